@@ -28,6 +28,9 @@
 #if __has_include("platform/base/Path.h")
 #include "platform/base/Path.h"
 #endif
+#if __has_include("platform/base/Exception.h")
+#include "platform/base/Exception.h"
+#endif
 #if __has_include("platform/base/File.h")
 #include "platform/base/File.h"
 #endif

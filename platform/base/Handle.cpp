@@ -1,5 +1,8 @@
 #include "platform/base/Handle.h"
 
+#include "platform/base/Thread.h"
+#include "platform/base/WinError.h"
+
 #include <unordered_map>
 
 namespace platform {
@@ -8,6 +11,8 @@ namespace {
 struct HandleTable {
   std::mutex lock;
   std::unordered_map<UINT_PTR, std::shared_ptr<KernelObject>> objects;
+  // How many handles name each object (duplicated handles share one object).
+  std::unordered_map<const KernelObject*, int> handleCounts;
   // Handle values count up by 4 from a base that keeps them clear of small integers and
   // of INVALID_HANDLE_VALUE; they are never reused.
   UINT_PTR next = 0x10000;
@@ -44,6 +49,7 @@ HANDLE RegisterHandle(std::shared_ptr<KernelObject> object)
   std::lock_guard<std::mutex> guard(t.lock);
   const UINT_PTR value = t.next;
   t.next += 4;
+  ++t.handleCounts[object.get()];
   t.objects.emplace(value, std::move(object));
   return reinterpret_cast<HANDLE>(value);
 }
@@ -67,9 +73,57 @@ bool UnregisterHandle(HANDLE handle)
       return false;
     object = std::move(it->second);
     t.objects.erase(it);
+    auto count = t.handleCounts.find(object.get());
+    if (--count->second > 0)
+      return true;
+    t.handleCounts.erase(count);
   }
   object->OnLastHandleClosed();
   return true;
 }
 
 } // namespace platform
+
+namespace {
+// The pseudo-handles of the calling process ((HANDLE)-1) and thread ((HANDLE)-2).
+bool IsPseudoHandle(HANDLE h)
+{
+  const LONG_PTR v = reinterpret_cast<LONG_PTR>(h);
+  return v == -1 || v == -2;
+}
+} // namespace
+
+// Closing a pseudo-handle does nothing and succeeds, as on Windows.
+BOOL CloseHandle(HANDLE handle)
+{
+  if (IsPseudoHandle(handle))
+    return TRUE;
+  if (!platform::UnregisterHandle(handle)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Within this process only: a new handle to the same object (the calling thread's object
+// for GetCurrentThread()). Access and inheritance are not modelled.
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD, BOOL,
+                     DWORD options)
+{
+  const HANDLE self = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+  if (sourceProcess != self || targetProcess != self) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  std::shared_ptr<platform::KernelObject> object =
+      source == GetCurrentThread() ? platform::CurrentThreadObject() : platform::LookupHandle(source);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (target)
+    *target = platform::RegisterHandle(object);
+  if ((options & DUPLICATE_CLOSE_SOURCE) && !IsPseudoHandle(source))
+    platform::UnregisterHandle(source);
+  return TRUE;
+}

@@ -32,7 +32,8 @@ public:
   // Called with the wait lock held when a wait is satisfied by this object: an auto-reset
   // event resets, a mutex becomes owned by the caller, a semaphore counts down.
   virtual void OnWaitSatisfiedLocked() {}
-  // Called when the last handle to the object is closed (not when the object dies).
+  // Called when the last handle naming the object is closed (duplicates count), not when
+  // the object itself dies.
   virtual void OnLastHandleClosed() {}
 };
 

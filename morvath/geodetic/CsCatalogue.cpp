@@ -1,0 +1,606 @@
+#include "morvath/geodetic/CsCatalogue.h"
+
+#include "morvath/geodetic/CsSettings.h"
+#include "morvath/geodetic/CsText.h"
+
+#include <proj.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <fstream>
+#include <sstream>
+
+namespace qelv::csx {
+
+namespace {
+
+struct Method {
+  const wchar_t* name;
+  const char* engine;
+  std::vector<std::wstring> keys;
+};
+
+const std::vector<Method>& Methods()
+{
+  static const std::vector<Method> methods = {
+      {L"TransverseMercator", "tmerc", {L"lat0", L"lon0", L"k0", L"fe", L"fn"}},
+      {L"LambertConic2SP", "lcc", {L"lat1", L"lat2", L"lat0", L"lon0", L"fe", L"fn"}},
+      {L"LambertConic1SP", "lcc", {L"lat0", L"lon0", L"k0", L"fe", L"fn"}},
+      {L"ObliqueStereographic", "sterea", {L"lat0", L"lon0", L"k0", L"fe", L"fn"}},
+      {L"PolarStereographic", "stere", {L"lat0", L"lon0", L"k0", L"fe", L"fn"}},
+      {L"SwissObliqueMercator", "somerc", {L"lat0", L"lon0", L"k0", L"fe", L"fn"}},
+      {L"Mercator", "merc", {L"lon0", L"k0", L"fe", L"fn"}},
+      {L"Cassini", "cass", {L"lat0", L"lon0", L"fe", L"fn"}},
+      {L"SnakeGrid", "", {}},
+  };
+  return methods;
+}
+
+const Method* FindMethod(const std::wstring& name)
+{
+  for (const Method& m : Methods())
+    if (CompareNames(m.name, name) == 0)
+      return &m;
+  return nullptr;
+}
+
+std::string Number(double v)
+{
+  std::ostringstream s;
+  s.precision(17);
+  s << v;
+  return s.str();
+}
+
+// "key=value" pairs separated by blanks.
+bool ParseParameters(const std::wstring& text, std::vector<std::pair<std::wstring, double>>& out)
+{
+  std::wistringstream in(text);
+  std::wstring token;
+  while (in >> token) {
+    const size_t eq = token.find(L'=');
+    if (eq == std::wstring::npos || eq == 0)
+      return false;
+    wchar_t* end = nullptr;
+    const std::wstring value = token.substr(eq + 1);
+    const double v = std::wcstod(value.c_str(), &end);
+    if (value.empty() || *end != L'\0' || !std::isfinite(v))
+      return false;
+    out.emplace_back(token.substr(0, eq), v);
+  }
+  return true;
+}
+
+bool ParseNumbers(const std::wstring& text, size_t count, double* out)
+{
+  std::wistringstream in(text);
+  for (size_t i = 0; i < count; ++i)
+    if (!(in >> out[i]) || !std::isfinite(out[i]))
+      return false;
+  std::wstring rest;
+  return !(in >> rest);
+}
+
+std::vector<std::wstring> ReadLines(const std::wstring& path, bool& found)
+{
+  std::ifstream in(ToFilePath(path));
+  found = static_cast<bool>(in);
+  std::vector<std::wstring> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(FromUtf8(line));
+  }
+  return lines;
+}
+
+std::wstring JoinPath(const std::wstring& folder, const wchar_t* file)
+{
+  if (folder.empty())
+    return file;
+  const wchar_t last = folder.back();
+  return folder + (last == L'/' || last == L'\\' ? L"" : L"/") + file;
+}
+
+// Calls parse(fields, lineNumber) for each data line; logs and skips lines it refuses.
+template <class Parse> bool ReadTable(const std::wstring& path, size_t fieldCount, Parse parse)
+{
+  bool found = false;
+  const auto lines = ReadLines(path, found);
+  if (!found)
+    return false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::wstring line = Trim(lines[i]);
+    if (line.empty() || line[0] == L'#')
+      continue;
+    auto fields = Split(line, L'|');
+    if (fields.size() != fieldCount || fields[0].empty() || !parse(fields)) {
+      Log(2, L"Catalogue line skipped: " + path + L":" + std::to_wstring(i + 1));
+      continue;
+    }
+  }
+  return true;
+}
+
+template <class List, class Key> void InsertOrReplace(List& list, typename List::value_type entry, Key key)
+{
+  for (auto& e : list)
+    if (CompareNames(key(*e), key(*entry)) == 0) {
+      e = entry;
+      return;
+    }
+  list.push_back(entry);
+  std::stable_sort(list.begin(), list.end(),
+                   [&](const auto& a, const auto& b) { return CompareNames(key(*a), key(*b)) < 0; });
+}
+
+std::wstring DatumLine(const CsDatumDef& d)
+{
+  std::wostringstream s;
+  s.precision(17);
+  s << d.name << L" | " << d.ellipsoid << L" | " << d.shifts[0] << L' ' << d.shifts[1] << L' ' << d.shifts[2]
+    << L' ' << d.rotations[0] << L' ' << d.rotations[1] << L' ' << d.rotations[2] << L' ' << d.scale << L" | "
+    << d.nadconGrid << L" | " << d.note;
+  return s.str();
+}
+
+std::wstring ProjectionLine(const CsProjectionDef& p)
+{
+  std::wostringstream s;
+  s.precision(17);
+  s << p.id << L" | " << p.name << L" | " << p.region << L" | " << p.method << L" | ";
+  for (size_t i = 0; i < p.parameters.size(); ++i)
+    s << (i ? L" " : L"") << p.parameters[i].first << L'=' << p.parameters[i].second;
+  s << L" | ";
+  if (p.everyDatum)
+    s << L'*';
+  for (size_t i = 0; i < p.datums.size(); ++i)
+    s << (i ? L"," : L"") << p.datums[i];
+  s << L" | " << p.grid;
+  return s.str();
+}
+
+bool NoSeparators(const std::wstring& text)
+{
+  return text.find_first_of(L"|\n\r") == std::wstring::npos;
+}
+
+} // namespace
+
+// -----------------------------------------------------------------------------------------------
+
+double CsProjectionDef::Parameter(const std::wstring& key, double fallback) const
+{
+  for (const auto& [k, v] : parameters)
+    if (k == key)
+      return v;
+  return fallback;
+}
+
+std::vector<std::wstring> MethodParameterKeys(const std::wstring& method)
+{
+  const Method* m = FindMethod(method);
+  return m ? m->keys : std::vector<std::wstring>{};
+}
+
+bool CCsProjection::AcceptsDatum(const std::wstring& datum) const
+{
+  if (def.everyDatum)
+    return true;
+  if (def.datums.empty())
+    return CompareNames(datum, L"WGS84") == 0;
+  return std::any_of(def.datums.begin(), def.datums.end(),
+                     [&](const std::wstring& d) { return CompareNames(d, datum) == 0; });
+}
+
+std::string EngineEllipsoid(const CsEllipsoidDef& e)
+{
+  return "+a=" + Number(e.a) + " +rf=" + Number(e.rf);
+}
+
+std::string EngineToWgs84(const CCsDatum& datum, const std::wstring& grid, bool nadcon)
+{
+  std::wstring shiftGrid = grid;
+  if (shiftGrid.empty() && nadcon && datum.NadconCapable())
+    shiftGrid = datum.def.nadconGrid;
+  if (!shiftGrid.empty())
+    return "+proj=pipeline +step +proj=hgridshift +grids=" + ToUtf8(shiftGrid) +
+           " +step +proj=cart +ellps=GRS80";
+  const auto& d = datum.def;
+  std::string steps = "+proj=pipeline +step +proj=cart " + EngineEllipsoid(datum.ellipsoid);
+  const bool identity = d.shifts[0] == 0 && d.shifts[1] == 0 && d.shifts[2] == 0 && d.rotations[0] == 0 &&
+                        d.rotations[1] == 0 && d.rotations[2] == 0 && d.scale == 0;
+  if (!identity)
+    steps += " +step +proj=helmert +x=" + Number(d.shifts[0]) + " +y=" + Number(d.shifts[1]) +
+             " +z=" + Number(d.shifts[2]) + " +rx=" + Number(d.rotations[0]) +
+             " +ry=" + Number(d.rotations[1]) + " +rz=" + Number(d.rotations[2]) + " +s=" + Number(d.scale) +
+             " +convention=position_vector";
+  return steps;
+}
+
+// -----------------------------------------------------------------------------------------------
+
+CCsProjectionOnDatum::CCsProjectionOnDatum(std::shared_ptr<const CCsProjection> projection,
+                                           std::shared_ptr<const CCsDatum> datum)
+    : m_projection(std::move(projection)), m_datum(std::move(datum))
+{
+  const Method* method = FindMethod(m_projection->def.method);
+  if (!method || !*method->engine)
+    return;
+  const auto& p = m_projection->def;
+  std::string def = std::string("+proj=") + method->engine;
+  static const std::vector<std::pair<std::wstring, const char*>> names = {
+      {L"lat0", "lat_0"}, {L"lon0", "lon_0"}, {L"k0", "k_0"},    {L"fe", "x_0"},
+      {L"fn", "y_0"},     {L"lat1", "lat_1"}, {L"lat2", "lat_2"}};
+  for (const auto& key : method->keys)
+    for (const auto& [ours, engine] : names)
+      if (key == ours)
+        def += std::string(" +") + engine + "=" + Number(p.Parameter(key, key == L"k0" ? 1.0 : 0.0));
+  if (p.method == L"LambertConic1SP")
+    def += " +lat_1=" + Number(p.Parameter(L"lat0", 0.0));
+  def += " " + EngineEllipsoid(m_datum->ellipsoid) + " +units=m";
+  m_ctx = proj_context_create();
+  proj_log_level(m_ctx, PJ_LOG_NONE);
+  proj_context_set_enable_network(m_ctx, 0);
+  m_pj = proj_create(m_ctx, def.c_str());
+  if (!m_pj) {
+    Log(1, L"Projection cannot be set up: " + p.id);
+    return;
+  }
+  m_definition = def;
+}
+
+CCsProjectionOnDatum::~CCsProjectionOnDatum()
+{
+  if (m_pj)
+    proj_destroy(m_pj);
+  if (m_ctx)
+    proj_context_destroy(m_ctx);
+}
+
+double CCsProjectionOnDatum::FalseEasting() const
+{
+  return IsPlain() ? m_projection->def.Parameter(L"fe", 0.0) : 0.0;
+}
+
+double CCsProjectionOnDatum::FalseNorthing() const
+{
+  return IsPlain() ? m_projection->def.Parameter(L"fn", 0.0) : 0.0;
+}
+
+double CCsProjectionOnDatum::OriginLatitude() const
+{
+  return IsPlain() ? m_projection->def.Parameter(L"lat0", 0.0) : 0.0;
+}
+
+double CCsProjectionOnDatum::OriginLongitude() const
+{
+  return IsPlain() ? m_projection->def.Parameter(L"lon0", 0.0) : 0.0;
+}
+
+double CCsProjectionOnDatum::ScaleFactor() const
+{
+  return IsPlain() ? m_projection->def.Parameter(L"k0", 1.0) : 1.0;
+}
+
+double CCsProjectionOnDatum::Convergence() const
+{
+  if (!IsPlain())
+    return 0.0;
+  std::lock_guard lock(m_lock);
+  // Just off the origin: at a pole the convergence is not defined.
+  const double lat = std::clamp(OriginLatitude(), -89.999, 89.999);
+  const PJ_FACTORS f = proj_factors(m_pj, proj_coord(proj_torad(OriginLongitude()), proj_torad(lat), 0, 0));
+  return std::isfinite(f.meridian_convergence) ? f.meridian_convergence : 0.0;
+}
+
+int CCsProjectionOnDatum::ScaleAtGeodetic(double lat, double lon, double, double& scale) const
+{
+  if (!IsPlain())
+    return -1;
+  std::lock_guard lock(m_lock);
+  proj_errno_reset(m_pj);
+  const PJ_FACTORS f = proj_factors(m_pj, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
+  if (proj_errno(m_pj) != 0 || !std::isfinite(f.meridional_scale) || !std::isfinite(f.parallel_scale))
+    return -1;
+  scale = std::sqrt(f.meridional_scale * f.parallel_scale);
+  return 0;
+}
+
+int CCsProjectionOnDatum::ScaleAtGrid(double north, double east, double height, double& scale) const
+{
+  if (!IsPlain())
+    return -1;
+  PJ_COORD geo{};
+  {
+    std::lock_guard lock(m_lock);
+    proj_errno_reset(m_pj);
+    geo = proj_trans(m_pj, PJ_INV, proj_coord(east, north, 0, 0));
+    if (proj_errno(m_pj) != 0 || !std::isfinite(geo.lp.lam) || !std::isfinite(geo.lp.phi))
+      return -1;
+  }
+  return ScaleAtGeodetic(proj_todeg(geo.lp.phi), proj_todeg(geo.lp.lam), height, scale);
+}
+
+// -----------------------------------------------------------------------------------------------
+
+CCsCatalogue& CCsCatalogue::Instance()
+{
+  static CCsCatalogue catalogue;
+  return catalogue;
+}
+
+bool CCsCatalogue::Load()
+{
+  const auto& settings = CCsPathSettings::Instance();
+  const std::wstring folder = settings.CatalogueFolder();
+  std::vector<std::shared_ptr<CsEllipsoidDef>> ellipsoids;
+  std::vector<std::shared_ptr<CCsDatum>> datums;
+  std::vector<std::shared_ptr<CCsProjection>> projections;
+
+  auto findEllipsoid = [&](const std::wstring& name) -> std::shared_ptr<CsEllipsoidDef> {
+    for (auto& e : ellipsoids)
+      if (CompareNames(e->name, name) == 0)
+        return e;
+    return nullptr;
+  };
+  auto parseEllipsoid = [&](const std::vector<std::wstring>& f) {
+    auto e = std::make_shared<CsEllipsoidDef>();
+    e->name = f[0];
+    if (!ParseNumbers(f[1], 1, &e->a) || !ParseNumbers(f[2], 1, &e->rf) || e->a <= 0 || e->rf <= 1)
+      return false;
+    InsertOrReplace(ellipsoids, e, [](const CsEllipsoidDef& x) { return x.name; });
+    return true;
+  };
+  auto datumParser = [&](bool user) {
+    return [&, user](const std::vector<std::wstring>& f) {
+      auto d = std::make_shared<CCsDatum>();
+      d->def.name = f[0];
+      d->def.ellipsoid = f[1];
+      double v[7];
+      const auto e = findEllipsoid(f[1]);
+      if (!e || !ParseNumbers(f[2], 7, v))
+        return false;
+      std::copy(v, v + 3, d->def.shifts);
+      std::copy(v + 3, v + 6, d->def.rotations);
+      d->def.scale = v[6];
+      d->def.nadconGrid = f[3];
+      d->def.note = f[4];
+      d->ellipsoid = *e;
+      d->user = user;
+      InsertOrReplace(datums, d, [](const CCsDatum& x) { return x.def.name; });
+      return true;
+    };
+  };
+  auto projectionParser = [&](bool user) {
+    return [&, user](const std::vector<std::wstring>& f) {
+      auto p = std::make_shared<CCsProjection>();
+      auto& def = p->def;
+      def.id = def.keyName = f[0];
+      def.name = f[1].empty() ? f[0] : f[1];
+      def.region = f[2];
+      def.method = f[3];
+      if (!FindMethod(def.method) || !ParseParameters(f[4], def.parameters))
+        return false;
+      for (const auto& d : Split(f[5], L',')) {
+        if (d == L"*")
+          def.everyDatum = true;
+        else if (!d.empty())
+          def.datums.push_back(d);
+      }
+      def.grid = f[6];
+      p->user = user;
+      InsertOrReplace(projections, p, [](const CCsProjection& x) { return x.def.id; });
+      return true;
+    };
+  };
+
+  const bool ok = ReadTable(JoinPath(folder, L"Ellipsoids.txt"), 3, parseEllipsoid) &&
+                  ReadTable(JoinPath(folder, L"Datums.txt"), 5, datumParser(false)) &&
+                  ReadTable(JoinPath(folder, L"Projections.txt"), 7, projectionParser(false));
+  if (!ok) {
+    Log(1, L"Coordinate-system catalogue cannot be read from " + folder);
+    Release();
+    return false;
+  }
+  const std::wstring userFolder = settings.UserFolder();
+  if (!userFolder.empty()) {
+    ReadTable(JoinPath(userFolder, L"UserDatums.txt"), 5, datumParser(true));
+    ReadTable(JoinPath(userFolder, L"UserProjections.txt"), 7, projectionParser(true));
+  }
+  std::lock_guard lock(m_lock);
+  m_ellipsoids = std::move(ellipsoids);
+  m_datums = std::move(datums);
+  m_projections = std::move(projections);
+  m_loaded = true;
+  return true;
+}
+
+void CCsCatalogue::Release()
+{
+  std::lock_guard lock(m_lock);
+  m_ellipsoids.clear();
+  m_datums.clear();
+  m_projections.clear();
+  m_dataFiles.clear();
+  m_loaded = false;
+}
+
+bool CCsCatalogue::IsLoaded() const
+{
+  std::lock_guard lock(m_lock);
+  return m_loaded;
+}
+
+std::shared_ptr<const CCsDatum> CCsCatalogue::FindDatum(const std::wstring& name) const
+{
+  std::lock_guard lock(m_lock);
+  for (const auto& d : m_datums)
+    if (CompareNames(d->def.name, name) == 0)
+      return d;
+  return nullptr;
+}
+
+std::shared_ptr<const CCsProjection> CCsCatalogue::FindProjection(const std::wstring& name) const
+{
+  std::lock_guard lock(m_lock);
+  for (const auto& p : m_projections)
+    if (CompareNames(p->def.id, name) == 0)
+      return p;
+  return nullptr;
+}
+
+std::shared_ptr<const CsEllipsoidDef> CCsCatalogue::FindEllipsoid(const std::wstring& name) const
+{
+  std::lock_guard lock(m_lock);
+  for (const auto& e : m_ellipsoids)
+    if (CompareNames(e->name, name) == 0)
+      return e;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<const CCsDatum>> CCsCatalogue::Datums() const
+{
+  std::lock_guard lock(m_lock);
+  return {m_datums.begin(), m_datums.end()};
+}
+
+std::vector<std::shared_ptr<const CCsProjection>> CCsCatalogue::Projections() const
+{
+  std::lock_guard lock(m_lock);
+  return {m_projections.begin(), m_projections.end()};
+}
+
+std::shared_ptr<CCsProjectionOnDatum> CCsCatalogue::ProjectionOnDatum(const std::wstring& projection,
+                                                                      const std::wstring& datum) const
+{
+  auto p = FindProjection(projection);
+  auto d = FindDatum(datum);
+  if (!p || !d || !p->AcceptsDatum(d->def.name))
+    return nullptr;
+  return std::make_shared<CCsProjectionOnDatum>(p, d);
+}
+
+bool CCsCatalogue::IsNadconCapable(const std::wstring& datum) const
+{
+  const auto d = FindDatum(datum);
+  return d && d->NadconCapable();
+}
+
+void CCsCatalogue::SetNadconMode(bool on)
+{
+  std::lock_guard lock(m_lock);
+  m_nadcon = on;
+}
+
+bool CCsCatalogue::NadconMode() const
+{
+  std::lock_guard lock(m_lock);
+  return m_nadcon;
+}
+
+bool CCsCatalogue::AddUserDatum(const CsDatumDef& def)
+{
+  if (def.name.empty() || !NoSeparators(def.name) || !NoSeparators(def.note) || FindDatum(def.name))
+    return false;
+  return ReplaceUserDatum(def);
+}
+
+bool CCsCatalogue::ReplaceUserDatum(const CsDatumDef& def)
+{
+  if (def.name.empty() || !NoSeparators(def.name) || !NoSeparators(def.note) || !NoSeparators(def.nadconGrid))
+    return false;
+  const auto ellipsoid = FindEllipsoid(def.ellipsoid);
+  if (!ellipsoid) {
+    Log(1, L"User datum refused, unknown ellipsoid: " + def.ellipsoid);
+    return false;
+  }
+  auto d = std::make_shared<CCsDatum>();
+  d->def = def;
+  d->def.ellipsoid = ellipsoid->name;
+  d->ellipsoid = *ellipsoid;
+  d->user = true;
+  {
+    std::lock_guard lock(m_lock);
+    InsertOrReplace(m_datums, d, [](const CCsDatum& x) { return x.def.name; });
+  }
+  return StoreUserEntries();
+}
+
+bool CCsCatalogue::AddUserProjection(const CsProjectionDef& def)
+{
+  if (FindProjection(def.id))
+    return false;
+  return ReplaceUserProjection(def);
+}
+
+bool CCsCatalogue::ReplaceUserProjection(const CsProjectionDef& def)
+{
+  if (def.id.empty() || !FindMethod(def.method))
+    return false;
+  for (const auto* text : {&def.id, &def.name, &def.region, &def.grid})
+    if (!NoSeparators(*text))
+      return false;
+  for (const auto& d : def.datums)
+    if (!NoSeparators(d) || d.find(L',') != std::wstring::npos)
+      return false;
+  auto p = std::make_shared<CCsProjection>();
+  p->def = def;
+  if (p->def.name.empty())
+    p->def.name = def.id;
+  p->user = true;
+  {
+    std::lock_guard lock(m_lock);
+    InsertOrReplace(m_projections, p, [](const CCsProjection& x) { return x.def.id; });
+  }
+  return StoreUserEntries();
+}
+
+bool CCsCatalogue::StoreUserEntries() const
+{
+  const std::wstring folder = CCsPathSettings::Instance().UserFolder();
+  if (folder.empty())
+    return true; // kept for this session only
+  std::wstring datums = L"# User datums: name | ellipsoid | dx dy dz rx ry rz ds | NADCON grid | note\n";
+  std::wstring projections =
+      L"# User projections: identifier | name | region | method | parameters | datums | grid\n";
+  {
+    std::lock_guard lock(m_lock);
+    for (const auto& d : m_datums)
+      if (d->user)
+        datums += DatumLine(d->def) + L"\n";
+    for (const auto& p : m_projections)
+      if (p->user)
+        projections += ProjectionLine(p->def) + L"\n";
+  }
+  bool ok = true;
+  for (const auto& [file, text] :
+       {std::pair{L"UserDatums.txt", &datums}, std::pair{L"UserProjections.txt", &projections}}) {
+    std::ofstream out(ToFilePath(JoinPath(folder, file)), std::ios::trunc);
+    out << ToUtf8(*text);
+    if (!out) {
+      Log(1, L"User catalogue entries cannot be stored in " + folder);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool CCsCatalogue::RegisterDataFile(const std::wstring& name, const std::wstring& path)
+{
+  const bool known = FindProjection(name) != nullptr;
+  std::lock_guard lock(m_lock);
+  m_dataFiles[name] = path;
+  return known;
+}
+
+std::wstring CCsCatalogue::DataFile(const std::wstring& name) const
+{
+  std::lock_guard lock(m_lock);
+  const auto it = m_dataFiles.find(name);
+  return it == m_dataFiles.end() ? std::wstring() : it->second;
+}
+
+} // namespace qelv::csx

@@ -1,0 +1,194 @@
+#include "morvath/geodetic/CsGeoid.h"
+
+#include "morvath/geodetic/CsSettings.h"
+#include "morvath/geodetic/CsText.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace qelv::csx {
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'G', 'E', 'O', 'I', 'D', '1', '\0'};
+constexpr size_t kHeaderSize = 112;
+constexpr unsigned kMaxSide = 1u << 16;
+
+static_assert(std::endian::native == std::endian::little, "geoid files are read in native order");
+
+template <class T> T ReadLe(const unsigned char* p)
+{
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  return value;
+}
+
+template <class T> T ReadBe(const unsigned char* p)
+{
+  unsigned char b[sizeof(T)];
+  for (size_t i = 0; i < sizeof(T); ++i)
+    b[i] = p[sizeof(T) - 1 - i];
+  return ReadLe<T>(b);
+}
+
+template <class T> void Put(std::string& out, T value)
+{
+  char b[sizeof(T)];
+  std::memcpy(b, &value, sizeof(T));
+  out.append(b, sizeof(T));
+}
+
+void PutName(std::string& out, const std::wstring& name)
+{
+  std::string utf8 = ToUtf8(name).substr(0, 31);
+  utf8.resize(32, '\0');
+  out += utf8;
+}
+
+std::wstring ReadName(const unsigned char* p)
+{
+  return FromUtf8(
+      std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 32)));
+}
+
+bool ReadFile(const std::wstring& path, std::vector<unsigned char>& bytes)
+{
+  std::ifstream in(ToFilePath(path), std::ios::binary);
+  if (!in)
+    return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool GoodGrid(double south, double west, double dLat, double dLon, unsigned rows, unsigned cols)
+{
+  return std::isfinite(south) && std::isfinite(west) && dLat > 0 && dLon > 0 && std::isfinite(dLat) &&
+         std::isfinite(dLon) && rows >= 2 && cols >= 2 && rows <= kMaxSide && cols <= kMaxSide;
+}
+
+} // namespace
+
+bool CCsGeoid::Load(const std::wstring& path, const std::wstring& type, const std::wstring& datum)
+{
+  if (type != L"GeoidGFF") {
+    Log(1, L"Geoid type not supported: " + type);
+    return false;
+  }
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(path, bytes)) {
+    Log(1, L"Geoid file cannot be opened: " + path);
+    return false;
+  }
+  if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
+    Log(1, L"Not a geoid file: " + path);
+    return false;
+  }
+  const unsigned char* h = bytes.data();
+  const double south = ReadLe<double>(h + 8), west = ReadLe<double>(h + 16);
+  const double dLat = ReadLe<double>(h + 24), dLon = ReadLe<double>(h + 32);
+  const unsigned rows = ReadLe<std::uint32_t>(h + 40), cols = ReadLe<std::uint32_t>(h + 44);
+  if (!GoodGrid(south, west, dLat, dLon, rows, cols) ||
+      bytes.size() != kHeaderSize + static_cast<size_t>(rows) * cols * sizeof(float)) {
+    Log(1, L"Geoid file header or size is wrong: " + path);
+    return false;
+  }
+  m_values.resize(static_cast<size_t>(rows) * cols);
+  std::memcpy(m_values.data(), h + kHeaderSize, m_values.size() * sizeof(float));
+  m_south = south;
+  m_west = west;
+  m_dLat = dLat;
+  m_dLon = dLon;
+  m_rows = rows;
+  m_cols = cols;
+  m_wraps = std::fabs(cols * dLon - 360.0) < 1e-9 || std::fabs((cols - 1) * dLon - 360.0) < 1e-9;
+  m_name = ReadName(h + 48);
+  m_datum = datum.empty() ? ReadName(h + 80) : datum;
+  return true;
+}
+
+bool CCsGeoid::Undulation(double latDeg, double lonDeg, double& n) const
+{
+  if (m_values.empty() || !std::isfinite(latDeg) || !std::isfinite(lonDeg))
+    return false;
+  const double y = (latDeg - m_south) / m_dLat;
+  double x = (lonDeg - m_west) / m_dLon;
+  if (m_wraps) {
+    const double period = 360.0 / m_dLon;
+    x = std::fmod(x, period);
+    if (x < 0)
+      x += period;
+  }
+  if (y < 0 || y > m_rows - 1 || x < 0 || x > (m_wraps ? m_cols : m_cols - 1))
+    return false;
+  const unsigned r0 = std::min(static_cast<unsigned>(y), m_rows - 2);
+  unsigned c0 = static_cast<unsigned>(x);
+  c0 = m_wraps ? c0 % m_cols : std::min(c0, m_cols - 2);
+  const unsigned c1 = (c0 + 1) % m_cols;
+  const double fy = y - r0, fx = x - c0;
+  auto at = [this](unsigned r, unsigned c) {
+    return static_cast<double>(m_values[static_cast<size_t>(r) * m_cols + c]);
+  };
+  const double v00 = at(r0, c0), v01 = at(r0, c1), v10 = at(r0 + 1, c0), v11 = at(r0 + 1, c1);
+  const double value = (1 - fy) * ((1 - fx) * v00 + fx * v01) + fy * ((1 - fx) * v10 + fx * v11);
+  if (!std::isfinite(value))
+    return false;
+  n = value;
+  return true;
+}
+
+bool CCsGeoid::OrthometricHeight(double latDeg, double lonDeg, double ellipsoidal, double& orthometric) const
+{
+  double n = 0;
+  if (!Undulation(latDeg, lonDeg, n))
+    return false;
+  orthometric = ellipsoidal - n;
+  return true;
+}
+
+bool CCsGeoid::EllipsoidalHeight(double latDeg, double lonDeg, double orthometric, double& ellipsoidal) const
+{
+  double n = 0;
+  if (!Undulation(latDeg, lonDeg, n))
+    return false;
+  ellipsoidal = orthometric + n;
+  return true;
+}
+
+bool ConvertGtxToGeoidFile(const std::wstring& gtxPath, const std::wstring& geoidPath,
+                           const std::wstring& name, const std::wstring& datum)
+{
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(gtxPath, bytes) || bytes.size() < 40)
+    return false;
+  const double south = ReadBe<double>(&bytes[0]), west = ReadBe<double>(&bytes[8]);
+  const double dLat = ReadBe<double>(&bytes[16]), dLon = ReadBe<double>(&bytes[24]);
+  const auto rows = static_cast<unsigned>(ReadBe<std::int32_t>(&bytes[32]));
+  const auto cols = static_cast<unsigned>(ReadBe<std::int32_t>(&bytes[36]));
+  if (!GoodGrid(south, west, dLat, dLon, rows, cols) ||
+      bytes.size() < 40 + static_cast<size_t>(rows) * cols * sizeof(float))
+    return false;
+  std::string out(kMagic, sizeof(kMagic));
+  Put(out, south);
+  Put(out, west);
+  Put(out, dLat);
+  Put(out, dLon);
+  Put(out, static_cast<std::uint32_t>(rows));
+  Put(out, static_cast<std::uint32_t>(cols));
+  PutName(out, name);
+  PutName(out, datum);
+  for (size_t i = 0; i < static_cast<size_t>(rows) * cols; ++i) {
+    float v = ReadBe<float>(&bytes[40 + i * 4]);
+    if (v == -88.8888f) // the engine's "no data" value
+      v = std::nanf("");
+    Put(out, v);
+  }
+  std::ofstream file(ToFilePath(geoidPath), std::ios::binary | std::ios::trunc);
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return static_cast<bool>(file);
+}
+
+} // namespace qelv::csx

@@ -1,0 +1,308 @@
+#include "morvath/CoordSystem.h"
+#include "morvath/ProjectionSystem.h"
+#include "morvath/geodetic/CsCatalogue.h"
+#include "morvath/geodetic/CsCoordSys.h"
+#include "morvath/geodetic/CsGeoid.h"
+#include "morvath/geodetic/CsSettings.h"
+#include "morvath/tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace jp_Calvoro;
+using morvath_test::LogCapture;
+using morvath_test::ScratchFolder;
+using morvath_test::SourceCatalogue;
+
+namespace {
+
+// Expected grid values computed once with the reference command-line converter of the engine
+// (longitude/latitude on WGS84 to the grid with the same parameters and seven-parameter shifts).
+struct GridCase {
+  const wchar_t* projection;
+  const wchar_t* datum;
+  double lat, lon, height;
+  double east, north;
+};
+
+const std::vector<GridCase>& GridCases()
+{
+  static const std::vector<GridCase> cases = {
+      {L"UTM32N", L"WGS84", 48.0, 9.0, 100, 500000.000000, 5316300.224451},
+      {L"UTM32N", L"WGS84", 47.3701, 8.5402, 410.5, 465285.588508, 5246395.800136},
+      {L"UTM32N", L"WGS84", 53.2, 11.9, 0, 693696.231430, 5898445.823810},
+      {L"UTM32N", L"WGS84", 45.2, 6.01, 2000, 265164.156928, 5009518.125732},
+      {L"UTM10N", L"WGS84", 37.5, -122.0, 10, 588391.247260, 4150810.942629},
+      {L"UTM10N", L"WGS84", 36.5, -120.5, 0, 723909.117690, 4042314.822020},
+      {L"UTM56S", L"WGS84", -33.9, 151.2, 50, 333568.941012, 6247473.336844},
+      {L"UK-NationalGrid", L"OSGB36", 51.5072, -0.1276, 45, 530043.194096, 180358.209052},
+      {L"UK-NationalGrid", L"OSGB36", 55.9533, -3.1883, 100, 325897.216574, 674001.201659},
+      {L"LB72", L"BD72", 50.85, 4.35, 100, 148679.448321, 171066.809146},
+  };
+  return cases;
+}
+
+} // namespace
+
+TEST(GeodeticLayer, GridConversionsThroughTheCatalogueMatchTheReferenceToAMillimetre)
+{
+  SourceCatalogue();
+  CDatumBLHSystem wgs84(L"WGS84");
+  ASSERT_TRUE(wgs84.IsValid());
+  for (const GridCase& c : GridCases()) {
+    CProjectionSystem grid(c.projection, c.datum);
+    ASSERT_TRUE(grid.IsValid()) << std::string(c.projection, c.projection + wcslen(c.projection));
+    const double in[3] = {c.lat, c.lon, c.height};
+    double out[3] = {0, 0, 0};
+    ASSERT_EQ(wgs84.Convert(in, out, grid), 1);
+    EXPECT_NEAR(out[0], c.north, 0.001) << c.lat << "," << c.lon;
+    EXPECT_NEAR(out[1], c.east, 0.001) << c.lat << "," << c.lon;
+    double back[3] = {0, 0, 0};
+    ASSERT_EQ(grid.Convert(out, back, wgs84), 1);
+    // The inverse of a seven-parameter shift uses the small-angle rotation: sub-millimetre.
+    EXPECT_NEAR(back[0], c.lat, 1e-8);
+    EXPECT_NEAR(back[1], c.lon, 1e-8);
+    EXPECT_NEAR(back[2], c.height, 1e-3);
+  }
+}
+
+TEST(GeodeticLayer, GeodeticAndGeocentricSystemsAgreeWithTheEllipsoidFormulas)
+{
+  SourceCatalogue();
+  CDatumBLHSystem blh(L"WGS84");
+  CDatumXYZSystem xyz(L"WGS84");
+  ASSERT_TRUE(xyz.IsValid());
+  const double in[3] = {0.0, 0.0, 0.001};
+  double out[3];
+  ASSERT_EQ(blh.Convert(in, out, xyz), 1);
+  EXPECT_NEAR(out[0], 6378137.001, 1e-6);
+  EXPECT_NEAR(out[1], 0.0, 1e-6);
+  EXPECT_NEAR(out[2], 0.0, 1e-6);
+  const double pole[3] = {90.0, 0.0, 0.0};
+  ASSERT_EQ(blh.Convert(pole, out, xyz), 1);
+  EXPECT_NEAR(out[2], 6356752.314245, 1e-5);
+}
+
+TEST(GeodeticLayer, UnknownNamesGiveInvalidSystems)
+{
+  SourceCatalogue();
+  struct Case {
+    const wchar_t* projection;
+    const wchar_t* datum;
+  };
+  const std::vector<Case> cases = {{L"NoSuchProjection", L"WGS84"},
+                                   {L"UTM32N", L"NoSuchDatum"},
+                                   {L"", L""},
+                                   {L"UK-NationalGrid", L"ETRS89"}}; // the grid refuses other datums
+  for (const Case& c : cases) {
+    CProjectionSystem p(c.projection, c.datum);
+    EXPECT_FALSE(p.IsValid());
+    EXPECT_TRUE(p.GetProjectionID().IsEmpty());
+    CDatumBLHSystem wgs84(L"WGS84");
+    const double in[3] = {50, 5, 0};
+    double out[3] = {7, 7, 7};
+    EXPECT_EQ(wgs84.Convert(in, out, p), 0);
+    EXPECT_EQ(out[0], 7);
+  }
+  EXPECT_FALSE(CDatumBLHSystem(L"").IsValid());
+  EXPECT_FALSE(CDatumXYZSystem(L"Atlantis").IsValid());
+}
+
+TEST(GeodeticLayer, MissingShiftGridsFailConversionsWithALogLine)
+{
+  SourceCatalogue();
+  CDatumBLHSystem wgs84(L"WGS84");
+  // The national grids that need shift files the engine does not ship.
+  for (const wchar_t* name : {L"OSTN02", L"RDTRANS", L"RDTRANS2004", L"SnakeGrid"}) {
+    CProjectionSystem p(name, name == std::wstring(L"SnakeGrid")
+                                  ? L""
+                                  : (name == std::wstring(L"OSTN02") ? L"OSGB36" : L"Amersfoort"));
+    ASSERT_TRUE(p.IsValid()) << std::string(name, name + wcslen(name));
+    LogCapture log;
+    const double in[3] = {52.0, 5.0, 0};
+    double out[3] = {7, 7, 7};
+    EXPECT_EQ(wgs84.Convert(in, out, p), 0);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_TRUE(log.Contains("Conversion refused")) << std::string(name, name + wcslen(name));
+  }
+  // The NADCON mode on a NADCON-capable datum switches to its grid shift, which is missing.
+  CProjectionSystem nad27(L"US-CA3-27", L"NAD27(NADCON)");
+  ASSERT_TRUE(nad27.IsValid());
+  EXPECT_EQ(CProjectionSystem::IsNadconMode(), 1);
+  EXPECT_EQ(nad27.GetDatumName(), CString(L"NAD27(NADCON)"));
+  const double in[3] = {37.0, -120.0, 0};
+  double out[3];
+  LogCapture log;
+  EXPECT_EQ(wgs84.Convert(in, out, nad27), 0);
+  EXPECT_TRUE(log.Contains("NADCON"));
+  // A new projection system switches the process-wide mode off again: the seven values apply.
+  CProjectionSystem plain(L"US-CA3-27", L"NAD27");
+  EXPECT_EQ(CProjectionSystem::IsNadconMode(), 0);
+  EXPECT_EQ(wgs84.Convert(in, out, nad27), 1);
+}
+
+TEST(GeodeticLayer, ProjectionNamesAndDatumsAreMappedAsTheSuiteNamesThem)
+{
+  SourceCatalogue();
+  CProjectionSystem ostn(L"OSTN02", L"OSGB36");
+  EXPECT_EQ(ostn.GetProjectionID(), CString(L"UKO-OSTN02"));
+  CProjectionSystem lb72(L"LB72", L"BD72");
+  EXPECT_EQ(lb72.GetProjectionID(), CString(L"BELGIUM-LB72"));
+  CProjectionSystem nad83(L"US-CA3", L"NAD83");
+  ASSERT_TRUE(nad83.IsValid());
+  EXPECT_EQ(nad83.GetDatumName(), CString(L"NAD83(CORS96)"));
+  CProjectionSystem utm(L"UTM32N", L"");
+  EXPECT_EQ(utm.GetDatumName(), CString(L"WGS84"));
+  CProjectionSystem harn(L"US-CA3", L"NAD83(HARN)(NADCON)");
+  ASSERT_TRUE(harn.IsValid());
+  EXPECT_EQ(harn.GetDatumName(), CString(L"NAD83(HARN)(NADCON)"));
+  std::unique_ptr<CCoordSystem> local(harn.LocalDatumBLHCs());
+  EXPECT_EQ(static_cast<CDatumBLHSystem*>(local.get())->GetDatumName(), CString(L"NAD83(HARN)"));
+  CProjectionSystem::SetNADCONMode(0);
+}
+
+TEST(GeodeticLayer, ProjectionOriginScaleAndPointScale)
+{
+  SourceCatalogue();
+  CProjectionSystem utm(L"UTM32N", L"WGS84");
+  EXPECT_EQ(utm.OriginEast(), 500000.0);
+  EXPECT_EQ(utm.OriginNorth(), 0.0);
+  EXPECT_NEAR(utm.OriginLon(), 9.0 * 0.017453292519943295, 1e-15);
+  EXPECT_EQ(utm.HorizontalScale(), 0.9996);
+  EXPECT_NEAR(utm.Convergence(), 0.0, 1e-12);
+  // On the central meridian the point scale is the scale factor; 180 km off it grows.
+  EXPECT_NEAR(utm.GetAvgGridScale(5316300.0, 500000.0, 0), 0.9996, 1e-8);
+  EXPECT_NEAR(utm.GetAvgBLHScale(48.0, 9.0, 0), 0.9996, 1e-8);
+  EXPECT_GT(utm.GetAvgGridScale(5316300.0, 680000.0, 0), 0.9999);
+  CProjectionSystem snake(L"SnakeGrid", L"");
+  EXPECT_EQ(snake.HorizontalScale(), 1.0);
+  EXPECT_EQ(snake.GetAvgGridScale(1, 2, 3), 1.0);
+  CProjectionSystem none;
+  EXPECT_EQ(none.GetAvgGridScale(1, 2, 3), 1.0);
+}
+
+TEST(GeodeticLayer, ClonesConvertLikeTheirSource)
+{
+  SourceCatalogue();
+  CProjectionSystem utm(L"UTM32N", L"ETRS89");
+  std::unique_ptr<CCoordSystem> clone(utm.Clone());
+  ASSERT_TRUE(clone->IsValid());
+  CDatumBLHSystem wgs84(L"WGS84");
+  const double in[3] = {48.0, 9.0, 100};
+  double a[3], b[3];
+  ASSERT_EQ(wgs84.Convert(in, a, utm), 1);
+  ASSERT_EQ(wgs84.Convert(in, b, *clone), 1);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(a[i], b[i]);
+  std::unique_ptr<CCoordSystem> blhClone(wgs84.Clone());
+  ASSERT_TRUE(blhClone->IsValid());
+  ASSERT_EQ(blhClone->Convert(in, b, utm), 1);
+  EXPECT_EQ(a[0], b[0]);
+}
+
+TEST(GeodeticLayer, BadCatalogueFoldersFailToLoadWithALogLine)
+{
+  ScratchFolder folder("badcatalogue");
+  {
+    std::ofstream(folder.Path() / "Ellipsoids.txt") << "WGS84 | 6378137 | 298.257223563\nBroken | x | y\n";
+    std::ofstream(folder.Path() / "Datums.txt")
+        << "WGS84 | WGS84 | 0 0 0 0 0 0 0 | | \nBad | Nowhere | 1 2 3 | | \n";
+  }
+  auto& factory = jp_Calvoro::GetProjectionFactory();
+  {
+    LogCapture log;
+    factory.SetXmlPath(folder.W().c_str()); // Projections.txt is missing
+    EXPECT_FALSE(qelv::csx::CCsCatalogue::Instance().IsLoaded());
+    EXPECT_TRUE(log.Contains("cannot be read"));
+    EXPECT_EQ(factory.DoesDatumExist(L"WGS84"), 0);
+    CProjectionSystem p(L"UTM32N", L"WGS84");
+    EXPECT_FALSE(p.IsValid());
+  }
+  {
+    std::ofstream(folder.Path() / "Projections.txt") << "UTM32N | UTM-32 | Global | TransverseMercator | "
+                                                        "lat0=0 lon0=9 k0=0.9996 fe=500000 fn=0 | * | \n"
+                                                        "X | X | Global | NoSuchMethod | | | \n";
+    LogCapture log;
+    factory.SetXmlPath(folder.W().c_str());
+    EXPECT_TRUE(qelv::csx::CCsCatalogue::Instance().IsLoaded());
+    EXPECT_TRUE(log.Contains("Catalogue line skipped"));
+    EXPECT_EQ(factory.DoesDatumExist(L"WGS84"), 1);
+    EXPECT_EQ(factory.DoesDatumExist(L"Bad"), 0);
+    EXPECT_EQ(factory.DoesProjectionExist(L"X"), 0);
+    EXPECT_EQ(factory.DoesProjectionExist(L"UTM32N"), 1);
+  }
+  SourceCatalogue();
+  EXPECT_EQ(factory.DoesProjectionExist(L"UTM33N"), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geoid files
+
+namespace {
+
+const std::string kEgm96 = std::string(MORVATH_PROJ_DATA_DIR) + "/egm96_15.gtx";
+
+} // namespace
+
+TEST(GeoidFile, ConvertedEgm96GivesTheReferenceOrthometricHeights)
+{
+  if (!std::filesystem::exists(kEgm96))
+    GTEST_SKIP() << "the engine's EGM96 grid is not installed";
+  ScratchFolder folder("geoid");
+  const std::wstring gff = (folder.Path() / "egm96.gff").wstring();
+  ASSERT_TRUE(
+      qelv::csx::ConvertGtxToGeoidFile(std::filesystem::path(kEgm96).wstring(), gff, L"EGM96", L"WGS84"));
+  qelv::csx::CCsGeoid geoid;
+  ASSERT_TRUE(geoid.Load(gff, L"GeoidGFF", L""));
+  EXPECT_EQ(geoid.Name(), L"EGM96");
+  EXPECT_EQ(geoid.DatumName(), L"WGS84");
+
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* shift = proj_create(ctx, "+proj=vgridshift +grids=egm96_15.gtx +multiplier=-1");
+  ASSERT_NE(shift, nullptr);
+  const std::vector<std::pair<double, double>> positions = {
+      {48.0, 9.0},     {47.3701, 8.5402}, {-33.9, 151.2},   {37.5, -122.0},   {0.0, 0.0},     {89.9, 10.0},
+      {-89.9, -170.0}, {51.5, -0.1276},   {10.123, 179.99}, {-45.6, -179.95}, {27.98, 86.92}, {-12.3, 45.6}};
+  for (auto [lat, lon] : positions) {
+    const PJ_COORD ref = proj_trans(shift, PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 100.0, 0));
+    double h = 0;
+    ASSERT_TRUE(geoid.OrthometricHeight(lat, lon, 100.0, h)) << lat << "," << lon;
+    EXPECT_NEAR(h, ref.xyz.z, 1e-4) << lat << "," << lon;
+    double back = 0;
+    ASSERT_TRUE(geoid.EllipsoidalHeight(lat, lon, h, back));
+    EXPECT_NEAR(back, 100.0, 1e-9);
+  }
+  proj_destroy(shift);
+  proj_context_destroy(ctx);
+}
+
+TEST(GeoidFile, MissingOrMalformedFilesAreRefusedWithALogLine)
+{
+  ScratchFolder folder("badgeoid");
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(folder.Path() / name, std::ios::binary) << bytes;
+    return (folder.Path() / name).wstring();
+  };
+  std::string header("VGEOID1\0", 8);
+  header.resize(112, '\0'); // zero spacing and sizes
+  const std::vector<std::pair<std::string, std::wstring>> cases = {
+      {"missing", (folder.Path() / "none.gff").wstring()},
+      {"empty", write("empty.gff", "")},
+      {"wrong magic", write("magic.gff", std::string(200, 'x'))},
+      {"zero grid", write("zero.gff", header)},
+  };
+  for (const auto& [label, path] : cases) {
+    LogCapture log;
+    qelv::csx::CCsGeoid geoid;
+    EXPECT_FALSE(geoid.Load(path, L"GeoidGFF", L"")) << label;
+    EXPECT_FALSE(geoid.IsLoaded()) << label;
+    EXPECT_FALSE(log.Lines().empty()) << label;
+    double n = 0;
+    EXPECT_FALSE(geoid.Undulation(10, 10, n)) << label;
+  }
+}

@@ -1,0 +1,312 @@
+#include "morvath/StdTransform.h"
+#include "morvath/geodetic/CsGeoid.h"
+#include "morvath/tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+using namespace jp_Calvoro;
+using morvath_test::LogCapture;
+using morvath_test::ScratchFolder;
+using morvath_test::SourceCatalogue;
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+const std::string kEgm96 = std::string(MORVATH_PROJ_DATA_DIR) + "/egm96_15.gtx";
+
+// A transformation on UTM zone 32 north, WGS84, with the projection in use.
+void UseUtm32(CStdTransform& t)
+{
+  SourceCatalogue();
+  ASSERT_EQ(t.SetProjection(L"UTM32N", L"WGS84"), 1);
+  ASSERT_EQ(t.SetUseProjection(1), 1);
+}
+
+// The EGM96 geoid converted into folder as name.
+bool MakeGeoid(const ScratchFolder& folder, const wchar_t* name)
+{
+  return std::filesystem::exists(kEgm96) &&
+         qelv::csx::ConvertGtxToGeoidFile(std::filesystem::path(kEgm96).wstring(),
+                                          (folder.Path() / name).wstring(), L"EGM96", L"WGS84");
+}
+
+} // namespace
+
+TEST(StdTransform, ProjectionWithoutPointsGivesPlainGridCoordinates)
+{
+  CStdTransform t;
+  UseUtm32(t);
+  EXPECT_EQ(t.IsCalibrated(), 1);
+  geo_nee grid{};
+  ASSERT_EQ(t.Forward(geo_llh{48.0 * kDeg, 9.0 * kDeg, 100.0}, grid), 1);
+  EXPECT_NEAR(grid.north, 5316300.224451, 0.001);
+  EXPECT_NEAR(grid.east, 500000.0, 0.001);
+  EXPECT_NEAR(grid.elev, 100.0, 1e-6);
+  geo_llh back{};
+  ASSERT_EQ(t.Reverse(grid, back), 1);
+  EXPECT_NEAR(back.lat, 48.0 * kDeg, 1e-11);
+  EXPECT_NEAR(back.lon, 9.0 * kDeg, 1e-11);
+  EXPECT_NEAR(back.height, 100.0, 1e-6);
+  EXPECT_EQ(t.OriginEast(), 500000.0);
+  EXPECT_EQ(t.HorizontalScale(), 0.9996);
+  CString projection, datum;
+  ASSERT_EQ(t.GetProjectionName(projection, datum), 1);
+  EXPECT_EQ(projection, CString(L"UTM32N"));
+  EXPECT_EQ(datum, CString(L"WGS84"));
+}
+
+TEST(StdTransform, WithoutProjectionOrPointsForwardKeepsOnlyTheHeight)
+{
+  CStdTransform t;
+  geo_nee grid{1, 2, 3};
+  EXPECT_EQ(t.Forward(geo_llh{0.8, 0.1, 55.0}, grid), 1);
+  EXPECT_EQ(grid.north, GEO_UNSET);
+  EXPECT_EQ(grid.east, GEO_UNSET);
+  EXPECT_EQ(grid.elev, 55.0);
+  EXPECT_EQ(t.Forward(geo_llh{GEO_UNSET, 0.1, 55.0}, grid), 0);
+  EXPECT_EQ(t.IsCalibrated(), 0);
+}
+
+TEST(StdTransform, ProjectionSettersKeepThePreviousSystemOnFailure)
+{
+  CStdTransform t;
+  EXPECT_EQ(t.SetUseProjection(1), 0);
+  EXPECT_EQ(t.IsProjectionUsed(), 0);
+  EXPECT_EQ(t.SetUseProjection(0), 1);
+  UseUtm32(t);
+  struct Case {
+    const wchar_t* projection;
+    const wchar_t* datum;
+  };
+  for (const Case& c :
+       std::vector<Case>{{L"", L"WGS84"}, {L"Atlantis", L"WGS84"}, {L"UTM33N", L"NoSuchDatum"}}) {
+    EXPECT_EQ(t.SetProjection(c.projection, c.datum), 0);
+    EXPECT_EQ(t.GetProjection()->GetProjectionID(), CString(L"UTM32N"));
+    EXPECT_EQ(t.ProjectionName(), CString(c.projection)); // the stored names change all the same
+  }
+  EXPECT_EQ(t.IsProjectionUsed(), 1);
+  t.Reset();
+  EXPECT_EQ(t.IsProjectionSet(), 0);
+  EXPECT_EQ(t.IsProjectionUsed(), 0);
+}
+
+TEST(StdTransform, CalibrationOnTopOfTheProjectionRemovesASiteShift)
+{
+  CStdTransform plain;
+  UseUtm32(plain);
+  CStdTransform t;
+  UseUtm32(t);
+  const std::vector<geo_llh> positions = {{47.3701 * kDeg, 8.5402 * kDeg, 410.0},
+                                          {47.3725 * kDeg, 8.5431 * kDeg, 415.5},
+                                          {47.3689 * kDeg, 8.5467 * kDeg, 420.2},
+                                          {47.3662 * kDeg, 8.5399 * kDeg, 408.7}};
+  for (size_t i = 0; i < positions.size(); ++i) {
+    geo_nee grid{};
+    ASSERT_EQ(plain.Forward(positions[i], grid), 1);
+    morvath_CalibrationPoint p{};
+    p.name[0] = static_cast<wchar_t>(L'A' + i);
+    p.wgs84 = positions[i];
+    p.local = {grid.north - 5000000.0, grid.east - 400000.0, grid.elev - 380.0};
+    p.alternate = p.projected = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.flags = CALPT_HORIZONTAL | CALPT_VERTICAL | CALPT_HAS_WGS84;
+    morvath_Error error = morvath_NoMemory;
+    ASSERT_EQ(t.AddPoint(&p, &error), 1);
+  }
+  EXPECT_LT(t.MaxHResidual(), 1e-6);
+  EXPECT_LT(t.MaxVResidual(), 1e-6);
+  EXPECT_NEAR(t.GetGeoHorizontalAdjustment()->Scale(), 1.0, 1e-9);
+  geo_nee grid{};
+  const geo_llh probe{47.3700 * kDeg, 8.5420 * kDeg, 400.0};
+  ASSERT_EQ(t.Forward(probe, grid), 1);
+  geo_nee reference{};
+  plain.Forward(probe, reference);
+  EXPECT_NEAR(grid.north, reference.north - 5000000.0, 1e-4);
+  EXPECT_NEAR(grid.east, reference.east - 400000.0, 1e-4);
+  geo_llh back{};
+  ASSERT_EQ(t.Reverse(grid, back), 1);
+  EXPECT_NEAR(back.lat, probe.lat, 1e-11);
+  EXPECT_NEAR(back.lon, probe.lon, 1e-11);
+  EXPECT_NEAR(back.height, probe.height, 1e-6);
+}
+
+TEST(StdTransform, GeoidTurnsEllipsoidalIntoOrthometricHeights)
+{
+  ScratchFolder folder("stdgeoid");
+  if (!MakeGeoid(folder, L"EGM96.GFF"))
+    GTEST_SKIP() << "the engine's EGM96 grid is not installed";
+  qelv::csx::CCsGeoid reference;
+  ASSERT_TRUE(reference.Load((folder.Path() / "EGM96.GFF").wstring(), L"GeoidGFF", L""));
+  const geo_llh p{48.0 * kDeg, 9.0 * kDeg, 500.0};
+  double n = 0;
+  ASSERT_TRUE(reference.Undulation(48.0, 9.0, n));
+
+  CStdTransform t;
+  UseUtm32(t);
+  EXPECT_EQ(t.SetGeoidFullPath(CString(folder.W().c_str()) + L"\\notes.txt"), 0);
+  EXPECT_EQ(t.IsGeoidSet(), 0);
+  ASSERT_EQ(t.SetGeoidFullPath(CString(folder.W().c_str()) + L"\\EGM96.GFF"), 1);
+  EXPECT_EQ(t.IsGeoidSet(), 1);
+  EXPECT_EQ(t.IsGeoidUsed(), 1);
+  EXPECT_EQ(t.GetGeoidName(), CString(L"EGM96"));
+  EXPECT_EQ(t.GetGeoidFileName(), CString(L"EGM96.GFF"));
+  double h = 0;
+  ASSERT_EQ(t.OrthoHt(p, h), 1);
+  EXPECT_NEAR(h, 500.0 - n, 1e-9);
+  geo_nee grid{};
+  ASSERT_EQ(t.Forward(p, grid), 1);
+  EXPECT_NEAR(grid.elev, 500.0 - n, 1e-3);
+  geo_llh back{};
+  ASSERT_EQ(t.Reverse(grid, back), 1);
+  EXPECT_NEAR(back.height, 500.0, 1e-3);
+
+  // The grid form without geoid keeps ellipsoidal heights.
+  const double in[3] = {p.lat, p.lon, p.height};
+  double out[3];
+  ASSERT_EQ(t.WGS_BLh_to_Grid(in, out), 1);
+  EXPECT_NEAR(out[2], 500.0, 1e-6);
+  EXPECT_NEAR(out[0], grid.north, 1e-6);
+
+  // Switching the geoid off gives ellipsoidal heights again; dropping it leaves nothing dangling.
+  ASSERT_EQ(t.SetUseGeoid(0), 1);
+  ASSERT_EQ(t.Forward(p, grid), 1);
+  EXPECT_NEAR(grid.elev, 500.0, 1e-6);
+  CStdTransform copy(t);
+  t.ResetGeoid(1);
+  EXPECT_EQ(t.IsGeoidSet(), 0);
+  EXPECT_TRUE(t.GetGeoidFileName().IsEmpty());
+  ASSERT_EQ(copy.SetUseGeoid(1), 1);
+  ASSERT_EQ(copy.Forward(p, grid), 1);
+  EXPECT_NEAR(grid.elev, 500.0 - n, 1e-3);
+}
+
+TEST(StdTransform, UnreadableGeoidFileIsLoggedAndKeepsThePreviousGeoid)
+{
+  ScratchFolder folder("stdbadgeoid");
+  if (!MakeGeoid(folder, L"good.gff"))
+    GTEST_SKIP() << "the engine's EGM96 grid is not installed";
+  std::ofstream(folder.Path() / "broken.jff") << "not a geoid";
+  CStdTransform t;
+  ASSERT_EQ(t.SetGeoidFolder(CString(folder.W().c_str()) + L"\\"), 1);
+  ASSERT_EQ(t.SetGeoidFile(L"good.gff", 1), 1);
+  EXPECT_EQ(t.GetGeoidFilePath(), CString(folder.W().c_str()) + L"\\good.gff");
+  LogCapture log;
+  t.SetGeoidFile(L"broken.jff", 1);
+  EXPECT_TRUE(log.Contains("CStdTransform::SetGeoidFile CCsGeoid setGeoid NOK"));
+  EXPECT_EQ(t.GetGeoidName(), CString(L"EGM96"));
+  t.SetGeoidFile(L"missing.gff", 1);
+  EXPECT_EQ(t.GetGeoidName(), CString(L"EGM96"));
+  EXPECT_EQ(t.GetGeoidFileName(), CString(L"missing.gff"));
+}
+
+TEST(StdTransform, LocalApproximationReproducesTheProjectedCalibration)
+{
+  CStdTransform t;
+  UseUtm32(t);
+  const geo_llh centre{47.37 * kDeg, 8.54 * kDeg, 420.0};
+  geo_nee c{};
+  ASSERT_EQ(t.Forward(centre, c), 1);
+  CRedUruvoformation target;
+  ASSERT_EQ(t.LocalApproximation(target, centre, 100.0), 1);
+  ASSERT_EQ(target.NumberOfPoints(), 4);
+  const double offsets[4][2] = {{50, -50}, {50, 50}, {-50, -50}, {-50, 50}};
+  for (int i = 0; i < 4; ++i) {
+    const auto* p = target.NthPoint(i);
+    EXPECT_NEAR(p->local.north, c.north + offsets[i][0], 1e-9);
+    EXPECT_NEAR(p->local.east, c.east + offsets[i][1], 1e-9);
+    geo_nee grid{};
+    ASSERT_EQ(target.Forward(p->wgs84, grid), 1);
+    EXPECT_NEAR(grid.north, p->local.north, 1e-3);
+    EXPECT_NEAR(grid.east, p->local.east, 1e-3);
+    EXPECT_NEAR(grid.elev, p->local.elev, 1e-3);
+  }
+  EXPECT_EQ(t.LocalApproximation(target, centre, 0.0), 0);
+  EXPECT_EQ(t.LocalApproximation(target, geo_llh{GEO_UNSET, 0, 0}, 100.0), 0);
+}
+
+TEST(StdTransform, GeoidSlopesOfAnUnsetPositionAreTheSmallestNormal)
+{
+  CStdTransform t;
+  double north = 0, east = 0;
+  EXPECT_EQ(t.GeoidSlopes(GEO_UNSET, 0.1, 0, north, east), 0);
+  EXPECT_EQ(north, 2.2250738585072014e-308);
+  EXPECT_EQ(east, 2.2250738585072014e-308);
+  UseUtm32(t);
+  // Without a geoid the local datum WGS84 has level heights: no slope.
+  ASSERT_EQ(t.GeoidSlopes(48.0 * kDeg, 9.0 * kDeg, 100.0, north, east), 1);
+  EXPECT_NEAR(north, 0.0, 1e-9);
+  EXPECT_NEAR(east, 0.0, 1e-9);
+}
+
+TEST(StdTransform, DatumConversionsOfTheLocalDatum)
+{
+  CStdTransform t;
+  SourceCatalogue();
+  ASSERT_EQ(t.SetProjection(L"UTM32N", L"ED50"), 1);
+  const double wgs[3] = {48.0 * kDeg, 9.0 * kDeg, 100.0};
+  double local[3], back[3], xyz[3];
+  EXPECT_EQ(t.ToLocalDatum(wgs, local), 0); // projection not in use
+  ASSERT_EQ(t.SetUseProjection(1), 1);
+  ASSERT_EQ(t.ToLocalDatum(wgs, local), 1);
+  EXPECT_GT(std::fabs(local[0] - wgs[0]) + std::fabs(local[1] - wgs[1]), 1e-6); // ED50 differs
+  ASSERT_EQ(t.ToWGSDatum(local, back), 1);
+  EXPECT_NEAR(back[0], wgs[0], 1e-10);
+  EXPECT_NEAR(back[1], wgs[1], 1e-10);
+  ASSERT_EQ(t.LocalDatum_BLh_to_XYZ(local, xyz), 1);
+  ASSERT_EQ(t.LocalDatum_XYZ_to_BLh(xyz, back), 1);
+  EXPECT_NEAR(back[0], local[0], 1e-12);
+  EXPECT_NEAR(back[2], local[2], 1e-6);
+  const double equator[3] = {0, 0, 0.001};
+  ASSERT_EQ(t.WGS_BLh_to_XYZ(equator, xyz), 1);
+  EXPECT_NEAR(xyz[0], 6378137.001, 1e-6);
+  double grid[3], geo[3];
+  ASSERT_EQ(t.WGS_BLh_to_Grid(wgs, grid), 1);
+  ASSERT_EQ(t.Grid_to_WGS_BLH(grid, geo), 1);
+  EXPECT_NEAR(geo[0], wgs[0], 1e-10);
+}
+
+TEST(StdTransform, SnakeGridFileReachesTheCatalogueWhenApplied)
+{
+  SourceCatalogue();
+  CStdTransform t;
+  t.SetGeoidFolder(L"C:\\site");
+  t.SetSnakeGridDataFileName(L"rail.dat");
+  EXPECT_EQ(t.GetSnakeGridDataFilePath(), CString(L"C:\\site\\rail.dat"));
+  EXPECT_NE(GetProjectionFactory().GetSnakeGridDataFile(), CString(L"C:\\site\\rail.dat"));
+  t.SetApplySnakeGridDataFileToGlobalSetting(true);
+  EXPECT_EQ(GetProjectionFactory().GetSnakeGridDataFile(), CString(L"C:\\site\\rail.dat"));
+  GetProjectionFactory().SetSnakeGridDataFile(CString());
+}
+
+TEST(StdTransform, ConcurrentConversionsShareTheWgs84SystemsSafely)
+{
+  CStdTransform a, b;
+  UseUtm32(a);
+  SourceCatalogue();
+  ASSERT_EQ(b.SetProjection(L"UK-NationalGrid", L"OSGB36"), 1);
+  ASSERT_EQ(b.SetUseProjection(1), 1);
+  const geo_llh pa{48.0 * kDeg, 9.0 * kDeg, 100.0}, pb{51.5072 * kDeg, -0.1276 * kDeg, 45.0};
+  geo_nee ea{}, eb{};
+  ASSERT_EQ(a.Forward(pa, ea), 1);
+  ASSERT_EQ(b.Forward(pb, eb), 1);
+  std::vector<int> wrong(2, 0);
+  auto run = [&](CStdTransform& t, const geo_llh& p, const geo_nee& expected, int& bad) {
+    for (int i = 0; i < 2000; ++i) {
+      geo_nee g{};
+      if (!t.Forward(p, g) || g.north != expected.north || g.east != expected.east)
+        ++bad;
+    }
+  };
+  std::thread ta(run, std::ref(a), std::cref(pa), std::cref(ea), std::ref(wrong[0]));
+  std::thread tb(run, std::ref(b), std::cref(pb), std::cref(eb), std::ref(wrong[1]));
+  ta.join();
+  tb.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
+}

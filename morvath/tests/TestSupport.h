@@ -1,0 +1,97 @@
+// Helpers shared by the transformation tests: the catalogue of the source tree, a capture of the
+// library's log lines and a scratch folder.
+#pragma once
+
+#include "morvath/ProjectionFactory.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace morvath_test {
+
+inline jp_Calvoro::ProjectionFactory& SourceCatalogue()
+{
+  auto& factory = jp_Calvoro::GetProjectionFactory();
+  static const CString folder(std::filesystem::path(MORVATH_COORDSYS_DIR).wstring().c_str());
+  if (CString(factory.GetXmlPath()) != folder)
+    factory.SetXmlPath(folder.GetString());
+  return factory;
+}
+
+// Collects the lines written to the library's log while it lives.
+class LogCapture {
+public:
+  LogCapture() : m_channel(new Sink)
+  {
+    auto& logger = Poco::Logger::get("Morvath");
+    m_previous = logger.getChannel();
+    m_level = logger.getLevel();
+    logger.setChannel(m_channel);
+    logger.setLevel(Poco::Message::PRIO_DEBUG);
+  }
+  ~LogCapture()
+  {
+    auto& logger = Poco::Logger::get("Morvath");
+    logger.setChannel(m_previous);
+    logger.setLevel(m_level);
+  }
+  std::vector<std::string> Lines() const { return m_channel->Lines(); }
+  bool Contains(const std::string& text) const
+  {
+    for (const auto& line : Lines())
+      if (line.find(text) != std::string::npos)
+        return true;
+    return false;
+  }
+
+private:
+  class Sink : public Poco::Channel {
+  public:
+    void log(const Poco::Message& msg) override
+    {
+      std::lock_guard lock(m_lock);
+      m_lines.push_back(msg.getText());
+    }
+    std::vector<std::string> Lines() const
+    {
+      std::lock_guard lock(m_lock);
+      return m_lines;
+    }
+
+  private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_lines;
+  };
+  Poco::AutoPtr<Sink> m_channel;
+  Poco::Channel::Ptr m_previous;
+  int m_level;
+};
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+  explicit ScratchFolder(const std::string& name)
+      : m_path(std::filesystem::temp_directory_path() /
+               ("morvath_" + name + "_" + std::to_string(::getpid())))
+  {
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+  const std::filesystem::path& Path() const { return m_path; }
+  std::wstring W() const { return m_path.wstring(); }
+
+private:
+  std::filesystem::path m_path;
+};
+
+} // namespace morvath_test

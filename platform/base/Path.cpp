@@ -1,0 +1,664 @@
+#include "platform/base/Path.h"
+
+#include "platform/base/WinError.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+  if (c >= 0xDC80 && c <= 0xDCFF) { // a raw byte of a name that was not UTF-8
+    out.push_back(static_cast<char>(c - 0xDC00));
+  } else if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, 0 when it is not valid.
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& c)
+{
+  const auto b = static_cast<unsigned char>(s[i]);
+  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size())
+    return 0;
+  c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+  for (size_t k = 1; k < n; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80)
+      return 0;
+    c = (c << 6) | (t & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    return 0;
+  return n;
+}
+
+wchar_t FoldCase(wchar_t c)
+{
+  if (c >= L'A' && c <= L'Z')
+    return c + 32;
+  if (c < 0x80)
+    return c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+    return c + 32;
+  return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+bool Exists(const std::string& path)
+{
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` without regard to case, or empty.
+std::string FindNoCase(const std::string& dir, const std::string& name)
+{
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d)
+    return {};
+  const std::wstring wanted = PathFromUtf8(name);
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (NamesEqualNoCase(PathFromUtf8(e->d_name), wanted)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+// Walks the components of `rest` below `base`, replacing each missing one by an entry
+// that differs only in case.
+std::string ResolveNoCase(std::string base, std::string_view rest)
+{
+  bool resolving = true;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t next = rest.find('/', pos);
+    if (next == std::string_view::npos)
+      next = rest.size();
+    const std::string comp(rest.substr(pos, next - pos));
+    if (!comp.empty()) {
+      std::string dir = base;
+      if (!base.empty() && base.back() != '/')
+        base += '/';
+      if (resolving && comp != "." && comp != ".." && !Exists(base + comp)) {
+        const std::string match = FindNoCase(dir, comp);
+        resolving = !match.empty();
+        base += resolving ? match : comp;
+      } else {
+        base += comp;
+      }
+    }
+    if (next == rest.size()) {
+      if (!rest.empty() && rest.back() == '/' && !base.empty() && base.back() != '/')
+        base += '/';
+      break;
+    }
+    pos = next + 1;
+  }
+  return base;
+}
+
+void MakeDirectories(const std::string& path)
+{
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/')
+      ::mkdir(path.substr(0, i).c_str(), 0755);
+  }
+}
+
+} // namespace
+
+std::string PathToUtf8(std::wstring_view wide)
+{
+  std::string out;
+  out.reserve(wide.size());
+  for (wchar_t c : wide)
+    AppendUtf8(out, static_cast<char32_t>(c));
+  return out;
+}
+
+std::wstring PathFromUtf8(std::string_view utf8)
+{
+  std::wstring out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = 0;
+    const size_t n = DecodeUtf8(utf8, i, c);
+    if (n == 0) {
+      out.push_back(static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(utf8[i])));
+      ++i;
+    } else {
+      out.push_back(static_cast<wchar_t>(c));
+      i += n;
+    }
+  }
+  return out;
+}
+
+bool NamesEqualNoCase(std::wstring_view a, std::wstring_view b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i]))
+      return false;
+  }
+  return true;
+}
+
+bool MatchWildcard(std::wstring_view pattern, std::wstring_view name)
+{
+  if (pattern == L"*.*" || pattern == L"*")
+    return true;
+  // Iterative matcher with back-tracking to the last star.
+  size_t p = 0, n = 0, star = std::wstring_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::wstring_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*')
+    ++p;
+  // "name.*" also matches a name without extension, as on Windows.
+  if (p + 2 == pattern.size() && pattern[p] == L'.' && pattern[p + 1] == L'*')
+    return true;
+  return p == pattern.size();
+}
+
+std::string DriveRoot(wchar_t letter)
+{
+  const wchar_t upper = letter >= L'a' && letter <= L'z' ? letter - 32 : letter;
+  const std::string var = std::string("VELMORA_DRIVE_") + static_cast<char>(upper);
+  std::string root;
+  if (const char* v = std::getenv(var.c_str()); v && *v) {
+    root = v;
+  } else {
+    const char* home = std::getenv("HOME");
+    root = std::string(home && *home ? home : "/tmp") + "/.velmora/drive_" + static_cast<char>(upper + 32);
+  }
+  while (root.size() > 1 && root.back() == '/')
+    root.pop_back();
+  if (!Exists(root))
+    MakeDirectories(root);
+  return root;
+}
+
+std::string MapPath(const std::wstring& windowsPath)
+{
+  std::wstring w = windowsPath;
+  for (wchar_t& c : w) {
+    if (c == L'\\')
+      c = L'/';
+  }
+  std::string base;
+  std::wstring rest = w;
+  bool driveRooted = false;
+  if (w.size() >= 2 && w[1] == L':' && std::iswalpha(static_cast<wint_t>(w[0])) && w[0] < 0x80) {
+    base = DriveRoot(w[0]);
+    rest = w.substr(2);
+    driveRooted = !rest.empty();
+    while (!rest.empty() && rest.front() == L'/')
+      rest.erase(0, 1);
+  } else if (!w.empty() && w.front() == L'/') {
+    base.assign(1, '/');
+  }
+  const std::string restUtf8 = PathToUtf8(rest);
+  std::string direct = base;
+  if (!base.empty() && base.back() != '/' && (driveRooted || !restUtf8.empty()))
+    direct += '/';
+  direct += restUtf8;
+  if (direct.empty() || Exists(direct))
+    return direct;
+  return ResolveNoCase(base, restUtf8);
+}
+
+std::string MapPath(LPCWSTR windowsPath)
+{
+  return MapPath(std::wstring(windowsPath ? windowsPath : L""));
+}
+
+std::string MapPathA(LPCSTR path)
+{
+  return MapPath(PathFromUtf8(path ? path : ""));
+}
+
+} // namespace platform
+
+using platform::IsPathSeparator;
+
+namespace {
+
+size_t Length(LPCWSTR s)
+{
+  return s ? std::wcslen(s) : 0;
+}
+
+// Copies into a MAX_PATH buffer; false (buffer untouched) when it does not fit.
+bool CopyBounded(LPWSTR dest, const std::wstring& s)
+{
+  if (s.size() >= MAX_PATH)
+    return false;
+  std::wmemcpy(dest, s.c_str(), s.size() + 1);
+  return true;
+}
+
+// The separator a path already uses, so that added separators match it: '/' for a Linux
+// absolute path, '\\' for a drive path, otherwise the first one the path contains.
+wchar_t SeparatorOf(std::wstring_view path)
+{
+  if (!path.empty() && path[0] == L'/')
+    return L'/';
+  if (path.size() >= 2 && path[1] == L':')
+    return L'\\';
+  const size_t first = path.find_first_of(L"\\/");
+  return first != std::wstring_view::npos && path[first] == L'/' ? L'/' : L'\\';
+}
+
+bool HasDrive(std::wstring_view p)
+{
+  return p.size() >= 2 && p[1] == L':' && std::iswalpha(static_cast<wint_t>(p[0]));
+}
+
+// Length of the root part: "C:\", "C:", "\" or "/" (0 for a relative path).
+size_t RootLength(std::wstring_view p)
+{
+  if (HasDrive(p))
+    return p.size() >= 3 && IsPathSeparator(p[2]) ? 3 : 2;
+  return !p.empty() && IsPathSeparator(p[0]) ? 1 : 0;
+}
+
+// Removes "." and ".." components; ".." never climbs above the root.
+std::wstring Canonical(std::wstring_view path)
+{
+  const size_t rootLen = RootLength(path);
+  std::wstring root(path.substr(0, rootLen));
+  const wchar_t sep = SeparatorOf(path);
+  std::vector<std::wstring> parts;
+  size_t pos = rootLen;
+  while (pos <= path.size()) {
+    size_t next = path.find_first_of(L"\\/", pos);
+    if (next == std::wstring_view::npos)
+      next = path.size();
+    std::wstring comp(path.substr(pos, next - pos));
+    if (comp == L"..") {
+      if (!parts.empty() && parts.back() != L"..")
+        parts.pop_back();
+      else if (rootLen == 0)
+        parts.push_back(comp);
+    } else if (!comp.empty() && comp != L".") {
+      parts.push_back(comp);
+    }
+    pos = next + 1;
+  }
+  std::wstring out = root;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0)
+      out += sep;
+    out += parts[i];
+  }
+  const bool trailing = !path.empty() && IsPathSeparator(path.back()) && !parts.empty();
+  if (trailing)
+    out += sep;
+  if (out.empty())
+    out = rootLen ? root : L"";
+  return out;
+}
+
+DWORD CopyOut(const std::wstring& s, DWORD bufferLength, LPWSTR buffer)
+{
+  if (!buffer || bufferLength <= s.size())
+    return static_cast<DWORD>(s.size() + 1);
+  std::wmemcpy(buffer, s.c_str(), s.size() + 1);
+  return static_cast<DWORD>(s.size());
+}
+
+bool StatPath(LPCWSTR path, struct stat& st)
+{
+  if (!path || !*path)
+    return false;
+  return ::stat(platform::MapPath(path).c_str(), &st) == 0;
+}
+
+} // namespace
+
+BOOL PathFileExistsW(LPCWSTR path)
+{
+  struct stat st;
+  return StatPath(path, st) ? TRUE : FALSE;
+}
+
+BOOL PathIsDirectoryW(LPCWSTR path)
+{
+  struct stat st;
+  return StatPath(path, st) && S_ISDIR(st.st_mode) ? TRUE : FALSE;
+}
+
+BOOL PathIsRelativeW(LPCWSTR path)
+{
+  return path && RootLength(path) == 0 ? TRUE : FALSE;
+}
+
+BOOL PathIsRootW(LPCWSTR path)
+{
+  const size_t n = Length(path);
+  return n > 0 && RootLength(path) == n && !(n == 2 && HasDrive(path)) ? TRUE : FALSE;
+}
+
+BOOL PathCanonicalizeW(LPWSTR dest, LPCWSTR path)
+{
+  if (!dest || !path)
+    return FALSE;
+  return CopyBounded(dest, Canonical(path)) ? TRUE : FALSE;
+}
+
+LPWSTR PathCombineW(LPWSTR dest, LPCWSTR dir, LPCWSTR file)
+{
+  if (!dest || (!dir && !file))
+    return nullptr;
+  const std::wstring d = dir ? dir : L"";
+  const std::wstring f = file ? file : L"";
+  std::wstring joined;
+  if (f.empty() || d.empty() || RootLength(f) > 0) {
+    joined = f.empty() ? d : f;
+  } else {
+    joined = d;
+    if (!IsPathSeparator(joined.back()))
+      joined += SeparatorOf(joined);
+    joined += f;
+  }
+  if (!CopyBounded(dest, Canonical(joined))) {
+    dest[0] = 0;
+    return nullptr;
+  }
+  return dest;
+}
+
+BOOL PathAppendW(LPWSTR path, LPCWSTR more)
+{
+  if (!path || !more)
+    return FALSE;
+  while (IsPathSeparator(*more))
+    ++more; // a leading separator of `more` does not make it absolute here
+  std::wstring joined = path;
+  if (!joined.empty() && *more && !IsPathSeparator(joined.back()))
+    joined += SeparatorOf(joined);
+  joined += more;
+  return CopyBounded(path, Canonical(joined)) ? TRUE : FALSE;
+}
+
+LPWSTR PathFindFileNameW(LPCWSTR path)
+{
+  if (!path)
+    return nullptr;
+  LPCWSTR name = path;
+  for (LPCWSTR p = path; *p; ++p) {
+    if ((IsPathSeparator(*p) || (*p == L':' && p == path + 1)) && p[1] && !IsPathSeparator(p[1]))
+      name = p + 1;
+  }
+  return const_cast<LPWSTR>(name);
+}
+
+LPWSTR PathFindExtensionW(LPCWSTR path)
+{
+  if (!path)
+    return nullptr;
+  LPCWSTR dot = nullptr;
+  LPCWSTR p = path;
+  for (; *p; ++p) {
+    if (IsPathSeparator(*p) || *p == L' ')
+      dot = nullptr;
+    else if (*p == L'.')
+      dot = p;
+  }
+  return const_cast<LPWSTR>(dot ? dot : p);
+}
+
+void PathRemoveExtensionW(LPWSTR path)
+{
+  if (path)
+    *PathFindExtensionW(path) = 0;
+}
+
+BOOL PathAddExtensionW(LPWSTR path, LPCWSTR ext)
+{
+  if (!path)
+    return FALSE;
+  if (*PathFindExtensionW(path))
+    return FALSE;
+  const std::wstring e = ext && *ext ? ext : L".exe";
+  return CopyBounded(path, std::wstring(path) + e) ? TRUE : FALSE;
+}
+
+BOOL PathRenameExtensionW(LPWSTR path, LPCWSTR ext)
+{
+  if (!path || !ext)
+    return FALSE;
+  LPWSTR dot = PathFindExtensionW(path);
+  const std::wstring renamed = std::wstring(path, dot) + ext;
+  return CopyBounded(path, renamed) ? TRUE : FALSE;
+}
+
+BOOL PathRemoveFileSpecW(LPWSTR path)
+{
+  if (!path || !*path)
+    return FALSE;
+  const std::wstring p = path;
+  const size_t rootLen = RootLength(p);
+  const size_t last = p.find_last_of(L"\\/");
+  // "name" -> "", "C:\name" -> "C:\", "\name" -> "\", "C:\a\b" -> "C:\a".
+  const size_t cut = last == std::wstring::npos || last < rootLen ? rootLen : last;
+  if (cut >= p.size())
+    return FALSE;
+  path[cut] = 0;
+  return TRUE;
+}
+
+void PathStripPathW(LPWSTR path)
+{
+  if (!path)
+    return;
+  LPWSTR name = PathFindFileNameW(path);
+  if (name != path)
+    std::wmemmove(path, name, std::wcslen(name) + 1);
+}
+
+LPWSTR PathAddBackslashW(LPWSTR path)
+{
+  if (!path)
+    return nullptr;
+  const size_t n = std::wcslen(path);
+  if (n > 0 && IsPathSeparator(path[n - 1]))
+    return path + n;
+  if (n + 1 >= MAX_PATH)
+    return nullptr;
+  path[n] = SeparatorOf(path);
+  path[n + 1] = 0;
+  return path + n + 1;
+}
+
+LPWSTR PathRemoveBackslashW(LPWSTR path)
+{
+  if (!path)
+    return nullptr;
+  const size_t n = std::wcslen(path);
+  if (n == 0)
+    return path;
+  if (IsPathSeparator(path[n - 1]) && RootLength(path) < n) {
+    path[n - 1] = 0;
+    return path + n - 1;
+  }
+  return path + n - 1;
+}
+
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer)
+{
+  std::vector<char> cwd(4096);
+  if (!::getcwd(cwd.data(), cwd.size())) {
+    SetLastError(platform::ErrorFromErrno(errno));
+    return 0;
+  }
+  return CopyOut(platform::PathFromUtf8(cwd.data()), bufferLength, buffer);
+}
+
+BOOL SetCurrentDirectoryW(LPCWSTR path)
+{
+  if (!path || !*path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (::chdir(platform::MapPath(path).c_str()) != 0) {
+    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart)
+{
+  if (!fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  std::wstring full = fileName;
+  if (RootLength(full) == 0) {
+    wchar_t cwd[4096];
+    const DWORD n = GetCurrentDirectoryW(4096, cwd);
+    if (n == 0 || n >= 4096)
+      return 0;
+    full = std::wstring(cwd) + L"/" + full;
+  }
+  full = Canonical(full);
+  const DWORD r = CopyOut(full, bufferLength, buffer);
+  if (filePart && buffer && r < bufferLength) {
+    LPWSTR name = PathFindFileNameW(buffer);
+    *filePart = IsPathSeparator(buffer[full.size() - 1]) ? nullptr : name;
+  }
+  return r;
+}
+
+namespace {
+
+// The per-user temporary folder as a Linux path with a trailing '/', or empty when it
+// cannot be made safe (not a directory of ours).
+std::string TempFolder()
+{
+  const char* t = std::getenv("TMPDIR");
+  std::string dir = t && *t ? t : "/tmp";
+  while (dir.size() > 1 && dir.back() == '/')
+    dir.pop_back();
+  dir += "/velmora-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    return {};
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return {};
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+    return {};
+  return dir + "/";
+}
+
+} // namespace
+
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
+{
+  const std::string dir = TempFolder();
+  if (dir.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  return CopyOut(platform::PathFromUtf8(dir), bufferLength, buffer);
+}
+
+DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer)
+{
+  const std::string dir = TempFolder();
+  if (dir.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (!buffer || bufferLength <= dir.size())
+    return static_cast<DWORD>(dir.size() + 1);
+  std::memcpy(buffer, dir.c_str(), dir.size() + 1);
+  return static_cast<DWORD>(dir.size());
+}
+
+UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR tempFileName)
+{
+  if (!pathName || !tempFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::wstring base = pathName;
+  if (!base.empty() && !IsPathSeparator(base.back()))
+    base += SeparatorOf(base);
+  base += std::wstring(prefix ? prefix : L"").substr(0, 3);
+  auto nameFor = [&](UINT n) {
+    wchar_t hex[16];
+    std::swprintf(hex, 16, L"%X.tmp", n & 0xFFFF);
+    return base + hex;
+  };
+  if (nameFor(0xFFFF).size() >= MAX_PATH) {
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return 0;
+  }
+  if (unique != 0) {
+    CopyBounded(tempFileName, nameFor(unique));
+    return unique;
+  }
+  // Start from the clock, as Windows does, and step until a number is free.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  UINT n = static_cast<UINT>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() & 0xFFFF);
+  for (UINT tries = 0; tries < 0xFFFF; ++tries, n = (n + 1) & 0xFFFF) {
+    if (n == 0)
+      continue;
+    const std::wstring name = nameFor(n);
+    const int fd = ::open(platform::MapPath(name).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      CopyBounded(tempFileName, name);
+      return n;
+    }
+    if (errno != EEXIST) {
+      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_DIRECTORY : platform::ErrorFromErrno(errno));
+      return 0;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}

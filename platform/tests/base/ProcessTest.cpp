@@ -1,0 +1,347 @@
+#include "platform/base/Process.h"
+
+#include "platform/base/Handle.h"
+#include "platform/base/Heap.h"
+#include "platform/base/WinError.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+DWORD WaitExitCode(HANDLE process)
+{
+  DWORD code = STILL_ACTIVE;
+  for (int i = 0; i < 3000 && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return code;
+}
+
+bool IsSignalled(HANDLE handle)
+{
+  auto object = platform::LookupHandle(handle);
+  std::lock_guard<std::mutex> lock(platform::WaitLock());
+  return object && object->IsWaitable() && object->IsSignalledLocked();
+}
+
+// Starts a program and returns its process handle (the thread handle is closed).
+HANDLE Start(LPCWSTR application, std::wstring commandLine, LPCWSTR folder = nullptr, LPVOID environment = nullptr,
+             DWORD flags = 0)
+{
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, flags, environment, folder, &si, &pi))
+    return nullptr;
+  EXPECT_NE(pi.dwProcessId, 0u);
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+std::string TempFolder()
+{
+  char templ[] = "/tmp/velmora-process-XXXXXX";
+  return ::mkdtemp(templ) ? std::string(templ) : std::string();
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+} // namespace
+
+TEST(Process, ChildExitCodeIsReportedAndItsHandleSignalled)
+{
+  HANDLE child = Start(L"/bin/sh", L"sh -c \"exit 3\"");
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(WaitExitCode(child), 3u);
+  EXPECT_TRUE(IsSignalled(child));
+  CloseHandle(child);
+}
+
+TEST(Process, TerminateEndsTheChildWithTheGivenCode)
+{
+  HANDLE child = Start(L"/bin/sh", L"sh -c \"sleep 30\"");
+  ASSERT_NE(child, nullptr);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(child, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_FALSE(IsSignalled(child));
+  ASSERT_TRUE(TerminateProcess(child, 42));
+  EXPECT_EQ(WaitExitCode(child), 42u);
+  EXPECT_TRUE(IsSignalled(child));
+  // Ending a process that has already ended fails as on Windows.
+  EXPECT_FALSE(TerminateProcess(child, 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(child);
+}
+
+TEST(Process, ArgumentsReachTheChildWithoutAShell)
+{
+  const std::string folder = TempFolder();
+  const std::string out = folder + "/args.txt";
+  std::wstring line = L"sh -c \"printf '%s|' \\\"$@\\\" > " + Wide(out) +
+                      L"\" sh plain \"two words\" \"quote\\\"inside\" $HOME ; * \"\"";
+  HANDLE child = Start(L"/bin/sh", line);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(WaitExitCode(child), 0u);
+  CloseHandle(child);
+  EXPECT_EQ(ReadFile(out), "plain|two words|quote\"inside|$HOME|;|*||");
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Process, ProgramIsFoundOnThePathAndWithoutItsExeSuffix)
+{
+  for (const wchar_t* line : {L"sh -c \"exit 7\"", L"sh.exe -c \"exit 7\"", L"SH.EXE -c \"exit 7\""}) {
+    SCOPED_TRACE(testing::Message() << std::string(line, line + std::wcslen(line)));
+    HANDLE child = Start(nullptr, line);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(WaitExitCode(child), 7u);
+    CloseHandle(child);
+  }
+}
+
+TEST(Process, StartFailuresReportWindowsErrors)
+{
+  // A text file without execute permission, and one with it but no known format.
+  const std::string folder = TempFolder();
+  const std::wstring plain = Wide(folder + "/plain.txt");
+  const std::wstring noFormat = Wide(folder + "/noformat");
+  for (const auto& [path, mode] : {std::pair{folder + "/plain.txt", 0644}, std::pair{folder + "/noformat", 0755}}) {
+    std::ofstream(path) << "\x01\x02 not a program\n";
+    ::chmod(path.c_str(), static_cast<mode_t>(mode));
+  }
+  struct Case {
+    const wchar_t* application;
+    const wchar_t* commandLine;
+    const wchar_t* folder;
+    DWORD flags;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {L"/no/such/program", L"x", nullptr, 0, ERROR_FILE_NOT_FOUND},
+      {nullptr, L"no-such-program-velmora --x", nullptr, 0, ERROR_FILE_NOT_FOUND},
+      {nullptr, L"", nullptr, 0, ERROR_INVALID_PARAMETER},
+      {L"/bin/sh", L"sh -c true", L"/no/such/folder", 0, ERROR_DIRECTORY},
+      {plain.c_str(), L"plain", nullptr, 0, ERROR_ACCESS_DENIED},
+      {noFormat.c_str(), L"noformat", nullptr, 0, ERROR_BAD_EXE_FORMAT},
+      {L"/bin/sh", L"sh -c true", nullptr, CREATE_SUSPENDED, ERROR_NOT_SUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(Start(c.application, c.commandLine, c.folder, nullptr, c.flags), nullptr);
+    EXPECT_EQ(GetLastError(), c.error) << std::string(c.commandLine, c.commandLine + std::wcslen(c.commandLine));
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Process, FolderAndEnvironmentBlockReachTheChild)
+{
+  const std::string folder = TempFolder();
+  std::wstring block = L"VELMORA_GREETING=hello there";
+  block += L'\0';
+  block += L"PATH=/usr/bin:/bin";
+  block += L'\0';
+  block += L'\0';
+  HANDLE child = Start(L"/bin/sh", L"sh -c \"pwd > out.txt; printf %s \\\"$VELMORA_GREETING\\\" >> out.txt\"",
+                       Wide(folder).c_str(), block.data(), CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(WaitExitCode(child), 0u);
+  CloseHandle(child);
+  EXPECT_EQ(ReadFile(folder + "/out.txt"), folder + "\nhello there");
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Process, CommandLineSplitsAsWindowsDoes)
+{
+  struct Case {
+    const wchar_t* line;
+    std::vector<std::wstring> args;
+  };
+  const Case cases[] = {
+      {L"prog a b", {L"prog", L"a", L"b"}},
+      {L"\"C:\\Program Files\\x.exe\" arg", {L"C:\\Program Files\\x.exe", L"arg"}},
+      {L"C:\\dir\\prog.exe x", {L"C:\\dir\\prog.exe", L"x"}},
+      {L"prog \"a b\" c", {L"prog", L"a b", L"c"}},
+      {L"prog a\\\\b", {L"prog", L"a\\\\b"}},
+      {L"prog a\\\"b", {L"prog", L"a\"b"}},
+      {L"prog a\\\\\"b c\"", {L"prog", L"a\\b c"}},
+      {L"prog a\\\\\\\"b", {L"prog", L"a\\\"b"}},
+      {L"prog \"a\"\"b c\"", {L"prog", L"a\"b c"}},
+      {L"prog \"\" x", {L"prog", L"", L"x"}},
+      {L"prog  \t a \t ", {L"prog", L"a"}},
+      {L"prog \"unterminated arg", {L"prog", L"unterminated arg"}},
+      {L"prog a\"b c\"d", {L"prog", L"ab cd"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::SplitCommandLine(c.line), c.args) << std::string(c.line, c.line + std::wcslen(c.line));
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(c.line, &argc);
+    ASSERT_NE(argv, nullptr);
+    ASSERT_EQ(argc, static_cast<int>(c.args.size()));
+    for (int i = 0; i < argc; ++i)
+      EXPECT_EQ(argv[i], c.args[static_cast<size_t>(i)]);
+    EXPECT_EQ(argv[argc], nullptr);
+    GlobalFree(argv);
+  }
+}
+
+TEST(Process, QuotedArgumentsSplitBackUnchanged)
+{
+  const std::vector<std::wstring> args = {L"/usr/bin/my prog", L"", L"plain", L"two words", L"tab\there",
+                                          L"quote\"in", L"trailing\\", L"back\\\\\"quote", L"\\\\server\\share\\"};
+  EXPECT_EQ(platform::SplitCommandLine(platform::JoinCommandLine(args)), args);
+  // The program's own command line splits back into its arguments.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::wstring> own;
+  std::string arg;
+  while (std::getline(in, arg, '\0'))
+    own.push_back(Wide(arg));
+  EXPECT_EQ(platform::SplitCommandLine(GetCommandLineW()), own);
+}
+
+TEST(Process, SnapshotListsThisProcessWithItsWindowsName)
+{
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  ASSERT_NE(snapshot, nullptr);
+  ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+  PROCESSENTRY32W entry{};
+  EXPECT_FALSE(Process32FirstW(snapshot, &entry)); // dwSize not set
+  EXPECT_EQ(GetLastError(), 24u);
+  entry.dwSize = sizeof entry;
+  char exe[PATH_MAX] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  const std::string base = std::filesystem::path(exe).filename().string();
+  const std::wstring expected = Wide(base.find('.') == std::string::npos ? base + ".exe" : base);
+  bool found = false;
+  size_t count = 0;
+  for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
+    ++count;
+    if (entry.th32ProcessID != GetCurrentProcessId())
+      continue;
+    found = true;
+    EXPECT_EQ(entry.th32ParentProcessID, static_cast<DWORD>(::getppid()));
+    EXPECT_GE(entry.cntThreads, 1u);
+    EXPECT_EQ(std::wstring(entry.szExeFile), expected);
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(found);
+  EXPECT_GE(count, 2u);
+  CloseHandle(snapshot);
+}
+
+TEST(Process, OpenProcessSharesTheChildsStateAndRefusesTheUnknown)
+{
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring line = L"sh -c \"sleep 30\"";
+  ASSERT_TRUE(CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pi.dwProcessId);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(GetProcessId(opened), pi.dwProcessId);
+  EXPECT_FALSE(TerminateProcess(opened, 1)); // the handle lacks PROCESS_TERMINATE
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  HANDLE killer = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pi.dwProcessId);
+  ASSERT_TRUE(TerminateProcess(killer, 9));
+  EXPECT_EQ(WaitExitCode(opened), 9u);
+  EXPECT_TRUE(IsSignalled(pi.hThread));
+  for (HANDLE h : {opened, killer, pi.hProcess, pi.hThread})
+    CloseHandle(h);
+
+  EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, 0x7FFFFFF0u), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  if (::getuid() != 0) {
+    EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 1), nullptr); // init belongs to root
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(GetCurrentProcess(), &code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(GetProcessId(GetCurrentProcess()), static_cast<DWORD>(::getpid()));
+}
+
+TEST(Process, EnvironmentVariablesFollowWindowsLengthRules)
+{
+  ASSERT_TRUE(SetEnvironmentVariableW(L"VELMORA_TEST_VAR", L"value"));
+  wchar_t buffer[16];
+  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_TEST_VAR", buffer, 16), 5u);
+  EXPECT_STREQ(buffer, L"value");
+  EXPECT_EQ(GetEnvironmentVariableW(L"velmora_test_var", buffer, 16), 5u); // names are case-blind
+  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_TEST_VAR", buffer, 5), 6u);  // needs the terminator
+  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_TEST_VAR", nullptr, 0), 6u);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"VELMORA_TEST_VAR", nullptr));
+  SetLastError(0);
+  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_TEST_VAR", buffer, 16), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+  EXPECT_FALSE(SetEnvironmentVariableW(L"A=B", L"x"));
+
+  ASSERT_TRUE(SetEnvironmentVariableW(L"VELMORA_ROOT", L"D:\\Data"));
+  struct Case {
+    const wchar_t* in;
+    const wchar_t* out;
+  };
+  const Case cases[] = {
+      {L"%VELMORA_ROOT%\\Inbox", L"D:\\Data\\Inbox"},
+      {L"%velmora_root%", L"D:\\Data"},
+      {L"%VELMORA_NO_SUCH_NAME%\\x", L"%VELMORA_NO_SUCH_NAME%\\x"},
+      {L"100% of %VELMORA_ROOT%", L"100% of D:\\Data"},
+      {L"%%", L"%%"},
+      {L"50%", L"50%"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    wchar_t out[64];
+    const DWORD n = ExpandEnvironmentStringsW(c.in, out, 64);
+    EXPECT_STREQ(out, c.out);
+    EXPECT_EQ(n, std::wcslen(c.out) + 1);
+  }
+  EXPECT_EQ(ExpandEnvironmentStringsW(L"%VELMORA_ROOT%", nullptr, 0), 8u);
+  SetEnvironmentVariableW(L"VELMORA_ROOT", nullptr);
+}
+
+TEST(Process, ComputerAndUserNamesFollowWindowsSizeRules)
+{
+  wchar_t name[16];
+  DWORD size = 16;
+  ASSERT_TRUE(GetComputerNameW(name, &size));
+  EXPECT_EQ(size, std::wcslen(name));
+  EXPECT_GE(size, 1u);
+  EXPECT_LE(size, 15u);
+  for (const wchar_t* p = name; *p; ++p) {
+    EXPECT_NE(*p, L'.');
+    EXPECT_FALSE(std::iswlower(static_cast<wint_t>(*p)));
+  }
+  DWORD tooSmall = size; // no room for the terminator
+  EXPECT_FALSE(GetComputerNameW(name, &tooSmall));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+  EXPECT_EQ(tooSmall, size + 1);
+
+  wchar_t user[UNLEN + 1];
+  DWORD userSize = UNLEN + 1;
+  ASSERT_TRUE(GetUserNameW(user, &userSize));
+  EXPECT_EQ(userSize, std::wcslen(user) + 1);
+  DWORD small = 1;
+  EXPECT_FALSE(GetUserNameW(user, &small));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(small, userSize);
+}

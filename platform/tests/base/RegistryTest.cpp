@@ -1,0 +1,369 @@
+#include "platform/base/Registry.h"
+
+#include "platform/base/Handle.h"
+#include "platform/base/Process.h"
+#include "platform/base/WinError.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Points the registry at a file of its own for the duration of a test.
+class RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    char templ[] = "/tmp/velmora-registry-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    folder_ = templ;
+    file_ = folder_ + "/registry.dat";
+    ::setenv("VELMORA_REGISTRY_FILE", file_.c_str(), 1);
+    platform::RegistryReloadForTest();
+  }
+  void TearDown() override
+  {
+    ::unsetenv("VELMORA_REGISTRY_FILE");
+    platform::RegistryReloadForTest();
+    std::filesystem::remove_all(folder_);
+  }
+
+  HKEY Create(LPCWSTR path, REGSAM access = KEY_ALL_ACCESS)
+  {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, access, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+  }
+
+  std::string folder_;
+  std::string file_;
+};
+
+std::vector<BYTE> Bytes(const void* data, size_t size)
+{
+  auto p = static_cast<const BYTE*>(data);
+  return std::vector<BYTE>(p, p + size);
+}
+
+std::vector<BYTE> WideBytes(const std::wstring& text) // includes every character given
+{
+  return Bytes(text.data(), text.size() * sizeof(wchar_t));
+}
+
+bool WaitForExit(HANDLE process, DWORD& code)
+{
+  for (int i = 0; i < 3000; ++i) {
+    if (GetExitCodeProcess(process, &code) && code != STILL_ACTIVE)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+} // namespace
+
+TEST_F(RegistryTest, ValuesOfEveryTypeSurviveARestart)
+{
+  const DWORD dword = 0xDEADBEEF;
+  const ULONGLONG qword = 0x0123456789ABCDEFull;
+  std::vector<BYTE> allBytes;
+  for (int i = 0; i < 256; ++i)
+    allBytes.push_back(static_cast<BYTE>(i));
+  struct Case {
+    std::wstring name;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+  const Case cases[] = {
+      {L"Text", REG_SZ, WideBytes(std::wstring(L"Grid surface \u00e9t\u00e9 100%", 22) + L'\0')},
+      {L"", REG_SZ, WideBytes(std::wstring(L"default value") + L'\0')},
+      {L"Expand", REG_EXPAND_SZ, WideBytes(std::wstring(L"%HOME%\\Data") + L'\0')},
+      {L"Multi", REG_MULTI_SZ, WideBytes(std::wstring(L"one\0two words\0\0", 16))},
+      {L"Unterminated", REG_SZ, WideBytes(L"abc")},
+      {L"Odd size text", REG_SZ, {1, 2, 3}},
+      {L"Count", REG_DWORD, Bytes(&dword, sizeof dword)},
+      {L"Big", REG_QWORD, Bytes(&qword, sizeof qword)},
+      {L"Block", REG_BINARY, allBytes},
+      {L"Empty", REG_BINARY, {}},
+      {L"-", REG_BINARY, {0}},
+      {L"name with spaces, % and\nnew line", REG_DWORD, Bytes(&dword, sizeof dword)},
+  };
+  HKEY key = Create(L"Software\\Halvex\\Orvan\\Velmora");
+  for (const Case& c : cases)
+    ASSERT_EQ(RegSetValueExW(key, c.name.c_str(), 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+              ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  platform::RegistryReloadForTest();
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\Velmora", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    std::vector<BYTE> data(c.data.size() + 8, 0xCC);
+    DWORD type = 0, size = static_cast<DWORD>(data.size());
+    ASSERT_EQ(RegQueryValueExW(key, c.name.c_str(), nullptr, &type, data.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    data.resize(size);
+    EXPECT_EQ(data, c.data);
+  }
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, QueryValueReportsSizesAsWindowsDoes)
+{
+  HKEY key = Create(L"Software\\Sizes");
+  const wchar_t text[] = L"abc";
+  ASSERT_EQ(RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 4 * sizeof(WCHAR)); // characters and terminator, in bytes
+
+  wchar_t small[2] = {L'x', L'y'};
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueExW(key, L"name", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, sizeof text);
+  EXPECT_EQ(small[0], L'x'); // the buffer is left alone
+
+  wchar_t exact[4] = {};
+  size = sizeof exact;
+  EXPECT_EQ(RegQueryValueExW(key, L"NAME", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(exact, L"abc");
+
+  EXPECT_EQ(RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryValueExW(key, L"Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(reinterpret_cast<HKEY>(0x1234), L"Name", nullptr, &type, nullptr, &size),
+            ERROR_INVALID_HANDLE);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, KeyNamesIgnoreCaseAndKeepTheirSpelling)
+{
+  DWORD disposition = 0;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Halvex\\Orvan", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\halvex\\ORVAN", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  RegCloseKey(key);
+
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software", 0, KEY_READ, &key), ERROR_SUCCESS);
+  wchar_t name[64];
+  DWORD length = 64;
+  ASSERT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, L"Halvex");
+  EXPECT_EQ(length, 6u);
+  RegCloseKey(key);
+
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Missing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  // The roots are separate trees.
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, DeletingKeysFollowsWindowsRules)
+{
+  RegCloseKey(Create(L"Software\\Tree\\Branch\\Leaf"));
+  HKEY tree = Create(L"Software\\Tree");
+  HKEY leaf = Create(L"Software\\Tree\\Branch\\Leaf");
+
+  EXPECT_EQ(RegDeleteKeyW(tree, L"Branch"), ERROR_ACCESS_DENIED); // it has a sub-key
+  EXPECT_EQ(RegDeleteKeyW(tree, L"Nothing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyW(tree, L"branch\\LEAF"), ERROR_SUCCESS);
+  DWORD value = 1;
+  EXPECT_EQ(RegSetValueExW(leaf, L"v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegDeleteKeyExW(tree, L"Branch", KEY_WOW64_64KEY, 0), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L""), ERROR_ACCESS_DENIED); // a root stays
+
+  RegCloseKey(Create(L"Software\\Tree\\A\\B\\C"));
+  EXPECT_EQ(RegDeleteTreeW(tree, L"A"), ERROR_SUCCESS);
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(tree, L"A", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+
+  EXPECT_EQ(RegSetValueExW(tree, L"v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(tree, L"V"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(tree, L"v"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(leaf);
+  RegCloseKey(tree);
+  EXPECT_EQ(RegCloseKey(tree), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, EnumerationListsKeysAlphabeticallyAndValuesInOrder)
+{
+  HKEY key = Create(L"Software\\Enum");
+  for (LPCWSTR sub : {L"beta", L"Alpha", L"gamma"})
+    RegCloseKey(Create((std::wstring(L"Software\\Enum\\") + sub).c_str()));
+  const DWORD one = 1;
+  for (LPCWSTR name : {L"Zulu", L"alpha", L"Mike"})
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+  const wchar_t longText[] = L"0123456789";
+  RegSetValueExW(key, L"Mike", 0, REG_SZ, reinterpret_cast<const BYTE*>(longText), sizeof longText);
+
+  std::vector<std::wstring> keys;
+  wchar_t name[32];
+  DWORD length = 32;
+  for (DWORD i = 0; RegEnumKeyExW(key, i, name, &(length = 32), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i)
+    keys.push_back(name);
+  EXPECT_EQ(keys, (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma"}));
+  length = 32;
+  EXPECT_EQ(RegEnumKeyExW(key, 3, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  length = 5; // "Alpha" needs 6 with its terminator
+  EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+
+  std::vector<std::wstring> values;
+  DWORD type = 0;
+  for (DWORD i = 0; RegEnumValueW(key, i, name, &(length = 32), nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS; ++i)
+    values.push_back(name);
+  EXPECT_EQ(values, (std::vector<std::wstring>{L"Zulu", L"alpha", L"Mike"}));
+
+  BYTE small[4];
+  DWORD size = sizeof small;
+  length = 32;
+  EXPECT_EQ(RegEnumValueW(key, 2, name, &length, nullptr, &type, small, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, sizeof longText);
+
+  DWORD subKeys = 0, maxSubKey = 0, count = 0, maxName = 0, maxData = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &count, &maxName,
+                             &maxData, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 3u);
+  EXPECT_EQ(maxSubKey, 5u);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(maxName, 5u);
+  EXPECT_EQ(maxData, sizeof longText);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, HandleAccessRightsAreEnforced)
+{
+  RegCloseKey(Create(L"Software\\Rights"));
+  HKEY readOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Rights", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
+  const DWORD one = 1;
+  EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+  HKEY child = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(readOnly, L"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+            ERROR_ACCESS_DENIED);
+  HKEY writeOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Rights", 0, KEY_SET_VALUE, &writeOnly), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(writeOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(writeOnly, L"v", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+  RegCloseKey(readOnly);
+  RegCloseKey(writeOnly);
+}
+
+TEST_F(RegistryTest, ProfileSettingsLiveUnderTheFrameworkKey)
+{
+  using namespace platform;
+  EXPECT_EQ(ProfileGetInt(L"Halvex", L"Velmora", L"Settings", L"Count", 17), 17u);
+  EXPECT_TRUE(ProfileWriteInt(L"Halvex", L"Velmora", L"Settings", L"Count", -5));
+  EXPECT_EQ(static_cast<int>(ProfileGetInt(L"Halvex", L"Velmora", L"Settings", L"Count", 17)), -5);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Velmora\\Settings", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  DWORD type = 0, value = 0, size = sizeof value;
+  EXPECT_EQ(RegQueryValueExW(key, L"Count", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  RegCloseKey(key);
+
+  EXPECT_TRUE(ProfileWriteString(L"Halvex", L"Velmora", L"Recent File List", L"File1", L"C:\\Jobs\\a.qj3"));
+  EXPECT_EQ(ProfileGetString(L"Halvex", L"Velmora", L"Recent File List", L"File1", L"none"), L"C:\\Jobs\\a.qj3");
+  // A value of another type reads as absent.
+  EXPECT_EQ(ProfileGetString(L"Halvex", L"Velmora", L"Settings", L"Count", L"none"), L"none");
+  EXPECT_EQ(ProfileGetInt(L"Halvex", L"Velmora", L"Recent File List", L"File1", 3), 3u);
+
+  const BYTE block[] = {1, 2, 3, 0, 5};
+  EXPECT_TRUE(ProfileWriteBinary(L"Halvex", L"Velmora", L"Settings", L"Placement", block, sizeof block));
+  std::vector<BYTE> read;
+  EXPECT_TRUE(ProfileGetBinary(L"Halvex", L"Velmora", L"Settings", L"Placement", read));
+  EXPECT_EQ(read, std::vector<BYTE>(block, block + sizeof block));
+  EXPECT_FALSE(ProfileGetBinary(L"Halvex", L"Velmora", L"Settings", L"Count", read));
+
+  EXPECT_TRUE(ProfileWriteString(L"Halvex", L"Velmora", L"Recent File List", L"File1", nullptr));
+  EXPECT_EQ(ProfileGetString(L"Halvex", L"Velmora", L"Recent File List", L"File1", L"gone"), L"gone");
+  EXPECT_TRUE(ProfileWriteString(L"Halvex", L"Velmora", L"Recent File List", nullptr, nullptr));
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Velmora\\Recent File List", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+}
+
+// Run only as a child of ConcurrentWritersInTwoProcessesLoseNothing.
+TEST(RegistryChild, WritesDistinctValues)
+{
+  const char* prefix = std::getenv("VELMORA_REGISTRY_CHILD");
+  if (!prefix)
+    GTEST_SKIP() << "runs only as a child process";
+  const std::wstring wide(prefix, prefix + std::strlen(prefix));
+  for (DWORD i = 0; i < 200; ++i) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Concurrent", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const std::wstring name = wide + std::to_wstring(i);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+}
+
+TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
+{
+  // Each child gets the registry file and its own value prefix through its environment.
+  std::vector<HANDLE> children;
+  for (const char* prefix : {"first-", "second-"}) {
+    std::wstring block;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "VELMORA_REGISTRY_", 17) != 0)
+        block += std::wstring(*e, *e + std::strlen(*e)) + L'\0';
+    block += L"VELMORA_REGISTRY_FILE=" + std::wstring(file_.begin(), file_.end()) + L'\0';
+    block += L"VELMORA_REGISTRY_CHILD=" + std::wstring(prefix, prefix + std::strlen(prefix)) + L'\0';
+    block += L'\0';
+    std::wstring line = L"tests --gtest_filter=RegistryChild.WritesDistinctValues";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(L"/proc/self/exe", line.data(), nullptr, nullptr, FALSE,
+                               CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    children.push_back(pi.hProcess);
+  }
+  for (HANDLE child : children) {
+    DWORD code = 1;
+    ASSERT_TRUE(WaitForExit(child, code));
+    EXPECT_EQ(code, 0u);
+    CloseHandle(child);
+  }
+  // No reload: this process must notice the other processes' changes by itself.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Concurrent", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD count = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(count, 400u);
+  for (const wchar_t* prefix : {L"first-", L"second-"}) {
+    for (DWORD i = 0; i < 200; ++i) {
+      DWORD value = 0xFFFF, size = 4;
+      const std::wstring name = prefix + std::to_wstring(i);
+      ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                ERROR_SUCCESS);
+      EXPECT_EQ(value, i);
+    }
+  }
+  RegCloseKey(key);
+}

@@ -1,0 +1,155 @@
+#include "platform/com/Com.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+_variant_t Text(const wchar_t* s)
+{
+  return _variant_t(s);
+}
+
+} // namespace
+
+TEST(Variant, ChangeTypeConvertsTextToNumbers)
+{
+  struct Case {
+    const wchar_t* text;
+    VARTYPE vt;
+    HRESULT hr;
+    double value;
+  };
+  const Case cases[] = {
+      {L"42", VT_I4, S_OK, 42},
+      {L"  -17 ", VT_I4, S_OK, -17},
+      {L"12.5", VT_I4, S_OK, 12}, // half to even
+      {L"13.5", VT_I4, S_OK, 14},
+      {L"2147483647", VT_I4, S_OK, 2147483647.0},
+      {L"2147483648", VT_I4, DISP_E_OVERFLOW, 0},
+      {L"4294967295", VT_UI4, S_OK, 4294967295.0},
+      {L"-1", VT_UI4, DISP_E_OVERFLOW, 0},
+      {L"40000", VT_I2, DISP_E_OVERFLOW, 0},
+      {L"12abc", VT_I4, DISP_E_TYPEMISMATCH, 0},
+      {L"", VT_I4, DISP_E_TYPEMISMATCH, 0},
+      {L"1e3", VT_R8, S_OK, 1000},
+      {L"-0.125", VT_R8, S_OK, -0.125},
+      {L"abc", VT_R8, DISP_E_TYPEMISMATCH, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + std::wcslen(c.text)) << " -> " << c.vt);
+    _variant_t src = Text(c.text);
+    VARIANT dst;
+    VariantInit(&dst);
+    EXPECT_EQ(VariantChangeType(&dst, &src, 0, c.vt), c.hr);
+    if (c.hr == S_OK) {
+      EXPECT_EQ(dst.vt, c.vt);
+      double got = c.vt == VT_I4    ? dst.lVal
+                   : c.vt == VT_UI4 ? dst.ulVal
+                   : c.vt == VT_I2  ? dst.iVal
+                                    : dst.dblVal;
+      EXPECT_EQ(got, c.value);
+    } else {
+      EXPECT_EQ(dst.vt, VT_EMPTY);
+    }
+    VariantClear(&dst);
+  }
+}
+
+TEST(Variant, ChangeTypeFormatsNumbersAndBooleansAsText)
+{
+  struct Case {
+    _variant_t value;
+    USHORT flags;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {_variant_t(42), 0, L"42"},
+      {_variant_t(-7L), 0, L"-7"},
+      {_variant_t(4294967295u), 0, L"4294967295"},
+      {_variant_t(0.1), 0, L"0.1"},
+      {_variant_t(12.345), 0, L"12.345"},
+      {_variant_t(1e20), 0, L"1E+20"},
+      {_variant_t(true), 0, L"-1"},
+      {_variant_t(false), 0, L"0"},
+      {_variant_t(true), VARIANT_ALPHABOOL, L"True"},
+      {_variant_t(45000.5, VT_DATE), 0, L"2023-03-15 12:00:00"},
+  };
+  for (const Case& c : cases) {
+    VARIANT dst;
+    VariantInit(&dst);
+    ASSERT_EQ(VariantChangeType(&dst, &c.value, c.flags, VT_BSTR), S_OK);
+    EXPECT_EQ(std::wstring(dst.bstrVal), c.text);
+    VariantClear(&dst);
+  }
+}
+
+TEST(Variant, BooleansAndDatesRoundTripThroughText)
+{
+  _variant_t t = Text(L"True");
+  t.ChangeType(VT_BOOL);
+  EXPECT_EQ(t.boolVal, VARIANT_TRUE);
+  _variant_t zero = Text(L"0");
+  EXPECT_FALSE(static_cast<bool>(zero));
+  _variant_t date = Text(L"1899-12-30");
+  date.ChangeType(VT_DATE);
+  EXPECT_EQ(date.date, 0.0);
+  _variant_t later = Text(L"2000-01-01 06:00:00");
+  later.ChangeType(VT_DATE);
+  EXPECT_DOUBLE_EQ(later.date, 36526.25);
+}
+
+TEST(Variant, NullConvertsToNothingButNull)
+{
+  VARIANT null;
+  VariantInit(&null);
+  null.vt = VT_NULL;
+  VARIANT dst;
+  VariantInit(&dst);
+  EXPECT_EQ(VariantChangeType(&dst, &null, 0, VT_I4), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(VariantChangeType(&dst, &null, 0, VT_BSTR), DISP_E_TYPEMISMATCH);
+  VARIANT empty;
+  VariantInit(&empty);
+  EXPECT_EQ(VariantChangeType(&dst, &empty, 0, VT_BSTR), S_OK);
+  EXPECT_EQ(SysStringLen(dst.bstrVal), 0u);
+  VariantClear(&dst);
+}
+
+TEST(Variant, ExtractorsThrowComErrorWhenTheValueDoesNotConvert)
+{
+  _variant_t v(L"not a number");
+  try {
+    int n = v;
+    FAIL() << "converted to " << n;
+  } catch (const _com_error& e) {
+    EXPECT_EQ(e.Error(), DISP_E_TYPEMISMATCH);
+    EXPECT_STREQ(e.ErrorMessage(), L"Type mismatch.");
+  }
+  _variant_t big(L"99999999999");
+  EXPECT_THROW(static_cast<void>(static_cast<int>(big)), _com_error);
+  EXPECT_EQ(static_cast<long long>(big), 99999999999LL);
+  _variant_t d(L"2.5");
+  EXPECT_EQ(static_cast<double>(d), 2.5);
+  _bstr_t s = _variant_t(3.25);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(s)), L"3.25");
+}
+
+TEST(Variant, CopyDuplicatesStringsAndChangeTypeInPlaceKeepsNoDanglingString)
+{
+  _variant_t a(L"shared?");
+  _variant_t b = a;
+  ASSERT_EQ(b.vt, VT_BSTR);
+  EXPECT_NE(a.bstrVal, b.bstrVal);
+  b.ChangeType(VT_BSTR);
+  _variant_t n(L"123");
+  n.ChangeType(VT_I4); // in place: the old string is freed after the conversion read it
+  EXPECT_EQ(n.vt, VT_I4);
+  EXPECT_EQ(n.lVal, 123);
+  CComVariant c(L"x");
+  CComVariant d;
+  EXPECT_EQ(d.Copy(&c), S_OK);
+  EXPECT_TRUE(d == c);
+  EXPECT_EQ(d.ChangeType(VT_I4), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(d.vt, VT_BSTR);
+}

@@ -1,0 +1,439 @@
+#include "platform/xml/DomTree.h"
+
+#include "platform/xml/DomDocument.h"
+
+#include <cstring>
+
+namespace platform::xml {
+namespace {
+
+bool IsAttr(xmlNodePtr n)
+{
+  return n->type == XML_ATTRIBUTE_NODE;
+}
+
+// Whether any node object refers into the subtree of n (attributes included).
+bool HasObject(xmlNodePtr n)
+{
+  if (n->_private)
+    return true;
+  if (n->type == XML_ENTITY_REF_NODE || n->type == XML_DTD_NODE)
+    return false;
+  if (n->type == XML_ELEMENT_NODE)
+    for (xmlAttrPtr a = n->properties; a; a = a->next)
+      if (HasObject(reinterpret_cast<xmlNodePtr>(a)))
+        return true;
+  for (xmlNodePtr c = n->children; c; c = c->next)
+    if (HasObject(c))
+      return true;
+  return false;
+}
+
+void FreeSubtree(xmlNodePtr n)
+{
+  if (IsAttr(n))
+    xmlFreeProp(reinterpret_cast<xmlAttrPtr>(n));
+  else if (n->type == XML_DTD_NODE)
+    xmlFreeDtd(reinterpret_cast<xmlDtdPtr>(n));
+  else
+    xmlFreeNode(n);
+}
+
+xmlNodePtr RootOf(xmlNodePtr n)
+{
+  while (n->parent)
+    n = n->parent;
+  return n;
+}
+
+void FreeIfUnused(const TreeRef& tree, xmlNodePtr root)
+{
+  auto it = tree->orphans.find(root);
+  if (it == tree->orphans.end() || HasObject(root))
+    return;
+  tree->orphans.erase(it);
+  FreeSubtree(root);
+}
+
+void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before)
+{
+  child->parent = parent;
+  child->doc = parent->doc;
+  if (before) {
+    child->next = before;
+    child->prev = before->prev;
+    if (before->prev)
+      before->prev->next = child;
+    else
+      parent->children = child;
+    before->prev = child;
+  } else {
+    child->next = nullptr;
+    child->prev = parent->last;
+    if (parent->last)
+      parent->last->next = child;
+    else
+      parent->children = child;
+    parent->last = child;
+  }
+}
+
+bool CanContain(xmlNodePtr parent, xmlNodePtr child, std::wstring* why)
+{
+  xmlElementType p = parent->type;
+  xmlElementType c = child->type;
+  if (c == XML_ATTRIBUTE_NODE || c == XML_DOCUMENT_NODE) {
+    *why = L"This operation cannot be performed with a node of this type.";
+    return false;
+  }
+  if (p == XML_ELEMENT_NODE || p == XML_DOCUMENT_FRAG_NODE)
+    return c != XML_DTD_NODE || (*why = L"Insert of a document type is not allowed here.", false);
+  if (p == XML_ATTRIBUTE_NODE)
+    return c == XML_TEXT_NODE || c == XML_ENTITY_REF_NODE ||
+           (*why = L"An attribute can only hold text.", false);
+  if (p == XML_DOCUMENT_NODE) {
+    if (c == XML_TEXT_NODE || c == XML_CDATA_SECTION_NODE || c == XML_ENTITY_REF_NODE) {
+      *why = L"Text cannot be inserted at the top level of a document.";
+      return false;
+    }
+    if (c == XML_ELEMENT_NODE) {
+      for (xmlNodePtr k = parent->children; k; k = k->next)
+        if (k->type == XML_ELEMENT_NODE && k != child) {
+          *why = L"Only one top level element is allowed in an XML document.";
+          return false;
+        }
+    }
+    return true;
+  }
+  *why = L"This operation cannot be performed with a node of this type.";
+  return false;
+}
+
+} // namespace
+
+DocTree::DocTree(xmlDocPtr document) : doc(document) {}
+
+DocTree::~DocTree()
+{
+  for (xmlNodePtr n : orphans)
+    FreeSubtree(n);
+  orphans.clear();
+  if (doc)
+    xmlFreeDoc(doc);
+}
+
+NodeCore::NodeCore(TreeRef t, xmlNodePtr n) : tree(std::move(t)), node(n) {}
+
+NodeCore::~NodeCore()
+{
+  if (node && node->type != XML_DOCUMENT_NODE) {
+    node->_private = nullptr;
+    Released(tree, node);
+  }
+}
+
+NodeCore* CoreOf(IUnknown* object)
+{
+  return object ? dynamic_cast<NodeCore*>(object) : nullptr;
+}
+
+xmlNodePtr FirstChild(xmlNodePtr n)
+{
+  if (!n || n->type == XML_ENTITY_REF_NODE || n->type == XML_DTD_NODE)
+    return nullptr;
+  return n->children;
+}
+
+xmlNodePtr LastChild(xmlNodePtr n)
+{
+  if (!n || n->type == XML_ENTITY_REF_NODE || n->type == XML_DTD_NODE)
+    return nullptr;
+  return n->last;
+}
+
+MSXML2::DOMNodeType TypeOf(xmlNodePtr n)
+{
+  switch (n->type) {
+  case XML_ELEMENT_NODE:
+    return MSXML2::NODE_ELEMENT;
+  case XML_ATTRIBUTE_NODE:
+    return MSXML2::NODE_ATTRIBUTE;
+  case XML_TEXT_NODE:
+    return MSXML2::NODE_TEXT;
+  case XML_CDATA_SECTION_NODE:
+    return MSXML2::NODE_CDATA_SECTION;
+  case XML_ENTITY_REF_NODE:
+    return MSXML2::NODE_ENTITY_REFERENCE;
+  case XML_ENTITY_NODE:
+  case XML_ENTITY_DECL:
+    return MSXML2::NODE_ENTITY;
+  case XML_PI_NODE:
+    return MSXML2::NODE_PROCESSING_INSTRUCTION;
+  case XML_COMMENT_NODE:
+    return MSXML2::NODE_COMMENT;
+  case XML_DOCUMENT_NODE:
+    return MSXML2::NODE_DOCUMENT;
+  case XML_DOCUMENT_TYPE_NODE:
+  case XML_DTD_NODE:
+    return MSXML2::NODE_DOCUMENT_TYPE;
+  case XML_DOCUMENT_FRAG_NODE:
+    return MSXML2::NODE_DOCUMENT_FRAGMENT;
+  case XML_NOTATION_NODE:
+    return MSXML2::NODE_NOTATION;
+  default:
+    return MSXML2::NODE_INVALID;
+  }
+}
+
+void AdoptNew(const TreeRef& tree, xmlNodePtr n)
+{
+  tree->orphans.insert(n);
+}
+
+void Detach(const TreeRef& tree, xmlNodePtr n)
+{
+  if (!n->parent)
+    return;
+  xmlUnlinkNode(n);
+  tree->orphans.insert(n);
+  FreeIfUnused(tree, n);
+}
+
+void Released(const TreeRef& tree, xmlNodePtr n)
+{
+  xmlNodePtr root = RootOf(n);
+  if (root->type != XML_DOCUMENT_NODE)
+    FreeIfUnused(tree, root);
+}
+
+namespace {
+
+void RetreeObjects(xmlNodePtr n, const TreeRef& to)
+{
+  if (n->_private)
+    CoreOf(static_cast<MSXML2::IXMLDOMNode*>(n->_private))->tree = to;
+  if (n->type == XML_ENTITY_REF_NODE || n->type == XML_DTD_NODE)
+    return;
+  if (n->type == XML_ELEMENT_NODE)
+    for (xmlAttrPtr a = n->properties; a; a = a->next)
+      RetreeObjects(reinterpret_cast<xmlNodePtr>(a), to);
+  for (xmlNodePtr c = n->children; c; c = c->next)
+    RetreeObjects(c, to);
+}
+
+} // namespace
+
+void MoveToTree(const TreeRef& from, const TreeRef& to, xmlNodePtr root)
+{
+  if (root->parent)
+    xmlUnlinkNode(root);
+  from->orphans.erase(root);
+  xmlSetTreeDoc(root, to->doc);
+  to->orphans.insert(root);
+  // The node objects of the subtree now keep the new tree alive; `from` may go with them.
+  TreeRef keep = from;
+  RetreeObjects(root, to);
+}
+
+HRESULT Insert(const TreeRef& tree, xmlNodePtr parent, NodeCore* child, xmlNodePtr before)
+{
+  if (!child)
+    return Fail(E_INVALIDARG, L"The node is not one of this XML layer.");
+  if (child->tree != tree) {
+    if (RootOf(child->node)->type == XML_DOCUMENT_NODE && child->node->type != XML_DOCUMENT_NODE)
+      Detach(child->tree, child->node);
+    if (child->node->type == XML_DOCUMENT_NODE)
+      return Fail(E_INVALIDARG, L"A document cannot be inserted.");
+    MoveToTree(child->tree, tree, child->node);
+  }
+  xmlNodePtr c = child->node;
+  if (before && before->parent != parent)
+    return Fail(E_INVALIDARG, L"The reference node is not a child of this node.");
+  for (xmlNodePtr p = parent; p; p = p->parent)
+    if (p == c)
+      return Fail(E_FAIL, L"This operation cannot be performed on a node that is an ancestor of the parent.");
+  if (c->type == XML_DOCUMENT_FRAG_NODE) {
+    std::wstring why;
+    for (xmlNodePtr k = c->children; k; k = k->next)
+      if (!CanContain(parent, k, &why))
+        return Fail(E_FAIL, why);
+    while (xmlNodePtr k = c->children) {
+      xmlUnlinkNode(k);
+      LinkBefore(parent, k, before);
+    }
+    return S_OK;
+  }
+  std::wstring why;
+  if (!CanContain(parent, c, &why))
+    return Fail(E_FAIL, why);
+  if (c == before)
+    return S_OK;
+  if (c->parent)
+    xmlUnlinkNode(c);
+  else
+    tree->orphans.erase(c);
+  LinkBefore(parent, c, before);
+  return S_OK;
+}
+
+void SetTextContent(const TreeRef& tree, xmlNodePtr n, const std::string& utf8)
+{
+  while (xmlNodePtr c = n->children) {
+    if (c->parent == n) {
+      Detach(tree, c);
+    } else {
+      break;
+    }
+  }
+  n->children = n->last = nullptr;
+  if (utf8.empty())
+    return;
+  xmlNodePtr text = xmlNewDocText(tree->doc, reinterpret_cast<const xmlChar*>(utf8.c_str()));
+  LinkBefore(n, text, nullptr);
+}
+
+std::string QualifiedName(xmlNodePtr n)
+{
+  std::string name = n->name ? reinterpret_cast<const char*>(n->name) : "";
+  if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns && n->ns->prefix)
+    return std::string(reinterpret_cast<const char*>(n->ns->prefix)) + ":" + name;
+  return name;
+}
+
+xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qname)
+{
+  if (!element || element->type != XML_ELEMENT_NODE)
+    return nullptr;
+  for (xmlAttrPtr a = element->properties; a; a = a->next)
+    if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == qname)
+      return a;
+  return nullptr;
+}
+
+std::string AttributeValue(xmlAttrPtr a)
+{
+  return TextOf(reinterpret_cast<xmlNodePtr>(a));
+}
+
+void SetAttribute(const TreeRef& tree, xmlNodePtr element, const std::string& qname, const std::string& value)
+{
+  xmlAttrPtr a = FindAttribute(element, qname);
+  if (!a) {
+    a = xmlNewDocProp(tree->doc, reinterpret_cast<const xmlChar*>(qname.c_str()), nullptr);
+    LinkAttribute(tree, element, a);
+  }
+  SetTextContent(tree, reinterpret_cast<xmlNodePtr>(a), value);
+}
+
+xmlAttrPtr LinkAttribute(const TreeRef& tree, xmlNodePtr element, xmlAttrPtr attr)
+{
+  xmlAttrPtr old = FindAttribute(element, QualifiedName(reinterpret_cast<xmlNodePtr>(attr)));
+  tree->orphans.erase(reinterpret_cast<xmlNodePtr>(attr));
+  attr->parent = element;
+  attr->doc = element->doc;
+  attr->next = nullptr;
+  if (old) {
+    // Take the old attribute's place in the list.
+    attr->prev = old->prev;
+    attr->next = old->next;
+    if (old->prev)
+      old->prev->next = attr;
+    else
+      element->properties = attr;
+    if (old->next)
+      old->next->prev = attr;
+    old->prev = old->next = nullptr;
+    old->parent = nullptr;
+    tree->orphans.insert(reinterpret_cast<xmlNodePtr>(old));
+    return old;
+  }
+  xmlAttrPtr last = element->properties;
+  while (last && last->next)
+    last = last->next;
+  attr->prev = last;
+  if (last)
+    last->next = attr;
+  else
+    element->properties = attr;
+  return nullptr;
+}
+
+namespace {
+
+void AppendText(xmlNodePtr n, std::string* out)
+{
+  for (xmlNodePtr c = FirstChild(n); c; c = c->next) {
+    if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+      if (c->content)
+        out->append(reinterpret_cast<const char*>(c->content));
+    } else if (c->type == XML_ELEMENT_NODE) {
+      AppendText(c, out);
+    }
+  }
+}
+
+} // namespace
+
+std::string TextOf(xmlNodePtr n)
+{
+  switch (n->type) {
+  case XML_TEXT_NODE:
+  case XML_CDATA_SECTION_NODE:
+  case XML_COMMENT_NODE:
+  case XML_PI_NODE:
+    return n->content ? reinterpret_cast<const char*>(n->content) : "";
+  case XML_ATTRIBUTE_NODE: {
+    std::string out;
+    for (xmlNodePtr c = n->children; c; c = c->next)
+      if (c->content)
+        out.append(reinterpret_cast<const char*>(c->content));
+    return out;
+  }
+  default: {
+    std::string out;
+    AppendText(n, &out);
+    return out;
+  }
+  }
+}
+
+std::string ToUtf8(const wchar_t* text)
+{
+  return text ? platform::com::Utf8FromWide(text) : std::string();
+}
+
+std::string ToUtf8(BSTR text, bool)
+{
+  return platform::com::Utf8FromWide(platform::com::BstrView(text));
+}
+
+std::wstring FromUtf8(const xmlChar* text)
+{
+  return text ? platform::com::WideFromUtf8(reinterpret_cast<const char*>(text)) : std::wstring();
+}
+
+std::wstring FromUtf8(std::string_view text)
+{
+  return platform::com::WideFromUtf8(text);
+}
+
+HRESULT ReturnBstr(std::wstring_view text, BSTR* out)
+{
+  if (!out)
+    return E_POINTER;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT ReturnBstrUtf8(std::string_view text, BSTR* out)
+{
+  return ReturnBstr(FromUtf8(text), out);
+}
+
+HRESULT Fail(HRESULT hr, const std::wstring& description)
+{
+  platform::com::SetErrorDescription(description);
+  return hr;
+}
+
+} // namespace platform::xml

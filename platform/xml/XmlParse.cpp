@@ -1,0 +1,342 @@
+#include "platform/xml/XmlParse.h"
+
+#include "platform/xml/DomTree.h"
+
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
+
+namespace platform::xml {
+namespace {
+
+struct ErrorSink {
+  bool have = false;
+  std::string message;
+  int line = 0;
+  int column = 0;
+};
+
+void OnParseError(void* data, xmlErrorPtr error)
+{
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(data);
+  auto* sink = static_cast<ErrorSink*>(ctxt->_private);
+  if (!sink || sink->have || !error || error->level < XML_ERR_ERROR)
+    return;
+  sink->have = true;
+  sink->message = error->message ? error->message : "XML parse error";
+  while (!sink->message.empty() && (sink->message.back() == '\n' || sink->message.back() == ' '))
+    sink->message.pop_back();
+  sink->line = error->line;
+  sink->column = error->int2;
+}
+
+enum class Unit { Utf8, Utf16LE, Utf16BE };
+
+// The encoding family of raw bytes and the length of a byte-order mark.
+Unit DetectUnit(const std::string& b, std::size_t* bom)
+{
+  *bom = 0;
+  auto at = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0x100u; };
+  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    *bom = 3;
+    return Unit::Utf8;
+  }
+  if (at(0) == 0xFF && at(1) == 0xFE) {
+    *bom = 2;
+    return Unit::Utf16LE;
+  }
+  if (at(0) == 0xFE && at(1) == 0xFF) {
+    *bom = 2;
+    return Unit::Utf16BE;
+  }
+  if (at(0) != 0 && at(1) == 0)
+    return Unit::Utf16LE;
+  if (at(0) == 0 && at(1) != 0)
+    return Unit::Utf16BE;
+  return Unit::Utf8;
+}
+
+// The text as UTF-8 for messages (source lines); the declared encoding is not honoured here.
+std::string ToUtf8ForMessages(const std::string& b)
+{
+  std::size_t bom;
+  Unit unit = DetectUnit(b, &bom);
+  if (unit == Unit::Utf8)
+    return b.substr(bom);
+  std::wstring w;
+  for (std::size_t i = bom; i + 1 < b.size(); i += 2) {
+    auto lo = static_cast<unsigned char>(b[i]), hi = static_cast<unsigned char>(b[i + 1]);
+    char32_t u = unit == Unit::Utf16LE ? (hi << 8 | lo) : (lo << 8 | hi);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
+      auto lo2 = static_cast<unsigned char>(b[i + 2]), hi2 = static_cast<unsigned char>(b[i + 3]);
+      char32_t v = unit == Unit::Utf16LE ? (hi2 << 8 | lo2) : (lo2 << 8 | hi2);
+      u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+      i += 2;
+    }
+    w.push_back(static_cast<wchar_t>(u));
+  }
+  return platform::com::Utf8FromWide(w);
+}
+
+// The content of the XML declaration ("version=... encoding=..."), or false when there is none.
+bool DeclarationOf(const std::string& utf8, std::string* data)
+{
+  if (utf8.size() < 6 || utf8.compare(0, 5, "<?xml") != 0 || !std::strchr(" \t\r\n", utf8[5]))
+    return false;
+  std::size_t end = utf8.find("?>");
+  if (end == std::string::npos)
+    return false;
+  std::string d = utf8.substr(6, end - 6);
+  while (!d.empty() && std::strchr(" \t\r\n", d.front()))
+    d.erase(d.begin());
+  while (!d.empty() && std::strchr(" \t\r\n", d.back()))
+    d.pop_back();
+  *data = d;
+  return true;
+}
+
+void Fill(ParseFailure* f, const std::string& text, const std::string& message, int line, int column)
+{
+  f->code = static_cast<LONG>(0xC00CE558u);
+  f->reason = FromUtf8(message);
+  f->line = line;
+  f->linepos = column;
+  std::size_t start = 0;
+  for (int l = 1; l < line && start != std::string::npos; ++l) {
+    start = text.find('\n', start);
+    if (start != std::string::npos)
+      ++start;
+  }
+  if (line > 0 && start != std::string::npos) {
+    std::size_t end = text.find('\n', start);
+    std::string src = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!src.empty() && src.back() == '\r')
+      src.pop_back();
+    f->srcText = FromUtf8(src);
+    f->filepos = static_cast<LONG>(FromUtf8(text.substr(0, start)).size()) + std::max(column - 1, 0);
+  }
+}
+
+// ---- post-processing of the parsed tree ----
+
+bool PreservesSpace(xmlNodePtr n)
+{
+  for (; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+    xmlChar* v = xmlGetNsProp(n, BAD_CAST "space", XML_XML_NAMESPACE);
+    if (v) {
+      bool preserve = xmlStrEqual(v, BAD_CAST "preserve");
+      xmlFree(v);
+      return preserve;
+    }
+  }
+  return false;
+}
+
+bool IsBlank(const xmlChar* s)
+{
+  for (; s && *s; ++s)
+    if (!std::strchr(" \t\r\n", *s))
+      return false;
+  return true;
+}
+
+void DropBlankText(xmlNodePtr parent)
+{
+  for (xmlNodePtr c = parent->children; c;) {
+    xmlNodePtr next = c->next;
+    if (c->type == XML_TEXT_NODE && IsBlank(c->content) && !PreservesSpace(parent)) {
+      xmlUnlinkNode(c);
+      xmlFreeNode(c);
+    } else if (c->type == XML_ELEMENT_NODE) {
+      DropBlankText(c);
+    }
+    c = next;
+  }
+}
+
+// Replaces references to internal entities by copies of their content, within a budget.
+class EntityExpander {
+public:
+  explicit EntityExpander(xmlDocPtr doc) : doc_(doc) {}
+
+  bool ExpandChildren(xmlNodePtr parent, int depth)
+  {
+    if (depth > 40)
+      return false;
+    for (xmlNodePtr c = parent->children; c;) {
+      xmlNodePtr next = c->next;
+      if (c->type == XML_ENTITY_REF_NODE) {
+        if (!ExpandReference(c, depth))
+          return false;
+      } else if (c->type == XML_ELEMENT_NODE) {
+        for (xmlAttrPtr a = c->properties; a; a = a->next)
+          if (!ExpandChildren(reinterpret_cast<xmlNodePtr>(a), depth))
+            return false;
+        if (!ExpandChildren(c, depth))
+          return false;
+      } else if (c->content) {
+        used_ += static_cast<std::size_t>(xmlStrlen(c->content));
+      }
+      c = next;
+    }
+    return used_ <= kEntityExpansionLimit;
+  }
+
+private:
+  bool ExpandReference(xmlNodePtr ref, int depth)
+  {
+    xmlEntityPtr ent = xmlGetDocEntity(doc_, ref->name);
+    xmlNodePtr parent = ref->parent;
+    if (!ent || ent->etype != XML_INTERNAL_GENERAL_ENTITY) {
+      // Undeclared or external: nothing is read; the reference stays as a leaf.
+      return true;
+    }
+    std::size_t length = ent->content ? static_cast<std::size_t>(xmlStrlen(ent->content)) : 0;
+    used_ += length;
+    if (used_ > kEntityExpansionLimit)
+      return false;
+    xmlNodePtr expansion = nullptr;
+    if (ent->content && (std::strchr(reinterpret_cast<const char*>(ent->content), '<') ||
+                         std::strchr(reinterpret_cast<const char*>(ent->content), '&'))) {
+      if (parent->type == XML_ATTRIBUTE_NODE) {
+        // Character and predefined references decoded, further entity references kept as nodes.
+        expansion = xmlStringGetNodeList(doc_, ent->content);
+      } else if (xmlParseInNodeContext(
+                     parent, reinterpret_cast<const char*>(ent->content), static_cast<int>(length),
+                     XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING,
+                     &expansion) != XML_ERR_OK) {
+        if (expansion)
+          xmlFreeNodeList(expansion);
+        return false;
+      }
+    } else {
+      expansion = xmlNewDocText(doc_, ent->content ? ent->content : BAD_CAST "");
+    }
+    // Link the expansion in place of the reference, then expand what it holds.
+    xmlNodePtr holder = xmlNewDocFragment(doc_);
+    for (xmlNodePtr e = expansion; e;) {
+      xmlNodePtr next = e->next;
+      e->prev = e->next = nullptr;
+      e->parent = nullptr;
+      xmlAddChild(holder, e);
+      e = next;
+    }
+    if (!ExpandChildren(holder, depth + 1)) {
+      xmlFreeNode(holder);
+      return false;
+    }
+    while (xmlNodePtr e = holder->children) {
+      xmlUnlinkNode(e);
+      e->parent = parent;
+      e->doc = doc_;
+      e->next = ref;
+      e->prev = ref->prev;
+      if (ref->prev)
+        ref->prev->next = e;
+      else
+        parent->children = e;
+      ref->prev = e;
+    }
+    xmlFreeNode(holder);
+    xmlUnlinkNode(ref);
+    xmlFreeNode(ref);
+    return true;
+  }
+
+  xmlDocPtr doc_;
+  std::size_t used_ = 0;
+};
+
+// Joins adjacent text nodes (those an expansion left side by side).
+void MergeText(xmlNodePtr parent)
+{
+  for (xmlNodePtr c = parent->children; c;) {
+    xmlNodePtr next = c->next;
+    if (c->type == XML_TEXT_NODE && next && next->type == XML_TEXT_NODE) {
+      xmlNodeAddContent(c, next->content);
+      xmlUnlinkNode(next);
+      xmlFreeNode(next);
+      continue;
+    }
+    if (c->type == XML_ELEMENT_NODE) {
+      for (xmlAttrPtr a = c->properties; a; a = a->next)
+        MergeText(reinterpret_cast<xmlNodePtr>(a));
+      MergeText(c);
+    }
+    c = next;
+  }
+}
+
+void PrependDeclaration(xmlDocPtr doc, const std::string& data)
+{
+  xmlNodePtr pi = xmlNewDocPI(doc, BAD_CAST "xml", BAD_CAST data.c_str());
+  pi->parent = reinterpret_cast<xmlNodePtr>(doc);
+  pi->next = doc->children;
+  if (doc->children)
+    doc->children->prev = pi;
+  else
+    doc->last = pi;
+  doc->children = pi;
+}
+
+} // namespace
+
+xmlDocPtr ParseXml(const std::string& bytes, bool fromString, const ParseOptions& options,
+                   ParseFailure* failure)
+{
+  std::string text = fromString ? bytes : ToUtf8ForMessages(bytes);
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) {
+    failure->code = static_cast<LONG>(E_OUTOFMEMORY);
+    failure->reason = L"Out of memory.";
+    return nullptr;
+  }
+  ErrorSink sink;
+  ctxt->_private = &sink;
+  ctxt->sax->serror = &OnParseError;
+  int flags = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  if (fromString)
+    flags |= XML_PARSE_IGNORE_ENC;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                    fromString ? "UTF-8" : nullptr, flags);
+  bool wellFormed = ctxt->wellFormed != 0;
+  xmlFreeParserCtxt(ctxt);
+  if (!doc || !wellFormed || sink.have) {
+    if (doc)
+      xmlFreeDoc(doc);
+    Fill(failure, text, sink.have ? sink.message : "The document is not well-formed.", sink.line,
+         sink.column);
+    return nullptr;
+  }
+  if (!xmlDocGetRootElement(doc)) {
+    xmlFreeDoc(doc);
+    Fill(failure, text, "XML document must have a top level element.", 0, 0);
+    return nullptr;
+  }
+  if (options.prohibitDtd && (doc->intSubset || doc->extSubset)) {
+    xmlFreeDoc(doc);
+    std::size_t at = text.find("<!DOCTYPE");
+    int line = 1;
+    for (std::size_t i = 0; at != std::string::npos && i < at; ++i)
+      line += text[i] == '\n';
+    Fill(failure, text, "DTD is prohibited.", line, 1);
+    return nullptr;
+  }
+  EntityExpander expander(doc);
+  if (!expander.ExpandChildren(reinterpret_cast<xmlNodePtr>(doc), 0)) {
+    xmlFreeDoc(doc);
+    Fill(failure, text, "Entity expansion exceeds the limit of this parser; the document is refused.", 0, 0);
+    return nullptr;
+  }
+  MergeText(reinterpret_cast<xmlNodePtr>(doc));
+  if (!options.preserveWhiteSpace)
+    DropBlankText(reinterpret_cast<xmlNodePtr>(doc));
+  std::string declaration;
+  if (DeclarationOf(text, &declaration))
+    PrependDeclaration(doc, declaration);
+  return doc;
+}
+
+} // namespace platform::xml
