@@ -13,8 +13,8 @@
 #include <link.h>
 #include <memory>
 #include <mutex>
-#include <tuple>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace platform {
@@ -74,7 +74,7 @@ std::string FolderOf(const std::string& path)
 // ---- names ----
 
 const wchar_t* const kSystemLibraries[] = {
-    L"kernel32", L"advapi32", L"user32",   L"gdi32", L"shell32", L"version", L"ole32",  L"oleaut32",
+    L"kernel32", L"advapi32", L"user32",  L"gdi32",  L"shell32", L"version", L"ole32",  L"oleaut32",
     L"comctl32", L"comdlg32", L"shlwapi", L"ws2_32", L"winmm",   L"ntdll",   L"msvcrt", L"kernelbase"};
 
 std::wstring Lower(std::wstring text)
@@ -86,7 +86,8 @@ std::wstring Lower(std::wstring text)
 
 bool EndsWith(const std::wstring& text, const std::wstring& suffix)
 {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The file part of a module name without a ".dll" extension (or trailing dot).
@@ -246,7 +247,10 @@ public:
   }
 };
 
-HMODULE Actual(HMODULE module) { return module ? module : ProgramModule(); }
+HMODULE Actual(HMODULE module)
+{
+  return module ? module : ProgramModule();
+}
 
 // Functions of the layer that the system's code looks up by name in a system library.
 struct Export {
@@ -386,7 +390,10 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD)
   return module;
 }
 
-HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+HMODULE LoadLibraryW(LPCWSTR fileName)
+{
+  return LoadLibraryExW(fileName, nullptr, 0);
+}
 
 HMODULE LoadLibraryA(LPCSTR fileName)
 {
@@ -448,7 +455,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     return nullptr;
   }
   void* handle = target == platform::ProgramModule() ? dlopen(nullptr, RTLD_LAZY)
-                                                      : dlopen(path.c_str(), RTLD_NOLOAD | RTLD_LAZY);
+                                                     : dlopen(path.c_str(), RTLD_NOLOAD | RTLD_LAZY);
   FARPROC proc = handle ? platform::Lookup(handle, procName) : nullptr;
   if (handle)
     dlclose(handle);
@@ -489,7 +496,8 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
 
 HMODULE GetModuleHandleA(LPCSTR moduleName)
 {
-  return moduleName ? GetModuleHandleW(platform::PathFromUtf8(moduleName).c_str()) : platform::ProgramModule();
+  return moduleName ? GetModuleHandleW(platform::PathFromUtf8(moduleName).c_str())
+                    : platform::ProgramModule();
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
@@ -595,7 +603,10 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD)
   return reinterpret_cast<HRSRC>(it->second.get());
 }
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) { return FindResourceExW(module, type, name, 0); }
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+  return FindResourceExW(module, type, name, 0);
+}
 
 HGLOBAL LoadResource(HMODULE, HRSRC resource)
 {
@@ -608,7 +619,10 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource)
   return r->bytes.empty() ? static_cast<HGLOBAL>(&empty) : static_cast<HGLOBAL>(r->bytes.data());
 }
 
-LPVOID LockResource(HGLOBAL resourceData) { return resourceData; }
+LPVOID LockResource(HGLOBAL resourceData)
+{
+  return resourceData;
+}
 
 DWORD SizeofResource(HMODULE, HRSRC resource)
 {
@@ -619,11 +633,17 @@ DWORD SizeofResource(HMODULE, HRSRC resource)
   return static_cast<DWORD>(reinterpret_cast<platform::Resource*>(resource)->bytes.size());
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL)
+{
+  return FALSE;
+}
 
 // ---- the framework's module handles ----
 
-HINSTANCE AfxGetInstanceHandle() { return platform::ProgramModule(); }
+HINSTANCE AfxGetInstanceHandle()
+{
+  return platform::ProgramModule();
+}
 
 HINSTANCE AfxGetResourceHandle()
 {

@@ -96,12 +96,30 @@ void AfxSetResourceHandle(HINSTANCE module);
 // module when none does.
 HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type);
 
-inline HMODULE LoadLibrary(LPCWSTR n) { return LoadLibraryW(n); }
-inline HMODULE LoadLibraryEx(LPCWSTR n, HANDLE r, DWORD f) { return LoadLibraryExW(n, r, f); }
-inline HMODULE GetModuleHandle(LPCWSTR n) { return GetModuleHandleW(n); }
-inline DWORD GetModuleFileName(HMODULE m, LPWSTR f, DWORD s) { return GetModuleFileNameW(m, f, s); }
-inline HRSRC FindResource(HMODULE m, LPCWSTR n, LPCWSTR t) { return FindResourceW(m, n, t); }
-inline HRSRC FindResourceEx(HMODULE m, LPCWSTR t, LPCWSTR n, WORD l) { return FindResourceExW(m, t, n, l); }
+inline HMODULE LoadLibrary(LPCWSTR n)
+{
+  return LoadLibraryW(n);
+}
+inline HMODULE LoadLibraryEx(LPCWSTR n, HANDLE r, DWORD f)
+{
+  return LoadLibraryExW(n, r, f);
+}
+inline HMODULE GetModuleHandle(LPCWSTR n)
+{
+  return GetModuleHandleW(n);
+}
+inline DWORD GetModuleFileName(HMODULE m, LPWSTR f, DWORD s)
+{
+  return GetModuleFileNameW(m, f, s);
+}
+inline HRSRC FindResource(HMODULE m, LPCWSTR n, LPCWSTR t)
+{
+  return FindResourceW(m, n, t);
+}
+inline HRSRC FindResourceEx(HMODULE m, LPCWSTR t, LPCWSTR n, WORD l)
+{
+  return FindResourceExW(m, t, n, l);
+}
 
 namespace platform {
 

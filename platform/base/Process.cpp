@@ -19,8 +19,8 @@
 #include <mutex>
 #include <poll.h>
 #include <pwd.h>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,8 +37,14 @@ extern char** environ;
 namespace platform {
 namespace {
 
-int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-int PidfdSignal(int pidfd, int sig) { return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0)); }
+int PidfdOpen(pid_t pid)
+{
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+int PidfdSignal(int pidfd, int sig)
+{
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+}
 
 // What is known of one process; shared by every handle that names it.
 struct ProcessState {
@@ -62,7 +68,9 @@ struct ProcessState {
 // A process or thread handle: the process and the access the handle grants.
 class ProcessHandle : public KernelObject {
 public:
-  ProcessHandle(std::shared_ptr<ProcessState> state, DWORD access) : state_(std::move(state)), access_(access) {}
+  ProcessHandle(std::shared_ptr<ProcessState> state, DWORD access) : state_(std::move(state)), access_(access)
+  {
+  }
   bool IsWaitable() const override { return true; }
   bool IsSignalledLocked() const override { return state_->exited; }
   const std::shared_ptr<ProcessState>& State() const { return state_; }
@@ -115,7 +123,13 @@ public:
   }
 
 private:
-  ProcessWatcher() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ProcessWatcher() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+  {
+    // The wait lock and condition must outlive this object, whose thread uses them until
+    // it is joined: making them first makes them go last.
+    WaitLock();
+    WaitCondition();
+  }
 
   void Wake()
   {
@@ -137,7 +151,7 @@ private:
       fds[0] = {wake_, POLLIN, 0};
       for (size_t i = 0; i < states.size(); ++i)
         fds[i + 1] = {states[i]->pidfd, POLLIN, 0};
-      if (::poll(fds.data(), fds.size(), -1) < 0)
+      if (::poll(fds.data(), fds.size(), wake_ >= 0 ? -1 : 100) < 0)
         continue;
       std::uint64_t count = 0;
       [[maybe_unused]] ssize_t n = ::read(wake_, &count, sizeof count);
@@ -161,7 +175,8 @@ private:
       DWORD code = state->terminated ? state->terminateCode : 0;
       if (reaped == state->pid && WIFEXITED(status))
         code = static_cast<DWORD>(WEXITSTATUS(status));
-      else if (reaped == state->pid && WIFSIGNALED(status) && !(state->terminated && WTERMSIG(status) == SIGKILL))
+      else if (reaped == state->pid && WIFSIGNALED(status) &&
+               !(state->terminated && WTERMSIG(status) == SIGKILL))
         code = static_cast<DWORD>(128 + WTERMSIG(status));
       state->exitCode = code;
       state->exited = true;
@@ -297,7 +312,8 @@ pid_t Spawn(const std::string& program, std::vector<std::string> argv, std::vect
   if (env)
     envp = PointersTo(*env);
   pid_t pid = 0;
-  const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), env ? envp.data() : environ);
+  const int err =
+      ::posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), env ? envp.data() : environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return err ? -err : pid;
@@ -353,7 +369,10 @@ bool Start(const std::string& program, std::vector<std::string> argv, std::vecto
   return true;
 }
 
-std::wstring WideOrEmpty(LPCWSTR text) { return text ? std::wstring(text) : std::wstring(); }
+std::wstring WideOrEmpty(LPCWSTR text)
+{
+  return text ? std::wstring(text) : std::wstring();
+}
 
 std::vector<std::string> Utf8All(const std::vector<std::wstring>& wide)
 {
@@ -499,7 +518,8 @@ std::string FindProgram(const std::wstring& name)
   return {};
 }
 
-HANDLE SpawnProgram(const std::string& program, const std::vector<std::string>& argv, const std::string& folder)
+HANDLE SpawnProgram(const std::string& program, const std::vector<std::string>& argv,
+                    const std::string& folder)
 {
   PROCESS_INFORMATION info{};
   if (!Start(program, argv, nullptr, folder, 0, &info))
@@ -542,8 +562,10 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
   std::vector<std::string> env;
   if (environment)
     env = EnvironmentFromBlock(environment, (creationFlags & CREATE_UNICODE_ENVIRONMENT) != 0);
-  const std::string folder = currentDirectory && *currentDirectory ? MapPath(currentDirectory) : std::string();
-  return Start(program, Utf8All(args), environment ? &env : nullptr, folder, creationFlags, processInformation)
+  const std::string folder =
+      currentDirectory && *currentDirectory ? MapPath(currentDirectory) : std::string();
+  return Start(program, Utf8All(args), environment ? &env : nullptr, folder, creationFlags,
+               processInformation)
              ? TRUE
              : FALSE;
 }
@@ -656,9 +678,15 @@ HANDLE OpenProcess(DWORD access, BOOL, DWORD processId)
   return NewHandle(state, access);
 }
 
-HANDLE GetCurrentProcess() { return platform::kCurrentProcess; }
+HANDLE GetCurrentProcess()
+{
+  return platform::kCurrentProcess;
+}
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentProcessId()
+{
+  return static_cast<DWORD>(::getpid());
+}
 
 DWORD GetProcessId(HANDLE process)
 {
@@ -672,7 +700,10 @@ DWORD GetProcessId(HANDLE process)
   return static_cast<DWORD>(handle->State()->pid);
 }
 
-void ExitProcess(UINT exitCode) { std::exit(static_cast<int>(exitCode)); }
+void ExitProcess(UINT exitCode)
+{
+  std::exit(static_cast<int>(exitCode));
+}
 
 // ---- snapshot ----
 
@@ -696,7 +727,8 @@ std::wstring ExeNameOf(pid_t pid, const std::string& comm)
   if (n > 0) {
     std::string path(target, static_cast<size_t>(n));
     const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
       path.resize(path.size() - deleted.size());
     name = path.substr(path.rfind('/') + 1);
   }
@@ -753,8 +785,9 @@ std::vector<PROCESSENTRY32W> ListProcesses()
       entries.push_back(entry);
   }
   ::closedir(dir);
-  std::sort(entries.begin(), entries.end(),
-            [](const PROCESSENTRY32W& a, const PROCESSENTRY32W& b) { return a.th32ProcessID < b.th32ProcessID; });
+  std::sort(entries.begin(), entries.end(), [](const PROCESSENTRY32W& a, const PROCESSENTRY32W& b) {
+    return a.th32ProcessID < b.th32ProcessID;
+  });
   return entries;
 }
 
@@ -791,9 +824,15 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
   return platform::RegisterHandle(snapshot);
 }
 
-BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return platform::NextEntry(snapshot, entry, true); }
+BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry)
+{
+  return platform::NextEntry(snapshot, entry, true);
+}
 
-BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return platform::NextEntry(snapshot, entry, false); }
+BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry)
+{
+  return platform::NextEntry(snapshot, entry, false);
+}
 
 // ---- command line ----
 
@@ -895,7 +934,8 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value)
     return FALSE;
   }
   const std::string key = platform::PathToUtf8(name);
-  const int result = value ? ::setenv(key.c_str(), platform::PathToUtf8(value).c_str(), 1) : ::unsetenv(key.c_str());
+  const int result =
+      value ? ::setenv(key.c_str(), platform::PathToUtf8(value).c_str(), 1) : ::unsetenv(key.c_str());
   if (result != 0) {
     platform::SetLastErrorFromErrno();
     return FALSE;
@@ -915,7 +955,8 @@ DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size)
   while (i < in.size()) {
     const size_t close = in[i] == L'%' ? in.find(L'%', i + 1) : std::wstring::npos;
     std::wstring value;
-    if (close != std::wstring::npos && close > i + 1 && platform::LookupEnvironment(in.substr(i + 1, close - i - 1), value)) {
+    if (close != std::wstring::npos && close > i + 1 &&
+        platform::LookupEnvironment(in.substr(i + 1, close - i - 1), value)) {
       out += value;
       i = close + 1;
     } else if (close != std::wstring::npos && close > i + 1) {

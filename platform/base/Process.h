@@ -204,19 +204,43 @@ BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
 // small (ERROR_INSUFFICIENT_BUFFER).
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 
-inline BOOL CreateProcess(LPCWSTR a, LPWSTR c, LPSECURITY_ATTRIBUTES p, LPSECURITY_ATTRIBUTES t, BOOL i, DWORD f,
-                          LPVOID e, LPCWSTR d, LPSTARTUPINFOW s, LPPROCESS_INFORMATION pi)
+inline BOOL CreateProcess(LPCWSTR a, LPWSTR c, LPSECURITY_ATTRIBUTES p, LPSECURITY_ATTRIBUTES t, BOOL i,
+                          DWORD f, LPVOID e, LPCWSTR d, LPSTARTUPINFOW s, LPPROCESS_INFORMATION pi)
 {
   return CreateProcessW(a, c, p, t, i, f, e, d, s, pi);
 }
-inline BOOL Process32First(HANDLE s, LPPROCESSENTRY32W e) { return Process32FirstW(s, e); }
-inline BOOL Process32Next(HANDLE s, LPPROCESSENTRY32W e) { return Process32NextW(s, e); }
-inline LPWSTR GetCommandLine() { return GetCommandLineW(); }
-inline DWORD GetEnvironmentVariable(LPCWSTR n, LPWSTR b, DWORD s) { return GetEnvironmentVariableW(n, b, s); }
-inline BOOL SetEnvironmentVariable(LPCWSTR n, LPCWSTR v) { return SetEnvironmentVariableW(n, v); }
-inline DWORD ExpandEnvironmentStrings(LPCWSTR s, LPWSTR d, DWORD n) { return ExpandEnvironmentStringsW(s, d, n); }
-inline BOOL GetComputerName(LPWSTR b, LPDWORD s) { return GetComputerNameW(b, s); }
-inline BOOL GetUserName(LPWSTR b, LPDWORD s) { return GetUserNameW(b, s); }
+inline BOOL Process32First(HANDLE s, LPPROCESSENTRY32W e)
+{
+  return Process32FirstW(s, e);
+}
+inline BOOL Process32Next(HANDLE s, LPPROCESSENTRY32W e)
+{
+  return Process32NextW(s, e);
+}
+inline LPWSTR GetCommandLine()
+{
+  return GetCommandLineW();
+}
+inline DWORD GetEnvironmentVariable(LPCWSTR n, LPWSTR b, DWORD s)
+{
+  return GetEnvironmentVariableW(n, b, s);
+}
+inline BOOL SetEnvironmentVariable(LPCWSTR n, LPCWSTR v)
+{
+  return SetEnvironmentVariableW(n, v);
+}
+inline DWORD ExpandEnvironmentStrings(LPCWSTR s, LPWSTR d, DWORD n)
+{
+  return ExpandEnvironmentStringsW(s, d, n);
+}
+inline BOOL GetComputerName(LPWSTR b, LPDWORD s)
+{
+  return GetComputerNameW(b, s);
+}
+inline BOOL GetUserName(LPWSTR b, LPDWORD s)
+{
+  return GetUserNameW(b, s);
+}
 
 namespace platform {
 
@@ -232,6 +256,7 @@ std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments);
 std::string FindProgram(const std::wstring& name);
 // Starts a program with the given argv (no shell). Returns the process handle (the caller
 // closes it) or null with the last error set. `folder` may be empty.
-HANDLE SpawnProgram(const std::string& program, const std::vector<std::string>& argv, const std::string& folder);
+HANDLE SpawnProgram(const std::string& program, const std::vector<std::string>& argv,
+                    const std::string& folder);
 
 } // namespace platform

@@ -36,11 +36,15 @@ std::wstring Fold(std::wstring_view text)
   static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   std::wstring out(text);
   for (wchar_t& c : out)
-    c = utf8 ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), utf8)) : static_cast<wchar_t>(std::towupper(c));
+    c = utf8 ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), utf8))
+             : static_cast<wchar_t>(std::towupper(c));
   return out;
 }
 
-bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool IsStringType(DWORD type)
+{
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 struct Value {
   std::wstring name;
@@ -135,7 +139,10 @@ bool Unescape(const std::string& text, std::string& out)
   return true;
 }
 
-std::string EscapeWide(const std::wstring& text) { return Escape(PathToUtf8(text)); }
+std::string EscapeWide(const std::wstring& text)
+{
+  return Escape(PathToUtf8(text));
+}
 
 bool UnescapeWide(const std::string& text, std::wstring& out)
 {
@@ -525,7 +532,8 @@ LSTATUS Begin(Store& store, HKEY handle, OpenKey& open, Key*& key)
 
 bool ValidSubKey(const std::vector<std::wstring>& names)
 {
-  return std::all_of(names.begin(), names.end(), [](const std::wstring& n) { return n.size() <= kMaxKeyNameLength; });
+  return std::all_of(names.begin(), names.end(),
+                     [](const std::wstring& n) { return n.size() <= kMaxKeyNameLength; });
 }
 
 KeyPath Join(const KeyPath& base, LPCWSTR subKey)
@@ -537,7 +545,10 @@ KeyPath Join(const KeyPath& base, LPCWSTR subKey)
   return path;
 }
 
-std::wstring NameOf(LPCWSTR valueName) { return valueName ? std::wstring(valueName) : std::wstring(); }
+std::wstring NameOf(LPCWSTR valueName)
+{
+  return valueName ? std::wstring(valueName) : std::wstring();
+}
 
 } // namespace
 
@@ -589,8 +600,8 @@ LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result)
   return RegOpenKeyExW(key, subKey, 0, KEY_ALL_ACCESS, result);
 }
 
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, const SECURITY_ATTRIBUTES*,
-                        PHKEY result, LPDWORD disposition)
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
+                        const SECURITY_ATTRIBUTES*, PHKEY result, LPDWORD disposition)
 {
   if (!result || !subKey)
     return ERROR_INVALID_PARAMETER;
@@ -777,7 +788,10 @@ LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM, DWORD)
   return RegDeleteKeyW(key, subKey);
 }
 
-LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) { return DeleteKey(key, subKey, true); }
+LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
+{
+  return DeleteKey(key, subKey, true);
+}
 
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR keyClass,
                       LPDWORD classLength, PFILETIME lastWriteTime)
@@ -808,8 +822,8 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type, LPBYTE data,
-                      LPDWORD dataSize)
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize)
 {
   if (!name || !nameLength || (data && !dataSize))
     return ERROR_INVALID_PARAMETER;
@@ -896,13 +910,15 @@ LSTATUS RegFlushKey(HKEY key)
 namespace platform {
 namespace {
 
-std::wstring SectionPath(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section)
+std::wstring SectionPath(const std::wstring& registryKey, const std::wstring& appName,
+                         const std::wstring& section)
 {
   return L"Software\\" + registryKey + L"\\" + appName + L"\\" + section;
 }
 
 // Reads a value of the section (the key is not created); false when absent.
-bool ReadProfileValue(const std::wstring& path, const std::wstring& entry, DWORD& type, std::vector<BYTE>& data)
+bool ReadProfileValue(const std::wstring& path, const std::wstring& entry, DWORD& type,
+                      std::vector<BYTE>& data)
 {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -922,8 +938,8 @@ bool WriteProfileValue(const std::wstring& path, const std::wstring& entry, DWOR
                        DWORD size)
 {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_WRITE | KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   const LSTATUS status = RegSetValueExW(key, entry.c_str(), 0, type, data, size);
   RegCloseKey(key);
@@ -961,8 +977,8 @@ std::wstring ProfileGetString(const std::wstring& registryKey, const std::wstrin
   return text;
 }
 
-bool ProfileGetBinary(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                      const std::wstring& entry, std::vector<BYTE>& data)
+bool ProfileGetBinary(const std::wstring& registryKey, const std::wstring& appName,
+                      const std::wstring& section, const std::wstring& entry, std::vector<BYTE>& data)
 {
   DWORD type = 0;
   std::vector<BYTE> read;
@@ -972,16 +988,16 @@ bool ProfileGetBinary(const std::wstring& registryKey, const std::wstring& appNa
   return true;
 }
 
-bool ProfileWriteInt(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                     const std::wstring& entry, int value)
+bool ProfileWriteInt(const std::wstring& registryKey, const std::wstring& appName,
+                     const std::wstring& section, const std::wstring& entry, int value)
 {
   const auto dword = static_cast<DWORD>(value);
   return WriteProfileValue(SectionPath(registryKey, appName, section), entry, REG_DWORD,
                            reinterpret_cast<const BYTE*>(&dword), sizeof dword);
 }
 
-bool ProfileWriteString(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                        LPCWSTR entry, LPCWSTR value)
+bool ProfileWriteString(const std::wstring& registryKey, const std::wstring& appName,
+                        const std::wstring& section, LPCWSTR entry, LPCWSTR value)
 {
   const std::wstring path = SectionPath(registryKey, appName, section);
   if (!entry) {
@@ -1005,8 +1021,8 @@ bool ProfileWriteString(const std::wstring& registryKey, const std::wstring& app
   return WriteProfileValue(path, entry, REG_SZ, reinterpret_cast<const BYTE*>(value), bytes);
 }
 
-bool ProfileWriteBinary(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                        const std::wstring& entry, const BYTE* data, UINT size)
+bool ProfileWriteBinary(const std::wstring& registryKey, const std::wstring& appName,
+                        const std::wstring& section, const std::wstring& entry, const BYTE* data, UINT size)
 {
   return WriteProfileValue(SectionPath(registryKey, appName, section), entry, REG_BINARY, data, size);
 }

@@ -11,9 +11,11 @@
 //   val <name> <type> s <text>        a string value (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ)
 //   val <name> <type> x <hex bytes>   any other value, or a string that is not plain text
 // Values belong to the key line above them. <path>, <name> and <text> are UTF-8 with every
-// byte outside '!'..'~' and '%' written as %XX (so a space is %20 and an empty name is
-// "%"-free empty text written as "-"); <type> is the decimal REG_* number. Keys appear in
-// the order of a depth-first walk, parents before children.
+// byte outside '!'..'~', and '%' itself, written as %XX (a space is %20); an empty text is
+// written "-" (and a text that is just "-" as %2D). A string's <text> holds its characters
+// as stored, terminator included (%00). <type> is the decimal REG_* number. Keys appear in
+// the order of a depth-first walk, parents before children; lines of another form are
+// skipped. HKEY_CLASSES_ROOT is a root of its own (not a view of the other two).
 //
 // Concurrency: each change is one locked read-modify-write (flock on "<file>.lock", read
 // the file, apply the change, write "<file>.tmp.<pid>" and rename it over the file), so
@@ -31,16 +33,20 @@
 // process) makes further calls on the handle fail with ERROR_KEY_DELETED.
 #pragma once
 
-#include "platform/base/WinTypes.h"
 #include "platform/base/WinTime.h"
+#include "platform/base/WinTypes.h"
 
 #include <string>
 #include <vector>
 
-#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000000)))))
-#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001)))))
-#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)))))
-#define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000003)))))
+#define HKEY_CLASSES_ROOT                                                                                    \
+  (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000000)))))
+#define HKEY_CURRENT_USER                                                                                    \
+  (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001)))))
+#define HKEY_LOCAL_MACHINE                                                                                   \
+  (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)))))
+#define HKEY_USERS                                                                                           \
+  (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000003)))))
 
 using LSTATUS = LONG;
 using REGSAM = DWORD;
@@ -83,8 +89,9 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 struct SECURITY_ATTRIBUTES;
 
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
-                        const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                        REGSAM access, const SECURITY_ATTRIBUTES* security, PHKEY result,
+                        LPDWORD disposition);
 LSTATUS RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
@@ -103,8 +110,8 @@ LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM access, DWORD reserved)
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey);
 // Sub-keys in alphabetical order without regard to case; *nameLength in characters
 // (with the terminator on input, without it on output).
-LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
-                      LPDWORD classLength, PFILETIME lastWriteTime);
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                      LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime);
 // Values in the order they were first set.
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
                       LPBYTE data, LPDWORD dataSize);
@@ -119,9 +126,18 @@ inline LSTATUS RegCreateKeyEx(HKEY k, LPCWSTR s, DWORD r, LPWSTR c, DWORD o, REG
 {
   return RegCreateKeyExW(k, s, r, c, o, a, sa, res, d);
 }
-inline LSTATUS RegCreateKey(HKEY k, LPCWSTR s, PHKEY r) { return RegCreateKeyW(k, s, r); }
-inline LSTATUS RegOpenKeyEx(HKEY k, LPCWSTR s, DWORD o, REGSAM a, PHKEY r) { return RegOpenKeyExW(k, s, o, a, r); }
-inline LSTATUS RegOpenKey(HKEY k, LPCWSTR s, PHKEY r) { return RegOpenKeyW(k, s, r); }
+inline LSTATUS RegCreateKey(HKEY k, LPCWSTR s, PHKEY r)
+{
+  return RegCreateKeyW(k, s, r);
+}
+inline LSTATUS RegOpenKeyEx(HKEY k, LPCWSTR s, DWORD o, REGSAM a, PHKEY r)
+{
+  return RegOpenKeyExW(k, s, o, a, r);
+}
+inline LSTATUS RegOpenKey(HKEY k, LPCWSTR s, PHKEY r)
+{
+  return RegOpenKeyW(k, s, r);
+}
 inline LSTATUS RegSetValueEx(HKEY k, LPCWSTR n, DWORD r, DWORD t, const BYTE* d, DWORD s)
 {
   return RegSetValueExW(k, n, r, t, d, s);
@@ -130,11 +146,24 @@ inline LSTATUS RegQueryValueEx(HKEY k, LPCWSTR n, LPDWORD r, LPDWORD t, LPBYTE d
 {
   return RegQueryValueExW(k, n, r, t, d, s);
 }
-inline LSTATUS RegDeleteValue(HKEY k, LPCWSTR n) { return RegDeleteValueW(k, n); }
-inline LSTATUS RegDeleteKey(HKEY k, LPCWSTR s) { return RegDeleteKeyW(k, s); }
-inline LSTATUS RegDeleteKeyEx(HKEY k, LPCWSTR s, REGSAM a, DWORD r) { return RegDeleteKeyExW(k, s, a, r); }
-inline LSTATUS RegDeleteTree(HKEY k, LPCWSTR s) { return RegDeleteTreeW(k, s); }
-inline LSTATUS RegEnumKeyEx(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, LPWSTR c, LPDWORD cl, PFILETIME t)
+inline LSTATUS RegDeleteValue(HKEY k, LPCWSTR n)
+{
+  return RegDeleteValueW(k, n);
+}
+inline LSTATUS RegDeleteKey(HKEY k, LPCWSTR s)
+{
+  return RegDeleteKeyW(k, s);
+}
+inline LSTATUS RegDeleteKeyEx(HKEY k, LPCWSTR s, REGSAM a, DWORD r)
+{
+  return RegDeleteKeyExW(k, s, a, r);
+}
+inline LSTATUS RegDeleteTree(HKEY k, LPCWSTR s)
+{
+  return RegDeleteTreeW(k, s);
+}
+inline LSTATUS RegEnumKeyEx(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, LPWSTR c, LPDWORD cl,
+                            PFILETIME t)
 {
   return RegEnumKeyExW(k, i, n, nl, r, c, cl, t);
 }
@@ -160,14 +189,14 @@ std::wstring ProfileGetString(const std::wstring& registryKey, const std::wstrin
                               const std::wstring& section, const std::wstring& entry,
                               const std::wstring& defaultValue);
 // False when the value is absent or not binary.
-bool ProfileGetBinary(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                      const std::wstring& entry, std::vector<BYTE>& data);
-bool ProfileWriteInt(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                     const std::wstring& entry, int value);
+bool ProfileGetBinary(const std::wstring& registryKey, const std::wstring& appName,
+                      const std::wstring& section, const std::wstring& entry, std::vector<BYTE>& data);
+bool ProfileWriteInt(const std::wstring& registryKey, const std::wstring& appName,
+                     const std::wstring& section, const std::wstring& entry, int value);
 // With entry null the whole section is deleted; with value null the entry is deleted.
-bool ProfileWriteString(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                        LPCWSTR entry, LPCWSTR value);
-bool ProfileWriteBinary(const std::wstring& registryKey, const std::wstring& appName, const std::wstring& section,
-                        const std::wstring& entry, const BYTE* data, UINT size);
+bool ProfileWriteString(const std::wstring& registryKey, const std::wstring& appName,
+                        const std::wstring& section, LPCWSTR entry, LPCWSTR value);
+bool ProfileWriteBinary(const std::wstring& registryKey, const std::wstring& appName,
+                        const std::wstring& section, const std::wstring& entry, const BYTE* data, UINT size);
 
 } // namespace platform

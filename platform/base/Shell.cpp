@@ -107,7 +107,11 @@ bool IsProgramFile(const std::string& path)
   char magic[4] = {};
   std::ifstream in(path, std::ios::binary);
   in.read(magic, 4);
-  return (in.gcount() == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) || (in.gcount() >= 2 && magic[0] == '#' && magic[1] == '!');
+  return (in.gcount() == 4 && std::memcmp(magic,
+                                          "\x7f"
+                                          "ELF",
+                                          4) == 0) ||
+         (in.gcount() >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
 struct Outcome {
@@ -162,7 +166,10 @@ Outcome OpenWithOpener(const std::string& target)
   return o;
 }
 
-std::wstring Text(LPCWSTR text) { return text ? std::wstring(text) : std::wstring(); }
+std::wstring Text(LPCWSTR text)
+{
+  return text ? std::wstring(text) : std::wstring();
+}
 
 Outcome Execute(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
                 const std::wstring& directory)
@@ -180,7 +187,8 @@ Outcome Execute(const std::wstring& verb, const std::wstring& file, const std::w
   if (!directory.empty() && !IsPathSeparator(file[0]) && !(file.size() > 1 && file[1] == L':') &&
       !FindProgram(directory + L"\\" + file).empty())
     spelled = directory + L"\\" + file;
-  else if (!directory.empty() && !IsPathSeparator(file[0]) && ::access(MapPath(directory + L"\\" + file).c_str(), F_OK) == 0)
+  else if (!directory.empty() && !IsPathSeparator(file[0]) &&
+           ::access(MapPath(directory + L"\\" + file).c_str(), F_OK) == 0)
     spelled = directory + L"\\" + file;
   const std::string mapped = MapPath(spelled);
   if (explore)
@@ -202,6 +210,21 @@ Outcome Execute(const std::wstring& verb, const std::wstring& file, const std::w
 }
 
 } // namespace
+
+bool AlwaysPresent(int csidl)
+{
+  switch (csidl & 0xFF) {
+  case CSIDL_APPDATA:
+  case CSIDL_LOCAL_APPDATA:
+  case CSIDL_COMMON_APPDATA:
+  case CSIDL_INTERNET_CACHE:
+  case CSIDL_COOKIES:
+  case CSIDL_HISTORY:
+    return true;
+  default:
+    return false;
+  }
+}
 
 std::string SpecialFolder(int csidl)
 {
@@ -263,7 +286,8 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info)
     return FALSE;
   }
   info->hProcess = nullptr;
-  Outcome o = Execute(Text(info->lpVerb), Text(info->lpFile), Text(info->lpParameters), Text(info->lpDirectory));
+  Outcome o =
+      Execute(Text(info->lpVerb), Text(info->lpFile), Text(info->lpParameters), Text(info->lpDirectory));
   info->hInstApp = reinterpret_cast<HINSTANCE>(o.code);
   if (o.error != ERROR_SUCCESS) {
     SetLastError(o.error);
@@ -284,7 +308,8 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
   const std::string folderPath = platform::SpecialFolder(folder);
   if (folderPath.empty())
     return E_INVALIDARG;
-  if ((folder & CSIDL_FLAG_CREATE) && platform::MakeFolders(folderPath, 0700) != 0)
+  if ((folder & CSIDL_FLAG_CREATE || platform::AlwaysPresent(folder)) &&
+      platform::MakeFolders(folderPath, 0700) != 0)
     return E_FAIL;
   if (!(folder & (CSIDL_FLAG_CREATE | CSIDL_FLAG_DONT_VERIFY)) && !platform::IsFolder(folderPath))
     return E_FAIL;
@@ -297,16 +322,18 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
 
 BOOL SHGetSpecialFolderPathW(HWND window, LPWSTR path, int folder, BOOL create)
 {
-  return SUCCEEDED(SHGetFolderPathW(window, folder | (create ? CSIDL_FLAG_CREATE : 0), nullptr, 0, path)) ? TRUE
-                                                                                                         : FALSE;
+  return SUCCEEDED(SHGetFolderPathW(window, folder | (create ? CSIDL_FLAG_CREATE : 0), nullptr, 0, path))
+             ? TRUE
+             : FALSE;
 }
 
 int SHCreateDirectoryExW(HWND, LPCWSTR path, const SECURITY_ATTRIBUTES*)
 {
   if (!path || !*path)
     return ERROR_BAD_PATHNAME;
-  const bool absolute = platform::IsPathSeparator(path[0]) ||
-                        (std::iswalpha(static_cast<wint_t>(path[0])) && path[1] == L':' && platform::IsPathSeparator(path[2]));
+  const bool absolute =
+      platform::IsPathSeparator(path[0]) ||
+      (std::iswalpha(static_cast<wint_t>(path[0])) && path[1] == L':' && platform::IsPathSeparator(path[2]));
   if (!absolute)
     return ERROR_BAD_PATHNAME;
   std::string mapped = platform::MapPath(path);
@@ -318,5 +345,6 @@ int SHCreateDirectoryExW(HWND, LPCWSTR path, const SECURITY_ATTRIBUTES*)
   const int err = platform::MakeFolders(mapped, 0777);
   if (err == 0)
     return ERROR_SUCCESS;
-  return err == ENOTDIR || err == ENOENT ? ERROR_PATH_NOT_FOUND : static_cast<int>(platform::ErrorFromErrno(err));
+  return err == ENOTDIR || err == ENOENT ? ERROR_PATH_NOT_FOUND
+                                         : static_cast<int>(platform::ErrorFromErrno(err));
 }

@@ -21,7 +21,9 @@
 //   FONTS            <LOCAL_APPDATA>/fonts
 //   PROGRAM_FILES(_COMMON)  the install prefix: $VELMORA_INSTALL_PREFIX, else the folder
 //                    above the program's "bin" folder, else the program's folder
-// Paths come back as Linux paths without a trailing separator.
+// Paths come back as Linux paths without a trailing separator. The application-data and
+// cache folders always exist on Windows, so they are created when first asked for; the
+// others (documents, desktop ...) are the user's and only made with CSIDL_FLAG_CREATE.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -136,15 +138,16 @@ using LPSHELLEXECUTEINFO = SHELLEXECUTEINFOW*;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
 
-HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
+HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT show);
 // FALSE on failure, with the last error set and hInstApp holding the SE_ERR_* code. With
 // SEE_MASK_NOCLOSEPROCESS, hProcess is the started program (null when the opener shows
 // a document, as Windows gives none when no new process is made for it).
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 
 // S_OK with the folder in `path` (MAX_PATH characters); E_INVALIDARG for an id that has
-// no folder here; E_FAIL (and an empty path) when the folder does not exist and neither
-// CSIDL_FLAG_CREATE nor CSIDL_FLAG_DONT_VERIFY is given.
+// no folder here; E_FAIL (and an empty path) when a folder that is not always present
+// does not exist and neither CSIDL_FLAG_CREATE nor CSIDL_FLAG_DONT_VERIFY is given.
 HRESULT SHGetFolderPathW(HWND window, int folder, HANDLE token, DWORD flags, LPWSTR path);
 BOOL SHGetSpecialFolderPathW(HWND window, LPWSTR path, int folder, BOOL create);
 // Creates a folder and every missing folder above it. ERROR_SUCCESS, ERROR_ALREADY_EXISTS
@@ -156,14 +159,28 @@ inline HINSTANCE ShellExecute(HWND w, LPCWSTR v, LPCWSTR f, LPCWSTR p, LPCWSTR d
 {
   return ShellExecuteW(w, v, f, p, d, s);
 }
-inline BOOL ShellExecuteEx(SHELLEXECUTEINFOW* i) { return ShellExecuteExW(i); }
-inline HRESULT SHGetFolderPath(HWND w, int f, HANDLE t, DWORD fl, LPWSTR p) { return SHGetFolderPathW(w, f, t, fl, p); }
-inline BOOL SHGetSpecialFolderPath(HWND w, LPWSTR p, int f, BOOL c) { return SHGetSpecialFolderPathW(w, p, f, c); }
-inline int SHCreateDirectoryEx(HWND w, LPCWSTR p, const SECURITY_ATTRIBUTES* s) { return SHCreateDirectoryExW(w, p, s); }
+inline BOOL ShellExecuteEx(SHELLEXECUTEINFOW* i)
+{
+  return ShellExecuteExW(i);
+}
+inline HRESULT SHGetFolderPath(HWND w, int f, HANDLE t, DWORD fl, LPWSTR p)
+{
+  return SHGetFolderPathW(w, f, t, fl, p);
+}
+inline BOOL SHGetSpecialFolderPath(HWND w, LPWSTR p, int f, BOOL c)
+{
+  return SHGetSpecialFolderPathW(w, p, f, c);
+}
+inline int SHCreateDirectoryEx(HWND w, LPCWSTR p, const SECURITY_ATTRIBUTES* s)
+{
+  return SHCreateDirectoryExW(w, p, s);
+}
 
 namespace platform {
 
 // The Linux folder a CSIDL stands for (flags ignored); empty when none.
 std::string SpecialFolder(int csidl);
+// Whether the folder always exists on Windows (and is therefore made on first use here).
+bool AlwaysPresent(int csidl);
 
 } // namespace platform

@@ -121,7 +121,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 enum class Size { None, H, HH, L, LL, I, I32, I64, W, BigL };
 
-struct Spec {
+struct FieldFormat {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -238,7 +238,7 @@ private:
       m_out += Ch('%');
       return p + 1;
     }
-    Spec s;
+    FieldFormat s;
     p = ParseFlags(p, s);
     p = ParseWidth(p, s);
     p = ParsePrecision(p, s);
@@ -253,7 +253,7 @@ private:
     return p;
   }
 
-  const Ch* ParseFlags(const Ch* p, Spec& s)
+  const Ch* ParseFlags(const Ch* p, FieldFormat& s)
   {
     for (;; ++p) {
       switch (*p) {
@@ -288,7 +288,7 @@ private:
     return v;
   }
 
-  const Ch* ParseWidth(const Ch* p, Spec& s)
+  const Ch* ParseWidth(const Ch* p, FieldFormat& s)
   {
     if (*p == Ch('*')) {
       const auto w = static_cast<std::int32_t>(m_args.Int32());
@@ -304,7 +304,7 @@ private:
     return p;
   }
 
-  const Ch* ParsePrecision(const Ch* p, Spec& s)
+  const Ch* ParsePrecision(const Ch* p, FieldFormat& s)
   {
     if (*p != Ch('.'))
       return p;
@@ -318,7 +318,7 @@ private:
     return p;
   }
 
-  static const Ch* ParseSize(const Ch* p, Spec& s)
+  static const Ch* ParseSize(const Ch* p, FieldFormat& s)
   {
     switch (*p) {
     case Ch('h'):
@@ -356,7 +356,7 @@ private:
     }
   }
 
-  bool Dispatch(char c, Spec& s)
+  bool Dispatch(char c, FieldFormat& s)
   {
     s.conv = c;
     switch (c) {
@@ -424,7 +424,7 @@ private:
     }
   }
 
-  void Integer(const Spec& s, std::uint64_t bits, bool isSigned)
+  void Integer(const FieldFormat& s, std::uint64_t bits, bool isSigned)
   {
     const bool negative = isSigned && static_cast<std::int64_t>(bits) < 0;
     const std::uint64_t magnitude = negative ? 0 - bits : bits;
@@ -454,7 +454,7 @@ private:
     Pad(s, prefix, digits, s.precision < 0);
   }
 
-  bool WideArgument(const Spec& s) const
+  bool WideArgument(const FieldFormat& s) const
   {
     if (s.size == Size::H)
       return false;
@@ -464,7 +464,7 @@ private:
     return std::is_same_v<Ch, wchar_t> != upper;
   }
 
-  void Character(const Spec& s)
+  void Character(const FieldFormat& s)
   {
     const std::uint32_t v = m_args.Int32();
     String text;
@@ -492,7 +492,7 @@ private:
     return n;
   }
 
-  void Text(const Spec& s)
+  void Text(const FieldFormat& s)
   {
     const std::uintptr_t address = m_args.StringPointer();
     String text;
@@ -518,14 +518,14 @@ private:
     PadText(s, text);
   }
 
-  void PointerValue(const Spec& s)
+  void PointerValue(const FieldFormat& s)
   {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(m_args.Pointer()));
     Pad(s, std::string(), buf, true);
   }
 
-  void Floating(const Spec& s)
+  void Floating(const FieldFormat& s)
   {
     const double v = m_args.Double();
     const char lower = static_cast<char>(std::tolower(s.conv));
@@ -558,7 +558,7 @@ private:
   }
 
   // Pads ASCII prefix+body to the field width; zeros go between prefix and body.
-  void Pad(const Spec& s, const std::string& prefix, const std::string& body, bool allowZero)
+  void Pad(const FieldFormat& s, const std::string& prefix, const std::string& body, bool allowZero)
   {
     const std::size_t length = prefix.size() + body.size();
     const std::size_t width = static_cast<std::size_t>(s.width);
@@ -579,7 +579,7 @@ private:
   }
 
   // Strings and characters: a '0' flag pads with zeros, as the Windows run-time does.
-  void PadText(const Spec& s, const String& text)
+  void PadText(const FieldFormat& s, const String& text)
   {
     const std::size_t width = static_cast<std::size_t>(s.width);
     const std::size_t fill = width > text.size() ? width - text.size() : 0;
@@ -607,7 +607,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 template <class Ch> struct Insert {
   int number = 0;               // 1..99
-  std::basic_string<Ch> format; // "%" + printf spec
+  std::basic_string<Ch> format; // "%" + printf conversion
   const Ch* end = nullptr;      // first character after the insert
 };
 
@@ -949,7 +949,10 @@ bool FormatMessageVa(const char* format, va_list* args, std::string& out, Messag
 }
 
 // The framework's order: the resource module, then the program, then the libraries.
-bool LoadStringResource(UINT id, std::wstring& out) { return FindString(id, out); }
+bool LoadStringResource(UINT id, std::wstring& out)
+{
+  return FindString(id, out);
+}
 
 } // namespace platform
 

@@ -87,7 +87,8 @@ bool ReadTable(const FileReader& file, std::uint64_t offset, std::uint64_t count
 DWORD FileTypeOf(const FileReader& file, const Elf64_Ehdr& eh)
 {
   std::vector<char> table;
-  if (eh.e_phentsize >= sizeof(Elf64_Phdr) && ReadTable(file, eh.e_phoff, eh.e_phnum, eh.e_phentsize, table)) {
+  if (eh.e_phentsize >= sizeof(Elf64_Phdr) &&
+      ReadTable(file, eh.e_phoff, eh.e_phnum, eh.e_phentsize, table)) {
     for (std::uint64_t i = 0; i < eh.e_phnum; ++i) {
       Elf64_Phdr ph;
       std::memcpy(&ph, table.data() + i * eh.e_phentsize, sizeof ph);
@@ -136,7 +137,8 @@ DWORD ReadRecord(const std::string& path, Record& record)
 {
   FileReader file(path);
   if (!file.Opened())
-    return errno == EACCES ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
+    return errno == EACCES ? static_cast<DWORD>(ERROR_ACCESS_DENIED)
+                           : static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
   Elf64_Ehdr eh;
   if (!file.Read(0, sizeof eh, &eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
       eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB)
@@ -163,7 +165,8 @@ DWORD ReadRecord(const std::string& path, Record& record)
     const Elf64_Shdr sh = header(i);
     if (sh.sh_name >= nameTable.size())
       return ERROR_BAD_FORMAT;
-    if (nameTable.size() - sh.sh_name < wanted || std::memcmp(nameTable.data() + sh.sh_name, kVersionSection, wanted) != 0)
+    if (nameTable.size() - sh.sh_name < wanted ||
+        std::memcmp(nameTable.data() + sh.sh_name, kVersionSection, wanted) != 0)
       continue;
     if (sh.sh_type == SHT_NOBITS || sh.sh_size > kMaxSectionBytes)
       return ERROR_BAD_FORMAT;
@@ -203,7 +206,8 @@ std::vector<BYTE> BuildBlock(const Record& r)
   h.magic = kBlockMagic;
   h.stringCount = static_cast<std::uint32_t>(r.strings.size());
   h.entriesOffset = sizeof(BlockHeader);
-  h.translation = static_cast<std::uint32_t>(r.header.language) | (static_cast<std::uint32_t>(r.header.codePage) << 16);
+  h.translation =
+      static_cast<std::uint32_t>(r.header.language) | (static_cast<std::uint32_t>(r.header.codePage) << 16);
   h.fixed.dwSignature = VS_FFI_SIGNATURE;
   h.fixed.dwStrucVersion = VS_FFI_STRUCVERSION;
   h.fixed.dwFileVersionMS = static_cast<DWORD>(r.header.fileVersion >> 32);
@@ -216,7 +220,8 @@ std::vector<BYTE> BuildBlock(const Record& r)
   h.fixed.dwFileType = r.fileType;
   std::vector<BlockEntry> entries(r.strings.size());
   std::vector<wchar_t> text;
-  const std::uint32_t textOffset = sizeof(BlockHeader) + static_cast<std::uint32_t>(entries.size() * sizeof(BlockEntry));
+  const std::uint32_t textOffset =
+      sizeof(BlockHeader) + static_cast<std::uint32_t>(entries.size() * sizeof(BlockEntry));
   const auto add = [&](const std::wstring& s, std::uint32_t& offset, std::uint32_t& chars) {
     offset = textOffset + static_cast<std::uint32_t>(text.size() * sizeof(wchar_t));
     chars = static_cast<std::uint32_t>(s.size());
@@ -281,7 +286,10 @@ const wchar_t* FindValue(const BYTE* block, const BlockHeader& h, const std::wst
   return nullptr;
 }
 
-std::string MappedName(LPCWSTR fileName) { return fileName ? MapPath(fileName) : std::string(); }
+std::string MappedName(LPCWSTR fileName)
+{
+  return fileName ? MapPath(fileName) : std::string();
+}
 
 } // namespace
 } // namespace platform

@@ -68,9 +68,18 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle);
 BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD length, LPVOID data);
 BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* length);
 
-inline DWORD GetFileVersionInfoSize(LPCWSTR f, LPDWORD h) { return GetFileVersionInfoSizeW(f, h); }
-inline BOOL GetFileVersionInfo(LPCWSTR f, DWORD h, DWORD l, LPVOID d) { return GetFileVersionInfoW(f, h, l, d); }
-inline BOOL VerQueryValue(LPCVOID b, LPCWSTR s, LPVOID* buf, UINT* l) { return VerQueryValueW(b, s, buf, l); }
+inline DWORD GetFileVersionInfoSize(LPCWSTR f, LPDWORD h)
+{
+  return GetFileVersionInfoSizeW(f, h);
+}
+inline BOOL GetFileVersionInfo(LPCWSTR f, DWORD h, DWORD l, LPVOID d)
+{
+  return GetFileVersionInfoW(f, h, l, d);
+}
+inline BOOL VerQueryValue(LPCVOID b, LPCWSTR s, LPVOID* buf, UINT* l)
+{
+  return VerQueryValueW(b, s, buf, l);
+}
 
 namespace platform {
 
@@ -86,15 +95,15 @@ struct VersionRecordHeader {
 };
 static_assert(sizeof(VersionRecordHeader) == 40);
 
-template <std::size_t N>
-struct VersionRecord {
+template <std::size_t N> struct VersionRecord {
   VersionRecordHeader header;
   char strings[N];
 };
 
 constexpr std::uint64_t MakeVersion(unsigned major, unsigned minor, unsigned patch, unsigned build)
 {
-  return (static_cast<std::uint64_t>(major & 0xFFFF) << 48) | (static_cast<std::uint64_t>(minor & 0xFFFF) << 32) |
+  return (static_cast<std::uint64_t>(major & 0xFFFF) << 48) |
+         (static_cast<std::uint64_t>(minor & 0xFFFF) << 32) |
          (static_cast<std::uint64_t>(patch & 0xFFFF) << 16) | static_cast<std::uint64_t>(build & 0xFFFF);
 }
 
@@ -103,17 +112,18 @@ inline constexpr const char kVersionSection[] = ".velmora_version";
 
 } // namespace platform
 
-#define VELMORA_VERSION(major, minor, patch, build) (::platform::MakeVersion((major), (minor), (patch), (build)))
+#define VELMORA_VERSION(major, minor, patch, build)                                                          \
+  (::platform::MakeVersion((major), (minor), (patch), (build)))
 #define VELMORA_VERSION_STRING(key, value) key "\0" value "\0"
-#define VELMORA_VERSION_INFO(fileVersion, productVersion, strings)                                               \
-  extern "C" __attribute__((section(".velmora_version"), used, visibility("hidden")))                            \
-  const ::platform::VersionRecord<sizeof(strings)> velmora_version_record = {                                    \
-      {{'V', 'L', 'M', 'V', 'E', 'R', '1', '\0'},                                                                 \
-       sizeof(::platform::VersionRecordHeader),                                                                  \
-       sizeof(strings),                                                                                          \
-       (fileVersion),                                                                                            \
-       (productVersion),                                                                                         \
-       0x0409,                                                                                                   \
-       1200,                                                                                                     \
-       0},                                                                                                       \
-      strings}
+#define VELMORA_VERSION_INFO(fileVersion, productVersion, strings)                                           \
+  extern "C" __attribute__((section(".velmora_version"), used, visibility("hidden")))                        \
+  const ::platform::VersionRecord<sizeof(strings)>                                                           \
+      velmora_version_record = {{{'V', 'L', 'M', 'V', 'E', 'R', '1', '\0'},                                  \
+                                 sizeof(::platform::VersionRecordHeader),                                    \
+                                 sizeof(strings),                                                            \
+                                 (fileVersion),                                                              \
+                                 (productVersion),                                                           \
+                                 0x0409,                                                                     \
+                                 1200,                                                                       \
+                                 0},                                                                         \
+                                strings}

@@ -5,6 +5,7 @@
 #include "platform/base/Heap.h"
 #include "platform/base/String.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

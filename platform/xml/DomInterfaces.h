@@ -387,9 +387,10 @@ using IXMLDOMDocument3Ptr = IXMLDOMDocumentPtr;
 using IXMLDOMSelection = IXMLDOMNodeList;
 using IXMLDOMSelectionPtr = IXMLDOMNodeListPtr;
 
-// Component classes. `DOMDocument` (ProgIDs "Msxml2.DOMDocument", "Msxml2.DOMDocument.3.0",
-// "Microsoft.XMLDOM") selects with XPath too but allows a DTD; `DOMDocument60`
-// ("Msxml2.DOMDocument.6.0") refuses documents with a DTD unless "ProhibitDTD" is set false.
+// Component classes. `DOMDocument` and `DOMDocument30` (ProgIDs "Msxml2.DOMDocument",
+// "Msxml2.DOMDocument.3.0") select with XPath too and allow a DTD (internal subset only);
+// `DOMDocument60` ("Msxml2.DOMDocument.6.0") refuses documents with a DTD unless "ProhibitDTD" is
+// set false. ProgIDs compare without regard to case.
 struct DOMDocument;
 struct DOMDocument30;
 struct DOMDocument60;

@@ -249,9 +249,9 @@ void OnXPathError(void* data, xmlErrorPtr error)
 }
 
 // Registers the prefixes of "xmlns:a='uri' xmlns:b=\"uri\"".
-void RegisterNamespaces(xmlXPathContextPtr xp, const std::wstring& spec)
+void RegisterNamespaces(xmlXPathContextPtr xp, const std::wstring& mapping)
 {
-  std::string s = ToUtf8(spec.c_str());
+  std::string s = ToUtf8(mapping.c_str());
   std::size_t i = 0;
   while ((i = s.find("xmlns:", i)) != std::string::npos) {
     std::size_t eq = s.find('=', i);

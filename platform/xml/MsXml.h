@@ -6,6 +6,18 @@
 //   MSXML2::IXMLDOMDocumentPtr doc;
 //   doc.CreateInstance(__uuidof(MSXML2::DOMDocument60));     // or L"Msxml2.DOMDocument"
 //
+// Common calls (wrappers throw `_com_error` on failure; `load`/`loadXML` return VARIANT_FALSE):
+//   doc->Putasync(VARIANT_FALSE);  doc->loadXML(text);  doc->load(L"C:\\data\\m.xml");
+//   doc->GetparseError()->Getline() / ->Getreason();  doc->save(path);  doc->Getxml();
+//   IXMLDOMElementPtr root = doc->GetdocumentElement();
+//   IXMLDOMElementPtr e = doc->createElement(name);  parent->appendChild(e);
+//   e->appendChild(doc->createTextNode(L"12.5"));  e->Puttext(L"new text");  e->Gettext();
+//   e->setAttribute(L"name", value);  _variant_t v = e->getAttribute(L"name");  // VT_NULL if absent
+//   IXMLDOMNodePtr n = parent->selectSingleNode(L"Sensor");   // null when nothing matches
+//   IXMLDOMNodeListPtr list = parent->selectNodes(L"Sensor");  list->Getlength(); list->Getitem(i);
+//   parent->removeChild(n);  n->GetnodeType() == NODE_ELEMENT;  n->GetnodeName();  n->GetnodeValue();
+//   for (IXMLDOMNodePtr c = n->GetfirstChild(); c; c = c->GetnextSibling()) ...
+//
 // Documents and nodes are used from one thread at a time. A node keeps the tree it belongs to
 // alive: a node removed from its document, or still held after the document object is released,
 // stays valid until its last reference goes.

@@ -16,8 +16,7 @@ bool RegisterClasses()
   static std::once_flag once;
   std::call_once(once, [] {
     xmlInitParser();
-    platform::com::RegisterClass(MSXML2::CLSID_DOMDocument, &DomDocument::Create3,
-                                 {L"Msxml2.DOMDocument", L"Microsoft.XMLDOM", L"MSXML.DOMDocument"});
+    platform::com::RegisterClass(MSXML2::CLSID_DOMDocument, &DomDocument::Create3, {L"Msxml2.DOMDocument"});
     platform::com::RegisterClass(MSXML2::CLSID_DOMDocument30, &DomDocument::Create3,
                                  {L"Msxml2.DOMDocument.3.0"});
     platform::com::RegisterClass(MSXML2::CLSID_DOMDocument60, &DomDocument::Create6,
@@ -44,7 +43,6 @@ const ProgIdEntry kProgIds[] = {
     {L"MSXML2.DOMDocument", &MSXML2::CLSID_DOMDocument},
     {L"MSXML2.DOMDocument.3.0", &MSXML2::CLSID_DOMDocument30},
     {L"MSXML2.DOMDocument.6.0", &MSXML2::CLSID_DOMDocument60},
-    {L"Microsoft.XMLDOM", &MSXML2::CLSID_DOMDocument},
     {L"MSXML2.SAXXMLReader", &MSXML2::CLSID_SAXXMLReader},
     {L"MSXML2.SAXXMLReader.3.0", &MSXML2::CLSID_SAXXMLReader30},
     {L"MSXML2.SAXXMLReader.6.0", &MSXML2::CLSID_SAXXMLReader60},

@@ -15,7 +15,10 @@
 
 namespace {
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
 
 std::string ProgramFile()
 {
@@ -42,14 +45,16 @@ TEST(Module, LoadLibraryFindsTheProjectLibraryByItsWindowsName)
   const HMODULE platformModule = platform::PlatformModule();
   ASSERT_NE(platformModule, nullptr);
   const std::wstring inFolder = Wide(BuildBin()) + L"\\Platform_Base.dll";
-  for (const std::wstring& name : {std::wstring(L"platform_base.dll"), std::wstring(L"PLATFORM_BASE.DLL"),
-                                   std::wstring(L"platform_base"), std::wstring(L"libplatform_base.so"), inFolder}) {
+  for (const std::wstring& name :
+       {std::wstring(L"platform_base.dll"), std::wstring(L"PLATFORM_BASE.DLL"),
+        std::wstring(L"platform_base"), std::wstring(L"libplatform_base.so"), inFolder}) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
     HMODULE module = LoadLibraryW(name.c_str());
     ASSERT_EQ(module, platformModule);
     EXPECT_EQ(GetModuleHandleW(name.c_str()), platformModule);
     // A function of the library, found by its symbol, is the one the program calls.
-    auto proc = reinterpret_cast<DWORD (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, "_Z19GetCurrentProcessIdv")));
+    auto proc = reinterpret_cast<DWORD (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "_Z19GetCurrentProcessIdv")));
     ASSERT_NE(proc, nullptr);
     EXPECT_EQ(proc(), static_cast<DWORD>(::getpid()));
     EXPECT_TRUE(FreeLibrary(module));
@@ -69,7 +74,8 @@ TEST(Module, MissingLibrariesAndProceduresFailAsOnWindows)
   const HMODULE module = platform::PlatformModule();
   EXPECT_EQ(GetProcAddress(module, "NoSuchFunctionAnywhere"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
-  EXPECT_EQ(GetProcAddress(module, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(1))), nullptr); // an ordinal
+  EXPECT_EQ(GetProcAddress(module, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(1))),
+            nullptr); // an ordinal
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 
   // A file of the right name that is no shared object.
@@ -122,7 +128,8 @@ TEST(Module, HandlesAreTheModulesBaseAddresses)
 {
   EXPECT_EQ(platform::ModuleOfAddress(&MarkerInTheProgram), GetModuleHandleW(nullptr));
   EXPECT_EQ(AfxGetInstanceHandle(), GetModuleHandleW(nullptr));
-  EXPECT_EQ(platform::ModuleOfAddress(reinterpret_cast<const void*>(&RegCloseKey)), platform::PlatformModule());
+  EXPECT_EQ(platform::ModuleOfAddress(reinterpret_cast<const void*>(&RegCloseKey)),
+            platform::PlatformModule());
   EXPECT_NE(platform::PlatformModule(), GetModuleHandleW(nullptr));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/Handle.h"
 #include "platform/base/Heap.h"
+#include "platform/base/Sync.h"
 #include "platform/base/WinError.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,13 +39,14 @@ bool IsSignalled(HANDLE handle)
 }
 
 // Starts a program and returns its process handle (the thread handle is closed).
-HANDLE Start(LPCWSTR application, std::wstring commandLine, LPCWSTR folder = nullptr, LPVOID environment = nullptr,
-             DWORD flags = 0)
+HANDLE Start(LPCWSTR application, std::wstring commandLine, LPCWSTR folder = nullptr,
+             LPVOID environment = nullptr, DWORD flags = 0)
 {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, flags, environment, folder, &si, &pi))
+  if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, flags, environment, folder,
+                      &si, &pi))
     return nullptr;
   EXPECT_NE(pi.dwProcessId, 0u);
   CloseHandle(pi.hThread);
@@ -65,7 +67,10 @@ std::string ReadFile(const std::string& path)
   return text.str();
 }
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -93,6 +98,25 @@ TEST(Process, TerminateEndsTheChildWithTheGivenCode)
   EXPECT_FALSE(TerminateProcess(child, 1));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   CloseHandle(child);
+}
+
+TEST(Process, WaitFunctionsWaitForTheProcessToEnd)
+{
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring line = L"sh -c \"sleep 30\"";
+  ASSERT_TRUE(
+      CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+  ASSERT_TRUE(TerminateProcess(pi.hProcess, 4));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(pi.hThread, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 4u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
 }
 
 TEST(Process, ArgumentsReachTheChildWithoutAShell)
@@ -126,7 +150,8 @@ TEST(Process, StartFailuresReportWindowsErrors)
   const std::string folder = TempFolder();
   const std::wstring plain = Wide(folder + "/plain.txt");
   const std::wstring noFormat = Wide(folder + "/noformat");
-  for (const auto& [path, mode] : {std::pair{folder + "/plain.txt", 0644}, std::pair{folder + "/noformat", 0755}}) {
+  for (const auto& [path, mode] :
+       {std::pair{folder + "/plain.txt", 0644}, std::pair{folder + "/noformat", 0755}}) {
     std::ofstream(path) << "\x01\x02 not a program\n";
     ::chmod(path.c_str(), static_cast<mode_t>(mode));
   }
@@ -149,7 +174,8 @@ TEST(Process, StartFailuresReportWindowsErrors)
   for (const Case& c : cases) {
     SetLastError(0);
     EXPECT_EQ(Start(c.application, c.commandLine, c.folder, nullptr, c.flags), nullptr);
-    EXPECT_EQ(GetLastError(), c.error) << std::string(c.commandLine, c.commandLine + std::wcslen(c.commandLine));
+    EXPECT_EQ(GetLastError(), c.error)
+        << std::string(c.commandLine, c.commandLine + std::wcslen(c.commandLine));
   }
   std::filesystem::remove_all(folder);
 }
@@ -193,7 +219,8 @@ TEST(Process, CommandLineSplitsAsWindowsDoes)
       {L"prog a\"b c\"d", {L"prog", L"ab cd"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::SplitCommandLine(c.line), c.args) << std::string(c.line, c.line + std::wcslen(c.line));
+    EXPECT_EQ(platform::SplitCommandLine(c.line), c.args)
+        << std::string(c.line, c.line + std::wcslen(c.line));
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(c.line, &argc);
     ASSERT_NE(argv, nullptr);
@@ -201,14 +228,15 @@ TEST(Process, CommandLineSplitsAsWindowsDoes)
     for (int i = 0; i < argc; ++i)
       EXPECT_EQ(argv[i], c.args[static_cast<size_t>(i)]);
     EXPECT_EQ(argv[argc], nullptr);
-    GlobalFree(argv);
+    EXPECT_EQ(LocalFree(argv), nullptr);
   }
 }
 
 TEST(Process, QuotedArgumentsSplitBackUnchanged)
 {
-  const std::vector<std::wstring> args = {L"/usr/bin/my prog", L"", L"plain", L"two words", L"tab\there",
-                                          L"quote\"in", L"trailing\\", L"back\\\\\"quote", L"\\\\server\\share\\"};
+  const std::vector<std::wstring> args = {
+      L"/usr/bin/my prog", L"",           L"plain",           L"two words",          L"tab\there",
+      L"quote\"in",        L"trailing\\", L"back\\\\\"quote", L"\\\\server\\share\\"};
   EXPECT_EQ(platform::SplitCommandLine(platform::JoinCommandLine(args)), args);
   // The program's own command line splits back into its arguments.
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -255,7 +283,8 @@ TEST(Process, OpenProcessSharesTheChildsStateAndRefusesTheUnknown)
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::wstring line = L"sh -c \"sleep 30\"";
-  ASSERT_TRUE(CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(
+      CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pi.dwProcessId);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(GetProcessId(opened), pi.dwProcessId);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -100,12 +101,14 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveARestart)
   };
   HKEY key = Create(L"Software\\Halvex\\Orvan\\Velmora");
   for (const Case& c : cases)
-    ASSERT_EQ(RegSetValueExW(key, c.name.c_str(), 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, c.name.c_str(), 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+        ERROR_SUCCESS);
   RegCloseKey(key);
 
   platform::RegistryReloadForTest();
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\Velmora", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\Velmora", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
     std::vector<BYTE> data(c.data.size() + 8, 0xCC);
@@ -118,11 +121,58 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveARestart)
   RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, StoreFileIsTheDocumentedTextFormat)
+{
+  std::ofstream(file_) << "VELMORA-REGISTRY 1\n"
+                          "key HKEY_CURRENT_USER\\Software\\Hand%20Made\n"
+                          "val Name 1 s Grid%20surface%00\n"
+                          "val Count 4 x 2a000000\n"
+                          "val - 3 x -\n"
+                          "a line this reader does not know\n"
+                          "key HKEY_NOWHERE\\Lost\n"
+                          "val Lost 4 x 01000000\n";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software\\hand made", 0, KEY_READ, &key), ERROR_SUCCESS);
+  wchar_t text[32] = {};
+  DWORD type = 0, size = sizeof text;
+  ASSERT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 13 * sizeof(wchar_t));
+  EXPECT_STREQ(text, L"Grid surface");
+  DWORD count = 0;
+  size = sizeof count;
+  ASSERT_EQ(RegQueryValueExW(key, L"Count", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(count, 42u);
+  ASSERT_EQ(RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size),
+            ERROR_SUCCESS); // the default value
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(size, 0u);
+
+  // A change keeps what was read and writes the same format back.
+  const DWORD two = 2;
+  ASSERT_EQ(RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+            ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
+  key = Create(L"Software\\Hand Made");
+  ASSERT_EQ(RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::ifstream in(file_);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(stored.find("key HKEY_CURRENT_USER\\Software\\Hand%20Made\nval Name 1 s Grid%20surface%00\n"
+                        "val Count 4 x 02000000\nval - 3 x -\n"),
+            std::string::npos)
+      << stored;
+}
+
 TEST_F(RegistryTest, QueryValueReportsSizesAsWindowsDoes)
 {
   HKEY key = Create(L"Software\\Sizes");
   const wchar_t text[] = L"abc";
-  ASSERT_EQ(RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+            ERROR_SUCCESS);
 
   DWORD type = 0, size = 0;
   EXPECT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
@@ -131,13 +181,15 @@ TEST_F(RegistryTest, QueryValueReportsSizesAsWindowsDoes)
 
   wchar_t small[2] = {L'x', L'y'};
   size = sizeof small;
-  EXPECT_EQ(RegQueryValueExW(key, L"name", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueExW(key, L"name", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+            ERROR_MORE_DATA);
   EXPECT_EQ(size, sizeof text);
   EXPECT_EQ(small[0], L'x'); // the buffer is left alone
 
   wchar_t exact[4] = {};
   size = sizeof exact;
-  EXPECT_EQ(RegQueryValueExW(key, L"NAME", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, L"NAME", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size),
+            ERROR_SUCCESS);
   EXPECT_STREQ(exact, L"abc");
 
   EXPECT_EQ(RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), nullptr),
@@ -152,13 +204,13 @@ TEST_F(RegistryTest, KeyNamesIgnoreCaseAndKeepTheirSpelling)
 {
   DWORD disposition = 0;
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Halvex\\Orvan", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Halvex\\Orvan", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
   RegCloseKey(key);
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\halvex\\ORVAN", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\halvex\\ORVAN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
   RegCloseKey(key);
@@ -217,7 +269,8 @@ TEST_F(RegistryTest, EnumerationListsKeysAlphabeticallyAndValuesInOrder)
   std::vector<std::wstring> keys;
   wchar_t name[32];
   DWORD length = 32;
-  for (DWORD i = 0; RegEnumKeyExW(key, i, name, &(length = 32), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i)
+  for (DWORD i = 0;
+       RegEnumKeyExW(key, i, name, &(length = 32), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i)
     keys.push_back(name);
   EXPECT_EQ(keys, (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma"}));
   length = 32;
@@ -227,7 +280,8 @@ TEST_F(RegistryTest, EnumerationListsKeysAlphabeticallyAndValuesInOrder)
 
   std::vector<std::wstring> values;
   DWORD type = 0;
-  for (DWORD i = 0; RegEnumValueW(key, i, name, &(length = 32), nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS; ++i)
+  for (DWORD i = 0;
+       RegEnumValueW(key, i, name, &(length = 32), nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS; ++i)
     values.push_back(name);
   EXPECT_EQ(values, (std::vector<std::wstring>{L"Zulu", L"alpha", L"Mike"}));
 
@@ -255,13 +309,16 @@ TEST_F(RegistryTest, HandleAccessRightsAreEnforced)
   HKEY readOnly = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Rights", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
   const DWORD one = 1;
-  EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+            ERROR_ACCESS_DENIED);
   HKEY child = nullptr;
   EXPECT_EQ(RegCreateKeyExW(readOnly, L"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
             ERROR_ACCESS_DENIED);
   HKEY writeOnly = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Rights", 0, KEY_SET_VALUE, &writeOnly), ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExW(writeOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Rights", 0, KEY_SET_VALUE, &writeOnly),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(writeOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+            ERROR_SUCCESS);
   DWORD size = 0;
   EXPECT_EQ(RegQueryValueExW(writeOnly, L"v", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
   RegCloseKey(readOnly);
@@ -279,12 +336,14 @@ TEST_F(RegistryTest, ProfileSettingsLiveUnderTheFrameworkKey)
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Velmora\\Settings", 0, KEY_READ, &key),
             ERROR_SUCCESS);
   DWORD type = 0, value = 0, size = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(key, L"Count", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, L"Count", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
   RegCloseKey(key);
 
   EXPECT_TRUE(ProfileWriteString(L"Halvex", L"Velmora", L"Recent File List", L"File1", L"C:\\Jobs\\a.qj3"));
-  EXPECT_EQ(ProfileGetString(L"Halvex", L"Velmora", L"Recent File List", L"File1", L"none"), L"C:\\Jobs\\a.qj3");
+  EXPECT_EQ(ProfileGetString(L"Halvex", L"Velmora", L"Recent File List", L"File1", L"none"),
+            L"C:\\Jobs\\a.qj3");
   // A value of another type reads as absent.
   EXPECT_EQ(ProfileGetString(L"Halvex", L"Velmora", L"Settings", L"Count", L"none"), L"none");
   EXPECT_EQ(ProfileGetInt(L"Halvex", L"Velmora", L"Recent File List", L"File1", 3), 3u);
@@ -299,8 +358,9 @@ TEST_F(RegistryTest, ProfileSettingsLiveUnderTheFrameworkKey)
   EXPECT_TRUE(ProfileWriteString(L"Halvex", L"Velmora", L"Recent File List", L"File1", nullptr));
   EXPECT_EQ(ProfileGetString(L"Halvex", L"Velmora", L"Recent File List", L"File1", L"gone"), L"gone");
   EXPECT_TRUE(ProfileWriteString(L"Halvex", L"Velmora", L"Recent File List", nullptr, nullptr));
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Velmora\\Recent File List", 0, KEY_READ, &key),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(
+      RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Velmora\\Recent File List", 0, KEY_READ, &key),
+      ERROR_FILE_NOT_FOUND);
 }
 
 // Run only as a child of ConcurrentWritersInTwoProcessesLoseNothing.
@@ -312,11 +372,12 @@ TEST(RegistryChild, WritesDistinctValues)
   const std::wstring wide(prefix, prefix + std::strlen(prefix));
   for (DWORD i = 0; i < 200; ++i) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Concurrent", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Concurrent", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const std::wstring name = wide + std::to_wstring(i);
-    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4),
+              ERROR_SUCCESS);
     RegCloseKey(key);
   }
 }
@@ -333,12 +394,13 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
     block += L"VELMORA_REGISTRY_FILE=" + std::wstring(file_.begin(), file_.end()) + L'\0';
     block += L"VELMORA_REGISTRY_CHILD=" + std::wstring(prefix, prefix + std::strlen(prefix)) + L'\0';
     block += L'\0';
-    std::wstring line = L"tests --gtest_filter=RegistryChild.WritesDistinctValues";
+    std::wstring line = L"tests --gtest_brief=1 --gtest_filter=RegistryChild.WritesDistinctValues";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(L"/proc/self/exe", line.data(), nullptr, nullptr, FALSE,
-                               CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &si, &pi));
+                               CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &si,
+                               &pi));
     CloseHandle(pi.hThread);
     children.push_back(pi.hProcess);
   }
@@ -352,8 +414,8 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Concurrent", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD count = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(count, 400u);
   for (const wchar_t* prefix : {L"first-", L"second-"}) {

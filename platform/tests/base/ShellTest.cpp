@@ -19,7 +19,10 @@
 
 namespace {
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
 
 std::string ReadWhenWritten(const std::string& path)
 {
@@ -95,36 +98,41 @@ TEST_F(ShellTest, SpecialFoldersAreTheUsersDesktopFolders)
   env.Unset("XDG_CACHE_HOME");
   env.Set("VELMORA_INSTALL_PREFIX", "/opt/velmora");
   std::filesystem::create_directories(folder_ + "/config");
-  std::ofstream(folder_ + "/config/user-dirs.dirs") << "# user folders\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+  std::ofstream(folder_ + "/config/user-dirs.dirs")
+      << "# user folders\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
   struct Case {
     int csidl;
     std::string folder;
+    bool alwaysPresent; // exists on every Windows, so made on first use
   };
   const Case cases[] = {
-      {CSIDL_APPDATA, folder_ + "/config"},
-      {CSIDL_LOCAL_APPDATA, home + "/.local/share"},
-      {CSIDL_COMMON_APPDATA, home + "/.local/share/velmora/ProgramData"},
-      {CSIDL_PERSONAL, home + "/Dokumente"},
-      {CSIDL_DESKTOPDIRECTORY, home + "/Desktop"},
-      {CSIDL_PROFILE, home},
-      {CSIDL_INTERNET_CACHE, home + "/.cache"},
-      {CSIDL_PROGRAM_FILES, "/opt/velmora"},
+      {CSIDL_APPDATA, folder_ + "/config", true},
+      {CSIDL_LOCAL_APPDATA, home + "/.local/share", true},
+      {CSIDL_COMMON_APPDATA, home + "/.local/share/velmora/ProgramData", true},
+      {CSIDL_INTERNET_CACHE, home + "/.cache", true},
+      {CSIDL_PERSONAL, home + "/Dokumente", false},
+      {CSIDL_DESKTOPDIRECTORY, home + "/Desktop", false},
+      {CSIDL_PROFILE, home, false},
+      {CSIDL_PROGRAM_FILES, "/opt/velmora", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.csidl);
     wchar_t path[MAX_PATH] = L"old";
-    if (!std::filesystem::exists(c.folder)) {
+    if (!c.alwaysPresent && !std::filesystem::exists(c.folder)) {
       EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
       EXPECT_STREQ(path, L"");
-      EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_DEFAULT, path), S_OK);
+      EXPECT_EQ(
+          SHGetFolderPathW(nullptr, c.csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_DEFAULT, path),
+          S_OK);
       EXPECT_EQ(std::wstring(path), Wide(c.folder));
       if (c.csidl == CSIDL_PROGRAM_FILES)
         continue; // never created by a test
-      EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
-      EXPECT_TRUE(std::filesystem::is_directory(c.folder));
+      EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+                S_OK);
     }
-    EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_DEFAULT, path), S_OK);
     EXPECT_EQ(std::wstring(path), Wide(c.folder));
+    EXPECT_TRUE(std::filesystem::is_directory(c.folder));
     EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, c.csidl, FALSE));
   }
   wchar_t path[MAX_PATH];
@@ -157,8 +165,8 @@ TEST_F(ShellTest, OpenStartsProgramsDirectlyWithLiteralParameters)
 {
   const std::string script = folder_ + "/tool";
   WriteScript(script, "printf '%s|' \"$@\" > args.txt\npwd >> args.txt\nexit 5\n");
-  const INT_PTR result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", Wide(script).c_str(), L"a \"b c\" $HOME;x `id`", Wide(folder_).c_str(), SW_SHOW));
+  const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+      nullptr, L"open", Wide(script).c_str(), L"a \"b c\" $HOME;x `id`", Wide(folder_).c_str(), SW_SHOW));
   EXPECT_GT(result, 32);
   EXPECT_EQ(ReadWhenWritten(folder_ + "/args.txt"), "a|b c|$HOME;x|`id`|" + folder_ + "\n");
 
@@ -206,7 +214,8 @@ TEST_F(ShellTest, DocumentsFoldersAndAddressesGoToTheDesktopOpener)
   };
   for (const Case& c : cases) {
     std::filesystem::remove(log);
-    const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const INT_PTR result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     EXPECT_GT(result, 32);
     EXPECT_EQ(ReadWhenWritten(log), c.opened + "\n");
   }
@@ -241,7 +250,9 @@ TEST_F(ShellTest, FailuresReturnWindowsCodes)
       {L"explore", Wide(folder_) + L"\\report.txt", SE_ERR_FNF},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, nullptr, SW_SHOW)), c.result)
+    EXPECT_EQ(
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, nullptr, SW_SHOW)),
+        c.result)
         << std::string(c.file.begin(), c.file.end());
 
   SHELLEXECUTEINFOW info{};

@@ -20,10 +20,11 @@
 // The test program declares its own version, as a deliverable does.
 VELMORA_VERSION_INFO(VELMORA_VERSION(3, 1, 200, 0), VELMORA_VERSION(3, 1, 200, 7),
                      VELMORA_VERSION_STRING("ProductName", "Name")
-                     VELMORA_VERSION_STRING("InternalName", "platform_base_tests")
-                     VELMORA_VERSION_STRING("FileVersion", "3.1.200.0")
-                     VELMORA_VERSION_STRING("BuildDate", "1700000000")
-                     VELMORA_VERSION_STRING("Comment", "Gr\xc3\xbc\xc3\x9f" "e"));
+                         VELMORA_VERSION_STRING("InternalName", "platform_base_tests")
+                             VELMORA_VERSION_STRING("FileVersion", "3.1.200.0")
+                                 VELMORA_VERSION_STRING("BuildDate", "1700000000")
+                                     VELMORA_VERSION_STRING("Comment", "Gr\xc3\xbc\xc3\x9f"
+                                                                       "e"));
 
 namespace {
 
@@ -180,7 +181,8 @@ TEST(VersionInfo, FilesWithoutVersionAreRefusedWithWindowsErrors)
 TEST_F(VersionFiles, RecordInAnyElfFileIsFoundAndItsStringsEndAtTheList)
 {
   // The last string is unterminated: the list ends there.
-  const std::wstring path = Write("good.so", BuildElf(Record(std::string("ProductName\0Demo\0Broken\0val", 27))));
+  const std::wstring path =
+      Write("good.so", BuildElf(Record(std::string("ProductName\0Demo\0Broken\0val", 27))));
   const std::vector<BYTE> block = ReadBlock(path);
   ASSERT_FALSE(block.empty());
   EXPECT_EQ(QueryString(block, L"\\StringFileInfo\\040904b0\\ProductName"), L"Demo");
@@ -220,12 +222,14 @@ TEST_F(VersionFiles, HostileElfFilesAreRefusedWithoutHarm)
       {"string list longer than the record",
        [&](std::vector<char>& f) {
          const std::uint32_t size = 0xFFFFFFF0u;
-         std::memcpy(f.data() + shdr(f, 2)->sh_offset + offsetof(platform::VersionRecordHeader, stringsSize), &size, 4);
+         std::memcpy(f.data() + shdr(f, 2)->sh_offset + offsetof(platform::VersionRecordHeader, stringsSize),
+                     &size, 4);
        }},
       {"header longer than the record",
        [&](std::vector<char>& f) {
          const std::uint32_t size = 0xFFFF;
-         std::memcpy(f.data() + shdr(f, 2)->sh_offset + offsetof(platform::VersionRecordHeader, headerSize), &size, 4);
+         std::memcpy(f.data() + shdr(f, 2)->sh_offset + offsetof(platform::VersionRecordHeader, headerSize),
+                     &size, 4);
        }},
       {"32-bit class", [&](std::vector<char>& f) { f[EI_CLASS] = ELFCLASS32; }},
   };
@@ -240,7 +244,8 @@ TEST_F(VersionFiles, HostileElfFilesAreRefusedWithoutHarm)
   }
   // Every truncation is refused; the section table sits at the end.
   for (size_t n = 0; n < good.size(); ++n) {
-    const std::wstring path = Write("cut.so", std::vector<char>(good.begin(), good.begin() + static_cast<long>(n)));
+    const std::wstring path =
+        Write("cut.so", std::vector<char>(good.begin(), good.begin() + static_cast<long>(n)));
     DWORD handle = 0;
     EXPECT_EQ(GetFileVersionInfoSizeW(path.c_str(), &handle), 0u) << n;
   }

@@ -174,3 +174,11 @@ TEST(DomDocument, MissingFileFailsToLoadWithoutThrowing)
   EXPECT_NE(doc->GetparseError()->GeterrorCode(), 0);
   EXPECT_EQ(doc->load(L"http://example.invalid/x.xml"), VARIANT_FALSE);
 }
+
+TEST(DomDocument, XmlSpacePreserveKeepsWhitespaceText)
+{
+  MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
+  ASSERT_EQ(doc->loadXML(L"<R><A xml:space='preserve'>  </A><B>  </B></R>"), VARIANT_TRUE);
+  EXPECT_EQ(W(doc->selectSingleNode(L"/R/A")->Gettext()), L"  ");
+  EXPECT_FALSE(doc->selectSingleNode(L"/R/B")->hasChildNodes());
+}

@@ -166,7 +166,7 @@ TEST(DomNode, CloneAndImportMakeIndependentCopies)
 TEST(DomNode, DocumentObjectsAreCreatedByEveryNameTheCodeUses)
 {
   for (const wchar_t* progId :
-       {L"Msxml2.DOMDocument", L"MSXML2.DOMDocument.3.0", L"Msxml2.DOMDocument.6.0", L"Microsoft.XMLDOM"}) {
+       {L"Msxml2.DOMDocument", L"MSXML2.DOMDocument.3.0", L"Msxml2.DOMDocument.6.0"}) {
     EXPECT_TRUE(NewDocument(progId)) << std::string(progId, progId + std::wcslen(progId));
   }
   CLSID clsid;

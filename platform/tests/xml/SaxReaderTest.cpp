@@ -218,3 +218,22 @@ TEST(SaxReader, EntityBombAndExternalEntitiesAreRefused)
     delivered += e.size();
   EXPECT_LT(delivered, std::size_t{8} << 20); // far below the 4 GB the bomb would expand to
 }
+
+TEST(SaxReader, ReadsUtf16FilesAndRefusesNetworkUrls)
+{
+  TempDir dir;
+  for (bool little : {true, false}) {
+    dir.Write("u16.xml",
+              Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><P a=\"x\">12 34</P>", little, true));
+    MSXML2::ISAXXMLReaderPtr reader = NewReader();
+    Recorder recorder;
+    reader->putContentHandler(&recorder);
+    ASSERT_EQ(reader->parseURL(dir.Wide("u16.xml").c_str()), S_OK);
+    std::vector<std::wstring> expected = {L"startDocument", L"start {}P P a=x @1", L"text 12 34", L"end P",
+                                          L"endDocument"};
+    EXPECT_EQ(recorder.events, expected);
+  }
+  MSXML2::ISAXXMLReaderPtr reader = NewReader();
+  EXPECT_EQ(reader->raw_parseURL(L"http://example.invalid/land.xml"), E_ACCESSDENIED);
+  EXPECT_LT(reader->raw_parseURL(dir.Wide("missing.xml").c_str()), 0);
+}
