@@ -1,0 +1,240 @@
+// Reading typed quantities back into internal units.
+#include "pemrin/QuantityUnits.h"
+#include "platform/base/CodePage.h"
+#include "zentha/Conversions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cwctype>
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kTwoPi = 6.283185307179586;
+
+bool IsEmpty(const wchar_t* text)
+{
+  return text == nullptr || text[0] == L'\0';
+}
+
+// The leading number of a text, read with '.' as decimal point; 0 when there is none.
+double LeadingNumber(const wchar_t* text)
+{
+  return _tcstod(text, nullptr);
+}
+
+const wchar_t* SkipSpace(const wchar_t* p)
+{
+  while (std::iswspace(static_cast<wint_t>(*p)))
+    ++p;
+  return p;
+}
+
+// A decimal integer as scanf's "%d" reads it (leading white space, optional sign, digits);
+// false when no digit follows. Values beyond the int range are held at its ends.
+bool ReadInt(const wchar_t*& p, int& out)
+{
+  const wchar_t* q = SkipSpace(p);
+  const bool negative = *q == L'-';
+  if (*q == L'-' || *q == L'+')
+    ++q;
+  if (*q < L'0' || *q > L'9')
+    return false;
+  long long v = 0;
+  for (; *q >= L'0' && *q <= L'9'; ++q)
+    v = std::min<long long>(v * 10 + (*q - L'0'), static_cast<long long>(INT_MAX) + 1);
+  v = negative ? -v : v;
+  out = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+  p = q;
+  return true;
+}
+
+bool ReadChar(const wchar_t*& p, wchar_t c)
+{
+  if (*p != c)
+    return false;
+  ++p;
+  return true;
+}
+
+// Reads "inches.numer/denom" after the point that follows the feet; missing parts stay 0.
+void ReadInchesAndFraction(const wchar_t*& p, int& inches, int& numer, int& denom)
+{
+  if (!ReadInt(p, inches) || !ReadChar(p, L'.') || !ReadInt(p, numer) || !ReadChar(p, L'/'))
+    return;
+  ReadInt(p, denom);
+}
+
+// The angle of a D.MMSS... number (a >= 0): whole degrees, two digits of minutes, seconds. The
+// minutes are taken with a guard of 1e-10 so that a decimal fraction stored just below its digits
+// (0.2999... for 0.30) keeps them; the seconds are the exact rest, so that the guard adds nothing.
+double DmsNumberToRadians(double a)
+{
+  const double degrees = std::trunc(a);
+  const double f = a - degrees;
+  const double minutes = std::trunc((f + 1e-10) * 100);
+  const double seconds = (f * 100 - minutes) * 100;
+  return (degrees + minutes / 60 + seconds / 3600) * kDegree;
+}
+
+double IntoOneTurn(double r)
+{
+  return _normalisedbearing(r);
+}
+
+} // namespace
+
+double CQuantityUnits::ParseFeetAndInches(const wchar_t* text) const
+{
+  if (IsEmpty(text))
+    return GEO_UNSET;
+  int feet = 0, inches = 0, numer = 0, denom = 0;
+  const wchar_t* p = text;
+  if (ReadInt(p, feet)) {
+    if (ReadChar(p, L'.'))
+      ReadInchesAndFraction(p, inches, numer, denom);
+  } else {
+    p = text;
+    if (!ReadChar(p, L'.') || !ReadInt(p, inches))
+      return GEO_UNSET;
+    if (ReadChar(p, L'.') && ReadInt(p, numer) && ReadChar(p, L'/'))
+      ReadInt(p, denom);
+  }
+  double metres = 0;
+  _ftintom(feet, inches, numer, denom, &metres);
+  if (*SkipSpace(text) == L'-' && metres > 0)
+    metres = -metres;
+  return metres;
+}
+
+double CQuantityUnits::ParseDistance(const wchar_t* text) const
+{
+  if (IsEmpty(text))
+    return GEO_UNSET;
+  if (m_horizontalDistance == hdist_FeetInches)
+    return ParseFeetAndInches(text);
+  if (m_horizontalDistance < hdist_Meters || m_horizontalDistance > hdist_FeetInches)
+    return GEO_UNSET;
+  return HDistanceToMetres(LeadingNumber(text));
+}
+
+double CQuantityUnits::ParseVDistance(const wchar_t* text) const
+{
+  if (IsEmpty(text))
+    return GEO_UNSET;
+  if (m_verticalDistance == vdist_FeetInches)
+    return ParseFeetAndInches(text);
+  if (m_verticalDistance < vdist_Meters || m_verticalDistance > vdist_FeetInches)
+    return GEO_UNSET;
+  return VDistanceToMetres(LeadingNumber(text));
+}
+
+double CQuantityUnits::ParseLength(const wchar_t* text) const
+{
+  if (IsEmpty(text))
+    return GEO_UNSET;
+  if (m_length == length_FeetInches)
+    return ParseFeetAndInches(text);
+  if (m_length < length_Meters || m_length > length_FeetInches)
+    return GEO_UNSET;
+  return LengthToMetres(LeadingNumber(text));
+}
+
+double CQuantityUnits::ParseFloatQuantity(const wchar_t* text, units_Type type) const
+{
+  if (type == type_HorizontalDistance)
+    return ParseDistance(text);
+  if (type == type_VerticalDistance)
+    return ParseVDistance(text);
+  return GEO_UNSET;
+}
+
+double CQuantityUnits::ParseBearing(const wchar_t* text) const
+{
+  if (IsEmpty(text))
+    return GEO_UNSET;
+  const double v = LeadingNumber(text);
+  if (m_bearings == bearings_Gons || m_bearings == bearings_Degrees)
+    return BearingToRadians(v);
+  if (m_bearings != bearings_DMS && m_bearings != bearings_Quadrant)
+    return GEO_UNSET;
+  if (!std::isfinite(v))
+    return GEO_UNSET;
+  const bool negative = v < 0;
+  double a = std::fabs(v);
+  double r = 0;
+  if (m_bearings == bearings_DMS) {
+    r = DmsNumberToRadians(a);
+  } else {
+    // Whole steps of 400 taken off until below 500, at once so that a huge number ends too.
+    if (a >= 500)
+      a = 100 + std::fmod(a - 100, 400);
+    const int hundreds = static_cast<int>(std::trunc(a) / 100);
+    const double q = DmsNumberToRadians(a - hundreds * 100);
+    switch (hundreds) {
+    case 1:
+      r = q;
+      break;
+    case 2:
+      r = 180 * kDegree - q;
+      break;
+    case 3:
+      r = 180 * kDegree + q;
+      break;
+    case 4:
+      r = 360 * kDegree - q;
+      break;
+    default:
+      r = DmsNumberToRadians(a);
+      break;
+    }
+  }
+  return IntoOneTurn(negative ? -r : r);
+}
+
+double CQuantityUnits::ParseGrade(const wchar_t* text) const
+{
+  if (IsEmpty(text))
+    return GEO_UNSET;
+  const double g = LeadingNumber(text);
+  if (m_grade == grade_RiseRun) {
+    if (std::fabs(g) <= 1e-7)
+      return GradeToRadians(g >= 0 ? 1e7 : -1e7);
+    return GradeToRadians(1 / g);
+  }
+  return GradeToRadians(g);
+}
+
+// Reads what FormatLatitudeForEdit writes: DD.MMSSsssss in degrees, minutes and seconds, else the
+// number in the angle unit. A value beyond the limit is refused (GEO_UNSET); minutes or seconds
+// of 60 and more that carry a D.MMSS value past the limit are held at the limit.
+double CQuantityUnits::ParseGeographic(const wchar_t* text, double limitDegrees) const
+{
+  if (IsEmpty(text))
+    return GEO_UNSET;
+  const double v = LeadingNumber(text);
+  const double limit = limitDegrees * kDegree;
+  if (m_angles == angles_Gons || m_angles == angles_Degrees) {
+    // The limit typed in gons or degrees may convert a rounding step past it.
+    const double r = AngleToRadians(v);
+    if (!(std::fabs(r) <= limit + 1e-12))
+      return GEO_UNSET;
+    return std::clamp(r, -limit, limit);
+  }
+  if (m_angles != angles_DMS || !(std::fabs(v) <= limitDegrees))
+    return GEO_UNSET;
+  const bool negative = v < 0;
+  const double r = std::min(DmsNumberToRadians(std::fabs(v)), limit);
+  return negative ? -r : r;
+}
+
+double CQuantityUnits::ParseLatitude(const wchar_t* text) const
+{
+  return ParseGeographic(text, 90.0);
+}
+
+double CQuantityUnits::ParseLongitude(const wchar_t* text) const
+{
+  return ParseGeographic(text, 180.0);
+}
