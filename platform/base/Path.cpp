@@ -238,6 +238,15 @@ std::string MapPath(const std::wstring& windowsPath)
   } else if (!w.empty() && w.front() == L'/') {
     base.assign(1, '/');
   }
+  // Repeated separators ("\\server" style or "dir\/file") collapse to one, and the
+  // root's own separator is not repeated.
+  std::wstring collapsed;
+  for (wchar_t c : rest) {
+    if (c == L'/' && (collapsed.empty() ? !base.empty() : collapsed.back() == L'/'))
+      continue;
+    collapsed += c;
+  }
+  rest = std::move(collapsed);
   const std::string restUtf8 = PathToUtf8(rest);
   std::string direct = base;
   if (!base.empty() && base.back() != '/' && (driveRooted || !restUtf8.empty()))

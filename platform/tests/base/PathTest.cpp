@@ -356,3 +356,18 @@ TEST_F(PathTest, FullPathAndCurrentDirectoryAgree)
 }
 
 } // namespace
+
+TEST(MapPathSeparators, RepeatedAndMixedSeparatorsCollapse)
+{
+  struct Case {
+    const wchar_t* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {L"/tmp/x\\Jobs", "/tmp/x/Jobs"},
+      {L"/tmp//x\\\\Jobs", "/tmp/x/Jobs"},
+      {L"relative\\dir//file.txt", "relative/dir/file.txt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::MapPath(c.in), c.out) << platform::PathToUtf8(c.in);
+}
