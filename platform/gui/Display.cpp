@@ -1,0 +1,254 @@
+// The display: choosing the back end, the screen surface and composing it.
+#include "platform/gui/Display.h"
+
+#include "platform/base/Thread.h"
+#include "platform/gui/DcInternal.h"
+#include "platform/gui/GdiObjects.h"
+#include "platform/gui/WindowInternal.h"
+#include "platform/gui/backend/SdlDisplay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+using namespace platform::gui;
+
+namespace {
+
+struct DisplayState {
+  std::recursive_mutex lock;
+  std::unique_ptr<DisplayBackend> backend;
+  cairo_surface_t* screen = nullptr;
+  std::atomic<DWORD> thread{0};
+};
+
+DisplayState& D()
+{
+  static auto* state = new DisplayState; // lives to the end of the process
+  return *state;
+}
+
+void MakeScreen(int width, int height)
+{
+  cairo_surface_t* old = D().screen;
+  D().screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
+  SetScreenSurface(D().screen);
+  if (old)
+    cairo_surface_destroy(old);
+  MarkScreenDirty();
+}
+
+std::unique_ptr<DisplayBackend> Choose()
+{
+  int w = 0, h = 0;
+  const char* sizeText = std::getenv("VELMORA_SCREEN");
+  const bool sized = sizeText && ParseScreenSize(sizeText, w, h);
+  const char* which = std::getenv("VELMORA_DISPLAY");
+  const bool wantSdl = which ? std::strcmp(which, "sdl") == 0
+                             : (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
+  const bool forbidSdl = which && std::strcmp(which, "headless") == 0;
+  if (wantSdl && !forbidSdl)
+    if (auto sdl = CreateSdlDisplay(sized ? w : 0, sized ? h : 0))
+      return sdl;
+  return std::make_unique<HeadlessDisplay>(sized ? w : 1024, sized ? h : 768);
+}
+
+void SetRgb(cairo_t* cr, COLORREF c)
+{
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// A copy of a buffer whose pixels of the key colour are transparent.
+cairo_surface_t* KeyedCopy(cairo_surface_t* buffer, COLORREF key)
+{
+  cairo_surface_flush(buffer);
+  const int w = cairo_image_surface_get_width(buffer), h = cairo_image_surface_get_height(buffer);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  const std::uint32_t k = (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
+  const int si = cairo_image_surface_get_stride(buffer), so = cairo_image_surface_get_stride(out);
+  const unsigned char* src = cairo_image_surface_get_data(buffer);
+  unsigned char* dst = cairo_image_surface_get_data(out);
+  for (int y = 0; y < h; ++y) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(src + y * si);
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + y * so);
+    for (int x = 0; x < w; ++x)
+      d[x] = (s[x] & 0xFFFFFF) == k ? 0 : (s[x] | 0xFF000000u);
+  }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+void ComposeWindow(cairo_t* cr, Window* w)
+{
+  if (!w->buffer || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE))
+    return;
+  cairo_save(cr);
+  if (w->shape) {
+    for (int i = 0; i < cairo_region_num_rectangles(w->shape); ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(w->shape, i, &r);
+      cairo_rectangle(cr, w->rect.left + r.x, w->rect.top + r.y, r.width, r.height);
+    }
+    cairo_clip(cr);
+  }
+  cairo_surface_t* source = w->buffer;
+  const bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
+  if (layered && (w->layeredFlags & LWA_COLORKEY))
+    source = KeyedCopy(w->buffer, w->colorKey);
+  cairo_set_source_surface(cr, source, w->rect.left, w->rect.top);
+  if (layered && (w->layeredFlags & LWA_ALPHA))
+    cairo_paint_with_alpha(cr, w->alpha / 255.0);
+  else
+    cairo_paint(cr);
+  if (source != w->buffer)
+    cairo_surface_destroy(source);
+  cairo_restore(cr);
+}
+
+void ComposeCaret(cairo_t* cr)
+{
+  const CaretState& c = Manager::Get().caret;
+  Window* w = Win(c.hwnd);
+  if (!w || c.hideCount > 0 || !IsVisibleChain(w))
+    return;
+  const POINT o = ClientOriginScreen(w);
+  cairo_save(cr);
+  const RECT client = w->client;
+  const POINT wo = WindowOriginScreen(w);
+  cairo_rectangle(cr, wo.x + client.left, wo.y + client.top, client.right - client.left, client.bottom - client.top);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+  cairo_set_source_rgb(cr, c.grey ? 0.5 : 1.0, c.grey ? 0.5 : 1.0, c.grey ? 0.5 : 1.0);
+  cairo_rectangle(cr, o.x + c.pos.x, o.y + c.pos.y, c.width, c.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+} // namespace
+
+namespace platform::gui {
+
+bool ParseScreenSize(const char* text, int& width, int& height)
+{
+  int w = 0, h = 0;
+  char extra = 0;
+  if (!text || std::sscanf(text, "%dx%d%c", &w, &h, &extra) != 2)
+    return false;
+  if (w < 1 || h < 1 || w > 16384 || h > 16384)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+DisplayBackend& Display()
+{
+  std::lock_guard<std::recursive_mutex> lock(D().lock);
+  if (!D().backend) {
+    D().backend = Choose();
+    D().thread = GetCurrentThreadId();
+    const SIZE s = D().backend->ScreenSize();
+    MakeScreen(s.cx, s.cy);
+  }
+  return *D().backend;
+}
+
+void UseDisplay(std::unique_ptr<DisplayBackend> backend)
+{
+  {
+    std::lock_guard<std::recursive_mutex> lock(D().lock);
+    D().backend = std::move(backend);
+    D().thread = GetCurrentThreadId();
+    const SIZE s = D().backend->ScreenSize();
+    MakeScreen(s.cx, s.cy);
+  }
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void UseHeadlessDisplay(int width, int height)
+{
+  UseDisplay(std::make_unique<HeadlessDisplay>(width, height));
+}
+
+DWORD DisplayThreadId()
+{
+  return D().thread.load();
+}
+
+void OnScreenResized(int width, int height)
+{
+  std::lock_guard<std::recursive_mutex> lock(D().lock);
+  MakeScreen(width, height);
+}
+
+void ComposeScreen()
+{
+  Display();
+  // The screen is held by reference so the display lock is not held with the manager's.
+  cairo_surface_t* screen = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> dlock(D().lock);
+    screen = cairo_surface_reference(D().screen);
+  }
+  std::vector<HWND> extras;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
+    extras = DrawPendingFramesLocked();
+  }
+  PaintFrameExtras(extras);
+  {
+    std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
+    Manager::Get().screenDirty.store(false);
+    DrawPendingFramesLocked();
+    cairo_t* cr = cairo_create(screen);
+    SetRgb(cr, GetSysColor(COLOR_DESKTOP));
+    cairo_paint(cr);
+    Window* desk = Win(Manager::Get().desktop);
+    for (auto it = desk->children.rbegin(); it != desk->children.rend(); ++it)
+      if (Window* w = Win(*it))
+        ComposeWindow(cr, w);
+    ComposeCaret(cr);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(screen);
+  cairo_surface_destroy(screen);
+}
+
+bool SaveScreenPng(const char* path)
+{
+  ComposeScreen();
+  std::lock_guard<std::recursive_mutex> lock(D().lock);
+  return cairo_surface_write_to_png(D().screen, path) == CAIRO_STATUS_SUCCESS;
+}
+
+void ServiceDisplay()
+{
+  DisplayBackend* backend = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(D().lock);
+    backend = D().backend.get();
+  }
+  if (!backend || !backend->NeedsPolling())
+    return;
+  backend->Pump();
+  if (Manager::Get().screenDirty.load()) {
+    ComposeScreen();
+    std::lock_guard<std::recursive_mutex> lock(D().lock);
+    backend->Present(D().screen);
+  }
+}
+
+cairo_surface_t* WindowBuffer(HWND topLevel)
+{
+  std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
+  Window* w = Win(topLevel);
+  if (!w || !IsTopLevel(w))
+    return nullptr;
+  PaintFrameExtras(DrawPendingFramesLocked());
+  if (w->buffer)
+    cairo_surface_flush(w->buffer);
+  return w->buffer;
+}
+
+} // namespace platform::gui

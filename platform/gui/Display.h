@@ -1,0 +1,80 @@
+// The display: the composed screen image and the back end that shows it.
+//
+// The manager composes the top-level windows in z-order onto one screen surface (32-bit).
+// A back end decides where that image goes and where input comes from:
+//  - headless (the default): the screen is an image of VELMORA_SCREEN (e.g. "1280x800",
+//    default 1024x768) that a test or the program saves as PNG;
+//  - SDL2: one real window holding the whole screen, sized to the desktop or to
+//    VELMORA_SCREEN; its mouse, wheel, keyboard, text input and resizes reach the manager.
+// VELMORA_DISPLAY=sdl picks SDL2, =headless the image; unset, SDL2 is used when a DISPLAY
+// (or WAYLAND_DISPLAY) is available and it starts.
+#pragma once
+
+#include "platform/gui/DcInternal.h" // ScreenSurface()
+#include "platform/gui/WinUser.h"
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+namespace platform::gui {
+
+class DisplayBackend {
+public:
+  virtual ~DisplayBackend() = default;
+  virtual const char* Name() const = 0;
+  virtual SIZE ScreenSize() const = 0;
+  // Shows the composed screen (called after composing when something changed).
+  virtual void Present(cairo_surface_t* screen) = 0;
+  // Delivers pending events to the manager (Inject*); called on the display thread.
+  virtual void Pump() {}
+  // Whether the message waits of the display thread must wake now and then to pump.
+  virtual bool NeedsPolling() const { return false; }
+  // The desktop clipboard, when the back end has one.
+  virtual bool SetClipboardText(const std::wstring& /*text*/) { return false; }
+  virtual bool GetClipboardText(std::wstring& /*text*/) { return false; }
+  virtual bool HasClipboardText() { return false; }
+  // A system cursor (IDC_* number) to show.
+  virtual void ShowCursorShape(int /*idc*/, bool /*visible*/) {}
+};
+
+// The back end in use (chosen at first use).
+DisplayBackend& Display();
+// Replaces the back end (tests, or a program that chooses itself); the screen is rebuilt at
+// the new size and every window repainted.
+void UseDisplay(std::unique_ptr<DisplayBackend> backend);
+// Makes the headless back end of the given size current.
+void UseHeadlessDisplay(int width, int height);
+// The thread that pumps the back end (the first to use the display).
+DWORD DisplayThreadId();
+// Called by a back end when the screen size changed.
+void OnScreenResized(int width, int height);
+
+// Composes the screen now: desktop colour, then the visible top-level windows bottom to
+// top (window regions and layered attributes applied), then the caret.
+void ComposeScreen();
+// Composes and writes the screen as PNG.
+bool SaveScreenPng(const char* path);
+// Composes and presents when something changed, and pumps the back end (display thread).
+void ServiceDisplay();
+
+// The back buffer of a top-level window (null for child windows); for tests and printing.
+cairo_surface_t* WindowBuffer(HWND topLevel);
+
+// Headless back end.
+class HeadlessDisplay : public DisplayBackend {
+public:
+  HeadlessDisplay(int width, int height) : m_size{width, height} {}
+  const char* Name() const override { return "headless"; }
+  SIZE ScreenSize() const override { return m_size; }
+  void Present(cairo_surface_t*) override {}
+
+private:
+  SIZE m_size;
+};
+
+// Parses "WIDTHxHEIGHT"; false when malformed or out of 1..16384.
+bool ParseScreenSize(const char* text, int& width, int& height);
+
+} // namespace platform::gui

@@ -1,0 +1,311 @@
+// The SDL2 display back end.
+#include "platform/gui/backend/SdlDisplay.h"
+
+#include "platform/gui/Input.h"
+#include "platform/gui/WinUser.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace platform::gui {
+
+namespace {
+
+std::string ToUtf8(const std::wstring& s)
+{
+  std::string out;
+  for (wchar_t ch : s) {
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring FromUtf8(const char* s)
+{
+  std::wstring out;
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  while (p && *p) {
+    std::uint32_t c = *p++;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+    for (; more > 0 && (*p & 0xC0) == 0x80; --more)
+      c = (c << 6) | (*p++ & 0x3F);
+    out += static_cast<wchar_t>(c);
+  }
+  return out;
+}
+
+SDL_SystemCursor CursorOf(int idc)
+{
+  switch (idc) {
+  case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+  case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+  case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+  case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+  case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+  case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+  case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+  case 32640:
+  case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+  case 32648: return SDL_SYSTEM_CURSOR_NO;
+  case 32649: return SDL_SYSTEM_CURSOR_HAND;
+  case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+  default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+class SdlDisplay : public DisplayBackend {
+public:
+  ~SdlDisplay() override
+  {
+    for (SDL_Cursor*& c : m_cursors)
+      if (c)
+        SDL_FreeCursor(c);
+    if (m_texture)
+      SDL_DestroyTexture(m_texture);
+    if (m_renderer)
+      SDL_DestroyRenderer(m_renderer);
+    if (m_window)
+      SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Start(int width, int height)
+  {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return false;
+    if (width <= 0 || height <= 0) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
+        return false;
+      width = bounds.w;
+      height = bounds.h;
+    }
+    m_window = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE);
+    if (!m_window)
+      return false;
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_renderer)
+      m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer)
+      return false;
+    m_size = SIZE{width, height};
+    SDL_StartTextInput();
+    return MakeTexture();
+  }
+
+  const char* Name() const override { return "sdl"; }
+  SIZE ScreenSize() const override { return m_size; }
+  bool NeedsPolling() const override { return true; }
+
+  void Present(cairo_surface_t* screen) override
+  {
+    if (!m_texture || !screen)
+      return;
+    cairo_surface_flush(screen);
+    const int w = std::min(cairo_image_surface_get_width(screen), static_cast<int>(m_size.cx));
+    const int h = std::min(cairo_image_surface_get_height(screen), static_cast<int>(m_size.cy));
+    SDL_Rect r{0, 0, w, h};
+    SDL_UpdateTexture(m_texture, &r, cairo_image_surface_get_data(screen), cairo_image_surface_get_stride(screen));
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+  }
+
+  void Pump() override
+  {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      Handle(e);
+  }
+
+  bool SetClipboardText(const std::wstring& text) override
+  {
+    return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
+  }
+
+  bool GetClipboardText(std::wstring& text) override
+  {
+    if (!SDL_HasClipboardText())
+      return false;
+    char* s = SDL_GetClipboardText();
+    if (!s)
+      return false;
+    text = FromUtf8(s);
+    SDL_free(s);
+    return true;
+  }
+
+  bool HasClipboardText() override { return SDL_HasClipboardText() == SDL_TRUE; }
+
+  void ShowCursorShape(int idc, bool visible) override
+  {
+    const SDL_SystemCursor which = CursorOf(idc);
+    SDL_Cursor*& c = m_cursors[which];
+    if (!c)
+      c = SDL_CreateSystemCursor(which);
+    if (c)
+      SDL_SetCursor(c);
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+private:
+  bool MakeTexture()
+  {
+    if (m_texture)
+      SDL_DestroyTexture(m_texture);
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  static_cast<int>(m_size.cx), static_cast<int>(m_size.cy));
+    return m_texture != nullptr;
+  }
+
+  void Handle(const SDL_Event& e)
+  {
+    switch (e.type) {
+    case SDL_MOUSEMOTION: InjectMouse(e.motion.x, e.motion.y, MouseEvent::Move); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: Button(e.button); break;
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      if (e.wheel.y)
+        InjectWheel(x, y, e.wheel.y * WHEEL_DELTA);
+      if (e.wheel.x)
+        InjectWheel(x, y, e.wheel.x * WHEEL_DELTA, true);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (int vk = VirtualKeyOfSdlKey(e.key.keysym.sym))
+        InjectKey(vk, e.type == SDL_KEYDOWN);
+      break;
+    case SDL_TEXTINPUT:
+      // Plain keys come through their key messages; only other characters arrive here.
+      for (wchar_t ch : FromUtf8(e.text.text))
+        if (ch >= 0x80)
+          InjectChar(ch);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        m_size = SIZE{e.window.data1, e.window.data2};
+        MakeTexture();
+        OnScreenResized(e.window.data1, e.window.data2);
+      }
+      break;
+    case SDL_QUIT:
+      for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (IsWindowVisible(h) && !GetWindow(h, GW_OWNER))
+          PostMessageW(h, WM_CLOSE, 0, 0);
+      break;
+    default: break;
+    }
+  }
+
+  static void Button(const SDL_MouseButtonEvent& b)
+  {
+    const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+    MouseEvent ev = MouseEvent::Move;
+    if (b.button == SDL_BUTTON_LEFT)
+      ev = down ? MouseEvent::LeftDown : MouseEvent::LeftUp;
+    else if (b.button == SDL_BUTTON_RIGHT)
+      ev = down ? MouseEvent::RightDown : MouseEvent::RightUp;
+    else if (b.button == SDL_BUTTON_MIDDLE)
+      ev = down ? MouseEvent::MiddleDown : MouseEvent::MiddleUp;
+    else
+      return;
+    InjectMouse(b.x, b.y, ev);
+  }
+
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+  SIZE m_size{0, 0};
+};
+
+} // namespace
+
+int VirtualKeyOfSdlKey(int key)
+{
+  if (key >= SDLK_a && key <= SDLK_z)
+    return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9)
+    return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12)
+    return VK_F1 + (key - SDLK_F1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+    return VK_NUMPAD1 + (key - SDLK_KP_1);
+  switch (key) {
+  case SDLK_RETURN:
+  case SDLK_KP_ENTER: return VK_RETURN;
+  case SDLK_ESCAPE: return VK_ESCAPE;
+  case SDLK_BACKSPACE: return VK_BACK;
+  case SDLK_TAB: return VK_TAB;
+  case SDLK_SPACE: return VK_SPACE;
+  case SDLK_LSHIFT: return VK_LSHIFT;
+  case SDLK_RSHIFT: return VK_RSHIFT;
+  case SDLK_LCTRL: return VK_LCONTROL;
+  case SDLK_RCTRL: return VK_RCONTROL;
+  case SDLK_LALT: return VK_LMENU;
+  case SDLK_RALT: return VK_RMENU;
+  case SDLK_CAPSLOCK: return VK_CAPITAL;
+  case SDLK_LEFT: return VK_LEFT;
+  case SDLK_RIGHT: return VK_RIGHT;
+  case SDLK_UP: return VK_UP;
+  case SDLK_DOWN: return VK_DOWN;
+  case SDLK_HOME: return VK_HOME;
+  case SDLK_END: return VK_END;
+  case SDLK_PAGEUP: return VK_PRIOR;
+  case SDLK_PAGEDOWN: return VK_NEXT;
+  case SDLK_INSERT: return VK_INSERT;
+  case SDLK_DELETE: return VK_DELETE;
+  case SDLK_KP_0: return VK_NUMPAD0;
+  case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+  case SDLK_KP_PLUS: return VK_ADD;
+  case SDLK_KP_MINUS: return VK_SUBTRACT;
+  case SDLK_KP_PERIOD: return VK_DECIMAL;
+  case SDLK_KP_DIVIDE: return VK_DIVIDE;
+  case SDLK_SEMICOLON: return VK_OEM_1;
+  case SDLK_EQUALS: return VK_OEM_PLUS;
+  case SDLK_COMMA: return VK_OEM_COMMA;
+  case SDLK_MINUS: return VK_OEM_MINUS;
+  case SDLK_PERIOD: return VK_OEM_PERIOD;
+  case SDLK_SLASH: return VK_OEM_2;
+  case SDLK_BACKQUOTE: return VK_OEM_3;
+  case SDLK_LEFTBRACKET: return VK_OEM_4;
+  case SDLK_BACKSLASH: return VK_OEM_5;
+  case SDLK_RIGHTBRACKET: return VK_OEM_6;
+  case SDLK_QUOTE: return VK_OEM_7;
+  case SDLK_PAUSE: return VK_PAUSE;
+  case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+  case SDLK_APPLICATION: return VK_APPS;
+  default: return 0;
+  }
+}
+
+std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height)
+{
+  auto display = std::make_unique<SdlDisplay>();
+  if (!display->Start(width, height))
+    return nullptr;
+  return display;
+}
+
+} // namespace platform::gui

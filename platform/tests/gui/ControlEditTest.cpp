@@ -1,0 +1,181 @@
+// Edit controls driven by typed keys and clicks: notifications per change, filters, limits,
+// selection, clipboard and undo.
+#include "ControlTestSupport.h"
+
+using namespace ctltest;
+
+namespace {
+
+class ControlEdit : public ControlFixture {
+protected:
+  HWND MakeEdit(DWORD style = ES_AUTOHSCROLL, int id = 50)
+  {
+    HWND e = Make(WC_EDITW, L"", style | WS_BORDER, RECT{10, 10, 300, 34}, id);
+    SetFocus(e);
+    Pump();
+    ClearNotes();
+    return e;
+  }
+  static std::pair<DWORD, DWORD> Sel(HWND e)
+  {
+    DWORD a = 0;
+    DWORD b = 0;
+    SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    return {a, b};
+  }
+};
+
+TEST_F(ControlEdit, EachTypedCharacterSendsUpdateThenChange)
+{
+  HWND e = MakeEdit();
+  Type(L"ab3");
+  EXPECT_EQ(TextOf(e), L"ab3");
+  std::vector<int> expected;
+  for (int i = 0; i < 3; ++i) {
+    expected.push_back(EN_UPDATE);
+    expected.push_back(EN_CHANGE);
+  }
+  EXPECT_EQ(Codes(50), expected);
+  Key(VK_BACK);
+  EXPECT_EQ(TextOf(e), L"ab");
+  EXPECT_EQ(Codes(50).back(), EN_CHANGE);
+}
+
+TEST_F(ControlEdit, FiltersOfTheStyles)
+{
+  struct Case {
+    DWORD style;
+    std::wstring typed;
+    std::wstring result;
+    int changes;
+  };
+  const Case cases[] = {
+      {ES_NUMBER, L"1a2-3", L"123", 3},
+      {ES_UPPERCASE, L"abC", L"ABC", 3},
+      {ES_LOWERCASE, L"AbC", L"abc", 3},
+      {ES_READONLY, L"abc", L"", 0},
+  };
+  int beeps = 0;
+  platform::gui::SetBeepHandler([&](UINT) { ++beeps; });
+  int id = 60;
+  for (const Case& c : cases) {
+    HWND e = MakeEdit(c.style | ES_AUTOHSCROLL, id);
+    beeps = 0;
+    Type(c.typed);
+    EXPECT_EQ(TextOf(e), c.result) << "style " << c.style;
+    EXPECT_EQ(static_cast<int>(Notes(id, EN_CHANGE).size()), c.changes) << "style " << c.style;
+    if (c.style == ES_NUMBER) {
+      EXPECT_EQ(beeps, 2) << "each refused letter beeps";
+    }
+    ++id;
+  }
+  platform::gui::SetBeepHandler(nullptr);
+}
+
+TEST_F(ControlEdit, LimitStopsTypingAndReportsMaxText)
+{
+  HWND e = MakeEdit();
+  SendMessageW(e, EM_LIMITTEXT, 3, 0);
+  Type(L"abcd");
+  EXPECT_EQ(TextOf(e), L"abc");
+  EXPECT_EQ(Codes(50).back(), EN_MAXTEXT);
+  EXPECT_EQ(SendMessageW(e, EM_GETLIMITTEXT, 0, 0), 3);
+  // The limit does not apply to text set by the program.
+  SetWindowTextW(e, L"longer text");
+  EXPECT_EQ(TextOf(e), L"longer text");
+}
+
+TEST_F(ControlEdit, SelectionByShiftKeysAndReplacement)
+{
+  HWND e = MakeEdit();
+  Type(L"hello world");
+  Key(VK_HOME);
+  Chord(VK_SHIFT, VK_RIGHT);
+  Chord(VK_SHIFT, VK_RIGHT);
+  EXPECT_EQ(Sel(e), std::make_pair(DWORD{0}, DWORD{2}));
+  Type(L"J");
+  EXPECT_EQ(TextOf(e), L"Jllo world");
+  SendMessageW(e, EM_SETSEL, 4, -1);
+  EXPECT_EQ(Sel(e), std::make_pair(DWORD{4}, DWORD{10}));
+  SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"!"));
+  EXPECT_EQ(TextOf(e), L"Jllo!");
+  SendMessageW(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(TextOf(e), L"Jllo world");
+}
+
+TEST_F(ControlEdit, ClipboardKeysCutCopyAndPaste)
+{
+  HWND e = MakeEdit();
+  Type(L"alpha beta");
+  SendMessageW(e, EM_SETSEL, 0, 5);
+  Chord(VK_CONTROL, 'C');
+  Key(VK_END);
+  Chord(VK_CONTROL, 'V');
+  EXPECT_EQ(TextOf(e), L"alpha betaalpha");
+  SendMessageW(e, EM_SETSEL, 0, 6);
+  Chord(VK_CONTROL, 'X');
+  EXPECT_EQ(TextOf(e), L"betaalpha");
+  Chord(VK_CONTROL, 'Z');
+  EXPECT_EQ(TextOf(e), L"alpha betaalpha");
+}
+
+TEST_F(ControlEdit, PasswordTextIsNotCopied)
+{
+  HWND e = MakeEdit(ES_PASSWORD | ES_AUTOHSCROLL);
+  EXPECT_EQ(SendMessageW(e, EM_GETPASSWORDCHAR, 0, 0), L'*');
+  Type(L"secret");
+  OpenClipboard(parent);
+  EmptyClipboard();
+  CloseClipboard();
+  SendMessageW(e, EM_SETSEL, 0, -1);
+  SendMessageW(e, WM_COPY, 0, 0);
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  EXPECT_EQ(TextOf(e), L"secret");
+}
+
+TEST_F(ControlEdit, ClickPlacesTheCaretBetweenCharacters)
+{
+  HWND e = MakeEdit();
+  SetWindowTextW(e, L"WWWWWWWW");
+  LRESULT pos = SendMessageW(e, EM_POSFROMCHAR, 4, 0);
+  Click(e, LOWORD(pos) + 1, 5);
+  EXPECT_EQ(Sel(e), std::make_pair(DWORD{4}, DWORD{4}));
+}
+
+TEST_F(ControlEdit, MultiLineKeepsLinesAndAsksForEnterOnlyWithWantReturn)
+{
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, 70);
+  Type(L"one");
+  Key(VK_RETURN);
+  Type(L"two");
+  EXPECT_EQ(TextOf(e), L"one\r\ntwo");
+  EXPECT_EQ(SendMessageW(e, EM_GETLINECOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(e, EM_LINEINDEX, 1, 0), 5);
+  EXPECT_EQ(SendMessageW(e, EM_LINELENGTH, 5, 0), 3);
+  MSG enter{e, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  EXPECT_FALSE(SendMessageW(e, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS);
+  SetWindowLongW(e, GWL_STYLE, GetWindowLongW(e, GWL_STYLE) | ES_WANTRETURN);
+  EXPECT_TRUE(SendMessageW(e, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS);
+}
+
+TEST_F(ControlEdit, SetTextNotifiesChangeForSingleLineOnly)
+{
+  HWND single = MakeEdit(ES_AUTOHSCROLL, 80);
+  HWND multi = MakeEdit(ES_MULTILINE, 81);
+  SetWindowTextW(single, L"x");
+  SetWindowTextW(multi, L"y");
+  EXPECT_EQ(Codes(80), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
+  EXPECT_TRUE(Notes(81, EN_CHANGE).empty());
+  EXPECT_EQ(SendMessageW(single, EM_GETMODIFY, 0, 0), FALSE);
+}
+
+TEST_F(ControlEdit, FocusNotificationsAndCaret)
+{
+  HWND e = Make(WC_EDITW, L"", ES_AUTOHSCROLL | WS_BORDER, RECT{10, 10, 300, 34}, 90);
+  HWND other = Make(WC_BUTTONW, L"x", BS_PUSHBUTTON, RECT{10, 50, 100, 80}, 91);
+  Click(e, 5, 5);
+  Click(other, 5, 5);
+  EXPECT_EQ(Codes(90), (std::vector<int>{EN_SETFOCUS, EN_KILLFOCUS}));
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using gditest::Canvas32;
+
+namespace {
+
+HFONT MakeFont(int height, const wchar_t* face = L"Arial", int escapement = 0)
+{
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfEscapement = escapement;
+  std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+
+// The bounding box of the pixels that differ from white.
+RECT InkBox(const Canvas32& c)
+{
+  RECT box{c.width, c.height, 0, 0};
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      if (c.At(x, y) != RGB(255, 255, 255)) {
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  return box;
+}
+
+struct TextCanvas : Canvas32 {
+  TextCanvas(int w, int h, HFONT f) : Canvas32(w, h), font(f) { oldFont = SelectObject(dc, font); }
+  ~TextCanvas()
+  {
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+  }
+  HFONT font;
+  HGDIOBJ oldFont;
+};
+
+} // namespace
+
+TEST(GdiFonts, FaceNamesMapToInstalledMetricCompatibleFamilies)
+{
+  struct Case {
+    const wchar_t* face;
+    const char* family;
+  };
+  const Case cases[] = {
+      {L"Arial", "Liberation Sans"},
+      {L"arial", "Liberation Sans"},
+      {L"Times New Roman", "Liberation Serif"},
+      {L"Courier New", "Liberation Mono"},
+      {L"Tahoma", "DejaVu Sans"},
+      {L"Segoe UI", "DejaVu Sans"},
+      {L"MS Shell Dlg", "Liberation Sans"},
+      {L"", "Liberation Sans"},
+  };
+  for (const Case& k : cases)
+    EXPECT_STREQ(k.family, platform::gui::MappedFontFamily(k.face));
+  EXPECT_EQ(nullptr, platform::gui::MappedFontFamily(L"DejaVu Serif")); // passed to fontconfig as given
+}
+
+TEST(GdiFonts, HeightSignSelectsCharacterOrCellHeight)
+{
+  TextCanvas em(4, 4, MakeFont(-20));
+  TEXTMETRIC tm{};
+  ASSERT_TRUE(GetTextMetrics(em.dc, &tm));
+  EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  EXPECT_NEAR(20, tm.tmHeight - tm.tmInternalLeading, 1);
+  EXPECT_GT(tm.tmInternalLeading, 0);
+  EXPECT_GT(tm.tmAveCharWidth, 5);
+  EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+
+  TextCanvas cell(4, 4, MakeFont(20));
+  ASSERT_TRUE(GetTextMetrics(cell.dc, &tm));
+  EXPECT_NEAR(20, tm.tmHeight, 1);
+  wchar_t face[LF_FACESIZE];
+  EXPECT_EQ(5, GetTextFace(cell.dc, LF_FACESIZE, face));
+  EXPECT_STREQ(L"Arial", face);
+}
+
+TEST(GdiFonts, ExtentsGrowWithTheTextAndFollowTheGlyphs)
+{
+  TextCanvas c(4, 4, MakeFont(-16));
+  SIZE one, two, narrow, wide;
+  GetTextExtentPoint32(c.dc, L"Hello", 5, &one);
+  GetTextExtentPoint32(c.dc, L"HelloHello", 10, &two);
+  EXPECT_EQ(2 * one.cx, two.cx);
+  GetTextExtentPoint32(c.dc, L"iiii", 4, &narrow);
+  GetTextExtentPoint32(c.dc, L"WWWW", 4, &wide);
+  EXPECT_LT(narrow.cx * 2, wide.cx);
+  TEXTMETRIC tm;
+  GetTextMetrics(c.dc, &tm);
+  EXPECT_EQ(tm.tmHeight, one.cy);
+  INT widths[2];
+  ASSERT_TRUE(GetCharWidth32(c.dc, 'i', 'j', widths));
+  SIZE i;
+  GetTextExtentPoint32(c.dc, L"i", 1, &i);
+  EXPECT_EQ(i.cx, widths[0]);
+}
+
+TEST(GdiText, TextOutInksInsideItsCellWithTheTextColour)
+{
+  TextCanvas c(120, 40, MakeFont(-18));
+  SetBkMode(c.dc, TRANSPARENT);
+  SetTextColor(c.dc, RGB(0, 0, 255));
+  ASSERT_TRUE(TextOut(c.dc, 10, 8, L"Hxg", 3));
+  SIZE size;
+  GetTextExtentPoint32(c.dc, L"Hxg", 3, &size);
+  RECT ink = InkBox(c);
+  EXPECT_GE(ink.left, 10);
+  EXPECT_GE(ink.top, 8);
+  EXPECT_LE(ink.right, 10 + size.cx + 1);
+  EXPECT_LE(ink.bottom, 8 + size.cy);
+  EXPECT_GT(ink.bottom - ink.top, 12); // from the top of 'H' to the tail of 'g'
+  bool blue = false;
+  for (int i = 0; i < c.width * c.height; ++i)
+    blue = blue || c.bits[i] == 0x0000FF;
+  EXPECT_TRUE(blue);
+
+  // Right and bottom alignment put the text before and above the reference point.
+  c.Fill(RGB(255, 255, 255));
+  SetTextAlign(c.dc, TA_RIGHT | TA_BOTTOM);
+  TextOut(c.dc, 100, 35, L"Hxg", 3);
+  ink = InkBox(c);
+  EXPECT_LE(ink.right, 101);
+  EXPECT_GE(ink.left, 100 - size.cx - 1);
+  EXPECT_LE(ink.bottom, 35);
+}
+
+TEST(GdiText, OpaqueBackgroundFillsTheTextCell)
+{
+  TextCanvas c(80, 30, MakeFont(-14));
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(255, 255, 0));
+  TextOut(c.dc, 5, 5, L"ab", 2);
+  SIZE size;
+  GetTextExtentPoint32(c.dc, L"ab", 2, &size);
+  EXPECT_EQ(RGB(255, 255, 0), c.At(5, 5));
+  EXPECT_EQ(RGB(255, 255, 0), c.At(5 + size.cx - 1, 5 + size.cy - 1));
+  EXPECT_EQ(RGB(255, 255, 255), c.At(5 + size.cx, 5));
+  EXPECT_EQ(RGB(255, 255, 255), c.At(5, 5 + size.cy));
+}
+
+TEST(GdiText, ExtTextOutOpaqueRectAndClipping)
+{
+  TextCanvas c(80, 30, MakeFont(-20));
+  SetBkMode(c.dc, TRANSPARENT);
+  SetBkColor(c.dc, RGB(0, 255, 0));
+  RECT r{0, 0, 12, 30};
+  ASSERT_TRUE(ExtTextOut(c.dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &r, L"WWWW", 4, nullptr));
+  EXPECT_EQ(RGB(0, 255, 0), c.At(0, 29));
+  RECT ink = InkBox(c);
+  EXPECT_LE(ink.right, 12);
+}
+
+TEST(GdiText, DrawTextCalcRectGrowsWithTheTextAndWraps)
+{
+  TextCanvas c(10, 10, MakeFont(-14));
+  TEXTMETRIC tm;
+  GetTextMetrics(c.dc, &tm);
+  RECT shortRect{0, 0, 1000, 0}, longRect{0, 0, 1000, 0};
+  DrawText(c.dc, L"Short", -1, &shortRect, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(c.dc, L"Short and longer", -1, &longRect, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_GT(longRect.right, shortRect.right);
+  EXPECT_EQ(tm.tmHeight, shortRect.bottom);
+
+  const wchar_t* text = L"one two three four five six seven eight nine ten";
+  RECT wide{0, 0, 1000, 0};
+  RECT narrow{0, 0, 80, 0};
+  int oneLine = DrawText(c.dc, text, -1, &wide, DT_CALCRECT | DT_WORDBREAK);
+  int wrapped = DrawText(c.dc, text, -1, &narrow, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_EQ(tm.tmHeight, oneLine);
+  EXPECT_GE(wrapped, 3 * tm.tmHeight);
+  EXPECT_EQ(0, wrapped % tm.tmHeight);
+  EXPECT_LE(narrow.right, 80);
+
+  RECT lines{0, 0, 1000, 0};
+  EXPECT_EQ(3 * tm.tmHeight, DrawText(c.dc, L"a\nb\r\nc", -1, &lines, DT_CALCRECT));
+}
+
+TEST(GdiText, DrawTextPrefixesAndEllipses)
+{
+  TextCanvas c(10, 10, MakeFont(-14));
+  RECT prefixed{0, 0, 1000, 0}, plain{0, 0, 1000, 0}, literal{0, 0, 1000, 0};
+  DrawText(c.dc, L"&File", -1, &prefixed, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(c.dc, L"File", -1, &plain, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(c.dc, L"&File", -1, &literal, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(plain.right, prefixed.right);
+  EXPECT_GT(literal.right, plain.right);
+
+  RECT full{0, 0, 1000, 0};
+  DrawText(c.dc, L"C:\\Projects\\Site\\Design\\Surface.qj3", -1, &full, DT_CALCRECT | DT_SINGLELINE);
+  for (UINT ellipsis : {static_cast<UINT>(DT_END_ELLIPSIS), static_cast<UINT>(DT_PATH_ELLIPSIS)}) {
+    RECT cut{0, 0, full.right / 2, 0};
+    DrawText(c.dc, L"C:\\Projects\\Site\\Design\\Surface.qj3", -1, &cut,
+             DT_CALCRECT | DT_SINGLELINE | ellipsis);
+    EXPECT_LE(cut.right, full.right / 2) << ellipsis;
+    EXPECT_GT(cut.right, full.right / 4) << ellipsis;
+  }
+}
+
+TEST(GdiText, DrawTextAlignsInsideItsRectangle)
+{
+  TextCanvas c(200, 60, MakeFont(-16));
+  SetBkMode(c.dc, TRANSPARENT);
+  RECT r{0, 0, 200, 60};
+  DrawText(c.dc, L"Mid", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  RECT ink = InkBox(c);
+  EXPECT_NEAR(100, (ink.left + ink.right) / 2, 3);
+  EXPECT_NEAR(30, (ink.top + ink.bottom) / 2, 5);
+  c.Fill(RGB(255, 255, 255));
+  DrawText(c.dc, L"End", -1, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  ink = InkBox(c);
+  EXPECT_GT(ink.left, 150);
+  EXPECT_GT(ink.top, 35);
+}
+
+TEST(GdiText, DrawTextInAMetricModeRunsDownThePage)
+{
+  // MM_LOMETRIC: y grows upwards, so a rectangle's top is its larger y and lines go down.
+  TextCanvas c(200, 200, MakeFont(-50)); // 5 mm
+  SetMapMode(c.dc, MM_LOMETRIC);
+  SetBkMode(c.dc, TRANSPARENT);
+  RECT calc{0, 0, 4000, 0};
+  int height = DrawText(c.dc, L"one\ntwo", -1, &calc, DT_CALCRECT);
+  EXPECT_GT(height, 90);
+  EXPECT_EQ(-height, calc.bottom);
+  RECT r{0, 0, 500, -500};
+  DrawText(c.dc, L"one\ntwo", -1, &r, DT_LEFT | DT_NOCLIP);
+  RECT ink = InkBox(c);
+  EXPECT_GE(ink.top, 0);
+  EXPECT_GT(ink.bottom - ink.top, 30); // two lines of about 19 pixels
+}
+
+TEST(GdiText, EscapementRotatesTheText)
+{
+  TextCanvas c(80, 120, MakeFont(-16, L"Arial", 900));
+  SetBkMode(c.dc, TRANSPARENT);
+  TextOut(c.dc, 30, 110, L"Rotated", 7);
+  RECT ink = InkBox(c);
+  EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
+  EXPECT_LE(ink.bottom, 111);
+}

@@ -1,0 +1,411 @@
+// Input: clicks, activation and focus, capture, routing, double clicks, keys and their
+// flags, the manager's caption drag and close box, mouse leave, the wheel.
+#include "WindowTestSupport.h"
+
+#include "platform/gui/Region.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace wmtest;
+using platform::gui::InjectClick;
+using platform::gui::InjectKey;
+using platform::gui::InjectMouse;
+using platform::gui::MouseEvent;
+
+namespace {
+
+class InputTest : public WindowFixture {};
+
+std::optional<LRESULT> TakeFocusOnClick(HWND h, UINT msg, WPARAM, LPARAM)
+{
+  if (msg == WM_LBUTTONDOWN)
+    SetFocus(h);
+  return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(InputTest, ClickActivatesAndFocusesInOrder)
+{
+  HWND a = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 200});
+  HWND b = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {300, 0, 500, 200});
+  Pump();
+  SetActiveWindow(a);
+  ASSERT_EQ(GetFocus(), a);
+  ClearLog();
+  InjectClick(400, 100);
+  Pump();
+  // Activation and focus come with the press, before the button message is dispatched.
+  const auto trace =
+      Trace({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  const std::vector<std::pair<HWND, UINT>> expected{
+      {b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE},    {b, WM_NCACTIVATE}, {b, WM_ACTIVATE},
+      {a, WM_KILLFOCUS},     {b, WM_SETFOCUS},   {b, WM_LBUTTONDOWN}, {b, WM_LBUTTONUP}};
+  auto cursor = Last(b, WM_SETCURSOR);
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(LOWORD(static_cast<DWORD_PTR>(cursor->lParam)), HTCLIENT);
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(GetActiveWindow(), b);
+  EXPECT_EQ(GetFocus(), b);
+  EXPECT_EQ(LOWORD(Last(b, WM_ACTIVATE)->wParam), WA_CLICKACTIVE);
+  EXPECT_EQ(LOWORD(Last(a, WM_ACTIVATE)->wParam), WA_INACTIVE);
+  EXPECT_EQ(GetTopWindow(nullptr), b);
+  // Client coordinates and key flags of the button message.
+  auto down = Last(b, WM_LBUTTONDOWN);
+  POINT origin{0, 0};
+  ClientToScreen(b, &origin);
+  EXPECT_EQ(GET_X_LPARAM(down->lParam), 400 - origin.x);
+  EXPECT_EQ(GET_Y_LPARAM(down->lParam), 100 - origin.y);
+  EXPECT_EQ(down->wParam, static_cast<WPARAM>(MK_LBUTTON));
+  EXPECT_EQ(Last(b, WM_LBUTTONUP)->wParam, 0u);
+}
+
+TEST_F(InputTest, MouseActivateResultCanEatTheClick)
+{
+  HWND a = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND b = Make(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100}, nullptr, 0, [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_MOUSEACTIVATE)
+      return MA_NOACTIVATEANDEAT;
+    return std::nullopt;
+  });
+  SetActiveWindow(a);
+  Pump();
+  ClearLog();
+  InjectClick(250, 50);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_TRUE(Seq(b, {WM_LBUTTONDOWN}).empty());
+  EXPECT_EQ(Seq(b, {WM_LBUTTONUP}).size(), 1u); // only the press is eaten
+}
+
+TEST_F(InputTest, ChildFocusOrderOnClicks)
+{
+  HWND top = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 300});
+  HWND e1 = Make(WS_CHILD | WS_VISIBLE, {10, 10, 60, 40}, top, 0, TakeFocusOnClick);
+  HWND e2 = Make(WS_CHILD | WS_VISIBLE, {10, 60, 60, 90}, top, 0, TakeFocusOnClick);
+  Pump();
+  POINT p1{20, 20}, p2{20, 70};
+  ClientToScreen(top, &p1);
+  ClientToScreen(top, &p2);
+  InjectClick(p1.x, p1.y);
+  Pump();
+  EXPECT_EQ(GetFocus(), e1);
+  ClearLog();
+  InjectClick(p2.x, p2.y);
+  Pump();
+  EXPECT_EQ(GetFocus(), e2);
+  const auto trace = Trace({WM_KILLFOCUS, WM_SETFOCUS});
+  EXPECT_EQ(trace, (std::vector<std::pair<HWND, UINT>>{{e1, WM_KILLFOCUS}, {e2, WM_SETFOCUS}}));
+  EXPECT_EQ(Last(e1, WM_KILLFOCUS)->wParam, reinterpret_cast<WPARAM>(e2));
+  EXPECT_EQ(Last(e2, WM_SETFOCUS)->wParam, reinterpret_cast<WPARAM>(e1));
+}
+
+TEST_F(InputTest, CaptureKeepsTheDragOutsideTheWindow)
+{
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {100, 100, 200, 200}, nullptr, 0, [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_LBUTTONDOWN)
+      SetCapture(h);
+    if (msg == WM_LBUTTONUP)
+      ReleaseCapture();
+    return std::nullopt;
+  });
+  HWND other = Make(WS_POPUP | WS_VISIBLE, {300, 300, 400, 400});
+  Pump();
+  InjectMouse(150, 150, MouseEvent::LeftDown);
+  Pump();
+  ASSERT_EQ(GetCapture(), w);
+  ClearLog();
+  InjectMouse(350, 350, MouseEvent::Move);
+  InjectMouse(350, 350, MouseEvent::LeftUp);
+  Pump();
+  EXPECT_TRUE(Seq(other, {WM_MOUSEMOVE, WM_LBUTTONUP, WM_SETCURSOR}).empty());
+  auto move = Last(w, WM_MOUSEMOVE);
+  ASSERT_TRUE(move);
+  EXPECT_EQ(GET_X_LPARAM(move->lParam), 250); // client coordinates beyond the window
+  EXPECT_EQ(move->wParam, static_cast<WPARAM>(MK_LBUTTON));
+  ASSERT_TRUE(Last(w, WM_LBUTTONUP));
+  EXPECT_EQ(GetCapture(), nullptr);
+  auto changed = Last(w, WM_CAPTURECHANGED);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->lParam, 0);
+  // Taking the capture from another window tells the old one who took it.
+  SetCapture(w);
+  SetCapture(other);
+  EXPECT_EQ(Last(w, WM_CAPTURECHANGED)->lParam, reinterpret_cast<LPARAM>(other));
+}
+
+TEST_F(InputTest, RoutingSkipsHiddenDisabledAndTransparentWindows)
+{
+  HWND top = Make(WS_POPUP | WS_VISIBLE, {0, 0, 400, 100});
+  HWND hidden = Make(WS_CHILD, {0, 0, 100, 100}, top);
+  HWND disabled = Make(WS_CHILD | WS_VISIBLE | WS_DISABLED, {100, 0, 200, 100}, top);
+  HWND transparent = Make(WS_CHILD | WS_VISIBLE, {200, 0, 300, 100}, top, WS_EX_TRANSPARENT);
+  HWND passThrough = Make(WS_CHILD | WS_VISIBLE, {300, 0, 400, 100}, top, 0, [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_NCHITTEST)
+      return HTTRANSPARENT;
+    return std::nullopt;
+  });
+  Pump();
+  struct Case {
+    int x;
+    HWND skipped;
+  };
+  for (const Case& c : {Case{50, hidden}, Case{150, disabled}, Case{250, transparent}, Case{350, passThrough}}) {
+    ClearLog();
+    InjectClick(c.x, 50);
+    Pump();
+    EXPECT_TRUE(Seq(c.skipped, {WM_LBUTTONDOWN}).empty()) << c.x;
+    EXPECT_EQ(Seq(top, {WM_LBUTTONDOWN}).size(), 1u) << c.x;
+  }
+}
+
+TEST_F(InputTest, WindowRegionDecidesWhoGetsTheClick)
+{
+  HWND under = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
+  HWND round = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
+  SetWindowRgn(round, CreateEllipticRgn(0, 0, 200, 200), FALSE);
+  Pump();
+  ClearLog();
+  InjectClick(100, 100);
+  InjectClick(5, 5); // the corner is outside the ellipse
+  Pump();
+  EXPECT_EQ(Seq(under, {WM_LBUTTONDOWN}).size(), 1u);
+  EXPECT_EQ(Seq(round, {WM_LBUTTONDOWN}).size(), 1u);
+}
+
+TEST_F(InputTest, DoubleClicksNeedTheClassStyleTimeAndDistance)
+{
+  HWND dbl = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND plain = Make(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100}, nullptr, 0, {}, kPlainClass);
+  Pump();
+  struct Case {
+    HWND w;
+    int x1, x2;
+    UINT ms;
+    bool expectDouble;
+  };
+  const Case cases[] = {
+      {dbl, 50, 51, 500, true},     // close in time and place
+      {dbl, 50, 60, 500, false},    // too far apart
+      {dbl, 50, 50, 1, false},      // too slow for a 1 ms double-click time
+      {plain, 250, 250, 500, false} // the class does not want double clicks
+  };
+  for (const Case& c : cases) {
+    SetDoubleClickTime(c.ms);
+    platform::gui::ResetInputState();
+    InjectClick(c.x1, 50);
+    Pump();
+    if (c.ms == 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ClearLog();
+    InjectClick(c.x2, 50);
+    Pump();
+    EXPECT_EQ(Seq(c.w, {WM_LBUTTONDBLCLK}).size(), c.expectDouble ? 1u : 0u) << c.x2 << " " << c.ms;
+    EXPECT_EQ(Seq(c.w, {WM_LBUTTONDOWN}).size(), c.expectDouble ? 0u : 1u) << c.x2 << " " << c.ms;
+  }
+}
+
+TEST_F(InputTest, KeyMessagesCarryStateBitsAndTranslateToCharacters)
+{
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  SetFocus(w);
+  Pump();
+  ClearLog();
+  InjectKey(VK_SHIFT, true);
+  InjectKey('A', true);
+  InjectKey('A', true); // auto-repeat
+  InjectKey('A', false);
+  InjectKey(VK_SHIFT, false);
+  InjectKey('B', true);
+  InjectKey('B', false);
+  EXPECT_GE(GetAsyncKeyState('A'), 0); // released already
+  Pump();
+  std::vector<Rec> keys;
+  {
+    std::lock_guard<std::mutex> lock(LogLock());
+    for (const Rec& r : Log())
+      if (r.hwnd == w && (r.msg == WM_KEYDOWN || r.msg == WM_KEYUP || r.msg == WM_CHAR))
+        keys.push_back(r);
+  }
+  ASSERT_EQ(keys.size(), 10u);
+  auto bits = [](LPARAM lp) { return static_cast<DWORD>(lp) & 0xC0000000u; };
+  EXPECT_EQ(keys[0].msg, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(keys[0].wParam, static_cast<WPARAM>(VK_SHIFT));
+  EXPECT_EQ(keys[1].wParam, static_cast<WPARAM>('A'));
+  EXPECT_EQ(bits(keys[1].lParam), 0u);
+  EXPECT_EQ(keys[2].msg, static_cast<UINT>(WM_CHAR));
+  EXPECT_EQ(keys[2].wParam, static_cast<WPARAM>(L'A'));
+  EXPECT_EQ(bits(keys[3].lParam), 0x40000000u); // repeat: it was down before
+  EXPECT_EQ(keys[5].msg, static_cast<UINT>(WM_KEYUP));
+  EXPECT_EQ(bits(keys[5].lParam), 0xC0000000u);
+  EXPECT_EQ(keys[8].msg, static_cast<UINT>(WM_CHAR));
+  EXPECT_EQ(keys[8].wParam, static_cast<WPARAM>(L'b'));
+  EXPECT_EQ((static_cast<DWORD>(keys[1].lParam) >> 16) & 0xFF, 0x1Eu); // scan code of A
+}
+
+TEST_F(InputTest, KeyStateFollowsRetrievedMessages)
+{
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0, [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_LBUTTONDOWN)
+      return GetKeyState(VK_CONTROL) < 0 ? 1 : 0;
+    return std::nullopt;
+  });
+  SetFocus(w);
+  Pump();
+  ClearLog();
+  keybd_event(VK_CONTROL, 0, 0, 0);
+  EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0); // not retrieved yet
+  InjectClick(50, 50);
+  Pump();
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  EXPECT_EQ(Last(w, WM_LBUTTONDOWN)->wParam, static_cast<WPARAM>(MK_LBUTTON | MK_CONTROL));
+  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  Pump();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  // Caps lock toggles on each press.
+  const SHORT before = GetKeyState(VK_CAPITAL) & 1;
+  platform::gui::InjectKeyPress(VK_CAPITAL);
+  Pump();
+  EXPECT_NE(GetKeyState(VK_CAPITAL) & 1, before);
+}
+
+TEST_F(InputTest, AltMakesSystemKeysAndAltF4Closes)
+{
+  HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 200});
+  SetFocus(w);
+  Pump();
+  ClearLog();
+  InjectKey(VK_MENU, true);
+  InjectKey(VK_F4, true);
+  InjectKey(VK_F4, false);
+  InjectKey(VK_MENU, false);
+  Pump();
+  EXPECT_FALSE(IsWindow(w));
+  auto seq = Seq(w, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_CLOSE, WM_DESTROY});
+  ASSERT_GE(seq.size(), 4u);
+  EXPECT_EQ(seq[0], static_cast<UINT>(WM_SYSKEYDOWN));
+  EXPECT_EQ(seq[1], static_cast<UINT>(WM_SYSKEYDOWN));
+  EXPECT_EQ(seq[2], static_cast<UINT>(WM_CLOSE));
+}
+
+TEST_F(InputTest, CaptionDragMovesAndCloseBoxCloses)
+{
+  HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 300, 250});
+  Pump();
+  const int captionY = 100 + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(150, captionY)), HTCAPTION);
+  InjectMouse(150, captionY, MouseEvent::Move);
+  InjectMouse(150, captionY, MouseEvent::LeftDown);
+  Pump();
+  InjectMouse(180, captionY + 40, MouseEvent::Move);
+  InjectMouse(180, captionY + 40, MouseEvent::LeftUp);
+  Pump();
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 130);
+  EXPECT_EQ(r.top, 140);
+  EXPECT_EQ(r.right - r.left, 200);
+  // Border drag resizes.
+  const int rightEdge = r.right - 2, midY = (r.top + r.bottom) / 2;
+  EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(rightEdge, midY)), HTRIGHT);
+  InjectMouse(rightEdge, midY, MouseEvent::LeftDown);
+  Pump();
+  InjectMouse(rightEdge + 50, midY, MouseEvent::Move);
+  InjectMouse(rightEdge + 50, midY, MouseEvent::LeftUp);
+  Pump();
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 250);
+  // The close box closes on release over it.
+  POINT close{r.right - GetSystemMetrics(SM_CXFRAME) - 8, r.top + GetSystemMetrics(SM_CYFRAME) + 8};
+  ASSERT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTCLOSE);
+  ClearLog();
+  InjectClick(close.x, close.y);
+  Pump();
+  EXPECT_EQ(Seq(w, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
+            (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(InputTest, MouseLeaveIsPostedWhenThePointerGoes)
+{
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  Make(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  InjectMouse(50, 50);
+  Pump();
+  TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, w, HOVER_DEFAULT};
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  InjectMouse(60, 50);
+  Pump();
+  EXPECT_TRUE(Seq(w, {WM_MOUSELEAVE}).empty());
+  InjectMouse(250, 50);
+  Pump();
+  EXPECT_EQ(Seq(w, {WM_MOUSELEAVE}).size(), 1u);
+  InjectMouse(50, 50);
+  InjectMouse(250, 50);
+  Pump();
+  EXPECT_EQ(Seq(w, {WM_MOUSELEAVE}).size(), 1u); // tracking ends with the message
+}
+
+TEST_F(InputTest, WheelGoesToFocusAndBubblesToParents)
+{
+  HWND top = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
+  HWND child = Make(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, top);
+  SetFocus(child);
+  Pump();
+  ClearLog();
+  platform::gui::InjectWheel(150, 150, -WHEEL_DELTA);
+  Pump();
+  auto atChild = Last(child, WM_MOUSEWHEEL);
+  ASSERT_TRUE(atChild);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(atChild->wParam), -WHEEL_DELTA);
+  EXPECT_EQ(GET_X_LPARAM(atChild->lParam), 150); // screen coordinates
+  EXPECT_TRUE(Last(top, WM_MOUSEWHEEL)); // DefWindowProc passes it up
+}
+
+TEST_F(InputTest, SendInputAndMouseEventUseTheSamePath)
+{
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200}, nullptr, 0, TakeFocusOnClick);
+  Pump();
+  ClearLog();
+  INPUT in[3]{};
+  in[0].type = INPUT_MOUSE;
+  in[0].mi.dx = 65536 / 8; // x = screen width / 8 = 100
+  in[0].mi.dy = (100 * 65536 + 599) / 600; // y = 100 on a 600-pixel screen
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  in[1].type = INPUT_MOUSE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  in[2].type = INPUT_KEYBOARD;
+  in[2].ki.wVk = 'Q';
+  EXPECT_EQ(SendInput(3, in, sizeof(INPUT)), 3u);
+  Pump();
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.y, 100);
+  EXPECT_EQ(Seq(w, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR}));
+  keybd_event('Q', 0, KEYEVENTF_KEYUP, 0);
+  Pump();
+  EXPECT_EQ(Seq(w, {WM_KEYUP}).size(), 1u);
+}
+
+TEST_F(InputTest, DisabledOwnerBringsItsEnabledPopupUp)
+{
+  HWND owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 300});
+  HWND popup = Make(WS_POPUP | WS_VISIBLE, {400, 0, 500, 100}, owner);
+  HWND other = Make(WS_POPUP | WS_VISIBLE, {600, 0, 700, 100});
+  EnableWindow(owner, FALSE);
+  SetActiveWindow(other);
+  Pump();
+  int beeps = 0;
+  platform::gui::SetBeepHandler([&](UINT) { ++beeps; });
+  ClearLog();
+  InjectClick(100, 100);
+  Pump();
+  platform::gui::SetBeepHandler({});
+  EXPECT_TRUE(Seq(owner, {WM_LBUTTONDOWN}).empty());
+  EXPECT_EQ(GetActiveWindow(), popup);
+  EXPECT_EQ(beeps, 1);
+}

@@ -1,0 +1,36 @@
+// Symbolic ids of test.rc.
+#define IDS_GREETING 100
+#define IDS_ESCAPES 101
+#define IDS_ACCENTED 102
+#define IDS_LAST_OF_BLOCK (IDS_GREETING + 15)
+
+#define IDD_KEYPAD 200
+#define IDD_CLASSIC 201
+#define IDD_AUTO 202
+#define IDD_AUTO_PLAIN 203
+#define IDR_MAIN_MENU 300
+#define IDR_EXT_MENU 301
+#define IDR_KEYS 400
+#define IDB_TINY 500
+#define IDI_TINY 501
+#define IDC_TINY 502
+
+#define IDC_VALUE 1000
+#define IDC_SPIN 1001
+#define IDC_SEVEN 1002
+#define IDC_HOST 1010
+#define IDC_MODE 1011
+#define IDC_LOG 1012
+#define IDC_FOLLOW 1013
+#define IDC_CLEAR 1014
+#define IDC_SAVE 1015
+#define IDC_OPTIONS 1016
+#define IDC_FAST 1017
+#define IDC_APPLY 1018
+
+#define ID_FILE_OPEN 0xE101
+#define ID_FILE_EXIT 40001
+#define ID_VIEW_GRID 40002
+#define ID_VIEW_ZOOM 40003
+#define ID_HELP_ABOUT 40004
+#define ID_EXT_WIDE 70000

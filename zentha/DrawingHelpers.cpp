@@ -1,0 +1,215 @@
+#include "zentha/DrawingHelpers.h"
+
+#include "platform/gui/Gdi.h"
+#include "zentha/PlatformInfo.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+COLORREF _complementarycolor(COLORREF c)
+{
+  const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+  return sum <= 384 ? RGB(255, 255, 255) : RGB(0x50, 0x50, 0x50);
+}
+
+BOOL _transparentblt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                     UINT transparent)
+{
+  const Zentha_os os = _operatingsystem();
+  if (os >= 5)
+    return TransparentBlt(dst, x, y, w, h, src, xs, ys, ws, hs, transparent);
+  if (os >= 2)
+    return qelv_util::MaskedTransparentBlt(dst, x, y, src, xs, ys, ws, hs, transparent);
+  return BitBlt(dst, x, y, w, h, src, 0, 0, SRCAND);
+}
+
+namespace {
+
+// A memory DC with its own bitmap; both are freed together.
+class MemoryCanvas {
+public:
+  MemoryCanvas(HDC like, int width, int height, bool mono)
+      : dc_(CreateCompatibleDC(like)), bitmap_(mono ? CreateBitmap(width, height, 1, 1, nullptr)
+                                                    : CreateCompatibleBitmap(like, width, height))
+  {
+    if (dc_ && bitmap_)
+      old_ = SelectObject(dc_, bitmap_);
+  }
+  ~MemoryCanvas()
+  {
+    if (dc_ && old_)
+      SelectObject(dc_, old_);
+    if (bitmap_)
+      DeleteObject(bitmap_);
+    if (dc_)
+      DeleteDC(dc_);
+  }
+  MemoryCanvas(const MemoryCanvas&) = delete;
+  MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+
+  bool Ok() const { return old_ != nullptr; }
+  HDC dc() const { return dc_; }
+
+private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_ = nullptr;
+};
+
+// A size in device pixels of `dc` expressed in its logical units.
+SIZE LogicalSize(HDC dc, int cx, int cy)
+{
+  POINT p[2] = {{0, 0}, {cx, cy}};
+  DPtoLP(dc, p, 2);
+  return SIZE{std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y)};
+}
+
+} // namespace
+
+namespace qelv_util {
+
+BOOL MaskedTransparentBlt(HDC dst, int x, int y, HDC src, int xs, int ys, int ws, int hs, UINT transparent)
+{
+  if (!dst || !src || ws <= 0 || hs <= 0)
+    return FALSE;
+  const SIZE size = LogicalSize(src, ws, hs);
+  const int cx = size.cx;
+  const int cy = size.cy;
+  // A private copy of the source rectangle, so that the caller's source stays untouched.
+  MemoryCanvas copy(src, cx, cy, false);
+  MemoryCanvas mask(dst, cx, cy, true);
+  MemoryCanvas inverse(dst, cx, cy, true);
+  MemoryCanvas result(dst, cx, cy, false);
+  if (!copy.Ok() || !mask.Ok() || !inverse.Ok() || !result.Ok())
+    return FALSE;
+  BitBlt(copy.dc(), 0, 0, cx, cy, src, xs, ys, SRCCOPY);
+  SetMapMode(copy.dc(), GetMapMode(dst));
+
+  // Mask: white where the copy has the transparent colour; inverse mask the opposite.
+  SetBkColor(copy.dc(), transparent);
+  BitBlt(mask.dc(), 0, 0, cx, cy, copy.dc(), 0, 0, SRCCOPY);
+  BitBlt(inverse.dc(), 0, 0, cx, cy, mask.dc(), 0, 0, NOTSRCCOPY);
+
+  // Monochrome sources turn white into the background colour and black into the text colour.
+  for (HDC dc : {copy.dc(), result.dc()}) {
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, RGB(0, 0, 0));
+  }
+  // The destination where transparent, black elsewhere; the copy where opaque, black elsewhere;
+  // their union is the picture over the destination.
+  BitBlt(result.dc(), 0, 0, cx, cy, dst, x, y, SRCCOPY);
+  BitBlt(result.dc(), 0, 0, cx, cy, mask.dc(), 0, 0, SRCAND);
+  BitBlt(copy.dc(), 0, 0, cx, cy, inverse.dc(), 0, 0, SRCAND);
+  BitBlt(result.dc(), 0, 0, cx, cy, copy.dc(), 0, 0, SRCPAINT);
+  BitBlt(dst, x, y, cx, cy, result.dc(), 0, 0, SRCCOPY);
+  return TRUE;
+}
+
+COLOR16 DarkenedChannel(BYTE channel, float factor)
+{
+  const float value = static_cast<float>(channel * 256) / factor;
+  if (!(value > 0)) // zero, negative or not a number
+    return 0;
+  if (value >= 65535.0f)
+    return 0xFFFF;
+  return static_cast<COLOR16>(value);
+}
+
+} // namespace qelv_util
+
+namespace {
+
+TRIVERTEX Vertex(int x, int y, COLOR16 r, COLOR16 g, COLOR16 b)
+{
+  TRIVERTEX v{};
+  v.x = x;
+  v.y = y;
+  v.Red = r;
+  v.Green = g;
+  v.Blue = b;
+  v.Alpha = 0;
+  return v;
+}
+
+// Paints the four corners of (left, top, w, h) in `corner` outside a rounded rectangle.
+void RoundCorners(HDC dc, int left, int top, int w, int h, int radius, COLORREF corner)
+{
+  constexpr COLORREF kKey = RGB(128, 128, 128);
+  MemoryCanvas canvas(dc, w, h, false);
+  if (!canvas.Ok())
+    return;
+  HBRUSH cornerBrush = CreateSolidBrush(corner);
+  const RECT all{0, 0, w, h};
+  FillRect(canvas.dc(), &all, cornerBrush);
+  DeleteObject(cornerBrush);
+  HBRUSH keyBrush = CreateSolidBrush(kKey);
+  HGDIOBJ oldBrush = SelectObject(canvas.dc(), keyBrush);
+  HGDIOBJ oldPen = SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  RoundRect(canvas.dc(), 0, 0, w, h, radius, radius);
+  SelectObject(canvas.dc(), oldPen);
+  SelectObject(canvas.dc(), oldBrush);
+  DeleteObject(keyBrush);
+  _transparentblt(dc, left, top, w, h, canvas.dc(), 0, 0, w, h, kKey);
+}
+
+} // namespace
+
+void _gradientfill(HDC dc, int left, int top, int right, int bottom, int radius, COLORREF corner,
+                   COLORREF colour, float factor, ULONG mode)
+{
+  if (_operatingsystem() < 5)
+    return;
+  using qelv_util::DarkenedChannel;
+  TRIVERTEX vertices[2] = {
+      Vertex(left, top, static_cast<COLOR16>(GetRValue(colour) << 8),
+             static_cast<COLOR16>(GetGValue(colour) << 8), static_cast<COLOR16>(GetBValue(colour) << 8)),
+      Vertex(right, bottom, DarkenedChannel(GetRValue(colour), factor),
+             DarkenedChannel(GetGValue(colour), factor), DarkenedChannel(GetBValue(colour), factor)),
+  };
+  // Only the two rectangle modes fit this mesh; any other mode draws the horizontal one rather
+  // than have the mesh read as triangles.
+  GRADIENT_RECT rect{0, 1};
+  GradientFill(dc, vertices, 2, &rect, 1,
+               mode == GRADIENT_FILL_RECT_V ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+  if (radius > 0)
+    RoundCorners(dc, left, top, right - left + 1, bottom - top + 1, radius, corner);
+}
+
+namespace qelv_lib {
+
+void HSVtoRGB(float h, float s, float v, float& r, float& g, float& b)
+{
+  if (s == 0) {
+    r = g = b = v;
+    return;
+  }
+  const float scaled = h * 6;
+  const int i = static_cast<int>(std::floor(scaled));
+  const float f = scaled - static_cast<float>(i);
+  const float p = v * (1 - s);
+  const float q = v * (1 - s * f);
+  const float t = v * (1 - s * (1 - f));
+  switch (i) {
+  case 1:
+    r = q, g = v, b = p;
+    break;
+  case 2:
+    r = p, g = v, b = t;
+    break;
+  case 3:
+    r = p, g = q, b = v;
+    break;
+  case 4:
+    r = t, g = p, b = v;
+    break;
+  case 5:
+    r = v, g = p, b = q;
+    break;
+  default:
+    r = v, g = t, b = p;
+    break;
+  }
+}
+
+} // namespace qelv_lib

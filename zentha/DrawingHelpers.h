@@ -1,0 +1,51 @@
+// Drawing helpers of the suite's custom-drawn user interface: the contrasting colour for text
+// over a background, transparent bitmap copy, gradient fill with rounded corners and HSV to
+// RGB conversion. Colours are COLORREF values 0x00BBGGRR.
+//
+// `_transparentblt` and `_gradientfill` choose their drawing path by the operating-system
+// code (`_operatingsystem`), which the main program settles at start-up when it sets the
+// installation paths.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+#include "platform/gui/GdiTypes.h"
+
+// White when R + G + B <= 384, else dark grey 0x505050: the colour for text or lines drawn
+// over a background of colour `c`.
+COLORREF _complementarycolor(COLORREF c);
+
+// Copies the source rectangle onto the destination rectangle, leaving out the source pixels
+// of colour `transparent`:
+// - operating-system code 5 or more: TransparentBlt, stretching as it does;
+// - codes 2 to 4: `qelv_util::MaskedTransparentBlt` (no stretching);
+// - codes 0 and 1: a plain AND copy of w x h from the source origin.
+BOOL _transparentblt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                     UINT transparent);
+
+// Fills (left, top)-(right, bottom) with a two-colour gradient: `colour` at (left, top), and
+// at (right, bottom) each channel of `colour` divided by `factor`. `mode` is
+// GRADIENT_FILL_RECT_V for a vertical gradient; any other value gives the horizontal one. With `radius` > 0 the four corners are then
+// painted in `corner` outside a rounded rectangle with radius x radius corner ellipses.
+// Does nothing below operating-system code 5.
+void _gradientfill(HDC dc, int left, int top, int right, int bottom, int radius, COLORREF corner,
+                   COLORREF colour, float factor, ULONG mode);
+
+namespace qelv_util {
+
+// Transparent copy built from monochrome masks, for systems without TransparentBlt: the ws x hs
+// source rectangle is copied unstretched to (x, y), its pixels of colour `transparent`
+// leaving the destination as it was. The source is not changed.
+BOOL MaskedTransparentBlt(HDC dst, int x, int y, HDC src, int xs, int ys, int ws, int hs, UINT transparent);
+
+// The second gradient vertex's 16-bit channel: (channel * 256) / factor, cut toward zero and
+// kept inside 0 to 0xFFFF (a factor of 0 or below 1 cannot overflow the channel).
+COLOR16 DarkenedChannel(BYTE channel, float factor);
+
+} // namespace qelv_util
+
+namespace qelv_lib {
+
+// HSV to RGB with h in [0, 1) (one turn; 1 acts as 0), s and v in [0, 1].
+void HSVtoRGB(float h, float s, float v, float& r, float& g, float& b);
+
+} // namespace qelv_lib
