@@ -210,6 +210,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   }
   if (!IsWindow(dialog))
     return nullptr;
+  // The control that has the focus now gets it back when the dialog is activated.
+  HWND focus = GetFocus();
+  if (focus && IsChild(dialog, focus))
+    state.savedFocus = focus;
   if ((style & WS_VISIBLE) && !state.ended) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);

@@ -10,9 +10,12 @@ using namespace platform::gui;
 
 namespace {
 
+// A control that can take the focus: its own WS_VISIBLE set and WS_DISABLED clear (the
+// dialog itself may still be hidden while it is being made).
 bool Usable(HWND w)
 {
-  return IsWindowVisible(w) && IsWindowEnabled(w);
+  LONG style = GetWindowLongW(w, GWL_STYLE);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 LONG StyleOf(HWND w) { return GetWindowLongW(w, GWL_STYLE); }

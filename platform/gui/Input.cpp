@@ -178,7 +178,7 @@ void TrackMove(const NcTrack& t, POINT pt)
 {
   const int dx = pt.x - t.start.x, dy = pt.y - t.start.y;
   RECT r = t.startRect;
-  const int minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
+  const int minW = t.minSize.x, minH = t.minSize.y;
   switch (t.hit) {
   case HTCAPTION: OffsetRect(&r, dx, dy); break;
   case HTLEFT: r.left = std::min<LONG>(r.left + dx, r.right - minW); break;
@@ -202,6 +202,14 @@ void TrackMove(const NcTrack& t, POINT pt)
     r.bottom = std::max<LONG>(r.bottom + dy, r.top + minH);
     break;
   default: return;
+  }
+  if (t.hit != HTCAPTION) { // the far edges stop at the largest size the window allows
+    if (r.right - r.left > t.maxSize.x)
+      (t.hit == HTLEFT || t.hit == HTTOPLEFT || t.hit == HTBOTTOMLEFT ? r.left : r.right) =
+          t.hit == HTLEFT || t.hit == HTTOPLEFT || t.hit == HTBOTTOMLEFT ? r.right - t.maxSize.x : r.left + t.maxSize.x;
+    if (r.bottom - r.top > t.maxSize.y)
+      (t.hit == HTTOP || t.hit == HTTOPLEFT || t.hit == HTTOPRIGHT ? r.top : r.bottom) =
+          t.hit == HTTOP || t.hit == HTTOPLEFT || t.hit == HTTOPRIGHT ? r.bottom - t.maxSize.y : r.top + t.maxSize.y;
   }
   SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -308,6 +316,7 @@ void StartNcTrack(HWND hwnd, int hit)
 {
   POINT start = CursorNow();
   std::shared_ptr<MessageQueue> queue = CurrentQueue();
+  const MINMAXINFO limits = QueryMinMax(hwnd);
   {
     std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
     Window* w = Win(hwnd);
@@ -316,7 +325,7 @@ void StartNcTrack(HWND hwnd, int hit)
     // The press that started the drag is the last one retrieved: the drag starts there.
     if (queue->last.message == WM_NCLBUTTONDOWN && queue->last.hwnd == hwnd)
       start = queue->last.pt;
-    Manager::Get().track = NcTrack{hwnd, hit, start, w->rect};
+    Manager::Get().track = NcTrack{hwnd, hit, start, w->rect, limits.ptMinTrackSize, limits.ptMaxTrackSize};
   }
   if (hit != HTCLOSE)
     SendMessageW(hwnd, WM_ENTERSIZEMOVE, 0, 0);

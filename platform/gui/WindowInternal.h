@@ -92,7 +92,12 @@ struct NcTrack {
   int hit = HTNOWHERE;
   POINT start{};
   RECT startRect{};
+  POINT minSize{}; // from WM_GETMINMAXINFO when sizing
+  POINT maxSize{};
 };
+
+// Asks the window for its size limits (WM_GETMINMAXINFO) with the defaults filled in.
+MINMAXINFO QueryMinMax(HWND hwnd);
 
 struct CaretState {
   HWND hwnd = nullptr;

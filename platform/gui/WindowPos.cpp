@@ -319,6 +319,18 @@ void UpdateClientRect(Window* w)
   w->client = ClientFromWindow(local, w->style, w->exStyle, w->menu != nullptr, w->IsChildStyle());
 }
 
+MINMAXINFO QueryMinMax(HWND hwnd)
+{
+  MINMAXINFO mmi{};
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  mmi.ptMaxSize = POINT{cx, cy};
+  mmi.ptMaxPosition = POINT{0, 0};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  return mmi;
+}
+
 HWND WindowAtPoint(POINT pt, const std::vector<HWND>& skip)
 {
   Lock lock(M());
@@ -520,8 +532,13 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                           cmd == SW_MINIMIZE || cmd == SW_FORCEMINIMIZE;
   UINT flags = SWP_SHOWWINDOW | (noActivate || !topLevel ? SWP_NOACTIVATE | SWP_NOZORDER : 0u);
   RECT r = normal;
-  if (cmd == SW_SHOWMAXIMIZED || cmd == SW_MAXIMIZE)
+  if ((cmd == SW_SHOWMAXIMIZED || cmd == SW_MAXIMIZE) && topLevel) {
+    const MINMAXINFO mmi = QueryMinMax(hwnd);
+    r = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+             mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+  } else if (cmd == SW_SHOWMAXIMIZED || cmd == SW_MAXIMIZE) {
     r = maxRect;
+  }
   const bool reposition = cmd == SW_SHOWMAXIMIZED || cmd == SW_MAXIMIZE || cmd == SW_RESTORE ||
                           cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT;
   if (!reposition)

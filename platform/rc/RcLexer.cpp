@@ -247,6 +247,26 @@ std::vector<Token> Tokenize(const std::string& text, const Location& where)
     } else if (c == '"') {
       t.kind = TokenKind::String;
       t.text = ReadString(text, i, where);
+    } else if (c == '\'') {
+      // A character constant counts its code, as in C.
+      size_t end = i + 1;
+      std::string body;
+      while (end < text.size() && text[end] != '\'') {
+        if (text[end] == '\\' && end + 1 < text.size())
+          body += text[end++];
+        body += text[end++];
+      }
+      if (end >= text.size() || body.empty())
+        throw RcError(where, "malformed character constant");
+      std::string quoted = "\"" + body + "\"";
+      size_t q = 0;
+      const std::u32string value = DecodeUtf8(ReadString(quoted, q, where), where);
+      if (value.size() != 1)
+        throw RcError(where, "malformed character constant");
+      t.kind = TokenKind::Number;
+      t.number = value[0];
+      t.text = text.substr(i, end + 1 - i);
+      i = end + 1;
     } else if (IsIdentStart(c)) {
       const size_t start = i;
       while (i < text.size() && IsIdentChar(text[i]))
@@ -455,6 +475,7 @@ Preprocessor::Preprocessor(std::vector<std::string> includeDirs) : includeDirs_(
     } else {
       macros_[name].body = {t};
     }
+    macros_[name].tokenized = true;
   }
   Define("RC_INVOKED", "1");
   Define("VELMORA_RC", "1");
@@ -462,7 +483,10 @@ Preprocessor::Preprocessor(std::vector<std::string> includeDirs) : includeDirs_(
 
 void Preprocessor::Define(const std::string& name, const std::string& value)
 {
-  macros_[name] = Macro{Tokenize(value, {"<command line>", 0}), false};
+  Macro m;
+  m.text = value;
+  m.where = {"<command line>", 0};
+  macros_[name] = std::move(m);
 }
 
 std::vector<Token> Preprocessor::Run(const std::string& path)
@@ -568,8 +592,8 @@ void Preprocessor::Directive(const std::string& text, const Location& where, con
       throw RcError(where, "#define without a name");
     Macro m;
     m.functionLike = k < rest.size() && rest[k] == '(';
-    if (!m.functionLike)
-      m.body = Tokenize(rest.substr(k), where);
+    m.text = rest.substr(k);
+    m.where = where;
     macros_[macro] = std::move(m);
   } else if (name == "undef") {
     macros_.erase(Trim(rest));
@@ -577,6 +601,8 @@ void Preprocessor::Directive(const std::string& text, const Location& where, con
     Include(rest, where, dir);
   } else if (name == "error") {
     throw RcError(where, "#error " + rest);
+  } else if (name == "pragma" && Trim(rest) == "once") {
+    onceFiles_.insert(fs::absolute(where.file).lexically_normal().string());
   } else if (name == "pragma" || name == "line" || name.empty()) {
     // code_page and the like: the script is read as UTF-8 in any case.
   } else {
@@ -601,12 +627,14 @@ void Preprocessor::Include(const std::string& rest, const Location& where, const
   }
   for (const std::string& c : candidates)
     if (fs::is_regular_file(c)) {
+      if (onceFiles_.count(fs::absolute(c).lexically_normal().string()))
+        return;
       std::string ext = fs::path(c).extension().string();
       std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
       ProcessFile(c, where, ext == ".h" || ext == ".hpp" || ext == ".hh" || ext == ".c");
       return;
     }
-  if (IsSystemHeader(name))
+  if (IsSystemHeader(name) || rest.front() == '<')
     return;
   throw RcError(where, "cannot find include file '" + name + "'");
 }
@@ -631,6 +659,22 @@ bool Preprocessor::EvaluateCondition(const std::string& text, const Location& wh
         throw RcError(where, "')' expected after defined(");
       continue;
     }
+    const auto macro = macros_.find(raw[i].text);
+    const bool objectMacro = macro != macros_.end() && !macro->second.functionLike;
+    if (raw[i].kind == TokenKind::Identifier && !objectMacro && i + 1 < raw.size() && raw[i + 1].Is("(")) {
+      // A call of a function-like macro or a compiler query: 0, arguments skipped.
+      int depth = 0;
+      for (++i; i < raw.size(); ++i) {
+        depth += raw[i].Is("(") ? 1 : raw[i].Is(")") ? -1 : 0;
+        if (depth == 0)
+          break;
+      }
+      Token zero;
+      zero.kind = TokenKind::Number;
+      zero.where = where;
+      expanded.push_back(zero);
+      continue;
+    }
     std::set<std::string> active;
     Expand(raw[i], expanded, active);
   }
@@ -652,10 +696,15 @@ void Preprocessor::Expand(const Token& token, std::vector<Token>& out, std::set<
     out.push_back(token);
     return;
   }
-  if (it->second.functionLike)
+  Macro& macro = it->second;
+  if (macro.functionLike)
     throw RcError(token.where, "function-like macro '" + token.text + "' cannot be used in a script");
+  if (!macro.tokenized) {
+    macro.body = Tokenize(macro.text, macro.where);
+    macro.tokenized = true;
+  }
   active.insert(token.text);
-  for (Token t : it->second.body) {
+  for (Token t : macro.body) {
     t.where = token.where;
     Expand(t, out, active);
   }

@@ -6,7 +6,9 @@
 // .hpp or .c contribute their directives only, as resource compilers treat them; other
 // files (.rc2 ...) contribute everything. The system headers a script customarily includes
 // (windows.h, winres.h, afxres.h, commctrl.h ...) are skipped: their constants are built in
-// (see RcBuiltins.cpp). Identifiers that name a macro are replaced by its tokens.
+// (see RcBuiltins.cpp); so is any <file> that is not found. Identifiers that name a macro are
+// replaced by its tokens; in #if, a name followed by parentheses that is no object-like
+// macro (a function-like macro, __has_include ...) counts 0. #pragma once is honoured.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +62,10 @@ public:
 
 private:
   struct Macro {
-    std::vector<Token> body;
+    std::vector<Token> body; // tokenised when first used
+    std::string text;
+    Location where;
+    bool tokenized = false;
     bool functionLike = false;
   };
   struct Conditional {
@@ -80,6 +85,7 @@ private:
   std::map<std::string, Macro> macros_;
   std::vector<Token> tokens_;
   std::vector<std::string> files_;
+  std::set<std::string> onceFiles_; // files with #pragma once
   int depth_ = 0;
 };
 

@@ -104,6 +104,13 @@ inline LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   }
 }
 
+inline std::wstring WindowText(HWND h)
+{
+  wchar_t buffer[512] = {};
+  GetWindowTextW(h, buffer, 512);
+  return buffer;
+}
+
 constexpr const wchar_t* kParentClass = L"VelmoraControlTestParent";
 
 class ControlFixture : public ::testing::Test {
@@ -238,12 +245,7 @@ protected:
 
   static void ClearNotes() { State().notes.clear(); }
 
-  static std::wstring TextOf(HWND h)
-  {
-    wchar_t buffer[512] = {};
-    GetWindowTextW(h, buffer, 512);
-    return buffer;
-  }
+  static std::wstring TextOf(HWND h) { return WindowText(h); }
 
   HWND parent = nullptr;
 };

@@ -114,11 +114,25 @@ TEST_F(DialogManagerTest, InitDialogFocusesTheFirstTabStopAndSelectsItsText)
   EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), static_cast<LRESULT>(MAKELONG(IDOK, DC_HASDEFID)));
 }
 
-TEST_F(DialogManagerTest, InitDialogReturningFalseLeavesTheFocusAlone)
+TEST_F(DialogManagerTest, FocusChosenDuringInitSurvivesActivation)
 {
-  log.initResult = FALSE;
-  Open(FormTemplate());
-  EXPECT_NE(GetFocus(), Item(11));
+  struct Local {
+    static INT_PTR Proc(HWND dlg, UINT msg, WPARAM, LPARAM)
+    {
+      if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dlg, 12));
+        return FALSE;
+      }
+      return FALSE;
+    }
+  };
+  dialog = platform::gui::CreateDialogFromTemplate(nullptr, FormTemplate(), parent, &Local::Proc, 0);
+  Pump(dialog);
+  EXPECT_EQ(GetFocus(), Item(12));
+  SetActiveWindow(parent);
+  SetActiveWindow(dialog);
+  Pump(dialog);
+  EXPECT_EQ(GetFocus(), Item(12));
 }
 
 TEST_F(DialogManagerTest, TabAndShiftTabFollowTheTabStopsAndWrap)
@@ -404,8 +418,8 @@ struct SeenBox {
   {
     KillTimer(nullptr, id);
     HWND box = GetActiveWindow();
-    caption = ControlFixture::TextOf(box);
-    text = ControlFixture::TextOf(GetDlgItem(box, platform::gui::kMessageBoxTextId));
+    caption = WindowText(box);
+    text = WindowText(GetDlgItem(box, platform::gui::kMessageBoxTextId));
     platform::gui::InjectKeyPress(VK_RETURN);
   }
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -491,4 +492,27 @@ TEST(GdiDraw, FloodFillStopsAtTheBorderColour)
   EXPECT_EQ(RGB(128, 128, 128), c.At(4, 4));
   EXPECT_EQ(kBlack, c.At(2, 4));
   EXPECT_EQ(kWhite, c.At(1, 1));
+}
+
+TEST(GdiDraw, ExtremeCoordinatesAreClippedSafely)
+{
+  Canvas32 c(8, 8);
+  const int lo = INT32_MIN, hi = INT32_MAX;
+  SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(Rectangle(c.dc, lo, lo, hi, hi));
+  EXPECT_EQ(kBlack, c.At(7, 7));
+  c.Fill(kWhite);
+  MoveToEx(c.dc, lo, 3, nullptr);
+  LineTo(c.dc, hi, 3);
+  EXPECT_EQ(kBlack, c.At(4, 3));
+  Ellipse(c.dc, lo, lo, hi, hi);
+  const POINT far[] = {{lo, lo}, {hi, 0}, {0, hi}};
+  Polygon(c.dc, far, 3);
+  Canvas32 src(2, 2);
+  StretchBlt(c.dc, lo, lo, hi, hi, src.dc, 0, 0, 2, 2, SRCCOPY);
+  BitBlt(c.dc, hi - 1, hi - 1, hi, hi, src.dc, lo, lo, SRCCOPY);
+  RECT r{lo, lo, hi, hi};
+  DrawText(c.dc, L"text", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  TextOut(c.dc, hi - 5, lo + 5, L"edge", 4);
+  SUCCEED();
 }

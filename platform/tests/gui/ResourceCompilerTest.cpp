@@ -141,23 +141,30 @@ TEST_F(ResourceCompiler, FailedRunRemovesEarlierOutput)
 
 TEST_F(ResourceCompiler, HeadersGiveDirectivesOnlyAndDependenciesAreListed)
 {
-  // A header's own C declarations are not script text; conditional blocks are honoured.
-  Write("resource.h", "#pragma once\n#define IDB_LOGO 300\nint NotAResource(void);\n#ifdef NOT_DEFINED\n"
-                      "#define IDS_X 2\n#else\n#define IDS_X (IDB_LOGO - 290)\n#endif\n");
+  // A header's own C declarations are not script text; conditional blocks are honoured;
+  // system includes, compiler queries and character constants do not disturb the script;
+  // #pragma once stops a second inclusion.
+  Write("resource.h",
+        "#pragma once\n#include <map>\n#include \"more.h\"\n#define IDB_LOGO 300\n"
+        "int NotAResource(void);\n#ifdef NOT_DEFINED\n#define IDS_X 2\n#else\n"
+        "#define IDS_X (IDB_LOGO - 290)\n#endif\n#define SEPARATOR '\\\\'\n"
+        "#if defined(__cplusplus) || __has_include(<map>) || SEPARATOR != 92\n#error wrong\n#endif\n");
+  Write("more.h", "#pragma once\n#include \"resource.h\"\n#define IDS_Y (IDS_X + 1)\n");
   std::ofstream(dir_ / "logo.bmp", std::ios::binary)
       << std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0\1\0\0\0\1\0\0\0\1\0\x18\0\0\0\0\0\4\0\0\0"
                      "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\xff\xff\0",
                      58);
   const RunResult run =
-      Compile("#include \"resource.h\"\n#include <windows.h>\nIDB_LOGO BITMAP \"logo.bmp\"\n"
-              "STRINGTABLE BEGIN IDS_X \"ten\" END\n");
+      Compile("#include \"resource.h\"\n#include \"resource.h\"\n#include <windows.h>\n"
+              "IDB_LOGO BITMAP \"logo.bmp\"\nSTRINGTABLE BEGIN IDS_X \"ten\" IDS_Y \"eleven\" END\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string source = Read("out.cpp");
   EXPECT_NE(source.find("strings[10] = std::wstring(L\"ten\", 3);"), std::string::npos) << source;
+  EXPECT_NE(source.find("strings[11] = std::wstring(L\"eleven\", 6);"), std::string::npos) << source;
   EXPECT_NE(source.find("MAKEINTRESOURCE(2), MAKEINTRESOURCE(300)"), std::string::npos) << source;
   const std::string deps = Read("out.d");
   EXPECT_NE(deps.find("out.cpp:"), std::string::npos) << deps;
-  for (const char* file : {"test.rc", "resource.h", "logo.bmp"})
+  for (const char* file : {"test.rc", "resource.h", "more.h", "logo.bmp"})
     EXPECT_NE(deps.find((dir_ / file).string()), std::string::npos) << file << "\n" << deps;
 }
 

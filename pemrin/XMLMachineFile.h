@@ -1,0 +1,310 @@
+// CXMLMachineFile: the machine file, the XML document in which every machine configuration is
+// kept. Its root "HalvexMachinery" holds one "Machine" element per machine (attribute "name");
+// below it stand the machine's header values and its records.
+//
+// Calling order: NewDocument (or ReadFromFile), then CreateHeader for a new file or
+// ExtractHeader for an existing one (this selects the current machine element), then records,
+// then ModifyHeader when the header changed, then WriteToFile.
+//
+// Records. Every record kind has four overloaded operations:
+//   CreateRecord(record, parent)            appends a new record element as the parent's last child
+//   ExtractRecord(record, index, parent)    reads the index-th record element (some kinds: by key)
+//   ModifyRecord(record, [create,] index, parent)
+//                                           rewrites the stored record in place; with `create`, a
+//                                           missing record is created and one that cannot be
+//                                           rewritten (at index 0) is removed and written anew
+//   RemoveRecord(record, index, parent)     detaches one record element
+// An empty `parent` means the current machine element, or the root when there is none. Every
+// operation returns false on failure and leaves a text in LastError(); a success does not clear
+// it and nothing is rolled back. To store a record whatever the file holds, call ModifyRecord at
+// index 0 and, when it fails, RemoveRecord at index 0 until it fails, then CreateRecord.
+//
+// Copies of a machine file share one DOM document and the current machine element; they are used
+// from one thread at a time.
+#pragma once
+
+#include "pemrin/XMLBaseFile.h"
+#include "pemrin/machinefile/RecordRemoval.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+
+#include <functional>
+
+class CXMLMachineFile : public CXMLBaseFile {
+public:
+  CXMLMachineFile();
+  // Shares the other file's document and current machine element; null gives an empty file.
+  explicit CXMLMachineFile(const CXMLMachineFile* other);
+  CXMLMachineFile(const CXMLMachineFile& other);
+  CXMLMachineFile& operator=(const CXMLMachineFile& other);
+  ~CXMLMachineFile() override;
+
+  // ---- document and header ----
+  // An empty document: the declaration and the empty root "HalvexMachinery".
+  bool NewDocument();
+  // Replaces the machines of the document by one new machine written from the header and makes it
+  // the current machine element.
+  bool CreateHeader(const XMLMachine& header);
+  // Selects the index-th machine and reads its name and header.
+  bool ExtractHeader(XMLMachine& header, int index);
+  // With `byName` and a name in the header, selects the first machine of that name (exact case);
+  // otherwise as index 0.
+  bool ExtractHeader(XMLMachine& header, bool byName);
+  bool ModifyHeader(const XMLMachine& header, int index);
+  bool ModifyHeader(const XMLMachine& header, bool byName);
+  // Renames the machine called `oldName` to the header's name and rewrites its header; an empty
+  // old name works on machine 0.
+  bool ModifyHeader(const XMLMachine& header, const CString& oldName);
+  bool ModifyHeader(const XMLMachine& header, const wchar_t* oldName)
+  {
+    return ModifyHeader(header, CString(oldName));
+  }
+  // Removes the first machine whose name equals `name`.
+  bool RemoveMachine(const CString& name);
+  // The texts of every node the XPath expression selects from the root, joined.
+  CString SelectTextNodes(const CString& xpath);
+
+  // The header values below the current machine element.
+  bool ExtractMachineParameters(XMLMachine& header);
+  bool ModifyMachineParameters(const XMLMachine& header);
+
+  // ---- single values below the current machine element ----
+  bool CreateStringElement(const CString& name, const CString& value);
+  bool CreateIntElement(const CString& name, int value);
+  bool CreateDWORDElement(const CString& name, DWORD value);
+  bool CreateDoubleElement(const CString& name, double value);
+  bool CreateboolElement(const CString& name, bool value);
+  bool ExtractStringElement(const CString& name, CString& value, int index = 0);
+  bool ExtractIntElement(const CString& name, int& value, int index = 0);
+  bool ExtractDWORDElement(const CString& name, DWORD& value, int index = 0);
+  bool ExtractDoubleElement(const CString& name, double& value, int index = 0);
+  bool ExtractboolElement(const CString& name, bool& value, int index = 0);
+  // A failed in-place change with `replace` removes every element of the name from `index` on and
+  // appends a new one.
+  bool ModifyStringElement(const CString& name, const CString& value, bool replace, int index = 0);
+  bool ModifyIntElement(const CString& name, int value, bool replace, int index = 0);
+  bool ModifyDWORDElement(const CString& name, DWORD value, bool replace, int index = 0);
+  bool ModifyDoubleElement(const CString& name, double value, bool replace, int index = 0);
+  bool ModifyboolElement(const CString& name, bool value, bool replace, int index = 0);
+  bool RemoveElement(const CString& name, int index);
+  bool RemoveElement(IXMLDOMNodePtr node, const CString& name, int index);
+
+  // ---- connection and position-sensor records ----
+  bool CreateRecord(const XMLComms& record, IXMLDOMNodePtr parent = nullptr);
+  // Reads the connection children of `parent` itself; the index is not used.
+  bool ExtractRecord(XMLComms& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLComms& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLComms& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLSerialConnection& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLSerialConnection& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLSerialConnection& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLSerialConnection& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLIPModem& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLIPModem& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLIPModem& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLIPModem& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // At index 0 a sensor is found by its name, else by its type, else the first one.
+  bool CreateRecord(const XMLPositionSensor& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLPositionSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  // Rewrites only the sensor's "Type".
+  bool ModifyRecord(const XMLPositionSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLPositionSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  // Gives the sensor now called `presentName` the record's name.
+  bool ModifySensorName(const XMLPositionSensor& record, const CString& presentName, int index = 0,
+                        IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLGNSSAntenna& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLGNSSAntenna& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLGNSSAntenna& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLGNSSAntenna& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // The pzGPS values stand in a "pzGPS" position sensor element, passed as `parent`. The forms
+  // with a sensor name find that sensor first (by name at index 0, else the index-th pzGPS sensor).
+  bool CreateRecord(const XMLpzGPS& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLpzGPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLpzGPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLpzGPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(CString sensorName, XMLpzGPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(CString sensorName, const XMLpzGPS& record, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(CString sensorName, const XMLpzGPS& record, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLSorvik& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLSorvik& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLSorvik& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLSorvik& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(CString sensorName, XMLSorvik& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(CString sensorName, const XMLSorvik& record, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(CString sensorName, const XMLSorvik& record, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLTarvello& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTarvello& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTarvello& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTarvello& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- geometry, offset and load records ----
+  // Named kinds (points of interest, 2D and tilt offsets, blade wear): at index 0 with a name set,
+  // the first element of that name; otherwise the index-th element.
+  bool CreateRecord(const XMLOffset3D& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLOffset3D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLOffset3D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLOffset3D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLOffset2D& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLOffset2D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLOffset2D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLOffset2D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLTiltOffset& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTiltOffset& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTiltOffset& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTiltOffset& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const BladeWearAdjustment2D& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(BladeWearAdjustment2D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const BladeWearAdjustment2D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const BladeWearAdjustment2D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLVehicleDimensions& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLVehicleDimensions& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLVehicleDimensions& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLVehicleDimensions& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLRangePoleDimensions& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLRangePoleDimensions& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLRangePoleDimensions& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLRangePoleDimensions& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLPaverScreed& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLPaverScreed& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLPaverScreed& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLPaverScreed& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLPayload& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLPayload& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLPayload& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLPayload& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLAgScraper& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLAgScraper& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLAgScraper& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLAgScraper& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- implement, road feature and grade set point ----
+  // An implement is found by its name whenever the name is set (the index is then not used).
+  bool CreateRecord(const XMLImplement& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLImplement& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLImplement& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLImplement& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLRoadFeature& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLRoadFeature& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLRoadFeature& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLRoadFeature& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLGradeSetPoint& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+protected:
+  // The "ProductVersion" text of this library's version information; empty when unavailable.
+  CString DllVersion();
+  static bool CheckBaudRate(DWORD rate);
+
+  static CString HeadingOverrideToString(MachineHeadingOverride value);
+  static CString NavigationModeToString(NAVIGATION_MODE value);
+  static CString NavigationElevationModeToString(NAVIGATION_ELEVATION_MODE value);
+  static MachineHeadingOverride StringToHeadingOverride(const CString& text);
+  static NAVIGATION_MODE StringToNavigationMode(const CString& text);
+  static NAVIGATION_ELEVATION_MODE StringToNavigationElevationMode(const CString& text);
+  // Connection-type prefix tests (case-sensitive leading characters).
+  static bool IsSerialConnection(const CString& type);
+  static bool IsTCPConnection(const CString& type);
+  static bool IsUDPConnection(const CString& type);
+  static bool IsLRBluetoothConnection(const CString& type);
+
+  // ---- shared record steps ----
+  // The given parent, else the current machine element, else the root element.
+  IXMLDOMNodePtr ResolveParent(const IXMLDOMNodePtr& parent) const;
+  // Checks the document (create label) and appends the record element under the resolved parent.
+  bool BeginCreate(const IXMLDOMNodePtr& parent, const CString& element, const CString& label,
+                   IXMLDOMNodePtr& node);
+  // Checks the document (label) and finds the index-th record element under the resolved parent.
+  bool FindRecord(const IXMLDOMNodePtr& parent, const CString& element, const CString& label,
+                  const CString& context, int index, IXMLDOMNodePtr& node);
+  // Under `scope` (already resolved): at index 0 with a key set, the first `element` whose
+  // `keyChild` text equals the key; otherwise the index-th `element`.
+  bool FindByKey(const IXMLDOMNodePtr& scope, const CString& element, const CString& keyChild,
+                 const CString& key, const CString& context, int index, IXMLDOMNodePtr& node);
+  // The first `element` under `scope` whose children match every (name, text) pair; `pairs` with
+  // an empty list take the first element.
+  bool FindMatching(const IXMLDOMNodePtr& scope, const CString& element,
+                    const std::vector<std::pair<CString, CString>>& pairs, const CString& context,
+                    IXMLDOMNodePtr& node);
+  // The position sensor whose count among those of type `type` equals `index`, or at index 0 with
+  // a name, the first sensor of that name and type.
+  bool FindSensorOfType(const IXMLDOMNodePtr& scope, const CString& name, const CString& type, int index,
+                        IXMLDOMNodePtr& node);
+  // The text of a child for a scan comparison: unchanged when the child cannot be read.
+  void ReadKey(const IXMLDOMNodePtr& element, const CString& child, CString& text);
+
+  // Removal engine.
+  bool RemoveByPosition(const machinefile_removal::Rule& rule, int index, const IXMLDOMNodePtr& parent);
+  bool RemoveByKey(const machinefile_removal::Rule& rule, const CString& keyChild, const CString& key,
+                   int index, const IXMLDOMNodePtr& parent);
+  bool RemoveByType(const machinefile_removal::TypeRule& rule, int index, const IXMLDOMNodePtr& parent);
+  bool RemoveByType(const CString& removeText, const CString& type, int index, const IXMLDOMNodePtr& parent);
+  // Detaches `node` from `scope`; true.
+  bool Detach(const IXMLDOMNodePtr& scope, const IXMLDOMNodePtr& node);
+  // Removes every child of `node` named `name`.
+  void RemoveAllChildren(const IXMLDOMNodePtr& node, const CString& name);
+
+  // The rebuild of a ModifyRecord with the create flag: when `written` is false, `create` is set
+  // and `index` is 0, calls `remove` until it fails and returns `createRecord`'s result.
+  static bool RebuildIfNeeded(bool written, bool create, int index, const std::function<bool()>& remove,
+                              const std::function<bool()>& createRecord);
+
+  // Integers of narrow fields: written as int, read through an int cut to the field's width.
+  template <class T> bool ExtractNarrow(const IXMLDOMNodePtr& node, const CString& name, T& field)
+  {
+    int value = 0;
+    if (!ExtractXMLIntElement(node, name, value))
+      return false;
+    field = static_cast<T>(value);
+    return true;
+  }
+
+  IXMLDOMNodePtr m_pMachineElement;
+
+private:
+  bool LocateMachine(int index, const CString& context);
+  bool MachineName(const IXMLDOMNodePtr& machine, CString& name);
+  bool SetMachineName(const IXMLDOMNodePtr& machine, const CString& name);
+  bool AppendHeaderChildren(const IXMLDOMNodePtr& machine, const XMLMachine& header);
+  // ModifyMachineParameters steps: modify in place, else remove every element and append.
+  template <class T> void ModifyOrReplace(const CString& name, const T& value);
+  void RemoveAllElements(const CString& name);
+
+  // Connection children (no element of their own).
+  bool AppendBaudRates(const IXMLDOMNodePtr& node, const std::array<DWORD, 10>& rates);
+  void ExtractBaudRates(const IXMLDOMNodePtr& node, std::array<DWORD, 10>& rates);
+  bool RewriteBaudRates(const IXMLDOMNodePtr& node, const std::array<DWORD, 10>& rates);
+  bool AppendIPModemLists(const IXMLDOMNodePtr& modem, const XMLIPModem& record, bool servers);
+  bool WriteNamedOffset3D(const XMLOffset3D& record, const IXMLDOMNodePtr& node);
+  bool ReadImplement(const IXMLDOMNodePtr& implement, XMLImplement& record);
+  bool ModifyImplementLists(const XMLImplement& record, const IXMLDOMNodePtr& implement,
+                            const XMLImplement& stored, bool read);
+  bool ModifyImplementScalars(const XMLImplement& record, const IXMLDOMNodePtr& implement);
+};
