@@ -278,10 +278,19 @@ void RegisterStandardControls()
   RegisterEditClass();
   RegisterListBoxClass();
   RegisterComboBoxClass();
+  RegisterScrollBarClass();
   RegisterDialogClass();
 }
 
-void RegisterCommonControls() {}
+void RegisterCommonControls()
+{
+  RegisterListViewClass();
+  RegisterHeaderClass();
+  RegisterTabClass();
+  RegisterProgressClass();
+  RegisterUpDownClass();
+  RegisterTrackbarClass();
+}
 
 namespace {
 // Registers every control class when the layer loads, so that CreateWindowEx finds them by

@@ -86,6 +86,16 @@ void RegisterListBoxClass();
 void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterDialogClass();
+void RegisterListViewClass();
+void RegisterHeaderClass();
+void RegisterTabClass();
+void RegisterProgressClass();
+void RegisterUpDownClass();
+void RegisterTrackbarClass();
+void RegisterTreeViewClass();
+void RegisterRichEditClass();
+void RegisterDateTimeClass();
+void RegisterTooltipClass();
 
 // Drawing helpers of the plain theme.
 void FillSolid(HDC dc, const RECT& r, COLORREF color);

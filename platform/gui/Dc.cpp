@@ -391,13 +391,9 @@ BOOL RestoreDC(HDC dc, int savedDC)
     ReleaseState(d->saved.back());
     d->saved.pop_back();
   }
-  HBITMAP current = d->s.bitmap;
+  // The current bitmap is let go and the saved one (still counted as selected) is the DC's.
   HBITMAP restored = d->saved.back().bitmap;
-  if (current != restored) {
-    if (BitmapObject* b = BitmapOf(restored); b && !b->stock)
-      b->selectedIn = dc;
-  }
-  ReleaseBitmap(dc, current);
+  ReleaseBitmap(dc, d->s.bitmap);
   if (BitmapObject* b = BitmapOf(restored); b && !b->stock)
     b->selectedIn = dc;
   ReleaseState(d->s);
@@ -431,7 +427,6 @@ HGDIOBJ SelectBitmap(HDC dc, DcObject* d, HGDIOBJ object)
   if (!b->stock)
     b->selectedIn = dc;
   d->s.bitmap = static_cast<HBITMAP>(object);
-  // The clip of a memory DC follows its bitmap.
   ReleaseBitmap(dc, static_cast<HBITMAP>(previous));
   return previous;
 }

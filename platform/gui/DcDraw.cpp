@@ -78,14 +78,52 @@ public:
 
   void Segment(POINT a, POINT b)
   {
-    int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    std::int64_t steps = std::max(std::abs(std::int64_t{b.x} - a.x), std::abs(std::int64_t{b.y} - a.y));
+    const RECT& box = painter_.ClipBox();
+    std::int64_t reach = 2 * (std::int64_t{box.right} - box.left + box.bottom - box.top) + 64;
+    if (steps <= reach) {
+      Walk(a, b, steps, false);
+      return;
+    }
+    // A line far longer than the visible area: only its part near the clip box is walked
+    // (the dash pattern skips what lies outside).
+    double t0 = 0, t1 = 1;
+    double px = a.x, py = a.y, qx = double(b.x) - a.x, qy = double(b.y) - a.y;
+    auto clip = [&](double p, double q) {
+      if (p == 0)
+        return q >= 0;
+      double r = q / p;
+      if (p < 0)
+        t0 = std::max(t0, r);
+      else
+        t1 = std::min(t1, r);
+      return t0 <= t1;
+    };
+    bool visible = clip(-qx, px - (box.left - 2)) && clip(qx, (box.right + 2) - px) &&
+                   clip(-qy, py - (box.top - 2)) && clip(qy, (box.bottom + 2) - py);
+    if (!visible) {
+      Skip(steps);
+      return;
+    }
+    Skip(static_cast<std::int64_t>(t0 * steps));
+    POINT from{static_cast<LONG>(std::lround(px + t0 * qx)), static_cast<LONG>(std::lround(py + t0 * qy))};
+    POINT to{static_cast<LONG>(std::lround(px + t1 * qx)), static_cast<LONG>(std::lround(py + t1 * qy))};
+    std::int64_t part =
+        std::max(std::abs(std::int64_t{to.x} - from.x), std::abs(std::int64_t{to.y} - from.y));
+    Walk(from, to, part, t1 < 1);
+  }
+
+private:
+  // Bresenham from a towards b; b itself is drawn only when `last` is set.
+  void Walk(POINT a, POINT b, std::int64_t steps, bool last)
+  {
+    std::int64_t dx = std::abs(std::int64_t{b.x} - a.x), dy = std::abs(std::int64_t{b.y} - a.y);
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int steps = std::max(dx, dy);
-    int x = a.x, y = a.y;
-    int err = (dx > dy ? dx : -dy) / 2;
-    for (int i = 0; i < steps; ++i) {
-      Plot(x, y);
-      int e = err;
+    std::int64_t x = a.x, y = a.y;
+    std::int64_t err = (dx > dy ? dx : -dy) / 2;
+    for (std::int64_t i = 0; i < steps; ++i) {
+      Plot(static_cast<int>(x), static_cast<int>(y));
+      std::int64_t e = err;
       if (e > -dx) {
         err -= dy;
         x += sx;
@@ -95,9 +133,31 @@ public:
         y += sy;
       }
     }
+    if (last)
+      Plot(static_cast<int>(x), static_cast<int>(y));
   }
 
-private:
+  // Moves the dash pattern on by n pixels without drawing.
+  void Skip(std::int64_t n)
+  {
+    if (dashes_.empty() || n <= 0)
+      return;
+    std::int64_t period = 0;
+    for (int v : dashes_)
+      period += v;
+    n %= period;
+    while (n-- > 0)
+      Advance();
+  }
+
+  void Advance()
+  {
+    if (++dashStep_ >= dashes_[dashIndex_]) {
+      dashStep_ = 0;
+      dashIndex_ = (dashIndex_ + 1) % dashes_.size();
+    }
+  }
+
   void Plot(int x, int y)
   {
     if (dashes_.empty()) {
@@ -109,10 +169,7 @@ private:
       painter_.Pixel(x, y, color_, rop_);
     else if (opaqueGaps_)
       painter_.Pixel(x, y, gapColor_, rop_);
-    if (++dashStep_ >= dashes_[dashIndex_]) {
-      dashStep_ = 0;
-      dashIndex_ = (dashIndex_ + 1) % dashes_.size();
-    }
+    Advance();
   }
 
   Painter& painter_;

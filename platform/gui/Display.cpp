@@ -4,6 +4,7 @@
 #include "platform/base/Thread.h"
 #include "platform/gui/DcInternal.h"
 #include "platform/gui/GdiObjects.h"
+#include "platform/gui/MessageQueue.h"
 #include "platform/gui/WindowInternal.h"
 #include "platform/gui/backend/SdlDisplay.h"
 
@@ -45,8 +46,9 @@ std::unique_ptr<DisplayBackend> Choose()
   const char* sizeText = std::getenv("VELMORA_SCREEN");
   const bool sized = sizeText && ParseScreenSize(sizeText, w, h);
   const char* which = std::getenv("VELMORA_DISPLAY");
-  const bool wantSdl = which ? std::strcmp(which, "sdl") == 0
-                             : (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
+  const bool wantSdl = which
+                           ? std::strcmp(which, "sdl") == 0
+                           : (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
   const bool forbidSdl = which && std::strcmp(which, "headless") == 0;
   if (wantSdl && !forbidSdl)
     if (auto sdl = CreateSdlDisplay(sized ? w : 0, sized ? h : 0))
@@ -116,7 +118,8 @@ void ComposeCaret(cairo_t* cr)
   cairo_save(cr);
   const RECT client = w->client;
   const POINT wo = WindowOriginScreen(w);
-  cairo_rectangle(cr, wo.x + client.left, wo.y + client.top, client.right - client.left, client.bottom - client.top);
+  cairo_rectangle(cr, wo.x + client.left, wo.y + client.top, client.right - client.left,
+                  client.bottom - client.top);
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
   cairo_set_source_rgb(cr, c.grey ? 0.5 : 1.0, c.grey ? 0.5 : 1.0, c.grey ? 0.5 : 1.0);
@@ -232,7 +235,11 @@ void ServiceDisplay()
   if (!backend || !backend->NeedsPolling())
     return;
   backend->Pump();
-  if (Manager::Get().screenDirty.load()) {
+  // A busy queue does not compose after every message: at most one frame per 15 ms.
+  static thread_local std::int64_t lastFrame = 0;
+  const std::int64_t now = NowMs();
+  if (Manager::Get().screenDirty.load() && now - lastFrame >= 15) {
+    lastFrame = now;
     ComposeScreen();
     std::lock_guard<std::recursive_mutex> lock(D().lock);
     backend->Present(D().screen);

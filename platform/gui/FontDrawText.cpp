@@ -205,13 +205,20 @@ void DrawLines(HDC dc, const TextMeasure& m, const std::vector<Line>& lines, con
 
 } // namespace
 
-int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
+int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT original, UINT format)
 {
+  LPRECT rect = original;
   DWORD type = GetObjectType(dc);
   if ((type != OBJ_DC && type != OBJ_MEMDC) || !rect || (!text && count != 0))
     return 0;
   std::wstring s =
       text ? std::wstring(text, count < 0 ? std::wcslen(text) : static_cast<std::size_t>(count)) : L"";
+  // Arithmetic on the rectangle stays inside the integer range.
+  constexpr LONG kLimit = 1 << 29;
+  RECT caller = *rect;
+  RECT clamped{std::clamp(caller.left, -kLimit, kLimit), std::clamp(caller.top, -kLimit, kLimit),
+               std::clamp(caller.right, -kLimit, kLimit), std::clamp(caller.bottom, -kLimit, kLimit)};
+  rect = &clamped;
   TextMeasure m(dc);
   int lineHeight = m.Metrics().tmHeight + ((format & DT_EXTERNALLEADING) ? m.Metrics().tmExternalLeading : 0);
   int width = rect->right - rect->left;
@@ -222,8 +229,9 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
     int widest = 0;
     for (const Line& line : lines)
       widest = std::max(widest, m.Width(line.text));
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + down * height;
+    caller.right = rect->left + widest;
+    caller.bottom = rect->top + down * height;
+    *original = caller;
     return height;
   }
   int top = rect->top;

@@ -36,8 +36,9 @@ inline std::uint32_t Rop2(int rop, std::uint32_t p, std::uint32_t d)
   }
 }
 
-// Ternary raster operation (the high byte... the index byte of a ROP3 code) of pattern p,
-// source s and destination d.
+// Ternary raster operation of pattern p, source s and destination d: bit i of the
+// operation's index byte (bits 16-23 of the ROP code) is the result for pattern, source and
+// destination bits (i >> 2, (i >> 1) & 1, i & 1).
 std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d);
 inline bool RopUsesSource(DWORD rop)
 {

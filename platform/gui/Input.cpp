@@ -33,6 +33,10 @@ struct InputState {
   bool hoverClient = false;
   HWND leave = nullptr;
   bool leaveNonClient = false;
+  HWND hoverTrack = nullptr; // TME_HOVER
+  bool hoverNonClient = false;
+  UINT hoverTime = 400;
+  POINT hoverAnchor{};
   UINT doubleClickTime = 500;
   bool swapped = false;
   std::function<void(UINT)> beep;
@@ -61,12 +65,16 @@ int Generic(int vk)
 {
   switch (vk) {
   case VK_LSHIFT:
-  case VK_RSHIFT: return VK_SHIFT;
+  case VK_RSHIFT:
+    return VK_SHIFT;
   case VK_LCONTROL:
-  case VK_RCONTROL: return VK_CONTROL;
+  case VK_RCONTROL:
+    return VK_CONTROL;
   case VK_LMENU:
-  case VK_RMENU: return VK_MENU;
-  default: return vk;
+  case VK_RMENU:
+    return VK_MENU;
+  default:
+    return vk;
   }
 }
 
@@ -105,13 +113,20 @@ struct ButtonInfo {
 ButtonInfo InfoOf(MouseEvent e)
 {
   switch (e) {
-  case MouseEvent::LeftDown: return {WM_LBUTTONDOWN, VK_LBUTTON, true};
-  case MouseEvent::LeftUp: return {WM_LBUTTONUP, VK_LBUTTON, false};
-  case MouseEvent::RightDown: return {WM_RBUTTONDOWN, VK_RBUTTON, true};
-  case MouseEvent::RightUp: return {WM_RBUTTONUP, VK_RBUTTON, false};
-  case MouseEvent::MiddleDown: return {WM_MBUTTONDOWN, VK_MBUTTON, true};
-  case MouseEvent::MiddleUp: return {WM_MBUTTONUP, VK_MBUTTON, false};
-  default: return {WM_MOUSEMOVE, 0, false};
+  case MouseEvent::LeftDown:
+    return {WM_LBUTTONDOWN, VK_LBUTTON, true};
+  case MouseEvent::LeftUp:
+    return {WM_LBUTTONUP, VK_LBUTTON, false};
+  case MouseEvent::RightDown:
+    return {WM_RBUTTONDOWN, VK_RBUTTON, true};
+  case MouseEvent::RightUp:
+    return {WM_RBUTTONUP, VK_RBUTTON, false};
+  case MouseEvent::MiddleDown:
+    return {WM_MBUTTONDOWN, VK_MBUTTON, true};
+  case MouseEvent::MiddleUp:
+    return {WM_MBUTTONUP, VK_MBUTTON, false};
+  default:
+    return {WM_MOUSEMOVE, 0, false};
   }
 }
 
@@ -154,6 +169,51 @@ void UpdateLeaveTracking(HWND target, bool client)
     PostMessageW(post, nonClient ? 0x02A2u /* WM_NCMOUSELEAVE */ : static_cast<UINT>(WM_MOUSELEAVE), 0, 0);
 }
 
+constexpr UINT kNcMouseHover = 0x02A0; // WM_NCMOUSEHOVER
+
+void ArmHoverAt(HWND hwnd, bool nonClient, UINT ms, POINT screen)
+{
+  POINT p = screen;
+  if (!nonClient)
+    ScreenToClient(hwnd, &p);
+  const LPARAM lp = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+  ArmHover(hwnd, nonClient ? kNcMouseHover : static_cast<UINT>(WM_MOUSEHOVER), ms, 0, lp);
+}
+
+// The pointer moved over `target`: hover tracking restarts when it left the hover
+// rectangle, and ends when it left the window or the message was given.
+void UpdateHoverTracking(HWND target, bool client, POINT pt)
+{
+  HWND tracked = nullptr;
+  bool nonClient = false;
+  UINT ms = 0;
+  POINT anchor{};
+  {
+    std::lock_guard<std::mutex> lock(S().lock);
+    tracked = S().hoverTrack;
+    nonClient = S().hoverNonClient;
+    ms = S().hoverTime;
+    anchor = S().hoverAnchor;
+  }
+  if (!tracked)
+    return;
+  const bool inside = target == tracked && client != nonClient;
+  if (!inside || !HoverPending(tracked)) {
+    CancelHover(tracked);
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().hoverTrack = nullptr;
+    return;
+  }
+  const int half = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+  if (std::abs(pt.x - anchor.x) > half || std::abs(pt.y - anchor.y) > half) {
+    {
+      std::lock_guard<std::mutex> lock(S().lock);
+      S().hoverAnchor = pt;
+    }
+    ArmHoverAt(tracked, nonClient, ms, pt);
+  }
+}
+
 bool IsDoubleClick(const ButtonInfo& b, HWND target, POINT pt, DWORD now)
 {
   std::lock_guard<std::mutex> lock(S().lock);
@@ -180,11 +240,21 @@ void TrackMove(const NcTrack& t, POINT pt)
   RECT r = t.startRect;
   const int minW = t.minSize.x, minH = t.minSize.y;
   switch (t.hit) {
-  case HTCAPTION: OffsetRect(&r, dx, dy); break;
-  case HTLEFT: r.left = std::min<LONG>(r.left + dx, r.right - minW); break;
-  case HTRIGHT: r.right = std::max<LONG>(r.right + dx, r.left + minW); break;
-  case HTTOP: r.top = std::min<LONG>(r.top + dy, r.bottom - minH); break;
-  case HTBOTTOM: r.bottom = std::max<LONG>(r.bottom + dy, r.top + minH); break;
+  case HTCAPTION:
+    OffsetRect(&r, dx, dy);
+    break;
+  case HTLEFT:
+    r.left = std::min<LONG>(r.left + dx, r.right - minW);
+    break;
+  case HTRIGHT:
+    r.right = std::max<LONG>(r.right + dx, r.left + minW);
+    break;
+  case HTTOP:
+    r.top = std::min<LONG>(r.top + dy, r.bottom - minH);
+    break;
+  case HTBOTTOM:
+    r.bottom = std::max<LONG>(r.bottom + dy, r.top + minH);
+    break;
   case HTTOPLEFT:
     r.left = std::min<LONG>(r.left + dx, r.right - minW);
     r.top = std::min<LONG>(r.top + dy, r.bottom - minH);
@@ -201,17 +271,21 @@ void TrackMove(const NcTrack& t, POINT pt)
     r.right = std::max<LONG>(r.right + dx, r.left + minW);
     r.bottom = std::max<LONG>(r.bottom + dy, r.top + minH);
     break;
-  default: return;
+  default:
+    return;
   }
   if (t.hit != HTCAPTION) { // the far edges stop at the largest size the window allows
     if (r.right - r.left > t.maxSize.x)
       (t.hit == HTLEFT || t.hit == HTTOPLEFT || t.hit == HTBOTTOMLEFT ? r.left : r.right) =
-          t.hit == HTLEFT || t.hit == HTTOPLEFT || t.hit == HTBOTTOMLEFT ? r.right - t.maxSize.x : r.left + t.maxSize.x;
+          t.hit == HTLEFT || t.hit == HTTOPLEFT || t.hit == HTBOTTOMLEFT ? r.right - t.maxSize.x
+                                                                         : r.left + t.maxSize.x;
     if (r.bottom - r.top > t.maxSize.y)
       (t.hit == HTTOP || t.hit == HTTOPLEFT || t.hit == HTTOPRIGHT ? r.top : r.bottom) =
-          t.hit == HTTOP || t.hit == HTTOPLEFT || t.hit == HTTOPRIGHT ? r.bottom - t.maxSize.y : r.top + t.maxSize.y;
+          t.hit == HTTOP || t.hit == HTTOPLEFT || t.hit == HTTOPRIGHT ? r.bottom - t.maxSize.y
+                                                                      : r.top + t.maxSize.y;
   }
-  SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // True when the manager's own drag consumed the event.
@@ -250,31 +324,51 @@ WORD ScanCode(int vk)
     if (const char* at = std::strchr(rows[r], vk); at && vk)
       return static_cast<WORD>(starts[r] + (at - rows[r]));
   switch (vk) {
-  case VK_ESCAPE: return 0x01;
-  case VK_BACK: return 0x0E;
-  case VK_TAB: return 0x0F;
-  case VK_RETURN: return 0x1C;
+  case VK_ESCAPE:
+    return 0x01;
+  case VK_BACK:
+    return 0x0E;
+  case VK_TAB:
+    return 0x0F;
+  case VK_RETURN:
+    return 0x1C;
   case VK_CONTROL:
   case VK_LCONTROL:
-  case VK_RCONTROL: return 0x1D;
+  case VK_RCONTROL:
+    return 0x1D;
   case VK_SHIFT:
-  case VK_LSHIFT: return 0x2A;
-  case VK_RSHIFT: return 0x36;
+  case VK_LSHIFT:
+    return 0x2A;
+  case VK_RSHIFT:
+    return 0x36;
   case VK_MENU:
   case VK_LMENU:
-  case VK_RMENU: return 0x38;
-  case VK_SPACE: return 0x39;
-  case VK_CAPITAL: return 0x3A;
-  case VK_HOME: return 0x47;
-  case VK_UP: return 0x48;
-  case VK_PRIOR: return 0x49;
-  case VK_LEFT: return 0x4B;
-  case VK_RIGHT: return 0x4D;
-  case VK_END: return 0x4F;
-  case VK_DOWN: return 0x50;
-  case VK_NEXT: return 0x51;
-  case VK_INSERT: return 0x52;
-  case VK_DELETE: return 0x53;
+  case VK_RMENU:
+    return 0x38;
+  case VK_SPACE:
+    return 0x39;
+  case VK_CAPITAL:
+    return 0x3A;
+  case VK_HOME:
+    return 0x47;
+  case VK_UP:
+    return 0x48;
+  case VK_PRIOR:
+    return 0x49;
+  case VK_LEFT:
+    return 0x4B;
+  case VK_RIGHT:
+    return 0x4D;
+  case VK_END:
+    return 0x4F;
+  case VK_DOWN:
+    return 0x50;
+  case VK_NEXT:
+    return 0x51;
+  case VK_INSERT:
+    return 0x52;
+  case VK_DELETE:
+    return 0x53;
   default:
     if (vk >= VK_F1 && vk <= VK_F10)
       return static_cast<WORD>(0x3B + vk - VK_F1);
@@ -298,8 +392,10 @@ bool IsExtended(int vk)
   case VK_UP:
   case VK_DOWN:
   case VK_DIVIDE:
-  case VK_NUMLOCK: return true;
-  default: return false;
+  case VK_NUMLOCK:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -336,7 +432,8 @@ void StartNcTrack(HWND hwnd, int hit)
     auto& input = queue->input;
     while (!input.empty()) {
       const UINT m = input.front().message;
-      const bool mouse = (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+      const bool mouse =
+          (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
       if (!mouse)
         break;
       pending.push_back(input.front());
@@ -358,25 +455,42 @@ void ApplyInputToKeyState(const MSG& msg)
   BYTE* sync = S().sync;
   switch (msg.message) {
   case WM_KEYDOWN:
-  case WM_SYSKEYDOWN: SetKey(sync, static_cast<int>(msg.wParam), true); break;
+  case WM_SYSKEYDOWN:
+    SetKey(sync, static_cast<int>(msg.wParam), true);
+    break;
   case WM_KEYUP:
-  case WM_SYSKEYUP: SetKey(sync, static_cast<int>(msg.wParam), false); break;
+  case WM_SYSKEYUP:
+    SetKey(sync, static_cast<int>(msg.wParam), false);
+    break;
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK:
   case WM_NCLBUTTONDOWN:
-  case WM_NCLBUTTONDBLCLK: SetKey(sync, VK_LBUTTON, true); break;
+  case WM_NCLBUTTONDBLCLK:
+    SetKey(sync, VK_LBUTTON, true);
+    break;
   case WM_LBUTTONUP:
-  case WM_NCLBUTTONUP: SetKey(sync, VK_LBUTTON, false); break;
+  case WM_NCLBUTTONUP:
+    SetKey(sync, VK_LBUTTON, false);
+    break;
   case WM_RBUTTONDOWN:
   case WM_RBUTTONDBLCLK:
   case WM_NCRBUTTONDOWN:
-  case WM_NCRBUTTONDBLCLK: SetKey(sync, VK_RBUTTON, true); break;
+  case WM_NCRBUTTONDBLCLK:
+    SetKey(sync, VK_RBUTTON, true);
+    break;
   case WM_RBUTTONUP:
-  case WM_NCRBUTTONUP: SetKey(sync, VK_RBUTTON, false); break;
+  case WM_NCRBUTTONUP:
+    SetKey(sync, VK_RBUTTON, false);
+    break;
   case WM_MBUTTONDOWN:
-  case WM_MBUTTONDBLCLK: SetKey(sync, VK_MBUTTON, true); break;
-  case WM_MBUTTONUP: SetKey(sync, VK_MBUTTON, false); break;
-  default: break;
+  case WM_MBUTTONDBLCLK:
+    SetKey(sync, VK_MBUTTON, true);
+    break;
+  case WM_MBUTTONUP:
+    SetKey(sync, VK_MBUTTON, false);
+    break;
+  default:
+    break;
   }
 }
 
@@ -410,6 +524,7 @@ void InjectMouse(int x, int y, MouseEvent event)
     }
   }
   UpdateLeaveTracking(target, hit == HTCLIENT);
+  UpdateHoverTracking(target, hit == HTCLIENT, pt);
   bool eaten = false;
   if (b.down && !captured) {
     HWND top = GetAncestor(target, GA_ROOT);
@@ -455,9 +570,12 @@ void InjectWheel(int x, int y, int delta, bool horizontal)
   }
   if (!target)
     return;
-  MSG m{target, horizontal ? static_cast<UINT>(WM_MOUSEHWHEEL) : static_cast<UINT>(WM_MOUSEWHEEL),
-        MAKEWPARAM(static_cast<WORD>(MkFlags()), static_cast<WORD>(static_cast<SHORT>(delta))), ScreenParam(x, y),
-        GetTickCount(), POINT{x, y}};
+  MSG m{target,
+        horizontal ? static_cast<UINT>(WM_MOUSEHWHEEL) : static_cast<UINT>(WM_MOUSEWHEEL),
+        MAKEWPARAM(static_cast<WORD>(MkFlags()), static_cast<WORD>(static_cast<SHORT>(delta))),
+        ScreenParam(x, y),
+        GetTickCount(),
+        POINT{x, y}};
   PostInput(target, m);
 }
 
@@ -483,7 +601,8 @@ void InjectKey(int vk, bool down)
   const DWORD lParam = 1u | (static_cast<DWORD>(ScanCode(vk)) << 16) | (IsExtended(vk) ? 1u << 24 : 0u) |
                        (alt && !control ? 1u << 29 : 0u) | ((wasDown || !down) ? 1u << 30 : 0u) |
                        (!down ? 1u << 31 : 0u);
-  MSG m{target, message, static_cast<WPARAM>(generic), static_cast<LPARAM>(lParam), GetTickCount(), CursorNow()};
+  MSG m{target,         message,    static_cast<WPARAM>(generic), static_cast<LPARAM>(lParam),
+        GetTickCount(), CursorNow()};
   if (target)
     PostInput(target, m);
   else
@@ -521,12 +640,18 @@ wchar_t CharOfKey(int vk, bool shift, bool capsLock, bool control)
     if (vk >= 'A' && vk <= 'Z')
       return static_cast<wchar_t>(vk - 'A' + 1);
     switch (vk) {
-    case VK_OEM_4: return 0x1B;
-    case VK_OEM_5: return 0x1C;
-    case VK_OEM_6: return 0x1D;
-    case VK_BACK: return 0x7F;
-    case VK_RETURN: return 0x0A;
-    default: return 0;
+    case VK_OEM_4:
+      return 0x1B;
+    case VK_OEM_5:
+      return 0x1C;
+    case VK_OEM_6:
+      return 0x1D;
+    case VK_BACK:
+      return 0x7F;
+    case VK_RETURN:
+      return 0x0A;
+    default:
+      return 0;
     }
   }
   if (vk >= 'A' && vk <= 'Z')
@@ -536,28 +661,50 @@ wchar_t CharOfKey(int vk, bool shift, bool capsLock, bool control)
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
     return static_cast<wchar_t>('0' + vk - VK_NUMPAD0);
   switch (vk) {
-  case VK_SPACE: return L' ';
-  case VK_RETURN: return L'\r';
-  case VK_BACK: return 8;
-  case VK_TAB: return 9;
-  case VK_ESCAPE: return 27;
-  case VK_MULTIPLY: return L'*';
-  case VK_ADD: return L'+';
-  case VK_SUBTRACT: return L'-';
-  case VK_DECIMAL: return L'.';
-  case VK_DIVIDE: return L'/';
-  case VK_OEM_1: return shift ? L':' : L';';
-  case VK_OEM_PLUS: return shift ? L'+' : L'=';
-  case VK_OEM_COMMA: return shift ? L'<' : L',';
-  case VK_OEM_MINUS: return shift ? L'_' : L'-';
-  case VK_OEM_PERIOD: return shift ? L'>' : L'.';
-  case VK_OEM_2: return shift ? L'?' : L'/';
-  case VK_OEM_3: return shift ? L'~' : L'`';
-  case VK_OEM_4: return shift ? L'{' : L'[';
-  case VK_OEM_5: return shift ? L'|' : L'\\';
-  case VK_OEM_6: return shift ? L'}' : L']';
-  case VK_OEM_7: return shift ? L'"' : L'\'';
-  default: return 0;
+  case VK_SPACE:
+    return L' ';
+  case VK_RETURN:
+    return L'\r';
+  case VK_BACK:
+    return 8;
+  case VK_TAB:
+    return 9;
+  case VK_ESCAPE:
+    return 27;
+  case VK_MULTIPLY:
+    return L'*';
+  case VK_ADD:
+    return L'+';
+  case VK_SUBTRACT:
+    return L'-';
+  case VK_DECIMAL:
+    return L'.';
+  case VK_DIVIDE:
+    return L'/';
+  case VK_OEM_1:
+    return shift ? L':' : L';';
+  case VK_OEM_PLUS:
+    return shift ? L'+' : L'=';
+  case VK_OEM_COMMA:
+    return shift ? L'<' : L',';
+  case VK_OEM_MINUS:
+    return shift ? L'_' : L'-';
+  case VK_OEM_PERIOD:
+    return shift ? L'>' : L'.';
+  case VK_OEM_2:
+    return shift ? L'?' : L'/';
+  case VK_OEM_3:
+    return shift ? L'~' : L'`';
+  case VK_OEM_4:
+    return shift ? L'{' : L'[';
+  case VK_OEM_5:
+    return shift ? L'|' : L'\\';
+  case VK_OEM_6:
+    return shift ? L'}' : L']';
+  case VK_OEM_7:
+    return shift ? L'"' : L'\'';
+  default:
+    return 0;
   }
 }
 
@@ -575,6 +722,7 @@ void ResetInputState()
   S().last = Click{};
   S().hover = nullptr;
   S().leave = nullptr;
+  S().hoverTrack = nullptr;
 }
 
 } // namespace platform::gui
@@ -650,7 +798,8 @@ UINT SendInput(UINT count, LPINPUT inputs, int size)
   for (UINT i = 0; i < count; ++i) {
     const INPUT& in = inputs[i];
     if (in.type == INPUT_MOUSE) {
-      mouse_event(in.mi.dwFlags, static_cast<DWORD>(in.mi.dx), static_cast<DWORD>(in.mi.dy), in.mi.mouseData, 0);
+      mouse_event(in.mi.dwFlags, static_cast<DWORD>(in.mi.dx), static_cast<DWORD>(in.mi.dy), in.mi.mouseData,
+                  0);
     } else if (in.type == INPUT_KEYBOARD) {
       if (in.ki.dwFlags & KEYEVENTF_UNICODE) {
         if (!(in.ki.dwFlags & KEYEVENTF_KEYUP))
@@ -666,14 +815,17 @@ UINT SendInput(UINT count, LPINPUT inputs, int size)
 UINT MapVirtualKeyW(UINT code, UINT mapType)
 {
   switch (mapType) {
-  case 0: return ScanCode(static_cast<int>(code)); // virtual key -> scan code
-  case 1:                                          // scan code -> virtual key
+  case 0:
+    return ScanCode(static_cast<int>(code)); // virtual key -> scan code
+  case 1:                                    // scan code -> virtual key
     for (int vk = 1; vk < 256; ++vk)
       if (ScanCode(vk) == code)
         return static_cast<UINT>(Generic(vk));
     return 0;
-  case 2: return CharOfKey(static_cast<int>(code), false, true, false); // unshifted character
-  default: return 0;
+  case 2:
+    return CharOfKey(static_cast<int>(code), false, true, false); // unshifted character
+  default:
+    return 0;
   }
 }
 
@@ -684,6 +836,27 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
     return FALSE;
   }
   const bool nonClient = (track->dwFlags & TME_NONCLIENT) != 0;
+  if ((track->dwFlags & TME_HOVER) && !(track->dwFlags & TME_QUERY)) {
+    bool over = false;
+    UINT ms = track->dwHoverTime == HOVER_DEFAULT ? 400u : track->dwHoverTime;
+    {
+      std::lock_guard<std::mutex> lock(S().lock);
+      over = S().hover == track->hwndTrack && S().hoverClient != nonClient;
+      if (track->dwFlags & TME_CANCEL) {
+        if (S().hoverTrack == track->hwndTrack)
+          S().hoverTrack = nullptr;
+      } else if (over) {
+        S().hoverTrack = track->hwndTrack;
+        S().hoverNonClient = nonClient;
+        S().hoverTime = ms;
+        S().hoverAnchor = CursorNow();
+      }
+    }
+    if (track->dwFlags & TME_CANCEL)
+      CancelHover(track->hwndTrack);
+    else if (over)
+      ArmHoverAt(track->hwndTrack, nonClient, ms, CursorNow());
+  }
   HWND postNow = nullptr;
   {
     std::lock_guard<std::mutex> lock(S().lock);
@@ -732,9 +905,33 @@ BOOL SwapMouseButton(BOOL swap)
   return old ? TRUE : FALSE;
 }
 
-BOOL DragDetect(HWND, POINT)
+BOOL DragDetect(HWND hwnd, POINT pt)
 {
-  return FALSE;
+  // Waits with the capture until the pointer leaves the drag rectangle around `pt` (a drag)
+  // or the left button comes up (a click); the messages seen are consumed, as on Windows.
+  if (!IsWindow(hwnd))
+    return FALSE;
+  const int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
+  HWND previous = SetCapture(hwnd);
+  BOOL drag = FALSE;
+  for (;;) {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+      if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+        break; // released before anything reached the queue
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_MOUSE);
+      continue;
+    }
+    if (m.message == WM_LBUTTONUP)
+      break;
+    if (m.message == WM_MOUSEMOVE && (std::abs(m.pt.x - pt.x) > dx || std::abs(m.pt.y - pt.y) > dy)) {
+      drag = TRUE;
+      break;
+    }
+  }
+  if (GetCapture() == hwnd)
+    previous ? static_cast<void>(SetCapture(previous)) : static_cast<void>(ReleaseCapture());
+  return drag;
 }
 
 BOOL GetCursorPos(LPPOINT point)

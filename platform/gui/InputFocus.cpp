@@ -69,7 +69,8 @@ void ActivateWindow(HWND hwnd, int how)
   }
   if (old && IsWindow(old)) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
-    SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(hwnd));
+    SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0),
+                 reinterpret_cast<LPARAM>(hwnd));
   }
   if (!hwnd) {
     if (HWND f = GetFocus(); f && old && InSubtree(old, f))

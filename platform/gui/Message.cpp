@@ -548,9 +548,11 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     if (poll)
       wake = std::min(wake, NowMs() + 10);
     const std::int64_t now = NowMs();
-    const DWORD slice = wake == INT64_MAX ? INFINITE : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
+    const DWORD slice =
+        wake == INT64_MAX ? INFINITE : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
     queue->waiting.fetch_add(1);
-    const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(set.size()), set.data(), all ? TRUE : FALSE, slice);
+    const DWORD r =
+        WaitForMultipleObjects(static_cast<DWORD>(set.size()), set.data(), all ? TRUE : FALSE, slice);
     queue->waiting.fetch_sub(1);
     if (r != WAIT_TIMEOUT)
       return r;

@@ -79,7 +79,10 @@ struct QueueHolder {
 
 thread_local QueueHolder t_queue;
 
-bool IsInputMouseMove(UINT m) { return m == WM_MOUSEMOVE || m == WM_NCMOUSEMOVE; }
+bool IsInputMouseMove(UINT m)
+{
+  return m == WM_MOUSEMOVE || m == WM_NCMOUSEMOVE;
+}
 
 } // namespace
 

@@ -39,6 +39,11 @@ struct TimerEntry {
   TIMERPROC proc = nullptr;
   std::int64_t due = 0; // milliseconds of the steady clock
   std::uint64_t order = 0;
+  // A one-shot entry of the pointer-hover tracking gives this message instead of WM_TIMER,
+  // with these parameters.
+  UINT message = WM_TIMER;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
 };
 
 // Milliseconds of the steady clock.

@@ -47,6 +47,14 @@ bool TakeTimerMessage(MessageQueue& queue, const std::vector<HWND>* windows, boo
   }
   if (!best)
     return false;
+  if (best->message != WM_TIMER) { // pointer hover: one message, then the tracking ends
+    *msg = MSG{best->hwnd, best->message, best->wParam, best->lParam, GetTickCount(), {}};
+    if (remove) {
+      queue.timers.erase(queue.timers.begin() + (best - queue.timers.data()));
+      queue.RefreshLocked();
+    }
+    return true;
+  }
   *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), GetTickCount(), {}};
   if (remove) {
     best->due = now + best->interval;
@@ -54,6 +62,64 @@ bool TakeTimerMessage(MessageQueue& queue, const std::vector<HWND>* windows, boo
     queue.RefreshLocked();
   }
   return true;
+}
+
+namespace {
+constexpr UINT_PTR kHoverId = ~static_cast<UINT_PTR>(1);
+
+std::shared_ptr<MessageQueue> QueueOfWindow(HWND hwnd)
+{
+  std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
+  Window* w = Win(hwnd);
+  return w ? w->queue : nullptr;
+}
+} // namespace
+
+void ArmHover(HWND hwnd, UINT message, UINT ms, WPARAM wParam, LPARAM lParam)
+{
+  auto queue = QueueOfWindow(hwnd);
+  if (!queue)
+    return;
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    auto& list = queue->timers;
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const TimerEntry& t) { return t.id == kHoverId; }),
+        list.end());
+    TimerEntry e{hwnd, kHoverId, ms, nullptr, NowMs() + ms, ++g_order};
+    e.message = message;
+    e.wParam = wParam;
+    e.lParam = lParam;
+    list.push_back(e);
+    queue->RefreshLocked();
+  }
+  queue->Wake();
+}
+
+bool CancelHover(HWND hwnd)
+{
+  auto queue = QueueOfWindow(hwnd);
+  if (!queue)
+    return false;
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  auto& list = queue->timers;
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const TimerEntry& t) { return t.id == kHoverId && t.hwnd == hwnd; });
+  if (it == list.end())
+    return false;
+  list.erase(it);
+  queue->RefreshLocked();
+  return true;
+}
+
+bool HoverPending(HWND hwnd)
+{
+  auto queue = QueueOfWindow(hwnd);
+  if (!queue)
+    return false;
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  return std::any_of(queue->timers.begin(), queue->timers.end(),
+                     [&](const TimerEntry& t) { return t.id == kHoverId && t.hwnd == hwnd; });
 }
 
 bool IsTimerCallback(HWND hwnd, UINT_PTR id, LPARAM proc)
@@ -139,7 +205,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
   }
   std::lock_guard<std::mutex> lock(queue->mutex);
   auto& list = queue->timers;
-  auto it = std::find_if(list.begin(), list.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == list.end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

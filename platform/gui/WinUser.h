@@ -293,7 +293,7 @@ using SENDASYNCPROC = void (*)(HWND, UINT, ULONG_PTR, LRESULT);
 #define WS_TILED WS_OVERLAPPED
 #define WS_ICONIC WS_MINIMIZE
 #define WS_SIZEBOX WS_THICKFRAME
-#define WS_OVERLAPPEDWINDOW                                                                            \
+#define WS_OVERLAPPEDWINDOW                                                                                  \
   (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_TILEDWINDOW WS_OVERLAPPEDWINDOW
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
@@ -615,23 +615,53 @@ using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
 
 ATOM RegisterClassW(const WNDCLASSW* wc);
 ATOM RegisterClassExW(const WNDCLASSEXW* wc);
-inline ATOM RegisterClass(const WNDCLASSW* wc) { return RegisterClassW(wc); }
-inline ATOM RegisterClassEx(const WNDCLASSEXW* wc) { return RegisterClassExW(wc); }
+inline ATOM RegisterClass(const WNDCLASSW* wc)
+{
+  return RegisterClassW(wc);
+}
+inline ATOM RegisterClassEx(const WNDCLASSEXW* wc)
+{
+  return RegisterClassExW(wc);
+}
 // FALSE with ERROR_CLASS_HAS_WINDOWS while a window of the class exists.
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
-inline BOOL UnregisterClass(LPCWSTR className, HINSTANCE instance) { return UnregisterClassW(className, instance); }
+inline BOOL UnregisterClass(LPCWSTR className, HINSTANCE instance)
+{
+  return UnregisterClassW(className, instance);
+}
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc);
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc);
-inline BOOL GetClassInfo(HINSTANCE i, LPCWSTR n, WNDCLASSW* wc) { return GetClassInfoW(i, n, wc); }
-inline BOOL GetClassInfoEx(HINSTANCE i, LPCWSTR n, WNDCLASSEXW* wc) { return GetClassInfoExW(i, n, wc); }
+inline BOOL GetClassInfo(HINSTANCE i, LPCWSTR n, WNDCLASSW* wc)
+{
+  return GetClassInfoW(i, n, wc);
+}
+inline BOOL GetClassInfoEx(HINSTANCE i, LPCWSTR n, WNDCLASSEXW* wc)
+{
+  return GetClassInfoExW(i, n, wc);
+}
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int count);
-inline int GetClassName(HWND hwnd, LPWSTR buffer, int count) { return GetClassNameW(hwnd, buffer, count); }
+inline int GetClassName(HWND hwnd, LPWSTR buffer, int count)
+{
+  return GetClassNameW(hwnd, buffer, count);
+}
 ULONG_PTR GetClassLongPtrW(HWND hwnd, int index);
 ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value);
-inline ULONG_PTR GetClassLongPtr(HWND h, int i) { return GetClassLongPtrW(h, i); }
-inline ULONG_PTR SetClassLongPtr(HWND h, int i, LONG_PTR v) { return SetClassLongPtrW(h, i, v); }
-inline DWORD GetClassLong(HWND h, int i) { return static_cast<DWORD>(GetClassLongPtrW(h, i)); }
-inline DWORD SetClassLong(HWND h, int i, LONG v) { return static_cast<DWORD>(SetClassLongPtrW(h, i, v)); }
+inline ULONG_PTR GetClassLongPtr(HWND h, int i)
+{
+  return GetClassLongPtrW(h, i);
+}
+inline ULONG_PTR SetClassLongPtr(HWND h, int i, LONG_PTR v)
+{
+  return SetClassLongPtrW(h, i, v);
+}
+inline DWORD GetClassLong(HWND h, int i)
+{
+  return static_cast<DWORD>(GetClassLongPtrW(h, i));
+}
+inline DWORD SetClassLong(HWND h, int i, LONG v)
+{
+  return static_cast<DWORD>(SetClassLongPtrW(h, i, v));
+}
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -672,14 +702,23 @@ HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetAncestor(HWND hwnd, UINT flags);
 HWND GetTopWindow(HWND hwnd);
 HWND GetLastActivePopup(HWND hwnd);
-inline HWND GetNextWindow(HWND hwnd, UINT cmd) { return GetWindow(hwnd, cmd); }
+inline HWND GetNextWindow(HWND hwnd, UINT cmd)
+{
+  return GetWindow(hwnd, cmd);
+}
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName);
-inline HWND FindWindow(LPCWSTR c, LPCWSTR n) { return FindWindowW(c, n); }
-inline HWND FindWindowEx(HWND p, HWND a, LPCWSTR c, LPCWSTR n) { return FindWindowExW(p, a, c, n); }
+inline HWND FindWindow(LPCWSTR c, LPCWSTR n)
+{
+  return FindWindowW(c, n);
+}
+inline HWND FindWindowEx(HWND p, HWND a, LPCWSTR c, LPCWSTR n)
+{
+  return FindWindowExW(p, a, c, n);
+}
 HWND WindowFromPoint(POINT pt);
 HWND ChildWindowFromPoint(HWND parent, POINT pt);
 HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags);
@@ -690,27 +729,57 @@ LONG GetWindowLongW(HWND hwnd, int index);
 LONG SetWindowLongW(HWND hwnd, int index, LONG value);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
-inline LONG GetWindowLong(HWND h, int i) { return GetWindowLongW(h, i); }
-inline LONG SetWindowLong(HWND h, int i, LONG v) { return SetWindowLongW(h, i, v); }
-inline LONG_PTR GetWindowLongPtr(HWND h, int i) { return GetWindowLongPtrW(h, i); }
-inline LONG_PTR SetWindowLongPtr(HWND h, int i, LONG_PTR v) { return SetWindowLongPtrW(h, i, v); }
+inline LONG GetWindowLong(HWND h, int i)
+{
+  return GetWindowLongW(h, i);
+}
+inline LONG SetWindowLong(HWND h, int i, LONG v)
+{
+  return SetWindowLongW(h, i, v);
+}
+inline LONG_PTR GetWindowLongPtr(HWND h, int i)
+{
+  return GetWindowLongPtrW(h, i);
+}
+inline LONG_PTR SetWindowLongPtr(HWND h, int i, LONG_PTR v)
+{
+  return SetWindowLongPtrW(h, i, v);
+}
 WORD GetWindowWord(HWND hwnd, int index);
 int GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data);
 HANDLE GetPropW(HWND hwnd, LPCWSTR name);
 HANDLE RemovePropW(HWND hwnd, LPCWSTR name);
-inline BOOL SetProp(HWND h, LPCWSTR n, HANDLE d) { return SetPropW(h, n, d); }
-inline HANDLE GetProp(HWND h, LPCWSTR n) { return GetPropW(h, n); }
-inline HANDLE RemoveProp(HWND h, LPCWSTR n) { return RemovePropW(h, n); }
+inline BOOL SetProp(HWND h, LPCWSTR n, HANDLE d)
+{
+  return SetPropW(h, n, d);
+}
+inline HANDLE GetProp(HWND h, LPCWSTR n)
+{
+  return GetPropW(h, n);
+}
+inline HANDLE RemoveProp(HWND h, LPCWSTR n)
+{
+  return RemovePropW(h, n);
+}
 
 // Text goes through WM_SETTEXT / WM_GETTEXT for windows of this thread.
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count);
 int GetWindowTextLengthW(HWND hwnd);
-inline BOOL SetWindowText(HWND h, LPCWSTR t) { return SetWindowTextW(h, t); }
-inline int GetWindowText(HWND h, LPWSTR b, int c) { return GetWindowTextW(h, b, c); }
-inline int GetWindowTextLength(HWND h) { return GetWindowTextLengthW(h); }
+inline BOOL SetWindowText(HWND h, LPCWSTR t)
+{
+  return SetWindowTextW(h, t);
+}
+inline int GetWindowText(HWND h, LPWSTR b, int c)
+{
+  return GetWindowTextW(h, b, c);
+}
+inline int GetWindowTextLength(HWND h)
+{
+  return GetWindowTextLengthW(h);
+}
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
@@ -795,18 +864,36 @@ BOOL PrintWindow(HWND hwnd, HDC dc, UINT flags);
 // -1 on error (invalid window), 0 on WM_QUIT, otherwise non-zero.
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
-inline BOOL GetMessage(LPMSG m, HWND h, UINT a, UINT b) { return GetMessageW(m, h, a, b); }
-inline BOOL PeekMessage(LPMSG m, HWND h, UINT a, UINT b, UINT r) { return PeekMessageW(m, h, a, b, r); }
+inline BOOL GetMessage(LPMSG m, HWND h, UINT a, UINT b)
+{
+  return GetMessageW(m, h, a, b);
+}
+inline BOOL PeekMessage(LPMSG m, HWND h, UINT a, UINT b, UINT r)
+{
+  return PeekMessageW(m, h, a, b, r);
+}
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
-inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageW(msg); }
+inline LRESULT DispatchMessage(const MSG* msg)
+{
+  return DispatchMessageW(msg);
+}
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageW(h, m, w, l); }
+inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  return PostMessageW(h, m, w, l);
+}
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
-inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) { return PostThreadMessageW(t, m, w, l); }
+inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l)
+{
+  return PostThreadMessageW(t, m, w, l);
+}
 void PostQuitMessage(int exitCode);
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageW(h, m, w, l); }
+inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  return SendMessageW(h, m, w, l);
+}
 // 0 with ERROR_TIMEOUT when the receiver did not answer in time (it still gets the message).
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                             DWORD_PTR* result);
@@ -815,12 +902,18 @@ inline LRESULT SendMessageTimeout(HWND h, UINT m, WPARAM w, LPARAM l, UINT f, UI
   return SendMessageTimeoutW(h, m, w, l, f, t, r);
 }
 BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendNotifyMessageW(h, m, w, l); }
+inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  return SendNotifyMessageW(h, m, w, l);
+}
 BOOL ReplyMessage(LRESULT result);
 BOOL InSendMessage();
 DWORD InSendMessageEx(LPVOID reserved);
 UINT RegisterWindowMessageW(LPCWSTR name);
-inline UINT RegisterWindowMessage(LPCWSTR name) { return RegisterWindowMessageW(name); }
+inline UINT RegisterWindowMessage(LPCWSTR name)
+{
+  return RegisterWindowMessageW(name);
+}
 DWORD GetMessagePos();
 LONG GetMessageTime();
 LPARAM GetMessageExtraInfo();
@@ -832,9 +925,15 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
                                   DWORD flags);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcW(p, h, m, w, l); }
+inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  return CallWindowProcW(p, h, m, w, l);
+}
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  return DefWindowProcW(h, m, w, l);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Hooks (the computer-based-training hook of the calling thread: window creation,
@@ -867,7 +966,10 @@ struct CBTACTIVATESTRUCT {
 // Only WH_CBT hooks of the calling thread (threadId 0 or the caller's) are supported; other
 // kinds fail with ERROR_INVALID_PARAMETER. A non-zero answer refuses the action.
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
-inline HHOOK SetWindowsHookEx(int id, HOOKPROC p, HINSTANCE m, DWORD t) { return SetWindowsHookExW(id, p, m, t); }
+inline HHOOK SetWindowsHookEx(int id, HOOKPROC p, HINSTANCE m, DWORD t)
+{
+  return SetWindowsHookExW(id, p, m, t);
+}
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
@@ -1033,7 +1135,10 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extraInfo);
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInfo);
 UINT SendInput(UINT count, LPINPUT inputs, int size);
 UINT MapVirtualKeyW(UINT code, UINT mapType);
-inline UINT MapVirtualKey(UINT c, UINT t) { return MapVirtualKeyW(c, t); }
+inline UINT MapVirtualKey(UINT c, UINT t)
+{
+  return MapVirtualKeyW(c, t);
+}
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
@@ -1076,7 +1181,10 @@ BOOL SetCaretBlinkTime(UINT ms);
 // The system cursors (instance null) are shared handles; a named cursor of a module is found
 // through the hook that the resource layer installs (SetCursorResourceLoader).
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
-inline HCURSOR LoadCursor(HINSTANCE i, LPCWSTR n) { return LoadCursorW(i, n); }
+inline HCURSOR LoadCursor(HINSTANCE i, LPCWSTR n)
+{
+  return LoadCursorW(i, n);
+}
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT point);
@@ -1106,7 +1214,10 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 UINT RegisterClipboardFormatW(LPCWSTR name);
-inline UINT RegisterClipboardFormat(LPCWSTR n) { return RegisterClipboardFormatW(n); }
+inline UINT RegisterClipboardFormat(LPCWSTR n)
+{
+  return RegisterClipboardFormatW(n);
+}
 HWND GetClipboardOwner();
 int CountClipboardFormats();
 UINT EnumClipboardFormats(UINT format);

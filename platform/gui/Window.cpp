@@ -99,7 +99,8 @@ Creation Build(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
   w->proc = cls->proc;
   w->style = style & ~WS_VISIBLE;
   w->exStyle = exStyle;
-  if (exStyle & WS_EX_DLGMODALFRAME || (style & WS_THICKFRAME) || ((style & WS_CAPTION) == WS_CAPTION && !child))
+  if (exStyle & WS_EX_DLGMODALFRAME || (style & WS_THICKFRAME) ||
+      ((style & WS_CAPTION) == WS_CAPTION && !child))
     w->exStyle |= WS_EX_WINDOWEDGE;
   w->parent = child ? parent : m.desktop;
   w->owner = owner;
@@ -282,12 +283,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return nullptr;
   RECT client{};
   GetClientRect(hwnd, &client);
-  SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+  SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED,
+               MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   POINT origin{0, 0};
   MapWindowPoints(hwnd, c.parent, &origin, 1);
   SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
   if (c.parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
-    SendMessageW(c.parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(menu))),
+    SendMessageW(c.parent, WM_PARENTNOTIFY,
+                 MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(menu))),
                  reinterpret_cast<LPARAM>(hwnd));
   if (!IsWindow(hwnd))
     return nullptr;
@@ -422,15 +425,18 @@ HWND GetAncestor(HWND hwnd, UINT flags)
   if (!w || hwnd == Manager::Get().desktop)
     return nullptr;
   switch (flags) {
-  case GA_PARENT: return w->parent;
-  case GA_ROOT: return TopLevelOf(w)->handle;
+  case GA_PARENT:
+    return w->parent;
+  case GA_ROOT:
+    return TopLevelOf(w)->handle;
   case GA_ROOTOWNER: {
     Window* r = TopLevelOf(w);
     while (Window* o = Win(r->owner))
       r = o;
     return r->handle;
   }
-  default: return nullptr;
+  default:
+    return nullptr;
   }
 }
 
@@ -501,11 +507,17 @@ HWND GetWindow(HWND hwnd, UINT cmd)
   const auto& list = p->children;
   auto it = std::find(list.begin(), list.end(), hwnd);
   switch (cmd) {
-  case GW_HWNDFIRST: return list.front();
-  case GW_HWNDLAST: return list.back();
-  case GW_HWNDNEXT: return (it == list.end() || it + 1 == list.end()) ? nullptr : *(it + 1);
-  case GW_HWNDPREV: return (it == list.begin() || it == list.end()) ? nullptr : *(it - 1);
-  default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+  case GW_HWNDFIRST:
+    return list.front();
+  case GW_HWNDLAST:
+    return list.back();
+  case GW_HWNDNEXT:
+    return (it == list.end() || it + 1 == list.end()) ? nullptr : *(it + 1);
+  case GW_HWNDPREV:
+    return (it == list.begin() || it == list.end()) ? nullptr : *(it - 1);
+  default:
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
   }
 }
 
@@ -620,13 +632,20 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
     return 0;
   }
   switch (index) {
-  case GWL_STYLE: return static_cast<LONG>(w->style);
-  case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-  case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-  case GWLP_USERDATA: return w->userData;
-  case GWLP_ID: return w->id;
-  case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-  case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->IsChildStyle() ? w->parent : w->owner);
+  case GWL_STYLE:
+    return static_cast<LONG>(w->style);
+  case GWL_EXSTYLE:
+    return static_cast<LONG>(w->exStyle);
+  case GWLP_WNDPROC:
+    return reinterpret_cast<LONG_PTR>(w->proc);
+  case GWLP_USERDATA:
+    return w->userData;
+  case GWLP_ID:
+    return w->id;
+  case GWLP_HINSTANCE:
+    return reinterpret_cast<LONG_PTR>(w->instance);
+  case GWLP_HWNDPARENT:
+    return reinterpret_cast<LONG_PTR>(w->IsChildStyle() ? w->parent : w->owner);
   default: {
     bool ok = false;
     const LONG_PTR v = ReadExtra(w, index, sizeof(LONG_PTR), ok);
@@ -700,8 +719,14 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, std::size_t size)
     old = reinterpret_cast<LONG_PTR>(w->proc);
     w->proc = reinterpret_cast<WNDPROC>(value);
     return old;
-  case GWLP_USERDATA: old = w->userData; w->userData = value; return old;
-  case GWLP_ID: old = w->id; w->id = value; return old;
+  case GWLP_USERDATA:
+    old = w->userData;
+    w->userData = value;
+    return old;
+  case GWLP_ID:
+    old = w->id;
+    w->id = value;
+    return old;
   case GWLP_HINSTANCE:
     old = reinterpret_cast<LONG_PTR>(w->instance);
     w->instance = reinterpret_cast<HINSTANCE>(value);
@@ -773,8 +798,8 @@ BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data)
   Window* w = Win(hwnd);
   if (!w || !name)
     return FALSE;
-  w->props[IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : LowerName(name)] =
-      data;
+  w->props[IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
+                                : LowerName(name)] = data;
   return TRUE;
 }
 
@@ -784,8 +809,8 @@ HANDLE GetPropW(HWND hwnd, LPCWSTR name)
   Window* w = Win(hwnd);
   if (!w || !name)
     return nullptr;
-  auto it =
-      w->props.find(IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : LowerName(name));
+  auto it = w->props.find(IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
+                                               : LowerName(name));
   return it == w->props.end() ? nullptr : it->second;
 }
 
@@ -795,7 +820,8 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name)
   Window* w = Win(hwnd);
   if (!w || !name)
     return nullptr;
-  auto key = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : LowerName(name);
+  auto key =
+      IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : LowerName(name);
   auto it = w->props.find(key);
   if (it == w->props.end())
     return nullptr;
@@ -839,7 +865,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count)
     buffer[n] = 0;
     return n;
   }
-  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(
+      SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthW(HWND hwnd)
@@ -874,7 +901,8 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     }
     w->menu = menu;
   }
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }
 

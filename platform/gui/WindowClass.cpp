@@ -162,8 +162,8 @@ ATOM RegisterClassW(const WNDCLASSW* wc)
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style,   wc->lpfnWndProc,   wc->cbClsExtra,
-                 wc->cbWndExtra,      wc->hInstance, wc->hIcon,       wc->hCursor,
+  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                 wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
                  wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
   return RegisterClassExW(&ex);
 }
@@ -213,8 +213,8 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc)
   WNDCLASSEXW ex{};
   const BOOL ok = GetClassInfoExW(instance, className, &ex);
   if (ok && wc)
-    *wc = WNDCLASSW{ex.style,   ex.lpfnWndProc, ex.cbClsExtra,     ex.cbWndExtra,   ex.hInstance,
-                    ex.hIcon,   ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    *wc = WNDCLASSW{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                    ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
   return ok;
 }
 
@@ -243,12 +243,18 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
   }
   const WindowClass& c = *w->cls;
   switch (index) {
-  case GCL_STYLE: return c.style;
-  case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
-  case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
-  case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
-  case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.proc);
-  case GCW_ATOM: return c.atom;
+  case GCL_STYLE:
+    return c.style;
+  case GCLP_HBRBACKGROUND:
+    return reinterpret_cast<ULONG_PTR>(c.background);
+  case GCLP_HCURSOR:
+    return reinterpret_cast<ULONG_PTR>(c.cursor);
+  case GCLP_HICON:
+    return reinterpret_cast<ULONG_PTR>(c.icon);
+  case GCLP_WNDPROC:
+    return reinterpret_cast<ULONG_PTR>(c.proc);
+  case GCW_ATOM:
+    return c.atom;
   default:
     if (index >= 0 && static_cast<std::size_t>(index) + sizeof(ULONG_PTR) <= c.classExtra.size()) {
       ULONG_PTR v = 0;
@@ -271,11 +277,21 @@ ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value)
   const ULONG_PTR old = GetClassLongPtrW(hwnd, index);
   WindowClass& c = *w->cls;
   switch (index) {
-  case GCL_STYLE: c.style = static_cast<UINT>(value); break;
-  case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); break;
-  case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(value); break;
-  case GCLP_HICON: c.icon = reinterpret_cast<HICON>(value); break;
-  case GCLP_WNDPROC: c.proc = reinterpret_cast<WNDPROC>(value); break;
+  case GCL_STYLE:
+    c.style = static_cast<UINT>(value);
+    break;
+  case GCLP_HBRBACKGROUND:
+    c.background = reinterpret_cast<HBRUSH>(value);
+    break;
+  case GCLP_HCURSOR:
+    c.cursor = reinterpret_cast<HCURSOR>(value);
+    break;
+  case GCLP_HICON:
+    c.icon = reinterpret_cast<HICON>(value);
+    break;
+  case GCLP_WNDPROC:
+    c.proc = reinterpret_cast<WNDPROC>(value);
+    break;
   default:
     if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= c.classExtra.size()) {
       std::memcpy(c.classExtra.data() + index, &value, sizeof value);

@@ -96,14 +96,23 @@ LRESULT OnSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam)
   LPCWSTR shape = IDC_ARROW;
   switch (hit) {
   case HTLEFT:
-  case HTRIGHT: shape = IDC_SIZEWE; break;
+  case HTRIGHT:
+    shape = IDC_SIZEWE;
+    break;
   case HTTOP:
-  case HTBOTTOM: shape = IDC_SIZENS; break;
+  case HTBOTTOM:
+    shape = IDC_SIZENS;
+    break;
   case HTTOPLEFT:
-  case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+  case HTBOTTOMRIGHT:
+    shape = IDC_SIZENWSE;
+    break;
   case HTTOPRIGHT:
-  case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
-  default: break;
+  case HTBOTTOMLEFT:
+    shape = IDC_SIZENESW;
+    break;
+  default:
+    break;
   }
   SetCursor(LoadCursorW(nullptr, shape));
   return TRUE;
@@ -113,8 +122,12 @@ LRESULT OnNcLButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam)
 {
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
   switch (static_cast<int>(hit)) {
-  case HTCAPTION: SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam); break;
-  case HTCLOSE: StartNcTrack(hwnd, HTCLOSE); break;
+  case HTCAPTION:
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+    break;
+  case HTCLOSE:
+    StartNcTrack(hwnd, HTCLOSE);
+    break;
   case HTMENU:
     if (auto hooks = GetNonClientHooks(); hooks.menuBarPressed)
       hooks.menuBarPressed(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -136,7 +149,8 @@ LRESULT OnNcLButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam)
     if (style & WS_THICKFRAME)
       SendMessageW(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + 1), lParam);
     break;
-  default: break;
+  default:
+    break;
   }
   return 0;
 }
@@ -144,18 +158,29 @@ LRESULT OnNcLButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam)
 LRESULT OnSysCommand(HWND hwnd, WPARAM wParam, LPARAM)
 {
   switch (wParam & 0xFFF0) {
-  case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
-  case SC_MOVE: StartNcTrack(hwnd, HTCAPTION); break;
+  case SC_CLOSE:
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    break;
+  case SC_MOVE:
+    StartNcTrack(hwnd, HTCAPTION);
+    break;
   case SC_SIZE: {
     const int edge = static_cast<int>(wParam & 0xF);
     if (edge)
       StartNcTrack(hwnd, HTLEFT + edge - 1);
     break;
   }
-  case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-  case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
-  case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-  default: break;
+  case SC_MINIMIZE:
+    ShowWindow(hwnd, SW_MINIMIZE);
+    break;
+  case SC_MAXIMIZE:
+    ShowWindow(hwnd, SW_MAXIMIZE);
+    break;
+  case SC_RESTORE:
+    ShowWindow(hwnd, SW_RESTORE);
+    break;
+  default:
+    break;
   }
   return 0;
 }
@@ -244,20 +269,29 @@ LRESULT TextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   switch (msg) {
-  case WM_NCCREATE: return TRUE;
-  case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  case WM_NCCREATE:
+    return TRUE;
+  case WM_NCHITTEST:
+    return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   case WM_SETTEXT:
   case WM_GETTEXT:
-  case WM_GETTEXTLENGTH: return TextMessage(hwnd, msg, wParam, lParam);
-  case WM_CLOSE: DestroyWindow(hwnd); return 0;
-  case WM_ERASEBKGND: return OnEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
-  case WM_SETCURSOR: return OnSetCursor(hwnd, wParam, lParam);
-  case WM_NCLBUTTONDOWN: return OnNcLButtonDown(hwnd, wParam, lParam);
+  case WM_GETTEXTLENGTH:
+    return TextMessage(hwnd, msg, wParam, lParam);
+  case WM_CLOSE:
+    DestroyWindow(hwnd);
+    return 0;
+  case WM_ERASEBKGND:
+    return OnEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+  case WM_SETCURSOR:
+    return OnSetCursor(hwnd, wParam, lParam);
+  case WM_NCLBUTTONDOWN:
+    return OnNcLButtonDown(hwnd, wParam, lParam);
   case WM_NCLBUTTONDBLCLK:
     if (wParam == HTCAPTION && (GetWindowLongW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
       SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
     return 0;
-  case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam, lParam);
+  case WM_SYSCOMMAND:
+    return OnSysCommand(hwnd, wParam, lParam);
   case WM_MOUSEACTIVATE: {
     if (HWND parent = ParentOf(hwnd))
       if (LRESULT r = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam))
@@ -280,7 +314,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_CTLCOLORBTN:
   case WM_CTLCOLORDLG:
   case WM_CTLCOLORSCROLLBAR:
-  case WM_CTLCOLORSTATIC: return OnCtlColor(msg, wParam);
+  case WM_CTLCOLORSTATIC:
+    return OnCtlColor(msg, wParam);
   case WM_PAINT: {
     PAINTSTRUCT ps;
     BeginPaint(hwnd, &ps);
@@ -293,7 +328,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (lParam & PRF_CLIENT)
       SendMessageW(hwnd, WM_PRINTCLIENT, wParam, lParam);
     return 0;
-  case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+  case WM_WINDOWPOSCHANGED:
+    return OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
   case WM_MOUSEWHEEL:
   case WM_MOUSEHWHEEL:
   case WM_CONTEXTMENU:
@@ -325,7 +361,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (GetCapture() == hwnd)
       ReleaseCapture();
     return 0;
-  case WM_QUERYENDSESSION: return TRUE;
-  default: return 0;
+  case WM_QUERYENDSESSION:
+    return TRUE;
+  default:
+    return 0;
   }
 }

@@ -43,7 +43,8 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId)
 
 BOOL UnhookWindowsHookEx(HHOOK hook)
 {
-  auto it = std::find_if(t_hooks.begin(), t_hooks.end(), [&](const HookEntry& e) { return e.handle == hook; });
+  auto it =
+      std::find_if(t_hooks.begin(), t_hooks.end(), [&](const HookEntry& e) { return e.handle == hook; });
   if (it == t_hooks.end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -54,7 +55,8 @@ BOOL UnhookWindowsHookEx(HHOOK hook)
 
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)
 {
-  auto it = std::find_if(t_hooks.begin(), t_hooks.end(), [&](const HookEntry& e) { return e.handle == hook; });
+  auto it =
+      std::find_if(t_hooks.begin(), t_hooks.end(), [&](const HookEntry& e) { return e.handle == hook; });
   if (it == t_hooks.end() || it == t_hooks.begin())
     return 0;
   const HookEntry next = *(it - 1);

@@ -66,7 +66,7 @@ struct Window {
   bool erase = false;
   bool ncDirty = false;
   bool internalPaint = false;
-  bool counted = false; // counted in the queue's paint count
+  bool counted = false;              // counted in the queue's paint count
   cairo_region_t* shape = nullptr;   // window region, window coordinates
   cairo_surface_t* buffer = nullptr; // back buffer of a top-level window
   bool destroying = false;
@@ -113,8 +113,8 @@ class Manager {
 public:
   static Manager& Get();
 
-  std::recursive_mutex lock;       // tree and window state
-  std::shared_mutex tableLock;     // handle table (writers also hold `lock`)
+  std::recursive_mutex lock;   // tree and window state
+  std::shared_mutex tableLock; // handle table (writers also hold `lock`)
   std::unordered_map<HWND, std::shared_ptr<Window>> windows;
   std::map<std::wstring, std::shared_ptr<WindowClass>> classes; // key: lower-case name
   HWND desktop = nullptr;
@@ -213,6 +213,11 @@ void KillTimersOfWindow(HWND hwnd);
 // The due timer message for the filter, rescheduling the timer when `remove`.
 bool TakeTimerMessage(MessageQueue& queue, const std::vector<HWND>* windows, bool threadOnly, MSG* msg,
                       bool remove);
+// Pointer hover (TrackMouseEvent TME_HOVER): a one-shot entry in the window's queue that
+// gives `message` after `ms` unless cancelled or armed again.
+void ArmHover(HWND hwnd, UINT message, UINT ms, WPARAM wParam, LPARAM lParam);
+bool CancelHover(HWND hwnd);
+bool HoverPending(HWND hwnd);
 // Whether `proc` is the callback of a live timer of the calling thread.
 bool IsTimerCallback(HWND hwnd, UINT_PTR id, LPARAM proc);
 

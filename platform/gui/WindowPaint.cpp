@@ -31,8 +31,14 @@ cairo_region_t* RectRegion(int x, int y, int w, int h)
   return cairo_region_create_rectangle(&r);
 }
 
-int ClientWidth(const Window* w) { return w->client.right - w->client.left; }
-int ClientHeight(const Window* w) { return w->client.bottom - w->client.top; }
+int ClientWidth(const Window* w)
+{
+  return w->client.right - w->client.left;
+}
+int ClientHeight(const Window* w)
+{
+  return w->client.bottom - w->client.top;
+}
 
 void SetNeedsPaint(Window* w)
 {
@@ -122,7 +128,8 @@ void DrawCaption(cairo_t* cr, const Window* w, const NcMetrics& m, bool active)
   cairo_save(cr);
   const RECT box = CloseBoxRect(w);
   const int textRight = (w->style & WS_SYSMENU) ? box.left - 2 : cap.right - 2;
-  cairo_rectangle(cr, cap.left, cap.top, std::max(0, static_cast<int>(textRight - cap.left)), cap.bottom - cap.top);
+  cairo_rectangle(cr, cap.left, cap.top, std::max(0, static_cast<int>(textRight - cap.left)),
+                  cap.bottom - cap.top);
   cairo_clip(cr);
   cairo_move_to(cr, cap.left + 4, cap.top + m.caption * 0.72);
   cairo_show_text(cr, Utf8(w->text).c_str());
@@ -747,8 +754,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     const POINT o = ClientOriginInBuffer(w);
     // Move the pixels of the area by (dx, dy), clipped to the area.
     cairo_surface_flush(top->buffer);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(top->buffer),
-                                                       cairo_image_surface_get_height(top->buffer));
+    cairo_surface_t* copy =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(top->buffer),
+                                   cairo_image_surface_get_height(top->buffer));
     cairo_t* cc = cairo_create(copy);
     cairo_set_source_surface(cc, top->buffer, 0, 0);
     cairo_paint(cc);
@@ -762,8 +770,10 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     cairo_destroy(cr);
     cairo_surface_destroy(copy);
     // What was uncovered.
-    cairo_region_t* uncovered = RectRegion(area.left, area.top, area.right - area.left, area.bottom - area.top);
-    cairo_rectangle_int_t moved{area.left + dx, area.top + dy, area.right - area.left, area.bottom - area.top};
+    cairo_region_t* uncovered =
+        RectRegion(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_rectangle_int_t moved{area.left + dx, area.top + dy, area.right - area.left,
+                                area.bottom - area.top};
     cairo_region_subtract_rectangle(uncovered, &moved);
     if (w->update) // pending invalid parts move with the contents
       cairo_region_translate(w->update, dx, dy);

@@ -523,7 +523,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     if (!wasVisible)
       return FALSE;
     SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
   }
   if (!wasVisible)
@@ -611,7 +612,8 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     Win(hwnd)->normalRect = r;
   }
   if (!IsZoomed(hwnd) && !IsIconic(hwnd))
-    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(hwnd, static_cast<int>(placement->showCmd));
   return TRUE;
 }
@@ -738,7 +740,8 @@ HWND WindowFromPoint(POINT pt)
     HWND h = WindowAtPoint(pt, skip);
     if (!h)
       return nullptr;
-    const LRESULT hit = SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+    const LRESULT hit =
+        SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
     if (hit != HTTRANSPARENT)
       return h;
     skip.push_back(h);

@@ -2,9 +2,10 @@
 //
 //   velmora_rc [-I dir]... [-D NAME[=value]]... -o out.cpp [--depfile out.d] script.rc
 //
-// Reads a resource script (UTF-8) and writes a C++ source file that, compiled into a program
-// or library, registers the script's resources with that module when it loads. Errors are
-// reported as "file:line: message" and end the run with exit status 1 (and any earlier output is removed).
+// Reads a resource script (UTF-8, or UTF-16 with a byte-order mark) and writes a C++ source
+// file that, compiled into a program or library, registers the script's resources with that
+// module when it loads. Errors are reported as "file:line: message" and end the run with exit
+// status 1 (any earlier output is removed).
 //
 // The script language is a subset of the window system's resource-script language, with one
 // addition, the automatic dialog layout (platform/rc/README.md has the full description):

@@ -21,6 +21,20 @@ std::string ByteList(const std::vector<std::uint8_t>& bytes)
   return out;
 }
 
+// Bytes as character literals (a char array takes no integer above 127 in braces).
+std::string CharList(const std::vector<std::uint8_t>& bytes)
+{
+  std::string out;
+  char buffer[12];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 16 == 0)
+      out += "\n    ";
+    std::snprintf(buffer, sizeof buffer, "'\\x%02x',", bytes[i]);
+    out += buffer;
+  }
+  return out;
+}
+
 // A wide literal of the text; universal character names keep the source ASCII.
 std::string WideLiteral(const std::string& utf8)
 {
@@ -93,7 +107,7 @@ void EmitVersion(const VersionInfo& v, std::ostream& out)
       << "     " << v.language << ",\n"
       << "     " << v.codePage << ",\n"
       << "     " << v.fileFlags << "u},\n"
-      << "    {" << ByteList(strings) << "}};\n";
+      << "    {" << CharList(strings) << "}};\n";
 }
 
 } // namespace

@@ -246,6 +246,141 @@ int TextWidthDlu(const std::string& text)
   return std::max(widest, current);
 }
 
+namespace {
+
+// Places the rows of a dialog from top to bottom, then its bottom row.
+class Layout {
+public:
+  Layout(std::vector<Row> rows, std::vector<Control> bottom, int autoWidth)
+      : rows_(std::move(rows)), bottom_(std::move(bottom))
+  {
+    for (const Row& r : rows_)
+      if (!r.label.empty() && !r.labelAbove)
+        labelColumn_ = std::max(labelColumn_, TextWidthDlu(r.label));
+    width_ = autoWidth > 0 ? std::max(autoWidth - 2 * kMargin, 20) : LeastWidth();
+  }
+
+  // Lays everything out; returns the height of the dialog.
+  int Run()
+  {
+    for (Row& row : rows_) {
+      if (row.group)
+        OpenGroup(row.cells.front());
+      else
+        PlaceRow(row);
+    }
+    CloseGroup();
+    const int lastBottom = rows_.empty() ? 0 : y_ - kGap;
+    if (bottom_.empty())
+      return rows_.empty() ? 2 * kMargin : lastBottom + kMargin;
+    return PlaceBottomRow(rows_.empty() ? kMargin : lastBottom + kMargin) + kMargin;
+  }
+
+  int Width() const { return width_; }
+  std::vector<Control> TakeControls() { return std::move(out_); }
+
+private:
+  static int ButtonWidth(const Control& c)
+  {
+    return c.placement.width > 0 ? c.placement.width : std::max(50, TextWidthDlu(c.text) + 12);
+  }
+
+  int BottomRowWidth() const
+  {
+    int width = 0;
+    for (const Control& c : bottom_)
+      width += ButtonWidth(c) + kGap;
+    return bottom_.empty() ? 0 : width - kGap;
+  }
+
+  int LeastWidth() const
+  {
+    int width = std::max(kMinContentWidth, BottomRowWidth());
+    bool inGroup = false;
+    for (const Row& r : rows_) {
+      inGroup = inGroup || r.group;
+      if (!r.group)
+        width = std::max(width, RowMinWidth(r, labelColumn_) + (inGroup ? 2 * kGroupIndent : 0));
+    }
+    return width;
+  }
+
+  void OpenGroup(Control g)
+  {
+    CloseGroup();
+    g.x = kMargin;
+    g.y = y_;
+    g.cx = width_;
+    group_ = static_cast<std::ptrdiff_t>(out_.size());
+    out_.push_back(g);
+    indent_ = kGroupIndent;
+    y_ += kGroupTop;
+  }
+
+  void CloseGroup()
+  {
+    if (group_ < 0)
+      return;
+    Control& g = out_[static_cast<size_t>(group_)];
+    const int contentBottom = std::max(y_ - kGap, g.y + kGroupTop);
+    g.cy = contentBottom + 6 - g.y;
+    y_ = g.y + g.cy + kGap;
+    group_ = -1;
+    indent_ = 0;
+  }
+
+  void PlaceRow(Row& row)
+  {
+    const int x0 = kMargin + indent_;
+    const int room = width_ - 2 * indent_;
+    if (!row.label.empty() && row.labelAbove) {
+      out_.push_back(Label(row.label, x0, y_, room));
+      y_ += 8 * Lines(row.label) + 2;
+    }
+    int cellsX = x0, cellsRoom = room;
+    std::ptrdiff_t label = -1;
+    if (!row.label.empty() && !row.labelAbove) {
+      label = static_cast<std::ptrdiff_t>(out_.size());
+      out_.push_back(Label(row.label, x0, y_, labelColumn_));
+      cellsX += labelColumn_ + kGap;
+      cellsRoom -= labelColumn_ + kGap;
+    }
+    const int height = PlaceCells(row, cellsX, y_, cellsRoom);
+    if (label >= 0) // centre a one-line label on a control of up to one edit's height
+      out_[static_cast<size_t>(label)].y += std::max(0, (std::min(height, 14) - 8) / 2);
+    out_.insert(out_.end(), row.cells.begin(), row.cells.end());
+    y_ += height + kGap;
+  }
+
+  // Right-aligned buttons at y; returns their bottom.
+  int PlaceBottomRow(int y)
+  {
+    int x = kMargin + width_ - BottomRowWidth();
+    int bottom = y;
+    for (Control c : bottom_) {
+      c.cx = ButtonWidth(c);
+      c.cy = c.placement.height > 0 ? c.placement.height : 14;
+      c.x = x;
+      c.y = y;
+      x += c.cx + kGap;
+      bottom = std::max(bottom, y + c.cy);
+      out_.push_back(c);
+    }
+    return bottom;
+  }
+
+  std::vector<Row> rows_;
+  std::vector<Control> bottom_;
+  std::vector<Control> out_;
+  int labelColumn_ = 0;
+  int width_ = 0;
+  int y_ = kMargin;
+  int indent_ = 0;
+  std::ptrdiff_t group_ = -1;
+};
+
+} // namespace
+
 void LayOutDialog(Dialog& d)
 {
   if (!d.autoLayout)
@@ -253,99 +388,12 @@ void LayOutDialog(Dialog& d)
   std::vector<Control> body, bottom;
   for (const Control& c : d.controls)
     (c.placement.bottomRow ? bottom : body).push_back(c);
-  std::vector<Row> rows = Rows(body);
-
-  int labelColumn = 0;
-  for (const Row& r : rows)
-    if (!r.label.empty() && !r.labelAbove)
-      labelColumn = std::max(labelColumn, TextWidthDlu(r.label));
-
-  int bottomWidth = 0;
-  for (const Control& c : bottom)
-    bottomWidth +=
-        (c.placement.width > 0 ? c.placement.width : std::max(50, TextWidthDlu(c.text) + 12)) + kGap;
-  int width = kMinContentWidth;
-  bool inGroup = false;
-  for (const Row& r : rows) {
-    inGroup = inGroup || r.group;
-    if (!r.group)
-      width = std::max(width, RowMinWidth(r, labelColumn) + (inGroup ? 2 * kGroupIndent : 0));
-  }
-  width = std::max(width, bottomWidth - kGap);
-  if (d.autoWidth > 0)
-    width = std::max(d.autoWidth - 2 * kMargin, 20);
-
-  std::vector<Control> out;
-  int y = kMargin;
-  int indent = 0;
-  std::ptrdiff_t group = -1;
-  const auto closeGroup = [&] {
-    if (group < 0)
-      return;
-    Control& g = out[static_cast<size_t>(group)];
-    const int contentBottom = std::max(y - kGap, g.y + kGroupTop);
-    g.cy = contentBottom + 6 - g.y;
-    y = g.y + g.cy + kGap;
-    group = -1;
-    indent = 0;
-  };
-  for (Row& row : rows) {
-    if (row.group) {
-      closeGroup();
-      Control g = row.cells.front();
-      g.x = kMargin;
-      g.y = y;
-      g.cx = width;
-      group = static_cast<std::ptrdiff_t>(out.size());
-      out.push_back(g);
-      indent = kGroupIndent;
-      y += kGroupTop;
-      continue;
-    }
-    const int x0 = kMargin + indent;
-    const int room = width - 2 * indent;
-    if (!row.label.empty() && row.labelAbove) {
-      out.push_back(Label(row.label, x0, y, room));
-      y += 8 * Lines(row.label) + 2;
-    }
-    int cellsX = x0, cellsRoom = room;
-    std::ptrdiff_t label = -1;
-    if (!row.label.empty() && !row.labelAbove) {
-      label = static_cast<std::ptrdiff_t>(out.size());
-      out.push_back(Label(row.label, x0, y, labelColumn));
-      cellsX += labelColumn + kGap;
-      cellsRoom -= labelColumn + kGap;
-    }
-    const int height = PlaceCells(row, cellsX, y, cellsRoom);
-    if (label >= 0) // centre a one-line label on a control of up to one edit's height
-      out[static_cast<size_t>(label)].y += std::max(0, (std::min(height, 14) - 8) / 2);
-    out.insert(out.end(), row.cells.begin(), row.cells.end());
-    y += height + kGap;
-  }
-  closeGroup();
-  const int lastBottom = rows.empty() ? 0 : y - kGap;
-  int bottomY = rows.empty() ? kMargin : lastBottom + kMargin;
-  if (!bottom.empty()) {
-    int x = kMargin + width + kGap - bottomWidth;
-    for (Control c : bottom) {
-      c.cx = c.placement.width > 0 ? c.placement.width : std::max(50, TextWidthDlu(c.text) + 12);
-      c.cy = c.placement.height > 0 ? c.placement.height : 14;
-      c.x = x;
-      c.y = bottomY;
-      x += c.cx + kGap;
-      out.push_back(c);
-    }
-    int tallest = 0;
-    for (const Control& c : bottom)
-      tallest = std::max(tallest, c.placement.height > 0 ? c.placement.height : 14);
-    d.cy = bottomY + tallest + kMargin;
-  } else {
-    d.cy = rows.empty() ? 2 * kMargin : lastBottom + kMargin;
-  }
+  Layout layout(Rows(body), std::move(bottom), d.autoWidth);
+  d.cy = layout.Run();
   d.x = 0;
   d.y = 0;
-  d.cx = width + 2 * kMargin;
-  d.controls = std::move(out);
+  d.cx = layout.Width() + 2 * kMargin;
+  d.controls = layout.TakeControls();
 }
 
 } // namespace velmora_rc

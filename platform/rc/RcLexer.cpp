@@ -60,6 +60,29 @@ void AppendUtf8(std::string& out, char32_t c)
   }
 }
 
+// A file saved as UTF-16 (little-endian, with its byte-order mark) read as UTF-8.
+std::string Utf16LeToUtf8(const std::string& bytes, const Location& where)
+{
+  if (bytes.size() % 2)
+    throw RcError(where, "UTF-16 file with an odd number of bytes");
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    char32_t c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low =
+          static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF)
+      throw RcError(where, "UTF-16 file with an unpaired surrogate");
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
 // Replaces // and /* */ comments by blanks, keeping line breaks and string literals.
 std::string StripComments(const std::string& text, const Location& where)
 {
@@ -508,6 +531,8 @@ void Preprocessor::ProcessFile(const std::string& path, const Location& from, bo
   std::string text = buffer.str();
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
     text.erase(0, 3);
+  else if (text.size() >= 2 && text.compare(0, 2, "\xFF\xFE") == 0)
+    text = Utf16LeToUtf8(text.substr(2), {path, 1});
   files_.push_back(fs::absolute(path).lexically_normal().string());
   const Location fileStart{path, 1};
   text = StripComments(text, fileStart);

@@ -213,6 +213,20 @@ void Parser::SkipMemoryFlags()
     ++pos_;
 }
 
+// Memory flags and the optional statements of a resource, up to its BEGIN.
+void Parser::ResourceOptions()
+{
+  SkipMemoryFlags();
+  while (!AtBegin()) {
+    if (Accept("LANGUAGE"))
+      Language();
+    else if (Accept("CHARACTERISTICS") || Accept("VERSION"))
+      Number();
+    else
+      Fail("BEGIN expected");
+  }
+}
+
 void Parser::Language()
 {
   const Location where = Peek().where;
@@ -319,15 +333,7 @@ Script Parser::Parse()
 
 void Parser::StringTable()
 {
-  SkipMemoryFlags();
-  while (!AtBegin()) {
-    if (Accept("LANGUAGE"))
-      Language();
-    else if (Accept("CHARACTERISTICS") || Accept("VERSION"))
-      Number();
-    else
-      Fail("BEGIN expected");
-  }
+  ResourceOptions();
   ExpectBegin();
   while (!AcceptEnd()) {
     const Location where = Peek().where;
@@ -448,125 +454,116 @@ void Parser::DialogControls(Dialog& d)
   }
 }
 
+// The text of a control: a string, or a resource named by a word or a number (icons, bitmaps).
+void Parser::ControlText(Control& c)
+{
+  if (Peek().kind == TokenKind::String)
+    c.text = String();
+  else if (Peek().kind == TokenKind::Identifier && !Peek().Is("NOT"))
+    c.text = Next().text;
+  else
+    c.textOrdinal = Word("control text ordinal");
+}
+
+void Parser::ControlId(const Dialog& d, Control& c)
+{
+  const std::int64_t v = Number();
+  if (v < -1 || v > 0xFFFFFFFFll)
+    throw RcError(c.where, "control id " + std::to_string(v) + " is out of range");
+  c.id = static_cast<std::uint32_t>(v);
+  if (!d.extended && v == -1)
+    c.id = 0xFFFF;
+  else if (!d.extended && v > 0xFFFF)
+    throw RcError(c.where, "control id " + std::to_string(v) + " does not fit in 16 bits (use DIALOGEX)");
+}
+
+// ", x, y, cx, cy" (the size may be left out when `sizeOptional`); nothing in an automatic dialog.
+void Parser::ControlRect(const Dialog& d, Control& c, bool sizeOptional)
+{
+  if (d.autoLayout)
+    return;
+  Expect(",");
+  c.x = static_cast<std::int16_t>(Word("x"));
+  Expect(",");
+  c.y = static_cast<std::int16_t>(Word("y"));
+  if (sizeOptional && !Peek().Is(","))
+    return;
+  Expect(",");
+  c.cx = static_cast<std::int16_t>(Word("width"));
+  Expect(",");
+  c.cy = static_cast<std::int16_t>(Word("height"));
+}
+
+// "[, style] [, exstyle [, helpId]]" after the position; CONTROL gives its style earlier.
+void Parser::ControlTail(const Dialog& d, Control& c, bool withStyle)
+{
+  if (withStyle) {
+    if (!Accept(","))
+      return;
+    c.style = Style(c.style);
+  }
+  if (Accept(",")) {
+    c.exStyle = Style(0);
+    if (d.extended && Accept(","))
+      c.helpId = static_cast<std::uint32_t>(Number());
+  }
+}
+
 Control Parser::ControlStatement(const Dialog& d, bool bottomRow)
 {
   Control c;
   c.where = Peek().where;
   c.placement.bottomRow = bottomRow;
-  const Token& keyword = Peek();
-  if (keyword.kind != TokenKind::Identifier)
+  if (Peek().kind != TokenKind::Identifier)
     Fail("control statement expected");
-  const std::string kw = keyword.text;
-  ++pos_;
-  const auto textOrOrdinal = [&] {
-    if (Peek().kind == TokenKind::String) {
-      c.text = String();
-      DecodeUtf8(c.text, c.where);
-    } else if (Peek().kind == TokenKind::Identifier && !Peek().Is("NOT")) {
-      c.text = Next().text; // a resource named by text (an icon or bitmap)
-    } else {
-      c.textOrdinal = Word("control text ordinal");
-    }
+  const std::string kw = Next().text;
+  const auto form = [&](const auto& table) -> const TextControl* {
+    for (const TextControl& t : table)
+      if (kw == t.keyword)
+        return &t;
+    return nullptr;
   };
-  const auto id = [&] {
-    const std::int64_t v = Number();
-    if (v < -1 || v > 0xFFFFFFFFll)
-      throw RcError(c.where, "control id " + std::to_string(v) + " is out of range");
-    c.id = static_cast<std::uint32_t>(v);
-    if (!d.extended && v == -1)
-      c.id = 0xFFFF;
-    else if (!d.extended && v > 0xFFFF)
-      throw RcError(c.where, "control id " + std::to_string(v) + " does not fit in 16 bits (use DIALOGEX)");
-  };
-  const auto rect = [&](bool sizeOptional) {
-    if (d.autoLayout)
-      return;
-    Expect(",");
-    c.x = static_cast<std::int16_t>(Word("x"));
-    Expect(",");
-    c.y = static_cast<std::int16_t>(Word("y"));
-    if (sizeOptional && !Peek().Is(","))
-      return;
-    Expect(",");
-    c.cx = static_cast<std::int16_t>(Word("width"));
-    Expect(",");
-    c.cy = static_cast<std::int16_t>(Word("height"));
-  };
-  const auto tail = [&] { // [, style [, exstyle [, helpId]]]
-    if (Accept(",")) {
-      c.style = Style(c.style);
-      if (Accept(",")) {
-        c.exStyle = Style(0);
-        if (d.extended && Accept(","))
-          c.helpId = static_cast<std::uint32_t>(Number());
-      }
-    }
-  };
-
-  const TextControl* textForm = nullptr;
-  for (const TextControl& t : kTextControls)
-    if (kw == t.keyword)
-      textForm = &t;
-  const TextControl* idForm = nullptr;
-  for (const TextControl& t : kIdControls)
-    if (kw == t.keyword)
-      idForm = &t;
-
-  if (textForm) {
+  if (const TextControl* textForm = form(kTextControls)) {
     c.className = textForm->className;
     c.style = kWsChild | kWsVisible | textForm->style;
     if (Peek().kind != TokenKind::String)
       Fail(kw + " expects its text first");
-    textOrOrdinal();
+    ControlText(c);
     Expect(",");
-    id();
-    rect(false);
-    tail();
-  } else if (idForm) {
+    ControlId(d, c);
+    ControlRect(d, c, false);
+    ControlTail(d, c, true);
+  } else if (const TextControl* idForm = form(kIdControls)) {
     c.className = idForm->className;
     c.style = kWsChild | kWsVisible | idForm->style;
-    id();
-    rect(false);
-    tail();
+    ControlId(d, c);
+    ControlRect(d, c, false);
+    ControlTail(d, c, true);
   } else if (kw == "ICON") {
     c.className = "Static";
     c.style = kWsChild | kWsVisible | 0x3;
-    textOrOrdinal();
+    ControlText(c);
     Expect(",");
-    id();
-    rect(true);
-    tail();
+    ControlId(d, c);
+    ControlRect(d, c, true);
+    ControlTail(d, c, true);
   } else if (kw == "CONTROL") {
-    textOrOrdinal();
+    ControlText(c);
     Expect(",");
-    id();
+    ControlId(d, c);
     Expect(",");
-    if (Peek().kind == TokenKind::String) {
+    if (Peek().kind == TokenKind::String)
       c.className = CanonicalClass(String());
-    } else if (Peek().kind == TokenKind::Identifier) {
+    else if (Peek().kind == TokenKind::Identifier)
       c.className = CanonicalClass(Next().text);
-    } else {
+    else
       Fail("control class expected");
-    }
     Expect(",");
     c.style = Style(kWsChild | kWsVisible);
-    if (!d.autoLayout) {
-      Expect(",");
-      c.x = static_cast<std::int16_t>(Word("x"));
-      Expect(",");
-      c.y = static_cast<std::int16_t>(Word("y"));
-      Expect(",");
-      c.cx = static_cast<std::int16_t>(Word("width"));
-      Expect(",");
-      c.cy = static_cast<std::int16_t>(Word("height"));
-    }
-    if (Accept(",")) {
-      c.exStyle = Style(0);
-      if (d.extended && Accept(","))
-        c.helpId = static_cast<std::uint32_t>(Number());
-    }
+    ControlRect(d, c, false);
+    ControlTail(d, c, false);
   } else {
-    throw RcError(keyword.where, "unknown control statement '" + kw + "'");
+    throw RcError(c.where, "unknown control statement '" + kw + "'");
   }
   if (d.autoLayout)
     Placement(c);
@@ -603,15 +600,7 @@ void Parser::MenuResource(const ResId& name, bool extended)
 {
   Menu m;
   m.extended = extended;
-  SkipMemoryFlags();
-  while (!AtBegin()) {
-    if (Accept("LANGUAGE"))
-      Language();
-    else if (Accept("CHARACTERISTICS") || Accept("VERSION"))
-      Number();
-    else
-      Fail("BEGIN expected");
-  }
+  ResourceOptions();
   const Location where = Peek().where;
   m.items = MenuItems(extended);
   if (m.items.empty())
@@ -682,80 +671,74 @@ std::vector<MenuItem> Parser::MenuItems(bool extended)
 
 // ---- accelerators ----
 
+// The key of an accelerator written as text: one character, or "^" and a letter for the
+// control character.
+std::uint16_t Parser::AcceleratorKey(const std::u32string& text, bool virtKey, const Location& where)
+{
+  if (text.size() == 2 && text[0] == U'^') {
+    if (virtKey)
+      throw RcError(where, "a \"^X\" control-character key cannot be VIRTKEY");
+    const char32_t letter = text[1] >= U'a' && text[1] <= U'z' ? text[1] - U'a' + U'A' : text[1];
+    if (letter < U'@' || letter > U'_')
+      throw RcError(where, "\"^\" must be followed by a letter");
+    return static_cast<std::uint16_t>(letter - U'@');
+  }
+  if (text.size() != 1 || text[0] > 0xFFFF)
+    throw RcError(where, "an accelerator key is one character or \"^\" and a letter");
+  // Virtual-key codes of letters are those of the capitals.
+  if (virtKey && text[0] >= U'a' && text[0] <= U'z')
+    return static_cast<std::uint16_t>(text[0] - U'a' + U'A');
+  return static_cast<std::uint16_t>(text[0]);
+}
+
+Accelerator Parser::AcceleratorEntry()
+{
+  static const std::pair<const char*, std::uint8_t> kOptions[] = {
+      {"VIRTKEY", 0x01}, {"NOINVERT", 0x02}, {"SHIFT", 0x04}, {"CONTROL", 0x08}, {"ALT", 0x10}, {"ASCII", 0}};
+  const Location where = Peek().where;
+  Accelerator a;
+  std::optional<std::u32string> keyText;
+  if (Peek().kind == TokenKind::String) {
+    keyText = DecodeUtf8(String(), where);
+  } else {
+    const std::int64_t v = Number();
+    if (v < 0 || v > 0xFFFF)
+      throw RcError(where, "accelerator key " + std::to_string(v) + " is out of range");
+    a.key = static_cast<std::uint16_t>(v);
+  }
+  Expect(",");
+  const std::int64_t command = Number();
+  if (command < -32768 || command > 0xFFFF)
+    throw RcError(where, "accelerator command " + std::to_string(command) + " does not fit in 16 bits");
+  a.command = static_cast<std::uint16_t>(command);
+  bool ascii = false;
+  while (Accept(",")) {
+    const auto* option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                      [&](const auto& o) { return Peek().Is(o.first); });
+    if (option == std::end(kOptions))
+      Fail("accelerator option expected (VIRTKEY, ASCII, NOINVERT, SHIFT, CONTROL, ALT)");
+    ++pos_;
+    a.flags |= option->second;
+    ascii = ascii || option->second == 0;
+  }
+  const bool virtKey = (a.flags & 0x01) != 0;
+  if (virtKey && ascii)
+    throw RcError(where, "an accelerator is VIRTKEY or ASCII, not both");
+  if (keyText)
+    a.key = AcceleratorKey(*keyText, virtKey, where);
+  if (!virtKey && (a.flags & 0x0C))
+    throw RcError(where, "SHIFT and CONTROL apply to VIRTKEY accelerators only");
+  return a;
+}
+
 void Parser::AcceleratorResource(const ResId& name)
 {
   const Location where = Peek().where;
-  SkipMemoryFlags();
-  while (!AtBegin()) {
-    if (Accept("LANGUAGE"))
-      Language();
-    else if (Accept("CHARACTERISTICS") || Accept("VERSION"))
-      Number();
-    else
-      Fail("BEGIN expected");
-  }
+  ResourceOptions();
   ExpectBegin();
   std::vector<Accelerator> table;
-  while (!AcceptEnd()) {
-    const Location where = Peek().where;
-    Accelerator a;
-    std::u32string keyText;
-    bool fromString = false;
-    if (Peek().kind == TokenKind::String) {
-      keyText = DecodeUtf8(String(), where);
-      fromString = true;
-    } else {
-      const std::int64_t v = Number();
-      if (v < 0 || v > 0xFFFF)
-        throw RcError(where, "accelerator key " + std::to_string(v) + " is out of range");
-      a.key = static_cast<std::uint16_t>(v);
-    }
-    Expect(",");
-    const std::int64_t command = Number();
-    if (command < -32768 || command > 0xFFFF)
-      throw RcError(where, "accelerator command " + std::to_string(command) + " does not fit in 16 bits");
-    a.command = static_cast<std::uint16_t>(command);
-    bool ascii = false;
-    while (Accept(",")) {
-      if (Accept("VIRTKEY"))
-        a.flags |= 0x01;
-      else if (Accept("ASCII"))
-        ascii = true;
-      else if (Accept("NOINVERT"))
-        a.flags |= 0x02;
-      else if (Accept("SHIFT"))
-        a.flags |= 0x04;
-      else if (Accept("CONTROL"))
-        a.flags |= 0x08;
-      else if (Accept("ALT"))
-        a.flags |= 0x10;
-      else
-        Fail("accelerator option expected (VIRTKEY, ASCII, NOINVERT, SHIFT, CONTROL, ALT)");
-    }
-    const bool virtKey = (a.flags & 0x01) != 0;
-    if (virtKey && ascii)
-      throw RcError(where, "an accelerator is VIRTKEY or ASCII, not both");
-    if (fromString) {
-      if (keyText.size() == 2 && keyText[0] == U'^') {
-        if (virtKey)
-          throw RcError(where, "a \"^X\" control-character key cannot be VIRTKEY");
-        const char32_t letter = static_cast<char32_t>(std::toupper(static_cast<int>(keyText[1] & 0x7F)));
-        if (letter < U'@' || letter > U'_')
-          throw RcError(where, "\"^\" must be followed by a letter");
-        a.key = static_cast<std::uint16_t>(letter - U'@');
-      } else if (keyText.size() == 1 && keyText[0] <= 0xFFFF) {
-        a.key = static_cast<std::uint16_t>(keyText[0]);
-        // Virtual-key codes of letters are those of the capitals.
-        if (virtKey && a.key >= 'a' && a.key <= 'z')
-          a.key = static_cast<std::uint16_t>(a.key - 'a' + 'A');
-      } else {
-        throw RcError(where, "an accelerator key is one character or \"^\" and a letter");
-      }
-    }
-    if (!virtKey && (a.flags & 0x0C))
-      throw RcError(where, "SHIFT and CONTROL apply to VIRTKEY accelerators only");
-    table.push_back(a);
-  }
+  while (!AcceptEnd())
+    table.push_back(AcceleratorEntry());
   if (table.empty())
     throw RcError(where, "accelerator table " + name.Describe() + " has no entries");
   script_.accelerators.emplace_back(name, std::move(table));

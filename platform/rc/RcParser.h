@@ -28,6 +28,7 @@ private:
   ResId Name();
   void OptionalComma() { Accept(","); }
   void SkipMemoryFlags();
+  void ResourceOptions();
   void Language();
   std::vector<std::uint8_t> ReadFile(const Token& at);
 
@@ -36,10 +37,16 @@ private:
   void DialogOptions(Dialog& d);
   void DialogControls(Dialog& d);
   Control ControlStatement(const Dialog& d, bool bottomRow);
+  void ControlText(Control& c);
+  void ControlId(const Dialog& d, Control& c);
+  void ControlRect(const Dialog& d, Control& c, bool sizeOptional);
+  void ControlTail(const Dialog& d, Control& c, bool withStyle);
   void Placement(Control& c);
   void MenuResource(const ResId& name, bool extended);
   std::vector<MenuItem> MenuItems(bool extended);
   void AcceleratorResource(const ResId& name);
+  Accelerator AcceleratorEntry();
+  static std::uint16_t AcceleratorKey(const std::u32string& text, bool virtKey, const Location& where);
   void FileResource(const ResId& name, const ResId& type, const char* kind);
   void DataResource(const ResId& name, const ResId& type);
   void VersionResource();

@@ -54,19 +54,31 @@ std::wstring FromUtf8(const char* s)
 SDL_SystemCursor CursorOf(int idc)
 {
   switch (idc) {
-  case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
-  case 32514: return SDL_SYSTEM_CURSOR_WAIT;
-  case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-  case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
-  case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
-  case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
-  case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+  case 32513:
+    return SDL_SYSTEM_CURSOR_IBEAM;
+  case 32514:
+    return SDL_SYSTEM_CURSOR_WAIT;
+  case 32515:
+    return SDL_SYSTEM_CURSOR_CROSSHAIR;
+  case 32642:
+    return SDL_SYSTEM_CURSOR_SIZENWSE;
+  case 32643:
+    return SDL_SYSTEM_CURSOR_SIZENESW;
+  case 32644:
+    return SDL_SYSTEM_CURSOR_SIZEWE;
+  case 32645:
+    return SDL_SYSTEM_CURSOR_SIZENS;
   case 32640:
-  case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
-  case 32648: return SDL_SYSTEM_CURSOR_NO;
-  case 32649: return SDL_SYSTEM_CURSOR_HAND;
-  case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
-  default: return SDL_SYSTEM_CURSOR_ARROW;
+  case 32646:
+    return SDL_SYSTEM_CURSOR_SIZEALL;
+  case 32648:
+    return SDL_SYSTEM_CURSOR_NO;
+  case 32649:
+    return SDL_SYSTEM_CURSOR_HAND;
+  case 32650:
+    return SDL_SYSTEM_CURSOR_WAITARROW;
+  default:
+    return SDL_SYSTEM_CURSOR_ARROW;
   }
 }
 
@@ -123,7 +135,8 @@ public:
     const int w = std::min(cairo_image_surface_get_width(screen), static_cast<int>(m_size.cx));
     const int h = std::min(cairo_image_surface_get_height(screen), static_cast<int>(m_size.cy));
     SDL_Rect r{0, 0, w, h};
-    SDL_UpdateTexture(m_texture, &r, cairo_image_surface_get_data(screen), cairo_image_surface_get_stride(screen));
+    SDL_UpdateTexture(m_texture, &r, cairo_image_surface_get_data(screen),
+                      cairo_image_surface_get_stride(screen));
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
@@ -179,9 +192,13 @@ private:
   void Handle(const SDL_Event& e)
   {
     switch (e.type) {
-    case SDL_MOUSEMOTION: InjectMouse(e.motion.x, e.motion.y, MouseEvent::Move); break;
+    case SDL_MOUSEMOTION:
+      InjectMouse(e.motion.x, e.motion.y, MouseEvent::Move);
+      break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: Button(e.button); break;
+    case SDL_MOUSEBUTTONUP:
+      Button(e.button);
+      break;
     case SDL_MOUSEWHEEL: {
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
@@ -214,7 +231,8 @@ private:
         if (IsWindowVisible(h) && !GetWindow(h, GW_OWNER))
           PostMessageW(h, WM_CLOSE, 0, 0);
       break;
-    default: break;
+    default:
+      break;
     }
   }
 
@@ -254,49 +272,92 @@ int VirtualKeyOfSdlKey(int key)
     return VK_NUMPAD1 + (key - SDLK_KP_1);
   switch (key) {
   case SDLK_RETURN:
-  case SDLK_KP_ENTER: return VK_RETURN;
-  case SDLK_ESCAPE: return VK_ESCAPE;
-  case SDLK_BACKSPACE: return VK_BACK;
-  case SDLK_TAB: return VK_TAB;
-  case SDLK_SPACE: return VK_SPACE;
-  case SDLK_LSHIFT: return VK_LSHIFT;
-  case SDLK_RSHIFT: return VK_RSHIFT;
-  case SDLK_LCTRL: return VK_LCONTROL;
-  case SDLK_RCTRL: return VK_RCONTROL;
-  case SDLK_LALT: return VK_LMENU;
-  case SDLK_RALT: return VK_RMENU;
-  case SDLK_CAPSLOCK: return VK_CAPITAL;
-  case SDLK_LEFT: return VK_LEFT;
-  case SDLK_RIGHT: return VK_RIGHT;
-  case SDLK_UP: return VK_UP;
-  case SDLK_DOWN: return VK_DOWN;
-  case SDLK_HOME: return VK_HOME;
-  case SDLK_END: return VK_END;
-  case SDLK_PAGEUP: return VK_PRIOR;
-  case SDLK_PAGEDOWN: return VK_NEXT;
-  case SDLK_INSERT: return VK_INSERT;
-  case SDLK_DELETE: return VK_DELETE;
-  case SDLK_KP_0: return VK_NUMPAD0;
-  case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-  case SDLK_KP_PLUS: return VK_ADD;
-  case SDLK_KP_MINUS: return VK_SUBTRACT;
-  case SDLK_KP_PERIOD: return VK_DECIMAL;
-  case SDLK_KP_DIVIDE: return VK_DIVIDE;
-  case SDLK_SEMICOLON: return VK_OEM_1;
-  case SDLK_EQUALS: return VK_OEM_PLUS;
-  case SDLK_COMMA: return VK_OEM_COMMA;
-  case SDLK_MINUS: return VK_OEM_MINUS;
-  case SDLK_PERIOD: return VK_OEM_PERIOD;
-  case SDLK_SLASH: return VK_OEM_2;
-  case SDLK_BACKQUOTE: return VK_OEM_3;
-  case SDLK_LEFTBRACKET: return VK_OEM_4;
-  case SDLK_BACKSLASH: return VK_OEM_5;
-  case SDLK_RIGHTBRACKET: return VK_OEM_6;
-  case SDLK_QUOTE: return VK_OEM_7;
-  case SDLK_PAUSE: return VK_PAUSE;
-  case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-  case SDLK_APPLICATION: return VK_APPS;
-  default: return 0;
+  case SDLK_KP_ENTER:
+    return VK_RETURN;
+  case SDLK_ESCAPE:
+    return VK_ESCAPE;
+  case SDLK_BACKSPACE:
+    return VK_BACK;
+  case SDLK_TAB:
+    return VK_TAB;
+  case SDLK_SPACE:
+    return VK_SPACE;
+  case SDLK_LSHIFT:
+    return VK_LSHIFT;
+  case SDLK_RSHIFT:
+    return VK_RSHIFT;
+  case SDLK_LCTRL:
+    return VK_LCONTROL;
+  case SDLK_RCTRL:
+    return VK_RCONTROL;
+  case SDLK_LALT:
+    return VK_LMENU;
+  case SDLK_RALT:
+    return VK_RMENU;
+  case SDLK_CAPSLOCK:
+    return VK_CAPITAL;
+  case SDLK_LEFT:
+    return VK_LEFT;
+  case SDLK_RIGHT:
+    return VK_RIGHT;
+  case SDLK_UP:
+    return VK_UP;
+  case SDLK_DOWN:
+    return VK_DOWN;
+  case SDLK_HOME:
+    return VK_HOME;
+  case SDLK_END:
+    return VK_END;
+  case SDLK_PAGEUP:
+    return VK_PRIOR;
+  case SDLK_PAGEDOWN:
+    return VK_NEXT;
+  case SDLK_INSERT:
+    return VK_INSERT;
+  case SDLK_DELETE:
+    return VK_DELETE;
+  case SDLK_KP_0:
+    return VK_NUMPAD0;
+  case SDLK_KP_MULTIPLY:
+    return VK_MULTIPLY;
+  case SDLK_KP_PLUS:
+    return VK_ADD;
+  case SDLK_KP_MINUS:
+    return VK_SUBTRACT;
+  case SDLK_KP_PERIOD:
+    return VK_DECIMAL;
+  case SDLK_KP_DIVIDE:
+    return VK_DIVIDE;
+  case SDLK_SEMICOLON:
+    return VK_OEM_1;
+  case SDLK_EQUALS:
+    return VK_OEM_PLUS;
+  case SDLK_COMMA:
+    return VK_OEM_COMMA;
+  case SDLK_MINUS:
+    return VK_OEM_MINUS;
+  case SDLK_PERIOD:
+    return VK_OEM_PERIOD;
+  case SDLK_SLASH:
+    return VK_OEM_2;
+  case SDLK_BACKQUOTE:
+    return VK_OEM_3;
+  case SDLK_LEFTBRACKET:
+    return VK_OEM_4;
+  case SDLK_BACKSLASH:
+    return VK_OEM_5;
+  case SDLK_RIGHTBRACKET:
+    return VK_OEM_6;
+  case SDLK_QUOTE:
+    return VK_OEM_7;
+  case SDLK_PAUSE:
+    return VK_PAUSE;
+  case SDLK_NUMLOCKCLEAR:
+    return VK_NUMLOCK;
+  case SDLK_APPLICATION:
+    return VK_APPS;
+  default:
+    return 0;
   }
 }
 

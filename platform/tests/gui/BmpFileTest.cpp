@@ -9,13 +9,28 @@
 #include <random>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+std::filesystem::path TempDir()
+{
+  return std::filesystem::temp_directory_path() / ("velmora-bmp-" + std::to_string(::getpid()));
+}
+
+// The files the tests write go when the test program ends.
+struct TempDirCleanup {
+  ~TempDirCleanup()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(TempDir(), ignored);
+  }
+} cleanup;
 
 std::filesystem::path TempFile(const std::string& name)
 {
-  auto dir = std::filesystem::temp_directory_path() / ("velmora-bmp-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir / name;
+  std::filesystem::create_directories(TempDir());
+  return TempDir() / name;
 }
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p)

@@ -505,6 +505,12 @@ TEST(GdiDraw, ExtremeCoordinatesAreClippedSafely)
   MoveToEx(c.dc, lo, 3, nullptr);
   LineTo(c.dc, hi, 3);
   EXPECT_EQ(kBlack, c.At(4, 3));
+  c.Fill(kWhite);
+  MoveToEx(c.dc, -100000000, -100000000, nullptr); // a long diagonal keeps its pixels
+  LineTo(c.dc, 100000000, 100000000);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(kBlack, c.At(i, i)) << c.Picture(kBlack);
+  EXPECT_EQ(kWhite, c.At(1, 0));
   Ellipse(c.dc, lo, lo, hi, hi);
   const POINT far[] = {{lo, lo}, {hi, 0}, {0, hi}};
   Polygon(c.dc, far, 3);

@@ -37,8 +37,8 @@ TEST_F(InputTest, ClickActivatesAndFocusesInOrder)
   InjectClick(400, 100);
   Pump();
   // Activation and focus come with the press, before the button message is dispatched.
-  const auto trace =
-      Trace({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  const auto trace = Trace({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS,
+                            WM_LBUTTONDOWN, WM_LBUTTONUP});
   const std::vector<std::pair<HWND, UINT>> expected{
       {b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE},    {b, WM_NCACTIVATE}, {b, WM_ACTIVATE},
       {a, WM_KILLFOCUS},     {b, WM_SETFOCUS},   {b, WM_LBUTTONDOWN}, {b, WM_LBUTTONUP}};
@@ -64,11 +64,12 @@ TEST_F(InputTest, ClickActivatesAndFocusesInOrder)
 TEST_F(InputTest, MouseActivateResultCanEatTheClick)
 {
   HWND a = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
-  HWND b = Make(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100}, nullptr, 0, [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == WM_MOUSEACTIVATE)
-      return MA_NOACTIVATEANDEAT;
-    return std::nullopt;
-  });
+  HWND b = Make(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100}, nullptr, 0,
+                [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                  if (msg == WM_MOUSEACTIVATE)
+                    return MA_NOACTIVATEANDEAT;
+                  return std::nullopt;
+                });
   SetActiveWindow(a);
   Pump();
   ClearLog();
@@ -103,13 +104,14 @@ TEST_F(InputTest, ChildFocusOrderOnClicks)
 
 TEST_F(InputTest, CaptureKeepsTheDragOutsideTheWindow)
 {
-  HWND w = Make(WS_POPUP | WS_VISIBLE, {100, 100, 200, 200}, nullptr, 0, [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == WM_LBUTTONDOWN)
-      SetCapture(h);
-    if (msg == WM_LBUTTONUP)
-      ReleaseCapture();
-    return std::nullopt;
-  });
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {100, 100, 200, 200}, nullptr, 0,
+                [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                  if (msg == WM_LBUTTONDOWN)
+                    SetCapture(h);
+                  if (msg == WM_LBUTTONUP)
+                    ReleaseCapture();
+                  return std::nullopt;
+                });
   HWND other = Make(WS_POPUP | WS_VISIBLE, {300, 300, 400, 400});
   Pump();
   InjectMouse(150, 150, MouseEvent::LeftDown);
@@ -141,17 +143,19 @@ TEST_F(InputTest, RoutingSkipsHiddenDisabledAndTransparentWindows)
   HWND hidden = Make(WS_CHILD, {0, 0, 100, 100}, top);
   HWND disabled = Make(WS_CHILD | WS_VISIBLE | WS_DISABLED, {100, 0, 200, 100}, top);
   HWND transparent = Make(WS_CHILD | WS_VISIBLE, {200, 0, 300, 100}, top, WS_EX_TRANSPARENT);
-  HWND passThrough = Make(WS_CHILD | WS_VISIBLE, {300, 0, 400, 100}, top, 0, [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == WM_NCHITTEST)
-      return HTTRANSPARENT;
-    return std::nullopt;
-  });
+  HWND passThrough = Make(WS_CHILD | WS_VISIBLE, {300, 0, 400, 100}, top, 0,
+                          [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                            if (msg == WM_NCHITTEST)
+                              return HTTRANSPARENT;
+                            return std::nullopt;
+                          });
   Pump();
   struct Case {
     int x;
     HWND skipped;
   };
-  for (const Case& c : {Case{50, hidden}, Case{150, disabled}, Case{250, transparent}, Case{350, passThrough}}) {
+  for (const Case& c :
+       {Case{50, hidden}, Case{150, disabled}, Case{250, transparent}, Case{350, passThrough}}) {
     ClearLog();
     InjectClick(c.x, 50);
     Pump();
@@ -246,11 +250,12 @@ TEST_F(InputTest, KeyMessagesCarryStateBitsAndTranslateToCharacters)
 
 TEST_F(InputTest, KeyStateFollowsRetrievedMessages)
 {
-  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0, [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == WM_LBUTTONDOWN)
-      return GetKeyState(VK_CONTROL) < 0 ? 1 : 0;
-    return std::nullopt;
-  });
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0,
+                [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                  if (msg == WM_LBUTTONDOWN)
+                    return GetKeyState(VK_CONTROL) < 0 ? 1 : 0;
+                  return std::nullopt;
+                });
   SetFocus(w);
   Pump();
   ClearLog();
@@ -361,7 +366,7 @@ TEST_F(InputTest, WheelGoesToFocusAndBubblesToParents)
   ASSERT_TRUE(atChild);
   EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(atChild->wParam), -WHEEL_DELTA);
   EXPECT_EQ(GET_X_LPARAM(atChild->lParam), 150); // screen coordinates
-  EXPECT_TRUE(Last(top, WM_MOUSEWHEEL)); // DefWindowProc passes it up
+  EXPECT_TRUE(Last(top, WM_MOUSEWHEEL));         // DefWindowProc passes it up
 }
 
 TEST_F(InputTest, SendInputAndMouseEventUseTheSamePath)
@@ -371,7 +376,7 @@ TEST_F(InputTest, SendInputAndMouseEventUseTheSamePath)
   ClearLog();
   INPUT in[3]{};
   in[0].type = INPUT_MOUSE;
-  in[0].mi.dx = 65536 / 8; // x = screen width / 8 = 100
+  in[0].mi.dx = 65536 / 8;                 // x = screen width / 8 = 100
   in[0].mi.dy = (100 * 65536 + 599) / 600; // y = 100 on a 600-pixel screen
   in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
   in[1].type = INPUT_MOUSE;
@@ -408,4 +413,89 @@ TEST_F(InputTest, DisabledOwnerBringsItsEnabledPopupUp)
   EXPECT_TRUE(Seq(owner, {WM_LBUTTONDOWN}).empty());
   EXPECT_EQ(GetActiveWindow(), popup);
   EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(InputTest, BorderDragKeepsTheSizeLimitsTheWindowGives)
+{
+  HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 400, 300}, nullptr, 0,
+                [](HWND, UINT msg, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+                  if (msg != WM_GETMINMAXINFO)
+                    return std::nullopt;
+                  auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+                  mmi->ptMinTrackSize = POINT{250, 150};
+                  mmi->ptMaxTrackSize = POINT{320, 400};
+                  return 0;
+                });
+  Pump();
+  const int edge = 400 - 2, midY = 200;
+  ASSERT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(edge, midY)), HTRIGHT);
+  InjectMouse(edge, midY, MouseEvent::LeftDown);
+  InjectMouse(edge - 200, midY, MouseEvent::Move); // narrower than allowed
+  Pump();
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 250);
+  InjectMouse(edge + 200, midY, MouseEvent::Move); // wider than allowed
+  InjectMouse(edge + 200, midY, MouseEvent::LeftUp);
+  Pump();
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 320);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(Seq(w, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+            (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+}
+
+TEST_F(InputTest, HoverComesOnceAfterThePointerRests)
+{
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  Make(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  InjectMouse(40, 30);
+  Pump();
+  ClearLog();
+  TRACKMOUSEEVENT t{sizeof t, TME_HOVER, w, 40};
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  InjectMouse(41, 30); // within the hover rectangle: the wait goes on
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (Seq(w, {WM_MOUSEHOVER}).empty() && std::chrono::steady_clock::now() < until) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  auto hover = Last(w, WM_MOUSEHOVER);
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(GET_X_LPARAM(hover->lParam), 40);
+  EXPECT_EQ(GET_Y_LPARAM(hover->lParam), 30);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  InjectMouse(60, 60);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  Pump();
+  EXPECT_EQ(Seq(w, {WM_MOUSEHOVER}).size(), 1u); // the tracking ended with the message
+  // Leaving the window before the time is up cancels it.
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  InjectMouse(250, 50);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  Pump();
+  EXPECT_EQ(Seq(w, {WM_MOUSEHOVER}).size(), 1u);
+}
+
+TEST_F(InputTest, DragDetectTellsADragFromAClick)
+{
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
+  Pump();
+  struct Case {
+    int toX;
+    bool drag;
+  };
+  for (const Case& c : {Case{60, true}, Case{51, false}}) {
+    platform::gui::ResetInputState(); // no double click of the two presses
+    InjectMouse(50, 50, MouseEvent::LeftDown);
+    InjectMouse(c.toX, 50, MouseEvent::Move);
+    InjectMouse(c.toX, 50, MouseEvent::LeftUp);
+    MSG m{};
+    while (PeekMessageW(&m, w, 0, 0, PM_REMOVE) && m.message != WM_LBUTTONDOWN)
+      DispatchMessageW(&m);
+    ASSERT_EQ(m.message, static_cast<UINT>(WM_LBUTTONDOWN)) << c.toX;
+    EXPECT_EQ(DragDetect(w, m.pt), c.drag ? TRUE : FALSE) << c.toX;
+    EXPECT_EQ(GetCapture(), nullptr);
+    Pump();
+  }
 }

@@ -25,7 +25,8 @@ public:
   {
     m_behaviour.handler = std::move(handler);
     m_thread = std::thread([this] {
-      m_hwnd = CreateWindowExW(0, kClass, L"worker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &m_behaviour);
+      m_hwnd = CreateWindowExW(0, kClass, L"worker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               &m_behaviour);
       m_ready = true;
       MSG m;
       while (GetMessageW(&m, nullptr, 0, 0) > 0)
@@ -132,13 +133,14 @@ TEST_F(MessageQueueTest, SendAcrossThreadsRunsOnOwnerAndReturnsResult)
 {
   std::atomic<DWORD> ranOn{0};
   std::atomic<bool> inSend{false};
-  HWND w = Make(WS_POPUP, {0, 0, 50, 50}, nullptr, 0, [&](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kPing)
-      return std::nullopt;
-    ranOn = GetCurrentThreadId();
-    inSend = InSendMessage() != FALSE;
-    return static_cast<LRESULT>(wp * 2);
-  });
+  HWND w = Make(WS_POPUP, {0, 0, 50, 50}, nullptr, 0,
+                [&](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+                  if (msg != kPing)
+                    return std::nullopt;
+                  ranOn = GetCurrentThreadId();
+                  inSend = InSendMessage() != FALSE;
+                  return static_cast<LRESULT>(wp * 2);
+                });
   Pump();
   std::atomic<LRESULT> result{0};
   std::thread worker([&] { result = SendMessageW(w, kPing, 21, 0); });
@@ -158,11 +160,12 @@ TEST_F(MessageQueueTest, MutualSendsDoNotDeadlock)
 {
   // The worker's window answers kPing by sending kPong back to the main window, while the
   // main thread is itself waiting inside SendMessage to the worker.
-  HWND mainWnd = Make(WS_POPUP, {0, 0, 50, 50}, nullptr, 0, [](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
-    if (msg == kPong)
-      return static_cast<LRESULT>(wp + 1);
-    return std::nullopt;
-  });
+  HWND mainWnd = Make(WS_POPUP, {0, 0, 50, 50}, nullptr, 0,
+                      [](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+                        if (msg == kPong)
+                          return static_cast<LRESULT>(wp + 1);
+                        return std::nullopt;
+                      });
   std::atomic<HWND> target{nullptr};
   target = mainWnd;
   LoopThread worker([&](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {

@@ -112,6 +112,10 @@ TEST_F(ResourceCompiler, ErrorsNameFileAndLine)
       {"1 DIALOG AUTO\nBEGIN\n  EDITTEXT 5, 0, 0, 10, 10\nEND\n", "test.rc:3:", "expected"},
       {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  EDITTEXT 70000, 0, 0, 10, 10\nEND\n", "test.rc:3:", "use DIALOGEX"},
       {"#include \"nowhere.h\"\n", "test.rc:1:", "cannot find include file 'nowhere.h'"},
+      {"1 DIALOG AUTO\nBEGIN\n  EDITTEXT 4\n  EDITTEXT 5 SAMEROW LABEL \"x\"\nEND\n",
+       "test.rc:4:", "LABEL is for a control that starts a row"},
+      {"1 ACCELERATORS\nBEGIN\n  \"^\xC3\xA9\", 5\nEND\n", "test.rc:3:", "must be followed by a letter"},
+      {"1 ACCELERATORS\nBEGIN\nEND\n", "test.rc:2:", "has no entries"},
   };
   for (const Case& c : cases) {
     const RunResult run = Compile(c.script);
@@ -195,4 +199,20 @@ TEST_F(ResourceCompiler, DamagedScriptsFailCleanly)
           << run.output;
     }
   }
+}
+
+TEST_F(ResourceCompiler, ScriptSavedAsUtf16IsRead)
+{
+  const std::u16string script =
+      u"\uFEFFSTRINGTABLE\r\nBEGIN\r\n  1 \"Gr\u00FC\u00DFe \U0001F600\"\r\nEND\r\n";
+  std::string bytes;
+  for (char16_t c : script) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  const RunResult run = Compile(bytes);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(Read("out.cpp").find("strings[1] = std::wstring(L\"Gr\\U000000FC\\U000000DFe \\U0001F600\", 7);"),
+            std::string::npos)
+      << Read("out.cpp");
 }

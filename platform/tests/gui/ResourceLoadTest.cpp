@@ -419,6 +419,12 @@ TEST(ResourceData, RawDataBlockAndNamedTypes)
   // 1 as a word, 0x0203L as a double word, "ab" as bytes, L"c" as UTF-16.
   EXPECT_EQ((std::vector<int>(data->data, data->data + data->size)),
             (std::vector<int>{1, 0, 3, 2, 0, 0, 'a', 'b', 'c', 0}));
+  // A tool bar: version 1, button size, count, then the ids (0 for a separator).
+  auto toolbar =
+      platform::gui::FindResourceBytes(nullptr, MAKEINTRESOURCE(IDR_MAIN_MENU), MAKEINTRESOURCE(241));
+  ASSERT_TRUE(toolbar);
+  EXPECT_EQ((std::vector<int>(toolbar->data, toolbar->data + toolbar->size)),
+            (std::vector<int>{1, 0, 16, 0, 15, 0, 3, 0, 0x01, 0xE1, 0, 0, 0x41, 0x9C}));
   EXPECT_EQ(AfxFindResourceHandle(L"BEEP", L"wave"), platform::ProgramModule());
   SetLastError(0);
   EXPECT_FALSE(platform::gui::FindResourceBytes(nullptr, L"BEEP", L"NOSUCHTYPE"));
@@ -447,4 +453,6 @@ TEST(ResourceVersion, VersionInfoFeedsTheEmbeddedRecord)
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"Velmora");
   ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\FileDescription", &value, &length));
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"GUI layer tests");
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\LegalCopyright", &value, &length));
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"\u00A9 site team");
 }

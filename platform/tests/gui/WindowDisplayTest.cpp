@@ -67,7 +67,7 @@ TEST(DisplaySize, ParsesWidthByHeight)
     int w, h;
   };
   const Case cases[] = {{"1280x800", true, 1280, 800}, {"640x480", true, 640, 480}, {"1280", false, 0, 0},
-                        {"0x600", false, 0, 0},        {"800x600x", false, 0, 0}, {"99999x10", false, 0, 0},
+                        {"0x600", false, 0, 0},        {"800x600x", false, 0, 0},   {"99999x10", false, 0, 0},
                         {"axb", false, 0, 0}};
   for (const Case& c : cases) {
     int w = 0, h = 0;
@@ -207,9 +207,12 @@ TEST(SdlKeys, MapToVirtualKeys)
     int vk;
   };
   // SDL key codes: printable keys are their characters; others carry bit 30.
-  const Case cases[] = {{'a', 'A'},          {'z', 'Z'},          {'0', '0'},         {'\r', VK_RETURN},
-                        {27, VK_ESCAPE},      {'\t', VK_TAB},      {' ', VK_SPACE},    {0x40000050, VK_LEFT},
-                        {0x4000003A, VK_F1},  {0x400000E1, VK_LSHIFT}, {';', VK_OEM_1}, {'/', VK_OEM_2},
+  const Case cases[] = {{'a', 'A'},          {'z', 'Z'},
+                        {'0', '0'},          {'\r', VK_RETURN},
+                        {27, VK_ESCAPE},     {'\t', VK_TAB},
+                        {' ', VK_SPACE},     {0x40000050, VK_LEFT},
+                        {0x4000003A, VK_F1}, {0x400000E1, VK_LSHIFT},
+                        {';', VK_OEM_1},     {'/', VK_OEM_2},
                         {0x12345, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(platform::gui::VirtualKeyOfSdlKey(c.sdl), c.vk) << std::hex << c.sdl;
@@ -219,6 +222,7 @@ TEST_F(WindowDisplayTest, NonClientHooksPaintAndHandleMenuAndScrollBars)
 {
   std::vector<std::pair<HWND, int>> painted; // -1 for the menu bar, else the scroll bar side
   std::vector<std::pair<HWND, int>> pressed;
+  const platform::gui::NonClientHooks saved = platform::gui::GetNonClientHooks();
   platform::gui::NonClientHooks hooks;
   hooks.paintMenuBar = [&](HWND h, HDC dc, const RECT&) {
     EXPECT_NE(dc, nullptr);
@@ -243,6 +247,6 @@ TEST_F(WindowDisplayTest, NonClientHooksPaintAndHandleMenuAndScrollBars)
   const RECT vbar = platform::gui::ScrollBarRect(w, SB_VERT);
   InjectClickAt(100 + menu.left + 5, 100 + menu.top + 3);
   InjectClickAt(100 + vbar.left + 3, 100 + vbar.top + 20);
-  platform::gui::SetNonClientHooks({});
+  platform::gui::SetNonClientHooks(saved);
   EXPECT_EQ(pressed, (std::vector<std::pair<HWND, int>>{{w, -1}, {w, SB_VERT}}));
 }

@@ -2,6 +2,7 @@
 // painting and composition.
 #include "WindowTestSupport.h"
 
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Region.h"
 
@@ -63,13 +64,15 @@ TEST_F(WindowTest, ClassRegistrationRules)
   WNDCLASSW back{};
   EXPECT_TRUE(GetClassInfoW(nullptr, L"velmoratestclassrules", &back)); // names are case-blind
   EXPECT_EQ(back.lpfnWndProc, &DefWindowProcW);
-  HWND w = CreateWindowExW(0, L"VELMORATESTCLASSRULES", L"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+  HWND w = CreateWindowExW(0, L"VELMORATESTCLASSRULES", L"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr,
+                           nullptr);
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(UnregisterClassW(L"VelmoraTestClassRules", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
   DestroyWindow(w);
   EXPECT_TRUE(UnregisterClassW(L"VelmoraTestClassRules", nullptr));
-  EXPECT_EQ(CreateWindowExW(0, L"VelmoraTestClassRules", L"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(CreateWindowExW(0, L"VelmoraTestClassRules", L"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr,
+                            nullptr),
             nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
@@ -90,13 +93,14 @@ TEST_F(WindowTest, CreationMessagesComeInOrder)
 TEST_F(WindowTest, CreateReturningMinusOneAborts)
 {
   HWND seen = nullptr;
-  HWND w = Make(WS_POPUP, {0, 0, 10, 10}, nullptr, 0, [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == WM_CREATE) {
-      seen = h;
-      return -1;
-    }
-    return std::nullopt;
-  });
+  HWND w = Make(WS_POPUP, {0, 0, 10, 10}, nullptr, 0,
+                [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                  if (msg == WM_CREATE) {
+                    seen = h;
+                    return -1;
+                  }
+                  return std::nullopt;
+                });
   EXPECT_EQ(w, nullptr);
   ASSERT_NE(seen, nullptr);
   EXPECT_FALSE(IsWindow(seen));
@@ -115,8 +119,8 @@ TEST_F(WindowTest, DestroyOrderParentsFirstThenChildrenFirst)
   ASSERT_TRUE(DestroyWindow(top));
   const auto trace = Trace({WM_DESTROY, WM_NCDESTROY});
   const std::vector<std::pair<HWND, UINT>> expected{
-      {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {top, WM_DESTROY},  {a, WM_DESTROY},     {a1, WM_DESTROY},
-      {b, WM_DESTROY},     {a1, WM_NCDESTROY},    {a, WM_NCDESTROY}, {b, WM_NCDESTROY},   {top, WM_NCDESTROY}};
+      {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {top, WM_DESTROY}, {a, WM_DESTROY},   {a1, WM_DESTROY},
+      {b, WM_DESTROY},     {a1, WM_NCDESTROY},    {a, WM_NCDESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY}};
   EXPECT_EQ(trace, expected);
   for (HWND h : {top, a, a1, b, owned})
     EXPECT_FALSE(IsWindow(h));
@@ -243,7 +247,11 @@ TEST_F(WindowTest, TreeQueries)
   EXPECT_EQ(GetDlgCtrlID(grand), 1002);
   std::vector<HWND> all;
   EnumChildWindows(
-      top, [](HWND h, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(h); return TRUE; },
+      top,
+      [](HWND h, LPARAM p) {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
       reinterpret_cast<LPARAM>(&all));
   EXPECT_EQ(all, (std::vector<HWND>{child, grand}));
   SetWindowTextW(top, L"Unique Velmora Caption");
@@ -280,7 +288,8 @@ TEST_F(WindowTest, WindowLongsSubclassingAndExtraBytes)
   const LONG style = GetWindowLongW(w, GWL_STYLE);
   ClearLog();
   SetWindowLongW(w, GWL_STYLE, style | static_cast<LONG>(WS_BORDER));
-  EXPECT_EQ(Seq(w, {WM_STYLECHANGING, WM_STYLECHANGED}), (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
+  EXPECT_EQ(Seq(w, {WM_STYLECHANGING, WM_STYLECHANGED}),
+            (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
   EXPECT_TRUE(GetWindowLongW(w, GWL_STYLE) & WS_BORDER);
 }
 
@@ -335,11 +344,13 @@ TEST_F(WindowTest, MoveAndSizeReportNewGeometry)
   EXPECT_EQ(r.right, 230);
   EXPECT_EQ(r.bottom, 190);
   // A handler of WM_WINDOWPOSCHANGING can change the outcome.
-  HWND clamp = Make(WS_POPUP, {0, 0, 100, 100}, nullptr, 0, [](HWND, UINT msg, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
-    if (msg == WM_WINDOWPOSCHANGING)
-      reinterpret_cast<WINDOWPOS*>(lp)->cx = std::min(reinterpret_cast<WINDOWPOS*>(lp)->cx, 120);
-    return std::nullopt;
-  });
+  HWND clamp = Make(WS_POPUP, {0, 0, 100, 100}, nullptr, 0,
+                    [](HWND, UINT msg, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+                      if (msg == WM_WINDOWPOSCHANGING)
+                        reinterpret_cast<WINDOWPOS*>(lp)->cx =
+                            std::min(reinterpret_cast<WINDOWPOS*>(lp)->cx, 120);
+                      return std::nullopt;
+                    });
   SetWindowPos(clamp, nullptr, 0, 0, 500, 80, SWP_NOMOVE | SWP_NOZORDER);
   GetWindowRect(clamp, &r);
   EXPECT_EQ(r.right - r.left, 120);
@@ -396,29 +407,31 @@ TEST_F(WindowTest, PaintIsClippedToTheUpdateRegion)
 TEST_F(WindowTest, EraseUsesTheClassBrushAndReportsIt)
 {
   bool fErase = true;
-  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 60, 60}, nullptr, 0, [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != WM_PAINT)
-      return std::nullopt;
-    PAINTSTRUCT ps;
-    BeginPaint(h, &ps);
-    fErase = ps.fErase;
-    EndPaint(h, &ps);
-    return 0;
-  });
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 60, 60}, nullptr, 0,
+                [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                  if (msg != WM_PAINT)
+                    return std::nullopt;
+                  PAINTSTRUCT ps;
+                  BeginPaint(h, &ps);
+                  fErase = ps.fErase;
+                  EndPaint(h, &ps);
+                  return 0;
+                });
   Pump();
   EXPECT_FALSE(fErase); // erased by DefWindowProc with the class brush
   EXPECT_EQ(BufferPixel(w, 30, 30), Rgb(GetSysColor(COLOR_WINDOW)));
-  HWND plain = Make(WS_POPUP | WS_VISIBLE, {100, 0, 160, 60}, nullptr, 0,
-                    [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-                      if (msg != WM_PAINT)
-                        return std::nullopt;
-                      PAINTSTRUCT ps;
-                      BeginPaint(h, &ps);
-                      fErase = ps.fErase;
-                      EndPaint(h, &ps);
-                      return 0;
-                    },
-                    kPlainClass);
+  HWND plain = Make(
+      WS_POPUP | WS_VISIBLE, {100, 0, 160, 60}, nullptr, 0,
+      [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg != WM_PAINT)
+          return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        fErase = ps.fErase;
+        EndPaint(h, &ps);
+        return 0;
+      },
+      kPlainClass);
   ASSERT_NE(plain, nullptr);
   Pump();
   EXPECT_TRUE(fErase); // no brush: the window must erase itself
@@ -426,7 +439,8 @@ TEST_F(WindowTest, EraseUsesTheClassBrushAndReportsIt)
 
 TEST_F(WindowTest, ChildrenDrawIntoTheirTopLevelAndScreenComposesInZOrder)
 {
-  HWND back = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {100, 100, 300, 300}, nullptr, 0, FillWith(RGB(255, 0, 0)));
+  HWND back = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {100, 100, 300, 300}, nullptr, 0,
+                   FillWith(RGB(255, 0, 0)));
   HWND child = Make(WS_CHILD | WS_VISIBLE, {50, 50, 100, 100}, back, 0, FillWith(RGB(0, 0, 255)));
   HWND front = Make(WS_POPUP | WS_VISIBLE, {250, 250, 350, 350}, nullptr, 0, FillWith(RGB(0, 255, 0)));
   ASSERT_NE(child, nullptr);
@@ -465,7 +479,8 @@ TEST_F(WindowTest, WindowRegionClipsDrawingAndComposition)
 TEST_F(WindowTest, LayeredAlphaBlendsOnTheScreen)
 {
   Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0, FillWith(RGB(0, 0, 0)));
-  HWND glass = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, WS_EX_LAYERED, FillWith(RGB(255, 255, 255)));
+  HWND glass =
+      Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, WS_EX_LAYERED, FillWith(RGB(255, 255, 255)));
   EXPECT_TRUE(SetLayeredWindowAttributes(glass, 0, 128, LWA_ALPHA));
   Pump();
   const std::uint32_t p = ScreenPixel(50, 50);
@@ -547,4 +562,38 @@ TEST_F(WindowTest, CbtHookSeesAndCanRefuseCreationAndDestruction)
   EXPECT_TRUE(UnhookWindowsHookEx(g_hook));
   EXPECT_FALSE(UnhookWindowsHookEx(g_hook));
   EXPECT_EQ(SetWindowsHookExW(2 /* a keyboard hook */, CbtProc, nullptr, 0), nullptr);
+}
+
+TEST_F(WindowTest, UpdateRegionsAndPrintWindow)
+{
+  HWND w = Make(WS_POPUP | WS_BORDER | WS_VISIBLE, {0, 0, 102, 102}, nullptr, 0, FillWith(RGB(0, 0, 200)));
+  Pump();
+  HRGN part = CreateRectRgn(0, 0, 30, 30);
+  HRGN other = CreateRectRgn(60, 60, 70, 70);
+  CombineRgn(part, part, other, RGN_OR);
+  InvalidateRgn(w, part, FALSE);
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(w, update, FALSE), COMPLEXREGION);
+  EXPECT_TRUE(EqualRgn(update, part));
+  ValidateRgn(w, other);
+  EXPECT_EQ(GetUpdateRgn(w, update, FALSE), SIMPLEREGION);
+  ValidateRect(w, nullptr);
+  EXPECT_EQ(GetUpdateRgn(w, update, FALSE), NULLREGION);
+  DeleteObject(part);
+  DeleteObject(other);
+  DeleteObject(update);
+  // PrintWindow copies the window with its frame into another DC.
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 102, 102);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  ASSERT_TRUE(PrintWindow(w, mem, 0));
+  EXPECT_EQ(GetPixel(mem, 50, 50), RGB(0, 0, 200));
+  EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_WINDOWFRAME)); // the border
+  ASSERT_TRUE(PrintWindow(w, mem, PW_CLIENTONLY));
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(0, 0, 200));
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
 }

@@ -43,8 +43,8 @@ public:
     wc.lpszClassName = L"VelmoraBenchConsumer";
     RegisterClassW(&wc);
     m_thread = std::thread([this] {
-      m_hwnd = CreateWindowExW(0, L"VelmoraBenchConsumer", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                               nullptr);
+      m_hwnd = CreateWindowExW(0, L"VelmoraBenchConsumer", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               nullptr, nullptr);
       m_ready = true;
       MSG m;
       while (GetMessageW(&m, nullptr, 0, 0) > 0)

@@ -1,0 +1,112 @@
+// The "SysHeader32" class as a list view uses it: the column titles as buttons; a click
+// reports the column to the list view.
+#include "platform/gui/ListViewInternal.h"
+
+#include <vector>
+
+namespace platform::gui::ctl {
+namespace {
+
+class Header : public Control {
+public:
+  explicit Header(HWND hwnd) : Control(hwnd) {}
+
+  LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override
+  {
+    switch (msg) {
+    case HDM_GETITEMCOUNT: return static_cast<LRESULT>(Columns().size());
+    case HDM_GETITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      int i = static_cast<int>(wParam);
+      if (!r || i < 0 || i >= static_cast<int>(Columns().size()))
+        return FALSE;
+      *r = ItemRect(i);
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+      m_pressed = ItemAt(PointOf(lParam));
+      if (m_pressed >= 0) {
+        SetCapture(Hwnd());
+        Redraw();
+      }
+      return 0;
+    case WM_LBUTTONUP: {
+      int was = m_pressed;
+      m_pressed = -1;
+      if (GetCapture() == Hwnd())
+        ReleaseCapture();
+      Redraw();
+      if (was >= 0 && ItemAt(PointOf(lParam)) == was && (Style() & HDS_BUTTONS))
+        SendMessageW(Parent(), kHeaderColumnClick, static_cast<WPARAM>(was), 0);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      m_pressed = -1;
+      Redraw();
+      return 0;
+    default: return Control::Proc(msg, wParam, lParam);
+    }
+  }
+
+  void Paint(HDC dc) override
+  {
+    RECT rc;
+    GetClientRect(Hwnd(), &rc);
+    FillSolid(dc, rc, GetSysColor(COLOR_BTNFACE));
+    const std::vector<ListColumn>& cols = Columns();
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+      RECT r = ItemRect(i);
+      RECT e = r;
+      DrawEdge(dc, &e, i == m_pressed ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT);
+      RECT t{r.left + 5, r.top, r.right - 5, r.bottom};
+      if (i == m_pressed)
+        OffsetRect(&t, 1, 1);
+      int fmt = cols[static_cast<size_t>(i)].fmt & LVCFMT_JUSTIFYMASK;
+      UINT align = fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+      DrawLabel(dc, Font(), cols[static_cast<size_t>(i)].text, t,
+                align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, !Enabled(),
+                GetSysColor(COLOR_BTNTEXT));
+    }
+    int right = cols.empty() ? 0 : ItemRect(static_cast<int>(cols.size()) - 1).right;
+    if (right < rc.right) {
+      RECT rest{right, 0, rc.right, rc.bottom};
+      DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT);
+    }
+  }
+
+private:
+  const std::vector<ListColumn>& Columns() const
+  {
+    static const std::vector<ListColumn> none;
+    auto* cols = reinterpret_cast<const std::vector<ListColumn>*>(SendMessageW(Parent(), kHeaderGetColumns, 0, 0));
+    return cols ? *cols : none;
+  }
+  RECT ItemRect(int i) const
+  {
+    RECT rc;
+    GetClientRect(Hwnd(), &rc);
+    int x = 0;
+    const std::vector<ListColumn>& cols = Columns();
+    for (int c = 0; c < i; ++c)
+      x += cols[static_cast<size_t>(c)].width;
+    return RECT{x, 0, x + cols[static_cast<size_t>(i)].width, rc.bottom};
+  }
+  int ItemAt(POINT p) const
+  {
+    for (int i = 0; i < static_cast<int>(Columns().size()); ++i)
+      if (Contains(ItemRect(i), p))
+        return i;
+    return -1;
+  }
+
+  int m_pressed = -1;
+};
+
+} // namespace
+
+void RegisterHeaderClass()
+{
+  RegisterControlClass(WC_HEADERW, &ControlProc<Header>, CS_DBLCLKS);
+}
+
+} // namespace platform::gui::ctl

@@ -1,0 +1,333 @@
+// The list view in report view: items and columns, selection by clicks and keys with their
+// LVN_ITEMCHANGED states, virtual lists, custom drawing, label editing and hit tests.
+#include "ControlTestSupport.h"
+
+using namespace ctltest;
+
+namespace {
+
+class ControlListView : public ControlFixture {
+protected:
+  HWND MakeList(DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS, int rows = 5, int id = 30)
+  {
+    HWND lv = Make(WC_LISTVIEWW, L"", style | WS_BORDER | WS_TABSTOP, RECT{10, 10, 410, 260}, id);
+    const wchar_t* titles[] = {L"Point", L"Easting", L"Northing"};
+    for (int c = 0; c < 3; ++c) {
+      LVCOLUMNW col{};
+      col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+      col.pszText = const_cast<LPWSTR>(titles[c]);
+      col.cx = 110;
+      col.fmt = c == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;
+      SendMessageW(lv, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+    }
+    if (!(style & LVS_OWNERDATA)) {
+      for (int i = 0; i < rows; ++i) {
+        std::wstring name = L"P" + std::to_wstring(i + 1);
+        LVITEMW it{};
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.iItem = i;
+        it.pszText = name.data();
+        it.lParam = 100 + i;
+        SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        std::wstring e = std::to_wstring(1000 + i);
+        it.mask = LVIF_TEXT;
+        it.iSubItem = 1;
+        it.pszText = e.data();
+        SendMessageW(lv, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+      }
+    }
+    Pump();
+    ClearNotes();
+    return lv;
+  }
+  static POINT CellPoint(HWND lv, int item, int sub)
+  {
+    RECT r{LVIR_BOUNDS, sub, 0, 0};
+    std::swap(r.left, r.top);
+    r.top = sub;
+    r.left = LVIR_LABEL;
+    SendMessageW(lv, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+    return POINT{r.left + 10, (r.top + r.bottom) / 2};
+  }
+  static UINT StateOf(HWND lv, int i)
+  {
+    return static_cast<UINT>(SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED | LVIS_FOCUSED));
+  }
+  static std::wstring Text(HWND lv, int item, int sub)
+  {
+    wchar_t buffer[64] = {};
+    LVITEMW it{};
+    it.iSubItem = sub;
+    it.pszText = buffer;
+    it.cchTextMax = 64;
+    SendMessageW(lv, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
+    return buffer;
+  }
+};
+
+TEST_F(ControlListView, ItemsColumnsAndText)
+{
+  HWND lv = MakeList();
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 5);
+  EXPECT_EQ(Text(lv, 2, 0), L"P3");
+  EXPECT_EQ(Text(lv, 2, 1), L"1002");
+  EXPECT_EQ(Text(lv, 2, 2), L"");
+  EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 1, 0), 110);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3);
+  LVFINDINFOW find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = 103;
+  EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 3);
+  SendMessageW(lv, LVM_DELETEITEM, 0, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+  EXPECT_EQ(Notes(30, static_cast<int>(LVN_DELETEITEM)).size(), 1u);
+}
+
+TEST_F(ControlListView, ClickChangesSelectionWithOldAndNewStates)
+{
+  HWND lv = MakeList();
+  POINT p = CellPoint(lv, 1, 0);
+  Click(lv, p.x, p.y);
+  EXPECT_EQ(StateOf(lv, 1), LVIS_SELECTED | LVIS_FOCUSED);
+  std::vector<Note> changed = Notes(30, static_cast<int>(LVN_ITEMCHANGED));
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].item, 1);
+  EXPECT_EQ(changed[0].oldState, 0u);
+  EXPECT_EQ(changed[0].newState, LVIS_SELECTED | LVIS_FOCUSED);
+  std::vector<Note> clicks = Notes(30, static_cast<int>(NM_CLICK));
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].item, 1);
+
+  ClearNotes();
+  p = CellPoint(lv, 3, 2);
+  Click(lv, p.x, p.y);
+  changed = Notes(30, static_cast<int>(LVN_ITEMCHANGED));
+  ASSERT_GE(changed.size(), 2u);
+  EXPECT_EQ(changed.front().item, 1);
+  EXPECT_TRUE(changed.front().oldState & LVIS_SELECTED);
+  EXPECT_FALSE(changed.front().newState & LVIS_SELECTED);
+  EXPECT_EQ(changed.back().item, 3);
+  EXPECT_EQ(changed.back().newState, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(StateOf(lv, 1), 0u);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTIONMARK, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+}
+
+TEST_F(ControlListView, KeysMoveTheSelectionAndShiftExtendsIt)
+{
+  HWND lv = MakeList();
+  SetFocus(lv);
+  Pump();
+  Key(VK_DOWN);
+  EXPECT_EQ(StateOf(lv, 0), LVIS_SELECTED | LVIS_FOCUSED) << "the first key selects the first item";
+  Key(VK_DOWN);
+  EXPECT_EQ(StateOf(lv, 1), LVIS_SELECTED | LVIS_FOCUSED);
+  Chord(VK_SHIFT, VK_DOWN);
+  Chord(VK_SHIFT, VK_DOWN);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+  EXPECT_EQ(Notes(30, static_cast<int>(LVN_KEYDOWN)).size(), 6u) << "Shift is a key too";
+  Key(VK_HOME);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(StateOf(lv, 0), LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+TEST_F(ControlListView, SingleSelectionKeepsOneItem)
+{
+  HWND lv = MakeList(LVS_REPORT | LVS_SINGLESEL);
+  LVITEMW it{};
+  it.stateMask = LVIS_SELECTED;
+  it.state = LVIS_SELECTED;
+  SendMessageW(lv, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&it));
+  SendMessageW(lv, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&it));
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  EXPECT_EQ(Notes(30, static_cast<int>(LVN_ITEMCHANGED)).size(), 3u) << "program changes are notified too";
+}
+
+TEST_F(ControlListView, ItemChangingCanVetoTheChange)
+{
+  HWND lv = MakeList();
+  State().hook = [](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == LVN_ITEMCHANGING &&
+        reinterpret_cast<NMLISTVIEW*>(l)->iItem == 2)
+      return TRUE;
+    return std::nullopt;
+  };
+  POINT p = CellPoint(lv, 2, 0);
+  Click(lv, p.x, p.y);
+  EXPECT_EQ(StateOf(lv, 2), 0u);
+  State().hook = nullptr;
+}
+
+TEST_F(ControlListView, ColumnClickAndDoubleClick)
+{
+  HWND lv = MakeList();
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  RECT r{};
+  SendMessageW(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  Click(header, r.left + 20, 5);
+  std::vector<Note> cc = Notes(30, static_cast<int>(LVN_COLUMNCLICK));
+  ASSERT_EQ(cc.size(), 1u);
+  EXPECT_EQ(cc[0].value, 1);
+  EXPECT_EQ(cc[0].item, -1);
+  POINT p = CellPoint(lv, 4, 1);
+  Click(lv, p.x, p.y);
+  Click(lv, p.x, p.y);
+  std::vector<Note> dbl = Notes(30, static_cast<int>(NM_DBLCLK));
+  ASSERT_EQ(dbl.size(), 1u);
+  EXPECT_EQ(dbl[0].item, 4);
+  EXPECT_EQ(dbl[0].value, 1);
+}
+
+TEST_F(ControlListView, SubItemHitTest)
+{
+  HWND lv = MakeList();
+  struct Case {
+    int item;
+    int sub;
+  };
+  const Case cases[] = {{0, 0}, {2, 1}, {4, 2}};
+  for (const Case& c : cases) {
+    LVHITTESTINFO info{};
+    info.pt = CellPoint(lv, c.item, c.sub);
+    EXPECT_EQ(SendMessageW(lv, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&info)), c.item);
+    EXPECT_EQ(info.iItem, c.item);
+    EXPECT_EQ(info.iSubItem, c.sub);
+  }
+  LVHITTESTINFO below{};
+  below.pt = POINT{20, 240};
+  EXPECT_EQ(SendMessageW(lv, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&below)), -1);
+}
+
+TEST_F(ControlListView, VirtualListAsksForTextAndReportsStates)
+{
+  std::vector<int> asked;
+  State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    auto* h = reinterpret_cast<NMHDR*>(l);
+    if (msg == WM_NOTIFY && h->code == LVN_GETDISPINFOW) {
+      auto* di = reinterpret_cast<NMLVDISPINFOW*>(l);
+      asked.push_back(di->item.iItem);
+      if (di->item.mask & LVIF_TEXT)
+        swprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), L"row %d/%d", di->item.iItem, di->item.iSubItem);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  HWND lv = MakeList(LVS_REPORT | LVS_OWNERDATA);
+  SendMessageW(lv, LVM_SETITEMCOUNT, 1000, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 1000);
+  EXPECT_EQ(Text(lv, 999, 2), L"row 999/2");
+  asked.clear();
+  UpdateWindow(lv);
+  InvalidateRect(lv, nullptr, TRUE);
+  UpdateWindow(lv);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_LT(*std::max_element(asked.begin(), asked.end()), 30) << "only the rows in view are asked for";
+  POINT p = CellPoint(lv, 2, 0);
+  Click(lv, p.x, p.y);
+  EXPECT_EQ(StateOf(lv, 2), LVIS_SELECTED | LVIS_FOCUSED);
+  Key(VK_END);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 999);
+  EXPECT_GT(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 900);
+  State().hook = nullptr;
+}
+
+TEST_F(ControlListView, CustomDrawStagesAndColours)
+{
+  std::vector<DWORD> stages;
+  State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    auto* h = reinterpret_cast<NMHDR*>(l);
+    if (msg != WM_NOTIFY || h->code != NM_CUSTOMDRAW)
+      return std::nullopt;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(l);
+    stages.push_back(cd->nmcd.dwDrawStage);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+      return CDRF_NOTIFYITEMDRAW;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+      return cd->nmcd.dwItemSpec == 1 ? CDRF_NOTIFYSUBITEMDRAW : CDRF_DODEFAULT;
+    if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 2)
+      cd->clrTextBk = RGB(255, 0, 0);
+    return CDRF_DODEFAULT;
+  };
+  HWND lv = MakeList(LVS_REPORT, 3);
+  InvalidateRect(lv, nullptr, TRUE);
+  stages.clear();
+  UpdateWindow(lv);
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.front(), static_cast<DWORD>(CDDS_PREPAINT));
+  EXPECT_EQ(std::count(stages.begin(), stages.end(), static_cast<DWORD>(CDDS_ITEMPREPAINT)), 3);
+  EXPECT_EQ(std::count(stages.begin(), stages.end(), static_cast<DWORD>(CDDS_ITEMPREPAINT | CDDS_SUBITEM)), 3);
+  POINT p = CellPoint(lv, 1, 2);
+  HDC dc = GetDC(lv);
+  EXPECT_EQ(GetPixel(dc, p.x + 20, p.y), RGB(255, 0, 0));
+  p = CellPoint(lv, 0, 2);
+  EXPECT_NE(GetPixel(dc, p.x + 20, p.y), RGB(255, 0, 0));
+  ReleaseDC(lv, dc);
+  State().hook = nullptr;
+}
+
+TEST_F(ControlListView, LabelEditCommitsOnEnterAndCancelsOnEscape)
+{
+  bool accept = true;
+  std::vector<std::wstring> ended;
+  State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    auto* h = reinterpret_cast<NMHDR*>(l);
+    if (msg == WM_NOTIFY && h->code == LVN_ENDLABELEDITW) {
+      auto* di = reinterpret_cast<NMLVDISPINFOW*>(l);
+      ended.push_back(di->item.pszText ? di->item.pszText : L"<cancel>");
+      return accept ? TRUE : FALSE;
+    }
+    return std::nullopt;
+  };
+  HWND lv = MakeList(LVS_REPORT | LVS_EDITLABELS);
+  SetFocus(lv);
+  HWND edit = reinterpret_cast<HWND>(SendMessageW(lv, LVM_EDITLABELW, 1, 0));
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(GetFocus(), edit);
+  Type(L"Base");
+  Key(VK_RETURN);
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(Text(lv, 1, 0), L"Base");
+  EXPECT_EQ(Notes(30, static_cast<int>(LVN_BEGINLABELEDITW)).size(), 1u);
+
+  edit = reinterpret_cast<HWND>(SendMessageW(lv, LVM_EDITLABELW, 1, 0));
+  Type(L"Other");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Text(lv, 1, 0), L"Base");
+  accept = false;
+  edit = reinterpret_cast<HWND>(SendMessageW(lv, LVM_EDITLABELW, 1, 0));
+  Type(L"Refused");
+  Key(VK_RETURN);
+  EXPECT_EQ(Text(lv, 1, 0), L"Base") << "the parent refused the new text";
+  EXPECT_EQ(ended, (std::vector<std::wstring>{L"Base", L"<cancel>", L"Refused"}));
+  State().hook = nullptr;
+}
+
+TEST_F(ControlListView, CheckBoxesToggleByClickAndSpace)
+{
+  HWND lv = MakeList();
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
+               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  auto checked = [lv](int i) {
+    return (SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK) >> 12) == 2;
+  };
+  EXPECT_FALSE(checked(0));
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
+  LVHITTESTINFO hit{};
+  hit.pt = POINT{icon.left - 8, (icon.top + icon.bottom) / 2};
+  EXPECT_EQ(SendMessageW(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
+  EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_ONITEMSTATEICON)) << icon.left << "," << icon.top;
+  Click(lv, icon.left - 8, (icon.top + icon.bottom) / 2);
+  EXPECT_TRUE(checked(0));
+  SetFocus(lv);
+  Key(VK_DOWN);
+  Key(VK_SPACE);
+  EXPECT_TRUE(checked(1));
+  Key(VK_SPACE);
+  EXPECT_FALSE(checked(1));
+}
+
+} // namespace
