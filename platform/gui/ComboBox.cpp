@@ -82,7 +82,7 @@ std::wstring ComboBox::ItemText(int i) const
 void ComboBox::Create(const CREATESTRUCTW& cs)
 {
   m_droppedHeight = std::max(cs.cy - FieldHeight(), 0);
-  DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_COMBOBOX | LBS_NOTIFY;
+  DWORD listStyle = WS_POPUP | WS_BORDER | (cs.style & WS_VSCROLL) | LBS_COMBOBOX | LBS_NOTIFY;
   if (cs.style & CBS_OWNERDRAWFIXED)
     listStyle |= LBS_OWNERDRAWFIXED;
   if (cs.style & CBS_OWNERDRAWVARIABLE)
@@ -109,8 +109,12 @@ void ComboBox::Create(const CREATESTRUCTW& cs)
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), cs.hInstance, nullptr);
     SendMessageW(m_edit, kEditSetCombo, reinterpret_cast<WPARAM>(Hwnd()), 0);
   }
-  // The window is as high as the selection field; the height asked for is the list's.
-  SetWindowPos(Hwnd(), nullptr, 0, 0, cs.cx, FieldHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The window is as high as the selection field; the height asked for is the list's, and
+  // so are the scroll bar styles.
+  LONG style = GetWindowLongW(Hwnd(), GWL_STYLE);
+  SetWindowLongW(Hwnd(), GWL_STYLE, style & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
+  SetWindowPos(Hwnd(), nullptr, 0, 0, cs.cx, FieldHeight(),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void ComboBox::LayoutChildren()

@@ -290,6 +290,7 @@ void RegisterCommonControls()
   RegisterProgressClass();
   RegisterUpDownClass();
   RegisterTrackbarClass();
+  RegisterTreeViewClass();
 }
 
 namespace {

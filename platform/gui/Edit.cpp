@@ -188,6 +188,19 @@ void Edit::ScrollToCaret()
     m_scrollX = std::max(0, x - room / 4);
   if (!(Style() & ES_AUTOHSCROLL) && !Multi())
     m_scrollX = 0;
+  UpdateScroll();
+}
+
+// A multi-line edit's vertical scroll bar shows the lines and the first visible one.
+void Edit::UpdateScroll()
+{
+  if (!Multi() || !(Style() & WS_VSCROLL))
+    return;
+  RECT fr = FormatRect();
+  int visible = std::max(1, static_cast<int>((fr.bottom - fr.top) / LineHeight()));
+  SCROLLINFO si{sizeof(si), SIF_ALL | SIF_DISABLENOSCROLL, 0, static_cast<int>(m_lines.size()) - 1,
+                static_cast<UINT>(visible), m_firstLine, 0};
+  SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
 }
 
 void Edit::PlaceCaret()
@@ -681,6 +694,32 @@ LRESULT Edit::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   case WM_CAPTURECHANGED:
     m_dragging = false;
+    return 0;
+  case WM_VSCROLL: {
+    int lines = static_cast<int>(m_lines.size());
+    int first = m_firstLine;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: --first; break;
+    case SB_LINEDOWN: ++first; break;
+    case SB_PAGEUP: first -= 4; break;
+    case SB_PAGEDOWN: first += 4; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: first = HIWORD(wParam); break;
+    case SB_TOP: first = 0; break;
+    case SB_BOTTOM: first = lines; break;
+    default: return 0;
+    }
+    m_firstLine = std::clamp(first, 0, std::max(0, lines - 1));
+    UpdateScroll();
+    PlaceCaret();
+    Redraw();
+    return 0;
+  }
+  case WM_MOUSEWHEEL:
+    if (Multi()) {
+      int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      SendMessageW(Hwnd(), WM_VSCROLL, delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    }
     return 0;
   case WM_SETCURSOR:
     if (LOWORD(lParam) == HTCLIENT) {

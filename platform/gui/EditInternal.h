@@ -36,6 +36,7 @@ private:
   POINT PosOf(int index) const;
   int IndexAt(POINT p) const;
   void ScrollToCaret();
+  void UpdateScroll();
   void PlaceCaret();
   void Changed();
   void SetSelection(int anchor, int caret);

@@ -2,6 +2,7 @@
 #include "platform/gui/WindowInternal.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace platform::gui;
 
@@ -40,6 +41,19 @@ HWND NextActive(HWND going)
   return nullptr;
 }
 
+// The program becomes active or inactive as a whole: every top-level window hears of it.
+void NotifyActivateApp(bool active)
+{
+  std::vector<HWND> tops;
+  {
+    Lock lock(M());
+    tops = Win(Manager::Get().desktop)->children;
+  }
+  for (HWND h : tops)
+    if (IsWindow(h))
+      SendMessageW(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
 } // namespace
 
 namespace platform::gui {
@@ -67,6 +81,8 @@ void ActivateWindow(HWND hwnd, int how)
       if (Window* o = Win(w->owner))
         o->lastActivePopup = hwnd;
   }
+  if (!old && hwnd)
+    NotifyActivateApp(true);
   if (old && IsWindow(old)) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0),
@@ -75,6 +91,8 @@ void ActivateWindow(HWND hwnd, int how)
   if (!hwnd) {
     if (HWND f = GetFocus(); f && old && InSubtree(old, f))
       SetFocus(nullptr);
+    if (old)
+      NotifyActivateApp(false);
     return;
   }
   if (GetActiveWindow() != hwnd || !IsWindow(hwnd))

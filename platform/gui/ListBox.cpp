@@ -90,6 +90,26 @@ void ListBox::EnsureVisible(int i)
   else
     while (i >= m_top + VisibleCount() && m_top < i)
       ++m_top;
+  UpdateScroll();
+}
+
+// Keeps the vertical scroll bar (WS_VSCROLL) in step with the items and the top index.
+void ListBox::UpdateScroll()
+{
+  if (!(Style() & WS_VSCROLL) && !m_scrollShown)
+    return;
+  m_scrollShown = true;
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, std::max(0, Count() - 1), static_cast<UINT>(VisibleCount()), m_top, 0};
+  if (Style() & LBS_DISABLENOSCROLL)
+    si.fMask |= SIF_DISABLENOSCROLL;
+  SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
+}
+
+void ListBox::ScrollTo(int top)
+{
+  m_top = std::clamp(top, 0, std::max(0, Count() - VisibleCount()));
+  UpdateScroll();
+  Redraw();
 }
 
 void ListBox::MeasureItem(int i)
@@ -136,6 +156,7 @@ int ListBox::Insert(int index, LPARAM value)
     ++m_caret;
   if (Style() & LBS_OWNERDRAWVARIABLE)
     MeasureItem(index);
+  UpdateScroll();
   Redraw();
   return index;
 }
@@ -160,6 +181,7 @@ void ListBox::Delete(int index)
     m_caret = Count() - 1;
   if (m_top >= Count())
     m_top = std::max(0, Count() - 1);
+  UpdateScroll();
   Redraw();
 }
 
@@ -234,6 +256,19 @@ void ListBox::OnClick(POINT p, bool dbl)
   RECT rc;
   GetClientRect(Hwnd(), &rc);
   int i = Contains(rc, p) ? ItemAt(p) : -1;
+  if (m_combo && !Contains(rc, p) && (Style() & WS_VSCROLL)) {
+    // A press on the drop-down list's own scroll bar scrolls it and keeps it open.
+    RECT wr;
+    GetWindowRect(Hwnd(), &wr);
+    POINT s = p;
+    ClientToScreen(Hwnd(), &s);
+    if (PtInRect(&wr, s)) {
+      SendMessageW(Hwnd(), WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(static_cast<WORD>(s.x), static_cast<WORD>(s.y)));
+      if (GetCapture() != Hwnd())
+        SetCapture(Hwnd());
+      return;
+    }
+  }
   if (m_combo && !Contains(rc, p)) {
     SendMessageW(m_combo, kComboListCancel, 0, 0);
     return;
@@ -334,7 +369,7 @@ void ListBox::OnChar(wchar_t ch)
     Select(i, true);
 }
 
-void ListBox::DrawItem(HDC dc, int i, UINT action)
+void ListBox::DrawItem(HDC dc, int i, UINT action, COLORREF normalText)
 {
   RECT r = ItemRect(i);
   const Item& item = m_items[static_cast<size_t>(i)];
@@ -355,7 +390,7 @@ void ListBox::DrawItem(HDC dc, int i, UINT action)
     SendMessageW(m_combo ? GetParent(m_combo) : Parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     return;
   }
-  COLORREF text = Enabled() ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+  COLORREF text = Enabled() ? normalText : GetSysColor(COLOR_GRAYTEXT);
   if (selected) {
     FillSolid(dc, r, GetSysColor(COLOR_HIGHLIGHT));
     text = GetSysColor(COLOR_HIGHLIGHTTEXT);
@@ -378,12 +413,13 @@ void ListBox::Paint(HDC dc)
   RECT rc;
   GetClientRect(Hwnd(), &rc);
   HBRUSH bg = ControlColor(dc, WM_CTLCOLORLISTBOX);
+  COLORREF text = GetTextColor(dc);
   FillRect(dc, &rc, bg);
   for (int i = m_top; i < Count(); ++i) {
     RECT r = ItemRect(i);
     if (r.top >= rc.bottom)
       break;
-    DrawItem(dc, i, ODA_DRAWENTIRE);
+    DrawItem(dc, i, ODA_DRAWENTIRE, text);
   }
   if (Focused() && Count() == 0 && !m_combo) {
     RECT r{0, 0, rc.right, FontLineHeight(Font())};
@@ -454,10 +490,22 @@ LRESULT ListBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   case WM_MOUSEWHEEL: {
     int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-    m_top = std::clamp(m_top - delta / WHEEL_DELTA * 3, 0, std::max(0, Count() - VisibleCount()));
-    Redraw();
+    ScrollTo(m_top - delta / WHEEL_DELTA * 3);
     return 0;
   }
+  case WM_VSCROLL:
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollTo(m_top - 1); break;
+    case SB_LINEDOWN: ScrollTo(m_top + 1); break;
+    case SB_PAGEUP: ScrollTo(m_top - VisibleCount()); break;
+    case SB_PAGEDOWN: ScrollTo(m_top + VisibleCount()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(HIWORD(wParam)); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(Count()); break;
+    default: break;
+    }
+    return 0;
   case WM_KEYDOWN:
     OnKey(wParam);
     return 0;
@@ -477,6 +525,7 @@ LRESULT ListBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       NotifyCommand(LBN_KILLFOCUS);
     return 0;
   case WM_SIZE:
+    UpdateScroll();
     Redraw();
     return 0;
   default: break;
@@ -604,8 +653,7 @@ bool ListBox::HandleListMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
   case LB_GETTOPINDEX: result = m_top; return true;
   case LB_SETTOPINDEX:
     if (Valid(index) || (index == 0 && Count() == 0)) {
-      m_top = index;
-      Redraw();
+      ScrollTo(index);
       result = 0;
     }
     return true;

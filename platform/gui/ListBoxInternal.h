@@ -52,7 +52,9 @@ private:
   void SelectRange(int a, int b, bool on);
   void ClearSelection();
   void MeasureItem(int i);
-  void DrawItem(HDC dc, int i, UINT action);
+  void DrawItem(HDC dc, int i, UINT action, COLORREF normalText);
+  void UpdateScroll();
+  void ScrollTo(int top);
   void OnClick(POINT p, bool dbl);
   void OnKey(WPARAM key);
   void OnChar(wchar_t ch);
@@ -67,6 +69,7 @@ private:
   int m_itemHeight = 0;
   bool m_tracking = false;
   HWND m_combo = nullptr;
+  bool m_scrollShown = false;
 };
 
 } // namespace platform::gui::ctl

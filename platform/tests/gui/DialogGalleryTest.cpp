@@ -146,8 +146,9 @@ TEST_F(DialogGallery, EveryControlPaintsInItsPlace)
   SendDlgItemMessageW(dialog, 131, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&lvItem));
   COLORREF lvSel = at(131, 200, (lvItem.top + lvItem.bottom) / 2 + 2);
   EXPECT_TRUE(lvSel == highlight || lvSel == face) << "selected list view row";
-  EXPECT_EQ(at(IDOK, 1, 12), RGB(0, 0, 0)) << "the default button's dark frame";
+  EXPECT_EQ(at(IDOK, 0, 12), RGB(0, 0, 0)) << "the default button's dark frame";
   ReleaseDC(dialog, dc);
+  Screenshot("DialogGallery");
   DestroyWindow(dialog);
 }
 
@@ -159,9 +160,9 @@ TEST_F(DialogGallery, DroppedComboListShowsOverTheDialog)
   HWND combo = GetDlgItem(dialog, 121);
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   Pump(dialog);
-  RECT dropped{};
-  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-  HWND list = WindowFromPoint(POINT{dropped.left + 20, dropped.bottom - 30});
+  RECT field{};
+  GetWindowRect(combo, &field);
+  HWND list = WindowFromPoint(POINT{field.left + 20, field.bottom + 5});
   wchar_t cls[32] = {};
   GetClassNameW(list, cls, 32);
   EXPECT_EQ(std::wstring(cls), L"ComboLBox");

@@ -499,3 +499,23 @@ TEST_F(InputTest, DragDetectTellsADragFromAClick)
     Pump();
   }
 }
+
+TEST_F(InputTest, ProgramActivationIsAnnouncedToEveryTopLevelWindow)
+{
+  HWND a = Make(WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+  HWND b = Make(WS_POPUP, {100, 0, 150, 50});
+  SetActiveWindow(nullptr);
+  Pump();
+  ClearLog();
+  SetActiveWindow(a);
+  auto onA = Last(a, WM_ACTIVATEAPP);
+  auto onB = Last(b, WM_ACTIVATEAPP);
+  ASSERT_TRUE(onA && onB);
+  EXPECT_EQ(onA->wParam, static_cast<WPARAM>(TRUE));
+  // WM_ACTIVATEAPP comes before the window's own activation.
+  EXPECT_EQ(Seq(a, {WM_ACTIVATEAPP, WM_ACTIVATE}), (std::vector<UINT>{WM_ACTIVATEAPP, WM_ACTIVATE}));
+  ClearLog();
+  SetActiveWindow(nullptr);
+  ASSERT_TRUE(Last(b, WM_ACTIVATEAPP));
+  EXPECT_EQ(Last(b, WM_ACTIVATEAPP)->wParam, static_cast<WPARAM>(FALSE));
+}
