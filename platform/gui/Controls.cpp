@@ -291,6 +291,8 @@ void RegisterCommonControls()
   RegisterUpDownClass();
   RegisterTrackbarClass();
   RegisterTreeViewClass();
+  RegisterDateTimeClass();
+  RegisterTooltipClass();
 }
 
 namespace {

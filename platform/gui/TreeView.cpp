@@ -4,6 +4,7 @@
 #include "platform/gui/ControlsInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <memory>
 #include <set>
@@ -519,10 +520,13 @@ LRESULT TreeView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     auto* r = reinterpret_cast<RECT*>(lParam);
     if (!r)
       return FALSE;
-    HTREEITEM h = *reinterpret_cast<HTREEITEM*>(r);
+    HTREEITEM h = nullptr;
+    std::memcpy(&h, r, sizeof h);
     int row = Live(h) ? RowOf(h) : -1;
-    if (row < 0)
+    if (row < 0) {
+      *r = RECT{};
       return FALSE;
+    }
     *r = wParam ? TextRect(h, row) : RowRect(row);
     return TRUE;
   }

@@ -1,0 +1,217 @@
+// The "tooltips_class32" class: a small pop-up showing a tool's text. Tracking tools
+// (TTF_TRACK) are shown, moved and hidden by their owner (TTM_TRACKACTIVATE,
+// TTM_TRACKPOSITION); the tip never takes the activation.
+#include "platform/gui/CommCtrl.h"
+#include "platform/gui/ControlsInternal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::gui::ctl {
+namespace {
+
+class Tooltip : public Control {
+public:
+  explicit Tooltip(HWND hwnd) : Control(hwnd) {}
+
+  LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc) override;
+
+private:
+  struct Tool {
+    UINT flags;
+    HWND hwnd;
+    UINT_PTR id;
+    RECT rect;
+    std::wstring text;
+    bool callback;
+    LPARAM param;
+  };
+
+  Tool* Find(const TTTOOLINFOW* info);
+  std::wstring TextOf(const Tool& t);
+  void Place();
+  void Hide();
+
+  std::vector<Tool> m_tools;
+  int m_tracking = -1; // index of the tool being tracked
+  POINT m_at{};
+  bool m_active = true;
+  int m_maxWidth = -1;
+  COLORREF m_bk = CLR_DEFAULT;
+  COLORREF m_fg = CLR_DEFAULT;
+  int m_delays[4] = {500, 100, 5000, 500};
+};
+
+Tooltip::Tool* Tooltip::Find(const TTTOOLINFOW* info)
+{
+  if (!info)
+    return nullptr;
+  for (Tool& t : m_tools)
+    if (t.hwnd == info->hwnd && t.id == info->uId)
+      return &t;
+  return nullptr;
+}
+
+std::wstring Tooltip::TextOf(const Tool& t)
+{
+  if (!t.callback)
+    return t.text;
+  struct {
+    NMHDR hdr;
+    LPWSTR lpszText;
+    WCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+  } di{};
+  di.hdr.hwndFrom = Hwnd();
+  di.hdr.idFrom = t.id;
+  di.hdr.code = TTN_GETDISPINFOW;
+  di.lpszText = di.szText;
+  di.uFlags = t.flags;
+  di.lParam = t.param;
+  SendMessageW(t.hwnd, WM_NOTIFY, t.id, reinterpret_cast<LPARAM>(&di));
+  return di.lpszText && !IS_INTRESOURCE(di.lpszText) ? std::wstring(di.lpszText) : std::wstring();
+}
+
+// Sizes the tip to its text and puts it at the tracking point (TTF_ABSOLUTE) or just below
+// and right of it.
+void Tooltip::Place()
+{
+  if (m_tracking < 0 || !m_active)
+    return;
+  Tool& t = m_tools[static_cast<size_t>(m_tracking)];
+  std::wstring text = TextOf(t);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font());
+  RECT r{0, 0, m_maxWidth > 0 ? m_maxWidth : 2000, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  int w = r.right - r.left + 8;
+  int h = r.bottom - r.top + 4;
+  POINT p = m_at;
+  if (!(t.flags & TTF_ABSOLUTE)) {
+    p.x += 0;
+    p.y += 20;
+  }
+  SetWindowPos(Hwnd(), HWND_TOPMOST, p.x, p.y, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  Redraw();
+}
+
+void Tooltip::Hide()
+{
+  ShowWindow(Hwnd(), SW_HIDE);
+}
+
+LRESULT Tooltip::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  auto* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
+  switch (msg) {
+  case TTM_ADDTOOLW: {
+    if (!info || Find(info))
+      return FALSE;
+    Tool t{info->uFlags, info->hwnd, info->uId, info->rect, L"", info->lpszText == LPSTR_TEXTCALLBACKW, info->lParam};
+    if (!t.callback && info->lpszText && !IS_INTRESOURCE(info->lpszText))
+      t.text = info->lpszText;
+    m_tools.push_back(t);
+    return TRUE;
+  }
+  case TTM_DELTOOLW: {
+    Tool* t = Find(info);
+    if (!t)
+      return 0;
+    int index = static_cast<int>(t - m_tools.data());
+    if (index == m_tracking) {
+      m_tracking = -1;
+      Hide();
+    } else if (index < m_tracking) {
+      --m_tracking;
+    }
+    m_tools.erase(m_tools.begin() + index);
+    return 0;
+  }
+  case TTM_UPDATETIPTEXTW: {
+    Tool* t = Find(info);
+    if (!t)
+      return 0;
+    t->callback = info->lpszText == LPSTR_TEXTCALLBACKW;
+    t->text = !t->callback && info->lpszText && !IS_INTRESOURCE(info->lpszText) ? info->lpszText : L"";
+    if (m_tracking >= 0 && &m_tools[static_cast<size_t>(m_tracking)] == t && IsWindowVisible(Hwnd()))
+      Place();
+    return 0;
+  }
+  case TTM_GETTEXTW: {
+    Tool* t = Find(info);
+    auto* out = const_cast<TTTOOLINFOW*>(info);
+    if (!t || !out || !out->lpszText)
+      return 0;
+    std::wstring text = TextOf(*t);
+    std::copy(text.begin(), text.end(), out->lpszText);
+    out->lpszText[text.size()] = 0;
+    return 0;
+  }
+  case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(m_tools.size());
+  case TTM_TRACKACTIVATE: {
+    Tool* t = Find(info);
+    if (!wParam) {
+      m_tracking = -1;
+      Hide();
+      return 0;
+    }
+    if (!t)
+      return 0;
+    m_tracking = static_cast<int>(t - m_tools.data());
+    Place();
+    return 0;
+  }
+  case TTM_TRACKPOSITION:
+    m_at = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (m_tracking >= 0 && IsWindowVisible(Hwnd()))
+      Place();
+    return 0;
+  case TTM_ACTIVATE:
+    m_active = wParam != 0;
+    if (!m_active)
+      Hide();
+    return 0;
+  case TTM_POP: Hide(); return 0;
+  case TTM_UPDATE: if (IsWindowVisible(Hwnd())) Place(); return 0;
+  case TTM_SETDELAYTIME:
+    if (wParam <= TTDT_INITIAL)
+      m_delays[wParam] = static_cast<int>(static_cast<short>(LOWORD(lParam)));
+    return 0;
+  case TTM_SETMAXTIPWIDTH: { int old = m_maxWidth; m_maxWidth = static_cast<int>(lParam); return old; }
+  case TTM_SETTIPBKCOLOR: m_bk = static_cast<COLORREF>(wParam); Redraw(); return 0;
+  case TTM_SETTIPTEXTCOLOR: m_fg = static_cast<COLORREF>(wParam); Redraw(); return 0;
+  case TTM_RELAYEVENT: return 0;
+  case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+  case WM_NCHITTEST: return HTTRANSPARENT;
+  default: return Control::Proc(msg, wParam, lParam);
+  }
+}
+
+void Tooltip::Paint(HDC dc)
+{
+  RECT rc;
+  GetClientRect(Hwnd(), &rc);
+  FillSolid(dc, rc, m_bk == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : m_bk);
+  FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWTEXT));
+  if (m_tracking < 0)
+    return;
+  RECT t{rc.left + 4, rc.top + 2, rc.right - 4, rc.bottom - 2};
+  DrawLabel(dc, Font(), TextOf(m_tools[static_cast<size_t>(m_tracking)]), t,
+            DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE), false,
+            m_fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : m_fg);
+}
+
+} // namespace
+
+void RegisterTooltipClass()
+{
+  RegisterControlClass(TOOLTIPS_CLASSW, &ControlProc<Tooltip>, CS_SAVEBITS);
+}
+
+} // namespace platform::gui::ctl
