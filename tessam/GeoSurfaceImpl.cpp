@@ -1,0 +1,6 @@
+#include "tessam/GeoSurfaceImpl.h"
+
+CGeoSurfaceImpl::CGeoSurfaceImpl(const CGeoSurfaceImpl& other)
+    : m_filePath(other.m_filePath), m_name(other.m_name), m_description(other.m_description)
+{
+}

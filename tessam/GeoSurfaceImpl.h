@@ -1,0 +1,66 @@
+// Abstract base of every design surface (plane, TIN, cut/fill TIN, grid, road): the file path, the
+// name, the description and the surface's lock. The lock is re-entrant for its owning thread, so
+// locked operations may call one another.
+#pragma once
+
+#include "platform/base/String.h"
+
+#include <mutex>
+
+class CGeo7PTrans;
+
+// Values of GetSurfaceType.
+enum geosurf_SurfaceType {
+  geosurf_TIN = 0,
+  geosurf_Plane = 1,
+  geosurf_Road = 2,
+  geosurf_CutFillTIN = 3,
+  geosurf_Grid = 4,
+  geosurf_None = 5,
+};
+
+class CGeoSurfaceImpl {
+public:
+  CGeoSurfaceImpl() = default;
+  CGeoSurfaceImpl(const CGeoSurfaceImpl& other);
+  CGeoSurfaceImpl& operator=(const CGeoSurfaceImpl&) = delete;
+  virtual ~CGeoSurfaceImpl() = default;
+
+  virtual int GetSurfaceType() { return geosurf_None; }
+  virtual CString GetFileExtension() = 0;
+  virtual CString FilePath() { return m_filePath; }
+  virtual void ResetFilePath() { m_filePath.Empty(); }
+  virtual void SetFilePath(const CString& path) { m_filePath = path; }
+  virtual CString Name() { return m_name; }
+  virtual void SetName(const CString& name) { m_name = name; }
+  virtual void ResetName() { m_name.Empty(); }
+  virtual CString Description() { return m_description; }
+  virtual void SetDescription(const CString& description) { m_description = description; }
+  virtual void ResetDescription() { m_description.Empty(); }
+  virtual void Reset() = 0;
+  virtual void GridTransform(CGeo7PTrans& transformation) = 0;
+  virtual bool IsAUsefulSurface() = 0;
+
+  void Lock() { m_lock.lock(); }
+  void Unlock() { m_lock.unlock(); }
+
+  // Holds a surface's lock for the lifetime of the object.
+  class AutoLock {
+  public:
+    explicit AutoLock(CGeoSurfaceImpl& surface) : m_surface(surface) { m_surface.Lock(); }
+    ~AutoLock() { m_surface.Unlock(); }
+    AutoLock(const AutoLock&) = delete;
+    AutoLock& operator=(const AutoLock&) = delete;
+
+  private:
+    CGeoSurfaceImpl& m_surface;
+  };
+
+protected:
+  CString m_filePath;
+  CString m_name;
+  CString m_description;
+
+private:
+  std::recursive_mutex m_lock;
+};

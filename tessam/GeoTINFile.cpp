@@ -1,0 +1,615 @@
+// The TN3 file of a TIN: a 428-byte header with signature, version, name, a directory of blocks and
+// a description; each block a chain of chunks (22-byte header, up to 128 records). All integers are
+// little-endian, reals IEEE doubles, text UTF-16LE. Written field by field.
+#include "tessam/GeoTIN.h"
+
+#include "platform/base/CodePage.h"
+#include "platform/base/File.h"
+#include "platform/base/Handle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+constexpr char kSignature[] = "Halvex TN3";
+constexpr std::uint32_t kMajor = 1, kMinor = 2;
+constexpr std::size_t kHeaderSize = 428;
+constexpr std::uint32_t kChunkHeader = 22;
+constexpr std::uint32_t kPerChunk = 128;
+constexpr std::uint16_t kNoneHalf = 0xFFFE;
+
+enum Block : std::uint16_t {
+  kPoints = 1,
+  kTriangles = 2,
+  kSegments = 3,
+  kRegionSeeds = 4,
+  kHoleSeeds = 5,
+  kStatus = 6
+};
+constexpr std::uint32_t kRecordSize[7] = {0, 24, 36, 12, 16, 16, 4};
+
+void SetError(geotin_Error* error, geotin_Error value)
+{
+  if (error)
+    *error = value;
+}
+
+// --- Little-endian writing ---
+
+struct Bytes {
+  std::vector<std::uint8_t> data;
+  void U16(std::uint16_t v) { data.insert(data.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); }
+  void U32(std::uint32_t v)
+  {
+    for (int i = 0; i < 4; ++i)
+      data.push_back(std::uint8_t(v >> (8 * i)));
+  }
+  void F64(double v)
+  {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i)
+      data.push_back(std::uint8_t(bits >> (8 * i)));
+  }
+  void Zeros(std::size_t n) { data.insert(data.end(), n, 0); }
+  // Index as chunk number and position in chunk; none as (0xFFFE, 0xFFFE).
+  void Ref(std::uint16_t kind, std::uint32_t index)
+  {
+    U16(kind);
+    if (index == GEOTIN_NONE) {
+      U16(kNoneHalf);
+      U16(kNoneHalf);
+    } else {
+      U16(static_cast<std::uint16_t>(index >> 7));
+      U16(static_cast<std::uint16_t>(index & 0x7F));
+    }
+  }
+  // At most maxChars UTF-16 units, zero-terminated, padded with zeros to maxChars + 1 units.
+  void Text(const CString& text, std::size_t maxChars)
+  {
+    std::u16string units = platform::ToUtf16(text);
+    std::size_t n = std::min(units.size(), maxChars);
+    if (n > 0 && n < units.size() && units[n - 1] >= 0xD800 && units[n - 1] < 0xDC00)
+      --n; // never keep half of a surrogate pair
+    for (std::size_t i = 0; i <= maxChars; ++i)
+      U16(i < n ? static_cast<std::uint16_t>(units[i]) : 0);
+  }
+};
+
+// --- Little-endian reading with bounds ---
+
+struct Reader {
+  const std::uint8_t* data;
+  std::size_t size;
+  bool Has(std::uint64_t at, std::uint64_t n) const { return at <= size && n <= size - at; }
+  std::uint16_t U16(std::size_t at) const { return std::uint16_t(data[at] | (data[at + 1] << 8)); }
+  std::uint32_t U32(std::size_t at) const
+  {
+    return std::uint32_t(data[at]) | (std::uint32_t(data[at + 1]) << 8) |
+           (std::uint32_t(data[at + 2]) << 16) | (std::uint32_t(data[at + 3]) << 24);
+  }
+  double F64(std::size_t at) const
+  {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+      bits = (bits << 8) | data[at + i];
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+  }
+};
+
+bool VersionAtLeast12(std::uint32_t major, std::uint32_t minor)
+{
+  return major > 1 || (major == 1 && minor >= 2);
+}
+
+// Parses a header from a sequence of bytes delivered by `read` (which returns false when short).
+template <class ReadFn> int ParseHeader(ReadFn read, const char* signature, tn3def_FileHeader* h)
+{
+  std::memset(h, 0, sizeof *h);
+  std::uint8_t first[30];
+  if (!signature || !read(first, 30))
+    return 0;
+  const std::size_t sigLength = std::strlen(signature) + 1;
+  if (sigLength > 16 || std::memcmp(first, signature, sigLength) != 0)
+    return 0;
+  std::memcpy(h->signature, first, 16);
+  const Reader r{first, 30};
+  h->majorVersion = r.U32(16);
+  h->minorVersion = r.U32(20);
+  h->nameLength = r.U16(28);
+  // The name field holds 33 characters; other lengths would not fit it.
+  if (h->nameLength == 0 || h->nameLength > 33)
+    return 0;
+  std::uint8_t name[68];
+  const std::size_t nameBytes = 2 * std::size_t(h->nameLength) + 2;
+  if (!read(name, nameBytes))
+    return 0;
+  const Reader rn{name, nameBytes};
+  for (std::size_t i = 0; i < h->nameLength; ++i)
+    h->name[i] = static_cast<char16_t>(rn.U16(2 * i));
+  h->name[h->nameLength - 1] = 0;
+  h->entryCount = rn.U16(2 * h->nameLength);
+  if (h->entryCount > 20)
+    return 0; // the directory holds 20 entries
+  std::uint8_t dir[200];
+  if (!read(dir, 10 * std::size_t(h->entryCount)))
+    return 0;
+  const Reader rd{dir, 200};
+  for (std::size_t i = 0; i < h->entryCount; ++i)
+    h->directory[i] = tn3def_DirEntry{rd.U16(10 * i), rd.U32(10 * i + 2), rd.U32(10 * i + 6)};
+  if (VersionAtLeast12(h->majorVersion, h->minorVersion)) {
+    std::uint8_t description[130];
+    if (!read(description, 130))
+      return 0;
+    const Reader rs{description, 130};
+    for (std::size_t i = 0; i < 65; ++i)
+      h->description[i] = static_cast<char16_t>(rs.U16(2 * i));
+    h->description[64] = 0;
+  }
+  return 1;
+}
+
+CString HeaderText(const char16_t* text, std::size_t maxChars)
+{
+  std::size_t n = 0;
+  while (n < maxChars && text[n])
+    ++n;
+  return platform::FromUtf16(text, n);
+}
+
+struct Chain {
+  std::uint32_t first = 0;
+  bool present = false;
+  std::uint64_t count = 0;
+  std::uint32_t capacity = 0;
+  struct Chunk {
+    std::size_t recordsAt;
+    std::uint32_t count;
+    std::uint32_t recordSize;
+  };
+  std::vector<Chunk> chunks;
+};
+
+// Follows a block's chunk chain, checking every header and that every chunk lies inside the file.
+bool WalkChain(const Reader& r, std::uint16_t type, std::uint32_t headerSize, Chain& chain)
+{
+  if (!chain.present)
+    return true;
+  std::uint64_t offset = chain.first;
+  const std::size_t maxChunks = r.size / kChunkHeader + 1;
+  while (true) {
+    if (chain.chunks.size() >= maxChunks || !r.Has(offset, headerSize))
+      return false;
+    const std::size_t at = static_cast<std::size_t>(offset);
+    if (r.U16(at) != type)
+      return false;
+    const std::uint32_t count = r.U32(at + 6);
+    const std::uint32_t recordSize = r.U32(at + 10);
+    const auto next = static_cast<std::int32_t>(r.U32(at + 14));
+    if (recordSize < kRecordSize[type] || recordSize > 65536)
+      return false; // shorter records than the layout, or absurd ones, are not a TN3 file
+    if (!r.Has(offset + headerSize, std::uint64_t(count) * recordSize))
+      return false;
+    chain.chunks.push_back({at + headerSize, count, recordSize});
+    chain.count += count;
+    chain.capacity = std::max(chain.capacity, count);
+    if (next == -2)
+      return chain.count < GEOTIN_NONE;
+    if (next < 0)
+      return false;
+    offset = static_cast<std::uint32_t>(next);
+  }
+}
+
+std::uint32_t Decode(const Reader& r, std::size_t at, std::uint32_t capacity, std::uint32_t limit)
+{
+  const std::uint16_t c = r.U16(at + 2), k = r.U16(at + 4);
+  if (c == kNoneHalf || k == kNoneHalf)
+    return GEOTIN_NONE;
+  const std::uint64_t index = std::uint64_t(c) * capacity + k;
+  return index < limit ? static_cast<std::uint32_t>(index) : GEOTIN_NONE - 1; // out of range marker
+}
+
+} // namespace
+
+int geotin_ReadHeader(HANDLE file, const char* signature, tn3def_FileHeader* header)
+{
+  if (file == INVALID_HANDLE_VALUE || !file || !header)
+    return 0;
+  auto read = [file](void* buffer, std::size_t n) {
+    DWORD got = 0;
+    return n == 0 || (ReadFile(file, buffer, static_cast<DWORD>(n), &got, nullptr) && got == n);
+  };
+  return ParseHeader(read, signature, header);
+}
+
+int geotin_GetInternalName(const wchar_t* path, CString& name, CString& description)
+{
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return 0;
+  tn3def_FileHeader header;
+  const int ok = geotin_ReadHeader(file, kSignature, &header);
+  CloseHandle(file);
+  if (!ok)
+    return 0;
+  name = HeaderText(header.name, 32);
+  description = HeaderText(header.description, 64);
+  return 1;
+}
+
+int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress, void* userData)
+{
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    SetError(error, geotin_CreateError);
+    return 0;
+  }
+  if (progress)
+    progress(userData, 0.0);
+  AutoLock lock(*this);
+  ApplyTriangleDeletions();
+
+  struct Staged {
+    Block type;
+    std::uint32_t count;
+    Bytes records;
+  };
+  std::vector<Staged> blocks;
+  try {
+    Staged points{kPoints, m_pointCount, {}}, status{kStatus, m_pointCount, {}};
+    points.records.data.reserve(std::size_t(m_pointCount) * 24);
+    status.records.data.reserve(std::size_t(m_pointCount) * 4);
+    for (std::uint32_t i = 0; i < m_pointCount; ++i) {
+      geotin_Point& p = m_points[i];
+      points.records.F64(p.nee.north);
+      points.records.F64(p.nee.east);
+      points.records.F64(p.nee.elev);
+      p.status &= ~GEOTIN_PT_SELECTED;
+      status.records.U32(p.status);
+    }
+    Staged triangles{kTriangles, m_triangleCount, {}};
+    triangles.records.data.reserve(std::size_t(m_triangleCount) * 36);
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+      geotin_Triangle& t = m_triangles[i];
+      if (t.flags & GEOTIN_TRI_DELETED)
+        t.point[0] = t.point[1] = t.point[2] = GEOTIN_NONE;
+      for (std::uint32_t p : t.point)
+        triangles.records.Ref(1, p < m_pointCount ? p : GEOTIN_NONE);
+      for (int k = 0; k < 3; ++k) {
+        std::uint32_t other = GEOTIN_NONE;
+        if (t.point[0] != GEOTIN_NONE && t.edge[k] < m_edgeCount) {
+          const geotin_Edge& e = m_edges[t.edge[k]];
+          other = e.triangle0 == i ? e.triangle1 : e.triangle0;
+          if (other == i || other >= m_triangleCount)
+            other = GEOTIN_NONE;
+        }
+        triangles.records.Ref(2, other);
+      }
+    }
+    Staged segments{kSegments, NumberOfLineSegments(), {}};
+    for (const geotin_LineSegment& s : m_segments) {
+      segments.records.Ref(1, s.point0 < m_pointCount ? s.point0 : GEOTIN_NONE);
+      segments.records.Ref(1, s.point1 < m_pointCount ? s.point1 : GEOTIN_NONE);
+    }
+    Staged holes{kHoleSeeds, NumberOfHoles(), {}}, regions{kRegionSeeds, NumberOfRegions(), {}};
+    for (const geotin_Polygon& h : m_holes) {
+      holes.records.F64(h.seed.north);
+      holes.records.F64(h.seed.east);
+    }
+    for (const geotin_Polygon& g : m_regions) {
+      regions.records.F64(g.seed.north);
+      regions.records.F64(g.seed.east);
+    }
+    for (Staged* s : {&points, &status, &triangles, &segments, &holes, &regions})
+      if (s->count > 0)
+        blocks.push_back(std::move(*s));
+  } catch (const std::bad_alloc&) {
+    CloseHandle(file);
+    DeleteFileW(path);
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+
+  // Header, with the directory entries of the blocks that have records.
+  Bytes header;
+  header.data.insert(header.data.end(), m_signature, m_signature + std::strlen(m_signature) + 1);
+  header.Zeros(16 - header.data.size());
+  header.U32(kMajor);
+  header.U32(kMinor);
+  header.U32(0);
+  header.U16(33);
+  header.Text(Name(), 32);
+  header.U16(20);
+  std::uint64_t offset = kHeaderSize;
+  for (std::size_t entry = 0; entry < 20; ++entry) {
+    if (entry < blocks.size()) {
+      const Staged& b = blocks[entry];
+      header.U16(b.type);
+      header.U32(kChunkHeader);
+      header.U32(static_cast<std::uint32_t>(offset));
+      const std::uint32_t chunks = (b.count + kPerChunk - 1) / kPerChunk;
+      offset += std::uint64_t(chunks) * kChunkHeader + std::uint64_t(b.count) * kRecordSize[b.type];
+    } else {
+      header.U16(0);
+      header.U32(0);
+      header.U32(0);
+    }
+  }
+  header.Text(Description(), 64);
+  bool ok = offset <= 0x7FFFFFFF; // offsets are stored as signed 32-bit values
+
+  Bytes out;
+  auto flush = [&](bool force) {
+    if (ok && (force || out.data.size() >= (1u << 20)) && !out.data.empty()) {
+      DWORD written = 0;
+      ok = WriteFile(file, out.data.data(), static_cast<DWORD>(out.data.size()), &written, nullptr) &&
+           written == out.data.size();
+      out.data.clear();
+    }
+  };
+  out.data = header.data;
+  std::uint64_t at = kHeaderSize;
+  for (const Staged& b : blocks) {
+    const std::uint32_t size = kRecordSize[b.type];
+    std::uint32_t done = 0;
+    std::int64_t previous = -2;
+    while (ok && done < b.count) {
+      const std::uint32_t n = std::min(kPerChunk, b.count - done);
+      const std::uint64_t end = at + kChunkHeader + std::uint64_t(n) * size;
+      const bool last = done + n == b.count;
+      out.U16(b.type);
+      out.U32(kChunkHeader);
+      out.U32(n);
+      out.U32(size);
+      out.U32(static_cast<std::uint32_t>(last ? -2 : static_cast<std::int64_t>(end)));
+      out.U32(static_cast<std::uint32_t>(previous));
+      const auto first = b.records.data.begin() + std::ptrdiff_t(done) * size;
+      out.data.insert(out.data.end(), first, first + std::ptrdiff_t(n) * size);
+      previous = static_cast<std::int64_t>(at);
+      at = end;
+      done += n;
+      flush(false);
+    }
+  }
+  flush(true);
+  CloseHandle(file);
+  if (!ok) {
+    DeleteFileW(path);
+    SetError(error, geotin_CreateError);
+    return 0;
+  }
+  SetFilePath(CString(path));
+  m_modified = 0;
+  return 1;
+}
+
+int CGeoTIN::Read(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress, void* userData)
+{
+  if (progress)
+    progress(userData, 0.0);
+  Reset();
+  AutoLock lock(*this);
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    SetError(error, geotin_ReadError);
+    return 0;
+  }
+  std::vector<std::uint8_t> bytes;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0;
+  if (ok) {
+    try {
+      bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+      CloseHandle(file);
+      SetError(error, geotin_OutOfMemory);
+      return 0;
+    }
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      DWORD got = 0;
+      ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
+      done += got;
+    }
+  }
+  CloseHandle(file);
+  if (!ok) {
+    SetError(error, geotin_ReadError);
+    return 0;
+  }
+  const int result = ParseTN3(bytes.data(), bytes.size(), error, progress, userData);
+  if (result)
+    SetFilePath(CString(path));
+  return result;
+}
+
+int CGeoTIN::ReadFromMemory(const std::uint8_t* data, std::size_t size, geotin_Error* error,
+                            geotin_ProgressCallback progress, void* userData)
+{
+  if (progress)
+    progress(userData, 0.0);
+  Reset();
+  AutoLock lock(*this);
+  return ParseTN3(data, size, error, progress, userData);
+}
+
+int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* error,
+                      geotin_ProgressCallback progress, void* userData)
+{
+  const Reader r{data, size};
+  std::size_t position = 0;
+  auto read = [&](void* buffer, std::size_t n) {
+    if (!r.Has(position, n))
+      return false;
+    std::memcpy(buffer, data + position, n);
+    position += n;
+    return true;
+  };
+  tn3def_FileHeader header;
+  if (!data || !ParseHeader(read, m_signature, &header)) {
+    SetError(error, geotin_ReadError);
+    return 0;
+  }
+  SetName(HeaderText(header.name, 32));
+  SetDescription(HeaderText(header.description, 64));
+
+  Chain points, triangles, segments, status;
+  std::uint32_t headerSize = kChunkHeader;
+  for (std::size_t i = 0; i < header.entryCount; ++i) {
+    const tn3def_DirEntry& e = header.directory[i];
+    Chain* chain = e.type == kPoints      ? &points
+                   : e.type == kTriangles ? &triangles
+                   : e.type == kSegments  ? &segments
+                   : e.type == kStatus    ? &status
+                                          : nullptr;
+    if (!chain || chain->present)
+      continue;
+    chain->present = true;
+    chain->first = e.offset;
+    if (e.type == kPoints)
+      headerSize = e.headerSize;
+  }
+  if (!points.present)
+    return 1;
+  auto fail = [&](geotin_Error code) {
+    Reset();
+    SetError(error, code);
+    return 0;
+  };
+  if (headerSize < kChunkHeader)
+    return fail(geotin_ReadError);
+  headerSize = kChunkHeader;
+  if (!WalkChain(r, kPoints, headerSize, points) || !WalkChain(r, kTriangles, headerSize, triangles) ||
+      !WalkChain(r, kSegments, headerSize, segments) || !WalkChain(r, kStatus, headerSize, status))
+    return fail(geotin_ReadError);
+  const auto pointCount = static_cast<std::uint32_t>(points.count);
+  const auto triangleCount = static_cast<std::uint32_t>(triangles.count);
+  if (triangles.count > 0x55555554ull)
+    return fail(geotin_ReadError);
+  try {
+    m_segments.reserve(segments.count);
+  } catch (const std::bad_alloc&) {
+    return fail(geotin_OutOfMemory);
+  }
+  if ((pointCount && !ReSizePointBuffer(pointCount)) ||
+      (triangleCount && !ReSizeTriangleBuffer(triangleCount)) ||
+      (triangleCount && !ReSizeEdgeBuffer(3 * triangleCount)))
+    return fail(geotin_OutOfMemory);
+
+  // Points.
+  std::uint32_t read_ = 0;
+  for (const Chain::Chunk& c : points.chunks) {
+    for (std::uint32_t k = 0; k < c.count; ++k, ++read_) {
+      const std::size_t at = c.recordsAt + std::size_t(k) * c.recordSize;
+      m_points[read_] = geotin_Point{{r.F64(at), r.F64(at + 8), r.F64(at + 16)}, 0};
+    }
+    if (progress)
+      progress(userData, 35.0 * read_ / pointCount);
+  }
+  m_pointCount = pointCount;
+  NewPointQuadTree();
+  m_pointTree->AddPoints(0, m_pointCount);
+  if (progress)
+    progress(userData, 40.0);
+
+  // Status; records beyond the point count are ignored.
+  const bool version10 = header.majorVersion == 1 && header.minorVersion == 0;
+  std::uint32_t index = 0;
+  for (const Chain::Chunk& c : status.chunks)
+    for (std::uint32_t k = 0; k < c.count && index < m_pointCount; ++k, ++index) {
+      const std::uint32_t stored = r.U32(c.recordsAt + std::size_t(k) * c.recordSize);
+      std::uint16_t value = static_cast<std::uint16_t>(stored);
+      if (version10)
+        value = stored == 0 ? GEOTIN_PT_ACTIVE : stored == 3 ? GEOTIN_PT_DELETED : 0;
+      m_points[index].status = value;
+      if (value == GEOTIN_PT_ACTIVE)
+        ++m_activePointCount;
+    }
+
+  // Triangles and their edges.
+  m_edgeCount = 0;
+  std::uint32_t t = 0;
+  for (const Chain::Chunk& c : triangles.chunks) {
+    for (std::uint32_t k = 0; k < c.count; ++k, ++t) {
+      const std::size_t at = c.recordsAt + std::size_t(k) * c.recordSize;
+      geotin_Triangle& tri = m_triangles[t];
+      std::memset(&tri, 0, sizeof tri);
+      m_triangleCount = t + 1;
+      if (r.U16(at + 2) == kNoneHalf) {
+        tri.point[0] = tri.point[1] = tri.point[2] = GEOTIN_NONE;
+        tri.edge[0] = tri.edge[1] = tri.edge[2] = GEOTIN_NONE;
+        tri.flags = GEOTIN_TRI_DELETED;
+        continue;
+      }
+      for (int v = 0; v < 3; ++v) {
+        tri.point[v] = Decode(r, at + 6 * v, points.capacity, m_pointCount);
+        if (tri.point[v] >= m_pointCount)
+          return fail(geotin_ReadError); // a corner outside the point table
+      }
+      const geotin_Triangle* nb[3];
+      for (int v = 0; v < 3; ++v) {
+        const std::uint32_t n = Decode(r, at + 18 + 6 * v, triangles.capacity, triangleCount);
+        nb[v] = (n < t && m_triangles[n].point[0] != GEOTIN_NONE) ? &m_triangles[n] : nullptr;
+      }
+      ++m_activeTriangleCount;
+      for (std::uint32_t p : tri.point)
+        m_points[p].status = GEOTIN_PT_ACTIVE;
+      BuildTriangleEdges(&tri, nb[0], nb[1], nb[2]);
+      if (tri.point[0] != GEOTIN_NONE)
+        m_area += TriangleArea(tri);
+    }
+    if (progress && triangleCount)
+      progress(userData, 40.0 + 55.0 * t / triangleCount);
+  }
+  ReSizeEdgeBuffer(m_edgeCount);
+  CheckTriangleEdgeAssociations();
+
+  // Segments: break lines between active points, plain lines otherwise.
+  for (const Chain::Chunk& c : segments.chunks)
+    for (std::uint32_t k = 0; k < c.count; ++k) {
+      const std::size_t at = c.recordsAt + std::size_t(k) * c.recordSize;
+      const std::uint32_t p0 = Decode(r, at, points.capacity, m_pointCount);
+      const std::uint32_t p1 = Decode(r, at + 6, points.capacity, m_pointCount);
+      if (p0 >= m_pointCount || p1 >= m_pointCount)
+        return fail(geotin_ReadError);
+      const bool active =
+          (m_points[p0].status & GEOTIN_PT_ACTIVE) && (m_points[p1].status & GEOTIN_PT_ACTIVE);
+      m_segments.push_back({p0, p1, active ? geotin_BreakLine : geotin_PlainLine});
+    }
+
+  int result = BuildHolesAndRegions(error);
+  if (result) {
+    auto remark = [this](const std::vector<geotin_Polygon>& polygons, geotin_SegmentMarker marker,
+                         std::vector<bool>& done) {
+      for (const geotin_Polygon& p : polygons) {
+        const std::unordered_set<std::uint32_t> members(p.points, p.points + p.count);
+        for (std::size_t s = 0; s < m_segments.size(); ++s)
+          if (!done[s] && members.count(m_segments[s].point0) && members.count(m_segments[s].point1)) {
+            m_segments[s].marker = marker;
+            done[s] = true;
+          }
+      }
+    };
+    std::vector<bool> done(m_segments.size(), false);
+    remark(m_holes, geotin_HoleBoundary, done);
+    remark(m_regions, geotin_RegionBoundary, done);
+    UpdateEdgeMarkers();
+    MaxMinNEE();
+  } else {
+    SetError(error, geotin_ReadError);
+  }
+  RebuildTinQuadTree();
+  if (progress)
+    progress(userData, 0.0);
+  if (!result)
+    Reset();
+  return result;
+}

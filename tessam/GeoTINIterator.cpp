@@ -1,0 +1,324 @@
+#include "tessam/GeoTINIterator.h"
+
+#include "tessam/GeoLine.h"
+#include "tessam/GeoTIN.h"
+#include "zentha/Geodesy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+CGeoTINIterator::CGeoTINIterator() = default;
+
+CGeoTINIterator::CGeoTINIterator(CGeoTIN* tin, double additionalOffset) : m_additionalOffset(additionalOffset)
+{
+  Set(tin);
+}
+
+CGeoTINIterator::CGeoTINIterator(const CGeoTINIterator& other)
+    : m_surface(other.m_surface), m_additionalOffset(other.m_additionalOffset),
+      m_currentTriangle(other.m_currentTriangle), m_lastPoint(other.m_lastPoint),
+      m_extendGrade(other.m_extendGrade), m_isolatedRegionOnly(other.m_isolatedRegionOnly),
+      m_sessionToken(other.m_sessionToken)
+{
+}
+
+CGeoTINIterator& CGeoTINIterator::operator=(const CGeoTINIterator& other)
+{
+  if (this != &other) {
+    m_surface = other.m_surface;
+    m_additionalOffset = other.m_additionalOffset;
+    m_currentTriangle = other.m_currentTriangle;
+    m_lastPoint = other.m_lastPoint;
+    m_extendGrade = other.m_extendGrade;
+    m_isolatedRegionOnly = other.m_isolatedRegionOnly;
+    m_sessionToken = other.m_sessionToken;
+    m_extensionIterator.reset();
+    m_intercepts.clear();
+  }
+  return *this;
+}
+
+CGeoTINIterator::~CGeoTINIterator() = default;
+
+void CGeoTINIterator::Set(CGeoTIN* tin)
+{
+  m_intercepts.clear();
+  m_surface = tin;
+  m_currentTriangle = GEOTIN_NONE;
+  if (!tin)
+    return;
+  CGeoSurfaceImpl::AutoLock lock(*tin);
+  m_sessionToken = tin->GetIteratorSessionToken();
+  m_currentTriangle = tin->NumberOfTriangles() ? 0 : GEOTIN_NONE;
+  m_lastPoint.SetGrid(0, 0, 0);
+  for (std::uint32_t i = 0; i < tin->NumberOfTriangles(); ++i) {
+    const geotin_Triangle* t = tin->NthTriangle(i);
+    if (t->point[0] == GEOTIN_NONE)
+      continue;
+    m_currentTriangle = i;
+    geo_nee c{0, 0, 0};
+    for (std::uint32_t p : t->point) {
+      if (p >= tin->NumberOfPoints())
+        return;
+      c.north += tin->NthPoint(p)->nee.north / 3;
+      c.east += tin->NthPoint(p)->nee.east / 3;
+      c.elev += tin->NthPoint(p)->nee.elev / 3;
+    }
+    m_lastPoint.SetGrid(c);
+    return;
+  }
+}
+
+void CGeoTINIterator::ValidateState()
+{
+  if (!m_surface)
+    return;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  if (m_surface->GetIteratorSessionToken() != m_sessionToken) {
+    m_currentTriangle = m_surface->NumberOfTriangles() ? 0 : GEOTIN_NONE;
+    m_sessionToken = m_surface->GetIteratorSessionToken();
+  }
+}
+
+double CGeoTINIterator::PlaneHeight(std::uint32_t triangle, double north, double east) const
+{
+  const geotin_Triangle* t = m_surface->NthTriangle(triangle);
+  const geo_nee& p0 = m_surface->NthPoint(t->point[0])->nee;
+  const double a = t->normal[0], b = t->normal[1], c = t->normal[2];
+  const double d = -(c * p0.elev + a * p0.east + b * p0.north);
+  return -(d + a * east + b * north) / c;
+}
+
+bool CGeoTINIterator::ContainsPlan(std::uint32_t triangle, const geo_nee& p, double tolerance) const
+{
+  const geotin_Triangle* t = m_surface->NthTriangle(triangle);
+  const std::uint32_t n = m_surface->NumberOfPoints();
+  if (t->point[0] >= n || t->point[1] >= n || t->point[2] >= n)
+    return false;
+  const geo_nee corners[3] = {m_surface->NthPoint(t->point[0])->nee, m_surface->NthPoint(t->point[1])->nee,
+                              m_surface->NthPoint(t->point[2])->nee};
+  return tolerance > 0 ? geo_point_in_poly_2(3, corners, &p, tolerance) != 0
+                       : geo_point_in_poly(3, corners, &p) != 0;
+}
+
+bool CGeoTINIterator::EnsureExtensionIterator()
+{
+  CGeoTIN* extension = m_surface ? m_surface->GetGradeExtensionFromIsolatedRegion() : nullptr;
+  if (!extension) {
+    m_extensionIterator.reset();
+    return false;
+  }
+  if (!m_extensionIterator || m_extensionIterator->Surface() != extension ||
+      m_extensionIterator->AdditionalOffset() != m_additionalOffset)
+    m_extensionIterator = std::make_unique<CGeoTINIterator>(extension, m_additionalOffset);
+  return true;
+}
+
+void CGeoTINIterator::FastIntersection(CGeoPoint& point, double bearing, CGeoPoint& result,
+                                       double& alongSlope, double& acrossSlope)
+{
+  alongSlope = acrossSlope = GEO_UNSET;
+  result = point;
+  result.SetGrid(GEO_UNSET, GEO_UNSET, GEO_UNSET);
+  geo_nee q;
+  point.GetGrid(q);
+  if (q.north == GEO_UNSET || q.east == GEO_UNSET || q.elev == GEO_UNSET || !m_surface)
+    return;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  if (m_surface->NumberOfTriangles() == 0)
+    return;
+  const std::uint32_t t = m_surface->Triangle(point, m_isolatedRegionOnly);
+  if (t == GEOTIN_NONE) {
+    if (m_extendGrade && EnsureExtensionIterator())
+      m_extensionIterator->FastIntersection(point, bearing, result, alongSlope, acrossSlope);
+    return;
+  }
+  ValidateState();
+  geo_nee r{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  const geotin_Triangle* tri = m_surface->NthTriangle(t);
+  const bool usable = tri->point[0] != GEOTIN_NONE && tri->point[1] != GEOTIN_NONE &&
+                      tri->point[2] != GEOTIN_NONE &&
+                      (!m_isolatedRegionOnly || (tri->flags & GEOTIN_TRI_ISOLATED));
+  if (usable && std::fabs(tri->normal[2]) > 0.00001 && ContainsPlan(t, q, 0.0)) {
+    r = geo_nee{q.north, q.east, PlaneHeight(t, q.north, q.east) + m_additionalOffset};
+    if (bearing != GEO_UNSET) {
+      const double z1 =
+          PlaneHeight(t, q.north + std::cos(bearing), q.east + std::sin(bearing)) + m_additionalOffset;
+      alongSlope = std::atan(z1 - r.elev);
+      const double across = bearing + 1.5707963267948966;
+      const double z2 =
+          PlaneHeight(t, q.north + std::cos(across), q.east + std::sin(across)) + m_additionalOffset;
+      acrossSlope = std::atan(z2 - r.elev);
+    }
+    m_currentTriangle = t;
+    m_lastPoint = point;
+  }
+  result.SetGrid(r);
+}
+
+double CGeoTINIterator::Elevation(CGeoPoint& point, std::uint32_t* triangleIndex)
+{
+  if (!m_surface)
+    return GEO_UNSET;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  CGeoPoint result = point;
+  double along, across;
+  FastIntersection(point, GEO_UNSET, result, along, across);
+  const double z = result.Elevation();
+  if (triangleIndex)
+    *triangleIndex = z == GEO_UNSET ? GEOTIN_NONE : m_currentTriangle;
+  return z;
+}
+
+double CGeoTINIterator::RobustElevation(CGeoPoint& point)
+{
+  if (!m_surface)
+    return GEO_UNSET;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  const double z = Elevation(point);
+  if (z != GEO_UNSET)
+    return z;
+  const std::uint32_t v = m_surface->ClosestPointWithinTolerance(point, 1e-8, 1);
+  if (v < m_surface->NumberOfPoints())
+    return m_surface->NthPoint(v)->nee.elev;
+  const std::uint32_t e = m_surface->ClosestBdyWithinTolerance(point, 1e-8);
+  if (e >= m_surface->NumberOfEdges())
+    return GEO_UNSET;
+  const geotin_Edge* edge = m_surface->NthEdge(e);
+  m_currentTriangle = edge->triangle0 != GEOTIN_NONE ? edge->triangle0 : edge->triangle1;
+  CGeoLine line(m_surface->NthPoint(edge->point0)->nee, m_surface->NthPoint(edge->point1)->nee);
+  const double s = line.GridStation(point);
+  if (s < 0)
+    return m_surface->NthPoint(edge->point0)->nee.elev;
+  if (line.GridHDistance() < s)
+    return m_surface->NthPoint(edge->point1)->nee.elev;
+  CGeoPoint at;
+  return line.GridHorzPoint(s, at).Elevation();
+}
+
+std::uint32_t CGeoTINIterator::FindNextTriangle(std::uint32_t t, std::uint32_t v, double bearing)
+{
+  if (!m_surface)
+    return GEOTIN_NONE;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  const std::uint32_t triangles = m_surface->NumberOfTriangles();
+  const std::uint32_t edges = m_surface->NumberOfEdges();
+  if (v == GEOTIN_NONE || t >= triangles)
+    return GEOTIN_NONE;
+  const geotin_Triangle* tri = m_surface->NthTriangle(t);
+  if (tri->point[0] != v && tri->point[1] != v && tri->point[2] != v)
+    return GEOTIN_NONE;
+  auto hasV = [&](std::uint32_t e) {
+    return e < edges && (m_surface->NthEdge(e)->point0 == v || m_surface->NthEdge(e)->point1 == v);
+  };
+  auto other = [&](std::uint32_t e) {
+    const geotin_Edge* edge = m_surface->NthEdge(e);
+    return edge->point0 == v ? edge->point1 : edge->point0;
+  };
+  const geo_nee& vp = m_surface->NthPoint(v)->nee;
+  for (std::uint32_t start : tri->edge) {
+    if (!hasV(start))
+      continue;
+    std::uint32_t c = start, d = t;
+    for (std::uint32_t guard = 0; guard <= triangles; ++guard) {
+      const geotin_Edge* ce = m_surface->NthEdge(c);
+      const std::uint32_t e = ce->triangle0 == d ? ce->triangle1 : ce->triangle0;
+      if (e >= triangles)
+        break;
+      std::uint32_t f = GEOTIN_NONE;
+      for (std::uint32_t k : m_surface->NthTriangle(e)->edge)
+        if (k != c && hasV(k)) {
+          f = k;
+          break;
+        }
+      if (f == GEOTIN_NONE)
+        break;
+      const geo_nee& a = m_surface->NthPoint(other(c))->nee;
+      const geo_nee& b = m_surface->NthPoint(other(f))->nee;
+      const double ba = geo_grid_bearing(vp, a), ea = std::asin(std::min(1.0, 1e-8 / geo_horz_dist(vp, a)));
+      const double bb = geo_grid_bearing(vp, b), eb = std::asin(std::min(1.0, 1e-8 / geo_horz_dist(vp, b)));
+      double lo, hi;
+      if (geo_normalised_bearing(ba - bb) < 3.141592653589793) {
+        lo = bb - eb;
+        hi = ba + ea;
+      } else {
+        lo = ba - ea;
+        hi = bb + eb;
+      }
+      if (geo_normalised_bearing(hi - lo) > geo_normalised_bearing(bearing - lo))
+        return e;
+      c = f;
+      d = e;
+    }
+  }
+  return GEOTIN_NONE;
+}
+
+void CGeoTINIterator::SelectEntity(geo_nee& point, double tolerance)
+{
+  if (!m_surface)
+    return;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  ValidateState();
+  CGeoPoint p(point);
+  if (Elevation(p) == GEO_UNSET || m_currentTriangle >= m_surface->NumberOfTriangles())
+    return;
+  const std::uint32_t t = m_currentTriangle;
+  geotin_Triangle* tri = m_surface->NthTriangle(t);
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    geotin_Point* vertex = m_surface->NthPoint(tri->point[k]);
+    if (geo_horz_dist(point, vertex->nee) < tolerance) {
+      vertex->status |= GEOTIN_PT_SELECTED;
+      m_surface->SelectedPoints().push_back(tri->point[k]);
+      return;
+    }
+  }
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    CGeoLine side(m_surface->NthPoint(tri->point[k])->nee, m_surface->NthPoint(tri->point[(k + 1) % 3])->nee);
+    const double o = side.GridOffset(p);
+    if (o != GEO_UNSET && std::fabs(o) < tolerance && tri->edge[k] < m_surface->NumberOfEdges()) {
+      m_surface->NthEdge(tri->edge[k])->flags |= GEOTIN_EDGE_SELECTED;
+      m_surface->SelectedEdges().push_back(tri->edge[k]);
+      return;
+    }
+  }
+  m_surface->SelectedTriangles().push_back(t);
+  for (std::uint32_t e : tri->edge)
+    if (e < m_surface->NumberOfEdges())
+      m_surface->NthEdge(e)->flags |= GEOTIN_EDGE_SELECTED;
+}
+
+void CGeoTINIterator::SelectTriangle(geo_nee& point, int toggle)
+{
+  if (!m_surface)
+    return;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  CGeoPoint p(point);
+  if (Elevation(p) == GEO_UNSET || m_currentTriangle >= m_surface->NumberOfTriangles())
+    return;
+  const std::uint32_t t = m_currentTriangle;
+  geotin_Triangle* tri = m_surface->NthTriangle(t);
+  if (tri->flags & GEOTIN_TRI_DELETED)
+    return;
+  const bool selected = (tri->flags & GEOTIN_TRI_SELECTED) != 0;
+  if (selected && !toggle)
+    return;
+  auto& list = m_surface->SelectedTriangles();
+  if (selected) {
+    const auto found = std::find(list.begin(), list.end(), t);
+    if (found != list.end())
+      list.erase(found);
+    tri->flags &= ~GEOTIN_TRI_SELECTED;
+  } else {
+    list.push_back(t);
+    tri->flags |= GEOTIN_TRI_SELECTED;
+  }
+  for (std::uint32_t e : tri->edge)
+    if (e < m_surface->NumberOfEdges()) {
+      if (selected)
+        m_surface->NthEdge(e)->flags &= ~GEOTIN_EDGE_SELECTED;
+      else
+        m_surface->NthEdge(e)->flags |= GEOTIN_EDGE_SELECTED;
+    }
+}

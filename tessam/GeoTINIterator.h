@@ -1,0 +1,77 @@
+// The evaluator of a triangulated surface: elevation and slopes under a plan point, sections along
+// a plan line, and picking of vertices, edges and triangles. Bound to one TIN, which it never owns;
+// the TIN must outlive it. Queries take the TIN's lock; an iterator is used by one thread at a time.
+#pragma once
+
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoSection.h"
+#include "tessam/TinTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CGeoLine;
+class CGeoTIN;
+
+// One crossing of a section line with a hole or region boundary.
+struct geotin_Intercept {
+  double station;
+  double elevation;
+  std::uint32_t edge;
+  std::int32_t overlap;
+};
+
+class CGeoTINIterator {
+public:
+  CGeoTINIterator();
+  CGeoTINIterator(CGeoTIN* tin, double additionalOffset);
+  CGeoTINIterator(const CGeoTINIterator& other);
+  CGeoTINIterator& operator=(const CGeoTINIterator& other);
+  virtual ~CGeoTINIterator();
+
+  void Set(CGeoTIN* tin);
+  CGeoTIN* Surface() const { return m_surface; }
+  double AdditionalOffset() const { return m_additionalOffset; }
+  void SetAdditionalOffset(double offset) { m_additionalOffset = offset; }
+  void ExtendGradeBeyondTriangulatedRegion(bool extend) { m_extendGrade = extend; }
+  void EnableIsolatedSurfaceRegionOnly(bool enable) { m_isolatedRegionOnly = enable; }
+  bool UseIsolatedSurfaceRegionOnly() const { return m_isolatedRegionOnly; }
+
+  void FastIntersection(CGeoPoint& point, double bearing, CGeoPoint& result, double& alongSlope,
+                        double& acrossSlope);
+  double Elevation(CGeoPoint& point, std::uint32_t* triangleIndex = nullptr);
+  double RobustElevation(CGeoPoint& point);
+
+  void FastSection(CGeoSection& section);
+  void RobustSection(CGeoSection& section);
+
+  void SelectEntity(geo_nee& point, double tolerance);
+  void SelectTriangle(geo_nee& point, int toggle);
+
+  // Index of the triangle found by the last successful query, or GEOTIN_NONE.
+  std::uint32_t CurrentTriangle() const { return m_currentTriangle; }
+  const std::vector<geotin_Intercept>& Intercepts() const { return m_intercepts; }
+
+protected:
+  void ValidateState();
+  std::uint32_t FindNextTriangle(std::uint32_t triangle, std::uint32_t vertex, double bearing);
+  void BuildPolygonIntercepts(CGeoLine& line);
+
+private:
+  bool EnsureExtensionIterator();
+  double PlaneHeight(std::uint32_t triangle, double north, double east) const;
+  bool ContainsPlan(std::uint32_t triangle, const geo_nee& p, double tolerance) const;
+
+  CGeoTIN* m_surface = nullptr;
+  double m_additionalOffset = 0.0;
+  // Triangles are named by index rather than pointer so that a table rebuild never leaves a
+  // dangling pointer behind; the session token tells when the index must restart.
+  std::uint32_t m_currentTriangle = GEOTIN_NONE;
+  CGeoPoint m_lastPoint;
+  bool m_extendGrade = false;
+  bool m_isolatedRegionOnly = false;
+  std::unique_ptr<CGeoTINIterator> m_extensionIterator;
+  std::vector<geotin_Intercept> m_intercepts;
+  std::uint32_t m_sessionToken = 0xFFFFFFFF;
+};

@@ -1,0 +1,693 @@
+// Turning a TIN's points, break lines, holes and regions into triangles, and the topology builders
+// shared by every way a TIN gets its triangles.
+#include "tessam/GeoTIN.h"
+
+#include "tessam/TriangleCall.h"
+#include "zentha/Geodesy.h"
+
+#include <triangle.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
+{
+  if (a > b)
+    std::swap(a, b);
+  return (std::uint64_t(a) << 32) | b;
+}
+
+void SetError(geotin_Error* error, geotin_Error value)
+{
+  if (error)
+    *error = value;
+}
+
+template <class T> T* CAlloc(std::size_t count)
+{
+  return static_cast<T*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(T)));
+}
+
+bool Report(geotin_ProgressCallback progress, void* userData, double percent)
+{
+  return !progress || progress(userData, percent) != 0;
+}
+
+} // namespace
+
+std::string CGeoTIN::SwitchText(std::uint16_t flags, double minAngle, double maxArea)
+{
+  std::string s = "pnzQ";
+  if (flags & kConvexHull)
+    s += "c";
+  if (!(flags & (kNoSteinerLimit | kSplitSegments)))
+    s += "S";
+  if (!(flags & kBoundarySteiner))
+    s += "Y";
+  if (flags & kSplitSegments)
+    s += "s";
+  char number[64];
+  if (flags & kMaxArea) {
+    std::snprintf(number, sizeof number, "a%0.3f", maxArea);
+    s += number;
+  }
+  if (flags & kQuality) {
+    std::snprintf(number, sizeof number, "q%0.3f", minAngle * 180.0 / std::numbers::pi);
+    s += number;
+  }
+  if (flags & kIncremental)
+    s += "i";
+  return s;
+}
+
+int CGeoTIN::Triangulate(std::uint16_t flags, double minAngle, double maxArea, geotin_Error* error)
+{
+  AutoLock lock(*this);
+  SetError(error, geotin_NoError);
+  if (m_pointCount < 3 || !m_points) {
+    SetError(error, geotin_BadInput);
+    return 0;
+  }
+  // Renumbering of TIN points to the library's input list (active points only, in index order).
+  std::vector<int> renumber(m_pointCount, -1);
+  int active = 0;
+  for (std::uint32_t i = 0; i < m_pointCount; ++i)
+    if (m_points[i].status & GEOTIN_PT_ACTIVE)
+      renumber[i] = active++;
+  if (active < 3) {
+    SetError(error, geotin_BadInput); // the library cannot triangulate fewer than three points
+    return 0;
+  }
+  auto mapped = [&](std::uint32_t p) { return p < m_pointCount ? renumber[p] : -1; };
+
+  ResetQuarnell();
+  triangulateio& in = *m_triIn;
+  std::vector<int> segmentList;
+  std::vector<int> segmentMarkers;
+  std::vector<geotin_LineSegment> plainLines;
+  for (const geotin_LineSegment& s : m_segments) {
+    if (s.marker == geotin_PlainLine) {
+      plainLines.push_back(s);
+      continue;
+    }
+    const int a = mapped(s.point0), b = mapped(s.point1);
+    if (a < 0 || b < 0)
+      continue; // an end point is not given to the library
+    segmentList.insert(segmentList.end(), {a, b});
+    segmentMarkers.push_back(s.marker);
+  }
+  auto addSides = [&](const geotin_Polygon& p, int marker) {
+    for (std::uint32_t k = 0; k < p.count; ++k) {
+      const int a = mapped(p.points[k]), b = mapped(p.points[(k + 1) % p.count]);
+      if (a < 0 || b < 0)
+        continue;
+      segmentList.insert(segmentList.end(), {a, b});
+      segmentMarkers.push_back(marker);
+    }
+  };
+  for (const geotin_Polygon& h : m_holes)
+    addSides(h, geotin_HoleBoundary);
+  for (const geotin_Polygon& r : m_regions)
+    addSides(r, geotin_RegionBoundary);
+
+  in.numberofpoints = active;
+  in.numberofpointattributes = 1;
+  in.pointlist = CAlloc<REAL>(2 * std::size_t(active));
+  in.pointattributelist = CAlloc<REAL>(active);
+  in.pointmarkerlist = CAlloc<int>(active);
+  in.numberofsegments = static_cast<int>(segmentMarkers.size());
+  in.segmentlist = CAlloc<int>(segmentList.size());
+  in.segmentmarkerlist = CAlloc<int>(segmentMarkers.size());
+  in.numberofholes = static_cast<int>(m_holes.size());
+  in.holelist = CAlloc<REAL>(2 * m_holes.size());
+  in.numberofregions = static_cast<int>(m_regions.size());
+  in.regionlist = CAlloc<REAL>(4 * m_regions.size());
+  if (!in.pointlist || !in.pointattributelist || !in.pointmarkerlist || !in.segmentlist ||
+      !in.segmentmarkerlist || !in.holelist || !in.regionlist) {
+    ResetQuarnell();
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  for (std::uint32_t i = 0, k = 0; i < m_pointCount; ++i) {
+    if (renumber[i] < 0)
+      continue;
+    in.pointlist[2 * k] = m_points[i].nee.east;
+    in.pointlist[2 * k + 1] = m_points[i].nee.north;
+    in.pointattributelist[k] = m_points[i].nee.elev;
+    in.pointmarkerlist[k] = m_points[i].status;
+    ++k;
+  }
+  std::copy(segmentList.begin(), segmentList.end(), in.segmentlist);
+  std::copy(segmentMarkers.begin(), segmentMarkers.end(), in.segmentmarkerlist);
+  for (std::size_t h = 0; h < m_holes.size(); ++h) {
+    in.holelist[2 * h] = m_holes[h].seed.east;
+    in.holelist[2 * h + 1] = m_holes[h].seed.north;
+  }
+  for (std::size_t r = 0; r < m_regions.size(); ++r) {
+    in.regionlist[4 * r] = m_regions[r].seed.east;
+    in.regionlist[4 * r + 1] = m_regions[r].seed.north;
+    in.regionlist[4 * r + 2] = 0.0;
+    in.regionlist[4 * r + 3] = 0.0;
+  }
+  // Plain lines are stored back by the new numbering; the library keeps the active points in order.
+  std::vector<geotin_LineSegment> keptPlain;
+  for (geotin_LineSegment s : plainLines) {
+    const int a = mapped(s.point0), b = mapped(s.point1);
+    if (a < 0 || b < 0)
+      continue; // its end point does not survive the triangulation
+    s.point0 = static_cast<std::uint32_t>(a);
+    s.point1 = static_cast<std::uint32_t>(b);
+    keptPlain.push_back(s);
+  }
+
+  const std::string switches = SwitchText(flags, minAngle, maxArea);
+  const int status = tessam_RunTriangle(switches.c_str(), &in, m_triOut.get());
+  if (status != 0 || m_triOut->numberoftriangles <= 0) {
+    if (status != 0) {
+      // The library gave up part way: its partial output cannot be trusted or freed.
+      std::memset(m_triOut.get(), 0, sizeof(triangulateio));
+      m_triOut->numberofcorners = 3;
+    }
+    ResetQuarnell();
+    SetError(error, status == 1 ? geotin_PrecisionError : geotin_BadInput);
+    return 0;
+  }
+  return ReplaceFromTriangulation(*m_triOut, keptPlain, error);
+}
+
+int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geotin_LineSegment>& plainLines,
+                                      geotin_Error* error)
+{
+  Reset();
+  ResetQuarnellInput();
+  const auto points = static_cast<std::uint32_t>(out.numberofpoints);
+  const auto triangles = static_cast<std::uint32_t>(out.numberoftriangles);
+  auto fail = [&]() {
+    ResetQuarnell();
+    Reset();
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  };
+  if (!ReSizePointBuffer(points) || !ReSizeTriangleBuffer(triangles))
+    return fail();
+  m_pointCount = m_activePointCount = points;
+  m_triangleCount = m_activeTriangleCount = triangles;
+  for (std::uint32_t i = 0; i < points; ++i) {
+    m_points[i].nee = geo_nee{out.pointlist[2 * i + 1], out.pointlist[2 * i], out.pointattributelist[i]};
+    m_points[i].status = GEOTIN_PT_ACTIVE;
+  }
+  std::free(out.pointlist);
+  std::free(out.pointattributelist);
+  std::free(out.pointmarkerlist);
+  out.pointlist = out.pointattributelist = nullptr;
+  out.pointmarkerlist = nullptr;
+  NewPointQuadTree();
+  m_pointTree->AddPoints(0, m_pointCount);
+  MaxMinNEE();
+
+  for (int s = 0; s < out.numberofsegments; ++s) {
+    const int marker = out.segmentmarkerlist ? out.segmentmarkerlist[s] : 0;
+    if (marker == geotin_BreakLine)
+      m_segments.push_back({static_cast<std::uint32_t>(out.segmentlist[2 * s]),
+                            static_cast<std::uint32_t>(out.segmentlist[2 * s + 1]), geotin_BreakLine});
+  }
+  for (const geotin_LineSegment& s : plainLines)
+    m_segments.push_back(s);
+
+  if (!ReSizeEdgeBuffer(std::max<std::uint32_t>(3 * triangles, 1)))
+    return fail();
+  m_edgeCount = 0;
+  for (std::uint32_t i = 0; i < triangles; ++i) {
+    geotin_Triangle& t = m_triangles[i];
+    std::memset(&t, 0, sizeof t);
+    for (int k = 0; k < 3; ++k)
+      t.point[k] = static_cast<std::uint32_t>(out.trianglelist[3 * i + k]);
+    const geotin_Triangle* n[3];
+    for (int k = 0; k < 3; ++k) {
+      const int nb = out.neighborlist ? out.neighborlist[3 * i + k] : -1;
+      n[k] = (nb >= 0 && static_cast<std::uint32_t>(nb) < triangles) ? &m_triangles[nb] : nullptr;
+    }
+    BuildTriangleEdges(&t, n[2], n[0], n[1]);
+    if (t.point[0] != GEOTIN_NONE)
+      m_area += TriangleArea(t);
+  }
+  ReSizeEdgeBuffer(m_edgeCount);
+  ResetQuarnell();
+  CheckTriangleEdgeAssociations();
+  UpdateEdgeMarkers();
+  RebuildTinQuadTree();
+  m_modified = 1;
+  if (!BuildHolesAndRegions(error))
+    return 0;
+  BuildHoleAndRegionSegments();
+  return 1;
+}
+
+void CGeoTIN::BuildTriangleEdges(geotin_Triangle* t, const geotin_Triangle* a, const geotin_Triangle* b,
+                                 const geotin_Triangle* c)
+{
+  AutoLock lock(*this);
+  const auto tIndex = static_cast<std::uint32_t>(t - m_triangles);
+  t->edge[0] = t->edge[1] = t->edge[2] = GEOTIN_NONE;
+  const geotin_Triangle* n[3] = {a, b, c};
+  const std::uint32_t* p = t->point;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j)
+      if ((n[i] && n[i] == n[j]) || p[i] == p[j]) {
+        t->point[0] = GEOTIN_NONE;
+        return;
+      }
+  for (const geotin_Triangle* nb : n) {
+    if (!nb || nb >= t || nb->point[0] == GEOTIN_NONE || nb->point[0] == nb->point[1] ||
+        nb->point[1] == nb->point[2] || nb->point[0] == nb->point[2])
+      continue;
+    for (std::uint32_t e : nb->edge) {
+      if (e == GEOTIN_NONE || e >= m_edgeCount) {
+        t->point[0] = GEOTIN_NONE;
+        return;
+      }
+      geotin_Edge& edge = m_edges[e];
+      const bool has0 = edge.point0 == p[0] || edge.point0 == p[1] || edge.point0 == p[2];
+      const bool has1 = edge.point1 == p[0] || edge.point1 == p[1] || edge.point1 == p[2];
+      if (!has0 || !has1)
+        continue;
+      edge.triangle1 = tIndex;
+      edge.flags = GEOTIN_EDGE_INTERIOR;
+      const std::uint64_t key = PairKey(edge.point0, edge.point1);
+      const int slot = key == PairKey(p[0], p[1]) ? 0 : key == PairKey(p[1], p[2]) ? 1 : 2;
+      t->edge[slot] = e;
+      break;
+    }
+  }
+  for (int slot = 0; slot < 3; ++slot) {
+    if (t->edge[slot] != GEOTIN_NONE)
+      continue;
+    if (m_edgeCount >= m_edgeCapacity) {
+      if (!ReSizeEdgeBuffer(std::max<std::uint32_t>(16, m_edgeCapacity * 2))) {
+        t->point[0] = GEOTIN_NONE;
+        return;
+      }
+    }
+    geotin_Edge& edge = m_edges[m_edgeCount];
+    edge.point0 = p[slot];
+    edge.point1 = p[(slot + 1) % 3];
+    edge.triangle0 = tIndex;
+    edge.triangle1 = GEOTIN_NONE;
+    edge.flags = GEOTIN_EDGE_BOUNDARY;
+    t->edge[slot] = m_edgeCount++;
+  }
+  UpdatePlaneEquation(t);
+}
+
+void CGeoTIN::CheckTriangleEdgeAssociations()
+{
+  AutoLock lock(*this);
+  std::unordered_map<std::uint64_t, std::uint32_t> firstEdge;
+  bool built = false;
+  for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+    geotin_Triangle& t = m_triangles[i];
+    if (t.point[0] == GEOTIN_NONE)
+      continue;
+    for (int k = 0; k < 3; ++k) {
+      if (t.edge[k] != GEOTIN_NONE)
+        continue;
+      if (!built) {
+        for (std::uint32_t e = m_edgeCount; e-- > 0;)
+          firstEdge[PairKey(m_edges[e].point0, m_edges[e].point1)] = e;
+        built = true;
+      }
+      const auto found = firstEdge.find(PairKey(t.point[k], t.point[(k + 1) % 3]));
+      if (found == firstEdge.end())
+        continue;
+      t.edge[k] = found->second;
+      geotin_Edge& e = m_edges[found->second];
+      if (e.triangle0 == GEOTIN_NONE)
+        e.triangle0 = i;
+      if (e.triangle1 == GEOTIN_NONE)
+        e.triangle1 = i;
+    }
+  }
+}
+
+void CGeoTIN::UpdateEdgeMarkers()
+{
+  AutoLock lock(*this);
+  std::unordered_set<std::uint64_t> breakLines;
+  for (const geotin_LineSegment& s : m_segments)
+    if (s.marker == geotin_BreakLine)
+      breakLines.insert(PairKey(s.point0, s.point1));
+  if (breakLines.empty())
+    return;
+  for (std::uint32_t e = 0; e < m_edgeCount; ++e)
+    if (breakLines.count(PairKey(m_edges[e].point0, m_edges[e].point1)))
+      m_edges[e].flags |= GEOTIN_EDGE_BREAKLINE;
+}
+
+int CGeoTIN::BuildHolesAndRegions(geotin_Error*)
+{
+  AutoLock lock(*this);
+  FreePolygons(m_holes);
+  FreePolygons(m_regions);
+  if (m_triangleCount == 0)
+    return 1;
+  std::vector<std::uint32_t> boundary;
+  for (std::uint32_t e = 0; e < m_edgeCount; ++e)
+    if (m_edges[e].flags & GEOTIN_EDGE_BOUNDARY)
+      boundary.push_back(e);
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> atPoint; // edges by end point, in edge order
+  for (std::uint32_t e : boundary) {
+    const geotin_Edge& edge = m_edges[e];
+    if (edge.point0 >= m_pointCount || edge.point1 >= m_pointCount)
+      return 0;
+    m_points[edge.point0].status |= GEOTIN_PT_ACTIVE | GEOTIN_PT_BOUNDARY;
+    m_points[edge.point1].status |= GEOTIN_PT_ACTIVE | GEOTIN_PT_BOUNDARY;
+    atPoint[edge.point0].push_back(e);
+    atPoint[edge.point1].push_back(e);
+  }
+  std::unordered_set<std::uint32_t> visited;
+  for (std::uint32_t start : boundary) {
+    if (visited.count(start))
+      continue;
+    const std::uint32_t startPoint = m_edges[start].point0;
+    std::vector<std::uint32_t> loopPoints, loopEdges;
+    std::vector<geo_nee> loopCoords;
+    std::uint32_t m = startPoint;
+    std::uint32_t arriving = start;
+    do {
+      const std::vector<std::uint32_t>& list = atPoint[m];
+      std::uint32_t next = GEOTIN_NONE;
+      const auto at = std::find(list.begin(), list.end(), arriving);
+      for (auto it = at == list.end() ? list.end() : at + 1; it != list.end() && next == GEOTIN_NONE; ++it)
+        if (!visited.count(*it))
+          next = *it;
+      for (auto it = list.begin(); it != list.end() && next == GEOTIN_NONE; ++it)
+        if (!visited.count(*it))
+          next = *it;
+      if (next == GEOTIN_NONE)
+        break; // no edge left here: the points so far are the loop
+      loopPoints.push_back(m);
+      loopEdges.push_back(next);
+      loopCoords.push_back(m_points[m].nee);
+      visited.insert(next);
+      const geotin_Edge& edge = m_edges[next];
+      if (edge.point0 != m && edge.point1 != m)
+        return 0;
+      m = edge.point0 == m ? edge.point1 : edge.point0;
+      arriving = next;
+    } while (m != startPoint);
+    if (loopPoints.size() < 3)
+      continue;
+    const geotin_Edge& first = m_edges[start];
+    std::uint32_t beside = first.triangle0;
+    if (beside == GEOTIN_NONE || beside >= m_triangleCount ||
+        (m_triangles[beside].flags & GEOTIN_TRI_DELETED))
+      beside = first.triangle1;
+    if (beside == GEOTIN_NONE || beside >= m_triangleCount)
+      continue;
+    const geotin_Triangle& t = m_triangles[beside];
+    if (t.point[0] >= m_pointCount || t.point[1] >= m_pointCount || t.point[2] >= m_pointCount)
+      continue;
+    geo_nee c{0, 0, 0};
+    for (std::uint32_t p : t.point) {
+      c.north += m_points[p].nee.north / 3.0;
+      c.east += m_points[p].nee.east / 3.0;
+    }
+    const int n = static_cast<int>(loopCoords.size());
+    if (geo_point_in_poly(n, loopCoords.data(), &c)) {
+      AppendPolygon(m_regions, c, static_cast<std::uint32_t>(n), loopPoints.data(), loopEdges.data());
+      continue;
+    }
+    const geo_nee& a = m_points[first.point0].nee;
+    const geo_nee& b = m_points[first.point1].nee;
+    const geo_nee mid{(a.north + b.north) / 2, (a.east + b.east) / 2, 0.0};
+    geo_nee seed;
+    geo_grid_follow(mid, geo_grid_bearing(c, mid), 1e-5, 0.0, seed);
+    if (geo_point_in_poly(n, loopCoords.data(), &seed))
+      AppendPolygon(m_holes, seed, static_cast<std::uint32_t>(n), loopPoints.data(), loopEdges.data());
+  }
+  return 1;
+}
+
+void CGeoTIN::BuildHoleAndRegionSegments()
+{
+  AutoLock lock(*this);
+  auto sides = [this](const std::vector<geotin_Polygon>& polygons, geotin_SegmentMarker marker) {
+    for (const geotin_Polygon& p : polygons)
+      for (std::uint32_t k = 0; k < p.count; ++k)
+        m_segments.push_back({p.points[k], p.points[(k + 1) % p.count], marker});
+  };
+  sides(m_holes, geotin_HoleBoundary);
+  sides(m_regions, geotin_RegionBoundary);
+}
+
+// --- Triangles that already exist ---
+
+void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_ProgressCallback progress,
+                             void* userData, double from, double span, bool* cancelled)
+{
+  // Neighbours by shared point pairs: each pair links the first two triangles that use it.
+  r.assign(m_triangleCount, geotin_TriNeighbours{{GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE}});
+  std::unordered_map<std::uint64_t, std::uint32_t> open;
+  open.reserve(std::size_t(m_triangleCount) * 2);
+  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
+    if (progress && (j % 1024) == 0) {
+      const double done = m_triangleCount ? std::sqrt(double(j)) / std::sqrt(double(m_triangleCount)) : 1.0;
+      if (!progress(userData, from + span * done) && cancelled) {
+        *cancelled = true;
+        return;
+      }
+    }
+    const geotin_Triangle& t = m_triangles[j];
+    for (int k = 0; k < 3; ++k) {
+      // Entry k is opposite point k: the pair of the other two points.
+      const std::uint64_t key = PairKey(t.point[(k + 1) % 3], t.point[(k + 2) % 3]);
+      const auto found = open.find(key);
+      if (found == open.end()) {
+        open.emplace(key, j);
+        continue;
+      }
+      const std::uint32_t a = found->second;
+      const geotin_Triangle& ta = m_triangles[a];
+      for (int ka = 0; ka < 3; ++ka)
+        if (PairKey(ta.point[(ka + 1) % 3], ta.point[(ka + 2) % 3]) == key)
+          r[a].n[ka] = j;
+      r[j].n[k] = a;
+      open.erase(found);
+    }
+  }
+}
+
+int CGeoTIN::BuildEdgesFromNeighbours(const std::vector<geotin_TriNeighbours>& r, bool addAreas,
+                                      geotin_ProgressCallback progress, void* userData, geotin_Error* error)
+{
+  if (!ReSizeEdgeBuffer(std::max<std::uint32_t>(3 * m_triangleCount, 1))) {
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  m_edgeCount = 0;
+  for (std::uint32_t k = 0; k < m_triangleCount; ++k) {
+    if (progress && (k % 1024) == 0 && !progress(userData, 85.0 + 10.0 * k / m_triangleCount)) {
+      SetError(error, geotin_Cancelled);
+      return 0;
+    }
+    auto nb = [&](std::uint32_t i) { return i < m_triangleCount ? &m_triangles[i] : nullptr; };
+    geotin_Triangle& t = m_triangles[k];
+    BuildTriangleEdges(&t, nb(r[k].n[2]), nb(r[k].n[0]), nb(r[k].n[1]));
+    if (addAreas && t.point[0] != GEOTIN_NONE)
+      m_area += TriangleArea(t);
+  }
+  return 1;
+}
+
+int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_ProgressCallback progress,
+                             void* userData, geotin_Error* error, double tolerance)
+{
+  AutoLock lock(*this);
+  Reset();
+  if (n == 0)
+    return 1;
+  if (!corners || n > 0x55555555u || !ReSizeTriangleBuffer(n) || !ReSizePointBuffer(3 * n)) {
+    Reset();
+    SetError(error, corners ? geotin_OutOfMemory : geotin_BadInput);
+    return 0;
+  }
+  NewPointQuadTree();
+  double minE = 1e308, minN = 1e308, maxE = -1e308, maxN = -1e308;
+  for (std::uint32_t i = 0; i < 3 * n; ++i) {
+    minE = std::min(minE, corners[i].east);
+    minN = std::min(minN, corners[i].north);
+    maxE = std::max(maxE, corners[i].east);
+    maxN = std::max(maxN, corners[i].north);
+  }
+  m_pointTree->PrepareExtent(minE, minN, maxE, maxN);
+  std::uint32_t corner[3];
+  for (std::uint32_t i = 0; i < 3 * n; ++i) {
+    if (!Report(progress, userData, double(i) / (3.0 * n) * 80.0)) {
+      SetError(error, geotin_Cancelled);
+      return 0;
+    }
+    std::uint32_t index = m_pointTree->FindClosest(corners[i], tolerance, &CGeoTIN::CandidateFilter, this, 0);
+    if (index == CGeoQuadTree::kNone) {
+      index = m_pointCount++;
+      m_points[index] = geotin_Point{corners[i], GEOTIN_PT_ACTIVE};
+      ++m_activePointCount;
+      m_pointTree->AddPoints(index, 1);
+    }
+    corner[i % 3] = index;
+    if (i % 3 == 2 && corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2]) {
+      geotin_Triangle& t = m_triangles[m_triangleCount++];
+      std::memset(&t, 0, sizeof t);
+      std::copy(corner, corner + 3, t.point);
+      ++m_activeTriangleCount;
+    }
+  }
+  ReSizePointBuffer(m_pointCount);
+  std::vector<geotin_TriNeighbours> r;
+  bool cancelled = false;
+  FillNeighbours(r, progress, userData, 80.0, 5.0, &cancelled);
+  if (cancelled) {
+    SetError(error, geotin_Cancelled);
+    return 0;
+  }
+  if (!BuildEdgesFromNeighbours(r, true, progress, userData, error))
+    return 0;
+  Report(progress, userData, 95.0);
+  int result = BuildHolesAndRegions(error);
+  if (result) {
+    ReSizeEdgeBuffer(m_edgeCount);
+    BuildHoleAndRegionSegments();
+  }
+  MaxMinNEE();
+  RebuildTinQuadTree();
+  if (result)
+    Report(progress, userData, 100.0);
+  m_modified = 1;
+  return result;
+}
+
+int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
+                        std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
+                        geotin_ProgressCallback progress, void* userData, geotin_Error* error)
+{
+  AutoLock lock(*this);
+  Reset();
+  Report(progress, userData, 0.0);
+  if ((pointCount && !coordinates) || (triangleCount && !triangles) || (segmentCount && !segments)) {
+    SetError(error, geotin_BadInput);
+    return 0;
+  }
+  if ((triangleCount && !ReSizeTriangleBuffer(triangleCount)) ||
+      (pointCount && !ReSizePointBuffer(pointCount))) {
+    Reset();
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < pointCount; ++i)
+    m_points[i] =
+        geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
+  m_pointCount = m_activePointCount = pointCount;
+  NewPointQuadTree();
+  m_pointTree->AddPoints(0, m_pointCount);
+  Report(progress, userData, 2.0);
+  for (std::uint32_t i = 0; i < triangleCount; ++i) {
+    const int* v = triangles + 3 * i;
+    const bool inRange = v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && std::uint32_t(v[0]) < pointCount &&
+                         std::uint32_t(v[1]) < pointCount && std::uint32_t(v[2]) < pointCount;
+    if (!inRange || v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+      continue; // repeated or out-of-range corners make no triangle
+    geotin_Triangle& t = m_triangles[m_triangleCount++];
+    std::memset(&t, 0, sizeof t);
+    for (int k = 0; k < 3; ++k)
+      t.point[k] = static_cast<std::uint32_t>(v[k]);
+    ++m_activeTriangleCount;
+  }
+  for (std::uint32_t s = 0; s < segmentCount; ++s)
+    if (segments[2 * s] >= 0 && segments[2 * s + 1] >= 0 && std::uint32_t(segments[2 * s]) < pointCount &&
+        std::uint32_t(segments[2 * s + 1]) < pointCount)
+      m_segments.push_back({static_cast<std::uint32_t>(segments[2 * s]),
+                            static_cast<std::uint32_t>(segments[2 * s + 1]), geotin_PlainLine});
+  std::vector<geotin_TriNeighbours> r;
+  FillNeighbours(r, progress, userData, 2.0, 98.0 * 0.999, nullptr);
+  if (!BuildEdgesFromNeighbours(r, true, nullptr, nullptr, error))
+    return 0;
+  int result = BuildHolesAndRegions(error);
+  if (result) {
+    ReSizeEdgeBuffer(m_edgeCount);
+    BuildHoleAndRegionSegments();
+  }
+  MaxMinNEE();
+  RebuildTinQuadTree();
+  m_modified = 1;
+  return result;
+}
+
+int CGeoTIN::SetBasicTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
+                             std::uint32_t triangleCount, geotin_Error* error)
+{
+  AutoLock lock(*this);
+  Reset();
+  if ((pointCount && !coordinates) || (triangleCount && !triangles)) {
+    SetError(error, geotin_BadInput);
+    return 0;
+  }
+  if ((triangleCount && !ReSizeTriangleBuffer(triangleCount)) ||
+      (pointCount && !ReSizePointBuffer(pointCount))) {
+    Reset();
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < pointCount; ++i)
+    m_points[i] =
+        geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
+  m_pointCount = m_activePointCount = pointCount;
+  // Triangles with repeated corners are skipped before the neighbours are found, so that the
+  // neighbour search and the stored triangles share one numbering.
+  for (std::uint32_t i = 0; i < triangleCount; ++i) {
+    const int* v = triangles + 3 * i;
+    const bool inRange = v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && std::uint32_t(v[0]) < pointCount &&
+                         std::uint32_t(v[1]) < pointCount && std::uint32_t(v[2]) < pointCount;
+    if (!inRange || v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+      continue;
+    geotin_Triangle& t = m_triangles[m_triangleCount++];
+    std::memset(&t, 0, sizeof t);
+    for (int k = 0; k < 3; ++k)
+      t.point[k] = static_cast<std::uint32_t>(v[k]);
+    ++m_activeTriangleCount;
+  }
+  // Corner lists per point, newest first.
+  const std::uint32_t corners = 3 * m_triangleCount;
+  std::vector<std::uint32_t> head(pointCount, GEOTIN_NONE), next(corners, GEOTIN_NONE);
+  for (std::uint32_t c = 0; c < corners; ++c) {
+    const std::uint32_t v = m_triangles[c / 3].point[c % 3];
+    next[c] = head[v];
+    head[v] = c;
+  }
+  std::vector<geotin_TriNeighbours> r(m_triangleCount,
+                                      geotin_TriNeighbours{{GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE}});
+  for (std::uint32_t c = 0; c < corners; ++c) {
+    const std::uint32_t t = c / 3, p = c % 3;
+    const std::uint32_t v = m_triangles[t].point[p];
+    const std::uint32_t w = m_triangles[t].point[(p + 1) % 3];
+    for (std::uint32_t c2 = head[v]; c2 != GEOTIN_NONE; c2 = next[c2]) {
+      const std::uint32_t t2 = c2 / 3, p2 = c2 % 3;
+      if (t2 != t && m_triangles[t2].point[(p2 + 2) % 3] == w) {
+        r[t].n[(p + 2) % 3] = t2;
+        break;
+      }
+    }
+  }
+  if (!BuildEdgesFromNeighbours(r, false, nullptr, nullptr, error))
+    return 0;
+  ReSizeEdgeBuffer(m_edgeCount);
+  if (BuildHolesAndRegions(error))
+    BuildHoleAndRegionSegments();
+  return 1;
+}

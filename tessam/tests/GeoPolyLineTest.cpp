@@ -1,0 +1,236 @@
+// Polyline, offset and polygon merge.
+#include "tessam/GeoPolyLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+CGeoPolyLine Square(int closed, double size = 10)
+{
+  const std::vector<geo_nee> pts{{0, 0, 0}, {0, size, 0}, {size, size, 0}, {size, 0, 0}};
+  return CGeoPolyLine(pts, closed);
+}
+
+geo_nee At(const CGeoPointArray& a, int i)
+{
+  CGeoPoint p = a[i];
+  return p.Grid();
+}
+
+} // namespace
+
+TEST(CGeoPolyLine, AreaAndLengthOfOpenAndClosedSquare)
+{
+  CGeoPolyLine closed = Square(1);
+  EXPECT_DOUBLE_EQ(closed.ClosedArea(), 100);
+  EXPECT_DOUBLE_EQ(closed.Length(), 40);
+  CGeoPolyLine open = Square(0);
+  EXPECT_DOUBLE_EQ(open.Length(), 30);
+  EXPECT_EQ(open.ClosedArea(), GEO_UNSET);
+}
+
+TEST(CGeoPolyLine, HorzPointAtEndsOfRange)
+{
+  CGeoPolyLine open = Square(0);
+  open.Length();
+  CGeoPoint p;
+  open.GridHorzPoint(30, p);
+  EXPECT_FALSE(p.Ok2DGrid());
+  open.GridHorzPoint(0, p);
+  EXPECT_EQ(p.Easting(), 0);
+  open.GridHorzPoint(10, p); // end of the first segment: start of the next
+  EXPECT_NEAR(p.Easting(), 10, 1e-12);
+  EXPECT_NEAR(p.Northing(), 0, 1e-12);
+}
+
+TEST(CGeoPolyLine, InsideTests)
+{
+  CGeoPolyLine sq = Square(1);
+  CGeoPoint vertex(0, 0, 0), inside(5, 5, 0), nearEdge(-0.05, 5, 0), outside(20, 20, 0);
+  EXPECT_EQ(sq.IsInside(vertex, 0), 1);
+  EXPECT_EQ(sq.IsInside(inside, 0), 1);
+  EXPECT_EQ(sq.IsInside(nearEdge, 0), 0);
+  EXPECT_EQ(sq.IsInside(nearEdge, 0.1), 1);
+  EXPECT_EQ(sq.IsInside(outside, 0.1), 0);
+  CGeoPolyLine open = Square(0);
+  EXPECT_EQ(open.IsInside(inside, 0), 0);
+}
+
+TEST(CGeoPolyLine, ClosestPointNeedsElevations)
+{
+  const std::vector<geo_nee> flat{{0, 0, GEO_UNSET}, {0, 10, GEO_UNSET}};
+  CGeoPolyLine line(flat, 0);
+  CGeoPoint x(3, 5, 0), out(7, 7, 7);
+  line.ClosestPointOnPolyline(x, out);
+  EXPECT_EQ(out.Northing(), 7);
+  const std::vector<geo_nee> rising{{0, 0, 0}, {0, 10, 10}};
+  CGeoPolyLine line3(rising, 0);
+  line3.ClosestPointOnPolyline(x, out);
+  EXPECT_NEAR(out.Easting(), 5, 1e-9);
+  EXPECT_NEAR(out.Elevation(), 5, 1e-9);
+}
+
+TEST(CGeoPolyLine, FindPartialWrapsAroundAClosedRing)
+{
+  CGeoPolyLine sq = Square(1);
+  CGeoPoint a(10, 5, 0); // on segment 2 (10,10)->(10,0)
+  CGeoPoint b(0, 5, 0);  // on segment 0 (0,0)->(0,10)
+  CGeoPolyLine part;
+  ASSERT_EQ(sq.FindPartial(a, b, part, 0.001), 1);
+  ASSERT_EQ(part.GetSize(), 4);
+  const double expected[4][2] = {{10, 5}, {10, 0}, {0, 0}, {0, 5}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(At(part, i).north, expected[i][0], 1e-9) << i;
+    EXPECT_NEAR(At(part, i).east, expected[i][1], 1e-9) << i;
+  }
+  CGeoPoint off(50, 50, 0);
+  EXPECT_EQ(sq.FindPartial(off, b, part, 0.001), 0);
+  EXPECT_EQ(part.GetSize(), 0);
+}
+
+TEST(CGeoPolyLine, RemoveLoopsCutsAFigureEight)
+{
+  // Goes east, turns north, west across the first leg's line and back south through it.
+  const std::vector<geo_nee> pts{{0, 0, 0}, {0, 10, 0}, {5, 10, 0}, {5, 5, 0}, {-5, 5, 0}, {-5, 0, 0}};
+  CGeoPolyLine line(pts, 0);
+  line.RemoveLoops();
+  ASSERT_EQ(line.GetSize(), 4);
+  EXPECT_NEAR(At(line, 1).east, 5, 1e-9); // the crossing point
+  EXPECT_NEAR(At(line, 1).north, 0, 1e-9);
+  EXPECT_NEAR(At(line, 2).north, -5, 1e-9);
+}
+
+TEST(CGeoPolyLine, DensifyLeavesLastGapBetweenStepAndTwoSteps)
+{
+  const std::vector<geo_nee> pts{{0, 0, 0}, {0, 10, 10}};
+  CGeoPolyLine line(pts, 0);
+  line.Densify(1.0);
+  ASSERT_EQ(line.GetSize(), 10); // 0, 1..8, 10
+  EXPECT_NEAR(At(line, 8).east, 8, 1e-9);
+  EXPECT_NEAR(At(line, 8).elev, 8, 1e-9);
+  line.Densify(0.0); // no meaning: unchanged, and it ends
+  EXPECT_EQ(line.GetSize(), 10);
+}
+
+TEST(CGeoPolyLine, AddSegmentChainsAndCloses)
+{
+  CGeoPolyLine line;
+  CGeoLine s1(geo_nee{0, 0, 0}, geo_nee{0, 1, 0});
+  CGeoLine s2(geo_nee{0, 1, 0}, geo_nee{1, 1, 0});
+  CGeoLine s3(geo_nee{1, 1, 0}, geo_nee{0, 0, 0});
+  CGeoLine far(geo_nee{9, 9, 0}, geo_nee{8, 8, 0});
+  EXPECT_EQ(line.AddSegment(s1), 1);
+  EXPECT_EQ(line.AddSegment(s2), 1);
+  EXPECT_EQ(line.AddSegment(far), 0);
+  EXPECT_EQ(line.AddSegment(s3), 1);
+  EXPECT_EQ(line.IsClosed(), 1);
+  EXPECT_EQ(line.GetSize(), 3);
+  EXPECT_EQ(line.AddSegment(s1), 0);
+}
+
+TEST(CGeoPolyLine, IntersectionThroughAVertexReportsItOnce)
+{
+  CGeoPolyLine sq = Square(1);
+  CGeoLine diagonal(geo_nee{-5, -5, 0}, geo_nee{15, 15, 0});
+  CGeoPointArray hits;
+  EXPECT_NE(sq.Intersection(diagonal, hits, 0.001), 0);
+  ASSERT_EQ(hits.GetSize(), 2);
+  EXPECT_NEAR(At(hits, 0).north, 0, 1e-9);
+  EXPECT_NEAR(At(hits, 1).north, 10, 1e-9);
+}
+
+TEST(CGeoPolyLine, SelfAssignmentKeepsPoints)
+{
+  CGeoPolyLine sq = Square(1);
+  CGeoPolyLine& alias = sq;
+  sq = alias;
+  EXPECT_EQ(sq.GetSize(), 4);
+  EXPECT_EQ(sq.IsClosed(), 1);
+}
+
+TEST(CGeoPolyLineOffset, OpenLineToTheRightIsSouthOfAnEastwardLine)
+{
+  const std::vector<geo_nee> pts{{0, 0, 0}, {0, 10, 0}};
+  CGeoPolyLine line(pts, 0);
+  line.Offset(2, GEO_UNSET, nullptr, nullptr);
+  ASSERT_EQ(line.GetSize(), 2);
+  EXPECT_NEAR(At(line, 0).north, -2, 1e-9);
+  EXPECT_NEAR(At(line, 1).east, 10, 1e-9);
+}
+
+TEST(CGeoPolyLineOffset, InflateAndDeflateIgnoreOrientation)
+{
+  for (bool reversed : {false, true}) {
+    CGeoPolyLine sq = Square(1);
+    if (reversed)
+      sq.Reverse();
+    CGeoPolyLine bigger = sq;
+    bigger.InflatePolygon(1, GEO_UNSET, nullptr, nullptr);
+    EXPECT_NEAR(bigger.ClosedArea(), 144, 1e-4) << reversed;
+    CGeoPolyLine smaller = sq;
+    smaller.DeflatePolygon(1, GEO_UNSET, nullptr, nullptr);
+    EXPECT_NEAR(smaller.ClosedArea(), 64, 1e-4) << reversed;
+  }
+}
+
+TEST(CGeoPolyLineOffset, ArcsFanAroundConvexCorners)
+{
+  CGeoPolyLine sq = Square(1);
+  sq.InflatePolygon(1, M_PI / 8, nullptr, nullptr);
+  // Each corner: the fan 0, pi/8 ... (pi/2 when rounding lets the last step land on it) and the
+  // outgoing normal.
+  EXPECT_GE(sq.GetSize(), 4 * 5);
+  EXPECT_LE(sq.GetSize(), 4 * 6);
+  for (const CGeoPoint& constPoint : static_cast<const std::vector<CGeoPoint>&>(sq)) {
+    CGeoPoint p = constPoint;
+    const double dn = std::max({0.0, -p.Northing(), p.Northing() - 10});
+    const double de = std::max({0.0, -p.Easting(), p.Easting() - 10});
+    EXPECT_NEAR(std::hypot(dn, de), 1.0, 1e-6);
+  }
+}
+
+TEST(CGeoPolyLineOffset, SlopeCallbackRaisesOffsetPoints)
+{
+  const std::vector<geo_nee> pts{{0, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+  CGeoPolyLine line(pts, 0);
+  auto slope = [](CGeoPoint&, double, void*) { return 0.5; };
+  line.Offset(-3, GEO_UNSET, slope, nullptr);
+  ASSERT_EQ(line.GetSize(), 3);
+  EXPECT_NEAR(At(line, 0).elev, -3 * std::tan(0.5), 1e-9); // first point: lowered
+  EXPECT_NEAR(At(line, 2).elev, 3 * std::tan(0.5), 1e-9);
+  EXPECT_NEAR(At(line, 1).elev, std::hypot(3, 3) * std::tan(0.5), 1e-6);
+}
+
+TEST(CGeoPolyLineOffset, MergeTwoSquaresSharingAnEdge)
+{
+  const std::vector<geo_nee> a{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+  const std::vector<geo_nee> b{{0, 1, 0}, {0, 2, 0}, {1, 2, 0}, {1, 1, 0}};
+  CGeoPolyLine merged;
+  ASSERT_EQ(merged.MergePolygons(CGeoPolyLine(a, 1), CGeoPolyLine(b, 1)), 1);
+  EXPECT_EQ(merged.GetSize(), 6);
+  EXPECT_EQ(merged.IsClosed(), 1);
+  EXPECT_NEAR(merged.ClosedArea(), 2.0, 1e-12);
+
+  const std::vector<geo_nee> c{{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
+  CGeoPolyLine untouched;
+  EXPECT_EQ(untouched.MergePolygons(CGeoPolyLine(a, 1), CGeoPolyLine(c, 1)), 0);
+  EXPECT_EQ(untouched.GetSize(), 0);
+}
+
+TEST(CGeoPolyLine, PolygonsOverlapByVertices)
+{
+  struct Case {
+    double shift;
+    int closed;
+    int expected;
+  };
+  for (const Case& c : {Case{5, 1, 1}, Case{20, 1, 0}, Case{5, 0, 0}}) {
+    CGeoPolyLine a = Square(c.closed);
+    const std::vector<geo_nee> pts{{c.shift, c.shift, 0}, {c.shift, c.shift + 10, 0}, {c.shift + 10, c.shift + 10, 0}};
+    CGeoPolyLine b(pts, 0); // read as a ring whatever its flag
+    EXPECT_EQ(a.PolygonsOverlap(&b, 0), c.expected) << c.shift << "," << c.closed;
+  }
+}

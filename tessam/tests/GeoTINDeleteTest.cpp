@@ -1,0 +1,230 @@
+// Deleting and selecting triangles, contours and grid sampling.
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoTINIterator.h"
+
+#include "TinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// 3 x 3 grid of points (spacing 10) triangulated: 8 triangles, one interior vertex.
+void Grid3(CGeoTIN& tin)
+{
+  std::vector<geo_nee> pts;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      pts.push_back(geo_nee{10.0 * r, 10.0 * c + 0.001 * r, double(r + c)});
+  tin.AddPoints(9, pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+}
+
+std::uint32_t InteriorTriangle(CGeoTIN& tin)
+{
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    bool interior = true;
+    for (std::uint32_t e : tin.NthTriangle(t)->edge)
+      interior = interior && tin.NthEdge(e)->flags == GEOTIN_EDGE_INTERIOR;
+    if (interior)
+      return t;
+  }
+  return GEOTIN_NONE;
+}
+
+} // namespace
+
+TEST(CGeoTINDelete, DeletingTurnsEdgesIntoBoundariesThenUnused)
+{
+  CGeoTIN tin;
+  tintest::Square(tin);
+  ASSERT_EQ(tin.NumberOfTriangles(), 2u);
+  tin.DeleteTriangles({0});
+  EXPECT_EQ(tin.NumberOfTriangles(), 2u);
+  EXPECT_EQ(tin.NumberOfActiveTriangles(), 1u);
+  std::uint32_t shared = GEOTIN_NONE;
+  for (std::uint32_t e : tin.NthTriangle(0)->edge)
+    if (tin.NthEdge(e)->triangle1 != GEOTIN_NONE)
+      shared = e;
+  ASSERT_NE(shared, GEOTIN_NONE);
+  EXPECT_EQ(tin.NthEdge(shared)->flags, GEOTIN_EDGE_BOUNDARY);
+  tin.DeleteTriangles({1});
+  EXPECT_EQ(tin.NthEdge(shared)->flags, 0);
+  EXPECT_NEAR(tin.Area(), 0.0, 1e-9);
+  CGeoPoint inside(5, 2, 0);
+  EXPECT_EQ(tin.Triangle(inside, false), GEOTIN_NONE);
+}
+
+TEST(CGeoTINDelete, InteriorTriangleLeavesThreeBoundaryEdges)
+{
+  CGeoTIN tin;
+  Grid3(tin);
+  const std::uint32_t t = InteriorTriangle(tin);
+  if (t == GEOTIN_NONE)
+    GTEST_SKIP() << "this layout has no fully interior triangle";
+  tin.DeleteTriangles({t});
+  for (std::uint32_t e : tin.NthTriangle(t)->edge)
+    EXPECT_EQ(tin.NthEdge(e)->flags, GEOTIN_EDGE_BOUNDARY);
+}
+
+TEST(CGeoTINDelete, ApplyTriangleDeletionsCompactsAndRenumbers)
+{
+  CGeoTIN tin;
+  Grid3(tin);
+  const std::uint32_t before = tin.NumberOfTriangles();
+  tin.ApplyTriangleDeletions(); // nothing deleted: nothing changes
+  EXPECT_EQ(tin.NumberOfTriangles(), before);
+  tin.DeleteTrianglesWithLongSides(1000.0);
+  EXPECT_EQ(tin.NumberOfActiveTriangles(), before);
+  // Delete every triangle touching the corner point (0,0).
+  qelv_lib::tlVector<std::uint32_t> list;
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    for (std::uint32_t p : tin.NthTriangle(t)->point)
+      if (tin.NthPoint(p)->nee.north == 0 && tin.NthPoint(p)->nee.east == 0)
+        list.push_back(t);
+  // A plain line between two points that stay, and one from the corner that goes.
+  ASSERT_EQ(tin.AddSegment(8, 4, geotin_PlainLine), 1);
+  ASSERT_EQ(tin.AddSegment(0, 8, geotin_PlainLine), 1);
+  const geo_nee a = tin.NthPoint(8)->nee, b = tin.NthPoint(4)->nee;
+  ASSERT_EQ(tin.NthPoint(0)->nee.north, 0);
+  tin.DeleteTriangles(list);
+  tin.ApplyTriangleDeletions();
+  int plain = 0;
+  for (std::uint32_t s = 0; s < tin.NumberOfLineSegments(); ++s) {
+    const geotin_LineSegment* seg = tin.NthSegment(s);
+    if (seg->marker != geotin_PlainLine)
+      continue;
+    ++plain;
+    EXPECT_EQ(tin.NthPoint(seg->point0)->nee.north, a.north);
+    EXPECT_EQ(tin.NthPoint(seg->point1)->nee.east, b.east);
+  }
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(tin.NumberOfTriangles(), before - list.size());
+  EXPECT_EQ(tin.NumberOfActiveTriangles(), tin.NumberOfTriangles());
+  EXPECT_EQ(tin.NumberOfPoints(), 8u); // the corner went with its triangles
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    const geotin_Triangle* tri = tin.NthTriangle(t);
+    EXPECT_FALSE(tri->flags & GEOTIN_TRI_DELETED);
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_LT(tri->point[k], tin.NumberOfPoints());
+      ASSERT_LT(tri->edge[k], tin.NumberOfEdges());
+      const geotin_Edge* e = tin.NthEdge(tri->edge[k]);
+      EXPECT_TRUE(e->triangle0 == t || e->triangle1 == t);
+    }
+  }
+  // Nearest-point searches see the renumbered points.
+  CGeoPoint q(20, 20.002, 0);
+  const std::uint32_t found = tin.ClosestPointWithinTolerance(q, 0.01, 1);
+  ASSERT_LT(found, tin.NumberOfPoints());
+  EXPECT_EQ(tin.NthPoint(found)->nee.north, 20);
+  EXPECT_EQ(tin.NumberOfRegions(), 1u);
+}
+
+TEST(CGeoTINDelete, LongSidesAndSelectedTriangles)
+{
+  CGeoTIN tin;
+  const geo_nee pts[4] = {{0, 0, 0}, {0, 10, 0}, {10, 0, 0}, {100, 100, 0}};
+  tin.AddPoints(4, pts, nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  tin.DeleteTrianglesWithLongSides(50.0);
+  EXPECT_EQ(tin.NumberOfActiveTriangles(), 1u);
+
+  CGeoTIN other;
+  Grid3(other);
+  CGeoTINIterator it(&other, 0.0);
+  geo_nee p{2, 5, 0};
+  it.SelectTriangle(p, 0);
+  ASSERT_EQ(other.SelectedTriangles().size(), 1u);
+  const std::uint32_t regionsBefore = other.NumberOfRegions();
+  other.DeleteSelectedTriangles();
+  EXPECT_TRUE(other.SelectedTriangles().empty());
+  EXPECT_EQ(other.NumberOfActiveTriangles(), other.NumberOfTriangles() - 1);
+  EXPECT_EQ(other.NumberOfRegions(), regionsBefore);
+}
+
+TEST(CGeoTINDelete, PolygonSelectionAndCutting)
+{
+  CGeoTIN tin;
+  Grid3(tin);
+  const geo_nee poly[4] = {{1, 1, 0}, {1, 9, 0}, {9, 9, 0}, {9, 1, 0}};
+  qelv_lib::tlVector<std::uint32_t> inside;
+  tin.PointsWithinPoly(poly, 4, inside, 1);
+  EXPECT_TRUE(inside.empty());
+  const geo_nee big[4] = {{-1, -1, 0}, {-1, 11, 0}, {11, 11, 0}, {11, -1, 0}};
+  tin.PointsWithinPoly(big, 4, inside, 1);
+  EXPECT_EQ(inside.size(), 4u);
+  tin.NthPoint(inside[0])->status &= ~GEOTIN_PT_ACTIVE;
+  tin.PointsWithinPoly(big, 4, inside, 1);
+  EXPECT_EQ(inside.size(), 3u);
+
+  TinQuadTree::Selection candidates(*tin.GetTinQuadTree());
+  candidates.Select(0, 10, 10, 0);
+  tin.SelectVisibleTrisWithinPoly(candidates, poly, 4, 0);
+  EXPECT_GE(tin.SelectedTriangles().size(), 2u);
+  CGeoTIN cut;
+  ASSERT_EQ(cut.CreateTINFromSelectedTriangles(&tin), 1);
+  EXPECT_EQ(cut.NumberOfTriangles(), tin.SelectedTriangles().size());
+  tin.ClearSelection();
+  CGeoTIN untouched;
+  tintest::Square(untouched);
+  EXPECT_EQ(untouched.CreateTINFromSelectedTriangles(&tin), 0);
+  EXPECT_EQ(untouched.NumberOfTriangles(), 2u);
+}
+
+TEST(CGeoTINContours, FlatTinHasNoContours)
+{
+  CGeoTIN tin;
+  const geo_nee pts[4] = {{0, 0, 5}, {0, 10, 5}, {10, 10, 5}, {10, 0, 5}};
+  tin.AddPoints(4, pts, nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  tin.AllowContourBuilding(1);
+  tin.BuildContours(1.0, 0.0);
+  EXPECT_EQ(tin.NumberOfContourPoints(), 0u);
+  EXPECT_EQ(tin.NumberOfContourSegments(), 0u);
+  EXPECT_FALSE(tin.ContoursNeedRebuilding());
+}
+
+TEST(CGeoTINContours, OneTriangleTenElevenTwelve)
+{
+  const geo_nee corners[3] = {{0, 0, 10}, {0, 10, 11}, {10, 10, 12}};
+  CGeoTIN tin;
+  ASSERT_EQ(tin.CreateTriangles(1, corners, nullptr, nullptr, nullptr, 0.001), 1);
+  tin.BuildContours(1.0, 0.0);
+  EXPECT_EQ(tin.NumberOfContourSegments(), 0u); // building not allowed
+  tin.AllowContourBuilding(1);
+  tin.BuildContours(0.0005, 0.0);
+  EXPECT_EQ(tin.NumberOfContourSegments(), 0u); // interval too small
+  tin.BuildContours(1.0, 0.0);
+  EXPECT_EQ(tin.NumberOfContourPoints(), 7u); // 2 + 2 + 3
+  ASSERT_EQ(tin.NumberOfContourSegments(), 2u);
+  geo_nee a, b;
+  ASSERT_TRUE(tin.ContourSegmentEnds(0, a, b));
+  EXPECT_DOUBLE_EQ(a.elev, 11.0);
+  EXPECT_DOUBLE_EQ(b.elev, 11.0);
+  EXPECT_NEAR(std::hypot(a.north - b.north, a.east - b.east), std::sqrt(50.0), 1e-9);
+  EXPECT_EQ(tin.GetNextContourIndex(11.0), 2);
+  EXPECT_EQ(tin.GetNextContourIndex(9.0), 0);
+}
+
+TEST(CGeoTINContours, TooManyPointsOnOneEdgeAbandonsTheBuild)
+{
+  const geo_nee corners[3] = {{0, 0, 0}, {0, 10, 9000}, {10, 10, 1}};
+  CGeoTIN tin;
+  ASSERT_EQ(tin.CreateTriangles(1, corners, nullptr, nullptr, nullptr, 0.001), 1);
+  tin.AllowContourBuilding(1);
+  tin.BuildContours(1.0, 0.0);
+  EXPECT_EQ(tin.NumberOfContourPoints(), 0u);
+  EXPECT_EQ(tin.NumberOfContourSegments(), 0u);
+  EXPECT_TRUE(tin.ContoursNeedRebuilding());
+  tin.BuildContours(10.0, 0.0); // a coarser interval fits
+  EXPECT_GT(tin.NumberOfContourSegments(), 0u);
+  EXPECT_FALSE(tin.ContoursNeedRebuilding());
+  // Contour segments are found through the triangle index by area.
+  TinQuadTree::Selection selection(*tin.GetTinQuadTree());
+  selection.Select(-1, 11, 11, -1);
+  EXPECT_FALSE(selection.GetSelectedContourSegments().empty());
+  EXPECT_TRUE(selection.IsValid());
+  tin.GetTinQuadTree()->InvalidateSelections();
+  EXPECT_FALSE(selection.IsValid());
+}

@@ -1,0 +1,161 @@
+// Sections of a TIN.
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoTINIterator.h"
+
+#include "TinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using SectionFn = void (CGeoTINIterator::*)(CGeoSection&);
+
+// A plane z = north + east over 0..30 x 0..30 with a square hole 10..20.
+void HoledPlane(CGeoTIN& tin)
+{
+  ASSERT_TRUE(tintest::SquareWithHole(tin));
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i) {
+    geotin_Point* p = tin.NthPoint(i);
+    p->nee.elev = p->nee.north + p->nee.east;
+    tin.UpdatePointReferences(i);
+  }
+}
+
+} // namespace
+
+class TINSection : public ::testing::TestWithParam<SectionFn> {};
+
+TEST_P(TINSection, LineInsideOneTriangle)
+{
+  CGeoTIN tin;
+  HoledPlane(tin);
+  CGeoTINIterator it(&tin, 0.0);
+  CGeoSection s;
+  s.Set(geo_nee{1, 2, 0}, geo_nee{1.5, 2.5, 0}, L"");
+  (it.*GetParam())(s);
+  ASSERT_EQ(s.NumberOfSegments(), 1);
+  EXPECT_EQ(s.NthUserDWORD(0), 0x10000000u);
+  EXPECT_NEAR(s.Start().elev, 3, 1e-6);
+  EXPECT_NEAR(s.End().elev, 4, 1e-6);
+}
+
+TEST_P(TINSection, ProfileReproducesTheSurfaceAndMarksTheHole)
+{
+  CGeoTIN tin;
+  HoledPlane(tin);
+  CGeoTINIterator it(&tin, 0.0);
+  CGeoSection s;
+  s.Set(geo_nee{15, 1, 0}, geo_nee{15.5, 29, 0}, L"");
+  (it.*GetParam())(s);
+  ASSERT_GE(s.NumberOfSegments(), 3);
+  EXPECT_NEAR(s.End().elev, 15.5 + 29, 1e-6);
+  // On-surface points lie on the plane; the gap starts at the hole's far side.
+  int gaps = 0;
+  for (int n = 0; n < s.NumberOfSegments(); ++n) {
+    geo_nee p;
+    s.GetNthSegmentPoint(n, p);
+    EXPECT_NEAR(s.NthElevation(n), p.north + p.east, 1e-6) << n;
+    if (s.NthSegmentType(n) == geosect_Gap) {
+      ++gaps;
+      EXPECT_NEAR(p.east, 20, 1e-6);
+    }
+  }
+  EXPECT_EQ(gaps, 1);
+}
+
+TEST_P(TINSection, LineStartingOutsideBeginsWithAGap)
+{
+  CGeoTIN tin;
+  HoledPlane(tin);
+  CGeoTINIterator it(&tin, 0.0);
+  CGeoSection s;
+  s.Set(geo_nee{5.2, -10, 0}, geo_nee{5.2, 6.3, 0}, L"");
+  (it.*GetParam())(s);
+  EXPECT_EQ(s.Start().elev, GEO_UNSET);
+  ASSERT_GE(s.NumberOfSegments(), 2);
+  EXPECT_EQ(s.NthSegmentType(0), geosect_Gap);
+  EXPECT_NEAR(s.NthStation(0), 10, 1e-6);
+  EXPECT_NEAR(s.End().elev, 11.5, 1e-6);
+}
+
+TEST_P(TINSection, LineEndingOutsideHasNoEndElevation)
+{
+  CGeoTIN tin;
+  HoledPlane(tin);
+  CGeoTINIterator it(&tin, 0.0);
+  CGeoSection s;
+  s.Set(geo_nee{5.2, 6.3, 0}, geo_nee{5.2, 45, 0}, L"");
+  (it.*GetParam())(s);
+  EXPECT_NEAR(s.Start().elev, 11.5, 1e-6);
+  EXPECT_EQ(s.End().elev, GEO_UNSET);
+  for (int n = 0; n < s.NumberOfSegments(); ++n)
+    EXPECT_NE(s.NthUserDWORD(n), 0x10000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, TINSection,
+                         ::testing::Values(&CGeoTINIterator::FastSection, &CGeoTINIterator::RobustSection));
+
+TEST(CGeoTINSection, RobustSectionThroughAVertexContinues)
+{
+  CGeoTIN tin;
+  tintest::Square(tin); // elevations 0, 1, 2, 1 at the corners
+  CGeoTINIterator it(&tin, 0.0);
+  CGeoSection s;
+  s.Set(geo_nee{0, 0, 0}, geo_nee{10, 10, 0}, L""); // along the diagonal through two vertices
+  it.RobustSection(s);
+  EXPECT_NEAR(s.Start().elev, 0, 1e-9);
+  EXPECT_NEAR(s.End().elev, 2, 1e-6);
+}
+
+TEST(CGeoTINSection, BuildSectionsAtASpacing)
+{
+  CGeoTIN tin;
+  const geo_nee pts[4] = {{0, 0, 0}, {0, 25, 0}, {10, 25, 0}, {10, 0, 0}};
+  tin.AddPoints(4, pts, nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  tin.BuildSections(0.0005, nullptr);
+  EXPECT_EQ(tin.NumberOfSections(), 0);
+  tin.BuildSections(10, nullptr);
+  ASSERT_EQ(tin.NumberOfSections(), 3);
+  EXPECT_EQ(tin.Section(2).Start().east, 20);
+}
+
+TEST(CGeoTINGrid, BuildGridKeepsPointsOnTheSurface)
+{
+  CGeoTIN tin;
+  const geo_nee pts[3] = {{0, 0, 0}, {0, 2, 2}, {2, 0, 2}};
+  tin.AddPoints(3, pts, nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  tin.BuildGrid(1.0, nullptr);
+  // Of the 9 positions, those inside the triangle (north + east < 2, plus the hull) are kept.
+  EXPECT_GE(tin.NumberOfGridPoints(), 3u);
+  EXPECT_LE(tin.NumberOfGridPoints(), 6u);
+  for (std::uint32_t i = 0; i < tin.NumberOfGridPoints(); ++i) {
+    const geo_nee& g = tin.GridPoint(i);
+    EXPECT_NEAR(g.elev, g.north + g.east, 1e-6);
+  }
+  tin.BuildGrid(0.0005, nullptr);
+  EXPECT_EQ(tin.NumberOfGridPoints(), 0u);
+}
+
+TEST(CGeoTINGrid, PointsOnAGridThroughTheOrigin)
+{
+  CGeoTIN tin;
+  const geo_nee pts[4] = {{0, 0, 0}, {0, 10, 10}, {10, 10, 20}, {10, 0, 10}};
+  tin.AddPoints(4, pts, nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  CGeoPoint origin(3.5, 4.5, 0);
+  std::vector<geo_nee> out;
+  tin.CalcPointsOnGrid(origin, 0.0, 2.0, out, nullptr);
+  ASSERT_FALSE(out.empty());
+  bool hasOrigin = false;
+  for (const geo_nee& p : out) {
+    EXPECT_NEAR(std::remainder(p.north - 3.5, 2.0), 0.0, 1e-6);
+    EXPECT_NEAR(std::remainder(p.east - 4.5, 2.0), 0.0, 1e-6);
+    EXPECT_NEAR(p.elev, p.north + p.east, 1e-6);
+    hasOrigin = hasOrigin || (std::fabs(p.north - 3.5) < 1e-6 && std::fabs(p.east - 4.5) < 1e-6);
+  }
+  EXPECT_TRUE(hasOrigin);
+}

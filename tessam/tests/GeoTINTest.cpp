@@ -1,0 +1,436 @@
+// TIN data model and triangulation.
+#include "tessam/GeoTIN.h"
+#include "tessam/TriangleCall.h"
+
+#include "morvath/Geo7PTrans.h"
+
+#include "TinTestSupport.h"
+
+#include <triangle.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+
+using tintest::InCircle;
+using tintest::RandomPoints;
+
+namespace {
+
+std::set<std::pair<std::uint32_t, std::uint32_t>> EdgeSet(const CGeoTIN& tin)
+{
+  std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
+    const geotin_Edge* edge = tin.NthEdge(e);
+    edges.insert(std::minmax(edge->point0, edge->point1));
+  }
+  return edges;
+}
+
+std::uint32_t FindPoint(const CGeoTIN& tin, const geo_nee& p)
+{
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i)
+    if (tin.NthPoint(i)->nee.north == p.north && tin.NthPoint(i)->nee.east == p.east)
+      return i;
+  return GEOTIN_NONE;
+}
+
+} // namespace
+
+TEST(CGeoTIN, NewTinIsEmpty)
+{
+  CGeoTIN tin;
+  EXPECT_EQ(tin.NumberOfPoints(), 0u);
+  EXPECT_EQ(tin.NumberOfTriangles(), 0u);
+  EXPECT_EQ(tin.NumberOfRegions(), 0u);
+  EXPECT_EQ(tin.MaxNorthing(), -1e308);
+  EXPECT_EQ(tin.MinEasting(), 1e308);
+  EXPECT_FALSE(tin.IsAUsefulSurface());
+  EXPECT_EQ(tin.GetFileExtension(), CString(L"TN3"));
+  EXPECT_EQ(tin.GetSurfaceType(), geosurf_TIN);
+  CGeoPoint p(1, 1, 0);
+  EXPECT_EQ(tin.Triangle(p, false), GEOTIN_NONE);
+}
+
+TEST(CGeoTIN, SwitchTextFollowsFlags)
+{
+  struct Case {
+    std::uint16_t flags;
+    double angle, area;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2, 0, 0, "pnzQcSY"},
+      {66, 0, 0, "pnzQcSY"},
+      {64, 0, 0, "pnzQSY"},
+      {0x30, 0.349066, 2, "pnzQSYa2.000q20.000"},
+      {0x04 | 0x08 | 0x80, 0, 0, "pnzQsi"},
+      {0x01, 0, 0, "pnzQY"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CGeoTIN::SwitchText(c.flags, c.angle, c.area), c.text) << c.flags;
+}
+
+TEST(CGeoTIN, TriangulateRefusesTooFewOrCollinearPoints)
+{
+  CGeoTIN tin;
+  const geo_nee two[2] = {{0, 0, 0}, {1, 1, 0}};
+  tin.AddPoints(2, two, nullptr, GEOTIN_PT_ACTIVE);
+  geotin_Error error = geotin_NoError;
+  EXPECT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 0);
+  EXPECT_EQ(error, geotin_BadInput);
+  EXPECT_EQ(tin.NumberOfPoints(), 2u);
+
+  const geo_nee third{2, 2, 0};
+  tin.AddPoints(1, &third, nullptr, GEOTIN_PT_ACTIVE);
+  error = geotin_NoError;
+  EXPECT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 0);
+  EXPECT_EQ(error, geotin_BadInput);
+  EXPECT_EQ(tin.NumberOfPoints(), 3u); // unchanged
+  EXPECT_EQ(tin.NumberOfTriangles(), 0u);
+}
+
+TEST(CGeoTIN, SquareGivesTwoTrianglesOneRegion)
+{
+  CGeoTIN tin;
+  tintest::Square(tin);
+  ASSERT_EQ(tin.NumberOfTriangles(), 2u);
+  EXPECT_EQ(tin.NumberOfEdges(), 5u);
+  EXPECT_EQ(tin.NumberOfRegions(), 1u);
+  EXPECT_EQ(tin.NumberOfHoles(), 0u);
+  EXPECT_TRUE(tin.IsAUsefulSurface());
+  EXPECT_DOUBLE_EQ(tin.Area(), 100.0);
+  int interior = 0, boundary = 0;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e)
+    (tin.NthEdge(e)->flags == GEOTIN_EDGE_INTERIOR ? interior : boundary)++;
+  EXPECT_EQ(interior, 1);
+  EXPECT_EQ(boundary, 4);
+  const geotin_Polygon* region = tin.NthRegion(0);
+  EXPECT_EQ(region->count, 4u);
+  for (std::uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(tin.NthPoint(i)->status, GEOTIN_PT_ACTIVE | GEOTIN_PT_BOUNDARY);
+  // The seed is the centroid of the triangle beside the first boundary edge.
+  std::uint32_t firstBoundary = 0;
+  while (!(tin.NthEdge(firstBoundary)->flags & GEOTIN_EDGE_BOUNDARY))
+    ++firstBoundary;
+  const geotin_Triangle* t = tin.NthTriangle(tin.NthEdge(firstBoundary)->triangle0);
+  double n = 0, e = 0;
+  for (std::uint32_t p : t->point) {
+    n += tin.NthPoint(p)->nee.north / 3;
+    e += tin.NthPoint(p)->nee.east / 3;
+  }
+  EXPECT_NEAR(region->seed.north, n, 1e-12);
+  EXPECT_NEAR(region->seed.east, e, 1e-12);
+  // Four region sides were appended as segments.
+  EXPECT_EQ(tin.NumberOfLineSegments(), 4u);
+  EXPECT_EQ(tin.NthSegment(0)->marker, geotin_RegionBoundary);
+}
+
+TEST(CGeoTIN, SquareWithHoleGivesRegionAndHole)
+{
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::SquareWithHole(tin));
+  EXPECT_EQ(tin.NumberOfRegions(), 1u);
+  ASSERT_EQ(tin.NumberOfHoles(), 1u);
+  EXPECT_NEAR(tin.Area(), 900.0 - 100.0, 1e-9);
+  const geotin_Polygon* hole = tin.NthHole(0);
+  EXPECT_EQ(hole->count, 4u);
+  // The seed lies 1e-5 inside the hole from the midpoint of its first boundary edge.
+  const geotin_Edge* e = tin.NthEdge(*std::min_element(hole->edges, hole->edges + hole->count));
+  const geo_nee& a = tin.NthPoint(e->point0)->nee;
+  const geo_nee& b = tin.NthPoint(e->point1)->nee;
+  const double distance =
+      std::hypot(hole->seed.north - (a.north + b.north) / 2, hole->seed.east - (a.east + b.east) / 2);
+  EXPECT_NEAR(distance, 1e-5, 1e-9);
+  EXPECT_GT(hole->seed.north, 10);
+  EXPECT_LT(hole->seed.north, 20);
+  EXPECT_GT(hole->seed.east, 10);
+  EXPECT_LT(hole->seed.east, 20);
+  CGeoPoint inHole(15, 15, 0);
+  EXPECT_EQ(tin.Triangle(inHole, false), GEOTIN_NONE);
+  CGeoPoint onSurface(5, 5, 0);
+  EXPECT_NE(tin.Triangle(onSurface, false), GEOTIN_NONE);
+}
+
+TEST(CGeoTIN, RandomPointsGiveADelaunayTriangulationKeepingEveryPoint)
+{
+  const std::vector<geo_nee> pts = RandomPoints(2000, 11);
+  CGeoTIN tin;
+  ASSERT_EQ(tin.AddPoints(static_cast<std::uint32_t>(pts.size()), pts.data(), nullptr, GEOTIN_PT_ACTIVE), 1);
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1);
+  ASSERT_EQ(tin.NumberOfPoints(), pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    EXPECT_EQ(tin.NthPoint(static_cast<std::uint32_t>(i))->nee.north, pts[i].north);
+    EXPECT_EQ(tin.NthPoint(static_cast<std::uint32_t>(i))->nee.elev, pts[i].elev);
+  }
+  // Euler: every point is a vertex of the hull triangulation (2n - 2 - h triangles).
+  std::vector<bool> used(pts.size(), false);
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    for (std::uint32_t p : tin.NthTriangle(t)->point)
+      used[p] = true;
+  EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+  // Empty circumcircles: checked through each interior edge's opposite vertex (local = global).
+  int violations = 0;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
+    const geotin_Edge* edge = tin.NthEdge(e);
+    if (edge->flags & GEOTIN_EDGE_BOUNDARY)
+      continue;
+    const geotin_Triangle* t0 = tin.NthTriangle(edge->triangle0);
+    const geotin_Triangle* t1 = tin.NthTriangle(edge->triangle1);
+    std::uint32_t opposite = GEOTIN_NONE;
+    for (std::uint32_t p : t1->point)
+      if (p != edge->point0 && p != edge->point1)
+        opposite = p;
+    ASSERT_NE(opposite, GEOTIN_NONE);
+    if (InCircle(tin.NthPoint(t0->point[0])->nee, tin.NthPoint(t0->point[1])->nee,
+                 tin.NthPoint(t0->point[2])->nee, tin.NthPoint(opposite)->nee))
+      ++violations;
+  }
+  EXPECT_EQ(violations, 0);
+  // Plane normals point up for the library's counter-clockwise triangles.
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    EXPECT_GT(tin.NthTriangle(t)->normal[2], 0.0f);
+}
+
+TEST(CGeoTIN, BreakLinesSurviveAndConstrainTheTriangulation)
+{
+  std::vector<geo_nee> pts = RandomPoints(800, 5);
+  CGeoTIN tin;
+  tin.AddPoints(static_cast<std::uint32_t>(pts.size()), pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  const geo_nee line1[3] = {{100, 100, 5}, {500, 520, 6}, {900, 880, 7}};
+  const geo_nee line2[2] = {{850, 100, 3}, {700, 300, 4}};
+  ASSERT_EQ(tin.AddBreakLine(3, line1), 1);
+  ASSERT_EQ(tin.AddBreakLine(2, line2), 1);
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1) << error;
+  const auto edges = EdgeSet(tin);
+  auto requireEdge = [&](const geo_nee& a, const geo_nee& b) {
+    const std::uint32_t ia = FindPoint(tin, a), ib = FindPoint(tin, b);
+    ASSERT_NE(ia, GEOTIN_NONE);
+    ASSERT_NE(ib, GEOTIN_NONE);
+    EXPECT_TRUE(edges.count(std::minmax(ia, ib))) << a.north << "," << a.east;
+  };
+  requireEdge(line1[0], line1[1]);
+  requireEdge(line1[1], line1[2]);
+  requireEdge(line2[0], line2[1]);
+  int breakEdges = 0;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e)
+    if (tin.NthEdge(e)->flags & GEOTIN_EDGE_BREAKLINE)
+      ++breakEdges;
+  EXPECT_EQ(breakEdges, 3);
+  int breakSegments = 0;
+  for (std::uint32_t s = 0; s < tin.NumberOfLineSegments(); ++s)
+    if (tin.NthSegment(s)->marker == geotin_BreakLine)
+      ++breakSegments;
+  EXPECT_EQ(breakSegments, 3);
+  // Constrained Delaunay: only break-line edges may fail the empty-circle test.
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
+    const geotin_Edge* edge = tin.NthEdge(e);
+    if ((edge->flags & GEOTIN_EDGE_BOUNDARY) || (edge->flags & GEOTIN_EDGE_BREAKLINE))
+      continue;
+    const geotin_Triangle* t0 = tin.NthTriangle(edge->triangle0);
+    const geotin_Triangle* t1 = tin.NthTriangle(edge->triangle1);
+    std::uint32_t opposite = GEOTIN_NONE;
+    for (std::uint32_t p : t1->point)
+      if (p != edge->point0 && p != edge->point1)
+        opposite = p;
+    EXPECT_FALSE(InCircle(tin.NthPoint(t0->point[0])->nee, tin.NthPoint(t0->point[1])->nee,
+                          tin.NthPoint(t0->point[2])->nee, tin.NthPoint(opposite)->nee));
+  }
+}
+
+TEST(CGeoTIN, PlainLineSurvivesAndInactivePointsDoNotShiftIndices)
+{
+  CGeoTIN tin;
+  // An inactive point first: every later index shifts when the library numbers its input.
+  const geo_nee dead{500, 500, 0};
+  tin.AddPoints(1, &dead, nullptr, 0);
+  const geo_nee outer[4] = {{0, 0, 0}, {0, 30, 0}, {30, 30, 0}, {30, 0, 0}};
+  const geo_nee inner[4] = {{10, 10, 1}, {10, 20, 1}, {20, 20, 1}, {20, 10, 1}};
+  tin.AddPoints(4, outer, nullptr, GEOTIN_PT_ACTIVE);
+  tin.AddPoints(4, inner, nullptr, GEOTIN_PT_ACTIVE);
+  const std::uint32_t loop[4] = {5, 6, 7, 8};
+  ASSERT_EQ(tin.CreateHole(4, loop), 1);
+  ASSERT_EQ(tin.AddSegment(1, 3, geotin_PlainLine), 1); // diagonal of the outer square
+  ASSERT_EQ(tin.AddSegment(0, 2, geotin_BreakLine), 1); // from the inactive point: dropped
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1) << error;
+  EXPECT_EQ(tin.NumberOfPoints(), 8u);
+  ASSERT_EQ(tin.NumberOfHoles(), 1u);
+  CGeoPoint inHole(15, 15, 0);
+  EXPECT_EQ(tin.Triangle(inHole, false), GEOTIN_NONE);
+  EXPECT_NEAR(tin.Area(), 800.0, 1e-9);
+  int plain = 0, breaks = 0;
+  for (std::uint32_t s = 0; s < tin.NumberOfLineSegments(); ++s) {
+    const geotin_LineSegment* seg = tin.NthSegment(s);
+    if (seg->marker == geotin_PlainLine) {
+      ++plain;
+      // Still joins (0,0) and (30,30) after renumbering.
+      EXPECT_EQ(tin.NthPoint(seg->point0)->nee.north, 0);
+      EXPECT_EQ(tin.NthPoint(seg->point1)->nee.north, 30);
+      EXPECT_EQ(tin.NthPoint(seg->point1)->nee.east, 30);
+    }
+    if (seg->marker == geotin_BreakLine)
+      ++breaks;
+  }
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(breaks, 0);
+}
+
+TEST(CGeoTIN, LibraryFailureComesBackAsAStatus)
+{
+  // Fewer than three vertices make the library give up (it would end the process).
+  REAL points[6] = {0, 0, 1, 0, 0, 1};
+  triangulateio in{}, out{};
+  in.numberofpoints = 2;
+  in.pointlist = points;
+  in.numberofcorners = 3;
+  EXPECT_EQ(tessam_RunTriangle("zQ", &in, &out), 1);
+  // And the library still works afterwards.
+  triangulateio in2{}, out2{};
+  in2.numberofpoints = 3;
+  in2.pointlist = points;
+  in2.numberofcorners = 3;
+  EXPECT_EQ(tessam_RunTriangle("zQ", &in2, &out2), 0);
+  EXPECT_EQ(out2.numberoftriangles, 1);
+  std::free(out2.pointlist);
+  std::free(out2.pointmarkerlist);
+  std::free(out2.trianglelist);
+}
+
+TEST(CGeoTIN, CreateTrianglesMergesCornersAndBuildsEdges)
+{
+  const geo_nee corners[9] = {{0, 0, 0},  {0, 10, 0},        {10, 0, 0},        // first
+                              {0, 10, 0}, {10, 10, 0},       {10, 0.000001, 0}, // shares an edge
+                              {5, 5, 0},  {5, 5.0000001, 0}, {6, 6, 0}};        // collapses
+  CGeoTIN tin;
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.CreateTriangles(3, corners, nullptr, nullptr, &error, 0.001), 1);
+  EXPECT_EQ(tin.NumberOfTriangles(), 2u);
+  EXPECT_EQ(tin.NumberOfEdges(), 5u);
+  int interior = 0;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e)
+    interior += tin.NthEdge(e)->flags == GEOTIN_EDGE_INTERIOR;
+  EXPECT_EQ(interior, 1);
+  EXPECT_EQ(tin.NumberOfRegions(), 1u);
+  EXPECT_TRUE(tin.IsModified());
+
+  auto cancel = [](void*, double) { return 0; };
+  CGeoTIN other;
+  EXPECT_EQ(other.CreateTriangles(3, corners, cancel, nullptr, &error, 0.001), 0);
+  EXPECT_EQ(error, geotin_Cancelled);
+}
+
+TEST(CGeoTIN, SetTINDataReportsRisingProgress)
+{
+  const std::vector<geo_nee> pts = RandomPoints(300, 3);
+  CGeoTIN source;
+  source.AddPoints(300, pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(source.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  std::vector<double> coords;
+  for (std::uint32_t i = 0; i < source.NumberOfPoints(); ++i) {
+    const geo_nee& p = source.NthPoint(i)->nee;
+    coords.insert(coords.end(), {p.east, p.north, p.elev});
+  }
+  std::vector<int> tris;
+  for (std::uint32_t t = 0; t < source.NumberOfTriangles(); ++t)
+    for (std::uint32_t p : source.NthTriangle(t)->point)
+      tris.push_back(static_cast<int>(p));
+  std::vector<double> seen;
+  auto record = [](void* data, double percent) {
+    static_cast<std::vector<double>*>(data)->push_back(percent);
+    return 1;
+  };
+  CGeoTIN tin;
+  ASSERT_EQ(tin.SetTINData(coords.data(), source.NumberOfPoints(), tris.data(), source.NumberOfTriangles(),
+                           nullptr, 0, record, &seen, nullptr),
+            1);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], 0.0);
+  EXPECT_EQ(seen[1], 2.0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LT(seen.back(), 100.0);
+  EXPECT_EQ(tin.NumberOfEdges(), source.NumberOfEdges());
+  EXPECT_NEAR(tin.Area(), source.Area(), 1e-6);
+
+  CGeoTIN basic;
+  ASSERT_EQ(basic.SetBasicTINData(coords.data(), source.NumberOfPoints(), tris.data(),
+                                  source.NumberOfTriangles(), nullptr),
+            1);
+  EXPECT_EQ(basic.NumberOfEdges(), source.NumberOfEdges());
+  EXPECT_EQ(basic.NumberOfRegions(), 1u);
+}
+
+TEST(CGeoTIN, SetBasicTINDataSkipsRepeatedCornersConsistently)
+{
+  const double coords[12] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0}; // east, north, elevation
+  const int tris[9] = {0, 0, 1, 0, 1, 2, 0, 2, 3};                    // first one is degenerate
+  CGeoTIN tin;
+  ASSERT_EQ(tin.SetBasicTINData(coords, 4, tris, 3, nullptr), 1);
+  EXPECT_EQ(tin.NumberOfTriangles(), 2u);
+  EXPECT_EQ(tin.NumberOfEdges(), 5u);
+  EXPECT_EQ(tin.NumberOfRegions(), 1u);
+}
+
+TEST(CGeoTIN, EdgeDeflectionAndRecordQueries)
+{
+  CGeoTIN flat;
+  const geo_nee pts[4] = {{0, 0, 5}, {0, 10, 5}, {10, 10, 5}, {10, 0, 5}};
+  flat.AddPoints(4, pts, nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(flat.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  for (std::uint32_t e = 0; e < flat.NumberOfEdges(); ++e) {
+    if (flat.NthEdge(e)->flags & GEOTIN_EDGE_BOUNDARY)
+      EXPECT_EQ(flat.EdgeDeflection(e), GEO_UNSET);
+    else
+      EXPECT_NEAR(flat.EdgeDeflection(e), 0.0, 1e-12);
+  }
+  EXPECT_EQ(flat.EdgeDeflection(99), GEO_UNSET);
+  std::uint32_t e0, e1, e2, p0, p1, p2;
+  ASSERT_EQ(flat.GetTriangle(0, e0, e1, e2, p0, p1, p2), 1);
+  EXPECT_EQ(e0, flat.NthTriangle(0)->edge[0]);
+  EXPECT_EQ(p2, flat.NthTriangle(0)->point[2]);
+  flat.NthTriangle(0)->flags |= GEOTIN_TRI_DELETED;
+  EXPECT_EQ(flat.GetTriangle(0, e0, e1, e2, p0, p1, p2), 0);
+  CGeoPolyLine poly;
+  poly.push_back(CGeoPoint(1, 1, 1));
+  EXPECT_EQ(flat.GetHole(3, poly), 0);
+  EXPECT_EQ(poly.GetSize(), 0);
+  EXPECT_EQ(flat.GetRegion(0, poly), 1);
+  EXPECT_EQ(poly.GetSize(), 4);
+  EXPECT_EQ(poly.IsClosed(), 1);
+}
+
+TEST(CGeoTIN, AssignmentCopiesDeeply)
+{
+  CGeoTIN source;
+  ASSERT_TRUE(tintest::SquareWithHole(source));
+  CGeoTIN copy;
+  copy = source;
+  EXPECT_EQ(copy.NumberOfTriangles(), source.NumberOfTriangles());
+  ASSERT_EQ(copy.NumberOfHoles(), 1u);
+  copy.NthHole(0)->points[0] = 999;
+  EXPECT_NE(source.NthHole(0)->points[0], 999u);
+  EXPECT_TRUE(copy.IsModified());
+  CGeoPoint inside(5, 5, 0);
+  EXPECT_NE(copy.Triangle(inside, false), GEOTIN_NONE);
+  EXPECT_NE(copy.ClosestPointWithinTolerance(inside, 10.0, 1), GEOTIN_NONE);
+}
+
+TEST(CGeoTIN, GridTransformOfAnEmptyTinChangesNothing)
+{
+  CGeoTIN tin;
+  CGeo7PTrans shift(10.0, 20.0, 0.0);
+  tin.GridTransform(shift);
+  EXPECT_FALSE(tin.IsModified());
+  tintest::Square(tin);
+  tin.GridTransform(shift);
+  EXPECT_TRUE(tin.IsModified());
+  EXPECT_NEAR(tin.MinEasting(), 10.0, 1e-9);
+  CGeoPoint moved(25, 15, 0);
+  EXPECT_NE(tin.Triangle(moved, false), GEOTIN_NONE);
+}

@@ -1,0 +1,348 @@
+// TN3 files: layout, round trips and refusal of damaged files.
+#include "tessam/GeoTIN.h"
+
+#include "TinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TN3File : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    dir_ = fs::temp_directory_path() / ("tessam_tn3_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::wstring Path(const char* name) const { return (dir_ / name).wstring(); }
+  static std::vector<std::uint8_t> Load(const std::wstring& path)
+  {
+    std::ifstream in(fs::path(path), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Save(const std::wstring& path, const std::vector<std::uint8_t>& bytes)
+  {
+    std::ofstream out(fs::path(path), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  fs::path dir_;
+};
+
+std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+  return std::uint16_t(b[at] | (b[at + 1] << 8));
+}
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+  return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
+         (std::uint32_t(b[at + 3]) << 24);
+}
+void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+void BuildRichTin(CGeoTIN& tin, int count)
+{
+  const std::vector<geo_nee> pts = tintest::RandomPoints(count, 21, 300);
+  tin.AddPoints(static_cast<std::uint32_t>(pts.size()), pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  const geo_nee line[2] = {{20, 20, 1}, {280, 250, 2}};
+  tin.AddBreakLine(2, line);
+  const geo_nee hole[4] = {{100, 150, 3}, {100, 190, 3}, {140, 190, 3}, {140, 150, 3}};
+  std::vector<std::uint32_t> loop;
+  for (const geo_nee& p : hole)
+    loop.push_back(tin.AddUniquePoint(p, 1e-8));
+  tin.CreateHole(4, loop.data());
+  tin.SetName(CString(L"Site \u00e9t\u00e9 surface"));
+  tin.SetDescription(CString(L"Design surface with a hole"));
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1) << error;
+}
+
+} // namespace
+
+TEST_F(TN3File, WriteReadWriteIsByteIdentical)
+{
+  CGeoTIN tin;
+  BuildRichTin(tin, 700);
+  ASSERT_GE(tin.NumberOfHoles(), 1u);
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Write(Path("a.tn3").c_str(), &error), 1);
+  EXPECT_FALSE(tin.IsModified());
+  CGeoTIN back;
+  ASSERT_EQ(back.Read(Path("a.tn3").c_str(), &error), 1) << error;
+  EXPECT_EQ(back.NumberOfPoints(), tin.NumberOfPoints());
+  EXPECT_EQ(back.NumberOfTriangles(), tin.NumberOfTriangles());
+  EXPECT_EQ(back.NumberOfEdges(), tin.NumberOfEdges());
+  EXPECT_EQ(back.NumberOfHoles(), tin.NumberOfHoles());
+  EXPECT_EQ(back.NumberOfRegions(), tin.NumberOfRegions());
+  EXPECT_EQ(back.NumberOfLineSegments(), tin.NumberOfLineSegments());
+  EXPECT_NEAR(back.Area(), tin.Area(), 1e-6);
+  EXPECT_EQ(back.Name(), tin.Name());
+  EXPECT_EQ(back.Description(), tin.Description());
+  for (std::uint32_t s = 0; s < tin.NumberOfLineSegments(); ++s)
+    EXPECT_EQ(back.NthSegment(s)->marker, tin.NthSegment(s)->marker) << s;
+  ASSERT_EQ(back.Write(Path("b.tn3").c_str(), &error), 1);
+  EXPECT_EQ(Load(Path("a.tn3")), Load(Path("b.tn3")));
+}
+
+TEST_F(TN3File, ChunksHoldAtMost128RecordsAndChain)
+{
+  CGeoTIN tin;
+  const std::vector<geo_nee> pts = tintest::RandomPoints(300, 4);
+  tin.AddPoints(300, pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Write(Path("p.tn3").c_str(), nullptr), 1);
+  const std::vector<std::uint8_t> b = Load(Path("p.tn3"));
+  ASSERT_GE(b.size(), 428u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), "Halvex TN3");
+  EXPECT_EQ(U32(b, 16), 1u);
+  EXPECT_EQ(U32(b, 20), 2u);
+  EXPECT_EQ(U16(b, 28), 33u);
+  EXPECT_EQ(U16(b, 96), 20u);
+  // Only points and status: entries 3 to 20 stay empty.
+  EXPECT_EQ(U16(b, 98), 1u);
+  EXPECT_EQ(U16(b, 108), 6u);
+  for (int entry = 2; entry < 20; ++entry)
+    EXPECT_EQ(U16(b, 98 + 10 * entry), 0u) << entry;
+  std::uint32_t offset = U32(b, 98 + 6);
+  EXPECT_EQ(offset, 428u);
+  const std::uint32_t expected[3] = {128, 128, 44};
+  std::int32_t previous = -2;
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    EXPECT_EQ(U16(b, offset), 1u);
+    EXPECT_EQ(U32(b, offset + 2), 22u);
+    EXPECT_EQ(U32(b, offset + 6), expected[chunk]);
+    EXPECT_EQ(U32(b, offset + 10), 24u);
+    EXPECT_EQ(static_cast<std::int32_t>(U32(b, offset + 18)), previous);
+    const auto next = static_cast<std::int32_t>(U32(b, offset + 14));
+    if (chunk == 2) {
+      EXPECT_EQ(next, -2);
+    } else {
+      EXPECT_EQ(next, static_cast<std::int32_t>(offset + 22 + expected[chunk] * 24));
+    }
+    previous = static_cast<std::int32_t>(offset);
+    offset = static_cast<std::uint32_t>(next);
+  }
+  // Point 200 is chunk 1, index 72: its north is the 73rd record of the second chunk.
+  const std::uint32_t second = U32(b, 428 + 14);
+  double north;
+  std::memcpy(&north, &b[second + 22 + 72 * 24], 8);
+  EXPECT_EQ(north, pts[200].north);
+}
+
+TEST_F(TN3File, SmallTinReadsBackWithItsOwnCapacity)
+{
+  CGeoTIN tin;
+  const geo_nee pts[5] = {{0, 0, 1}, {0, 10, 2}, {10, 10, 3}, {10, 0, 4}, {5, 5, 9}};
+  tin.AddPoints(5, pts, nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  ASSERT_EQ(tin.Write(Path("s.tn3").c_str(), nullptr), 1);
+  CGeoTIN back;
+  ASSERT_EQ(back.Read(Path("s.tn3").c_str(), nullptr), 1);
+  EXPECT_EQ(back.NumberOfTriangles(), 4u);
+  EXPECT_EQ(back.NumberOfRegions(), 1u);
+  EXPECT_EQ(back.NthPoint(4)->nee.elev, 9);
+  CGeoPoint centre(5, 5, 0);
+  EXPECT_NE(back.Triangle(centre, false), GEOTIN_NONE);
+}
+
+TEST_F(TN3File, SeedsAreRecomputedNotRead)
+{
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::SquareWithHole(tin));
+  const geo_nee holeSeed = tin.NthHole(0)->seed;
+  tin.NthHole(0)->seed = geo_nee{-500, -500, 0}; // only the file gets this value
+  ASSERT_EQ(tin.Write(Path("h.tn3").c_str(), nullptr), 1);
+  CGeoTIN back;
+  ASSERT_EQ(back.Read(Path("h.tn3").c_str(), nullptr), 1);
+  ASSERT_EQ(back.NumberOfHoles(), 1u);
+  EXPECT_NEAR(back.NthHole(0)->seed.north, holeSeed.north, 1e-12);
+  EXPECT_NEAR(back.NthHole(0)->seed.east, holeSeed.east, 1e-12);
+}
+
+TEST_F(TN3File, Version10TranslatesStatusAndHasNoDescription)
+{
+  CGeoTIN tin;
+  const geo_nee pts[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  tin.AddPoints(3, pts, nullptr, GEOTIN_PT_ACTIVE);
+  tin.NthPoint(0)->status = 0;
+  tin.NthPoint(1)->status = 3;
+  tin.NthPoint(2)->status = 1;
+  tin.SetDescription(CString(L"not in old files"));
+  ASSERT_EQ(tin.Write(Path("v.tn3").c_str(), nullptr), 1);
+  std::vector<std::uint8_t> b = Load(Path("v.tn3"));
+  // Make it a 1.0 file: no description, every block 130 bytes earlier.
+  PutU32(b, 20, 0);
+  b.erase(b.begin() + 298, b.begin() + 428);
+  for (int entry = 0; entry < 2; ++entry)
+    PutU32(b, 98 + 10 * entry + 6, U32(b, 98 + 10 * entry + 6) - 130);
+  Save(Path("v10.tn3"), b);
+  CGeoTIN back;
+  ASSERT_EQ(back.Read(Path("v10.tn3").c_str(), nullptr), 1);
+  ASSERT_EQ(back.NumberOfPoints(), 3u);
+  EXPECT_EQ(back.NthPoint(0)->status, GEOTIN_PT_ACTIVE);
+  EXPECT_EQ(back.NthPoint(1)->status, GEOTIN_PT_DELETED);
+  EXPECT_EQ(back.NthPoint(2)->status, 0);
+  EXPECT_TRUE(back.Description().IsEmpty());
+  CString name, description;
+  EXPECT_EQ(geotin_GetInternalName(Path("v10.tn3").c_str(), name, description), 1);
+  EXPECT_TRUE(description.IsEmpty());
+}
+
+TEST_F(TN3File, HeaderChecks)
+{
+  CGeoTIN tin;
+  tintest::Square(tin);
+  tin.SetName(CString(L"A name longer than thirty-two characters in all"));
+  ASSERT_EQ(tin.Write(Path("n.tn3").c_str(), nullptr), 1);
+  CString name, description;
+  ASSERT_EQ(geotin_GetInternalName(Path("n.tn3").c_str(), name, description), 1);
+  EXPECT_EQ(name, CString(L"A name longer than thirty-two ch"));
+  EXPECT_EQ(geotin_GetInternalName(Path("missing.tn3").c_str(), name, description), 0);
+  std::vector<std::uint8_t> b = Load(Path("n.tn3"));
+  b[10] = 'X'; // "Halvex TN3" not followed by its terminator
+  Save(Path("bad.tn3"), b);
+  geotin_Error error = geotin_NoError;
+  CGeoTIN back;
+  EXPECT_EQ(back.Read(Path("bad.tn3").c_str(), &error), 0);
+  EXPECT_EQ(error, geotin_ReadError);
+  EXPECT_EQ(back.NumberOfPoints(), 0u);
+  error = geotin_NoError;
+  EXPECT_EQ(back.Read(Path("missing.tn3").c_str(), &error), 0);
+  EXPECT_EQ(error, geotin_ReadError);
+}
+
+TEST_F(TN3File, UncreatableFileReportsCreateError)
+{
+  CGeoTIN tin;
+  tintest::Square(tin);
+  geotin_Error error = geotin_NoError;
+  EXPECT_EQ(tin.Write(Path("no/such/dir/x.tn3").c_str(), &error), 0);
+  EXPECT_EQ(error, geotin_CreateError);
+}
+
+TEST_F(TN3File, FileWithoutPointsIsAnEmptyTin)
+{
+  CGeoTIN tin;
+  tin.SetName(CString(L"empty"));
+  ASSERT_EQ(tin.Write(Path("e.tn3").c_str(), nullptr), 1);
+  CGeoTIN back;
+  ASSERT_EQ(back.Read(Path("e.tn3").c_str(), nullptr), 1);
+  EXPECT_EQ(back.NumberOfPoints(), 0u);
+  EXPECT_EQ(back.Name(), CString(L"empty"));
+}
+
+TEST_F(TN3File, DeletedTrianglesAreCompactedBeforeWriting)
+{
+  CGeoTIN tin;
+  BuildRichTin(tin, 200);
+  const std::uint32_t before = tin.NumberOfTriangles();
+  qelv_lib::tlVector<std::uint32_t> list{0, 1, 2};
+  tin.DeleteTriangles(list);
+  EXPECT_EQ(tin.NumberOfTriangles(), before);
+  EXPECT_EQ(tin.NumberOfActiveTriangles(), before - 3);
+  ASSERT_EQ(tin.Write(Path("d.tn3").c_str(), nullptr), 1);
+  EXPECT_EQ(tin.NumberOfTriangles(), before - 3);
+  CGeoTIN back;
+  ASSERT_EQ(back.Read(Path("d.tn3").c_str(), nullptr), 1);
+  EXPECT_EQ(back.NumberOfTriangles(), before - 3);
+  for (std::uint32_t t = 0; t < back.NumberOfTriangles(); ++t)
+    EXPECT_FALSE(back.NthTriangle(t)->flags & GEOTIN_TRI_DELETED);
+}
+
+TEST_F(TN3File, TruncatedFilesAreRefusedAtEveryLength)
+{
+  CGeoTIN tin;
+  BuildRichTin(tin, 150);
+  ASSERT_EQ(tin.Write(Path("t.tn3").c_str(), nullptr), 1);
+  const std::vector<std::uint8_t> b = Load(Path("t.tn3"));
+  for (std::size_t length = 0; length < b.size(); length += (length < 600 ? 1 : 97)) {
+    CGeoTIN back;
+    geotin_Error error = geotin_NoError;
+    EXPECT_EQ(back.ReadFromMemory(b.data(), length, &error), 0) << length;
+    EXPECT_EQ(error, geotin_ReadError) << length;
+    EXPECT_EQ(back.NumberOfPoints(), 0u);
+  }
+}
+
+TEST_F(TN3File, OversizedOrCorruptHeadersAreRefused)
+{
+  CGeoTIN tin;
+  BuildRichTin(tin, 150);
+  ASSERT_EQ(tin.Write(Path("o.tn3").c_str(), nullptr), 1);
+  const std::vector<std::uint8_t> good = Load(Path("o.tn3"));
+  const std::uint32_t points = U32(good, 98 + 6);
+  const std::uint32_t triangles = U32(good, 118 + 6);
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+    int bytes;
+  };
+  const Case cases[] = {
+      {"huge record count", points + 6, 0x7FFFFFFF, 4},
+      {"huge record size", points + 10, 0x10000000, 4},
+      {"short record size", points + 10, 8, 4},
+      {"wrong chunk type", points, 9, 2},
+      {"chain into nowhere", points + 14, 0x7FFFFFF0, 4},
+      {"chain into itself", points + 14, points, 4},
+      {"negative chain", points + 14, 0xFFFFFF00u, 4},
+      {"first chunk beyond the file", 98 + 6, 0x40000000, 4},
+      {"name length too large", 28, 200, 2},
+      {"name length zero", 28, 0, 2},
+      {"too many directory entries", 96, 500, 2},
+      {"chunk header too small", 98 + 2, 4, 4},
+      {"corner out of range", triangles + 22 + 2, 0x4000, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> b = good;
+    for (int i = 0; i < c.bytes; ++i)
+      b[c.at + i] = std::uint8_t(c.value >> (8 * i));
+    CGeoTIN back;
+    geotin_Error error = geotin_NoError;
+    EXPECT_EQ(back.ReadFromMemory(b.data(), b.size(), &error), 0) << c.what;
+    EXPECT_EQ(error, geotin_ReadError) << c.what;
+    EXPECT_EQ(back.NumberOfTriangles(), 0u) << c.what;
+  }
+}
+
+TEST_F(TN3File, RandomCorruptionNeverCrashes)
+{
+  CGeoTIN tin;
+  BuildRichTin(tin, 120);
+  ASSERT_EQ(tin.Write(Path("r.tn3").c_str(), nullptr), 1);
+  const std::vector<std::uint8_t> good = Load(Path("r.tn3"));
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::uint8_t> b = good;
+    const int flips = 1 + round % 8;
+    for (int i = 0; i < flips; ++i)
+      b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+    CGeoTIN back;
+    geotin_Error error = geotin_NoError;
+    const int ok = back.ReadFromMemory(b.data(), b.size(), &error);
+    if (!ok) {
+      EXPECT_NE(error, geotin_NoError);
+      EXPECT_EQ(back.NumberOfPoints(), 0u);
+    } else {
+      // Whatever was read is consistent enough to evaluate.
+      for (std::uint32_t t = 0; t < back.NumberOfTriangles(); ++t)
+        for (std::uint32_t p : back.NthTriangle(t)->point)
+          EXPECT_TRUE(p == GEOTIN_NONE || p < back.NumberOfPoints());
+    }
+  }
+}
