@@ -22,7 +22,10 @@ private:
     DWORD t = Type();
     return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
   }
-  bool IsPush() const { return Type() == BS_PUSHBUTTON || Type() == BS_DEFPUSHBUTTON || Type() == BS_PUSHBOX; }
+  bool IsPush() const
+  {
+    return Type() == BS_PUSHBUTTON || Type() == BS_DEFPUSHBUTTON || Type() == BS_PUSHBOX;
+  }
   LRESULT DlgCode() const;
   void Press(bool pushed);
   void Click();
@@ -45,13 +48,18 @@ private:
 LRESULT Button::DlgCode() const
 {
   switch (Type()) {
-  case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+  case BS_DEFPUSHBUTTON:
+    return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
   case BS_PUSHBUTTON:
-  case BS_PUSHBOX: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  case BS_PUSHBOX:
+    return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
   case BS_RADIOBUTTON:
-  case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-  case BS_GROUPBOX: return DLGC_STATIC;
-  default: return DLGC_BUTTON;
+  case BS_AUTORADIOBUTTON:
+    return DLGC_BUTTON | DLGC_RADIOBUTTON;
+  case BS_GROUPBOX:
+    return DLGC_STATIC;
+  default:
+    return DLGC_BUTTON;
   }
 }
 
@@ -68,7 +76,8 @@ void Button::SetCheck(int state)
   if (IsRadio()) {
     // A checked radio button is the one Tab reaches in its group.
     LONG style = GetWindowLongW(Hwnd(), GWL_STYLE);
-    LONG want = state == BST_CHECKED ? (style | static_cast<LONG>(WS_TABSTOP)) : (style & ~static_cast<LONG>(WS_TABSTOP));
+    LONG want = state == BST_CHECKED ? (style | static_cast<LONG>(WS_TABSTOP))
+                                     : (style & ~static_cast<LONG>(WS_TABSTOP));
     if (want != style)
       SetWindowLongW(Hwnd(), GWL_STYLE, want);
   }
@@ -104,13 +113,18 @@ void Button::UncheckGroupSiblings()
 void Button::Click()
 {
   switch (Type()) {
-  case BS_AUTOCHECKBOX: SetCheck(m_check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
-  case BS_AUTO3STATE: SetCheck((m_check + 1) % 3); break;
+  case BS_AUTOCHECKBOX:
+    SetCheck(m_check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    break;
+  case BS_AUTO3STATE:
+    SetCheck((m_check + 1) % 3);
+    break;
   case BS_AUTORADIOBUTTON:
     SetCheck(BST_CHECKED);
     UncheckGroupSiblings();
     break;
-  default: break;
+  default:
+    break;
   }
   NotifyCommand(BN_CLICKED);
 }
@@ -178,11 +192,13 @@ LRESULT Button::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_CHAR:
     if (Type() == BS_CHECKBOX || Type() == BS_AUTOCHECKBOX) {
       if (wParam == L'+' || wParam == L'=') {
-        if (m_check != BST_CHECKED) Click();
+        if (m_check != BST_CHECKED)
+          Click();
         return 0;
       }
       if (wParam == L'-') {
-        if (m_check != BST_UNCHECKED) Click();
+        if (m_check != BST_UNCHECKED)
+          Click();
         return 0;
       }
     }
@@ -361,7 +377,8 @@ void Button::PaintOwner(HDC dc, const RECT& rc)
   dis.CtlType = ODT_BUTTON;
   dis.CtlID = static_cast<UINT>(Id());
   dis.itemAction = ODA_DRAWENTIRE;
-  dis.itemState = (m_pushed ? ODS_SELECTED : 0) | (Focused() ? ODS_FOCUS : 0) | (Enabled() ? 0 : ODS_DISABLED);
+  dis.itemState =
+      (m_pushed ? ODS_SELECTED : 0) | (Focused() ? ODS_FOCUS : 0) | (Enabled() ? 0 : ODS_DISABLED);
   dis.hwndItem = Hwnd();
   dis.hDC = dc;
   dis.rcItem = rc;

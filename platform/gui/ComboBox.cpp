@@ -22,7 +22,10 @@ private:
   int FieldHeight() const;
   RECT ButtonRect() const;
   RECT FieldRect() const;
-  LRESULT List(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const { return SendMessageW(m_list, msg, wParam, lParam); }
+  LRESULT List(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const
+  {
+    return SendMessageW(m_list, msg, wParam, lParam);
+  }
   int Selection() const { return static_cast<int>(List(LB_GETCURSEL)); }
   std::wstring ItemText(int i) const;
   void Create(const CREATESTRUCTW& cs);
@@ -91,9 +94,9 @@ void ComboBox::Create(const CREATESTRUCTW& cs)
     listStyle |= LBS_HASSTRINGS;
   if (cs.style & CBS_SORT)
     listStyle |= LBS_SORT;
-  m_list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"ComboLBox", L"", listStyle, 0, 0,
-                           cs.cx, std::max(m_droppedHeight, FontLineHeight(Font()) + 2), Hwnd(), nullptr,
-                           cs.hInstance, nullptr);
+  m_list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"ComboLBox", L"", listStyle,
+                           0, 0, cs.cx, std::max(m_droppedHeight, FontLineHeight(Font()) + 2), Hwnd(),
+                           nullptr, cs.hInstance, nullptr);
   SendMessageW(m_list, kListSetCombo, reinterpret_cast<WPARAM>(Hwnd()), 0);
   if (HasEdit()) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_LEFT;
@@ -104,8 +107,8 @@ void ComboBox::Create(const CREATESTRUCTW& cs)
     if (cs.style & CBS_LOWERCASE)
       editStyle |= ES_LOWERCASE;
     RECT f = FieldRect();
-    m_edit = CreateWindowExW(0, WC_EDITW, cs.lpszName && !IS_INTRESOURCE(cs.lpszName) ? cs.lpszName : L"", editStyle,
-                             f.left, f.top, f.right - f.left, f.bottom - f.top, Hwnd(),
+    m_edit = CreateWindowExW(0, WC_EDITW, cs.lpszName && !IS_INTRESOURCE(cs.lpszName) ? cs.lpszName : L"",
+                             editStyle, f.left, f.top, f.right - f.left, f.bottom - f.top, Hwnd(),
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), cs.hInstance, nullptr);
     SendMessageW(m_edit, kEditSetCombo, reinterpret_cast<WPARAM>(Hwnd()), 0);
   }
@@ -231,7 +234,9 @@ void ComboBox::OnKey(WPARAM key)
     if (m_dropped)
       CloseUp(false);
     return;
-  case VK_UP: Move(sel < 0 ? 0 : sel - 1); return;
+  case VK_UP:
+    Move(sel < 0 ? 0 : sel - 1);
+    return;
   case VK_DOWN:
     if (m_extendedUi && !m_dropped) {
       Drop();
@@ -239,8 +244,12 @@ void ComboBox::OnKey(WPARAM key)
     }
     Move(sel + 1);
     return;
-  case VK_PRIOR: Move(sel < 0 ? 0 : sel - page); return;
-  case VK_NEXT: Move(sel + page); return;
+  case VK_PRIOR:
+    Move(sel < 0 ? 0 : sel - page);
+    return;
+  case VK_NEXT:
+    Move(sel + page);
+    return;
   case VK_HOME:
     if (!HasEdit())
       Move(0);
@@ -249,19 +258,25 @@ void ComboBox::OnKey(WPARAM key)
     if (!HasEdit())
       Move(static_cast<int>(List(LB_GETCOUNT)) - 1);
     return;
-  default: return;
+  default:
+    return;
   }
 }
 
-bool ComboBox::FocusInside(HWND w) const { return w && (w == Hwnd() || w == m_edit || w == m_list); }
+bool ComboBox::FocusInside(HWND w) const
+{
+  return w && (w == Hwnd() || w == m_edit || w == m_list);
+}
 
 // Messages that the list or the edit answer for the combo box.
 LRESULT ComboBox::Forward(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
 {
   handled = true;
   switch (msg) {
-  case CB_ADDSTRING: return List(LB_ADDSTRING, wParam, lParam);
-  case CB_INSERTSTRING: return List(LB_INSERTSTRING, wParam, lParam);
+  case CB_ADDSTRING:
+    return List(LB_ADDSTRING, wParam, lParam);
+  case CB_INSERTSTRING:
+    return List(LB_INSERTSTRING, wParam, lParam);
   case CB_DELETESTRING: {
     LRESULT r = List(LB_DELETESTRING, wParam, lParam);
     Redraw();
@@ -273,17 +288,23 @@ LRESULT ComboBox::Forward(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
       SetWindowTextW(m_edit, L"");
     Redraw();
     return CB_OKAY;
-  case CB_GETCOUNT: return List(LB_GETCOUNT);
-  case CB_GETCURSEL: return List(LB_GETCURSEL);
+  case CB_GETCOUNT:
+    return List(LB_GETCOUNT);
+  case CB_GETCURSEL:
+    return List(LB_GETCURSEL);
   case CB_SETCURSEL: {
     LRESULT r = List(LB_SETCURSEL, wParam);
     SyncEdit();
     return r;
   }
-  case CB_GETLBTEXT: return List(LB_GETTEXT, wParam, lParam);
-  case CB_GETLBTEXTLEN: return List(LB_GETTEXTLEN, wParam, lParam);
-  case CB_FINDSTRING: return List(LB_FINDSTRING, wParam, lParam);
-  case CB_FINDSTRINGEXACT: return List(LB_FINDSTRINGEXACT, wParam, lParam);
+  case CB_GETLBTEXT:
+    return List(LB_GETTEXT, wParam, lParam);
+  case CB_GETLBTEXTLEN:
+    return List(LB_GETTEXTLEN, wParam, lParam);
+  case CB_FINDSTRING:
+    return List(LB_FINDSTRING, wParam, lParam);
+  case CB_FINDSTRINGEXACT:
+    return List(LB_FINDSTRINGEXACT, wParam, lParam);
   case CB_SELECTSTRING: {
     LRESULT r = List(LB_FINDSTRING, wParam, lParam);
     if (r != LB_ERR) {
@@ -292,11 +313,16 @@ LRESULT ComboBox::Forward(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
     }
     return r;
   }
-  case CB_GETITEMDATA: return List(LB_GETITEMDATA, wParam);
-  case CB_SETITEMDATA: return List(LB_SETITEMDATA, wParam, lParam);
-  case CB_GETTOPINDEX: return List(LB_GETTOPINDEX);
-  case CB_SETTOPINDEX: return List(LB_SETTOPINDEX, wParam);
-  case CB_INITSTORAGE: return List(LB_INITSTORAGE, wParam, lParam);
+  case CB_GETITEMDATA:
+    return List(LB_GETITEMDATA, wParam);
+  case CB_SETITEMDATA:
+    return List(LB_SETITEMDATA, wParam, lParam);
+  case CB_GETTOPINDEX:
+    return List(LB_GETTOPINDEX);
+  case CB_SETTOPINDEX:
+    return List(LB_SETTOPINDEX, wParam);
+  case CB_INITSTORAGE:
+    return List(LB_INITSTORAGE, wParam, lParam);
   case CB_GETITEMHEIGHT:
     if (static_cast<int>(wParam) == -1)
       return FieldHeight() - 6;
@@ -306,7 +332,8 @@ LRESULT ComboBox::Forward(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
       m_fieldHeight = LOWORD(lParam) + 6;
       RECT wr;
       GetWindowRect(Hwnd(), &wr);
-      SetWindowPos(Hwnd(), nullptr, 0, 0, wr.right - wr.left, m_fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(Hwnd(), nullptr, 0, 0, wr.right - wr.left, m_fieldHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       LayoutChildren();
       Redraw();
       return CB_OKAY;
@@ -318,7 +345,8 @@ LRESULT ComboBox::Forward(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
     else
       CloseUp(false);
     return TRUE;
-  case CB_GETDROPPEDSTATE: return m_dropped ? TRUE : FALSE;
+  case CB_GETDROPPEDSTATE:
+    return m_dropped ? TRUE : FALSE;
   case CB_GETDROPPEDCONTROLRECT: {
     RECT wr;
     GetWindowRect(Hwnd(), &wr);
@@ -328,23 +356,34 @@ LRESULT ComboBox::Forward(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
       *reinterpret_cast<RECT*>(lParam) = wr;
     return TRUE;
   }
-  case CB_SETDROPPEDWIDTH: m_droppedWidth = static_cast<int>(wParam); return m_droppedWidth;
+  case CB_SETDROPPEDWIDTH:
+    m_droppedWidth = static_cast<int>(wParam);
+    return m_droppedWidth;
   case CB_GETDROPPEDWIDTH: {
     RECT wr;
     GetWindowRect(Hwnd(), &wr);
     return std::max<int>(m_droppedWidth, wr.right - wr.left);
   }
-  case CB_SETEXTENDEDUI: m_extendedUi = wParam != 0; return CB_OKAY;
-  case CB_GETEXTENDEDUI: return m_extendedUi;
-  case CB_LIMITTEXT: return m_edit ? (SendMessageW(m_edit, EM_LIMITTEXT, wParam, 0), TRUE) : CB_ERR;
-  case CB_GETEDITSEL: return m_edit ? SendMessageW(m_edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+  case CB_SETEXTENDEDUI:
+    m_extendedUi = wParam != 0;
+    return CB_OKAY;
+  case CB_GETEXTENDEDUI:
+    return m_extendedUi;
+  case CB_LIMITTEXT:
+    return m_edit ? (SendMessageW(m_edit, EM_LIMITTEXT, wParam, 0), TRUE) : CB_ERR;
+  case CB_GETEDITSEL:
+    return m_edit ? SendMessageW(m_edit, EM_GETSEL, wParam, lParam) : CB_ERR;
   case CB_SETEDITSEL:
     return m_edit ? (SendMessageW(m_edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(lParam))),
-                                  static_cast<short>(HIWORD(lParam))), TRUE)
+                                  static_cast<short>(HIWORD(lParam))),
+                     TRUE)
                   : CB_ERR;
   case CB_SETHORIZONTALEXTENT:
-  case CB_GETHORIZONTALEXTENT: return 0;
-  default: handled = false; return 0;
+  case CB_GETHORIZONTALEXTENT:
+    return 0;
+  default:
+    handled = false;
+    return 0;
   }
 }
 
@@ -376,7 +415,8 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (!m_fieldHeight) {
       RECT wr;
       GetWindowRect(Hwnd(), &wr);
-      SetWindowPos(Hwnd(), nullptr, 0, 0, wr.right - wr.left, FieldHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(Hwnd(), nullptr, 0, 0, wr.right - wr.left, FieldHeight(),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     LayoutChildren();
     if (LOWORD(lParam))
@@ -437,9 +477,15 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_COMMAND:
     if (reinterpret_cast<HWND>(lParam) == m_edit && m_edit) {
       switch (HIWORD(wParam)) {
-      case EN_CHANGE: NotifyCommand(CBN_EDITCHANGE); break;
-      case EN_UPDATE: NotifyCommand(CBN_EDITUPDATE); break;
-      case EN_SETFOCUS: NotifyCommand(CBN_SETFOCUS); break;
+      case EN_CHANGE:
+        NotifyCommand(CBN_EDITCHANGE);
+        break;
+      case EN_UPDATE:
+        NotifyCommand(CBN_EDITUPDATE);
+        break;
+      case EN_SETFOCUS:
+        NotifyCommand(CBN_SETFOCUS);
+        break;
       case EN_KILLFOCUS:
         if (!FocusInside(GetFocus())) {
           if (m_dropped)
@@ -447,7 +493,8 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
           NotifyCommand(CBN_KILLFOCUS);
         }
         break;
-      default: break;
+      default:
+        break;
       }
       return 0;
     }
@@ -503,7 +550,8 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       EnableWindow(m_edit, wParam != 0);
     Redraw();
     return 0;
-  default: break;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }
@@ -530,7 +578,8 @@ void ComboBox::Paint(HDC dc)
     dis.CtlID = static_cast<UINT>(Id());
     dis.itemID = static_cast<UINT>(sel);
     dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0) | (disabled ? ODS_DISABLED : 0);
+    dis.itemState =
+        ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0) | (disabled ? ODS_DISABLED : 0);
     dis.hwndItem = Hwnd();
     dis.hDC = dc;
     dis.rcItem = f;

@@ -6,8 +6,8 @@
 // the callers that make it and does nothing more.
 #pragma once
 
-#include "platform/gui/Controls.h"
 #include "platform/base/WinTime.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Gdi.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -135,7 +135,10 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // Pixels of `maskColor` become transparent.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
-inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+inline int ImageList_AddIcon(HIMAGELIST list, HICON icon)
+{
+  return ImageList_ReplaceIcon(list, -1, icon);
+}
 BOOL ImageList_Remove(HIMAGELIST list, int index);
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
@@ -464,7 +467,8 @@ using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
 // Convenience forms of the list view messages.
 #define ListView_GetItemCount(h) static_cast<int>(SendMessageW((h), LVM_GETITEMCOUNT, 0, 0))
 #define ListView_SetExtendedListViewStyle(h, s) SendMessageW((h), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (s))
-#define ListView_GetNextItem(h, i, f) static_cast<int>(SendMessageW((h), LVM_GETNEXTITEM, static_cast<WPARAM>(i), MAKELPARAM((f), 0)))
+#define ListView_GetNextItem(h, i, f)                                                                        \
+  static_cast<int>(SendMessageW((h), LVM_GETNEXTITEM, static_cast<WPARAM>(i), MAKELPARAM((f), 0)))
 
 // ---------------------------------------------------------------------------------------------
 // Header
@@ -947,6 +951,9 @@ using LPNMDATETIMECHANGE = NMDATETIMECHANGE*;
 
 #define TTN_FIRST (0u - 520u)
 #define TTN_GETDISPINFOW (TTN_FIRST - 10)
+#define TTN_NEEDTEXTW TTN_GETDISPINFOW
+#define TTN_GETDISPINFO TTN_GETDISPINFOW
+#define TTN_NEEDTEXT TTN_NEEDTEXTW
 #define TTN_SHOW (TTN_FIRST - 1)
 #define TTN_POP (TTN_FIRST - 2)
 
@@ -965,6 +972,21 @@ using TOOLINFOW = TTTOOLINFOW;
 using TOOLINFO = TTTOOLINFOW;
 using TTTOOLINFO = TTTOOLINFOW;
 using LPTOOLINFO = TTTOOLINFOW*;
+
+// The text request of a tool (TTN_GETDISPINFO / TTN_NEEDTEXT): point lpszText at the text
+// or fill szText.
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  LPWSTR lpszText;
+  WCHAR szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+using NMTTDISPINFO = NMTTDISPINFOW;
+using TOOLTIPTEXTW = NMTTDISPINFOW;
+using TOOLTIPTEXT = NMTTDISPINFOW;
+using LPNMTTDISPINFOW = NMTTDISPINFOW*;
 
 // ---------------------------------------------------------------------------------------------
 // Rich edit (read-only display: plain text and a subset of RTF, colours and bold)

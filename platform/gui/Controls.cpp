@@ -13,11 +13,26 @@ Control* ControlOf(HWND hwnd)
   return reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, 0));
 }
 
-DWORD Control::Style() const { return static_cast<DWORD>(GetWindowLongW(m_hwnd, GWL_STYLE)); }
-int Control::Id() const { return GetDlgCtrlID(m_hwnd); }
-HWND Control::Parent() const { return GetParent(m_hwnd); }
-bool Control::Enabled() const { return IsWindowEnabled(m_hwnd) != FALSE; }
-bool Control::Focused() const { return GetFocus() == m_hwnd; }
+DWORD Control::Style() const
+{
+  return static_cast<DWORD>(GetWindowLongW(m_hwnd, GWL_STYLE));
+}
+int Control::Id() const
+{
+  return GetDlgCtrlID(m_hwnd);
+}
+HWND Control::Parent() const
+{
+  return GetParent(m_hwnd);
+}
+bool Control::Enabled() const
+{
+  return IsWindowEnabled(m_hwnd) != FALSE;
+}
+bool Control::Focused() const
+{
+  return GetFocus() == m_hwnd;
+}
 
 HFONT Control::Font() const
 {
@@ -59,8 +74,8 @@ HBRUSH Control::ControlColor(HDC dc, UINT msg) const
   HWND parent = Parent();
   HBRUSH brush = nullptr;
   if (parent)
-    brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc),
-                                                  reinterpret_cast<LPARAM>(m_hwnd)));
+    brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_hwnd)));
   if (!brush || GetObjectType(brush) != OBJ_BRUSH) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
@@ -121,7 +136,8 @@ void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT classStyle, LPCWSTR c
   wc.lpfnWndProc = proc;
   wc.cbWndExtra = static_cast<int>(sizeof(void*));
   wc.hCursor = LoadCursorW(nullptr, cursor);
-  wc.hbrBackground = background >= 0 ? reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1)) : nullptr;
+  wc.hbrBackground =
+      background >= 0 ? reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1)) : nullptr;
   wc.lpszClassName = name;
   RegisterClassExW(&wc);
 }
@@ -219,10 +235,18 @@ void DrawArrowGlyph(HDC dc, const RECT& r, int direction, COLORREF color)
   for (int i = 0; i < size; ++i) {
     int half = i;
     switch (direction) {
-    case 0: Line(dc, cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i, color); break;
-    case 1: Line(dc, cx - (size - 1 - i), cy - size / 2 + i, cx + (size - 1 - i) + 1, cy - size / 2 + i, color); break;
-    case 2: Line(dc, cx - size / 2 + i, cy - half, cx - size / 2 + i, cy + half + 1, color); break;
-    default: Line(dc, cx - size / 2 + i, cy - (size - 1 - i), cx - size / 2 + i, cy + (size - 1 - i) + 1, color); break;
+    case 0:
+      Line(dc, cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i, color);
+      break;
+    case 1:
+      Line(dc, cx - (size - 1 - i), cy - size / 2 + i, cx + (size - 1 - i) + 1, cy - size / 2 + i, color);
+      break;
+    case 2:
+      Line(dc, cx - size / 2 + i, cy - half, cx - size / 2 + i, cy + half + 1, color);
+      break;
+    default:
+      Line(dc, cx - size / 2 + i, cy - (size - 1 - i), cx - size / 2 + i, cy + (size - 1 - i) + 1, color);
+      break;
     }
   }
 }
@@ -267,9 +291,15 @@ POINT PointOf(LPARAM lParam)
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
-bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+bool KeyDown(int vk)
+{
+  return (GetKeyState(vk) & 0x8000) != 0;
+}
 
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Contains(const RECT& r, POINT p)
+{
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 void RegisterStandardControls()
 {
@@ -293,6 +323,7 @@ void RegisterCommonControls()
   RegisterTreeViewClass();
   RegisterDateTimeClass();
   RegisterTooltipClass();
+  RegisterRichEditClass();
 }
 
 namespace {

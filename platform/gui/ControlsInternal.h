@@ -55,8 +55,7 @@ private:
 Control* ControlOf(HWND hwnd);
 
 // The window procedure shared by the control classes: makes a T on WM_NCCREATE.
-template <class T>
-LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+template <class T> LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   Control* c = ControlOf(hwnd);
   if (!c) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace platform::gui::ctl {
@@ -15,11 +16,14 @@ enum class Field { Literal, Year, Month, Day, DayName, Hour, Hour12, Minute, Sec
 
 struct Token {
   Field field;
-  int width;        // digits, or 3 / 4 for abbreviated / full names
+  int width;         // digits, or 3 / 4 for abbreviated / full names
   std::wstring text; // literal text
 };
 
-bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool Leap(int y)
+{
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysIn(int y, int m)
 {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -33,9 +37,11 @@ int DayOfWeek(int y, int m, int d)
   return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
 }
 
-const wchar_t* const kMonths[] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
-                                  L"July",    L"August",   L"September", L"October", L"November", L"December"};
-const wchar_t* const kDays[] = {L"Sunday", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday"};
+const wchar_t* const kMonths[] = {L"January",   L"February", L"March",    L"April",
+                                  L"May",       L"June",     L"July",     L"August",
+                                  L"September", L"October",  L"November", L"December"};
+const wchar_t* const kDays[] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
+                                L"Thursday", L"Friday", L"Saturday"};
 
 std::vector<Token> Parse(const std::wstring& f)
 {
@@ -47,14 +53,31 @@ std::vector<Token> Parse(const std::wstring& f)
       ++n;
     Token t{Field::Literal, static_cast<int>(n), L""};
     switch (c) {
-    case L'y': t.field = Field::Year; t.width = n >= 3 ? 4 : 2; break;
-    case L'M': t.field = Field::Month; break;
-    case L'd': t.field = n >= 3 ? Field::DayName : Field::Day; break;
-    case L'H': t.field = Field::Hour; break;
-    case L'h': t.field = Field::Hour12; break;
-    case L'm': t.field = Field::Minute; break;
-    case L's': t.field = Field::Second; break;
-    case L't': t.field = Field::AmPm; break;
+    case L'y':
+      t.field = Field::Year;
+      t.width = n >= 3 ? 4 : 2;
+      break;
+    case L'M':
+      t.field = Field::Month;
+      break;
+    case L'd':
+      t.field = n >= 3 ? Field::DayName : Field::Day;
+      break;
+    case L'H':
+      t.field = Field::Hour;
+      break;
+    case L'h':
+      t.field = Field::Hour12;
+      break;
+    case L'm':
+      t.field = Field::Minute;
+      break;
+    case L's':
+      t.field = Field::Second;
+      break;
+    case L't':
+      t.field = Field::AmPm;
+      break;
     case L'\'': {
       size_t end = f.find(L'\'', i + 1);
       t.text = f.substr(i + 1, (end == std::wstring::npos ? f.size() : end) - i - 1);
@@ -62,7 +85,9 @@ std::vector<Token> Parse(const std::wstring& f)
       i = end == std::wstring::npos ? f.size() : end + 1;
       continue;
     }
-    default: t.text = f.substr(i, n); break;
+    default:
+      t.text = f.substr(i, n);
+      break;
     }
     out.push_back(t);
     i += n;
@@ -120,22 +145,31 @@ std::wstring DateTimePicker::TextOf(const Token& t) const
     return s;
   };
   switch (t.field) {
-  case Field::Year: return t.width == 2 ? pad(m_time.wYear % 100, 2) : pad(m_time.wYear, 4);
+  case Field::Year:
+    return t.width == 2 ? pad(m_time.wYear % 100, 2) : pad(m_time.wYear, 4);
   case Field::Month:
     if (t.width >= 4)
       return kMonths[m_time.wMonth - 1];
     if (t.width == 3)
       return std::wstring(kMonths[m_time.wMonth - 1]).substr(0, 3);
     return pad(m_time.wMonth, t.width);
-  case Field::Day: return pad(m_time.wDay, t.width);
+  case Field::Day:
+    return pad(m_time.wDay, t.width);
   case Field::DayName:
-    return t.width >= 4 ? std::wstring(kDays[m_time.wDayOfWeek]) : std::wstring(kDays[m_time.wDayOfWeek]).substr(0, 3);
-  case Field::Hour: return pad(m_time.wHour, t.width);
-  case Field::Hour12: return pad(m_time.wHour % 12 == 0 ? 12 : m_time.wHour % 12, t.width);
-  case Field::Minute: return pad(m_time.wMinute, t.width);
-  case Field::Second: return pad(m_time.wSecond, t.width);
-  case Field::AmPm: return m_time.wHour < 12 ? L"AM" : L"PM";
-  default: return t.text;
+    return t.width >= 4 ? std::wstring(kDays[m_time.wDayOfWeek])
+                        : std::wstring(kDays[m_time.wDayOfWeek]).substr(0, 3);
+  case Field::Hour:
+    return pad(m_time.wHour, t.width);
+  case Field::Hour12:
+    return pad(m_time.wHour % 12 == 0 ? 12 : m_time.wHour % 12, t.width);
+  case Field::Minute:
+    return pad(m_time.wMinute, t.width);
+  case Field::Second:
+    return pad(m_time.wSecond, t.width);
+  case Field::AmPm:
+    return m_time.wHour < 12 ? L"AM" : L"PM";
+  default:
+    return t.text;
   }
 }
 
@@ -192,17 +226,34 @@ void DateTimePicker::Change(int amount)
   std::vector<Token> tokens = Parse(Format());
   Field f = tokens[static_cast<size_t>(fields[static_cast<size_t>(m_field)])].field;
   SYSTEMTIME before = m_time;
-  auto wrap = [](int v, int lo, int hi) { return lo + ((v - lo) % (hi - lo + 1) + (hi - lo + 1)) % (hi - lo + 1); };
+  auto wrap = [](int v, int lo, int hi) {
+    return lo + ((v - lo) % (hi - lo + 1) + (hi - lo + 1)) % (hi - lo + 1);
+  };
   switch (f) {
-  case Field::Year: m_time.wYear = static_cast<WORD>(std::clamp(m_time.wYear + amount, 1601, 9999)); break;
-  case Field::Month: m_time.wMonth = static_cast<WORD>(wrap(m_time.wMonth + amount, 1, 12)); break;
-  case Field::Day: m_time.wDay = static_cast<WORD>(wrap(m_time.wDay + amount, 1, DaysIn(m_time.wYear, m_time.wMonth))); break;
+  case Field::Year:
+    m_time.wYear = static_cast<WORD>(std::clamp(m_time.wYear + amount, 1601, 9999));
+    break;
+  case Field::Month:
+    m_time.wMonth = static_cast<WORD>(wrap(m_time.wMonth + amount, 1, 12));
+    break;
+  case Field::Day:
+    m_time.wDay = static_cast<WORD>(wrap(m_time.wDay + amount, 1, DaysIn(m_time.wYear, m_time.wMonth)));
+    break;
   case Field::Hour:
-  case Field::Hour12: m_time.wHour = static_cast<WORD>(wrap(m_time.wHour + amount, 0, 23)); break;
-  case Field::Minute: m_time.wMinute = static_cast<WORD>(wrap(m_time.wMinute + amount, 0, 59)); break;
-  case Field::Second: m_time.wSecond = static_cast<WORD>(wrap(m_time.wSecond + amount, 0, 59)); break;
-  case Field::AmPm: m_time.wHour = static_cast<WORD>((m_time.wHour + 12) % 24); break;
-  default: break;
+  case Field::Hour12:
+    m_time.wHour = static_cast<WORD>(wrap(m_time.wHour + amount, 0, 23));
+    break;
+  case Field::Minute:
+    m_time.wMinute = static_cast<WORD>(wrap(m_time.wMinute + amount, 0, 59));
+    break;
+  case Field::Second:
+    m_time.wSecond = static_cast<WORD>(wrap(m_time.wSecond + amount, 0, 59));
+    break;
+  case Field::AmPm:
+    m_time.wHour = static_cast<WORD>((m_time.wHour + 12) % 24);
+    break;
+  default:
+    break;
   }
   Normalise();
   if (!InRange(m_time)) {
@@ -237,8 +288,8 @@ LRESULT DateTimePicker::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       return TRUE;
     }
     auto* st = reinterpret_cast<const SYSTEMTIME*>(lParam);
-    if (!st || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > DaysIn(st->wYear, st->wMonth) ||
-        st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59)
+    if (!st || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
+        st->wDay > DaysIn(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59)
       return FALSE;
     m_time = *st;
     m_none = false;
@@ -269,18 +320,36 @@ LRESULT DateTimePicker::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     m_field = 0;
     Redraw();
     return TRUE;
-  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case WM_KEYDOWN: {
     int count = static_cast<int>(Editable().size());
     m_typed.clear();
     switch (wParam) {
-    case VK_LEFT: m_field = (m_field + count - 1) % std::max(count, 1); Redraw(); break;
-    case VK_RIGHT: m_field = (m_field + 1) % std::max(count, 1); Redraw(); break;
-    case VK_UP: Change(1); break;
-    case VK_DOWN: Change(-1); break;
-    case VK_HOME: m_field = 0; Redraw(); break;
-    case VK_END: m_field = std::max(0, count - 1); Redraw(); break;
-    default: break;
+    case VK_LEFT:
+      m_field = (m_field + count - 1) % std::max(count, 1);
+      Redraw();
+      break;
+    case VK_RIGHT:
+      m_field = (m_field + 1) % std::max(count, 1);
+      Redraw();
+      break;
+    case VK_UP:
+      Change(1);
+      break;
+    case VK_DOWN:
+      Change(-1);
+      break;
+    case VK_HOME:
+      m_field = 0;
+      Redraw();
+      break;
+    case VK_END:
+      m_field = std::max(0, count - 1);
+      Redraw();
+      break;
+    default:
+      break;
     }
     return 0;
   }
@@ -297,13 +366,26 @@ LRESULT DateTimePicker::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     int value = std::stoi(m_typed);
     SYSTEMTIME next = m_time;
     switch (t.field) {
-    case Field::Year: next.wYear = static_cast<WORD>(t.width == 2 ? 2000 + value : std::max(value, 1601)); break;
-    case Field::Month: next.wMonth = static_cast<WORD>(std::clamp(value, 1, 12)); break;
-    case Field::Day: next.wDay = static_cast<WORD>(std::clamp(value, 1, DaysIn(next.wYear, next.wMonth))); break;
-    case Field::Hour: next.wHour = static_cast<WORD>(std::min(value, 23)); break;
-    case Field::Minute: next.wMinute = static_cast<WORD>(std::min(value, 59)); break;
-    case Field::Second: next.wSecond = static_cast<WORD>(std::min(value, 59)); break;
-    default: break;
+    case Field::Year:
+      next.wYear = static_cast<WORD>(t.width == 2 ? 2000 + value : std::max(value, 1601));
+      break;
+    case Field::Month:
+      next.wMonth = static_cast<WORD>(std::clamp(value, 1, 12));
+      break;
+    case Field::Day:
+      next.wDay = static_cast<WORD>(std::clamp(value, 1, DaysIn(next.wYear, next.wMonth)));
+      break;
+    case Field::Hour:
+      next.wHour = static_cast<WORD>(std::min(value, 23));
+      break;
+    case Field::Minute:
+      next.wMinute = static_cast<WORD>(std::min(value, 59));
+      break;
+    case Field::Second:
+      next.wSecond = static_cast<WORD>(std::min(value, 59));
+      break;
+    default:
+      break;
     }
     if (t.field == Field::Year && static_cast<int>(m_typed.size()) < digits) {
       Redraw();
@@ -353,8 +435,12 @@ LRESULT DateTimePicker::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   case WM_SETFOCUS:
-  case WM_KILLFOCUS: m_typed.clear(); Redraw(); return 0;
-  default: break;
+  case WM_KILLFOCUS:
+    m_typed.clear();
+    Redraw();
+    return 0;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }
@@ -382,7 +468,10 @@ void DateTimePicker::Paint(HDC dc)
   }
   std::vector<Token> tokens = Parse(Format());
   std::vector<int> fields = Editable();
-  int current = fields.empty() ? -1 : fields[static_cast<size_t>(std::min<int>(m_field, static_cast<int>(fields.size()) - 1))];
+  int current =
+      fields.empty()
+          ? -1
+          : fields[static_cast<size_t>(std::min<int>(m_field, static_cast<int>(fields.size()) - 1))];
   int x = TextLeft();
   int h = FontLineHeight(Font());
   int y = (rc.bottom - h) / 2;
@@ -405,7 +494,8 @@ void DateTimePicker::Paint(HDC dc)
 
 void RegisterDateTimeClass()
 {
-  RegisterControlClass(DATETIMEPICK_CLASSW, &ControlProc<DateTimePicker>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+  RegisterControlClass(DATETIMEPICK_CLASSW, &ControlProc<DateTimePicker>,
+                       CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 } // namespace platform::gui::ctl

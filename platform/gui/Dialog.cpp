@@ -141,11 +141,11 @@ bool CreateItems(HINSTANCE instance, HWND dialog, const DialogTemplate& t, HFONT
   for (const DialogItemTemplate& item : t.items) {
     std::wstring cls = item.className.empty() ? std::wstring(L"Static") : item.className;
     LPVOID data = item.creationData.empty() ? nullptr : const_cast<BYTE*>(item.creationData.data());
-    HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(),
-                                   item.textOrdinal ? L"" : item.text.c_str(), item.style | WS_CHILD,
-                                   item.rect.left, item.rect.top, item.rect.right - item.rect.left,
-                                   item.rect.bottom - item.rect.top, dialog,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id & 0xFFFF)), instance, data);
+    HWND control = CreateWindowExW(
+        item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(), item.textOrdinal ? L"" : item.text.c_str(),
+        item.style | WS_CHILD, item.rect.left, item.rect.top, item.rect.right - item.rect.left,
+        item.rect.bottom - item.rect.top, dialog,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id & 0xFFFF)), instance, data);
     if (!control) {
       if (t.style & DS_NOFAILCREATE)
         continue;

@@ -63,7 +63,10 @@ inline HWND CreateDialogParam(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC d, LPARAM 
 {
   return CreateDialogParamW(i, t, p, d, l);
 }
-inline HWND CreateDialog(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC d) { return CreateDialogParamW(i, t, p, d, 0); }
+inline HWND CreateDialog(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC d)
+{
+  return CreateDialogParamW(i, t, p, d, 0);
+}
 inline HWND CreateDialogIndirectParam(HINSTANCE i, LPCDLGTEMPLATEW t, HWND p, DLGPROC d, LPARAM l)
 {
   return CreateDialogIndirectParamW(i, t, p, d, l);
@@ -76,7 +79,10 @@ inline INT_PTR DialogBoxParam(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC d, LPARAM 
 {
   return DialogBoxParamW(i, t, p, d, l);
 }
-inline INT_PTR DialogBox(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC d) { return DialogBoxParamW(i, t, p, d, 0); }
+inline INT_PTR DialogBox(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC d)
+{
+  return DialogBoxParamW(i, t, p, d, 0);
+}
 inline INT_PTR DialogBoxIndirectParam(HINSTANCE i, LPCDLGTEMPLATEW t, HWND p, DLGPROC d, LPARAM l)
 {
   return DialogBoxIndirectParamW(i, t, p, d, l);
@@ -88,19 +94,31 @@ inline INT_PTR DialogBoxIndirect(HINSTANCE i, LPCDLGTEMPLATEW t, HWND p, DLGPROC
 
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
-inline LRESULT DefDlgProc(HWND d, UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(d, m, w, l); }
+inline LRESULT DefDlgProc(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+  return DefDlgProcW(d, m, w, l);
+}
 // Handles the dialog keys of a message meant for the dialog or one of its controls
 // (Tab, Shift+Tab, arrows in a group, Enter, Escape, mnemonics); TRUE when the message was
 // processed (dispatched or consumed), FALSE when it is not for this dialog.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
-inline BOOL IsDialogMessage(HWND d, LPMSG m) { return IsDialogMessageW(d, m); }
+inline BOOL IsDialogMessage(HWND d, LPMSG m)
+{
+  return IsDialogMessageW(d, m);
+}
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int count);
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
-inline UINT GetDlgItemText(HWND d, int i, LPWSTR b, int c) { return GetDlgItemTextW(d, i, b, c); }
-inline BOOL SetDlgItemText(HWND d, int i, LPCWSTR t) { return SetDlgItemTextW(d, i, t); }
+inline UINT GetDlgItemText(HWND d, int i, LPWSTR b, int c)
+{
+  return GetDlgItemTextW(d, i, b, c);
+}
+inline BOOL SetDlgItemText(HWND d, int i, LPCWSTR t)
+{
+  return SetDlgItemTextW(d, i, t);
+}
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -121,10 +139,10 @@ namespace platform::gui {
 // Dialogs from a template already in pixels (`rect` of the dialog is its client area; a
 // zero left/top with DS_CENTER, or any position otherwise, relative to the owner's client
 // area for pop-ups and to the parent's for DS_CONTROL children).
-HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dlgTemplate, HWND parent, DLGPROC proc,
-                              LPARAM param);
-INT_PTR DialogBoxFromTemplate(HINSTANCE instance, const DialogTemplate& dlgTemplate, HWND parent, DLGPROC proc,
-                              LPARAM param);
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dlgTemplate, HWND parent,
+                              DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxFromTemplate(HINSTANCE instance, const DialogTemplate& dlgTemplate, HWND parent,
+                              DLGPROC proc, LPARAM param);
 // The base units of a dialog font (null: the system's dialog font).
 DialogBaseUnits MeasureDialogFont(const DialogFont* font);
 // Whether the window is a dialog that runs a modal loop now (DialogBox*).

@@ -18,7 +18,10 @@ bool Usable(HWND w)
   return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
-LONG StyleOf(HWND w) { return GetWindowLongW(w, GWL_STYLE); }
+LONG StyleOf(HWND w)
+{
+  return GetWindowLongW(w, GWL_STYLE);
+}
 
 // The direct child of the dialog that holds `control` (controls inside a DS_CONTROL child
 // dialog are found through it).
@@ -98,14 +101,45 @@ int IndexOf(const std::vector<HWND>& list, HWND w)
   return -1;
 }
 
+// The controls in tab order: a usable child with WS_EX_CONTROLPARENT (a page or a
+// DS_CONTROL child dialog) stands for its own controls.
+void AppendTabOrder(HWND parent, std::vector<HWND>& out, int depth)
+{
+  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    bool container = (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && Usable(w) && depth < 16;
+    if (container)
+      AppendTabOrder(w, out, depth + 1);
+    else
+      out.push_back(w);
+  }
+}
+
+std::vector<HWND> TabOrder(HWND dialog)
+{
+  std::vector<HWND> out;
+  AppendTabOrder(dialog, out, 0);
+  return out;
+}
+
+// The position in `list` of `control` or of its nearest ancestor in it, or -1.
+int PositionOf(const std::vector<HWND>& list, HWND dialog, HWND control)
+{
+  for (HWND w = control; w && w != dialog; w = GetParent(w)) {
+    int i = IndexOf(list, w);
+    if (i >= 0)
+      return i;
+  }
+  return -1;
+}
+
 // Activates the control whose label has `ch` as its mnemonic; false when none has. The
 // search starts after the focused control and wraps around.
 bool ActivateMnemonic(HWND dialog, HWND focus, wchar_t ch)
 {
   ch = static_cast<wchar_t>(std::towlower(ch));
-  std::vector<HWND> list = Children(dialog);
+  std::vector<HWND> list = TabOrder(dialog);
   int n = static_cast<int>(list.size());
-  int from = focus ? IndexOf(list, DirectChild(dialog, focus)) : -1;
+  int from = focus ? PositionOf(list, dialog, focus) : -1;
   for (int k = 1; k <= n; ++k) {
     HWND w = list[static_cast<size_t>(((from + k) % n + n) % n)];
     LRESULT code = SendMessageW(w, WM_GETDLGCODE, 0, 0);
@@ -208,7 +242,8 @@ bool AnswersDirectly(UINT msg)
 HWND FirstFocus(HWND dialog)
 {
   DialogState* s = DialogManager::Get().Find(dialog);
-  if (s && s->savedFocus && IsWindow(s->savedFocus) && IsChild(dialog, s->savedFocus) && Usable(s->savedFocus))
+  if (s && s->savedFocus && IsWindow(s->savedFocus) && IsChild(dialog, s->savedFocus) &&
+      Usable(s->savedFocus))
     return s->savedFocus;
   return GetNextDlgTabItem(dialog, nullptr, FALSE);
 }
@@ -280,6 +315,18 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     return 0;
   case WM_INITDIALOG:
     return 0;
+  case WM_ERASEBKGND: {
+    // The dialog's background is the brush its procedure gives for WM_CTLCOLORDLG.
+    auto dc = reinterpret_cast<HDC>(wParam);
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+    if (!dc || !brush)
+      return DefWindowProcW(dialog, msg, wParam, lParam);
+    RECT rc;
+    GetClientRect(dialog, &rc);
+    FillRect(dc, &rc, brush);
+    return TRUE;
+  }
   case WM_NCDESTROY: {
     LRESULT r = DefWindowProcW(dialog, msg, wParam, lParam);
     DialogManager::Get().Remove(dialog);
@@ -405,11 +452,11 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
-  std::vector<HWND> list = Children(dialog);
+  std::vector<HWND> list = TabOrder(dialog);
   int n = static_cast<int>(list.size());
   if (n == 0)
     return nullptr;
-  int from = control ? IndexOf(list, DirectChild(dialog, control)) : -1;
+  int from = control ? PositionOf(list, dialog, control) : -1;
   if (from < 0)
     from = previous ? 0 : n - 1; // so that the first step reaches the last / first child
   for (int k = 1; k <= n; ++k) {
@@ -423,10 +470,16 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
 {
-  std::vector<HWND> list = Children(dialog);
+  // The group is among the control's siblings (inside a page, the page's controls).
+  HWND container = control ? GetParent(control) : dialog;
+  if (!container || (container != dialog && !IsChild(dialog, container)))
+    container = dialog;
+  std::vector<HWND> list = Children(container);
   if (list.empty())
     return nullptr;
-  int at = control ? IndexOf(list, DirectChild(dialog, control)) : 0;
+  int at = control ? IndexOf(list, control) : 0;
+  if (control && at < 0)
+    at = IndexOf(list, DirectChild(container, control));
   if (at < 0)
     return nullptr;
   // The group: from the nearest window with WS_GROUP at or before `control` to the window
@@ -435,7 +488,8 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
   while (first > 0 && !(StyleOf(list[static_cast<size_t>(first)]) & WS_GROUP))
     --first;
   int last = at;
-  while (last + 1 < static_cast<int>(list.size()) && !(StyleOf(list[static_cast<size_t>(last + 1)]) & WS_GROUP))
+  while (last + 1 < static_cast<int>(list.size()) &&
+         !(StyleOf(list[static_cast<size_t>(last + 1)]) & WS_GROUP))
     ++last;
   int size = last - first + 1;
   for (int k = 1; k < size; ++k) {

@@ -15,8 +15,14 @@ constexpr int kMaxLimit = 0x7FFFFFFE;
 
 Edit::Edit(HWND hwnd) : Control(hwnd), m_limit(kDefaultLimit) {}
 
-bool Edit::Multi() const { return (Style() & ES_MULTILINE) != 0; }
-bool Edit::ReadOnly() const { return (Style() & ES_READONLY) != 0; }
+bool Edit::Multi() const
+{
+  return (Style() & ES_MULTILINE) != 0;
+}
+bool Edit::ReadOnly() const
+{
+  return (Style() & ES_READONLY) != 0;
+}
 
 std::wstring Edit::Shown(const std::wstring& s) const
 {
@@ -45,7 +51,10 @@ RECT Edit::FormatRect() const
   return rc;
 }
 
-int Edit::LineHeight() const { return FontLineHeight(Font()); }
+int Edit::LineHeight() const
+{
+  return FontLineHeight(Font());
+}
 
 int Edit::TabWidth() const
 {
@@ -86,7 +95,8 @@ void Edit::Layout()
   int start = 0;
   while (true) {
     int end = start;
-    while (end < n && !(m_text[static_cast<size_t>(end)] == L'\r' && end + 1 < n && m_text[static_cast<size_t>(end) + 1] == L'\n'))
+    while (end < n && !(m_text[static_cast<size_t>(end)] == L'\r' && end + 1 < n &&
+                        m_text[static_cast<size_t>(end) + 1] == L'\n'))
       ++end;
     // One hard line [start, end): broken at spaces when it is wider than the control.
     int ls = start;
@@ -198,8 +208,13 @@ void Edit::UpdateScroll()
     return;
   RECT fr = FormatRect();
   int visible = std::max(1, static_cast<int>((fr.bottom - fr.top) / LineHeight()));
-  SCROLLINFO si{sizeof(si), SIF_ALL | SIF_DISABLENOSCROLL, 0, static_cast<int>(m_lines.size()) - 1,
-                static_cast<UINT>(visible), m_firstLine, 0};
+  SCROLLINFO si{sizeof(si),
+                SIF_ALL | SIF_DISABLENOSCROLL,
+                0,
+                static_cast<int>(m_lines.size()) - 1,
+                static_cast<UINT>(visible),
+                m_firstLine,
+                0};
   SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
 }
 
@@ -229,7 +244,8 @@ void Edit::SetSelection(int anchor, int caret)
   caret = std::clamp(caret, 0, n);
   // A position never falls between the two characters of a line break.
   auto fix = [this, n](int i) {
-    if (i > 0 && i < n && m_text[static_cast<size_t>(i) - 1] == L'\r' && m_text[static_cast<size_t>(i)] == L'\n')
+    if (i > 0 && i < n && m_text[static_cast<size_t>(i) - 1] == L'\r' &&
+        m_text[static_cast<size_t>(i)] == L'\n')
       return i - 1;
     return i;
   };
@@ -240,13 +256,13 @@ void Edit::SetSelection(int anchor, int caret)
   Redraw();
 }
 
-std::wstring Edit::Filter(const std::wstring& in) const
+std::wstring Edit::Filter(const std::wstring& in, bool typed) const
 {
   std::wstring out;
   out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     wchar_t c = in[i];
-    if (!Multi() && (c == L'\r' || c == L'\n')) {
+    if (typed && !Multi() && (c == L'\r' || c == L'\n')) {
       // A single-line control keeps only the first line of what is pasted.
       break;
     }
@@ -263,7 +279,7 @@ bool Edit::Replace(const std::wstring& insert, bool canUndo, bool notify)
 {
   int lo = std::min(m_anchor, m_caret);
   int hi = std::max(m_anchor, m_caret);
-  std::wstring text = Filter(insert);
+  std::wstring text = Filter(insert, true);
   int room = m_limit - (static_cast<int>(m_text.size()) - (hi - lo));
   bool truncated = false;
   if (static_cast<int>(text.size()) > std::max(room, 0)) {
@@ -427,20 +443,40 @@ void Edit::OnKeyDown(WPARAM key)
   const Line& line = m_lines[static_cast<size_t>(LineOf(caret))];
   int pageLines = std::max(1, static_cast<int>((FormatRect().bottom - FormatRect().top) / LineHeight()));
   switch (key) {
-  case VK_LEFT: caret = control ? WordLeft(caret) : (!shift && m_anchor != m_caret ? std::min(m_anchor, m_caret) : StepLeft(caret)); break;
-  case VK_RIGHT: caret = control ? WordRight(caret) : (!shift && m_anchor != m_caret ? std::max(m_anchor, m_caret) : StepRight(caret)); break;
-  case VK_HOME: caret = control ? 0 : line.start; break;
-  case VK_END: caret = control ? static_cast<int>(m_text.size()) : line.start + line.length; break;
+  case VK_LEFT:
+    caret = control ? WordLeft(caret)
+                    : (!shift && m_anchor != m_caret ? std::min(m_anchor, m_caret) : StepLeft(caret));
+    break;
+  case VK_RIGHT:
+    caret = control ? WordRight(caret)
+                    : (!shift && m_anchor != m_caret ? std::max(m_anchor, m_caret) : StepRight(caret));
+    break;
+  case VK_HOME:
+    caret = control ? 0 : line.start;
+    break;
+  case VK_END:
+    caret = control ? static_cast<int>(m_text.size()) : line.start + line.length;
+    break;
   case VK_UP:
-    if (!Multi()) { caret = StepLeft(caret); break; }
+    if (!Multi()) {
+      caret = StepLeft(caret);
+      break;
+    }
     caret = VerticalMove(caret, -1);
     break;
   case VK_DOWN:
-    if (!Multi()) { caret = StepRight(caret); break; }
+    if (!Multi()) {
+      caret = StepRight(caret);
+      break;
+    }
     caret = VerticalMove(caret, 1);
     break;
-  case VK_PRIOR: caret = Multi() ? VerticalMove(caret, -pageLines) : caret; break;
-  case VK_NEXT: caret = Multi() ? VerticalMove(caret, pageLines) : caret; break;
+  case VK_PRIOR:
+    caret = Multi() ? VerticalMove(caret, -pageLines) : caret;
+    break;
+  case VK_NEXT:
+    caret = Multi() ? VerticalMove(caret, pageLines) : caret;
+    break;
   case VK_DELETE:
     if (ReadOnly())
       return;
@@ -468,12 +504,23 @@ void Edit::OnKeyDown(WPARAM key)
 void Edit::OnChar(wchar_t ch)
 {
   switch (ch) {
-  case 0x01: SetSelection(0, static_cast<int>(m_text.size())); return; // Ctrl+A
-  case 0x03: Copy(); return;                                           // Ctrl+C
-  case 0x16: Paste(); return;                                          // Ctrl+V
-  case 0x18: Cut(); return;                                            // Ctrl+X
-  case 0x1A: Undo(); return;                                           // Ctrl+Z
-  default: break;
+  case 0x01:
+    SetSelection(0, static_cast<int>(m_text.size()));
+    return; // Ctrl+A
+  case 0x03:
+    Copy();
+    return; // Ctrl+C
+  case 0x16:
+    Paste();
+    return; // Ctrl+V
+  case 0x18:
+    Cut();
+    return; // Ctrl+X
+  case 0x1A:
+    Undo();
+    return; // Ctrl+Z
+  default:
+    break;
   }
   if (ReadOnly()) {
     if (ch >= L' ')
@@ -540,7 +587,8 @@ void Edit::OnMouse(UINT msg, POINT p)
       ReleaseCapture();
     }
     break;
-  default: break;
+  default:
+    break;
   }
 }
 
@@ -631,11 +679,9 @@ LRESULT Edit::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_NCCREATE: {
     auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-      m_text = Filter(cs->lpszName);
+      m_text = Filter(cs->lpszName, false);
     if (cs->style & ES_PASSWORD)
       m_password = L'*';
-    if (cs->style & ES_MULTILINE)
-      m_text = cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? std::wstring(cs->lpszName) : std::wstring();
     return DefWindowProcW(Hwnd(), msg, wParam, lParam);
   }
   case WM_CREATE:
@@ -699,15 +745,30 @@ LRESULT Edit::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     int lines = static_cast<int>(m_lines.size());
     int first = m_firstLine;
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: --first; break;
-    case SB_LINEDOWN: ++first; break;
-    case SB_PAGEUP: first -= 4; break;
-    case SB_PAGEDOWN: first += 4; break;
+    case SB_LINEUP:
+      --first;
+      break;
+    case SB_LINEDOWN:
+      ++first;
+      break;
+    case SB_PAGEUP:
+      first -= 4;
+      break;
+    case SB_PAGEDOWN:
+      first += 4;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: first = HIWORD(wParam); break;
-    case SB_TOP: first = 0; break;
-    case SB_BOTTOM: first = lines; break;
-    default: return 0;
+    case SB_THUMBPOSITION:
+      first = HIWORD(wParam);
+      break;
+    case SB_TOP:
+      first = 0;
+      break;
+    case SB_BOTTOM:
+      first = lines;
+      break;
+    default:
+      return 0;
     }
     m_firstLine = std::clamp(first, 0, std::max(0, lines - 1));
     UpdateScroll();
@@ -727,7 +788,8 @@ LRESULT Edit::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       return TRUE;
     }
     break;
-  default: break;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }
@@ -740,7 +802,7 @@ bool Edit::HandleEditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
   switch (msg) {
   case WM_SETTEXT: {
     std::wstring text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-    m_text = Multi() ? text : Filter(text);
+    m_text = Filter(text, false);
     m_anchor = m_caret = 0;
     m_scrollX = 0;
     m_firstLine = 0;
@@ -767,7 +829,9 @@ bool Edit::HandleEditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
     result = n;
     return true;
   }
-  case WM_GETTEXTLENGTH: result = static_cast<LRESULT>(m_text.size()); return true;
+  case WM_GETTEXTLENGTH:
+    result = static_cast<LRESULT>(m_text.size());
+    return true;
   case EM_GETSEL:
     if (wParam)
       *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(lo);
@@ -793,17 +857,38 @@ bool Edit::HandleEditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
   case EM_REPLACESEL:
     Replace(lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"", wParam != 0, true);
     return true;
-  case EM_LIMITTEXT: m_limit = wParam == 0 ? kMaxLimit : static_cast<int>(std::min<WPARAM>(wParam, kMaxLimit)); return true;
-  case EM_GETLIMITTEXT: result = m_limit; return true;
-  case EM_GETMODIFY: result = m_modified; return true;
-  case EM_SETMODIFY: m_modified = wParam != 0; return true;
-  case EM_CANUNDO: result = m_canUndo; return true;
+  case EM_LIMITTEXT:
+    m_limit = wParam == 0 ? kMaxLimit : static_cast<int>(std::min<WPARAM>(wParam, kMaxLimit));
+    return true;
+  case EM_GETLIMITTEXT:
+    result = m_limit;
+    return true;
+  case EM_GETMODIFY:
+    result = m_modified;
+    return true;
+  case EM_SETMODIFY:
+    m_modified = wParam != 0;
+    return true;
+  case EM_CANUNDO:
+    result = m_canUndo;
+    return true;
   case EM_UNDO:
-  case WM_UNDO: Undo(); result = TRUE; return true;
-  case EM_EMPTYUNDOBUFFER: m_canUndo = false; return true;
-  case WM_CUT: Cut(); return true;
-  case WM_COPY: Copy(); return true;
-  case WM_PASTE: Paste(); return true;
+  case WM_UNDO:
+    Undo();
+    result = TRUE;
+    return true;
+  case EM_EMPTYUNDOBUFFER:
+    m_canUndo = false;
+    return true;
+  case WM_CUT:
+    Cut();
+    return true;
+  case WM_COPY:
+    Copy();
+    return true;
+  case WM_PASTE:
+    Paste();
+    return true;
   case WM_CLEAR:
     if (!ReadOnly() && lo != hi)
       Replace(L"", true, true);
@@ -822,15 +907,26 @@ bool Edit::HandleEditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
     Changed();
     return true;
   }
-  case EM_GETPASSWORDCHAR: result = m_password; return true;
-  case EM_SCROLLCARET: ScrollToCaret(); PlaceCaret(); Redraw(); result = TRUE; return true;
-  case EM_GETLINECOUNT: result = static_cast<LRESULT>(m_lines.size()); return true;
+  case EM_GETPASSWORDCHAR:
+    result = m_password;
+    return true;
+  case EM_SCROLLCARET:
+    ScrollToCaret();
+    PlaceCaret();
+    Redraw();
+    result = TRUE;
+    return true;
+  case EM_GETLINECOUNT:
+    result = static_cast<LRESULT>(m_lines.size());
+    return true;
   case EM_LINEINDEX: {
     int li = static_cast<int>(wParam) == -1 ? LineOf(m_caret) : static_cast<int>(wParam);
     result = li >= 0 && li < static_cast<int>(m_lines.size()) ? m_lines[static_cast<size_t>(li)].start : -1;
     return true;
   }
-  case EM_LINEFROMCHAR: result = LineOf(static_cast<int>(wParam) == -1 ? m_caret : static_cast<int>(wParam)); return true;
+  case EM_LINEFROMCHAR:
+    result = LineOf(static_cast<int>(wParam) == -1 ? m_caret : static_cast<int>(wParam));
+    return true;
   case EM_LINELENGTH: {
     int index = static_cast<int>(wParam);
     if (index == -1) {
@@ -855,10 +951,13 @@ bool Edit::HandleEditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
     result = n;
     return true;
   }
-  case EM_GETFIRSTVISIBLELINE: result = Multi() ? m_firstLine : 0; return true;
+  case EM_GETFIRSTVISIBLELINE:
+    result = Multi() ? m_firstLine : 0;
+    return true;
   case EM_LINESCROLL:
     if (Multi()) {
-      m_firstLine = std::clamp(m_firstLine + static_cast<int>(lParam), 0, std::max(0, static_cast<int>(m_lines.size()) - 1));
+      m_firstLine = std::clamp(m_firstLine + static_cast<int>(lParam), 0,
+                               std::max(0, static_cast<int>(m_lines.size()) - 1));
       PlaceCaret();
       Redraw();
       result = TRUE;
@@ -882,7 +981,9 @@ bool Edit::HandleEditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
       m_rightMargin = HIWORD(lParam) == EC_USEFONTINFO ? 1 : HIWORD(lParam);
     Changed();
     return true;
-  case EM_GETMARGINS: result = MAKELONG(static_cast<WORD>(m_leftMargin), static_cast<WORD>(m_rightMargin)); return true;
+  case EM_GETMARGINS:
+    result = MAKELONG(static_cast<WORD>(m_leftMargin), static_cast<WORD>(m_rightMargin));
+    return true;
   case EM_POSFROMCHAR: {
     int index = static_cast<int>(wParam);
     if (index < 0 || index > static_cast<int>(m_text.size())) {

@@ -40,7 +40,9 @@ private:
   void PlaceCaret();
   void Changed();
   void SetSelection(int anchor, int caret);
-  std::wstring Filter(const std::wstring& in) const;
+  // The case filters of the style; `typed` text (typing, pasting, replacing) also stops at
+  // a line break in a single-line control.
+  std::wstring Filter(const std::wstring& in, bool typed) const;
   bool Replace(const std::wstring& insert, bool canUndo, bool notify);
   void NotifyChange();
   void Copy();

@@ -2,6 +2,7 @@
 // reports the column to the list view.
 #include "platform/gui/ListViewInternal.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace platform::gui::ctl {
@@ -14,7 +15,8 @@ public:
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override
   {
     switch (msg) {
-    case HDM_GETITEMCOUNT: return static_cast<LRESULT>(Columns().size());
+    case HDM_GETITEMCOUNT:
+      return static_cast<LRESULT>(Columns().size());
     case HDM_GETITEMRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       int i = static_cast<int>(wParam);
@@ -23,7 +25,32 @@ public:
       *r = ItemRect(i);
       return TRUE;
     }
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(Hwnd(), &p);
+        if (DividerAt(p) >= 0 || m_sizing >= 0) {
+          SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+          return TRUE;
+        }
+      }
+      return Control::Proc(msg, wParam, lParam);
+    case WM_MOUSEMOVE:
+      if (m_sizing >= 0) {
+        int width = std::max(0, static_cast<int>(PointOf(lParam).x + m_grab - ItemRect(m_sizing).left));
+        SendMessageW(Parent(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(m_sizing),
+                     MAKELPARAM(static_cast<WORD>(width), 0));
+      }
+      return 0;
     case WM_LBUTTONDOWN:
+      // A press on a divider between titles resizes the column to its left.
+      m_sizing = DividerAt(PointOf(lParam));
+      if (m_sizing >= 0) {
+        m_grab = ItemRect(m_sizing).right - PointOf(lParam).x;
+        SetCapture(Hwnd());
+        return 0;
+      }
       m_pressed = ItemAt(PointOf(lParam));
       if (m_pressed >= 0) {
         SetCapture(Hwnd());
@@ -31,6 +58,11 @@ public:
       }
       return 0;
     case WM_LBUTTONUP: {
+      if (m_sizing >= 0) {
+        m_sizing = -1;
+        ReleaseCapture();
+        return 0;
+      }
       int was = m_pressed;
       m_pressed = -1;
       if (GetCapture() == Hwnd())
@@ -42,9 +74,11 @@ public:
     }
     case WM_CAPTURECHANGED:
       m_pressed = -1;
+      m_sizing = -1;
       Redraw();
       return 0;
-    default: return Control::Proc(msg, wParam, lParam);
+    default:
+      return Control::Proc(msg, wParam, lParam);
     }
   }
 
@@ -78,7 +112,8 @@ private:
   const std::vector<ListColumn>& Columns() const
   {
     static const std::vector<ListColumn> none;
-    auto* cols = reinterpret_cast<const std::vector<ListColumn>*>(SendMessageW(Parent(), kHeaderGetColumns, 0, 0));
+    auto* cols =
+        reinterpret_cast<const std::vector<ListColumn>*>(SendMessageW(Parent(), kHeaderGetColumns, 0, 0));
     return cols ? *cols : none;
   }
   RECT ItemRect(int i) const
@@ -99,7 +134,19 @@ private:
     return -1;
   }
 
+  int DividerAt(POINT p) const
+  {
+    for (int i = 0; i < static_cast<int>(Columns().size()); ++i) {
+      int right = ItemRect(i).right;
+      if (p.x >= right - 3 && p.x <= right + 3)
+        return i;
+    }
+    return -1;
+  }
+
   int m_pressed = -1;
+  int m_sizing = -1;
+  int m_grab = 0; // the pointer's distance from the divider when the drag began
 };
 
 } // namespace

@@ -32,8 +32,7 @@ HBITMAP NewImage(int cx, int cy, std::uint32_t** bits)
 }
 
 // Copies image `index` of a strip; `transparent(x, y, colour)` decides the masked pixels.
-template <class Transparent>
-HBITMAP CutImage(IMAGELIST_* list, HDC src, int index, Transparent transparent)
+template <class Transparent> HBITMAP CutImage(IMAGELIST_* list, HDC src, int index, Transparent transparent)
 {
   std::uint32_t* bits = nullptr;
   HBITMAP bm = NewImage(list->cx, list->cy, &bits);
@@ -52,8 +51,7 @@ HBITMAP CutImage(IMAGELIST_* list, HDC src, int index, Transparent transparent)
   return bm;
 }
 
-template <class Transparent>
-int AddStrip(HIMAGELIST list, HBITMAP image, Transparent transparent)
+template <class Transparent> int AddStrip(HIMAGELIST list, HBITMAP image, Transparent transparent)
 {
   BITMAP info{};
   if (!list || !image || !GetObjectW(image, sizeof(info), &info) || list->cx <= 0)
@@ -104,7 +102,8 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
   HDC maskDc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(maskDc, mask);
   // White mask pixels are transparent.
-  int r = AddStrip(list, image, [maskDc](int x, int y, COLORREF) { return GetPixel(maskDc, x, y) != RGB(0, 0, 0); });
+  int r = AddStrip(list, image,
+                   [maskDc](int x, int y, COLORREF) { return GetPixel(maskDc, x, y) != RGB(0, 0, 0); });
   SelectObject(maskDc, old);
   DeleteDC(maskDc);
   return r;
@@ -146,7 +145,10 @@ BOOL ImageList_Remove(HIMAGELIST list, int index)
   return TRUE;
 }
 
-int ImageList_GetImageCount(HIMAGELIST list) { return list ? static_cast<int>(list->images.size()) : 0; }
+int ImageList_GetImageCount(HIMAGELIST list)
+{
+  return list ? static_cast<int>(list->images.size()) : 0;
+}
 
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
 {

@@ -26,11 +26,26 @@ bool StartsNoCase(const std::wstring& text, const std::wstring& prefix, bool exa
 }
 } // namespace
 
-bool ListBox::HasStrings() const { return !OwnerDraw() || (Style() & LBS_HASSTRINGS); }
-bool ListBox::OwnerDraw() const { return (Style() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
-bool ListBox::Multiple() const { return (Style() & LBS_MULTIPLESEL) != 0; }
-bool ListBox::Extended() const { return (Style() & LBS_EXTENDEDSEL) != 0; }
-bool ListBox::Notifies() const { return (Style() & LBS_NOTIFY) != 0 && !m_combo; }
+bool ListBox::HasStrings() const
+{
+  return !OwnerDraw() || (Style() & LBS_HASSTRINGS);
+}
+bool ListBox::OwnerDraw() const
+{
+  return (Style() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+bool ListBox::Multiple() const
+{
+  return (Style() & LBS_MULTIPLESEL) != 0;
+}
+bool ListBox::Extended() const
+{
+  return (Style() & LBS_EXTENDEDSEL) != 0;
+}
+bool ListBox::Notifies() const
+{
+  return (Style() & LBS_NOTIFY) != 0 && !m_combo;
+}
 
 int ListBox::ItemHeight(int i) const
 {
@@ -99,7 +114,8 @@ void ListBox::UpdateScroll()
   if (!(Style() & WS_VSCROLL) && !m_scrollShown)
     return;
   m_scrollShown = true;
-  SCROLLINFO si{sizeof(si), SIF_ALL, 0, std::max(0, Count() - 1), static_cast<UINT>(VisibleCount()), m_top, 0};
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, std::max(0, Count() - 1), static_cast<UINT>(VisibleCount()),
+                m_top,      0};
   if (Style() & LBS_DISABLENOSCROLL)
     si.fMask |= SIF_DISABLENOSCROLL;
   SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
@@ -170,7 +186,8 @@ void ListBox::Delete(int index)
     dis.itemID = static_cast<UINT>(index);
     dis.hwndItem = Hwnd();
     dis.itemData = m_items[static_cast<size_t>(index)].data;
-    SendMessageW(m_combo ? GetParent(m_combo) : Parent(), WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SendMessageW(m_combo ? GetParent(m_combo) : Parent(), WM_DELETEITEM, dis.CtlID,
+                 reinterpret_cast<LPARAM>(&dis));
   }
   m_items.erase(m_items.begin() + index);
   if (m_sel == index)
@@ -263,7 +280,8 @@ void ListBox::OnClick(POINT p, bool dbl)
     POINT s = p;
     ClientToScreen(Hwnd(), &s);
     if (PtInRect(&wr, s)) {
-      SendMessageW(Hwnd(), WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(static_cast<WORD>(s.x), static_cast<WORD>(s.y)));
+      SendMessageW(Hwnd(), WM_NCLBUTTONDOWN, HTVSCROLL,
+                   MAKELPARAM(static_cast<WORD>(s.x), static_cast<WORD>(s.y)));
       if (GetCapture() != Hwnd())
         SetCapture(Hwnd());
       return;
@@ -310,12 +328,24 @@ void ListBox::OnKey(WPARAM key)
   int page = VisibleCount();
   int target = cur;
   switch (key) {
-  case VK_UP: target = cur - 1; break;
-  case VK_DOWN: target = cur + 1; break;
-  case VK_PRIOR: target = cur - page + 1; break;
-  case VK_NEXT: target = cur + page - 1; break;
-  case VK_HOME: target = 0; break;
-  case VK_END: target = Count() - 1; break;
+  case VK_UP:
+    target = cur - 1;
+    break;
+  case VK_DOWN:
+    target = cur + 1;
+    break;
+  case VK_PRIOR:
+    target = cur - page + 1;
+    break;
+  case VK_NEXT:
+    target = cur + page - 1;
+    break;
+  case VK_HOME:
+    target = 0;
+    break;
+  case VK_END:
+    target = Count() - 1;
+    break;
   case VK_SPACE:
     if (Multiple() && Valid(cur)) {
       m_items[static_cast<size_t>(cur)].selected = !m_items[static_cast<size_t>(cur)].selected;
@@ -330,7 +360,8 @@ void ListBox::OnKey(WPARAM key)
     if (m_combo)
       SendMessageW(m_combo, kComboListCancel, 0, 0);
     return;
-  default: return;
+  default:
+    return;
   }
   target = std::clamp(target, 0, Count() - 1);
   if (Multiple()) {
@@ -387,7 +418,8 @@ void ListBox::DrawItem(HDC dc, int i, UINT action, COLORREF normalText)
     dis.rcItem = r;
     dis.itemData = item.data;
     SelectObject(dc, Font());
-    SendMessageW(m_combo ? GetParent(m_combo) : Parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SendMessageW(m_combo ? GetParent(m_combo) : Parent(), WM_DRAWITEM, dis.CtlID,
+                 reinterpret_cast<LPARAM>(&dis));
     return;
   }
   COLORREF text = Enabled() ? normalText : GetSysColor(COLOR_GRAYTEXT);
@@ -495,15 +527,30 @@ LRESULT ListBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   }
   case WM_VSCROLL:
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: ScrollTo(m_top - 1); break;
-    case SB_LINEDOWN: ScrollTo(m_top + 1); break;
-    case SB_PAGEUP: ScrollTo(m_top - VisibleCount()); break;
-    case SB_PAGEDOWN: ScrollTo(m_top + VisibleCount()); break;
+    case SB_LINEUP:
+      ScrollTo(m_top - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollTo(m_top + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollTo(m_top - VisibleCount());
+      break;
+    case SB_PAGEDOWN:
+      ScrollTo(m_top + VisibleCount());
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollTo(HIWORD(wParam)); break;
-    case SB_TOP: ScrollTo(0); break;
-    case SB_BOTTOM: ScrollTo(Count()); break;
-    default: break;
+    case SB_THUMBPOSITION:
+      ScrollTo(HIWORD(wParam));
+      break;
+    case SB_TOP:
+      ScrollTo(0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(Count());
+      break;
+    default:
+      break;
     }
     return 0;
   case WM_KEYDOWN:
@@ -528,7 +575,8 @@ LRESULT ListBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     UpdateScroll();
     Redraw();
     return 0;
-  default: break;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }
@@ -538,17 +586,29 @@ bool ListBox::HandleListMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
   int index = static_cast<int>(wParam);
   result = LB_ERR;
   switch (msg) {
-  case LB_ADDSTRING: result = Insert(SortedPosition(lParam), lParam); return true;
-  case LB_INSERTSTRING: result = Insert(index, lParam); return true;
+  case LB_ADDSTRING:
+    result = Insert(SortedPosition(lParam), lParam);
+    return true;
+  case LB_INSERTSTRING:
+    result = Insert(index, lParam);
+    return true;
   case LB_DELETESTRING:
     if (Valid(index)) {
       Delete(index);
       result = Count();
     }
     return true;
-  case LB_RESETCONTENT: Reset(); result = 0; return true;
-  case LB_GETCOUNT: result = Count(); return true;
-  case LB_INITSTORAGE: m_items.reserve(m_items.size() + wParam); result = Count(); return true;
+  case LB_RESETCONTENT:
+    Reset();
+    result = 0;
+    return true;
+  case LB_GETCOUNT:
+    result = Count();
+    return true;
+  case LB_INITSTORAGE:
+    m_items.reserve(m_items.size() + wParam);
+    result = Count();
+    return true;
   case LB_GETTEXT:
     if (Valid(index) && lParam) {
       const Item& item = m_items[static_cast<size_t>(index)];
@@ -565,7 +625,8 @@ bool ListBox::HandleListMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
     return true;
   case LB_GETTEXTLEN:
     if (Valid(index))
-      result = HasStrings() ? static_cast<LRESULT>(m_items[static_cast<size_t>(index)].text.size()) : sizeof(ULONG_PTR);
+      result = HasStrings() ? static_cast<LRESULT>(m_items[static_cast<size_t>(index)].text.size())
+                            : sizeof(ULONG_PTR);
     return true;
   case LB_GETITEMDATA:
     if (Valid(index))
@@ -577,7 +638,9 @@ bool ListBox::HandleListMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
       result = TRUE;
     }
     return true;
-  case LB_GETCURSEL: result = MultiSel() ? m_caret : m_sel; return true;
+  case LB_GETCURSEL:
+    result = MultiSel() ? m_caret : m_sel;
+    return true;
   case LB_SETCURSEL:
     if (MultiSel())
       return true;
@@ -639,8 +702,12 @@ bool ListBox::HandleListMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
       result = 0;
     }
     return true;
-  case LB_FINDSTRING: result = Find(index, reinterpret_cast<LPCWSTR>(lParam), false); return true;
-  case LB_FINDSTRINGEXACT: result = Find(index, reinterpret_cast<LPCWSTR>(lParam), true); return true;
+  case LB_FINDSTRING:
+    result = Find(index, reinterpret_cast<LPCWSTR>(lParam), false);
+    return true;
+  case LB_FINDSTRINGEXACT:
+    result = Find(index, reinterpret_cast<LPCWSTR>(lParam), true);
+    return true;
   case LB_SELECTSTRING: {
     int i = Find(index, reinterpret_cast<LPCWSTR>(lParam), false);
     if (i != LB_ERR && !MultiSel()) {
@@ -650,14 +717,18 @@ bool ListBox::HandleListMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
     result = i;
     return true;
   }
-  case LB_GETTOPINDEX: result = m_top; return true;
+  case LB_GETTOPINDEX:
+    result = m_top;
+    return true;
   case LB_SETTOPINDEX:
     if (Valid(index) || (index == 0 && Count() == 0)) {
       ScrollTo(index);
       result = 0;
     }
     return true;
-  case LB_GETITEMHEIGHT: result = ItemHeight(index); return true;
+  case LB_GETITEMHEIGHT:
+    result = ItemHeight(index);
+    return true;
   case LB_SETITEMHEIGHT:
     if ((Style() & LBS_OWNERDRAWVARIABLE) && Valid(index))
       m_items[static_cast<size_t>(index)].height = LOWORD(lParam);
@@ -683,25 +754,38 @@ bool ListBox::HandleListMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
     result = MAKELONG(static_cast<WORD>(i), outside ? 1 : 0);
     return true;
   }
-  case LB_GETCARETINDEX: result = m_caret; return true;
+  case LB_GETCARETINDEX:
+    result = m_caret;
+    return true;
   case LB_SETCARETINDEX:
     if (Valid(index)) {
       SetCaret(index);
       result = 0;
     }
     return true;
-  case LB_GETANCHORINDEX: result = m_anchor; return true;
+  case LB_GETANCHORINDEX:
+    result = m_anchor;
+    return true;
   case LB_SETANCHORINDEX:
     if (Valid(index)) {
       m_anchor = index;
       result = 0;
     }
     return true;
-  case LB_SETTABSTOPS: result = TRUE; return true;
-  case LB_SETHORIZONTALEXTENT: result = 0; return true;
-  case LB_GETHORIZONTALEXTENT: result = 0; return true;
-  case LB_SETCOLUMNWIDTH: result = 0; return true;
-  default: return false;
+  case LB_SETTABSTOPS:
+    result = TRUE;
+    return true;
+  case LB_SETHORIZONTALEXTENT:
+    result = 0;
+    return true;
+  case LB_GETHORIZONTALEXTENT:
+    result = 0;
+    return true;
+  case LB_SETCOLUMNWIDTH:
+    result = 0;
+    return true;
+  default:
+    return false;
   }
 }
 

@@ -41,7 +41,8 @@ void ListView::StoreState(int i, UINT state)
   }
 }
 
-LRESULT ListView::NotifyItem(UINT code, int item, int sub, UINT oldState, UINT newState, UINT changed, POINT pt)
+LRESULT ListView::NotifyItem(UINT code, int item, int sub, UINT oldState, UINT newState, UINT changed,
+                             POINT pt)
 {
   NMLISTVIEW nm{};
   nm.iItem = item;
@@ -214,7 +215,8 @@ bool ListView::SetItem(const LVITEMW& it)
   if (OwnerData())
     return true;
   Item& item = m_items[static_cast<size_t>(it.iItem)];
-  if (it.iSubItem < 0 || (it.iSubItem > 0 && static_cast<size_t>(it.iSubItem) >= std::max<size_t>(1, m_columns.size())))
+  if (it.iSubItem < 0 ||
+      (it.iSubItem > 0 && static_cast<size_t>(it.iSubItem) >= std::max<size_t>(1, m_columns.size())))
     return false;
   size_t sub = static_cast<size_t>(it.iSubItem);
   if (item.texts.size() <= sub) {
@@ -436,9 +438,15 @@ bool ListView::HandleColumnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
 {
   int index = static_cast<int>(wParam);
   switch (msg) {
-  case LVM_INSERTCOLUMNW: result = lParam ? InsertColumn(index, *reinterpret_cast<const LVCOLUMNW*>(lParam)) : -1; return true;
-  case LVM_SETCOLUMNW: result = lParam && SetColumn(index, *reinterpret_cast<const LVCOLUMNW*>(lParam)); return true;
-  case LVM_GETCOLUMNW: result = lParam && GetColumn(index, *reinterpret_cast<LVCOLUMNW*>(lParam)); return true;
+  case LVM_INSERTCOLUMNW:
+    result = lParam ? InsertColumn(index, *reinterpret_cast<const LVCOLUMNW*>(lParam)) : -1;
+    return true;
+  case LVM_SETCOLUMNW:
+    result = lParam && SetColumn(index, *reinterpret_cast<const LVCOLUMNW*>(lParam));
+    return true;
+  case LVM_GETCOLUMNW:
+    result = lParam && GetColumn(index, *reinterpret_cast<LVCOLUMNW*>(lParam));
+    return true;
   case LVM_DELETECOLUMN:
     if (index < 0 || index >= static_cast<int>(m_columns.size())) {
       result = FALSE;
@@ -456,7 +464,9 @@ bool ListView::HandleColumnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     result = TRUE;
     return true;
   case LVM_GETCOLUMNWIDTH:
-    result = index >= 0 && index < static_cast<int>(m_columns.size()) ? m_columns[static_cast<size_t>(index)].width : 0;
+    result = index >= 0 && index < static_cast<int>(m_columns.size())
+                 ? m_columns[static_cast<size_t>(index)].width
+                 : 0;
     return true;
   case LVM_SETCOLUMNWIDTH: {
     if (index < 0 || index >= static_cast<int>(m_columns.size())) {
@@ -466,7 +476,8 @@ bool ListView::HandleColumnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     int cx = static_cast<short>(LOWORD(lParam));
     if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
       cx = AutoWidth(index, cx == LVSCW_AUTOSIZE_USEHEADER);
-      if (static_cast<short>(LOWORD(lParam)) == LVSCW_AUTOSIZE_USEHEADER && index + 1 == static_cast<int>(m_columns.size())) {
+      if (static_cast<short>(LOWORD(lParam)) == LVSCW_AUTOSIZE_USEHEADER &&
+          index + 1 == static_cast<int>(m_columns.size())) {
         RECT rc;
         GetClientRect(Hwnd(), &rc);
         cx = std::max(cx, static_cast<int>(rc.right) - ColumnLeft(index) - m_scrollX);
@@ -478,7 +489,9 @@ bool ListView::HandleColumnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     result = TRUE;
     return true;
   }
-  case LVM_GETHEADER: result = reinterpret_cast<LRESULT>(m_header); return true;
+  case LVM_GETHEADER:
+    result = reinterpret_cast<LRESULT>(m_header);
+    return true;
   case LVM_GETCOLUMNORDERARRAY: {
     auto* order = reinterpret_cast<INT*>(lParam);
     int n = std::min(index, static_cast<int>(m_columns.size()));
@@ -487,13 +500,18 @@ bool ListView::HandleColumnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     result = order != nullptr;
     return true;
   }
-  case LVM_SETCOLUMNORDERARRAY: result = TRUE; return true;
-  case kHeaderGetColumns: result = reinterpret_cast<LRESULT>(&m_columns); return true;
+  case LVM_SETCOLUMNORDERARRAY:
+    result = TRUE;
+    return true;
+  case kHeaderGetColumns:
+    result = reinterpret_cast<LRESULT>(&m_columns);
+    return true;
   case kHeaderColumnClick:
     NotifyItem(LVN_COLUMNCLICK, -1, index, 0, 0, 0, POINT{0, 0});
     result = 0;
     return true;
-  default: return false;
+  default:
+    return false;
   }
 }
 
@@ -501,7 +519,9 @@ bool ListView::HandleItemMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
 {
   int index = static_cast<int>(wParam);
   switch (msg) {
-  case LVM_GETITEMCOUNT: result = Count(); return true;
+  case LVM_GETITEMCOUNT:
+    result = Count();
+    return true;
   case LVM_SETITEMCOUNT:
     if (OwnerData()) {
       m_ownerCount = std::max(0, index);
@@ -516,9 +536,15 @@ bool ListView::HandleItemMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     }
     result = TRUE;
     return true;
-  case LVM_INSERTITEMW: result = lParam ? InsertItem(*reinterpret_cast<const LVITEMW*>(lParam)) : -1; return true;
-  case LVM_SETITEMW: result = lParam && SetItem(*reinterpret_cast<const LVITEMW*>(lParam)); return true;
-  case LVM_GETITEMW: result = lParam && GetItem(*reinterpret_cast<LVITEMW*>(lParam)); return true;
+  case LVM_INSERTITEMW:
+    result = lParam ? InsertItem(*reinterpret_cast<const LVITEMW*>(lParam)) : -1;
+    return true;
+  case LVM_SETITEMW:
+    result = lParam && SetItem(*reinterpret_cast<const LVITEMW*>(lParam));
+    return true;
+  case LVM_GETITEMW:
+    result = lParam && GetItem(*reinterpret_cast<LVITEMW*>(lParam));
+    return true;
   case LVM_SETITEMTEXTW: {
     if (!lParam)
       return result = FALSE, true;
@@ -550,15 +576,22 @@ bool ListView::HandleItemMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     result = TRUE;
     return true;
   }
-  case LVM_GETITEMSTATE: result = StateOf(index) & static_cast<UINT>(lParam); return true;
+  case LVM_GETITEMSTATE:
+    result = StateOf(index) & static_cast<UINT>(lParam);
+    return true;
   case LVM_DELETEITEM:
     if (!Valid(index))
       return result = FALSE, true;
     DeleteItem(index);
     result = TRUE;
     return true;
-  case LVM_DELETEALLITEMS: DeleteAll(); result = TRUE; return true;
-  case LVM_GETNEXTITEM: result = NextItem(index, LOWORD(lParam)); return true;
+  case LVM_DELETEALLITEMS:
+    DeleteAll();
+    result = TRUE;
+    return true;
+  case LVM_GETNEXTITEM:
+    result = NextItem(index, LOWORD(lParam));
+    return true;
   case LVM_GETSELECTEDCOUNT: {
     int n = 0;
     for (int i = 0; i < Count(); ++i)
@@ -566,16 +599,37 @@ bool ListView::HandleItemMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     result = n;
     return true;
   }
-  case LVM_GETSELECTIONMARK: result = m_mark; return true;
-  case LVM_SETSELECTIONMARK: result = m_mark; m_mark = static_cast<int>(lParam); return true;
-  case LVM_FINDITEMW: result = lParam ? FindItem(index, *reinterpret_cast<const LVFINDINFOW*>(lParam)) : -1; return true;
-  case LVM_SORTITEMS: SortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam)); result = TRUE; return true;
-  case LVM_SETCALLBACKMASK: m_callbackMask = static_cast<UINT>(wParam); result = TRUE; return true;
-  case LVM_GETCALLBACKMASK: result = m_callbackMask; return true;
+  case LVM_GETSELECTIONMARK:
+    result = m_mark;
+    return true;
+  case LVM_SETSELECTIONMARK:
+    result = m_mark;
+    m_mark = static_cast<int>(lParam);
+    return true;
+  case LVM_FINDITEMW:
+    result = lParam ? FindItem(index, *reinterpret_cast<const LVFINDINFOW*>(lParam)) : -1;
+    return true;
+  case LVM_SORTITEMS:
+    SortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
+    result = TRUE;
+    return true;
+  case LVM_SETCALLBACKMASK:
+    m_callbackMask = static_cast<UINT>(wParam);
+    result = TRUE;
+    return true;
+  case LVM_GETCALLBACKMASK:
+    result = m_callbackMask;
+    return true;
   case LVM_REDRAWITEMS:
-  case LVM_UPDATE: Redraw(); result = TRUE; return true;
-  case LVM_GETSTRINGWIDTHW: result = lParam ? TextWidth(Font(), reinterpret_cast<LPCWSTR>(lParam)) : 0; return true;
-  default: return false;
+  case LVM_UPDATE:
+    Redraw();
+    result = TRUE;
+    return true;
+  case LVM_GETSTRINGWIDTHW:
+    result = lParam ? TextWidth(Font(), reinterpret_cast<LPCWSTR>(lParam)) : 0;
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -590,8 +644,8 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   switch (msg) {
   case WM_CREATE:
     if (Report() && !(Style() & LVS_NOCOLUMNHEADER)) {
-      m_header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, 10, HeaderHeight(),
-                                 Hwnd(), nullptr, nullptr, nullptr);
+      m_header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, 10,
+                                 HeaderHeight(), Hwnd(), nullptr, nullptr, nullptr);
     }
     LayoutHeader();
     return 0;
@@ -608,7 +662,8 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     UpdateScroll();
     Redraw();
     return 0;
-  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case WM_SETFOCUS:
   case WM_KILLFOCUS: {
     Redraw();
@@ -616,13 +671,25 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     Notify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
     return 0;
   }
-  case WM_LBUTTONDOWN: OnButtonDown(PointOf(lParam), false, false); return 0;
-  case WM_LBUTTONDBLCLK: OnButtonDown(PointOf(lParam), false, true); return 0;
-  case WM_RBUTTONDOWN: OnButtonDown(PointOf(lParam), true, false); return 0;
+  case WM_LBUTTONDOWN:
+    OnButtonDown(PointOf(lParam), false, false);
+    return 0;
+  case WM_LBUTTONDBLCLK:
+    OnButtonDown(PointOf(lParam), false, true);
+    return 0;
+  case WM_RBUTTONDOWN:
+    OnButtonDown(PointOf(lParam), true, false);
+    return 0;
   case WM_LBUTTONUP:
-  case WM_RBUTTONUP: OnButtonUp(PointOf(lParam)); return 0;
-  case WM_CAPTURECHANGED: m_pressed = false; return 0;
-  case WM_KEYDOWN: OnKey(wParam); return 0;
+  case WM_RBUTTONUP:
+    OnButtonUp(PointOf(lParam));
+    return 0;
+  case WM_CAPTURECHANGED:
+    m_pressed = false;
+    return 0;
+  case WM_KEYDOWN:
+    OnKey(wParam);
+    return 0;
   case WM_CHAR: {
     if (wParam < L' ')
       return 0;
@@ -647,7 +714,9 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     break;
-  case WM_VSCROLL: OnScroll(LOWORD(wParam), HIWORD(wParam)); return 0;
+  case WM_VSCROLL:
+    OnScroll(LOWORD(wParam), HIWORD(wParam));
+    return 0;
   case WM_MOUSEWHEEL: {
     int delta = GET_WHEEL_DELTA_WPARAM(wParam);
     m_top = std::clamp(m_top - delta / WHEEL_DELTA * 3, 0, std::max(0, Count() - PerPage()));
@@ -655,7 +724,9 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     Redraw();
     return 0;
   }
-  case kEndLabelEdit: EndLabelEdit(wParam != 0); return 0;
+  case kEndLabelEdit:
+    EndLabelEdit(wParam != 0);
+    return 0;
   case LVM_SETEXTENDEDLISTVIEWSTYLE: {
     DWORD old = m_exStyle;
     DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
@@ -667,13 +738,26 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     Redraw();
     return old;
   }
-  case LVM_GETEXTENDEDLISTVIEWSTYLE: return m_exStyle;
-  case LVM_SETBKCOLOR: m_bk = static_cast<COLORREF>(lParam); Redraw(); return TRUE;
-  case LVM_GETBKCOLOR: return m_bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : m_bk;
-  case LVM_SETTEXTCOLOR: m_text = static_cast<COLORREF>(lParam); Redraw(); return TRUE;
-  case LVM_GETTEXTCOLOR: return m_text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : m_text;
-  case LVM_SETTEXTBKCOLOR: m_textBk = static_cast<COLORREF>(lParam); Redraw(); return TRUE;
-  case LVM_GETTEXTBKCOLOR: return m_textBk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : m_textBk;
+  case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    return m_exStyle;
+  case LVM_SETBKCOLOR:
+    m_bk = static_cast<COLORREF>(lParam);
+    Redraw();
+    return TRUE;
+  case LVM_GETBKCOLOR:
+    return m_bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : m_bk;
+  case LVM_SETTEXTCOLOR:
+    m_text = static_cast<COLORREF>(lParam);
+    Redraw();
+    return TRUE;
+  case LVM_GETTEXTCOLOR:
+    return m_text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : m_text;
+  case LVM_SETTEXTBKCOLOR:
+    m_textBk = static_cast<COLORREF>(lParam);
+    Redraw();
+    return TRUE;
+  case LVM_GETTEXTBKCOLOR:
+    return m_textBk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : m_textBk;
   case LVM_SETIMAGELIST: {
     if (wParam > 2)
       return 0;
@@ -684,9 +768,12 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     Redraw();
     return reinterpret_cast<LRESULT>(old);
   }
-  case LVM_GETIMAGELIST: return wParam <= 2 ? reinterpret_cast<LRESULT>(m_images[wParam]) : 0;
-  case LVM_GETTOPINDEX: return m_top;
-  case LVM_GETCOUNTPERPAGE: return PerPage();
+  case LVM_GETIMAGELIST:
+    return wParam <= 2 ? reinterpret_cast<LRESULT>(m_images[wParam]) : 0;
+  case LVM_GETTOPINDEX:
+    return m_top;
+  case LVM_GETCOUNTPERPAGE:
+    return PerPage();
   case LVM_ENSUREVISIBLE:
     if (!Valid(static_cast<int>(wParam)))
       return FALSE;
@@ -710,7 +797,8 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   }
   case LVM_GETSUBITEMRECT: {
     auto* r = reinterpret_cast<RECT*>(lParam);
-    if (!r || !Valid(static_cast<int>(wParam)) || r->top < 0 || r->top >= std::max<int>(1, static_cast<int>(m_columns.size())))
+    if (!r || !Valid(static_cast<int>(wParam)) || r->top < 0 ||
+        r->top >= std::max<int>(1, static_cast<int>(m_columns.size())))
       return FALSE;
     *r = SubItemRect(static_cast<int>(wParam), r->top, r->left);
     return TRUE;
@@ -738,11 +826,17 @@ LRESULT ListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     info->iSubItem = msg == LVM_SUBITEMHITTEST ? sub : 0;
     return info->iItem;
   }
-  case LVM_EDITLABELW: return reinterpret_cast<LRESULT>(EditLabel(static_cast<int>(wParam)));
-  case LVM_CANCELEDITLABEL: EndLabelEdit(false); return TRUE;
-  case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(m_edit);
-  case LVM_ARRANGE: return TRUE;
-  default: break;
+  case LVM_EDITLABELW:
+    return reinterpret_cast<LRESULT>(EditLabel(static_cast<int>(wParam)));
+  case LVM_CANCELEDITLABEL:
+    EndLabelEdit(false);
+    return TRUE;
+  case LVM_GETEDITCONTROL:
+    return reinterpret_cast<LRESULT>(m_edit);
+  case LVM_ARRANGE:
+    return TRUE;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }

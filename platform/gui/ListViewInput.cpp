@@ -163,7 +163,8 @@ void ListView::OnButtonUp(POINT p)
   if (right && !handled) {
     POINT s = p;
     ClientToScreen(Hwnd(), &s);
-    SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), MAKELPARAM(static_cast<WORD>(s.x), static_cast<WORD>(s.y)));
+    SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()),
+                 MAKELPARAM(static_cast<WORD>(s.x), static_cast<WORD>(s.y)));
   }
   if (!right && m_clickOnSelected && (Style() & LVS_EDITLABELS) && item == m_pressedItem && Valid(item) &&
       (flags & LVHT_ONITEMLABEL) && IsWindow(Hwnd()))
@@ -181,12 +182,24 @@ void ListView::OnKey(WPARAM key)
   int cur = focused < 0 ? 0 : focused;
   int target = -1;
   switch (key) {
-  case VK_UP: target = focused < 0 ? 0 : cur - 1; break;
-  case VK_DOWN: target = focused < 0 ? 0 : cur + 1; break;
-  case VK_HOME: target = 0; break;
-  case VK_END: target = Count() - 1; break;
-  case VK_PRIOR: target = cur - PerPage() + 1; break;
-  case VK_NEXT: target = cur + PerPage() - 1; break;
+  case VK_UP:
+    target = focused < 0 ? 0 : cur - 1;
+    break;
+  case VK_DOWN:
+    target = focused < 0 ? 0 : cur + 1;
+    break;
+  case VK_HOME:
+    target = 0;
+    break;
+  case VK_END:
+    target = Count() - 1;
+    break;
+  case VK_PRIOR:
+    target = cur - PerPage() + 1;
+    break;
+  case VK_NEXT:
+    target = cur + PerPage() - 1;
+    break;
   case VK_SPACE:
     if ((m_exStyle & LVS_EX_CHECKBOXES) && Valid(focused)) {
       bool checked = ((StateOf(focused) & LVIS_STATEIMAGEMASK) >> 12) == 2;
@@ -204,7 +217,8 @@ void ListView::OnKey(WPARAM key)
     Notify(h, NM_RETURN);
     return;
   }
-  default: return;
+  default:
+    return;
   }
   target = std::clamp(target, 0, Count() - 1);
   if (!SingleSel() && KeyDown(VK_SHIFT))
@@ -235,8 +249,9 @@ HWND ListView::EditLabel(int item)
   RECT rc;
   GetClientRect(Hwnd(), &rc);
   r.right = std::max<int>(r.right, std::min<int>(rc.right, r.left + TextWidth(Font(), text) + 24));
-  m_edit = CreateWindowExW(0, WC_EDITW, text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                           r.top, r.right - r.left, r.bottom - r.top, Hwnd(), nullptr, nullptr, nullptr);
+  m_edit =
+      CreateWindowExW(0, WC_EDITW, text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
+                      r.top, r.right - r.left, r.bottom - r.top, Hwnd(), nullptr, nullptr, nullptr);
   if (!m_edit)
     return nullptr;
   m_editItem = item;
@@ -285,15 +300,30 @@ void ListView::OnScroll(int code, int pos)
   int per = PerPage();
   int top = m_top;
   switch (code) {
-  case SB_LINEUP: --top; break;
-  case SB_LINEDOWN: ++top; break;
-  case SB_PAGEUP: top -= per; break;
-  case SB_PAGEDOWN: top += per; break;
+  case SB_LINEUP:
+    --top;
+    break;
+  case SB_LINEDOWN:
+    ++top;
+    break;
+  case SB_PAGEUP:
+    top -= per;
+    break;
+  case SB_PAGEDOWN:
+    top += per;
+    break;
   case SB_THUMBTRACK:
-  case SB_THUMBPOSITION: top = pos; break;
-  case SB_TOP: top = 0; break;
-  case SB_BOTTOM: top = Count(); break;
-  default: return;
+  case SB_THUMBPOSITION:
+    top = pos;
+    break;
+  case SB_TOP:
+    top = 0;
+    break;
+  case SB_BOTTOM:
+    top = Count();
+    break;
+  default:
+    return;
   }
   m_top = std::clamp(top, 0, std::max(0, Count() - per));
   UpdateScroll();

@@ -122,6 +122,7 @@ private:
   bool m_dblclk = false;
   UINT_PTR m_editTimer = 0;
   UINT m_callbackMask = 0;
+  HFONT m_cellFont = nullptr; // a font chosen by custom drawing for the cell being drawn
 };
 
 } // namespace platform::gui::ctl

@@ -93,7 +93,10 @@ RECT ListView::SubItemRect(int item, int sub, int code) const
   return cell;
 }
 
-RECT ListView::ItemRect(int item, int code) const { return SubItemRect(item, 0, code); }
+RECT ListView::ItemRect(int item, int code) const
+{
+  return SubItemRect(item, 0, code);
+}
 
 void ListView::LayoutHeader()
 {
@@ -101,7 +104,8 @@ void ListView::LayoutHeader()
     return;
   RECT rc;
   GetClientRect(Hwnd(), &rc);
-  MoveWindow(m_header, -m_scrollX, 0, std::max<int>(rc.right + m_scrollX, TotalWidth()), HeaderHeight(), TRUE);
+  MoveWindow(m_header, -m_scrollX, 0, std::max<int>(rc.right + m_scrollX, TotalWidth()), HeaderHeight(),
+             TRUE);
   InvalidateRect(m_header, nullptr, TRUE);
 }
 
@@ -144,7 +148,10 @@ int ListView::HitTest(POINT p, UINT& flags, int& sub) const
     return -1;
   }
   if (p.x < 0 || p.y < 0 || p.x >= rc.right || p.y >= rc.bottom) {
-    flags = p.y >= rc.bottom ? LVHT_BELOW : p.x < 0 ? LVHT_TOLEFT : p.x >= rc.right ? LVHT_TORIGHT : LVHT_ABOVE;
+    flags = p.y >= rc.bottom  ? LVHT_BELOW
+            : p.x < 0         ? LVHT_TOLEFT
+            : p.x >= rc.right ? LVHT_TORIGHT
+                              : LVHT_ABOVE;
     return -1;
   }
   int item = m_top + (p.y - HeaderHeight()) / RowHeight();
@@ -202,21 +209,24 @@ void ListView::DrawCheck(HDC dc, const RECT& box, bool checked)
   DrawCheckMark(dc, box.left + 1, y, checked ? BST_CHECKED : BST_UNCHECKED, false, false, false);
 }
 
-void ListView::DrawCell(HDC dc, int item, int sub, const RECT& cell, COLORREF text, COLORREF back, bool selectedRow)
+void ListView::DrawCell(HDC dc, int item, int sub, const RECT& cell, COLORREF text, COLORREF back,
+                        bool selectedRow)
 {
   RECT r = cell;
   if (sub == 0) {
     RECT label = ItemRect(item, LVIR_LABEL);
     RECT icon = ItemRect(item, LVIR_ICON);
     if (m_exStyle & LVS_EX_CHECKBOXES)
-      DrawCheck(dc, RECT{icon.left - 16, cell.top, icon.left, cell.bottom}, ((StateOf(item) & LVIS_STATEIMAGEMASK) >> 12) == 2);
+      DrawCheck(dc, RECT{icon.left - 16, cell.top, icon.left, cell.bottom},
+                ((StateOf(item) & LVIS_STATEIMAGEMASK) >> 12) == 2);
     if (m_images[LVSIL_SMALL]) {
       int image = ImageOf(item);
       int cx = 16;
       int cy = 16;
       ImageList_GetIconSize(m_images[LVSIL_SMALL], &cx, &cy);
       if (image >= 0)
-        ImageList_Draw(m_images[LVSIL_SMALL], image, dc, icon.left, (cell.top + cell.bottom - cy) / 2, ILD_TRANSPARENT);
+        ImageList_Draw(m_images[LVSIL_SMALL], image, dc, icon.left, (cell.top + cell.bottom - cy) / 2,
+                       ILD_TRANSPARENT);
     }
     r.left = label.left;
   }
@@ -230,10 +240,11 @@ void ListView::DrawCell(HDC dc, int item, int sub, const RECT& cell, COLORREF te
   RECT tr{r.left + 3, r.top, r.right - 3, r.bottom};
   int fmt = m_columns.empty() ? LVCFMT_LEFT : m_columns[static_cast<size_t>(sub)].fmt & LVCFMT_JUSTIFYMASK;
   UINT align = fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-  HGDIOBJ old = SelectObject(dc, Font());
+  HGDIOBJ old = SelectObject(dc, m_cellFont ? m_cellFont : Font());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, text);
-  DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &tr, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &tr,
+            align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   SelectObject(dc, old);
 }
 
@@ -264,20 +275,26 @@ void ListView::DrawRow(HDC dc, int item, DWORD itemResult)
     if (sub == 0 && Report() && !m_columns.empty())
       cell.right = cell.left + m_columns[0].width;
     NMLVCUSTOMDRAW sc = colors;
+    // A parent answering CDRF_NEWFONT has selected the font to draw with into the DC.
+    m_cellFont = (itemDraw & CDRF_NEWFONT) ? static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)) : nullptr;
     if (itemDraw & CDRF_NOTIFYSUBITEMDRAW) {
       LRESULT r = CustomDraw(dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, item, sub, cell, cdState, &sc);
       if (r & CDRF_SKIPDEFAULT)
         continue;
+      if (r & CDRF_NEWFONT)
+        m_cellFont = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
     }
     bool rowSelected = selected && ((m_exStyle & LVS_EX_FULLROWSELECT) || sub == 0);
     COLORREF text = sc.clrText == CLR_DEFAULT ? tx : sc.clrText;
     COLORREF back = sc.clrTextBk == CLR_DEFAULT ? bk : sc.clrTextBk;
     if (selected && !rowSelected) {
       text = m_text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : m_text;
-      back = (sc.clrTextBk == colors.clrTextBk || sc.clrTextBk == CLR_DEFAULT) ? GetSysColor(COLOR_WINDOW) : sc.clrTextBk;
+      back = (sc.clrTextBk == colors.clrTextBk || sc.clrTextBk == CLR_DEFAULT) ? GetSysColor(COLOR_WINDOW)
+                                                                               : sc.clrTextBk;
     }
     DrawCell(dc, item, sub, cell, text, back, rowSelected);
   }
+  m_cellFont = nullptr;
   if ((state & LVIS_FOCUSED) && focusedList) {
     RECT f = (m_exStyle & LVS_EX_FULLROWSELECT) ? row : ItemRect(item, LVIR_SELECTBOUNDS);
     DrawFocusRect(dc, &f);
@@ -301,7 +318,8 @@ void ListView::Paint(HDC dc)
       dis.itemID = static_cast<UINT>(i);
       dis.itemAction = ODA_DRAWENTIRE;
       UINT st = StateOf(i);
-      dis.itemState = ((st & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((st & LVIS_FOCUSED) && Focused() ? ODS_FOCUS : 0);
+      dis.itemState =
+          ((st & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((st & LVIS_FOCUSED) && Focused() ? ODS_FOCUS : 0);
       dis.hwndItem = Hwnd();
       dis.hDC = dc;
       dis.rcItem = ItemRect(i, LVIR_BOUNDS);
@@ -322,8 +340,10 @@ void ListView::Paint(HDC dc)
     DrawRow(dc, i, static_cast<DWORD>(pre));
   }
   if ((m_exStyle & LVS_EX_GRIDLINES) && Report()) {
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_WINDOW) ? GetSysColor(COLOR_BTNFACE)
-                                                                                             : GetSysColor(COLOR_3DLIGHT));
+    HPEN pen =
+        CreatePen(PS_SOLID, 1,
+                  GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_WINDOW) ? GetSysColor(COLOR_BTNFACE)
+                                                                          : GetSysColor(COLOR_3DLIGHT));
     HGDIOBJ old = SelectObject(dc, pen);
     for (int y = HeaderHeight() + RowHeight() - 1; y < rc.bottom; y += RowHeight()) {
       MoveToEx(dc, 0, y, nullptr);

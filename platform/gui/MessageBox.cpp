@@ -20,13 +20,27 @@ std::vector<ButtonSpec> ButtonsOf(UINT type)
 {
   std::vector<ButtonSpec> b;
   switch (type & MB_TYPEMASK) {
-  case MB_OKCANCEL: b = {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}; break;
-  case MB_ABORTRETRYIGNORE: b = {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}}; break;
-  case MB_YESNOCANCEL: b = {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}}; break;
-  case MB_YESNO: b = {{IDYES, L"&Yes"}, {IDNO, L"&No"}}; break;
-  case MB_RETRYCANCEL: b = {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}}; break;
-  case MB_CANCELTRYCONTINUE: b = {{IDCANCEL, L"Cancel"}, {IDTRYAGAIN, L"&Try Again"}, {IDCONTINUE, L"&Continue"}}; break;
-  default: b = {{IDOK, L"OK"}}; break;
+  case MB_OKCANCEL:
+    b = {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+    break;
+  case MB_ABORTRETRYIGNORE:
+    b = {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
+    break;
+  case MB_YESNOCANCEL:
+    b = {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
+    break;
+  case MB_YESNO:
+    b = {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
+    break;
+  case MB_RETRYCANCEL:
+    b = {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
+    break;
+  case MB_CANCELTRYCONTINUE:
+    b = {{IDCANCEL, L"Cancel"}, {IDTRYAGAIN, L"&Try Again"}, {IDCONTINUE, L"&Continue"}};
+    break;
+  default:
+    b = {{IDOK, L"OK"}};
+    break;
   }
   if (type & MB_HELP)
     b.push_back({IDHELP, L"Help"});
@@ -152,7 +166,8 @@ DialogTemplate BuildTemplate(const std::wstring& text, const std::wstring& capti
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   RECT tr{0, 0, maxText, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(dc, old);
   DeleteDC(dc);
   int textW = std::max<int>(tr.right - tr.left, 1);
@@ -182,7 +197,8 @@ DialogTemplate BuildTemplate(const std::wstring& text, const std::wstring& capti
   for (size_t i = 0; i < buttons.size(); ++i) {
     DWORD style = WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                   (static_cast<int>(i) == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    t.items.push_back(Item(WC_BUTTONW, buttons[i].label, buttons[i].id, style, RECT{bx, by, bx + buttonW, by + buttonH}));
+    t.items.push_back(
+        Item(WC_BUTTONW, buttons[i].label, buttons[i].id, style, RECT{bx, by, bx + buttonW, by + buttonH}));
     bx += buttonW + gap;
   }
   return t;
@@ -202,10 +218,12 @@ int MessageBoxIndirectW(const MSGBOXPARAMSW* p)
   std::wstring text = p->lpszText ? p->lpszText : L"";
   std::wstring caption = p->lpszCaption ? p->lpszCaption : L"Error";
   DialogTemplate t = BuildTemplate(text, caption, type, buttons, defaultIndex);
-  BoxData data{type, buttons[static_cast<size_t>(defaultIndex)].id,
-               std::any_of(buttons.begin(), buttons.end(), [](const ButtonSpec& b) { return b.id == IDCANCEL; }),
-               (type & MB_TYPEMASK) == MB_OK};
-  INT_PTR r = DialogBoxFromTemplate(p->hInstance, t, p->hwndOwner, &MessageBoxProc, reinterpret_cast<LPARAM>(&data));
+  BoxData data{
+      type, buttons[static_cast<size_t>(defaultIndex)].id,
+      std::any_of(buttons.begin(), buttons.end(), [](const ButtonSpec& b) { return b.id == IDCANCEL; }),
+      (type & MB_TYPEMASK) == MB_OK};
+  INT_PTR r =
+      DialogBoxFromTemplate(p->hInstance, t, p->hwndOwner, &MessageBoxProc, reinterpret_cast<LPARAM>(&data));
   return r < 0 ? 0 : static_cast<int>(r);
 }
 

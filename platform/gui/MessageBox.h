@@ -60,8 +60,14 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD languageId);
 int MessageBoxIndirectW(const MSGBOXPARAMSW* params);
-inline int MessageBox(HWND o, LPCWSTR t, LPCWSTR c, UINT type) { return MessageBoxW(o, t, c, type); }
-inline int MessageBoxIndirect(const MSGBOXPARAMSW* p) { return MessageBoxIndirectW(p); }
+inline int MessageBox(HWND o, LPCWSTR t, LPCWSTR c, UINT type)
+{
+  return MessageBoxW(o, t, c, type);
+}
+inline int MessageBoxIndirect(const MSGBOXPARAMSW* p)
+{
+  return MessageBoxIndirectW(p);
+}
 
 namespace platform::gui {
 // The message box dialog's control ids: the buttons use the result ids (IDOK ...); these

@@ -31,15 +31,19 @@ public:
         r->iHigh = m_high;
       }
       return wParam ? m_low : m_high;
-    case PBM_SETPOS: return Move(static_cast<int>(wParam));
-    case PBM_DELTAPOS: return Move(m_pos + static_cast<int>(wParam));
-    case PBM_GETPOS: return m_pos;
+    case PBM_SETPOS:
+      return Move(static_cast<int>(wParam));
+    case PBM_DELTAPOS:
+      return Move(m_pos + static_cast<int>(wParam));
+    case PBM_GETPOS:
+      return m_pos;
     case PBM_SETSTEP: {
       int old = m_step;
       m_step = static_cast<int>(wParam);
       return old;
     }
-    case PBM_GETSTEP: return m_step;
+    case PBM_GETSTEP:
+      return m_step;
     case PBM_STEPIT: {
       // Past the end the bar starts over from the low end.
       int old = m_pos;
@@ -58,18 +62,24 @@ public:
       Redraw();
       return old;
     }
-    case PBM_GETBARCOLOR: return m_bar;
+    case PBM_GETBARCOLOR:
+      return m_bar;
     case PBM_SETBKCOLOR: {
       COLORREF old = m_back;
       m_back = static_cast<COLORREF>(lParam);
       Redraw();
       return old;
     }
-    case PBM_GETBKCOLOR: return m_back;
-    case PBM_SETMARQUEE: return TRUE;
-    case PBM_SETSTATE: return 1;
-    case PBM_GETSTATE: return 1;
-    default: return Control::Proc(msg, wParam, lParam);
+    case PBM_GETBKCOLOR:
+      return m_back;
+    case PBM_SETMARQUEE:
+      return TRUE;
+    case PBM_SETSTATE:
+      return 1;
+    case PBM_GETSTATE:
+      return 1;
+    default:
+      return Control::Proc(msg, wParam, lParam);
     }
   }
 
@@ -89,7 +99,8 @@ public:
     int filled = static_cast<int>(static_cast<long long>(length) * (m_pos - m_low) / range);
     COLORREF bar = m_bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : m_bar;
     if (Style() & PBS_SMOOTH) {
-      RECT f = vertical ? RECT{in.left, in.bottom - filled, in.right, in.bottom} : RECT{in.left, in.top, in.left + filled, in.bottom};
+      RECT f = vertical ? RECT{in.left, in.bottom - filled, in.right, in.bottom}
+                        : RECT{in.left, in.top, in.left + filled, in.bottom};
       FillSolid(dc, f, bar);
       return;
     }

@@ -103,7 +103,8 @@ Geometry Measure(const RECT& area, bool vertical, const SCROLLINFO& si)
     g.thumbStart = g.start + g.arrow;
     return g;
   }
-  g.thumbLength = si.nPage ? std::max(8, track * static_cast<int>(si.nPage) / range) : std::min(thickness, track);
+  g.thumbLength =
+      si.nPage ? std::max(8, track * static_cast<int>(si.nPage) / range) : std::min(thickness, track);
   int span = MaxPos(si) - si.nMin;
   int free = track - g.thumbLength;
   g.thumbStart = g.start + g.arrow + (span > 0 ? free * (si.nPos - si.nMin) / span : 0);
@@ -133,7 +134,8 @@ void PaintBar(HDC dc, const RECT& area, bool vertical, const SCROLLINFO& si, UIN
   HBRUSH track = GetSysColorBrush(COLOR_SCROLLBAR);
   FillRect(dc, &area, track);
   auto span = [&](int from, int len) {
-    return vertical ? RECT{area.left, from, area.right, from + len} : RECT{from, area.top, from + len, area.bottom};
+    return vertical ? RECT{area.left, from, area.right, from + len}
+                    : RECT{from, area.top, from + len, area.bottom};
   };
   bool lowOff = !enabled || (disabled & ESB_DISABLE_LEFT) || g.thumbLength == 0;
   bool highOff = !enabled || (disabled & ESB_DISABLE_RIGHT) || g.thumbLength == 0;
@@ -151,11 +153,16 @@ int StepFor(Part part, const SCROLLINFO& si, bool vertical)
   (void)si;
   (void)vertical;
   switch (part) {
-  case Part::ArrowLow: return SB_LINEUP;
-  case Part::ArrowHigh: return SB_LINEDOWN;
-  case Part::PageLow: return SB_PAGEUP;
-  case Part::PageHigh: return SB_PAGEDOWN;
-  default: return -1;
+  case Part::ArrowLow:
+    return SB_LINEUP;
+  case Part::ArrowHigh:
+    return SB_LINEDOWN;
+  case Part::PageLow:
+    return SB_PAGEUP;
+  case Part::PageHigh:
+    return SB_PAGEDOWN;
+  default:
+    return -1;
   }
 }
 
@@ -220,8 +227,8 @@ void PressOwnBar(HWND hwnd, int bar, POINT screen)
     // The drag follows the pointer in client coordinates of the window.
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
-    RECT clientArea{area.left + wr.left - origin.x, area.top + wr.top - origin.y, area.right + wr.left - origin.x,
-                    area.bottom + wr.top - origin.y};
+    RECT clientArea{area.left + wr.left - origin.x, area.top + wr.top - origin.y,
+                    area.right + wr.left - origin.x, area.bottom + wr.top - origin.y};
     int grab = (vertical ? p.y : p.x) - g.thumbStart;
     TrackThumb(hwnd, hwnd, msg, 0, clientArea, vertical, s.info, grab, [hwnd, bar](int pos) {
       BarState st = ScrollStates::Get().Read(hwnd, bar);
@@ -270,7 +277,8 @@ public:
         Redraw();
       return old;
     }
-    case SBM_GETPOS: return m_info.nPos;
+    case SBM_GETPOS:
+      return m_info.nPos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
       SCROLLINFO si{sizeof(si), SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0};
@@ -289,20 +297,36 @@ public:
       m_disabled = static_cast<UINT>(wParam);
       Redraw();
       return TRUE;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN: OnPress(PointOf(lParam)); return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+      OnPress(PointOf(lParam));
+      return 0;
     case WM_KEYDOWN: {
       int code = -1;
       switch (wParam) {
       case VK_UP:
-      case VK_LEFT: code = SB_LINEUP; break;
+      case VK_LEFT:
+        code = SB_LINEUP;
+        break;
       case VK_DOWN:
-      case VK_RIGHT: code = SB_LINEDOWN; break;
-      case VK_PRIOR: code = SB_PAGEUP; break;
-      case VK_NEXT: code = SB_PAGEDOWN; break;
-      case VK_HOME: code = SB_TOP; break;
-      case VK_END: code = SB_BOTTOM; break;
-      default: break;
+      case VK_RIGHT:
+        code = SB_LINEDOWN;
+        break;
+      case VK_PRIOR:
+        code = SB_PAGEUP;
+        break;
+      case VK_NEXT:
+        code = SB_PAGEDOWN;
+        break;
+      case VK_HOME:
+        code = SB_TOP;
+        break;
+      case VK_END:
+        code = SB_BOTTOM;
+        break;
+      default:
+        break;
       }
       if (code >= 0) {
         Send(code, 0);
@@ -310,7 +334,8 @@ public:
       }
       return 0;
     }
-    default: return Control::Proc(msg, wParam, lParam);
+    default:
+      return Control::Proc(msg, wParam, lParam);
     }
   }
 
@@ -326,7 +351,8 @@ private:
   bool Vertical() const { return (Style() & SBS_VERT) != 0; }
   void Send(int code, int pos)
   {
-    SendMessageW(Parent(), Vertical() ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
+    SendMessageW(Parent(), Vertical() ? WM_VSCROLL : WM_HSCROLL,
+                 MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
                  reinterpret_cast<LPARAM>(Hwnd()));
   }
   void OnPress(POINT p)
@@ -337,8 +363,8 @@ private:
     Part part = PartAt(g, Vertical() ? p.y : p.x);
     if (part == Part::Thumb) {
       int grab = (Vertical() ? p.y : p.x) - g.thumbStart;
-      TrackThumb(Hwnd(), Parent(), Vertical() ? WM_VSCROLL : WM_HSCROLL, reinterpret_cast<LPARAM>(Hwnd()), rc, Vertical(),
-                 m_info, grab, [this](int pos) { m_info.nTrackPos = pos; });
+      TrackThumb(Hwnd(), Parent(), Vertical() ? WM_VSCROLL : WM_HSCROLL, reinterpret_cast<LPARAM>(Hwnd()), rc,
+                 Vertical(), m_info, grab, [this](int pos) { m_info.nTrackPos = pos; });
       return;
     }
     int code = StepFor(part, m_info, Vertical());
@@ -372,7 +398,10 @@ bool ValidBar(HWND hwnd, int bar)
   return IsWindow(hwnd) && (bar == SB_HORZ || bar == SB_VERT || bar == SB_CTL);
 }
 
-DWORD BarStyle(int bar) { return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
+DWORD BarStyle(int bar)
+{
+  return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+}
 
 // A window's own bar shows when its range has room to scroll and hides when it has none.
 void ShowOwnBarFor(HWND hwnd, int bar, const SCROLLINFO& si, UINT mask)
@@ -459,7 +488,8 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
   LONG want = show ? (style | static_cast<LONG>(bits)) : (style & ~static_cast<LONG>(bits));
   if (want != style) {
     SetWindowLongW(hwnd, GWL_STYLE, want);
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
   return TRUE;
 }

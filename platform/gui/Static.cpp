@@ -71,11 +71,18 @@ void Static::PaintText(HDC dc, const RECT& rc, HBRUSH bg)
   FillRect(dc, &rc, bg);
   UINT fmt = DT_WORDBREAK | DT_EXPANDTABS;
   switch (Type()) {
-  case SS_CENTER: fmt |= DT_CENTER; break;
-  case SS_RIGHT: fmt |= DT_RIGHT; break;
+  case SS_CENTER:
+    fmt |= DT_CENTER;
+    break;
+  case SS_RIGHT:
+    fmt |= DT_RIGHT;
+    break;
   case SS_SIMPLE:
-  case SS_LEFTNOWORDWRAP: fmt = DT_SINGLELINE | DT_EXPANDTABS; break;
-  default: break;
+  case SS_LEFTNOWORDWRAP:
+    fmt = DT_SINGLELINE | DT_EXPANDTABS;
+    break;
+  default:
+    break;
   }
   if (Style() & SS_CENTERIMAGE)
     fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
@@ -126,12 +133,24 @@ void Static::Paint(HDC dc)
   GetClientRect(Hwnd(), &rc);
   HBRUSH bg = ControlColor(dc, WM_CTLCOLORSTATIC);
   switch (Type()) {
-  case SS_BLACKRECT: FillSolid(dc, rc, GetSysColor(COLOR_3DDKSHADOW)); break;
-  case SS_GRAYRECT: FillSolid(dc, rc, GetSysColor(COLOR_BTNSHADOW)); break;
-  case SS_WHITERECT: FillSolid(dc, rc, GetSysColor(COLOR_BTNHIGHLIGHT)); break;
-  case SS_BLACKFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DDKSHADOW)); break;
-  case SS_GRAYFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW)); break;
-  case SS_WHITEFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); break;
+  case SS_BLACKRECT:
+    FillSolid(dc, rc, GetSysColor(COLOR_3DDKSHADOW));
+    break;
+  case SS_GRAYRECT:
+    FillSolid(dc, rc, GetSysColor(COLOR_BTNSHADOW));
+    break;
+  case SS_WHITERECT:
+    FillSolid(dc, rc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    break;
+  case SS_BLACKFRAME:
+    FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DDKSHADOW));
+    break;
+  case SS_GRAYFRAME:
+    FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
+    break;
+  case SS_WHITEFRAME:
+    FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    break;
   case SS_ETCHEDHORZ: {
     RECT r{rc.left, rc.top, rc.right, rc.top + 2};
     DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP);
@@ -142,7 +161,9 @@ void Static::Paint(HDC dc)
     DrawEdge(dc, &r, EDGE_ETCHED, BF_LEFT);
     break;
   }
-  case SS_ETCHEDFRAME: DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT); break;
+  case SS_ETCHEDFRAME:
+    DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT);
+    break;
   case SS_BITMAP:
     FillRect(dc, &rc, bg);
     PaintBitmap(dc, rc);
@@ -164,7 +185,9 @@ void Static::Paint(HDC dc)
     SendMessageW(Parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     break;
   }
-  default: PaintText(dc, rc, bg); break;
+  default:
+    PaintText(dc, rc, bg);
+    break;
   }
   if (Style() & SS_SUNKEN) {
     RECT r = rc;

@@ -175,9 +175,12 @@ LRESULT TabControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
   int index = static_cast<int>(wParam);
   switch (msg) {
-  case TCM_INSERTITEMW: return lParam ? Insert(index, *reinterpret_cast<const TCITEMW*>(lParam)) : -1;
-  case TCM_SETITEMW: return lParam && SetItem(index, *reinterpret_cast<const TCITEMW*>(lParam));
-  case TCM_GETITEMW: return lParam && GetItem(index, *reinterpret_cast<TCITEMW*>(lParam));
+  case TCM_INSERTITEMW:
+    return lParam ? Insert(index, *reinterpret_cast<const TCITEMW*>(lParam)) : -1;
+  case TCM_SETITEMW:
+    return lParam && SetItem(index, *reinterpret_cast<const TCITEMW*>(lParam));
+  case TCM_GETITEMW:
+    return lParam && GetItem(index, *reinterpret_cast<TCITEMW*>(lParam));
   case TCM_DELETEITEM:
     if (!Valid(index))
       return FALSE;
@@ -193,8 +196,10 @@ LRESULT TabControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     m_sel = m_focus = -1;
     Redraw();
     return TRUE;
-  case TCM_GETITEMCOUNT: return Count();
-  case TCM_GETCURSEL: return m_sel;
+  case TCM_GETITEMCOUNT:
+    return Count();
+  case TCM_GETCURSEL:
+    return m_sel;
   case TCM_SETCURSEL: {
     int old = m_sel;
     if (!Valid(index))
@@ -203,8 +208,11 @@ LRESULT TabControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     Redraw();
     return old;
   }
-  case TCM_GETCURFOCUS: return m_focus >= 0 ? m_focus : m_sel;
-  case TCM_SETCURFOCUS: Select(index, true); return 0;
+  case TCM_GETCURFOCUS:
+    return m_focus >= 0 ? m_focus : m_sel;
+  case TCM_SETCURFOCUS:
+    Select(index, true);
+    return 0;
   case TCM_GETITEMRECT:
     if (!Valid(index) || !lParam)
       return FALSE;
@@ -229,23 +237,30 @@ LRESULT TabControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     Redraw();
     return old;
   }
-  case TCM_SETPADDING: m_padding = LOWORD(lParam); Redraw(); return 0;
+  case TCM_SETPADDING:
+    m_padding = LOWORD(lParam);
+    Redraw();
+    return 0;
   case TCM_SETMINTABWIDTH: {
     int old = m_minWidth;
     m_minWidth = static_cast<int>(lParam);
     Redraw();
     return old;
   }
-  case TCM_GETROWCOUNT: return Count() > 0 ? 1 : 0;
+  case TCM_GETROWCOUNT:
+    return Count() > 0 ? 1 : 0;
   case TCM_SETIMAGELIST: {
     HIMAGELIST old = m_images;
     m_images = reinterpret_cast<HIMAGELIST>(lParam);
     Redraw();
     return reinterpret_cast<LRESULT>(old);
   }
-  case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(m_images);
-  case TCM_SETITEMEXTRA: return TRUE;
-  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case TCM_GETIMAGELIST:
+    return reinterpret_cast<LRESULT>(m_images);
+  case TCM_SETITEMEXTRA:
+    return TRUE;
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case WM_LBUTTONDOWN: {
     int i = TabAt(PointOf(lParam));
     if ((Style() & TCS_FOCUSONBUTTONDOWN) && !(Style() & TCS_FOCUSNEVER))
@@ -276,8 +291,11 @@ LRESULT TabControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   case WM_SETFOCUS:
-  case WM_KILLFOCUS: Redraw(); return 0;
-  default: return Control::Proc(msg, wParam, lParam);
+  case WM_KILLFOCUS:
+    Redraw();
+    return 0;
+  default:
+    return Control::Proc(msg, wParam, lParam);
   }
 }
 
@@ -325,7 +343,8 @@ void TabControl::Paint(HDC dc)
       ImageList_Draw(m_images, t.image, dc, tr.left, (r.top + r.bottom - cy) / 2, ILD_TRANSPARENT);
       tr.left += cx + 3;
     }
-    DrawLabel(dc, Font(), t.text, tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT, !Enabled(), GetSysColor(COLOR_BTNTEXT));
+    DrawLabel(dc, Font(), t.text, tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT, !Enabled(),
+              GetSysColor(COLOR_BTNTEXT));
     if (selected && Focused()) {
       RECT f{r.left + 3, r.top + 3, r.right - 3, r.bottom - 2};
       DrawFocusRect(dc, &f);

@@ -88,8 +88,8 @@ RECT Trackbar::Thumb() const
 
 void Trackbar::Send(int code, int pos)
 {
-  SendMessageW(Parent(), Vertical() ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
-               reinterpret_cast<LPARAM>(Hwnd()));
+  SendMessageW(Parent(), Vertical() ? WM_VSCROLL : WM_HSCROLL,
+               MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(Hwnd()));
 }
 
 void Trackbar::MoveBy(int code, int delta)
@@ -109,7 +109,8 @@ void Trackbar::MoveBy(int code, int delta)
 LRESULT Trackbar::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
   switch (msg) {
-  case TBM_GETPOS: return m_pos;
+  case TBM_GETPOS:
+    return m_pos;
   case TBM_SETPOS:
   case TBM_SETPOSNOTIFY:
     m_pos = Clamp(static_cast<int>(lParam));
@@ -126,22 +127,51 @@ LRESULT Trackbar::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (wParam)
       Redraw();
     return 0;
-  case TBM_SETRANGEMIN: m_min = static_cast<int>(lParam); m_pos = Clamp(m_pos); if (wParam) Redraw(); return 0;
-  case TBM_SETRANGEMAX: m_max = static_cast<int>(lParam); m_pos = Clamp(m_pos); if (wParam) Redraw(); return 0;
-  case TBM_GETRANGEMIN: return m_min;
-  case TBM_GETRANGEMAX: return m_max;
-  case TBM_SETPAGESIZE: { int old = m_page; m_page = static_cast<int>(lParam); return old; }
-  case TBM_GETPAGESIZE: return m_page;
-  case TBM_SETLINESIZE: { int old = m_line; m_line = static_cast<int>(lParam); return old; }
-  case TBM_GETLINESIZE: return m_line;
-  case TBM_SETTICFREQ: m_freq = std::max(1, static_cast<int>(wParam)); Redraw(); return 0;
+  case TBM_SETRANGEMIN:
+    m_min = static_cast<int>(lParam);
+    m_pos = Clamp(m_pos);
+    if (wParam)
+      Redraw();
+    return 0;
+  case TBM_SETRANGEMAX:
+    m_max = static_cast<int>(lParam);
+    m_pos = Clamp(m_pos);
+    if (wParam)
+      Redraw();
+    return 0;
+  case TBM_GETRANGEMIN:
+    return m_min;
+  case TBM_GETRANGEMAX:
+    return m_max;
+  case TBM_SETPAGESIZE: {
+    int old = m_page;
+    m_page = static_cast<int>(lParam);
+    return old;
+  }
+  case TBM_GETPAGESIZE:
+    return m_page;
+  case TBM_SETLINESIZE: {
+    int old = m_line;
+    m_line = static_cast<int>(lParam);
+    return old;
+  }
+  case TBM_GETLINESIZE:
+    return m_line;
+  case TBM_SETTICFREQ:
+    m_freq = std::max(1, static_cast<int>(wParam));
+    Redraw();
+    return 0;
   case TBM_SETTIC:
     if (lParam < m_min || lParam > m_max)
       return FALSE;
     m_tics.insert(static_cast<int>(lParam));
     Redraw();
     return TRUE;
-  case TBM_CLEARTICS: m_tics.clear(); if (wParam) Redraw(); return 0;
+  case TBM_CLEARTICS:
+    m_tics.clear();
+    if (wParam)
+      Redraw();
+    return 0;
   case TBM_GETNUMTICS:
     if (Style() & TBS_NOTICKS)
       return 0;
@@ -151,18 +181,44 @@ LRESULT Trackbar::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   case TBM_SETSEL:
     m_selStart = static_cast<short>(LOWORD(lParam));
     m_selEnd = static_cast<short>(HIWORD(lParam));
-    if (wParam) Redraw();
+    if (wParam)
+      Redraw();
     return 0;
-  case TBM_SETSELSTART: m_selStart = static_cast<int>(lParam); if (wParam) Redraw(); return 0;
-  case TBM_SETSELEND: m_selEnd = static_cast<int>(lParam); if (wParam) Redraw(); return 0;
-  case TBM_GETSELSTART: return m_selStart;
-  case TBM_GETSELEND: return m_selEnd;
-  case TBM_CLEARSEL: m_selStart = m_selEnd = -1; if (wParam) Redraw(); return 0;
-  case TBM_GETTHUMBRECT: if (lParam) *reinterpret_cast<RECT*>(lParam) = Thumb(); return 0;
-  case TBM_GETCHANNELRECT: if (lParam) *reinterpret_cast<RECT*>(lParam) = Channel(); return 0;
-  case TBM_SETTHUMBLENGTH: m_thumbLength = static_cast<int>(wParam); Redraw(); return 0;
-  case TBM_GETTHUMBLENGTH: return m_thumbLength;
-  case WM_GETDLGCODE: return DLGC_WANTARROWS;
+  case TBM_SETSELSTART:
+    m_selStart = static_cast<int>(lParam);
+    if (wParam)
+      Redraw();
+    return 0;
+  case TBM_SETSELEND:
+    m_selEnd = static_cast<int>(lParam);
+    if (wParam)
+      Redraw();
+    return 0;
+  case TBM_GETSELSTART:
+    return m_selStart;
+  case TBM_GETSELEND:
+    return m_selEnd;
+  case TBM_CLEARSEL:
+    m_selStart = m_selEnd = -1;
+    if (wParam)
+      Redraw();
+    return 0;
+  case TBM_GETTHUMBRECT:
+    if (lParam)
+      *reinterpret_cast<RECT*>(lParam) = Thumb();
+    return 0;
+  case TBM_GETCHANNELRECT:
+    if (lParam)
+      *reinterpret_cast<RECT*>(lParam) = Channel();
+    return 0;
+  case TBM_SETTHUMBLENGTH:
+    m_thumbLength = static_cast<int>(wParam);
+    Redraw();
+    return 0;
+  case TBM_GETTHUMBLENGTH:
+    return m_thumbLength;
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS;
   case WM_LBUTTONDOWN: {
     SetFocus(Hwnd());
     POINT p = PointOf(lParam);
@@ -200,19 +256,34 @@ LRESULT Trackbar::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       Send(TB_ENDTRACK, 0);
     }
     return 0;
-  case WM_CAPTURECHANGED: m_dragging = false; return 0;
+  case WM_CAPTURECHANGED:
+    m_dragging = false;
+    return 0;
   case WM_KEYDOWN: {
     bool reversed = Vertical() && (Style() & TBS_DOWNISLEFT);
     switch (wParam) {
     case VK_LEFT:
-    case VK_UP: MoveBy(TB_LINEUP, reversed ? m_line : -m_line); break;
+    case VK_UP:
+      MoveBy(TB_LINEUP, reversed ? m_line : -m_line);
+      break;
     case VK_RIGHT:
-    case VK_DOWN: MoveBy(TB_LINEDOWN, reversed ? -m_line : m_line); break;
-    case VK_PRIOR: MoveBy(TB_PAGEUP, -m_page); break;
-    case VK_NEXT: MoveBy(TB_PAGEDOWN, m_page); break;
-    case VK_HOME: MoveBy(TB_TOP, 0); break;
-    case VK_END: MoveBy(TB_BOTTOM, 0); break;
-    default: return 0;
+    case VK_DOWN:
+      MoveBy(TB_LINEDOWN, reversed ? -m_line : m_line);
+      break;
+    case VK_PRIOR:
+      MoveBy(TB_PAGEUP, -m_page);
+      break;
+    case VK_NEXT:
+      MoveBy(TB_PAGEDOWN, m_page);
+      break;
+    case VK_HOME:
+      MoveBy(TB_TOP, 0);
+      break;
+    case VK_END:
+      MoveBy(TB_BOTTOM, 0);
+      break;
+    default:
+      return 0;
     }
     m_keyMoved = true;
     return 0;
@@ -224,8 +295,11 @@ LRESULT Trackbar::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return 0;
   case WM_SETFOCUS:
-  case WM_KILLFOCUS: Redraw(); return 0;
-  default: break;
+  case WM_KILLFOCUS:
+    Redraw();
+    return 0;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }

@@ -122,7 +122,8 @@ RECT TreeView::TextRect(const Node* n, int row) const
   int cy = 0;
   if (m_images && ImageList_GetIconSize(m_images, &cx, &cy))
     x += cx + 3;
-  return RECT{x, r.top, x + TextWidth(Font(), const_cast<TreeView*>(this)->TextOf(const_cast<Node*>(n))) + 4, r.bottom};
+  return RECT{x, r.top, x + TextWidth(Font(), const_cast<TreeView*>(this)->TextOf(const_cast<Node*>(n))) + 4,
+              r.bottom};
 }
 
 std::wstring TreeView::TextOf(Node* n) const
@@ -172,8 +173,9 @@ TreeView::Node* TreeView::Insert(const TVINSERTSTRUCTW& ins)
     pos = list.begin();
   } else if (ins.hInsertAfter == TVI_SORT) {
     pos = std::find_if(list.begin(), list.end(), [&](Node* other) {
-      return std::lexicographical_compare(node->text.begin(), node->text.end(), other->text.begin(), other->text.end(),
-                                          [](wchar_t a, wchar_t b) { return std::towlower(a) < std::towlower(b); });
+      return std::lexicographical_compare(
+          node->text.begin(), node->text.end(), other->text.begin(), other->text.end(),
+          [](wchar_t a, wchar_t b) { return std::towlower(a) < std::towlower(b); });
     });
   } else if (ins.hInsertAfter != TVI_LAST && ins.hInsertAfter) {
     auto after = std::find(list.begin(), list.end(), ins.hInsertAfter);
@@ -350,9 +352,12 @@ bool TreeView::SetItem(const TVITEMW& it)
 TreeView::Node* TreeView::Next(Node* n, UINT code) const
 {
   switch (code) {
-  case TVGN_ROOT: return m_roots.empty() ? nullptr : m_roots.front();
-  case TVGN_CARET: return m_sel;
-  case TVGN_DROPHILITE: return nullptr;
+  case TVGN_ROOT:
+    return m_roots.empty() ? nullptr : m_roots.front();
+  case TVGN_CARET:
+    return m_sel;
+  case TVGN_DROPHILITE:
+    return nullptr;
   case TVGN_FIRSTVISIBLE: {
     std::vector<Node*> v = Visible();
     return m_top < static_cast<int>(v.size()) ? v[static_cast<size_t>(m_top)] : nullptr;
@@ -361,17 +366,22 @@ TreeView::Node* TreeView::Next(Node* n, UINT code) const
     std::vector<Node*> v = Visible();
     return v.empty() ? nullptr : v.back();
   }
-  default: break;
+  default:
+    break;
   }
   if (!Live(n))
     return nullptr;
   const std::vector<Node*>& list = n->parent ? n->parent->children : m_roots;
   auto it = std::find(list.begin(), list.end(), n);
   switch (code) {
-  case TVGN_NEXT: return it + 1 < list.end() ? *(it + 1) : nullptr;
-  case TVGN_PREVIOUS: return it > list.begin() ? *(it - 1) : nullptr;
-  case TVGN_PARENT: return n->parent;
-  case TVGN_CHILD: return n->children.empty() ? nullptr : n->children.front();
+  case TVGN_NEXT:
+    return it + 1 < list.end() ? *(it + 1) : nullptr;
+  case TVGN_PREVIOUS:
+    return it > list.begin() ? *(it - 1) : nullptr;
+  case TVGN_PARENT:
+    return n->parent;
+  case TVGN_CHILD:
+    return n->children.empty() ? nullptr : n->children.front();
   case TVGN_NEXTVISIBLE:
   case TVGN_PREVIOUSVISIBLE: {
     std::vector<Node*> v = Visible();
@@ -382,7 +392,8 @@ TreeView::Node* TreeView::Next(Node* n, UINT code) const
       return at + 1 < v.end() ? *(at + 1) : nullptr;
     return at > v.begin() ? *(at - 1) : nullptr;
   }
-  default: return nullptr;
+  default:
+    return nullptr;
   }
 }
 
@@ -453,8 +464,12 @@ void TreeView::OnKey(WPARAM key)
     if (Node* p = Next(cur, TVGN_NEXTVISIBLE))
       Select(p, TVC_BYKEYBOARD);
     break;
-  case VK_HOME: Select(v.front(), TVC_BYKEYBOARD); break;
-  case VK_END: Select(v.back(), TVC_BYKEYBOARD); break;
+  case VK_HOME:
+    Select(v.front(), TVC_BYKEYBOARD);
+    break;
+  case VK_END:
+    Select(v.back(), TVC_BYKEYBOARD);
+    break;
   case VK_LEFT:
     if (Expanded(cur) && HasButton(cur))
       Expand(cur, TVE_COLLAPSE, TVC_BYKEYBOARD);
@@ -467,9 +482,14 @@ void TreeView::OnKey(WPARAM key)
     else if (!cur->children.empty())
       Select(cur->children.front(), TVC_BYKEYBOARD);
     break;
-  case VK_ADD: Expand(cur, TVE_EXPAND, TVC_BYKEYBOARD); break;
-  case VK_SUBTRACT: Expand(cur, TVE_COLLAPSE, TVC_BYKEYBOARD); break;
-  default: break;
+  case VK_ADD:
+    Expand(cur, TVE_EXPAND, TVC_BYKEYBOARD);
+    break;
+  case VK_SUBTRACT:
+    Expand(cur, TVE_COLLAPSE, TVC_BYKEYBOARD);
+    break;
+  default:
+    break;
   }
 }
 
@@ -477,7 +497,8 @@ LRESULT TreeView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
   auto item = reinterpret_cast<HTREEITEM>(lParam);
   switch (msg) {
-  case TVM_INSERTITEMW: return lParam ? reinterpret_cast<LRESULT>(Insert(*reinterpret_cast<const TVINSERTSTRUCTW*>(lParam))) : 0;
+  case TVM_INSERTITEMW:
+    return lParam ? reinterpret_cast<LRESULT>(Insert(*reinterpret_cast<const TVINSERTSTRUCTW*>(lParam))) : 0;
   case TVM_DELETEITEM:
     if (item == TVI_ROOT || !item) {
       while (!m_roots.empty())
@@ -491,18 +512,26 @@ LRESULT TreeView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     UpdateScroll();
     Redraw();
     return TRUE;
-  case TVM_EXPAND: return Live(item) ? Expand(item, static_cast<UINT>(wParam), TVC_UNKNOWN) : FALSE;
-  case TVM_GETCOUNT: return static_cast<LRESULT>(m_live.size());
-  case TVM_GETINDENT: return m_indent;
-  case TVM_SETINDENT: m_indent = std::max(5, static_cast<int>(wParam)); Redraw(); return 0;
+  case TVM_EXPAND:
+    return Live(item) ? Expand(item, static_cast<UINT>(wParam), TVC_UNKNOWN) : FALSE;
+  case TVM_GETCOUNT:
+    return static_cast<LRESULT>(m_live.size());
+  case TVM_GETINDENT:
+    return m_indent;
+  case TVM_SETINDENT:
+    m_indent = std::max(5, static_cast<int>(wParam));
+    Redraw();
+    return 0;
   case TVM_SETIMAGELIST: {
     HIMAGELIST old = m_images;
     m_images = reinterpret_cast<HIMAGELIST>(lParam);
     Redraw();
     return reinterpret_cast<LRESULT>(old);
   }
-  case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(m_images);
-  case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(Next(item, static_cast<UINT>(wParam)));
+  case TVM_GETIMAGELIST:
+    return reinterpret_cast<LRESULT>(m_images);
+  case TVM_GETNEXTITEM:
+    return reinterpret_cast<LRESULT>(Next(item, static_cast<UINT>(wParam)));
   case TVM_SELECTITEM:
     if (item && !Live(item))
       return FALSE;
@@ -513,9 +542,13 @@ LRESULT TreeView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       Redraw();
     }
     return TRUE;
-  case TVM_GETITEMW: return lParam && GetItem(*reinterpret_cast<TVITEMW*>(lParam));
-  case TVM_SETITEMW: return lParam && SetItem(*reinterpret_cast<const TVITEMW*>(lParam));
-  case TVM_GETITEMSTATE: return Live(reinterpret_cast<HTREEITEM>(wParam)) ? reinterpret_cast<HTREEITEM>(wParam)->state & lParam : 0;
+  case TVM_GETITEMW:
+    return lParam && GetItem(*reinterpret_cast<TVITEMW*>(lParam));
+  case TVM_SETITEMW:
+    return lParam && SetItem(*reinterpret_cast<const TVITEMW*>(lParam));
+  case TVM_GETITEMSTATE:
+    return Live(reinterpret_cast<HTREEITEM>(wParam)) ? reinterpret_cast<HTREEITEM>(wParam)->state & lParam
+                                                     : 0;
   case TVM_GETITEMRECT: {
     auto* r = reinterpret_cast<RECT*>(lParam);
     if (!r)
@@ -549,8 +582,9 @@ LRESULT TreeView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     std::stable_sort(list.begin(), list.end(), [this](Node* a, Node* b) {
       std::wstring x = TextOf(a);
       std::wstring y = TextOf(b);
-      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-                                          [](wchar_t c, wchar_t d) { return std::towlower(c) < std::towlower(d); });
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](wchar_t c, wchar_t d) {
+        return std::towlower(c) < std::towlower(d);
+      });
     });
     Redraw();
     return TRUE;
@@ -560,30 +594,63 @@ LRESULT TreeView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     GetClientRect(Hwnd(), &rc);
     return rc.bottom / RowHeight();
   }
-  case TVM_SETBKCOLOR: { COLORREF old = m_bk; m_bk = static_cast<COLORREF>(lParam); Redraw(); return old == CLR_DEFAULT ? -1 : static_cast<LRESULT>(old); }
-  case TVM_SETTEXTCOLOR: { COLORREF old = m_text; m_text = static_cast<COLORREF>(lParam); Redraw(); return old == CLR_DEFAULT ? -1 : static_cast<LRESULT>(old); }
-  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-  case WM_LBUTTONDOWN: OnClick(PointOf(lParam), false); return 0;
-  case WM_LBUTTONDBLCLK: OnClick(PointOf(lParam), true); return 0;
+  case TVM_SETBKCOLOR: {
+    COLORREF old = m_bk;
+    m_bk = static_cast<COLORREF>(lParam);
+    Redraw();
+    return old == CLR_DEFAULT ? -1 : static_cast<LRESULT>(old);
+  }
+  case TVM_SETTEXTCOLOR: {
+    COLORREF old = m_text;
+    m_text = static_cast<COLORREF>(lParam);
+    Redraw();
+    return old == CLR_DEFAULT ? -1 : static_cast<LRESULT>(old);
+  }
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_LBUTTONDOWN:
+    OnClick(PointOf(lParam), false);
+    return 0;
+  case WM_LBUTTONDBLCLK:
+    OnClick(PointOf(lParam), true);
+    return 0;
   case WM_RBUTTONDOWN: {
     NMHDR h{};
     Notify(h, NM_RCLICK);
     return 0;
   }
-  case WM_KEYDOWN: OnKey(wParam); return 0;
+  case WM_KEYDOWN:
+    OnKey(wParam);
+    return 0;
   case WM_SETFOCUS:
-  case WM_KILLFOCUS: Redraw(); return 0;
-  case WM_SIZE: UpdateScroll(); Redraw(); return 0;
+  case WM_KILLFOCUS:
+    Redraw();
+    return 0;
+  case WM_SIZE:
+    UpdateScroll();
+    Redraw();
+    return 0;
   case WM_VSCROLL: {
     int top = m_top;
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= 5; break;
-    case SB_PAGEDOWN: top += 5; break;
+    case SB_LINEUP:
+      --top;
+      break;
+    case SB_LINEDOWN:
+      ++top;
+      break;
+    case SB_PAGEUP:
+      top -= 5;
+      break;
+    case SB_PAGEDOWN:
+      top += 5;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = HIWORD(wParam); break;
-    default: return 0;
+    case SB_THUMBPOSITION:
+      top = HIWORD(wParam);
+      break;
+    default:
+      return 0;
     }
     m_top = std::max(0, top);
     UpdateScroll();
@@ -593,7 +660,8 @@ LRESULT TreeView::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_MOUSEWHEEL:
     SendMessageW(Hwnd(), WM_VSCROLL, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
     return 0;
-  default: break;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }
@@ -656,8 +724,8 @@ void TreeView::Paint(HDC dc)
       int icx = 16;
       int icy = 16;
       ImageList_GetIconSize(m_images, &icx, &icy);
-      ImageList_Draw(m_images, n == m_sel ? n->selectedImage : n->image, dc, text.left - icx - 3, r.top + (h - icy) / 2,
-                     ILD_TRANSPARENT);
+      ImageList_Draw(m_images, n == m_sel ? n->selectedImage : n->image, dc, text.left - icx - 3,
+                     r.top + (h - icy) / 2, ILD_TRANSPARENT);
     }
     bool selected = n == m_sel && (Focused() || (Style() & TVS_SHOWSELALWAYS));
     COLORREF tc = m_text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : m_text;

@@ -70,7 +70,8 @@ void UpDown::SetBuddy(HWND buddy)
     if (w <= 0 || w > br.right - br.left)
       w = GetSystemMetrics(SM_CXVSCROLL);
     bool right = Style() & UDS_ALIGNRIGHT;
-    MoveWindow(buddy, right ? br.left : br.left + w, br.top, br.right - br.left - w, br.bottom - br.top, TRUE);
+    MoveWindow(buddy, right ? br.left : br.left + w, br.top, br.right - br.left - w, br.bottom - br.top,
+               TRUE);
     MoveWindow(Hwnd(), right ? br.right - w : br.left, br.top, w, br.bottom - br.top, TRUE);
   }
   if ((Style() & UDS_ARROWKEYS) && !GetPropW(buddy, kBuddyProcProp)) {
@@ -140,8 +141,8 @@ void UpDown::Step(bool up)
     next = (Style() & UDS_WRAP) ? hi : lo;
   m_pos = next;
   ShowInBuddy();
-  SendMessageW(Parent(), Horizontal() ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(m_pos)),
-               reinterpret_cast<LPARAM>(Hwnd()));
+  SendMessageW(Parent(), Horizontal() ? WM_HSCROLL : WM_VSCROLL,
+               MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(m_pos)), reinterpret_cast<LPARAM>(Hwnd()));
 }
 
 LRESULT UpDown::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -156,7 +157,8 @@ LRESULT UpDown::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     m_min = static_cast<short>(HIWORD(lParam));
     m_pos = Clamp(m_pos);
     return 0;
-  case UDM_GETRANGE: return MAKELONG(static_cast<WORD>(m_max), static_cast<WORD>(m_min));
+  case UDM_GETRANGE:
+    return MAKELONG(static_cast<WORD>(m_max), static_cast<WORD>(m_min));
   case UDM_SETRANGE32:
     m_min = static_cast<int>(wParam);
     m_max = static_cast<int>(lParam);
@@ -190,7 +192,8 @@ LRESULT UpDown::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     SetBuddy(reinterpret_cast<HWND>(wParam));
     return reinterpret_cast<LRESULT>(old);
   }
-  case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(m_buddy);
+  case UDM_GETBUDDY:
+    return reinterpret_cast<LRESULT>(m_buddy);
   case UDM_SETBASE: {
     int old = m_base;
     if (wParam != 10 && wParam != 16)
@@ -199,7 +202,8 @@ LRESULT UpDown::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     ShowInBuddy();
     return old;
   }
-  case UDM_GETBASE: return m_base;
+  case UDM_GETBASE:
+    return m_base;
   case UDM_SETACCEL: {
     auto* a = reinterpret_cast<const UDACCEL*>(lParam);
     m_accel.assign(a, a + (a ? wParam : 0));
@@ -228,8 +232,8 @@ LRESULT UpDown::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       m_pressed = 0;
       ReleaseCapture();
       Redraw();
-      SendMessageW(Parent(), Horizontal() ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(m_pos)),
-                   reinterpret_cast<LPARAM>(Hwnd()));
+      SendMessageW(Parent(), Horizontal() ? WM_HSCROLL : WM_VSCROLL,
+                   MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(m_pos)), reinterpret_cast<LPARAM>(Hwnd()));
     }
     return 0;
   case WM_CAPTURECHANGED:
@@ -242,7 +246,8 @@ LRESULT UpDown::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     break;
-  default: break;
+  default:
+    break;
   }
   return Control::Proc(msg, wParam, lParam);
 }

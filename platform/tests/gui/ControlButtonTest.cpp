@@ -43,7 +43,8 @@ TEST_F(ControlButton, DoubleClickGivesTwoClicksUnlessTheButtonNotifies)
   };
   int id = 200;
   for (const Case& c : cases) {
-    HWND b = Make(WC_BUTTONW, L"Twice", c.style, RECT{10, 10 + (id - 200) * 40, 110, 40 + (id - 200) * 40}, id);
+    HWND b =
+        Make(WC_BUTTONW, L"Twice", c.style, RECT{10, 10 + (id - 200) * 40, 110, 40 + (id - 200) * 40}, id);
     ClearNotes();
     Click(b, 30, 10);
     Click(b, 30, 10);
@@ -76,7 +77,8 @@ TEST_F(ControlButton, CheckBoxKindsCycleTheirStates)
   };
   int id = 300;
   for (const Case& c : cases) {
-    HWND b = Make(WC_BUTTONW, L"Option", c.style, RECT{10, 10 + (id - 300) * 30, 200, 30 + (id - 300) * 30}, id);
+    HWND b =
+        Make(WC_BUTTONW, L"Option", c.style, RECT{10, 10 + (id - 300) * 30, 200, 30 + (id - 300) * 30}, id);
     for (size_t i = 0; i < c.states.size(); ++i) {
       Click(b, 5, 8);
       EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), c.states[i]) << "style " << c.style << " click " << i;

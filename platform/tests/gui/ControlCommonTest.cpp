@@ -15,7 +15,8 @@ protected:
       item.mask = TCIF_TEXT | TCIF_PARAM;
       item.pszText = const_cast<LPWSTR>(s);
       item.lParam = 500 + static_cast<int>(SendMessageW(t, TCM_GETITEMCOUNT, 0, 0));
-      SendMessageW(t, TCM_INSERTITEMW, SendMessageW(t, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+      SendMessageW(t, TCM_INSERTITEMW, SendMessageW(t, TCM_GETITEMCOUNT, 0, 0),
+                   reinterpret_cast<LPARAM>(&item));
     }
     Pump();
     ClearNotes();
@@ -43,8 +44,9 @@ TEST_F(ControlTab, ClickAsksThenChanges)
   Click(t, p.x, p.y);
   EXPECT_EQ(SendMessageW(t, TCM_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(selAtChanging, 0) << "TCN_SELCHANGING comes while the old tab is still current";
-  EXPECT_EQ(Codes(70, WM_NOTIFY), (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE),
-                                                    static_cast<int>(NM_CLICK)}));
+  EXPECT_EQ(Codes(70, WM_NOTIFY),
+            (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE),
+                              static_cast<int>(NM_CLICK)}));
   State().hook = nullptr;
 }
 
@@ -83,7 +85,8 @@ TEST_F(ControlTab, ProgramSelectionIsQuietAndItemsKeepTheirData)
   EXPECT_EQ(std::wstring(buffer), L"Units");
   EXPECT_EQ(item.lParam, 501);
   SendMessageW(t, TCM_DELETEITEM, 0, 0);
-  EXPECT_EQ(SendMessageW(t, TCM_GETCURSEL, 0, 0), 1) << "the current tab keeps its place after a deletion before it";
+  EXPECT_EQ(SendMessageW(t, TCM_GETCURSEL, 0, 0), 1)
+      << "the current tab keeps its place after a deletion before it";
 }
 
 TEST_F(ControlTab, AdjustRectRoundTrips)
@@ -219,7 +222,8 @@ TEST_F(ControlSlider, KeysAndClicksSendScrollCodes)
   for (const Note& n : State().notes)
     if (n.msg == WM_HSCROLL)
       codes.push_back(n.code);
-  EXPECT_EQ(codes, (std::vector<int>{TB_LINEDOWN, TB_ENDTRACK, TB_PAGEDOWN, TB_ENDTRACK, TB_TOP, TB_ENDTRACK}));
+  EXPECT_EQ(codes,
+            (std::vector<int>{TB_LINEDOWN, TB_ENDTRACK, TB_PAGEDOWN, TB_ENDTRACK, TB_TOP, TB_ENDTRACK}));
   RECT channel{};
   SendMessageW(s, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
   Click(s, channel.right - 3, (channel.top + channel.bottom) / 2);

@@ -153,7 +153,8 @@ TEST_F(ControlEdit, MultiLineKeepsLinesAndAsksForEnterOnlyWithWantReturn)
   EXPECT_EQ(SendMessageW(e, EM_LINEINDEX, 1, 0), 5);
   EXPECT_EQ(SendMessageW(e, EM_LINELENGTH, 5, 0), 3);
   MSG enter{e, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
-  EXPECT_FALSE(SendMessageW(e, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS);
+  EXPECT_FALSE(SendMessageW(e, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) &
+               DLGC_WANTALLKEYS);
   SetWindowLongW(e, GWL_STYLE, GetWindowLongW(e, GWL_STYLE) | ES_WANTRETURN);
   EXPECT_TRUE(SendMessageW(e, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS);
 }
@@ -176,6 +177,28 @@ TEST_F(ControlEdit, FocusNotificationsAndCaret)
   Click(e, 5, 5);
   Click(other, 5, 5);
   EXPECT_EQ(Codes(90), (std::vector<int>{EN_SETFOCUS, EN_KILLFOCUS}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlEdit, SingleLineKeepsProgramTextButPastesOneLine)
+{
+  HWND e = MakeEdit();
+  SetWindowTextW(e, L"first\r\nsecond");
+  EXPECT_EQ(TextOf(e), L"first\r\nsecond") << "text set by the program is kept whole";
+  OpenClipboard(parent);
+  EmptyClipboard();
+  const wchar_t clip[] = L"one\r\ntwo";
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(clip));
+  std::copy(clip, clip + sizeof(clip) / sizeof(wchar_t), static_cast<wchar_t*>(GlobalLock(block)));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  SetWindowTextW(e, L"");
+  SendMessageW(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(e), L"one");
 }
 
 } // namespace

@@ -39,7 +39,8 @@ TEST_F(ControlList, SortedStringsFindAndItemData)
   EXPECT_EQ(ItemText(l, 0), L"alpha");
   EXPECT_EQ(ItemText(l, 3), L"delta");
   EXPECT_EQ(SendMessageW(l, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"CH")), 2);
-  EXPECT_EQ(SendMessageW(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"ch")), LB_ERR);
+  EXPECT_EQ(SendMessageW(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"ch")),
+            LB_ERR);
   EXPECT_EQ(SendMessageW(l, LB_FINDSTRING, 2, reinterpret_cast<LPARAM>(L"a")), 0) << "the search wraps";
   SendMessageW(l, LB_SETITEMDATA, 1, 0x1234);
   EXPECT_EQ(SendMessageW(l, LB_GETITEMDATA, 1, 0), 0x1234);
@@ -99,7 +100,8 @@ TEST_F(ControlList, MultipleAndExtendedSelection)
 
 TEST_F(ControlList, OwnerDrawnListMeasuresAndDraws)
 {
-  HWND l = Make(WC_LISTBOXW, L"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_BORDER, RECT{10, 10, 210, 210}, 43);
+  HWND l =
+      Make(WC_LISTBOXW, L"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_BORDER, RECT{10, 10, 210, 210}, 43);
   SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one"));
   SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"two"));
   SendMessageW(l, LB_SETCURSEL, 1, 0);
@@ -154,7 +156,8 @@ TEST_F(ControlCombo, WindowIsTheFieldAndTheListHoldsTheRest)
   EXPECT_LT(r.bottom - r.top, 40) << "the height asked for goes to the drop-down list";
   EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(SendMessageW(c, CB_GETITEMDATA, 1, 0), 3048);
-  EXPECT_EQ(SendMessageW(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"feet")), 1);
+  EXPECT_EQ(SendMessageW(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"feet")),
+            1);
   EXPECT_EQ(SendMessageW(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"US")), 2);
   EXPECT_EQ(TextOf(c), L"US survey feet");
   EXPECT_EQ(SendMessageW(c, CB_GETLBTEXTLEN, 2, 0), 14);

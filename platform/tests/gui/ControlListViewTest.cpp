@@ -51,7 +51,8 @@ protected:
   }
   static UINT StateOf(HWND lv, int i)
   {
-    return static_cast<UINT>(SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED | LVIS_FOCUSED));
+    return static_cast<UINT>(
+        SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED | LVIS_FOCUSED));
   }
   static std::wstring Text(HWND lv, int item, int sub)
   {
@@ -210,7 +211,8 @@ TEST_F(ControlListView, VirtualListAsksForTextAndReportsStates)
       auto* di = reinterpret_cast<NMLVDISPINFOW*>(l);
       asked.push_back(di->item.iItem);
       if (di->item.mask & LVIF_TEXT)
-        swprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), L"row %d/%d", di->item.iItem, di->item.iSubItem);
+        swprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), L"row %d/%d", di->item.iItem,
+                 di->item.iSubItem);
       return 0;
     }
     return std::nullopt;
@@ -258,7 +260,8 @@ TEST_F(ControlListView, CustomDrawStagesAndColours)
   ASSERT_FALSE(stages.empty());
   EXPECT_EQ(stages.front(), static_cast<DWORD>(CDDS_PREPAINT));
   EXPECT_EQ(std::count(stages.begin(), stages.end(), static_cast<DWORD>(CDDS_ITEMPREPAINT)), 3);
-  EXPECT_EQ(std::count(stages.begin(), stages.end(), static_cast<DWORD>(CDDS_ITEMPREPAINT | CDDS_SUBITEM)), 3);
+  EXPECT_EQ(std::count(stages.begin(), stages.end(), static_cast<DWORD>(CDDS_ITEMPREPAINT | CDDS_SUBITEM)),
+            3);
   POINT p = CellPoint(lv, 1, 2);
   HDC dc = GetDC(lv);
   EXPECT_EQ(GetPixel(dc, p.x + 20, p.y), RGB(255, 0, 0));
@@ -328,6 +331,68 @@ TEST_F(ControlListView, CheckBoxesToggleByClickAndSpace)
   EXPECT_TRUE(checked(1));
   Key(VK_SPACE);
   EXPECT_FALSE(checked(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlListView, DraggingAHeaderDividerResizesTheColumn)
+{
+  HWND lv = MakeList();
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  RECT r{};
+  SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+  POINT from = Screen(header, r.right - 1, 5);
+  platform::gui::InjectMouse(from.x, from.y, platform::gui::MouseEvent::Move);
+  platform::gui::InjectMouse(from.x, from.y, platform::gui::MouseEvent::LeftDown);
+  platform::gui::InjectMouse(from.x + 40, from.y, platform::gui::MouseEvent::Move);
+  platform::gui::InjectMouse(from.x + 40, from.y, platform::gui::MouseEvent::LeftUp);
+  Pump();
+  EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0), 150);
+  EXPECT_TRUE(Notes(30, static_cast<int>(LVN_COLUMNCLICK)).empty()) << "a resize is not a column click";
+}
+
+TEST_F(ControlListView, CustomDrawNewFontIsUsed)
+{
+  LOGFONTW lf{};
+  lf.lfHeight = -30;
+  wcscpy(lf.lfFaceName, L"Arial");
+  HFONT big = CreateFontIndirectW(&lf);
+  State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    auto* h = reinterpret_cast<NMHDR*>(l);
+    if (msg != WM_NOTIFY || h->code != NM_CUSTOMDRAW)
+      return std::nullopt;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(l);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+      return CDRF_NOTIFYITEMDRAW;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.dwItemSpec == 0) {
+      SelectObject(cd->nmcd.hdc, big);
+      return CDRF_NEWFONT;
+    }
+    return CDRF_DODEFAULT;
+  };
+  HWND lv = MakeList(LVS_REPORT, 2);
+  InvalidateRect(lv, nullptr, TRUE);
+  UpdateWindow(lv);
+  // The big font reaches below the row's vertical middle by more than the normal font does.
+  RECT row0{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row0));
+  RECT row1{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row1));
+  HDC dc = GetDC(lv);
+  auto inked = [dc](const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.left + 100; ++x)
+        n += GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(inked(row0), 2 * inked(row1));
+  ReleaseDC(lv, dc);
+  State().hook = nullptr;
+  DestroyWindow(lv);
+  DeleteObject(big);
 }
 
 } // namespace

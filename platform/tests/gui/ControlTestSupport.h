@@ -21,9 +21,9 @@ namespace ctltest {
 
 // One WM_COMMAND or WM_NOTIFY seen by the parent.
 struct Note {
-  UINT msg;    // WM_COMMAND or WM_NOTIFY
-  int id;      // control id
-  int code;    // notification code
+  UINT msg; // WM_COMMAND or WM_NOTIFY
+  int id;   // control id
+  int code; // notification code
   HWND from;
   int item = -1; // list items: the item of the notification
   UINT oldState = 0;
@@ -80,14 +80,16 @@ inline LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   switch (msg) {
   case WM_COMMAND:
     if (lParam)
-      State().notes.push_back(Note{WM_COMMAND, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)});
+      State().notes.push_back(
+          Note{WM_COMMAND, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)});
     return 0;
   case WM_NOTIFY:
     RecordNotify(reinterpret_cast<const NMHDR*>(lParam));
     return 0;
   case WM_HSCROLL:
   case WM_VSCROLL:
-    State().notes.push_back(Note{msg, 0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), -1, 0, 0, HIWORD(wParam)});
+    State().notes.push_back(
+        Note{msg, 0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), -1, 0, 0, HIWORD(wParam)});
     return 0;
   case WM_MEASUREITEM:
     reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
@@ -128,8 +130,9 @@ protected:
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     wc.lpszClassName = kParentClass;
     RegisterClassExW(&wc);
-    parent = CreateWindowExW(0, kParentClass, L"Controls", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN,
-                             20, 20, 700, 520, nullptr, nullptr, nullptr, nullptr);
+    parent = CreateWindowExW(0, kParentClass, L"Controls",
+                             WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 700, 520,
+                             nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(parent);
     SetActiveWindow(parent);
     Pump();
@@ -165,8 +168,8 @@ protected:
 
   HWND Make(LPCWSTR cls, LPCWSTR text, DWORD style, RECT r, int id, DWORD exStyle = 0, HWND owner = nullptr)
   {
-    HWND h = CreateWindowExW(exStyle, cls, text, style | WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                             r.bottom - r.top, owner ? owner : parent,
+    HWND h = CreateWindowExW(exStyle, cls, text, style | WS_CHILD | WS_VISIBLE, r.left, r.top,
+                             r.right - r.left, r.bottom - r.top, owner ? owner : parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     if (h) {
       SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);

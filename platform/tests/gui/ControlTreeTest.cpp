@@ -35,7 +35,8 @@ protected:
   }
   static HTREEITEM Get(HWND t, UINT code, HTREEITEM from = nullptr)
   {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(t, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(from)));
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageW(t, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(from)));
   }
   static RECT TextRect(HWND t, HTREEITEM h)
   {
@@ -71,7 +72,8 @@ TEST_F(ControlTree, StructureAndItemData)
   SendMessageW(t, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(machines));
   EXPECT_EQ(SendMessageW(t, TVM_GETCOUNT, 0, 0), 2);
   it.hItem = grader;
-  EXPECT_FALSE(SendMessageW(t, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) << "a deleted item's handle is refused";
+  EXPECT_FALSE(SendMessageW(t, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)))
+      << "a deleted item's handle is refused";
   EXPECT_EQ(Notes(75, static_cast<int>(TVN_DELETEITEMW)).size(), 5u);
 }
 
@@ -83,7 +85,8 @@ TEST_F(ControlTree, ExpandShowsChildrenAndCanBeRefused)
   EXPECT_TRUE(SendMessageW(t, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(site)));
   RECT r = TextRect(t, machines);
   EXPECT_GT(r.right, r.left);
-  EXPECT_EQ(Codes(75, WM_NOTIFY), (std::vector<int>{static_cast<int>(TVN_ITEMEXPANDINGW), static_cast<int>(TVN_ITEMEXPANDEDW)}));
+  EXPECT_EQ(Codes(75, WM_NOTIFY),
+            (std::vector<int>{static_cast<int>(TVN_ITEMEXPANDINGW), static_cast<int>(TVN_ITEMEXPANDEDW)}));
   State().hook = [](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
     if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == TVN_ITEMEXPANDINGW)
       return TRUE;

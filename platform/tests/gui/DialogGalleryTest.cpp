@@ -9,7 +9,10 @@ using platform::gui::DialogTemplate;
 
 namespace {
 
-INT_PTR GalleryProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR GalleryProc(HWND, UINT msg, WPARAM, LPARAM)
+{
+  return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
 
 DialogItemTemplate Item(const wchar_t* cls, const wchar_t* text, int id, DWORD style, RECT r)
 {
@@ -49,10 +52,17 @@ DialogTemplate Gallery()
       Item(WC_EDITW, L"12", 125, WS_BORDER | ES_NUMBER, RECT{610, 115, 670, 137}),
       Item(UPDOWN_CLASSW, L"", 126, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, RECT{0, 0, 16, 22}),
       Item(WC_TABCONTROLW, L"", 130, WS_TABSTOP, RECT{10, 170, 330, 260}),
-      Item(WC_LISTVIEWW, L"", 131, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, RECT{340, 170, 690, 300}),
+      Item(WC_LISTVIEWW, L"", 131, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+           RECT{340, 170, 690, 300}),
       Item(WC_EDITW, L"First line\r\nSecond line of a multi-line edit", 132,
            WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, RECT{10, 270, 330, 330}),
       Item(WC_SCROLLBARW, L"", 133, SBS_HORZ, RECT{10, 340, 330, 357}),
+      Item(WC_TREEVIEWW, L"", 150,
+           TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER,
+           RECT{10, 365, 200, 470}),
+      Item(RICHEDIT_CLASSW, L"", 151, WS_BORDER | ES_MULTILINE | ES_READONLY, RECT{210, 365, 440, 470}),
+      Item(DATETIMEPICK_CLASSW, L"", 152, WS_TABSTOP, RECT{450, 365, 690, 389}),
+      Item(DATETIMEPICK_CLASSW, L"", 153, DTS_TIMEFORMAT | WS_TABSTOP, RECT{450, 395, 690, 419}),
       Item(WC_BUTTONW, L"Default", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{450, 480, 530, 506}),
       Item(WC_BUTTONW, L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{540, 480, 620, 506}),
       Item(WC_BUTTONW, L"Off", 140, BS_PUSHBUTTON | WS_DISABLED, RECT{630, 480, 690, 506}),
@@ -83,11 +93,13 @@ void Fill(HWND dialog)
     TCITEMW it{};
     it.mask = TCIF_TEXT;
     it.pszText = const_cast<LPWSTR>(s);
-    SendMessageW(tabs, TCM_INSERTITEMW, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&it));
+    SendMessageW(tabs, TCM_INSERTITEMW, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0),
+                 reinterpret_cast<LPARAM>(&it));
   }
   SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
   HWND lv = GetDlgItem(dialog, 131);
-  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
   const wchar_t* cols[] = {L"Point", L"Easting", L"Northing"};
   for (int c = 0; c < 3; ++c) {
     LVCOLUMNW col{};
@@ -115,6 +127,42 @@ void Fill(HWND dialog)
   SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&sel));
   SCROLLINFO si{sizeof(si), SIF_ALL, 0, 100, 20, 40, 0};
   SetScrollInfo(GetDlgItem(dialog, 133), SB_CTL, &si, TRUE);
+  HWND tree = GetDlgItem(dialog, 150);
+  auto add = [tree](HTREEITEM parentItem, const wchar_t* text) {
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = parentItem;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    ins.item.pszText = const_cast<LPWSTR>(text);
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  };
+  HTREEITEM site = add(TVI_ROOT, L"Site");
+  HTREEITEM machines = add(site, L"Machines");
+  add(machines, L"Dozer");
+  HTREEITEM grader = add(machines, L"Grader");
+  add(site, L"Files");
+  add(TVI_ROOT, L"Archive");
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(grader));
+  HWND rich = GetDlgItem(dialog, 151);
+  auto append = [rich](const wchar_t* text, COLORREF color, DWORD effects) {
+    SendMessageW(rich, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof(cf);
+    cf.dwMask = CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
+    cf.dwEffects = effects;
+    cf.crTextColor = color;
+    SendMessageW(rich, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    SendMessageW(rich, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  };
+  append(L"office (10:00) : ", RGB(0, 143, 0), CFE_ITALIC | CFE_UNDERLINE);
+  append(L"new design file sent\r\n", RGB(0, 143, 0), 0);
+  append(L"dozer 3 (10:01) : ", RGB(255, 0, 0), CFE_ITALIC | CFE_UNDERLINE);
+  append(L"received, ", RGB(255, 0, 0), 0);
+  append(L"loading", RGB(255, 0, 0), CFE_BOLD);
+  SYSTEMTIME when{2026, 12, 3, 16, 20, 45, 30, 0};
+  SendDlgItemMessageW(dialog, 152, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&when));
+  SendDlgItemMessageW(dialog, 153, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&when));
 }
 
 TEST_F(DialogGallery, EveryControlPaintsInItsPlace)
@@ -148,7 +196,23 @@ TEST_F(DialogGallery, EveryControlPaintsInItsPlace)
   EXPECT_TRUE(lvSel == highlight || lvSel == face) << "selected list view row";
   EXPECT_EQ(at(IDOK, 0, 12), RGB(0, 0, 0)) << "the default button's dark frame";
   ReleaseDC(dialog, dc);
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, dialog, nullptr,
+                             nullptr, nullptr);
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+  ti.hwnd = dialog;
+  ti.uId = reinterpret_cast<UINT_PTR>(dialog);
+  ti.lpszText = const_cast<LPWSTR>(L"Tracking tip: E 512300.25");
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  RECT lvRect;
+  GetWindowRect(GetDlgItem(dialog, 131), &lvRect);
+  SendMessageW(tip, TTM_TRACKPOSITION, 0,
+               MAKELPARAM(static_cast<WORD>(lvRect.left + 120), static_cast<WORD>(lvRect.bottom - 30)));
+  SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  Pump(dialog);
   Screenshot("DialogGallery");
+  DestroyWindow(tip);
   DestroyWindow(dialog);
 }
 

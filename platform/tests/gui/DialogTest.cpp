@@ -32,7 +32,8 @@ INT_PTR LoggingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_COMMAND:
     if (HIWORD(wParam) == BN_CLICKED) {
       g_log->commands.push_back(LOWORD(wParam));
-      if (g_log->endOnCommand && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) >= 100))
+      if (g_log->endOnCommand &&
+          (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) >= 100))
         EndDialog(dialog, LOWORD(wParam));
     }
     return TRUE;
@@ -60,15 +61,20 @@ DialogTemplate FormTemplate(bool withOk = true)
   t.rect = RECT{40, 40, 360, 260};
   t.caption = L"Form";
   t.items.push_back(Item(WC_STATICW, L"&Name:", 10, SS_LEFT, RECT{10, 12, 60, 28}));
-  t.items.push_back(Item(WC_EDITW, L"first", 11, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{70, 10, 300, 32}));
+  t.items.push_back(
+      Item(WC_EDITW, L"first", 11, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{70, 10, 300, 32}));
   t.items.push_back(Item(WC_EDITW, L"", 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{70, 40, 300, 62}));
-  t.items.push_back(Item(WC_BUTTONW, L"&Red", 20, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, RECT{10, 70, 100, 90}));
+  t.items.push_back(
+      Item(WC_BUTTONW, L"&Red", 20, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, RECT{10, 70, 100, 90}));
   t.items.push_back(Item(WC_BUTTONW, L"&Green", 21, BS_AUTORADIOBUTTON, RECT{10, 92, 100, 112}));
   t.items.push_back(Item(WC_BUTTONW, L"&Blue", 22, BS_AUTORADIOBUTTON, RECT{10, 114, 100, 134}));
-  t.items.push_back(Item(WC_BUTTONW, L"&Keep", 30, BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, RECT{120, 70, 220, 90}));
+  t.items.push_back(
+      Item(WC_BUTTONW, L"&Keep", 30, BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, RECT{120, 70, 220, 90}));
   if (withOk)
-    t.items.push_back(Item(WC_BUTTONW, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, RECT{150, 180, 225, 203}));
-  t.items.push_back(Item(WC_BUTTONW, L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{235, 180, 310, 203}));
+    t.items.push_back(
+        Item(WC_BUTTONW, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, RECT{150, 180, 225, 203}));
+  t.items.push_back(
+      Item(WC_BUTTONW, L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{235, 180, 310, 203}));
   return t;
 }
 
@@ -312,23 +318,24 @@ TEST_F(DialogManagerTest, IndirectTemplateInDialogUnits)
   };
   dword(WS_POPUP | WS_CAPTION | DS_SETFONT);
   dword(0);
-  t.push_back(1);                                   // items
-  t.insert(t.end(), {10, 10, 100, 50});             // x y cx cy
-  t.push_back(0);                                   // menu
-  t.push_back(0);                                   // class
-  text(L"Units");                                   // caption
-  t.push_back(8);                                   // point size
+  t.push_back(1);                       // items
+  t.insert(t.end(), {10, 10, 100, 50}); // x y cx cy
+  t.push_back(0);                       // menu
+  t.push_back(0);                       // class
+  text(L"Units");                       // caption
+  t.push_back(8);                       // point size
   text(L"MS Shell Dlg");
   if (t.size() % 2)
-    t.push_back(0);                                 // items start on a DWORD
+    t.push_back(0); // items start on a DWORD
   dword(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP);
   dword(0);
   t.insert(t.end(), {4, 8, 40, 14, IDOK});
   t.push_back(0xFFFF);
-  t.push_back(0x0080);                              // "Button"
+  t.push_back(0x0080); // "Button"
   text(L"OK");
-  t.push_back(0);                                   // no creation data
-  dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), parent, &LoggingProc, 0);
+  t.push_back(0); // no creation data
+  dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), parent,
+                                      &LoggingProc, 0);
   ASSERT_TRUE(dialog);
   HWND ok = GetDlgItem(dialog, IDOK);
   ASSERT_TRUE(ok);
@@ -384,7 +391,8 @@ TEST_F(MessageBoxTest, AnsweredByKeys)
   for (const Case& c : cases) {
     Answer::keys = {{c.key, false}};
     SetTimer(nullptr, 0, 15, &Answer::Tick);
-    EXPECT_EQ(MessageBoxW(parent, L"Question?", L"Box", c.type), c.result) << "type " << c.type << " key " << c.key;
+    EXPECT_EQ(MessageBoxW(parent, L"Question?", L"Box", c.type), c.result)
+        << "type " << c.type << " key " << c.key;
   }
 }
 
@@ -430,6 +438,166 @@ TEST_F(MessageBoxTest, AnsiTextAndDefaultCaption)
   EXPECT_EQ(MessageBoxA(parent, "Caf\xe9 closed", nullptr, MB_OK), IDOK);
   EXPECT_EQ(SeenBox::caption, L"Error");
   EXPECT_EQ(SeenBox::text, L"Caf\u00e9 closed");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs from the program's resources
+// ---------------------------------------------------------------------------------------------
+#include "data/resource.h"
+
+namespace {
+
+TEST_F(DialogManagerTest, ResourceTemplateMakesItsControlsWithTheFont)
+{
+  dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCE(IDD_KEYPAD), parent, &LoggingProc, 0);
+  ASSERT_TRUE(dialog);
+  Pump(dialog);
+  HWND value = GetDlgItem(dialog, IDC_VALUE);
+  ASSERT_TRUE(value);
+  wchar_t cls[32] = {};
+  GetClassNameW(value, cls, 32);
+  EXPECT_EQ(std::wstring(cls), L"Edit");
+  GetClassNameW(GetDlgItem(dialog, IDC_SPIN), cls, 32);
+  EXPECT_EQ(std::wstring(cls), UPDOWN_CLASSW);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(value, WM_GETFONT, 0, 0));
+  EXPECT_TRUE(font);
+  EXPECT_EQ(font, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+  EXPECT_EQ(GetFocus(), value);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 10050)));
+  // The client area is the template's size in dialog units.
+  RECT expect{0, 0, 161, 181};
+  MapDialogRect(dialog, &expect);
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, expect.right);
+  EXPECT_EQ(client.bottom, expect.bottom);
+}
+
+TEST_F(DialogManagerTest, ModalResourceDialogEndsOnEscape)
+{
+  struct Local {
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
+    {
+      KillTimer(nullptr, id);
+      platform::gui::InjectKeyPress(VK_ESCAPE);
+    }
+  };
+  SetTimer(nullptr, 0, 15, &Local::Tick);
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCE(IDD_CLASSIC), parent, &LoggingProc, 0), IDCANCEL);
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCE(9999), parent, &LoggingProc, 0), -1)
+      << "no such template";
+  EXPECT_TRUE(IsWindowEnabled(parent));
+}
+
+TEST_F(DialogManagerTest, CloseBoxSendsCancelAndCenteredDialogsAreCentred)
+{
+  log.endOnCommand = false;
+  DialogTemplate t = FormTemplate();
+  t.style |= DS_CENTER;
+  Open(t);
+  RECT owner;
+  GetWindowRect(parent, &owner);
+  RECT r;
+  GetWindowRect(dialog, &r);
+  EXPECT_NEAR((r.left + r.right) / 2, (owner.left + owner.right) / 2, 1);
+  EXPECT_NEAR((r.top + r.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+  SendMessageW(dialog, WM_CLOSE, 0, 0);
+  Pump(dialog);
+  EXPECT_EQ(log.commands, std::vector<int>{IDCANCEL});
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog procedure decides whether to end";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogManagerTest, TabOrderRunsThroughAChildPage)
+{
+  log.endOnCommand = false;
+  Open(FormTemplate());
+  DialogTemplate page;
+  page.style = WS_CHILD | WS_VISIBLE | DS_CONTROL;
+  page.rect = RECT{10, 140, 300, 175};
+  page.items.push_back(::Item(WC_EDITW, L"a", 501, WS_BORDER | WS_TABSTOP, RECT{0, 0, 100, 22}));
+  page.items.push_back(::Item(WC_EDITW, L"b", 502, WS_BORDER | WS_TABSTOP, RECT{110, 0, 210, 22}));
+  HWND child = platform::gui::CreateDialogFromTemplate(nullptr, page, dialog, &LoggingProc, 0);
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+  SetFocus(Item(IDCANCEL));
+  Pump(dialog);
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(child, 501));
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(child, 502));
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), Item(11)) << "after the page the order wraps to the dialog's first control";
+  Chord(VK_SHIFT, VK_TAB, dialog);
+  EXPECT_EQ(GetFocus(), GetDlgItem(child, 502));
+  Press(VK_RETURN);
+  EXPECT_EQ(log.commands, std::vector<int>{IDOK}) << "Enter in the page presses the dialog's default button";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogManagerTest, EnterAndEscapeGoToADroppedComboFirst)
+{
+  log.endOnCommand = false;
+  DialogTemplate t = FormTemplate();
+  t.items.insert(
+      t.items.begin() + 1,
+      ::Item(WC_COMBOBOXW, L"", 40, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, RECT{120, 95, 250, 200}));
+  Open(t);
+  HWND combo = Item(40);
+  for (const wchar_t* s : {L"Metres", L"Feet"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(combo), TRUE);
+  Pump(dialog);
+  Key(VK_F4, dialog);
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  Key(VK_F4, dialog);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(log.commands.empty()) << "neither key reached the dialog's buttons";
+  Press(VK_RETURN);
+  EXPECT_EQ(log.commands, std::vector<int>{IDOK}) << "with the list closed Enter is the dialog's again";
+}
+
+} // namespace
+
+namespace {
+
+struct ColouredDialog {
+  static inline HBRUSH brush = nullptr;
+  static INT_PTR Proc(HWND, UINT msg, WPARAM, LPARAM)
+  {
+    if (msg == WM_CTLCOLORDLG)
+      return reinterpret_cast<INT_PTR>(brush);
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+  }
+};
+
+TEST_F(DialogManagerTest, BackgroundComesFromTheDialogColourBrush)
+{
+  using Local = ColouredDialog;
+  Local::brush = CreateSolidBrush(RGB(0, 0, 128));
+  dialog = platform::gui::CreateDialogFromTemplate(nullptr, FormTemplate(), parent, &Local::Proc, 0);
+  ASSERT_TRUE(dialog);
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  Pump(dialog);
+  HDC dc = GetDC(dialog);
+  EXPECT_EQ(GetPixel(dc, 5, 200), RGB(0, 0, 128));
+  ReleaseDC(dialog, dc);
+  DestroyWindow(dialog);
+  dialog = nullptr;
+  DeleteObject(Local::brush);
 }
 
 } // namespace
