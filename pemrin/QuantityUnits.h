@@ -273,6 +273,11 @@ public:
   void LockDialogCtrlById(WORD dialogId, UINT controlId);
   void UnlockDialogCtrlById(WORD dialogId, UINT controlId);
   bool IsDialogCtrlLockedById(WORD dialogId, UINT controlId) const;
+  // The window-handle forms: the window must be a VU21GenericDlg, named by its template id
+  // taken as 16 bits. Any other window is ignored by lock and unlock and reads as unlocked.
+  void LockDialogCtrl(HWND dialog, UINT controlId);
+  void UnlockDialogCtrl(HWND dialog, UINT controlId);
+  bool IsDialogCtrlLocked(HWND dialog, UINT controlId) const;
   void UnlockAllDialogCtrls();
   // Locked menu commands: ascending, without duplicates (as far as the lock calls go).
   void LockMenuItem(UINT commandId);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -60,35 +62,26 @@ bool ParseDecimal(const CString& text, bool& negative, unsigned long long& magni
   return true;
 }
 
+// The references an attribute value is written with in place of these characters.
+const std::pair<wchar_t, const wchar_t*> kAttributeEntities[] = {
+    {L'&', L"&amp;"},  {L'<', L"&lt;"},   {L'>', L"&gt;"},  {L'"', L"&quot;"},
+    {L'\r', L"&#xD;"}, {L'\n', L"&#xA;"}, {L'\t', L"&#x9;"}};
+
+const wchar_t* AttributeEntity(wchar_t ch)
+{
+  for (const auto& [character, entity] : kAttributeEntities)
+    if (character == ch)
+      return entity;
+  return nullptr;
+}
+
 void EscapeAttribute(CString& out, const CString& value)
 {
   for (int i = 0; i < value.GetLength(); ++i) {
-    wchar_t ch = value[i];
-    switch (ch) {
-    case L'&':
-      out += L"&amp;";
-      break;
-    case L'<':
-      out += L"&lt;";
-      break;
-    case L'>':
-      out += L"&gt;";
-      break;
-    case L'"':
-      out += L"&quot;";
-      break;
-    case L'\r':
-      out += L"&#xD;";
-      break;
-    case L'\n':
-      out += L"&#xA;";
-      break;
-    case L'\t':
-      out += L"&#x9;";
-      break;
-    default:
-      out += ch;
-    }
+    if (const wchar_t* entity = AttributeEntity(value[i]))
+      out += entity;
+    else
+      out += value[i];
   }
 }
 
@@ -149,20 +142,12 @@ CXMLBaseFile::~CXMLBaseFile() = default;
 
 CString CXMLBaseFile::IntToText(int value)
 {
-  if (value == XML_NULL_INT)
-    return L"NULL";
-  CString text;
-  text.Format(L"%d", value);
-  return text;
+  return value == XML_NULL_INT ? CString(L"NULL") : CString(std::to_wstring(value).c_str());
 }
 
 CString CXMLBaseFile::DWORDToText(DWORD value)
 {
-  if (value == XML_NULL_DWORD)
-    return L"NULL";
-  CString text;
-  text.Format(L"%u", value);
-  return text;
+  return value == XML_NULL_DWORD ? CString(L"NULL") : CString(std::to_wstring(value).c_str());
 }
 
 CString CXMLBaseFile::DoubleToText(double value)
@@ -320,22 +305,28 @@ bool CXMLBaseFile::ReadFromString(const CString& text)
   return LoadDocument(_variant_t(text.GetString()), true);
 }
 
-bool CXMLBaseFile::NewDocument()
+bool CXMLBaseFile::CreateDocument(const wchar_t* declaration, const wchar_t* rootName)
 {
   if (!m_bInitialised && !Initialise())
     return false;
   ClearDocument();
-  IXMLDOMProcessingInstructionPtr pi =
-      m_pXMLDoc->createProcessingInstruction(L"xml", L" version='1.0' encoding='UTF-8' ");
+  IXMLDOMProcessingInstructionPtr pi = m_pXMLDoc->createProcessingInstruction(L"xml", declaration);
   if (!pi)
     return SetError(L"NewDocument: Could not create processing instruction");
   m_pXMLDoc->appendChild(pi);
-  IXMLDOMElementPtr root = m_pXMLDoc->createElement(L"HalvexXML");
+  IXMLDOMElementPtr root = m_pXMLDoc->createElement(rootName);
   if (!root)
     return SetError(L"NewDocument: Could not create Root Element");
   m_pXMLDoc->appendChild(root);
   m_pRoot = root;
   m_bOpen = true;
+  return true;
+}
+
+bool CXMLBaseFile::NewDocument()
+{
+  if (!CreateDocument(L" version='1.0' encoding='UTF-8' ", L"HalvexXML"))
+    return false;
   m_bChanged = false;
   return true;
 }
@@ -456,17 +447,21 @@ IXMLDOMNodePtr CXMLBaseFile::FindChild(const IXMLDOMNodePtr& node, const CString
   return nullptr;
 }
 
+IXMLDOMNodePtr CXMLBaseFile::FindChildQuietly(const IXMLDOMNodePtr& node, const CString& name, int index)
+{
+  try {
+    return FindChild(node, name, index);
+  } catch (const _com_error&) {
+    return nullptr;
+  }
+}
+
 bool CXMLBaseFile::ExtractXMLElement(const IXMLDOMNodePtr& parent, const CString& name, IXMLDOMNodePtr& node,
                                      const CString& context, int index)
 {
   if (!parent)
     return SetError(context + L": No elements in list");
-  IXMLDOMNodePtr found;
-  try {
-    found = FindChild(parent, name, index);
-  } catch (const _com_error&) {
-    found = nullptr;
-  }
+  IXMLDOMNodePtr found = FindChildQuietly(parent, name, index);
   if (!found)
     return NodeNotFoundError(context, name, index);
   node = found;
@@ -611,8 +606,9 @@ bool CXMLBaseFile::ExtractXMLStringElement(const IXMLDOMNodePtr& node, const CSt
   return true;
 }
 
-bool CXMLBaseFile::ExtractXMLIntElement(const IXMLDOMNodePtr& node, const CString& name, int& value,
-                                        int index)
+template <class T>
+bool CXMLBaseFile::ExtractNumberElement(const IXMLDOMNodePtr& node, const CString& name, int index, T& value,
+                                        T nullValue, bool (*parse)(const CString&, T&), const wchar_t* kind)
 {
   IXMLDOMNodePtr text;
   bool noChildren = false;
@@ -622,31 +618,24 @@ bool CXMLBaseFile::ExtractXMLIntElement(const IXMLDOMNodePtr& node, const CStrin
   if (!TextOf(text, content))
     return false;
   if (content == L"NULL") {
-    value = XML_NULL_INT;
+    value = nullValue;
     return true;
   }
-  if (!TextToInt(content, value))
-    return SetError(L"Extract Int Element (" + name + L"): value out of range");
+  if (!parse(content, value))
+    return SetError(CString(L"Extract ") + kind + L" Element (" + name + L"): value out of range");
   return true;
+}
+
+bool CXMLBaseFile::ExtractXMLIntElement(const IXMLDOMNodePtr& node, const CString& name, int& value,
+                                        int index)
+{
+  return ExtractNumberElement(node, name, index, value, XML_NULL_INT, &TextToInt, L"Int");
 }
 
 bool CXMLBaseFile::ExtractXMLDWORDElement(const IXMLDOMNodePtr& node, const CString& name, DWORD& value,
                                           int index)
 {
-  IXMLDOMNodePtr text;
-  bool noChildren = false;
-  if (!FindTextChild(node, name, index, text, noChildren))
-    return false;
-  CString content;
-  if (!TextOf(text, content))
-    return false;
-  if (content == L"NULL") {
-    value = XML_NULL_DWORD;
-    return true;
-  }
-  if (!TextToDWORD(content, value))
-    return SetError(L"Extract DWORD Element (" + name + L"): value out of range");
-  return true;
+  return ExtractNumberElement(node, name, index, value, XML_NULL_DWORD, &TextToDWORD, L"DWORD");
 }
 
 bool CXMLBaseFile::ExtractXMLDoubleElement(const IXMLDOMNodePtr& node, const CString& name, double& value,
@@ -675,6 +664,19 @@ bool CXMLBaseFile::ExtractXMLboolElement(const IXMLDOMNodePtr& node, const CStri
 
 // ---- modifying ----
 
+template <class T>
+bool CXMLBaseFile::NumberChanged(const CString& oldText, const CString& newText, const CString& name,
+                                 T nullValue, bool (*parse)(const CString&, T&), const wchar_t* kind)
+{
+  T oldValue = 0, newValue = 0;
+  bool ok = oldText == L"NULL" ? (oldValue = nullValue, true) : parse(oldText, oldValue);
+  if (!ok)
+    return SetError(CString(L"Modify ") + kind + L" Element (" + name + L"): value out of range");
+  newValue = newText == L"NULL" ? nullValue : (parse(newText, newValue), newValue);
+  m_bChanged = oldValue != newValue;
+  return true;
+}
+
 bool CXMLBaseFile::ValueChanged(const CString& oldText, const CString& newText, const CString& name,
                                 ModifyKind kind)
 {
@@ -685,24 +687,10 @@ bool CXMLBaseFile::ValueChanged(const CString& oldText, const CString& newText, 
   case ModifyKind::Bool:
     m_bChanged = (oldText == L"yes") != (newText == L"yes");
     return true;
-  case ModifyKind::Int: {
-    int oldValue = 0, newValue = 0;
-    bool ok = oldText == L"NULL" ? (oldValue = XML_NULL_INT, true) : TextToInt(oldText, oldValue);
-    if (!ok)
-      return SetError(L"Modify Int Element (" + name + L"): value out of range");
-    newValue = newText == L"NULL" ? XML_NULL_INT : (TextToInt(newText, newValue), newValue);
-    m_bChanged = oldValue != newValue;
-    return true;
-  }
-  case ModifyKind::DWord: {
-    DWORD oldValue = 0, newValue = 0;
-    bool ok = oldText == L"NULL" ? (oldValue = XML_NULL_DWORD, true) : TextToDWORD(oldText, oldValue);
-    if (!ok)
-      return SetError(L"Modify DWORD Element (" + name + L"): value out of range");
-    newValue = newText == L"NULL" ? XML_NULL_DWORD : (TextToDWORD(newText, newValue), newValue);
-    m_bChanged = oldValue != newValue;
-    return true;
-  }
+  case ModifyKind::Int:
+    return NumberChanged(oldText, newText, name, XML_NULL_INT, &TextToInt, L"Int");
+  case ModifyKind::DWord:
+    return NumberChanged(oldText, newText, name, XML_NULL_DWORD, &TextToDWORD, L"DWORD");
   }
   return true;
 }
@@ -711,12 +699,7 @@ bool CXMLBaseFile::ModifyTextElement(const IXMLDOMNodePtr& node, const CString& 
                                      int index, ModifyKind kind)
 {
   CString text = XmlSafeText(value);
-  IXMLDOMNodePtr element;
-  try {
-    element = FindChild(node, name, index);
-  } catch (const _com_error&) {
-    element = nullptr;
-  }
+  IXMLDOMNodePtr element = FindChildQuietly(node, name, index);
   if (!element)
     return AppendTextElement(node, name, text);
   IXMLDOMNodePtr first = element->GetfirstChild();

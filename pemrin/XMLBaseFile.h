@@ -166,6 +166,9 @@ protected:
   static IXMLDOMNodePtr FindChild(const IXMLDOMNodePtr& node, const CString& name, int index);
   // Removes every top-level node of the open document and clears the open flag.
   void ClearDocument();
+  // Replaces the document by the processing instruction "xml" with `declaration` and the empty
+  // root element `rootName`, and opens it; the changed flag is left as it was.
+  bool CreateDocument(const wchar_t* declaration, const wchar_t* rootName);
 
   IXMLDOMDocumentPtr m_pXMLDoc;
   IXMLDOMNodePtr m_pRoot;
@@ -177,6 +180,8 @@ protected:
   CLSID m_clsid{};
 
 private:
+  // FindChild with a DOM failure taken as "not found".
+  static IXMLDOMNodePtr FindChildQuietly(const IXMLDOMNodePtr& node, const CString& name, int index);
   bool AppendTextElement(const IXMLDOMNodePtr& node, const CString& name, const CString& text);
   // Finds the element and its first text child; false when the element is missing (with the
   // not-found message) or has no text child (no message). `noChildren` reports an element without
@@ -187,6 +192,14 @@ private:
   bool ModifyTextElement(const IXMLDOMNodePtr& node, const CString& name, const CString& text, int index,
                          ModifyKind kind);
   bool ValueChanged(const CString& oldText, const CString& newText, const CString& name, ModifyKind kind);
+  // The number forms of reading and of the change test: "NULL" stands for `nullValue`, any other
+  // text goes through `parse`; `kind` names the type in the out-of-range message.
+  template <class T>
+  bool ExtractNumberElement(const IXMLDOMNodePtr& node, const CString& name, int index, T& value, T nullValue,
+                            bool (*parse)(const CString&, T&), const wchar_t* kind);
+  template <class T>
+  bool NumberChanged(const CString& oldText, const CString& newText, const CString& name, T nullValue,
+                     bool (*parse)(const CString&, T&), const wchar_t* kind);
   bool LoadDocument(const _variant_t& source, bool fromString);
   bool WriteAtomically(const CString& path, const CStringA& bytes);
 };

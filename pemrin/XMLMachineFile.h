@@ -244,6 +244,9 @@ protected:
   // Checks the document (label) and finds the index-th record element under the resolved parent.
   bool FindRecord(const IXMLDOMNodePtr& parent, const CString& element, const CString& label,
                   const CString& context, int index, IXMLDOMNodePtr& node);
+  // The same for the kinds found by their "Name" child (see FindByKey).
+  bool FindNamedRecord(const IXMLDOMNodePtr& parent, const CString& element, const CString& label,
+                       const CString& name, const CString& context, int index, IXMLDOMNodePtr& node);
   // Under `scope` (already resolved): at index 0 with a key set, the first `element` whose
   // `keyChild` text equals the key; otherwise the index-th `element`.
   bool FindByKey(const IXMLDOMNodePtr& scope, const CString& element, const CString& keyChild,
@@ -272,9 +275,19 @@ protected:
   void RemoveAllChildren(const IXMLDOMNodePtr& node, const CString& name);
 
   // The rebuild of a ModifyRecord with the create flag: when `written` is false, `create` is set
-  // and `index` is 0, calls `remove` until it fails and returns `createRecord`'s result.
-  static bool RebuildIfNeeded(bool written, bool create, int index, const std::function<bool()>& remove,
-                              const std::function<bool()>& createRecord);
+  // and `index` is 0, removes the record at index 0 under `parent` until that fails and returns
+  // the result of creating it anew there.
+  template <class R>
+  bool RebuildIfNeeded(bool written, bool create, int index, const R& record, const IXMLDOMNodePtr& parent)
+  {
+    if (written)
+      return true;
+    if (!create || index != 0)
+      return false;
+    while (RemoveRecord(record, 0, parent)) {
+    }
+    return CreateRecord(record, parent);
+  }
 
   // Integers of narrow fields: written as int, read through an int cut to the field's width.
   template <class T> bool ExtractNarrow(const IXMLDOMNodePtr& node, const CString& name, T& field)
@@ -290,6 +303,9 @@ protected:
 
 private:
   bool LocateMachine(int index, const CString& context);
+  // Makes the first machine whose "name" attribute equals `name` (exact case) the current machine
+  // element; otherwise false, the last error naming `context` and the missing match.
+  bool LocateMachineByName(const CString& name, const CString& context);
   bool MachineName(const IXMLDOMNodePtr& machine, CString& name);
   bool SetMachineName(const IXMLDOMNodePtr& machine, const CString& name);
   bool AppendHeaderChildren(const IXMLDOMNodePtr& machine, const XMLMachine& header);
@@ -301,7 +317,16 @@ private:
   bool AppendBaudRates(const IXMLDOMNodePtr& node, const std::array<DWORD, 10>& rates);
   void ExtractBaudRates(const IXMLDOMNodePtr& node, std::array<DWORD, 10>& rates);
   bool RewriteBaudRates(const IXMLDOMNodePtr& node, const std::array<DWORD, 10>& rates);
+  // The serial children that XMLComms and XMLSerialConnection write alike, from "ComPortNum" to the
+  // baud-rate list.
+  template <class R> bool AppendSerialSettings(const IXMLDOMNodePtr& node, const R& record);
+  template <class R> bool ModifySerialSettings(const IXMLDOMNodePtr& node, const R& record);
+  bool AppendIPModemServer(const IXMLDOMNodePtr& modem, const XMLIPModem::Server& server);
+  bool AppendIPModemMountPoint(const IXMLDOMNodePtr& modem, const XMLIPModem::NTRIPMountPoint& point);
   bool AppendIPModemLists(const IXMLDOMNodePtr& modem, const XMLIPModem& record, bool servers);
+  // Checks the document (label) and finds the "pzGPS" position sensor of the by-sensor-name forms.
+  bool FindPzGPSSensor(const CString& label, const CString& sensorName, int index,
+                       const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor);
   bool WriteNamedOffset3D(const XMLOffset3D& record, const IXMLDOMNodePtr& node);
   bool ReadImplement(const IXMLDOMNodePtr& implement, XMLImplement& record);
   bool ModifyImplementLists(const XMLImplement& record, const IXMLDOMNodePtr& implement,

@@ -199,9 +199,7 @@ bool CXMLSiteFile::ModifyRecord(const XMLHoleParameters& r, bool recreateOnFailu
   ok &= ModifyXMLIntElement(node, L"HoleNumbering", r.HoleNumbering);
   ok &= ModifyXMLStringElement(node, L"HoleStartRow", r.HoleStartRow);
   ok &= ModifyXMLStringElement(node, L"HoleStartCol", r.HoleStartCol);
-  return ModifyRecreating(
-      ok, recreateOnFailure, index, [&] { return RemoveRecord(r, 0, nullptr); },
-      [&] { return CreateRecord(r, nullptr); });
+  return ModifyRecreating(ok, recreateOnFailure, index, r);
 }
 
 bool CXMLSiteFile::RemoveRecord(const XMLHoleParameters&, int index, IXMLDOMNodePtr parent)

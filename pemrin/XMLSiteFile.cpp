@@ -4,21 +4,7 @@
 
 bool CXMLSiteFile::NewDocument()
 {
-  if (!m_bInitialised && !Initialise())
-    return false;
-  ClearDocument();
-  IXMLDOMProcessingInstructionPtr pi =
-      m_pXMLDoc->createProcessingInstruction(L"xml", L" version='1.0' encoding='UTF-8'  standalone='no' ");
-  if (!pi)
-    return SetError(L"NewDocument: Could not create processing instruction");
-  m_pXMLDoc->appendChild(pi);
-  IXMLDOMElementPtr root = m_pXMLDoc->createElement(L"HalvexSiteParameters");
-  if (!root)
-    return SetError(L"NewDocument: Could not create Root Element");
-  m_pXMLDoc->appendChild(root);
-  m_pRoot = root;
-  m_bOpen = true;
-  return true;
+  return CreateDocument(L" version='1.0' encoding='UTF-8'  standalone='no' ", L"HalvexSiteParameters");
 }
 
 CString CXMLSiteFile::UserParametersPath()
@@ -87,16 +73,6 @@ void CXMLSiteFile::RemoveAllChildren(const IXMLDOMNodePtr& node, const CString& 
   IXMLDOMNodePtr child;
   while (ExtractXMLElement(node, name, child, L"Modify Record", 0))
     node->removeChild(child);
-}
-
-bool CXMLSiteFile::ModifyRecreating(bool written, bool recreateOnFailure, int index,
-                                    const std::function<bool()>& remove, const std::function<bool()>& create)
-{
-  if (written || !recreateOnFailure || index != 0)
-    return written;
-  while (remove())
-    ;
-  return create();
 }
 
 // ---- protected secrets ----

@@ -124,7 +124,33 @@ private:
   bool ModifyProtected(const IXMLDOMNodePtr& node, const CString& name, const CString& secret);
   // Removes every child of that name.
   void RemoveAllChildren(const IXMLDOMNodePtr& node, const CString& name);
+  // Reads the records at index 0, 1 ... under `node` into `list` until one cannot be read.
+  template <class R> void ExtractRecordList(std::vector<R>& list, const IXMLDOMNodePtr& node)
+  {
+    list.clear();
+    for (R entry; ExtractRecord(entry, static_cast<int>(list.size()), node); entry = R())
+      list.push_back(entry);
+  }
+  // Removes every record of the kind under `node` and writes `list` in its place; false when any
+  // entry could not be written (the others still are).
+  template <class R> bool RewriteRecordList(const std::vector<R>& list, const IXMLDOMNodePtr& node)
+  {
+    while (RemoveRecord(R(), 0, node))
+      ;
+    bool ok = true;
+    for (const R& entry : list)
+      ok &= CreateRecord(entry, node);
+    return ok;
+  }
   bool AppendLockedDialogCtrl(const IXMLDOMNodePtr& units, WORD dialog, const std::vector<DWORD>& ids);
-  bool ModifyRecreating(bool written, bool recreateOnFailure, int index, const std::function<bool()>& remove,
-                        const std::function<bool()>& create);
+  // A rewrite that failed at index 0 with `recreateOnFailure`: removes the record at index 0 of the
+  // root until that fails and creates it anew there.
+  template <class R> bool ModifyRecreating(bool written, bool recreateOnFailure, int index, const R& record)
+  {
+    if (written || !recreateOnFailure || index != 0)
+      return written;
+    while (RemoveRecord(record, 0, nullptr))
+      ;
+    return CreateRecord(record, nullptr);
+  }
 };

@@ -53,15 +53,8 @@ bool CXMLSiteFile::ExtractRecord(XMLSiteParameters& r, int index, IXMLDOMNodePtr
   ExtractXMLDoubleElement(node, L"DefaultPlaneGridInterval", r.DefaultPlaneGridInterval);
   ExtractXMLDoubleElement(node, L"LastPolylineOffset", r.LastPolylineOffset);
 
-  r.ComplexSlopeReferences.clear();
-  for (XMLComplexSlopeReference entry;
-       ExtractRecord(entry, static_cast<int>(r.ComplexSlopeReferences.size()), node);
-       entry = XMLComplexSlopeReference())
-    r.ComplexSlopeReferences.push_back(entry);
-  r.BluetoothDevices.clear();
-  for (XMLBTDeviceInfo entry; ExtractRecord(entry, static_cast<int>(r.BluetoothDevices.size()), node);
-       entry = XMLBTDeviceInfo())
-    r.BluetoothDevices.push_back(entry);
+  ExtractRecordList(r.ComplexSlopeReferences, node);
+  ExtractRecordList(r.BluetoothDevices, node);
   return ok;
 }
 
@@ -89,14 +82,8 @@ bool CXMLSiteFile::ModifyRecord(const XMLSiteParameters& r, int index, IXMLDOMNo
       ok &= AppendXMLDoubleElement(node, name, value);
     }
   }
-  while (RemoveRecord(XMLComplexSlopeReference(), 0, node))
-    ;
-  for (const XMLComplexSlopeReference& entry : r.ComplexSlopeReferences)
-    ok &= CreateRecord(entry, node);
-  while (RemoveRecord(XMLBTDeviceInfo(), 0, node))
-    ;
-  for (const XMLBTDeviceInfo& entry : r.BluetoothDevices)
-    ok &= CreateRecord(entry, node);
+  ok &= RewriteRecordList(r.ComplexSlopeReferences, node);
+  ok &= RewriteRecordList(r.BluetoothDevices, node);
   return ok;
 }
 
@@ -224,9 +211,7 @@ bool CXMLSiteFile::ModifyRecord(const XMLTopoParameters& r, bool recreateOnFailu
   ok &= ModifyXMLDoubleElement(node, L"MinDistance", r.MinDistance);
   ok &= ModifyXMLDoubleElement(node, L"ElevationOffset", r.ElevationOffset);
   ok &= ModifyXMLStringElement(node, L"Layer", r.Layer);
-  return ModifyRecreating(
-      ok, recreateOnFailure, index, [&] { return RemoveRecord(r, 0, nullptr); },
-      [&] { return CreateRecord(r, nullptr); });
+  return ModifyRecreating(ok, recreateOnFailure, index, r);
 }
 
 bool CXMLSiteFile::RemoveRecord(const XMLTopoParameters&, int index, IXMLDOMNodePtr parent)

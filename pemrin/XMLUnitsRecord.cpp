@@ -3,6 +3,28 @@
 
 namespace {
 const wchar_t* const kUnits = L"Units";
+
+// The unit codes in element order. "Dimension" and "GradePrecision" may be missing from a stored
+// record: reading or rewriting them does not count for the result.
+struct UnitCode {
+  const wchar_t* name;
+  DWORD XMLUnits::*field;
+  bool required;
+};
+const UnitCode kUnitCodes[] = {{L"HorizontalDistance", &XMLUnits::HorizontalDistance, true},
+                               {L"DistancePrecision", &XMLUnits::DistancePrecision, true},
+                               {L"VerticalDistance", &XMLUnits::VerticalDistance, true},
+                               {L"Length", &XMLUnits::Length, true},
+                               {L"Angles", &XMLUnits::Angles, true},
+                               {L"Bearings", &XMLUnits::Bearings, true},
+                               {L"VerticalCircle", &XMLUnits::VerticalCircle, true},
+                               {L"Grade", &XMLUnits::Grade, true},
+                               {L"Stationing", &XMLUnits::Stationing, true},
+                               {L"Area", &XMLUnits::Area, true},
+                               {L"Volume", &XMLUnits::Volume, true},
+                               {L"Coords", &XMLUnits::Coords, true},
+                               {L"Dimension", &XMLUnits::Dimension, false},
+                               {L"GradePrecision", &XMLUnits::GradePrecision, false}};
 } // namespace
 
 bool CXMLSiteFile::AppendLockedDialogCtrl(const IXMLDOMNodePtr& units, WORD dialog,
@@ -23,22 +45,8 @@ bool CXMLSiteFile::CreateRecord(const XMLUnits& r, IXMLDOMNodePtr parent)
   IXMLDOMNodePtr node;
   if (!CreateRecordElement(parent, kUnits, L"CreateRecord (Units)", node))
     return false;
-  const std::pair<const wchar_t*, DWORD> codes[] = {{L"HorizontalDistance", r.HorizontalDistance},
-                                                    {L"DistancePrecision", r.DistancePrecision},
-                                                    {L"VerticalDistance", r.VerticalDistance},
-                                                    {L"Length", r.Length},
-                                                    {L"Angles", r.Angles},
-                                                    {L"Bearings", r.Bearings},
-                                                    {L"VerticalCircle", r.VerticalCircle},
-                                                    {L"Grade", r.Grade},
-                                                    {L"Stationing", r.Stationing},
-                                                    {L"Area", r.Area},
-                                                    {L"Volume", r.Volume},
-                                                    {L"Coords", r.Coords},
-                                                    {L"Dimension", r.Dimension},
-                                                    {L"GradePrecision", r.GradePrecision}};
-  for (const auto& [name, value] : codes)
-    if (!AppendXMLDWORDElement(node, name, value))
+  for (const UnitCode& code : kUnitCodes)
+    if (!AppendXMLDWORDElement(node, code.name, r.*code.field))
       return false;
   for (DWORD id : r.LockedMenuItems)
     if (!AppendXMLDWORDElement(node, L"LockedMenuItem", id))
@@ -57,21 +65,11 @@ bool CXMLSiteFile::ExtractRecord(XMLUnits& r, int index, IXMLDOMNodePtr parent)
   if (!FindRecord(parent, kUnits, kUnits, L"Extract Record", index, node))
     return false;
   bool ok = true;
-  auto required = [&](const wchar_t* name, DWORD& field) { ok &= ExtractXMLDWORDElement(node, name, field); };
-  required(L"HorizontalDistance", r.HorizontalDistance);
-  required(L"DistancePrecision", r.DistancePrecision);
-  required(L"VerticalDistance", r.VerticalDistance);
-  required(L"Length", r.Length);
-  required(L"Angles", r.Angles);
-  required(L"Bearings", r.Bearings);
-  required(L"VerticalCircle", r.VerticalCircle);
-  required(L"Grade", r.Grade);
-  required(L"Stationing", r.Stationing);
-  required(L"Area", r.Area);
-  required(L"Volume", r.Volume);
-  required(L"Coords", r.Coords);
-  ExtractXMLDWORDElement(node, L"Dimension", r.Dimension);
-  ExtractXMLDWORDElement(node, L"GradePrecision", r.GradePrecision);
+  for (const UnitCode& code : kUnitCodes) {
+    bool read = ExtractXMLDWORDElement(node, code.name, r.*code.field);
+    if (code.required)
+      ok &= read;
+  }
 
   r.LockedMenuItems.clear();
   for (DWORD id = 0;
@@ -102,21 +100,11 @@ bool CXMLSiteFile::ModifyRecord(const XMLUnits& r, int index, IXMLDOMNodePtr par
   if (!FindRecord(parent, kUnits, kUnits, L"Modify Record", index, node))
     return false;
   bool ok = true;
-  auto required = [&](const wchar_t* name, DWORD field) { ok &= ModifyXMLDWORDElement(node, name, field); };
-  required(L"HorizontalDistance", r.HorizontalDistance);
-  required(L"DistancePrecision", r.DistancePrecision);
-  required(L"VerticalDistance", r.VerticalDistance);
-  required(L"Length", r.Length);
-  required(L"Angles", r.Angles);
-  required(L"Bearings", r.Bearings);
-  required(L"VerticalCircle", r.VerticalCircle);
-  required(L"Grade", r.Grade);
-  required(L"Stationing", r.Stationing);
-  required(L"Area", r.Area);
-  required(L"Volume", r.Volume);
-  required(L"Coords", r.Coords);
-  ModifyXMLDWORDElement(node, L"Dimension", r.Dimension);
-  ModifyXMLDWORDElement(node, L"GradePrecision", r.GradePrecision);
+  for (const UnitCode& code : kUnitCodes) {
+    bool written = ModifyXMLDWORDElement(node, code.name, r.*code.field);
+    if (code.required)
+      ok &= written;
+  }
 
   RemoveAllChildren(node, L"LockedMenuItem");
   for (DWORD id : r.LockedMenuItems)

@@ -29,10 +29,8 @@ bool CXMLMachineFile::CreateRecord(const XMLOffset3D& r, IXMLDOMNodePtr parent)
 
 bool CXMLMachineFile::ExtractRecord(XMLOffset3D& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"PointOfInterest");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"PointOfInterest", L"Name", r.Name, L"Extract Record", index, n))
+  if (!FindNamedRecord(parent, L"PointOfInterest", L"PointOfInterest", r.Name, L"Extract Record", index, n))
     return false;
   bool result = ExtractXMLStringElement(n, L"Name", r.Name);
   result = ExtractXMLDoubleElement(n, L"Ahead", r.Ahead) && result;
@@ -59,10 +57,8 @@ bool CXMLMachineFile::WriteNamedOffset3D(const XMLOffset3D& r, const IXMLDOMNode
 
 bool CXMLMachineFile::ModifyRecord(const XMLOffset3D& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"PointOfInterest");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"PointOfInterest", L"Name", r.Name, L"Modify Record", index, n))
+  if (!FindNamedRecord(parent, L"PointOfInterest", L"PointOfInterest", r.Name, L"Modify Record", index, n))
     return false;
   return WriteNamedOffset3D(r, n);
 }
@@ -84,10 +80,8 @@ bool CXMLMachineFile::CreateRecord(const XMLOffset2D& r, IXMLDOMNodePtr parent)
 
 bool CXMLMachineFile::ExtractRecord(XMLOffset2D& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"Offset2D");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"Offset2D", L"Name", r.Name, L"Extract Record", index, n))
+  if (!FindNamedRecord(parent, L"Offset2D", L"Offset2D", r.Name, L"Extract Record", index, n))
     return false;
   bool result = ExtractXMLStringElement(n, L"Name", r.Name);
   result = ExtractXMLDoubleElement(n, L"Ahead", r.Ahead) && result;
@@ -96,10 +90,8 @@ bool CXMLMachineFile::ExtractRecord(XMLOffset2D& r, int index, IXMLDOMNodePtr pa
 
 bool CXMLMachineFile::ModifyRecord(const XMLOffset2D& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"Offset2D");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"Offset2D", L"Name", r.Name, L"Modify Record", index, n))
+  if (!FindNamedRecord(parent, L"Offset2D", L"Offset2D", r.Name, L"Modify Record", index, n))
     return false;
   bool ok = ModifyXMLStringElement(n, L"Name", r.Name);
   ok = ModifyXMLDoubleElement(n, L"Ahead", r.Ahead) && ok;
@@ -123,10 +115,8 @@ bool CXMLMachineFile::CreateRecord(const XMLTiltOffset& r, IXMLDOMNodePtr parent
 
 bool CXMLMachineFile::ExtractRecord(XMLTiltOffset& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"TiltOffset");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"TiltOffset", L"Name", r.Name, L"Extract Record", index, n))
+  if (!FindNamedRecord(parent, L"TiltOffset", L"TiltOffset", r.Name, L"Extract Record", index, n))
     return false;
   bool result = ExtractXMLStringElement(n, L"Name", r.Name);
   result = ExtractXMLDoubleElement(n, L"Pitch", r.Pitch) && result;
@@ -135,10 +125,8 @@ bool CXMLMachineFile::ExtractRecord(XMLTiltOffset& r, int index, IXMLDOMNodePtr 
 
 bool CXMLMachineFile::ModifyRecord(const XMLTiltOffset& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"TiltOffset");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"TiltOffset", L"Name", r.Name, L"Modify Record", index, n))
+  if (!FindNamedRecord(parent, L"TiltOffset", L"TiltOffset", r.Name, L"Modify Record", index, n))
     return false;
   bool ok = ModifyXMLStringElement(n, L"Name", r.Name);
   ok = ModifyXMLDoubleElement(n, L"Pitch", r.Pitch) && ok;
@@ -167,11 +155,9 @@ bool CXMLMachineFile::CreateRecord(const BladeWearAdjustment2D& r, IXMLDOMNodePt
 
 bool CXMLMachineFile::ExtractRecord(BladeWearAdjustment2D& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"ExtractRecord TwoDimensionalWearAdjustment");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"TwoDimensionalWearAdjustment", L"Name", r.Name, L"Extract Record",
-                 index, n))
+  if (!FindNamedRecord(parent, L"TwoDimensionalWearAdjustment", L"ExtractRecord TwoDimensionalWearAdjustment",
+                       r.Name, L"Extract Record", index, n))
     return false;
   bool result = ExtractXMLStringElement(n, L"Name", r.Name);
   for (int kind = 0; kind < BladeWearAdjustment2D::KindCount; ++kind)
@@ -182,11 +168,9 @@ bool CXMLMachineFile::ExtractRecord(BladeWearAdjustment2D& r, int index, IXMLDOM
 
 bool CXMLMachineFile::ModifyRecord(const BladeWearAdjustment2D& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"TwoDimensionalWearAdjustment");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"TwoDimensionalWearAdjustment", L"Name", r.Name, L"Modify Record",
-                 index, n))
+  if (!FindNamedRecord(parent, L"TwoDimensionalWearAdjustment", L"TwoDimensionalWearAdjustment", r.Name,
+                       L"Modify Record", index, n))
     return false;
   bool ok = ModifyXMLStringElement(n, L"Name", r.Name);
   for (int kind = 0; kind < BladeWearAdjustment2D::KindCount; ++kind)
@@ -228,8 +212,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLVehicleDimensions& r, bool create, i
   bool ok = ModifyXMLDoubleElement(n, L"Width", r.Width);
   ok = ModifyXMLDoubleElement(n, L"Length", r.Length) && ok;
   ok = ModifyXMLDoubleElement(n, L"Height", r.Height) && ok;
-  return RebuildIfNeeded(
-      ok, create, index, [&] { return RemoveRecord(r, 0, parent); }, [&] { return CreateRecord(r, parent); });
+  return RebuildIfNeeded(ok, create, index, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLVehicleDimensions&, int index, IXMLDOMNodePtr parent)
@@ -264,8 +247,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLRangePoleDimensions& r, bool create,
     return m_bOpen && create && CreateRecord(r, parent);
   bool ok = ModifyXMLIntElement(n, L"MeasureToBase", r.MeasureToBase);
   ok = ModifyXMLDoubleElement(n, L"Height", r.Height) && ok;
-  return RebuildIfNeeded(
-      ok, create, index, [&] { return RemoveRecord(r, 0, parent); }, [&] { return CreateRecord(r, parent); });
+  return RebuildIfNeeded(ok, create, index, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLRangePoleDimensions&, int index, IXMLDOMNodePtr parent)
@@ -303,8 +285,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLPaverScreed& r, bool create, int ind
   ok = ModifyXMLDoubleElement(n, L"Width", r.Width) && ok;
   if (!ModifyXMLDoubleElement(n, L"LeftWidth", r.LeftWidth))
     AppendXMLDoubleElement(n, L"LeftWidth", r.LeftWidth);
-  return RebuildIfNeeded(
-      ok, create, index, [&] { return RemoveRecord(r, 0, parent); }, [&] { return CreateRecord(r, parent); });
+  return RebuildIfNeeded(ok, create, index, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLPaverScreed&, int index, IXMLDOMNodePtr parent)
@@ -340,8 +321,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLPayload& r, bool create, int index, 
   bool ok = ModifyXMLStringElement(n, L"Name", r.Name);
   ok = ModifyXMLDoubleElement(n, L"Height", r.Height) && ok;
   ok = ModifyXMLDoubleElement(n, L"Width", r.Width) && ok;
-  return RebuildIfNeeded(
-      ok, create, index, [&] { return RemoveRecord(r, 0, parent); }, [&] { return CreateRecord(r, parent); });
+  return RebuildIfNeeded(ok, create, index, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLPayload&, int index, IXMLDOMNodePtr parent)
@@ -372,8 +352,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLAgScraper& r, bool create, int index
   if (!FindRecord(parent, L"AgScraper", L"XMLAgScraper", L"Modify Record", index, n))
     return m_bOpen && create && CreateRecord(r, parent);
   bool ok = ModifyXMLDWORDElement(n, L"Scrapers", r.Scrapers);
-  return RebuildIfNeeded(
-      ok, create, index, [&] { return RemoveRecord(r, 0, parent); }, [&] { return CreateRecord(r, parent); });
+  return RebuildIfNeeded(ok, create, index, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLAgScraper&, int index, IXMLDOMNodePtr parent)

@@ -172,11 +172,9 @@ bool CXMLMachineFile::CreateRecord(const XMLImplement& r, IXMLDOMNodePtr parent)
 
 bool CXMLMachineFile::ExtractRecord(XMLImplement& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"Implement");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"Implement", L"Name", r.Name, L"Extract Record",
-                 r.Name.IsEmpty() ? index : 0, n))
+  if (!FindNamedRecord(parent, L"Implement", L"Implement", r.Name, L"Extract Record",
+                       r.Name.IsEmpty() ? index : 0, n))
     return false;
   return ReadImplement(n, r);
 }
@@ -358,18 +356,16 @@ bool CXMLMachineFile::ModifyImplementLists(const XMLImplement& r, const IXMLDOMN
 
 bool CXMLMachineFile::ModifyRecord(const XMLImplement& r, bool create, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"Implement");
-  IXMLDOMNodePtr scope = ResolveParent(parent), n;
-  if (!FindByKey(scope, L"Implement", L"Name", r.Name, L"Modify Record", r.Name.IsEmpty() ? index : 0, n))
-    return create && CreateRecord(r, scope);
+  IXMLDOMNodePtr n;
+  if (!FindNamedRecord(parent, L"Implement", L"Implement", r.Name, L"Modify Record",
+                       r.Name.IsEmpty() ? index : 0, n))
+    return m_bOpen && create && CreateRecord(r, parent);
   bool ok = ModifyImplementScalars(r, n);
   // The stored copy tells whether the nested lists can be updated in place.
   XMLImplement stored;
   bool read = ReadImplement(n, stored);
   ok = ModifyImplementLists(r, n, stored, read) && ok;
-  return RebuildIfNeeded(
-      ok, create, index, [&] { return RemoveRecord(r, 0, scope); }, [&] { return CreateRecord(r, scope); });
+  return RebuildIfNeeded(ok, create, index, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLImplement& r, int index, IXMLDOMNodePtr parent)

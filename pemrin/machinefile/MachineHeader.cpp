@@ -11,22 +11,10 @@ const wchar_t* const kNoMatchingName = L"Could not find a <Machine> tag with mat
 
 bool CXMLMachineFile::NewDocument()
 {
-  if (!m_bInitialised && !Initialise())
+  if (!CreateDocument(L" version='1.0' encoding='UTF-8'  standalone='no' ", kRootName))
     return false;
-  ClearDocument();
-  IXMLDOMProcessingInstructionPtr pi =
-      m_pXMLDoc->createProcessingInstruction(L"xml", L" version='1.0' encoding='UTF-8'  standalone='no' ");
-  if (!pi)
-    return SetError(L"NewDocument: Could not create processing instruction");
-  m_pXMLDoc->appendChild(pi);
-  IXMLDOMElementPtr root = m_pXMLDoc->createElement(kRootName);
-  if (!root)
-    return SetError(L"NewDocument: Could not create Root Element");
-  m_pXMLDoc->appendChild(root);
-  m_pRoot = root;
   // The old machine element belonged to the document just emptied.
   m_pMachineElement = nullptr;
-  m_bOpen = true;
   m_bChanged = false;
   return true;
 }
@@ -43,6 +31,17 @@ bool CXMLMachineFile::LocateMachine(int index, const CString& context)
   }
   m_pMachineElement = machine;
   return true;
+}
+
+bool CXMLMachineFile::LocateMachineByName(const CString& name, const CString& context)
+{
+  for (int index = 0;; ++index) {
+    if (!LocateMachine(index, context))
+      return SetError(context + L": " + kNoMatchingName);
+    CString candidate;
+    if (MachineName(m_pMachineElement, candidate) && candidate == name)
+      return true;
+  }
 }
 
 bool CXMLMachineFile::MachineName(const IXMLDOMNodePtr& machine, CString& name)
@@ -147,13 +146,7 @@ bool CXMLMachineFile::ExtractHeader(XMLMachine& header, bool byName)
     return ExtractHeader(header, 0);
   if (!m_bOpen)
     return DocNotOpenError(L"Extract Header");
-  for (int index = 0;; ++index) {
-    if (!LocateMachine(index, L"Extract Header"))
-      return SetError(CString(L"Extract Header: ") + kNoMatchingName);
-    CString name;
-    if (MachineName(m_pMachineElement, name) && name == header.Name)
-      return ExtractMachineParameters(header);
-  }
+  return LocateMachineByName(header.Name, L"Extract Header") && ExtractMachineParameters(header);
 }
 
 bool CXMLMachineFile::ModifyHeader(const XMLMachine& header, int index)
@@ -177,13 +170,7 @@ bool CXMLMachineFile::ModifyHeader(const XMLMachine& header, bool byName)
     return ModifyHeader(header, 0);
   if (!m_bOpen)
     return DocNotOpenError(L"Modify Header");
-  for (int index = 0;; ++index) {
-    if (!LocateMachine(index, L"Modify Header"))
-      return SetError(CString(L"Modify Header: ") + kNoMatchingName);
-    CString name;
-    if (MachineName(m_pMachineElement, name) && name == header.Name)
-      return ModifyMachineParameters(header);
-  }
+  return LocateMachineByName(header.Name, L"Modify Header") && ModifyMachineParameters(header);
 }
 
 bool CXMLMachineFile::ModifyHeader(const XMLMachine& header, const CString& oldName)
@@ -192,31 +179,21 @@ bool CXMLMachineFile::ModifyHeader(const XMLMachine& header, const CString& oldN
     return ModifyHeader(header, 0);
   if (!m_bOpen)
     return DocNotOpenError(L"Modify Header");
-  for (int index = 0;; ++index) {
-    if (!LocateMachine(index, L"Modify Header"))
-      return SetError(CString(L"Modify Header: ") + kNoMatchingName);
-    CString name;
-    if (MachineName(m_pMachineElement, name) && name == oldName) {
-      SetMachineName(m_pMachineElement, header.Name);
-      m_bChanged = true;
-      return ModifyMachineParameters(header);
-    }
-  }
+  if (!LocateMachineByName(oldName, L"Modify Header"))
+    return false;
+  SetMachineName(m_pMachineElement, header.Name);
+  m_bChanged = true;
+  return ModifyMachineParameters(header);
 }
 
 bool CXMLMachineFile::RemoveMachine(const CString& name)
 {
   if (!m_bOpen)
     return SetError(L"Remove Machine: No DOM Document open");
-  for (int index = 0;; ++index) {
-    if (!LocateMachine(index, L"Remove Machine"))
-      return SetError(CString(L"Remove Machine: ") + kNoMatchingName);
-    CString candidate;
-    if (MachineName(m_pMachineElement, candidate) && candidate == name) {
-      m_pRoot->removeChild(m_pMachineElement);
-      return true;
-    }
-  }
+  if (!LocateMachineByName(name, L"Remove Machine"))
+    return false;
+  m_pRoot->removeChild(m_pMachineElement);
+  return true;
 }
 
 CString CXMLMachineFile::SelectTextNodes(const CString& xpath)
@@ -250,30 +227,31 @@ bool CXMLMachineFile::ExtractMachineParameters(XMLMachine& h)
     h.SteeringPOI = h.ElevationPOI;
   if (ExtractXMLStringElement(m, L"POIImplement", h.ElevationImplement))
     h.SteeringImplement = h.ElevationImplement;
-  CString* texts[] = {
-      &h.ElevationImplement, &h.ElevationPOI,      &h.SteeringImplement,      &h.SteeringPOI,
-      &h.TopoImplement,      &h.TopoPOI,           &h.PositionCheckImplement, &h.PositionCheckPOI,
-      &h.CurrentSensorType,  &h.CurrentMountPoint, &h.CurrentPositionInput,   &h.CurrentControlType,
-      &h.CurrentSensorInput};
-  const wchar_t* textNames[] = {
-      L"ElevationImplement", L"ElevationPOI",      L"SteeringImplement",      L"SteeringPOI",
-      L"TopoImplement",      L"TopoPOI",           L"PositionCheckImplement", L"PositionCheckPOI",
-      L"CurrentSensorType",  L"CurrentMountPoint", L"CurrentPositionInput",   L"CurrentControlType",
-      L"CurrentSensorInput"};
-  for (std::size_t i = 0; i < std::size(texts); ++i)
-    ExtractXMLStringElement(m, textNames[i], *texts[i]);
+  const std::pair<const wchar_t*, CString*> texts[] = {{L"ElevationImplement", &h.ElevationImplement},
+                                                       {L"ElevationPOI", &h.ElevationPOI},
+                                                       {L"SteeringImplement", &h.SteeringImplement},
+                                                       {L"SteeringPOI", &h.SteeringPOI},
+                                                       {L"TopoImplement", &h.TopoImplement},
+                                                       {L"TopoPOI", &h.TopoPOI},
+                                                       {L"PositionCheckImplement", &h.PositionCheckImplement},
+                                                       {L"PositionCheckPOI", &h.PositionCheckPOI},
+                                                       {L"CurrentSensorType", &h.CurrentSensorType},
+                                                       {L"CurrentMountPoint", &h.CurrentMountPoint},
+                                                       {L"CurrentPositionInput", &h.CurrentPositionInput},
+                                                       {L"CurrentControlType", &h.CurrentControlType},
+                                                       {L"CurrentSensorInput", &h.CurrentSensorInput}};
+  for (const auto& [name, field] : texts)
+    ExtractXMLStringElement(m, name, *field);
   ExtractXMLDWORDElement(m, L"Last2D3DButtonCombo", h.Last2D3DButtonCombo);
   ExtractXMLIntElement(m, L"SetPointIndex", h.SetPointIndex);
-  DWORD* views[] = {&h.SectionViewTextLeft, &h.SectionViewTextMid, &h.SectionViewTextRight,
-                    &h.ProfileViewTextLeft, &h.ProfileViewTextMid, &h.ProfileViewTextRight,
-                    &h.PlanViewTextLeft,    &h.PlanViewTextMid,    &h.PlanViewTextRight,
-                    &h.TextViewTextLeft};
-  const wchar_t* viewNames[] = {L"SectionViewTextLeft", L"SectionViewTextMid", L"SectionViewTextRight",
-                                L"ProfileViewTextLeft", L"ProfileViewTextMid", L"ProfileViewTextRight",
-                                L"PlanViewTextLeft",    L"PlanViewTextMid",    L"PlanViewTextRight",
-                                L"TextViewTextLeft"};
-  for (std::size_t i = 0; i < std::size(views); ++i)
-    ExtractXMLDWORDElement(m, viewNames[i], *views[i]);
+  const std::pair<const wchar_t*, DWORD*> views[] = {
+      {L"SectionViewTextLeft", &h.SectionViewTextLeft},   {L"SectionViewTextMid", &h.SectionViewTextMid},
+      {L"SectionViewTextRight", &h.SectionViewTextRight}, {L"ProfileViewTextLeft", &h.ProfileViewTextLeft},
+      {L"ProfileViewTextMid", &h.ProfileViewTextMid},     {L"ProfileViewTextRight", &h.ProfileViewTextRight},
+      {L"PlanViewTextLeft", &h.PlanViewTextLeft},         {L"PlanViewTextMid", &h.PlanViewTextMid},
+      {L"PlanViewTextRight", &h.PlanViewTextRight},       {L"TextViewTextLeft", &h.TextViewTextLeft}};
+  for (const auto& [name, field] : views)
+    ExtractXMLDWORDElement(m, name, *field);
   ExtractXMLboolElement(m, L"CrossHairVisible", h.CrossHairVisible);
   ExtractXMLboolElement(m, L"IsVirtual", h.IsVirtual);
   ExtractXMLboolElement(m, L"ImplementHighlightsVisible", h.ImplementHighlightsVisible);

@@ -28,6 +28,15 @@ bool CXMLMachineFile::FindRecord(const IXMLDOMNodePtr& parent, const CString& el
   return ExtractXMLElement(ResolveParent(parent), element, node, context, index);
 }
 
+bool CXMLMachineFile::FindNamedRecord(const IXMLDOMNodePtr& parent, const CString& element,
+                                      const CString& label, const CString& name, const CString& context,
+                                      int index, IXMLDOMNodePtr& node)
+{
+  if (!m_bOpen)
+    return DocNotOpenError(label);
+  return FindByKey(ResolveParent(parent), element, L"Name", name, context, index, node);
+}
+
 void CXMLMachineFile::ReadKey(const IXMLDOMNodePtr& element, const CString& child, CString& text)
 {
   // A child that is missing or holds no text leaves the compared text as it was.
@@ -153,17 +162,4 @@ void CXMLMachineFile::RemoveAllChildren(const IXMLDOMNodePtr& node, const CStrin
     return;
   while (IXMLDOMNodePtr child = FindChild(node, name, 0))
     node->removeChild(child);
-}
-
-bool CXMLMachineFile::RebuildIfNeeded(bool written, bool create, int index,
-                                      const std::function<bool()>& remove,
-                                      const std::function<bool()>& createRecord)
-{
-  if (written)
-    return true;
-  if (!create || index != 0)
-    return false;
-  while (remove()) {
-  }
-  return createRecord();
 }

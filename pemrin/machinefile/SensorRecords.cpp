@@ -107,6 +107,29 @@ bool CXMLMachineFile::RewriteBaudRates(const IXMLDOMNodePtr& node, const std::ar
   return AppendBaudRates(node, rates);
 }
 
+// ---- serial settings (shared by XMLComms and XMLSerialConnection) ----
+
+template <class R> bool CXMLMachineFile::AppendSerialSettings(const IXMLDOMNodePtr& n, const R& r)
+{
+  return AppendXMLIntElement(n, L"ComPortNum", r.ComPortNum) &&
+         AppendXMLIntElement(n, L"BaudRateIndex", r.BaudRateIndex) &&
+         AppendXMLIntElement(n, L"DataBits", r.DataBits) && AppendXMLIntElement(n, L"StopBits", r.StopBits) &&
+         AppendXMLIntElement(n, L"Parity", r.Parity) && AppendXMLIntElement(n, L"DaisyPort", r.DaisyPort) &&
+         AppendXMLStringElement(n, L"UseRTS", r.UseRTS ? L"yes" : L"no") && AppendBaudRates(n, r.BaudRate);
+}
+
+template <class R> bool CXMLMachineFile::ModifySerialSettings(const IXMLDOMNodePtr& n, const R& r)
+{
+  bool ok = ModifyXMLIntElement(n, L"ComPortNum", r.ComPortNum);
+  ok = ModifyXMLIntElement(n, L"BaudRateIndex", r.BaudRateIndex) && ok;
+  ok = ModifyXMLIntElement(n, L"DataBits", r.DataBits) && ok;
+  ok = ModifyXMLIntElement(n, L"StopBits", r.StopBits) && ok;
+  ok = ModifyXMLIntElement(n, L"Parity", r.Parity) && ok;
+  ok = ModifyXMLIntElement(n, L"DaisyPort", r.DaisyPort) && ok;
+  ok = ModifyXMLStringElement(n, L"UseRTS", r.UseRTS ? L"yes" : L"no") && ok;
+  return RewriteBaudRates(n, r.BaudRate) && ok;
+}
+
 // ---- XMLComms ----
 
 bool CXMLMachineFile::CreateRecord(const XMLComms& r, IXMLDOMNodePtr parent)
@@ -114,12 +137,7 @@ bool CXMLMachineFile::CreateRecord(const XMLComms& r, IXMLDOMNodePtr parent)
   if (!m_bOpen)
     return DocNotOpenError(L"CreateRecord (CommsData)");
   IXMLDOMNodePtr n = ResolveParent(parent);
-  return AppendXMLStringElement(n, L"ConnectionType", r.ConnectionType) &&
-         AppendXMLIntElement(n, L"ComPortNum", r.ComPortNum) &&
-         AppendXMLIntElement(n, L"BaudRateIndex", r.BaudRateIndex) &&
-         AppendXMLIntElement(n, L"DataBits", r.DataBits) && AppendXMLIntElement(n, L"StopBits", r.StopBits) &&
-         AppendXMLIntElement(n, L"Parity", r.Parity) && AppendXMLIntElement(n, L"DaisyPort", r.DaisyPort) &&
-         AppendXMLStringElement(n, L"UseRTS", r.UseRTS ? L"yes" : L"no") && AppendBaudRates(n, r.BaudRate) &&
+  return AppendXMLStringElement(n, L"ConnectionType", r.ConnectionType) && AppendSerialSettings(n, r) &&
          AppendXMLStringElement(n, L"IPAddress", AddressText(r.IPAddress)) &&
          AppendXMLIntElement(n, L"Port", r.Port) && AppendXMLStringElement(n, L"Password", r.Password) &&
          AppendXMLStringElement(n, L"ListenIPAddress", AddressText(r.ListenIPAddress)) &&
@@ -182,14 +200,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLComms& r, int, IXMLDOMNodePtr parent
     return DocNotOpenError(L"CommsData");
   IXMLDOMNodePtr n = ResolveParent(parent);
   bool ok = ModifyXMLStringElement(n, L"ConnectionType", r.ConnectionType);
-  ok = ModifyXMLIntElement(n, L"ComPortNum", r.ComPortNum) && ok;
-  ok = ModifyXMLIntElement(n, L"BaudRateIndex", r.BaudRateIndex) && ok;
-  ok = ModifyXMLIntElement(n, L"DataBits", r.DataBits) && ok;
-  ok = ModifyXMLIntElement(n, L"StopBits", r.StopBits) && ok;
-  ok = ModifyXMLIntElement(n, L"Parity", r.Parity) && ok;
-  ok = ModifyXMLIntElement(n, L"DaisyPort", r.DaisyPort) && ok;
-  ok = ModifyXMLStringElement(n, L"UseRTS", r.UseRTS ? L"yes" : L"no") && ok;
-  ok = RewriteBaudRates(n, r.BaudRate) && ok;
+  ok = ModifySerialSettings(n, r) && ok;
   ok = ModifyXMLStringElement(n, L"IPAddress", AddressText(r.IPAddress)) && ok;
   ok = ModifyXMLIntElement(n, L"Port", r.Port) && ok;
   ok = ModifyXMLStringElement(n, L"Password", r.Password) && ok;
@@ -222,12 +233,7 @@ bool CXMLMachineFile::RemoveRecord(const XMLComms&, int index, IXMLDOMNodePtr pa
 bool CXMLMachineFile::CreateRecord(const XMLSerialConnection& r, IXMLDOMNodePtr parent)
 {
   IXMLDOMNodePtr n;
-  return BeginCreate(parent, L"Serial", L"CreateRecord (Serial)", n) &&
-         AppendXMLIntElement(n, L"ComPortNum", r.ComPortNum) &&
-         AppendXMLIntElement(n, L"BaudRateIndex", r.BaudRateIndex) &&
-         AppendXMLIntElement(n, L"DataBits", r.DataBits) && AppendXMLIntElement(n, L"StopBits", r.StopBits) &&
-         AppendXMLIntElement(n, L"Parity", r.Parity) && AppendXMLIntElement(n, L"DaisyPort", r.DaisyPort) &&
-         AppendXMLStringElement(n, L"UseRTS", r.UseRTS ? L"yes" : L"no") && AppendBaudRates(n, r.BaudRate);
+  return BeginCreate(parent, L"Serial", L"CreateRecord (Serial)", n) && AppendSerialSettings(n, r);
 }
 
 bool CXMLMachineFile::ExtractRecord(XMLSerialConnection& r, int index, IXMLDOMNodePtr parent)
@@ -253,14 +259,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLSerialConnection& r, int index, IXML
   IXMLDOMNodePtr n;
   if (!FindRecord(parent, L"Serial", L"Serial", L"Modify Record", index, n))
     return false;
-  bool ok = ModifyXMLIntElement(n, L"ComPortNum", r.ComPortNum);
-  ok = ModifyXMLIntElement(n, L"BaudRateIndex", r.BaudRateIndex) && ok;
-  ok = ModifyXMLIntElement(n, L"DataBits", r.DataBits) && ok;
-  ok = ModifyXMLIntElement(n, L"StopBits", r.StopBits) && ok;
-  ok = ModifyXMLIntElement(n, L"Parity", r.Parity) && ok;
-  ok = ModifyXMLIntElement(n, L"DaisyPort", r.DaisyPort) && ok;
-  ok = ModifyXMLStringElement(n, L"UseRTS", r.UseRTS ? L"yes" : L"no") && ok;
-  return RewriteBaudRates(n, r.BaudRate) && ok;
+  return ModifySerialSettings(n, r);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLSerialConnection&, int index, IXMLDOMNodePtr parent)
@@ -270,31 +269,34 @@ bool CXMLMachineFile::RemoveRecord(const XMLSerialConnection&, int index, IXMLDO
 
 // ---- XMLIPModem ----
 
+bool CXMLMachineFile::AppendIPModemServer(const IXMLDOMNodePtr& modem, const XMLIPModem::Server& server)
+{
+  IXMLDOMNodePtr e;
+  return AppendXMLElement(modem, L"Server", e, L"CreateRecord (IPModem::Server)") &&
+         AppendXMLStringElement(e, L"Name", server.Name) && AppendXMLIntElement(e, L"Port", server.Port);
+}
+
+bool CXMLMachineFile::AppendIPModemMountPoint(const IXMLDOMNodePtr& modem,
+                                              const XMLIPModem::NTRIPMountPoint& point)
+{
+  IXMLDOMNodePtr e;
+  return AppendXMLElement(modem, L"NTRIPMountPoint", e, L"CreateRecord (IPModem::NTRIPMountPoint)") &&
+         AppendXMLStringElement(e, L"Name", point.Name) && AppendXMLIntElement(e, L"Port", point.Port) &&
+         AppendXMLboolElement(e, L"IsVRS", point.IsVRS) &&
+         AppendXMLboolElement(e, L"NeedsGGA", point.NeedsGGA);
+}
+
 bool CXMLMachineFile::AppendIPModemLists(const IXMLDOMNodePtr& modem, const XMLIPModem& r, bool servers)
 {
+  // Every entry is written even after one has failed.
   bool ok = true;
   if (servers) {
-    for (const auto& server : r.Servers) {
-      IXMLDOMNodePtr e;
-      if (!AppendXMLElement(modem, L"Server", e, L"CreateRecord (IPModem::Server)")) {
-        ok = false;
-        continue;
-      }
-      ok = AppendXMLStringElement(e, L"Name", server.Name) && AppendXMLIntElement(e, L"Port", server.Port) &&
-           ok;
-    }
+    for (const auto& server : r.Servers)
+      ok = AppendIPModemServer(modem, server) && ok;
     return ok;
   }
-  for (const auto& point : r.MountPoints) {
-    IXMLDOMNodePtr e;
-    if (!AppendXMLElement(modem, L"NTRIPMountPoint", e, L"CreateRecord (IPModem::NTRIPMountPoint)")) {
-      ok = false;
-      continue;
-    }
-    ok = AppendXMLStringElement(e, L"Name", point.Name) && AppendXMLIntElement(e, L"Port", point.Port) &&
-         AppendXMLboolElement(e, L"IsVRS", point.IsVRS) &&
-         AppendXMLboolElement(e, L"NeedsGGA", point.NeedsGGA) && ok;
-  }
+  for (const auto& point : r.MountPoints)
+    ok = AppendIPModemMountPoint(modem, point) && ok;
   return ok;
 }
 
@@ -305,15 +307,15 @@ bool CXMLMachineFile::CreateRecord(const XMLIPModem& r, IXMLDOMNodePtr parent)
     return false;
   // A list element that cannot be appended ends the writer like any other child.
   auto lists = [&](bool servers) {
-    for (std::size_t i = 0; i < (servers ? r.Servers.size() : r.MountPoints.size()); ++i) {
-      XMLIPModem one;
-      if (servers)
-        one.Servers = {r.Servers[i]};
-      else
-        one.MountPoints = {r.MountPoints[i]};
-      if (!AppendIPModemLists(n, one, servers))
-        return false;
+    if (servers) {
+      for (const auto& server : r.Servers)
+        if (!AppendIPModemServer(n, server))
+          return false;
+      return true;
     }
+    for (const auto& point : r.MountPoints)
+      if (!AppendIPModemMountPoint(n, point))
+        return false;
     return true;
   };
   return AppendXMLStringElement(n, L"ServerName", r.ServerName) &&
@@ -433,10 +435,8 @@ bool CXMLMachineFile::ExtractRecord(XMLPositionSensor& r, int index, IXMLDOMNode
 
 bool CXMLMachineFile::ModifyRecord(const XMLPositionSensor& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"PositionSensor");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"PositionSensor", L"Name", r.Name, L"Modify Record", index, n))
+  if (!FindNamedRecord(parent, L"PositionSensor", L"PositionSensor", r.Name, L"Modify Record", index, n))
     return false;
   return ModifyXMLStringElement(n, L"Type", r.Type);
 }
@@ -444,10 +444,8 @@ bool CXMLMachineFile::ModifyRecord(const XMLPositionSensor& r, int index, IXMLDO
 bool CXMLMachineFile::ModifySensorName(const XMLPositionSensor& r, const CString& presentName, int index,
                                        IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"PositionSensor");
   IXMLDOMNodePtr n;
-  if (!FindByKey(ResolveParent(parent), L"PositionSensor", L"Name", presentName, L"Modify Record", index, n))
+  if (!FindNamedRecord(parent, L"PositionSensor", L"PositionSensor", presentName, L"Modify Record", index, n))
     return false;
   return ModifyXMLStringElement(n, L"Name", r.Name);
 }
@@ -513,6 +511,14 @@ bool CXMLMachineFile::RemoveRecord(const XMLGNSSAntenna&, int index, IXMLDOMNode
 
 // ---- XMLpzGPS ----
 
+bool CXMLMachineFile::FindPzGPSSensor(const CString& label, const CString& sensorName, int index,
+                                      const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor)
+{
+  if (!m_bOpen)
+    return DocNotOpenError(label);
+  return FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor);
+}
+
 bool CXMLMachineFile::CreateRecord(const XMLpzGPS& r, IXMLDOMNodePtr parent)
 {
   if (!m_bOpen)
@@ -566,37 +572,22 @@ bool CXMLMachineFile::RemoveRecord(const XMLpzGPS&, int index, IXMLDOMNodePtr pa
 
 bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"pzGPS");
   IXMLDOMNodePtr sensor;
-  if (!FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor))
-    return false;
-  return ExtractRecord(r, index, sensor);
+  return FindPzGPSSensor(L"pzGPS", sensorName, index, parent, sensor) && ExtractRecord(r, index, sensor);
 }
 
 bool CXMLMachineFile::ModifyRecord(CString sensorName, const XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"pzGPS");
   IXMLDOMNodePtr sensor;
-  if (!FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor))
-    return false;
-  if (ModifyRecord(r, 0, sensor))
-    return true;
-  while (RemoveRecord(r, 0, sensor)) {
-  }
-  return CreateRecord(r, sensor);
+  return FindPzGPSSensor(L"pzGPS", sensorName, index, parent, sensor) &&
+         RebuildIfNeeded(ModifyRecord(r, 0, sensor), true, 0, r, sensor);
 }
 
 bool CXMLMachineFile::RemoveRecord(CString sensorName, const XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"pzGPS");
   IXMLDOMNodePtr sensor;
-  if (!FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor))
-    return false;
   // The index has chosen the sensor; a sensor holds each element of the record once.
-  return RemoveRecord(r, 0, sensor);
+  return FindPzGPSSensor(L"pzGPS", sensorName, index, parent, sensor) && RemoveRecord(r, 0, sensor);
 }
 
 // ---- XMLSorvik ----
@@ -679,36 +670,21 @@ bool CXMLMachineFile::RemoveRecord(const XMLSorvik&, int index, IXMLDOMNodePtr p
 
 bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"Sorvik");
   IXMLDOMNodePtr sensor;
-  if (!FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor))
-    return false;
-  return ExtractRecord(r, index, sensor);
+  return FindPzGPSSensor(L"Sorvik", sensorName, index, parent, sensor) && ExtractRecord(r, index, sensor);
 }
 
 bool CXMLMachineFile::ModifyRecord(CString sensorName, const XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"Sorvik");
   IXMLDOMNodePtr sensor;
-  if (!FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor))
-    return false;
-  if (ModifyRecord(r, 0, sensor))
-    return true;
-  while (RemoveRecord(r, 0, sensor)) {
-  }
-  return CreateRecord(r, sensor);
+  return FindPzGPSSensor(L"Sorvik", sensorName, index, parent, sensor) &&
+         RebuildIfNeeded(ModifyRecord(r, 0, sensor), true, 0, r, sensor);
 }
 
 bool CXMLMachineFile::RemoveRecord(CString sensorName, const XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  if (!m_bOpen)
-    return DocNotOpenError(L"Sorvik");
   IXMLDOMNodePtr sensor;
-  if (!FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor))
-    return false;
-  return RemoveRecord(r, 0, sensor);
+  return FindPzGPSSensor(L"Sorvik", sensorName, index, parent, sensor) && RemoveRecord(r, 0, sensor);
 }
 
 // ---- XMLTarvello ----
@@ -740,8 +716,7 @@ bool CXMLMachineFile::ModifyRecord(const XMLTarvello& r, bool create, int index,
   bool ok =
       ModifyXMLDoubleElement(n, L"PosUpdateTriggerDistanceOverride", r.PosUpdateTriggerDistanceOverride);
   ok = ModifyXMLIntElement(n, L"PosUpdateMaxTimeIntervalOverride", r.PosUpdateMaxTimeIntervalOverride) && ok;
-  return RebuildIfNeeded(
-      ok, create, index, [&] { return RemoveRecord(r, 0, parent); }, [&] { return CreateRecord(r, parent); });
+  return RebuildIfNeeded(ok, create, index, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLTarvello&, int index, IXMLDOMNodePtr parent)

@@ -154,6 +154,16 @@ TEST(XMLBaseFile, AttributesAreWrittenEscapedInTheIndentedForm)
                                        L"</R>\r\n");
 }
 
+TEST(XMLBaseFile, AttributeBlanksAndGreaterThanAreWrittenAsReferences)
+{
+  TestFile file;
+  ASSERT_TRUE(file.ReadFromString(L"<R a=\"1&#9;2&#13;3&#10;4&gt;5\"><C>1</C></R>"));
+  EXPECT_EQ(file.WriteToStringW(true), L"<?xml version=\"1.0\" standalone=\"no\"?>\r\n"
+                                       L"<R a=\"1&#x9;2&#xD;3&#xA;4&gt;5\">\r\n"
+                                       L"    <C>1</C>\r\n"
+                                       L"</R>\r\n");
+}
+
 struct ExtractCase {
   const wchar_t* text;
   bool intOk;

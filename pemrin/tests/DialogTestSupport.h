@@ -1,0 +1,181 @@
+// Shared fixture of the control-set tests: dialogs of the test resources on a headless screen,
+// a message pump that gives the framework's windows their PreTranslateMessage, real input
+// through the window manager, and pixel reads of the composed screen.
+#pragma once
+
+#include "pemrin/GenericDlg.h"
+#include "pemrin/QuantityUnits.h"
+#include "pemrin/tests/data/PemrinTestIds.h"
+#include "platform/gui/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The headless screen of the window layer (declared here: its header needs the drawing
+// library's headers, which the tests do not see).
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+void ComposeScreen();
+bool SaveScreenPng(const char* path);
+} // namespace platform::gui
+
+namespace dlgtest {
+
+// A dialog on the common base that counts its OK and Cancel handlers and the BN_CLICKED
+// notifications of its controls.
+class CSampleDlg : public VU21GenericDlg {
+public:
+  explicit CSampleDlg(UINT templateId = IDD_SAMPLE, CWnd* parent = nullptr, UINT centreId = 0)
+      : VU21GenericDlg(templateId, parent, centreId)
+  {
+  }
+  int okCalls = 0;
+  int cancelCalls = 0;
+  std::vector<int> clicked;
+  std::vector<int> keysSeenByEdit;
+
+protected:
+  void OnOK() override { ++okCalls; }
+  void OnCancel() override { ++cancelCalls; }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+  {
+    if (lParam && HIWORD(wParam) == BN_CLICKED)
+      clicked.push_back(LOWORD(wParam));
+    if (lParam)
+      return TRUE;
+    return VU21GenericDlg::OnCommand(wParam, lParam);
+  }
+};
+
+inline void Pump()
+{
+  MSG m;
+  for (int round = 0; round < 3; ++round) {
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (AfxPreTranslateMessage(&m))
+        continue;
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+  }
+}
+
+// A client point of a window in screen coordinates.
+inline POINT Screen(HWND hwnd, int x, int y)
+{
+  POINT p{x, y};
+  ::ClientToScreen(hwnd, &p);
+  return p;
+}
+
+inline void Click(HWND hwnd, int x, int y)
+{
+  const POINT p = Screen(hwnd, x, y);
+  platform::gui::InjectClick(p.x, p.y);
+  Pump();
+}
+
+inline void Key(int vk)
+{
+  platform::gui::InjectKeyPress(vk);
+  Pump();
+}
+
+// The colour of a screen pixel after composing.
+inline COLORREF ScreenPixel(int x, int y)
+{
+  platform::gui::ComposeScreen();
+  HDC screen = ::GetDC(nullptr);
+  const COLORREF c = ::GetPixel(screen, x, y);
+  ::ReleaseDC(nullptr, screen);
+  return c;
+}
+
+// The colour of a client pixel of a window, read from the composed screen.
+inline COLORREF ClientPixel(HWND hwnd, int x, int y)
+{
+  const POINT p = Screen(hwnd, x, y);
+  return ScreenPixel(p.x, p.y);
+}
+
+// Whether the framework hands window messages to the message maps, and whether it reflects an
+// owner-drawn button's WM_DRAWITEM to that button (and not to a hidden control of the same id).
+// Tests that need them skip while the framework lacks them.
+bool FrameworkDispatchesWindowMessages();
+bool FrameworkReflectsOwnerDrawToTheButton();
+
+#define NEEDS_MESSAGE_MAPS()                                                                                 \
+  if (!dlgtest::FrameworkDispatchesWindowMessages())                                                         \
+  GTEST_SKIP() << "the framework does not yet hand window messages to message maps"
+#define NEEDS_OWNER_DRAW()                                                                                   \
+  if (!dlgtest::FrameworkReflectsOwnerDrawToTheButton())                                                     \
+  GTEST_SKIP() << "the framework does not yet reflect WM_DRAWITEM to the drawing button"
+
+class DialogFixture : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    platform::gui::UseHeadlessDisplay(800, 600);
+    platform::gui::ResetInputState();
+    ResetLocks();
+  }
+  void TearDown() override
+  {
+    Screenshot(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ::ReleaseCapture();
+    for (CSampleDlg* d : m_dialogs) {
+      if (d->m_hWnd)
+        d->DestroyWindow();
+      delete d;
+    }
+    m_dialogs.clear();
+    Pump();
+    ResetLocks();
+    platform::gui::ResetInputState();
+  }
+  static void ResetLocks()
+  {
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    units->UnlockAllDialogCtrls();
+    units->SetSupervisorModeActive(false);
+    units->SetSupervisorButtonLockdownActive(false);
+    units->SetSupervisorDialogLockdownActive(false);
+  }
+  // A shown modeless dialog of the test resources, owned by the fixture.
+  CSampleDlg* Open(UINT templateId = IDD_SAMPLE, CWnd* parent = nullptr, UINT centreId = 0)
+  {
+    auto* d = new CSampleDlg(templateId, parent, centreId);
+    m_dialogs.push_back(d);
+    if (parent ? !d->CDialog::Create(templateId, parent) : !d->Create()) {
+      ADD_FAILURE() << "dialog " << templateId << " not created";
+      return d;
+    }
+    d->ShowWindow(SW_SHOW);
+    d->SetActiveWindow();
+    Pump();
+    return d;
+  }
+  // Saves the screen when the test failed or when VELMORA_SAVE_SCREENSHOTS names a folder.
+  void Screenshot(const std::string& name, bool always = false)
+  {
+    const char* dir = std::getenv("VELMORA_SAVE_SCREENSHOTS");
+    std::string folder;
+    if (dir && *dir)
+      folder = dir;
+    else if (HasFailure() || always)
+      folder = ::testing::TempDir();
+    else
+      return;
+    std::filesystem::create_directories(folder);
+    Pump();
+    platform::gui::SaveScreenPng((std::filesystem::path(folder) / (name + ".png")).string().c_str());
+  }
+
+  std::vector<CSampleDlg*> m_dialogs;
+};
+
+} // namespace dlgtest

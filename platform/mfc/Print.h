@@ -1,0 +1,59 @@
+// Printing state: CPrintInfo passed through a view's printing calls, and the print dialog
+// data it stands for. Printing goes to a PDF file through the layer's printer DC.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/mfc/Rect.h"
+
+#include <memory>
+
+// The choices of the print dialog that the printing code reads.
+class CPrintDialog {
+public:
+  explicit CPrintDialog(BOOL bPrintSetupOnly = FALSE) : m_bPrintSetupOnly(bPrintSetupOnly) {}
+  CString GetPathName() const { return m_strOutput; }
+  int GetCopies() const { return 1; }
+  BOOL PrintAll() const { return TRUE; }
+  BOOL m_bPrintSetupOnly;
+  // The PDF file printing writes.
+  CString m_strOutput;
+  // Paper size in millimetres and the printer's resolution.
+  double m_paperWidthMm = 210.0;
+  double m_paperHeightMm = 297.0;
+  int m_dpi = 300;
+};
+
+struct CPrintInfo {
+  CPrintInfo();
+  ~CPrintInfo();
+  CPrintInfo(const CPrintInfo&) = delete;
+  CPrintInfo& operator=(const CPrintInfo&) = delete;
+
+  void SetMinPage(UINT nMinPage) { m_nMinPage = nMinPage; }
+  void SetMaxPage(UINT nMaxPage) { m_nMaxPage = nMaxPage; }
+  UINT GetMinPage() const { return m_nMinPage; }
+  UINT GetMaxPage() const { return m_nMaxPage; }
+  UINT GetFromPage() const { return m_nMinPage; }
+  UINT GetToPage() const { return m_nMaxPage; }
+  UINT GetOffsetPage() const { return 0; }
+
+  std::unique_ptr<CPrintDialog> m_pPD;
+  BOOL m_bDirect = FALSE;
+  BOOL m_bPreview = FALSE;
+  BOOL m_bContinuePrinting = TRUE;
+  UINT m_nCurPage = 1;
+  UINT m_nNumPreviewPages = 1;
+  CString m_strPageDesc = L"Page %u";
+  LPVOID m_lpUserData = nullptr;
+  CRect m_rectDraw;
+
+private:
+  UINT m_nMinPage = 1;
+  UINT m_nMaxPage = 0xFFFF;
+};
+
+namespace platform::mfc {
+// Where printing writes when no file was chosen: VELMORA_PRINT_PDF, else "<document title>.pdf"
+// in the temporary directory.
+CString DefaultPrintOutput(LPCTSTR documentTitle);
+} // namespace platform::mfc

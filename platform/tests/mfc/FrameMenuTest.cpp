@@ -1,0 +1,118 @@
+#include "FrameTestSupport.h"
+
+using namespace frametest;
+
+namespace {
+
+TEST(FrameMenu, ItemsKeepTheirStateAndText)
+{
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 10, L"&Open\tCtrl+O");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, 12, L"E&xit");
+  menu.InsertMenu(12, MF_BYCOMMAND | MF_STRING, 11, L"&Save");
+  ASSERT_EQ(menu.GetMenuItemCount(), 4u);
+  const UINT ids[] = {10, 0, 11, 12};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(menu.GetMenuItemID(i), ids[i]) << i;
+  CString text;
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(text), L"&Save");
+  EXPECT_EQ(menu.CheckMenuItem(11, MF_CHECKED), MF_UNCHECKED);
+  EXPECT_EQ(menu.CheckMenuItem(11, MF_UNCHECKED), MF_CHECKED);
+  menu.EnableMenuItem(12, MF_GRAYED);
+  EXPECT_EQ(menu.GetMenuState(12, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  EXPECT_EQ(menu.GetMenuState(99, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(menu.CheckMenuItem(99, MF_CHECKED), static_cast<UINT>(-1));
+  menu.ModifyMenu(10, MF_BYCOMMAND | MF_STRING, 13, L"&Reopen");
+  EXPECT_EQ(menu.GetMenuItemID(0), 13u);
+  EXPECT_TRUE(menu.CheckMenuRadioItem(11, 13, 12, MF_BYCOMMAND));
+  EXPECT_TRUE(menu.GetMenuState(12, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST(FrameMenu, DeleteDestroysAPopupButRemoveKeepsIt)
+{
+  HMENU bar = ::CreateMenu();
+  HMENU first = ::CreatePopupMenu(), second = ::CreatePopupMenu();
+  ::AppendMenuW(first, MF_STRING, 20, L"Deep item");
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(first), L"&First");
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(second), L"&Second");
+  // Commands are found in pop-ups too.
+  EXPECT_EQ(::GetMenuState(bar, 20, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(::GetMenuItemID(bar, 0), static_cast<UINT>(-1));
+  EXPECT_EQ(::GetSubMenu(bar, 1), second);
+  EXPECT_TRUE(::RemoveMenu(bar, 1, MF_BYPOSITION));
+  EXPECT_TRUE(::IsMenu(second));
+  EXPECT_TRUE(::DeleteMenu(bar, 0, MF_BYPOSITION));
+  EXPECT_FALSE(::IsMenu(first));
+  EXPECT_EQ(::GetMenuItemCount(bar), 0);
+  EXPECT_TRUE(::DestroyMenu(bar));
+  EXPECT_FALSE(::DestroyMenu(bar));
+  ::DestroyMenu(second);
+}
+
+class FrameMenuTracking : public AppFixture {};
+
+TEST_F(FrameMenuTracking, PopupMenuReturnsTheItemChosenWithKeys)
+{
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 30, L"&One");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING | MF_GRAYED, 31, L"&Two");
+  menu.AppendMenu(MF_STRING, 32, L"T&hree");
+  const struct {
+    std::vector<int> keys;
+    UINT chosen;
+  } cases[] = {{{VK_DOWN, VK_RETURN}, 30},
+               {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 32}, // the separator is skipped
+               {{'H'}, 32},
+               {{'T'}, 0}, // a grey item's mnemonic does nothing; Esc then closes
+               {{VK_ESCAPE}, 0}};
+  for (const auto& c : cases) {
+    main->SetForegroundWindow();
+    main->SetFocus();
+    for (int vk : c.keys)
+      platform::gui::InjectKeyPress(vk);
+    if (c.chosen == 0 && c.keys.back() != VK_ESCAPE)
+      platform::gui::InjectKeyPress(VK_ESCAPE);
+    const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, main));
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_FALSE(platform::gui::IsMenuActive());
+  }
+}
+
+TEST_F(FrameMenuTracking, MenuBarOpensWithAltAndMnemonicAndRunsTheCommand)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  HMENU file = ::GetSubMenu(::GetMenu(main->m_hWnd), 0);
+  ::AppendMenuW(file, MF_STRING, ID_VIEW_CMD, L"&View command");
+  main->SetForegroundWindow();
+  Received().clear();
+  platform::gui::InjectKey(VK_MENU, true);
+  platform::gui::InjectKeyPress('F');
+  platform::gui::InjectKey(VK_MENU, false);
+  platform::gui::InjectKeyPress('V');
+  Pump();
+  Pump();
+  EXPECT_EQ(Received(), std::vector<std::string>{"view"});
+}
+
+TEST_F(FrameMenuTracking, MenuBarClickOpensThePopupAndAClickChooses)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  HMENU file = ::GetSubMenu(::GetMenu(main->m_hWnd), 0);
+  ::InsertMenuW(file, 0, MF_BYPOSITION | MF_STRING, ID_VIEW_CMD, L"&View command");
+  const RECT item = platform::gui::MenuBarItemRect(main->m_hWnd, 0);
+  ASSERT_LT(item.left, item.right);
+  Received().clear();
+  // The pop-up opens under the item; its first row is about 10 pixels below.
+  platform::gui::InjectClick((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  platform::gui::InjectClick(item.left + 30, item.bottom + 10);
+  Pump();
+  Pump();
+  EXPECT_EQ(Received(), std::vector<std::string>{"view"});
+}
+
+} // namespace

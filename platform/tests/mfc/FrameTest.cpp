@@ -1,0 +1,239 @@
+#include "FrameTestSupport.h"
+
+using namespace frametest;
+
+namespace {
+
+class FrameTest : public AppFixture {};
+
+TEST_F(FrameTest, CommandsGoToTheViewThenDocumentThenFramesThenApplication)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  const struct {
+    UINT id;
+    const char* receiver;
+  } cases[] = {{ID_VIEW_CMD, "view"},
+               {ID_DOC_CMD, "doc"},
+               {ID_CHILD_CMD, "child"},
+               {ID_MAIN_CMD, "main"},
+               {ID_SHARED_CMD, "view-shared"}};
+  for (const auto& c : cases) {
+    Received().clear();
+    main->SendMessage(WM_COMMAND, c.id);
+    ASSERT_EQ(Received().size(), 1u) << c.id;
+    EXPECT_EQ(Received()[0], c.receiver);
+  }
+  Received().clear();
+  main->SendMessage(WM_COMMAND, ID_UNHANDLED_CMD);
+  EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(FrameTest, MenuItemsFollowTheirUpdateHandlers)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  HMENU popup = ::CreatePopupMenu();
+  ::AppendMenuW(popup, MF_STRING, ID_VIEW_CMD, L"View command");
+  ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(popup, MF_STRING | MF_CHECKED, ID_UNHANDLED_CMD, L"Nobody's");
+  ::AppendMenuW(popup, MF_STRING | MF_GRAYED, ID_DOC_CMD, L"Document command");
+  main->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  EXPECT_EQ(::GetMenuState(popup, ID_VIEW_CMD, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED), MF_CHECKED);
+  EXPECT_EQ(::GetMenuState(popup, ID_UNHANDLED_CMD, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  EXPECT_EQ(::GetMenuState(popup, ID_DOC_CMD, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  ::DestroyMenu(popup);
+}
+
+TEST_F(FrameTest, MainMenuFollowsTheActiveDocumentType)
+{
+  HMENU defaultMenu = ::GetMenu(main->m_hWnd);
+  for (CMultiDocTemplate* t : {demoTemplate, textTemplate}) {
+    t->m_hMenuShared = ::CreateMenu();
+    HMENU window = ::CreatePopupMenu();
+    ::AppendMenuW(window, MF_STRING, ID_WINDOW_TILE_HORZ, L"&Tile");
+    ::AppendMenuW(t->m_hMenuShared, MF_POPUP, reinterpret_cast<UINT_PTR>(window), L"&Window");
+  }
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), demoTemplate->m_hMenuShared);
+  ASSERT_NE(Open("b.txt"), nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), textTemplate->m_hMenuShared);
+  // The Window menu lists both children and checks the active one.
+  HMENU window = ::GetSubMenu(textTemplate->m_hMenuShared, 0);
+  ASSERT_EQ(::GetMenuItemCount(window), 4);
+  wchar_t text[64];
+  ::GetMenuStringW(window, 3, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(text), L"&2 b.txt");
+  EXPECT_TRUE(::GetMenuState(window, 3, MF_BYPOSITION) & MF_CHECKED);
+  // Choosing the first entry activates a.dmo's child and its menu.
+  main->SendMessage(WM_COMMAND, ::GetMenuItemID(window, 2));
+  EXPECT_EQ(std::wstring(main->MDIGetActive()->GetActiveDocument()->GetTitle()), L"a.dmo");
+  EXPECT_EQ(::GetMenu(main->m_hWnd), demoTemplate->m_hMenuShared);
+  for (HWND child : Children())
+    ::SendMessageW(child, WM_CLOSE, 0, 0);
+  Pump();
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), defaultMenu);
+}
+
+TEST_F(FrameTest, ChildrenTileCascadeAndTakeTurns)
+{
+  for (const char* name : {"a.dmo", "b.txt", "c.dmo"})
+    ASSERT_NE(Open(name), nullptr);
+  CRect client;
+  ::GetClientRect(main->m_hWndMDIClient, &client);
+  main->MDITile(MDITILE_HORIZONTAL);
+  int expectedTop = 0;
+  std::vector<HWND> byTop = Children();
+  std::sort(byTop.begin(), byTop.end(), [](HWND a, HWND b) {
+    RECT ra, rb;
+    ::GetWindowRect(a, &ra);
+    ::GetWindowRect(b, &rb);
+    return ra.top < rb.top;
+  });
+  for (HWND h : byTop) {
+    CRect r;
+    ::GetWindowRect(h, &r);
+    EXPECT_EQ(r.Width(), client.Width());
+    ::MapWindowPoints(nullptr, main->m_hWndMDIClient, reinterpret_cast<LPPOINT>(&r), 2);
+    EXPECT_EQ(r.top, expectedTop);
+    expectedTop += client.Height() / 3;
+  }
+  main->MDICascade();
+  CRect first, second;
+  ::GetWindowRect(byTop[0], &first);
+  ::GetWindowRect(byTop[1], &second);
+  EXPECT_EQ(second.left - first.left, second.top - first.top);
+  EXPECT_GT(second.left, first.left);
+  // Next goes round all three children.
+  std::vector<std::wstring> seen;
+  for (int i = 0; i < 3; ++i) {
+    main->MDINext();
+    seen.emplace_back(main->MDIGetActive()->GetActiveDocument()->GetTitle());
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::wstring>{L"a.dmo", L"b.txt", L"c.dmo"}));
+}
+
+TEST_F(FrameTest, TitleNamesTheActiveDocument)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  ASSERT_NE(Open("b.txt"), nullptr);
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  CString title;
+  main->GetWindowText(title);
+  EXPECT_EQ(std::wstring(title), L"Main - b.txt");
+  main->MDIGetActive()->GetWindowText(title);
+  EXPECT_EQ(std::wstring(title), L"b.txt");
+}
+
+TEST_F(FrameTest, ClosingTheMainWindowAsksForEachChangedDocument)
+{
+  CDocument* a = Open("a.dmo");
+  CDocument* b = Open("b.txt");
+  a->SetModifiedFlag();
+  b->SetModifiedFlag();
+  answer = IDCANCEL;
+  main->SendMessage(WM_CLOSE);
+  Pump();
+  ASSERT_TRUE(::IsWindow(main->m_hWnd));
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(Children().size(), 2u);
+  answer = IDNO;
+  const HWND hwnd = main->m_hWnd;
+  main->SendMessage(WM_CLOSE);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(prompts.size(), 3u);
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+  MSG quit;
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// ----- Bars -------------------------------------------------------------------------------------------
+
+TEST_F(FrameTest, StatusBarPanesShareTheWidthAndShowText)
+{
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(main));
+  const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_MAIN_CMD};
+  ASSERT_TRUE(status.SetIndicators(indicators, 3));
+  status.SetPaneInfo(2, ID_MAIN_CMD, SBPS_NORMAL, 80);
+  main->RecalcLayout();
+  CRect client, bar, message, last;
+  main->GetClientRect(&client);
+  status.GetWindowRect(&bar);
+  main->ScreenToClient(&bar);
+  EXPECT_EQ(bar.bottom, client.bottom);
+  EXPECT_EQ(bar.Width(), client.Width());
+  status.GetItemRect(0, &message);
+  status.GetItemRect(2, &last);
+  EXPECT_EQ(last.Width(), 80 + 8);
+  EXPECT_GT(message.Width(), client.Width() / 2);
+  EXPECT_LT(message.right, last.left);
+  // The MDI area ends where the bar starts.
+  CRect area;
+  ::GetWindowRect(main->m_hWndMDIClient, &area);
+  main->ScreenToClient(&area);
+  EXPECT_EQ(area.bottom, bar.top);
+  main->SetMessageText(L"Ready to go");
+  EXPECT_EQ(std::wstring(status.GetPaneText(0)), L"Ready to go");
+  EXPECT_EQ(status.CommandToIndex(ID_MAIN_CMD), 2);
+  EXPECT_EQ(status.CommandToIndex(12345), -1);
+  // The view toggle command hides the bar and gives its room back.
+  main->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
+  EXPECT_FALSE(status.IsWindowVisible());
+  ::GetWindowRect(main->m_hWndMDIClient, &area);
+  main->ScreenToClient(&area);
+  EXPECT_EQ(area.bottom, client.bottom);
+}
+
+TEST_F(FrameTest, ToolBarButtonsSendCommandsAndFollowUpdates)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(main));
+  const UINT buttons[] = {ID_VIEW_CMD, ID_SEPARATOR, ID_UNHANDLED_CMD};
+  ASSERT_TRUE(bar.SetButtons(buttons, 3));
+  main->RecalcLayout();
+  main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  EXPECT_TRUE(bar.GetButtonStyle(0) & TBBS_CHECKED);
+  EXPECT_TRUE(bar.GetButtonStyle(2) & TBBS_DISABLED);
+  auto click = [&](int index) {
+    CRect r;
+    bar.GetItemRect(index, &r);
+    bar.ClientToScreen(&r);
+    platform::gui::InjectClick(r.CenterPoint().x, r.CenterPoint().y);
+    Pump();
+  };
+  Received().clear();
+  click(0);
+  EXPECT_EQ(Received(), std::vector<std::string>{"view"});
+  Received().clear();
+  click(2);
+  EXPECT_TRUE(Received().empty());
+  // The bar sits above the MDI area.
+  CRect barRect, area;
+  bar.GetWindowRect(&barRect);
+  ::GetWindowRect(main->m_hWndMDIClient, &area);
+  EXPECT_EQ(barRect.bottom, area.top);
+}
+
+TEST_F(FrameTest, DockedPaneTakesItsSideAndKeepsItsSize)
+{
+  CDockablePane pane;
+  ASSERT_TRUE(pane.Create(L"Connections", main, CRect(0, 0, 150, 200), TRUE, 5001, WS_CHILD | WS_VISIBLE | CBRS_RIGHT));
+  main->RecalcLayout();
+  CRect client, paneRect, area;
+  main->GetClientRect(&client);
+  pane.GetWindowRect(&paneRect);
+  main->ScreenToClient(&paneRect);
+  ::GetWindowRect(main->m_hWndMDIClient, &area);
+  main->ScreenToClient(&area);
+  EXPECT_EQ(paneRect.right, client.right);
+  EXPECT_EQ(paneRect.Width(), 150);
+  EXPECT_EQ(area.right, paneRect.left);
+  pane.ShowPane(FALSE, FALSE, FALSE);
+  ::GetWindowRect(main->m_hWndMDIClient, &area);
+  main->ScreenToClient(&area);
+  EXPECT_EQ(area.right, client.right);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "platform/mfc/Afx.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A window class of "another library": its procedure records what reaches it.
+std::vector<UINT>& ForeignLog()
+{
+  static std::vector<UINT> log;
+  return log;
+}
+
+LRESULT CALLBACK ForeignProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message >= WM_APP)
+    ForeignLog().push_back(message);
+  if (message == WM_APP + 2)
+    return 222;
+  return ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+HWND MakeForeignWindow()
+{
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ForeignProc;
+    wc.lpszClassName = L"VelmoraMfcTestForeign";
+    return ::RegisterClassW(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return ::CreateWindowExW(0, L"VelmoraMfcTestForeign", L"foreign", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+class CAppMessages : public CWnd {
+public:
+  int handled = 0;
+  int preSubclassed = 0;
+  int postNcDestroyed = 0;
+  LRESULT OnOne(WPARAM, LPARAM)
+  {
+    ++handled;
+    return 111;
+  }
+  void PreSubclassWindow() override { ++preSubclassed; }
+  void PostNcDestroy() override { ++postNcDestroyed; }
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CAppMessages, CWnd)
+  ON_MESSAGE(WM_APP + 1, &CAppMessages::OnOne)
+END_MESSAGE_MAP()
+
+TEST(CWndHandleMap, ForeignWindowsGetTemporaryObjects)
+{
+  HWND h = MakeForeignWindow();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+  CWnd* temp = CWnd::FromHandle(h);
+  ASSERT_NE(temp, nullptr);
+  EXPECT_EQ(temp->m_hWnd, h);
+  EXPECT_EQ(CWnd::FromHandle(h), temp) << "one temporary object per handle";
+  EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
+  CWnd::DeleteTempMap();
+  EXPECT_TRUE(::IsWindow(h)) << "releasing a temporary object leaves the window alone";
+  ::DestroyWindow(h);
+}
+
+TEST(CWndHandleMap, AttachAndDetach)
+{
+  HWND h = MakeForeignWindow();
+  {
+    CWnd first;
+    ASSERT_TRUE(first.Attach(h));
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), &first);
+    EXPECT_EQ(CWnd::FromHandle(h), &first);
+    CWnd second;
+    EXPECT_FALSE(second.Attach(h)) << "a window has one permanent object";
+    EXPECT_EQ(first.Detach(), h);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+  }
+  EXPECT_TRUE(::IsWindow(h)) << "a detached object does not destroy the window";
+  {
+    CWnd owner;
+    owner.Attach(h);
+  }
+  EXPECT_FALSE(::IsWindow(h)) << "an attached object destroys its window with itself";
+}
+
+TEST(CWndHandleMap, SubclassingChainsToThePreviousProcedure)
+{
+  HWND h = MakeForeignWindow();
+  ForeignLog().clear();
+  CAppMessages wnd;
+  ASSERT_TRUE(wnd.SubclassWindow(h));
+  EXPECT_EQ(wnd.preSubclassed, 1);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(h, GWLP_WNDPROC)), AfxGetAfxWndProc());
+
+  EXPECT_EQ(::SendMessageW(h, WM_APP + 1, 0, 0), 111);
+  EXPECT_EQ(wnd.handled, 1);
+  EXPECT_TRUE(ForeignLog().empty()) << "handled messages stop at the object";
+  EXPECT_EQ(::SendMessageW(h, WM_APP + 2, 0, 0), 222) << "the rest reaches the previous procedure";
+  EXPECT_EQ(ForeignLog(), std::vector<UINT>{WM_APP + 2});
+
+  EXPECT_EQ(wnd.UnsubclassWindow(), h);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(h, GWLP_WNDPROC)), &ForeignProc);
+  EXPECT_EQ(::SendMessageW(h, WM_APP + 1, 0, 0), 0);
+  EXPECT_EQ(wnd.handled, 1);
+
+  ASSERT_TRUE(wnd.SubclassWindow(h));
+  ::DestroyWindow(h);
+  EXPECT_EQ(wnd.postNcDestroyed, 1);
+  EXPECT_EQ(wnd.m_hWnd, nullptr) << "the object lets go of a destroyed window";
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+// A window that owns itself: it deletes itself when its window is gone.
+class CSelfDeleting : public CWnd {
+public:
+  explicit CSelfDeleting(bool* deleted) : m_deleted(deleted) {}
+  ~CSelfDeleting() override { *m_deleted = true; }
+  void PostNcDestroy() override { delete this; }
+
+private:
+  bool* m_deleted;
+};
+
+TEST(CWndLifetime, PostNcDestroyMayDeleteTheObject)
+{
+  bool deleted = false;
+  auto* wnd = new CSelfDeleting(&deleted);
+  ASSERT_TRUE(wnd->CreateEx(0, nullptr, L"self", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  HWND h = wnd->m_hWnd;
+  ::DestroyWindow(h);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+class CFailingCreate : public CWnd {
+public:
+  int postNcDestroyed = 0;
+  void PostNcDestroy() override { ++postNcDestroyed; }
+
+protected:
+  afx_msg int OnCreate(LPCREATESTRUCT) { AfxThrowResourceException(); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFailingCreate, CWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(CWndLifetime, AnExceptionInCreateFailsTheCreation)
+{
+  CFailingCreate wnd;
+  EXPECT_FALSE(wnd.CreateEx(0, nullptr, L"fails", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_EQ(wnd.m_hWnd, nullptr);
+  EXPECT_EQ(wnd.postNcDestroyed, 1);
+}
+
+TEST(CWndWrappers, TextStylesAndGeometry)
+{
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"Caption", WS_POPUP, 10, 20, 200, 100, nullptr, nullptr));
+  CString text;
+  wnd.GetWindowText(text);
+  EXPECT_EQ(text, CString(L"Caption"));
+  wnd.SetWindowText(L"Ünïcode title");
+  wnd.GetWindowText(text);
+  EXPECT_EQ(text, CString(L"Ünïcode title"));
+  EXPECT_EQ(wnd.GetWindowTextLength(), text.GetLength());
+
+  EXPECT_TRUE(wnd.ModifyStyle(0, WS_DISABLED));
+  EXPECT_TRUE(wnd.GetStyle() & WS_DISABLED);
+  EXPECT_FALSE(wnd.ModifyStyle(0, WS_DISABLED)) << "no change answers FALSE";
+  EXPECT_TRUE(wnd.ModifyStyleEx(0, WS_EX_TOOLWINDOW));
+  EXPECT_TRUE(wnd.GetExStyle() & WS_EX_TOOLWINDOW);
+
+  CRect r;
+  wnd.GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(10, 20, 210, 120));
+  wnd.MoveWindow(CRect(0, 0, 50, 40));
+  wnd.GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(50, 40));
+
+  CWnd child;
+  ASSERT_TRUE(child.Create(nullptr, L"child", WS_VISIBLE, CRect(5, 6, 25, 26), &wnd, 77));
+  EXPECT_EQ(wnd.GetDlgItem(77), &child);
+  EXPECT_EQ(child.GetDlgCtrlID(), 77);
+  EXPECT_EQ(child.GetParent(), &wnd);
+  EXPECT_TRUE(wnd.IsChild(&child));
+  CPoint p(0, 0);
+  child.ClientToScreen(&p);
+  CPoint q = p;
+  wnd.ScreenToClient(&q);
+  child.MapWindowPoints(&wnd, &p, 1);
+  EXPECT_EQ(q, CPoint(5, 6)) << "client origin of a borderless child";
+  wnd.SetDlgItemInt(77, static_cast<UINT>(-12));
+  BOOL ok = FALSE;
+  EXPECT_EQ(static_cast<int>(wnd.GetDlgItemInt(77, &ok)), -12);
+  EXPECT_TRUE(ok);
+  wnd.SetDlgItemText(77, L" 12x");
+  EXPECT_EQ(wnd.GetDlgItemInt(77, &ok), 0u);
+  EXPECT_FALSE(ok);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CWndWrappers, ScrollLimitLeavesRoomForThePage)
+{
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"scrolling", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr, nullptr));
+  SCROLLINFO info{};
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  info.nMin = 0;
+  info.nMax = 100;
+  info.nPage = 10;
+  wnd.SetScrollInfo(SB_VERT, &info);
+  EXPECT_EQ(wnd.GetScrollLimit(SB_VERT), 91);
+  wnd.SetScrollPos(SB_VERT, 40);
+  EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 40);
+  int lo = -1, hi = -1;
+  wnd.GetScrollRange(SB_VERT, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 100);
+}
+
+} // namespace
