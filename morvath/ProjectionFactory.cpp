@@ -3,6 +3,7 @@
 #include "morvath/geodetic/CsCatalogue.h"
 #include "morvath/geodetic/CsSettings.h"
 #include "morvath/geodetic/CsText.h"
+#include "platform/mfc/Afx.h"
 #include "zentha/Paths.h"
 
 #include <algorithm>
@@ -427,6 +428,40 @@ int ProjectionFactory::BuildProjectionTree(const wchar_t* current, std::vector<P
       ellipsoids->push_back(e ? CString(e->c_str()) : CString());
     }
   }
+  return 1;
+}
+
+int ProjectionFactory::GetProjectionTree(CTreeCtrl* tree, const wchar_t* current, CStringArray* list,
+                                         HTREEITEM& selected, int withDatums, CStringArray* names,
+                                         CStringArray* datums, CStringArray* ellipsoids) const
+{
+  // The old items go first, so a handle kept from an earlier fill would name nothing.
+  selected = nullptr;
+  if (tree)
+    tree->DeleteAllItems();
+  std::vector<ProjectionTreeItem> nodes;
+  std::vector<CString> l, n, d, e;
+  int selectedNode = -1;
+  if (!BuildProjectionTree(current, nodes, selectedNode, list ? &l : nullptr, withDatums,
+                           names ? &n : nullptr, datums ? &d : nullptr, ellipsoids ? &e : nullptr))
+    return 0;
+  if (tree) {
+    // Parents always precede their children in the node list.
+    std::vector<HTREEITEM> handles(nodes.size(), nullptr);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const ProjectionTreeItem& node = nodes[i];
+      const HTREEITEM parent = node.parent < 0 ? TVI_ROOT : handles[static_cast<size_t>(node.parent)];
+      handles[i] = tree->InsertItem(node.text.GetString(), parent, TVI_LAST);
+      if (handles[i])
+        tree->SetItemData(handles[i], static_cast<DWORD_PTR>(static_cast<INT_PTR>(node.data)));
+    }
+    if (selectedNode >= 0)
+      selected = handles[static_cast<size_t>(selectedNode)];
+  }
+  Fill(list, l);
+  Fill(names, n);
+  Fill(datums, d);
+  Fill(ellipsoids, e);
   return 1;
 }
 

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+class CTreeCtrl;
+struct TREEITEM_;
+using HTREEITEM = TREEITEM_*;
+
 namespace jp_Calvoro {
 
 // Natural order of two texts: digit runs compare by their value ("P2" before "P10"), a digit run
@@ -66,6 +70,15 @@ public:
   int BuildProjectionTree(const wchar_t* current, std::vector<ProjectionTreeItem>& tree, int& selected,
                           std::vector<CString>* list, int withDatums, std::vector<CString>* names,
                           std::vector<CString>* datums, std::vector<CString>* ellipsoids) const;
+
+  // The projection tree filled into a tree control: region nodes at the root, name groups under
+  // them and name variants under those; each projection's node carries its record index as item
+  // data, grouping nodes -1. selected receives the node of current (or of the snake-grid data file
+  // in use), null when there is none. The arrays are emptied and receive the per-record texts as in
+  // BuildProjectionTree. 0 when the catalogue holds no projection (the tree is emptied all the same).
+  int GetProjectionTree(CTreeCtrl* tree, const wchar_t* current, CStringArray* list, HTREEITEM& selected,
+                        int withDatums, CStringArray* names, CStringArray* datums,
+                        CStringArray* ellipsoids) const;
 
   // Names of the snake-grid data files ("*.dat") in the machine-control data folder.
   static std::vector<CString> SnakeGridDataFiles();

@@ -171,6 +171,9 @@ public:
   int Triangulate(std::uint16_t flags, double minAngle, double maxArea, geotin_Error* error);
   int CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_ProgressCallback progress,
                       void* userData, geotin_Error* error, double tolerance);
+  // The same, reporting to a progress bar (or none): its range becomes 0 ... 100 and its position
+  // follows the percentage; the run is never cancelled and the error code is not kept.
+  int CreateTriangles(std::uint32_t n, const geo_nee* corners, double tolerance, CProgressCtrl* progress);
   int SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
                  std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
                  geotin_ProgressCallback progress, void* userData, geotin_Error* error);
@@ -260,6 +263,9 @@ protected:
   void StopSurfaceIsolation() {}
 
 private:
+  // The step count a grid sampler gives its progress bar: the whole spacings in each span,
+  // multiplied, 0 for an unusable spacing, at most the largest range a bar takes.
+  static int GridStepCount(double northSpan, double eastSpan, double spacing);
   friend class CGeoTINIterator;
   static int PointCallback(std::uint32_t index, geo_nee& out, void* data);
   static int CandidateFilter(std::uint32_t index, void* data);

@@ -1,13 +1,25 @@
 // Sampling a TIN on regular grids.
+#include "platform/mfc/Afx.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoTINIterator.h"
 
 #include "morvath/Geo7PTrans.h"
 #include "zentha/Geodesy.h"
 
+#include <climits>
 #include <cmath>
 
-void CGeoTIN::BuildGrid(double spacing, CProgressCtrl*)
+int CGeoTIN::GridStepCount(double northSpan, double eastSpan, double spacing)
+{
+  if (!(spacing > 0.0) || !(northSpan >= 0.0) || !(eastSpan >= 0.0))
+    return 0; // also an empty TIN, whose extents are inverted
+  const double steps = std::trunc(northSpan / spacing) * std::trunc(eastSpan / spacing);
+  if (!(steps > 0.0))
+    return 0;
+  return steps >= double(INT_MAX) ? INT_MAX : static_cast<int>(steps);
+}
+
+void CGeoTIN::BuildGrid(double spacing, CProgressCtrl* progress)
 {
   AutoLock lock(*this);
   if (!m_gridNeedsRebuilding && spacing == m_gridSpacing)
@@ -16,6 +28,9 @@ void CGeoTIN::BuildGrid(double spacing, CProgressCtrl*)
   if (spacing < 0.001)
     return;
   m_gridSpacing = spacing;
+  if (progress)
+    progress->SetRange32(0,
+                         GridStepCount(m_maxNorthing - m_minNorthing, m_maxEasting - m_minEasting, spacing));
   CGeoTINIterator iterator(this, 0.0);
   for (double e = m_minEasting; e <= m_maxEasting; e += spacing) {
     CGeoLine line(geo_nee{m_minNorthing, e, 0}, geo_nee{m_maxNorthing, e, 0});
@@ -24,18 +39,20 @@ void CGeoTIN::BuildGrid(double spacing, CProgressCtrl*)
       CGeoPoint p;
       line.GridHorzPoint(d, p);
       const double z = iterator.Elevation(p);
-      if (z == GEO_UNSET)
-        continue;
-      if (m_gridPoints.size() % 100 == 0)
-        m_gridPoints.reserve(m_gridPoints.size() + 100);
-      m_gridPoints.push_back(geo_nee{p.Northing(), p.Easting(), z});
+      if (z != GEO_UNSET) {
+        if (m_gridPoints.size() % 100 == 0)
+          m_gridPoints.reserve(m_gridPoints.size() + 100);
+        m_gridPoints.push_back(geo_nee{p.Northing(), p.Easting(), z});
+      }
+      if (progress)
+        progress->StepIt();
     }
   }
   m_gridNeedsRebuilding = 0;
 }
 
 void CGeoTIN::CalcPointsOnGrid(CGeoPoint& origin, double rotation, double spacing,
-                               std::vector<geo_nee>& points, CProgressCtrl*)
+                               std::vector<geo_nee>& points, CProgressCtrl* progress)
 {
   AutoLock lock(*this);
   if (!(spacing >= 0.001) || m_triangleCount == 0)
@@ -50,6 +67,11 @@ void CGeoTIN::CalcPointsOnGrid(CGeoPoint& origin, double rotation, double spacin
   copy = *this;
   CGeo7PTrans transform(o, 0.0, 0.0, -rotation, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
   copy.GridTransform(transform);
+  if (progress) {
+    progress->SetPos(0);
+    progress->SetRange32(0, GridStepCount(copy.MaxNorthing() - copy.MinNorthing(),
+                                          copy.MaxEasting() - copy.MinEasting(), spacing));
+  }
   const double i0 = std::trunc((o.north - copy.MinNorthing()) / spacing);
   const double j0 = std::trunc((o.east - copy.MinEasting()) / spacing);
   const double n0 = o.north - i0 * spacing;
@@ -63,11 +85,13 @@ void CGeoTIN::CalcPointsOnGrid(CGeoPoint& origin, double rotation, double spacin
         break;
       CGeoPoint q(p);
       const double z = iterator.Elevation(q);
-      if (z == GEO_UNSET)
-        continue;
-      p.elev = z;
-      transform.Untransform(p);
-      points.push_back(p);
+      if (z != GEO_UNSET) {
+        p.elev = z;
+        transform.Untransform(p);
+        points.push_back(p);
+      }
+      if (progress)
+        progress->StepIt();
     }
   }
 }

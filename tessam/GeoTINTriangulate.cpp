@@ -2,6 +2,7 @@
 // shared by every way a TIN gets its triangles.
 #include "tessam/GeoTIN.h"
 
+#include "platform/mfc/Afx.h"
 #include "tessam/TriangleCall.h"
 #include "zentha/Geodesy.h"
 
@@ -39,6 +40,13 @@ template <class T> T* CAlloc(std::size_t count)
 bool Report(geotin_ProgressCallback progress, void* userData, double percent)
 {
   return !progress || progress(userData, percent) != 0;
+}
+
+// Moves a progress bar to the percentage reached; never asks to stop.
+int ProgressBarCallback(void* userData, double percent)
+{
+  static_cast<CProgressCtrl*>(userData)->SetPos(static_cast<int>(percent));
+  return 1;
 }
 
 } // namespace
@@ -571,6 +579,15 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_Pro
     Report(progress, userData, 100.0);
   m_modified = 1;
   return result;
+}
+
+int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, double tolerance,
+                             CProgressCtrl* progress)
+{
+  if (progress)
+    progress->SetRange32(0, 100);
+  geotin_Error error = geotin_NoError;
+  return CreateTriangles(n, corners, progress ? &ProgressBarCallback : nullptr, progress, &error, tolerance);
 }
 
 int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,

@@ -33,8 +33,8 @@ BOOL GetBitmapDimensionEx(HBITMAP bitmap, LPSIZE size);
 
 // Bitmap images: from a BMP file with LR_LOADFROMFILE (the name with '\' separators
 // accepted), otherwise from the module's bitmap resources. LR_CREATEDIBSECTION keeps the
-// file's pixel format, otherwise the bitmap is a 32-bit device-dependent bitmap. Cursors
-// are loaded through LoadCursor; icons are not served here (null).
+// file's pixel format, otherwise the bitmap is a 32-bit device-dependent bitmap. Icons and
+// cursors (IMAGE_ICON, IMAGE_CURSOR) are served by the icon code (see Icon.h).
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 inline HBITMAP LoadBitmap(HINSTANCE instance, LPCWSTR name)
 {

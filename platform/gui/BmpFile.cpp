@@ -4,6 +4,7 @@
 #include "platform/base/Path.h"
 #include "platform/base/WinError.h"
 #include "platform/gui/DcObject.h"
+#include "platform/gui/Icon.h"
 #include "platform/gui/ResourceImage.h"
 #include "platform/gui/WinUser.h"
 
@@ -404,7 +405,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
   return platform::gui::ReadBmpMemory(resource->file, resource->fileSize, false);
 }
 
-HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags)
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
 {
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -417,8 +418,5 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT fl
     std::optional<platform::gui::BitmapResource> resource = platform::gui::LoadBitmapResource(instance, name);
     return resource ? platform::gui::ReadBmpMemory(resource->file, resource->fileSize, keepFormat) : nullptr;
   }
-  if (type == IMAGE_CURSOR && !(flags & LR_LOADFROMFILE))
-    return LoadCursorW(instance, name);
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return nullptr;
+  return platform::gui::LoadIconImage(instance, name, type, cx, cy, flags);
 }

@@ -1,6 +1,7 @@
 // The "Button" class: push buttons, check boxes, radio buttons, group boxes and owner-drawn
 // buttons.
 #include "platform/gui/ControlsInternal.h"
+#include "platform/gui/Icon.h"
 
 #include <algorithm>
 
@@ -264,6 +265,14 @@ LRESULT Button::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool Button::DrawImage(HDC dc, RECT r, bool pushed)
 {
+  SIZE size{};
+  if (m_image && m_imageType == IMAGE_ICON && (Style() & BS_ICON) &&
+      platform::gui::GetIconSize(static_cast<HICON>(m_image), size)) {
+    int x = (r.left + r.right - size.cx) / 2 + (pushed ? 1 : 0);
+    int y = (r.top + r.bottom - size.cy) / 2 + (pushed ? 1 : 0);
+    DrawIconEx(dc, x, y, static_cast<HICON>(m_image), size.cx, size.cy, 0, nullptr, DI_NORMAL);
+    return true;
+  }
   if (!m_image || m_imageType != IMAGE_BITMAP || !(Style() & BS_BITMAP))
     return false;
   BITMAP bm{};

@@ -2,6 +2,7 @@
 #include "platform/gui/Cursor.h"
 
 #include "platform/gui/Display.h"
+#include "platform/gui/Icon.h"
 #include "platform/gui/WindowInternal.h"
 
 #include <mutex>
@@ -23,9 +24,10 @@ std::mutex& LoaderLock()
   return m;
 }
 
+// By default a module's cursors come from its RT_GROUP_CURSOR resources.
 std::function<HCURSOR(HINSTANCE, LPCWSTR)>& Loader()
 {
-  static std::function<HCURSOR(HINSTANCE, LPCWSTR)> loader;
+  static std::function<HCURSOR(HINSTANCE, LPCWSTR)> loader = &platform::gui::LoadModuleCursor;
   return loader;
 }
 
@@ -116,7 +118,7 @@ BOOL ClipCursor(const RECT*)
   return TRUE;
 }
 
-BOOL DestroyCursor(HCURSOR)
+BOOL DestroyCursor(HCURSOR cursor)
 {
-  return TRUE;
+  return DestroyIcon(cursor);
 }

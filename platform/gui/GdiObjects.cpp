@@ -3,9 +3,11 @@
 #include "platform/base/WinError.h"
 #include "platform/gui/BitmapInternal.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/SysColors.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -62,7 +64,7 @@ private:
   std::array<HBRUSH, 31> sysBrushes_{};
 };
 
-// The plain classic theme.
+// The plain classic theme (SetSysColors changes the live table below).
 constexpr std::array<COLORREF, 31> kSysColors = {
     RGB(200, 200, 200), // COLOR_SCROLLBAR
     RGB(58, 110, 165),  // COLOR_BACKGROUND
@@ -97,6 +99,26 @@ constexpr std::array<COLORREF, 31> kSysColors = {
     RGB(240, 240, 240), // COLOR_MENUBAR
 };
 
+// The system colours in use: the theme until SetSysColors changes them.
+class SysColorTable {
+public:
+  static SysColorTable& Instance()
+  {
+    static SysColorTable table;
+    return table;
+  }
+  COLORREF Get(int index) const { return values_[static_cast<std::size_t>(index)].load(); }
+  void Set(int index, COLORREF color) { values_[static_cast<std::size_t>(index)].store(color); }
+
+private:
+  SysColorTable()
+  {
+    for (std::size_t i = 0; i < kSysColors.size(); ++i)
+      values_[i].store(kSysColors[i]);
+  }
+  std::array<std::atomic<COLORREF>, kSysColors.size()> values_;
+};
+
 StockObjects::StockObjects()
 {
   objects_[WHITE_BRUSH] = StockBrush(BS_SOLID, RGB(255, 255, 255));
@@ -121,7 +143,8 @@ StockObjects::StockObjects()
   objects_[DC_BRUSH] = StockBrush(BS_SOLID, RGB(255, 255, 255));
   objects_[DC_PEN] = MakeStock(CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
   for (std::size_t i = 0; i < kSysColors.size(); ++i)
-    sysBrushes_[i] = static_cast<HBRUSH>(StockBrush(BS_SOLID, kSysColors[i]));
+    sysBrushes_[i] =
+        static_cast<HBRUSH>(StockBrush(BS_SOLID, SysColorTable::Instance().Get(static_cast<int>(i))));
 }
 
 int CopyOut(const void* source, int sourceSize, int size, LPVOID buffer)
@@ -330,8 +353,23 @@ int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer)
 
 DWORD GetSysColor(int index)
 {
-  return index >= 0 && index < static_cast<int>(kSysColors.size()) ? kSysColors[index] : 0;
+  return index >= 0 && index < static_cast<int>(kSysColors.size()) ? SysColorTable::Instance().Get(index) : 0;
 }
+
+namespace platform::gui {
+
+// The colour and its brush change together; the brush handle stays the same.
+bool SetSysColorValue(int index, COLORREF color)
+{
+  if (index < 0 || index >= static_cast<int>(kSysColors.size()))
+    return false;
+  SysColorTable::Instance().Set(index, color & 0x00FFFFFF);
+  if (auto* brush = LookupAs<BrushObject>(StockObjects::Instance().SysBrush(index)))
+    brush->color = color & 0x00FFFFFF;
+  return true;
+}
+
+} // namespace platform::gui
 
 HBRUSH GetSysColorBrush(int index)
 {

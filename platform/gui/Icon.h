@@ -21,6 +21,10 @@
 #include <cstdint>
 #include <vector>
 
+#ifndef ERROR_INVALID_CURSOR_HANDLE
+#define ERROR_INVALID_CURSOR_HANDLE 1402
+#endif
+
 struct ICONINFO {
   BOOL fIcon;
   DWORD xHotspot;

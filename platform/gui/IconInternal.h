@@ -8,6 +8,10 @@
 
 namespace platform::gui::detail {
 
+// Icons made, loaded or stretched on request are at most this wide and high (as icon files
+// allow).
+constexpr int kMaxIconSide = 1024;
+
 // The pixels of an icon: drawn as (screen AND mask) XOR colour, or, for an alpha icon, by
 // blending the colour with its alpha.
 struct IconData {

@@ -1,7 +1,9 @@
 // Image lists: images of one size kept as 32-bit pixels with an alpha channel made from the
 // mask (a mask bitmap or a mask colour), drawn with AlphaBlend.
 #include "platform/gui/CommCtrl.h"
+#include "platform/gui/Icon.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -114,10 +116,41 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor)
   return AddStrip(list, image, [maskColor](int, int, COLORREF c) { return c == maskColor; });
 }
 
-// Icons are bitmaps in this layer: an icon handle that is a bitmap is added like one.
+// The icon stretched to the list's size, premultiplied for AlphaBlend.
+static HBITMAP ImageOfIcon(IMAGELIST_* list, HICON icon)
+{
+  std::vector<std::uint32_t> pixels;
+  if (!platform::gui::GetIconPixels(icon, list->cx, list->cy, pixels))
+    return nullptr;
+  std::uint32_t* bits = nullptr;
+  HBITMAP bm = NewImage(list->cx, list->cy, &bits);
+  if (!bm || !bits)
+    return bm;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const std::uint32_t p = pixels[i], a = p >> 24;
+    const auto channel = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    bits[i] =
+        (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF);
+  }
+  return bm;
+}
+
+// Adds (index -1) or replaces an image with an icon; an icon handle that is a bitmap (as older
+// callers pass) is added like a bitmap.
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon)
 {
-  if (!list || !icon || GetObjectType(reinterpret_cast<HGDIOBJ>(icon)) != OBJ_BITMAP)
+  if (!list || !icon || index < -1 || index >= static_cast<int>(list->images.size()))
+    return -1;
+  if (HBITMAP image = ImageOfIcon(list, icon)) {
+    if (index == -1) {
+      list->images.push_back(image);
+      return static_cast<int>(list->images.size()) - 1;
+    }
+    DeleteObject(list->images[static_cast<size_t>(index)]);
+    list->images[static_cast<size_t>(index)] = image;
+    return index;
+  }
+  if (GetObjectType(reinterpret_cast<HGDIOBJ>(icon)) != OBJ_BITMAP)
     return -1;
   int added = ImageList_Add(list, reinterpret_cast<HBITMAP>(icon), nullptr);
   if (added < 0 || index < 0 || index >= added)
@@ -185,4 +218,24 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
   SelectObject(src, old);
   DeleteDC(src);
   return ok;
+}
+
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT)
+{
+  if (!list || index < 0 || index >= static_cast<int>(list->images.size()))
+    return nullptr;
+  DIBSECTION ds{};
+  if (GetObjectW(list->images[static_cast<size_t>(index)], sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) ||
+      !ds.dsBm.bmBits)
+    return nullptr;
+  const auto* bits = static_cast<const std::uint32_t*>(ds.dsBm.bmBits);
+  std::vector<std::uint32_t> straight(static_cast<size_t>(list->cx) * list->cy);
+  for (size_t i = 0; i < straight.size(); ++i) {
+    const std::uint32_t p = bits[i], a = p >> 24;
+    const auto channel = [a](std::uint32_t c) { return a ? std::min(255u, (c * 255 + a / 2) / a) : 0u; };
+    straight[i] =
+        (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF);
+  }
+  return platform::gui::CreateIconFromPixels(list->cx, list->cy, straight.data(), true,
+                                             POINT{list->cx / 2, list->cy / 2});
 }

@@ -97,8 +97,8 @@ static Item* Find(HMENU handle, UINT item, UINT flags, Menu** owner = nullptr, s
 static Item FromFlags(UINT flags, UINT_PTR idOrPopup, LPCWSTR text)
 {
   Item it;
-  it.type = flags & (MFT_SEPARATOR | MFT_MENUBARBREAK | MFT_MENUBREAK | MFT_OWNERDRAW | MFT_RIGHTJUSTIFY |
-                     MF_BITMAP);
+  it.type = flags &
+            (MFT_SEPARATOR | MFT_MENUBARBREAK | MFT_MENUBREAK | MFT_OWNERDRAW | MFT_RIGHTJUSTIFY | MF_BITMAP);
   it.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
   if (flags & MF_POPUP)
     it.sub = reinterpret_cast<HMENU>(idOrPopup);
@@ -391,7 +391,8 @@ BOOL InsertMenuItemW(HMENU handle, UINT item, BOOL byPosition, LPCMENUITEMINFOW 
     it.data = info->dwItemData;
   if (info->fMask & MIIM_BITMAP)
     it.bitmap = info->hbmpItem;
-  if ((info->fMask & MIIM_STRING || (info->fMask & MIIM_TYPE && !(info->fType & (MFT_SEPARATOR | MFT_OWNERDRAW)))) &&
+  if ((info->fMask & MIIM_STRING ||
+       (info->fMask & MIIM_TYPE && !(info->fType & (MFT_SEPARATOR | MFT_OWNERDRAW)))) &&
       info->dwTypeData)
     it.text = info->dwTypeData;
   std::lock_guard lock(Lock());

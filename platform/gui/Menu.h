@@ -176,6 +176,8 @@ namespace platform::gui {
 // Opens the menu bar of `hwnd` as Alt with `mnemonic` does (0: select the first item, as
 // F10 does). False when the window has no menu or no item has that mnemonic.
 bool OpenMenuBarByKey(HWND hwnd, wchar_t mnemonic);
+// The menu whose owner-drawn item a WM_MEASUREITEM now being sent is about (null otherwise).
+HMENU MenuBeingMeasured();
 // Whether a menu is being tracked on the calling thread.
 bool IsMenuActive();
 // The rectangle (screen coordinates) of item `pos` of the menu bar of `hwnd`; empty if none.

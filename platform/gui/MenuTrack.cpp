@@ -35,6 +35,7 @@ struct Tracker {
 };
 
 thread_local Tracker* t_tracker = nullptr;
+thread_local HMENU t_measuring = nullptr; // the menu whose items are being measured
 
 SIZE TextSize(HDC dc, const std::wstring& text)
 {
@@ -114,7 +115,9 @@ std::vector<RECT> LayoutPopup(HWND owner, HMENU menu, SIZE& total)
       h = kSeparatorHeight;
     } else if (it.type & MFT_OWNERDRAW) {
       MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.id, 0, 0, it.data};
+      t_measuring = menu;
       SendMessageW(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+      t_measuring = nullptr;
       h = static_cast<int>(mis.itemHeight);
       w = static_cast<int>(mis.itemWidth) + kCheckColumn;
     } else {
@@ -162,12 +165,14 @@ void DrawArrowOrCheck(HDC dc, const Item& it, const RECT& r, COLORREF color)
   DeleteObject(pen);
 }
 
-void PaintItem(HDC dc, HWND owner, const Item& it, const RECT& r, bool sel)
+void PaintItem(HDC dc, HWND owner, HMENU menu, const Item& it, const RECT& r, bool sel)
 {
   if (it.type & MFT_OWNERDRAW) {
     UINT state = (sel ? ODS_SELECTED : 0) | ((it.state & MF_GRAYED) ? ODS_GRAYED : 0) |
                  ((it.state & MF_DISABLED) ? ODS_DISABLED : 0) | ((it.state & MF_CHECKED) ? ODS_CHECKED : 0);
-    DRAWITEMSTRUCT dis{ODT_MENU, 0, it.id, ODA_DRAWENTIRE, state, nullptr, dc, r, it.data};
+    // As the window system does, the menu handle stands in the item window field.
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, it.id,  ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu),
+                       dc,       r, it.data};
     SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
     return;
   }
@@ -177,13 +182,16 @@ void PaintItem(HDC dc, HWND owner, const Item& it, const RECT& r, bool sel)
     FillRect(dc, &line, GetSysColorBrush(COLOR_GRAYTEXT));
     return;
   }
-  const COLORREF color = GetSysColor(!Enabled(it) ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+  const COLORREF color = GetSysColor(!Enabled(it) ? COLOR_GRAYTEXT
+                                     : sel        ? COLOR_HIGHLIGHTTEXT
+                                                  : COLOR_MENUTEXT);
   SetTextColor(dc, color);
   const size_t tab = it.text.find(L'\t');
   RECT text{r.left + kCheckColumn, r.top, r.right - 16, r.bottom};
   DrawTextW(dc, it.text.substr(0, tab).c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (tab != std::wstring::npos)
-    DrawTextW(dc, it.text.substr(tab + 1).c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, it.text.substr(tab + 1).c_str(), -1, &text,
+              DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   DrawArrowOrCheck(dc, it, r, color);
 }
 
@@ -215,7 +223,7 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       SetBkMode(dc, TRANSPARENT);
       const std::vector<Item> items = Items(l->menu);
       for (size_t i = 0; i < items.size() && i < l->rects.size(); ++i)
-        PaintItem(dc, t_tracker->owner, items[i], l->rects[i], static_cast<int>(i) == l->selected);
+        PaintItem(dc, t_tracker->owner, l->menu, items[i], l->rects[i], static_cast<int>(i) == l->selected);
       SelectObject(dc, oldFont);
     }
     EndPaint(hwnd, &ps);
@@ -255,7 +263,7 @@ void CloseFrom(Tracker& t, size_t depth)
   }
 }
 
-void OpenPopup(Tracker& t, HMENU menu, int index, POINT at, int flipX)
+void OpenPopup(Tracker& t, HMENU menu, int index, POINT at, int flipX, UINT align = 0)
 {
   if (!IsMenu(menu))
     return;
@@ -265,14 +273,22 @@ void OpenPopup(Tracker& t, HMENU menu, int index, POINT at, int flipX)
   l.menu = menu;
   SIZE size{};
   l.rects = LayoutPopup(t.owner, menu, size);
+  if (align & TPM_RIGHTALIGN)
+    at.x -= size.cx;
+  else if (align & TPM_CENTERALIGN)
+    at.x -= size.cx / 2;
+  if (align & TPM_BOTTOMALIGN)
+    at.y -= size.cy;
+  else if (align & TPM_VCENTERALIGN)
+    at.y -= size.cy / 2;
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   if (at.x + size.cx > sw)
     at.x = std::max(0, (flipX ? flipX : sw) - size.cx);
   if (at.y + size.cy > sh)
     at.y = std::max(0, sh - size.cy);
   RegisterPopupClass();
-  l.wnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, L"", WS_POPUP | WS_BORDER, at.x, at.y,
-                          size.cx, size.cy, t.owner, nullptr, nullptr, nullptr);
+  l.wnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, L"", WS_POPUP | WS_BORDER, at.x,
+                          at.y, size.cx, size.cy, t.owner, nullptr, nullptr, nullptr);
   t.levels.push_back(l);
   ShowWindow(l.wnd, SW_SHOWNOACTIVATE);
   UpdateWindow(l.wnd);
@@ -355,9 +371,10 @@ int BarItemAt(Tracker& t, POINT screen)
 
 void OnMouse(Tracker& t, UINT msg, POINT pt)
 {
-  const bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_NCLBUTTONDOWN ||
-                    msg == WM_NCRBUTTONDOWN;
-  const bool up = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_NCLBUTTONUP || msg == WM_NCRBUTTONUP;
+  const bool down =
+      msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_NCLBUTTONDOWN || msg == WM_NCRBUTTONDOWN;
+  const bool up =
+      msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_NCLBUTTONUP || msg == WM_NCRBUTTONUP;
   for (size_t d = t.levels.size(); d-- > 0;) {
     RECT wr;
     GetWindowRect(t.levels[d].wnd, &wr);
@@ -467,7 +484,8 @@ void OnChar(Tracker& t, wchar_t ch)
 
 bool IsMouse(UINT msg)
 {
-  return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+  return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+         (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
 }
 
 POINT ScreenPoint(const MSG& msg)
@@ -565,17 +583,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
   Tracker t;
   t.owner = owner;
   t.notify = !(flags & TPM_NONOTIFY);
-  SIZE size{};
-  LayoutPopup(owner, menu, size);
-  if (flags & TPM_RIGHTALIGN)
-    x -= size.cx;
-  else if (flags & TPM_CENTERALIGN)
-    x -= size.cx / 2;
-  if (flags & TPM_BOTTOMALIGN)
-    y -= size.cy;
-  else if (flags & TPM_VCENTERALIGN)
-    y -= size.cy / 2;
-  OpenPopup(t, menu, 0, POINT{x, y}, 0);
+  OpenPopup(t, menu, 0, POINT{x, y}, 0, flags);
   const UINT id = RunLoop(t);
   if (flags & TPM_RETURNCMD)
     return static_cast<BOOL>(id);
@@ -599,6 +607,11 @@ BOOL EndMenu()
 }
 
 namespace platform::gui {
+
+HMENU MenuBeingMeasured()
+{
+  return t_measuring;
+}
 
 bool IsMenuActive()
 {

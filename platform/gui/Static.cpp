@@ -1,5 +1,6 @@
 // The "Static" class: text labels, frames and rectangles, bitmaps and icons, owner-drawn.
 #include "platform/gui/ControlsInternal.h"
+#include "platform/gui/Icon.h"
 
 namespace platform::gui::ctl {
 namespace {
@@ -16,6 +17,7 @@ private:
   void PaintText(HDC dc, const RECT& rc, HBRUSH bg);
   void PaintBitmap(HDC dc, const RECT& rc);
   void PaintIcon(HDC dc, const RECT& rc);
+  void FitToIcon();
 
   HANDLE m_image = nullptr;
   UINT m_imageType = IMAGE_BITMAP;
@@ -52,6 +54,7 @@ LRESULT Static::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     HANDLE old = m_image;
     m_imageType = msg == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wParam);
     m_image = reinterpret_cast<HANDLE>(msg == STM_SETICON ? wParam : lParam);
+    FitToIcon();
     Redraw();
     return reinterpret_cast<LRESULT>(old);
   }
@@ -115,9 +118,33 @@ void Static::PaintBitmap(HDC dc, const RECT& rc)
   DeleteDC(mem);
 }
 
-// Icons are held as bitmaps in this layer; one is drawn like a bitmap when it is one.
+// An icon static takes the size of its icon unless it centres the icon or keeps its size.
+void Static::FitToIcon()
+{
+  SIZE size{};
+  if (Type() != SS_ICON || m_imageType != IMAGE_ICON || (Style() & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) ||
+      !platform::gui::GetIconSize(static_cast<HICON>(m_image), size))
+    return;
+  SetWindowPos(Hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// An icon is drawn at its own size (SS_REALSIZECONTROL: stretched to the control); a bitmap
+// given as the image is drawn like one.
 void Static::PaintIcon(HDC dc, const RECT& rc)
 {
+  SIZE size{};
+  if (m_image && platform::gui::GetIconSize(static_cast<HICON>(m_image), size)) {
+    int x = rc.left;
+    int y = rc.top;
+    if (Style() & SS_REALSIZECONTROL) {
+      size = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    } else if (Style() & SS_CENTERIMAGE) {
+      x = (rc.left + rc.right - size.cx) / 2;
+      y = (rc.top + rc.bottom - size.cy) / 2;
+    }
+    DrawIconEx(dc, x, y, static_cast<HICON>(m_image), size.cx, size.cy, 0, nullptr, DI_NORMAL);
+    return;
+  }
   BITMAP bm{};
   if (m_image && GetObjectW(m_image, sizeof(bm), &bm)) {
     UINT type = m_imageType;

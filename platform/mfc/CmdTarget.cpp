@@ -20,8 +20,11 @@ namespace {
 
 bool Matches(const AFX_MSGMAP_ENTRY& e, UINT message, UINT code, UINT id)
 {
-  if (e.nMessage == 0xC000 && e.nSig > AfxSig_registered)
-    return *reinterpret_cast<const UINT*>(e.nSig) == message && code == 0 && id == 0;
+  if (e.nMessage == 0xC000 && e.nSig > AfxSig_registered) {
+    // A registered message not registered yet (0) matches nothing.
+    const UINT registered = *reinterpret_cast<const UINT*>(e.nSig);
+    return registered != 0 && registered == message && code == 0 && id == 0;
+  }
   return e.nMessage == message && e.nCode == code && id >= e.nID && id <= e.nLastID;
 }
 
@@ -44,31 +47,21 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     message = HIWORD(code) ? HIWORD(code) : WM_COMMAND;
     code = LOWORD(code);
   }
-  // Each class level may hold a handler; an _EX handler that declines passes the command on
-  // to the handlers of the base classes.
-  for (const AFX_MSGMAP* map = GetMessageMap(); map;) {
-    const AFX_MSGMAP_ENTRY* e = nullptr;
-    for (const AFX_MSGMAP_ENTRY* p = map->lpEntries; p->pfn && !e; ++p)
-      if (Matches(*p, message, code, nID))
-        e = p;
-    if (e) {
-      if (pHandlerInfo) {
-        pHandlerInfo->pTarget = this;
-        return TRUE;
-      }
-      AFX_MSGCALL call;
-      call.message = message;
-      call.nID = nID;
-      call.nCode = code;
-      call.pExtra = pExtra;
-      if (e->pfn(this, call))
-        return TRUE;
-      if (code == CN_UPDATE_COMMAND_UI)
-        return FALSE; // ContinueRouting: the next target updates the command
-    }
-    map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr;
+  // The most derived class's handler answers; an _EX handler that declines (or an update
+  // handler that continues routing) lets the command go on to the next command target.
+  const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), message, code, nID);
+  if (!e)
+    return FALSE;
+  if (pHandlerInfo) {
+    pHandlerInfo->pTarget = this;
+    return TRUE;
   }
-  return FALSE;
+  AFX_MSGCALL call;
+  call.message = message;
+  call.nID = nID;
+  call.nCode = code;
+  call.pExtra = pExtra;
+  return e->pfn(this, call);
 }
 
 namespace {

@@ -36,12 +36,12 @@ struct AFX_MSGCALL {
 using AFX_PTHUNK = BOOL (*)(CCmdTarget* target, AFX_MSGCALL& call);
 
 struct AFX_MSGMAP_ENTRY {
-  UINT nMessage;   // window message, WM_COMMAND, WM_NOTIFY or a reflected one
-  UINT nCode;      // command or notification code (low word), CN_UPDATE_COMMAND_UI
-  UINT nID;        // first command or control id
-  UINT nLastID;    // last id of the range
-  UINT_PTR nSig;   // for registered messages: the address of the UINT holding the message
-  AFX_PTHUNK pfn;  // null in the terminating entry
+  UINT nMessage;  // window message, WM_COMMAND, WM_NOTIFY or a reflected one
+  UINT nCode;     // command or notification code (low word), CN_UPDATE_COMMAND_UI
+  UINT nID;       // first command or control id
+  UINT nLastID;   // last id of the range
+  UINT_PTR nSig;  // for registered messages: the address of the UINT holding the message
+  AFX_PTHUNK pfn; // null in the terminating entry
 };
 
 struct AFX_MSGMAP {

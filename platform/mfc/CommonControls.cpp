@@ -92,7 +92,8 @@ int CImageList::GetImageCount() const
 }
 int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
 {
-  return CallImageList(&::ImageList_Add, -1, m_hImageList, pbmImage ? static_cast<HBITMAP>(*pbmImage) : nullptr,
+  return CallImageList(&::ImageList_Add, -1, m_hImageList,
+                       pbmImage ? static_cast<HBITMAP>(*pbmImage) : nullptr,
                        pbmMask ? static_cast<HBITMAP>(*pbmMask) : nullptr);
 }
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
@@ -114,8 +115,8 @@ COLORREF CImageList::SetBkColor(COLORREF cr)
 }
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 {
-  return CallImageList(&::ImageList_Draw, BOOL{FALSE}, m_hImageList, nImage, pDC->m_hDC, static_cast<int>(pt.x),
-                       static_cast<int>(pt.y), nStyle);
+  return CallImageList(&::ImageList_Draw, BOOL{FALSE}, m_hImageList, nImage, pDC->m_hDC,
+                       static_cast<int>(pt.x), static_cast<int>(pt.y), nStyle);
 }
 
 // ----- CListCtrl --------------------------------------------------------------------------------------
@@ -153,7 +154,8 @@ int CListCtrl::GetColumnWidth(int nCol) const
 }
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
 {
-  return Send<BOOL>(this, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(static_cast<WORD>(cx), 0));
+  return Send<BOOL>(this, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol),
+                    MAKELPARAM(static_cast<WORD>(cx), 0));
 }
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
 {
@@ -246,7 +248,8 @@ UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 }
 int CListCtrl::GetNextItem(int nItem, int nFlags) const
 {
-  return Send<int>(this, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(static_cast<WORD>(nFlags), 0));
+  return Send<int>(this, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem),
+                   MAKELPARAM(static_cast<WORD>(nFlags), 0));
 }
 UINT CListCtrl::GetSelectedCount() const
 {
@@ -287,8 +290,9 @@ DWORD CListCtrl::GetExtendedStyle() const
 }
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-  return WrapImageList(reinterpret_cast<HIMAGELIST>(Send(this, LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
-                                                         Ptr(pImageList ? pImageList->m_hImageList : nullptr))));
+  return WrapImageList(
+      reinterpret_cast<HIMAGELIST>(Send(this, LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                                        Ptr(pImageList ? pImageList->m_hImageList : nullptr))));
 }
 int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const
 {
@@ -314,7 +318,8 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
 }
 CEdit* CListCtrl::EditLabel(int nItem)
 {
-  return static_cast<CEdit*>(CWnd::FromHandle(reinterpret_cast<HWND>(Send(this, LVM_EDITLABELW, static_cast<WPARAM>(nItem)))));
+  return static_cast<CEdit*>(
+      CWnd::FromHandle(reinterpret_cast<HWND>(Send(this, LVM_EDITLABELW, static_cast<WPARAM>(nItem)))));
 }
 BOOL CListCtrl::SetBkColor(COLORREF cr)
 {
@@ -516,15 +521,16 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
 }
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-  return WrapImageList(reinterpret_cast<HIMAGELIST>(Send(this, TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
-                                                         Ptr(pImageList ? pImageList->m_hImageList : nullptr))));
+  return WrapImageList(
+      reinterpret_cast<HIMAGELIST>(Send(this, TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                                        Ptr(pImageList ? pImageList->m_hImageList : nullptr))));
 }
 
 // ----- CToolTipCtrl -----------------------------------------------------------------------------------
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
 {
-  return CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                  CW_USEDEFAULT, pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr);
+  return CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                  CW_USEDEFAULT, CW_USEDEFAULT, pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr);
 }
 void CToolTipCtrl::FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const
 {
@@ -716,7 +722,8 @@ BOOL CDateTimeCtrl::SetFormat(LPCTSTR pstrFormat)
 BOOL CBitmapButton::LoadBitmaps(UINT up, UINT sel, UINT focus, UINT disabled)
 {
   return LoadBitmaps(MAKEINTRESOURCE(up), sel ? MAKEINTRESOURCE(sel) : nullptr,
-                     focus ? MAKEINTRESOURCE(focus) : nullptr, disabled ? MAKEINTRESOURCE(disabled) : nullptr);
+                     focus ? MAKEINTRESOURCE(focus) : nullptr,
+                     disabled ? MAKEINTRESOURCE(disabled) : nullptr);
 }
 BOOL CBitmapButton::LoadBitmaps(LPCTSTR up, LPCTSTR sel, LPCTSTR focus, LPCTSTR disabled)
 {

@@ -6,9 +6,10 @@
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
-  ON_WM_DESTROY()
-  ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
+ON_WM_DESTROY()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_GETFONT, &CControlBar::OnGetFont)
 END_MESSAGE_MAP()
 
 CControlBar::~CControlBar()
@@ -76,4 +77,19 @@ void CControlBar::PostNcDestroy()
 {
   if (m_bAutoDelete)
     delete this;
+}
+
+LRESULT CControlBar::OnGetFont(WPARAM, LPARAM)
+{
+  return reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT)); // the font bars draw with
+}
+
+void CControlBar::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
+{
+  if (CFrameWnd* frame = GetDockingFrame())
+    frame->ShowControlBar(this, bShow, bDelay);
+  else
+    ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+  if (bShow && bActivate)
+    SetFocus();
 }

@@ -46,6 +46,9 @@ public:
   void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
   void EnableDocking(DWORD) {}
   BOOL IsVisible() const { return m_hWnd && IsWindowVisible(); }
+  // Shows or hides the bar and lays out its frame again.
+  virtual void ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate);
+  BOOL IsPaneVisible() const { return IsVisible(); }
   BOOL IsHorizontal() const { return (m_dwStyle & CBRS_ORIENT_HORZ) != 0 || !(m_dwStyle & CBRS_ORIENT_VERT); }
   CFrameWnd* GetDockingFrame() const;
   void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0);
@@ -60,6 +63,11 @@ protected:
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg LRESULT OnGetFont(WPARAM, LPARAM);
   void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 };
+
+// The feature pack's names for bars and panes.
+using CBasePane = CControlBar;
+using CPane = CControlBar;

@@ -74,7 +74,6 @@
 #define TBM_GETLINESIZE (WM_USER + 24)
 #endif
 
-
 #ifndef PROGRESS_CLASS
 #define PROGRESS_CLASS L"msctls_progress32"
 #endif

@@ -24,7 +24,8 @@ LPARAM Text(LPCTSTR text)
   return reinterpret_cast<LPARAM>(text);
 }
 
-BOOL CreateControl(CWnd* w, LPCTSTR className, LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+BOOL CreateControl(CWnd* w, LPCTSTR className, LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent,
+                   UINT id)
 {
   return w->CreateEx(0, className, text, style | WS_CHILD, rect, parent, id);
 }
@@ -355,7 +356,9 @@ DWORD CComboBox::GetEditSel() const
 }
 BOOL CComboBox::SetEditSel(int nStartChar, int nEndChar)
 {
-  return Send<BOOL>(this, CB_SETEDITSEL, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(nStartChar), static_cast<WORD>(nEndChar))));
+  return Send<BOOL>(
+      this, CB_SETEDITSEL, 0,
+      static_cast<LPARAM>(MAKELONG(static_cast<WORD>(nStartChar), static_cast<WORD>(nEndChar))));
 }
 
 // ----- CListBox ---------------------------------------------------------------------------------------
@@ -519,7 +522,8 @@ BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
 }
 void CProgressCtrl::SetRange(short nLower, short nUpper)
 {
-  Send(this, PBM_SETRANGE, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(nLower), static_cast<WORD>(nUpper))));
+  Send(this, PBM_SETRANGE, 0,
+       static_cast<LPARAM>(MAKELONG(static_cast<WORD>(nLower), static_cast<WORD>(nUpper))));
 }
 void CProgressCtrl::SetRange32(int nLower, int nUpper)
 {
@@ -575,7 +579,8 @@ CWnd* CSpinButtonCtrl::GetBuddy() const
 }
 int CSpinButtonCtrl::SetPos(int nPos)
 {
-  return static_cast<short>(LOWORD(Send<DWORD>(this, UDM_SETPOS, 0, static_cast<LPARAM>(static_cast<short>(nPos)))));
+  return static_cast<short>(
+      LOWORD(Send<DWORD>(this, UDM_SETPOS, 0, static_cast<LPARAM>(static_cast<short>(nPos)))));
 }
 int CSpinButtonCtrl::GetPos() const
 {
@@ -591,7 +596,8 @@ int CSpinButtonCtrl::GetPos32(LPBOOL lpbError) const
 }
 void CSpinButtonCtrl::SetRange(short nLower, short nUpper)
 {
-  Send(this, UDM_SETRANGE, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(nUpper), static_cast<WORD>(nLower))));
+  Send(this, UDM_SETRANGE, 0,
+       static_cast<LPARAM>(MAKELONG(static_cast<WORD>(nUpper), static_cast<WORD>(nLower))));
 }
 void CSpinButtonCtrl::SetRange32(int nLower, int nUpper)
 {

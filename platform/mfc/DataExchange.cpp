@@ -279,8 +279,8 @@ void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
     const int sel = static_cast<int>(::SendMessageW(hWnd, CB_GETCURSEL, 0, 0));
     if (value.IsEmpty() && sel != CB_ERR)
       value = ListItemText(hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel);
-  } else if (::SendMessageW(hWnd, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) ==
-                 CB_ERR &&
+  } else if (::SendMessageW(hWnd, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == CB_ERR &&
              !dropList) {
     SetTextIfChanged(hWnd, value);
   }

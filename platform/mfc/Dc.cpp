@@ -141,8 +141,8 @@ CGdiObject* CDC::SelectStockObject(int nIndex)
 }
 CPalette* CDC::SelectPalette(CPalette* pPalette, BOOL bForceBackground)
 {
-  return CPalette::FromHandle(
-      ::SelectPalette(m_hDC, pPalette ? static_cast<HPALETTE>(pPalette->m_hObject) : nullptr, bForceBackground));
+  return CPalette::FromHandle(::SelectPalette(
+      m_hDC, pPalette ? static_cast<HPALETTE>(pPalette->m_hObject) : nullptr, bForceBackground));
 }
 UINT CDC::RealizePalette()
 {
@@ -556,7 +556,8 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, i
 {
   return ::TransparentBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, clr);
 }
-BOOL CDC::AlphaBlend(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, BLENDFUNCTION blend)
+BOOL CDC::AlphaBlend(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs,
+                     BLENDFUNCTION blend)
 {
   return ::AlphaBlend(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, blend);
 }

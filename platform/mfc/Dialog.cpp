@@ -18,10 +18,10 @@ bool IsCommandId(UINT id)
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_COMMAND(IDOK, &CDialog::OnOK)
-  ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
-  ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
-  ON_MESSAGE(WM_SETFONT, &CDialog::HandleSetFont)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
+ON_MESSAGE(WM_SETFONT, &CDialog::HandleSetFont)
 END_MESSAGE_MAP()
 
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -67,6 +67,7 @@ BOOL CDialog::CreateDialogWindow(HWND hWndParent)
   CDialog* const saved = t_dialogInit;
   t_dialogInit = this;
   m_bInitDone = FALSE;
+  AfxHookWindowCreate(this);
   HWND hWnd = nullptr;
   const LPARAM param = reinterpret_cast<LPARAM>(this);
   if (m_pixelTemplate) {
@@ -79,6 +80,7 @@ BOOL CDialog::CreateDialogWindow(HWND hWndParent)
     HINSTANCE module = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
     hWnd = ::CreateDialogParamW(module, m_lpszTemplateName, hWndParent, &AfxDlgProc, param);
   }
+  AfxUnhookWindowCreate();
   t_dialogInit = saved;
   if (!hWnd) {
     if (m_hWnd)

@@ -27,7 +27,8 @@ public:
   BOOL CreateFromTemplate(const platform::gui::DialogTemplate& dlgTemplate, CWnd* pParentWnd = nullptr);
 
   // Modal
-  BOOL InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);
+  BOOL InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr,
+                         void* lpDialogInit = nullptr);
   BOOL InitModalFromTemplate(const platform::gui::DialogTemplate& dlgTemplate, CWnd* pParentWnd = nullptr);
   virtual INT_PTR DoModal();
   void EndDialog(int nResult);

@@ -372,7 +372,8 @@ CDocManager::~CDocManager()
 
 void CDocManager::AddDocTemplate(CDocTemplate* pTemplate)
 {
-  if (!pTemplate || std::find(m_templateList.begin(), m_templateList.end(), pTemplate) != m_templateList.end())
+  if (!pTemplate ||
+      std::find(m_templateList.begin(), m_templateList.end(), pTemplate) != m_templateList.end())
     return;
   pTemplate->LoadTemplate();
   m_templateList.push_back(pTemplate);

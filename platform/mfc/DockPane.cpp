@@ -1,19 +1,23 @@
 #include "platform/mfc/DockPane.h"
 
+#include "platform/base/Module.h"
+#include "platform/gui/Dialog.h"
+
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/Frame.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDockablePane, CControlBar)
 
 BEGIN_MESSAGE_MAP(CDockablePane, CControlBar)
-  ON_WM_PAINT()
-  ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& rect, BOOL, UINT nID, DWORD dwStyle,
-                           DWORD, DWORD, CCreateContext*)
+BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& rect, BOOL, UINT nID,
+                           DWORD dwStyle, DWORD, DWORD, CCreateContext*)
 {
   if (!(dwStyle & CBRS_ALIGN_ANY))
     dwStyle |= CBRS_LEFT;
@@ -48,16 +52,6 @@ void CDockablePane::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
   UpdateDialogControls(pTarget, bDisableIfNoHndler);
 }
 
-void CDockablePane::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
-{
-  if (CFrameWnd* frame = GetDockingFrame())
-    frame->ShowControlBar(this, bShow, bDelay);
-  else
-    ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-  if (bShow && bActivate)
-    SetFocus();
-}
-
 void CDockablePane::OnPaint()
 {
   CPaintDC dc(this);
@@ -86,4 +80,69 @@ void CDockablePane::OnSize(UINT nType, int cx, int cy)
       m_size.cy = cy;
   }
   Invalidate();
+}
+
+// ----- CPaneDialog ------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CPaneDialog, CDockablePane)
+
+namespace {
+INT_PTR CALLBACK TemplateOnlyProc(HWND, UINT message, WPARAM, LPARAM)
+{
+  return message == WM_INITDIALOG ? TRUE : FALSE; // the pane takes over the controls
+}
+} // namespace
+
+BOOL CPaneDialog::Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, BOOL bHasGripper, UINT nIDTemplate,
+                         UINT nStyle, UINT nID, DWORD dwTabbedStyle, DWORD dwControlBarStyle)
+{
+  return Create(lpszWindowName, pParentWnd, bHasGripper, MAKEINTRESOURCE(nIDTemplate), nStyle, nID,
+                dwTabbedStyle, dwControlBarStyle);
+}
+
+BOOL CPaneDialog::Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, BOOL bHasGripper, LPCTSTR lpszTemplateName,
+                         UINT nStyle, UINT nID, DWORD dwTabbedStyle, DWORD dwControlBarStyle)
+{
+  if (!pParentWnd)
+    return FALSE;
+  // The template is made once, hidden, to learn its size and get its controls.
+  HWND dialog = ::CreateDialogParamW(AfxFindResourceHandle(lpszTemplateName, RT_DIALOG), lpszTemplateName,
+                                     pParentWnd->m_hWnd, TemplateOnlyProc, 0);
+  if (!dialog)
+    return FALSE;
+  ::ShowWindow(dialog, SW_HIDE);
+  CRect size;
+  ::GetClientRect(dialog, &size);
+  size.bottom += GetCaptionHeight();
+  if (!CDockablePane::Create(lpszWindowName, pParentWnd, size, bHasGripper, nID,
+                             nStyle | WS_CHILD | WS_VISIBLE, dwTabbedStyle, dwControlBarStyle)) {
+    ::DestroyWindow(dialog);
+    return FALSE;
+  }
+  return AdoptControls(dialog);
+}
+
+BOOL CPaneDialog::AdoptControls(HWND dialog)
+{
+  std::vector<HWND> controls;
+  for (HWND h = ::GetWindow(dialog, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    controls.push_back(h);
+  const int top = GetCaptionHeight();
+  for (HWND control : controls) {
+    CRect r;
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+    ::SetParent(control, m_hWnd);
+    ::MoveWindow(control, r.left, r.top + top, r.Width(), r.Height(), FALSE);
+  }
+  ::DestroyWindow(dialog);
+  SendMessage(WM_INITDIALOG, 0, 0);
+  UpdateData(FALSE);
+  Invalidate();
+  return TRUE;
+}
+
+void CPaneDialog::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+  UpdateDialogControls(pTarget, bDisableIfNoHndler);
 }

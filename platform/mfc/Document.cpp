@@ -13,9 +13,9 @@
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
-  ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
-  ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
-  ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
+ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
 END_MESSAGE_MAP()
 
 CDocument::CDocument() = default;
@@ -129,8 +129,8 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
   CFile file;
   CFileException error;
-  if (!lpszPathName || !file.Open(lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::modeNoTruncate,
-                                  &error)) {
+  if (!lpszPathName ||
+      !file.Open(lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::modeNoTruncate, &error)) {
     ReportSaveLoadException(lpszPathName, 0);
     return FALSE;
   }

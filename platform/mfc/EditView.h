@@ -30,4 +30,5 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
-#define ES_DEFAULT_VIEW (WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE | ES_NOHIDESEL)
+#define ES_DEFAULT_VIEW                                                                                      \
+  (WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE | ES_NOHIDESEL)

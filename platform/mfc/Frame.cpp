@@ -16,16 +16,18 @@ IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNCREATE(CFrameWndEx, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_CLOSE()
-  ON_WM_SIZE()
-  ON_WM_SETFOCUS()
-  ON_WM_ACTIVATE()
-  ON_WM_INITMENUPOPUP()
-  ON_WM_ERASEBKGND()
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
-  ON_MESSAGE(WM_SETMESSAGESTRING, &CFrameWnd::OnSetMessageString)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_ACTIVATE()
+ON_WM_INITMENUPOPUP()
+ON_WM_ERASEBKGND()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_SETMESSAGESTRING, &CFrameWnd::OnSetMessageString)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -127,7 +129,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   const int newline = strings.Find(L'\n');
   m_strTitle = newline < 0 ? strings : strings.Left(newline);
   LPCWSTR name = MAKEINTRESOURCE(nIDResource);
-  const bool hasMenu = platform::gui::LoadMenuTemplate(AfxFindResourceHandle(name, RT_MENU), name).has_value();
+  const bool hasMenu =
+      platform::gui::LoadMenuTemplate(AfxFindResourceHandle(name, RT_MENU), name).has_value();
   const CString title = m_strTitle;
   if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, hasMenu ? name : nullptr, 0, pContext))
     return FALSE; // the frame has deleted itself when its window failed
@@ -347,6 +350,33 @@ BOOL CFrameWnd::OnEraseBkgnd(CDC* pDC)
   return CWnd::OnEraseBkgnd(pDC);
 }
 
+CWnd* CFrameWnd::GetMessageBar()
+{
+  if (CControlBar* bar = GetControlBar(AFX_IDW_STATUS_BAR))
+    return bar;
+  return GetDescendantWindow(AFX_IDW_STATUS_BAR, TRUE);
+}
+
+void CFrameWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+  if (lpDrawItemStruct->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem)))
+      menu->DrawItem(lpDrawItemStruct);
+    return;
+  }
+  CWnd::OnDrawItem(nIDCtl, lpDrawItemStruct);
+}
+
+void CFrameWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+  if (lpMeasureItemStruct->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(platform::gui::MenuBeingMeasured()))
+      menu->MeasureItem(lpMeasureItemStruct);
+    return;
+  }
+  CWnd::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
 void CFrameWnd::SetMessageText(LPCTSTR lpszText)
 {
   SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(lpszText));
@@ -364,7 +394,7 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
     text = reinterpret_cast<LPCTSTR>(lParam);
   else if (wParam)
     text.LoadString(static_cast<UINT>(wParam));
-  if (auto* status = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR)))
+  if (auto* status = dynamic_cast<CStatusBar*>(GetMessageBar()))
     status->SetPaneText(0, text);
   return 0;
 }
@@ -447,9 +477,9 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
     if (!m_accelerators.empty()) {
-      const auto cmd = platform::gui::MatchAccelerator(m_accelerators, pMsg->message, pMsg->wParam,
-                                                       ::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0,
-                                                       ::GetKeyState(VK_MENU) < 0);
+      const auto cmd = platform::gui::MatchAccelerator(
+          m_accelerators, pMsg->message, pMsg->wParam, ::GetKeyState(VK_SHIFT) < 0,
+          ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0);
       if (cmd) {
         CWnd* target = (GetStyle() & WS_CHILD) ? GetTopLevelFrame() : this;
         (target ? target : this)->SendMessage(WM_COMMAND, MAKEWPARAM(*cmd, 1), 0);
@@ -460,12 +490,29 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
     if (topLevel && pMsg->message == WM_SYSCHAR && pMsg->wParam != L' ' &&
         platform::gui::OpenMenuBarByKey(m_hWnd, static_cast<wchar_t>(pMsg->wParam)))
       return TRUE;
-    if (topLevel && pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F10 && ::GetKeyState(VK_SHIFT) >= 0) {
+    if (topLevel && pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F10 &&
+        ::GetKeyState(VK_SHIFT) >= 0) {
       platform::gui::OpenMenuBarByKey(m_hWnd, 0);
       return TRUE;
     }
+    if (topLevel && PreTranslateAltKey(pMsg))
+      return TRUE;
   }
   return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CFrameWnd::PreTranslateAltKey(MSG* pMsg)
+{
+  const bool altDown = pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_MENU;
+  if (pMsg->message == WM_SYSKEYUP && pMsg->wParam == VK_MENU && m_bAltAlone) {
+    m_bAltAlone = FALSE;
+    platform::gui::OpenMenuBarByKey(m_hWnd, 0);
+    return TRUE;
+  }
+  // A first Alt press arms it; any other key press (or a repeat) disarms it.
+  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)
+    m_bAltAlone = altDown && !(pMsg->lParam & (1 << 30));
+  return FALSE;
 }
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -58,6 +58,8 @@ public:
   void AddControlBar(CControlBar* pBar);
   void RemoveControlBar(CControlBar* pBar);
 
+  // The status bar (the bar with the status bar's id), where messages show; null when none.
+  virtual CWnd* GetMessageBar();
   // The status bar's message pane.
   void SetMessageText(LPCTSTR lpszText);
   void SetMessageText(UINT nID);
@@ -91,9 +93,14 @@ protected:
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  // Owner-drawn menu items go to the CMenu object attached to their menu.
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
   void PostNcDestroy() override;
   // Commands every frame answers: bar toggles, recent files, new/open/exit for applications
   // that do not handle them themselves.
+  // Alt pressed and released alone selects the menu bar; TRUE when it did.
+  BOOL PreTranslateAltKey(MSG* pMsg);
   BOOL OnStandardCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
   CView* m_pViewActive = nullptr;
@@ -101,6 +108,7 @@ protected:
   std::vector<platform::gui::AcceleratorEntry> m_accelerators;
   BOOL m_bUpdateTitle = TRUE;
   BOOL m_bInRecalcLayout = FALSE;
+  BOOL m_bAltAlone = FALSE; // Alt went down with no other key since: its release opens the menu bar
   BOOL m_bOwnsMenu = FALSE; // the menu came from LoadFrame/Create and goes with the frame
   friend class CView;
   DECLARE_MESSAGE_MAP()
@@ -109,4 +117,8 @@ protected:
 // The frame style the docking feature pack's frames share: the plain frame.
 class CFrameWndEx : public CFrameWnd {
   DECLARE_DYNCREATE(CFrameWndEx)
+public:
+  void DockPane(CControlBar*, UINT = 0, LPCRECT = nullptr) { RecalcLayout(); }
+  void ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL) { ShowControlBar(pBar, bShow, bDelay); }
+  void EnableAutoHidePanes(DWORD) {}
 };

@@ -43,7 +43,8 @@ class CPen : public CGdiObject {
 public:
   CPen() = default;
   CPen(int nPenStyle, int nWidth, COLORREF crColor);
-  CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0, const DWORD* lpStyle = nullptr);
+  CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0,
+       const DWORD* lpStyle = nullptr);
   static CPen* PASCAL FromHandle(HPEN hPen);
   BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
   BOOL CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0,

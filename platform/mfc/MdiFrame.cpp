@@ -13,21 +13,22 @@ IMPLEMENT_DYNCREATE(CMDIFrameWndEx, CMDIFrameWnd)
 IMPLEMENT_DYNCREATE(CMDIChildWndEx, CMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
-  ON_COMMAND(ID_WINDOW_NEW, &CMDIFrameWnd::OnWindowNew)
-  ON_COMMAND_EX_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMDIFrameWnd::OnIdleUpdateCmdUI)
+ON_COMMAND(ID_WINDOW_NEW, &CMDIFrameWnd::OnWindowNew)
+ON_COMMAND_EX_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnMDIWindowCmd)
+ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMDIFrameWnd::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
-  ON_WM_CREATE()
-  ON_WM_MDIACTIVATE()
+ON_WM_CREATE()
+ON_WM_MDIACTIVATE()
 END_MESSAGE_MAP()
 
 // ----- CMDIFrameWnd -----------------------------------------------------------------------------------
 
-BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext)
 {
   return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
 }
@@ -66,10 +67,10 @@ BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* pWindowMenu)
 {
   platform::mfc::RegisterMdiClientClass();
   CLIENTCREATESTRUCT ccs{pWindowMenu ? pWindowMenu->m_hMenu : nullptr, AFX_IDM_FIRST_MDICHILD};
-  m_hWndMDIClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDIClient", nullptr,
-                                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, m_hWnd,
-                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)),
-                                      AfxGetInstanceHandle(), &ccs);
+  m_hWndMDIClient = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+      0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)),
+      AfxGetInstanceHandle(), &ccs);
   return m_hWndMDIClient != nullptr;
 }
 
@@ -144,7 +145,8 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
   if (!m_hWnd)
     return;
   CMDIChildWnd* child = MDIGetActive();
-  CDocument* doc = child && (GetStyle() & FWS_ADDTOTITLE) && bAddToTitle ? child->GetActiveDocument() : nullptr;
+  CDocument* doc =
+      child && (GetStyle() & FWS_ADDTOTITLE) && bAddToTitle ? child->GetActiveDocument() : nullptr;
   UpdateFrameTitleForDocument(doc ? static_cast<LPCTSTR>(doc->GetTitle()) : nullptr);
 }
 
@@ -272,16 +274,20 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
   CRect r(rect);
   if (rect.left == CW_USEDEFAULT) {
     const int step = (count % 8) * 24;
-    r = CRect(step, step, step + std::max(200, area.Width() * 2 / 3), step + std::max(150, area.Height() * 2 / 3));
+    r = CRect(step, step, step + std::max(200, area.Width() * 2 / 3),
+              step + std::max(150, area.Height() * 2 / 3));
   }
-  MDICREATESTRUCTW mcs{lpszClassName, lpszWindowName, AfxGetInstanceHandle(), r.left, r.top, r.Width(),
-                       r.Height(), dwStyle, reinterpret_cast<LPARAM>(pContext)};
+  MDICREATESTRUCTW mcs{lpszClassName, lpszWindowName, AfxGetInstanceHandle(),
+                       r.left,        r.top,          r.Width(),
+                       r.Height(),    dwStyle,        reinterpret_cast<LPARAM>(pContext)};
   const DWORD style = (dwStyle | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
   return CreateEx(WS_EX_MDICHILD, lpszClassName, lpszWindowName, style, r.left, r.top, r.Width(), r.Height(),
-                  client, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDM_FIRST_MDICHILD + count)), &mcs);
+                  client, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDM_FIRST_MDICHILD + count)),
+                  &mcs);
 }
 
-BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext)
 {
   m_nIDHelp = nIDResource;
   CString strings;

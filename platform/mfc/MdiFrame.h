@@ -115,8 +115,11 @@ class CMDIFrameWndEx : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMDIFrameWndEx)
 public:
   void EnableMDITabs(BOOL = TRUE, BOOL = TRUE, int = 0, BOOL = FALSE, int = 0, BOOL = FALSE, BOOL = FALSE) {}
-  void EnableDocking(DWORD) {}
   void EnableAutoHidePanes(DWORD) {}
+  // Panes stay where their alignment puts them; docking only lays the frame out again.
+  void DockPane(CControlBar*, UINT = 0, LPCRECT = nullptr) { RecalcLayout(); }
+  void DockPaneLeftOf(CControlBar*, CControlBar*) { RecalcLayout(); }
+  void ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL) { ShowControlBar(pBar, bShow, bDelay); }
   void EnableWindowsDialog(UINT, LPCTSTR, BOOL = FALSE, BOOL = FALSE) {}
   void EnablePaneMenu(BOOL, UINT, const CString&, UINT, BOOL = FALSE, BOOL = FALSE) {}
 };

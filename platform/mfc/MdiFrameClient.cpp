@@ -28,8 +28,9 @@ ClientState* StateOf(HWND client)
 
 void ForgetDeadChildren(ClientState& s)
 {
-  s.children.erase(std::remove_if(s.children.begin(), s.children.end(), [](HWND h) { return !::IsWindow(h); }),
-                   s.children.end());
+  s.children.erase(
+      std::remove_if(s.children.begin(), s.children.end(), [](HWND h) { return !::IsWindow(h); }),
+      s.children.end());
   if (s.active && !::IsWindow(s.active))
     s.active = nullptr;
 }
@@ -78,7 +79,8 @@ std::vector<HWND> Arrangeable(ClientState& s)
 void Activate(HWND client, ClientState& s, HWND child)
 {
   ForgetDeadChildren(s);
-  if (!child || child == s.active || std::find(s.children.begin(), s.children.end(), child) == s.children.end())
+  if (!child || child == s.active ||
+      std::find(s.children.begin(), s.children.end(), child) == s.children.end())
     return;
   const HWND prev = s.active;
   s.active = child;
@@ -168,8 +170,8 @@ LRESULT Create(HWND client, ClientState& s, const MDICREATESTRUCTW* mcs)
                        WS_MINIMIZEBOX | WS_MAXIMIZEBOX) &
                       ~WS_POPUP;
   const UINT id = s.idFirst + static_cast<UINT>(s.children.size());
-  HWND child = ::CreateWindowExW(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style & ~WS_VISIBLE, x, y, cx, cy,
-                                 client, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+  HWND child = ::CreateWindowExW(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style & ~WS_VISIBLE, x, y, cx,
+                                 cy, client, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                                  static_cast<HINSTANCE>(mcs->hOwner), const_cast<MDICREATESTRUCTW*>(mcs));
   if (!child)
     return 0;

@@ -72,32 +72,41 @@ protected:
 
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
-#define DECLARE_DYNAMIC(class_name)                                                                    \
-public:                                                                                                \
-  static const CRuntimeClass class##class_name;                                                        \
+#define DECLARE_DYNAMIC(class_name)                                                                          \
+public:                                                                                                      \
+  static const CRuntimeClass class##class_name;                                                              \
   CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name)                                                                  \
-  DECLARE_DYNAMIC(class_name)                                                                          \
+#define DECLARE_DYNCREATE(class_name)                                                                        \
+  DECLARE_DYNAMIC(class_name)                                                                                \
   static CObject* PASCAL CreateObject();
 
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                          \
-  const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
-                                                       wSchema, pfnNew, RUNTIME_CLASS(base_class_name)}; \
-  static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                            \
-  CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                 \
+  const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)),    \
+                                                       wSchema, pfnNew, RUNTIME_CLASS(base_class_name)};     \
+  static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                                  \
+  CRuntimeClass* class_name::GetRuntimeClass() const                                                         \
+  {                                                                                                          \
+    return RUNTIME_CLASS(class_name);                                                                        \
+  }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                 \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                               \
-  CObject* PASCAL class_name::CreateObject() { return new class_name; }                               \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                     \
+  CObject* PASCAL class_name::CreateObject()                                                                 \
+  {                                                                                                          \
+    return new class_name;                                                                                   \
+  }                                                                                                          \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                         \
-  CObject* PASCAL class_name::CreateObject() { return new class_name; }                               \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                               \
+  CObject* PASCAL class_name::CreateObject()                                                                 \
+  {                                                                                                          \
+    return new class_name;                                                                                   \
+  }                                                                                                          \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)
 
 // Diagnostics: checks compile away in this build (as in a release build of the framework);

@@ -50,8 +50,8 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
   if (!pInfo || !pInfo->m_pPD)
     return FALSE;
   if (pInfo->m_pPD->m_strOutput.IsEmpty())
-    pInfo->m_pPD->m_strOutput =
-        platform::mfc::DefaultPrintOutput(m_pDocument ? static_cast<LPCTSTR>(m_pDocument->GetTitle()) : nullptr);
+    pInfo->m_pPD->m_strOutput = platform::mfc::DefaultPrintOutput(
+        m_pDocument ? static_cast<LPCTSTR>(m_pDocument->GetTitle()) : nullptr);
   return TRUE;
 }
 

@@ -47,7 +47,10 @@ public:
   CSize(int cx0, int cy0) noexcept : SIZE{cx0, cy0} {}
   CSize(SIZE s) noexcept : SIZE(s) {}
   explicit CSize(POINT p) noexcept : SIZE{p.x, p.y} {}
-  explicit CSize(DWORD packed) noexcept : SIZE{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))} {}
+  explicit CSize(DWORD packed) noexcept
+      : SIZE{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))}
+  {
+  }
 
   void SetSize(int cx0, int cy0) noexcept { cx = cx0, cy = cy0; }
   bool operator==(SIZE s) const noexcept { return cx == s.cx && cy == s.cy; }
@@ -75,7 +78,9 @@ public:
   CRect(const RECT& r) noexcept : RECT(r) {}
   CRect(LPCRECT r) noexcept : RECT(*r) {}
   CRect(POINT p, SIZE s) noexcept : RECT{p.x, p.y, p.x + s.cx, p.y + s.cy} {}
-  CRect(POINT topLeft, POINT bottomRight) noexcept : RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y} {}
+  CRect(POINT topLeft, POINT bottomRight) noexcept : RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}
+  {
+  }
 
   int Width() const noexcept { return right - left; }
   int Height() const noexcept { return bottom - top; }
@@ -99,7 +104,10 @@ public:
   }
 
   void SetRect(int l, int t, int r, int b) noexcept { left = l, top = t, right = r, bottom = b; }
-  void SetRect(POINT topLeft, POINT bottomRight) noexcept { SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y); }
+  void SetRect(POINT topLeft, POINT bottomRight) noexcept
+  {
+    SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+  }
   void SetRectEmpty() noexcept { SetRect(0, 0, 0, 0); }
   void CopyRect(LPCRECT r) noexcept { *static_cast<RECT*>(this) = *r; }
 
@@ -194,14 +202,54 @@ public:
   void operator-=(LPCRECT r) noexcept { DeflateRect(r); }
   void operator&=(const RECT& r) noexcept { IntersectRect(this, &r); }
   void operator|=(const RECT& r) noexcept { UnionRect(this, &r); }
-  CRect operator+(POINT p) const noexcept { CRect c(*this); c.OffsetRect(p); return c; }
-  CRect operator-(POINT p) const noexcept { CRect c(*this); c.OffsetRect(-p.x, -p.y); return c; }
-  CRect operator+(SIZE s) const noexcept { CRect c(*this); c.OffsetRect(s); return c; }
-  CRect operator-(SIZE s) const noexcept { CRect c(*this); c.OffsetRect(-s.cx, -s.cy); return c; }
-  CRect operator+(LPCRECT r) const noexcept { CRect c(*this); c.InflateRect(r); return c; }
-  CRect operator-(LPCRECT r) const noexcept { CRect c(*this); c.DeflateRect(r); return c; }
-  CRect operator&(const RECT& r) const noexcept { CRect c; c.IntersectRect(this, &r); return c; }
-  CRect operator|(const RECT& r) const noexcept { CRect c; c.UnionRect(this, &r); return c; }
+  CRect operator+(POINT p) const noexcept
+  {
+    CRect c(*this);
+    c.OffsetRect(p);
+    return c;
+  }
+  CRect operator-(POINT p) const noexcept
+  {
+    CRect c(*this);
+    c.OffsetRect(-p.x, -p.y);
+    return c;
+  }
+  CRect operator+(SIZE s) const noexcept
+  {
+    CRect c(*this);
+    c.OffsetRect(s);
+    return c;
+  }
+  CRect operator-(SIZE s) const noexcept
+  {
+    CRect c(*this);
+    c.OffsetRect(-s.cx, -s.cy);
+    return c;
+  }
+  CRect operator+(LPCRECT r) const noexcept
+  {
+    CRect c(*this);
+    c.InflateRect(r);
+    return c;
+  }
+  CRect operator-(LPCRECT r) const noexcept
+  {
+    CRect c(*this);
+    c.DeflateRect(r);
+    return c;
+  }
+  CRect operator&(const RECT& r) const noexcept
+  {
+    CRect c;
+    c.IntersectRect(this, &r);
+    return c;
+  }
+  CRect operator|(const RECT& r) const noexcept
+  {
+    CRect c;
+    c.UnionRect(this, &r);
+    return c;
+  }
   // Scales every coordinate by num/div with rounding, as MulDiv does.
   CRect MulDiv(int num, int div) const noexcept
   {

@@ -9,10 +9,10 @@
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-  ON_WM_SIZE()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_MOUSEWHEEL()
+ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -107,22 +107,29 @@ void CScrollView::UpdateBars()
   if (!m_hWnd || m_bInsideUpdate)
     return;
   m_bInsideUpdate = TRUE;
-  CRect client;
-  GetClientRect(&client);
   const bool fit = m_nMapMode == kScaleToFit;
   const int totals[2] = {m_totalDev.cx, m_totalDev.cy};
-  const int sizes[2] = {client.Width(), client.Height()};
   const int bars[2] = {SB_HORZ, SB_VERT};
-  for (int i = 0; i < 2; ++i) {
-    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-    const bool needed = !fit && totals[i] > sizes[i];
-    if (needed) {
-      si.nMax = totals[i] - 1;
-      si.nPage = static_cast<UINT>(std::max(1, sizes[i]));
-      si.nPos = std::clamp(BarPos(m_hWnd, bars[i]), 0, totals[i] - sizes[i]);
+  // Showing one bar narrows the window for the other: settle in at most three rounds.
+  for (int round = 0; round < 3; ++round) {
+    CRect client;
+    GetClientRect(&client);
+    const int sizes[2] = {client.Width(), client.Height()};
+    for (int i = 0; i < 2; ++i) {
+      SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+      const bool needed = !fit && totals[i] > sizes[i];
+      if (needed) {
+        si.nMax = totals[i] - 1;
+        si.nPage = static_cast<UINT>(std::max(1, sizes[i]));
+        si.nPos = std::clamp(BarPos(m_hWnd, bars[i]), 0, totals[i] - sizes[i]);
+      }
+      ::SetScrollInfo(m_hWnd, bars[i], &si, TRUE);
+      ::ShowScrollBar(m_hWnd, bars[i], needed);
     }
-    ::SetScrollInfo(m_hWnd, bars[i], &si, TRUE);
-    ::ShowScrollBar(m_hWnd, bars[i], needed);
+    CRect after;
+    GetClientRect(&after);
+    if (after == client)
+      break;
   }
   m_bInsideUpdate = FALSE;
 }
@@ -178,8 +185,9 @@ BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
   const CPoint old = GetDeviceScrollPosition();
   CRect client;
   GetClientRect(&client);
-  const CPoint target(std::clamp<int>(old.x + sizeScroll.cx, 0, std::max<int>(0, m_totalDev.cx - client.Width())),
-                      std::clamp<int>(old.y + sizeScroll.cy, 0, std::max<int>(0, m_totalDev.cy - client.Height())));
+  const CPoint target(
+      std::clamp<int>(old.x + sizeScroll.cx, 0, std::max<int>(0, m_totalDev.cx - client.Width())),
+      std::clamp<int>(old.y + sizeScroll.cy, 0, std::max<int>(0, m_totalDev.cy - client.Height())));
   if (target == old)
     return FALSE;
   if (bDoScroll)
@@ -194,19 +202,28 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
   const CPoint pos = GetDeviceScrollPosition();
   auto step = [&](BYTE code, int current, int line, int page, int total, int view) -> int {
     switch (code) {
-    case SB_TOP: return -current;
-    case SB_BOTTOM: return total - view - current;
-    case SB_LINEUP: return -line;
-    case SB_LINEDOWN: return line;
-    case SB_PAGEUP: return -std::max(page, 1);
-    case SB_PAGEDOWN: return std::max(page, 1);
+    case SB_TOP:
+      return -current;
+    case SB_BOTTOM:
+      return total - view - current;
+    case SB_LINEUP:
+      return -line;
+    case SB_LINEDOWN:
+      return line;
+    case SB_PAGEUP:
+      return -std::max(page, 1);
+    case SB_PAGEDOWN:
+      return std::max(page, 1);
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: return static_cast<int>(nPos) - current;
-    default: return 0;
+    case SB_THUMBPOSITION:
+      return static_cast<int>(nPos) - current;
+    default:
+      return 0;
     }
   };
-  const CSize by(step(LOBYTE(nScrollCode), pos.x, m_lineDev.cx, m_pageDev.cx, m_totalDev.cx, client.Width()),
-                 step(HIBYTE(nScrollCode), pos.y, m_lineDev.cy, m_pageDev.cy, m_totalDev.cy, client.Height()));
+  const CSize by(
+      step(LOBYTE(nScrollCode), pos.x, m_lineDev.cx, m_pageDev.cx, m_totalDev.cx, client.Width()),
+      step(HIBYTE(nScrollCode), pos.y, m_lineDev.cy, m_pageDev.cy, m_totalDev.cy, client.Height()));
   return OnScrollBy(by, bDoScroll);
 }
 

@@ -10,12 +10,12 @@ IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 IMPLEMENT_DYNAMIC(CSplitterWndEx, CSplitterWnd)
 
 BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
-  ON_WM_SIZE()
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
-  ON_WM_SETCURSOR()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dwStyle, UINT nID)
@@ -32,7 +32,8 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
 BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit,
                               CCreateContext* pContext)
 {
-  if (row < 0 || col < 0 || row >= GetRowCount() || col >= GetColumnCount() || !pViewClass || GetPane(row, col))
+  if (row < 0 || col < 0 || row >= GetRowCount() || col >= GetColumnCount() || !pViewClass ||
+      GetPane(row, col))
     return FALSE;
   m_rows[row].ideal = sizeInit.cy;
   m_cols[col].ideal = sizeInit.cx;
@@ -201,7 +202,8 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint point)
     return;
   // The bar moves the boundary: the following track gives or takes what this one changes.
   if (m_dragBar + 1 < static_cast<int>(tracks.size()) && m_dragBar + 2 < static_cast<int>(tracks.size()))
-    tracks[m_dragBar + 1].ideal = std::max(0, tracks[m_dragBar + 1].current + tracks[m_dragBar].current - size);
+    tracks[m_dragBar + 1].ideal =
+        std::max(0, tracks[m_dragBar + 1].current + tracks[m_dragBar].current - size);
   tracks[m_dragBar].ideal = size;
   RecalcLayout();
   UpdateWindow();

@@ -16,7 +16,8 @@ public:
   BOOL CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dwStyle = WS_CHILD | WS_VISIBLE,
                     UINT nID = AFX_IDW_PANE_FIRST);
   // Makes the view of pane (row, col); `sizeInit` is its first width and height.
-  virtual BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext);
+  virtual BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit,
+                          CCreateContext* pContext);
   int GetRowCount() const { return static_cast<int>(m_rows.size()); }
   int GetColumnCount() const { return static_cast<int>(m_cols.size()); }
   CWnd* GetPane(int row, int col) const;

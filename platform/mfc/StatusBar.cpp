@@ -9,8 +9,8 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 IMPLEMENT_DYNAMIC(CMFCStatusBar, CStatusBar)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
-  ON_WM_PAINT()
-  ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -242,7 +242,8 @@ void CStatusBar::DrawPane(CDC& dc, const Pane& pane, const CRect& rect)
     return;
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-  ::DrawTextW(dc.m_hDC, pane.text, -1, &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  ::DrawTextW(dc.m_hDC, pane.text, -1, &inner,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 void CStatusBar::OnPaint()

@@ -20,7 +20,8 @@ class CStatusBar : public CControlBar {
 public:
   CStatusBar() = default;
 
-  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+              UINT nID = AFX_IDW_STATUS_BAR);
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                 UINT nID = AFX_IDW_STATUS_BAR);
   // One pane per id; a pane's text is the string resource of its id (none for ID_SEPARATOR).

@@ -12,13 +12,13 @@ IMPLEMENT_DYNAMIC(CMFCToolBar, CToolBar)
 IMPLEMENT_DYNAMIC(CMFCMenuBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_MOUSEMOVE()
-  ON_WM_MOUSELEAVE()
-  ON_WM_TIMER()
-  ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -419,8 +419,8 @@ void CToolBar::ShowTip(int index)
   ::DeleteDC(dc);
   const int w = size.cx + 10, h = size.cy + 6;
   if (!m_hWndTip)
-    m_hWndTip = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TipClass(), L"", WS_POPUP | WS_BORDER,
-                                  0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
+    m_hWndTip = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TipClass(), L"", WS_POPUP | WS_BORDER, 0,
+                                  0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
   ::SetWindowTextW(m_hWndTip, m_tipText);
   ::SetWindowPos(m_hWndTip, HWND_TOPMOST, item.left, item.bottom + 2, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ::InvalidateRect(m_hWndTip, nullptr, TRUE);

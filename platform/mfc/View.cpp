@@ -5,11 +5,11 @@
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_PAINT()
-  ON_WM_MOUSEACTIVATE()
-  ON_MESSAGE(WM_INITIALUPDATE, &CView::OnInitialUpdateMessage)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(WM_INITIALUPDATE, &CView::OnInitialUpdateMessage)
 END_MESSAGE_MAP()
 
 CView::~CView()
@@ -114,7 +114,7 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
 IMPLEMENT_DYNAMIC(CCtrlView, CView)
 
 BEGIN_MESSAGE_MAP(CCtrlView, CView)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 BOOL CCtrlView::PreCreateWindow(CREATESTRUCT& cs)
@@ -124,8 +124,8 @@ BOOL CCtrlView::PreCreateWindow(CREATESTRUCT& cs)
   return CWnd::PreCreateWindow(cs);
 }
 
-BOOL CCtrlView::Create(LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
-                       CCreateContext* pContext)
+BOOL CCtrlView::Create(LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, CCreateContext* pContext)
 {
   // The control's own class makes the window; it is subclassed after it exists, so the view
   // joins its document here rather than in WM_CREATE.

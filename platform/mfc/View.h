@@ -18,8 +18,8 @@ public:
   ~CView() override;
 
   CDocument* GetDocument() const { return m_pDocument; }
-  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-              UINT nID, CCreateContext* pContext = nullptr) override;
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+              CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -68,8 +68,8 @@ public:
   CCtrlView(LPCTSTR lpszClass, DWORD dwStyle) : m_strClass(lpszClass), m_dwDefaultStyle(dwStyle) {}
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnDraw(CDC*) override {}
-  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-              UINT nID, CCreateContext* pContext = nullptr) override;
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+              CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
 
   CString m_strClass;
   DWORD m_dwDefaultStyle;

@@ -44,7 +44,10 @@ bool EqualNoCase(const TCHAR* a, const TCHAR* b)
 
 // The window layer's message box when it offers one (found when the call is resolved).
 template <class H>
-concept HasMessageBoxW = requires(H h) { MessageBoxW(h, L"", L"", 0u); };
+concept HasMessageBoxW = requires(H h)
+{
+  MessageBoxW(h, L"", L"", 0u);
+};
 
 template <class H> int WindowLayerMessageBox(H owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
@@ -52,9 +55,9 @@ template <class H> int WindowLayerMessageBox(H owner, LPCWSTR text, LPCWSTR capt
     return MessageBoxW(owner, text, caption, type);
   } else {
     // No way to ask anyone: the default button answers.
-    static const int buttons[][3] = {{IDOK, IDOK, IDOK},       {IDOK, IDCANCEL, IDCANCEL},
+    static const int buttons[][3] = {{IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL},
                                      {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-                                     {IDYES, IDNO, IDNO},      {IDRETRY, IDCANCEL, IDCANCEL}};
+                                     {IDYES, IDNO, IDNO},          {IDRETRY, IDCANCEL, IDCANCEL}};
     const UINT kind = type & MB_TYPEMASK;
     const UINT def = (type >> 8) & 0x3;
     return kind < 6 && def < 3 ? buttons[kind][def] : IDOK;
@@ -153,7 +156,8 @@ void CCommandLineInfo::ParseLast(BOOL bLast)
 CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize,
                                  int nMaxDispLen)
     : m_nStart(nStart), m_strSectionName(lpszSection), m_strEntryFormat(lpszEntryFormat),
-      m_nSize(nSize > 0 ? nSize : 0), m_nMaxDisplayLength(nMaxDispLen), m_arrNames(static_cast<size_t>(m_nSize))
+      m_nSize(nSize > 0 ? nSize : 0), m_nMaxDisplayLength(nMaxDispLen),
+      m_arrNames(static_cast<size_t>(m_nSize))
 {
 }
 
@@ -410,7 +414,8 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
   if (nMaxMRU == 0)
     return;
-  m_recentFiles = std::make_unique<CRecentFileList>(0, L"Recent File List", L"File%d", static_cast<int>(nMaxMRU));
+  m_recentFiles =
+      std::make_unique<CRecentFileList>(0, L"Recent File List", L"File%d", static_cast<int>(nMaxMRU));
   m_pRecentFileList = m_recentFiles.get();
   m_pRecentFileList->ReadList();
 }

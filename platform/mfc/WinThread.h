@@ -22,7 +22,8 @@ public:
   CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
   ~CWinThread() override;
 
-  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0,
+                    LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
   DWORD ResumeThread();
   DWORD SuspendThread();
   int GetThreadPriority();

@@ -4,6 +4,7 @@
 #include "platform/mfc/AfxExceptions.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/HandleMap.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
 
 #include <map>
@@ -26,18 +27,44 @@ HandleMap<CWnd>& WndMap()
 struct WndThreadState {
   MSG lastSent{};
   CWnd* pWndInit = nullptr;
+  HHOOK hook = nullptr;
+  int hookDepth = 0;
 };
 thread_local WndThreadState t_wnd;
 
-BOOL IsFrameworkClass(LPCWSTR className, HINSTANCE instance)
+// The creation hook: the window being made for pWndInit is attached and subclassed before
+// its first message, whatever its class.
+LRESULT CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
 {
-  WNDCLASSW wc{};
-  if (!::GetClassInfoW(instance, className, &wc) && !::GetClassInfoW(nullptr, className, &wc))
-    return FALSE;
-  return wc.lpfnWndProc == &AfxWndProc;
+  if (code == HCBT_CREATEWND) {
+    CWnd* pWnd = t_wnd.pWndInit;
+    if (pWnd && !pWnd->m_hWnd) {
+      t_wnd.pWndInit = nullptr;
+      pWnd->SubclassWindow(reinterpret_cast<HWND>(wParam));
+    }
+  }
+  return ::CallNextHookEx(t_wnd.hook, code, wParam, lParam);
 }
 
 } // namespace
+
+void AFXAPI AfxHookWindowCreate(CWnd* pWnd)
+{
+  if (t_wnd.hookDepth++ == 0)
+    t_wnd.hook = ::SetWindowsHookExW(WH_CBT, &CbtFilterHook, nullptr, ::GetCurrentThreadId());
+  t_wnd.pWndInit = pWnd;
+}
+
+BOOL AFXAPI AfxUnhookWindowCreate()
+{
+  const BOOL consumed = t_wnd.pWndInit == nullptr;
+  t_wnd.pWndInit = nullptr;
+  if (t_wnd.hookDepth > 0 && --t_wnd.hookDepth == 0 && t_wnd.hook) {
+    ::UnhookWindowsHookEx(t_wnd.hook);
+    t_wnd.hook = nullptr;
+  }
+  return consumed;
+}
 
 // ----- Window procedure -----------------------------------------------------------------------------
 
@@ -74,10 +101,16 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam
   LRESULT result = 0;
   try {
     result = pWnd->WindowProc(message, wParam, lParam);
-  } catch (CException* e) {
-    // A handler failed: the message counts as refused (a window failing WM_CREATE is not
-    // made) and the exception ends here, as the window procedure cannot pass it on.
+  } catch (CUserException* e) {
+    // The user has been told already; the message counts as refused.
     result = message == WM_CREATE ? -1 : 0;
+    e->Delete();
+  } catch (CException* e) {
+    // A handler failed: the user is told, the message counts as refused (a window failing
+    // WM_CREATE is not made) and the exception ends here, as a window procedure cannot
+    // pass it on.
+    result = message == WM_CREATE ? -1 : 0;
+    AfxMessageBox(AfxExceptionMessage(e, L"An unknown error has occurred."), MB_ICONEXCLAMATION);
     e->Delete();
   }
   if (message == WM_NCDESTROY) {
@@ -93,13 +126,28 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
+namespace {
+// The insert-after values of SetWindowPos as objects; they live as long as the program.
+const CWnd& SpecialWnd(HWND h)
+{
+  auto* w = new CWnd;
+  w->m_hWnd = h;
+  return *w;
+}
+} // namespace
+
+const CWnd& CWnd::wndTop = SpecialWnd(HWND_TOP);
+const CWnd& CWnd::wndBottom = SpecialWnd(HWND_BOTTOM);
+const CWnd& CWnd::wndTopMost = SpecialWnd(HWND_TOPMOST);
+const CWnd& CWnd::wndNoTopMost = SpecialWnd(HWND_NOTOPMOST);
+
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-  ON_WM_NCDESTROY()
-  ON_WM_CTLCOLOR()
-  ON_WM_DRAWITEM()
-  ON_WM_MEASUREITEM()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
+ON_WM_NCDESTROY()
+ON_WM_CTLCOLOR()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 CWnd::~CWnd()
@@ -179,24 +227,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
 {
   if (m_hWnd)
     return FALSE; // one window per object
-  CREATESTRUCT cs{lpParam, AfxGetInstanceHandle(), nIDorHMenu, hWndParent, nHeight, nWidth, y, x,
-                  static_cast<LONG>(dwStyle), lpszWindowName, lpszClassName, dwExStyle};
+  CREATESTRUCT cs{lpParam, AfxGetInstanceHandle(),     nIDorHMenu,     hWndParent,    nHeight,  nWidth, y,
+                  x,       static_cast<LONG>(dwStyle), lpszWindowName, lpszClassName, dwExStyle};
   if (!PreCreateWindow(cs)) {
     PostNcDestroy();
     return FALSE;
   }
-  // Windows of the framework's classes are attached at their first message; any other
-  // window is subclassed once it exists.
-  const BOOL hooked = IsFrameworkClass(cs.lpszClass, cs.hInstance);
-  CWnd* const savedInit = t_wnd.pWndInit;
-  if (hooked)
-    t_wnd.pWndInit = this;
+  AfxHookWindowCreate(this);
   HWND hWnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
                                 cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  const BOOL unused = hooked && t_wnd.pWndInit == this;
-  t_wnd.pWndInit = savedInit;
+  const BOOL hooked = AfxUnhookWindowCreate();
   if (!hWnd) {
-    if (unused || !hooked)
+    if (!hooked)
       PostNcDestroy(); // the object never met its window
     return FALSE;
   }
@@ -254,8 +296,7 @@ void CWnd::OnNcDestroy()
 void CWnd::FinishNcDestroy()
 {
   // Late messages go to the procedure the window had before it was subclassed.
-  if (m_pfnSuper &&
-      reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
+  if (m_pfnSuper && reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
     ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
   // The end of a thread's main window ends the thread's message loop.
   if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == this) {
@@ -298,7 +339,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
   UINT lookup = message;
   AFX_CTLCOLOR ctl{};
   if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
-    ctl = AFX_CTLCOLOR{reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), message - WM_CTLCOLORMSGBOX};
+    ctl = AFX_CTLCOLOR{reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam),
+                       message - WM_CTLCOLORMSGBOX};
     lookup = WM_CTLCOLOR;
     lParam = reinterpret_cast<LPARAM>(&ctl);
   }
@@ -401,12 +443,15 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
   auto* nmhdr = reinterpret_cast<NMHDR*>(lParam);
+  // The id comes from the sending window itself (0 for a pop-up such as a tool tip, whose
+  // idFrom names the tool instead).
+  const UINT nID = nmhdr->hwndFrom ? static_cast<UINT>(::GetDlgCtrlID(nmhdr->hwndFrom)) : 0;
   if (ReflectTo(nmhdr->hwndFrom, WM_NOTIFY, wParam, lParam, pResult))
     return TRUE;
   AFX_NOTIFY notify{pResult, nmhdr};
   *pResult = 0;
-  return OnCmdMsg(static_cast<UINT>(nmhdr->idFrom), static_cast<int>(MAKELONG(static_cast<WORD>(nmhdr->code), WM_NOTIFY)),
-                  &notify, nullptr);
+  return OnCmdMsg(nID, static_cast<int>(MAKELONG(static_cast<WORD>(nmhdr->code), WM_NOTIFY)), &notify,
+                  nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -480,14 +525,23 @@ void CWnd::EndModalLoop(int nResult)
   }
 }
 
-int CWnd::RunModalLoop(DWORD)
+int CWnd::RunModalLoop(DWORD dwFlags)
 {
   // The loop runs while WF_CONTINUEMODAL (set by the caller before the window was made) stays.
   if (!ContinueModal())
     return m_nModalResult;
   m_nFlags |= WF_MODALLOOP;
+  BOOL idle = TRUE;
+  LONG idleCount = 0;
   MSG msg{};
   while (ContinueModal()) {
+    // Idle time: the window gets WM_KICKIDLE until it wants no more.
+    while (idle && ContinueModal() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if ((dwFlags & MLF_NOKICKIDLE) || !::SendMessageW(m_hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++))
+        idle = FALSE;
+    }
+    if (!ContinueModal())
+      break;
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0)
@@ -498,6 +552,10 @@ int CWnd::RunModalLoop(DWORD)
     if (!AfxPreTranslateMessage(&msg)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
+    }
+    if (msg.message != WM_PAINT && msg.message != WM_TIMER) {
+      idle = TRUE;
+      idleCount = 0;
     }
   }
   m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
@@ -515,7 +573,8 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     BOOL disable = bDisableIfNoHndler;
     if (disable && (::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON)) {
       const DWORD type = static_cast<DWORD>(::GetWindowLongW(h, GWL_STYLE)) & BS_TYPEMASK;
-      if (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_GROUPBOX || type == BS_AUTORADIOBUTTON)
+      if (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_GROUPBOX ||
+          type == BS_AUTORADIOBUTTON)
         disable = FALSE;
     }
     // A control's own reflected update handler comes first.

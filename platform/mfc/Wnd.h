@@ -8,10 +8,10 @@
 // Messages: windows of the framework's own classes and subclassed windows have AfxWndProc
 // as their window procedure; it hands each message to the object's WindowProc, which looks
 // it up in the message map (OnWndMsg) and passes what is not handled to the previous
-// procedure (DefWindowProc). Windows of the framework's classes are attached before their
-// first message (WM_NCCREATE); windows of other classes (the standard controls) are
-// subclassed as soon as CreateWindowEx returns, so their own WM_NCCREATE/WM_CREATE reach
-// the control's class procedure only.
+// procedure (DefWindowProc). Windows made by Create/CreateEx are attached before their
+// first message through the thread's creation hook (WH_CBT), so WM_NCCREATE and WM_CREATE
+// reach the object whatever the window's class; the class procedure gets what the object
+// leaves.
 #pragma once
 
 #include "platform/gui/WinUser.h"
@@ -42,14 +42,24 @@ struct AFX_CTLCOLOR {
 #define CTLCOLOR_SCROLLBAR 5
 #define CTLCOLOR_STATIC 6
 
-// CenterWindow / ModifyStyle flags
+// Modal-loop state of a window, and RunModalLoop flags
 #define WF_MODALLOOP 0x0008
 #define WF_CONTINUEMODAL 0x0010
+#define MLF_NOIDLEMSG 0x0001
+#define MLF_NOKICKIDLE 0x0002
+#define MLF_SHOWONIDLE 0x0004
+#ifndef MSGF_DIALOGBOX
+#define MSGF_DIALOGBOX 0
+#endif
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 WNDPROC AFXAPI AfxGetAfxWndProc();
 // Calls the object's WindowProc for one message, with the framework's bookkeeping.
 LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Attaches the next window made on this thread to pWnd (and subclasses it) before its
+// first message; the unhook answers TRUE when that happened.
+void AFXAPI AfxHookWindowCreate(CWnd* pWnd);
+BOOL AFXAPI AfxUnhookWindowCreate();
 // The message being handled on this thread (what Default() passes on).
 const MSG* AFXAPI AfxGetCurrentMessage();
 
@@ -147,7 +157,12 @@ public:
   // ----- Geometry -------------------------------------------------------------------------------
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
   void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+  // pWndInsertAfter: a window, null, or &wndTop, &wndBottom, &wndTopMost, &wndNoTopMost.
   BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+  static const CWnd& wndTop;
+  static const CWnd& wndBottom;
+  static const CWnd& wndTopMost;
+  static const CWnd& wndNoTopMost;
   void GetWindowRect(LPRECT lpRect) const;
   void GetClientRect(LPRECT lpRect) const;
   void ClientToScreen(LPPOINT lpPoint) const;
@@ -237,6 +252,11 @@ public:
   // a value failed to convert or validate (the user has been told, the control has the focus).
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
   virtual void DoDataExchange(CDataExchange*) {}
+
+  CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+  CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+  BOOL LockWindowUpdate();
+  void UnlockWindowUpdate();
 
   int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
   static const MSG* PASCAL GetCurrentMessage();
@@ -334,8 +354,8 @@ private:
 
 // Window class registration for framework windows: the class name of a registered class
 // with AfxWndProc as its procedure (made once per combination of values).
-LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
-                                   HICON hIcon = nullptr);
+LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
+                                   HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
 BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass);
 // The default framework class "AfxWnd" (CS_DBLCLKS, arrow cursor, no background).
 LPCTSTR AFXAPI AfxDefaultWndClass();

@@ -58,7 +58,8 @@ BOOL ModifyLong(HWND hWnd, int index, DWORD remove, DWORD add, UINT flags)
     return FALSE;
   ::SetWindowLongW(hWnd, index, static_cast<LONG>(changed));
   if (flags)
-    ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+    ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
   return TRUE;
 }
 
@@ -131,7 +132,8 @@ void CWnd::SetRedraw(BOOL bRedraw)
 }
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
 {
-  return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_SETICON, bBigIcon, reinterpret_cast<LPARAM>(hIcon)));
+  return reinterpret_cast<HICON>(
+      ::SendMessageW(m_hWnd, WM_SETICON, bBigIcon, reinterpret_cast<LPARAM>(hIcon)));
 }
 HICON CWnd::GetIcon(BOOL bBigIcon) const
 {
@@ -148,10 +150,10 @@ void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint)
 }
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
-  // The special insert-after values (wndTop, wndTopMost ...) are handles cast to CWnd*.
-  HWND after = reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter));
+  // Code may also pass the HWND_ values cast to a CWnd*.
   const auto value = reinterpret_cast<LONG_PTR>(pWndInsertAfter);
-  if (value > 2 || value < -3)
+  HWND after = reinterpret_cast<HWND>(value);
+  if (value > 1 || value < -2)
     after = pWndInsertAfter->m_hWnd;
   return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
 }
@@ -351,7 +353,8 @@ CWnd* CWnd::GetOwner() const
 }
 void CWnd::SetOwner(CWnd* pOwnerWnd)
 {
-  ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(pOwnerWnd ? pOwnerWnd->m_hWnd : nullptr));
+  ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT,
+                      reinterpret_cast<LONG_PTR>(pOwnerWnd ? pOwnerWnd->m_hWnd : nullptr));
 }
 CWnd* CWnd::GetWindow(UINT nCmd) const
 {
@@ -559,4 +562,21 @@ int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const
     if (IsDlgButtonChecked(id))
       return id;
   return 0;
+}
+
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const
+{
+  return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
+}
+CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const
+{
+  return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
+}
+BOOL CWnd::LockWindowUpdate()
+{
+  return ::LockWindowUpdate(m_hWnd);
+}
+void CWnd::UnlockWindowUpdate()
+{
+  ::LockWindowUpdate(nullptr);
 }

@@ -52,12 +52,12 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CTargetWnd, CWnd)
-  ON_COMMAND(ID_EDIT_UNDO_TEST, &CTargetWnd::OnUndo)
-  ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_TEST, &CTargetWnd::OnUpdateUndo)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_GRID_TEST, &CTargetWnd::OnUpdateGrid)
-  ON_COMMAND_RANGE(ID_MODE_FIRST, ID_MODE_LAST, &CTargetWnd::OnMode)
-  ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_FIRST, ID_MODE_LAST, &CTargetWnd::OnUpdateMode)
-  ON_UPDATE_COMMAND_UI(ID_PASSED_ON_TEST, &CTargetWnd::OnUpdatePassedOn)
+ON_COMMAND(ID_EDIT_UNDO_TEST, &CTargetWnd::OnUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_TEST, &CTargetWnd::OnUpdateUndo)
+ON_UPDATE_COMMAND_UI(ID_VIEW_GRID_TEST, &CTargetWnd::OnUpdateGrid)
+ON_COMMAND_RANGE(ID_MODE_FIRST, ID_MODE_LAST, &CTargetWnd::OnMode)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_FIRST, ID_MODE_LAST, &CTargetWnd::OnUpdateMode)
+ON_UPDATE_COMMAND_UI(ID_PASSED_ON_TEST, &CTargetWnd::OnUpdatePassedOn)
 END_MESSAGE_MAP()
 
 TEST(CCmdUI, UpdateHandlersSetTheCommandState)
@@ -111,8 +111,10 @@ TEST(CCmdUI, UpdateDialogControlsEnablesControlsFromTheTarget)
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
   CButton undo, grid;
-  ASSERT_TRUE(undo.Create(L"Undo", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 40, 20), &parent, ID_EDIT_UNDO_TEST));
-  ASSERT_TRUE(grid.Create(L"Grid", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 30, 40, 50), &parent, ID_VIEW_GRID_TEST));
+  ASSERT_TRUE(
+      undo.Create(L"Undo", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 40, 20), &parent, ID_EDIT_UNDO_TEST));
+  ASSERT_TRUE(
+      grid.Create(L"Grid", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 30, 40, 50), &parent, ID_VIEW_GRID_TEST));
   parent.UpdateDialogControls(&target, TRUE);
   EXPECT_FALSE(undo.IsWindowEnabled());
   EXPECT_EQ(grid.GetCheck(), BST_CHECKED);

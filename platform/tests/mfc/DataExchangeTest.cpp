@@ -74,8 +74,9 @@ protected:
 
   HWND Make(const wchar_t* cls, int id, DWORD style)
   {
-    HWND h = ::CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 30 * (id - 100), 100, 24,
-                               form.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND h =
+        ::CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 30 * (id - 100), 100, 24,
+                          form.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     EXPECT_NE(h, nullptr) << "control class " << static_cast<int>(cls[0]);
     return h;
   }
@@ -160,7 +161,8 @@ TEST_F(DataExchangeTest, BadInputIsReportedAndStopsTheExchange)
   EXPECT_FALSE(form.UpdateData(TRUE));
   EXPECT_EQ(::GetFocus(), ::GetDlgItem(form.m_hWnd, IDC_COUNT));
   DWORD start = 0, end = 0;
-  form.SendDlgItemMessage(IDC_COUNT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  form.SendDlgItemMessage(IDC_COUNT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                          reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 3u);
 }
@@ -183,6 +185,62 @@ TEST(DataExchange, MissingControlIsAnError)
   EXPECT_FALSE(wnd.UpdateData(TRUE));
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], CString(L"An unsupported operation was attempted."));
+}
+
+} // namespace
+
+namespace {
+
+constexpr int IDC_SITE_LIST = 301;
+constexpr int IDC_SITE_COMBO = 302;
+constexpr int IDC_SITE_DROP = 303;
+
+class CListsForm : public CWnd {
+public:
+  CString m_listText, m_comboText, m_dropText;
+  int m_listIndex = -1;
+  void DoDataExchange(CDataExchange* pDX) override
+  {
+    DDX_LBString(pDX, IDC_SITE_LIST, m_listText);
+    DDX_LBIndex(pDX, IDC_SITE_LIST, m_listIndex);
+    DDX_CBString(pDX, IDC_SITE_COMBO, m_comboText);
+    DDX_CBStringExact(pDX, IDC_SITE_DROP, m_dropText);
+  }
+};
+
+TEST(DataExchange, ListAndComboStrings)
+{
+  CListsForm form;
+  ASSERT_TRUE(form.CreateEx(0, nullptr, L"lists", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr));
+  auto make = [&](const wchar_t* cls, int id, DWORD style) {
+    HWND h = ::CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 80, form.m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    for (const wchar_t* site : {L"North", L"North pit", L"South"})
+      ::SendMessageW(h, cls[0] == L'L' ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(site));
+    return h;
+  };
+  make(L"ListBox", IDC_SITE_LIST, LBS_NOTIFY);
+  HWND combo = make(L"ComboBox", IDC_SITE_COMBO, CBS_DROPDOWN);
+  make(L"ComboBox", IDC_SITE_DROP, CBS_DROPDOWNLIST);
+
+  form.m_listText = L"North p"; // a prefix selects the first match
+  form.m_listIndex = 2;         // the index exchange runs after and wins
+  form.m_comboText = L"Quarry"; // not in the list: typed into the edit part
+  form.m_dropText = L"North";   // exact: not the prefix match "North pit"
+  ASSERT_TRUE(form.UpdateData(FALSE));
+  EXPECT_EQ(form.SendDlgItemMessage(IDC_SITE_LIST, LB_GETCURSEL), 2);
+  CString text;
+  CWnd::FromHandle(combo)->GetWindowText(text);
+  EXPECT_EQ(text, CString(L"Quarry"));
+  EXPECT_EQ(form.SendDlgItemMessage(IDC_SITE_DROP, CB_GETCURSEL), 0);
+
+  form.SendDlgItemMessage(IDC_SITE_LIST, LB_SETCURSEL, 1);
+  form.SendDlgItemMessage(IDC_SITE_DROP, CB_SETCURSEL, 1);
+  ASSERT_TRUE(form.UpdateData(TRUE));
+  EXPECT_EQ(form.m_listText, CString(L"North pit"));
+  EXPECT_EQ(form.m_listIndex, 1);
+  EXPECT_EQ(form.m_comboText, CString(L"Quarry"));
+  EXPECT_EQ(form.m_dropText, CString(L"North pit"));
 }
 
 } // namespace

@@ -10,7 +10,8 @@ constexpr int IDC_VALUE = 201;
 constexpr UINT ID_TOOLS_REFRESH_TEST = 0x8600;
 constexpr UINT WM_TEST_RETRY = WM_APP + 31;
 
-platform::gui::DialogItemTemplate Item(const wchar_t* cls, int id, const wchar_t* text, DWORD style, RECT rect)
+platform::gui::DialogItemTemplate Item(const wchar_t* cls, int id, const wchar_t* text, DWORD style,
+                                       RECT rect)
 {
   platform::gui::DialogItemTemplate item;
   item.className = cls;
@@ -63,8 +64,9 @@ public:
     GetDlgItemText(IDC_VALUE, initialText);
     SetDlgItemText(IDC_VALUE, typed);
     ::PostMessageW(::GetDlgItem(m_hWnd, IDC_VALUE), WM_KEYDOWN, VK_F5, 0);
-    PostMessage(WM_COMMAND, MAKEWPARAM(closeWith, BN_CLICKED),
-                reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, static_cast<int>(closeWith))));
+    if (closeWith)
+      PostMessage(WM_COMMAND, MAKEWPARAM(closeWith, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, static_cast<int>(closeWith))));
     if (!retryText.IsEmpty())
       PostMessage(WM_TEST_RETRY);
     SetTimer(kWatchdogTimer, 5000); // a dialog that failed to close ends the test, not the run
@@ -76,10 +78,20 @@ public:
     return CDialog::PreTranslateMessage(pMsg);
   }
   void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_VALUE, m_value); }
+  BOOL endOnIdle = FALSE;
+  int kicks = 0;
+  LRESULT OnKickIdle(WPARAM, LPARAM)
+  {
+    ++kicks;
+    if (endOnIdle)
+      EndDialog(IDRETRY);
+    return FALSE;
+  }
   LRESULT OnRetry(WPARAM, LPARAM)
   {
     SetDlgItemText(IDC_VALUE, retryText);
-    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDOK)));
+    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDOK)));
     return 0;
   }
 
@@ -94,8 +106,9 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CValueDlg, CDialog)
-  ON_MESSAGE(WM_TEST_RETRY, &CValueDlg::OnRetry)
-  ON_WM_TIMER()
+ON_MESSAGE(WM_TEST_RETRY, &CValueDlg::OnRetry)
+ON_MESSAGE(WM_KICKIDLE, &CValueDlg::OnKickIdle)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST(CDialog, DoModalExchangesDataAndEndsWithOK)
@@ -137,6 +150,16 @@ TEST(CDialog, InvalidInputKeepsTheDialogOpen)
   EXPECT_EQ(dlg.m_value, 7);
 }
 
+TEST(CDialog, IdleModalLoopKicksTheDialog)
+{
+  CValueDlg dlg;
+  dlg.closeWith = 0;
+  dlg.endOnIdle = TRUE;
+  ASSERT_TRUE(dlg.InitModalFromTemplate(ValueTemplate()));
+  EXPECT_EQ(dlg.DoModal(), IDRETRY) << "EndDialog from the idle handler ends the loop";
+  EXPECT_EQ(dlg.kicks, 1);
+}
+
 class COwnerFrame : public CWnd {
 public:
   int refreshed = 0;
@@ -147,7 +170,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(COwnerFrame, CWnd)
-  ON_COMMAND(ID_TOOLS_REFRESH_TEST, &COwnerFrame::OnRefresh)
+ON_COMMAND(ID_TOOLS_REFRESH_TEST, &COwnerFrame::OnRefresh)
 END_MESSAGE_MAP()
 
 TEST(CDialog, ModelessDialogRoutesCommandsToItsOwner)

@@ -83,6 +83,39 @@ TEST_F(FrameMenuTracking, PopupMenuReturnsTheItemChosenWithKeys)
   }
 }
 
+// A menu drawing its own items: it records what it was asked.
+class COwnerMenu : public CMenu {
+public:
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override
+  {
+    measured.push_back(mis->itemData);
+    mis->itemWidth = 120;
+    mis->itemHeight = 30;
+  }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override
+  {
+    drawn.push_back(dis->itemData);
+    ::FillRect(dis->hDC, &dis->rcItem, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  }
+  std::vector<ULONG_PTR> measured, drawn;
+};
+
+TEST_F(FrameMenuTracking, OwnerDrawnItemsAreMeasuredAndDrawnByTheirMenu)
+{
+  COwnerMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_OWNERDRAW, 40, reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(7)));
+  menu.AppendMenu(MF_OWNERDRAW, 41, reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(8)));
+  main->SetFocus();
+  platform::gui::InjectKeyPress(VK_DOWN);
+  platform::gui::InjectKeyPress(VK_DOWN);
+  platform::gui::InjectKeyPress(VK_RETURN);
+  EXPECT_EQ(static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, main)), 41u);
+  EXPECT_EQ(menu.measured, (std::vector<ULONG_PTR>{7, 8}));
+  ASSERT_FALSE(menu.drawn.empty());
+  EXPECT_EQ(menu.drawn.front(), 7u);
+}
+
 TEST_F(FrameMenuTracking, MenuBarOpensWithAltAndMnemonicAndRunsTheCommand)
 {
   ASSERT_NE(Open("a.dmo"), nullptr);
@@ -94,6 +127,21 @@ TEST_F(FrameMenuTracking, MenuBarOpensWithAltAndMnemonicAndRunsTheCommand)
   platform::gui::InjectKeyPress('F');
   platform::gui::InjectKey(VK_MENU, false);
   platform::gui::InjectKeyPress('V');
+  Pump();
+  Pump();
+  EXPECT_EQ(Received(), std::vector<std::string>{"view"});
+}
+
+TEST_F(FrameMenuTracking, AltAloneSelectsTheMenuBarForTheArrowKeys)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  HMENU file = ::GetSubMenu(::GetMenu(main->m_hWnd), 0);
+  ::InsertMenuW(file, 0, MF_BYPOSITION | MF_STRING, ID_VIEW_CMD, L"&View command");
+  Received().clear();
+  platform::gui::InjectKeyPress(VK_MENU); // the bar is selected
+  platform::gui::InjectKeyPress(VK_DOWN); // File opens
+  platform::gui::InjectKeyPress(VK_DOWN); // its first item
+  platform::gui::InjectKeyPress(VK_RETURN);
   Pump();
   Pump();
   EXPECT_EQ(Received(), std::vector<std::string>{"view"});

@@ -173,6 +173,8 @@ TEST_F(FrameTest, StatusBarPanesShareTheWidthAndShowText)
   ::GetWindowRect(main->m_hWndMDIClient, &area);
   main->ScreenToClient(&area);
   EXPECT_EQ(area.bottom, bar.top);
+  EXPECT_EQ(main->GetMessageBar(), &status);
+  EXPECT_NE(status.GetFont(), nullptr); // progress labels are measured with it
   main->SetMessageText(L"Ready to go");
   EXPECT_EQ(std::wstring(status.GetPaneText(0)), L"Ready to go");
   EXPECT_EQ(status.CommandToIndex(ID_MAIN_CMD), 2);
@@ -219,7 +221,8 @@ TEST_F(FrameTest, ToolBarButtonsSendCommandsAndFollowUpdates)
 TEST_F(FrameTest, DockedPaneTakesItsSideAndKeepsItsSize)
 {
   CDockablePane pane;
-  ASSERT_TRUE(pane.Create(L"Connections", main, CRect(0, 0, 150, 200), TRUE, 5001, WS_CHILD | WS_VISIBLE | CBRS_RIGHT));
+  ASSERT_TRUE(pane.Create(L"Connections", main, CRect(0, 0, 150, 200), TRUE, 5001,
+                          WS_CHILD | WS_VISIBLE | CBRS_RIGHT));
   main->RecalcLayout();
   CRect client, paneRect, area;
   main->GetClientRect(&client);

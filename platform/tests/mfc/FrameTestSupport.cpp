@@ -26,22 +26,22 @@ IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CTextDoc, CDocument)
-  ON_COMMAND(ID_DOC_CMD, &CTextDoc::OnDocCmd)
-  ON_COMMAND(ID_SHARED_CMD, &CTextDoc::OnSharedCmd)
+ON_COMMAND(ID_DOC_CMD, &CTextDoc::OnDocCmd)
+ON_COMMAND(ID_SHARED_CMD, &CTextDoc::OnSharedCmd)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CCountingView, CView)
-  ON_COMMAND(ID_VIEW_CMD, &CCountingView::OnViewCmd)
-  ON_COMMAND(ID_SHARED_CMD, &CCountingView::OnSharedCmd)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_CMD, &CCountingView::OnUpdateViewCmd)
+ON_COMMAND(ID_VIEW_CMD, &CCountingView::OnViewCmd)
+ON_COMMAND(ID_SHARED_CMD, &CCountingView::OnSharedCmd)
+ON_UPDATE_COMMAND_UI(ID_VIEW_CMD, &CCountingView::OnUpdateViewCmd)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CChildFrame, CMDIChildWnd)
-  ON_COMMAND(ID_CHILD_CMD, &CChildFrame::OnChildCmd)
+ON_COMMAND(ID_CHILD_CMD, &CChildFrame::OnChildCmd)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
-  ON_COMMAND(ID_MAIN_CMD, &CMainFrame::OnMainCmd)
+ON_COMMAND(ID_MAIN_CMD, &CMainFrame::OnMainCmd)
 END_MESSAGE_MAP()
 
 BOOL CTextDoc::OnOpenDocument(LPCTSTR path)
@@ -132,8 +132,8 @@ void AppFixture::SetUp()
   ::AppendMenuW(window, MF_STRING, ID_WINDOW_CASCADE, L"&Cascade");
   ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
   ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), L"&Window");
-  ASSERT_TRUE(main->CreateEx(0, nullptr, L"Main", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE | WS_VISIBLE, 0, 0, 900, 700,
-                             nullptr, bar));
+  ASSERT_TRUE(main->CreateEx(0, nullptr, L"Main", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE | WS_VISIBLE, 0, 0,
+                             900, 700, nullptr, bar));
   main->m_hMenuDefault = bar;
   app->m_pMainWnd = main;
   demoTemplate = new CMultiDocTemplate(kDemoTemplateId, RUNTIME_CLASS(CDemoDoc), RUNTIME_CLASS(CChildFrame),

@@ -89,20 +89,20 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_TIMER()
-  ON_WM_KEYDOWN()
-  ON_WM_NCHITTEST()
-  ON_WM_ERASEBKGND()
-  ON_MESSAGE(WM_TEST_PING, &CProbeWnd::OnPing)
-  ON_REGISTERED_MESSAGE(g_registeredTestMessage, &CProbeWnd::OnRegistered)
-  ON_COMMAND(ID_FILE_SAVE_TEST, &CProbeWnd::OnSave)
-  ON_COMMAND_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, &CProbeWnd::OnTool)
-  ON_COMMAND_EX(ID_EX_COMMAND, &CProbeWnd::OnExCommand)
-  ON_NOTIFY(kNmClick, IDC_LIST_TEST, &CProbeWnd::OnListClick)
-  ON_NOTIFY_RANGE(kNmDblClk, IDC_GRID_FIRST, IDC_GRID_LAST, &CProbeWnd::OnGridDblClk)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_TIMER()
+ON_WM_KEYDOWN()
+ON_WM_NCHITTEST()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_TEST_PING, &CProbeWnd::OnPing)
+ON_REGISTERED_MESSAGE(g_registeredTestMessage, &CProbeWnd::OnRegistered)
+ON_COMMAND(ID_FILE_SAVE_TEST, &CProbeWnd::OnSave)
+ON_COMMAND_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, &CProbeWnd::OnTool)
+ON_COMMAND_EX(ID_EX_COMMAND, &CProbeWnd::OnExCommand)
+ON_NOTIFY(kNmClick, IDC_LIST_TEST, &CProbeWnd::OnListClick)
+ON_NOTIFY_RANGE(kNmDblClk, IDC_GRID_FIRST, IDC_GRID_LAST, &CProbeWnd::OnGridDblClk)
 END_MESSAGE_MAP()
 
 // A derived class adds entries and overrides one; the rest comes from the base map.
@@ -117,8 +117,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CDerivedProbe, CProbeWnd)
-  ON_COMMAND(ID_FILE_SAVE_TEST, &CDerivedProbe::OnDerivedSave)
-  ON_COMMAND(ID_DERIVED_ONLY, &CDerivedProbe::OnDerivedOnly)
+ON_COMMAND(ID_FILE_SAVE_TEST, &CDerivedProbe::OnDerivedSave)
+ON_COMMAND(ID_DERIVED_ONLY, &CDerivedProbe::OnDerivedOnly)
 END_MESSAGE_MAP()
 
 template <class T> void CreateProbe(T& wnd, const wchar_t* name = L"Probe")
@@ -181,10 +181,8 @@ TEST(MessageMap, CommandsFindRangesAndDerivedOverrides)
     const char* logged; // null: nothing logged
     UINT rangeId;
   } cases[] = {
-      {ID_FILE_SAVE_TEST, "derived save", 0},
-      {ID_DERIVED_ONLY, "derived only", 0},
-      {ID_TOOL_FIRST, nullptr, ID_TOOL_FIRST},
-      {ID_TOOL_LAST, nullptr, ID_TOOL_LAST},
+      {ID_FILE_SAVE_TEST, "derived save", 0},  {ID_DERIVED_ONLY, "derived only", 0},
+      {ID_TOOL_FIRST, nullptr, ID_TOOL_FIRST}, {ID_TOOL_LAST, nullptr, ID_TOOL_LAST},
       {ID_TOOL_LAST + 1, nullptr, 0},
   };
   for (const auto& c : cases) {
@@ -217,24 +215,60 @@ TEST(MessageMap, NotificationsByCodeAndIdRange)
 {
   CProbeWnd wnd;
   CreateProbe(wnd);
-  CWnd other;
-  ASSERT_TRUE(other.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  // The id of a notification is the sending control's own id.
+  auto child = [&](UINT id) {
+    return ::CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 5, 5, wnd.m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+  };
+  HWND list = child(IDC_LIST_TEST);
+  HWND grid = child(IDC_GRID_FIRST + 4);
+  HWND outside = child(IDC_GRID_LAST + 1);
 
-  NMHDR hdr{other.m_hWnd, IDC_LIST_TEST, kNmClick};
-  EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, IDC_LIST_TEST, reinterpret_cast<LPARAM>(&hdr)), 42);
+  NMHDR click{list, IDC_LIST_TEST, kNmClick};
+  EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, IDC_LIST_TEST, reinterpret_cast<LPARAM>(&click)), 42);
   EXPECT_EQ(wnd.log.back(), "list click from " + std::to_string(IDC_LIST_TEST));
 
-  NMHDR grid{other.m_hWnd, IDC_GRID_FIRST + 4, kNmDblClk};
-  EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, grid.idFrom, reinterpret_cast<LPARAM>(&grid)), 7);
+  NMHDR dbl{grid, IDC_GRID_FIRST + 4, kNmDblClk};
+  EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, dbl.idFrom, reinterpret_cast<LPARAM>(&dbl)), 7);
   EXPECT_EQ(wnd.lastRangeId, IDC_GRID_FIRST + 4);
 
   // The same code from a control outside the range, and another code, are not handled.
   wnd.lastRangeId = 0;
-  NMHDR outside{other.m_hWnd, IDC_GRID_LAST + 1, kNmDblClk};
-  EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, outside.idFrom, reinterpret_cast<LPARAM>(&outside)), 0);
-  NMHDR wrongCode{other.m_hWnd, IDC_LIST_TEST, kNmDblClk};
+  NMHDR far{outside, IDC_GRID_LAST + 1, kNmDblClk};
+  EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, far.idFrom, reinterpret_cast<LPARAM>(&far)), 0);
+  NMHDR wrongCode{list, IDC_LIST_TEST, kNmDblClk};
   EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, IDC_LIST_TEST, reinterpret_cast<LPARAM>(&wrongCode)), 0);
   EXPECT_EQ(wnd.lastRangeId, 0u);
+}
+
+// A tool tip asks its owner for text with the tool in idFrom; the pop-up itself has id 0.
+class CTipOwner : public CWnd {
+public:
+  UINT_PTR askedFor = 0;
+  BOOL OnNeedText(UINT id, NMHDR* hdr, LRESULT* result)
+  {
+    askedFor = hdr->idFrom;
+    *result = static_cast<LRESULT>(id) + 5;
+    return TRUE;
+  }
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTipOwner, CWnd)
+ON_NOTIFY_EX(TTN_NEEDTEXTW, 0, &CTipOwner::OnNeedText)
+END_MESSAGE_MAP()
+
+TEST(MessageMap, ToolTipTextRequestsMatchControlIdZero)
+{
+  CTipOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+  CWnd tip;
+  ASSERT_TRUE(tip.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 10, 10, owner.m_hWnd, nullptr));
+  NMHDR hdr{tip.m_hWnd, reinterpret_cast<UINT_PTR>(owner.m_hWnd), static_cast<UINT>(TTN_NEEDTEXTW)};
+  EXPECT_EQ(owner.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr)), 5);
+  EXPECT_EQ(owner.askedFor, reinterpret_cast<UINT_PTR>(owner.m_hWnd));
 }
 
 // ----- Reflection ------------------------------------------------------------------------------------
@@ -264,9 +298,9 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CReflectingChild, CWnd)
-  ON_CONTROL_REFLECT_EX(BN_CLICKED, &CReflectingChild::OnReflectedClick)
-  ON_NOTIFY_REFLECT(kNmClick, &CReflectingChild::OnReflectedNotify)
-  ON_WM_CTLCOLOR_REFLECT()
+ON_CONTROL_REFLECT_EX(BN_CLICKED, &CReflectingChild::OnReflectedClick)
+ON_NOTIFY_REFLECT(kNmClick, &CReflectingChild::OnReflectedNotify)
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 class CParentWnd : public CWnd {
@@ -279,7 +313,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CParentWnd, CWnd)
-  ON_BN_CLICKED(IDC_CHILD, &CParentWnd::OnChildClicked)
+ON_BN_CLICKED(IDC_CHILD, &CParentWnd::OnChildClicked)
 END_MESSAGE_MAP()
 
 TEST(MessageMap, NotificationsReflectToTheControlFirst)
@@ -308,6 +342,41 @@ TEST(MessageMap, NotificationsReflectToTheControlFirst)
   CClientDC dc(&child);
   EXPECT_EQ(parent.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), from),
             reinterpret_cast<LRESULT>(static_cast<HBRUSH>(brush)));
+}
+
+} // namespace
+
+namespace {
+
+constexpr UINT WM_TEST_MIXIN = WM_APP + 41;
+
+// A mixin over any window base, with its own entries chained to the base's map.
+template <class TBase> class CCountingMixin : public TBase {
+public:
+  int mixinCalls = 0;
+  LRESULT OnMixin(WPARAM w, LPARAM)
+  {
+    ++mixinCalls;
+    return static_cast<LRESULT>(w) * 2;
+  }
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_TEMPLATE_MESSAGE_MAP(CCountingMixin, TBase, TBase)
+ON_MESSAGE(WM_TEST_MIXIN, &CCountingMixin::OnMixin)
+END_MESSAGE_MAP()
+
+TEST(MessageMap, TemplateMixinsChainToTheirBase)
+{
+  CCountingMixin<CProbeWnd> wnd;
+  CreateProbe(wnd);
+  EXPECT_EQ(wnd.SendMessage(WM_TEST_MIXIN, 21), 42);
+  EXPECT_EQ(wnd.mixinCalls, 1);
+  EXPECT_EQ(wnd.SendMessage(WM_TEST_PING, 1, 2), 3) << "the base's entries still answer";
+  wnd.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_FILE_SAVE_TEST), 0), 0);
+  EXPECT_EQ(wnd.log.back(), "base save");
 }
 
 } // namespace

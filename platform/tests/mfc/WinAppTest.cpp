@@ -13,7 +13,8 @@ class RegistryFile {
 public:
   RegistryFile()
   {
-    m_path = std::filesystem::temp_directory_path() / ("velmora-mfc-registry-" + std::to_string(::getpid()) + ".dat");
+    m_path = std::filesystem::temp_directory_path() /
+             ("velmora-mfc-registry-" + std::to_string(::getpid()) + ".dat");
     std::filesystem::remove(m_path);
     ::setenv("VELMORA_REGISTRY_FILE", m_path.c_str(), 1);
     platform::RegistryReloadForTest();
@@ -75,7 +76,8 @@ TEST(CWinApp, RecentFilesMoveUpAndPersist)
     app.SetRegistryKey(L"Halvex");
     app.LoadStdProfileSettings(3);
     ASSERT_NE(app.m_pRecentFileList, nullptr);
-    for (const wchar_t* name : {L"/data/a.qj3", L"/data/b.qj3", L"/data/c.qj3", L"/DATA/A.QJ3", L"/data/d.qj3"})
+    for (const wchar_t* name :
+         {L"/data/a.qj3", L"/data/b.qj3", L"/data/c.qj3", L"/DATA/A.QJ3", L"/data/d.qj3"})
       app.AddToRecentFileList(name);
     CRecentFileList& list = *app.m_pRecentFileList;
     EXPECT_EQ(list[0], CString(L"/data/d.qj3"));
@@ -127,8 +129,11 @@ TEST(CCommandLineInfo, ParsesShellCommandsAndFiles)
       {{L"velmora"}, CCommandLineInfo::FileNew, L"", L"", TRUE},
       {{L"velmora", L"site.qj3"}, CCommandLineInfo::FileOpen, L"site.qj3", L"", TRUE},
       {{L"velmora", L"/p", L"site.qj3"}, CCommandLineInfo::FilePrint, L"site.qj3", L"", TRUE},
-      {{L"velmora", L"-PT", L"site.qj3", L"Plotter", L"drv", L"port"}, CCommandLineInfo::FilePrintTo, L"site.qj3",
-       L"Plotter", TRUE},
+      {{L"velmora", L"-PT", L"site.qj3", L"Plotter", L"drv", L"port"},
+       CCommandLineInfo::FilePrintTo,
+       L"site.qj3",
+       L"Plotter",
+       TRUE},
       {{L"velmora", L"/dde"}, CCommandLineInfo::FileDDE, L"", L"", TRUE},
       {{L"velmora", L"/Embedding"}, CCommandLineInfo::FileNew, L"", L"", FALSE},
       {{L"velmora", L"-regserver"}, CCommandLineInfo::AppRegister, L"", L"", TRUE},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -33,7 +34,7 @@ std::atomic<DWORD> CPingThread::s_threadId{0};
 IMPLEMENT_DYNCREATE(CPingThread, CWinThread)
 
 BEGIN_MESSAGE_MAP(CPingThread, CWinThread)
-  ON_THREAD_MESSAGE(WM_TEST_PING, &CPingThread::OnPing)
+ON_THREAD_MESSAGE(WM_TEST_PING, &CPingThread::OnPing)
 END_MESSAGE_MAP()
 
 TEST(AfxBeginThread, UserInterfaceThreadHandlesAThreadMessageAndQuits)
@@ -49,6 +50,53 @@ TEST(AfxBeginThread, UserInterfaceThreadHandlesAThreadMessageAndQuits)
   EXPECT_EQ(CPingThread::s_received.load(), 41);
   EXPECT_EQ(CPingThread::s_threadId.load(), thread->m_nThreadID);
   EXPECT_NE(thread->m_nThreadID, ::GetCurrentThreadId());
+  delete thread;
+}
+
+// A thread whose main window closes: its message loop ends with the window.
+class CWindowThread : public CWinThread {
+  DECLARE_DYNCREATE(CWindowThread)
+public:
+  static std::atomic<HWND> s_mainWindow;
+  BOOL InitInstance() override
+  {
+    auto* wnd = new CWnd;
+    if (!wnd->CreateEx(0, nullptr, L"thread main", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr)) {
+      delete wnd;
+      return FALSE;
+    }
+    m_window.reset(wnd);
+    m_pMainWnd = wnd;
+    s_mainWindow = wnd->m_hWnd;
+    return TRUE;
+  }
+  int ExitInstance() override
+  {
+    m_window.reset();
+    return CWinThread::ExitInstance() + 100;
+  }
+
+private:
+  std::unique_ptr<CWnd> m_window;
+};
+std::atomic<HWND> CWindowThread::s_mainWindow{nullptr};
+IMPLEMENT_DYNCREATE(CWindowThread, CWinThread)
+
+TEST(AfxBeginThread, ClosingTheThreadsMainWindowEndsItsLoop)
+{
+  CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CWindowThread));
+  ASSERT_NE(thread, nullptr);
+  thread->m_bAutoDelete = FALSE;
+  for (int i = 0; i < 1000 && !CWindowThread::s_mainWindow.load(); ++i)
+    ::Sleep(5);
+  HWND main = CWindowThread::s_mainWindow.load();
+  ASSERT_NE(main, nullptr);
+  ::PostMessageW(main, WM_CLOSE, 0, 0); // the default closing destroys the window
+  ASSERT_EQ(::WaitForSingleObject(thread->m_hThread, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ::GetExitCodeThread(thread->m_hThread, &code);
+  EXPECT_EQ(code, 100u) << "the quit's code (0) through ExitInstance";
+  EXPECT_EQ(thread->m_pMainWnd, nullptr);
   delete thread;
 }
 
@@ -83,6 +131,45 @@ TEST(AfxBeginThread, WorkerRunsItsFunctionWithItsOwnThreadObject)
   EXPECT_EQ(code, 3u);
   delete thread;
   ::CloseHandle(state.done);
+}
+
+} // namespace
+
+namespace {
+
+class CIdleCounter : public CWnd {
+public:
+  int updates = 0;
+  LRESULT OnIdleUpdate(WPARAM, LPARAM)
+  {
+    ++updates;
+    return 0;
+  }
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CIdleCounter, CWnd)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CIdleCounter::OnIdleUpdate)
+END_MESSAGE_MAP()
+
+TEST(CWinThread, IdleTimeUpdatesTheMainWindowAndItsChildren)
+{
+  CIdleCounter main, child;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  ASSERT_TRUE(child.Create(nullptr, L"", WS_VISIBLE, CRect(0, 0, 10, 10), &main, 5));
+  CWinThread thread;
+  thread.m_bAutoDelete = FALSE;
+  thread.m_pMainWnd = &main;
+  EXPECT_TRUE(thread.OnIdle(0)) << "more idle work follows the command updates";
+  EXPECT_EQ(main.updates, 1);
+  EXPECT_EQ(child.updates, 1);
+  EXPECT_FALSE(thread.OnIdle(1));
+  main.ShowWindow(SW_HIDE);
+  thread.OnIdle(0);
+  EXPECT_EQ(main.updates, 1) << "a hidden main window is not updated";
+  thread.m_pMainWnd = nullptr;
 }
 
 } // namespace

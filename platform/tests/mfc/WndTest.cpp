@@ -53,7 +53,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CAppMessages, CWnd)
-  ON_MESSAGE(WM_APP + 1, &CAppMessages::OnOne)
+ON_MESSAGE(WM_APP + 1, &CAppMessages::OnOne)
 END_MESSAGE_MAP()
 
 TEST(CWndHandleMap, ForeignWindowsGetTemporaryObjects)
@@ -152,15 +152,23 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CFailingCreate, CWnd)
-  ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 TEST(CWndLifetime, AnExceptionInCreateFailsTheCreation)
 {
+  std::vector<CString> told;
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR text, LPCWSTR, UINT) {
+    told.emplace_back(text);
+    return IDOK;
+  });
   CFailingCreate wnd;
   EXPECT_FALSE(wnd.CreateEx(0, nullptr, L"fails", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  platform::mfc::SetMessageBoxHook({});
   EXPECT_EQ(wnd.m_hWnd, nullptr);
   EXPECT_EQ(wnd.postNcDestroyed, 1);
+  ASSERT_EQ(told.size(), 1u) << "the user is told about the failure";
+  EXPECT_EQ(told[0], CString(L"A required resource was unavailable."));
 }
 
 TEST(CWndWrappers, TextStylesAndGeometry)
@@ -216,7 +224,8 @@ namespace {
 TEST(CWndWrappers, ScrollLimitLeavesRoomForThePage)
 {
   CWnd wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"scrolling", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr, nullptr));
+  ASSERT_TRUE(
+      wnd.CreateEx(0, nullptr, L"scrolling", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr, nullptr));
   SCROLLINFO info{};
   info.fMask = SIF_RANGE | SIF_PAGE;
   info.nMin = 0;
@@ -230,6 +239,49 @@ TEST(CWndWrappers, ScrollLimitLeavesRoomForThePage)
   wnd.GetScrollRange(SB_VERT, &lo, &hi);
   EXPECT_EQ(lo, 0);
   EXPECT_EQ(hi, 100);
+}
+
+} // namespace
+
+namespace {
+
+// A control class of the window layer, created through the framework: the object sees the
+// control's creation and the control still behaves as itself.
+class CCountingButton : public CButton {
+public:
+  int created = 0;
+  int preSubclassed = 0;
+  void PreSubclassWindow() override { ++preSubclassed; }
+
+protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs)
+  {
+    ++created;
+    return CButton::OnCreate(cs);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingButton, CButton)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(CWndCreation, ControlsOfOtherClassesAreHookedBeforeTheirFirstMessage)
+{
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  CCountingButton button;
+  ASSERT_TRUE(button.Create(L"Check", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 0, 60, 20), &parent, 300));
+  EXPECT_EQ(button.created, 1) << "WM_CREATE of a \"Button\" reached the object";
+  EXPECT_EQ(button.preSubclassed, 1);
+  WCHAR cls[32] = {};
+  ::GetClassNameW(button.m_hWnd, cls, 32);
+  EXPECT_STREQ(cls, L"Button") << "the control keeps its class";
+  button.SetCheck(BST_CHECKED);
+  EXPECT_EQ(button.GetCheck(), BST_CHECKED) << "the class procedure still does the work";
+  CString text;
+  button.GetWindowText(text);
+  EXPECT_EQ(text, CString(L"Check"));
 }
 
 } // namespace

@@ -96,8 +96,8 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CSitePlanView, CScrollView)
 BEGIN_MESSAGE_MAP(CSitePlanView, CScrollView)
-  ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
+ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 class CDocumentTextView : public CEditView {
@@ -131,25 +131,47 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CSiteFrame, CMDIChildWnd)
 
+// A pane along the bottom made from a dialog template.
+class CClientsPane : public CPaneDialog {
+public:
+  void OnPing() { Say("pane:ping"); }
+  LRESULT OnInitPane(WPARAM, LPARAM)
+  {
+    Say("pane:init");
+    return TRUE;
+  }
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CClientsPane, CPaneDialog)
+ON_BN_CLICKED(IDC_PING, &CClientsPane::OnPing)
+ON_MESSAGE(WM_INITDIALOG, &CClientsPane::OnInitPane)
+END_MESSAGE_MAP()
+
 class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 public:
   CToolBar m_toolBar;
   CStatusBar m_statusBar;
   CProgressCtrl m_progress;
+  CClientsPane m_pane;
 
 protected:
   int OnCreate(LPCREATESTRUCT lpcs)
   {
     if (CMDIFrameWnd::OnCreate(lpcs) == -1)
       return -1;
-    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
+    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
+                            WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
         !m_toolBar.LoadToolBar(IDR_MAINFRAME))
       return -1;
     static const UINT indicators[] = {ID_SEPARATOR, ID_DEMO_PROGRESS, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
     if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 4))
       return -1;
     m_statusBar.SetPaneInfo(1, ID_DEMO_PROGRESS, SBPS_NORMAL, 140);
+    if (!m_pane.Create(L"Site clients", this, TRUE, IDD_PANE, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 5001))
+      return -1;
     m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &m_statusBar, 1);
     m_progress.SetRange(0, 100);
     m_progress.SetPos(60);
@@ -170,7 +192,7 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
-  ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 // ----- The dialog -----------------------------------------------------------------------------------
@@ -189,7 +211,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDemoDialog, CDialog)
-  ON_BN_CLICKED(IDC_APPLY, &CDemoDialog::OnApply)
+ON_BN_CLICKED(IDC_APPLY, &CDemoDialog::OnApply)
 END_MESSAGE_MAP()
 
 // ----- The application ------------------------------------------------------------------------------
@@ -207,8 +229,8 @@ public:
 
   BOOL InitInstance() override
   {
-    AfxAddDocTemplate(new CMultiDocTemplate(IDR_SITETYPE, RUNTIME_CLASS(CSiteDocument), RUNTIME_CLASS(CSiteFrame),
-                                            RUNTIME_CLASS(CSitePlanView)));
+    AfxAddDocTemplate(new CMultiDocTemplate(IDR_SITETYPE, RUNTIME_CLASS(CSiteDocument),
+                                            RUNTIME_CLASS(CSiteFrame), RUNTIME_CLASS(CSitePlanView)));
     AfxAddDocTemplate(new CMultiDocTemplate(IDR_NOTESTYPE, RUNTIME_CLASS(CTextDocument),
                                             RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CDocumentTextView)));
     auto* main = new CMainFrame;
@@ -229,9 +251,10 @@ public:
     if (Env("VELMORA_DEMO_PRINT") == "1")
       PrintSitePlan();
     const RECT demo = platform::gui::MenuBarItemRect(main->m_hWnd, 1);
-    Say("ready edit=" + Center(m_dialog.GetDlgItem(IDC_NAME)) + " button=" + Center(m_dialog.GetDlgItem(IDC_APPLY)) +
-        " demo=" + std::to_string(demo.left) + "," + std::to_string(demo.top) + "," + std::to_string(demo.right) +
-        "," + std::to_string(demo.bottom));
+    Say("ready edit=" + Center(m_dialog.GetDlgItem(IDC_NAME)) +
+        " button=" + Center(m_dialog.GetDlgItem(IDC_APPLY)) +
+        " ping=" + Center(main->m_pane.GetDlgItem(IDC_PING)) + " demo=" + std::to_string(demo.left) + "," +
+        std::to_string(demo.top) + "," + std::to_string(demo.right) + "," + std::to_string(demo.bottom));
     return TRUE;
   }
 
@@ -281,8 +304,8 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDemoApp, CWinApp)
-  ON_COMMAND(ID_DEMO_RECORD, &CDemoApp::OnRecord)
-  ON_COMMAND(ID_DEMO_DIALOG, &CDemoApp::OnShowDialog)
+ON_COMMAND(ID_DEMO_RECORD, &CDemoApp::OnRecord)
+ON_COMMAND(ID_DEMO_DIALOG, &CDemoApp::OnShowDialog)
 END_MESSAGE_MAP()
 
 CDemoApp theApp;

@@ -98,7 +98,8 @@ std::string WaitForLine(const fs::path& path, const std::string& prefix, std::ch
 int FreeDisplay()
 {
   for (int n = 91; n < 160; ++n)
-    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+        !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
       return n;
   return -1;
 }
@@ -154,8 +155,9 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
   const fs::path out = work / "received.txt", shot = fs::path(FRAMEDEMO_OUTPUT_DIR) / "framedemo-screen.png";
   fs::remove(shot);
 
-  Child xvfb({"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-             {});
+  Child xvfb(
+      {"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+      {});
   ASSERT_TRUE(xvfb.Started());
   const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
   for (int i = 0; i < 100 && !fs::exists(socket); ++i)
@@ -192,6 +194,12 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(click(button[0], button[1]));
   EXPECT_EQ(WaitForLine(out, "button:", 10s), "button:hello");
+  // The docked pane made from a dialog template takes clicks as a dialog would.
+  const std::vector<int> ping = Numbers(ready, "ping");
+  ASSERT_EQ(ping.size(), 2u);
+  EXPECT_FALSE(WaitForLine(out, "pane:init", 1s).empty());
+  ASSERT_TRUE(click(ping[0], ping[1]));
+  EXPECT_EQ(WaitForLine(out, "pane:ping", 10s), "pane:ping");
 
   // Demo > Record: the pop-up opens under the bar item, its first row about ten pixels down.
   ASSERT_TRUE(click((demoMenu[0] + demoMenu[2]) / 2, (demoMenu[1] + demoMenu[3]) / 2));

@@ -1,0 +1,76 @@
+#include "FrameTestSupport.h"
+
+using namespace frametest;
+
+namespace {
+
+class CRowsView : public CListView {
+  DECLARE_DYNCREATE(CRowsView)
+};
+IMPLEMENT_DYNCREATE(CRowsView, CListView)
+
+// One document at a time in the main frame, made by the template itself.
+class DocSingleTemplateTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    dir = std::filesystem::temp_directory_path() / ("velmora-sdi-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    app = std::make_unique<CWinApp>(L"VelmoraFrameTests");
+    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
+      prompts.emplace_back(text);
+      return IDNO;
+    });
+    tmpl = new CSingleDocTemplate(kTextTemplateId, RUNTIME_CLASS(CTextDoc), RUNTIME_CLASS(CFrameWnd),
+                                  RUNTIME_CLASS(CRowsView));
+    tmpl->SetDocStrings(L"\nText\nText\nText files (*.txt)\n.txt\nVelmora.Text\nText");
+    AfxAddDocTemplate(tmpl);
+  }
+  void TearDown() override
+  {
+    if (app->m_pMainWnd)
+      app->m_pMainWnd->SendMessage(WM_CLOSE);
+    Pump();
+    AfxDeleteDocManager();
+    platform::mfc::SetMessageBoxHook({});
+    app.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::unique_ptr<CWinApp> app;
+  CSingleDocTemplate* tmpl = nullptr;
+  std::filesystem::path dir;
+  std::vector<std::wstring> prompts;
+};
+
+TEST_F(DocSingleTemplateTest, TheOneDocumentAndFrameAreReusedForTheNextFile)
+{
+  const std::wstring first = WriteFile(dir / "first.txt", "1"), second = WriteFile(dir / "second.txt", "2");
+  auto* doc = static_cast<CTextDoc*>(AfxGetDocManager()->OpenDocumentFile(first.c_str()));
+  ASSERT_NE(doc, nullptr);
+  auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd);
+  ASSERT_NE(frame, nullptr); // the first frame became the main window
+  ASSERT_NE(frame->GetActiveView(), nullptr);
+  EXPECT_EQ(frame->GetActiveDocument(), doc);
+  CString title;
+  frame->GetWindowText(title);
+  EXPECT_EQ(std::wstring(title), L"first.txt");
+  // The view is the list control it stands for.
+  auto* view = static_cast<CRowsView*>(frame->GetActiveView());
+  EXPECT_EQ(view->GetListCtrl().InsertItem(0, L"row"), 0);
+  EXPECT_EQ(view->GetListCtrl().GetItemCount(), 1);
+
+  doc->SetModifiedFlag();
+  EXPECT_EQ(AfxGetDocManager()->OpenDocumentFile(second.c_str()), doc);
+  EXPECT_EQ(prompts, std::vector<std::wstring>{L"Save changes to first.txt?"});
+  EXPECT_EQ(doc->text, "2");
+  EXPECT_EQ(app->m_pMainWnd, frame);
+  frame->OnUpdateFrameTitle(TRUE);
+  frame->GetWindowText(title);
+  EXPECT_EQ(std::wstring(title), L"second.txt");
+  const int live = LiveDocuments();
+  frame->SendMessage(WM_CLOSE);
+  EXPECT_EQ(LiveDocuments(), live - 1);
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "platform/mfc/Afx.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 20 x 20 32-bit memory DC, white.
+class MemoryCanvas : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    CClientDC screen(nullptr);
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 20, 20));
+    old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+  }
+  void TearDown() override { dc.SelectObject(old); }
+
+  CDC dc;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+};
+
+TEST_F(MemoryCanvas, FillSolidRectAndDraw3dRectPaintExactPixels)
+{
+  dc.FillSolidRect(CRect(2, 2, 6, 5), RGB(10, 20, 30));
+  EXPECT_EQ(dc.GetPixel(2, 2), RGB(10, 20, 30));
+  EXPECT_EQ(dc.GetPixel(5, 4), RGB(10, 20, 30));
+  EXPECT_EQ(dc.GetPixel(6, 4), RGB(255, 255, 255)) << "right edge excluded";
+  EXPECT_EQ(dc.GetBkColor(), RGB(10, 20, 30)) << "the fill colour stays the background colour";
+
+  const COLORREF light = RGB(250, 250, 0), dark = RGB(0, 0, 90);
+  dc.Draw3dRect(CRect(8, 8, 18, 16), light, dark);
+  const struct {
+    int x, y;
+    COLORREF expected;
+  } pixels[] = {
+      {8, 8, light},
+      {16, 8, light},
+      {8, 14, light}, // top and left edges
+      {17, 8, dark},
+      {17, 15, dark},
+      {8, 15, dark},                // right and bottom edges
+      {12, 12, RGB(255, 255, 255)}, // inside untouched
+      {18, 12, RGB(255, 255, 255)}, // outside untouched
+  };
+  for (const auto& p : pixels) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    EXPECT_EQ(dc.GetPixel(p.x, p.y), p.expected);
+  }
+}
+
+TEST_F(MemoryCanvas, SelectedObjectsComeBackAsWrappers)
+{
+  CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+  CBrush brush(RGB(0, 255, 0));
+  CPen* oldPen = dc.SelectObject(&pen);
+  ASSERT_NE(oldPen, nullptr);
+  EXPECT_EQ(dc.SelectObject(oldPen), &pen) << "an owned handle comes back as its owner";
+  CBrush* oldBrush = dc.SelectObject(&brush);
+  dc.SelectObject(&pen);
+  dc.Rectangle(1, 1, 10, 10);
+  EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 255, 0));
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(oldPen);
+  HGDIOBJ stock = oldPen->m_hObject;
+  CGdiObject::DeleteTempMap();
+  EXPECT_NE(::GetObjectType(stock), 0u) << "releasing wrappers leaves their handles";
+
+  LOGBRUSH lb{};
+  EXPECT_EQ(brush.GetLogBrush(&lb), static_cast<int>(sizeof(LOGBRUSH)));
+  EXPECT_EQ(lb.lbColor, RGB(0, 255, 0));
+  HGDIOBJ handle = brush.m_hObject;
+  EXPECT_TRUE(brush.DeleteObject());
+  EXPECT_EQ(brush.m_hObject, nullptr);
+  EXPECT_EQ(::GetObjectType(handle), 0u) << "the owner deletes its handle";
+}
+
+TEST(CFont, PointSizeBecomesCharacterHeight)
+{
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(120, L"Arial"));
+  LOGFONT lf{};
+  font.GetLogFont(&lf);
+  CClientDC screen(nullptr);
+  const int dpi = screen.GetDeviceCaps(LOGPIXELSY);
+  EXPECT_EQ(lf.lfHeight, -(dpi * 120 / 720)) << "12 points";
+  EXPECT_STREQ(lf.lfFaceName, L"Arial");
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "FrameTestSupport.h"
+
+#include <regex>
+
+using namespace frametest;
+
+namespace {
+
+// A view whose drawing is one line per entry of the document's text, counting its pages.
+class CLinesView : public CEditView {
+  DECLARE_DYNCREATE(CLinesView)
+public:
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override
+  {
+    pages.push_back(pInfo->m_nCurPage);
+    drawArea = pInfo->m_rectDraw;
+    CEditView::OnPrint(pDC, pInfo);
+  }
+  std::vector<UINT> pages;
+  CRect drawArea;
+};
+IMPLEMENT_DYNCREATE(CLinesView, CEditView)
+
+int PageCount(const std::string& pdf)
+{
+  const std::regex page("/Type\\s*/Page[^s]");
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+class PrintTest : public AppFixture {
+protected:
+  void SetUp() override
+  {
+    AppFixture::SetUp();
+    textTemplate->m_pViewClass = RUNTIME_CLASS(CLinesView);
+  }
+  CLinesView* OpenLines(int count)
+  {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+      text += "Line " + std::to_string(i) + "\n";
+    if (!Open("lines.txt", text))
+      return nullptr;
+    auto* view = static_cast<CLinesView*>(main->MDIGetActive()->GetActiveView());
+    std::wstring wide;
+    for (char c : text)
+      wide += c == '\n' ? std::wstring(L"\r\n") : std::wstring(1, static_cast<wchar_t>(c));
+    view->SetWindowText(wide.c_str());
+    return view;
+  }
+};
+
+TEST_F(PrintTest, PrintingWritesOnePdfPagePerPageOfText)
+{
+  const struct {
+    int lines;
+    int pages;
+  } cases[] = {{3, 1}, {600, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    CLinesView* view = OpenLines(c.lines);
+    ASSERT_NE(view, nullptr);
+    CPrintInfo info;
+    info.m_pPD->m_strOutput = (dir / "out.pdf").wstring().c_str();
+    ASSERT_TRUE(view->OnPreparePrinting(&info));
+    ASSERT_TRUE(view->PrintToFile(info));
+    const std::string pdf = ReadFile(dir / "out.pdf");
+    ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(PageCount(pdf), static_cast<int>(view->pages.size()));
+    if (c.pages)
+      EXPECT_EQ(static_cast<int>(view->pages.size()), c.pages);
+    else
+      EXPECT_GT(view->pages.size(), 1u);
+    // Pages are numbered from 1 and the drawing area is the whole printable page.
+    EXPECT_EQ(view->pages.front(), 1u);
+    EXPECT_EQ(view->drawArea.Width(), 2480); // 210 mm at 300 dots per inch
+    view->GetDocument()->OnCloseDocument();
+    Pump();
+  }
+}
+
+TEST_F(PrintTest, PrintCommandWritesToTheDefaultOutput)
+{
+  CLinesView* view = OpenLines(5);
+  ASSERT_NE(view, nullptr);
+  const std::string target = (dir / "default.pdf").string();
+  ::setenv("VELMORA_PRINT_PDF", target.c_str(), 1);
+  view->OnFilePrint();
+  ::unsetenv("VELMORA_PRINT_PDF");
+  EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
+  EXPECT_EQ(view->pages, std::vector<UINT>{1});
+  // A title never takes the output elsewhere.
+  EXPECT_EQ(std::filesystem::path(std::wstring(platform::mfc::DefaultPrintOutput(L"../a/b:c"))).filename(),
+            std::filesystem::path(".._a_b_c.pdf"));
+}
+
+TEST_F(PrintTest, PreviewShowsThePageAndPrintsOnRequest)
+{
+  CLinesView* view = OpenLines(5);
+  ASSERT_NE(view, nullptr);
+  const std::string target = (dir / "preview.pdf").string();
+  ::setenv("VELMORA_PRINT_PDF", target.c_str(), 1);
+  view->OnFilePrintPreview();
+  Pump();
+  HWND preview = ::FindWindowW(nullptr, L"Print Preview");
+  ASSERT_NE(preview, nullptr);
+  HWND print = ::FindWindowExW(preview, nullptr, nullptr, L"Print");
+  HWND close = ::FindWindowExW(preview, nullptr, nullptr, L"Close");
+  ASSERT_NE(print, nullptr);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(view->pages, std::vector<UINT>{1}); // the page was drawn for the preview
+  // The page shows white inside the grey workspace.
+  ::UpdateWindow(preview);
+  HDC dc = ::GetDC(preview);
+  RECT rc;
+  ::GetClientRect(preview, &rc);
+  EXPECT_EQ(::GetPixel(dc, rc.right / 2, rc.bottom - 20) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_NE(::GetPixel(dc, 2, rc.bottom - 2) & 0xFFFFFF, 0xFFFFFFu);
+  ::ReleaseDC(preview, dc);
+  ::SendMessageW(print, BM_CLICK, 0, 0);
+  Pump();
+  ::unsetenv("VELMORA_PRINT_PDF");
+  EXPECT_FALSE(::IsWindow(preview));
+  EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
+}
+
+} // namespace
