@@ -5,12 +5,13 @@
 // - An icon holds its pixels itself: GetIconInfo hands out new bitmaps that the caller
 //   deletes, and the caller's bitmaps given to CreateIconIndirect stay the caller's.
 // - A 32-bit colour image with any non-zero alpha is an alpha icon and is drawn with
-//   AlphaBlend; any other is drawn as Windows does: the mask with SRCAND, then the colour
-//   with SRCINVERT (so a set mask bit over a non-black colour inverts the screen).
+//   AlphaBlend; any other is drawn with the mask (SRCAND), then the colour (SRCINVERT), so
+//   a set mask bit over a non-black colour inverts the screen.
 // - LoadIcon and LoadCursor (and LoadImage with LR_SHARED) give shared handles: the same
 //   handle for the same resource, which DestroyIcon leaves alive (answering TRUE).
-// - A null module names the system icons (IDI_*) and cursors (IDC_*); any other name with a
-//   null module is looked up in the program, as the resource layer does everywhere.
+// - A null module names the system icons (IDI_*) and cursors (IDC_*); for LoadIcon and
+//   LoadImage any other name with a null module is looked up in the program, as the
+//   resource layer does everywhere (LoadCursor keeps to the system cursors).
 // - Icon and cursor resources and files are checked against their bounds; a malformed one
 //   gives null with ERROR_INVALID_DATA.
 #pragma once

@@ -135,14 +135,35 @@ BOOL CPaneDialog::AdoptControls(HWND dialog)
     ::SetParent(control, m_hWnd);
     ::MoveWindow(control, r.left, r.top + top, r.Width(), r.Height(), FALSE);
   }
-  ::DestroyWindow(dialog);
+  // The emptied template window stays, hidden, as the pane's child: it owns the font the
+  // controls were given.
+  ::SetParent(dialog, m_hWnd);
+  ::SetWindowLongPtrW(dialog, GWLP_ID, 0xFFFF);
   SendMessage(WM_INITDIALOG, 0, 0);
   UpdateData(FALSE);
   Invalidate();
   return TRUE;
 }
 
+namespace {
+// Asks the pane first, then its frame: a control stays enabled when either handles it.
+class CPaneThenFrame : public CCmdTarget {
+public:
+  CPaneThenFrame(CCmdTarget* pane, CCmdTarget* frame) : m_pane(pane), m_frame(frame) {}
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+  {
+    return m_pane->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) ||
+           (m_frame && m_frame->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo));
+  }
+
+private:
+  CCmdTarget* m_pane;
+  CCmdTarget* m_frame;
+};
+} // namespace
+
 void CPaneDialog::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
-  UpdateDialogControls(pTarget, bDisableIfNoHndler);
+  CPaneThenFrame target(this, pTarget);
+  UpdateDialogControls(&target, bDisableIfNoHndler);
 }

@@ -720,9 +720,12 @@ void CWnd::OnWindowPosChanged(WINDOWPOS*)
 {
   Default();
 }
-void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT)
+void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-  if (nIDCtl != 0 && ReflectLastMsg(::GetDlgItem(m_hWnd, nIDCtl)))
+  // The item names its own control window: two children may share an id (a placeholder
+  // and the control drawn over it), so the id alone could reflect to the wrong one.
+  if (nIDCtl != 0 && lpDrawItemStruct && lpDrawItemStruct->CtlType != ODT_MENU &&
+      ReflectLastMsg(lpDrawItemStruct->hwndItem))
     return;
   Default();
 }
