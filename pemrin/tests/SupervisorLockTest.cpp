@@ -1,4 +1,5 @@
 #include "pemrin/tests/DialogTestSupport.h"
+#include "platform/gui/SysColors.h"
 
 using namespace dlgtest;
 
@@ -87,5 +88,10 @@ TEST_F(SupervisorLock, DynamicCreationAndBackgroundColour)
 
 TEST_F(SupervisorLock, BackgroundColourFollowsTheSystemColour)
 {
-  GTEST_SKIP() << "the window layer has no SetSysColors to change the button-face colour with";
+  const INT face = COLOR_BTNFACE;
+  const COLORREF original = ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF changed = RGB(12, 34, 56);
+  ASSERT_TRUE(::SetSysColors(1, &face, &changed));
+  EXPECT_EQ(VU21GenericDlg::GetBkColor(), changed);
+  ::SetSysColors(1, &face, &original);
 }

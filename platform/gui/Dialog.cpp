@@ -130,7 +130,8 @@ void ApplyItemImage(HINSTANCE instance, HWND control, const DialogItemTemplate& 
   DWORD type = item.style & SS_TYPEMASK;
   if (item.className == L"Static" && (type == SS_BITMAP || type == SS_ICON)) {
     UINT imageType = type == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ICON;
-    HANDLE image = LoadImageW(instance, MAKEINTRESOURCE(*item.textOrdinal), imageType, 0, 0, 0);
+    HANDLE image = LoadImageW(instance, MAKEINTRESOURCE(*item.textOrdinal), imageType, 0, 0,
+                              LR_SHARED | LR_DEFAULTSIZE);
     if (image)
       SendMessageW(control, STM_SETIMAGE, imageType, reinterpret_cast<LPARAM>(image));
   }

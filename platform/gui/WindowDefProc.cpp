@@ -264,6 +264,28 @@ LRESULT TextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   return TRUE;
 }
 
+// A window's big and small icons are kept as window properties; WM_SETICON returns the
+// icon it replaced, WM_GETICON the one set (ICON_SMALL2 falls back to the small, then big).
+LRESULT IconMessage(HWND hwnd, UINT msg, WPARAM which, LPARAM icon)
+{
+  static const wchar_t* const kNames[] = {L"Velmora.IconSmall", L"Velmora.IconBig"};
+  if (msg == WM_SETICON) {
+    const wchar_t* name = kNames[which == ICON_BIG ? 1 : 0];
+    HANDLE previous = GetPropW(hwnd, name);
+    if (icon)
+      SetPropW(hwnd, name, reinterpret_cast<HANDLE>(icon));
+    else
+      RemovePropW(hwnd, name);
+    return reinterpret_cast<LRESULT>(previous);
+  }
+  if (which == ICON_BIG)
+    return reinterpret_cast<LRESULT>(GetPropW(hwnd, kNames[1]));
+  HANDLE small = GetPropW(hwnd, kNames[0]);
+  if (!small && which == ICON_SMALL2)
+    small = GetPropW(hwnd, kNames[1]);
+  return reinterpret_cast<LRESULT>(small);
+}
+
 } // namespace
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -280,6 +302,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_CLOSE:
     DestroyWindow(hwnd);
     return 0;
+  case WM_SETICON:
+  case WM_GETICON:
+    return IconMessage(hwnd, msg, wParam, lParam);
   case WM_ERASEBKGND:
     return OnEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
   case WM_SETCURSOR:

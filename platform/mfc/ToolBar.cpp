@@ -405,7 +405,7 @@ void CToolBar::OnTimer(UINT_PTR nIDEvent)
 
 void CToolBar::ShowTip(int index)
 {
-  m_tipText = ToolTipOf(m_buttons[index].id);
+  m_tipText = GetToolTipText(m_buttons[index].id);
   if (m_tipText.IsEmpty())
     return;
   CRect item;

@@ -59,6 +59,8 @@ public:
   CString GetButtonText(int nIndex) const;
   // The tool tip of a command: the text after '\n' in its string resource.
   static CString ToolTipOf(UINT nID);
+  // The tool tip shown for button command `nID` (ToolTipOf by default).
+  virtual CString GetToolTipText(UINT nID) const { return ToolTipOf(nID); }
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;

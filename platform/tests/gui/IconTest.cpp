@@ -531,3 +531,18 @@ TEST_F(IconControl, IconButtonDrawsItsIconCentred)
 }
 
 } // namespace
+
+TEST(WindowIcon, SetIconReturnsThePreviousAndGetIconFallsBackForSmall2)
+{
+  HWND w = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  HICON big = LoadIconW(nullptr, IDI_APPLICATION);
+  HICON small = LoadIconW(nullptr, IDI_WARNING);
+  EXPECT_EQ(SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big)), 0);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(w, WM_GETICON, ICON_SMALL2, 0)), big);
+  EXPECT_EQ(SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small)), 0);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(w, WM_GETICON, ICON_SMALL2, 0)), small);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(w, WM_SETICON, ICON_BIG, 0)), big);
+  EXPECT_EQ(SendMessageW(w, WM_GETICON, ICON_BIG, 0), 0);
+  DestroyWindow(w);
+}

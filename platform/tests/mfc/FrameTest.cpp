@@ -1,5 +1,8 @@
 #include "FrameTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace frametest;
 
 namespace {
@@ -216,6 +219,38 @@ TEST_F(FrameTest, ToolBarButtonsSendCommandsAndFollowUpdates)
   bar.GetWindowRect(&barRect);
   ::GetWindowRect(main->m_hWndMDIClient, &area);
   EXPECT_EQ(barRect.bottom, area.top);
+}
+
+class CTipBar : public CToolBar {
+public:
+  CString GetToolTipText(UINT nID) const override { return nID == ID_VIEW_CMD ? L"View it" : L""; }
+};
+
+TEST_F(FrameTest, ToolBarShowsATipWhileThePointerRestsOnAButton)
+{
+  CTipBar bar;
+  ASSERT_TRUE(bar.Create(main));
+  const UINT buttons[] = {ID_VIEW_CMD, ID_MAIN_CMD};
+  ASSERT_TRUE(bar.SetButtons(buttons, 2));
+  main->RecalcLayout();
+  CRect r;
+  bar.GetItemRect(0, &r);
+  bar.ClientToScreen(&r);
+  platform::gui::InjectMouse(r.CenterPoint().x, r.CenterPoint().y);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (bar.GetShownToolTip().IsEmpty() && std::chrono::steady_clock::now() < until) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(std::wstring(bar.GetShownToolTip()), L"View it");
+  HWND tip = ::FindWindowW(L"VelmoraToolTip", nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(tip));
+  // Leaving the button takes the tip away.
+  platform::gui::InjectMouse(r.CenterPoint().x, r.bottom + 200);
+  Pump();
+  EXPECT_TRUE(bar.GetShownToolTip().IsEmpty());
+  EXPECT_FALSE(::IsWindowVisible(tip));
 }
 
 TEST_F(FrameTest, DockedPaneTakesItsSideAndKeepsItsSize)
