@@ -1,4 +1,5 @@
 #include "platform/mfc/WinApp.h"
+#include "platform/mfc/DocTemplate.h"
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Module.h"
@@ -330,9 +331,24 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)
   return platform::mfc::ShowMessageBox(owner, lpszPrompt, m_pszAppName ? m_pszAppName : L"", nType);
 }
 
-CDocument* CWinApp::OpenDocumentFile(LPCTSTR)
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
 {
-  return nullptr; // documents join with the document templates
+  return AfxGetDocManager()->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+  AfxAddDocTemplate(pTemplate);
+}
+
+void CWinApp::OnFileNew()
+{
+  AfxGetDocManager()->OnFileNew();
+}
+
+void CWinApp::OnFileOpen()
+{
+  AfxGetDocManager()->OnFileOpen();
 }
 
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
@@ -444,7 +460,10 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
   switch (rCmdInfo.m_nShellCommand) {
   case CCommandLineInfo::FileNothing:
+    return TRUE;
   case CCommandLineInfo::FileNew:
+    if (AfxGetDocManager()->GetDocumentCount() == 0 && !AfxGetDocManager()->m_templateList.empty())
+      OnFileNew();
     return TRUE;
   case CCommandLineInfo::FileOpen:
     return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;

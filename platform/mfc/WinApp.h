@@ -100,6 +100,9 @@ public:
 void AFXAPI AfxEnableControlContainer();
 
 // ----- The application ------------------------------------------------------------------------------
+class CDocTemplate;
+class CDocument;
+
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
 public:
@@ -112,8 +115,14 @@ public:
   int Run() override;
   BOOL OnIdle(LONG lCount) override;
   virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+  // Documents open through the application's document manager, by the file's extension.
   virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
   virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+  // The manager owns the template from here on.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  // The handlers an application maps to ID_FILE_NEW and ID_FILE_OPEN.
+  void OnFileNew();
+  void OnFileOpen();
 
   // Profile settings: HKEY_CURRENT_USER\Software\<registry key>\<application>\<section>.
   void SetRegistryKey(LPCTSTR lpszRegistryKey);

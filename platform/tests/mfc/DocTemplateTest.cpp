@@ -98,3 +98,19 @@ TEST_F(DocTemplateTest, FileOpenAsksForTheNameThenOpensIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocTemplateTest, TheApplicationOpensAndCreatesThroughItsTemplates)
+{
+  const std::filesystem::path file = dir / "c.txt";
+  std::ofstream(file) << "by the application";
+  CDocument* doc = app->OpenDocumentFile(file.wstring().c_str());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(static_cast<CTextDoc*>(doc)->text, "by the application");
+  const int before = AfxGetDocManager()->GetDocumentCount();
+  app->OnFileNew();
+  EXPECT_EQ(AfxGetDocManager()->GetDocumentCount(), before + 1);
+}
+
+} // namespace
