@@ -85,7 +85,7 @@ TEST(Process, ChildExitCodeIsReportedAndItsHandleSignalled)
 
 TEST(Process, TerminateEndsTheChildWithTheGivenCode)
 {
-  HANDLE child = Start(L"/bin/sh", L"sh -c \"sleep 30\"");
+  HANDLE child = Start(L"/bin/sh", L"sh -c \"exec sleep 30\"");
   ASSERT_NE(child, nullptr);
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(child, &code));
@@ -105,7 +105,7 @@ TEST(Process, WaitFunctionsWaitForTheProcessToEnd)
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  std::wstring line = L"sh -c \"sleep 30\"";
+  std::wstring line = L"sh -c \"exec sleep 30\"";
   ASSERT_TRUE(
       CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 50), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -282,7 +282,7 @@ TEST(Process, OpenProcessSharesTheChildsStateAndRefusesTheUnknown)
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  std::wstring line = L"sh -c \"sleep 30\"";
+  std::wstring line = L"sh -c \"exec sleep 30\"";
   ASSERT_TRUE(
       CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pi.dwProcessId);
