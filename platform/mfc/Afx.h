@@ -23,3 +23,9 @@
 #if __has_include("platform/mfc/FrameClasses.h")
 #include "platform/mfc/FrameClasses.h"
 #endif
+#if __has_include("platform/mfc/PropertySheet.h")
+#include "platform/mfc/PropertySheet.h"
+#endif
+#if __has_include("platform/mfc/CommonDialogs.h")
+#include "platform/mfc/CommonDialogs.h"
+#endif

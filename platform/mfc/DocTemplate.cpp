@@ -2,6 +2,7 @@
 
 #include "platform/base/Module.h"
 #include "platform/base/Path.h"
+#include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/MdiFrame.h"
@@ -483,11 +484,21 @@ CString CDocManager::BuildFilter(CDocTemplate* pTemplate) const
   return filter;
 }
 
-BOOL CDocManager::DoPromptFileName(CString& fileName, LPCTSTR, DWORD, BOOL bOpenFileDialog,
+BOOL CDocManager::DoPromptFileName(CString& fileName, LPCTSTR lpszTitle, DWORD lFlags, BOOL bOpenFileDialog,
                                    CDocTemplate* pTemplate)
 {
-  PromptHook hook = Prompt();
-  return hook ? hook(fileName, bOpenFileDialog, BuildFilter(pTemplate)) : FALSE;
+  const CString filter = BuildFilter(pTemplate);
+  if (PromptHook hook = Prompt())
+    return hook(fileName, bOpenFileDialog, filter);
+  // Without a hook the user is asked with the standard file dialog.
+  CFileDialog dialog(bOpenFileDialog, nullptr, fileName.IsEmpty() ? nullptr : fileName.GetString(),
+                     lFlags | (bOpenFileDialog ? 0 : OFN_OVERWRITEPROMPT), filter, AfxGetMainWnd());
+  if (lpszTitle)
+    dialog.m_ofn.lpstrTitle = lpszTitle;
+  if (dialog.DoModal() != IDOK)
+    return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
 }
 
 void CDocManager::SetPromptHook(PromptHook hook)

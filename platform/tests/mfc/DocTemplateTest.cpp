@@ -1,5 +1,8 @@
 #include "FrameTestSupport.h"
 
+#include "platform/gui/CommDlg.h"
+#include "platform/gui/Input.h"
+
 using namespace frametest;
 
 namespace {
@@ -111,6 +114,36 @@ TEST_F(DocTemplateTest, TheApplicationOpensAndCreatesThroughItsTemplates)
   const int before = AfxGetDocManager()->GetDocumentCount();
   app->OnFileNew();
   EXPECT_EQ(AfxGetDocManager()->GetDocumentCount(), before + 1);
+}
+
+} // namespace
+
+namespace {
+
+// With no prompt hook, File Open asks with the standard file dialog: the test types the
+// file's full path into the dialog's name field from a timer inside its modal loop.
+std::wstring g_typedPath;
+void CALLBACK TypeNameAndAccept(HWND, UINT, UINT_PTR id, DWORD)
+{
+  HWND dialog = GetActiveWindow();
+  HWND name = dialog ? GetDlgItem(dialog, platform::gui::kFileNameEditId) : nullptr;
+  if (!name)
+    return;
+  KillTimer(nullptr, id);
+  SetWindowTextW(name, g_typedPath.c_str());
+  SetFocus(name);
+  platform::gui::InjectKeyPress(VK_RETURN);
+}
+
+TEST_F(DocTemplateTest, FileOpenWithoutAHookAsksWithTheFileDialog)
+{
+  g_typedPath = WriteFile(dir / "picked.txt", "picked");
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &TypeNameAndAccept);
+  main->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+  KillTimer(nullptr, timer);
+  Pump();
+  ASSERT_NE(main->MDIGetActive(), nullptr);
+  EXPECT_EQ(std::wstring(main->MDIGetActive()->GetActiveDocument()->GetPathName()), g_typedPath);
 }
 
 } // namespace
