@@ -332,6 +332,28 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
                      templateFile);
 }
 
+namespace {
+
+// The position an OVERLAPPED names, or -1 for the file pointer.
+off_t TransferOffset(const OVERLAPPED* overlapped)
+{
+  return overlapped
+             ? static_cast<off_t>((static_cast<ULONGLONG>(overlapped->OffsetHigh) << 32) | overlapped->Offset)
+             : -1;
+}
+
+// On a handle opened without FILE_FLAG_OVERLAPPED the file pointer ends after the bytes
+// transferred at an OVERLAPPED's position, as on Windows.
+void EndTransfer(int fd, LPOVERLAPPED overlapped, off_t offset, DWORD done)
+{
+  if (!overlapped)
+    return;
+  overlapped->InternalHigh = done;
+  ::lseek(fd, offset + done, SEEK_SET);
+}
+
+} // namespace
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)
 {
   if (read)
@@ -343,10 +365,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
     SetLastError(!buffer && toRead ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  off_t offset =
-      overlapped
-          ? static_cast<off_t>((static_cast<ULONGLONG>(overlapped->OffsetHigh) << 32) | overlapped->Offset)
-          : -1;
+  const off_t offset = TransferOffset(overlapped);
   DWORD done = 0;
   while (done < toRead) {
     char* p = static_cast<char*>(buffer) + done;
@@ -364,12 +383,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
   }
   if (read)
     *read = done;
-  if (overlapped) {
-    // On a handle opened without FILE_FLAG_OVERLAPPED the file pointer ends after the
-    // bytes transferred, as on Windows.
-    overlapped->InternalHigh = done;
-    ::lseek(f->Fd(), offset + done, SEEK_SET);
-  }
+  EndTransfer(f->Fd(), overlapped, offset, done);
   return TRUE;
 }
 
@@ -384,10 +398,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     SetLastError(!buffer && toWrite ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  off_t offset =
-      overlapped
-          ? static_cast<off_t>((static_cast<ULONGLONG>(overlapped->OffsetHigh) << 32) | overlapped->Offset)
-          : -1;
+  const off_t offset = TransferOffset(overlapped);
   DWORD done = 0;
   while (done < toWrite) {
     const char* p = static_cast<const char*>(buffer) + done;
@@ -408,12 +419,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
   }
   if (written)
     *written = done;
-  if (overlapped) {
-    // On a handle opened without FILE_FLAG_OVERLAPPED the file pointer ends after the
-    // bytes transferred, as on Windows.
-    overlapped->InternalHigh = done;
-    ::lseek(f->Fd(), offset + done, SEEK_SET);
-  }
+  EndTransfer(f->Fd(), overlapped, offset, done);
   return TRUE;
 }
 

@@ -228,10 +228,14 @@ struct GlobalTable {
     static GlobalTable table;
     return table;
   }
+  // The block of a handle; an unknown handle sets ERROR_INVALID_HANDLE.
   GlobalBlock* Find(HGLOBAL h)
   {
     auto it = blocks.find(h);
-    return it == blocks.end() ? nullptr : &it->second;
+    if (it != blocks.end())
+      return &it->second;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
   }
 };
 
@@ -264,10 +268,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
   GlobalTable& t = GlobalTable::Get();
   std::lock_guard<std::mutex> guard(t.lock);
   GlobalBlock* b = t.Find(mem);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  if (!b)
     return nullptr;
-  }
   if (flags & GMEM_MODIFY)
     return mem;
   void* data = std::realloc(b->data, bytes ? bytes : 1);
@@ -295,10 +297,8 @@ HGLOBAL GlobalFree(HGLOBAL mem)
   GlobalTable& t = GlobalTable::Get();
   std::lock_guard<std::mutex> guard(t.lock);
   GlobalBlock* b = t.Find(mem);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  if (!b)
     return mem;
-  }
   std::free(b->data);
   t.blocks.erase(mem);
   return nullptr;
@@ -309,10 +309,8 @@ LPVOID GlobalLock(HGLOBAL mem)
   GlobalTable& t = GlobalTable::Get();
   std::lock_guard<std::mutex> guard(t.lock);
   GlobalBlock* b = t.Find(mem);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  if (!b)
     return nullptr;
-  }
   if (b->token)
     ++b->locks;
   return b->data;
@@ -323,10 +321,8 @@ BOOL GlobalUnlock(HGLOBAL mem)
   GlobalTable& t = GlobalTable::Get();
   std::lock_guard<std::mutex> guard(t.lock);
   GlobalBlock* b = t.Find(mem);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  if (!b)
     return FALSE;
-  }
   if (!b->token) {
     SetLastError(ERROR_SUCCESS);
     return FALSE;
@@ -346,10 +342,8 @@ SIZE_T GlobalSize(HGLOBAL mem)
   GlobalTable& t = GlobalTable::Get();
   std::lock_guard<std::mutex> guard(t.lock);
   GlobalBlock* b = t.Find(mem);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  if (!b)
     return 0;
-  }
   return b->size;
 }
 

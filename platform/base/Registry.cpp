@@ -550,6 +550,72 @@ std::wstring NameOf(LPCWSTR valueName)
   return valueName ? std::wstring(valueName) : std::wstring();
 }
 
+// The store locked for one call, with the key behind a handle resolved and brought up to date.
+// `status` is the call's error when the handle is unknown, the key deleted or `need` not granted.
+struct KeyAccess {
+  KeyAccess(HKEY handle, REGSAM need) : guard(store.mutex)
+  {
+    status = Begin(store, handle, open, node);
+    if (status == ERROR_SUCCESS && need && !(open.access & need))
+      status = ERROR_ACCESS_DENIED;
+  }
+  Store& store = Store::Instance();
+  std::lock_guard<std::mutex> guard;
+  OpenKey open;
+  Key* node = nullptr;
+  LSTATUS status = ERROR_SUCCESS;
+};
+
+// One locked change of the values of the key behind a handle opened with KEY_SET_VALUE.
+LSTATUS ChangeValues(HKEY handle, const std::function<LSTATUS(Key& node, bool& changed)>& change)
+{
+  Store& store = Store::Instance();
+  std::lock_guard<std::mutex> guard(store.mutex);
+  OpenKey open;
+  if (!ResolveHandle(store, handle, open))
+    return ERROR_INVALID_HANDLE;
+  if (!(open.access & KEY_SET_VALUE))
+    return ERROR_ACCESS_DENIED;
+  return store.Modify([&](bool& changed) -> LSTATUS {
+    Key* node = store.Find(open.path);
+    return node ? change(*node, changed) : ERROR_KEY_DELETED;
+  });
+}
+
+// Copies value data to a caller's buffer; a short buffer gets ERROR_MORE_DATA and the size needed.
+LSTATUS CopyData(const std::vector<BYTE>& bytes, LPBYTE data, LPDWORD size)
+{
+  const auto needed = static_cast<DWORD>(bytes.size());
+  if (data && *size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (data && needed)
+    std::memcpy(data, bytes.data(), needed);
+  if (size)
+    *size = needed;
+  return ERROR_SUCCESS;
+}
+
+// Copies a name with its terminator; `length` is the buffer's size in, the name's length out.
+LSTATUS CopyName(const std::wstring& text, LPWSTR name, LPDWORD length)
+{
+  if (text.size() + 1 > *length)
+    return ERROR_MORE_DATA;
+  std::wmemcpy(name, text.c_str(), text.size() + 1);
+  *length = static_cast<DWORD>(text.size());
+  return ERROR_SUCCESS;
+}
+
+// Keys have no class: an empty class string and length.
+void ClearClass(LPWSTR keyClass, LPDWORD classLength)
+{
+  if (keyClass && classLength && *classLength > 0)
+    keyClass[0] = L'\0';
+  if (classLength)
+    *classLength = 0;
+}
+
 } // namespace
 
 std::string RegistryFilePath()
@@ -582,16 +648,13 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resu
   if (!result)
     return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  platform::Key* base = nullptr;
-  if (LSTATUS status = platform::Begin(store, key, open, base); status != ERROR_SUCCESS)
-    return status;
-  platform::OpenKey opened{platform::Join(open.path, subKey), access};
-  if (!store.Find(opened.path))
+  platform::KeyAccess base(key, 0);
+  if (base.status != ERROR_SUCCESS)
+    return base.status;
+  platform::OpenKey opened{platform::Join(base.open.path, subKey), access};
+  if (!base.store.Find(opened.path))
     return ERROR_FILE_NOT_FOUND;
-  *result = store.AddHandle(opened);
+  *result = base.store.AddHandle(opened);
   return ERROR_SUCCESS;
 }
 
@@ -606,12 +669,11 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
   if (!result || !subKey)
     return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  platform::Key* base = nullptr;
-  if (LSTATUS status = platform::Begin(store, key, open, base); status != ERROR_SUCCESS)
-    return status;
+  platform::KeyAccess base(key, 0);
+  if (base.status != ERROR_SUCCESS)
+    return base.status;
+  Store& store = base.store;
+  const platform::OpenKey& open = base.open;
   platform::OpenKey created{platform::Join(open.path, subKey), access};
   if (!platform::ValidSubKey(created.path.names))
     return ERROR_INVALID_PARAMETER;
@@ -664,21 +726,11 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
   const std::wstring name = platform::NameOf(valueName);
   if (name.size() > platform::kMaxValueNameLength)
     return ERROR_INVALID_PARAMETER;
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  if (!platform::ResolveHandle(store, key, open))
-    return ERROR_INVALID_HANDLE;
-  if (!(open.access & KEY_SET_VALUE))
-    return ERROR_ACCESS_DENIED;
-  return store.Modify([&](bool& changed) -> LSTATUS {
-    platform::Key* node = store.Find(open.path);
-    if (!node)
-      return ERROR_KEY_DELETED;
-    platform::Value* v = node->FindValue(name);
+  return platform::ChangeValues(key, [&](platform::Key& node, bool& changed) -> LSTATUS {
+    platform::Value* v = node.FindValue(name);
     if (!v) {
-      node->values.push_back(platform::Value{name, type, {}});
-      v = &node->values.back();
+      node.values.push_back(platform::Value{name, type, {}});
+      v = &node.values.back();
     }
     v->type = type;
     v->data.assign(data, data + size);
@@ -691,49 +743,25 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
 {
   if (data && !size)
     return ERROR_INVALID_PARAMETER;
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  platform::Key* node = nullptr;
-  if (LSTATUS status = platform::Begin(store, key, open, node); status != ERROR_SUCCESS)
-    return status;
-  if (!(open.access & KEY_QUERY_VALUE))
-    return ERROR_ACCESS_DENIED;
-  const platform::Value* v = node->FindValue(platform::NameOf(valueName));
+  platform::KeyAccess access(key, KEY_QUERY_VALUE);
+  if (access.status != ERROR_SUCCESS)
+    return access.status;
+  const platform::Value* v = access.node->FindValue(platform::NameOf(valueName));
   if (!v)
     return ERROR_FILE_NOT_FOUND;
   if (type)
     *type = v->type;
-  const auto needed = static_cast<DWORD>(v->data.size());
-  if (data && *size < needed) {
-    *size = needed;
-    return ERROR_MORE_DATA;
-  }
-  if (data && needed)
-    std::memcpy(data, v->data.data(), needed);
-  if (size)
-    *size = needed;
-  return ERROR_SUCCESS;
+  return platform::CopyData(v->data, data, size);
 }
 
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
   const std::wstring name = platform::NameOf(valueName);
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  if (!platform::ResolveHandle(store, key, open))
-    return ERROR_INVALID_HANDLE;
-  if (!(open.access & KEY_SET_VALUE))
-    return ERROR_ACCESS_DENIED;
-  return store.Modify([&](bool& changed) -> LSTATUS {
-    platform::Key* node = store.Find(open.path);
-    if (!node)
-      return ERROR_KEY_DELETED;
-    const platform::Value* v = node->FindValue(name);
+  return platform::ChangeValues(key, [&](platform::Key& node, bool& changed) -> LSTATUS {
+    const platform::Value* v = node.FindValue(name);
     if (!v)
       return ERROR_FILE_NOT_FOUND;
-    node->values.erase(node->values.begin() + (v - node->values.data()));
+    node.values.erase(node.values.begin() + (v - node.values.data()));
     changed = true;
     return ERROR_SUCCESS;
   });
@@ -798,27 +826,18 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 {
   if (!name || !nameLength)
     return ERROR_INVALID_PARAMETER;
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  platform::Key* node = nullptr;
-  if (LSTATUS status = platform::Begin(store, key, open, node); status != ERROR_SUCCESS)
-    return status;
-  if (!(open.access & KEY_ENUMERATE_SUB_KEYS))
-    return ERROR_ACCESS_DENIED;
-  if (index >= node->children.size())
+  platform::KeyAccess access(key, KEY_ENUMERATE_SUB_KEYS);
+  if (access.status != ERROR_SUCCESS)
+    return access.status;
+  const auto& children = access.node->children;
+  if (index >= children.size())
     return ERROR_NO_MORE_ITEMS;
-  const std::wstring& childName = std::next(node->children.begin(), index)->second->name;
-  if (childName.size() + 1 > *nameLength)
-    return ERROR_MORE_DATA;
-  std::wmemcpy(name, childName.c_str(), childName.size() + 1);
-  *nameLength = static_cast<DWORD>(childName.size());
-  if (keyClass && classLength && *classLength > 0)
-    keyClass[0] = L'\0';
-  if (classLength)
-    *classLength = 0;
+  if (LSTATUS status = platform::CopyName(std::next(children.begin(), index)->second->name, name, nameLength);
+      status != ERROR_SUCCESS)
+    return status;
+  platform::ClearClass(keyClass, classLength);
   if (lastWriteTime)
-    *lastWriteTime = store.LastWriteTime();
+    *lastWriteTime = access.store.LastWriteTime();
   return ERROR_SUCCESS;
 }
 
@@ -827,33 +846,17 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 {
   if (!name || !nameLength || (data && !dataSize))
     return ERROR_INVALID_PARAMETER;
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  platform::Key* node = nullptr;
-  if (LSTATUS status = platform::Begin(store, key, open, node); status != ERROR_SUCCESS)
-    return status;
-  if (!(open.access & KEY_QUERY_VALUE))
-    return ERROR_ACCESS_DENIED;
-  if (index >= node->values.size())
+  platform::KeyAccess access(key, KEY_QUERY_VALUE);
+  if (access.status != ERROR_SUCCESS)
+    return access.status;
+  if (index >= access.node->values.size())
     return ERROR_NO_MORE_ITEMS;
-  const platform::Value& v = node->values[index];
-  if (v.name.size() + 1 > *nameLength)
-    return ERROR_MORE_DATA;
-  std::wmemcpy(name, v.name.c_str(), v.name.size() + 1);
-  *nameLength = static_cast<DWORD>(v.name.size());
+  const platform::Value& v = access.node->values[index];
+  if (LSTATUS status = platform::CopyName(v.name, name, nameLength); status != ERROR_SUCCESS)
+    return status;
   if (type)
     *type = v.type;
-  const auto needed = static_cast<DWORD>(v.data.size());
-  if (data && *dataSize < needed) {
-    *dataSize = needed;
-    return ERROR_MORE_DATA;
-  }
-  if (data && needed)
-    std::memcpy(data, v.data.data(), needed);
-  if (dataSize)
-    *dataSize = needed;
-  return ERROR_SUCCESS;
+  return platform::CopyData(v.data, data, dataSize);
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
@@ -861,16 +864,11 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
                          LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
                          PFILETIME lastWriteTime)
 {
-  Store& store = Store::Instance();
-  std::lock_guard<std::mutex> guard(store.mutex);
-  platform::OpenKey open;
-  platform::Key* node = nullptr;
-  if (LSTATUS status = platform::Begin(store, key, open, node); status != ERROR_SUCCESS)
-    return status;
-  if (keyClass && classLength && *classLength > 0)
-    keyClass[0] = L'\0';
-  if (classLength)
-    *classLength = 0;
+  platform::KeyAccess access(key, 0);
+  if (access.status != ERROR_SUCCESS)
+    return access.status;
+  const platform::Key* node = access.node;
+  platform::ClearClass(keyClass, classLength);
   size_t maxKey = 0, maxName = 0, maxData = 0;
   for (const auto& [folded, child] : node->children)
     maxKey = std::max(maxKey, child->name.size());
@@ -893,7 +891,7 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
   if (securityDescriptor)
     *securityDescriptor = 0;
   if (lastWriteTime)
-    *lastWriteTime = store.LastWriteTime();
+    *lastWriteTime = access.store.LastWriteTime();
   return ERROR_SUCCESS;
 }
 
@@ -942,6 +940,17 @@ bool WriteProfileValue(const std::wstring& path, const std::wstring& entry, DWOR
                       KEY_WRITE | KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   const LSTATUS status = RegSetValueExW(key, entry.c_str(), 0, type, data, size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+// Deletes a sub-key or a value (by `remove`) of an existing key of the user's settings.
+bool DeleteProfileItem(const std::wstring& path, LPCWSTR item, LSTATUS (*remove)(HKEY, LPCWSTR))
+{
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    return false;
+  const LSTATUS status = remove(key, item);
   RegCloseKey(key);
   return status == ERROR_SUCCESS;
 }
@@ -1000,23 +1009,10 @@ bool ProfileWriteString(const std::wstring& registryKey, const std::wstring& app
                         const std::wstring& section, LPCWSTR entry, LPCWSTR value)
 {
   const std::wstring path = SectionPath(registryKey, appName, section);
-  if (!entry) {
-    const std::wstring appPath = L"Software\\" + registryKey + L"\\" + appName;
-    HKEY app = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, appPath.c_str(), 0, KEY_ALL_ACCESS, &app) != ERROR_SUCCESS)
-      return false;
-    const LSTATUS status = RegDeleteKeyW(app, section.c_str());
-    RegCloseKey(app);
-    return status == ERROR_SUCCESS;
-  }
-  if (!value) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-      return false;
-    const LSTATUS status = RegDeleteValueW(key, entry);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-  }
+  if (!entry)
+    return DeleteProfileItem(L"Software\\" + registryKey + L"\\" + appName, section.c_str(), RegDeleteKeyW);
+  if (!value)
+    return DeleteProfileItem(path, entry, RegDeleteValueW);
   const auto bytes = static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t));
   return WriteProfileValue(path, entry, REG_SZ, reinterpret_cast<const BYTE*>(value), bytes);
 }

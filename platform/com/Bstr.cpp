@@ -168,6 +168,16 @@ BSTR AllocBstr(std::wstring_view text)
   return b;
 }
 
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+      return false;
+  return true;
+}
+
 } // namespace platform::com
 
 using platform::com::AllocBstr;

@@ -47,6 +47,8 @@ std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 // A new BSTR holding the given text.
 BSTR AllocBstr(std::wstring_view text);
+// True when the texts are equal but for the case of letters (each character by towlower).
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 inline std::wstring_view BstrView(BSTR b)
 {
   return b ? std::wstring_view(b, SysStringLen(b)) : std::wstring_view();

@@ -11,6 +11,7 @@
 namespace {
 
 using Int128 = __int128;
+using platform::com::EqualsNoCase;
 
 // A source value reduced to one of a few kinds, from which every target type is formed.
 struct Value {
@@ -31,16 +32,6 @@ std::wstring Trim(std::wstring_view s)
   while (b > a && std::iswspace(static_cast<wint_t>(s[b - 1])))
     --b;
   return std::wstring(s.substr(a, b - a));
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-      return false;
-  return true;
 }
 
 // ---- dates: days since 1899-12-30, the fraction being the time of day ----
@@ -142,6 +133,20 @@ bool ParseReal(const std::string& s, double* out)
 
 // ---- reduction of a source variant ----
 
+HRESULT Integer(Int128 value, Value* out)
+{
+  out->kind = Value::Integer;
+  out->integer = value;
+  return S_OK;
+}
+
+HRESULT Real(double value, Value* out)
+{
+  out->kind = Value::Real;
+  out->real = value;
+  return S_OK;
+}
+
 HRESULT Reduce(const VARIANT& v, Value* out)
 {
   switch (v.vt) {
@@ -152,45 +157,25 @@ HRESULT Reduce(const VARIANT& v, Value* out)
     out->kind = Value::Null;
     return S_OK;
   case VT_I1:
-    out->kind = Value::Integer;
-    out->integer = v.cVal;
-    return S_OK;
+    return Integer(v.cVal, out);
   case VT_UI1:
-    out->kind = Value::Integer;
-    out->integer = v.bVal;
-    return S_OK;
+    return Integer(v.bVal, out);
   case VT_I2:
-    out->kind = Value::Integer;
-    out->integer = v.iVal;
-    return S_OK;
+    return Integer(v.iVal, out);
   case VT_UI2:
-    out->kind = Value::Integer;
-    out->integer = v.uiVal;
-    return S_OK;
+    return Integer(v.uiVal, out);
   case VT_I4:
-    out->kind = Value::Integer;
-    out->integer = v.lVal;
-    return S_OK;
+    return Integer(v.lVal, out);
   case VT_UI4:
-    out->kind = Value::Integer;
-    out->integer = v.ulVal;
-    return S_OK;
+    return Integer(v.ulVal, out);
   case VT_INT:
-    out->kind = Value::Integer;
-    out->integer = v.intVal;
-    return S_OK;
+    return Integer(v.intVal, out);
   case VT_UINT:
-    out->kind = Value::Integer;
-    out->integer = v.uintVal;
-    return S_OK;
+    return Integer(v.uintVal, out);
   case VT_I8:
-    out->kind = Value::Integer;
-    out->integer = v.llVal;
-    return S_OK;
+    return Integer(v.llVal, out);
   case VT_UI8:
-    out->kind = Value::Integer;
-    out->integer = v.ullVal;
-    return S_OK;
+    return Integer(v.ullVal, out);
   case VT_ERROR:
     out->kind = Value::Error;
     out->integer = v.scode;
@@ -201,22 +186,14 @@ HRESULT Reduce(const VARIANT& v, Value* out)
     out->isBool = true;
     return S_OK;
   case VT_R4:
-    out->kind = Value::Real;
-    out->real = v.fltVal;
-    return S_OK;
+    return Real(v.fltVal, out);
   case VT_R8:
-    out->kind = Value::Real;
-    out->real = v.dblVal;
-    return S_OK;
+    return Real(v.dblVal, out);
   case VT_DATE:
-    out->kind = Value::Real;
-    out->real = v.date;
     out->isDate = true;
-    return S_OK;
+    return Real(v.date, out);
   case VT_CY:
-    out->kind = Value::Real;
-    out->real = static_cast<double>(v.cyVal.int64) / 10000.0;
-    return S_OK;
+    return Real(static_cast<double>(v.cyVal.int64) / 10000.0, out);
   case VT_BSTR:
     out->kind = Value::Text;
     out->text = std::wstring(platform::com::BstrView(v.bstrVal));
@@ -235,22 +212,13 @@ HRESULT Reduce(const VARIANT& v, Value* out)
 HRESULT NumberFromText(const Value& in, VARTYPE vt, Value* out)
 {
   std::wstring t = Trim(in.text);
-  if (vt == VT_BOOL && (EqualsNoCase(t, L"true") || EqualsNoCase(t, L"#true#"))) {
-    out->kind = Value::Integer;
-    out->integer = -1;
-    return S_OK;
-  }
-  if (vt == VT_BOOL && (EqualsNoCase(t, L"false") || EqualsNoCase(t, L"#false#"))) {
-    out->kind = Value::Integer;
-    out->integer = 0;
-    return S_OK;
-  }
+  if (vt == VT_BOOL && (EqualsNoCase(t, L"true") || EqualsNoCase(t, L"#true#")))
+    return Integer(-1, out);
+  if (vt == VT_BOOL && (EqualsNoCase(t, L"false") || EqualsNoCase(t, L"#false#")))
+    return Integer(0, out);
   if (vt == VT_DATE) {
-    if (auto d = ParseDate(t)) {
-      out->kind = Value::Real;
-      out->real = *d;
-      return S_OK;
-    }
+    if (auto d = ParseDate(t))
+      return Real(*d, out);
   }
   std::string narrow;
   for (wchar_t c : t) {
@@ -548,6 +516,33 @@ HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID, USHORT flag
 
 namespace {
 
+// Makes `v` hold `value` in the union member `field`, typed `type`.
+template <class T, class U> void Hold(VARIANT& v, VARTYPE type, T VARIANT::*field, U value)
+{
+  VariantInit(&v);
+  v.vt = type;
+  v.*field = value;
+}
+
+// Makes `v` hold an interface pointer, with a reference of its own when `addRef`.
+template <class I> void HoldObject(VARIANT& v, VARTYPE type, I* VARIANT::*field, I* object, bool addRef)
+{
+  Hold(v, type, field, object);
+  if (object && addRef)
+    object->AddRef();
+}
+
+// A new reference to the interface the variant converts to; throws `_com_error` when it does not.
+template <class I> I* ExtractObject(const _variant_t& v, VARTYPE type, I* VARIANT::*field)
+{
+  _variant_t tmp;
+  _com_util_check(VariantChangeType(&tmp, &v, 0, type));
+  I* p = tmp.*field;
+  if (p)
+    p->AddRef();
+  return p;
+}
+
 template <class T> T Extract(const VARIANT& v, VARTYPE vt, T VARIANT::*field)
 {
   if (v.vt == vt)
@@ -596,13 +591,10 @@ _variant_t::_variant_t(VARIANT& src, bool copy)
 
 _variant_t::_variant_t(short value, VARTYPE vt)
 {
-  VariantInit(this);
   if (vt == VT_BOOL) {
-    this->vt = VT_BOOL;
-    boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    Hold(*this, VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
   } else {
-    this->vt = VT_I2;
-    iVal = value;
+    Hold(*this, VT_I2, &VARIANT::iVal, value);
     if (vt != VT_I2)
       ChangeType(vt);
   }
@@ -610,9 +602,7 @@ _variant_t::_variant_t(short value, VARTYPE vt)
 
 _variant_t::_variant_t(int value, VARTYPE vt)
 {
-  VariantInit(this);
-  this->vt = VT_I4;
-  lVal = value;
+  Hold(*this, VT_I4, &VARIANT::lVal, value);
   if (vt == VT_INT) {
     this->vt = VT_INT;
   } else if (vt == VT_ERROR) {
@@ -624,45 +614,33 @@ _variant_t::_variant_t(int value, VARTYPE vt)
 
 _variant_t::_variant_t(long value, VARTYPE vt)
 {
-  VariantInit(this);
-  this->vt = VT_I8;
-  llVal = value;
+  Hold(*this, VT_I8, &VARIANT::llVal, value);
   ChangeType(vt);
 }
 
 _variant_t::_variant_t(long long value)
 {
-  VariantInit(this);
-  vt = VT_I8;
-  llVal = value;
+  Hold(*this, VT_I8, &VARIANT::llVal, value);
 }
 
 _variant_t::_variant_t(unsigned char value)
 {
-  VariantInit(this);
-  vt = VT_UI1;
-  bVal = value;
+  Hold(*this, VT_UI1, &VARIANT::bVal, value);
 }
 
 _variant_t::_variant_t(char value)
 {
-  VariantInit(this);
-  vt = VT_I1;
-  cVal = value;
+  Hold(*this, VT_I1, &VARIANT::cVal, value);
 }
 
 _variant_t::_variant_t(unsigned short value)
 {
-  VariantInit(this);
-  vt = VT_UI2;
-  uiVal = value;
+  Hold(*this, VT_UI2, &VARIANT::uiVal, value);
 }
 
 _variant_t::_variant_t(unsigned int value, VARTYPE vt)
 {
-  VariantInit(this);
-  this->vt = VT_UI4;
-  ulVal = value;
+  Hold(*this, VT_UI4, &VARIANT::ulVal, value);
   if (vt == VT_UINT)
     this->vt = VT_UINT;
   else if (vt != VT_UI4)
@@ -671,30 +649,22 @@ _variant_t::_variant_t(unsigned int value, VARTYPE vt)
 
 _variant_t::_variant_t(unsigned long value)
 {
-  VariantInit(this);
-  vt = VT_UI8;
-  ullVal = value;
+  Hold(*this, VT_UI8, &VARIANT::ullVal, value);
 }
 
 _variant_t::_variant_t(unsigned long long value)
 {
-  VariantInit(this);
-  vt = VT_UI8;
-  ullVal = value;
+  Hold(*this, VT_UI8, &VARIANT::ullVal, value);
 }
 
 _variant_t::_variant_t(float value)
 {
-  VariantInit(this);
-  vt = VT_R4;
-  fltVal = value;
+  Hold(*this, VT_R4, &VARIANT::fltVal, value);
 }
 
 _variant_t::_variant_t(double value, VARTYPE vt)
 {
-  VariantInit(this);
-  this->vt = VT_R8;
-  dblVal = value;
+  Hold(*this, VT_R8, &VARIANT::dblVal, value);
   if (vt == VT_DATE)
     this->vt = VT_DATE;
   else if (vt != VT_R8)
@@ -703,55 +673,38 @@ _variant_t::_variant_t(double value, VARTYPE vt)
 
 _variant_t::_variant_t(bool value)
 {
-  VariantInit(this);
-  vt = VT_BOOL;
-  boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  Hold(*this, VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 _variant_t::_variant_t(const CY& value)
 {
-  VariantInit(this);
-  vt = VT_CY;
-  cyVal = value;
+  Hold(*this, VT_CY, &VARIANT::cyVal, value);
 }
 
 _variant_t::_variant_t(const _bstr_t& value)
 {
-  VariantInit(this);
-  bstrVal = platform::com::AllocBstr(value.view());
-  vt = VT_BSTR;
+  Hold(*this, VT_BSTR, &VARIANT::bstrVal, platform::com::AllocBstr(value.view()));
 }
 
 _variant_t::_variant_t(const wchar_t* value)
 {
-  VariantInit(this);
-  bstrVal = platform::com::AllocBstr(value ? value : L"");
-  vt = VT_BSTR;
+  Hold(*this, VT_BSTR, &VARIANT::bstrVal, platform::com::AllocBstr(value ? value : L""));
 }
 
 _variant_t::_variant_t(const char* value)
 {
-  VariantInit(this);
-  bstrVal = platform::com::AllocBstr(platform::com::WideFromUtf8(value ? value : ""));
-  vt = VT_BSTR;
+  Hold(*this, VT_BSTR, &VARIANT::bstrVal,
+       platform::com::AllocBstr(platform::com::WideFromUtf8(value ? value : "")));
 }
 
 _variant_t::_variant_t(IUnknown* value, bool addRef)
 {
-  VariantInit(this);
-  vt = VT_UNKNOWN;
-  punkVal = value;
-  if (value && addRef)
-    value->AddRef();
+  HoldObject(*this, VT_UNKNOWN, &VARIANT::punkVal, value, addRef);
 }
 
 _variant_t::_variant_t(IDispatch* value, bool addRef)
 {
-  VariantInit(this);
-  vt = VT_DISPATCH;
-  pdispVal = value;
-  if (value && addRef)
-    value->AddRef();
+  HoldObject(*this, VT_DISPATCH, &VARIANT::pdispVal, value, addRef);
 }
 
 _variant_t::~_variant_t()
@@ -849,22 +802,12 @@ _variant_t::operator _bstr_t() const
 
 _variant_t::operator IUnknown*() const
 {
-  _variant_t tmp;
-  _com_util_check(VariantChangeType(&tmp, this, 0, VT_UNKNOWN));
-  IUnknown* p = tmp.punkVal;
-  if (p)
-    p->AddRef();
-  return p;
+  return ExtractObject(*this, VT_UNKNOWN, &VARIANT::punkVal);
 }
 
 _variant_t::operator IDispatch*() const
 {
-  _variant_t tmp;
-  _com_util_check(VariantChangeType(&tmp, this, 0, VT_DISPATCH));
-  IDispatch* p = tmp.pdispVal;
-  if (p)
-    p->AddRef();
-  return p;
+  return ExtractObject(*this, VT_DISPATCH, &VARIANT::pdispVal);
 }
 
 namespace {
@@ -972,104 +915,76 @@ CComVariant::CComVariant(CComVariant&& src) noexcept : VARIANT(src)
 
 CComVariant::CComVariant(const wchar_t* value)
 {
-  VariantInit(this);
-  bstrVal = SysAllocString(value ? value : L"");
-  vt = VT_BSTR;
+  Hold(*this, VT_BSTR, &VARIANT::bstrVal, SysAllocString(value ? value : L""));
 }
 
 CComVariant::CComVariant(const char* value)
 {
-  VariantInit(this);
-  bstrVal = platform::com::AllocBstr(platform::com::WideFromUtf8(value ? value : ""));
-  vt = VT_BSTR;
+  Hold(*this, VT_BSTR, &VARIANT::bstrVal,
+       platform::com::AllocBstr(platform::com::WideFromUtf8(value ? value : "")));
 }
 
 CComVariant::CComVariant(BSTR value)
 {
-  VariantInit(this);
-  bstrVal = SysAllocStringLen(value, SysStringLen(value));
-  vt = VT_BSTR;
+  Hold(*this, VT_BSTR, &VARIANT::bstrVal, SysAllocStringLen(value, SysStringLen(value)));
 }
 
 CComVariant::CComVariant(bool value)
 {
-  VariantInit(this);
-  vt = VT_BOOL;
-  boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  Hold(*this, VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 CComVariant::CComVariant(int value, VARTYPE type)
 {
-  VariantInit(this);
-  vt = (type == VT_INT || type == VT_ERROR) ? type : static_cast<VARTYPE>(VT_I4);
-  lVal = value;
+  Hold(*this, (type == VT_INT || type == VT_ERROR) ? type : static_cast<VARTYPE>(VT_I4), &VARIANT::lVal,
+       value);
 }
 
 CComVariant::CComVariant(BYTE value)
 {
-  VariantInit(this);
-  vt = VT_UI1;
-  bVal = value;
+  Hold(*this, VT_UI1, &VARIANT::bVal, value);
 }
 
 CComVariant::CComVariant(short value)
 {
-  VariantInit(this);
-  vt = VT_I2;
-  iVal = value;
+  Hold(*this, VT_I2, &VARIANT::iVal, value);
 }
 
 CComVariant::CComVariant(LONG64 value)
 {
-  VariantInit(this);
-  vt = VT_I8;
-  llVal = value;
+  Hold(*this, VT_I8, &VARIANT::llVal, value);
 }
 
 CComVariant::CComVariant(ULONG64 value)
 {
-  VariantInit(this);
-  vt = VT_UI8;
-  ullVal = value;
+  Hold(*this, VT_UI8, &VARIANT::ullVal, value);
 }
 
 CComVariant::CComVariant(unsigned int value, VARTYPE type)
 {
-  VariantInit(this);
-  vt = type == VT_UINT ? static_cast<VARTYPE>(VT_UINT) : static_cast<VARTYPE>(VT_UI4);
-  ulVal = value;
+  Hold(*this, type == VT_UINT ? static_cast<VARTYPE>(VT_UINT) : static_cast<VARTYPE>(VT_UI4), &VARIANT::ulVal,
+       value);
 }
 
 CComVariant::CComVariant(float value)
 {
-  VariantInit(this);
-  vt = VT_R4;
-  fltVal = value;
+  Hold(*this, VT_R4, &VARIANT::fltVal, value);
 }
 
 CComVariant::CComVariant(double value, VARTYPE type)
 {
-  VariantInit(this);
-  vt = type == VT_DATE ? static_cast<VARTYPE>(VT_DATE) : static_cast<VARTYPE>(VT_R8);
-  dblVal = value;
+  Hold(*this, type == VT_DATE ? static_cast<VARTYPE>(VT_DATE) : static_cast<VARTYPE>(VT_R8), &VARIANT::dblVal,
+       value);
 }
 
 CComVariant::CComVariant(IUnknown* value)
 {
-  VariantInit(this);
-  vt = VT_UNKNOWN;
-  punkVal = value;
-  if (value)
-    value->AddRef();
+  HoldObject(*this, VT_UNKNOWN, &VARIANT::punkVal, value, true);
 }
 
 CComVariant::CComVariant(IDispatch* value)
 {
-  VariantInit(this);
-  vt = VT_DISPATCH;
-  pdispVal = value;
-  if (value)
-    value->AddRef();
+  HoldObject(*this, VT_DISPATCH, &VARIANT::pdispVal, value, true);
 }
 
 CComVariant::~CComVariant()

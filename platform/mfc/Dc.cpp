@@ -21,6 +21,19 @@ HGDIOBJ Handle(const CGdiObject* object)
   return object ? object->m_hObject : nullptr;
 }
 
+HDC Handle(const CDC* dc)
+{
+  return dc ? dc->m_hDC : nullptr;
+}
+
+// Calls a GDI function that reports a point or size through its last argument; returns that value.
+template <class T, class Fn, class... Args> T Reported(Fn fn, HDC dc, Args... args)
+{
+  T value{};
+  fn(dc, args..., &value);
+  return value;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
@@ -84,7 +97,7 @@ HDC CDC::Detach()
 
 BOOL CDC::CreateCompatibleDC(CDC* pDC)
 {
-  return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr));
+  return Attach(::CreateCompatibleDC(Handle(pDC)));
 }
 BOOL CDC::CreateDC(LPCTSTR lpszDriverName, LPCTSTR lpszDeviceName, LPCTSTR lpszOutput, const void* lpInitData)
 {
@@ -215,9 +228,7 @@ int CDC::SetStretchBltMode(int m)
 }
 CPoint CDC::SetBrushOrg(int x, int y)
 {
-  POINT old{0, 0};
-  ::SetBrushOrgEx(m_hDC, x, y, &old);
-  return old;
+  return Reported<POINT>(::SetBrushOrgEx, m_hDC, x, y);
 }
 CPoint CDC::SetBrushOrg(POINT p)
 {
@@ -234,9 +245,7 @@ int CDC::GetMapMode() const
 }
 CPoint CDC::SetWindowOrg(int x, int y)
 {
-  POINT old{0, 0};
-  ::SetWindowOrgEx(m_hDC, x, y, &old);
-  return old;
+  return Reported<POINT>(::SetWindowOrgEx, m_hDC, x, y);
 }
 CPoint CDC::SetWindowOrg(POINT p)
 {
@@ -244,9 +253,7 @@ CPoint CDC::SetWindowOrg(POINT p)
 }
 CPoint CDC::SetViewportOrg(int x, int y)
 {
-  POINT old{0, 0};
-  ::SetViewportOrgEx(m_hDC, x, y, &old);
-  return old;
+  return Reported<POINT>(::SetViewportOrgEx, m_hDC, x, y);
 }
 CPoint CDC::SetViewportOrg(POINT p)
 {
@@ -254,21 +261,15 @@ CPoint CDC::SetViewportOrg(POINT p)
 }
 CPoint CDC::OffsetWindowOrg(int w, int h)
 {
-  POINT old{0, 0};
-  ::OffsetWindowOrgEx(m_hDC, w, h, &old);
-  return old;
+  return Reported<POINT>(::OffsetWindowOrgEx, m_hDC, w, h);
 }
 CPoint CDC::OffsetViewportOrg(int w, int h)
 {
-  POINT old{0, 0};
-  ::OffsetViewportOrgEx(m_hDC, w, h, &old);
-  return old;
+  return Reported<POINT>(::OffsetViewportOrgEx, m_hDC, w, h);
 }
 CSize CDC::SetWindowExt(int cx, int cy)
 {
-  SIZE old{0, 0};
-  ::SetWindowExtEx(m_hDC, cx, cy, &old);
-  return old;
+  return Reported<SIZE>(::SetWindowExtEx, m_hDC, cx, cy);
 }
 CSize CDC::SetWindowExt(SIZE s)
 {
@@ -276,9 +277,7 @@ CSize CDC::SetWindowExt(SIZE s)
 }
 CSize CDC::SetViewportExt(int cx, int cy)
 {
-  SIZE old{0, 0};
-  ::SetViewportExtEx(m_hDC, cx, cy, &old);
-  return old;
+  return Reported<SIZE>(::SetViewportExtEx, m_hDC, cx, cy);
 }
 CSize CDC::SetViewportExt(SIZE s)
 {
@@ -286,27 +285,19 @@ CSize CDC::SetViewportExt(SIZE s)
 }
 CPoint CDC::GetWindowOrg() const
 {
-  POINT p{0, 0};
-  ::GetWindowOrgEx(m_hDC, &p);
-  return p;
+  return Reported<POINT>(::GetWindowOrgEx, m_hDC);
 }
 CPoint CDC::GetViewportOrg() const
 {
-  POINT p{0, 0};
-  ::GetViewportOrgEx(m_hDC, &p);
-  return p;
+  return Reported<POINT>(::GetViewportOrgEx, m_hDC);
 }
 CSize CDC::GetWindowExt() const
 {
-  SIZE s{0, 0};
-  ::GetWindowExtEx(m_hDC, &s);
-  return s;
+  return Reported<SIZE>(::GetWindowExtEx, m_hDC);
 }
 CSize CDC::GetViewportExt() const
 {
-  SIZE s{0, 0};
-  ::GetViewportExtEx(m_hDC, &s);
-  return s;
+  return Reported<SIZE>(::GetViewportExtEx, m_hDC);
 }
 void CDC::DPtoLP(LPPOINT p, int n) const
 {
@@ -364,9 +355,7 @@ BOOL CDC::RectVisible(LPCRECT r) const
 
 CPoint CDC::MoveTo(int x, int y)
 {
-  POINT old{0, 0};
-  ::MoveToEx(m_hDC, x, y, &old);
-  return old;
+  return Reported<POINT>(::MoveToEx, m_hDC, x, y);
 }
 CPoint CDC::MoveTo(POINT p)
 {
@@ -382,9 +371,7 @@ BOOL CDC::LineTo(POINT p)
 }
 CPoint CDC::GetCurrentPosition() const
 {
-  POINT p{0, 0};
-  ::GetCurrentPositionEx(m_hDC, &p);
-  return p;
+  return Reported<POINT>(::GetCurrentPositionEx, m_hDC);
 }
 BOOL CDC::Polyline(const POINT* p, int n)
 {
@@ -546,20 +533,20 @@ BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
 }
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop)
 {
-  return ::BitBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, rop);
+  return ::BitBlt(m_hDC, x, y, w, h, Handle(src), xs, ys, rop);
 }
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD rop)
 {
-  return ::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, rop);
+  return ::StretchBlt(m_hDC, x, y, w, h, Handle(src), xs, ys, ws, hs, rop);
 }
 BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, UINT clr)
 {
-  return ::TransparentBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, clr);
+  return ::TransparentBlt(m_hDC, x, y, w, h, Handle(src), xs, ys, ws, hs, clr);
 }
 BOOL CDC::AlphaBlend(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs,
                      BLENDFUNCTION blend)
 {
-  return ::AlphaBlend(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, blend);
+  return ::AlphaBlend(m_hDC, x, y, w, h, Handle(src), xs, ys, ws, hs, blend);
 }
 BOOL CDC::GradientFill(TRIVERTEX* v, ULONG nv, void* mesh, ULONG nm, DWORD mode)
 {
@@ -592,9 +579,7 @@ int CDC::DrawText(const CString& s, LPRECT r, UINT f)
 }
 CSize CDC::GetTextExtent(LPCTSTR s, int n) const
 {
-  SIZE size{0, 0};
-  ::GetTextExtentPoint32W(m_hAttribDC ? m_hAttribDC : m_hDC, s, n, &size);
-  return size;
+  return Reported<SIZE>(::GetTextExtentPoint32W, m_hAttribDC ? m_hAttribDC : m_hDC, s, n);
 }
 CSize CDC::GetTextExtent(const CString& s) const
 {
@@ -602,9 +587,7 @@ CSize CDC::GetTextExtent(const CString& s) const
 }
 CSize CDC::GetOutputTextExtent(LPCTSTR s, int n) const
 {
-  SIZE size{0, 0};
-  ::GetTextExtentPoint32W(m_hDC, s, n, &size);
-  return size;
+  return Reported<SIZE>(::GetTextExtentPoint32W, m_hDC, s, n);
 }
 CSize CDC::GetOutputTextExtent(const CString& s) const
 {

@@ -10,6 +10,7 @@
 namespace platform::xml {
 
 using MSXML2::IXMLDOMNode;
+using platform::com::EqualsNoCase;
 
 namespace {
 
@@ -36,16 +37,6 @@ private:
   ParseFailure f_;
   std::wstring url_;
 };
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-      return false;
-  return true;
-}
 
 HRESULT BoolOut(VARIANT_BOOL* out, bool value)
 {
@@ -303,20 +294,9 @@ HRESULT DomDocument::raw_createNode(VARIANT type, BSTR name, BSTR, IXMLDOMNode**
 {
   LONG kind = 0;
   if (type.vt == VT_BSTR) {
-    static const wchar_t* const kNames[] = {L"",
-                                            L"element",
-                                            L"attribute",
-                                            L"text",
-                                            L"cdatasection",
-                                            L"entityreference",
-                                            L"entity",
-                                            L"processinginstruction",
-                                            L"comment",
-                                            L"document",
-                                            L"documenttype",
-                                            L"documentfragment"};
-    for (LONG i = 1; i < static_cast<LONG>(std::size(kNames)); ++i)
-      if (EqualsNoCase(platform::com::BstrView(type.bstrVal), kNames[i]))
+    // "notation" is found too, and refused below as an unknown name is.
+    for (LONG i = 1; i <= MSXML2::NODE_NOTATION; ++i)
+      if (EqualsNoCase(platform::com::BstrView(type.bstrVal), NodeTypeName(i)))
         kind = i;
   } else {
     VARIANT v;

@@ -10,17 +10,6 @@ namespace {
 
 using MSXML2::IXMLDOMNode;
 
-HRESULT ReturnNode(IXMLDOMNode* n, IXMLDOMNode** out)
-{
-  if (!out) {
-    if (n)
-      n->Release();
-    return E_POINTER;
-  }
-  *out = n;
-  return n ? S_OK : S_FALSE;
-}
-
 class FixedList final : public platform::com::ComObject<FixedList, MSXML2::IXMLDOMNodeList, IDispatch> {
 public:
   explicit FixedList(std::vector<IXMLDOMNode*> nodes) : nodes_(std::move(nodes)) {}

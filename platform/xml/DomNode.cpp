@@ -9,17 +9,6 @@ using MSXML2::IXMLDOMNode;
 
 namespace {
 
-HRESULT ReturnNode(IXMLDOMNode* n, IXMLDOMNode** out)
-{
-  if (!out) {
-    if (n)
-      n->Release();
-    return E_POINTER;
-  }
-  *out = n;
-  return n ? S_OK : S_FALSE;
-}
-
 bool IsCharacterData(xmlNodePtr n)
 {
   return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE ||
@@ -225,20 +214,7 @@ HRESULT CloneNode(NodeCore& n, VARIANT_BOOL deep, IXMLDOMNode** out)
 
 HRESULT NodeTypeString(NodeCore& n, BSTR* out)
 {
-  static const wchar_t* const kNames[] = {L"",
-                                          L"element",
-                                          L"attribute",
-                                          L"text",
-                                          L"cdatasection",
-                                          L"entityreference",
-                                          L"entity",
-                                          L"processinginstruction",
-                                          L"comment",
-                                          L"document",
-                                          L"documenttype",
-                                          L"documentfragment",
-                                          L"notation"};
-  return ReturnBstr(kNames[TypeOf(n.node)], out);
+  return ReturnBstr(NodeTypeName(TypeOf(n.node)), out);
 }
 
 HRESULT Text(NodeCore& n, BSTR* out)

@@ -3,6 +3,7 @@
 #include "platform/xml/DomDocument.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace platform::xml {
 namespace {
@@ -183,6 +184,24 @@ MSXML2::DOMNodeType TypeOf(xmlNodePtr n)
   default:
     return MSXML2::NODE_INVALID;
   }
+}
+
+std::wstring_view NodeTypeName(LONG type)
+{
+  static const wchar_t* const kNames[] = {L"",
+                                          L"element",
+                                          L"attribute",
+                                          L"text",
+                                          L"cdatasection",
+                                          L"entityreference",
+                                          L"entity",
+                                          L"processinginstruction",
+                                          L"comment",
+                                          L"document",
+                                          L"documenttype",
+                                          L"documentfragment",
+                                          L"notation"};
+  return type > 0 && type < static_cast<LONG>(std::size(kNames)) ? kNames[type] : L"";
 }
 
 void AdoptNew(const TreeRef& tree, xmlNodePtr n)
@@ -423,6 +442,17 @@ HRESULT ReturnBstr(std::wstring_view text, BSTR* out)
     return E_POINTER;
   *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT ReturnNode(MSXML2::IXMLDOMNode* n, MSXML2::IXMLDOMNode** out)
+{
+  if (!out) {
+    if (n)
+      n->Release();
+    return E_POINTER;
+  }
+  *out = n;
+  return n ? S_OK : S_FALSE;
 }
 
 HRESULT ReturnBstrUtf8(std::string_view text, BSTR* out)

@@ -79,6 +79,8 @@ template <class I> HRESULT WrapAs(const TreeRef& tree, xmlNodePtr node, I** out)
 xmlNodePtr FirstChild(xmlNodePtr n);
 xmlNodePtr LastChild(xmlNodePtr n);
 MSXML2::DOMNodeType TypeOf(xmlNodePtr n);
+// A node type's name as `nodeTypeString` gives it ("element", "text" ...); "" for an unknown type.
+std::wstring_view NodeTypeName(LONG type);
 
 // A new detached node, registered as an orphan of the tree.
 void AdoptNew(const TreeRef& tree, xmlNodePtr n);
@@ -118,6 +120,8 @@ std::wstring FromUtf8(const xmlChar* text);
 std::wstring FromUtf8(std::string_view text);
 HRESULT ReturnBstr(std::wstring_view text, BSTR* out);
 HRESULT ReturnBstrUtf8(std::string_view text, BSTR* out);
+// Hands a new node reference to `out` (S_FALSE when there is none); released when `out` is null.
+HRESULT ReturnNode(MSXML2::IXMLDOMNode* n, MSXML2::IXMLDOMNode** out);
 // Sets the error description and returns hr.
 HRESULT Fail(HRESULT hr, const std::wstring& description);
 

@@ -153,3 +153,43 @@ TEST(Variant, CopyDuplicatesStringsAndChangeTypeInPlaceKeepsNoDanglingString)
   EXPECT_EQ(d.ChangeType(VT_I4), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(d.vt, VT_BSTR);
 }
+
+TEST(Variant, ConstructorsPickTheTypeOfTheValue)
+{
+  struct Case {
+    VARIANT made;
+    VARTYPE type;
+    LONGLONG asInteger;
+  };
+  const Case cases[] = {
+      {_variant_t(short{-2}), VT_I2, -2},
+      {_variant_t(short{3}, VT_BOOL), VT_BOOL, VARIANT_TRUE},
+      {_variant_t(7), VT_I4, 7},
+      {_variant_t(7, VT_INT), VT_INT, 7},
+      {_variant_t(static_cast<unsigned char>(200)), VT_UI1, 200},
+      {_variant_t('x'), VT_I1, 'x'},
+      {_variant_t(static_cast<unsigned short>(60000)), VT_UI2, 60000},
+      {_variant_t(4000000000u), VT_UI4, 4000000000LL},
+      {_variant_t(5u, VT_UINT), VT_UINT, 5},
+      {_variant_t(-9LL), VT_I8, -9},
+      {_variant_t(true), VT_BOOL, VARIANT_TRUE},
+      {CComVariant(true), VT_BOOL, VARIANT_TRUE},
+      {CComVariant(static_cast<BYTE>(9)), VT_UI1, 9},
+      {CComVariant(short{-4}), VT_I2, -4},
+      {CComVariant(LONG64{-5}), VT_I8, -5},
+      {CComVariant(6u, VT_UINT), VT_UINT, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.made.vt, c.type);
+    EXPECT_EQ(static_cast<LONGLONG>(_variant_t(c.made)), c.asInteger) << c.type;
+  }
+  EXPECT_EQ(CComVariant(7, VT_ERROR).vt, VT_ERROR);
+  EXPECT_EQ(CComVariant(7, VT_ERROR).scode, 7);
+  EXPECT_EQ(_variant_t(2.5, VT_DATE).vt, VT_DATE);
+  EXPECT_EQ(CComVariant(2.5, VT_DATE).vt, VT_DATE);
+  EXPECT_EQ(CComVariant(2.5).dblVal, 2.5);
+  EXPECT_EQ(_variant_t(1.5f).fltVal, 1.5f);
+  EXPECT_EQ(std::wstring(_variant_t("abc").bstrVal), L"abc");
+  EXPECT_EQ(std::wstring(CComVariant(L"abc").bstrVal), L"abc");
+  EXPECT_EQ(std::wstring(CComVariant(static_cast<const wchar_t*>(nullptr)).bstrVal), L"");
+}

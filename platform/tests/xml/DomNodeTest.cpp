@@ -222,3 +222,25 @@ TEST(DomNode, FrameworkStringsPassWhereTheWrappersTakeText)
   EXPECT_TRUE(doc->selectSingleNode(CString(L"/Sensor")));
   EXPECT_EQ(doc->loadXML(xml), VARIANT_TRUE);
 }
+
+TEST(DomNode, TypeNamesNameNodesAndCreateThem)
+{
+  MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
+  ASSERT_EQ(doc->loadXML(L"<R a='1'>t<!--c--><?p x?></R>"), VARIANT_TRUE);
+  MSXML2::IXMLDOMNodePtr root = doc->GetdocumentElement();
+  EXPECT_EQ(W(doc->GetnodeTypeString()), L"document");
+  EXPECT_EQ(W(root->GetnodeTypeString()), L"element");
+  EXPECT_EQ(W(root->Getattributes()->getNamedItem(L"a")->GetnodeTypeString()), L"attribute");
+  MSXML2::IXMLDOMNodePtr child = root->GetfirstChild();
+  for (const wchar_t* expected : {L"text", L"comment", L"processinginstruction"}) {
+    ASSERT_TRUE(child);
+    EXPECT_EQ(W(child->GetnodeTypeString()), expected);
+    child = child->GetnextSibling();
+  }
+  // createNode takes the same names, case-blind; names of types it cannot make are refused.
+  EXPECT_EQ(doc->createNode(L"Element", L"E", L"")->GetnodeType(), MSXML2::NODE_ELEMENT);
+  EXPECT_EQ(doc->createNode(L"COMMENT", L"", L"")->GetnodeType(), MSXML2::NODE_COMMENT);
+  EXPECT_EQ(doc->createNode(L"documentfragment", L"", L"")->GetnodeType(), MSXML2::NODE_DOCUMENT_FRAGMENT);
+  EXPECT_THROW(doc->createNode(L"notation", L"N", L""), _com_error);
+  EXPECT_THROW(doc->createNode(L"nothing", L"N", L""), _com_error);
+}
