@@ -24,6 +24,9 @@ bool AllZero(const void* p, size_t n)
 
 TEST(Heap, DestroyFreesEveryBlockOfTheHeap)
 {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#endif
   const size_t before = mallinfo2().uordblks;
   HANDLE heap = HeapCreate(0, 0, 0);
   ASSERT_NE(heap, nullptr);

@@ -12,14 +12,16 @@ protected:
     CClientDC screen(nullptr);
     ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
     ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 20, 20));
-    old = dc.SelectObject(&bitmap);
+    // The previous bitmap comes back as a temporary object, which idle processing in a test
+    // may delete: keep its handle instead.
+    old = static_cast<HBITMAP>(dc.SelectObject(&bitmap)->GetSafeHandle());
     dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
   }
-  void TearDown() override { dc.SelectObject(old); }
+  void TearDown() override { ::SelectObject(dc.GetSafeHdc(), old); }
 
   CDC dc;
   CBitmap bitmap;
-  CBitmap* old = nullptr;
+  HBITMAP old = nullptr;
 };
 
 TEST_F(MemoryCanvas, FillSolidRectAndDraw3dRectPaintExactPixels)
