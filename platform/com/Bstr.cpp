@@ -1,5 +1,7 @@
 #include "platform/com/Bstr.h"
 
+#include "platform/base/CodePage.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +106,8 @@ UINT SysStringByteLen(BSTR text)
 
 namespace platform::com {
 
+// Each byte of an invalid or truncated sequence becomes its own U+FFFD (platform::FromUtf8
+// folds a truncated sequence into one); callers see this count, so the decoder stays local.
 std::wstring WideFromUtf8(std::string_view s)
 {
   static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
@@ -133,31 +137,10 @@ std::wstring WideFromUtf8(std::string_view s)
   return out;
 }
 
+// A surrogate pair met in the wide text is joined into one character, as everywhere else.
 std::string Utf8FromWide(std::wstring_view w)
 {
-  std::string out;
-  out.reserve(w.size());
-  for (wchar_t wc : w) {
-    auto cp = static_cast<char32_t>(wc);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      cp = 0xFFFD;
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
+  return platform::ToUtf8(w.data(), w.size());
 }
 
 BSTR AllocBstr(std::wstring_view text)

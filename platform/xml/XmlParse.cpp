@@ -1,5 +1,6 @@
 #include "platform/xml/XmlParse.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/xml/DomTree.h"
 
 #include <libxml/entities.h>
@@ -65,19 +66,14 @@ std::string ToUtf8ForMessages(const std::string& b)
   Unit unit = DetectUnit(b, &bom);
   if (unit == Unit::Utf8)
     return b.substr(bom);
-  std::wstring w;
-  for (std::size_t i = bom; i + 1 < b.size(); i += 2) {
-    auto lo = static_cast<unsigned char>(b[i]), hi = static_cast<unsigned char>(b[i + 1]);
-    char32_t u = unit == Unit::Utf16LE ? (hi << 8 | lo) : (lo << 8 | hi);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
-      auto lo2 = static_cast<unsigned char>(b[i + 2]), hi2 = static_cast<unsigned char>(b[i + 3]);
-      char32_t v = unit == Unit::Utf16LE ? (hi2 << 8 | lo2) : (lo2 << 8 | hi2);
-      u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-      i += 2;
-    }
-    w.push_back(static_cast<wchar_t>(u));
+  // A trailing odd byte is dropped; an unpaired surrogate becomes U+FFFD.
+  std::u16string units((b.size() - bom) / 2, u'\0');
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    auto first = static_cast<unsigned char>(b[bom + 2 * k]),
+         second = static_cast<unsigned char>(b[bom + 2 * k + 1]);
+    units[k] = static_cast<char16_t>(unit == Unit::Utf16LE ? (second << 8 | first) : (first << 8 | second));
   }
-  return platform::com::Utf8FromWide(w);
+  return platform::ToUtf8(platform::FromUtf16(units));
 }
 
 // The content of the XML declaration ("version=... encoding=..."), or false when there is none.

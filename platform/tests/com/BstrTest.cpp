@@ -43,6 +43,37 @@ TEST(BstrT, ConvertsBetweenWideAndUtf8)
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(broken)), L"a\uFFFDb");
 }
 
+TEST(BstrT, WideToUtf8JoinsSurrogatePairsAndReplacesStrayOnes)
+{
+  struct Case {
+    const wchar_t* wide;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {L"a\xD83D\xDE00"
+       L"b",
+       "a\xF0\x9F\x98\x80"
+       "b"},
+      {L"a\xD83D"
+       L"b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {L"a\xDE00\xD83D", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {L"\x110000", "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    _bstr_t text(c.wide);
+    EXPECT_STREQ(static_cast<const char*>(text), c.utf8);
+  }
+}
+
+TEST(BstrT, EachByteOfATruncatedUtf8SequenceBecomesAReplacementCharacter)
+{
+  _bstr_t cut("\xE2\x82"
+              "A\xF0\x9F\x98");
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(cut)), L"\uFFFD\uFFFDA\uFFFD\uFFFD\uFFFD");
+}
+
 TEST(BstrT, CopiesShareUntilChangedAndCompareByContent)
 {
   _bstr_t a(L"text");

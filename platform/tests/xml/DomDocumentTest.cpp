@@ -166,6 +166,39 @@ TEST(DomDocument, MalformedXmlGivesAParseErrorWithItsLine)
   EXPECT_EQ(doc->GetparseError()->GeterrorCode(), 0);
 }
 
+TEST(DomDocument, ParseErrorOfAUtf16FileQuotesTheLineAsText)
+{
+  // The line in error holds a surrogate pair, which the quoted source line keeps as one character.
+  auto units = [](const std::u16string& text, bool little) {
+    std::string out = little ? std::string("\xFF\xFE", 2) : std::string("\xFE\xFF", 2);
+    for (char16_t u : text) {
+      out.push_back(static_cast<char>(little ? u & 0xFF : u >> 8));
+      out.push_back(static_cast<char>(little ? u >> 8 : u & 0xFF));
+    }
+    return out;
+  };
+  // A stray surrogate is quoted as U+FFFD and the character after it is kept.
+  struct Case {
+    std::u16string body;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {u"<R>\n<A>\xD83D\xDE00</B>\n</R>", L"<A>\U0001F600</B>"},
+      {u"<R>\n<A>\xD83Dx</B>\n</R>", L"<A>\uFFFDx</B>"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    for (bool little : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (little ? "little endian " : "big endian ") << W(c.line));
+      dir.Write("bad.xml", units(c.body, little));
+      MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
+      ASSERT_EQ(doc->load(dir.Wide("bad.xml").c_str()), VARIANT_FALSE);
+      EXPECT_EQ(doc->GetparseError()->Getline(), 2);
+      EXPECT_EQ(W(doc->GetparseError()->GetsrcText()), c.line);
+    }
+  }
+}
+
 TEST(DomDocument, MissingFileFailsToLoadWithoutThrowing)
 {
   TempDir dir;
