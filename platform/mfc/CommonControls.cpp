@@ -1,6 +1,7 @@
 #include "platform/mfc/CommonControls.h"
 
 #include "platform/base/Module.h"
+#include "platform/gui/CommCtrl.h"
 #include "platform/mfc/Dc.h"
 
 #include <map>
@@ -14,25 +15,7 @@ IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
 
-// The image-list functions of the control layer are referenced weakly: until the layer
-// provides them, an image list cannot be made (Create answers FALSE) and the rest does nothing.
-HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) __attribute__((weak));
-BOOL ImageList_Destroy(HIMAGELIST list) __attribute__((weak));
-int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) __attribute__((weak));
-int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor) __attribute__((weak));
-int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) __attribute__((weak));
-BOOL ImageList_Remove(HIMAGELIST list, int index) __attribute__((weak));
-int ImageList_GetImageCount(HIMAGELIST list) __attribute__((weak));
-COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color) __attribute__((weak));
-BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) __attribute__((weak));
-
 namespace {
-
-// Calls an image-list function when the control layer has it, else answers `fallback`.
-template <class F, class R, class... Args> R CallImageList(F* function, R fallback, Args... args)
-{
-  return function ? function(args...) : fallback;
-}
 
 template <class R = LRESULT> R Send(const CWnd* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
@@ -67,7 +50,7 @@ CImageList::~CImageList()
 }
 BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
 {
-  return Attach(CallImageList(&::ImageList_Create, HIMAGELIST{}, cx, cy, nFlags, nInitial, nGrow));
+  return Attach(::ImageList_Create(cx, cy, nFlags, nInitial, nGrow));
 }
 BOOL CImageList::Attach(HIMAGELIST h)
 {
@@ -84,38 +67,38 @@ HIMAGELIST CImageList::Detach()
 }
 BOOL CImageList::DeleteImageList()
 {
-  return m_hImageList ? CallImageList(&::ImageList_Destroy, BOOL{FALSE}, Detach()) : FALSE;
+  return m_hImageList ? ::ImageList_Destroy(Detach()) : FALSE;
 }
 int CImageList::GetImageCount() const
 {
-  return CallImageList(&::ImageList_GetImageCount, 0, m_hImageList);
+  return ::ImageList_GetImageCount(m_hImageList);
 }
 int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
 {
-  return CallImageList(&::ImageList_Add, -1, m_hImageList,
+  return ::ImageList_Add(m_hImageList,
                        pbmImage ? static_cast<HBITMAP>(*pbmImage) : nullptr,
                        pbmMask ? static_cast<HBITMAP>(*pbmMask) : nullptr);
 }
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
 {
-  return CallImageList(&::ImageList_AddMasked, -1, m_hImageList,
+  return ::ImageList_AddMasked(m_hImageList,
                        pbmImage ? static_cast<HBITMAP>(*pbmImage) : nullptr, crMask);
 }
 int CImageList::Add(HICON hIcon)
 {
-  return CallImageList(&::ImageList_ReplaceIcon, -1, m_hImageList, -1, hIcon);
+  return ::ImageList_ReplaceIcon(m_hImageList, -1, hIcon);
 }
 BOOL CImageList::Remove(int nImage)
 {
-  return CallImageList(&::ImageList_Remove, BOOL{FALSE}, m_hImageList, nImage);
+  return ::ImageList_Remove(m_hImageList, nImage);
 }
 COLORREF CImageList::SetBkColor(COLORREF cr)
 {
-  return CallImageList(&::ImageList_SetBkColor, COLORREF{CLR_NONE}, m_hImageList, cr);
+  return ::ImageList_SetBkColor(m_hImageList, cr);
 }
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 {
-  return CallImageList(&::ImageList_Draw, BOOL{FALSE}, m_hImageList, nImage, pDC->m_hDC,
+  return ::ImageList_Draw(m_hImageList, nImage, pDC->m_hDC,
                        static_cast<int>(pt.x), static_cast<int>(pt.y), nStyle);
 }
 

@@ -93,3 +93,40 @@ TEST(CFont, PointSizeBecomesCharacterHeight)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageList, HoldsAndDrawsItsBitmaps)
+{
+  CImageList list;
+  ASSERT_TRUE(list.Create(4, 4, ILC_COLOR32, 0, 2));
+  CClientDC screen(nullptr);
+  CDC source;
+  ASSERT_TRUE(source.CreateCompatibleDC(&screen));
+  CBitmap image;
+  ASSERT_TRUE(image.CreateBitmap(8, 4, 1, 32, nullptr)); // two 4 x 4 images side by side
+  CBitmap* previous = source.SelectObject(&image);
+  source.FillSolidRect(0, 0, 4, 4, RGB(200, 0, 0));
+  source.FillSolidRect(4, 0, 4, 4, RGB(0, 0, 200));
+  source.SelectObject(previous);
+  EXPECT_EQ(list.Add(&image, static_cast<CBitmap*>(nullptr)), 0);
+  EXPECT_EQ(list.GetImageCount(), 2);
+
+  CDC target;
+  ASSERT_TRUE(target.CreateCompatibleDC(&screen));
+  CBitmap canvas;
+  ASSERT_TRUE(canvas.CreateBitmap(10, 10, 1, 32, nullptr));
+  CBitmap* old = target.SelectObject(&canvas);
+  target.FillSolidRect(0, 0, 10, 10, RGB(255, 255, 255));
+  EXPECT_TRUE(list.Draw(&target, 1, CPoint(3, 3), ILD_NORMAL));
+  EXPECT_EQ(target.GetPixel(4, 4), RGB(0, 0, 200));
+  EXPECT_EQ(target.GetPixel(2, 2), RGB(255, 255, 255));
+  target.SelectObject(old);
+
+  EXPECT_TRUE(list.Remove(0));
+  EXPECT_EQ(list.GetImageCount(), 1);
+  EXPECT_TRUE(list.DeleteImageList());
+  EXPECT_FALSE(list.DeleteImageList());
+}
+
+} // namespace
