@@ -1,52 +1,31 @@
 #include "pemrin/AsphaltCompactorQuantity.h"
 
-namespace {
+#include "pemrin/PemrinStrings.h"
 
-// A text of the library's string table, with its English text when no table provides it.
-CString LibraryString(UINT id, const wchar_t* english)
-{
-  CString text;
-  if (!text.LoadString(id) || text.IsEmpty())
-    text = english;
-  return text;
-}
+namespace {
 
 struct UnitEntry {
   int quantity;
   int unit;
   UINT nameId;
-  const wchar_t* name;
   UINT symbolId; // 0: no symbol
-  const wchar_t* symbol;
 };
 
 const UnitEntry kUnits[] = {
-    {1, 1, 10118, L"Percent (%)", 10298, L"%"},
-    {1, 2, 10279, L"MN/m", 10299, L"MN/m"},
-    {1, 3, 10340, L"Unitless", 0, L""},
-    {1, 4, 10341, L"MN/m^2", 10342, L"MN/m2"},
-    {2, 1, 10277, L"Celsius (\u00b0C)", 10296, L"\u00b0C"},
-    {2, 2, 10278, L"Fahrenheit (\u00b0F)", 10297, L"\u00b0F"},
-    {3, 1, 10274, L"Kilometers/Hour (km/h)", 10293, L"km/h"},
-    {3, 2, 10276, L"Metres/Second (m/s)", 10295, L"m/s"},
-    {3, 3, 10275, L"Miles/Hour (mph)", 10294, L"mph"},
-    {3, 4, 10343, L"Feet/Minute (ft/min)", 10344, L"ft/min"},
-    {4, 1, 10280, L"Hertz (Hz)", 10300, L"Hz"},
-    {4, 2, 10345, L"Vibration/Minute (VPM)", 10346, L"VPM"},
-    {5, 1, 10281, L"Millimeters (mm)", 10301, L"mm"},
+    {1, 1, 10118, 10298}, {1, 2, 10279, 10299}, {1, 3, 10340, 0},     {1, 4, 10341, 10342},
+    {2, 1, 10277, 10296}, {2, 2, 10278, 10297}, {3, 1, 10274, 10293}, {3, 2, 10276, 10295},
+    {3, 3, 10275, 10294}, {3, 4, 10343, 10344}, {4, 1, 10280, 10300}, {4, 2, 10345, 10346},
+    {5, 1, 10281, 10301},
 };
 
 struct QuantityEntry {
   const wchar_t* xmlName;
   UINT displayId;
-  const wchar_t* display;
 };
 
 const QuantityEntry kQuantities[] = {
-    {L"Stiffness", 10302, L"ICMV"},      {L"Temperature", 10303, L"Temperature"},
-    {L"Speed", 10304, L"Speed"},         {L"Frequency", 10305, L"Frequency"},
-    {L"Amplitude", 10306, L"Amplitude"}, {L"Direction", 10307, L"Direction"},
-    {L"PassCount", 10312, L"PassCount"},
+    {L"Stiffness", 10302}, {L"Temperature", 10303}, {L"Speed", 10304},     {L"Frequency", 10305},
+    {L"Amplitude", 10306}, {L"Direction", 10307},   {L"PassCount", 10312},
 };
 
 bool SpeedToMetresPerSecond(int unit, double value, double& out)
@@ -129,7 +108,7 @@ CString DisplayName(int quantity)
   if (quantity < 1 || quantity > 7)
     return CString();
   const QuantityEntry& entry = kQuantities[quantity - 1];
-  return LibraryString(entry.displayId, entry.display);
+  return PemrinString(entry.displayId);
 }
 
 CString UnitText(int quantity, int unit, bool symbol)
@@ -138,8 +117,8 @@ CString UnitText(int quantity, int unit, bool symbol)
     if (entry.quantity != quantity || entry.unit != unit)
       continue;
     if (symbol)
-      return entry.symbolId ? LibraryString(entry.symbolId, entry.symbol) : CString();
-    return LibraryString(entry.nameId, entry.name);
+      return entry.symbolId ? PemrinString(entry.symbolId) : CString();
+    return PemrinString(entry.nameId);
   }
   return CString();
 }
@@ -187,7 +166,7 @@ CString Format(int quantity, int unit, double value, int decimals)
 
 CString AsphaltCompactorQuantityTraits<ACQ_DIRECTION>::format(bool forward)
 {
-  return forward ? LibraryString(10308, L"Forward") : LibraryString(10309, L"Reverse");
+  return PemrinString(forward ? 10308 : 10309);
 }
 
 CString AsphaltCompactorQuantityTraits<ACQ_PASS_COUNT>::format(unsigned int count)
