@@ -327,6 +327,17 @@ private:
   // Checks the document (label) and finds the "pzGPS" position sensor of the by-sensor-name forms.
   bool FindPzGPSSensor(const CString& label, const CString& sensorName, int index,
                        const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor);
+  // The by-sensor-name forms of the records kept inside a "pzGPS" sensor: the index chooses the
+  // sensor, which holds each element of the record once.
+  template <class R>
+  bool ExtractInSensor(const CString& label, const CString& sensorName, R& r, int index,
+                       const IXMLDOMNodePtr& parent);
+  template <class R>
+  bool ModifyInSensor(const CString& label, const CString& sensorName, const R& r, int index,
+                      const IXMLDOMNodePtr& parent);
+  template <class R>
+  bool RemoveInSensor(const CString& label, const CString& sensorName, const R& r, int index,
+                      const IXMLDOMNodePtr& parent);
   bool WriteNamedOffset3D(const XMLOffset3D& record, const IXMLDOMNodePtr& node);
   bool ReadImplement(const IXMLDOMNodePtr& implement, XMLImplement& record);
   bool ModifyImplementLists(const XMLImplement& record, const IXMLDOMNodePtr& implement,

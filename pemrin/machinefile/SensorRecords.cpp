@@ -570,24 +570,44 @@ bool CXMLMachineFile::RemoveRecord(const XMLpzGPS&, int index, IXMLDOMNodePtr pa
   return last;
 }
 
-bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
+template <class R>
+bool CXMLMachineFile::ExtractInSensor(const CString& label, const CString& sensorName, R& r, int index,
+                                      const IXMLDOMNodePtr& parent)
 {
   IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(L"pzGPS", sensorName, index, parent, sensor) && ExtractRecord(r, index, sensor);
+  return FindPzGPSSensor(label, sensorName, index, parent, sensor) && ExtractRecord(r, index, sensor);
+}
+
+template <class R>
+bool CXMLMachineFile::ModifyInSensor(const CString& label, const CString& sensorName, const R& r, int index,
+                                     const IXMLDOMNodePtr& parent)
+{
+  IXMLDOMNodePtr sensor;
+  return FindPzGPSSensor(label, sensorName, index, parent, sensor) &&
+         RebuildIfNeeded(ModifyRecord(r, 0, sensor), true, 0, r, sensor);
+}
+
+template <class R>
+bool CXMLMachineFile::RemoveInSensor(const CString& label, const CString& sensorName, const R& r, int index,
+                                     const IXMLDOMNodePtr& parent)
+{
+  IXMLDOMNodePtr sensor;
+  return FindPzGPSSensor(label, sensorName, index, parent, sensor) && RemoveRecord(r, 0, sensor);
+}
+
+bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
+{
+  return ExtractInSensor(L"pzGPS", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::ModifyRecord(CString sensorName, const XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(L"pzGPS", sensorName, index, parent, sensor) &&
-         RebuildIfNeeded(ModifyRecord(r, 0, sensor), true, 0, r, sensor);
+  return ModifyInSensor(L"pzGPS", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(CString sensorName, const XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  IXMLDOMNodePtr sensor;
-  // The index has chosen the sensor; a sensor holds each element of the record once.
-  return FindPzGPSSensor(L"pzGPS", sensorName, index, parent, sensor) && RemoveRecord(r, 0, sensor);
+  return RemoveInSensor(L"pzGPS", sensorName, r, index, parent);
 }
 
 // ---- XMLSorvik ----
@@ -670,21 +690,17 @@ bool CXMLMachineFile::RemoveRecord(const XMLSorvik&, int index, IXMLDOMNodePtr p
 
 bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(L"Sorvik", sensorName, index, parent, sensor) && ExtractRecord(r, index, sensor);
+  return ExtractInSensor(L"Sorvik", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::ModifyRecord(CString sensorName, const XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(L"Sorvik", sensorName, index, parent, sensor) &&
-         RebuildIfNeeded(ModifyRecord(r, 0, sensor), true, 0, r, sensor);
+  return ModifyInSensor(L"Sorvik", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(CString sensorName, const XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(L"Sorvik", sensorName, index, parent, sensor) && RemoveRecord(r, 0, sensor);
+  return RemoveInSensor(L"Sorvik", sensorName, r, index, parent);
 }
 
 // ---- XMLTarvello ----
