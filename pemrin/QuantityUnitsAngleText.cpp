@@ -29,10 +29,6 @@ Dms SplitDms(double rad)
 {
   Dms d{};
   _radtodms(rad, &d.deg, &d.min, &d.sec, &d.positive);
-  // A whole second can split into a rest just below zero; it is none (and so is that of a value
-  // that is not a number).
-  if (!(d.sec >= 0))
-    d.sec = 0;
   return d;
 }
 

@@ -99,8 +99,9 @@ void _radtodms(double rad, int* deg, int* min, double* sec, bool* positive)
     *deg = truncToInt(d);
   if (min != nullptr)
     *min = truncToInt(m);
+  // Taking the nudge off a whole minute leaves a rounding rest just below zero: no seconds.
   if (sec != nullptr)
-    *sec = s - m * 60 - 5e-6;
+    *sec = std::max(0.0, s - m * 60 - 5e-6);
   if (positive != nullptr)
     *positive = degrees >= 0;
 }

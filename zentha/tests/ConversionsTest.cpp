@@ -59,6 +59,12 @@ TEST(AngleConversions, RadiansSplitIntoDegreesMinutesSeconds)
     EXPECT_NEAR(s, c.sec, 1e-6) << c.degrees;
     EXPECT_EQ(positive, c.positive) << c.degrees;
   }
+  // Whole minutes and degrees never leave a negative rest of seconds.
+  for (int minutes = 0; minutes < 24 * 60; ++minutes) {
+    double s = -1;
+    _radtodms(radOf(minutes / 60.0), nullptr, nullptr, &s, nullptr);
+    EXPECT_GE(s, 0.0) << minutes;
+  }
 }
 
 TEST(AngleConversions, DegreesMinutesSecondsToRadiansCarrySignInDegrees)
