@@ -139,16 +139,6 @@ Outcome Launch(const std::string& program, const std::vector<std::string>& argv,
   return o;
 }
 
-// Repeated separators collapse, so the opener sees a plain path.
-std::string Tidy(const std::string& path)
-{
-  std::string out;
-  for (char c : path)
-    if (!(c == '/' && !out.empty() && out.back() == '/'))
-      out += c;
-  return out;
-}
-
 Outcome OpenWithOpener(const std::string& target)
 {
   std::string opener;
@@ -192,7 +182,7 @@ Outcome Execute(const std::wstring& verb, const std::wstring& file, const std::w
     spelled = directory + L"\\" + file;
   const std::string mapped = MapPath(spelled);
   if (explore)
-    return IsFolder(mapped) ? OpenWithOpener(Tidy(mapped)) : Failure(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+    return IsFolder(mapped) ? OpenWithOpener(mapped) : Failure(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
   const std::string program = FindProgram(spelled);
   if (!program.empty() && IsProgramFile(program)) {
     std::vector<std::wstring> args = SplitCommandLine(L"x " + parameters);
@@ -202,7 +192,7 @@ Outcome Execute(const std::wstring& verb, const std::wstring& file, const std::w
     return Launch(program, argv, folder);
   }
   if (::access(mapped.c_str(), F_OK) == 0)
-    return OpenWithOpener(Tidy(mapped));
+    return OpenWithOpener(mapped);
   const size_t slash = mapped.rfind('/');
   if (slash != std::string::npos && slash > 0 && !IsFolder(mapped.substr(0, slash)))
     return Failure(SE_ERR_PNF, ERROR_PATH_NOT_FOUND);
