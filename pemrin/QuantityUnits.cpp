@@ -3,17 +3,11 @@
 
 #include "pemrin/PemrinStrings.h"
 #include "pemrin/XMLSiteFile.h"
+#include "platform/mfc/WinApp.h"
 
 #include <algorithm>
 #include <new>
 #include <set>
-
-// The framework's current application name; null while no application object exists.
-const wchar_t* AfxGetAppName();
-__attribute__((weak)) const wchar_t* AfxGetAppName()
-{
-  return nullptr;
-}
 
 CQuantityUnits* CQuantityUnits::m_singleton = nullptr;
 
