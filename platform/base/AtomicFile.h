@@ -1,0 +1,77 @@
+// Replacing a file as one step.
+//
+// Every writer of the system's files (design files, XML files, the registry, logs closed
+// at exit) saves through this routine, so that a failed or interrupted save leaves the
+// previous file exactly as it was:
+// - the new content goes to a temporary file in the target's own folder, under an
+//   unpredictable name (".<name>.<random>.tmp"), created with O_EXCL | O_NOFOLLOW so that
+//   no planted file or link is ever written through;
+// - when the content is complete, the file's data is synced, the temporary is renamed over
+//   the target and the folder is synced, so the rename itself survives a power cut;
+// - on any failure, or when the writer is dropped without `Commit`, the temporary is
+//   removed and the target is untouched.
+// A process killed in the middle leaves the old file intact and, at worst, one stray
+// temporary beside it.
+//
+// The mode (before the process umask) applies to the new file; a target that already
+// exists is replaced with the new file's mode, which the caller chooses (0600 for secrets).
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class AtomicFile {
+public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Starts a replacement of `path` (a Linux path). False, with the last error set, when the
+  // temporary cannot be created (missing folder, no permission).
+  bool Open(const std::string& path, unsigned mode = 0644);
+  // The same for a path as the system's code spells it (drive letters, `\`).
+  bool Open(LPCWSTR windowsPath, unsigned mode = 0644);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The temporary's descriptor, for callers that write with POSIX calls.
+  int Fd() const { return fd_; }
+  // A handle to the temporary for the Win32 file calls (`WriteFile`, `SetFilePointer`,
+  // `ReadFile`, `CFile`); it stays owned by this object and closes with it.
+  HANDLE Handle();
+  // The file being replaced.
+  const std::string& TargetPath() const { return target_; }
+
+  // Writes all of `size` bytes at the current position; false (last error set) on failure,
+  // after which `Commit` fails too.
+  bool Write(const void* data, size_t size);
+  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+
+  // Makes the new content the file: syncs, renames over the target, syncs the folder.
+  // False, with the last error set and the target untouched, when any step fails or an
+  // earlier write failed.
+  bool Commit();
+  // Drops the temporary; the target is untouched. Also done by the destructor.
+  void Abandon();
+
+private:
+  void CloseDescriptor();
+
+  int fd_ = -1;
+  HANDLE handle_ = nullptr;
+  bool failed_ = false;
+  std::string target_;
+  std::string temporary_;
+};
+
+// Replaces `path` with `bytes` through an AtomicFile. False (last error set) on failure,
+// with the earlier file unchanged.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+bool WriteFileAtomically(LPCWSTR windowsPath, std::string_view bytes, unsigned mode = 0644);
+
+} // namespace platform

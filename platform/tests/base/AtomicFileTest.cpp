@@ -1,0 +1,184 @@
+#include "platform/base/AtomicFile.h"
+
+#include "platform/base/File.h"
+#include "platform/base/Handle.h"
+#include "platform/base/WinError.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    dir_ = fs::temp_directory_path() / ("atomicfile-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string Read(const fs::path& p)
+  {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void Put(const fs::path& p, const std::string& text)
+  {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  // Names in the folder other than `keep`.
+  std::vector<std::string> Others(const std::string& keep) const
+  {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename() != keep)
+        out.push_back(e.path().filename().string());
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, ReplacesContentAndLeavesNoTemporary)
+{
+  const fs::path target = dir_ / "site.qj3";
+  Put(target, "old content");
+  ASSERT_TRUE(platform::WriteFileAtomically(target.string(), "new"));
+  EXPECT_EQ(Read(target), "new");
+  EXPECT_TRUE(Others("site.qj3").empty());
+}
+
+TEST_F(AtomicFileTest, CreatesAMissingFileWithTheGivenMode)
+{
+  const fs::path target = dir_ / "key";
+  const mode_t old = ::umask(022);
+  ASSERT_TRUE(platform::WriteFileAtomically(target.string(), "secret", 0600));
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(AtomicFileTest, MissingFolderFailsWithPathNotFound)
+{
+  SetLastError(0);
+  EXPECT_FALSE(platform::WriteFileAtomically((dir_ / "nowhere" / "f.bin").string(), "x"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(AtomicFileTest, AbandonedWriterKeepsTheOldFile)
+{
+  const fs::path target = dir_ / "plan.pl3";
+  Put(target, "kept");
+  {
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(target.string()));
+    ASSERT_TRUE(file.Write("half written"));
+  } // dropped without Commit
+  EXPECT_EQ(Read(target), "kept");
+  EXPECT_TRUE(Others("plan.pl3").empty());
+}
+
+TEST_F(AtomicFileTest, Win32HandleWritesAndRewritesInPlace)
+{
+  const fs::path target = dir_ / "road.rd3";
+  platform::AtomicFile file;
+  ASSERT_TRUE(file.Open(target.string()));
+  HANDLE h = file.Handle();
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(h, "HEADER--body", 12, &written, nullptr));
+  ASSERT_TRUE(file.Write("+tail")); // the descriptor and the handle share one position
+  ASSERT_EQ(SetFilePointer(h, 0, nullptr, FILE_BEGIN), 0u);
+  ASSERT_TRUE(WriteFile(h, "header", 6, &written, nullptr)); // header rewritten at the end
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Read(target), "header--body+tail");
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(AtomicFileTest, DoesNotWriteThroughAPlantedLink)
+{
+  // Whatever name the temporary gets, creation never follows an existing entry: a link
+  // planted under the target's own name is replaced, not written through.
+  const fs::path victim = dir_ / "victim";
+  Put(victim, "untouched");
+  const fs::path target = dir_ / "out.xml";
+  fs::create_symlink(victim, target);
+  ASSERT_TRUE(platform::WriteFileAtomically(target.string(), "data"));
+  EXPECT_EQ(Read(victim), "untouched");
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(Read(target), "data");
+}
+
+TEST_F(AtomicFileTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile)
+{
+  const fs::path target = dir_ / "points.pt3";
+  Put(target, "previous save");
+  // In a child, so the lowered limit and its SIGXFSZ stay there.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool ok = platform::WriteFileAtomically(target.string(), std::string(100000, 'x'));
+    ::_exit(ok ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed write is reported";
+  EXPECT_EQ(Read(target), "previous save");
+  EXPECT_TRUE(Others("points.pt3").empty()) << "the temporary is removed";
+}
+
+TEST_F(AtomicFileTest, ProcessKilledInTheMiddleOfALargeWriteLeavesTheOldFileIntact)
+{
+  const fs::path target = dir_ / "large.tn3";
+  const std::string previous(1 << 20, 'p');
+  Put(target, previous);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    platform::AtomicFile file;
+    if (!file.Open(target.string()))
+      ::_exit(2);
+    const std::string block(1 << 20, 'n');
+    for (int i = 0;; ++i) { // never finishes: killed while writing
+      file.Write(block);
+      if (i == 8) {
+        const char c = 1;
+        (void)!::write(ready[1], &c, 1);
+      }
+    }
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the child started writing";
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Read(target), previous);
+}
+
+} // namespace
