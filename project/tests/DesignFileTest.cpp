@@ -1,0 +1,329 @@
+// The design-file container: version rule, field encodings, header prefix and directory, and the
+// chunk chain written and walked, including hostile chains.
+#include "project/DesignFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using designfile::Decoder;
+using designfile::Encoder;
+using designfile::MemorySink;
+using designfile::MemorySource;
+
+TEST(DesignFileVersion, ComparesAsMajorPlusMinorHundredths)
+{
+  struct Case {
+    std::uint32_t major, minor;
+    double number;
+  } cases[] = {{1, 2, 1.02}, {1, 7, 1.07}, {2, 30, 2.30}, {2, 3, 2.03}, {2, 31, 2.31}, {1, 0, 1.0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(designfile_VersionNumber(c.major, c.minor), c.number) << c.major << "." << c.minor;
+    EXPECT_EQ(designfile_VersionCode(c.major, c.minor), c.major * 100u + c.minor);
+  }
+  EXPECT_TRUE(designfile_VersionAtLeast(2, 30, 2, 5));  // 2.30 is not 2.3
+  EXPECT_FALSE(designfile_VersionAtLeast(2, 3, 2, 5));  // 2.03 is below 2.05
+  EXPECT_TRUE(designfile_VersionAtLeast(1, 7, 1, 7));
+  EXPECT_FALSE(designfile_VersionAtLeast(1, 6, 1, 7));
+}
+
+TEST(DesignFileBytes, FieldsAreLittleEndianAndTextIsCutAndZeroFilled)
+{
+  Encoder e;
+  e.U16(0x1234);
+  e.U32(0xA1B2C3D4u);
+  e.I32(-2);
+  e.F64(1.5);
+  e.Text16(CString(L"ABCDEF"), 4); // three characters and the terminator
+  e.Text8("Halvex PT3", 16);
+  const std::vector<std::uint8_t> expected = {0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 0xFF, 0xFF,
+                                              0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 'A', 0, 'B', 0, 'C', 0, 0, 0,
+                                              'H', 'a', 'l', 'v', 'e', 'x', ' ', 'P', 'T', '3', 0, 0, 0,
+                                              0, 0, 0};
+  EXPECT_EQ(e.Bytes(), expected);
+
+  Decoder d(e.Data(), e.Size());
+  EXPECT_EQ(d.U16(), 0x1234);
+  EXPECT_EQ(d.U32(), 0xA1B2C3D4u);
+  EXPECT_EQ(d.I32(), -2);
+  EXPECT_EQ(d.F64(), 1.5);
+  EXPECT_EQ(d.Text16(4), CString(L"ABC"));
+  EXPECT_EQ(d.Text8(16), "Halvex PT3");
+  EXPECT_TRUE(d.Ok());
+  EXPECT_EQ(d.U8(), 0); // past the end: zero, and the decoder is failed from now on
+  EXPECT_FALSE(d.Ok());
+}
+
+TEST(DesignFileBytes, ACutNeverKeepsHalfASurrogatePair)
+{
+  // U+1F600 is a surrogate pair in UTF-16; a field of 3 characters has room for 2 units.
+  Encoder e;
+  e.Text16(CString(L"A\U0001F600"), 3);
+  Decoder d(e.Data(), e.Size());
+  EXPECT_EQ(d.Text16(3), CString(L"A"));
+  Encoder whole;
+  whole.Text16(CString(L"A\U0001F600"), 4);
+  Decoder d2(whole.Data(), whole.Size());
+  EXPECT_EQ(d2.Text16(4), CString(L"A\U0001F600"));
+}
+
+std::vector<std::uint8_t> Prefix(const char* signature, std::uint16_t capacity, const CString& name)
+{
+  Encoder e;
+  e.Text8(signature, 16);
+  e.U32(1);
+  e.U32(7);
+  e.U32(0);
+  e.U16(capacity);
+  e.Text16(name, capacity);
+  e.U16(20);
+  return e.Bytes();
+}
+
+TEST(DesignFileHeader, PrefixIsCheckedAndItsNameCapacityBounded)
+{
+  struct Case {
+    const char* stored;
+    std::uint16_t capacity;
+    bool accepted;
+  } cases[] = {
+      {"Halvex PT3", 33, true},  {"Halvex PT3", 5, true},   {"halvex PT3", 33, false}, // letter case
+      {"Halvex QJ3", 33, false}, {"Halvex PT3", 34, false}, {"Halvex PT3", 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = Prefix(c.stored, c.capacity, CString(L"Site points"));
+    MemorySource in(bytes.data(), bytes.size());
+    designfile_HeaderPrefix prefix;
+    EXPECT_EQ(designfile::ReadHeaderPrefix(in, "Halvex PT3", prefix), c.accepted) << c.stored << " " << c.capacity;
+    if (c.accepted) {
+      EXPECT_EQ(prefix.majorVersion, 1u);
+      EXPECT_EQ(prefix.minorVersion, 7u);
+      EXPECT_EQ(in.Position(), 30u + 2u * c.capacity);
+      EXPECT_EQ(designfile::TextOfUtf16(prefix.name, 33), c.capacity == 33 ? CString(L"Site points") : CString(L"Site"));
+    }
+  }
+  // A header cut inside the name is a short read.
+  std::vector<std::uint8_t> bytes = Prefix("Halvex PT3", 33, CString(L"x"));
+  MemorySource cut(bytes.data(), 60);
+  designfile_HeaderPrefix prefix;
+  EXPECT_FALSE(designfile::ReadHeaderPrefix(cut, "Halvex PT3", prefix));
+}
+
+TEST(DesignFileHeader, DirectorySurplusIsReadAndSkipped)
+{
+  Encoder e;
+  for (std::uint16_t i = 1; i <= 25; ++i)
+    designfile::EncodeDirEntry(e, designfile_DirEntry{i, 18, 1000u + i});
+  e.U32(0xCAFEF00Du);
+  MemorySource in(e.Data(), e.Size());
+  std::vector<designfile_DirEntry> entries;
+  ASSERT_TRUE(designfile::ReadDirectory(in, 25, 20, entries));
+  ASSERT_EQ(entries.size(), 20u);
+  EXPECT_EQ(entries[19], (designfile_DirEntry{20, 18, 1020}));
+  std::uint8_t next[4];
+  ASSERT_TRUE(in.Read(next, 4));
+  EXPECT_EQ(designfile::GetU32(next), 0xCAFEF00Du); // the reader stands behind all 25 entries
+
+  MemorySource small(e.Data(), e.Size());
+  EXPECT_FALSE(designfile::ReadDirectory(small, 60000, 20, entries)); // cannot fit in the file
+}
+
+std::vector<std::uint8_t> Record(std::uint16_t type, std::uint32_t k)
+{
+  Encoder e;
+  e.U16(type);
+  e.U32(k);
+  return e.Bytes();
+}
+
+struct Walked {
+  std::vector<qj3def_BlockHeader> headers;
+  std::vector<std::uint32_t> records;
+};
+
+bool Walk(const std::vector<std::uint8_t>& bytes, std::int64_t offset, std::uint16_t type, Walked& out)
+{
+  MemorySource in(bytes.data(), bytes.size());
+  return designfile::WalkChunkChain(in, offset, type, 18, [&](const qj3def_BlockHeader& h, const std::uint8_t* r) {
+    out.headers.push_back(h);
+    for (std::uint16_t i = 0; i < h.count; ++i) {
+      Decoder d(r + std::size_t(i) * h.recordSize, h.recordSize);
+      EXPECT_EQ(d.U16(), type);
+      out.records.push_back(d.U32());
+    }
+    return true;
+  });
+}
+
+TEST(DesignFileChain, ChunksFillToCapacityAndLinkBothWays)
+{
+  const std::uint16_t capacity = 4;
+  for (std::uint32_t n : {1u, 4u, 5u, 9u}) {
+    MemorySink sink;
+    sink.Write(std::vector<std::uint8_t>(50, 0).data(), 50); // a header placeholder
+    designfile::Directory directory(3);
+    designfile::BlockWriter block(7, 6, capacity);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      designfile_RecordRef ref;
+      ASSERT_TRUE(block.NextRef(ref));
+      EXPECT_EQ(ref.chunk, k / capacity);
+      EXPECT_EQ(ref.slot, k % capacity);
+      ASSERT_TRUE(block.Append(sink, directory, Record(7, k).data(), 6));
+    }
+    ASSERT_TRUE(block.Flush(sink, directory));
+    EXPECT_EQ(block.Count(), n);
+    ASSERT_EQ(directory.Used(), 1u);
+    EXPECT_EQ(directory.Entries()[0], (designfile_DirEntry{7, 18, 50}));
+    EXPECT_EQ(directory.Entries()[1], designfile_DirEntry{});
+
+    Walked w;
+    ASSERT_TRUE(Walk(sink.Bytes(), 50, 7, w));
+    const std::size_t chunks = (n + capacity - 1) / capacity;
+    ASSERT_EQ(w.headers.size(), chunks) << n;
+    for (std::size_t c = 0; c < chunks; ++c) {
+      const qj3def_BlockHeader& h = w.headers[c];
+      EXPECT_EQ(h.capacity, capacity);
+      EXPECT_EQ(h.headerSize, 18);
+      EXPECT_EQ(h.recordSize, 6);
+      EXPECT_EQ(h.count, c + 1 < chunks ? capacity : n - capacity * (chunks - 1));
+      const std::int32_t at = 50 + std::int32_t(c) * (18 + 6 * capacity);
+      EXPECT_EQ(h.previous, c == 0 ? -2 : at - (18 + 6 * capacity));
+      EXPECT_EQ(h.next, c + 1 == chunks ? -2 : at + (18 + 6 * capacity));
+    }
+    for (std::uint32_t k = 0; k < n; ++k)
+      EXPECT_EQ(w.records[k], k);
+  }
+}
+
+TEST(DesignFileChain, InterleavedBlocksEachLinkOnlyTheirOwnChunks)
+{
+  MemorySink sink;
+  designfile::Directory directory(2);
+  designfile::BlockWriter a(1, 6, 2), b(2, 6, 2);
+  for (std::uint32_t k = 0; k < 5; ++k) {
+    ASSERT_TRUE(a.Append(sink, directory, Record(1, k).data(), 6));
+    ASSERT_TRUE(b.Append(sink, directory, Record(2, 100 + k).data(), 6));
+  }
+  ASSERT_TRUE(b.Flush(sink, directory));
+  ASSERT_TRUE(a.Flush(sink, directory));
+  // Chunks in file order: a0 b0 a1 b1 b2 a2 (the partly filled chunks in flush order).
+  ASSERT_EQ(directory.Used(), 2u);
+  EXPECT_EQ(directory.Entries()[0].type, 1);
+  EXPECT_EQ(directory.Entries()[1].type, 2);
+  Walked wa, wb;
+  ASSERT_TRUE(Walk(sink.Bytes(), directory.Entries()[0].offset, 1, wa));
+  ASSERT_TRUE(Walk(sink.Bytes(), directory.Entries()[1].offset, 2, wb));
+  EXPECT_EQ(wa.records, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(wb.records, (std::vector<std::uint32_t>{100, 101, 102, 103, 104}));
+  const std::int32_t chunk = 18 + 12;
+  EXPECT_EQ(wa.headers[1].previous, 0);
+  EXPECT_EQ(wa.headers[1].next, 4 * chunk + 18 + 6); // behind b2, a chunk of one record
+  EXPECT_EQ(wb.headers[2].previous, 3 * chunk);
+}
+
+TEST(DesignFileChain, AFullDirectoryRefusesAFurtherBlock)
+{
+  MemorySink sink;
+  designfile::Directory directory(1);
+  designfile::ChainState first, second;
+  const std::vector<std::uint8_t> r = Record(1, 0);
+  EXPECT_TRUE(designfile::WriteChunk(sink, directory, first, r.data(), 1, 6, 1, 4));
+  EXPECT_TRUE(designfile::WriteChunk(sink, directory, first, r.data(), 1, 6, 1, 4)); // same block
+  EXPECT_FALSE(designfile::WriteChunk(sink, directory, second, r.data(), 1, 6, 2, 4));
+  EXPECT_FALSE(designfile::WriteChunk(sink, directory, first, r.data(), 0, 6, 1, 4)); // no empty chunk
+}
+
+TEST(DesignFileChain, AnEntryReservedWithNoChunkGetsTheFirstChunksOffset)
+{
+  MemorySink sink;
+  sink.Write("0123456789", 10);
+  designfile::Directory directory(3);
+  directory.Add(25, 18, static_cast<std::uint32_t>(-2));
+  designfile::ChainState chain;
+  const std::vector<std::uint8_t> r = Record(25, 0);
+  ASSERT_TRUE(designfile::WriteChunk(sink, directory, chain, r.data(), 1, 6, 25, 8));
+  EXPECT_EQ(directory.Entries()[0], (designfile_DirEntry{25, 18, 10}));
+  EXPECT_EQ(directory.Used(), 1u);
+}
+
+// A chain of two chunks of block 3 at 0 and 40, which tests then corrupt.
+std::vector<std::uint8_t> TwoChunks()
+{
+  MemorySink sink;
+  designfile::Directory directory(1);
+  designfile::BlockWriter block(3, 11, 1);
+  std::uint8_t record[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  block.Append(sink, directory, record, 11);
+  block.Append(sink, directory, record, 11);
+  return sink.Bytes();
+}
+
+TEST(DesignFileChain, HostileChainsEndTheWalkWithoutReadingPastTheFile)
+{
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value; // written as uint32 at `at` (or uint16 when the field is 16-bit)
+    bool wide;
+  } cases[] = {
+      {"next of the second chunk points back at the first", 29 + 10, 0, true},
+      {"next points at its own chunk", 10, 0, true},
+      {"next beyond the end", 10, 1000000, true},
+      {"next negative", 10, static_cast<std::uint32_t>(-7), true},
+      {"chunk of another type", 29, 4, false},
+      {"count beyond the file", 29 + 6, 0xFFFF, false},
+      {"record size beyond the file", 8, 0xFFFF, false},
+  };
+  ASSERT_EQ(TwoChunks().size(), 58u);
+  {
+    const std::vector<std::uint8_t> bytes = TwoChunks();
+    MemorySource in(bytes.data(), bytes.size());
+    int visits = 0;
+    ASSERT_TRUE(designfile::WalkChunkChain(in, 0, 3, 18, [&](const qj3def_BlockHeader&, const std::uint8_t* r) {
+      EXPECT_EQ(r[10], 11);
+      return ++visits > 0;
+    }));
+    EXPECT_EQ(visits, 2);
+  }
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = TwoChunks();
+    if (c.wide)
+      designfile::PutU32(bytes.data() + c.at, c.value);
+    else
+      designfile::PutU16(bytes.data() + c.at, static_cast<std::uint16_t>(c.value));
+    MemorySource in(bytes.data(), bytes.size());
+    int visits = 0;
+    EXPECT_FALSE(designfile::WalkChunkChain(in, 0, 3, 18, [&](const qj3def_BlockHeader&, const std::uint8_t*) {
+      return ++visits < 10;
+    })) << c.what;
+    EXPECT_LE(visits, 2) << c.what;
+  }
+  // Cut at every byte: the walk fails or reads the whole chain, never more.
+  const std::vector<std::uint8_t> whole = TwoChunks();
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    MemorySource in(whole.data(), size);
+    EXPECT_FALSE(designfile::WalkChunkChain(in, 0, 3, 18, [](const qj3def_BlockHeader&, const std::uint8_t*) {
+      return true;
+    })) << size;
+  }
+}
+
+TEST(DesignFileChain, ShortChunkHeadersReadTheirMissingFieldsAsZero)
+{
+  const std::vector<std::uint8_t> bytes = TwoChunks();
+  MemorySource in(bytes.data(), bytes.size());
+  qj3def_BlockHeader h;
+  ASSERT_TRUE(designfile::ReadChunkHeader(in, 0, 8, h));
+  EXPECT_EQ(h.type, 3);
+  EXPECT_EQ(h.count, 1);
+  EXPECT_EQ(h.recordSize, 0);
+  EXPECT_EQ(h.next, 0);
+  ASSERT_TRUE(designfile::ReadChunkHeader(in, 29, 40, h)); // clamped to 18
+  EXPECT_EQ(h.next, -2);
+  EXPECT_EQ(h.previous, 0);
+}
+
+} // namespace
