@@ -399,8 +399,11 @@ std::uint32_t CGeoTIN::Triangle(CGeoPoint& point, bool isolatedOnly)
     return GEOTIN_NONE;
   TinQuadTree::Selection selection(*m_tinTree);
   selection.Select(p.east - 0.001, p.north + 0.001, p.east + 0.001, p.north - 0.001);
-  for (const TinQuadTree::IndexList& list : selection.GetSelectedTriangles())
-    for (std::uint32_t i : list) {
+  const TinQuadTree::ListOfLists* lists = selection.GetSelectedTriangles();
+  if (!lists)
+    return GEOTIN_NONE;
+  for (const TinQuadTree::IndexList* list : *lists)
+    for (std::uint32_t i : *list) {
       if (i >= m_triangleCount)
         continue;
       const geotin_Triangle& t = m_triangles[i];

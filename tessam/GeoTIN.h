@@ -208,7 +208,8 @@ public:
   int TriangleFastIntersection(std::uint32_t t, double bearing, double& alongSlope, double& acrossSlope);
   bool InTriangulatedRegion(const geo_nee& point, const geotin_Point* ignored = nullptr);
   geo_nee& Centroid();
-  CGeoPoint ClosestPoint(CGeoPoint& point);
+  // Index of the closest active point (GEOTIN_NONE without one).
+  std::uint32_t ClosestPoint(CGeoPoint& point);
 
   // --- Contours and grid sampling ---
   void BuildContours(double interval, double offset);

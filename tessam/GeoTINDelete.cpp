@@ -34,8 +34,11 @@ void CGeoTIN::SelectVisibleTrisWithinPoly(const TinQuadTree::Selection& candidat
   AutoLock lock(*this);
   if (!polygon || n <= 0)
     return;
-  for (const TinQuadTree::IndexList& list : candidates.GetSelectedTriangles())
-    for (std::uint32_t i : list) {
+  const TinQuadTree::ListOfLists* lists = candidates.GetSelectedTriangles();
+  if (!lists)
+    return;
+  for (const TinQuadTree::IndexList* list : *lists)
+    for (std::uint32_t i : *list) {
       if (i >= m_triangleCount)
         continue;
       geotin_Triangle& t = m_triangles[i];

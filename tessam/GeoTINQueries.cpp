@@ -19,14 +19,9 @@ std::uint32_t CGeoTIN::ClosestPointWithinTolerance(CGeoPoint& point, double tole
                                   mode == 1 ? &CGeoTIN::CandidateFilter : &CGeoTIN::AnyLiveFilter, this, 0);
 }
 
-CGeoPoint CGeoTIN::ClosestPoint(CGeoPoint& point)
+std::uint32_t CGeoTIN::ClosestPoint(CGeoPoint& point)
 {
-  AutoLock lock(*this);
-  const std::uint32_t i = ClosestPointWithinTolerance(point, 1e308, 1);
-  CGeoPoint out(GEO_UNSET, GEO_UNSET, GEO_UNSET);
-  if (i < m_pointCount)
-    out.SetGrid(m_points[i].nee);
-  return out;
+  return ClosestPointWithinTolerance(point, 1e308, 1);
 }
 
 std::uint32_t CGeoTIN::ClosestLineWithinTolerance(CGeoPoint& point, double tolerance,

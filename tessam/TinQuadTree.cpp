@@ -2,217 +2,367 @@
 
 #include "tessam/GeoTIN.h"
 
+#include "zentha/VmBuffer.h"
+
 #include <algorithm>
-#include <cmath>
+
+struct TinQuadTree::Node {
+  Rect rect;    // the quadrant
+  Rect content; // widened by every item filed through the node
+  int depth = 0;
+  std::unique_ptr<Node> children[4]; // top-left, top-right, bottom-left, bottom-right
+  std::unique_ptr<IndexList> lists[3];
+
+  bool IsLeaf() const { return !children[0]; }
+
+  std::unique_ptr<Node> Copy() const
+  {
+    auto n = std::make_unique<Node>();
+    n->rect = rect;
+    n->content = content;
+    n->depth = depth;
+    for (int c = 0; c < 4; ++c)
+      if (children[c])
+        n->children[c] = children[c]->Copy();
+    for (int k = 0; k < 3; ++k)
+      if (lists[k])
+        n->lists[k] = std::make_unique<IndexList>(*lists[k]);
+    return n;
+  }
+};
 
 namespace {
-constexpr int kTriangles = 0;
-constexpr int kEdges = 1;
-constexpr int kContours = 2;
-constexpr double kMaxCells = 4.0 * 1024 * 1024;
+
+void Widen(TinQuadTree::Rect& r, const TinQuadTree::Rect& b)
+{
+  r.left = std::min(r.left, b.left);
+  r.top = std::max(r.top, b.top);
+  r.right = std::max(r.right, b.right);
+  r.bottom = std::min(r.bottom, b.bottom);
+}
+
+TinQuadTree::Rect BoundsOf(const geo_nee& a, const geo_nee& b)
+{
+  return TinQuadTree::Rect(std::min(a.east, b.east), std::max(a.north, b.north), std::max(a.east, b.east),
+                           std::min(a.north, b.north));
+}
+
 } // namespace
 
-TinQuadTree::TinQuadTree(int bucketTarget) : m_bucketTarget(std::max(bucketTarget, 1)) {}
+TinQuadTree::Rect::Rect(const geo_nee& a, const geo_nee& b) : Rect(BoundsOf(a, b)) {}
+
+// --- Tree ---
+
+TinQuadTree::TinQuadTree(int capacity) : m_capacity(std::max(capacity, 1)) {}
+
+TinQuadTree::~TinQuadTree()
+{
+  Reset(nullptr);
+}
 
 void TinQuadTree::Reset(CGeoTIN* tin)
 {
+  m_root.reset();
+  m_recordBuffer.reset();
+  m_records = nullptr;
+  m_recordCount = 0;
   m_tin = tin;
-  for (Layer& l : m_layers)
-    l = Layer();
-  InvalidateSelections();
+  ++m_generation;
+}
+
+bool TinQuadTree::MakeRecords()
+{
+  if (m_records)
+    return true;
+  if (!m_tin || m_tin->NumberOfTriangles() == 0)
+    return false;
+  const std::uint64_t bytes = std::uint64_t(m_tin->NumberOfTriangles()) * sizeof(TriangleRecord);
+  if (bytes > 0xFFFFFFFFull)
+    return false;
+  m_recordBuffer = std::make_unique<qelv_lib::tlVmBuffer>(0, 0, 65536);
+  void* data = m_recordBuffer->ReSize(static_cast<DWORD>(bytes));
+  if (!data) {
+    m_recordBuffer.reset();
+    return false;
+  }
+  m_records = static_cast<TriangleRecord*>(data);
+  m_recordCount = m_tin->NumberOfTriangles();
+  for (std::uint32_t i = 0; i < m_recordCount; ++i)
+    m_records[i].computed = 0;
+  return true;
+}
+
+TinQuadTree::TriangleRecord* TinQuadTree::Record(std::uint32_t index)
+{
+  if (!MakeRecords() || index >= m_recordCount)
+    return nullptr;
+  TriangleRecord& r = m_records[index];
+  if (r.computed)
+    return &r;
+  const geotin_Triangle* t = m_tin->NthTriangle(index);
+  if ((t->flags & GEOTIN_TRI_DELETED) || t->point[0] == GEOTIN_NONE)
+    return nullptr;
+  const std::uint32_t points = m_tin->NumberOfPoints();
+  if (t->point[0] >= points || t->point[1] >= points || t->point[2] >= points)
+    return nullptr;
+  const geo_nee& a = m_tin->NthPoint(t->point[0])->nee;
+  const geo_nee& b = m_tin->NthPoint(t->point[1])->nee;
+  const geo_nee& c = m_tin->NthPoint(t->point[2])->nee;
+  r.east = (a.east + b.east + c.east) / 3.0;
+  r.north = (a.north + b.north + c.north) / 3.0;
+  r.bounds = BoundsOf(a, b);
+  Widen(r.bounds, Rect(c.east, c.north, c.east, c.north));
+  r.computed = 1;
+  return &r;
+}
+
+void TinQuadTree::Split(Node& node)
+{
+  const Rect& q = node.rect;
+  const double e = (q.right - q.left) / 2;
+  const double f = (q.top - q.bottom) / 2;
+  const Rect quadrants[4] = {Rect(q.left, q.top, q.left + e, q.bottom + f),
+                             Rect(q.left + e, q.top, q.right, q.bottom + f),
+                             Rect(q.left, q.bottom + f, q.left + e, q.bottom),
+                             Rect(q.left + e, q.bottom + f, q.right, q.bottom)};
+  for (int c = 0; c < 4; ++c) {
+    node.children[c] = std::make_unique<Node>();
+    node.children[c]->rect = quadrants[c];
+    node.children[c]->content = quadrants[c];
+    node.children[c]->depth = node.depth + 1;
+  }
+  std::unique_ptr<IndexList> triangles = std::move(node.lists[kTriangles]);
+  for (std::uint32_t i : *triangles)
+    if (const TriangleRecord* r = Record(i))
+      File(node, kTriangles, i, r->east, r->north, r->bounds);
+}
+
+void TinQuadTree::File(Node& start, Kind kind, std::uint32_t index, double east, double north, const Rect& bounds)
+{
+  Node* node = &start;
+  while (true) {
+    Widen(node->content, bounds);
+    if (kind == kTriangles && node->IsLeaf() && node->lists[kTriangles] &&
+        node->lists[kTriangles]->size() + 1 > std::size_t(m_capacity) && node->depth < kMaxDepth)
+      Split(*node);
+    if (node->IsLeaf())
+      break;
+    Node* next = nullptr;
+    for (auto& child : node->children)
+      if (child->rect.Contains(east, north)) {
+        next = child.get();
+        break;
+      }
+    if (!next)
+      return; // the reference point lies in no quadrant
+    node = next;
+  }
+  std::unique_ptr<IndexList>& list = node->lists[kind];
+  if (!list) {
+    list = std::make_unique<IndexList>();
+    if (kind == kTriangles)
+      list->reserve(std::size_t(m_capacity));
+    else if (kind == kEdges)
+      list->reserve(3 * std::size_t(m_capacity));
+  }
+  list->push_back(index);
+}
+
+void TinQuadTree::FileItem(Kind kind, std::uint32_t index, double east, double north, const Rect& bounds)
+{
+  if (!m_root)
+    return; // edges and contour segments go into the leaves the triangles made
+  File(*m_root, kind, index, east, north, bounds);
+  ++m_generation;
 }
 
 void TinQuadTree::AddTriangle(std::uint32_t index)
 {
   if (!m_tin || index >= m_tin->NumberOfTriangles())
     return;
-  const geotin_Triangle* t = m_tin->NthTriangle(index);
-  if ((t->flags & GEOTIN_TRI_DELETED) || t->point[0] == GEOTIN_NONE)
+  if (!m_root) {
+    if (!MakeRecords())
+      return;
+    m_root = std::make_unique<Node>();
+    m_root->rect = Rect(m_tin->MinEasting(), m_tin->MaxNorthing(), m_tin->MaxEasting(), m_tin->MinNorthing());
+    if (!(m_root->rect.left <= m_root->rect.right && m_root->rect.bottom <= m_root->rect.top)) {
+      // Extents not computed (a TIN set up without its point index): take them from the points,
+      // else no quadrant would hold any reference point.
+      Rect r(1e308, -1e308, -1e308, 1e308);
+      for (std::uint32_t i = 0; i < m_tin->NumberOfPoints(); ++i) {
+        const geo_nee& p = m_tin->NthPoint(i)->nee;
+        Widen(r, Rect(p.east, p.north, p.east, p.north));
+      }
+      m_root->rect = r;
+    }
+    m_root->content = m_root->rect;
+  }
+  const TriangleRecord* r = Record(index);
+  if (!r)
     return;
-  m_layers[kTriangles].items.push_back(index);
-  m_layers[kTriangles].dirty = true;
-  InvalidateSelections();
+  File(*m_root, kTriangles, index, r->east, r->north, r->bounds);
+  ++m_generation;
 }
 
 void TinQuadTree::AddEdge(std::uint32_t index)
 {
   if (!m_tin || index >= m_tin->NumberOfEdges())
     return;
-  m_layers[kEdges].items.push_back(index);
-  m_layers[kEdges].dirty = true;
-  InvalidateSelections();
+  const geotin_Edge* e = m_tin->NthEdge(index);
+  const std::uint32_t points = m_tin->NumberOfPoints();
+  if (e->point0 >= points || e->point1 >= points)
+    return;
+  const geo_nee& a = m_tin->NthPoint(e->point0)->nee;
+  const geo_nee& b = m_tin->NthPoint(e->point1)->nee;
+  FileItem(kEdges, index, (a.east + b.east) / 2, (a.north + b.north) / 2, BoundsOf(a, b));
 }
 
 void TinQuadTree::AddContourSegment(std::uint32_t handle)
 {
-  m_layers[kContours].items.push_back(handle);
-  m_layers[kContours].dirty = true;
-  InvalidateSelections();
-}
-
-void TinQuadTree::RemoveContourSegments()
-{
-  m_layers[kContours] = Layer();
-  InvalidateSelections();
+  geo_nee a, b;
+  if (!m_tin || !m_tin->ContourSegmentEnds(handle, a, b))
+    return;
+  FileItem(kContours, handle, (a.east + b.east) / 2, (a.north + b.north) / 2, BoundsOf(a, b));
 }
 
 void TinQuadTree::Compact()
 {
-  for (int kind = 0; kind < 3; ++kind)
-    if (m_layers[kind].dirty)
-      Build(kind);
+  m_recordBuffer.reset();
+  m_records = nullptr;
+  m_recordCount = 0;
+  std::vector<Node*> stack;
+  if (m_root)
+    stack.push_back(m_root.get());
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    for (auto& list : n->lists)
+      if (list)
+        list->shrink_to_fit();
+    for (auto& child : n->children)
+      if (child)
+        stack.push_back(child.get());
+  }
+  ++m_generation;
+}
+
+void TinQuadTree::RemoveContourSegments()
+{
+  std::vector<Node*> stack;
+  if (m_root)
+    stack.push_back(m_root.get());
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    n->lists[kContours].reset();
+    for (auto& child : n->children)
+      if (child)
+        stack.push_back(child.get());
+  }
+  ++m_generation;
 }
 
 void TinQuadTree::Clone(CGeoTIN* target, const TinQuadTree& source)
 {
+  if (&source == this)
+    return;
+  Reset(nullptr);
+  m_generation = source.m_generation + 1;
+  m_capacity = source.m_capacity;
   m_tin = target;
-  m_bucketTarget = source.m_bucketTarget;
-  for (int kind = 0; kind < 3; ++kind)
-    m_layers[kind] = source.m_layers[kind];
-  InvalidateSelections();
+  if (source.m_root)
+    m_root = source.m_root->Copy();
+  if (source.m_records && target && target->NumberOfTriangles() == source.m_recordCount && MakeRecords())
+    std::copy(source.m_records, source.m_records + source.m_recordCount, m_records);
 }
 
-bool TinQuadTree::ItemBox(int kind, std::uint32_t item, Box& box) const
+TinQuadTree::Rect TinQuadTree::RootRect() const
 {
-  if (!m_tin)
-    return false;
-  auto widen = [&box](const geo_nee& p) {
-    box.west = std::min(box.west, p.east);
-    box.east = std::max(box.east, p.east);
-    box.south = std::min(box.south, p.north);
-    box.north = std::max(box.north, p.north);
-  };
-  box = Box{1e308, 1e308, -1e308, -1e308};
-  const std::uint32_t points = m_tin->NumberOfPoints();
-  if (kind == kTriangles) {
-    if (item >= m_tin->NumberOfTriangles())
-      return false;
-    const geotin_Triangle* t = m_tin->NthTriangle(item);
-    for (std::uint32_t p : t->point) {
-      if (p >= points)
-        return false;
-      widen(m_tin->NthPoint(p)->nee);
-    }
-    return true;
-  }
-  if (kind == kEdges) {
-    if (item >= m_tin->NumberOfEdges())
-      return false;
-    const geotin_Edge* e = m_tin->NthEdge(item);
-    if (e->point0 >= points || e->point1 >= points)
-      return false;
-    widen(m_tin->NthPoint(e->point0)->nee);
-    widen(m_tin->NthPoint(e->point1)->nee);
-    return true;
-  }
-  geo_nee a, b;
-  if (!m_tin->ContourSegmentEnds(item, a, b))
-    return false;
-  widen(a);
-  widen(b);
-  return true;
+  return m_root ? m_root->rect : Rect();
 }
 
-void TinQuadTree::Build(int kind)
+TinQuadTree::Rect TinQuadTree::RootContentBounds() const
 {
-  Layer& l = m_layers[kind];
-  l.dirty = false;
-  l.start.clear();
-  l.cellItems.clear();
-  std::vector<Box> boxes(l.items.size());
-  Box all{1e308, 1e308, -1e308, -1e308};
-  std::size_t usable = 0;
-  for (std::size_t i = 0; i < l.items.size(); ++i) {
-    if (!ItemBox(kind, l.items[i], boxes[i])) {
-      boxes[i].west = 1e308; // marks an item without a position
+  return m_root ? m_root->content : Rect();
+}
+
+int TinQuadTree::LeafCount() const
+{
+  int leaves = 0;
+  std::vector<const Node*> stack;
+  if (m_root)
+    stack.push_back(m_root.get());
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->IsLeaf())
+      ++leaves;
+    else
+      for (const auto& child : n->children)
+        stack.push_back(child.get());
+  }
+  return leaves;
+}
+
+int TinQuadTree::Depth() const
+{
+  int depth = 0;
+  std::vector<const Node*> stack;
+  if (m_root)
+    stack.push_back(m_root.get());
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    depth = std::max(depth, n->depth);
+    if (!n->IsLeaf())
+      for (const auto& child : n->children)
+        stack.push_back(child.get());
+  }
+  return depth;
+}
+
+// --- Selection ---
+
+TinQuadTree::Selection::Selection(TinQuadTree& tree) : m_tree(tree), m_generation(tree.m_generation - 1) {}
+
+TinQuadTree::Selection::~Selection() = default;
+
+bool TinQuadTree::Selection::IsValid() const
+{
+  return m_generation == m_tree.m_generation;
+}
+
+void TinQuadTree::Selection::Select(const Rect& rect)
+{
+  m_rect = rect;
+  if (!IsValid()) {
+    for (auto& list : m_lists)
+      list.reset();
+    m_generation = m_tree.m_generation;
+  }
+  if (!m_tree.m_root)
+    return;
+  for (auto& list : m_lists)
+    if (list)
+      list->clear();
+  // Depth-first walk; the stack is small (at most three siblings per level).
+  const Node* stack[4 * (kMaxDepth + 2)];
+  int top = 0;
+  stack[top++] = m_tree.m_root.get();
+  while (top > 0) {
+    const Node* n = stack[--top];
+    if (!n->content.Intersects(rect))
+      continue;
+    if (!n->IsLeaf()) {
+      for (int c = 3; c >= 0; --c)
+        stack[top++] = n->children[c].get();
       continue;
     }
-    ++usable;
-    all.west = std::min(all.west, boxes[i].west);
-    all.south = std::min(all.south, boxes[i].south);
-    all.east = std::max(all.east, boxes[i].east);
-    all.north = std::max(all.north, boxes[i].north);
+    for (int k = 0; k < 3; ++k)
+      if (n->lists[k]) {
+        if (!m_lists[k])
+          m_lists[k] = std::make_unique<ListOfLists>();
+        m_lists[k]->push_back(n->lists[k].get());
+      }
   }
-  if (usable == 0) {
-    l.nx = l.ny = 0;
-    return;
-  }
-  const double width = std::max(all.east - all.west, 1e-9);
-  const double height = std::max(all.north - all.south, 1e-9);
-  const double cells = std::clamp(double(usable) / 2.0, 1.0, kMaxCells);
-  l.cell = std::max(std::sqrt(width * height / cells), std::max(width, height) / 4096.0);
-  l.west = all.west;
-  l.south = all.south;
-  l.nx = static_cast<std::uint32_t>(std::min(4096.0, std::floor(width / l.cell) + 1));
-  l.ny = static_cast<std::uint32_t>(std::min(4096.0, std::floor(height / l.cell) + 1));
-  auto column = [&l](double east) {
-    return static_cast<std::uint32_t>(std::clamp((east - l.west) / l.cell, 0.0, double(l.nx - 1)));
-  };
-  auto row = [&l](double north) {
-    return static_cast<std::uint32_t>(std::clamp((north - l.south) / l.cell, 0.0, double(l.ny - 1)));
-  };
-  std::vector<std::uint32_t> counts(std::size_t(l.nx) * l.ny + 1, 0);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (std::size_t i = 0; i < l.items.size(); ++i) {
-      const Box& b = boxes[i];
-      if (b.west == 1e308)
-        continue;
-      for (std::uint32_t r = row(b.south); r <= row(b.north); ++r)
-        for (std::uint32_t c = column(b.west); c <= column(b.east); ++c) {
-          const std::size_t cellIndex = std::size_t(r) * l.nx + c;
-          if (pass == 0)
-            ++counts[cellIndex + 1];
-          else
-            l.cellItems[counts[cellIndex]++] = l.items[i];
-        }
-    }
-    if (pass == 0) {
-      for (std::size_t k = 1; k < counts.size(); ++k)
-        counts[k] += counts[k - 1];
-      l.start = counts;
-      l.cellItems.resize(counts.back());
-    }
-  }
-}
-
-void TinQuadTree::Collect(int kind, double west, double south, double east, double north,
-                          std::vector<IndexList>& out)
-{
-  Layer& l = m_layers[kind];
-  if (l.dirty)
-    Build(kind);
-  if (l.nx == 0 || l.ny == 0)
-    return;
-  const double maxE = l.west + l.cell * l.nx;
-  const double maxN = l.south + l.cell * l.ny;
-  if (east < l.west || west > maxE || north < l.south || south > maxN)
-    return;
-  auto column = [&l](double e) {
-    return static_cast<std::uint32_t>(std::clamp((e - l.west) / l.cell, 0.0, double(l.nx - 1)));
-  };
-  auto row = [&l](double n) {
-    return static_cast<std::uint32_t>(std::clamp((n - l.south) / l.cell, 0.0, double(l.ny - 1)));
-  };
-  for (std::uint32_t r = row(south); r <= row(north); ++r)
-    for (std::uint32_t c = column(west); c <= column(east); ++c) {
-      const std::size_t cellIndex = std::size_t(r) * l.nx + c;
-      const std::uint32_t first = l.start[cellIndex];
-      const std::uint32_t last = l.start[cellIndex + 1];
-      if (last > first)
-        out.push_back(IndexList{l.cellItems.data() + first, last - first});
-    }
-}
-
-void TinQuadTree::Selection::Select(double west, double north, double east, double south)
-{
-  if (west > east)
-    std::swap(west, east);
-  if (south > north)
-    std::swap(south, north);
-  for (int kind = 0; kind < 3; ++kind) {
-    m_lists[kind].clear();
-    m_tree.Collect(kind, west, south, east, north, m_lists[kind]);
-  }
-  m_stamp = m_tree.m_changeCounter;
-  m_made = true;
 }

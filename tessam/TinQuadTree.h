@@ -1,76 +1,153 @@
-// Spatial index over a TIN's triangles, edges and contour segments. Items are added by index (or
-// contour-segment handle); the index is laid out as a regular grid of buckets over the items'
-// extents, built on first use after a batch of additions. Deleted or unusable triangles are never
-// entered, so they are never found through the index.
+// Spatial index of a TIN: a region quadtree over the TIN's plan extent whose leaves hold the
+// indices of triangles, edges and contour segments. Leaves split on triangles only, once a leaf
+// holds `capacity` of them; edges and contour segments are filed into the leaves the triangles
+// made. Every node keeps the bounds of what was filed through it (its content bounds), which can
+// reach beyond its quadrant, so a selection skips whole subtrees whose content misses the query.
+//
+// A selection hands out the leaf lists themselves (no copying of indices); testing each
+// candidate against the query is the caller's work. Selections carry the generation of the tree
+// they were made on: any change of the tree (Reset, Clone, an addition, Compact, removal of the
+// contour segments, InvalidateSelections) starts a new generation, and a selection of an older
+// generation is invalid (its lists may point at storage the change released) until its next
+// Select.
 #pragma once
 
-#include <cstddef>
+#include "zentha/tlVector.h"
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CGeoTIN;
+struct geo_nee;
+namespace qelv_lib {
+class tlVmBuffer;
+}
 
 class TinQuadTree {
 public:
-  // A run of indices stored in one bucket.
-  struct IndexList {
-    const std::uint32_t* data;
-    std::size_t count;
-    const std::uint32_t* begin() const { return data; }
-    const std::uint32_t* end() const { return data + count; }
+  // A plan rectangle: left = smallest east, top = largest north, right = largest east,
+  // bottom = smallest north.
+  struct Rect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    Rect() = default;
+    Rect(double l, double t, double r, double b) : left(l), top(t), right(r), bottom(b) {}
+    // The rectangle spanned by two corner points (north, east).
+    Rect(const geo_nee& a, const geo_nee& b);
+    void Clear() { left = top = right = bottom = 0; }
+    double Width() const { return right - left; }
+    double Height() const { return top - bottom; }
+    bool Contains(double east, double north) const
+    {
+      return left <= east && east <= right && bottom <= north && north <= top;
+    }
+    bool Contains(const Rect& r) const
+    {
+      return left <= r.left && r.right <= right && bottom <= r.bottom && r.top <= top;
+    }
+    // Touching counts as intersecting.
+    bool Intersects(const Rect& r) const
+    {
+      return !(r.bottom > top || r.top < bottom || r.right < left || r.left > right);
+    }
   };
+
+  // The item indices of one leaf, of one kind.
+  using IndexList = qelv_lib::tlVector<std::uint32_t>;
+  // What a selection returns per kind: the leaf lists whose nodes meet the query.
+  using ListOfLists = std::vector<const IndexList*>;
+
+  // A leaf never splits below this depth: past it, triangles whose reference points cannot be
+  // told apart in double precision would split without end.
+  static constexpr int kMaxDepth = 40;
 
   class Selection {
   public:
-    explicit Selection(TinQuadTree& tree) : m_tree(tree) {}
-    virtual ~Selection() = default;
-    // Fills the lists of the buckets that meet the rectangle.
-    void Select(double west, double north, double east, double south);
-    const std::vector<IndexList>& GetSelectedTriangles() const { return m_lists[0]; }
-    const std::vector<IndexList>& GetSelectedEdges() const { return m_lists[1]; }
-    const std::vector<IndexList>& GetSelectedContourSegments() const { return m_lists[2]; }
-    bool IsValid() const { return m_made && m_stamp == m_tree.m_changeCounter; }
+    explicit Selection(TinQuadTree& tree);
+    virtual ~Selection();
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+    // True while the tree is unchanged since this selection was made.
+    bool IsValid() const;
+    // Collects the leaf lists of every leaf whose content bounds meet rect.
+    void Select(const Rect& rect);
+    // The same with the rectangle's west, north, east and south bounds.
+    void Select(double west, double north, double east, double south) { Select(Rect(west, north, east, south)); }
+    const Rect& GetRect() const { return m_rect; }
+    // Null when no leaf list of that kind was ever found by this selection.
+    const ListOfLists* GetSelectedTriangles() const { return m_lists[0].get(); }
+    const ListOfLists* GetSelectedEdges() const { return m_lists[1].get(); }
+    const ListOfLists* GetSelectedContourSegments() const { return m_lists[2].get(); }
+
+    // Calls fn(index) for every selected item of one kind (0 triangles, 1 edges, 2 contour
+    // segments), in selection order.
+    template <class Fn> void ForEach(int kind, Fn&& fn) const
+    {
+      if (const ListOfLists* lists = m_lists[kind].get())
+        for (const IndexList* list : *lists)
+          for (std::uint32_t i : *list)
+            fn(i);
+    }
 
   private:
+    friend class TinQuadTree;
     TinQuadTree& m_tree;
-    std::vector<IndexList> m_lists[3];
-    std::uint64_t m_stamp = 0;
-    bool m_made = false;
+    Rect m_rect;
+    std::unique_ptr<ListOfLists> m_lists[3];
+    std::uint32_t m_generation;
   };
 
-  explicit TinQuadTree(int bucketTarget);
-  virtual ~TinQuadTree() = default;
+  explicit TinQuadTree(int capacity);
+  virtual ~TinQuadTree();
   TinQuadTree(const TinQuadTree&) = delete;
   TinQuadTree& operator=(const TinQuadTree&) = delete;
 
+  // Deletes every node and the triangle records and binds the tree to tin (or to none).
   void Reset(CGeoTIN* tin);
+  // The first triangle makes the root over the TIN's plan extent. A deleted or unusable
+  // triangle is never filed.
   void AddTriangle(std::uint32_t index);
   void AddEdge(std::uint32_t index);
   void AddContourSegment(std::uint32_t handle);
-  void RemoveContourSegments();
+  // Ends a building phase: frees the triangle records and shrinks every leaf list to its size.
   void Compact();
+  void RemoveContourSegments();
+  void InvalidateSelections() { ++m_generation; }
+  // Makes this tree a deep copy of source, bound to target.
   void Clone(CGeoTIN* target, const TinQuadTree& source);
-  void InvalidateSelections() { ++m_changeCounter; }
+
+  int Capacity() const { return m_capacity; }
+  std::uint32_t Generation() const { return m_generation; }
+  bool HasRoot() const { return m_root != nullptr; }
+  // The root's quadrant and content bounds (zeros without a root).
+  Rect RootRect() const;
+  Rect RootContentBounds() const;
+  // Number of leaves and the deepest leaf's depth (the root is depth 0).
+  int LeafCount() const;
+  int Depth() const;
+  bool HasTriangleRecords() const { return m_records != nullptr; }
 
 private:
-  struct Box {
-    double west, south, east, north;
+  struct Node;
+  struct TriangleRecord {
+    double east, north; // centroid
+    Rect bounds;
+    int computed;
   };
-  struct Layer {
-    std::vector<std::uint32_t> items;
-    // Bucket grid, rebuilt when dirty.
-    bool dirty = true;
-    double west = 0, south = 0, cell = 1;
-    std::uint32_t nx = 0, ny = 0;
-    std::vector<std::uint32_t> start; // nx * ny + 1 offsets into cellItems
-    std::vector<std::uint32_t> cellItems;
-  };
-  bool ItemBox(int kind, std::uint32_t item, Box& box) const;
-  void Build(int kind);
-  void Collect(int kind, double west, double south, double east, double north, std::vector<IndexList>& out);
+  enum Kind { kTriangles = 0, kEdges = 1, kContours = 2 };
 
+  TriangleRecord* Record(std::uint32_t index);
+  bool MakeRecords();
+  void File(Node& node, Kind kind, std::uint32_t index, double east, double north, const Rect& bounds);
+  void Split(Node& node);
+  void FileItem(Kind kind, std::uint32_t index, double east, double north, const Rect& bounds);
+
+  std::unique_ptr<Node> m_root;
+  int m_capacity;
   CGeoTIN* m_tin = nullptr;
-  int m_bucketTarget;
-  Layer m_layers[3];
-  std::uint64_t m_changeCounter = 1;
+  std::unique_ptr<qelv_lib::tlVmBuffer> m_recordBuffer;
+  TriangleRecord* m_records = nullptr;
+  std::uint32_t m_recordCount = 0;
+  std::uint32_t m_generation = 0;
 };

@@ -223,7 +223,8 @@ TEST(CGeoTINContours, TooManyPointsOnOneEdgeAbandonsTheBuild)
   // Contour segments are found through the triangle index by area.
   TinQuadTree::Selection selection(*tin.GetTinQuadTree());
   selection.Select(-1, 11, 11, -1);
-  EXPECT_FALSE(selection.GetSelectedContourSegments().empty());
+  ASSERT_NE(selection.GetSelectedContourSegments(), nullptr);
+  EXPECT_FALSE(selection.GetSelectedContourSegments()->empty());
   EXPECT_TRUE(selection.IsValid());
   tin.GetTinQuadTree()->InvalidateSelections();
   EXPECT_FALSE(selection.IsValid());
