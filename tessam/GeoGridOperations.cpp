@@ -308,7 +308,7 @@ void CGeoGrid::FindGridCellsOnPolyline(CGeoPolyLine& polyline, CGeoGridCellRefer
     CGeoPoint p;
     polyline.GridHorzPoint(s, p);
     int c, r;
-    if (FindNearestGridPoint(p.Easting(), p.Northing(), c, r))
+    if (p.Ok2DGrid() && FindNearestGridPoint(p.Easting(), p.Northing(), c, r))
       cells.Insert(CGeoGridCellReference(c, r));
     if (std::fabs(s - length) < 0.001)
       break;

@@ -233,12 +233,12 @@ TEST(CGeoGrid, FringesAlongAGridPerimeter)
 TEST(CGeoGrid, CellsAlongAPolyline)
 {
   CGeoGrid grid(0, 0, 0, 1, 10, 10, 2, kTwoFields);
-  const geo_nee along[2] = {{3, 0, 0}, {3, 6, 0}};
+  const geo_nee along[2] = {{3, 0, 0}, {3, 6.2, 0}};
   CGeoPolyLine line(along, 2, 0);
   CGeoGridCellReferences cells;
   grid.FindGridCellsOnPolyline(line, cells);
-  // Samples every half interval from 0.5 on: nodes 0 ... 6 of row 3, once each, in column order
-  // (0.5 keeps node 0).
+  // Samples every half interval from 0.5 on (the polyline's end itself has no point on it): nodes
+  // 0 ... 6 of row 3, once each, in column order (0.5 keeps node 0).
   ASSERT_EQ(cells.GetCount(), 7);
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(cells[i].column, i);
