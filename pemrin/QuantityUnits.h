@@ -238,6 +238,9 @@ public:
   double ParseLatitude(const wchar_t* text) const;
   double ParseLongitude(const wchar_t* text) const;
   double ParseFloatQuantity(const wchar_t* text, units_Type type) const;
+  // Edits a distance of `type` on the numeric keypad, starting from its edit form; true with the
+  // typed value on OK, false with the value unchanged otherwise.
+  bool EditFloatQuantity(double& value, units_Type type);
 
   // --- Coordinate labels, ordinate texts and date texts ---
   // Labels are held in the instance and valid until its next label call.

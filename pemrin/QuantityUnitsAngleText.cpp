@@ -7,7 +7,10 @@
 #include <cmath>
 
 using quantity_text::CopyOut;
+using quantity_text::Dms;
 using quantity_text::Format;
+using quantity_text::RoundedSeconds;
+using quantity_text::SplitDms;
 
 namespace {
 
@@ -18,40 +21,21 @@ constexpr double kDegree = 0.017453292519943295;
 // Latitudes and longitudes at or beyond a turn and a tenth are not shown.
 constexpr double kGeographicLimit = 6.383185307179586;
 
-struct Dms {
-  int deg;
-  int min;
-  double sec;
-  bool positive;
-};
-
-Dms SplitDms(double rad)
-{
-  Dms d{};
-  _radtodms(rad, &d.deg, &d.min, &d.sec, &d.positive);
-  return d;
-}
-
 // Whole seconds rounded half up, carried into the minutes and degrees; degrees stay below 360.
 Dms CarriedSeconds(Dms d)
 {
-  d.sec = std::trunc(d.sec + 0.5);
-  if (d.sec == 60) {
-    d.sec = 0;
-    ++d.min;
+  d.seconds = std::trunc(d.seconds + 0.5);
+  if (d.seconds == 60) {
+    d.seconds = 0;
+    ++d.minutes;
   }
-  if (d.min == 60) {
-    d.min = 0;
-    ++d.deg;
-    if (d.deg > 359)
-      d.deg -= 360;
+  if (d.minutes == 60) {
+    d.minutes = 0;
+    ++d.degrees;
+    if (d.degrees > 359)
+      d.degrees -= 360;
   }
   return d;
-}
-
-int RoundedSeconds(double sec)
-{
-  return static_cast<int>(std::trunc(sec + 0.5));
 }
 
 CString DegreeSign()
@@ -99,24 +83,24 @@ wchar_t* CQuantityUnits::FormatBearing(double bearing, wchar_t* buffer, int leng
     const Dms d = CarriedSeconds(SplitDms(bearing));
     const wchar_t* sign = d.positive ? L"" : L"-";
     if (precision >= 3)
-      return CopyOut(
-          Format(L"%s%i%s%02i'%02i\"", sign, d.deg, deg.GetString(), d.min, static_cast<int>(d.sec)), buffer,
-          length);
+      return CopyOut(Format(L"%s%i%s%02i'%02i\"", sign, d.degrees, deg.GetString(), d.minutes,
+                            static_cast<int>(d.seconds)),
+                     buffer, length);
     if (precision >= 1)
-      return CopyOut(Format(L"%s%i%s%02i'", sign, d.deg, deg.GetString(), d.min), buffer, length);
-    return CopyOut(Format(L"%s%i%s", sign, d.deg, deg.GetString()), buffer, length);
+      return CopyOut(Format(L"%s%i%s%02i'", sign, d.degrees, deg.GetString(), d.minutes), buffer, length);
+    return CopyOut(Format(L"%s%i%s", sign, d.degrees, deg.GetString()), buffer, length);
   }
   case bearings_Quadrant: {
     const Quadrant q = QuadrantOf(bearing);
     const Dms d = SplitDms(q.angle);
     if (precision >= 3)
-      return CopyOut(Format(L"%c%i%s%02i'%02i\"%c", q.first, d.deg, deg.GetString(), d.min,
-                            RoundedSeconds(d.sec), q.last),
+      return CopyOut(Format(L"%c%i%s%02i'%02i\"%c", q.first, d.degrees, deg.GetString(), d.minutes,
+                            RoundedSeconds(d.seconds), q.last),
                      buffer, length);
     if (precision >= 1)
-      return CopyOut(Format(L"%c%i%s%02i'%c", q.first, d.deg, deg.GetString(), d.min, q.last), buffer,
+      return CopyOut(Format(L"%c%i%s%02i'%c", q.first, d.degrees, deg.GetString(), d.minutes, q.last), buffer,
                      length);
-    return CopyOut(Format(L"%c%i%s%c", q.first, d.deg, deg.GetString(), q.last), buffer, length);
+    return CopyOut(Format(L"%c%i%s%c", q.first, d.degrees, deg.GetString(), q.last), buffer, length);
   }
   case bearings_Gons:
     return CopyOut(Format(L"%.*fG", precision, RadiansToBearing(bearing)), buffer, length);
@@ -135,8 +119,8 @@ wchar_t* CQuantityUnits::FormatHAngle(double angle, wchar_t* buffer, int length)
   switch (m_angles) {
   case angles_DMS: {
     const Dms d = CarriedSeconds(SplitDms(angle));
-    return CopyOut(Format(L"%s%i%s%02i'%02i\"", angle < 0 ? L"-" : L"", d.deg, deg.GetString(), d.min,
-                          static_cast<int>(d.sec)),
+    return CopyOut(Format(L"%s%i%s%02i'%02i\"", angle < 0 ? L"-" : L"", d.degrees, deg.GetString(), d.minutes,
+                          static_cast<int>(d.seconds)),
                    buffer, length);
   }
   case angles_Gons:
@@ -155,13 +139,15 @@ wchar_t* CQuantityUnits::FormatAngleForEdit(double bearing, wchar_t* buffer, int
   switch (m_bearings) {
   case bearings_DMS: {
     const Dms d = SplitDms(bearing);
-    return CopyOut(Format(L"%s%i.%02i%02i", d.positive ? L"" : L"-", d.deg, d.min, RoundedSeconds(d.sec)),
-                   buffer, length);
+    return CopyOut(
+        Format(L"%s%i.%02i%02i", d.positive ? L"" : L"-", d.degrees, d.minutes, RoundedSeconds(d.seconds)),
+        buffer, length);
   }
   case bearings_Quadrant: {
     const Quadrant q = QuadrantOf(bearing);
     const Dms d = SplitDms(q.angle);
-    return CopyOut(Format(L"%i.%02i%02i", q.hundred + d.deg, d.min, RoundedSeconds(d.sec)), buffer, length);
+    return CopyOut(Format(L"%i.%02i%02i", q.hundred + d.degrees, d.minutes, RoundedSeconds(d.seconds)),
+                   buffer, length);
   }
   case bearings_Gons:
   case bearings_Degrees:
@@ -183,9 +169,9 @@ wchar_t* CQuantityUnits::FormatLatitude(double latitude, wchar_t* buffer, int le
     return CopyOut(Format(L"%.9f%s", RadiansToAngle(latitude), deg.GetString()), buffer, length);
   case angles_DMS: {
     const Dms d = SplitDms(latitude);
-    return CopyOut(
-        Format(L"%c%02i%s%02i'%08.5f\"", latitude >= 0 ? L'N' : L'S', d.deg, deg.GetString(), d.min, d.sec),
-        buffer, length);
+    return CopyOut(Format(L"%c%02i%s%02i'%08.5f\"", latitude >= 0 ? L'N' : L'S', d.degrees, deg.GetString(),
+                          d.minutes, d.seconds),
+                   buffer, length);
   }
   default:
     return CopyOut(CString(), buffer, length);
@@ -205,9 +191,9 @@ wchar_t* CQuantityUnits::FormatLongitude(double longitude, wchar_t* buffer, int 
   case angles_DMS: {
     const double l = longitude > kPi ? longitude - kTwoPi : longitude;
     const Dms d = SplitDms(l);
-    return CopyOut(
-        Format(L"%c%02i%s%02i'%08.5f\"", l >= 0 ? L'E' : L'W', d.deg, deg.GetString(), d.min, d.sec), buffer,
-        length);
+    return CopyOut(Format(L"%c%02i%s%02i'%08.5f\"", l >= 0 ? L'E' : L'W', d.degrees, deg.GetString(),
+                          d.minutes, d.seconds),
+                   buffer, length);
   }
   default:
     return CopyOut(CString(), buffer, length);
@@ -221,8 +207,8 @@ CString CQuantityUnits::LatitudeEditText(double angle) const
   switch (m_angles) {
   case angles_DMS: {
     const Dms d = SplitDms(angle);
-    const int hundredThousandths = static_cast<int>(std::trunc(d.sec * 100000 + 0.5));
-    return Format(L"%s%02i.%02i%07i", angle < 0 ? L"-" : L"", d.deg, d.min, hundredThousandths);
+    const int hundredThousandths = static_cast<int>(std::trunc(d.seconds * 100000 + 0.5));
+    return Format(L"%s%02i.%02i%07i", angle < 0 ? L"-" : L"", d.degrees, d.minutes, hundredThousandths);
   }
   case angles_Gons:
   case angles_Degrees:

@@ -1,5 +1,6 @@
 // Reading typed quantities back into internal units.
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/QuantityUnitsText.h"
 #include "platform/base/CodePage.h"
 #include "zentha/Conversions.h"
 
@@ -7,6 +8,9 @@
 #include <climits>
 #include <cmath>
 #include <cwctype>
+
+using quantity_text::DmsNumberToRadians;
+using quantity_text::LeadingNumber;
 
 namespace {
 
@@ -16,12 +20,6 @@ constexpr double kTwoPi = 6.283185307179586;
 bool IsEmpty(const wchar_t* text)
 {
   return text == nullptr || text[0] == L'\0';
-}
-
-// The leading number of a text, read with '.' as decimal point; 0 when there is none.
-double LeadingNumber(const wchar_t* text)
-{
-  return _tcstod(text, nullptr);
 }
 
 const wchar_t* SkipSpace(const wchar_t* p)
@@ -64,18 +62,6 @@ void ReadInchesAndFraction(const wchar_t*& p, int& inches, int& numer, int& deno
   if (!ReadInt(p, inches) || !ReadChar(p, L'.') || !ReadInt(p, numer) || !ReadChar(p, L'/'))
     return;
   ReadInt(p, denom);
-}
-
-// The angle of a D.MMSS... number (a >= 0): whole degrees, two digits of minutes, seconds. The
-// minutes are taken with a guard of 1e-10 so that a decimal fraction stored just below its digits
-// (0.2999... for 0.30) keeps them; the seconds are the exact rest, so that the guard adds nothing.
-double DmsNumberToRadians(double a)
-{
-  const double degrees = std::trunc(a);
-  const double f = a - degrees;
-  const double minutes = std::trunc((f + 1e-10) * 100);
-  const double seconds = (f * 100 - minutes) * 100;
-  return (degrees + minutes / 60 + seconds / 3600) * kDegree;
 }
 
 double IntoOneTurn(double r)

@@ -1,5 +1,5 @@
-// Helpers shared by the text operations of the unit system: the 65-character work area and the
-// copy of a text into a caller's buffer.
+// Helpers shared by the text operations of the unit system and the edits: the 65-character work
+// area, the copy of a text into a caller's buffer, and the readers of typed numbers.
 #pragma once
 
 #include "platform/base/String.h"
@@ -28,5 +28,38 @@ template <class... Args> CString Format(const wchar_t* format, const Args&... ar
   s.Format(format, args...);
   return Cut(s);
 }
+
+// The leading number of a text as the C library's wcstod reads it (leading blanks skipped, the
+// longest numeric prefix), with '.' as decimal point; 0 when there is none. `end`, when given,
+// receives where the number ends (the text itself when there is none).
+double LeadingNumber(const wchar_t* text, const wchar_t** end = nullptr);
+
+// The angle in radians of a D.MMSS... number a >= 0: whole degrees, two digits of minutes, then
+// the seconds with any further digits as their decimals. Minutes or seconds of 60 and more add
+// up (45.7599 is 46 degrees 16 minutes 39 seconds).
+double DmsNumberToRadians(double a);
+
+// A D.MMSS number with its sign (the sign belongs to the whole value: -0.3 is minus half a
+// degree) in radians, brought into [0, 2 pi).
+double DmsReadIntoOneTurn(double v);
+
+// An angle split into unsigned whole degrees, whole minutes and seconds, and its sign.
+struct Dms {
+  int degrees;
+  int minutes;
+  double seconds;
+  bool positive;
+};
+Dms SplitDms(double radians);
+// Seconds rounded half up to a whole number, without carrying into the minutes.
+int RoundedSeconds(double seconds);
+// The integer part of v, held at the ends of the int range; 0 for NaN.
+int TruncToInt(double v);
+// An angle as the one number D.MMSS ("-%i.%02i%02i" when negative). The seconds are rounded; with
+// carry a rounded 60 seconds becomes a minute, 60 minutes a degree and 360 degrees 0, without it
+// they are written as they come (45.3060).
+CString DmsWritten(double radians, bool carry);
+
+bool IsEmptyText(const wchar_t* text);
 
 } // namespace quantity_text

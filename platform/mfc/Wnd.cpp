@@ -287,6 +287,8 @@ HWND CWnd::UnsubclassWindow()
   return Detach();
 }
 
+void CWnd::AttachControlSite(CWnd*, UINT) {}
+
 void CWnd::OnNcDestroy()
 {
   Default();

@@ -100,6 +100,10 @@ public:
   BOOL SubclassWindow(HWND hWnd);
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
   HWND UnsubclassWindow();
+  // Control sites are the containers' records of embedded (ActiveX) controls, which this
+  // framework does not host: no window has a site, so attaching one leaves the window and its
+  // object as they are. Data exchange calls it for controls whose parent is not the dialog.
+  void AttachControlSite(CWnd* pWndParent, UINT nIDC = 0);
 
   // ----- Message handling -----------------------------------------------------------------------
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -119,6 +119,26 @@ TEST(CWndHandleMap, SubclassingChainsToThePreviousProcedure)
   EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
 }
 
+TEST(CWndHandleMap, AttachingAControlSiteLeavesTheWindowAlone)
+{
+  HWND h = MakeForeignWindow();
+  ForeignLog().clear();
+  CAppMessages wnd;
+  ASSERT_TRUE(wnd.SubclassWindow(h));
+  CWnd container;
+  ASSERT_TRUE(
+      container.CreateEx(0, AfxDefaultWndClass(), L"container", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  wnd.AttachControlSite(&container);
+  wnd.AttachControlSite(nullptr, 5);
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), &wnd);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(h, GWLP_WNDPROC)), AfxGetAfxWndProc());
+  EXPECT_EQ(::SendMessageW(h, WM_APP + 1, 0, 0), 111) << "the object still gets its messages";
+  EXPECT_EQ(::SendMessageW(h, WM_APP + 2, 0, 0), 222) << "and the previous procedure the rest";
+  EXPECT_EQ(::GetParent(h), nullptr);
+  container.DestroyWindow();
+  ::DestroyWindow(h);
+}
+
 // A window that owns itself: it deletes itself when its window is gone.
 class CSelfDeleting : public CWnd {
 public:

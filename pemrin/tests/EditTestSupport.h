@@ -1,0 +1,308 @@
+// Shared fixture of the edit and keypad tests: a dialog on the common base with one edit of each
+// kind, a script that drives a modal keypad while its loop runs, typing through the keyboard, and
+// the unit system put back after every test.
+#pragma once
+
+#include "pemrin/AngleEdit.h"
+#include "pemrin/DistanceEdit.h"
+#include "pemrin/EnglishKeypad.h"
+#include "pemrin/GradeEdit.h"
+#include "pemrin/KeypadIds.h"
+#include "pemrin/LatitudeEdit.h"
+#include "pemrin/NumberEdits.h"
+#include "pemrin/NumericKeypad.h"
+#include "pemrin/StringEdit.h"
+#include "pemrin/tests/DialogTestSupport.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace edittest {
+
+using dlgtest::Pump;
+
+// A dialog with one edit of each kind, bound by its data exchange.
+class CEditsDlg : public VU21GenericDlg {
+public:
+  CEditsDlg() : VU21GenericDlg(IDD_EDITS) {}
+
+  CHorizontalDistanceEdit hdist;
+  CVerticalDistanceEdit vdist;
+  CLengthEdit length;
+  CLengthEditmm lengthmm;
+  CStationingEdit station;
+  CAreaEdit area;
+  CVolumeEdit volume;
+  CRealEdit real;
+  CPercentEdit percent;
+  CIntegerEdit integer;
+  CHorizontalDistanceEdit readOnly; // an edit with the read-only style of its own
+  VU21Edit plain;                   // the base used directly
+  CBearingEdit bearing;
+  CHorizontalAngleEdit hangle;
+  CVerticalAngleEdit vangle;
+  CCoarseAngleEdit coarse;
+  CSignedAngleDegreesEdit signedDegrees;
+  CLatitudeEdit latitude;
+  CLongitudeEdit longitude;
+  CGradeEdit grade;
+  CPercentGradeEdit percentGrade;
+  CNameEdit name;
+  CDescriptionEdit description;
+
+  int okCalls = 0;
+  int cancelCalls = 0;
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override
+  {
+    VU21GenericDlg::DoDataExchange(pDX);
+    DDX_HorizontalDistanceControl(pDX, IDC_HDIST, hdist);
+    DDX_VerticalDistanceControl(pDX, IDC_VDIST, vdist);
+    DDX_LengthControl(pDX, IDC_LENGTH, length);
+    DDX_LengthControlmm(pDX, IDC_LENGTHMM, lengthmm);
+    DDX_StationingControl(pDX, IDC_STATION, station);
+    DDX_AreaControl(pDX, IDC_AREA, area);
+    DDX_VolumeControl(pDX, IDC_VOLUME, volume);
+    DDX_RealControl(pDX, IDC_REAL, real);
+    DDX_PercentControl(pDX, IDC_PERCENT, percent);
+    DDX_IntegerControl(pDX, IDC_INTEGER, integer);
+    DDX_HorizontalDistanceControl(pDX, IDC_READONLY, readOnly);
+    plain.BindToDialog(pDX, IDC_PLAIN, CQuantityEdit::kTextLimit);
+    DDX_BearingControl(pDX, IDC_BEARING, bearing);
+    DDX_HorizontalAngleControl(pDX, IDC_HANGLE, hangle);
+    DDX_VerticalAngleControl(pDX, IDC_VANGLE, vangle);
+    DDX_CoarseAngleControl(pDX, IDC_COARSE, coarse);
+    DDX_SignedDegreesControl(pDX, IDC_SIGNED, signedDegrees);
+    DDX_LatitudeControl(pDX, IDC_LATITUDE, latitude);
+    DDX_LongitudeControl(pDX, IDC_LONGITUDE, longitude);
+    DDX_GradeControl(pDX, IDC_GRADE, grade);
+    DDX_PercentGradeControl(pDX, IDC_PGRADE, percentGrade);
+    DDX_NameControl(pDX, IDC_NAMEEDIT, name);
+    DDX_DescriptionControl(pDX, IDC_DESCRIPTION, description);
+  }
+  void OnOK() override { ++okCalls; }
+  void OnCancel() override { ++cancelCalls; }
+};
+
+// Steps run one at a time while a modal dialog's loop runs: each on a thread timer that fires
+// once the queue is empty, so everything the previous step caused has been handled. When the
+// steps are done and a modal dialog is still up, the script cancels it (and says so) rather than
+// let the test hang.
+class ModalScript {
+public:
+  ModalScript() = default;
+  ~ModalScript() { Stop(); }
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+
+  void Run(std::initializer_list<std::function<void()>> steps)
+  {
+    Stop();
+    s_steps.assign(steps.begin(), steps.end());
+    s_idle = 0;
+    s_gaveUp = false;
+    s_owner = ::GetActiveWindow();
+    s_timer = ::SetTimer(nullptr, 0, 1, &Tick);
+  }
+  void Stop()
+  {
+    if (s_timer)
+      ::KillTimer(nullptr, s_timer);
+    s_timer = 0;
+    s_steps.clear();
+  }
+  bool Done() const { return s_steps.empty(); }
+  bool GaveUp() const { return s_gaveUp; }
+
+private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    if (!s_steps.empty()) {
+      auto step = std::move(s_steps.front());
+      s_steps.pop_front();
+      step();
+      return;
+    }
+    HWND active = ::GetActiveWindow();
+    if (++s_idle > 500 && active && active != s_owner) {
+      s_gaveUp = true;
+      ::PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+    }
+  }
+
+  static inline std::deque<std::function<void()>> s_steps;
+  static inline int s_idle = 0;
+  static inline bool s_gaveUp = false;
+  static inline UINT_PTR s_timer = 0;
+  static inline HWND s_owner = nullptr; // the window that opens the modal one
+};
+
+// The window that is up now (a modal keypad while its loop runs).
+inline HWND Active()
+{
+  return ::GetActiveWindow();
+}
+
+inline HWND Item(HWND dialog, int id)
+{
+  return ::GetDlgItem(dialog, id);
+}
+
+inline std::wstring Text(HWND hwnd)
+{
+  wchar_t buffer[512] = {};
+  ::GetWindowTextW(hwnd, buffer, 512);
+  return buffer;
+}
+
+inline std::wstring Text(const CWnd& wnd)
+{
+  return Text(wnd.m_hWnd);
+}
+
+// Presses the centre of a window, or `dx` pixels right of it: the input is queued, the running
+// loop handles it. (Two quick presses at one point are a double click, which keys with the
+// notify style report as such rather than as a second click.)
+inline void Press(HWND hwnd, int dx = 0)
+{
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  const POINT p = dlgtest::Screen(hwnd, r.right / 2 + dx, r.bottom / 2);
+  platform::gui::InjectClick(p.x, p.y);
+}
+
+// Presses a key of the keypad that is up.
+inline void PressKey(int id, int dx = 0)
+{
+  Press(Item(Active(), id), dx);
+}
+
+// Queues the key presses that type `text` into the window with the focus (capitals with shift).
+inline void QueueText(const std::wstring& text)
+{
+  using platform::gui::InjectKey;
+  using platform::gui::InjectKeyPress;
+  for (wchar_t c : text) {
+    if (c >= L'0' && c <= L'9')
+      InjectKeyPress(c);
+    else if (c >= L'a' && c <= L'z')
+      InjectKeyPress(c - L'a' + L'A');
+    else if (c >= L'A' && c <= L'Z') {
+      InjectKey(VK_SHIFT, true);
+      InjectKeyPress(c);
+      InjectKey(VK_SHIFT, false);
+    } else if (c == L'.')
+      InjectKeyPress(VK_OEM_PERIOD);
+    else if (c == L'-')
+      InjectKeyPress(VK_OEM_MINUS);
+    else if (c == L' ')
+      InjectKeyPress(VK_SPACE);
+    else
+      platform::gui::InjectChar(c);
+  }
+}
+
+// Types into the window with the focus and lets the dialog handle it.
+inline void Type(const std::wstring& text)
+{
+  QueueText(text);
+  Pump();
+}
+
+// The point of a window's caption close box, in screen coordinates.
+inline POINT CloseBox(HWND hwnd)
+{
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  for (int y = r.top; y < r.top + 40; ++y)
+    for (int x = r.right - 1; x > r.right - 60; --x)
+      if (::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+        return POINT{x - 3, y + 3};
+  return POINT{-1, -1};
+}
+
+// How many pixels of a window's client area are dark (text drawn in black rather than grey).
+inline int DarkPixels(HWND hwnd)
+{
+  platform::gui::ComposeScreen();
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  HDC screen = ::GetDC(nullptr);
+  int dark = 0;
+  for (int y = 2; y < r.bottom - 2; ++y)
+    for (int x = 2; x < r.right - 2; ++x) {
+      const POINT p = dlgtest::Screen(hwnd, x, y);
+      const COLORREF c = ::GetPixel(screen, p.x, p.y);
+      dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 60;
+    }
+  ::ReleaseDC(nullptr, screen);
+  return dark;
+}
+
+class EditFixture : public dlgtest::DialogFixture {
+protected:
+  void SetUp() override
+  {
+    DialogFixture::SetUp();
+    m_saved = CQuantityUnits::LocalInstance();
+    Units().EnablePopUps(0);
+  }
+  void TearDown() override
+  {
+    m_script.Stop();
+    for (CEditsDlg* d : m_edits) {
+      if (d->m_hWnd)
+        d->DestroyWindow();
+      delete d;
+    }
+    m_edits.clear();
+    Pump();
+    Units() = *m_saved;
+    CQuantityUnits::DestroyLocalInstance(m_saved);
+    DialogFixture::TearDown();
+  }
+
+  static CQuantityUnits& Units() { return *CQuantityUnits::Instance(); }
+
+  // The edit dialog, shown and active, its edits loaded from the values already set.
+  CEditsDlg* OpenEdits(const std::function<void(CEditsDlg&)>& before = {})
+  {
+    auto* d = new CEditsDlg;
+    m_edits.push_back(d);
+    if (before)
+      before(*d);
+    if (!d->Create()) {
+      ADD_FAILURE() << "the edit dialog was not created";
+      return d;
+    }
+    d->ShowWindow(SW_SHOW);
+    d->SetActiveWindow();
+    // No edit starts with the focus (the dialog gives it to its first control).
+    d->GetDlgItem(IDC_OTHER)->SetFocus();
+    Pump();
+    return d;
+  }
+
+  // Clicks a control (the click goes through the window manager and is handled). Successive
+  // clicks land a few pixels apart, so that no two make a double click.
+  static void ClickOn(const CWnd& control)
+  {
+    static bool right = false;
+    right = !right;
+    RECT r{};
+    ::GetClientRect(control.m_hWnd, &r);
+    dlgtest::Click(control.m_hWnd, r.right / 2 + (right ? 6 : -6), r.bottom / 2);
+  }
+  static void Tab() { dlgtest::Key(VK_TAB); }
+  static bool HasFocus(const CWnd& control) { return ::GetFocus() == control.m_hWnd; }
+
+  ModalScript m_script;
+  std::vector<CEditsDlg*> m_edits;
+
+private:
+  CQuantityUnits* m_saved = nullptr;
+};
+
+} // namespace edittest
