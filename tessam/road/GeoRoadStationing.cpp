@@ -1,0 +1,190 @@
+// Stationing a position on the road: what each horizontal element answers for a point, the full
+// search for the element with the smallest offset, and the road's 3D extents.
+#include "tessam/road/GeoRoad.h"
+
+#include "tessam/GeoArc.h"
+#include "tessam/GeoLine.h"
+#include "tessam/road/GeoSpiral.h"
+#include "zentha/Geodesy.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kInfiniteRadius = 2e100;
+
+bool isSet(double v)
+{
+  return v != GEO_UNSET;
+}
+
+// A spiral's signed radius: negative for a left turn, 2e100 where it is straight.
+double signedRadius(double radius, int direction)
+{
+  if (!isSet(radius) || radius == kInfiniteRadius)
+    return radius;
+  return direction == geodef_TurnLeft ? -radius : radius;
+}
+} // namespace
+
+bool CGeoRoad::MeasureHorizontalElement(int i, CGeoPoint& point, double estimate, double tolerance,
+                                        georoad_ElementDeltas& out)
+{
+  out = georoad_ElementDeltas();
+  if (i < 0 || i >= NumberHorizontalElements())
+    return false;
+  HorzElementRecord& r = horzElements[static_cast<std::size_t>(i)];
+  switch (r.type) {
+  case georoad_HorzLine: {
+    auto* line = static_cast<CGeoLine*>(r.element);
+    out.station = line->GridStation(point);
+    out.offset = line->GridOffset(point);
+    out.azimuth = line->GridAzimuth();
+    out.radius = kInfiniteRadius;
+    out.length = line->GridHDistance();
+    break;
+  }
+  case georoad_HorzArc: {
+    auto* arc = static_cast<CGeoArc*>(r.element);
+    arc->GridDeltas(point, out.station, out.offset, out.azimuth);
+    out.radius = arc->Direction() == geodef_TurnLeft ? -arc->Radius() : arc->Radius();
+    out.length = arc->GridArcLength();
+    break;
+  }
+  case georoad_HorzEntrySpiral: {
+    auto* spiral = static_cast<CGeoEntrySpiral*>(r.element);
+    spiral->GridDeltas(point, estimate, tolerance, out.station, out.offset, out.azimuth);
+    out.radius = signedRadius(spiral->RadiusAtStation(out.station), spiral->Direction());
+    out.length = spiral->Length();
+    break;
+  }
+  case georoad_HorzExitSpiral: {
+    auto* spiral = static_cast<CGeoExitSpiral*>(r.element);
+    spiral->GridDeltas(point, estimate, tolerance, out.station, out.offset, out.azimuth);
+    out.radius = signedRadius(spiral->RadiusAtStation(out.station), spiral->Direction());
+    out.length = spiral->Length();
+    break;
+  }
+  default:
+    return false;
+  }
+  return true;
+}
+
+double CGeoRoad::FindStationWithClosestOffset(CGeoPoint& point, double& offset, double tolerance, bool extrapolate,
+                                              int* element)
+{
+  AutoLock lock(*this);
+  offset = 1e100;
+  double bestStation = 0.0;
+  int best = -1;
+  const int count = NumberHorizontalElements();
+  for (int i = 0; i < count; ++i) {
+    HorzElementRecord& r = horzElements[static_cast<std::size_t>(i)];
+    const double estimate = r.type == georoad_HorzEntrySpiral || r.type == georoad_HorzExitSpiral
+                                ? LengthOf(r.type, r.element) / 2
+                                : 0.0;
+    georoad_ElementDeltas m;
+    MeasureHorizontalElement(i, point, estimate, tolerance, m);
+    const double s = m.station, o = m.offset, length = m.length;
+    if (!isSet(s) || !isSet(o) || !isSet(length))
+      continue;
+    if (s < 0) {
+      if (i != 0)
+        continue;
+      bestStation = r.startStation + s;
+      best = i;
+      if (std::fabs(o) >= std::fabs(s))
+        offset = r.type == georoad_HorzEntrySpiral ? std::fabs(o) : o;
+      else
+        offset = std::fabs(s);
+    } else if (s <= length) {
+      if (std::fabs(o) < std::fabs(offset)) {
+        bestStation = r.startStation + s;
+        best = i;
+        offset = o;
+      }
+    } else {
+      const double overshoot = s - length;
+      if (extrapolate && i == count - 1 && std::fabs(o) < std::fabs(offset) && overshoot < std::fabs(offset)) {
+        bestStation = r.startStation + s;
+        best = i;
+        offset = std::fabs(o) < overshoot ? o : overshoot;
+      }
+      // The wedge outside a bend between two lines: past this line's end, before the next one's
+      // start. The point is nearest the vertex.
+      if (r.type == georoad_HorzLine && i + 1 < count &&
+          horzElements[static_cast<std::size_t>(i) + 1].type == georoad_HorzLine && std::fabs(o) < std::fabs(offset)) {
+        auto* next = static_cast<CGeoLine*>(horzElements[static_cast<std::size_t>(i) + 1].element);
+        const double nextStation = next->GridStation(point);
+        if (isSet(nextStation) && nextStation < 0) {
+          auto* line = static_cast<CGeoLine*>(r.element);
+          geo_nee p, end;
+          point.GetGrid(p);
+          line->EndPt().GetGrid(end);
+          bestStation = r.startStation + length;
+          best = i;
+          offset = geo_horz_dist(p, end);
+        }
+      }
+    }
+  }
+  if (element)
+    *element = best;
+  return best == -1 ? GEO_UNSET : bestStation;
+}
+
+double CGeoRoad::Min3DCLStationing()
+{
+  AutoLock lock(*this);
+  if (vertElements.empty())
+    return GEO_UNSET;
+  return std::fmax(startStationHorz, startStationVert);
+}
+
+double CGeoRoad::Max3DCLStationing()
+{
+  AutoLock lock(*this);
+  if (vertElements.empty())
+    return GEO_UNSET;
+  return std::fmin(endStationHorz, endStationVert);
+}
+
+double CGeoRoad::Min3DStationing(int side)
+{
+  AutoLock lock(*this);
+  if (!IsAUsefulSurface())
+    return GEO_UNSET;
+  double m = GEO_UNSET;
+  if ((side == geodef_LeftSide || side == geodef_BothSides) && !leftApps.empty())
+    m = leftApps.front().station;
+  if ((side == geodef_RightSide || side == geodef_BothSides) && !rightApps.empty()) {
+    const double s = rightApps.front().station;
+    if (!isSet(m) || m > s)
+      m = s;
+  }
+  if (isSet(m)) {
+    const double bound = Min3DCLStationing();
+    if (m < bound)
+      m = bound;
+  }
+  return m;
+}
+
+double CGeoRoad::Max3DStationing(int side)
+{
+  AutoLock lock(*this);
+  double m = GEO_UNSET;
+  if ((side == geodef_LeftSide || side == geodef_BothSides) && !leftApps.empty())
+    m = leftApps.back().station;
+  if ((side == geodef_RightSide || side == geodef_BothSides) && !rightApps.empty()) {
+    const double s = rightApps.back().station;
+    if (!isSet(m) || m < s)
+      m = s;
+  }
+  if (isSet(m)) {
+    const double bound = Max3DCLStationing();
+    if (m > bound)
+      m = bound;
+  }
+  return m;
+}

@@ -1,0 +1,576 @@
+// The road iterator: positioning by local walk and full search, centre-line points, reassessment
+// on the 32-bit tick, and the template in force at a station.
+#include "tessam/road/GeoRoadIterator.h"
+
+#include "tessam/GeoPolyLine.h"
+#include "tessam/road/GeoRoad.h"
+
+#include "RoadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using roadtest::kPi;
+using roadtest::RoadBuilder;
+
+namespace {
+constexpr double kUnset = GEO_UNSET;
+
+struct Deltas {
+  double station = 0, offset = 0, deltaZ = 0, azimuth = 0, grade = 0, radius = 0;
+};
+
+Deltas deltasOf(CGeoRoadIterator& it, CGeoPoint p)
+{
+  Deltas d;
+  it.CenterlineDeltas(p, d.station, d.offset, d.deltaZ, d.azimuth, d.grade, &d.radius);
+  return d;
+}
+
+CGeoPoint pointAt(CGeoRoadIterator& it, double station, double offset)
+{
+  CGeoPoint p;
+  double azimuth;
+  it.CenterlinePoint(station, offset, 0.0, p, azimuth, nullptr, nullptr);
+  return p;
+}
+
+void addProfile(CGeoRoad& road)
+{
+  const double end = road.EndStationHorizontal();
+  ASSERT_EQ(road.AddVertical(georoad_VertPoint, road.StartStationHorizontal(), 100, 0, nullptr), 1);
+  ASSERT_EQ(road.AddVertical(georoad_VertSymParabola, (road.StartStationHorizontal() + end) / 2, 104, 60, nullptr), 1);
+  ASSERT_EQ(road.AddVertical(georoad_VertPoint, end, 101, 0, nullptr), 1);
+}
+
+// A line, an entry spiral, an arc, an exit spiral and a line.
+void buildSpiralCurve(CGeoRoad& road)
+{
+  RoadBuilder(road, 1000, 2000, 0.4, 100.0)
+      .Line(100)
+      .Entry(200, 60, geodef_TurnRight)
+      .Arc(200, 80, geodef_TurnRight)
+      .Exit(200, 60, geodef_TurnRight)
+      .Line(100);
+  addProfile(road);
+}
+
+// A partial spiral between two arcs, turning left.
+void buildCompoundCurve(CGeoRoad& road)
+{
+  RoadBuilder(road, -500, 800, 5.0)
+      .Line(50)
+      .Arc(400, 60, geodef_TurnLeft)
+      .Entry(150, 50, geodef_TurnLeft, 400)
+      .Arc(150, 70, geodef_TurnLeft)
+      .Line(50);
+  addProfile(road);
+}
+
+// Line north, a half circle to the right, line south: a horseshoe whose legs are 40 apart.
+void buildHorseshoe(CGeoRoad& road)
+{
+  RoadBuilder(road, 0, 0, 0.0).Line(100).Arc(20, 20 * kPi, geodef_TurnRight).Line(100);
+}
+
+DWORD g_tick = 0;
+DWORD fakeTick()
+{
+  return g_tick;
+}
+
+} // namespace
+
+// At every junction the elements meet in position and azimuth.
+TEST(CGeoRoadIterator, ElementsMeetAtEveryJunction)
+{
+  for (int which = 0; which < 2; ++which) {
+    CGeoRoad road;
+    which == 0 ? buildSpiralCurve(road) : buildCompoundCurve(road);
+    CGeoRoadIterator it(&road);
+    for (int i = 0; i + 1 < road.NumberHorizontalElements(); ++i) {
+      const double end = road.HorzElementEndStation(static_cast<unsigned>(i));
+      CGeoPoint before, after;
+      double azBefore, azAfter;
+      it.CenterlinePoint(end, 0.0, 0.0, before, azBefore, nullptr, nullptr);
+      ASSERT_EQ(it.CurrentHorizontalElement(), i);
+      it.CenterlinePoint(end + 1e-9, 0.0, 0.0, after, azAfter, nullptr, nullptr);
+      ASSERT_EQ(it.CurrentHorizontalElement(), i + 1);
+      EXPECT_NEAR(before.Northing(), after.Northing(), 1e-6) << which << " junction " << i;
+      EXPECT_NEAR(before.Easting(), after.Easting(), 1e-6) << which << " junction " << i;
+      EXPECT_NEAR(roadtest::AngleBetween(azBefore, azAfter), 0.0, 1e-9) << which << " junction " << i;
+    }
+  }
+}
+
+// A station and offset made into a point and located again give back the station and offset,
+// from a fresh iterator (full search) and walking forward and backward (local walk), within the
+// calculation tolerance. A spiral stops its projection when the point is seen square to the tangent
+// within atan(tolerance / distance); on the inside of a curve of radius R that leaves the station
+// up to tolerance * R / (R - |offset|) off.
+TEST(CGeoRoadIterator, CenterlinePointAndDeltasRoundTrip)
+{
+  const double offsets[] = {-15.0, -4.0, 0.0, 3.0, 12.0};
+  for (int which = 0; which < 2; ++which) {
+    CGeoRoad road;
+    which == 0 ? buildSpiralCurve(road) : buildCompoundCurve(road);
+    CGeoRoadIterator maker(&road);
+    const double tol = maker.CalculationTolerance();
+    const auto bound = [&maker, tol](double station, double offset) {
+      const double r = std::fabs(maker.RadiusAtStation(station));
+      return r > 1e99 ? tol : tol * r / (r - std::fabs(offset));
+    };
+    std::vector<double> stations;
+    for (double s = road.StartStationHorizontal() + 0.5; s < road.EndStationHorizontal(); s += 6.7)
+      stations.push_back(s);
+    CGeoRoadIterator forward(&road), backward(&road);
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+      for (double offset : offsets) {
+        const double s = stations[k];
+        const double back = stations[stations.size() - 1 - k];
+        CGeoPoint p = pointAt(maker, s, offset);
+        ASSERT_TRUE(p.Ok3DGrid());
+        CGeoRoadIterator fresh(&road);
+        const Deltas d = deltasOf(fresh, p);
+        EXPECT_NEAR(d.station, s, bound(s, offset)) << which << " fresh " << s << " " << offset;
+        EXPECT_NEAR(d.offset, offset, tol) << which << " fresh " << s << " " << offset;
+        EXPECT_NEAR(d.deltaZ, 0.0, 1e-5) << which << " fresh " << s << " " << offset;
+        const Deltas f = deltasOf(forward, p);
+        EXPECT_NEAR(f.station, s, bound(s, offset)) << which << " forward " << s << " " << offset;
+        EXPECT_NEAR(f.offset, offset, tol) << which << " forward " << s << " " << offset;
+        CGeoPoint q = pointAt(maker, back, offset);
+        const Deltas b = deltasOf(backward, q);
+        EXPECT_NEAR(b.station, back, bound(back, offset)) << which << " backward " << back << " " << offset;
+        EXPECT_NEAR(b.offset, offset, tol) << which << " backward " << back << " " << offset;
+      }
+    }
+  }
+}
+
+TEST(CGeoRoadIterator, RadiusFollowsTheElements)
+{
+  CGeoRoad road;
+  buildSpiralCurve(road);
+  CGeoRoadIterator it(&road);
+  EXPECT_EQ(it.RadiusAtStation(150), 2e100);
+  EXPECT_NEAR(it.RadiusAtStation(230), 200.0 * 60.0 / 30.0, 1e-9);
+  EXPECT_EQ(it.RadiusAtStation(300), 200.0);
+  EXPECT_NEAR(it.RadiusAtStation(370), 200.0 * 60.0 / 30.0, 1e-9);
+  CGeoRoad left;
+  buildCompoundCurve(left);
+  CGeoRoadIterator l(&left);
+  EXPECT_EQ(l.RadiusAtStation(80), -400.0);
+  EXPECT_NEAR(l.RadiusAtStation(135), -100.0 / (100.0 / 400 + 25 * (100.0 / 150 - 100.0 / 400) / 50), 1e-9);
+  // The deltas report the signed radius too.
+  CGeoPoint p = pointAt(l, 80, 2.0);
+  EXPECT_EQ(deltasOf(l, p).radius, -400.0);
+}
+
+TEST(CGeoRoadIterator, BeforeTheStartAndBeyondTheEnd)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0.0, 10.0).Line(100);
+  for (bool extrapolate : {true, false}) {
+    CGeoRoadIterator it(&road);
+    it.EnableExtrapolationBeyondRoadExtents(extrapolate);
+    // Five units before the start, two to the left.
+    const Deltas d = deltasOf(it, CGeoPoint(-5, -2, 0));
+    if (extrapolate) {
+      EXPECT_NEAR(d.station, 5.0, 1e-12);
+      EXPECT_NEAR(d.offset, -2.0, 1e-12);
+      EXPECT_EQ(d.radius, 2e100);
+    } else {
+      EXPECT_EQ(d.station, kUnset);
+      EXPECT_EQ(d.offset, kUnset);
+    }
+    // Beyond the end: only with extrapolation does the last element claim the point.
+    double offset;
+    int element = 7;
+    CGeoPoint beyond(104, 1, 0);
+    const double s = road.FindStationWithClosestOffset(beyond, offset, 0.01, extrapolate, &element);
+    if (extrapolate) {
+      EXPECT_NEAR(s, 114.0, 1e-12);
+      EXPECT_NEAR(offset, 1.0, 1e-12);
+      EXPECT_EQ(element, 0);
+    } else {
+      EXPECT_EQ(s, kUnset);
+      EXPECT_EQ(offset, 1e100);
+      EXPECT_EQ(element, -1);
+    }
+  }
+  // A road without profile: plan answers, no heights, no 3D extents.
+  CGeoRoadIterator it(&road);
+  const Deltas d = deltasOf(it, CGeoPoint(50, 3, 7));
+  EXPECT_NEAR(d.station, 60.0, 1e-12);
+  EXPECT_NEAR(d.offset, 3.0, 1e-12);
+  EXPECT_NEAR(d.azimuth, 0.0, 1e-12);
+  EXPECT_EQ(d.deltaZ, kUnset);
+  EXPECT_EQ(d.grade, kUnset);
+  EXPECT_EQ(road.Min3DCLStationing(), kUnset);
+  EXPECT_EQ(road.Max3DCLStationing(), kUnset);
+  // A point without an elevation cannot be located.
+  EXPECT_EQ(deltasOf(it, CGeoPoint(50, 3, kUnset)).station, kUnset);
+}
+
+// The wedge outside a bend between two lines: the full search gives the first line's end and the
+// distance to the vertex; local walks from either line give the same station, each with its own
+// line's offset.
+TEST(CGeoRoadIterator, WedgeOutsideABend)
+{
+  CGeoRoad road;
+  road.SetPOBInfo(0, 0, 0, 20, false);
+  CGeoLine north(CGeoPoint(0, 0, 0), 0.0, 100.0, 0.0);
+  CGeoLine east(CGeoPoint(0, 0, 0), kPi / 2, 100.0, 0.0);
+  road.AddHorizontal(georoad_HorzLine, &north);
+  road.AddHorizontal(georoad_HorzLine, &east);
+  CGeoPoint wedge(103, -4, 0);
+  double offset;
+  int element;
+  EXPECT_NEAR(road.FindStationWithClosestOffset(wedge, offset, 0.01, true, &element), 100.0, 1e-12);
+  EXPECT_NEAR(offset, 5.0, 1e-12);
+  EXPECT_EQ(element, 0);
+  CGeoRoadIterator fromFirst(&road), fromSecond(&road);
+  fromFirst.ForceStation(50);
+  fromSecond.ForceStation(150);
+  ASSERT_EQ(fromFirst.CurrentHorizontalElement(), 0);
+  ASSERT_EQ(fromSecond.CurrentHorizontalElement(), 1);
+  const Deltas a = deltasOf(fromFirst, wedge);
+  const Deltas b = deltasOf(fromSecond, wedge);
+  EXPECT_NEAR(a.station, 100.0, 1e-12);
+  EXPECT_NEAR(b.station, 100.0, 1e-12);
+  EXPECT_NEAR(a.offset, -3.0, 1e-12); // the second line's offset
+  EXPECT_NEAR(b.offset, -4.0, 1e-12); // the first line's offset
+  // Equal offsets from two elements: the earlier wins.
+  CGeoRoad straight;
+  RoadBuilder(straight, 0, 0, 0.0).Line(100).Line(100);
+  CGeoPoint joint(100, 0, 0);
+  EXPECT_EQ(straight.FindStationWithClosestOffset(joint, offset, 0.01, true, &element), 100.0);
+  EXPECT_EQ(offset, 0.0);
+  EXPECT_EQ(element, 0);
+}
+
+TEST(CGeoRoadIterator, ForcedStationsAndBoundaries)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0.0).Line(100).Line(100).Line(100);
+  CGeoRoadIterator it(&road);
+  it.ForceStationReassessment(500);
+  it.ForceStation(kUnset);
+  EXPECT_EQ(it.CurrentHorizontalElement(), -1);
+  EXPECT_EQ(it.ReassessmentInterval(), CGeoRoadIterator::kNeverReassess);
+  it.ForceStation(1e6);
+  EXPECT_EQ(it.CurrentHorizontalElement(), 2);
+  it.ForceStation(100.0);
+  EXPECT_EQ(it.CurrentHorizontalElement(), 1);
+  it.ForceStation(99.0);
+  EXPECT_EQ(it.CurrentHorizontalElement(), 0);
+  // Within the tolerance past its end a point stays on the current element.
+  deltasOf(it, CGeoPoint(100.00005, 1, 0));
+  EXPECT_EQ(it.CurrentHorizontalElement(), 0);
+  deltasOf(it, CGeoPoint(100.0002, 1, 0));
+  EXPECT_EQ(it.CurrentHorizontalElement(), 1);
+}
+
+TEST(CGeoRoadIterator, CenterlinePointOffsetsAcrossAndSquareToTheGrade)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0.0).Line(100);
+  road.AddVertical(georoad_VertPoint, 0, 50, 0, nullptr);
+  road.AddVertical(georoad_VertPoint, 100, 60, 0, nullptr);
+  CGeoRoadIterator it(&road);
+  CGeoPoint p;
+  double azimuth, grade, radius;
+  it.CenterlinePoint(40, 3.0, 0.0, p, azimuth, &radius, &grade);
+  EXPECT_NEAR(p.Northing(), 40.0, 1e-12);
+  EXPECT_NEAR(p.Easting(), 3.0, 1e-12);
+  EXPECT_NEAR(p.Elevation(), 54.0, 1e-12);
+  EXPECT_EQ(radius, 2e100);
+  const double g = std::atan(0.1);
+  EXPECT_NEAR(grade, g, 1e-12);
+  CGeoPoint n;
+  it.CenterlinePoint(40, 3.0, 1.0, n, azimuth, nullptr, nullptr);
+  EXPECT_NEAR(n.Northing(), 40.0 - std::sin(g), 1e-12);
+  EXPECT_NEAR(n.Easting(), 3.0, 1e-12);
+  EXPECT_NEAR(n.Elevation(), 54.0 + std::cos(g), 1e-12);
+  // Without extrapolation a station off the road gives nothing; without a profile, no height.
+  it.EnableExtrapolationBeyondRoadExtents(false);
+  it.CenterlinePoint(100.1, 0.0, 0.0, n, azimuth, nullptr, nullptr);
+  EXPECT_FALSE(n.Ok2DGrid());
+  CGeoRoad flat;
+  RoadBuilder(flat, 0, 0, 0.0).Line(100);
+  CGeoRoadIterator f(&flat);
+  f.CenterlinePoint(40, 0.0, 0.0, n, azimuth, nullptr, &grade);
+  EXPECT_TRUE(n.Ok2DGrid());
+  EXPECT_EQ(n.Elevation(), kUnset);
+  EXPECT_EQ(grade, kUnset);
+}
+
+// With a reassessment interval the local walk gives way to a full search once the interval has
+// passed on the 32-bit tick count, also across its wrap.
+TEST(CGeoRoadIterator, PeriodicReassessmentAcrossTheTickWrap)
+{
+  CGeoRoad road;
+  buildHorseshoe(road);
+  const CGeoPoint nearLeg(50, 0.5, 0);
+  const CGeoPoint farLeg(50, 40, 0);
+  const double farStation = 100 + 20 * kPi + 50;
+  struct Case {
+    DWORD start, interval, later;
+    bool reassessed;
+  };
+  const Case cases[] = {
+      {1000, 1000, 1500, false},
+      {1000, 1000, 2000, true},
+      {0xFFFFF000, 256, 0x10, true},          // the tick wrapped: 0x1010 ms have passed
+      {0xFFFFFF00, 1000, 0xFFFFFF10, false}, // only 16 ms, although start + interval wraps
+      {5, 0, 5, true},                        // interval 0: every call searches
+  };
+  for (const Case& c : cases) {
+    CGeoRoadIterator it(&road);
+    it.SetTickSource(fakeTick);
+    g_tick = c.start;
+    it.ForceStationReassessment(c.interval);
+    const Deltas first = deltasOf(it, nearLeg);
+    ASSERT_NEAR(first.station, 50.0, 1e-9);
+    g_tick = c.later;
+    const Deltas second = deltasOf(it, farLeg);
+    if (c.reassessed) {
+      EXPECT_NEAR(second.station, farStation, 1e-9) << c.start << " " << c.later;
+      EXPECT_NEAR(second.offset, 0.0, 1e-9);
+    } else {
+      EXPECT_NEAR(second.station, 50.0, 1e-9) << c.start << " " << c.later; // the local walk stayed
+      EXPECT_NEAR(second.offset, 40.0, 1e-9);
+    }
+  }
+}
+
+// An iterator that was not Set again after its road lost elements does not use a position beyond
+// the road's lists: it searches afresh.
+TEST(CGeoRoadIterator, CachedPositionBeyondTheListsCountsAsNone)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0.0).Line(10).Line(10).Line(10).Line(10).Line(10);
+  road.AddVertical(georoad_VertPoint, 0, 1, 0, nullptr);
+  road.AddVertical(georoad_VertPoint, 20, 2, 0, nullptr);
+  road.AddVertical(georoad_VertPoint, 50, 3, 0, nullptr);
+  CGeoRoadIterator it(&road);
+  it.ForceStation(45);
+  double z, g;
+  it.VerticalCurveDeltas(60, z, g);
+  ASSERT_EQ(it.CurrentHorizontalElement(), 4);
+  ASSERT_EQ(it.CurrentVerticalElement(), 2);
+  while (road.NumberHorizontalElements() > 2)
+    road.DeleteNthHorizontal(2, 0);
+  road.DeleteNthVertical(2);
+  const Deltas d = deltasOf(it, CGeoPoint(15, 1, 0));
+  EXPECT_NEAR(d.station, 15.0, 1e-12);
+  EXPECT_NEAR(d.deltaZ, 0.0 - 1.75, 1e-12); // located again, with a height from the shorter profile
+  EXPECT_LE(it.CurrentHorizontalElement(), 1);
+  CGeoPoint p;
+  double azimuth;
+  it.CenterlinePoint(5, 0, 0, p, azimuth, nullptr, nullptr);
+  EXPECT_NEAR(p.Northing(), 5.0, 1e-12);
+}
+
+TEST(CGeoRoadIterator, CrossingOfALineWithTheCentreLine)
+{
+  CGeoRoad road;
+  buildSpiralCurve(road);
+  CGeoRoadIterator it(&road);
+  // A line square to the centre line at station 250, from 30 left to 30 right.
+  CGeoPoint a = pointAt(it, 250, -30), b = pointAt(it, 250, 30);
+  CGeoLine cross(a, b);
+  CGeoPoint start = a, found;
+  double station, azimuth, grade, radius;
+  it.CenterlinePoint(cross, start, found, station, azimuth, &radius, &grade);
+  EXPECT_NEAR(station, 250.0, 0.001);
+  CGeoPoint on = pointAt(it, 250, 0);
+  EXPECT_NEAR(found.Northing(), on.Northing(), 0.001);
+  EXPECT_NEAR(found.Elevation(), on.Elevation(), 0.001);
+  // A line parallel to a straight, 10 to its side, never comes near: the search gives up.
+  CGeoPoint p0 = pointAt(it, 120, 10), p1 = pointAt(it, 180, 10);
+  CGeoLine parallel(p0, p1);
+  CGeoPoint from = p0;
+  it.CenterlinePoint(parallel, from, found, station, azimuth, &radius, &grade);
+  EXPECT_EQ(station, kUnset);
+  EXPECT_FALSE(found.Ok2DGrid());
+}
+
+TEST(CGeoRoadIterator, CopiesCarryTheRoadAndItsEndLines)
+{
+  CGeoRoad a, b;
+  buildSpiralCurve(a);
+  RoadBuilder(b, 0, 0, 0.0).Line(100);
+  b.AddVertical(georoad_VertPoint, 0, 1, 0, nullptr);
+  b.AddVertical(georoad_VertPoint, 100, 1, 0, nullptr);
+  CGeoTemplate t;
+  t.SetName(CString(L"T"));
+  const double grade[2] = {0.0, 4.0};
+  t.AddElement(geotemp_Grade, grade);
+  b.AddTemplate(&t);
+  b.AddTemplateApplication(CString(L"T"), 0.0, geodef_BothSides);
+  b.AddTemplateApplication(CString(L"T"), 100.0, geodef_BothSides);
+  CGeoRoadIterator onA(&a), onB(&b);
+  ASSERT_EQ(onB.RoadEndLines().size(), 4u);
+  CGeoLine leftStart = onB.RoadEndLines()[0], rightEnd = onB.RoadEndLines()[3];
+  EXPECT_NEAR(leftStart.GridHDistance(), 4.0, 1e-9);
+  EXPECT_NEAR(leftStart.EndPt().Easting(), -4.0, 1e-9);
+  EXPECT_NEAR(rightEnd.EndPt().Easting(), 4.0, 1e-9);
+  onA = onB;
+  EXPECT_EQ(onA.Surface(), &b);
+  CGeoLine copied = onA.RoadEndLines()[3];
+  EXPECT_NEAR(copied.EndPt().Northing(), 100.0, 1e-9);
+  CGeoRoadIterator copy(onB);
+  EXPECT_NEAR(deltasOf(copy, CGeoPoint(30, 2, 1)).station, 30.0, 1e-12);
+}
+
+// --- The template in force at a station ---
+
+namespace {
+struct TemplateRoad {
+  TemplateRoad()
+  {
+    RoadBuilder(road, 0, 0, 0.0).Line(200);
+    road.AddVertical(georoad_VertPoint, -50, 10, 0, nullptr);
+    road.AddVertical(georoad_VertPoint, 250, 10, 0, nullptr);
+    CGeoTemplate a, b;
+    a.SetName(CString(L"A"));
+    b.SetName(CString(L"B"));
+    const double ga[2] = {0.0, 3.0}, gb[2] = {0.0, 5.0};
+    a.AddElement(geotemp_Grade, ga);
+    b.AddElement(geotemp_Grade, gb);
+    road.AddTemplate(&a);
+    road.AddTemplate(&b);
+    road.AddTemplateApplication(CString(L"A"), 0.0, geodef_RightSide);
+    road.AddTemplateApplication(CString(L"B"), 100.0, geodef_RightSide);
+  }
+  CGeoRoad road;
+};
+} // namespace
+
+TEST(CalcTemplate, InterpolatesBetweenTheApplicationsAroundTheStation)
+{
+  TemplateRoad r;
+  struct Case {
+    double station;
+    bool extrapolate;
+    double width;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {50, true, 4.0, L"A"},
+      {100.00005, true, 3.0 + 2.0 * 1.0000005, L"A"}, // still A's stretch within the tolerance
+      {150, true, 5.0, L"B"},
+      {150, false, 0.0, L""},
+      {-10, true, 3.0, L"A"},
+      {-10, false, 0.0, L""},
+  };
+  for (const Case& c : cases) {
+    CGeoRoadIterator it(&r.road);
+    it.EnableExtrapolationBeyondRoadExtents(c.extrapolate);
+    CGeoTemplate out;
+    out.SetName(CString(L"junk"));
+    it.CalcTemplate(geodef_RightSide, c.station, &out);
+    EXPECT_NEAR(out.HOffsetShoulder(), c.width, 1e-9) << c.station;
+    EXPECT_EQ(out.Name(), CString(c.name)) << c.station;
+    EXPECT_EQ(out.NumberElements(), c.width == 0.0 ? 0 : 1) << c.station;
+  }
+  // Side 3 reads the right-side list; the left side has none.
+  CGeoRoadIterator it(&r.road);
+  CGeoTemplate out;
+  it.CalcTemplate(geodef_BothSides, 50, &out);
+  EXPECT_NEAR(out.HOffsetShoulder(), 4.0, 1e-9);
+  it.CalcTemplate(geodef_LeftSide, 50, &out);
+  EXPECT_EQ(out.NumberElements(), 0);
+  // Walking back and forth reuses the remembered position.
+  for (double s : {190.0, 10.0, 120.0, 60.0}) {
+    it.CalcTemplate(geodef_RightSide, s, &out);
+    EXPECT_NEAR(out.HOffsetShoulder(), s < 100 ? 3.0 + 2.0 * s / 100 : 5.0, 1e-9) << s;
+  }
+}
+
+TEST(CalcTemplate, AnUnresolvedSuccessorLeavesTheStretchEmpty)
+{
+  TemplateRoad r;
+  r.road.DeleteNthTemplate(1);
+  CGeoRoadIterator it(&r.road);
+  CGeoTemplate out;
+  it.CalcTemplate(geodef_RightSide, 50, &out);
+  EXPECT_EQ(out.NumberElements(), 0);
+}
+
+class PinnedTemplates : public CGeoRoadIterator {
+public:
+  using CGeoRoadIterator::AddDummyTemplateApps;
+  using CGeoRoadIterator::CGeoRoadIterator;
+};
+
+TEST(CalcTemplate, TemplatesPinnedAtAStation)
+{
+  TemplateRoad r;
+  r.road.AddTemplateApplication(CString(L"A"), 0.0, geodef_LeftSide);
+  PinnedTemplates it(&r.road);
+  std::vector<CGeoTemplate> templates;
+  std::vector<CGeoTemplateApplication> left, right;
+  ASSERT_EQ(it.AddDummyTemplateApps(12.5, 0.005, templates, left, right), 1);
+  ASSERT_EQ(templates.size(), 2u);
+  EXPECT_EQ(templates[0].Name(), CString(L"A_12.50_left"));
+  EXPECT_EQ(templates[1].Name(), CString(L"A_12.50_right"));
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0].templateName, CString(L"A_12.50_right"));
+  EXPECT_EQ(right[0].station, 12.5);
+  EXPECT_EQ(right[0].side, geodef_RightSide);
+  EXPECT_EQ(right[0].calcTolerance, 0.005);
+  EXPECT_NEAR(templates[1].HOffsetShoulder(), 3.25, 1e-9);
+  PinnedTemplates unbound;
+  EXPECT_EQ(unbound.AddDummyTemplateApps(12.5, 0.005, templates, left, right), 0);
+}
+
+// On a road with 3D feature lines the template of a side is the chain through the feature lines'
+// crossings with the cross line, at the lines' own elevations.
+TEST(CalcTemplate, FeatureLinesMakeTheChain)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0.0).Line(100);
+  road.AddVertical(georoad_VertPoint, 0, 10, 0, nullptr);
+  road.AddVertical(georoad_VertPoint, 100, 10, 0, nullptr);
+  CGeoTemplate t;
+  t.SetName(CString(L"T"));
+  const double grade[2] = {0.0, 1.0};
+  t.AddElement(geotemp_Grade, grade);
+  road.AddTemplate(&t);
+  road.AddTemplateApplication(CString(L"T"), 0.0, geodef_BothSides);
+  road.AddTemplateApplication(CString(L"T"), 100.0, geodef_BothSides);
+  // Right: an edge 3.5 east, 0.07 down; a toe 6 east, 1 down. Left: one line 4 west, 0.1 down.
+  auto addLine = [&road](const wchar_t* name, double east, double drop) {
+    CGeoPolyLine line;
+    for (int i = 0; i <= 10; ++i)
+      line.Add(CGeoPoint(i * 10.0, east, 10.0 - drop - 0.001 * i));
+    road.AddFeatureLine(CString(name), line);
+  };
+  addLine(L"EOP_R", 3.5, 0.07);
+  addLine(L"TOE_R", 6.0, 1.0);
+  addLine(L"EOP_L", -4.0, 0.1);
+  road.RebuildGeometryCache();
+  CGeoRoadIterator it(&road);
+  CGeoTemplate right;
+  it.CalcTemplate(geodef_RightSide, 45.0, &right);
+  ASSERT_EQ(right.NumberElements(), 2);
+  CString name;
+  right.GetElementFeatureName(0, name);
+  EXPECT_EQ(name, CString(L"EOP_R"));
+  EXPECT_NEAR(right.ElementHOffsetCL(0), 3.5, 1e-9);
+  EXPECT_NEAR(right.ElementVOffsetCL(0), -0.07 - 0.0045, 1e-9);
+  EXPECT_NEAR(right.HOffsetShoulder(), 6.0, 1e-9);
+  EXPECT_NEAR(right.VOffsetShoulder(), -1.0 - 0.0045, 1e-9);
+  CGeoTemplate left;
+  it.CalcTemplate(geodef_LeftSide, 45.0, &left);
+  ASSERT_EQ(left.NumberElements(), 1);
+  EXPECT_NEAR(left.HOffsetShoulder(), 4.0, 1e-9);
+  // Outside the road's 3D stationing: nothing.
+  it.CalcTemplate(geodef_RightSide, 120.0, &right);
+  EXPECT_EQ(right.NumberElements(), 0);
+}
