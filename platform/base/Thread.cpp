@@ -1,4 +1,5 @@
 #include "platform/base/Thread.h"
+#include "platform/base/CrashReport.h"
 
 #include <atomic>
 #include <mutex>
@@ -123,6 +124,9 @@ extern "C" void* ThreadEntry(void* arg)
   std::shared_ptr<ThreadObject> self = std::move(*holder);
   delete holder;
   t_current = self;
+  // With fault handlers installed every thread gets a stack to report a stack overflow on.
+  if (FaultHandlersInstalled())
+    EnsureAlternateSignalStack();
   {
     std::unique_lock<std::mutex> lock(WaitLock());
     self->m_id = static_cast<DWORD>(gettid());

@@ -147,12 +147,14 @@ INT_PTR CDialog::DoModal()
   }
   m_nModalResult = -1;
   m_nFlags |= WF_CONTINUEMODAL;
+  bool dialogWasActive = false;
   if (CreateDialogWindow(owner)) {
     if (m_nFlags & WF_CONTINUEMODAL) {
       if (!::IsWindowVisible(m_hWnd))
         ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
       RunModalLoop(0);
     }
+    dialogWasActive = m_hWnd && ::GetActiveWindow() == m_hWnd;
     if (m_hWnd)
       ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
@@ -160,7 +162,9 @@ INT_PTR CDialog::DoModal()
   m_nFlags &= ~WF_CONTINUEMODAL;
   if (enableOwner)
     ::EnableWindow(owner, TRUE);
-  if (owner && m_hWnd && ::GetActiveWindow() == m_hWnd)
+  // The owner takes the activation (and so the keyboard) back from the dialog, also when
+  // hiding the dialog left no window active.
+  if (owner && (dialogWasActive || !::GetActiveWindow()))
     ::SetActiveWindow(owner);
   if (m_hWnd)
     DestroyWindow();

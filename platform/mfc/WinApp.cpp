@@ -442,6 +442,66 @@ void CWinApp::SaveStdProfileSettings()
     m_pRecentFileList->WriteList();
 }
 
+void CWinApp::EnableShellOpen()
+{
+  m_shellOpen = TRUE;
+}
+
+void CWinApp::RegisterShellFileTypes(BOOL)
+{
+  wchar_t program[MAX_PATH + 1] = {};
+  if (::GetModuleFileNameW(nullptr, program, MAX_PATH + 1) == 0)
+    return;
+  auto setText = [](HKEY root, const std::wstring& keyName, LPCWSTR valueName, const std::wstring& text) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(root, keyName.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return;
+    ::RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    ::RegCloseKey(key);
+  };
+  CDocManager* manager = AfxGetDocManager();
+  POSITION pos = manager->GetFirstDocTemplatePosition();
+  while (pos) {
+    CDocTemplate* docTemplate = manager->GetNextDocTemplate(pos);
+    CString extension, typeId, typeName;
+    if (!docTemplate || !docTemplate->GetDocString(extension, CDocTemplate::filterExt) || extension.IsEmpty() ||
+        !docTemplate->GetDocString(typeId, CDocTemplate::regFileTypeId) || typeId.IsEmpty())
+      continue;
+    docTemplate->GetDocString(typeName, CDocTemplate::regFileTypeName);
+    const std::wstring id = static_cast<LPCWSTR>(typeId);
+    setText(HKEY_CLASSES_ROOT, id, nullptr, static_cast<LPCWSTR>(typeName));
+    setText(HKEY_CLASSES_ROOT, id + L"\\shell\\open\\command", nullptr,
+            L"\"" + std::wstring(program) + L"\" \"%1\"");
+    if (m_shellOpen)
+      setText(HKEY_CLASSES_ROOT, id + L"\\shell\\open\\ddeexec", nullptr, L"[open(\"%1\")]");
+    setText(HKEY_CLASSES_ROOT, static_cast<LPCWSTR>(extension), nullptr, id);
+  }
+}
+
+BOOL CWinApp::OnDDECommand(LPTSTR lpszCommand)
+{
+  if (!lpszCommand)
+    return FALSE;
+  std::wstring command = lpszCommand;
+  while (!command.empty() && std::iswspace(static_cast<wint_t>(command.back())))
+    command.pop_back();
+  size_t at = 0;
+  while (at < command.size() && std::iswspace(static_cast<wint_t>(command[at])))
+    ++at;
+  static const std::wstring open = L"[open(\"";
+  if (command.size() < at + open.size() + 3 || !EqualNoCase(command.substr(at, open.size()).c_str(), open.c_str()))
+    return FALSE;
+  const size_t begin = at + open.size();
+  const size_t end = command.find(L'"', begin);
+  if (end == std::wstring::npos || command.compare(end, std::wstring::npos, L"\")]") != 0)
+    return FALSE;
+  const std::wstring path = command.substr(begin, end - begin);
+  if (path.empty())
+    return FALSE;
+  return OpenDocumentFile(path.c_str()) != nullptr;
+}
+
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
   const auto& args = platform::mfc::CommandLineArguments();

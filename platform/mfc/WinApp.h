@@ -137,6 +137,18 @@ public:
   void LoadStdProfileSettings(UINT nMaxMRU = 4);
   void SaveStdProfileSettings();
 
+  // Shell open: the program takes documents handed to it by the desktop and by a second copy
+  // of itself, as DDE execute commands to its main window.
+  void EnableShellOpen();
+  BOOL IsShellOpenEnabled() const { return m_shellOpen; }
+  // Records each document template's file type under HKEY_CLASSES_ROOT of the per-user
+  // registry: the extension names the type, the type its name, "shell\open\command" the
+  // program with "%1", and with shell open "shell\open\ddeexec" the command [open("%1")].
+  void RegisterShellFileTypes(BOOL bCompat = FALSE);
+  // A DDE execute command: [open("path")] opens the document (TRUE when it opened); any
+  // other command is refused (FALSE).
+  virtual BOOL OnDDECommand(LPTSTR lpszCommand);
+
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
   // FileNothing and FileNew succeed; FileOpen opens through OpenDocumentFile.
   virtual BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
@@ -159,6 +171,7 @@ private:
   std::wstring RegistryKeyForProfile() const;
   std::wstring m_appName, m_registryKey, m_profileName, m_exeName, m_cmdLine;
   std::unique_ptr<CRecentFileList> m_recentFiles;
+  BOOL m_shellOpen = FALSE;
 };
 
 // The feature-pack application class; it behaves as CWinApp.

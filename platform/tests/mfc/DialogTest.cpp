@@ -126,6 +126,7 @@ TEST(CDialog, DoModalExchangesDataAndEndsWithOK)
             dlg.preTranslated.end())
       << "the modal loop gives the dialog PreTranslateMessage";
   EXPECT_TRUE(owner.IsWindowEnabled()) << "the owner is enabled again";
+  EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd) << "the owner is active again, so keys reach it";
 }
 
 TEST(CDialog, CancelLeavesTheMembersAlone)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -174,6 +175,52 @@ TEST(AfxMessageBox, GoesThroughTheHookWithTheAppName)
   EXPECT_EQ(seenCaption, CString(L"Velmora"));
   EXPECT_EQ(seenType, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   platform::mfc::SetMessageBoxHook({});
+}
+
+} // namespace
+
+namespace {
+
+// An application whose documents open by recording their path.
+class CRecordingApp : public CWinApp {
+public:
+  CRecordingApp() : CWinApp(L"Velmora") {}
+  CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override
+  {
+    opened.push_back(lpszFileName);
+    return lpszFileName && CString(lpszFileName).Find(L"missing") < 0 ? reinterpret_cast<CDocument*>(this) : nullptr;
+  }
+  std::vector<CString> opened;
+};
+
+TEST(CWinApp, DdeOpenCommandsOpenTheirDocument)
+{
+  CRecordingApp app;
+  const struct {
+    const wchar_t* command;
+    BOOL result;
+    const wchar_t* opened;
+  } cases[] = {
+      {L"[open(\"/site/road.qj3\")]", TRUE, L"/site/road.qj3"},
+      {L"  [OPEN(\"C:\\Site\\a b.qj3\")]\r\n", TRUE, L"C:\\Site\\a b.qj3"},
+      {L"[open(\"/site/missing.qj3\")]", FALSE, L"/site/missing.qj3"},
+      {L"[print(\"/site/road.qj3\")]", FALSE, nullptr},
+      {L"[open(\"\")]", FALSE, nullptr},
+      {L"[open(\"/x.qj3\")] trailing", FALSE, nullptr},
+      {L"[open(/x.qj3)]", FALSE, nullptr},
+  };
+  for (const auto& c : cases) {
+    app.opened.clear();
+    std::wstring text = c.command;
+    EXPECT_EQ(app.OnDDECommand(text.data()), c.result) << text;
+    if (c.opened) {
+      ASSERT_EQ(app.opened.size(), 1u) << text;
+      EXPECT_EQ(app.opened[0], c.opened);
+    } else {
+      EXPECT_TRUE(app.opened.empty()) << text;
+    }
+  }
+  EXPECT_FALSE(app.OnDDECommand(nullptr));
 }
 
 } // namespace

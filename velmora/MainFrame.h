@@ -1,0 +1,69 @@
+// CMainFrame: the program's multiple-document main window. It keeps a tool bar per kind of
+// view and shows the one of the active view, shows the site and VPN connection states in two
+// status-bar panes, and saves its window placement when it is destroyed.
+#pragma once
+
+#include "platform/mfc/Afx.h"
+
+#include <map>
+#include <memory>
+
+// The frame's menu bar (the framework's, with no behaviour of its own).
+class CKvorMenuBar : public CMFCMenuBar {
+};
+
+class CMainFrame : public CMDIFrameWndEx {
+  DECLARE_DYNCREATE(CMainFrame)
+public:
+  // Kinds of view, each with the tool bar resource of the same id.
+  enum ViewKind : int {
+    kindNone = 1,
+    kindCutFill = 6,
+    kindProfile = 8,
+    kindProject = 9,
+    kindInfo = 11,
+    kindPointList = 12,
+    kindAlignmentTable = 17,
+    kindProfileTable = 19,
+    kindMine = 20,
+    kindSimulation = 27,
+  };
+
+  CMainFrame();
+  ~CMainFrame() override;
+
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+  // The key of the active project's site-server record: the active document's path name;
+  // empty without an active document.
+  const CString& GetActiveDocumentKey() const;
+  int CurrentViewKind() const { return m_currentKind; }
+  CMFCToolBar* ToolBar(int kind) const;
+  CStatusBar& StatusBar() { return m_wndStatusBar; }
+
+protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnUpdateSiteState(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateVpnState(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+  // The kind of view of the active child, or 0 to leave the tool bar as it is.
+  int ActiveViewKind();
+  void ShowToolBarOfKind(int kind);
+  void SaveWindowPlacement();
+
+  CStatusBar m_wndStatusBar;
+  CKvorMenuBar m_wndMenuBar;
+  std::map<int, std::shared_ptr<CMFCToolBar>> m_toolBars;
+  int m_currentKind = kindProject;
+};
+
+// The main window of the current thread as a CMainFrame, or null.
+CMainFrame* GetMainFrame();
+// The dotted form of an IPv4 address in host order.
+CString IpToText(uint32_t address);

@@ -1,0 +1,388 @@
+#include "velmora/VelmoraApp.h"
+
+#include "pemrin/QuantityUnits.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/File.h"
+#include "platform/base/Module.h"
+#include "platform/base/Path.h"
+#include "platform/base/Process.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Shell.h"
+#include "platform/com/Com.h"
+#include "platform/gui/HtmlHelp.h"
+#include "velmora/AboutDlg.h"
+#include "velmora/AppSettings.h"
+#include "velmora/CrashHandlers.h"
+#include "velmora/DataRoot.h"
+#include "velmora/MainFrame.h"
+#include "velmora/SeException.h"
+#include "velmora/SetForegroundThread.h"
+#include "velmora/StringManager.h"
+#include "velmora/resources/VelmoraResource.h"
+#include "zentha/MemoryMap.h"
+#include "zentha/Paths.h"
+
+#include <Poco/AsyncChannel.h>
+#include <Poco/AutoPtr.h>
+#include <Poco/FileChannel.h>
+#include <Poco/FormattingChannel.h>
+#include <Poco/Logger.h>
+#include <Poco/PatternFormatter.h>
+#include <Poco/SplitterChannel.h>
+
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+Poco::Logger* g_renderCacheLogger = nullptr;
+
+// Runs one step of the program inside the top-level guard: an exception that reaches it
+// shows a message and ends the process with exit code 1.
+template <class F> auto Guarded(F&& body) -> decltype(body())
+{
+  try {
+    return body();
+  } catch (CSeException* e) {
+    CString text;
+    e->FormatErrorMessage(text);
+    AfxMessageBox(text, 0, 0);
+    WriteMiniDump(e->GetSePointers());
+    std::_Exit(1);
+  } catch (const std::exception& e) {
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, e.what(), -1, nullptr, 0);
+    std::vector<wchar_t> text(static_cast<size_t>(n > 0 ? n : 1), 0);
+    if (n > 0)
+      ::MultiByteToWideChar(CP_ACP, 0, e.what(), -1, text.data(), n);
+    AfxMessageBox(text.data(), 0, 0);
+    std::_Exit(1);
+  } catch (...) {
+    AfxMessageBox(L"Unhandled Exception", 0, 0);
+    std::_Exit(1);
+  }
+}
+
+// Drive and directory of a path (the directory with its trailing separator).
+CString FolderOf(const CString& path)
+{
+  int at = path.ReverseFind(L'/');
+  const int backslash = path.ReverseFind(L'\\');
+  if (backslash > at)
+    at = backslash;
+  return at >= 0 ? path.Left(at + 1) : CString();
+}
+
+CString SettingsKeyName()
+{
+  CString name;
+  name.Format(velmora::ResourceString(IDS_KEY_FORMAT), static_cast<LPCWSTR>(velmora::ResourceString(IDS_SETTINGS_ROOT)),
+              static_cast<LPCWSTR>(velmora::ResourceString(IDS_SETTINGS_PRODUCT)));
+  return name;
+}
+
+CString GridKeyName()
+{
+  CString name;
+  name.Format(velmora::ResourceString(IDS_GRID_SETTINGS_KEY),
+              static_cast<LPCWSTR>(velmora::ResourceString(IDS_SETTINGS_ROOT)));
+  return name;
+}
+
+void CreateFolder(const CString& folder)
+{
+  ::SHCreateDirectoryExW(nullptr, folder, nullptr); // an existing folder is no error
+}
+
+} // namespace
+
+// ----- Global access --------------------------------------------------------------------------------
+
+CMyVelmoraApp* GetTheApp()
+{
+  return dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+}
+
+const CString& CMyVelmoraApp::GetString(UINT id)
+{
+  return velmora::ResourceString(id);
+}
+
+const CString& AppGetString(UINT id)
+{
+  return CMyVelmoraApp::GetString(id);
+}
+
+LPCWSTR AppGetStringPtr(UINT id)
+{
+  return static_cast<LPCWSTR>(CMyVelmoraApp::GetString(id));
+}
+
+Poco::Logger* RenderCacheConfigureLogger()
+{
+  return g_renderCacheLogger;
+}
+
+bool RunProgram(const CString& commandLine, DWORD delayMs)
+{
+  ::Sleep(delayMs);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWDEFAULT;
+  PROCESS_INFORMATION process{};
+  CString line = commandLine;
+  if (!::CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process))
+    return false;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
+// ----- Construction ---------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMyVelmoraApp, CWinAppEx)
+ON_COMMAND(ID_APP_ABOUT, &CMyVelmoraApp::OnAppAbout)
+ON_COMMAND(ID_HELP_TOPICS, &CMyVelmoraApp::OnHelpTopics)
+END_MESSAGE_MAP()
+
+CMyVelmoraApp::CMyVelmoraApp() : CWinAppEx(TRUE)
+{
+  InstallCrashHandlers();
+  m_socketStartResult = 10091;
+  m_settings = std::make_unique<CAppSettings>();
+}
+
+CMyVelmoraApp::~CMyVelmoraApp() = default;
+
+// ----- Start-up -------------------------------------------------------------------------------------
+
+BOOL CMyVelmoraApp::InitInstance()
+{
+  return Guarded([this] { return StartUp(); });
+}
+
+void CMyVelmoraApp::EnforceSingleInstance()
+{
+  m_instanceMutex = std::make_shared<qelv_util::MutexWrapper>(GetString(IDS_INSTANCE_MUTEX));
+  m_foregroundEvent = std::make_shared<qelv_util::EventWrapper>(GetString(IDS_FOREGROUND_EVENT), false);
+  if (!m_instanceMutex->AlreadyExisted())
+    return;
+  const CString text = GetString(IDS_ONE_INSTANCE_1) + L"\n" + GetString(IDS_ONE_INSTANCE_2);
+  AfxMessageBox(text, MB_OK);
+  ::SetEvent(m_foregroundEvent->Handle());
+  ::ExitProcess(0);
+}
+
+BOOL CMyVelmoraApp::StartUp()
+{
+  if (!CWinAppEx::InitInstance())
+    return FALSE;
+  if (HMODULE resources = ::LoadLibraryW(L"Resources.dll"))
+    ::AfxSetResourceHandle(resources);
+  EnforceSingleInstance();
+  AfxEnableControlContainer();
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  wchar_t modulePath[MAX_PATH + 1] = {};
+  ::GetModuleFileNameW(nullptr, modulePath, MAX_PATH + 1);
+  const CString exeFolder = FolderOf(modulePath);
+  _setHalvexExePath(exeFolder);
+  m_coordSysFolder = exeFolder + GetString(IDS_COORDSYS_FOLDER);
+  m_helpFile = exeFolder + GetString(IDS_HELP_FILE);
+
+  wchar_t halvex[MAX_PATH + 1] = {};
+  const DWORD halvexLength = ::GetEnvironmentVariableW(L"HALVEX", halvex, MAX_PATH + 1);
+  const velmora::DataFolders folders =
+      velmora::ResolveDataFolders(m_lpCmdLine ? CString(m_lpCmdLine) : CString(), exeFolder,
+                                  halvexLength > 0 && halvexLength <= MAX_PATH ? CString(halvex) : CString(),
+                                  GetString(IDS_DEFAULT_ROOT), GetString(IDS_DEFAULT_DATA));
+  _setHalvexRootPath(folders.root);
+  _setHalvexOrvanPath(folders.data);
+  CreateFolder(folders.root);
+  CreateFolder(folders.data);
+  qelv_util::CMemoryMap::CleanUp();
+  m_settings->lastGeoidPath = folders.data;
+
+  SetRegistryKey(GetString(IDS_REGISTRY_KEY));
+  LoadStdProfileSettings(10);
+
+  wchar_t appData[MAX_PATH + 1] = {};
+  if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData))) {
+    m_perUserFolder = CString(appData) + L"\\" + GetString(IDS_REGISTRY_KEY);
+    CreateFolder(m_perUserFolder);
+    m_perUserFolder += L"\\" + GetString(IDS_APP_TITLE);
+    CreateFolder(m_perUserFolder);
+    m_perUserFolder += L"\\";
+  }
+
+  m_units = CQuantityUnits::Instance();
+  if (m_units)
+    m_units->EnablePopUps(0);
+
+  // The text editor of exported files: the desktop's opener, found on the program path.
+  m_settings->textFileEditor = GetString(IDS_TEXT_EDITOR);
+  m_settings->textFileEditorActive = true;
+  m_settings->textFileDir = folders.data;
+  m_settings->textFileFormat.justification = -1;
+  m_settings->textFileFormat.precision = m_units ? m_units->HDistPrecision() : 3;
+  m_settings->printFontSize = 12;
+  m_settings->mapFontSize = 8;
+  m_settings->mapBackgroundColor = 0;
+  m_settings->maxGradeChange = m_units ? m_units->GradeToRadians(1.0) : 0.0;
+  m_reserved = 0;
+  ReadSettings();
+
+  CreateFolder(folders.data + L"\\Inbox");
+
+  ConfigureLogging(exeFolder);
+
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+    delete frame;
+    return FALSE;
+  }
+  m_pMainWnd = frame;
+
+  if (!OpenFirstDocument())
+    return FALSE;
+  m_pMainWnd->ShowWindow(m_nCmdShow);
+  m_pMainWnd->UpdateWindow();
+
+  m_foregroundThread =
+      std::make_shared<SetForegroundThread>(&m_foregroundEvent, m_pMainWnd->GetSafeHwnd(), SetForegroundThread::kWaitMs);
+  m_foregroundThread->Start(m_hInstance, 0, 0);
+  return TRUE;
+}
+
+void CMyVelmoraApp::ReadSettings()
+{
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyName(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+    m_settings->Read(key);
+    ::RegCloseKey(key);
+  }
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, GridKeyName(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+    m_settings->gridSurface.Read(key);
+    ::RegCloseKey(key);
+  }
+}
+
+void CMyVelmoraApp::WriteSettings()
+{
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyName(), 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS) {
+    m_settings->Write(key);
+    ::RegCloseKey(key);
+  }
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, GridKeyName(), 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS) {
+    m_settings->gridSurface.Write(key);
+    ::RegCloseKey(key);
+  }
+}
+
+void CMyVelmoraApp::ConfigureLogging(const CString& exeFolder)
+{
+  using Poco::AutoPtr;
+  AutoPtr<Poco::FileChannel> file(new Poco::FileChannel);
+  file->setProperty("path", platform::MapPath(static_cast<LPCWSTR>(exeFolder + L"AsBuiltClientView.log")));
+  file->setProperty("rotation", "5 M");
+  file->setProperty("archive", "timestamp");
+  file->setProperty("compress", "false");
+  AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter);
+  formatter->setProperty("pattern", "%d/%m/%Y %H:%M:%S %p \"%t\" %s %U(%u)");
+  AutoPtr<Poco::FormattingChannel> formatting(new Poco::FormattingChannel(formatter, file));
+  AutoPtr<Poco::SplitterChannel> splitter(new Poco::SplitterChannel);
+  splitter->addChannel(formatting);
+  AutoPtr<Poco::AsyncChannel> async(new Poco::AsyncChannel(splitter));
+  Poco::Logger::root().setChannel(async);
+  Poco::Logger::root().setLevel(Poco::Message::PRIO_NOTICE);
+  g_renderCacheLogger = &Poco::Logger::get("AsBuilClientViewOrvan.RenderCacheConfigureorvan");
+  async->duplicate();
+  m_logChannel = async.get();
+}
+
+BOOL CMyVelmoraApp::OpenFirstDocument()
+{
+  EnableShellOpen();
+  RegisterShellFileTypes(TRUE);
+  CCommandLineInfo command;
+  ParseCommandLine(command);
+  if (command.m_nShellCommand == CCommandLineInfo::FileDDE)
+    return TRUE;
+  command.m_nShellCommand = CCommandLineInfo::FileNew;
+  CDocManager* manager = AfxGetDocManager();
+  if (command.m_strFileName.GetLength() >= 5) {
+    const CString extension = command.m_strFileName.Right(4);
+    POSITION pos = manager->GetFirstDocTemplatePosition();
+    while (pos) {
+      CDocTemplate* docTemplate = manager->GetNextDocTemplate(pos);
+      CString filter;
+      if (docTemplate && docTemplate->GetDocString(filter, CDocTemplate::filterExt) && !filter.IsEmpty() &&
+          extension.CompareNoCase(filter) == 0) {
+        command.m_nShellCommand = CCommandLineInfo::FileOpen;
+        break;
+      }
+    }
+  } else if (command.m_strFileName.IsEmpty() && m_pRecentFileList && m_pRecentFileList->GetSize() > 0 &&
+             !(*m_pRecentFileList)[0].IsEmpty()) {
+    command.m_strFileName = (*m_pRecentFileList)[0];
+    command.m_nShellCommand = CCommandLineInfo::FileOpen;
+  }
+  if (ProcessShellCommand(command))
+    return TRUE;
+  command.m_nShellCommand = CCommandLineInfo::FileNew;
+  return ProcessShellCommand(command);
+}
+
+// ----- The message loop and shutdown ----------------------------------------------------------------
+
+int CMyVelmoraApp::Run()
+{
+  return Guarded([this] { return CWinAppEx::Run(); });
+}
+
+int CMyVelmoraApp::ExitInstance()
+{
+  if (CQuantityUnits::Instance())
+    CQuantityUnits::DestroyInstance();
+  m_units = nullptr;
+  if (m_settings) {
+    WriteSettings();
+    m_settings.reset();
+  }
+  ::CoUninitialize();
+  if (m_foregroundThread) {
+    m_foregroundThread->StopOrKill();
+    m_foregroundThread.reset();
+  }
+  const int result = CWinAppEx::ExitInstance();
+  if (m_logChannel) {
+    // The log thread ends with the run: the root channel is closed and released.
+    Poco::Logger::root().setChannel(nullptr);
+    m_logChannel->close();
+    m_logChannel->release();
+    m_logChannel = nullptr;
+  }
+  return result;
+}
+
+// ----- Commands -------------------------------------------------------------------------------------
+
+void CMyVelmoraApp::OnAppAbout()
+{
+  if (!m_settings)
+    return;
+  CAboutDlg about(m_settings->versionInfo, m_pMainWnd);
+  about.DoModal();
+}
+
+void CMyVelmoraApp::OnHelpTopics()
+{
+  // The help file opens in the desktop's viewer; a missing file is reported.
+  if (!::HtmlHelpW(nullptr, m_helpFile, HH_DISPLAY_TOC, 0))
+    AfxMessageBox(GetString(IDS_HELP_NOT_FOUND), MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,75 @@
+// CMyVelmoraApp: the program's application object. Its construction installs the crash
+// handlers and creates the settings; InitInstance brings the process up in order (resource
+// library, single instance, folders, settings, logging, main frame, first document, the
+// bring-forward thread); ExitInstance undoes it; Run is the guarded message loop.
+#pragma once
+
+#include "platform/mfc/Afx.h"
+#include "velmora/KernelWrappers.h"
+
+#include <memory>
+
+class CAppSettings;
+class CQuantityUnits;
+class SetForegroundThread;
+struct TarvelloConnectionParams;
+namespace Poco {
+class Channel;
+class Logger;
+} // namespace Poco
+
+class CMyVelmoraApp : public CWinAppEx {
+public:
+  CMyVelmoraApp();
+  ~CMyVelmoraApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  int Run() override;
+
+  // The cached text of a string id (the resource-string manager).
+  static const CString& GetString(UINT id);
+
+  CAppSettings* Settings() const { return m_settings.get(); }
+  CQuantityUnits* Units() const { return m_units; }
+  const CString& CoordSysFolder() const { return m_coordSysFolder; }
+  const CString& HelpFile() const { return m_helpFile; }
+  const CString& PerUserFolder() const { return m_perUserFolder; }
+  int SocketStartResult() const { return m_socketStartResult; }
+
+protected:
+  afx_msg void OnAppAbout();
+  afx_msg void OnHelpTopics();
+  DECLARE_MESSAGE_MAP()
+
+private:
+  BOOL StartUp();
+  // The single-instance check; a second copy does not return.
+  void EnforceSingleInstance();
+  void ConfigureLogging(const CString& exeFolder);
+  BOOL OpenFirstDocument();
+  void ReadSettings();
+  void WriteSettings();
+
+  CQuantityUnits* m_units = nullptr;
+  int m_reserved = 0;
+  std::unique_ptr<CAppSettings> m_settings;
+  CString m_coordSysFolder;
+  CString m_helpFile;
+  CString m_perUserFolder;
+  int m_socketStartResult = 10091;
+  std::shared_ptr<qelv_util::MutexWrapper> m_instanceMutex;
+  std::shared_ptr<qelv_util::EventWrapper> m_foregroundEvent;
+  std::shared_ptr<SetForegroundThread> m_foregroundThread;
+  Poco::Channel* m_logChannel = nullptr; // the asynchronous root channel (a counted reference)
+};
+
+// The application object.
+CMyVelmoraApp* GetTheApp();
+// The cached text of a string id, and the same as a plain pointer valid while the text lives.
+const CString& AppGetString(UINT id);
+LPCWSTR AppGetStringPtr(UINT id);
+// Starts a command line as a new process after 500 ms (a parameter); true when it started.
+bool RunProgram(const CString& commandLine, DWORD delayMs = 500);
+// The named logger kept for the render-mode configuration of the as-built views.
+Poco::Logger* RenderCacheConfigureLogger();

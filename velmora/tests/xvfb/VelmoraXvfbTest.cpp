@@ -1,0 +1,347 @@
+// Runs the real program on a private X server (Xvfb) with the SDL2 display, in a private home,
+// registry and temporary folder, and drives it with the keyboard through the X server:
+// Help > About, closing the box, File > Exit. Checks the exit codes, what the program keeps in
+// the registry, a second copy's message and the report a fault leaves behind.
+#include "pemrin/tests/xvfb/XScreenGrab.h"
+#include "platform/base/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A child process that is stopped (TERM, then KILL) when the object goes.
+class Child {
+public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
+  {
+    std::vector<char*> args, env;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : extraEnv)
+      env.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+      env.push_back(*e);
+    env.push_back(nullptr);
+    if (posix_spawn(&m_pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0)
+      m_pid = -1;
+  }
+  ~Child() { Stop(); }
+  bool Started() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
+  // The exit status once it ended within `timeout`, else -1 (killed by a signal: 128 + n).
+  int Wait(std::chrono::milliseconds timeout)
+  {
+    for (auto end = std::chrono::steady_clock::now() + timeout; m_pid > 0;) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > end)
+        return -1;
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  void Stop()
+  {
+    if (m_pid <= 0)
+      return;
+    kill(m_pid, SIGTERM);
+    if (Wait(3s) == -1 && m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    m_pid = -1;
+  }
+
+private:
+  pid_t m_pid = -1;
+};
+
+int FreeDisplay()
+{
+  for (int n = 91; n < 160; ++n)
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      return n;
+  return -1;
+}
+
+std::string Shell(const std::string& command)
+{
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+      out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The registry file of the runs, read by this process through the registry layer.
+class PrivateRegistry {
+public:
+  explicit PrivateRegistry(const fs::path& file) { setenv("VELMORA_REGISTRY_FILE", file.c_str(), 1); }
+  ~PrivateRegistry() { unsetenv("VELMORA_REGISTRY_FILE"); }
+  // The value's type and bytes; false when absent.
+  bool Read(const wchar_t* key, const wchar_t* name, DWORD& type, std::vector<BYTE>& data)
+  {
+    platform::RegistryReloadForTest();
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+      return false;
+    DWORD size = 0;
+    LSTATUS status = RegQueryValueExW(k, name, nullptr, &type, nullptr, &size);
+    data.assign(size, 0);
+    if (status == ERROR_SUCCESS && size)
+      status = RegQueryValueExW(k, name, nullptr, &type, data.data(), &size);
+    RegCloseKey(k);
+    return status == ERROR_SUCCESS;
+  }
+  bool WriteDword(const wchar_t* key, const wchar_t* name, DWORD value)
+  {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_WRITE, &k) != ERROR_SUCCESS)
+      return false;
+    const bool ok = RegSetValueExW(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+  }
+};
+
+DWORD AsDword(const std::vector<BYTE>& data)
+{
+  return data.size() == 4 ? static_cast<DWORD>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24) : 0xFFFFFFFF;
+}
+
+constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
+
+class VelmoraOnX : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (!fs::exists("/usr/bin/Xvfb"))
+      GTEST_SKIP() << "Xvfb is not installed";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "xdotool is not installed";
+    if (!xgrab::Available())
+      GTEST_SKIP() << "built without the X library";
+    m_display = FreeDisplay();
+    ASSERT_GT(m_display, 0);
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    m_work = fs::path(VELMORA_XVFB_OUTPUT_DIR) / ("run-" + name);
+    fs::remove_all(m_work);
+    for (const char* sub : {"bin", "home", "tmp"})
+      fs::create_directories(m_work / sub);
+    // The program runs from a folder of its own: its log and crash reports go beside it.
+    m_program = m_work / "bin" / "Velmora";
+    fs::copy_file(VELMORA_PROGRAM, m_program);
+    m_xvfb = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(m_display), "-screen", "0", "1280x800x24",
+                                 "-nolisten", "tcp"},
+        std::vector<std::string>{});
+    ASSERT_TRUE(m_xvfb->Started());
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(m_display);
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+      std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+    m_registry = std::make_unique<PrivateRegistry>(m_work / "registry.dat");
+  }
+  void TearDown() override
+  {
+    m_registry.reset();
+    if (m_xvfb)
+      m_xvfb->Stop();
+  }
+
+  std::unique_ptr<Child> StartProgram(const std::vector<std::string>& arguments = {})
+  {
+    std::vector<std::string> argv{m_program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return std::make_unique<Child>(
+        argv, std::vector<std::string>{"DISPLAY=" + Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1024x768",
+                                       "HOME=" + (m_work / "home").string(),
+                                       "XDG_CONFIG_HOME=" + (m_work / "home" / ".config").string(),
+                                       "XDG_DATA_HOME=" + (m_work / "home" / ".local" / "share").string(),
+                                       "TMPDIR=" + (m_work / "tmp").string(),
+                                       "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()});
+  }
+  std::string Display() const
+  {
+    std::string display = ":";
+    display += std::to_string(m_display);
+    return display;
+  }
+  std::string XDo(const std::string& args)
+  {
+    return Shell("DISPLAY=" + Display() + " xdotool " + args + " 2>/dev/null");
+  }
+  // The X windows of the program (its SDL windows), oldest first.
+  std::vector<std::string> ProgramWindows()
+  {
+    std::vector<std::string> ids;
+    std::istringstream lines(XDo("search --name '^Velmora$'"));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty())
+        ids.push_back(line);
+    return ids;
+  }
+  bool WaitForWindows(size_t count, std::chrono::milliseconds timeout = 30s)
+  {
+    for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+      if (ProgramWindows().size() >= count)
+        return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  // Focuses a window of the program and types keys into it.
+  void Keys(const std::string& window, const std::string& keys)
+  {
+    XDo("windowfocus --sync " + window);
+    XDo("mousemove --window " + window + " 5 5");
+    XDo("key --delay 120 " + keys);
+    std::this_thread::sleep_for(600ms);
+  }
+  // The program's screen once it stopped changing.
+  xgrab::Picture SettledScreen()
+  {
+    xgrab::Picture last = xgrab::GrabNamedWindow(Display(), "Velmora");
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(250ms);
+      xgrab::Picture now = xgrab::GrabNamedWindow(Display(), "Velmora");
+      if (now.width > 0 && now.pixels == last.pixels)
+        return now;
+      last = std::move(now);
+    }
+    return last;
+  }
+  // How many pixels of the central part of two pictures differ.
+  static size_t CentreDifference(const xgrab::Picture& a, const xgrab::Picture& b)
+  {
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+      return static_cast<size_t>(-1);
+    size_t n = 0;
+    for (int y = a.height / 4; y < a.height * 3 / 4; ++y)
+      for (int x = a.width / 4; x < a.width * 3 / 4; ++x)
+        n += a.At(x, y) != b.At(x, y);
+    return n;
+  }
+
+  int m_display = -1;
+  fs::path m_work;
+  fs::path m_program;
+  std::unique_ptr<Child> m_xvfb;
+  std::unique_ptr<PrivateRegistry> m_registry;
+};
+
+TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
+{
+  {
+    auto program = StartProgram();
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(WaitForWindows(1)) << "the program's window did not appear";
+    const std::string window = ProgramWindows().front();
+    const xgrab::Picture idle = SettledScreen();
+    ASSERT_GT(idle.width, 0);
+
+    Keys(window, "alt+h a");
+    const xgrab::Picture about = SettledScreen();
+    EXPECT_GT(CentreDifference(idle, about), 2000u) << "Help > About showed nothing";
+    Keys(window, "Return");
+    const xgrab::Picture closed = SettledScreen();
+    EXPECT_LT(CentreDifference(idle, closed), 200u) << "the About box did not close";
+
+    Keys(window, "alt+f x");
+    EXPECT_EQ(program->Wait(20s), 0);
+  }
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"UsingUpdatedRegistryFormat", type, data));
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(AsDword(data), 1u);
+  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Window placement", type, data));
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(data.size(), 44u);
+  const struct {
+    const wchar_t* name;
+    size_t size;
+  } records[] = {{L"PointViewSettings", 64}, {L"AlignmentTableSettings", 48}, {L"ProfileTableSettings", 36},
+                 {L"TextPreferenceSettings", 25}, {L"VeskConnectionsListSettings", 626}};
+  for (const auto& r : records) {
+    ASSERT_TRUE(m_registry->Read(kSettingsKey, r.name, type, data)) << r.name;
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(data.size(), r.size) << r.name;
+  }
+  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Print font size", type, data));
+  EXPECT_EQ(AsDword(data), 12u);
+  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Map font size", type, data));
+  EXPECT_EQ(AsDword(data), 8u);
+  ASSERT_TRUE(m_registry->Read(L"Software\\Halvex\\Orvan\\GridSurfaceSettings", L"Cut/fill colors", type, data));
+  EXPECT_EQ(data.size(), 52u);
+
+  // A value changed between two runs survives the second run.
+  ASSERT_TRUE(m_registry->WriteDword(kSettingsKey, L"Print font size", 14));
+  {
+    auto program = StartProgram();
+    ASSERT_TRUE(WaitForWindows(1));
+    SettledScreen();
+    Keys(ProgramWindows().front(), "alt+f x");
+    EXPECT_EQ(program->Wait(20s), 0);
+  }
+  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Print font size", type, data));
+  EXPECT_EQ(AsDword(data), 14u);
+}
+
+TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
+{
+  auto first = StartProgram();
+  ASSERT_TRUE(WaitForWindows(1));
+  SettledScreen();
+
+  auto second = StartProgram();
+  ASSERT_TRUE(WaitForWindows(2)) << "the second copy showed no box";
+  std::this_thread::sleep_for(1s);
+  const std::vector<std::string> windows = ProgramWindows();
+  Keys(windows.back(), "Return");
+  EXPECT_EQ(second->Wait(15s), 0);
+  EXPECT_EQ(first->Wait(200ms), -1) << "the first copy ended";
+
+  // A processor fault ends the program with exit code 1 and a report beside it.
+  ASSERT_EQ(kill(first->Pid(), SIGSEGV), 0);
+  EXPECT_EQ(first->Wait(15s), 1);
+  std::vector<fs::path> reports;
+  for (const auto& entry : fs::directory_iterator(m_work / "bin"))
+    if (entry.path().filename().string().rfind("Velmora_", 0) == 0 && entry.path().extension() == ".dmp")
+      reports.push_back(entry.path());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].filename().string().size(), std::string("Velmora_20210305143007.dmp").size());
+  std::ifstream in(reports[0]);
+  std::string headline;
+  std::getline(in, headline);
+  EXPECT_EQ(headline.rfind("Exception ACCESS_VIOLATION (0xc0000005) at address 0x", 0), 0u) << headline;
+}
+
+} // namespace
