@@ -10,6 +10,7 @@
 #include "platform/base/Shell.h"
 #include "platform/com/Com.h"
 #include "platform/gui/HtmlHelp.h"
+#include "platform/net/Winsock.h"
 #include "velmora/AboutDlg.h"
 #include "velmora/AppSettings.h"
 #include "velmora/CrashHandlers.h"
@@ -183,6 +184,8 @@ BOOL CMyVelmoraApp::StartUp()
     ::AfxSetResourceHandle(resources);
   EnforceSingleInstance();
   AfxEnableControlContainer();
+  WSADATA socketData{};
+  m_socketStartResult = ::WSAStartup(0x202, &socketData);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   wchar_t modulePath[MAX_PATH + 1] = {};
@@ -355,6 +358,8 @@ int CMyVelmoraApp::ExitInstance()
     m_settings.reset();
   }
   ::CoUninitialize();
+  if (m_socketStartResult == 0)
+    ::WSACleanup();
   if (m_foregroundThread) {
     m_foregroundThread->StopOrKill();
     m_foregroundThread.reset();

@@ -225,6 +225,18 @@ protected:
     XDo("key --delay 120 " + keys);
     std::this_thread::sleep_for(600ms);
   }
+  // The program's screen once its main window covers the middle of the screen (the desktop
+  // shows in the corner) and the picture stopped changing.
+  xgrab::Picture MainWindowShown()
+  {
+    for (int i = 0; i < 120; ++i) {
+      const xgrab::Picture now = SettledScreen();
+      if (now.width > 0 && now.At(now.width / 2, now.height / 2) != now.At(1, 1))
+        return now;
+      std::this_thread::sleep_for(250ms);
+    }
+    return {};
+  }
   // The program's screen once it stopped changing.
   xgrab::Picture SettledScreen()
   {
@@ -264,8 +276,8 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
     ASSERT_TRUE(program->Started());
     ASSERT_TRUE(WaitForWindows(1)) << "the program's window did not appear";
     const std::string window = ProgramWindows().front();
-    const xgrab::Picture idle = SettledScreen();
-    ASSERT_GT(idle.width, 0);
+    const xgrab::Picture idle = MainWindowShown();
+    ASSERT_GT(idle.width, 0) << "the main window did not show";
 
     Keys(window, "alt+h a");
     const xgrab::Picture about = SettledScreen();
@@ -307,7 +319,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   {
     auto program = StartProgram();
     ASSERT_TRUE(WaitForWindows(1));
-    SettledScreen();
+    ASSERT_GT(MainWindowShown().width, 0);
     Keys(ProgramWindows().front(), "alt+f x");
     EXPECT_EQ(program->Wait(20s), 0);
   }
@@ -319,14 +331,19 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
 {
   auto first = StartProgram();
   ASSERT_TRUE(WaitForWindows(1));
-  SettledScreen();
+  ASSERT_GT(MainWindowShown().width, 0);
 
   auto second = StartProgram();
   ASSERT_TRUE(WaitForWindows(2)) << "the second copy showed no box";
-  std::this_thread::sleep_for(1s);
-  const std::vector<std::string> windows = ProgramWindows();
-  Keys(windows.back(), "Return");
-  EXPECT_EQ(second->Wait(15s), 0);
+  // The box answers Return; keys that come before it is up are lost, so they are repeated.
+  int secondExit = -1;
+  for (int attempt = 0; attempt < 10 && secondExit == -1; ++attempt) {
+    const std::vector<std::string> windows = ProgramWindows();
+    if (windows.size() >= 2)
+      Keys(windows.back(), "Return");
+    secondExit = second->Wait(2s);
+  }
+  EXPECT_EQ(secondExit, 0);
   EXPECT_EQ(first->Wait(200ms), -1) << "the first copy ended";
 
   // A processor fault ends the program with exit code 1 and a report beside it.
