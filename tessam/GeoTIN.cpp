@@ -39,6 +39,11 @@ CGeoTIN::CGeoTIN() : m_tinTree(std::make_unique<TinQuadTree>(128))
   InitQuarnell();
 }
 
+CGeoTIN::CGeoTIN(const CGeoTIN& other) : CGeoTIN()
+{
+  *this = other;
+}
+
 CGeoTIN::~CGeoTIN()
 {
   Reset();

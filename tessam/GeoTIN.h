@@ -75,7 +75,8 @@ public:
   static constexpr std::uint16_t kIncremental = 0x0080;
 
   CGeoTIN();
-  CGeoTIN(const CGeoTIN&) = delete;
+  // An independent TIN: its own lock, storage and indices, with the content assignment copies.
+  CGeoTIN(const CGeoTIN& other);
   CGeoTIN& operator=(const CGeoTIN& other);
   ~CGeoTIN() override;
 
@@ -139,7 +140,7 @@ public:
   const geo_nee& GridPoint(std::uint32_t i) const { return m_gridPoints[i]; }
   double Area() const { return m_area; }
   CGeoTIN* GetGradeExtensionFromIsolatedRegion() { return m_extension.get(); }
-  void SetModifiedFlag() { m_modified = 1; }
+  void SetModifiedFlag(int modified = 1) { m_modified = modified; }
   int IsModified() const { return m_modified; }
   std::uint32_t GetIteratorSessionToken() const { return m_iteratorSessionToken; }
   void UpdateIteratorSessionToken() { ++m_iteratorSessionToken; }
