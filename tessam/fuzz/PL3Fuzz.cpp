@@ -1,0 +1,31 @@
+// Fuzz target for the PL3 reader: any byte string must be read or refused without a fault, and
+// a plane that was read must evaluate without one.
+//
+// Built by hand like the TN3 target (tessam/fuzz/TN3Fuzz.cpp) until the fuzz build option exists:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. tessam/fuzz/PL3Fuzz.cpp \
+//     tessam/*.cpp -Lbuild/bin -lMorvath -lZentha -lplatform_base -ltriangle \
+//     -Wl,-rpath,$PWD/build/bin -o pl3fuzz
+//   ./pl3fuzz -max_total_time=600 corpus/      (seed the corpus with PL3 files the tests write)
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoSection.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  CGeoPlane plane;
+  geoplane_Error error = geoplane_NoError;
+  if (!plane.ReadFromMemory(data, size, &error)) {
+    if (error != geoplane_ReadError && error != geoplane_OutOfMemory)
+      __builtin_trap();
+    return 0;
+  }
+  CGeoPlaneIterator it(&plane, 0.25);
+  const geo_nee p = plane.PointOnSurface();
+  CGeoPoint at(p.north, p.east, 0.0);
+  it.Elevation(at);
+  CGeoSection section(geo_nee{p.north - 10, p.east - 10, 0}, geo_nee{p.north + 10, p.east + 10, 0});
+  it.Section(section);
+  return 0;
+}
