@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -405,4 +406,24 @@ TEST_F(PL3File, DamagedFilesAreRefused)
   CGeoPlane missing;
   EXPECT_EQ(missing.Read(Path("none.pl3").c_str(), &error), 0);
   EXPECT_EQ(error, geoplane_ReadError);
+}
+
+TEST_F(PL3File, PlaneParametersGoToTheMappedTemporaryFolder)
+{
+  const char* before = std::getenv("VELMORA_DRIVE_C");
+  const std::string saved = before ? before : "";
+  ::setenv("VELMORA_DRIVE_C", dir_.c_str(), 1);
+  fs::create_directories(dir_ / "temp");
+  CGeoPlane plane;
+  plane.SetFlatPlane(geo_nee{0, 0, 12.5});
+  plane.WritePlaneParameters(0);
+  plane.WritePlaneParameters(1);
+  std::ifstream in(dir_ / "temp" / "planes.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  if (before)
+    ::setenv("VELMORA_DRIVE_C", saved.c_str(), 1);
+  else
+    ::unsetenv("VELMORA_DRIVE_C");
+  EXPECT_EQ(text, std::string("  0.000000\n  0.000000\n -1.000000\n 12.500000\n").append(
+                      "  0.000000\n  0.000000\n -1.000000\n 12.500000\n"));
 }
