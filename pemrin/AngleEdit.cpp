@@ -21,10 +21,11 @@ CString DegreeSign()
 }
 
 // The quadrant form of a bearing: quadrant digit times 100 plus the angle from the meridian as
-// D.MMSS, the seconds rounded without carry; negative bearings keep their sign.
+// D.MMSS, the seconds rounded without carry; negative bearings keep their sign. A bearing beyond
+// one turn is written from its place within the turn (the digit could not say more).
 CString QuadrantWritten(double bearing)
 {
-  const double a = std::fabs(bearing) / kDegree;
+  const double a = std::fmod(std::fabs(bearing) / kDegree, 360.0);
   // A whole quadrant boundary computed a hair below itself belongs to the next quadrant.
   const int c = TruncToInt(a + 1e-9);
   int quadrant = 4;
@@ -298,10 +299,11 @@ double CVerticalAngleEdit::ParseVAngle(const wchar_t* text)
 
 namespace {
 
-// The angle in whole units of the angle unit, rounded half up.
+// The angle in whole units of the angle unit, rounded half up; negative angles round to their
+// nearest unit too (cutting after adding a half would make -90 degrees -89).
 int WholeUnits(const CQuantityUnits* units, double value)
 {
-  return TruncToInt(units->RadiansToAngle(value) + 0.5);
+  return TruncToInt(std::floor(units->RadiansToAngle(value) + 0.5));
 }
 
 } // namespace

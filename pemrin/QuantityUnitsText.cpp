@@ -109,7 +109,7 @@ CString DmsWritten(double radians, bool carry)
       d.minutes = 0;
       ++d.degrees;
     }
-    if (d.degrees >= 360)
+    if (d.degrees == 360)
       d.degrees = 0;
   }
   CString text;

@@ -56,7 +56,7 @@ int RoundedSeconds(double seconds);
 // The integer part of v, held at the ends of the int range; 0 for NaN.
 int TruncToInt(double v);
 // An angle as the one number D.MMSS ("-%i.%02i%02i" when negative). The seconds are rounded; with
-// carry a rounded 60 seconds becomes a minute, 60 minutes a degree and 360 degrees 0, without it
+// carry a rounded 60 seconds becomes a minute, 60 minutes a degree and a full turn 0, without it
 // they are written as they come (45.3060).
 CString DmsWritten(double radians, bool carry);
 

@@ -182,3 +182,25 @@ TEST_F(EditBase, BindingSubclassesOnceAndLimitsTheText)
   EXPECT_TRUE(d->UpdateData(FALSE)) << "a second exchange binds nothing again";
   EXPECT_EQ(CWnd::FromHandlePermanent(d->GetDlgItem(IDC_HDIST)->m_hWnd), &d->hdist);
 }
+
+TEST_F(EditBase, EveryKindIsReadOnlyWhileLocked)
+{
+  CEditsDlg* d = OpenEdits();
+  const int ids[] = {IDC_HDIST,     IDC_AREA,   IDC_INTEGER, IDC_BEARING,  IDC_VANGLE,      IDC_LATITUDE,
+                     IDC_LONGITUDE, IDC_PGRADE, IDC_SIGNED,  IDC_NAMEEDIT, IDC_DESCRIPTION, IDC_PLAIN};
+  for (int id : ids)
+    Units().LockDialogCtrl(d->m_hWnd, id);
+  EXPECT_TRUE(d->UpdateData(FALSE));
+  for (int id : ids)
+    EXPECT_TRUE(ReadOnly(*d->GetDlgItem(id))) << id;
+  // Tabbing into a locked edit lets nothing be typed.
+  d->latitude.SetFocus();
+  Type(L"45");
+  Tab();
+  EXPECT_EQ(d->latitude.m_value, GEO_UNSET);
+  EXPECT_EQ(Text(d->latitude), L"N/A");
+  Units().UnlockAllDialogCtrls();
+  EXPECT_TRUE(d->UpdateData(FALSE));
+  for (int id : ids)
+    EXPECT_FALSE(ReadOnly(*d->GetDlgItem(id))) << id;
+}

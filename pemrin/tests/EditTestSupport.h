@@ -14,9 +14,11 @@
 #include "pemrin/StringEdit.h"
 #include "pemrin/tests/DialogTestSupport.h"
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace edittest {
 
@@ -70,6 +72,8 @@ protected:
     DDX_IntegerControl(pDX, IDC_INTEGER, integer);
     DDX_HorizontalDistanceControl(pDX, IDC_READONLY, readOnly);
     plain.BindToDialog(pDX, IDC_PLAIN, CQuantityEdit::kTextLimit);
+    if (!pDX->m_bSaveAndValidate)
+      plain.Refresh();
     DDX_BearingControl(pDX, IDC_BEARING, bearing);
     DDX_HorizontalAngleControl(pDX, IDC_HANGLE, hangle);
     DDX_VerticalAngleControl(pDX, IDC_VANGLE, vangle);
@@ -86,6 +90,103 @@ protected:
   void OnCancel() override { ++cancelCalls; }
 };
 
+// The value of the quantity edit `id` of the dialog (the integer edit's as a double).
+inline double& DoubleValue(CEditsDlg& d, int id)
+{
+  switch (id) {
+  case IDC_HDIST:
+    return d.hdist.m_value;
+  case IDC_VDIST:
+    return d.vdist.m_value;
+  case IDC_LENGTH:
+    return d.length.m_value;
+  case IDC_LENGTHMM:
+    return d.lengthmm.m_value;
+  case IDC_STATION:
+    return d.station.m_value;
+  case IDC_AREA:
+    return d.area.m_value;
+  case IDC_VOLUME:
+    return d.volume.m_value;
+  case IDC_REAL:
+    return d.real.m_value;
+  case IDC_PERCENT:
+    return d.percent.m_value;
+  case IDC_READONLY:
+    return d.readOnly.m_value;
+  case IDC_BEARING:
+    return d.bearing.m_value;
+  case IDC_HANGLE:
+    return d.hangle.m_value;
+  case IDC_VANGLE:
+    return d.vangle.m_value;
+  case IDC_COARSE:
+    return d.coarse.m_value;
+  case IDC_SIGNED:
+    return d.signedDegrees.m_value;
+  case IDC_LATITUDE:
+    return d.latitude.m_value;
+  case IDC_LONGITUDE:
+    return d.longitude.m_value;
+  case IDC_GRADE:
+    return d.grade.m_value;
+  case IDC_PGRADE:
+    return d.percentGrade.m_value;
+  default:
+    ADD_FAILURE() << "no double value for control " << id;
+    static double none = 0;
+    return none;
+  }
+}
+
+inline double ValueOf(CEditsDlg& d, int id)
+{
+  return id == IDC_INTEGER ? static_cast<double>(d.integer.m_value) : DoubleValue(d, id);
+}
+
+inline void SetValueOf(CEditsDlg& d, int id, double v)
+{
+  if (id == IDC_INTEGER)
+    d.integer.m_value = static_cast<int>(v);
+  else
+    DoubleValue(d, id) = v;
+}
+
+// A stored value against the expected one: unset and whole values exactly, others to 1e-12
+// relative.
+inline void ExpectValue(double actual, double expected)
+{
+  if (expected == GEO_UNSET || expected == std::trunc(expected))
+    EXPECT_EQ(actual, expected);
+  else
+    EXPECT_NEAR(actual, expected, 1e-12 * std::max(1.0, std::fabs(expected)));
+}
+
+// An angle of degrees, minutes and seconds in radians.
+inline double Dms(double d, double m = 0, double s = 0)
+{
+  const double magnitude = (std::fabs(d) + m / 60 + s / 3600) * 0.017453292519943295;
+  return d < 0 ? -magnitude : magnitude;
+}
+
+// Units every edit test starts from: metres, square and cubic metres, degrees-minutes-seconds,
+// percent grades, 3 decimals.
+inline void BaselineUnits(CQuantityUnits& u)
+{
+  u.SetHorizontalDistance(hdist_Meters);
+  u.SetVerticalDistance(vdist_Meters);
+  u.SetDistancePrecision(prec_3dp);
+  u.SetLength(length_Meters);
+  u.SetAngles(angles_DMS);
+  u.SetBearings(bearings_DMS);
+  u.SetGrade(grade_Percent);
+  u.SetGradePrecision(prec_3dp);
+  u.SetArea(area_SquareMeters);
+  u.SetVolume(volume_CubicMeters);
+  u.SetStationing(stationing_Plain);
+  u.EnablePopUps(0);
+}
+
 // Steps run one at a time while a modal dialog's loop runs: each on a thread timer that fires
 // once the queue is empty, so everything the previous step caused has been handled. When the
 // steps are done and a modal dialog is still up, the script cancels it (and says so) rather than
@@ -98,6 +199,10 @@ public:
   ModalScript& operator=(const ModalScript&) = delete;
 
   void Run(std::initializer_list<std::function<void()>> steps)
+  {
+    Run(std::vector<std::function<void()>>(steps));
+  }
+  void Run(const std::vector<std::function<void()>>& steps)
   {
     Stop();
     s_steps.assign(steps.begin(), steps.end());
@@ -199,8 +304,14 @@ inline void QueueText(const std::wstring& text)
       InjectKeyPress(VK_OEM_MINUS);
     else if (c == L' ')
       InjectKeyPress(VK_SPACE);
-    else
-      platform::gui::InjectChar(c);
+    else if (c == L'/')
+      InjectKeyPress(VK_OEM_2);
+    else if (c == L'%' || c == L':') {
+      InjectKey(VK_SHIFT, true);
+      InjectKeyPress(c == L'%' ? int{'5'} : VK_OEM_1);
+      InjectKey(VK_SHIFT, false);
+    } else
+      ADD_FAILURE() << "no key types " << static_cast<int>(c);
   }
 }
 
@@ -247,7 +358,7 @@ protected:
   {
     DialogFixture::SetUp();
     m_saved = CQuantityUnits::LocalInstance();
-    Units().EnablePopUps(0);
+    BaselineUnits(Units());
   }
   void TearDown() override
   {
