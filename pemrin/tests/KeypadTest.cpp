@@ -1,5 +1,9 @@
 #include "pemrin/tests/EditTestSupport.h"
 
+#include "platform/gui/ResourceDialog.h"
+
+#include <algorithm>
+#include <array>
 #include <climits>
 
 using namespace edittest;
@@ -371,4 +375,106 @@ TEST_F(Keypad, EditFloatQuantityTypesADistance)
   m_script.Run({[] { PressKey(IDC_KEY_0 + 3); }, [] { platform::gui::InjectKeyPress(VK_ESCAPE); }});
   EXPECT_FALSE(Units().EditFloatQuantity(value, type_VerticalDistance));
   EXPECT_EQ(value, 7.0) << "cancelled: unchanged";
+}
+
+TEST_F(Keypad, ClosingWithShiftHeldReleasesIt)
+{
+  CEnglishKeypad keypad;
+  bool heldWhileOpen = false;
+  m_script.Run({[] { PressKey(IDC_KEY_SHIFT); },
+                [&] {
+                  heldWhileOpen = ::GetKeyState(VK_SHIFT) < 0;
+                  platform::gui::InjectKeyPress(VK_ESCAPE);
+                }});
+  EXPECT_EQ(keypad.DoModal(), IDCANCEL);
+  Pump();
+  EXPECT_TRUE(heldWhileOpen) << "SHFT holds the shift key inside the program";
+  EXPECT_FALSE(::GetKeyState(VK_SHIFT) < 0);
+  EXPECT_FALSE(::GetAsyncKeyState(VK_SHIFT) < 0);
+}
+
+TEST_F(Keypad, TemplatesAreLaidOutInDialogUnits)
+{
+  struct Place {
+    int id;
+    short x, y, cx, cy;
+  };
+  struct Layout {
+    int templateId;
+    std::vector<Place> places;
+  };
+  const Layout layouts[] = {
+      {IDD_NUMERIC_KEYPAD,
+       {{IDC_KEYPAD_EDIT, 1, 2, 158, 16},
+        {IDC_KEY_0 + 7, 3, 22, 34, 30},
+        {IDC_KEY_BACK, 123, 22, 34, 30},
+        {IDC_KEY_DIVIDE, 123, 56, 34, 30},
+        {IDC_KEY_0 + 3, 83, 90, 34, 30},
+        {IDC_KEYPAD_SPIN, 123, 91, 11, 62},
+        {IDC_KEY_0, 3, 124, 34, 30},
+        {IDC_KEY_POINT, 43, 124, 34, 30},
+        {IDC_KEY_MINUS, 83, 124, 34, 30},
+        {IDC_KEYPAD_OK, 1, 165, 40, 16},
+        {IDC_KEYPAD_CANCEL, 121, 165, 40, 16}}},
+      {IDD_ENGLISH_KEYPAD,
+       {{IDC_KEYPAD_EDIT, 1, 1, 158, 16},
+        {IDC_KEY_A, 2, 20, 25, 18},
+        {Letter('L'), 132, 39, 25, 18},
+        {Letter('M'), 2, 58, 25, 18},
+        {Letter('X'), 132, 77, 25, 18},
+        {IDC_KEY_Z, 28, 96, 25, 18},
+        {IDC_KEY_SHIFT, 54, 96, 25, 18},
+        {IDC_KEY_CAPS, 80, 96, 25, 18},
+        {IDC_KEY_SPACE, 106, 96, 25, 18},
+        {IDC_KEY_BACK, 132, 96, 25, 18},
+        {IDC_KEY_0, 2, 120, 25, 18},
+        {IDC_KEY_0 + 6, 2, 139, 25, 18},
+        {IDC_KEY_POINT, 106, 139, 25, 18},
+        {IDC_KEY_MINUS, 132, 139, 25, 18},
+        {IDC_KEYPAD_OK, 1, 165, 40, 16},
+        {IDC_KEYPAD_CANCEL, 121, 165, 40, 16}}},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.templateId);
+    LPCWSTR name = MAKEINTRESOURCE(layout.templateId);
+    const auto dialog = platform::gui::LoadDialogTemplate(AfxFindResourceHandle(name, RT_DIALOG), name);
+    ASSERT_TRUE(dialog.has_value());
+    EXPECT_EQ(dialog->cx, 161);
+    EXPECT_EQ(dialog->cy, 181);
+    ASSERT_TRUE(dialog->font.has_value());
+    EXPECT_EQ(dialog->font->face, L"MS Sans Serif");
+    EXPECT_EQ(dialog->font->pointSize, 8);
+    const DWORD styles = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    EXPECT_EQ(dialog->style & styles, styles);
+    EXPECT_EQ(dialog->caption, L"");
+    for (const Place& p : layout.places) {
+      const auto item = std::find_if(dialog->items.begin(), dialog->items.end(),
+                                     [&](const auto& i) { return static_cast<int>(i.id) == p.id; });
+      ASSERT_NE(item, dialog->items.end()) << p.id;
+      EXPECT_EQ((std::array<short, 4>{item->x, item->y, item->cx, item->cy}),
+                (std::array<short, 4>{p.x, p.y, p.cx, p.cy}))
+          << p.id;
+    }
+    const auto styleOf = [&](int id) {
+      for (const auto& i : dialog->items)
+        if (static_cast<int>(i.id) == id)
+          return i.style;
+      return DWORD{0};
+    };
+    if (layout.templateId == IDD_ENGLISH_KEYPAD) {
+      EXPECT_EQ(dialog->items.size(), 1u + 26 + 10 + 6 + 2);
+      for (int id : {IDC_KEY_SHIFT, IDC_KEY_CAPS, IDC_KEY_SPACE})
+        EXPECT_TRUE(styleOf(id) & BS_NOTIFY) << id;
+      EXPECT_TRUE(styleOf(IDC_KEY_BACK) & BS_BITMAP);
+      for (int id : {IDC_KEYPAD_OK, IDC_KEYPAD_CANCEL}) {
+        EXPECT_EQ(styleOf(id) & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
+        EXPECT_FALSE(styleOf(id) & WS_VISIBLE);
+      }
+      EXPECT_EQ(styleOf(IDC_KEY_SLASH), 0u) << "no / key";
+    } else {
+      EXPECT_EQ(dialog->items.size(), 1u + 10 + 4 + 1 + 2);
+      EXPECT_TRUE(styleOf(IDC_KEYPAD_EDIT) & ES_AUTOHSCROLL);
+      EXPECT_TRUE(styleOf(IDC_KEYPAD_SPIN) & UDS_ARROWKEYS);
+    }
+  }
 }
