@@ -147,6 +147,9 @@ TEST_F(StringEdit, LongPastesAndKeypadTextsAreCutToTheBuffers)
   EXPECT_EQ(d->integer.m_value, INT_MAX) << "a 64-digit number is beyond the range";
   EXPECT_EQ(d->latitude.m_value, GEO_UNSET);
   EXPECT_TRUE(d->UpdateData(TRUE));
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ::CloseClipboard();
 
   // A keypad text longer than every buffer.
   Units().EnablePopUps(1);
