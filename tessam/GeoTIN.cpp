@@ -416,8 +416,16 @@ std::uint32_t CGeoTIN::Triangle(CGeoPoint& point, bool isolatedOnly)
         continue;
       if (isolatedOnly && !(t.flags & GEOTIN_TRI_ISOLATED))
         continue;
-      const geo_nee corners[3] = {m_points[t.point[0]].nee, m_points[t.point[1]].nee,
-                                  m_points[t.point[2]].nee};
+      const geo_nee& a = m_points[t.point[0]].nee;
+      const geo_nee& b = m_points[t.point[1]].nee;
+      const geo_nee& c = m_points[t.point[2]].nee;
+      // Most candidates of a leaf lie elsewhere: their box rules them out before the full test.
+      if ((p.east < a.east && p.east < b.east && p.east < c.east) ||
+          (p.east > a.east && p.east > b.east && p.east > c.east) ||
+          (p.north < a.north && p.north < b.north && p.north < c.north) ||
+          (p.north > a.north && p.north > b.north && p.north > c.north))
+        continue;
+      const geo_nee corners[3] = {a, b, c};
       if (geo_point_in_poly(3, corners, &p))
         return i;
     }
