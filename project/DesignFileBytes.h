@@ -209,6 +209,7 @@ public:
 // Bytes in memory (tests, and files built before they are saved).
 class MemorySink : public ByteSink {
 public:
+  using ByteSink::Write;
   bool Write(const void* data, std::size_t n) override;
   bool Seek(std::uint64_t position) override;
   std::uint64_t Position() const override { return position_; }
@@ -223,6 +224,7 @@ private:
 class HandleSink : public ByteSink {
 public:
   explicit HandleSink(HANDLE file) : file_(file) {}
+  using ByteSink::Write;
   bool Write(const void* data, std::size_t n) override;
   bool Seek(std::uint64_t position) override;
   std::uint64_t Position() const override { return position_; }
