@@ -144,6 +144,10 @@ public:
   // Seed point.
   void SetSeedPoint(int i, const geo_llh& position);
   int GetSeedPoint(morvath_CalibrationPoint* out);
+  // The seed point's name as recorded, without looking it up among the points; setting it
+  // changes no point (a project file restores it this way).
+  const CString& SeedPointName() const { return m_seedName; }
+  void SetSeedPointName(const CString& name) { m_seedName = name; }
 
   // Selection.
   void SelectPoint(int i);
