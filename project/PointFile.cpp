@@ -298,7 +298,6 @@ CPointFile& CPointFile::operator=(const CPointFile& other)
     Reset();
     return *this;
   }
-  m_modified = other.m_modified;
   RebuildSortedPointList();
   return *this;
 }

@@ -5,6 +5,8 @@
 #include "platform/base/File.h"
 #include "zentha/Paths.h"
 
+#include <algorithm>
+
 CProject* CProject::m_singleton = nullptr;
 std::set<CProject*> CProject::m_locals;
 

@@ -34,6 +34,18 @@ public:
   }
   ~TempFolder()
   {
+    // VELMORA_FUZZ_SEEDS names a folder that collects every design file the tests wrote, to seed
+    // the readers' fuzz targets.
+    if (const char* seeds = std::getenv("VELMORA_FUZZ_SEEDS")) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("registry.dat", 0) != 0 && entry.is_regular_file())
+          std::filesystem::copy_file(entry.path(),
+                                     std::filesystem::path(seeds) / (std::to_string(++seedCounter()) + "-" + name),
+                                     std::filesystem::copy_options::overwrite_existing, ignored);
+      }
+    }
     if (savedRegistry_)
       setenv("VELMORA_REGISTRY_FILE", savedRegistry_->c_str(), 1);
     else
@@ -61,6 +73,12 @@ public:
   }
 
 private:
+  static int& seedCounter()
+  {
+    static int counter = 0;
+    return counter;
+  }
+
   std::string path_;
   std::optional<std::string> savedRegistry_;
 };

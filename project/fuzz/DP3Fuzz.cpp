@@ -1,0 +1,16 @@
+// Fuzz target for the DP3 header reader and its hole-chain check: any byte string must be read or
+// refused, never a fault, and a header that was read must encode again to a full header.
+//
+// Built with -DVELMORA_FUZZ=ON where that option exists; otherwise by hand as PT3Fuzz.cpp says.
+#include "project/DrillPattern.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  CDrillPattern pattern;
+  if (pattern.ReadFromMemory(data, size) && pattern.EncodeHeader().size() != dpattern_HeaderSize)
+    __builtin_trap();
+  return 0;
+}
