@@ -1,0 +1,483 @@
+// The protocol engine over the real UDP transport on 127.0.0.1, against a site peer of the test
+// that speaks the datagram framing byte by byte. Time-outs run on a clock the test moves.
+#include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/MetricTable.h"
+#include "vesk/protocol/ProtocolEngine.h"
+#include "vesk/protocol/UdpIpv4.h"
+#include "vesk/protocol/VeskResult.h"
+#include "vesk/tests/support/EngineHarness.h"
+#include "vesk/tests/support/SitePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qelv_vesk;
+using namespace vesk_test;
+
+namespace {
+
+std::uint8_t Next(std::uint8_t n)
+{
+  return n == 255 ? 1 : static_cast<std::uint8_t>(n + 1);
+}
+
+PeerItem Item(std::uint16_t type, std::vector<std::uint8_t> payload, bool reliable = true)
+{
+  return PeerItem{type, reliable, std::move(payload)};
+}
+
+class EngineOverUdp : public ::testing::Test {
+protected:
+  ManualClock clock;
+  SitePeer server;
+  std::unique_ptr<CUdpIpv4> transport;
+  RecordingBehavior behavior;
+  std::unique_ptr<CProtocolEngine> engine;
+  std::uint16_t clientPort = 0;
+  std::uint8_t serverSequence = 0; // last reliable sequence the server sent
+  std::uint16_t basePort = 0;
+
+  void SetUp() override
+  {
+    UdpTransportSettings settings;
+    basePort = FreeUdpPort();
+    settings.basePort = basePort;
+    settings.pollInterval = 10;
+    settings.clock = clock.Function();
+    transport = std::make_unique<CUdpIpv4>(settings);
+    EngineTiming timing;
+    timing.wakeInterval = 5;
+    timing.clock = clock.Function();
+    engine = std::make_unique<CProtocolEngine>(transport.get(), &behavior, timing);
+    behavior.SetEngine(engine.get());
+    ASSERT_TRUE(engine->Start());
+    transport->Open({{"127.0.0.1", server.Port(), 0}});
+    ASSERT_TRUE(behavior.WaitFor([&] { return !behavior.states().empty() && behavior.states().back().up; }));
+  }
+
+  void TearDown() override
+  {
+    engine->Stop();
+    transport->Close();
+  }
+
+  // Queues an item; the engine must take it.
+  void Queue(CProtoWorkItem* item) { ASSERT_EQ(engine->QueueWorkItem(item), VESK_S_OK); }
+
+  // Sends a connect request and answers it with a connect response giving `clientId`.
+  void Connect(std::uint32_t clientId = 42)
+  {
+    auto* request = new CWIConnectRequest(13);
+    request->SetConnectWord();
+    request->SetClientKind("dozer");
+    request->SetClientName("unit 7");
+    request->SetDestination(-2)->SetReliable(1);
+    Queue(request);
+    PeerDatagram d;
+    ASSERT_TRUE(server.ReceiveWith(107, d));
+    clientPort = d.fromPort;
+    EXPECT_EQ(d.flags, 1);
+    EXPECT_EQ(d.sequence, 1);
+    EXPECT_EQ(d.ack, 0);
+    const PeerItem item = d.Items(107).front();
+    EXPECT_TRUE(item.reliable);
+    ASSERT_GE(item.payload.size(), 7u);
+    EXPECT_EQ(item.payload[5], 0x00);
+    EXPECT_EQ(item.payload[6], 0x0D);
+    ServerSends(1, {ConnectResponseItem(clientId)}, d.sequence);
+    ASSERT_TRUE(behavior.WaitFor([&] { return !Of(107).empty() && !behavior.received().empty(); }));
+    EXPECT_EQ(Of(107).front().status, WorkItem_Delivered);
+    EXPECT_EQ(engine->GetOwnId(), static_cast<std::int32_t>(clientId));
+    // The connect response is acknowledged.
+    ASSERT_TRUE(server.Receive(d));
+    EXPECT_EQ(d.ack, 1);
+    EXPECT_EQ(d.sequence, 0);
+    EXPECT_EQ(d.size, 12u);
+  }
+
+  // A reliable datagram from the server with the given sequence.
+  void ServerSends(std::uint8_t sequence, const std::vector<PeerItem>& items, std::uint8_t ack = 0)
+  {
+    serverSequence = sequence;
+    server.Send(clientPort, 1, sequence, ack, items);
+  }
+
+  // Reports of a type, read under the recorder's lock (for WaitFor predicates).
+  std::vector<Report> Of(std::uint16_t type) const
+  {
+    std::vector<Report> found;
+    for (const Report& r : behavior.reports())
+      if (r.type == type)
+        found.push_back(r);
+    return found;
+  }
+
+  std::size_t ReceivedCount() { return behavior.ReceivedItems().size(); }
+
+  // Lets the engine run two whole cycles on the current time.
+  void Settle() { ASSERT_TRUE(behavior.WaitCycles(2)); }
+};
+
+} // namespace
+
+TEST_F(EngineOverUdp, ConnectResponseSetsOwnIdAndMetricsCountTraffic)
+{
+  CMetricTable& metrics = GetMetricTable();
+  std::int32_t sentBefore = 0, receivedBefore = 0;
+  metrics.GetInt32(Metric_DatagramsSent, sentBefore);
+  metrics.GetInt32(Metric_DatagramsReceived, receivedBefore);
+  Connect(0x01020304);
+  Settle(); // the counters follow the sends
+  std::int32_t sent = 0, received = 0;
+  metrics.GetInt32(Metric_DatagramsSent, sent);
+  metrics.GetInt32(Metric_DatagramsReceived, received);
+  EXPECT_GE(sent - sentBefore, 2);
+  EXPECT_GE(received - receivedBefore, 1);
+  std::uint64_t lastSend = 0, now = 0;
+  metrics.GetUInt64(Metric_LastSendTime, lastSend);
+  metrics.GetUInt64(Metric_TimeNow, now);
+  EXPECT_GT(lastSend, 1600000000000ull); // stored as milliseconds since 1970
+  EXPECT_GT(now, 1600000000ull);         // whole seconds since 1970
+  // The transport state the behaviour saw.
+  const StateSeen state = behavior.States().back();
+  EXPECT_EQ(state.text, "00:00:00:00:00:00");
+  EXPECT_EQ(state.up, 1);
+  EXPECT_EQ(state.code, transport->GetBoundPort() - basePort + 1); // the instance number
+}
+
+TEST_F(EngineOverUdp, SequencesRunTo255AndWrapTo1InBothDirections)
+{
+  Connect();
+  // Client to server: the connect request used 1.
+  std::uint8_t expected = 2;
+  for (int i = 0; i < 256; ++i) {
+    Queue(new TestItem(200, std::vector<std::uint8_t>{static_cast<std::uint8_t>(i)}));
+    PeerDatagram d;
+    ASSERT_TRUE(server.ReceiveWith(200, d)) << i;
+    ASSERT_EQ(d.sequence, expected) << i;
+    server.SendAck(clientPort, d.sequence);
+    ASSERT_TRUE(behavior.WaitFor([&] { return Of(200).size() == static_cast<std::size_t>(i + 1); })) << i;
+    EXPECT_EQ(Of(200).back().status, WorkItem_Delivered);
+    expected = Next(expected);
+  }
+  // Server to client: the connect response used 1.
+  std::uint8_t sequence = 2;
+  for (int i = 0; i < 256; ++i) {
+    const std::size_t before = ReceivedCount();
+    ServerSends(sequence, {Item(201, {static_cast<std::uint8_t>(i)})});
+    ASSERT_TRUE(behavior.WaitFor([&] { return behavior.received().size() == before + 1; })) << i;
+    PeerDatagram d;
+    ASSERT_TRUE(server.Receive(d)) << i;
+    EXPECT_EQ(d.ack, sequence) << i;
+    sequence = Next(sequence);
+  }
+}
+
+TEST_F(EngineOverUdp, DatagramOneAheadIsHeldAndRepeatsAreAcknowledgedNotDelivered)
+{
+  Connect();
+  PeerDatagram d;
+  for (std::uint8_t s = 2; s <= 4; ++s) {
+    ServerSends(s, {Item(201, {s})});
+    ASSERT_TRUE(server.Receive(d));
+    ASSERT_EQ(d.ack, s);
+  }
+  const std::size_t before = ReceivedCount();
+  ServerSends(6, {Item(201, {6})}); // one ahead of the expected 5: held
+  Settle();
+  EXPECT_EQ(ReceivedCount(), before);
+  EXPECT_FALSE(server.TryReceive(d)) << "nothing is acknowledged for a held datagram";
+
+  ServerSends(5, {Item(201, {5})});
+  ASSERT_TRUE(server.Receive(d));
+  EXPECT_EQ(d.ack, 6);
+  auto received = behavior.ReceivedItems();
+  ASSERT_EQ(received.size(), before + 2);
+  EXPECT_EQ(received[before].payload, std::vector<std::uint8_t>{5});
+  EXPECT_EQ(received[before + 1].payload, std::vector<std::uint8_t>{6});
+  EXPECT_EQ(received[before].peerId, -2);
+
+  // The last accepted datagram again: acknowledged again, not delivered twice.
+  ServerSends(6, {Item(201, {6})});
+  ASSERT_TRUE(server.Receive(d));
+  EXPECT_EQ(d.ack, 6);
+  EXPECT_EQ(ReceivedCount(), before + 2);
+
+  // Anything further ahead is dropped without an acknowledgement; unreliable content in a
+  // datagram without the reliable flag is delivered whatever its sequence byte says.
+  ServerSends(9, {Item(201, {9})});
+  server.Send(clientPort, 0, 77, 0, {Item(202, {1}, false)});
+  ASSERT_TRUE(behavior.WaitFor([&] { return behavior.received().size() == before + 3; }));
+  EXPECT_EQ(behavior.ReceivedItems().back().type, 202);
+}
+
+TEST_F(EngineOverUdp, TwoDatagramsInFlightAndAnAckOfTheSecondCompletesBoth)
+{
+  Connect();
+  for (std::uint8_t fill = 1; fill <= 3; ++fill)
+    Queue(new TestItem(200, 1000, fill)); // one item per datagram
+  PeerDatagram first, second, third;
+  ASSERT_TRUE(server.ReceiveWith(200, first));
+  ASSERT_TRUE(server.ReceiveWith(200, second));
+  EXPECT_EQ(first.sequence, 2);
+  EXPECT_EQ(second.sequence, 3);
+  Settle();
+  EXPECT_FALSE(server.TryReceive(third)) << "a third datagram went out with two in flight";
+
+  server.SendAck(clientPort, 3);
+  ASSERT_TRUE(server.ReceiveWith(200, third));
+  EXPECT_EQ(third.sequence, 4);
+  EXPECT_EQ(third.Items(200).front().payload.front(), 3);
+  ASSERT_TRUE(behavior.WaitFor([&] { return Of(200).size() == 2; }));
+  const auto reports = behavior.ReportsOf(200);
+  EXPECT_EQ(reports[0].payload.front(), 1); // oldest first
+  EXPECT_EQ(reports[1].payload.front(), 2);
+  EXPECT_EQ(reports[0].status, WorkItem_Delivered);
+}
+
+TEST(EngineRetransmitLimit, FollowsTheLargestRoundTrip)
+{
+  struct Case {
+    std::uint32_t sample; // every sample; 0 leaves one unmeasured
+    std::uint32_t transmissions;
+    std::uint32_t expected;
+  } cases[] = {
+      {0, 1, 2000},   {100, 1, 150},   {100, 2, 250}, {100, 3, 350},
+      {20, 1, 50},    {20, 3, 70},     {1500, 2, 2000}, {1300, 1, 1950},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t samples[CProtocolEngine::kRoundTripSamples];
+    for (auto& s : samples)
+      s = c.sample ? c.sample : 100;
+    if (!c.sample)
+      samples[4] = 0;
+    EXPECT_EQ(CProtocolEngine::RetransmitLimit(samples, c.transmissions, 2000, 50), c.expected)
+        << c.sample << " x" << c.transmissions;
+  }
+}
+
+struct RoundTripCase {
+  std::uint32_t roundTrip;
+  std::vector<std::uint32_t> limits; // after the 1st, 2nd ... transmission
+};
+
+class EngineRetransmission : public EngineOverUdp, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(EngineRetransmission, DroppedDatagramsAreResentAtTheMeasuredLimit)
+{
+  const RoundTripCase& c = GetParam();
+  Connect();
+  // Ten round trips of the given length fill the samples.
+  for (int i = 0; c.roundTrip && i < 10; ++i) {
+    Queue(new TestItem(200, 4, 0));
+    PeerDatagram d;
+    ASSERT_TRUE(server.ReceiveWith(200, d));
+    clock.Advance(c.roundTrip);
+    server.SendAck(clientPort, d.sequence);
+    ASSERT_TRUE(behavior.WaitFor([&] { return Of(200).size() == static_cast<std::size_t>(i + 1); }));
+  }
+  Queue(new TestItem(201, 4, 0));
+  PeerDatagram sent;
+  ASSERT_TRUE(server.ReceiveWith(201, sent));
+  for (std::uint32_t limit : c.limits) {
+    clock.Advance(limit - 1);
+    Settle();
+    PeerDatagram d;
+    EXPECT_FALSE(server.TryReceive(d)) << "resent before " << limit << " ms";
+    clock.Advance(1);
+    ASSERT_TRUE(server.ReceiveWith(201, d)) << "not resent at " << limit << " ms";
+    EXPECT_EQ(d.sequence, sent.sequence);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundTrips, EngineRetransmission,
+                         ::testing::Values(RoundTripCase{0, {2000, 2000}}, RoundTripCase{100, {150, 250, 350}},
+                                           RoundTripCase{20, {50, 50, 70}}, RoundTripCase{1500, {2000, 2000}}));
+
+TEST_F(EngineOverUdp, ConnectRequestFailsAtItsFirstTimeOut)
+{
+  auto* request = new CWIConnectRequest(13);
+  request->SetDestination(-2)->SetReliable(1);
+  Queue(request);
+  PeerDatagram d;
+  ASSERT_TRUE(server.ReceiveWith(107, d));
+  clock.Advance(1999);
+  Settle();
+  EXPECT_TRUE(behavior.Reports().empty());
+  clock.Advance(1);
+  ASSERT_TRUE(behavior.WaitFor([&] { return behavior.reports().size() == 2; }));
+  const auto reports = behavior.Reports();
+  EXPECT_EQ(reports[0].type, 107);
+  EXPECT_EQ(reports[0].status, WorkItem_Failed);
+  EXPECT_EQ(reports[1].type, 3);
+  EXPECT_EQ(reports[1].destination, -2);
+  EXPECT_EQ(reports[1].status, WorkItem_Failed);
+  EXPECT_FALSE(server.TryReceive(d)) << "a connect request is never resent";
+}
+
+TEST_F(EngineOverUdp, PeerFailsAfterEightTransmissions)
+{
+  Connect();
+  Queue(new TestItem(200, 10, 0xAB));
+  PeerDatagram d;
+  ASSERT_TRUE(server.ReceiveWith(200, d));
+  const std::uint8_t sequence = d.sequence;
+  for (int transmission = 2; transmission <= 8; ++transmission) {
+    clock.Advance(2000);
+    ASSERT_TRUE(server.ReceiveWith(200, d)) << transmission;
+    EXPECT_EQ(d.sequence, sequence);
+  }
+  EXPECT_TRUE(Of(200).empty());
+  clock.Advance(2000);
+  ASSERT_TRUE(behavior.WaitFor([&] { return !Of(3).empty(); }));
+  ASSERT_EQ(Of(200).size(), 1u);
+  EXPECT_EQ(Of(200).front().status, WorkItem_Failed);
+  EXPECT_EQ(Of(3).front().destination, -2);
+  std::wstring failure;
+  EXPECT_EQ(GetMetricTable().GetString(Metric_LastPeerFailure, failure), VESK_S_OK);
+  ASSERT_EQ(failure.size(), 25u); // the C library's ctime form
+  EXPECT_EQ(failure.back(), L'\n');
+  EXPECT_FALSE(server.TryReceive(d)) << "no ninth transmission";
+}
+
+TEST_F(EngineOverUdp, KeepAliveAfterTenSecondsAndDropAfterTwenty)
+{
+  Connect();
+  PeerDatagram d;
+  clock.Advance(9999);
+  Settle();
+  EXPECT_FALSE(server.TryReceive(d));
+  clock.Advance(1);
+  ASSERT_TRUE(server.ReceiveWith(17, d));
+  EXPECT_TRUE(d.Items(17).front().reliable);
+  EXPECT_TRUE(d.Items(17).front().payload.empty());
+
+  clock.Advance(9999); // 19.999 s since the server was last heard
+  Settle();
+  EXPECT_TRUE(Of(3).empty());
+  clock.Advance(1);
+  ASSERT_TRUE(behavior.WaitFor([&] { return !Of(3).empty(); }));
+  EXPECT_EQ(Of(3).front().destination, -2);
+  ASSERT_EQ(Of(17).size(), 1u); // the keep-alive in flight fails with its peer
+  EXPECT_EQ(Of(17).front().status, WorkItem_Failed);
+}
+
+TEST_F(EngineOverUdp, ReceivedDisconnectDropsThePeerBeforeLaterItems)
+{
+  Connect();
+  server.Send(clientPort, 0, 0, 0,
+              {Item(201, {1}, false), Item(3, {0}, false), Item(201, {2}, false), Item(107, {0, 1, 1, 1, 1}, false)});
+  ASSERT_TRUE(behavior.WaitFor([&] { return !Of(3).empty() && behavior.received().size() >= 3; }));
+  const auto received = behavior.ReceivedItems();
+  ASSERT_EQ(received.size(), 3u); // the connect response, then 201 {1}, then the connect request
+  EXPECT_EQ(received[1].type, 201);
+  EXPECT_EQ(received[1].payload, std::vector<std::uint8_t>{1});
+  EXPECT_EQ(received[2].type, 107);
+  EXPECT_EQ(Of(3).front().destination, -2);
+  EXPECT_EQ(Of(3).front().status, WorkItem_Failed);
+  // The peer record is gone: a reliable item to the server is refused until a connect request
+  // opens a new one.
+  TestItem refused(200, 4, 0);
+  EXPECT_EQ(engine->QueueWorkItem(&refused), VESK_E_NO_PEER);
+}
+
+// The queueing rules, on an engine that is not started and a transport that records nothing.
+namespace {
+
+class SilentTransport : public ITransport {
+public:
+  bool IsOpen() override { return false; }
+  void Refresh() override {}
+  void SetCallback(IProtocolTransportCallback*) override {}
+  void GetState(bool& open, std::string& text, std::uint8_t& instance) override
+  {
+    open = false;
+    text.clear();
+    instance = 1;
+  }
+  void GetPeerText(std::string& text, std::int32_t) override { text = "0.0.0.0:0"; }
+  void BeginPeerGeneration() override {}
+  void PurgeStalePeers() override {}
+  void AddUpdatePeer(std::int32_t, const char*) override {}
+  void AddEndpoint(const char*) override {}
+  void RemovePeer(std::int32_t) override {}
+  void RemoveEndpoint(const char*) override {}
+  bool Dequeue(PacketBuffer*&) override { return false; }
+  bool Send(const PacketBuffer*) override { return true; }
+};
+
+struct MetricLimit {
+  explicit MetricLimit(std::uint32_t limit) { GetMetricTable().SetUInt32(Metric_PeerQueueLimit, limit); }
+  ~MetricLimit() { GetMetricTable().Reset(Metric_PeerQueueLimit, false); }
+};
+
+} // namespace
+
+TEST(EngineQueue, ReliableBytesStopAtTheLimit)
+{
+  SilentTransport transport;
+  RecordingBehavior behavior;
+  CProtocolEngine engine(&transport, &behavior);
+  MetricLimit limit(1000);
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(108, 0, 0, 5, false)), VESK_S_OK); // opens peer 5
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(200, 900, 0, 5)), VESK_S_OK);
+  TestItem hundred(200, 100, 0, 5);
+  EXPECT_EQ(engine.QueueWorkItem(&hundred), VESK_E_QUEUE_LIMIT);
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(200, 99, 0, 5)), VESK_S_OK);
+  double fill = 0;
+  GetMetricTable().GetDouble(Metric_PeerQueueFill, fill);
+  EXPECT_DOUBLE_EQ(fill, 99.9);
+  // Unreliable items do not count.
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(200, 500, 0, 5, false)), VESK_S_OK);
+}
+
+TEST(EngineQueue, DestinationAndSizeRules)
+{
+  SilentTransport transport;
+  RecordingBehavior behavior;
+  CProtocolEngine engine(&transport, &behavior);
+  struct Case {
+    std::uint16_t type;
+    std::size_t length;
+    std::int32_t destination;
+    bool reliable;
+    std::uint32_t expected;
+  } cases[] = {
+      {200, 4, 9, true, VESK_E_NO_PEER},      // no peer record and not a connect item
+      {200, 4, 9, false, VESK_E_NO_PEER},
+      {200, 4, -1, false, VESK_S_OK},         // all peers: opens the record of -1
+      {200, 4, -1, true, VESK_E_NO_PEER},     // reliable to all peers: refused even now
+      {107, 4, 9, true, VESK_S_OK},           // a connect request opens peer 9
+      {200, 4, 9, true, VESK_S_OK},
+      {200, 1274, 9, true, VESK_S_OK},        // the most one datagram item carries
+      {200, 1275, 9, true, VESK_E_ITEM_TOO_LONG},
+      {200, 1275, 9, false, VESK_E_ITEM_TOO_LONG},
+      {2, 20, 11, false, VESK_S_OK},          // a connect response opens peer 11
+  };
+  for (const Case& c : cases) {
+    auto item = std::make_unique<TestItem>(c.type, c.length, 0, c.destination, c.reliable);
+    const std::uint32_t result = engine.QueueWorkItem(item.get());
+    EXPECT_EQ(result, c.expected) << c.type << " " << c.length << " to " << c.destination;
+    if (result == VESK_S_OK)
+      item.release(); // the engine owns it
+  }
+  EXPECT_EQ(engine.GetRetransmitCeiling(), 2000u);
+}
+
+TEST(EngineQueue, StopDropsEveryPeerWithItsReports)
+{
+  SilentTransport transport;
+  RecordingBehavior behavior;
+  CProtocolEngine engine(&transport, &behavior);
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(107, 4, 0, 9)), VESK_S_OK);
+  engine.RunCycle(); // sends the connect request
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(200, 4, 0, 9)), VESK_S_OK); // never sent
+  engine.Stop();
+  const auto reports = behavior.Reports();
+  ASSERT_EQ(reports.size(), 2u); // the sent connect request, then the disconnect
+  EXPECT_EQ(reports[0].type, 107);
+  EXPECT_EQ(reports[0].status, WorkItem_Failed);
+  EXPECT_EQ(reports[1].type, 3);
+  EXPECT_EQ(reports[1].destination, 9);
+}

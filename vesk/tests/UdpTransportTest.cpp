@@ -1,0 +1,369 @@
+// The UDP transport on 127.0.0.1 against peers of the test: ports, server rotation, the silent
+// main socket, group sends and the peer table on received datagrams.
+#include "vesk/protocol/UdpIpv4.h"
+#include "vesk/tests/support/EngineHarness.h"
+#include "vesk/tests/support/SitePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace qelv_vesk;
+using namespace vesk_test;
+
+namespace {
+
+// Counts the transport's calls and lets the test wait for them.
+class TransportEvents : public IProtocolTransportCallback {
+public:
+  void OnTransportState(int code) override
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    (code == 1 ? m_queued : m_changes)++;
+    m_changed.notify_all();
+  }
+  bool WaitChanges(unsigned n, int timeoutMs = 5000)
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_changes >= n; });
+  }
+  bool WaitQueued(unsigned n, int timeoutMs = 5000)
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_queued >= n; });
+  }
+  unsigned Changes()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_changes;
+  }
+  unsigned Queued()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_queued;
+  }
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  unsigned m_changes = 0;
+  unsigned m_queued = 0;
+};
+
+// A socket holding a loopback port.
+class HeldPort {
+public:
+  explicit HeldPort(std::uint16_t port)
+  {
+    m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_ok = ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~HeldPort() { ::close(m_socket); }
+  bool ok() const { return m_ok; }
+
+private:
+  int m_socket;
+  bool m_ok;
+};
+
+// A member of a multicast group, joined on lo.
+class GroupMember {
+public:
+  GroupMember(std::uint32_t group, std::uint16_t port)
+  {
+    m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int yes = 1;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(group);
+    m_ok = ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ip_mreq m{};
+    m.imr_multiaddr.s_addr = htonl(group);
+    m.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    m_ok = m_ok && ::setsockopt(m_socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof(m)) == 0;
+  }
+  ~GroupMember() { ::close(m_socket); }
+  bool ok() const { return m_ok; }
+  // Bytes of the next datagram, or -1 after the time-out.
+  int Receive(int timeoutMs = 5000)
+  {
+    pollfd p{m_socket, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+      return -1;
+    char bytes[2048];
+    return static_cast<int>(::recv(m_socket, bytes, sizeof(bytes), 0));
+  }
+
+private:
+  int m_socket;
+  bool m_ok;
+};
+
+// Sends a datagram to a group from 127.0.0.1.
+void SendToGroup(std::uint32_t group, std::uint16_t port)
+{
+  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  in_addr from{};
+  from.s_addr = htonl(INADDR_LOOPBACK);
+  ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, &from, sizeof(from));
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(group);
+  const char bytes[12] = {};
+  ::sendto(s, bytes, sizeof(bytes), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  ::close(s);
+}
+
+std::unique_ptr<PacketBuffer> Datagram(std::int32_t peerId, std::vector<std::uint8_t> bytes)
+{
+  auto b = std::make_unique<PacketBuffer>();
+  b->peerId = peerId;
+  b->length = static_cast<std::uint16_t>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), b->data);
+  return b;
+}
+
+// Group address for a test, varied by process so parallel runs do not meet.
+std::uint32_t TestGroup()
+{
+  return 0xEFFF0000u | static_cast<std::uint32_t>((::getpid() % 250) + 1) << 8 | 77u;
+}
+
+struct TransportUnderTest {
+  ManualClock clock;
+  TransportEvents events;
+  std::unique_ptr<CUdpIpv4> transport;
+  std::uint16_t basePort;
+
+  explicit TransportUnderTest(std::uint16_t base = FreeUdpPort(), unsigned portsToTry = 250) : basePort(base)
+  {
+    UdpTransportSettings s;
+    s.basePort = base;
+    s.portsToTry = portsToTry;
+    s.pollInterval = 10;
+    s.retryPause = 10;
+    s.clock = clock.Function();
+    transport = std::make_unique<CUdpIpv4>(s);
+    transport->SetCallback(&events);
+  }
+  ~TransportUnderTest() { transport->Close(); }
+  bool OpenOn(std::vector<ServerEndpoint> servers)
+  {
+    const unsigned before = events.Changes();
+    transport->Open(servers);
+    return events.WaitChanges(before + 1) && transport->IsOpen();
+  }
+  PacketBuffer* Next(unsigned queuedBefore)
+  {
+    if (!events.WaitQueued(queuedBefore + 1))
+      return nullptr;
+    PacketBuffer* b = nullptr;
+    return transport->Dequeue(b) ? b : nullptr;
+  }
+};
+
+} // namespace
+
+TEST(UdpTransport, OpensOnLoopbackAndExchangesDatagramsWithTheServer)
+{
+  SitePeer server;
+  TransportUnderTest t;
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+  bool open = false;
+  std::string text;
+  std::uint8_t instance = 0;
+  t.transport->GetState(open, text, instance);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(text, "00:00:00:00:00:00"); // the loopback adapter's hardware address
+  EXPECT_EQ(instance, t.transport->GetBoundPort() - t.basePort + 1);
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.1");
+  std::string serverText;
+  t.transport->GetPeerText(serverText, -2);
+  EXPECT_EQ(serverText, server.AddressText());
+
+  // A bare 3-byte header leaves as 12 bytes.
+  auto out = Datagram(-2, {0, 0, 0});
+  ASSERT_TRUE(t.transport->Send(out.get()));
+  PeerDatagram d;
+  ASSERT_TRUE(server.Receive(d));
+  EXPECT_EQ(d.size, 12u);
+  EXPECT_TRUE(d.items.empty());
+  EXPECT_EQ(d.fromPort, t.transport->GetBoundPort());
+
+  // The server's answer arrives as peer -2 with its address text.
+  const unsigned before = t.events.Queued();
+  server.Send(d.fromPort, 0, 0, 9, {PeerItem{17, false, {}}});
+  std::unique_ptr<PacketBuffer> in(t.Next(before));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->peerId, -2);
+  EXPECT_STREQ(in->peerText, server.AddressText().c_str());
+  EXPECT_EQ(in->length, 7u);
+  EXPECT_EQ(in->data[2], 9);
+
+  // Nothing goes to an id without an address.
+  auto nowhere = Datagram(55, {0, 0, 0});
+  EXPECT_FALSE(t.transport->Send(nowhere.get()));
+}
+
+TEST(UdpTransport, UsedPortsGiveTheNextPortAndInstance)
+{
+  std::unique_ptr<HeldPort> first, second;
+  std::uint16_t base = 0;
+  for (int attempt = 0; attempt < 20 && !base; ++attempt) {
+    const std::uint16_t p = FreeUdpPort();
+    first = std::make_unique<HeldPort>(p);
+    second = std::make_unique<HeldPort>(static_cast<std::uint16_t>(p + 1));
+    if (first->ok() && second->ok())
+      base = p;
+  }
+  ASSERT_NE(base, 0);
+  SitePeer server;
+  TransportUnderTest t(base);
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+  bool open = false;
+  std::string text;
+  std::uint8_t instance = 0;
+  t.transport->GetState(open, text, instance);
+  // Base and base + 1 are held; the next free port is at least base + 2 (normally exactly).
+  EXPECT_GE(instance, 3);
+  EXPECT_EQ(t.transport->GetBoundPort(), base + instance - 1);
+}
+
+TEST(UdpTransport, UnresolvableServerIsSkippedAndRefreshRotates)
+{
+  SitePeer a("127.0.0.1"), b("127.0.0.2");
+  TransportUnderTest t;
+  // 0.0.0.0 resolves to address 0, which no server can have.
+  ASSERT_TRUE(t.OpenOn({{"0.0.0.0", 1, 0}, {"127.0.0.1", a.Port(), 0}, {"127.0.0.2", b.Port(), 0}}));
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.1");
+  auto out = Datagram(-2, {0, 0, 0});
+  PeerDatagram d;
+  ASSERT_TRUE(t.transport->Send(out.get()));
+  EXPECT_TRUE(a.Receive(d));
+
+  t.transport->Refresh();
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.2");
+  EXPECT_EQ(t.transport->GetServerPort(), b.Port());
+  ASSERT_TRUE(t.transport->Send(out.get()));
+  EXPECT_TRUE(b.Receive(d));
+
+  t.transport->Refresh(); // wraps past the unresolvable entry
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.1");
+  // Each change of server address reopens the main socket.
+  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 3u);
+}
+
+TEST(UdpTransport, MainSocketSilentForAMinuteIsReopened)
+{
+  SitePeer server;
+  TransportUnderTest t;
+  const std::uint32_t group = TestGroup();
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), group}}));
+  const std::uint16_t groupPort = static_cast<std::uint16_t>(server.Port() - 1);
+
+  // Traffic on the group socket alone keeps the main socket while it is not yet silent.
+  unsigned queued = t.events.Queued();
+  SendToGroup(group, groupPort);
+  ASSERT_TRUE(t.events.WaitQueued(queued + 1));
+  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 1u);
+
+  t.clock.Advance(59999);
+  queued = t.events.Queued();
+  SendToGroup(group, groupPort);
+  ASSERT_TRUE(t.events.WaitQueued(queued + 1));
+  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 1u);
+
+  t.clock.Advance(1);
+  queued = t.events.Queued();
+  SendToGroup(group, groupPort);
+  ASSERT_TRUE(t.events.WaitQueued(queued + 1));
+  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 2u);
+  EXPECT_TRUE(t.transport->IsOpen());
+  // The reopened socket works.
+  auto out = Datagram(-2, {0, 0, 0});
+  EXPECT_TRUE(t.transport->Send(out.get()));
+  PeerDatagram d;
+  EXPECT_TRUE(server.Receive(d));
+}
+
+TEST(UdpTransport, SendsToAllPeersReachTheGroupOrTheRecentlyAddressed)
+{
+  SitePeer server, recent;
+  {
+    // With a group: the group hears it.
+    TransportUnderTest t;
+    const std::uint32_t group = TestGroup();
+    ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), group}}));
+    GroupMember member(group, static_cast<std::uint16_t>(t.transport->GetBoundPort() - 1));
+    ASSERT_TRUE(member.ok());
+    auto all = Datagram(-1, {0, 0, 0, 0x00, 0x11, 0x00, 0x00});
+    EXPECT_TRUE(t.transport->Send(all.get()));
+    EXPECT_EQ(member.Receive(), 12);
+  }
+  {
+    // Without a group: every address unicast to in the last minute gets it; after a minute
+    // the address is forgotten.
+    TransportUnderTest t;
+    ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+    t.transport->AddUpdatePeer(7, recent.AddressText().c_str());
+    auto one = Datagram(7, {0, 0, 0});
+    ASSERT_TRUE(t.transport->Send(one.get()));
+    PeerDatagram d;
+    ASSERT_TRUE(recent.Receive(d));
+    auto all = Datagram(-1, {0, 0, 0});
+    EXPECT_FALSE(t.transport->Send(all.get())); // no group send was made
+    EXPECT_TRUE(recent.Receive(d));
+    t.clock.Advance(60000);
+    t.transport->Send(all.get());
+    // Loopback delivery is done when sendto returns, so nothing waiting means nothing sent.
+    EXPECT_FALSE(recent.TryReceive(d)) << "an address a minute old is not addressed any more";
+  }
+}
+
+TEST(UdpTransport, AddUpdatePeerMapsSendersToIdsAndRemovePeerBackToZero)
+{
+  SitePeer server, other;
+  TransportUnderTest t;
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+  const std::uint16_t port = t.transport->GetBoundPort();
+
+  t.transport->AddUpdatePeer(7, other.AddressText().c_str());
+  unsigned queued = t.events.Queued();
+  other.Send(port, 0, 0, 0, {});
+  std::unique_ptr<PacketBuffer> in(t.Next(queued));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->peerId, 7);
+
+  t.transport->RemovePeer(7);
+  queued = t.events.Queued();
+  other.Send(port, 0, 0, 0, {});
+  in.reset(t.Next(queued));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->peerId, 0);
+  EXPECT_STREQ(in->peerText, other.AddressText().c_str());
+}
+
+TEST(UdpTransport, CloseReportsTheTransportClosed)
+{
+  SitePeer server;
+  TransportUnderTest t;
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+  t.transport->Close();
+  EXPECT_FALSE(t.transport->IsOpen());
+  EXPECT_EQ(t.transport->GetBoundPort(), 0);
+  // Opening again works.
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+}
