@@ -272,8 +272,18 @@ TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
 
   // The dialog is still up for a while: read what the X server shows in the program's window.
   if (xgrab::Available()) {
-    std::this_thread::sleep_for(300ms);
-    const Picture onX = xgrab::GrabNamedWindow(name, "Velmora");
+    // SDL presents the program's frame to the X server on its own time: grab until the title band
+    // shows on the server, so a loaded machine is given time instead of a fixed pause.
+    const Box title = ParseBox(report.at("title"));
+    Picture onX;
+    for (const auto end = std::chrono::steady_clock::now() + 15s;;) {
+      onX = xgrab::GrabNamedWindow(name, "Velmora");
+      const bool shown = onX.width == 1280 && onX.height == 800 &&
+                         onX.At(title.left + 3, title.top + 3) == kTitleYellow;
+      if (shown || std::chrono::steady_clock::now() > end)
+        break;
+      std::this_thread::sleep_for(50ms);
+    }
     ASSERT_GT(onX.width, 0) << "no window of the program on the X display";
     CheckDialog(onX, report, "X server");
   }
