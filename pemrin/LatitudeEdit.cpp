@@ -88,6 +88,10 @@ double CLongitudeEdit::ParseLongitude(const wchar_t* text)
 }
 
 // ----- Data exchange --------------------------------------------------------------------------
+//
+// A save reads the text only while the edit still holds it in typing mode (it has the focus and
+// pop-ups are off): a value typed and accepted with Enter, before the focus left the edit, is
+// taken rather than lost. Otherwise m_value stays as focus-out, keypad or the dialog left it.
 
 void DDX_LatitudeControl(CDataExchange* pDX, int nIDC, CLatitudeEdit& rControl)
 {

@@ -2,186 +2,29 @@
 // that the dialog on the common base is drawn where it says it is: the yellow title band with
 // its text and the OK and Cancel button faces with their labels, in the screen picture the
 // program saved and in what the X server itself shows.
-#include "pemrin/tests/xvfb/XScreenGrab.h"
+#include "pemrin/tests/xvfb/XvfbSession.h"
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace xvfbtest;
 using xgrab::Picture;
 
 constexpr uint32_t kTitleYellow = 0xFFF500;
-
-// A child process, its standard output optionally sent to a file, stopped (TERM, then KILL)
-// when the object goes.
-class Child {
-public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-        const fs::path& output = {})
-  {
-    std::vector<char*> args, env;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (char** e = environ; *e; ++e)
-      env.push_back(*e);
-    for (const std::string& e : extraEnv)
-      env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty())
-      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), env.data()) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  bool Started() const { return m_pid > 0; }
-  // The exit status once it ended within `timeout`, else -1.
-  int Wait(std::chrono::milliseconds timeout)
-  {
-    for (auto end = std::chrono::steady_clock::now() + timeout; m_pid > 0;) {
-      int status = 0;
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      }
-      if (std::chrono::steady_clock::now() > end)
-        return -1;
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  void Stop()
-  {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    if (Wait(3s) == -1 && m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-    m_pid = -1;
-  }
-
-private:
-  pid_t m_pid = -1;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The "key=value" lines of the program's output, once `key` has appeared (or the time is up).
-std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,
-                                                 std::chrono::milliseconds timeout)
-{
-  std::map<std::string, std::string> report;
-  for (auto end = std::chrono::steady_clock::now() + timeout;
-       !report.count(key) && std::chrono::steady_clock::now() < end;) {
-    std::this_thread::sleep_for(100ms);
-    std::istringstream lines(ReadAll(path));
-    for (std::string line; std::getline(lines, line);)
-      if (const size_t eq = line.find('='); eq != std::string::npos)
-        report[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return report;
-}
-
-// "<prefix><n><suffix>"
-std::string Numbered(const char* prefix, int n, const char* suffix = "")
-{
-  std::string s(prefix);
-  s += std::to_string(n);
-  s += suffix;
-  return s;
-}
-
-fs::path DisplaySocket(int n)
-{
-  return Numbered("/tmp/.X11-unix/X", n);
-}
-
-int FreeDisplay()
-{
-  for (int n = 91; n < 160; ++n)
-    if (!fs::exists(DisplaySocket(n)) && !fs::exists(Numbered("/tmp/.X", n, "-lock")))
-      return n;
-  return -1;
-}
-
-struct Box {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-};
-
-Box ParseBox(const std::string& text)
-{
-  Box b;
-  if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &b.left, &b.top, &b.right, &b.bottom) != 4)
-    return {};
-  return b;
-}
-
-Picture LoadPng(const fs::path& path)
-{
-  Picture out;
-  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(png);
-    out.width = cairo_image_surface_get_width(png);
-    out.height = cairo_image_surface_get_height(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    const unsigned char* data = cairo_image_surface_get_data(png);
-    for (int y = 0; y < out.height; ++y)
-      for (int x = 0; x < out.width; ++x)
-        out.pixels.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-  }
-  cairo_surface_destroy(png);
-  return out;
-}
 
 // A colour of the program's output (a COLORREF, 0x00BBGGRR) as 0xRRGGBB.
 uint32_t FromColorRef(const std::string& text)
 {
   const unsigned long c = std::stoul(text, nullptr, 16);
   return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
-
-bool IsDark(uint32_t c)
-{
-  return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 3 * 90;
 }
 
 // How much of a box has the colour `c`, and whether dark (text) pixels lie in its middle.
@@ -245,22 +88,15 @@ void CheckDialog(const Picture& p, const std::map<std::string, std::string>& rep
 
 TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
 {
+  XServer x;
   if (!fs::exists("/usr/bin/Xvfb"))
     GTEST_SKIP() << "Xvfb is not installed";
-  const int display = FreeDisplay();
-  ASSERT_GT(display, 0);
-  const std::string name = Numbered(":", display);
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  const std::string name = x.Name();
   const fs::path dir = DIALOGDEMO_OUTPUT_DIR;
   const fs::path shot = dir / "dialogdemo-screen.png", out = dir / "dialogdemo-output.txt";
   fs::remove(shot);
   fs::remove(out);
-
-  Child xvfb({"/usr/bin/Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const fs::path socket = DisplaySocket(display);
-  for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-    std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
 
   Child demo({DIALOGDEMO_PROGRAM, shot.string(), "4000"},
              {"DISPLAY=" + name, "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out);
@@ -292,7 +128,7 @@ TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
   EXPECT_EQ(WaitForReport(out, "end", 1s)["end"], "1") << "DoModal returned IDOK";
   ASSERT_TRUE(fs::exists(shot));
   CheckDialog(LoadPng(shot), report, "saved screen");
-  xvfb.Stop();
+  x.Stop();
 }
 
 } // namespace

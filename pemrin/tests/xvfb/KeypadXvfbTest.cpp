@@ -1,0 +1,75 @@
+// Runs the keypad program on a private X server (Xvfb) with the SDL2 display back end and works
+// a distance edit through the X server as a touch user would: a tap on the edit opens the
+// numeric keypad, taps on 1, 2, the point, 5 and OK enter 12.5, and the edit then shows 12.5 in
+// the user's unit (US survey feet) and holds it in metres. The screen the program saved is kept.
+#include "pemrin/tests/xvfb/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+constexpr double kUsFoot = 0.3048006096012192;
+
+TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
+{
+  if (!fs::exists("/usr/bin/Xvfb"))
+    GTEST_SKIP() << "Xvfb is not installed";
+  if (!HaveXDo())
+    GTEST_SKIP() << "xdotool is not installed";
+  XServer x;
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  const fs::path dir = DIALOGDEMO_OUTPUT_DIR;
+  const fs::path shot = dir / "keypaddemo-screen.png", out = dir / "keypaddemo-output.txt";
+  fs::remove(shot);
+  fs::remove(out);
+
+  Child demo({KEYPADDEMO_PROGRAM, shot.string()},
+             {"DISPLAY=" + x.Name(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out);
+  ASSERT_TRUE(demo.Started());
+  auto report = WaitForReport(out, "edit", 30s);
+  ASSERT_EQ(report.count("edit"), 1u) << ReadAll(out);
+  EXPECT_EQ(report.at("display"), "sdl");
+
+  // Where the program's window holding the screen sits on the X display.
+  int ox = 0, oy = 0;
+  const std::string geometry = XDoOutput(x, "search --sync --name '^Velmora$' getwindowgeometry");
+  if (const size_t at = geometry.find("Position: "); at != std::string::npos)
+    std::sscanf(geometry.c_str() + at, "Position: %d,%d", &ox, &oy);
+  auto tap = [&](const std::string& key) {
+    const Box b = ParseBox(report.at(key));
+    EXPECT_GT(b.Width(), 0) << key;
+    return XDo(x, "mousemove --sync " + std::to_string(ox + b.CentreX()) + " " + std::to_string(oy + b.CentreY()) +
+                      " click 1");
+  };
+
+  ASSERT_TRUE(tap("edit"));
+  report = WaitForReport(out, "ok", 15s);
+  ASSERT_EQ(report.count("ok"), 1u) << "the tap opened no keypad\n" << ReadAll(out);
+  for (const char* key : {"key1", "key2", "point", "key5", "ok"})
+    ASSERT_TRUE(tap(key)) << key;
+
+  report = WaitForReport(out, "shot", 15s);
+  ASSERT_EQ(report.count("value"), 1u) << "the keypad did not close\n" << ReadAll(out);
+  EXPECT_EQ(report.at("text"), "12.500'");
+  EXPECT_NEAR(std::stod(report.at("value")), 12.5 * kUsFoot, 1e-12);
+  EXPECT_EQ(demo.Wait(20s), 0) << ReadAll(out);
+  EXPECT_EQ(WaitForReport(out, "end", 1s)["end"], "1") << "DoModal returned IDOK";
+
+  // The saved screen shows the edit with its text.
+  ASSERT_TRUE(fs::exists(shot));
+  const xgrab::Picture screen = LoadPng(shot);
+  ASSERT_EQ(screen.width, 1280);
+  const Box edit = ParseBox(report.at("edit"));
+  const Box inner{edit.left + 3, edit.top + 3, edit.right - 3, edit.bottom - 3};
+  EXPECT_GT(DarkPixels(screen, inner), 20) << "the edit shows a text";
+  x.Stop();
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// What the tests that run a program on a private X server (Xvfb) share: child processes, the
+// server itself, the "key=value" report a program writes, boxes of screen pixels, saved PNG
+// pictures and xdotool.
+#pragma once
+
+#include "pemrin/tests/xvfb/XScreenGrab.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xvfbtest {
+
+namespace fs = std::filesystem;
+
+// A child process, its standard output optionally sent to a file, stopped (TERM, then KILL)
+// when the object goes.
+class Child {
+public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+        const fs::path& output = {});
+  ~Child() { Stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  bool Started() const { return m_pid > 0; }
+  // The exit status once it ended within `timeout`, else -1.
+  int Wait(std::chrono::milliseconds timeout);
+  void Stop();
+
+private:
+  pid_t m_pid = -1;
+};
+
+// An Xvfb server of 1280 x 800 pixels on the first free display from :91 on.
+class XServer {
+public:
+  XServer();
+  // Whether the server runs and listens on its socket.
+  bool Running() const { return m_running; }
+  int Number() const { return m_number; }
+  // ":<number>"
+  std::string Name() const;
+  void Stop() { m_server.reset(); }
+
+private:
+  int m_number = -1;
+  std::unique_ptr<Child> m_server;
+  bool m_running = false;
+};
+
+std::string ReadAll(const fs::path& path);
+
+// The "key=value" lines of a program's output, once `key` has appeared (or the time is up).
+std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,
+                                                 std::chrono::milliseconds timeout);
+
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  int CentreX() const { return (left + right) / 2; }
+  int CentreY() const { return (top + bottom) / 2; }
+};
+
+// "<left>,<top>,<right>,<bottom>"; an empty box when the text is not one.
+Box ParseBox(const std::string& text);
+
+xgrab::Picture LoadPng(const fs::path& path);
+// Whether a 0xRRGGBB colour is dark enough to be text.
+bool IsDark(uint32_t c);
+// How many pixels of the box are dark.
+int DarkPixels(const xgrab::Picture& p, const Box& b);
+
+// Runs xdotool on the X display with `args`; false when it failed.
+bool XDo(const XServer& server, const std::string& args);
+// The standard output of xdotool with `args`.
+std::string XDoOutput(const XServer& server, const std::string& args);
+// Whether xdotool can be run.
+bool HaveXDo();
+
+} // namespace xvfbtest
