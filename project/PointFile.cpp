@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Registry.h"
+#include "project/LastUsed.h"
 #include "project/PointFileLayer.h"
 #include "tessam/GeoPoint.h"
 #include "zentha/Allocators.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr wchar_t kLastUsed[] = L"Last used";
-constexpr std::size_t kLastUsedChars = 261; // 260 characters and the terminator
 constexpr std::size_t kTextChars = 64;      // names and descriptions of layers
 constexpr std::size_t kPointGrowth = 1000;
 // Milliseconds from 1601 (the FILETIME epoch) to 1970.
@@ -195,23 +194,7 @@ CPointFile::CPointFile(const wchar_t* regKey) : CPointFile()
 
 CPointFile::~CPointFile()
 {
-  if (!m_regKey.IsEmpty()) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_regKey.GetString(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-      // 522 bytes: the path's UTF-16 text and its terminator, zero fill. A path too long for the
-      // value is not remembered at all rather than remembered cut.
-      std::u16string units = platform::ToUtf16(m_filePath);
-      if (units.size() >= kLastUsedChars)
-        units.clear();
-      BYTE value[2 * kLastUsedChars] = {};
-      for (std::size_t i = 0; i < units.size(); ++i) {
-        value[2 * i] = static_cast<BYTE>(units[i]);
-        value[2 * i + 1] = static_cast<BYTE>(units[i] >> 8);
-      }
-      RegSetValueExW(key, kLastUsed, 0, REG_BINARY, value, sizeof value);
-      RegCloseKey(key);
-    }
-  }
+  designfile::WriteLastUsed(m_regKey, m_filePath, designfile::LongPath::Forget);
   Reset();
   DeleteCriticalSection(&m_lock);
 }
@@ -224,30 +207,9 @@ void CPointFile::InitialiseLists()
 
 void CPointFile::LoadLastUsed()
 {
-  if (m_regKey.IsEmpty())
-    return;
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_regKey.GetString(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return;
-  BYTE value[2 * kLastUsedChars] = {};
-  DWORD type = 0, size = sizeof value;
-  const bool found = RegQueryValueExW(key, kLastUsed, nullptr, &type, value, &size) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  if (!found)
-    return;
-  std::u16string units;
-  for (std::size_t i = 0; i + 1 < size && i / 2 + 1 < kLastUsedChars; i += 2) {
-    const char16_t c = static_cast<char16_t>(value[i] | (value[i + 1] << 8));
-    if (c == 0)
-      break;
-    units.push_back(c);
-  }
-  if (units.empty())
-    return;
+  const CString path = designfile::ReadLastUsed(m_regKey);
   ptfile_Error error = ptfile_NoError;
-  const CString path = platform::FromUtf16(units);
-  if (!Read(path.GetString(), &error))
+  if (!path.IsEmpty() && !Read(path.GetString(), &error))
     Reset();
 }
 

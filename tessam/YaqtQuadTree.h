@@ -249,6 +249,14 @@ public:
     InvalidateSelections();
   }
 
+  // Calls fn(item) for every item, node by node. The items may be changed in place but not in
+  // a way that moves their rectangles out of their nodes.
+  template <class Fn> void ForEachItem(Fn fn)
+  {
+    if (m_root)
+      ForEachIn(*m_root, fn);
+  }
+
 private:
   friend class CSelection<T, N>;
 
@@ -392,6 +400,15 @@ private:
     for (auto& child : node.children)
       if (child)
         RemoveFrom(*child, pred);
+  }
+
+  template <class Fn> static void ForEachIn(Node& node, Fn& fn)
+  {
+    for (T* item : node.items)
+      fn(*item);
+    for (auto& child : node.children)
+      if (child)
+        ForEachIn(*child, fn);
   }
 
   static std::unique_ptr<Node> CloneNode(const Node& source)

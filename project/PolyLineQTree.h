@@ -1,0 +1,83 @@
+// The spatial index of a project's polyline segments: a region quadtree (yaqt::CQuadTree) of
+// CEdge items, each naming one segment by (layer, polyline, start vertex, end vertex). Edges
+// carry no coordinates: their rectangles are read from the project's vertices whenever a node
+// splits, so the index must be kept in step with every geometric edit (the project removes the
+// touched segments and inserts them again).
+//
+// Every edge knows the project it indexes through its tree: CPolyLineQTree binds its edges to
+// one project, and a copied index is bound again to the project that owns the copy, so two
+// projects never read each other's vertices.
+#pragma once
+
+#include "tessam/YaqtQuadTree.h"
+
+#include <cstdint>
+
+class CQJ3File;
+
+class CEdge {
+public:
+  CEdge() = default;
+  CEdge(const CQJ3File* project, int layer, int polyline, int start, int end)
+      : m_qj3(project), m_layer(static_cast<std::uint16_t>(layer)), m_polyline(static_cast<std::uint16_t>(polyline)),
+        m_start(static_cast<std::uint16_t>(start)), m_end(static_cast<std::uint16_t>(end))
+  {
+  }
+  CEdge(const CEdge& other) = default;
+  CEdge& operator=(const CEdge& other) = default;
+
+  int Layer() const { return m_layer; }
+  void SetLayer(int layer) { m_layer = static_cast<std::uint16_t>(layer); }
+  int Polyline() const { return m_polyline; }
+  int StartVertex() const { return m_start; }
+  int EndVertex() const { return m_end; }
+  const CQJ3File* Project() const { return m_qj3; }
+  void SetProject(const CQJ3File* project) { m_qj3 = project; }
+
+  // The segment's bounding rectangle, widened where an arc passes an axis of its circle. `out`
+  // is left as passed when a vertex cannot be read.
+  void MBR(yaqt::CRect& out) const;
+
+private:
+  const CQJ3File* m_qj3 = nullptr;
+  std::uint16_t m_layer = 0;
+  std::uint16_t m_polyline = 0;
+  std::uint16_t m_start = 0;
+  std::uint16_t m_end = 0;
+};
+
+using qjfile_EdgeTree = yaqt::CQuadTree<CEdge, 256>;
+using qjfile_EdgeSelection = yaqt::CSelection<CEdge, 256>;
+
+class CPolyLineQTree {
+public:
+  explicit CPolyLineQTree(const CQJ3File* project = nullptr) : m_project(project) {}
+  CPolyLineQTree(const CPolyLineQTree& other) = default;
+  // Copies the other index's tree; the edges stay bound to this index's project.
+  CPolyLineQTree& operator=(const CPolyLineQTree& other);
+  ~CPolyLineQTree() { m_tree.Reset(); }
+
+  // Binds this index and every edge it holds to `project`.
+  void SetProject(const CQJ3File* project);
+  const CQJ3File* Project() const { return m_project; }
+
+  void InsertEdge(const CQJ3File* project, int layer, int polyline, int start, int end);
+  void InsertPolyline(const CQJ3File* project, int layer, int polyline);
+  void DeleteEdge(int layer, int polyline, int start);
+  void DeletePolyline(int layer, int polyline);
+  void DeleteLayer(int layer);
+  // Lowers by one the layer of every edge above `layer` (after that layer was removed).
+  void UpdateLayerIndex(int layer);
+
+  void Search(const yaqt::CRect& window, double resolution, qjfile_EdgeSelection* result)
+  {
+    m_tree.Search(window, resolution, result);
+  }
+  void Reset() { m_tree.Reset(); }
+  qjfile_EdgeTree& Tree() { return m_tree; }
+  const qjfile_EdgeTree& Tree() const { return m_tree; }
+
+private:
+  const CQJ3File* m_project;
+  qjfile_EdgeTree m_tree;
+};

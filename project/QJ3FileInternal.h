@@ -1,0 +1,27 @@
+// Helpers shared by the project object's source files.
+#pragma once
+
+#include "platform/base/WinTime.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CProgressCtrl;
+
+namespace qjfile_detail {
+
+// 100-nanosecond ticks from 1601 (the FILETIME epoch) to 1970.
+inline constexpr std::uint64_t kEpochFileTime = 116444736000000000ull;
+
+// Copies at most `chars` characters of `text` (null: none) and a terminator into `field`, which
+// holds chars + 1.
+void CopyField(wchar_t* field, std::size_t chars, const wchar_t* text);
+// Milliseconds since 1970 as a FILETIME; 0 gives the current time.
+FILETIME FileTimeFromJava(std::uint64_t ms);
+// False (and `ms` untouched) for a time before 1970.
+bool JavaFromFileTime(const FILETIME& ft, std::uint64_t& ms);
+std::uint64_t NowJava();
+// Moves the control (when given) to done × 100 / total.
+void SetProgress(CProgressCtrl* progress, std::uint64_t done, std::uint64_t total);
+
+} // namespace qjfile_detail
