@@ -224,8 +224,17 @@ int CQJ3File::SetPoint(std::uint16_t layer, std::uint32_t point, const wchar_t* 
     for (std::size_t i = 0; i < codes->size(); ++i)
       p.codes.push_back(AddPointExtendedCode(static_cast<std::uint16_t>(i + 2), (*codes)[i].GetString(), time));
   CopyField(l.ptDescriptor, qjfile_LayerTextChars, description);
-  if (flags & qjfile_PtGrid)
+  if (flags & qjfile_PtGrid) {
+    const geo_nee before = p.nez;
     position.GetGrid(p.nez);
+    // A moved point is filed again where it now is (the index cannot move one point).
+    if (l.pointIndex && (before.north != p.nez.north || before.east != p.nez.east || before.elev != p.nez.elev)) {
+      l.pointIndex = MakePointIndex(l);
+      l.pointIndex->AddPoints(0, static_cast<std::uint32_t>(l.points.size()));
+      if (m_pointSelection)
+        m_pointSelection->m_valid = false;
+    }
+  }
   p.flags = flags;
   const bool attribute = (name && *name) || (description && *description) || codes;
   p.flags = attribute ? (p.flags | qjfile_PtAttribute) : (p.flags & ~qjfile_PtAttribute);

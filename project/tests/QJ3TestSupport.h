@@ -2,6 +2,7 @@
 // every edit must keep (sorted list, segment index, layer extents and totals, model equality).
 #pragma once
 
+#include "platform/mfc/AfxExceptions.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoQuadTree.h"
@@ -35,6 +36,18 @@ inline std::uint16_t AddPolyline(CQJ3File& f, std::uint16_t layer, const std::ve
   if (closed)
     f.ClosePLine(layer, p);
   return p;
+}
+
+// Whether the call raised the framework's invalid-argument exception (which is then freed).
+template <class Fn> bool ThrowsInvalidArgument(Fn fn)
+{
+  try {
+    fn();
+  } catch (CInvalidArgException* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
 }
 
 inline std::string Describe(std::uint16_t l, std::uint32_t i)
@@ -145,6 +158,15 @@ inline std::string CheckPointIndexes(CQJ3File& f)
     index->FindAll(geo_nee{-1e300, -1e300, 0}, geo_nee{1e300, 1e300, 0}, nullptr, nullptr, all);
     if (all.size() != n)
       return "layer " + std::to_string(l) + " index holds " + std::to_string(all.size()) + " of " + std::to_string(n);
+    // Every point is filed where it is.
+    for (std::uint32_t p = 0; p < n; ++p) {
+      const geo_nee at = f.PointNEZ(l, p);
+      qelv_lib::tlVector<std::uint32_t> here;
+      index->FindAll(geo_nee{at.north - 1e-6, at.east - 1e-6, 0}, geo_nee{at.north + 1e-6, at.east + 1e-6, 0}, nullptr,
+                     nullptr, here);
+      if (std::find(here.begin(), here.end(), p) == here.end())
+        return "point " + Describe(l, p) + " is not filed at its position";
+    }
   }
   return {};
 }
