@@ -494,6 +494,13 @@ CGeoTIN& CGeoTIN::operator=(const CGeoTIN& other)
       m_extension = std::make_unique<CGeoTIN>();
       *m_extension = *other.m_extension;
     }
+    // The flags of the isolated region travel with the records, so its lists travel too.
+    m_isolatedTriangles = other.m_isolatedTriangles;
+    m_isolatedEdges = other.m_isolatedEdges;
+    m_isolatedPerimeter = other.m_isolatedPerimeter;
+    m_isolationSeed = other.m_isolationSeed;
+    m_maxDeflection = other.m_maxDeflection;
+    m_isolationRadius = other.m_isolationRadius;
     m_name = other.m_name;
     m_description = other.m_description;
     m_filePath = other.m_filePath;

@@ -244,6 +244,24 @@ public:
   qelv_lib::tlVector<std::uint32_t>& SelectedEdges() { return m_selectedEdges; }
   qelv_lib::tlVector<std::uint32_t>& SelectedTriangles() { return m_selectedTriangles; }
 
+  // --- Isolation of the continuous region around a seed (GeoTINIsolation.cpp) ---
+  // Spreads from the triangle under the seed across edges whose grade change is below
+  // maxDeflection, to triangles with a vertex within radius of the seed (GEO_UNSET: any
+  // distance); with extensionDistance > 0 builds the grade-extension surface around it. True
+  // when the region has a perimeter.
+  bool IsolateSurfaceRegion(geo_nee& seed, double maxDeflection, double extensionDistance, double radius,
+                            double extensionGrade);
+  void StopSurfaceIsolation();
+  bool SurfaceIsIsolated() const { return m_isolatedPerimeter.GetSize() > 0; }
+  bool GetIsolatedRegionPerimeter(CGeoPolyLine& out);
+  void SelectIsolatedRegionTriangles();
+  void SelectIsolatedRegionEdges();
+  const qelv_lib::tlVector<std::uint32_t>& IsolatedTriangles() const { return m_isolatedTriangles; }
+  const qelv_lib::tlVector<std::uint32_t>& IsolatedEdges() const { return m_isolatedEdges; }
+  const CGeoPolyLine& IsolatedPerimeter() const { return m_isolatedPerimeter; }
+  double IsolationMaxDeflection() const { return m_maxDeflection; }
+  double IsolationRadius() const { return m_isolationRadius; }
+
   // --- Topology builders (public for the road and file code of this library) ---
   void BuildTriangleEdges(geotin_Triangle* t, const geotin_Triangle* a, const geotin_Triangle* b,
                           const geotin_Triangle* c);
@@ -262,7 +280,11 @@ protected:
   void InitQuarnell();
   void ResetQuarnell();
   void ResetQuarnellInput();
-  void StopSurfaceIsolation() {}
+  void IsolateTrianglesWithContinuity(geo_nee& seed, double maxDeflection, double radius);
+  // The depth-first spread from one triangle, arriving through an edge (GEOTIN_NONE for the
+  // first); an explicit stack keeps the order of a recursive search at any depth.
+  void SearchAndIsolateNeighborsWithContinuity(std::uint32_t triangle, std::uint32_t edge);
+  void BuildIsolatedRegionData();
 
 private:
   // The step count a grid sampler gives its progress bar: the whole spacings in each span,
@@ -357,6 +379,11 @@ private:
   std::uint32_t m_contourColor = 0x00FFFF;
   std::uint32_t m_segmentColor = 0xFF;
   std::unique_ptr<CGeoTIN> m_extension;
+  qelv_lib::tlVector<std::uint32_t> m_isolatedTriangles, m_isolatedEdges;
+  CGeoPolyLine m_isolatedPerimeter;
+  CGeoPoint m_isolationSeed;
+  double m_maxDeflection = 0.0;
+  double m_isolationRadius = 0.0;
   char m_signature[11] = "Halvex TN3";
   int m_modified = 0;
   std::uint32_t m_iteratorSessionToken = 0;

@@ -22,6 +22,8 @@
 #include "tessam/road/GeoTemplateApplication.h"
 #include "tessam/road/GeoVertElement.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -283,6 +285,46 @@ public:
   // The name of the template that gives a side no width.
   static const wchar_t* const kZeroTemplateName;
 
+  // --- RD3 file (GeoRoadFile.cpp). 1 on success; 0 with *error set to georoad_ErrorOpen or
+  // georoad_ErrorCreate when the file cannot be opened or created, and left unchanged when the
+  // content cannot be read or written.
+  int Read(const wchar_t* path, georoad_Error* error);
+  int Write(const wchar_t* path, georoad_Error* error);
+  // Replaces the road by the content of an RD3 image held in memory (the path is not changed).
+  int ReadFromMemory(const std::uint8_t* data, std::size_t size, georoad_Error* error);
+  // The RD3 image Write saves.
+  bool WriteToMemory(std::vector<std::uint8_t>& out);
+
+  // --- The road surface around a seed, isolated in a TIN of its own (GeoRoadIsolation.cpp).
+  bool IsolateSurfaceRegion(geo_nee& seed, double maxDeflection, double extensionDistance, double radius,
+                            double extensionGrade);
+  void StopSurfaceIsolation();
+  CGeoTIN* GetIsolatedRegion() { return isolatedRegion; }
+  CGeoTIN* GetGradeExtensionFromIsolatedRegion();
+  bool SurfaceIsIsolated();
+  bool GetIsolatedRegionPerimeter(CGeoPolyLine& out);
+
+  // --- Road segments and slope surfaces (GeoRoadSlopes.cpp). Each factory returns a new road
+  // that the caller owns, or null.
+  static CGeoRoad* CreateRoadSegment(CGeoRoad* source, CString name, double startStation, double endStation,
+                                     bool horizontal, bool vertical, bool templates, int side);
+  static CGeoRoad* CreateSimpleSlopeSurface(CGeoPoint point, double slope, CString name);
+  static CGeoRoad* CreateDualSlopeSurface(CGeoPoint point, double crossSlope, double mainSlope, CString name);
+  static CGeoRoad* CreateComplexSlopeSurface(CGeoPoint point, CGeoTemplate* left, CGeoTemplate* right, CString name);
+  static CGeoRoad* CreateComplexSlopeSurfaceFromRoad(CGeoRoad* road, CGeoPoint point, int side, double station,
+                                                     CString name);
+  static void ValidateComplexSlopeElements(CGeoTemplate* t);
+  bool IsSimpleSlope();
+  bool IsDualSlope();
+  bool IsComplexSlope();
+  bool Is2DSlope();
+  void UpdatePointOnSlopeSurface(CGeoPoint& point);
+  bool SwapSidesOfSlopeSurface();
+  // Half lengths of the slope surfaces' alignments, which tell the kinds apart.
+  static constexpr double kSimpleSlopeHalfLength = 121.146;
+  static constexpr double kDualSlopeHalfLength = 122.146;
+  static constexpr double kComplexSlopeHalfLength = 120.146;
+
 protected:
   void UpdateStationing(int n);
   void UpdateHorizontalElements(int n, int tangency);
@@ -319,6 +361,9 @@ private:
   friend class CGeoRoadIterator;
   friend class CGeoRoadGeometryCache;
   friend class CGeoRoadSectionsCache;
+  friend class RD3Reader;
+
+  bool IsSlopeOfHalfLength(double half);
 
   // Places element k of the chain at a point with an azimuth and its own size.
   void PlaceElement(HorzElementRecord& record, const CGeoPoint& at, double azimuth);
@@ -334,3 +379,6 @@ private:
 
 // A new empty road that the caller owns, or null when memory runs out.
 CGeoRoad* georoad_CreateGeoRoad();
+// Name (at most 32 characters) and description (at most 64) from an RD3 file's header; 1, or 0
+// when the file cannot be opened or its header is not valid. The buffers hold 33 and 65 characters.
+int georoad_GetInternalName(const wchar_t* path, wchar_t* name, wchar_t* description);

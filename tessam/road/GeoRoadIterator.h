@@ -16,16 +16,29 @@
 
 #include "tessam/GeoLine.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/TinTypes.h"
 #include "tessam/road/RoadQTree.h"
 
 #include "platform/base/WinTypes.h"
 
 #include <vector>
 
+class CGeoPointArray;
+class CGeoPolyLine;
 class CGeoRoad;
+class CGeoSection;
+class CGeoTIN;
 class CGeoTemplate;
 class CGeoTemplateApplication;
 class CGeoTINIterator;
+
+// Why IntersectionHorizontal found no crossing, or 3 when it found one.
+enum georoad_HorizontalIntersectionError : int {
+  georoad_HINotOnRoad = 0,        // the position could not be placed on the road
+  georoad_HINoIntersection = 1,   // no horizontal crossing with the template
+  georoad_HIOutsideExtents = 2,   // beyond the road's 3D extents with extrapolation off
+  georoad_HIIntersectionFound = 3,
+};
 
 class CGeoRoadIterator {
 public:
@@ -79,11 +92,65 @@ public:
   // when none is in force.
   void CalcTemplate(int side, double station, CGeoTemplate* out);
 
+  // --- The road surface (the template in force hung from the design centre line, with side
+  // slopes beyond the shoulders). Each takes the road's lock.
+  // Design elevation under the point's plan position; the point must carry an elevation (it
+  // decides between cut and fill). GEO_UNSET where there is no surface.
+  double Elevation(CGeoPoint& point);
+  // The point moved vertically onto the surface; with a set direction, the surface grade angles
+  // along it and square to it (to its right).
+  void Intersection(CGeoPoint& point, double direction, CGeoPoint& result, double& gradeAlong, double& gradeAcross);
+  // Where a level line square to the centre line at the point's station, at the point's height,
+  // meets the template, and the inner start of the template element hit.
+  georoad_HorizontalIntersectionError IntersectionHorizontal(CGeoPoint& point, CGeoPoint& hit,
+                                                             CGeoPoint& elementStart, bool rightTemplate,
+                                                             double* elementStartElevation);
+  // Fills the section's profile between its start and end points.
+  void Section(CGeoSection& section);
+  // The crossing of the line with the centre line (none or one point).
+  void CenterlineIntersects(CGeoLine& line, CGeoPointArray& points);
+  // Whether a polygon edge crosses the centre line; deltaZ (optional) gets the polygon's height
+  // above the design centre line at the crossing nearest in height.
+  bool CenterlineWithinPoly(CGeoPolyLine& polygon, double* deltaZ);
+
+  // --- The centre line as a polyline whose chords stay within `tolerance` of the alignment, in
+  // increasing station, with the design elevation; threeD limits it to where both alignments
+  // exist and adds points along vertical curves.
+  void GenerateCenterlinePoints(std::vector<geo_nee>& points, double tolerance, bool threeD,
+                                geotin_ProgressCallback progress, void* data);
+  void GenerateCenterlinePoints(CGeoPointArray& points, double tolerance, bool threeD,
+                                geotin_ProgressCallback progress, void* data);
+
+  // --- The road surface as a TIN. GenerateTin samples where the geometry needs it (start and end
+  // may be GEO_UNSET for the road's own limits) and goes on only while progress returns 1;
+  // GenerateTinFixedInterval samples at a fixed station interval.
+  bool GenerateTin(CGeoTIN* tin, double start, double end, double tolerance, geotin_ProgressCallback progress,
+                   void* data);
+  void GenerateTinFixedInterval(CGeoTIN* tin, double interval, geotin_ProgressCallback progress, void* data);
+  // The offset at which a feature point is placed in the TIN generators (see GeoRoadTin.cpp).
+  static double AdjustedFeatureOffset(double offset, double tolerance);
+
+  // --- Answers from the road's isolated region only.
+  void EnableIsolatedSurfaceRegionOnly(bool on);
+  bool UseIsolatedSurfaceRegionOnly() const { return m_isolatedRegionOnly; }
+  void ExtendGradeBeyondIsolatedRegion(bool on);
+  bool HasIsolatedRegionEvaluator() const { return m_isolatedEvaluator != nullptr; }
+  void ExcludeSideSlopes(bool exclude) { m_excludeSideSlopes = exclude; }
+  bool SideSlopesExcluded() const { return m_excludeSideSlopes; }
+
   // The four cross lines at the road's ends (left at its first and last station, then right).
   const std::vector<CGeoLine>& RoadEndLines() const { return m_endLines; }
   const CGeoRoadEdgeSelection& RoadEdgeSelection() const { return m_selection; }
 
 protected:
+  // 1 when the offset lies within the shoulder of the template in force on its side.
+  int CheckPointOnRoadWay(double station, double offset);
+  // Where a plan line crosses the offset line of a template feature (0 the centre line, n > 0
+  // element n - 1 on the right, -n element n - 1 on the left): 1 with the point at its design
+  // elevation, else 0.
+  int FindTemplateTransitionPoint(CGeoLine& line, int feature, CGeoPoint& point);
+  static constexpr int kMaxTransitionSubdivisions = 10;
+
   // The template of a side on a road with 3D feature lines: the chain through the feature lines'
   // crossings with the cross line at the station.
   void CalcTemplateFromFeatureLines(int side, double station, CGeoTemplate* out);
@@ -96,6 +163,9 @@ private:
   friend class CGeoRoadSectionsCache;
 
   static DWORD DefaultTick();
+  // The work shared by the two TIN generators (GeoRoadTin.cpp), run under the road's lock.
+  struct TinSampling;
+  bool SampleRoadIntoTin(CGeoTIN* tin, const TinSampling& plan, geotin_ProgressCallback progress, void* data);
   void CopyFrom(const CGeoRoadIterator& other);
   // Forgets cached positions that lie beyond the road's current lists.
   void ClampCachedPositions();

@@ -1,0 +1,9 @@
+#include "tessam/TessamStrings.h"
+
+CString TessamString(UINT id)
+{
+  CString text;
+  if (!text.LoadString(id))
+    text.Empty();
+  return text;
+}
