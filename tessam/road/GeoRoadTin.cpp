@@ -191,9 +191,11 @@ bool CGeoRoadIterator::SampleRoadIntoTin(CGeoTIN* tin, const TinSampling& plan, 
       lists[1].back().cachedTemplateIndex = next++;
   };
 
-  // Cross sections at horizontal element boundaries.
+  // Cross sections at horizontal element boundaries. A window that leaves both sides without a
+  // range has nothing to sample.
   const int count = road.NumberHorizontalElements();
-  for (int i = 0; i < count; ++i) {
+  const bool anyRange = plan.fixedInterval || (isSet(S) && isSet(E));
+  for (int i = 0; anyRange && i < count; ++i) {
     const HorzElementRecord& r = road.horzElements[static_cast<std::size_t>(i)];
     const double length = road.HorizontalElementLength(i);
     const double b = r.startStation + length;
@@ -220,7 +222,7 @@ bool CGeoRoadIterator::SampleRoadIntoTin(CGeoTIN* tin, const TinSampling& plan, 
     }
     pin(b + t);
   }
-  if (!plan.fixedInterval) {
+  if (!plan.fixedInterval && anyRange) {
     // Cross sections along vertical curves and at points of vertical intersection.
     for (const VertElementRecord& v : road.vertElements) {
       if (v.type == georoad_VertPoint) {
@@ -240,9 +242,11 @@ bool CGeoRoadIterator::SampleRoadIntoTin(CGeoTIN* tin, const TinSampling& plan, 
       const double d = geo_arc_to_chord(std::fabs(radius), t);
       if (v.startStation > low && v.startStation < high)
         pin(v.startStation);
+      // Steps before the window's start would stretch the surface beyond it: they are left out.
       if (isSet(d) && d > 0)
         for (int k = 1; v.startStation + k * d < curveEnd && v.startStation + k * d < high; ++k)
-          pin(v.startStation + k * d);
+          if (v.startStation + k * d > low)
+            pin(v.startStation + k * d);
       if (curveEnd > low && curveEnd < high)
         pin(curveEnd);
     }
