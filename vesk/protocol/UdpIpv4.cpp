@@ -197,8 +197,7 @@ void CUdpIpv4::ReceiveLoop()
         m_queuedFlag = false;
       }
       if (queued)
-        if (IProtocolTransportCallback* callback = m_callback.load())
-          callback->OnTransportState(1);
+        Report(1);
     }
     if (closedMain > 0) {
       if (++passes > m_settings.passesBeforeRetry) {
@@ -493,8 +492,14 @@ void CUdpIpv4::CheckState()
   if (!changed)
     return;
   Poco::Logger::get("Vesk.Transport").information("CheckState detects network change: bIsOpen = %d", open ? 1 : 0);
-  if (IProtocolTransportCallback* callback = m_callback.load())
-    callback->OnTransportState(0);
+  Report(0);
+}
+
+void CUdpIpv4::Report(int code)
+{
+  std::lock_guard<std::mutex> guard(m_callbackLock);
+  if (m_callback)
+    m_callback->OnTransportState(code);
 }
 
 bool CUdpIpv4::IsOpen()
@@ -512,6 +517,8 @@ void CUdpIpv4::Refresh()
 
 void CUdpIpv4::SetCallback(IProtocolTransportCallback* callback)
 {
+  // Waits for a call in progress, so a cleared callback is never called again.
+  std::lock_guard<std::mutex> guard(m_callbackLock);
   m_callback = callback;
 }
 

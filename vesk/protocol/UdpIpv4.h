@@ -120,6 +120,8 @@ private:
   bool FindServer(InterfaceRecord& record);
   bool ResolveInto(const ServerEndpoint& server, InterfaceRecord& record, std::uint32_t& serverAddress);
   void CheckState();
+  // Calls the callback, if one is set, with the code.
+  void Report(int code);
   void CloseSockets(InterfaceRecord& record);
   void RecordError(InterfaceRecord& record, bool mainSocket);
   void ReceiveOn(InterfaceRecord& record, bool mainSocket);
@@ -154,7 +156,8 @@ private:
   std::condition_variable m_stopSignal;
 
   CPeerTable m_peers;
-  std::atomic<IProtocolTransportCallback*> m_callback{nullptr};
+  std::mutex m_callbackLock; // held while the callback runs
+  IProtocolTransportCallback* m_callback = nullptr;
   bool m_queuedFlag = false;
 
   qelv_util::cPosixMutex m_queueLock{qelv_util::cPosixMutex::Recursive};

@@ -7,6 +7,7 @@
 #include "vesk/protocol/VeskResult.h"
 #include "vesk/tests/support/EngineHarness.h"
 #include "vesk/tests/support/SitePeer.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,30 @@ TEST_F(EngineOverUdp, ReceivedDisconnectDropsThePeerBeforeLaterItems)
   EXPECT_EQ(engine->QueueWorkItem(&refused), VESK_E_NO_PEER);
 }
 
+TEST_F(EngineOverUdp, ServerMovedToAnotherAddressIsNotHeardUntilItsRecordIsDropped)
+{
+  Connect();
+  SitePeer moved;
+  transport->AddUpdatePeer(-2, moved.AddressText().c_str());
+  const std::size_t before = ReceivedCount();
+  moved.Send(clientPort, 1, 2, 0, {Item(201, {1})});
+  moved.Send(clientPort, 0, 0, 0, {Item(202, {2}, false)});
+  Settle();
+  EXPECT_EQ(ReceivedCount(), before) << "the record of -2 still holds the old address";
+  // Once the old record is dropped (20 s of silence), the next connect request opens a record
+  // with the new address.
+  clock.Advance(20000);
+  ASSERT_TRUE(behavior.WaitFor([&] { return !Of(3).empty(); }));
+  auto* request = new CWIConnectRequest(13);
+  request->SetDestination(-2)->SetReliable(1);
+  Queue(request);
+  PeerDatagram d;
+  ASSERT_TRUE(moved.ReceiveWith(107, d));
+  moved.Send(d.fromPort, 1, 1, d.sequence, {ConnectResponseItem(43)});
+  ASSERT_TRUE(behavior.WaitFor([&] { return behavior.received().size() == before + 1; }));
+  EXPECT_EQ(engine->GetOwnId(), 43);
+}
+
 // The queueing rules, on an engine that is not started and a transport that records nothing.
 namespace {
 
@@ -480,4 +505,60 @@ TEST(EngineQueue, StopDropsEveryPeerWithItsReports)
   EXPECT_EQ(reports[0].status, WorkItem_Failed);
   EXPECT_EQ(reports[1].type, 3);
   EXPECT_EQ(reports[1].destination, 9);
+}
+
+TEST(EngineToEngine, ClientConnectsToAServerEngineAndItemsFlowBothWays)
+{
+  SiteServer server;
+  UdpTransportSettings settings;
+  settings.basePort = FreeUdpPort();
+  settings.pollInterval = 10;
+  CUdpIpv4 transport(settings);
+  RecordingBehavior client;
+  EngineTiming timing;
+  timing.wakeInterval = 5;
+  CProtocolEngine engine(&transport, &client, timing);
+  client.SetEngine(&engine);
+  ASSERT_TRUE(engine.Start());
+  transport.Open({{"127.0.0.1", server.Port(), 0}});
+  ASSERT_TRUE(client.WaitFor([&] { return !client.states().empty() && client.states().back().up; }));
+
+  auto* request = new CWIConnectRequest(13);
+  request->SetConnectWord();
+  request->SetClientName("grader 3");
+  request->SetDestination(-2)->SetReliable(1);
+  ASSERT_EQ(engine.QueueWorkItem(request), VESK_S_OK);
+  // The server's response restarts its numbering at 1 and acknowledges the request's 1.
+  ASSERT_TRUE(client.WaitFor([&] { return !client.reports().empty() && !client.received().empty(); }));
+  EXPECT_EQ(client.Reports().front().type, 107);
+  EXPECT_EQ(client.Reports().front().status, WorkItem_Delivered);
+  EXPECT_EQ(engine.GetOwnId(), 100);
+  RecordingBehavior& recorder = server.Recorder();
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.reports().empty(); }));
+  EXPECT_EQ(recorder.Reports().front().type, 108);
+  EXPECT_EQ(recorder.Reports().front().status, WorkItem_Delivered);
+
+  // Client to server, reliable and to all peers; the server knows the client as 100.
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(200, 600, 0x5A)), VESK_S_OK);
+  ASSERT_EQ(engine.QueueWorkItem(new TestItem(202, 3, 0x11, -1, false)), VESK_S_OK);
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received().size() >= 3; }));
+  const auto atServer = recorder.ReceivedItems();
+  EXPECT_EQ(atServer[1].type, 200);
+  EXPECT_EQ(atServer[1].peerId, 100);
+  EXPECT_EQ(atServer[1].payload, std::vector<std::uint8_t>(600, 0x5A));
+  EXPECT_EQ(atServer[2].type, 202);
+
+  // Server to client.
+  ASSERT_EQ(server.Engine().QueueWorkItem(new TestItem(201, {1, 2, 3}, 100)), VESK_S_OK);
+  ASSERT_TRUE(client.WaitFor([&] { return client.received().size() == 2; }));
+  EXPECT_EQ(client.ReceivedItems()[1].type, 201);
+  EXPECT_EQ(client.ReceivedItems()[1].peerId, -2);
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.reports().size() == 2; }));
+  EXPECT_EQ(recorder.Reports()[1].status, WorkItem_Delivered);
+  ASSERT_TRUE(client.WaitFor([&] { return client.reports().size() == 2; }));
+  EXPECT_EQ(client.Reports()[1].type, 200);
+  EXPECT_EQ(client.Reports()[1].status, WorkItem_Delivered);
+
+  engine.Stop();
+  transport.Close();
 }
