@@ -71,7 +71,7 @@ private:
 // A connect response of type 108: 32-bit client id, mode code, 16-byte site identifier.
 PeerItem ConnectResponseItem(std::uint32_t clientId, std::uint16_t mode = 1);
 
-// Sends a UDP port the OS has just given out (free at that moment), for settings that need a
+// A UDP port the OS has just given out (free at that moment), for settings that need a
 // base port.
 std::uint16_t FreeUdpPort();
 
