@@ -338,6 +338,23 @@ TEST(QJ3Points, ChangeLayerMovesTheSelectionAsNewPoints)
   EXPECT_EQ(CheckInvariants(f), "");
 }
 
+TEST(QJ3Points, ClosestPointAtRadiusZeroIsAnExactMatch)
+{
+  CQJ3File f;
+  const std::uint16_t l = f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+  EXPECT_EQ(f.FindClosestPoint(l, geo_nee{1, 1, 0}, 0, nullptr, nullptr, 0), qjfile_None32) << "no index yet";
+  AddGridPoint(f, l, 1, 1, 0);
+  AddGridPoint(f, l, 1.0001, 1, 0);
+  const struct {
+    geo_nee at;
+    double radius;
+    std::uint32_t found;
+  } cases[] = {{{1, 1, 5}, 0, 0},          {{1.0001, 1, 0}, 0, 1}, {{1.00004, 1, 0}, 0, qjfile_None32},
+               {{1.00004, 1, 0}, 1.0, 0}, {{1.00009, 1, 0}, 1.0, 1}, {{3, 3, 0}, 1.0, qjfile_None32}};
+  for (const auto& c : cases)
+    EXPECT_EQ(f.FindClosestPoint(l, c.at, c.radius, nullptr, nullptr, 0), c.found) << c.at.north << " " << c.radius;
+}
+
 TEST(QJ3Points, ColourFallsBackToTheLayer)
 {
   CQJ3File f;

@@ -88,6 +88,33 @@ TEST(QJ3Selection, VerticesSelectTheirPolyline)
   EXPECT_EQ(f.TotalNumberSelectedVertices(), 2u);
 }
 
+TEST(QJ3Selection, SelectingAllVisibleSkipsDeletedAndHidden)
+{
+  CQJ3File f;
+  const std::uint16_t shown = f.CreateNewLayer(CString(L"S"), 1, nullptr, nullptr);
+  const std::uint16_t hidden = f.CreateNewLayer(CString(L"H"), 1, nullptr, nullptr);
+  f.SetLayerState(hidden, 0);
+  for (std::uint16_t l : {shown, hidden}) {
+    for (int i = 0; i < 3; ++i) {
+      AddGridPoint(f, l, i, i, 0);
+      AddPolyline(f, l, {{0, 0, 0, 0}, {1, double(i), 0, 0}});
+    }
+    f.DeletePoint(l, 1);
+    f.DeletePLine(l, 1);
+  }
+  f.SelectPLine(hidden, 0);
+  f.SelectAllVisiblePLines(nullptr);
+  EXPECT_EQ(f.TotalNumberSelectedPLines(), 2u);
+  EXPECT_EQ(f.PLineFlags(hidden, 0) & qjfile_PLSelected, 0) << "the earlier selection was cleared";
+  f.SelectAllVisiblePoints(nullptr);
+  EXPECT_EQ(f.TotalNumberSelectedPoints(), 2u);
+  EXPECT_EQ(f.TotalNumberSelectedPLines(), 0u);
+  const CQJ3SelectionSet* main = f.Selection(qjfile_MainSelection);
+  EXPECT_EQ(main->points[0], 0u);
+  EXPECT_EQ(main->points[1], 2u);
+  EXPECT_EQ(f.Selection(static_cast<qjfile_eSelectionSet>(7)), nullptr);
+}
+
 TEST(QJ3Selection, ClearingALayerKeepsTheControlPointList)
 {
   CQJ3File f;
@@ -251,6 +278,24 @@ TEST(QJ3Patterns, IdsAreKeptWhenFreeAndDrawnOtherwise)
   EXPECT_EQ(f.RemovePattern(1), 1);
   EXPECT_EQ(f.CurrentPatternIndex(), 0xFFFF);
   EXPECT_EQ(f.RemovePattern(5), 0);
+}
+
+TEST(QJ3Patterns, VisibilityFollowsTheLayerWhenAsked)
+{
+  CQJ3File f;
+  const std::uint16_t l = f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+  CDrillPattern pattern;
+  const struct {
+    std::uint16_t layer, flags;
+    bool layerVisible, visible;
+  } cases[] = {{qjfile_None16, qjfile_Visible, false, true},       {l, qjfile_VisibleWithLayer, true, true},
+               {l, qjfile_VisibleWithLayer, false, false},         {qjfile_None16, qjfile_VisibleWithLayer, true, false},
+               {l, qjfile_Hidden, true, false}};
+  for (const auto& c : cases) {
+    f.SetLayerState(l, c.layerVisible ? qjfile_LayerVisible : 0);
+    f.AddPattern(&pattern, c.layer, c.flags, 0, 0);
+    EXPECT_EQ(f.Pattern(f.NumberOfPatterns() - 1)->IsVisible(), c.visible) << c.layer << " " << c.flags;
+  }
 }
 
 TEST(QJ3Profiles, MostRecentlyUsedFirst)
