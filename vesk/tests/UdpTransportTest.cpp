@@ -266,6 +266,55 @@ TEST(UdpTransport, UnresolvableServerIsSkippedAndRefreshRotates)
   EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 3u);
 }
 
+TEST(UdpTransport, NewListWithTheCurrentServerKeepsTheSocketsAndMovesTheRotation)
+{
+  SitePeer a("127.0.0.1"), b("127.0.0.2");
+  TransportUnderTest t;
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", a.Port(), 0}}));
+  const std::uint16_t bound = t.transport->GetBoundPort();
+  t.transport->Open({{"127.0.0.2", b.Port(), 0}, {"127.0.0.1", a.Port(), 0}});
+  // Two receive passes that each queue a datagram: the second began after the list was given.
+  for (int pass = 0; pass < 2; ++pass) {
+    const unsigned queued = t.events.Queued();
+    a.Send(bound, 0, 0, 0, {});
+    ASSERT_TRUE(t.events.WaitQueued(queued + 1));
+  }
+  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 1u);
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.1");
+  // The rotation stands on the current server's entry, so the next search finds it first...
+  t.transport->Refresh();
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.1");
+  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 1u);
+  // ... and the one after moves on to the other server.
+  t.transport->Refresh();
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.2");
+
+}
+
+TEST(UdpTransport, NewListWithoutTheCurrentServerStartsOverOnNewSockets)
+{
+  SitePeer a("127.0.0.1"), b("127.0.0.2");
+  const std::uint16_t base = FreeUdpPort();
+  auto held = std::make_unique<HeldPort>(base);
+  ASSERT_TRUE(held->ok());
+  TransportUnderTest t(base);
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.2", b.Port(), 0}}));
+  ASSERT_GT(t.transport->GetBoundPort(), base);
+  held.reset();
+  // The new list is applied on new sockets, which now get the base port: the instance changes.
+  const unsigned changes = t.events.Changes();
+  t.transport->Open({{"127.0.0.1", a.Port(), 0}});
+  ASSERT_TRUE(t.events.WaitChanges(changes + 1));
+  bool open = false;
+  std::string text;
+  std::uint8_t instance = 0;
+  t.transport->GetState(open, text, instance);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(instance, 1);
+  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.1");
+  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 2u);
+}
+
 TEST(UdpTransport, MainSocketSilentForAMinuteIsReopened)
 {
   SitePeer server;
