@@ -839,6 +839,8 @@ private:
   static std::uint32_t MarkFor(qjfile_eSelectionSet set);
   const CString& TableText(std::uint16_t table, std::uint16_t position) const;
 
+  // Takes every deleted point out of the sorted list in one pass, keeping the others' order.
+  void DropDeletedFromSortedList();
   void LoadLastUsed();
   void RememberLastUsed();
   static std::unique_ptr<CGeoQuadTree> MakePointIndex(qjfile_Layer& layer);

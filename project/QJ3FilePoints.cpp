@@ -300,11 +300,9 @@ void CQJ3File::DeletePoints(std::uint16_t layer, bool purge)
     return;
   qjfile_Layer& l = *m_layers[layer];
   if (!purge) {
-    for (qjfile_Point& p : l.points) {
+    for (qjfile_Point& p : l.points)
       p.flags |= qjfile_PtDeleted;
-      if ((l.state & qjfile_LayerVisible) && p.listIndex != ptlist_NotListed)
-        m_sortedList->Remove(p.listIndex);
-    }
+    DropDeletedFromSortedList();
   } else if (!l.points.empty()) {
     m_sortedList->RemoveAll(); // while the listed points still exist
     l.points.clear();
@@ -375,6 +373,26 @@ void CQJ3File::ChangeLayerSelectedPoints(std::uint16_t layer, CProgressCtrl*)
 }
 
 // --- Counting, the sorted list and the closest point ---
+
+void CQJ3File::DropDeletedFromSortedList()
+{
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> kept;
+  kept.reserve(static_cast<std::size_t>(m_sortedList->GetSize()));
+  bool dropped = false;
+  for (int i = 0; i < m_sortedList->GetSize(); ++i) {
+    const std::uint16_t l = m_sortedList->CallerLayer(i);
+    const std::uint32_t p = m_sortedList->CallerPointIndex(i);
+    if (Pt(l, p).flags & qjfile_PtDeleted)
+      dropped = true;
+    else
+      kept.emplace_back(l, p);
+  }
+  if (!dropped)
+    return;
+  m_sortedList->RemoveAll();
+  for (const auto& [l, p] : kept)
+    m_sortedList->AddPoint(l, p);
+}
 
 std::uint32_t CQJ3File::NumberOfPoints(std::uint16_t layer, int includeDeleted) const
 {

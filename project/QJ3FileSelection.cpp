@@ -417,9 +417,8 @@ void CQJ3File::DeleteSelectedPoints(qjfile_eSelectionSet set)
       continue;
     qjfile_Point& p = Pt(l, s.points[i]);
     p.flags = (p.flags & ~qjfile_PtSelected) | qjfile_PtDeleted;
-    if ((m_layers[l]->state & qjfile_LayerVisible) && p.listIndex != ptlist_NotListed)
-      m_sortedList->Remove(p.listIndex);
   }
+  DropDeletedFromSortedList();
   s.clearpoints(qjfile_AllLayers);
   m_modified = 1;
 }

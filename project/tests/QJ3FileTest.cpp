@@ -310,6 +310,25 @@ TEST(QJ3Points, DeletionMarksThenPurgeRemoves)
   EXPECT_EQ(CheckInvariants(f), "");
 }
 
+TEST(QJ3Points, DeletingManyKeepsTheListOrderOfTheRest)
+{
+  CQJ3File f;
+  const std::uint16_t a = f.CreateNewLayer(CString(L"A"), 1, nullptr, nullptr);
+  const std::uint16_t b = f.CreateNewLayer(CString(L"B"), 1, nullptr, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    AddGridPoint(f, a, i, 0, 0, (L"A" + std::to_wstring(i)).c_str());
+    AddGridPoint(f, b, i, 1, 0, (L"B" + std::to_wstring(i)).c_str());
+  }
+  f.SelectPoint(b, 1, qjfile_MainSelection);
+  f.DeleteSelectedPoints(qjfile_MainSelection);
+  f.DeletePoints(a, false);
+  CPointList& list = *f.SortedList();
+  ASSERT_EQ(list.GetSize(), 2);
+  EXPECT_EQ(list.Name(0), CString(L"B0"));
+  EXPECT_EQ(list.Name(1), CString(L"B2"));
+  EXPECT_EQ(CheckSortedList(f), "");
+}
+
 TEST(QJ3Points, ChangeLayerMovesTheSelectionAsNewPoints)
 {
   CQJ3File f;
