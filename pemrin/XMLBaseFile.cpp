@@ -1,5 +1,7 @@
 #include "pemrin/XMLBaseFile.h"
 
+#include "pemrin/LibraryInit.h"
+
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
 #include "platform/base/Process.h"
@@ -383,13 +385,13 @@ CStringA CXMLBaseFile::WriteToStringUtf8(bool pretty)
     return "WriteToStringUtf8: No DOM Document open";
   if (pretty) {
     CString body = WriteToStringW(true).Mid(static_cast<int>(wcslen(kDeclarationW)));
-    return CStringA(std::string(kDeclarationUtf8) + platform::ToUtf8(body));
+    return CStringA(kDeclarationUtf8) + WideToUtf8(body);
   }
-  std::string text = platform::ToUtf8(WriteToStringW(false));
-  std::string plain = platform::ToUtf8(CString(kDeclarationW));
-  if (text.compare(0, plain.size(), plain) == 0)
-    text = kDeclarationUtf8 + text.substr(plain.size());
-  return CStringA(text);
+  CStringA text = WideToUtf8(WriteToStringW(false));
+  const CStringA plain = WideToUtf8(kDeclarationW);
+  if (text.Left(plain.GetLength()) == plain)
+    text = CStringA(kDeclarationUtf8) + text.Mid(plain.GetLength());
+  return text;
 }
 
 bool CXMLBaseFile::WriteAtomically(const CString& path, const CStringA& bytes)

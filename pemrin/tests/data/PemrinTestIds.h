@@ -34,3 +34,23 @@
 #define IDC_NAMEEDIT 2022
 #define IDC_DESCRIPTION 2023
 #define IDC_OTHER 2024
+// The dialog of the combo boxes, check box, radio buttons and progress bar.
+#define IDD_CONTROLS 3004
+#define IDC_COMBO 2101
+#define IDC_COMBO_OWNER 2102
+#define IDC_CHECK 2103
+#define IDC_RADIO1 2104
+#define IDC_RADIO2 2105
+#define IDC_PROGRESS 2106
+#define IDC_WAIT_PLACE 2107
+#define IDC_COMBO_EX 2108
+#define IDC_UNITS_BEARING 2109
+#define IDC_UNITS_AREA 2110
+#define IDC_UNITS_ANGLE 2111
+#define IDC_UNITS_PRECISION 2112
+#define IDC_UNITS_HDIST 2113
+#define IDC_COMBO_EDIT 2114
+// A 32-pixel-high picture for owner-drawn combo items.
+#define IDB_TALL 3101
+// A page for the wizard tests.
+#define IDD_PAGE 3005

@@ -37,16 +37,11 @@ TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
   ASSERT_EQ(report.count("edit"), 1u) << ReadAll(out);
   EXPECT_EQ(report.at("display"), "sdl");
 
-  // Where the program's window holding the screen sits on the X display.
-  int ox = 0, oy = 0;
-  const std::string geometry = XDoOutput(x, "search --sync --name '^Velmora$' getwindowgeometry");
-  if (const size_t at = geometry.find("Position: "); at != std::string::npos)
-    std::sscanf(geometry.c_str() + at, "Position: %d,%d", &ox, &oy);
+  const Origin origin = ScreenWindowOrigin(x);
   auto tap = [&](const std::string& key) {
     const Box b = ParseBox(report.at(key));
     EXPECT_GT(b.Width(), 0) << key;
-    return XDo(x, "mousemove --sync " + std::to_string(ox + b.CentreX()) + " " + std::to_string(oy + b.CentreY()) +
-                      " click 1");
+    return ClickAt(x, origin, b.CentreX(), b.CentreY());
   };
 
   ASSERT_TRUE(tap("edit"));

@@ -193,6 +193,21 @@ std::string XDoOutput(const XServer& server, const std::string& args)
   return out;
 }
 
+Origin ScreenWindowOrigin(const XServer& server)
+{
+  Origin o;
+  const std::string geometry = XDoOutput(server, "search --sync --name '^Velmora$' getwindowgeometry");
+  if (const size_t at = geometry.find("Position: "); at != std::string::npos)
+    std::sscanf(geometry.c_str() + at, "Position: %d,%d", &o.x, &o.y);
+  return o;
+}
+
+bool ClickAt(const XServer& server, Origin origin, int x, int y)
+{
+  return XDo(server, "mousemove --sync " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
+                         " click 1");
+}
+
 bool HaveXDo()
 {
   return std::system("command -v xdotool >/dev/null 2>&1") == 0;

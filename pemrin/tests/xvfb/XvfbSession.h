@@ -83,4 +83,13 @@ std::string XDoOutput(const XServer& server, const std::string& args);
 // Whether xdotool can be run.
 bool HaveXDo();
 
+// Where the program's window that holds its whole screen (named "Velmora") sits on the X display.
+struct Origin {
+  int x = 0;
+  int y = 0;
+};
+Origin ScreenWindowOrigin(const XServer& server);
+// Moves the pointer to the program's screen point (x, y) and clicks the left button.
+bool ClickAt(const XServer& server, Origin origin, int x, int y);
+
 } // namespace xvfbtest
