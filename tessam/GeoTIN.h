@@ -187,6 +187,9 @@ public:
   int AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* error, std::uint16_t status);
   int AddBreakLine(std::uint32_t n, const geo_nee* points);
   std::uint32_t AddUniquePoint(const geo_nee& point, double tolerance);
+  // Sizes the point index of an empty TIN to the area its points will fill, so that points added
+  // one at a time (AddUniquePoint) spread over the index from its first levels.
+  void PreparePointExtent(double minEasting, double minNorthing, double maxEasting, double maxNorthing);
   int AddSegment(std::uint32_t p0, std::uint32_t p1, geotin_SegmentMarker marker);
   int AddUniqueSegment(std::uint32_t p0, std::uint32_t p1, geotin_SegmentMarker marker);
   int DeleteNthSegment(std::uint32_t i);

@@ -79,6 +79,16 @@ int CGeoTIN::AddBreakLine(std::uint32_t n, const geo_nee* points)
   return 1;
 }
 
+void CGeoTIN::PreparePointExtent(double minEasting, double minNorthing, double maxEasting, double maxNorthing)
+{
+  AutoLock lock(*this);
+  if (m_pointCount != 0)
+    return;
+  if (!m_pointTree)
+    NewPointQuadTree();
+  m_pointTree->PrepareExtent(minEasting, minNorthing, maxEasting, maxNorthing);
+}
+
 std::uint32_t CGeoTIN::AddUniquePoint(const geo_nee& point, double tolerance)
 {
   AutoLock lock(*this);

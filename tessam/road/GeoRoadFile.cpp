@@ -5,9 +5,11 @@
 // The reader accepts every older record form; it refuses a header it cannot lay out (a name
 // length other than 33, more than 20 directory entries), follows record chains only within the
 // file and never twice through one record, reads no more of a record than its layout (skipping
-// the rest) and refuses element values no road can have (non-finite numbers, elements longer
-// than kLongestElement, arcs sweeping more than a full turn, spirals turning more than half a
-// turn), which would otherwise make the road's caches sample without end.
+// the rest), refuses an alignment start that follows elements, and refuses values no road can
+// have: non-finite numbers, coordinates, stations, elevations or template dimensions beyond
+// kFarthest, elements longer than kLongestElement, arcs sweeping more than a full turn, spirals
+// turning through more than their circle. Such values would make the road's caches and indices
+// sample or grow without end.
 #include "tessam/road/GeoRoad.h"
 
 #include "tessam/DesignFileBytes.h"
@@ -46,6 +48,8 @@ constexpr std::size_t kElementRecordSize = 102;
 constexpr std::size_t kApplicationRecordSize = 78;
 // No element of a road is longer than this (10,000 km).
 constexpr double kLongestElement = 1e7;
+// Grid coordinates, stations, elevations and template dimensions lie within this of zero.
+constexpr double kFarthest = 1e9;
 constexpr double kPi = std::numbers::pi;
 
 enum Block : std::uint16_t {
@@ -160,6 +164,18 @@ bool finite(std::initializer_list<double> values)
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// Finite and within kFarthest of zero.
+bool near(std::initializer_list<double> values)
+{
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::fabs(v) <= kFarthest; });
+}
+
+// A template element whose dimensions a road can have.
+bool plausible(const rd3def_TemplateElement& e)
+{
+  return near({e.params[0], e.params[1], e.params[2]});
+}
+
 bool readWholeFile(const wchar_t* path, std::vector<std::uint8_t>& bytes)
 {
   HANDLE file =
@@ -271,14 +287,17 @@ private:
     m_road.templateApps.emplace_back(station, side, name, -1, 0.0001);
   }
 
-  void AddElement(std::uint16_t type, const std::uint8_t* record, int params)
+  bool AddElement(std::uint16_t type, const std::uint8_t* record, int params)
   {
     rd3def_TemplateElement e{};
     e.type = type;
     e.flags = 3;
     for (int i = 0; i < params; ++i)
       e.params[i] = GetF64(record + 8 * i);
+    if (!plausible(e))
+      return false;
     m_template.AddElement(e);
+    return true;
   }
 
   bool Handle(std::uint16_t type, const std::uint8_t* r)
@@ -288,7 +307,8 @@ private:
     case kStartRecord: {
       const double n = GetF64(r), e = GetF64(r + 8), z = GetF64(r + 16);
       const double azimuth = GetF64(r + 24), station = GetF64(r + 32), interval = GetF64(r + 40);
-      if (!finite({n, e, z, azimuth, station, interval}))
+      // The start comes before the elements: one after them would move a built alignment.
+      if (!finite({z, azimuth, interval}) || !near({n, e, station}) || !road.horzElements.empty())
         return false;
       road.startPtHorz.SetGrid(n, e, z);
       road.startAzimuthHorz = azimuth;
@@ -335,11 +355,16 @@ private:
       return road.AddHorizontal(georoad_HorzExitSpiral, &spiral) != 0;
     }
     case kVerticalPoint:
-      return road.AddVertical(georoad_VertPoint, GetF64(r), GetF64(r + 8), 0.0, nullptr) != 0;
     case kParabola:
-    case kCircular:
-      return road.AddVertical(type == kParabola ? georoad_VertSymParabola : georoad_VertCircular, GetF64(r),
-                              GetF64(r + 8), GetF64(r + 16), nullptr) != 0;
+    case kCircular: {
+      const double station = GetF64(r), elevation = GetF64(r + 8), length = type == kVerticalPoint ? 0.0 : GetF64(r + 16);
+      if (!near({station, elevation, length}))
+        return false;
+      const int kind = type == kVerticalPoint ? georoad_VertPoint
+                       : type == kParabola    ? georoad_VertSymParabola
+                                              : georoad_VertCircular;
+      return road.AddVertical(kind, station, elevation, length, nullptr) != 0;
+    }
     case kOneApplication:
       AddApplication(r);
       return true;
@@ -361,6 +386,8 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
           rd3def_TemplateElement e;
           rd3def_DecodeTemplateElement(m_data + m_trailing + i * kElementRecordSize, e);
+          if (!plausible(e))
+            return false;
           m_template.AddElement(e);
         }
       }
@@ -370,15 +397,15 @@ private:
     case geotemp_Grade:
     case geotemp_HVDist:
     case geotemp_OffsetFromCL:
-      AddElement(type, r, 2);
-      return true;
+      return AddElement(type, r, 2);
     case geotemp_SideSlope:
     case geotemp_Curb:
-      AddElement(type, r, 3);
-      return true;
+      return AddElement(type, r, 3);
     case kFullElement: {
       rd3def_TemplateElement e;
       rd3def_DecodeTemplateElement(r, e);
+      if (!plausible(e))
+        return false;
       m_template.AddElement(e);
       return true;
     }

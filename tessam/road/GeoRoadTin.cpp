@@ -7,6 +7,7 @@
 #include "tessam/GeoArc.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadGeometryCache.h"
 #include "tessam/road/GeoSpiral.h"
 #include "tessam/road/GeoTemplate.h"
 #include "tessam/road/GeoTemplateApplication.h"
@@ -259,6 +260,12 @@ bool CGeoRoadIterator::SampleRoadIntoTin(CGeoTIN* tin, const TinSampling& plan, 
     return refuse();
   sortAndReduce(lists[0]);
   sortAndReduce(lists[1]);
+
+  // Every point lies within a cross line's length of the centre line.
+  CGeoRoadGeometryCache* cache = road.GeometryCache();
+  if (cache && cache->MinEasting() <= cache->MaxEasting() && cache->MinNorthing() <= cache->MaxNorthing())
+    tin->PreparePointExtent(cache->MinEasting() - kCrossLineLength, cache->MinNorthing() - kCrossLineLength,
+                            cache->MaxEasting() + kCrossLineLength, cache->MaxNorthing() + kCrossLineLength);
 
   const int total = static_cast<int>(lists[0].size() + lists[1].size());
   int done = 0;

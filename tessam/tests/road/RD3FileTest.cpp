@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -233,7 +234,19 @@ protected:
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override
+  {
+    // VELMORA_FUZZ_SEEDS names a folder that collects the road files the tests wrote, to seed the
+    // reader's fuzz target.
+    if (const char* seeds = std::getenv("VELMORA_FUZZ_SEEDS")) {
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(dir, ignored))
+        if (entry.is_regular_file())
+          fs::copy_file(entry.path(), fs::path(seeds) / (dir.filename().string() + "-" + entry.path().filename().string()),
+                        fs::copy_options::overwrite_existing, ignored);
+    }
+    fs::remove_all(dir);
+  }
   std::wstring path(const char* name) const { return (dir / name).wstring(); }
   int readBytes(CGeoRoad& road, const Bytes& bytes, georoad_Error* error = nullptr)
   {
@@ -614,6 +627,9 @@ TEST_F(RD3File, ElementsNoRoadCanHaveAreRefused)
       {"an arc sweeping past a full turn", 4, Out().u32(1).f64(10).f64(70).f64(0).b},
       {"a spiral turning through more than its circle", 3, Out().u32(1).u32(1).f64(1e-9).f64(40).f64(0).f64(2e100).b},
       {"a start with a NaN station", 1, Out().f64(0).f64(0).f64(0).f64(0).f64(NAN).f64(20).b},
+      {"a start beyond any grid", 1, Out().f64(2.5e262).f64(0).f64(0).f64(0).f64(0).f64(20).b},
+      {"a profile point beyond any grid", 11, Out().f64(1e300).f64(0).b},
+      {"a template element wider than any road", 22, Out().f64(0.1).f64(1e12).b},
   };
   for (const Case& c : cases) {
     Image image(3, 2);
@@ -624,6 +640,14 @@ TEST_F(RD3File, ElementsNoRoadCanHaveAreRefused)
     CGeoRoad road;
     EXPECT_EQ(readBytes(road, image.Finish()), 0) << c.what;
   }
+  // A start record after the elements would move an alignment already built.
+  Image late(3, 2);
+  late.Block(1);
+  late.Record(1, startRecord(0, 0, 0, 0));
+  late.Record(2, Out().f64(0.7).f64(80).b);
+  late.Record(1, startRecord(10, 10, 0, 0));
+  CGeoRoad road;
+  EXPECT_EQ(readBytes(road, late.Finish()), 0);
 }
 
 TEST_F(RD3File, PathsBeyond260CharactersAndMissingFolders)
