@@ -73,6 +73,10 @@ enum qjfile_eSelectionSet : std::uint16_t {
 inline constexpr std::uint16_t qjfile_None16 = 0xFFFF;
 inline constexpr std::uint16_t qjfile_AllLayers = 0xFFFE;
 inline constexpr std::uint32_t qjfile_None32 = 0xFFFFFFFF;
+// Polylines, labels and vertices are numbered in 16 bits and 0xFFFF means "none": a layer holds
+// at most 65,535 polylines and 65,535 labels, a polyline at most 65,535 vertices. Adding beyond
+// that is refused rather than numbered over an existing record.
+inline constexpr std::size_t qjfile_MaxRecords16 = 0xFFFF;
 inline constexpr double qjfile_StraightRadius = 2e100;
 inline constexpr double qjfile_EmptyMax = -1e308;
 inline constexpr double qjfile_EmptyMin = 1e308;

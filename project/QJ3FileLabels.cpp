@@ -25,6 +25,8 @@ std::uint16_t CQJ3File::AddLabel(const wchar_t* text, std::uint16_t layer, const
 {
   Lock lock(*this);
   qjfile_Layer& l = *m_layers[layer];
+  if (l.labels.size() >= qjfile_MaxRecords16)
+    return qjfile_None16;
   qjfile_Label label;
   const std::size_t chars = text ? std::min(std::wcslen(text), kLabelChars) : 0;
   label.text = static_cast<wchar_t*>(qelv_lib::tlSharedMemoryHeap::Alloc((chars + 1) * sizeof(wchar_t)));

@@ -360,6 +360,8 @@ std::uint16_t CQJ3File::CreateNewPLine(std::uint16_t layer, std::uint64_t time, 
                                        std::uint8_t colorIndex)
 {
   Lock lock(*this);
+  if (m_layers[layer]->plines.size() >= qjfile_MaxRecords16)
+    return qjfile_None16;
   qjfile_PLine pline;
   pline.flags = flags;
   pline.colorIndex = colorIndex;
@@ -371,7 +373,7 @@ std::uint16_t CQJ3File::CreateNewPLine(std::uint16_t layer, std::uint64_t time, 
 
 int CQJ3File::AddPLineVertex(std::uint16_t layer, std::uint16_t pline, const geo_nee& point, double bulge)
 {
-  if (!HasPLine(layer, pline))
+  if (!HasPLine(layer, pline) || PL(layer, pline).vertices.size() >= qjfile_MaxRecords16)
     return 0;
   Lock lock(*this);
   qjfile_Layer& l = *m_layers[layer];
@@ -504,7 +506,8 @@ int CQJ3File::MovePolyline(std::uint16_t layer, std::uint16_t pline, double dNor
 
 std::uint16_t CQJ3File::CopyPLine(std::uint16_t sourceLayer, std::uint16_t pline, std::uint16_t targetLayer)
 {
-  if (!HasPLine(sourceLayer, pline) || targetLayer == qjfile_None16)
+  if (!HasPLine(sourceLayer, pline) || targetLayer == qjfile_None16 ||
+      m_layers[targetLayer]->plines.size() >= qjfile_MaxRecords16)
     return qjfile_None16;
   Lock lock(*this);
   qjfile_PLine copy = PL(sourceLayer, pline);
@@ -526,13 +529,12 @@ void CQJ3File::ChangeLayerSelectedPLines(std::uint16_t layer, CProgressCtrl*)
   for (INT_PTR i = 0; i < m_selection.plines.GetSize(); ++i) {
     const std::uint16_t from = m_selection.plineLayers[i];
     const std::uint16_t index = m_selection.plines[i];
-    if (from == layer || !HasPLine(from, index))
+    if (from == layer || !HasPLine(from, index) || m_layers[layer]->plines.size() >= qjfile_MaxRecords16)
       continue;
     qjfile_PLine copy = PL(from, index);
     copy.flags &= static_cast<std::uint16_t>(~(qjfile_PLSelected | qjfile_PLInView));
-    PL(from, index).flags |= qjfile_PLDeleted;
+    PL(from, index).flags |= qjfile_PLDeleted; // its layer is recounted by the purge below
     m_plineIndex->DeletePolyline(from, index);
-    RecomputePLineExtents(from);
     m_layers[layer]->plines.push_back(std::move(copy));
     const auto added = static_cast<std::uint16_t>(m_layers[layer]->plines.size() - 1);
     if (!(m_layers[layer]->plines[added].flags & qjfile_PLDeleted))
@@ -668,6 +670,7 @@ void CQJ3File::DeletePLines(std::uint16_t layer, bool purge)
 void CQJ3File::DeleteSelectedPLines()
 {
   Lock lock(*this);
+  std::vector<bool> touched(m_layers.size(), false);
   for (INT_PTR i = 0; i < m_selection.plines.GetSize(); ++i) {
     const std::uint16_t l = m_selection.plineLayers[i];
     const std::uint16_t p = m_selection.plines[i];
@@ -688,8 +691,11 @@ void CQJ3File::DeleteSelectedPLines()
     for (std::size_t v = 0; v + 1 < pl.vertices.size(); ++v)
       pl.vertices[v].flags |= qjfile_VxMark2;
     m_plineIndex->DeletePolyline(l, p);
-    RecomputePLineExtents(l);
+    touched[l] = true;
   }
+  for (std::uint16_t l = 0; l < touched.size(); ++l)
+    if (touched[l])
+      RecomputePLineExtents(l);
   m_selection.clearplines(qjfile_AllLayers);
   m_modified = 1;
 }

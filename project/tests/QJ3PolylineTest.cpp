@@ -124,6 +124,22 @@ TEST(QJ3Editing, AddingVerticesGrowsTotalsAndIndex)
   EXPECT_EQ(CheckInvariants(x.f), "");
 }
 
+TEST(QJ3Editing, SixteenBitNumbersAreNeverReused)
+{
+  Fixture x;
+  const std::uint16_t p = x.f.CreateNewPLine(x.layer, 0, 0, 0);
+  for (int v = 0; v < 0xFFFF; ++v)
+    ASSERT_EQ(x.f.AddPLineVertex(x.layer, p, geo_nee{double(v), 0, 0}, 0), 1);
+  EXPECT_EQ(x.f.AddPLineVertex(x.layer, p, geo_nee{1, 1, 0}, 0), 0);
+  EXPECT_EQ(x.f.PLineVCount(x.layer, p), 0xFFFF);
+  for (int i = 1; i < 0xFFFF; ++i)
+    ASSERT_EQ(x.f.CreateNewPLine(x.layer, 0, 0, 0), i);
+  EXPECT_EQ(x.f.CreateNewPLine(x.layer, 0, 0, 0), 0xFFFF);
+  EXPECT_EQ(x.f.CopyPLine(x.layer, 0, x.layer), 0xFFFF);
+  EXPECT_EQ(x.f.NumberOfPLines(x.layer, 1), 0xFFFF);
+  EXPECT_EQ(x.f.PLineVCount(x.layer, 0), 0xFFFF) << "polyline 0 was not written over";
+}
+
 TEST(QJ3Editing, SetPLineClosesWhenTheEndsMeet)
 {
   const struct {
