@@ -3,6 +3,10 @@
 // end-of-edit notification.
 #include "pemrin/tests/ControlsTestSupport.h"
 
+#include "zentha/PlatformInfo.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace controlstest;
@@ -40,6 +44,36 @@ TEST_F(ComboBox, SelectionByItemData)
     c.SetCurSelByItemData(k.wanted);
     EXPECT_EQ(c.GetCurSel(), k.selected) << k.wanted;
     EXPECT_EQ(c.GetCurSelItemData(), static_cast<DWORD>(c.GetItemData(k.selected)));
+  }
+}
+
+// The device model cannot be set back once it is a handheld's, so the check runs in a child
+// process of the test (started afresh, so that nothing of the tests before it is inherited).
+TEST_F(ComboBox, SmallScreenModelsOpenTheListFiveItemsTall)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int model : {6, 13}) {
+    SCOPED_TRACE(model);
+    EXPECT_EXIT(
+        {
+          _setHandheldVersion(model);
+          CControlsDlg* d = OpenControls([](CControlsDlg& dlg) {
+            for (int i = 0; i < 12; ++i)
+              dlg.combo.AddString(L"Item", 0, 0);
+          });
+          CRect client;
+          d->combo.GetClientRect(&client);
+          const int field = d->combo.GetItemHeight(-1);
+          ClickCentre(d->combo.m_hWnd);
+          // The combo's height, its list included, is five fields and the selection field.
+          CRect dropped;
+          d->combo.GetDroppedControlRect(&dropped);
+          const int expected = 5 * field + client.Height();
+          if (dropped.Height() != expected)
+            std::fprintf(stderr, "dropped %d, expected %d\n", dropped.Height(), expected);
+          std::exit(dropped.Height() == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

@@ -53,12 +53,13 @@ TEST_F(SmallBases, WaitCursorShowsItsButtonOnlyOnTheRuggedTablet)
     SCOPED_TRACE(::testing::Message() << "model " << c.model << " id " << c.id);
     ASSERT_TRUE(_setHandheldVersion(c.model));
     ::ShowWindow(place, SW_SHOW);
+    HWND button = nullptr;
     {
       VU21WaitCursor cursor(d, c.id);
       EXPECT_EQ(::GetCursor(), wait);
       EXPECT_EQ(cursor.MessageButton() != nullptr, c.button);
       if (c.button) {
-        HWND button = cursor.MessageButton()->m_hWnd;
+        button = cursor.MessageButton()->m_hWnd;
         EXPECT_TRUE(::IsWindowVisible(button));
         EXPECT_FALSE(::IsWindowVisible(place)) << "the placeholder is hidden";
         EXPECT_EQ(Text(button), L"Please wait...");
@@ -67,6 +68,8 @@ TEST_F(SmallBases, WaitCursorShowsItsButtonOnlyOnTheRuggedTablet)
       }
     }
     EXPECT_NE(::GetCursor(), wait);
+    if (button)
+      EXPECT_FALSE(::IsWindow(button)) << "the button goes with the wait cursor";
   }
 }
 

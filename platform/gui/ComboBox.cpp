@@ -402,6 +402,16 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
       DestroyWindow(m_list);
     m_list = nullptr;
     break;
+  case WM_WINDOWPOSCHANGING: {
+    // A combo moved to a height above its selection field's is given that height with its
+    // list: the window stays as high as the field and the rest is the dropped list's.
+    auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+    if (wp && !(wp->flags & SWP_NOSIZE) && wp->cy > FieldHeight()) {
+      m_droppedHeight = wp->cy - FieldHeight();
+      wp->cy = FieldHeight();
+    }
+    return 0;
+  }
   case WM_SIZE:
     LayoutChildren();
     Redraw();

@@ -167,6 +167,25 @@ TEST_F(ControlCombo, WindowIsTheFieldAndTheListHoldsTheRest)
   EXPECT_TRUE(Codes(60).empty());
 }
 
+TEST_F(ControlCombo, MovingTheComboToAGreaterHeightResizesItsList)
+{
+  HWND c = MakeCombo(CBS_DROPDOWNLIST);
+  RECT before, dropped;
+  GetWindowRect(c, &before);
+  const int field = before.bottom - before.top;
+  MoveWindow(c, 20, 30, 150, field + 60, TRUE);
+  RECT after;
+  GetWindowRect(c, &after);
+  EXPECT_EQ(after.bottom - after.top, field) << "the window stays the field";
+  EXPECT_EQ(after.right - after.left, 150);
+  SendMessageW(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, field + 60) << "the rest is the list's";
+  // A height at or below the field's leaves the list alone.
+  MoveWindow(c, 20, 30, 150, field - 4, TRUE);
+  SendMessageW(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, field + 60);
+}
+
 TEST_F(ControlCombo, PickFromTheDropDownSendsSelEndOk)
 {
   HWND c = MakeCombo(CBS_DROPDOWNLIST);
