@@ -14,7 +14,9 @@
 // outside the root doubles the root, alternately toward east and south and toward west and north,
 // until the item fits; the root never shrinks. A node holds up to N items until it splits; items
 // that straddle a node's centre lines stay in the node; nodes narrower or lower than one unit are
-// never divided. Rectangles that are not finite are refused (no amount of growth holds them).
+// never divided. Rectangles that are not finite are refused (no amount of growth holds them), and
+// so are rectangles so far out that doubles no longer tell a root's sides apart (a root there has no
+// width to double), or beyond the largest root doubling can reach.
 //
 // Queries are node by node: a node that meets the window contributes all its items, without a
 // per-item test, so a result can hold items outside the window. With a resolution r, a node whose
@@ -165,7 +167,8 @@ public:
       const double hw = std::fmax(rect.Width(), 500.0);
       const double hh = std::fmax(rect.Height(), 500.0);
       const CRect root(cx - hw, cy + hh, cx + hw, cy - hh);
-      if (!root.IsFinite() || !std::isfinite(root.Width()) || !std::isfinite(root.Height())) {
+      if (!root.IsFinite() || !std::isfinite(root.Width()) || !std::isfinite(root.Height()) ||
+          !(root.Width() > 0) || !(root.Height() > 0)) {
         delete item;
         return false;
       }
@@ -284,14 +287,16 @@ private:
   }
 
   // Doubles the root toward east and south, then toward west and north, alternately. False when
-  // the doubled root would not be finite.
+  // the doubled root would not be finite, or would be no larger (far from the origin a width that
+  // rounding has made 0 doubles to 0: growing would never end).
   bool Grow()
   {
     const CRect r = m_root->rect;
     const double w = r.Width(), h = r.Height();
     CRect grown = m_growWestNorth ? CRect(r.left - w, r.top + h, r.right, r.bottom)
                                   : CRect(r.left, r.top, r.right + w, r.bottom - h);
-    if (!grown.IsFinite() || !std::isfinite(grown.Width()) || !std::isfinite(grown.Height()))
+    if (!grown.IsFinite() || !std::isfinite(grown.Width()) || !std::isfinite(grown.Height()) ||
+        !(grown.Width() > w) || !(grown.Height() > h))
       return false;
     auto root = std::make_unique<Node>(grown);
     root->children[m_growWestNorth ? 2 : 0] = std::move(m_root);
@@ -353,7 +358,9 @@ private:
       q = CRect(r.left, cy, cx, r.bottom);
       break;
     }
-    if (!rect.IsInside(q))
+    // Far from the origin a centre line can round onto a side: a child that is no smaller than
+    // its node would be divided again without end.
+    if (!rect.IsInside(q) || !(q.Width() < r.Width()) || !(q.Height() < r.Height()))
       return false;
     node.children[quadrant] = std::make_unique<Node>(q);
     node.childCount = 4;

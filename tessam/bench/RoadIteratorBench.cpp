@@ -96,10 +96,10 @@ std::vector<CGeoPoint> MachinePath(CGeoRoad& road, double start)
 }
 
 struct Run {
-  double perCall = 0;       // seconds per CenterlineDeltas on the path
-  double fullPerCall = 0;   // seconds per call when every call is a full search
+  double perCall = 0;     // seconds per CenterlineDeltas on the path
+  double fullPerCall = 0; // seconds per call when every call is a full search
   double stationSum = 0;
-  double worstStation = 0;  // largest distance of a found station from the path's own
+  double worstStation = 0; // largest distance of a found station from the path's own
 };
 
 Run Measure(CGeoRoad& road, std::vector<CGeoPoint>& path, double start, std::size_t fullSearchCalls)
@@ -150,7 +150,8 @@ void BM_CenterlineDeltasAlongMachinePath(benchmark::State& state)
   static std::unique_ptr<CGeoRoad> longRoad = MakeRoad(2000);
   // The short road's first 1,500 m, and the same geometry in the long road's middle (whole bends
   // of 300 m apart, so the path crosses the same kinds of element in the same order).
-  const double longStart = std::floor(longRoad->EndStationHorizontal() / 2 / (2 * kBendLength)) * 2 * kBendLength;
+  const double longStart =
+      std::floor(longRoad->EndStationHorizontal() / 2 / (2 * kBendLength)) * 2 * kBendLength;
   static std::vector<CGeoPoint> shortPath = MachinePath(*shortRoad, 0.0);
   static std::vector<CGeoPoint> longPath = MachinePath(*longRoad, longStart);
 

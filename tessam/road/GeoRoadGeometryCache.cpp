@@ -491,9 +491,13 @@ void CGeoRoadSectionsCache::Set(CGeoRoad* road, double interval)
   it.EnableExtrapolationBeyondRoadExtents(false);
   const double start = road->StartStationHorizontal();
   const double end = road->EndStationHorizontal();
+  if (!std::isfinite(start) || !std::isfinite(end))
+    return;
   double first = interval * std::trunc(start / interval);
   if (first < start)
     first += interval;
+  if (!((end - first) / interval < kMaxStations))
+    return;
   const double clFirst = road->Min3DCLStationing();
   const double clLast = road->Max3DCLStationing();
   CGeoTemplate t;

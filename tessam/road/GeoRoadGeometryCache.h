@@ -107,8 +107,11 @@ public:
 
   void Reset();
   // Station points every `interval` from the first multiple of it at or after the road's start,
-  // with a section line per side where the 3D centre line exists.
+  // with a section line per side where the 3D centre line exists. A road whose stations are not
+  // finite, or that would need more than kMaxStations stations at the interval (a damaged design
+  // file can hold an element billions of metres long), leaves the cache empty.
   void Set(CGeoRoad* road, double interval);
+  static constexpr double kMaxStations = 2e6;
   bool UpdateSectionSelection(CGeoRoadEdgeSelection& sel, const yaqt::CRect& window, double resolution, bool force);
   bool UpdateStationSelection(CGeoQuadTreeSelection* sel, const yaqt::CRect& window, bool force);
   virtual bool OnCacheLoadingProgress(double progress);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 using roadtest::kPi;
@@ -119,7 +120,12 @@ TEST(CGeoRoadGeometryCache, ArcIsSampledByTheChordStep)
 TEST(CGeoRoadGeometryCache, EntrySpiralSamplesFromItsSharpEnd)
 {
   CGeoRoad road;
-  RoadBuilder(road, 0, 0, 0.0).Line(20).Entry(100, 40, geodef_TurnLeft).Arc(100, 10, geodef_TurnLeft).Exit(100, 40, geodef_TurnLeft).Line(20);
+  RoadBuilder(road, 0, 0, 0.0)
+      .Line(20)
+      .Entry(100, 40, geodef_TurnLeft)
+      .Arc(100, 10, geodef_TurnLeft)
+      .Exit(100, 40, geodef_TurnLeft)
+      .Line(20);
   road.RebuildGeometryCache();
   const CGeoRoadGeometryCache& cache = *road.GeometryCache();
   EXPECT_EQ(codes(cache.HorizontalKeyPoints()),
@@ -149,7 +155,8 @@ TEST(CGeoRoadGeometryCache, VerticalKeyPoints)
   road.AddVertical(georoad_VertPoint, 300, 11, 0, nullptr);
   road.RebuildGeometryCache();
   const auto& points = road.GeometryCache()->VerticalKeyPoints();
-  EXPECT_EQ(codes(points), (std::vector<int>{georoad_KeyPVC, georoad_KeyPVI, georoad_KeyPVT, georoad_KeyPVI}));
+  EXPECT_EQ(codes(points),
+            (std::vector<int>{georoad_KeyPVC, georoad_KeyPVI, georoad_KeyPVT, georoad_KeyPVI}));
   EXPECT_EQ(points[0].station, 80.0);
   EXPECT_NEAR(points[2].point.north, 120.0, 1e-9);
   EXPECT_EQ(points[3].station, 200.0);
@@ -264,6 +271,27 @@ TEST(CGeoRoadGeometryCache, SelectionsRefreshWhenStaleOrForced)
   EXPECT_FALSE(sel.IsValid());
   EXPECT_TRUE(cache->UpdateFeatureSelection(sel, window, 0.0, false));
   EXPECT_EQ(sel.GetSize(), 1);
+}
+
+// A damaged design file can hold an element of absurd length: the sections cache then stays
+// empty instead of stepping through billions of stations (or without end), and both caches' builds
+// return.
+TEST(CGeoRoadSectionsCache, EndlessRoadsLeaveTheCacheEmpty)
+{
+  struct Case {
+    double length, interval;
+    std::size_t stations;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c : {Case{1e12, 5.0, 0}, Case{inf, 20.0, 0}, Case{80.0, 1e-5, 0}, Case{80.0, 0.5, 161}}) {
+    CGeoRoad road;
+    RoadBuilder(road, 0, 0, 0.0).Line(c.length);
+    road.RebuildGeometryCache();
+    CGeoRoadSectionsCache sections;
+    sections.Set(&road, c.interval);
+    EXPECT_EQ(sections.StationPoints().size(), c.stations) << c.length << " " << c.interval;
+    EXPECT_TRUE(sections.SectionLines().empty());
+  }
 }
 
 TEST(CGeoRoadSectionsCache, StationPointsAndSectionLines)

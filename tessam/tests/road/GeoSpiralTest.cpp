@@ -16,6 +16,32 @@ using roadtest::LocalDeltas;
 namespace {
 constexpr double kUnset = GEO_UNSET;
 CGeoPoint kStart(5000.0, 2000.0, 100.0);
+
+// The piece of a clothoid between radii R2 and R, length L: the clothoid from m (where the radius
+// is R2) to m + L, seen in the tangent frame at m. Deltas(u) is the point at u past m.
+struct PartialClothoid {
+  PartialClothoid(double radius, double radius2, double length)
+      : rate((100 / radius - 100 / radius2) / length), m((100 / radius2) / rate),
+        k(2 * radius * (length + m)), thetaM(m * m / k), deflection((length + m) * (length + m) / k - thetaM)
+  {
+    Clothoid(m, k, xm, ym);
+  }
+  void Deltas(double u, double& along, double& across) const
+  {
+    double x, y;
+    Clothoid(u + m, k, x, y);
+    const double dx = x - xm, dy = y - ym;
+    along = dx * std::cos(thetaM) + dy * std::sin(thetaM);
+    across = dy * std::cos(thetaM) - dx * std::sin(thetaM);
+  }
+  double rate, m, k, thetaM, deflection;
+  double xm = 0, ym = 0;
+};
+
+struct PartialCase {
+  double radius, radius2, length;
+  int direction;
+};
 } // namespace
 
 TEST(CGeoSpiral, WorkedExampleRadius100Length40)
@@ -123,30 +149,19 @@ TEST(CGeoSpiral, FullExitSpiralFollowsTheFresnelIntegralsFromItsEnd)
 TEST(CGeoSpiral, PartialSpiralFollowsTheFresnelIntegrals)
 {
   constexpr double tol = 1e-5; // partial spirals always use the spiral's own series tolerance
-  struct Case {
-    double radius, radius2, length;
-    int direction;
-  };
-  for (const Case& c : {Case{100, 300, 40, geodef_TurnRight}, Case{150, 600, 180, geodef_TurnLeft},
-                        Case{50, 100, 50, geodef_TurnRight}}) {
+  for (const PartialCase& c :
+       {PartialCase{100, 300, 40, geodef_TurnRight}, PartialCase{150, 600, 180, geodef_TurnLeft},
+        PartialCase{50, 100, 50, geodef_TurnRight}}) {
     CGeoEntrySpiral spiral(kStart, 2.0, c.direction, c.radius, c.length, c.radius2);
-    const double rate = (100 / c.radius - 100 / c.radius2) / c.length;
-    const double m = (100 / c.radius2) / rate;
-    const double k = 2 * c.radius * (c.length + m);
-    const double thetaM = m * m / k;
-    double xm, ym;
-    Clothoid(m, k, xm, ym);
+    const PartialClothoid ref(c.radius, c.radius2, c.length);
     const double side = c.direction == geodef_TurnRight ? 1.0 : -1.0;
     EXPECT_NEAR(spiral.RadiusAtStation(0.0), c.radius2, 1e-9);
     EXPECT_NEAR(spiral.RadiusAtStation(c.length), c.radius, 1e-9);
-    EXPECT_NEAR(geo_grid_divergence(spiral.ExitAzimuth(), 2.0), (c.length + m) * (c.length + m) / k - thetaM, 1e-12);
+    EXPECT_NEAR(geo_grid_divergence(spiral.ExitAzimuth(), 2.0), ref.deflection, 1e-12);
     for (int i = 1; i <= 8; ++i) {
       const double s = c.length * i / 8;
-      double x, y;
-      Clothoid(s + m, k, x, y);
-      const double dx = x - xm, dy = y - ym;
-      const double expectAlong = dx * std::cos(thetaM) + dy * std::sin(thetaM);
-      const double expectAcross = dy * std::cos(thetaM) - dx * std::sin(thetaM);
+      double expectAlong, expectAcross;
+      ref.Deltas(s, expectAlong, expectAcross);
       CGeoPoint p;
       spiral.GridHorzPoint(s, 1e-9, p);
       double along, across;
@@ -154,8 +169,45 @@ TEST(CGeoSpiral, PartialSpiralFollowsTheFresnelIntegrals)
       EXPECT_NEAR(along, expectAlong, 2 * tol) << c.radius << " " << s;
       EXPECT_NEAR(across, side * expectAcross, 2 * tol) << c.radius << " " << s;
       // The radius between the two ends follows the linear curvature.
-      EXPECT_NEAR(1 / spiral.RadiusAtStation(s), 1 / c.radius2 + s * rate / 100, 1e-12);
+      EXPECT_NEAR(1 / spiral.RadiusAtStation(s), 1 / c.radius2 + s * ref.rate / 100, 1e-12);
     }
+  }
+}
+
+// A partial exit spiral leaves the arc of radius R for the flatter radius R2: seen from its end,
+// back along the exit tangent, its points are the clothoid from m to m + (L - s) turned back by
+// the deflection at m, on the inside of the curve.
+TEST(CGeoSpiral, PartialExitSpiralFollowsTheFresnelIntegralsFromItsEnd)
+{
+  constexpr double tol = 1e-5;
+  for (const PartialCase& c :
+       {PartialCase{100, 300, 40, geodef_TurnLeft}, PartialCase{150, 600, 180, geodef_TurnRight},
+        PartialCase{50, 100, 50, geodef_TurnLeft}}) {
+    CGeoExitSpiral spiral(kStart, 4.0, c.direction, c.radius, c.length, c.radius2);
+    const PartialClothoid ref(c.radius, c.radius2, c.length);
+    EXPECT_NEAR(spiral.RadiusAtStation(0.0), c.radius, 1e-9);
+    EXPECT_NEAR(spiral.RadiusAtStation(c.length), c.radius2, 1e-9);
+    EXPECT_NEAR(geo_grid_divergence(spiral.ExitAzimuth(), 4.0), ref.deflection, 1e-12);
+    CGeoPoint end = spiral.EndPt();
+    const double back = geo_normalised_bearing(spiral.ExitAzimuth() + kPi);
+    const double inside = c.direction == geodef_TurnRight ? -1.0 : 1.0;
+    for (int i = 0; i < 8; ++i) {
+      const double s = c.length * i / 8;
+      double expectAlong, expectAcross;
+      ref.Deltas(c.length - s, expectAlong, expectAcross);
+      CGeoPoint p;
+      spiral.GridHorzPoint(s, 1e-9, p);
+      double along, across;
+      LocalDeltas(end, back, p, along, across);
+      EXPECT_NEAR(along, expectAlong, 2 * tol) << c.radius << " " << s;
+      EXPECT_NEAR(across, inside * expectAcross, 2 * tol) << c.radius << " " << s;
+      EXPECT_NEAR(1 / spiral.RadiusAtStation(s), 1 / c.radius - s * ref.rate / 100, 1e-12);
+    }
+    // Its start point (s = 0) is the given start, within twice the series tolerance.
+    CGeoPoint p0;
+    spiral.GridHorzPoint(0.0, 1e-9, p0);
+    EXPECT_NEAR(p0.Northing(), kStart.Northing(), 2 * tol);
+    EXPECT_NEAR(p0.Easting(), kStart.Easting(), 2 * tol);
   }
 }
 
@@ -247,7 +299,8 @@ TEST(CGeoSpiral, PartialEntrySpiralStartsOnItsFlatterCircle)
   for (double s : {-1.0, -10.0, -50.0}) {
     CGeoPoint p;
     spiral.GridHorzPoint(s, 1e-10, p);
-    EXPECT_NEAR(std::hypot(p.Northing() - centre.Northing(), p.Easting() - centre.Easting()), 300.0, 1e-9) << s;
+    EXPECT_NEAR(std::hypot(p.Northing() - centre.Northing(), p.Easting() - centre.Easting()), 300.0, 1e-9)
+        << s;
   }
 }
 
@@ -279,9 +332,9 @@ TEST(CGeoSpiral, UnusableValuesGiveUnsetEvaluations)
   struct Case {
     double radius, length, radius2;
   };
-  for (const Case& c : {Case{100, 40, 100}, Case{100, 40, 50}, Case{100, 0, 2e100}, Case{100, -5, 2e100},
-                        Case{0, 40, 2e100}, Case{-100, 40, 2e100}, Case{nan, 40, 2e100}, Case{100, inf, 2e100},
-                        Case{100, 40, nan}}) {
+  for (const Case& c :
+       {Case{100, 40, 100}, Case{100, 40, 50}, Case{100, 0, 2e100}, Case{100, -5, 2e100}, Case{0, 40, 2e100},
+        Case{-100, 40, 2e100}, Case{nan, 40, 2e100}, Case{100, inf, 2e100}, Case{100, 40, nan}}) {
     for (int exit = 0; exit < 2; ++exit) {
       CGeoEntrySpiral entry(kStart, 0.2, geodef_TurnRight, c.radius, c.length, c.radius2);
       CGeoExitSpiral exitSpiral(kStart, 0.2, geodef_TurnRight, c.radius, c.length, c.radius2);

@@ -101,18 +101,53 @@ TEST(CQuadTree, RefusesRectanglesThatNoRootCanHold)
   EXPECT_EQ(ids(sel), (std::set<int>{3}));
 }
 
+// Far from the origin doubles no longer tell nearby coordinates apart: a root there has no width
+// (growing it never ends) and a node's centre line rounds onto its side (dividing it never ends).
+// Such items are refused or kept in the node that still holds them; every insertion returns.
+TEST(CQuadTree, InsertionEndsFarFromTheOrigin)
+{
+  {
+    // 1e20 is 16,384 from its neighbouring doubles: a 1000-wide root around it has width 0, and
+    // doubling a width of 0 never reaches the next item.
+    BoxTree tree;
+    EXPECT_FALSE(insertBox(tree, 1, 1e20, 1e20, 1e20, 1e20));
+    EXPECT_FALSE(insertBox(tree, 2, 1e20 + 1e6, 1e20, 1e20 + 1e6, 1e20));
+    EXPECT_TRUE(tree.IsEmpty());
+    // A root made near the origin doubles out to it.
+    ASSERT_TRUE(insertBox(tree, 3, 0, 1, 1, 0));
+    EXPECT_TRUE(insertBox(tree, 4, 1e20, 1e20, 1e20, 1e20));
+    EXPECT_EQ(tree.Count(), 2u);
+  }
+  {
+    // Around 2^52 doubles are one unit apart: halving a node of odd corners rounds its centre
+    // lines onto its sides, so a full leaf there would be divided into copies of itself. Ten
+    // items on one spot fill such leaves at many places.
+    const double far = 4503599627370496.0; // 2^52
+    BoxTree tree;
+    int id = 0;
+    for (int spot = 0; spot < 16; ++spot) {
+      const double e = far + spot, n = far + (spot * 7) % 16;
+      for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(insertBox(tree, id++, e, n, e, n)) << spot;
+    }
+    BoxSelection sel;
+    tree.Search(yaqt::CRect(far - 1, far + 20, far + 20, far - 1), 0.0, &sel);
+    EXPECT_EQ(ids(sel).size(), 160u);
+  }
+}
+
 // A full leaf splits on the next item: items that fit a quadrant go down, items that straddle
 // the centre lines stay; a window in one quadrant then sees the straddlers but not the other
 // quadrants' items.
 TEST(CQuadTree, FullLeafSplitsAndKeepsStraddlingItems)
 {
   BoxTree tree(yaqt::CRect(0, 100, 100, 0));
-  ASSERT_TRUE(insertBox(tree, 1, 10, 90, 20, 80));   // north-west
-  ASSERT_TRUE(insertBox(tree, 2, 60, 90, 70, 80));   // north-east
-  ASSERT_TRUE(insertBox(tree, 3, 45, 55, 55, 45));   // straddles both centre lines
-  ASSERT_TRUE(insertBox(tree, 4, 60, 20, 70, 10));   // south-east
-  ASSERT_TRUE(insertBox(tree, 5, 10, 20, 20, 10));   // south-west: the fifth item splits the leaf
-  ASSERT_TRUE(insertBox(tree, 6, 12, 88, 14, 86));   // goes straight down to the north-west
+  ASSERT_TRUE(insertBox(tree, 1, 10, 90, 20, 80)); // north-west
+  ASSERT_TRUE(insertBox(tree, 2, 60, 90, 70, 80)); // north-east
+  ASSERT_TRUE(insertBox(tree, 3, 45, 55, 55, 45)); // straddles both centre lines
+  ASSERT_TRUE(insertBox(tree, 4, 60, 20, 70, 10)); // south-east
+  ASSERT_TRUE(insertBox(tree, 5, 10, 20, 20, 10)); // south-west: the fifth item splits the leaf
+  ASSERT_TRUE(insertBox(tree, 6, 12, 88, 14, 86)); // goes straight down to the north-west
   BoxSelection sel;
   tree.Search(yaqt::CRect(5, 95, 25, 75), 0.0, &sel);
   EXPECT_EQ(ids(sel), (std::set<int>{1, 3, 6}));
