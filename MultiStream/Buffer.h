@@ -1,0 +1,94 @@
+// Shared byte blocks in which stream data travels without copies: a storage counted without
+// atomics (all slices of one storage live on the tunnel's I/O thread), a slice naming part of a
+// storage, and a scatter-gather pair of slices for ranges that wrap around a ring's end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace multi_stream {
+
+class BufferStorage {
+public:
+  explicit BufferStorage(std::uint32_t size) : size(size), bytes(new unsigned char[size]) {}
+  BufferStorage(const BufferStorage&) = delete;
+  BufferStorage& operator=(const BufferStorage&) = delete;
+
+  std::int32_t refCount = 0;
+  std::uint32_t size;
+  std::unique_ptr<unsigned char[]> bytes;
+};
+
+inline void intrusive_ptr_add_ref(BufferStorage* storage)
+{
+  ++storage->refCount;
+}
+
+inline void intrusive_ptr_release(BufferStorage* storage)
+{
+  if (storage && --storage->refCount <= 0)
+    delete storage;
+}
+
+class BufferSlice {
+public:
+  BufferSlice() = default;
+  BufferSlice(const BufferSlice& other) : storage(other.storage), data(other.data), length(other.length)
+  {
+    if (storage)
+      intrusive_ptr_add_ref(storage);
+  }
+  BufferSlice(BufferSlice&& other) noexcept
+      : storage(std::exchange(other.storage, nullptr)), data(std::exchange(other.data, nullptr)),
+        length(std::exchange(other.length, 0))
+  {
+  }
+  BufferSlice& operator=(BufferSlice other) noexcept
+  {
+    std::swap(storage, other.storage);
+    std::swap(data, other.data);
+    std::swap(length, other.length);
+    return *this;
+  }
+  ~BufferSlice() { intrusive_ptr_release(storage); }
+
+  // Points the slice at [offset, offset + length) of storage. The new storage is referenced
+  // before the old one is let go, so re-pointing into the same storage is safe.
+  void Set(BufferStorage* newStorage, std::uint32_t offset, std::uint32_t newLength)
+  {
+    if (!newStorage || std::uint64_t(offset) + newLength > newStorage->size)
+      throw std::runtime_error("out of range");
+    intrusive_ptr_add_ref(newStorage);
+    intrusive_ptr_release(storage);
+    storage = newStorage;
+    data = newStorage->bytes.get() + offset;
+    length = newLength;
+  }
+
+  void Clear()
+  {
+    intrusive_ptr_release(std::exchange(storage, nullptr));
+    data = nullptr;
+    length = 0;
+  }
+
+  BufferStorage* storage = nullptr;
+  unsigned char* data = nullptr;
+  std::uint32_t length = 0;
+};
+
+struct ScatterGather {
+  BufferSlice first;
+  BufferSlice second;
+
+  std::uint32_t Length() const { return first.length + second.length; }
+  void Clear()
+  {
+    first.Clear();
+    second.Clear();
+  }
+};
+
+} // namespace multi_stream

@@ -1,0 +1,155 @@
+// The stream multiplexer: runs many logical streams over one tunnel. It owns the packet encoder
+// and decoder, keeps the table of open streams, sends the hello, routes received packets, takes
+// the streams' data in turn, queues connects while the tunnel is down, matches incoming connects
+// with waiting acceptors, answers (and when configured sends) keep-alive pings, and fails every
+// stream and asks the tunnel to reconnect when the connection breaks. Everything runs on the
+// tunnel's I/O service, one handler at a time, without locks.
+#pragma once
+
+#include "MultiStream/PacketCodec.h"
+#include "MultiStream/Tunnel.h"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/intrusive/list.hpp>
+
+#include <chrono>
+#include <deque>
+#include <list>
+#include <map>
+#include <string>
+
+namespace multi_stream {
+
+class Stream;
+
+// What differs between the two deliverables that build this library, and its timers; the
+// defaults are the program's values.
+struct MultiStreamOptions {
+  // Largest payload of one data packet (1024 in the site tool's build).
+  std::uint32_t maxDataPayload = 320;
+  // Incoming connects that may wait for an acceptor; 0 refuses those that find none (64 in the
+  // site tool's build).
+  std::uint32_t acceptQueueLimit = 0;
+  // Idle ticks before a keep-alive ping is sent; 0 sends none (pings are still answered).
+  std::uint32_t keepAliveInterval = 0;
+  // Ticks to wait for a ping's reply before the tunnel is taken down.
+  std::uint32_t keepAliveReplyTimeout = 60;
+  std::chrono::milliseconds keepAliveTick{1000};
+  // Period of the check of queued connects' deadlines.
+  std::chrono::milliseconds connectTick{200};
+};
+
+// The link through which a stream waits on the ready list.
+struct StreamReadyLink
+    : boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>> {
+  bool OnReadyList() const { return is_linked(); }
+  void LeaveReadyList() { unlink(); }
+};
+
+class MultiStream : public RefCount {
+public:
+  enum Role { kServerRole = 0, kClientRole = 1 };
+  enum KeepAlive { kKeepAliveOff = 0, kKeepAliveArmed = 1, kPingOutstanding = 2 };
+
+  explicit MultiStream(Ptr<Tunnel> tunnel, MultiStreamOptions options = {}, Role role = kClientRole);
+  ~MultiStream() override;
+
+  IoService& GetIoService() const { return *m_io; }
+  const Ptr<Tunnel>& GetTunnel() const { return m_tunnel; }
+
+  // ---- used by the streams, on the I/O thread ----
+  void RegisterStream(std::uint32_t id, Stream* stream);
+  void UnregisterStream(std::uint32_t id);
+  void SendConnect(std::uint32_t id, const std::string& request, std::uint32_t credit);
+  void SendAccept(std::uint32_t id, const std::string& response);
+  void SendCredit(std::uint32_t id, std::uint32_t credit);
+  void SendSoftClose(std::uint32_t id);
+  void SendDisconnect(std::uint32_t id);
+  void ScheduleStream(Stream* stream);
+  // Keeps a connect until the tunnel is up; timeoutMs -1 waits without limit.
+  void QueueConnect(Stream* stream, const std::string& request, std::int32_t timeoutMs);
+  void CancelQueuedConnect(Stream* stream);
+  void Accept(Stream* stream);
+  void CancelAccept(Stream* stream);
+
+  Tunnel::TunnelState tunnelState = Tunnel::kDown;
+  // A stream that connects adds 2 and takes the result: 2, 4, 6 ... on the client side; the
+  // server side counts from 1 (3, 5, 7 ...) so that the two never meet.
+  std::uint32_t streamIdCounter = 0;
+  const std::uint32_t maxDataPayload;
+
+  // ---- inspection (I/O thread) ----
+  std::size_t StreamCount() const { return m_streams.size(); }
+  std::size_t PendingConnectCount() const { return m_pending.size(); }
+  std::size_t QueuedConnectCount() const { return m_queued.size(); }
+  KeepAlive KeepAliveState() const { return m_keepAliveState; }
+
+private:
+  struct PendingConnect {
+    std::uint32_t id;
+    std::string request;
+    std::uint32_t credit;
+    unsigned char early[4096];
+    std::uint32_t earlyLength = 0;
+  };
+  struct QueuedConnect {
+    Ptr<Stream> stream;
+    std::string request;
+    std::chrono::steady_clock::time_point deadline;
+    bool noDeadline;
+  };
+  using PacketQueue = boost::intrusive::list<Packet>;
+  using ReadyList = boost::intrusive::list<StreamReadyLink, boost::intrusive::constant_time_size<false>>;
+
+  void StartTunnel();
+  void OnTunnelState(Tunnel::TunnelState state);
+  void TunnelDown(int protocolError);
+  void QueuePacket(Packet* packet);
+  void StartWriter();
+  void DoWrite();
+  void OnWrite(std::uint64_t connection, const boost::system::error_code& error, std::size_t count);
+  void DoRead();
+  void OnRead(std::uint64_t connection, const boost::system::error_code& error, std::size_t count);
+  Packet* NextPacket();
+  void DataSent(std::uint32_t id, ScatterGather& data);
+  void ProvideBuffer(std::uint32_t id, std::uint16_t length, ScatterGather& data);
+  void OnPacket(Packet* packet);
+  void OnHello(Packet* packet);
+  void OnConnect(std::uint32_t id, const std::string& request, std::uint32_t credit);
+  void StartKeepAliveTimer();
+  void OnKeepAliveTimer(std::uint64_t generation, const boost::system::error_code& error);
+  void StartConnectTimer();
+  void OnConnectTimer(std::uint64_t generation, const boost::system::error_code& error);
+  Stream* FindStream(std::uint32_t id) const;
+  void ClearControlQueue();
+
+  IoService* m_io;
+  Ptr<Tunnel> m_tunnel;
+  Role m_role;
+  MultiStreamOptions m_options;
+  boost::asio::steady_timer m_keepAliveTimer;
+  KeepAlive m_keepAliveState = kKeepAliveOff;
+  std::uint32_t m_keepAliveCounter = 0;
+  std::map<std::uint32_t, Ptr<Stream>> m_streams;
+  std::deque<Ptr<Stream>> m_acceptors;
+  std::list<PendingConnect> m_pending;
+  std::list<QueuedConnect> m_queued;
+  boost::asio::steady_timer m_connectTimer;
+  EncoderProtocol m_encoder;
+  const unsigned char* m_writePiece = nullptr;
+  std::uint32_t m_writeLength = 0;
+  bool m_writerBusy = false;
+  ReadyList m_ready;
+  PacketQueue m_control;
+  DecoderProtocol m_decoder;
+  const unsigned char* m_readPiece = nullptr;
+  std::uint32_t m_readLength = 0;
+  unsigned char* m_readTarget = nullptr;
+  // Counts connections and timer starts, so that completions of an earlier connection or timer
+  // chain are recognised and ignored.
+  std::uint64_t m_connection = 0;
+  std::uint64_t m_keepAliveGeneration = 0;
+  std::uint64_t m_connectGeneration = 0;
+};
+
+} // namespace multi_stream

@@ -1,0 +1,84 @@
+// Encoder and decoder of tunnel packets. The encoder pulls packets from its owner and turns them
+// into bytes (header: marker, command, big-endian stream id; then the body of the command); the
+// decoder turns received bytes back into packets, built in place inside itself, and hands each to
+// its owner. Protocol violations are thrown as runtime errors with fixed texts.
+#pragma once
+
+#include "MultiStream/CodecEngine.h"
+#include "MultiStream/Packet.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <new>
+
+namespace multi_stream {
+
+class EncoderProtocol : public Encoder<EncoderProtocol> {
+public:
+  EncoderProtocol();
+  ~EncoderProtocol() override;
+  void Reset() override;
+
+  // Returns the next packet to send (ownership passes to the encoder) or null.
+  std::function<Packet*()> nextPacket;
+  // Told once a data packet's payload has been handed to the output.
+  std::function<void(std::uint32_t streamId, ScatterGather& data)> dataWritten;
+
+private:
+  bool NextPacket();
+  bool ConnectBody();
+  bool ConnectText();
+  bool AcceptBody();
+  bool AcceptText();
+  bool CreditBody();
+  bool DataBody();
+  bool DataFirst();
+  bool DataSecond();
+  bool DataWritten();
+  bool HelloBody();
+  void FreePacket();
+
+  Packet* m_packet = nullptr;
+  unsigned char m_scratch[8] = {};
+};
+
+class DecoderProtocol : public Decoder<DecoderProtocol> {
+public:
+  DecoderProtocol();
+  ~DecoderProtocol() override;
+  void Reset() override;
+
+  // Receives each complete packet; it is valid only during the call.
+  std::function<void(Packet* packet)> packetReceived;
+  // Must point the scatter-gather at exactly length bytes where the payload is to go.
+  std::function<void(std::uint32_t streamId, std::uint16_t length, ScatterGather& data)> receiveBuffer;
+
+private:
+  bool Header();
+  bool ConnectLengths();
+  bool AcceptLength();
+  bool CreditValue();
+  bool DataLength();
+  bool DataSecond();
+  bool Deliver();
+  void ExpectHeader();
+  void DestroyPacket();
+  template <typename T, typename... Args>
+  T* Build(Args&&... args)
+  {
+    DestroyPacket();
+    T* packet = new (m_storage) T(std::forward<Args>(args)...);
+    m_packet = packet;
+    return packet;
+  }
+
+  static constexpr std::size_t kStorageSize =
+      std::max({sizeof(PacketConnect), sizeof(PacketAccept), sizeof(PacketData), sizeof(PacketCredit),
+                sizeof(PacketHello), sizeof(PacketDisconnect)});
+  alignas(std::max_align_t) unsigned char m_storage[kStorageSize];
+  Packet* m_packet = nullptr;
+  unsigned char m_scratch[8] = {};
+};
+
+} // namespace multi_stream

@@ -1,0 +1,105 @@
+// The sockets under a TCP tunnel: plain TCP, or TLS over TCP. A socket connects (or accepts),
+// performs its handshake, sets its options, hands out partial read and write functions, and is
+// closed once; a new connection after a failed TLS handshake uses a new socket.
+#pragma once
+
+#include "MultiStream/Tunnel.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace multi_stream::tcp {
+
+using Endpoint = boost::asio::ip::tcp::endpoint;
+using ErrorHandler = std::function<void(const boost::system::error_code&)>;
+using TlsContext = boost::asio::ssl::context;
+
+class TcpSocket : public RefCount {
+public:
+  enum HandshakeRole { kClient = 0, kServer = 1 };
+
+  // Plain: calls the handler inside the call with success. TLS: the handshake of the role,
+  // bounded by the handshake time limit.
+  virtual void AsyncHandshake(int role, ErrorHandler handler) = 0;
+  // Logs an error line on "MultiStream.TcpSocket": "Socket error - [context - ]message".
+  virtual void LogError(const boost::system::error_code& error, const std::string& context);
+  // No delay on; the buffer sizes when not 0. Failures are logged as warnings only.
+  virtual void SetOptions() = 0;
+  // Opens the socket for the endpoint's family when needed and connects it.
+  virtual void AsyncConnect(const Endpoint& endpoint, ErrorHandler handler) = 0;
+  // Accepts the acceptor's next connection into this socket.
+  virtual void AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler) = 0;
+  // Shuts both directions down (ignoring failure), closes, and returns the close's result.
+  virtual boost::system::error_code Close() = 0;
+  virtual Tunnel::ReadFunction GetReadFunction() = 0;
+  virtual Tunnel::WriteFunction GetWriteFunction() = 0;
+
+protected:
+  TcpSocket(std::int32_t sendBufferSize, std::int32_t receiveBufferSize)
+      : sendBufferSize(sendBufferSize), receiveBufferSize(receiveBufferSize)
+  {
+  }
+  void SetSocketOptions(boost::asio::ip::tcp::socket& socket, const char* source);
+  static boost::system::error_code CloseSocket(boost::asio::ip::tcp::socket& socket);
+
+public:
+  std::int32_t sendBufferSize;
+  std::int32_t receiveBufferSize;
+};
+
+class TcpSocketPlain : public TcpSocket {
+public:
+  TcpSocketPlain(IoService& io, std::int32_t sendBufferSize, std::int32_t receiveBufferSize);
+  ~TcpSocketPlain() override;
+
+  void AsyncHandshake(int role, ErrorHandler handler) override;
+  void SetOptions() override;
+  void AsyncConnect(const Endpoint& endpoint, ErrorHandler handler) override;
+  void AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler) override;
+  boost::system::error_code Close() override;
+  Tunnel::ReadFunction GetReadFunction() override;
+  Tunnel::WriteFunction GetWriteFunction() override;
+
+  boost::asio::ip::tcp::socket& Socket() { return m_socket; }
+
+private:
+  boost::asio::ip::tcp::socket m_socket;
+};
+
+class TcpSocketSsl : public TcpSocket {
+public:
+  // handshakeTimeout bounds AsyncHandshake; 30 seconds in the system.
+  TcpSocketSsl(IoService& io, std::shared_ptr<TlsContext> context, std::int32_t sendBufferSize,
+               std::int32_t receiveBufferSize,
+               std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(30));
+  ~TcpSocketSsl() override;
+
+  void AsyncHandshake(int role, ErrorHandler handler) override;
+  // "SSL error - context - text", where a TLS error's text is " (library,function,reason) " and
+  // the TLS library's own error string.
+  void LogError(const boost::system::error_code& error, const std::string& context) override;
+  void SetOptions() override;
+  void AsyncConnect(const Endpoint& endpoint, ErrorHandler handler) override;
+  void AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler) override;
+  boost::system::error_code Close() override;
+  Tunnel::ReadFunction GetReadFunction() override;
+  Tunnel::WriteFunction GetWriteFunction() override;
+
+  boost::asio::ip::tcp::socket& Socket() { return m_stream.next_layer(); }
+  // The text LogError gives for an error (without the "SSL error - context - " prefix).
+  static std::string ErrorText(const boost::system::error_code& error);
+
+private:
+  std::shared_ptr<TlsContext> m_context;
+  boost::asio::ssl::stream<boost::asio::ip::tcp::socket> m_stream;
+  boost::asio::steady_timer m_handshakeTimer;
+  std::chrono::milliseconds m_handshakeTimeout;
+};
+
+} // namespace multi_stream::tcp

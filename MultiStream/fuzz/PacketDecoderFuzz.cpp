@@ -1,0 +1,68 @@
+// Fuzz target for the tunnel's packet decoder: any byte string, fed whole and in uneven pieces,
+// must be decoded into packets or refused with a runtime error, and both ways must agree.
+//
+// Built by hand (not part of the default build):
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
+//     MultiStream/fuzz/PacketDecoderFuzz.cpp MultiStream/PacketCodec.cpp -o packetfuzz
+//   ./packetfuzz -max_total_time=300 corpus/
+#include "MultiStream/PacketCodec.h"
+#include "MultiStream/RefCount.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Decodes data in pieces of step bytes; returns a summary of the packets and whether it failed.
+std::string Decode(const std::uint8_t* data, std::size_t size, std::size_t step)
+{
+  using namespace multi_stream;
+  DecoderProtocol decoder;
+  std::string summary;
+  decoder.receiveBuffer = [](std::uint32_t, std::uint16_t length, ScatterGather& sg) {
+    // Payloads wrap around a small ring, as a stream's receive ring can.
+    Ptr<BufferStorage> ring(new BufferStorage(length + 7));
+    const std::uint32_t first = length / 2;
+    sg.first.Set(ring.get(), 7 + (length - first), first);
+    sg.second.Set(ring.get(), 0, length - first);
+  };
+  decoder.packetReceived = [&summary](Packet* p) {
+    summary += std::to_string(p->command) + ":" + std::to_string(p->streamId);
+    if (p->command == kData) {
+      auto& d = static_cast<PacketData*>(p)->data;
+      summary.append(reinterpret_cast<const char*>(d.first.data), d.first.length);
+      summary.append(reinterpret_cast<const char*>(d.second.data), d.second.length);
+    } else if (p->command == kConnect) {
+      summary += static_cast<PacketConnect*>(p)->request;
+    } else if (p->command == kAccept) {
+      summary += static_cast<PacketAccept*>(p)->response;
+    }
+    summary += ';';
+  };
+  try {
+    for (std::size_t at = 0; at < size;) {
+      const std::size_t n = std::min(step, size - at);
+      bool stopped = false;
+      if (decoder.Decode(data + at, static_cast<std::uint32_t>(n), stopped) != n || stopped)
+        __builtin_trap();
+      at += n;
+    }
+  } catch (const std::runtime_error&) {
+    summary += "!";
+  }
+  return summary;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  const std::string whole = Decode(data, size, size ? size : 1);
+  const std::size_t step = size ? 1 + data[0] % 13 : 1;
+  if (Decode(data, size, step) != whole)
+    __builtin_trap();
+  return 0;
+}

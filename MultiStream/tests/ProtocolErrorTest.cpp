@@ -1,0 +1,169 @@
+// A raw peer that writes hand-made packets to the client's multiplexer: ping answers, the accept
+// queue of the site tool's build, and every protocol violation taking the tunnel down with its
+// text.
+#include "MultiStream/tests/TunnelFixture.h"
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+using namespace multi_stream_test;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const Bytes kClientHello{0x42, 0x06, 0x54, 0x43, 0x4D, 0x53, 0x43};
+
+// Accepts the client's connections on a blocking socket; reads are bounded by the event limit.
+class RawPeer {
+public:
+  RawPeer() : m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), 0}) {}
+  multi_stream::tcp::Endpoint Endpoint() const { return m_acceptor.local_endpoint(); }
+
+  void Accept()
+  {
+    m_socket = std::make_unique<boost::asio::ip::tcp::socket>(m_io);
+    m_acceptor.accept(*m_socket);
+    timeval limit{static_cast<time_t>(std::chrono::seconds(kEventLimit).count()), 0};
+    ::setsockopt(m_socket->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  // Starts the client's tunnel towards this peer and takes its connection and hello.
+  void Serve(ClientSide& client)
+  {
+    client.tunnel->TunnelUp(Endpoint());
+    AcceptHello();
+  }
+  void AcceptHello()
+  {
+    Accept();
+    EXPECT_EQ(Receive(7), kClientHello);
+  }
+  void Send(const Bytes& bytes) { boost::asio::write(*m_socket, boost::asio::buffer(bytes)); }
+  Bytes Receive(std::size_t n)
+  {
+    Bytes bytes(n);
+    boost::asio::read(*m_socket, boost::asio::buffer(bytes));
+    return bytes;
+  }
+
+private:
+  boost::asio::io_context m_io;
+  boost::asio::ip::tcp::acceptor m_acceptor;
+  std::unique_ptr<boost::asio::ip::tcp::socket> m_socket;
+};
+
+Bytes Connect(std::uint8_t id, const std::string& text)
+{
+  Bytes b{0x42, 0x01, 0, 0, 0, id, 0, 0, 0x10, 0, 0, 0, 0, static_cast<unsigned char>(text.size())};
+  b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+Bytes Data(std::uint8_t id, std::size_t n)
+{
+  Bytes b{0x42, 0x04, 0, 0, 0, id, static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+  b.resize(b.size() + n, 'e');
+  return b;
+}
+
+} // namespace
+
+TEST(TunnelProtocol, PingRequestsAreAnsweredWithTheirOwnStreamId)
+{
+  RawPeer peer;
+  ClientSide client;
+  peer.Serve(client);
+  for (Bytes id : {Bytes{0x4B, 0x41, 0x50, 0x52}, Bytes{1, 2, 3, 4}}) {
+    Bytes request{0x42, 0x07};
+    request.insert(request.end(), id.begin(), id.end());
+    peer.Send(request);
+    Bytes reply{0x42, 0x08};
+    reply.insert(reply.end(), id.begin(), id.end());
+    EXPECT_EQ(peer.Receive(6), reply);
+  }
+}
+
+TEST(TunnelProtocol, KeepAlivePingIsSentAfterTheIdleTicksAndItsReplyIsAccepted)
+{
+  RawPeer peer;
+  auto options = FastOptions();
+  options.keepAliveInterval = 2;
+  ClientSide client(nullptr, options);
+  peer.Serve(client);
+  const Bytes ping{0x42, 0x07, 0x4B, 0x41, 0x50, 0x52};
+  EXPECT_EQ(peer.Receive(6), ping);
+  peer.Send({0x42, 0x08, 0x4B, 0x41, 0x50, 0x52});
+  EXPECT_EQ(peer.Receive(6), ping); // armed again: the next ping follows the next idle ticks
+}
+
+TEST(TunnelProtocol, AcceptQueueOverflowDisconnectsTheOldestPendingConnect)
+{
+  RawPeer peer;
+  LogCapture log({"MultiStream.MultiStream"});
+  auto options = FastOptions();
+  options.acceptQueueLimit = 2;
+  ClientSide client(nullptr, options);
+  peer.Serve(client);
+  peer.Send(Connect(3, "one"));
+  peer.Send(Connect(5, "two"));
+  peer.Send(Connect(7, "three"));
+  EXPECT_EQ(peer.Receive(6), (Bytes{0x42, 0x00, 0, 0, 0, 3}));
+  EXPECT_EQ(log.WaitFor("accept queue overflow").text, "disconnecting stream because of accept queue overflow: three");
+
+  // A waiting acceptor takes the oldest pending connect with its early data.
+  peer.Send(Data(5, 10));
+  Ptr<Stream> acceptor(new Stream(client.mux, 4096, 8192));
+  Signal<TextResult> accepted;
+  acceptor->Accept([&](const boost::system::error_code& e, const std::string& t) { accepted.Set({e, t}); });
+  EXPECT_EQ(accepted.Wait().text, "two");
+  // Credit for the rest of its window beyond the 4096 bytes the peer counted on.
+  EXPECT_EQ(peer.Receive(10), (Bytes{0x42, 0x03, 0, 0, 0, 5, 0, 0, 0x10, 0x00}));
+  std::vector<unsigned char> early(10);
+  EXPECT_EQ(Await([&](auto h) { acceptor->Read(early.data(), 10, h); }).bytes, 10u);
+  EXPECT_EQ(early, std::vector<unsigned char>(10, 'e'));
+}
+
+TEST(TunnelProtocol, ViolationsTakeTheTunnelDownWithTheirText)
+{
+  struct Case {
+    const char* name;
+    std::vector<Bytes> sent;
+    const char* logged;
+  } cases[] = {
+      {"reply without a ping", {{0x42, 0x08, 0x4B, 0x41, 0x50, 0x52}}, "unexpected keep alive ping reply"},
+      {"hello to a client", {{0x42, 0x06, 0x54, 0x43, 0x4D, 0x53, 0x83}}, "unkown packet"},
+      {"wrong marker", {{0x41, 0x00, 0, 0, 0, 2}}, "corrupt tunnel stream"},
+      {"early data beyond 4096 bytes", {Connect(3, "x"), Data(3, 4096), Data(3, 1)}, "too much data for pending connect stream"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer peer;
+    LogCapture log({"MultiStream.MultiStream"});
+    auto options = FastOptions();
+    options.acceptQueueLimit = 64;
+    ClientSide client(nullptr, options);
+    peer.Serve(client);
+    for (const auto& bytes : c.sent)
+      peer.Send(bytes);
+    EXPECT_EQ(log.WaitFor("decode exception causing tunnel down").text,
+              std::string("decode exception causing tunnel down: ") + c.logged);
+    log.WaitFor("tunnel down");
+    // The client connects again at once.
+    peer.AcceptHello();
+  }
+}
+
+TEST(TunnelProtocol, DataBeyondTheStreamsCreditBreaksTheTunnel)
+{
+  LogCapture log({"MultiStream.MultiStream"});
+  StreamPair pair("proc=flood");
+  auto& [peer, client, accepted, stream] = pair;
+  // The peer's stream pretends to hold more credit than the client granted.
+  peer.thread.Run([&] { return accepted->sendCredit += 100; });
+  const std::vector<unsigned char> data(4196, 'f');
+  EXPECT_FALSE(Await([&](auto h) { accepted->Write(data.data(), 4196, h); }).error);
+  EXPECT_EQ(log.WaitFor("decode exception").text, "decode exception causing tunnel down: receive buffer overflow");
+}

@@ -1,0 +1,302 @@
+// Streams over a real tunnel on 127.0.0.1 against a peer built from the same library in the
+// server role: stream ids, refusal of incoming connects, credit flow, draining after the peer's
+// end, and failure with reconnection.
+#include "MultiStream/tests/TunnelFixture.h"
+
+#include <numeric>
+
+using namespace multi_stream_test;
+using multi_stream::PacketCommand;
+
+namespace {
+
+std::vector<unsigned char> Pattern(std::size_t n)
+{
+  std::vector<unsigned char> bytes(n);
+  for (std::size_t i = 0; i < n; ++i)
+    bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  return bytes;
+}
+
+auto Packet(PacketCommand command, std::uint32_t id)
+{
+  return [command, id](const PacketTap::Seen& s) { return s.command == command && s.id == id; };
+}
+
+} // namespace
+
+TEST(TunnelStreams, ReceiveWindowUnder4096IsRefused)
+{
+  IoThread thread;
+  Ptr<multi_stream::tcp::TunnelTcpClient> tunnel(new multi_stream::tcp::TunnelTcpClient(thread.io, nullptr, 0, 0));
+  Ptr<multi_stream::MultiStream> mux(new multi_stream::MultiStream(tunnel));
+  try {
+    Ptr<Stream> s(new Stream(mux, 4096, 4095));
+    FAIL() << "a window of 4095 was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "not enough recieve buffer for required initial send credit");
+  }
+  EXPECT_NO_THROW(Ptr<Stream>(new Stream(mux, 4096, 4096)));
+  tunnel->Close();
+  mux.reset();
+  tunnel.reset();
+}
+
+TEST(TunnelStreams, IdsAreTwoThenFourAndAfterAFailureTheNextEvenId)
+{
+  PeerSide peer;
+  ClientSide client;
+  client.tunnel->TunnelUp(peer.tunnel->Endpoint());
+
+  auto a1 = peer.Acceptor();
+  auto a2 = peer.Acceptor();
+  TextResult response;
+  auto first = client.Open("proc=first", &response);
+  EXPECT_EQ(response.text, "status=200");
+  auto second = client.Open("proc=second");
+  EXPECT_EQ(client.IdOf(first), 2u);
+  EXPECT_EQ(client.IdOf(second), 4u);
+  // The connect carried the request text and the receive window as credit.
+  auto seen = peer.tap.Packets()[peer.tap.WaitFor(Packet(multi_stream::kConnect, 2))];
+  EXPECT_EQ(seen.text, "proc=first");
+  EXPECT_EQ(seen.credit, 4096u);
+  EXPECT_EQ(peer.requests.Wait(0).text, "proc=first");
+
+  // The peer drops the connection: both streams fail with network down and the client reconnects.
+  unsigned char byte;
+  Signal<IoResult> firstRead, secondWrite;
+  first->Read(&byte, 1, [&](const boost::system::error_code& e, std::size_t n) { firstRead.Set({e, n}); });
+  peer.thread.Run([&] { return peer.tunnel->Socket()->Close(); });
+  EXPECT_EQ(firstRead.Wait().error, boost::asio::error::network_down);
+  second->Write(&byte, 1, [&](const boost::system::error_code& e, std::size_t n) { secondWrite.Set({e, n}); });
+  EXPECT_EQ(secondWrite.Wait().error, boost::asio::error::network_down);
+
+  auto a3 = peer.Acceptor();
+  auto third = client.Open("proc=third");
+  EXPECT_EQ(client.IdOf(third), 6u);
+}
+
+TEST(TunnelStreams, IncomingConnectIsRefusedAtOnceWhenNobodyAccepts)
+{
+  PeerSide peer;
+  ClientSide client; // accept queue limit 0
+  client.tunnel->TunnelUp(peer.tunnel->Endpoint());
+  auto acceptor = peer.Acceptor();
+  auto established = client.Open("proc=up");
+
+  Ptr<Stream> outgoing(new Stream(peer.mux, 4096, 4096));
+  Signal<boost::system::error_code> connected;
+  Signal<TextResult> answered;
+  outgoing->Connect("from peer", -1, [&](const boost::system::error_code& e) { connected.Set(e); });
+  outgoing->WaitResponse([&](const boost::system::error_code& e, const std::string& text) { answered.Set({e, text}); });
+  EXPECT_FALSE(connected.Wait());
+  TextResult result = answered.Wait();
+  EXPECT_EQ(result.error, boost::asio::error::eof);
+  EXPECT_EQ(result.text, "");
+  const std::uint32_t peerId = peer.thread.Run([&] { return std::uint32_t(3); });
+  client.tap.WaitFor(Packet(multi_stream::kConnect, peerId));
+  peer.tap.WaitFor(Packet(multi_stream::kDisconnect, peerId));
+}
+
+TEST(TunnelStreams, WriteSomeFillsTheRingAndWriteWaitsForCredit)
+{
+  StreamPair pair("proc=upload");
+  auto& [peer, client, accepted, stream] = pair;
+
+  const auto data = Pattern(9000);
+  IoResult some = Await([&](auto h) { stream->WriteSome(data.data(), 9000, h); });
+  EXPECT_FALSE(some.error);
+  EXPECT_EQ(some.bytes, 4096u);
+
+  std::vector<unsigned char> received(9000);
+  Signal<IoResult> read;
+  accepted->Read(received.data(), 9000, [&](const boost::system::error_code& e, std::size_t n) { read.Set({e, n}); });
+  IoResult rest = Await([&](auto h) { stream->Write(data.data() + 4096, 9000 - 4096, h); });
+  EXPECT_FALSE(rest.error);
+  EXPECT_EQ(rest.bytes, 9000u - 4096u);
+  IoResult got = read.Wait();
+  EXPECT_FALSE(got.error);
+  EXPECT_EQ(got.bytes, 9000u);
+  EXPECT_EQ(received, data);
+
+  // Data packets carry at most the largest payload (320 bytes here).
+  std::uint32_t largest = 0, total = 0;
+  for (const auto& p : peer.tap.Packets())
+    if (p.command == multi_stream::kData && p.id == 2) {
+      largest = std::max(largest, p.dataLength);
+      total += p.dataLength;
+    }
+  EXPECT_EQ(largest, 320u);
+  EXPECT_EQ(total, 9000u);
+}
+
+TEST(TunnelStreams, CreditReturnsAfterHalfTheWindowIsRead)
+{
+  StreamPair pair("proc=download");
+  auto& [peer, client, accepted, stream] = pair;
+
+  const auto data = Pattern(4096);
+  EXPECT_FALSE(Await([&](auto h) { accepted->Write(data.data(), 4096, h); }).error);
+  std::vector<unsigned char> received(4096);
+  EXPECT_EQ(Await([&](auto h) { stream->Read(received.data(), 2047, h); }).bytes, 2047u);
+  // A marker the client sends after the read: no credit went out before it.
+  unsigned char marker = 1;
+  EXPECT_EQ(Await([&](auto h) { stream->WriteSome(&marker, 1, h); }).bytes, 1u);
+  const std::size_t markerAt = peer.tap.WaitFor(Packet(multi_stream::kData, 2));
+  auto packets = peer.tap.Packets();
+  for (std::size_t i = 0; i < markerAt; ++i)
+    EXPECT_FALSE(packets[i].command == multi_stream::kCredit && packets[i].id == 2) << "credit after 2047 bytes";
+
+  EXPECT_EQ(Await([&](auto h) { stream->Read(received.data() + 2047, 1, h); }).bytes, 1u);
+  const std::size_t creditAt = peer.tap.WaitFor(Packet(multi_stream::kCredit, 2), markerAt);
+  EXPECT_EQ(peer.tap.Packets()[creditAt].credit, 2048u);
+  EXPECT_EQ(Await([&](auto h) { stream->Read(received.data() + 2048, 2048, h); }).bytes, 2048u);
+  EXPECT_EQ(received, data);
+}
+
+TEST(TunnelStreams, UnreadBytesAreDrainedAfterThePeersEndThenEndOfFile)
+{
+  StreamPair pair("proc=short");
+  auto& [peer, client, accepted, stream] = pair;
+
+  const auto data = Pattern(100);
+  EXPECT_FALSE(Await([&](auto h) { accepted->Write(data.data(), 100, h); }).error);
+  accepted->Close();
+  client.tap.WaitFor(Packet(multi_stream::kDisconnect, 2));
+
+  std::vector<unsigned char> received(1000);
+  IoResult first = Await([&](auto h) { stream->ReadSome(received.data(), 1000, h); });
+  EXPECT_FALSE(first.error);
+  ASSERT_EQ(first.bytes, 100u);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), received.begin()));
+  IoResult second = Await([&](auto h) { stream->Read(received.data(), 1000, h); });
+  EXPECT_EQ(second.error, boost::asio::error::eof);
+  EXPECT_EQ(second.bytes, 0u);
+  // A write after the peer's end reports what ended the stream.
+  EXPECT_EQ(Await([&](auto h) { stream->Write(data.data(), 1, h); }).error, boost::asio::error::eof);
+}
+
+TEST(TunnelStreams, CutConnectionFailsStreamsThenQueuedConnectsGoOutOnReconnect)
+{
+  LogCapture log({"MultiStream.Tunnel"});
+  StreamPair pair("proc=before");
+  auto& [peer, client, accepted, stream] = pair;
+
+  unsigned char byte;
+  Signal<IoResult> pending;
+  stream->Read(&byte, 1, [&](const boost::system::error_code& e, std::size_t n) { pending.Set({e, n}); });
+  peer.thread.Run([&] {
+    peer.tunnel->StopListening();
+    return 0;
+  });
+  EXPECT_EQ(pending.Wait().error, boost::asio::error::network_down);
+  log.WaitFor("tunnel connect retry"); // the port refuses: the client keeps trying
+
+  Ptr<Stream> queued(new Stream(client.mux, 4096, 4096));
+  Signal<boost::system::error_code> connected;
+  Signal<TextResult> answered;
+  queued->Connect("proc=queued", -1, [&](const boost::system::error_code& e) { connected.Set(e); });
+  queued->WaitResponse([&](const boost::system::error_code& e, const std::string& t) { answered.Set({e, t}); });
+  EXPECT_EQ(client.thread.Run([&] { return queued->sendState; }), Stream::kConnectQueued);
+
+  auto again = peer.Acceptor();
+  peer.thread.Run([&] {
+    peer.tunnel->Listen();
+    return 0;
+  });
+  EXPECT_FALSE(connected.Wait());
+  EXPECT_EQ(answered.Wait().text, "status=200");
+  EXPECT_EQ(peer.requests.Wait(1).text, "proc=queued");
+  EXPECT_EQ(client.IdOf(queued), 4u);
+}
+
+TEST(TunnelStreams, ConnectWhileTheTunnelIsDownWaitsUntilItsDeadline)
+{
+  // A port that refuses: the tunnel stays down.
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const auto refused = probe.local_endpoint();
+  probe.close();
+
+  ClientSide client;
+  client.tunnel->TunnelUp(refused);
+  struct Case {
+    std::int32_t timeout;
+    boost::system::error_code expected;
+    std::chrono::milliseconds atLeast;
+  } cases[] = {
+      {0, boost::asio::error::timed_out, std::chrono::milliseconds(0)},
+      {300, boost::asio::error::timed_out, std::chrono::milliseconds(300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeout);
+    Ptr<Stream> stream(new Stream(client.mux, 4096, 4096));
+    Signal<boost::system::error_code> connected;
+    const auto start = std::chrono::steady_clock::now();
+    stream->Connect("proc=late", c.timeout, [&](const boost::system::error_code& e) { connected.Set(e); });
+    EXPECT_EQ(connected.Wait(), c.expected);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, c.atLeast);
+  }
+  // Once the tunnel is closed for good, a connect is refused with network reset and a waiting
+  // one ends the same way.
+  Ptr<Stream> waiting(new Stream(client.mux, 4096, 4096));
+  Signal<boost::system::error_code> waited;
+  waiting->Connect("proc=forever", -1, [&](const boost::system::error_code& e) { waited.Set(e); });
+  EXPECT_EQ(client.thread.Run([&] { return waiting->sendState; }), Stream::kConnectQueued);
+  client.tunnel->Close();
+  EXPECT_EQ(waited.Wait(), boost::asio::error::network_reset);
+  Ptr<Stream> late(new Stream(client.mux, 4096, 4096));
+  Signal<boost::system::error_code> refusedConnect;
+  late->Connect("proc=closed", -1, [&](const boost::system::error_code& e) { refusedConnect.Set(e); });
+  EXPECT_EQ(refusedConnect.Wait(), boost::asio::error::network_reset);
+}
+
+TEST(TunnelStreams, OperationsInTheWrongStateAreRefusedAndLogged)
+{
+  LogCapture log({"MultiStream.Stream"});
+  StreamPair pair("proc=states");
+  auto& [peer, client, accepted, stream] = pair;
+
+  Signal<boost::system::error_code> again;
+  stream->Connect("proc=again", -1, [&](const boost::system::error_code& e) { again.Set(e); });
+  EXPECT_EQ(again.Wait(), boost::asio::error::bad_descriptor);
+  log.WaitFor("illegal connect");
+
+  Signal<TextResult> accept;
+  stream->Accept([&](const boost::system::error_code& e, const std::string& t) { accept.Set({e, t}); });
+  EXPECT_EQ(accept.Wait().error, multi_stream::stream_error::RefusedState());
+  log.WaitFor("illegal accept");
+
+  // A second read while one is pending gets in progress; the first is unaffected.
+  unsigned char a = 0, b = 0;
+  Signal<IoResult> firstRead, secondRead;
+  stream->Read(&a, 1, [&](const boost::system::error_code& e, std::size_t n) { firstRead.Set({e, n}); });
+  stream->Read(&b, 1, [&](const boost::system::error_code& e, std::size_t n) { secondRead.Set({e, n}); });
+  EXPECT_EQ(secondRead.Wait().error, boost::asio::error::in_progress);
+  log.WaitFor("illegal read");
+  // A zero-length read completes at once.
+  EXPECT_FALSE(Await([&](auto h) { accepted->Read(&b, 0, h); }).error);
+  unsigned char x = 42;
+  EXPECT_FALSE(Await([&](auto h) { accepted->Write(&x, 1, h); }).error);
+  EXPECT_EQ(firstRead.Wait().bytes, 1u);
+  EXPECT_EQ(a, 42);
+  // The stream still works after the refusals.
+  stream->Close();
+}
+
+TEST(TunnelStreams, CloseWithUnsentBytesSoftClosesThenDisconnectsOnceTheyAreOut)
+{
+  // The peer accepts with a 4096-byte window: the client may send 4096 bytes at first.
+  StreamPair pair("proc=close", 8192);
+  auto& [peer, client, accepted, stream] = pair;
+
+  const auto data = Pattern(4196);
+  EXPECT_EQ(Await([&](auto h) { stream->Write(data.data(), 4196, h); }).bytes, 4196u);
+  stream->Close(); // 100 bytes wait for credit
+  const std::size_t softAt = peer.tap.WaitFor(Packet(multi_stream::kSoftClose, 2));
+  std::vector<unsigned char> received(4196);
+  EXPECT_EQ(Await([&](auto h) { accepted->Read(received.data(), 4196, h); }).bytes, 4196u);
+  EXPECT_EQ(received, data);
+  peer.tap.WaitFor(Packet(multi_stream::kDisconnect, 2), softAt);
+  EXPECT_EQ(Await([&](auto h) { accepted->Read(received.data(), 1, h); }).error, boost::asio::error::eof);
+}

@@ -1,0 +1,244 @@
+#include "RPC/MessageIo.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+
+namespace rpc {
+
+// ---- writer ----------------------------------------------------------------------------------
+
+MessageSlotWrite::MessageSlotWrite(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize)
+    : m_io(&io), m_stream(std::move(stream)), m_encoder(stagingSize)
+{
+  m_encoder.owner = this;
+}
+
+void MessageSlotWrite::Write(serial::MessageList& list, ErrorHandler done)
+{
+  queuedList.swap(list);
+  handler = std::move(done);
+  m_pendingLength = 0;
+  Write();
+}
+
+void MessageSlotWrite::Write()
+{
+  if (m_pendingLength == 0) {
+    unsigned char* out = nullptr;
+    std::uint32_t size = 0;
+    m_pendingLength = m_encoder.Encode(out, size);
+    m_pending = out;
+    if (m_pendingLength == 0) {
+      Finish(boost::system::error_code());
+      return;
+    }
+  }
+  m_stream->WriteSome(m_pending, m_pendingLength,
+                      [self = Ptr<MessageSlotWrite>(this)](const boost::system::error_code& e, std::size_t n) {
+                        if (e) {
+                          self->Finish(e);
+                          return;
+                        }
+                        self->m_pending += n;
+                        self->m_pendingLength -= static_cast<std::uint32_t>(n);
+                        self->Write();
+                      });
+}
+
+void MessageSlotWrite::Finish(const boost::system::error_code& error)
+{
+  if (ErrorHandler done = std::exchange(handler, nullptr))
+    done(error);
+}
+
+// ---- slot reader -----------------------------------------------------------------------------
+
+MessageSlotRead::MessageSlotRead(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize,
+                                 std::uint64_t maxListBytes)
+    : m_io(&io), m_stream(std::move(stream)), m_decoder(stagingSize, maxListBytes)
+{
+  m_decoder.owner = this;
+}
+
+void MessageSlotRead::Read(ListHandler handler)
+{
+  serial::MessageList::Free(m_delivered);
+  m_handler = std::move(handler);
+  boost::asio::post(*m_io, [self = Ptr<MessageSlotRead>(this)] { self->Pump(); });
+}
+
+bool MessageSlotRead::DeliverList(DecoderMessage<MessageSlotRead>& decoder)
+{
+  decoder.FinishList();
+  m_delivered.swap(decoder.list);
+  return false;
+}
+
+void MessageSlotRead::Pump()
+{
+  if (m_unparsedLength > 0) {
+    bool stopped = false;
+    try {
+      std::uint32_t n = m_decoder.Decode(m_unparsed, m_unparsedLength, stopped);
+      m_unparsed += n;
+      m_unparsedLength -= n;
+    } catch (const std::exception&) {
+      // A peer that breaks the framing fails the read; nothing escapes the I/O thread.
+      m_unparsedLength = 0;
+      Finish(FramingError());
+      return;
+    }
+    if (stopped) {
+      if (ListHandler handler = std::exchange(m_handler, nullptr))
+        handler(boost::system::error_code(), m_delivered);
+      return;
+    }
+  }
+  unsigned char* target;
+  std::uint32_t length;
+  if (m_decoder.pieceLength < m_decoder.stagingSize) {
+    target = m_decoder.staging.get();
+    length = m_decoder.stagingSize;
+  } else {
+    target = m_decoder.piece;
+    length = m_decoder.pieceLength;
+  }
+  m_stream->ReadSome(target, length, [self = Ptr<MessageSlotRead>(this), target](const boost::system::error_code& e,
+                                                                                 std::size_t n) {
+    if (e) {
+      self->Finish(e);
+      return;
+    }
+    self->m_unparsed = target;
+    self->m_unparsedLength = static_cast<std::uint32_t>(n);
+    self->Pump();
+  });
+}
+
+void MessageSlotRead::Finish(const boost::system::error_code& error)
+{
+  if (ListHandler handler = std::exchange(m_handler, nullptr)) {
+    serial::MessageList empty;
+    handler(error, empty);
+  }
+}
+
+// ---- queue reader ----------------------------------------------------------------------------
+
+MessageQueueRead::MessageQueueRead(Ptr<Stream> stream, std::int32_t window, IoService& io, std::uint32_t stagingSize,
+                                   std::uint64_t maxListBytes)
+    : m_io(&io), m_stream(std::move(stream)), m_returnThreshold(window / 2), m_window(window),
+      m_decoder(stagingSize, maxListBytes)
+{
+  m_decoder.owner = this;
+}
+
+void MessageQueueRead::Start()
+{
+  boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this)] { self->Pump(); });
+}
+
+bool MessageQueueRead::DeliverList(DecoderMessage<MessageQueueRead>& decoder)
+{
+  if (m_window <= 0)
+    return false; // held back until the consumer returns window
+  m_window -= static_cast<std::int64_t>(decoder.total);
+  decoder.FinishList();
+  Push(decoder.list);
+  return true;
+}
+
+void MessageQueueRead::Push(serial::MessageList& list)
+{
+  m_queue.Enqueue(list);
+  serial::MessageList::Free(list);
+  if (ErrorHandler handler = std::exchange(m_handler, nullptr))
+    handler(boost::system::error_code());
+}
+
+void MessageQueueRead::Pump()
+{
+  if (m_failed)
+    return;
+  if (m_unparsedLength > 0 || m_decoderStopped) {
+    bool stopped = false;
+    try {
+      std::uint32_t n = m_decoder.Decode(m_unparsed, m_unparsedLength, stopped);
+      m_unparsed += n;
+      m_unparsedLength -= n;
+    } catch (const std::exception&) {
+      m_unparsedLength = 0;
+      Fail(FramingError());
+      return;
+    }
+    m_decoderStopped = stopped;
+    if (stopped) {
+      m_reading = false;
+      return;
+    }
+  }
+  m_reading = true;
+  unsigned char* target;
+  std::uint32_t length;
+  if (m_decoder.pieceLength < m_decoder.stagingSize) {
+    target = m_decoder.staging.get();
+    length = m_decoder.stagingSize;
+  } else {
+    target = m_decoder.piece;
+    length = m_decoder.pieceLength;
+  }
+  m_stream->ReadSome(target, length, [self = Ptr<MessageQueueRead>(this), target](const boost::system::error_code& e,
+                                                                                  std::size_t n) {
+    if (e) {
+      self->Fail(e);
+      return;
+    }
+    self->m_unparsed = target;
+    self->m_unparsedLength = static_cast<std::uint32_t>(n);
+    self->Pump();
+  });
+}
+
+boost::system::error_code MessageQueueRead::TryRead(serial::MessageList& list)
+{
+  if (!m_queue.TryDequeue(list))
+    return boost::asio::error::would_block;
+  m_consumed += list.ByteCount();
+  if (static_cast<std::int64_t>(m_consumed) >= m_returnThreshold) {
+    const auto bytes = static_cast<std::uint32_t>(std::exchange(m_consumed, 0));
+    boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this), bytes] { self->ReturnWindow(bytes); });
+  }
+  return boost::system::error_code();
+}
+
+void MessageQueueRead::AsyncWait(ErrorHandler handler)
+{
+  boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this), handler = std::move(handler)]() mutable {
+    if (self->m_queue.HasItems())
+      handler(boost::system::error_code());
+    else if (!self->m_failed)
+      self->m_handler = std::move(handler);
+    else
+      handler(self->m_error);
+  });
+}
+
+void MessageQueueRead::ReturnWindow(std::uint32_t bytes)
+{
+  if (m_failed)
+    return;
+  m_window += bytes;
+  if (!m_reading)
+    Pump();
+}
+
+void MessageQueueRead::Fail(const boost::system::error_code& error)
+{
+  m_failed = true;
+  m_error = error;
+  m_reading = false;
+  if (ErrorHandler handler = std::exchange(m_handler, nullptr))
+    handler(error);
+}
+
+} // namespace rpc

@@ -1,0 +1,110 @@
+// Moving message lists between a call and its stream: a writer of one list, a reader of one list
+// per request, and a reader that queues lists continuously for another thread, holding back
+// while the consumer lags more than a byte window behind.
+#pragma once
+
+#include "RPC/Endpoint.h"
+#include "RPC/MessageCodec.h"
+#include "RPC/QueueSPSC.h"
+
+namespace rpc {
+
+// The error with which a reader fails when its peer breaks the framing (an invalid header, or a
+// list above the reader's size limit).
+inline boost::system::error_code FramingError()
+{
+  return boost::system::errc::make_error_code(boost::system::errc::protocol_error);
+}
+
+class MessageSlotWrite : public RefCount {
+public:
+  MessageSlotWrite(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize);
+
+  // Writes queuedList; handler runs once, with success when every frame was handed to the stream
+  // or with the stream's error.
+  void Write();
+  // Exchanges list with the queued list, stores the handler and writes.
+  void Write(serial::MessageList& list, ErrorHandler handler);
+
+  serial::MessageList queuedList;
+  ErrorHandler handler;
+
+private:
+  void Finish(const boost::system::error_code& error);
+
+  IoService* m_io;
+  Ptr<Stream> m_stream;
+  EncoderMessage<MessageSlotWrite> m_encoder;
+  const unsigned char* m_pending = nullptr;
+  std::uint32_t m_pendingLength = 0;
+};
+
+class MessageSlotRead : public RefCount {
+public:
+  using ListHandler = std::function<void(const boost::system::error_code&, serial::MessageList&)>;
+
+  MessageSlotRead(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize,
+                  std::uint64_t maxListBytes = kDefaultMaxListBytes);
+
+  // Frees the list delivered before and reads the next one; handler gets (success, list) or
+  // (error, empty list).
+  void Read(ListHandler handler);
+
+  bool DeliverList(DecoderMessage<MessageSlotRead>& decoder);
+
+private:
+  void Pump();
+  void Finish(const boost::system::error_code& error);
+
+  IoService* m_io;
+  Ptr<Stream> m_stream;
+  DecoderMessage<MessageSlotRead> m_decoder;
+  const unsigned char* m_unparsed = nullptr;
+  std::uint32_t m_unparsedLength = 0;
+  serial::MessageList m_delivered;
+  ListHandler m_handler;
+};
+
+class MessageQueueRead : public RefCount {
+public:
+  MessageQueueRead(Ptr<Stream> stream, std::int32_t window, IoService& io, std::uint32_t stagingSize,
+                   std::uint64_t maxListBytes = kDefaultMaxListBytes);
+
+  // Starts reading (posted to the I/O service).
+  void Start();
+  // Consumer thread: takes the oldest queued list into list (which must be empty); would block
+  // when none is queued.
+  boost::system::error_code TryRead(serial::MessageList& list);
+  // Calls handler on the I/O thread once a list is queued, or with the reader's error once it
+  // failed and nothing is queued.
+  void AsyncWait(ErrorHandler handler);
+
+  bool DeliverList(DecoderMessage<MessageQueueRead>& decoder);
+
+  // I/O thread: the window still open to deliveries.
+  std::int64_t Window() const { return m_window; }
+  bool Reading() const { return m_reading; }
+
+private:
+  void Pump();
+  void Push(serial::MessageList& list);
+  void ReturnWindow(std::uint32_t bytes);
+  void Fail(const boost::system::error_code& error);
+
+  IoService* m_io;
+  Ptr<Stream> m_stream;
+  bool m_failed = false;
+  boost::system::error_code m_error;
+  QueueSPSC<serial::MessageList> m_queue;
+  std::uint64_t m_consumed = 0;
+  const std::int64_t m_returnThreshold;
+  std::int64_t m_window;
+  DecoderMessage<MessageQueueRead> m_decoder;
+  const unsigned char* m_unparsed = nullptr;
+  std::uint32_t m_unparsedLength = 0;
+  bool m_reading = false;
+  bool m_decoderStopped = false;
+  ErrorHandler m_handler;
+};
+
+} // namespace rpc

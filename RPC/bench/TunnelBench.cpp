@@ -1,0 +1,200 @@
+// Throughput through the tunnel on 127.0.0.1 against a raw TCP socket pair on the same loopback,
+// measured in the same run: one streamed call, and 1, 4 and 16 parallel streams. Each benchmark
+// reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's
+// (the best of three transfers of the same size).
+#include "MultiStream/Stream.h"
+#include "MultiStream/TunnelTcpClient.h"
+#include "MultiStream/tests/support/TestSupport.h"
+#include "RPC/CallRequest.h"
+#include "RPC/MultiStreamEndpoint.h"
+#include "RPC/StreamBufferMessage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+namespace {
+
+using namespace multi_stream_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kTotalBytes = 8u << 20;
+
+// Seconds to move kTotalBytes from one socket to the other of a loopback pair.
+double RawTcpSeconds()
+{
+  IoThread thread;
+  boost::asio::ip::tcp::acceptor acceptor(thread.io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  boost::asio::ip::tcp::socket sender(thread.io), receiver(thread.io);
+  sender.connect(acceptor.local_endpoint());
+  acceptor.accept(receiver);
+  std::vector<char> out(65536, 'r'), in(65536);
+  const auto start = Clock::now();
+  std::thread writer([&] {
+    for (std::size_t sent = 0; sent < kTotalBytes; sent += out.size())
+      boost::asio::write(sender, boost::asio::buffer(out));
+  });
+  for (std::size_t got = 0; got < kTotalBytes;)
+    got += receiver.read_some(boost::asio::buffer(in));
+  writer.join();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double RawReference()
+{
+  static const double seconds = [] {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i)
+      best = std::min(best, RawTcpSeconds());
+    return best;
+  }();
+  return seconds;
+}
+
+// A far end (server-role multiplexer) and a client tunnel, connected.
+struct TunnelPair {
+  TunnelPair()
+  {
+    server = new TunnelTcpServer(serverThread.io);
+    serverMux = new multi_stream::MultiStream(server, {}, multi_stream::MultiStream::kServerRole);
+    serverThread.Run([this] {
+      server->AcceptNext();
+      return 0;
+    });
+    client = new multi_stream::tcp::TunnelTcpClient(clientThread.io, nullptr, 0, 0);
+    clientMux = new multi_stream::MultiStream(client);
+    client->TunnelUp(server->Endpoint());
+  }
+  ~TunnelPair()
+  {
+    client->Close();
+    server->Close();
+    clientMux.reset();
+    serverMux.reset();
+    client.reset();
+    server.reset();
+    clientThread.Stop();
+    serverThread.Stop();
+  }
+
+  IoThread serverThread, clientThread;
+  multi_stream::Ptr<TunnelTcpServer> server;
+  multi_stream::Ptr<multi_stream::MultiStream> serverMux, clientMux;
+  multi_stream::Ptr<multi_stream::tcp::TunnelTcpClient> client;
+};
+
+// The far end writes bytes on each accepted stream; the client reads them all.
+void ParallelStreams(benchmark::State& state)
+{
+  const int streams = static_cast<int>(state.range(0));
+  const std::uint32_t window = 65536;
+  const std::size_t perStream = kTotalBytes / streams;
+  TunnelPair pair;
+  std::vector<char> payload(perStream, 'p');
+  double tunnelSeconds = 0;
+  for (auto _ : state) {
+    Signal<int> done;
+    std::vector<multi_stream::Ptr<multi_stream::Stream>> keep;
+    std::vector<std::vector<char>> sinks(streams, std::vector<char>(perStream));
+    for (int i = 0; i < streams; ++i) {
+      multi_stream::Ptr<multi_stream::Stream> far(new multi_stream::Stream(pair.serverMux, window, window));
+      far->Accept([far, &payload, perStream](const boost::system::error_code& e, const std::string&) {
+        if (e)
+          return;
+        far->Response("status=200");
+        far->Write(payload.data(), static_cast<std::uint32_t>(perStream), [](const boost::system::error_code&, std::size_t) {});
+      });
+      keep.push_back(far);
+    }
+    const auto start = Clock::now();
+    for (int i = 0; i < streams; ++i) {
+      multi_stream::Ptr<multi_stream::Stream> near(new multi_stream::Stream(pair.clientMux, window, window));
+      near->Connect("proc=bench", -1, [](const boost::system::error_code&) {});
+      near->WaitResponse([near, &sinks, i, perStream, &done](const boost::system::error_code& e, const std::string&) {
+        if (e)
+          return done.Set(-1);
+        near->Read(sinks[i].data(), static_cast<std::uint32_t>(perStream),
+                   [&done](const boost::system::error_code& e, std::size_t) { done.Set(e ? -1 : 1); });
+      });
+      keep.push_back(near);
+    }
+    for (int i = 0; i < streams; ++i)
+      if (done.Wait(i) < 0)
+        state.SkipWithError("stream failed");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    tunnelSeconds += seconds;
+    state.SetIterationTime(seconds);
+    for (auto& s : keep)
+      s->Close();
+  }
+  state.SetBytesProcessed(state.iterations() * perStream * streams);
+  state.counters["vs_raw_tcp"] = RawReference() * state.iterations() / tunnelSeconds;
+}
+
+// One streamed call whose far end answers with 32 KB messages.
+void StreamedCall(benchmark::State& state)
+{
+  TunnelPair pair;
+  IoThread caller;
+  rpc::Ptr<rpc::Endpoint> farEnd(new rpc_multi_stream::Endpoint(pair.serverMux));
+  rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
+  constexpr std::size_t kMessage = 32768;
+  const std::size_t count = kTotalBytes / kMessage;
+  double tunnelSeconds = 0;
+  for (auto _ : state) {
+    rpc::Ptr<rpc::Response> response = farEnd->CreateResponse(65536, 65536);
+    response->Accept([response, count, io = &pair.serverThread.io](const boost::system::error_code& e, const std::string&) {
+      if (e)
+        return;
+      response->Respond("status=200");
+      auto writeNext = std::make_shared<std::function<void(std::size_t)>>();
+      *writeNext = [response, count, io, writeNext](std::size_t i) {
+        if (i == count) {
+          response->Close();
+          *writeNext = nullptr;
+          return;
+        }
+        serial::MessageList list;
+        {
+          serial::StreamBufferWriteMessage<unsigned char> w(list);
+          std::vector<unsigned char> bytes(kMessage, 'm');
+          w.Write(bytes.data(), bytes.size());
+        }
+        rpc::Ptr<rpc::MessageSlotWrite> writer(new rpc::MessageSlotWrite(response, *io, 4096));
+        writer->Write(list, [writeNext, i, writer](const boost::system::error_code& e) {
+          if (!e && *writeNext)
+            (*writeNext)(i + 1);
+        });
+      };
+      (*writeNext)(0);
+    });
+    rpc::Ptr<rpc::client::CallRequestQStream> call(new rpc::client::CallRequestQStream(endpoint, caller.io));
+    Signal<int> ended;
+    std::size_t received = 0;
+    serial::MessageList request;
+    serial::MessageList::Create(request);
+    const auto start = Clock::now();
+    call->Call("proc=bench_stream", request, [&](const boost::system::error_code& e, const std::string&) {
+      if (e)
+        return ended.Set(-1);
+      call->ReadNext([&](const boost::system::error_code& e, serial::MessageList& list) {
+        if (e)
+          return ended.Set(received == kTotalBytes ? 1 : -1);
+        received += list.ByteCount();
+      });
+    });
+    if (ended.Wait() < 0)
+      state.SkipWithError("streamed call failed");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    tunnelSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.SetBytesProcessed(state.iterations() * kTotalBytes);
+  state.counters["vs_raw_tcp"] = RawReference() * state.iterations() / tunnelSeconds;
+}
+
+} // namespace
+
+BENCHMARK(StreamedCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ParallelStreams)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,260 @@
+// Calls over a real tunnel on 127.0.0.1 against a far end built in the test: a single call, a
+// streamed call, the queue window holding the far end back, throwing handlers, failures, and a
+// call over TLS.
+#include "RPC/CallRequest.h"
+#include "RPC/tests/support/RpcPeer.h"
+
+#include <gtest/gtest.h>
+
+using namespace rpc_test;
+using multi_stream_test::ClientSide;
+using multi_stream_test::IoThread;
+using multi_stream_test::LogCapture;
+using multi_stream_test::PeerSide;
+
+namespace {
+
+struct CallResult {
+  boost::system::error_code error;
+  std::string text;
+  std::vector<Bytes> messages;
+};
+
+// A client and a far end connected through the tunnel, and the caller's own I/O thread.
+struct CallFixture {
+  explicit CallFixture(std::shared_ptr<multi_stream::tcp::TlsContext> serverTls = nullptr,
+                       std::shared_ptr<multi_stream::tcp::TlsContext> clientTls = nullptr)
+      : peer(serverTls), server(peer), client(clientTls)
+  {
+    client.tunnel->TunnelUp(peer.tunnel->Endpoint());
+    endpoint = new rpc_multi_stream::Endpoint(client.mux);
+  }
+
+  CallResult SingleCall(const std::string& text, const std::vector<Bytes>& request)
+  {
+    rpc::Ptr<rpc::client::CallRequest> call(new rpc::client::CallRequest(endpoint, caller.io));
+    Signal<CallResult> done;
+    serial::MessageList list = MakeList(request);
+    call->Call(text, list, [&done](const boost::system::error_code& e, const std::string& t, serial::MessageList& m) {
+      done.Set({e, t, ReadList(m)});
+    });
+    EXPECT_TRUE(list.Empty());
+    return done.Wait();
+  }
+
+  IoThread caller;
+  PeerSide peer;
+  RpcPeer server;
+  ClientSide client;
+  rpc::Ptr<rpc::Endpoint> endpoint;
+};
+
+const std::string kRequestText = "api_token=s3cr3t&service=asbuilt&proc=get_site_config";
+
+} // namespace
+
+TEST(RpcCalls, SingleCallDeliversTheResponseTextAndMessage)
+{
+  LogCapture log({"RPC.CallRequest"});
+  CallFixture f;
+  f.server.Serve({{Filled(5000, 9)}});
+  CallResult result = f.SingleCall(kRequestText, {Filled(100, 1)});
+  EXPECT_FALSE(result.error) << result.error.message();
+  EXPECT_EQ(result.text, "status=200");
+  EXPECT_EQ(result.messages, std::vector<Bytes>{Filled(5000, 9)});
+  EXPECT_EQ(f.server.requests.Wait(), kRequestText);
+  EXPECT_EQ(f.server.received.Wait(), std::vector<Bytes>{Filled(100, 1)});
+
+  auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].priority, Poco::Message::PRIO_INFORMATION);
+  EXPECT_TRUE(lines[0].text.starts_with("Request(")) << lines[0].text;
+  EXPECT_TRUE(lines[0].text.ends_with(") call: api_token=***&service=asbuilt&proc=get_site_config")) << lines[0].text;
+  EXPECT_TRUE(lines[1].text.ends_with(") call complete"));
+  for (const auto& line : lines)
+    EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos);
+}
+
+TEST(RpcCalls, EndpointMakesIndependentStreamsOfItsMultiplexer)
+{
+  CallFixture f;
+  EXPECT_EQ(&f.endpoint->GetIoService(), &f.client.thread.io);
+  auto a = f.endpoint->CreateRequest(4096, 4096);
+  auto b = f.endpoint->CreateRequest(4096, 4096);
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_EQ(&a->GetIoService(), &f.endpoint->GetIoService());
+  try {
+    f.endpoint->CreateRequest(4095, 4096);
+    FAIL() << "a receive window of 4095 was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "not enough recieve buffer for required initial send credit");
+  }
+}
+
+TEST(RpcCalls, StreamedCallDeliversEveryMessageThenOneEndCall)
+{
+  CallFixture f;
+  f.server.Serve({{Filled(10, 1)}, {Filled(70000, 2)}, {Filled(3, 3)}});
+  rpc::Ptr<rpc::client::CallRequestQStream> call(new rpc::client::CallRequestQStream(f.endpoint, f.caller.io));
+  Signal<CallResult> completed, messages;
+  serial::MessageList request = MakeList({Filled(20)});
+  call->Call("service=asbuilt_query&proc=tile_update_stream", request,
+             [&](const boost::system::error_code& e, const std::string& text) {
+               completed.Set({e, text, {}});
+               if (!e)
+                 call->ReadNext([&](const boost::system::error_code& e, serial::MessageList& list) {
+                   messages.Set({e, {}, ReadList(list)});
+                 });
+             });
+  CallResult done = completed.Wait();
+  EXPECT_FALSE(done.error);
+  EXPECT_EQ(done.text, "status=200");
+  for (int i = 0; i < 3; ++i) {
+    CallResult m = messages.Wait(i);
+    EXPECT_FALSE(m.error);
+    EXPECT_EQ(m.messages.size(), 1u);
+  }
+  EXPECT_EQ(messages.Wait(1).messages[0], Filled(70000, 2));
+  CallResult end = messages.Wait(3);
+  EXPECT_EQ(end.error, boost::asio::error::eof);
+  EXPECT_TRUE(end.messages.empty());
+  // Nothing follows the end call.
+  f.caller.Run([] { return 0; });
+  EXPECT_EQ(messages.Count(), 4u);
+  EXPECT_EQ(completed.Count(), 1u);
+}
+
+TEST(RpcCalls, UnconsumedMessagesHoldTheFarEndBackUntilTheyAreRead)
+{
+  CallFixture f;
+  // 60 lists of 4000 bytes: far more than the queue window, the stream's window and the far
+  // end's send ring hold together.
+  std::vector<std::vector<Bytes>> lists;
+  for (int i = 0; i < 60; ++i)
+    lists.push_back({Filled(4000, static_cast<unsigned char>(i))});
+  f.server.Serve(lists);
+  rpc::Ptr<rpc::client::CallRequestQStream> call(new rpc::client::CallRequestQStream(f.endpoint, f.caller.io));
+  Signal<boost::system::error_code> completed;
+  serial::MessageList request = MakeList({{1}});
+  call->Call("proc=flood", request, [&](const boost::system::error_code& e, const std::string&) { completed.Set(e); });
+  EXPECT_FALSE(completed.Wait());
+  f.server.written.Wait(39); // the far end gets well ahead of the consumer, but not to the end
+  EXPECT_LT(f.server.written.Count(), 60u);
+
+  Signal<std::pair<boost::system::error_code, std::vector<Bytes>>> messages;
+  f.server.consumerStarted = true;
+  call->ReadNext([&](const boost::system::error_code& e, serial::MessageList& list) { messages.Set({e, ReadList(list)}); });
+  for (int i = 0; i < 60; ++i) {
+    auto m = messages.Wait(i);
+    ASSERT_FALSE(m.first) << i;
+    EXPECT_EQ(m.second, lists[i]) << i;
+  }
+  EXPECT_EQ(messages.Wait(60).first, boost::asio::error::eof);
+  EXPECT_FALSE(f.server.lastWrittenEarly);
+}
+
+TEST(RpcCalls, ThrowingHandlersAreLoggedAndEndTheCall)
+{
+  LogCapture log({"RPC.CallRequest", "RPC.CallRequestQStream"});
+  CallFixture f;
+
+  // A single call whose handler throws: one error record, no second call.
+  f.server.Serve({{{1}}});
+  rpc::Ptr<rpc::client::CallRequest> single(new rpc::client::CallRequest(f.endpoint, f.caller.io));
+  Signal<int> singleCalls;
+  serial::MessageList request = MakeList({{1}});
+  single->Call("proc=a", request, [&](const boost::system::error_code&, const std::string&, serial::MessageList&) {
+    singleCalls.Set(1);
+    throw std::runtime_error("handler failed");
+  });
+  singleCalls.Wait();
+  auto line = log.WaitFor("exception in call complete handler");
+  EXPECT_TRUE(line.text.starts_with("Request(")) << line.text;
+  EXPECT_EQ(line.priority, Poco::Message::PRIO_ERROR);
+  f.caller.Run([] { return 0; });
+  EXPECT_EQ(singleCalls.Count(), 1u);
+  EXPECT_EQ(log.Count("exception in"), 1u);
+
+  // A streamed call whose completion handler throws: three records in order, stream closed.
+  f.server.Serve({{{2}}});
+  rpc::Ptr<rpc::client::CallRequestQStream> streamed(new rpc::client::CallRequestQStream(f.endpoint, f.caller.io));
+  request = MakeList({{2}});
+  streamed->Call("proc=b", request, [](const boost::system::error_code&, const std::string&) {
+    throw std::runtime_error("completion failed");
+  });
+  log.WaitFor("RequestQStream(", 4); // call, call complete, exception, error, exception in complete
+  log.WaitFor(") exception in complete");
+  std::vector<std::string> texts;
+  for (const auto& l : log.Lines())
+    if (l.logger == "RPC.CallRequestQStream" && l.text.find("call") == std::string::npos)
+      texts.push_back(l.text.substr(l.text.find(')') + 2));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "error: " + boost::system::errc::make_error_code(boost::system::errc::owner_dead).message());
+  EXPECT_EQ(texts[1], "exception in complete");
+  EXPECT_EQ(log.Count("exception in call complete handler"), 2u);
+
+  // A message handler that throws: one record, then one more call with owner dead.
+  f.server.Serve({{{3}}, {{4}}});
+  rpc::Ptr<rpc::client::CallRequestQStream> reading(new rpc::client::CallRequestQStream(f.endpoint, f.caller.io));
+  Signal<boost::system::error_code> calls;
+  request = MakeList({{3}});
+  reading->Call("proc=c", request, [&](const boost::system::error_code& e, const std::string&) {
+    if (!e)
+      reading->ReadNext([&](const boost::system::error_code& e, serial::MessageList&) {
+        calls.Set(e);
+        if (!e)
+          throw std::runtime_error("message failed");
+      });
+  });
+  EXPECT_FALSE(calls.Wait(0));
+  EXPECT_EQ(calls.Wait(1), boost::system::errc::make_error_code(boost::system::errc::owner_dead));
+  log.WaitFor(") exception in read loop");
+  f.caller.Run([] { return 0; });
+  EXPECT_EQ(calls.Count(), 2u);
+}
+
+TEST(RpcCalls, FailuresCompleteOnceWithTheErrorAndTheTextReceived)
+{
+  CallFixture f;
+  // The far end accepts and answers, then drops the stream before any response message.
+  rpc::Ptr<rpc::Response> response = f.server.endpoint->CreateResponse(4096, 4096);
+  response->Accept([response](const boost::system::error_code& e, const std::string&) {
+    if (!e) {
+      response->Respond("status=500");
+      response->Close();
+    }
+  });
+  CallResult dropped = f.SingleCall("proc=dropped", {{1}});
+  EXPECT_TRUE(dropped.error);
+  EXPECT_EQ(dropped.text, "status=500");
+  EXPECT_TRUE(dropped.messages.empty());
+
+  // A closed tunnel refuses the connect: network reset, no text.
+  LogCapture log({"MultiStream.MultiStream"});
+  f.client.tunnel->Close();
+  log.WaitFor("tunnel closed");
+  CallResult refused = f.SingleCall("proc=late", {{1}});
+  EXPECT_EQ(refused.error, boost::asio::error::network_reset);
+  EXPECT_EQ(refused.text, "");
+
+  rpc::Ptr<rpc::client::CallRequestQStream> streamed(new rpc::client::CallRequestQStream(f.endpoint, f.caller.io));
+  Signal<CallResult> completed;
+  serial::MessageList request = MakeList({{1}});
+  streamed->Call("proc=late", request, [&](const boost::system::error_code& e, const std::string& t) {
+    completed.Set({e, t, {}});
+  });
+  EXPECT_EQ(completed.Wait().error, boost::asio::error::network_reset);
+  f.caller.Run([] { return 0; });
+  EXPECT_EQ(completed.Count(), 1u);
+}
+
+TEST(RpcCalls, TrustingTlsClientCalls)
+{
+  auto certificate = multi_stream_test::TestCertificate::Make();
+  CallFixture f(certificate.ServerContext(), certificate.ClientContext(true));
+  f.server.Serve({{Filled(40000, 5), Filled(2)}});
+  CallResult result = f.SingleCall(kRequestText, {Filled(300)});
+  EXPECT_FALSE(result.error) << result.error.message();
+  EXPECT_EQ(result.text, "status=200");
+  EXPECT_EQ(result.messages, (std::vector<Bytes>{Filled(40000, 5), Filled(2)}));
+}
