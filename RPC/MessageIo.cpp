@@ -5,6 +5,30 @@
 
 namespace rpc {
 
+// Starts one partial read for a reader's decoder: into the staging buffer, or straight into the
+// decoder's piece when it wants at least a staging buffer's worth; the bytes then go to Pump.
+template <typename Reader>
+void ReadForDecoder(Reader* reader)
+{
+  auto& decoder = reader->m_decoder;
+  unsigned char* target = decoder.piece;
+  std::uint32_t length = decoder.pieceLength;
+  if (length < decoder.stagingSize) {
+    target = decoder.staging.get();
+    length = decoder.stagingSize;
+  }
+  reader->m_stream->ReadSome(target, length, [self = Ptr<Reader>(reader), target](const boost::system::error_code& e,
+                                                                                  std::size_t n) {
+    if (e) {
+      self->Fail(e);
+      return;
+    }
+    self->m_unparsed = target;
+    self->m_unparsedLength = static_cast<std::uint32_t>(n);
+    self->Pump();
+  });
+}
+
 // ---- writer ----------------------------------------------------------------------------------
 
 MessageSlotWrite::MessageSlotWrite(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize)
@@ -85,7 +109,7 @@ void MessageSlotRead::Pump()
     } catch (const std::exception&) {
       // A peer that breaks the framing fails the read; nothing escapes the I/O thread.
       m_unparsedLength = 0;
-      Finish(FramingError());
+      Fail(FramingError());
       return;
     }
     if (stopped) {
@@ -94,28 +118,10 @@ void MessageSlotRead::Pump()
       return;
     }
   }
-  unsigned char* target;
-  std::uint32_t length;
-  if (m_decoder.pieceLength < m_decoder.stagingSize) {
-    target = m_decoder.staging.get();
-    length = m_decoder.stagingSize;
-  } else {
-    target = m_decoder.piece;
-    length = m_decoder.pieceLength;
-  }
-  m_stream->ReadSome(target, length, [self = Ptr<MessageSlotRead>(this), target](const boost::system::error_code& e,
-                                                                                 std::size_t n) {
-    if (e) {
-      self->Finish(e);
-      return;
-    }
-    self->m_unparsed = target;
-    self->m_unparsedLength = static_cast<std::uint32_t>(n);
-    self->Pump();
-  });
+  ReadForDecoder(this);
 }
 
-void MessageSlotRead::Finish(const boost::system::error_code& error)
+void MessageSlotRead::Fail(const boost::system::error_code& error)
 {
   if (ListHandler handler = std::exchange(m_handler, nullptr)) {
     serial::MessageList empty;
@@ -178,25 +184,7 @@ void MessageQueueRead::Pump()
     }
   }
   m_reading = true;
-  unsigned char* target;
-  std::uint32_t length;
-  if (m_decoder.pieceLength < m_decoder.stagingSize) {
-    target = m_decoder.staging.get();
-    length = m_decoder.stagingSize;
-  } else {
-    target = m_decoder.piece;
-    length = m_decoder.pieceLength;
-  }
-  m_stream->ReadSome(target, length, [self = Ptr<MessageQueueRead>(this), target](const boost::system::error_code& e,
-                                                                                  std::size_t n) {
-    if (e) {
-      self->Fail(e);
-      return;
-    }
-    self->m_unparsed = target;
-    self->m_unparsedLength = static_cast<std::uint32_t>(n);
-    self->Pump();
-  });
+  ReadForDecoder(this);
 }
 
 boost::system::error_code MessageQueueRead::TryRead(serial::MessageList& list)

@@ -16,6 +16,9 @@ inline boost::system::error_code FramingError()
   return boost::system::errc::make_error_code(boost::system::errc::protocol_error);
 }
 
+template <typename Reader>
+void ReadForDecoder(Reader* reader);
+
 class MessageSlotWrite : public RefCount {
 public:
   MessageSlotWrite(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize);
@@ -53,8 +56,9 @@ public:
   bool DeliverList(DecoderMessage<MessageSlotRead>& decoder);
 
 private:
+  friend void ReadForDecoder<MessageSlotRead>(MessageSlotRead*);
   void Pump();
-  void Finish(const boost::system::error_code& error);
+  void Fail(const boost::system::error_code& error);
 
   IoService* m_io;
   Ptr<Stream> m_stream;
@@ -86,6 +90,7 @@ public:
   bool Reading() const { return m_reading; }
 
 private:
+  friend void ReadForDecoder<MessageQueueRead>(MessageQueueRead*);
   void Pump();
   void Push(serial::MessageList& list);
   void ReturnWindow(std::uint32_t bytes);

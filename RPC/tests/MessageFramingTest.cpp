@@ -2,10 +2,13 @@
 // in-place encoding, and the writer and both readers over an in-memory stream.
 #include "RPC/MessageIo.h"
 #include "RPC/tests/support/FakeStream.h"
+#include "MultiStream/tests/support/Thrown.h"
 
 #include <gtest/gtest.h>
 
 using namespace rpc_test;
+
+using multi_stream_test::ThrownText;
 
 namespace {
 
@@ -64,16 +67,6 @@ Bytes Cat(std::initializer_list<Bytes> parts)
   for (const auto& p : parts)
     all.insert(all.end(), p.begin(), p.end());
   return all;
-}
-
-std::string ThrownText(const std::function<void()>& f)
-{
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(nothing thrown)";
 }
 
 } // namespace
