@@ -167,3 +167,18 @@ TEST(TunnelProtocol, DataBeyondTheStreamsCreditBreaksTheTunnel)
   EXPECT_FALSE(Await([&](auto h) { accepted->Write(data.data(), 4196, h); }).error);
   EXPECT_EQ(log.WaitFor("decode exception").text, "decode exception causing tunnel down: receive buffer overflow");
 }
+
+TEST(TunnelProtocol, UnansweredPingTakesTheTunnelDownAndTheClientReconnects)
+{
+  RawPeer peer;
+  LogCapture log({"MultiStream.MultiStream"});
+  auto options = FastOptions();
+  options.keepAliveInterval = 1;
+  options.keepAliveReplyTimeout = 3;
+  ClientSide client(nullptr, options);
+  peer.Serve(client);
+  EXPECT_EQ(peer.Receive(6), (Bytes{0x42, 0x07, 0x4B, 0x41, 0x50, 0x52}));
+  auto line = log.WaitFor("tunnel down due to keep alive timeout");
+  EXPECT_EQ(line.priority, Poco::Message::PRIO_WARNING);
+  peer.AcceptHello();
+}

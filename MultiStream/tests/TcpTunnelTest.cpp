@@ -224,3 +224,40 @@ TEST(TcpTunnel, TlsErrorTextCarriesLibraryAndReasonCodes)
   // Errors of other categories keep their message.
   EXPECT_EQ(multi_stream::tcp::TcpSocketSsl::ErrorText(boost::asio::error::eof), boost::system::error_code(boost::asio::error::eof).message());
 }
+
+TEST(TcpTunnel, SocketOptionsFollowTheBufferSizes)
+{
+  struct Case {
+    std::int32_t send, receive;
+  } cases[] = {{0, 0}, {4096, 8192}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.send);
+    PeerSide peer;
+    IoThread thread;
+    Ptr<TunnelTcpClient> tunnel(new TunnelTcpClient(thread.io, nullptr, c.send, c.receive, FastTiming()));
+    Signal<Tunnel::TunnelState> up;
+    WaitState(thread, tunnel, up);
+    tunnel->TunnelUp(peer.tunnel->Endpoint());
+    EXPECT_EQ(up.Wait(), Tunnel::kUp);
+    thread.Run([&] {
+      auto& socket = static_cast<multi_stream::tcp::TcpSocketPlain*>(tunnel->Socket().get())->Socket();
+      boost::asio::ip::tcp::no_delay noDelay;
+      boost::asio::socket_base::send_buffer_size sendSize;
+      boost::asio::socket_base::receive_buffer_size receiveSize;
+      socket.get_option(noDelay);
+      socket.get_option(sendSize);
+      socket.get_option(receiveSize);
+      EXPECT_TRUE(noDelay.value());
+      // Linux reports twice what was asked (its own bookkeeping); some kernels report it as set.
+      if (c.send) {
+        EXPECT_TRUE(sendSize.value() == c.send || sendSize.value() == 2 * c.send) << sendSize.value();
+      }
+      if (c.receive) {
+        EXPECT_TRUE(receiveSize.value() == c.receive || receiveSize.value() == 2 * c.receive) << receiveSize.value();
+      }
+      return 0;
+    });
+    tunnel->Close();
+    tunnel.reset();
+  }
+}
