@@ -786,11 +786,10 @@ public:
   // --- Transforming, cuts and extents ---
   void Transform(CGeo7PTrans& transformation, CProgressCtrl* progress);
   void TransformSelected(CGeo7PTrans& transformation, CProgressCtrl* progress);
-  // Stores each point's cut against the given surfaces (either may be null: no surface, no cut)
-  // in the visible layers that ask for cuts: the plane's first, then the TIN's, which overwrites
-  // it. Points of layers that ask for an alignment cut keep their cut: the road iterator gives no
-  // elevation at a point yet.
-  void RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoPlane* plane, CProgressCtrl* progress);
+  // Stores each point's cut against the given surfaces (any may be null: no surface, no cut) in
+  // the visible layers that ask for cuts: the plane's first, then the alignment's, then the
+  // TIN's, each overwriting the one before.
+  void RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoRoad* alignment, CGeoPlane* plane, CProgressCtrl* progress);
   // Widens the rectangle by the visible content of the kinds in the mask (control points 0x01,
   // points 0x20, polylines 0x40, regions 0x80; the surface kinds once surfaces are held).
   void GetVisibleExtents(SPlaneExtents& extents, std::uint32_t kinds) const;

@@ -11,6 +11,7 @@
 #include "tessam/GeoQuadTree.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoTINIterator.h"
+#include "tessam/road/GeoRoadIterator.h"
 
 #include <algorithm>
 
@@ -169,10 +170,13 @@ void CQJ3File::TransformSelected(CGeo7PTrans& transformation, CProgressCtrl* pro
   m_modified = 1;
 }
 
-void CQJ3File::RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoPlane* plane, CProgressCtrl* progress)
+void CQJ3File::RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoRoad* alignment, CGeoPlane* plane,
+                                             CProgressCtrl* progress)
 {
   CGeoTINIterator tinIterator;
   tinIterator.Set(tin);
+  CGeoRoadIterator roadIterator;
+  roadIterator.Set(alignment);
   CGeoPlaneIterator planeIterator;
   planeIterator.Set(plane);
   std::uint64_t total = 0, done = 0;
@@ -187,6 +191,10 @@ void CQJ3File::RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoPlane* plane, CPr
       CGeoPoint at(p.nez);
       if (layer->state & qjfile_LayerPlaneCut) {
         const double e = plane ? planeIterator.Elevation(at) : GEO_UNSET;
+        p.cut = e == GEO_UNSET ? GEO_UNSET : p.nez.elev - e;
+      }
+      if (layer->state & qjfile_LayerAlignmentCut) {
+        const double e = alignment ? roadIterator.Elevation(at) : GEO_UNSET;
         p.cut = e == GEO_UNSET ? GEO_UNSET : p.nez.elev - e;
       }
       if (layer->state & qjfile_LayerTinCut) {

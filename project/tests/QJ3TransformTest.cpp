@@ -7,6 +7,9 @@
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/road/GeoRoad.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -199,14 +202,32 @@ TEST(QJ3Cuts, TheTinOverridesThePlaneWhereItCovers)
   AddGridPoint(f, planeOnly, 50, 50, 2.5);
   AddGridPoint(f, hidden, 5, 5, 2.5);
   f.SetPointSurfaceCut(hidden, 0, 7.0);
-  f.RecalcPointSurfaceCutsAgainst(&tin, &plane, nullptr);
+  f.RecalcPointSurfaceCutsAgainst(&tin, nullptr, &plane, nullptr);
   EXPECT_NEAR(f.PointSurfaceCut(both, 0), 1.5, 1e-9);
   EXPECT_EQ(f.PointSurfaceCut(both, 1), GEO_UNSET) << "outside the TIN the plane's cut is overwritten";
   EXPECT_EQ(f.PointSurfaceCut(both, 2), 9.0) << "deleted points keep their cut";
   EXPECT_NEAR(f.PointSurfaceCut(planeOnly, 0), -1.5, 1e-9);
   EXPECT_EQ(f.PointSurfaceCut(hidden, 0), 7.0) << "hidden layers keep their cuts";
-  f.RecalcPointSurfaceCutsAgainst(nullptr, nullptr, nullptr);
+  f.RecalcPointSurfaceCutsAgainst(nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(f.PointSurfaceCut(planeOnly, 0), GEO_UNSET) << "no current plane, no cut";
+}
+
+TEST(QJ3Cuts, TheAlignmentOverridesThePlane)
+{
+  std::unique_ptr<CGeoRoad> road(CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(0, 0, 3.5), 0.0, CString(L"S")));
+  ASSERT_NE(road, nullptr);
+  CGeoPlane plane;
+  plane.SetFlatPlane(geo_nee{0, 0, 4});
+  const geo_nee perimeter[4] = {{-1000, -1000, 0}, {-1000, 1000, 0}, {1000, 1000, 0}, {1000, -1000, 0}};
+  plane.SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
+  CQJ3File f;
+  const std::uint16_t l = f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+  f.SetLayerState(l, qjfile_LayerVisible | qjfile_LayerAlignmentCut | qjfile_LayerPlaneCut);
+  AddGridPoint(f, l, 10, 10, 5);   // on the slope surface
+  AddGridPoint(f, l, 900, 900, 5); // beyond it, still inside the plane
+  f.RecalcPointSurfaceCutsAgainst(nullptr, road.get(), &plane, nullptr);
+  EXPECT_NEAR(f.PointSurfaceCut(l, 0), 1.5, 1e-9);
+  EXPECT_EQ(f.PointSurfaceCut(l, 1), GEO_UNSET);
 }
 
 TEST(QJ3Extents, VisibleContentOfTheChosenKinds)
