@@ -11,6 +11,16 @@
 
 namespace {
 
+// Truncation toward zero into pixels. A damaged template's values (not numbers, or far beyond any
+// bitmap) are held to a quarter of a billion pixels, so the sums of a few terms still fit an int.
+int truncPixels(double value)
+{
+  constexpr double kLimit = 2.5e8;
+  if (std::isnan(value))
+    return 0;
+  return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
+
 // Maps template positions (H, V) to pixels of the preview.
 struct PreviewScale {
   double scale = 0.0;
@@ -18,7 +28,7 @@ struct PreviewScale {
   int width = 0;
   bool mirrored = false;
 
-  int Trunc(double value) const { return static_cast<int>(value * scale); }
+  int Trunc(double value) const { return truncPixels(value * scale); }
   int X(int x) const { return mirrored ? width - x : x; }
   // The pixel of (h, v), each term truncated on its own; (dh, dv) is a further template offset.
   POINT Pixel(double h, double v, double dh = 0.0, double dv = 0.0) const
@@ -101,7 +111,7 @@ void CGeoTemplate::DrawSection(CRect rect, CDC* dc, CDC* memDC, COLORREF lineCol
     s.scale = (height - 10) / (range * 1.2);
   // A template without extent (markers only) has no scale: the preview shows the centre line.
   const bool scaled = std::isfinite(s.scale);
-  s.y0 = scaled ? static_cast<int>((0.5 * range + minimum) * s.scale) + height / 2 : height / 2;
+  s.y0 = scaled ? truncPixels((0.5 * range + minimum) * s.scale) + height / 2 : height / 2;
 
   // 4. The centre line and its label.
   const COLORREF centreColour = _complementarycolor(backColour);

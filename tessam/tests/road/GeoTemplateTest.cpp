@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -466,4 +467,26 @@ TEST(CGeoTemplatePreview, MarkersOnlyDrawTheCentreLine)
   EXPECT_EQ(t.PreviewBitmap(), nullptr);
   p.Draw(t, true, false, false);
   EXPECT_NE(t.PreviewBitmap(), nullptr);
+}
+
+// A damaged template (values that are not numbers, or beyond any bitmap) still previews its
+// background and centre line: its pixels are held to what an int can carry instead of being
+// converted out of range (which a sanitised build reports).
+TEST(CGeoTemplatePreview, DamagedValuesStillDraw)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    geotemp_ElementType type;
+    double p0, p1;
+  };
+  for (const Case& c : {Case{geotemp_Curb, nan, 0.1}, Case{geotemp_Curb, 1e300, -1e300},
+                        Case{geotemp_HVDist, 1e300, nan}, Case{geotemp_Grade, 0.0, nan}}) {
+    CGeoTemplate t;
+    add(t, geotemp_Grade, 0.0, 10.0);
+    add(t, c.type, c.p0, c.p1, 0.1);
+    Preview p;
+    p.Draw(t, true, true, true);
+    EXPECT_EQ(p.At(15, 20), _complementarycolor(Preview::kBack)) << c.type << " " << c.p0;
+    EXPECT_EQ(p.At(0, 0), Preview::kBack) << c.type << " " << c.p0;
+  }
 }
