@@ -78,9 +78,14 @@ void CAutoCloseTimer::Run()
     m_wake.wait(lock, [this] { return m_stop || m_window != nullptr; });
   if (m_stop)
     return;
-  HWND target = m_window ? m_window : FindBox();
+  HWND target = m_window;
+  // The search reads the window manager; the timer's own lock is not held meanwhile.
   lock.unlock();
-  if (target)
+  if (!target)
+    target = FindBox();
+  // A box answered meanwhile is not closed after its time (posting does not wait).
+  lock.lock();
+  if (target && !m_stop)
     ::PostMessageW(target, WM_CLOSE, 0, 0);
 }
 
