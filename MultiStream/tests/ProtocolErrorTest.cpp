@@ -57,15 +57,18 @@ private:
 
 Bytes Connect(std::uint8_t id, const std::string& text)
 {
-  Bytes b{0x42, 0x01, 0, 0, 0, id, 0, 0, 0x10, 0, 0, 0, 0, static_cast<unsigned char>(text.size())};
-  b.insert(b.end(), text.begin(), text.end());
+  const unsigned char header[] = {0x42, 0x01, 0, 0, 0, id, 0, 0, 0x10, 0, 0, 0, 0, static_cast<unsigned char>(text.size())};
+  Bytes b(sizeof header + text.size());
+  std::copy(std::begin(header), std::end(header), b.begin());
+  std::copy(text.begin(), text.end(), b.begin() + sizeof header);
   return b;
 }
 
 Bytes Data(std::uint8_t id, std::size_t n)
 {
-  Bytes b{0x42, 0x04, 0, 0, 0, id, static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
-  b.resize(b.size() + n, 'e');
+  const unsigned char header[] = {0x42, 0x04, 0, 0, 0, id, static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+  Bytes b(sizeof header + n, 'e');
+  std::copy(std::begin(header), std::end(header), b.begin());
   return b;
 }
 

@@ -261,3 +261,38 @@ TEST(TcpTunnel, SocketOptionsFollowTheBufferSizes)
     tunnel.reset();
   }
 }
+
+TEST(TcpTunnel, StopDuringTheHandshakeRetryWaitThenTunnelUpElsewhere)
+{
+  auto certificate = TestCertificate::Make();
+  LogCapture log({"MultiStream.Tunnel"});
+  // A server that accepts and never answers the handshake.
+  IoThread silentThread;
+  boost::asio::ip::tcp::acceptor silent(silentThread.io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  boost::asio::ip::tcp::socket held(silentThread.io);
+  silent.async_accept(held, [](const boost::system::error_code&) {});
+  PeerSide peer(certificate.ServerContext());
+
+  IoThread thread;
+  auto timing = FastTiming();
+  timing.handshakeTimeout = std::chrono::milliseconds(100);
+  timing.handshakeRetryDelay = std::chrono::seconds(600); // only Stop ends this wait
+  Ptr<TunnelTcpClient> tunnel(new TunnelTcpClient(thread.io, certificate.ClientContext(true), 0, 0, timing));
+  Signal<Tunnel::TunnelState> up;
+  WaitState(thread, tunnel, up);
+  tunnel->TunnelUp(silent.local_endpoint());
+  log.WaitFor("closing socket due to handshake error, retrying in 600000 ms");
+  EXPECT_EQ(thread.Run([&] { return tunnel->GetState(); }), TunnelTcpClient::kWaitingRetry);
+  tunnel->Stop();
+  EXPECT_EQ(thread.Run([&] { return tunnel->GetState(); }), TunnelTcpClient::kIdle);
+  tunnel->TunnelUp(peer.tunnel->Endpoint());
+  EXPECT_EQ(up.Wait(), Tunnel::kUp);
+  EXPECT_EQ(log.Count("tunnel connect retry"), 0u);
+  tunnel->Close();
+  tunnel.reset();
+  silentThread.Run([&] {
+    silent.close();
+    held.close();
+    return 0;
+  });
+}
