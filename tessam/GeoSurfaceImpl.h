@@ -22,8 +22,9 @@ enum geosurf_SurfaceType {
 class CGeoSurfaceImpl {
 public:
   CGeoSurfaceImpl() = default;
+  // A copy has a lock of its own; assignment copies the texts and the target keeps its lock.
   CGeoSurfaceImpl(const CGeoSurfaceImpl& other);
-  CGeoSurfaceImpl& operator=(const CGeoSurfaceImpl&) = delete;
+  CGeoSurfaceImpl& operator=(const CGeoSurfaceImpl& other);
   virtual ~CGeoSurfaceImpl() = default;
 
   virtual int GetSurfaceType() { return geosurf_None; }

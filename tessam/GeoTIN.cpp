@@ -78,6 +78,20 @@ void CGeoTIN::NewPointQuadTree()
   m_pointTree = std::make_unique<CGeoQuadTree>(256, &CGeoTIN::PointCallback, this, nullptr);
 }
 
+void CGeoTIN::SetSignature(const char* signature)
+{
+  std::strncpy(m_signature, signature, sizeof m_signature - 1);
+  m_signature[sizeof m_signature - 1] = '\0';
+}
+
+void CGeoTIN::RebuildPointQuadTree()
+{
+  AutoLock lock(*this);
+  NewPointQuadTree();
+  m_pointTree->AddPoints(0, m_pointCount);
+  MaxMinNEE();
+}
+
 void CGeoTIN::FreePolygons(std::vector<geotin_Polygon>& polygons)
 {
   for (geotin_Polygon& p : polygons) {

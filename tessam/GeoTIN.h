@@ -276,6 +276,13 @@ public:
   void RebuildTinQuadTree();
 
 protected:
+  // The file signature this object reads and writes (at most 10 characters); a derived TIN with a
+  // file of its own sets it in its constructor.
+  void SetSignature(const char* signature);
+  // Marks contours, grid and sections for rebuilding after the values changed.
+  void MarkDerivedData() { SetDirty(); }
+  // Rebuilds the point index (bucket size 256) over the current points.
+  void RebuildPointQuadTree();
   geotin_Point* CreatePointBuffer(std::uint32_t n);
   geotin_Edge* CreateEdgeBuffer(std::uint32_t n);
   geotin_Triangle* CreateTriangleBuffer(std::uint32_t n);

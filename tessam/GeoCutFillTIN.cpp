@@ -1,0 +1,522 @@
+#include "tessam/GeoCutFillTIN.h"
+
+#include "platform/mfc/Afx.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoPolyLine.h"
+#include "tessam/GeoSection.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
+#include "tessam/road/GeoRoad.h"
+#include "zentha/Geodesy.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr char kCutFillSignature[] = "Halvex CF3";
+constexpr double kUniqueTolerance = 1e-8;
+constexpr double kSmallestDrapedArea = 0.001;
+
+bool Valid(const geotin_Point& p)
+{
+  return (p.status & CGeoCutFillTIN::kValidPoint) != 0;
+}
+
+// Plan distance from a to b.
+double PlanDistance(const geo_nee& a, const geo_nee& b)
+{
+  return std::hypot(b.north - a.north, b.east - a.east);
+}
+
+// The point on a-b where the value (elev) reaches zero, in plan.
+geo_nee ZeroCrossing(const geo_nee& h, const geo_nee& o)
+{
+  const double t = h.elev / (h.elev - o.elev);
+  return geo_nee{h.north + t * (o.north - h.north), h.east + t * (o.east - h.east), 0.0};
+}
+
+// The bar follows the percentage (the callback SetSurfaces gives SetTINs).
+int ProgressToControl(void* data, double percent)
+{
+  if (data)
+    static_cast<CProgressCtrl*>(data)->SetPos(static_cast<int>(percent));
+  return 1;
+}
+
+void Report(geotin_ProgressCallback progress, void* context, double percent)
+{
+  if (progress)
+    progress(context, percent);
+}
+
+// The surface's child as a TIN: the TIN itself, or a converted plane or road held in owned.
+CGeoTIN* SurfaceAsTIN(CGeoSurface* surface, std::unique_ptr<CGeoTIN>& owned)
+{
+  CGeoSurfaceImpl* child = surface->Child();
+  switch (surface->Type()) {
+  case geosurf_TIN:
+  case geosurf_CutFillTIN:
+    return static_cast<CGeoTIN*>(child);
+  case geosurf_Plane:
+    owned = std::make_unique<CGeoTIN>();
+    return CGeoSurface::ConvertPlaneToTin(static_cast<CGeoPlane*>(child), owned.get()) ? owned.get() : nullptr;
+  case geosurf_Road:
+    owned = std::make_unique<CGeoTIN>();
+    return CGeoSurface::ConvertRoadToTin(static_cast<CGeoRoad*>(child), owned.get()) ? owned.get() : nullptr;
+  default:
+    return nullptr;
+  }
+}
+
+// The TIN's elevation at a plan position interpolated from the vertices of the triangle found,
+// in double precision (the triangle planes the evaluator keeps are single precision);
+// GEO_UNSET where the TIN has none. On an outline, where no triangle is found, the evaluator's
+// robust elevation answers.
+double ExactElevation(CGeoTINIterator& it, CGeoTIN* tin, double north, double east)
+{
+  CGeoPoint at(north, east, 0.0);
+  std::uint32_t triangle = GEOTIN_NONE;
+  const double z = it.Elevation(at, &triangle);
+  if (z == GEO_UNSET || triangle >= tin->NumberOfTriangles())
+    return it.RobustElevation(at);
+  const std::uint32_t* v = tin->NthTriangle(triangle)->point;
+  const std::uint32_t n = tin->NumberOfPoints();
+  if (v[0] >= n || v[1] >= n || v[2] >= n)
+    return z;
+  const geo_nee &a = tin->NthPoint(v[0])->nee, &b = tin->NthPoint(v[1])->nee, &c = tin->NthPoint(v[2])->nee;
+  const double det = (b.east - a.east) * (c.north - a.north) - (c.east - a.east) * (b.north - a.north);
+  if (det == 0)
+    return z;
+  const double wb = ((east - a.east) * (c.north - a.north) - (c.east - a.east) * (north - a.north)) / det;
+  const double wc = ((b.east - a.east) * (north - a.north) - (east - a.east) * (b.north - a.north)) / det;
+  return a.elev + wb * (b.elev - a.elev) + wc * (c.elev - a.elev);
+}
+
+bool IsUnboundedPlane(CGeoSurface* surface)
+{
+  return surface->Type() == geosurf_Plane &&
+         static_cast<CGeoPlane*>(surface->Child())->Perimeter().GetSize() == 0;
+}
+
+// Holds the locks of the surfaces a build reads, always existing before design, so that two
+// builds over the same surfaces take them in one order.
+class PairLock {
+public:
+  PairLock(CGeoSurface* existing, CGeoSurface* design)
+      : m_first(existing ? existing->Child() : nullptr), m_second(design ? design->Child() : nullptr)
+  {
+    if (m_second == m_first)
+      m_second = nullptr;
+    if (m_first)
+      m_first->Lock();
+    if (m_second)
+      m_second->Lock();
+  }
+  ~PairLock()
+  {
+    if (m_second)
+      m_second->Unlock();
+    if (m_first)
+      m_first->Unlock();
+  }
+  PairLock(const PairLock&) = delete;
+  PairLock& operator=(const PairLock&) = delete;
+
+private:
+  CGeoSurfaceImpl* m_first;
+  CGeoSurfaceImpl* m_second;
+};
+
+} // namespace
+
+int geocutfill_GetInternalName(const wchar_t* path, CString& name)
+{
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return 0;
+  tn3def_FileHeader header;
+  const int ok = geotin_ReadHeader(file, kCutFillSignature, &header);
+  CloseHandle(file);
+  if (!ok)
+    return 0;
+  std::wstring text;
+  for (int i = 0; i < 32 && header.name[i]; ++i)
+    text.push_back(static_cast<wchar_t>(header.name[i]));
+  name = CString(text.c_str());
+  return 1;
+}
+
+// ----- Life cycle ----------------------------------------------------------------------------------
+
+CGeoCutFillTIN::CGeoCutFillTIN()
+{
+  SetSignature(kCutFillSignature);
+}
+
+CGeoCutFillTIN::CGeoCutFillTIN(const CGeoCutFillTIN& other)
+    : CGeoTIN(other), m_design(other.m_design), m_existing(other.m_existing), m_progress(other.m_progress),
+      m_cutVolume(other.m_cutVolume), m_fillVolume(other.m_fillVolume), m_balancedVolume(other.m_balancedVolume)
+{
+  SetSignature(kCutFillSignature);
+}
+
+CGeoCutFillTIN& CGeoCutFillTIN::operator=(const CGeoCutFillTIN& other)
+{
+  if (this == &other)
+    return *this;
+  CGeoTIN::operator=(other);
+  m_design = other.m_design;
+  m_existing = other.m_existing;
+  m_progress = other.m_progress;
+  m_cutVolume = other.m_cutVolume;
+  m_fillVolume = other.m_fillVolume;
+  m_balancedVolume = other.m_balancedVolume;
+  return *this;
+}
+
+CGeoCutFillTIN& CGeoCutFillTIN::operator=(const CGeoTIN& other)
+{
+  if (this == &other)
+    return *this;
+  CGeoTIN::operator=(other);
+  CalcVolumes();
+  return *this;
+}
+
+int CGeoCutFillTIN::Read(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress, void* userData)
+{
+  const int ok = CGeoTIN::Read(path, error, progress, userData);
+  if (ok)
+    CalcVolumes();
+  return ok;
+}
+
+double CGeoCutFillTIN::NthPointSeparation(std::uint32_t n) const
+{
+  if (n >= NumberOfPoints() || !Valid(*NthPoint(n)))
+    return GEO_UNSET;
+  return NthPoint(n)->nee.elev;
+}
+
+// ----- Volumes -------------------------------------------------------------------------------------
+
+void CGeoCutFillTIN::SplitTriangle(const geo_nee& a, const geo_nee& b, const geo_nee& c, double& v, double& w,
+                                   bool& mixed)
+{
+  v = geo_triangle_area(a, b, c) * (a.elev + b.elev + c.elev) / 3.0;
+  const bool na = a.elev < 0, nb = b.elev < 0, nc = c.elev < 0;
+  mixed = !(na == nb && nb == nc);
+  w = v;
+  if (!mixed)
+    return;
+  // h is the vertex whose sign differs from the other two.
+  const geo_nee *h, *o1, *o2;
+  if (na == nb) {
+    h = &c, o1 = &a, o2 = &b;
+  } else if (na == nc) {
+    h = &b, o1 = &a, o2 = &c;
+  } else {
+    h = &a, o1 = &b, o2 = &c;
+  }
+  const geo_nee x1 = ZeroCrossing(*h, *o1), x2 = ZeroCrossing(*h, *o2);
+  w = geo_triangle_area(*h, x1, x2) * h->elev / 3.0;
+}
+
+void CGeoCutFillTIN::CalcVolumes()
+{
+  AutoLock lock(*this);
+  double cut = 0, fill = 0, balanced = 0;
+  const std::uint32_t points = NumberOfPoints();
+  for (std::uint32_t t = 0; t < NumberOfTriangles(); ++t) {
+    const std::uint32_t* p = NthTriangle(t)->point;
+    if (p[0] >= points || p[1] >= points || p[2] >= points)
+      continue;
+    const geotin_Point &a = *NthPoint(p[0]), &b = *NthPoint(p[1]), &c = *NthPoint(p[2]);
+    if (!Valid(a) || !Valid(b) || !Valid(c))
+      continue;
+    double v, w;
+    bool mixed;
+    SplitTriangle(a.nee, b.nee, c.nee, v, w, mixed);
+    if (!mixed) {
+      (a.nee.elev >= 0 ? cut : fill) += v;
+    } else if (w < 0) {
+      fill += w;
+      cut += v - w;
+    } else {
+      cut += w;
+      fill += v - w;
+    }
+    balanced += v;
+  }
+  m_cutVolume = cut;
+  m_fillVolume = std::fabs(fill);
+  m_balancedVolume = balanced;
+}
+
+double CGeoCutFillTIN::CutVolRatio(const geo_nee& a, const geo_nee& b, const geo_nee& c)
+{
+  double v, w;
+  bool mixed;
+  SplitTriangle(a, b, c, v, w, mixed);
+  if (v == 0)
+    return -1.0;
+  const double rest = std::fabs(v - w), part = std::fabs(w);
+  if (part + rest == 0)
+    return -1.0;
+  return w < 0 ? rest / (part + rest) : part / (part + rest);
+}
+
+// ----- Building ------------------------------------------------------------------------------------
+
+void CGeoCutFillTIN::FinishValues(bool rebuildIndex, geotin_ProgressCallback progress, void* context, double from)
+{
+  if (rebuildIndex) {
+    RebuildPointQuadTree();
+    Report(progress, context, from);
+    const std::uint32_t n = NumberOfTriangles();
+    for (std::uint32_t t = 0; t < n; ++t) {
+      UpdatePlaneEquation(NthTriangle(t));
+      Report(progress, context, from + (100.0 - from) * (t + 1) / n);
+    }
+  }
+  MarkDerivedData();
+  UpdateIteratorSessionToken();
+  CalcVolumes();
+}
+
+int CGeoCutFillTIN::SetCutFillSurfaces(CGeoSurface* design, CGeoSurface* existing, bool copy)
+{
+  if (!design || !existing || design->Type() != geosurf_Plane || existing->Type() != geosurf_TIN ||
+      !design->IsAUsefulSurface() || !existing->IsAUsefulSurface())
+    return 0;
+  PairLock locks(existing, design);
+  auto* tin = static_cast<CGeoTIN*>(existing->Child());
+  if (copy)
+    CGeoTIN::operator=(*tin);
+  if (NumberOfPoints() <= 2)
+    return 0;
+  m_design = design;
+  m_existing = existing;
+  double a, b, c, d;
+  static_cast<CGeoPlane*>(design->Child())->GetPlaneParameters(a, b, c, d);
+  if (c != GEO_UNSET && c != 0) {
+    AutoLock lock(*this);
+    for (std::uint32_t i = 0; i < NumberOfPoints(); ++i) {
+      geotin_Point& p = *NthPoint(i);
+      if (Valid(p))
+        p.nee.elev += (a * p.nee.east + b * p.nee.north + d) / c;
+    }
+  }
+  FinishValues(true, nullptr, nullptr, 0);
+  return 1;
+}
+
+int CGeoCutFillTIN::SetSurfaces(CGeoSurface* design, CGeoSurface* existing, CProgressCtrl* progress, bool quick,
+                                geotin_Error* error)
+{
+  if (!design || !existing)
+    return 0;
+  m_progress = progress;
+  if (progress)
+    progress->SetRange32(0, 100);
+  m_existing = existing;
+  m_design = design;
+  Reset();
+  if (IsUnboundedPlane(design) && IsUnboundedPlane(existing))
+    return 0;
+  PairLock locks(existing, design);
+  CGeoSurfaceIterator designIt, existingIt;
+  designIt.Set(design);
+  existingIt.Set(existing);
+  Report(&ProgressToControl, progress, 0);
+
+  // An unbounded plane on either side: the other surface's points keep their places and only
+  // their values change.
+  const bool designUnbounded = IsUnboundedPlane(design);
+  if (designUnbounded || IsUnboundedPlane(existing)) {
+    std::unique_ptr<CGeoTIN> converted;
+    CGeoTIN* source = SurfaceAsTIN(designUnbounded ? existing : design, converted);
+    if (!source)
+      return 0;
+    CGeoTIN::operator=(*source);
+    CGeoSurfaceIterator& plane = designUnbounded ? designIt : existingIt;
+    {
+      AutoLock lock(*this);
+      const std::uint32_t n = NumberOfPoints();
+      for (std::uint32_t i = 0; i < n; ++i) {
+        geotin_Point& p = *NthPoint(i);
+        if (!Valid(p))
+          continue;
+        CGeoPoint at(p.nee.north, p.nee.east, 0.0);
+        const double z = plane.FastElevation(at);
+        if (z != GEO_UNSET)
+          p.nee.elev = designUnbounded ? p.nee.elev - z : z - p.nee.elev;
+        if (progress && (i % 1024 == 0 || i + 1 == n))
+          ProgressToControl(progress, 50.0 * (i + 1) / n);
+      }
+    }
+    FinishValues(!(designUnbounded && quick), &ProgressToControl, progress, 50.0);
+    return 1;
+  }
+
+  std::unique_ptr<CGeoTIN> convertedDesign, convertedExisting;
+  CGeoTIN* designTIN = SurfaceAsTIN(design, convertedDesign);
+  CGeoTIN* existingTIN = SurfaceAsTIN(existing, convertedExisting);
+  if (!designTIN || !existingTIN)
+    return 0;
+  return SetTINs(designTIN, existingTIN, &ProgressToControl, progress, error);
+}
+
+int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressCallback progress, void* context,
+                            geotin_Error* error)
+{
+  if (!design || !existing)
+    return 0;
+  CGeoTINIterator a(design, 0.0), b(existing, 0.0);
+  std::vector<geo_nee> queue;
+  // Break lines of either TIN, by the new indices of their ends (GEOTIN_NONE while unknown).
+  struct Link {
+    std::uint32_t from, to;
+  };
+  std::vector<Link> links;
+
+  Report(progress, context, 0);
+  // 1. The existing TIN's points where the design has an elevation.
+  std::vector<std::uint32_t> existingIndex(existing->NumberOfPoints(), GEOTIN_NONE);
+  const std::uint32_t first = NumberOfPoints();
+  for (std::uint32_t i = 0; i < existing->NumberOfPoints(); ++i) {
+    const geotin_Point& p = *existing->NthPoint(i);
+    if (!Valid(p))
+      continue;
+    const double z = ExactElevation(a, design, p.nee.north, p.nee.east);
+    if (z == GEO_UNSET)
+      continue;
+    existingIndex[i] = first + static_cast<std::uint32_t>(queue.size());
+    queue.push_back(geo_nee{p.nee.north, p.nee.east, p.nee.elev - z});
+  }
+  if (!queue.empty() && !AddPoints(static_cast<std::uint32_t>(queue.size()), queue.data(), error, 1))
+    return 0;
+  queue.clear();
+  for (std::uint32_t s = 0; s < existing->NumberOfLineSegments(); ++s) {
+    const geotin_LineSegment& seg = *existing->NthSegment(s);
+    if (seg.marker == geotin_BreakLine && seg.point0 < existingIndex.size() && seg.point1 < existingIndex.size())
+      links.push_back({existingIndex[seg.point0], existingIndex[seg.point1]});
+  }
+  Report(progress, context, 15);
+
+  // 2. Each TIN's holes and regions draped over the other.
+  auto drape = [&](CGeoTIN* owner, CGeoTINIterator& other, CGeoTIN* otherTIN, bool ownerIsExisting) {
+    for (int kind = 0; kind < 2; ++kind) {
+      const std::uint32_t count = kind == 0 ? owner->NumberOfHoles() : owner->NumberOfRegions();
+      for (std::uint32_t k = 0; k < count; ++k) {
+        CGeoPolyLine polygon;
+        if (!(kind == 0 ? owner->GetHole(k, polygon) : owner->GetRegion(k, polygon)))
+          continue;
+        if (std::fabs(polygon.ClosedArea()) <= kSmallestDrapedArea)
+          continue;
+        const int n = polygon.GetSize();
+        for (int v = 0; v < n; ++v) {
+          geo_nee p, q;
+          polygon[v].GetGrid(p);
+          polygon[(v + 1) % n].GetGrid(q);
+          CGeoSection section(p, q);
+          other.RobustSection(section);
+          const double length = PlanDistance(p, q);
+          for (int s = 0; s < section.NumberOfSegments(); ++s) {
+            geo_nee at;
+            if (!section.GetNthSegmentPoint(s, at) || at.elev == GEO_UNSET)
+              continue;
+            const double station = section.NthStation(s);
+            const double t = length > 0 ? station / length : 0.0;
+            const double own = p.elev + t * (q.elev - p.elev);
+            const double exact = ExactElevation(other, otherTIN, at.north, at.east);
+            const double there = exact == GEO_UNSET ? at.elev : exact;
+            const double value = ownerIsExisting ? own - there : there - own;
+            AddUniquePoint(geo_nee{at.north, at.east, value}, kUniqueTolerance);
+          }
+        }
+      }
+    }
+  };
+  drape(design, b, existing, false);
+  drape(existing, a, design, true);
+  Report(progress, context, 70);
+
+  // 3. The design's points where the existing ground has an elevation.
+  std::vector<std::uint32_t> designIndex(design->NumberOfPoints(), GEOTIN_NONE);
+  const std::uint32_t firstDesign = NumberOfPoints();
+  for (std::uint32_t i = 0; i < design->NumberOfPoints(); ++i) {
+    const geotin_Point& p = *design->NthPoint(i);
+    if (!Valid(p))
+      continue;
+    CGeoPoint at(p.nee.north, p.nee.east, 0.0);
+    const std::uint32_t same = ClosestPointWithinTolerance(at, kUniqueTolerance, 1);
+    if (same < NumberOfPoints()) {
+      designIndex[i] = same;
+      continue;
+    }
+    const double z = ExactElevation(b, existing, p.nee.north, p.nee.east);
+    if (z == GEO_UNSET)
+      continue;
+    designIndex[i] = firstDesign + static_cast<std::uint32_t>(queue.size());
+    queue.push_back(geo_nee{p.nee.north, p.nee.east, z - p.nee.elev});
+  }
+  Report(progress, context, 85);
+  if (!queue.empty() && !AddPoints(static_cast<std::uint32_t>(queue.size()), queue.data(), error, 1))
+    return 0;
+  for (std::uint32_t s = 0; s < design->NumberOfLineSegments(); ++s) {
+    const geotin_LineSegment& seg = *design->NthSegment(s);
+    if (seg.marker == geotin_BreakLine && seg.point0 < designIndex.size() && seg.point1 < designIndex.size())
+      links.push_back({designIndex[seg.point0], designIndex[seg.point1]});
+  }
+  Report(progress, context, 90);
+
+  // 4. Break lines whose both ends made it into this TIN.
+  for (const Link& link : links)
+    if (link.from != GEOTIN_NONE && link.to != GEOTIN_NONE && link.from != link.to)
+      AddUniqueSegment(link.from, link.to, geotin_BreakLine);
+
+  // 5. Triangulate over the convex hull, then drop what lies outside either surface.
+  if (NumberOfPoints() < 3 || !Triangulate(66, 0, 0, error))
+    return 0;
+  ClearSelection();
+  for (std::uint32_t t = 0; t < NumberOfTriangles(); ++t) {
+    const std::uint32_t* p = NthTriangle(t)->point;
+    if (p[0] >= NumberOfPoints() || p[1] >= NumberOfPoints() || p[2] >= NumberOfPoints())
+      continue;
+    const geo_nee &x = NthPoint(p[0])->nee, &y = NthPoint(p[1])->nee, &z = NthPoint(p[2])->nee;
+    CGeoPoint centroid((x.north + y.north + z.north) / 3, (x.east + y.east + z.east) / 3, 0.0);
+    if (a.Elevation(centroid) == GEO_UNSET || b.Elevation(centroid) == GEO_UNSET)
+      SelectedTriangles().push_back(t);
+  }
+  if (!SelectedTriangles().empty())
+    DeleteSelectedTriangles();
+  CalcVolumes();
+  Report(progress, context, 100);
+  return 1;
+}
+
+// ----- Iterator ------------------------------------------------------------------------------------
+
+void CGeoCutFillTINIterator::SetTIN(CGeoCutFillTIN* tin)
+{
+  m_cutFill = tin;
+  Set(tin);
+}
+
+double CGeoCutFillTINIterator::Separation(CGeoPoint& point)
+{
+  if (!m_cutFill)
+    return GEO_UNSET;
+  std::uint32_t triangle = GEOTIN_NONE;
+  const double value = Elevation(point, &triangle);
+  if (value == GEO_UNSET || triangle >= m_cutFill->NumberOfTriangles())
+    return GEO_UNSET;
+  for (std::uint32_t p : m_cutFill->NthTriangle(triangle)->point)
+    if (p >= m_cutFill->NumberOfPoints() || !(m_cutFill->NthPoint(p)->status & CGeoCutFillTIN::kValidPoint))
+      return GEO_UNSET;
+  return value;
+}

@@ -1,0 +1,92 @@
+// A TIN whose vertex values are the vertical separation existing − design between an existing
+// ground surface and a design surface (positive is cut, negative fill), with its cut, fill and
+// balanced volumes. Stored in the TIN file layout with the signature "Halvex CF3": its writer is
+// the TIN's, which writes the object's own signature, so a cut/fill TIN written anywhere (through
+// the surface handle too) stays a CF3 file.
+//
+// Building from two surfaces takes both surfaces' locks, existing first and then design, so two
+// builds over the same pair never wait on each other in opposite orders.
+#pragma once
+
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoTINIterator.h"
+
+class CGeoSurface;
+class CGeoLine;
+class CGeoPolyLine;
+class CProgressCtrl;
+
+// Name (at most 32 characters) of a CF3 file; 0 when it cannot be read or is no CF3 file.
+int geocutfill_GetInternalName(const wchar_t* path, CString& name);
+
+class CGeoCutFillTIN : public CGeoTIN {
+public:
+  static constexpr std::uint16_t kValidPoint = 0x0001;
+  static constexpr std::uint16_t kOutlinePoint = 0x0008;
+
+  CGeoCutFillTIN();
+  CGeoCutFillTIN(const CGeoCutFillTIN& other);
+  CGeoCutFillTIN& operator=(const CGeoCutFillTIN& other);
+  // Copies the TIN and recomputes the volumes.
+  CGeoCutFillTIN& operator=(const CGeoTIN& other);
+  ~CGeoCutFillTIN() override = default;
+
+  int GetSurfaceType() override { return geosurf_CutFillTIN; }
+  CString GetFileExtension() override { return CString(L"CF3"); }
+  int Read(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress = nullptr,
+           void* userData = nullptr) override;
+
+  // Subtracts a plane design from a TIN of existing ground in place (with copy: from a copy of
+  // it); 1 on success.
+  int SetCutFillSurfaces(CGeoSurface* design, CGeoSurface* existing, bool copy);
+  // Builds the cut/fill TIN between any two surfaces; 1 on success. With quick, an unbounded
+  // plane design skips the rebuild of the point index and the triangle planes.
+  int SetSurfaces(CGeoSurface* design, CGeoSurface* existing, CProgressCtrl* progress, bool quick,
+                  geotin_Error* error = nullptr);
+  // The general merge of two TINs (values existing − design); 1 on success.
+  int SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressCallback progress, void* context,
+              geotin_Error* error);
+  void CalcVolumes();
+  // The cut share of one triangle's earth volume (third member of each vertex the value); −1 when
+  // its signed volume is 0.
+  static double CutVolRatio(const geo_nee& a, const geo_nee& b, const geo_nee& c);
+
+  CGeoSurface* DesignSurface() const { return m_design; }
+  CGeoSurface* ExistingSurface() const { return m_existing; }
+  double CutVolume() const { return m_cutVolume; }
+  double FillVolume() const { return m_fillVolume; }
+  double BalancedVolume() const { return m_balancedVolume; }
+  std::uint32_t NumberOfValidCutFillPoints() const { return NumberOfPoints(); }
+  // Point n's value, GEO_UNSET beyond the points or for an invalid point.
+  double NthPointSeparation(std::uint32_t n) const;
+
+private:
+  // Values and volume share of one triangle: the signed volume V and the part W of the vertex
+  // whose sign differs from the others (W = V for a triangle of one sign).
+  static void SplitTriangle(const geo_nee& a, const geo_nee& b, const geo_nee& c, double& v, double& w,
+                            bool& mixed);
+  void FinishValues(bool rebuildIndex, geotin_ProgressCallback progress, void* context, double from);
+
+  CGeoSurface* m_design = nullptr;
+  CGeoSurface* m_existing = nullptr;
+  CProgressCtrl* m_progress = nullptr;
+  double m_cutVolume = 0.0;
+  double m_fillVolume = 0.0;
+  double m_balancedVolume = 0.0;
+};
+
+// A TIN evaluator that remembers the cut/fill TIN it was set to.
+class CGeoCutFillTINIterator : public CGeoTINIterator {
+public:
+  CGeoCutFillTINIterator() = default;
+  CGeoCutFillTINIterator(const CGeoCutFillTINIterator& other) = default;
+  CGeoCutFillTINIterator& operator=(const CGeoCutFillTINIterator& other) = default;
+  void SetTIN(CGeoCutFillTIN* tin);
+  CGeoCutFillTIN* CutFillTIN() const { return m_cutFill; }
+  // The interpolated value at the point when the triangle found has three valid vertices, else
+  // GEO_UNSET.
+  double Separation(CGeoPoint& point);
+
+private:
+  CGeoCutFillTIN* m_cutFill = nullptr;
+};
