@@ -9,6 +9,7 @@
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. vesk/fuzz/EngineReceiveFuzz.cpp \
 //     vesk/protocol/*.cpp vesk/data/*.cpp -Lbuild/bin -lplatform_net -lplatform_base -lPocoFoundation \
 //     -Wl,-rpath,$PWD/build/bin -o enginereceivefuzz
+#include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/Behavior.h"
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/Packet.h"
@@ -88,7 +89,7 @@ public:
     if (const std::uint8_t* data = item->GetData())
       for (std::uint16_t i = 0; i < item->GetLength() && i < length; ++i)
         sum += data[i];
-    sink = sum;
+    sink = sum + fuzz::ReadEveryGetter(*item);
   }
   void OnTick() override {}
   void OnPacketReceived(std::int32_t, std::uint32_t) override {}

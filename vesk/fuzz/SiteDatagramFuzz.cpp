@@ -8,7 +8,7 @@
 //     vesk/protocol/*.cpp vesk/data/*.cpp -Lbuild/bin -lplatform_net -lplatform_base -lPocoFoundation \
 //     -Wl,-rpath,$PWD/build/bin -o sitedatagramfuzz
 //   ./sitedatagramfuzz -max_total_time=600 corpus/
-#include "vesk/protocol/ConnectionItems.h"
+#include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/Packet.h"
 #include "vesk/protocol/WorkItemFactory.h"
 
@@ -25,7 +25,7 @@ namespace {
 volatile std::uint32_t g_sink;
 
 // Reads everything the item says it holds, and its getters.
-void Touch(const CProtoWorkItem& item, std::uint16_t received)
+void Touch(CProtoWorkItem& item, std::uint16_t received)
 {
   if (item.GetLength() > received && item.GetData())
     __builtin_trap(); // an item may not claim bytes that were not received
@@ -33,17 +33,7 @@ void Touch(const CProtoWorkItem& item, std::uint16_t received)
   if (const std::uint8_t* data = item.GetData())
     for (std::uint16_t i = 0; i < item.GetLength(); ++i)
       sum += data[i];
-  if (auto* r = dynamic_cast<const CWIConnectResponse*>(&item)) {
-    std::uint8_t site[16];
-    r->GetSiteIdentifier(site);
-    sum += r->GetClientId() + r->GetModeCode() + site[15];
-  } else if (auto* v = dynamic_cast<const CWIVeskVersion*>(&item)) {
-    sum += v->GetProtocolVersion();
-  } else if (auto* c = dynamic_cast<const CWIClientAuthStatus*>(&item)) {
-    sum += c->IsAuthenticated();
-  } else if (auto* s = dynamic_cast<const CWISiteAuthResponse*>(&item)) {
-    sum += s->IsAccepted();
-  }
+  sum += fuzz::ReadEveryGetter(item);
   g_sink = sum;
 }
 

@@ -1,6 +1,8 @@
 #include "vesk/protocol/WorkItemFactory.h"
 
 #include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/ListItems.h"
+#include "vesk/protocol/PositionItems.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,10 +27,40 @@ using K = ReceiveFactoryKind;
 // table's order is checked by the tests).
 constexpr ReceiveFactory kReceiveFactories[] = {
     {2, K::OwnLengthCheck, 0, 20, MakeForVersion<CWIConnectResponse, 0>, "CWIConnectResponse"},
+    {5, K::CapacityCheck, 258, 2, Make<CWIListVersionsResponse>, "CWIListVersionsResponse"},
+    {6, K::CapacityCheck, 100, 92, MakeForVersion<CWIOrvanPositionUpdate, 0>, "CWIOrvanPositionUpdate"},
+    {8, K::Copy, 142, 10, MakeForVersion<CWIClientListAddUpdate, 0>, "CWIClientListAddUpdate"},
+    {9, K::OwnLengthCheck, 0, 4, Make<CWIClientListDelete>, "CWIClientListDelete"},
+    {10, K::OwnLengthCheck, 0, 1, Make<CWIClientListComplete>, "CWIClientListComplete"},
+    {12, K::CapacityCheck, 72, 8, Make<CWIGenericListAddUpdate>, "CWIGenericListAddUpdate"},
+    {13, K::OwnLengthCheck, 0, 6, Make<CWIGenericListDelete>, "CWIGenericListDelete"},
+    {14, K::OwnLengthCheck, 0, 3, Make<CWIGenericListComplete>, "CWIGenericListComplete"},
     {17, K::NoPayload, 0, 0, Make<CWIKeepAlive>, "CWIKeepAlive"},
+    {32, K::LengthMinusOne, 512, 1, Make<CWIGpsCorrection>, "CWIGpsCorrection"},
+    {39, K::OwnLengthCheck, 0, 6, MakeForVersion<CWIGenericListSetSelected, 0>, "CWIGenericListSetSelected"},
     {42, K::OwnLengthCheck, 0, 2, Make<CWIVeskVersion>, "CWIVeskVersion"},
+    {45, K::CapacityCheck, 21, 21, Make<CWIAsBuiltCellUpdate>, "CWIAsBuiltCellUpdate"},
+    {46, K::CapacityCheck, 13, 13, Make<CWIIpProxyRequest>, "CWIIpProxyRequest"},
+    {54, K::CapacityCheck, 110, 14, Make<CWICameraListAddUpdate>, "CWICameraListAddUpdate"},
     {56, K::CapacityCheck, 1, 1, Make<CWIClientAuthStatus>, "CWIClientAuthStatus"},
     {58, K::CapacityCheck, 1, 1, Make<CWISiteAuthResponse>, "CWISiteAuthResponse"},
+    {62, K::OwnLengthCheck, 0, 10, MakeForVersion<CWIGenericListSetSelected, 13>, "CWIGenericListSetSelected"},
+    {63, K::CapacityCheck, 1202, 2, Make<CWIAsBuiltData>, "CWIAsBuiltData"},
+    {78, K::Copy, 169, 25, Make<CWIMachineListAddUpdate>, "CWIMachineListAddUpdate"},
+    {79, K::OwnLengthCheck, 0, 4, Make<CWIMachineListDelete>, "CWIMachineListDelete"},
+    {80, K::OwnLengthCheck, 0, 1, Make<CWIMachineListComplete>, "CWIMachineListComplete"},
+    {81, K::Copy, 142, 14, MakeForVersion<CWIClientListAddUpdate, 13>, "CWIClientListAddUpdate"},
+    {86, K::CapacityCheck, 13, 13, Make<CWIMaterialFactorListAddUpdate>, "CWIMaterialFactorListAddUpdate"},
+    {87, K::CapacityCheck, 4, 4, Make<CWIMaterialFactorListDelete>, "CWIMaterialFactorListDelete"},
+    {88, K::CapacityCheck, 1, 1, Make<CWIMaterialFactorListComplete>, "CWIMaterialFactorListComplete"},
+    {90, K::CapacityCheck, 267, 12, Make<CWIMachineSubTypeListAddUpdate>, "CWIMachineSubTypeListAddUpdate"},
+    {91, K::CapacityCheck, 4, 4, Make<CWIMachineSubTypeListDelete>, "CWIMachineSubTypeListDelete"},
+    {92, K::CapacityCheck, 1, 1, Make<CWIMachineSubTypeListComplete>, "CWIMachineSubTypeListComplete"},
+    {94, K::CapacityCheck, 9, 9, Make<CWIMachineSTassocListAddUpdate>, "CWIMachineSTassocListAddUpdate"},
+    {95, K::CapacityCheck, 4, 4, Make<CWIMachineSTassocListDelete>, "CWIMachineSTassocListDelete"},
+    {96, K::CapacityCheck, 1, 1, Make<CWIMachineSTassocListComplete>, "CWIMachineSTassocListComplete"},
+    {98, K::CapacityCheck, 1524, 4, Make<CWIListOperation>, "CWIListOperation"},
+    {100, K::CapacityCheck, 100, 100, MakeForVersion<CWIOrvanPositionUpdate, 8>, "CWIOrvanPositionUpdate"},
     {108, K::OwnLengthCheck, 0, 22, MakeForVersion<CWIConnectResponse, 13>, "CWIConnectResponse"},
 };
 

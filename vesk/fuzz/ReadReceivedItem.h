@@ -1,0 +1,137 @@
+// Reads every getter of a received work item, for the fuzz targets and the factory tests: run
+// over payloads of every length under the address sanitizer, it shows that no getter reads
+// past the received bytes. Returns a sum of what it read so nothing is optimised away.
+#pragma once
+
+#include "vesk/data/VeskMachinePosition.h"
+#include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/ListItems.h"
+#include "vesk/protocol/PositionItems.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qelv_vesk::fuzz {
+
+inline std::uint32_t SumText(const char* text)
+{
+  std::uint32_t sum = 0;
+  for (; *text; ++text)
+    sum += static_cast<std::uint8_t>(*text);
+  return sum;
+}
+
+inline std::uint32_t SumBytes(const std::uint8_t* bytes, std::uint32_t count)
+{
+  std::uint32_t sum = 0;
+  for (std::uint32_t i = 0; bytes && i < count; ++i)
+    sum += bytes[i];
+  return sum;
+}
+
+template <class T> std::uint32_t ReadIdMessage(const CProtoWorkItem& item)
+{
+  if (auto* m = dynamic_cast<const T*>(&item))
+    return m->GetId();
+  return 0;
+}
+
+template <class T> std::uint32_t ReadComplete(const CProtoWorkItem& item)
+{
+  if (auto* m = dynamic_cast<const T*>(&item))
+    return m->IsSuccess();
+  return 0;
+}
+
+// The body of a received list operation, read entry by entry as the site client does.
+inline std::uint32_t ReadListOperation(CWIListOperation& op)
+{
+  std::uint32_t sum = op.GetOperation() + op.GetListKind() + op.GetBodyLength();
+  op.BeginReading();
+  for (int entry = 0; entry < 200 && !op.CursorFailed(); ++entry) {
+    std::wstring name, second;
+    std::uint32_t a = 0, b = 0;
+    std::uint8_t digest[16];
+    std::uint16_t digestLength = 0;
+    op.GetText(name);
+    op.GetText(second);
+    op.GetUInt32(a);
+    op.GetUInt32(b);
+    op.GetBlob(digest, sizeof(digest), digestLength);
+    sum += static_cast<std::uint32_t>(name.size() + second.size()) + a + b + digestLength;
+  }
+  return sum;
+}
+
+inline std::uint32_t ReadEveryGetter(CProtoWorkItem& item)
+{
+  std::uint32_t sum = item.GetType();
+  if (auto* r = dynamic_cast<const CWIConnectResponse*>(&item)) {
+    std::uint8_t site[16];
+    r->GetSiteIdentifier(site);
+    sum += r->GetClientId() + r->GetModeCode() + site[15];
+  } else if (auto* v = dynamic_cast<const CWIVeskVersion*>(&item)) {
+    sum += v->GetProtocolVersion();
+  } else if (auto* c = dynamic_cast<const CWIClientAuthStatus*>(&item)) {
+    sum += c->IsAuthenticated();
+  } else if (auto* s = dynamic_cast<const CWISiteAuthResponse*>(&item)) {
+    sum += s->IsAccepted();
+  } else if (auto* p = dynamic_cast<const CWIOrvanPositionUpdate*>(&item)) {
+    VeskMachinePosition position{};
+    p->GetPosition(position);
+    sum += position.clientId + static_cast<std::uint32_t>(position.timeStamp) + position.assignedTaskId +
+           static_cast<std::uint32_t>(position.finalValue) + static_cast<std::uint32_t>(position.easting);
+  } else if (auto* g = dynamic_cast<const CWIGpsCorrection*>(&item)) {
+    sum += g->GetCorrectionType() + SumBytes(g->GetCorrectionData(), g->GetDataLength());
+  } else if (auto* a = dynamic_cast<const CWIAsBuiltCellUpdate*>(&item)) {
+    sum += a->GetSurfaceHandle() + a->GetFirstValue() + static_cast<std::uint32_t>(a->GetSecondValue()) +
+           a->GetFirstCellValue() + a->GetSecondCellValue() + static_cast<std::uint32_t>(a->GetCellMeasure() != 0);
+  } else if (auto* d = dynamic_cast<const CWIAsBuiltData*>(&item)) {
+    sum += SumBytes(d->GetAsBuiltData(), d->GetDataLength());
+  } else if (auto* x = dynamic_cast<const CWIIpProxyRequest*>(&item)) {
+    sum += x->GetProtocol() + x->GetTargetAddress() + x->GetTargetPort() + x->GetProxyAddress() + x->GetProxyPort();
+  } else if (auto* cam = dynamic_cast<const CWICameraListAddUpdate*>(&item)) {
+    sum += cam->GetCameraId() + cam->GetClientId() + SumText(cam->GetCameraName()) + SumText(cam->GetAddressText());
+  } else if (auto* lv = dynamic_cast<const CWIListVersionsResponse*>(&item)) {
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> versions;
+    lv->GetVersions(versions);
+    for (const auto& [id, version] : versions)
+      sum += id + version;
+  } else if (auto* cl = dynamic_cast<const CWIClientListAddUpdate*>(&item)) {
+    sum += cl->GetClientId() + cl->GetClientType() + cl->GetMachineId() + SumText(cl->GetName()) +
+           SumText(cl->GetAddressText()) + SumText(cl->GetSubType());
+  } else if (auto* ml = dynamic_cast<const CWIMachineListAddUpdate*>(&item)) {
+    std::uint8_t uuid[16];
+    ml->GetUuid(uuid);
+    sum += ml->GetMachineId() + ml->GetEntryValue() + uuid[15] + SumText(ml->GetName()) + SumText(ml->GetSecondText());
+  } else if (auto* mf = dynamic_cast<const CWIMaterialFactorListAddUpdate*>(&item)) {
+    sum += mf->GetId() + static_cast<std::uint32_t>(mf->GetBulkingFactor() != 0) +
+           static_cast<std::uint32_t>(mf->GetProductionRate() != 0);
+  } else if (auto* st = dynamic_cast<const CWIMachineSubTypeListAddUpdate*>(&item)) {
+    sum += st->GetId() + st->GetCapacityRateUnitId() + SumText(st->GetDescription()) +
+           static_cast<std::uint32_t>(st->GetCapacityRate() != 0);
+  } else if (auto* sa = dynamic_cast<const CWIMachineSTassocListAddUpdate*>(&item)) {
+    sum += sa->GetMachineId() + sa->GetSubTypeId();
+  } else if (auto* ga = dynamic_cast<const CWIGenericListAddUpdate*>(&item)) {
+    sum += ga->GetListId() + ga->GetItemId() + SumText(ga->GetName());
+  } else if (auto* gd = dynamic_cast<const CWIGenericListDelete*>(&item)) {
+    sum += gd->GetListId() + gd->GetItemId();
+  } else if (auto* gc = dynamic_cast<const CWIGenericListComplete*>(&item)) {
+    sum += gc->GetListId() + gc->IsSuccess();
+  } else if (auto* ss = dynamic_cast<const CWIGenericListSetSelected*>(&item)) {
+    sum += ss->GetListId() + ss->GetItemId() + ss->GetClientId();
+  } else if (auto* op = dynamic_cast<CWIListOperation*>(&item)) {
+    sum += ReadListOperation(*op);
+  }
+  sum += ReadIdMessage<CWIClientListDelete>(item) + ReadIdMessage<CWIMachineListDelete>(item) +
+         ReadIdMessage<CWIMaterialFactorListDelete>(item) + ReadIdMessage<CWIMachineSubTypeListDelete>(item) +
+         ReadIdMessage<CWIMachineSTassocListDelete>(item);
+  sum += ReadComplete<CWIClientListComplete>(item) + ReadComplete<CWIMachineListComplete>(item) +
+         ReadComplete<CWIMaterialFactorListComplete>(item) + ReadComplete<CWIMachineSubTypeListComplete>(item) +
+         ReadComplete<CWIMachineSTassocListComplete>(item);
+  return sum;
+}
+
+} // namespace qelv_vesk::fuzz
