@@ -7,6 +7,7 @@
 // screen pixels:
 //   display=<back end>   edit=<box>                                (ready for the tap)
 //   keypad=, key1=, key2=, point=, key5=, ok=<box>                 (the numeric keypad is up)
+//   typed=<the keypad's text, UTF-8>                               (each time it changes)
 //   text=<the edit's text, UTF-8>   value=<its value in metres>    (the keypad has closed)
 //   shot=<path>                                                    (the screen was saved)
 //   end=<DoModal result>
@@ -89,7 +90,14 @@ protected:
       m_keypad = OpenKeypad(m_hWnd);
       if (m_keypad)
         ReportKeypad();
-    } else if (!::IsWindow(m_keypad)) {
+    } else if (::IsWindow(m_keypad)) {
+      wchar_t text[80] = {};
+      ::GetDlgItemTextW(m_keypad, IDC_KEYPAD_EDIT, text, 80);
+      if (m_typed != text) {
+        m_typed = text;
+        std::cout << "typed=" << platform::ToUtf8(CString(text)) << std::endl;
+      }
+    } else {
       KillTimer(kWatchTimer);
       ReportResult();
       EndDialog(saved ? IDOK : IDABORT);
@@ -132,6 +140,7 @@ private:
   std::string m_shotPath;
   UINT m_giveUp;
   HWND m_keypad = nullptr;
+  std::wstring m_typed;
 };
 
 BEGIN_MESSAGE_MAP(CDistanceDlg, VU21GenericDlg)

@@ -47,8 +47,16 @@ TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
   ASSERT_TRUE(tap("edit"));
   report = WaitForReport(out, "ok", 15s);
   ASSERT_EQ(report.count("ok"), 1u) << "the tap opened no keypad\n" << ReadAll(out);
-  for (const char* key : {"key1", "key2", "point", "key5", "ok"})
-    ASSERT_TRUE(tap(key)) << key;
+  // Each key is tapped once the keypad shows the one before.
+  struct Step {
+    const char* key;
+    const char* typed;
+  };
+  for (const Step& s : {Step{"key1", "1"}, Step{"key2", "12"}, Step{"point", "12."}, Step{"key5", "12.5"}}) {
+    ASSERT_TRUE(tap(s.key)) << s.key;
+    ASSERT_TRUE(WaitForValue(out, "typed", s.typed, 15s)) << "after " << s.key << "\n" << ReadAll(out);
+  }
+  ASSERT_TRUE(tap("ok"));
 
   report = WaitForReport(out, "shot", 15s);
   ASSERT_EQ(report.count("value"), 1u) << "the keypad did not close\n" << ReadAll(out);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,44 +72,53 @@ void Child::Stop()
 
 namespace {
 
-std::string Numbered(const char* prefix, int n, const char* suffix = "")
+// Reads the display number Xvfb writes (followed by a newline) once it listens.
+int ReadDisplayNumber(int fd, std::chrono::milliseconds timeout)
 {
-  return prefix + std::to_string(n) + suffix;
-}
-
-fs::path DisplaySocket(int n)
-{
-  return Numbered("/tmp/.X11-unix/X", n);
-}
-
-int FreeDisplay()
-{
-  for (int n = 91; n < 160; ++n)
-    if (!fs::exists(DisplaySocket(n)) && !fs::exists(Numbered("/tmp/.X", n, "-lock")))
-      return n;
+  std::string text;
+  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0)
+      continue;
+    char buffer[32];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.find('\n') != std::string::npos)
+      return std::atoi(text.c_str());
+  }
   return -1;
 }
 
 } // namespace
 
-XServer::XServer() : m_number(FreeDisplay())
+// Xvfb picks a free display itself and says which (-displayfd): several test programs of the
+// machine start servers at the same time, and a number chosen by looking for a free one could be
+// taken by another between the look and the start.
+XServer::XServer()
 {
-  if (m_number < 0 || !fs::exists("/usr/bin/Xvfb"))
+  if (!fs::exists("/usr/bin/Xvfb"))
+    return;
+  int fds[2];
+  if (pipe(fds) != 0)
     return;
   m_server = std::make_unique<Child>(
-      std::vector<std::string>{"/usr/bin/Xvfb", Name(), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                               "1280x800x24", "-nolisten", "tcp"},
       std::vector<std::string>{});
-  if (!m_server->Started())
-    return;
-  const fs::path socket = DisplaySocket(m_number);
-  for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-    std::this_thread::sleep_for(100ms);
-  m_running = fs::exists(socket);
+  close(fds[1]);
+  if (m_server->Started())
+    m_number = ReadDisplayNumber(fds[0], std::chrono::seconds(20));
+  close(fds[0]);
+  m_running = m_number >= 0;
 }
 
 std::string XServer::Name() const
 {
-  return Numbered(":", m_number);
+  std::string name = ":";
+  name += std::to_string(m_number);
+  return name;
 }
 
 std::string ReadAll(const fs::path& path)
@@ -132,6 +142,18 @@ std::map<std::string, std::string> WaitForReport(const fs::path& path, const std
         report[line.substr(0, eq)] = line.substr(eq + 1);
   }
   return report;
+}
+
+bool WaitForValue(const fs::path& path, const std::string& key, const std::string& value,
+                  std::chrono::milliseconds timeout)
+{
+  for (auto end = std::chrono::steady_clock::now() + timeout;;) {
+    const auto report = WaitForReport(path, key, std::chrono::milliseconds(100));
+    if (auto at = report.find(key); at != report.end() && at->second == value)
+      return true;
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+  }
 }
 
 Box ParseBox(const std::string& text)

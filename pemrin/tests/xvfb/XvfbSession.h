@@ -36,7 +36,7 @@ private:
   pid_t m_pid = -1;
 };
 
-// An Xvfb server of 1280 x 800 pixels on the first free display from :91 on.
+// An Xvfb server of 1280 x 800 pixels on a free display that the server picks itself.
 class XServer {
 public:
   XServer();
@@ -58,6 +58,10 @@ std::string ReadAll(const fs::path& path);
 // The "key=value" lines of a program's output, once `key` has appeared (or the time is up).
 std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,
                                                  std::chrono::milliseconds timeout);
+
+// Waits until the latest "key=value" line for `key` carries `value`; whether it came in time.
+bool WaitForValue(const fs::path& path, const std::string& key, const std::string& value,
+                  std::chrono::milliseconds timeout);
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
