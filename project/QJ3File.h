@@ -52,6 +52,13 @@ class CGeoPlane;
 class CGeo7PTrans;
 class CProgressCtrl;
 class IProgressStatus;
+namespace designfile {
+class ByteSource;
+} // namespace designfile
+namespace qjfile_format {
+class Writer;
+class Reader;
+} // namespace qjfile_format
 
 // Error code of Read and Write, set only on failure.
 enum qjfile_Error : std::int32_t {
@@ -361,6 +368,10 @@ public:
   // The QJ3 reader and writer (1 on success, 0 with *error set on failure).
   virtual int Read(const wchar_t* path, qjfile_Error* error, IProgressStatus* progress);
   virtual int Write(const wchar_t* path, qjfile_Error* error);
+  // The same from and to bytes in memory (tests, fuzzing, files built before they are saved); no
+  // file path is taken or remembered.
+  int ReadFromMemory(const std::uint8_t* data, std::size_t size, qjfile_Error* error);
+  int WriteToMemory(std::vector<std::uint8_t>& out, qjfile_Error* error);
   virtual CQJ3File& operator=(CQJ3File& source);
   virtual std::uint32_t MajorVersion() { return 2; }
   virtual std::uint32_t MinorVersion() { return 31; }
@@ -817,6 +828,9 @@ private:
     const CQJ3File& m_file;
   };
   friend class CQJ3PointSelection;
+  friend class qjfile_format::Writer;
+  friend class qjfile_format::Reader;
+  int ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_Error* error, IProgressStatus* progress);
   friend class CEdge;
 
   struct OrdinalLess {

@@ -1,19 +1,1068 @@
-// Reading and writing QJ3 files. The QJ3 reader and writer are not part of the library yet: until
-// they are, every read fails as a file that does not open (the project is left empty) and every
-// write fails as a file that cannot be created (nothing is written).
+// Reading and writing QJ3 project files.
+//
+// The writer streams: every block has a buffer of one chunk that is written as soon as it fills,
+// so chunks of different blocks interleave; the header is written first as a placeholder and again
+// complete at the end. The file goes to a temporary beside the target and replaces it only when
+// complete, so a failed write keeps the last save.
+//
+// The reader loads the coordinate, string, attribute and extended-attribute blocks into working
+// tables first, then turns the record blocks into the model, resolving every reference against
+// the tables with bounds checks: a reference outside its table contributes nothing.
+#include "platform/base/AtomicFile.h"
+#include "pemrin/ProgressCtrl.h"
 #include "project/QJ3File.h"
+#include "project/QJ3FileFormat.h"
+#include "project/QJ3FileInternal.h"
 
-int CQJ3File::Read(const wchar_t*, qjfile_Error* error, IProgressStatus*)
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+
+using namespace qjfile_detail;
+
+namespace qjfile_format {
+
+namespace {
+
+enum Block : std::uint16_t {
+  kPoints = 1,
+  kGrid = 2,
+  kHVD = 3,
+  kWGS = 4,
+  kAttributes = 5,
+  kS4 = 6,
+  kS8 = 7,
+  kS16 = 8,
+  kS32 = 9,
+  kS64 = 10,
+  kLayers = 11,
+  kPLines = 12,
+  kBulges = 13,
+  kLabels = 21,
+  kComment = 29,
+  kRegions = 30,
+  kExtended = 31,
+  kFeatureCodes = 34,
+  kQuickCodes = 35,
+};
+
+struct BlockLayout {
+  std::uint16_t type, recordSize, capacity;
+};
+// The blocks this writer produces.
+constexpr BlockLayout kLayouts[] = {
+    {kPoints, 26, 1024}, {kGrid, 24, 1024},   {kHVD, 24, 1024},       {kWGS, 24, 1024},
+    {kAttributes, 18, 1024}, {kS4, 10, 1024}, {kS8, 18, 1024},        {kS16, 34, 512},
+    {kS32, 66, 256},     {kS64, 130, 128},    {kLayers, 340, 128},    {kPLines, 32, 1024},
+    {kBulges, 4, 128},   {kLabels, 24, 1024}, {kComment, 2050, 1},    {kRegions, 322, 32},
+    {kExtended, 6, 256}, {kFeatureCodes, 16, 256}, {kQuickCodes, 16, 256},
+};
+constexpr std::uint16_t kStringChars[5] = {5, 9, 17, 33, 65};
+constexpr std::size_t kCommentChars = 1025;
+
+} // namespace
+
+class Writer {
+public:
+  explicit Writer(CQJ3File& file) : f_(file)
+  {
+    for (const BlockLayout& l : kLayouts)
+      blocks_[l.type] = std::make_unique<designfile::BlockWriter>(l.type, l.recordSize, l.capacity);
+  }
+
+  bool Run(designfile::ByteSink& out)
+  {
+    out_ = &out;
+    ok_ = out.Write(Header()) && WritePoints() && WriteLayers() && WritePLines() && WriteLabels() &&
+          WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() && Flush() && out.Seek(0) &&
+          out.Write(Header());
+    return ok_;
+  }
+
+private:
+  designfile::BlockWriter& B(std::uint16_t type) { return *blocks_[type]; }
+
+  bool Append(std::uint16_t block, const designfile::Encoder& record)
+  {
+    return ok_ && (ok_ = B(block).Append(*out_, directory_, record));
+  }
+  bool NextRef(std::uint16_t block, designfile_RecordRef& ref) { return ok_ && (ok_ = B(block).NextRef(ref)); }
+
+  static void NoRef(designfile::Encoder& e)
+  {
+    e.U16(0);
+    e.U16(designfile_NoChunkNumber);
+    e.U16(0);
+  }
+  static void Ref(designfile::Encoder& e, std::uint16_t type, const designfile_RecordRef& ref)
+  {
+    e.U16(type);
+    e.U16(ref.chunk);
+    e.U16(ref.slot);
+  }
+
+  // Appends a text to the string block its length chooses and encodes the full reference.
+  bool AppendString(const CString& text, std::size_t longest, designfile::Encoder& referrer)
+  {
+    const std::u16string units = designfile::Utf16Cut(text, longest);
+    std::uint16_t block = kS4;
+    if (units.size() > 32)
+      block = kS64;
+    else if (units.size() > 16)
+      block = kS32;
+    else if (units.size() > 8)
+      block = kS16;
+    else if (units.size() > 4)
+      block = kS8;
+    designfile_RecordRef ref;
+    if (!NextRef(block, ref))
+      return false;
+    designfile::Encoder record(130);
+    record.Text16(std::u16string_view(units), kStringChars[block - kS4]);
+    Ref(referrer, block, ref);
+    return Append(block, record);
+  }
+  bool AppendOptionalString(const CString& text, std::size_t longest, designfile::Encoder& referrer)
+  {
+    if (text.IsEmpty()) {
+      NoRef(referrer);
+      return true;
+    }
+    return AppendString(text, longest, referrer);
+  }
+
+  // Appends an attribute record (name, description, a run of extended attributes) and gives its
+  // reference; the strings and the run go first.
+  bool AppendAttribute(const CString& name, const CString& description, const std::vector<CString>& extended,
+                       designfile_RecordRef& ref)
+  {
+    designfile::Encoder attribute(18);
+    if (!AppendOptionalString(name, 32, attribute) || !AppendOptionalString(description, 64, attribute))
+      return false;
+    designfile_RecordRef first;
+    if (extended.empty()) {
+      attribute.U16(0);
+      attribute.U16(designfile_NoChunkNumber);
+      attribute.U16(0);
+    } else {
+      if (!NextRef(kExtended, first))
+        return false;
+      for (const CString& text : extended) {
+        designfile::Encoder e(6);
+        if (!AppendString(text, 64, e) || !Append(kExtended, e))
+          return false;
+      }
+      attribute.U16(static_cast<std::uint16_t>(extended.size()));
+      attribute.U16(first.chunk);
+      attribute.U16(first.slot);
+    }
+    return NextRef(kAttributes, ref) && Append(kAttributes, attribute);
+  }
+
+  static void LayerCentre(qjfile_Layer& l)
+  {
+    l.originEast = l.originNorth = 0.0;
+    if (!l.plines.empty() && l.maxEast >= l.minEast && l.maxNorth >= l.minNorth) {
+      l.originEast = (l.minEast + l.maxEast) / 2.0;
+      l.originNorth = (l.minNorth + l.maxNorth) / 2.0;
+    }
+    double minE = qjfile_EmptyMin, maxE = qjfile_EmptyMax, minN = qjfile_EmptyMin, maxN = qjfile_EmptyMax;
+    for (const qjfile_Point& p : l.points) {
+      minE = std::min(minE, p.nez.east);
+      maxE = std::max(maxE, p.nez.east);
+      minN = std::min(minN, p.nez.north);
+      maxN = std::max(maxN, p.nez.north);
+    }
+    if (!l.points.empty()) {
+      l.originEast = (minE + maxE) / 2.0;
+      l.originNorth = (minN + maxN) / 2.0;
+    }
+  }
+
+  bool AppendCoord(std::uint16_t block, const geo_nee& p, double centreEast, double centreNorth,
+                   designfile_RecordRef& ref)
+  {
+    if (!NextRef(block, ref))
+      return false;
+    designfile::Encoder c(24);
+    c.F64(p.east - centreEast);
+    c.F64(p.north - centreNorth);
+    c.F64(p.elev);
+    return Append(block, c);
+  }
+
+  bool WritePoints()
+  {
+    for (std::uint16_t i = 0; i < f_.m_layers.size() && ok_; ++i) {
+      qjfile_Layer& l = *f_.m_layers[i];
+      LayerCentre(l);
+      for (const qjfile_Point& p : l.points)
+        if (!WritePoint(i, l, p))
+          return false;
+    }
+    return ok_;
+  }
+
+  bool WritePoint(std::uint16_t layer, const qjfile_Layer& l, const qjfile_Point& p)
+  {
+    designfile::Encoder point(26);
+    std::uint16_t coordType = 0;
+    designfile_RecordRef coordRef;
+    for (std::uint16_t block : {kGrid, kHVD, kWGS}) {
+      if (!(p.flags & (1u << (block - kGrid))))
+        continue;
+      if (!AppendCoord(block, p.nez, l.originEast, l.originNorth, coordRef))
+        return false;
+      coordType = block;
+    }
+    if (coordType)
+      Ref(point, coordType, coordRef);
+    else
+      NoRef(point);
+    // A point with extended codes but neither name nor description still carries them in an
+    // attribute record: without it they would be lost.
+    if ((p.flags & qjfile_PtAttribute) || !p.codes.empty()) {
+      std::vector<CString> extended;
+      if (!p.codes.empty()) {
+        if (p.format != qjfile_None16)
+          extended.push_back(f_.TableText(1, p.format));
+        for (std::size_t c = 0; c < p.codes.size(); ++c)
+          extended.push_back(f_.TableText(static_cast<std::uint16_t>(2 + c), p.codes[c]));
+      }
+      designfile_RecordRef ref;
+      if (!AppendAttribute(CString(p.Name()), f_.TableText(0, p.description), extended, ref))
+        return false;
+      Ref(point, kAttributes, ref);
+    } else {
+      NoRef(point);
+    }
+    point.U16(layer);
+    point.U32((p.flags & 0x00FFFFBFu) | (std::uint32_t(p.colorIndex) << 24));
+    point.U32(p.created.dwLowDateTime);
+    point.U32(p.created.dwHighDateTime);
+    return Append(kPoints, point);
+  }
+
+  bool WriteLayers()
+  {
+    for (std::uint16_t i = 0; i < f_.m_layers.size() && ok_; ++i) {
+      const qjfile_Layer& l = *f_.m_layers[i];
+      designfile::Encoder r(340);
+      r.U16(i);
+      r.Text16(CString(l.name), 65);
+      r.U32(f_.m_palette[l.colorIndex]);
+      r.U16(l.state);
+      r.F64(l.originEast);
+      r.F64(l.originNorth);
+      for (std::uint16_t row : l.symbol)
+        r.U16(row);
+      r.F64(l.avoidanceProximity);
+      r.U8(l.colorIndex);
+      r.Zeros(15);
+      r.Text16(CString(l.secondText), 65);
+      Append(kLayers, r);
+    }
+    return ok_;
+  }
+
+  // The grid coordinates and bulges of a vertex run, relative to a centre; gives the first of each.
+  bool AppendVertices(const qjfile_VertexList& vertices, double centreEast, double centreNorth,
+                      designfile::Encoder& referrer)
+  {
+    designfile_RecordRef coord, bulge;
+    if (!NextRef(kGrid, coord) || !NextRef(kBulges, bulge))
+      return false;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+      designfile_RecordRef unused;
+      if (!AppendCoord(kGrid, vertices[v].nez, centreEast, centreNorth, unused))
+        return false;
+      designfile::Encoder b(4);
+      b.F32(static_cast<float>(vertices[v].bulge));
+      if (!Append(kBulges, b))
+        return false;
+    }
+    referrer.U16(kGrid);
+    referrer.U16(coord.chunk);
+    referrer.U16(coord.slot);
+    referrer.U16(kBulges);
+    referrer.U16(bulge.chunk);
+    referrer.U16(bulge.slot);
+    return true;
+  }
+
+  bool WritePLines()
+  {
+    for (std::uint16_t i = 0; i < f_.m_layers.size() && ok_; ++i) {
+      const qjfile_Layer& l = *f_.m_layers[i];
+      for (const qjfile_PLine& pl : l.plines) {
+        if (pl.vertices.size() < 2)
+          continue;
+        designfile::Encoder r(32);
+        if (!AppendVertices(pl.vertices, l.originEast, l.originNorth, r))
+          return false;
+        r.U16(static_cast<std::uint16_t>(pl.vertices.size()));
+        r.U16(0);
+        r.U16(designfile_NoChunkNumber);
+        r.U16(0);
+        r.U16(i);
+        r.U16(static_cast<std::uint16_t>((pl.flags & 0xE7) | (pl.colorIndex << 8)));
+        r.U32(pl.created.dwLowDateTime);
+        r.U32(pl.created.dwHighDateTime);
+        if (!Append(kPLines, r))
+          return false;
+      }
+    }
+    return ok_;
+  }
+
+  bool WriteLabels()
+  {
+    for (std::uint16_t i = 0; i < f_.m_layers.size() && ok_; ++i) {
+      const qjfile_Layer& l = *f_.m_layers[i];
+      for (const qjfile_Label& label : l.labels) {
+        designfile_RecordRef attribute, coord;
+        if (!AppendAttribute(CString(), CString(label.Text()), {}, attribute) ||
+            !AppendCoord(kGrid, label.anchor, l.originEast, l.originNorth, coord))
+          return false;
+        designfile::Encoder r(24);
+        r.U16(kAttributes);
+        r.U16(attribute.chunk);
+        r.U16(attribute.slot);
+        r.U16(kGrid);
+        r.U16(coord.chunk);
+        r.U16(coord.slot);
+        r.U16(i);
+        r.U16(static_cast<std::uint16_t>((label.flags & 0xE7) | (label.colorIndex << 8)));
+        r.F32(label.rotation);
+        r.F32(label.height);
+        if (!Append(kLabels, r))
+          return false;
+      }
+    }
+    return ok_;
+  }
+
+  bool WriteComment()
+  {
+    if (f_.m_comment.IsEmpty())
+      return ok_;
+    designfile::Encoder r(2050);
+    r.Text16(f_.m_comment, kCommentChars);
+    return Append(kComment, r);
+  }
+
+  bool WriteRegions()
+  {
+    for (const CQJ3Region& region : f_.m_regions) {
+      designfile::Encoder r(322);
+      r.Text16(region.name, 65);
+      std::uint32_t word = (region.flags & ~0xFF00u) | region.state;
+      word = (word & 0x00FFFFE7u) | (std::uint32_t(region.colorIndex) << 24);
+      r.U32(word);
+      r.U16(region.layer);
+      r.U64(region.creationTime);
+      r.U16(region.id);
+      if (!AppendVertices(region.vertices, 0.0, 0.0, r))
+        return false;
+      r.U16(static_cast<std::uint16_t>(region.vertices.size()));
+      if (!Append(kRegions, r))
+        return false;
+    }
+    return ok_;
+  }
+
+  bool WriteFeatureCodes()
+  {
+    for (std::uint16_t t = 0; t < f_.m_tables.size() && ok_; ++t) {
+      for (const CString& text : f_.m_tables[t].texts) {
+        designfile::Encoder r(16);
+        r.U16(t);
+        if (!AppendString(text, 64, r))
+          return false;
+        r.U64(f_.StringTableTime(t, text));
+        if (!Append(kFeatureCodes, r))
+          return false;
+      }
+    }
+    return ok_;
+  }
+
+  bool WriteQuickCodes()
+  {
+    for (const CQJ3QuickCode& q : f_.m_quickCodes) {
+      designfile::Encoder r(16);
+      if (!AppendOptionalString(q.code, 64, r))
+        return false;
+      designfile_RecordRef attribute;
+      if (!AppendAttribute(q.featureText1, q.featureText2, q.featureTexts, attribute))
+        return false;
+      r.U16(kAttributes);
+      r.U16(attribute.chunk);
+      r.U16(attribute.slot);
+      r.U16(q.value1);
+      r.U16(q.value2);
+      if (!Append(kQuickCodes, r))
+        return false;
+    }
+    return ok_;
+  }
+
+  bool Flush()
+  {
+    for (std::uint16_t block : {kGrid, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kExtended, kAttributes, kLayers,
+                                kPoints, kBulges, kPLines, kLabels, kRegions, kFeatureCodes, kQuickCodes})
+      if (ok_)
+        ok_ = B(block).Flush(*out_, directory_);
+    return ok_;
+  }
+
+  designfile::Encoder Header()
+  {
+    qj3def_FileHeader h;
+    std::strncpy(h.prefix.signature, f_.m_signature, designfile_SignatureField - 1);
+    h.prefix.majorVersion = f_.MajorVersion();
+    h.prefix.minorVersion = f_.MinorVersion();
+    jp_Calvoro::CStdTransform& t = f_.m_transformation;
+    auto put = [](char16_t* field, std::size_t chars, const CString& text) {
+      const std::u16string units = designfile::Utf16Cut(text, chars);
+      std::copy(units.begin(), units.end(), field);
+    };
+    put(h.prefix.name, 32, f_.m_name);
+    put(h.description, 256, f_.m_description);
+    put(h.tarvelloId, 32, f_.m_tarvelloId);
+    put(h.ownerId, 32, f_.m_ownerId);
+    put(h.seedName, 32, t.SeedPointName());
+    if (t.IsWGS84SystemUsed())
+      h.prefix.flags |= 0x200;
+    if (t.IsProjectionSet()) {
+      if (t.IsProjectionUsed())
+        h.prefix.flags |= 0x400;
+      CString projection, second;
+      t.GetProjectionName(projection, second);
+      put(h.projection, 64, projection);
+      put(h.projection2, 64, second);
+    }
+    const CString geoid = t.GetGeoidFileName();
+    if (!geoid.IsEmpty()) {
+      put(h.geoid, 64, geoid);
+      if (t.IsGeoidUsed())
+        h.prefix.flags |= 0x800;
+    }
+    put(h.snakeGrid, 64, t.GetSnakeGridDataFileName());
+    h.rotation = t.DefaultRotation();
+    h.scale = t.DefaultScale();
+    h.gridGroundScale = t.DefaultGridGroundScaleFactor();
+    h.gridGroundElevation = t.DefaultGridGroundElevation();
+    h.currentTin = f_.m_currentTinId;
+    h.currentAlignment = f_.m_currentAlignmentId;
+    h.currentPlane = f_.m_currentPlaneId;
+    h.currentSurface = f_.m_currentSurfaceId;
+    h.currentGrid = f_.m_currentGridId;
+    h.currentGround = f_.m_currentGroundId;
+    h.currentPattern = f_.m_currentPatternId;
+    h.keptValue = f_.m_headerValue;
+    h.directory = directory_.Entries();
+    for (const BlockLayout& l : kLayouts)
+      h.counts[l.type] = blocks_[l.type]->Count();
+    designfile::Encoder e(qj3def_HeaderSize);
+    qj3def_EncodeHeader(e, h);
+    return e;
+  }
+
+  CQJ3File& f_;
+  std::unique_ptr<designfile::BlockWriter> blocks_[qj3def_BlockTypes];
+  designfile::Directory directory_{qj3def_DirectoryCapacity};
+  designfile::ByteSink* out_ = nullptr;
+  bool ok_ = true;
+};
+
+// --- Reading ---
+
+namespace {
+
+struct Attribute {
+  CString name, description;
+  std::int64_t firstExtended = -1;
+  std::uint16_t extendedCount = 0;
+  bool hasName = false, hasDescription = false;
+};
+
+struct Coord {
+  double x, y, z;
+};
+
+} // namespace
+
+class Reader {
+public:
+  Reader(CQJ3File& file, designfile::ByteSource& in, const qj3def_FileHeader& header)
+      : f_(file), in_(in), h_(header), version_(header.Version())
+  {
+    headerLength_ = header.directory.empty()
+                        ? designfile_ChunkHeaderSize
+                        : std::min<std::uint32_t>(header.directory[0].size, designfile_ChunkHeaderSize);
+    for (const designfile_DirEntry& e : header.directory)
+      if (e.type >= 1 && e.type < qj3def_BlockTypes && e.type != 22 && e.type != 27)
+        offsets_[e.type] = e.offset;
+  }
+
+  // Reads every present block's first chunk header: it must carry the block's type.
+  bool CheckBlocks()
+  {
+    for (std::uint16_t type = 1; type < qj3def_BlockTypes; ++type) {
+      if (offsets_[type] < 0)
+        continue;
+      qj3def_BlockHeader c;
+      if (!designfile::ReadChunkHeader(in_, offsets_[type], headerLength_, c) || c.type != type)
+        return false;
+      cap_[type] = c.capacity;
+    }
+    return true;
+  }
+
+  bool LoadTables()
+  {
+    const bool floats = h_.prefix.majorVersion == 1 && h_.prefix.minorVersion < 5;
+    const std::uint16_t coordSize = floats ? 12 : 24;
+    for (std::uint16_t block : {kGrid, kHVD, kWGS}) {
+      coordBase_[block] = coords_.size();
+      if (!Raw(block, coordSize, [&](designfile::Decoder& d) {
+            Coord c;
+            if (floats) {
+              c.x = d.F32();
+              c.y = d.F32();
+              c.z = d.F32();
+            } else {
+              c.x = d.F64();
+              c.y = d.F64();
+              c.z = d.F64();
+            }
+            coords_.push_back(c);
+          }))
+        return false;
+      coordCount_[block] = coords_.size() - coordBase_[block];
+    }
+    for (std::uint16_t block = kS4; block <= kS64; ++block) {
+      const std::uint16_t chars = kStringChars[block - kS4];
+      if (!Raw(block, chars * 2, [&](designfile::Decoder& d) { strings_[block - kS4].push_back(d.Text16(chars)); }))
+        return false;
+    }
+    if (!Raw(kExtended, 6, [&](designfile::Decoder& d) {
+          CString text;
+          StringRef(d, text);
+          extended_.push_back(text);
+        }))
+      return false;
+    return Raw(kAttributes, 18, [&](designfile::Decoder& d) {
+      Attribute a;
+      a.hasName = StringRef(d, a.name);
+      a.hasDescription = StringRef(d, a.description);
+      a.extendedCount = d.U16();
+      const std::uint16_t chunk = d.U16(), slot = d.U16();
+      if (chunk != designfile_NoChunkNumber && slot != designfile_NoChunkNumber)
+        a.firstExtended = static_cast<std::int64_t>(designfile::RecordNumber(chunk, slot, cap_[kExtended]));
+      attributes_.push_back(std::move(a));
+    });
+  }
+
+  bool ReadModel()
+  {
+    return ReadQuickCodes() && ReadLayers() && ReadFeatureCodes() && ReadPoints() && ReadLabels() && ReadPLines() &&
+           ReadRegions() && ReadComment();
+  }
+
+private:
+  using RecordFn = std::function<void(designfile::Decoder&)>;
+
+  // Walks block `type` and hands each record to `fn`, decoded over `layout` bytes (a shorter
+  // record reads as zero-filled, a longer one is cut). At most the header's count of records is
+  // taken; `exact` blocks (the working tables) must have chunks of exactly `layout`-byte records
+  // and no more records than counted.
+  bool Walk(std::uint16_t type, std::size_t layout, bool exact, const RecordFn& fn)
+  {
+    std::uint64_t left = h_.Count(type);
+    if (left == 0)
+      return true;
+    if (offsets_[type] < 0)
+      return false; // counted records in no block
+    std::vector<std::uint8_t> record(layout);
+    // Every counted record must be found in the chain.
+    return designfile::WalkChunkChain(
+        in_, offsets_[type], type, headerLength_, [&](const qj3def_BlockHeader& c, const std::uint8_t* records) {
+          if (exact && (c.recordSize != layout || c.count > left))
+            return false;
+          for (std::uint16_t i = 0; i < c.count && left > 0; ++i, --left) {
+            std::fill(record.begin(), record.end(), 0);
+            std::memcpy(record.data(), records + std::size_t(i) * c.recordSize,
+                        std::min<std::size_t>(c.recordSize, layout));
+            designfile::Decoder d(record.data(), layout);
+            fn(d);
+          }
+          return true;
+        }) && left == 0;
+  }
+  bool Raw(std::uint16_t type, std::size_t layout, const RecordFn& fn)
+  {
+    // A count that cannot fit in the file is refused before anything is reserved.
+    if (std::uint64_t(h_.Count(type)) * layout > in_.Size())
+      return false;
+    return Walk(type, layout, true, fn);
+  }
+
+  // A full string reference; false (and an empty text) when it resolves to nothing.
+  bool StringRef(designfile::Decoder& d, CString& out)
+  {
+    const std::uint16_t type = d.U16(), chunk = d.U16(), slot = d.U16();
+    out.Empty();
+    if (type < kS4 || type > kS64 || chunk == designfile_NoChunkNumber)
+      return false;
+    const auto& table = strings_[type - kS4];
+    const std::uint64_t k = designfile::RecordNumber(chunk, slot, cap_[type]);
+    if (k >= table.size())
+      return false;
+    out = table[k];
+    return true;
+  }
+  const Coord* CoordRef(std::uint16_t type, std::uint16_t chunk, std::uint16_t slot) const
+  {
+    if (type < kGrid || type > kWGS || chunk == designfile_NoChunkNumber)
+      return nullptr;
+    const std::uint64_t k = designfile::RecordNumber(chunk, slot, cap_[type]);
+    return k < coordCount_[type] ? &coords_[coordBase_[type] + k] : nullptr;
+  }
+  const Attribute* AttributeRef(std::uint16_t chunk, std::uint16_t slot) const
+  {
+    if (chunk == designfile_NoChunkNumber)
+      return nullptr;
+    const std::uint64_t k = designfile::RecordNumber(chunk, slot, cap_[kAttributes]);
+    return k < attributes_.size() ? &attributes_[k] : nullptr;
+  }
+  std::vector<CString> ExtendedRun(const Attribute& a) const
+  {
+    std::vector<CString> out;
+    if (a.firstExtended < 0)
+      return out;
+    for (std::uint64_t k = std::uint64_t(a.firstExtended);
+         k < std::uint64_t(a.firstExtended) + a.extendedCount && k < extended_.size(); ++k)
+      out.push_back(extended_[k]);
+    return out;
+  }
+  // A vertex run: coordinates of block 2 and bulges from `first` on, each bounded by its table.
+  void Vertices(std::uint16_t coordChunk, std::uint16_t coordSlot, std::uint16_t bulgeChunk, std::uint16_t bulgeSlot,
+                std::uint16_t count, double originEast, double originNorth, qjfile_VertexList& out)
+  {
+    const std::uint64_t c0 = designfile::RecordNumber(coordChunk, coordSlot, cap_[kGrid]);
+    const std::uint64_t b0 = designfile::RecordNumber(bulgeChunk, bulgeSlot, cap_[kBulges]);
+    for (std::uint16_t v = 0; v < count; ++v) {
+      qjfile_PLVertex vertex;
+      vertex.nez = geo_nee{0.0, 0.0, 0.0};
+      if (coordChunk != designfile_NoChunkNumber && c0 + v < coordCount_[kGrid]) {
+        const Coord& c = coords_[coordBase_[kGrid] + c0 + v];
+        vertex.nez = geo_nee{c.y + originNorth, c.x + originEast, c.z};
+      }
+      if (bulgeChunk != designfile_NoChunkNumber && b0 + v < bulges_.size())
+        vertex.bulge = bulges_[b0 + v];
+      out.push_back(vertex);
+    }
+  }
+
+  bool ReadQuickCodes()
+  {
+    return Walk(kQuickCodes, 16, false, [&](designfile::Decoder& d) {
+      CQJ3QuickCode q;
+      StringRef(d, q.code);
+      const std::uint16_t hasAttribute = d.U16(), chunk = d.U16(), slot = d.U16();
+      q.value1 = d.U16();
+      q.value2 = d.U16();
+      if (hasAttribute)
+        if (const Attribute* a = AttributeRef(chunk, slot)) {
+          q.featureText1 = a->name;
+          q.featureText2 = a->description;
+          q.featureTexts = ExtendedRun(*a);
+        }
+      f_.m_quickCodes.push_back(std::move(q));
+    });
+  }
+
+  bool ReadLayers()
+  {
+    return Walk(kLayers, 340, false, [&](designfile::Decoder& d) {
+      auto layer = std::make_unique<qjfile_Layer>();
+      qjfile_Layer& l = *layer;
+      d.U16();
+      CopyField(l.name, qjfile_LayerTextChars, d.Text16(65).GetString());
+      const std::uint32_t color = d.U32();
+      l.state = d.U16() & ~(qjfile_LayerTinCut | qjfile_LayerAlignmentCut | qjfile_LayerPlaneCut);
+      l.originEast = d.F64();
+      l.originNorth = d.F64();
+      std::uint16_t rows[16];
+      for (std::uint16_t& row : rows)
+        row = d.U16();
+      if (!(h_.prefix.majorVersion == 1 && h_.prefix.minorVersion < 3))
+        std::copy(std::begin(rows), std::end(rows), l.symbol);
+      const double proximity = d.F64();
+      l.avoidanceProximity =
+          h_.prefix.majorVersion > 2 || (h_.prefix.majorVersion == 2 && h_.prefix.minorVersion >= 2) ? proximity : 1.0;
+      const std::uint8_t colorIndex = d.U8();
+      if (version_ >= 214)
+        l.colorIndex = colorIndex;
+      else if (version_ == 213)
+        l.colorIndex = static_cast<std::uint8_t>(color);
+      else
+        l.colorIndex = f_.m_palette.FindClosestColor(color);
+      d.Skip(15);
+      const CString second = d.Text16(65);
+      if (version_ >= 217)
+        CopyField(l.secondText, qjfile_LayerTextChars, second.GetString());
+      f_.m_layers.push_back(std::move(layer));
+    });
+  }
+
+  bool ReadFeatureCodes()
+  {
+    return Walk(kFeatureCodes, 16, false, [&](designfile::Decoder& d) {
+      const std::uint16_t table = d.U16();
+      CString text;
+      const bool has = StringRef(d, text);
+      const std::uint64_t time = d.U64();
+      // Table numbers come from the file: only those the code model can hold are taken.
+      if (has && !text.IsEmpty() && table < 0x100)
+        f_.AddPointExtendedCode(table, text.GetString(), time);
+    });
+  }
+
+  bool ReadPoints()
+  {
+    const std::uint64_t now = NowJava();
+    return Walk(kPoints, 26, false, [&](designfile::Decoder& d) {
+      const std::uint16_t coordType = d.U16(), coordChunk = d.U16(), coordSlot = d.U16();
+      d.U16();
+      const std::uint16_t attrChunk = d.U16(), attrSlot = d.U16();
+      const std::uint16_t layer = d.U16();
+      const std::uint32_t flags = d.U32();
+      FILETIME created;
+      created.dwLowDateTime = d.U32();
+      created.dwHighDateTime = d.U32();
+      if (layer >= f_.m_layers.size())
+        return;
+      qjfile_Layer& l = *f_.m_layers[layer];
+      qjfile_Point p;
+      // The top byte holds the colour index, restored below; it is no flag.
+      p.flags = flags & 0x00FFFFFFu;
+      std::uint64_t time = 0;
+      const bool stored = (h_.prefix.majorVersion >= 2 || h_.prefix.minorVersion >= 2) &&
+                          !(created.dwHighDateTime & 0x80000000u);
+      if (stored) {
+        p.created = created;
+        if (!JavaFromFileTime(created, time))
+          time = now;
+      } else {
+        p.created = FileTimeFromJava(now);
+        time = now;
+      }
+      p.colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 24) : 0;
+      p.listIndex = 0x7FFFFFFF;
+      if (const Coord* c = CoordRef(coordType, coordChunk, coordSlot))
+        p.nez = geo_nee{c->y + l.originNorth, c->x + l.originEast, c->z};
+      if (const Attribute* a = AttributeRef(attrChunk, attrSlot)) {
+        if (a->hasName) {
+          p.flags |= qjfile_PtAttribute;
+          f_.SetPtName(a->name.GetString(), p);
+          l.lastPtName = a->name;
+          l.nextPtName = a->name;
+          CQJ3File::IncrementPtName(l.nextPtName);
+        }
+        if (a->hasDescription) {
+          p.flags |= qjfile_PtAttribute;
+          p.description = f_.AddPointDescription(a->description.GetString(), time);
+          CopyField(l.ptDescriptor, qjfile_LayerTextChars, a->description.GetString());
+        }
+        const std::vector<CString> run = ExtendedRun(*a);
+        if (a->firstExtended >= 0) {
+          p.flags |= qjfile_PtExtendedCodes;
+          const bool withFormat = (p.flags & qjfile_PtExtendedFormat) != 0;
+          CString format;
+          std::vector<CString> codes;
+          for (std::size_t j = 0; j < run.size(); ++j) {
+            if (withFormat && j == 0) {
+              format = run[0];
+              p.format = f_.AddPointExtendedCodeFormat(run[0].GetString(), time);
+              continue;
+            }
+            const auto level = static_cast<std::uint16_t>(withFormat ? j + 1 : j + 2);
+            p.codes.push_back(f_.AddPointExtendedCode(level, run[j].GetString(), time));
+            codes.push_back(run[j]);
+          }
+          if (withFormat)
+            l.drilledDepth += f_.ExtractDrilledDepthData(format.GetString(), &codes, layer);
+        }
+      }
+      const auto position = static_cast<std::uint32_t>(l.points.size());
+      f_.AddPoint(layer, p);
+      for (int set = 0; set < 3; ++set)
+        if (flags & (qjfile_PtSet0 << set)) {
+          f_.m_sets[set].pointLayers.Add(layer);
+          f_.m_sets[set].points.Add(position);
+        }
+    });
+  }
+
+  bool ReadLabels()
+  {
+    return Walk(kLabels, 24, false, [&](designfile::Decoder& d) {
+      d.U16();
+      const std::uint16_t attrChunk = d.U16(), attrSlot = d.U16();
+      const std::uint16_t coordType = d.U16(), coordChunk = d.U16(), coordSlot = d.U16();
+      const std::uint16_t layer = d.U16(), flags = d.U16();
+      const float rotation = d.F32(), height = d.F32();
+      if (layer >= f_.m_layers.size())
+        return;
+      qjfile_Layer& l = *f_.m_layers[layer];
+      geo_nee anchor{l.originNorth, l.originEast, 0.0};
+      if (const Coord* c = CoordRef(coordType ? coordType : std::uint16_t(kGrid), coordChunk, coordSlot))
+        anchor = geo_nee{c->y + l.originNorth, c->x + l.originEast, c->z};
+      CString text;
+      if (const Attribute* a = AttributeRef(attrChunk, attrSlot))
+        text = a->description;
+      const std::uint8_t colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 8) : 0;
+      const std::uint16_t at = f_.AddLabel(text.GetString(), layer, anchor, height, rotation, flags, colorIndex);
+      if (at != qjfile_None16 && at < l.labels.size()) {
+        l.labels[at].flags = flags & 0x00FF; // the high byte is the colour index
+        l.labels[at].colorIndex = colorIndex;
+        l.labels[at].rotation = rotation;
+        l.labels[at].height = height;
+      }
+    });
+  }
+
+  bool ReadPLines()
+  {
+    if (!Raw(kBulges, 4, [&](designfile::Decoder& d) { bulges_.push_back(d.F32()); }))
+      return false;
+    const std::uint64_t now = NowJava();
+    return Walk(kPLines, 32, false, [&](designfile::Decoder& d) {
+      d.U16();
+      const std::uint16_t coordChunk = d.U16(), coordSlot = d.U16();
+      d.U16();
+      const std::uint16_t bulgeChunk = d.U16(), bulgeSlot = d.U16();
+      const std::uint16_t count = d.U16();
+      d.Skip(6);
+      const std::uint16_t layer = d.U16(), flags = d.U16();
+      FILETIME created;
+      created.dwLowDateTime = d.U32();
+      created.dwHighDateTime = d.U32();
+      if (layer >= f_.m_layers.size())
+        return;
+      qjfile_Layer& l = *f_.m_layers[layer];
+      if (l.plines.size() >= qjfile_MaxRecords16)
+        return;
+      qjfile_PLine pl;
+      pl.created = version_ >= 211 ? created : FileTimeFromJava(now);
+      pl.flags = flags & 0x00FF; // the high byte is the colour index
+      pl.colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 8) : 0;
+      Vertices(coordChunk, coordSlot, bulgeChunk, bulgeSlot, count, l.originEast, l.originNorth, pl.vertices);
+      l.plines.push_back(std::move(pl));
+      const auto index = static_cast<std::uint16_t>(l.plines.size() - 1);
+      l.plineLength += f_.PLineLength(layer, index, false);
+      l.plineSlopeLength += f_.PLineLength(layer, index, true);
+    });
+  }
+
+  bool ReadRegions()
+  {
+    return Walk(kRegions, 322, false, [&](designfile::Decoder& d) {
+      CQJ3Region region;
+      region.name = d.Text16(65);
+      const std::uint32_t word = d.U32();
+      // The second byte is the state and the top byte the colour index, restored on their own.
+      region.flags = word & 0x00FF00FFu;
+      region.colorIndex = static_cast<std::uint8_t>(word >> 24);
+      region.state = static_cast<std::uint16_t>(word & 0xFF00);
+      region.layer = d.U16();
+      if (region.layer >= h_.Count(kLayers) || region.layer >= f_.m_layers.size())
+        region.layer = qjfile_None16;
+      region.creationTime = d.U64();
+      region.id = d.U16();
+      d.U16();
+      const std::uint16_t coordChunk = d.U16(), coordSlot = d.U16();
+      d.U16();
+      const std::uint16_t bulgeChunk = d.U16(), bulgeSlot = d.U16();
+      const std::uint16_t count = d.U16();
+      Vertices(coordChunk, coordSlot, bulgeChunk, bulgeSlot, count, 0.0, 0.0, region.vertices);
+      f_.m_regions.push_back(std::move(region));
+    });
+  }
+
+  bool ReadComment()
+  {
+    return Walk(kComment, 2050, false, [&](designfile::Decoder& d) { f_.m_comment = d.Text16(kCommentChars); });
+  }
+
+  CQJ3File& f_;
+  designfile::ByteSource& in_;
+  const qj3def_FileHeader& h_;
+  std::uint64_t version_;
+  std::size_t headerLength_ = designfile_ChunkHeaderSize;
+  std::int64_t offsets_[qj3def_BlockTypes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::uint16_t cap_[qj3def_BlockTypes] = {};
+  std::vector<Coord> coords_;
+  std::size_t coordBase_[5] = {}, coordCount_[5] = {};
+  std::vector<CString> strings_[5];
+  std::vector<CString> extended_;
+  std::vector<Attribute> attributes_;
+  std::vector<float> bulges_;
+};
+
+} // namespace qjfile_format
+
+int CQJ3File::Read(const wchar_t* path, qjfile_Error* error, IProgressStatus* progress)
 {
-  Reset();
-  if (error)
-    *error = qjfile_ReadError;
-  return 0;
+  designfile::InputFile file(path);
+  if (!path || !file.IsOpen()) {
+    if (error)
+      *error = qjfile_ReadError;
+    return 0;
+  }
+  return ReadFrom(file.Source(), path, error, progress);
 }
 
-int CQJ3File::Write(const wchar_t*, qjfile_Error* error)
+int CQJ3File::ReadFromMemory(const std::uint8_t* data, std::size_t size, qjfile_Error* error)
 {
-  if (error)
-    *error = qjfile_CreateError;
-  return 0;
+  designfile::MemorySource in(data, size);
+  return ReadFrom(in, nullptr, error, nullptr);
+}
+
+int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_Error* error,
+                       IProgressStatus* progress)
+{
+  auto fail = [&](qjfile_Error code) {
+    if (error)
+      *error = code;
+    return 0;
+  };
+  if (progress) {
+    progress->SetProgressRange(0, 100);
+    progress->SetProgress(0);
+    progress->SetStep(4);
+  }
+  qj3def_FileHeader header;
+  if (!qj3def_DecodeHeader(in, m_signature, header))
+    return fail(qjfile_ReadError);
+  if (progress)
+    progress->StepIt();
+
+  Lock lock(*this);
+  Reset();
+  m_filePath = path ? path : L"";
+  m_name = designfile::TextOfUtf16(header.prefix.name, 32);
+  m_description = designfile::TextOfUtf16(header.description, 256);
+  m_headerValue = header.keptValue;
+  m_currentTinId = header.currentTin;
+  m_currentAlignmentId = header.currentAlignment;
+  m_currentPlaneId = header.currentPlane;
+  m_currentSurfaceId = header.currentSurface;
+  m_currentGridId = header.currentGrid;
+  m_currentGroundId = header.currentGround;
+  m_currentPatternId = header.currentPattern;
+  m_tarvelloId = designfile::TextOfUtf16(header.tarvelloId, 32);
+  m_ownerId = designfile::TextOfUtf16(header.ownerId, 32);
+  m_transformation.SetUseWGS84System((header.prefix.flags & 0x200) != 0);
+  m_transformation.SetDefaultScaleAndRotation(header.scale, header.rotation);
+  m_transformation.SetDefaultGridGroundValues(header.gridGroundScale, header.gridGroundElevation);
+  m_transformation.SetSeedPointName(designfile::TextOfUtf16(header.seedName, 32));
+  m_transformation.SetSnakeGridDataFileName(designfile::TextOfUtf16(header.snakeGrid, 64));
+  if (progress) {
+    if (progress->IsOperationCancelled()) {
+      Reset();
+      return fail(qjfile_Cancelled);
+    }
+    progress->StepIt();
+  }
+  auto failReset = [&](qjfile_Error code) {
+    const CString name = m_name, description = m_description, filePath = m_filePath;
+    Reset();
+    m_name = name;
+    m_description = description;
+    m_filePath = filePath;
+    return fail(code);
+  };
+  try {
+    qjfile_format::Reader reader(*this, in, header);
+    if (!reader.CheckBlocks())
+      return failReset(qjfile_ReadError);
+    if (progress)
+      progress->StepIt();
+    if (!reader.LoadTables() || !reader.ReadModel())
+      return failReset(qjfile_ReadError);
+  } catch (const std::bad_alloc&) {
+    return failReset(qjfile_OutOfMemory);
+  }
+  if (progress && progress->IsOperationCancelled()) {
+    Reset();
+    return fail(qjfile_Cancelled);
+  }
+  for (auto& layer : m_layers)
+    RebuildLayerDerived(*layer);
+  // Region vertices are not added to their layer's polyline extents: the extents place the layer's
+  // centre, and a project read back must store its linework exactly as it was built.
+  RebuildSortedPointList(1);
+  BuildPolyLineQuadTree();
+  if (progress)
+    progress->SetProgress(100);
+  m_modified = 0;
+  return 1;
+}
+
+int CQJ3File::Write(const wchar_t* path, qjfile_Error* error)
+{
+  auto fail = [&](qjfile_Error code) {
+    if (error)
+      *error = code;
+    return 0;
+  };
+  std::unique_ptr<qjfile_format::Writer> writer;
+  try {
+    writer = std::make_unique<qjfile_format::Writer>(*this);
+  } catch (const std::bad_alloc&) {
+    return fail(qjfile_OutOfMemory);
+  }
+  // The new content goes to a temporary beside the target, renamed over it only when complete.
+  platform::AtomicFile file;
+  if (!path || !file.Open(path))
+    return fail(qjfile_CreateError);
+  Lock lock(*this);
+  designfile::HandleSink sink(file.Handle());
+  bool ok = false;
+  try {
+    ok = writer->Run(sink) && file.Commit();
+  } catch (const std::bad_alloc&) {
+    return fail(qjfile_OutOfMemory);
+  }
+  if (!ok)
+    return 0; // the temporary is dropped; the earlier file stays as it was
+  m_filePath = path;
+  m_modified = 0;
+  return 1;
+}
+
+int CQJ3File::WriteToMemory(std::vector<std::uint8_t>& out, qjfile_Error* error)
+{
+  std::unique_ptr<qjfile_format::Writer> writer;
+  try {
+    writer = std::make_unique<qjfile_format::Writer>(*this);
+    Lock lock(*this);
+    designfile::MemorySink sink;
+    if (!writer->Run(sink))
+      return 0;
+    out = sink.Bytes();
+  } catch (const std::bad_alloc&) {
+    if (error)
+      *error = qjfile_OutOfMemory;
+    return 0;
+  }
+  return 1;
 }

@@ -1,0 +1,42 @@
+// Fuzz target for the QJ3 reader and the header reader of the quick readers: any byte string must be
+// read or refused with an error code, never a fault; a project that was read must be consistent
+// enough to be written again.
+//
+// Built with -DVELMORA_FUZZ=ON where that option exists; otherwise by hand, the library's sources
+// compiled with the fuzzer's instrumentation and the libraries below it from a normal build:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. project/fuzz/QJ3Fuzz.cpp \
+//     project/*.cpp -Lbuild/bin -lTessam -lMorvath -lPemrin -lZentha -lplatform_base \
+//     -Wl,-rpath,$PWD/build/bin -o qj3fuzz
+//   ./qj3fuzz -max_total_time=600 corpus/   (seeded from VELMORA_FUZZ_SEEDS=corpus project_tests)
+#include "project/QJ3File.h"
+#include "project/QJ3FileFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  {
+    designfile::MemorySource in(data, size);
+    qj3def_FileHeader header;
+    if (qj3def_DecodeHeader(in, "Halvex QJ3", header) && header.directory.size() > qj3def_DirectoryCapacity)
+      __builtin_trap();
+  }
+  CQJ3File file;
+  qjfile_Error error = qjfile_NoError;
+  if (!file.ReadFromMemory(data, size, &error)) {
+    if (error != qjfile_ReadError && error != qjfile_OutOfMemory)
+      __builtin_trap();
+    if (file.NumberOfLayers() != 0)
+      __builtin_trap(); // a failed read leaves the project empty
+    return 0;
+  }
+  for (std::uint16_t layer = 0; layer < file.NumberOfLayers(); ++layer)
+    for (std::uint32_t k = 0; k < file.NumberOfPoints(layer, 1); ++k)
+      file.PointDescription(layer, k);
+  std::vector<std::uint8_t> again;
+  if (!file.WriteToMemory(again, &error))
+    __builtin_trap();
+  return 0;
+}

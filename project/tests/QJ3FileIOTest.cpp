@@ -1,0 +1,587 @@
+// The QJ3 writer, reader and quick readers: the header and its version rules, the chunking of
+// blocks, exact round trips of a project built from real content, and damaged files refused.
+#include "QJ3TestSupport.h"
+
+#include "pemrin/ProgressCtrl.h"
+#include "platform/base/Path.h"
+#include "project/DesignFile.h"
+#include "project/PointFile.h"
+#include "project/QJ3FileFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace qj3_test;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint16_t U16(const Bytes& b, std::size_t at) { return designfile::GetU16(b.data() + at); }
+std::uint32_t U32(const Bytes& b, std::size_t at) { return designfile::GetU32(b.data() + at); }
+void PutU32(Bytes& b, std::size_t at, std::uint32_t v) { designfile::PutU32(b.data() + at, v); }
+void PutU16(Bytes& b, std::size_t at, std::uint16_t v) { designfile::PutU16(b.data() + at, v); }
+
+Bytes WriteBytes(CQJ3File& f)
+{
+  Bytes out;
+  qjfile_Error error = qjfile_NoError;
+  EXPECT_EQ(1, f.WriteToMemory(out, &error));
+  return out;
+}
+
+// The file offset of the directory entry of a block type, or 0.
+std::uint32_t BlockOffset(const Bytes& file, std::uint16_t type)
+{
+  for (std::size_t i = 0; i < 30; ++i)
+    if (U16(file, 194 + 10 * i) == type)
+      return U32(file, 194 + 10 * i + 6);
+  return 0;
+}
+
+// Record counts of the chunks of a block, in chain order.
+std::vector<std::uint16_t> ChunkCounts(const Bytes& file, std::uint16_t type)
+{
+  std::vector<std::uint16_t> counts;
+  std::int64_t at = BlockOffset(file, type);
+  if (at == 0)
+    return counts;
+  while (at != -2 && counts.size() < 100000) {
+    EXPECT_EQ(type, U16(file, at));
+    counts.push_back(U16(file, at + 6));
+    at = static_cast<std::int32_t>(U32(file, at + 10));
+  }
+  return counts;
+}
+
+// The header count of a block type (offsets as stored).
+std::uint32_t HeaderCount(const Bytes& file, std::uint16_t type)
+{
+  static const std::size_t kAt[] = {0,   494, 498, 502, 506, 510, 518, 522, 526,  530,  534,  514,  538,
+                                    542, 546, 550, 554, 558, 562, 566, 570, 576,  0,    1096, 1100, 1104,
+                                    1378, 0,  1512, 1516, 1660, 1664, 1670, 1674, 1680, 1814, 1818};
+  return U32(file, kAt[type]);
+}
+
+std::wstring TempPath(const char* name)
+{
+  const std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                  ("qj3io_" + std::to_string(::getpid()) + "_" + name);
+  return p.wstring();
+}
+
+std::wstring Repeat(wchar_t c, int n) { return std::wstring(static_cast<std::size_t>(n), c); }
+
+// A project of real content: layers with named, described and coded points in all three
+// coordinate kinds, arcs, labels, a region, quick codes, a comment and the header texts.
+void BuildProject(CQJ3File& f)
+{
+  f.SetName(L"Northfield cut");
+  f.SetDescription(L"Bulk earthworks, stage 2");
+  f.SetTarvelloId(L"site-17");
+  f.SetOwnerId(L"owner-4");
+  f.SetComment(L"Check the culvert levels before trimming.");
+  f.Transformation().SetDefaultScaleAndRotation(1.0002, 0.015);
+  f.Transformation().SetDefaultGridGroundValues(0.9996, 120.5);
+  f.Transformation().SetSeedPointName(L"CP1");
+  const std::uint16_t a = f.CreateNewLayer(L"Design", 3, L"1", L"");
+  const std::uint16_t b = f.CreateNewLayer(L"Survey", 9, L"1", L"");
+  f.CreateNewLayer(L"Empty", 12, L"1", L"");
+  f.SetLayerAvoidanceProximity(b, 2.5);
+  // Points over a 400 m square far from the origin, with analytic elevations.
+  for (int i = 0; i < 1500; ++i) {
+    const double n = 6400000.0 + (i % 40) * 10.137, e = 512000.0 + (i / 40) * 9.871;
+    const double z = 100.0 + 5.0 * std::sin(n / 50.0) * std::cos(e / 70.0);
+    const std::uint32_t kinds = i % 3 == 0 ? qjfile_PtGrid : i % 3 == 1 ? qjfile_PtGrid | qjfile_PtHVD
+                                                                        : qjfile_PtGrid | qjfile_PtHVD | qjfile_PtWGS;
+    std::vector<CString> codes;
+    const wchar_t* format = nullptr;
+    if (i % 7 == 0) {
+      codes = {L"D=" + CString(std::to_wstring(i % 5).c_str()), L"HOLE"};
+      format = L"Depth";
+    }
+    CGeoPoint p(n, e, z);
+    const std::wstring name = L"P" + std::to_wstring(i);
+    f.AddPoint(i % 5 == 0 ? L"" : name.c_str(), i % 4 == 0 ? L"kerb line" : L"", p, i % 2 ? a : b, kinds,
+               1700000000000ull + i, static_cast<std::uint8_t>(i % 17), format, codes.empty() ? nullptr : &codes);
+  }
+  AddPolyline(f, a, {{6400010, 512010, 101, 0.0}, {6400050, 512020, 102, 0.25}, {6400090, 512080, 101.5, -0.375},
+                     {6400120, 512050, 100, 0.0}});
+  const std::uint16_t closed =
+      AddPolyline(f, a, {{6400200, 512200, 99, 0}, {6400300, 512200, 99, 0.0625}, {6400300, 512300, 99, 0}}, true);
+  std::vector<V> long_;
+  for (int v = 0; v < 129; ++v)
+    long_.push_back({6400000.0 + v, 512400.0 + (v % 2), 90.0 + v * 0.01, v % 3 ? 0.0 : 0.125});
+  AddPolyline(f, b, long_);
+  f.AddLabel(L"Culvert 3", a, geo_nee{6400150.0, 512150.0, 100.0}, 1.5, 0.3, 0, 4);
+  f.AddLabel(L"Stockpile", b, geo_nee{6400250.0, 512450.0, 95.0}, 2.0, -1.2, qjfile_LbColorSet, 11);
+  f.AddRegion(L"Exclusion", a, closed, 0, b, qjfile_RegionColorSet, 1700000000123ull);
+  CQJ3QuickCode q;
+  q.code = L"KB";
+  q.featureText1 = L"K";
+  q.featureText2 = L"Kerb back";
+  q.featureTexts = {L"Top", L"Back of kerb with a long note that needs the big string block!"};
+  q.value1 = 3;
+  q.value2 = 1;
+  CQJ3QuickCode empty;
+  empty.code = L"X";
+  f.SetQuickCodes({q, empty});
+}
+
+} // namespace
+
+TEST(QJ3FileWriteTest, EmptyProjectIsTheHeaderAlone)
+{
+  CQJ3File f;
+  const Bytes file = WriteBytes(f);
+  ASSERT_EQ(1822u, file.size());
+  EXPECT_EQ(0, std::memcmp(file.data(), "Halvex QJ3\0\0\0\0\0\0", 16));
+  EXPECT_EQ(2u, U32(file, 16));
+  EXPECT_EQ(31u, U32(file, 20));
+  EXPECT_EQ(30u, U16(file, 192));
+  for (std::size_t at = 194; at < 494; ++at)
+    ASSERT_EQ(0, file[at]) << at;
+  for (std::uint16_t type : {1, 2, 5, 6, 11, 12, 13, 21, 29, 30, 31, 34, 35})
+    EXPECT_EQ(0u, HeaderCount(file, type)) << type;
+  EXPECT_EQ(1.0, designfile::Decoder(file.data() + 1370, 8).F64()); // grid-to-ground scale
+}
+
+TEST(QJ3FileWriteTest, PointChunksFillToCapacityBeforeTheNext)
+{
+  const struct {
+    int points;
+    std::vector<std::uint16_t> chunks;
+  } cases[] = {{1, {1}}, {1024, {1024}}, {1025, {1024, 1}}, {2049, {1024, 1024, 1}}};
+  for (const auto& c : cases) {
+    CQJ3File f;
+    const std::uint16_t layer = f.CreateNewLayer(L"L", 1, L"1", L"");
+    for (int i = 0; i < c.points; ++i)
+      AddGridPoint(f, layer, 1000.0 + i, 2000.0, 0.0);
+    const Bytes file = WriteBytes(f);
+    EXPECT_EQ(c.chunks, ChunkCounts(file, 1)) << c.points;
+    EXPECT_EQ(c.chunks, ChunkCounts(file, 2)) << c.points;
+    EXPECT_EQ(std::uint32_t(c.points), HeaderCount(file, 1));
+  }
+}
+
+TEST(QJ3FileWriteTest, TextsGoToTheSmallestStringBlockThatHoldsThem)
+{
+  const struct {
+    int length;
+    std::uint16_t block;
+  } cases[] = {{1, 6}, {4, 6}, {5, 7}, {8, 7}, {9, 8}, {16, 8}, {17, 9}, {32, 9}, {33, 10}, {64, 10}, {90, 10}};
+  for (const auto& c : cases) {
+    CQJ3File f;
+    const std::uint16_t layer = f.CreateNewLayer(L"L", 1, L"1", L"");
+    AddGridPoint(f, layer, 1.0, 2.0, 3.0, L"", Repeat(L'd', c.length).c_str());
+    const Bytes file = WriteBytes(f);
+    // The point's description, and the description table's own record: two strings, never shared.
+    for (std::uint16_t block = 6; block <= 10; ++block)
+      EXPECT_EQ(block == c.block ? 2u : 0u, HeaderCount(file, block)) << c.length << " in " << block;
+    CQJ3File back;
+    ASSERT_EQ(1, back.ReadFromMemory(file.data(), file.size(), nullptr));
+    EXPECT_EQ(CString(Repeat(L'd', std::min(c.length, 64)).c_str()), back.PointDescription(0, 0));
+  }
+}
+
+TEST(QJ3FileWriteTest, BulgesOfALongPolylineSpanTwoChunks)
+{
+  CQJ3File f;
+  const std::uint16_t layer = f.CreateNewLayer(L"L", 1, L"1", L"");
+  std::vector<V> v;
+  for (int i = 0; i < 129; ++i)
+    v.push_back({double(i), 0.0, 0.0, i * 0.001});
+  AddPolyline(f, layer, v);
+  AddPolyline(f, layer, {{0, 0, 0, 0}}); // one vertex: not written
+  const Bytes file = WriteBytes(f);
+  EXPECT_EQ((std::vector<std::uint16_t>{128, 1}), ChunkCounts(file, 13));
+  EXPECT_EQ(1u, HeaderCount(file, 12));
+}
+
+namespace {
+
+// Header fields that only later versions carry: (offset, width, minor version, late rule).
+struct OptionalField {
+  std::size_t offset, width;
+  std::uint32_t minor;
+  bool late;
+};
+const OptionalField kOptional[] = {
+    {570, 4, 4, false},   {574, 2, 4, false},   {576, 4, 7, false},   {580, 514, 8, false},  {1094, 2, 12, false},
+    {1096, 4, 14, false}, {1100, 4, 14, false}, {1104, 4, 14, false}, {1108, 2, 14, false},  {1110, 130, 15, false},
+    {1240, 130, 15, false}, {1370, 8, 15, false}, {1378, 4, 15, false}, {1382, 130, 4, true}, {1512, 4, 5, true},
+    {1516, 4, 5, true},   {1520, 66, 8, true},  {1586, 66, 9, true},  {1652, 8, 15, true},   {1660, 4, 18, true},
+    {1664, 4, 20, true},  {1668, 2, 21, true},  {1670, 4, 22, true}, {1674, 4, 22, true}, {1678, 2, 22, true},
+    {1680, 4, 26, true},  {1684, 130, 27, true}, {1814, 4, 29, true}, {1818, 4, 30, true},
+};
+
+// The bytes of a full header rewritten as version major.minor: the fields that version lacks are
+// taken out and the later ones move up.
+Bytes AsVersion(const Bytes& full, std::uint32_t major, std::uint32_t minor)
+{
+  Bytes out(full.begin(), full.begin() + 570);
+  PutU32(out, 16, major);
+  PutU32(out, 20, minor);
+  for (const OptionalField& f : kOptional) {
+    const bool present = f.late ? (major > 2 || (major == 2 && minor >= f.minor)) : (major >= 2 || minor >= f.minor);
+    if (present)
+      out.insert(out.end(), full.begin() + f.offset, full.begin() + f.offset + f.width);
+  }
+  out.insert(out.end(), full.begin() + 1822, full.end());
+  return out;
+}
+
+Bytes FullHeader()
+{
+  qj3def_FileHeader h;
+  std::strcpy(h.prefix.signature, "Halvex QJ3");
+  h.prefix.majorVersion = 2;
+  h.prefix.minorVersion = 31;
+  for (std::uint16_t t = 1; t < qj3def_BlockTypes; ++t)
+    h.counts[t] = t == 28 ? 3 : 100 + t;
+  h.currentPlane = 7;
+  h.gridGroundScale = 0.5;
+  h.gridGroundElevation = 42.0;
+  h.templateCount = 9;
+  h.tarvelloId[0] = u'T';
+  designfile::Encoder e;
+  qj3def_EncodeHeader(e, h);
+  return e.Bytes();
+}
+
+} // namespace
+
+TEST(QJ3FileHeaderTest, OlderVersionsDefaultTheFieldsTheyLack)
+{
+  const Bytes full = FullHeader();
+  ASSERT_EQ(1822u, full.size());
+  const struct {
+    std::uint32_t major, minor;
+    std::uint32_t planes, regions, extended, templates, tarvello;
+    std::uint16_t currentPlane;
+    double scale;
+  } cases[] = {
+      {1, 3, 0, 0, 0, 0, 0, 0xFFFF, 1.0},  {1, 4, 120, 0, 0, 0, 0, 7, 1.0},   {2, 19, 120, 130, 0, 0, 3, 7, 0.5},
+      {2, 20, 120, 130, 131, 0, 3, 7, 0.5}, {2, 30, 120, 130, 131, 9, 3, 7, 0.5}, {3, 0, 120, 130, 131, 9, 3, 7, 0.5},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = AsVersion(full, c.major, c.minor);
+    designfile::MemorySource in(file.data(), file.size());
+    qj3def_FileHeader h;
+    ASSERT_TRUE(qj3def_DecodeHeader(in, "Halvex QJ3", h)) << c.major << "." << c.minor;
+    EXPECT_EQ(file.size(), in.Position());
+    EXPECT_EQ(c.planes, h.Count(20)) << c.major << "." << c.minor;
+    EXPECT_EQ(c.regions, h.Count(30)) << c.major << "." << c.minor;
+    EXPECT_EQ(c.extended, h.Count(31)) << c.major << "." << c.minor;
+    EXPECT_EQ(c.templates, h.templateCount) << c.major << "." << c.minor;
+    EXPECT_EQ(c.tarvello, h.Count(28)) << c.major << "." << c.minor;
+    EXPECT_EQ(c.currentPlane, h.currentPlane);
+    EXPECT_EQ(c.scale, h.gridGroundScale);
+    EXPECT_EQ(101u, h.Count(1));
+  }
+}
+
+TEST(QJ3FileHeaderTest, StoredValuesThatAReaderCorrects)
+{
+  // A grid-to-ground scale of 0 reads as 1; a Tarvello count above 4 as 0.
+  Bytes file = FullHeader();
+  designfile::Encoder zero;
+  zero.F64(0.0);
+  std::memcpy(file.data() + 1370, zero.Data(), 8);
+  PutU32(file, 1512, 5);
+  designfile::MemorySource in(file.data(), file.size());
+  qj3def_FileHeader h;
+  ASSERT_TRUE(qj3def_DecodeHeader(in, "Halvex QJ3", h));
+  EXPECT_EQ(1.0, h.gridGroundScale);
+  EXPECT_EQ(0u, h.Count(28));
+}
+
+TEST(QJ3FileHeaderTest, ADirectoryOf35EntriesKeeps30AndReadsPastTheRest)
+{
+  Bytes full = FullHeader();
+  Bytes file(full.begin(), full.begin() + 192);
+  designfile::Encoder dir;
+  dir.U16(35);
+  for (int i = 0; i < 35; ++i)
+    designfile::EncodeDirEntry(dir, designfile_DirEntry{static_cast<std::uint16_t>(i + 1), 18, 5000u + i});
+  file.insert(file.end(), dir.Bytes().begin(), dir.Bytes().end());
+  file.insert(file.end(), full.begin() + 494, full.end());
+  designfile::MemorySource in(file.data(), file.size());
+  qj3def_FileHeader h;
+  ASSERT_TRUE(qj3def_DecodeHeader(in, "Halvex QJ3", h));
+  EXPECT_EQ(30u, h.directory.size());
+  EXPECT_EQ(30u, h.directory[29].type);
+  EXPECT_EQ(file.size(), in.Position());
+  EXPECT_EQ(101u, h.Count(1));
+}
+
+TEST(QJ3FileHeaderTest, RefusesOtherSignaturesAndShortHeaders)
+{
+  const Bytes full = FullHeader();
+  Bytes other = full;
+  std::memcpy(other.data(), "Halvex PT3", 10);
+  designfile::MemorySource in(other.data(), other.size());
+  qj3def_FileHeader h;
+  EXPECT_FALSE(qj3def_DecodeHeader(in, "Halvex QJ3", h));
+  for (std::size_t cut : {0u, 29u, 100u, 493u, 569u, 1000u, 1821u}) {
+    designfile::MemorySource part(full.data(), cut);
+    EXPECT_FALSE(qj3def_DecodeHeader(part, "Halvex QJ3", h)) << cut;
+  }
+}
+
+TEST(QJ3FileRoundTripTest, ARealProjectReadsBackEqualAndWritesTheSameBytes)
+{
+  CQJ3File built;
+  BuildProject(built);
+  const Bytes w1 = WriteBytes(built);
+  CQJ3File back;
+  qjfile_Error error = qjfile_Cancelled; // kept on success
+  ASSERT_EQ(1, back.ReadFromMemory(w1.data(), w1.size(), &error));
+  EXPECT_EQ(qjfile_Cancelled, error);
+  EXPECT_EQ("", CompareModels(built, back));
+  EXPECT_EQ("", CheckInvariants(back));
+  const Bytes w2 = WriteBytes(back);
+  EXPECT_TRUE(w1 == w2) << "W1 and W2 differ";
+  // The fuzz target's seed: this file, when a seed folder is named.
+  if (const char* seeds = std::getenv("VELMORA_FUZZ_SEEDS")) {
+    std::ofstream seed(std::filesystem::path(seeds) / "project.qj3", std::ios::binary);
+    seed.write(reinterpret_cast<const char*>(w1.data()), static_cast<std::streamsize>(w1.size()));
+  }
+
+  EXPECT_EQ(built.Name(), back.Name());
+  EXPECT_EQ(built.Description(), back.Description());
+  EXPECT_EQ(built.GetComment(), back.GetComment());
+  EXPECT_EQ(built.TarvelloId(), back.TarvelloId());
+  EXPECT_EQ(built.OwnerId(), back.OwnerId());
+  EXPECT_EQ(0.015, back.Transformation().DefaultRotation());
+  EXPECT_EQ(0.9996, back.Transformation().DefaultGridGroundScaleFactor());
+  EXPECT_EQ(120.5, back.Transformation().DefaultGridGroundElevation());
+  EXPECT_EQ(CString(L"CP1"), back.Transformation().SeedPointName());
+  for (std::uint16_t l = 0; l < built.NumberOfLayers(); ++l) {
+    EXPECT_EQ(built.LayerColorIdx(l), back.LayerColorIdx(l));
+    EXPECT_EQ(built.LayerAvoidanceProximity(l), back.LayerAvoidanceProximity(l));
+    for (std::uint32_t p = 0; p < built.NumberOfPoints(l, 1); ++p) {
+      ASSERT_EQ(built.PointColorIdx(l, p), back.PointColorIdx(l, p));
+      ASSERT_EQ(built.PointExtendedCodeFormat(l, p), back.PointExtendedCodeFormat(l, p));
+      ASSERT_EQ(built.PointExtendedCode(l, p, 0), back.PointExtendedCode(l, p, 0));
+      ASSERT_EQ(built.PointExtendedCode(l, p, 1), back.PointExtendedCode(l, p, 1));
+      const FILETIME a = built.PointCreationTime(l, p), b = back.PointCreationTime(l, p);
+      ASSERT_TRUE(a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime);
+    }
+    for (std::uint16_t k = 0; k < built.NumberOfLabels(l); ++k) {
+      EXPECT_EQ(built.LabelColorIdx(l, k), back.LabelColorIdx(l, k));
+      EXPECT_EQ(built.LabelRotation(l, k), back.LabelRotation(l, k));
+      EXPECT_EQ(built.LabelNEZ(l, k).north, back.LabelNEZ(l, k).north);
+    }
+    EXPECT_EQ(built.LayerPLineLength(l, true), back.LayerPLineLength(l, true));
+  }
+  ASSERT_EQ(1, back.NumberOfRegions());
+  const CQJ3Region &ra = built.GetRegions()[0], &rb = back.GetRegions()[0];
+  EXPECT_EQ(ra.name, rb.name);
+  EXPECT_EQ(ra.layer, rb.layer);
+  EXPECT_EQ(ra.flags, rb.flags);
+  EXPECT_EQ(ra.state, rb.state);
+  EXPECT_EQ(ra.colorIndex, rb.colorIndex);
+  EXPECT_EQ(ra.creationTime, rb.creationTime);
+  EXPECT_EQ(ra.id, rb.id);
+  EXPECT_EQ(ra.vertices.size(), rb.vertices.size());
+  ASSERT_EQ(2, back.NumberOfQuickCodes());
+  const CQJ3QuickCode &qa = built.GetQuickCodes()[0], &qb = back.GetQuickCodes()[0];
+  EXPECT_EQ(qa.code, qb.code);
+  EXPECT_EQ(qa.featureText1, qb.featureText1);
+  EXPECT_EQ(qa.featureText2, qb.featureText2);
+  EXPECT_EQ(qa.featureTexts, qb.featureTexts);
+  EXPECT_EQ(qa.value1, qb.value1);
+  EXPECT_EQ(qa.value2, qb.value2);
+  // The code tables keep their stored order and times.
+  ASSERT_EQ(built.NumberOfStringTables(), back.NumberOfStringTables());
+  for (std::uint16_t t = 0; t < built.NumberOfStringTables(); ++t) {
+    const auto a = built.GetExtendedPointCodes(t), b = back.GetExtendedPointCodes(t);
+    ASSERT_EQ(a.size(), b.size()) << t;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i], b[i]);
+      EXPECT_EQ(built.StringTableTime(t, a[i]), back.StringTableTime(t, b[i]));
+    }
+  }
+}
+
+TEST(QJ3FileRoundTripTest, WriteReplacesTheFileAndQuickReadersAgree)
+{
+  CQJ3File built;
+  BuildProject(built);
+  const std::wstring path = TempPath("quick.qj3");
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(1, built.Write(path.c_str(), &error));
+  EXPECT_EQ(CString(path.c_str()), built.FilePath());
+  EXPECT_EQ(0, built.IsModified());
+
+  CQJ3File back;
+  ASSERT_EQ(1, back.Read(path.c_str(), &error, nullptr));
+  EXPECT_EQ("", CompareModels(built, back));
+  wchar_t name[33];
+  ASSERT_EQ(1, qjfile_GetInternalName(path.c_str(), name));
+  EXPECT_EQ(std::wstring(L"Northfield cut"), name);
+  std::vector<qjfile_LayerInfo> layers;
+  ASSERT_EQ(1, qjfile_GetLayerInfo(path.c_str(), layers));
+  ASSERT_EQ(built.NumberOfLayers(), layers.size());
+  for (std::uint16_t l = 0; l < built.NumberOfLayers(); ++l) {
+    EXPECT_EQ(std::wstring(built.LayerName(l)), layers[l].name);
+    EXPECT_EQ(built.GetColorPalette()[built.LayerColorIdx(l)], layers[l].color);
+    EXPECT_EQ(built.LayerAvoidanceProximity(l), layers[l].avoidanceProximity);
+  }
+
+  // A write into a folder that does not exist fails with error 2 and keeps the project.
+  const std::wstring missing = TempPath("no_such_folder/x.qj3");
+  error = qjfile_NoError;
+  EXPECT_EQ(0, built.Write(missing.c_str(), &error));
+  EXPECT_EQ(qjfile_CreateError, error);
+  EXPECT_EQ(CString(path.c_str()), built.FilePath());
+  std::filesystem::remove(std::filesystem::path(path));
+}
+
+TEST(QJ3FileReadTest, FilesThatDoNotOpenOrAreOfAnotherKindLeaveTheProjectUntouched)
+{
+  CQJ3File built;
+  BuildProject(built);
+  // A point file has the same container under another signature.
+  CPointFile points;
+  const std::wstring pt3 = TempPath("other.pt3");
+  ASSERT_EQ(1, points.Write(pt3.c_str(), nullptr));
+  const std::wstring missing = TempPath("missing.qj3");
+  for (const std::wstring& path : {pt3, missing}) {
+    qjfile_Error error = qjfile_NoError;
+    EXPECT_EQ(0, built.Read(path.c_str(), &error, nullptr));
+    EXPECT_EQ(qjfile_ReadError, error);
+    EXPECT_EQ(3, built.NumberOfLayers());
+    wchar_t name[33];
+    EXPECT_EQ(0, qjfile_GetInternalName(path.c_str(), name));
+    std::vector<qjfile_LayerInfo> layers;
+    EXPECT_EQ(0, qjfile_GetLayerInfo(path.c_str(), layers));
+  }
+  std::filesystem::remove(std::filesystem::path(pt3));
+}
+
+namespace {
+
+class CancellingProgress : public IProgressStatus {
+public:
+  explicit CancellingProgress(int cancelAt) : cancelAt_(cancelAt) {}
+  void SetProgressRange(unsigned, unsigned) override {}
+  void SetProgress(unsigned) override {}
+  void SetStep(unsigned) override {}
+  void StepIt() override {}
+  bool IsOperationCancelled() const override { return ++asked_ >= cancelAt_; }
+
+private:
+  int cancelAt_;
+  mutable int asked_ = 0;
+};
+
+} // namespace
+
+TEST(QJ3FileReadTest, CancellingLeavesTheProjectResetWithError5)
+{
+  CQJ3File built;
+  BuildProject(built);
+  const std::wstring path = TempPath("cancel.qj3");
+  ASSERT_EQ(1, built.Write(path.c_str(), nullptr));
+  for (int at : {1, 2}) {
+    CQJ3File back;
+    BuildProject(back);
+    CancellingProgress progress(at);
+    qjfile_Error error = qjfile_NoError;
+    EXPECT_EQ(0, back.Read(path.c_str(), &error, &progress)) << at;
+    EXPECT_EQ(qjfile_Cancelled, error);
+    EXPECT_EQ(0, back.NumberOfLayers());
+  }
+  std::filesystem::remove(std::filesystem::path(path));
+}
+
+TEST(QJ3FileReadTest, DamagedFilesAreRefusedOrReadWithoutFault)
+{
+  CQJ3File built;
+  BuildProject(built);
+  const Bytes good = WriteBytes(built);
+  // Every chunk start of every block.
+  std::vector<std::size_t> chunkStarts;
+  for (std::size_t i = 0; i < 30; ++i) {
+    const std::uint16_t type = U16(good, 194 + 10 * i);
+    if (!type)
+      continue;
+    for (std::int64_t at = U32(good, 194 + 10 * i + 6); at != -2; at = static_cast<std::int32_t>(U32(good, at + 10)))
+      chunkStarts.push_back(static_cast<std::size_t>(at));
+  }
+  ASSERT_GT(chunkStarts.size(), 20u);
+  // Cut at a chunk boundary: the chunks behind it are missing.
+  for (std::size_t cut : chunkStarts) {
+    Bytes file(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    CQJ3File f;
+    qjfile_Error error = qjfile_NoError;
+    EXPECT_EQ(0, f.ReadFromMemory(file.data(), file.size(), &error)) << cut;
+    EXPECT_EQ(qjfile_ReadError, error) << cut;
+  }
+  // A chunk of another type, or a count that does not fit in the file.
+  for (std::size_t at : chunkStarts) {
+    for (int kind = 0; kind < 3; ++kind) {
+      Bytes file = good;
+      if (kind == 0)
+        PutU16(file, at, static_cast<std::uint16_t>(U16(file, at) == 22 ? 23 : 22));
+      else if (kind == 1)
+        PutU16(file, at + 6, 0xFFFF);
+      else
+        PutU32(file, at + 10, 1); // next chunk inside the header
+      CQJ3File f;
+      qjfile_Error error = qjfile_NoError;
+      EXPECT_EQ(0, f.ReadFromMemory(file.data(), file.size(), &error)) << at << " kind " << kind;
+      EXPECT_EQ(qjfile_ReadError, error);
+    }
+  }
+  // Header counts far beyond the file.
+  for (std::uint16_t type : {1, 2, 5, 6, 10, 11, 13, 31}) {
+    Bytes file = good;
+    static const std::size_t kAt[] = {0, 494, 498, 502, 506, 510, 518, 522, 526, 530, 534, 514, 538, 542};
+    PutU32(file, type == 31 ? 1664 : kAt[type], 0x7FFFFFFF);
+    CQJ3File f;
+    qjfile_Error error = qjfile_NoError;
+    EXPECT_EQ(0, f.ReadFromMemory(file.data(), file.size(), &error)) << type;
+    EXPECT_EQ(qjfile_ReadError, error);
+  }
+}
+
+TEST(QJ3FileReadTest, FlippedReferencesLoseOnlyTheirData)
+{
+  CQJ3File built;
+  const std::uint16_t layer = built.CreateNewLayer(L"L", 1, L"1", L"");
+  AddGridPoint(built, layer, 100.0, 200.0, 3.0, L"A", L"desc");
+  AddGridPoint(built, layer, 110.0, 210.0, 4.0, L"B", L"");
+  const Bytes good = WriteBytes(built);
+  const std::uint32_t points = BlockOffset(good, 1) + 18;
+  const struct {
+    std::size_t offset;
+    std::uint16_t value;
+  } flips[] = {
+      {0, 9}, {2, 0x7000}, {4, 0x3FF}, {8, 0x7000}, {10, 0x3FF}, {12, 0x4000}, // coordinate, attribute, layer
+  };
+  for (const auto& flip : flips) {
+    Bytes file = good;
+    PutU16(file, points + flip.offset, flip.value);
+    CQJ3File f;
+    ASSERT_EQ(1, f.ReadFromMemory(file.data(), file.size(), nullptr)) << flip.offset;
+    EXPECT_EQ("", CheckInvariants(f));
+    if (flip.offset == 12) {
+      EXPECT_EQ(1u, f.NumberOfPoints(0, 1)); // a point of no layer is skipped
+      continue;
+    }
+    ASSERT_EQ(2u, f.NumberOfPoints(0, 1));
+    EXPECT_EQ(std::wstring(L"B"), f.PointName(0, 1)); // the other point is whole
+    EXPECT_EQ(110.0, f.PointNEZ(0, 1).north);
+  }
+}
