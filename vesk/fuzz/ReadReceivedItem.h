@@ -7,6 +7,7 @@
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
+#include "vesk/protocol/TextItems.h"
 
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,11 @@ inline std::uint32_t SumText(const char* text)
   for (; *text; ++text)
     sum += static_cast<std::uint8_t>(*text);
   return sum;
+}
+
+inline std::uint32_t SumNullable(const char* text)
+{
+  return text ? SumText(text) : 0;
 }
 
 inline std::uint32_t SumBytes(const std::uint8_t* bytes, std::uint32_t count)
@@ -122,6 +128,21 @@ inline std::uint32_t ReadEveryGetter(CProtoWorkItem& item)
     sum += gc->GetListId() + gc->IsSuccess();
   } else if (auto* ss = dynamic_cast<const CWIGenericListSetSelected*>(&item)) {
     sum += ss->GetListId() + ss->GetItemId() + ss->GetClientId();
+  } else if (auto* tm = dynamic_cast<const CWITextMessage*>(&item)) {
+    sum += tm->GetSenderId() + SumText(tm->GetText());
+  } else if (auto* ack = dynamic_cast<const CWIDataLogAck*>(&item)) {
+    sum += ack->GetRecordId();
+  } else if (auto* sn = dynamic_cast<const CWISiteName*>(&item)) {
+    sum += SumText(sn->GetName());
+  } else if (auto* ps = dynamic_cast<const CWIProjectSettings*>(&item)) {
+    sum += ps->GetClientId() + SumText(ps->GetProjectName()) + SumText(ps->GetDesignSurface()) +
+           SumText(ps->GetAsBuiltSurface()) + SumText(ps->GetAlignment()) +
+           static_cast<std::uint32_t>(ps->GetDesignSurfaceOffset() != 0);
+  } else if (auto* qp = dynamic_cast<const CWIQueryParameters*>(&item)) {
+    std::uint8_t token[16];
+    qp->GetAccessToken(token);
+    sum += SumNullable(qp->GetText1()) + SumNullable(qp->GetText2()) + SumNullable(qp->GetText3()) +
+           SumNullable(qp->GetDatabaseName()) + qp->GetQueryByte() + qp->GetSiteId() + token[15];
   } else if (auto* op = dynamic_cast<CWIListOperation*>(&item)) {
     sum += ReadListOperation(*op);
   }

@@ -3,6 +3,7 @@
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
+#include "vesk/protocol/TextItems.h"
 
 #include <algorithm>
 #include <memory>
@@ -35,15 +36,21 @@ constexpr ReceiveFactory kReceiveFactories[] = {
     {12, K::CapacityCheck, 72, 8, Make<CWIGenericListAddUpdate>, "CWIGenericListAddUpdate"},
     {13, K::OwnLengthCheck, 0, 6, Make<CWIGenericListDelete>, "CWIGenericListDelete"},
     {14, K::OwnLengthCheck, 0, 3, Make<CWIGenericListComplete>, "CWIGenericListComplete"},
+    {16, K::CapacityCheck, 260, 5, Make<CWITextMessage>, "CWITextMessage"},
     {17, K::NoPayload, 0, 0, Make<CWIKeepAlive>, "CWIKeepAlive"},
     {32, K::LengthMinusOne, 512, 1, Make<CWIGpsCorrection>, "CWIGpsCorrection"},
+    {34, K::CapacityCheck, 4, 4, Make<CWIDataLogAck>, "CWIDataLogAck"},
     {39, K::OwnLengthCheck, 0, 6, MakeForVersion<CWIGenericListSetSelected, 0>, "CWIGenericListSetSelected"},
     {42, K::OwnLengthCheck, 0, 2, Make<CWIVeskVersion>, "CWIVeskVersion"},
     {45, K::CapacityCheck, 21, 21, Make<CWIAsBuiltCellUpdate>, "CWIAsBuiltCellUpdate"},
     {46, K::CapacityCheck, 13, 13, Make<CWIIpProxyRequest>, "CWIIpProxyRequest"},
+    {51, K::CapacityCheck, 520, 8, MakeForVersion<CWIProjectSettings, 0>, "CWIProjectSettings"},
+    {53, K::CapacityCheck, 66, 1, Make<CWISiteName>, "CWISiteName"},
     {54, K::CapacityCheck, 110, 14, Make<CWICameraListAddUpdate>, "CWICameraListAddUpdate"},
+    {55, K::CapacityCheck, 520, 16, MakeForVersion<CWIProjectSettings, 1>, "CWIProjectSettings"},
     {56, K::CapacityCheck, 1, 1, Make<CWIClientAuthStatus>, "CWIClientAuthStatus"},
     {58, K::CapacityCheck, 1, 1, Make<CWISiteAuthResponse>, "CWISiteAuthResponse"},
+    {61, K::CapacityCheck, 283, 7, MakeForVersion<CWIQueryParameters, 9>, "CWIQueryParameters"},
     {62, K::OwnLengthCheck, 0, 10, MakeForVersion<CWIGenericListSetSelected, 13>, "CWIGenericListSetSelected"},
     {63, K::CapacityCheck, 1202, 2, Make<CWIAsBuiltData>, "CWIAsBuiltData"},
     {78, K::Copy, 169, 25, Make<CWIMachineListAddUpdate>, "CWIMachineListAddUpdate"},
@@ -61,6 +68,7 @@ constexpr ReceiveFactory kReceiveFactories[] = {
     {96, K::CapacityCheck, 1, 1, Make<CWIMachineSTassocListComplete>, "CWIMachineSTassocListComplete"},
     {98, K::CapacityCheck, 1524, 4, Make<CWIListOperation>, "CWIListOperation"},
     {100, K::CapacityCheck, 100, 100, MakeForVersion<CWIOrvanPositionUpdate, 8>, "CWIOrvanPositionUpdate"},
+    {102, K::CapacityCheck, 283, 23, MakeForVersion<CWIQueryParameters, 13>, "CWIQueryParameters"},
     {108, K::OwnLengthCheck, 0, 22, MakeForVersion<CWIConnectResponse, 13>, "CWIConnectResponse"},
 };
 
