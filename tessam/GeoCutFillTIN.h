@@ -11,10 +11,22 @@
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoTINIterator.h"
 
+#include "tessam/GeoPoint.h"
+
+#include <vector>
+
 class CGeoSurface;
 class CGeoLine;
+class CGeoPlane;
 class CGeoPolyLine;
 class CProgressCtrl;
+
+// A line along which two fitted planes must meet.
+struct geocutfill_HingeLine {
+  CGeoPoint start, end;
+  std::int32_t plane1 = 0, plane2 = 0;
+};
+using geocutfill_HingeLines = std::vector<geocutfill_HingeLine>;
 
 // Name (at most 32 characters) of a CF3 file; 0 when it cannot be read or is no CF3 file.
 int geocutfill_GetInternalName(const wchar_t* path, CString& name);
@@ -51,6 +63,37 @@ public:
   // its signed volume is 0.
   static double CutVolRatio(const geo_nee& a, const geo_nee& b, const geo_nee& c);
 
+  // --- Design searches against a cut/fill target: ratio r (cut : fill), tolerance (volume) and
+  // extra volume b; imbalance I = b + cut − r·fill. The last evaluation stays in this TIN. Each
+  // gives 0 when the existing surface is not a TIN, when its least-squares system is singular,
+  // or when the cut/fill TIN has no area to spread the imbalance over.
+  static constexpr int kFixedPlanePasses = 52;
+  static constexpr int kFixedPlanesPasses = 26;
+  static constexpr int kFixedTINPasses = 52;
+  static constexpr int kMaxFits = 101;
+  static constexpr int kMaxTrials = 500;
+  static constexpr int kMaxStages = 10;
+
+  // Raises or lowers the plane (its slopes kept) until I is within tolerance.
+  int FixedPlane(CGeoPlane* plane, CGeoSurface* existing, double r, double tolerance, double b,
+                 CProgressCtrl* progress, bool quick);
+  // Raises or lowers n planes, each over its own existing TIN, together.
+  int FixedPlanes(int n, CGeoPlane* planes, CGeoTIN* existing, double r, double tolerance, double b,
+                  CProgressCtrl* progress);
+  // Shifts a design TIN vertically until I is within tolerance.
+  int FixedTIN(CGeoTIN* design, CGeoSurface* existing, double r, double tolerance, double b,
+               CProgressCtrl* progress);
+  // The plane fitted to the existing TIN by weighted least squares, its gradients then searched
+  // for the least earthwork cut + r·fill, and leveled.
+  int BestFitPlane(CGeoPlane* plane, CGeoSurface* existing, double r, double tolerance, double b,
+                   CProgressCtrl* progress);
+  // n planes fitted jointly, each to its own TIN, meeting along the hinge lines, then leveled.
+  int BestFitPlanes(int n, CGeoPlane* planes, CGeoTIN* existing, const geocutfill_HingeLines& hinges, double r,
+                    double tolerance, double b, CProgressCtrl* progress);
+  // The plane through the line that best fits the existing TIN with cut and fill balanced.
+  int BestFitPlaneThruLine(CGeoPlane* plane, CGeoSurface* existing, double unused, CGeoLine& line,
+                           CProgressCtrl* progress);
+
   CGeoSurface* DesignSurface() const { return m_design; }
   CGeoSurface* ExistingSurface() const { return m_existing; }
   double CutVolume() const { return m_cutVolume; }
@@ -65,6 +108,12 @@ private:
   // whose sign differs from the others (W = V for a triangle of one sign).
   static void SplitTriangle(const geo_nee& a, const geo_nee& b, const geo_nee& c, double& v, double& w,
                             bool& mixed);
+  struct Centroid {
+    double north, east, elev, area;
+  };
+  static std::vector<Centroid> Centroids(CGeoTIN* tin);
+  // The imbalance I of the last evaluation.
+  double Imbalance(double r, double b) const { return b + m_cutVolume - r * m_fillVolume; }
   void FinishValues(bool rebuildIndex, geotin_ProgressCallback progress, void* context, double from);
 
   CGeoSurface* m_design = nullptr;
