@@ -5,6 +5,7 @@
 #include "morvath/RedUruvoformation.h"
 #include "morvath/StdTransform.h"
 #include "platform/base/AtomicFile.h"
+#include "project/ControlRecords.h"
 #include "project/DesignFile.h"
 #include "zentha/TextConversions.h"
 
@@ -73,26 +74,6 @@ bool ReadStructure(designfile::ByteSource& in, std::uint32_t offset, std::uint32
 {
   out.assign(layout, 0);
   return size <= layout && in.Seek(offset) && in.Read(out.data(), size);
-}
-
-CString Ansi(const std::uint8_t* bytes, std::size_t field)
-{
-  // At most field - 1 bytes of text: the last byte of the field is its terminator.
-  std::string text(reinterpret_cast<const char*>(bytes), field);
-  text.resize(std::min(std::strlen(text.c_str()), field - 1));
-  std::vector<wchar_t> wide(field + 1, 0);
-  _char2tchar(text.c_str(), wide.data(), static_cast<int>(field + 1));
-  return CString(wide.data());
-}
-
-// Wide text to the ANSI code page in a field of `field` bytes (at most field - 1 of text). The
-// text is cut to the field first, so a long name is kept cut rather than lost.
-void EncodeAnsi(designfile::Encoder& e, const CString& text, std::size_t field)
-{
-  const CString cut = text.GetLength() > int(field - 1) ? text.Left(int(field - 1)) : text;
-  std::vector<char> bytes(field + 1, 0);
-  _tchar2char(cut.GetString(), bytes.data(), static_cast<int>(field - 1));
-  e.Text8(std::string_view(bytes.data()), field);
 }
 
 void CopyText(const CString& text, wchar_t* out, std::size_t capacity)
@@ -193,20 +174,7 @@ int CProject::Write(const wchar_t* path, project_Error* error)
     if (const auto found = m_almanac.find(prn); found != m_almanac.end())
       almanac.push_back(&found->second);
   chain(kAlmanac, kAlmanacSize, almanac.size(), [&](std::size_t i) {
-    const gps_AlmanacData& a = *almanac[i];
-    body.I16(a.satellite);
-    body.U16(a.health);
-    body.F64(a.eccentricity);
-    body.I32(a.timeOfAlmanac);
-    body.F64(a.inclination);
-    body.F64(a.rateOfRightAscension);
-    body.F64(a.rootSemiMajorAxis);
-    body.F64(a.longitudeOfNode);
-    body.F64(a.argumentOfPerigee);
-    body.F64(a.meanAnomaly);
-    body.F64(a.clockBias);
-    body.F64(a.clockDrift);
-    body.I16(a.week);
+    designfile::EncodeAlmanacEntry(body, *almanac[i]);
   });
 
   chain(kCalibrationPoints, kPointSize, static_cast<std::size_t>(std::max(0, t.NumberOfPoints())), [&](std::size_t i) {
@@ -227,21 +195,11 @@ int CProject::Write(const wchar_t* path, project_Error* error)
 
   chain(kStations, kStationSize, m_stations.size(), [&](std::size_t i) {
     const CSorvikTransmitterParams& s = m_stations[i];
-    body.I32(s.m_stationSetUp);
-    body.I32(s.m_positionFromResection);
-    body.I32(s.m_resectionQuality);
-    body.F64(s.m_storedValue);
+    designfile::EncodeStationSetUp(body, s);
     body.I32(s.m_channel);
-    EncodeAnsi(body, s.m_name, 33);
-    body.F64(s.m_latitude);
-    body.F64(s.m_longitude);
-    body.F64(s.m_height);
-    body.F64(s.m_measuredHeight);
-    for (const auto& row : s.m_calibrationTable)
-      for (std::int16_t v : row)
-        body.I16(v);
-    body.U64(s.m_calibrationTime);
-    EncodeAnsi(body, s.m_identifier, 32);
+    designfile::EncodeAnsi(body, s.m_name, 33);
+    designfile::EncodeStationSurvey(body, s);
+    designfile::EncodeAnsi(body, s.m_identifier, 32);
     body.U8(static_cast<std::uint8_t>(s.m_type));
     body.U32(s.m_slantHeight ? 1 : 0);
   });
@@ -371,22 +329,12 @@ int CProject::ReadFrom(designfile::ByteSource& in, project_Error* error, const w
   const int stations = walk(kStations, kStationSize, [&](std::int64_t, designfile::ChainGuard&) {
     designfile::Decoder d(record.data() + kLinkPrefix, kStationSize - kLinkPrefix);
     CSorvikTransmitterParams s;
-    s.m_stationSetUp = d.I32();
-    s.m_positionFromResection = d.I32();
-    s.m_resectionQuality = d.I32();
-    s.m_storedValue = d.F64();
+    designfile::DecodeStationSetUp(d, s);
     s.m_channel = d.I32();
-    s.m_name = Ansi(record.data() + 38, 33);
+    s.m_name = designfile::AnsiText(record.data() + 38, 33);
     d.Skip(33);
-    s.m_latitude = d.F64();
-    s.m_longitude = d.F64();
-    s.m_height = d.F64();
-    s.m_measuredHeight = d.F64();
-    for (auto& row : s.m_calibrationTable)
-      for (std::int16_t& v : row)
-        v = d.I16();
-    s.m_calibrationTime = d.U64();
-    const CString identifier = Ansi(record.data() + 191, 32);
+    designfile::DecodeStationSurvey(d, s);
+    const CString identifier = designfile::AnsiText(record.data() + 191, 32);
     d.Skip(32);
     const std::uint8_t type = d.U8();
     const std::uint32_t slant = d.U32();
@@ -411,8 +359,8 @@ int CProject::ReadFrom(designfile::ByteSource& in, project_Error* error, const w
                             designfile::Decoder d(record.data(), record.size());
                             d.Skip(kLinkPrefix);
                             if (oldLayout) {
-                              CopyText(Ansi(record.data() + 14, 33), p.name, 33);
-                              CopyText(Ansi(record.data() + 47, 65), p.description, 65);
+                              CopyText(designfile::AnsiText(record.data() + 14, 33), p.name, 33);
+                              CopyText(designfile::AnsiText(record.data() + 47, 65), p.description, 65);
                               d.Skip(33 + 65 + 6);
                             } else {
                               CopyText(d.Text16(33), p.name, 33);
@@ -453,20 +401,7 @@ int CProject::ReadFrom(designfile::ByteSource& in, project_Error* error, const w
         return 0;
     }
     designfile::Decoder d(record.data() + kLinkPrefix, kAlmanacSize - kLinkPrefix);
-    gps_AlmanacData a;
-    a.satellite = d.I16();
-    a.health = d.U16();
-    a.eccentricity = d.F64();
-    a.timeOfAlmanac = d.I32();
-    a.inclination = d.F64();
-    a.rateOfRightAscension = d.F64();
-    a.rootSemiMajorAxis = d.F64();
-    a.longitudeOfNode = d.F64();
-    a.argumentOfPerigee = d.F64();
-    a.meanAnomaly = d.F64();
-    a.clockBias = d.F64();
-    a.clockDrift = d.F64();
-    a.week = d.I16();
+    const gps_AlmanacData a = designfile::DecodeAlmanacEntry(d);
     m_almanac[a.satellite] = a;
     return 1;
   });

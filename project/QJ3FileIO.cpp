@@ -10,6 +10,7 @@
 // the tables with bounds checks: a reference outside its table contributes nothing.
 #include "platform/base/AtomicFile.h"
 #include "pemrin/ProgressCtrl.h"
+#include "project/ControlRecords.h"
 #include "project/QJ3File.h"
 #include "project/QJ3FileFormat.h"
 #include "project/QJ3FileInternal.h"
@@ -40,7 +41,11 @@ enum Block : std::uint16_t {
   kLayers = 11,
   kPLines = 12,
   kBulges = 13,
+  kCalibration = 15,
+  kAlmanac = 16,
   kLabels = 21,
+  kStations = 26,
+  kTarvello = 28,
   kComment = 29,
   kRegions = 30,
   kExtended = 31,
@@ -57,8 +62,10 @@ constexpr BlockLayout kLayouts[] = {
     {kAttributes, 18, 1024}, {kS4, 10, 1024}, {kS8, 18, 1024},        {kS16, 34, 512},
     {kS32, 66, 256},     {kS64, 130, 128},    {kLayers, 340, 128},    {kPLines, 32, 1024},
     {kBulges, 4, 128},   {kLabels, 24, 1024}, {kComment, 2050, 1},    {kRegions, 322, 32},
-    {kExtended, 6, 256}, {kFeatureCodes, 16, 256}, {kQuickCodes, 16, 256},
+    {kExtended, 6, 256}, {kFeatureCodes, 16, 256}, {kQuickCodes, 16, 256}, {kCalibration, 264, 32},
+    {kAlmanac, 96, 32},  {kStations, 214, 32}, {kTarvello, 1086, 1},
 };
+constexpr std::uint32_t kCalibrationTriples = CALPT_HAS_WGS84 | CALPT_ALTERNATE | CALPT_HAS_PROJECTED;
 constexpr std::uint16_t kStringChars[5] = {5, 9, 17, 33, 65};
 constexpr std::size_t kCommentChars = 1025;
 
@@ -76,7 +83,7 @@ public:
   {
     out_ = &out;
     ok_ = out.Write(Header()) && WritePoints() && WriteLayers() && WritePLines() && WriteLabels() &&
-          WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() && Flush() && out.Seek(0) &&
+          WriteCalibration() && WriteAlmanac() && WriteStations() && WriteTarvello() && WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() && Flush() && out.Seek(0) &&
           out.Write(Header());
     return ok_;
   }
@@ -344,6 +351,87 @@ private:
     return ok_;
   }
 
+  bool WriteCalibration()
+  {
+    jp_Calvoro::CStdTransform& t = f_.m_transformation;
+    for (int i = 0; i < t.NumberOfPoints() && ok_; ++i) {
+      morvath_CalibrationPoint p{};
+      t.GetNthPoint(i, &p);
+      designfile::Encoder r(264);
+      r.Text16(CString(p.name), 33);
+      r.Text16(CString(p.description), 65);
+      // One optional triple is stored: the first the flags name, in this order.
+      const geo_nee none{0.0, 0.0, 0.0};
+      if (p.flags & CALPT_HAS_WGS84) {
+        r.F64(p.wgs84.lat);
+        r.F64(p.wgs84.lon);
+        r.F64(p.wgs84.height);
+      } else {
+        const geo_nee& q = (p.flags & CALPT_ALTERNATE)       ? p.alternate
+                           : (p.flags & CALPT_HAS_PROJECTED) ? p.projected
+                                                             : none;
+        r.F64(q.north);
+        r.F64(q.east);
+        r.F64(q.elev);
+      }
+      r.F64(p.local.north);
+      r.F64(p.local.east);
+      r.F64(p.local.elev);
+      r.F64(p.hResidual);
+      r.F64(p.vResidual);
+      r.U32(p.flags & ~CALPT_SELECTED);
+      Append(kCalibration, r);
+    }
+    return ok_;
+  }
+
+  bool WriteAlmanac()
+  {
+    for (const auto& entry : f_.m_almanac) {
+      designfile::Encoder r(96);
+      r.Zeros(14);
+      designfile::EncodeAlmanacEntry(r, entry.second);
+      if (!Append(kAlmanac, r))
+        return false;
+    }
+    return ok_;
+  }
+
+  bool WriteStations()
+  {
+    for (const CSorvikTransmitterParams& s : f_.m_stations) {
+      designfile::Encoder r(214);
+      designfile::EncodeAnsi(r, s.m_name, 33);
+      designfile::EncodeAnsi(r, s.m_identifier, 32);
+      r.U8(static_cast<std::uint8_t>(s.m_type));
+      r.I32(s.m_channel);
+      designfile::EncodeStationSetUp(r, s);
+      designfile::EncodeStationSurvey(r, s);
+      r.I32(s.m_slantHeight ? 1 : 0);
+      if (!Append(kStations, r))
+        return false;
+    }
+    return ok_;
+  }
+
+  // Connection slots from the first while their server address is set, four at most.
+  bool WriteTarvello()
+  {
+    for (const qj3def_TarvelloConnection& c : f_.m_connections) {
+      if (!c.serverAddress[0])
+        break;
+      designfile::Encoder r(1086);
+      r.Text16(CString(c.firstText), 21);
+      r.Text16(CString(c.secondText), 257);
+      r.Text16(CString(c.serverAddress), 261);
+      r.I32(c.port);
+      r.I32(c.interval);
+      if (!Append(kTarvello, r))
+        return false;
+    }
+    return ok_;
+  }
+
   bool WriteComment()
   {
     if (f_.m_comment.IsEmpty())
@@ -412,7 +500,8 @@ private:
   bool Flush()
   {
     for (std::uint16_t block : {kGrid, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kExtended, kAttributes, kLayers,
-                                kPoints, kBulges, kPLines, kLabels, kRegions, kFeatureCodes, kQuickCodes})
+                                kPoints, kBulges, kPLines, kAlmanac, kCalibration, kLabels, kStations, kRegions,
+                                kFeatureCodes, kQuickCodes})
       if (ok_)
         ok_ = B(block).Flush(*out_, directory_);
     return ok_;
@@ -570,7 +659,8 @@ public:
   bool ReadModel()
   {
     return ReadQuickCodes() && ReadLayers() && ReadFeatureCodes() && ReadPoints() && ReadLabels() && ReadPLines() &&
-           ReadRegions() && ReadComment();
+           ReadRegions() && ReadComment() && ReadCalibration() && ReadAlmanac() && ReadStations() &&
+           ReadTarvello();
   }
 
 private:
@@ -892,6 +982,72 @@ private:
       const std::uint16_t count = d.U16();
       Vertices(coordChunk, coordSlot, bulgeChunk, bulgeSlot, count, 0.0, 0.0, region.vertices);
       f_.m_regions.push_back(std::move(region));
+    });
+  }
+
+  // The stored triple goes back where the writer took it from, in the writer's order.
+  bool ReadCalibration()
+  {
+    return Walk(kCalibration, 264, false, [&](designfile::Decoder& d) {
+      morvath_CalibrationPoint p{};
+      CopyField(p.name, 32, d.Text16(33).GetString());
+      CopyField(p.description, 64, d.Text16(65).GetString());
+      const double a = d.F64(), b = d.F64(), c = d.F64();
+      p.local.north = d.F64();
+      p.local.east = d.F64();
+      p.local.elev = d.F64();
+      p.hResidual = d.F64();
+      p.vResidual = d.F64();
+      p.flags = d.U32();
+      p.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      p.alternate = p.projected = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      if (p.flags & CALPT_HAS_WGS84)
+        p.wgs84 = geo_llh{a, b, c};
+      else if (p.flags & CALPT_ALTERNATE)
+        p.alternate = geo_nee{a, b, c};
+      else if (p.flags & CALPT_HAS_PROJECTED)
+        p.projected = geo_nee{a, b, c};
+      morvath_Error refused{};
+      f_.m_transformation.AddPoint(&p, &refused);
+    });
+  }
+
+  bool ReadAlmanac()
+  {
+    return Walk(kAlmanac, 96, false, [&](designfile::Decoder& d) {
+      d.Skip(14);
+      const gps_AlmanacData a = designfile::DecodeAlmanacEntry(d);
+      f_.m_almanac[a.satellite] = a;
+    });
+  }
+
+  bool ReadStations()
+  {
+    return Walk(kStations, 214, false, [&](designfile::Decoder& d) {
+      std::uint8_t text[33];
+      CSorvikTransmitterParams s;
+      d.Raw(text, 33);
+      s.m_name = designfile::AnsiText(text, 33);
+      d.Raw(text, 32);
+      s.m_identifier = designfile::AnsiText(text, 32);
+      s.m_type = static_cast<sorvik_TransmitterType>(d.U8());
+      s.m_channel = d.I32();
+      designfile::DecodeStationSetUp(d, s);
+      designfile::DecodeStationSurvey(d, s);
+      s.m_slantHeight = d.I32() ? 1 : 0;
+      f_.m_stations.push_back(s);
+    });
+  }
+
+  bool ReadTarvello()
+  {
+    int slot = 0;
+    return Walk(kTarvello, 1086, false, [&](designfile::Decoder& d) {
+      const CString first = d.Text16(21), second = d.Text16(257), server = d.Text16(261);
+      const std::int32_t port = d.I32(), interval = d.I32();
+      if (slot < 4)
+        f_.SetTarvelloConnectionParams(f_.m_tarvelloId.GetString(), first.GetString(), second.GetString(),
+                                       server.GetString(), port, interval, slot++);
     });
   }
 

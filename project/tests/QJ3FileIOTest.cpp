@@ -134,6 +134,51 @@ void BuildProject(CQJ3File& f)
   CQJ3QuickCode empty;
   empty.code = L"X";
   f.SetQuickCodes({q, empty});
+  // Control data: calibration points with each optional triple, an almanac, a station and two
+  // connection slots (the fourth is not stored: the third is empty).
+  const std::uint32_t triples[] = {CALPT_HAS_WGS84, CALPT_ALTERNATE, CALPT_HAS_PROJECTED,
+                                   CALPT_ALTERNATE | CALPT_HAS_PROJECTED, 0};
+  for (int i = 0; i < 5; ++i) {
+    morvath_CalibrationPoint p{};
+    std::swprintf(p.name, 33, L"CP%d", i + 1);
+    std::swprintf(p.description, 67, L"control %d", i + 1);
+    // A point holds the triple its flags store, the file keeping one per point.
+    p.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.alternate = p.projected = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    if (triples[i] & CALPT_HAS_WGS84)
+      p.wgs84 = geo_llh{0.9 + i * 1e-4, 0.2 + i * 1e-4, 50.0 + i};
+    else if (triples[i] & CALPT_ALTERNATE)
+      p.alternate = geo_nee{1000.0 + i, 2000.0 + i, 30.0 + i};
+    else if (triples[i] & CALPT_HAS_PROJECTED)
+      p.projected = geo_nee{3000.0 + i, 4000.0 + i, 40.0 + i};
+    p.local = geo_nee{6400000.0 + i * 100, 512000.0 + i * 90, 100.0 + i};
+    p.hResidual = 0.001 * i;
+    p.vResidual = -0.002 * i;
+    p.flags = CALPT_HORIZONTAL | CALPT_VERTICAL | triples[i];
+    morvath_Error err{};
+    f.Transformation().AddPoint(&p, &err);
+  }
+  gps_Almanac almanac;
+  for (std::int16_t prn : {3, 7}) {
+    gps_AlmanacData a;
+    a.satellite = prn;
+    a.eccentricity = 0.01 * prn;
+    a.week = 2100;
+    almanac[prn] = a;
+  }
+  f.SetAlmanac(almanac);
+  CSorvikTransmitterParams station;
+  station.m_name = L"Tower west";
+  station.m_identifier = L"ID-7781";
+  station.m_channel = 2;
+  station.m_latitude = 0.91;
+  station.m_calibrationTable[2][5] = -17;
+  station.m_calibrationTime = 1700000000999ull;
+  station.m_slantHeight = 0;
+  f.SetSorvikStationData({station});
+  f.SetTarvelloConnectionParams(L"site-17", L"a", L"b", L"server-one", 21211, 30, 0);
+  f.SetTarvelloConnectionParams(L"site-17", L"c", L"d", L"server-two", 4000, 15, 1);
+  f.SetTarvelloConnectionParams(L"site-17", L"e", L"f", L"server-four", 5000, 10, 3);
 }
 
 } // namespace
@@ -383,6 +428,44 @@ TEST(QJ3FileRoundTripTest, ARealProjectReadsBackEqualAndWritesTheSameBytes)
     }
     EXPECT_EQ(built.LayerPLineLength(l, true), back.LayerPLineLength(l, true));
   }
+  // Control data.
+  EXPECT_EQ(2u, HeaderCount(w1, 28));
+  CString site, first, second, server;
+  std::int32_t port = 0, interval = 0;
+  ASSERT_TRUE(back.GetTarvelloConnectionParams(site, first, second, server, port, interval, 1));
+  EXPECT_EQ(CString(L"server-two"), server);
+  EXPECT_EQ(4000, port);
+  ASSERT_TRUE(back.GetTarvelloConnectionParams(site, first, second, server, port, interval, 3));
+  EXPECT_TRUE(server.IsEmpty());
+  gps_Almanac almanac;
+  back.GetAlmanac(almanac);
+  ASSERT_EQ(2u, almanac.size());
+  EXPECT_EQ(0.07, almanac.at(7).eccentricity);
+  ASSERT_EQ(1u, back.SorvikStationData().size());
+  const CSorvikTransmitterParams& station = back.SorvikStationData()[0];
+  EXPECT_EQ(CString(L"ID-7781"), station.m_identifier);
+  EXPECT_EQ(-17, station.m_calibrationTable[2][5]);
+  EXPECT_EQ(0, station.m_slantHeight);
+  ASSERT_EQ(5, back.Transformation().NumberOfPoints());
+  // Each point's stored triple comes back where the writer took it from: the WGS position first,
+  // then the second triple, then the third.
+  const struct {
+    int point;
+    int triple; // 0 WGS, 1 second, 2 third, -1 none
+  } triples[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, -1}};
+  for (const auto& c : triples) {
+    morvath_CalibrationPoint a{}, b{};
+    built.Transformation().GetNthPoint(c.point, &a);
+    back.Transformation().GetNthPoint(c.point, &b);
+    EXPECT_EQ(a.flags & ~CALPT_SELECTED, b.flags) << c.point;
+    EXPECT_EQ(std::wstring(a.name), b.name);
+    EXPECT_EQ(a.local.east, b.local.east);
+    EXPECT_EQ(a.vResidual, b.vResidual);
+    EXPECT_EQ(c.triple == 0 ? a.wgs84.lat : GEO_UNSET, b.wgs84.lat) << c.point;
+    EXPECT_EQ(c.triple == 1 ? a.alternate.north : GEO_UNSET, b.alternate.north) << c.point;
+    EXPECT_EQ(c.triple == 2 ? a.projected.north : GEO_UNSET, b.projected.north) << c.point;
+  }
+
   ASSERT_EQ(1, back.NumberOfRegions());
   const CQJ3Region &ra = built.GetRegions()[0], &rb = back.GetRegions()[0];
   EXPECT_EQ(ra.name, rb.name);
