@@ -46,6 +46,8 @@ enum Block : std::uint16_t {
   kLabels = 21,
   kStations = 26,
   kTarvello = 28,
+  kHoles = 32,
+  kPatterns = 33,
   kComment = 29,
   kRegions = 30,
   kExtended = 31,
@@ -63,7 +65,7 @@ constexpr BlockLayout kLayouts[] = {
     {kS32, 66, 256},     {kS64, 130, 128},    {kLayers, 340, 128},    {kPLines, 32, 1024},
     {kBulges, 4, 128},   {kLabels, 24, 1024}, {kComment, 2050, 1},    {kRegions, 322, 32},
     {kExtended, 6, 256}, {kFeatureCodes, 16, 256}, {kQuickCodes, 16, 256}, {kCalibration, 264, 32},
-    {kAlmanac, 96, 32},  {kStations, 214, 32}, {kTarvello, 1086, 1},
+    {kAlmanac, 96, 32},  {kStations, 214, 32}, {kTarvello, 1086, 1},  {kHoles, 122, 256}, {kPatterns, 534, 32},
 };
 constexpr std::uint32_t kCalibrationTriples = CALPT_HAS_WGS84 | CALPT_ALTERNATE | CALPT_HAS_PROJECTED;
 constexpr std::uint16_t kStringChars[5] = {5, 9, 17, 33, 65};
@@ -83,7 +85,7 @@ public:
   {
     out_ = &out;
     ok_ = out.Write(Header()) && WritePoints() && WriteLayers() && WritePLines() && WriteLabels() &&
-          WriteCalibration() && WriteAlmanac() && WriteStations() && WriteTarvello() && WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() && Flush() && out.Seek(0) &&
+          WriteCalibration() && WriteAlmanac() && WritePatterns() && WriteStations() && WriteTarvello() && WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() && Flush() && out.Seek(0) &&
           out.Write(Header());
     return ok_;
   }
@@ -397,6 +399,68 @@ private:
     return ok_;
   }
 
+  static void Triple(designfile::Encoder& e, CGeoPoint& p)
+  {
+    geo_nee g{0.0, 0.0, 0.0};
+    p.GetGrid(g);
+    e.F64(g.north);
+    e.F64(g.east);
+    e.F64(g.elev);
+  }
+
+  // Each pattern's holes, then the pattern with the reference of its first hole (the record that
+  // would come next when it has none).
+  bool WritePatterns()
+  {
+    for (CQJ3HolePattern& pattern : f_.m_patterns) {
+      designfile_RecordRef first;
+      if (!NextRef(kHoles, first))
+        return false;
+      for (CDrillHole& hole : pattern) {
+        designfile::Encoder h(122);
+        h.Text16(hole.Name(), 33);
+        Triple(h, hole.StartPt());
+        Triple(h, hole.EndPt());
+        h.F32(static_cast<float>(hole.Diameter()));
+        h.U32(0);
+        if (!Append(kHoles, h))
+          return false;
+      }
+      CDrillPattern& d = pattern;
+      designfile::Encoder r(534);
+      r.Text16(d.Name(), 33);
+      r.Zeros(64);
+      r.Text16(d.Description(), 65);
+      r.Zeros(2);
+      r.U16(first.chunk);
+      r.U16(first.slot);
+      r.U32(static_cast<std::uint32_t>(pattern.size()));
+      r.U16(pattern.Layer());
+      r.U64(pattern.CreationTime());
+      r.U16(pattern.Id());
+      r.U16(pattern.Flags());
+      r.Zeros(6);
+      r.U32(d.Flags());
+      Triple(r, d.Origin());
+      r.U16(static_cast<std::uint16_t>(d.RowCount()));
+      r.U16(static_cast<std::uint16_t>(d.ColCount()));
+      r.U16(static_cast<std::uint16_t>(d.RowOriginOffset()));
+      r.U16(static_cast<std::uint16_t>(d.ColOriginOffset()));
+      for (double v : {d.HoleBurden(), d.HoleSpacing(), d.Orientation(), d.HoleDirection(), d.HoleAngle(),
+                       d.HoleDepth(), d.HoleExtension()})
+        r.F64(v);
+      r.U16(d.AlignmentReference());
+      r.U16(d.ElevationReference());
+      r.Text16(d.RowStartLabel(), 33);
+      r.Text16(d.ColStartLabel(), 33);
+      r.F64(d.HoleDiameter());
+      r.F64(d.HoleRL());
+      if (!Append(kPatterns, r))
+        return false;
+    }
+    return ok_;
+  }
+
   bool WriteStations()
   {
     for (const CSorvikTransmitterParams& s : f_.m_stations) {
@@ -500,7 +564,7 @@ private:
   bool Flush()
   {
     for (std::uint16_t block : {kGrid, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kExtended, kAttributes, kLayers,
-                                kPoints, kBulges, kPLines, kAlmanac, kCalibration, kLabels, kStations, kRegions,
+                                kPoints, kBulges, kPLines, kAlmanac, kCalibration, kLabels, kStations, kRegions, kHoles, kPatterns,
                                 kFeatureCodes, kQuickCodes})
       if (ok_)
         ok_ = B(block).Flush(*out_, directory_);
@@ -660,7 +724,7 @@ public:
   {
     return ReadQuickCodes() && ReadLayers() && ReadFeatureCodes() && ReadPoints() && ReadLabels() && ReadPLines() &&
            ReadRegions() && ReadComment() && ReadCalibration() && ReadAlmanac() && ReadStations() &&
-           ReadTarvello();
+           ReadTarvello() && ReadPatterns();
   }
 
 private:
@@ -1036,6 +1100,59 @@ private:
       designfile::DecodeStationSurvey(d, s);
       s.m_slantHeight = d.I32() ? 1 : 0;
       f_.m_stations.push_back(s);
+    });
+  }
+
+  static CGeoPoint PointOf(designfile::Decoder& d)
+  {
+    const double n = d.F64(), e = d.F64(), z = d.F64();
+    return CGeoPoint(n, e, z);
+  }
+
+  // Holes are read whole into their table; each pattern takes its run of them, bounded by the table.
+  bool ReadPatterns()
+  {
+    std::vector<CDrillHole> holes;
+    if (!Raw(kHoles, 122, [&](designfile::Decoder& d) {
+          const CString name = d.Text16(33);
+          const CGeoPoint start = PointOf(d), end = PointOf(d);
+          const float diameter = d.F32();
+          holes.emplace_back(name, start, end, diameter);
+        }))
+      return false;
+    return Walk(kPatterns, 534, false, [&](designfile::Decoder& d) {
+      CDrillPattern pattern;
+      pattern.SetName(d.Text16(33));
+      d.Skip(64);
+      pattern.SetDescription(d.Text16(65));
+      d.Skip(2);
+      const std::uint16_t chunk = d.U16(), slot = d.U16();
+      const std::uint32_t count = d.U32();
+      const std::uint16_t layer = d.U16();
+      const std::uint64_t created = d.U64();
+      const std::uint16_t id = d.U16(), display = d.U16();
+      d.Skip(6);
+      pattern.SetFlags(d.U32());
+      pattern.Origin() = PointOf(d);
+      pattern.RowCount() = d.U16();
+      pattern.ColCount() = d.U16();
+      pattern.RowOriginOffset() = d.U16();
+      pattern.ColOriginOffset() = d.U16();
+      for (double* v : {&pattern.HoleBurden(), &pattern.HoleSpacing(), &pattern.Orientation(),
+                        &pattern.HoleDirection(), &pattern.HoleAngle(), &pattern.HoleDepth(), &pattern.HoleExtension()})
+        *v = d.F64();
+      pattern.AlignmentReference() = d.U16();
+      pattern.ElevationReference() = d.U16();
+      pattern.RowStartLabel() = d.Text16(33);
+      pattern.ColStartLabel() = d.Text16(33);
+      pattern.HoleDiameter() = d.F64();
+      pattern.HoleRL() = d.F64();
+      if (chunk != designfile_NoChunkNumber) {
+        const std::uint64_t first = designfile::RecordNumber(chunk, slot, cap_[kHoles]);
+        for (std::uint64_t k = first; k < first + count && k < holes.size(); ++k)
+          pattern.push_back(holes[k]);
+      }
+      f_.m_patterns.emplace_back(pattern, &f_, layer, display, created, id);
     });
   }
 

@@ -179,6 +179,25 @@ void BuildProject(CQJ3File& f)
   f.SetTarvelloConnectionParams(L"site-17", L"a", L"b", L"server-one", 21211, 30, 0);
   f.SetTarvelloConnectionParams(L"site-17", L"c", L"d", L"server-two", 4000, 15, 1);
   f.SetTarvelloConnectionParams(L"site-17", L"e", L"f", L"server-four", 5000, 10, 3);
+  // A drill pattern of three holes and one without holes.
+  CDrillPattern pattern;
+  pattern.SetName(L"Bench 4");
+  pattern.SetDescription(L"Presplit row");
+  pattern.SetFlags(0x00010001);
+  pattern.Origin() = CGeoPoint(6400500.0, 512500.0, 80.0);
+  pattern.RowCount() = 1;
+  pattern.ColCount() = 3;
+  pattern.HoleBurden() = 3.5;
+  pattern.HoleDepth() = 12.0;
+  pattern.RowStartLabel() = L"A";
+  pattern.HoleDiameter() = 0.125;
+  for (int h = 0; h < 3; ++h)
+    pattern.push_back(CDrillHole(CString(std::to_wstring(h + 1).c_str()), CGeoPoint(6400500.0, 512500.0 + 3 * h, 80.0),
+                                 CGeoPoint(6400500.0, 512500.0 + 3 * h, 68.0), 0.125));
+  f.AddPattern(&pattern, a, qjfile_Visible, 1700000000555ull, 4);
+  CDrillPattern bare;
+  bare.SetName(L"Empty pattern");
+  f.AddPattern(&bare, qjfile_None16, qjfile_VisibleWithLayer, 1700000000777ull, 9);
 }
 
 } // namespace
@@ -464,6 +483,27 @@ TEST(QJ3FileRoundTripTest, ARealProjectReadsBackEqualAndWritesTheSameBytes)
     EXPECT_EQ(c.triple == 0 ? a.wgs84.lat : GEO_UNSET, b.wgs84.lat) << c.point;
     EXPECT_EQ(c.triple == 1 ? a.alternate.north : GEO_UNSET, b.alternate.north) << c.point;
     EXPECT_EQ(c.triple == 2 ? a.projected.north : GEO_UNSET, b.projected.north) << c.point;
+  }
+
+  ASSERT_EQ(2, back.NumberOfPatterns());
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    CQJ3HolePattern &pa = *built.Pattern(i), &pb = *back.Pattern(i);
+    EXPECT_EQ(pa.Name(), pb.Name());
+    EXPECT_EQ(pa.Description(), pb.Description());
+    EXPECT_EQ(pa.Layer(), pb.Layer());
+    EXPECT_EQ(pa.Flags(), pb.Flags());
+    EXPECT_EQ(pa.Id(), pb.Id());
+    EXPECT_EQ(pa.CreationTime(), pb.CreationTime());
+    EXPECT_EQ(static_cast<CDrillPattern&>(pa).Flags(), static_cast<CDrillPattern&>(pb).Flags());
+    EXPECT_EQ(pa.HoleBurden(), pb.HoleBurden());
+    EXPECT_EQ(pa.RowStartLabel(), pb.RowStartLabel());
+    EXPECT_EQ(pa.Origin().Grid().east, pb.Origin().Grid().east);
+    ASSERT_EQ(pa.size(), pb.size());
+    for (std::size_t h = 0; h < pa.size(); ++h) {
+      EXPECT_EQ(pa[h].Name(), pb[h].Name());
+      EXPECT_EQ(pa[h].EndPt().Grid().elev, pb[h].EndPt().Grid().elev);
+      EXPECT_EQ(pa[h].Diameter(), pb[h].Diameter());
+    }
   }
 
   ASSERT_EQ(1, back.NumberOfRegions());
