@@ -25,6 +25,9 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
+
+class CRedUruvoformation;
+class CSorvikTransmitterParams;
 #include <vector>
 
 inline constexpr std::size_t qj3def_HeaderSize = 1822;
@@ -86,3 +89,8 @@ struct qjfile_LayerInfo {
 int qjfile_GetInternalName(const wchar_t* path, wchar_t* name);
 // One entry per layer record, in file order. 1 on success; the vector is emptied first.
 int qjfile_GetLayerInfo(const wchar_t* path, std::vector<qjfile_LayerInfo>& layers);
+// The projection name, second projection text and geoid file name from the header; with a
+// transformation, its grid-to-ground defaults and calibration points; with a station vector, the
+// transmitter stations. 1 on success.
+int qjfile_GetControlInfo(const wchar_t* path, CString& projection, CString& projection2, CString& geoid,
+                          CRedUruvoformation* transformation, std::vector<CSorvikTransmitterParams>* stations);

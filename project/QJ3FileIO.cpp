@@ -635,6 +635,78 @@ private:
 
 namespace {
 
+// Walks a block's chain from `offset` and hands each of its first `count` records to `fn`, decoded
+// over `layout` bytes (a shorter record reads as zero-filled, a longer one is cut). Every counted
+// record must be found in the chain; `exact` blocks (the working tables) must have chunks of
+// exactly `layout`-byte records and no more records than counted.
+bool WalkRecords(designfile::ByteSource& in, std::int64_t offset, std::uint16_t type, std::size_t headerLength,
+                 std::uint64_t count, std::size_t layout, bool exact,
+                 const std::function<void(designfile::Decoder&)>& fn)
+{
+  std::uint64_t left = count;
+  std::vector<std::uint8_t> record(layout);
+  return designfile::WalkChunkChain(in, offset, type, headerLength,
+                                    [&](const qj3def_BlockHeader& c, const std::uint8_t* records) {
+                                      if (exact && (c.recordSize != layout || c.count > left))
+                                        return false;
+                                      for (std::uint16_t i = 0; i < c.count && left > 0; ++i, --left) {
+                                        std::fill(record.begin(), record.end(), 0);
+                                        std::memcpy(record.data(), records + std::size_t(i) * c.recordSize,
+                                                    std::min<std::size_t>(c.recordSize, layout));
+                                        designfile::Decoder d(record.data(), layout);
+                                        fn(d);
+                                      }
+                                      return true;
+                                    }) &&
+         left == 0;
+}
+
+// A calibration point record; the stored triple goes back where the writer took it from, in the
+// writer's order (the WGS position, then the second triple, then the third).
+morvath_CalibrationPoint DecodeCalibrationPoint(designfile::Decoder& d)
+{
+  morvath_CalibrationPoint p{};
+  CopyField(p.name, 32, d.Text16(33).GetString());
+  CopyField(p.description, 64, d.Text16(65).GetString());
+  const double a = d.F64(), b = d.F64(), c = d.F64();
+  p.local.north = d.F64();
+  p.local.east = d.F64();
+  p.local.elev = d.F64();
+  p.hResidual = d.F64();
+  p.vResidual = d.F64();
+  p.flags = d.U32();
+  p.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  p.alternate = p.projected = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  if (p.flags & CALPT_HAS_WGS84)
+    p.wgs84 = geo_llh{a, b, c};
+  else if (p.flags & CALPT_ALTERNATE)
+    p.alternate = geo_nee{a, b, c};
+  else if (p.flags & CALPT_HAS_PROJECTED)
+    p.projected = geo_nee{a, b, c};
+  return p;
+}
+
+CSorvikTransmitterParams DecodeStation(designfile::Decoder& d)
+{
+  std::uint8_t text[33];
+  CSorvikTransmitterParams s;
+  d.Raw(text, 33);
+  s.m_name = designfile::AnsiText(text, 33);
+  d.Raw(text, 32);
+  s.m_identifier = designfile::AnsiText(text, 32);
+  s.m_type = static_cast<sorvik_TransmitterType>(d.U8());
+  s.m_channel = d.I32();
+  designfile::DecodeStationSetUp(d, s);
+  designfile::DecodeStationSurvey(d, s);
+  s.m_slantHeight = d.I32() ? 1 : 0;
+  return s;
+}
+
+} // namespace
+
+
+namespace {
+
 struct Attribute {
   CString name, description;
   std::int64_t firstExtended = -1;
@@ -736,26 +808,11 @@ private:
   // and no more records than counted.
   bool Walk(std::uint16_t type, std::size_t layout, bool exact, const RecordFn& fn)
   {
-    std::uint64_t left = h_.Count(type);
-    if (left == 0)
+    if (h_.Count(type) == 0)
       return true;
     if (offsets_[type] < 0)
       return false; // counted records in no block
-    std::vector<std::uint8_t> record(layout);
-    // Every counted record must be found in the chain.
-    return designfile::WalkChunkChain(
-        in_, offsets_[type], type, headerLength_, [&](const qj3def_BlockHeader& c, const std::uint8_t* records) {
-          if (exact && (c.recordSize != layout || c.count > left))
-            return false;
-          for (std::uint16_t i = 0; i < c.count && left > 0; ++i, --left) {
-            std::fill(record.begin(), record.end(), 0);
-            std::memcpy(record.data(), records + std::size_t(i) * c.recordSize,
-                        std::min<std::size_t>(c.recordSize, layout));
-            designfile::Decoder d(record.data(), layout);
-            fn(d);
-          }
-          return true;
-        }) && left == 0;
+    return WalkRecords(in_, offsets_[type], type, headerLength_, h_.Count(type), layout, exact, fn);
   }
   bool Raw(std::uint16_t type, std::size_t layout, const RecordFn& fn)
   {
@@ -1049,28 +1106,10 @@ private:
     });
   }
 
-  // The stored triple goes back where the writer took it from, in the writer's order.
   bool ReadCalibration()
   {
     return Walk(kCalibration, 264, false, [&](designfile::Decoder& d) {
-      morvath_CalibrationPoint p{};
-      CopyField(p.name, 32, d.Text16(33).GetString());
-      CopyField(p.description, 64, d.Text16(65).GetString());
-      const double a = d.F64(), b = d.F64(), c = d.F64();
-      p.local.north = d.F64();
-      p.local.east = d.F64();
-      p.local.elev = d.F64();
-      p.hResidual = d.F64();
-      p.vResidual = d.F64();
-      p.flags = d.U32();
-      p.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-      p.alternate = p.projected = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-      if (p.flags & CALPT_HAS_WGS84)
-        p.wgs84 = geo_llh{a, b, c};
-      else if (p.flags & CALPT_ALTERNATE)
-        p.alternate = geo_nee{a, b, c};
-      else if (p.flags & CALPT_HAS_PROJECTED)
-        p.projected = geo_nee{a, b, c};
+      const morvath_CalibrationPoint p = DecodeCalibrationPoint(d);
       morvath_Error refused{};
       f_.m_transformation.AddPoint(&p, &refused);
     });
@@ -1088,17 +1127,7 @@ private:
   bool ReadStations()
   {
     return Walk(kStations, 214, false, [&](designfile::Decoder& d) {
-      std::uint8_t text[33];
-      CSorvikTransmitterParams s;
-      d.Raw(text, 33);
-      s.m_name = designfile::AnsiText(text, 33);
-      d.Raw(text, 32);
-      s.m_identifier = designfile::AnsiText(text, 32);
-      s.m_type = static_cast<sorvik_TransmitterType>(d.U8());
-      s.m_channel = d.I32();
-      designfile::DecodeStationSetUp(d, s);
-      designfile::DecodeStationSurvey(d, s);
-      s.m_slantHeight = d.I32() ? 1 : 0;
+      const CSorvikTransmitterParams s = DecodeStation(d);
       f_.m_stations.push_back(s);
     });
   }
@@ -1336,6 +1365,45 @@ int CQJ3File::WriteToMemory(std::vector<std::uint8_t>& out, qjfile_Error* error)
     if (error)
       *error = qjfile_OutOfMemory;
     return 0;
+  }
+  return 1;
+}
+
+int qjfile_GetControlInfo(const wchar_t* path, CString& projection, CString& projection2, CString& geoid,
+                          CRedUruvoformation* transformation, std::vector<CSorvikTransmitterParams>* stations)
+{
+  designfile::InputFile file(path);
+  qj3def_FileHeader header;
+  if (!file.IsOpen() || !qj3def_DecodeHeader(file.Source(), "Halvex QJ3", header))
+    return 0;
+  projection = designfile::TextOfUtf16(header.projection, 64);
+  projection2 = designfile::TextOfUtf16(header.projection2, 64);
+  geoid = designfile::TextOfUtf16(header.geoid, 64);
+  const std::size_t headerLength = header.directory.empty()
+                                       ? designfile_ChunkHeaderSize
+                                       : std::min<std::uint32_t>(header.directory[0].size, designfile_ChunkHeaderSize);
+  auto walk = [&](std::uint16_t type, std::size_t layout, const std::function<void(designfile::Decoder&)>& fn) {
+    if (header.Count(type) == 0)
+      return true;
+    const designfile_DirEntry* entry = designfile::FindLastEntry(header.directory, type);
+    return entry && qjfile_format::WalkRecords(file.Source(), static_cast<std::int32_t>(entry->offset), type,
+                                               headerLength, header.Count(type), layout, false, fn);
+  };
+  if (transformation) {
+    transformation->Reset();
+    transformation->SetDefaultGridGroundValues(header.gridGroundScale, header.gridGroundElevation);
+    if (!walk(qjfile_format::kCalibration, 264, [&](designfile::Decoder& d) {
+          const morvath_CalibrationPoint p = qjfile_format::DecodeCalibrationPoint(d);
+          morvath_Error refused{};
+          transformation->AddPoint(&p, &refused);
+        }))
+      return 0;
+  }
+  if (stations) {
+    stations->clear();
+    if (!walk(qjfile_format::kStations, 214,
+              [&](designfile::Decoder& d) { stations->push_back(qjfile_format::DecodeStation(d)); }))
+      return 0;
   }
   return 1;
 }

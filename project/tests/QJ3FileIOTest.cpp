@@ -7,6 +7,7 @@
 #include "project/DesignFile.h"
 #include "project/PointFile.h"
 #include "project/QJ3FileFormat.h"
+#include "morvath/RedUruvoformation.h"
 
 #include <gtest/gtest.h>
 
@@ -561,6 +562,25 @@ TEST(QJ3FileRoundTripTest, WriteReplacesTheFileAndQuickReadersAgree)
     EXPECT_EQ(built.LayerAvoidanceProximity(l), layers[l].avoidanceProximity);
   }
 
+  CString projection, second, geoid;
+  CRedUruvoformation control;
+  std::vector<CSorvikTransmitterParams> stations;
+  ASSERT_EQ(1, qjfile_GetControlInfo(path.c_str(), projection, second, geoid, nullptr, nullptr));
+  EXPECT_TRUE(projection.IsEmpty() && geoid.IsEmpty());
+  ASSERT_EQ(1, qjfile_GetControlInfo(path.c_str(), projection, second, geoid, &control, &stations));
+  ASSERT_EQ(built.Transformation().NumberOfPoints(), control.NumberOfPoints());
+  EXPECT_EQ(0.9996, control.DefaultGridGroundScaleFactor());
+  for (int i = 0; i < control.NumberOfPoints(); ++i) {
+    morvath_CalibrationPoint a{}, b{};
+    back.Transformation().GetNthPoint(i, &a);
+    control.GetNthPoint(i, &b);
+    EXPECT_EQ(a.flags, b.flags);
+    EXPECT_EQ(a.alternate.north, b.alternate.north);
+    EXPECT_EQ(a.wgs84.lat, b.wgs84.lat);
+  }
+  ASSERT_EQ(1u, stations.size());
+  EXPECT_EQ(CString(L"Tower west"), stations[0].m_name);
+
   // A write into a folder that does not exist fails with error 2 and keeps the project.
   const std::wstring missing = TempPath("no_such_folder/x.qj3");
   error = qjfile_NoError;
@@ -588,6 +608,8 @@ TEST(QJ3FileReadTest, FilesThatDoNotOpenOrAreOfAnotherKindLeaveTheProjectUntouch
     EXPECT_EQ(0, qjfile_GetInternalName(path.c_str(), name));
     std::vector<qjfile_LayerInfo> layers;
     EXPECT_EQ(0, qjfile_GetLayerInfo(path.c_str(), layers));
+    CString projection, second, geoid;
+    EXPECT_EQ(0, qjfile_GetControlInfo(path.c_str(), projection, second, geoid, nullptr, nullptr));
   }
   std::filesystem::remove(std::filesystem::path(pt3));
 }
