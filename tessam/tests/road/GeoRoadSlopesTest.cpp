@@ -158,8 +158,9 @@ TEST(SlopeSurfaces, ComplexSlopeElementsAreReducedToTheChain)
   EXPECT_EQ(t.GetElementType(2), geotemp_HVDist); // was an offset from the centre line
   rd3def_TemplateElement e;
   t.GetElement(2, e);
-  EXPECT_EQ(e.params[0], 4.0);
-  EXPECT_EQ(e.params[1], 0.2);
+  const double p0 = e.params[0], p1 = e.params[1]; // copied out of the packed record
+  EXPECT_EQ(p0, 4.0);
+  EXPECT_EQ(p1, 0.2);
 }
 
 TEST(SlopeSurfaces, AComplexSlopeFromARoadPutsTheMachinesSideOnTheLeft)
