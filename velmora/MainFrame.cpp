@@ -1,6 +1,8 @@
 #include "velmora/MainFrame.h"
 
+#include "platform/base/Heap.h"
 #include "platform/base/Registry.h"
+#include "platform/gui/Dde.h"
 #include "velmora/SettingsRecords.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -18,11 +20,15 @@ const UINT kIndicators[] = {ID_SEPARATOR,        ID_INDICATOR_SITE_STATE, ID_IND
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWndEx)
 
-BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
+BEGIN_MESSAGE_MAP(CMainFrame, VeskClientManager<CMDIFrameWndEx>)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_CLOSE()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_DDE_EXECUTE, &CMainFrame::OnDDEExecute)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_SITE_STATE, &CMainFrame::OnUpdateSiteState)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_VPN_STATE, &CMainFrame::OnUpdateVpnState)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -48,6 +54,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
   return CMDIFrameWndEx::PreCreateWindow(cs);
 }
 
+void CMainFrame::SetConnectionStatusText(const CString&, const CString&) {}
+
 BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
   return CMDIFrameWndEx::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
@@ -55,7 +63,7 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
-  if (CMDIFrameWndEx::OnCreate(lpcs) == -1)
+  if (VeskClientManager<CMDIFrameWndEx>::OnCreate(lpcs) == -1)
     return -1;
   if (!m_wndMenuBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
                                      CBRS_SIZE_DYNAMIC))
@@ -84,10 +92,67 @@ CMFCToolBar* CMainFrame::ToolBar(int kind) const
   return it == m_toolBars.end() ? nullptr : it->second.get();
 }
 
+void CMainFrame::OnClose()
+{
+  // The connections pane, whose layout is stored here, is not part of the program yet.
+  CMDIFrameWndEx::OnClose();
+}
+
 void CMainFrame::OnDestroy()
 {
   SaveWindowPlacement();
+  HangUpRasConnection(true);
   CMDIFrameWndEx::OnDestroy();
+}
+
+void CMainFrame::OnUpdateSiteState(CCmdUI* pCmdUI)
+{
+  static CString text;
+  int& cached = SiteStatePaneCache();
+  if (cached != SiteState()) {
+    cached = SiteState();
+    text = TarvelloStateText(cached);
+  }
+  pCmdUI->SetText(text);
+  pCmdUI->Enable(cached != 5);
+}
+
+void CMainFrame::OnUpdateVpnState(CCmdUI* pCmdUI)
+{
+  static int cached = 7;
+  static CString text;
+  const int state = ActiveVpnState();
+  if (cached != state) {
+    cached = state;
+    text = VpnStateText(state);
+  }
+  pCmdUI->SetText(text);
+  pCmdUI->Enable(cached != 7);
+}
+
+LRESULT CMainFrame::OnDDEExecute(WPARAM wParam, LPARAM lParam)
+{
+  UINT_PTR unused = 0;
+  HGLOBAL commands = nullptr;
+  ::UnpackDDElParam(WM_DDE_EXECUTE, lParam, &unused, reinterpret_cast<PUINT_PTR>(&commands));
+  const auto* text = static_cast<const wchar_t*>(::GlobalLock(commands));
+  if (!text)
+    return 0;
+  constexpr size_t kLimit = 520;
+  size_t length = 0;
+  while (length < kLimit && text[length])
+    ++length;
+  if (length >= kLimit) {
+    ::GlobalUnlock(commands);
+    return 0;
+  }
+  CString command(text, static_cast<int>(length));
+  ::GlobalUnlock(commands);
+  ::PostMessageW(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd),
+                 ::ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, 0x8000, reinterpret_cast<UINT_PTR>(commands)));
+  if (IsWindowEnabled())
+    AfxGetApp()->OnDDECommand(command.GetBuffer());
+  return 0;
 }
 
 void CMainFrame::SaveWindowPlacement()
@@ -132,8 +197,10 @@ const CString& CMainFrame::GetActiveDocumentKey() const
 int CMainFrame::ActiveViewKind()
 {
   CMDIChildWnd* child = MDIGetActive();
-  if (!child)
+  if (!child) {
+    DisconnectFromServer();
     return kindNone;
+  }
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;

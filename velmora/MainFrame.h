@@ -1,9 +1,12 @@
 // CMainFrame: the program's multiple-document main window. It keeps a tool bar per kind of
 // view and shows the one of the active view, shows the site and VPN connection states in two
-// status-bar panes, and saves its window placement when it is destroyed.
+// status-bar panes, saves its window placement when it is destroyed and takes DDE execute
+// commands. Its site-client manager and dial-up mix-ins make the site connection follow the
+// active project.
 #pragma once
 
 #include "platform/mfc/Afx.h"
+#include "velmora/VeskClientManager.h"
 
 #include <map>
 #include <memory>
@@ -12,7 +15,7 @@
 class CKvorMenuBar : public CMFCMenuBar {
 };
 
-class CMainFrame : public CMDIFrameWndEx {
+class CMainFrame : public VeskClientManager<CMDIFrameWndEx> {
   DECLARE_DYNCREATE(CMainFrame)
 public:
   // Kinds of view, each with the tool bar resource of the same id.
@@ -48,9 +51,16 @@ protected:
   afx_msg void OnDestroy();
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnClose();
   afx_msg void OnUpdateSiteState(CCmdUI* pCmdUI);
   afx_msg void OnUpdateVpnState(CCmdUI* pCmdUI);
+  // WM_DDE_EXECUTE: a command of fewer than 520 characters is acknowledged and, while the
+  // frame is enabled, handed to the application; a longer one is ignored.
+  afx_msg LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+
+  void SetConnectionStatusText(const CString& text, const CString& shortText) override;
+  CString ActiveProjectKey() override { return GetActiveDocumentKey(); }
 
   // The kind of view of the active child, or 0 to leave the tool bar as it is.
   int ActiveViewKind();

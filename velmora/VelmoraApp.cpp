@@ -9,6 +9,7 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/com/Com.h"
+#include "platform/gui/Dde.h"
 #include "platform/gui/HtmlHelp.h"
 #include "platform/net/Winsock.h"
 #include "velmora/AboutDlg.h"
@@ -38,6 +39,7 @@
 namespace {
 
 Poco::Logger* g_renderCacheLogger = nullptr;
+constexpr const wchar_t* kDdeService = L"Velmora";
 
 // Runs one step of the program inside the top-level guard: an exception that reaches it
 // shows a message and ends the process with exit code 1.
@@ -124,6 +126,26 @@ Poco::Logger* RenderCacheConfigureLogger()
   return g_renderCacheLogger;
 }
 
+TarvelloConnectionParams& CurrentTarvelloConnectionParams()
+{
+  CMainFrame* frame = GetMainFrame();
+  return FindTarvelloConnectionParams(frame ? frame->GetActiveDocumentKey() : CString());
+}
+
+bool GetCurrentProjectSiteId(CString& projectKey, CString& siteId)
+{
+  CMainFrame* frame = GetMainFrame();
+  projectKey = frame ? frame->GetActiveDocumentKey() : CString();
+  siteId.Empty();
+  return !projectKey.IsEmpty();
+}
+
+bool SaveVpnLoginToProject(const TarvelloConnectionParams&)
+{
+  // Only a project document takes the login; no document of the program is one yet.
+  return false;
+}
+
 bool RunProgram(const CString& commandLine, DWORD delayMs)
 {
   ::Sleep(delayMs);
@@ -170,6 +192,12 @@ void CMyVelmoraApp::EnforceSingleInstance()
   m_foregroundEvent = std::make_shared<qelv_util::EventWrapper>(GetString(IDS_FOREGROUND_EVENT), false);
   if (!m_instanceMutex->AlreadyExisted())
     return;
+  // A file given to the second copy is handed to the first, as the desktop's DDE would.
+  CCommandLineInfo command;
+  ParseCommandLine(command);
+  if (!command.m_strFileName.IsEmpty())
+    platform::dde::SendDdeExecute(kDdeService, std::wstring(L"[open(\"") +
+                                                   static_cast<LPCWSTR>(command.m_strFileName) + L"\")]");
   const CString text = GetString(IDS_ONE_INSTANCE_1) + L"\n" + GetString(IDS_ONE_INSTANCE_2);
   AfxMessageBox(text, MB_OK);
   ::SetEvent(m_foregroundEvent->Handle());
@@ -252,6 +280,11 @@ BOOL CMyVelmoraApp::StartUp()
     return FALSE;
   m_pMainWnd->ShowWindow(m_nCmdShow);
   m_pMainWnd->UpdateWindow();
+
+  if (IsShellOpenEnabled()) {
+    m_ddeServer = std::make_unique<platform::dde::DdeExecuteServer>();
+    m_ddeServer->Start(kDdeService, m_pMainWnd->GetSafeHwnd());
+  }
 
   m_foregroundThread =
       std::make_shared<SetForegroundThread>(&m_foregroundEvent, m_pMainWnd->GetSafeHwnd(), SetForegroundThread::kWaitMs);
@@ -350,6 +383,7 @@ int CMyVelmoraApp::Run()
 
 int CMyVelmoraApp::ExitInstance()
 {
+  m_ddeServer.reset();
   if (CQuantityUnits::Instance())
     CQuantityUnits::DestroyInstance();
   m_units = nullptr;

@@ -13,6 +13,9 @@ class CAppSettings;
 class CQuantityUnits;
 class SetForegroundThread;
 struct TarvelloConnectionParams;
+namespace platform::dde {
+class DdeExecuteServer;
+} // namespace platform::dde
 namespace Poco {
 class Channel;
 class Logger;
@@ -62,6 +65,8 @@ private:
   std::shared_ptr<qelv_util::EventWrapper> m_foregroundEvent;
   std::shared_ptr<SetForegroundThread> m_foregroundThread;
   Poco::Channel* m_logChannel = nullptr; // the asynchronous root channel (a counted reference)
+  // Takes the documents a second copy hands over (DDE execute commands to the main window).
+  std::unique_ptr<platform::dde::DdeExecuteServer> m_ddeServer;
 };
 
 // The application object.
@@ -69,6 +74,14 @@ CMyVelmoraApp* GetTheApp();
 // The cached text of a string id, and the same as a plain pointer valid while the text lives.
 const CString& AppGetString(UINT id);
 LPCWSTR AppGetStringPtr(UINT id);
+// The site-server record of the current project (the main frame's active-document key).
+TarvelloConnectionParams& CurrentTarvelloConnectionParams();
+// The current project's key; false when there is none. The site id comes from the project
+// document, which the program does not have yet: it is left empty.
+bool GetCurrentProjectSiteId(CString& projectKey, CString& siteId);
+// Hands the VPN login of the credentials question to the active project document; the
+// project's file keeps the entry and user name only. False in every case.
+bool SaveVpnLoginToProject(const TarvelloConnectionParams& request);
 // Starts a command line as a new process after 500 ms (a parameter); true when it started.
 bool RunProgram(const CString& commandLine, DWORD delayMs = 500);
 // The named logger kept for the render-mode configuration of the as-built views.

@@ -153,8 +153,9 @@ protected:
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     m_work = fs::path(VELMORA_XVFB_OUTPUT_DIR) / ("run-" + name);
     fs::remove_all(m_work);
-    for (const char* sub : {"bin", "home", "tmp"})
+    for (const char* sub : {"bin", "home", "tmp", "run"})
       fs::create_directories(m_work / sub);
+    fs::permissions(m_work / "run", fs::perms::owner_all, fs::perm_options::replace);
     // The program runs from a folder of its own: its log and crash reports go beside it.
     m_program = m_work / "bin" / "Velmora";
     fs::copy_file(VELMORA_PROGRAM, m_program);
@@ -186,6 +187,7 @@ protected:
                                        "XDG_CONFIG_HOME=" + (m_work / "home" / ".config").string(),
                                        "XDG_DATA_HOME=" + (m_work / "home" / ".local" / "share").string(),
                                        "TMPDIR=" + (m_work / "tmp").string(),
+                                       "XDG_RUNTIME_DIR=" + (m_work / "run").string(),
                                        "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()});
   }
   std::string Display() const

@@ -1,0 +1,319 @@
+// The site-client manager of the main frame: the program's one receiver of the site client's
+// window notifications. It keeps the program's own tables of the site (client records and the
+// five id-to-name tables), re-sends every notification to the windows that asked for it and to
+// the callbacks registered for its message, and makes the site connection and the VPN follow
+// the active project (connect, disconnect, switch the VPN entry, ask for credentials, react to
+// the dial-up reports).
+//
+// VeskClientManagerBase holds the state and the logic; VeskClientManager<T> adds it to a frame
+// class T together with the dial-up mix-in and binds the messages.
+//
+// The site client itself is not part of the program yet: its notifications are registered by
+// name and handled, but no call is made into it (no list is read, no server connected); the
+// states, tables, broadcasts, callbacks and the whole VPN chain work on their own.
+#pragma once
+
+#include "platform/mfc/Afx.h"
+#include "velmora/CallbackFunctor.h"
+#include "velmora/RasDialDecorator.h"
+#include "velmora/TarvelloConnection.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class OpenVPNConnectionDlg;
+
+// The site client's notifications, registered by their names.
+struct SiteMessages {
+  UINT serverConnected, serverDisconnected, siteAuthRequired, siteAuthResponse, chatLogUpdated, clientListUpdated,
+      taskListUpdated, activityListUpdated, delayListUpdated, operatorListUpdated, machinePositionUpdated,
+      machineConfigurationUpdated, fileInboxUpdated, sendFileProgress, receiveFileProgress, fileTransfersListUpdated,
+      asBuiltNotification, ipProxyNotification, gpsCorrection, cameraListUpdated, machineProjectSettingsUpdated,
+      materialListUpdated, queryParametersUpdated;
+  // The program's own: the active project's site connection may have changed.
+  UINT connectionUpdateFromProject;
+};
+const SiteMessages& TheSiteMessages();
+extern const UINT WM_VESK_SERVER_CONNECTED, WM_VESK_SERVER_DISCONNECTED, WM_VESK_SITE_AUTH_REQUIRED,
+    WM_VESK_SITE_AUTH_RESPONSE, WM_VESK_CHAT_LOG_UPDATED, WM_VESK_CLIENT_LIST_UPDATED, WM_VESK_TASK_LIST_UPDATED,
+    WM_VESK_ACTIVITY_LIST_UPDATED, WM_VESK_DELAY_LIST_UPDATED, WM_VESK_OPERATOR_LIST_UPDATED,
+    WM_VESK_MACHINE_POSITION_UPDATED, WM_VESK_MACHINE_CONFIGURATION_UPDATED, WM_VESK_FILE_INBOX_UPDATED,
+    WM_VESK_SEND_FILE_PROGRESS, WM_VESK_RECEIVE_FILE_PROGRESS, WM_VESK_FILE_TRANSFERS_LIST_UPDATED,
+    WM_VESK_ASBUILT_NOTIFICATION, WM_VESK_IPPROXY_NOTIFICATION, WM_VESK_GPS_CORRECTION, WM_VESK_CAMERA_LIST_UPDATED,
+    WM_VESK_MACHINE_PROJECT_SETTINGS_UPDATED, WM_VESK_MATERIAL_LIST_UPDATED, WM_VESK_QUERY_PARAMETERS_UPDATED,
+    WM_ZAVR_CONNECTION_UPDATE_FROM_PROJECT;
+
+// One site client as the manager knows it.
+struct VeskClientRecord {
+  uint32_t ClientId = 0;
+  CString Name;
+  uint32_t Address = 0;
+  CString AddressText;
+  uint32_t Type = 0;
+  CString TypeText;
+  CString SubType;
+  uint32_t TaskId = 0, OperatorId = 0, DelayId = 0, ActivityId = 0, MaterialId = 0;
+  CString TaskName, OperatorName, DelayName, ActivityName, MaterialName;
+  bool Tracked = false;
+  CString ProjectName, DesignSurface, Alignment, AsBuiltSurface;
+  double DesignSurfaceOffset = 0.0;
+  int64_t Stamp = 0;
+};
+
+// "Unknown", "Orvan", "Tarvello3D" for client types 0 to 2, else empty.
+CString ClientTypeText(uint32_t type);
+// A client drawn as a site object: a machine client (type 1 of no software sub-type) or type 2.
+bool IsTrackedClient(uint32_t type, const CString& subType);
+
+class VeskClientManagerBase {
+public:
+  VeskClientManagerBase();
+  virtual ~VeskClientManagerBase();
+
+  // ----- Offered to other parts ------------------------------------------------------------
+  void RegisterCallback(UINT message, CallbackTarget* target);
+  void UnregisterCallback(UINT message, CallbackTarget* target);
+  void NotifyCallbacks(UINT message, unsigned int value);
+  void AddInterestedWindow(CWnd* window);
+  void RemoveInterestedWindow(CWnd* window);
+  const VeskClientRecord* FindClient(uint32_t clientId) const;
+  bool HasUnreadMessages(uint32_t clientId) const;
+
+  // ----- The site connection of the active project -----------------------------------------
+  bool OnProjectConnectionChanged();
+  void ToggleConnection();
+  bool ApplyProjectConnection(bool forget);
+  bool ConnectToProjectServer();
+  void DisconnectFromServer();
+  bool ResetConnection();
+  bool SyncVpnWithProject();
+  bool PromptVpnCredentials(TarvelloConnectionParams& record);
+  bool CloseVpnForDocument(const CString& projectKey);
+
+  // ----- Dial-up reports -------------------------------------------------------------------
+  bool OnVpnConnecting();
+  bool OnVpnConnected();
+  bool OnVpnDisconnecting();
+  bool OnVpnDisconnected();
+  bool OnVpnException(int error, const std::vector<CString>& errors, const std::vector<CString>& details);
+
+  // ----- Site notifications (handlers; -1 while switching) ---------------------------------
+  LRESULT OnServerConnected(WPARAM, LPARAM);
+  LRESULT OnServerDisconnected(WPARAM, LPARAM);
+  LRESULT OnSiteAuthRequired(WPARAM, LPARAM);
+  LRESULT OnSiteAuthResponse(WPARAM, LPARAM);
+  LRESULT OnChatLogUpdated(WPARAM, LPARAM);
+  LRESULT OnClientListUpdated(WPARAM, LPARAM);
+  // Entries whose reaction is a broadcast and callbacks only: the message, what the windows
+  // get (wParam, lParam), the value the callbacks get, and the handler's result.
+  LRESULT Relay(UINT message, WPARAM w, LPARAM l, unsigned int value, LRESULT result = 0);
+  // The name tables of the site lists.
+  LRESULT OnNameListUpdated(UINT message, std::map<uint32_t, CString>& table);
+
+  // The manager's site state and the active project's VPN state, for the status panes.
+  int SiteState() const { return m_applied.connectionState; }
+  int ActiveVpnState() { return ActiveRecord().vpnState; }
+  const TarvelloConnectionParams& Applied() const { return m_applied; }
+  bool ConnectAfterVpn() const { return m_bConnectAfterVpn; }
+  bool Switching() const { return m_bSwitching; }
+  const CString& PendingVpnEntry() const { return m_pendingVpnEntry; }
+
+  // The cached state of the site-status pane; 5 makes the next idle update read it again.
+  static int& SiteStatePaneCache();
+
+protected:
+  // ----- Operations of the frame -----------------------------------------------------------
+  virtual CWnd* FrameWindow() = 0;
+  virtual void SetConnectionStatusText(const CString& text, const CString& shortText) = 0;
+  virtual std::vector<RasEntryInfo> GetRasEntries() = 0;
+  virtual bool DialVpn(TarvelloConnectionParams& record) = 0;
+  virtual bool HangUpVpn(bool suppress) = 0;
+  virtual CString GetRasEntryName() = 0;
+  virtual bool IsVpnConnecting() = 0;
+  virtual bool IsVpnConnected() = 0;
+  virtual bool IsVpnDisconnecting() = 0;
+  virtual bool IsVpnDisconnected() = 0;
+  // The key of the active project's record (the active document's key).
+  virtual CString ActiveProjectKey() = 0;
+  // Questions and messages to the user: the message box's answer.
+  virtual int AskUser(const CString& text, UINT type);
+  // Runs the VPN question; the dialog's button id.
+  virtual INT_PTR RunVpnDialog(OpenVPNConnectionDlg& dialog);
+
+  TarvelloConnectionParams& ActiveRecord() { return FindTarvelloConnectionParams(ActiveProjectKey()); }
+  // Sends the message to every interested window that still exists, in order.
+  void Broadcast(UINT message, WPARAM w, LPARAM l);
+  // Dials the record's entry with its user name and password (the shared part of DialVpn).
+  template <class Dial> bool DialVpnWith(TarvelloConnectionParams& record, Dial&& dial);
+
+  bool m_bConnectAfterVpn = false;
+  bool m_bSwitching = false;
+  bool m_bMachineAlert = false;
+  TarvelloConnectionParams m_applied;
+  std::vector<HWND> m_interestedWindows;
+  std::map<uint32_t, VeskClientRecord> m_clients;
+  std::map<uint32_t, CString> m_operatorNames, m_taskNames, m_delayNames, m_activityNames, m_materialNames;
+  std::map<uint32_t, bool> m_unread;
+  std::map<UINT, std::vector<CallbackTarget*>> m_callbacks;
+  DWORD m_connectTick = 0, m_clientListTick = 0, m_chatLogTick = 0;
+  int64_t m_lastMessageTime = 0;
+  std::map<CString, std::map<uint32_t, CWnd*>> m_chatPanes;
+  std::map<CString, std::map<uint32_t, CWnd*>>::iterator m_currentProject;
+  CString m_credentialText;
+  CString m_pendingVpnEntry;
+};
+
+template <class Dial> bool VeskClientManagerBase::DialVpnWith(TarvelloConnectionParams& record, Dial&& dial)
+{
+  if (record.vpnState == 0) {
+    CString question;
+    question.Format(L"VPN connection %s is not currently available.\nDo you wish to attempt to reconnect?",
+                    static_cast<LPCWSTR>(record.vpnConnectionName));
+    if (AskUser(question, MB_OKCANCEL) == IDCANCEL) {
+      ResetConnection();
+      return false;
+    }
+  }
+  if (!dial(record.vpnConnectionName, record.vpnUserName, record.vpnPassword))
+    return false;
+  m_bConnectAfterVpn = true;
+  return true;
+}
+
+template <class T> class VeskClientManager : public RasDialDecorator<T>, public VeskClientManagerBase {
+public:
+  explicit VeskClientManager(DWORD pollMs = MonitorRasConnectionThread::kPollMs) : RasDialDecorator<T>(pollMs) {}
+
+  LRESULT OnRasDialConnecting(WPARAM, LPARAM) override { return OnVpnConnecting() ? 0 : -1; }
+  LRESULT OnRasDialConnected(WPARAM, LPARAM) override { return OnVpnConnected() ? 0 : -1; }
+  LRESULT OnRasDialDisconnecting(WPARAM, LPARAM) override { return OnVpnDisconnecting() ? 0 : -1; }
+  LRESULT OnRasDialDisconnected(WPARAM, LPARAM) override { return OnVpnDisconnected() ? 0 : -1; }
+  LRESULT OnRasDialException(WPARAM wParam, LPARAM) override
+  {
+    const RasStateRecords records = this->RasRecords();
+    std::vector<CString> details;
+    for (const RasStateRecord& r : records)
+      if (r.error != 0)
+        details.push_back(r.stateName + L": " + r.errorText);
+    const DWORD last = ras_records::LastError(records);
+    return OnVpnException(static_cast<int>(records.empty() ? wParam : last), ras_records::ErrorMessages(records),
+                          details)
+               ? 0
+               : -1;
+  }
+
+protected:
+  CWnd* FrameWindow() override { return this; }
+  std::vector<RasEntryInfo> GetRasEntries() override { return this->RasPhoneBookEntries(); }
+  bool DialVpn(TarvelloConnectionParams& record) override
+  {
+    return DialVpnWith(record, [this](const CString& entry, const CString& user, const CString& password) {
+      return this->DialRasConnection(entry, user, password);
+    });
+  }
+  bool HangUpVpn(bool suppress) override
+  {
+    this->HangUpRasConnection(suppress);
+    if (auto monitor = this->RasWrapper().Monitor())
+      monitor->SetState(MonitorRasConnectionThread::disconnected);
+    return true;
+  }
+  CString GetRasEntryName() override { return this->RasWrapper().EntryName(); }
+  bool IsVpnConnecting() override { return this->IsRasConnecting(); }
+  bool IsVpnConnected() override { return this->IsRasConnected(); }
+  bool IsVpnDisconnecting() override { return this->IsRasDisconnecting(); }
+  bool IsVpnDisconnected() override { return this->IsRasDisconnected(); }
+
+  LRESULT OnConnectionUpdateFromProject(WPARAM, LPARAM)
+  {
+    OnProjectConnectionChanged();
+    return 0;
+  }
+  void OnToggleConnection() { ToggleConnection(); }
+  void OnConnectionsPaneCommand() {}
+  LRESULT OnVeskServerConnected(WPARAM w, LPARAM l) { return OnServerConnected(w, l); }
+  LRESULT OnVeskServerDisconnected(WPARAM w, LPARAM l) { return OnServerDisconnected(w, l); }
+  LRESULT OnVeskSiteAuthRequired(WPARAM w, LPARAM l) { return OnSiteAuthRequired(w, l); }
+  LRESULT OnVeskSiteAuthResponse(WPARAM w, LPARAM l) { return OnSiteAuthResponse(w, l); }
+  LRESULT OnVeskChatLogUpdated(WPARAM w, LPARAM l) { return OnChatLogUpdated(w, l); }
+  LRESULT OnVeskClientListUpdated(WPARAM w, LPARAM l) { return OnClientListUpdated(w, l); }
+  LRESULT OnVeskTaskList(WPARAM, LPARAM) { return OnNameListUpdated(WM_VESK_TASK_LIST_UPDATED, m_taskNames); }
+  LRESULT OnVeskActivityList(WPARAM, LPARAM)
+  {
+    return OnNameListUpdated(WM_VESK_ACTIVITY_LIST_UPDATED, m_activityNames);
+  }
+  LRESULT OnVeskDelayList(WPARAM, LPARAM) { return OnNameListUpdated(WM_VESK_DELAY_LIST_UPDATED, m_delayNames); }
+  LRESULT OnVeskOperatorList(WPARAM, LPARAM)
+  {
+    return OnNameListUpdated(WM_VESK_OPERATOR_LIST_UPDATED, m_operatorNames);
+  }
+  LRESULT OnVeskMaterialList(WPARAM, LPARAM)
+  {
+    OnNameListUpdated(WM_VESK_MATERIAL_LIST_UPDATED, m_materialNames);
+    return 1;
+  }
+  LRESULT OnVeskMachinePosition(WPARAM, LPARAM l)
+  {
+    return Relay(WM_VESK_MACHINE_POSITION_UPDATED, 0, l, static_cast<unsigned>(l));
+  }
+  LRESULT OnVeskMachineConfiguration(WPARAM, LPARAM l)
+  {
+    return Relay(WM_VESK_MACHINE_CONFIGURATION_UPDATED, 0, l, static_cast<unsigned>(l));
+  }
+  LRESULT OnVeskFileInbox(WPARAM, LPARAM l) { return Relay(WM_VESK_FILE_INBOX_UPDATED, 0, l, static_cast<unsigned>(l)); }
+  LRESULT OnVeskSendProgress(WPARAM w, LPARAM)
+  {
+    return Relay(WM_VESK_SEND_FILE_PROGRESS, w, 0, static_cast<unsigned>(w));
+  }
+  LRESULT OnVeskReceiveProgress(WPARAM w, LPARAM)
+  {
+    return Relay(WM_VESK_RECEIVE_FILE_PROGRESS, 0, 0, static_cast<unsigned>(w));
+  }
+  LRESULT OnVeskTransfers(WPARAM, LPARAM) { return Relay(WM_VESK_FILE_TRANSFERS_LIST_UPDATED, 0, 0, 0); }
+  LRESULT OnVeskAsBuilt(WPARAM, LPARAM) { return Relay(WM_VESK_ASBUILT_NOTIFICATION, 0, 0, 0); }
+  LRESULT OnVeskIpProxy(WPARAM, LPARAM) { return Relay(WM_VESK_IPPROXY_NOTIFICATION, 0, 0, 0); }
+  LRESULT OnVeskGpsCorrection(WPARAM w, LPARAM) { return Relay(WM_VESK_GPS_CORRECTION, w, 0, static_cast<unsigned>(w), 1); }
+  LRESULT OnVeskCameraList(WPARAM, LPARAM) { return Relay(WM_VESK_CAMERA_LIST_UPDATED, 0, 0, 0, 1); }
+  LRESULT OnVeskMachineProjectSettings(WPARAM, LPARAM l)
+  {
+    return Relay(WM_VESK_MACHINE_PROJECT_SETTINGS_UPDATED, 0, l, static_cast<unsigned>(l));
+  }
+  LRESULT OnVeskQueryParameters(WPARAM w, LPARAM)
+  {
+    return Relay(WM_VESK_QUERY_PARAMETERS_UPDATED, w, 0, static_cast<unsigned>(w));
+  }
+  void OnUpdateToggleConnection(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_TEMPLATE_MESSAGE_MAP(VeskClientManager, T, RasDialDecorator<T>)
+ON_REGISTERED_MESSAGE(WM_VESK_SERVER_CONNECTED, &VeskClientManager::OnVeskServerConnected)
+ON_REGISTERED_MESSAGE(WM_VESK_SERVER_DISCONNECTED, &VeskClientManager::OnVeskServerDisconnected)
+ON_REGISTERED_MESSAGE(WM_VESK_SITE_AUTH_REQUIRED, &VeskClientManager::OnVeskSiteAuthRequired)
+ON_REGISTERED_MESSAGE(WM_VESK_SITE_AUTH_RESPONSE, &VeskClientManager::OnVeskSiteAuthResponse)
+ON_REGISTERED_MESSAGE(WM_VESK_CHAT_LOG_UPDATED, &VeskClientManager::OnVeskChatLogUpdated)
+ON_REGISTERED_MESSAGE(WM_VESK_CLIENT_LIST_UPDATED, &VeskClientManager::OnVeskClientListUpdated)
+ON_REGISTERED_MESSAGE(WM_VESK_TASK_LIST_UPDATED, &VeskClientManager::OnVeskTaskList)
+ON_REGISTERED_MESSAGE(WM_VESK_ACTIVITY_LIST_UPDATED, &VeskClientManager::OnVeskActivityList)
+ON_REGISTERED_MESSAGE(WM_VESK_DELAY_LIST_UPDATED, &VeskClientManager::OnVeskDelayList)
+ON_REGISTERED_MESSAGE(WM_VESK_OPERATOR_LIST_UPDATED, &VeskClientManager::OnVeskOperatorList)
+ON_REGISTERED_MESSAGE(WM_VESK_MACHINE_POSITION_UPDATED, &VeskClientManager::OnVeskMachinePosition)
+ON_REGISTERED_MESSAGE(WM_VESK_MACHINE_CONFIGURATION_UPDATED, &VeskClientManager::OnVeskMachineConfiguration)
+ON_REGISTERED_MESSAGE(WM_VESK_FILE_INBOX_UPDATED, &VeskClientManager::OnVeskFileInbox)
+ON_REGISTERED_MESSAGE(WM_VESK_SEND_FILE_PROGRESS, &VeskClientManager::OnVeskSendProgress)
+ON_REGISTERED_MESSAGE(WM_VESK_RECEIVE_FILE_PROGRESS, &VeskClientManager::OnVeskReceiveProgress)
+ON_REGISTERED_MESSAGE(WM_VESK_FILE_TRANSFERS_LIST_UPDATED, &VeskClientManager::OnVeskTransfers)
+ON_REGISTERED_MESSAGE(WM_VESK_ASBUILT_NOTIFICATION, &VeskClientManager::OnVeskAsBuilt)
+ON_REGISTERED_MESSAGE(WM_VESK_IPPROXY_NOTIFICATION, &VeskClientManager::OnVeskIpProxy)
+ON_REGISTERED_MESSAGE(WM_VESK_GPS_CORRECTION, &VeskClientManager::OnVeskGpsCorrection)
+ON_REGISTERED_MESSAGE(WM_VESK_CAMERA_LIST_UPDATED, &VeskClientManager::OnVeskCameraList)
+ON_REGISTERED_MESSAGE(WM_VESK_MACHINE_PROJECT_SETTINGS_UPDATED, &VeskClientManager::OnVeskMachineProjectSettings)
+ON_REGISTERED_MESSAGE(WM_VESK_MATERIAL_LIST_UPDATED, &VeskClientManager::OnVeskMaterialList)
+ON_REGISTERED_MESSAGE(WM_VESK_QUERY_PARAMETERS_UPDATED, &VeskClientManager::OnVeskQueryParameters)
+ON_REGISTERED_MESSAGE(WM_ZAVR_CONNECTION_UPDATE_FROM_PROJECT, &VeskClientManager::OnConnectionUpdateFromProject)
+ON_COMMAND(33140, &VeskClientManager::OnToggleConnection)
+ON_COMMAND(33106, &VeskClientManager::OnConnectionsPaneCommand)
+ON_UPDATE_COMMAND_UI(33140, &VeskClientManager::OnUpdateToggleConnection)
+END_MESSAGE_MAP()
