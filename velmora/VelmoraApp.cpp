@@ -20,6 +20,7 @@
 #include "velmora/SeException.h"
 #include "velmora/SetForegroundThread.h"
 #include "velmora/StringManager.h"
+#include "velmora/TarvelloConnection.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "zentha/MemoryMap.h"
 #include "zentha/Paths.h"
@@ -264,6 +265,8 @@ BOOL CMyVelmoraApp::StartUp()
   m_settings->maxGradeChange = m_units ? m_units->GradeToRadians(1.0) : 0.0;
   m_reserved = 0;
   ReadSettings();
+  // New site-server records register under the name stored in the settings.
+  SetTarvelloDefaultClientName(m_settings->localMachineName);
 
   CreateFolder(folders.data + L"\\Inbox");
 

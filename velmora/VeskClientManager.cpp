@@ -40,6 +40,33 @@ const UINT WM_VESK_MATERIAL_LIST_UPDATED = Register(L"QelvVeskMaterialListUpdate
 const UINT WM_VESK_QUERY_PARAMETERS_UPDATED = Register(L"QelvVeskQueryParametersUpdated");
 const UINT WM_ZAVR_CONNECTION_UPDATE_FROM_PROJECT = Register(L"ZavrConnectionUpdateFromProject");
 
+namespace {
+
+struct CommonControlsVersion {
+  DWORD cbSize, dwMajorVersion, dwMinorVersion, dwBuildNumber, dwPlatformID;
+};
+using DllGetVersionFunction = HRESULT (*)(CommonControlsVersion*);
+
+} // namespace
+
+bool IsCommonControls6()
+{
+  static int major = -1;
+  if (major < 0) {
+    major = 0;
+    if (HMODULE library = ::LoadLibraryW(velmora::ResourceString(IDS_COMMON_CONTROLS_LIBRARY))) {
+      if (auto get = reinterpret_cast<DllGetVersionFunction>(::GetProcAddress(library, "DllGetVersion"))) {
+        CommonControlsVersion version{};
+        version.cbSize = sizeof version;
+        if (SUCCEEDED(get(&version)))
+          major = static_cast<int>(version.dwMajorVersion);
+      }
+      ::FreeLibrary(library);
+    }
+  }
+  return major == 6;
+}
+
 CString ClientTypeText(uint32_t type)
 {
   switch (type) {

@@ -61,6 +61,10 @@ struct VeskClientRecord {
   int64_t Stamp = 0;
 };
 
+// Whether the common-controls library (string 1613) reports major version 6; asked once, false
+// when the library or its version call is missing.
+bool IsCommonControls6();
+
 // "Unknown", "Orvan", "Tarvello3D" for client types 0 to 2, else empty.
 CString ClientTypeText(uint32_t type);
 // A client drawn as a site object: a machine client (type 1 of no software sub-type) or type 2.

@@ -3,6 +3,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
 #include "platform/base/Path.h"
+#include "platform/base/Sync.h"
 #include "platform/base/WinError.h"
 
 #include <cerrno>
@@ -92,7 +93,7 @@ std::wstring BareName(LPCWSTR name)
 // other character escaped as _XXXX, so distinct names never collide.
 std::string ShmName(const std::wstring& bare)
 {
-  std::string out = "/velmora-" + std::to_string(::getuid()) + "-";
+  std::string out = "/" + platform::SharedNamePrefix();
   for (wchar_t c : bare) {
     if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' ||
         c == L'-') {

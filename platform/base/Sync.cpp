@@ -1,7 +1,9 @@
 #include "platform/base/Sync.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -575,7 +577,7 @@ std::string ShmNameFromUtf8(std::string name)
       escaped += hex;
     }
   }
-  std::string result = "velmora-" + std::to_string(getuid()) + "-";
+  std::string result = SharedNamePrefix();
   if (escaped.size() > 200) {
     // Too long for a file name: a 64-bit FNV-1a hash of the full name stands for it.
     std::uint64_t h = 1469598103934665603ULL;
@@ -874,6 +876,18 @@ DWORD EventWaiterCount(HANDLE event)
 void NotifyStateChangedLocked()
 {
   NotifyWaitersLocked();
+}
+
+std::string SharedNamePrefix()
+{
+  std::string prefix = "velmora-" + std::to_string(getuid()) + "-";
+  if (const char* session = std::getenv("VELMORA_SESSION"); session && *session) {
+    for (const char* c = session; *c; ++c)
+      if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '.')
+        prefix += *c;
+    prefix += '-';
+  }
+  return prefix;
 }
 
 std::string SharedObjectName(LPCWSTR name)

@@ -188,6 +188,8 @@ protected:
                                        "XDG_DATA_HOME=" + (m_work / "home" / ".local" / "share").string(),
                                        "TMPDIR=" + (m_work / "tmp").string(),
                                        "XDG_RUNTIME_DIR=" + (m_work / "run").string(),
+                                       // The single-instance objects of this run only.
+                                       "VELMORA_SESSION=xvfb-" + std::to_string(::getpid()),
                                        "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()});
   }
   std::string Display() const
