@@ -11,7 +11,7 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: setup configure build test run clean
+.PHONY: setup configure build test run clean sanitize fuzz
 
 setup:
 	@bash scripts/setup
@@ -35,5 +35,26 @@ run: build
 	  exit 1; \
 	fi
 
+# Every test program built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer in
+# a folder of its own; the first finding ends its program and fails the run. Leaks inside
+# system libraries are listed in scripts/sanitizers/lsan.supp (libraries only, never our code).
+SANITIZE_BUILD ?= build-sanitize
+SANITIZER_ENV := \
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
+
+sanitize: setup
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVELMORA_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target (<folder>/fuzz/<Name>Fuzz.cpp) built with clang and libFuzzer.
+FUZZ_BUILD ?= build-fuzz
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVELMORA_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

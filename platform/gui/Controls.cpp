@@ -2,9 +2,31 @@
 #include "platform/gui/ControlsInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
+namespace platform::gui {
+namespace {
+std::atomic<size_t> g_liveControls{0};
+}
+
+size_t LiveControlStates()
+{
+  return g_liveControls.load();
+}
+} // namespace platform::gui
+
 namespace platform::gui::ctl {
+
+Control::Control(HWND hwnd) : m_hwnd(hwnd)
+{
+  ++g_liveControls;
+}
+
+Control::~Control()
+{
+  --g_liveControls;
+}
 
 Control* ControlOf(HWND hwnd)
 {

@@ -10,12 +10,19 @@
 
 #include <string>
 
+namespace platform::gui {
+// The number of control windows whose state is alive in this process: each control makes
+// its state on WM_NCCREATE and frees it after WM_NCDESTROY, so a window torn down without
+// its last message shows up here (leak checks in tests).
+size_t LiveControlStates();
+} // namespace platform::gui
+
 namespace platform::gui::ctl {
 
 class Control {
 public:
-  explicit Control(HWND hwnd) : m_hwnd(hwnd) {}
-  virtual ~Control() = default;
+  explicit Control(HWND hwnd);
+  virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 

@@ -21,8 +21,8 @@ CEditView::CEditView() : CCtrlView(WC_EDIT, AFX_WS_DEFAULT_VIEW | ES_DEFAULT_VIE
 
 CEdit& CEditView::GetEditCtrl() const
 {
-  // CEdit adds no data to CWnd: the view's CWnd part is the control object.
-  return *reinterpret_cast<CEdit*>(const_cast<CEditView*>(this));
+  m_editCtrl.m_hWnd = m_hWnd;
+  return m_editCtrl;
 }
 
 BOOL CEditView::PreCreateWindow(CREATESTRUCT& cs)

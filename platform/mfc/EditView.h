@@ -9,6 +9,7 @@ class CEditView : public CCtrlView {
   DECLARE_DYNCREATE(CEditView)
 public:
   CEditView();
+  ~CEditView() override { m_editCtrl.m_hWnd = nullptr; }
   CEdit& GetEditCtrl() const;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
@@ -28,6 +29,11 @@ protected:
   std::vector<CString> Lines() const;
   int LinesPerPage(CDC* pDC, const CRect& page) const;
   DECLARE_MESSAGE_MAP()
+
+private:
+  // The control's wrapper: a second object bound to the view's window, outside the handle
+  // map, as the framework makes for any window no object of that class owns.
+  mutable CEdit m_editCtrl;
 };
 
 #define ES_DEFAULT_VIEW                                                                                      \

@@ -4,8 +4,8 @@ IMPLEMENT_DYNCREATE(CListView, CCtrlView)
 
 CListCtrl& CListView::GetListCtrl() const
 {
-  // CListCtrl adds no data to CWnd: the view's CWnd part is the control object.
-  return *reinterpret_cast<CListCtrl*>(const_cast<CListView*>(this));
+  m_listCtrl.m_hWnd = m_hWnd;
+  return m_listCtrl;
 }
 
 BOOL CListView::PreCreateWindow(CREATESTRUCT& cs)

@@ -46,6 +46,13 @@ LRESULT CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
   return ::CallNextHookEx(t_wnd.hook, code, wParam, lParam);
 }
 
+// Gives a subclassed window back the procedure it had before (when it still has ours).
+void RestoreProcedure(HWND hWnd, WNDPROC super)
+{
+  if (super && reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC)) == &AfxWndProc)
+    ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
+}
+
 } // namespace
 
 void AFXAPI AfxHookWindowCreate(CWnd* pWnd)
@@ -152,8 +159,14 @@ END_MESSAGE_MAP()
 
 CWnd::~CWnd()
 {
-  if (m_hWnd && WndMap().LookupPermanent(m_hWnd) == this)
+  if (m_hWnd && WndMap().LookupPermanent(m_hWnd) == this) {
     DestroyWindow();
+    // A window already being destroyed (its object deleted while a parent handles
+    // WM_DESTROY) outlives the object by its last messages: they must reach the window's own
+    // procedure again, which frees the control's state on WM_NCDESTROY.
+    if (m_hWnd)
+      RestoreProcedure(m_hWnd, m_pfnSuper);
+  }
   if (m_hWnd)
     Detach();
 }
@@ -298,8 +311,7 @@ void CWnd::OnNcDestroy()
 void CWnd::FinishNcDestroy()
 {
   // Late messages go to the procedure the window had before it was subclassed.
-  if (m_pfnSuper && reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
-    ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+  RestoreProcedure(m_hWnd, m_pfnSuper);
   // The end of a thread's main window ends the thread's message loop.
   if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == this) {
     AfxPostQuitMessage(0);

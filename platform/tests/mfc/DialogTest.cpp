@@ -1,3 +1,4 @@
+#include "platform/gui/ControlsInternal.h"
 #include "platform/mfc/Afx.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,56 @@ TEST(CDialog, ModelessDialogRoutesCommandsToItsOwner)
   EXPECT_EQ(LOWORD(dlg.GetDefID()), IDOK);
   dlg.DestroyWindow();
   EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+// A dialog that makes controls of its own and deletes them while it handles WM_DESTROY, as
+// dialogs commonly tidy up: one subclassed from the template, two created by the object.
+class CTidyDlg : public CDialog {
+public:
+  std::vector<CWnd*> controls;
+
+  BOOL OnInitDialog() override
+  {
+    CDialog::OnInitDialog();
+    auto* subclassed = new CEdit;
+    subclassed->SubclassDlgItem(IDC_VALUE, this);
+    controls.push_back(subclassed);
+    auto* edit = new CEdit;
+    edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 40, 110, 60), this, IDC_VALUE + 1);
+    controls.push_back(edit);
+    auto* button = new CButton;
+    button->Create(L"More", WS_CHILD | WS_VISIBLE, CRect(120, 10, 180, 30), this, IDC_VALUE + 2);
+    controls.push_back(button);
+    return TRUE;
+  }
+
+protected:
+  afx_msg void OnDestroy()
+  {
+    for (CWnd* control : controls)
+      delete control;
+    controls.clear();
+    CDialog::OnDestroy();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTidyDlg, CDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST(CDialog, ControlsDeletedDuringTheDialogsDestroyFreeTheirState)
+{
+  const size_t before = platform::gui::LiveControlStates();
+  {
+    CTidyDlg dlg;
+    ASSERT_TRUE(dlg.CreateFromTemplate(ValueTemplate()));
+    ASSERT_EQ(dlg.controls.size(), 3u);
+    EXPECT_EQ(platform::gui::LiveControlStates(), before + 5) << "three template items and two made controls";
+    dlg.DestroyWindow();
+    EXPECT_TRUE(dlg.controls.empty());
+  }
+  EXPECT_EQ(platform::gui::LiveControlStates(), before) << "every control window freed its state";
 }
 
 } // namespace

@@ -51,6 +51,26 @@ protected:
   }
 };
 
+TEST_F(PrintTest, TheEditViewIsTheEditControlItStandsFor)
+{
+  CLinesView* view = OpenLines(2);
+  ASSERT_NE(view, nullptr);
+  CEdit& edit = view->GetEditCtrl();
+  EXPECT_EQ(edit.m_hWnd, view->m_hWnd);
+  EXPECT_EQ(CWnd::FromHandlePermanent(view->m_hWnd), view) << "the view keeps its window";
+  edit.SetSel(0, 4);
+  int start = -1, end = -1;
+  view->GetEditCtrl().GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 4);
+  edit.ReplaceSel(L"Row");
+  CString text;
+  view->GetWindowText(text);
+  EXPECT_EQ(text.Left(5), CString(L"Row 1"));
+  view->GetDocument()->OnCloseDocument();
+  Pump();
+}
+
 TEST_F(PrintTest, PrintingWritesOnePdfPagePerPageOfText)
 {
   const struct {
