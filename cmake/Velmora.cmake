@@ -3,6 +3,35 @@
 
 include(GoogleTest)
 
+# Precompiled headers: every target parses the standard library once instead of once per
+# source (most of a source's compile time is spent parsing headers). Targets add the project
+# headers most of their sources include (PCH "platform/base/String.h", "platform/mfc/Afx.h").
+set(VELMORA_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
+  <cstring> <deque> <filesystem> <fstream> <functional> <list> <map> <memory> <mutex> <optional>
+  <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+
+# velmora_precompile(<target> [<header>...]): the standard set and the given headers (project
+# headers as "platform/mfc/Afx.h", system ones as <gtest/gtest.h>), for C++ sources only.
+function(velmora_precompile target)
+  if(NOT VELMORA_PCH)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  list(FILTER srcs INCLUDE REGEX "\\.c$")
+  if(srcs)
+    return()
+  endif()
+  set(headers ${VELMORA_PCH_STD})
+  foreach(h IN LISTS ARGN)
+    if(h MATCHES "^<")
+      list(APPEND headers ${h})
+    else()
+      list(APPEND headers "\"${h}\"")
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # _velmora_sources(<out-var> <dir> [RECURSE])
 function(_velmora_sources out dir)
   cmake_parse_arguments(A "RECURSE" "" "" ${ARGN})
@@ -16,13 +45,14 @@ function(_velmora_sources out dir)
 endfunction()
 
 # velmora_deliverable(<target> KIND SHARED|PLUGIN|PROGRAM|OBJECT|STATIC
-#                     [DIR <folder>] [NOT_RECURSIVE] [LINKS <targets...>] [PRIVATE_LINKS <targets...>])
+#                     [DIR <folder>] [NOT_RECURSIVE] [LINKS <targets...>] [PRIVATE_LINKS <targets...>]
+#                     [PCH <headers...>])
 #   SHARED  shared library linked by other deliverables
 #   PLUGIN  module loaded by name at run time (no "lib" prefix: <target>.so)
 #   PROGRAM executable
 #   OBJECT/STATIC  shared source folder compiled into two deliverables
 function(velmora_deliverable target)
-  cmake_parse_arguments(A "NOT_RECURSIVE" "KIND;DIR" "LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(A "NOT_RECURSIVE" "KIND;DIR" "LINKS;PRIVATE_LINKS;PCH" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -49,12 +79,44 @@ function(velmora_deliverable target)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+  velmora_precompile(${target} ${A_PCH})
+  velmora_fuzz_targets(${target} DIR ${A_DIR}/fuzz)
 endfunction()
 
-# velmora_tests(<target> [DIR <folder>] [LINKS <targets...>] [ENVIRONMENT <VAR=value...>])
+# velmora_fuzz_targets(<library> [DIR <folder>])
+# With -DVELMORA_FUZZ=ON, every <folder>/<Name>Fuzz.cpp (default: the calling folder's fuzz/)
+# becomes a libFuzzer program `<name>_fuzz` linked against <library>, and joins the target
+# `fuzz`. Deliverables call it for their own fuzz/ folder, so a new target needs no CMake edit.
+function(velmora_fuzz_targets library)
+  cmake_parse_arguments(A "" "DIR" "" ${ARGN})
+  if(NOT VELMORA_FUZZ)
+    return()
+  endif()
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*Fuzz.cpp)
+  foreach(src IN LISTS srcs)
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "Fuzz$" "" name ${name})
+    string(TOLOWER ${name} name)
+    set(fuzzer ${name}_fuzz)
+    if(TARGET ${fuzzer})
+      message(FATAL_ERROR "two fuzz targets are named ${fuzzer} (${src})")
+    endif()
+    add_executable(${fuzzer} ${src})
+    target_include_directories(${fuzzer} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${fuzzer} PRIVATE ${library})
+    target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz ${fuzzer})
+  endforeach()
+endfunction()
+
+# velmora_tests(<target> [DIR <folder>] [LINKS <targets...>] [ENVIRONMENT <VAR=value...>]
+#               [PCH <headers...>])
 # Builds one GoogleTest executable from <folder>/*.cpp and registers it with CTest.
 function(velmora_tests target)
-  cmake_parse_arguments(A "" "DIR;TIMEOUT" "LINKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;TIMEOUT" "LINKS;ENVIRONMENT;PCH" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -67,6 +129,7 @@ function(velmora_tests target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_DATA="${A_DIR}/data")
+  velmora_precompile(${target} <gtest/gtest.h> ${A_PCH})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)

@@ -123,7 +123,6 @@ TEST_F(BitmapButton, RaisedRingsArePlainRectanglesShadowedRightAndBottom)
 
 TEST_F(BitmapButton, PaintShowsTheFaceStretchedOverTheButton)
 {
-  NEEDS_OWNER_DRAW();
   CSampleDlg* d = Open();
   auto b = TextButton(d, IDC_ACTION, L"Go");
   CRect r;
@@ -135,7 +134,6 @@ TEST_F(BitmapButton, PaintShowsTheFaceStretchedOverTheButton)
 
 TEST_F(BitmapButton, KeyColourBorderDrawsNoRingsAndKeyBackgroundShowsTheParent)
 {
-  NEEDS_OWNER_DRAW();
   CSampleDlg* d = Open();
   auto b = TextButton(d, IDC_ACTION, L"Go", kFace, V21_TRANSPARENT_COLOR, V21_TRANSPARENT_COLOR);
   EXPECT_EQ(FacePixel(*b, 0, 0), V21_TRANSPARENT_COLOR);
@@ -208,7 +206,6 @@ TEST_F(BitmapButton, DoubleClickGivesTwoClicks)
 
 TEST_F(BitmapButton, LockedButtonIsHiddenAndDropsPressesOutsideSupervisorMode)
 {
-  NEEDS_OWNER_DRAW();
   CSampleDlg* d = Open();
   Units().LockDialogCtrl(d->m_hWnd, IDC_ACTION);
   auto b = TextButton(d, IDC_ACTION, L"Go");
@@ -226,7 +223,6 @@ TEST_F(BitmapButton, LockedButtonIsHiddenAndDropsPressesOutsideSupervisorMode)
 
 TEST_F(BitmapButton, ButtonLockdownTogglesTheLockAndDrawsAFlatOutline)
 {
-  NEEDS_MESSAGE_MAPS();
   CSampleDlg* d = Open();
   Units().LockDialogCtrl(d->m_hWnd, IDC_ACTION);
   Units().SetSupervisorButtonLockdownActive(true);
@@ -264,7 +260,6 @@ TEST_F(BitmapButton, ButtonsWithoutLockPermissionIgnoreTheStore)
 
 TEST_F(BitmapButton, ToggleButtonAlternatesTextsOrPressedLook)
 {
-  NEEDS_MESSAGE_MAPS();
   CSampleDlg* d = Open();
   {
     CToggleButton t(d, IDC_ACTION, L"Off", L"On", false);

@@ -102,19 +102,6 @@ inline COLORREF ClientPixel(HWND hwnd, int x, int y)
   return ScreenPixel(p.x, p.y);
 }
 
-// Whether the framework hands window messages to the message maps, and whether it reflects an
-// owner-drawn button's WM_DRAWITEM to that button (and not to a hidden control of the same id).
-// Tests that need them skip while the framework lacks them.
-bool FrameworkDispatchesWindowMessages();
-bool FrameworkReflectsOwnerDrawToTheButton();
-
-#define NEEDS_MESSAGE_MAPS()                                                                                 \
-  if (!dlgtest::FrameworkDispatchesWindowMessages())                                                         \
-  GTEST_SKIP() << "the framework does not yet hand window messages to message maps"
-#define NEEDS_OWNER_DRAW()                                                                                   \
-  if (!dlgtest::FrameworkReflectsOwnerDrawToTheButton())                                                     \
-  GTEST_SKIP() << "the framework does not yet reflect WM_DRAWITEM to the drawing button"
-
 class DialogFixture : public ::testing::Test {
 protected:
   void SetUp() override

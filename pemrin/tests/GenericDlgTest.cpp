@@ -85,7 +85,6 @@ TEST_F(GenericDlg, EnterWithoutAnOkButtonIsConsumed)
 
 TEST_F(GenericDlg, EnterCloseBoxAndCloseRunTheOkPath)
 {
-  NEEDS_MESSAGE_MAPS();
   CSampleDlg* d = Open();
   d->SetOKCancelButtons(IDOK, IDCANCEL);
   Pump();
@@ -141,7 +140,6 @@ TEST_F(GenericDlg, ButtonSettersMakeTheControlSetsButtons)
 
 TEST_F(GenericDlg, TitleIsADisabledYellowBand)
 {
-  NEEDS_OWNER_DRAW();
   CSampleDlg* d = Open();
   CString title = L"Blade settings";
   d->SetTitle(IDC_TITLE, title);
@@ -183,7 +181,6 @@ TEST_F(GenericDlg, WvgaDisplayMovesOkAndCancelToTheBottom)
 
 TEST_F(GenericDlg, KeepsItselfCentredOverTheParentsControl)
 {
-  NEEDS_MESSAGE_MAPS();
   CSampleDlg* parent = Open(IDD_OTHER);
   CSampleDlg* d = Open(IDD_NOFONT, parent, IDC_ACTION);
   const CRect r = WindowRect(parent->GetDlgItem(IDC_ACTION));
@@ -329,7 +326,6 @@ TEST_F(GenericDlg, TransparentBitmapCutsTheWindowRegion)
 
 TEST_F(GenericDlg, BitmapPaintsTheBackground)
 {
-  NEEDS_MESSAGE_MAPS();
   CSampleDlg* d = Open(IDD_NOFONT);
   ASSERT_TRUE(d->LoadBitmapW(IDB_KEYED));
   d->Invalidate();
@@ -343,7 +339,6 @@ TEST_F(GenericDlg, BitmapPaintsTheBackground)
 
 TEST_F(GenericDlg, ClickAnywhereDragsTheWindow)
 {
-  NEEDS_MESSAGE_MAPS();
   CSampleDlg* d = Open(IDD_NOFONT);
   d->SetClickAnywhereMove(TRUE);
   const CRect before = WindowRect(d);
@@ -361,7 +356,6 @@ TEST_F(GenericDlg, ClickAnywhereDragsTheWindow)
 
 TEST_F(GenericDlg, LooksLikeAFinishedTouchDialog)
 {
-  NEEDS_OWNER_DRAW();
   CSampleDlg* d = Open();
   CString title = L"Blade settings";
   d->SetTitle(IDC_TITLE, title);

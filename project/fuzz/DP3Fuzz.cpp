@@ -1,7 +1,9 @@
 // Fuzz target for the DP3 header reader and its hole-chain check: any byte string must be read or
 // refused, never a fault, and a header that was read must encode again to a full header.
 //
-// Built with -DVELMORA_FUZZ=ON where that option exists; otherwise by hand as PT3Fuzz.cpp says.
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/dp3_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus project_tests` writes.
 #include "project/DrillPattern.h"
 
 #include <cstddef>

@@ -1,7 +1,9 @@
 // Fuzz target for the GC3 reader: any byte string must be read or refused with the format's
 // failure, never a fault; what was read must be within its bounds (almanac satellites 1 to 32).
 //
-// Built with -DVELMORA_FUZZ=ON where that option exists; otherwise by hand as PT3Fuzz.cpp says.
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/gc3_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus project_tests` writes.
 #include "morvath/RedUruvoformation.h"
 #include "project/Project.h"
 

@@ -2,12 +2,9 @@
 // never a fault, and a point file that was read must be consistent: every listed point knows its
 // place in the sorted list, and its layers, points and descriptions answer within their bounds.
 //
-// Built with -DVELMORA_FUZZ=ON where that option exists; otherwise by hand, the library's sources
-// compiled with the fuzzer's instrumentation and the libraries below it from a normal build:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. project/fuzz/PT3Fuzz.cpp \
-//     project/*.cpp -Lbuild/bin -lTessam -lMorvath -lPemrin -lZentha -lplatform_base \
-//     -Wl,-rpath,$PWD/build/bin -o pt3fuzz
-//   ./pt3fuzz -max_total_time=600 corpus/   (seeded from VELMORA_FUZZ_SEEDS=corpus project_tests)
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/pt3_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus project_tests` writes.
 #include "project/PointFile.h"
 
 #include <cstddef>

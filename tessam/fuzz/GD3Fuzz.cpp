@@ -2,11 +2,9 @@
 // refused without a fault, and a grid that was read must be consistent enough to evaluate,
 // search and write again.
 //
-// Built by hand like the TN3 target (tessam/fuzz/TN3Fuzz.cpp) until the fuzz build option exists:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. tessam/fuzz/GD3Fuzz.cpp \
-//     tessam/*.cpp -Lbuild/bin -lMorvath -lZentha -lplatform_base -ltriangle \
-//     -Wl,-rpath,$PWD/build/bin -o gd3fuzz
-//   ./gd3fuzz -max_total_time=600 corpus/      (seed the corpus with GD3 files the tests write)
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/gd3_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the files the tests write.
 #include "tessam/GeoZGrid.h"
 #include "tessam/GeoZGridIterator.h"
 

@@ -1,11 +1,9 @@
 // Fuzz target for the PL3 reader: any byte string must be read or refused without a fault, and
 // a plane that was read must evaluate without one.
 //
-// Built by hand like the TN3 target (tessam/fuzz/TN3Fuzz.cpp) until the fuzz build option exists:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. tessam/fuzz/PL3Fuzz.cpp \
-//     tessam/*.cpp -Lbuild/bin -lMorvath -lZentha -lplatform_base -ltriangle \
-//     -Wl,-rpath,$PWD/build/bin -o pl3fuzz
-//   ./pl3fuzz -max_total_time=600 corpus/      (seed the corpus with PL3 files the tests write)
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/pl3_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the files the tests write.
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSection.h"
 

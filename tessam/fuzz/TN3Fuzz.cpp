@@ -3,13 +3,9 @@
 // same bytes go to a cut/fill TIN, whose reader is the TIN reader with the CF3 signature, and
 // whose volumes are then computed over whatever was accepted.
 //
-// Built by hand (not part of the default build): the library's own sources are compiled with the
-// fuzzer's instrumentation, the libraries below it come from a normal build directory:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
-//     tessam/fuzz/TN3Fuzz.cpp tessam/*.cpp tessam/road/*.cpp -Lbuild-tessam/bin -lPemrin -lMorvath \
-//     -lZentha -lplatform_mfc -lplatform_gui -lplatform_base -ltriangle -Wl,-rpath,$PWD/build-tessam/bin \
-//     -o tn3fuzz
-//   ./tn3fuzz -max_total_time=600 corpus/      (seed the corpus with a few written TN3 and CF3 files)
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/tn3_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the TN3 and CF3 files the tests write.
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoTIN.h"
 

@@ -390,11 +390,22 @@ TEST(EllipsoidGeodesic, DirectProblemMatchesReference)
 
 TEST(EllipsoidGeodesic, DirectProblemEndsForNonFiniteInput)
 {
-  geo_llh out{};
-  double az = 0;
-  geo_vincenty_direct(llhDeg(10, 10), 1.0, std::numeric_limits<double>::infinity(), az, out);
-  geo_vincenty_direct(llhDeg(10, 10), std::numeric_limits<double>::quiet_NaN(), 1000, az, out);
-  SUCCEED();
+  // The bounded iteration returns, and the result is no position a caller could take for a
+  // real one: its coordinates are not numbers.
+  const struct {
+    double azimuth;
+    double dist;
+  } cases[] = {{1.0, std::numeric_limits<double>::infinity()},
+               {std::numeric_limits<double>::quiet_NaN(), 1000},
+               {1.0, std::numeric_limits<double>::quiet_NaN()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.azimuth << " " << c.dist);
+    geo_llh out{};
+    double az = 0;
+    geo_vincenty_direct(llhDeg(10, 10, 5), c.azimuth, c.dist, az, out);
+    EXPECT_FALSE(std::isfinite(out.lat) && std::isfinite(out.lon));
+    EXPECT_EQ(out.height, 5);
+  }
 }
 
 TEST(EllipsoidGeodesic, CrossTrackDistanceIsSignedOffsetFromGeodesic)
