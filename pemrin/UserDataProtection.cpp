@@ -1,5 +1,6 @@
 #include "pemrin/UserDataProtection.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Shell.h"
 
@@ -47,27 +48,18 @@ bool ReadKey(const std::string& path, Key& key)
   return ok;
 }
 
-// Creates the key file atomically: a private temporary file linked to the final name, so that two
-// processes starting at once agree on one key and nobody reads a half-written file.
+// Creates the key file as one step, readable by its owner only; of two processes starting at
+// once, the first one's key stays and the other reads it, so both agree and nobody reads a
+// half-written file.
 bool CreateKey(const std::string& path, Key& key)
 {
   if (RAND_bytes(key.data(), static_cast<int>(kKeySize)) != 1)
     return false;
-  std::array<unsigned char, 8> tag{};
-  if (RAND_bytes(tag.data(), static_cast<int>(tag.size())) != 1)
-    return false;
-  std::string temporary = path + "." + std::to_string(getpid());
-  for (unsigned char byte : tag)
-    temporary += "0123456789abcdef"[byte & 0xF];
-  temporary += ".tmp";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
+  platform::AtomicFile file;
+  if (!file.Open(path, 0600))
     return ReadKey(path, key);
-  bool written = write(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize) && fsync(fd) == 0;
-  close(fd);
-  bool linked = written && link(temporary.c_str(), path.c_str()) == 0;
-  unlink(temporary.c_str());
-  return linked || ReadKey(path, key);
+  const bool created = file.Write(key.data(), kKeySize) && file.CommitIfAbsent();
+  return created || ReadKey(path, key);
 }
 
 bool UserKey(Key& key)

@@ -2,9 +2,8 @@
 
 #include "pemrin/LibraryInit.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
-#include "platform/base/File.h"
-#include "platform/base/Process.h"
 #include "zentha/FilePaths.h"
 
 #include <cerrno>
@@ -396,24 +395,15 @@ CStringA CXMLBaseFile::WriteToStringUtf8(bool pretty)
 
 bool CXMLBaseFile::WriteAtomically(const CString& path, const CStringA& bytes)
 {
-  CString temporary;
-  temporary.Format(L"%s.%u.tmp", path.GetString(), static_cast<unsigned>(GetCurrentProcessId()));
-  HANDLE file =
-      CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  platform::AtomicFile file;
+  if (!file.Open(path.GetString())) {
     CString text;
     text.Format(L"WriteToFile returned INVALID_HANDLE_VALUE, GetLastError = %i",
                 static_cast<int>(GetLastError()));
     return SetError(text);
   }
-  DWORD written = 0;
-  DWORD size = static_cast<DWORD>(bytes.GetLength());
-  bool ok = WriteFile(file, bytes.GetString(), size, &written, nullptr) && written == size;
-  ok = FlushFileBuffers(file) && ok;
-  ok = CloseHandle(file) && ok;
-  if (ok && MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING))
+  if (file.Write(bytes.GetString(), static_cast<size_t>(bytes.GetLength())) && file.Commit())
     return true;
-  DeleteFileW(temporary);
   return SetError(L"WriteToFile: Write failed");
 }
 

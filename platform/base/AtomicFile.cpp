@@ -162,7 +162,7 @@ void AtomicFile::CloseDescriptor()
   }
 }
 
-bool AtomicFile::Commit()
+bool AtomicFile::Finish()
 {
   if (fd_ < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -180,6 +180,13 @@ bool AtomicFile::Commit()
     return false;
   }
   CloseDescriptor();
+  return true;
+}
+
+bool AtomicFile::Commit()
+{
+  if (!Finish())
+    return false;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
     ::unlink(temporary_.c_str());
@@ -188,6 +195,28 @@ bool AtomicFile::Commit()
     return false;
   }
   temporary_.clear();
+  std::string folder, name;
+  SplitFolder(target_, folder, name);
+  SyncFolder(folder);
+  return true;
+}
+
+bool AtomicFile::CommitIfAbsent()
+{
+  if (!Finish())
+    return false;
+  // A hard link never replaces an existing name: of two writers, the first one's file stays.
+  const bool linked = ::link(temporary_.c_str(), target_.c_str()) == 0;
+  const int err = errno;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+  if (!linked) {
+    if (err == EEXIST)
+      SetLastError(ERROR_FILE_EXISTS);
+    else
+      SetLastErrorFromErrno(err);
+    return false;
+  }
   std::string folder, name;
   SplitFolder(target_, folder, name);
   SyncFolder(folder);

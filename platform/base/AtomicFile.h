@@ -56,11 +56,17 @@ public:
   // False, with the last error set and the target untouched, when any step fails or an
   // earlier write failed.
   bool Commit();
+  // The same, but only when no file of the target's name exists yet: a file another writer
+  // put there first is kept (false, ERROR_FILE_EXISTS), so writers racing to create one file
+  // agree on its content.
+  bool CommitIfAbsent();
   // Drops the temporary; the target is untouched. Also done by the destructor.
   void Abandon();
 
 private:
   void CloseDescriptor();
+  // Syncs and closes the temporary; false (temporary dropped, last error set) on failure.
+  bool Finish();
 
   int fd_ = -1;
   HANDLE handle_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/base/Registry.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include "platform/base/Path.h"
 #include "platform/base/WinError.h"
 
@@ -466,25 +468,8 @@ private:
     for (int i = 0; i < kRootCount; ++i)
       WriteKey(out, kRootNames[i], roots_[i]);
     const std::string text = out.str();
-    const std::string temp = path + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (!WriteFileAtomically(path, text, 0600))
       return false;
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        break;
-      done += static_cast<size_t>(n);
-    }
-    const bool written = done == text.size() && ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      return false;
-    }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0)
       loadedId_ = IdOf(st);

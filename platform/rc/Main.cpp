@@ -31,6 +31,7 @@
 //   IDR_X RCDATA "file" | BEGIN 1, 2L, "text" END      IDR_X <TYPE> "file"
 //   VS_VERSION_INFO VERSIONINFO ...    becomes the embedded version record
 //   // and /* */ comments
+#include "platform/base/AtomicFile.h"
 #include "platform/rc/RcEmit.h"
 #include "platform/rc/RcLayout.h"
 #include "platform/rc/RcLexer.h"
@@ -90,14 +91,8 @@ void WriteFile(const std::string& path, const std::string& text)
     if (existing && old.str() == text)
       return;
   }
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out)
-      throw std::runtime_error("cannot write '" + path + "'");
-  }
-  std::filesystem::rename(temporary, path);
+  if (!platform::WriteFileAtomically(path, text))
+    throw std::runtime_error("cannot write '" + path + "'");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/rc/RcLexer.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 namespace velmora_rc {
 
 namespace fs = std::filesystem;
+using platform::AppendUtf8;
 
 RcError::RcError(const Location& where_, const std::string& message)
     : std::runtime_error(where_.file + ":" + std::to_string(where_.line) + ": " + message), where(where_)
@@ -41,24 +43,6 @@ bool IsIdentChar(char c)
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // A file saved as UTF-16 (little-endian, with its byte-order mark) read as UTF-8.
 std::string Utf16LeToUtf8(const std::string& bytes, const Location& where)

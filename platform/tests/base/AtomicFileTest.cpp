@@ -94,6 +94,22 @@ TEST_F(AtomicFileTest, AbandonedWriterKeepsTheOldFile)
   EXPECT_TRUE(Others("plan.pl3").empty());
 }
 
+TEST_F(AtomicFileTest, CommitIfAbsentKeepsTheFileAnotherWriterMadeFirst)
+{
+  const fs::path target = dir_ / "user.key";
+  platform::AtomicFile first, second;
+  ASSERT_TRUE(first.Open(target.string(), 0600));
+  ASSERT_TRUE(second.Open(target.string(), 0600));
+  ASSERT_TRUE(first.Write("first key"));
+  ASSERT_TRUE(second.Write("second key"));
+  EXPECT_TRUE(first.CommitIfAbsent());
+  SetLastError(0);
+  EXPECT_FALSE(second.CommitIfAbsent());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(Read(target), "first key");
+  EXPECT_TRUE(Others("user.key").empty()) << "both temporaries are gone";
+}
+
 TEST_F(AtomicFileTest, Win32HandleWritesAndRewritesInPlace)
 {
   const fs::path target = dir_ / "road.rd3";
