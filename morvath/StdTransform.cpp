@@ -4,6 +4,7 @@
 #include "morvath/geodetic/CsGeoid.h"
 #include "morvath/geodetic/CsSettings.h"
 #include "morvath/geodetic/CsText.h"
+#include "platform/base/Path.h"
 #include "zentha/Ellipsoid.h"
 #include "zentha/Geodesy.h"
 
@@ -46,10 +47,17 @@ bool FileReadable(const CString& path)
   return static_cast<bool>(in);
 }
 
+// The path of a file named in a stored transformation inside its folder; empty when the name
+// would leave the folder (a root, a drive or `..` above it), so a file read from elsewhere can
+// never make the transformation open a file outside its data folder.
 CString JoinFolder(const CString& folder, const CString& name)
 {
   if (folder.IsEmpty() || name.IsEmpty())
     return CString();
+  if (!platform::StaysInsideFolder(name.GetString())) {
+    qelv::csx::Log(1, L"CStdTransform: file name leaves its folder: " + std::wstring(name.GetString()));
+    return CString();
+  }
   const wchar_t last = folder.GetString()[folder.GetLength() - 1];
   return folder + (last == L'\\' ? L"" : L"\\") + name;
 }

@@ -205,6 +205,34 @@ TEST(StdTransform, UnreadableGeoidFileIsLoggedAndKeepsThePreviousGeoid)
   EXPECT_EQ(t.GetGeoidFileName(), CString(L"missing.gff"));
 }
 
+TEST(StdTransform, FileNamesFromAStoredTransformationStayInTheGeoidFolder)
+{
+  const struct {
+    const wchar_t* name;
+    const wchar_t* path; // empty: refused
+  } cases[] = {
+      {L"EGM96.GFF", L"C:\\site\\geoids\\EGM96.GFF"},
+      {L"uk\\OSGM02.gff", L"C:\\site\\geoids\\uk\\OSGM02.gff"},
+      {L"..\\EGM96.GFF", L""},
+      {L"uk\\..\\..\\..\\secrets.gff", L""},
+      {L"D:\\other\\EGM96.GFF", L""},
+      {L"\\etc\\EGM96.GFF", L""},
+      {L"/etc/EGM96.GFF", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.name).GetString());
+    CStdTransform t;
+    ASSERT_EQ(t.SetGeoidFolder(L"C:\\site\\geoids"), 1);
+    LogCapture log;
+    t.SetGeoidFile(c.name, 1);
+    EXPECT_EQ(t.GetGeoidFilePath(), CString(c.path));
+    t.SetSnakeGridDataFileName(c.name);
+    EXPECT_EQ(t.GetSnakeGridDataFilePath(), CString(c.path));
+    EXPECT_EQ(log.Contains("file name leaves its folder"), !*c.path);
+    EXPECT_EQ(t.IsGeoidSet(), 0);
+  }
+}
+
 TEST(StdTransform, LocalApproximationReproducesTheProjectedCalibration)
 {
   CStdTransform t;

@@ -1,6 +1,7 @@
 #include "platform/base/Path.h"
 
 #include "platform/base/WinError.h"
+#include "platform/base/Utf8.h"
 
 #include <cerrno>
 #include <chrono>
@@ -16,25 +17,13 @@
 namespace platform {
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c)
+// A raw byte of a name that was not UTF-8 (U+DC80..U+DCFF) goes back to that byte.
+void AppendNameChar(std::string& out, char32_t c)
 {
-  if (c >= 0xDC80 && c <= 0xDCFF) { // a raw byte of a name that was not UTF-8
+  if (c >= 0xDC80 && c <= 0xDCFF)
     out.push_back(static_cast<char>(c - 0xDC00));
-  } else if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  else
+    AppendUtf8(out, c);
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, 0 when it is not valid.
@@ -125,6 +114,36 @@ std::string ResolveNoCase(std::string base, std::string_view rest)
   return base;
 }
 
+// A drive path's part below the drive root ('/' separators) with "." and ".." resolved;
+// ".." at the top stays at the root, as on Windows.
+std::wstring WithinDrive(std::wstring_view rest)
+{
+  std::vector<std::wstring_view> parts;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t next = rest.find(L'/', pos);
+    if (next == std::wstring_view::npos)
+      next = rest.size();
+    const std::wstring_view comp = rest.substr(pos, next - pos);
+    if (comp == L"..") {
+      if (!parts.empty())
+        parts.pop_back();
+    } else if (!comp.empty() && comp != L".") {
+      parts.push_back(comp);
+    }
+    pos = next + 1;
+  }
+  std::wstring out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0)
+      out += L'/';
+    out += parts[i];
+  }
+  if (!out.empty() && !rest.empty() && rest.back() == L'/')
+    out += L'/';
+  return out;
+}
+
 void MakeDirectories(const std::string& path)
 {
   for (size_t i = 1; i <= path.size(); ++i) {
@@ -140,7 +159,7 @@ std::string PathToUtf8(std::wstring_view wide)
   std::string out;
   out.reserve(wide.size());
   for (wchar_t c : wide)
-    AppendUtf8(out, static_cast<char32_t>(c));
+    AppendNameChar(out, static_cast<char32_t>(c));
   return out;
 }
 
@@ -247,6 +266,8 @@ std::string MapPath(const std::wstring& windowsPath)
     collapsed += c;
   }
   rest = std::move(collapsed);
+  if (driveRooted)
+    rest = WithinDrive(rest);
   const std::string restUtf8 = PathToUtf8(rest);
   std::string direct = base;
   if (!base.empty() && base.back() != '/' && (driveRooted || !restUtf8.empty()))
@@ -255,6 +276,29 @@ std::string MapPath(const std::wstring& windowsPath)
   if (direct.empty() || Exists(direct))
     return direct;
   return ResolveNoCase(base, restUtf8);
+}
+
+bool StaysInsideFolder(std::wstring_view name)
+{
+  if (name.empty() || IsPathSeparator(name.front()) || name.find(L':') != std::wstring_view::npos ||
+      name.find(L'\0') != std::wstring_view::npos)
+    return false;
+  int depth = 0;
+  size_t pos = 0;
+  while (pos <= name.size()) {
+    size_t next = pos;
+    while (next < name.size() && !IsPathSeparator(name[next]))
+      ++next;
+    const std::wstring_view comp = name.substr(pos, next - pos);
+    if (comp == L"..") {
+      if (--depth < 0)
+        return false;
+    } else if (!comp.empty() && comp != L".") {
+      ++depth;
+    }
+    pos = next + 1;
+  }
+  return depth > 0;
 }
 
 std::string MapPath(LPCWSTR windowsPath)

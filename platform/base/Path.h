@@ -7,6 +7,8 @@
 //   value of the environment variable `VELMORA_DRIVE_X` when set, otherwise
 //   `$HOME/.velmora/drive_x` (lower-case letter); it is created on first use, since a
 //   Windows drive always exists. `DriveRoot` is the one place that decides this.
+// - `.` and `..` in a drive-letter path are resolved within the drive: `..` never climbs above
+//   the drive's folder, as Windows stops at `X:\`.
 // - Other paths are Linux paths (absolute or relative to the current directory), which is
 //   what the layer hands back from `GetTempPath`, `GetFullPathName` or find functions.
 // - When a path does not exist as spelled, each component is looked up without regard to
@@ -50,6 +52,11 @@ inline bool IsPathSeparator(wchar_t c)
 {
   return c == L'\\' || c == L'/';
 }
+
+// Whether a name read from a file or a peer, to be joined to a folder, names something inside
+// that folder: a relative path (one name, or names below the folder) without a drive, a root,
+// a NUL or a `..` that leaves the folder. Every such name is checked before it is joined.
+bool StaysInsideFolder(std::wstring_view name);
 
 } // namespace platform
 

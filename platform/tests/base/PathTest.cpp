@@ -1,5 +1,6 @@
 #include "platform/base/Path.h"
 
+#include "platform/base/File.h"
 #include "platform/base/WinError.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,55 @@ TEST_F(PathTest, MapPathTurnsWindowsFormsIntoLinuxPaths)
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::MapPath(c.in), c.out) << platform::PathToUtf8(c.in);
+}
+
+TEST_F(PathTest, DotDotNeverClimbsAboveTheDrive)
+{
+  const std::string q = root_ + "/q";
+  Touch(root_ + "/outside.txt");
+  const struct {
+    const wchar_t* in;
+    std::string out;
+  } cases[] = {
+      {L"Q:\\..\\outside.txt", q + "/outside.txt"},
+      {L"Q:\\..\\..\\..\\etc\\passwd", q + "/etc/passwd"},
+      {L"Q:\\data\\..\\..\\site.xml", q + "/site.xml"},
+      {L"Q:\\data\\.\\jobs\\..\\site.xml", q + "/data/site.xml"},
+      {L"Q:\\a\\b\\..\\", q + "/a/"},
+      {L"Q:\\..", q + "/"},
+      {L"Q:..\\x", q + "/x"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::MapPath(c.in), c.out) << platform::PathToUtf8(c.in);
+  // The file beside the drive's folder is out of reach through the drive.
+  EXPECT_EQ(GetFileAttributesW(L"Q:\\..\\outside.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(PathNames, NamesJoinedToAFolderMustStayInsideIt)
+{
+  const struct {
+    const wchar_t* name;
+    bool inside;
+  } cases[] = {
+      {L"egm96.gff", true},
+      {L"geoids\\egm96.gff", true},
+      {L"geoids/../egm96.gff", true},
+      {L"./egm96.gff", true},
+      {L"", false},
+      {L".", false},
+      {L"..", false},
+      {L"..\\egm96.gff", false},
+      {L"geoids\\..\\..\\egm96.gff", false},
+      {L"geoids/..", false},
+      {L"\\egm96.gff", false},
+      {L"/etc/passwd", false},
+      {L"C:\\egm96.gff", false},
+      {L"C:egm96.gff", false},
+      {L"\\\\server\\share\\egm96.gff", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::StaysInsideFolder(c.name), c.inside) << platform::PathToUtf8(c.name);
+  EXPECT_FALSE(platform::StaysInsideFolder(std::wstring_view(L"a\0b", 3))) << "a NUL cuts the name short";
 }
 
 TEST_F(PathTest, MapPathFindsNamesThatDifferOnlyInCase)
