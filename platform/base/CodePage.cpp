@@ -128,25 +128,6 @@ std::uint32_t NextCodePoint(const wchar_t* text, std::size_t n, std::size_t& i, 
   return c;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp)
-{
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Decodes bytes; false when `strict` and the input has invalid sequences.
 bool Decode(UINT codePage, const char* text, std::size_t n, bool strict, std::wstring& out)
 {
@@ -181,7 +162,7 @@ bool Encode(UINT codePage, const wchar_t* text, std::size_t n, bool strict, char
   }
   bool valid = true;
   for (std::size_t i = 0; i < n;)
-    AppendUtf8(out, NextCodePoint(text, n, i, valid));
+    platform::AppendUtf8(out, NextCodePoint(text, n, i, valid));
   return valid || !strict;
 }
 
@@ -372,6 +353,27 @@ CString FromUtf16LeBytes(const void* bytes, std::size_t byteCount)
   for (std::size_t i = 0; i < units.size(); ++i)
     units[i] = static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
   return FromUtf16(units);
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+    cp = kReplacement;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
 }
 
 std::string ToUtf8(const wchar_t* text, std::size_t length)

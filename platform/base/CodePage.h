@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/base/Utf8.h"
 #include "platform/base/WinError.h"
 #include "platform/base/WinTypes.h"
 
@@ -71,8 +72,7 @@ CString FromUtf16(const std::u16string& text);
 std::string ToUtf16LeBytes(const CString& text);
 CString FromUtf16LeBytes(const void* bytes, std::size_t byteCount);
 
-// UTF-8; invalid input becomes U+FFFD.
-std::string ToUtf8(const wchar_t* text, std::size_t length);
+// UTF-8; invalid input becomes U+FFFD (the encoder itself is in Utf8.h).
 std::string ToUtf8(const CString& text);
 CString FromUtf8(std::string_view text);
 

@@ -1,4 +1,5 @@
 #include "platform/base/Sync.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -531,26 +532,7 @@ SyncObject::~SyncObject()
 
 std::string Utf8(LPCWSTR text)
 {
-  std::string out;
-  for (; *text; ++text) {
-    const std::uint32_t c = static_cast<std::uint32_t>(*text);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return ToUtf8(text, std::wcslen(text));
 }
 
 std::wstring Widen(LPCSTR text)

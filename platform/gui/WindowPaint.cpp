@@ -9,6 +9,7 @@
 #include "platform/gui/Region.h"
 #include "platform/gui/WindowHooks.h"
 #include "platform/gui/WindowInternal.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <mutex>
@@ -93,26 +94,7 @@ void Edge(cairo_t* cr, const RECT& r, COLORREF tl, COLORREF br)
 
 std::string Utf8(const std::wstring& s)
 {
-  std::string out;
-  for (wchar_t ch : s) {
-    auto c = static_cast<std::uint32_t>(ch);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return platform::ToUtf8(s.data(), s.size());
 }
 
 void DrawCaption(cairo_t* cr, const Window* w, const NcMetrics& m, bool active)

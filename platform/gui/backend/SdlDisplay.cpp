@@ -3,6 +3,7 @@
 
 #include "platform/gui/Input.h"
 #include "platform/gui/WinUser.h"
+#include "platform/base/Utf8.h"
 
 #include <SDL.h>
 
@@ -14,26 +15,7 @@ namespace {
 
 std::string ToUtf8(const std::wstring& s)
 {
-  std::string out;
-  for (wchar_t ch : s) {
-    const auto c = static_cast<std::uint32_t>(ch);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return platform::ToUtf8(s.data(), s.size());
 }
 
 std::wstring FromUtf8(const char* s)
