@@ -13,9 +13,9 @@
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/StringEdit.h"
 #include "pemrin/tests/DialogTestSupport.h"
+#include "testsupport/ModalScript.h"
 
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,62 +187,7 @@ inline void BaselineUnits(CQuantityUnits& u)
   u.EnablePopUps(0);
 }
 
-// Steps run one at a time while a modal dialog's loop runs: each on a thread timer that fires
-// once the queue is empty, so everything the previous step caused has been handled. When the
-// steps are done and a modal dialog is still up, the script cancels it (and says so) rather than
-// let the test hang.
-class ModalScript {
-public:
-  ModalScript() = default;
-  ~ModalScript() { Stop(); }
-  ModalScript(const ModalScript&) = delete;
-  ModalScript& operator=(const ModalScript&) = delete;
-
-  void Run(std::initializer_list<std::function<void()>> steps)
-  {
-    Run(std::vector<std::function<void()>>(steps));
-  }
-  void Run(const std::vector<std::function<void()>>& steps)
-  {
-    Stop();
-    s_steps.assign(steps.begin(), steps.end());
-    s_idle = 0;
-    s_gaveUp = false;
-    s_owner = ::GetActiveWindow();
-    s_timer = ::SetTimer(nullptr, 0, 1, &Tick);
-  }
-  void Stop()
-  {
-    if (s_timer)
-      ::KillTimer(nullptr, s_timer);
-    s_timer = 0;
-    s_steps.clear();
-  }
-  bool Done() const { return s_steps.empty(); }
-  bool GaveUp() const { return s_gaveUp; }
-
-private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-  {
-    if (!s_steps.empty()) {
-      auto step = std::move(s_steps.front());
-      s_steps.pop_front();
-      step();
-      return;
-    }
-    HWND active = ::GetActiveWindow();
-    if (++s_idle > 500 && active && active != s_owner) {
-      s_gaveUp = true;
-      ::PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
-    }
-  }
-
-  static inline std::deque<std::function<void()>> s_steps;
-  static inline int s_idle = 0;
-  static inline bool s_gaveUp = false;
-  static inline UINT_PTR s_timer = 0;
-  static inline HWND s_owner = nullptr; // the window that opens the modal one
-};
+using testsupport::ModalScript;
 
 // The window that is up now (a modal keypad while its loop runs).
 inline HWND Active()

@@ -3,9 +3,9 @@
 // pictures and xdotool.
 #pragma once
 
-#include "pemrin/tests/xvfb/XScreenGrab.h"
-
-#include <sys/types.h>
+#include "testsupport/ChildProcess.h"
+#include "testsupport/XScreenGrab.h"
+#include "testsupport/XServer.h"
 
 #include <chrono>
 #include <filesystem>
@@ -18,50 +18,20 @@ namespace xvfbtest {
 
 namespace fs = std::filesystem;
 
-// A child process, its standard output optionally sent to a file, stopped (TERM, then KILL)
-// when the object goes.
-class Child {
-public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-        const fs::path& output = {});
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  bool Started() const { return m_pid > 0; }
-  // The exit status once it ended within `timeout`, else -1.
-  int Wait(std::chrono::milliseconds timeout);
-  void Stop();
+using Child = testsupport::ChildProcess;
+using testsupport::ReadAll;
 
-private:
-  pid_t m_pid = -1;
-};
-
-// An Xvfb server of 1280 x 800 pixels on a free display that the server picks itself.
-class XServer {
+// An Xvfb server of 1280 x 800 pixels on a display it chooses itself.
+class XServer : public testsupport::XServer {
 public:
-  XServer();
-  // Whether the server runs and listens on its socket.
-  bool Running() const { return m_running; }
-  int Number() const { return m_number; }
+  using testsupport::XServer::XServer;
   // ":<number>"
-  std::string Name() const;
-  void Stop() { m_server.reset(); }
-
-private:
-  int m_number = -1;
-  std::unique_ptr<Child> m_server;
-  bool m_running = false;
+  std::string Name() const { return Display(); }
 };
-
-std::string ReadAll(const fs::path& path);
 
 // The "key=value" lines of a program's output, once `key` has appeared (or the time is up).
 std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,
                                                  std::chrono::milliseconds timeout);
-
-// Waits until the latest "key=value" line for `key` carries `value`; whether it came in time.
-bool WaitForValue(const fs::path& path, const std::string& key, const std::string& value,
-                  std::chrono::milliseconds timeout);
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;

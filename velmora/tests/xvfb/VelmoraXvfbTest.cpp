@@ -2,8 +2,9 @@
 // registry and temporary folder, and drives it with the keyboard through the X server:
 // Help > About, closing the box, File > Exit. Checks the exit codes, what the program keeps in
 // the registry, a second copy's message and the report a fault leaves behind.
-#include "pemrin/tests/xvfb/XScreenGrab.h"
 #include "platform/base/Registry.h"
+#include "testsupport/XScreenGrab.h"
+#include "testsupport/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,86 +19,18 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A child process that is stopped (TERM, then KILL) when the object goes.
-class Child {
-public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
-  {
-    std::vector<char*> args, env;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : extraEnv)
-      env.push_back(const_cast<char*>(e.c_str()));
-    for (char** e = environ; *e; ++e)
-      env.push_back(*e);
-    env.push_back(nullptr);
-    if (posix_spawn(&m_pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0)
-      m_pid = -1;
-  }
-  ~Child() { Stop(); }
-  bool Started() const { return m_pid > 0; }
-  pid_t Pid() const { return m_pid; }
-  // The exit status once it ended within `timeout`, else -1 (killed by a signal: 128 + n).
-  int Wait(std::chrono::milliseconds timeout)
-  {
-    for (auto end = std::chrono::steady_clock::now() + timeout; m_pid > 0;) {
-      int status = 0;
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > end)
-        return -1;
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  void Stop()
-  {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    if (Wait(3s) == -1 && m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-    m_pid = -1;
-  }
-
-private:
-  pid_t m_pid = -1;
-};
-
-int FreeDisplay()
-{
-  for (int n = 91; n < 160; ++n)
-    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-      return n;
-  return -1;
-}
+using Child = testsupport::ChildProcess;
 
 std::string Shell(const std::string& command)
 {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-      out += buffer;
-    pclose(pipe);
-  }
-  return out;
+  return testsupport::ShellOutput(command);
 }
 
 // The registry file of the runs, read by this process through the registry layer.
@@ -142,14 +75,12 @@ class VelmoraOnX : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    if (!fs::exists("/usr/bin/Xvfb"))
+    if (!testsupport::XServer::Installed())
       GTEST_SKIP() << "Xvfb is not installed";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    if (!testsupport::ProgramInstalled("xdotool"))
       GTEST_SKIP() << "xdotool is not installed";
     if (!xgrab::Available())
       GTEST_SKIP() << "built without the X library";
-    m_display = FreeDisplay();
-    ASSERT_GT(m_display, 0);
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     m_work = fs::path(VELMORA_XVFB_OUTPUT_DIR) / ("run-" + name);
     fs::remove_all(m_work);
@@ -159,15 +90,9 @@ protected:
     // The program runs from a folder of its own: its log and crash reports go beside it.
     m_program = m_work / "bin" / "Velmora";
     fs::copy_file(VELMORA_PROGRAM, m_program);
-    m_xvfb = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(m_display), "-screen", "0", "1280x800x24",
-                                 "-nolisten", "tcp"},
-        std::vector<std::string>{});
-    ASSERT_TRUE(m_xvfb->Started());
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(m_display);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-      std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+    m_xvfb = std::make_unique<testsupport::XServer>();
+    ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
+    m_display = m_xvfb->Number();
     m_registry = std::make_unique<PrivateRegistry>(m_work / "registry.dat");
   }
   void TearDown() override
@@ -269,7 +194,7 @@ protected:
   int m_display = -1;
   fs::path m_work;
   fs::path m_program;
-  std::unique_ptr<Child> m_xvfb;
+  std::unique_ptr<testsupport::XServer> m_xvfb;
   std::unique_ptr<PrivateRegistry> m_registry;
 };
 

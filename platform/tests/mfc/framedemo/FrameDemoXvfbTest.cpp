@@ -1,10 +1,11 @@
 // Runs the frame demonstration program on a private X server (Xvfb) with the SDL2 display,
 // clicks and types into its dialog and chooses a menu command through the X server, and
 // checks what the program received and the screenshot it saved.
+#include "testsupport/XServer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,74 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A child process that is stopped (TERM, then KILL) when the object goes.
-class Child {
-public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
-  {
-    std::vector<char*> args, env;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (char** e = environ; *e; ++e)
-      env.push_back(*e);
-    for (const std::string& e : extraEnv)
-      env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    if (posix_spawn(&m_pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0)
-      m_pid = -1;
-  }
-  ~Child() { Stop(); }
-  bool Started() const { return m_pid > 0; }
-  // The exit status once it ended within `timeout`, else -1.
-  int Wait(std::chrono::milliseconds timeout)
-  {
-    for (auto end = std::chrono::steady_clock::now() + timeout; m_pid > 0;) {
-      int status = 0;
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      }
-      if (std::chrono::steady_clock::now() > end)
-        return -1;
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  void Stop()
-  {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    if (Wait(3s) == -1 && m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-    m_pid = -1;
-  }
-
-private:
-  pid_t m_pid = -1;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ChildProcess;
+using testsupport::ReadAll;
 
 // The line of `path` starting with `prefix`, waiting up to `timeout` for it.
 std::string WaitForLine(const fs::path& path, const std::string& prefix, std::chrono::milliseconds timeout)
@@ -95,15 +37,6 @@ std::string WaitForLine(const fs::path& path, const std::string& prefix, std::ch
   return {};
 }
 
-int FreeDisplay()
-{
-  for (int n = 91; n < 160; ++n)
-    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-        !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-      return n;
-  return -1;
-}
-
 // Runs xdotool on the display; false when it failed.
 bool XDo(int display, const std::string& args)
 {
@@ -113,15 +46,7 @@ bool XDo(int display, const std::string& args)
 
 std::string XDoOutput(int display, const std::string& args)
 {
-  const std::string command = "DISPLAY=:" + std::to_string(display) + " xdotool " + args + " 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-      out += buffer;
-    pclose(pipe);
-  }
-  return out;
+  return testsupport::ShellOutput("DISPLAY=:" + std::to_string(display) + " xdotool " + args + " 2>/dev/null");
 }
 
 // "key=x,y" (or x,y,x2,y2) of the ready line.
@@ -143,29 +68,22 @@ std::vector<int> Numbers(const std::string& line, const std::string& key)
 
 TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
 {
-  if (!fs::exists("/usr/bin/Xvfb"))
+  if (!testsupport::XServer::Installed())
     GTEST_SKIP() << "Xvfb is not installed";
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+  if (!testsupport::ProgramInstalled("xdotool"))
     GTEST_SKIP() << "xdotool is not installed";
-  const int display = FreeDisplay();
-  ASSERT_GT(display, 0);
   const fs::path work = fs::path(FRAMEDEMO_OUTPUT_DIR) / "xvfb-run";
   fs::remove_all(work);
   fs::create_directories(work);
   const fs::path out = work / "received.txt", shot = fs::path(FRAMEDEMO_OUTPUT_DIR) / "framedemo-screen.png";
   fs::remove(shot);
 
-  Child xvfb(
-      {"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-      {});
-  ASSERT_TRUE(xvfb.Started());
-  const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
-  for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-    std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+  testsupport::XServer xvfb;
+  ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
+  const int display = xvfb.Number();
 
-  Child demo({FRAMEDEMO_PROGRAM},
-             {"DISPLAY=:" + std::to_string(display), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
+  ChildProcess demo({FRAMEDEMO_PROGRAM},
+             {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
               "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string(),
               "VELMORA_DEMO_SHOT=" + shot.string()});
   ASSERT_TRUE(demo.Started());

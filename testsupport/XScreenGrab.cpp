@@ -1,4 +1,4 @@
-#include "pemrin/tests/xvfb/XScreenGrab.h"
+#include "testsupport/XScreenGrab.h"
 
 #ifdef VELMORA_HAVE_X11
 #include <X11/Xlib.h>

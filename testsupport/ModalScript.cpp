@@ -1,0 +1,79 @@
+#include "testsupport/ModalScript.h"
+
+#include "platform/gui/Controls.h"
+#include "platform/gui/WinUser.h"
+
+#include <deque>
+
+namespace testsupport {
+
+namespace {
+
+// The running script's state: a thread timer's callback has no context of its own.
+struct ScriptState {
+  std::deque<std::function<void()>> steps;
+  int idle = 0;
+  int idleLimit = 500;
+  bool gaveUp = false;
+  UINT_PTR timer = 0;
+  HWND owner = nullptr; // the window that opens the modal one
+};
+thread_local ScriptState t_script;
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+  ScriptState& s = t_script;
+  if (!s.steps.empty()) {
+    auto step = std::move(s.steps.front());
+    s.steps.pop_front();
+    step();
+    return;
+  }
+  HWND active = ::GetActiveWindow();
+  if (++s.idle > s.idleLimit && active && active != s.owner) {
+    s.gaveUp = true;
+    ::PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+} // namespace
+
+ModalScript::ModalScript(int idleTicksBeforeGivingUp) : m_idleLimit(idleTicksBeforeGivingUp) {}
+
+ModalScript::~ModalScript()
+{
+  Stop();
+}
+
+void ModalScript::Run(const std::vector<std::function<void()>>& steps)
+{
+  Stop();
+  ScriptState& s = t_script;
+  s.steps.assign(steps.begin(), steps.end());
+  s.idle = 0;
+  s.idleLimit = m_idleLimit;
+  s.gaveUp = false;
+  s.owner = ::GetActiveWindow();
+  s.timer = ::SetTimer(nullptr, 0, 1, &Tick);
+}
+
+void ModalScript::Stop()
+{
+  ScriptState& s = t_script;
+  if (s.timer)
+    ::KillTimer(nullptr, s.timer);
+  s.timer = 0;
+  s.steps.clear();
+}
+
+bool ModalScript::Done() const
+{
+  return t_script.steps.empty();
+}
+
+bool ModalScript::GaveUp() const
+{
+  return t_script.gaveUp;
+}
+
+} // namespace testsupport

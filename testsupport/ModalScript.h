@@ -1,0 +1,35 @@
+// Steps run one at a time while a modal dialog's loop runs: each on a thread timer that fires
+// once the queue is empty, so everything the previous step caused has been handled. When the
+// steps are done and a modal dialog is still up, the script cancels it (and says so) rather than
+// let the test hang. One script runs at a time on a thread.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace testsupport {
+
+class ModalScript {
+public:
+  // `idleTicksBeforeGivingUp`: timer ticks with nothing left to do before a dialog still up
+  // is cancelled.
+  explicit ModalScript(int idleTicksBeforeGivingUp = 500);
+  ~ModalScript();
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+
+  void Run(std::initializer_list<std::function<void()>> steps)
+  {
+    Run(std::vector<std::function<void()>>(steps));
+  }
+  void Run(const std::vector<std::function<void()>>& steps);
+  void Stop();
+  bool Done() const;
+  bool GaveUp() const;
+
+private:
+  int m_idleLimit;
+};
+
+} // namespace testsupport

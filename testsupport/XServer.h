@@ -1,0 +1,38 @@
+// A private X server (Xvfb) for tests that run a program on a real display. The server picks a
+// free display itself and says which one once it accepts connections, so nothing is guessed
+// and nothing waits longer than the server takes to start.
+#pragma once
+
+#include "testsupport/ChildProcess.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+class XServer {
+public:
+  // Whether Xvfb is installed.
+  static bool Installed();
+
+  // Starts Xvfb with one screen of `screen` ("1280x800x24").
+  explicit XServer(const std::string& screen = "1280x800x24",
+                   std::chrono::milliseconds startTimeout = std::chrono::seconds(20));
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Whether the server started and accepts connections.
+  bool Running() const { return m_number >= 0; }
+  // The display's number and its name for DISPLAY (":91").
+  int Number() const { return m_number; }
+  std::string Display() const { return ":" + std::to_string(m_number); }
+  void Stop();
+
+private:
+  std::unique_ptr<ChildProcess> m_server;
+  int m_number = -1;
+};
+
+} // namespace testsupport
