@@ -1,5 +1,7 @@
 #include "morvath/Geo7PTrans.h"
 
+#include "platform/base/Sync.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -19,9 +21,9 @@ private:
 
 } // namespace
 
-CGeo7PTrans::CGeo7PTrans()
+CGeo7PTrans::CGeo7PTrans() : m_lock(new CRITICAL_SECTION)
 {
-  InitializeCriticalSection(&m_lock);
+  InitializeCriticalSection(m_lock);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c)
       m_m[r][c] = r == c ? 1.0 : 0.0;
@@ -55,7 +57,7 @@ CGeo7PTrans& CGeo7PTrans::operator=(const CGeo7PTrans& other)
 {
   if (this == &other)
     return *this;
-  LockScope lock(m_lock);
+  LockScope lock(*m_lock);
   CopyFrom(other);
   return *this;
 }
@@ -81,13 +83,14 @@ void CGeo7PTrans::CopyFrom(const CGeo7PTrans& other)
 
 CGeo7PTrans::~CGeo7PTrans()
 {
-  DeleteCriticalSection(&m_lock);
+  DeleteCriticalSection(m_lock);
+  delete m_lock;
 }
 
 void CGeo7PTrans::Set(const geo_nee& origin, double rotX, double rotY, double rotZ, double shiftX,
                       double shiftY, double shiftZ, double scale, double scaleY, double scaleZ)
 {
-  LockScope lock(m_lock);
+  LockScope lock(*m_lock);
   m_origin = origin;
   m_rotX = rotX;
   m_rotY = rotY;
@@ -154,7 +157,7 @@ void CGeo7PTrans::ReverseTransform(geo_nee& p)
 
 void CGeo7PTrans::Transform(geo_nee& p)
 {
-  LockScope lock(m_lock);
+  LockScope lock(*m_lock);
   if (m_inverted)
     ReverseTransform(p);
   else
@@ -163,7 +166,7 @@ void CGeo7PTrans::Transform(geo_nee& p)
 
 void CGeo7PTrans::Untransform(geo_nee& p)
 {
-  LockScope lock(m_lock);
+  LockScope lock(*m_lock);
   if (m_inverted)
     ForwardTransform(p);
   else
@@ -172,7 +175,7 @@ void CGeo7PTrans::Untransform(geo_nee& p)
 
 void CGeo7PTrans::RotateVector(geo_vector& v)
 {
-  LockScope lock(m_lock);
+  LockScope lock(*m_lock);
   if (m_null)
     return;
   m_in[0] = v.x - m_origin.east;
@@ -186,7 +189,7 @@ void CGeo7PTrans::RotateVector(geo_vector& v)
 
 bool CGeo7PTrans::GetEulerAnglesNED(double& a, double& b, double& c)
 {
-  LockScope lock(m_lock);
+  LockScope lock(*m_lock);
   constexpr double halfPi = std::numbers::pi / 2.0;
   // Rounding can push the element just past 1; asin would then give NaN.
   const double m21 = std::fmax(-1.0, std::fmin(1.0, m_m[2][1]));
@@ -203,7 +206,7 @@ bool CGeo7PTrans::GetEulerAnglesNED(double& a, double& b, double& c)
 
 void CGeo7PTrans::GetKRot(double (&m)[3][3])
 {
-  LockScope lock(m_lock);
+  LockScope lock(*m_lock);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
       m[r][c] = m_m[r][c];

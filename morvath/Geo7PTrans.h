@@ -6,8 +6,9 @@
 // used from several threads.
 #pragma once
 
-#include "platform/base/Sync.h"
 #include "zentha/GeoTypes.h"
+
+struct CRITICAL_SECTION;
 
 class CGeo7PTrans {
 public:
@@ -68,5 +69,5 @@ private:
   double m_scaleSquared = 1.0;
   bool m_null = true;
   bool m_inverted = false;
-  CRITICAL_SECTION m_lock;
+  CRITICAL_SECTION* m_lock; // guards the scratch vectors; owned
 };
