@@ -3,17 +3,19 @@
 
 include(GoogleTest)
 
-# Precompiled headers: every target parses the standard library once instead of once per
-# source (most of a source's compile time is spent parsing headers). Targets add the project
-# headers most of their sources include (PCH "platform/base/String.h", "platform/mfc/Afx.h").
-set(VELMORA_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
-  <cstring> <deque> <filesystem> <fstream> <functional> <list> <map> <memory> <mutex> <optional>
-  <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+# Precompiled headers where they pay: a target whose sources nearly all include one large header
+# (the framework's "platform/mfc/Afx.h", GoogleTest in test programs) parses it once instead of
+# once per source. A small header is not worth it: loading a precompiled header costs about as
+# much as parsing a few thousand lines.
+#
+# With ccache the option defaults to OFF: a precompiled header differs between checkouts, so
+# every source using one would miss the cache that checkouts share, which costs far more than
+# the header saves. Cold builds without ccache (a clean clone, CI) have it ON.
 
-# velmora_precompile(<target> [<header>...]): the standard set and the given headers (project
-# headers as "platform/mfc/Afx.h", system ones as <gtest/gtest.h>), for C++ sources only.
+# velmora_precompile(<target> [<header>...]): project headers as "platform/mfc/Afx.h", system
+# ones as <gtest/gtest.h>; for targets of C++ sources only.
 function(velmora_precompile target)
-  if(NOT VELMORA_PCH)
+  if(NOT VELMORA_PCH OR NOT ARGN)
     return()
   endif()
   get_target_property(srcs ${target} SOURCES)
@@ -21,7 +23,7 @@ function(velmora_precompile target)
   if(srcs)
     return()
   endif()
-  set(headers ${VELMORA_PCH_STD})
+  set(headers)
   foreach(h IN LISTS ARGN)
     if(h MATCHES "^<")
       list(APPEND headers ${h})
@@ -129,6 +131,9 @@ function(velmora_tests target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_DATA="${A_DIR}/data")
+  # Test code is compiled for debugging rather than speed (the libraries it calls keep their
+  # optimisation): it halves the compile time of the tests, which are half of the build.
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   velmora_precompile(${target} <gtest/gtest.h> ${A_PCH})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   if(NOT A_TIMEOUT)
