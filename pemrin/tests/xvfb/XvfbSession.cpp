@@ -30,6 +30,18 @@ std::map<std::string, std::string> WaitForReport(const fs::path& path, const std
   return report;
 }
 
+bool WaitForValue(const fs::path& path, const std::string& key, const std::string& value,
+                  std::chrono::milliseconds timeout)
+{
+  for (auto end = std::chrono::steady_clock::now() + timeout;;) {
+    const auto report = WaitForReport(path, key, std::chrono::milliseconds(100));
+    if (auto at = report.find(key); at != report.end() && at->second == value)
+      return true;
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+  }
+}
+
 Box ParseBox(const std::string& text)
 {
   Box b;

@@ -33,6 +33,10 @@ public:
 std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,
                                                  std::chrono::milliseconds timeout);
 
+// Waits until the latest "key=value" line for `key` carries `value`; whether it came in time.
+bool WaitForValue(const fs::path& path, const std::string& key, const std::string& value,
+                  std::chrono::milliseconds timeout);
+
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Width() const { return right - left; }
