@@ -131,9 +131,6 @@ function(velmora_tests target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_DATA="${A_DIR}/data")
-  # Test code is compiled for debugging rather than speed (the libraries it calls keep their
-  # optimisation): it halves the compile time of the tests, which are half of the build.
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   velmora_precompile(${target} <gtest/gtest.h> ${A_PCH})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   if(NOT A_TIMEOUT)
