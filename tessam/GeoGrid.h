@@ -149,8 +149,37 @@ public:
   virtual bool ReadAt(std::uint64_t offset, void* buffer, std::size_t n) = 0;
 };
 
+// The bytes of an open file, read where asked (the file stays the caller's).
+class geogrid_FileSource : public geogrid_Source {
+public:
+  explicit geogrid_FileSource(HANDLE file);
+  std::uint64_t Size() const override { return m_size; }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override;
+
+private:
+  HANDLE m_file;
+  std::uint64_t m_size = 0;
+};
+
+// The bytes of a block of memory (the block stays the caller's).
+class geogrid_MemorySource : public geogrid_Source {
+public:
+  geogrid_MemorySource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+  std::uint64_t Size() const override { return m_size; }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override;
+
+private:
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+};
+
 // The header at the start of a source, checked as geogrid_ReadHeader checks it.
 bool geogrid_ReadHeader(geogrid_Source& source, const char* signature, gd3def_FileHeader* header);
+// The name and description of the file at path whose header carries `signature`; false when the
+// file cannot be opened or its header is not one.
+bool geogrid_ReadInternalName(const wchar_t* path, const char* signature, CString& name, CString& description);
+// Sets a header's name and description fields from texts, cut to 32 and 64 characters.
+void geogrid_SetHeaderText(gd3def_FileHeader& header, const CString& name, const CString& description);
 
 class CGeoGrid : public CGeoSurfaceImpl {
 public:

@@ -74,58 +74,6 @@ template <class ReadFn> bool ParseHeader(ReadFn read, const char* signature, gd3
   return true;
 }
 
-class FileSource : public geogrid_Source {
-public:
-  explicit FileSource(HANDLE file) : m_file(file)
-  {
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
-      m_size = static_cast<std::uint64_t>(size.QuadPart);
-  }
-  std::uint64_t Size() const override { return m_size; }
-  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override
-  {
-    if (offset > m_size || n > m_size - offset)
-      return false;
-    LARGE_INTEGER at{};
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(m_file, at, nullptr, FILE_BEGIN))
-      return false;
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    while (n > 0) {
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
-      DWORD got = 0;
-      if (!ReadFile(m_file, out, want, &got, nullptr) || got == 0)
-        return false;
-      out += got;
-      n -= got;
-    }
-    return true;
-  }
-
-private:
-  HANDLE m_file;
-  std::uint64_t m_size = 0;
-};
-
-class MemorySource : public geogrid_Source {
-public:
-  MemorySource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-  std::uint64_t Size() const override { return m_size; }
-  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override
-  {
-    if (offset > m_size || n > m_size - offset)
-      return false;
-    if (n)
-      std::memcpy(buffer, m_data + offset, n);
-    return true;
-  }
-
-private:
-  const std::uint8_t* m_data;
-  std::size_t m_size;
-};
-
 bool WriteAll(HANDLE file, const void* data, std::size_t n)
 {
   DWORD done = 0;
@@ -232,6 +180,69 @@ bool geogrid_ReadHeader(geogrid_Source& source, const char* signature, gd3def_Fi
   return header && ParseHeader(read, signature, header);
 }
 
+geogrid_FileSource::geogrid_FileSource(HANDLE file) : m_file(file)
+{
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
+    m_size = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool geogrid_FileSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t n)
+{
+  if (offset > m_size || n > m_size - offset)
+    return false;
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(m_file, at, nullptr, FILE_BEGIN))
+    return false;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  while (n > 0) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(m_file, out, want, &got, nullptr) || got == 0)
+      return false;
+    out += got;
+    n -= got;
+  }
+  return true;
+}
+
+bool geogrid_MemorySource::ReadAt(std::uint64_t offset, void* buffer, std::size_t n)
+{
+  if (offset > m_size || n > m_size - offset)
+    return false;
+  if (n)
+    std::memcpy(buffer, m_data + offset, n);
+  return true;
+}
+
+bool geogrid_ReadInternalName(const wchar_t* path, const char* signature, CString& name, CString& description)
+{
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  gd3def_FileHeader header;
+  const bool ok = geogrid_ReadHeader(file, signature, &header);
+  CloseHandle(file);
+  if (!ok)
+    return false;
+  name = TextOf(header.name, 32);
+  description = TextOf(header.description, 64);
+  return true;
+}
+
+void geogrid_SetHeaderText(gd3def_FileHeader& header, const CString& name, const CString& description)
+{
+  std::uint8_t text[130];
+  PutText(text, 33, name, 32);
+  for (int i = 0; i < 33; ++i)
+    header.name[i] = static_cast<char16_t>(GetU16(text + 2 * i));
+  PutText(text, 65, description, 64);
+  for (int i = 0; i < 65; ++i)
+    header.description[i] = static_cast<char16_t>(GetU16(text + 2 * i));
+}
+
 double geogrid_HeaderVersion(const gd3def_FileHeader& header)
 {
   const std::uint32_t u = 100u * header.majorVersion + header.minorVersion;
@@ -270,7 +281,7 @@ bool CGeoGrid::Read(const wchar_t* path)
                             nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return false;
-  FileSource source(file);
+  geogrid_FileSource source(file);
   AutoLock lock(*this);
   const bool ok = ReadSource(source, path);
   CloseHandle(file);
@@ -279,7 +290,7 @@ bool CGeoGrid::Read(const wchar_t* path)
 
 bool CGeoGrid::ReadFromMemory(const std::uint8_t* data, std::size_t size)
 {
-  MemorySource source(data, size);
+  geogrid_MemorySource source(data, size);
   AutoLock lock(*this);
   return ReadSource(source, nullptr);
 }
@@ -441,13 +452,7 @@ bool CGeoGrid::WriteGridPart(HANDLE file, gd3def_FileHeader& header, int chunkCa
   header.kind = 0;
   header.nameLength = 33;
   header.entryCount = 20;
-  std::uint8_t text[130];
-  PutText(text, 33, Name(), 32);
-  for (int i = 0; i < 33; ++i)
-    header.name[i] = static_cast<char16_t>(GetU16(text + 2 * i));
-  PutText(text, 65, Description(), 64);
-  for (int i = 0; i < 65; ++i)
-    header.description[i] = static_cast<char16_t>(GetU16(text + 2 * i));
+  geogrid_SetHeaderText(header, Name(), Description());
   std::uint8_t head[GD3_HEADER_SIZE];
   geogrid_EncodeHeader(header, head);
   if (!WriteAll(file, head, sizeof head))

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class geogrid_Source;
 class CGeoSection;
 
 enum geoplane_Method : std::int32_t {
@@ -98,8 +99,7 @@ public:
   int IsModified() const { return m_modified; }
 
 private:
-  class Source;
-  int ReadSource(Source& source, const wchar_t* path, geoplane_Error* error);
+  int ReadSource(geogrid_Source& source, const wchar_t* path, geoplane_Error* error);
   // Elevation of the plane equation at (north, east).
   double Z(double north, double east) const { return -(m_a * east + m_b * north + m_d) / m_c; }
 

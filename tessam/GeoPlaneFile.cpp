@@ -38,51 +38,11 @@ bool AtLeast(std::uint32_t major, std::uint32_t minor, std::uint32_t wantMinor)
 
 } // namespace
 
-class CGeoPlane::Source : public geogrid_Source {
-public:
-  Source(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-  explicit Source(HANDLE file) : m_file(file)
-  {
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
-      m_size = static_cast<std::uint64_t>(size.QuadPart);
-  }
-  std::uint64_t Size() const override { return m_size; }
-  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override
-  {
-    if (offset > m_size || n > m_size - offset)
-      return false;
-    if (n == 0)
-      return true;
-    if (m_data) {
-      std::memcpy(buffer, m_data + offset, n);
-      return true;
-    }
-    LARGE_INTEGER at{};
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD got = 0;
-    return SetFilePointerEx(m_file, at, nullptr, FILE_BEGIN) &&
-           ReadFile(m_file, buffer, static_cast<DWORD>(n), &got, nullptr) && got == n;
-  }
-
-private:
-  const std::uint8_t* m_data = nullptr;
-  HANDLE m_file = INVALID_HANDLE_VALUE;
-  std::uint64_t m_size = 0;
-};
-
 int geoplane_GetInternalName(const wchar_t* path, wchar_t* name, wchar_t* description)
 {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE)
+  CString n, d;
+  if (!geogrid_ReadInternalName(path, kSignature, n, d))
     return 0;
-  gd3def_FileHeader header;
-  const bool ok = geogrid_ReadHeader(file, kSignature, &header);
-  CloseHandle(file);
-  if (!ok)
-    return 0;
-  const CString n = TextOf(header.name, 32), d = TextOf(header.description, 64);
   if (name) {
     std::wcsncpy(name, n.GetString(), 32);
     name[std::min<std::size_t>(std::size_t(n.GetLength()), 32)] = 0;
@@ -103,7 +63,7 @@ int CGeoPlane::Read(const wchar_t* path, geoplane_Error* error)
     SetError(error, geoplane_ReadError);
     return 0;
   }
-  Source source(file);
+  geogrid_FileSource source(file);
   const int result = ReadSource(source, path, error);
   CloseHandle(file);
   return result;
@@ -111,12 +71,11 @@ int CGeoPlane::Read(const wchar_t* path, geoplane_Error* error)
 
 int CGeoPlane::ReadFromMemory(const std::uint8_t* data, std::size_t size, geoplane_Error* error)
 {
-  Reset();
-  Source source(data, size);
+  geogrid_MemorySource source(data, size);
   return ReadSource(source, nullptr, error);
 }
 
-int CGeoPlane::ReadSource(Source& source, const wchar_t* path, geoplane_Error* error)
+int CGeoPlane::ReadSource(geogrid_Source& source, const wchar_t* path, geoplane_Error* error)
 {
   AutoLock lock(*this);
   Reset();
@@ -254,13 +213,7 @@ int CGeoPlane::Write(const wchar_t* path, geoplane_Error* error)
   std::memcpy(header.signature, kSignature, sizeof kSignature);
   header.majorVersion = kMajor;
   header.minorVersion = kMinor;
-  std::uint8_t text[130];
-  PutText(text, 33, Name(), 32);
-  for (int i = 0; i < 33; ++i)
-    header.name[i] = static_cast<char16_t>(GetU16(text + 2 * i));
-  PutText(text, 65, Description(), 64);
-  for (int i = 0; i < 65; ++i)
-    header.description[i] = static_cast<char16_t>(GetU16(text + 2 * i));
+  geogrid_SetHeaderText(header, Name(), Description());
 
   // The whole file is laid out in memory, then written in one piece.
   std::vector<std::uint8_t> file(GD3_HEADER_SIZE, 0);

@@ -46,18 +46,7 @@ geozgrid_Record geozgrid_DecodeRecord(const std::uint8_t* b)
 
 bool geozgrid_GetInternalName(const wchar_t* path, CString& name, CString& description)
 {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  gd3def_FileHeader header;
-  const bool ok = geogrid_ReadHeader(file, kSignature, &header);
-  CloseHandle(file);
-  if (!ok)
-    return false;
-  name = TextOf(header.name, 32);
-  description = TextOf(header.description, 64);
-  return true;
+  return geogrid_ReadInternalName(path, kSignature, name, description);
 }
 
 // --- Construction ---
