@@ -24,12 +24,6 @@ bool Valid(const geotin_Point& p)
   return (p.status & CGeoCutFillTIN::kValidPoint) != 0;
 }
 
-// Plan distance from a to b.
-double PlanDistance(const geo_nee& a, const geo_nee& b)
-{
-  return std::hypot(b.north - a.north, b.east - a.east);
-}
-
 // The point on a-b where the value (elev) reaches zero, in plan.
 geo_nee ZeroCrossing(const geo_nee& h, const geo_nee& o)
 {
@@ -424,7 +418,7 @@ int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressC
           polygon[(v + 1) % n].GetGrid(q);
           CGeoSection section(p, q);
           other.RobustSection(section);
-          const double length = PlanDistance(p, q);
+          const double length = geo_horz_dist(p, q);
           for (int s = 0; s < section.NumberOfSegments(); ++s) {
             geo_nee at;
             if (!section.GetNthSegmentPoint(s, at) || at.elev == GEO_UNSET)
