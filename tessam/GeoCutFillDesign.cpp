@@ -112,6 +112,21 @@ std::vector<CGeoCutFillTIN::Centroid> CGeoCutFillTIN::Centroids(CGeoTIN* tin)
   return out;
 }
 
+std::vector<CGeoCutFillTIN::Centroid> CGeoCutFillTIN::GroundCentroids(CGeoSurface* existing, Centroid& mean)
+{
+  mean = Centroid{0, 0, 0, 0};
+  if (!existing || existing->Type() != geosurf_TIN)
+    return {};
+  std::vector<Centroid> centroids = Centroids(static_cast<CGeoTIN*>(existing->Child()));
+  for (const Centroid& c : centroids)
+    mean.north += c.north, mean.east += c.east, mean.elev += c.elev;
+  if (!centroids.empty()) {
+    const double n = double(centroids.size());
+    mean.north /= n, mean.east /= n, mean.elev /= n;
+  }
+  return centroids;
+}
+
 // ----- Leveling ------------------------------------------------------------------------------------
 
 int CGeoCutFillTIN::FixedPlane(CGeoPlane* plane, CGeoSurface* existing, double r, double tolerance, double b,
@@ -226,16 +241,11 @@ int CGeoCutFillTIN::FixedPlanes(int n, CGeoPlane* planes, CGeoTIN* existing, dou
 int CGeoCutFillTIN::BestFitPlane(CGeoPlane* plane, CGeoSurface* existing, double r, double tolerance, double b,
                                  CProgressCtrl* progress)
 {
-  if (!plane || !existing || existing->Type() != geosurf_TIN)
+  Centroid mean{};
+  const std::vector<Centroid> centroids = GroundCentroids(existing, mean);
+  if (!plane || centroids.empty())
     return 0;
-  CGeoTIN ground(*static_cast<CGeoTIN*>(existing->Child()));
-  const std::vector<Centroid> centroids = Centroids(&ground);
-  if (centroids.empty())
-    return 0;
-  double mn = 0, me = 0, mz = 0;
-  for (const Centroid& c : centroids)
-    mn += c.north, me += c.east, mz += c.elev;
-  mn /= centroids.size(), me /= centroids.size(), mz /= centroids.size();
+  const double mn = mean.north, me = mean.east, mz = mean.elev;
 
   // Weighted fit z ≈ a·(east − me) + cb·(north − mn) + c; with r ≠ 1 the centroids above the
   // plane weigh r times more, re-fitted until the plane settles.
@@ -366,16 +376,11 @@ int CGeoCutFillTIN::BestFitPlane(CGeoPlane* plane, CGeoSurface* existing, double
 int CGeoCutFillTIN::BestFitPlaneThruLine(CGeoPlane* plane, CGeoSurface* existing, double /*unused*/, CGeoLine& line,
                                          CProgressCtrl* progress)
 {
-  if (!plane || !existing || existing->Type() != geosurf_TIN)
+  Centroid mean{};
+  const std::vector<Centroid> centroids = GroundCentroids(existing, mean);
+  if (!plane || centroids.empty())
     return 0;
-  CGeoTIN ground(*static_cast<CGeoTIN*>(existing->Child()));
-  const std::vector<Centroid> centroids = Centroids(&ground);
-  if (centroids.empty())
-    return 0;
-  double mn = 0, me = 0;
-  for (const Centroid& c : centroids)
-    mn += c.north, me += c.east;
-  mn /= centroids.size(), me /= centroids.size();
+  const double mn = mean.north, me = mean.east;
 
   // Least squares with the plane held through both ends of the line (two multipliers).
   CGeoMatrix m(5, 5);

@@ -112,6 +112,9 @@ private:
     double north, east, elev, area;
   };
   static std::vector<Centroid> Centroids(CGeoTIN* tin);
+  // The centroids of the existing surface's triangles (none unless it is a TIN) and their mean
+  // north, east and elevation.
+  static std::vector<Centroid> GroundCentroids(CGeoSurface* existing, Centroid& mean);
   // The imbalance I of the last evaluation.
   double Imbalance(double r, double b) const { return b + m_cutVolume - r * m_fillVolume; }
   void FinishValues(bool rebuildIndex, geotin_ProgressCallback progress, void* context, double from);

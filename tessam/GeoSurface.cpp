@@ -383,22 +383,29 @@ bool CGeoSurface::SurfaceIsIsolated() const
 
 // ----- Colours -------------------------------------------------------------------------------------
 
+namespace {
+
+// The colour a TIN fills its triangles with and a plane its grid with.
+void SetFillColor(CGeoSurfaceImpl* child, geosurf_SurfaceType type, std::uint32_t color)
+{
+  if (type == geosurf_TIN)
+    static_cast<CGeoTIN*>(child)->SetTriangleColor(color);
+  else if (type == geosurf_Plane)
+    static_cast<CGeoPlane*>(child)->SetGridColor(color);
+}
+
+} // namespace
+
 void CGeoSurface::SetPlanColor(std::uint32_t color)
 {
   m_planColor = color;
-  if (Type() == geosurf_TIN)
-    static_cast<CGeoTIN*>(m_child)->SetTriangleColor(color);
-  else if (Type() == geosurf_Plane)
-    static_cast<CGeoPlane*>(m_child)->SetGridColor(color);
+  SetFillColor(m_child, Type(), color);
 }
 
 void CGeoSurface::SetProfileColor(std::uint32_t color)
 {
   m_profileColor = color;
-  if (Type() == geosurf_TIN)
-    static_cast<CGeoTIN*>(m_child)->SetTriangleColor(color);
-  else if (Type() == geosurf_Plane)
-    static_cast<CGeoPlane*>(m_child)->SetGridColor(color);
+  SetFillColor(m_child, Type(), color);
 }
 
 void CGeoSurface::SetContourColor(std::uint32_t color)
