@@ -5,6 +5,8 @@
 
 #include "tessam/DesignFileBytes.h"
 
+#include "FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -22,28 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class GD3File : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    dir_ = fs::temp_directory_path() / ("tessam_gd3_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::wstring Path(const char* name) const { return (dir_ / name).wstring(); }
-  static Bytes Load(const std::wstring& path)
-  {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Save(const std::wstring& path, const Bytes& bytes)
-  {
-    std::ofstream out(fs::path(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  fs::path dir_;
-};
+using GD3File = filetest::ScratchFolderTest;
 
 // Elevation grid of 60 x 50 cells with 2,500 cells set in a pattern.
 void FillZGrid(CGeoZGrid& g, geogrid_GridType type)

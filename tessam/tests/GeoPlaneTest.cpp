@@ -6,6 +6,8 @@
 
 #include "morvath/Geo7PTrans.h"
 
+#include "FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,23 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class PL3File : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    dir_ = fs::temp_directory_path() / ("tessam_pl3_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::wstring Path(const char* name) const { return (dir_ / name).wstring(); }
-  static Bytes Load(const std::wstring& path)
-  {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_;
-};
+using PL3File = filetest::ScratchFolderTest;
 
 CGeoPolyLine Polygon(int points, double radius)
 {

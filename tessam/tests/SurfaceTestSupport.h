@@ -2,6 +2,8 @@
 // registry file, and surfaces built from linear functions.
 #pragma once
 
+#include "FileTestSupport.h"
+
 #include "platform/base/Registry.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPolyLine.h"
@@ -11,26 +13,21 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace surfacetest {
 
+using filetest::Bytes;
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
 // A scratch folder and a registry file of the test's own.
-class ScratchTest : public ::testing::Test {
+class ScratchTest : public filetest::ScratchFolderTest {
 protected:
   void SetUp() override
   {
-    dir_ = fs::temp_directory_path() / ("tessam_surface_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    ScratchFolderTest::SetUp();
     ::setenv("VELMORA_REGISTRY_FILE", (dir_ / "registry.dat").c_str(), 1);
     platform::RegistryReloadForTest();
   }
@@ -38,20 +35,8 @@ protected:
   {
     ::unsetenv("VELMORA_REGISTRY_FILE");
     platform::RegistryReloadForTest();
-    fs::remove_all(dir_);
+    ScratchFolderTest::TearDown();
   }
-  std::wstring Path(const std::string& name) const { return (dir_ / name).wstring(); }
-  static Bytes Load(const std::wstring& path)
-  {
-    std::ifstream in{fs::path(path), std::ios::binary};
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Save(const std::wstring& path, const Bytes& bytes)
-  {
-    std::ofstream out{fs::path(path), std::ios::binary};
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  fs::path dir_;
 };
 
 using Linear = std::function<double(double north, double east)>;

@@ -1,6 +1,7 @@
 // TN3 files: layout, round trips and refusal of damaged files.
 #include "tessam/GeoTIN.h"
 
+#include "FileTestSupport.h"
 #include "TinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TN3File : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    dir_ = fs::temp_directory_path() / ("tessam_tn3_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::wstring Path(const char* name) const { return (dir_ / name).wstring(); }
-  static std::vector<std::uint8_t> Load(const std::wstring& path)
-  {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Save(const std::wstring& path, const std::vector<std::uint8_t>& bytes)
-  {
-    std::ofstream out(fs::path(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  fs::path dir_;
-};
+using TN3File = filetest::ScratchFolderTest;
 
 std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
 {

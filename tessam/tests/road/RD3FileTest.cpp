@@ -4,6 +4,7 @@
 
 #include "tessam/road/GeoRoadIterator.h"
 
+#include "tessam/tests/FileTestSupport.h"
 #include "RoadSurfaceSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using namespace roadtest;
 
 namespace {
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using filetest::Bytes;
 constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 
 // Little-endian field writer and reader of the test's own.
@@ -183,18 +184,6 @@ std::vector<std::pair<std::uint16_t, std::vector<Decoded>>> decodeBlocks(const B
   return blocks;
 }
 
-Bytes fileBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes)
-{
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A road with every kind of element, profile element, template element and application.
 void fullRoad(CGeoRoad& road)
 {
@@ -226,34 +215,26 @@ void fullRoad(CGeoRoad& road)
   road.AddTemplateApplication(a.Name(), 450, geodef_BothSides);
 }
 
-class RD3File : public ::testing::Test {
+class RD3File : public filetest::ScratchFolderTest {
 protected:
-  void SetUp() override
-  {
-    dir = fs::temp_directory_path() / ("rd3test-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
   void TearDown() override
   {
     // VELMORA_FUZZ_SEEDS names a folder that collects the road files the tests wrote, to seed the
     // reader's fuzz target.
     if (const char* seeds = std::getenv("VELMORA_FUZZ_SEEDS")) {
       std::error_code ignored;
-      for (const auto& entry : fs::directory_iterator(dir, ignored))
+      for (const auto& entry : fs::directory_iterator(dir_, ignored))
         if (entry.is_regular_file())
-          fs::copy_file(entry.path(), fs::path(seeds) / (dir.filename().string() + "-" + entry.path().filename().string()),
+          fs::copy_file(entry.path(), fs::path(seeds) / (dir_.filename().string() + "-" + entry.path().filename().string()),
                         fs::copy_options::overwrite_existing, ignored);
     }
-    fs::remove_all(dir);
+    ScratchFolderTest::TearDown();
   }
-  std::wstring path(const char* name) const { return (dir / name).wstring(); }
   int readBytes(CGeoRoad& road, const Bytes& bytes, georoad_Error* error = nullptr)
   {
-    writeBytes(dir / "in.rd3", bytes);
-    return road.Read(path("in.rd3").c_str(), error);
+    Save(dir_ / "in.rd3", bytes);
+    return road.Read(Path("in.rd3").c_str(), error);
   }
-  fs::path dir;
 };
 } // namespace
 
@@ -263,8 +244,8 @@ TEST_F(RD3File, AnEmptyRoadIsAHeaderOf348Bytes)
   road.SetName(CString(L"Empty"));
   road.SetDescription(CString(L"Nothing yet"));
   georoad_Error error = georoad_Error(0);
-  ASSERT_EQ(road.Write(path("empty.rd3").c_str(), &error), 1);
-  const Bytes b = fileBytes(dir / "empty.rd3");
+  ASSERT_EQ(road.Write(Path("empty.rd3").c_str(), &error), 1);
+  const Bytes b = Load(dir_ / "empty.rd3");
   ASSERT_EQ(b.size(), 348u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 10), "Halvex RD3");
   EXPECT_EQ(b[10], 0);
@@ -280,13 +261,13 @@ TEST_F(RD3File, AnEmptyRoadIsAHeaderOf348Bytes)
   EXPECT_EQ(textAt(b, 218, 65), u"Nothing yet");
 
   CGeoRoad back;
-  ASSERT_EQ(back.Read(path("empty.rd3").c_str(), &error), 1);
+  ASSERT_EQ(back.Read(Path("empty.rd3").c_str(), &error), 1);
   EXPECT_EQ(back.Name(), CString(L"Empty"));
   EXPECT_EQ(back.Description(), CString(L"Nothing yet"));
   EXPECT_EQ(back.NumberHorizontalElements(), 0);
   EXPECT_EQ(back.IsModified(), 0);
   wchar_t name[33], description[65];
-  EXPECT_EQ(georoad_GetInternalName(path("empty.rd3").c_str(), name, description), 1);
+  EXPECT_EQ(georoad_GetInternalName(Path("empty.rd3").c_str(), name, description), 1);
   EXPECT_STREQ(name, L"Empty");
   EXPECT_STREQ(description, L"Nothing yet");
 }
@@ -297,8 +278,8 @@ TEST_F(RD3File, ElementsWithoutTemplatesWriteTheAlignmentAndProfileBlocksOnly)
   RoadBuilder(road, 0, 0, 0).Line(100);
   road.AddVertical(georoad_VertPoint, 0, 10, 0, nullptr);
   road.AddVertical(georoad_VertPoint, 100, 11, 0, nullptr);
-  ASSERT_EQ(road.Write(path("r.rd3").c_str(), nullptr), 1);
-  const auto blocks = decodeBlocks(fileBytes(dir / "r.rd3"));
+  ASSERT_EQ(road.Write(Path("r.rd3").c_str(), nullptr), 1);
+  const auto blocks = decodeBlocks(Load(dir_ / "r.rd3"));
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].first, 1);
   EXPECT_EQ(blocks[1].first, 2);
@@ -308,8 +289,8 @@ TEST_F(RD3File, WrittenLayoutMatchesTheRecordTables)
 {
   CGeoRoad road;
   fullRoad(road);
-  ASSERT_EQ(road.Write(path("full.rd3").c_str(), nullptr), 1);
-  const Bytes b = fileBytes(dir / "full.rd3");
+  ASSERT_EQ(road.Write(Path("full.rd3").c_str(), nullptr), 1);
+  const Bytes b = Load(dir_ / "full.rd3");
   const auto blocks = decodeBlocks(b);
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(blocks[0].first, 1);
@@ -388,13 +369,13 @@ TEST_F(RD3File, WrittenReadAndWrittenAgainIsByteIdentical)
 {
   CGeoRoad road;
   fullRoad(road);
-  ASSERT_EQ(road.Write(path("a.rd3").c_str(), nullptr), 1);
+  ASSERT_EQ(road.Write(Path("a.rd3").c_str(), nullptr), 1);
   EXPECT_EQ(road.IsModified(), 0);
   CGeoRoad back;
   georoad_Error error = georoad_Error(0);
-  ASSERT_EQ(back.Read(path("a.rd3").c_str(), &error), 1);
-  ASSERT_EQ(back.Write(path("b.rd3").c_str(), nullptr), 1);
-  EXPECT_EQ(fileBytes(dir / "a.rd3"), fileBytes(dir / "b.rd3"));
+  ASSERT_EQ(back.Read(Path("a.rd3").c_str(), &error), 1);
+  ASSERT_EQ(back.Write(Path("b.rd3").c_str(), nullptr), 1);
+  EXPECT_EQ(Load(dir_ / "a.rd3"), Load(dir_ / "b.rd3"));
   EXPECT_EQ(back.NumberHorizontalElements(), 6);
   EXPECT_EQ(back.NumberVerticalElements(), 4);
   EXPECT_EQ(back.NumberTemplates(), 2);
@@ -417,8 +398,8 @@ TEST_F(RD3File, HeadersThatAreNotRD3AreRefusedWithError2)
 {
   CGeoRoad road;
   fullRoad(road);
-  ASSERT_EQ(road.Write(path("good.rd3").c_str(), nullptr), 1);
-  const Bytes good = fileBytes(dir / "good.rd3");
+  ASSERT_EQ(road.Write(Path("good.rd3").c_str(), nullptr), 1);
+  const Bytes good = Load(dir_ / "good.rd3");
   struct Case {
     const char* what;
     std::size_t at;
@@ -444,11 +425,11 @@ TEST_F(RD3File, HeadersThatAreNotRD3AreRefusedWithError2)
     EXPECT_EQ(target.NumberHorizontalElements(), 6) << c.what; // a refused header changes nothing
   }
   georoad_Error error = georoad_Error(0);
-  EXPECT_EQ(road.Read(path("missing.rd3").c_str(), &error), 0);
+  EXPECT_EQ(road.Read(Path("missing.rd3").c_str(), &error), 0);
   EXPECT_EQ(error, georoad_ErrorOpen);
   wchar_t name[33], description[65];
-  writeBytes(dir / "bad.rd3", Bytes(good.begin(), good.begin() + 20));
-  EXPECT_EQ(georoad_GetInternalName(path("bad.rd3").c_str(), name, description), 0);
+  Save(dir_ / "bad.rd3", Bytes(good.begin(), good.begin() + 20));
+  EXPECT_EQ(georoad_GetInternalName(Path("bad.rd3").c_str(), name, description), 0);
 }
 
 TEST_F(RD3File, TheDescriptionIsReadFromVersion220On)
@@ -561,8 +542,8 @@ TEST_F(RD3File, DamagedChainsAndSizesAreRefusedWithoutAFault)
 {
   CGeoRoad road;
   fullRoad(road);
-  ASSERT_EQ(road.Write(path("good.rd3").c_str(), nullptr), 1);
-  const Bytes good = fileBytes(dir / "good.rd3");
+  ASSERT_EQ(road.Write(Path("good.rd3").c_str(), nullptr), 1);
+  const Bytes good = Load(dir_ / "good.rd3");
   // Every truncation is read or refused, never past the end of the data.
   for (std::size_t n = 0; n < good.size(); ++n) {
     CGeoRoad target;
@@ -654,7 +635,7 @@ TEST_F(RD3File, PathsBeyond260CharactersAndMissingFolders)
 {
   CGeoRoad road;
   fullRoad(road);
-  fs::path deep = dir;
+  fs::path deep = dir_;
   while (deep.wstring().size() < 300)
     deep /= "a-rather-long-folder-name";
   fs::create_directories(deep);
@@ -666,6 +647,6 @@ TEST_F(RD3File, PathsBeyond260CharactersAndMissingFolders)
   EXPECT_EQ(back.Read(longPath.c_str(), &error), 1);
   EXPECT_EQ(back.NumberTemplates(), 2);
 
-  EXPECT_EQ(road.Write((dir / "missing" / "road.rd3").wstring().c_str(), &error), 0);
+  EXPECT_EQ(road.Write((dir_ / "missing" / "road.rd3").wstring().c_str(), &error), 0);
   EXPECT_EQ(error, georoad_ErrorCreate);
 }
