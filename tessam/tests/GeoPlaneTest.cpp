@@ -131,6 +131,23 @@ TEST(CGeoPlane, FlagsAndIntervals)
   EXPECT_EQ(copy.Elevation(), 3);
 }
 
+TEST(CGeoPlane, AssignmentCopiesTheWholeSurface)
+{
+  CGeoPoint p(1, 2, 3);
+  CGeoPlane source(p);
+  source.SetName(L"Pad");
+  source.SetDescription(L"Building pad");
+  source.SetFilePath(L"pad.pl3");
+  CGeoPlane target;
+  target.SetDescription(L"old");
+  target = source;
+  EXPECT_EQ(target.Name(), CString(L"Pad"));
+  EXPECT_EQ(target.Description(), CString(L"Building pad"));
+  EXPECT_EQ(target.FilePath(), CString(L"pad.pl3"));
+  EXPECT_EQ(target.Elevation(), 3);
+  EXPECT_EQ(target.IsModified(), 1);
+}
+
 TEST(CGeoPlaneIterator, FlatPlaneWithPerimeterAndOffsets)
 {
   CGeoPlane plane;
