@@ -3,6 +3,9 @@
 // storage, and a scatter-gather pair of slices for ranges that wrap around a ring's end.
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
+#include <boost/smart_ptr/intrusive_ref_counter.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -10,49 +13,33 @@
 
 namespace multi_stream {
 
-class BufferStorage {
+class BufferStorage : public boost::intrusive_ref_counter<BufferStorage, boost::thread_unsafe_counter> {
 public:
   explicit BufferStorage(std::uint32_t size) : size(size), bytes(new unsigned char[size]) {}
   BufferStorage(const BufferStorage&) = delete;
   BufferStorage& operator=(const BufferStorage&) = delete;
 
-  std::int32_t refCount = 0;
   std::uint32_t size;
   std::unique_ptr<unsigned char[]> bytes;
 };
 
-inline void intrusive_ptr_add_ref(BufferStorage* storage)
-{
-  ++storage->refCount;
-}
-
-inline void intrusive_ptr_release(BufferStorage* storage)
-{
-  if (storage && --storage->refCount <= 0)
-    delete storage;
-}
-
 class BufferSlice {
 public:
   BufferSlice() = default;
-  BufferSlice(const BufferSlice& other) : storage(other.storage), data(other.data), length(other.length)
-  {
-    if (storage)
-      intrusive_ptr_add_ref(storage);
-  }
+  BufferSlice(const BufferSlice&) = default;
+  // A moved-from slice is empty.
   BufferSlice(BufferSlice&& other) noexcept
-      : storage(std::exchange(other.storage, nullptr)), data(std::exchange(other.data, nullptr)),
+      : storage(std::move(other.storage)), data(std::exchange(other.data, nullptr)),
         length(std::exchange(other.length, 0))
   {
   }
   BufferSlice& operator=(BufferSlice other) noexcept
   {
-    std::swap(storage, other.storage);
+    storage.swap(other.storage);
     std::swap(data, other.data);
     std::swap(length, other.length);
     return *this;
   }
-  ~BufferSlice() { intrusive_ptr_release(storage); }
 
   // Points the slice at [offset, offset + length) of storage. The new storage is referenced
   // before the old one is let go, so re-pointing into the same storage is safe.
@@ -60,8 +47,6 @@ public:
   {
     if (!newStorage || std::uint64_t(offset) + newLength > newStorage->size)
       throw std::runtime_error("out of range");
-    intrusive_ptr_add_ref(newStorage);
-    intrusive_ptr_release(storage);
     storage = newStorage;
     data = newStorage->bytes.get() + offset;
     length = newLength;
@@ -69,12 +54,12 @@ public:
 
   void Clear()
   {
-    intrusive_ptr_release(std::exchange(storage, nullptr));
+    storage.reset();
     data = nullptr;
     length = 0;
   }
 
-  BufferStorage* storage = nullptr;
+  boost::intrusive_ptr<BufferStorage> storage;
   unsigned char* data = nullptr;
   std::uint32_t length = 0;
 };

@@ -3,7 +3,7 @@
 // the response text) and the called side (accept, send the response text).
 #pragma once
 
-#include "RPC/RefCount.h"
+#include "MultiStream/RefCount.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/system/error_code.hpp>
@@ -13,6 +13,9 @@
 #include <string>
 
 namespace rpc {
+
+using multi_stream::Ptr;
+using multi_stream::RefCount;
 
 using IoService = boost::asio::io_context;
 using ErrorHandler = std::function<void(const boost::system::error_code&)>;

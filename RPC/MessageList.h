@@ -5,8 +5,8 @@
 #pragma once
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/smart_ptr/intrusive_ref_counter.hpp>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -14,31 +14,19 @@
 
 namespace serial {
 
-// Base of message buffers: an atomic intrusive count, the data pointer and the capacity.
-class MessageBuffer {
+// Base of message buffers: a thread-safe intrusive count, the data pointer and the capacity.
+class MessageBuffer : public boost::intrusive_ref_counter<MessageBuffer, boost::thread_safe_counter> {
 public:
   MessageBuffer(const MessageBuffer&) = delete;
   MessageBuffer& operator=(const MessageBuffer&) = delete;
   virtual ~MessageBuffer() = default;
 
-  std::atomic<std::int32_t> refCount{0};
   unsigned char* data = nullptr;
   std::uint32_t capacity = 0;
 
 protected:
   MessageBuffer() = default;
 };
-
-inline void intrusive_ptr_add_ref(MessageBuffer* buffer)
-{
-  buffer->refCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-inline void intrusive_ptr_release(MessageBuffer* buffer)
-{
-  if (buffer && buffer->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    delete buffer;
-}
 
 // A buffer of exactly N bytes; header and data are one block of the C allocator.
 template <std::uint32_t N>

@@ -281,7 +281,7 @@ TEST(TunnelPacketCodec, SliceOutsideItsStorageIsRefused)
   Ptr<BufferStorage> storage(new BufferStorage(16));
   BufferSlice slice;
   slice.Set(storage.get(), 8, 8);
-  EXPECT_EQ(storage->refCount, 2);
+  EXPECT_EQ(storage->use_count(), 2u);
   EXPECT_EQ(ThrownText([&] { slice.Set(storage.get(), 9, 8); }), "out of range");
   EXPECT_EQ(slice.length, 8u);
 }

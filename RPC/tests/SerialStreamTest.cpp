@@ -107,7 +107,7 @@ TEST(MessageList, CreateReplacesEveryNodeWithOneEmptyNode)
   EXPECT_EQ(node->first, 1);
   EXPECT_EQ(node->next, nullptr);
   EXPECT_EQ(node->buffer->capacity, 32768u);
-  EXPECT_EQ(node->buffer->refCount.load(), 1);
+  EXPECT_EQ(node->buffer->use_count(), 1u);
 }
 
 TEST(MessageList, MovingAListExchangesNodesWithoutCopying)
