@@ -5,20 +5,19 @@
 
 namespace rpc {
 
-// Starts one partial read for a reader's decoder: into the staging buffer, or straight into the
-// decoder's piece when it wants at least a staging buffer's worth; the bytes then go to Pump.
+// ---- both readers ---------------------------------------------------------------------------
+
 template <typename Reader>
-void ReadForDecoder(Reader* reader)
+void MessageReadBase<Reader>::ReadMore()
 {
-  auto& decoder = reader->m_decoder;
-  unsigned char* target = decoder.piece;
-  std::uint32_t length = decoder.pieceLength;
-  if (length < decoder.stagingSize) {
-    target = decoder.staging.get();
-    length = decoder.stagingSize;
+  unsigned char* target = m_decoder.piece;
+  std::uint32_t length = m_decoder.pieceLength;
+  if (length < m_decoder.stagingSize) {
+    target = m_decoder.staging.get();
+    length = m_decoder.stagingSize;
   }
-  reader->m_stream->ReadSome(target, length, [self = Ptr<Reader>(reader), target](const boost::system::error_code& e,
-                                                                                  std::size_t n) {
+  m_stream->ReadSome(target, length, [self = Ptr<Reader>(static_cast<Reader*>(this)),
+                                      target](const boost::system::error_code& e, std::size_t n) {
     if (e) {
       self->Fail(e);
       return;
@@ -27,6 +26,21 @@ void ReadForDecoder(Reader* reader)
     self->m_unparsedLength = static_cast<std::uint32_t>(n);
     self->Pump();
   });
+}
+
+template <typename Reader>
+bool MessageReadBase<Reader>::DecodeUnparsed(bool& stopped)
+{
+  try {
+    std::uint32_t n = m_decoder.Decode(m_unparsed, m_unparsedLength, stopped);
+    m_unparsed += n;
+    m_unparsedLength -= n;
+    return true;
+  } catch (const std::exception&) {
+    m_unparsedLength = 0;
+    static_cast<Reader*>(this)->Fail(FramingError());
+    return false;
+  }
 }
 
 // ---- writer ----------------------------------------------------------------------------------
@@ -79,7 +93,7 @@ void MessageSlotWrite::Finish(const boost::system::error_code& error)
 
 MessageSlotRead::MessageSlotRead(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize,
                                  std::uint64_t maxListBytes)
-    : m_io(&io), m_stream(std::move(stream)), m_decoder(stagingSize, maxListBytes)
+    : MessageReadBase(std::move(stream), io, stagingSize, maxListBytes)
 {
   m_decoder.owner = this;
 }
@@ -102,23 +116,15 @@ void MessageSlotRead::Pump()
 {
   if (m_unparsedLength > 0) {
     bool stopped = false;
-    try {
-      std::uint32_t n = m_decoder.Decode(m_unparsed, m_unparsedLength, stopped);
-      m_unparsed += n;
-      m_unparsedLength -= n;
-    } catch (const std::exception&) {
-      // A peer that breaks the framing fails the read; nothing escapes the I/O thread.
-      m_unparsedLength = 0;
-      Fail(FramingError());
+    if (!DecodeUnparsed(stopped))
       return;
-    }
     if (stopped) {
       if (ListHandler handler = std::exchange(m_handler, nullptr))
         handler(boost::system::error_code(), m_delivered);
       return;
     }
   }
-  ReadForDecoder(this);
+  ReadMore();
 }
 
 void MessageSlotRead::Fail(const boost::system::error_code& error)
@@ -133,8 +139,8 @@ void MessageSlotRead::Fail(const boost::system::error_code& error)
 
 MessageQueueRead::MessageQueueRead(Ptr<Stream> stream, std::int32_t window, IoService& io, std::uint32_t stagingSize,
                                    std::uint64_t maxListBytes)
-    : m_io(&io), m_stream(std::move(stream)), m_returnThreshold(window / 2), m_window(window),
-      m_decoder(stagingSize, maxListBytes)
+    : MessageReadBase(std::move(stream), io, stagingSize, maxListBytes), m_returnThreshold(window / 2),
+      m_window(window)
 {
   m_decoder.owner = this;
 }
@@ -168,15 +174,8 @@ void MessageQueueRead::Pump()
     return;
   if (m_unparsedLength > 0 || m_decoderStopped) {
     bool stopped = false;
-    try {
-      std::uint32_t n = m_decoder.Decode(m_unparsed, m_unparsedLength, stopped);
-      m_unparsed += n;
-      m_unparsedLength -= n;
-    } catch (const std::exception&) {
-      m_unparsedLength = 0;
-      Fail(FramingError());
+    if (!DecodeUnparsed(stopped))
       return;
-    }
     m_decoderStopped = stopped;
     if (stopped) {
       m_reading = false;
@@ -184,7 +183,7 @@ void MessageQueueRead::Pump()
     }
   }
   m_reading = true;
-  ReadForDecoder(this);
+  ReadMore();
 }
 
 boost::system::error_code MessageQueueRead::TryRead(serial::MessageList& list)

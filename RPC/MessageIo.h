@@ -16,9 +16,6 @@ inline boost::system::error_code FramingError()
   return boost::system::errc::make_error_code(boost::system::errc::protocol_error);
 }
 
-template <typename Reader>
-void ReadForDecoder(Reader* reader);
-
 class MessageSlotWrite : public RefCount {
 public:
   MessageSlotWrite(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize);
@@ -42,7 +39,31 @@ private:
   std::uint32_t m_pendingLength = 0;
 };
 
-class MessageSlotRead : public RefCount {
+// What both readers share: the stream, the frame decoder fed from it and the received bytes not
+// decoded yet. Reader supplies Pump (decode, then read more) and Fail.
+template <typename Reader>
+class MessageReadBase : public RefCount {
+protected:
+  MessageReadBase(Ptr<Stream> stream, IoService& io, std::uint32_t stagingSize, std::uint64_t maxListBytes)
+      : m_io(&io), m_stream(std::move(stream)), m_decoder(stagingSize, maxListBytes)
+  {
+  }
+
+  // Starts one partial read: into the staging buffer, or straight into the decoder's piece when
+  // it wants at least a staging buffer's worth; the bytes then go to the reader's Pump.
+  void ReadMore();
+  // Decodes the unparsed bytes. A peer that breaks the framing fails the reader (nothing escapes
+  // the I/O thread) and false is returned.
+  bool DecodeUnparsed(bool& stopped);
+
+  IoService* m_io;
+  Ptr<Stream> m_stream;
+  DecoderMessage<Reader> m_decoder;
+  const unsigned char* m_unparsed = nullptr;
+  std::uint32_t m_unparsedLength = 0;
+};
+
+class MessageSlotRead : public MessageReadBase<MessageSlotRead> {
 public:
   using ListHandler = std::function<void(const boost::system::error_code&, serial::MessageList&)>;
 
@@ -56,20 +77,15 @@ public:
   bool DeliverList(DecoderMessage<MessageSlotRead>& decoder);
 
 private:
-  friend void ReadForDecoder<MessageSlotRead>(MessageSlotRead*);
+  friend class MessageReadBase<MessageSlotRead>;
   void Pump();
   void Fail(const boost::system::error_code& error);
 
-  IoService* m_io;
-  Ptr<Stream> m_stream;
-  DecoderMessage<MessageSlotRead> m_decoder;
-  const unsigned char* m_unparsed = nullptr;
-  std::uint32_t m_unparsedLength = 0;
   serial::MessageList m_delivered;
   ListHandler m_handler;
 };
 
-class MessageQueueRead : public RefCount {
+class MessageQueueRead : public MessageReadBase<MessageQueueRead> {
 public:
   MessageQueueRead(Ptr<Stream> stream, std::int32_t window, IoService& io, std::uint32_t stagingSize,
                    std::uint64_t maxListBytes = kDefaultMaxListBytes);
@@ -90,23 +106,18 @@ public:
   bool Reading() const { return m_reading; }
 
 private:
-  friend void ReadForDecoder<MessageQueueRead>(MessageQueueRead*);
+  friend class MessageReadBase<MessageQueueRead>;
   void Pump();
   void Push(serial::MessageList& list);
   void ReturnWindow(std::uint32_t bytes);
   void Fail(const boost::system::error_code& error);
 
-  IoService* m_io;
-  Ptr<Stream> m_stream;
   bool m_failed = false;
   boost::system::error_code m_error;
   QueueSPSC<serial::MessageList> m_queue;
   std::uint64_t m_consumed = 0;
   const std::int64_t m_returnThreshold;
   std::int64_t m_window;
-  DecoderMessage<MessageQueueRead> m_decoder;
-  const unsigned char* m_unparsed = nullptr;
-  std::uint32_t m_unparsedLength = 0;
   bool m_reading = false;
   bool m_decoderStopped = false;
   ErrorHandler m_handler;
