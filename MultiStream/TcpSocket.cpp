@@ -3,6 +3,7 @@
 #include "MultiStream/Log.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/error.hpp>
 
 #include <openssl/err.h>
@@ -28,27 +29,54 @@ void TcpSocket::LogError(const boost::system::error_code& error, const std::stri
                 error.message());
 }
 
-void TcpSocket::SetSocketOptions(boost::asio::ip::tcp::socket& socket, const char* source)
+void TcpSocket::SetOptions()
 {
+  auto& socket = Socket();
   boost::system::error_code error;
   socket.set_option(boost::asio::ip::tcp::no_delay(true), error);
   if (error)
-    VELMORA_LOG(TcpSocketLogger(), Poco::Message::PRIO_WARNING, source, std::string("failed to set no_delay"));
+    VELMORA_LOG(TcpSocketLogger(), Poco::Message::PRIO_WARNING, m_source, std::string("failed to set no_delay"));
   if (sendBufferSize != 0) {
     socket.set_option(boost::asio::socket_base::send_buffer_size(sendBufferSize), error);
     if (error)
-      VELMORA_LOG(TcpSocketLogger(), Poco::Message::PRIO_WARNING, source, std::string("failed to set send_buffer_size"));
+      VELMORA_LOG(TcpSocketLogger(), Poco::Message::PRIO_WARNING, m_source,
+                  std::string("failed to set send_buffer_size"));
   }
   if (receiveBufferSize != 0) {
     socket.set_option(boost::asio::socket_base::receive_buffer_size(receiveBufferSize), error);
     if (error)
-      VELMORA_LOG(TcpSocketLogger(), Poco::Message::PRIO_WARNING, source,
+      VELMORA_LOG(TcpSocketLogger(), Poco::Message::PRIO_WARNING, m_source,
                   std::string("failed to set receive_buffer_size"));
   }
 }
 
-boost::system::error_code TcpSocket::CloseSocket(boost::asio::ip::tcp::socket& socket)
+// Opens the socket for the endpoint's family (closing a socket left over from a failed attempt)
+// and starts the connect; an open failure reaches the handler through the I/O service.
+void TcpSocket::AsyncConnect(const Endpoint& endpoint, ErrorHandler handler)
 {
+  auto& socket = Socket();
+  boost::system::error_code error;
+  if (socket.is_open())
+    socket.close(error);
+  socket.open(endpoint.protocol(), error);
+  if (error) {
+    boost::asio::post(socket.get_executor(),
+                      [self = Ptr<TcpSocket>(this), handler = std::move(handler), error] { handler(error); });
+    return;
+  }
+  socket.async_connect(endpoint, [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
+                                     const boost::system::error_code& e) { handler(e); });
+}
+
+void TcpSocket::AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler)
+{
+  acceptor.async_accept(Socket(), [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
+                                      const boost::system::error_code& e) { handler(e); });
+}
+
+boost::system::error_code TcpSocket::Close()
+{
+  auto& socket = Socket();
   boost::system::error_code error;
   if (!socket.is_open())
     return error;
@@ -60,22 +88,25 @@ boost::system::error_code TcpSocket::CloseSocket(boost::asio::ip::tcp::socket& s
 
 namespace {
 
-// Opens the socket for the endpoint's family (closing a socket left over from a failed attempt)
-// and starts the connect; an open failure reaches the handler through the I/O service.
-void StartConnect(Ptr<TcpSocket> owner, boost::asio::ip::tcp::socket& socket, const Endpoint& endpoint,
-                  ErrorHandler handler)
+// Partial reads and writes on a socket's stream. Each started transfer holds a reference to the
+// socket until it completes, so a socket replaced under a pending transfer stays alive until the
+// aborted completion has run.
+template <typename AsyncStream>
+Tunnel::ReadFunction ReadFunctionOf(TcpSocket* owner, AsyncStream& stream)
 {
-  boost::system::error_code error;
-  if (socket.is_open())
-    socket.close(error);
-  socket.open(endpoint.protocol(), error);
-  if (error) {
-    boost::asio::post(socket.get_executor(), [owner, handler = std::move(handler), error] { handler(error); });
-    return;
-  }
-  socket.async_connect(endpoint, [owner, handler = std::move(handler)](const boost::system::error_code& e) {
-    handler(e);
-  });
+  return [owner, &stream](boost::asio::mutable_buffer buffer, IoHandler handler) {
+    stream.async_read_some(buffer, [self = Ptr<TcpSocket>(owner), handler = std::move(handler)](
+                                       const boost::system::error_code& e, std::size_t n) { handler(e, n); });
+  };
+}
+
+template <typename AsyncStream>
+Tunnel::WriteFunction WriteFunctionOf(TcpSocket* owner, AsyncStream& stream)
+{
+  return [owner, &stream](boost::asio::const_buffer buffer, IoHandler handler) {
+    stream.async_write_some(buffer, [self = Ptr<TcpSocket>(owner), handler = std::move(handler)](
+                                        const boost::system::error_code& e, std::size_t n) { handler(e, n); });
+  };
 }
 
 } // namespace
@@ -83,14 +114,8 @@ void StartConnect(Ptr<TcpSocket> owner, boost::asio::ip::tcp::socket& socket, co
 // ---- plain -----------------------------------------------------------------------------------
 
 TcpSocketPlain::TcpSocketPlain(IoService& io, std::int32_t sendBufferSize, std::int32_t receiveBufferSize)
-    : TcpSocket(sendBufferSize, receiveBufferSize), m_socket(io)
+    : TcpSocket(kSourcePlain, sendBufferSize, receiveBufferSize), m_socket(io)
 {
-}
-
-TcpSocketPlain::~TcpSocketPlain()
-{
-  boost::system::error_code error;
-  m_socket.close(error);
 }
 
 void TcpSocketPlain::AsyncHandshake(int, ErrorHandler handler)
@@ -98,58 +123,23 @@ void TcpSocketPlain::AsyncHandshake(int, ErrorHandler handler)
   handler(boost::system::error_code());
 }
 
-void TcpSocketPlain::SetOptions()
-{
-  SetSocketOptions(m_socket, kSourcePlain);
-}
-
-void TcpSocketPlain::AsyncConnect(const Endpoint& endpoint, ErrorHandler handler)
-{
-  StartConnect(this, m_socket, endpoint, std::move(handler));
-}
-
-void TcpSocketPlain::AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler)
-{
-  acceptor.async_accept(m_socket, [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
-                                      const boost::system::error_code& e) { handler(e); });
-}
-
-boost::system::error_code TcpSocketPlain::Close()
-{
-  return CloseSocket(m_socket);
-}
-
-// Each started transfer holds a reference to the socket until it completes, so a socket replaced
-// under a pending transfer stays alive until the aborted completion has run.
 Tunnel::ReadFunction TcpSocketPlain::GetReadFunction()
 {
-  return [this](boost::asio::mutable_buffer buffer, IoHandler handler) {
-    m_socket.async_read_some(buffer, [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
-                                         const boost::system::error_code& e, std::size_t n) { handler(e, n); });
-  };
+  return ReadFunctionOf(this, m_socket);
 }
 
 Tunnel::WriteFunction TcpSocketPlain::GetWriteFunction()
 {
-  return [this](boost::asio::const_buffer buffer, IoHandler handler) {
-    m_socket.async_write_some(buffer, [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
-                                          const boost::system::error_code& e, std::size_t n) { handler(e, n); });
-  };
+  return WriteFunctionOf(this, m_socket);
 }
 
 // ---- TLS -------------------------------------------------------------------------------------
 
 TcpSocketSsl::TcpSocketSsl(IoService& io, std::shared_ptr<TlsContext> context, std::int32_t sendBufferSize,
                            std::int32_t receiveBufferSize, std::chrono::milliseconds handshakeTimeout)
-    : TcpSocket(sendBufferSize, receiveBufferSize), m_context(std::move(context)), m_stream(io, *m_context),
+    : TcpSocket(kSourceSsl, sendBufferSize, receiveBufferSize), m_context(std::move(context)), m_stream(io, *m_context),
       m_handshakeTimer(io), m_handshakeTimeout(handshakeTimeout)
 {
-}
-
-TcpSocketSsl::~TcpSocketSsl()
-{
-  boost::system::error_code error;
-  m_stream.next_layer().close(error);
 }
 
 void TcpSocketSsl::AsyncHandshake(int role, ErrorHandler handler)
@@ -190,42 +180,20 @@ void TcpSocketSsl::LogError(const boost::system::error_code& error, const std::s
               ErrorText(error));
 }
 
-void TcpSocketSsl::SetOptions()
-{
-  SetSocketOptions(m_stream.next_layer(), kSourceSsl);
-}
-
-void TcpSocketSsl::AsyncConnect(const Endpoint& endpoint, ErrorHandler handler)
-{
-  StartConnect(this, m_stream.next_layer(), endpoint, std::move(handler));
-}
-
-void TcpSocketSsl::AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler)
-{
-  acceptor.async_accept(m_stream.next_layer(), [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
-                                                   const boost::system::error_code& e) { handler(e); });
-}
-
 boost::system::error_code TcpSocketSsl::Close()
 {
   m_handshakeTimer.cancel();
-  return CloseSocket(m_stream.next_layer());
+  return TcpSocket::Close();
 }
 
 Tunnel::ReadFunction TcpSocketSsl::GetReadFunction()
 {
-  return [this](boost::asio::mutable_buffer buffer, IoHandler handler) {
-    m_stream.async_read_some(buffer, [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
-                                         const boost::system::error_code& e, std::size_t n) { handler(e, n); });
-  };
+  return ReadFunctionOf(this, m_stream);
 }
 
 Tunnel::WriteFunction TcpSocketSsl::GetWriteFunction()
 {
-  return [this](boost::asio::const_buffer buffer, IoHandler handler) {
-    m_stream.async_write_some(buffer, [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
-                                          const boost::system::error_code& e, std::size_t n) { handler(e, n); });
-  };
+  return WriteFunctionOf(this, m_stream);
 }
 
 } // namespace multi_stream::tcp

@@ -30,43 +30,43 @@ public:
   // Logs an error line on "MultiStream.TcpSocket": "Socket error - [context - ]message".
   virtual void LogError(const boost::system::error_code& error, const std::string& context);
   // No delay on; the buffer sizes when not 0. Failures are logged as warnings only.
-  virtual void SetOptions() = 0;
+  virtual void SetOptions();
   // Opens the socket for the endpoint's family when needed and connects it.
-  virtual void AsyncConnect(const Endpoint& endpoint, ErrorHandler handler) = 0;
+  virtual void AsyncConnect(const Endpoint& endpoint, ErrorHandler handler);
   // Accepts the acceptor's next connection into this socket.
-  virtual void AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler) = 0;
+  virtual void AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler);
   // Shuts both directions down (ignoring failure), closes, and returns the close's result.
-  virtual boost::system::error_code Close() = 0;
+  virtual boost::system::error_code Close();
   virtual Tunnel::ReadFunction GetReadFunction() = 0;
   virtual Tunnel::WriteFunction GetWriteFunction() = 0;
 
+  // The TCP socket itself (under TLS, the layer the TLS stream runs on).
+  virtual boost::asio::ip::tcp::socket& Socket() = 0;
+
 protected:
-  TcpSocket(std::int32_t sendBufferSize, std::int32_t receiveBufferSize)
-      : sendBufferSize(sendBufferSize), receiveBufferSize(receiveBufferSize)
+  // source names the socket kind in its log records.
+  TcpSocket(const char* source, std::int32_t sendBufferSize, std::int32_t receiveBufferSize)
+      : sendBufferSize(sendBufferSize), receiveBufferSize(receiveBufferSize), m_source(source)
   {
   }
-  void SetSocketOptions(boost::asio::ip::tcp::socket& socket, const char* source);
-  static boost::system::error_code CloseSocket(boost::asio::ip::tcp::socket& socket);
 
 public:
   std::int32_t sendBufferSize;
   std::int32_t receiveBufferSize;
+
+private:
+  const char* m_source;
 };
 
 class TcpSocketPlain : public TcpSocket {
 public:
   TcpSocketPlain(IoService& io, std::int32_t sendBufferSize, std::int32_t receiveBufferSize);
-  ~TcpSocketPlain() override;
 
   void AsyncHandshake(int role, ErrorHandler handler) override;
-  void SetOptions() override;
-  void AsyncConnect(const Endpoint& endpoint, ErrorHandler handler) override;
-  void AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler) override;
-  boost::system::error_code Close() override;
   Tunnel::ReadFunction GetReadFunction() override;
   Tunnel::WriteFunction GetWriteFunction() override;
 
-  boost::asio::ip::tcp::socket& Socket() { return m_socket; }
+  boost::asio::ip::tcp::socket& Socket() override { return m_socket; }
 
 private:
   boost::asio::ip::tcp::socket m_socket;
@@ -78,20 +78,17 @@ public:
   TcpSocketSsl(IoService& io, std::shared_ptr<TlsContext> context, std::int32_t sendBufferSize,
                std::int32_t receiveBufferSize,
                std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(30));
-  ~TcpSocketSsl() override;
 
   void AsyncHandshake(int role, ErrorHandler handler) override;
   // "SSL error - context - text", where a TLS error's text is " (library,function,reason) " and
   // the TLS library's own error string.
   void LogError(const boost::system::error_code& error, const std::string& context) override;
-  void SetOptions() override;
-  void AsyncConnect(const Endpoint& endpoint, ErrorHandler handler) override;
-  void AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler) override;
+  // Also stops the handshake's time limit.
   boost::system::error_code Close() override;
   Tunnel::ReadFunction GetReadFunction() override;
   Tunnel::WriteFunction GetWriteFunction() override;
 
-  boost::asio::ip::tcp::socket& Socket() { return m_stream.next_layer(); }
+  boost::asio::ip::tcp::socket& Socket() override { return m_stream.next_layer(); }
   // The text LogError gives for an error (without the "SSL error - context - " prefix).
   static std::string ErrorText(const boost::system::error_code& error);
 
