@@ -403,20 +403,29 @@ void Stream::PumpWrite()
     m_multiplexer->ScheduleStream(this);
 }
 
+namespace {
+
+// Points data at n bytes of ring from pos on, wrapping to the ring's start at its end; returns
+// the position after them.
+std::uint32_t SliceRing(BufferStorage* ring, std::uint32_t pos, std::uint32_t n, ScatterGather& data)
+{
+  const std::uint32_t first = std::min(n, ring->size - pos);
+  data.first.Set(ring, pos, first);
+  if (first < n) {
+    data.second.Set(ring, 0, n - first);
+    return n - first;
+  }
+  return pos + first == ring->size ? 0 : pos + first;
+}
+
+} // namespace
+
 std::uint32_t Stream::TakeData(ScatterGather& data)
 {
   std::uint32_t n = std::min({sendCredit, m_unsent, m_maxPayload});
   if (n == 0 || !m_sendRing)
     return 0;
-  std::uint32_t first = std::min(n, m_sendWindow - m_sendReadPos);
-  data.first.Set(m_sendRing.get(), m_sendReadPos, first);
-  m_sendReadPos += first;
-  if (m_sendReadPos == m_sendWindow)
-    m_sendReadPos = 0;
-  if (first < n) {
-    data.second.Set(m_sendRing.get(), 0, n - first);
-    m_sendReadPos = n - first;
-  }
+  m_sendReadPos = SliceRing(m_sendRing.get(), m_sendReadPos, n, data);
   sendCredit -= n;
   m_unsent -= n;
   return n;
@@ -439,15 +448,7 @@ void Stream::PrepareReceive(std::uint32_t length, ScatterGather& data)
     throw std::runtime_error("receive buffer overflow");
   if (length == 0)
     return;
-  std::uint32_t first = std::min(length, m_receiveWindow - m_receiveWritePos);
-  data.first.Set(m_receiveRing.get(), m_receiveWritePos, first);
-  m_receiveWritePos += first;
-  if (m_receiveWritePos == m_receiveWindow)
-    m_receiveWritePos = 0;
-  if (first < length) {
-    data.second.Set(m_receiveRing.get(), 0, length - first);
-    m_receiveWritePos = length - first;
-  }
+  m_receiveWritePos = SliceRing(m_receiveRing.get(), m_receiveWritePos, length, data);
 }
 
 void Stream::ReceiveEarly(const unsigned char* bytes, std::uint32_t length)
