@@ -9,18 +9,11 @@ constexpr std::uint16_t kClientLengths[] = {5, 6, 9};
 constexpr std::uint16_t kMachineLengths[] = {5, 6};
 constexpr std::uint16_t kSubTypeLength[] = {11};
 constexpr std::uint16_t kGenericLength[] = {7};
-
-// A length computed from a received count, held to 16 bits: a count that would wrap the
-// length gives the largest length, which no factory accepts.
-std::uint16_t Clamp(std::uint32_t length)
-{
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>(length, 0xFFFF));
-}
 } // namespace
 
 std::uint16_t CWIListVersionsRequest::GetLength() const
 {
-  return Clamp(2u + 2u * Get16(0));
+  return ClampLength(2u + 2u * Get16(0));
 }
 
 bool CWIListVersionsRequest::SetListIds(const std::vector<std::uint16_t>& ids)
@@ -35,7 +28,7 @@ bool CWIListVersionsRequest::SetListIds(const std::vector<std::uint16_t>& ids)
 
 std::uint16_t CWIListVersionsResponse::GetLength() const
 {
-  return Clamp(2u + 6u * Get16(0));
+  return ClampLength(2u + 6u * Get16(0));
 }
 
 void CWIListVersionsResponse::GetVersions(std::vector<std::pair<std::uint16_t, std::uint32_t>>& versions) const
@@ -111,7 +104,7 @@ CWIListOperation::CWIListOperation() : CProtoWorkItem(m_payload, sizeof(m_payloa
 
 std::uint16_t CWIListOperation::GetLength() const
 {
-  return Clamp(4u + Get16(2));
+  return ClampLength(4u + Get16(2));
 }
 
 void CWIListOperation::SetBodyLength(std::uint16_t length)

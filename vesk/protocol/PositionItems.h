@@ -112,7 +112,7 @@ public:
   static constexpr std::uint16_t kMaxData = 1200;
   CWIAsBuiltData() : CProtoWorkItem(m_payload, sizeof(m_payload)) {}
   std::uint16_t GetType() const override { return 63; }
-  std::uint16_t GetLength() const override { return static_cast<std::uint16_t>(2 + Get16(0)); }
+  std::uint16_t GetLength() const override { return ClampLength(2u + Get16(0)); }
 
   // False, with the item unchanged, for lengths outside 1 to 1200.
   bool SetData(const std::uint8_t* data, std::uint16_t length);

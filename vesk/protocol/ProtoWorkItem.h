@@ -93,6 +93,13 @@ protected:
   // classes without payload); it is zeroed here and the derived constructor presets it.
   CProtoWorkItem(std::uint8_t* storage, std::uint16_t capacity);
 
+  // A length worked out from received length fields, capped at the largest a 16-bit length can
+  // say: a sum that would wrap past it must not come out small and pass the receive check.
+  static std::uint16_t ClampLength(std::uint32_t length)
+  {
+    return static_cast<std::uint16_t>(length < 0xFFFFu ? length : 0xFFFFu);
+  }
+
   // Bounds-checked field access at payload offsets, big-endian.
   std::uint8_t Get8(std::uint32_t offset) const;
   std::uint16_t Get16(std::uint32_t offset) const;

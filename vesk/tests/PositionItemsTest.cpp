@@ -18,6 +18,9 @@ using qelv_vesk::test::Bytes;
 
 namespace {
 
+// The getters' sums land here so an optimising build cannot drop the reads.
+volatile std::uint32_t g_readSink;
+
 VeskMachinePosition SamplePosition()
 {
   VeskMachinePosition p{};
@@ -232,7 +235,7 @@ TEST(ReceiveFactories, EveryRowIsSafeOnEveryPayloadLength)
         EXPECT_GE(n, f.fixedPart) << f.className;
         if (f.kind == ReceiveFactoryKind::CapacityCheck || f.kind == ReceiveFactoryKind::Copy)
           EXPECT_LE(n, f.acceptLimit) << f.className;
-        fuzz::ReadEveryGetter(*item);
+        g_readSink = fuzz::ReadEveryGetter(*item);
       }
     }
   }
@@ -281,6 +284,10 @@ TEST(ReceiveFactories, PositionFamilyAtItsAcceptLimits)
       {63, asBuiltClaim, false},
       {63, {0, 0}, true},
       {63, {0}, false},
+      // Data lengths whose sum with the length field passes 16 bits must not wrap to a small
+      // length that looks received.
+      {63, {0xFF, 0xFF}, false},
+      {63, {0xFF, 0xFE, 0}, false},
       {54, camera, true},
       {54, cameraOver, false},
       {54, std::vector<std::uint8_t>(13, 1), false},
