@@ -16,6 +16,7 @@
 #include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/protocol/Transport.h"
 #include "vesk/protocol/WorkItemFactory.h"
+#include "vesk/tests/support/NullTransport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,8 @@ namespace {
 const char* const kServerText = "10.0.0.1:20211";
 const char* const kPeerText = "10.0.0.7:20211";
 
-class ReplayTransport : public ITransport {
+// Hands out the queued datagrams; everything else as on a transport that is not open.
+class ReplayTransport : public test::NullTransport {
 public:
   std::deque<PacketBuffer*> queue;
   ~ReplayTransport() override
@@ -40,8 +42,6 @@ public:
       delete b;
   }
   bool IsOpen() override { return true; }
-  void Refresh() override {}
-  void SetCallback(IProtocolTransportCallback*) override {}
   void GetState(bool& open, std::string& text, std::uint8_t& instance) override
   {
     open = true;
@@ -52,12 +52,6 @@ public:
   {
     text = peerId == -2 ? kServerText : peerId == 7 ? kPeerText : "0.0.0.0:0";
   }
-  void BeginPeerGeneration() override {}
-  void PurgeStalePeers() override {}
-  void AddUpdatePeer(std::int32_t, const char*) override {}
-  void AddEndpoint(const char*) override {}
-  void RemovePeer(std::int32_t) override {}
-  void RemoveEndpoint(const char*) override {}
   bool Dequeue(PacketBuffer*& buffer) override
   {
     if (queue.empty())

@@ -51,22 +51,36 @@ template <class T> std::uint32_t ReadComplete(const CProtoWorkItem& item)
   return 0;
 }
 
-// The body of a received list operation, read entry by entry as the site client does.
+// One entry of a list operation's body: a name, a second text, two values and a digest blob
+// of at most 16 bytes.
+struct ListEntry {
+  std::wstring name, second;
+  std::uint32_t first = 0, next = 0;
+  std::uint8_t digest[16] = {};
+  std::uint16_t digestLength = 0;
+};
+
+// Reads the entry at the cursor as the site client does; the cursor reports a failed read.
+inline ListEntry ReadListEntry(CWIListOperation& op)
+{
+  ListEntry entry;
+  op.GetText(entry.name);
+  op.GetText(entry.second);
+  op.GetUInt32(entry.first);
+  op.GetUInt32(entry.next);
+  op.GetBlob(entry.digest, sizeof(entry.digest), entry.digestLength);
+  return entry;
+}
+
+// The body of a received list operation, read entry by entry.
 inline std::uint32_t ReadListOperation(CWIListOperation& op)
 {
   std::uint32_t sum = op.GetOperation() + op.GetListKind() + op.GetBodyLength();
   op.BeginReading();
-  for (int entry = 0; entry < 200 && !op.CursorFailed(); ++entry) {
-    std::wstring name, second;
-    std::uint32_t a = 0, b = 0;
-    std::uint8_t digest[16];
-    std::uint16_t digestLength = 0;
-    op.GetText(name);
-    op.GetText(second);
-    op.GetUInt32(a);
-    op.GetUInt32(b);
-    op.GetBlob(digest, sizeof(digest), digestLength);
-    sum += static_cast<std::uint32_t>(name.size() + second.size()) + a + b + digestLength;
+  for (int i = 0; i < 200 && !op.CursorFailed(); ++i) {
+    const ListEntry entry = ReadListEntry(op);
+    sum += static_cast<std::uint32_t>(entry.name.size() + entry.second.size()) + entry.first + entry.next +
+           entry.digestLength;
   }
   return sum;
 }

@@ -1,4 +1,5 @@
 // List synchronisation messages: their bytes and what the factories build from received ones.
+#include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/WorkItemFactory.h"
 #include "vesk/tests/support/ItemBytes.h"
@@ -172,22 +173,14 @@ TEST(ListOperation, RequestBodyAndEntryReading)
   ASSERT_NE(item, nullptr);
   auto& op = static_cast<CWIListOperation&>(*item);
   op.BeginReading();
-  std::wstring name, second;
-  std::uint32_t a = 0, b = 0;
-  std::uint8_t digest[16] = {};
-  std::uint16_t digestLength = 0;
-  op.GetText(name);
-  op.GetText(second);
-  op.GetUInt32(a);
-  op.GetUInt32(b);
-  op.GetBlob(digest, sizeof(digest), digestLength);
+  const fuzz::ListEntry read = fuzz::ReadListEntry(op);
   EXPECT_FALSE(op.CursorFailed());
-  EXPECT_EQ(name, L"a.x");
-  EXPECT_EQ(second, L"b");
-  EXPECT_EQ(a, 1u);
-  EXPECT_EQ(b, 2u);
-  EXPECT_EQ(digestLength, 2);
-  EXPECT_EQ(digest[1], 0xAD);
+  EXPECT_EQ(read.name, L"a.x");
+  EXPECT_EQ(read.second, L"b");
+  EXPECT_EQ(read.first, 1u);
+  EXPECT_EQ(read.next, 2u);
+  EXPECT_EQ(read.digestLength, 2);
+  EXPECT_EQ(read.digest[1], 0xAD);
 
   // A digest of 20 bytes does not fit the 16-byte entry: not copied, the cursor fails.
   std::vector<std::uint8_t> longBlob = {2, 9, 0, 0, 0, 20};
@@ -198,6 +191,7 @@ TEST(ListOperation, RequestBodyAndEntryReading)
   auto& blobOp = static_cast<CWIListOperation&>(*blobItem);
   blobOp.BeginReading();
   std::uint8_t small[16] = {};
+  std::uint16_t digestLength = 0;
   blobOp.GetBlob(small, sizeof(small), digestLength);
   EXPECT_TRUE(blobOp.CursorFailed());
   EXPECT_EQ(small[0], 0);

@@ -6,6 +6,7 @@
 #include "vesk/protocol/UdpIpv4.h"
 #include "vesk/protocol/VeskResult.h"
 #include "vesk/tests/support/EngineHarness.h"
+#include "vesk/tests/support/NullTransport.h"
 #include "vesk/tests/support/SitePeer.h"
 #include "vesk/tests/support/SiteServer.h"
 
@@ -410,28 +411,6 @@ TEST_F(EngineOverUdp, ServerMovedToAnotherAddressIsNotHeardUntilItsRecordIsDropp
 // The queueing rules, on an engine that is not started and a transport that records nothing.
 namespace {
 
-class SilentTransport : public ITransport {
-public:
-  bool IsOpen() override { return false; }
-  void Refresh() override {}
-  void SetCallback(IProtocolTransportCallback*) override {}
-  void GetState(bool& open, std::string& text, std::uint8_t& instance) override
-  {
-    open = false;
-    text.clear();
-    instance = 1;
-  }
-  void GetPeerText(std::string& text, std::int32_t) override { text = "0.0.0.0:0"; }
-  void BeginPeerGeneration() override {}
-  void PurgeStalePeers() override {}
-  void AddUpdatePeer(std::int32_t, const char*) override {}
-  void AddEndpoint(const char*) override {}
-  void RemovePeer(std::int32_t) override {}
-  void RemoveEndpoint(const char*) override {}
-  bool Dequeue(PacketBuffer*&) override { return false; }
-  bool Send(const PacketBuffer*) override { return true; }
-};
-
 struct MetricLimit {
   explicit MetricLimit(std::uint32_t limit) { GetMetricTable().SetUInt32(Metric_PeerQueueLimit, limit); }
   ~MetricLimit() { GetMetricTable().Reset(Metric_PeerQueueLimit, false); }
@@ -441,7 +420,7 @@ struct MetricLimit {
 
 TEST(EngineQueue, ReliableBytesStopAtTheLimit)
 {
-  SilentTransport transport;
+  qelv_vesk::test::NullTransport transport;
   RecordingBehavior behavior;
   CProtocolEngine engine(&transport, &behavior);
   MetricLimit limit(1000);
@@ -459,7 +438,7 @@ TEST(EngineQueue, ReliableBytesStopAtTheLimit)
 
 TEST(EngineQueue, DestinationAndSizeRules)
 {
-  SilentTransport transport;
+  qelv_vesk::test::NullTransport transport;
   RecordingBehavior behavior;
   CProtocolEngine engine(&transport, &behavior);
   struct Case {
@@ -492,7 +471,7 @@ TEST(EngineQueue, DestinationAndSizeRules)
 
 TEST(EngineQueue, StopDropsEveryPeerWithItsReports)
 {
-  SilentTransport transport;
+  qelv_vesk::test::NullTransport transport;
   RecordingBehavior behavior;
   CProtocolEngine engine(&transport, &behavior);
   ASSERT_EQ(engine.QueueWorkItem(new TestItem(107, 4, 0, 9)), VESK_S_OK);
