@@ -77,17 +77,7 @@ private:
   std::wstring m_alignment;
 };
 
-class CVeskClients : public CVeskCollection {
-public:
-  CVeskClients() = default;
-  CVeskClients(const CVeskClients& other) : CVeskCollection(other) {}
-  CVeskClients& operator=(const CVeskClients& other)
-  {
-    CVeskCollection::operator=(other);
-    return *this;
-  }
-  CVeskClient* Find(std::uint32_t id) const { return static_cast<CVeskClient*>(CVeskCollection::Find(id)); }
-
+class CVeskClients : public CVeskTypedCollection<CVeskClient> {
 protected:
   friend class CVeskImpl;
   using CVeskCollection::AddUpdate;
@@ -117,17 +107,7 @@ public:
   std::uint32_t subTypeId = 0;
 };
 
-class CVeskMachines : public CVeskCollection {
-public:
-  CVeskMachines() = default;
-  CVeskMachines(const CVeskMachines& other) : CVeskCollection(other) {}
-  CVeskMachines& operator=(const CVeskMachines& other)
-  {
-    CVeskCollection::operator=(other);
-    return *this;
-  }
-  CVeskMachine* Find(std::uint32_t id) const { return static_cast<CVeskMachine*>(CVeskCollection::Find(id)); }
-
+class CVeskMachines : public CVeskTypedCollection<CVeskMachine> {
 protected:
   friend class CVeskImpl;
   using CVeskCollection::AddUpdate;
@@ -156,20 +136,7 @@ private:
   std::uint16_t m_unitId = 0;
 };
 
-class CVeskMachineSubTypes : public CVeskCollection {
-public:
-  CVeskMachineSubTypes() = default;
-  CVeskMachineSubTypes(const CVeskMachineSubTypes& other) : CVeskCollection(other) {}
-  CVeskMachineSubTypes& operator=(const CVeskMachineSubTypes& other)
-  {
-    CVeskCollection::operator=(other);
-    return *this;
-  }
-  CVeskMachineSubType* Find(std::uint32_t id) const
-  {
-    return static_cast<CVeskMachineSubType*>(CVeskCollection::Find(id));
-  }
-
+class CVeskMachineSubTypes : public CVeskTypedCollection<CVeskMachineSubType> {
 protected:
   friend class CVeskImpl;
   using CVeskCollection::AddUpdate;

@@ -99,6 +99,20 @@ private:
   Map m_entries;
 };
 
+// A list whose entries are all of one class: copied like the base list (versions and a clone of
+// every entry), and found as that class.
+template <class Element> class CVeskTypedCollection : public CVeskCollection {
+public:
+  CVeskTypedCollection() = default;
+  CVeskTypedCollection(const CVeskTypedCollection& other) : CVeskCollection(other) {}
+  CVeskTypedCollection& operator=(const CVeskTypedCollection& other)
+  {
+    CVeskCollection::operator=(other);
+    return *this;
+  }
+  Element* Find(std::uint32_t id) const { return static_cast<Element*>(CVeskCollection::Find(id)); }
+};
+
 // The rule of the lists of plain named entries: assignment rebuilds the list entry by entry
 // through AddUpdate, from a list of the same kind with the source entries themselves, from
 // any other list with entries of the list's own type built from each source's id and name.

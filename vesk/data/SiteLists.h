@@ -81,17 +81,7 @@ private:
   std::string m_address;
 };
 
-class CVeskCameras : public CVeskCollection {
-public:
-  CVeskCameras() = default;
-  CVeskCameras(const CVeskCameras& other) : CVeskCollection(other) {}
-  CVeskCameras& operator=(const CVeskCameras& other)
-  {
-    CVeskCollection::operator=(other);
-    return *this;
-  }
-  CVeskCamera* Find(std::uint32_t id) const { return static_cast<CVeskCamera*>(CVeskCollection::Find(id)); }
-
+class CVeskCameras : public CVeskTypedCollection<CVeskCamera> {
 protected:
   friend class CVeskImpl;
   using CVeskCollection::AddUpdate;
@@ -122,20 +112,7 @@ private:
   float m_productionRate = 0;
 };
 
-class CVeskMaterialFactors : public CVeskCollection {
-public:
-  CVeskMaterialFactors() = default;
-  CVeskMaterialFactors(const CVeskMaterialFactors& other) : CVeskCollection(other) {}
-  CVeskMaterialFactors& operator=(const CVeskMaterialFactors& other)
-  {
-    CVeskCollection::operator=(other);
-    return *this;
-  }
-  CVeskMaterialFactor* Find(std::uint32_t id) const
-  {
-    return static_cast<CVeskMaterialFactor*>(CVeskCollection::Find(id));
-  }
-
+class CVeskMaterialFactors : public CVeskTypedCollection<CVeskMaterialFactor> {
 protected:
   friend class CVeskImpl;
   using CVeskCollection::AddUpdate;
