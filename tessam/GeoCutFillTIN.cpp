@@ -127,20 +127,8 @@ private:
 
 int geocutfill_GetInternalName(const wchar_t* path, CString& name)
 {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return 0;
-  tn3def_FileHeader header;
-  const int ok = geotin_ReadHeader(file, kCutFillSignature, &header);
-  CloseHandle(file);
-  if (!ok)
-    return 0;
-  std::wstring text;
-  for (int i = 0; i < 32 && header.name[i]; ++i)
-    text.push_back(static_cast<wchar_t>(header.name[i]));
-  name = CString(text.c_str());
-  return 1;
+  CString description;
+  return geotin_ReadInternalName(path, kCutFillSignature, name, description);
 }
 
 // ----- Life cycle ----------------------------------------------------------------------------------

@@ -59,6 +59,8 @@ struct tn3def_FileHeader {
 int geotin_ReadHeader(HANDLE file, const char* signature, tn3def_FileHeader* header);
 // Name (at most 32 characters) and description (at most 64) of a TN3 file; 0 when it cannot be read.
 int geotin_GetInternalName(const wchar_t* path, CString& name, CString& description);
+// The same of a file whose TN3-form header carries `signature`.
+int geotin_ReadInternalName(const wchar_t* path, const char* signature, CString& name, CString& description);
 
 class CGeoTIN : public CGeoSurfaceImpl {
 public:

@@ -229,12 +229,17 @@ int geotin_ReadHeader(HANDLE file, const char* signature, tn3def_FileHeader* hea
 
 int geotin_GetInternalName(const wchar_t* path, CString& name, CString& description)
 {
+  return geotin_ReadInternalName(path, kSignature, name, description);
+}
+
+int geotin_ReadInternalName(const wchar_t* path, const char* signature, CString& name, CString& description)
+{
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return 0;
   tn3def_FileHeader header;
-  const int ok = geotin_ReadHeader(file, kSignature, &header);
+  const int ok = geotin_ReadHeader(file, signature, &header);
   CloseHandle(file);
   if (!ok)
     return 0;
