@@ -1,6 +1,8 @@
 #include "testsupport/XServer.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -43,6 +45,37 @@ int ReadDisplayNumber(int fd, std::chrono::milliseconds timeout)
 bool XServer::Installed()
 {
   return std::filesystem::exists(kXvfb);
+}
+
+bool XServer::XDoInstalled()
+{
+  return ProgramInstalled("xdotool");
+}
+
+bool XServer::XDo(const std::string& args) const
+{
+  const std::string command = "DISPLAY=" + Display() + " xdotool " + args + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string XServer::XDoOutput(const std::string& args) const
+{
+  return ShellOutput("DISPLAY=" + Display() + " xdotool " + args + " 2>/dev/null");
+}
+
+XServer::Origin XServer::ScreenWindowOrigin() const
+{
+  Origin o;
+  const std::string geometry = XDoOutput("search --sync --name '^Velmora$' getwindowgeometry");
+  if (const size_t at = geometry.find("Position: "); at != std::string::npos)
+    std::sscanf(geometry.c_str() + at, "Position: %d,%d", &o.x, &o.y);
+  return o;
+}
+
+bool XServer::ClickAt(Origin origin, int x, int y) const
+{
+  return XDo("mousemove --sync " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
+             " click 1");
 }
 
 XServer::XServer(const std::string& screen, std::chrono::milliseconds startTimeout)

@@ -15,6 +15,8 @@ class XServer {
 public:
   // Whether Xvfb is installed.
   static bool Installed();
+  // Whether xdotool, which works a program through the server, is installed.
+  static bool XDoInstalled();
 
   // Starts Xvfb with one screen of `screen` ("1280x800x24").
   explicit XServer(const std::string& screen = "1280x800x24",
@@ -29,6 +31,21 @@ public:
   int Number() const { return m_number; }
   std::string Display() const { return ":" + std::to_string(m_number); }
   void Stop();
+
+  // Runs xdotool on this display with `args` (shell words); false when it failed.
+  bool XDo(const std::string& args) const;
+  // What xdotool with `args` writes to its standard output.
+  std::string XDoOutput(const std::string& args) const;
+
+  // Where the window that holds a program's whole screen (named "Velmora") sits on the display,
+  // once it is there.
+  struct Origin {
+    int x = 0;
+    int y = 0;
+  };
+  Origin ScreenWindowOrigin() const;
+  // Moves the pointer to the program's screen point (x, y) and clicks the left button.
+  bool ClickAt(Origin origin, int x, int y) const;
 
 private:
   std::unique_ptr<ChildProcess> m_server;

@@ -18,13 +18,12 @@
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/V21MessageBox.h"
 #include "pemrin/tests/data/PemrinTestIds.h"
+#include "pemrin/tests/xvfb/DemoSupport.h"
 #include "platform/base/CodePage.h"
 #include "platform/gui/Display.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -36,13 +35,7 @@ constexpr UINT_PTR kAskTimer = 3;
 // How often the dialog looks whether the list or the message box came.
 constexpr UINT kWatchMilliseconds = 50;
 
-std::string Box(HWND wnd)
-{
-  RECT r{};
-  ::GetWindowRect(wnd, &r);
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
+using demo::Box;
 
 class CMachineDlg : public VU21GenericDlg {
 public:
@@ -155,15 +148,9 @@ END_MESSAGE_MAP()
 
 int main(int argc, char** argv)
 {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s <screen.png> [give-up-milliseconds]\n", argv[0]);
+  const long giveUp = demo::MillisecondsArgument(argc, argv, "give-up", 60000, 1);
+  if (giveUp < 0)
     return 2;
-  }
-  const long giveUp = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 60000;
-  if (giveUp < 1 || giveUp > 600000) {
-    std::fprintf(stderr, "%s: the give-up time must be 1 to 600000 milliseconds\n", argv[0]);
-    return 2;
-  }
   int status = 1;
   {
     CMachineDlg dialog(argv[1], static_cast<UINT>(giveUp));

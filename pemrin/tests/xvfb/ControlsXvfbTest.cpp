@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -17,25 +16,18 @@ using namespace xvfbtest;
 
 TEST(ControlsOnX, ComboPickAndMessageBoxAnswerThroughTheXServer)
 {
-  if (!fs::exists("/usr/bin/Xvfb"))
-    GTEST_SKIP() << "Xvfb is not installed";
-  if (!HaveXDo())
-    GTEST_SKIP() << "xdotool is not installed";
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
   XServer x;
   ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-  const fs::path dir = DIALOGDEMO_OUTPUT_DIR;
-  const fs::path shot = dir / "controlsdemo-screen.png", out = dir / "controlsdemo-output.txt";
-  fs::remove(shot);
-  fs::remove(out);
-
-  Child demo({CONTROLSDEMO_PROGRAM, shot.string()},
-             {"DISPLAY=" + x.Name(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out);
+  Demo demo(x, CONTROLSDEMO_PROGRAM, "controlsdemo");
   ASSERT_TRUE(demo.Started());
+  const fs::path &shot = demo.shot, &out = demo.out;
   auto report = WaitForReport(out, "combo", 30s);
   ASSERT_EQ(report.count("combo"), 1u) << ReadAll(out);
 
-  const Origin origin = ScreenWindowOrigin(x);
-  auto click = [&](int sx, int sy) { return ClickAt(x, origin, sx, sy); };
+  const XServer::Origin origin = x.ScreenWindowOrigin();
+  auto click = [&](int sx, int sy) { return x.ClickAt(origin, sx, sy); };
 
   const Box combo = ParseBox(report.at("combo"));
   ASSERT_TRUE(click(combo.CentreX(), combo.CentreY()));

@@ -12,10 +12,9 @@
 //   shot=<path>          (after the file was written)   end=<DoModal result>
 #include "pemrin/GenericDlg.h"
 #include "pemrin/tests/data/PemrinTestIds.h"
+#include "pemrin/tests/xvfb/DemoSupport.h"
 #include "platform/gui/Display.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -29,10 +28,7 @@ constexpr UINT kShowMilliseconds = 600;
 
 std::string Rect(CWnd* wnd)
 {
-  CRect r;
-  wnd->GetWindowRect(&r);
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
+  return demo::Box(wnd->m_hWnd);
 }
 
 class CBladeSettingsDlg : public VU21GenericDlg {
@@ -121,15 +117,9 @@ END_MESSAGE_MAP()
 
 int main(int argc, char** argv)
 {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s <screen.png> [hold-milliseconds]\n", argv[0]);
+  const long hold = demo::MillisecondsArgument(argc, argv, "hold", 0, 0);
+  if (hold < 0)
     return 2;
-  }
-  const long hold = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 0;
-  if (hold < 0 || hold > 600000) {
-    std::fprintf(stderr, "%s: the hold time must be 0 to 600000 milliseconds\n", argv[0]);
-    return 2;
-  }
   CBladeSettingsDlg dialog(argv[1], static_cast<UINT>(hold));
   const INT_PTR result = dialog.DoModal();
   std::cout << "end=" << result << std::endl;

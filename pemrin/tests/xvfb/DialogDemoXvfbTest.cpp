@@ -88,19 +88,13 @@ void CheckDialog(const Picture& p, const std::map<std::string, std::string>& rep
 
 TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
 {
+  if (const std::string missing = MissingTools(false); !missing.empty())
+    GTEST_SKIP() << missing;
   XServer x;
-  if (!fs::exists("/usr/bin/Xvfb"))
-    GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-  const std::string name = x.Name();
-  const fs::path dir = DIALOGDEMO_OUTPUT_DIR;
-  const fs::path shot = dir / "dialogdemo-screen.png", out = dir / "dialogdemo-output.txt";
-  fs::remove(shot);
-  fs::remove(out);
-
-  Child demo({DIALOGDEMO_PROGRAM, shot.string(), "4000"},
-             {"DISPLAY=" + name, "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out);
+  Demo demo(x, DIALOGDEMO_PROGRAM, "dialogdemo", {"4000"});
   ASSERT_TRUE(demo.Started());
+  const fs::path &shot = demo.shot, &out = demo.out;
   const auto report = WaitForReport(out, "shot", 30s);
   ASSERT_EQ(report.count("shot"), 1u) << ReadAll(out);
   EXPECT_EQ(report.at("display"), "sdl");
@@ -113,7 +107,7 @@ TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
     const Box title = ParseBox(report.at("title"));
     Picture onX;
     for (const auto end = std::chrono::steady_clock::now() + 15s;;) {
-      onX = xgrab::GrabNamedWindow(name, "Velmora");
+      onX = xgrab::GrabNamedWindow(x.Display(), "Velmora");
       const bool shown = onX.width == 1280 && onX.height == 800 &&
                          onX.At(title.left + 3, title.top + 3) == kTitleYellow;
       if (shown || std::chrono::steady_clock::now() > end)

@@ -18,12 +18,12 @@
 #include "pemrin/KeypadIds.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/data/PemrinTestIds.h"
+#include "pemrin/tests/xvfb/DemoSupport.h"
 #include "platform/base/CodePage.h"
 #include "platform/gui/Display.h"
 #include "platform/mfc/DataExchange.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -34,13 +34,7 @@ constexpr UINT_PTR kGiveUpTimer = 2;
 // How often the dialog looks whether the keypad came or went.
 constexpr UINT kWatchMilliseconds = 50;
 
-std::string Box(HWND wnd)
-{
-  RECT r{};
-  ::GetWindowRect(wnd, &r);
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
+using demo::Box;
 
 // The numeric keypad that is up: the active window holding the keypad's edit.
 HWND OpenKeypad(HWND dialog)
@@ -151,15 +145,9 @@ END_MESSAGE_MAP()
 
 int main(int argc, char** argv)
 {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s <screen.png> [give-up-milliseconds]\n", argv[0]);
+  const long giveUp = demo::MillisecondsArgument(argc, argv, "give-up", 60000, 1);
+  if (giveUp < 0)
     return 2;
-  }
-  const long giveUp = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 60000;
-  if (giveUp < 1 || giveUp > 600000) {
-    std::fprintf(stderr, "%s: the give-up time must be 1 to 600000 milliseconds\n", argv[0]);
-    return 2;
-  }
   CQuantityUnits* units = CQuantityUnits::Instance();
   units->SetHorizontalDistance(hdist_USSurveyFeet);
   units->SetDistancePrecision(prec_3dp);

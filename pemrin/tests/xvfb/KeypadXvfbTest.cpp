@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -19,29 +18,22 @@ constexpr double kUsFoot = 0.3048006096012192;
 
 TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
 {
-  if (!fs::exists("/usr/bin/Xvfb"))
-    GTEST_SKIP() << "Xvfb is not installed";
-  if (!HaveXDo())
-    GTEST_SKIP() << "xdotool is not installed";
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
   XServer x;
   ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-  const fs::path dir = DIALOGDEMO_OUTPUT_DIR;
-  const fs::path shot = dir / "keypaddemo-screen.png", out = dir / "keypaddemo-output.txt";
-  fs::remove(shot);
-  fs::remove(out);
-
-  Child demo({KEYPADDEMO_PROGRAM, shot.string()},
-             {"DISPLAY=" + x.Name(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out);
+  Demo demo(x, KEYPADDEMO_PROGRAM, "keypaddemo");
   ASSERT_TRUE(demo.Started());
+  const fs::path &shot = demo.shot, &out = demo.out;
   auto report = WaitForReport(out, "edit", 30s);
   ASSERT_EQ(report.count("edit"), 1u) << ReadAll(out);
   EXPECT_EQ(report.at("display"), "sdl");
 
-  const Origin origin = ScreenWindowOrigin(x);
+  const XServer::Origin origin = x.ScreenWindowOrigin();
   auto tap = [&](const std::string& key) {
     const Box b = ParseBox(report.at(key));
     EXPECT_GT(b.Width(), 0) << key;
-    return ClickAt(x, origin, b.CentreX(), b.CentreY());
+    return x.ClickAt(origin, b.CentreX(), b.CentreY());
   };
 
   ASSERT_TRUE(tap("edit"));

@@ -4,16 +4,48 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <unistd.h>
 
 namespace xvfbtest {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+fs::path Fresh(const fs::path& path)
+{
+  fs::remove(path);
+  return path;
+}
+
+std::vector<std::string> DemoArguments(const std::string& program, const fs::path& shot,
+                                       const std::vector<std::string>& moreArgs)
+{
+  std::vector<std::string> argv{program, shot.string()};
+  argv.insert(argv.end(), moreArgs.begin(), moreArgs.end());
+  return argv;
+}
+
+} // namespace
+
+std::string MissingTools(bool clicks)
+{
+  if (!XServer::Installed())
+    return "Xvfb is not installed";
+  if (clicks && !XServer::XDoInstalled())
+    return "xdotool is not installed";
+  return {};
+}
+
+Demo::Demo(const XServer& server, const std::string& program, const std::string& stem,
+           const std::vector<std::string>& moreArgs)
+    : shot(Fresh(fs::path(DIALOGDEMO_OUTPUT_DIR) / (stem + "-screen.png"))),
+      out(Fresh(fs::path(DIALOGDEMO_OUTPUT_DIR) / (stem + "-output.txt"))),
+      m_child(DemoArguments(program, shot, moreArgs),
+              {"DISPLAY=" + server.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out)
+{
+}
 
 std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,
                                                  std::chrono::milliseconds timeout)
@@ -80,45 +112,6 @@ int DarkPixels(const xgrab::Picture& p, const Box& b)
     for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); ++x)
       dark += IsDark(p.At(x, y));
   return dark;
-}
-
-bool XDo(const XServer& server, const std::string& args)
-{
-  const std::string command = "DISPLAY=" + server.Name() + " xdotool " + args + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string XDoOutput(const XServer& server, const std::string& args)
-{
-  const std::string command = "DISPLAY=" + server.Name() + " xdotool " + args + " 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-      out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-Origin ScreenWindowOrigin(const XServer& server)
-{
-  Origin o;
-  const std::string geometry = XDoOutput(server, "search --sync --name '^Velmora$' getwindowgeometry");
-  if (const size_t at = geometry.find("Position: "); at != std::string::npos)
-    std::sscanf(geometry.c_str() + at, "Position: %d,%d", &o.x, &o.y);
-  return o;
-}
-
-bool ClickAt(const XServer& server, Origin origin, int x, int y)
-{
-  return XDo(server, "mousemove --sync " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
-                         " click 1");
-}
-
-bool HaveXDo()
-{
-  return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
 } // namespace xvfbtest

@@ -1,6 +1,6 @@
-// What the tests that run a program on a private X server (Xvfb) share: child processes, the
-// server itself, the "key=value" report a program writes, boxes of screen pixels, saved PNG
-// pictures and xdotool.
+// What the tests that run a demo program of this folder on a private X server (Xvfb) share:
+// starting the program on the server, the "key=value" report it writes, boxes of screen pixels
+// and saved PNG pictures.
 #pragma once
 
 #include "testsupport/ChildProcess.h"
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,15 +17,28 @@ namespace xvfbtest {
 
 namespace fs = std::filesystem;
 
-using Child = testsupport::ChildProcess;
 using testsupport::ReadAll;
+using testsupport::XServer;
 
-// An Xvfb server of 1280 x 800 pixels on a display it chooses itself.
-class XServer : public testsupport::XServer {
+// Why a test on the X server cannot run here (Xvfb or, when `clicks`, xdotool missing); empty
+// when it can.
+std::string MissingTools(bool clicks);
+
+// A demo program started on the X server with the SDL2 display back end and a 1280 x 800 screen.
+// Its report and saved screen are "<stem>-output.txt" and "<stem>-screen.png" in the tests'
+// output folder (old ones removed first); the screen's path is its first argument.
+class Demo {
 public:
-  using testsupport::XServer::XServer;
-  // ":<number>"
-  std::string Name() const { return Display(); }
+  Demo(const XServer& server, const std::string& program, const std::string& stem,
+       const std::vector<std::string>& moreArgs = {});
+  bool Started() const { return m_child.Started(); }
+  int Wait(std::chrono::milliseconds timeout) { return m_child.Wait(timeout); }
+
+  const fs::path shot;
+  const fs::path out;
+
+private:
+  testsupport::ChildProcess m_child;
 };
 
 // The "key=value" lines of a program's output, once `key` has appeared (or the time is up).
@@ -53,21 +65,5 @@ xgrab::Picture LoadPng(const fs::path& path);
 bool IsDark(uint32_t c);
 // How many pixels of the box are dark.
 int DarkPixels(const xgrab::Picture& p, const Box& b);
-
-// Runs xdotool on the X display with `args`; false when it failed.
-bool XDo(const XServer& server, const std::string& args);
-// The standard output of xdotool with `args`.
-std::string XDoOutput(const XServer& server, const std::string& args);
-// Whether xdotool can be run.
-bool HaveXDo();
-
-// Where the program's window that holds its whole screen (named "Velmora") sits on the X display.
-struct Origin {
-  int x = 0;
-  int y = 0;
-};
-Origin ScreenWindowOrigin(const XServer& server);
-// Moves the pointer to the program's screen point (x, y) and clicks the left button.
-bool ClickAt(const XServer& server, Origin origin, int x, int y);
 
 } // namespace xvfbtest

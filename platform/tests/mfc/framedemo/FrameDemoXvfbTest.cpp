@@ -6,15 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -35,18 +31,6 @@ std::string WaitForLine(const fs::path& path, const std::string& prefix, std::ch
     std::this_thread::sleep_for(100ms);
   }
   return {};
-}
-
-// Runs xdotool on the display; false when it failed.
-bool XDo(int display, const std::string& args)
-{
-  const std::string command = "DISPLAY=:" + std::to_string(display) + " xdotool " + args + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string XDoOutput(int display, const std::string& args)
-{
-  return testsupport::ShellOutput("DISPLAY=:" + std::to_string(display) + " xdotool " + args + " 2>/dev/null");
 }
 
 // "key=x,y" (or x,y,x2,y2) of the ready line.
@@ -70,7 +54,7 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
 {
   if (!testsupport::XServer::Installed())
     GTEST_SKIP() << "Xvfb is not installed";
-  if (!testsupport::ProgramInstalled("xdotool"))
+  if (!testsupport::XServer::XDoInstalled())
     GTEST_SKIP() << "xdotool is not installed";
   const fs::path work = fs::path(FRAMEDEMO_OUTPUT_DIR) / "xvfb-run";
   fs::remove_all(work);
@@ -80,7 +64,6 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
 
   testsupport::XServer xvfb;
   ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
-  const int display = xvfb.Number();
 
   ChildProcess demo({FRAMEDEMO_PROGRAM},
              {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
@@ -92,23 +75,17 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
   EXPECT_NE(ReadAll(out).find("open:site.dmo:CSiteDocument"), std::string::npos);
   EXPECT_NE(ReadAll(out).find("open:notes.txt:CTextDocument"), std::string::npos);
 
-  // Where the program's window holding the screen sits on the X display.
-  int ox = 0, oy = 0;
-  const std::string geometry = XDoOutput(display, "search --name '^Velmora$' getwindowgeometry");
-  if (const size_t at = geometry.find("Position: "); at != std::string::npos)
-    std::sscanf(geometry.c_str() + at, "Position: %d,%d", &ox, &oy);
+  const testsupport::XServer::Origin origin = xvfb.ScreenWindowOrigin();
 
   const std::vector<int> edit = Numbers(ready, "edit"), button = Numbers(ready, "button"),
                          demoMenu = Numbers(ready, "demo");
   ASSERT_EQ(edit.size(), 2u);
   ASSERT_EQ(button.size(), 2u);
   ASSERT_EQ(demoMenu.size(), 4u);
-  auto click = [&](int x, int y) {
-    return XDo(display, "mousemove " + std::to_string(ox + x) + " " + std::to_string(oy + y) + " click 1");
-  };
+  auto click = [&](int x, int y) { return xvfb.ClickAt(origin, x, y); };
   ASSERT_TRUE(click(edit[0], edit[1]));
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(XDo(display, "type --delay 60 hello"));
+  ASSERT_TRUE(xvfb.XDo("type --delay 60 hello"));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(click(button[0], button[1]));
   EXPECT_EQ(WaitForLine(out, "button:", 10s), "button:hello");

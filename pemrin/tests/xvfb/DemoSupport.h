@@ -1,0 +1,38 @@
+// What the demo programs of this folder share: a window's box as they report it, and reading
+// the optional milliseconds argument that follows the screen's path.
+#pragma once
+
+#include "platform/gui/WinUser.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace demo {
+
+// "<left>,<top>,<right>,<bottom>" of a window in screen pixels.
+inline std::string Box(HWND wnd)
+{
+  RECT r{};
+  ::GetWindowRect(wnd, &r);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// Checks "<program> <screen.png> [<what>-milliseconds]" and reads the time (`fallback` when
+// absent); -1 after saying on standard error what is wrong.
+inline long MillisecondsArgument(int argc, char** argv, const char* what, long fallback, long least)
+{
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: %s <screen.png> [%s-milliseconds]\n", argv[0], what);
+    return -1;
+  }
+  const long ms = argc == 3 ? std::strtol(argv[2], nullptr, 10) : fallback;
+  if (ms < least || ms > 600000) {
+    std::fprintf(stderr, "%s: the %s time must be %ld to 600000 milliseconds\n", argv[0], what, least);
+    return -1;
+  }
+  return ms;
+}
+
+} // namespace demo
