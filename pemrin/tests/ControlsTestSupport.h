@@ -10,6 +10,7 @@
 #include "pemrin/tests/DialogTestSupport.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace controlstest {
@@ -109,19 +110,13 @@ protected:
   void SetUp() override
   {
     DialogFixture::SetUp();
-    m_saved = CQuantityUnits::LocalInstance();
+    m_units.emplace();
   }
   void TearDown() override
   {
-    for (CControlsDlg* d : m_controls) {
-      if (d->m_hWnd)
-        d->DestroyWindow();
-      delete d;
-    }
-    m_controls.clear();
+    dlgtest::DestroyDialogs(m_controls);
     Pump();
-    Units() = *m_saved;
-    CQuantityUnits::DestroyLocalInstance(m_saved);
+    m_units.reset();
     DialogFixture::TearDown();
   }
 
@@ -145,7 +140,7 @@ protected:
   std::vector<CControlsDlg*> m_controls;
 
 private:
-  CQuantityUnits* m_saved = nullptr;
+  std::optional<dlgtest::KeptUnits> m_units;
 };
 
 } // namespace controlstest

@@ -102,6 +102,33 @@ inline COLORREF ClientPixel(HWND hwnd, int x, int y)
   return ScreenPixel(p.x, p.y);
 }
 
+// A copy of the shared unit system, put back when this goes.
+class KeptUnits {
+public:
+  KeptUnits() : m_saved(CQuantityUnits::LocalInstance()) {}
+  ~KeptUnits()
+  {
+    *CQuantityUnits::Instance() = *m_saved;
+    CQuantityUnits::DestroyLocalInstance(m_saved);
+  }
+  KeptUnits(const KeptUnits&) = delete;
+  KeptUnits& operator=(const KeptUnits&) = delete;
+
+private:
+  CQuantityUnits* m_saved;
+};
+
+// Destroys the windows of the dialogs a test made and deletes them.
+template <class Dlg> void DestroyDialogs(std::vector<Dlg*>& dialogs)
+{
+  for (Dlg* d : dialogs) {
+    if (d->m_hWnd)
+      d->DestroyWindow();
+    delete d;
+  }
+  dialogs.clear();
+}
+
 class DialogFixture : public ::testing::Test {
 protected:
   void SetUp() override
@@ -114,12 +141,7 @@ protected:
   {
     Screenshot(::testing::UnitTest::GetInstance()->current_test_info()->name());
     ::ReleaseCapture();
-    for (CSampleDlg* d : m_dialogs) {
-      if (d->m_hWnd)
-        d->DestroyWindow();
-      delete d;
-    }
-    m_dialogs.clear();
+    DestroyDialogs(m_dialogs);
     Pump();
     ResetLocks();
     platform::gui::ResetInputState();

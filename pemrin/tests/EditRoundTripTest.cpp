@@ -5,6 +5,7 @@
 #include "pemrin/tests/EditTestSupport.h"
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 using namespace edittest;
@@ -47,14 +48,10 @@ class EditRoundTrip : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    m_saved = CQuantityUnits::LocalInstance();
+    m_units.emplace();
     BaselineUnits(Units());
   }
-  void TearDown() override
-  {
-    Units() = *m_saved;
-    CQuantityUnits::DestroyLocalInstance(m_saved);
-  }
+  void TearDown() override { m_units.reset(); }
   static CQuantityUnits& Units() { return *CQuantityUnits::Instance(); }
 
   double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_random); }
@@ -89,7 +86,7 @@ protected:
   std::mt19937_64 m_random{20240917};
 
 private:
-  CQuantityUnits* m_saved = nullptr;
+  std::optional<dlgtest::KeptUnits> m_units;
 };
 
 } // namespace

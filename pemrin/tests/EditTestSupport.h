@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,21 +303,15 @@ protected:
   void SetUp() override
   {
     DialogFixture::SetUp();
-    m_saved = CQuantityUnits::LocalInstance();
+    m_units.emplace();
     BaselineUnits(Units());
   }
   void TearDown() override
   {
     m_script.Stop();
-    for (CEditsDlg* d : m_edits) {
-      if (d->m_hWnd)
-        d->DestroyWindow();
-      delete d;
-    }
-    m_edits.clear();
+    dlgtest::DestroyDialogs(m_edits);
     Pump();
-    Units() = *m_saved;
-    CQuantityUnits::DestroyLocalInstance(m_saved);
+    m_units.reset();
     DialogFixture::TearDown();
   }
 
@@ -358,7 +353,7 @@ protected:
   std::vector<CEditsDlg*> m_edits;
 
 private:
-  CQuantityUnits* m_saved = nullptr;
+  std::optional<dlgtest::KeptUnits> m_units;
 };
 
 } // namespace edittest
