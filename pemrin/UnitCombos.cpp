@@ -88,25 +88,31 @@ void CUnitComboBase::Fill(CQuantityUnits* units, bool restricted)
 
 void CUnitComboBase::SaveSelection()
 {
-  if (!m_hWnd || !m_pSettingUnits)
+  StoreSelection(m_pSettingUnits);
+}
+
+void CUnitComboBase::StoreSelection(CQuantityUnits* units)
+{
+  if (!m_hWnd || !units)
     return;
   const int selected = GetCurSel();
-  if (selected < 0)
-    return;
-  m_setting.set(*m_pSettingUnits, static_cast<int>(GetItemData(selected)));
+  if (selected >= 0)
+    m_setting.set(*units, static_cast<int>(GetItemData(selected)));
 }
 
 // ----- The combos -----------------------------------------------------------------------------
 
-CHorizontalDistanceUnitsCombo::CHorizontalDistanceUnitsCombo() : CUnitComboBase(kHorizontalDistance) {}
+CHorizontalDistanceUnitsCombo::CHorizontalDistanceUnitsCombo() : CRestrictableUnitCombo(kHorizontalDistance)
+{
+}
 CHorizontalDistanceUnitsCombo::~CHorizontalDistanceUnitsCombo() = default;
-CLengthUnitsCombo::CLengthUnitsCombo() : CUnitComboBase(kLength) {}
+CLengthUnitsCombo::CLengthUnitsCombo() : CRestrictableUnitCombo(kLength) {}
 CLengthUnitsCombo::~CLengthUnitsCombo() = default;
-CBearingUnitsCombo::CBearingUnitsCombo() : CUnitComboBase(kBearings) {}
+CBearingUnitsCombo::CBearingUnitsCombo() : CRestrictableUnitCombo(kBearings) {}
 CBearingUnitsCombo::~CBearingUnitsCombo() = default;
-CAreaUnitsCombo::CAreaUnitsCombo() : CUnitComboBase(kArea) {}
+CAreaUnitsCombo::CAreaUnitsCombo() : CRestrictableUnitCombo(kArea) {}
 CAreaUnitsCombo::~CAreaUnitsCombo() = default;
-CVolumeUnitsCombo::CVolumeUnitsCombo() : CUnitComboBase(kVolume) {}
+CVolumeUnitsCombo::CVolumeUnitsCombo() : CRestrictableUnitCombo(kVolume) {}
 CVolumeUnitsCombo::~CVolumeUnitsCombo() = default;
 CGradeUnitsCombo::CGradeUnitsCombo() : CUnrestrictedUnitCombo(kGrade) {}
 CGradeUnitsCombo::~CGradeUnitsCombo() = default;
@@ -133,11 +139,7 @@ void CAngleUnitsCombo::Initialise(CQuantityUnits* units)
 // The value goes to the control set's unit system, whatever Initialise was given.
 void CAngleUnitsCombo::SaveSelection()
 {
-  if (!m_hWnd || !m_pUnits)
-    return;
-  const int selected = GetCurSel();
-  if (selected >= 0)
-    m_pUnits->SetAngles(static_cast<units_Angles>(GetItemData(selected)));
+  StoreSelection(m_pUnits);
 }
 
 // ----- Data exchange --------------------------------------------------------------------------

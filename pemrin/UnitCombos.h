@@ -44,25 +44,31 @@ protected:
   // Stores the units object (null: the shared instance), fills the list (restricted when asked
   // and the setting has a restriction) and selects the current value, else the first item.
   void Fill(CQuantityUnits* units, bool restricted);
+  // Stores the selected item's value into the setting of `units`.
+  void StoreSelection(CQuantityUnits* units);
 
   const UnitComboSetting& m_setting;
   CQuantityUnits* m_pSettingUnits = nullptr;
 };
 
-class CHorizontalDistanceUnitsCombo : public CUnitComboBase {
+// The combos whose list can be restricted when they are filled (null units: the shared instance).
+class CRestrictableUnitCombo : public CUnitComboBase {
 public:
-  CHorizontalDistanceUnitsCombo();
-  ~CHorizontalDistanceUnitsCombo() override;
+  using CUnitComboBase::CUnitComboBase;
   void Initialise(CQuantityUnits* units, bool restricted) { Fill(units, restricted); }
   void Initialise(bool restricted) { Fill(nullptr, restricted); }
 };
 
-class CLengthUnitsCombo : public CUnitComboBase {
+class CHorizontalDistanceUnitsCombo : public CRestrictableUnitCombo {
+public:
+  CHorizontalDistanceUnitsCombo();
+  ~CHorizontalDistanceUnitsCombo() override;
+};
+
+class CLengthUnitsCombo : public CRestrictableUnitCombo {
 public:
   CLengthUnitsCombo();
   ~CLengthUnitsCombo() override;
-  void Initialise(CQuantityUnits* units, bool restricted) { Fill(units, restricted); }
-  void Initialise(bool restricted) { Fill(nullptr, restricted); }
 };
 
 // Reads and writes the control set's own m_pUnits, which Initialise replaces; its list is
@@ -76,26 +82,22 @@ public:
   void SaveSelection() override;
 };
 
-class CBearingUnitsCombo : public CUnitComboBase {
+class CBearingUnitsCombo : public CRestrictableUnitCombo {
 public:
   CBearingUnitsCombo();
   ~CBearingUnitsCombo() override;
-  void Initialise(CQuantityUnits* units, bool restricted) { Fill(units, restricted); }
-  void Initialise(bool restricted) { Fill(nullptr, restricted); }
 };
 
-class CAreaUnitsCombo : public CUnitComboBase {
+class CAreaUnitsCombo : public CRestrictableUnitCombo {
 public:
   CAreaUnitsCombo();
   ~CAreaUnitsCombo() override;
-  void Initialise(CQuantityUnits* units, bool restricted) { Fill(units, restricted); }
 };
 
-class CVolumeUnitsCombo : public CUnitComboBase {
+class CVolumeUnitsCombo : public CRestrictableUnitCombo {
 public:
   CVolumeUnitsCombo();
   ~CVolumeUnitsCombo() override;
-  void Initialise(CQuantityUnits* units, bool restricted) { Fill(units, restricted); }
 };
 
 // The combos of a setting that is never restricted.
