@@ -3,6 +3,7 @@
 #include "velmora/CrashHandlers.h"
 
 #include "platform/base/Thread.h"
+#include "testsupport/FaultTest.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,14 @@ std::string FirstLine(const fs::path& file)
   return line;
 }
 
-class CrashReports : public ::testing::Test {
+class CrashReports : public testsupport::FaultTest {
 protected:
   void SetUp() override
   {
-#ifdef VELMORA_SANITIZED // set by the sanitizer build
-    GTEST_SKIP() << "the address sanitizer keeps the fault signals for itself";
-#endif
+    FaultTest::SetUp();
+    if (IsSkipped())
+      return;
     // The child is a fork of this process, so it writes into the folder made here.
-    GTEST_FLAG_SET(death_test_style, "fast");
     m_folder = fs::temp_directory_path() / ("velmora-crash-" + std::to_string(::getpid()));
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);

@@ -2,6 +2,7 @@
 // the crash report is written and replaced like every other file.
 #include "platform/base/CrashReport.h"
 #include "platform/base/Thread.h"
+#include "testsupport/FaultTest.h"
 
 #include <gtest/gtest.h>
 
@@ -96,16 +97,7 @@ int Recurse(int depth)
   return Recurse(depth + 1) + pad[0];
 }
 
-class Faults : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-#ifdef VELMORA_SANITIZED // set by the sanitizer build
-    GTEST_SKIP() << "the address sanitizer keeps the fault signals for itself";
-#endif
-    GTEST_FLAG_SET(death_test_style, "fast");
-  }
-};
+using Faults = testsupport::FaultTest;
 
 TEST_F(Faults, ReachTheFilterAsTheirExceptionsAndEndWithOne)
 {
