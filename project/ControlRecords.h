@@ -3,7 +3,7 @@
 #pragma once
 
 #include "project/Almanac.h"
-#include "project/DesignFileBytes.h"
+#include "tessam/DesignFileBytes.h"
 #include "project/SorvikTransmitterParams.h"
 
 #include <cstddef>

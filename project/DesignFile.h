@@ -53,7 +53,7 @@
 // format's read failure before anything is allocated or read past the data.
 #pragma once
 
-#include "project/DesignFileBytes.h"
+#include "tessam/DesignFileBytes.h"
 
 #include <cstddef>
 #include <cstdint>

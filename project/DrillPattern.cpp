@@ -92,12 +92,12 @@ bool dpattern_GetInternalName(const wchar_t* path, wchar_t* name, wchar_t* descr
   if (!file.IsOpen() || !dpattern_ReadHeader(file.Source(), kSignature, &header))
     return false;
   if (name) {
-    const CString text = designfile::TextOfUtf16(header.prefix.name, 32);
+    const CString text = designfile::TextOf(header.prefix.name, 32);
     std::wcsncpy(name, text.GetString(), 32);
     name[std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), 32)] = 0;
   }
   if (description) {
-    const CString text = designfile::TextOfUtf16(header.description, 64);
+    const CString text = designfile::TextOf(header.description, 64);
     std::wcsncpy(description, text.GetString(), 64);
     description[std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), 64)] = 0;
   }
@@ -260,8 +260,8 @@ bool CDrillPattern::ReadFrom(designfile::ByteSource& in)
   dp3def_FileHeader h;
   if (!dpattern_ReadHeader(in, kSignature, &h))
     return false;
-  SetName(designfile::TextOfUtf16(h.prefix.name, designfile_NameChars));
-  SetDescription(designfile::TextOfUtf16(h.description, 65));
+  SetName(designfile::TextOf(h.prefix.name, designfile_NameChars));
+  SetDescription(designfile::TextOf(h.description, 65));
   m_flags = h.prefix.flags;
   m_origin.SetGrid(h.origin.north, h.origin.east, h.origin.elev);
   m_rowCount = CountFromFile(h.rowCount);
@@ -277,8 +277,8 @@ bool CDrillPattern::ReadFrom(designfile::ByteSource& in)
   m_holeExtension = h.holeExtension;
   m_alignmentReference = h.alignmentReference;
   m_elevationReference = h.elevationReference;
-  m_rowStartLabel = designfile::TextOfUtf16(h.rowStartLabel, 33);
-  m_colStartLabel = designfile::TextOfUtf16(h.columnStartLabel, 33);
+  m_rowStartLabel = designfile::TextOf(h.rowStartLabel, 33);
+  m_colStartLabel = designfile::TextOf(h.columnStartLabel, 33);
   m_holeDiameter = h.holeDiameter;
   m_holeRL = h.holeRL;
 

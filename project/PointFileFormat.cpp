@@ -374,7 +374,7 @@ int CPointFile::ReadFrom(designfile::ByteSource& in, ptfile_Error* error, const 
   Pt3Header header;
   if (!ReadPt3Header(in, header))
     return fail(ptfile_ReadError);
-  m_name = designfile::TextOfUtf16(header.prefix.name, designfile_NameChars);
+  m_name = designfile::TextOf(header.prefix.name, designfile_NameChars);
   if (path)
     m_filePath = path;
   try {
@@ -423,7 +423,7 @@ int ptfile_GetInternalName(const wchar_t* path, wchar_t* name)
   if (!file.IsOpen() || !ReadPt3Header(file.Source(), header))
     return 0;
   if (name) {
-    const CString text = designfile::TextOfUtf16(header.prefix.name, 32);
+    const CString text = designfile::TextOf(header.prefix.name, 32);
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), 32);
     std::wmemcpy(name, text.GetString(), n);
     name[n] = 0;

@@ -100,7 +100,7 @@ int project_GetInternalName(const wchar_t* path, wchar_t* name)
   if (!file.IsOpen() || !ReadGc3Header(file.Source(), header))
     return 0;
   if (name)
-    CopyText(designfile::TextOfUtf16(header.prefix.name, 32), name, 33);
+    CopyText(designfile::TextOf(header.prefix.name, 32), name, 33);
   return 1;
 }
 
@@ -261,8 +261,8 @@ int CProject::ReadFrom(designfile::ByteSource& in, project_Error* error, const w
     return 0; // the header's failures carry no code
   if (path)
     m_filePath = path;
-  m_name = designfile::TextOfUtf16(h.prefix.name, 33);
-  m_seedPointName = designfile::TextOfUtf16(h.seedName, 33);
+  m_name = designfile::TextOf(h.prefix.name, 33);
+  m_seedPointName = designfile::TextOf(h.seedName, 33);
   m_storedValue = h.storedValue;
 
   // Before 2.05 the WGS84 system is always on and every point's WGS84 position is valid.

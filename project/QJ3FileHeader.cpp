@@ -215,7 +215,7 @@ int qjfile_GetInternalName(const wchar_t* path, wchar_t* name)
   if (!file.IsOpen() || !qj3def_DecodeHeader(file.Source(), kQJ3Signature, header))
     return 0;
   if (name)
-    CopyText(name, designfile::TextOfUtf16(header.prefix.name, 32), 32);
+    CopyText(name, designfile::TextOf(header.prefix.name, 32), 32);
   return 1;
 }
 

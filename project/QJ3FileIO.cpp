@@ -1260,8 +1260,8 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
   Lock lock(*this);
   Reset();
   m_filePath = path ? path : L"";
-  m_name = designfile::TextOfUtf16(header.prefix.name, 32);
-  m_description = designfile::TextOfUtf16(header.description, 256);
+  m_name = designfile::TextOf(header.prefix.name, 32);
+  m_description = designfile::TextOf(header.description, 256);
   m_headerValue = header.keptValue;
   m_currentTinId = header.currentTin;
   m_currentAlignmentId = header.currentAlignment;
@@ -1270,13 +1270,13 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
   m_currentGridId = header.currentGrid;
   m_currentGroundId = header.currentGround;
   m_currentPatternId = header.currentPattern;
-  m_tarvelloId = designfile::TextOfUtf16(header.tarvelloId, 32);
-  m_ownerId = designfile::TextOfUtf16(header.ownerId, 32);
+  m_tarvelloId = designfile::TextOf(header.tarvelloId, 32);
+  m_ownerId = designfile::TextOf(header.ownerId, 32);
   m_transformation.SetUseWGS84System((header.prefix.flags & 0x200) != 0);
   m_transformation.SetDefaultScaleAndRotation(header.scale, header.rotation);
   m_transformation.SetDefaultGridGroundValues(header.gridGroundScale, header.gridGroundElevation);
-  m_transformation.SetSeedPointName(designfile::TextOfUtf16(header.seedName, 32));
-  m_transformation.SetSnakeGridDataFileName(designfile::TextOfUtf16(header.snakeGrid, 64));
+  m_transformation.SetSeedPointName(designfile::TextOf(header.seedName, 32));
+  m_transformation.SetSnakeGridDataFileName(designfile::TextOf(header.snakeGrid, 64));
   if (progress) {
     if (progress->IsOperationCancelled()) {
       Reset();
@@ -1376,9 +1376,9 @@ int qjfile_GetControlInfo(const wchar_t* path, CString& projection, CString& pro
   qj3def_FileHeader header;
   if (!file.IsOpen() || !qj3def_DecodeHeader(file.Source(), "Halvex QJ3", header))
     return 0;
-  projection = designfile::TextOfUtf16(header.projection, 64);
-  projection2 = designfile::TextOfUtf16(header.projection2, 64);
-  geoid = designfile::TextOfUtf16(header.geoid, 64);
+  projection = designfile::TextOf(header.projection, 64);
+  projection2 = designfile::TextOf(header.projection2, 64);
+  geoid = designfile::TextOf(header.geoid, 64);
   const std::size_t headerLength = header.directory.empty()
                                        ? designfile_ChunkHeaderSize
                                        : std::min<std::uint32_t>(header.directory[0].size, designfile_ChunkHeaderSize);

@@ -1,4 +1,4 @@
-// The design-file container: version rule, field encodings, header prefix and directory, and the
+// The design-file container: version rule, header prefix and directory, and the
 // chunk chain written and walked, including hostile chains.
 #include "project/DesignFile.h"
 
@@ -28,46 +28,6 @@ TEST(DesignFileVersion, ComparesAsMajorPlusMinorHundredths)
   EXPECT_FALSE(designfile_VersionAtLeast(2, 3, 2, 5));  // 2.03 is below 2.05
   EXPECT_TRUE(designfile_VersionAtLeast(1, 7, 1, 7));
   EXPECT_FALSE(designfile_VersionAtLeast(1, 6, 1, 7));
-}
-
-TEST(DesignFileBytes, FieldsAreLittleEndianAndTextIsCutAndZeroFilled)
-{
-  Encoder e;
-  e.U16(0x1234);
-  e.U32(0xA1B2C3D4u);
-  e.I32(-2);
-  e.F64(1.5);
-  e.Text16(CString(L"ABCDEF"), 4); // three characters and the terminator
-  e.Text8("Halvex PT3", 16);
-  const std::vector<std::uint8_t> expected = {0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 0xFF, 0xFF,
-                                              0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 'A', 0, 'B', 0, 'C', 0, 0, 0,
-                                              'H', 'a', 'l', 'v', 'e', 'x', ' ', 'P', 'T', '3', 0, 0, 0,
-                                              0, 0, 0};
-  EXPECT_EQ(e.Bytes(), expected);
-
-  Decoder d(e.Data(), e.Size());
-  EXPECT_EQ(d.U16(), 0x1234);
-  EXPECT_EQ(d.U32(), 0xA1B2C3D4u);
-  EXPECT_EQ(d.I32(), -2);
-  EXPECT_EQ(d.F64(), 1.5);
-  EXPECT_EQ(d.Text16(4), CString(L"ABC"));
-  EXPECT_EQ(d.Text8(16), "Halvex PT3");
-  EXPECT_TRUE(d.Ok());
-  EXPECT_EQ(d.U8(), 0); // past the end: zero, and the decoder is failed from now on
-  EXPECT_FALSE(d.Ok());
-}
-
-TEST(DesignFileBytes, ACutNeverKeepsHalfASurrogatePair)
-{
-  // U+1F600 is a surrogate pair in UTF-16; a field of 3 characters has room for 2 units.
-  Encoder e;
-  e.Text16(CString(L"A\U0001F600"), 3);
-  Decoder d(e.Data(), e.Size());
-  EXPECT_EQ(d.Text16(3), CString(L"A"));
-  Encoder whole;
-  whole.Text16(CString(L"A\U0001F600"), 4);
-  Decoder d2(whole.Data(), whole.Size());
-  EXPECT_EQ(d2.Text16(4), CString(L"A\U0001F600"));
 }
 
 std::vector<std::uint8_t> Prefix(const char* signature, std::uint16_t capacity, const CString& name)
@@ -102,7 +62,7 @@ TEST(DesignFileHeader, PrefixIsCheckedAndItsNameCapacityBounded)
       EXPECT_EQ(prefix.majorVersion, 1u);
       EXPECT_EQ(prefix.minorVersion, 7u);
       EXPECT_EQ(in.Position(), 30u + 2u * c.capacity);
-      EXPECT_EQ(designfile::TextOfUtf16(prefix.name, 33), c.capacity == 33 ? CString(L"Site points") : CString(L"Site"));
+      EXPECT_EQ(designfile::TextOf(prefix.name, 33), c.capacity == 33 ? CString(L"Site points") : CString(L"Site"));
     }
   }
   // A header cut inside the name is a short read.
