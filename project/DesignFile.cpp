@@ -276,4 +276,59 @@ bool WalkChunkChain(ByteSource& in, std::int64_t firstOffset, std::uint16_t type
   }
 }
 
+// --- ChainFileWriter ---
+
+void ChainFileWriter::AddBlock(std::uint16_t type, std::uint16_t recordSize, std::uint16_t capacity)
+{
+  if (blocks_.size() <= type)
+    blocks_.resize(std::size_t(type) + 1);
+  blocks_[type] = std::make_unique<BlockWriter>(type, recordSize, capacity);
+}
+
+bool ChainFileWriter::Append(std::uint16_t block, const Encoder& record)
+{
+  return ok_ && (ok_ = Block(block).Append(*out_, directory_, record));
+}
+
+bool ChainFileWriter::NextRef(std::uint16_t block, designfile_RecordRef& ref)
+{
+  return ok_ && (ok_ = Block(block).NextRef(ref));
+}
+
+bool ChainFileWriter::Flush(std::initializer_list<std::uint16_t> order)
+{
+  for (std::uint16_t block : order)
+    if (ok_)
+      ok_ = Block(block).Flush(*out_, directory_);
+  return ok_;
+}
+
+bool ChainFileWriter::AppendString(const CString& text, std::size_t longest, Encoder& referrer)
+{
+  const std::u16string units = Utf16Cut(text, longest);
+  std::uint16_t index = 0; // the first string block whose field holds the text
+  while (index < 4 && units.size() >= designfile_StringChars[index])
+    ++index;
+  const std::uint16_t block = designfile_FirstStringBlock + index;
+  designfile_RecordRef ref;
+  if (!NextRef(block, ref))
+    return false;
+  Encoder record(2 * designfile_StringChars[index]);
+  record.Text16(std::u16string_view(units), designfile_StringChars[index]);
+  Ref(referrer, block, ref);
+  return Append(block, record);
+}
+
+void ChainFileWriter::NoRef(Encoder& e)
+{
+  Ref(e, 0, designfile_RecordRef{});
+}
+
+void ChainFileWriter::Ref(Encoder& e, std::uint16_t type, const designfile_RecordRef& ref)
+{
+  e.U16(type);
+  e.U16(ref.chunk);
+  e.U16(ref.slot);
+}
+
 } // namespace designfile

@@ -58,6 +58,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -69,6 +71,11 @@ inline constexpr std::size_t designfile_DirEntrySize = 10;
 inline constexpr std::uint16_t designfile_ChunkHeaderSize = 18;
 // Chunk numbers in references: 0xFFFE marks "none", so 0xFFFD is the last usable one.
 inline constexpr std::uint16_t designfile_NoChunkNumber = 0xFFFE;
+// The string blocks of the chunk-chain formats: types 6 to 10 hold texts of up to 4, 8, 16, 32
+// and 64 characters in UTF-16 fields of 5, 9, 17, 33 and 65.
+inline constexpr std::uint16_t designfile_FirstStringBlock = 6;
+inline constexpr std::uint16_t designfile_LastStringBlock = 10;
+inline constexpr std::uint16_t designfile_StringChars[5] = {5, 9, 17, 33, 65};
 
 // The version as the formats compare it, exactly: major x 100 + minor (1.07 is 107, 2.31 is 231).
 constexpr std::uint64_t designfile_VersionCode(std::uint32_t major, std::uint32_t minor)
@@ -240,6 +247,37 @@ private:
   std::uint16_t buffered_ = 0;
   std::uint32_t count_ = 0;
   ChainState chain_;
+};
+
+// What the writers of the chunk-chain formats share: their blocks by type, the directory, the
+// sink and a failure that sticks (once a step fails, every later one does nothing and fails),
+// and the references records carry to one another: uint16 block type, uint16 chunk, uint16 slot.
+class ChainFileWriter {
+protected:
+  explicit ChainFileWriter(std::size_t directoryCapacity) : directory_(directoryCapacity) {}
+
+  void AddBlock(std::uint16_t type, std::uint16_t recordSize, std::uint16_t capacity);
+  BlockWriter& Block(std::uint16_t type) { return *blocks_[type]; }
+  const BlockWriter& Block(std::uint16_t type) const { return *blocks_[type]; }
+
+  bool Append(std::uint16_t block, const Encoder& record);
+  // The reference the next record of `block` gets; false when it would not fit a reference.
+  bool NextRef(std::uint16_t block, designfile_RecordRef& ref);
+  // Writes the partly filled chunks, block by block in the order given.
+  bool Flush(std::initializer_list<std::uint16_t> order);
+  // Appends a text, cut to `longest` characters, to the string block its length chooses and
+  // encodes its reference into `referrer`.
+  bool AppendString(const CString& text, std::size_t longest, Encoder& referrer);
+
+  static void NoRef(Encoder& e);
+  static void Ref(Encoder& e, std::uint16_t type, const designfile_RecordRef& ref);
+
+  Directory directory_;
+  ByteSink* out_ = nullptr;
+  bool ok_ = true;
+
+private:
+  std::vector<std::unique_ptr<BlockWriter>> blocks_; // by block type
 };
 
 // One chunk met by WalkChunkChain: its header and its records (count x recordSize bytes).

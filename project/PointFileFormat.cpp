@@ -54,7 +54,6 @@ enum Block : std::uint16_t {
 
 // Which count of the header belongs to a block.
 constexpr int kCountOf[12] = {-1, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 5};
-constexpr std::uint16_t kStringChars[5] = {5, 9, 17, 33, 65};
 constexpr std::uint16_t kRecordSize[12] = {0, 30, 24, 24, 24, 18, 10, 18, 34, 66, 130, 186};
 
 struct Pt3Header {
@@ -202,7 +201,7 @@ public:
       table.assign(h_.Count(block), CString());
       if (!ReadBlock(block, [&](std::uint32_t k, const std::uint8_t* r) {
             designfile::Decoder d(r, kRecordSize[block]);
-            table[k] = d.Text16(kStringChars[block - kS4]);
+            table[k] = d.Text16(designfile_StringChars[block - kS4]);
             return true;
           }))
         return false;
@@ -496,58 +495,12 @@ int ptfile_GetLayerData(const wchar_t* path, std::vector<ptfile_LayerData>& laye
 
 namespace ptfile_format {
 
-class Writer {
+class Writer : public designfile::ChainFileWriter {
 public:
-  Writer()
+  Writer() : ChainFileWriter(kDirectoryCapacity)
   {
     for (std::uint16_t block = kPoints; block <= kLayers; ++block)
-      blocks_.emplace_back(block, kRecordSize[block], kPerChunk);
-  }
-
-  designfile::BlockWriter& Block(std::uint16_t type) { return blocks_[type - 1]; }
-
-  bool Append(std::uint16_t block, const designfile::Encoder& record)
-  {
-    return ok_ && (ok_ = Block(block).Append(*out_, directory_, record));
-  }
-
-  // The reference the next record of `block` gets, written as (chunk, slot); false when it would
-  // not fit a reference.
-  bool NextRef(std::uint16_t block, designfile_RecordRef& ref)
-  {
-    return ok_ && (ok_ = Block(block).NextRef(ref));
-  }
-
-  static void NoRef(designfile::Encoder& e, bool withType)
-  {
-    if (withType)
-      e.U16(0);
-    e.U16(designfile_NoChunkNumber);
-    e.U16(0);
-  }
-
-  // Appends a text to the string block its length chooses and encodes the reference.
-  bool AppendString(const CString& text, std::uint16_t longest, designfile::Encoder& attribute)
-  {
-    const std::u16string units = designfile::Utf16Cut(text, longest);
-    std::uint16_t block = kS4;
-    if (units.size() > 32)
-      block = kS64;
-    else if (units.size() > 16)
-      block = kS32;
-    else if (units.size() > 8)
-      block = kS16;
-    else if (units.size() > 4)
-      block = kS8;
-    designfile_RecordRef ref;
-    if (!NextRef(block, ref))
-      return false;
-    designfile::Encoder record;
-    record.Text16(std::u16string_view(units), kStringChars[block - kS4]);
-    attribute.U16(block);
-    attribute.U16(ref.chunk);
-    attribute.U16(ref.slot);
-    return Append(block, record);
+      AddBlock(block, kRecordSize[block], kPerChunk);
   }
 
   bool WritePoints(CPointFile& file)
@@ -584,9 +537,10 @@ public:
         return;
       coordType = block;
     }
-    point.U16(coordType);
-    point.U16(coordType ? coordRef.chunk : designfile_NoChunkNumber);
-    point.U16(coordType ? coordRef.slot : 0);
+    if (coordType)
+      Ref(point, coordType, coordRef);
+    else
+      NoRef(point);
 
     if (p.flags & ptfile_HasText) {
       designfile::Encoder attribute(18);
@@ -594,7 +548,7 @@ public:
         if (!AppendString(CString(p.name), 32, attribute))
           return;
       } else {
-        NoRef(attribute, true);
+        NoRef(attribute);
       }
       const CString description = p.descriptionIndex < l.descriptions.size() ? l.descriptions[p.descriptionIndex]
                                                                               : CString();
@@ -602,17 +556,15 @@ public:
         if (!AppendString(description, 64, attribute))
           return;
       } else {
-        NoRef(attribute, true);
+        NoRef(attribute);
       }
-      NoRef(attribute, true); // the spare reference
+      NoRef(attribute); // the spare reference
       designfile_RecordRef ref;
       if (!NextRef(kAttributes, ref) || !Append(kAttributes, attribute))
         return;
-      point.U16(kAttributes);
-      point.U16(ref.chunk);
-      point.U16(ref.slot);
+      Ref(point, kAttributes, ref);
     } else {
-      NoRef(point, true);
+      NoRef(point);
     }
     point.U16(layerIndex);
     point.U32((p.flags & 0x00FFFFBFu) | (std::uint32_t(p.colorIndex) << 24));
@@ -641,14 +593,6 @@ public:
     return ok_;
   }
 
-  bool Flush()
-  {
-    for (std::uint16_t block : {kNEZ, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kAttributes, kLayers, kPoints})
-      if (ok_)
-        ok_ = Block(block).Flush(*out_, directory_);
-    return ok_;
-  }
-
   designfile::Encoder Header(const CString& name) const
   {
     designfile::Encoder h(kHeaderSize);
@@ -656,7 +600,7 @@ public:
     h.U16(static_cast<std::uint16_t>(kDirectoryCapacity));
     directory_.Encode(h);
     for (std::uint16_t block : {kPoints, kNEZ, kHVD, kWGS, kAttributes, kLayers, kS4, kS8, kS16, kS32, kS64})
-      h.U32(blocks_[block - 1].Count());
+      h.U32(Block(block).Count());
     h.Zeros(8);
     return h;
   }
@@ -664,16 +608,11 @@ public:
   bool Run(CPointFile& file, designfile::ByteSink& out, const qelv_util::ColorPalette& palette)
   {
     out_ = &out;
-    ok_ = out.Write(Header(file.m_name)) && WritePoints(file) && WriteLayers(file, palette) && Flush() &&
+    ok_ = out.Write(Header(file.m_name)) && WritePoints(file) && WriteLayers(file, palette) &&
+          Flush({kNEZ, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kAttributes, kLayers, kPoints}) &&
           out.Seek(0) && out.Write(Header(file.m_name));
     return ok_;
   }
-
-private:
-  std::vector<designfile::BlockWriter> blocks_;
-  designfile::Directory directory_{kDirectoryCapacity};
-  designfile::ByteSink* out_ = nullptr;
-  bool ok_ = true;
 };
 
 } // namespace ptfile_format

@@ -68,71 +68,32 @@ constexpr BlockLayout kLayouts[] = {
     {kAlmanac, 96, 32},  {kStations, 214, 32}, {kTarvello, 1086, 1},  {kHoles, 122, 256}, {kPatterns, 534, 32},
 };
 constexpr std::uint32_t kCalibrationTriples = CALPT_HAS_WGS84 | CALPT_ALTERNATE | CALPT_HAS_PROJECTED;
-constexpr std::uint16_t kStringChars[5] = {5, 9, 17, 33, 65};
 constexpr std::size_t kCommentChars = 1025;
 
 } // namespace
 
-class Writer {
+class Writer : public designfile::ChainFileWriter {
 public:
-  explicit Writer(CQJ3File& file) : f_(file)
+  explicit Writer(CQJ3File& file) : ChainFileWriter(qj3def_DirectoryCapacity), f_(file)
   {
     for (const BlockLayout& l : kLayouts)
-      blocks_[l.type] = std::make_unique<designfile::BlockWriter>(l.type, l.recordSize, l.capacity);
+      AddBlock(l.type, l.recordSize, l.capacity);
   }
 
   bool Run(designfile::ByteSink& out)
   {
     out_ = &out;
     ok_ = out.Write(Header()) && WritePoints() && WriteLayers() && WritePLines() && WriteLabels() &&
-          WriteCalibration() && WriteAlmanac() && WritePatterns() && WriteStations() && WriteTarvello() && WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() && Flush() && out.Seek(0) &&
-          out.Write(Header());
+          WriteCalibration() && WriteAlmanac() && WritePatterns() && WriteStations() && WriteTarvello() &&
+          WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() &&
+          Flush({kGrid, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kExtended, kAttributes, kLayers, kPoints, kBulges,
+                 kPLines, kAlmanac, kCalibration, kLabels, kStations, kRegions, kHoles, kPatterns, kFeatureCodes,
+                 kQuickCodes}) &&
+          out.Seek(0) && out.Write(Header());
     return ok_;
   }
 
 private:
-  designfile::BlockWriter& B(std::uint16_t type) { return *blocks_[type]; }
-
-  bool Append(std::uint16_t block, const designfile::Encoder& record)
-  {
-    return ok_ && (ok_ = B(block).Append(*out_, directory_, record));
-  }
-  bool NextRef(std::uint16_t block, designfile_RecordRef& ref) { return ok_ && (ok_ = B(block).NextRef(ref)); }
-
-  static void NoRef(designfile::Encoder& e)
-  {
-    e.U16(0);
-    e.U16(designfile_NoChunkNumber);
-    e.U16(0);
-  }
-  static void Ref(designfile::Encoder& e, std::uint16_t type, const designfile_RecordRef& ref)
-  {
-    e.U16(type);
-    e.U16(ref.chunk);
-    e.U16(ref.slot);
-  }
-
-  // Appends a text to the string block its length chooses and encodes the full reference.
-  bool AppendString(const CString& text, std::size_t longest, designfile::Encoder& referrer)
-  {
-    const std::u16string units = designfile::Utf16Cut(text, longest);
-    std::uint16_t block = kS4;
-    if (units.size() > 32)
-      block = kS64;
-    else if (units.size() > 16)
-      block = kS32;
-    else if (units.size() > 8)
-      block = kS16;
-    else if (units.size() > 4)
-      block = kS8;
-    designfile_RecordRef ref;
-    if (!NextRef(block, ref))
-      return false;
-    designfile::Encoder record(130);
-    record.Text16(std::u16string_view(units), kStringChars[block - kS4]);
-    Ref(referrer, block, ref);
-    return Append(block, record);
-  }
   bool AppendOptionalString(const CString& text, std::size_t longest, designfile::Encoder& referrer)
   {
     if (text.IsEmpty()) {
@@ -152,9 +113,7 @@ private:
       return false;
     designfile_RecordRef first;
     if (extended.empty()) {
-      attribute.U16(0);
-      attribute.U16(designfile_NoChunkNumber);
-      attribute.U16(0);
+      NoRef(attribute);
     } else {
       if (!NextRef(kExtended, first))
         return false;
@@ -292,12 +251,8 @@ private:
       if (!Append(kBulges, b))
         return false;
     }
-    referrer.U16(kGrid);
-    referrer.U16(coord.chunk);
-    referrer.U16(coord.slot);
-    referrer.U16(kBulges);
-    referrer.U16(bulge.chunk);
-    referrer.U16(bulge.slot);
+    Ref(referrer, kGrid, coord);
+    Ref(referrer, kBulges, bulge);
     return true;
   }
 
@@ -312,9 +267,7 @@ private:
         if (!AppendVertices(pl.vertices, l.originEast, l.originNorth, r))
           return false;
         r.U16(static_cast<std::uint16_t>(pl.vertices.size()));
-        r.U16(0);
-        r.U16(designfile_NoChunkNumber);
-        r.U16(0);
+        NoRef(r);
         r.U16(i);
         r.U16(static_cast<std::uint16_t>((pl.flags & 0xE7) | (pl.colorIndex << 8)));
         r.U32(pl.created.dwLowDateTime);
@@ -336,12 +289,8 @@ private:
             !AppendCoord(kGrid, label.anchor, l.originEast, l.originNorth, coord))
           return false;
         designfile::Encoder r(24);
-        r.U16(kAttributes);
-        r.U16(attribute.chunk);
-        r.U16(attribute.slot);
-        r.U16(kGrid);
-        r.U16(coord.chunk);
-        r.U16(coord.slot);
+        Ref(r, kAttributes, attribute);
+        Ref(r, kGrid, coord);
         r.U16(i);
         r.U16(static_cast<std::uint16_t>((label.flags & 0xE7) | (label.colorIndex << 8)));
         r.F32(label.rotation);
@@ -550,24 +499,12 @@ private:
       designfile_RecordRef attribute;
       if (!AppendAttribute(q.featureText1, q.featureText2, q.featureTexts, attribute))
         return false;
-      r.U16(kAttributes);
-      r.U16(attribute.chunk);
-      r.U16(attribute.slot);
+      Ref(r, kAttributes, attribute);
       r.U16(q.value1);
       r.U16(q.value2);
       if (!Append(kQuickCodes, r))
         return false;
     }
-    return ok_;
-  }
-
-  bool Flush()
-  {
-    for (std::uint16_t block : {kGrid, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kExtended, kAttributes, kLayers,
-                                kPoints, kBulges, kPLines, kAlmanac, kCalibration, kLabels, kStations, kRegions, kHoles, kPatterns,
-                                kFeatureCodes, kQuickCodes})
-      if (ok_)
-        ok_ = B(block).Flush(*out_, directory_);
     return ok_;
   }
 
@@ -618,17 +555,13 @@ private:
     h.keptValue = f_.m_headerValue;
     h.directory = directory_.Entries();
     for (const BlockLayout& l : kLayouts)
-      h.counts[l.type] = blocks_[l.type]->Count();
+      h.counts[l.type] = Block(l.type).Count();
     designfile::Encoder e(qj3def_HeaderSize);
     qj3def_EncodeHeader(e, h);
     return e;
   }
 
   CQJ3File& f_;
-  std::unique_ptr<designfile::BlockWriter> blocks_[qj3def_BlockTypes];
-  designfile::Directory directory_{qj3def_DirectoryCapacity};
-  designfile::ByteSink* out_ = nullptr;
-  bool ok_ = true;
 };
 
 // --- Reading ---
@@ -770,7 +703,7 @@ public:
       coordCount_[block] = coords_.size() - coordBase_[block];
     }
     for (std::uint16_t block = kS4; block <= kS64; ++block) {
-      const std::uint16_t chars = kStringChars[block - kS4];
+      const std::uint16_t chars = designfile_StringChars[block - kS4];
       if (!Raw(block, chars * 2, [&](designfile::Decoder& d) { strings_[block - kS4].push_back(d.Text16(chars)); }))
         return false;
     }
