@@ -1,5 +1,6 @@
 #include "project/ControlRecords.h"
 
+#include "morvath/RedUruvoformation.h"
 #include "zentha/TextConversions.h"
 
 #include <algorithm>
@@ -100,6 +101,32 @@ void DecodeStationSurvey(Decoder& d, CSorvikTransmitterParams& s)
     for (std::int16_t& v : row)
       v = d.I16();
   s.m_calibrationTime = d.U64();
+}
+
+void EncodeCalibrationPoint(Encoder& e, const morvath_CalibrationPoint& p, const double (&triple)[3])
+{
+  e.Text16(CString(p.name), 33);
+  e.Text16(CString(p.description), 65);
+  for (double v : triple)
+    e.F64(v);
+  e.F64(p.local.north);
+  e.F64(p.local.east);
+  e.F64(p.local.elev);
+  e.F64(p.hResidual);
+  e.F64(p.vResidual);
+  e.U32(p.flags & ~CALPT_SELECTED);
+}
+
+void DecodeCalibrationValues(Decoder& d, morvath_CalibrationPoint& p, double (&triple)[3])
+{
+  for (double& v : triple)
+    v = d.F64();
+  p.local.north = d.F64();
+  p.local.east = d.F64();
+  p.local.elev = d.F64();
+  p.hResidual = d.F64();
+  p.vResidual = d.F64();
+  p.flags = d.U32();
 }
 
 } // namespace designfile

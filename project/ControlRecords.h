@@ -1,5 +1,5 @@
-// Fields that the QJ3 and GC3 files store alike: 8-bit texts in the ANSI code page and the
-// almanac entry (the part of its record behind the GC3 link prefix).
+// Fields that the QJ3 and GC3 files store alike: 8-bit texts in the ANSI code page, the almanac
+// entry and the calibration point (the parts of their records behind the GC3 link prefix).
 #pragma once
 
 #include "project/Almanac.h"
@@ -7,6 +7,8 @@
 #include "project/SorvikTransmitterParams.h"
 
 #include <cstddef>
+
+struct morvath_CalibrationPoint;
 
 namespace designfile {
 
@@ -27,5 +29,13 @@ void EncodeStationSetUp(Encoder& e, const CSorvikTransmitterParams& s);
 void DecodeStationSetUp(Decoder& d, CSorvikTransmitterParams& s);
 void EncodeStationSurvey(Encoder& e, const CSorvikTransmitterParams& s);
 void DecodeStationSurvey(Decoder& d, CSorvikTransmitterParams& s);
+
+// The 264 bytes of a calibration point: name (33 characters), description (65), the one stored
+// triple the file chose, the local position, the horizontal and vertical residuals and the flags
+// with the selection cleared.
+void EncodeCalibrationPoint(Encoder& e, const morvath_CalibrationPoint& p, const double (&triple)[3]);
+// The run behind the two texts: the stored triple into `triple`; the local position, residuals
+// and flags into `p`.
+void DecodeCalibrationValues(Decoder& d, morvath_CalibrationPoint& p, double (&triple)[3]);
 
 } // namespace designfile

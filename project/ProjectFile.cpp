@@ -180,17 +180,7 @@ int CProject::Write(const wchar_t* path, project_Error* error)
   chain(kCalibrationPoints, kPointSize, static_cast<std::size_t>(std::max(0, t.NumberOfPoints())), [&](std::size_t i) {
     morvath_CalibrationPoint p{};
     t.GetNthPoint(static_cast<int>(i), &p);
-    body.Text16(CString(p.name), 33);
-    body.Text16(CString(p.description), 65);
-    body.F64(p.wgs84.lat);
-    body.F64(p.wgs84.lon);
-    body.F64(p.wgs84.height);
-    body.F64(p.local.north);
-    body.F64(p.local.east);
-    body.F64(p.local.elev);
-    body.F64(p.hResidual);
-    body.F64(p.vResidual);
-    body.U32(p.flags & ~CALPT_SELECTED);
+    designfile::EncodeCalibrationPoint(body, p, {p.wgs84.lat, p.wgs84.lon, p.wgs84.height});
   });
 
   chain(kStations, kStationSize, m_stations.size(), [&](std::size_t i) {
@@ -366,15 +356,9 @@ int CProject::ReadFrom(designfile::ByteSource& in, project_Error* error, const w
                               CopyText(d.Text16(33), p.name, 33);
                               CopyText(d.Text16(65), p.description, 65);
                             }
-                            p.wgs84.lat = d.F64();
-                            p.wgs84.lon = d.F64();
-                            p.wgs84.height = d.F64();
-                            p.local.north = d.F64();
-                            p.local.east = d.F64();
-                            p.local.elev = d.F64();
-                            p.hResidual = d.F64();
-                            p.vResidual = d.F64();
-                            p.flags = d.U32();
+                            double wgs84[3];
+                            designfile::DecodeCalibrationValues(d, p, wgs84);
+                            p.wgs84 = geo_llh{wgs84[0], wgs84[1], wgs84[2]};
                             if (!oldLayout && before205)
                               p.flags |= CALPT_HAS_WGS84;
                             morvath_Error refused = morvath_NoMemory;

@@ -309,28 +309,15 @@ private:
       morvath_CalibrationPoint p{};
       t.GetNthPoint(i, &p);
       designfile::Encoder r(264);
-      r.Text16(CString(p.name), 33);
-      r.Text16(CString(p.description), 65);
       // One optional triple is stored: the first the flags name, in this order.
       const geo_nee none{0.0, 0.0, 0.0};
-      if (p.flags & CALPT_HAS_WGS84) {
-        r.F64(p.wgs84.lat);
-        r.F64(p.wgs84.lon);
-        r.F64(p.wgs84.height);
-      } else {
-        const geo_nee& q = (p.flags & CALPT_ALTERNATE)       ? p.alternate
-                           : (p.flags & CALPT_HAS_PROJECTED) ? p.projected
-                                                             : none;
-        r.F64(q.north);
-        r.F64(q.east);
-        r.F64(q.elev);
-      }
-      r.F64(p.local.north);
-      r.F64(p.local.east);
-      r.F64(p.local.elev);
-      r.F64(p.hResidual);
-      r.F64(p.vResidual);
-      r.U32(p.flags & ~CALPT_SELECTED);
+      const geo_nee& q = (p.flags & CALPT_ALTERNATE)       ? p.alternate
+                         : (p.flags & CALPT_HAS_PROJECTED) ? p.projected
+                                                           : none;
+      if (p.flags & CALPT_HAS_WGS84)
+        designfile::EncodeCalibrationPoint(r, p, {p.wgs84.lat, p.wgs84.lon, p.wgs84.height});
+      else
+        designfile::EncodeCalibrationPoint(r, p, {q.north, q.east, q.elev});
       Append(kCalibration, r);
     }
     return ok_;
@@ -601,13 +588,9 @@ morvath_CalibrationPoint DecodeCalibrationPoint(designfile::Decoder& d)
   morvath_CalibrationPoint p{};
   CopyField(p.name, 32, d.Text16(33).GetString());
   CopyField(p.description, 64, d.Text16(65).GetString());
-  const double a = d.F64(), b = d.F64(), c = d.F64();
-  p.local.north = d.F64();
-  p.local.east = d.F64();
-  p.local.elev = d.F64();
-  p.hResidual = d.F64();
-  p.vResidual = d.F64();
-  p.flags = d.U32();
+  double triple[3];
+  designfile::DecodeCalibrationValues(d, p, triple);
+  const auto [a, b, c] = triple;
   p.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   p.alternate = p.projected = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (p.flags & CALPT_HAS_WGS84)
