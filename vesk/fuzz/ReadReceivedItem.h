@@ -8,6 +8,7 @@
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
 #include "vesk/protocol/TextItems.h"
+#include "vesk/protocol/TransferItems.h"
 
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,41 @@ inline std::uint32_t ReadListOperation(CWIListOperation& op)
     const ListEntry entry = ReadListEntry(op);
     sum += static_cast<std::uint32_t>(entry.name.size() + entry.second.size()) + entry.first + entry.next +
            entry.digestLength;
+  }
+  return sum;
+}
+
+// The file, data and host-object transfer messages.
+inline std::uint32_t ReadTransferItem(const CProtoWorkItem& item)
+{
+  std::uint32_t sum = 0;
+  std::uint8_t digest[kDigestSize];
+  if (auto* h = dynamic_cast<const CWIHostObjectInfo*>(&item)) {
+    h->GetDigest(digest);
+    sum += h->GetClientId() + h->GetSize() + digest[15];
+  } else if (auto* d = dynamic_cast<const CWIFileTransferData*>(&item)) {
+    d->GetDigest(digest);
+    std::uint8_t chunk[CWIFileTransferData::kMaxChunk];
+    const std::uint16_t length = d->GetChunk(chunk, sizeof(chunk));
+    sum += d->GetFileSize() + d->GetChunkOffset() + d->GetChunkLength() + d->GetChunk(nullptr, 0) +
+           SumBytes(chunk, length) + d->IsNextChunk(d->GetFileSize(), digest, d->GetChunkOffset());
+  } else if (auto* a = dynamic_cast<const CWIFileTransferAdvice*>(&item)) {
+    a->GetDigest(digest);
+    sum += a->GetTransferId() + a->GetSecondValue() + a->GetFileSize() + a->GetSendOptions() + digest[15] +
+           SumText(a->GetFileName()) + SumText(a->GetDescription());
+  } else if (auto* p = dynamic_cast<const CWIFileTransferProgress*>(&item)) {
+    sum += p->GetRequestId() + p->GetTransferId() + p->GetPercent();
+  } else if (auto* r = dynamic_cast<const CWIFileTransferRequestListAddUpdate*>(&item)) {
+    std::vector<std::uint32_t> ids;
+    r->GetDestinations(ids);
+    for (std::uint32_t id : ids)
+      sum += id;
+    sum += r->GetRequestId() + r->GetFirstValue() + static_cast<std::uint32_t>(r->GetSecondValue()) +
+           r->GetDestinationCount() + r->GetThirdValue() + SumText(r->GetFileName()) + SumText(r->GetSecondText());
+  } else if (auto* c = dynamic_cast<const CWIDataTransferComplete*>(&item)) {
+    sum += c->GetStatus() + c->GetTransferNumber();
+  } else if (auto* f = dynamic_cast<const CWIFileOperation*>(&item)) {
+    sum += SumText(f->GetText());
   }
   return sum;
 }
@@ -159,6 +195,8 @@ inline std::uint32_t ReadEveryGetter(CProtoWorkItem& item)
            SumNullable(qp->GetDatabaseName()) + qp->GetQueryByte() + qp->GetSiteId() + token[15];
   } else if (auto* op = dynamic_cast<CWIListOperation*>(&item)) {
     sum += ReadListOperation(*op);
+  } else {
+    sum += ReadTransferItem(item);
   }
   sum += ReadIdMessage<CWIClientListDelete>(item) + ReadIdMessage<CWIMachineListDelete>(item) +
          ReadIdMessage<CWIMaterialFactorListDelete>(item) + ReadIdMessage<CWIMachineSubTypeListDelete>(item) +

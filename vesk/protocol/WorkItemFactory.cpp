@@ -4,6 +4,7 @@
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
 #include "vesk/protocol/TextItems.h"
+#include "vesk/protocol/TransferItems.h"
 
 #include <algorithm>
 #include <memory>
@@ -38,12 +39,22 @@ constexpr ReceiveFactory kReceiveFactories[] = {
     {14, K::OwnLengthCheck, 0, 3, Make<CWIGenericListComplete>, "CWIGenericListComplete"},
     {16, K::CapacityCheck, 260, 5, Make<CWITextMessage>, "CWITextMessage"},
     {17, K::NoPayload, 0, 0, Make<CWIKeepAlive>, "CWIKeepAlive"},
+    {20, K::NoPayload, 0, 0, Make<CWIHostObjectInfoRequest>, "CWIHostObjectInfoRequest"},
+    {21, K::CapacityCheck, 24, 24, Make<CWIHostObjectInfo>, "CWIHostObjectInfo"},
+    {22, K::CapacityCheck, 1226, 26, Make<CWIFileTransferData>, "CWIFileTransferData"},
+    {30, K::CapacityCheck, 544, 30, MakeForVersion<CWIFileTransferAdvice, 0>, "CWIFileTransferAdvice"},
     {32, K::LengthMinusOne, 512, 1, Make<CWIGpsCorrection>, "CWIGpsCorrection"},
     {34, K::CapacityCheck, 4, 4, Make<CWIDataLogAck>, "CWIDataLogAck"},
+    {35, K::CapacityCheck, 1554, 20, MakeForVersion<CWIFileTransferRequestListAddUpdate, 0>,
+     "CWIFileTransferRequestListAddUpdate"},
+    {37, K::CapacityCheck, 17, 17, Make<CWIFileTransferProgress>, "CWIFileTransferProgress"},
     {39, K::OwnLengthCheck, 0, 6, MakeForVersion<CWIGenericListSetSelected, 0>, "CWIGenericListSetSelected"},
     {42, K::OwnLengthCheck, 0, 2, Make<CWIVeskVersion>, "CWIVeskVersion"},
     {45, K::CapacityCheck, 21, 21, Make<CWIAsBuiltCellUpdate>, "CWIAsBuiltCellUpdate"},
     {46, K::CapacityCheck, 13, 13, Make<CWIIpProxyRequest>, "CWIIpProxyRequest"},
+    {49, K::CapacityCheck, 544, 34, MakeForVersion<CWIFileTransferAdvice, 1>, "CWIFileTransferAdvice"},
+    {50, K::CapacityCheck, 1554, 24, MakeForVersion<CWIFileTransferRequestListAddUpdate, 1>,
+     "CWIFileTransferRequestListAddUpdate"},
     {51, K::CapacityCheck, 520, 8, MakeForVersion<CWIProjectSettings, 0>, "CWIProjectSettings"},
     {53, K::CapacityCheck, 66, 1, Make<CWISiteName>, "CWISiteName"},
     {54, K::CapacityCheck, 110, 14, Make<CWICameraListAddUpdate>, "CWICameraListAddUpdate"},
@@ -57,6 +68,7 @@ constexpr ReceiveFactory kReceiveFactories[] = {
     {79, K::OwnLengthCheck, 0, 4, Make<CWIMachineListDelete>, "CWIMachineListDelete"},
     {80, K::OwnLengthCheck, 0, 1, Make<CWIMachineListComplete>, "CWIMachineListComplete"},
     {81, K::Copy, 142, 14, MakeForVersion<CWIClientListAddUpdate, 13>, "CWIClientListAddUpdate"},
+    {83, K::CapacityCheck, 5, 5, Make<CWIDataTransferComplete>, "CWIDataTransferComplete"},
     {86, K::CapacityCheck, 13, 13, Make<CWIMaterialFactorListAddUpdate>, "CWIMaterialFactorListAddUpdate"},
     {87, K::CapacityCheck, 4, 4, Make<CWIMaterialFactorListDelete>, "CWIMaterialFactorListDelete"},
     {88, K::CapacityCheck, 1, 1, Make<CWIMaterialFactorListComplete>, "CWIMaterialFactorListComplete"},
@@ -66,6 +78,7 @@ constexpr ReceiveFactory kReceiveFactories[] = {
     {94, K::CapacityCheck, 9, 9, Make<CWIMachineSTassocListAddUpdate>, "CWIMachineSTassocListAddUpdate"},
     {95, K::CapacityCheck, 4, 4, Make<CWIMachineSTassocListDelete>, "CWIMachineSTassocListDelete"},
     {96, K::CapacityCheck, 1, 1, Make<CWIMachineSTassocListComplete>, "CWIMachineSTassocListComplete"},
+    {97, K::CapacityCheck, 277, 22, Make<CWIFileOperation>, "CWIFileOperation"},
     {98, K::CapacityCheck, 1524, 4, Make<CWIListOperation>, "CWIListOperation"},
     {100, K::CapacityCheck, 100, 100, MakeForVersion<CWIOrvanPositionUpdate, 8>, "CWIOrvanPositionUpdate"},
     {102, K::CapacityCheck, 283, 23, MakeForVersion<CWIQueryParameters, 13>, "CWIQueryParameters"},

@@ -233,8 +233,9 @@ TEST(ReceiveFactories, EveryRowIsSafeOnEveryPayloadLength)
           continue;
         EXPECT_LE(item->GetLength(), n) << f.className << " with " << n;
         EXPECT_GE(n, f.fixedPart) << f.className;
-        if (f.kind == ReceiveFactoryKind::CapacityCheck || f.kind == ReceiveFactoryKind::Copy)
+        if (f.kind == ReceiveFactoryKind::CapacityCheck || f.kind == ReceiveFactoryKind::Copy) {
           EXPECT_LE(n, f.acceptLimit) << f.className;
+        }
         g_readSink = fuzz::ReadEveryGetter(*item);
       }
     }
@@ -243,11 +244,6 @@ TEST(ReceiveFactories, EveryRowIsSafeOnEveryPayloadLength)
 
 TEST(ReceiveFactories, PositionFamilyAtItsAcceptLimits)
 {
-  struct Case {
-    std::uint16_t type;
-    std::vector<std::uint8_t> payload;
-    bool built;
-  };
   std::vector<std::uint8_t> asBuiltFull(1202, 0);
   asBuiltFull[0] = 0x04;
   asBuiltFull[1] = 0xB0; // 1200 bytes of data
@@ -262,7 +258,7 @@ TEST(ReceiveFactories, PositionFamilyAtItsAcceptLimits)
   std::vector<std::uint8_t> cameraOver(111, 0);
   cameraOver[9] = 48;
   cameraOver[10] = 49;
-  const Case cases[] = {
+  test::ExpectAccepted({
       {100, std::vector<std::uint8_t>(100, 1), true},
       {100, std::vector<std::uint8_t>(101, 1), false},
       {100, std::vector<std::uint8_t>(99, 1), false},
@@ -291,11 +287,5 @@ TEST(ReceiveFactories, PositionFamilyAtItsAcceptLimits)
       {54, camera, true},
       {54, cameraOver, false},
       {54, std::vector<std::uint8_t>(13, 1), false},
-  };
-  for (const Case& c : cases) {
-    auto item = Build(c.type, c.payload);
-    EXPECT_EQ(item != nullptr, c.built) << c.type << " with " << c.payload.size();
-    if (item)
-      EXPECT_EQ(item->GetType(), c.type);
-  }
+  });
 }
