@@ -17,9 +17,9 @@ namespace controlstest {
 
 using dlgtest::Pump;
 
-class CControlsDlg : public VU21GenericDlg {
+class CControlsDlg : public dlgtest::CHookedDlg<CControlsDlg> {
 public:
-  CControlsDlg() : VU21GenericDlg(IDD_CONTROLS) {}
+  CControlsDlg() : CHookedDlg(IDD_CONTROLS) {}
 
   VU21ComboBox combo;
   VU21ComboBox ownerCombo;
@@ -35,16 +35,6 @@ public:
   CHorizontalDistanceUnitsCombo distanceUnits; // never initialised
   int checked = 0;
   int radio = -1;
-  // Run in OnInitDialog (the unit combos are filled there, as dialogs of the suite do).
-  std::function<void(CControlsDlg&)> onInit;
-
-  BOOL OnInitDialog() override
-  {
-    VU21GenericDlg::OnInitDialog();
-    if (onInit)
-      onInit(*this);
-    return TRUE;
-  }
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override

@@ -6,12 +6,14 @@
 #include "pemrin/GenericDlg.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/data/PemrinTestIds.h"
+#include "platform/mfc/Controls.h"
 #include "platform/gui/Input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,34 @@ protected:
     return VU21GenericDlg::OnCommand(wParam, lParam);
   }
 };
+
+// A dialog on the common base that runs a hook of the test in OnInitDialog (where the suite's
+// dialogs fill their controls). `Self` is the derived dialog the hook receives.
+template <class Self> class CHookedDlg : public VU21GenericDlg {
+public:
+  explicit CHookedDlg(UINT templateId) : VU21GenericDlg(templateId) {}
+  std::function<void(Self&)> onInit;
+
+  BOOL OnInitDialog() override
+  {
+    VU21GenericDlg::OnInitDialog();
+    if (onInit)
+      onInit(static_cast<Self&>(*this));
+    return TRUE;
+  }
+};
+
+// The texts of a combo box's entries, in list order.
+inline std::vector<std::wstring> ComboItems(CComboBox& combo)
+{
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < combo.GetCount(); ++i) {
+    CString text;
+    combo.GetLBText(i, text);
+    texts.emplace_back(text.GetString());
+  }
+  return texts;
+}
 
 inline void Pump()
 {

@@ -12,16 +12,7 @@ namespace {
 
 class UnitCombos : public ControlsFixture {};
 
-std::vector<std::wstring> Items(CComboBox& c)
-{
-  std::vector<std::wstring> out;
-  for (int i = 0; i < c.GetCount(); ++i) {
-    CString s;
-    c.GetLBText(i, s);
-    out.emplace_back(s.GetString());
-  }
-  return out;
-}
+using dlgtest::ComboItems;
 
 std::wstring Name(UINT id)
 {
@@ -39,10 +30,10 @@ TEST_F(UnitCombos, RestrictedListsKeepTheirUnitsAndSaveTheChoice)
     dlg.areaUnits.Initialise(nullptr, true);
   });
   const CQuantityUnits& u = Units();
-  EXPECT_EQ(Items(d->bearingUnits),
+  EXPECT_EQ(ComboItems(d->bearingUnits),
             (std::vector<std::wstring>{Name(u.BearingsString(0)), Name(u.BearingsString(3))}));
   EXPECT_EQ(d->bearingUnits.GetCurSel(), 1) << "the current setting, 3";
-  EXPECT_EQ(Items(d->areaUnits).size(), 2u);
+  EXPECT_EQ(ComboItems(d->areaUnits).size(), 2u);
   EXPECT_EQ(d->areaUnits.GetCurSel(), 0) << "square feet is not listed: the first item";
 
   Units().SetBearings(bearings_DMS);
@@ -59,11 +50,11 @@ TEST_F(UnitCombos, UnrestrictedListsNameEveryValue)
     dlg.precision.Initialise(nullptr);
     dlg.bearingUnits.Initialise(false);
   });
-  const std::vector<std::wstring> precision = Items(d->precision);
+  const std::vector<std::wstring> precision = ComboItems(d->precision);
   ASSERT_EQ(precision.size(), 5u);
   EXPECT_EQ(precision[4], L"4 d.p.");
   EXPECT_EQ(d->precision.GetCurSel(), 2);
-  const std::vector<std::wstring> bearings = Items(d->bearingUnits);
+  const std::vector<std::wstring> bearings = ComboItems(d->bearingUnits);
   ASSERT_EQ(bearings.size(), 4u);
   EXPECT_EQ(bearings[2], L"Gons");
   for (int i = 0; i < 4; ++i)
@@ -81,7 +72,7 @@ TEST_F(UnitCombos, TheAngleComboFollowsTheUnitRestriction)
     Units().SetUnitRestriction(restricted);
     Units().SetAngles(angles_Degrees);
     CControlsDlg* d = OpenControls([](CControlsDlg& dlg) { dlg.angleUnits.Initialise(CQuantityUnits::Instance()); });
-    const std::vector<std::wstring> items = Items(d->angleUnits);
+    const std::vector<std::wstring> items = ComboItems(d->angleUnits);
     EXPECT_EQ(items.size(), restricted ? 2u : 3u);
     EXPECT_EQ(items.back(), Name(Units().AngleString(2)));
     EXPECT_EQ(static_cast<int>(d->angleUnits.GetItemData(d->angleUnits.GetCurSel())), 2);

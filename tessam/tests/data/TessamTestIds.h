@@ -1,0 +1,13 @@
+// Ids of the test dialogs of the geometry controls.
+#define IDD_ROAD_FEATURE 3900
+#define IDC_FEATURE 3901
+#define IDD_COORDINATES 3910
+#define IDC_COORD 3911
+#define IDC_FIRST 3912
+#define IDC_SECOND 3913
+#define IDC_ELEVATION 3914
+#define IDC_FIRST_LABEL 3915
+#define IDC_SECOND_LABEL 3916
+#define IDC_ELEVATION_LABEL 3917
+#define IDC_OBSERVE 3918
+#define IDC_OTHER_EDIT 3919
