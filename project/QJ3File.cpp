@@ -235,12 +235,9 @@ qjfile_Layer::~qjfile_Layer() = default;
 
 bool CQJ3HolePattern::IsVisible() const
 {
-  if (m_flags & qjfile_Visible)
-    return true;
-  if ((m_flags & qjfile_VisibleWithLayer) && m_layer != qjfile_None16 && m_project &&
-      m_layer < m_project->NumberOfLayers())
-    return (m_project->LayerState(m_layer) & qjfile_LayerVisible) != 0;
-  return false;
+  if (!m_project)
+    return (m_flags & qjfile_Visible) != 0;
+  return m_project->IsVisibleOnLayer(m_flags, m_layer);
 }
 
 // --- Lifecycle ---
@@ -304,6 +301,7 @@ void CQJ3File::Reset()
   m_tables.clear();
   m_tables.resize(1);
   m_quickCodes.clear();
+  DeleteSurfaces();
   m_profiles.clear();
   m_headerValue = 0.0;
   m_currentTinId = m_currentAlignmentId = m_currentPlaneId = m_currentSurfaceId = m_currentGridId =
@@ -369,6 +367,7 @@ CQJ3File& CQJ3File::operator=(CQJ3File& source)
   m_transformation = source.m_transformation;
   m_almanac = source.m_almanac;
   *m_plineIndex = *source.m_plineIndex;
+  CopySurfacesFrom(source);
   m_profiles = source.m_profiles;
   m_patterns = source.m_patterns;
   for (auto& pattern : m_patterns)
@@ -821,10 +820,7 @@ COLORREF CQJ3File::RegionColor(std::uint16_t region) const
 
 int CQJ3File::RegionIsVisible(std::uint16_t region) const
 {
-  const CQJ3Region& r = m_regions[region];
-  if (r.state & qjfile_Visible)
-    return 1;
-  return (r.state & qjfile_VisibleWithLayer) && r.layer < m_layers.size() && LayerIsVisible(r.layer) ? 1 : 0;
+  return IsVisibleOnLayer(m_regions[region].state, m_regions[region].layer) ? 1 : 0;
 }
 
 void CQJ3File::RestrictSurface(int surfaceType)

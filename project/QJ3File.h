@@ -14,9 +14,9 @@
 // do not, and a caller on another thread brackets its queries with StartAtomicQuery and
 // EndAtomicQuery. An operation between two projects takes the destination's lock first.
 //
-// Surfaces (TINs, planes, alignments, grids and their entries) are not held yet: the surface
-// entry type they need is not part of the geometry library so far. The point cuts can already be
-// computed against surfaces the caller names (RecalcPointSurfaceCutsAgainst).
+// Surfaces: every TIN, plane, alignment and grid sits in the array of its kind and has one entry
+// (CQJ3Surface) giving it an id, a layer and visibility flags; the project owns both. The current
+// TIN, plane, alignment, grid, surface, ground and drill pattern are remembered by id.
 #pragma once
 
 #include "morvath/StdTransform.h"
@@ -31,6 +31,7 @@
 #include "project/PolyLineQTree.h"
 #include "project/SorvikTransmitterParams.h"
 #include "project/TextLabelSegments.h"
+#include "tessam/GeoSurfaceImpl.h"
 #include "tessam/road/GeoTemplate.h"
 #include "zentha/ColorPalette.h"
 #include "zentha/GeoTypes.h"
@@ -49,7 +50,10 @@ class CGeoQuadTreeSelection;
 class CGeoRoad;
 class CGeoTIN;
 class CGeoPlane;
+class CGeoSurface;
+class CGeoZGrid;
 class CGeo7PTrans;
+class CQJ3Surface;
 class CProgressCtrl;
 class IProgressStatus;
 namespace designfile {
@@ -634,7 +638,8 @@ public:
   }
   int GetPLineVertex(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex, qjfile_PLVertex& out) const;
 
-  // Extents over polylines, points (and, once held, surfaces); 0xFFFE for all layers.
+  // Extents over polylines, points and the surfaces on the layer; 0xFFFE for all layers and all
+  // surfaces.
   double MinEasting(std::uint16_t layer) const;
   double MaxEasting(std::uint16_t layer) const;
   double MinNorthing(std::uint16_t layer) const;
@@ -765,6 +770,91 @@ public:
   void RestrictSurface(int surfaceType);
   bool IsSurfaceRestricted(int surfaceType) const;
 
+  // --- Surfaces ---
+  // The project takes ownership of the object. A given id that another entry has, and 0, give a
+  // drawn id that is neither 0 nor taken. 0 (and nothing taken) for kinds without an array and for
+  // a null object.
+  int AddSurface(geosurf_SurfaceType kind, CGeoSurfaceImpl* object, std::uint16_t layer, std::uint16_t flags,
+                 std::uint64_t creationTime, std::uint16_t id, const wchar_t* text = nullptr, int ignored = 0);
+  int AddTin(CGeoTIN* tin, std::uint16_t layer, std::uint16_t flags, std::uint64_t creationTime, std::uint16_t id,
+             const wchar_t* text = nullptr);
+  int AddPlane(CGeoPlane* plane, std::uint16_t layer, std::uint16_t flags, std::uint64_t creationTime,
+               std::uint16_t id, const wchar_t* text = nullptr);
+  int AddAlignment(CGeoRoad* road, std::uint16_t layer, std::uint16_t flags, std::uint64_t creationTime,
+                   std::uint16_t id, const wchar_t* text = nullptr);
+  int AddGrid(CGeoZGrid* grid, std::uint16_t layer, std::uint16_t flags, std::uint64_t creationTime,
+              std::uint16_t id, const wchar_t* text = nullptr);
+  // Replace the object at a position of the kind's array (and its entry); the project takes the
+  // new object. 0 for a position out of range, a null object or the object already there.
+  int SetTin(std::uint16_t position, CGeoTIN* tin, std::uint16_t layer, std::uint16_t flags,
+             std::uint64_t creationTime, std::uint16_t id, const wchar_t* text = nullptr);
+  int SetPlane(std::uint16_t position, CGeoPlane* plane, std::uint16_t layer, std::uint16_t flags,
+               std::uint64_t creationTime, std::uint16_t id, const wchar_t* text = nullptr);
+  int SetAlignment(std::uint16_t position, CGeoRoad* road, std::uint16_t layer, std::uint16_t flags,
+                   std::uint64_t creationTime, std::uint16_t id, const wchar_t* text = nullptr);
+  int SetGrid(std::uint16_t position, CGeoZGrid* grid, std::uint16_t layer, std::uint16_t flags,
+              std::uint64_t creationTime, std::uint16_t id, const wchar_t* text = nullptr);
+  int SetSurface(std::uint16_t position, geosurf_SurfaceType kind, CGeoSurfaceImpl* object, std::uint16_t layer,
+                 std::uint16_t flags, std::uint64_t creationTime, std::uint16_t id, const wchar_t* text = nullptr);
+  int RemoveTin(std::uint16_t position) { return RemoveOfKind(geosurf_TIN, position); }
+  int RemovePlane(std::uint16_t position) { return RemoveOfKind(geosurf_Plane, position); }
+  int RemoveAlignment(std::uint16_t position) { return RemoveOfKind(geosurf_Road, position); }
+  int RemoveGrid(std::uint16_t position) { return RemoveOfKind(geosurf_Grid, position); }
+  int RemoveSurface(std::uint16_t entry);
+
+  std::uint16_t NumberOfTins() const { return static_cast<std::uint16_t>(m_tins.size()); }
+  std::uint16_t NumberOfPlanes() const { return static_cast<std::uint16_t>(m_planes.size()); }
+  std::uint16_t NumberOfAlignments() const { return static_cast<std::uint16_t>(m_alignments.size()); }
+  std::uint16_t NumberOfGrids() const { return static_cast<std::uint16_t>(m_grids.size()); }
+  std::uint16_t NumberOfSurfaces(int kind) const;
+  CGeoTIN* Tin(std::uint16_t position) const;
+  CGeoPlane* Plane(std::uint16_t position) const;
+  CGeoRoad* Alignment(std::uint16_t position) const;
+  CGeoZGrid* Grid(std::uint16_t position) const;
+  CQJ3Surface* Surface(std::uint16_t entry) const
+  {
+    return entry < m_surfaces.size() ? m_surfaces[entry] : nullptr;
+  }
+  const std::vector<CQJ3Surface*>& Surfaces() const { return m_surfaces; }
+  std::uint16_t FindTin(const wchar_t* name) const;
+  std::uint16_t FindPlane(const wchar_t* name) const;
+  std::uint16_t FindAlignment(const wchar_t* name) const;
+  std::uint16_t FindGrid(const wchar_t* name) const;
+  std::uint16_t IsSurfaceNameUnique(const CString& name, int kind) const;
+  std::uint16_t FindSurface(const wchar_t* name, int kind) const
+  {
+    return IsSurfaceNameUnique(CString(name ? name : L""), kind);
+  }
+  std::uint16_t IsAlignmentNameUnique(const CString& name) const;
+  int SurfaceIsVisible(std::uint16_t entry) const;
+  std::uint16_t NumberOfVisibleAlignments() const;
+  void GetSurfaces(std::vector<CGeoSurface*>& out, bool visibleOnly, bool usefulOnly) const;
+  std::uint32_t NumberOfSelectedTriIndices() const;
+
+  std::uint16_t GetSurfaceIndex(int kind, std::uint16_t id) const { return MapSurfaceIdToIndex(kind, id); }
+  std::uint16_t ChildSurfaceIndex(int kind, std::uint16_t position) const;
+  std::uint16_t CurrentTinIndex() const { return MapSurfaceIdToIndex(geosurf_TIN, m_currentTinId); }
+  std::uint16_t CurrentPlaneIndex() const { return MapSurfaceIdToIndex(geosurf_Plane, m_currentPlaneId); }
+  std::uint16_t CurrentAlignmentIndex() const { return MapSurfaceIdToIndex(geosurf_Road, m_currentAlignmentId); }
+  std::uint16_t CurrentGridIndex() const { return MapSurfaceIdToIndex(geosurf_Grid, m_currentGridId); }
+  std::uint16_t CurrentGroundIndex() const { return MapSurfaceIdToIndex(geosurf_TIN, m_currentGroundId); }
+  std::uint16_t CurrentSurfaceIndex(int kind) const;
+  CGeoTIN* CurrentTin() const { return Tin(CurrentTinIndex()); }
+  CGeoPlane* CurrentPlane() const { return Plane(CurrentPlaneIndex()); }
+  CGeoRoad* CurrentAlignment() const { return Alignment(CurrentAlignmentIndex()); }
+  CGeoZGrid* CurrentGrid() const { return Grid(CurrentGridIndex()); }
+  CQJ3Surface* CurrentSurface() const { return EntryWithId(m_currentSurfaceId); }
+  CQJ3Surface* CurrentGround() const { return EntryWithId(m_currentGroundId); }
+  void SetCurrentTinIndex(std::uint16_t position) { SetCurrentSurfaceIndex(position, geosurf_TIN); }
+  void SetCurrentPlaneIndex(std::uint16_t position) { SetCurrentSurfaceIndex(position, geosurf_Plane); }
+  void SetCurrentAlignmentIndex(std::uint16_t position) { SetCurrentSurfaceIndex(position, geosurf_Road); }
+  void SetCurrentGridIndex(std::uint16_t position) { SetCurrentSurfaceIndex(position, geosurf_Grid); }
+  void SetCurrentGroundIndex(std::uint16_t position);
+  void SetCurrentSurfaceIndex(std::uint16_t position, int kind);
+  // Visibility of a surface entry, drill pattern or region: flag 0x0100, or flag 0x0400 with a
+  // layer whose visible bit is set.
+  bool IsVisibleOnLayer(std::uint16_t flags, std::uint16_t layer) const;
+
   // --- Drill patterns, profiles, alignments from linework, transmitters ---
   int AddPattern(const CDrillPattern* pattern, std::uint16_t layer, std::uint16_t flags, std::uint64_t creationTime,
                  std::uint16_t id);
@@ -797,12 +887,12 @@ public:
   // --- Transforming, cuts and extents ---
   void Transform(CGeo7PTrans& transformation, CProgressCtrl* progress);
   void TransformSelected(CGeo7PTrans& transformation, CProgressCtrl* progress);
-  // Stores each point's cut against the given surfaces (any may be null: no surface, no cut) in
-  // the visible layers that ask for cuts: the plane's first, then the alignment's, then the
-  // TIN's, each overwriting the one before.
-  void RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoRoad* alignment, CGeoPlane* plane, CProgressCtrl* progress);
+  // Stores each point's cut against the current surfaces in the visible layers that ask for cuts:
+  // the plane's first, then the alignment's, then the TIN's, each overwriting the one before.
+  void RecalcPointSurfaceCuts(CProgressCtrl* progress);
   // Widens the rectangle by the visible content of the kinds in the mask (control points 0x01,
-  // points 0x20, polylines 0x40, regions 0x80; the surface kinds once surfaces are held).
+  // planes 0x02, TINs 0x04, alignments 0x08, the current grid 0x10, points 0x20, polylines 0x40,
+  // regions 0x80).
   void GetVisibleExtents(SPlaneExtents& extents, std::uint32_t kinds) const;
 
   // The layer record; the layer must exist. For the file reader and writer.
@@ -810,6 +900,7 @@ public:
   const qjfile_Layer& LayerRecord(std::uint16_t layer) const { return *m_layers[layer]; }
 
 protected:
+  std::uint16_t MapSurfaceIdToIndex(int kind, std::uint16_t id) const;
   int AddPoint(int layer, const qjfile_Point& record);
   void SetPtName(const wchar_t* name, qjfile_Point& point);
   bool AssignNextPtName(std::uint16_t layer, qjfile_Point& point);
@@ -873,6 +964,21 @@ private:
   void RebuildLayerDerived(qjfile_Layer& layer);
   void TransformControlPoint(int index, CGeo7PTrans& transformation);
   std::uint16_t DrawUnusedPatternId(std::uint16_t given) const;
+  std::uint16_t DrawUnusedSurfaceId(std::uint16_t given) const;
+  CQJ3Surface* EntryWithId(std::uint16_t id) const;
+  CQJ3Surface* NewEntry(geosurf_SurfaceType kind, CGeoSurfaceImpl* object, std::uint16_t layer, std::uint16_t flags,
+                        std::uint64_t creationTime, std::uint16_t id) const;
+  std::uint16_t& CurrentIdOf(int kind);
+  int ReplaceOfKind(geosurf_SurfaceType kind, std::uint16_t position, CGeoSurfaceImpl* object, std::uint16_t layer,
+                    std::uint16_t flags, std::uint64_t creationTime, std::uint16_t id);
+  int RemoveOfKind(int kind, std::uint16_t position);
+  void DeleteSurfaces();
+  void CopySurfacesFrom(const CQJ3File& source);
+  void RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoRoad* alignment, CGeoPlane* plane, CProgressCtrl* progress);
+  // A kind's array as plain surface pointers (null for kinds without one).
+  std::vector<CGeoSurfaceImpl*>* ArrayOf(int kind);
+  const std::vector<CGeoSurfaceImpl*>* ArrayOf(int kind) const;
+
   std::uint16_t DrawUnusedRegionId() const;
   void DestroyLayerIndexes(qjfile_Layer& layer);
 
@@ -904,6 +1010,10 @@ private:
   std::vector<std::unique_ptr<qjfile_Layer>> m_layers;
   std::uint16_t m_defaultLayer = 0;
   std::vector<CGeoTemplate> m_profiles;
+  // The surface objects by kind and their entries. The entries own the objects; the kind arrays
+  // list the same objects in order of addition within the kind.
+  std::vector<CGeoSurfaceImpl*> m_tins, m_planes, m_alignments, m_grids;
+  std::vector<CQJ3Surface*> m_surfaces;
   std::vector<CQJ3HolePattern> m_patterns;
   std::vector<StringTable> m_tables;
   qelv_util::ColorPalette m_palette;

@@ -20,22 +20,11 @@ constexpr double kDefaultStationInterval = 3.048;
 
 // --- Drill patterns ---
 
-// A given id is kept when it is free; otherwise, and for 0, an id is drawn until it is neither 0
-// (which reads back as "assign one") nor taken.
 std::uint16_t CQJ3File::DrawUnusedPatternId(std::uint16_t given) const
 {
-  auto taken = [this](std::uint16_t id) {
+  return UnusedId(given, m_patterns.size(), [this](std::uint16_t id) {
     return std::any_of(m_patterns.begin(), m_patterns.end(), [id](const CQJ3HolePattern& p) { return p.Id() == id; });
-  };
-  if (given != 0 && !taken(given))
-    return given;
-  if (m_patterns.size() >= 0xFFFE)
-    return _random_uint16();
-  for (;;) {
-    const std::uint16_t id = _random_uint16();
-    if (id != 0 && !taken(id))
-      return id;
-  }
+  });
 }
 
 int CQJ3File::AddPattern(const CDrillPattern* pattern, std::uint16_t layer, std::uint16_t flags,

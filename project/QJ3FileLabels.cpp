@@ -167,13 +167,9 @@ void CQJ3File::ChangeLayerSelectedLabels(std::uint16_t layer, CProgressCtrl*)
 // Region ids are drawn until they are neither 0 (which reads back as "assign one") nor taken.
 std::uint16_t CQJ3File::DrawUnusedRegionId() const
 {
-  if (m_regions.size() >= 0xFFFE) // every id taken: the draw cannot avoid a clash
-    return _random_uint16();
-  for (;;) {
-    const std::uint16_t id = _random_uint16();
-    if (id != 0 && std::none_of(m_regions.begin(), m_regions.end(), [id](const CQJ3Region& r) { return r.id == id; }))
-      return id;
-  }
+  return UnusedId(0, m_regions.size(), [this](std::uint16_t id) {
+    return std::any_of(m_regions.begin(), m_regions.end(), [id](const CQJ3Region& r) { return r.id == id; });
+  });
 }
 
 std::uint16_t CQJ3File::AddRegion(const wchar_t* name, std::uint16_t layer, std::uint32_t pline, std::uint8_t,

@@ -4,6 +4,7 @@
 #include "project/QJ3File.h"
 
 #include "project/QJ3FileInternal.h"
+#include "project/QJ3Surface.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoQuadTree.h"
 
@@ -312,6 +313,7 @@ void CQJ3File::DeletePoints(std::uint16_t layer, bool purge)
       if (m_pointSelection)
         m_pointSelection->m_valid = false;
     }
+    RecalcPointSurfaceCuts(nullptr);
     RebuildSortedPointList(1);
   }
   m_modified = 1;
@@ -514,6 +516,13 @@ void CQJ3File::DeleteLayer(std::uint16_t layer)
     follow(patternLayer, flags);
     pattern.SetLayer(patternLayer);
     pattern.SetFlags(flags);
+  }
+  for (CQJ3Surface* entry : m_surfaces) {
+    std::uint16_t entryLayer = entry->Layer();
+    std::uint16_t flags = entry->Flags();
+    follow(entryLayer, flags);
+    entry->SetLayer(entryLayer);
+    entry->SetFlags(flags);
   }
   m_modified = 1;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/mfc/AfxExceptions.h"
 #include "project/QJ3FileInternal.h"
+#include "project/QJ3Surface.h"
 #include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoPolyLine.h"
@@ -281,58 +282,71 @@ double LayerExtent(const qjfile_Layer& layer, double polylineValue, Pick pick, B
   return value;
 }
 
+// The layer's extent (every layer's for 0xFFFE), widened by the surfaces on the layer (every
+// surface for 0xFFFE). A surface without an extent of this kind (the unset value, or an empty
+// extent) is passed over.
+template <class Field, class PickPoints, class PickSurface, class Better>
+double ProjectExtent(const std::vector<std::unique_ptr<qjfile_Layer>>& layers,
+                     const std::vector<CQJ3Surface*>& surfaces, std::uint16_t layer, double empty, Field field,
+                     PickPoints pickPoints, PickSurface pickSurface, Better better)
+{
+  double value = empty;
+  if (layer == qjfile_AllLayers) {
+    for (const auto& l : layers) {
+      const double v = LayerExtent(*l, (*l).*field, pickPoints, better);
+      if (better(v, value))
+        value = v;
+    }
+  } else if (layer < layers.size()) {
+    value = LayerExtent(*layers[layer], (*layers[layer]).*field, pickPoints, better);
+  } else {
+    return empty;
+  }
+  for (const CQJ3Surface* entry : surfaces) {
+    if (layer != qjfile_AllLayers && entry->Layer() != layer)
+      continue;
+    const double v = pickSurface(*entry);
+    if (v != GEO_UNSET && std::fabs(v) < qjfile_EmptyMin && better(v, value))
+      value = v;
+  }
+  return value;
+}
+
+const auto kLess = [](double a, double b) { return a < b; };
+const auto kMore = [](double a, double b) { return a > b; };
+
 } // namespace
 
 double CQJ3File::MinEasting(std::uint16_t layer) const
 {
-  auto pick = [](const CGeoQuadTree& t) { return t.MinEasting(); };
-  auto less = [](double a, double b) { return a < b; };
-  if (layer != qjfile_AllLayers)
-    return layer < m_layers.size() ? LayerExtent(*m_layers[layer], m_layers[layer]->minEast, pick, less)
-                                   : qjfile_EmptyMin;
-  double value = qjfile_EmptyMin;
-  for (const auto& l : m_layers)
-    value = std::min(value, LayerExtent(*l, l->minEast, pick, less));
-  return value;
+  return ProjectExtent(
+      m_layers, m_surfaces, layer, qjfile_EmptyMin, &qjfile_Layer::minEast,
+      [](const CGeoQuadTree& t) { return t.MinEasting(); }, [](const CQJ3Surface& s) { return s.MinEasting(); },
+      kLess);
 }
 
 double CQJ3File::MinNorthing(std::uint16_t layer) const
 {
-  auto pick = [](const CGeoQuadTree& t) { return t.MinNorthing(); };
-  auto less = [](double a, double b) { return a < b; };
-  if (layer != qjfile_AllLayers)
-    return layer < m_layers.size() ? LayerExtent(*m_layers[layer], m_layers[layer]->minNorth, pick, less)
-                                   : qjfile_EmptyMin;
-  double value = qjfile_EmptyMin;
-  for (const auto& l : m_layers)
-    value = std::min(value, LayerExtent(*l, l->minNorth, pick, less));
-  return value;
+  return ProjectExtent(
+      m_layers, m_surfaces, layer, qjfile_EmptyMin, &qjfile_Layer::minNorth,
+      [](const CGeoQuadTree& t) { return t.MinNorthing(); }, [](const CQJ3Surface& s) { return s.MinNorthing(); },
+      kLess);
 }
 
 double CQJ3File::MaxEasting(std::uint16_t layer) const
 {
-  auto pick = [](const CGeoQuadTree& t) { return t.MaxEasting(); };
-  auto more = [](double a, double b) { return a > b; };
-  if (layer != qjfile_AllLayers)
-    return layer < m_layers.size() ? LayerExtent(*m_layers[layer], m_layers[layer]->maxEast, pick, more)
-                                   : qjfile_EmptyMax;
-  double value = qjfile_EmptyMax;
-  for (const auto& l : m_layers)
-    value = std::max(value, LayerExtent(*l, l->maxEast, pick, more));
-  return value;
+  return ProjectExtent(
+      m_layers, m_surfaces, layer, qjfile_EmptyMax, &qjfile_Layer::maxEast,
+      [](const CGeoQuadTree& t) { return t.MaxEasting(); }, [](const CQJ3Surface& s) { return s.MaxEasting(); },
+      kMore);
 }
 
 double CQJ3File::MaxNorthing(std::uint16_t layer) const
 {
-  auto pick = [](const CGeoQuadTree& t) { return t.MaxNorthing(); };
-  auto more = [](double a, double b) { return a > b; };
-  if (layer != qjfile_AllLayers)
-    return layer < m_layers.size() ? LayerExtent(*m_layers[layer], m_layers[layer]->maxNorth, pick, more)
-                                   : qjfile_EmptyMax;
-  double value = qjfile_EmptyMax;
-  for (const auto& l : m_layers)
-    value = std::max(value, LayerExtent(*l, l->maxNorth, pick, more));
-  return value;
+  return ProjectExtent(
+      m_layers, m_surfaces, layer, qjfile_EmptyMax, &qjfile_Layer::maxNorth,
+      [](const CGeoQuadTree& t) { return t.MaxNorthing(); }, [](const CQJ3Surface& s) { return s.MaxNorthing(); },
+      kMore);
 }
 
 void CQJ3File::MinMaxNE(double& minNorth, double& maxNorth, double& minEast, double& maxEast) const

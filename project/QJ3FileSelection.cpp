@@ -4,6 +4,7 @@
 // an entry whose record no longer exists (its polyline or vertex was removed since) is skipped.
 #include "project/QJ3File.h"
 
+#include "project/QJ3Surface.h"
 #include "tessam/GeoQuadTree.h"
 
 #include <algorithm>
@@ -308,6 +309,9 @@ void CQJ3File::ClearSelection(std::uint16_t layer, qjfile_eSelectionSet set)
       Lb(l, s.labels[i]).flags &= static_cast<std::uint16_t>(~qjfile_LbSelected);
   }
   m_transformation.ClearSelection();
+  for (CQJ3Surface* entry : m_surfaces)
+    if (layer == qjfile_AllLayers || entry->Layer() == layer)
+      entry->ClearSelection();
   if (layer == qjfile_AllLayers) {
     s.clear();
   } else {

@@ -5,12 +5,16 @@
 #include "platform/mfc/AfxExceptions.h"
 #include "platform/mfc/Controls.h"
 #include "project/QJ3FileInternal.h"
+#include "project/QJ3Surface.h"
 #include "morvath/Geo7PTrans.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/GeoPolyLine.h"
 #include "tessam/GeoQuadTree.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoTINIterator.h"
+#include "tessam/GeoZGrid.h"
+#include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 
 #include <algorithm>
@@ -118,6 +122,11 @@ void CQJ3File::Transform(CGeo7PTrans& transformation, CProgressCtrl* progress)
   }
   for (int i = 0; i < m_transformation.NumberOfPoints(); ++i)
     TransformControlPoint(i, transformation);
+  for (const auto* array : {&m_tins, &m_alignments, &m_planes, &m_grids})
+    for (std::size_t i = 0; i < array->size(); ++i) {
+      (*array)[i]->GridTransform(transformation);
+      SetProgress(progress, i, array->size());
+    }
   // The segment index files edges by their rectangles, so it is filed again after the move.
   m_plineIndex->Reset();
   BuildPolyLineQuadTree();
@@ -168,6 +177,11 @@ void CQJ3File::TransformSelected(CGeo7PTrans& transformation, CProgressCtrl* pro
   m_plineIndex->Reset();
   BuildPolyLineQuadTree();
   m_modified = 1;
+}
+
+void CQJ3File::RecalcPointSurfaceCuts(CProgressCtrl* progress)
+{
+  RecalcPointSurfaceCutsAgainst(CurrentTin(), CurrentAlignment(), CurrentPlane(), progress);
 }
 
 void CQJ3File::RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoRoad* alignment, CGeoPlane* plane,
@@ -232,6 +246,38 @@ void CQJ3File::GetVisibleExtents(SPlaneExtents& extents, std::uint32_t kinds) co
           std::any_of(layer->plines.begin(), layer->plines.end(),
                       [](const qjfile_PLine& p) { return !(p.flags & qjfile_PLDeleted); }))
         widen(layer->minNorth, layer->minEast, layer->maxNorth, layer->maxEast);
+  if (kinds & 0x08)
+    for (std::uint16_t i = 0; i < m_alignments.size(); ++i) {
+      const std::uint16_t e = ChildSurfaceIndex(geosurf_Road, i);
+      if (e != qjfile_None16 && m_surfaces[e]->isSurfaceVisible()) {
+        const CGeoRoad& road = *Alignment(i);
+        widen(road.MinNorthing(), road.MinEasting(), road.MaxNorthing(), road.MaxEasting());
+      }
+    }
+  if (kinds & 0x04)
+    for (std::uint16_t i = 0; i < m_tins.size(); ++i) {
+      const std::uint16_t e = ChildSurfaceIndex(geosurf_TIN, i);
+      if (e != qjfile_None16 && m_surfaces[e]->IsAUsefulSurface() && m_surfaces[e]->isSurfaceVisible()) {
+        const CGeoTIN& tin = *Tin(i);
+        widen(tin.MinNorthing(), tin.MinEasting(), tin.MaxNorthing(), tin.MaxEasting());
+      }
+    }
+  if (kinds & 0x02)
+    for (std::uint16_t i = 0; i < m_planes.size(); ++i) {
+      const std::uint16_t e = ChildSurfaceIndex(geosurf_Plane, i);
+      CGeoPolyLine& perimeter = Plane(i)->Perimeter();
+      if (e != qjfile_None16 && m_surfaces[e]->IsAUsefulSurface() && m_surfaces[e]->isSurfaceVisible() &&
+          perimeter.GetSize() > 0)
+        widen(perimeter.MinNorthing(), perimeter.MinEasting(), perimeter.MaxNorthing(), perimeter.MaxEasting());
+    }
+  if (kinds & 0x10) {
+    const std::uint16_t i = CurrentGridIndex();
+    const std::uint16_t e = ChildSurfaceIndex(geosurf_Grid, i);
+    if (e != qjfile_None16 && m_surfaces[e]->isSurfaceVisible()) {
+      const CGeoZGrid& grid = *Grid(i);
+      widen(grid.MinNorthing(), grid.MinEasting(), grid.MaxNorthing(), grid.MaxEasting());
+    }
+  }
   if (kinds & 0x80)
     for (const CQJ3Region& region : m_regions) {
       if (region.vertices.empty())

@@ -4,6 +4,7 @@
 
 #include "platform/mfc/AfxExceptions.h"
 #include "project/QJ3File.h"
+#include "project/QJ3Surface.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoQuadTree.h"
 
@@ -171,9 +172,31 @@ inline std::string CheckPointIndexes(CQJ3File& f)
   return {};
 }
 
+// Every object of the four kind arrays has exactly one entry and every entry names one of them;
+// entry layers name existing layers or none.
+inline std::string CheckSurfaces(CQJ3File& f)
+{
+  std::size_t objects = 0;
+  for (int kind : {geosurf_TIN, geosurf_Plane, geosurf_Road, geosurf_Grid})
+    for (std::uint16_t i = 0; i < f.NumberOfSurfaces(kind); ++i) {
+      ++objects;
+      const std::uint16_t e = f.ChildSurfaceIndex(kind, i);
+      if (e == 0xFFFF)
+        return "surface " + Describe(static_cast<std::uint16_t>(kind), i) + " has no entry";
+      if (f.Surface(e)->Child()->GetSurfaceType() != kind)
+        return "entry " + std::to_string(e) + " names an object of another kind";
+    }
+  if (objects != f.Surfaces().size())
+    return "entries and objects differ in number";
+  for (CQJ3Surface* entry : f.Surfaces())
+    if (entry->Layer() != 0xFFFF && entry->Layer() >= f.NumberOfLayers())
+      return "a surface entry names a missing layer";
+  return {};
+}
+
 inline std::string CheckInvariants(CQJ3File& f)
 {
-  for (auto check : {CheckSortedList, CheckPolylineIndex, CheckLayerTotals, CheckPointIndexes}) {
+  for (auto check : {CheckSortedList, CheckPolylineIndex, CheckLayerTotals, CheckPointIndexes, CheckSurfaces}) {
     std::string failure = check(f);
     if (!failure.empty())
       return failure;
@@ -222,6 +245,21 @@ inline std::string CompareModels(CQJ3File& a, CQJ3File& b)
     return "selections differ";
   if (a.NumberOfStringTables() != b.NumberOfStringTables())
     return "dictionaries differ";
+  for (int kind : {geosurf_TIN, geosurf_Plane, geosurf_Road, geosurf_Grid}) {
+    if (a.NumberOfSurfaces(kind) != b.NumberOfSurfaces(kind))
+      return "surface counts of kind " + std::to_string(kind) + " differ";
+    for (std::uint16_t i = 0; i < a.NumberOfSurfaces(kind); ++i) {
+      const CQJ3Surface* x = a.Surface(a.ChildSurfaceIndex(kind, i));
+      const CQJ3Surface* y = b.Surface(b.ChildSurfaceIndex(kind, i));
+      if (!x || !y || x->Id() != y->Id() || x->Layer() != y->Layer() || x->Flags() != y->Flags() ||
+          x->CreationTime() != y->CreationTime() || x->Name() != y->Name())
+        return "surface entry " + Describe(static_cast<std::uint16_t>(kind), i) + " differs";
+    }
+  }
+  if (a.CurrentTinId() != b.CurrentTinId() || a.CurrentPlaneId() != b.CurrentPlaneId() ||
+      a.CurrentAlignmentId() != b.CurrentAlignmentId() || a.CurrentGridId() != b.CurrentGridId() ||
+      a.CurrentSurfaceId() != b.CurrentSurfaceId() || a.CurrentGroundId() != b.CurrentGroundId())
+    return "current surfaces differ";
   return {};
 }
 

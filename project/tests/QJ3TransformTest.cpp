@@ -37,6 +37,9 @@ void Snapshot(CQJ3File& f, std::vector<geo_nee>& out)
         out.push_back(geo_nee{f.LabelSegmentY(l, k, s), f.LabelSegmentX(l, k, s), 0});
     }
   }
+  for (std::uint16_t t = 0; t < f.NumberOfTins(); ++t)
+    for (std::uint32_t i = 0; i < f.Tin(t)->NumberOfPoints(); ++i)
+      out.push_back(f.Tin(t)->NthPoint(i)->nee);
 }
 
 double Distance(const std::vector<geo_nee>& a, const std::vector<geo_nee>& b)
@@ -175,19 +178,23 @@ TEST(QJ3Transform, AScaleRecountsTheLayerTotals)
 
 TEST(QJ3Cuts, TheTinOverridesThePlaneWhereItCovers)
 {
-  CGeoTIN tin;
+  auto* tin = new CGeoTIN();
   const geo_nee corners[4] = {{0, 0, 1}, {0, 10, 1}, {10, 10, 1}, {10, 0, 1}};
-  tin.AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
+  tin->AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
   geotin_Error error = geotin_NoError;
-  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1);
-  CGeoPlane plane;
-  plane.SetFlatPlane(geo_nee{0, 0, 4});
+  ASSERT_EQ(tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1);
+  auto* plane = new CGeoPlane();
+  plane->SetFlatPlane(geo_nee{0, 0, 4});
   const geo_nee perimeter[4] = {{-100, -100, 0}, {-100, 100, 0}, {100, 100, 0}, {100, -100, 0}};
-  plane.SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
-  plane.SetValid(1);
-  plane.SetActive(1);
+  plane->SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
+  plane->SetValid(1);
+  plane->SetActive(1);
 
   CQJ3File f;
+  f.AddTin(tin, 0xFFFF, qjfile_Visible, 0, 0);
+  f.AddPlane(plane, 0xFFFF, qjfile_Visible, 0, 0);
+  f.SetCurrentTinIndex(0);
+  f.SetCurrentPlaneIndex(0);
   const std::uint16_t both = f.CreateNewLayer(CString(L"Both"), 1, nullptr, nullptr);
   f.SetLayerState(both, qjfile_LayerVisible | qjfile_LayerTinCut | qjfile_LayerPlaneCut);
   const std::uint16_t planeOnly = f.CreateNewLayer(CString(L"Plane"), 1, nullptr, nullptr);
@@ -202,30 +209,43 @@ TEST(QJ3Cuts, TheTinOverridesThePlaneWhereItCovers)
   AddGridPoint(f, planeOnly, 50, 50, 2.5);
   AddGridPoint(f, hidden, 5, 5, 2.5);
   f.SetPointSurfaceCut(hidden, 0, 7.0);
-  f.RecalcPointSurfaceCutsAgainst(&tin, nullptr, &plane, nullptr);
+  f.SetModifiedFlag(0);
+  f.RecalcPointSurfaceCuts(nullptr);
   EXPECT_NEAR(f.PointSurfaceCut(both, 0), 1.5, 1e-9);
   EXPECT_EQ(f.PointSurfaceCut(both, 1), GEO_UNSET) << "outside the TIN the plane's cut is overwritten";
   EXPECT_EQ(f.PointSurfaceCut(both, 2), 9.0) << "deleted points keep their cut";
   EXPECT_NEAR(f.PointSurfaceCut(planeOnly, 0), -1.5, 1e-9);
   EXPECT_EQ(f.PointSurfaceCut(hidden, 0), 7.0) << "hidden layers keep their cuts";
-  f.RecalcPointSurfaceCutsAgainst(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(f.IsModified(), 0);
+  f.SetCurrentPlaneIndex(0xFFFF);
+  f.SetCurrentTinIndex(0xFFFF);
+  f.RecalcPointSurfaceCuts(nullptr);
   EXPECT_EQ(f.PointSurfaceCut(planeOnly, 0), GEO_UNSET) << "no current plane, no cut";
+  EXPECT_EQ(f.PointSurfaceCut(both, 0), GEO_UNSET);
+  // Purging a layer's points recomputes the cuts of the others.
+  f.SetCurrentPlaneIndex(0);
+  f.DeletePoints(hidden, true);
+  EXPECT_NEAR(f.PointSurfaceCut(planeOnly, 0), -1.5, 1e-9);
 }
 
 TEST(QJ3Cuts, TheAlignmentOverridesThePlane)
 {
-  std::unique_ptr<CGeoRoad> road(CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(0, 0, 3.5), 0.0, CString(L"S")));
+  CGeoRoad* road = CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(0, 0, 3.5), 0.0, CString(L"S"));
   ASSERT_NE(road, nullptr);
-  CGeoPlane plane;
-  plane.SetFlatPlane(geo_nee{0, 0, 4});
+  auto* plane = new CGeoPlane();
+  plane->SetFlatPlane(geo_nee{0, 0, 4});
   const geo_nee perimeter[4] = {{-1000, -1000, 0}, {-1000, 1000, 0}, {1000, 1000, 0}, {1000, -1000, 0}};
-  plane.SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
+  plane->SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
   CQJ3File f;
+  f.AddAlignment(road, 0xFFFF, qjfile_Visible, 0, 0);
+  f.AddPlane(plane, 0xFFFF, qjfile_Visible, 0, 0);
+  f.SetCurrentAlignmentIndex(0);
+  f.SetCurrentPlaneIndex(0);
   const std::uint16_t l = f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
   f.SetLayerState(l, qjfile_LayerVisible | qjfile_LayerAlignmentCut | qjfile_LayerPlaneCut);
   AddGridPoint(f, l, 10, 10, 5);   // on the slope surface
   AddGridPoint(f, l, 900, 900, 5); // beyond it, still inside the plane
-  f.RecalcPointSurfaceCutsAgainst(nullptr, road.get(), &plane, nullptr);
+  f.RecalcPointSurfaceCuts(nullptr);
   EXPECT_NEAR(f.PointSurfaceCut(l, 0), 1.5, 1e-9);
   EXPECT_EQ(f.PointSurfaceCut(l, 1), GEO_UNSET);
 }
@@ -284,7 +304,7 @@ public:
     const std::uint16_t plines = f.NumberOfPLines(layer, 1);
     const auto pline = static_cast<std::uint16_t>(plines ? Int(plines) : 0);
     const bool live = plines && !(f.PLineFlags(layer, pline) & qjfile_PLDeleted);
-    switch (Int(26)) {
+    switch (Int(28)) {
     case 0:
     case 1:
       AddGridPoint(f, layer, Real(-500, 500), Real(-500, 500), Real(0, 10), Int(2) ? L"A1" : L"",
@@ -357,7 +377,7 @@ public:
             f.SelectPLine(l, p);
             ++picked;
           }
-      if (picked)
+      if (f.TotalNumberSelectedPLines()) // a polyline without vertices is not selected
         f.JoinSelectedPLines();
       ClearAll(f);
       return "join";
@@ -403,6 +423,24 @@ public:
       ClearAll(f);
       f.DeletePoints(Int(2) ? layer : qjfile_AllLayers, Int(2) == 0);
       return "delete all points";
+    case 25: {
+      auto* tin = new CGeoTIN();
+      const double n = Real(-500, 500), e = Real(-500, 500);
+      const geo_nee corners[3] = {{n, e, 1}, {n, e + 10, 2}, {n + 10, e, 3}};
+      tin->AddPoints(3, corners, nullptr, GEOTIN_PT_ACTIVE);
+      geotin_Error error = geotin_NoError;
+      tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+      const std::uint16_t on = Int(3) ? layer : qjfile_None16;
+      f.AddTin(tin, on, Int(2) ? qjfile_VisibleWithLayer : qjfile_Visible, 0, static_cast<std::uint16_t>(Int(3)));
+      if (Int(2))
+        f.SetCurrentTinIndex(static_cast<std::uint16_t>(f.NumberOfTins() - 1));
+      return "add surface";
+    }
+    case 26:
+      if (f.NumberOfSurfaces(geosurf_None))
+        Int(2) ? f.RemoveSurface(static_cast<std::uint16_t>(Int(f.NumberOfSurfaces(geosurf_None))))
+               : f.RemoveTin(static_cast<std::uint16_t>(Int(f.NumberOfTins())));
+      return "remove surface";
     default:
       if (f.NumberOfPoints(layer, 1)) {
         // Changed with the flags it has (a change does not list or unlist a point).
@@ -432,7 +470,12 @@ TEST(QJ3Invariants, RandomEditsKeepTheDerivedViewsInStep)
     CQJ3File f;
     RandomEditor editor(seed);
     for (int step = 0; step < 500; ++step) {
-      const std::string what = editor.Step(f);
+      std::string what;
+      try {
+        what = editor.Step(f);
+      } catch (...) {
+        FAIL() << "seed " << seed << " step " << step << " threw";
+      }
       const std::string failure = CheckInvariants(f);
       ASSERT_EQ(failure, "") << "seed " << seed << " step " << step << " (" << what << ")";
       if (step % 50 == 49) {
