@@ -7,6 +7,7 @@
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
+#include "vesk/protocol/TaskItems.h"
 #include "vesk/protocol/TextItems.h"
 #include "vesk/protocol/TransferItems.h"
 
@@ -121,6 +122,49 @@ inline std::uint32_t ReadTransferItem(const CProtoWorkItem& item)
   return sum;
 }
 
+// The task messages, read into a detail of their own task as the site client does.
+inline std::uint32_t ReadTaskItem(const CProtoWorkItem& item)
+{
+  std::uint32_t sum = 0;
+  if (auto* d = dynamic_cast<const CWITaskDetail*>(&item)) {
+    CVeskTaskDetail detail;
+    d->Read(detail);
+    sum += d->GetTaskId() + detail.GetId() + static_cast<std::uint32_t>(detail.GetDescription().size()) +
+           static_cast<std::uint32_t>(detail.GetDesignSurface().size()) + detail.GetBlob().Size() +
+           static_cast<std::uint32_t>(detail.Areas().capacity()) + detail.GetTypeUuid().Data4[7];
+  } else if (auto* l = dynamic_cast<const CWITaskLists*>(&item)) {
+    CVeskTaskDetail detail(l->GetTaskId());
+    sum += l->Read(detail) + l->GetListKind() + l->GetEntryCount();
+    for (const VeskAllocation& a : detail.Allocations())
+      sum += a.resourceId;
+    for (const VeskReservation& r : detail.Reservations())
+      sum += r.id;
+    for (const VeskDependency& dep : detail.Dependencies())
+      sum += dep.taskId + dep.value;
+  } else if (auto* a = dynamic_cast<const CWITaskArea*>(&item)) {
+    CVeskTaskDetail detail(a->GetTaskId());
+    CVeskArea area;
+    CTaskAreaAssembler assembler;
+    sum += a->GetNumberOfParts() + a->GetPartIndex() + SumBytes(a->GetPartData(), a->GetPartLength()) +
+           a->ReadArea(detail) + assembler.Add(*a, area) + static_cast<std::uint32_t>(area.GetSizeOfPolygon());
+  } else if (auto* b = dynamic_cast<const CWITaskBlob*>(&item)) {
+    CVeskTaskDetail detail(b->GetTaskId());
+    sum += b->GetTotalSize() + b->GetChunkOffset() + SumBytes(b->GetChunkData(), b->GetChunkLength()) +
+           b->Read(detail) + detail.GetBlob().IsComplete();
+  } else if (auto* c = dynamic_cast<const CWITaskComplete*>(&item)) {
+    sum += c->GetSuccess() + c->GetTaskId() + c->GetMessageCount();
+  } else if (auto* s = dynamic_cast<const CWITaskAssign*>(&item)) {
+    sum += s->GetTaskId() + s->GetAssigneeId();
+  } else if (auto* h = dynamic_cast<const CWITaskAssignmentHistory*>(&item)) {
+    CVeskAssignmentHistory history(h->GetId(), VeskHistory_EntryFirst);
+    sum += h->GetHistoryKind() + h->GetTotalEntries() + h->GetEntryCount() + h->GetFirstIndex() +
+           static_cast<std::uint32_t>(h->ReadEntries(history)) + history.IsComplete();
+    for (std::size_t i = 0; i < history.Size(); ++i)
+      sum += static_cast<std::uint32_t>(history[i].firstText.size() + history[i].secondText.size());
+  }
+  return sum;
+}
+
 inline std::uint32_t ReadEveryGetter(CProtoWorkItem& item)
 {
   std::uint32_t sum = item.GetType();
@@ -196,7 +240,7 @@ inline std::uint32_t ReadEveryGetter(CProtoWorkItem& item)
   } else if (auto* op = dynamic_cast<CWIListOperation*>(&item)) {
     sum += ReadListOperation(*op);
   } else {
-    sum += ReadTransferItem(item);
+    sum += ReadTransferItem(item) + ReadTaskItem(item);
   }
   sum += ReadIdMessage<CWIClientListDelete>(item) + ReadIdMessage<CWIMachineListDelete>(item) +
          ReadIdMessage<CWIMaterialFactorListDelete>(item) + ReadIdMessage<CWIMachineSubTypeListDelete>(item) +

@@ -94,10 +94,11 @@ private:
   std::uint8_t m_payload[10];
 };
 
-// The deletes of the typed lists (types 9, 79, 87, 91, 95), 4 bytes: the entry id, 0 = all.
-template <std::uint16_t Type> class CWIListDelete : public CProtoWorkItem {
+// A message of 4 bytes: one id. The deletes of the typed lists (types 9, 79, 87, 91, 95: the
+// entry id, 0 = all) and the task requests by id.
+template <std::uint16_t Type> class CWIIdMessage : public CProtoWorkItem {
 public:
-  CWIListDelete() : CProtoWorkItem(m_payload, sizeof(m_payload)) {}
+  CWIIdMessage() : CProtoWorkItem(m_payload, sizeof(m_payload)) {}
   std::uint16_t GetType() const override { return Type; }
   std::uint16_t GetLength() const override { return 4; }
   void SetId(std::uint32_t id) { Put32(0, id); }
@@ -106,11 +107,11 @@ public:
 private:
   std::uint8_t m_payload[4];
 };
-using CWIClientListDelete = CWIListDelete<9>;
-using CWIMachineListDelete = CWIListDelete<79>;
-using CWIMaterialFactorListDelete = CWIListDelete<87>;
-using CWIMachineSubTypeListDelete = CWIListDelete<91>;
-using CWIMachineSTassocListDelete = CWIListDelete<95>;
+using CWIClientListDelete = CWIIdMessage<9>;
+using CWIMachineListDelete = CWIIdMessage<79>;
+using CWIMaterialFactorListDelete = CWIIdMessage<87>;
+using CWIMachineSubTypeListDelete = CWIIdMessage<91>;
+using CWIMachineSTassocListDelete = CWIIdMessage<95>;
 
 // The completions of the typed lists (types 10, 80, 88, 92, 96), 1 byte: not 0 = success.
 template <std::uint16_t Type> class CWIListComplete : public CProtoWorkItem {

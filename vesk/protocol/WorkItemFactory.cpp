@@ -3,6 +3,7 @@
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
+#include "vesk/protocol/TaskItems.h"
 #include "vesk/protocol/TextItems.h"
 #include "vesk/protocol/TransferItems.h"
 
@@ -64,6 +65,12 @@ constexpr ReceiveFactory kReceiveFactories[] = {
     {61, K::CapacityCheck, 283, 7, MakeForVersion<CWIQueryParameters, 9>, "CWIQueryParameters"},
     {62, K::OwnLengthCheck, 0, 10, MakeForVersion<CWIGenericListSetSelected, 13>, "CWIGenericListSetSelected"},
     {63, K::CapacityCheck, 1202, 2, Make<CWIAsBuiltData>, "CWIAsBuiltData"},
+    {66, K::CapacityCheck, 1515, 78, MakeForVersion<CWITaskDetail, 8>, "CWITaskDetail"},
+    {67, K::CapacityCheck, 1035, 11, Make<CWITaskBlob>, "CWITaskBlob"},
+    {69, K::CapacityCheck, 1226, 6, MakeForVersion<CWITaskArea, 11>, "CWITaskArea"},
+    {70, K::CapacityCheck, 9, 9, Make<CWITaskComplete>, "CWITaskComplete"},
+    {72, K::CapacityCheck, 8, 8, Make<CWITaskAssign>, "CWITaskAssign"},
+    {75, K::NoLimit, 0, 0, Make<CWITaskAssignmentHistory>, "CWITaskAssignmentHistory"},
     {78, K::Copy, 169, 25, Make<CWIMachineListAddUpdate>, "CWIMachineListAddUpdate"},
     {79, K::OwnLengthCheck, 0, 4, Make<CWIMachineListDelete>, "CWIMachineListDelete"},
     {80, K::OwnLengthCheck, 0, 1, Make<CWIMachineListComplete>, "CWIMachineListComplete"},
@@ -82,6 +89,9 @@ constexpr ReceiveFactory kReceiveFactories[] = {
     {98, K::CapacityCheck, 1524, 4, Make<CWIListOperation>, "CWIListOperation"},
     {100, K::CapacityCheck, 100, 100, MakeForVersion<CWIOrvanPositionUpdate, 8>, "CWIOrvanPositionUpdate"},
     {102, K::CapacityCheck, 283, 23, MakeForVersion<CWIQueryParameters, 13>, "CWIQueryParameters"},
+    {103, K::CapacityCheck, 1508, 8, Make<CWITaskLists>, "CWITaskLists"},
+    {105, K::CapacityCheck, 1515, 110, MakeForVersion<CWITaskDetail, 13>, "CWITaskDetail"},
+    {106, K::CapacityCheck, 1226, 8, MakeForVersion<CWITaskArea, 13>, "CWITaskArea"},
     {108, K::OwnLengthCheck, 0, 22, MakeForVersion<CWIConnectResponse, 13>, "CWIConnectResponse"},
 };
 
