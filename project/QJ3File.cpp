@@ -251,6 +251,12 @@ CQJ3File::CQJ3File()
   Reset();
 }
 
+void CQJ3File::SetSignature(const char* signature)
+{
+  std::memset(m_signature, 0, sizeof m_signature);
+  std::strncpy(m_signature, signature, sizeof m_signature - 1);
+}
+
 CQJ3File::CQJ3File(const CString& registryKey) : CQJ3File()
 {
   m_regKey = registryKey;
@@ -322,7 +328,7 @@ CQJ3File& CQJ3File::operator=(CQJ3File& source)
   if (&source == this)
     return *this;
   Lock lock(*this);
-  Reset();
+  CQJ3File::Reset(); // a subclass's reset would add its fixed content before the copied one
   Lock sourceLock(source);
   m_name = source.m_name;
   m_description = source.m_description;

@@ -901,6 +901,16 @@ public:
 
 protected:
   std::uint16_t MapSurfaceIdToIndex(int kind, std::uint16_t id) const;
+  // The signature written into and expected from the header (at most 10 characters), for the
+  // project files of a fixed shape that are stored in this layout.
+  void SetSignature(const char* signature);
+  // Flag bits the writer adds to the header's flags field.
+  void SetWrittenHeaderFlags(std::uint32_t flags) { m_writtenHeaderFlags = flags; }
+  // Moves every layer's points (with their cuts) and polylines, rebuilding each layer's point index
+  // and polyline extents; labels stay. Progress restarts in each layer and pass.
+  void TransformLayerPointsAndLines(CGeo7PTrans& transformation, CProgressCtrl* progress);
+  // Moves the calibration points that have a complete grid position.
+  void TransformControlPoints(CGeo7PTrans& transformation);
   int AddPoint(int layer, const qjfile_Point& record);
   void SetPtName(const wchar_t* name, qjfile_Point& point);
   bool AssignNextPtName(std::uint16_t layer, qjfile_Point& point);
@@ -994,6 +1004,7 @@ private:
 
   // Object-wide state.
   char m_signature[11] = {};
+  std::uint32_t m_writtenHeaderFlags = 0;
   CString m_regKey;
   CString m_name, m_description, m_filePath;
   qjfile_ProgressCallback m_progressCallback = nullptr;

@@ -74,6 +74,10 @@ void qj3def_EncodeHeader(designfile::Encoder& out, const qj3def_FileHeader& head
 // the file's version does not carry with their defaults. False on any short read or refusal.
 bool qj3def_DecodeHeader(designfile::ByteSource& in, const char* signature, qj3def_FileHeader& out);
 
+// The project name from the header of a file of the given signature (at most 32 characters and a
+// zero; `name` holds 33). 1 on success, 0 when the file cannot be read or has another signature.
+int qj3def_ReadInternalName(const wchar_t* path, const char* signature, wchar_t* name);
+
 // Reads the header of an open file from its current position.
 int qjfile_ReadHeader(HANDLE file, const char* signature, qj3def_FileHeader* out);
 

@@ -208,15 +208,20 @@ void CopyText(wchar_t* out, const CString& text, std::size_t chars)
 
 } // namespace
 
-int qjfile_GetInternalName(const wchar_t* path, wchar_t* name)
+int qj3def_ReadInternalName(const wchar_t* path, const char* signature, wchar_t* name)
 {
   designfile::InputFile file(path);
   qj3def_FileHeader header;
-  if (!file.IsOpen() || !qj3def_DecodeHeader(file.Source(), kQJ3Signature, header))
+  if (!file.IsOpen() || !qj3def_DecodeHeader(file.Source(), signature, header))
     return 0;
   if (name)
     CopyText(name, designfile::TextOf(header.prefix.name, 32), 32);
   return 1;
+}
+
+int qjfile_GetInternalName(const wchar_t* path, wchar_t* name)
+{
+  return qj3def_ReadInternalName(path, kQJ3Signature, name);
 }
 
 int qjfile_GetLayerInfo(const wchar_t* path, std::vector<qjfile_LayerInfo>& layers)

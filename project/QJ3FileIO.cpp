@@ -501,6 +501,7 @@ private:
     std::strncpy(h.prefix.signature, f_.m_signature, designfile_SignatureField - 1);
     h.prefix.majorVersion = f_.MajorVersion();
     h.prefix.minorVersion = f_.MinorVersion();
+    h.prefix.flags = f_.m_writtenHeaderFlags;
     jp_Calvoro::CStdTransform& t = f_.m_transformation;
     auto put = [](char16_t* field, std::size_t chars, const CString& text) {
       const std::u16string units = designfile::Utf16Cut(text, chars);
@@ -1174,7 +1175,8 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
     progress->StepIt();
 
   Lock lock(*this);
-  Reset();
+  // The project's own reset: a subclass's reset would add its fixed content before the file's.
+  CQJ3File::Reset();
   m_filePath = path ? path : L"";
   m_name = designfile::TextOf(header.prefix.name, 32);
   m_description = designfile::TextOf(header.description, 256);

@@ -120,8 +120,7 @@ void CQJ3File::Transform(CGeo7PTrans& transformation, CProgressCtrl* progress)
     }
     RebuildLayerDerived(*layer);
   }
-  for (int i = 0; i < m_transformation.NumberOfPoints(); ++i)
-    TransformControlPoint(i, transformation);
+  TransformControlPoints(transformation);
   for (const auto* array : {&m_tins, &m_alignments, &m_planes, &m_grids})
     for (std::size_t i = 0; i < array->size(); ++i) {
       (*array)[i]->GridTransform(transformation);
@@ -131,6 +130,41 @@ void CQJ3File::Transform(CGeo7PTrans& transformation, CProgressCtrl* progress)
   m_plineIndex->Reset();
   BuildPolyLineQuadTree();
   m_modified = 1;
+}
+
+void CQJ3File::TransformLayerPointsAndLines(CGeo7PTrans& transformation, CProgressCtrl* progress)
+{
+  Lock lock(*this);
+  SetProgress(progress, 0, 1);
+  for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
+    qjfile_Layer& layer = *m_layers[l];
+    for (std::size_t k = 0; k < layer.points.size(); ++k) {
+      MovePoint(layer, layer.points[k], transformation);
+      SetProgress(progress, k, layer.points.size());
+    }
+    layer.pointIndex = MakePointIndex(layer);
+    if (!layer.points.empty())
+      layer.pointIndex->AddPoints(0, static_cast<std::uint32_t>(layer.points.size()));
+    for (std::size_t k = 0; k < layer.plines.size(); ++k) {
+      for (qjfile_PLVertex& v : layer.plines[k].vertices) {
+        CGeoPoint g(v.nez);
+        g.GridTransform(transformation);
+        g.GetGrid(v.nez);
+      }
+      SetProgress(progress, k, layer.plines.size());
+    }
+    RecomputePLineExtents(l);
+  }
+  // The segment index files edges by their rectangles, so it is filed again after the move.
+  m_plineIndex->Reset();
+  BuildPolyLineQuadTree();
+}
+
+void CQJ3File::TransformControlPoints(CGeo7PTrans& transformation)
+{
+  Lock lock(*this);
+  for (int i = 0; i < m_transformation.NumberOfPoints(); ++i)
+    TransformControlPoint(i, transformation);
 }
 
 // Every entry of the selection is checked before anything moves: an entry naming a record that
