@@ -2,8 +2,10 @@
 
 #include "platform/mfc/AfxExceptions.h"
 #include "project/QJ3FileFormat.h"
+#include "project/QJ3Surface.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoPolyLine.h"
+#include "tessam/GeoTIN.h"
 #include "zentha/ColorPalette.h"
 
 #include <algorithm>
@@ -25,6 +27,8 @@ constexpr FixedLayer kLayers[] = {
 constexpr std::uint16_t kCross[16] = {0,      0,      0,      0,      0x1010, 0x0820, 0x0440, 0x0280,
                                       0x0100, 0x0280, 0x0440, 0x0820, 0x1010, 0,      0,      0};
 constexpr std::uint16_t kBreakLineLayer = 2;
+constexpr std::uint16_t kNoLayer = 0xFFFF;
+constexpr std::uint16_t kStoredCopyFlags = 256;
 constexpr double kBenchMarkElevation = 30.480091440182882;
 
 bool SamePoint(CGeoPoint a, CGeoPoint b)
@@ -68,6 +72,11 @@ void CAG3File::Reset()
   StartAtomicQuery();
   CQJ3File::Reset();
   ClearDesign();
+  auto grid = std::make_unique<CGeoPlane>();
+  grid->SetSlopingPlane(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0);
+  grid->SetGridInterval(15.24, GEO_UNSET);
+  // The survey grid gets a surface entry like every other plane, so the file keeps it.
+  AddPlane(grid.release(), kNoLayer, kStoredCopyFlags, 0, 0);
   m_currentSection = -1;
   m_headerFlag = 0;
   SetSignature(kSignature);
@@ -101,10 +110,20 @@ int CAG3File::Read(const wchar_t* path, qjfile_Error* error)
   StartAtomicQuery();
   const int result = CQJ3File::Read(path, error, nullptr);
   m_headerFlag = static_cast<int>(header.prefix.flags & kHeaderFlag);
-  // The sections and plots are the project's planes and TINs after the first of each; the project
-  // model holds no surfaces yet, so a read leaves both lists empty.
   ClearDesign();
-  m_currentSection = -1;
+  if (NumberOfGrids() == 0)
+    for (std::uint16_t t = 1; t < NumberOfTins(); ++t) {
+      auto plot = std::make_unique<CGeoCutFillTIN>();
+      *plot = *Tin(t);
+      m_plots.push_back(std::move(plot));
+    }
+  // Files up to 1.05 have no survey grid: all their planes are sections.
+  const bool withGrid = !(header.prefix.majorVersion <= 1 && header.prefix.minorVersion <= 5);
+  for (std::uint16_t k = withGrid ? 1 : 0; k < NumberOfPlanes(); ++k)
+    m_sections.push_back(std::make_unique<CGeoPlane>(*Plane(k)));
+  // The current plane's position less one; no current plane (or the survey grid) is no section.
+  const std::uint16_t current = MapSurfaceIdToIndex(geosurf_Plane, CurrentPlaneId());
+  m_currentSection = current == qjfile_None16 ? -1 : static_cast<int>(current) - 1;
   for (std::uint16_t layer = 0; layer < std::min<std::uint16_t>(5, NumberOfLayers()); ++layer)
     if (!*NextPtName(layer))
       SetNextPtName(layer, L"1");
@@ -120,6 +139,7 @@ int CAG3File::Write(const wchar_t* path, qjfile_Error* error)
     return 0;
   }
   StartAtomicQuery();
+  StoreDesign();
   // The flag goes into the header the writer builds, so it is in place before the file replaces
   // the earlier one.
   SetWrittenHeaderFlags(m_headerFlag ? kHeaderFlag : 0);
@@ -127,6 +147,34 @@ int CAG3File::Write(const wchar_t* path, qjfile_Error* error)
   SetWrittenHeaderFlags(0);
   EndAtomicQuery();
   return result;
+}
+
+// Each copy takes the place of the TIN or plane that stood at its position, keeping that entry's id
+// and creation time, so saving an unchanged project writes the same file again.
+void CAG3File::StoreDesign()
+{
+  auto store = [this](geosurf_SurfaceType kind, std::uint16_t position, CGeoSurfaceImpl* copy) {
+    const std::uint16_t entry = ChildSurfaceIndex(kind, position);
+    if (entry == qjfile_None16) {
+      AddSurface(kind, copy, kNoLayer, kStoredCopyFlags, 0, 0);
+      return;
+    }
+    const CQJ3Surface* old = Surface(entry);
+    SetSurface(position, kind, copy, kNoLayer, kStoredCopyFlags, old->CreationTime(), old->Id());
+  };
+  if (NumberOfGrids() == 0) {
+    for (std::size_t k = 0; k < m_plots.size(); ++k)
+      store(geosurf_TIN, static_cast<std::uint16_t>(k + 1), new CGeoCutFillTIN(*m_plots[k]));
+    while (NumberOfTins() > m_plots.size() + 1)
+      RemoveTin(static_cast<std::uint16_t>(NumberOfTins() - 1));
+  }
+  for (std::size_t k = 0; k < m_sections.size(); ++k)
+    store(geosurf_Plane, static_cast<std::uint16_t>(k + 1), new CGeoPlane(*m_sections[k]));
+  while (NumberOfPlanes() > m_sections.size() + 1)
+    RemovePlane(static_cast<std::uint16_t>(NumberOfPlanes() - 1));
+  // The plane after the survey grid's position for the current section (the survey grid for none).
+  if (m_currentSection < static_cast<int>(NumberOfPlanes()))
+    SetCurrentPlaneIndex(static_cast<std::uint16_t>(m_currentSection + 1));
 }
 
 CAG3File& CAG3File::operator=(CAG3File& other)
@@ -372,12 +420,15 @@ void CAG3File::TransformAll(CGeo7PTrans& transformation, CProgressCtrl* progress
 {
   StartAtomicQuery();
   TransformLayerPointsAndLines(transformation, progress);
-  // The project's TINs and the survey grid come with the project's surfaces; the plots and
-  // sections are moved here.
+  for (std::uint16_t t = 0; t < NumberOfTins(); ++t)
+    Tin(t)->GridTransform(transformation);
   for (auto& plot : m_plots)
     plot->GridTransform(transformation);
   for (auto& section : m_sections)
     section->GridTransform(transformation);
+  // The other planes are the stored copies of the sections.
+  if (CGeoPlane* grid = SurveyGrid())
+    grid->GridTransform(transformation);
   TransformControlPoints(transformation);
   SetModifiedFlag(1);
   EndAtomicQuery();

@@ -10,7 +10,10 @@
 // and east.
 //
 // The file is written and read by the QJ3 writer and reader; bit 0x1000 of the header's flags is
-// the object's header flag, written into the header before the file replaces the earlier one.
+// the object's header flag, written into the header before the file replaces the earlier one. The
+// sections and plots live beside the project's planes and TINs: TIN 0 is the topography and plane 0
+// the survey grid; writing stores a copy of each plot as TIN 1, 2, ... (when the project has no
+// grids) and of each section as plane 1, 2, ...; reading builds them back from those.
 #pragma once
 
 #include "project/QJ3File.h"
@@ -55,6 +58,12 @@ public:
   int HeaderFlag() const { return m_headerFlag; }
   void SetHeaderFlag(int flag) { m_headerFlag = flag; }
 
+  // --- Surfaces ---
+  // Plane 0, TIN 0 and TIN 1 of the project, or null.
+  CGeoPlane* SurveyGrid() const { return Plane(0); }
+  CGeoTIN* TopoSurface() const { return Tin(0); }
+  CGeoTIN* PwcsSurface() const { return Tin(1); }
+
   // --- Topography and control ---
   // These three need at least one layer.
   std::uint32_t NumberOfTopoPoints() const { return NumberOfPoints(0, 1); }
@@ -87,7 +96,8 @@ public:
   // point is added to the project and a vertex to the break line. The number of points added.
   int BreakLineSectionLineIntersect();
 
-  // Moves the layers' points and polylines, the plots, the sections and the calibration points.
+  // Moves the layers' points and polylines, the project's TINs, the plots, the sections, the survey
+  // grid and the calibration points.
   void TransformAll(CGeo7PTrans& transformation, CProgressCtrl* progress);
 
 private:
@@ -96,6 +106,8 @@ private:
   };
   std::vector<HingeEdge> HingeEdges(CGeoPlane& section);
   void ClearDesign();
+  // Stores copies of the design as the project's TINs and planes after the first of each.
+  void StoreDesign();
 
   std::vector<std::unique_ptr<CGeoPlane>> m_sections;
   std::vector<std::unique_ptr<CGeoCutFillTIN>> m_plots;
