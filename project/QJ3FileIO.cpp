@@ -639,8 +639,8 @@ struct Coord {
 
 class Reader {
 public:
-  Reader(CQJ3File& file, designfile::ByteSource& in, const qj3def_FileHeader& header)
-      : f_(file), in_(in), h_(header), version_(header.Version())
+  Reader(CQJ3File& file, designfile::ByteSource& in, const qj3def_FileHeader& header, IProgressStatus* progress)
+      : f_(file), in_(in), h_(header), version_(header.Version()), progress_(progress)
   {
     headerLength_ = header.directory.empty()
                         ? designfile_ChunkHeaderSize
@@ -716,15 +716,33 @@ public:
            ReadTarvello() && ReadPatterns();
   }
 
+  // Whether the reading was cancelled through the progress interface.
+  bool Cancelled() const { return cancelled_; }
+
 private:
   using RecordFn = std::function<void(designfile::Decoder&)>;
+
+  // Before each block: a cancel stops the reading, otherwise the progress steps.
+  bool Step()
+  {
+    if (!progress_)
+      return true;
+    if (progress_->IsOperationCancelled()) {
+      cancelled_ = true;
+      return false;
+    }
+    progress_->StepIt();
+    return true;
+  }
 
   // Walks block `type` and hands each record to `fn`, decoded over `layout` bytes (a shorter
   // record reads as zero-filled, a longer one is cut). At most the header's count of records is
   // taken; `exact` blocks (the working tables) must have chunks of exactly `layout`-byte records
-  // and no more records than counted.
+  // and no more records than counted. A cancel before the block stops the reading.
   bool Walk(std::uint16_t type, std::size_t layout, bool exact, const RecordFn& fn)
   {
+    if (!Step())
+      return false;
     if (h_.Count(type) == 0)
       return true;
     if (offsets_[type] < 0)
@@ -1134,6 +1152,8 @@ private:
   std::vector<CString> extended_;
   std::vector<Attribute> attributes_;
   std::vector<float> bulges_;
+  IProgressStatus* progress_;
+  bool cancelled_ = false;
 };
 
 } // namespace qjfile_format
@@ -1211,13 +1231,13 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
     return fail(code);
   };
   try {
-    qjfile_format::Reader reader(*this, in, header);
+    qjfile_format::Reader reader(*this, in, header, progress);
     if (!reader.CheckBlocks())
       return failReset(qjfile_ReadError);
     if (progress)
       progress->StepIt();
     if (!reader.LoadTables() || !reader.ReadModel())
-      return failReset(qjfile_ReadError);
+      return failReset(reader.Cancelled() ? qjfile_Cancelled : qjfile_ReadError);
   } catch (const std::bad_alloc&) {
     return failReset(qjfile_OutOfMemory);
   }

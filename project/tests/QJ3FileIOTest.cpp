@@ -622,12 +622,15 @@ public:
   void SetProgressRange(unsigned, unsigned) override {}
   void SetProgress(unsigned) override {}
   void SetStep(unsigned) override {}
-  void StepIt() override {}
+  void StepIt() override { ++steps_; }
   bool IsOperationCancelled() const override { return ++asked_ >= cancelAt_; }
+  int Asked() const { return asked_; }
+  int Steps() const { return steps_; }
 
 private:
   int cancelAt_;
   mutable int asked_ = 0;
+  int steps_ = 0;
 };
 
 } // namespace
@@ -638,14 +641,25 @@ TEST(QJ3FileReadTest, CancellingLeavesTheProjectResetWithError5)
   BuildProject(built);
   const std::wstring path = TempPath("cancel.qj3");
   ASSERT_EQ(1, built.Write(path.c_str(), nullptr));
-  for (int at : {1, 2}) {
+  // A read that is never cancelled asks before every block; a cancel at any of those asks ends
+  // the read with error 5 and an empty project that keeps the new file's name.
+  CancellingProgress never(1 << 30);
+  CQJ3File whole;
+  ASSERT_EQ(1, whole.Read(path.c_str(), nullptr, &never));
+  ASSERT_GT(never.Asked(), 20);
+  EXPECT_GT(never.Steps(), 20);
+  for (int at = 1; at <= never.Asked(); ++at) {
     CQJ3File back;
     BuildProject(back);
+    back.SetName(L"before");
     CancellingProgress progress(at);
     qjfile_Error error = qjfile_NoError;
     EXPECT_EQ(0, back.Read(path.c_str(), &error, &progress)) << at;
-    EXPECT_EQ(qjfile_Cancelled, error);
-    EXPECT_EQ(0, back.NumberOfLayers());
+    EXPECT_EQ(at, progress.Asked()) << "the read went on after the cancel";
+    EXPECT_EQ(qjfile_Cancelled, error) << at;
+    EXPECT_EQ(0, back.NumberOfLayers()) << at;
+    EXPECT_EQ(0, back.Transformation().NumberOfPoints()) << at;
+    EXPECT_EQ(built.Name(), back.Name()) << at;
   }
   std::filesystem::remove(std::filesystem::path(path));
 }
