@@ -27,7 +27,11 @@ std::vector<CString> ErrorMessages(const RasStateRecords& records);
 
 template <class T> class RasDialDecorator : public T, public IRasConnectionState {
 public:
-  explicit RasDialDecorator(DWORD pollMs = MonitorRasConnectionThread::kPollMs) : m_rasWrapper(pollMs) {}
+  explicit RasDialDecorator(DWORD pollMs = MonitorRasConnectionThread::kPollMs,
+                            DWORD hangUpPauseMs = MonitorRasConnectionThread::kHangUpPauseMs)
+      : m_rasWrapper(pollMs, hangUpPauseMs)
+  {
+  }
 
   bool DialRasConnection(const CString& entry, const CString& user, const CString& password)
   {

@@ -55,7 +55,8 @@ void MonitorRasConnectionThread::SetState(MonitorState state)
 bool MonitorRasConnectionThread::Enter(MonitorState to)
 {
   qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
-  if (m_state == to)
+  // Once its end has begun, a connection is never reported up again.
+  if (m_state == to || m_state == disconnecting || m_state == disconnected)
     return false;
   m_state = to;
   return true;
@@ -72,8 +73,13 @@ void MonitorRasConnectionThread::RequestStop()
     ::SetEvent(m_stopRequest->Handle());
 }
 
+// Each report is made under the state lock together with its state change, so that the client
+// gets the reports of the two threads that change the state (the monitor's and the one that
+// hangs up) in the order of the changes.
+
 void MonitorRasConnectionThread::RaiseConnecting()
 {
+  qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
   if (Enter(connecting))
     m_client->NotifyConnecting(RasStateRecord(WM_RASDIALEVENT, RASCS_ConnectDevice),
                                RasStateLog::Copy(m_logConnection));
@@ -81,12 +87,14 @@ void MonitorRasConnectionThread::RaiseConnecting()
 
 void MonitorRasConnectionThread::RaiseConnected()
 {
+  qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
   if (Enter(connected))
     m_client->NotifyConnected(RasStateRecord(WM_RASDIALEVENT, RASCS_Connected), RasStateLog::Copy(m_logConnection));
 }
 
 void MonitorRasConnectionThread::RaiseDisconnecting()
 {
+  qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
   if (Enter(disconnecting))
     m_client->NotifyDisconnecting(RasStateRecord(WM_RASDIALEVENT, RASCS_Disconnected),
                                   RasStateLog::Copy(m_logConnection));
@@ -97,24 +105,20 @@ void MonitorRasConnectionThread::RaiseDisconnected(const RASCONNSTATUSW* status,
   const RasStateRecord record(WM_RASDIALEVENT, RASCS_Disconnected, error);
   if (status && status->rasconnstate != 0 && status->rasconnstate != RASCS_Disconnected)
     RasStateLog::Append(m_logConnection, RasStateRecord(WM_RASDIALEVENT, status->rasconnstate, status->dwError));
-  bool wasDisconnecting = false;
-  RasStateRecords log;
   {
     qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
     // The end of a connection is reported once, whichever thread sees it first.
-    if (m_state == disconnected) {
-      RequestStop();
-      return;
+    if (m_state != disconnected) {
+      const bool wasDisconnecting = m_state == disconnecting;
+      m_state = disconnected;
+      const RasStateRecords log = RasStateLog::Copy(m_logConnection);
+      if (wasDisconnecting)
+        m_client->NotifyDisconnected(record, log);
+      else
+        m_client->NotifyException(record, log);
+      RasStateLog::Erase(m_logConnection);
     }
-    wasDisconnecting = m_state == disconnecting;
-    m_state = disconnected;
   }
-  log = RasStateLog::Copy(m_logConnection);
-  if (wasDisconnecting)
-    m_client->NotifyDisconnected(record, log);
-  else
-    m_client->NotifyException(record, log);
-  RasStateLog::Erase(m_logConnection);
   RequestStop();
 }
 
@@ -142,7 +146,7 @@ bool MonitorRasConnectionThread::OnThreadStart()
           adopted = connections[i].hrasconn;
   }
   if (adopted) {
-    m_connection = m_logConnection = adopted;
+    m_logConnection = adopted;
     m_dialled = false;
     RaiseConnected();
   } else {
@@ -157,27 +161,36 @@ bool MonitorRasConnectionThread::OnThreadStart()
       RaiseDisconnected(&empty, error);
       return false;
     }
-    // Marked dialled before the handle is published: a hang-up that sees the handle must
-    // treat it as this monitor's own connection.
     m_dialled = true;
     m_logConnection = dialled;
-    m_connection = dialled;
     RaiseConnecting();
   }
+  // The handle is published (with the state reported already) in one step with the look at
+  // the hang-up request: a hang-up that comes before it leaves the end to this thread, one that
+  // comes after finds the handle and ends the connection itself, never both.
+  if (!PublishConnection(m_logConnection)) {
+    EndAfterEarlyHangUp();
+    return false;
+  }
   m_client->SetConnectionHandle(m_connection.load());
-  return !EndIfHangUpRequested();
+  return true;
 }
 
-bool MonitorRasConnectionThread::EndIfHangUpRequested()
+bool MonitorRasConnectionThread::PublishConnection(HRASCONN connection)
 {
-  if (!m_hangUpRequested)
-    return false;
-  if (m_dialled && m_connection && ::RasHangUpW(m_connection.load()) == 0)
+  qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
+  m_connection = connection;
+  return !m_hangUpRequested;
+}
+
+void MonitorRasConnectionThread::EndAfterEarlyHangUp()
+{
+  // Reported as a hang-up is: disconnecting, then disconnected; an adopted connection stays up.
+  RaiseDisconnecting();
+  if (m_dialled && ::RasHangUpW(m_connection.load()) == 0)
     m_connection = nullptr;
-  SetState(disconnecting);
   RaiseDisconnected(nullptr, 0);
   m_client->SetConnectionHandle(nullptr);
-  return true;
 }
 
 bool MonitorRasConnectionThread::AddExtraWaitHandles(HANDLE*, unsigned)
@@ -254,8 +267,13 @@ bool MonitorRasConnectionThread::HangUp()
 {
   // From here on the thread polls without waiting for a dial event (the user-interface thread
   // that would log it now waits for this thread) and ends a connection its dial start makes.
-  m_hangUpRequested = true;
-  if (!m_connection) {
+  bool published = false;
+  {
+    qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
+    m_hangUpRequested = true;
+    published = m_connection != nullptr;
+  }
+  if (!published) {
     // The dial start has not made its connection yet (or there is none): it ends the
     // connection itself as soon as it has one, and the thread stops.
     if (!ThreadEnded())
@@ -271,10 +289,6 @@ bool MonitorRasConnectionThread::HangUp()
     RASCONNSTATUSW empty{};
     empty.dwSize = sizeof empty;
     // Reported as a plain end, the adopted connection itself stays up.
-    {
-      qelv_util::AutoCriticalSection guard(RasStateLog::Lock());
-      m_state = disconnecting;
-    }
     RaiseDisconnected(&empty, 0);
     m_connection = nullptr;
   }
@@ -284,7 +298,7 @@ bool MonitorRasConnectionThread::HangUp()
 
 // ----- RasDialWrapper -------------------------------------------------------------------------
 
-RasDialWrapper::RasDialWrapper(DWORD pollMs) : m_pollMs(pollMs)
+RasDialWrapper::RasDialWrapper(DWORD pollMs, DWORD hangUpPauseMs) : m_pollMs(pollMs), m_hangUpPauseMs(hangUpPauseMs)
 {
   m_params.dwSize = sizeof m_params;
 }
@@ -324,7 +338,7 @@ bool RasDialWrapper::Dial(const CString& entryName, const CString& userName, con
   m_entryName = entryName;
   if (entryName.IsEmpty()) {
     ReleaseMonitor(true);
-    m_monitor = std::make_shared<MonitorRasConnectionThread>(this, nullptr, nullptr, m_pollMs);
+    m_monitor = std::make_shared<MonitorRasConnectionThread>(this, nullptr, nullptr, m_pollMs, m_hangUpPauseMs);
     return true;
   }
   m_params = RASDIALPARAMSW{};
@@ -351,7 +365,8 @@ bool RasDialWrapper::Dial(const CString& entryName, const CString& userName, con
   if (!m_params.szEntryName[0] || !m_params.szUserName[0] || !m_params.szPassword[0])
     return false;
   ReleaseMonitor(true);
-  m_monitor = std::make_shared<MonitorRasConnectionThread>(this, &m_params, notifyWindow, m_pollMs);
+  m_monitor = std::make_shared<MonitorRasConnectionThread>(this, &m_params, notifyWindow, m_pollMs,
+                                                           m_hangUpPauseMs);
   m_monitor->Start(nullptr, 0, 0);
   return true;
 }

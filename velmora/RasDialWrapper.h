@@ -67,8 +67,6 @@ public:
   HRASCONN Connection() const { return m_connection; }
   // The thread has ended or never started.
   bool ThreadEnded();
-  // Ends the dial start's connection when a hang-up came while it was being made.
-  bool EndIfHangUpRequested();
   // Asks the thread to stop (without waiting).
   void RequestStop();
 
@@ -77,8 +75,14 @@ private:
   void RaiseConnected();
   void RaiseDisconnecting();
   void RaiseDisconnected(const RASCONNSTATUSW* status, DWORD error);
-  // Sets `to` unless the state is `to` already; true when it changed.
+  // Sets `to` unless the state is `to` already or the connection's end has begun; true when it
+  // changed.
   bool Enter(MonitorState to);
+  // Hands the dial start's connection over to the other threads; false when a hang-up came
+  // before it.
+  bool PublishConnection(HRASCONN connection);
+  // Ends the dial start's connection after a hang-up that came while it was being made.
+  void EndAfterEarlyHangUp();
   static void DialCallback(HRASCONN connection, UINT message, RASCONNSTATE state, DWORD error,
                                     DWORD extendedError);
 
@@ -90,7 +94,7 @@ private:
   CString m_entryName;
   MonitorState m_state = idle;
   std::atomic<bool> m_dialled{false};
-  // A hang-up came before the dial start had a handle.
+  // A hang-up has been asked for (read and set with the handle under the state lock).
   std::atomic<bool> m_hangUpRequested{false};
   DWORD m_lastRasState = RASCS_Disconnected;
   bool m_recordsSeen = false;
@@ -101,7 +105,8 @@ class RasDialWrapper : public IRasConnectionClient {
 public:
   static constexpr DWORD kJoinCheckMs = 10;
 
-  explicit RasDialWrapper(DWORD pollMs = MonitorRasConnectionThread::kPollMs);
+  explicit RasDialWrapper(DWORD pollMs = MonitorRasConnectionThread::kPollMs,
+                          DWORD hangUpPauseMs = MonitorRasConnectionThread::kHangUpPauseMs);
   ~RasDialWrapper() override;
 
   // True when a monitor was started, and for an empty entry name.
@@ -133,4 +138,5 @@ private:
   std::shared_ptr<MonitorRasConnectionThread> m_monitor;
   RASDIALPARAMSW m_params{};
   DWORD m_pollMs;
+  DWORD m_hangUpPauseMs;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,9 @@ struct Received {
 
 class DialFrame : public RasDialDecorator<CFrameWnd> {
 public:
-  // A short poll keeps the tests quick; the wait itself is for the posted messages.
-  DialFrame() : RasDialDecorator<CFrameWnd>(5) {}
+  // A short poll and no pause after a hang-up keep the tests quick; the wait itself is for the
+  // posted messages.
+  DialFrame() : RasDialDecorator<CFrameWnd>(5, 0) {}
   LRESULT OnRasDialConnecting(WPARAM w, LPARAM l) override { return Note("connecting", w, l); }
   LRESULT OnRasDialConnected(WPARAM w, LPARAM l) override { return Note("connected", w, l); }
   LRESULT OnRasDialDisconnecting(WPARAM w, LPARAM l) override { return Note("disconnecting", w, l); }
@@ -159,10 +162,6 @@ TEST_F(RasDial, DialledConnectionConnectsAndHangsUpWithItsMessages)
 
 TEST_F(RasDial, AdoptedConnectionIsReportedConnectedAndStaysUpAfterHangUp)
 {
-  // Known race, open: now and then the monitor reports an adopted connection disconnected right
-  // after connected, before any hang-up (seen about once in ten runs). Skipped until the monitor
-  // is mended, so the suite stays a reliable signal.
-  GTEST_SKIP() << "an adopted connection is sometimes reported disconnected before the hang-up";
   script->AddActiveConnection(L"Site VPN");
   ASSERT_TRUE(frame->DialRasConnection(L"Site VPN", L"", L""));
   WaitFor({"connected"});
@@ -266,5 +265,86 @@ TEST_F(RasDial, HangUpRightAfterTheDialEndsAndLeavesNoConnection)
     EXPECT_FALSE(frame->RasWrapper().Monitor());
     EXPECT_FALSE(script->IsUp(L"Site VPN")) << "round " << i;
     Serve();
+  }
+}
+
+namespace {
+
+// A monitor's client that records the reports and hangs the monitor up from inside one of
+// them: at the moment the monitor reports the connection up (before it hands the handle over)
+// or at the moment it hands the handle over. Both are the edges of the window in which a
+// hang-up from the user-interface thread meets the monitor's start.
+class HangingUpClient : public IRasConnectionClient {
+public:
+  enum When { inUpReport, onHandle };
+  explicit HangingUpClient(When when) : m_when(when) {}
+
+  void NotifyConnecting(const RasStateRecord&, const RasStateRecords&) override { Up("connecting"); }
+  void NotifyConnected(const RasStateRecord&, const RasStateRecords&) override { Up("connected"); }
+  void NotifyDisconnecting(const RasStateRecord&, const RasStateRecords&) override { reports.push_back("disconnecting"); }
+  void NotifyDisconnected(const RasStateRecord&, const RasStateRecords&) override { reports.push_back("disconnected"); }
+  void NotifyException(const RasStateRecord&, const RasStateRecords&) override { reports.push_back("exception"); }
+  void SetConnectionHandle(HRASCONN connection) override
+  {
+    if (connection && m_when == onHandle)
+      HangUpOnce();
+  }
+
+  MonitorRasConnectionThread* monitor = nullptr;
+  std::vector<std::string> reports;
+
+private:
+  void Up(const char* name)
+  {
+    reports.push_back(name);
+    if (m_when == inUpReport)
+      HangUpOnce();
+  }
+  void HangUpOnce()
+  {
+    if (!m_hungUp.exchange(true))
+      monitor->HangUp();
+  }
+
+  When m_when;
+  std::atomic<bool> m_hungUp{false};
+};
+
+} // namespace
+
+TEST_F(RasDial, HangUpMeetingTheMonitorsStartIsReportedOnce)
+{
+  const struct {
+    bool adopted;
+    HangingUpClient::When when;
+  } cases[] = {{true, HangingUpClient::inUpReport},
+               {true, HangingUpClient::onHandle},
+               {false, HangingUpClient::inUpReport},
+               {false, HangingUpClient::onHandle}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.adopted ? "adopted" : "dialled") +
+                 (c.when == HangingUpClient::inUpReport ? ", hang-up in the up report" : ", hang-up on the handle"));
+    script = std::make_shared<ScriptedRasBackEnd>();
+    script->AddEntry({L"Site VPN", L"u", L"p", true});
+    if (c.adopted)
+      script->AddActiveConnection(L"Site VPN");
+    platform::ras::SetRasBackEnd(script);
+
+    HangingUpClient client(c.when);
+    RASDIALPARAMSW params{};
+    params.dwSize = sizeof params;
+    std::wcscpy(params.szEntryName, L"Site VPN");
+    std::wcscpy(params.szUserName, L"u");
+    std::wcscpy(params.szPassword, L"p");
+    MonitorRasConnectionThread monitor(&client, &params, nullptr, 5, 0);
+    client.monitor = &monitor;
+    ASSERT_TRUE(monitor.Start(nullptr, 0, 0));
+    ASSERT_TRUE(monitor.Wait(10000)) << "the monitor's thread did not end after the hang-up";
+
+    const std::vector<std::string> expected{c.adopted ? "connected" : "connecting", "disconnecting", "disconnected"};
+    EXPECT_EQ(client.reports, expected);
+    EXPECT_TRUE(monitor.IsDisconnected());
+    EXPECT_EQ(script->IsUp(L"Site VPN"), c.adopted) << "an adopted connection stays up, a dialled one ends";
+    EXPECT_EQ(script->HangUps().size(), c.adopted ? 0u : 1u);
   }
 }
