@@ -2,10 +2,9 @@
 // opened, walked record by record, read and marked without a fault or a read beyond the file
 // (header texts and records that run past the end are stepped over, never read).
 //
-// Built by hand like SiteDatagramFuzz.cpp:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. vesk/fuzz/DataLogFileFuzz.cpp \
-//     vesk/protocol/*.cpp vesk/data/*.cpp -Lbuild/bin -lplatform_net -lplatform_base -lPocoFoundation -lz \
-//     -Wl,-rpath,$PWD/build/bin -o datalogfilefuzz
+// Built by `make fuzz` (clang, libFuzzer) as datalogfile_fuzz; seeded from the inputs the
+// tests leave with VELMORA_FUZZ_SEEDS=<folder> (vesk/tests/support/FuzzSeeds.h), for example:
+//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/datalogfile_fuzz -max_total_time=300 seeds/vesk-datalog
 #include "vesk/data/ClientDataLog.h"
 
 #include "platform/base/Path.h"

@@ -5,10 +5,9 @@
 //
 // Input: records of [peer selector][16-bit big-endian length][that many datagram bytes].
 //
-// Built by hand like SiteDatagramFuzz.cpp:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. vesk/fuzz/EngineReceiveFuzz.cpp \
-//     vesk/protocol/*.cpp vesk/data/*.cpp -Lbuild/bin -lplatform_net -lplatform_base -lPocoFoundation \
-//     -Wl,-rpath,$PWD/build/bin -o enginereceivefuzz
+// Built by `make fuzz` (clang, libFuzzer) as enginereceive_fuzz; seeded from the inputs the
+// tests leave with VELMORA_FUZZ_SEEDS=<folder> (vesk/tests/support/FuzzSeeds.h), for example:
+//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/enginereceive_fuzz -max_total_time=300 seeds/vesk-engine
 #include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/Behavior.h"
 #include "vesk/protocol/ConnectionItems.h"

@@ -2,12 +2,9 @@
 // be walked item by item without a fault, and every item a factory builds from it must lie
 // within the received bytes and answer its getters from them.
 //
-// Built by hand (not part of the default build): the library's sources compiled with the
-// fuzzer's instrumentation, the platform libraries from a normal build directory:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. vesk/fuzz/SiteDatagramFuzz.cpp \
-//     vesk/protocol/*.cpp vesk/data/*.cpp -Lbuild/bin -lplatform_net -lplatform_base -lPocoFoundation \
-//     -Wl,-rpath,$PWD/build/bin -o sitedatagramfuzz
-//   ./sitedatagramfuzz -max_total_time=600 corpus/
+// Built by `make fuzz` (clang, libFuzzer) as sitedatagram_fuzz; seeded from the inputs the
+// tests leave with VELMORA_FUZZ_SEEDS=<folder> (vesk/tests/support/FuzzSeeds.h), for example:
+//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/sitedatagram_fuzz -max_total_time=300 seeds/vesk-datagram
 #include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/Packet.h"
 #include "vesk/protocol/WorkItemFactory.h"

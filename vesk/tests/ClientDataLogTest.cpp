@@ -2,6 +2,7 @@
 // reading and acknowledging records, rebuilding from the folder and purging.
 #include "vesk/data/ClientDataLog.h"
 #include "vesk/protocol/ProtoWorkItem.h"
+#include "vesk/tests/support/FuzzSeeds.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
@@ -71,7 +72,11 @@ protected:
       return true;
     };
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override
+  {
+    qelv_vesk::test::SaveDataLogSeeds(root);
+    fs::remove_all(root);
+  }
 
   std::wstring Folder() const { return platform::PathFromUtf8(root) + L"\\"; }
   std::vector<std::string> Files() const

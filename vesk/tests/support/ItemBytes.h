@@ -1,8 +1,10 @@
-// Test helpers: the payload bytes of a work item, and a received item built from bytes.
+// Test helpers: the payload bytes of a work item, and a received item built from bytes (left as
+// a fuzz seed too, see FuzzSeeds.h).
 #pragma once
 
 #include "vesk/protocol/ProtoWorkItem.h"
 #include "vesk/protocol/WorkItemFactory.h"
+#include "vesk/tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ inline std::vector<std::uint8_t> Bytes(const CProtoWorkItem& item)
 std::unique_ptr<CProtoWorkItem> Build(std::uint16_t, std::vector<std::uint8_t>&&) = delete;
 inline std::unique_ptr<CProtoWorkItem> Build(std::uint16_t type, const std::vector<std::uint8_t>& payload)
 {
+  SaveReceivedSeed(type, payload.data(), payload.size());
   return std::unique_ptr<CProtoWorkItem>(
       CreateReceivedWorkItem(type, static_cast<std::uint16_t>(payload.size()), payload.data()));
 }

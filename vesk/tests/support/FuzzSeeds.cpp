@@ -1,0 +1,81 @@
+#include "vesk/tests/support/FuzzSeeds.h"
+
+#include "vesk/protocol/Packet.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qelv_vesk::test {
+
+namespace {
+
+// The seed folder's subfolder `name`, made when missing; empty without the variable.
+fs::path SeedFolder(const char* name)
+{
+  const char* root = std::getenv("VELMORA_FUZZ_SEEDS");
+  if (!root || !*root)
+    return {};
+  std::error_code ignored;
+  fs::path folder = fs::path(root) / name;
+  fs::create_directories(folder, ignored);
+  return folder;
+}
+
+void Save(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::atomic<unsigned> g_counter{0};
+
+} // namespace
+
+void SaveReceivedSeed(std::uint16_t type, const std::uint8_t* payload, std::size_t length)
+{
+  const fs::path datagrams = SeedFolder("vesk-datagram");
+  if (datagrams.empty())
+    return;
+  // Header, item type and length, payload; at most the datagram area.
+  std::vector<std::uint8_t> datagram(std::min<std::size_t>(7 + (payload ? length : 0), kDatagramArea), 0);
+  datagram[3] = static_cast<std::uint8_t>(type >> 8);
+  datagram[4] = static_cast<std::uint8_t>(type);
+  datagram[5] = static_cast<std::uint8_t>(length >> 8);
+  datagram[6] = static_cast<std::uint8_t>(length);
+  if (payload)
+    std::copy_n(payload, datagram.size() - 7, datagram.begin() + 7);
+  const std::string name = std::to_string(type) + "-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++);
+  Save(datagrams / name, datagram);
+
+  // From the server, reliable: flag bit 0, sequence 1, the item's type word with bit 15.
+  datagram[0] = 1;
+  datagram[1] = 1;
+  datagram[3] |= 0x80;
+  std::vector<std::uint8_t> record(3 + datagram.size(), 0);
+  record[1] = static_cast<std::uint8_t>(datagram.size() >> 8);
+  record[2] = static_cast<std::uint8_t>(datagram.size());
+  std::copy(datagram.begin(), datagram.end(), record.begin() + 3);
+  Save(SeedFolder("vesk-engine") / name, record);
+}
+
+void SaveDataLogSeeds(const std::string& folder)
+{
+  const fs::path seeds = SeedFolder("vesk-datalog");
+  if (seeds.empty())
+    return;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), seeds / (fs::path(folder).filename().string() + "-" + entry.path().filename().string()),
+                    fs::copy_options::overwrite_existing, ignored);
+}
+
+} // namespace qelv_vesk::test
