@@ -182,7 +182,7 @@ inline std::uint32_t ReadEveryGetter(CProtoWorkItem& item)
     VeskMachinePosition position{};
     p->GetPosition(position);
     sum += position.clientId + static_cast<std::uint32_t>(position.timeStamp) + position.assignedTaskId +
-           static_cast<std::uint32_t>(position.finalValue) + static_cast<std::uint32_t>(position.easting);
+           static_cast<std::uint32_t>(position.finalValue) + static_cast<std::uint32_t>(position.easting != 0);
   } else if (auto* g = dynamic_cast<const CWIGpsCorrection*>(&item)) {
     sum += g->GetCorrectionType() + SumBytes(g->GetCorrectionData(), g->GetDataLength());
   } else if (auto* a = dynamic_cast<const CWIAsBuiltCellUpdate*>(&item)) {
