@@ -1,6 +1,7 @@
 // The AG3 and MS3 projects: their fixed content, exact round trips through the QJ3 writer and
 // reader, the header flag, files of the other kinds refused, damaged files, the hinge queries,
 // break-line insertion and the whole-project move.
+#include "ChainCheck.h"
 #include "QJ3TestSupport.h"
 
 #include "morvath/Geo7PTrans.h"
@@ -157,6 +158,10 @@ TEST_F(AG3FileTest, AnAG3ProjectWritesReadsAndWritesTheSameBytesWithItsHeaderFla
   ASSERT_EQ(1, built.Write(p1.c_str(), &error));
   const Bytes w1 = Load(p1);
   EXPECT_EQ(CAG3File::kHeaderFlag, designfile::GetU32(w1.data() + 24) & CAG3File::kHeaderFlag);
+  const std::string narrow(p1.begin(), p1.end());
+  const ChainCheckResult walk = RunChainCheck({narrow}, "Halvex AG3");
+  EXPECT_EQ(0, walk.status);
+  EXPECT_EQ(1u, walk.findings.count(narrow));
 
   CAG3File back;
   error = qjfile_Cancelled; // kept on success

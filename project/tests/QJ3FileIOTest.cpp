@@ -1,5 +1,6 @@
 // The QJ3 writer, reader and quick readers: the header and its version rules, the chunking of
 // blocks, exact round trips of a project built from real content, and damaged files refused.
+#include "ChainCheck.h"
 #include "QJ3TestSupport.h"
 
 #include "pemrin/ProgressCtrl.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -535,6 +537,55 @@ TEST(QJ3FileRoundTripTest, ARealProjectReadsBackEqualAndWritesTheSameBytes)
       EXPECT_EQ(built.StringTableTime(t, a[i]), back.StringTableTime(t, b[i]));
     }
   }
+}
+
+TEST(QJ3FileRoundTripTest, AnIndependentWalkerFindsEveryChainAsTheHeaderDescribes)
+{
+  CQJ3File built;
+  BuildProject(built);
+  const Bytes good = WriteBytes(built);
+  CQJ3File empty;
+  std::vector<std::string> paths;
+  auto save = [&](const Bytes& bytes) {
+    const std::wstring wpath = TempPath(("walk" + std::to_string(paths.size()) + ".qj3").c_str());
+    paths.emplace_back(wpath.begin(), wpath.end());
+    std::ofstream out(paths.back(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  save(good);
+  save(WriteBytes(empty));
+
+  // The walker is no rubber stamp: each fault below must be reported. The points (block 1) span
+  // two chunks, so the second chunk's links, and the first's fill, can be broken.
+  const std::uint32_t first = BlockOffset(good, 1);
+  const std::uint32_t second = U32(good, first + 10);
+  ASSERT_NE(0xFFFFFFFEu, second);
+  const std::vector<std::pair<const char*, std::function<void(Bytes&)>>> faults = {
+      {"header count one short", [](Bytes& b) { PutU32(b, 494, U32(b, 494) - 1); }},
+      {"previous link broken", [&](Bytes& b) { PutU32(b, second + 14, 0xFFFFFFFEu); }},
+      {"capacity changed", [&](Bytes& b) { PutU16(b, second + 4, 512); }},
+      {"first chunk not full", [&](Bytes& b) { PutU16(b, first + 6, 1000); }},
+      {"record size changed", [&](Bytes& b) { PutU16(b, second + 8, 24); }},
+      {"chain loops", [&](Bytes& b) { PutU32(b, second + 10, first); }},
+      {"directory count", [](Bytes& b) { PutU16(b, 192, 31); }},
+      {"bytes after the last chunk", [](Bytes& b) { b.push_back(0); }},
+  };
+  for (const auto& fault : faults) {
+    Bytes bad = good;
+    fault.second(bad);
+    save(bad);
+  }
+
+  const ChainCheckResult result = RunChainCheck(paths);
+  ASSERT_TRUE(result.ran);
+  EXPECT_EQ(1, result.status);
+  ASSERT_EQ(paths.size(), result.findings.size()) << "a file went unreported";
+  EXPECT_TRUE(result.findings.at(paths[0]).empty()) << result.findings.at(paths[0]).front();
+  EXPECT_TRUE(result.findings.at(paths[1]).empty()) << result.findings.at(paths[1]).front();
+  for (std::size_t i = 0; i < faults.size(); ++i)
+    EXPECT_FALSE(result.findings.at(paths[i + 2]).empty()) << faults[i].first;
+  for (const std::string& path : paths)
+    std::filesystem::remove(path);
 }
 
 TEST(QJ3FileRoundTripTest, WriteReplacesTheFileAndQuickReadersAgree)
