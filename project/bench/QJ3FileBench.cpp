@@ -1,0 +1,136 @@
+// Benchmarks of the project file's writer and reader, each reporting ratios against copying the
+// same bytes in the same run:
+// - write/copy: CQJ3File::Write against writing the written file's bytes through the same atomic
+//   file replacement (temporary, flush to disk, rename);
+// - read/copy: CQJ3File::Read against reading those bytes from the file into memory.
+// Projects: 1,000,000 grid points in ten layers; 200,000 polyline vertices (200 polylines of 1,000
+// vertices, every third with a bulge).
+#include "project/QJ3File.h"
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/File.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from)
+{
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+std::wstring ScratchPath(const char* name)
+{
+  return (std::filesystem::temp_directory_path() / ("qj3bench_" + std::to_string(::getpid()) + "_" + name)).wstring();
+}
+
+std::unique_ptr<CQJ3File> PointProject()
+{
+  auto f = std::make_unique<CQJ3File>();
+  constexpr int kLayers = 10, kEach = 100000;
+  for (int l = 0; l < kLayers; ++l) {
+    const std::uint16_t layer = f->CreateNewLayer(CString((L"Points " + std::to_wstring(l)).c_str()), 1, nullptr, nullptr);
+    for (int i = 0; i < kEach; ++i) {
+      const double n = 6400000.0 + (i % 1000) * 1.5, e = 512000.0 + (i / 1000) * 1.5 + l * 200.0;
+      f->AddNEZ(geo_nee{n, e, 100.0 + 3.0 * std::sin(n / 40.0) * std::cos(e / 55.0)}, layer, qjfile_PtGrid,
+                1700000000000ull + static_cast<std::uint64_t>(i), 0);
+    }
+  }
+  return f;
+}
+
+std::unique_ptr<CQJ3File> VertexProject()
+{
+  auto f = std::make_unique<CQJ3File>();
+  const std::uint16_t layer = f->CreateNewLayer(CString(L"Lines"), 1, nullptr, nullptr);
+  for (int p = 0; p < 200; ++p) {
+    const std::uint16_t pline = f->CreateNewPLine(layer, 1700000000000ull, 0, 0);
+    for (int v = 0; v < 1000; ++v)
+      f->AddPLineVertex(layer, pline, geo_nee{6400000.0 + p * 7.0 + std::sin(v / 9.0), 512000.0 + v * 2.0, 90.0 + v * 0.01},
+                        v % 3 ? 0.0 : 0.125);
+  }
+  return f;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::wstring& path)
+{
+  std::vector<std::uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD read = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+    read = 0;
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+// Each iteration writes the project, copies the written bytes to a second file, reads the project
+// back and reads the copy into memory.
+void WriteAndRead(benchmark::State& state, CQJ3File& project, double items)
+{
+  const std::wstring path = ScratchPath("project.qj3"), copy = ScratchPath("copy.bin");
+  double write = 0, copyOut = 0, read = 0, copyIn = 0, bytes = 0;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    if (!project.Write(path.c_str(), nullptr)) {
+      state.SkipWithError("the write failed");
+      return;
+    }
+    write += Seconds(t);
+    std::vector<std::uint8_t> written = ReadBytes(path);
+    bytes = static_cast<double>(written.size());
+    t = Clock::now();
+    if (!platform::WriteFileAtomically(copy.c_str(), std::string_view(reinterpret_cast<const char*>(written.data()),
+                                                                      written.size()))) {
+      state.SkipWithError("the copy failed");
+      return;
+    }
+    copyOut += Seconds(t);
+    written = {};
+    CQJ3File back;
+    t = Clock::now();
+    if (!back.Read(path.c_str(), nullptr, nullptr)) {
+      state.SkipWithError("the read failed");
+      return;
+    }
+    read += Seconds(t);
+    t = Clock::now();
+    benchmark::DoNotOptimize(ReadBytes(copy));
+    copyIn += Seconds(t);
+  }
+  std::filesystem::remove(std::filesystem::path(path));
+  std::filesystem::remove(std::filesystem::path(copy));
+  state.counters["items"] = items;
+  state.counters["MB"] = bytes / 1e6;
+  state.counters["write/copy"] = write / copyOut;
+  state.counters["read/copy"] = read / copyIn;
+}
+
+void BM_MillionPoints(benchmark::State& state)
+{
+  static std::unique_ptr<CQJ3File> project = PointProject();
+  WriteAndRead(state, *project, 1e6);
+}
+BENCHMARK(BM_MillionPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TwoHundredThousandVertices(benchmark::State& state)
+{
+  static std::unique_ptr<CQJ3File> project = VertexProject();
+  WriteAndRead(state, *project, 2e5);
+}
+BENCHMARK(BM_TwoHundredThousandVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
