@@ -327,12 +327,7 @@ bool CTaskAreaAssembler::Add(const CWITaskArea& part, CVeskArea& area)
   if (++m_next < m_parts)
     return false;
   m_parts = 0;
-  CVeskArea joined;
-  if (!joined.Set(m_bytes.data(), m_bytes.size()))
-    return false;
-  joined.SetId(area.GetId()); // the id is not part of the blob
-  area = joined;
-  return true;
+  return area.Set(m_bytes.data(), m_bytes.size()); // keeps the area's id, which is not in the blob
 }
 
 // ---- CWITaskBlob

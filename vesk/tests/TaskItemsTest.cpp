@@ -262,12 +262,14 @@ TEST(TaskArea, A3000ByteAreaBlobTravelsInThreePartsAndJoinsBack)
     payloads.push_back(Bytes(*part));
   CTaskAreaAssembler assembler;
   CVeskArea joined;
+  joined.SetId(0x12345);
   for (std::size_t i = 0; i < payloads.size(); ++i) {
     auto received = Build(106, payloads[i]);
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(assembler.Add(static_cast<CWITaskArea&>(*received), joined), i == 2) << i;
   }
   EXPECT_TRUE(joined == area);
+  EXPECT_EQ(joined.GetId(), 0x2345); // the receiver's id stays: it is not part of the blob
 
   // Parts out of order, or of another task, drop what was collected.
   auto p0 = Build(106, payloads[0]);
