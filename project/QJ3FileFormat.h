@@ -14,6 +14,19 @@
 // reader relies on the 1822-byte header and its 30 entries, so the writer keeps them: a project
 // whose blocks would need a 31st entry is refused by `Write` (the earlier file is left intact).
 //
+// Surfaces: a TIN stores its vertices as grid coordinates about its centre, its triangles with
+// the neighbour across each edge (block 14) and its break lines (block 18); a reader rebuilds the
+// mesh from the triangles, and the stored constrained edges become the TIN's break lines again.
+// Planes store their perimeter about the point on the surface. A road (and the profiles, held by
+// a road of templates alone) keeps the road format's element chains just before its record. The
+// cells of every grid form one index chain (24) and one data chain (25) of the 20-byte cell
+// records as the grid stores them; the grid record keeps, beside the grid's geometry and times:
+// base value (190), colour offset (182), colour interval (336), the two tolerances (352, 174),
+// the eleven band colours (360), the user byte (492), the four type-7 values (498) and the three
+// 13-entry colour lists (548, 600, 652); the other height-grid places are written as zero. A
+// grid type without a flag bit (5 and 7) reads back as the default type. Surface descriptions
+// and the entry colours the records carry are read back.
+//
 // The writer writes every byte the layouts leave undefined as zero. Texts live in five string
 // blocks of 4, 8, 16, 32 and 64 characters chosen by length; records refer to strings,
 // coordinates and attributes by (block type, chunk, slot).
@@ -23,12 +36,14 @@
 
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
+#include "tessam/GeoSurfaceImpl.h"
 
 #include <cstdint>
 
+#include <vector>
+
 class CRedUruvoformation;
 class CSorvikTransmitterParams;
-#include <vector>
 
 inline constexpr std::size_t qj3def_HeaderSize = 1822;
 inline constexpr std::size_t qj3def_DirectoryCapacity = 30;
@@ -89,10 +104,21 @@ struct qjfile_LayerInfo {
   double avoidanceProximity = 0.0;
 };
 
+struct qjfile_SurfaceInfo {
+  wchar_t name[33] = {};
+  wchar_t description[65] = {};
+  std::uint16_t layer = 0xFFFF;
+  geosurf_SurfaceType kind = geosurf_None;
+  std::uint64_t creationTime = 0;
+};
+
 // The project name (at most 32 characters and a zero; `name` holds 33). 1 on success.
 int qjfile_GetInternalName(const wchar_t* path, wchar_t* name);
 // One entry per layer record, in file order. 1 on success; the vector is emptied first.
 int qjfile_GetLayerInfo(const wchar_t* path, std::vector<qjfile_LayerInfo>& layers);
+// One entry per surface record: the TINs, then the planes, the alignments and the grids. 1 on
+// success; the vector is emptied first.
+int qjfile_GetSurfaceInfo(const wchar_t* path, std::vector<qjfile_SurfaceInfo>& surfaces);
 // The projection name, second projection text and geoid file name from the header; with a
 // transformation, its grid-to-ground defaults and calibration points; with a station vector, the
 // transmitter stations. 1 on success.

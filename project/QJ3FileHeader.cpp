@@ -267,3 +267,49 @@ int qjfile_GetLayerInfo(const wchar_t* path, std::vector<qjfile_LayerInfo>& laye
              ? 1
              : 0;
 }
+
+int qjfile_GetSurfaceInfo(const wchar_t* path, std::vector<qjfile_SurfaceInfo>& surfaces)
+{
+  surfaces.clear();
+  designfile::InputFile file(path);
+  qj3def_FileHeader header;
+  if (!file.IsOpen() || !qj3def_DecodeHeader(file.Source(), kQJ3Signature, header))
+    return 0;
+  // Per kind: block, record layout, and where name, description, layer and time stand.
+  const struct {
+    std::uint16_t block;
+    geosurf_SurfaceType kind;
+    std::size_t layout, name, description, layer, time;
+  } kinds[] = {{17, geosurf_TIN, 332, 30, 202, 190, 192},
+               {20, geosurf_Plane, 374, 0, 244, 232, 234},
+               {19, geosurf_Road, 336, 60, 206, 194, 196},
+               {23, geosurf_Grid, 866, 0, 728, 334, 530}};
+  for (const auto& k : kinds) {
+    std::uint32_t left = header.Count(k.block);
+    if (left == 0)
+      continue;
+    const designfile_DirEntry* entry = designfile::FindLastEntry(header.directory, k.block);
+    std::vector<std::uint8_t> r(k.layout);
+    if (!entry || !designfile::WalkChunkChain(file.Source(), static_cast<std::int32_t>(entry->offset), k.block,
+                                              ChunkHeaderLength(header),
+                                              [&](const qj3def_BlockHeader& c, const std::uint8_t* records) {
+                                                for (std::uint16_t i = 0; i < c.count && left > 0; ++i, --left) {
+                                                  std::fill(r.begin(), r.end(), 0);
+                                                  std::memcpy(r.data(), records + std::size_t(i) * c.recordSize,
+                                                              std::min<std::size_t>(c.recordSize, k.layout));
+                                                  qjfile_SurfaceInfo info;
+                                                  info.kind = k.kind;
+                                                  Decoder name(r.data() + k.name, 66);
+                                                  CopyText(info.name, name.Text16(33), 32);
+                                                  Decoder description(r.data() + k.description, 130);
+                                                  CopyText(info.description, description.Text16(65), 64);
+                                                  info.layer = designfile::GetU16(r.data() + k.layer);
+                                                  info.creationTime = designfile::GetU64(r.data() + k.time);
+                                                  surfaces.push_back(info);
+                                                }
+                                                return true;
+                                              }))
+      return 0;
+  }
+  return 1;
+}

@@ -14,8 +14,16 @@
 #include "project/QJ3File.h"
 #include "project/QJ3FileFormat.h"
 #include "project/QJ3FileInternal.h"
+#include "project/QJ3RoadChains.h"
+#include "project/QJ3Surface.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoPolyLine.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
+#include "tessam/road/GeoRoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -41,9 +49,17 @@ enum Block : std::uint16_t {
   kLayers = 11,
   kPLines = 12,
   kBulges = 13,
+  kTriangles = 14,
   kCalibration = 15,
   kAlmanac = 16,
+  kTINs = 17,
+  kBreakLines = 18,
+  kAlignments = 19,
+  kPlanes = 20,
   kLabels = 21,
+  kGridRecords = 23,
+  kCellIndex = 24,
+  kCellData = 25,
   kStations = 26,
   kTarvello = 28,
   kHoles = 32,
@@ -53,6 +69,7 @@ enum Block : std::uint16_t {
   kExtended = 31,
   kFeatureCodes = 34,
   kQuickCodes = 35,
+  kProfiles = 36,
 };
 
 struct BlockLayout {
@@ -66,6 +83,8 @@ constexpr BlockLayout kLayouts[] = {
     {kBulges, 4, 128},   {kLabels, 24, 1024}, {kComment, 2050, 1},    {kRegions, 322, 32},
     {kExtended, 6, 256}, {kFeatureCodes, 16, 256}, {kQuickCodes, 16, 256}, {kCalibration, 264, 32},
     {kAlmanac, 96, 32},  {kStations, 214, 32}, {kTarvello, 1086, 1},  {kHoles, 122, 256}, {kPatterns, 534, 32},
+    {kTriangles, 24, 1024}, {kTINs, 332, 32}, {kBreakLines, 8, 32}, {kAlignments, 336, 1}, {kPlanes, 374, 32},
+    {kGridRecords, 866, 32}, {kCellIndex, 4, 2048}, {kCellData, GEOZGRID_RECORD_SIZE, 2048}, {kProfiles, 336, 1},
 };
 constexpr std::uint32_t kCalibrationTriples = CALPT_HAS_WGS84 | CALPT_ALTERNATE | CALPT_HAS_PROJECTED;
 constexpr std::size_t kCommentChars = 1025;
@@ -84,11 +103,12 @@ public:
   {
     out_ = &out;
     ok_ = out.Write(Header()) && WritePoints() && WriteLayers() && WritePLines() && WriteLabels() &&
-          WriteCalibration() && WriteAlmanac() && WritePatterns() && WriteStations() && WriteTarvello() &&
-          WriteComment() && WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() &&
+          WriteCalibration() && WriteAlmanac() && WriteProfiles() && WriteAlignments() && WriteTins() &&
+          WritePlanes() && WriteGrids() && WritePatterns() && WriteStations() && WriteTarvello() && WriteComment() &&
+          WriteRegions() && WriteFeatureCodes() && WriteQuickCodes() &&
           Flush({kGrid, kHVD, kWGS, kS4, kS8, kS16, kS32, kS64, kExtended, kAttributes, kLayers, kPoints, kBulges,
-                 kPLines, kAlmanac, kCalibration, kLabels, kStations, kRegions, kHoles, kPatterns, kFeatureCodes,
-                 kQuickCodes}) &&
+                 kPLines, kAlmanac, kCalibration, kTriangles, kTINs, kPlanes, kGridRecords, kBreakLines, kLabels,
+                 kStations, kRegions, kHoles, kPatterns, kFeatureCodes, kQuickCodes}) &&
           out.Seek(0) && out.Write(Header());
     return ok_;
   }
@@ -335,6 +355,304 @@ private:
     return ok_;
   }
 
+  // --- Surfaces ---
+
+  // The entry of a surface object, or null: the first whose surface it is.
+  const CQJ3Surface* EntryOf(const CGeoSurfaceImpl* object) const
+  {
+    for (const CQJ3Surface* entry : f_.m_surfaces)
+      if (entry->Child() == object)
+        return entry;
+    return nullptr;
+  }
+
+  // Layer, flags, time and id of a surface's entry; without one: none, 0x0400, 0 and 0.
+  struct EntryValues {
+    std::uint16_t layer = qjfile_None16, flags = qjfile_VisibleWithLayer;
+    std::uint64_t time = 0;
+    std::uint16_t id = 0;
+    CString description;
+  };
+  EntryValues ValuesOf(const CQJ3Surface* entry) const
+  {
+    EntryValues v;
+    if (entry) {
+      v.layer = entry->Layer();
+      v.flags = entry->Flags();
+      v.time = entry->CreationTime();
+      v.id = entry->Id();
+      v.description = entry->Description();
+    }
+    return v;
+  }
+  // The entry's layer, time, id and the surface's description, as the surface records end.
+  static void EncodeEntryTail(designfile::Encoder& r, const EntryValues& e)
+  {
+    r.U16(e.layer);
+    r.U64(e.time);
+    r.U16(e.id);
+    r.Text16(e.description, 65);
+  }
+
+  // Writes a road's element chains at the end of the file and gives their directory.
+  bool WriteRoadChains(CGeoRoad& road, std::uint8_t directory[qj3def_RoadDirectorySize])
+  {
+    std::vector<std::uint8_t> chains;
+    return ok_ && RoadChainsAt(road, out_->Position(), chains, directory) &&
+           out_->Write(chains.data(), chains.size());
+  }
+
+  bool WriteProfiles()
+  {
+    if (f_.m_profiles.empty())
+      return ok_;
+    CGeoRoad holder;
+    for (const CGeoTemplate& profile : f_.m_profiles)
+      holder.AddTemplate(&profile);
+    std::uint8_t directory[qj3def_RoadDirectorySize];
+    if (!WriteRoadChains(holder, directory))
+      return ok_ = false;
+    designfile::Encoder r(336);
+    r.Raw(directory, sizeof directory);
+    return Append(kProfiles, r);
+  }
+
+  bool WriteAlignments()
+  {
+    for (CGeoSurfaceImpl* object : f_.m_alignments) {
+      auto& road = static_cast<CGeoRoad&>(*object);
+      std::uint8_t directory[qj3def_RoadDirectorySize];
+      if (!WriteRoadChains(road, directory))
+        return ok_ = false;
+      const EntryValues e = ValuesOf(EntryOf(object));
+      designfile::Encoder r(336);
+      r.Raw(directory, sizeof directory);
+      r.Text16(road.Name(), 33);
+      r.Zeros(64);
+      r.U16(e.flags);
+      r.U16(0);
+      EncodeEntryTail(r, e);
+      if (!Append(kAlignments, r))
+        return false;
+    }
+    return ok_;
+  }
+
+  // A TIN's vertices (relative to its centre), triangles with their neighbours across each edge,
+  // and break lines, then its record.
+  bool WriteTins()
+  {
+    for (CGeoSurfaceImpl* object : f_.m_tins) {
+      auto& tin = static_cast<CGeoTIN&>(*object);
+      tin.ApplyTriangleDeletions();
+      const CQJ3Surface* entry = EntryOf(object);
+      const EntryValues e = ValuesOf(entry);
+      const double centreEast = (tin.MinEasting() + tin.MaxEasting()) / 2.0;
+      const double centreNorth = (tin.MinNorthing() + tin.MaxNorthing()) / 2.0;
+      designfile::Encoder r(332);
+      designfile_RecordRef vertices, triangles, breaks;
+      if (!NextRef(kGrid, vertices) || !NextRef(kTriangles, triangles) || !NextRef(kBreakLines, breaks))
+        return ok_ = false;
+      for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i) {
+        designfile_RecordRef unused;
+        if (!AppendCoord(kGrid, tin.NthPoint(i)->nee, centreEast, centreNorth, unused))
+          return false;
+      }
+      for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+        const geotin_Triangle& tri = *tin.NthTriangle(t);
+        designfile::Encoder c(24);
+        if (tri.flags & GEOTIN_TRI_DELETED) {
+          for (int k = 0; k < 6; ++k)
+            c.I32(-1);
+        } else {
+          for (std::uint32_t p : tri.point)
+            c.I32(static_cast<std::int32_t>(p));
+          for (std::uint32_t edge : tri.edge) {
+            std::int32_t other = -1;
+            if (edge < tin.NumberOfEdges()) {
+              const geotin_Edge& ed = *tin.NthEdge(edge);
+              const std::uint32_t n = ed.triangle0 == t ? ed.triangle1 : ed.triangle0;
+              if (n != GEOTIN_NONE && n < tin.NumberOfTriangles())
+                other = static_cast<std::int32_t>(n);
+            }
+            c.I32(other);
+          }
+        }
+        if (!Append(kTriangles, c))
+          return false;
+      }
+      std::uint32_t breakCount = 0;
+      for (std::uint32_t s = 0; s < tin.NumberOfLineSegments(); ++s) {
+        const geotin_LineSegment& seg = *tin.NthSegment(s);
+        if (seg.marker != geotin_BreakLine)
+          continue;
+        designfile::Encoder b(8);
+        b.I32(static_cast<std::int32_t>(seg.point0));
+        b.I32(static_cast<std::int32_t>(seg.point1));
+        if (!Append(kBreakLines, b))
+          return false;
+        ++breakCount;
+      }
+      r.U16(0);
+      r.U16(vertices.chunk);
+      r.U16(vertices.slot);
+      r.U16(0);
+      r.U16(triangles.chunk);
+      r.U16(triangles.slot);
+      r.U16(0);
+      r.U16(breaks.chunk);
+      r.U16(breaks.slot);
+      r.U32(tin.NumberOfPoints());
+      r.U32(tin.NumberOfTriangles());
+      r.U32(breakCount);
+      r.Text16(tin.Name(), 33);
+      r.Zeros(64);
+      r.F64(centreEast);
+      r.F64(centreNorth);
+      r.U32(entry ? entry->ProfileColor() : 0);
+      r.U32(entry ? entry->ContourColor() : 0);
+      r.U32(entry ? entry->PerimeterColor() : 0);
+      r.U16(static_cast<std::uint16_t>(e.flags | (entry && entry->SurfaceIsVisible() ? 0x0001 : 0)));
+      EncodeEntryTail(r, e);
+      if (!Append(kTINs, r))
+        return false;
+    }
+    return ok_;
+  }
+
+  bool WritePlanes()
+  {
+    for (CGeoSurfaceImpl* object : f_.m_planes) {
+      auto& plane = static_cast<CGeoPlane&>(*object);
+      const CQJ3Surface* entry = EntryOf(object);
+      const EntryValues e = ValuesOf(entry);
+      const geo_nee at = plane.PointOnSurface();
+      designfile_RecordRef first;
+      if (!NextRef(kGrid, first))
+        return ok_ = false;
+      CGeoPolyLine& perimeter = plane.Perimeter();
+      for (int i = 0; i < perimeter.GetSize(); ++i) {
+        const geo_nee p = perimeter[i].Grid();
+        designfile_RecordRef unused;
+        if (!AppendCoord(kGrid, geo_nee{p.north, p.east, p.elev - at.elev}, at.east, at.north, unused))
+          return false;
+      }
+      designfile::Encoder r(374);
+      r.Text16(plane.Name(), 33);
+      r.Zeros(66);
+      r.U16(first.chunk);
+      r.U16(first.slot);
+      r.U32(static_cast<std::uint32_t>(perimeter.GetSize()));
+      r.F64(at.east);
+      r.F64(at.north);
+      r.F64(at.elev);
+      for (double v : {plane.MainfallOrientation(), plane.Mainfall(), plane.Crossfall(), plane.GridInterval(),
+                       plane.CutFillRatio(), plane.ExtraImportVolume()})
+        r.F64(v);
+      r.Zeros(8);
+      std::uint32_t flags = e.flags;
+      flags |= plane.IsValid() ? 0x2u : 0u;
+      flags |= plane.IsActive() ? 0x1u : 0u;
+      flags |= plane.Method() == geoplane_Flat ? 0x4u : 0u;
+      flags |= entry && entry->SurfaceIsVisible() ? 0x8u : 0u;
+      r.U32(flags);
+      r.U32(entry ? entry->ProfileColor() : 0);
+      r.U32(entry ? entry->PerimeterColor() : 0);
+      EncodeEntryTail(r, e);
+      if (!Append(kPlanes, r))
+        return false;
+    }
+    return ok_;
+  }
+
+  // The grid cells of all grids form one index chain and one data chain, cut only when full or
+  // after the last cell; their directory entries are taken before the first grid record.
+  bool WriteGrids()
+  {
+    std::uint64_t cells = 0;
+    for (CGeoSurfaceImpl* object : f_.m_grids)
+      cells += static_cast<CGeoZGrid*>(object)->DataCount();
+    if (cells > 0 && (directory_.Add(kCellData, designfile_ChunkHeaderSize, 0xFFFFFFFEu) < 0 ||
+                      directory_.Add(kCellIndex, designfile_ChunkHeaderSize, 0xFFFFFFFEu) < 0))
+      return ok_ = false;
+    for (CGeoSurfaceImpl* object : f_.m_grids) {
+      auto& grid = static_cast<CGeoZGrid&>(*object);
+      CellVisit visit{this, grid.NRows()};
+      grid.IterateAllActiveCells(&Writer::AppendCell, &visit);
+      if (!ok_)
+        return false;
+      designfile::Encoder r(866);
+      EncodeGridRecord(r, grid, ValuesOf(EntryOf(object)));
+      if (!Append(kGridRecords, r))
+        return false;
+    }
+    // The last cell of the last grid ends the chains' last chunks.
+    if (cells > 0 && !(Flush({kCellData, kCellIndex})))
+      return false;
+    return ok_;
+  }
+
+  struct CellVisit {
+    Writer* writer;
+    std::int32_t rows;
+  };
+  static bool AppendCell(int column, int row, void* record, void* context)
+  {
+    auto& visit = *static_cast<CellVisit*>(context);
+    Writer& w = *visit.writer;
+    designfile::Encoder index(4);
+    index.U32(static_cast<std::uint32_t>(column) * static_cast<std::uint32_t>(visit.rows) +
+              static_cast<std::uint32_t>(row));
+    designfile::Encoder data(GEOZGRID_RECORD_SIZE);
+    data.Raw(record, GEOZGRID_RECORD_SIZE);
+    // The data chain's chunk goes first when both fill.
+    return w.Append(kCellData, data) && w.Append(kCellIndex, index);
+  }
+
+  static void EncodeGridRecord(designfile::Encoder& r, CGeoZGrid& g, const EntryValues& e)
+  {
+    static constexpr std::uint16_t kTypeBits[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x00, 0x20};
+    const int type = g.GetType();
+    r.Text16(g.Name(), 33);
+    r.Zeros(64);
+    r.U16(static_cast<std::uint16_t>(e.flags | (type >= 0 && type < 7 ? kTypeBits[type] : 0)));
+    r.F64(g.OriginX());
+    r.F64(g.OriginY());
+    r.F64(g.Interval());
+    r.F64(g.Orientation());
+    r.U32(static_cast<std::uint32_t>(g.NCols()));
+    r.U32(static_cast<std::uint32_t>(g.NRows()));
+    r.U16(GEOZGRID_RECORD_SIZE);
+    r.F64(g.SecondTolerance());
+    r.F64(g.ColorOffset());
+    r.F64(g.BaseValue());
+    r.U64(g.Created());
+    r.Zeros(128);
+    r.U16(e.layer);
+    r.F64(g.ColorInterval());
+    r.F64(0.0);
+    r.F64(g.FirstTolerance());
+    for (int i = 0; i < CGeoZGrid::kBandColors; ++i)
+      r.U32(g.BandColors()[i]);
+    r.Zeros(88); // height-grid values B to L: none kept
+    r.U16(g.UserByte());
+    r.Zeros(4);
+    for (int i = 0; i < 4; ++i)
+      r.F64(g.Type7Values()[i]);
+    r.U64(e.time);
+    r.U16(e.id);
+    r.U32(g.DataCount());
+    r.U32(static_cast<std::uint32_t>((g.LastCellUpdate() - g.Created()) / 100u));
+    for (std::vector<std::uint32_t>* list : {&g.PassColors(), &g.PassDifferenceColors(), &g.CutFillColors()})
+      for (std::size_t i = 0; i < CGeoZGrid::kColorListSize; ++i)
+        r.U32(i < list->size() ? (*list)[i] : 0xFFFFFFFFu);
+    r.F64(0.0);
+    r.F64(0.0);
+    r.F64(g.ScalarY());
+    r.Text16(e.description, 65);
+    r.F64(g.StaggerX());
+  }
+
   static void Triple(designfile::Encoder& e, CGeoPoint& p)
   {
     geo_nee g{0.0, 0.0, 0.0};
@@ -541,6 +859,7 @@ private:
     h.currentGround = f_.m_currentGroundId;
     h.currentPattern = f_.m_currentPatternId;
     h.keptValue = f_.m_headerValue;
+    h.templateCount = static_cast<std::uint32_t>(f_.m_profiles.size());
     h.directory = directory_.Entries();
     for (const BlockLayout& l : kLayouts)
       h.counts[l.type] = Block(l.type).Count();
@@ -711,9 +1030,12 @@ public:
 
   bool ReadModel()
   {
-    return ReadQuickCodes() && ReadLayers() && ReadFeatureCodes() && ReadPoints() && ReadLabels() && ReadPLines() &&
-           ReadRegions() && ReadComment() && ReadCalibration() && ReadAlmanac() && ReadStations() &&
-           ReadTarvello() && ReadPatterns();
+    const bool ok = ReadQuickCodes() && ReadLayers() && ReadFeatureCodes() && ReadPoints() && ReadLabels() &&
+                    ReadTins() && ReadPLines() && ReadRegions() && ReadPlanes() && ReadAlignments() &&
+                    ReadProfiles() && ReadGrids() && ReadComment() && ReadCalibration() && ReadAlmanac() &&
+                    ReadStations() && ReadTarvello() && ReadPatterns();
+    CurrentIdsFromPositions();
+    return ok;
   }
 
   // Whether the reading was cancelled through the progress interface.
@@ -1130,6 +1452,420 @@ private:
         f_.SetTarvelloConnectionParams(f_.m_tarvelloId.GetString(), first.GetString(), second.GetString(),
                                        server.GetString(), port, interval, slot++);
     });
+  }
+
+  // --- Surfaces ---
+
+  bool AtLeast(std::uint32_t major, std::uint32_t minor) const
+  {
+    return designfile_VersionAtLeast(h_.prefix.majorVersion, h_.prefix.minorVersion, major, minor);
+  }
+  // Files from 1.18 on store each surface's layer and flags; older ones mark the header's current
+  // surface of the kind (a position then) visible and hide the others.
+  void LayerAndFlags(int kind, std::uint16_t storedLayer, std::uint16_t storedFlags, std::uint16_t& layer,
+                     std::uint16_t& flags) const
+  {
+    if (AtLeast(1, 18)) {
+      layer = storedLayer;
+      flags = storedFlags & 0x0700;
+      return;
+    }
+    const std::uint16_t current = kind == geosurf_TIN     ? h_.currentTin
+                                  : kind == geosurf_Plane ? h_.currentPlane
+                                  : kind == geosurf_Road  ? h_.currentAlignment
+                                                          : h_.currentGrid;
+    layer = qjfile_None16;
+    flags = current == f_.NumberOfSurfaces(kind) ? qjfile_Visible : qjfile_Hidden;
+  }
+  // A run of `count` grid coordinates from (chunk, slot); false when any lies outside the table.
+  bool CoordRun(std::uint16_t chunk, std::uint16_t slot, std::uint64_t count, std::uint64_t& first) const
+  {
+    first = designfile::RecordNumber(chunk, slot, cap_[kGrid]);
+    return count == 0 || (chunk != designfile_NoChunkNumber && first + count <= coordCount_[kGrid]);
+  }
+  // A run of `count` records of a working table from (chunk, slot); false when it leaves the table.
+  bool TableRun(std::uint16_t type, std::uint16_t chunk, std::uint16_t slot, std::uint64_t count,
+                std::uint64_t size, std::uint64_t& first) const
+  {
+    first = designfile::RecordNumber(chunk, slot, cap_[type]);
+    return count == 0 || (chunk != designfile_NoChunkNumber && first + count <= size);
+  }
+
+  // TINs: their triangles and break lines are read whole first. A vertex run outside the
+  // coordinate table loses the TIN; triangles or break lines outside their tables, or naming
+  // vertices the TIN does not have, mean a damaged file.
+  bool ReadTins()
+  {
+    std::vector<std::int32_t> triangles, breaks;
+    if (!Raw(kTriangles, 24, [&](designfile::Decoder& d) {
+          for (int k = 0; k < 6; ++k)
+            triangles.push_back(d.I32());
+        }) ||
+        !Raw(kBreakLines, 8, [&](designfile::Decoder& d) {
+          breaks.push_back(d.I32());
+          breaks.push_back(d.I32());
+        }))
+      return false;
+    bool damaged = false;
+    const bool walked = Walk(kTINs, 332, false, [&](designfile::Decoder& d) {
+      if (damaged)
+        return;
+      d.U16();
+      const std::uint16_t vChunk = d.U16(), vSlot = d.U16();
+      d.U16();
+      const std::uint16_t tChunk = d.U16(), tSlot = d.U16();
+      d.U16();
+      const std::uint16_t bChunk = d.U16(), bSlot = d.U16();
+      const std::uint32_t nV = d.U32(), nT = d.U32(), nB = d.U32();
+      const CString name = d.Text16(33);
+      d.Skip(64);
+      const double centreEast = d.F64(), centreNorth = d.F64();
+      const std::uint32_t triangleColor = d.U32(), contourColor = d.U32(), segmentColor = d.U32();
+      const std::uint16_t storedFlags = d.U16(), storedLayer = d.U16();
+      const std::uint64_t time = d.U64();
+      const std::uint16_t id = d.U16();
+      const CString description = d.Text16(65);
+      std::uint64_t v0 = 0, t0 = 0, b0 = 0;
+      if (!TableRun(kTriangles, tChunk, tSlot, nT, triangles.size() / 6, t0) ||
+          !TableRun(kBreakLines, bChunk, bSlot, nB, breaks.size() / 2, b0)) {
+        damaged = true;
+        return;
+      }
+      std::vector<int> corners, segments;
+      corners.reserve(std::size_t(nT) * 3);
+      for (std::uint64_t t = t0; t < t0 + nT; ++t) {
+        const std::int32_t* c = &triangles[6 * t];
+        if (c[0] == -1)
+          continue; // a deleted triangle
+        for (int k = 0; k < 3; ++k) {
+          if (c[k] < 0 || std::uint32_t(c[k]) >= nV) {
+            damaged = true;
+            return;
+          }
+          corners.push_back(c[k]);
+        }
+      }
+      for (std::uint64_t b = b0; b < b0 + nB; ++b)
+        for (int k = 0; k < 2; ++k) {
+          const std::int32_t v = breaks[2 * b + k];
+          if (v < 0 || std::uint32_t(v) >= nV) {
+            damaged = true;
+            return;
+          }
+          segments.push_back(v);
+        }
+      if (!CoordRun(vChunk, vSlot, nV, v0))
+        return; // the vertices are lost, and the TIN with them
+      std::vector<double> coordinates;
+      coordinates.reserve(std::size_t(nV) * 3);
+      for (std::uint64_t i = v0; i < v0 + nV; ++i) {
+        const Coord& c = coords_[coordBase_[kGrid] + i];
+        coordinates.insert(coordinates.end(), {c.x + centreEast, c.y + centreNorth, c.z});
+      }
+      auto tin = std::make_unique<CGeoTIN>();
+      geotin_Error error = geotin_NoError;
+      const auto liveTriangles = static_cast<std::uint32_t>(corners.size() / 3);
+      if (!tin->SetTINData(coordinates.data(), nV, corners.data(), liveTriangles, segments.data(), nB, nullptr,
+                           nullptr, &error)) {
+        if (error == geotin_OutOfMemory)
+          throw std::bad_alloc();
+        if (liveTriangles > 0)
+          return; // triangles that make no surface: the TIN is left out
+      }
+      // The stored constrained edges are the TIN's break lines, in their order.
+      for (std::uint32_t s = 0; s < nB && s < tin->NumberOfLineSegments(); ++s)
+        tin->NthSegment(s)->marker = geotin_BreakLine;
+      tin->UpdateEdgeMarkers();
+      tin->SetName(name);
+      tin->SetDescription(description);
+      if (AtLeast(1, 10)) {
+        tin->SetTriangleColor(triangleColor);
+        tin->SetContourColor(contourColor);
+        tin->SetSegmentColor(segmentColor);
+      }
+      std::uint16_t layer, flags;
+      LayerAndFlags(geosurf_TIN, storedLayer, storedFlags, layer, flags);
+      if (!f_.AddSurface(geosurf_TIN, tin.get(), layer, flags, time, id)) {
+        damaged = true;
+        return;
+      }
+      tin.release();
+      f_.m_surfaces.back()->SetSurfaceVisible(AtLeast(1, 11) ? (storedFlags & 0x0001) : 1);
+    });
+    return walked && !damaged;
+  }
+
+  bool ReadPlanes()
+  {
+    const bool floats = h_.prefix.majorVersion == 1 && h_.prefix.minorVersion < 5;
+    return Walk(kPlanes, 374, false, [&](designfile::Decoder& d) {
+      auto plane = std::make_unique<CGeoPlane>();
+      plane->SetName(d.Text16(33));
+      d.Skip(66);
+      const std::uint16_t chunk = d.U16(), slot = d.U16();
+      const std::uint32_t count = d.U32();
+      geo_nee at;
+      at.east = d.F64();
+      at.north = d.F64();
+      at.elev = d.F64();
+      const double orientation = d.F64(), mainfall = d.F64(), crossfall = d.F64(), interval = d.F64();
+      const double ratio = d.F64(), extra = d.F64();
+      d.Skip(8);
+      const std::uint32_t stored = d.U32();
+      const std::uint32_t gridColor = d.U32(), perimeterColor = d.U32();
+      const std::uint16_t storedLayer = d.U16();
+      const std::uint64_t time = d.U64();
+      const std::uint16_t id = d.U16();
+      plane->SetDescription(d.Text16(65));
+      if (stored & 0x04)
+        plane->SetFlatPlane(at);
+      else
+        plane->SetSlopingPlane(at, orientation, mainfall, crossfall);
+      plane->SetGridInterval(interval, GEO_UNSET);
+      std::uint64_t first = 0;
+      CGeoPolyLine perimeter;
+      if (CoordRun(chunk, slot, count, first)) // a run outside the table loses the perimeter
+        for (std::uint64_t i = first; i < first + count; ++i) {
+          const Coord& c = coords_[coordBase_[kGrid] + i];
+          perimeter.Add(CGeoPoint(c.y + at.north, c.x + at.east, floats ? c.z : c.z + at.elev));
+        }
+      plane->SetPerimeter(perimeter);
+      if (AtLeast(1, 6)) {
+        plane->SetCutFillRatio(ratio);
+        plane->SetExtraImportVolume(extra);
+      }
+      if (AtLeast(1, 9)) {
+        plane->SetValid(stored & 0x02);
+        plane->SetActive(stored & 0x01);
+      }
+      if (AtLeast(1, 13)) {
+        plane->SetGridColor(gridColor);
+        plane->SetPerimeterColor(perimeterColor);
+      }
+      std::uint16_t layer, flags;
+      LayerAndFlags(geosurf_Plane, storedLayer, static_cast<std::uint16_t>(stored), layer, flags);
+      if (f_.AddSurface(geosurf_Plane, plane.get(), layer, flags, time, id)) {
+        plane.release();
+        f_.m_surfaces.back()->SetSurfaceVisible((stored & 0x08) ? 1 : 0);
+      }
+    });
+  }
+
+  // Walks a block of one record per chunk, handing each record with its chunk's offset to `fn`.
+  // A cancel before the block stops the reading.
+  bool WalkWithOffsets(std::uint16_t type, std::size_t layout,
+                       const std::function<void(std::int64_t, designfile::Decoder&)>& fn)
+  {
+    if (!Step())
+      return false;
+    if (offsets_[type] < 0)
+      return true;
+    std::int64_t at = offsets_[type];
+    std::vector<std::uint8_t> record(layout);
+    return designfile::WalkChunkChain(in_, at, type, headerLength_,
+                                      [&](const qj3def_BlockHeader& c, const std::uint8_t* records) {
+                                        for (std::uint16_t i = 0; i < c.count; ++i) {
+                                          std::fill(record.begin(), record.end(), 0);
+                                          std::memcpy(record.data(), records + std::size_t(i) * c.recordSize,
+                                                      std::min<std::size_t>(c.recordSize, layout));
+                                          designfile::Decoder d(record.data(), layout);
+                                          fn(at, d);
+                                        }
+                                        at = c.next;
+                                        return true;
+                                      });
+  }
+
+  bool ReadAlignments()
+  {
+    bool damaged = false;
+    const bool walked = WalkWithOffsets(kAlignments, 336, [&](std::int64_t chunk, designfile::Decoder& d) {
+      std::uint8_t directory[qj3def_RoadDirectorySize];
+      d.Raw(directory, sizeof directory);
+      const CString name = d.Text16(33);
+      d.Skip(64);
+      const std::uint16_t storedFlags = d.U16();
+      d.U16();
+      const std::uint16_t storedLayer = d.U16();
+      const std::uint64_t time = d.U64();
+      const std::uint16_t id = d.U16();
+      const CString description = d.Text16(65);
+      auto road = std::make_unique<CGeoRoad>();
+      const RoadRead read = ReadRoadChains(in_, directory, static_cast<std::uint64_t>(chunk),
+                                           h_.prefix.majorVersion, h_.prefix.minorVersion, *road);
+      if (read == RoadRead::Damaged)
+        damaged = true;
+      if (read != RoadRead::Read)
+        return; // an alignment whose elements do not read is left out
+      road->SetName(name);
+      road->SetDescription(description);
+      std::uint16_t layer, flags;
+      LayerAndFlags(geosurf_Road, storedLayer, storedFlags, layer, flags);
+      if (f_.AddSurface(geosurf_Road, road.get(), layer, flags, time, id))
+        road.release();
+    });
+    return walked && !damaged;
+  }
+
+  bool ReadProfiles()
+  {
+    bool damaged = false;
+    const bool walked = WalkWithOffsets(kProfiles, 336, [&](std::int64_t chunk, designfile::Decoder& d) {
+      std::uint8_t directory[qj3def_RoadDirectorySize];
+      d.Raw(directory, sizeof directory);
+      CGeoRoad holder;
+      const RoadRead read = ReadRoadChains(in_, directory, static_cast<std::uint64_t>(chunk),
+                                           h_.prefix.majorVersion, h_.prefix.minorVersion, holder);
+      damaged = damaged || read == RoadRead::Damaged;
+      for (int i = 0; read == RoadRead::Read && i < holder.NumberTemplates(); ++i) {
+        CGeoTemplate profile;
+        if (holder.GetNthTemplate(i, &profile))
+          f_.m_profiles.push_back(profile);
+      }
+    });
+    return walked && !damaged;
+  }
+
+  // Grids: the cell index and data chains are read whole first and walked in step across the
+  // grids. A cell position outside its grid, cells for a grid without rows, or more cells than
+  // the chains hold mean a damaged file.
+  bool ReadGrids()
+  {
+    std::vector<std::uint32_t> index;
+    std::vector<std::uint8_t> data;
+    if (!Raw(kCellIndex, 4, [&](designfile::Decoder& d) { index.push_back(d.U32()); }) ||
+        !Raw(kCellData, GEOZGRID_RECORD_SIZE, [&](designfile::Decoder& d) {
+          const std::size_t at = data.size();
+          data.resize(at + GEOZGRID_RECORD_SIZE);
+          d.Raw(data.data() + at, GEOZGRID_RECORD_SIZE);
+        }))
+      return false;
+    std::uint64_t p = 0;
+    bool damaged = false;
+    const bool walked = Walk(kGridRecords, 866, false, [&](designfile::Decoder& d) {
+      if (!damaged)
+        damaged = !ReadGrid(d, index, data, p);
+    });
+    return walked && !damaged;
+  }
+
+  bool ReadGrid(designfile::Decoder& d, const std::vector<std::uint32_t>& index, const std::vector<std::uint8_t>& data,
+                std::uint64_t& p)
+  {
+    auto grid = std::make_unique<CGeoZGrid>();
+    grid->SetName(d.Text16(33));
+    d.Skip(64);
+    const std::uint16_t stored = d.U16();
+    const double originEast = d.F64(), originNorth = d.F64(), interval = d.F64(), orientation = d.F64();
+    const std::uint32_t cols = d.U32(), rows = d.U32();
+    d.U16();
+    const double a = d.F64(), offset = d.F64(), base = d.F64();
+    const std::uint64_t created = d.U64();
+    d.Skip(128);
+    const std::uint16_t storedLayer = d.U16();
+    const double colorInterval = d.F64();
+    d.F64();
+    const double firstTolerance = d.F64();
+    std::uint32_t bands[CGeoZGrid::kBandColors];
+    for (std::uint32_t& b : bands)
+      b = d.U32();
+    d.Skip(88);
+    const std::uint16_t userByte = d.U16();
+    d.Skip(4);
+    double type7[4];
+    for (double& v : type7)
+      v = d.F64();
+    const std::uint64_t time = d.U64();
+    const std::uint16_t id = d.U16();
+    const std::uint32_t cellCount = d.U32(), lastUpdate = d.U32();
+    std::uint32_t lists[3][CGeoZGrid::kColorListSize];
+    for (auto& list : lists)
+      for (std::uint32_t& w : list)
+        w = d.U32();
+    d.Skip(16);
+    const double scalarY = AtLeast(2, 16) ? d.F64() : (d.Skip(8), 1.0);
+    grid->SetDescription(d.Text16(65));
+    const double staggerX = AtLeast(2, 22) ? d.F64() : 0.0;
+    for (double v : {originEast, originNorth, interval, orientation, scalarY, staggerX})
+      if (!std::isfinite(v))
+        return false;
+    if (cols > 0x7FFFFFFFu || rows > 0x7FFFFFFFu ||
+        !grid->SetGrid(originEast, originNorth, orientation, interval, static_cast<std::int32_t>(cols),
+                       static_cast<std::int32_t>(rows), scalarY, staggerX))
+      return false;
+    const bool positions = AtLeast(2, 7);
+    const std::uint64_t cells = positions ? cellCount : std::uint64_t(cols) * rows;
+    const std::uint64_t gridCells = std::uint64_t(cols) * rows;
+    for (std::uint64_t k = 0; k < cells; ++k, ++p) {
+      if (p >= index.size() || (p + 1) * GEOZGRID_RECORD_SIZE > data.size())
+        return false;
+      if (index[p] == 0xFFFFFFFFu)
+        continue;
+      const std::uint64_t position = positions ? index[p] : k;
+      if (position >= gridCells)
+        return false;
+      grid->SetData(static_cast<int>(position / rows), static_cast<int>(position % rows),
+                    data.data() + p * GEOZGRID_RECORD_SIZE);
+    }
+    // Setting the cells stamped the grid's last update with the present; the file's times go back.
+    const auto stamped = static_cast<std::uint32_t>((grid->LastCellUpdate() - grid->Created()) / 100u);
+    grid->RestoreTimes(created, AtLeast(2, 10) ? lastUpdate : stamped);
+    grid->SetBaseValue(base);
+    grid->SetColorOffset(offset);
+    grid->SetTolerances(firstTolerance, a);
+    if (AtLeast(1, 19)) {
+      grid->SetColorInterval(colorInterval);
+      std::copy(std::begin(bands), std::end(bands), grid->BandColors());
+      std::vector<std::uint32_t>* targets[3] = {&grid->PassColors(), &grid->PassDifferenceColors(),
+                                                &grid->CutFillColors()};
+      for (int l = 0; l < 3; ++l) {
+        std::vector<std::uint32_t>& list = *targets[l];
+        if (AtLeast(2, 12))
+          list.assign(std::begin(lists[l]), std::end(lists[l]));
+        else if (l == 0)
+          list = {0xFFFFFFFFu, bands[3], bands[4], bands[5], bands[6]};
+        else if (l == 1)
+          list = {bands[7], bands[8], bands[9], bands[10]};
+        else
+          list.clear();
+        list.resize(CGeoZGrid::kColorListSize, 0xFFFFFFFFu);
+      }
+    }
+    if (h_.prefix.majorVersion >= 2 && h_.prefix.minorVersion != 0) {
+      grid->UserByte() = static_cast<std::uint8_t>(userByte);
+      for (int i = 0; i < 4; ++i)
+        grid->SetType7Value(i, type7[i]);
+    }
+    static constexpr std::pair<std::uint16_t, geogrid_GridType> kTypes[] = {
+        {0x01, geogrid_MultiColorDifferences}, {0x02, geogrid_TriColorDifferences}, {0x04, geogrid_NumberOfPasses},
+        {0x08, geogrid_PreviousPassHeightDiff}, {0x10, geogrid_DozerProductivity}, {0x20, geogrid_MultiColorElevations}};
+    for (const auto& [bit, type] : kTypes)
+      if (stored & bit)
+        grid->SetType(type);
+    std::uint16_t layer, flags;
+    LayerAndFlags(geosurf_Grid, storedLayer, stored, layer, flags);
+    if (f_.AddSurface(geosurf_Grid, grid.get(), layer, flags, time, id))
+      grid.release();
+    return true;
+  }
+
+  // Files before 2.06 keep positions in the current-surface values: they become the ids of the
+  // surfaces at those positions.
+  void CurrentIdsFromPositions()
+  {
+    if (AtLeast(2, 6))
+      return;
+    const std::pair<int, std::uint16_t*> kinds[] = {{geosurf_TIN, &f_.m_currentTinId},
+                                                    {geosurf_Road, &f_.m_currentAlignmentId},
+                                                    {geosurf_Plane, &f_.m_currentPlaneId},
+                                                    {geosurf_Grid, &f_.m_currentGridId}};
+    for (const auto& [kind, value] : kinds) {
+      const std::uint16_t entry = f_.ChildSurfaceIndex(kind, *value);
+      if (entry != qjfile_None16)
+        *value = f_.m_surfaces[entry]->Id();
+    }
+    if (f_.m_currentSurfaceId < f_.m_surfaces.size())
+      f_.m_currentSurfaceId = f_.m_surfaces[f_.m_currentSurfaceId]->Id();
   }
 
   bool ReadComment()

@@ -270,6 +270,13 @@ public:
   std::uint32_t DataCount() const { return m_dataCount; }
   std::uint64_t Created() const { return m_created; }
   std::uint64_t LastCellUpdate() const { return m_created + 100ull * m_lastCellUpdate; }
+  // Puts back the creation time and the last cell update (units of 100 ms after it) of a grid
+  // whose cells were restored from a file; setting cells stamps the update with the present.
+  void RestoreTimes(std::uint64_t created, std::uint32_t lastCellUpdate)
+  {
+    m_created = created;
+    m_lastCellUpdate = lastCellUpdate;
+  }
   void SetModifiedFlag(int modified) { m_modified = modified; }
   int IsModified() const { return m_modified; }
   void SetPerimeter(const CGeoPolyLine& perimeter) { m_perimeter = perimeter; }
