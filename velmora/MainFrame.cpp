@@ -3,6 +3,7 @@
 #include "platform/base/Heap.h"
 #include "platform/base/Registry.h"
 #include "platform/gui/Dde.h"
+#include "velmora/ProjectDocument.h"
 #include "velmora/SettingsRecords.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -182,12 +183,23 @@ void CMainFrame::SaveWindowPlacement()
   ::RegCloseKey(key);
 }
 
+CDocument* CMainFrame::ActiveChildDocument() const
+{
+  CMDIChildWnd* child = MDIGetActive();
+  return child ? child->GetActiveDocument() : nullptr;
+}
+
+IProjectDocument* ActiveProjectDocument()
+{
+  CMainFrame* frame = GetMainFrame();
+  return frame ? dynamic_cast<IProjectDocument*>(frame->ActiveChildDocument()) : nullptr;
+}
+
 const CString& CMainFrame::GetActiveDocumentKey() const
 {
   static const CString empty;
   static CString key;
-  CMDIChildWnd* child = MDIGetActive();
-  CDocument* document = child ? child->GetActiveDocument() : nullptr;
+  CDocument* document = ActiveChildDocument();
   if (!document)
     return empty;
   key = document->GetPathName();

@@ -42,6 +42,8 @@ public:
   // The key of the active project's site-server record: the active document's path name;
   // empty without an active document.
   const CString& GetActiveDocumentKey() const;
+  // The active MDI child's active document, or null.
+  CDocument* ActiveChildDocument() const;
   int CurrentViewKind() const { return m_currentKind; }
   CMFCToolBar* ToolBar(int kind) const;
   CStatusBar& StatusBar() { return m_wndStatusBar; }

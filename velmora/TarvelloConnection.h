@@ -23,6 +23,7 @@ struct TarvelloConnectionParams {
   CString vpnPassword; // or the entry-password marker; kept in memory only
   CString vpnDescription;
   int vpnState = 7; // 0 none, 1 connecting, 2 connected, 4 disconnected, 5 invalid, 6 cancelled, 7 not in use
+  CString comment; // the project's comment, kept with its connection settings
 
   // Valid: one server with an address and a port of 1 or more, a time-out of 1 or more and a
   // client name.

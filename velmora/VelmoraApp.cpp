@@ -12,11 +12,14 @@
 #include "platform/gui/Dde.h"
 #include "platform/gui/HtmlHelp.h"
 #include "platform/net/Winsock.h"
+#include "project/QJ3File.h"
 #include "velmora/AboutDlg.h"
 #include "velmora/AppSettings.h"
 #include "velmora/CrashHandlers.h"
 #include "velmora/DataRoot.h"
 #include "velmora/MainFrame.h"
+#include "velmora/ProjectConnection.h"
+#include "velmora/ProjectDocument.h"
 #include "velmora/SeException.h"
 #include "velmora/SetForegroundThread.h"
 #include "velmora/StringManager.h"
@@ -138,12 +141,25 @@ bool GetCurrentProjectSiteId(CString& projectKey, CString& siteId)
   CMainFrame* frame = GetMainFrame();
   projectKey = frame ? frame->GetActiveDocumentKey() : CString();
   siteId.Empty();
-  return !projectKey.IsEmpty();
+  if (projectKey.IsEmpty())
+    return false;
+  if (IProjectDocument* document = ActiveProjectDocument())
+    siteId = document->ProjectFile().TarvelloId();
+  return true;
 }
 
-bool SaveVpnLoginToProject(const TarvelloConnectionParams&)
+bool SaveVpnLoginToProject(const TarvelloConnectionParams& request)
 {
-  // Only a project document takes the login; no document of the program is one yet.
+  IProjectDocument* document = ActiveProjectDocument();
+  if (!document)
+    return false;
+  TarvelloConnectionParams& record = CurrentTarvelloConnectionParams();
+  record.vpnConnectionName = request.vpnConnectionName;
+  record.vpnUserName = request.vpnUserName;
+  record.vpnPassword = request.vpnPassword;
+  StoreConnectionInProject(record, document->ProjectFile());
+  if (auto* framework = dynamic_cast<CDocument*>(document))
+    framework->SetModifiedFlag(TRUE);
   return false;
 }
 
@@ -252,6 +268,7 @@ BOOL CMyVelmoraApp::StartUp()
   m_units = CQuantityUnits::Instance();
   if (m_units)
     m_units->EnablePopUps(0);
+  m_project = std::make_unique<CQJ3File>();
 
   // The text editor of exported files: the desktop's opener, found on the program path.
   m_settings->textFileEditor = GetString(IDS_TEXT_EDITOR);
@@ -390,6 +407,7 @@ int CMyVelmoraApp::ExitInstance()
   if (CQuantityUnits::Instance())
     CQuantityUnits::DestroyInstance();
   m_units = nullptr;
+  m_project.reset();
   if (m_settings) {
     WriteSettings();
     m_settings.reset();

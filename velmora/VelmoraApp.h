@@ -10,6 +10,7 @@
 #include <memory>
 
 class CAppSettings;
+class CQJ3File;
 class CQuantityUnits;
 class SetForegroundThread;
 struct TarvelloConnectionParams;
@@ -35,6 +36,9 @@ public:
 
   CAppSettings* Settings() const { return m_settings.get(); }
   CQuantityUnits* Units() const { return m_units; }
+  // The in-memory project kept for the whole run; the views use it as the clipboard of points,
+  // linework and labels. Null before start-up and after the end of the run.
+  CQJ3File* ClipboardProject() const { return m_project.get(); }
   const CString& CoordSysFolder() const { return m_coordSysFolder; }
   const CString& HelpFile() const { return m_helpFile; }
   const CString& PerUserFolder() const { return m_perUserFolder; }
@@ -55,6 +59,7 @@ private:
   void WriteSettings();
 
   CQuantityUnits* m_units = nullptr;
+  std::unique_ptr<CQJ3File> m_project;
   int m_reserved = 0;
   std::unique_ptr<CAppSettings> m_settings;
   CString m_coordSysFolder;
@@ -76,11 +81,13 @@ const CString& AppGetString(UINT id);
 LPCWSTR AppGetStringPtr(UINT id);
 // The site-server record of the current project (the main frame's active-document key).
 TarvelloConnectionParams& CurrentTarvelloConnectionParams();
-// The current project's key; false when there is none. The site id comes from the project
-// document, which the program does not have yet: it is left empty.
+// The current project's key; false when there is none. The site id is the active project
+// document's site id (empty when the active document is not a project document).
 bool GetCurrentProjectSiteId(CString& projectKey, CString& siteId);
-// Hands the VPN login of the credentials question to the active project document; the
-// project's file keeps the entry and user name only. False in every case.
+// Hands the VPN login of the credentials question (entry, user, password) to the current
+// project's connection record when the active document is a project document; the project's
+// file then takes the record's settings, the entry and the user name but never the password,
+// and the document is marked modified. False in every case.
 bool SaveVpnLoginToProject(const TarvelloConnectionParams& request);
 // Starts a command line as a new process after 500 ms (a parameter); true when it started.
 bool RunProgram(const CString& commandLine, DWORD delayMs = 500);

@@ -1,6 +1,7 @@
 #include "velmora/VeskClientManager.h"
 
 #include "velmora/StringManager.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
 #include "velmora/resources/VelmoraResource.h"
 
@@ -404,8 +405,8 @@ bool VeskClientManagerBase::PromptVpnCredentials(TarvelloConnectionParams& recor
     record.vpnPassword = dialog.Password();
     record.UpdateValid();
   }
-  // Handing the answer to the active project's file belongs to the project document (not part
-  // of the program yet); the record holds it for this run.
+  if (dialog.ApplyToProject())
+    SaveVpnLoginToProject(record);
   return true;
 }
 
