@@ -4,6 +4,8 @@
 // the last evaluation stays in it.
 #include "tessam/GeoCutFillTIN.h"
 
+#include "tessam/BorrowedSurface.h"
+
 #include "morvath/Geo7PTrans.h"
 #include "morvath/GeoMatrix.h"
 #include "tessam/GeoLine.h"
@@ -50,20 +52,6 @@ double Relative(double value, double reference)
     return std::fabs(value - reference) / std::fabs(reference);
   return value == reference ? 0.0 : std::numeric_limits<double>::infinity();
 }
-
-// Holds a caller's object in a surface handle for the time of a search and detaches it after.
-class Borrowed {
-public:
-  Borrowed(CGeoSurfaceImpl* child, geosurf_SurfaceType type) : m_surface(child, type) {}
-  ~Borrowed() { m_surface.Set(nullptr, geosurf_None); }
-  Borrowed(const Borrowed&) = delete;
-  Borrowed& operator=(const Borrowed&) = delete;
-  CGeoSurface* operator->() { return &m_surface; }
-  CGeoSurface* get() { return &m_surface; }
-
-private:
-  CGeoSurface m_surface;
-};
 
 // Solves the square system m · x = rhs by inversion; false when singular.
 bool Solve(CGeoMatrix& m, const std::vector<double>& rhs, std::vector<double>& x)
@@ -138,7 +126,7 @@ int CGeoCutFillTIN::FixedPlane(CGeoPlane* plane, CGeoSurface* existing, double r
   plane->SetPerimeter(CGeoPolyLine());
   int result = 1;
   {
-    Borrowed design(plane, geosurf_Plane);
+    CBorrowedSurface design(plane, geosurf_Plane);
     SetSurfaces(design.get(), existing, progress, quick);
     double previous = 0.0;
     for (int pass = 0;; ++pass) {
@@ -175,7 +163,7 @@ int CGeoCutFillTIN::FixedTIN(CGeoTIN* design, CGeoSurface* existing, double r, d
     return 0;
   int result = 1;
   {
-    Borrowed surface(design, geosurf_TIN);
+    CBorrowedSurface surface(design, geosurf_TIN);
     SetSurfaces(surface.get(), existing, progress, false);
     // A bound on the passes: each pass is a full build of two TINs, and a design that cannot
     // reach the target (no overlap, a target beyond reach) would otherwise loop for ever.
@@ -208,8 +196,8 @@ int CGeoCutFillTIN::FixedPlanes(int n, CGeoPlane* planes, CGeoTIN* existing, dou
     double cut = 0, fill = 0, lastCut = 0, lastFill = 0;
     areaSum = 0;
     for (int k = 0; k < n; ++k) {
-      Borrowed design(&planes[k], geosurf_Plane);
-      Borrowed ground(&existing[k], geosurf_TIN);
+      CBorrowedSurface design(&planes[k], geosurf_Plane);
+      CBorrowedSurface ground(&existing[k], geosurf_TIN);
       SetCutFillSurfaces(design.get(), ground.get(), true);
       cut += lastCut = m_cutVolume;
       fill += lastFill = m_fillVolume;
@@ -404,7 +392,7 @@ int CGeoCutFillTIN::BestFitPlaneThruLine(CGeoPlane* plane, CGeoSurface* existing
     return 0;
   const double a = x[0], cb = x[1], c = x[2];
 
-  Borrowed design(plane, geosurf_Plane);
+  CBorrowedSurface design(plane, geosurf_Plane);
   plane->SetPerimeter(CGeoPolyLine());
   plane->SetSlopingPlane(geo_nee{mn, me, c}, 0.0, std::atan(cb), std::atan(a));
   auto evaluate = [&]() {

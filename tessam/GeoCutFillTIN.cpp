@@ -9,8 +9,10 @@
 #include "tessam/road/GeoRoad.h"
 #include "zentha/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -352,6 +354,130 @@ int CGeoCutFillTIN::SetSurfaces(CGeoSurface* design, CGeoSurface* existing, CPro
   return SetTINs(designTIN, existingTIN, &ProgressToControl, progress, error);
 }
 
+namespace {
+
+// A break line of one source TIN on its way into the cut/fill TIN: the new indices of its ends
+// (GEOTIN_NONE while unknown) and, for an end that never got a point, its position in the source.
+struct PendingLink {
+  std::uint32_t from, to;
+  geo_nee awaited;
+  CGeoTIN* otherTIN; // the TIN the missing end lay outside of
+};
+
+// The indices the queued points got in the TIN: one after another from `first`, unless the TIN
+// merged some of them with points it held (then each is looked up by position).
+void ResolveQueued(CGeoTIN& tin, std::uint32_t first, const std::vector<geo_nee>& queue,
+                   std::vector<std::uint32_t>& indices)
+{
+  indices.resize(queue.size());
+  const bool direct = tin.NumberOfPoints() == first + queue.size();
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    if (direct) {
+      indices[i] = first + static_cast<std::uint32_t>(i);
+      continue;
+    }
+    CGeoPoint at(queue[i]);
+    indices[i] = tin.ClosestPointWithinTolerance(at, 0.0, 1);
+  }
+}
+
+// Adds the queued points in one call; false when the point table cannot grow.
+bool AddQueued(CGeoTIN& tin, const std::vector<geo_nee>& queue, std::vector<std::uint32_t>& indices,
+               geotin_Error* error)
+{
+  const std::uint32_t first = tin.NumberOfPoints();
+  if (!queue.empty() && !tin.AddPoints(static_cast<std::uint32_t>(queue.size()), queue.data(), error, 1))
+    return false;
+  ResolveQueued(tin, first, queue, indices);
+  return true;
+}
+
+// The break lines of a source TIN by the cut/fill indices of their ends (index[i] for source
+// point i, GEOTIN_NONE for a point left out). Both ends known: a complete link; one: a pending
+// link that remembers where the other end lies; none: nothing.
+void CollectLinks(CGeoTIN* source, CGeoTIN* other, const std::vector<std::uint32_t>& index,
+                  std::vector<PendingLink>& links)
+{
+  for (std::uint32_t s = 0; s < source->NumberOfLineSegments(); ++s) {
+    const geotin_LineSegment& seg = *source->NthSegment(s);
+    if (seg.marker != geotin_BreakLine || seg.point0 >= index.size() || seg.point1 >= index.size())
+      continue;
+    const std::uint32_t a = index[seg.point0], b = index[seg.point1];
+    if (a == GEOTIN_NONE && b == GEOTIN_NONE)
+      continue;
+    if (a != GEOTIN_NONE && b != GEOTIN_NONE)
+      links.push_back({a, b, {}, nullptr});
+    else if (a != GEOTIN_NONE)
+      links.push_back({a, GEOTIN_NONE, source->NthPoint(seg.point1)->nee, other});
+    else
+      links.push_back({b, GEOTIN_NONE, source->NthPoint(seg.point0)->nee, other});
+  }
+}
+
+} // namespace
+
+void CGeoCutFillTIN::DrapeTINBoundary(CGeoTINIterator& /*owner*/, CGeoTINIterator& other, int ownerFlag,
+                                      CGeoPolyLine& polygon, geotin_ProgressCallback progress, void* context,
+                                      double& percent, double step)
+{
+  // The polygon's vertices carry the owning TIN's elevations; between them it is planar.
+  const int n = polygon.GetSize();
+  std::uint32_t previous = GEOTIN_NONE;
+  for (int k = 0; k < n; ++k) {
+    geo_nee p, q;
+    polygon[k].GetGrid(p);
+    polygon[(k + 1) % n].GetGrid(q);
+    const double bearing = geo_grid_bearing(p, q);
+    const double vangle = geo_gradient(p, q);
+    CGeoSection section(p, q);
+    other.RobustSection(section);
+
+    // The value of a section point: the other surface there against the owning edge's own
+    // elevation at that distance, always existing − design.
+    auto add = [&](int i) {
+      geo_nee at, own;
+      section.GetNthSegmentPoint(i, at);
+      geo_grid_follow(p, bearing, section.NthStation(i), vangle, own);
+      // The other surface's elevation in double precision (the section's end point comes from
+      // the single-precision triangle plane).
+      const double exact = other.Surface() ? ExactElevation(other, other.Surface(), at.north, at.east) : GEO_UNSET;
+      const double there = exact == GEO_UNSET ? at.elev : exact;
+      const double value = ownerFlag == 0 ? there - own.elev : own.elev - there;
+      const std::uint32_t added = AddUniquePoint(geo_nee{at.north, at.east, value}, kUniqueTolerance);
+      if (added == GEOTIN_NONE)
+        return;
+      if (section.NthUserDWORD(i) == 0 && previous != GEOTIN_NONE && previous != added)
+        m_boundaryEdges.emplace_back(previous, added);
+      previous = added;
+    };
+    // Crossings of the other TIN's boundary edges are passed over in runs; of each run the
+    // first (where the edge leaves the other TIN) and the last (where it comes back) are added.
+    int firstPassed = -1, lastPassed = -1;
+    auto endRun = [&]() {
+      if (firstPassed >= 0)
+        add(firstPassed);
+      if (lastPassed > firstPassed)
+        add(lastPassed);
+      firstPassed = lastPassed = -1;
+    };
+    for (int i = 0; i < section.NumberOfSegments(); ++i) {
+      if (section.NthElevation(i) == GEO_UNSET)
+        continue;
+      if (section.NthUserDWORD(i) == GEOTIN_EDGE_BOUNDARY) {
+        if (firstPassed < 0)
+          firstPassed = i;
+        lastPassed = i;
+        continue;
+      }
+      endRun();
+      add(i);
+    }
+    endRun();
+    percent += step;
+    Report(progress, context, percent);
+  }
+}
+
 int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressCallback progress, void* context,
                             geotin_Error* error)
 {
@@ -359,16 +485,13 @@ int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressC
     return 0;
   CGeoTINIterator a(design, 0.0), b(existing, 0.0);
   std::vector<geo_nee> queue;
-  // Break lines of either TIN, by the new indices of their ends (GEOTIN_NONE while unknown).
-  struct Link {
-    std::uint32_t from, to;
-  };
-  std::vector<Link> links;
+  std::vector<std::uint32_t> added;
+  std::vector<PendingLink> links;
 
-  Report(progress, context, 0);
   // 1. The existing TIN's points where the design has an elevation.
+  Report(progress, context, 0);
   std::vector<std::uint32_t> existingIndex(existing->NumberOfPoints(), GEOTIN_NONE);
-  const std::uint32_t first = NumberOfPoints();
+  std::vector<std::uint32_t> queuedFrom;
   for (std::uint32_t i = 0; i < existing->NumberOfPoints(); ++i) {
     const geotin_Point& p = *existing->NthPoint(i);
     if (!Valid(p))
@@ -376,21 +499,31 @@ int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressC
     const double z = ExactElevation(a, design, p.nee.north, p.nee.east);
     if (z == GEO_UNSET)
       continue;
-    existingIndex[i] = first + static_cast<std::uint32_t>(queue.size());
+    queuedFrom.push_back(i);
     queue.push_back(geo_nee{p.nee.north, p.nee.east, p.nee.elev - z});
   }
-  if (!queue.empty() && !AddPoints(static_cast<std::uint32_t>(queue.size()), queue.data(), error, 1))
+  if (!AddQueued(*this, queue, added, error))
     return 0;
-  queue.clear();
-  for (std::uint32_t s = 0; s < existing->NumberOfLineSegments(); ++s) {
-    const geotin_LineSegment& seg = *existing->NthSegment(s);
-    if (seg.marker == geotin_BreakLine && seg.point0 < existingIndex.size() && seg.point1 < existingIndex.size())
-      links.push_back({existingIndex[seg.point0], existingIndex[seg.point1]});
-  }
+  for (std::size_t k = 0; k < queuedFrom.size(); ++k)
+    existingIndex[queuedFrom[k]] = added[k];
+  CollectLinks(existing, design, existingIndex, links);
   Report(progress, context, 15);
 
   // 2. Each TIN's holes and regions draped over the other.
-  auto drape = [&](CGeoTIN* owner, CGeoTINIterator& other, CGeoTIN* otherTIN, bool ownerIsExisting) {
+  const std::uint32_t outlineVertices = [&] {
+    std::uint64_t count = 0;
+    for (CGeoTIN* t : {design, existing}) {
+      for (std::uint32_t k = 0; k < t->NumberOfHoles(); ++k)
+        count += t->NthHole(k)->count;
+      for (std::uint32_t k = 0; k < t->NumberOfRegions(); ++k)
+        count += t->NthRegion(k)->count;
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFFFFFFu));
+  }();
+  const double step = outlineVertices ? 55.0 / outlineVertices : 0.0;
+  double percent = 15;
+  m_boundaryEdges.clear();
+  auto drape = [&](CGeoTIN* owner, CGeoTINIterator& ownerIt, CGeoTINIterator& otherIt, int ownerFlag) {
     for (int kind = 0; kind < 2; ++kind) {
       const std::uint32_t count = kind == 0 ? owner->NumberOfHoles() : owner->NumberOfRegions();
       for (std::uint32_t k = 0; k < count; ++k) {
@@ -399,37 +532,21 @@ int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressC
           continue;
         if (std::fabs(polygon.ClosedArea()) <= kSmallestDrapedArea)
           continue;
-        const int n = polygon.GetSize();
-        for (int v = 0; v < n; ++v) {
-          geo_nee p, q;
-          polygon[v].GetGrid(p);
-          polygon[(v + 1) % n].GetGrid(q);
-          CGeoSection section(p, q);
-          other.RobustSection(section);
-          const double length = geo_horz_dist(p, q);
-          for (int s = 0; s < section.NumberOfSegments(); ++s) {
-            geo_nee at;
-            if (!section.GetNthSegmentPoint(s, at) || at.elev == GEO_UNSET)
-              continue;
-            const double station = section.NthStation(s);
-            const double t = length > 0 ? station / length : 0.0;
-            const double own = p.elev + t * (q.elev - p.elev);
-            const double exact = ExactElevation(other, otherTIN, at.north, at.east);
-            const double there = exact == GEO_UNSET ? at.elev : exact;
-            const double value = ownerIsExisting ? own - there : there - own;
-            AddUniquePoint(geo_nee{at.north, at.east, value}, kUniqueTolerance);
-          }
-        }
+        DrapeTINBoundary(ownerIt, otherIt, ownerFlag, polygon, progress, context, percent, step);
       }
     }
   };
-  drape(design, b, existing, false);
-  drape(existing, a, design, true);
+  drape(design, a, b, 0);
+  drape(existing, b, a, 1);
+  m_boundaryEdges.clear();
+  m_boundaryEdges.shrink_to_fit();
   Report(progress, context, 70);
 
-  // 3. The design's points where the existing ground has an elevation.
+  // 3. The design's points where the existing ground has an elevation; a point that coincides
+  // with one already held is that point.
   std::vector<std::uint32_t> designIndex(design->NumberOfPoints(), GEOTIN_NONE);
-  const std::uint32_t firstDesign = NumberOfPoints();
+  queue.clear();
+  queuedFrom.clear();
   for (std::uint32_t i = 0; i < design->NumberOfPoints(); ++i) {
     const geotin_Point& p = *design->NthPoint(i);
     if (!Valid(p))
@@ -443,23 +560,25 @@ int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressC
     const double z = ExactElevation(b, existing, p.nee.north, p.nee.east);
     if (z == GEO_UNSET)
       continue;
-    designIndex[i] = firstDesign + static_cast<std::uint32_t>(queue.size());
+    queuedFrom.push_back(i);
     queue.push_back(geo_nee{p.nee.north, p.nee.east, z - p.nee.elev});
   }
   Report(progress, context, 85);
-  if (!queue.empty() && !AddPoints(static_cast<std::uint32_t>(queue.size()), queue.data(), error, 1))
+  if (!AddQueued(*this, queue, added, error))
     return 0;
-  for (std::uint32_t s = 0; s < design->NumberOfLineSegments(); ++s) {
-    const geotin_LineSegment& seg = *design->NthSegment(s);
-    if (seg.marker == geotin_BreakLine && seg.point0 < designIndex.size() && seg.point1 < designIndex.size())
-      links.push_back({designIndex[seg.point0], designIndex[seg.point1]});
-  }
+  for (std::size_t k = 0; k < queuedFrom.size(); ++k)
+    designIndex[queuedFrom[k]] = added[k];
+  CollectLinks(design, existing, designIndex, links);
   Report(progress, context, 90);
 
-  // 4. Break lines whose both ends made it into this TIN.
-  for (const Link& link : links)
+  // 4. A break line that leaves the other TIN ends where it crosses that TIN's outline, when a
+  // point was draped there; each link with both ends becomes a break line.
+  for (PendingLink& link : links) {
+    if (link.to == GEOTIN_NONE)
+      link.to = OutlineCrossingPoint(link.from, link.awaited, link.otherTIN);
     if (link.from != GEOTIN_NONE && link.to != GEOTIN_NONE && link.from != link.to)
       AddUniqueSegment(link.from, link.to, geotin_BreakLine);
+  }
 
   // 5. Triangulate over the convex hull, then drop what lies outside either surface.
   if (NumberOfPoints() < 3 || !Triangulate(66, 0, 0, error))
@@ -479,6 +598,41 @@ int CGeoCutFillTIN::SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressC
   CalcVolumes();
   Report(progress, context, 100);
   return 1;
+}
+
+std::uint32_t CGeoCutFillTIN::OutlineCrossingPoint(std::uint32_t known, const geo_nee& missing, CGeoTIN* other)
+{
+  if (known >= NumberOfPoints() || !other)
+    return GEOTIN_NONE;
+  CGeoPolyLine outline;
+  if (!other->GetRegion(0, outline) || outline.GetSize() < 2)
+    return GEOTIN_NONE;
+  const geo_nee from = NthPoint(known)->nee;
+  CGeoLine line(from, missing);
+  CGeoPointArray crossings;
+  outline.Intersection(line, crossings, 1.0);
+  const int count = crossings.GetSize();
+  if (count == 0)
+    return GEOTIN_NONE;
+  const double length = geo_horz_dist(from, missing);
+  auto distance = [&](int i) {
+    geo_nee g;
+    CGeoPoint crossing = std::as_const(crossings)[i];
+    crossing.GetGrid(g);
+    return geo_horz_dist(from, g);
+  };
+  // The first crossing strictly between the ends that is followed by one beyond the missing
+  // end, else the last.
+  int chosen = count - 1;
+  for (int i = 0; i + 1 < count; ++i) {
+    const double d = distance(i);
+    if (d > 0 && d < length && distance(i + 1) > length) {
+      chosen = i;
+      break;
+    }
+  }
+  CGeoPoint at = std::as_const(crossings)[chosen];
+  return ClosestPointWithinTolerance(at, kUniqueTolerance, 1);
 }
 
 // ----- Iterator ------------------------------------------------------------------------------------

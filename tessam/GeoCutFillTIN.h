@@ -13,6 +13,7 @@
 
 #include "tessam/GeoPoint.h"
 
+#include <utility>
 #include <vector>
 
 class CGeoSurface;
@@ -58,6 +59,35 @@ public:
   // The general merge of two TINs (values existing − design); 1 on success.
   int SetTINs(CGeoTIN* design, CGeoTIN* existing, geotin_ProgressCallback progress, void* context,
               geotin_Error* error);
+  // Adds the points where one edge loop of the owning TIN (its hole or region polygon) crosses
+  // the other TIN, valued existing − design (owner 0: the owner is the design; 1: the existing
+  // ground). Crossings of the other TIN's boundary edges are taken in runs: of each run only the
+  // first and the last are added. Points reached through an edge with no flags record a boundary
+  // edge in the working list. percent grows by step per polygon edge and is reported.
+  void DrapeTINBoundary(CGeoTINIterator& owner, CGeoTINIterator& other, int ownerFlag, CGeoPolyLine& polygon,
+                        geotin_ProgressCallback progress, void* context, double& percent, double step);
+  // Turns the working list of boundary edges into closed loops, each a region when an even
+  // number of the other loops encloses it and a hole otherwise.
+  void BuildCutFillHolesAndRegions();
+  // The working list of boundary edges (pairs of point indices) the draping fills.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& BoundaryEdges() const { return m_boundaryEdges; }
+  void AddBoundaryEdge(std::uint32_t from, std::uint32_t to) { m_boundaryEdges.emplace_back(from, to); }
+
+  // --- Partial TINs ---
+  // The existing TIN cut to the design plane's perimeter; with rebuild, then valued against the
+  // plane (both surfaces must be useful), else holding the TIN's own values. 1 on success.
+  int PartialCutFillTIN(CGeoSurface* design, CGeoSurface* existing, bool rebuild, bool breakLines);
+  // The part of a TIN inside an outline. Outline vertices take the TIN's value; an edge whose two
+  // ends have the elevation ±2e300 follows the surface through every triangle edge it crosses,
+  // after its crossings with break lines were inserted (with breakLines). 1 on success.
+  int PartialCutFillTIN(CGeoTIN* tin, CGeoPolyLine& outline, bool breakLines);
+  // Splits every break line the line crosses at the crossing; the number of splits. The pass
+  // stops at a break line that the line meets at one of its ends.
+  int BreakLineInsertions(CGeoLine& line);
+  // The TIN's elevations inside an outline, as a cut/fill TIN against a flat design at 0.
+  int PartialTIN(CGeoTIN* tin, CGeoPolyLine& outline, CProgressCtrl* progress);
+  // The elevation that marks an outline vertex whose edges follow the surface.
+  static constexpr double kFollowSurface = 2e300;
   void CalcVolumes();
   // The cut share of one triangle's earth volume (third member of each vertex the value); −1 when
   // its signed volume is 0.
@@ -117,11 +147,15 @@ private:
   static std::vector<Centroid> GroundCentroids(CGeoSurface* existing, Centroid& mean);
   // The imbalance I of the last evaluation.
   double Imbalance(double r, double b) const { return b + m_cutVolume - r * m_fillVolume; }
+  // The cut/fill point where the line from point `known` towards `missing` crosses the outline of
+  // the other TIN's first region, GEOTIN_NONE when no point was draped there.
+  std::uint32_t OutlineCrossingPoint(std::uint32_t known, const geo_nee& missing, CGeoTIN* other);
   void FinishValues(bool rebuildIndex, geotin_ProgressCallback progress, void* context, double from);
 
   CGeoSurface* m_design = nullptr;
   CGeoSurface* m_existing = nullptr;
   CProgressCtrl* m_progress = nullptr;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_boundaryEdges;
   double m_cutVolume = 0.0;
   double m_fillVolume = 0.0;
   double m_balancedVolume = 0.0;

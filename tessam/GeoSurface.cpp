@@ -381,6 +381,8 @@ bool CGeoSurface::SurfaceIsIsolated() const
   return false;
 }
 
+void CGeoSurface::DrawSurface(CWnd*, std::uint32_t, double, geosurf_DrawCallback, void*, double) const {}
+
 // ----- Colours -------------------------------------------------------------------------------------
 
 namespace {

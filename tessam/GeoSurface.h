@@ -25,7 +25,11 @@ class CGeoTIN;
 class CGeoZGrid;
 class CGeoSurfaceIterator;
 class CProgressCtrl;
+class CWnd;
 struct geo_nee;
+
+// A drawing host's callback: its data and a value; the result tells whether to go on.
+using geosurf_DrawCallback = int (*)(void* data, double value);
 
 // Errors of Read and Write; numbered as the concrete readers' own error codes.
 enum geosurf_Error : std::int32_t {
@@ -86,6 +90,10 @@ public:
                             double extensionGrade);
   void StopSurfaceIsolation();
   bool SurfaceIsIsolated() const;
+  // The handle draws no surface of any kind into a site window: the views that show surfaces
+  // draw each kind themselves. Nothing is drawn and the callback is never called.
+  void DrawSurface(CWnd* siteWindow, std::uint32_t color, double scale, geosurf_DrawCallback callback, void* data,
+                   double tolerance) const;
 
   // --- Display settings ---
   void SetRegKey(const CString& key) { m_regKey = key; }

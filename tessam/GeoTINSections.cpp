@@ -222,7 +222,9 @@ void CGeoTINIterator::RobustSection(CGeoSection& section)
     CGeoPoint query = PlanQuery(ahead.Grid());
     Elevation(query);
   }
-  std::uint32_t tri = m_currentTriangle;
+  // A line that starts off the surface begins at its first boundary crossing, never in the
+  // triangle an earlier query left behind (the end test would otherwise skip the crossings).
+  std::uint32_t tri = outside ? GEOTIN_NONE : m_currentTriangle;
   std::uint32_t entry = GEOTIN_NONE;
   const std::uint32_t triangles = m_surface->NumberOfTriangles();
   const std::uint32_t edges = m_surface->NumberOfEdges();

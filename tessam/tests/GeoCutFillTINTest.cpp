@@ -108,51 +108,6 @@ TEST(CGeoCutFillTIN, TriangleVolumesSplitAtTheZeroLine)
 
 // ----- Exact integrals over overlapping rectangles -------------------------------------------------
 
-struct LinearFn {
-  double c0, cn, ce;
-  double operator()(double n, double e) const { return c0 + cn * n + ce * e; }
-};
-
-struct Box {
-  double n0, e0, n1, e1;
-};
-
-using Polygon = std::vector<std::pair<double, double>>; // (north, east)
-
-// The part of a polygon where f ≥ 0 (sign +1) or f ≤ 0 (sign −1).
-Polygon Clip(const Polygon& poly, const LinearFn& f, double sign)
-{
-  Polygon out;
-  for (std::size_t i = 0; i < poly.size(); ++i) {
-    const auto& a = poly[i];
-    const auto& b = poly[(i + 1) % poly.size()];
-    const double fa = sign * f(a.first, a.second), fb = sign * f(b.first, b.second);
-    if (fa >= 0)
-      out.push_back(a);
-    if ((fa >= 0) != (fb >= 0)) {
-      const double t = fa / (fa - fb);
-      out.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
-    }
-  }
-  return out;
-}
-
-// Area and integral of f over a polygon (area × f at the centroid, exact for a linear f).
-void Integrate(const Polygon& poly, const LinearFn& f, double& area, double& integral)
-{
-  double a2 = 0, cn = 0, ce = 0;
-  for (std::size_t i = 0; i < poly.size(); ++i) {
-    const auto& p = poly[i];
-    const auto& q = poly[(i + 1) % poly.size()];
-    const double cross = p.second * q.first - q.second * p.first;
-    a2 += cross;
-    cn += (p.first + q.first) * cross;
-    ce += (p.second + q.second) * cross;
-  }
-  area = std::fabs(a2) / 2;
-  integral = a2 == 0 ? 0.0 : area * f(cn / (3 * a2), ce / (3 * a2));
-}
-
 enum class Kind { TIN, BoundedPlane };
 
 CGeoSurface* Planar(Kind kind, const Box& box, const LinearFn& f)
@@ -210,18 +165,11 @@ TEST(CGeoCutFillTIN, VolumesOfPlanarSurfacesEqualTheIntegralsOfTheirDifference)
     // Every vertex value is existing − design at its place.
     for (std::uint32_t i = 0; i < cutFill.NumberOfPoints(); ++i) {
       const geo_nee& p = cutFill.NthPoint(i)->nee;
-      if (cutFill.NthPoint(i)->status & CGeoCutFillTIN::kValidPoint)
+      if (cutFill.NthPoint(i)->status & CGeoCutFillTIN::kValidPoint) {
         EXPECT_NEAR(p.elev, diff(p.north, p.east), 1e-9) << p.north << "," << p.east;
+      }
     }
-    double tinArea = 0;
-    for (std::uint32_t t = 0; t < cutFill.NumberOfTriangles(); ++t) {
-      const std::uint32_t* v = cutFill.NthTriangle(t)->point;
-      if (v[0] >= cutFill.NumberOfPoints())
-        continue;
-      tinArea += geo_triangle_area(cutFill.NthPoint(v[0])->nee, cutFill.NthPoint(v[1])->nee,
-                                   cutFill.NthPoint(v[2])->nee);
-    }
-    EXPECT_NEAR(tinArea, area, 1e-9 * area);
+    EXPECT_NEAR(TriangulatedArea(cutFill), area, 1e-9 * area);
     EXPECT_NEAR(cutFill.CutVolume(), cut, 1e-9 * std::max(1.0, std::fabs(total)));
     EXPECT_NEAR(cutFill.FillVolume(), -fill, 1e-9 * std::max(1.0, std::fabs(total)));
     EXPECT_NEAR(cutFill.BalancedVolume(), total, 1e-9 * std::max(1.0, std::fabs(total)));

@@ -84,8 +84,9 @@ TEST(CGeoSurfaceIterator, OneSurfaceHeldAsEachKindGivesTheSameElevationsAndGrade
       it.Intersection(p, 0.0, result, along, across);
       EXPECT_NEAR(result.Elevation(), expected, h.tolerance);
       EXPECT_NEAR(along, std::atan(kRise), h.gradeTolerance);
-      if (h.surface->Type() != geosurf_Road)
+      if (h.surface->Type() != geosurf_Road) {
         EXPECT_NEAR(across, 0.0, h.gradeTolerance);
+      }
     }
   }
 }

@@ -224,6 +224,26 @@ TEST(CGeoSurface, AnEmptyHandleAnswersNeutrally)
   EXPECT_EQ(p.Elevation(), 0.0);
 }
 
+// The views draw each kind themselves: the handle's own drawing draws nothing and never calls
+// back, with or without a child.
+TEST(CGeoSurface, DrawingThroughTheHandleDrawsNothing)
+{
+  int calls = 0;
+  auto count = [](void* data, double) {
+    ++*static_cast<int*>(data);
+    return 1;
+  };
+  CGeoSurface empty;
+  empty.DrawSurface(nullptr, 0x0000FF, 1.0, count, &calls, 0.5);
+  auto* tin = new CGeoTIN;
+  RectangleTIN(*tin, 0, 0, 10, 20, Tilted);
+  CGeoSurface surface(tin, geosurf_TIN);
+  const std::uint32_t points = tin->NumberOfPoints();
+  surface.DrawSurface(nullptr, 0x0000FF, 1.0, count, &calls, 0.5);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(tin->NumberOfPoints(), points);
+}
+
 TEST(CGeoSurface, KindsAnswerIsolationExtentsAndExtensionsByKind)
 {
   auto* tin = new CGeoTIN;
