@@ -911,7 +911,7 @@ protected:
   void TransformLayerPointsAndLines(CGeo7PTrans& transformation, CProgressCtrl* progress);
   // Moves the calibration points that have a complete grid position.
   void TransformControlPoints(CGeo7PTrans& transformation);
-  int AddPoint(int layer, const qjfile_Point& record);
+  int AddPoint(int layer, qjfile_Point record);
   void SetPtName(const wchar_t* name, qjfile_Point& point);
   bool AssignNextPtName(std::uint16_t layer, qjfile_Point& point);
   double ExtractDrilledDepthData(const wchar_t* format, const std::vector<CString>* codes, std::uint16_t layer);

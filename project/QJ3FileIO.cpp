@@ -174,11 +174,11 @@ private:
   {
     if (!NextRef(block, ref))
       return false;
-    designfile::Encoder c(24);
-    c.F64(p.east - centreEast);
-    c.F64(p.north - centreNorth);
-    c.F64(p.elev);
-    return Append(block, c);
+    coord_.Clear();
+    coord_.F64(p.east - centreEast);
+    coord_.F64(p.north - centreNorth);
+    coord_.F64(p.elev);
+    return Append(block, coord_);
   }
 
   bool WritePoints()
@@ -266,9 +266,9 @@ private:
       designfile_RecordRef unused;
       if (!AppendCoord(kGrid, vertices[v].nez, centreEast, centreNorth, unused))
         return false;
-      designfile::Encoder b(4);
-      b.F32(static_cast<float>(vertices[v].bulge));
-      if (!Append(kBulges, b))
+      bulge_.Clear();
+      bulge_.F32(static_cast<float>(vertices[v].bulge));
+      if (!Append(kBulges, bulge_))
         return false;
     }
     Ref(referrer, kGrid, coord);
@@ -869,6 +869,8 @@ private:
   }
 
   CQJ3File& f_;
+  // The coordinate and bulge records in the making, kept from record to record.
+  designfile::Encoder coord_{24}, bulge_{4};
 };
 
 // --- Reading ---
@@ -1268,7 +1270,7 @@ private:
         }
       }
       const auto position = static_cast<std::uint32_t>(l.points.size());
-      f_.AddPoint(layer, p);
+      f_.AddPoint(layer, std::move(p));
       for (int set = 0; set < 3; ++set)
         if (flags & (qjfile_PtSet0 << set)) {
           f_.m_sets[set].pointLayers.Add(layer);
@@ -1331,10 +1333,8 @@ private:
       pl.flags = flags & 0x00FF; // the high byte is the colour index
       pl.colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 8) : 0;
       Vertices(coordChunk, coordSlot, bulgeChunk, bulgeSlot, count, l.originEast, l.originNorth, pl.vertices);
+      // The layer's length totals are counted once all its linework is in (RebuildLayerDerived).
       l.plines.push_back(std::move(pl));
-      const auto index = static_cast<std::uint16_t>(l.plines.size() - 1);
-      l.plineLength += f_.PLineLength(layer, index, false);
-      l.plineSlopeLength += f_.PLineLength(layer, index, true);
     });
   }
 

@@ -88,12 +88,14 @@ void CQJ3File::DestroyLayerIndexes(qjfile_Layer& layer)
 
 // --- Adding, changing and reading points ---
 
-int CQJ3File::AddPoint(int layer, const qjfile_Point& record)
+int CQJ3File::AddPoint(int layer, qjfile_Point record)
 {
   std::vector<qjfile_Point>& points = m_layers[static_cast<std::size_t>(layer)]->points;
-  if (points.size() % kPointGrowth == 0)
-    points.reserve(points.size() + kPointGrowth);
-  points.push_back(record);
+  // Room grows by at least the growth step and at least doubles, so filling a layer moves each
+  // point a bounded number of times.
+  if (points.size() == points.capacity())
+    points.reserve(std::max(points.size() + kPointGrowth, 2 * points.size()));
+  points.push_back(std::move(record));
   return static_cast<int>(points.size() - 1);
 }
 
