@@ -22,9 +22,9 @@ int SideOf(std::int32_t index)
   return (index > 0) - (index < 0);
 }
 
-geotemp_RoadFeature* MakeRecord(const CRoadFeatureReference& reference)
+std::unique_ptr<geotemp_RoadFeature> MakeRecord(const CRoadFeatureReference& reference)
 {
-  auto* record = new geotemp_RoadFeature;
+  auto record = std::make_unique<geotemp_RoadFeature>();
   const CString name = reference.index == 0 ? CString(kCentreLineFeatureName) : reference.name;
   std::wcsncpy(record->name, name.GetString(), kFeatureNameLength);
   record->name[kFeatureNameLength] = 0;
@@ -66,19 +66,22 @@ CRoadFeatureCombo::CRoadFeatureCombo() = default;
 
 CRoadFeatureCombo::~CRoadFeatureCombo()
 {
-  // A combo whose window outlives it would otherwise leave its records behind: the window's
-  // destruction no longer reaches this class's handler.
-  if (m_hWnd && ::IsWindow(m_hWnd))
-    FreeItemData();
+  FreeItemData();
 }
 
 void CRoadFeatureCombo::FreeItemData()
 {
-  const int count = GetCount();
-  for (int i = 0; i < count; ++i) {
-    delete static_cast<geotemp_RoadFeature*>(GetItemDataPtr(i));
-    SetItemDataPtr(i, nullptr);
+  if (m_hWnd && ::IsWindow(m_hWnd)) {
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i)
+      SetItemDataPtr(i, nullptr);
   }
+  m_records.clear();
+}
+
+void CRoadFeatureCombo::FreeRecord(const geotemp_RoadFeature* record)
+{
+  std::erase_if(m_records, [record](const auto& owned) { return owned.get() == record; });
 }
 
 void CRoadFeatureCombo::Initialise(CGeoRoad* road)
@@ -128,7 +131,8 @@ void CRoadFeatureCombo::Initialise(CGeoRoad* road)
     const int entry = AddString(text, 0, 0);
     if (entry < 0)
       continue;
-    SetItemDataPtr(entry, MakeRecord(reference));
+    m_records.push_back(MakeRecord(reference));
+    SetItemDataPtr(entry, m_records.back().get());
     if (reference.index == 0)
       VU21ComboBox::SetCurSel(entry);
   }
@@ -165,8 +169,8 @@ void CRoadFeatureCombo::KeepOnlySide(std::int32_t side)
     auto* record = static_cast<geotemp_RoadFeature*>(GetItemDataPtr(i));
     if (record && record->side == side)
       continue;
-    delete record;
     DeleteString(static_cast<UINT>(i));
+    FreeRecord(record);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "tessam/road/GeoRoadFeature.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CGeoRoad;
@@ -60,11 +61,17 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  // Frees every entry's record (the entries' item data become null while the list still has
+  // them).
   void FreeItemData();
+  void FreeRecord(const geotemp_RoadFeature* record);
   void KeepOnlySide(std::int32_t side);
 
   CGeoRoad* m_road = nullptr;
   std::vector<CRoadFeatureReference> m_features;
+  // The entries' records. The combo keeps them itself rather than finding them through the list
+  // when it goes: the list may have gone before the combo's own destruction message.
+  std::vector<std::unique_ptr<geotemp_RoadFeature>> m_records;
 };
 
 void DDX_RoadFeatureControl(CDataExchange* pDX, int nIDC, CRoadFeatureCombo& rControl);

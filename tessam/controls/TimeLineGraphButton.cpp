@@ -187,11 +187,20 @@ void CTimeLineGraphButton::UpdateDataSet(const wchar_t* name, std::int32_t value
 
 void CTimeLineGraphButton::Draw(std::int32_t centreValue, std::uint32_t flags)
 {
-  m_centreValue = centreValue;
+  {
+    CSingleLock lock(&m_lock, TRUE);
+    m_centreValue = centreValue;
+  }
   if (flags & kDrawOnThread)
     ::PulseEvent(m_renderEvent);
   else
     Render();
+}
+
+std::int32_t CTimeLineGraphButton::Locked(const std::int32_t& value)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return value;
 }
 
 void CTimeLineGraphButton::Reset()
@@ -324,9 +333,9 @@ void CTimeLineGraphButton::EndRender(Canvas& canvas)
 void CTimeLineGraphButton::DrawCurves(Canvas& canvas, int x0, int direction, std::int32_t centre,
                                       const std::function<std::int32_t(const wchar_t*, std::uint32_t)>& value)
 {
+  CSingleLock lock(&m_lock, TRUE);
   if (m_msPerPixel <= 0 || m_unitsPerPixel == 0)
     return;
-  CSingleLock lock(&m_lock, TRUE);
   const int middle = (canvas.height - 2) / 2;
   for (const auto& [name, set] : m_dataSets) {
     const auto pen = m_pens.find(name);
@@ -379,7 +388,7 @@ void CTimeLineGraphButton::Render()
   Canvas canvas;
   if (!BeginRender(canvas, 2))
     return;
-  DrawCurves(canvas, 0, 1, m_centreValue,
+  DrawCurves(canvas, 0, 1, Locked(m_centreValue),
              [this](const wchar_t* name, std::uint32_t age) { return GetYAxisValue(name, age); });
   EndRender(canvas);
 }
@@ -400,7 +409,10 @@ CTimeDistGraphButton::~CTimeDistGraphButton()
 
 void CTimeDistGraphButton::Draw(std::int32_t centreValue, std::uint32_t flags)
 {
-  m_centreMillimetres = centreValue;
+  {
+    CSingleLock lock(&m_lock, TRUE);
+    m_centreMillimetres = centreValue;
+  }
   CTimeLineGraphButton::Draw(centreValue, flags);
 }
 
@@ -414,7 +426,7 @@ void CTimeDistGraphButton::Render()
   Canvas canvas;
   if (!BeginRender(canvas, 2))
     return;
-  const std::int32_t centre = m_centreMillimetres;
+  const std::int32_t centre = Locked(m_centreMillimetres);
   DrawCurves(canvas, 0, 1, centre,
              [this](const wchar_t* name, std::uint32_t age) { return GetDistValue(name, age); });
   if (m_units && m_unitsPerPixel > 0) {
@@ -462,7 +474,7 @@ void CTimeVolRateGraphButton::Render()
   Canvas canvas;
   if (!BeginRender(canvas, 3))
     return;
-  const std::int32_t centre = m_centreValue;
+  const std::int32_t centre = Locked(m_centreValue);
   DrawCurves(canvas, canvas.width - 2, -1, centre,
              [this](const wchar_t* name, std::uint32_t age) { return GetRateValue(name, age); });
   if (m_units && m_unitsPerPixel > 0) {
@@ -535,8 +547,8 @@ void CCutFillHistoryButton::UpdateCutFill(double cutFill, double secondCutFill)
 {
   if (!AcceptSample())
     return;
-  const std::int32_t centre = m_centreMillimetres;
   CSingleLock lock(&m_lock, TRUE);
+  const std::int32_t centre = m_centreMillimetres;
   DataSet* first = Find(L"Default");
   if (!first)
     return;

@@ -73,7 +73,7 @@ public:
   std::uint32_t VisibleCount() const { return m_visibleCount; }
   std::uint32_t Capacity() const { return m_capacity; }
   std::uint32_t SampleInterval() const { return m_sampleInterval; }
-  std::int32_t CentreValue() const { return m_centreValue; }
+  std::int32_t CentreValue() { return Locked(m_centreValue); }
   // The number of samples a set holds (0 for no such set).
   std::int32_t SampleCount(const wchar_t* name);
   HANDLE DrawingThread() const { return m_thread; }
@@ -94,6 +94,9 @@ protected:
   // Appends a sample to a set that is full first trimmed to its newest `keep` samples.
   static void Append(DataSet& set, std::int32_t value, std::uint32_t keep);
   DataSet* Find(const wchar_t* name);
+  // A member read under the graph's lock (the centre values: Draw writes them on the user
+  // interface thread, the drawing thread reads them).
+  std::int32_t Locked(const std::int32_t& value);
   // The sample of that age of a set, kNoValue when it holds none.
   std::int32_t ValueAt(const wchar_t* name, std::uint32_t age);
   // Ends the drawing thread and waits for it (each derived destructor calls it first, so the
@@ -172,7 +175,7 @@ public:
 
   std::int32_t Pixels2Millimeters(int pixels) const { return Pixels2YValue(pixels); }
   int Millimeters2Pixels(std::int32_t millimetres) const { return YValue2Pixels(millimetres); }
-  std::int32_t CentreMillimetres() const { return m_centreMillimetres; }
+  std::int32_t CentreMillimetres() { return Locked(m_centreMillimetres); }
 
 protected:
   std::int32_t m_centreMillimetres = 0;

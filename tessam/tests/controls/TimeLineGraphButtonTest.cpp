@@ -251,11 +251,13 @@ TEST_F(GraphButton, DrawingThreadRendersOnAPulse)
   // A pulse reaches the thread only while it waits: pulse until a picture comes.
   bool drawn = false;
   for (int attempt = 0; attempt < 200 && !drawn; ++attempt) {
-    b.Draw(0, CTimeLineGraphButton::kDrawOnThread);
+    b.Draw(100, CTimeLineGraphButton::kDrawOnThread);
     drawn = ::WaitForSingleObject(rendered, 50) == WAIT_OBJECT_0;
   }
   ASSERT_TRUE(drawn);
-  EXPECT_EQ(FacePixel(b, 10, 20), kPen);
+  // The thread drew with the centre value given: the old samples at mid-height.
+  EXPECT_EQ(FacePixel(b, 10, 30), kPen);
+  EXPECT_EQ(b.CentreValue(), 100);
   b.SetRenderedEvent(nullptr);
   ::CloseHandle(rendered);
 }
