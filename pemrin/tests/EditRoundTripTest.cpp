@@ -193,12 +193,12 @@ TEST_F(EditRoundTrip, AnglesReadBackWithinTheirForm)
     const bool dms = unit == bearings_DMS || unit == bearings_Quadrant;
     const double tolerance = dms ? 0.5 * kSecond * 1.001 : 0.5e-4 * Units().BearingToRadians(1.0) * 1.001;
     Forms(b, values, [&](double value, double back, const CString& form) {
-      if (dms)
+      if (dms) {
         EXPECT_GE(back, 0.0) << "into one turn";
-      if (dms)
         EXPECT_LT(back, 2 * kPi);
-      else
+      } else {
         EXPECT_NEAR(back, value, tolerance) << "gons and degrees keep their turns";
+      }
       EXPECT_LE(AngleGap(back, value), tolerance) << value << " " << form.GetString();
     });
   }

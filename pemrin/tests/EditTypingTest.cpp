@@ -108,8 +108,9 @@ TEST_F(EditTyping, TypedTextIsReadBackOnLeaving)
     Tab();
     EXPECT_FALSE(HasFocus(*edit));
     ExpectValue(ValueOf(*d, c.id), c.expected);
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(Text(*edit), c.shown);
+    }
     d->DestroyWindow();
   }
 }

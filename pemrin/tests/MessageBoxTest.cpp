@@ -153,12 +153,15 @@ TEST_F(MessageBox, ButtonsStandAtTheirPlacesWithTheirTexts)
     EXPECT_EQ(seen.hasYesOk, c.yesOk != nullptr);
     EXPECT_EQ(seen.hasNo, c.no != nullptr);
     EXPECT_EQ(seen.hasCancel, c.cancel != nullptr);
-    if (c.yesOk)
+    if (c.yesOk) {
       EXPECT_EQ(seen.yesOk, c.yesOk);
-    if (c.no)
+    }
+    if (c.no) {
       EXPECT_EQ(seen.no, c.no);
-    if (c.cancel)
+    }
+    if (c.cancel) {
       EXPECT_EQ(seen.cancel, c.cancel);
+    }
     if (c.type == MB_YESNO) {
       EXPECT_EQ(seen.noRect, seen.cancelPlace) << "No at the right placeholder";
       EXPECT_EQ(seen.yesOkRect, seen.yesPlace) << "Yes at the left placeholder";

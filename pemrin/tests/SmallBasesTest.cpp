@@ -68,8 +68,9 @@ TEST_F(SmallBases, WaitCursorShowsItsButtonOnlyOnTheRuggedTablet)
       }
     }
     EXPECT_NE(::GetCursor(), wait);
-    if (button)
+    if (button) {
       EXPECT_FALSE(::IsWindow(button)) << "the button goes with the wait cursor";
+    }
   }
 }
 
