@@ -67,20 +67,38 @@ TEST_F(UnitCombos, UnrestrictedListsNameEveryValue)
 
 TEST_F(UnitCombos, TheAngleComboFollowsTheUnitRestriction)
 {
+  // The combo is given a unit system of its own; the shared one says the opposite about the
+  // restriction, so the list shows whose restriction it follows and the saves show where they go.
+  CQuantityUnits* given = CQuantityUnits::LocalInstance();
+  ASSERT_NE(given, &Units());
   for (bool restricted : {false, true}) {
     SCOPED_TRACE(restricted ? "restricted" : "free");
-    Units().SetUnitRestriction(restricted);
+    given->SetUnitRestriction(restricted);
+    given->SetAngles(angles_Degrees);
+    Units().SetUnitRestriction(!restricted);
     Units().SetAngles(angles_Degrees);
-    CControlsDlg* d = OpenControls([](CControlsDlg& dlg) { dlg.angleUnits.Initialise(CQuantityUnits::Instance()); });
+    CControlsDlg* d = OpenControls([given](CControlsDlg& dlg) { dlg.angleUnits.Initialise(given); });
+    EXPECT_EQ(d->angleUnits.Units(), given) << "Initialise replaces the control set's units";
+    EXPECT_EQ(d->angleUnits.SettingUnits(), given);
     const std::vector<std::wstring> items = ComboItems(d->angleUnits);
     EXPECT_EQ(items.size(), restricted ? 2u : 3u);
-    EXPECT_EQ(items.back(), Name(Units().AngleString(2)));
+    EXPECT_EQ(items.back(), Name(given->AngleString(2)));
     EXPECT_EQ(static_cast<int>(d->angleUnits.GetItemData(d->angleUnits.GetCurSel())), 2);
     d->angleUnits.SetCurSel(0);
     EXPECT_TRUE(d->UpdateData(TRUE));
+    EXPECT_EQ(given->Angles(), angles_DMS);
+    EXPECT_EQ(Units().Angles(), angles_Degrees) << "the shared unit system was not the combo's";
+
+    // The control set's units changed after Initialise: the save follows them, not the unit
+    // system the list was filled from.
+    given->SetAngles(angles_Degrees);
+    d->angleUnits.SetUnits(&Units());
+    EXPECT_TRUE(d->UpdateData(TRUE));
     EXPECT_EQ(Units().Angles(), angles_DMS);
+    EXPECT_EQ(given->Angles(), angles_Degrees);
     d->DestroyWindow();
   }
+  CQuantityUnits::DestroyLocalInstance(given);
 }
 
 TEST_F(UnitCombos, WithoutInitialiseOrSelectionNothingIsSaved)
