@@ -22,6 +22,8 @@ struct DisplayState {
   std::unique_ptr<DisplayBackend> backend;
   cairo_surface_t* screen = nullptr;
   std::atomic<DWORD> thread{0};
+  // A frame was composed (for a screenshot, say) that the back end has not shown yet.
+  std::atomic<bool> unpresented{false};
 };
 
 DisplayState& D()
@@ -203,6 +205,7 @@ void ComposeScreen()
   {
     std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
     Manager::Get().screenDirty.store(false);
+    D().unpresented.store(true);
     DrawPendingFramesLocked();
     cairo_t* cr = cairo_create(screen);
     SetRgb(cr, GetSysColor(COLOR_DESKTOP));
@@ -238,10 +241,14 @@ void ServiceDisplay()
   // A busy queue does not compose after every message: at most one frame per 15 ms.
   static thread_local std::int64_t lastFrame = 0;
   const std::int64_t now = NowMs();
-  if (Manager::Get().screenDirty.load() && now - lastFrame >= 15) {
+  // A frame composed by someone else (a screenshot) is shown too: it cleared the change.
+  const bool dirty = Manager::Get().screenDirty.load();
+  if ((dirty || D().unpresented.load()) && now - lastFrame >= 15) {
     lastFrame = now;
-    ComposeScreen();
+    if (dirty)
+      ComposeScreen();
     std::lock_guard<std::recursive_mutex> lock(D().lock);
+    D().unpresented.store(false);
     backend->Present(D().screen);
   }
 }

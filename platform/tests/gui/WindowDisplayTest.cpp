@@ -3,12 +3,15 @@
 #include "WindowTestSupport.h"
 
 #include "platform/gui/Cursor.h"
+#include "platform/gui/Dc.h"
 #include "platform/gui/WindowHooks.h"
 #include "platform/gui/backend/SdlDisplay.h"
+#include "testsupport/WaitFor.h"
 
 #include <cairo.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -249,4 +252,66 @@ TEST_F(WindowDisplayTest, NonClientHooksPaintAndHandleMenuAndScrollBars)
   InjectClickAt(100 + vbar.left + 3, 100 + vbar.top + 20);
   platform::gui::SetNonClientHooks(saved);
   EXPECT_EQ(pressed, (std::vector<std::pair<HWND, int>>{{w, -1}, {w, SB_VERT}}));
+}
+
+namespace {
+
+// A back end that polls like a desktop one and keeps the colour of one screen pixel each time
+// a frame is shown.
+class RecordingDisplay : public platform::gui::DisplayBackend {
+public:
+  explicit RecordingDisplay(std::vector<std::uint32_t>& shown) : m_shown(shown) {}
+  const char* Name() const override { return "recording"; }
+  SIZE ScreenSize() const override { return SIZE{320, 240}; }
+  bool NeedsPolling() const override { return true; }
+  void Present(cairo_surface_t* screen) override
+  {
+    cairo_surface_flush(screen);
+    const unsigned char* data = cairo_image_surface_get_data(screen);
+    m_shown.push_back(reinterpret_cast<const std::uint32_t*>(data + 50 * cairo_image_surface_get_stride(screen))[50] &
+                      0xFFFFFF);
+  }
+
+private:
+  std::vector<std::uint32_t>& m_shown;
+};
+
+} // namespace
+
+TEST_F(WindowDisplayTest, AFrameComposedForAScreenshotIsShownToo)
+{
+  std::vector<std::uint32_t> shown;
+  platform::gui::UseDisplay(std::make_unique<RecordingDisplay>(shown));
+  COLORREF fill = RGB(200, 0, 0);
+  HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 150}, nullptr, 0, [&](HWND h, UINT msg, WPARAM, LPARAM) {
+    if (msg != WM_PAINT)
+      return std::optional<LRESULT>();
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(dc, &ps.rcPaint, brush);
+    DeleteObject(brush);
+    EndPaint(h, &ps);
+    return std::optional<LRESULT>(0);
+  });
+  ASSERT_NE(w, nullptr);
+  // The display is serviced as the message loop does while it waits; each frame is waited for.
+  auto shownNext = [&](std::uint32_t rgb) {
+    return testsupport::WaitFor(
+        [&] {
+          Pump();
+          platform::gui::ServiceDisplay();
+          return !shown.empty() && shown.back() == rgb;
+        },
+        std::chrono::seconds(10));
+  };
+  EXPECT_TRUE(shownNext(0xC80000));
+
+  // The window changes and a screenshot composes the frame before the loop gets to it.
+  fill = RGB(0, 0, 200);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  platform::gui::ComposeScreen();
+  EXPECT_TRUE(shownNext(0x0000C8)) << "the changed frame never reached the back end";
+  platform::gui::UseHeadlessDisplay(800, 600);
 }
