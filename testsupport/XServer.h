@@ -29,7 +29,12 @@ public:
   bool Running() const { return m_number >= 0; }
   // The display's number and its name for DISPLAY (":91").
   int Number() const { return m_number; }
-  std::string Display() const { return ":" + std::to_string(m_number); }
+  std::string Display() const
+  {
+    std::string display = ":";
+    display += std::to_string(m_number);
+    return display;
+  }
   void Stop();
 
   // Runs xdotool on this display with `args` (shell words); false when it failed.

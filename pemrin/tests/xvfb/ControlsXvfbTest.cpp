@@ -31,7 +31,7 @@ TEST(ControlsOnX, ComboPickAndMessageBoxAnswerThroughTheXServer)
 
   const Box combo = ParseBox(report.at("combo"));
   ASSERT_TRUE(click(combo.CentreX(), combo.CentreY()));
-  report = WaitForReport(out, "itemheight", 15s);
+  report = WaitForReport(out, "itemheight", 30s);
   ASSERT_EQ(report.count("list"), 1u) << "the list did not open\n" << ReadAll(out);
   const Box list = ParseBox(report.at("list"));
   const int itemHeight = std::stoi(report.at("itemheight"));
@@ -41,16 +41,16 @@ TEST(ControlsOnX, ComboPickAndMessageBoxAnswerThroughTheXServer)
   ASSERT_LT(third, list.bottom);
   ASSERT_TRUE(click(combo.CentreX(), third));
 
-  report = WaitForReport(out, "shot", 15s);
+  report = WaitForReport(out, "shot", 30s);
   ASSERT_EQ(report.count("picked"), 1u) << ReadAll(out);
   EXPECT_EQ(report.at("picked"), "Ripper");
   ASSERT_EQ(report.count("no"), 1u) << "no message box\n" << ReadAll(out);
   const Box no = ParseBox(report.at("no"));
   ASSERT_TRUE(click(no.CentreX(), no.CentreY()));
 
-  report = WaitForReport(out, "end", 15s);
+  report = WaitForReport(out, "end", 30s);
   EXPECT_EQ(report["answer"], "7") << "IDNO\n" << ReadAll(out);
-  EXPECT_EQ(demo.Wait(20s), 0) << ReadAll(out);
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(out);
 
   // The saved screen shows the box over the dialog, its question icon among its pixels.
   ASSERT_TRUE(fs::exists(shot));

@@ -5,8 +5,8 @@
 //   pemrin_dialogdemo <screen.png> [hold-milliseconds]
 //
 // Once the dialog has been shown for a moment the screen is saved; the program then keeps the
-// dialog up for the hold time (default 0) so that the display can be looked at, ends it and
-// exits 0. What it did goes to standard output, one line each:
+// dialog up so that the display can be looked at, until a file "<screen.png>.release" appears
+// or at most for the hold time (default 0), ends it and exits 0. What it did goes to standard output, one line each:
 //   display=<back end>   screen=<width>,<height>   face=<colour as 0xBBGGRR>
 //   dialog=, title=, ok=, cancel=<left>,<top>,<right>,<bottom> in screen pixels
 //   shot=<path>          (after the file was written)   end=<DoModal result>
@@ -15,6 +15,8 @@
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "platform/gui/Display.h"
 
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ constexpr UINT_PTR kShotTimer = 1;
 constexpr UINT_PTR kHoldTimer = 2;
 // Long enough for the display back end to present the first composed frames.
 constexpr UINT kShowMilliseconds = 600;
+// How often the held dialog looks for its release file.
+constexpr UINT kWatchMilliseconds = 50;
 
 std::string Rect(CWnd* wnd)
 {
@@ -66,9 +70,14 @@ protected:
     KillTimer(id);
     if (id == kShotTimer) {
       SaveScreen();
-      SetTimer(kHoldTimer, m_hold > 0 ? m_hold : 1);
+      m_holdEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_hold);
+      SetTimer(kHoldTimer, 1);
     } else if (id == kHoldTimer) {
-      EndDialog(saved ? IDOK : IDABORT);
+      std::error_code ignored;
+      if (std::filesystem::exists(m_shotPath + ".release", ignored) || std::chrono::steady_clock::now() >= m_holdEnd)
+        EndDialog(saved ? IDOK : IDABORT);
+      else
+        SetTimer(kHoldTimer, kWatchMilliseconds);
     }
   }
 
@@ -104,6 +113,7 @@ protected:
 private:
   std::string m_shotPath;
   UINT m_hold = 0;
+  std::chrono::steady_clock::time_point m_holdEnd;
   std::unique_ptr<VU21BitmapButton> m_calibrate;
   std::unique_ptr<VU21BitmapButton> m_raise;
 };

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -49,21 +51,26 @@ BoxLook Look(const Picture& p, const Box& b, uint32_t c)
   return look;
 }
 
-// Checks one picture of the screen (the saved PNG or the X server's window) against what the
-// program said about the dialog.
-void CheckDialog(const Picture& p, const std::map<std::string, std::string>& report, const std::string& what)
+// What is wrong in one picture of the screen (the saved PNG or the X server's window) against
+// what the program said about the dialog, one line each; empty when it shows the dialog.
+std::string DialogFaults(const Picture& p, const std::map<std::string, std::string>& report)
 {
-  SCOPED_TRACE(what);
-  ASSERT_EQ(p.width, 1280);
-  ASSERT_EQ(p.height, 800);
+  std::ostringstream faults;
+  auto expect = [&](bool holds, const std::string& what) {
+    if (!holds)
+      faults << what << "\n";
+    return holds;
+  };
+  if (!expect(p.width == 1280 && p.height == 800, "a 1280 x 800 screen"))
+    return faults.str();
   const uint32_t face = FromColorRef(report.at("face"));
   const Box dialog = ParseBox(report.at("dialog"));
-  ASSERT_GT(dialog.Width(), 200);
-  ASSERT_GT(dialog.Height(), 150);
-  EXPECT_NEAR((dialog.left + dialog.right) / 2, 640, 2) << "the dialog is centred on the screen";
-  EXPECT_NEAR((dialog.top + dialog.bottom) / 2, 400, 2) << "the dialog is centred on the screen";
-  EXPECT_NE(p.At(dialog.left - 3, dialog.top + dialog.Height() / 2), face) << "desktop left of the dialog";
-  EXPECT_NE(p.At(dialog.right + 2, dialog.top + dialog.Height() / 2), face) << "desktop right of it";
+  if (!expect(dialog.Width() > 200 && dialog.Height() > 150, "a dialog of its size"))
+    return faults.str();
+  expect(std::abs((dialog.left + dialog.right) / 2 - 640) <= 2 && std::abs((dialog.top + dialog.bottom) / 2 - 400) <= 2,
+         "the dialog is centred on the screen");
+  expect(p.At(dialog.left - 3, dialog.top + dialog.Height() / 2) != face, "desktop left of the dialog");
+  expect(p.At(dialog.right + 2, dialog.top + dialog.Height() / 2) != face, "desktop right of it");
 
   struct Case {
     const char* key;
@@ -71,19 +78,19 @@ void CheckDialog(const Picture& p, const std::map<std::string, std::string>& rep
   };
   for (const Case& c : {Case{"title", kTitleYellow}, Case{"ok", face}, Case{"cancel", face}}) {
     const Box b = ParseBox(report.at(c.key));
-    SCOPED_TRACE(c.key);
-    ASSERT_GT(b.Width(), 20);
-    ASSERT_GT(b.Height(), 10);
-    EXPECT_TRUE(b.left >= dialog.left && b.right <= dialog.right && b.top >= dialog.top &&
-                b.bottom <= dialog.bottom)
-        << "inside the dialog";
-    EXPECT_EQ(p.At(b.left + 3, b.top + 3), c.colour);
+    const std::string key = c.key;
+    if (!expect(b.Width() > 20 && b.Height() > 10, key + ": a box of its size"))
+      continue;
+    expect(b.left >= dialog.left && b.right <= dialog.right && b.top >= dialog.top && b.bottom <= dialog.bottom,
+           key + ": inside the dialog");
+    expect(p.At(b.left + 3, b.top + 3) == c.colour, key + ": its colour at the corner");
     const BoxLook look = Look(p, b, c.colour);
-    EXPECT_GT(look.share, 0.5) << "the face colour fills the button";
-    EXPECT_TRUE(look.hasText) << "a label is drawn on the face";
+    expect(look.share > 0.5, key + ": the face colour fills the button");
+    expect(look.hasText, key + ": a label is drawn on the face");
   }
   const Box title = ParseBox(report.at("title"));
-  EXPECT_GT(title.Width(), dialog.Width() * 3 / 4) << "the band spans the dialog";
+  expect(title.Width() > dialog.Width() * 3 / 4, "the band spans the dialog");
+  return faults.str();
 }
 
 TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
@@ -92,7 +99,8 @@ TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
     GTEST_SKIP() << missing;
   XServer x;
   ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-  Demo demo(x, DIALOGDEMO_PROGRAM, "dialogdemo", {"4000"});
+  // The dialog stays up until the test releases it (at most a minute).
+  Demo demo(x, DIALOGDEMO_PROGRAM, "dialogdemo", {"60000"});
   ASSERT_TRUE(demo.Started());
   const fs::path &shot = demo.shot, &out = demo.out;
   const auto report = WaitForReport(out, "shot", 30s);
@@ -100,28 +108,25 @@ TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
   EXPECT_EQ(report.at("display"), "sdl");
   EXPECT_EQ(report.at("screen"), "1280,800");
 
-  // The dialog is still up for a while: read what the X server shows in the program's window.
+  // The dialog is still up: read what the X server shows in the program's window.
   if (xgrab::Available()) {
-    // SDL presents the program's frame to the X server on its own time: grab until the title band
-    // shows on the server, so a loaded machine is given time instead of a fixed pause.
-    const Box title = ParseBox(report.at("title"));
-    Picture onX;
-    for (const auto end = std::chrono::steady_clock::now() + 15s;;) {
-      onX = xgrab::GrabNamedWindow(x.Display(), "Velmora");
-      const bool shown = onX.width == 1280 && onX.height == 800 &&
-                         onX.At(title.left + 3, title.top + 3) == kTitleYellow;
-      if (shown || std::chrono::steady_clock::now() > end)
-        break;
-      std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_GT(onX.width, 0) << "no window of the program on the X display";
-    CheckDialog(onX, report, "X server");
+    // SDL presents the program's frames to the X server on its own time: grab until the server
+    // shows the whole dialog, so a loaded machine is given time instead of a fixed pause.
+    std::string faults;
+    testsupport::WaitFor(
+        [&] {
+          faults = DialogFaults(xgrab::GrabNamedWindow(x.Display(), "Velmora"), report);
+          return faults.empty();
+        },
+        30s);
+    EXPECT_EQ(faults, "") << "on the X server";
   }
+  std::ofstream(shot.string() + ".release").put('\n');
 
-  EXPECT_EQ(demo.Wait(20s), 0) << ReadAll(out);
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(out);
   EXPECT_EQ(WaitForReport(out, "end", 1s)["end"], "1") << "DoModal returned IDOK";
   ASSERT_TRUE(fs::exists(shot));
-  CheckDialog(LoadPng(shot), report, "saved screen");
+  EXPECT_EQ(DialogFaults(LoadPng(shot), report), "") << "in the saved screen";
   x.Stop();
 }
 

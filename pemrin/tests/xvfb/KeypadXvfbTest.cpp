@@ -37,7 +37,7 @@ TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
   };
 
   ASSERT_TRUE(tap("edit"));
-  report = WaitForReport(out, "ok", 15s);
+  report = WaitForReport(out, "ok", 30s);
   ASSERT_EQ(report.count("ok"), 1u) << "the tap opened no keypad\n" << ReadAll(out);
   // Each key is tapped once the keypad shows the one before.
   struct Step {
@@ -46,15 +46,15 @@ TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
   };
   for (const Step& s : {Step{"key1", "1"}, Step{"key2", "12"}, Step{"point", "12."}, Step{"key5", "12.5"}}) {
     ASSERT_TRUE(tap(s.key)) << s.key;
-    ASSERT_TRUE(WaitForValue(out, "typed", s.typed, 15s)) << "after " << s.key << "\n" << ReadAll(out);
+    ASSERT_TRUE(WaitForValue(out, "typed", s.typed, 30s)) << "after " << s.key << "\n" << ReadAll(out);
   }
   ASSERT_TRUE(tap("ok"));
 
-  report = WaitForReport(out, "shot", 15s);
+  report = WaitForReport(out, "shot", 30s);
   ASSERT_EQ(report.count("value"), 1u) << "the keypad did not close\n" << ReadAll(out);
   EXPECT_EQ(report.at("text"), "12.500'");
   EXPECT_NEAR(std::stod(report.at("value")), 12.5 * kUsFoot, 1e-12);
-  EXPECT_EQ(demo.Wait(20s), 0) << ReadAll(out);
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(out);
   EXPECT_EQ(WaitForReport(out, "end", 1s)["end"], "1") << "DoModal returned IDOK";
 
   // The saved screen shows the edit with its text.

@@ -4,18 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
-#include <thread>
 
 namespace xvfbtest {
 
-using namespace std::chrono_literals;
-
 namespace {
 
+// A path with no file of the last run there (nor its release file, which ends a held demo).
 fs::path Fresh(const fs::path& path)
 {
   fs::remove(path);
+  fs::remove(path.string() + ".release");
   return path;
 }
 
@@ -51,27 +49,25 @@ std::map<std::string, std::string> WaitForReport(const fs::path& path, const std
                                                  std::chrono::milliseconds timeout)
 {
   std::map<std::string, std::string> report;
-  for (auto end = std::chrono::steady_clock::now() + timeout;
-       !report.count(key) && std::chrono::steady_clock::now() < end;) {
-    std::this_thread::sleep_for(100ms);
-    std::istringstream lines(ReadAll(path));
-    for (std::string line; std::getline(lines, line);)
-      if (const size_t eq = line.find('='); eq != std::string::npos)
-        report[line.substr(0, eq)] = line.substr(eq + 1);
-  }
+  testsupport::WaitFor(
+      [&] {
+        report = testsupport::ReadReport(path);
+        return report.count(key) > 0;
+      },
+      timeout);
   return report;
 }
 
 bool WaitForValue(const fs::path& path, const std::string& key, const std::string& value,
                   std::chrono::milliseconds timeout)
 {
-  for (auto end = std::chrono::steady_clock::now() + timeout;;) {
-    const auto report = WaitForReport(path, key, std::chrono::milliseconds(100));
-    if (auto at = report.find(key); at != report.end() && at->second == value)
-      return true;
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-  }
+  return testsupport::WaitFor(
+      [&] {
+        const auto report = testsupport::ReadReport(path);
+        const auto at = report.find(key);
+        return at != report.end() && at->second == value;
+      },
+      timeout);
 }
 
 Box ParseBox(const std::string& text)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
 

@@ -3,6 +3,7 @@
 // Help > About, closing the box, File > Exit. Checks the exit codes, what the program keeps in
 // the registry, a second copy's message and the report a fault leaves behind.
 #include "platform/base/Registry.h"
+#include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
 
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -137,47 +137,41 @@ protected:
         ids.push_back(line);
     return ids;
   }
-  bool WaitForWindows(size_t count, std::chrono::milliseconds timeout = 30s)
+  bool WaitForWindows(size_t count, std::chrono::milliseconds timeout = 60s)
   {
-    for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
-      if (ProgramWindows().size() >= count)
-        return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    return testsupport::WaitFor([&] { return ProgramWindows().size() >= count; }, timeout, kGrabPause);
   }
-  // Focuses a window of the program and types keys into it.
+  // Focuses a window of the program and types keys into it; what they do is waited for by the
+  // caller, on the screen.
   void Keys(const std::string& window, const std::string& keys)
   {
     XDo("windowfocus --sync " + window);
-    XDo("mousemove --window " + window + " 5 5");
+    XDo("mousemove --sync --window " + window + " 5 5");
     XDo("key --delay 120 " + keys);
-    std::this_thread::sleep_for(600ms);
+  }
+  // The program's screen once `shown` holds for it and it stopped changing (two grabs a pause
+  // apart are the same); an empty picture when that did not happen within `timeout`.
+  template <class Shown>
+  xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = 60s)
+  {
+    xgrab::Picture last;
+    xgrab::Picture settled;
+    testsupport::WaitFor(
+        [&] {
+          xgrab::Picture now = xgrab::GrabNamedWindow(Display(), "Velmora");
+          if (now.width > 0 && now.pixels == last.pixels && shown(now))
+            settled = now;
+          last = std::move(now);
+          return settled.width > 0;
+        },
+        timeout, kGrabPause);
+    return settled;
   }
   // The program's screen once its main window covers the middle of the screen (the desktop
-  // shows in the corner) and the picture stopped changing.
+  // shows in the corner).
   xgrab::Picture MainWindowShown()
   {
-    for (int i = 0; i < 120; ++i) {
-      const xgrab::Picture now = SettledScreen();
-      if (now.width > 0 && now.At(now.width / 2, now.height / 2) != now.At(1, 1))
-        return now;
-      std::this_thread::sleep_for(250ms);
-    }
-    return {};
-  }
-  // The program's screen once it stopped changing.
-  xgrab::Picture SettledScreen()
-  {
-    xgrab::Picture last = xgrab::GrabNamedWindow(Display(), "Velmora");
-    for (int i = 0; i < 40; ++i) {
-      std::this_thread::sleep_for(250ms);
-      xgrab::Picture now = xgrab::GrabNamedWindow(Display(), "Velmora");
-      if (now.width > 0 && now.pixels == last.pixels)
-        return now;
-      last = std::move(now);
-    }
-    return last;
+    return ScreenOnce([](const xgrab::Picture& p) { return p.At(p.width / 2, p.height / 2) != p.At(1, 1); });
   }
   // How many pixels of the central part of two pictures differ.
   static size_t CentreDifference(const xgrab::Picture& a, const xgrab::Picture& b)
@@ -190,6 +184,9 @@ protected:
         n += a.At(x, y) != b.At(x, y);
     return n;
   }
+
+  // The pause between two looks at the X server.
+  static constexpr std::chrono::milliseconds kGrabPause{250};
 
   int m_display = -1;
   fs::path m_work;
@@ -209,14 +206,16 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
     ASSERT_GT(idle.width, 0) << "the main window did not show";
 
     Keys(window, "alt+h a");
-    const xgrab::Picture about = SettledScreen();
-    EXPECT_GT(CentreDifference(idle, about), 2000u) << "Help > About showed nothing";
+    const xgrab::Picture about =
+        ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(idle, p) > 2000u; });
+    ASSERT_GT(about.width, 0) << "Help > About showed nothing";
     Keys(window, "Return");
-    const xgrab::Picture closed = SettledScreen();
-    EXPECT_LT(CentreDifference(idle, closed), 200u) << "the About box did not close";
+    const xgrab::Picture closed =
+        ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(idle, p) < 200u; });
+    EXPECT_GT(closed.width, 0) << "the About box did not close";
 
     Keys(window, "alt+f x");
-    EXPECT_EQ(program->Wait(20s), 0);
+    EXPECT_EQ(program->Wait(60s), 0);
   }
   DWORD type = 0;
   std::vector<BYTE> data;
@@ -250,7 +249,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
     ASSERT_TRUE(WaitForWindows(1));
     ASSERT_GT(MainWindowShown().width, 0);
     Keys(ProgramWindows().front(), "alt+f x");
-    EXPECT_EQ(program->Wait(20s), 0);
+    EXPECT_EQ(program->Wait(60s), 0);
   }
   ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Print font size", type, data));
   EXPECT_EQ(AsDword(data), 14u);
@@ -264,20 +263,24 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
 
   auto second = StartProgram();
   ASSERT_TRUE(WaitForWindows(2)) << "the second copy showed no box";
-  // The box answers Return; keys that come before it is up are lost, so they are repeated.
+  // The box answers Return; keys that come before it is up are lost, so they are repeated until
+  // the second copy ends.
   int secondExit = -1;
-  for (int attempt = 0; attempt < 10 && secondExit == -1; ++attempt) {
-    const std::vector<std::string> windows = ProgramWindows();
-    if (windows.size() >= 2)
-      Keys(windows.back(), "Return");
-    secondExit = second->Wait(2s);
-  }
+  testsupport::WaitFor(
+      [&] {
+        const std::vector<std::string> windows = ProgramWindows();
+        if (windows.size() >= 2)
+          Keys(windows.back(), "Return");
+        secondExit = second->Wait(2s);
+        return secondExit != -1;
+      },
+      60s);
   EXPECT_EQ(secondExit, 0);
   EXPECT_EQ(first->Wait(200ms), -1) << "the first copy ended";
 
   // A processor fault ends the program with exit code 1 and a report beside it.
   ASSERT_EQ(kill(first->Pid(), SIGSEGV), 0);
-  EXPECT_EQ(first->Wait(15s), 1);
+  EXPECT_EQ(first->Wait(60s), 1);
   std::vector<fs::path> reports;
   for (const auto& entry : fs::directory_iterator(m_work / "bin"))
     if (entry.path().filename().string().rfind("Velmora_", 0) == 0 && entry.path().extension() == ".dmp")

@@ -188,11 +188,19 @@ protected:
       m_progress.MoveWindow(&pane);
     }
   }
+  // A pop-up of the menu bar is about to open: the test clicks its rows once it has been said.
+  void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+  {
+    CMDIFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (!bSysMenu)
+      Say("popup:" + std::to_string(nIndex));
+  }
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
+ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
 // ----- The dialog -----------------------------------------------------------------------------------
@@ -205,6 +213,14 @@ public:
     GetDlgItemText(IDC_NAME, name);
     Say("button:" + Narrow(name));
   }
+  // What the edit field received, as it happens.
+  void OnNameFocus() { Say("focus:name"); }
+  void OnNameChange()
+  {
+    CString name;
+    GetDlgItemText(IDC_NAME, name);
+    Say("name:" + Narrow(name));
+  }
 
 protected:
   void OnCancel() override { ShowWindow(SW_HIDE); }
@@ -212,6 +228,8 @@ protected:
 };
 BEGIN_MESSAGE_MAP(CDemoDialog, CDialog)
 ON_BN_CLICKED(IDC_APPLY, &CDemoDialog::OnApply)
+ON_EN_SETFOCUS(IDC_NAME, &CDemoDialog::OnNameFocus)
+ON_EN_CHANGE(IDC_NAME, &CDemoDialog::OnNameChange)
 END_MESSAGE_MAP()
 
 // ----- The application ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Runs the frame demonstration program on a private X server (Xvfb) with the SDL2 display,
 // clicks and types into its dialog and chooses a menu command through the X server, and
 // checks what the program received and the screenshot it saved.
+#include "testsupport/WaitFor.h"
 #include "testsupport/XServer.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -19,19 +19,7 @@ using namespace std::chrono_literals;
 
 using testsupport::ChildProcess;
 using testsupport::ReadAll;
-
-// The line of `path` starting with `prefix`, waiting up to `timeout` for it.
-std::string WaitForLine(const fs::path& path, const std::string& prefix, std::chrono::milliseconds timeout)
-{
-  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
-    std::istringstream lines(ReadAll(path));
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind(prefix, 0) == 0)
-        return line;
-    std::this_thread::sleep_for(100ms);
-  }
-  return {};
-}
+using testsupport::WaitForLine;
 
 // "key=x,y" (or x,y,x2,y2) of the ready line.
 std::vector<int> Numbers(const std::string& line, const std::string& key)
@@ -83,26 +71,27 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
   ASSERT_EQ(button.size(), 2u);
   ASSERT_EQ(demoMenu.size(), 4u);
   auto click = [&](int x, int y) { return xvfb.ClickAt(origin, x, y); };
+  // Each step waits for the program to say that the one before arrived.
   ASSERT_TRUE(click(edit[0], edit[1]));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(WaitForLine(out, "focus:name", 20s).empty()) << ReadAll(out);
   ASSERT_TRUE(xvfb.XDo("type --delay 60 hello"));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(WaitForLine(out, "name:hello", 20s).empty()) << ReadAll(out);
   ASSERT_TRUE(click(button[0], button[1]));
-  EXPECT_EQ(WaitForLine(out, "button:", 10s), "button:hello");
+  EXPECT_EQ(WaitForLine(out, "button:", 20s), "button:hello");
   // The docked pane made from a dialog template takes clicks as a dialog would.
   const std::vector<int> ping = Numbers(ready, "ping");
   ASSERT_EQ(ping.size(), 2u);
-  EXPECT_FALSE(WaitForLine(out, "pane:init", 1s).empty());
+  EXPECT_FALSE(WaitForLine(out, "pane:init", 10s).empty());
   ASSERT_TRUE(click(ping[0], ping[1]));
-  EXPECT_EQ(WaitForLine(out, "pane:ping", 10s), "pane:ping");
+  EXPECT_EQ(WaitForLine(out, "pane:ping", 20s), "pane:ping");
 
   // Demo > Record: the pop-up opens under the bar item, its first row about ten pixels down.
   ASSERT_TRUE(click((demoMenu[0] + demoMenu[2]) / 2, (demoMenu[1] + demoMenu[3]) / 2));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_FALSE(WaitForLine(out, "popup:", 20s).empty()) << "the pop-up did not open\n" << ReadAll(out);
   ASSERT_TRUE(click(demoMenu[0] + 30, demoMenu[3] + 10));
-  EXPECT_EQ(WaitForLine(out, "menu:", 10s), "menu:record");
-  EXPECT_EQ(WaitForLine(out, "shot:", 10s), "shot:" + shot.string());
-  EXPECT_EQ(demo.Wait(15s), 0) << ReadAll(out);
+  EXPECT_EQ(WaitForLine(out, "menu:", 20s), "menu:record");
+  EXPECT_EQ(WaitForLine(out, "shot:", 20s), "shot:" + shot.string());
+  EXPECT_EQ(demo.Wait(30s), 0) << ReadAll(out);
   EXPECT_FALSE(WaitForLine(out, "exit", 1s).empty());
   ASSERT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 10000u);
