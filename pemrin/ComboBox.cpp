@@ -1,5 +1,7 @@
 #include "pemrin/ComboBox.h"
 
+#include "pemrin/CellEditorKeys.h"
+
 #include "pemrin/ControlBinding.h"
 #include "pemrin/Edit.h"
 #include "pemrin/QuantityUnits.h"
@@ -499,14 +501,8 @@ int VU21ComboBoxInPlace::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void VU21ComboBoxInPlace::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-  if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
-    if (nChar == VK_ESCAPE)
-      m_bCancelled = TRUE;
-    if (CWnd* parent = GetParent())
-      parent->SetFocus();
-    return;
-  }
-  CComboBox::OnChar(nChar, nRepCnt, nFlags);
+  if (!cell_editor::EndOnEnterOrEscape(*this, nChar, m_bCancelled))
+    CComboBox::OnChar(nChar, nRepCnt, nFlags);
 }
 
 void VU21ComboBoxInPlace::OnCloseup()
@@ -540,10 +536,7 @@ void VU21ComboBoxInPlace::OnKillFocus(CWnd* pNewWnd)
 
 BOOL VU21ComboBoxInPlace::PreTranslateMessage(MSG* pMsg)
 {
-  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
-    ::TranslateMessage(pMsg);
-    ::DispatchMessageW(pMsg);
-    return TRUE;
-  }
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    return cell_editor::DispatchDirectly(pMsg);
   return CComboBox::PreTranslateMessage(pMsg);
 }
