@@ -1,6 +1,10 @@
 // System metrics of the plain theme; the screen size comes from the display.
 #include "platform/gui/Display.h"
+#include "platform/gui/GdiObjects.h"
 #include "platform/gui/WinUser.h"
+
+#include <cstddef>
+#include <cstring>
 
 int GetSystemMetrics(int index)
 {
@@ -92,4 +96,43 @@ int GetSystemMetrics(int index)
   default:
     return 0;
   }
+}
+
+BOOL SystemParametersInfoW(UINT uiAction, UINT /*uiParam*/, PVOID pvParam, UINT /*fWinIni*/)
+{
+  auto* metrics = static_cast<NONCLIENTMETRICSW*>(pvParam);
+  // Callers size the structure by hand with the two sizes it has where wide characters take two
+  // bytes (500 without the padded border, 504 with it); this layout's own sizes work too.
+  constexpr UINT kWithoutPadding = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+  if (uiAction != SPI_GETNONCLIENTMETRICS || !metrics) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  UINT size = 0;
+  if (metrics->cbSize == 500 || metrics->cbSize == kWithoutPadding)
+    size = kWithoutPadding;
+  else if (metrics->cbSize == 504 || metrics->cbSize == sizeof(NONCLIENTMETRICSW))
+    size = sizeof(NONCLIENTMETRICSW);
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  NONCLIENTMETRICSW m{};
+  m.cbSize = metrics->cbSize;
+  m.iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+  m.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  m.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  m.iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  m.iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+  m.iSmCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  m.iSmCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+  m.iMenuWidth = GetSystemMetrics(SM_CXSIZE);
+  m.iMenuHeight = GetSystemMetrics(SM_CYMENU);
+  // Every text of the plain theme (menus included) is drawn in the default interface font.
+  LOGFONTW font{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  m.lfCaptionFont = m.lfSmCaptionFont = m.lfMenuFont = m.lfStatusFont = m.lfMessageFont = font;
+  m.lfCaptionFont.lfWeight = FW_BOLD;
+  std::memcpy(metrics, &m, size);
+  return TRUE;
 }

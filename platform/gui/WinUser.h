@@ -1295,6 +1295,36 @@ UINT EnumClipboardFormats(UINT format);
 
 int GetSystemMetrics(int index);
 
+// System parameters: only the non-client metrics are answered (the plain theme's border, caption,
+// menu, status and message fonts and sizes). The structure's size is given as 500 (without the
+// padded border) or 504 (with it), or as this layout's own size of either.
+#define SPI_GETNONCLIENTMETRICS 0x0029
+struct NONCLIENTMETRICSW {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONTW lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONTW lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONTW lfMenuFont;
+  LOGFONTW lfStatusFont;
+  LOGFONTW lfMessageFont;
+  int iPaddedBorderWidth;
+};
+using NONCLIENTMETRICS = NONCLIENTMETRICSW;
+// FALSE (ERROR_INVALID_PARAMETER) for another action, a null or wrongly sized structure.
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+inline BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni)
+{
+  return SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni);
+}
+
 #define MB_OK 0x00000000u
 #define MB_ICONHAND 0x00000010u
 #define MB_ICONQUESTION 0x00000020u

@@ -315,3 +315,33 @@ TEST_F(WindowDisplayTest, AFrameComposedForAScreenshotIsShownToo)
   EXPECT_TRUE(shownNext(0x0000C8)) << "the changed frame never reached the back end";
   platform::gui::UseHeadlessDisplay(800, 600);
 }
+
+TEST(SystemParameters, NonClientMetricsNameTheFontMenusAreDrawnIn)
+{
+  LOGFONTW gui{};
+  ASSERT_GT(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui), 0);
+  const UINT native = sizeof(NONCLIENTMETRICSW);
+  for (UINT size : {500u, 504u, native}) {
+    SCOPED_TRACE(size);
+    const bool padded = size != 500;
+    NONCLIENTMETRICSW m;
+    std::memset(&m, 0xAB, sizeof m);
+    m.cbSize = size;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, size, &m, 0));
+    EXPECT_EQ(m.cbSize, size);
+    EXPECT_STREQ(m.lfMenuFont.lfFaceName, gui.lfFaceName);
+    EXPECT_EQ(m.lfMenuFont.lfHeight, gui.lfHeight);
+    EXPECT_EQ(m.lfMenuFont.lfWeight, gui.lfWeight);
+    EXPECT_EQ(m.iMenuHeight, GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(m.iPaddedBorderWidth, padded ? 0 : static_cast<int>(0xABABABAB)) << "nothing past the size asked";
+  }
+  NONCLIENTMETRICSW small{};
+  small.cbSize = 100;
+  SetLastError(0);
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 0, &small, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 0, nullptr, 0));
+  NONCLIENTMETRICSW other{};
+  other.cbSize = sizeof other;
+  EXPECT_FALSE(SystemParametersInfoW(0x0030, 0, &other, 0)) << "another action";
+}
