@@ -4,6 +4,7 @@
 #include "platform/mfc/AfxExceptions.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/HandleMap.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
 
@@ -736,6 +737,14 @@ void CWnd::OnWindowPosChanged(WINDOWPOS*)
 }
 void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
+  // An owner-drawn item of a menu this window tracks is drawn by the menu's object (the menu
+  // handle stands in the item window field).
+  if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem))) {
+      menu->DrawItem(lpDrawItemStruct);
+      return;
+    }
+  }
   // The item names its own control window: two children may share an id (a placeholder
   // and the control drawn over it), so the id alone could reflect to the wrong one.
   if (nIDCtl != 0 && lpDrawItemStruct && lpDrawItemStruct->CtlType != ODT_MENU &&
@@ -743,8 +752,14 @@ void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
     return;
   Default();
 }
-void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT)
+void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
+  if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(platform::gui::MenuBeingMeasured())) {
+      menu->MeasureItem(lpMeasureItemStruct);
+      return;
+    }
+  }
   if (nIDCtl != 0 && ReflectLastMsg(::GetDlgItem(m_hWnd, nIDCtl)))
     return;
   Default();

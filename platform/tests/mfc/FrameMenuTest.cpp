@@ -164,3 +164,22 @@ TEST_F(FrameMenuTracking, MenuBarClickOpensThePopupAndAClickChooses)
 }
 
 } // namespace
+
+TEST_F(FrameMenuTracking, OwnerDrawnItemsReachTheirMenuThroughAnyOwnerWindow)
+{
+  // Not a frame: a plain window (a list control, say) tracks the menu.
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, AfxRegisterWndClass(0), L"plain", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 200),
+                             nullptr, 0));
+  COwnerMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_OWNERDRAW, 40, reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(7)));
+  menu.AppendMenu(MF_OWNERDRAW, 41, reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(8)));
+  plain.SetFocus();
+  platform::gui::InjectKeyPress(VK_DOWN);
+  platform::gui::InjectKeyPress(VK_RETURN);
+  EXPECT_EQ(static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, &plain)), 40u);
+  EXPECT_EQ(menu.measured, (std::vector<ULONG_PTR>{7, 8}));
+  EXPECT_FALSE(menu.drawn.empty());
+  plain.DestroyWindow();
+}
