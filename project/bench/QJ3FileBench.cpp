@@ -4,11 +4,13 @@
 //   file replacement (temporary, flush to disk, rename);
 // - read/copy: CQJ3File::Read against reading those bytes from the file into memory.
 // Projects: 1,000,000 grid points in ten layers; 200,000 polyline vertices (200 polylines of 1,000
-// vertices, every third with a bulge).
+// vertices, every third with a bulge); a TIN of 1,000,000 triangles (a 708 × 708 grid of points of
+// analytic terrain).
 #include "project/QJ3File.h"
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/File.h"
+#include "tessam/GeoTIN.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +61,24 @@ std::unique_ptr<CQJ3File> VertexProject()
       f->AddPLineVertex(layer, pline, geo_nee{6400000.0 + p * 7.0 + std::sin(v / 9.0), 512000.0 + v * 2.0, 90.0 + v * 0.01},
                         v % 3 ? 0.0 : 0.125);
   }
+  return f;
+}
+
+std::unique_ptr<CQJ3File> TinProject()
+{
+  auto f = std::make_unique<CQJ3File>();
+  constexpr int kSide = 708; // 2 × 707 × 707 = 999,698 triangles
+  std::vector<geo_nee> points;
+  points.reserve(kSide * kSide);
+  for (int i = 0; i < kSide * kSide; ++i) {
+    const double n = 6400000.0 + (i % kSide) * 2.0, e = 512000.0 + (i / kSide) * 2.0;
+    points.push_back({n + 0.01 * std::sin(e), e + 0.01 * std::cos(n), 100.0 + 4.0 * std::sin(n / 60.0) * std::cos(e / 45.0)});
+  }
+  auto* tin = new CGeoTIN();
+  tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  geotin_Error error = geotin_NoError;
+  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+  f->AddTin(tin, 0xFFFF, 0x0100, 1700000000000ull, 0);
   return f;
 }
 
@@ -132,5 +152,12 @@ void BM_TwoHundredThousandVertices(benchmark::State& state)
   WriteAndRead(state, *project, 2e5);
 }
 BENCHMARK(BM_TwoHundredThousandVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MillionTriangleTin(benchmark::State& state)
+{
+  static std::unique_ptr<CQJ3File> project = TinProject();
+  WriteAndRead(state, *project, project->Tin(0)->NumberOfTriangles());
+}
+BENCHMARK(BM_MillionTriangleTin)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

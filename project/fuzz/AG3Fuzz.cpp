@@ -18,7 +18,7 @@
 
 namespace {
 
-std::wstring Scratch()
+const std::wstring& Scratch()
 {
   static const std::wstring path = L"/tmp/ag3fuzz_" + std::to_wstring(::getpid()) + L".bin";
   return path;
@@ -26,7 +26,8 @@ std::wstring Scratch()
 
 bool Store(const std::uint8_t* data, std::size_t size)
 {
-  const std::string narrow(Scratch().begin(), Scratch().end());
+  const std::wstring& path = Scratch();
+  const std::string narrow(path.begin(), path.end());
   std::FILE* f = std::fopen(narrow.c_str(), "wb");
   if (!f)
     return false;

@@ -92,9 +92,6 @@ CGeoTIN* TerrainTin(double n0, double e0, double lift)
   return tin;
 }
 
-// Whether the writer stores planes (the header's plane count, offset 570).
-bool PlanesStored(const Bytes& file) { return designfile::GetU32(file.data() + 570) > 0; }
-
 constexpr double H = CAG3File::kHingeElevation;
 constexpr double S = CAG3File::kSectionLineElevation;
 
@@ -181,8 +178,9 @@ TEST_F(AG3FileTest, AnAG3ProjectWritesReadsAndWritesTheSameBytesWithItsHeaderFla
   EXPECT_STREQ(L"T300", back.NextPtName(0)); // follows the last point read
   EXPECT_STREQ(L"1", back.NextPtName(4));    // an empty layer starts at "1"
   EXPECT_EQ(L"Paddock 7", back.Name());
-  if (PlanesStored(w1)) // the survey grid
-    EXPECT_EQ("", CompareModels(built, back));
+  EXPECT_EQ("", CompareModels(built, back));
+  ASSERT_EQ(1u, back.NumberOfPlanes());
+  EXPECT_EQ(15.24, back.SurveyGrid()->GridInterval());
   ASSERT_EQ(1, back.Write(p2.c_str(), &error));
   EXPECT_TRUE(w1 == Load(p2)) << "W1 and W2 differ";
   // The fuzz target's seed: this file, when a seed folder is named.
@@ -235,8 +233,8 @@ TEST_F(AG3FileTest, ThreePlotsAndTwoSectionsAreStoredAsTinsAndPlanesAndReadBack)
   EXPECT_EQ(3u, built.NumberOfPlanes());
   const Bytes w1 = Load(p1);
   EXPECT_TRUE(w1 == Load(p2));
-  if (!PlanesStored(w1))
-    GTEST_SKIP() << "the writer does not store surfaces";
+  const std::string narrow(p1.begin(), p1.end());
+  EXPECT_EQ(0, RunChainCheck({narrow}, "Halvex AG3").status);
 
   CAG3File back;
   ASSERT_EQ(1, back.Read(p1.c_str(), nullptr));
@@ -272,8 +270,7 @@ TEST_F(AG3FileTest, AnMS3ProjectRoundTripsAsAQJ3FileOfItsOwnSignature)
   EXPECT_EQ(1u, back.NumberOfAlignments());
   EXPECT_NE(nullptr, back.PivotLine());
   EXPECT_EQ(0, back.IsModified());
-  if (PlanesStored(Load(p1))) // the surfaces
-    EXPECT_EQ("", CompareModels(built, back));
+  EXPECT_EQ("", CompareModels(built, back));
   ASSERT_EQ(1, back.Write(p2.c_str(), nullptr));
   EXPECT_TRUE(Load(p1) == Load(p2)) << "W1 and W2 differ";
   // The version is the QJ3 version.
