@@ -1,6 +1,7 @@
 // The bytes the position log writes: header and trailer, appending, every piece and the three
 // record writers, with a fixed clock so that every byte is known.
 #include "LogFileTestSupport.h"
+#include "testsupport/CommaLocale.h"
 
 #include "zentha/TextConversions.h"
 
@@ -191,38 +192,9 @@ TEST_F(LogFileWrite, EveryWriterOfAClosedInstanceWritesNothing)
   EXPECT_FALSE(std::filesystem::exists(folder.Native("no such folder")));
 }
 
-namespace {
-
-// Switches the C library to a locale with a decimal comma, compiling German into a folder of
-// its own when the machine has the locale sources but not the locale; false when neither works.
-bool UseCommaLocale(const ScratchFolder& folder)
-{
-  const auto choose = [] {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-      if (std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point[0] == ',')
-        return true;
-    return false;
-  };
-  if (choose())
-    return true;
-  if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
-    return false;
-  const std::string locales = folder.Native("locales").string();
-  std::filesystem::create_directories(locales);
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0)
-    return false;
-  setenv("LOCPATH", locales.c_str(), 1);
-  const bool chosen = choose();
-  unsetenv("LOCPATH");
-  return chosen;
-}
-
-} // namespace
-
 TEST_F(LogFileWrite, NumbersIgnoreTheProcessLocale)
 {
-  if (!UseCommaLocale(folder))
+  if (!testsupport::UseCommaLocale(folder.Native("locales")))
     GTEST_SKIP() << "no locale with a decimal comma can be had";
   const std::string bytes = Written([](CLogFile& l) {
     l.WriteGPSPosNEZ(1, 0.5, 1.25, 2, 3, 4, 0.5, 1.5, CString(L"A B"), 1);
