@@ -197,6 +197,12 @@ int CGeoCutFillTIN::PartialTIN(CGeoTIN* tin, CGeoPolyLine& outline, CProgressCtr
 {
   if (!tin)
     return 0;
+  // The build starts by emptying this TIN: a call on itself works from a copy.
+  std::unique_ptr<CGeoTIN> self;
+  if (tin == this) {
+    self = std::make_unique<CGeoTIN>(*tin);
+    tin = self.get();
+  }
   // A flat design at elevation 0 over the outline.
   auto flat = std::make_unique<CGeoTIN>();
   std::vector<std::uint32_t> loop;

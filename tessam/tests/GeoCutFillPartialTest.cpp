@@ -230,6 +230,22 @@ TEST(CGeoCutFillTINPartial, BreakLinesAreSplitWhereTheOutlineCrossesThem)
   EXPECT_NEAR(TriangulatedArea(cutFill), area, 1e-9 * area);
 }
 
+TEST(CGeoCutFillTINPartial, BreakLinesLeftWholeAcrossAStraightOutline)
+{
+  // Without splitting, the break line crosses the outline's straight edges between vertices;
+  // the cut still covers the outline, its values still the ground's.
+  CGeoTIN ground;
+  ASSERT_NO_FATAL_FAILURE(GroundWithBreakLine(ground, 2, 22, 38, 24));
+  CGeoPolyLine outline = Outline({{5, 7}, {33, 7}, {33, 31}, {5, 31}}, 0.0);
+  CGeoCutFillTIN cutFill;
+  ASSERT_EQ(cutFill.PartialCutFillTIN(&ground, outline, false), 1);
+  cutFill.CalcVolumes();
+  double area, integral;
+  Integrate({{5, 7}, {33, 7}, {33, 31}, {5, 31}}, kGround, area, integral);
+  EXPECT_NEAR(TriangulatedArea(cutFill), area, 1e-9 * area);
+  EXPECT_NEAR(cutFill.BalancedVolume(), integral, 1e-9 * integral);
+}
+
 TEST(CGeoCutFillTINPartial, UnusableOutlinesAndTINsGiveNothing)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -330,6 +346,15 @@ TEST(CGeoCutFillTINPartial, ATINsElevationsInsideAnOutline)
     EXPECT_EQ(cutFill.DesignSurface(), nullptr) << "the surfaces of the call are gone";
     EXPECT_EQ(cutFill.ExistingSurface(), nullptr);
   }
+  // A TIN's own elevations inside an outline, asked of itself.
+  CGeoCutFillTIN itself;
+  Ground(itself);
+  CGeoPolyLine square = Outline({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, 0);
+  ASSERT_EQ(itself.PartialTIN(&itself, square, nullptr), 1);
+  double area, integral;
+  Integrate({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, kGround, area, integral);
+  EXPECT_NEAR(itself.BalancedVolume(), integral, 1e-9 * integral);
+
   CGeoTIN ground;
   Ground(ground);
   CGeoPolyLine line = Outline({{5, 5}, {20, 20}}, 0);

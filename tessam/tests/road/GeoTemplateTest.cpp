@@ -345,8 +345,8 @@ TEST(CGeoTemplate, RecordBytesRoundTrip)
   rd3def_DecodeTemplateElement(bytes, back);
   EXPECT_EQ(geotemp_ElementName(back), CString(L"EOP\u00e9"));
   EXPECT_EQ(back.type, rec.type);
-  for (int k = 0; k < 4; ++k)
-    EXPECT_EQ(back.params[k], rec.params[k]);
+  for (int k = 0; k < 4; ++k) // copied out of the packed records, which leave them unaligned
+    EXPECT_EQ(double{back.params[k]}, double{rec.params[k]});
 }
 
 // --- The preview, checked by pixels in a memory device context ---
