@@ -35,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint16_t layer = 0; layer < file.NumberOfLayers(); ++layer)
     for (std::uint32_t k = 0; k < file.NumberOfPoints(layer, 1); ++k)
       file.PointDescription(layer, k);
+  // The surfaces read: their extents and the current ones.
+  SPlaneExtents extents;
+  file.GetVisibleExtents(extents, 0xFFFFFFFF);
+  file.MinEasting(qjfile_AllLayers);
+  file.MaxNorthing(qjfile_AllLayers);
+  file.CurrentTin();
+  file.CurrentGround();
   std::vector<std::uint8_t> again;
   if (!file.WriteToMemory(again, &error))
     __builtin_trap();
