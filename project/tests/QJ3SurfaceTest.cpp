@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace qj3_test;
@@ -117,7 +118,8 @@ TEST(QJ3Surfaces, ReplacingTheCurrentTinMakesTheNewOneCurrent)
   EXPECT_EQ(f.CurrentTinId(), f.Surface(1)->Id());
   EXPECT_EQ(f.CurrentTin(), replacement);
   EXPECT_EQ(f.SetTin(1, replacement, 0xFFFF, qjfile_Visible, 0, 0), 0) << "the object already there";
-  EXPECT_EQ(f.SetTin(2, SquareTin(0, 0, 1, 1), 0xFFFF, qjfile_Visible, 0, 0) == 0, true);
+  std::unique_ptr<CGeoTIN> refused(SquareTin(0, 0, 1, 1)); // not taken: the position is out of range
+  EXPECT_EQ(f.SetTin(2, refused.get(), 0xFFFF, qjfile_Visible, 0, 0), 0);
 }
 
 TEST(QJ3Surfaces, RemovingKeepsTheCurrentIds)
