@@ -1,0 +1,164 @@
+#include "orbisk/ieObjects/IEFileText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace IEUtils;
+
+namespace {
+
+class IEFileText : public ::testing::Test {
+protected:
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("orbisk_filetext_" + std::to_string(::getpid()));
+  void SetUp() override { std::filesystem::create_directories(folder); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::wstring Store(const std::string& bytes, const char* name = "f.txt")
+  {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    return (folder / name).wstring();
+  }
+  static std::string Utf16(const std::u16string& text)
+  {
+    std::string out;
+    for (char16_t u : text) {
+      out.push_back(static_cast<char>(u & 0xFF));
+      out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+  }
+  std::vector<std::wstring> Lines(const std::wstring& path, bool utf16, bool skipBlank)
+  {
+    CFile file;
+    EXPECT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    if (utf16)
+      file.Seek(IsUTF16File(file) ? 2 : 0, CFile::begin);
+    std::vector<std::wstring> out;
+    Text line;
+    while (ReadLine(file, line, utf16, skipBlank))
+      out.emplace_back(line.GetString(), static_cast<std::size_t>(line.GetLength()));
+    return out;
+  }
+};
+
+using Lines_ = std::vector<std::wstring>;
+
+} // namespace
+
+TEST_F(IEFileText, Utf16LinesDecodeSurrogatePairsAndMarkLoneHalves)
+{
+  const std::u16string text = u"\uFEFFA\U0001F600B\r\n\xD800X\r\n\r\n\xDC00\nlast";
+  const std::wstring path = Store(Utf16(text) + "\x41"); // an odd last byte
+  EXPECT_EQ(Lines(path, true, false), (Lines_{L"A\U0001F600B", L"\xFFFDX", L"", L"\xFFFD", L"last"}));
+  EXPECT_EQ(Lines(path, true, true), (Lines_{L"A\U0001F600B", L"\xFFFDX", L"\xFFFD", L"last"}));
+}
+
+TEST_F(IEFileText, WrittenTextReadsBackWhateverItsLength)
+{
+  const std::wstring path = (folder / "w.txt").wstring();
+  std::wstring longLine(100000, L'x');
+  longLine[127] = L'\U00010348'; // a pair across the first piece's end
+  longLine[5000] = L'\x00E9';
+  const std::vector<std::wstring> written = {L"first", std::wstring(127, L'a'), std::wstring(128, L'b'), longLine, L"   ",
+                                             L"end"};
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    for (const std::wstring& line : written) {
+      WriteUnicodeString(file, Text(line.c_str(), static_cast<int>(line.size())));
+      WriteUnicodeString(file, Text(L"\r\n"));
+    }
+  }
+  std::vector<std::wstring> expected = written;
+  expected[4] = L""; // blank after trimming
+  EXPECT_EQ(Lines(path, true, false), expected);
+  CFile closed;
+  WriteUnicodeString(closed, Text(L"nothing")); // a closed file is left alone
+  EXPECT_FALSE(IsUTF16File(closed));
+}
+
+TEST_F(IEFileText, ReadUnicodeStringStopsAtItsCountAndMarksLineEnds)
+{
+  const std::wstring path = Store(Utf16(u"abcdef\r\n\r\nxy"));
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+  wchar_t buffer[8];
+  ASSERT_NE(ReadUnicodeString(file, buffer, 4, false), nullptr);
+  EXPECT_STREQ(buffer, L"abcd");
+  ASSERT_NE(ReadUnicodeString(file, buffer, -4, false), nullptr);
+  EXPECT_STREQ(buffer, L"ef\n");
+  // One CR and one LF belong to the first line end: the second CR starts a blank line.
+  ASSERT_NE(ReadUnicodeString(file, buffer, -4, false), nullptr);
+  EXPECT_STREQ(buffer, L"\n");
+  ASSERT_NE(ReadUnicodeString(file, buffer, 4, false), nullptr);
+  EXPECT_STREQ(buffer, L"xy");
+  EXPECT_EQ(ReadUnicodeString(file, buffer, 4, false), nullptr);
+  EXPECT_STREQ(buffer, L"");
+}
+
+TEST_F(IEFileText, EightBitLinesAndMarks)
+{
+  const std::wstring path = Store("\xEF\xBB\xBFone\r\n\r\n  \ntwo\xE9\rthree");
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+  EXPECT_TRUE(IsUTF8File(file));
+  EXPECT_FALSE(IsUTF16File(file));
+  EXPECT_EQ(file.GetPosition(), 0u);
+  file.Seek(3, CFile::begin);
+  Text line;
+  ASSERT_TRUE(ReadLine(file, line, false, true));
+  EXPECT_EQ(line, L"one");
+  ASSERT_TRUE(ReadLine(file, line, false, true));
+  EXPECT_EQ(line, L"") << "a line of blanks becomes empty";
+  ASSERT_TRUE(ReadLine(file, line, false, true));
+  EXPECT_EQ(line, Text("two\xE9"));
+  ASSERT_TRUE(ReadLine(file, line, false, true));
+  EXPECT_EQ(line, L"three");
+  EXPECT_FALSE(ReadLine(file, line, false, true));
+
+  const std::wstring crPath = Store("ab\rXcd\r", "cr.txt");
+  CFile cr;
+  ASSERT_TRUE(cr.Open(crPath.c_str(), CFile::modeRead));
+  ASSERT_TRUE(Read1Line(cr, line));
+  EXPECT_EQ(line, L"ab");
+  ASSERT_TRUE(Read1Line(cr, line));
+  EXPECT_EQ(line, L"cd") << "the byte after the CR is dropped";
+  EXPECT_FALSE(Read1Line(cr, line));
+}
+
+TEST_F(IEFileText, StreamsFoldersAndTheProgramFolder)
+{
+  const std::string out = (folder / "s.txt").string();
+  std::FILE* stream = std::fopen(out.c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(WriteString(stream, "8-bit "));
+  EXPECT_TRUE(WriteString(stream, Text(L"wide")));
+  std::fclose(stream);
+  std::ifstream in(out, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "8-bit wide");
+  EXPECT_FALSE(WriteString(nullptr, "x"));
+
+  std::filesystem::create_directories(folder / "sub");
+  qelv_templ::CQelvArray<WIN32_FIND_DATAW> found;
+  const Text where(folder.wstring().c_str());
+  FindAllFilesInFolder(found, FIND_FILES, where, Text(L".txt"));
+  EXPECT_EQ(found.GetSize(), 1);
+  FindAllFilesInFolder(found, FIND_FOLDERS, where, Text());
+  ASSERT_EQ(found.GetSize(), 1);
+  EXPECT_STREQ(found[0].cFileName, L"sub");
+  FindAllFilesInFolder(found, static_cast<EFindFolder>(FIND_FILES | FIND_FOLDERS), where + L"/none", Text());
+  EXPECT_TRUE(found.IsEmpty());
+
+  const Text root = GetRootDir();
+  EXPECT_FALSE(root.IsEmpty());
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root.GetString()) / "orbisk_tests"));
+  EXPECT_GT(GetFreeVirtMemory(), 0u);
+}
