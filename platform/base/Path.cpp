@@ -551,6 +551,15 @@ void PathStripPathW(LPWSTR path)
     std::wmemmove(path, name, std::wcslen(name) + 1);
 }
 
+BOOL PathStripToRootW(LPWSTR path)
+{
+  if (!path)
+    return FALSE;
+  const size_t rootLen = RootLength(path);
+  path[rootLen] = 0;
+  return rootLen > 0 ? TRUE : FALSE;
+}
+
 LPWSTR PathAddBackslashW(LPWSTR path)
 {
   if (!path)

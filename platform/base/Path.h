@@ -70,6 +70,9 @@ LPWSTR PathCombineW(LPWSTR dest, LPCWSTR dir, LPCWSTR file);
 BOOL PathCanonicalizeW(LPWSTR dest, LPCWSTR path);
 BOOL PathRemoveFileSpecW(LPWSTR path);
 void PathStripPathW(LPWSTR path);
+// Cuts a path to its root ("C:\\a\\b" -> "C:\\", "\\a" -> "\\", "C:a" -> "C:"); a path without a
+// root becomes empty and the result is FALSE.
+BOOL PathStripToRootW(LPWSTR path);
 LPWSTR PathFindFileNameW(LPCWSTR path);
 LPWSTR PathFindExtensionW(LPCWSTR path);
 void PathRemoveExtensionW(LPWSTR path);
@@ -141,6 +144,10 @@ inline LPWSTR PathAddBackslash(LPWSTR p)
 inline LPWSTR PathRemoveBackslash(LPWSTR p)
 {
   return PathRemoveBackslashW(p);
+}
+inline BOOL PathStripToRoot(LPWSTR p)
+{
+  return PathStripToRootW(p);
 }
 
 // Kernel path functions. Lengths follow Windows: on success the length without the

@@ -6,6 +6,7 @@
 // CR LF. The XML declaration is written from its pseudo-attributes: the `xml` text leaves out the
 // encoding (the text is Unicode), a saved file keeps it.
 #include "platform/xml/DomTree.h"
+#include "platform/xml/XmlStreamWriter.h"
 
 #include <libxml/xmlsave.h>
 
@@ -14,33 +15,7 @@ namespace {
 
 void Escape(std::string* out, const xmlChar* s, bool attribute)
 {
-  for (; s && *s; ++s) {
-    switch (*s) {
-    case '&':
-      out->append("&amp;");
-      break;
-    case '<':
-      out->append("&lt;");
-      break;
-    case '>':
-      out->append(attribute ? ">" : "&gt;");
-      break;
-    case '"':
-      out->append(attribute ? "&quot;" : "\"");
-      break;
-    case '\r':
-      out->append("&#xD;");
-      break;
-    case '\n':
-      out->append(attribute ? "&#xA;" : "\n");
-      break;
-    case '\t':
-      out->append(attribute ? "&#x9;" : "\t");
-      break;
-    default:
-      out->push_back(static_cast<char>(*s));
-    }
-  }
+  AppendEscaped(out, s ? reinterpret_cast<const char*>(s) : "", attribute);
 }
 
 std::string PseudoAttribute(const std::string& data, const char* name)

@@ -219,6 +219,8 @@ BOOL Apply(const std::string& what, wchar_t* buffer, const wchar_t* arg)
     PathStripPathW(buffer);
     return TRUE;
   }
+  if (what == "StripToRoot")
+    return PathStripToRootW(buffer);
   if (what == "RemoveExtension") {
     PathRemoveExtensionW(buffer);
     return TRUE;
@@ -253,6 +255,13 @@ TEST(PathHelpers, EditPathsAsTheShellDoes)
       {"Canonicalize", L"C:\\a\\.\\b\\..\\c", nullptr, L"C:\\a\\c", TRUE},
       {"Canonicalize", L"C:\\..\\a", nullptr, L"C:\\a", TRUE},
       {"StripPath", L"C:\\a\\b.txt", nullptr, L"b.txt", TRUE},
+      {"StripToRoot", L"C:\\Data\\site.qj3", nullptr, L"C:\\", TRUE},
+      {"StripToRoot", L"C:\\", nullptr, L"C:\\", TRUE},
+      {"StripToRoot", L"C:site.qj3", nullptr, L"C:", TRUE},
+      {"StripToRoot", L"/tmp/velmora/x", nullptr, L"/", TRUE},
+      {"StripToRoot", L"\\a\\b", nullptr, L"\\", TRUE},
+      {"StripToRoot", L"Untitled", nullptr, L"", FALSE},
+      {"StripToRoot", L"", nullptr, L"", FALSE},
   };
   for (const auto& c : cases) {
     wchar_t buffer[MAX_PATH];
