@@ -338,3 +338,21 @@ TEST(ChatLogFiles, DefaultFolderIsUnderTheSharedApplicationData)
   const std::wstring path = CChatLog::GetLogPath();
   EXPECT_TRUE(path.ends_with(L"\\Halvex\\Velmora\\Log"));
 }
+
+TEST(ChatLogRun, ALogOfManyEntriesReadsBackWhole)
+{
+  SteppingClock clock(2024, 3, 15, 14, 25, 7, 1);
+  ScratchFolder scratch;
+  CSmartPtr<CChatLog> log = CChatLog::InitLog(scratch.Wide());
+  ASSERT_TRUE(log->AddClient(ClientDetails{L"Office", 7, L""}));
+  ASSERT_TRUE(log->AddClient(ClientDetails{L"Dozer", 12, L""}));
+  for (int k = 0; k < 20000; ++k)
+    ASSERT_TRUE(log->LogChat(7, 12, L"Entry number " + std::to_wstring(k) + L" of a long day", clock.Now()));
+  ASSERT_TRUE(log->CloseLog(false));
+  CSmartPtr<CChatLog> back = ReadLog(log->GetCurrentLogName());
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(back->SyncToLog());
+  EXPECT_EQ(back->GetProject()->Item(0)->GetSession()->Item(0)->GetChat()->GetCount(), 20000);
+  EXPECT_EQ(back->GetProject()->Item(0)->GetChatBetween(12, 7, false).front()->GetMessageW(),
+            L"Entry number 19999 of a long day");
+}

@@ -172,7 +172,8 @@ public:
             return false;
         if (!ExpandChildren(c, depth))
           return false;
-      } else if (c->content) {
+      } else if (c->content && depth > 0) {
+        // Text that an expansion brought in; the document's own text is bounded by its size.
         used_ += static_cast<std::size_t>(xmlStrlen(c->content));
       }
       c = next;

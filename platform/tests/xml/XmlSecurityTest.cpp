@@ -31,6 +31,17 @@ TEST(XmlSecurity, EntityExpansionBombIsRefusedAsAParseError)
   EXPECT_FALSE(doc->GetdocumentElement());
 }
 
+TEST(XmlSecurity, LargeDocumentsWithoutEntitiesAreNotCountedAgainstTheExpansionBudget)
+{
+  std::wstring xml = L"<log>";
+  for (int k = 0; k < 40000; ++k)
+    xml += L"<m a='attribute text'>a message of some length in the log</m>\n";
+  xml += L"</log>";
+  MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
+  ASSERT_EQ(doc->loadXML(xml.c_str()), VARIANT_TRUE) << W(doc->GetparseError()->Getreason());
+  EXPECT_EQ(doc->GetdocumentElement()->GetchildNodes()->Getlength(), 40000);
+}
+
 TEST(XmlSecurity, SmallInternalEntitiesAreExpanded)
 {
   MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
