@@ -13,7 +13,7 @@
 
 namespace {
 
-std::wstring Scratch()
+const std::wstring& Scratch()
 {
   static const std::wstring path = L"/tmp/linereadersfuzz_" + std::to_wstring(::getpid()) + L".txt";
   return path;
@@ -23,7 +23,8 @@ std::wstring Scratch()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  const std::string narrow(Scratch().begin(), Scratch().end());
+  const std::wstring& scratch = Scratch();
+  const std::string narrow(scratch.begin(), scratch.end());
   std::FILE* f = std::fopen(narrow.c_str(), "wb");
   if (!f)
     return 0;
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (int mode = 0; mode < 4; ++mode) {
     CFile file;
-    if (!file.Open(Scratch().c_str(), CFile::modeRead))
+    if (!file.Open(scratch.c_str(), CFile::modeRead))
       return 0;
     IEUtils::Text line;
     const bool utf16 = mode < 2 ? IEUtils::IsUTF16File(file) || mode == 0 : false;
