@@ -94,8 +94,11 @@ void ComboBox::Create(const CREATESTRUCTW& cs)
     listStyle |= LBS_HASSTRINGS;
   if (cs.style & CBS_SORT)
     listStyle |= LBS_SORT;
+  // The list is a top-level window without an owner: an owner's windows are destroyed before
+  // the owner hears WM_DESTROY, and the combo (and a subclass freeing its item data) must still
+  // reach its items then. The combo destroys the list itself at WM_NCDESTROY.
   m_list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"ComboLBox", L"", listStyle,
-                           0, 0, cs.cx, std::max(m_droppedHeight, FontLineHeight(Font()) + 2), Hwnd(),
+                           0, 0, cs.cx, std::max(m_droppedHeight, FontLineHeight(Font()) + 2), nullptr,
                            nullptr, cs.hInstance, nullptr);
   SendMessageW(m_list, kListSetCombo, reinterpret_cast<WPARAM>(Hwnd()), 0);
   if (HasEdit()) {
@@ -398,6 +401,16 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     Create(*reinterpret_cast<const CREATESTRUCTW*>(lParam));
     return 0;
   case WM_DESTROY:
+    // A list still dropped goes out of sight now, without notifications to a parent that may
+    // be going too.
+    if (m_dropped && m_list) {
+      m_dropped = false;
+      if (GetCapture() == m_list)
+        ReleaseCapture();
+      ShowWindow(m_list, SW_HIDE);
+    }
+    break;
+  case WM_NCDESTROY:
     if (m_list)
       DestroyWindow(m_list);
     m_list = nullptr;

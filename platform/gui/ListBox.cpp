@@ -473,6 +473,11 @@ LRESULT ListBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (Style() & LBS_OWNERDRAWFIXED)
       MeasureItem(-1);
     return 0;
+  case WM_CLOSE:
+    // A combo's list lives and dies with its combo, which destroys it.
+    if (m_combo)
+      return 0;
+    break;
   case WM_GETDLGCODE:
     return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case WM_MOUSEACTIVATE:

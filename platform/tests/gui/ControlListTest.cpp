@@ -258,6 +258,53 @@ TEST_F(ControlCombo, DropDownEditTypingSendsEditChange)
   EXPECT_EQ(Notes(60, CBN_KILLFOCUS).size(), 1u);
 }
 
+// A combo that frees its item data when it goes reads its items at its own WM_DESTROY, whether
+// it goes alone or with its top-level window: its drop-down list is destroyed after it.
+WNDPROC g_comboProc = nullptr;
+struct DestroySeen {
+  LRESULT count = -1;
+  LRESULT data = -1;
+};
+DestroySeen g_destroySeen;
+
+LRESULT CALLBACK CountingComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  if (msg == WM_DESTROY) {
+    g_destroySeen.count = SendMessageW(hwnd, CB_GETCOUNT, 0, 0);
+    g_destroySeen.data = SendMessageW(hwnd, CB_GETITEMDATA, 1, 0);
+  }
+  return CallWindowProcW(g_comboProc, hwnd, msg, wParam, lParam);
+}
+
+int ComboListWindows()
+{
+  int n = 0;
+  for (HWND l = FindWindowW(L"ComboLBox", nullptr); l; l = FindWindowExW(nullptr, l, L"ComboLBox", nullptr))
+    ++n;
+  return n;
+}
+
+TEST_F(ControlCombo, ItemsAreStillThereAtTheCombosOwnDestroy)
+{
+  const int listsBefore = ComboListWindows();
+  for (bool withTopLevel : {false, true}) {
+    SCOPED_TRACE(withTopLevel ? "destroyed with its top-level window" : "destroyed alone");
+    HWND c = MakeCombo(CBS_DROPDOWNLIST);
+    Click(c, 100, 8); // dropped once, so the list has been shown
+    Key(VK_ESCAPE);
+    g_comboProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingComboProc)));
+    g_destroySeen = DestroySeen{};
+    EXPECT_EQ(ComboListWindows(), listsBefore + 1);
+    DestroyWindow(withTopLevel ? parent : c);
+    Pump();
+    EXPECT_EQ(g_destroySeen.count, 3);
+    EXPECT_EQ(g_destroySeen.data, 3048);
+    EXPECT_FALSE(IsWindow(c));
+    EXPECT_EQ(ComboListWindows(), listsBefore) << "the drop-down list goes with its combo";
+  }
+}
+
 TEST_F(ControlCombo, OwnerDrawnFieldAndItems)
 {
   HWND c = Make(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, RECT{10, 10, 210, 200}, 62);
