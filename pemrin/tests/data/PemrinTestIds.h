@@ -54,3 +54,11 @@
 #define IDB_TALL 3101
 // A page for the wizard tests.
 #define IDD_PAGE 3005
+// The tabbed-dialog host and its pages.
+#define IDD_TABHOST 3020
+#define IDD_TABPAGE_WIDE 3021
+#define IDD_TABPAGE_TALL 3022
+#define IDC_TABS 2320
+#define IDC_PAGE_HEX 2321
+#define IDC_PAGE_COUNT 2322
+#define IDC_PAGE_EXTRA 2323
