@@ -1,5 +1,6 @@
 // Stands in for a parser plug-in: makes interchange objects with the library's allocation, for
 // the library to destroy.
+#include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IECoords.h"
 #include "orbisk/ieObjects/TStringA.h"
 
@@ -17,4 +18,16 @@ extern "C" __attribute__((visibility("default"))) IEUtils::TStringA* MakeBytes()
   auto* bytes = new IEUtils::TStringA;
   bytes->Add("bytes made in a plug-in");
   return bytes;
+}
+
+extern "C" __attribute__((visibility("default"))) IIEAlignmentObjInterface* MakeIntersectionPoint()
+{
+  auto* point = new CIEIntersectionPoint(false);
+  point->SetPosition(1000.0, 2000.0);
+  point->SetFirstSpiral(new CIESpiral);
+  auto* curve = new CIECurve;
+  curve->SetData(CIECurve::CURVE_RADIUS, -250.0);
+  point->SetCurve(curve);
+  point->SetSecondSpiral(new CIESpiral);
+  return point;
 }
