@@ -1,4 +1,5 @@
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
+#include "orbisk/tests/CountedElements.h"
 
 #include "platform/brastel/Brastel.h"
 
@@ -6,22 +7,6 @@
 
 #include <limits>
 #include <memory>
-
-namespace {
-
-// Elements that count their own destruction, to see what an intersection point destroys.
-int g_destroyed = 0;
-struct CountedLine : CIELine2D {
-  ~CountedLine() override { ++g_destroyed; }
-};
-struct CountedCurve : CIECurve {
-  ~CountedCurve() override { ++g_destroyed; }
-};
-struct CountedSpiral : CIESpiral {
-  ~CountedSpiral() override { ++g_destroyed; }
-};
-
-} // namespace
 
 TEST(IEAlignmentObjects, NewElementsHoldTheirInitialValues)
 {
@@ -156,30 +141,30 @@ TEST(IEAlignmentObjects, AzimuthToPreviousElementStaysSet)
 
 TEST(IEAlignmentObjects, IntersectionPointDestroysExactlyItsLinkedElements)
 {
-  g_destroyed = 0;
+  counted::Reset();
   {
     std::unique_ptr<IIEAlignmentObjInterface> ip(new CIEIntersectionPoint(false));
     auto* point = static_cast<CIEIntersectionPoint*>(ip.get());
-    point->SetCurve(new CountedCurve);
-    point->SetSecondSpiral(new CountedSpiral);
+    point->SetCurve(new counted::Curve);
+    point->SetSecondSpiral(new counted::Spiral);
     EXPECT_EQ(point->GetSegment(), nullptr);
     EXPECT_EQ(point->GetFirstSpiral(), nullptr);
   }
-  EXPECT_EQ(g_destroyed, 2);
+  EXPECT_EQ(counted::Destroyed(), 2);
 
   // A replaced link goes back to the caller and is not destroyed by the point.
-  g_destroyed = 0;
-  auto* first = new CountedLine;
+  counted::Reset();
+  auto* first = new counted::Line;
   {
     CIEIntersectionPoint point(false);
     point.SetSegment(first);
-    point.SetSegment(new CountedLine);
-    point.SetFirstSpiral(new CountedSpiral);
-    EXPECT_EQ(g_destroyed, 0);
+    point.SetSegment(new counted::Line);
+    point.SetFirstSpiral(new counted::Spiral);
+    EXPECT_EQ(counted::Destroyed(), 0);
   }
-  EXPECT_EQ(g_destroyed, 2);
+  EXPECT_EQ(counted::Destroyed(), 2);
   delete first;
-  EXPECT_EQ(g_destroyed, 3);
+  EXPECT_EQ(counted::Destroyed(), 3);
 }
 
 TEST(IEAlignmentObjects, LongSectionDoesNotOwnItsParabola)
