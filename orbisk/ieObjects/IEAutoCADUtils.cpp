@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <cwchar>
 
-CIEAutoCADUtils::CIEAutoCADUtils() { FillPalette(); }
+CIEAutoCADUtils::CIEAutoCADUtils()
+{
+  FillPalette();
+}
 
 void CIEAutoCADUtils::FillPalette()
 {
   m_palette.RemoveAll();
-  const TRGB first[10] = {{0, 0, 0},     {255, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
-                          {0, 0, 255},   {255, 0, 255},   {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
+  const TRGB first[10] = {{0, 0, 0},   {255, 0, 0},   {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
+                          {0, 0, 255}, {255, 0, 255}, {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
   for (const TRGB& c : first)
     m_palette.Add(c);
   // 24 hue groups of ten: value falls in five steps, odd entries at half saturation.
@@ -25,12 +28,24 @@ void CIEAutoCADUtils::FillPalette()
       const double m = v - c;
       double r = 0, g = 0, b = 0;
       switch (static_cast<int>(sector)) {
-      case 0: r = c, g = x; break;
-      case 1: r = x, g = c; break;
-      case 2: g = c, b = x; break;
-      case 3: g = x, b = c; break;
-      case 4: r = x, b = c; break;
-      default: r = c, b = x; break;
+      case 0:
+        r = c, g = x;
+        break;
+      case 1:
+        r = x, g = c;
+        break;
+      case 2:
+        g = c, b = x;
+        break;
+      case 3:
+        g = x, b = c;
+        break;
+      case 4:
+        r = x, b = c;
+        break;
+      default:
+        r = c, b = x;
+        break;
       }
       m_palette.Add(TRGB{static_cast<int>(r + m), static_cast<int>(g + m), static_cast<int>(b + m)});
     }
@@ -67,13 +82,15 @@ int CIEAutoCADUtils::ConvertRGBTo256(DWORD colour) const
   return best == 0 ? 250 : best;
 }
 
-EDashStyleType CIEAutoCADUtils::ConvertCustomLineTypeToPredefined(const qelv_text::CQelvStringT<wchar_t>& name) const
+CIEDrawLineProperties::EDashStyleType
+CIEAutoCADUtils::ConvertCustomLineTypeToPredefined(const qelv_text::CQelvStringT<wchar_t>& name) const
 {
-  static const wchar_t* const kNames[5] = {L"CONTINUOUS", L"DASHED", L"DOTTED", L"DASHDOTTED", L"DASHDOTDOTTED"};
+  static const wchar_t* const kNames[5] = {L"CONTINUOUS", L"DASHED", L"DOTTED", L"DASHDOTTED",
+                                           L"DASHDOTDOTTED"};
   for (int i = 0; i < 5; ++i)
     if (name.CompareNoCase(kNames[i]) == 0)
-      return static_cast<EDashStyleType>(i);
-  return DASH_DASHED;
+      return static_cast<CIEDrawLineProperties::EDashStyleType>(i);
+  return CIEDrawLineProperties::DASH_DASHED;
 }
 
 int CIEAutoCADUtils::ConvertLineWeightFromMMtoPixels(HWND, double weight) const
@@ -109,7 +126,10 @@ namespace {
 struct V3 {
   double x, y, z;
 };
-V3 Cross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 Cross(const V3& a, const V3& b)
+{
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 V3 Normalised(const V3& v)
 {
   const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -117,8 +137,8 @@ V3 Normalised(const V3& v)
 }
 } // namespace
 
-void CIEAutoCADUtils::ConvertCPInOCSToWCS(double x, double y, double z, double nx, double ny, double nz, double& wx,
-                                          double& wy, double& wz) const
+void CIEAutoCADUtils::ConvertCPInOCSToWCS(double x, double y, double z, double nx, double ny, double nz,
+                                          double& wx, double& wy, double& wz) const
 {
   const V3 n{nx, ny, nz};
   const bool nearPole = std::fabs(nx) < 0.015625 && std::fabs(ny) < 0.015625;
@@ -129,15 +149,15 @@ void CIEAutoCADUtils::ConvertCPInOCSToWCS(double x, double y, double z, double n
   wz = x * ax.z + y * ay.z + z * n.z;
 }
 
-qelv_text::CQelvStringT<wchar_t> CIEAutoCADUtils::CreateCorrectCADName(IEObjectTypeWithName kind,
-                                                                      const qelv_text::CQelvStringT<wchar_t>& name,
-                                                                      bool correct) const
+qelv_text::CQelvStringT<wchar_t>
+CIEAutoCADUtils::CreateCorrectCADName(IEObjectTypeWithName kind, const qelv_text::CQelvStringT<wchar_t>& name,
+                                      bool correct) const
 {
   if (!correct)
     return name;
   if (name.IsEmpty())
     return qelv_text::CQelvStringT<wchar_t>(L"0");
-  const wchar_t* refused = kind == NAME_LAYER ? L"! .,?%*@#$^&'\"\\/|~;[]{}()<>`\t\r\n+="
+  const wchar_t* refused = kind == NAME_LAYER   ? L"! .,?%*@#$^&'\"\\/|~;[]{}()<>`\t\r\n+="
                            : kind == NAME_BLOCK ? L"<>\\/\":?*|,="
                                                 : L"";
   qelv_text::CQelvStringT<wchar_t> out = name;
@@ -147,7 +167,8 @@ qelv_text::CQelvStringT<wchar_t> CIEAutoCADUtils::CreateCorrectCADName(IEObjectT
   return out;
 }
 
-qelv_text::CQelvStringT<wchar_t> CIEAutoCADUtils::CreateCorrectCADName(const qelv_text::CQelvStringT<wchar_t>& name) const
+qelv_text::CQelvStringT<wchar_t>
+CIEAutoCADUtils::CreateCorrectCADName(const qelv_text::CQelvStringT<wchar_t>& name) const
 {
   return CreateCorrectCADName(NAME_LAYER, name, true);
 }

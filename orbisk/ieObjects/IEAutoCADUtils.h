@@ -4,18 +4,9 @@
 // in an object coordinate system and in world coordinates, and names acceptable to CAD tables.
 #pragma once
 
-#include "orbisk/ieObjects/IEInterfaces.h"
+#include "orbisk/ieObjects/IEDrawProperties.h"
 #include "platform/base/WinTypes.h"
 #include "platform/brastel/QelvArray.h"
-
-// The dash styles of drawn lines.
-enum EDashStyleType : int {
-  DASH_CONTINUOUS = 0,
-  DASH_DASHED = 1,
-  DASH_DOTTED = 2,
-  DASH_DASH_DOTTED = 3,
-  DASH_DASH_DOT_DOTTED = 4,
-};
 
 class CIEAutoCADUtils {
 public:
@@ -41,12 +32,13 @@ public:
   DWORD Convert256ToRGB(int index) const;
   // The nearest palette entry by the sum of channel differences; never 0 (black gives 250).
   int ConvertRGBTo256(DWORD colour) const;
-  EDashStyleType ConvertCustomLineTypeToPredefined(const qelv_text::CQelvStringT<wchar_t>& name) const;
+  CIEDrawLineProperties::EDashStyleType
+  ConvertCustomLineTypeToPredefined(const qelv_text::CQelvStringT<wchar_t>& name) const;
   int ConvertLineWeightFromMMtoPixels(HWND window, double weight) const;
   int ConvertLineWeightFromPixelsToMM(int width) const;
   // The arbitrary axis algorithm: the extrusion direction N (not normalised) gives the axes.
-  void ConvertCPInOCSToWCS(double x, double y, double z, double nx, double ny, double nz, double& wx, double& wy,
-                           double& wz) const;
+  void ConvertCPInOCSToWCS(double x, double y, double z, double nx, double ny, double nz, double& wx,
+                           double& wy, double& wz) const;
   qelv_text::CQelvStringT<wchar_t> CreateCorrectCADName(IEObjectTypeWithName kind,
                                                         const qelv_text::CQelvStringT<wchar_t>& name,
                                                         bool correct) const;

@@ -5,7 +5,10 @@
 using Text = qelv_text::CQelvStringT<wchar_t>;
 
 namespace {
-DWORD Rgb(int r, int g, int b) { return static_cast<DWORD>(r + g * 256 + b * 65536); }
+DWORD Rgb(int r, int g, int b)
+{
+  return static_cast<DWORD>(r + g * 256 + b * 65536);
+}
 } // namespace
 
 TEST(IEAutoCADUtils, PaletteEntries)
@@ -16,10 +19,10 @@ TEST(IEAutoCADUtils, PaletteEntries)
     int r, g, b;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},         {1, 255, 0, 0},       {7, 255, 255, 255},   {9, 192, 192, 192},   {10, 255, 0, 0},
-      {11, 255, 127, 127},  {12, 204, 0, 0},      {13, 204, 102, 102},  {20, 255, 63, 0},     {21, 255, 159, 127},
-      {110, 0, 255, 127},   {249, 76, 38, 47},    {250, 51, 51, 51},    {255, 255, 255, 255}, {170, 0, 0, 255},
-      {16, 127, 0, 0},      {17, 127, 63, 63},    {18, 76, 0, 0},       {90, 0, 255, 0},
+      {0, 0, 0, 0},        {1, 255, 0, 0},    {7, 255, 255, 255},  {9, 192, 192, 192},   {10, 255, 0, 0},
+      {11, 255, 127, 127}, {12, 204, 0, 0},   {13, 204, 102, 102}, {20, 255, 63, 0},     {21, 255, 159, 127},
+      {110, 0, 255, 127},  {249, 76, 38, 47}, {250, 51, 51, 51},   {255, 255, 255, 255}, {170, 0, 0, 255},
+      {16, 127, 0, 0},     {17, 127, 63, 63}, {18, 76, 0, 0},      {90, 0, 255, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(cad.Convert256ToRGB(c.index), Rgb(c.r, c.g, c.b)) << c.index;
@@ -51,12 +54,17 @@ TEST(IEAutoCADUtils, NearestIndexOfAColour)
 TEST(IEAutoCADUtils, LineTypesAndWeights)
 {
   const CIEAutoCADUtils cad;
+  using Line = CIEDrawLineProperties;
   struct Name {
     const wchar_t* name;
-    EDashStyleType style;
+    Line::EDashStyleType style;
   };
-  const Name names[] = {{L"Continuous", DASH_CONTINUOUS}, {L"dashdot", DASH_DASHED},     {L"Dotted", DASH_DOTTED},
-                        {L"DASHDOTTED", DASH_DASH_DOTTED}, {L"dashdotdotted", DASH_DASH_DOT_DOTTED}, {L"", DASH_DASHED}};
+  const Name names[] = {{L"Continuous", Line::DASH_CONTINUOUS},
+                        {L"dashdot", Line::DASH_DASHED},
+                        {L"Dotted", Line::DASH_DOTTED},
+                        {L"DASHDOTTED", Line::DASH_DASH_DOTTED},
+                        {L"dashdotdotted", Line::DASH_DASH_DOT_DOTTED},
+                        {L"", Line::DASH_DASHED}};
   for (const Name& n : names)
     EXPECT_EQ(cad.ConvertCustomLineTypeToPredefined(Text(n.name)), n.style) << Text(n.name).GetString();
 
@@ -64,10 +72,12 @@ TEST(IEAutoCADUtils, LineTypesAndWeights)
     double mm;
     int pixels;
   };
-  const Weight weights[] = {{-5, 1}, {0, 1}, {30, 1}, {30.5, 2}, {60, 2}, {90, 3}, {106, 4}, {106.1, 5}, {211, 5}};
+  const Weight weights[] = {{-5, 1}, {0, 1},   {30, 1},    {30.5, 2}, {60, 2},
+                            {90, 3}, {106, 4}, {106.1, 5}, {211, 5}};
   for (const Weight& w : weights)
     EXPECT_EQ(cad.ConvertLineWeightFromMMtoPixels(nullptr, w.mm), w.pixels) << w.mm;
-  const int back[][2] = {{-1, 30}, {0, 30}, {1, 30}, {2, 60}, {3, 90}, {4, 106}, {5, 140}, {6, 200}, {60, 200}};
+  const int back[][2] = {{-1, 30}, {0, 30},  {1, 30},  {2, 60},  {3, 90},
+                         {4, 106}, {5, 140}, {6, 200}, {60, 200}};
   for (const auto& b : back)
     EXPECT_EQ(cad.ConvertLineWeightFromPixelsToMM(b[0]), b[1]) << b[0];
 }
@@ -104,5 +114,7 @@ TEST(IEAutoCADUtils, NamesForCadTables)
   EXPECT_EQ(cad.CreateCorrectCADName(CIEAutoCADUtils::NAME_BLOCK, Text(L"a:b=c"), true), L"a_b_c");
   EXPECT_EQ(cad.CreateCorrectCADName(CIEAutoCADUtils::NAME_LAYER, Text(L"a.b"), false), L"a.b");
   EXPECT_EQ(cad.CreateCorrectCADName(Text(L"")), L"0");
-  EXPECT_EQ(cad.CreateCorrectCADName(static_cast<CIEAutoCADUtils::IEObjectTypeWithName>(7), Text(L"a.b"), true), L"a.b");
+  EXPECT_EQ(
+      cad.CreateCorrectCADName(static_cast<CIEAutoCADUtils::IEObjectTypeWithName>(7), Text(L"a.b"), true),
+      L"a.b");
 }
