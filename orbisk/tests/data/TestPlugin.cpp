@@ -1,7 +1,15 @@
 // Stands in for a parser plug-in: makes interchange objects with the library's allocation, for
 // the library to destroy.
+#include "orbisk/tests/data/TestPlugin.h"
+#include "orbisk/ieObjects/HeaderInfo.h"
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IECoords.h"
+#include "orbisk/ieObjects/IEDataDictionary.h"
+#include "orbisk/ieObjects/IEJobInfo.h"
+#include "orbisk/ieObjects/IELayer.h"
+#include "orbisk/ieObjects/IEMessageBox.h"
+#include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IESettings.h"
 #include "orbisk/ieObjects/TStringA.h"
 
 extern "C" __attribute__((visibility("default"))) CIEPosition3D* MakeStation()
@@ -30,4 +38,59 @@ extern "C" __attribute__((visibility("default"))) IIEAlignmentObjInterface* Make
   point->SetCurve(curve);
   point->SetSecondSpiral(new CIESpiral);
   return point;
+}
+
+// What a parser plug-in leaves behind after reading a file; the library destroys all of it.
+extern "C" __attribute__((visibility("default"))) void MakeObjects(TPluginObjects* made)
+{
+  using Text = qelv_text::CQelvStringT<wchar_t>;
+  made->layers = new CIEDrawDictionary;
+  auto* layer = new CIELayer;
+  layer->SetName(Text(L"plug-in layer"));
+  layer->SetDrawProperties(IIEDrawProperties::DRAW_LINE, new CIEDrawLineProperties);
+  made->layers->AddLayer(layer);
+
+  made->dictionary = new CIEDataDictionary;
+  auto* tree = new CIECodeDescription(Text(L"TREE"));
+  auto* height = new CIEAttrDescription(Text(L"height"));
+  height->SetTypeFromString(Text(L"Float"));
+  tree->AddAttrDescription(height);
+  tree->SetDrawProperties(IIEDrawProperties::DRAW_POINT, new CIEDrawPointProperties);
+  tree->SetLayer(layer);
+  made->dictionary->AddCodeDescription(tree);
+  made->dictionary->AddCodeDescription(new CIECodeDescription(Text(L"TREE"))); // displaces the first
+
+  made->settings = new TIESettings;
+  made->settings->m_pOverwriteMessageBox =
+      new CIEMessageBox(Text(L"%s?"), Text(L"plug-in"), 4, 0, false, false);
+  made->settings->m_pCodeStyle = new TIECodeStyle;
+  made->settings->m_pUserASCIISettings = new TUserASCIISettingsData;
+  made->settings->m_pDXFImportOptions = new TIEDXFImportOptions;
+  made->jobInfo = new TIEJobInfo;
+  made->jobInfo->SetProjectionName(Text(L"projection named in a plug-in"));
+  made->header = new CHeaderInfo;
+  made->header->UpdateBorders(CIEPosition3D(1, 2, 3));
+  made->list = new CIEObjectList;
+  made->list->SetName(Text(L"plug-in list"));
+
+  auto* design = new CIEDesignPoint;
+  auto* ptl = new CIEPTLPoint(Text(L"first reference"), Text(L"second reference"), CIEPTLPoint::PTL_COORD_2);
+  auto* sheet = new CIESheetPoint;
+  sheet->SetName(Text(L"sheet made in a plug-in"));
+  sheet->AddStation(new CIEOffsetStation);
+  sheet->AddStation(new CIEOffsetStation(8, CS_BASE_STATION));
+  made->points[0] = design;
+  made->points[1] = ptl;
+  made->points[2] = sheet;
+  for (CIEObject* point : made->points) {
+    auto* code = new CIECodeValues(tree);
+    code->AddAttr(Text(L"12.5 metres, in a text long enough to need its own allocation"));
+    code->AddCodeString(Text(L"12"));
+    point->AddCode(code);
+    point->SetDrawProperties(new CIEDrawPointProperties);
+    point->SetDrawProperties(new CIEDrawAreaProperties); // replaces and frees the first
+    point->SetName(Text(L"point made in a plug-in, named at length"));
+    point->SetLayer(layer);
+    made->list->AddObject(point);
+  }
 }
