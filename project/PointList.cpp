@@ -1,5 +1,7 @@
 #include "project/PointList.h"
 
+#include <algorithm>
+
 CPointList::CPointList(ptlist_TextFn name, ptlist_TextFn description, ptlist_TextFn layerName, ptlist_TypeFn type,
                        ptlist_TimeFn time, ptlist_NEZFn nez, ptlist_SetListIndexFn setListIndex,
                        ptlist_ExtCodeFn extCode, void* callerData, ptlist_SortMethod method)
@@ -10,10 +12,14 @@ CPointList::CPointList(ptlist_TextFn name, ptlist_TextFn description, ptlist_Tex
 
 void CPointList::Grow()
 {
-  // The arrays grow by a fixed step whenever the count reaches a multiple of it.
-  if (m_points.size() % kGrowth == 0) {
-    m_layers.reserve(m_points.size() + kGrowth);
-    m_points.reserve(m_points.size() + kGrowth);
+  // The arrays grow in whole steps of kGrowth entries once the count fills them: by one step
+  // while the list is short, then by as many steps as it already holds, so that listing n points
+  // moves O(n) entries rather than O(n²/kGrowth).
+  const std::size_t n = m_points.size();
+  if (n % kGrowth == 0 && n >= m_points.capacity()) {
+    const std::size_t capacity = std::max(n + kGrowth, 2 * n);
+    m_layers.reserve(capacity);
+    m_points.reserve(capacity);
   }
 }
 

@@ -1,8 +1,8 @@
 // The spatial index of a project's polyline segments: a region quadtree (yaqt::CQuadTree) of
 // CEdge items, each naming one segment by (layer, polyline, start vertex, end vertex). Edges
-// carry no coordinates: their rectangles are read from the project's vertices whenever a node
-// splits, so the index must be kept in step with every geometric edit (the project removes the
-// touched segments and inserts them again).
+// carry no coordinates: an edge's rectangle is read from the project's vertices once, when it is
+// inserted (the tree keeps it with the edge), so the index must be kept in step with every
+// geometric edit (the project removes the touched segments and inserts them again).
 //
 // Every edge knows the project it indexes through its tree: CPolyLineQTree binds its edges to
 // one project, and a copied index is bound again to the project that owns the copy, so two

@@ -461,10 +461,55 @@ void CGeoTIN::BuildHoleAndRegionSegments()
 void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_ProgressCallback progress,
                              void* userData, double from, double span, bool* cancelled)
 {
-  // Neighbours by shared point pairs: each pair links the first two triangles that use it.
+  // Neighbours by shared point pairs: taking the sides in triangle order (triangle j, side k is
+  // occurrence 3j + k), each occurrence of a pair links with the next one, and the one after
+  // those starts again, so the first two triangles that use a pair are neighbours, then the
+  // third and fourth. Side k is opposite point k: the pair of the other two points.
   r.assign(m_triangleCount, geotin_TriNeighbours{{GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE}});
-  std::unordered_map<std::uint64_t, std::uint32_t> open;
-  open.reserve(std::size_t(m_triangleCount) * 2);
+  const std::size_t sides = 3 * std::size_t(m_triangleCount);
+  auto ends = [this](std::size_t side, std::uint32_t& low, std::uint32_t& high) {
+    const geotin_Triangle& t = m_triangles[side / 3];
+    const int k = static_cast<int>(side % 3);
+    low = t.point[(k + 1) % 3];
+    high = t.point[(k + 2) % 3];
+    if (low > high)
+      std::swap(low, high);
+  };
+  // The sides grouped by their lower point (a counting sort keeps triangle order in a group).
+  std::uint32_t points = 0;
+  for (std::size_t s = 0; s < sides; ++s)
+    points = std::max(points, m_triangles[s / 3].point[s % 3]);
+  std::vector<std::uint32_t> first(std::size_t(points) + 2, 0);
+  for (std::size_t s = 0; s < sides; ++s) {
+    std::uint32_t low, high;
+    ends(s, low, high);
+    ++first[std::size_t(low) + 1];
+  }
+  for (std::size_t p = 1; p < first.size(); ++p)
+    first[p] += first[p - 1];
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> grouped(sides); // (higher point, side)
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::size_t s = 0; s < sides; ++s) {
+      std::uint32_t low, high;
+      ends(s, low, high);
+      grouped[next[low]++] = {high, static_cast<std::uint32_t>(s)};
+    }
+  }
+  // In each group, the sides of one pair in triangle order: the second of each two links back to
+  // the first.
+  std::vector<std::uint32_t> partner(sides, GEOTIN_NONE);
+  for (std::size_t p = 0; p + 1 < first.size(); ++p) {
+    const auto begin = grouped.begin() + first[p], end = grouped.begin() + first[p + 1];
+    if (end - begin < 2)
+      continue;
+    std::sort(begin, end);
+    for (auto g = begin; g + 1 < end; ++g)
+      if (g->first == (g + 1)->first) {
+        partner[(g + 1)->second] = g->second;
+        ++g;
+      }
+  }
   for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
     if (progress && (j % 1024) == 0) {
       const double done = m_triangleCount ? std::sqrt(double(j)) / std::sqrt(double(m_triangleCount)) : 1.0;
@@ -473,22 +518,17 @@ void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_Progre
         return;
       }
     }
-    const geotin_Triangle& t = m_triangles[j];
     for (int k = 0; k < 3; ++k) {
-      // Entry k is opposite point k: the pair of the other two points.
-      const std::uint64_t key = PairKey(t.point[(k + 1) % 3], t.point[(k + 2) % 3]);
-      const auto found = open.find(key);
-      if (found == open.end()) {
-        open.emplace(key, j);
+      const std::uint32_t other = partner[3 * std::size_t(j) + k];
+      if (other == GEOTIN_NONE)
         continue;
-      }
-      const std::uint32_t a = found->second;
+      const std::uint64_t key = PairKey(m_triangles[j].point[(k + 1) % 3], m_triangles[j].point[(k + 2) % 3]);
+      const std::uint32_t a = other / 3;
       const geotin_Triangle& ta = m_triangles[a];
       for (int ka = 0; ka < 3; ++ka)
         if (PairKey(ta.point[(ka + 1) % 3], ta.point[(ka + 2) % 3]) == key)
           r[a].n[ka] = j;
       r[j].n[k] = a;
-      open.erase(found);
     }
   }
 }

@@ -3,12 +3,16 @@
 //
 // yaqt::CQuadTree<T, N> indexes pointers to items of type T. Rules for T:
 //  - T offers `void MBR(yaqt::CRect& out) const`, writing the item's bounding rectangle (north up:
-//    left = smallest east, right = largest east, top = largest north, bottom = smallest north);
+//    left = smallest east, right = largest east, top = largest north, bottom = smallest north),
+//    which inserters pass to Insert;
 //  - T is copy-constructible: copying a tree copies every item with `new T(item)`;
 //  - items are allocated with `new` by the inserter and owned by the tree from the moment they are
 //    handed to Insert; the tree deletes them on Reset, on destruction, and when a subclass removes
 //    them (RemoveItemsIf).
 // N is the number of items a leaf takes before it splits (it must be at least 1).
+// Each item is kept with the rectangle it was inserted under: a node that splits files its items
+// by those rectangles without asking the items again (an item's MBR may be costly, as when it
+// reads its geometry from elsewhere). An item's rectangle is computed once, by its inserter.
 //
 // How the tree grows: the first item makes a root centred on it, at least 1000 × 1000. An item
 // outside the root doubles the root, alternately toward east and south and toward west and north,
@@ -263,18 +267,24 @@ public:
 private:
   friend class CSelection<T, N>;
 
+  // An item and the rectangle it was inserted under.
+  struct Entry {
+    T* item;
+    CRect rect;
+  };
+
   struct Node {
     explicit Node(const CRect& r) : rect(r) { items.reserve(static_cast<std::size_t>(N)); }
     ~Node()
     {
-      for (T* item : items)
-        delete item;
+      for (const Entry& e : items)
+        delete e.item;
     }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     CRect rect;
-    std::vector<T*> items;
+    std::vector<Entry> items;
     std::unique_ptr<Node> children[4]; // north-west, north-east, south-east, south-west
     int childCount = 0;
     bool split = false;
@@ -312,22 +322,19 @@ private:
       return false;
     if (!node.split) {
       if (node.items.size() < static_cast<std::size_t>(N)) {
-        node.items.push_back(item);
+        node.items.push_back(Entry{item, rect});
         return true;
       }
-      std::vector<T*> kept;
+      std::vector<Entry> kept;
       kept.reserve(static_cast<std::size_t>(N));
-      for (T* held : node.items) {
-        CRect heldRect;
-        held->MBR(heldRect);
-        if (!InsertIntoChild(node, held, heldRect))
+      for (const Entry& held : node.items)
+        if (!InsertIntoChild(node, held.item, held.rect))
           kept.push_back(held);
-      }
       node.items.swap(kept);
       node.split = true;
     }
     if (!InsertIntoChild(node, item, rect))
-      node.items.push_back(item);
+      node.items.push_back(Entry{item, rect});
     return true;
   }
 
@@ -384,10 +391,11 @@ private:
     }
     if (!Resolved(node.rect, resolution)) {
       if (!node.items.empty())
-        out.push_back(node.items.front());
+        out.push_back(node.items.front().item);
       return;
     }
-    out.insert(out.end(), node.items.begin(), node.items.end());
+    for (const Entry& e : node.items)
+      out.push_back(e.item);
     for (const auto& child : node.children)
       if (child)
         Visit(*child, window, resolution, out, inside);
@@ -395,13 +403,13 @@ private:
 
   template <class Pred> static void RemoveFrom(Node& node, Pred& pred)
   {
-    std::vector<T*> kept;
+    std::vector<Entry> kept;
     kept.reserve(node.items.capacity());
-    for (T* item : node.items) {
-      if (pred(*item))
-        delete item;
+    for (const Entry& e : node.items) {
+      if (pred(*e.item))
+        delete e.item;
       else
-        kept.push_back(item);
+        kept.push_back(e);
     }
     node.items.swap(kept);
     for (auto& child : node.children)
@@ -411,8 +419,8 @@ private:
 
   template <class Fn> static void ForEachIn(Node& node, Fn& fn)
   {
-    for (T* item : node.items)
-      fn(*item);
+    for (const Entry& e : node.items)
+      fn(*e.item);
     for (auto& child : node.children)
       if (child)
         ForEachIn(*child, fn);
@@ -421,8 +429,8 @@ private:
   static std::unique_ptr<Node> CloneNode(const Node& source)
   {
     auto node = std::make_unique<Node>(source.rect);
-    for (const T* item : source.items)
-      node->items.push_back(new T(*item));
+    for (const Entry& e : source.items)
+      node->items.push_back(Entry{new T(*e.item), e.rect});
     for (int i = 0; i < 4; ++i)
       if (source.children[i])
         node->children[i] = CloneNode(*source.children[i]);

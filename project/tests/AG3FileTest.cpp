@@ -2,6 +2,7 @@
 // reader, the header flag, files of the other kinds refused, damaged files, the hinge queries,
 // break-line insertion and the whole-project move.
 #include "ChainCheck.h"
+#include "QJ3FileBytes.h"
 #include "QJ3TestSupport.h"
 
 #include "morvath/Geo7PTrans.h"
@@ -248,6 +249,33 @@ TEST_F(AG3FileTest, ThreePlotsAndTwoSectionsAreStoredAsTinsAndPlanesAndReadBack)
   EXPECT_EQ(4u, back.NumberOfTins());
   EXPECT_EQ(3u, back.NumberOfPlanes());
   EXPECT_TRUE(w1 == Load(p3)) << "W1 and W2 differ";
+}
+
+// Files up to 1.05 stored no survey grid: every plane they hold is a section. From 1.06 on, and
+// in every 2.x file whatever its minor version, the first plane is the survey grid.
+TEST_F(AG3FileTest, FilesUpToVersion105ReadEveryPlaneAsASection)
+{
+  CAG3File built;
+  AddTopography(built);
+  built.Sections().push_back(Section({{1000, 2000, 0}, {1050, 2000, H}, {1050, 2055, H}, {1000, 2055, 0}}, 49));
+  built.Sections().push_back(Section({{1050, 2055, 0}, {1050, 2000, 0}, {1055, 2000, 0}, {1055, 2055, 0}}, 47));
+  const std::wstring written = Path("current.ag3"), old = Path("old.ag3");
+  ASSERT_EQ(1, built.Write(written.c_str(), nullptr));
+  const Bytes bytes = Load(written);
+  const struct {
+    std::uint32_t major, minor;
+    std::size_t sections;
+  } cases[] = {{1, 5, 3}, {1, 6, 2}, {1, 18, 2}, {2, 5, 2}, {2, 31, 2}};
+  for (const auto& c : cases) {
+    Save(old, FileAsVersion(bytes, c.major, c.minor));
+    CAG3File back;
+    ASSERT_EQ(1, back.Read(old.c_str(), nullptr)) << c.major << "." << c.minor;
+    ASSERT_EQ(3u, back.NumberOfPlanes()) << c.major << "." << c.minor;
+    ASSERT_EQ(c.sections, back.Sections().size()) << c.major << "." << c.minor;
+    // Without a survey grid of its own the file's first plane (the grid, flat at 0) is a section.
+    EXPECT_EQ(c.sections == 3 ? 0.0 : 49.0, back.Sections()[0]->Elevation()) << c.major << "." << c.minor;
+    EXPECT_EQ(47.0, back.Sections().back()->Elevation()) << c.major << "." << c.minor;
+  }
 }
 
 TEST_F(AG3FileTest, AnMS3ProjectRoundTripsAsAQJ3FileOfItsOwnSignature)
