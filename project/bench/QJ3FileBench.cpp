@@ -7,6 +7,7 @@
 // vertices, every third with a bulge); a TIN of 1,000,000 triangles (a 708 × 708 grid of points of
 // analytic terrain).
 #include "project/QJ3File.h"
+#include "tessam/bench/FileRoundBench.h"
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/File.h"
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -23,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
 
 std::wstring ScratchPath(const char* name)
 {
@@ -82,61 +75,24 @@ std::unique_ptr<CQJ3File> TinProject()
   return f;
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::wstring& path)
-{
-  std::vector<std::uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return bytes;
-  bytes.resize(GetFileSize(file, nullptr));
-  DWORD read = 0;
-  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
-    read = 0;
-  bytes.resize(read);
-  CloseHandle(file);
-  return bytes;
-}
-
-// Each iteration writes the project, copies the written bytes to a second file, reads the project
-// back and reads the copy into memory.
+// Each iteration writes the project, writes the written bytes to a second file through the same
+// atomic replacement, reads the project back and reads the copy into memory.
 void WriteAndRead(benchmark::State& state, CQJ3File& project, double items)
 {
   const std::wstring path = ScratchPath("project.qj3"), copy = ScratchPath("copy.bin");
-  double write = 0, copyOut = 0, read = 0, copyIn = 0, bytes = 0;
+  filebench::Totals totals;
   for (auto _ : state) {
-    auto t = Clock::now();
-    if (!project.Write(path.c_str(), nullptr)) {
-      state.SkipWithError("the write failed");
-      return;
-    }
-    write += Seconds(t);
-    std::vector<std::uint8_t> written = ReadBytes(path);
-    bytes = static_cast<double>(written.size());
-    t = Clock::now();
-    if (!platform::WriteFileAtomically(copy.c_str(), std::string_view(reinterpret_cast<const char*>(written.data()),
-                                                                      written.size()))) {
-      state.SkipWithError("the copy failed");
-      return;
-    }
-    copyOut += Seconds(t);
-    written = {};
     CQJ3File back;
-    t = Clock::now();
-    if (!back.Read(path.c_str(), nullptr, nullptr)) {
-      state.SkipWithError("the read failed");
+    if (!filebench::Round(
+            state, path, copy, [&] { return project.Write(path.c_str(), nullptr) != 0; },
+            [&](std::string_view bytes) { return platform::WriteFileAtomically(copy.c_str(), bytes); },
+            [&] { return back.Read(path.c_str(), nullptr, nullptr) != 0; }, totals))
       return;
-    }
-    read += Seconds(t);
-    t = Clock::now();
-    benchmark::DoNotOptimize(ReadBytes(copy));
-    copyIn += Seconds(t);
   }
   std::filesystem::remove(std::filesystem::path(path));
   std::filesystem::remove(std::filesystem::path(copy));
   state.counters["items"] = items;
-  state.counters["MB"] = bytes / 1e6;
-  state.counters["write/copy"] = write / copyOut;
-  state.counters["read/copy"] = read / copyIn;
+  filebench::Report(state, totals);
 }
 
 void BM_MillionPoints(benchmark::State& state)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,6 +79,46 @@ TEST_F(TN3File, WriteReadWriteIsByteIdentical)
     EXPECT_EQ(back.NthSegment(s)->marker, tin.NthSegment(s)->marker) << s;
   ASSERT_EQ(back.Write(Path("b.tn3").c_str(), &error), 1);
   EXPECT_EQ(Load(Path("a.tn3")), Load(Path("b.tn3")));
+}
+
+// A fixed TIN (jittered grid of analytic terrain, a break line, a hole, a point left out of the
+// triangulation) written, and its golden file read and written again, give exactly the bytes of
+// tests/data/golden.tn3, which the writer produced when the file was checked in.
+TEST_F(TN3File, AFixedTinWritesTheGoldenFileByteForByte)
+{
+  CGeoTIN tin;
+  std::vector<geo_nee> points;
+  for (int i = 0; i < 24; ++i)
+    for (int j = 0; j < 20; ++j) {
+      const double n = 5000.0 + j * 10.0 + 1.7 * std::sin(i * 0.9 + j * 0.4);
+      const double e = 7000.0 + i * 10.0 + 1.3 * std::cos(i * 0.3 - j * 0.7);
+      points.push_back({n, e, 100.0 + 5.0 * std::sin(n / 40.0) * std::cos(e / 55.0)});
+    }
+  tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  const geo_nee outside{5300.0, 7300.0, 90.0};
+  tin.AddPoints(1, &outside, nullptr, 0);
+  const geo_nee line[3] = {{5012.5, 7015.5, 101.0}, {5095.5, 7120.5, 102.0}, {5180.5, 7215.5, 103.0}};
+  tin.AddBreakLine(3, line);
+  const geo_nee hole[4] = {{5100.5, 7150.5, 99}, {5100.5, 7190.5, 99}, {5140.5, 7190.5, 99}, {5140.5, 7150.5, 99}};
+  std::vector<std::uint32_t> loop;
+  for (const geo_nee& p : hole)
+    loop.push_back(tin.AddUniquePoint(p, 1e-8));
+  tin.CreateHole(4, loop.data());
+  tin.SetName(CString(L"Golden \u00e9t\u00e9 levels"));
+  tin.SetDescription(CString(L"Fixed surface of the golden file"));
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1) << error;
+  ASSERT_EQ(1u, tin.NumberOfHoles());
+  ASSERT_GT(tin.NumberOfTriangles(), 128u * 6);
+
+  const filetest::Bytes golden = Load(fs::path(VELMORA_TEST_DATA) / "golden.tn3");
+  ASSERT_FALSE(golden.empty());
+  ASSERT_EQ(tin.Write(Path("fixed.tn3").c_str(), &error), 1);
+  EXPECT_TRUE(Load(Path("fixed.tn3")) == golden) << "the written TIN differs from the golden file";
+  CGeoTIN back;
+  ASSERT_EQ(back.Read((fs::path(VELMORA_TEST_DATA) / "golden.tn3").wstring().c_str(), &error), 1) << error;
+  ASSERT_EQ(back.Write(Path("again.tn3").c_str(), &error), 1);
+  EXPECT_TRUE(Load(Path("again.tn3")) == golden) << "the golden file read and written again differs";
 }
 
 TEST_F(TN3File, ChunksHoldAtMost128RecordsAndChain)

@@ -1,0 +1,79 @@
+// One round of a file benchmark, shared by the benchmarks of the surface and project files: the
+// object's file written, the same bytes written to a second file (the write reference), the object
+// read back, and the copy read into memory (the read reference). Report() gives write/copy and
+// read/copy, the ratios of the times summed over every round.
+#pragma once
+
+#include "platform/base/File.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace filebench {
+
+struct Totals {
+  double write = 0, copyOut = 0, read = 0, copyIn = 0, bytes = 0;
+};
+
+inline std::vector<char> ReadBytes(const std::wstring& path)
+{
+  std::vector<char> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD read = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+    read = 0;
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+// write() and read() run the object's writer and reader on `path`, copyOut(bytes) writes the bytes
+// to `copy`; each returns false on failure, which ends the benchmark with an error.
+template <class Write, class CopyOut, class Read>
+bool Round(benchmark::State& state, const std::wstring& path, const std::wstring& copy, Write write,
+           CopyOut copyOut, Read read, Totals& totals)
+{
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+  auto t = Clock::now();
+  if (!write()) {
+    state.SkipWithError("the write failed");
+    return false;
+  }
+  totals.write += since(t);
+  std::vector<char> written = ReadBytes(path);
+  totals.bytes = static_cast<double>(written.size());
+  t = Clock::now();
+  if (!copyOut(std::string_view(written.data(), written.size()))) {
+    state.SkipWithError("the copy failed");
+    return false;
+  }
+  totals.copyOut += since(t);
+  written = {};
+  t = Clock::now();
+  if (!read()) {
+    state.SkipWithError("the read failed");
+    return false;
+  }
+  totals.read += since(t);
+  t = Clock::now();
+  benchmark::DoNotOptimize(ReadBytes(copy));
+  totals.copyIn += since(t);
+  return true;
+}
+
+inline void Report(benchmark::State& state, const Totals& totals)
+{
+  state.counters["MB"] = totals.bytes / 1e6;
+  state.counters["write/copy"] = totals.write / totals.copyOut;
+  state.counters["read/copy"] = totals.read / totals.copyIn;
+}
+
+} // namespace filebench
