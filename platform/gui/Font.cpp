@@ -36,6 +36,8 @@ const char* MappedFontFamily(const wchar_t* faceName)
       {L"Lucida Console", "Liberation Mono"},
       {L"Fixedsys", "Liberation Mono"},
       {L"Terminal", "Liberation Mono"},
+      // The window system's symbol face: its marks come from this face's symbols.
+      {L"Marlett", "DejaVu Sans"},
   };
   if (!faceName || !*faceName)
     return "Liberation Sans";

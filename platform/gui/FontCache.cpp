@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -26,6 +27,32 @@ std::string Narrow(const wchar_t* text)
   return out;
 }
 
+// The symbol face of the window system's own marks ("Marlett"), which no installed font has:
+// its letters stand for check marks and arrows that an installed face draws instead.
+bool IsMarksFace(const wchar_t* faceName)
+{
+  return faceName && wcscasecmp(faceName, L"Marlett") == 0;
+}
+
+// The mark a letter of the symbol face stands for: "a" the check mark, "4" the arrow pointing
+// right (a sub-menu), "3" the one pointing left, "5" up and "6" down.
+char32_t MarkOf(wchar_t c)
+{
+  switch (c) {
+  case L'a':
+    return U'\u2714';
+  case L'3':
+    return U'\u25C0';
+  case L'4':
+    return U'\u25B6';
+  case L'5':
+    return U'\u25B2';
+  case L'6':
+    return U'\u25BC';
+  default:
+    return static_cast<char32_t>(c);
+  }
+}
 
 class FontCache {
 public:
@@ -41,12 +68,15 @@ public:
     std::string family = mapped ? mapped : Narrow(lf.lfFaceName);
     bool italic = lf.lfItalic != 0;
     int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
-    Key key{family, lf.lfHeight, weight, italic, lf.lfUnderline != 0, lf.lfStrikeOut != 0, lf.lfEscapement};
+    const bool marks = IsMarksFace(lf.lfFaceName);
+    Key key{marks ? "marks:" + family : family, lf.lfHeight, weight, italic, lf.lfUnderline != 0,
+            lf.lfStrikeOut != 0, lf.lfEscapement};
     std::lock_guard lock(mutex_);
     auto it = fonts_.find(key);
     if (it != fonts_.end())
       return it->second;
     auto font = Make(family, lf, weight, italic);
+    font->marks = marks;
     fonts_.emplace(key, font);
     return font;
   }
@@ -120,7 +150,7 @@ private:
     cairo_ft_scaled_font_unlock_face(scaled);
   }
 
-  std::shared_ptr<const RealFont> Make(const std::string& family, const LOGFONTW& lf, int weight, bool italic)
+  std::shared_ptr<RealFont> Make(const std::string& family, const LOGFONTW& lf, int weight, bool italic)
   {
     cairo_font_face_t* face = Face(family, weight, italic);
     auto font = std::make_shared<RealFont>();
@@ -175,7 +205,7 @@ GlyphRun Layout(const RealFont& font, const wchar_t* text, int count, const INT*
   int pen = 0;
   for (int i = 0; i < count; ++i) {
     std::string utf8;
-    AppendUtf8(utf8, static_cast<char32_t>(text[i]));
+    AppendUtf8(utf8, font.marks ? MarkOf(text[i]) : static_cast<char32_t>(text[i]));
     cairo_glyph_t* glyphs = nullptr;
     int n = 0;
     cairo_status_t status =

@@ -27,6 +27,7 @@ struct RealFont {
   bool underline = false;
   bool strikeOut = false;
   double angle = 0; // radians, counter-clockwise
+  bool marks = false; // the window system's symbol face: letters stand for marks (FontCache.cpp)
   int Height() const { return ascent + descent; }
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using gditest::Canvas32;
 
@@ -248,4 +250,33 @@ TEST(GdiText, EscapementRotatesTheText)
   RECT ink = InkBox(c);
   EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
   EXPECT_LE(ink.bottom, 111);
+}
+
+// The window system's symbol face has no installed font: its "4" is an arrow pointing right (the
+// sub-menu mark), solid and tapering to the right, and its "a" a check mark, not a letter.
+TEST(GdiText, SymbolFaceDrawsItsMarks)
+{
+  auto ink = [](const wchar_t* face, const wchar_t* text) {
+    TextCanvas c(60, 60, MakeFont(-40, face));
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, RGB(0, 0, 0));
+    TextOutW(c.dc, 5, 5, text, 1);
+    std::vector<int> columns(60, 0);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x)
+        columns[static_cast<size_t>(x)] += c.At(x, y) == RGB(0, 0, 0);
+    return columns;
+  };
+  const std::vector<int> arrow = ink(L"Marlett", L"4");
+  const auto first = std::find_if(arrow.begin(), arrow.end(), [](int n) { return n > 0; });
+  const auto last = std::find_if(arrow.rbegin(), arrow.rend(), [](int n) { return n > 0; });
+  ASSERT_NE(first, arrow.end()) << "no arrow drawn";
+  const int left = static_cast<int>(first - arrow.begin()), right = 59 - static_cast<int>(last - arrow.rbegin());
+  ASSERT_GT(right - left, 8);
+  EXPECT_GT(arrow[static_cast<size_t>(left + 2)], 15);                      // the tall back edge
+  EXPECT_LT(arrow[static_cast<size_t>(right - 2)], arrow[static_cast<size_t>(left + 2)] / 3); // the point
+  EXPECT_NE(ink(L"Marlett", L"a"), ink(L"DejaVu Sans", L"a"));
+  EXPECT_NE(ink(L"marlett", L"a"), ink(L"Marlett", L"4"));
+  // Other faces keep their letters.
+  EXPECT_EQ(ink(L"Tahoma", L"a"), ink(L"DejaVu Sans", L"a"));
 }
