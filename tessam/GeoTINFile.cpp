@@ -1,6 +1,7 @@
 // The TN3 file of a TIN: a 428-byte header with signature, version, name, a directory of blocks and
 // a description; each block a chain of chunks (22-byte header, up to 128 records). All integers are
-// little-endian, reals IEEE doubles, text UTF-16LE. Written field by field.
+// little-endian, reals IEEE doubles, text UTF-16LE. Records are written in place into a buffer that
+// goes to the file in pieces of 4 MiB.
 #include "tessam/GeoTIN.h"
 
 #include "platform/base/CodePage.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -46,26 +48,7 @@ struct Bytes {
     for (int i = 0; i < 4; ++i)
       data.push_back(std::uint8_t(v >> (8 * i)));
   }
-  void F64(double v)
-  {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i)
-      data.push_back(std::uint8_t(bits >> (8 * i)));
-  }
   void Zeros(std::size_t n) { data.insert(data.end(), n, 0); }
-  // Index as chunk number and position in chunk; none as (0xFFFE, 0xFFFE).
-  void Ref(std::uint16_t kind, std::uint32_t index)
-  {
-    U16(kind);
-    if (index == GEOTIN_NONE) {
-      U16(kNoneHalf);
-      U16(kNoneHalf);
-    } else {
-      U16(static_cast<std::uint16_t>(index >> 7));
-      U16(static_cast<std::uint16_t>(index & 0x7F));
-    }
-  }
   // At most maxChars UTF-16 units, zero-terminated, padded with zeros to maxChars + 1 units.
   void Text(const CString& text, std::size_t maxChars)
   {
@@ -76,6 +59,70 @@ struct Bytes {
     for (std::size_t i = 0; i <= maxChars; ++i)
       U16(i < n ? static_cast<std::uint16_t>(units[i]) : 0);
   }
+};
+
+// --- Records written in place into a buffer that goes to the file in large pieces ---
+
+void Put16(std::uint8_t* p, std::uint16_t v)
+{
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    p[i] = std::uint8_t(v >> (8 * i));
+}
+void PutF64(std::uint8_t* p, double v)
+{
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  for (int i = 0; i < 8; ++i)
+    p[i] = std::uint8_t(bits >> (8 * i));
+}
+// An index as kind, chunk number and position in chunk; none as (0xFFFE, 0xFFFE).
+void PutRef(std::uint8_t* p, std::uint16_t kind, std::uint32_t index)
+{
+  Put16(p, kind);
+  if (index == GEOTIN_NONE) {
+    Put16(p + 2, kNoneHalf);
+    Put16(p + 4, kNoneHalf);
+  } else {
+    Put16(p + 2, static_cast<std::uint16_t>(index >> 7));
+    Put16(p + 4, static_cast<std::uint16_t>(index & 0x7F));
+  }
+}
+
+class FileSink {
+public:
+  static constexpr std::size_t kSize = std::size_t(1) << 22;
+  explicit FileSink(HANDLE file) : m_file(file), m_buffer(kSize) {}
+  // Room for n bytes (at most kSize), after flushing the buffer when it has less left.
+  std::uint8_t* Take(std::size_t n)
+  {
+    if (m_used + n > m_buffer.size())
+      Flush();
+    std::uint8_t* p = m_buffer.data() + m_used;
+    m_used += n;
+    return p;
+  }
+  // Writes what the buffer holds; false once any write has failed.
+  bool Flush()
+  {
+    if (m_ok && m_used > 0) {
+      DWORD written = 0;
+      m_ok = WriteFile(m_file, m_buffer.data(), static_cast<DWORD>(m_used), &written, nullptr) && written == m_used;
+    }
+    m_used = 0;
+    return m_ok;
+  }
+  bool Ok() const { return m_ok; }
+
+private:
+  HANDLE m_file;
+  std::vector<std::uint8_t> m_buffer;
+  std::size_t m_used = 0;
+  bool m_ok = true;
 };
 
 // --- Little-endian reading with bounds ---
@@ -260,66 +307,26 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
   AutoLock lock(*this);
   ApplyTriangleDeletions();
 
+  // Points lose their selection and triangles marked deleted their corners before anything is
+  // written, as the file stores them.
+  for (std::uint32_t i = 0; i < m_pointCount; ++i)
+    m_points[i].status &= ~GEOTIN_PT_SELECTED;
+  for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+    geotin_Triangle& t = m_triangles[i];
+    if (t.flags & GEOTIN_TRI_DELETED)
+      t.point[0] = t.point[1] = t.point[2] = GEOTIN_NONE;
+  }
+  // The blocks that have records, in file order.
   struct Staged {
     Block type;
     std::uint32_t count;
-    Bytes records;
   };
   std::vector<Staged> blocks;
-  try {
-    Staged points{kPoints, m_pointCount, {}}, status{kStatus, m_pointCount, {}};
-    points.records.data.reserve(std::size_t(m_pointCount) * 24);
-    status.records.data.reserve(std::size_t(m_pointCount) * 4);
-    for (std::uint32_t i = 0; i < m_pointCount; ++i) {
-      geotin_Point& p = m_points[i];
-      points.records.F64(p.nee.north);
-      points.records.F64(p.nee.east);
-      points.records.F64(p.nee.elev);
-      p.status &= ~GEOTIN_PT_SELECTED;
-      status.records.U32(p.status);
-    }
-    Staged triangles{kTriangles, m_triangleCount, {}};
-    triangles.records.data.reserve(std::size_t(m_triangleCount) * 36);
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-      geotin_Triangle& t = m_triangles[i];
-      if (t.flags & GEOTIN_TRI_DELETED)
-        t.point[0] = t.point[1] = t.point[2] = GEOTIN_NONE;
-      for (std::uint32_t p : t.point)
-        triangles.records.Ref(1, p < m_pointCount ? p : GEOTIN_NONE);
-      for (int k = 0; k < 3; ++k) {
-        std::uint32_t other = GEOTIN_NONE;
-        if (t.point[0] != GEOTIN_NONE && t.edge[k] < m_edgeCount) {
-          const geotin_Edge& e = m_edges[t.edge[k]];
-          other = e.triangle0 == i ? e.triangle1 : e.triangle0;
-          if (other == i || other >= m_triangleCount)
-            other = GEOTIN_NONE;
-        }
-        triangles.records.Ref(2, other);
-      }
-    }
-    Staged segments{kSegments, NumberOfLineSegments(), {}};
-    for (const geotin_LineSegment& s : m_segments) {
-      segments.records.Ref(1, s.point0 < m_pointCount ? s.point0 : GEOTIN_NONE);
-      segments.records.Ref(1, s.point1 < m_pointCount ? s.point1 : GEOTIN_NONE);
-    }
-    Staged holes{kHoleSeeds, NumberOfHoles(), {}}, regions{kRegionSeeds, NumberOfRegions(), {}};
-    for (const geotin_Polygon& h : m_holes) {
-      holes.records.F64(h.seed.north);
-      holes.records.F64(h.seed.east);
-    }
-    for (const geotin_Polygon& g : m_regions) {
-      regions.records.F64(g.seed.north);
-      regions.records.F64(g.seed.east);
-    }
-    for (Staged* s : {&points, &status, &triangles, &segments, &holes, &regions})
-      if (s->count > 0)
-        blocks.push_back(std::move(*s));
-  } catch (const std::bad_alloc&) {
-    CloseHandle(file);
-    DeleteFileW(path);
-    SetError(error, geotin_OutOfMemory);
-    return 0;
-  }
+  for (const Staged s : {Staged{kPoints, m_pointCount}, Staged{kStatus, m_pointCount},
+                         Staged{kTriangles, m_triangleCount}, Staged{kSegments, NumberOfLineSegments()},
+                         Staged{kHoleSeeds, NumberOfHoles()}, Staged{kRegionSeeds, NumberOfRegions()}})
+    if (s.count > 0)
+      blocks.push_back(s);
 
   // Header, with the directory entries of the blocks that have records.
   Bytes header;
@@ -349,40 +356,91 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
   header.Text(Description(), 64);
   bool ok = offset <= 0x7FFFFFFF; // offsets are stored as signed 32-bit values
 
-  Bytes out;
-  auto flush = [&](bool force) {
-    if (ok && (force || out.data.size() >= (1u << 20)) && !out.data.empty()) {
-      DWORD written = 0;
-      ok = WriteFile(file, out.data.data(), static_cast<DWORD>(out.data.size()), &written, nullptr) &&
-           written == out.data.size();
-      out.data.clear();
-    }
-  };
-  out.data = header.data;
+  std::unique_ptr<FileSink> sink;
+  try {
+    sink = std::make_unique<FileSink>(file);
+  } catch (const std::bad_alloc&) {
+    CloseHandle(file);
+    DeleteFileW(path);
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  if (ok)
+    std::memcpy(sink->Take(header.data.size()), header.data.data(), header.data.size());
   std::uint64_t at = kHeaderSize;
-  for (const Staged& b : blocks) {
-    const std::uint32_t size = kRecordSize[b.type];
-    std::uint32_t done = 0;
+  // Writes a block as chunks of up to 128 records, fill(index, record) writing one record.
+  auto block = [&](Block type, std::uint32_t count, auto fill) {
+    const std::uint32_t size = kRecordSize[type];
     std::int64_t previous = -2;
-    while (ok && done < b.count) {
-      const std::uint32_t n = std::min(kPerChunk, b.count - done);
+    for (std::uint32_t done = 0; ok && sink->Ok() && done < count;) {
+      const std::uint32_t n = std::min(kPerChunk, count - done);
       const std::uint64_t end = at + kChunkHeader + std::uint64_t(n) * size;
-      const bool last = done + n == b.count;
-      out.U16(b.type);
-      out.U32(kChunkHeader);
-      out.U32(n);
-      out.U32(size);
-      out.U32(static_cast<std::uint32_t>(last ? -2 : static_cast<std::int64_t>(end)));
-      out.U32(static_cast<std::uint32_t>(previous));
-      const auto first = b.records.data.begin() + std::ptrdiff_t(done) * size;
-      out.data.insert(out.data.end(), first, first + std::ptrdiff_t(n) * size);
+      const bool last = done + n == count;
+      std::uint8_t* h = sink->Take(kChunkHeader);
+      Put16(h, type);
+      Put32(h + 2, kChunkHeader);
+      Put32(h + 6, n);
+      Put32(h + 10, size);
+      Put32(h + 14, static_cast<std::uint32_t>(last ? -2 : static_cast<std::int64_t>(end)));
+      Put32(h + 18, static_cast<std::uint32_t>(previous));
+      std::uint8_t* records = sink->Take(std::size_t(n) * size);
+      for (std::uint32_t k = 0; k < n; ++k)
+        fill(done + k, records + std::size_t(k) * size);
       previous = static_cast<std::int64_t>(at);
       at = end;
       done += n;
-      flush(false);
+    }
+  };
+  auto seed = [](const geo_nee& p, std::uint8_t* r) {
+    PutF64(r, p.north);
+    PutF64(r + 8, p.east);
+  };
+  for (const Staged& b : blocks) {
+    switch (b.type) {
+    case kPoints:
+      block(kPoints, b.count, [this](std::uint32_t i, std::uint8_t* r) {
+        const geo_nee& p = m_points[i].nee;
+        PutF64(r, p.north);
+        PutF64(r + 8, p.east);
+        PutF64(r + 16, p.elev);
+      });
+      break;
+    case kStatus:
+      block(kStatus, b.count, [this](std::uint32_t i, std::uint8_t* r) { Put32(r, m_points[i].status); });
+      break;
+    case kTriangles:
+      block(kTriangles, b.count, [this](std::uint32_t i, std::uint8_t* r) {
+        const geotin_Triangle& t = m_triangles[i];
+        for (int k = 0; k < 3; ++k)
+          PutRef(r + 6 * k, 1, t.point[k] < m_pointCount ? t.point[k] : GEOTIN_NONE);
+        for (int k = 0; k < 3; ++k) {
+          std::uint32_t other = GEOTIN_NONE;
+          if (t.point[0] != GEOTIN_NONE && t.edge[k] < m_edgeCount) {
+            const geotin_Edge& e = m_edges[t.edge[k]];
+            other = e.triangle0 == i ? e.triangle1 : e.triangle0;
+            if (other == i || other >= m_triangleCount)
+              other = GEOTIN_NONE;
+          }
+          PutRef(r + 18 + 6 * k, 2, other);
+        }
+      });
+      break;
+    case kSegments:
+      block(kSegments, b.count, [this](std::uint32_t i, std::uint8_t* r) {
+        const geotin_LineSegment& s = m_segments[i];
+        PutRef(r, 1, s.point0 < m_pointCount ? s.point0 : GEOTIN_NONE);
+        PutRef(r + 6, 1, s.point1 < m_pointCount ? s.point1 : GEOTIN_NONE);
+      });
+      break;
+    case kHoleSeeds:
+      block(kHoleSeeds, b.count, [&](std::uint32_t i, std::uint8_t* r) { seed(m_holes[i].seed, r); });
+      break;
+    default:
+      block(kRegionSeeds, b.count, [&](std::uint32_t i, std::uint8_t* r) { seed(m_regions[i].seed, r); });
+      break;
     }
   }
-  flush(true);
+  ok = ok && sink->Flush();
   CloseHandle(file);
   if (!ok) {
     DeleteFileW(path);
