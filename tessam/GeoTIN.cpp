@@ -357,11 +357,27 @@ void CGeoTIN::RebuildTinQuadTree()
 {
   AutoLock lock(*this);
   m_tinTree->Reset(this);
-  for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+  // Filing a triangle or an edge reads its points, scattered over the point table: the points of
+  // the item kAhead places on are fetched into the cache while the present one is filed.
+  constexpr std::uint32_t kAhead = 16;
+  for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+    if (i + kAhead < m_triangleCount)
+      for (std::uint32_t p : m_triangles[i + kAhead].point)
+        if (p < m_pointCount)
+          __builtin_prefetch(&m_points[p]);
     m_tinTree->AddTriangle(i);
+  }
   m_tinTree->Compact();
-  for (std::uint32_t i = 0; i < m_edgeCount; ++i)
+  for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
+    if (i + kAhead < m_edgeCount) {
+      const geotin_Edge& e = m_edges[i + kAhead];
+      if (e.point0 < m_pointCount)
+        __builtin_prefetch(&m_points[e.point0]);
+      if (e.point1 < m_pointCount)
+        __builtin_prefetch(&m_points[e.point1]);
+    }
     m_tinTree->AddEdge(i);
+  }
   m_tinTree->Compact();
 }
 

@@ -6,16 +6,53 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
-struct PlanHash {
-  std::size_t operator()(const std::pair<double, double>& p) const
+// The exact plan positions met so far in a batch of points: an open-addressing table of indices
+// into the batch, keyed on the bits of north and east (-0.0 taken as 0.0).
+class PlanPositions {
+public:
+  PlanPositions(const geo_nee* points, std::uint32_t n) : m_points(points)
   {
-    return std::hash<double>()(p.first) * 31 + std::hash<double>()(p.second);
+    std::size_t size = 16;
+    while (size < 2 * std::size_t(n))
+      size *= 2;
+    m_slots.assign(size, kEmpty);
   }
+  // False when an earlier point of the batch has the same north and east.
+  bool Insert(std::uint32_t i)
+  {
+    const double north = m_points[i].north + 0.0, east = m_points[i].east + 0.0;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = Hash(north, east) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t held = m_slots[at];
+      if (held == kEmpty) {
+        m_slots[at] = i;
+        return true;
+      }
+      if (m_points[held].north + 0.0 == north && m_points[held].east + 0.0 == east)
+        return false;
+    }
+  }
+
+private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  static std::size_t Hash(double north, double east)
+  {
+    std::uint64_t a, b;
+    std::memcpy(&a, &north, 8);
+    std::memcpy(&b, &east, 8);
+    std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
+  }
+  const geo_nee* m_points;
+  std::vector<std::uint32_t> m_slots;
 };
 
 void SetError(geotin_Error* error, geotin_Error value)
@@ -41,16 +78,17 @@ int CGeoTIN::AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* err
     m_pointTree->AddPoints(0, m_pointCount);
   }
   // Repeated active positions end up as one point: against the points already held (through the
-  // quadtree) and within this batch (through a set of exact positions). The batch then enters the
-  // quadtree in one go.
-  std::unordered_set<std::pair<double, double>, PlanHash> batch;
+  // quadtree) and within this batch (through a table of exact positions). The batch then enters
+  // the quadtree in one go.
+  std::optional<PlanPositions> batch;
+  if (status == GEOTIN_PT_ACTIVE)
+    batch.emplace(points, n);
   const std::uint32_t first = m_pointCount;
   for (std::uint32_t i = 0; i < n; ++i) {
     if (status == GEOTIN_PT_ACTIVE) {
       if (m_pointTree->FindClosest(points[i], 0.0, &CGeoTIN::CandidateFilter, this, 0) != CGeoQuadTree::kNone)
         continue;
-      if (points[i].north == points[i].north && points[i].east == points[i].east &&
-          !batch.insert({points[i].north + 0.0, points[i].east + 0.0}).second)
+      if (points[i].north == points[i].north && points[i].east == points[i].east && !batch->Insert(i))
         continue;
     }
     m_points[m_pointCount++] = geotin_Point{points[i], status};
