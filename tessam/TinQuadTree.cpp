@@ -9,6 +9,9 @@
 struct TinQuadTree::Node {
   Rect rect;    // the quadrant
   Rect content; // widened by every item filed through the node
+  // Where the children's quadrants meet (set when the node splits): a reference point is placed
+  // in a child from these and the node's own quadrant, without reading the four children.
+  double midEast = 0, midNorth = 0;
   int depth = 0;
   std::unique_ptr<Node> children[4]; // top-left, top-right, bottom-left, bottom-right
   std::unique_ptr<IndexList> lists[3];
@@ -20,6 +23,8 @@ struct TinQuadTree::Node {
     auto n = std::make_unique<Node>();
     n->rect = rect;
     n->content = content;
+    n->midEast = midEast;
+    n->midNorth = midNorth;
     n->depth = depth;
     for (int c = 0; c < 4; ++c)
       if (children[c])
@@ -125,6 +130,8 @@ void TinQuadTree::Split(Node& node)
                              Rect(q.left + e, q.top, q.right, q.bottom + f),
                              Rect(q.left, q.bottom + f, q.left + e, q.bottom),
                              Rect(q.left + e, q.bottom + f, q.right, q.bottom)};
+  node.midEast = q.left + e;
+  node.midNorth = q.bottom + f;
   for (int c = 0; c < 4; ++c) {
     node.children[c] = std::make_unique<Node>();
     node.children[c]->rect = quadrants[c];
@@ -147,15 +154,17 @@ void TinQuadTree::File(Node& start, Kind kind, std::uint32_t index, double east,
       Split(*node);
     if (node->IsLeaf())
       break;
-    Node* next = nullptr;
-    for (auto& child : node->children)
-      if (child->rect.Contains(east, north)) {
-        next = child.get();
-        break;
-      }
-    if (!next)
+    // The first quadrant, in the order top-left, top-right, bottom-left, bottom-right, that holds
+    // the point (edges included): the same comparisons as with the children's own quadrants.
+    const Rect& q = node->rect;
+    const bool west = q.left <= east && east <= node->midEast;
+    const bool eastern = node->midEast <= east && east <= q.right;
+    const bool top = node->midNorth <= north && north <= q.top;
+    const bool bottom = q.bottom <= north && north <= node->midNorth;
+    const int c = top && west ? 0 : top && eastern ? 1 : bottom && west ? 2 : bottom && eastern ? 3 : -1;
+    if (c < 0)
       return; // the reference point lies in no quadrant
-    node = next;
+    node = node->children[c].get();
   }
   std::unique_ptr<IndexList>& list = node->lists[kind];
   if (!list) {
