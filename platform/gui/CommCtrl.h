@@ -220,6 +220,9 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)
 #define LVM_GETITEMSTATE (LVM_FIRST + 44)
 #define LVM_SETITEMCOUNT (LVM_FIRST + 47)
+// Flags of LVM_SETITEMCOUNT for a list whose rows the owner supplies.
+#define LVSICF_NOINVALIDATEALL 0x00000001
+#define LVSICF_NOSCROLL 0x00000002
 #define LVM_SORTITEMS (LVM_FIRST + 48)
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
 #define LVM_GETITEMSPACING (LVM_FIRST + 51)
@@ -479,6 +482,52 @@ using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
 #define HDM_FIRST 0x1200
 #define HDM_GETITEMCOUNT (HDM_FIRST + 0)
 #define HDM_GETITEMRECT (HDM_FIRST + 7)
+#define HDM_SETIMAGELIST (HDM_FIRST + 8)
+#define HDM_GETIMAGELIST (HDM_FIRST + 9)
+#define HDM_GETITEMW (HDM_FIRST + 11)
+#define HDM_SETITEMW (HDM_FIRST + 12)
+#define HDM_GETITEM HDM_GETITEMW
+#define HDM_SETITEM HDM_SETITEMW
+
+// What an HDITEM carries (mask).
+#define HDI_WIDTH 0x0001u
+#define HDI_HEIGHT HDI_WIDTH
+#define HDI_TEXT 0x0002u
+#define HDI_FORMAT 0x0004u
+#define HDI_LPARAM 0x0008u
+#define HDI_BITMAP 0x0010u
+#define HDI_IMAGE 0x0020u
+#define HDI_ORDER 0x0080u
+
+// An item's format: text alignment, and an image of the header's image list beside the text
+// (HDF_IMAGE), on its right with HDF_BITMAP_ON_RIGHT.
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_JUSTIFYMASK 0x0003
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP_ON_RIGHT 0x1000
+#define HDF_BITMAP 0x2000
+#define HDF_STRING 0x4000
+#define HDF_OWNERDRAW 0x8000
+
+struct HDITEMW {
+  UINT mask;
+  int cxy;
+  LPWSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+  UINT type;
+  void* pvFilter;
+  UINT state;
+};
+using HDITEM = HDITEMW;
+using LPHDITEMW = HDITEMW*;
+using LPHDITEM = HDITEMW*;
 #define HDN_FIRST (0u - 300u)
 #define HDN_ITEMCLICKW (HDN_FIRST - 22)
 #define HDN_ITEMCLICK HDN_ITEMCLICKW

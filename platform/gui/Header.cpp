@@ -25,6 +25,37 @@ public:
       *r = ItemRect(i);
       return TRUE;
     }
+    case HDM_GETITEMW: {
+      auto* hdi = reinterpret_cast<HDITEMW*>(lParam);
+      const int i = static_cast<int>(wParam);
+      if (!hdi || i < 0 || i >= static_cast<int>(Columns().size()))
+        return FALSE;
+      const ListColumn& col = Columns()[static_cast<size_t>(i)];
+      if (hdi->mask & HDI_WIDTH)
+        hdi->cxy = col.width;
+      if (hdi->mask & HDI_FORMAT)
+        hdi->fmt = col.fmt;
+      if (hdi->mask & HDI_IMAGE)
+        hdi->iImage = col.image;
+      if (hdi->mask & HDI_ORDER)
+        hdi->iOrder = i;
+      if ((hdi->mask & HDI_TEXT) && hdi->pszText && hdi->cchTextMax > 0) {
+        const size_t n = std::min(col.text.size(), static_cast<size_t>(hdi->cchTextMax - 1));
+        col.text.copy(hdi->pszText, n);
+        hdi->pszText[n] = L'\0';
+      }
+      return TRUE;
+    }
+    case HDM_SETITEMW:
+      return SendMessageW(Parent(), kHeaderSetItem, wParam, lParam);
+    case HDM_SETIMAGELIST: {
+      HIMAGELIST old = m_images;
+      m_images = reinterpret_cast<HIMAGELIST>(lParam);
+      Redraw();
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case HDM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(m_images);
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT) {
         POINT p;
@@ -44,6 +75,7 @@ public:
       }
       return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: // a quick second click on a title is a click as well
       // A press on a divider between titles resizes the column to its left.
       m_sizing = DividerAt(PointOf(lParam));
       if (m_sizing >= 0) {
@@ -95,11 +127,18 @@ public:
       RECT t{r.left + 5, r.top, r.right - 5, r.bottom};
       if (i == m_pressed)
         OffsetRect(&t, 1, 1);
-      int fmt = cols[static_cast<size_t>(i)].fmt & LVCFMT_JUSTIFYMASK;
+      const ListColumn& col = cols[static_cast<size_t>(i)];
+      int fmt = col.fmt & LVCFMT_JUSTIFYMASK;
       UINT align = fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-      DrawLabel(dc, Font(), cols[static_cast<size_t>(i)].text, t,
-                align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, !Enabled(),
-                GetSysColor(COLOR_BTNTEXT));
+      RECT image = PlaceImage(col, t);
+      DrawLabel(dc, Font(), col.text, t, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS,
+                !Enabled(), GetSysColor(COLOR_BTNTEXT));
+      if (!IsRectEmpty(&image)) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        ImageList_Draw(m_images, col.image, dc, image.left, image.top, ILD_TRANSPARENT);
+        RestoreDC(dc, saved);
+      }
     }
     int right = cols.empty() ? 0 : ItemRect(static_cast<int>(cols.size()) - 1).right;
     if (right < rc.right) {
@@ -144,6 +183,27 @@ private:
     return -1;
   }
 
+  // Where an item's image goes (empty when it has none), taking its room from the text
+  // rectangle: on the right of the text with HDF_BITMAP_ON_RIGHT, else on its left.
+  RECT PlaceImage(const ListColumn& col, RECT& text) const
+  {
+    int cx = 0, cy = 0;
+    if (!(col.fmt & HDF_IMAGE) || !m_images || col.image < 0 || !ImageList_GetIconSize(m_images, &cx, &cy) ||
+        col.image >= ImageList_GetImageCount(m_images))
+      return RECT{0, 0, 0, 0};
+    constexpr int kGap = 6;
+    const int top = (text.top + text.bottom - cy) / 2;
+    if (col.fmt & HDF_BITMAP_ON_RIGHT) {
+      const int after = std::min<int>(text.left + TextWidth(Font(), col.text) + kGap, text.right - cx);
+      text.right = std::max<int>(text.left, after - kGap);
+      return RECT{after, top, after + cx, top + cy};
+    }
+    RECT image{text.left, top, text.left + cx, top + cy};
+    text.left += cx + kGap;
+    return image;
+  }
+
+  HIMAGELIST m_images = nullptr;
   int m_pressed = -1;
   int m_sizing = -1;
   int m_grab = 0; // the pointer's distance from the divider when the drag began

@@ -506,6 +506,26 @@ bool ListView::HandleColumnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
   case kHeaderGetColumns:
     result = reinterpret_cast<LRESULT>(&m_columns);
     return true;
+  case kHeaderSetItem: {
+    const auto* hdi = reinterpret_cast<const HDITEMW*>(lParam);
+    if (!hdi || index < 0 || index >= static_cast<int>(m_columns.size())) {
+      result = FALSE;
+      return true;
+    }
+    ListColumn& col = m_columns[static_cast<size_t>(index)];
+    if (hdi->mask & HDI_WIDTH)
+      col.width = hdi->cxy;
+    if ((hdi->mask & HDI_TEXT) && hdi->pszText)
+      col.text = hdi->pszText;
+    if (hdi->mask & HDI_FORMAT)
+      col.fmt = hdi->fmt;
+    if (hdi->mask & HDI_IMAGE)
+      col.image = hdi->iImage;
+    LayoutHeader();
+    Redraw();
+    result = TRUE;
+    return true;
+  }
   case kHeaderColumnClick:
     NotifyItem(LVN_COLUMNCLICK, -1, index, 0, 0, 0, POINT{0, 0});
     result = 0;

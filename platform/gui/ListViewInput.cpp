@@ -237,30 +237,41 @@ HWND ListView::EditLabel(int item)
     return nullptr;
   EnsureVisible(item, false);
   std::wstring text = TextOf(item, 0);
+  RECT r = ItemRect(item, LVIR_LABEL);
+  RECT rc;
+  GetClientRect(Hwnd(), &rc);
+  r.right = std::max<int>(r.right, std::min<int>(rc.right, r.left + TextWidth(Font(), text) + 24));
+  // As the list view does, the edit exists (hidden) when the owner is asked: the owner may take
+  // it (LVM_GETEDITCONTROL), change its text, or cancel the edit there and then.
+  HWND edit = CreateWindowExW(0, WC_EDITW, text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, Hwnd(), nullptr, nullptr, nullptr);
+  if (!edit)
+    return nullptr;
+  m_edit = edit;
+  m_editItem = item;
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  SetPropW(edit, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(edit, GWLP_WNDPROC)));
+  SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc));
   NMLVDISPINFOW di{};
   di.item.mask = LVIF_TEXT;
   di.item.iItem = item;
   di.item.pszText = text.data();
   di.item.cchTextMax = static_cast<int>(text.size()) + 1;
   di.item.lParam = ParamOf(item);
-  if (Notify(di.hdr, LVN_BEGINLABELEDITW))
+  const LRESULT refused = Notify(di.hdr, LVN_BEGINLABELEDITW);
+  if (m_edit != edit || !IsWindow(edit))
+    return nullptr; // the owner cancelled it
+  if (refused) {
+    m_edit = nullptr;
+    m_editItem = -1;
+    DestroyWindow(edit);
     return nullptr;
-  RECT r = ItemRect(item, LVIR_LABEL);
-  RECT rc;
-  GetClientRect(Hwnd(), &rc);
-  r.right = std::max<int>(r.right, std::min<int>(rc.right, r.left + TextWidth(Font(), text) + 24));
-  m_edit =
-      CreateWindowExW(0, WC_EDITW, text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                      r.top, r.right - r.left, r.bottom - r.top, Hwnd(), nullptr, nullptr, nullptr);
-  if (!m_edit)
-    return nullptr;
-  m_editItem = item;
-  SendMessageW(m_edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
-  SetPropW(m_edit, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(m_edit, GWLP_WNDPROC)));
-  SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc));
-  SendMessageW(m_edit, EM_SETSEL, 0, -1);
-  SetFocus(m_edit);
-  return m_edit;
+  }
+  // Placing the edit lets a subclass pin it elsewhere (WM_WINDOWPOSCHANGING).
+  SetWindowPos(edit, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
 }
 
 void ListView::EndLabelEdit(bool keep)

@@ -15,6 +15,8 @@ constexpr UINT kHeaderGetColumns = 0x1FF0;
 constexpr UINT kHeaderColumnClick = 0x1FF1;
 // Label edit -> list view: wParam TRUE to keep the text, FALSE to cancel.
 constexpr UINT kEndLabelEdit = 0x1FF2;
+// Header -> list view: wParam the column, lParam the HDITEMW to store (its mask says what).
+constexpr UINT kHeaderSetItem = 0x1FF3;
 
 struct ListColumn {
   std::wstring text;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
@@ -319,6 +320,87 @@ BOOL CListCtrl::SetTextBkColor(COLORREF cr)
 BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
 {
   return Send<BOOL>(this, LVM_SORTITEMS, static_cast<WPARAM>(dwData), reinterpret_cast<LPARAM>(pfnCompare));
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
+{
+  HWND header = reinterpret_cast<HWND>(Send(this, LVM_GETHEADER));
+  return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+}
+BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags)
+{
+  return Send<BOOL>(this, LVM_SETITEMCOUNT, static_cast<WPARAM>(iCount), static_cast<LPARAM>(dwFlags));
+}
+void CListCtrl::SetItemCount(int nItems)
+{
+  Send(this, LVM_SETITEMCOUNT, static_cast<WPARAM>(nItems));
+}
+BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const
+{
+  return Send<BOOL>(this, LVM_GETCOLUMNW, static_cast<WPARAM>(nCol), Ptr(pColumn));
+}
+BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn)
+{
+  return Send<BOOL>(this, LVM_SETCOLUMNW, static_cast<WPARAM>(nCol), Ptr(pColumn));
+}
+CEdit* CListCtrl::GetEditControl() const
+{
+  HWND edit = reinterpret_cast<HWND>(Send(this, LVM_GETEDITCONTROL));
+  return edit ? static_cast<CEdit*>(CWnd::FromHandle(edit)) : nullptr;
+}
+CImageList* CListCtrl::GetImageList(int nImageListType) const
+{
+  return WrapImageList(reinterpret_cast<HIMAGELIST>(Send(this, LVM_GETIMAGELIST, static_cast<WPARAM>(nImageListType))));
+}
+BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const
+{
+  ref.left = nArea;
+  ref.top = iSubItem;
+  return Send<BOOL>(this, LVM_GETSUBITEMRECT, static_cast<WPARAM>(iItem), Ptr(static_cast<RECT*>(&ref)));
+}
+BOOL CListCtrl::Scroll(CSize size)
+{
+  return Send<BOOL>(this, LVM_SCROLL, static_cast<WPARAM>(size.cx), static_cast<LPARAM>(size.cy));
+}
+int CListCtrl::GetTopIndex() const
+{
+  return Send<int>(this, LVM_GETTOPINDEX);
+}
+int CListCtrl::GetCountPerPage() const
+{
+  return Send<int>(this, LVM_GETCOUNTPERPAGE);
+}
+BOOL CListCtrl::RedrawItems(int nFirst, int nLast)
+{
+  return Send<BOOL>(this, LVM_REDRAWITEMS, static_cast<WPARAM>(nFirst), static_cast<LPARAM>(nLast));
+}
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+// ----- CHeaderCtrl ------------------------------------------------------------------------------------
+int CHeaderCtrl::GetItemCount() const
+{
+  return Send<int>(this, HDM_GETITEMCOUNT);
+}
+BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* pHeaderItem) const
+{
+  return Send<BOOL>(this, HDM_GETITEMW, static_cast<WPARAM>(nPos), Ptr(pHeaderItem));
+}
+BOOL CHeaderCtrl::SetItem(int nPos, HDITEM* pHeaderItem)
+{
+  return Send<BOOL>(this, HDM_SETITEMW, static_cast<WPARAM>(nPos), Ptr(pHeaderItem));
+}
+BOOL CHeaderCtrl::GetItemRect(int nIndex, LPRECT lpRect) const
+{
+  return Send<BOOL>(this, HDM_GETITEMRECT, static_cast<WPARAM>(nIndex), Ptr(lpRect));
+}
+CImageList* CHeaderCtrl::SetImageList(CImageList* pImageList)
+{
+  return WrapImageList(reinterpret_cast<HIMAGELIST>(
+      Send(this, HDM_SETIMAGELIST, 0, Ptr(pImageList ? pImageList->m_hImageList : nullptr))));
+}
+CImageList* CHeaderCtrl::GetImageList() const
+{
+  return WrapImageList(reinterpret_cast<HIMAGELIST>(Send(this, HDM_GETIMAGELIST)));
 }
 
 // ----- CTabCtrl ---------------------------------------------------------------------------------------

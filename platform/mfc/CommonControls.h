@@ -31,9 +31,39 @@ public:
   BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
 };
 
+// The header of a report list: its items are the list's columns.
+class CHeaderCtrl : public CWnd {
+  DECLARE_DYNAMIC(CHeaderCtrl)
+public:
+  int GetItemCount() const;
+  BOOL GetItem(int nPos, HDITEM* pHeaderItem) const;
+  BOOL SetItem(int nPos, HDITEM* pHeaderItem);
+  BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
+  CImageList* SetImageList(CImageList* pImageList);
+  CImageList* GetImageList() const;
+};
+
 class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
 public:
+  // The header of a report list (null without one).
+  CHeaderCtrl* GetHeaderCtrl() const;
+  // The row count of a list whose rows the owner supplies (LVS_OWNERDATA).
+  BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL);
+  void SetItemCount(int nItems);
+  BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const;
+  BOOL SetColumn(int nCol, const LVCOLUMN* pColumn);
+  CEdit* GetEditControl() const;
+  CImageList* GetImageList(int nImageListType) const;
+  BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const;
+  BOOL Scroll(CSize size);
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+  BOOL RedrawItems(int nFirst, int nLast);
+  // An owner-drawn list (LVS_OWNERDRAWFIXED) draws its rows here when its message map takes the
+  // reflected WM_DRAWITEM (ON_WM_DRAWITEM_REFLECT).
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
                    int nSubItem = -1);

@@ -62,3 +62,6 @@
 #define IDC_PAGE_HEX 2321
 #define IDC_PAGE_COUNT 2322
 #define IDC_PAGE_EXTRA 2323
+// The report list of the control set, with rows the owner supplies.
+#define IDD_LIST 3006
+#define IDC_LIST 2201

@@ -396,3 +396,147 @@ TEST_F(ControlListView, CustomDrawNewFontIsUsed)
 }
 
 } // namespace
+
+namespace {
+
+LRESULT CALLBACK PinnedEditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+  auto old = reinterpret_cast<WNDPROC>(GetPropW(hwnd, L"TestOldProc"));
+  if (msg == WM_WINDOWPOSCHANGING) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(l);
+    pos->x = 150;
+    pos->y = 40;
+  }
+  return CallWindowProcW(old, hwnd, msg, w, l);
+}
+
+} // namespace
+
+// The owner is asked with the edit already made: it may take it, give it its own text and pin
+// its place, or cancel the edit there and then (which ends it with no text).
+TEST_F(ControlListView, OwnerTakesOrCancelsTheLabelEditWhenAsked)
+{
+  bool cancel = false;
+  HWND seen = nullptr;
+  std::vector<std::wstring> ended;
+  HWND lv = nullptr;
+  State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    auto* h = msg == WM_NOTIFY ? reinterpret_cast<NMHDR*>(l) : nullptr;
+    if (h && h->code == LVN_BEGINLABELEDITW) {
+      seen = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETEDITCONTROL, 0, 0));
+      if (cancel) {
+        SendMessageW(lv, LVM_CANCELEDITLABEL, 0, 0);
+      } else if (seen) {
+        SetWindowTextW(seen, L"1001");
+        SetPropW(seen, L"TestOldProc", reinterpret_cast<HANDLE>(GetWindowLongPtrW(seen, GWLP_WNDPROC)));
+        SetWindowLongPtrW(seen, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PinnedEditProc));
+      }
+      return FALSE;
+    }
+    if (h && h->code == LVN_ENDLABELEDITW) {
+      auto* di = reinterpret_cast<NMLVDISPINFOW*>(l);
+      ended.push_back(di->item.pszText ? di->item.pszText : L"<cancel>");
+      return FALSE;
+    }
+    return std::nullopt;
+  };
+  lv = MakeList(LVS_REPORT | LVS_EDITLABELS);
+  SetFocus(lv);
+  HWND edit = reinterpret_cast<HWND>(SendMessageW(lv, LVM_EDITLABELW, 1, 0));
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(seen, edit);
+  EXPECT_TRUE(IsWindowVisible(edit));
+  RECT r{};
+  GetWindowRect(edit, &r);
+  POINT origin{0, 0};
+  ClientToScreen(lv, &origin);
+  EXPECT_EQ(r.left - origin.x, 150);
+  EXPECT_EQ(r.top - origin.y, 40);
+  Key(VK_RETURN);
+  cancel = true;
+  EXPECT_EQ(SendMessageW(lv, LVM_EDITLABELW, 2, 0), 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETEDITCONTROL, 0, 0), 0);
+  EXPECT_EQ(ended, (std::vector<std::wstring>{L"1001", L"<cancel>"}));
+  EXPECT_EQ(Text(lv, 1, 0), L"P2") << "the owner did not take the text";
+  State().hook = nullptr;
+}
+
+// A header item shows an image of the header's image list on the right of its title; the whole
+// format word is what the item keeps.
+TEST_F(ControlListView, HeaderItemShowsItsImageRightOfTheTitle)
+{
+  HWND lv = MakeList();
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  ASSERT_TRUE(header);
+  HIMAGELIST images = ImageList_Create(9, 5, ILC_COLOR24 | ILC_MASK, 2, 0);
+  HDC screen = GetDC(nullptr);
+  HBITMAP red = CreateCompatibleBitmap(screen, 9, 5);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, red);
+  RECT all{0, 0, 9, 5};
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, brush);
+  DeleteObject(brush);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(ImageList_AddMasked(images, red, RGB(128, 128, 0)), 0);
+  DeleteObject(red);
+  EXPECT_EQ(SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)), 0);
+
+  HDITEMW item{};
+  item.mask = HDI_FORMAT | HDI_IMAGE;
+  item.fmt = HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+  item.iImage = 0;
+  ASSERT_TRUE(SendMessageW(header, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item)));
+  HDITEMW back{};
+  back.mask = HDI_FORMAT | HDI_IMAGE | HDI_WIDTH;
+  ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&back)));
+  EXPECT_EQ(back.fmt, 0x5800);
+  EXPECT_EQ(back.iImage, 0);
+  EXPECT_EQ(back.cxy, 110);
+  EXPECT_FALSE(SendMessageW(header, HDM_GETITEMW, 7, reinterpret_cast<LPARAM>(&back)));
+  UpdateWindow(lv);
+  UpdateWindow(header);
+
+  auto redIn = [&](int column) {
+    RECT r{};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
+    int n = 0, first = -1;
+    HDC dc = GetDC(header);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (GetPixel(dc, x, y) == RGB(255, 0, 0)) {
+          ++n;
+          first = first < 0 ? x - r.left : std::min(first, static_cast<int>(x - r.left));
+        }
+    ReleaseDC(header, dc);
+    return std::make_pair(n, first);
+  };
+  const auto [count, left] = redIn(1);
+  EXPECT_EQ(count, 45);
+  EXPECT_GT(left, 5 + 30) << "right of the title \"Easting\"";
+  EXPECT_EQ(redIn(0).first, 0);
+  EXPECT_EQ(redIn(2).first, 0);
+
+  // Back to a title alone.
+  item.fmt = HDF_STRING;
+  SendMessageW(header, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+  UpdateWindow(header);
+  EXPECT_EQ(redIn(1).first, 0);
+  SendMessageW(header, HDM_SETIMAGELIST, 0, 0);
+  ImageList_Destroy(images);
+}
+
+// Quick clicks on a column title each report the column, as sorting by header clicks needs.
+TEST_F(ControlListView, QuickClicksOnAColumnTitleEachReportTheColumn)
+{
+  HWND lv = MakeList();
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  RECT r{};
+  SendMessageW(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+  for (int i = 0; i < 3; ++i)
+    Click(header, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const auto clicks = Notes(30, static_cast<int>(LVN_COLUMNCLICK));
+  EXPECT_EQ(clicks.size(), 3u);
+}
