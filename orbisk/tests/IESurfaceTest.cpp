@@ -1,6 +1,7 @@
 #include "orbisk/ieObjects/IESurface.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IEParcel.h"
+#include "orbisk/ieObjects/IEPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,8 @@ TEST(IESurface, SetNumberOfPositionsResizesInOneStep)
 TEST(IEParcel, RefersToItsBoundaryAndCentralPoint)
 {
   CIEHorizontalAlignment boundary;
-  CIEHorizontalAlignment other;
-  auto* point = reinterpret_cast<CIEDesignPoint*>(&other); // any address: the parcel never reads it
+  CIEDesignPoint centre;
+  CIEDesignPoint* point = &centre;
   CIEParcel parcel;
   EXPECT_EQ(parcel.GetType(), IE_PARCEL);
   EXPECT_EQ(parcel.GetHAlignment(), nullptr);

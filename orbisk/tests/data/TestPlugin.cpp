@@ -2,14 +2,21 @@
 // the library to destroy.
 #include "orbisk/tests/data/TestPlugin.h"
 #include "orbisk/ieObjects/HeaderInfo.h"
+#include "orbisk/ieObjects/IEAlignment.h"
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
+#include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IECoords.h"
+#include "orbisk/ieObjects/IECrossSections.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
+#include "orbisk/ieObjects/IEFindChainage.h"
 #include "orbisk/ieObjects/IEJobInfo.h"
 #include "orbisk/ieObjects/IELayer.h"
 #include "orbisk/ieObjects/IEMessageBox.h"
+#include "orbisk/ieObjects/IEParcel.h"
 #include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IERoadTemplates.h"
 #include "orbisk/ieObjects/IESettings.h"
+#include "orbisk/ieObjects/IESurface.h"
 #include "orbisk/ieObjects/TStringA.h"
 
 extern "C" __attribute__((visibility("default"))) CIEPosition3D* MakeStation()
@@ -93,4 +100,66 @@ extern "C" __attribute__((visibility("default"))) void MakeObjects(TPluginObject
     point->SetLayer(layer);
     made->list->AddObject(point);
   }
+}
+
+extern "C" __attribute__((visibility("default"))) void MakeRoad(TPluginRoad* made)
+{
+  using Text = qelv_text::CQelvStringT<wchar_t>;
+  const Text name(L"a road template named at length, beyond any short-string buffer");
+  made->templates = new CIERoadTemplatesDictionary(true, false);
+  for (int i = 0; i < 2; ++i) { // the second displaces the first
+    auto* roadTemplate = new CIERoadTemplate;
+    roadTemplate->SetName(name);
+    for (double offset : {-4.0, 0.0, 4.0}) {
+      auto* segment = new CIETemplateSegment;
+      segment->SetData(CIETemplateSegment::TS_OFFSET, offset);
+      roadTemplate->AddSegment(segment);
+    }
+    roadTemplate->AddSegment(roadTemplate->GetSegmentAt(0)->clone());
+    made->templates->AddRoadTemplate(roadTemplate);
+  }
+  CIERoadTemplate* left = made->templates->FindRoadTemplate(name)->SeparateLeftPart();
+  left->SetName(Text(L"left part"));
+  made->templates->AddRoadTemplate(left);
+
+  made->parts = new CIEAlignmentPartsDictionary;
+  auto* horizontal = new CIEHorizontalAlignment;
+  horizontal->SetName(name);
+  horizontal->AddSegment(new CIELine2D);
+  auto* point = new CIEIntersectionPoint(false);
+  point->SetCurve(new CIECurve);
+  horizontal->AddSegment(point);
+  auto* vertical = new CIEVerticalAlignment;
+  vertical->AddLongSection(new CIELongSection(CIELongSection::LS_PARABOLIC));
+  vertical->AddVerticalElement(new CIEVerticalElement(CIEVerticalElement::VE_GRADE_POINT));
+  auto* sections = new CIECrossSectionSet(true);
+  auto* section = new CIECrossSection(left);
+  section->SetLevelAtCL(10.0, vertical);
+  sections->AddCrossSection(section);
+  made->parts->AddAlignmentPart(horizontal);
+  made->parts->AddAlignmentPart(vertical);
+  made->parts->AddAlignmentPart(sections);
+
+  made->alignment = new CIEAlignment;
+  made->alignment->SetName(name);
+  made->alignment->SetAlignmentPart(horizontal);
+  made->alignment->SetAlignmentPart(vertical);
+  made->alignment->SetAlignmentPart(sections);
+  TAlignPtInfo info;
+  info.texts[0] = name;
+  made->alignment->AddAlignPtsInfo(info, true);
+
+  made->report = new CIEFindChainageReport;
+  made->report->SetRoadName(name);
+  auto* record = new CIEFindChainage;
+  record->SetPtName(name);
+  made->report->AddFindChainage(record);
+
+  made->surface = new CIESurface;
+  made->surface->SetName(name);
+  made->surface->SetNumberOfPositions(3);
+  made->surface->AddTriangle(new CIETriangle);
+  made->parcel = new CIEParcel;
+  made->parcel->SetName(name);
+  made->parcel->SetHAlignment(horizontal);
 }

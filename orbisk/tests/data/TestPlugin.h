@@ -4,6 +4,12 @@
 #pragma once
 
 class CHeaderInfo;
+class CIEAlignment;
+class CIEAlignmentPartsDictionary;
+class CIEFindChainageReport;
+class CIEParcel;
+class CIERoadTemplatesDictionary;
+class CIESurface;
 class CIEDataDictionary;
 class CIEDrawDictionary;
 class CIEObject;
@@ -19,4 +25,16 @@ struct TPluginObjects {
   CHeaderInfo* header;
   CIEObjectList* list;
   CIEObject* points[3];
+};
+
+// A road as a plug-in reads it: templates (one displaced by another of its name), the parts
+// dictionary with a horizontal, a vertical and a cross-section part, an alignment linking them,
+// a chainage report, a surface and a parcel.
+struct TPluginRoad {
+  CIERoadTemplatesDictionary* templates;
+  CIEAlignmentPartsDictionary* parts;
+  CIEAlignment* alignment;
+  CIEFindChainageReport* report;
+  CIESurface* surface;
+  CIEParcel* parcel;
 };
