@@ -189,3 +189,16 @@ void CIEOffsetStation::Copy(const CIEOffsetStation& other)
   for (int i = 0; i < 9; ++i)
     m_dValues[i] = other.m_dValues[i];
 }
+
+// ---- IECoords ----
+
+void IECoords::AssignKeepingName(CIEStation& target, const CIEStation& source)
+{
+  if (target.GetName().IsEmpty() || !source.GetName().IsEmpty()) {
+    target = source;
+    return;
+  }
+  const qelv_text::CQelvStringT<wchar_t> name = target.GetName();
+  target = source;
+  target.SetName(name);
+}

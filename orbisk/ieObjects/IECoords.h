@@ -180,3 +180,9 @@ public:
   qelv_text::CQelvStringT<wchar_t> m_sOffset2;
   double m_dValues[9] = {};
 };
+
+namespace IECoords {
+// Copies `source` into the station of a named object (a design point, an arc's center): an
+// object with a name keeps it when `source` has none; otherwise it takes the station whole.
+void AssignKeepingName(CIEStation& target, const CIEStation& source);
+} // namespace IECoords

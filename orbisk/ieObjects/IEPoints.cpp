@@ -33,13 +33,7 @@ void CIEDesignPoint::SetDrawProperties(IIEDrawProperties* properties)
 
 void CIEDesignPoint::SetStation(const CIEStation& station)
 {
-  if (GetName().IsEmpty() || !station.GetName().IsEmpty()) {
-    m_Station = station;
-    return;
-  }
-  const Text name = GetName();
-  m_Station = station;
-  m_Station.SetName(name);
+  IECoords::AssignKeepingName(m_Station, station);
 }
 
 void CIEDesignPoint::SetCoords(double x, double y, double z, double geoidHeight)

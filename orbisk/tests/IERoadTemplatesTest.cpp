@@ -3,6 +3,7 @@
 #include "orbisk/ieObjects/IECodes.h"
 #include "orbisk/ieObjects/IECrossSections.h"
 #include "orbisk/ieObjects/IEFindChainage.h"
+#include "orbisk/ieObjects/IEObject.h"
 #include "orbisk/ieObjects/IEParcel.h"
 #include "orbisk/ieObjects/IESurface.h"
 #include "orbisk/tests/data/TestPlugin.h"
@@ -368,6 +369,12 @@ TEST(IERoadOwnership, RoadMadeInAPluginIsDestroyedHere)
   EXPECT_EQ(road.alignment->GetAlignmentPart(IIEAlignmentPart::PART_CROSS_SECTIONS), sections);
   EXPECT_EQ(road.surface->GetNumberOfPositions(), 3);
 
+  // Clones made here of objects made there, and both destroyed here through their base.
+  for (CIEObject* object : road.linework) {
+    ASSERT_NE(object, nullptr);
+    delete object->clone();
+    delete object;
+  }
   // In the order an interchange data object keeps: the holders of links before what they link.
   delete road.parcel;
   delete road.surface;

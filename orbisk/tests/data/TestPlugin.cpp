@@ -5,6 +5,7 @@
 #include "orbisk/ieObjects/IEAlignment.h"
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
+#include "orbisk/ieObjects/IEArc.h"
 #include "orbisk/ieObjects/IECoords.h"
 #include "orbisk/ieObjects/IECrossSections.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
@@ -14,6 +15,7 @@
 #include "orbisk/ieObjects/IEMessageBox.h"
 #include "orbisk/ieObjects/IEParcel.h"
 #include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IEPolyLine.h"
 #include "orbisk/ieObjects/IERoadTemplates.h"
 #include "orbisk/ieObjects/IESettings.h"
 #include "orbisk/ieObjects/IESurface.h"
@@ -162,4 +164,21 @@ extern "C" __attribute__((visibility("default"))) void MakeRoad(TPluginRoad* mad
   made->parcel = new CIEParcel;
   made->parcel->SetName(name);
   made->parcel->SetHAlignment(horizontal);
+
+  auto* line = new CIEPolyLine;
+  auto* breakline = new CIEBreakline(name);
+  auto* arc = new CIEArc;
+  made->linework[0] = line;
+  made->linework[1] = breakline;
+  made->linework[2] = arc;
+  CIEStation vertex;
+  vertex.SetName(name);
+  line->AddStation(vertex);
+  breakline->AddStation(vertex);
+  arc->SetStation(vertex);
+  for (CIEObject* object : made->linework) {
+    object->SetName(name);
+    object->SetDrawProperties(new CIEDrawLineProperties);
+    object->SetDrawProperties(new CIEDrawAreaProperties); // replaces and frees the first
+  }
 }

@@ -29,7 +29,7 @@ struct TPluginObjects {
 
 // A road as a plug-in reads it: templates (one displaced by another of its name), the parts
 // dictionary with a horizontal, a vertical and a cross-section part, an alignment linking them,
-// a chainage report, a surface and a parcel.
+// a chainage report, a surface, a parcel, and a polyline, a breakline and an arc.
 struct TPluginRoad {
   CIERoadTemplatesDictionary* templates;
   CIEAlignmentPartsDictionary* parts;
@@ -37,4 +37,5 @@ struct TPluginRoad {
   CIEFindChainageReport* report;
   CIESurface* surface;
   CIEParcel* parcel;
+  CIEObject* linework[3];
 };
