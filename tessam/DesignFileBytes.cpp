@@ -126,54 +126,6 @@ void Encoder::Text8(std::string_view text, std::size_t fieldBytes)
 
 // --- Decoder ---
 
-const std::uint8_t* Decoder::Take(std::size_t n)
-{
-  if (!ok_ || n > size_ - position_) {
-    ok_ = false;
-    position_ = size_;
-    return nullptr;
-  }
-  const std::uint8_t* p = data_ + position_;
-  position_ += n;
-  return p;
-}
-
-std::uint8_t Decoder::U8()
-{
-  const std::uint8_t* p = Take(1);
-  return p ? p[0] : 0;
-}
-
-std::uint16_t Decoder::U16()
-{
-  const std::uint8_t* p = Take(2);
-  return p ? GetU16(p) : 0;
-}
-
-std::uint32_t Decoder::U32()
-{
-  const std::uint8_t* p = Take(4);
-  return p ? GetU32(p) : 0;
-}
-
-std::uint64_t Decoder::U64()
-{
-  const std::uint8_t* p = Take(8);
-  return p ? GetU64(p) : 0;
-}
-
-float Decoder::F32()
-{
-  const std::uint8_t* p = Take(4);
-  return p ? GetF32(p) : 0.0f;
-}
-
-double Decoder::F64()
-{
-  const std::uint8_t* p = Take(8);
-  return p ? GetF64(p) : 0.0;
-}
-
 void Decoder::Text16(char16_t* out, std::size_t fieldChars)
 {
   if (fieldChars == 0)
@@ -212,11 +164,6 @@ void Decoder::Raw(void* out, std::size_t n)
     std::memcpy(out, p, n);
   else if (n)
     std::memset(out, 0, n);
-}
-
-void Decoder::Skip(std::size_t n)
-{
-  Take(n);
 }
 
 // --- Sources ---

@@ -138,14 +138,39 @@ class Decoder {
 public:
   Decoder(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
 
-  std::uint8_t U8();
-  std::uint16_t U16();
-  std::uint32_t U32();
-  std::uint64_t U64();
+  // The fixed-width fields are decoded in line: readers take millions of them per file.
+  std::uint8_t U8()
+  {
+    const std::uint8_t* p = Take(1);
+    return p ? p[0] : 0;
+  }
+  std::uint16_t U16()
+  {
+    const std::uint8_t* p = Take(2);
+    return p ? GetU16(p) : 0;
+  }
+  std::uint32_t U32()
+  {
+    const std::uint8_t* p = Take(4);
+    return p ? GetU32(p) : 0;
+  }
+  std::uint64_t U64()
+  {
+    const std::uint8_t* p = Take(8);
+    return p ? GetU64(p) : 0;
+  }
   std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-  float F32();
-  double F64();
+  float F32()
+  {
+    const std::uint8_t* p = Take(4);
+    return p ? GetF32(p) : 0.0f;
+  }
+  double F64()
+  {
+    const std::uint8_t* p = Take(8);
+    return p ? GetF64(p) : 0.0;
+  }
   // Reads a UTF-16 field of `fieldChars` characters and returns its text (up to the first
   // zero, never more than fieldChars - 1 characters).
   CString Text16(std::size_t fieldChars);
@@ -155,14 +180,25 @@ public:
   // fieldBytes - 1 of them.
   std::string Text8(std::size_t fieldBytes);
   void Raw(void* out, std::size_t n);
-  void Skip(std::size_t n);
+  void Skip(std::size_t n) { Take(n); }
 
   bool Ok() const { return ok_; }
   std::size_t Position() const { return position_; }
   std::size_t Remaining() const { return size_ - position_; }
 
 private:
-  const std::uint8_t* Take(std::size_t n);
+  // The next n bytes, or null (and the decoder failed, at its end) when fewer are left.
+  const std::uint8_t* Take(std::size_t n)
+  {
+    if (!ok_ || n > size_ - position_) {
+      ok_ = false;
+      position_ = size_;
+      return nullptr;
+    }
+    const std::uint8_t* p = data_ + position_;
+    position_ += n;
+    return p;
+  }
 
   const std::uint8_t* data_;
   std::size_t size_;
