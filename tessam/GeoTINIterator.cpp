@@ -2,6 +2,8 @@
 
 #include "tessam/GeoLine.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/TinQuadTree.h"
+#include "tessam/TinWalkIndex.h"
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
@@ -102,6 +104,124 @@ bool CGeoTINIterator::ContainsPlan(std::uint32_t triangle, const geo_nee& p, dou
                        : geo_point_in_poly(3, corners, &p) != 0;
 }
 
+namespace {
+
+// Twice the signed plan area of (a, b, c): positive when c lies left of a→b (east, north axes).
+double Orient(const geo_nee& a, const geo_nee& b, const geo_nee& c)
+{
+  return (b.east - a.east) * (c.north - a.north) - (b.north - a.north) * (c.east - a.east);
+}
+
+// Steps a walk may take before the index's own search takes over; a walk from a start in the
+// point's leaf takes a handful.
+constexpr int kMaxWalkSteps = 96;
+
+// A point closer to a triangle's side than this share of the coordinates' magnitude counts as on
+// the side: there the index's search decides which of the triangles meeting there is named.
+constexpr double kSideMargin = 1e-12;
+
+} // namespace
+
+std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p)
+{
+  const std::uint32_t t = WalkToTriangle(p);
+  return t != GEOTIN_NONE ? t : m_surface->Triangle(point, m_isolatedRegionOnly);
+}
+
+// The index's search names the first of its candidates whose outline holds the point. Where the
+// point lies inside one triangle, clear of its sides and corners, and the triangles are known never
+// to overlap (the walk index proves it once per change of the triangles), no other triangle holds
+// the point, so that triangle is the answer; the walk finds it by crossing, from a start near the
+// point, a side the point lies beyond until none is left. Points on or next to a side or corner,
+// walks that leave the TIN (outside points, holes, deleted triangles) or run too long, triangles
+// outside the isolated region when only that region counts, and TINs whose triangles may overlap
+// are left to the index's search, so every answer is the one it gives.
+std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p)
+{
+  const std::uint32_t triangles = m_surface->NumberOfTriangles();
+  const std::uint32_t points = m_surface->NumberOfPoints();
+  const std::uint32_t edges = m_surface->NumberOfEdges();
+  auto corners = [&](std::uint32_t t, const geo_nee* c[3]) {
+    const geotin_Triangle* tri = m_surface->NthTriangle(t);
+    if ((tri->flags & GEOTIN_TRI_DELETED) || tri->point[0] >= points || tri->point[1] >= points ||
+        tri->point[2] >= points)
+      return false;
+    for (int k = 0; k < 3; ++k)
+      c[k] = &m_surface->NthPoint(tri->point[k])->nee;
+    return true;
+  };
+  TinQuadTree* tree = m_surface->GetTinQuadTree();
+  const TinWalkIndex* index = tree ? tree->WalkIndex() : nullptr;
+  if (!index || !index->TrianglesNeverOverlap())
+    return GEOTIN_NONE;
+  // Start from the last triangle a walk ended in when the point lies near it, else from the
+  // index's start near the point.
+  std::uint32_t t = m_walkStart;
+  if (!(t < triangles && p.east >= m_walkWest && p.east <= m_walkEast && p.north >= m_walkSouth &&
+        p.north <= m_walkNorth))
+    t = index->StartNear(p.east, p.north);
+  const geo_nee* c[3];
+  if (t >= triangles || !corners(t, c))
+    return GEOTIN_NONE;
+  for (int step = 0; step < kMaxWalkSteps; ++step) {
+    const double area = Orient(*c[0], *c[1], *c[2]);
+    if (!(area != 0))
+      return GEOTIN_NONE;
+    const double sign = area > 0 ? 1.0 : -1.0;
+    double side[3];
+    for (int k = 0; k < 3; ++k)
+      side[k] = sign * Orient(*c[k], *c[(k + 1) % 3], p);
+    // Side k joins corners k and k + 1; the search order turns with every step so that a walk
+    // over a triangulation that is not Delaunay cannot circle for ever.
+    int cross = -1;
+    for (int i = 0; i < 3; ++i) {
+      const int k = (i + step) % 3;
+      if (side[k] < 0) {
+        cross = k;
+        break;
+      }
+    }
+    const geotin_Triangle* tri = m_surface->NthTriangle(t);
+    if (cross < 0) {
+      double magnitude = 1.0;
+      for (const geo_nee* q : c)
+        magnitude = std::max({magnitude, std::fabs(q->east), std::fabs(q->north)});
+      const double margin = kSideMargin * magnitude;
+      for (int k = 0; k < 3; ++k) {
+        const geo_nee& a = *c[k];
+        const geo_nee& b = *c[(k + 1) % 3];
+        const double de = b.east - a.east, dn = b.north - a.north;
+        if (!(side[k] > margin * std::sqrt(de * de + dn * dn)))
+          return GEOTIN_NONE;
+      }
+      if (m_isolatedRegionOnly && !(tri->flags & GEOTIN_TRI_ISOLATED))
+        return GEOTIN_NONE;
+      m_walkWest = std::min({c[0]->east, c[1]->east, c[2]->east});
+      m_walkEast = std::max({c[0]->east, c[1]->east, c[2]->east});
+      m_walkSouth = std::min({c[0]->north, c[1]->north, c[2]->north});
+      m_walkNorth = std::max({c[0]->north, c[1]->north, c[2]->north});
+      const double reach = 2 * std::max(m_walkEast - m_walkWest, m_walkNorth - m_walkSouth);
+      m_walkWest -= reach, m_walkEast += reach, m_walkSouth -= reach, m_walkNorth += reach;
+      m_walkStart = t;
+      return t;
+    }
+    const std::uint32_t e = tri->edge[cross];
+    if (e >= edges)
+      return GEOTIN_NONE;
+    const geotin_Edge* edge = m_surface->NthEdge(e);
+    const std::uint32_t from = tri->point[cross], to = tri->point[(cross + 1) % 3];
+    if (!((edge->point0 == from && edge->point1 == to) || (edge->point0 == to && edge->point1 == from)))
+      return GEOTIN_NONE;
+    const std::uint32_t next = edge->triangle0 == t   ? edge->triangle1
+                               : edge->triangle1 == t ? edge->triangle0
+                                                      : GEOTIN_NONE;
+    if (next >= triangles || !corners(next, c))
+      return GEOTIN_NONE;
+    t = next;
+  }
+  return GEOTIN_NONE;
+}
+
 bool CGeoTINIterator::EnsureExtensionIterator()
 {
   CGeoTIN* extension = m_surface ? m_surface->GetGradeExtensionFromIsolatedRegion() : nullptr;
@@ -128,7 +248,7 @@ void CGeoTINIterator::FastIntersection(CGeoPoint& point, double bearing, CGeoPoi
   CGeoSurfaceImpl::AutoLock lock(*m_surface);
   if (m_surface->NumberOfTriangles() == 0)
     return;
-  const std::uint32_t t = m_surface->Triangle(point, m_isolatedRegionOnly);
+  const std::uint32_t t = LocateTriangle(point, q);
   if (t == GEOTIN_NONE) {
     if (m_extendGrade && EnsureExtensionIterator())
       m_extensionIterator->FastIntersection(point, bearing, result, alongSlope, acrossSlope);

@@ -62,6 +62,9 @@ private:
   bool EnsureExtensionIterator();
   double PlaneHeight(std::uint32_t triangle, double north, double east) const;
   bool ContainsPlan(std::uint32_t triangle, const geo_nee& p, double tolerance) const;
+  // The triangle CGeoTIN::Triangle names for point, found by walking when it can be.
+  std::uint32_t LocateTriangle(CGeoPoint& point, const geo_nee& p);
+  std::uint32_t WalkToTriangle(const geo_nee& p);
 
   CGeoTIN* m_surface = nullptr;
   double m_additionalOffset = 0.0;
@@ -74,4 +77,8 @@ private:
   std::unique_ptr<CGeoTINIterator> m_extensionIterator;
   std::vector<geotin_Intercept> m_intercepts;
   std::uint32_t m_sessionToken = 0xFFFFFFFF;
+  // The last triangle a walk ended in and its plan box widened by a few triangle sizes: a point
+  // inside the box is walked to from there (queries along a line or over a small area).
+  std::uint32_t m_walkStart = GEOTIN_NONE;
+  double m_walkWest = 0, m_walkEast = -1, m_walkSouth = 0, m_walkNorth = -1;
 };

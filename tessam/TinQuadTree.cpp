@@ -1,6 +1,7 @@
 #include "tessam/TinQuadTree.h"
 
 #include "tessam/GeoTIN.h"
+#include "tessam/TinWalkIndex.h"
 
 #include "zentha/VmBuffer.h"
 
@@ -73,6 +74,8 @@ void TinQuadTree::Reset(CGeoTIN* tin)
   m_recordCount = 0;
   m_tin = tin;
   ++m_generation;
+  ++m_triangleGeneration;
+  m_walkIndex.reset();
 }
 
 bool TinQuadTree::MakeRecords()
@@ -211,6 +214,7 @@ void TinQuadTree::AddTriangle(std::uint32_t index)
     return;
   File(*m_root, kTriangles, index, r->east, r->north, r->bounds);
   ++m_generation;
+  ++m_triangleGeneration;
 }
 
 void TinQuadTree::AddEdge(std::uint32_t index)
@@ -328,6 +332,18 @@ int TinQuadTree::Depth() const
         stack.push_back(child.get());
   }
   return depth;
+}
+
+const TinWalkIndex* TinQuadTree::WalkIndex()
+{
+  if (m_walkIndexGeneration != m_triangleGeneration) {
+    m_walkIndex.reset();
+    m_walkIndexGeneration = m_triangleGeneration;
+    if (m_root && m_tin)
+      m_walkIndex = std::make_unique<TinWalkIndex>(*m_tin, m_root->rect.left, m_root->rect.bottom,
+                                                   m_root->rect.right, m_root->rect.top);
+  }
+  return m_walkIndex.get();
 }
 
 // --- Selection ---

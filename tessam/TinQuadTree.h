@@ -19,6 +19,7 @@
 #include <vector>
 
 class CGeoTIN;
+class TinWalkIndex;
 struct geo_nee;
 namespace qelv_lib {
 class tlVmBuffer;
@@ -127,6 +128,10 @@ public:
   int LeafCount() const;
   int Depth() const;
   bool HasTriangleRecords() const { return m_records != nullptr; }
+  // The index for walking to the triangle under a point (starts near each point and whether the
+  // triangles never overlap) over the root's quadrant, made on the first call after the triangles
+  // changed (Reset, Clone, a triangle added). Null without a root.
+  const TinWalkIndex* WalkIndex();
 
 private:
   struct Node;
@@ -150,4 +155,7 @@ private:
   TriangleRecord* m_records = nullptr;
   std::uint32_t m_recordCount = 0;
   std::uint32_t m_generation = 0;
+  std::unique_ptr<TinWalkIndex> m_walkIndex;
+  std::uint32_t m_triangleGeneration = 0;
+  std::uint32_t m_walkIndexGeneration = 0xFFFFFFFF;
 };

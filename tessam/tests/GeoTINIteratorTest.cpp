@@ -3,10 +3,15 @@
 #include "tessam/GeoTIN.h"
 
 #include "TinTestSupport.h"
+#include "zentha/Geodesy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -220,4 +225,183 @@ TEST(CGeoTINIterator, PickingSelectsVertexEdgeOrTriangle)
   tin.ClearSelection();
   EXPECT_TRUE(tin.SelectedTriangles().empty());
   EXPECT_FALSE(tin.NthPoint(4)->status & GEOTIN_PT_SELECTED);
+}
+
+namespace {
+
+// What the iterator answered before it walked to triangles: the quadtree search's triangle and the
+// plane through it.
+struct Answer {
+  double z;
+  std::uint32_t triangle;
+};
+
+Answer SearchAnswer(CGeoTIN& tin, const geo_nee& q, bool isolatedOnly, double offset)
+{
+  CGeoPoint point(q);
+  const std::uint32_t t = tin.Triangle(point, isolatedOnly);
+  if (t == GEOTIN_NONE)
+    return {GEO_UNSET, GEOTIN_NONE};
+  const geotin_Triangle* tri = tin.NthTriangle(t);
+  const geo_nee corners[3] = {tin.NthPoint(tri->point[0])->nee, tin.NthPoint(tri->point[1])->nee,
+                              tin.NthPoint(tri->point[2])->nee};
+  if (std::fabs(tri->normal[2]) <= 0.00001 || !geo_point_in_poly(3, corners, &q))
+    return {GEO_UNSET, GEOTIN_NONE};
+  const geo_nee& p0 = corners[0];
+  const double a = tri->normal[0], b = tri->normal[1], c = tri->normal[2];
+  const double d = -(c * p0.elev + a * p0.east + b * p0.north);
+  return {-(d + a * q.east + b * q.north) / c + offset, t};
+}
+
+// Query points over a TIN: random ones over its extent and a margin beyond, every vertex, points on
+// and a hair off every edge, and triangle centroids; first in that grouped order (neighbouring
+// queries, the walk starts from the last triangle), then shuffled.
+std::vector<geo_nee> QueriesOver(CGeoTIN& tin, unsigned seed)
+{
+  std::mt19937 rng(seed);
+  std::vector<geo_nee> q;
+  const double w = tin.MaxEasting() - tin.MinEasting(), h = tin.MaxNorthing() - tin.MinNorthing();
+  std::uniform_real_distribution<double> e(tin.MinEasting() - 0.1 * w, tin.MaxEasting() + 0.1 * w);
+  std::uniform_real_distribution<double> n(tin.MinNorthing() - 0.1 * h, tin.MaxNorthing() + 0.1 * h);
+  std::uniform_real_distribution<double> f(0.0, 1.0);
+  for (int i = 0; i < 3000; ++i)
+    q.push_back(geo_nee{n(rng), e(rng), 0});
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i)
+    q.push_back(geo_nee{tin.NthPoint(i)->nee.north, tin.NthPoint(i)->nee.east, 0});
+  for (std::uint32_t i = 0; i < tin.NumberOfEdges(); ++i) {
+    const geotin_Edge* edge = tin.NthEdge(i);
+    const geo_nee& a = tin.NthPoint(edge->point0)->nee;
+    const geo_nee& b = tin.NthPoint(edge->point1)->nee;
+    for (double t : {0.5, f(rng)}) {
+      const geo_nee on{a.north + t * (b.north - a.north), a.east + t * (b.east - a.east), 0};
+      q.push_back(on);
+      q.push_back(geo_nee{std::nextafter(on.north, 1e300), std::nextafter(on.east, -1e300), 0});
+    }
+  }
+  for (std::uint32_t i = 0; i < tin.NumberOfTriangles(); ++i) {
+    const geotin_Triangle* t = tin.NthTriangle(i);
+    geo_nee c{0, 0, 0};
+    for (std::uint32_t p : t->point) {
+      c.north += tin.NthPoint(p)->nee.north / 3;
+      c.east += tin.NthPoint(p)->nee.east / 3;
+    }
+    q.push_back(c);
+  }
+  const std::size_t grouped = q.size();
+  q.insert(q.end(), q.begin(), q.begin() + static_cast<std::ptrdiff_t>(grouped));
+  std::shuffle(q.begin() + static_cast<std::ptrdiff_t>(grouped), q.end(), rng);
+  return q;
+}
+
+// Every query answered as the quadtree search answers it: same elevation to the bit, same
+// triangle, no elevation where it has none.
+void ExpectSearchAnswers(CGeoTIN& tin, bool isolatedOnly, unsigned seed)
+{
+  CGeoTINIterator it(&tin, 0.25);
+  it.EnableIsolatedSurfaceRegionOnly(isolatedOnly);
+  int mismatches = 0, answered = 0;
+  for (const geo_nee& q : QueriesOver(tin, seed)) {
+    CGeoPoint p(q);
+    std::uint32_t triangle = 0;
+    const double z = it.Elevation(p, &triangle);
+    const Answer want = SearchAnswer(tin, q, isolatedOnly, 0.25);
+    answered += z != GEO_UNSET;
+    if ((z != want.z || triangle != want.triangle) && ++mismatches <= 5)
+      ADD_FAILURE() << std::setprecision(17) << "at " << q.north << "," << q.east << ": " << z << " in "
+                    << triangle << ", search " << want.z << " in " << want.triangle;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(answered, 0);
+}
+
+void Triangulate(CGeoTIN& tin, const std::vector<geo_nee>& points)
+{
+  ASSERT_EQ(
+      tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE), 1);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+}
+
+} // namespace
+
+TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchOnRandomTINs)
+{
+  {
+    SCOPED_TRACE("random points");
+    CGeoTIN tin;
+    Triangulate(tin, tintest::RandomPoints(3000, 11));
+    ExpectSearchAnswers(tin, false, 1);
+  }
+  {
+    SCOPED_TRACE("site coordinates");
+    auto points = tintest::RandomPoints(2000, 12, 300.0);
+    for (geo_nee& p : points)
+      p.north += 6123456.0, p.east += 512345.0;
+    CGeoTIN tin;
+    Triangulate(tin, points);
+    ExpectSearchAnswers(tin, false, 2);
+  }
+  {
+    SCOPED_TRACE("lattice: queries fall on edges and vertices exactly");
+    std::vector<geo_nee> points;
+    for (int i = 0; i <= 20; ++i)
+      for (int j = 0; j <= 20; ++j)
+        points.push_back(geo_nee{i * 5.0, j * 5.0, std::sin(i * 0.3) + j * 0.1});
+    CGeoTIN tin;
+    Triangulate(tin, points);
+    ExpectSearchAnswers(tin, false, 3);
+  }
+}
+
+TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchWithHolesBreakLinesAndDeletions)
+{
+  {
+    SCOPED_TRACE("hole and break lines");
+    CGeoTIN tin;
+    const auto points = tintest::RandomPoints(2000, 21);
+    ASSERT_EQ(
+        tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE),
+        1);
+    const geo_nee hole[4] = {{400, 400, 5}, {400, 600, 5}, {600, 600, 5}, {600, 400, 5}};
+    const std::uint32_t first = tin.NumberOfPoints();
+    ASSERT_EQ(tin.AddPoints(4, hole, nullptr, GEOTIN_PT_ACTIVE), 1);
+    const std::uint32_t loop[4] = {first, first + 1, first + 2, first + 3};
+    ASSERT_TRUE(tin.CreateHole(4, loop));
+    const geo_nee line1[3] = {{100, 50, 3}, {150, 900, 4}, {180, 950, 2}};
+    const geo_nee line2[2] = {{800, 100, 1}, {820, 990, 6}};
+    ASSERT_EQ(tin.AddBreakLine(3, line1), 1);
+    ASSERT_EQ(tin.AddBreakLine(2, line2), 1);
+    ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+    ExpectSearchAnswers(tin, false, 4);
+  }
+  {
+    SCOPED_TRACE("long triangles deleted: a ragged outline");
+    auto points = tintest::RandomPoints(1500, 22);
+    for (geo_nee& p : points)
+      p.east = p.east * p.east / 1000.0; // sparse toward the west
+    CGeoTIN tin;
+    Triangulate(tin, points);
+    tin.DeleteTrianglesWithLongSides(60.0);
+    ExpectSearchAnswers(tin, false, 5);
+  }
+  {
+    SCOPED_TRACE("isolated region only");
+    CGeoTIN tin;
+    Triangulate(tin, tintest::RandomPoints(1500, 23));
+    for (std::uint32_t i = 0; i < tin.NumberOfTriangles(); i += 2)
+      tin.NthTriangle(i)->flags |= GEOTIN_TRI_ISOLATED;
+    ExpectSearchAnswers(tin, true, 6);
+  }
+}
+
+TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchWhereTrianglesOverlap)
+{
+  // Triangles given one by one may overlap; the search's first candidate decides there.
+  std::vector<geo_nee> corners;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> u(0.0, 100.0);
+  for (int i = 0; i < 3 * 300; ++i)
+    corners.push_back(geo_nee{u(rng), u(rng), u(rng) * 0.1});
+  CGeoTIN tin;
+  ASSERT_EQ(tin.CreateTriangles(300, corners.data(), nullptr, nullptr, nullptr, 1e-6), 1);
+  ExpectSearchAnswers(tin, false, 7);
 }

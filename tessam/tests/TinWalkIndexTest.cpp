@@ -1,0 +1,139 @@
+// The walk index of a TIN: starts near each point, and the proof that the triangles never overlap.
+#include "tessam/TinWalkIndex.h"
+
+#include "tessam/GeoTIN.h"
+#include "tessam/TinQuadTree.h"
+
+#include "TinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Plan triangles given as east, north corner pairs (elevation 0), made into a TIN one by one.
+void Triangles(CGeoTIN& tin, std::initializer_list<std::array<double, 6>> list)
+{
+  std::vector<geo_nee> corners;
+  for (const auto& t : list)
+    for (int k = 0; k < 3; ++k)
+      corners.push_back(geo_nee{t[2 * k + 1], t[2 * k], 0});
+  ASSERT_EQ(tin.CreateTriangles(static_cast<std::uint32_t>(list.size()), corners.data(), nullptr, nullptr,
+                                nullptr, 1e-6),
+            1);
+}
+
+// A square ring 0..30 around a square hole 10..20, in eight triangles.
+constexpr std::array<double, 6> kRing[8] = {
+    {0, 0, 30, 0, 20, 10},   {0, 0, 20, 10, 10, 10},   {30, 0, 30, 30, 20, 20}, {30, 0, 20, 20, 20, 10},
+    {30, 30, 0, 30, 10, 20}, {30, 30, 10, 20, 20, 20}, {0, 30, 0, 0, 10, 10},   {0, 30, 10, 10, 10, 20}};
+
+bool NeverOverlap(CGeoTIN& tin)
+{
+  const TinWalkIndex* index = tin.GetTinQuadTree()->WalkIndex();
+  return index && index->TrianglesNeverOverlap();
+}
+
+} // namespace
+
+TEST(TinWalkIndex, TriangulatedSurfacesAreProvenNeverToOverlap)
+{
+  CGeoTIN random;
+  const auto points = tintest::RandomPoints(2000, 5);
+  random.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(random.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  EXPECT_TRUE(NeverOverlap(random));
+
+  CGeoTIN holed;
+  ASSERT_TRUE(tintest::SquareWithHole(holed));
+  EXPECT_TRUE(NeverOverlap(holed));
+
+  CGeoTIN ring;
+  Triangles(ring, {kRing[0], kRing[1], kRing[2], kRing[3], kRing[4], kRing[5], kRing[6], kRing[7]});
+  EXPECT_TRUE(NeverOverlap(ring));
+
+  CGeoTIN apart; // two separate squares
+  Triangles(apart,
+            {{0, 0, 10, 0, 10, 10}, {0, 0, 10, 10, 0, 10}, {20, 0, 30, 0, 30, 10}, {20, 0, 30, 10, 20, 10}});
+  EXPECT_TRUE(NeverOverlap(apart));
+}
+
+TEST(TinWalkIndex, OverlapsAndUnprovableOutlinesAreNotProven)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 6>> triangles;
+  };
+  const Case cases[] = {
+      {"a triangle lying on a square", {{0, 0, 10, 0, 10, 10}, {0, 0, 10, 10, 0, 10}, {2, 2, 8, 2, 5, 8}}},
+      {"two triangles on one side of their common edge", {{0, 0, 10, 0, 5, 10}, {0, 0, 10, 0, 5, 5}}},
+      {"crossing triangles", {{0, 0, 10, 0, 5, 10}, {0, 6, 10, 6, 5, -4}}},
+      {"an island in a hole (no overlap, but left unproven)",
+       {kRing[0],
+        kRing[1],
+        kRing[2],
+        kRing[3],
+        kRing[4],
+        kRing[5],
+        kRing[6],
+        kRing[7],
+        {12, 12, 18, 12, 18, 18},
+        {12, 12, 18, 18, 12, 18}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<geo_nee> corners;
+    for (const auto& t : c.triangles)
+      for (int k = 0; k < 3; ++k)
+        corners.push_back(geo_nee{t[2 * k + 1], t[2 * k], 0});
+    CGeoTIN tin;
+    ASSERT_EQ(tin.CreateTriangles(static_cast<std::uint32_t>(c.triangles.size()), corners.data(), nullptr,
+                                  nullptr, nullptr, 1e-6),
+              1);
+    EXPECT_FALSE(NeverOverlap(tin));
+  }
+}
+
+TEST(TinWalkIndex, StartsLieNearTheirPointAndFollowTheTriangles)
+{
+  CGeoTIN tin;
+  const auto points = tintest::RandomPoints(4000, 9);
+  tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  const TinWalkIndex* index = tin.GetTinQuadTree()->WalkIndex();
+  ASSERT_NE(index, nullptr);
+  // About two triangles to a cell over 1000 × 1000: cells of some 16 units.
+  const double cell = 1000.0 / std::sqrt(tin.NumberOfTriangles() / 2.0);
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> u(0.0, 1000.0);
+  double worst = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double e = u(rng), n = u(rng);
+    if (e < tin.MinEasting() || e > tin.MaxEasting() || n < tin.MinNorthing() || n > tin.MaxNorthing())
+      continue;
+    const std::uint32_t t = index->StartNear(e, n);
+    ASSERT_LT(t, tin.NumberOfTriangles());
+    double ce = 0, cn = 0;
+    for (std::uint32_t p : tin.NthTriangle(t)->point) {
+      ce += tin.NthPoint(p)->nee.east / 3;
+      cn += tin.NthPoint(p)->nee.north / 3;
+    }
+    worst = std::max(worst, std::hypot(ce - e, cn - n));
+  }
+  EXPECT_LT(worst, 6 * cell);
+  EXPECT_EQ(index->StartNear(-1, 500), GEOTIN_NONE);
+  EXPECT_EQ(index->StartNear(500, 1001), GEOTIN_NONE);
+  EXPECT_EQ(index->StartNear(std::nan(""), 500), GEOTIN_NONE);
+
+  // A new triangulation makes a new index over the new triangles.
+  tin.Reset();
+  tintest::Square(tin);
+  index = tin.GetTinQuadTree()->WalkIndex();
+  ASSERT_NE(index, nullptr);
+  EXPECT_LT(index->StartNear(5, 5), 2u);
+  EXPECT_TRUE(index->TrianglesNeverOverlap());
+}
