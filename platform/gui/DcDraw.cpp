@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 using namespace platform::gui::detail;
@@ -250,6 +251,73 @@ void StrokeWide(Painter& painter, const PenInfo& pen, const RECT& bounds,
   painter.ApplyMask(mask, nullptr, pen.color, painter.Dc()->s.rop2);
 }
 
+// The pixels of a polyline drawn with a cosmetic pen wider than one pixel (round ends and joins):
+// those of area whose centres lie within half the pen's width of the line, sampled as the path
+// filler samples them (a centre on the outline counts when the shape lies below it or to its
+// right). Calls span(y, left, right) for each segment and row where the row meets the segment's
+// disc-ended band, so the cost follows the line's length rather than its box; spans of
+// neighbouring segments overlap at the joins.
+template <class Span>
+void CosmeticWideSpans(const RECT& area, const std::vector<POINT>& points, bool closed, double width,
+                       Span&& span)
+{
+  // Pixel centres and line points are both on integers here (both sit half a pixel in).
+  constexpr double kBelow = 1.0 / 1024, kRight = 1.0 / (1024.0 * 1024.0);
+  const double r = width / 2, r2 = r * r;
+  auto segment = [&](POINT p, POINT q) {
+    const double ax = p.x, ay = p.y, bx = q.x, by = q.y;
+    const double dx = bx - ax, dy = by - ay, length = std::sqrt(dx * dx + dy * dy);
+    const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
+    const double iux = ux != 0 ? 1 / ux : 0, iuy = uy != 0 ? 1 / uy : 0;
+    const int first = std::max(area.top, static_cast<int>(std::floor(std::min(ay, by) - r)));
+    const int last = std::min(area.bottom - 1, static_cast<int>(std::ceil(std::max(ay, by) + r)));
+    for (int y = first; y <= last; ++y) {
+      const double row = y + kBelow;
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      // The round ends.
+      for (int end = 0; end < 2; ++end) {
+        const double cx = end ? bx : ax, e = row - (end ? by : ay);
+        if (e * e <= r2) {
+          const double half = std::sqrt(r2 - e * e);
+          lo = std::min(lo, cx - half);
+          hi = std::max(hi, cx + half);
+        }
+      }
+      // The band: within r across the segment, within its length along it.
+      if (length > 0) {
+        double from = -HUGE_VAL, to = HUGE_VAL;
+        const double across = ux * (row - ay), along = uy * (row - ay);
+        if (uy == 0) {
+          if (std::fabs(across) > r)
+            from = HUGE_VAL;
+        } else {
+          const double u = ax + (across - r) * iuy, v = ax + (across + r) * iuy;
+          from = std::min(u, v), to = std::max(u, v);
+        }
+        if (ux == 0) {
+          if (along < 0 || along > length)
+            from = HUGE_VAL;
+        } else {
+          const double u = ax - along * iux, v = ax + (length - along) * iux;
+          from = std::max(from, std::min(u, v)), to = std::min(to, std::max(u, v));
+        }
+        if (from <= to)
+          lo = std::min(lo, from), hi = std::max(hi, to);
+      }
+      if (lo > hi)
+        continue;
+      const int left = std::max(area.left, static_cast<int>(std::ceil(lo - kRight)));
+      const int right = std::min(area.right - 1, static_cast<int>(std::floor(hi - kRight)));
+      if (left <= right)
+        span(y, left, right);
+    }
+  };
+  for (std::size_t i = 1; i < points.size(); ++i)
+    segment(points[i - 1], points[i]);
+  if (closed)
+    segment(points.back(), points.front());
+}
+
 // Strokes a closed or open curve one pixel wide (arcs, ellipses, Bézier curves).
 void StrokeThin(Painter& painter, const PenInfo& pen, const RECT& bounds,
                 const std::function<void(cairo_t*)>& path)
@@ -312,7 +380,39 @@ void DrawPolyline(Painter& painter, const std::vector<POINT>& points, bool close
       line.Segment(points.back(), points.front());
     return;
   }
-  StrokeWide(painter, pen, Bounds(points, static_cast<int>(pen.width) + 2), [&](cairo_t* cr) {
+  const RECT bounds = Bounds(points, static_cast<int>(pen.width) + 2);
+  if (!pen.pen->Geometric()) {
+    RECT area = Clipped(bounds, painter);
+    if (IsRectEmpty(&area))
+      return;
+    const int rop = painter.Dc()->s.rop2;
+    if (rop == R2_COPYPEN) { // pixels painted twice where segments meet come out the same
+      Canvas& canvas = painter.Target();
+      if (canvas.row32 && painter.ClipRects().size() == 1) { // area lies inside the one clip rectangle
+        const std::uint32_t value = (pen.color & 0xFFFFFF) | canvas.alphaBits;
+        CosmeticWideSpans(area, points, closed, pen.width, [&](int y, int left, int right) {
+          std::fill(canvas.Row32(y) + left, canvas.Row32(y) + right + 1, value);
+        });
+        return;
+      }
+      CosmeticWideSpans(area, points, closed, pen.width, [&](int y, int left, int right) {
+        painter.SolidSpan(y, left, right + 1, pen.color);
+      });
+      return;
+    }
+    Mask mask; // other raster operations apply once to each pixel of the union
+    mask.bounds = area;
+    mask.stride = area.right - area.left;
+    mask.cover.assign(static_cast<std::size_t>(mask.stride) * (area.bottom - area.top), 0);
+    CosmeticWideSpans(area, points, closed, pen.width, [&](int y, int left, int right) {
+      std::memset(mask.cover.data() + static_cast<std::size_t>(y - area.top) * mask.stride +
+                      (left - area.left),
+                  0xFF, static_cast<std::size_t>(right - left + 1));
+    });
+    painter.ApplyMask(mask, nullptr, pen.color, rop);
+    return;
+  }
+  StrokeWide(painter, pen, bounds, [&](cairo_t* cr) {
     cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
     for (std::size_t i = 1; i < points.size(); ++i)
       cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);

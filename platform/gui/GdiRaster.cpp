@@ -4,6 +4,7 @@
 #include "platform/gui/Region.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::gui::detail {
 
@@ -80,6 +81,25 @@ void Painter::Pixel(int x, int y, std::uint32_t color, int rop)
   c.Set(x, y, rop == R2_COPYPEN ? color : Rop2(rop, color, c.Get(x, y)));
 }
 
+void Painter::SolidSpan(int y, int left, int right, std::uint32_t color)
+{
+  if (!Ok() || y < clipBox_.top || y >= clipBox_.bottom)
+    return;
+  Canvas& c = *canvas_;
+  for (const RECT& clip : clipRects_) {
+    if (y < clip.top || y >= clip.bottom)
+      continue;
+    const int from = std::max(left, clip.left), to = std::min(right, clip.right);
+    if (from >= to)
+      continue;
+    if (c.row32)
+      std::fill(c.Row32(y) + from, c.Row32(y) + to, (color & 0xFFFFFF) | c.alphaBits);
+    else
+      for (int x = from; x < to; ++x)
+        c.Set(x, y, color);
+  }
+}
+
 std::optional<std::uint32_t> Painter::BrushColor(HBRUSH handle, int x, int y) const
 {
   const BrushObject* brush = LookupAs<BrushObject>(handle);
@@ -154,6 +174,39 @@ void Painter::ApplyMask(const Mask& mask, HBRUSH brush, std::uint32_t color, int
   if (!Ok() || mask.cover.empty())
     return;
   Canvas& c = *canvas_;
+  if (!brush) {
+    // A solid colour: runs of covered pixels row by row, skipping uncovered stretches eight
+    // bytes at a time (most of a line's box is uncovered).
+    const std::uint32_t direct = (color & 0xFFFFFF) | c.alphaBits;
+    for (const RECT& clip : clipRects_) {
+      const int top = std::max(mask.bounds.top, clip.top), bottom = std::min(mask.bounds.bottom, clip.bottom);
+      const int left = std::max(mask.bounds.left, clip.left), right = std::min(mask.bounds.right, clip.right);
+      for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* cover = mask.cover.data() +
+                                    static_cast<std::size_t>(y - mask.bounds.top) * mask.stride +
+                                    (left - mask.bounds.left);
+        std::uint32_t* row = c.row32 ? c.Row32(y) : nullptr;
+        for (int x = left; x < right;) {
+          if (x + 8 <= right) {
+            std::uint64_t eight;
+            std::memcpy(&eight, cover + (x - left), sizeof eight);
+            if (eight == 0) {
+              x += 8;
+              continue;
+            }
+          }
+          if (cover[x - left]) {
+            if (row && rop == R2_COPYPEN)
+              row[x] = direct;
+            else
+              c.Set(x, y, Rop2(rop, color, c.Get(x, y)));
+          }
+          ++x;
+        }
+      }
+    }
+    return;
+  }
   ForEach(mask.bounds, [&](int x, int y) {
     if (!mask.Covered(x, y))
       return;

@@ -79,6 +79,8 @@ public:
           fn(x, y);
     }
   }
+  // Sets the visible pixels left..right-1 of row y to a solid colour (R2_COPYPEN).
+  void SolidSpan(int y, int left, int right, std::uint32_t color);
   // Fills a rectangle with a brush through a raster op (R2_*).
   void FillBrush(const RECT& area, HBRUSH brush, int rop);
   // Applies a mask with a brush, or with a solid colour when brush is null.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 using gditest::Canvas32;
@@ -521,4 +524,80 @@ TEST(GdiDraw, ExtremeCoordinatesAreClippedSafely)
   DrawText(c.dc, L"text", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   TextOut(c.dc, hi - 5, lo + 5, L"edge", 4);
   SUCCEED();
+}
+
+namespace {
+
+// Distance from pixel centre (x, y) to a polyline whose points sit on pixel centres.
+double DistanceToPolyline(const std::vector<POINT>& points, int x, int y)
+{
+  double best = 1e300;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const double ax = points[i - 1].x, ay = points[i - 1].y, dx = points[i].x - ax, dy = points[i].y - ay;
+    const double lengthSq = dx * dx + dy * dy;
+    const double t = lengthSq > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / lengthSq, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return best;
+}
+
+} // namespace
+
+TEST(GdiDraw, WideCosmeticLinesCoverThePixelsWithinHalfTheWidth)
+{
+  // A cosmetic pen wider than a pixel draws round ends and joins: exactly the pixels whose centres
+  // lie within half the width of the line (centres closer to the outline than rounding can tell
+  // are not checked), once each under XOR, never outside the clip. Against a geometric pen of the
+  // same width with round ends and joins drawn through the path stroker (an outline polygon in
+  // 1/256 pixel steps that also fills the inside of sharp turns), nearly all pixels agree.
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> coordinate(-8, 71), count(2, 8);
+  HRGN twoRects = CreateRectRgn(0, 0, 30, 64);
+  HRGN right = CreateRectRgn(34, 10, 64, 50);
+  CombineRgn(twoRects, twoRects, right, RGN_OR);
+  const COLORREF blue = RGB(0, 0, 255), yellow = RGB(255, 255, 0);
+  int drawn = 0, wrong = 0, unlikeStroker = 0;
+  for (int width = 2; width <= 9; ++width) {
+    LOGBRUSH brush{BS_SOLID, blue, 0};
+    HPEN cosmetic = CreatePen(PS_SOLID, width, blue);
+    HPEN stroked =
+        ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, width, &brush, 0, nullptr);
+    for (int line = 0; line < 40; ++line) {
+      std::vector<POINT> points(static_cast<std::size_t>(count(random)));
+      for (POINT& p : points)
+        p = POINT{coordinate(random), coordinate(random)};
+      for (int rop : {R2_COPYPEN, R2_XORPEN})
+        for (bool clipped : {false, true}) {
+          Canvas32 a(64, 64), b(64, 64);
+          for (Canvas32* c : {&a, &b}) {
+            SetROP2(c->dc, rop);
+            SelectClipRgn(c->dc, clipped ? twoRects : nullptr);
+            SelectObject(c->dc, c == &a ? cosmetic : stroked);
+            Polyline(c->dc, points.data(), static_cast<int>(points.size()));
+            SelectObject(c->dc, GetStockObject(BLACK_PEN));
+          }
+          const COLORREF ink = rop == R2_COPYPEN ? blue : yellow;
+          for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+              const double distance = DistanceToPolyline(points, x, y) - width / 2.0;
+              const bool visible = !clipped || PtInRegion(twoRects, x, y);
+              const bool covered = a.At(x, y) != kWhite;
+              drawn += covered;
+              unlikeStroker += a.At(x, y) != b.At(x, y);
+              if ((covered && (a.At(x, y) != ink || distance > 1.0 / 256 || !visible)) ||
+                  (!covered && visible && distance < -1.0 / 256))
+                if (++wrong <= 5)
+                  ADD_FAILURE() << "width " << width << " rop " << rop << " pixel " << x << "," << y << " at "
+                                << distance << " beyond the outline";
+            }
+        }
+    }
+    DeleteObject(cosmetic);
+    DeleteObject(stroked);
+  }
+  DeleteObject(twoRects);
+  DeleteObject(right);
+  EXPECT_GT(drawn, 20000);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LT(unlikeStroker, drawn / 100);
 }

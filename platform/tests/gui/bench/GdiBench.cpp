@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cwchar>
 #include <random>
 #include <vector>
@@ -70,6 +71,36 @@ void BM_PolylinesFullScreen(benchmark::State& state)
   DeleteObject(pen);
 }
 BENCHMARK(BM_PolylinesFullScreen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The same redraw with a 3-pixel pen against a 1-pixel pen, the two timed turn about in one run
+// so that a busy machine weighs on both alike.
+void BM_WidePenVsOnePixelPen(benchmark::State& state)
+{
+  using Clock = std::chrono::steady_clock;
+  Screen screen;
+  std::vector<POINT> points = Polylines();
+  HPEN thin = CreatePen(PS_SOLID, 1, RGB(0, 0, 128));
+  HPEN wide = CreatePen(PS_SOLID, 3, RGB(0, 0, 128));
+  RECT all{0, 0, kWidth, kHeight};
+  double seconds[2] = {0, 0};
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      SelectObject(screen.dc, k == 0 ? thin : wide);
+      FillRect(screen.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      const auto start = Clock::now();
+      for (std::size_t i = 0; i < points.size(); i += 8)
+        Polyline(screen.dc, points.data() + i, 8);
+      seconds[k] += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+  }
+  SelectObject(screen.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(thin);
+  DeleteObject(wide);
+  state.counters["1-pixel ms"] = 1e3 * seconds[0] / double(state.iterations());
+  state.counters["3-pixel ms"] = 1e3 * seconds[1] / double(state.iterations());
+  state.counters["3-pixel/1-pixel"] = seconds[1] / seconds[0];
+}
+BENCHMARK(BM_WidePenVsOnePixelPen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_TextFullScreen(benchmark::State& state)
 {
