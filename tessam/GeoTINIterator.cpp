@@ -35,6 +35,7 @@ CGeoTINIterator& CGeoTINIterator::operator=(const CGeoTINIterator& other)
     m_extendGrade = other.m_extendGrade;
     m_isolatedRegionOnly = other.m_isolatedRegionOnly;
     m_sessionToken = other.m_sessionToken;
+    m_walkStart = GEOTIN_NONE;
     m_extensionIterator.reset();
     m_intercepts.clear();
   }
@@ -48,6 +49,7 @@ void CGeoTINIterator::Set(CGeoTIN* tin)
   m_intercepts.clear();
   m_surface = tin;
   m_currentTriangle = GEOTIN_NONE;
+  m_walkStart = GEOTIN_NONE;
   if (!tin)
     return;
   CGeoSurfaceImpl::AutoLock lock(*tin);
