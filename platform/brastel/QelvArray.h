@@ -41,6 +41,12 @@ public:
     m_items.erase(m_items.begin() + index, m_items.begin() + static_cast<std::ptrdiff_t>(end));
   }
   void RemoveAll() noexcept { m_items.clear(); }
+  // Room for `count` elements without growing again; the size stays.
+  void Reserve(int count)
+  {
+    if (count > 0)
+      m_items.reserve(static_cast<std::size_t>(count));
+  }
   T* GetData() noexcept { return m_items.data(); }
   const T* GetData() const noexcept { return m_items.data(); }
   auto begin() noexcept { return m_items.begin(); }
