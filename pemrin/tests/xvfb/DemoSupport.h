@@ -2,10 +2,14 @@
 // the optional milliseconds argument that follows the screen's path.
 #pragma once
 
+#include "pemrin/KeypadIds.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/String.h"
 #include "platform/gui/WinUser.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace demo {
@@ -33,6 +37,27 @@ inline long MillisecondsArgument(int argc, char** argv, const char* what, long f
     return -1;
   }
   return ms;
+}
+
+// The keypad that is up over `dialog`: the active window holding the keypad's edit; null when
+// none is.
+inline HWND OpenKeypad(HWND dialog)
+{
+  HWND active = ::GetActiveWindow();
+  if (!active || active == dialog || !::GetDlgItem(active, IDC_KEYPAD_EDIT))
+    return nullptr;
+  return active;
+}
+
+// Reports "typed=<the keypad's text>" when it differs from `last`, which it then becomes.
+inline void ReportTyped(HWND keypad, std::wstring& last)
+{
+  wchar_t text[80] = {};
+  ::GetDlgItemTextW(keypad, IDC_KEYPAD_EDIT, text, 80);
+  if (last == text)
+    return;
+  last = text;
+  std::cout << "typed=" << platform::ToUtf8(CString(text)) << std::endl;
 }
 
 } // namespace demo

@@ -6,7 +6,8 @@
 //
 // Once the dialog has been shown for a moment the screen is saved; the program then keeps the
 // dialog up so that the display can be looked at, until a file "<screen.png>.release" appears
-// or at most for the hold time (default 0), ends it and exits 0. What it did goes to standard output, one line each:
+// or at most for the hold time (default 0), ends it and exits 0. What it did goes to standard output, one
+// line each:
 //   display=<back end>   screen=<width>,<height>   face=<colour as 0xBBGGRR>
 //   dialog=, title=, ok=, cancel=<left>,<top>,<right>,<bottom> in screen pixels
 //   shot=<path>          (after the file was written)   end=<DoModal result>
@@ -74,7 +75,8 @@ protected:
       SetTimer(kHoldTimer, 1);
     } else if (id == kHoldTimer) {
       std::error_code ignored;
-      if (std::filesystem::exists(m_shotPath + ".release", ignored) || std::chrono::steady_clock::now() >= m_holdEnd)
+      if (std::filesystem::exists(m_shotPath + ".release", ignored) ||
+          std::chrono::steady_clock::now() >= m_holdEnd)
         EndDialog(saved ? IDOK : IDABORT);
       else
         SetTimer(kHoldTimer, kWatchMilliseconds);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -67,7 +67,8 @@ std::string DialogFaults(const Picture& p, const std::map<std::string, std::stri
   const Box dialog = ParseBox(report.at("dialog"));
   if (!expect(dialog.Width() > 200 && dialog.Height() > 150, "a dialog of its size"))
     return faults.str();
-  expect(std::abs((dialog.left + dialog.right) / 2 - 640) <= 2 && std::abs((dialog.top + dialog.bottom) / 2 - 400) <= 2,
+  expect(std::abs((dialog.left + dialog.right) / 2 - 640) <= 2 &&
+             std::abs((dialog.top + dialog.bottom) / 2 - 400) <= 2,
          "the dialog is centred on the screen");
   expect(p.At(dialog.left - 3, dialog.top + dialog.Height() / 2) != face, "desktop left of the dialog");
   expect(p.At(dialog.right + 2, dialog.top + dialog.Height() / 2) != face, "desktop right of it");
@@ -81,7 +82,8 @@ std::string DialogFaults(const Picture& p, const std::map<std::string, std::stri
     const std::string key = c.key;
     if (!expect(b.Width() > 20 && b.Height() > 10, key + ": a box of its size"))
       continue;
-    expect(b.left >= dialog.left && b.right <= dialog.right && b.top >= dialog.top && b.bottom <= dialog.bottom,
+    expect(b.left >= dialog.left && b.right <= dialog.right && b.top >= dialog.top &&
+               b.bottom <= dialog.bottom,
            key + ": inside the dialog");
     expect(p.At(b.left + 3, b.top + 3) == c.colour, key + ": its colour at the corner");
     const BoxLook look = Look(p, b, c.colour);

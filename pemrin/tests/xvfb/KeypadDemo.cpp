@@ -36,15 +36,6 @@ constexpr UINT kWatchMilliseconds = 50;
 
 using demo::Box;
 
-// The numeric keypad that is up: the active window holding the keypad's edit.
-HWND OpenKeypad(HWND dialog)
-{
-  HWND active = ::GetActiveWindow();
-  if (!active || active == dialog || !::GetDlgItem(active, IDC_KEYPAD_EDIT))
-    return nullptr;
-  return active;
-}
-
 class CDistanceDlg : public VU21GenericDlg {
 public:
   CDistanceDlg(std::string shotPath, UINT giveUp)
@@ -81,16 +72,11 @@ protected:
       return;
     }
     if (!m_keypad) {
-      m_keypad = OpenKeypad(m_hWnd);
+      m_keypad = demo::OpenKeypad(m_hWnd);
       if (m_keypad)
         ReportKeypad();
     } else if (::IsWindow(m_keypad)) {
-      wchar_t text[80] = {};
-      ::GetDlgItemTextW(m_keypad, IDC_KEYPAD_EDIT, text, 80);
-      if (m_typed != text) {
-        m_typed = text;
-        std::cout << "typed=" << platform::ToUtf8(CString(text)) << std::endl;
-      }
+      demo::ReportTyped(m_keypad, m_typed);
     } else {
       KillTimer(kWatchTimer);
       ReportResult();

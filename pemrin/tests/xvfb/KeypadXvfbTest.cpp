@@ -40,14 +40,8 @@ TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
   report = WaitForReport(out, "ok", 30s);
   ASSERT_EQ(report.count("ok"), 1u) << "the tap opened no keypad\n" << ReadAll(out);
   // Each key is tapped once the keypad shows the one before.
-  struct Step {
-    const char* key;
-    const char* typed;
-  };
-  for (const Step& s : {Step{"key1", "1"}, Step{"key2", "12"}, Step{"point", "12."}, Step{"key5", "12.5"}}) {
-    ASSERT_TRUE(tap(s.key)) << s.key;
-    ASSERT_TRUE(WaitForValue(out, "typed", s.typed, 30s)) << "after " << s.key << "\n" << ReadAll(out);
-  }
+  ASSERT_EQ(TapInTurn(x, report, out, {{"key1", "1"}, {"key2", "12"}, {"point", "12."}, {"key5", "12.5"}}),
+            "");
   ASSERT_TRUE(tap("ok"));
 
   report = WaitForReport(out, "shot", 30s);

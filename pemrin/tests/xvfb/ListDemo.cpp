@@ -36,7 +36,8 @@ std::string ScreenBox(CWnd& wnd, RECT r)
   POINT a{r.left, r.top}, b{r.right, r.bottom};
   ::ClientToScreen(wnd.m_hWnd, &a);
   ::ClientToScreen(wnd.m_hWnd, &b);
-  return std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(b.x) + "," + std::to_string(b.y);
+  return std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(b.x) + "," +
+         std::to_string(b.y);
 }
 
 class CListDemoDlg : public listtest::CListOwnerDlg {

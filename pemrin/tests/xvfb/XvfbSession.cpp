@@ -110,4 +110,21 @@ int DarkPixels(const xgrab::Picture& p, const Box& b)
   return dark;
 }
 
+std::string TapInTurn(const XServer& x, const std::map<std::string, std::string>& report, const fs::path& out,
+                      const std::vector<std::pair<std::string, std::string>>& keysAndTyped)
+{
+  const XServer::Origin origin = x.ScreenWindowOrigin();
+  for (const auto& [key, typed] : keysAndTyped) {
+    const auto box = report.find(key);
+    if (box == report.end())
+      return "no box reported for " + key;
+    const Box b = ParseBox(box->second);
+    if (b.Width() <= 0 || !x.ClickAt(origin, b.CentreX(), b.CentreY()))
+      return "no tap on " + key;
+    if (!WaitForValue(out, "typed", typed, std::chrono::seconds(30)))
+      return "after " + key + " no \"" + typed + "\"\n" + ReadAll(out);
+  }
+  return {};
+}
+
 } // namespace xvfbtest

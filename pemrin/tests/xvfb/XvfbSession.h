@@ -67,4 +67,9 @@ bool IsDark(uint32_t c);
 // How many pixels of the box are dark.
 int DarkPixels(const xgrab::Picture& p, const Box& b);
 
+// Taps the reported box of each key in turn, each once the program has reported ("typed=") the
+// text the key before gave; an empty text when every key was tapped and seen, else what failed.
+std::string TapInTurn(const XServer& x, const std::map<std::string, std::string>& report, const fs::path& out,
+                      const std::vector<std::pair<std::string, std::string>>& keysAndTyped);
+
 } // namespace xvfbtest
