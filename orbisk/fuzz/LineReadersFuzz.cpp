@@ -3,34 +3,14 @@
 // and endless lines included); every reader must end and never touch memory it does not own.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `linereaders_fuzz corpus/`.
+#include "orbisk/fuzz/ScratchFile.h"
 #include "orbisk/ieObjects/IEFileText.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-const std::wstring& Scratch()
-{
-  static const std::wstring path = L"/tmp/linereadersfuzz_" + std::to_wstring(::getpid()) + L".txt";
-  return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  const std::wstring& scratch = Scratch();
-  const std::string narrow(scratch.begin(), scratch.end());
-  std::FILE* f = std::fopen(narrow.c_str(), "wb");
-  if (!f)
+  const std::wstring scratch = fuzz::WriteScratch(L"linereadersfuzz", L"txt", data, size);
+  if (scratch.empty())
     return 0;
-  if (size)
-    std::fwrite(data, 1, size, f);
-  std::fclose(f);
 
   for (int mode = 0; mode < 4; ++mode) {
     CFile file;
@@ -45,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
-  ::unlink(narrow.c_str());
+  fuzz::RemoveScratch(scratch);
   return 0;
 }

@@ -1,0 +1,205 @@
+#include "orbisk/ieObjects/IETextFile.h"
+
+#include "orbisk/ieObjects/IEFileText.h"
+
+#include <algorithm>
+
+namespace {
+constexpr unsigned char CR = '\r';
+constexpr unsigned char LF = '\n';
+bool IsLineEnd(unsigned char byte)
+{
+  return byte == CR || byte == LF;
+}
+} // namespace
+
+CITextFile::CITextFile(int bufferSize)
+    : m_nBufferSize(bufferSize < 2 ? 2 : bufferSize), m_Buffer(static_cast<std::size_t>(m_nBufferSize))
+{
+  m_LineBytes.reserve(static_cast<std::size_t>(m_nBufferSize));
+}
+
+CITextFile::~CITextFile()
+{
+  Close();
+}
+
+int CITextFile::Open(const wchar_t* path)
+{
+  Close();
+  if (!path || !m_File.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
+    return 0;
+  m_bOpen = true;
+  CheckUnicode();
+  m_nLength = m_File.GetLength();
+  ClearReading();
+  return 1;
+}
+
+void CITextFile::Close()
+{
+  if (m_bOpen)
+    m_File.Abort();
+  m_bOpen = false;
+  ClearReading();
+}
+
+void CITextFile::ClearReading()
+{
+  m_nLineCounter = 0;
+  m_nReadPos = 0;
+  m_nBytesInBuffer = 0;
+  m_nBufferFilePos = 0;
+  m_bEndMark = false;
+  m_bAfterPiece = false;
+}
+
+void CITextFile::Reset()
+{
+  ClearReading();
+  if (m_bOpen)
+    m_File.SeekToBegin();
+}
+
+void CITextFile::CheckUnicode()
+{
+  m_bUTF8 = IEUtils::IsUTF8File(m_File);
+  m_bUTF16 = IEUtils::IsUTF16File(m_File);
+  if (!m_bUTF8 && !m_bUTF16) {
+    unsigned char first[10];
+    if (m_File.Read(first, sizeof first) == sizeof first) {
+      int kind = qelv_text::TEXT_UNKNOWN;
+      qelv_text::TestText(first, sizeof first, &kind);
+      m_bUTF16 = kind == qelv_text::TEXT_UTF16;
+    }
+  }
+  m_File.SeekToBegin(); // a byte-order mark reaches the first line
+}
+
+bool CITextFile::IsEndOfFile() const
+{
+  if (!m_bOpen)
+    return true;
+  if (m_bUTF16)
+    return m_File.GetPosition() >= m_nLength;
+  if (m_bEndMark)
+    return true;
+  // Read to the end, with at most a line end left in the buffer.
+  if (m_nBufferFilePos + static_cast<ULONGLONG>(m_nBytesInBuffer) < m_nLength || m_nBytesInBuffer == 0)
+    return false;
+  return m_nReadPos >= m_nBytesInBuffer ||
+         (m_nReadPos == m_nBytesInBuffer - 1 && IsLineEnd(m_Buffer[static_cast<std::size_t>(m_nReadPos)]));
+}
+
+void CITextFile::FillBuffer()
+{
+  m_nBufferFilePos = m_File.GetPosition();
+  m_nBytesInBuffer = static_cast<int>(m_File.Read(m_Buffer.data(), static_cast<UINT>(m_nBufferSize)));
+  m_nReadPos = 0;
+  if (m_nBytesInBuffer == 0)
+    m_bEndMark = true;
+}
+
+bool CITextFile::PeekByte(unsigned char& byte)
+{
+  if (m_nReadPos >= m_nBytesInBuffer) {
+    if (m_bEndMark || !m_bOpen)
+      return false;
+    FillBuffer();
+    if (m_nBytesInBuffer == 0)
+      return false;
+  }
+  byte = m_Buffer[static_cast<std::size_t>(m_nReadPos)];
+  return true;
+}
+
+bool CITextFile::NextByte(unsigned char& byte)
+{
+  if (!PeekByte(byte))
+    return false;
+  ++m_nReadPos;
+  return true;
+}
+
+DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, bool& endOfFile, bool skipBlankLines)
+{
+  m_LineBytes.clear();
+  endOfFile = false;
+  const bool continuing = m_bAfterPiece;
+  m_bAfterPiece = false;
+  unsigned char byte = 0;
+  for (;;) {
+    if (!PeekByte(byte)) {
+      endOfFile = true;
+      break;
+    }
+    // The run of line bytes in the buffer goes over in one piece, up to a line end or the room
+    // left in the line.
+    const unsigned char* run = m_Buffer.data() + m_nReadPos;
+    const int room = size - 1 - static_cast<int>(m_LineBytes.size());
+    const int available = std::min(m_nBytesInBuffer - m_nReadPos, room);
+    int count = 0;
+    while (count < available && !IsLineEnd(run[count]))
+      ++count;
+    m_LineBytes.insert(m_LineBytes.end(), run, run + count);
+    m_nReadPos += count;
+    if (static_cast<int>(m_LineBytes.size()) >= size - 1) {
+      line = Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
+      m_bAfterPiece = true;
+      return 0;
+    }
+    if (count < available || (count == available && m_nReadPos < m_nBytesInBuffer)) {
+      NextByte(byte); // the line end
+      unsigned char next = 0;
+      const bool twoBytes = PeekByte(next) && IsLineEnd(next);
+      if (twoBytes)
+        ++m_nReadPos;
+      // The line end of a long line handed over in pieces ends that line, even right after a
+      // piece.
+      if (!m_LineBytes.empty() || continuing)
+        break;
+      if (skipBlankLines) {
+        ++m_nLineCounter; // a passed-over blank line still counts
+        continue;
+      }
+      if (twoBytes)
+        break; // an empty line
+      // a lone line end on an empty line is passed over
+    }
+  }
+  if (endOfFile && m_LineBytes.empty() && !continuing) {
+    line.Empty();
+    m_nLineCounter = 0;
+    return 0;
+  }
+  line = Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
+  return static_cast<DWORD>(++m_nLineCounter);
+}
+
+DWORD CITextFile::GetNextLine(Text& line, bool skipBlankLines)
+{
+  if (m_bUTF16) {
+    ReadUTF16Line(line, false);
+    return IsEndOfFile() ? 0 : 1;
+  }
+  line.Empty();
+  if (!m_bOpen)
+    return 0;
+  Text piece;
+  for (;;) {
+    bool endOfFile = false;
+    const DWORD result = GetNextLine(m_Buffer.data(), m_nBufferSize, piece, endOfFile, skipBlankLines);
+    line += piece;
+    // A piece of a long line: joined within the call when blank lines are skipped.
+    if (result == 0 && m_bAfterPiece && skipBlankLines)
+      continue;
+    return result;
+  }
+}
+
+void CITextFile::ReadUTF16Line(Text& line, bool skipBlankLines)
+{
+  line.Empty();
+  if (m_bOpen)
+    IEUtils::ReadLine(m_File, line, true, skipBlankLines);
+}

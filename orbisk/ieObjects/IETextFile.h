@@ -1,0 +1,62 @@
+// A text file read line by line. 8-bit files go through a fixed-size byte buffer (lines longer
+// than the buffer come in pieces); UTF-16 files (by their byte-order mark or the text test of
+// their first bytes) are read straight from the file. Line ends are CR or LF, and a CR or LF
+// directly after one belongs to the same line end.
+#pragma once
+
+#include "orbisk/ieObjects/IEInterfaces.h"
+#include "platform/base/CFile.h"
+
+#include <vector>
+
+class CITextFile {
+public:
+  IE_DECLARE_ALLOCATION
+  using Text = qelv_text::CQelvStringT<wchar_t>;
+
+  explicit CITextFile(int bufferSize = 512);
+  CITextFile(const CITextFile&) = delete;
+  CITextFile& operator=(const CITextFile&) = delete;
+  virtual ~CITextFile();
+
+  // Opens for reading, others may read and write meanwhile; 1 on success, else 0.
+  int Open(const wchar_t* path);
+  void Close();
+  // Back to the first line.
+  void Reset();
+  // 8-bit files: the line number delivered (0 for a piece of a long line and at the end of the
+  // file, with an empty line). UTF-16 files: 1 while data follows the line, else 0.
+  DWORD GetNextLine(Text& line, bool skipBlankLines);
+  // A UTF-16 line straight from the file; a line of white space becomes empty.
+  void ReadUTF16Line(Text& line, bool skipBlankLines);
+  bool IsUTF8() const { return m_bUTF8; }
+  bool IsUTF16() const { return m_bUTF16; }
+  bool IsEndOfFile() const;
+
+protected:
+  // One step of the 8-bit reading into `line`: the line number, or 0 for a piece that filled
+  // the buffer (and at the end of the file, with `endOfFile` set).
+  DWORD GetNextLine(unsigned char* buffer, int size, Text& line, bool& endOfFile, bool skipBlankLines);
+  void CheckUnicode();
+
+private:
+  bool NextByte(unsigned char& byte);
+  bool PeekByte(unsigned char& byte);
+  void FillBuffer();
+  void ClearReading();
+
+  CFile m_File;
+  bool m_bOpen = false;
+  int m_nBufferSize;
+  std::vector<unsigned char> m_Buffer;
+  int m_nBytesInBuffer = 0;
+  int m_nReadPos = 0;
+  ULONGLONG m_nBufferFilePos = 0;
+  bool m_bEndMark = false;    // a fill read nothing
+  bool m_bAfterPiece = false; // the previous step handed over a piece of a long line
+  int m_nLineCounter = 0;
+  std::vector<char> m_LineBytes;
+  bool m_bUTF8 = false;
+  bool m_bUTF16 = false;
+  ULONGLONG m_nLength = 0;
+};

@@ -1,0 +1,209 @@
+#include "orbisk/ieObjects/IEXMLParser.h"
+
+int CIEXMLParser::m_nOpenTags = 0;
+
+namespace {
+// Trimmed, without CR and LF anywhere.
+CIEXMLParser::Text Cleaned(CIEXMLParser::Text token)
+{
+  token.Trim();
+  token.Remove(L'\r');
+  token.Remove(L'\n');
+  return token;
+}
+
+CIEXMLParser::Text Piece(const CIEXMLParser::Text& line, int first, int count)
+{
+  return count > 0 ? line.Mid(first, count) : CIEXMLParser::Text();
+}
+} // namespace
+
+EIEResult CIEXMLParser::Initialize(const wchar_t* path, CIEXMLParser*& parser)
+{
+  auto* file = new CITextFile(512);
+  if (!file->Open(path)) {
+    delete file;
+    return IER_FILE_OPEN_FAILED;
+  }
+  parser = new CIEXMLParser(file);
+  return parser->IsItXMLFile() ? IER_OK : IER_INCORRECT_FORMAT;
+}
+
+CIEXMLParser::~CIEXMLParser()
+{
+  delete m_pFile;
+}
+
+bool CIEXMLParser::IsItXMLFile()
+{
+  Text line;
+  m_pFile->GetNextLine(line, true);
+  if (line.Find(L"xml version=") < 0)
+    m_pFile->Reset();
+  return line.Find(L"xml") >= 0;
+}
+
+void CIEXMLParser::ParseTokens(const Text& line)
+{
+  const int length = line.GetLength();
+  int s = 0;
+  int e = -1;
+  auto queue = [this](const Text& token) {
+    Text cleaned = Cleaned(token);
+    if (!cleaned.IsEmpty())
+      m_lstTokens.push_back(cleaned);
+  };
+  while (s < length) {
+    const int open = line.Find(L'<', s);
+    if (open > e + 1) {
+      queue(Piece(line, e + 1, open - (e + 1)));
+      e = open;
+    }
+    const int close = line.Find(L'>', s);
+    if (open >= 0 && close > 0) {
+      queue(Piece(line, open, close - open + 1));
+      s = close + 1;
+      e = close;
+    } else {
+      queue(line.Mid(s));
+      break;
+    }
+  }
+}
+
+bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
+{
+  Text prefix;
+  while (m_lstTokens.empty()) {
+    Text line;
+    m_pFile->GetNextLine(line, true);
+    if (line.IsEmpty() && m_pFile->IsEndOfFile())
+      return false;
+    line.Trim();
+    if (line.Find(L'>') >= 0) {
+      ParseTokens(line);
+    } else {
+      prefix += line;
+      prefix += L" ";
+    }
+  }
+  const Text working = prefix + m_lstTokens.front();
+  m_lstTokens.pop_front();
+  tag.Empty();
+  attributes.Empty();
+  text.Empty();
+  const int close = working.Find(L'>');
+  if (working.IsEmpty() || working[0] != L'<' || close < 0) {
+    text = working;
+  } else {
+    const int blank = working.Find(L' ');
+    const bool hasAttributes = blank >= 0 && blank < close;
+    const int nameEnd = hasAttributes ? blank : close;
+    tag = Piece(working, 1, nameEnd - 1);
+    if (hasAttributes)
+      attributes = Piece(working, blank, close - blank);
+    text = working.Mid(close + 1);
+  }
+  if (tag.IsEmpty())
+    tag = m_strCurrentTag;
+  else
+    m_strCurrentTag = tag;
+  return true;
+}
+
+bool CIEXMLParser::OpensComment(const Text& tag)
+{
+  return tag.GetLength() >= 3 && tag.Left(3) == L"!--";
+}
+
+// A token that opens a comment starts a skip: tokens are read until a text "-->", and the token
+// after it is the result. Tokens read inside a skip may open a skip of their own. The nesting is
+// counted here rather than followed by calls, so that no file can exhaust the stack.
+bool CIEXMLParser::ReadToken(Text& tag, Text& attributes, Text& text)
+{
+  long long skips = 0;
+  for (;;) {
+    if (!ReadPlainToken(tag, attributes, text))
+      return false;
+    if (OpensComment(tag)) {
+      ++skips;
+      continue;
+    }
+    if (skips == 0)
+      return true;
+    if (text == L"-->")
+      --skips; // the next token is the result of the skip that ends here
+  }
+}
+
+bool CIEXMLParser::ReadAndMissDisabledTags(Text& tag, Text& attributes, Text& text)
+{
+  for (;;) {
+    if (!ReadToken(tag, attributes, text))
+      return false;
+    if (text == L"-->")
+      return ReadToken(tag, attributes, text);
+  }
+}
+
+CIEXMLParser::Text CIEXMLParser::ReadAttrib(const Text& attributes, const Text& name) const
+{
+  const Text key = name + L"=";
+  for (int from = 0;;) {
+    const int at = attributes.Find(key.GetString(), from);
+    if (at < 0)
+      return Text();
+    if (at == 0 || attributes[at - 1] == L' ') {
+      const int first = attributes.Find(L'"', at);
+      const int second = first < 0 ? -1 : attributes.Find(L'"', first + 1);
+      return second < 0 ? Text() : Piece(attributes, first + 1, second - first - 1);
+    }
+    from = at + 1;
+  }
+}
+
+CIEXMLParser::Text CIEXMLParser::OpenTag(const Text& name, DWORD flags)
+{
+  Text out;
+  for (int i = 0; i < m_nOpenTags; ++i)
+    out += L"\t";
+  out += L"<";
+  out += name;
+  if (flags & TagTypeFlag(ETT_EMPTY_ELEMENT)) {
+    out += L"/>\r\n";
+    return out;
+  }
+  const bool forAttributes = (flags & TagTypeFlag(ETT_OPEN_FOR_ATTRIBUTES)) != 0;
+  if (!forAttributes)
+    out += L">";
+  if (!forAttributes && !(flags & TagTypeFlag(ETT_INLINE_VALUE)))
+    out += L"\r\n";
+  ++m_nOpenTags;
+  return out;
+}
+
+CIEXMLParser::Text CIEXMLParser::CloseTag(const Text& name, DWORD flags)
+{
+  --m_nOpenTags;
+  Text out;
+  if (flags & TagTypeFlag(ETT_INLINE_VALUE)) {
+    out += L"</";
+    out += name;
+  } else if (flags & TagTypeFlag(ETT_OPEN_FOR_ATTRIBUTES)) {
+    out += L"/";
+  } else {
+    for (int i = 0; i < m_nOpenTags; ++i)
+      out += L"\t";
+    out += L"</";
+    out += name;
+  }
+  out += L">\r\n";
+  return out;
+}
+
+CIEXMLParser::Text CIEXMLParser::FormAttrib(const Text& name, const Text& value, bool always)
+{
+  if (value.IsEmpty() && !always)
+    return Text();
+  return L" " + name + L"=\"" + value + L"\"";
+}

@@ -1,0 +1,74 @@
+// A small tokenizer of XML-like files on a text file: each tag (from "<" to ">") is a token
+// with its name and attribute text, and each piece of text between tags a token carrying the
+// name of the tag before it. No tree, no entities, no CDATA, no single-quoted attributes;
+// commented-out blocks of tags are passed over. Static helpers format tags and attributes for
+// writers, indented by a process-wide depth. Attribute values are neither escaped when written
+// nor decoded when read: the two sides are a matched pair.
+#pragma once
+
+#include "orbisk/ieObjects/IEResult.h"
+#include "orbisk/ieObjects/IETextFile.h"
+
+#include <deque>
+
+class CIEXMLParser {
+public:
+  IE_DECLARE_ALLOCATION
+  using Text = qelv_text::CQelvStringT<wchar_t>;
+  enum ETagType : int {
+    ETT_EMPTY_ELEMENT = 0,       // flag 1: a complete empty element
+    ETT_1 = 1,                   // flag 2: no effect
+    ETT_OPEN_FOR_ATTRIBUTES = 2, // flag 4: the opening tag stays open for attributes
+    ETT_INLINE_VALUE = 3,        // flag 8: value and closing tag on the opening tag's line
+  };
+
+  // Opens the file with a 512-byte buffer. -10 when it cannot be opened (no parser made);
+  // otherwise the parser is handed out (the caller destroys it) with 17 for an XML file, -8
+  // for another.
+  static EIEResult Initialize(const wchar_t* path, CIEXMLParser*& parser);
+
+  CIEXMLParser(const CIEXMLParser&) = delete;
+  CIEXMLParser& operator=(const CIEXMLParser&) = delete;
+  // Closes and destroys the file.
+  virtual ~CIEXMLParser();
+
+  // The next token: a tag gives its name ("/name" for a closing tag, "name/" for an empty one
+  // without attributes), its attribute text (from the blank after the name) and any text after
+  // its ">"; a text token gives the latest tag's name and the text. False at the end.
+  bool ReadToken(Text& tag, Text& attributes, Text& text);
+  // The value of the attribute: the name followed by "=" at the start or after a blank, the
+  // value between the next two double quotes; empty when missing.
+  Text ReadAttrib(const Text& attributes, const Text& name) const;
+  // Passes over a commented-out stretch up to a text "-->" and reads the token after it.
+  bool ReadAndMissDisabledTags(Text& tag, Text& attributes, Text& text);
+  bool IsEndOfFile() const { return m_pFile->IsEndOfFile(); }
+  bool IsUTF8() const { return m_pFile->IsUTF8(); }
+  bool IsUTF16() const { return m_pFile->IsUTF16(); }
+
+  // Writers: depth TABs, "<name" and the layout the flags ask for; CloseTag lowers the depth
+  // first. FormAttrib gives ` name="value"` (nothing for an empty value unless `always`).
+  static Text OpenTag(const Text& name, DWORD flags);
+  static Text CloseTag(const Text& name, DWORD flags);
+  static Text FormAttrib(const Text& name, const Text& value, bool always);
+  static DWORD TagTypeFlag(ETagType type) { return 1u << (static_cast<unsigned>(type) % 32u); }
+
+  // The indentation depth shared by every writer of the process.
+  static int m_nOpenTags;
+
+protected:
+  explicit CIEXMLParser(CITextFile* file) : m_pFile(file) {}
+  // Reads the first line: an XML file names "xml" there (a line without "xml version=" is read
+  // again as content).
+  bool IsItXMLFile();
+  // Cuts one line into the token queue.
+  void ParseTokens(const Text& line);
+
+private:
+  // One token as it stands, without passing over comments.
+  bool ReadPlainToken(Text& tag, Text& attributes, Text& text);
+  static bool OpensComment(const Text& tag);
+
+  CITextFile* m_pFile;
+  std::deque<Text> m_lstTokens;
+  Text m_strCurrentTag;
+};
