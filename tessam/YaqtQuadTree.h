@@ -274,7 +274,7 @@ private:
   };
 
   struct Node {
-    explicit Node(const CRect& r) : rect(r) { items.reserve(static_cast<std::size_t>(N)); }
+    explicit Node(const CRect& r) : rect(r) {}
     ~Node()
     {
       for (const Entry& e : items)
