@@ -326,6 +326,27 @@ TEST(CGeoTIN, CreateTrianglesMergesCornersAndBuildsEdges)
   EXPECT_EQ(error, geotin_Cancelled);
 }
 
+// Four triangles on one side (points 0 and 1), alternately on either hand of it: the sides pair
+// in the order the triangles come, the first with the second and the third with the fourth, so
+// the side is two edges.
+TEST(CGeoTIN, SetTINDataPairsTrianglesOnOneSideInTheirOrder)
+{
+  const double coordinates[] = {0, 0, 0, 10, 0, 0, 5, 5, 0, 5, -5, 0, 5, 8, 0, 5, -8, 0};
+  const int triangles[] = {0, 1, 2, 1, 0, 3, 0, 1, 4, 1, 0, 5};
+  CGeoTIN tin;
+  geotin_Error error = geotin_NoError;
+  tin.SetTINData(coordinates, 6, triangles, 4, nullptr, 0, nullptr, nullptr, &error);
+  ASSERT_EQ(tin.NumberOfTriangles(), 4u);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sides;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
+    const geotin_Edge* edge = tin.NthEdge(e);
+    if (std::min(edge->point0, edge->point1) == 0 && std::max(edge->point0, edge->point1) == 1)
+      sides.emplace_back(edge->triangle0, edge->triangle1);
+  }
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{0, 1}, {2, 3}};
+  EXPECT_EQ(sides, expected);
+}
+
 TEST(CGeoTIN, SetTINDataReportsRisingProgress)
 {
   const std::vector<geo_nee> pts = RandomPoints(300, 3);
