@@ -153,7 +153,7 @@ std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p)
     return true;
   };
   TinQuadTree* tree = m_surface->GetTinQuadTree();
-  const TinWalkIndex* index = tree ? tree->WalkIndex() : nullptr;
+  const TinWalkIndex* index = tree ? tree->WalkIndexForQuery() : nullptr;
   if (!index || !index->TrianglesNeverOverlap())
     return GEOTIN_NONE;
   // Start from the last triangle a walk ended in when the point lies near it, else from the

@@ -346,6 +346,19 @@ const TinWalkIndex* TinQuadTree::WalkIndex()
   return m_walkIndex.get();
 }
 
+const TinWalkIndex* TinQuadTree::WalkIndexForQuery()
+{
+  if (m_walkIndexGeneration == m_triangleGeneration)
+    return m_walkIndex.get();
+  if (m_queryGeneration != m_triangleGeneration) {
+    m_queryGeneration = m_triangleGeneration;
+    m_queries = 0;
+  }
+  if (++m_queries < (m_tin ? m_tin->NumberOfTriangles() / 8 : 0))
+    return nullptr;
+  return WalkIndex();
+}
+
 // --- Selection ---
 
 TinQuadTree::Selection::Selection(TinQuadTree& tree) : m_tree(tree), m_generation(tree.m_generation - 1) {}

@@ -132,6 +132,10 @@ public:
   // triangles never overlap) over the root's quadrant, made on the first call after the triangles
   // changed (Reset, Clone, a triangle added). Null without a root.
   const TinWalkIndex* WalkIndex();
+  // The same for one point query: the index is made only once the queries since the triangles
+  // changed reach an eighth of the triangles, so that its making (in proportion to the triangles)
+  // is paid where the queries it speeds up will repay it. Null before then.
+  const TinWalkIndex* WalkIndexForQuery();
 
 private:
   struct Node;
@@ -158,4 +162,5 @@ private:
   std::unique_ptr<TinWalkIndex> m_walkIndex;
   std::uint32_t m_triangleGeneration = 0;
   std::uint32_t m_walkIndexGeneration = 0xFFFFFFFF;
+  std::uint32_t m_queryGeneration = 0xFFFFFFFF, m_queries = 0;
 };

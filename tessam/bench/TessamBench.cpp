@@ -4,6 +4,7 @@
 
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoTINIterator.h"
+#include "tessam/TinQuadTree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,10 +73,12 @@ void BM_Elevation1M(benchmark::State& state)
     queries.emplace_back(u(rng), u(rng), 0.0);
   constexpr std::size_t kWalkStride = 200, kSearchStride = 20;
   CGeoTINIterator it(&tin, 0.0);
-  // The first query makes the grid of walk starts; its time is reported on its own.
+  // The walk index (starts and the no-overlap proof), timed on its own; a TIN makes it once its
+  // queries reach an eighth of its triangles.
   auto made = Clock::now();
-  double sum = it.Elevation(queries.front());
-  const double grid = std::chrono::duration<double>(Clock::now() - made).count();
+  tin.GetTinQuadTree()->WalkIndex();
+  const double index = std::chrono::duration<double>(Clock::now() - made).count();
+  double sum = 0;
   double iterator = 0, walk = 0, search = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -112,7 +115,7 @@ void BM_Elevation1M(benchmark::State& state)
   state.counters["M queries/s"] = n / iterator / 1e6;
   state.counters["walk from last/iterator"] = walk / iterator;
   state.counters["quadtree search/iterator"] = search / iterator;
-  state.counters["first query ms"] = grid * 1e3;
+  state.counters["walk index ms"] = index * 1e3;
 }
 
 BENCHMARK(BM_Elevation1M)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -137,3 +137,23 @@ TEST(TinWalkIndex, StartsLieNearTheirPointAndFollowTheTriangles)
   EXPECT_LT(index->StartNear(5, 5), 2u);
   EXPECT_TRUE(index->TrianglesNeverOverlap());
 }
+
+TEST(TinWalkIndex, PointQueriesWaitForAnEighthOfTheTrianglesBeforeTheIndexIsMade)
+{
+  CGeoTIN tin;
+  const auto points = tintest::RandomPoints(1000, 13);
+  tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  TinQuadTree& tree = *tin.GetTinQuadTree();
+  const std::uint32_t wait = tin.NumberOfTriangles() / 8;
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint32_t i = 1; i < wait; ++i)
+      ASSERT_EQ(tree.WalkIndexForQuery(), nullptr) << "query " << i;
+    const TinWalkIndex* index = tree.WalkIndexForQuery();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(tree.WalkIndexForQuery(), index);
+    EXPECT_EQ(tree.WalkIndex(), index);
+    // New triangles: the count starts again.
+    tin.RebuildTinQuadTree();
+  }
+}
