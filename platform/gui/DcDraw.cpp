@@ -269,8 +269,11 @@ void CosmeticWideSpans(const RECT& area, const std::vector<POINT>& points, bool 
     const double dx = bx - ax, dy = by - ay, length = std::sqrt(dx * dx + dy * dy);
     const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
     const double iux = ux != 0 ? 1 / ux : 0, iuy = uy != 0 ? 1 / uy : 0;
-    const int first = std::max(area.top, static_cast<int>(std::floor(std::min(ay, by) - r)));
-    const int last = std::min(area.bottom - 1, static_cast<int>(std::ceil(std::max(ay, by) + r)));
+    // Bounds are limited to the area before they become integers (far points would overflow).
+    const int first =
+        static_cast<int>(std::clamp<double>(std::floor(std::min(ay, by) - r), area.top, area.bottom));
+    const int last = static_cast<int>(
+        std::clamp<double>(std::ceil(std::max(ay, by) + r), area.top - 1.0, area.bottom - 1.0));
     for (int y = first; y <= last; ++y) {
       const double row = y + kBelow;
       double lo = HUGE_VAL, hi = -HUGE_VAL;
@@ -306,8 +309,9 @@ void CosmeticWideSpans(const RECT& area, const std::vector<POINT>& points, bool 
       }
       if (lo > hi)
         continue;
-      const int left = std::max(area.left, static_cast<int>(std::ceil(lo - kRight)));
-      const int right = std::min(area.right - 1, static_cast<int>(std::floor(hi - kRight)));
+      const int left = static_cast<int>(std::clamp<double>(std::ceil(lo - kRight), area.left, area.right));
+      const int right =
+          static_cast<int>(std::clamp<double>(std::floor(hi - kRight), area.left - 1.0, area.right - 1.0));
       if (left <= right)
         span(y, left, right);
     }

@@ -601,3 +601,26 @@ TEST(GdiDraw, WideCosmeticLinesCoverThePixelsWithinHalfTheWidth)
   EXPECT_EQ(wrong, 0);
   EXPECT_LT(unlikeStroker, drawn / 100);
 }
+
+TEST(GdiDraw, WideLinesFromFarBeyondTheCanvasDrawTheirVisiblePart)
+{
+  Canvas32 c(64, 40);
+  HPEN wide = CreatePen(PS_SOLID, 3, kBlack);
+  SelectObject(c.dc, wide);
+  MoveToEx(c.dc, -2000000000, 20, nullptr);
+  LineTo(c.dc, 2000000000, 20);
+  const POINT steep[2] = {{-1000000000, -2000000000}, {1000000064, 2000000040}};
+  Polyline(c.dc, steep, 2);
+  for (int x : {0, 31, 63})
+    EXPECT_EQ(c.At(x, 18), kWhite) << x;
+  for (int x : {0, 31, 63})
+    for (int y : {19, 20, 21})
+      EXPECT_EQ(c.At(x, y), kBlack) << x << "," << y;
+  int steepPixels = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x)
+      steepPixels += y != 19 && y != 20 && y != 21 && c.At(x, y) == kBlack;
+  EXPECT_GT(steepPixels, 0);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(wide);
+}
