@@ -314,13 +314,6 @@ void ExpectSearchAnswers(CGeoTIN& tin, bool isolatedOnly, unsigned seed)
   EXPECT_GT(answered, 0);
 }
 
-void Triangulate(CGeoTIN& tin, const std::vector<geo_nee>& points)
-{
-  ASSERT_EQ(
-      tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE), 1);
-  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
-}
-
 } // namespace
 
 TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchOnRandomTINs)
@@ -328,7 +321,7 @@ TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchOnRandomTINs)
   {
     SCOPED_TRACE("random points");
     CGeoTIN tin;
-    Triangulate(tin, tintest::RandomPoints(3000, 11));
+    ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(3000, 11)));
     ExpectSearchAnswers(tin, false, 1);
   }
   {
@@ -337,7 +330,7 @@ TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchOnRandomTINs)
     for (geo_nee& p : points)
       p.north += 6123456.0, p.east += 512345.0;
     CGeoTIN tin;
-    Triangulate(tin, points);
+    ASSERT_TRUE(tintest::Triangulated(tin, points));
     ExpectSearchAnswers(tin, false, 2);
   }
   {
@@ -347,7 +340,7 @@ TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchOnRandomTINs)
       for (int j = 0; j <= 20; ++j)
         points.push_back(geo_nee{i * 5.0, j * 5.0, std::sin(i * 0.3) + j * 0.1});
     CGeoTIN tin;
-    Triangulate(tin, points);
+    ASSERT_TRUE(tintest::Triangulated(tin, points));
     ExpectSearchAnswers(tin, false, 3);
   }
 }
@@ -379,14 +372,14 @@ TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchWithHolesBreakLinesAndDele
     for (geo_nee& p : points)
       p.east = p.east * p.east / 1000.0; // sparse toward the west
     CGeoTIN tin;
-    Triangulate(tin, points);
+    ASSERT_TRUE(tintest::Triangulated(tin, points));
     tin.DeleteTrianglesWithLongSides(60.0);
     ExpectSearchAnswers(tin, false, 5);
   }
   {
     SCOPED_TRACE("isolated region only");
     CGeoTIN tin;
-    Triangulate(tin, tintest::RandomPoints(1500, 23));
+    ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(1500, 23)));
     for (std::uint32_t i = 0; i < tin.NumberOfTriangles(); i += 2)
       tin.NthTriangle(i)->flags |= GEOTIN_TRI_ISOLATED;
     ExpectSearchAnswers(tin, true, 6);

@@ -19,6 +19,14 @@ inline std::vector<geo_nee> RandomPoints(int count, unsigned seed, double size =
   return pts;
 }
 
+// Triangulates points over their convex hull; true on success.
+inline bool Triangulated(CGeoTIN& tin, const std::vector<geo_nee>& points)
+{
+  return tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE) ==
+             1 &&
+         tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr) == 1;
+}
+
 // A square of side 10 with its corners, triangulated into two triangles.
 inline void Square(CGeoTIN& tin)
 {

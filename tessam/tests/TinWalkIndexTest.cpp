@@ -43,9 +43,7 @@ bool NeverOverlap(CGeoTIN& tin)
 TEST(TinWalkIndex, TriangulatedSurfacesAreProvenNeverToOverlap)
 {
   CGeoTIN random;
-  const auto points = tintest::RandomPoints(2000, 5);
-  random.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
-  ASSERT_EQ(random.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  ASSERT_TRUE(tintest::Triangulated(random, tintest::RandomPoints(2000, 5)));
   EXPECT_TRUE(NeverOverlap(random));
 
   CGeoTIN holed;
@@ -101,9 +99,7 @@ TEST(TinWalkIndex, OverlapsAndUnprovableOutlinesAreNotProven)
 TEST(TinWalkIndex, StartsLieNearTheirPointAndFollowTheTriangles)
 {
   CGeoTIN tin;
-  const auto points = tintest::RandomPoints(4000, 9);
-  tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
-  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(4000, 9)));
   const TinWalkIndex* index = tin.GetTinQuadTree()->WalkIndex();
   ASSERT_NE(index, nullptr);
   // About two triangles to a cell over 1000 × 1000: cells of some 16 units.
@@ -141,9 +137,7 @@ TEST(TinWalkIndex, StartsLieNearTheirPointAndFollowTheTriangles)
 TEST(TinWalkIndex, PointQueriesWaitForAnEighthOfTheTrianglesBeforeTheIndexIsMade)
 {
   CGeoTIN tin;
-  const auto points = tintest::RandomPoints(1000, 13);
-  tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
-  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(1000, 13)));
   TinQuadTree& tree = *tin.GetTinQuadTree();
   const std::uint32_t wait = tin.NumberOfTriangles() / 8;
   for (int round = 0; round < 2; ++round) {
