@@ -26,11 +26,15 @@
 #include "pemrin/XMLBaseFile.h"
 #include "pemrin/machinefile/RecordRemoval.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLGuidanceRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLNavigationRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 
 #include <functional>
+
+class AsBuiltUpdateParameters;
 
 class CXMLMachineFile : public CXMLBaseFile {
 public:
@@ -218,6 +222,73 @@ public:
   bool ModifyRecord(const XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
+  // ---- guidance displays and sounds ----
+  // A light bar is found by its "ID" at index 0 with the identifier set, else by position; a
+  // missing 2D extent or deadband reads as the 3D one.
+  bool CreateRecord(const XMLLightBar& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLLightBar& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLLightBar& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLLightBar& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLAudibleGuidance& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLAudibleGuidance& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLAudibleGuidance& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLAudibleGuidance& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // The modify repairs a later child ("SetPointArrowsSteeringEnabled", "InvertColors",
+  // "SetPointSteeringIncrement", "ArrowStyle") that holds no text by replacing it at the end of
+  // the record, and ends there.
+  bool CreateRecord(const XMLGradeIndicator& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLGradeIndicator& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLGradeIndicator& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLGradeIndicator& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLSteeringButton& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLSteeringButton& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLSteeringButton& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLSteeringButton& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Element "BodyColor": the machine's body colour, or a polygon's colour under its element.
+  bool CreateRecord(const XMLColor& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLColor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLColor& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLColor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- navigation and drawn polygons ----
+  // The road feature followed is the "RoadFeature" element inside "Navigation"; every child and
+  // the feature are required.
+  bool CreateRecord(const XMLNavigation& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLNavigation& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLNavigation& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLNavigation& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // A polygon reads true when its colour was read; its points are the pairs of its i-th "X" and
+  // i-th "Y" up to the first missing one.
+  bool CreateRecord(const XMLPolygon2D& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLPolygon2D& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // A drawing is found by its "View" among the first three "PolygonDrawing" elements (the index is
+  // not used); a modify removes it and writes it anew at the end of the parent.
+  bool CreateRecord(const XMLPolygonDrawing& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLPolygonDrawing& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLPolygonDrawing& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLPolygonDrawing& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- as-built update parameters ----
+  // One "AsBuiltUpdateParameters" element below the current machine element, written with its
+  // explanatory comments and example configuration. Every failure leaves a text that begins with
+  // "CreateRecord(AsBuiltUpdateParameters): ", "ExtractRecord(AsBuiltUpdateParameters): " or
+  // "RemoveRecord(AsBuiltUpdateParameters): ". A failed extract leaves the set unchanged.
+  bool CreateRecord(const AsBuiltUpdateParameters& record);
+  bool ExtractRecord(AsBuiltUpdateParameters& record);
+  // Removes every stored set and writes this one.
+  bool ModifyRecord(const AsBuiltUpdateParameters& record);
+  // Removes every "AsBuiltUpdateParameters" element of the machine; true also when there is none.
+  bool RemoveRecord(const AsBuiltUpdateParameters& record);
+
 protected:
   // The "ProductVersion" text of this library's version information; empty when unavailable.
   CString DllVersion();
@@ -247,6 +318,10 @@ protected:
   // The same for the kinds found by their "Name" child (see FindByKey).
   bool FindNamedRecord(const IXMLDOMNodePtr& parent, const CString& element, const CString& label,
                        const CString& name, const CString& context, int index, IXMLDOMNodePtr& node);
+  // The same for the kinds found by another key child.
+  bool FindKeyedRecord(const IXMLDOMNodePtr& parent, const CString& element, const CString& label,
+                       const CString& keyChild, const CString& key, const CString& context, int index,
+                       IXMLDOMNodePtr& node);
   // Under `scope` (already resolved): at index 0 with a key set, the first `element` whose
   // `keyChild` text equals the key; otherwise the index-th `element`.
   bool FindByKey(const IXMLDOMNodePtr& scope, const CString& element, const CString& keyChild,
@@ -288,6 +363,24 @@ protected:
     }
     return CreateRecord(record, parent);
   }
+
+  // Typed child operations and field-list record steps (machinefile/RecordFields.h).
+  template <class T> bool AppendField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
+  template <class T> bool ExtractField(const IXMLDOMNodePtr& n, const CString& name, T& v);
+  template <class T> bool ModifyField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
+  template <class R, class V> bool AppendFields(const IXMLDOMNodePtr& n, const R& r, V fields);
+  template <class R, class V> bool ExtractFields(const IXMLDOMNodePtr& n, R& r, V fields);
+  template <class R, class V> bool ModifyFields(const IXMLDOMNodePtr& n, const R& r, V fields);
+  // The four operations of a record found by position whose children are all listed by `fields`.
+  template <class R, class V>
+  bool CreateListed(const machinefile_removal::Rule& kind, const wchar_t* createLabel, const R& r, V fields,
+                    const IXMLDOMNodePtr& parent);
+  template <class R, class V>
+  bool ExtractListed(const machinefile_removal::Rule& kind, R& r, V fields, int index,
+                     const IXMLDOMNodePtr& parent);
+  template <class R, class V>
+  bool ModifyListed(const machinefile_removal::Rule& kind, const R& r, V fields, bool create, int index,
+                    const IXMLDOMNodePtr& parent);
 
   // Integers of narrow fields: written as int, read through an int cut to the field's width.
   template <class T> bool ExtractNarrow(const IXMLDOMNodePtr& node, const CString& name, T& field)
@@ -338,6 +431,12 @@ private:
   template <class R>
   bool RemoveInSensor(const CString& label, const CString& sensorName, const R& r, int index,
                       const IXMLDOMNodePtr& parent);
+  // The frame of the as-built members: the document and machine checks, then `body`; whatever
+  // they throw becomes the last error after `prefix`, and false.
+  template <class F> bool AsBuiltMember(const wchar_t* prefix, F&& body);
+  // The first of the first three "PolygonDrawing" elements under `scope` whose "View" is `view`.
+  bool FindPolygonDrawing(const IXMLDOMNodePtr& scope, int view, const CString& context,
+                          IXMLDOMNodePtr& node);
   bool WriteNamedOffset3D(const XMLOffset3D& record, const IXMLDOMNodePtr& node);
   bool ReadImplement(const IXMLDOMNodePtr& implement, XMLImplement& record);
   bool ModifyImplementLists(const XMLImplement& record, const IXMLDOMNodePtr& implement,

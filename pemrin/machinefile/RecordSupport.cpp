@@ -32,9 +32,16 @@ bool CXMLMachineFile::FindNamedRecord(const IXMLDOMNodePtr& parent, const CStrin
                                       const CString& label, const CString& name, const CString& context,
                                       int index, IXMLDOMNodePtr& node)
 {
+  return FindKeyedRecord(parent, element, label, L"Name", name, context, index, node);
+}
+
+bool CXMLMachineFile::FindKeyedRecord(const IXMLDOMNodePtr& parent, const CString& element,
+                                      const CString& label, const CString& keyChild, const CString& key,
+                                      const CString& context, int index, IXMLDOMNodePtr& node)
+{
   if (!m_bOpen)
     return DocNotOpenError(label);
-  return FindByKey(ResolveParent(parent), element, L"Name", name, context, index, node);
+  return FindByKey(ResolveParent(parent), element, keyChild, key, context, index, node);
 }
 
 void CXMLMachineFile::ReadKey(const IXMLDOMNodePtr& element, const CString& child, CString& text)

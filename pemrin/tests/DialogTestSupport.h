@@ -6,8 +6,8 @@
 #include "pemrin/GenericDlg.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/data/PemrinTestIds.h"
-#include "platform/mfc/Controls.h"
 #include "platform/gui/Input.h"
+#include "platform/mfc/Controls.h"
 
 #include <gtest/gtest.h>
 

@@ -129,8 +129,10 @@ protected:
     auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
     const int record = list.GetItemIndex(info->item.iItem);
     if ((info->item.mask & LVIF_TEXT) && record >= 0 && record < static_cast<int>(records.size()) &&
-        info->item.iSubItem >= 0 && info->item.iSubItem < 3 && info->item.pszText && info->item.cchTextMax > 0) {
-      const std::wstring& text = records[static_cast<size_t>(record)][static_cast<size_t>(info->item.iSubItem)];
+        info->item.iSubItem >= 0 && info->item.iSubItem < 3 && info->item.pszText &&
+        info->item.cchTextMax > 0) {
+      const std::wstring& text =
+          records[static_cast<size_t>(record)][static_cast<size_t>(info->item.iSubItem)];
       wcsncpy(info->item.pszText, text.c_str(), static_cast<size_t>(info->item.cchTextMax - 1));
       info->item.pszText[info->item.cchTextMax - 1] = L'\0';
     }
@@ -179,6 +181,5 @@ protected:
 
   DECLARE_MESSAGE_MAP()
 };
-
 
 } // namespace listtest

@@ -1,5 +1,7 @@
 #include "MachineFileTestSupport.h"
 
+#include "pemrin/machinefile/AsBuiltUpdateParameters.h"
+
 #include <arpa/inet.h>
 
 using machinefile_test::TestMachineFile;
@@ -29,6 +31,14 @@ struct MachineRecords {
   XMLImplement implement;
   XMLRoadFeature feature;
   XMLGradeSetPoint setPoint;
+  std::vector<XMLLightBar> lightBars{2};
+  XMLAudibleGuidance tones;
+  XMLGradeIndicator indicator;
+  XMLSteeringButton steering;
+  XMLColor body;
+  XMLNavigation navigation;
+  XMLPolygonDrawing drawing;
+  AsBuiltUpdateParameters asBuilt;
 
   bool operator==(const MachineRecords&) const = default;
 };
@@ -74,6 +84,36 @@ MachineRecords Sample()
   m.feature.Name = L"Shoulder";
   m.setPoint.ComboID = 4294967295u;
   m.setPoint.Slope = -0.02;
+  m.lightBars[0].ID = L"L";
+  m.lightBars[0].Name = L"Left <bar>";
+  m.lightBars[0].LateralOffset = 2e-308;
+  m.lightBars[0].ColorPattern = 2147483647;
+  m.lightBars[1].ID = L"R";
+  m.lightBars[1].Is2DRight = true;
+  m.lightBars[1].Deadband2DElevation = 0.5;
+  m.tones.Enabled = true;
+  m.tones.OnGradeTone = 4294967295u;
+  m.tones.BelowGradeToneOff = 125;
+  m.indicator.SetPointSteeringIncrement = 0.01;
+  m.indicator.InvertColors = true;
+  m.steering.Flags = 0x8001;
+  m.steering.Zone2 = 2e-308;
+  m.body = {12, 34, 255, true};
+  m.navigation.Mode = NAVIGATION_MODE_CLOSEST_STATION;
+  m.navigation.ElevationMode = NAVIGATION_ELEVATION_EXTEND_GRADE;
+  m.navigation.Feature = {L"Right", L"Edge of pavement", 3, 1, 2};
+  m.drawing.View = 1;
+  m.drawing.Polygons.resize(2);
+  m.drawing.Polygons[0].Points = {{0.0, 0.0}, {10.5, 0.0}, {10.5, -4.25}};
+  m.drawing.Polygons[0].Color = {255, 0, 0, false};
+  m.drawing.Polygons[1].Color.Transparent = true;
+  m.asBuilt.AddConfiguration(AsBuiltUpdateParameters::Configuration());
+  AsBuiltUpdateParameters::Configuration fill(L"Earthworks (fill)");
+  fill.elevation = AsBuiltUpdateParameters::ElevationHigher;
+  fill.designProximity = AsBuiltUpdateParameters::DesignProximityInBoundary;
+  fill.limit = 1.25;
+  m.asBuilt.AddConfiguration(fill);
+  m.asBuilt.SelectConfiguration(fill.name);
   return m;
 }
 
@@ -100,6 +140,15 @@ void Write(CXMLMachineFile& file, const MachineRecords& m)
   ASSERT_TRUE(file.CreateRecord(m.implement));
   ASSERT_TRUE(file.CreateRecord(m.feature));
   ASSERT_TRUE(file.CreateRecord(m.setPoint));
+  for (const auto& bar : m.lightBars)
+    ASSERT_TRUE(file.CreateRecord(bar));
+  ASSERT_TRUE(file.CreateRecord(m.tones));
+  ASSERT_TRUE(file.CreateRecord(m.indicator));
+  ASSERT_TRUE(file.CreateRecord(m.steering));
+  ASSERT_TRUE(file.CreateRecord(m.body));
+  ASSERT_TRUE(file.CreateRecord(m.navigation));
+  ASSERT_TRUE(file.CreateRecord(m.drawing));
+  ASSERT_TRUE(file.CreateRecord(m.asBuilt));
 }
 
 // Reads every record into records whose values all differ from what the file holds.
@@ -133,6 +182,24 @@ MachineRecords Read(CXMLMachineFile& file)
   EXPECT_TRUE(file.ExtractRecord(m.implement));
   EXPECT_TRUE(file.ExtractRecord(m.feature));
   EXPECT_TRUE(file.ExtractRecord(m.setPoint));
+  for (std::size_t i = 0; i < m.lightBars.size(); ++i) {
+    m.lightBars[i].Extents = 99.0;
+    EXPECT_TRUE(file.ExtractRecord(m.lightBars[i], static_cast<int>(i)));
+  }
+  m.tones.MasterVolume = 9.0;
+  m.indicator.ArrowStyle = true;
+  m.steering.Flags = 3;
+  m.body.Red = 1;
+  m.navigation.Feature.Index = 77;
+  m.drawing.View = 1;
+  m.drawing.Polygons.resize(5);
+  EXPECT_TRUE(file.ExtractRecord(m.tones));
+  EXPECT_TRUE(file.ExtractRecord(m.indicator));
+  EXPECT_TRUE(file.ExtractRecord(m.steering));
+  EXPECT_TRUE(file.ExtractRecord(m.body));
+  EXPECT_TRUE(file.ExtractRecord(m.navigation));
+  EXPECT_TRUE(file.ExtractRecord(m.drawing));
+  EXPECT_TRUE(file.ExtractRecord(m.asBuilt)) << W(file.LastError());
   return m;
 }
 
@@ -156,6 +223,9 @@ TEST(MachineFileRoundTrip, WrittenReadAndWrittenAgainIsByteIdentical)
   CXMLMachineFile second;
   Write(second, read);
   EXPECT_STREQ(second.WriteToStringUtf8(true).GetString(), bytes.GetString());
+  EXPECT_NE(std::string(bytes.GetString()).find("<!--selected if it is ommitted.-->"), std::string::npos);
+  machinefile_test::SaveFuzzSeed("every-record.xml", bytes.GetString());
+  machinefile_test::SaveFuzzSeed("every-record-compact.xml", first.WriteToStringUtf8(false).GetString());
 }
 
 TEST(MachineFileRoundTrip, ModifyingWithTheSameValuesChangesNothing)
@@ -175,6 +245,15 @@ TEST(MachineFileRoundTrip, ModifyingWithTheSameValuesChangesNothing)
   ASSERT_TRUE(file.ModifyRecord(m.modem));
   ASSERT_TRUE(file.ModifyRecord(L"Rover", m.sorvik));
   ASSERT_TRUE(file.ModifyRecord(m.sensor.Comms, 0, file.Node(L"Machine/PositionSensor")));
+  for (const auto& bar : m.lightBars)
+    ASSERT_TRUE(file.ModifyRecord(bar, false));
+  ASSERT_TRUE(file.ModifyRecord(m.tones, false));
+  ASSERT_TRUE(file.ModifyRecord(m.indicator, false));
+  ASSERT_TRUE(file.ModifyRecord(m.steering, false));
+  ASSERT_TRUE(file.ModifyRecord(m.body, false));
+  ASSERT_TRUE(file.ModifyRecord(m.navigation, false));
+  ASSERT_TRUE(file.ModifyRecord(m.drawing));
+  ASSERT_TRUE(file.ModifyRecord(m.asBuilt));
   EXPECT_EQ(Read(file), m);
 }
 
@@ -220,4 +299,64 @@ TEST(MachineFileRoundTrip, TruncatedOrHostileFilesFailCleanly)
     EXPECT_TRUE(file.ModifyRecord(read.implement, true));
     EXPECT_TRUE(file.ModifyRecord(read.scraper, true));
   }
+}
+
+TEST(MachineFileRoundTrip, HostileDisplayNavigationAndAsBuiltRecordsFailCleanly)
+{
+  // Elements where text belongs, unknown texts, missing attributes and children, a view that is
+  // no number: every read gives its result, nothing crashes.
+  const std::string body =
+      "<HalvexMachinery><Machine name=\"M\">"
+      "<LightBar><ID><i/></ID><Extents>x</Extents><Deadband2DSlope><d/></Deadband2DSlope></LightBar>"
+      "<AudibleGuidance><Enabled><e/></Enabled><OnGradeTone>-5</OnGradeTone></AudibleGuidance>"
+      "<GradeIndicator><InvertColors><c/></InvertColors><ArrowStyle><a/></ArrowStyle></GradeIndicator>"
+      "<SteeringButton><Flags>99999999999</Flags></SteeringButton>"
+      "<BodyColor><Red>red</Red></BodyColor>"
+      "<Navigation><Mode><m/></Mode><RoadFeature><Index>NULL</Index></RoadFeature></Navigation>"
+      "<PolygonDrawing><View>one</View></PolygonDrawing>"
+      "<PolygonDrawing><View>1</View><Polygon2D><BodyColor><Red>1</Red><Green>2</Green><Blue>3</Blue></"
+      "BodyColor><X>1</X><X>2</X><Y><y/></Y></Polygon2D>"
+      "</PolygonDrawing>"
+      "<AsBuiltUpdateParameters selectedConfigurationName=\"\"><Configuration name=\"default\">"
+      "<Elevation when=\"sometimes\"/></Configuration></AsBuiltUpdateParameters>"
+      "</Machine></HalvexMachinery>";
+  machinefile_test::SaveFuzzSeed("hostile-display.xml", body);
+  TestMachineFile file;
+  ASSERT_TRUE(file.ReadFromString(CString(body.c_str())));
+  XMLMachine header;
+  file.ExtractHeader(header, 0);
+  XMLLightBar bar;
+  XMLAudibleGuidance tones;
+  XMLGradeIndicator indicator;
+  XMLSteeringButton steering;
+  XMLColor color;
+  XMLNavigation navigation;
+  XMLPolygonDrawing drawing;
+  drawing.View = 1;
+  AsBuiltUpdateParameters asBuilt;
+  EXPECT_FALSE(file.ExtractRecord(bar));
+  EXPECT_EQ(bar.Extents, 0.0); // text that is no number reads as 0
+  EXPECT_EQ(bar.Deadband2DSlope, bar.Deadband);
+  EXPECT_FALSE(file.ExtractRecord(tones));
+  EXPECT_FALSE(file.ExtractRecord(indicator));
+  EXPECT_FALSE(file.ExtractRecord(steering));
+  EXPECT_FALSE(file.ExtractRecord(color));
+  EXPECT_FALSE(file.ExtractRecord(navigation));
+  EXPECT_EQ(navigation.Feature.Index, 2147483647);
+  ASSERT_TRUE(file.ExtractRecord(drawing));
+  ASSERT_EQ(drawing.Polygons.size(), 1u);
+  EXPECT_TRUE(drawing.Polygons[0].Points.empty());
+  EXPECT_FALSE(file.ExtractRecord(asBuilt));
+  EXPECT_EQ(W(file.LastError()),
+            L"ExtractRecord(AsBuiltUpdateParameters): Invalid ElevationPredicate - string not recognised");
+  EXPECT_EQ(asBuilt, AsBuiltUpdateParameters());
+  // Rewriting over them repairs or rebuilds each record.
+  EXPECT_TRUE(file.ModifyRecord(XMLLightBar(), true));
+  EXPECT_TRUE(file.ModifyRecord(XMLAudibleGuidance(), true));
+  EXPECT_TRUE(file.ModifyRecord(XMLSteeringButton(), true));
+  EXPECT_TRUE(file.ModifyRecord(XMLColor(), true));
+  EXPECT_TRUE(file.ModifyRecord(XMLNavigation(), true));
+  EXPECT_TRUE(file.ModifyRecord(AsBuiltUpdateParameters()));
+  EXPECT_TRUE(file.ExtractRecord(tones));
+  EXPECT_TRUE(file.ExtractRecord(navigation));
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace machinefile_test {
@@ -48,9 +51,51 @@ inline void Load(TestMachineFile& file, const std::wstring& body, bool select = 
   }
 }
 
+// The names of the element children of the node that `xpath` selects, joined with ",".
+inline std::wstring ChildNames(TestMachineFile& file, const wchar_t* xpath)
+{
+  std::wstring names;
+  IXMLDOMNodePtr node = file.Node(xpath);
+  for (IXMLDOMNodePtr child = node ? node->GetfirstChild() : nullptr; child;
+       child = child->GetnextSibling()) {
+    if (child->GetnodeType() != NODE_ELEMENT)
+      continue;
+    _bstr_t name = child->GetnodeName();
+    names += (names.empty() ? L"" : L",") + std::wstring(static_cast<const wchar_t*>(name));
+  }
+  return names;
+}
+
+// With VELMORA_FUZZ_SEEDS naming a folder, leaves `bytes` there under "pemrin-machinefile/" as a
+// seed of the machine file's fuzz target.
+inline void SaveFuzzSeed(const std::string& name, const std::string& bytes)
+{
+  const char* root = std::getenv("VELMORA_FUZZ_SEEDS");
+  if (!root || !*root)
+    return;
+  std::filesystem::path folder = std::filesystem::path(root) / "pemrin-machinefile";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
 inline std::wstring W(const CString& text)
 {
   return text.ToStdString();
 }
+
+// A fixture whose file holds one machine, the current machine element, with a header of "Type"
+// only; Machine() replaces it by one holding `body` after that header.
+class MachineTest : public testing::Test {
+protected:
+  void SetUp() override { Machine(L""); }
+  void Machine(const std::wstring& body)
+  {
+    Load(file_, L"<Machine name=\"M\"><Type>T</Type>" + body + L"</Machine>");
+  }
+  std::wstring Text(const wchar_t* xpath) { return W(file_.SelectTextNodes(xpath)); }
+
+  TestMachineFile file_;
+};
 
 } // namespace machinefile_test

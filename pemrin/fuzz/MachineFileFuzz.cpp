@@ -1,0 +1,91 @@
+// Fuzz target for the machine file: any bytes are read as a machine file (UTF-8), the first
+// machine is selected and every record kind is extracted, the keyed kinds also by their key; the
+// display, navigation and as-built records read are then written back over the stored ones with
+// their modify operations. Nothing may fault, whatever the file holds.
+//
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/machinefile_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus pemrin_tests` leaves in
+// corpus/pemrin-machinefile.
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/AsBuiltUpdateParameters.h"
+#include "platform/base/CodePage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+// Reads the first two records of a kind by position.
+template <class R> R ReadTwo(CXMLMachineFile& file)
+{
+  R first;
+  file.ExtractRecord(first, 0);
+  R second;
+  file.ExtractRecord(second, 1);
+  return first;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  CXMLMachineFile file;
+  if (!file.ReadFromString(platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size))))
+    return 0;
+  XMLMachine header;
+  file.ExtractHeader(header, 0);
+
+  ReadTwo<XMLComms>(file);
+  ReadTwo<XMLSerialConnection>(file);
+  ReadTwo<XMLIPModem>(file);
+  XMLPositionSensor sensor = ReadTwo<XMLPositionSensor>(file);
+  ReadTwo<XMLGNSSAntenna>(file);
+  ReadTwo<XMLTarvello>(file);
+  XMLpzGPS gains;
+  file.ExtractRecord(sensor.Name, gains);
+  XMLSorvik sorvik;
+  file.ExtractRecord(sensor.Name, sorvik);
+  ReadTwo<XMLOffset3D>(file);
+  ReadTwo<XMLOffset2D>(file);
+  ReadTwo<XMLTiltOffset>(file);
+  ReadTwo<BladeWearAdjustment2D>(file);
+  ReadTwo<XMLVehicleDimensions>(file);
+  ReadTwo<XMLRangePoleDimensions>(file);
+  ReadTwo<XMLPaverScreed>(file);
+  ReadTwo<XMLPayload>(file);
+  ReadTwo<XMLAgScraper>(file);
+  ReadTwo<XMLImplement>(file);
+  ReadTwo<XMLRoadFeature>(file);
+  ReadTwo<XMLGradeSetPoint>(file);
+
+  XMLLightBar bar = ReadTwo<XMLLightBar>(file);
+  XMLLightBar byId;
+  byId.ID = bar.ID.IsEmpty() ? CString(L"R") : bar.ID;
+  file.ExtractRecord(byId);
+  XMLAudibleGuidance tones = ReadTwo<XMLAudibleGuidance>(file);
+  XMLGradeIndicator indicator = ReadTwo<XMLGradeIndicator>(file);
+  XMLSteeringButton steering = ReadTwo<XMLSteeringButton>(file);
+  XMLColor color = ReadTwo<XMLColor>(file);
+  XMLNavigation navigation = ReadTwo<XMLNavigation>(file);
+  ReadTwo<XMLPolygon2D>(file);
+  XMLPolygonDrawing drawing;
+  for (int view = 0; view < 4; ++view) {
+    drawing.View = view;
+    file.ExtractRecord(drawing);
+  }
+  AsBuiltUpdateParameters asBuilt;
+  file.ExtractRecord(asBuilt);
+
+  file.ModifyRecord(byId, true);
+  file.ModifyRecord(tones, true);
+  file.ModifyRecord(indicator, true);
+  file.ModifyRecord(steering, true);
+  file.ModifyRecord(color, true);
+  file.ModifyRecord(navigation, true);
+  file.ModifyRecord(drawing);
+  file.ModifyRecord(asBuilt);
+  file.RemoveRecord(bar);
+  return 0;
+}
