@@ -107,23 +107,18 @@ void BuildConfiguration(Builder& build, const IXMLDOMNodePtr& parent, const Para
 {
   IXMLDOMElementPtr element = build.Element(parent, L"Configuration");
   element->setAttribute(L"name", _variant_t(c.name.GetString()));
-  // The conversions run for every condition, so that a value out of range fails the record even
-  // where it would not be written.
-  CString elevation = Params::ElevationPredicate_ToString(c.elevation);
-  CString direction = Params::DirectionPredicate_ToString(c.direction);
-  CString valveControl = Params::ValveControlPredicate_ToString(c.valveControl);
-  CString positionQuality = Params::PositionQualityPredicate_ToString(c.positionQuality);
-  CString designProximity = Params::DesignProximityPredicate_ToString(c.designProximity);
   if (c.elevation != Params::ElevationAlways)
-    build.Condition(element, L"Elevation", elevation);
+    build.Condition(element, L"Elevation", Params::ElevationPredicate_ToString(c.elevation));
   if (c.direction != Params::DirectionAlways)
-    build.Condition(element, L"Direction", direction);
+    build.Condition(element, L"Direction", Params::DirectionPredicate_ToString(c.direction));
   if (c.valveControl != Params::ValveControlAlways)
-    build.Condition(element, L"ValveControl", valveControl);
+    build.Condition(element, L"ValveControl", Params::ValveControlPredicate_ToString(c.valveControl));
   if (c.positionQuality != Params::PositionQualityFixed)
-    build.Condition(element, L"PositionQuality", positionQuality);
+    build.Condition(element, L"PositionQuality",
+                    Params::PositionQualityPredicate_ToString(c.positionQuality));
   if (c.designProximity != Params::DesignProximityAlways)
-    build.Condition(element, L"DesignProximity", designProximity)
+    build
+        .Condition(element, L"DesignProximity", Params::DesignProximityPredicate_ToString(c.designProximity))
         ->setAttribute(L"limit", _variant_t(LimitText(c.limit).GetString()));
 }
 

@@ -393,3 +393,82 @@ TEST_F(MachineFileGuidance, GradeIndicatorRebuildsABrokenEarlyChildOnlyWithTheFl
   ASSERT_TRUE(file_.ExtractRecord(back));
   EXPECT_EQ(back, record);
 }
+
+// Display, navigation and drawing records alike, on a machine that holds none of them.
+TEST_F(MachineFileGuidance, NotFoundTexts)
+{
+  struct Case {
+    const char* what;
+    std::function<bool(TestMachineFile&)> call;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"light bar",
+       [](TestMachineFile& f) {
+         XMLLightBar r;
+         return f.ExtractRecord(r);
+       },
+       L"Extract Record: Could not find DOM Node <LightBar>"},
+      {"light bar modify", [](TestMachineFile& f) { return f.ModifyRecord(XMLLightBar(), false, 2); },
+       L"Modify Record: Could not find DOM Node <LightBar> offset 2"},
+      {"audible",
+       [](TestMachineFile& f) {
+         XMLAudibleGuidance r;
+         return f.ExtractRecord(r, 1);
+       },
+       L"Extract Record: Could not find DOM Node <AudibleGuidance> offset 1"},
+      {"audible remove", [](TestMachineFile& f) { return f.RemoveRecord(XMLAudibleGuidance()); },
+       L"Remove Record: Could not find DOM Node <AudibleGuidance>"},
+      {"indicator modify", [](TestMachineFile& f) { return f.ModifyRecord(XMLGradeIndicator(), false); },
+       L"Modify Record: Could not find DOM Node <GradeIndicator>"},
+      {"indicator remove", [](TestMachineFile& f) { return f.RemoveRecord(XMLGradeIndicator(), 1); },
+       L"Remove Record: Could not find DOM Node <GradeIndicator> offset 1"},
+      {"steering",
+       [](TestMachineFile& f) {
+         XMLSteeringButton r;
+         return f.ExtractRecord(r);
+       },
+       L"Extract Record: Could not find DOM Node <SteeringButton>"},
+      {"steering remove", [](TestMachineFile& f) { return f.RemoveRecord(XMLSteeringButton()); },
+       L"Remove Record: Could not find DOM Node <SteeringButton>"},
+      {"colour",
+       [](TestMachineFile& f) {
+         XMLColor r;
+         return f.ExtractRecord(r);
+       },
+       L"Extract Record: Could not find DOM Node <BodyColor>"},
+      {"colour remove", [](TestMachineFile& f) { return f.RemoveRecord(XMLColor()); },
+       L"Remove Record: Could not find DOM Node <BodyColor>"},
+      {"navigation",
+       [](TestMachineFile& f) {
+         XMLNavigation r;
+         return f.ExtractRecord(r);
+       },
+       L"Extract Record: Could not find DOM Node <Navigation>"},
+      {"navigation modify", [](TestMachineFile& f) { return f.ModifyRecord(XMLNavigation(), false); },
+       L"Modify Record: Could not find DOM Node <Navigation>"},
+      {"navigation remove", [](TestMachineFile& f) { return f.RemoveRecord(XMLNavigation()); },
+       L"Remove Record: Could not find DOM Node <Navigation>"},
+      {"polygon",
+       [](TestMachineFile& f) {
+         XMLPolygon2D r;
+         return f.ExtractRecord(r);
+       },
+       L"Extract Record: Could not find DOM Node <Polygon2D>"},
+      // The drawing search tries the first three positions.
+      {"drawing",
+       [](TestMachineFile& f) {
+         XMLPolygonDrawing r;
+         return f.ExtractRecord(r);
+       },
+       L"Extract Record: Could not find DOM Node <PolygonDrawing> offset 2"},
+      {"drawing modify", [](TestMachineFile& f) { return f.ModifyRecord(XMLPolygonDrawing()); },
+       L"Modify Record: Could not find DOM Node <PolygonDrawing> offset 2"},
+      {"drawing remove", [](TestMachineFile& f) { return f.RemoveRecord(XMLPolygonDrawing()); },
+       L"Remove Record: Could not find DOM Node <PolygonDrawing>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.call(file_)) << c.what;
+    EXPECT_EQ(W(file_.LastError()), c.text) << c.what;
+  }
+}
