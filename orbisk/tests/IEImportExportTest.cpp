@@ -59,25 +59,23 @@ protected:
   }
   void TearDown() override
   {
-    m_setHook(nullptr, nullptr);
+    if (m_setHook)
+      m_setHook(nullptr, nullptr);
     CIEData::m_bStopProcess = false;
     DestroyWindow(m_window);
-    qelv_load::Release(&m_module);
+    for (HMODULE& module : m_modules)
+      qelv_load::Release(&module);
     fs::remove_all(m_folder);
   }
 
   bool ResolvePlugin()
   {
+    // Each resolution keeps its own reference to the module until the test ends.
     FARPROC importer = nullptr, exporter = nullptr, hook = nullptr;
-    if (!qelv_load::LoadAndResolve(ORBISK_TEST_PLUGIN, "MakeImporter", &m_module, &importer))
+    if (!qelv_load::LoadAndResolve(ORBISK_TEST_PLUGIN, "MakeImporter", &m_modules[0], &importer) ||
+        !qelv_load::LoadAndResolve(ORBISK_TEST_PLUGIN, "MakeExporter", &m_modules[1], &exporter) ||
+        !qelv_load::LoadAndResolve(ORBISK_TEST_PLUGIN, "SetExportStepHook", &m_modules[2], &hook))
       return false;
-    qelv_load::Release(&m_module);
-    if (!qelv_load::LoadAndResolve(ORBISK_TEST_PLUGIN, "MakeExporter", &m_module, &exporter))
-      return false;
-    qelv_load::Release(&m_module);
-    if (!qelv_load::LoadAndResolve(ORBISK_TEST_PLUGIN, "SetExportStepHook", &m_module, &hook))
-      return false;
-    // The module stays loaded through the last resolution; the entries stay valid with it.
     m_makeImporter = reinterpret_cast<TMakeImporter>(reinterpret_cast<void (*)()>(importer));
     m_makeExporter = reinterpret_cast<TMakeExporter>(reinterpret_cast<void (*)()>(exporter));
     m_setHook = reinterpret_cast<void (*)(TStepHook, void*)>(reinterpret_cast<void (*)()>(hook));
@@ -130,7 +128,7 @@ protected:
     return names;
   }
 
-  HMODULE m_module = nullptr;
+  HMODULE m_modules[3] = {};
   TMakeImporter m_makeImporter = nullptr;
   TMakeExporter m_makeExporter = nullptr;
   void (*m_setHook)(TStepHook, void*) = nullptr;
