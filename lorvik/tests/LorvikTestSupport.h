@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lorvik/LogTime.h"
+#include "testsupport/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -93,29 +94,6 @@ private:
 };
 
 // The local time zone for the length of a test ("<+01>-1" is one hour east of UTC).
-class ZoneGuard {
-public:
-  explicit ZoneGuard(const char* tz)
-  {
-    if (const char* old = std::getenv("TZ")) {
-      m_had = true;
-      m_old = old;
-    }
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ZoneGuard()
-  {
-    if (m_had)
-      setenv("TZ", m_old.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  bool m_had = false;
-  std::string m_old;
-};
+using ZoneGuard = testsupport::ZoneGuard;
 
 } // namespace lorvik_test

@@ -1,9 +1,11 @@
-// Fuzz target for the text file and XML token readers: any bytes, stored as a file, are read to
-// their end line by line (both blank-line options, two buffer sizes) and as XML tokens with an
-// attribute looked up in each; every reader must end and never touch memory it does not own.
+// Fuzz target for the text file and XML token readers and the job-history reader: any bytes,
+// stored as a file, are read to their end line by line (both blank-line options, two buffer
+// sizes), as XML tokens with an attribute looked up in each, and as a job history; every reader
+// must end, never touch memory it does not own and, the history, leave nothing behind.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `xmlreader_fuzz corpus/`.
 #include "orbisk/fuzz/ScratchFile.h"
+#include "orbisk/ieObjects/IEJobHistory.h"
 #include "orbisk/ieObjects/IEXMLParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -31,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       parser->ReadAttrib(attributes, CIEXMLParser::Text(L"Name"));
     delete parser;
   }
+  CIEJobHistory history(nullptr);
+  history.ParseAndLoadJHData(CIEJobHistory::Text(scratch.c_str()));
   fuzz::RemoveScratch(scratch);
   return 0;
 }

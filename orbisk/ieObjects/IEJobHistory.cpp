@@ -1,5 +1,6 @@
 #include "orbisk/ieObjects/IEJobHistory.h"
 
+#include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEOwnedPointer.h"
 
 // ---- CIEJobHistoryInterface ----
@@ -90,6 +91,8 @@ CIEJobHistory::~CIEJobHistory()
   DeleteUnitsJHRecords();
   DeleteBackSightJHRecords();
   DeleteOccupationJHRecords();
+  if (m_bOwnsDictionary)
+    delete m_pDictionary;
 }
 
 const CIEJobHistoryInterface* CIEJobHistory::GetJHElementAt(int index) const

@@ -5,10 +5,15 @@
 #pragma once
 
 #include "orbisk/ieObjects/IECoords.h"
+#include "orbisk/ieObjects/IEResult.h"
 #include "orbisk/ieObjects/IEUnits.h"
 #include "platform/brastel/QelvArray.h"
 
+class CIECodesDataInterface;
 class CIEDataDictionary;
+class CIETSRawData;
+class CIEXMLParser;
+
 
 // The kind of raw record that carries a job-history part; -1 for a record made without one.
 enum EIEJobHistoryDataType : int {
@@ -178,11 +183,15 @@ struct TIEJobHistoryTable {
   qelv_templ::CQelvArray<TIEJobHistoryXMLTag> m_Entries;
 };
 
-// The raw records of a job history and their context records, each list in file order.
+// The raw records of a job history and their context records, each list in file order. A
+// job-history XML file loads into it table by table.
 class CIEJobHistory {
 public:
   IE_DECLARE_ALLOCATION
-  // The dictionary is not owned and may be null.
+  using Text = qelv_text::CQelvStringT<wchar_t>;
+
+  // The dictionary is not owned and may be null; one the history makes for codes it reads is
+  // its own.
   explicit CIEJobHistory(CIEDataDictionary* dictionary);
   // Two histories would own the same records: a history is never copied.
   CIEJobHistory(const CIEJobHistory&) = delete;
@@ -220,7 +229,46 @@ public:
   const qelv_templ::CQelvArray<TIEJobHistoryTable>& GetJHTables() const { return m_Tables; }
   CIEDataDictionary* GetDataDictionary() const { return m_pDictionary; }
 
+  // Reads a job-history file: its tables, then each table in order into context and raw
+  // records. -13 when the file cannot be opened, -8 for a file that is not a job history or a
+  // resection or survey table before any point table (the records are then deleted again), -18
+  // without a parser; else the result of the last resection or survey table, or 17. The tables
+  // of an earlier load are cleared first.
+  EIEResult ParseAndLoadJHData(const Text& path) const;
+  // The table pass: every table after the start tag; -8 when a table lacks its date, type or
+  // content, or the start tag is missing.
+  EIEResult ParseJHDataToTables(CIEXMLParser* parser) const;
+  void LoadJobInfo(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
+  void LoadJobUnits(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
+  // Into the current common record, made when there is none yet.
+  void LoadInstrumentParams(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
+  void LoadBackSightInfo(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
+  void LoadOccupationInfo(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
+  EIEResult LoadResection(CIEXMLParser* parser, const TIEJobHistoryTable& table, int pointTableIndex) const;
+  void LoadStakeout(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
+  void LoadStakeoutData(CIEXMLParser* parser, const TIEJobHistoryTable& table, EIEJobHistoryDataType kind) const;
+  EIEResult LoadTSSurvey(CIEXMLParser* parser, const TIEJobHistoryTable& table, int pointTableIndex) const;
+  void LoadSurveyPoint(CIEXMLParser* parser, const TIEJobHistoryTable& rawTable, const TIEJobHistoryTable& pointTable,
+                       int measType) const;
+  // A new observation the caller owns.
+  CIETSRawData* LoadTSRawRecord(CIEXMLParser* parser, const TIEJobHistoryXMLTag& entry) const;
+  void LoadCodes(CIEXMLParser* parser, const TIEJobHistoryTable& table, CIECodesDataInterface* codes) const;
+
+  // Month/day/year hour:minute:second in UTC, as local time; 0 for a text of another form.
+  CTime GetLocalTimeFromString(const Text& date) const;
+  int ConvertShotType(const Text& text) const;
+  int ConvertMeasType(const Text& text) const;
+  EANGLE_UNITS AngleUnitsFromStringToEnum(const Text& text) const;
+  EDIST_UNITS DistanceUnitsFromStringToEnum(const Text& text) const;
+  EPRESSURE_UNITS PressureUnitsFromStringToEnum(const Text& text) const;
+  ETEMPERATURE_UNITS TemperatureUnitsFromStringToEnum(const Text& text) const;
+
 protected:
+  // Opens the file for the load.
+  virtual EIEResult OpenParser(const Text& path, CIEXMLParser*& parser) const;
+  // The four current records given to a raw record read now.
+  void ShareCurrentRecords(CIEJobHistoryInterface* record) const;
+
   // Filled by the loading operations, which are const on the history.
   mutable qelv_templ::CQelvArray<CIEJobHistoryInterface*> m_Elements;
   mutable qelv_templ::CQelvArray<TIEJobHistoryTable> m_Tables;
@@ -232,5 +280,6 @@ protected:
   mutable CIEBackSightJobHistoryRecord* m_pCurrentBackSight = nullptr;
   mutable qelv_templ::CQelvArray<CIEStation*> m_OccupationRecords;
   mutable CIEStation* m_pCurrentOccupation = nullptr;
-  CIEDataDictionary* m_pDictionary;
+  mutable CIEDataDictionary* m_pDictionary;
+  mutable bool m_bOwnsDictionary = false;
 };
