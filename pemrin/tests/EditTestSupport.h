@@ -203,9 +203,9 @@ inline HWND Item(HWND dialog, int id)
 
 inline std::wstring Text(HWND hwnd)
 {
-  wchar_t buffer[512] = {};
-  ::GetWindowTextW(hwnd, buffer, 512);
-  return buffer;
+  std::wstring text(static_cast<size_t>(std::max(0, ::GetWindowTextLengthW(hwnd))) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
 }
 
 inline std::wstring Text(const CWnd& wnd)

@@ -178,6 +178,19 @@ BOOL CEdit::SetReadOnly(BOOL bReadOnly)
 {
   return Send<BOOL>(this, EM_SETREADONLY, static_cast<WPARAM>(bReadOnly));
 }
+void CEdit::SetTabStops()
+{
+  Send<BOOL>(this, EM_SETTABSTOPS, 0, 0);
+}
+BOOL CEdit::SetTabStops(const int& cxEachStop)
+{
+  return Send<BOOL>(this, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&cxEachStop));
+}
+BOOL CEdit::SetTabStops(int nTabStops, LPINT rgTabStops)
+{
+  return Send<BOOL>(this, EM_SETTABSTOPS, static_cast<WPARAM>(nTabStops),
+                    reinterpret_cast<LPARAM>(rgTabStops));
+}
 void CEdit::SetLimitText(UINT nMax)
 {
   Send(this, EM_LIMITTEXT, nMax);

@@ -53,6 +53,10 @@ public:
   BOOL CanUndo() const;
   void EmptyUndoBuffer();
   BOOL SetReadOnly(BOOL bReadOnly = TRUE);
+  // Tab stops in dialog units: the default (every 32), one stop repeated, or a list.
+  void SetTabStops();
+  BOOL SetTabStops(const int& cxEachStop);
+  BOOL SetTabStops(int nTabStops, LPINT rgTabStops);
   void SetLimitText(UINT nMax);
   void LimitText(int nChars = 0);
   UINT GetLimitText() const;

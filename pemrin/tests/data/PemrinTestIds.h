@@ -65,3 +65,9 @@
 // The report list of the control set, with rows the owner supplies.
 #define IDD_LIST 3006
 #define IDC_LIST 2201
+
+// The report viewer's template as an application gives it.
+#define IDD_REPORT_VIEWER 10011
+#define IDC_REPORT_EDIT 10056
+#define IDC_REPORT_SAVE 10050
+#define IDC_REPORT_CLOSE 10040

@@ -1,0 +1,85 @@
+#include "pemrin/ReportViewerDlg.h"
+
+#include "pemrin/ControlFonts.h"
+#include "pemrin/PemrinStrings.h"
+#include "platform/base/File.h"
+#include "platform/mfc/CommonDialogs.h"
+
+#include <vector>
+
+namespace {
+
+constexpr UINT kReportTemplate = 10011;
+constexpr UINT kReportEdit = 10056;
+constexpr UINT kSaveButton = 10050;
+constexpr UINT kCloseButton = 10040;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CReportViewerDlg, VU21GenericDlg)
+ON_BN_CLICKED(kSaveButton, &CReportViewerDlg::OnOK)
+ON_BN_CLICKED(kCloseButton, &CReportViewerDlg::OnCancel)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CReportViewerDlg::CReportViewerDlg(CWnd* parent) : VU21GenericDlg(kReportTemplate, parent, 0) {}
+
+CReportViewerDlg::~CReportViewerDlg() = default;
+
+int CReportViewerDlg::AddText(const wchar_t* text)
+{
+  if (m_report.GetLength() > kTextLimit)
+    return 0;
+  m_report += text ? text : L"";
+  return 1;
+}
+
+BOOL CReportViewerDlg::OnInitDialog()
+{
+  VU21GenericDlg::OnInitDialog();
+  m_font.CreatePointFont(90, _V21DefaultFont());
+  CEdit* edit = static_cast<CEdit*>(GetDlgItem(kReportEdit));
+  if (edit)
+    edit->SetFont(&m_font);
+  SetOKCancelButtons(kSaveButton, kCloseButton);
+  if (edit) {
+    edit->SetTabStops(5);
+    edit->SetWindowText(m_report);
+    if (m_readOnly)
+      edit->SetReadOnly(TRUE);
+  }
+  if (OkButton())
+    OkButton()->Update(PemrinString(10021), static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
+                       static_cast<COLORREF>(-1), nullptr, static_cast<COLORREF>(-1), TRUE);
+  return TRUE;
+}
+
+void CReportViewerDlg::OnOK()
+{
+  CFileDialog save(FALSE, L"txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PemrinString(10138), this);
+  if (save.DoModal() != IDOK)
+    return;
+  HANDLE file = ::CreateFileW(save.GetPathName(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return;
+  const int size =
+      ::WideCharToMultiByte(CP_ACP, 0, m_report, m_report.GetLength(), nullptr, 0, nullptr, nullptr);
+  std::vector<char> bytes(static_cast<size_t>(size > 0 ? size : 0));
+  if (size > 0)
+    ::WideCharToMultiByte(CP_ACP, 0, m_report, m_report.GetLength(), bytes.data(), size, nullptr, nullptr);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+void CReportViewerDlg::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}
+
+void CReportViewerDlg::OnDestroy()
+{
+  VU21GenericDlg::OnDestroy();
+  m_font.DeleteObject();
+}
