@@ -169,6 +169,33 @@ TEST_F(FileDialog, DotDotAndTheUpButtonClimb)
   EXPECT_EQ(atRoot, L"C:\\") << "up at the root stays there";
 }
 
+TEST_F(FileDialog, UpAtAnotherDrivesRootGoesToDriveC)
+{
+  const fs::path driveD = m_root / "drive_d";
+  fs::create_directories(driveD / "x");
+  ::setenv("VELMORA_DRIVE_D", driveD.c_str(), 1);
+  CQelvFileDialog dlg(filepath_Open, L"D:\\x", L"", L"", L"");
+  std::wstring start, afterFirst, afterSecond;
+  Run(dlg, {[&] {
+              start = dlg.CurrentFolder().GetString();
+              Press(dlg.UpButton()->m_hWnd);
+            },
+            [&] {
+              afterFirst = dlg.CurrentFolder().GetString();
+              Press(dlg.UpButton()->m_hWnd);
+            },
+            [&] {
+              afterSecond = dlg.CurrentFolder().GetString();
+              Press(Item(dlg.m_hWnd, IDC_FILEDLG_CANCEL));
+            }});
+  ::unsetenv("VELMORA_DRIVE_D");
+  EXPECT_EQ(start, L"D:\\x\\");
+  EXPECT_EQ(afterFirst, L"D:\\");
+  EXPECT_EQ(afterSecond, L"C:\\");
+  EXPECT_TRUE(dlg.GetPathName().IsEmpty());
+  EXPECT_TRUE(dlg.GetFolderPath().IsEmpty()) << "Cancel empties the results";
+}
+
 TEST_F(FileDialog, AppendQuestionAnsweredNoKeepsTheFileWithoutOption)
 {
   for (const auto& [key, option] :
