@@ -35,7 +35,8 @@ void BM_TextFileVsGetline(benchmark::State& state)
     std::ofstream out(path, std::ios::binary);
     char line[96];
     for (std::size_t written = 0, i = 0; written < 100'000'000; ++i) {
-      const int length = std::snprintf(line, sizeof line, "P%zu,1000.%zu,2000.5,10.25,CODE%zu\r\n", i, i % 997, i % 13);
+      const int length =
+          std::snprintf(line, sizeof line, "P%zu,1000.%zu,2000.5,10.25,CODE%zu\r\n", i, i % 997, i % 13);
       out.write(line, length);
       written += static_cast<std::size_t>(length);
     }

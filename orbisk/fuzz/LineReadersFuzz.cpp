@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool utf16 = mode < 2 ? IEUtils::IsUTF16File(file) || mode == 0 : false;
     // Every call consumes at least one byte or reports the end, so the file's size bounds it.
     for (std::size_t guard = 0; guard <= size + 1; ++guard) {
-      const bool more = mode == 3 ? IEUtils::Read1Line(file, line) : IEUtils::ReadLine(file, line, utf16, mode == 1);
+      const bool more =
+          mode == 3 ? IEUtils::Read1Line(file, line) : IEUtils::ReadLine(file, line, utf16, mode == 1);
       if (!more)
         break;
     }

@@ -10,7 +10,8 @@
 namespace fuzz {
 
 // Stores the bytes in /tmp/<name>_<pid>.<ext>; the wide path, or empty when it cannot be written.
-inline std::wstring WriteScratch(const wchar_t* name, const wchar_t* ext, const std::uint8_t* data, std::size_t size)
+inline std::wstring WriteScratch(const wchar_t* name, const wchar_t* ext, const std::uint8_t* data,
+                                 std::size_t size)
 {
   const std::wstring path = std::wstring(L"/tmp/") + name + L"_" + std::to_wstring(::getpid()) + L"." + ext;
   const std::string narrow(path.begin(), path.end());

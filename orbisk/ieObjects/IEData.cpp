@@ -22,16 +22,16 @@ struct TExtension {
 
 // Types sharing one extension are listed as ranges or one by one.
 constexpr TExtension kExportExtensions[] = {
-    {0, 0, L".txt"},   {1, 1, L".shp"},   {2, 2, L".mif"},   {3, 3, L".tab"},   {4, 4, L".dxf"},
-    {5, 5, L".dwg"},   {80, 80, L".dwg"}, {6, 6, L".dgn"},   {8, 8, L".hxq"},   {9, 9, L".wb4"},
+    {0, 0, L".txt"},   {1, 1, L".shp"},   {2, 2, L".mif"},    {3, 3, L".tab"},    {4, 4, L".dxf"},
+    {5, 5, L".dwg"},   {80, 80, L".dwg"}, {6, 6, L".dgn"},    {8, 8, L".hxq"},    {9, 9, L".wb4"},
     {10, 10, L".wb5"}, {22, 22, L".wb5"}, {11, 11, L".qvt6"}, {24, 24, L".qvt6"}, {12, 14, L".pnt"},
-    {15, 15, L".css"}, {16, 16, L".csu"}, {17, 17, L".chk"}, {18, 18, L".ptl"}, {19, 19, L".mgn"},
-    {20, 20, L".xml"}, {41, 41, L".xml"}, {21, 21, L".cr5"}, {23, 23, L".qvt7"}, {26, 26, L".xss"},
-    {27, 27, L".xst"}, {29, 29, L".GC3"}, {31, 31, L".RW5"}, {32, 32, L".RAW"}, {35, 35, L".xtl"},
-    {36, 36, L".crf"}, {38, 39, L".csv"}, {46, 46, L".csv"}, {40, 40, L".tdd"}, {42, 42, L".dbf"},
-    {43, 43, L".cor"}, {45, 45, L".txt"}, {48, 48, L".txt"}, {63, 64, L".txt"}, {66, 66, L".txt"},
-    {47, 47, L".fbk"}, {49, 49, L".gt"},  {58, 58, L".las"}, {59, 59, L".360"}, {69, 69, L".360"},
-    {60, 60, L".vgp"}, {61, 62, L".kof"}, {71, 71, L".ln3"}, {76, 76, L".cxs"}, {78, 78, L".pxy"},
+    {15, 15, L".css"}, {16, 16, L".csu"}, {17, 17, L".chk"},  {18, 18, L".ptl"},  {19, 19, L".mgn"},
+    {20, 20, L".xml"}, {41, 41, L".xml"}, {21, 21, L".cr5"},  {23, 23, L".qvt7"}, {26, 26, L".xss"},
+    {27, 27, L".xst"}, {29, 29, L".GC3"}, {31, 31, L".RW5"},  {32, 32, L".RAW"},  {35, 35, L".xtl"},
+    {36, 36, L".crf"}, {38, 39, L".csv"}, {46, 46, L".csv"},  {40, 40, L".tdd"},  {42, 42, L".dbf"},
+    {43, 43, L".cor"}, {45, 45, L".txt"}, {48, 48, L".txt"},  {63, 64, L".txt"},  {66, 66, L".txt"},
+    {47, 47, L".fbk"}, {49, 49, L".gt"},  {58, 58, L".las"},  {59, 59, L".360"},  {69, 69, L".360"},
+    {60, 60, L".vgp"}, {61, 62, L".kof"}, {71, 71, L".ln3"},  {76, 76, L".cxs"},  {78, 78, L".pxy"},
     {79, 79, L".Geo"},
 };
 
@@ -119,7 +119,8 @@ void CIEData::DivideAndAddDatasets(const CIEDataset* source)
     if (!source->IsCodeDefinitionUsed(description))
       continue;
     CIEDataset* dataset = DatasetLike(description->GetName(), *source);
-    for (int i = 0; i < source->GetNumberOfElements(IE_ALL_OBJECTS_TOO, IIEStateInterface::STATE_ANY, false, false);
+    for (int i = 0;
+         i < source->GetNumberOfElements(IE_ALL_OBJECTS_TOO, IIEStateInterface::STATE_ANY, false, false);
          ++i) {
       const CIEObject* object = source->GetObjectAt(i);
       const CIECodeValues* code = object ? object->FindCode(description->GetName(), false) : nullptr;
@@ -137,7 +138,8 @@ void CIEData::DivideAndAddDatasets(const CIEDataset* source)
   if (!source->IsObjectWithoutCodes())
     return;
   CIEDataset* uncoded = DatasetLike(source->GetName(), *source);
-  for (int i = 0; i < source->GetNumberOfElements(IE_ALL_OBJECTS_TOO, IIEStateInterface::STATE_ANY, false, false); ++i) {
+  for (int i = 0;
+       i < source->GetNumberOfElements(IE_ALL_OBJECTS_TOO, IIEStateInterface::STATE_ANY, false, false); ++i) {
     const CIEObject* object = source->GetObjectAt(i);
     if (object && object->GetNumberOfCodes() == 0)
       uncoded->Add(object->clone());

@@ -100,7 +100,10 @@ public:
   CIEAlignmentPartsDictionary* GetIEAlignmentPartsDictionary();
   // What is held, possibly null.
   CIEDataDictionary* GetIEDataDictionaryWithoutCreation() const { return m_pDataDictionary; }
-  CIEAlignmentPartsDictionary* GetIEAlignmentPartsDictionaryWithoutCreation() const { return m_pAlignmentParts; }
+  CIEAlignmentPartsDictionary* GetIEAlignmentPartsDictionaryWithoutCreation() const
+  {
+    return m_pAlignmentParts;
+  }
   CIERoadTemplatesDictionary* GetIERoadTemplatesDictionary() { return m_pRoadTemplates; }
   const CIERoadTemplatesDictionary* GetIERoadTemplatesDictionary() const { return m_pRoadTemplates; }
   CIELocalization* GetIELocalization() const { return m_pLocalization; }

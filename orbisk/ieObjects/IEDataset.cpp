@@ -31,7 +31,8 @@ int ArcWeight(const CIEObject* object)
   return arc->GetData(CIEArc::ARC_START_ANGLE) == arc->GetData(CIEArc::ARC_END_ANGLE) ? 2 : 1;
 }
 
-template <class T> T* FirstNamed(const qelv_templ::CQelvArray<T*>& items, const qelv_text::CQelvStringT<wchar_t>& name)
+template <class T>
+T* FirstNamed(const qelv_templ::CQelvArray<T*>& items, const qelv_text::CQelvStringT<wchar_t>& name)
 {
   for (T* item : items)
     if (item && item->GetName() == name)
@@ -326,8 +327,8 @@ CIEDataset::PointsArray* CIEDataset::GetNextPointsArray(POSITION& position) cons
 
 // ---- counting ----
 
-int CIEDataset::GetNumberOfElements(EIEObjectsType type, IIEStateInterface::ECurrentState state, bool onlyPoints,
-                                    bool onlyLines) const
+int CIEDataset::GetNumberOfElements(EIEObjectsType type, IIEStateInterface::ECurrentState state,
+                                    bool onlyPoints, bool onlyLines) const
 {
   if (onlyPoints && onlyLines)
     return m_Objects.GetSize();

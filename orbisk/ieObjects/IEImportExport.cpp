@@ -79,7 +79,8 @@ UINT IImporter::ImportFunction(LPVOID parameter)
   if (!job->data)
     return static_cast<UINT>(IER_NO_DATA);
   EIEResult result = IER_FORMAT_NOT_SUPPORTED;
-  if (std::unique_ptr<IImporter> importer{job->factory ? job->factory(job->data, job->path, job->type) : nullptr}) {
+  if (std::unique_ptr<IImporter> importer{job->factory ? job->factory(job->data, job->path, job->type)
+                                                       : nullptr}) {
     if (job->type == kLayeredRoadType)
       IEJobAccess::SetLayer(*importer, job->layerName);
     result = IEJobAccess::Import(*importer);
@@ -89,7 +90,7 @@ UINT IImporter::ImportFunction(LPVOID parameter)
 }
 
 EIEResult IImporter::ImportInTheSameThread(CIEData* data, const Text& path, EImportType type,
-                                                 TMakeImporter factory, const Text& layerName)
+                                           TMakeImporter factory, const Text& layerName)
 {
   return static_cast<EIEResult>(ImportFunction(new TImportJob{path, type, data, factory, layerName}));
 }
@@ -105,7 +106,7 @@ CWinThread* IImporter::StartImportInSeparateThread(CIEData* data, const Text& pa
 }
 
 IImporter::TextList IImporter::CheckForMultipleXSectionLayers(CIEData* data, const Text& path,
-                                                                    EImportType type, TMakeImporter factory)
+                                                              EImportType type, TMakeImporter factory)
 {
   if (type != kLayeredRoadType || !data || !factory)
     return {};
@@ -170,7 +171,7 @@ UINT IExporter::ExportFunction(LPVOID parameter)
 }
 
 EIEResult IExporter::ExportInTheSameThread(CIEData* data, const Text& path, EExportType type,
-                                                 TMakeExporter factory)
+                                           TMakeExporter factory)
 {
   return static_cast<EIEResult>(ExportFunction(new TExportJob{path, type, data, factory}));
 }

@@ -15,8 +15,10 @@ class IExporter;
 
 // The factories a parser plug-in exports as MakeImporter and MakeExporter; null for a type the
 // plug-in does not handle. The object made belongs to the framework.
-using TMakeImporter = IImporter* (*)(CIEData* data, const qelv_text::CQelvStringT<wchar_t>& path, EImportType type);
-using TMakeExporter = IExporter* (*)(CIEData* data, const qelv_text::CQelvStringT<wchar_t>& path, EExportType type);
+using TMakeImporter = IImporter* (*)(CIEData* data, const qelv_text::CQelvStringT<wchar_t>& path,
+                                     EImportType type);
+using TMakeExporter = IExporter* (*)(CIEData* data, const qelv_text::CQelvStringT<wchar_t>& path,
+                                     EExportType type);
 
 class IImporter {
 public:
@@ -28,7 +30,7 @@ public:
   // Runs an import on the calling thread (the layer name goes to a layered road importer);
   // posts the finish message as well. -18 without data, -11 when the factory makes nothing.
   static EIEResult ImportInTheSameThread(CIEData* data, const Text& path, EImportType type,
-                                               TMakeImporter factory, const Text& layerName);
+                                         TMakeImporter factory, const Text& layerName);
   // Runs an import on a new worker thread; the caller owns the returned thread object (it does
   // not delete itself) and deletes it after the thread ended. Null when no thread can start.
   static CWinThread* StartImportInSeparateThread(CIEData* data, const Text& path, EImportType type,
@@ -36,7 +38,7 @@ public:
   // The cross-section layers of a layered road file; empty for every other type or without
   // data, and then the factory is not called.
   static TextList CheckForMultipleXSectionLayers(CIEData* data, const Text& path, EImportType type,
-                                                       TMakeImporter factory);
+                                                 TMakeImporter factory);
 
   virtual ~IImporter() = default;
 
@@ -80,7 +82,7 @@ public:
   // path; otherwise the path is a folder and each dataset is written to a file named after it
   // (a dataset whose name is no file name is skipped with 3). A stop deletes the files created.
   static EIEResult ExportInTheSameThread(CIEData* data, const Text& path, EExportType type,
-                                               TMakeExporter factory);
+                                         TMakeExporter factory);
   // The same on a new worker thread; the caller owns the returned thread object.
   static CWinThread* StartExportInSeparateThread(CIEData* data, const Text& path, EExportType type,
                                                  TMakeExporter factory);

@@ -14,7 +14,6 @@ class CIEDataDictionary;
 class CIETSRawData;
 class CIEXMLParser;
 
-
 // The kind of raw record that carries a job-history part; -1 for a record made without one.
 enum EIEJobHistoryDataType : int {
   eJHNone = -1,
@@ -246,10 +245,11 @@ public:
   void LoadOccupationInfo(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
   EIEResult LoadResection(CIEXMLParser* parser, const TIEJobHistoryTable& table, int pointTableIndex) const;
   void LoadStakeout(CIEXMLParser* parser, const TIEJobHistoryTable& table) const;
-  void LoadStakeoutData(CIEXMLParser* parser, const TIEJobHistoryTable& table, EIEJobHistoryDataType kind) const;
+  void LoadStakeoutData(CIEXMLParser* parser, const TIEJobHistoryTable& table,
+                        EIEJobHistoryDataType kind) const;
   EIEResult LoadTSSurvey(CIEXMLParser* parser, const TIEJobHistoryTable& table, int pointTableIndex) const;
-  void LoadSurveyPoint(CIEXMLParser* parser, const TIEJobHistoryTable& rawTable, const TIEJobHistoryTable& pointTable,
-                       int measType) const;
+  void LoadSurveyPoint(CIEXMLParser* parser, const TIEJobHistoryTable& rawTable,
+                       const TIEJobHistoryTable& pointTable, int measType) const;
   // A new observation the caller owns.
   CIETSRawData* LoadTSRawRecord(CIEXMLParser* parser, const TIEJobHistoryXMLTag& entry) const;
   void LoadCodes(CIEXMLParser* parser, const TIEJobHistoryTable& table, CIECodesDataInterface* codes) const;

@@ -85,7 +85,8 @@ struct CTokens {
 CTime CIEJobHistory::GetLocalTimeFromString(const Text& date) const
 {
   int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-  if (std::swscanf(date.GetString(), L"%02d/%02d/%d %02d:%02d:%02d", &month, &day, &year, &hour, &minute, &second) != 6)
+  if (std::swscanf(date.GetString(), L"%02d/%02d/%d %02d:%02d:%02d", &month, &day, &year, &hour, &minute,
+                   &second) != 6)
     return CTime(0);
   SYSTEMTIME utc{};
   utc.wYear = static_cast<WORD>(year);
@@ -103,8 +104,9 @@ CTime CIEJobHistory::GetLocalTimeFromString(const Text& date) const
 
 int CIEJobHistory::ConvertShotType(const Text& text) const
 {
-  return ValueOf(text, {{L"e_HVS", 0}, {L"e_HVD", 1}, {L"e_HV", 2}, {L"e_Offset", 3}, {L"e_NEU", 4}, {L"e_BRGAZ", 5}},
-                 -1);
+  return ValueOf(
+      text, {{L"e_HVS", 0}, {L"e_HVD", 1}, {L"e_HV", 2}, {L"e_Offset", 3}, {L"e_NEU", 4}, {L"e_BRGAZ", 5}},
+      -1);
 }
 
 int CIEJobHistory::ConvertMeasType(const Text& text) const
@@ -132,7 +134,8 @@ EANGLE_UNITS CIEJobHistory::AngleUnitsFromStringToEnum(const Text& text) const
 EDIST_UNITS CIEJobHistory::DistanceUnitsFromStringToEnum(const Text& text) const
 {
   return static_cast<EDIST_UNITS>(ValueOf(
-      text, {{L"Meters", 0}, {L"US Feet", 1}, {L"IFeet", 2}, {L"US Feet and Inches", 3}, {L"IFeet and Inches", 4}},
+      text,
+      {{L"Meters", 0}, {L"US Feet", 1}, {L"IFeet", 2}, {L"US Feet and Inches", 3}, {L"IFeet and Inches", 4}},
       DIST_METERS));
 }
 
@@ -144,7 +147,8 @@ EPRESSURE_UNITS CIEJobHistory::PressureUnitsFromStringToEnum(const Text& text) c
 
 ETEMPERATURE_UNITS CIEJobHistory::TemperatureUnitsFromStringToEnum(const Text& text) const
 {
-  return static_cast<ETEMPERATURE_UNITS>(ValueOf(text, {{L"Fahrenheit", 0}, {L"Celsius", 1}}, TEMPERATURE_CELSIUS));
+  return static_cast<ETEMPERATURE_UNITS>(
+      ValueOf(text, {{L"Fahrenheit", 0}, {L"Celsius", 1}}, TEMPERATURE_CELSIUS));
 }
 
 // ---- the file ----
@@ -285,7 +289,8 @@ void CIEJobHistory::LoadJobUnits(CIEXMLParser* parser, const TIEJobHistoryTable&
     read.SetTemperatureUnits(TemperatureUnitsFromStringToEnum(record.Get(L"Temperature")));
     const CIEJobHistoryUnits* current = m_pCurrentUnits;
     if (current && current->GetDistanceUnits() == read.GetDistanceUnits() &&
-        current->GetAngleUnits() == read.GetAngleUnits() && current->GetPressureUnits() == read.GetPressureUnits() &&
+        current->GetAngleUnits() == read.GetAngleUnits() &&
+        current->GetPressureUnits() == read.GetPressureUnits() &&
         current->GetTemperatureUnits() == read.GetTemperatureUnits())
       continue;
     m_pCurrentUnits = new CIEJobHistoryUnits(read);
@@ -339,7 +344,8 @@ void CIEJobHistory::LoadOccupationInfo(CIEXMLParser* parser, const TIEJobHistory
 
 // ---- raw records ----
 
-EIEResult CIEJobHistory::LoadResection(CIEXMLParser* parser, const TIEJobHistoryTable& table, int pointTableIndex) const
+EIEResult CIEJobHistory::LoadResection(CIEXMLParser* parser, const TIEJobHistoryTable& table,
+                                       int pointTableIndex) const
 {
   if (pointTableIndex < 0 || pointTableIndex >= m_Tables.GetSize())
     return IER_INCORRECT_FORMAT;
@@ -366,16 +372,23 @@ EIEResult CIEJobHistory::LoadResection(CIEXMLParser* parser, const TIEJobHistory
       residuals->SetTSRawData(CIETSRawData::RAW_VALUE_2, record.Number(L"RSD"));
       shot->SetTSRawDataResidials(residuals);
       shot->SetTargetHeight(record.Number(L"RodHt"));
-      shot->SetUsedData(static_cast<CIETSRawResShot::EUsedData>(ValueOf(
-          record.Get(L"Use"),
-          {{L"HVSD", 0}, {L"H---", 1}, {L"-V--", 2}, {L"--SD", 3}, {L"HV--", 4}, {L"H-SD", 5}, {L"-VSD", 6}, {L"----", 7}},
-          CIETSRawResShot::USED_NONE)));
+      shot->SetUsedData(static_cast<CIETSRawResShot::EUsedData>(ValueOf(record.Get(L"Use"),
+                                                                        {{L"HVSD", 0},
+                                                                         {L"H---", 1},
+                                                                         {L"-V--", 2},
+                                                                         {L"--SD", 3},
+                                                                         {L"HV--", 4},
+                                                                         {L"H-SD", 5},
+                                                                         {L"-VSD", 6},
+                                                                         {L"----", 7}},
+                                                                        CIETSRawResShot::USED_NONE)));
       auto* resection = new CIETSRawResection;
       resection->AddTSResShot(shot);
       station->AddTSRawResection(resection);
     } else if (Named(entry, L"Params")) {
       additional->Scale = record.Get(L"Scale") == L"Yes" ? record.Number(L"GG") : 1.0;
-      additional->Sigma = CIEPosition3D(record.Number(L"SigN"), record.Number(L"SigE"), record.Number(L"SigU"));
+      additional->Sigma =
+          CIEPosition3D(record.Number(L"SigN"), record.Number(L"SigE"), record.Number(L"SigU"));
       additional->SigBS = record.Angle(L"SigBS");
       additional->DimType = ValueOf(record.Get(L"DimType"), {{L"1D", 0}, {L"2D", 1}, {L"3D", 2}}, 3);
       additional->BSAngle = record.Angle(L"BSAngle");
@@ -429,7 +442,8 @@ void CIEJobHistory::LoadStakeoutData(CIEXMLParser* parser, const TIEJobHistoryTa
   m_Elements.Add(stakeout.release());
 }
 
-EIEResult CIEJobHistory::LoadTSSurvey(CIEXMLParser* parser, const TIEJobHistoryTable& table, int pointTableIndex) const
+EIEResult CIEJobHistory::LoadTSSurvey(CIEXMLParser* parser, const TIEJobHistoryTable& table,
+                                      int pointTableIndex) const
 {
   for (const TIEJobHistoryXMLTag& entry : table.m_Entries) {
     if (!HasText(entry) || !Named(entry, L"Type"))
@@ -482,7 +496,8 @@ CIETSRawData* CIEJobHistory::LoadTSRawRecord(CIEXMLParser* parser, const TIEJobH
   auto* data = new CIETSRawData(static_cast<CIETSRawData::EIERawDataContents>(shot));
   // Which of X, Y, Z are angles, and whether Z is read, by contents kind.
   const bool xAngle = shot != CIETSRawData::e_Offset && shot != CIETSRawData::e_NEU;
-  const bool yAngle = shot == CIETSRawData::e_HVS || shot == CIETSRawData::e_HV || shot == CIETSRawData::e_BRGAZ;
+  const bool yAngle =
+      shot == CIETSRawData::e_HVS || shot == CIETSRawData::e_HV || shot == CIETSRawData::e_BRGAZ;
   const bool zRead = shot != CIETSRawData::e_HV && shot != CIETSRawData::e_BRGAZ;
   data->SetTSRawData(CIETSRawData::RAW_VALUE_0, xAngle ? record.Angle(L"X") : record.Number(L"X"));
   data->SetTSRawData(CIETSRawData::RAW_VALUE_1, yAngle ? record.Angle(L"Y") : record.Number(L"Y"));
@@ -491,7 +506,8 @@ CIETSRawData* CIEJobHistory::LoadTSRawRecord(CIEXMLParser* parser, const TIEJobH
   return data;
 }
 
-void CIEJobHistory::LoadCodes(CIEXMLParser* parser, const TIEJobHistoryTable& table, CIECodesDataInterface* codes) const
+void CIEJobHistory::LoadCodes(CIEXMLParser* parser, const TIEJobHistoryTable& table,
+                              CIECodesDataInterface* codes) const
 {
   if (!codes)
     return;

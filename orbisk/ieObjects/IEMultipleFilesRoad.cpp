@@ -165,17 +165,22 @@ bool IIEMultipleFilesRoadExporter::SingleStep()
   ++m_nCurrentStep;
   const int step = m_nCurrentStep;
   CIEAlignmentPartsDictionary* parts = m_pData->GetIEAlignmentPartsDictionary();
-  auto part = [&](IIEAlignmentPart::EIEAlignmentPartType kind) { return parts->GetAlignmentPartAt(kind, step); };
+  auto part = [&](IIEAlignmentPart::EIEAlignmentPartType kind) {
+    return parts->GetAlignmentPartAt(kind, step);
+  };
   bool goOn = false;
   if (Selected(*m_pData, IE_DATA_ROADS) && step < AlignmentsOfCurrentDataset(*m_pData))
     goOn = ExportAlignment(step);
-  else if (Selected(*m_pData, IE_DATA_HORIZONTAL_ALIGNMENTS) && step < PartsOfKind(*m_pData, IIEAlignmentPart::PART_HORIZONTAL))
+  else if (Selected(*m_pData, IE_DATA_HORIZONTAL_ALIGNMENTS) &&
+           step < PartsOfKind(*m_pData, IIEAlignmentPart::PART_HORIZONTAL))
     goOn = ExportHAL(static_cast<const CIEHorizontalAlignment*>(part(IIEAlignmentPart::PART_HORIZONTAL)));
-  else if (Selected(*m_pData, IE_DATA_VERTICAL_ALIGNMENTS) && step < PartsOfKind(*m_pData, IIEAlignmentPart::PART_VERTICAL))
+  else if (Selected(*m_pData, IE_DATA_VERTICAL_ALIGNMENTS) &&
+           step < PartsOfKind(*m_pData, IIEAlignmentPart::PART_VERTICAL))
     goOn = ExportVAL(static_cast<const CIEVerticalAlignment*>(part(IIEAlignmentPart::PART_VERTICAL)));
   else if (Selected(*m_pData, IE_DATA_CROSS_SECTIONS) &&
            step < PartsOfKind(*m_pData, IIEAlignmentPart::PART_CROSS_SECTIONS))
-    goOn = ExportXSect(static_cast<const CIECrossSectionSet*>(part(IIEAlignmentPart::PART_CROSS_SECTIONS)), nullptr);
+    goOn = ExportXSect(static_cast<const CIECrossSectionSet*>(part(IIEAlignmentPart::PART_CROSS_SECTIONS)),
+                       nullptr);
   CloseFiles();
   return goOn;
 }
@@ -188,12 +193,12 @@ bool IIEMultipleFilesRoadExporter::ExportAlignment(int index)
     return true;
   m_strAlignmentName = alignment->GetName();
   bool answer = false;
-  const auto* horizontal =
-      static_cast<const CIEHorizontalAlignment*>(alignment->GetAlignmentPart(IIEAlignmentPart::PART_HORIZONTAL));
+  const auto* horizontal = static_cast<const CIEHorizontalAlignment*>(
+      alignment->GetAlignmentPart(IIEAlignmentPart::PART_HORIZONTAL));
   const auto* vertical =
       static_cast<const CIEVerticalAlignment*>(alignment->GetAlignmentPart(IIEAlignmentPart::PART_VERTICAL));
-  const auto* sections =
-      static_cast<const CIECrossSectionSet*>(alignment->GetAlignmentPart(IIEAlignmentPart::PART_CROSS_SECTIONS));
+  const auto* sections = static_cast<const CIECrossSectionSet*>(
+      alignment->GetAlignmentPart(IIEAlignmentPart::PART_CROSS_SECTIONS));
   if (horizontal)
     answer = ExportHAL(horizontal);
   if (vertical)

@@ -51,7 +51,10 @@ public:
   IE_DECLARE_ALLOCATION
 
 protected:
-  IIEMultipleFilesRoadExporter(CIEData* data, const Text& path) : CExporterImpl(data, path) { m_nCurrentStep = -1; }
+  IIEMultipleFilesRoadExporter(CIEData* data, const Text& path) : CExporterImpl(data, path)
+  {
+    m_nCurrentStep = -1;
+  }
   ~IIEMultipleFilesRoadExporter() override { CloseFiles(); }
 
   int GetNumberOfSteps() override;

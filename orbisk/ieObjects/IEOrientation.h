@@ -50,7 +50,10 @@ public:
   // 0 at or past the count; std::out_of_range for a negative index.
   double GetDistortionParamAt(int index) const;
   void AddFiducialMark(const CIENamedPosition2D& mark) { m_FiducialMarks.Add(mark); }
-  void AddFiducialMark(const Text& name, double x, double y) { AddFiducialMark(CIENamedPosition2D(name, x, y)); }
+  void AddFiducialMark(const Text& name, double x, double y)
+  {
+    AddFiducialMark(CIENamedPosition2D(name, x, y));
+  }
   int GetNumberOfFiducialMarks() const { return m_FiducialMarks.GetSize(); }
   // std::out_of_range outside the list.
   const CIENamedPosition2D& GetFiducialMarkAt(int index) const;

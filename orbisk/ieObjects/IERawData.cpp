@@ -313,7 +313,8 @@ void CIERawData::AddVAToBKBRecords()
     if (!bkb || !backsight || !bkb->GetTSRawData() || !backsight->GetTSRawData())
       continue;
     CIETSRawData completed(*bkb->GetTSRawData());
-    completed.SetTSRawData(CIETSRawData::RAW_VALUE_2, backsight->GetTSRawData()->GetTSRawData(CIETSRawData::RAW_VALUE_1));
+    completed.SetTSRawData(CIETSRawData::RAW_VALUE_2,
+                           backsight->GetTSRawData()->GetTSRawData(CIETSRawData::RAW_VALUE_1));
     bkb->SetTSRawData(&completed);
   }
 }

@@ -25,9 +25,9 @@ double CIETSRawData::GetTSRawData(EIERawDataValues index) const
 // ---- IIETSRawDataInterface ----
 
 IIETSRawDataInterface::IIETSRawDataInterface(const IIETSRawDataInterface& other)
-    : IIERawDataInterface(other), m_dTargetHeight(other.m_dTargetHeight), m_pData(IECopyOrNull(other.m_pData)),
-      m_pAveraged(IECopyOrNull(other.m_pAveraged)), m_eNameSource(other.m_eNameSource), m_Time(other.m_Time),
-      m_sName(other.m_sName)
+    : IIERawDataInterface(other), m_dTargetHeight(other.m_dTargetHeight),
+      m_pData(IECopyOrNull(other.m_pData)), m_pAveraged(IECopyOrNull(other.m_pAveraged)),
+      m_eNameSource(other.m_eNameSource), m_Time(other.m_Time), m_sName(other.m_sName)
 {
 }
 
@@ -75,8 +75,8 @@ void IIETSRawDataInterface::CopyData(IIETSRawDataInterface* target) const
 // ---- CIETSRawDataSightInterface ----
 
 CIETSRawDataSightInterface::CIETSRawDataSightInterface(const CIETSRawDataSightInterface& other)
-    : IIETSRawDataInterface(other), IIEStateInterface(other), m_sNote(other.m_sNote), m_eState(other.m_eState),
-      m_pXYZ(IECopyOrNull(other.m_pXYZ))
+    : IIETSRawDataInterface(other), IIEStateInterface(other), m_sNote(other.m_sNote),
+      m_eState(other.m_eState), m_pXYZ(IECopyOrNull(other.m_pXYZ))
 {
 }
 
@@ -275,14 +275,16 @@ void CIETSRawResShot::SetCoords(CIEPosition3D* coords)
 // ---- CIETSRawResection ----
 
 namespace {
-void CloneShots(const qelv_templ::CQelvArray<CIETSRawResShot*>& from, qelv_templ::CQelvArray<CIETSRawResShot*>& to)
+void CloneShots(const qelv_templ::CQelvArray<CIETSRawResShot*>& from,
+                qelv_templ::CQelvArray<CIETSRawResShot*>& to)
 {
   for (const CIETSRawResShot* shot : from)
     to.Add(static_cast<CIETSRawResShot*>(shot->clone()));
 }
 } // namespace
 
-CIETSRawResection::CIETSRawResection(const CIETSRawResection& other) : IIENameInterface(other), m_sName(other.m_sName)
+CIETSRawResection::CIETSRawResection(const CIETSRawResection& other)
+    : IIENameInterface(other), m_sName(other.m_sName)
 {
   CloneShots(other.m_Shots, m_Shots);
 }

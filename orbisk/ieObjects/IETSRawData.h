@@ -197,7 +197,9 @@ public:
 
 // A foresight: a sight with codes, job-history data, a second observation and the coordinates
 // computed for the shot.
-class CIETSRawFS : public CIETSRawDataSightInterface, public CIECodesDataInterface, public CIEJobHistoryInterface {
+class CIETSRawFS : public CIETSRawDataSightInterface,
+                   public CIECodesDataInterface,
+                   public CIEJobHistoryInterface {
 public:
   IE_DECLARE_ALLOCATION
   using Text = qelv_text::CQelvStringT<wchar_t>;
@@ -363,7 +365,7 @@ public:
   CIEAdditionalResectionData& operator=(const CIEAdditionalResectionData&) = default;
   virtual ~CIEAdditionalResectionData() = default;
 
-  int DimType = 1;   // 0 one-, 1 two-, 2 three-dimensional, 3 another kind
+  int DimType = 1; // 0 one-, 1 two-, 2 three-dimensional, 3 another kind
   double BSAngle = 0.0;
   CIEPosition3D Sigma; // north, east, up standard deviations
   double Scale = 1.0;
@@ -371,7 +373,9 @@ public:
 };
 
 // A station setup with the resections made at it.
-class CIETSRawStn : public IIETSRawDataInterface, public CIECodesDataInterface, public CIEJobHistoryInterface {
+class CIETSRawStn : public IIETSRawDataInterface,
+                    public CIECodesDataInterface,
+                    public CIEJobHistoryInterface {
 public:
   IE_DECLARE_ALLOCATION
   using Text = qelv_text::CQelvStringT<wchar_t>;

@@ -121,7 +121,8 @@ bool CITextFile::NextByte(unsigned char& byte)
   return true;
 }
 
-DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, bool& endOfFile, bool skipBlankLines)
+DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, bool& endOfFile,
+                              bool skipBlankLines)
 {
   m_LineBytes.clear();
   endOfFile = false;

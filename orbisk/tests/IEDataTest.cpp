@@ -1,12 +1,12 @@
 // The interchange data and its datasets: default extensions, the current dataset, counting
 // tables, finds with and without a name index, segment counts per layer, sheet points turned
 // into points, datasets divided by codes and what each owner frees.
+#include "orbisk/ieObjects/IEData.h"
 #include "orbisk/ieObjects/HeaderInfo.h"
 #include "orbisk/ieObjects/IEAlignment.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IEArc.h"
 #include "orbisk/ieObjects/IECrossSections.h"
-#include "orbisk/ieObjects/IEData.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEFindChainage.h"
@@ -29,7 +29,8 @@
 using Text = qelv_text::CQelvStringT<wchar_t>;
 
 namespace {
-template <class T> T* Named(const wchar_t* name, IIEStateInterface::ECurrentState state = IIEStateInterface::STATE_1)
+template <class T>
+T* Named(const wchar_t* name, IIEStateInterface::ECurrentState state = IIEStateInterface::STATE_1)
 {
   auto* object = new T;
   object->SetName(Text(name));
@@ -83,16 +84,19 @@ CIEArc* Arc(double start, double end, const CIELayer* layer, IIEStateInterface::
 TEST(IEData, ExportExtensionsWhole)
 {
   const std::map<int, const wchar_t*> expected = {
-      {0, L".txt"},  {1, L".shp"},  {2, L".mif"},  {3, L".tab"},  {4, L".dxf"},  {5, L".dwg"},  {80, L".dwg"},
-      {6, L".dgn"},  {8, L".hxq"},  {9, L".wb4"},  {10, L".wb5"}, {22, L".wb5"}, {11, L".qvt6"}, {24, L".qvt6"},
-      {12, L".pnt"}, {13, L".pnt"}, {14, L".pnt"}, {15, L".css"}, {16, L".csu"}, {17, L".chk"}, {18, L".ptl"},
-      {19, L".mgn"}, {20, L".xml"}, {41, L".xml"}, {21, L".cr5"}, {23, L".qvt7"}, {26, L".xss"}, {27, L".xst"},
-      {29, L".GC3"}, {31, L".RW5"}, {32, L".RAW"}, {35, L".xtl"}, {36, L".crf"}, {38, L".csv"}, {39, L".csv"},
-      {46, L".csv"}, {40, L".tdd"}, {42, L".dbf"}, {43, L".cor"}, {45, L".txt"}, {48, L".txt"}, {63, L".txt"},
-      {64, L".txt"}, {66, L".txt"}, {47, L".fbk"}, {49, L".gt"},  {58, L".las"}, {59, L".360"}, {69, L".360"},
-      {60, L".vgp"}, {61, L".kof"}, {62, L".kof"}, {71, L".ln3"}, {76, L".cxs"}, {78, L".pxy"}, {79, L".Geo"},
+      {0, L".txt"},   {1, L".shp"},   {2, L".mif"},  {3, L".tab"},  {4, L".dxf"},  {5, L".dwg"},
+      {80, L".dwg"},  {6, L".dgn"},   {8, L".hxq"},  {9, L".wb4"},  {10, L".wb5"}, {22, L".wb5"},
+      {11, L".qvt6"}, {24, L".qvt6"}, {12, L".pnt"}, {13, L".pnt"}, {14, L".pnt"}, {15, L".css"},
+      {16, L".csu"},  {17, L".chk"},  {18, L".ptl"}, {19, L".mgn"}, {20, L".xml"}, {41, L".xml"},
+      {21, L".cr5"},  {23, L".qvt7"}, {26, L".xss"}, {27, L".xst"}, {29, L".GC3"}, {31, L".RW5"},
+      {32, L".RAW"},  {35, L".xtl"},  {36, L".crf"}, {38, L".csv"}, {39, L".csv"}, {46, L".csv"},
+      {40, L".tdd"},  {42, L".dbf"},  {43, L".cor"}, {45, L".txt"}, {48, L".txt"}, {63, L".txt"},
+      {64, L".txt"},  {66, L".txt"},  {47, L".fbk"}, {49, L".gt"},  {58, L".las"}, {59, L".360"},
+      {69, L".360"},  {60, L".vgp"},  {61, L".kof"}, {62, L".kof"}, {71, L".ln3"}, {76, L".cxs"},
+      {78, L".pxy"},  {79, L".Geo"},
   };
-  ExpectExtensions(expected, [](int type) { return CIEData::GetExtForExportType(static_cast<EExportType>(type)); });
+  ExpectExtensions(expected,
+                   [](int type) { return CIEData::GetExtForExportType(static_cast<EExportType>(type)); });
 }
 
 TEST(IEData, ImportExtensionsWhole)
@@ -103,7 +107,8 @@ TEST(IEData, ImportExtensionsWhole)
       {28, L".xtl"}, {31, L".tdd"}, {33, L".dbf"}, {46, L".360"}, {52, L".360"}, {47, L".vgp"}, {48, L".kof"},
       {49, L".txt"}, {64, L".cxs"}, {66, L".pxy"}, {67, L".Geo"},
   };
-  ExpectExtensions(expected, [](int type) { return CIEData::GetExtForImportType(static_cast<EImportType>(type)); });
+  ExpectExtensions(expected,
+                   [](int type) { return CIEData::GetExtForImportType(static_cast<EImportType>(type)); });
 }
 
 TEST(IEData, CurrentDatasetIsMadeOnceAndMovesOnlyWithinTheDatasets)
@@ -203,16 +208,16 @@ TEST(IEDataset, CountingTable)
     bool onlyPoints, onlyLines;
     int expected;
   } cases[] = {
-      {5, 1, true, true, 9},   {-1, 2, true, false, 6},  {-1, 1, true, false, 4}, {-1, 0, true, false, 2},
-      {-1, 2, false, true, 3}, {-1, 0, false, true, 1},  {0, 2, false, false, 2}, {0, 0, false, false, 1},
-      {3, 2, false, false, 2}, {3, 0, false, false, 1},  {2, 2, false, false, 1}, {4, 2, false, false, 1},
-      {5, 1, false, false, 0}, {6, 2, false, false, 1},  {7, 0, false, false, 2}, {9, 0, false, false, 1},
+      {5, 1, true, true, 9},    {-1, 2, true, false, 6},  {-1, 1, true, false, 4},  {-1, 0, true, false, 2},
+      {-1, 2, false, true, 3},  {-1, 0, false, true, 1},  {0, 2, false, false, 2},  {0, 0, false, false, 1},
+      {3, 2, false, false, 2},  {3, 0, false, false, 1},  {2, 2, false, false, 1},  {4, 2, false, false, 1},
+      {5, 1, false, false, 0},  {6, 2, false, false, 1},  {7, 0, false, false, 2},  {9, 0, false, false, 1},
       {10, 0, false, false, 1}, {11, 0, false, false, 9}, {-1, 2, false, false, 9}, {8, 2, false, false, 0},
       {12, 2, false, false, 0}, {-2, 2, false, false, 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(dataset.GetNumberOfElements(static_cast<EIEObjectsType>(c.type), static_cast<S::ECurrentState>(c.state),
-                                          c.onlyPoints, c.onlyLines),
+    EXPECT_EQ(dataset.GetNumberOfElements(static_cast<EIEObjectsType>(c.type),
+                                          static_cast<S::ECurrentState>(c.state), c.onlyPoints, c.onlyLines),
               c.expected)
         << c.type << ' ' << c.state << ' ' << c.onlyPoints << ' ' << c.onlyLines;
 
@@ -400,7 +405,8 @@ TEST(IEData, DivideAndAddDatasetsGivesOneDatasetPerCodeAndOneForUncodedObjects)
     EXPECT_EQ(dataset->GetName(), d < 2 ? dictionaryOrder[static_cast<std::size_t>(d)] : Text(L"survey"));
     EXPECT_TRUE(dataset->GetHeaderInfo()->IsMinMaxDefined());
     std::set<std::wstring> names;
-    for (int i = 0; i < dataset->GetNumberOfElements(IE_ALL_OBJECTS, IIEStateInterface::STATE_ANY, false, false); ++i) {
+    for (int i = 0;
+         i < dataset->GetNumberOfElements(IE_ALL_OBJECTS, IIEStateInterface::STATE_ANY, false, false); ++i) {
       const CIEObject* object = dataset->GetObjectAt(i);
       names.insert(object->GetName().GetString());
       if (d < 2) {

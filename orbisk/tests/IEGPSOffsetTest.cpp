@@ -12,7 +12,8 @@ TEST(IEGPSOffset, NewOffsetsOfEitherKind)
 {
   const CIEAzimuthDistanceGPSOffset azimuth;
   const CIEPTLGPSOffset line;
-  for (const CIEGPSOffset* offset : {static_cast<const CIEGPSOffset*>(&azimuth), static_cast<const CIEGPSOffset*>(&line)}) {
+  for (const CIEGPSOffset* offset :
+       {static_cast<const CIEGPSOffset*>(&azimuth), static_cast<const CIEGPSOffset*>(&line)}) {
     EXPECT_EQ(offset->GetHI(), 0.0);
     EXPECT_EQ(offset->GetHR(), 0.0);
     EXPECT_EQ(offset->GetTSRawData(), nullptr);
@@ -65,5 +66,6 @@ TEST(IEGPSOffset, PointToLineCloneCarriesEverything)
   EXPECT_EQ(clone->GetTSRawData()->GetTSRawData(CIETSRawData::RAW_VALUE_1), 2.5);
 
   std::unique_ptr<CIEObject> azimuth(CIEAzimuthDistanceGPSOffset().clone());
-  EXPECT_EQ(dynamic_cast<CIEGPSOffset*>(azimuth.get())->GetOffsetType(), CIEGPSOffset::OFFSET_AZIMUTH_DISTANCE);
+  EXPECT_EQ(dynamic_cast<CIEGPSOffset*>(azimuth.get())->GetOffsetType(),
+            CIEGPSOffset::OFFSET_AZIMUTH_DISTANCE);
 }

@@ -1,8 +1,8 @@
 // The importer and exporter framework with real threads and messages: a parser plug-in stand-in
 // loaded by name makes the importers and exporters, a headless window receives the finish
 // messages, and exports write, skip and (after a stop) delete real files.
-#include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEImportExport.h"
+#include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEPoints.h"
 #include "platform/base/Sync.h"
 #include "platform/gui/Display.h"
@@ -48,8 +48,8 @@ protected:
     wc.lpfnWndProc = QuietProc;
     wc.lpszClassName = L"OrbiskJobWindow";
     RegisterClassExW(&wc);
-    m_window = CreateWindowExW(0, L"OrbiskJobWindow", L"jobs", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                               nullptr);
+    m_window = CreateWindowExW(0, L"OrbiskJobWindow", L"jobs", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
     ASSERT_NE(m_window, nullptr);
     m_folder = fs::temp_directory_path() / ("orbisk-jobs-" + std::to_string(getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -189,7 +189,8 @@ TEST_F(IEImportExportTest, NoImporterGivesMinusElevenAndNoDataGivesMinusEighteen
                                              Text()),
             IER_FORMAT_NOT_SUPPORTED);
   EXPECT_EQ(WaitFor(L"IMPORT_DATA_FINISHED"), IER_FORMAT_NOT_SUPPORTED);
-  EXPECT_EQ(IImporter::ImportInTheSameThread(nullptr, Text(L"x"), IMPORT_DXF, m_makeImporter, Text()), IER_NO_DATA);
+  EXPECT_EQ(IImporter::ImportInTheSameThread(nullptr, Text(L"x"), IMPORT_DXF, m_makeImporter, Text()),
+            IER_NO_DATA);
   EXPECT_EQ(IExporter::ExportInTheSameThread(nullptr, Text(L"x"), EXPORT_TEXT, m_makeExporter), IER_NO_DATA);
   EXPECT_TRUE(NothingPosted(L"IMPORT_DATA_FINISHED"));
   EXPECT_TRUE(NothingPosted(L"EXPORT_DATA_FINISHED"));
@@ -203,8 +204,10 @@ TEST_F(IEImportExportTest, LayersAreAskedOfLayeredRoadFilesOnly)
   ASSERT_EQ(layers.GetSize(), 2);
   EXPECT_EQ(layers[1], Text(L"L2"));
   // Another type: the factory is not asked (a null one would crash if it were).
-  EXPECT_EQ(IImporter::CheckForMultipleXSectionLayers(&data, Text(L"a.dxf"), IMPORT_DXF, nullptr).GetSize(), 0);
-  EXPECT_EQ(IImporter::CheckForMultipleXSectionLayers(nullptr, Text(L"r"), IMPORT_SBG_ROAD, m_makeImporter).GetSize(),
+  EXPECT_EQ(IImporter::CheckForMultipleXSectionLayers(&data, Text(L"a.dxf"), IMPORT_DXF, nullptr).GetSize(),
+            0);
+  EXPECT_EQ(IImporter::CheckForMultipleXSectionLayers(nullptr, Text(L"r"), IMPORT_SBG_ROAD, m_makeImporter)
+                .GetSize(),
             0);
   EXPECT_TRUE(NothingPosted(L"IMPORT_DATA_FINISHED"));
 }
@@ -212,7 +215,8 @@ TEST_F(IEImportExportTest, LayersAreAskedOfLayeredRoadFilesOnly)
 TEST_F(IEImportExportTest, ImportOnAWorkerThreadBroadcastsWithoutANotificationWindow)
 {
   CountedData data(Settings(false));
-  CWinThread* thread = IImporter::StartImportInSeparateThread(&data, Text(L"w.dxf"), IMPORT_DXF, m_makeImporter);
+  CWinThread* thread =
+      IImporter::StartImportInSeparateThread(&data, Text(L"w.dxf"), IMPORT_DXF, m_makeImporter);
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(WaitFor(L"IMPORT_DATA_FINISHED"), IER_OK);
   EXPECT_EQ(Joined(thread), static_cast<UINT>(IER_OK));
@@ -225,7 +229,8 @@ TEST_F(IEImportExportTest, SingleFileExportWritesThePathAndDestroysTheData)
   auto* data = new CountedData(Settings(true));
   data->AddDataset(DatasetOf(L"only", {L"P1", L"P2"}));
   const fs::path file = m_folder / "single.txt";
-  EXPECT_EQ(IExporter::ExportInTheSameThread(data, Text(file.wstring().c_str()), EXPORT_TEXT, m_makeExporter), IER_OK);
+  EXPECT_EQ(IExporter::ExportInTheSameThread(data, Text(file.wstring().c_str()), EXPORT_TEXT, m_makeExporter),
+            IER_OK);
   EXPECT_EQ(g_dataDestroyed, 1);
   EXPECT_EQ(WaitFor(L"EXPORT_DATA_FINISHED"), IER_OK);
   EXPECT_EQ(Contents(file), "P1\nP2\n");
@@ -253,7 +258,8 @@ TEST_F(IEImportExportTest, NoExporterGivesMinusElevenAndAnExporterThatNeverSteps
   const struct {
     EExportType type;
     EIEResult expected;
-  } cases[] = {{static_cast<EExportType>(99), IER_FORMAT_NOT_SUPPORTED}, {EXPORT_SHAPEFILE, IER_FILE_OPEN_FAILED}};
+  } cases[] = {{static_cast<EExportType>(99), IER_FORMAT_NOT_SUPPORTED},
+               {EXPORT_SHAPEFILE, IER_FILE_OPEN_FAILED}};
   for (const auto& c : cases) {
     g_dataDestroyed = 0;
     auto* data = new CountedData(Settings(true));

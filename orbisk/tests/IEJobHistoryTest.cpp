@@ -1,7 +1,7 @@
 // The job history owns its raw records and context records; a raw record's job-history part
 // shares the history's records, and a copy of that part owns the records it was given.
-#include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEJobHistory.h"
+#include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IETSRawData.h"
 
 #include <gtest/gtest.h>

@@ -24,20 +24,24 @@ namespace fs = std::filesystem;
 
 namespace {
 // One table of a job-history file.
-std::string Table(const std::string& type, const std::string& content, const std::string& date = "03/04/2009 10:00:00")
+std::string Table(const std::string& type, const std::string& content,
+                  const std::string& date = "03/04/2009 10:00:00")
 {
-  return "<Table>\n<Date>" + date + "</Date>\n<Type>" + type + "</Type>\n<Content>\n" + content + "</Content>\n</Table>\n";
+  return "<Table>\n<Date>" + date + "</Date>\n<Type>" + type + "</Type>\n<Content>\n" + content +
+         "</Content>\n</Table>\n";
 }
 
 std::string File(const std::string& tables)
 {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuorveyJobHistory>\n" + tables + "</QuorveyJobHistory>\n";
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuorveyJobHistory>\n" + tables +
+         "</QuorveyJobHistory>\n";
 }
 
-const std::string kPoint = Table("PointAdded", "<Station>Name=\"P7\" X=\"100.5\" Y=\"200.25\" Z=\"10\"</Station>\n"
-                                               "<Codes>\n<Code>\n<Params>Name=\"TREE\" String=\"12\" Ctrl1=\"S\"</Params>\n"
-                                               "<Attrib>\n<Params>Name=\"height\" Value=\"3.5\"</Params>\n</Attrib>\n"
-                                               "</Code>\n</Codes>\n");
+const std::string kPoint =
+    Table("PointAdded", "<Station>Name=\"P7\" X=\"100.5\" Y=\"200.25\" Z=\"10\"</Station>\n"
+                        "<Codes>\n<Code>\n<Params>Name=\"TREE\" String=\"12\" Ctrl1=\"S\"</Params>\n"
+                        "<Attrib>\n<Params>Name=\"height\" Value=\"3.5\"</Params>\n</Attrib>\n"
+                        "</Code>\n</Codes>\n");
 
 class JobHistoryXMLTest : public ::testing::Test {
 protected:
@@ -49,8 +53,8 @@ protected:
   }
   Text Write(const std::string& bytes)
   {
-    const fs::path path = fs::temp_directory_path() /
-                          ("orbisk-jh-" + std::to_string(getpid()) + "-" + std::to_string(m_files.size()) + ".xml");
+    const fs::path path = fs::temp_directory_path() / ("orbisk-jh-" + std::to_string(getpid()) + "-" +
+                                                       std::to_string(m_files.size()) + ".xml");
     std::ofstream(path, std::ios::binary) << bytes;
     m_files.push_back(path);
     return Text(path.wstring().c_str());
@@ -60,8 +64,9 @@ protected:
 
 int Count(const CIEJobHistory& history)
 {
-  return history.GetNumberOfJHElements() + history.GetNumberOfCommonJHRecords() + history.GetNumberOfUnitsJHRecords() +
-         history.GetNumberOfBackSightJHRecords() + history.GetNumberOfOccupationJHRecords();
+  return history.GetNumberOfJHElements() + history.GetNumberOfCommonJHRecords() +
+         history.GetNumberOfUnitsJHRecords() + history.GetNumberOfBackSightJHRecords() +
+         history.GetNumberOfOccupationJHRecords();
 }
 
 template <class T> const T* Element(const CIEJobHistory& history, int index)
@@ -74,30 +79,36 @@ TEST_F(JobHistoryXMLTest, EveryTableTypeLoadsIntoItsRecords)
 {
   testsupport::ZoneGuard utc("UTC");
   const std::string tables =
-      Table("InstrumentParams", "<Params>T=\"5\" P=\"700\" InstrHeight=\"1.25\"</Params>\n") + // before any JobInfo
+      Table("InstrumentParams",
+            "<Params>T=\"5\" P=\"700\" InstrHeight=\"1.25\"</Params>\n") + // before any JobInfo
       Table("JobInfo", "<Job>Name=\"Site\" Product=\"Field\" Version=\"2.1\" Author=\"Ann\"</Job>\n") +
       Table("JobInfo", "<Job>Name=\"Site\" Product=\"Field\" Version=\"2.1\" Author=\"Ann\"</Job>\n") +
-      Table("JobUnits", "<Units>Distance=\"US Feet\" Angles=\"Degrees\" Pressure=\"hPa\" Temperature=\"Kelvin\"</Units>\n") +
+      Table("JobUnits", "<Units>Distance=\"US Feet\" Angles=\"Degrees\" Pressure=\"hPa\" "
+                        "Temperature=\"Kelvin\"</Units>\n") +
       Table("InstrumentParams", "<Params>T=\"21.5\" P=\"1013\" InstrHeight=\"1.6\"</Params>\n") +
       Table("BackSightChanged", "<Station>Name=\"BS1\" X=\"1\" Y=\"2\" Z=\"3\"</Station>\n"
                                 "<Params>BSAngleCalc=\"90.3000\" BSAngleMeas=\"90.3010\"</Params>\n") +
       Table("OccupationChanged", "<Station>Name=\"STN\" X=\"10\" Y=\"20\" Z=\"30\"</Station>\n") + kPoint +
       Table("ResectionAdded",
-            "<Elem>Name=\"R1\" X=\"1\" Y=\"2\" Z=\"3\" HA=\"45.3000\" VA=\"90.0000\" SD=\"12.5\" RHA=\"0.0010\" "
+            "<Elem>Name=\"R1\" X=\"1\" Y=\"2\" Z=\"3\" HA=\"45.3000\" VA=\"90.0000\" SD=\"12.5\" "
+            "RHA=\"0.0010\" "
             "RVA=\"0\" RSD=\"0.002\" RodHt=\"1.5\" Use=\"HV--\"</Elem>\n"
             "<Elem>Name=\"R2\" Use=\"odd\"</Elem>\n"
             "<Params>Scale=\"Yes\" GG=\"0.9996\" SigN=\"0.01\" SigE=\"0.02\" SigU=\"0.03\" SigBS=\"0.0030\" "
             "DimType=\"3D\" BSAngle=\"180.1500\"</Params>\n") +
-      Table("StakeoutAdded", "<StakeType>Point</StakeType>\n<StakePts>\n"
-                             "<Pt>PtAddInfo=\"Design\" Name=\"D1\" X=\"5\" Y=\"6\" Z=\"7\"</Pt>\n"
-                             "<Pt>PtAddInfo=\"Stk\" Name=\"S1\" X=\"5.01\" Y=\"6.02\" Z=\"7\"</Pt>\n"
-                             "<Pt>PtAddInfo=\"End\" Name=\"E1\" X=\"8\" Y=\"9\" Z=\"7\"</Pt>\n</StakePts>\n"
-                             "<Ptl>X=\"1\" Y=\"1\" Z=\"1\"</Ptl>\n"
-                             "<Params>Shot=\"e_HVD\" X=\"10.3000\" Y=\"25\" Z=\"1.5\" RodHt=\"2\"</Params>\n") +
-      Table("StakeoutAdded", "<StakeType>Line</StakeType>\n<Params>Shot=\"e_NEU\"</Params>\n") + // no StakePts
-      Table("RawTSAdded", "<Type>ERawMeasShotTsSideShot</Type>\n<Type>ERawMeasShotTsPtlOffset</Type>\n"
-                          "<Type>ERawMeasShotUnknown</Type>\n"
-                          "<Data>Shot=\"e_HVS\" X=\"120.1530\" Y=\"88.3000\" Z=\"45.25\" RodHt=\"1.8\"</Data>\n") +
+      Table("StakeoutAdded",
+            "<StakeType>Point</StakeType>\n<StakePts>\n"
+            "<Pt>PtAddInfo=\"Design\" Name=\"D1\" X=\"5\" Y=\"6\" Z=\"7\"</Pt>\n"
+            "<Pt>PtAddInfo=\"Stk\" Name=\"S1\" X=\"5.01\" Y=\"6.02\" Z=\"7\"</Pt>\n"
+            "<Pt>PtAddInfo=\"End\" Name=\"E1\" X=\"8\" Y=\"9\" Z=\"7\"</Pt>\n</StakePts>\n"
+            "<Ptl>X=\"1\" Y=\"1\" Z=\"1\"</Ptl>\n"
+            "<Params>Shot=\"e_HVD\" X=\"10.3000\" Y=\"25\" Z=\"1.5\" RodHt=\"2\"</Params>\n") +
+      Table("StakeoutAdded",
+            "<StakeType>Line</StakeType>\n<Params>Shot=\"e_NEU\"</Params>\n") + // no StakePts
+      Table("RawTSAdded",
+            "<Type>ERawMeasShotTsSideShot</Type>\n<Type>ERawMeasShotTsPtlOffset</Type>\n"
+            "<Type>ERawMeasShotUnknown</Type>\n"
+            "<Data>Shot=\"e_HVS\" X=\"120.1530\" Y=\"88.3000\" Z=\"45.25\" RodHt=\"1.8\"</Data>\n") +
       Table("SomethingElse", "<X>kept</X>\n");
   CIEDataDictionary dictionary;
   CIEJobHistory history(&dictionary);
@@ -181,7 +192,8 @@ TEST_F(JobHistoryXMLTest, EveryTableTypeLoadsIntoItsRecords)
     EXPECT_EQ(point->GetName(), Text(L"P7"));
     EXPECT_EQ(point->GetMeasType(), measTypes[i]);
     EXPECT_EQ(point->GetJHDataType(), eJHSurveyedPoint);
-    EXPECT_EQ(point->GetTSRawData()->GetContentsType(), CIETSRawData::e_HVS); // the Data entry replaces the NEU
+    EXPECT_EQ(point->GetTSRawData()->GetContentsType(),
+              CIETSRawData::e_HVS); // the Data entry replaces the NEU
     EXPECT_DOUBLE_EQ(point->GetTSRawData()->GetTSRawData(CIETSRawData::RAW_VALUE_1), 88.5);
     EXPECT_EQ(point->GetTargetHeight(), 1.8);
     ASSERT_EQ(point->GetNumberOfCodes(), 1);
@@ -202,12 +214,18 @@ TEST_F(JobHistoryXMLTest, ConversionsFollowTheirTables)
     const wchar_t* text;
     int distance, angle, pressure, temperature, shot, meas;
   } cases[] = {
-      {L"Meters", 0, 3, 0, 1, -1, -1},          {L"US Feet", 1, 3, 0, 1, -1, -1},
-      {L"IFeet and Inches", 4, 3, 0, 1, -1, -1}, {L"Radians", 0, 0, 0, 1, -1, -1},
-      {L"Mils", 0, 2, 0, 1, -1, -1},             {L"Degrees", 0, 4, 0, 1, -1, -1},
-      {L"inHg", 0, 3, 2, 1, -1, -1},             {L"Fahrenheit", 0, 3, 0, 0, -1, -1},
-      {L"e_BRGAZ", 0, 3, 0, 1, 5, -1},           {L"ERawMeasShotTsPlaneAndCornerOffset", 0, 3, 0, 1, -1, 8},
-      {L"ERawMeasShotTsForeSight", 0, 3, 0, 1, -1, 0}, {L"meters", 0, 3, 0, 1, -1, -1},
+      {L"Meters", 0, 3, 0, 1, -1, -1},
+      {L"US Feet", 1, 3, 0, 1, -1, -1},
+      {L"IFeet and Inches", 4, 3, 0, 1, -1, -1},
+      {L"Radians", 0, 0, 0, 1, -1, -1},
+      {L"Mils", 0, 2, 0, 1, -1, -1},
+      {L"Degrees", 0, 4, 0, 1, -1, -1},
+      {L"inHg", 0, 3, 2, 1, -1, -1},
+      {L"Fahrenheit", 0, 3, 0, 0, -1, -1},
+      {L"e_BRGAZ", 0, 3, 0, 1, 5, -1},
+      {L"ERawMeasShotTsPlaneAndCornerOffset", 0, 3, 0, 1, -1, 8},
+      {L"ERawMeasShotTsForeSight", 0, 3, 0, 1, -1, 0},
+      {L"meters", 0, 3, 0, 1, -1, -1},
   };
   for (const auto& c : cases) {
     const Text text(c.text);
@@ -255,12 +273,15 @@ TEST_F(JobHistoryXMLTest, FailureRoads)
       {"not xml at all\n", IER_INCORRECT_FORMAT, 0},
       {"<?xml version=\"1.0\"?>\n<Other/>\n", IER_INCORRECT_FORMAT, 0},
       {File(""), IER_OK, 0},
-      {File(Table("JobInfo", "<J>Name=\"a\"</J>\n") + "<Table>\n<Type>JobUnits</Type>\n"), IER_INCORRECT_FORMAT, 1},
+      {File(Table("JobInfo", "<J>Name=\"a\"</J>\n") + "<Table>\n<Type>JobUnits</Type>\n"),
+       IER_INCORRECT_FORMAT, 1},
       {File("<Table>\n<Date>1</Date>\n<Content>\n</Content>\n</Table>\n"), IER_INCORRECT_FORMAT, 0},
       {File("<Table>\n<Date>1</Date>\n<Type>JobInfo</Type>\n</Table>\n"), IER_INCORRECT_FORMAT, 0},
-      {File("<Table>\n<Date></Date>\n<Type>JobInfo</Type>\n<Content>\n</Content>\n</Table>\n"), IER_INCORRECT_FORMAT, 0},
+      {File("<Table>\n<Date></Date>\n<Type>JobInfo</Type>\n<Content>\n</Content>\n</Table>\n"),
+       IER_INCORRECT_FORMAT, 0},
       // A survey before any point table: the result stays -8 and every record goes again.
-      {File(Table("JobInfo", "<J>Name=\"a\"</J>\n") + Table("OccupationChanged", "<Station>Name=\"S\"</Station>\n") +
+      {File(Table("JobInfo", "<J>Name=\"a\"</J>\n") +
+            Table("OccupationChanged", "<Station>Name=\"S\"</Station>\n") +
             Table("RawTSAdded", "<Type>ERawMeasShotTsSideShot</Type>\n")),
        IER_INCORRECT_FORMAT, 3},
       // A resection before any point table, then a survey after one: the last result counts.
@@ -268,7 +289,8 @@ TEST_F(JobHistoryXMLTest, FailureRoads)
             Table("RawTSAdded", "<Type>ERawMeasShotTsSideShot</Type>\n")),
        IER_OK, 3},
       // An unclosed content and a missing end of the history still load.
-      {"<?xml version=\"1.0\"?>\n<QuorveyJobHistory>\n<Table>\n<Date>1</Date>\n<Type>JobInfo</Type>\n<Content>\n"
+      {"<?xml "
+       "version=\"1.0\"?>\n<QuorveyJobHistory>\n<Table>\n<Date>1</Date>\n<Type>JobInfo</Type>\n<Content>\n"
        "<J>Name=\"open\"</J>\n",
        IER_OK, 1},
   };
@@ -304,7 +326,8 @@ TEST_F(JobHistoryXMLTest, AStopEndsTheTablePassAndLoadsWhatWasRead)
 {
   CIEData::m_bStopProcess = true;
   CIEJobHistory history(nullptr);
-  EXPECT_EQ(history.ParseAndLoadJHData(Write(File(Table("JobInfo", "<J>Name=\"a\"</J>\n")))), IER_INCORRECT_FORMAT);
+  EXPECT_EQ(history.ParseAndLoadJHData(Write(File(Table("JobInfo", "<J>Name=\"a\"</J>\n")))),
+            IER_INCORRECT_FORMAT);
   CIEData::m_bStopProcess = false;
   EXPECT_EQ(Count(history), 0);
 }
@@ -321,10 +344,11 @@ TEST_F(JobHistoryXMLTest, HostileFilesEndWithTheReadersResultsAndLeaveNothing)
   } cases[] = {
       {File(kPoint).substr(0, File(kPoint).find("03/04") + 3), IER_INCORRECT_FORMAT}, // truncated in a date
       {File(kPoint).substr(0, 150), IER_OK}, // truncated inside the content: what was read loads
-      {"<?xml version=\"1.0\"?>\n<QuorveyJobHistory>" + std::string(2 << 20, 'x'), IER_OK}, // megabytes without ">"
-      {endless, IER_OK},                                                        // a 100,000-character line
+      {"<?xml version=\"1.0\"?>\n<QuorveyJobHistory>" + std::string(2 << 20, 'x'),
+       IER_OK},          // megabytes without ">"
+      {endless, IER_OK}, // a 100,000-character line
       {File("<!--\n<Table>\n<Date>x</Date>\n" + Table("JobInfo", "<J/>\n")), IER_OK}, // an unclosed comment
-      {File(manyTables), IER_INCORRECT_FORMAT},                                 // surveys without a point table
+      {File(manyTables), IER_INCORRECT_FORMAT}, // surveys without a point table
       {std::string("\xFF\xFE<\0?\0x\0m\0l\0>\0\n", 15), IER_INCORRECT_FORMAT}, // UTF-16, odd byte count
   };
   for (const auto& c : cases) {

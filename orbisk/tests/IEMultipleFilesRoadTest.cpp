@@ -1,13 +1,13 @@
 // The multiple-file road importer and exporter through a small test format: a road of three
 // parts written into a folder and read back through real files, part-only imports, the
 // cross-section set that is kept once, and the exporter's steps.
+#include "orbisk/ieObjects/IEMultipleFilesRoad.h"
 #include "orbisk/ieObjects/IEAlignment.h"
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IECrossSections.h"
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEFileText.h"
-#include "orbisk/ieObjects/IEMultipleFilesRoad.h"
 #include "platform/base/Path.h"
 
 #include <gtest/gtest.h>
@@ -100,15 +100,18 @@ public:
 protected:
   bool Write(std::FILE* stream, const Text& name, int count)
   {
-    return stream && std::fprintf(stream, "%s\r\n%d\r\n", platform::PathToUtf8(name.GetString()).c_str(), count) > 0;
+    return stream &&
+           std::fprintf(stream, "%s\r\n%d\r\n", platform::PathToUtf8(name.GetString()).c_str(), count) > 0;
   }
   bool ExportHAL(const CIEHorizontalAlignment* part) override
   {
-    return OpenHALFile(part, Text(L".hal")) && Write(m_pHALFile, part->GetName(), part->GetNumberOfSegments());
+    return OpenHALFile(part, Text(L".hal")) &&
+           Write(m_pHALFile, part->GetName(), part->GetNumberOfSegments());
   }
   bool ExportVAL(const CIEVerticalAlignment* part) override
   {
-    return OpenVALFile(part, Text(L".val")) && Write(m_pVALFile, part->GetName(), part->GetNumberOfLongSections());
+    return OpenVALFile(part, Text(L".val")) &&
+           Write(m_pVALFile, part->GetName(), part->GetNumberOfLongSections());
   }
   bool ExportXSect(const CIECrossSectionSet* part, const CIEVerticalAlignment*) override
   {
@@ -191,8 +194,8 @@ TEST_F(MultipleFilesRoadTest, AThreePartRoadRoundTripsThroughItsFiles)
   auto* out = new CIEData(Settings({IE_DATA_ROADS}));
   AddRoad(*out, L"A", true);
   AddRoad(*out, L"B", false);
-  EXPECT_EQ(IExporter::ExportInTheSameThread(out, Text(m_folder.wstring().c_str()), static_cast<EExportType>(99),
-                                             &MakeRoadExporter),
+  EXPECT_EQ(IExporter::ExportInTheSameThread(out, Text(m_folder.wstring().c_str()),
+                                             static_cast<EExportType>(99), &MakeRoadExporter),
             IER_OK);
   EXPECT_EQ(Files(), (std::set<std::string>{"A.hal", "A.val", "A.xsc", "B.val", "B.xsc"}));
 
@@ -224,8 +227,8 @@ TEST_F(MultipleFilesRoadTest, ACrossSectionSetImportedTwiceStaysOnePart)
 {
   auto* out = new CIEData(Settings({IE_DATA_ROADS}));
   AddRoad(*out, L"A", true);
-  ASSERT_EQ(IExporter::ExportInTheSameThread(out, Text(m_folder.wstring().c_str()), static_cast<EExportType>(99),
-                                             &MakeRoadExporter),
+  ASSERT_EQ(IExporter::ExportInTheSameThread(out, Text(m_folder.wstring().c_str()),
+                                             static_cast<EExportType>(99), &MakeRoadExporter),
             IER_OK);
   CIEData in(Settings({IE_DATA_ROADS}));
   in.AddDataset(new CIEDataset(Text(L"mine")));
@@ -245,15 +248,16 @@ TEST_F(MultipleFilesRoadTest, PartImportsOpenThePathItselfAndMissingFilesFail)
 {
   auto* out = new CIEData(Settings({IE_DATA_ROADS}));
   AddRoad(*out, L"A", true);
-  ASSERT_EQ(IExporter::ExportInTheSameThread(out, Text(m_folder.wstring().c_str()), static_cast<EExportType>(99),
-                                             &MakeRoadExporter),
+  ASSERT_EQ(IExporter::ExportInTheSameThread(out, Text(m_folder.wstring().c_str()),
+                                             static_cast<EExportType>(99), &MakeRoadExporter),
             IER_OK);
   fs::rename(m_folder / "A.val", m_folder / "profile.txt");
   CIEData vertical(Settings({IE_DATA_VERTICAL_ALIGNMENTS}));
   EXPECT_EQ(IImporter::ImportInTheSameThread(&vertical, InFolder("profile.txt"), static_cast<EImportType>(99),
                                              &MakeRoadImporter, Text()),
             IER_OK);
-  EXPECT_EQ(vertical.GetIEAlignmentPartsDictionary()->GetNumberOfElements(IIEAlignmentPart::PART_VERTICAL), 1);
+  EXPECT_EQ(vertical.GetIEAlignmentPartsDictionary()->GetNumberOfElements(IIEAlignmentPart::PART_VERTICAL),
+            1);
   EXPECT_EQ(vertical.GetNumberOfDatasets(), 0); // a part alone makes no alignment
 
   CIEData none(Settings({IE_DATA_ROADS}));
@@ -267,11 +271,13 @@ TEST_F(MultipleFilesRoadTest, PartImportsOpenThePathItselfAndMissingFilesFail)
   EXPECT_EQ(IImporter::ImportInTheSameThread(&broken, InFolder("A.hal"), static_cast<EImportType>(99),
                                              &MakeRoadImporter, Text()),
             IER_INCORRECT_FORMAT);
-  EXPECT_EQ(broken.GetIEAlignmentPartsDictionary()->GetNumberOfElements(IIEAlignmentPart::PART_HORIZONTAL), 1);
+  EXPECT_EQ(broken.GetIEAlignmentPartsDictionary()->GetNumberOfElements(IIEAlignmentPart::PART_HORIZONTAL),
+            1);
 
   CIEData layers(Settings({IE_DATA_ROADS}));
   AddRoad(layers, L"unused", true);
-  EXPECT_EQ(IImporter::CheckForMultipleXSectionLayers(&layers, InFolder("A.hal"), IMPORT_SBG_ROAD, &MakeRoadImporter)
+  EXPECT_EQ(IImporter::CheckForMultipleXSectionLayers(&layers, InFolder("A.hal"), IMPORT_SBG_ROAD,
+                                                      &MakeRoadImporter)
                 .GetSize(),
             0); // the emptied cross-section file names no layer
 }
@@ -279,16 +285,16 @@ TEST_F(MultipleFilesRoadTest, PartImportsOpenThePathItselfAndMissingFilesFail)
 TEST_F(MultipleFilesRoadTest, ExportStepsFollowTheSelectedKind)
 {
   auto* empty = new CIEData(Settings({IE_DATA_ROADS}));
-  EXPECT_EQ(IExporter::ExportInTheSameThread(empty, Text(m_folder.wstring().c_str()), static_cast<EExportType>(99),
-                                             &MakeRoadExporter),
+  EXPECT_EQ(IExporter::ExportInTheSameThread(empty, Text(m_folder.wstring().c_str()),
+                                             static_cast<EExportType>(99), &MakeRoadExporter),
             IER_OK); // one step, nothing written
   EXPECT_TRUE(Files().empty());
 
   auto* parts = new CIEData(Settings({IE_DATA_CROSS_SECTIONS}));
   AddRoad(*parts, L"A", true);
   AddRoad(*parts, L"B", true);
-  EXPECT_EQ(IExporter::ExportInTheSameThread(parts, Text(m_folder.wstring().c_str()), static_cast<EExportType>(99),
-                                             &MakeRoadExporter),
+  EXPECT_EQ(IExporter::ExportInTheSameThread(parts, Text(m_folder.wstring().c_str()),
+                                             static_cast<EExportType>(99), &MakeRoadExporter),
             IER_OK);
   EXPECT_EQ(Files(), (std::set<std::string>{"X of A.xsc", "X of B.xsc"}));
 }

@@ -46,11 +46,16 @@ TEST(IERawData, SolutionTextsBothWays)
   const struct {
     int value;
     const wchar_t* text;
-  } cases[] = {{0, L"NO_SOLUTION"},          {1, L"STANDALONE"},
-               {2, L"CODE_DIFF"},            {3, L"PHASE_DIFF_FLOAT"},
-               {4, L"PHASE_DIFF_FIXED"},     {6, L"SWING_FIXED"},
-               {131, L"PHASE_DIFF_FLOAT_PZGPS"}, {132, L"PHASE_DIFF_FIXED_PZGPS"},
-               {133, L"USER_INPUT"},         {5, L"USER_INPUT"}};
+  } cases[] = {{0, L"NO_SOLUTION"},
+               {1, L"STANDALONE"},
+               {2, L"CODE_DIFF"},
+               {3, L"PHASE_DIFF_FLOAT"},
+               {4, L"PHASE_DIFF_FIXED"},
+               {6, L"SWING_FIXED"},
+               {131, L"PHASE_DIFF_FLOAT_PZGPS"},
+               {132, L"PHASE_DIFF_FIXED_PZGPS"},
+               {133, L"USER_INPUT"},
+               {5, L"USER_INPUT"}};
   CIEGPSPosition position;
   for (const auto& c : cases) {
     position.SetSolutionType(static_cast<CIEGPSPosition::ESolutionType>(c.value));
@@ -173,15 +178,15 @@ TEST(IERawData, FindRawDataCases)
     bool sightsOnly, lastOnly;
     IIERawDataInterface* expected;
   } cases[] = {
-      {R::RAW_GPS, L"B", false, false, secondBase},        // the later of two same-named bases
+      {R::RAW_GPS, L"B", false, false, secondBase}, // the later of two same-named bases
       {R::RAW_ANY, L"B", false, false, secondBase},
       {R::RAW_TOTAL_STATION, L"B", false, false, nullptr}, // a GNSS record is not total station
       {R::RAW_ANY, L"S", false, false, laterStation},      // either family
       {R::RAW_TOTAL_STATION, L"S", true, false, sight},    // skips the station and the sight in state 0
       {R::RAW_GPS, L"S", false, false, nullptr},
-      {R::RAW_ANY, L"T", false, true, station},            // the last entry
-      {R::RAW_ANY, L"B", false, true, nullptr},            // only the last entry is examined
-      {R::RAW_ANY, L"b", false, false, nullptr},           // names compare exactly
+      {R::RAW_ANY, L"T", false, true, station},  // the last entry
+      {R::RAW_ANY, L"B", false, true, nullptr},  // only the last entry is examined
+      {R::RAW_ANY, L"b", false, false, nullptr}, // names compare exactly
   };
   for (const auto& c : cases)
     EXPECT_EQ(data.FindRawData(c.type, Text(c.name), c.sightsOnly, c.lastOnly), c.expected)

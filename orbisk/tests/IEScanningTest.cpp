@@ -96,7 +96,8 @@ TEST(IEOrientation, EnumerationIndexedValuesOutsideTheirRangeChangeNothingAndRea
   EXPECT_EQ(calibration.GetDistortionModel(), 0);
   calibration.SetCoords(CIECameraCalibration::CC_POSITION_0, 1, 2);
   calibration.SetCoords(static_cast<CIECameraCalibration::ECCPositionType>(2), 9, 9);
-  EXPECT_EQ(calibration.GetCoords(static_cast<CIECameraCalibration::ECCPositionType>(2)), CIEPosition2D(1, 2));
+  EXPECT_EQ(calibration.GetCoords(static_cast<CIECameraCalibration::ECCPositionType>(2)),
+            CIEPosition2D(1, 2));
   EXPECT_EQ(calibration.GetCoords(CIECameraCalibration::CC_POSITION_1), CIEPosition2D(0, 0));
   calibration.SetExtOriParam(static_cast<CIEExternalOrientation::EExtOriValueType>(6), 5);
   calibration.SetExtOriParam(CIEExternalOrientation::EXT_ORI_5, 6);

@@ -1,7 +1,7 @@
 // Total-station raw records: observations copied in and out, the sight part, clones per kind
 // (what each carries and what it leaves out), resections and stakeout slots.
-#include "orbisk/ieObjects/IEPoints.h"
 #include "orbisk/ieObjects/IETSRawData.h"
+#include "orbisk/ieObjects/IEPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 using Text = qelv_text::CQelvStringT<wchar_t>;
 
 namespace {
-CIETSRawData Observation(double a, double b, double c, CIETSRawData::EIERawDataContents contents = CIETSRawData::e_HVS)
+CIETSRawData Observation(double a, double b, double c,
+                         CIETSRawData::EIERawDataContents contents = CIETSRawData::e_HVS)
 {
   CIETSRawData data(contents);
   data.SetTSRawData(CIETSRawData::RAW_VALUE_0, a);
@@ -261,7 +262,8 @@ TEST(IETSRawData, StakeoutSlotsOutsideTheFourReadTheDesignPoint)
   std::unique_ptr<IIETSRawDataInterface> clone(stakeout.clone());
   auto* copy = static_cast<CIETSRawStakeout*>(clone.get());
   for (int slot = 0; slot < 4; ++slot)
-    EXPECT_EQ(copy->GetStation(static_cast<CIETSRawStakeout::EStationType>(slot)).GetName(), Text(names[slot]));
+    EXPECT_EQ(copy->GetStation(static_cast<CIETSRawStakeout::EStationType>(slot)).GetName(),
+              Text(names[slot]));
   EXPECT_EQ(copy->GetType(), TS_RAW_STAKEOUT);
 }
 

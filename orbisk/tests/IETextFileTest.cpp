@@ -26,8 +26,8 @@ protected:
   // A file of exactly these bytes.
   std::wstring Write(const std::string& bytes)
   {
-    const fs::path path = fs::temp_directory_path() /
-                          ("orbisk-text-" + std::to_string(getpid()) + "-" + std::to_string(m_files.size()) + ".txt");
+    const fs::path path = fs::temp_directory_path() / ("orbisk-text-" + std::to_string(getpid()) + "-" +
+                                                       std::to_string(m_files.size()) + ".txt");
     std::ofstream(path, std::ios::binary) << bytes;
     m_files.push_back(path);
     return path.wstring();
@@ -155,7 +155,8 @@ TEST_F(TextFileTest, EndOfFileComesOnlyAfterTheLastLine)
     ASSERT_GT(file.GetNextLine(line, false), 0u) << lines;
     ++lines;
   }
-  EXPECT_EQ(static_cast<std::size_t>(lines), static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+  EXPECT_EQ(static_cast<std::size_t>(lines),
+            static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
   EXPECT_EQ(file.GetNextLine(line, false), 0u);
   file.Reset();
   EXPECT_EQ(file.GetNextLine(line, false), 1u);
@@ -169,7 +170,8 @@ TEST_F(TextFileTest, UTF16LineEnds)
   Text line;
   // The mark reaches the first line; LF LF is one line end even with blank lines kept.
   EXPECT_EQ(file.GetNextLine(line, false), 1u);
-  EXPECT_EQ(line, Text(L"\xFEFF" L"first"));
+  EXPECT_EQ(line, Text(L"\xFEFF"
+                       L"first"));
   EXPECT_EQ(file.GetNextLine(line, false), 1u);
   EXPECT_EQ(line, Text(L"second"));
   EXPECT_EQ(file.GetNextLine(line, false), 1u);
@@ -181,7 +183,8 @@ TEST_F(TextFileTest, UTF16LineEnds)
   CITextFile odd;
   ASSERT_EQ(odd.Open(WriteUTF16(L"ab\ncd", true).c_str()), 1);
   EXPECT_EQ(odd.GetNextLine(line, false), 1u);
-  EXPECT_EQ(line, Text(L"\xFEFF" L"ab"));
+  EXPECT_EQ(line, Text(L"\xFEFF"
+                       L"ab"));
   odd.GetNextLine(line, false);
   EXPECT_EQ(line, Text(L"cd")); // the odd last byte is dropped
 }
@@ -221,14 +224,16 @@ TEST_F(TextFileTest, TokenExamples)
       {"<Point\n Name=\"P1\"/>", {{L"Point", L" Name=\"P1\"/", L""}}},
       {"<Empty/>", {{L"Empty/", L"", L""}}},
       {"<a>\n<!--\n<b/>\n<c/>\n-->\n<d/>", {{L"a", L"", L""}, {L"d/", L"", L""}}},
-      {"<a x=\"1\" y=\"2\">text</a>", {{L"a", L" x=\"1\" y=\"2\"", L""}, {L"a", L"", L"text"}, {L"/a", L"", L""}}},
+      {"<a x=\"1\" y=\"2\">text</a>",
+       {{L"a", L" x=\"1\" y=\"2\"", L""}, {L"a", L"", L"text"}, {L"/a", L"", L""}}},
       {"<a>one\ntwo</a>", {{L"a", L"", L""}, {L"a", L"", L"one"}, {L"a", L"", L"two"}, {L"/a", L"", L""}}},
       {"<a>\none\ntwo</a>", {{L"a", L"", L""}, {L"a", L"", L"one two"}, {L"/a", L"", L""}}},
   };
   for (const auto& c : cases) {
     CIEXMLParser* parser = nullptr;
-    ASSERT_EQ(CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + c.body).c_str(), parser),
-              IER_OK);
+    ASSERT_EQ(
+        CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + c.body).c_str(), parser),
+        IER_OK);
     EXPECT_EQ(Tokens(*parser), c.expected) << c.body;
     delete parser;
   }
@@ -281,14 +286,15 @@ TEST_F(TextFileTest, HostileFilesEndWithTheReadersResults)
       {header + "<a b=\"1", 0},                                  // truncated inside a tag
       {header + std::string(3 << 20, 'z'), 0},                   // megabytes without ">"
       {header + "<v>" + std::string(100000, 'q') + "</v>\n", 3}, // a 100,000-character line
-      {header + "<a>\n<!--\n<b/>\n", 1},                          // an unclosed comment
-      {header + "<a>\n" + [] {
-         std::string nested;
-         for (int i = 0; i < 200000; ++i)
-           nested += "<!--x>";
-         return nested;
-       }(),
-       1}, // comments opened two hundred thousand deep
+      {header + "<a>\n<!--\n<b/>\n", 1},                         // an unclosed comment
+      {header + "<a>\n" +
+           [] {
+             std::string nested;
+             for (int i = 0; i < 200000; ++i)
+               nested += "<!--x>";
+             return nested;
+           }(),
+       1},                                       // comments opened two hundred thousand deep
       {std::string("\xFF\xFE<\0a\0>\0x", 9), 2}, // UTF-16 with an odd byte count: the mark, then <a>
   };
   for (const auto& c : cases) {

@@ -59,8 +59,8 @@ protected:
       m_pData->AddFileNameToExported(m_strFileName);
     } else if (m_nCurrentStep == 1) {
       const CIEDataset* dataset = m_pData->GetCurDataset(true);
-      for (int i = 0; dataset && i < dataset->GetNumberOfElements(IE_ALL_OBJECTS, IIEStateInterface::STATE_ANY,
-                                                                   false, false);
+      for (int i = 0; dataset && i < dataset->GetNumberOfElements(IE_ALL_OBJECTS,
+                                                                  IIEStateInterface::STATE_ANY, false, false);
            ++i)
         *m_file << platform::PathToUtf8(dataset->GetObjectAt(i)->GetName().GetString()) << '\n';
     } else {
