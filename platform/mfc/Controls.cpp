@@ -375,6 +375,20 @@ BOOL CComboBox::SetEditSel(int nStartChar, int nEndChar)
 }
 
 // ----- CListBox ---------------------------------------------------------------------------------------
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+  if (message == WM_DRAWITEM)
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  else if (message == WM_MEASUREITEM)
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+  else
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  if (pResult)
+    *pResult = TRUE;
+  return TRUE;
+}
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
   return CreateControl(this, L"ListBox", L"", dwStyle, rect, pParentWnd, nID);

@@ -137,6 +137,12 @@ public:
   int SetCaretIndex(int nIndex, BOOL bScroll = TRUE);
   int GetItemHeight(int nIndex) const;
   int SetItemHeight(int nIndex, UINT cyItemHeight);
+
+  // Owner-drawn lists draw and measure their items here (the parent's WM_DRAWITEM and
+  // WM_MEASUREITEM come back to the list); both do nothing by default.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CScrollBar : public CWnd {

@@ -305,3 +305,45 @@ TEST(CWndCreation, ControlsOfOtherClassesAreHookedBeforeTheirFirstMessage)
 }
 
 } // namespace
+
+namespace {
+
+// An owner-drawn list box measures and draws its own items: the parent's WM_MEASUREITEM and
+// WM_DRAWITEM come back to the list object.
+class CRecordingListBox : public CListBox {
+public:
+  std::vector<UINT> drawn;
+  int measured = 0;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override
+  {
+    ++measured;
+    mis->itemHeight = 23;
+  }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override
+  {
+    EXPECT_EQ(dis->CtlType, static_cast<UINT>(ODT_LISTBOX));
+    drawn.push_back(dis->itemID);
+  }
+};
+
+TEST(CWndOwnerDraw, ListBoxItemsComeBackToTheList)
+{
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  CRecordingListBox list;
+  ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(0, 0, 150, 150), &parent, 301));
+  EXPECT_GE(list.measured, 1);
+  EXPECT_EQ(list.GetItemHeight(0), 23);
+  list.AddString(L"one");
+  list.AddString(L"two");
+  list.drawn.clear();
+  list.Invalidate();
+  list.UpdateWindow();
+  EXPECT_EQ(list.drawn, (std::vector<UINT>{0, 1}));
+  CListBox plain;
+  ASSERT_TRUE(plain.Create(WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(0, 0, 50, 50), &parent, 302));
+  plain.AddString(L"drawn by nobody");
+  plain.UpdateWindow(); // the default draws nothing and does not fail
+}
+
+} // namespace
