@@ -131,6 +131,20 @@ TEST_F(ShortcutBar, SlotTables)
   }
 }
 
+TEST_F(ShortcutBar, AnAreaWithoutRoomForAButtonLaysNothingOutOfRange)
+{
+  // Narrower and lower than one button: no column and no row; the buttons stay at the origin.
+  for (bool byRows : {true, false}) {
+    SCOPED_TRACE(byRows ? "row-wise" : "column-wise");
+    CAppShortcutMgr bar(host, 0, IDC_WIDE, 100, 50, 100, 50, true, true, byRows);
+    bar.SetNoTopRow(true);
+    bar.push_back(CAppShortcut(NewButton(), L"One", L"One", true, true));
+    RECT area{10, 20, 60, 40};
+    bar.Move(area);
+    EXPECT_EQ(Slots(bar), (std::vector<Slot>{{10, 20, true}}));
+  }
+}
+
 TEST_F(ShortcutBar, AreaComesFromTheControlAndButtonlessShortcutsAreDropped)
 {
   CRect wide;

@@ -373,8 +373,13 @@ TEST_F(TabbedDialogs, CaptionsAndRecordedErrors)
   EXPECT_EQ(h.tabs.GetLastError(), L"Dialogs not found!!!");
   CTestPage missing(4999, &h);
   h.tabs.AddDialogToTab(&missing, L"Missing");
+  // A duplicate of a page that has no entry copies nothing.
+  h.tabs.DuplicateTab(&stranger, L"Nobody's copy");
+  const int tabsBefore = h.tabs.GetItemCount();
   h.tabs.Initialize(0, 0, 0, 0);
   EXPECT_EQ(h.tabs.GetLastError(), L"Unable to create dialog");
+  EXPECT_EQ(h.tabs.getTabDialogs().size(), 1u);
+  EXPECT_EQ(h.tabs.GetItemCount(), tabsBefore + 1) << "the missing page's tab stays, no copy's";
 }
 
 TEST_F(TabbedDialogs, HiddenControlsAndTheSelectedLabel)
