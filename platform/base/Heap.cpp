@@ -223,10 +223,12 @@ struct GlobalTable {
   std::mutex lock;
   std::unordered_map<HGLOBAL, GlobalBlock> blocks;
 
+  // The table lives to the end of the process: objects that live as long (the clipboard's
+  // store) keep blocks in it, and may free them while static objects are being destroyed.
   static GlobalTable& Get()
   {
-    static GlobalTable table;
-    return table;
+    static auto* table = new GlobalTable;
+    return *table;
   }
   // The block of a handle; an unknown handle sets ERROR_INVALID_HANDLE.
   GlobalBlock* Find(HGLOBAL h)
