@@ -6,6 +6,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Module.h"
 #include "platform/gui/Icon.h"
+#include "platform/mfc/WndAs.h"
 #include "zentha/PlatformInfo.h"
 
 #include <filesystem>
@@ -160,7 +161,7 @@ BOOL COSSInfoDlg::OnInitDialog()
 {
   VU21GenericDlg::OnInitDialog();
   m_font.CreatePointFont(100, _V21DefaultFont());
-  CEdit* edit = static_cast<CEdit*>(GetDlgItem(IDC_OSS_TEXT));
+  CEdit* edit = platform::mfc::WndAs<CEdit>(::GetDlgItem(m_hWnd, IDC_OSS_TEXT));
   if (edit)
     edit->SetFont(&m_font);
   SetOKCancelButtons(IDC_OSS_OK, IDC_OSS_CANCEL);

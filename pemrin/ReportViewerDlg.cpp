@@ -4,6 +4,7 @@
 #include "pemrin/PemrinStrings.h"
 #include "platform/base/File.h"
 #include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/WndAs.h"
 
 #include <vector>
 
@@ -38,7 +39,7 @@ BOOL CReportViewerDlg::OnInitDialog()
 {
   VU21GenericDlg::OnInitDialog();
   m_font.CreatePointFont(90, _V21DefaultFont());
-  CEdit* edit = static_cast<CEdit*>(GetDlgItem(kReportEdit));
+  CEdit* edit = platform::mfc::WndAs<CEdit>(::GetDlgItem(m_hWnd, kReportEdit));
   if (edit)
     edit->SetFont(&m_font);
   SetOKCancelButtons(kSaveButton, kCloseButton);

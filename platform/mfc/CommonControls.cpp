@@ -3,6 +3,7 @@
 #include "platform/base/Module.h"
 #include "platform/gui/CommCtrl.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/WndAs.h"
 
 #include <map>
 #include <memory>
@@ -302,8 +303,7 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
 }
 CEdit* CListCtrl::EditLabel(int nItem)
 {
-  return static_cast<CEdit*>(
-      CWnd::FromHandle(reinterpret_cast<HWND>(Send(this, LVM_EDITLABELW, static_cast<WPARAM>(nItem)))));
+  return platform::mfc::WndAs<CEdit>(reinterpret_cast<HWND>(Send(this, LVM_EDITLABELW, static_cast<WPARAM>(nItem))));
 }
 BOOL CListCtrl::SetBkColor(COLORREF cr)
 {
@@ -325,7 +325,7 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 {
   HWND header = reinterpret_cast<HWND>(Send(this, LVM_GETHEADER));
-  return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+  return platform::mfc::WndAs<CHeaderCtrl>(header);
 }
 BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags)
 {
@@ -346,7 +346,7 @@ BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn)
 CEdit* CListCtrl::GetEditControl() const
 {
   HWND edit = reinterpret_cast<HWND>(Send(this, LVM_GETEDITCONTROL));
-  return edit ? static_cast<CEdit*>(CWnd::FromHandle(edit)) : nullptr;
+  return platform::mfc::WndAs<CEdit>(edit);
 }
 CImageList* CListCtrl::GetImageList(int nImageListType) const
 {

@@ -43,13 +43,13 @@ template <class T> T* CGdiObject::TempWrapper(HGDIOBJ h)
 {
   if (!h)
     return nullptr;
-  if (CGdiObject* owner = GdiMap().LookupPermanent(h))
-    return static_cast<T*>(owner);
-  return static_cast<T*>(GdiMap().Temporary(h, [h] {
+  if (T* owner = dynamic_cast<T*>(GdiMap().LookupPermanent(h)))
+    return owner;
+  return GdiMap().Temporary(h, [h] {
     T* wrapper = new T;
     wrapper->m_hObject = h;
     return wrapper;
-  }));
+  });
 }
 
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject)

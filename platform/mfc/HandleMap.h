@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::mfc {
 
@@ -37,22 +39,35 @@ public:
     if (it != m_permanent.end() && it->second == object)
       m_permanent.erase(it);
   }
-  // The calling thread's wrapper for `handle`, made by `make` when there is none yet.
-  template <class Make> Object* Temporary(void* handle, Make make)
+  // The calling thread's wrapper for `handle` of the class that `make` creates, made by `make`
+  // when there is none of that class yet. A handle may have wrappers of several classes (a
+  // plain window and the header control it is), each a real object of its class.
+  template <class Make> auto Temporary(void* handle, Make make) -> decltype(make())
   {
-    auto& temps = Temps();
-    auto it = temps.find(handle);
-    if (it != temps.end())
-      return it->second.get();
+    using Wrapper = std::remove_pointer_t<decltype(make())>;
+    return static_cast<Wrapper*>(
+        Temporary(handle, make, [](Object* o) { return dynamic_cast<Wrapper*>(o) != nullptr; }));
+  }
+  // The same with the class told by `accepts` (whether a wrapper is of the class `make` creates).
+  template <class Make, class Accepts> Object* Temporary(void* handle, Make make, Accepts accepts)
+  {
+    auto& wrappers = Temps()[handle]; // in the order they were made, so each answer stays the same
+    for (const TempPtr& wrapper : wrappers)
+      if (accepts(wrapper.get()))
+        return wrapper.get();
     Object* object = make();
-    temps.emplace(handle, TempPtr(object, Deleter{m_detach}));
+    wrappers.emplace_back(object, Deleter{m_detach});
     return object;
   }
   bool IsTemporary(void* handle, const Object* object)
   {
     auto& temps = Temps();
     auto it = temps.find(handle);
-    return it != temps.end() && it->second.get() == object;
+    if (it != temps.end())
+      for (const TempPtr& wrapper : it->second)
+        if (wrapper.get() == object)
+          return true;
+    return false;
   }
   void DeleteTemp() { Temps().clear(); }
 
@@ -66,9 +81,9 @@ private:
     }
   };
   using TempPtr = std::unique_ptr<Object, Deleter>;
-  std::unordered_map<void*, TempPtr>& Temps()
+  std::unordered_map<void*, std::vector<TempPtr>>& Temps()
   {
-    thread_local std::unordered_map<void*, TempPtr> temps;
+    thread_local std::unordered_map<void*, std::vector<TempPtr>> temps;
     return temps;
   }
 

@@ -4,6 +4,7 @@
 #include "platform/mfc/AfxExceptions.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/HandleMap.h"
+#include "platform/mfc/WndAs.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
@@ -183,6 +184,20 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd)
     w->m_hWnd = hWnd;
     return w;
   });
+}
+
+CWnd* platform::mfc::TemporaryWnd(HWND hWnd, bool (*accepts)(CWnd*), CWnd* (*make)())
+{
+  if (!hWnd)
+    return nullptr;
+  return WndMap().Temporary(
+      hWnd,
+      [hWnd, make] {
+        CWnd* w = make();
+        w->m_hWnd = hWnd;
+        return w;
+      },
+      accepts);
 }
 
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd)

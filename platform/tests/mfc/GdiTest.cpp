@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace {
 
 // A 20 x 20 32-bit memory DC, white.
@@ -78,6 +80,23 @@ TEST_F(MemoryCanvas, SelectedObjectsComeBackAsWrappers)
   EXPECT_TRUE(brush.DeleteObject());
   EXPECT_EQ(brush.m_hObject, nullptr);
   EXPECT_EQ(::GetObjectType(handle), 0u) << "the owner deletes its handle";
+}
+
+TEST(CGdiObject, WrappersOfAHandleAreObjectsOfTheAskedClass)
+{
+  HBRUSH h = ::CreateSolidBrush(RGB(1, 2, 3));
+  CGdiObject* plain = CGdiObject::FromHandle(h);
+  CBrush* brush = CBrush::FromHandle(h);
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(typeid(*brush), typeid(CBrush)) << "not the plain wrapper taken for a brush";
+  EXPECT_NE(static_cast<CGdiObject*>(brush), plain);
+  EXPECT_EQ(CBrush::FromHandle(h), brush);
+  EXPECT_EQ(CGdiObject::FromHandle(h), plain);
+  LOGBRUSH lb{};
+  EXPECT_EQ(brush->GetLogBrush(&lb), static_cast<int>(sizeof(LOGBRUSH)));
+  EXPECT_EQ(lb.lbColor, RGB(1, 2, 3));
+  CGdiObject::DeleteTempMap();
+  EXPECT_TRUE(::DeleteObject(h)) << "releasing wrappers leaves their handle";
 }
 
 TEST(CFont, PointSizeBecomesCharacterHeight)

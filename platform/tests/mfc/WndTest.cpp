@@ -1,7 +1,9 @@
 #include "platform/mfc/Afx.h"
+#include "platform/mfc/WndAs.h"
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -69,6 +71,37 @@ TEST(CWndHandleMap, ForeignWindowsGetTemporaryObjects)
   CWnd::DeleteTempMap();
   EXPECT_TRUE(::IsWindow(h)) << "releasing a temporary object leaves the window alone";
   ::DestroyWindow(h);
+}
+
+TEST(CWndHandleMap, ControlWrappersAreObjectsOfTheirClass)
+{
+  HWND h = MakeForeignWindow();
+  ASSERT_NE(h, nullptr);
+  CWnd* plain = CWnd::FromHandle(h);
+  CEdit* edit = platform::mfc::WndAs<CEdit>(h);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(typeid(*edit), typeid(CEdit)) << "not the plain wrapper taken for an edit";
+  EXPECT_NE(static_cast<CWnd*>(edit), plain);
+  EXPECT_EQ(edit->m_hWnd, h);
+  EXPECT_EQ(platform::mfc::WndAs<CEdit>(h), edit) << "one object per handle and class";
+  EXPECT_EQ(CWnd::FromHandle(h), plain) << "the first wrapper still answers for a plain window";
+  EXPECT_EQ(platform::mfc::WndAs<CEdit>(nullptr), nullptr);
+  CWnd::DeleteTempMap();
+  EXPECT_TRUE(::IsWindow(h));
+
+  {
+    CWnd owner; // a permanent object of another class: the edit is a temporary beside it
+    ASSERT_TRUE(owner.Attach(h));
+    CEdit* beside = platform::mfc::WndAs<CEdit>(h);
+    EXPECT_EQ(typeid(*beside), typeid(CEdit));
+    EXPECT_EQ(beside->m_hWnd, h);
+    CEdit ownedEdit;
+    owner.Detach();
+    CWnd::DeleteTempMap();
+    ASSERT_TRUE(ownedEdit.Attach(h));
+    EXPECT_EQ(platform::mfc::WndAs<CEdit>(h), &ownedEdit) << "an owner of the class answers itself";
+  }
+  EXPECT_FALSE(::IsWindow(h));
 }
 
 TEST(CWndHandleMap, AttachAndDetach)
