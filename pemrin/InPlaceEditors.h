@@ -19,7 +19,8 @@
 #include "platform/mfc/Controls.h"
 
 // How the text of a CInPlaceEdit is checked when the edit ends; the empty text always passes.
-enum inplaceEdit_validation {
+// Based on int, so that any value a caller passes is a value of the type (and checks nothing).
+enum inplaceEdit_validation : int {
   inplaceEdit_Real = 0,            // wcstod reads it to its end
   inplaceEdit_PositiveReal = 1,    // as Real, and 0 or more
   inplaceEdit_Integer = 2,         // wcstol (base 10) reads it to its end

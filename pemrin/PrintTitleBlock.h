@@ -12,7 +12,9 @@
 
 class CDC;
 
-enum titleblock_DateType {
+// How the date line reads; based on int, so that any other value a caller stores is kept and
+// shows no date.
+enum titleblock_DateType : int {
   titleblock_LongDate = 0, // the unit system's long date inside "Date : %s"
   titleblock_MonthDayYear = 1,
   titleblock_MonthDayYearTime = 2,

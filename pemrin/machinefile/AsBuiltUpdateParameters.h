@@ -20,11 +20,11 @@
 
 class AsBuiltUpdateParameters {
 public:
-  enum ElevationPredicate { ElevationAlways = 0, ElevationLower = 1, ElevationHigher = 2 };
-  enum DirectionPredicate { DirectionAlways = 0, DirectionForward = 1, DirectionReverse = 2 };
-  enum ValveControlPredicate { ValveControlAlways = 0, ValveControlManual = 1, ValveControlAutomatic = 2 };
-  enum PositionQualityPredicate { PositionQualityFixed = 0, PositionQualityAlways = 1 };
-  enum DesignProximityPredicate {
+  enum ElevationPredicate : int { ElevationAlways = 0, ElevationLower = 1, ElevationHigher = 2 };
+  enum DirectionPredicate : int { DirectionAlways = 0, DirectionForward = 1, DirectionReverse = 2 };
+  enum ValveControlPredicate : int { ValveControlAlways = 0, ValveControlManual = 1, ValveControlAutomatic = 2 };
+  enum PositionQualityPredicate : int { PositionQualityFixed = 0, PositionQualityAlways = 1 };
+  enum DesignProximityPredicate : int {
     DesignProximityAlways = 0,
     DesignProximityInBoundary = 1,
     DesignProximityInVertical = 2
