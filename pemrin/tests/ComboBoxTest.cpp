@@ -71,7 +71,7 @@ TEST_F(ComboBox, SmallScreenModelsOpenTheListFiveItemsTall)
           const int expected = 5 * field + client.Height();
           if (dropped.Height() != expected)
             std::fprintf(stderr, "dropped %d, expected %d\n", dropped.Height(), expected);
-          std::exit(dropped.Height() == expected ? 0 : 1);
+          ExitChild(dropped.Height() == expected);
         },
         ::testing::ExitedWithCode(0), "");
   }

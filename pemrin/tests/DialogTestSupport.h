@@ -176,6 +176,13 @@ protected:
     ResetLocks();
     platform::gui::ResetInputState();
   }
+  // Ends a death-test child with exit code 0 when `ok`, else 1, once its dialogs are closed
+  // and freed as after any test (a child ending with windows open would leave their state).
+  [[noreturn]] void ExitChild(bool ok)
+  {
+    TearDown();
+    std::exit(ok ? 0 : 1);
+  }
   static void ResetLocks()
   {
     CQuantityUnits* units = CQuantityUnits::Instance();

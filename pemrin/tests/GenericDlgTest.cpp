@@ -111,7 +111,7 @@ TEST_F(GenericDlg, F4ClosesOnTwoHandheldModels)
           _setHandheldVersion(model);
           CSampleDlg* d = Open();
           Key(VK_F4);
-          std::exit(d->okCalls == expectedCalls ? 0 : 1);
+          ExitChild(d->okCalls == expectedCalls);
         },
         ::testing::ExitedWithCode(0), "")
         << "model " << model;
@@ -174,7 +174,7 @@ TEST_F(GenericDlg, WvgaDisplayMovesOkAndCancelToTheBottom)
         const bool okAtBottom = ok.bottom == dialog.bottom - 3;
         const bool cancelMoved = cancel.top - cancelBefore.top == ok.bottom - cancelBefore.bottom &&
                                  cancel.left == cancelBefore.left && cancel.Height() == cancelBefore.Height();
-        std::exit(okAtBottom && cancelMoved ? 0 : 1);
+        ExitChild(okAtBottom && cancelMoved);
       },
       ::testing::ExitedWithCode(0), "");
 }
