@@ -87,9 +87,14 @@ protected:
     auto* text = static_cast<wchar_t*>(::GlobalLock(memory));
     std::wmemcpy(text, command.c_str(), command.size() + 1);
     ::GlobalUnlock(memory);
+    const int acksBefore = ack.acks;
     const LRESULT result = frame->SendMessage(WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(ack.m_hWnd),
                                               ::PackDDElParam(WM_DDE_EXECUTE, 0, reinterpret_cast<UINT_PTR>(memory)));
     Pump();
+    // An acknowledgement hands the commands back to the sender, who frees them then; a command the
+    // frame ignores is never acknowledged, so the sender still holds it.
+    if (ack.acks == acksBefore)
+      ::GlobalFree(memory);
     return result;
   }
   CString Pane(int index)

@@ -81,7 +81,9 @@ TEST(QelvAllocation, MemoryOfTheClassOperatorsIsReleasedByFree)
   delete object;
   Allocated* many = new Allocated[3];
   delete[] many;
-  EXPECT_NE(qelv_mem::Allocate(0), nullptr) << "a zero size still gives releasable memory";
+  void* empty = qelv_mem::Allocate(0);
+  EXPECT_NE(empty, nullptr) << "a zero size still gives releasable memory";
+  std::free(empty);
 }
 
 TEST(QelvDiagnostics, ErrorLogAndTraceWriteOneLineEach)

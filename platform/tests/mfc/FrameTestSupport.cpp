@@ -124,7 +124,7 @@ void AppFixture::SetUp()
     return answer;
   });
   main = new CMainFrame;
-  HMENU bar = ::CreateMenu();
+  HMENU bar = menuBar = ::CreateMenu();
   HMENU file = ::CreatePopupMenu();
   ::AppendMenuW(file, MF_STRING, ID_FILE_NEW, L"&New");
   ::AppendMenuW(file, MF_STRING, ID_FILE_MRU_FILE1, L"Recent File");
@@ -152,6 +152,9 @@ void AppFixture::TearDown()
   if (app && app->m_pMainWnd && ::IsWindow(main->m_hWnd))
     main->SendMessage(WM_CLOSE);
   Pump();
+  // The bar was made here and given to the frame without ownership, so it is freed here.
+  ::DestroyMenu(menuBar);
+  menuBar = nullptr;
   AfxDeleteDocManager();
   CDocManager::SetPromptHook({});
   platform::mfc::SetMessageBoxHook({});

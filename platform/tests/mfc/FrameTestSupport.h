@@ -97,6 +97,7 @@ protected:
 
   std::unique_ptr<CWinApp> app;
   CMainFrame* main = nullptr;
+  HMENU menuBar = nullptr; // the frame's menu bar, made by SetUp
   CMultiDocTemplate* demoTemplate = nullptr;
   CMultiDocTemplate* textTemplate = nullptr;
   std::filesystem::path dir;
