@@ -39,8 +39,12 @@ run: build
 # a folder of its own; the first finding ends its program and fails the run. Leaks inside
 # system libraries are listed in scripts/sanitizers/lsan.supp (libraries only, never our code).
 SANITIZE_BUILD ?= build-sanitize
+# intercept_tls_get_addr=0: the leak checker's thread tracer can crash on a dynamic-TLS entry it
+# cannot resolve in a program that loads libraries at run time ("Tracer caught signal 11" at the
+# file-dialog demo's exit); without the interception it leaves dynamic TLS out, and the heap,
+# stacks and static TLS are still scanned.
 SANITIZER_ENV := \
-  ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0 \
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
 
