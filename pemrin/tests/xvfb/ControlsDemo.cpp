@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr UINT_PTR kWatchTimer = 1;
-constexpr UINT_PTR kGiveUpTimer = 2;
+using demo::kWatchMilliseconds;
+using demo::kWatchTimer;
+
 constexpr UINT_PTR kAskTimer = 3;
 // How often the dialog looks whether the list or the message box came.
-constexpr UINT kWatchMilliseconds = 50;
 
 using demo::Box;
 
@@ -62,18 +62,15 @@ protected:
     CenterWindow();
     std::cout << "display=" << platform::gui::Display().Name() << "\n"
               << "combo=" << Box(tool.m_hWnd) << std::endl;
-    SetTimer(kWatchTimer, kWatchMilliseconds);
-    SetTimer(kGiveUpTimer, m_giveUp);
+    demo::StartWatching(*this, m_giveUp);
     return TRUE;
   }
 
   void OnTimer(UINT_PTR id)
   {
-    if (id == kGiveUpTimer) {
-      KillTimer(kWatchTimer);
-      KillTimer(kGiveUpTimer);
-      EndDialog(IDABORT);
-    } else if (id == kAskTimer) {
+    if (demo::GaveUp(*this, id))
+      return;
+    if (id == kAskTimer) {
       KillTimer(kAskTimer);
       Ask();
     } else if (!m_listReported && tool.GetDroppedState()) {

@@ -60,4 +60,27 @@ inline void ReportTyped(HWND keypad, std::wstring& last)
   std::cout << "typed=" << platform::ToUtf8(CString(text)) << std::endl;
 }
 
+// Every demo dialog polls for its driver's next step on a watch timer and ends with IDABORT when
+// the give-up timer fires first (the driver never finished).
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT_PTR kGiveUpTimer = 2;
+constexpr UINT kWatchMilliseconds = 50;
+
+template <class Dialog> void StartWatching(Dialog& dialog, UINT giveUpMilliseconds)
+{
+  dialog.SetTimer(kWatchTimer, kWatchMilliseconds, nullptr);
+  dialog.SetTimer(kGiveUpTimer, giveUpMilliseconds, nullptr);
+}
+
+// Ends the dialog with IDABORT when `id` is the give-up timer; true when it did.
+template <class Dialog> bool GaveUp(Dialog& dialog, UINT_PTR id)
+{
+  if (id != kGiveUpTimer)
+    return false;
+  dialog.KillTimer(kWatchTimer);
+  dialog.KillTimer(kGiveUpTimer);
+  dialog.EndDialog(IDABORT);
+  return true;
+}
+
 } // namespace demo

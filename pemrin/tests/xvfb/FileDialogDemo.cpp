@@ -29,9 +29,8 @@
 
 namespace {
 
-constexpr UINT_PTR kWatchTimer = 7;
-constexpr UINT_PTR kGiveUpTimer = 8;
-constexpr UINT kWatchMilliseconds = 50;
+using demo::kWatchTimer;
+
 
 using demo::Box;
 
@@ -51,19 +50,14 @@ protected:
     CenterWindow();
     std::cout << "display=" << platform::gui::Display().Name() << "\n"
               << "name=" << Box(NameEdit().m_hWnd) << std::endl;
-    SetTimer(kWatchTimer, kWatchMilliseconds);
-    SetTimer(kGiveUpTimer, m_giveUp);
+    demo::StartWatching(*this, m_giveUp);
     return TRUE;
   }
 
   void OnTimer(UINT_PTR id)
   {
-    if (id == kGiveUpTimer) {
-      KillTimer(kWatchTimer);
-      KillTimer(kGiveUpTimer);
-      EndDialog(IDABORT);
+    if (demo::GaveUp(*this, id))
       return;
-    }
     if (!m_keypad) {
       m_keypad = demo::OpenKeypad(m_hWnd);
       if (m_keypad) {

@@ -29,10 +29,9 @@
 
 namespace {
 
-constexpr UINT_PTR kWatchTimer = 1;
-constexpr UINT_PTR kGiveUpTimer = 2;
+using demo::kWatchTimer;
+
 // How often the dialog looks whether the keypad came or went.
-constexpr UINT kWatchMilliseconds = 50;
 
 using demo::Box;
 
@@ -58,19 +57,14 @@ protected:
     CenterWindow();
     std::cout << "display=" << platform::gui::Display().Name() << "\n"
               << "edit=" << Box(distance.m_hWnd) << std::endl;
-    SetTimer(kWatchTimer, kWatchMilliseconds);
-    SetTimer(kGiveUpTimer, m_giveUp);
+    demo::StartWatching(*this, m_giveUp);
     return TRUE;
   }
 
   void OnTimer(UINT_PTR id)
   {
-    if (id == kGiveUpTimer) {
-      KillTimer(kWatchTimer);
-      KillTimer(kGiveUpTimer);
-      EndDialog(IDABORT);
+    if (demo::GaveUp(*this, id))
       return;
-    }
     if (!m_keypad) {
       m_keypad = demo::OpenKeypad(m_hWnd);
       if (m_keypad)

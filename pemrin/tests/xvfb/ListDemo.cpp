@@ -27,9 +27,8 @@
 
 namespace {
 
-constexpr UINT_PTR kWatchTimer = 1;
-constexpr UINT_PTR kGiveUpTimer = 2;
-constexpr UINT kWatchMilliseconds = 50;
+using demo::kWatchTimer;
+
 
 std::string ScreenBox(CWnd& wnd, RECT r)
 {
@@ -62,19 +61,14 @@ protected:
     list.GetHeaderCtrl()->GetItemRect(1, &title);
     std::cout << "display=" << platform::gui::Display().Name() << "\n"
               << "header=" << ScreenBox(*list.GetHeaderCtrl(), title) << std::endl;
-    SetTimer(kWatchTimer, kWatchMilliseconds);
-    SetTimer(kGiveUpTimer, m_giveUp);
+    demo::StartWatching(*this, m_giveUp);
     return TRUE;
   }
 
   void OnTimer(UINT_PTR id)
   {
-    if (id == kGiveUpTimer) {
-      KillTimer(kWatchTimer);
-      KillTimer(kGiveUpTimer);
-      EndDialog(IDABORT);
+    if (demo::GaveUp(*this, id))
       return;
-    }
     int column = 0, key = 0;
     list.GetSortParameters(column, key);
     if (!m_sortReported && column != 0) {
