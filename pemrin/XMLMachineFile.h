@@ -31,6 +31,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLNavigationRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "pemrin/machinefile/XMLTransitionRecords.h"
 
 #include <functional>
 
@@ -276,6 +277,21 @@ public:
   bool ExtractRecord(XMLPolygonDrawing& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool ModifyRecord(const XMLPolygonDrawing& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLPolygonDrawing& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- design transitions ----
+  // The switching thresholds; the three target-point values are optional on reading.
+  bool CreateRecord(const XMLDesignTransitions& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDesignTransitions& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDesignTransitions& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDesignTransitions& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Every child of a transition error is required on reading.
+  bool CreateRecord(const XMLTransitionError& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTransitionError& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTransitionError& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTransitionError& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
   // ---- as-built update parameters ----
   // One "AsBuiltUpdateParameters" element below the current machine element, written with its

@@ -27,6 +27,18 @@ template <class R> R ReadTwo(CXMLMachineFile& file)
   return first;
 }
 
+// Reads the controller, transition and control-box records and writes them back over the stored
+// ones, then removes one of each.
+void ControllerRecords(CXMLMachineFile& file)
+{
+  XMLDesignTransitions transitions = ReadTwo<XMLDesignTransitions>(file);
+  XMLTransitionError transitionError = ReadTwo<XMLTransitionError>(file);
+  file.ModifyRecord(transitions, true);
+  file.ModifyRecord(transitionError, true);
+  file.RemoveRecord(transitions);
+  file.RemoveRecord(transitionError, 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -87,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.ModifyRecord(drawing);
   file.ModifyRecord(asBuilt);
   file.RemoveRecord(bar);
+  ControllerRecords(file);
   return 0;
 }
