@@ -29,6 +29,7 @@
 #include "pemrin/machinefile/XMLGuidanceRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "pemrin/machinefile/XMLNavigationRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "pemrin/machinefile/XMLTransitionRecords.h"
@@ -154,6 +155,61 @@ public:
   bool ExtractRecord(XMLTarvello& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool ModifyRecord(const XMLTarvello& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLTarvello& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- sensors mounted on machine parts ----
+  // An inclinometer is found by its "MountedOn" at index 0 with the mount point set, else by
+  // position. Without a "Config" element its reader keeps the record's configuration items.
+  bool CreateRecord(const XMLInclinometer& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLInclinometer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLInclinometer& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLInclinometer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLDistanceSensor& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDistanceSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDistanceSensor& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDistanceSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLRotationSensor& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLRotationSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLRotationSensor& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLRotationSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // A tilt sensor normally stands in the "APSSensors" element of the set, passed as `parent`.
+  bool CreateRecord(const XMLAPSTiltSensor& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLAPSTiltSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLAPSTiltSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLAPSTiltSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // The set reads its tilt sensors until one cannot be read (true also for none); a modify
+  // replaces every stored tilt sensor of the set by the list.
+  bool CreateRecord(const XMLAPSSensors& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLAPSSensors& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLAPSSensors& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLAPSSensors& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // At index 0 a slope sensor is found by the first match of its name, axis and mount point (a
+  // mount point "Any" takes no part); the extract, modify and remove searches differ slightly.
+  bool CreateRecord(const XMLSlopeSensor& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLSlopeSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLSlopeSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLSlopeSensor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLTnrCompass& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTnrCompass& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTnrCompass& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTnrCompass& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLImuCompass& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLImuCompass& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLImuCompass& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLImuCompass& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLHobrisk& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLHobrisk& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLHobrisk& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLHobrisk& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
   // ---- geometry, offset and load records ----
   // Named kinds (points of interest, 2D and tilt offsets, blade wear): at index 0 with a name set,
@@ -384,6 +440,10 @@ protected:
   template <class T> bool AppendField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
   template <class T> bool ExtractField(const IXMLDOMNodePtr& n, const CString& name, T& v);
   template <class T> bool ModifyField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
+  // Rewrites the first child `name`; when it cannot be rewritten (it holds elements instead of
+  // text), removes every child of that name and appends a fresh one, so that the fresh value is
+  // the one read back. The result is that of the rewrite or of the append.
+  template <class T> bool ReplaceField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
   template <class R, class V> bool AppendFields(const IXMLDOMNodePtr& n, const R& r, V fields);
   template <class R, class V> bool ExtractFields(const IXMLDOMNodePtr& n, R& r, V fields);
   template <class R, class V> bool ModifyFields(const IXMLDOMNodePtr& n, const R& r, V fields);
@@ -433,6 +493,13 @@ private:
   bool AppendIPModemServer(const IXMLDOMNodePtr& modem, const XMLIPModem::Server& server);
   bool AppendIPModemMountPoint(const IXMLDOMNodePtr& modem, const XMLIPModem::NTRIPMountPoint& point);
   bool AppendIPModemLists(const IXMLDOMNodePtr& modem, const XMLIPModem& record, bool servers);
+  // The inclinometer's "Config" element with one "Item" per configuration entry.
+  bool AppendInclinometerConfig(const IXMLDOMNodePtr& inclinometer, const XMLInclinometer& record);
+  bool AppendTiltSensors(const IXMLDOMNodePtr& set, const XMLAPSSensors& record);
+  // Under `scope`: the slope sensor that the record and index select; `axisAlone` lets a record
+  // with only an axis match by it, and `contexts` holds the look-up context of each search rule.
+  bool FindSlopeSensor(const IXMLDOMNodePtr& scope, const XMLSlopeSensor& record, int index, bool axisAlone,
+                       const wchar_t* const* contexts, IXMLDOMNodePtr& node);
   // Checks the document (label) and finds the "pzGPS" position sensor of the by-sensor-name forms.
   bool FindPzGPSSensor(const CString& label, const CString& sensorName, int index,
                        const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor);

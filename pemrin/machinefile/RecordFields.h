@@ -46,6 +46,14 @@ template <class T> bool CXMLMachineFile::ModifyField(const IXMLDOMNodePtr& n, co
     return ModifyXMLValue(n, name, v);
 }
 
+template <class T> bool CXMLMachineFile::ReplaceField(const IXMLDOMNodePtr& n, const CString& name, const T& v)
+{
+  if (ModifyField(n, name, v))
+    return true;
+  RemoveAllChildren(n, name);
+  return AppendField(n, name, v);
+}
+
 template <class R, class V> bool CXMLMachineFile::AppendFields(const IXMLDOMNodePtr& n, const R& r, V fields)
 {
   bool ok = true;

@@ -1,7 +1,7 @@
 // Machine-file records of connections and position sensors: XMLComms, XMLSerialConnection,
 // XMLIPModem, XMLPositionSensor, XMLGNSSAntenna, XMLpzGPS, XMLSorvik and XMLTarvello, with their
 // create, extract, modify and remove operations.
-#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/RecordFields.h"
 
 #include <arpa/inet.h>
 #include <mutex>
@@ -548,9 +548,8 @@ bool CXMLMachineFile::ModifyRecord(const XMLpzGPS& r, int, IXMLDOMNodePtr parent
   if (!m_bOpen)
     return DocNotOpenError(L"pzGPS");
   IXMLDOMNodePtr n = ResolveParent(parent);
-  const wchar_t* gain = r.GainVariable ? L"yes" : L"no";
-  bool ok =
-      ModifyXMLStringElement(n, L"GainVariable", gain) || AppendXMLStringElement(n, L"GainVariable", gain);
+  // A "GainVariable" that cannot be rewritten is replaced, not followed by a copy never read.
+  bool ok = ReplaceField(n, L"GainVariable", r.GainVariable);
   ok = ModifyXMLIntElement(n, L"GainAtZeroVelocity", r.GainAtZeroVelocity) && ok;
   ok = ModifyXMLIntElement(n, L"GainStep", r.GainStep) && ok;
   ok = ModifyXMLDoubleElement(n, L"VelocityStep", r.VelocityStep) && ok;
