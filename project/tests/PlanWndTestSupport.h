@@ -1,0 +1,104 @@
+// Shared support of the plan window tests: a window class that opens the protected drawing and
+// transform members, a back buffer made without a window (at 16 or 32 bits) and pixel reads.
+#pragma once
+
+#include "project/planwnd/PlanWndB.h"
+
+#include "platform/gui/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+// The headless screen of the window layer (its header needs the drawing library's headers,
+// which the tests do not see).
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+void ComposeScreen();
+} // namespace platform::gui
+
+namespace planwndtest {
+
+class TestPlanWnd : public CPlanWndB {
+public:
+  using CPlanWndB::adjust;
+  using CPlanWndB::ClipLine;
+  using CPlanWndB::ClipLineToRect;
+  using CPlanWndB::CreateBackBuffer;
+  using CPlanWndB::DrawCutFillShadedTriangle;
+  using CPlanWndB::drawline;
+  using CPlanWndB::drawpixel;
+  using CPlanWndB::DrawSelectionSymbol;
+  using CPlanWndB::DrawWorldLine;
+  using CPlanWndB::edge;
+  using CPlanWndB::FillConvexPolygon;
+  using CPlanWndB::m_BitsPerPixel;
+  using CPlanWndB::m_CompassNeedle;
+  using CPlanWndB::m_CutFillReady;
+  using CPlanWndB::m_FillPixel;
+  using CPlanWndB::m_LinePixel;
+  using CPlanWndB::m_NorthArrow;
+  using CPlanWndB::m_pDIBRows;
+  using CPlanWndB::m_RenderLock;
+  using CPlanWndB::m_Shader;
+  using CPlanWndB::m_TINReady;
+  using CPlanWndB::OutCode;
+  using CPlanWndB::poly;
+  using CPlanWndB::SetLineColor;
+  using CPlanWndB::SetPolyColor;
+  using CPlanWndB::span;
+  using CPlanWndB::StationLabelFont;
+  using CPlanWndB::Transform;
+  using CPlanWndB::TransformAndClipPoint;
+
+  // A back buffer of the given size and depth without a window.
+  bool MakeBuffer(int width, int height, int bits)
+  {
+    HDC screen = ::GetDC(nullptr);
+    const bool made = CreateBackBuffer(screen, width, height, bits);
+    ::ReleaseDC(nullptr, screen);
+    return made;
+  }
+  std::uint32_t Pixel(int x, int y) const
+  {
+    if (m_BitsPerPixel == 32) {
+      std::uint32_t v;
+      std::memcpy(&v, m_pDIBRows[y] + x * 4, 4);
+      return v;
+    }
+    std::uint16_t v;
+    std::memcpy(&v, m_pDIBRows[y] + x * 2, 2);
+    return v;
+  }
+  // Clears the whole buffer (m_Width + 1 by m_Height + 1) to device value 0.
+  void Clear()
+  {
+    for (int y = 0; y <= m_Height; ++y)
+      std::memset(m_pDIBRows[y], 0, static_cast<std::size_t>(m_Width + 1) * m_BitsPerPixel / 8);
+  }
+  int CountSet() const
+  {
+    int n = 0;
+    for (int y = 0; y <= m_Height; ++y)
+      for (int x = 0; x <= m_Width; ++x)
+        n += Pixel(x, y) != 0;
+    return n;
+  }
+  // Makes the pending view the active one without rendering.
+  void Activate()
+  {
+    ::EnterCriticalSection(&m_RenderLock);
+    TakeOverView();
+    ::LeaveCriticalSection(&m_RenderLock);
+  }
+  int Width() const { return m_Width; }
+  int Height() const { return m_Height; }
+};
+
+class HeadlessFixture : public ::testing::Test {
+protected:
+  void SetUp() override { platform::gui::UseHeadlessDisplay(800, 600); }
+};
+
+} // namespace planwndtest
