@@ -24,7 +24,9 @@
 #pragma once
 
 #include "pemrin/XMLBaseFile.h"
+#include "pemrin/machinefile/ControllerPolicy.h"
 #include "pemrin/machinefile/RecordRemoval.h"
+#include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLGuidanceRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -349,6 +351,170 @@ public:
                     IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLTransitionError& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
+  // ---- controller settings ----
+  // Multipliers stand in the "ControlInterface" element of the controller that holds them; a
+  // modify replaces a gain child that cannot be rewritten by a fresh one.
+  bool CreateRecord(const XMLMultipliers& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLMultipliers& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLMultipliers& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLMultipliers& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // "ComPort" is written only for a port above 0; a modify removes it for a port of 0 or below.
+  bool CreateRecord(const XMLReverseSwitch& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLReverseSwitch& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLReverseSwitch& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLReverseSwitch& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // The removal always takes the first "Dostrel-PID" element.
+  bool CreateRecord(const XMLDostrelPID& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDostrelPID& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDostrelPID& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDostrelPID& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Reads as many "VALVE" elements as the caller's list holds (the list is not resized).
+  bool CreateRecord(const XMLDostrelPlus1& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDostrelPlus1& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDostrelPlus1& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDostrelPlus1& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // One valve output under its "Dostrel-PLUS1" element (the parent). A valve that cannot be
+  // rewritten is rebuilt in its place; the removal always takes the first "VALVE".
+  bool CreateRecord(const XMLDostrelPlus1::ValveParameters& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDostrelPlus1::ValveParameters& record, int index = 0,
+                     IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDostrelPlus1::ValveParameters& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDostrelPlus1::ValveParameters& record, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+
+  // Element "DOSTREL-TERVASC-LPS"; the removal always takes the first one.
+  bool CreateRecord(const XMLDostrelTervascLPS& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDostrelTervascLPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDostrelTervascLPS& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDostrelTervascLPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLVendrak& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLVendrak& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLVendrak& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLVendrak& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Element "VAVO".
+  bool CreateRecord(const XMLJDID& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLJDID& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLJDID& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLJDID& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Element "KomatsuAdvanced"; its removal also takes the "Vodozori" element at that position.
+  bool CreateRecord(const XMLVodozori& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLVodozori& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLVodozori& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLVodozori& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- controller records ("ControlInterface" elements) ----
+  // Found by their "Type" text from position `index` among all "ControlInterface" elements.
+  // `XMLControlInterface` takes the index-th element whatever its type (its removal: the first of
+  // the record's type at index 0).
+  bool CreateRecord(const XMLControlInterface& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLControlInterface& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLControlInterface& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLSNet& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLSNet& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLSNet& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLSNet& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLNavitronic& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLNavitronic& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLNavitronic& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLNavitronic& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLVerevedod& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLVerevedod& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLVerevedod& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLVerevedod& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Found by the record's own `Type`; an empty `Type` finds nothing.
+  bool CreateRecord(const XMLVurmel& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLVurmel& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLVurmel& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLVurmel& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLTiltRotatorControl& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTiltRotatorControl& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTiltRotatorControl& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTiltRotatorControl& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLRoadtec& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLRoadtec& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLRoadtec& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLRoadtec& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLVermeer& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLVermeer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLVermeer& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLVermeer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // The calibration tables are read back entry by entry ("Index<key>", six numbers); malformed
+  // entries are skipped. The "Last" valve values are written, never read.
+  bool CreateRecord(const XMLRazoriv& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLRazoriv& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLRazoriv& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLRazoriv& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // An empty differential-gain table is written as (0, 9999, 0); the older default table of two
+  // ranges reads back as that one range.
+  bool CreateRecord(const XMLKordel& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLKordel& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLKordel& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLKordel& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLAsciiIO& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLAsciiIO& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLAsciiIO& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLAsciiIO& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLParkBully& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLParkBully& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLParkBully& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLParkBully& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLVolvo& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLVolvo& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLVolvo& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLVolvo& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLTesmec& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTesmec& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTesmec& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTesmec& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLTrencor& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTrencor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTrencor& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTrencor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Paving and curbing controllers: a modify that must create or rebuild does so below the
+  // current machine element, whatever parent was passed.
+#define MF_PAVING_CONTROLLER(R)                                                                              \
+  bool CreateRecord(const R& record, IXMLDOMNodePtr parent = nullptr);                                       \
+  bool ExtractRecord(R& record, int index = 0, IXMLDOMNodePtr parent = nullptr);                             \
+  bool ModifyRecord(const R& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);           \
+  bool RemoveRecord(const R& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  MF_PAVING_CONTROLLER(XMLWirtgenPLC)
+  MF_PAVING_CONTROLLER(XMLGandZ)
+  MF_PAVING_CONTROLLER(XMLMillerFormless)
+  MF_PAVING_CONTROLLER(XMLPowerCurber)
+  MF_PAVING_CONTROLLER(XMLPowerPaver)
+  // "HalfTrackLength" is written, never read back.
+  MF_PAVING_CONTROLLER(XMLWirtgenSP)
+  MF_PAVING_CONTROLLER(XMLGomacoGPlus)
+#undef MF_PAVING_CONTROLLER
+
   // ---- as-built update parameters ----
   // One "AsBuiltUpdateParameters" element below the current machine element, written with its
   // explanatory comments and example configuration. Every failure leaves a text that begins with
@@ -410,6 +576,12 @@ protected:
   // The text of a child for a scan comparison: unchanged when the child cannot be read.
   void ReadKey(const IXMLDOMNodePtr& element, const CString& child, CString& text);
 
+  // The type scan of the controller records: from position `index`, the first "ControlInterface"
+  // element under `scope` whose "Type" is one of the rule's texts (context of the look-ups). A rule
+  // with an empty text finds nothing.
+  bool FindController(const IXMLDOMNodePtr& scope, const machinefile_removal::TypeRule& rule,
+                      const CString& context, int index, IXMLDOMNodePtr& node);
+
   // Removal engine.
   bool RemoveByPosition(const machinefile_removal::Rule& rule, int index, const IXMLDOMNodePtr& parent);
   bool RemoveByKey(const machinefile_removal::Rule& rule, const CString& keyChild, const CString& key,
@@ -435,6 +607,38 @@ protected:
     }
     return CreateRecord(record, parent);
   }
+
+  // ---- controller-record steps (machinefile/ControllerSupport.h) ----
+  // Checks the document (create label), appends "ControlInterface" under the resolved parent
+  // (`appendContext` names the append in its errors) and its "Type".
+  bool BeginController(const IXMLDOMNodePtr& parent, const wchar_t* createLabel, const wchar_t* appendContext,
+                       const CString& type, IXMLDOMNodePtr& node);
+  // Checks the document (label) and runs the type scan under the resolved parent.
+  bool FindControllerRecord(const IXMLDOMNodePtr& parent, const wchar_t* label,
+                            const machinefile_removal::TypeRule& rule, const CString& context, int index,
+                            IXMLDOMNodePtr& node);
+  // Rewrites the listed children; only the required ones count towards the result.
+  template <class R, class V> bool ModifyCounted(const IXMLDOMNodePtr& n, const R& r, V fields);
+  // Rewrites a child; one that cannot be rewritten is removed (every child of its name) and
+  // appended afresh, so that the fresh one is the one read back.
+  template <class T> bool ModifyOrReplaceField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
+  template <class R, class V> bool ModifyOrReplaceFields(const IXMLDOMNodePtr& n, const R& r, V fields);
+  // The end of a controller modify, `found` and `written` saying how the scan and the rewrite went.
+  template <class R>
+  bool EndControllerModify(const machinefile_controller::End& end, bool found, bool written, bool create,
+                           int index, const R& record, const IXMLDOMNodePtr& parent);
+  // The three operations of a controller of one "Type" whose children are all listed by `fields`
+  // (the first type of `rule` is written).
+  template <class R, class V>
+  bool CreateTypedListed(const wchar_t* createLabel, const machinefile_removal::TypeRule& rule, const R& r,
+                         V fields, const IXMLDOMNodePtr& parent);
+  template <class R, class V>
+  bool ExtractTypedListed(const wchar_t* label, const machinefile_removal::TypeRule& rule, R& r, V fields,
+                          int index, const IXMLDOMNodePtr& parent);
+  template <class R, class V>
+  bool ModifyTypedListed(const wchar_t* label, const machinefile_removal::TypeRule& rule, const R& r,
+                         V fields, const machinefile_controller::End& end, bool create, int index,
+                         const IXMLDOMNodePtr& parent);
 
   // Typed child operations and field-list record steps (machinefile/RecordFields.h).
   template <class T> bool AppendField(const IXMLDOMNodePtr& n, const CString& name, const T& v);

@@ -27,16 +27,47 @@ template <class R> R ReadTwo(CXMLMachineFile& file)
   return first;
 }
 
+// Reads the first two records of a kind, writes the first back over the stored one at index 1 and
+// then at index 0 (creating or rebuilding it there), and removes one.
+template <class R> void ReadModifyRemove(CXMLMachineFile& file)
+{
+  R record = ReadTwo<R>(file);
+  file.ModifyRecord(record, true, 1);
+  file.ModifyRecord(record, true, 0);
+  file.RemoveRecord(record, 1);
+}
+
 // Reads the controller, transition and control-box records and writes them back over the stored
 // ones, then removes one of each.
 void ControllerRecords(CXMLMachineFile& file)
 {
-  XMLDesignTransitions transitions = ReadTwo<XMLDesignTransitions>(file);
-  XMLTransitionError transitionError = ReadTwo<XMLTransitionError>(file);
-  file.ModifyRecord(transitions, true);
-  file.ModifyRecord(transitionError, true);
-  file.RemoveRecord(transitions);
-  file.RemoveRecord(transitionError, 1);
+  ReadModifyRemove<XMLDesignTransitions>(file);
+  ReadModifyRemove<XMLTransitionError>(file);
+  ReadModifyRemove<XMLMultipliers>(file);
+  ReadModifyRemove<XMLReverseSwitch>(file);
+  ReadModifyRemove<XMLDostrelPID>(file);
+  ReadModifyRemove<XMLDostrelTervascLPS>(file);
+  ReadModifyRemove<XMLVendrak>(file);
+  ReadModifyRemove<XMLJDID>(file);
+  ReadModifyRemove<XMLVodozori>(file);
+  XMLDostrelPlus1 box;
+  box.Valves.resize(3);
+  file.ExtractRecord(box);
+  file.ModifyRecord(box, true);
+  file.RemoveRecord(box);
+  ReadModifyRemove<XMLSNet>(file);
+  ReadModifyRemove<XMLNavitronic>(file);
+  ReadModifyRemove<XMLVerevedod>(file);
+  ReadModifyRemove<XMLTiltRotatorControl>(file);
+  ReadModifyRemove<XMLRoadtec>(file);
+  ReadModifyRemove<XMLVermeer>(file);
+  XMLVurmel vurmel;
+  XMLControlInterface any = ReadTwo<XMLControlInterface>(file);
+  vurmel.Type = any.Type;
+  file.ExtractRecord(vurmel, 0);
+  file.ModifyRecord(vurmel, true, 1);
+  file.RemoveRecord(vurmel);
+  file.RemoveRecord(any);
 }
 
 } // namespace

@@ -82,6 +82,9 @@ MF_POSITION(Curber, L"Curber", L"Remove Curber Record: No DOM Document open");
 MF_POSITION(Multipliers, L"Multipliers", L"Remove Multipliers Record: No DOM Document open");
 MF_POSITION(Vendrak, L"Vendrak", L"Remove Vendrak Record: No DOM Document open");
 MF_POSITION(JDID, L"VAVO", L"Remove VAVO Record: No DOM Document open");
+// The outside dozer controller's record; its removal also takes the "Vodozori" element at the
+// same position.
+MF_POSITION(Vodozori, L"KomatsuAdvanced", L"Remove KomatsuAdvanced Record: No DOM Document open");
 MF_POSITION(MastlessDozer, L"MastlessDozer", L"Remove MastlessDozer Record: No DOM Document open");
 MF_POSITION(TervascLPS, L"TervascLPS", L"Remove TervascLPS Record: No DOM Document open");
 // The control box's long-range link is written as "DOSTREL-TERVASC-LPS" (see its writer); the

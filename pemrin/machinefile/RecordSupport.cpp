@@ -103,6 +103,29 @@ bool CXMLMachineFile::FindSensorOfType(const IXMLDOMNodePtr& scope, const CStrin
   }
 }
 
+bool CXMLMachineFile::FindController(const IXMLDOMNodePtr& scope, const machinefile_removal::TypeRule& rule,
+                                     const CString& context, int index, IXMLDOMNodePtr& node)
+{
+  // An empty sought type would match the empty text compared before any look-up: nothing can be
+  // found by it.
+  for (int i = 0; i < rule.typeCount; ++i)
+    if (!rule.types[i] || !*rule.types[i])
+      return false;
+  for (int position = index < 0 ? 0 : index;; ++position) {
+    IXMLDOMNodePtr candidate;
+    if (!ExtractXMLElement(scope, L"ControlInterface", candidate, context, position))
+      return false;
+    CString type;
+    if (!ExtractXMLStringElement(candidate, L"Type", type))
+      continue; // an element without a readable "Type" is passed over
+    for (int i = 0; i < rule.typeCount; ++i)
+      if (type == rule.types[i]) {
+        node = candidate;
+        return true;
+      }
+  }
+}
+
 // ---- removal engine ----
 
 bool CXMLMachineFile::Detach(const IXMLDOMNodePtr& scope, const IXMLDOMNodePtr& node)
@@ -142,17 +165,10 @@ bool CXMLMachineFile::RemoveByType(const machinefile_removal::TypeRule& rule, in
   if (!m_bOpen)
     return SetError(rule.removeText);
   IXMLDOMNodePtr scope = ResolveParent(parent);
-  for (int position = index < 0 ? 0 : index;; ++position) {
-    IXMLDOMNodePtr candidate;
-    if (!ExtractXMLElement(scope, L"ControlInterface", candidate, L"Remove Record", position))
-      return false;
-    CString type;
-    if (!ExtractXMLStringElement(candidate, L"Type", type))
-      continue; // an element without a readable "Type" is passed over
-    for (int i = 0; i < rule.typeCount; ++i)
-      if (type == rule.types[i])
-        return Detach(scope, candidate);
-  }
+  IXMLDOMNodePtr node;
+  if (!FindController(scope, rule, L"Remove Record", index, node))
+    return false;
+  return Detach(scope, node);
 }
 
 bool CXMLMachineFile::RemoveByType(const CString& removeText, const CString& type, int index,
