@@ -7,10 +7,34 @@ namespace platform::audio {
 
 bool RecordingSink::Start(const WaveSound& sound, bool loop)
 {
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_events.push_back(Event{Event::Started, sound, loop});
-  m_playing = true;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.push_back(Event{Event::Started, sound, loop});
+    m_playing = true;
+    m_looping = loop;
+  }
+  m_started.notify_all();
   return true;
+}
+
+bool RecordingSink::WaitForStarted(size_t count, std::chrono::milliseconds timeout) const
+{
+  std::unique_lock<std::mutex> guard(m_lock);
+  return m_started.wait_for(guard, timeout, [&] {
+    size_t started = 0;
+    for (const Event& e : m_events)
+      started += e.kind == Event::Started ? 1 : 0;
+    return started >= count;
+  });
+}
+
+void RecordingSink::Wait()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  ++m_waits;
+  // The wait returns when the sound has played to its end; a looping one goes on.
+  if (!m_looping)
+    m_playing = false;
 }
 
 void RecordingSink::Stop()

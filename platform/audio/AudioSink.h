@@ -5,6 +5,8 @@
 
 #include "platform/audio/WaveSound.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,8 +37,8 @@ public:
 };
 
 // Keeps every request: the sounds started (with their format and samples) and the stops.
-// A sound counts as playing from its start until the next start or stop (a sound never ends
-// by itself here, so tests see what would still sound).
+// A sound counts as playing from its start until the next start or stop, or until a caller
+// waited for it to end (a sound never ends by itself here, so tests see what would still sound).
 class RecordingSink : public AudioSink {
 public:
   struct Event {
@@ -48,19 +50,27 @@ public:
   const char* Name() const override { return "recording"; }
   bool Start(const WaveSound& sound, bool loop) override;
   void Stop() override;
-  void Wait() override { ++m_waits; }
+  void Wait() override;
   bool IsPlaying() override;
 
   std::vector<Event> Events() const;
   // The sounds started, in order.
   std::vector<WaveSound> Started() const;
-  int Waits() const { return m_waits; }
+  // Waits until `count` sounds have started since the last Clear; false on time-out.
+  bool WaitForStarted(size_t count, std::chrono::milliseconds timeout) const;
+  int Waits() const
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_waits;
+  }
   void Clear();
 
 private:
   mutable std::mutex m_lock;
+  mutable std::condition_variable m_started;
   std::vector<Event> m_events;
   bool m_playing = false;
+  bool m_looping = false;
   int m_waits = 0;
 };
 

@@ -173,6 +173,18 @@ TEST_F(PlaySoundTest, NullSoundAndPurgeStopAndNoStopRefusesWhilePlaying)
   EXPECT_EQ(sink->Started().size(), 2u);
 }
 
+TEST_F(PlaySoundTest, ASoundPlayedToItsEndLetsTheNextOneStart)
+{
+  const std::vector<BYTE> bytes = MakeWave(WaveShape{});
+  const LPCWSTR sound = reinterpret_cast<LPCWSTR>(bytes.data());
+  ASSERT_TRUE(PlaySoundW(sound, nullptr, SND_MEMORY | SND_SYNC));
+  EXPECT_FALSE(sink->IsPlaying());
+  EXPECT_TRUE(PlaySoundW(sound, nullptr, SND_MEMORY | SND_SYNC | SND_NOSTOP));
+  ASSERT_TRUE(PlaySoundW(sound, nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP));
+  EXPECT_FALSE(PlaySoundW(sound, nullptr, SND_MEMORY | SND_SYNC | SND_NOSTOP)) << "the loop still sounds";
+  EXPECT_EQ(sink->Started().size(), 3u);
+}
+
 TEST_F(PlaySoundTest, FileAndResourceSounds)
 {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "velmora_audio_test.wav";
