@@ -163,7 +163,7 @@ TEST_F(AudioPlayerTest, OpenAndCloseTwiceDoNothingTheSecondTime)
 
 TEST_F(AudioPlayerTest, WithoutADeviceNothingOpensAndNamesStillQueue)
 {
-  platform::audio::UseStreamSink(std::make_unique<audio_test::NoDeviceSink>());
+  UseNoDevice();
   AudioPlayer player;
   EXPECT_FALSE(player.open());
   EXPECT_FALSE(player.isOpen());

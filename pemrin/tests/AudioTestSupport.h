@@ -14,6 +14,16 @@
 
 namespace audio_test {
 
+// A stream sink that has no device to offer.
+class NoDeviceSink : public platform::audio::StreamSink {
+public:
+  const char* Name() const override { return "none"; }
+  std::unique_ptr<platform::audio::OutputStream> Open(const platform::audio::StreamFormat&) override
+  {
+    return nullptr;
+  }
+};
+
 class AudioTest : public testing::Test {
 protected:
   // The recorded device consumes `speed` times faster than real time.
@@ -32,21 +42,16 @@ protected:
     platform::audio::UseStreamSink(std::move(m_oldStream));
     platform::audio::UseSink(std::move(m_oldSounds));
   }
+  // From here on no wave-out device opens; the recording sink stays alive for the streams
+  // already open on it.
+  void UseNoDevice() { m_recording = platform::audio::UseStreamSink(std::make_unique<NoDeviceSink>()); }
+
   const double m_speed;
   platform::audio::RecordingStreamSink* m_stream = nullptr;
   platform::audio::RecordingSink* m_sounds = nullptr;
   std::unique_ptr<platform::audio::StreamSink> m_oldStream;
+  std::unique_ptr<platform::audio::StreamSink> m_recording;
   std::unique_ptr<platform::audio::AudioSink> m_oldSounds;
-};
-
-// A stream sink that has no device to offer.
-class NoDeviceSink : public platform::audio::StreamSink {
-public:
-  const char* Name() const override { return "none"; }
-  std::unique_ptr<platform::audio::OutputStream> Open(const platform::audio::StreamFormat&) override
-  {
-    return nullptr;
-  }
 };
 
 // The bytes written after the last flush of the device.
