@@ -1,4 +1,5 @@
 #include "pemrin/LanguageSelectionDlg.h"
+#include "pemrin/AudioReporter.h"
 
 #include "pemrin/ControlFonts.h"
 #include "pemrin/LanguageSelectionIds.h"
@@ -348,8 +349,8 @@ bool CLanguageSelectionDlg::Adopt(HINSTANCE library, const CString& fileName, co
   }
   m_resourceHandle = library;
   ::AfxSetResourceHandle(library);
-  // The spoken reports would take their words from the same library; the reporter is not part
-  // of this build yet.
+  // The spoken reports take their words from the same library.
+  CAudioReporter::Instance()->SetResourceModule(path);
   m_resourceFile = fileName;
   const auto& table = MapLanguageResourceToCountry();
   const auto found = table.find(code);
@@ -369,6 +370,7 @@ bool CLanguageSelectionDlg::LookForLandscape(const CString& fileName)
   }
   if (!Adopt(library, fileName, m_entries[static_cast<size_t>(m_selected)].code))
     return false;
+  CAudioReporter::Instance()->SetResourceModule(LandscapeName(fileName));
   _setLanguageVersion(GetCountry(fileName));
   return true;
 }
@@ -377,6 +379,7 @@ void CLanguageSelectionDlg::RestoreBuiltIn()
 {
   m_resourceFile = L"resources.dll";
   ::AfxSetResourceHandle(::AfxGetInstanceHandle());
+  CAudioReporter::Instance()->SetResourceModule(nullptr);
   m_resourceHandle = nullptr;
   m_selectedLanguage = ZENTHA_LANGUAGE_DEFAULT;
 }
