@@ -1,0 +1,39 @@
+// Lossless coder of 32-bit real components: each value's bit pattern is coded against a
+// prediction from its neighbours (sign and exponent as a control byte, the mantissa as a signed
+// difference of one to three bytes). The no-height value costs one zero byte.
+#pragma once
+
+#include "AsBuiltCore/InterleavedRasterCodec.h"
+
+namespace asbuilt_core {
+
+class CodecPredictReal32 : public InterleavedRasterCodec::Codec {
+public:
+  // Context of the value coder: the control byte last read, the writer and the reader.
+  struct Coder {
+    std::uint8_t control = 0;
+    Stream* writer = nullptr;
+    Stream* reader = nullptr;
+  };
+
+  // Writes actual against predicted (the no-height value as the single byte 0).
+  static void EncodeValue(Coder& coder, std::uint32_t actual, std::uint32_t predicted);
+  // Sign and exponent (9 bits) from the control byte already in the coder (not 0).
+  static std::uint32_t DecodeExponent(std::uint32_t predictedHi, Coder& coder);
+  // Reads the second control byte and the magnitude; returns the mantissa.
+  static std::uint32_t DecodeMantissa(Coder& coder, std::uint32_t predictedMantissa);
+  // Reads a whole value: its first control byte, then the rest.
+  static std::uint32_t DecodeValue(Coder& coder, std::uint32_t predicted);
+
+  void EncodeRow(const unsigned char* element, std::uint32_t stride, std::uint32_t count,
+                 Stream& writer) const override;
+  void EncodeBlock(const unsigned char* element, std::uint32_t stride, std::uint32_t width,
+                   std::uint32_t height, std::size_t rowPitch, Stream& writer) const override;
+  void DecodeRow(unsigned char* element, std::uint32_t stride, std::uint32_t count,
+                 Stream& reader) const override;
+  void DecodeBlock(unsigned char* element, std::uint32_t stride, std::uint32_t width, std::uint32_t height,
+                   std::size_t rowPitch, Stream& reader) const override;
+  std::uint32_t ValueSize() const override { return 4; }
+};
+
+} // namespace asbuilt_core

@@ -1,0 +1,398 @@
+#include "AsBuiltCore/CodecPredictReal32.h"
+#include "AsBuiltCore/InterleavedRasterCodec.h"
+#include "AsBuiltCore/InterleavedRasterInitialize.h"
+#include "AsBuiltCore/StreamIo.h"
+#include "AsBuiltCore/tests/support/Bytes.h"
+#include "AsBuiltCore/tests/support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace asbuilt_core;
+using asbuilt_test::Bytes;
+using asbuilt_test::LogRecorder;
+using asbuilt_test::Message;
+using Element = InterleavedCellDescription::CellElement;
+
+namespace {
+
+Element Make(std::uint32_t type, std::uint32_t fourcc, std::uint32_t offset = 0)
+{
+  return {type, 1, offset, fourcc};
+}
+
+// Codes one value against a prediction and returns its bytes.
+Bytes CodeValue(std::uint32_t actual, std::uint32_t predicted)
+{
+  Bytes bytes;
+  {
+    StreamBufferWriteVector stream(bytes);
+    CodecPredictReal32::Coder coder{0, &stream, nullptr};
+    CodecPredictReal32::EncodeValue(coder, actual, predicted);
+  }
+  return bytes;
+}
+
+std::uint32_t DecodeValueFrom(const Bytes& bytes, std::uint32_t predicted)
+{
+  serial::StreamBufferReadMemory<unsigned char> stream(bytes.data(), bytes.data() + bytes.size());
+  CodecPredictReal32::Coder coder{0, nullptr, &stream};
+  std::uint32_t value = CodecPredictReal32::DecodeValue(coder, predicted);
+  EXPECT_EQ(stream.readPos, stream.readEnd);
+  return value;
+}
+
+std::uint32_t Bits(float value)
+{
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+// A one-element real32 raster coded and decoded through the codec's whole-tile path.
+struct Real32Raster {
+  Element element = Make(kReal32, FourCC("hght"));
+  InterleavedCellDescription description{&element, 1, 4};
+
+  Bytes Encode(const std::vector<std::uint32_t>& cells, std::uint32_t width, std::uint32_t height) const
+  {
+    InterleavedRasterCodec plan;
+    InitializeCodec(description, CodecRegistry(), plan);
+    Bytes bytes;
+    StreamBufferWriteVector stream(bytes);
+    InterleavedRasterCodec::EncodeTile(plan, reinterpret_cast<const unsigned char*>(cells.data()), width,
+                                       height, width * 4, stream);
+    stream.Sync(false);
+    return bytes;
+  }
+  std::vector<std::uint32_t> Decode(const Bytes& bytes, std::uint32_t width, std::uint32_t height) const
+  {
+    InterleavedRasterCodec plan;
+    InitializeCodec(description, CodecRegistry(), plan);
+    std::vector<std::uint32_t> cells(std::size_t(width) * height, 0xDEADBEEF);
+    serial::StreamBufferReadMemory<unsigned char> stream(bytes.data(), bytes.data() + bytes.size());
+    InterleavedRasterCodec::DecodeTile(plan, reinterpret_cast<unsigned char*>(cells.data()), width, height,
+                                       width * 4, stream);
+    EXPECT_EQ(stream.readPos, stream.readEnd);
+    return cells;
+  }
+};
+
+} // namespace
+
+TEST(ComponentTypes, SizesNamesAndErrors)
+{
+  const struct {
+    std::uint32_t type;
+    std::uint32_t size;
+    const char* name;
+  } cases[] = {{0, 1, "uint8"},  {1, 2, "uint16"}, {2, 4, "uint32"},
+               {3, 8, "uint64"}, {4, 4, "real32"}, {5, 8, "real64"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ComponentTypeSize(c.type), c.size);
+    EXPECT_STREQ(ComponentTypeName(c.type), c.name);
+    EXPECT_EQ(ComponentTypeFromName(c.name), c.type);
+  }
+  EXPECT_EQ(Message([] { ComponentTypeSize(6); }), "unknown component type");
+  EXPECT_EQ(Message([] { ComponentTypeName(6); }), "unknown component type");
+  EXPECT_EQ(Message([] { ComponentTypeFromName("Real32"); }),
+            "function must be one of uint8, uint16, uint32, uint64, real32, real64");
+}
+
+TEST(InterleavedLayout, OffsetsAndStride)
+{
+  for (bool sort : {false, true}) {
+    Element elements[] = {Make(kReal32, FourCC("hght")), Make(kUInt16, FourCC("pass")),
+                          Make(kUInt8, FourCC("alph"))};
+    std::uint32_t stride = 0;
+    InterleavedRaster::ComputeLayout(3, elements, sort, stride);
+    EXPECT_EQ(elements[0].offset, 0u);
+    EXPECT_EQ(elements[1].offset, 4u);
+    EXPECT_EQ(elements[2].offset, 6u);
+    EXPECT_EQ(stride, 8u);
+  }
+  Element unsorted[] = {Make(kUInt8, FourCC("alph")), Make(kReal32, FourCC("hght"))};
+  std::uint32_t stride = 0;
+  InterleavedRaster::ComputeLayout(2, unsorted, false, stride);
+  EXPECT_EQ(unsorted[0].offset, 0u);
+  EXPECT_EQ(unsorted[1].offset, 4u);
+  EXPECT_EQ(stride, 8u);
+
+  Element sorted[] = {Make(kUInt8, FourCC("alph")), Make(kReal64, FourCC("xxxx")),
+                      Make(kUInt16, FourCC("pass"))};
+  InterleavedRaster::ComputeLayout(3, sorted, true, stride);
+  EXPECT_EQ(sorted[0].type, kReal64);
+  EXPECT_EQ(sorted[1].offset, 8u);
+  EXPECT_EQ(sorted[2].offset, 10u);
+  EXPECT_EQ(stride, 16u);
+}
+
+TEST(InterleavedLayout, EqualsAndHasSameElements)
+{
+  Element a[] = {Make(kReal32, FourCC("hght"), 0), Make(kUInt16, FourCC("pass"), 4)};
+  Element b[] = {Make(kUInt16, FourCC("pass"), 0), Make(kReal32, FourCC("hght"), 4)};
+  InterleavedCellDescription da{a, 2, 8}, db{b, 2, 6};
+  EXPECT_TRUE(InterleavedCellDescription::Equals(da, da));
+  EXPECT_FALSE(InterleavedCellDescription::Equals(da, db));
+  EXPECT_TRUE(InterleavedCellDescription::HasSameElements(da, db));
+  b[0].type = kUInt32;
+  EXPECT_FALSE(InterleavedCellDescription::HasSameElements(da, db));
+  InterleavedCellDescription shorter{a, 1, 8};
+  EXPECT_FALSE(InterleavedCellDescription::HasSameElements(da, shorter));
+}
+
+TEST(RasterInitialize, HeightsGetTheNoHeightBitsAndTheRestZero)
+{
+  Element elements[] = {Make(kUInt16, FourCC("pass"), 0), Make(kReal32, FourCC("hght"), 4)};
+  InterleavedCellDescription description{elements, 2, 8};
+  InterleavedRasterInitialize plan;
+  InitializeRaster(description, plan);
+  EXPECT_EQ(plan.entryCount, 1u);
+  std::vector<unsigned char> cells(3 * 8, 0xAB);
+  InterleavedRasterInitialize::Apply(plan, cells.data(), 3);
+  for (int cell = 0; cell < 3; ++cell) {
+    std::uint32_t height;
+    std::memcpy(&height, &cells[cell * 8 + 4], 4);
+    EXPECT_EQ(height, kNoHeightBits);
+    EXPECT_EQ(cells[cell * 8], 0);
+    EXPECT_EQ(cells[cell * 8 + 1], 0);
+  }
+}
+
+TEST(RasterInitialize, ElementLimitCountsOnlyElementsWithAnInitializer)
+{
+  LogRecorder log({"AsBuiltCore.InterleavedRasterInitialize"});
+  std::vector<Element> elements;
+  for (std::uint32_t i = 0; i < 20; ++i)
+    elements.push_back(Make(kUInt16, FourCC("pass"), 2 * i));
+  InterleavedCellDescription plain{elements.data(), 20, 40};
+  InterleavedRasterInitialize plan;
+  EXPECT_NO_THROW(InitializeRaster(plain, plan));
+
+  std::vector<Element> heights;
+  for (std::uint32_t i = 0; i < 13; ++i)
+    heights.push_back(Make(kReal32, FourCC("hght"), 4 * i));
+  InterleavedCellDescription many{heights.data(), 13, 52};
+  EXPECT_EQ(Message([&] { InitializeRaster(many, plan); }),
+            "failed to initialize InterleavedRasterInitialize");
+  EXPECT_TRUE(log.Has("too many cell elements", Poco::Message::PRIO_ERROR));
+}
+
+TEST(RasterCodecPlan, RefusesMissingCodecsTooManyElementsAndValuesBeyondTheCell)
+{
+  LogRecorder log({"AsBuiltCore.InterleavedRasterCodec"});
+  InterleavedRasterCodec plan;
+  Element unknown[] = {Make(kReal64, FourCC("hght"))};
+  EXPECT_EQ(Message([&] {
+              InitializeCodec({unknown, 1, 8}, CodecRegistry(), plan);
+            }),
+            "failed to initialize InterleavedRasterCodec");
+  EXPECT_TRUE(log.Has("no suitable codec", Poco::Message::PRIO_ERROR));
+
+  std::vector<Element> heights;
+  for (std::uint32_t i = 0; i < 13; ++i)
+    heights.push_back(Make(kReal32, FourCC("tcut"), 4 * i));
+  EXPECT_THROW(InitializeCodec({heights.data(), 13, 52}, CodecRegistry(), plan), std::runtime_error);
+  EXPECT_TRUE(log.Has("too many cell elements", Poco::Message::PRIO_ERROR));
+
+  // The version-0 set codes alpha with two bytes: as the last byte of the cell it has no room.
+  InterleavedRasterCodec::Registry versionZero;
+  RegisterCodecs(versionZero, false);
+  Element alphaLast[] = {Make(kUInt16, FourCC("pass"), 0), Make(kUInt8, FourCC("alph"), 2)};
+  EXPECT_THROW(InitializeCodec({alphaLast, 2, 3}, versionZero, plan), std::runtime_error);
+  EXPECT_NO_THROW(InitializeCodec({alphaLast, 2, 4}, versionZero, plan));
+}
+
+TEST(CodecPredictReal32, ValueCodesAgainstThePrediction)
+{
+  const struct {
+    const char* what;
+    std::uint32_t actual;
+    std::uint32_t predicted;
+    Bytes bytes;
+  } cases[] = {
+      {"exact prediction", Bits(12.5f), Bits(12.5f), {5, 6, 0}},
+      {"no height", kNoHeightBits, Bits(1.0f), {0}},
+      {"small mantissa step down", Bits(1.0f) + 0, Bits(1.0f) + 200, {5, 4, 200}},
+      {"two-byte mantissa step", Bits(1.0f) + 0x1234, Bits(1.0f), {5, 7, 0x34, 0x12}},
+      {"three-byte mantissa step", Bits(1.0f) + 0x123456, Bits(1.0f), {5, 8, 0x34, 0x12, 0x56}},
+      {"three-byte step down", Bits(1.0f), Bits(1.0f) + 0x123456, {5, 2, 0x34, 0x12, 0x56}},
+      {"sign change", Bits(-1.0f), Bits(1.0f), {9, 127, 6, 0}},
+      {"exponent up by 3", Bits(8.0f), Bits(1.0f), {8, 6, 0}},
+      {"exponent down by 3", Bits(1.0f), Bits(8.0f), {2, 6, 0}},
+      {"exponent up by 4", Bits(16.0f), Bits(1.0f), {1, 131, 6, 0}},
+      {"quiet NaN with zero payload", 0x7FC00000, Bits(1.0f), {1, 255, 8, 0x00, 0x40, 0x00}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CodeValue(c.actual, c.predicted), c.bytes) << c.what;
+    EXPECT_EQ(DecodeValueFrom(c.bytes, c.predicted), c.actual) << c.what;
+  }
+}
+
+TEST(CodecPredictReal32, BadControlCodeThrows)
+{
+  EXPECT_EQ(Message([] { DecodeValueFrom({10, 6, 0}, 0); }), "bad control code");
+  EXPECT_THROW(DecodeValueFrom({5, 7, 1}, 0), Stream::StreamException);
+}
+
+TEST(CodecPredictReal32, EmptyBlockIsMeanAndOneZeroPerCell)
+{
+  Real32Raster raster;
+  std::vector<std::uint32_t> cells(5 * 3, kNoHeightBits);
+  Bytes bytes = raster.Encode(cells, 5, 3);
+  Bytes expected(4 + 15, 0);
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(raster.Decode(bytes, 5, 3), cells);
+}
+
+TEST(CodecPredictReal32, RestoresRandomAndHostileFloatsBitForBit)
+{
+  std::mt19937 random(7);
+  const std::uint32_t hostile[] = {0x00000000,    0x80000000, 0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000,
+                                   0x7FC00000,    0xFFC00001, 0x7F800001, 0x7FBFFFFF, 0x7FFFFFFE, 0xFFFFFFFF,
+                                   kNoHeightBits, 0x3F800000, 0x00800000, 0x7F7FFFFF};
+  Real32Raster raster;
+  for (std::uint32_t side : {1u, 2u, 63u, 64u, 100u, 130u}) {
+    std::vector<std::uint32_t> cells(std::size_t(side) * side);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      switch (random() % 4) {
+      case 0:
+        cells[i] = hostile[random() % std::size(hostile)];
+        break;
+      case 1:
+        cells[i] = random();
+        break;
+      default:
+        cells[i] = Bits(100.0f + float(i % side) * 0.01f + float(random() % 100) * 0.001f);
+      }
+    }
+    EXPECT_EQ(raster.Decode(raster.Encode(cells, side, side), side, side), cells) << side;
+  }
+}
+
+TEST(CodecPredictReal32, SmoothSurfaceCostsLittle)
+{
+  Real32Raster raster;
+  std::vector<std::uint32_t> cells(64 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      cells[y * 64 + x] = Bits(250.0f + 0.5f * float(x) + 0.25f * float(y));
+  Bytes bytes = raster.Encode(cells, 64, 64);
+  // A plane is predicted exactly from its neighbours: three bytes a value, but for the first few.
+  EXPECT_LE(bytes.size(), 4 + cells.size() * 3 + 16);
+  EXPECT_EQ(raster.Decode(bytes, 64, 64), cells);
+}
+
+TEST(CodecPredictReal32, RowCoderRoundTrips)
+{
+  CodecPredictReal32 codec;
+  std::vector<std::uint32_t> row = {kNoHeightBits, Bits(3.0f),  Bits(3.5f),
+                                    kNoHeightBits, Bits(-2.0f), 0x7FC00000};
+  Bytes bytes;
+  {
+    StreamBufferWriteVector stream(bytes);
+    codec.EncodeRow(reinterpret_cast<const unsigned char*>(row.data()), 4, 6, stream);
+  }
+  float mean;
+  std::memcpy(&mean, bytes.data(), 4);
+  EXPECT_TRUE(std::isnan(mean)) << "the quiet NaN is an ordinary value of the mean";
+  std::vector<std::uint32_t> decoded(6);
+  serial::StreamBufferReadMemory<unsigned char> stream(bytes.data(), bytes.data() + bytes.size());
+  codec.DecodeRow(reinterpret_cast<unsigned char*>(decoded.data()), 4, 6, stream);
+  EXPECT_EQ(decoded, row);
+}
+
+namespace {
+
+// A codec that records the blocks it is given, as (x, y, width, height) of the block's first cell.
+class RecordingCodec : public InterleavedRasterCodec::Codec {
+public:
+  explicit RecordingCodec(const unsigned char* base, std::size_t rowPitch)
+      : m_base(base), m_rowPitch(rowPitch)
+  {
+  }
+  void EncodeRow(const unsigned char*, std::uint32_t, std::uint32_t, Stream&) const override {}
+  void EncodeBlock(const unsigned char* element, std::uint32_t stride, std::uint32_t width,
+                   std::uint32_t height, std::size_t, Stream&) const override
+  {
+    std::size_t offset = element - m_base;
+    blocks.push_back(
+        {std::uint32_t(offset % m_rowPitch / stride), std::uint32_t(offset / m_rowPitch), width, height});
+  }
+  void DecodeRow(unsigned char*, std::uint32_t, std::uint32_t, Stream&) const override {}
+  void DecodeBlock(unsigned char*, std::uint32_t, std::uint32_t, std::uint32_t, std::size_t,
+                   Stream&) const override
+  {
+  }
+  std::uint32_t ValueSize() const override { return 4; }
+
+  mutable std::vector<std::array<std::uint32_t, 4>> blocks;
+
+private:
+  const unsigned char* m_base;
+  std::size_t m_rowPitch;
+};
+
+} // namespace
+
+TEST(InterleavedRasterCodec, HundredByHundredRasterIsFourBlocksInOrder)
+{
+  std::vector<unsigned char> cells(100 * 100 * 4);
+  RecordingCodec codec(cells.data(), 400);
+  InterleavedRasterCodec::Registry registry = {{&codec, kReal32, FourCC("hght")}};
+  Element element = Make(kReal32, FourCC("hght"));
+  InterleavedRasterCodec plan;
+  InitializeCodec({&element, 1, 4}, registry, plan);
+  Bytes bytes;
+  StreamBufferWriteVector stream(bytes);
+  InterleavedRasterCodec::EncodeTile(plan, cells.data(), 100, 100, 400, stream);
+  const std::vector<std::array<std::uint32_t, 4>> expected = {
+      {0, 0, 64, 64}, {64, 0, 36, 64}, {0, 64, 64, 36}, {64, 64, 36, 36}};
+  EXPECT_EQ(codec.blocks, expected);
+}
+
+TEST(CodecUInt, ValuesAreRawLittleEndianElementPlaneAfterPlane)
+{
+  // Two cells of {uint16 pass, uint8 alph, pad, uint32 time}.
+  Element elements[] = {Make(kUInt16, FourCC("pass"), 0), Make(kUInt8, FourCC("alph"), 2),
+                        Make(kUInt32, FourCC("time"), 4)};
+  InterleavedCellDescription description{elements, 3, 8};
+  const Bytes cells = {0x01, 0x02, 0x03, 0xEE, 0x10, 0x20, 0x30, 0x40,
+                       0x04, 0x05, 0x06, 0xEE, 0x50, 0x60, 0x70, 0x80};
+  InterleavedRasterCodec plan;
+  InitializeCodec(description, CodecRegistry(), plan);
+  Bytes bytes;
+  {
+    StreamBufferWriteVector stream(bytes);
+    InterleavedRasterCodec::EncodeBlock(plan, cells.data(), 2, 1, 16, stream);
+  }
+  const Bytes expected = {0x01, 0x02, 0x04, 0x05, 0x03, 0x06, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+  EXPECT_EQ(bytes, expected);
+  Bytes decoded(16, 0);
+  serial::StreamBufferReadMemory<unsigned char> stream(bytes.data(), bytes.data() + bytes.size());
+  InterleavedRasterCodec::DecodeBlock(plan, decoded.data(), 2, 1, 16, stream);
+  for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15})
+    EXPECT_EQ(decoded[i], cells[i]) << i;
+}
+
+TEST(CodecUInt, VersionZeroSetCodesTimeAndAlphaWithTwoBytes)
+{
+  Element elements[] = {Make(kUInt32, FourCC("time"), 0), Make(kUInt8, FourCC("alph"), 4)};
+  InterleavedCellDescription description{elements, 2, 8};
+  InterleavedRasterCodec::Registry versionZero;
+  RegisterCodecs(versionZero, false);
+  InterleavedRasterCodec plan;
+  InitializeCodec(description, versionZero, plan);
+  const Bytes stream = {0x34, 0x12, 0xAA, 0xBB};
+  Bytes cells(8, 0);
+  serial::StreamBufferReadMemory<unsigned char> reader(stream.data(), stream.data() + stream.size());
+  InterleavedRasterCodec::DecodeBlock(plan, cells.data(), 1, 1, 8, reader);
+  const Bytes expected = {0x34, 0x12, 0, 0, 0xAA, 0xBB, 0, 0};
+  EXPECT_EQ(cells, expected);
+}
