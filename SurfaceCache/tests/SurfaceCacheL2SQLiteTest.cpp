@@ -1,0 +1,316 @@
+#include "SurfaceCache/SurfaceCacheL2SQLite.h"
+#include "AsBuiltCore/tests/support/LogRecorder.h"
+#include "SurfaceCache/Log.h"
+#include "SurfaceCache/tests/support/CacheFixtures.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace surface_cache;
+using namespace surface_cache_test;
+using asbuilt_test::LogRecorder;
+
+namespace {
+
+constexpr std::int32_t kTileBytes = 4096;
+constexpr std::uint32_t kRunLength = 0x52554C45;
+
+SurfaceInfo Surface(std::int32_t id, std::uint32_t codec = 0)
+{
+  SurfaceInfo info;
+  info.surface_id = id;
+  info.name = "surface " + std::to_string(id);
+  info.level = 1;
+  info.tileEdgeSize = 32;
+  info.bytesPerElem = 4;
+  info.defaultElem = {0xFF, 0xFF, 0xFF, 0x7F};
+  info.codecFourCC = codec;
+  return info;
+}
+
+std::vector<unsigned char> Tile(unsigned char seed)
+{
+  std::vector<unsigned char> bytes(kTileBytes);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<unsigned char>(seed + i / 64);
+  return bytes;
+}
+
+class L2Store : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    InitLoggers();
+    static RunLengthCodec codec(kRunLength);
+    auto& codecs = SurfaceCacheL2::RegisteredCodecs();
+    if (std::find(codecs.begin(), codecs.end(), &codec) == codecs.end())
+      codecs.push_back(&codec);
+  }
+
+  // Runs SQL on the closed cache file directly.
+  void Sql(const std::string& sql)
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.Base() + ".db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  TestFolder folder;
+  RecordingNotify notify;
+};
+
+} // namespace
+
+TEST_F(L2Store, TilesAndSurfacesPersistAcrossACommitAndReopen)
+{
+  auto written = Tile(3);
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    EXPECT_EQ(store.GetCreateParameter(), kTileBytes);
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.CreateSurface(Surface(5, kRunLength)));
+    EXPECT_TRUE(store.WriteTile(0, -1, 2, written.data(), kTileBytes));
+    EXPECT_TRUE(store.WriteTile(5, 7, -7, written.data(), kTileBytes));
+    EXPECT_EQ(notify.sequence, kTileBytes + 2 * 64) << "the coded tile counts with its coded size";
+    notify.payload = 99;
+    ASSERT_TRUE(store.Commit());
+  }
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Open(folder.Base()));
+  EXPECT_EQ(notify.payloadRead, 99);
+  EXPECT_EQ(store.GetCreateParameter(), kTileBytes);
+  std::vector<SurfaceInfo*> surfaces;
+  ASSERT_TRUE(store.GetSurfaces(surfaces));
+  ASSERT_EQ(surfaces.size(), 2u);
+  EXPECT_EQ(surfaces[1]->surface_id, 5);
+  EXPECT_NE(surfaces[1]->codec, nullptr);
+  EXPECT_EQ(surfaces[0]->defaultElem, Surface(0).defaultElem);
+  for (auto [id, x, y] : {std::tuple{0, -1, 2}, std::tuple{5, 7, -7}}) {
+    std::vector<unsigned char> read(kTileBytes);
+    EXPECT_TRUE(store.ReadTile(id, x, y, read.data(), kTileBytes));
+    EXPECT_EQ(read, written);
+  }
+  EXPECT_TRUE(notify.changed.empty());
+}
+
+TEST_F(L2Store, UnwrittenTilesReadAsDefaultCells)
+{
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  std::vector<unsigned char> read(kTileBytes + 3, 0xAB);
+  EXPECT_TRUE(store.ReadTile(0, 4, 4, read.data(), kTileBytes + 3));
+  for (std::size_t i = 0; i < std::size_t(kTileBytes); i += 4)
+    ASSERT_EQ(read[i + 3], 0x7F) << i;
+  EXPECT_EQ(read[kTileBytes], 0xAB) << "bytes after the last whole element are left";
+  EXPECT_TRUE(notify.changed.empty());
+}
+
+TEST_F(L2Store, UncommittedWritesAreLostOnClose)
+{
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.Commit());
+    auto tile = Tile(9);
+    ASSERT_TRUE(store.WriteTile(0, 0, 0, tile.data(), kTileBytes));
+  }
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Open(folder.Base()));
+  std::vector<unsigned char> read(kTileBytes);
+  EXPECT_TRUE(store.ReadTile(0, 0, 0, read.data(), kTileBytes));
+  EXPECT_EQ(read[3], 0x7F);
+}
+
+TEST_F(L2Store, WritingATileTwiceKeepsOneRowAndCountsBothUntilCommit)
+{
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  auto first = Tile(1), second = Tile(2);
+  ASSERT_TRUE(store.WriteTile(0, 1, 1, first.data(), kTileBytes));
+  ASSERT_TRUE(store.WriteTile(0, 1, 1, second.data(), kTileBytes));
+  EXPECT_EQ(notify.sequence, 2 * kTileBytes);
+  std::vector<unsigned char> read(kTileBytes);
+  EXPECT_TRUE(store.ReadTile(0, 1, 1, read.data(), kTileBytes));
+  EXPECT_EQ(read, second);
+  ASSERT_TRUE(store.Commit());
+  ASSERT_TRUE(store.WriteTile(0, 2, 1, first.data(), kTileBytes));
+  EXPECT_EQ(notify.sequence, 2 * kTileBytes) << "the commit recomputed the total";
+  store.Close();
+  std::int64_t rows = -1;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.Base() + ".db").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(
+      db, "SELECT (SELECT COUNT(*) FROM scTileIndex) * 10 + (SELECT COUNT(*) FROM scTileBlob);",
+      [](void* out, int, char** values, char**) {
+        *static_cast<std::int64_t*>(out) = std::stoll(values[0]);
+        return 0;
+      },
+      &rows, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, 11) << "one index row and one blob, the second tile never committed";
+}
+
+TEST_F(L2Store, EvictLRUDeletesOldestFirstAndReportsEachTile)
+{
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  auto tile = Tile(4);
+  for (int x = 0; x < 4; ++x)
+    ASSERT_TRUE(store.WriteTile(0, x, 0, tile.data(), kTileBytes));
+  std::vector<unsigned char> read(kTileBytes);
+  ASSERT_TRUE(store.ReadTile(0, 0, 0, read.data(), kTileBytes)); // tile 0 is now the most recent
+  EXPECT_TRUE(store.EvictLRU(4 * kTileBytes));
+  EXPECT_TRUE(notify.changed.empty());
+  EXPECT_TRUE(store.EvictLRU(2 * kTileBytes));
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 1, 0}, {0, 2, 0}}));
+  notify.changed.clear();
+  EXPECT_TRUE(store.EvictLRU(0));
+  EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 3, 0}, {0, 0, 0}}));
+  EXPECT_TRUE(store.ReadTile(0, 0, 0, read.data(), kTileBytes));
+  EXPECT_EQ(read[3], 0x7F);
+}
+
+TEST_F(L2Store, SurfacesNeedKnownCodecsAndUniqueIdsAndDeleteWithTheirTiles)
+{
+  LogRecorder log({"SurfaceCache.L2"});
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+  EXPECT_FALSE(store.CreateSurface(Surface(0, 0x4E4F4E45)));
+  EXPECT_TRUE(log.Has("CreateSurface : surface id 0 references non-existing codec fourcc 1313820229",
+                      Poco::Message::PRIO_ERROR));
+  std::vector<SurfaceInfo*> surfaces;
+  store.GetSurfaces(surfaces);
+  EXPECT_TRUE(surfaces.empty());
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  EXPECT_FALSE(store.CreateSurface(Surface(0)));
+  EXPECT_TRUE(log.Has("CreateSurface : duplicate surface", Poco::Message::PRIO_ERROR));
+  auto broken = Surface(1);
+  broken.defaultElem.pop_back();
+  EXPECT_FALSE(store.CreateSurface(broken));
+
+  auto tile = Tile(5);
+  ASSERT_TRUE(store.WriteTile(0, 0, 0, tile.data(), kTileBytes));
+  EXPECT_TRUE(store.DeleteSurface(0));
+  EXPECT_FALSE(store.DeleteSurface(0));
+  EXPECT_TRUE(log.Has("unknown surface", Poco::Message::PRIO_ERROR));
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  std::vector<unsigned char> read(kTileBytes);
+  EXPECT_TRUE(store.ReadTile(0, 0, 0, read.data(), kTileBytes));
+  EXPECT_EQ(read[3], 0x7F) << "the old surface's tiles went with it";
+}
+
+TEST_F(L2Store, OpenRefusesOtherVersionsAndMissingFiles)
+{
+  LogRecorder log({"SurfaceCache.L2"});
+  {
+    SurfaceCacheL2SQLite store(notify);
+    EXPECT_FALSE(store.Open(folder.Base()));
+    EXPECT_FALSE(store.IsOpen());
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.Commit());
+    EXPECT_FALSE(store.Create(folder.Base(), kTileBytes));
+    EXPECT_TRUE(log.Has("cache already open", Poco::Message::PRIO_ERROR));
+  }
+  Sql("PRAGMA user_version = 1;");
+  SurfaceCacheL2SQLite store(notify);
+  EXPECT_FALSE(store.Open(folder.Base()));
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_TRUE(
+      log.Has("user_version mismatch - current version: 2, database version: 1", Poco::Message::PRIO_ERROR));
+}
+
+TEST_F(L2Store, OpenRefusesBadMetaDataAndBadSurfaceRows)
+{
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.Commit());
+  }
+  notify.acceptRead = false;
+  {
+    LogRecorder log({"SurfaceCache.L2"});
+    SurfaceCacheL2SQLite store(notify);
+    EXPECT_FALSE(store.Open(folder.Base()));
+    EXPECT_TRUE(log.Has("error reading user meta data", Poco::Message::PRIO_ERROR));
+  }
+  notify.acceptRead = true;
+  Sql("UPDATE scSurface SET bytesPerElem = 0;");
+  SurfaceCacheL2SQLite store(notify);
+  EXPECT_FALSE(store.Open(folder.Base())) << "a surface without whole elements cannot be filled";
+}
+
+TEST_F(L2Store, CreateRemovesStaleSiblingFiles)
+{
+  const std::string junk(100, 'j');
+  for (const char* extension : {".db", ".db-wal", ".db-shm", ".db-journal"})
+    std::ofstream(folder.Base() + extension) << junk;
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+  for (const char* extension : {".db-wal", ".db-shm", ".db-journal"}) {
+    std::ifstream in(folder.Base() + extension);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content, junk) << extension;
+  }
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  EXPECT_TRUE(store.Commit());
+}
+
+TEST_F(L2Store, RefusedMetaDataWriteDoesNotCommit)
+{
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  ASSERT_TRUE(store.Commit());
+  auto tile = Tile(6);
+  ASSERT_TRUE(store.WriteTile(0, 0, 0, tile.data(), kTileBytes));
+  notify.acceptWrite = false;
+  {
+    LogRecorder log({"SurfaceCache.L2"});
+    EXPECT_FALSE(store.Commit());
+    EXPECT_TRUE(log.Has("failed to writer user meta data", Poco::Message::PRIO_ERROR));
+  }
+  store.Close();
+  notify.acceptWrite = true;
+  ASSERT_TRUE(store.Open(folder.Base()));
+  std::vector<unsigned char> read(kTileBytes);
+  EXPECT_TRUE(store.ReadTile(0, 0, 0, read.data(), kTileBytes));
+  EXPECT_EQ(read[3], 0x7F);
+}
+
+TEST_F(L2Store, ShortOrUndecodableBlobIsAFailedReadOfDefaultCells)
+{
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.CreateSurface(Surface(1, kRunLength)));
+    auto tile = Tile(7);
+    ASSERT_TRUE(store.WriteTile(0, 0, 0, tile.data(), kTileBytes));
+    ASSERT_TRUE(store.WriteTile(1, 0, 0, tile.data(), kTileBytes));
+    ASSERT_TRUE(store.Commit());
+  }
+  Sql("UPDATE scTileBlob SET tile = x'0102030405';");
+  LogRecorder log({"SurfaceCache.L2"});
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Open(folder.Base()));
+  for (std::int32_t surface : {0, 1}) {
+    std::vector<unsigned char> read(kTileBytes, 0);
+    EXPECT_FALSE(store.ReadTile(surface, 0, 0, read.data(), kTileBytes)) << surface;
+    EXPECT_EQ(read[3], 0x7F) << surface;
+  }
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 0, 0}, {1, 0, 0}}));
+  EXPECT_TRUE(log.Has("Decompression failed! - 1,0,0", Poco::Message::PRIO_ERROR));
+  EXPECT_EQ(log.Count("failed to read tile"), 2u);
+}
