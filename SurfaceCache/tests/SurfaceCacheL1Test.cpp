@@ -134,7 +134,7 @@ TEST_F(L1Cache, TileEdgeFollowsTheTileBytes)
   for (const auto& c : cases) {
     SurfaceCacheL1::SurfaceDesc desc;
     ASSERT_TRUE(
-        l1.GetSurfaceInfo(l1.CreateSurface("s" + std::to_string(c.bytes), 0, c.bytes, zeros, 0), desc));
+        l1.GetSurfaceInfo(l1.CreateSurface(std::to_string(c.bytes) + " bytes", 0, c.bytes, zeros, 0), desc));
     EXPECT_EQ(desc.tileEdgeSize, c.edge);
   }
   l1.DetachL2();
