@@ -663,8 +663,6 @@ void CPlanWndB::SetCutFillData(CGeoCutFillTIN* tin, double contourInterval,
   FitExtents(tin->MinNorthing(), tin->MinEasting(), tin->MaxNorthing(), tin->MaxEasting(), true);
 }
 
-void CPlanWndB::BuildPlaneCache(CGeoPlane*, std::vector<planwnd_gline>&) {}
-
 void CPlanWndB::SetPlaneData(CGeoPlane* plane)
 {
   ::EnterCriticalSection(&m_RenderLock);

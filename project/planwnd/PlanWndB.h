@@ -278,8 +278,11 @@ protected:
   void BuildPT3Cache() {}
   void DestroyPT3Cache() {}
   void DestroyPlaneCache() { m_PlaneCache.clear(); }
-  // Filled in by the plane rendering; empty until then.
-  virtual void BuildPlaneCache(CGeoPlane* plane, std::vector<planwnd_gline>& lines);
+  // Appends the plane's grid lines clipped to its perimeter (nothing without a perimeter).
+  void BuildPlaneCache(CGeoPlane* plane, std::vector<planwnd_gline>& lines);
+  // Draws the plane from the list, or as an unbounded grid over the view with fall arrows when
+  // the list is null or empty.
+  void RenderPlane(CGeoPlane* plane, std::vector<planwnd_gline>* lines);
 
   // Makes the back buffer: a top-down DIB section of (cx + 1) x (cy + 1) pixels at 16 or 32
   // bits with bit-field masks, its row table and span buffers, selected into m_BackBufferDC.
