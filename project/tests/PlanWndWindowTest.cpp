@@ -93,6 +93,9 @@ protected:
   {
     plan.SetView(0, 0, 0, 1, 0);
     ASSERT_EQ(::WaitForSingleObject(plan.rendered, 10000), WAIT_OBJECT_0);
+    // The render thread invalidates once it has left the render; a paint waits for the render
+    // lock, so invalidating here copies the finished frame whichever comes first.
+    ::InvalidateRect(plan.m_hWnd, nullptr, FALSE);
     Pump();
   }
   void Mouse(int x, int y, MouseEvent event)
