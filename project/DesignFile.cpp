@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 double designfile_VersionNumber(std::uint32_t major, std::uint32_t minor)
 {
@@ -106,6 +107,16 @@ bool ReadTextField(ByteSource& in, std::uint16_t capacity, std::uint16_t maxCapa
     out[i] = static_cast<char16_t>(GetU16(bytes.data() + 2 * i));
   out[capacity - 1] = 0;
   return true;
+}
+
+void CopyInternalName(const designfile_HeaderPrefix& prefix, wchar_t* out)
+{
+  if (!out)
+    return;
+  const CString text = TextOf(prefix.name, 32);
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), 32);
+  std::wmemcpy(out, text.GetString(), n);
+  out[n] = 0;
 }
 
 bool ReadDirectory(ByteSource& in, std::uint32_t count, std::size_t keep, std::vector<designfile_DirEntry>& out)

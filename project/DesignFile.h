@@ -156,6 +156,9 @@ bool ReadHeaderPrefix(ByteSource& in, const char* signature, designfile_HeaderPr
 // forcing its last character to zero, into `out` (maxCapacity units). False when the capacity is
 // out of range or the read is short.
 bool ReadTextField(ByteSource& in, std::uint16_t capacity, std::uint16_t maxCapacity, char16_t* out);
+// Copies the header's name (32 characters at most, then a terminator) to `out`, when given: what
+// the quick readers of the formats hand back as a file's internal name.
+void CopyInternalName(const designfile_HeaderPrefix& prefix, wchar_t* out);
 // Reads `count` directory entries: the first `keep` are returned, the surplus is read and
 // skipped (the count must fit in the rest of the file). False on a short read.
 bool ReadDirectory(ByteSource& in, std::uint32_t count, std::size_t keep, std::vector<designfile_DirEntry>& out);

@@ -421,12 +421,7 @@ int ptfile_GetInternalName(const wchar_t* path, wchar_t* name)
   Pt3Header header;
   if (!file.IsOpen() || !ReadPt3Header(file.Source(), header))
     return 0;
-  if (name) {
-    const CString text = designfile::TextOf(header.prefix.name, 32);
-    const auto n = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), 32);
-    std::wmemcpy(name, text.GetString(), n);
-    name[n] = 0;
-  }
+  designfile::CopyInternalName(header.prefix, name);
   return 1;
 }
 
