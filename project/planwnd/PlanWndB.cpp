@@ -170,39 +170,6 @@ void CPlanWndB::SetMaxFPS(float fps)
   }
 }
 
-void CPlanWndB::RenderSite()
-{
-  // The frame itself is drawn by the site rendering; the base clears to the map background.
-  if (m_LimitFrameRate && !m_FrameTimer.Update(true))
-    return;
-  if (!m_pDIBRows)
-    return;
-  SetPolyColor(m_MapBkColor);
-  const unsigned pixel = m_FillPixel;
-  for (int y = 0; y <= m_Height; ++y) {
-    if (m_BitsPerPixel == 32)
-      std::fill_n(reinterpret_cast<std::uint32_t*>(m_pDIBRows[y]), m_Width + 1, pixel);
-    else
-      std::fill_n(reinterpret_cast<std::uint16_t*>(m_pDIBRows[y]), m_Width + 1,
-                  static_cast<std::uint16_t>(pixel));
-  }
-  RenderRegions();
-  DrawMachines();
-}
-
-void CPlanWndB::RenderRegions()
-{
-  for (CPlanWndRegion& region : m_Regions) {
-    const int n = region.GetSize();
-    if (n < 2)
-      continue;
-    SetLineColor(region.LineColor());
-    for (int k = 0; k < n; ++k) {
-      DrawWorldLine(region.GetAt(k).Grid(), region.GetAt((k + 1) % n).Grid(), region.LineWidth(), 1);
-    }
-  }
-}
-
 unsigned CPlanWndB::RenderThreadProc(void* param)
 {
   auto* self = static_cast<CPlanWndB*>(param);
@@ -608,6 +575,7 @@ void CPlanWndB::SetTINData(CGeoTIN* tin)
   delete m_pTINSelection;
   m_pTINSelection = nullptr;
   m_ContourInterval = GEO_UNSET;
+  InvalidateSpatialSelection();
   if (tin) {
     if (TinQuadTree* tree = tin->GetTinQuadTree())
       m_pTINSelection = new TinQuadTree::Selection(*tree);
@@ -654,6 +622,7 @@ void CPlanWndB::SetCutFillData(CGeoCutFillTIN* tin, double contourInterval,
   m_pCutFillSelection = nullptr;
   if (TinQuadTree* tree = tin->GetTinQuadTree())
     m_pCutFillSelection = new TinQuadTree::Selection(*tree);
+  InvalidateSpatialSelection();
   tin->BuildContours(contourInterval, 0);
   m_Shader.SetGenericColourTable(kCutFillTable, 9, 4);
   m_Shader.ConfigureMapping(static_cast<float>(tin->MinElevation()), static_cast<float>(tin->MaxElevation()),
@@ -681,7 +650,7 @@ void CPlanWndB::SetSurfaceData(CGeoSurface* surface)
   m_pTIN = nullptr;
   delete m_pTINSelection;
   m_pTINSelection = nullptr;
-  std::fill(std::begin(m_SpatialQueryWindow), std::end(m_SpatialQueryWindow), 0.0);
+  InvalidateSpatialSelection();
   CGeoSurfaceImpl* impl = surface ? surface->Child() : nullptr;
   if (impl) {
     switch (impl->GetSurfaceType()) {

@@ -57,6 +57,51 @@ enum planwnd_CursorMode {
   planwnd_CursorPolygon = 3,
 };
 
+// Layers of the view's 64-bit mask (SetView): the low word ...
+constexpr std::uint64_t planwnd_LayerTINElevations = 0x1;
+constexpr std::uint64_t planwnd_LayerTINEdges = 0x2;
+constexpr std::uint64_t planwnd_LayerTINFlaggedEdges = 0x4;
+constexpr std::uint64_t planwnd_LayerTINPoints = 0x8;
+constexpr std::uint64_t planwnd_LayerNorthArrow = 0x10;
+constexpr std::uint64_t planwnd_LayerTINContours = 0x20;
+constexpr std::uint64_t planwnd_LayerReferenceGrid = 0x40;
+constexpr std::uint64_t planwnd_LayerRoadFeatures = 0x80;
+constexpr std::uint64_t planwnd_LayerRoadSections = 0x100;
+constexpr std::uint64_t planwnd_LayerTail = 0x200;
+constexpr std::uint64_t planwnd_LayerMachineTarget = 0x400;
+constexpr std::uint64_t planwnd_LayerPlane = 0x800;
+constexpr std::uint64_t planwnd_LayerCrossHairs = 0x1000;
+constexpr std::uint64_t planwnd_LayerControlPoints = 0x2000;
+constexpr std::uint64_t planwnd_LayerControlPointNames = 0x4000;
+constexpr std::uint64_t planwnd_LayerPoints = 0x8000;
+constexpr std::uint64_t planwnd_LayerScaleBar = 0x20000;
+constexpr std::uint64_t planwnd_LayerCutFillContours = 0x40000;
+constexpr std::uint64_t planwnd_LayerCutFillShading = 0x80000;
+constexpr std::uint64_t planwnd_LayerCutFillVertexValues = 0x100000;
+constexpr std::uint64_t planwnd_LayerTarget = 0x200000;
+constexpr std::uint64_t planwnd_LayerMachines = 0x400000;
+constexpr std::uint64_t planwnd_LayerCurrentPosition = 0x800000;
+constexpr std::uint64_t planwnd_LayerControlPointCodes = 0x1000000;
+constexpr std::uint64_t planwnd_LayerRoadPointLabels = 0x2000000;
+constexpr std::uint64_t planwnd_LayerStationPoints = 0x4000000;
+constexpr std::uint64_t planwnd_LayerTransitionPoints = 0x8000000;
+constexpr std::uint64_t planwnd_LayerVerticalPoints = 0x10000000;
+constexpr std::uint64_t planwnd_LayerLinework = 0x20000000;
+constexpr std::uint64_t planwnd_LayerCutFillValues = 0x40000000;
+// ... and the high word.
+constexpr std::uint64_t planwnd_LayerLabels = 0x1ull << 32;
+constexpr std::uint64_t planwnd_LayerAsBuilt = 0x2ull << 32;
+constexpr std::uint64_t planwnd_LayerInstrument = 0x4ull << 32;
+constexpr std::uint64_t planwnd_LayerReferenceLine = 0x8ull << 32;
+constexpr std::uint64_t planwnd_LayerScaleBarRed = 0x10ull << 32;
+constexpr std::uint64_t planwnd_LayerExtendGrade = 0x40ull << 32;
+constexpr std::uint64_t planwnd_LayerCLStation = 0x80ull << 32;
+constexpr std::uint64_t planwnd_LayerRoadCenterline = 0x100ull << 32;
+constexpr std::uint64_t planwnd_LayerAsBuiltBoundary = 0x200ull << 32;
+constexpr std::uint64_t planwnd_LayerInstrumentOrientation = 0x400ull << 32;
+constexpr std::uint64_t planwnd_LayerFeatureArrows = 0x4000ull << 32;
+constexpr std::uint64_t planwnd_LayerRegions = 0x8000ull << 32;
+
 // The clip state of a geo_clip that was not transformed for the current view.
 constexpr std::uint8_t planwnd_ClipUnset = 0xFF;
 
@@ -186,6 +231,11 @@ public:
   void LockUpdateText() { m_TextLock.Lock(); }
   void UnlockUpdateText() { m_TextLock.Unlock(); }
 
+  // --- Decorations drawn into the back buffer ---
+  void DrawCompass();
+  void DrawViewCenterCrossHairs();
+  void DrawNorthArrow();
+
   // --- Buttons (not owned) ---
   void AddButton(VU21BitmapButton* button);
   void RemoveButton(VU21BitmapButton* button);
@@ -270,6 +320,28 @@ protected:
     return 1;
   }
   void DrawCutFillShadedTriangle(const geo_nee& a, const geo_nee& b, const geo_nee& c);
+
+  // --- Site rendering helpers ---
+  CQuantityUnits* Units() const;
+  // Makes the next render select the TIN data in view afresh.
+  void InvalidateSpatialSelection();
+  void UpdateSpatialSelection(int marginPixels);
+  void DrawLabel(const CString& text, int left, int top, int right, int bottom, COLORREF color);
+  void DrawDot(int x, int y);
+  void DrawCircle(int x, int y, int r, int width, COLORREF color);
+  void DrawCircleBox(int left, int top, int right, int bottom, COLORREF color);
+  void DrawOutline(const POINT* points, int count, COLORREF color);
+  CString FormatVDistance(double value);
+  void RenderReferenceGrid(CGeoPlane* grid);
+  void RenderPoints();
+  void RenderControlPoints(std::uint64_t layers, COLORREF comp);
+  // True when the compass was drawn (a machine target off screen).
+  bool RenderTarget(COLORREF comp, bool machine);
+  void RenderCurrentPosition(std::uint64_t layers, COLORREF comp);
+  void RenderScaleBar(COLORREF color);
+  void RenderNorthArrow(COLORREF comp);
+  // Decimals of the scale bar's label for a bar of that many metres.
+  static int ScaleBarDecimals(double metres);
 
   // --- Overlays ---
   HFONT StationLabelFont(double angle);
