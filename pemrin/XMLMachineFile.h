@@ -163,7 +163,8 @@ public:
   // position. Without a "Config" element its reader keeps the record's configuration items.
   bool CreateRecord(const XMLInclinometer& record, IXMLDOMNodePtr parent = nullptr);
   bool ExtractRecord(XMLInclinometer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
-  bool ModifyRecord(const XMLInclinometer& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLInclinometer& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLInclinometer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
   bool CreateRecord(const XMLDistanceSensor& record, IXMLDOMNodePtr parent = nullptr);
@@ -640,6 +641,20 @@ protected:
                          V fields, const machinefile_controller::End& end, bool create, int index,
                          const IXMLDOMNodePtr& parent);
 
+  // The controllers that hold a multipliers record after their listed children: written last,
+  // read after the listed children, rewritten (with the create flag) between `before` and `after`.
+  template <class R, class V>
+  bool CreateWithMultipliers(const wchar_t* createLabel, const wchar_t* appendContext,
+                             const machinefile_removal::TypeRule& rule, const R& r, V fields,
+                             const IXMLDOMNodePtr& parent);
+  template <class R, class V>
+  bool ExtractWithMultipliers(const wchar_t* label, const machinefile_removal::TypeRule& rule, R& r, V fields,
+                              int index, const IXMLDOMNodePtr& parent);
+  template <class R, class V, class W>
+  bool ModifyWithMultipliers(const wchar_t* label, const machinefile_removal::TypeRule& rule, const R& r,
+                             V before, W after, const machinefile_controller::End& end, bool create,
+                             int index, const IXMLDOMNodePtr& parent);
+
   // Typed child operations and field-list record steps (machinefile/RecordFields.h).
   template <class T> bool AppendField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
   template <class T> bool ExtractField(const IXMLDOMNodePtr& n, const CString& name, T& v);
@@ -724,6 +739,13 @@ private:
   // The first of the first three "PolygonDrawing" elements under `scope` whose "View" is `view`.
   bool FindPolygonDrawing(const IXMLDOMNodePtr& scope, int view, const CString& context,
                           IXMLDOMNodePtr& node);
+  // The Razoriv calibration tables ("Index<key>" children of six numbers).
+  bool AppendFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* element, const wchar_t* label,
+                        const std::map<int, ValveCalibrationFOPDT>& table);
+  void ExtractFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* element,
+                         std::map<int, ValveCalibrationFOPDT>& table);
+  // One "DifferentialGain" element per entry.
+  bool AppendDifferentialGains(const IXMLDOMNodePtr& n, const std::vector<DifferentialGainEntry>& entries);
   bool WriteNamedOffset3D(const XMLOffset3D& record, const IXMLDOMNodePtr& node);
   bool ReadImplement(const IXMLDOMNodePtr& implement, XMLImplement& record);
   bool ModifyImplementLists(const XMLImplement& record, const IXMLDOMNodePtr& implement,

@@ -82,3 +82,41 @@ bool CXMLMachineFile::ModifyTypedListed(const wchar_t* label, const machinefile_
   const bool written = found && ModifyFields(n, r, fields);
   return EndControllerModify(end, found, written, create, index, r, parent);
 }
+
+template <class R, class V>
+bool CXMLMachineFile::CreateWithMultipliers(const wchar_t* createLabel, const wchar_t* appendContext,
+                                            const machinefile_removal::TypeRule& rule, const R& r, V fields,
+                                            const IXMLDOMNodePtr& parent)
+{
+  IXMLDOMNodePtr n;
+  return BeginController(parent, createLabel, appendContext, rule.types[0], n) &&
+         AppendFields(n, r, fields) && CreateRecord(r.Multipliers, n);
+}
+
+template <class R, class V>
+bool CXMLMachineFile::ExtractWithMultipliers(const wchar_t* label, const machinefile_removal::TypeRule& rule,
+                                             R& r, V fields, int index, const IXMLDOMNodePtr& parent)
+{
+  IXMLDOMNodePtr n;
+  if (!FindControllerRecord(parent, label, rule, L"Extract Record", index, n))
+    return false;
+  const bool result = ExtractFields(n, r, fields);
+  return ExtractRecord(r.Multipliers, 0, n) && result;
+}
+
+template <class R, class V, class W>
+bool CXMLMachineFile::ModifyWithMultipliers(const wchar_t* label, const machinefile_removal::TypeRule& rule,
+                                            const R& r, V before, W after,
+                                            const machinefile_controller::End& end, bool create, int index,
+                                            const IXMLDOMNodePtr& parent)
+{
+  IXMLDOMNodePtr n;
+  const bool found = FindControllerRecord(parent, label, rule, L"Modify Record", index, n);
+  bool written = false;
+  if (found) {
+    written = ModifyFields(n, r, before);
+    written = ModifyRecord(r.Multipliers, true, 0, n) && written;
+    written = ModifyFields(n, r, after) && written;
+  }
+  return EndControllerModify(end, found, written, create, index, r, parent);
+}
