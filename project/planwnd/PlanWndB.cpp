@@ -4,9 +4,12 @@
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPointArray.h"
+#include "tessam/GeoQuadTree.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceImpl.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadGeometryCache.h"
 
 #include "platform/com/Com.h"
 #include "platform/gui/Bitmap.h"
@@ -57,9 +60,12 @@ END_MESSAGE_MAP()
 
 CPlanWndB::CPlanWndB()
     : m_ContourColorFn(DefaultContourColor), m_ReferenceLine(std::make_unique<CGeoPointArray>()),
-      m_CutFillIterator(std::make_unique<CGeoCutFillTINIterator>()), m_RenderTimer(CString(), false),
+      m_CutFillIterator(std::make_unique<CGeoCutFillTINIterator>()),
+      m_RoadSectionsCache(std::make_unique<CGeoRoadSectionsCache>()),
+      m_StationSelection(std::make_unique<CGeoQuadTreeSelection>()), m_RenderTimer(CString(), false),
       m_FrameTimer(1.0f, false)
 {
+  m_pRoad = std::make_unique<CGeoRoad>();
   m_hRenderEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_hStopEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   ::InitializeCriticalSection(&m_RenderLock);
@@ -650,6 +656,7 @@ void CPlanWndB::SetSurfaceData(CGeoSurface* surface)
   m_pTIN = nullptr;
   delete m_pTINSelection;
   m_pTINSelection = nullptr;
+  m_pRoad->Reset();
   InvalidateSpatialSelection();
   CGeoSurfaceImpl* impl = surface ? surface->Child() : nullptr;
   if (impl) {
@@ -671,6 +678,9 @@ void CPlanWndB::SetSurfaceData(CGeoSurface* surface)
       m_DefaultZoom = 1;
       break;
     }
+    case geosurf_Road:
+      SetRoadData(static_cast<CGeoRoad*>(impl));
+      break;
     default:
       break;
     }

@@ -14,6 +14,7 @@
 #include "project/planwnd/CutFillTriShader.h"
 #include "project/planwnd/PlanWndRegion.h"
 #include "tessam/TinQuadTree.h"
+#include "tessam/road/RoadQTree.h"
 
 #include "platform/base/Collections.h"
 #include "platform/base/Sync.h"
@@ -34,6 +35,10 @@ class CGeoSurface;
 class CGeoZGrid;
 class CGeoPointArray;
 class CGeoRoad;
+class CGeoRoadGeometryCache;
+class CGeoRoadSectionsCache;
+class CGeoQuadTreeSelection;
+struct RoadKeyPoint;
 class CPointFile;
 class CLN3File;
 class CProject;
@@ -148,8 +153,8 @@ public:
   virtual void SetNewMachineTransform() {}
   virtual void DrawMachines() {}
   virtual void OnPaint();
-  virtual void BuildRoadCache() {}
-  virtual void DestroyRoadCache() {}
+  virtual void BuildRoadCache();
+  virtual void DestroyRoadCache();
   virtual void RenderSite();
   virtual void RenderRegions();
 
@@ -165,6 +170,11 @@ public:
   void SetReferencelineData(CGeoPointArray* line);
   void SetRegions(std::vector<CPlanWndRegion>& regions);
   void SetContourInterval(double interval, COLORREF (*color)(void*, double), void* user);
+  // Copies the road into the window (null empties it) and adds the feature chosen for display.
+  void SetRoadData(CGeoRoad* road);
+  // The feature to show (a geodef_RoadSide, a template feature name, a sideways shift); the
+  // centre line "CL###" is always shown on side 2.
+  void SetRoadFeature(int side, const wchar_t* name, double offset);
 
   // --- Positions (each under m_RenderLock, so a render never sees half a point) ---
   void SetTargetPoint(const geo_nee& target, double value, const geo_nee* second);
@@ -321,6 +331,22 @@ protected:
   }
   void DrawCutFillShadedTriangle(const geo_nee& a, const geo_nee& b, const geo_nee& c);
 
+  // --- Roads ---
+  void AddFakeRoadFeature();
+  static bool FakeRoadFeature(const CString& name);
+  void UpdateAlignmentSelection(bool& changed);
+  void RenderRoadFeatures(CGeoRoadGeometryCache* cache);
+  void RenderRoadSections(CGeoRoadSectionsCache* cache);
+  void RenderRoadStationPoints(CGeoRoadSectionsCache* cache);
+  void RenderRoadHorizontalTransitionPoints(CGeoRoadGeometryCache* cache);
+  void RenderRoadVerticalPoints(CGeoRoadGeometryCache* cache);
+  // Dots at the visible points with, on the point-label layer, the station alone (firstCode
+  // below 0) or in the label of the point's type when that lies in firstCode .. lastCode (an
+  // empty label otherwise).
+  void RenderRoadPoints(const std::vector<RoadKeyPoint>& points, int firstCode, int lastCode);
+  // The road layers in their order, with the road locked (regions drawn among them).
+  void RenderRoad();
+
   // --- Site rendering helpers ---
   CQuantityUnits* Units() const;
   // Makes the next render select the TIN data in view afresh.
@@ -459,6 +485,7 @@ protected:
   CGeoTIN* m_pTIN = nullptr;
   TinQuadTree::Selection* m_pTINSelection = nullptr;
   CGeoPlane* m_pPlane = nullptr;
+  std::unique_ptr<CGeoRoad> m_pRoad;
   geo_nee m_TargetPoint{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   geo_nee m_TargetPoint2{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   double m_TargetValue = GEO_UNSET;
@@ -483,6 +510,9 @@ protected:
   std::uint64_t m_Layers = 0;
   COLORREF m_MapBkColor = 0;
   double m_ContourInterval = 0;
+  CString m_RoadFeatureName;
+  double m_RoadFeatureOffset = 0;
+  int m_RoadFeatureSide = 2;
   geo_nee m_DefaultCenter{0, 0, 0};
   double m_DefaultZoom = 1;
   COLORREF m_TINColors[3] = {0x00FF00, 0x0000FF, 0x00FFFF};
@@ -504,6 +534,10 @@ protected:
   CTypedPtrArray<CPtrArray, CBrush*> m_Brushes;
   int m_TINReady = 0;
   int m_CutFillReady = 0;
+  std::unique_ptr<CGeoRoadSectionsCache> m_RoadSectionsCache;
+  CGeoRoadEdgeSelection m_RoadEdgeSelection;
+  CGeoRoadEdgeSelection m_RoadSectionSelection;
+  std::unique_ptr<CGeoQuadTreeSelection> m_StationSelection;
   std::vector<planwnd_gline> m_PlaneCache, m_PlaneCache2;
   qelv_util::HiResTimer m_RenderTimer;
   unsigned long m_RenderTimeMs = 0;

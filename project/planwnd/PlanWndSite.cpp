@@ -120,6 +120,8 @@ void CPlanWndB::RenderSite()
     ::DeleteObject(brush);
   }
   UpdateSpatialSelection(5);
+  bool roadChanged = false;
+  UpdateAlignmentSelection(roadChanged);
 
   CGeoCutFillTIN* cutFill = m_CutFillReady && m_pCutFillSelection ? m_pCutFillTIN : nullptr;
   CGeoTIN* tin = m_TINReady ? m_pTIN : nullptr;
@@ -199,7 +201,7 @@ void CPlanWndB::RenderSite()
     SetLineColor(comp);
     RenderReferenceGrid(m_pReferenceGrid);
   }
-  RenderRegions();
+  RenderRoad();
 
   if ((layers & planwnd_LayerPoints) && m_pPointFile)
     RenderPoints();
