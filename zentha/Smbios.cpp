@@ -34,14 +34,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
   return true;
 }
 
-// One structure of the table: its formatted area and its string set, both inside the buffer.
-struct Structure {
-  BYTE type = 0;
-  const BYTE* formatted = nullptr;
-  std::size_t formattedLength = 0;
-  std::vector<std::string_view> strings; // string n is strings[n - 1]
-  std::size_t next = 0;                  // offset of the following structure
-};
+using Structure = SmbiosStructure;
 
 // Reads the structure at `offset`; false when it does not fit the buffer.
 bool ReadStructure(const BYTE* table, std::size_t size, std::size_t offset, Structure& s)
@@ -180,18 +173,26 @@ const char* SmbiosChassisText(BYTE type)
   }
 }
 
+void WalkSmbiosTable(const BYTE* table, std::size_t size,
+                     const std::function<void(const SmbiosStructure&)>& visit)
+{
+  if (!table)
+    return;
+  Structure s;
+  std::size_t offset = 0;
+  while (offset < size && ReadStructure(table, size, offset, s) && s.type != kTypeEndOfTable) {
+    visit(s);
+    offset = s.next;
+  }
+}
+
 int SmbiosDeviceModel(const BYTE* table, std::size_t size)
 {
   if (!table)
     return kDeviceModelPC;
   Examiner examiner;
-  Structure s;
   bool rugged = false;
-  std::size_t offset = 0;
-  while (offset < size && ReadStructure(table, size, offset, s) && s.type != kTypeEndOfTable) {
-    rugged = examiner.Examine(s) || rugged;
-    offset = s.next;
-  }
+  WalkSmbiosTable(table, size, [&](const Structure& s) { rugged = examiner.Examine(s) || rugged; });
   return rugged ? kDeviceModelRuggedTablet : kDeviceModelPC;
 }
 
@@ -205,11 +206,11 @@ int SmbiosDeviceModelFromRawData(const BYTE* data, std::size_t size)
   return SmbiosDeviceModel(data + 8, length < available ? length : available);
 }
 
-std::vector<BYTE> ReadFirmwareSmbiosTable()
+std::vector<BYTE> ReadFirmwareSmbiosTable(const char* path)
 {
-  // The kernel exposes the firmware's structure table here; it is usually readable by the
+  // The kernel exposes the firmware's structure table under /sys; it is usually readable by the
   // administrator only, in which case the machine counts as a PC.
-  std::ifstream in("/sys/firmware/dmi/tables/DMI", std::ios::binary);
+  std::ifstream in(path ? path : "", std::ios::binary);
   if (!in)
     return {};
   std::vector<BYTE> table;

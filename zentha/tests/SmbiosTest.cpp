@@ -1,4 +1,5 @@
 #include "zentha/Smbios.h"
+#include "testsupport/SmbiosTableBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +15,7 @@ using qelv_util::SmbiosDeviceModelFromRawData;
 
 namespace {
 
-// Builds SMBIOS structure tables byte by byte.
-class TableBuilder {
-public:
-  // A structure with the given type, formatted-area bytes after the 4-byte header, and strings.
-  TableBuilder& Add(BYTE type, std::vector<BYTE> formatted, std::initializer_list<const char*> strings)
-  {
-    bytes_.push_back(type);
-    bytes_.push_back(static_cast<BYTE>(4 + formatted.size()));
-    bytes_.push_back(static_cast<BYTE>(handle_));
-    bytes_.push_back(static_cast<BYTE>(handle_++ >> 8));
-    bytes_.insert(bytes_.end(), formatted.begin(), formatted.end());
-    for (const char* s : strings)
-      bytes_.insert(bytes_.end(), s, s + std::strlen(s) + 1);
-    if (strings.size() == 0)
-      bytes_.push_back(0);
-    bytes_.push_back(0);
-    return *this;
-  }
-  // A System Information structure whose string numbers at offsets 4.. are given.
-  TableBuilder& System(std::vector<BYTE> numbers, std::initializer_list<const char*> strings)
-  {
-    numbers.resize(23, 0); // offsets 4 to 26
-    return Add(1, numbers, strings);
-  }
-  TableBuilder& End() { return Add(127, {}, {}); }
-  const std::vector<BYTE>& Bytes() const { return bytes_; }
-
-private:
-  std::vector<BYTE> bytes_;
-  int handle_ = 0;
-};
+using TableBuilder = testsupport::SmbiosTableBuilder;
 
 // Family (offset 26) names string 6, as firmware usually lays it out.
 std::vector<BYTE> FamilyAtSix()
