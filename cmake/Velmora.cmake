@@ -1,5 +1,6 @@
 # Helpers that declare the project's targets. Sources are gathered from the folder
-# (tests/, bench/ and resources/ excluded), so adding a file needs no CMake edit.
+# (tests/, bench/, resources/, fuzz/ and helpers/, the helper programs, excluded), so adding a
+# file needs no CMake edit.
 
 include(GoogleTest)
 
@@ -42,7 +43,7 @@ function(_velmora_sources out dir)
   else()
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   endif()
-  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|resources|fuzz)/")
+  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|resources|fuzz|helpers)/")
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 

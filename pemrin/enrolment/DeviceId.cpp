@@ -1,8 +1,8 @@
 #include "pemrin/enrolment/DeviceId.h"
 
 #include "pemrin/enrolment/BootstrapErrors.h"
+#include "pemrin/enrolment/EnrolmentText.h"
 #include "pemrin/enrolment/NdisLanDevice.h"
-#include "platform/base/CodePage.h"
 #include "platform/net/HardwareAdapters.h"
 #include "zentha/Smbios.h"
 
@@ -22,17 +22,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
            return lower(x) == lower(y);
          });
-}
-
-std::wstring FromAnsi(const std::string& text)
-{
-  if (text.empty())
-    return {};
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-  if (n > 0)
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
 }
 
 // The handheld recognition over the strings of the system-information and baseboard
@@ -146,7 +135,7 @@ int FindUniqueDeviceId(std::wstring& result)
     GetPermanentAdapterAddresses(candidates);
   if (candidates.empty())
     return ClientEnrolmentNoPermanentAdapter;
-  result = FromAnsi(candidates.front());
+  result = enrolment::AnsiToWide(candidates.front());
   return ClientEnrolmentOk;
 }
 

@@ -1,0 +1,149 @@
+// The VPN configuration installer with its real worker program, the Base64 codec and the
+// folder creation.
+#include "pemrin/enrolment/Base64.h"
+#include "pemrin/enrolment/OpenVPN.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Installer : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    m_folder = fs::path(::testing::TempDir()) / ("velmora-installer-" + std::to_string(::getpid()));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+  }
+  void TearDown() override
+  {
+    OpenVPN::SetWorkerPath(L"");
+    fs::remove_all(m_folder);
+  }
+  // The private folders the installer left in the temporary folder.
+  static int TemporaryLeftovers()
+  {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(OpenVPN::GetTemporaryDirectory()))
+      n += e.path().filename().string().rfind("vpnconfig-", 0) == 0 ? 1 : 0;
+    return n;
+  }
+  static std::string Read(const fs::path& p)
+  {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path m_folder;
+};
+
+} // namespace
+
+TEST_F(Installer, WorkerSuccessInstallsTheFileWithCrLfLines)
+{
+  const int before = TemporaryLeftovers();
+  const fs::path config = m_folder / "OpenVPN" / "config";
+  std::ofstream(m_folder / "old") << "x";
+  ASSERT_TRUE(OpenVPN::InstallConfig(config.wstring(), L"Dozer 12 (North Site).ovpn", "client\nkey\r\nend\n"));
+  const fs::path installed = config / "Dozer 12 (North Site).ovpn";
+  EXPECT_EQ(Read(installed), "client\r\nkey\r\nend\r\n");
+  EXPECT_EQ(fs::status(installed).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+      << "the configuration holds the client's key";
+  ASSERT_TRUE(OpenVPN::InstallConfig(config.wstring(), L"Dozer 12 (North Site).ovpn", "second"));
+  EXPECT_EQ(Read(installed), "second") << "an older file is replaced";
+  EXPECT_EQ(TemporaryLeftovers(), before);
+}
+
+TEST_F(Installer, WorkerFailureGivesFalseAndLeavesNoTemporaryFile)
+{
+  const int before = TemporaryLeftovers();
+  std::ofstream(m_folder / "blocked") << "a file where the folder should be";
+  EXPECT_FALSE(OpenVPN::InstallConfig((m_folder / "blocked").wstring(), L"c.ovpn", "client\n"));
+  EXPECT_EQ(TemporaryLeftovers(), before);
+  OpenVPN::SetWorkerPath((m_folder / "no-such-worker").wstring());
+  EXPECT_FALSE(OpenVPN::InstallConfig(m_folder.wstring(), L"c.ovpn", "client\n"));
+  EXPECT_FALSE(fs::exists(m_folder / "c.ovpn"));
+  EXPECT_EQ(TemporaryLeftovers(), before);
+}
+
+TEST_F(Installer, TemporaryFileIsPrivateAndDeletionFailureIsReported)
+{
+  const std::string path = OpenVPN::WriteTemporaryFile("t.ovpn", "a\nb");
+  EXPECT_EQ(Read(path), "a\r\nb");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(fs::path(path).parent_path()).permissions(), fs::perms::owner_all);
+  OpenVPN::DeleteFileW(path);
+  fs::remove(fs::path(path).parent_path());
+  try {
+    OpenVPN::DeleteFileW(path);
+    ADD_FAILURE() << "deleting a missing file throws";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "failed to delete file '" + path + "'");
+  }
+  wchar_t parameters[1024];
+  OpenVPN::BuildParameters("/tmp/a b", "/x/c.ovpn", parameters, 1024);
+  EXPECT_STREQ(parameters, L"\"/tmp/a b\" \"/x/c.ovpn\"");
+  OpenVPN::BuildParameters("abc", "d", parameters, 4);
+  EXPECT_STREQ(parameters, L"\"ab") << "cut to the buffer, terminator included";
+}
+
+TEST(Base64, DecodesCompleteStreamsAndNamesEachFault)
+{
+  EXPECT_TRUE(Base64Decode("").empty());
+  EXPECT_EQ(Base64Decode("TWFu"), (std::vector<unsigned char>{'M', 'a', 'n'}));
+  EXPECT_EQ(Base64Decode("TQ=="), (std::vector<unsigned char>{'M'}));
+  EXPECT_EQ(Base64Decode("TWE="), (std::vector<unsigned char>{'M', 'a'}));
+  EXPECT_EQ(Base64Decode("+/+/"), (std::vector<unsigned char>{0xfb, 0xff, 0xbf}));
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case faults[] = {
+      {"T", "unexpected end base64 block sequence"},
+      {"TWFuT", "unexpected end base64 block sequence"},
+      {"TQ", "unexpected end of base64 stream"},
+      {"TQ=", "unexpected end of base64 stream"},
+      {"TQ=a", "expecting '=' for base64 stream"},
+      {"TWFu TWFu", "unexpected input in base64 string"},
+      {"TWFu\n", "unexpected input in base64 string"},
+      {"TQ==TWFu", "unexpected input in base64 string"},
+  };
+  for (const Case& c : faults) {
+    try {
+      Base64Decode(c.text);
+      ADD_FAILURE() << c.text << " decoded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.error) << c.text;
+    }
+  }
+}
+
+TEST(Base64, EncodingRoundTrips)
+{
+  for (std::size_t n = 0; n < 8; ++n) {
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < n; ++i)
+      bytes.push_back(static_cast<unsigned char>(i * 97 + 200));
+    const std::string text = Base64Encode(bytes);
+    EXPECT_EQ(text.size() % 4, 0u);
+    EXPECT_EQ(Base64Decode(text), bytes);
+  }
+  EXPECT_EQ(Base64Encode({'M'}), "TQ==");
+}
+
+TEST_F(Installer, CreatesEveryFolderAlongThePath)
+{
+  const std::wstring path = (m_folder / L"a").wstring() + L"\\b/c\\";
+  CheckCreateDirectoryPath(path.c_str());
+  CheckCreateDirectoryPath(path.c_str()); // existing folders are no fault
+  EXPECT_TRUE(fs::is_directory(m_folder / "a" / "b" / "c"));
+  CheckCreateDirectoryPath(nullptr);
+}

@@ -1,0 +1,152 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void InitialiseCurl()
+{
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What one exchange tracks: the body received and the last moment data moved.
+struct Transfer {
+  std::string body;
+  curl_off_t lastDown = -1;
+  curl_off_t lastUp = -1;
+  Clock::time_point lastActivity = Clock::now();
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user)
+{
+  auto* t = static_cast<Transfer*>(user);
+  t->body.append(data, size * count);
+  t->lastActivity = Clock::now();
+  return size * count;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+  auto* t = static_cast<Transfer*>(user);
+  if (down != t->lastDown || up != t->lastUp) {
+    t->lastDown = down;
+    t->lastUp = up;
+    t->lastActivity = Clock::now();
+  }
+  return 0;
+}
+
+std::string Url(const HttpRequest& request, const std::string& scheme)
+{
+  const bool ipv6 = request.host.find(':') != std::string::npos;
+  return scheme + "://" + (ipv6 ? "[" + request.host + "]" : request.host) + ":" + std::to_string(request.port) +
+         (request.path.empty() || request.path[0] != '/' ? "/" : "") + request.path;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+enum class Attempt { Done, ConnectFailed, Failed };
+
+Attempt Exchange(const HttpRequest& request, const HttpLimits& limits, HttpResponse& response)
+{
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi)
+    return Attempt::Failed;
+  CURL* e = easy.get();
+  Transfer transfer;
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  for (const std::string& h : request.headers)
+    headers.reset(curl_slist_append(headers.release(), h.c_str()));
+  // No "Expect: 100-continue" round trip before a body.
+  headers.reset(curl_slist_append(headers.release(), "Expect:"));
+  const std::string url = Url(request, limits.scheme);
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, limits.scheme.c_str());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, limits.connectTimeoutMs)));
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (request.method == "POST") {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+  } else {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  }
+  curl_multi_add_handle(multi.get(), e);
+  const auto receiveLimit = std::chrono::milliseconds(std::max(1, limits.receiveTimeoutMs));
+  bool timedOut = false;
+  for (int running = 1; running;) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+      break;
+    if (!running)
+      break;
+    const auto idle = Clock::now() - transfer.lastActivity;
+    if (idle >= receiveLimit) {
+      timedOut = true;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(receiveLimit - idle).count();
+    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<long long>(left + 1, 100)), nullptr);
+  }
+  CURLcode result = CURLE_OPERATION_TIMEDOUT;
+  int pending = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending)) {
+    if (message->msg == CURLMSG_DONE)
+      result = message->data.result;
+  }
+  curl_multi_remove_handle(multi.get(), e);
+  if (timedOut || result != CURLE_OK)
+    return result == CURLE_COULDNT_CONNECT ? Attempt::ConnectFailed : Attempt::Failed;
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  response.status = static_cast<int>(status);
+  response.body = std::move(transfer.body);
+  return Attempt::Done;
+}
+
+} // namespace
+
+bool SendHttpRequest(const HttpRequest& request, const HttpLimits& limits, HttpResponse& response)
+{
+  if (limits.scheme != "http" && limits.scheme != "https")
+    return false;
+  InitialiseCurl();
+  const int attempts = std::max(1, limits.connectAttempts);
+  for (int attempt = 1;; ++attempt) {
+    const Attempt outcome = Exchange(request, limits, response);
+    if (outcome == Attempt::Done)
+      return true;
+    if (outcome != Attempt::ConnectFailed || attempt >= attempts)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, limits.connectBackoffMs)));
+  }
+}
+
+} // namespace platform::net

@@ -1,0 +1,103 @@
+#include "platform/net/HttpClient.h"
+#include "testsupport/HttpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using platform::net::HttpLimits;
+using platform::net::HttpRequest;
+using platform::net::HttpResponse;
+using platform::net::SendHttpRequest;
+using testsupport::HttpTestReply;
+using testsupport::HttpTestRequest;
+using testsupport::HttpTestServer;
+
+namespace {
+
+HttpRequest To(const HttpTestServer& server, const char* method, const char* path)
+{
+  HttpRequest r;
+  r.method = method;
+  r.host = "127.0.0.1";
+  r.port = server.Port();
+  r.path = path;
+  return r;
+}
+
+// A port nothing listens on: one the system gave out and took back.
+int ClosedPort()
+{
+  HttpTestServer s([](const HttpTestRequest&) { return HttpTestReply{}; });
+  const int port = s.Port();
+  s.Stop();
+  return port;
+}
+
+} // namespace
+
+TEST(HttpClient, PostSendsHeadersAndBodyAndReturnsStatusAndBody)
+{
+  HttpTestServer server([](const HttpTestRequest&) { return HttpTestReply{404, "{\"gone\":\"yes\"}"}; });
+  HttpRequest request = To(server, "POST", "/register_client");
+  request.headers = {"Content-Type: application/json", "Accept: application/json"};
+  request.body = "{\"a\":\"b\"}";
+  HttpResponse response;
+  ASSERT_TRUE(SendHttpRequest(request, HttpLimits{}, response));
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.body, "{\"gone\":\"yes\"}");
+  const auto seen = server.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].target, "/register_client");
+  EXPECT_EQ(seen[0].body, "{\"a\":\"b\"}");
+  EXPECT_EQ(seen[0].headers.at("content-type"), "application/json");
+  EXPECT_EQ(seen[0].headers.count("user-agent"), 0u);
+  EXPECT_EQ(seen[0].headers.count("expect"), 0u);
+}
+
+TEST(HttpClient, GetSendsNoBody)
+{
+  HttpTestServer server([](const HttpTestRequest&) { return HttpTestReply{200, ""}; });
+  HttpResponse response;
+  ASSERT_TRUE(SendHttpRequest(To(server, "GET", "/q?token=a%2Db"), HttpLimits{}, response));
+  EXPECT_EQ(response.status, 200);
+  const auto seen = server.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "GET");
+  EXPECT_EQ(seen[0].target, "/q?token=a%2Db");
+  EXPECT_TRUE(seen[0].body.empty());
+}
+
+TEST(HttpClient, FailsWithoutConnectionOrAnswer)
+{
+  HttpRequest closed;
+  closed.host = "127.0.0.1";
+  closed.port = ClosedPort();
+  HttpLimits limits;
+  limits.connectAttempts = 3;
+  limits.connectBackoffMs = 0;
+  HttpResponse response;
+  EXPECT_FALSE(SendHttpRequest(closed, limits, response));
+
+  HttpTestServer silent([](const HttpTestRequest&) { return HttpTestReply{200, "", true}; });
+  limits.receiveTimeoutMs = 150;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(SendHttpRequest(To(silent, "POST", "/x"), limits, response));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+      << "the receive time-out ends the wait";
+  silent.Stop();
+  EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+TEST(HttpClient, HttpsRefusesAServerWithoutAValidCertificate)
+{
+  HttpTestServer plain([](const HttpTestRequest&) { return HttpTestReply{200, "{}"}; });
+  HttpLimits limits;
+  limits.scheme = "https";
+  limits.receiveTimeoutMs = 2000;
+  HttpResponse response;
+  EXPECT_FALSE(SendHttpRequest(To(plain, "GET", "/"), limits, response));
+  limits.scheme = "ftp";
+  EXPECT_FALSE(SendHttpRequest(To(plain, "GET", "/"), limits, response)) << "only http and https";
+}
