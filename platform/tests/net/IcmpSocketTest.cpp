@@ -1,0 +1,107 @@
+#include "platform/net/IcmpSocket.h"
+
+#include "platform/net/Winsock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+using platform::net::OpenIcmpSocket;
+
+namespace {
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+
+// An echo request with the Internet checksum.
+std::vector<std::uint8_t> EchoRequest(std::uint16_t id, std::uint16_t sequence)
+{
+  std::vector<std::uint8_t> m(16, 0x45);
+  m[0] = 8;
+  m[1] = 0;
+  m[2] = m[3] = 0;
+  std::memcpy(&m[4], &id, 2);
+  std::memcpy(&m[6], &sequence, 2);
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < m.size(); i += 2)
+    sum += static_cast<std::uint32_t>(m[i] | (m[i + 1] << 8));
+  while (sum >> 16)
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  const std::uint16_t check = static_cast<std::uint16_t>(~sum);
+  std::memcpy(&m[2], &check, 2);
+  return m;
+}
+
+} // namespace
+
+TEST(IcmpSocket, LoopbackAnswersWithAnIpv4HeaderInFront)
+{
+  const std::uint16_t id = static_cast<std::uint16_t>(::getpid());
+  auto socket = OpenIcmpSocket(id);
+  if (!socket)
+    GTEST_SKIP() << "this process may open no ICMP socket (no raw-socket right, and its group is outside "
+                    "net.ipv4.ping_group_range)";
+  ASSERT_TRUE(socket->SetReceiveTimeout(5000));
+  ASSERT_TRUE(socket->SetSendTimeout(1000));
+  const auto request = EchoRequest(id, 7);
+  ASSERT_EQ(socket->SendTo(request.data(), static_cast<int>(request.size()), kLoopback),
+            static_cast<int>(request.size()));
+  std::uint8_t buffer[1024];
+  std::uint32_t from = 0;
+  int n = 0;
+  // Only echo replies arrive; replies to other programs' requests are passed over.
+  for (int tries = 0; tries < 20; ++tries) {
+    n = socket->ReceiveFrom(buffer, sizeof(buffer), from);
+    ASSERT_GT(n, 0) << WSAGetLastError();
+    const int header = (buffer[0] & 0x0F) * 4;
+    ASSERT_GE(n, header + 8);
+    std::uint16_t gotId;
+    std::memcpy(&gotId, buffer + header + 4, 2);
+    if (gotId == id)
+      break;
+  }
+  EXPECT_EQ(buffer[0] >> 4, 4);
+  EXPECT_EQ(n, 20 + 16);
+  EXPECT_EQ(buffer[9], IPPROTO_ICMP);
+  EXPECT_EQ(buffer[20], 0) << "an echo reply, never our own request";
+  EXPECT_EQ(from, kLoopback);
+}
+
+TEST(IcmpSocket, CloseEndsAWaitingReceiveAtOnce)
+{
+  auto socket = OpenIcmpSocket(static_cast<std::uint16_t>(::getpid() + 1));
+  if (!socket)
+    GTEST_SKIP() << "this process may open no ICMP socket";
+  ASSERT_TRUE(socket->SetReceiveTimeout(0)); // wait for good
+  int result = 0;
+  int error = 0;
+  std::thread waiter([&] {
+    std::uint8_t buffer[64];
+    std::uint32_t from;
+    // Receives until the close: stray echo replies of other programs may come first.
+    while ((result = socket->ReceiveFrom(buffer, sizeof(buffer), from)) >= 0) {
+    }
+    error = WSAGetLastError();
+  });
+  socket->Close();
+  waiter.join();
+  EXPECT_EQ(result, SOCKET_ERROR);
+  EXPECT_EQ(error, WSAEINTR);
+}
+
+TEST(IcmpSocket, ReceiveTimesOut)
+{
+  auto socket = OpenIcmpSocket(static_cast<std::uint16_t>(::getpid() + 2));
+  if (!socket)
+    GTEST_SKIP() << "this process may open no ICMP socket";
+  ASSERT_TRUE(socket->SetReceiveTimeout(30));
+  EXPECT_FALSE(socket->SetSendTimeout(-1));
+  std::uint8_t buffer[64];
+  std::uint32_t from;
+  int n;
+  while ((n = socket->ReceiveFrom(buffer, sizeof(buffer), from)) >= 0) {
+  }
+  EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+}
