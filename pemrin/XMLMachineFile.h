@@ -33,6 +33,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "pemrin/machinefile/XMLNavigationRecords.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "pemrin/machinefile/XMLTransitionRecords.h"
 
@@ -213,6 +214,55 @@ public:
   bool ExtractRecord(XMLHobrisk& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool ModifyRecord(const XMLHobrisk& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLHobrisk& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- receivers ----
+  // The correction radio: its GSM children are written only with a modem number, its UDP children
+  // only with a UDP COM port above 0, its base-station children only with an index of 0 or more.
+  bool CreateRecord(const XMLGNSSRadio& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLGNSSRadio& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLGNSSRadio& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLGNSSRadio& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // A GNSS receiver or a total station is found at index 0 by its name (and its type when set),
+  // otherwise as the index-th position sensor of its type; both empty is an error.
+  bool CreateRecord(const XMLGPS& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLGPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLGPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  // At index 0 with a name, the first sensor of that name and type; otherwise the index-th
+  // position sensor of any type.
+  bool RemoveRecord(const XMLGPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLTotalStation& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTotalStation& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTotalStation& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  // An empty type removes a sensor of type "TotalStation", the type it is written with.
+  bool RemoveRecord(const XMLTotalStation& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // "HomeH" and "HomeV" stand in the total station's element, passed as `parent`; the forms with
+  // a sensor name find that "TotalStation" sensor first.
+  bool CreateRecord(const XMLKorvelmMC& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLKorvelmMC& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLKorvelmMC& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLKorvelmMC& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(CString sensorName, XMLKorvelmMC& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(CString sensorName, const XMLKorvelmMC& record, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(CString sensorName, const XMLKorvelmMC& record, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+
+  // Found at index 0 by its name among the "Fenmarl" sensors, else as the index-th of them.
+  bool CreateRecord(const XMLFenmarl& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLFenmarl& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLFenmarl& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLFenmarl& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Older files keep the long-link settings in the index-th "Paver" or, failing that, "Curber"
+  // element; the reader takes them from there (in a curber under the older rate names), the
+  // modify never does.
+  bool CreateRecord(const XMLTervascLPS& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTervascLPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTervascLPS& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTervascLPS& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
   // ---- geometry, offset and load records ----
   // Named kinds (points of interest, 2D and tilt offsets, blade wear): at index 0 with a name set,
@@ -574,6 +624,14 @@ protected:
   // a name, the first sensor of that name and type.
   bool FindSensorOfType(const IXMLDOMNodePtr& scope, const CString& name, const CString& type, int index,
                         IXMLDOMNodePtr& node);
+  // The receiver search under `scope`: at index 0 with a name, the first position sensor of that
+  // name (and of that type when one is given); otherwise the index-th one of the type.
+  bool FindReceiver(const IXMLDOMNodePtr& scope, const CString& name, const CString& type, int index,
+                    IXMLDOMNodePtr& node);
+  // Checks the document (label) and the key (an empty type serves only at index 0 with a name,
+  // else `emptyKeyText` is the last error), then finds the receiver under the resolved parent.
+  bool LocateReceiver(const wchar_t* label, const wchar_t* emptyKeyText, const CString& name,
+                      const CString& type, int index, const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& node);
   // The text of a child for a scan comparison: unchanged when the child cannot be read.
   void ReadKey(const IXMLDOMNodePtr& element, const CString& child, CString& text);
 
@@ -715,24 +773,26 @@ private:
   // The inclinometer's "Config" element with one "Item" per configuration entry.
   bool AppendInclinometerConfig(const IXMLDOMNodePtr& inclinometer, const XMLInclinometer& record);
   bool AppendTiltSensors(const IXMLDOMNodePtr& set, const XMLAPSSensors& record);
+  bool AppendTransitionErrors(const IXMLDOMNodePtr& node, const XMLTervascLPS& record);
   // Under `scope`: the slope sensor that the record and index select; `axisAlone` lets a record
   // with only an axis match by it, and `contexts` holds the look-up context of each search rule.
   bool FindSlopeSensor(const IXMLDOMNodePtr& scope, const XMLSlopeSensor& record, int index, bool axisAlone,
                        const wchar_t* const* contexts, IXMLDOMNodePtr& node);
-  // Checks the document (label) and finds the "pzGPS" position sensor of the by-sensor-name forms.
-  bool FindPzGPSSensor(const CString& label, const CString& sensorName, int index,
-                       const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor);
-  // The by-sensor-name forms of the records kept inside a "pzGPS" sensor: the index chooses the
-  // sensor, which holds each element of the record once.
+  // Checks the document (label) and finds the position sensor of type `type` that owns a record
+  // of the by-sensor-name forms (see FindSensorOfType).
+  bool FindOwningSensor(const CString& label, const wchar_t* type, const CString& sensorName, int index,
+                        const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor);
+  // The by-sensor-name forms of the records kept inside a position sensor ("pzGPS" or
+  // "TotalStation"): the index chooses the sensor, which holds each element of the record once.
   template <class R>
-  bool ExtractInSensor(const CString& label, const CString& sensorName, R& r, int index,
+  bool ExtractInSensor(const CString& label, const wchar_t* type, const CString& sensorName, R& r, int index,
                        const IXMLDOMNodePtr& parent);
   template <class R>
-  bool ModifyInSensor(const CString& label, const CString& sensorName, const R& r, int index,
-                      const IXMLDOMNodePtr& parent);
+  bool ModifyInSensor(const CString& label, const wchar_t* type, const CString& sensorName, const R& r,
+                      int index, const IXMLDOMNodePtr& parent);
   template <class R>
-  bool RemoveInSensor(const CString& label, const CString& sensorName, const R& r, int index,
-                      const IXMLDOMNodePtr& parent);
+  bool RemoveInSensor(const CString& label, const wchar_t* type, const CString& sensorName, const R& r,
+                      int index, const IXMLDOMNodePtr& parent);
   // The frame of the as-built members: the document and machine checks, then `body`; whatever
   // they throw becomes the last error after `prefix`, and false.
   template <class F> bool AsBuiltMember(const wchar_t* prefix, F&& body);

@@ -140,6 +140,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AsBuiltUpdateParameters asBuilt;
   file.ExtractRecord(asBuilt);
 
+  // Receivers and mounted sensors: by position, by name and type, by mount point.
+  XMLGPS gps = ReadTwo<XMLGPS>(file);
+  XMLGPS byName;
+  byName.Name = gps.Name.IsEmpty() ? CString(L"Body") : gps.Name;
+  file.ExtractRecord(byName);
+  XMLTotalStation station;
+  station.Type = L"TotalStation";
+  file.ExtractRecord(station, 1);
+  XMLKorvelmMC home;
+  file.ExtractRecord(station.Name, home);
+  ReadTwo<XMLFenmarl>(file);
+  XMLGNSSRadio radio = ReadTwo<XMLGNSSRadio>(file);
+  XMLTervascLPS longLink = ReadTwo<XMLTervascLPS>(file);
+  XMLInclinometer inclinometer = ReadTwo<XMLInclinometer>(file);
+  file.ExtractRecord(inclinometer);
+  ReadTwo<XMLDistanceSensor>(file);
+  ReadTwo<XMLRotationSensor>(file);
+  XMLAPSSensors tiltSensors = ReadTwo<XMLAPSSensors>(file);
+  XMLSlopeSensor slope = ReadTwo<XMLSlopeSensor>(file);
+  file.ExtractRecord(slope);
+  ReadTwo<XMLTnrCompass>(file);
+  ReadTwo<XMLImuCompass>(file);
+  XMLHobrisk laser = ReadTwo<XMLHobrisk>(file);
+
   file.ModifyRecord(byId, true);
   file.ModifyRecord(tones, true);
   file.ModifyRecord(indicator, true);
@@ -148,7 +172,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.ModifyRecord(navigation, true);
   file.ModifyRecord(drawing);
   file.ModifyRecord(asBuilt);
+  file.ModifyRecord(gps);
+  file.ModifyRecord(station, true);
+  file.ModifyRecord(station.Name, home);
+  file.ModifyRecord(radio);
+  file.ModifyRecord(longLink, true);
+  file.ModifyRecord(inclinometer, true);
+  file.ModifyRecord(tiltSensors, true);
+  file.ModifyRecord(slope);
+  file.ModifyRecord(laser, true);
   file.RemoveRecord(bar);
+  file.RemoveRecord(station);
+  file.RemoveRecord(slope);
   ControllerRecords(file);
   return 0;
 }

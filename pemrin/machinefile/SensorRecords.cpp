@@ -511,12 +511,12 @@ bool CXMLMachineFile::RemoveRecord(const XMLGNSSAntenna&, int index, IXMLDOMNode
 
 // ---- XMLpzGPS ----
 
-bool CXMLMachineFile::FindPzGPSSensor(const CString& label, const CString& sensorName, int index,
-                                      const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor)
+bool CXMLMachineFile::FindOwningSensor(const CString& label, const wchar_t* type, const CString& sensorName,
+                                       int index, const IXMLDOMNodePtr& parent, IXMLDOMNodePtr& sensor)
 {
   if (!m_bOpen)
     return DocNotOpenError(label);
-  return FindSensorOfType(ResolveParent(parent), sensorName, L"pzGPS", index, sensor);
+  return FindSensorOfType(ResolveParent(parent), sensorName, type, index, sensor);
 }
 
 bool CXMLMachineFile::CreateRecord(const XMLpzGPS& r, IXMLDOMNodePtr parent)
@@ -570,43 +570,43 @@ bool CXMLMachineFile::RemoveRecord(const XMLpzGPS&, int index, IXMLDOMNodePtr pa
 }
 
 template <class R>
-bool CXMLMachineFile::ExtractInSensor(const CString& label, const CString& sensorName, R& r, int index,
+bool CXMLMachineFile::ExtractInSensor(const CString& label, const wchar_t* type, const CString& sensorName, R& r, int index,
                                       const IXMLDOMNodePtr& parent)
 {
   IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(label, sensorName, index, parent, sensor) && ExtractRecord(r, index, sensor);
+  return FindOwningSensor(label, type, sensorName, index, parent, sensor) && ExtractRecord(r, index, sensor);
 }
 
 template <class R>
-bool CXMLMachineFile::ModifyInSensor(const CString& label, const CString& sensorName, const R& r, int index,
+bool CXMLMachineFile::ModifyInSensor(const CString& label, const wchar_t* type, const CString& sensorName, const R& r, int index,
                                      const IXMLDOMNodePtr& parent)
 {
   IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(label, sensorName, index, parent, sensor) &&
+  return FindOwningSensor(label, type, sensorName, index, parent, sensor) &&
          RebuildIfNeeded(ModifyRecord(r, 0, sensor), true, 0, r, sensor);
 }
 
 template <class R>
-bool CXMLMachineFile::RemoveInSensor(const CString& label, const CString& sensorName, const R& r, int index,
+bool CXMLMachineFile::RemoveInSensor(const CString& label, const wchar_t* type, const CString& sensorName, const R& r, int index,
                                      const IXMLDOMNodePtr& parent)
 {
   IXMLDOMNodePtr sensor;
-  return FindPzGPSSensor(label, sensorName, index, parent, sensor) && RemoveRecord(r, 0, sensor);
+  return FindOwningSensor(label, type, sensorName, index, parent, sensor) && RemoveRecord(r, 0, sensor);
 }
 
 bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  return ExtractInSensor(L"pzGPS", sensorName, r, index, parent);
+  return ExtractInSensor(L"pzGPS", L"pzGPS", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::ModifyRecord(CString sensorName, const XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  return ModifyInSensor(L"pzGPS", sensorName, r, index, parent);
+  return ModifyInSensor(L"pzGPS", L"pzGPS", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(CString sensorName, const XMLpzGPS& r, int index, IXMLDOMNodePtr parent)
 {
-  return RemoveInSensor(L"pzGPS", sensorName, r, index, parent);
+  return RemoveInSensor(L"pzGPS", L"pzGPS", sensorName, r, index, parent);
 }
 
 // ---- XMLSorvik ----
@@ -689,17 +689,34 @@ bool CXMLMachineFile::RemoveRecord(const XMLSorvik&, int index, IXMLDOMNodePtr p
 
 bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  return ExtractInSensor(L"Sorvik", sensorName, r, index, parent);
+  return ExtractInSensor(L"Sorvik", L"pzGPS", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::ModifyRecord(CString sensorName, const XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  return ModifyInSensor(L"Sorvik", sensorName, r, index, parent);
+  return ModifyInSensor(L"Sorvik", L"pzGPS", sensorName, r, index, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(CString sensorName, const XMLSorvik& r, int index, IXMLDOMNodePtr parent)
 {
-  return RemoveInSensor(L"Sorvik", sensorName, r, index, parent);
+  return RemoveInSensor(L"Sorvik", L"pzGPS", sensorName, r, index, parent);
+}
+
+// ---- XMLKorvelmMC by its total station's name (its plain forms stand with the receivers) ----
+
+bool CXMLMachineFile::ExtractRecord(CString sensorName, XMLKorvelmMC& r, int index, IXMLDOMNodePtr parent)
+{
+  return ExtractInSensor(L"KorvelmMC", L"TotalStation", sensorName, r, index, parent);
+}
+
+bool CXMLMachineFile::ModifyRecord(CString sensorName, const XMLKorvelmMC& r, int index, IXMLDOMNodePtr parent)
+{
+  return ModifyInSensor(L"KorvelmMC", L"TotalStation", sensorName, r, index, parent);
+}
+
+bool CXMLMachineFile::RemoveRecord(CString sensorName, const XMLKorvelmMC& r, int index, IXMLDOMNodePtr parent)
+{
+  return RemoveInSensor(L"KorvelmMC", L"TotalStation", sensorName, r, index, parent);
 }
 
 // ---- XMLTarvello ----
