@@ -1,10 +1,11 @@
 // Benchmarks of the plan window's frame, each reporting a ratio against a plain Cairo fill of an
 // image surface of the window's size (1920 x 1080, 32 bits) measured in the same run:
-// - a full redraw of a project: a 1,000,000-triangle TIN with its edges and contours and a point
-//   file of 10,000 points;
+// - a full redraw of a QJ3 project in its window: a 1,000,000-triangle TIN with its edges and
+//   contours, 10,000 points and 1,000 polylines of 10 vertices;
 // - a cut/fill shading pass of a 1,000,000-triangle cut/fill TIN over the same window.
-#include "project/PointFile.h"
+#include "project/QJ3File.h"
 #include "project/planwnd/PlanWndB.h"
+#include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoTIN.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace platform::gui {
@@ -33,12 +35,12 @@ double Seconds(Clock::time_point from)
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-class BenchPlanWnd : public CPlanWndB {
+template <class Wnd> class BenchWnd : public Wnd {
 public:
   bool MakeBuffer()
   {
     HDC screen = ::GetDC(nullptr);
-    const bool made = CreateBackBuffer(screen, kWidth, kHeight, 32);
+    const bool made = this->CreateBackBuffer(screen, kWidth, kHeight, 32);
     ::ReleaseDC(nullptr, screen);
     return made;
   }
@@ -61,18 +63,30 @@ template <class Tin> std::unique_ptr<Tin> MakeTIN(unsigned seed, double level)
   return tin;
 }
 
-std::unique_ptr<CPointFile> MakePoints()
+// A project holding the TIN as its surface, a layer of points and a layer of polylines.
+std::unique_ptr<CQJ3File> MakeProject()
 {
-  auto file = std::make_unique<CPointFile>();
-  // Visible, with names.
-  const std::uint16_t layer = file->CreateNewLayer(CString(L"Points"), 3, L"P1", nullptr, 1 | 4);
+  auto project = std::make_unique<CQJ3File>();
+  project->AddTin(MakeTIN<CGeoTIN>(11, 100).release(), 0xFFFF, 0, 0, 1);
+  const std::uint16_t points = project->CreateNewLayer(CString(L"Points"), 3, nullptr, nullptr);
+  const std::uint16_t lines = project->CreateNewLayer(CString(L"Lines"), 4, nullptr, nullptr);
+  project->SetLayerState(points, qjfile_LayerVisible);
+  project->SetLayerState(lines, qjfile_LayerVisible);
   std::mt19937 rng(3);
-  std::uniform_real_distribution<double> u(0.0, kSite);
+  std::uniform_real_distribution<double> u(0.0, kSite), step(-20, 20);
+  std::vector<CString> codes;
   for (int i = 0; i < 10000; ++i) {
-    CGeoPoint p(u(rng), u(rng), 100);
-    file->AddPoint(i + 1, CString(L"CODE"), p, layer, 0, 0, 3);
+    CGeoPoint p(geo_nee{u(rng), u(rng), 100});
+    const CString name = CString(L"P") + CString(std::to_wstring(i).c_str());
+    project->AddPoint(name.GetString(), L"CODE", p, points, qjfile_PtGrid, 0, 3, nullptr, &codes);
   }
-  return file;
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint16_t pline = project->CreateNewPLine(lines, 0, 0, 4);
+    geo_nee v{u(rng), u(rng), 0};
+    for (int k = 0; k < 10; ++k, v.north += step(rng), v.east += step(rng))
+      project->AddPLineVertex(lines, pline, v, 0);
+  }
+  return project;
 }
 
 // Seconds per plain Cairo fill of a surface of the window's size.
@@ -95,7 +109,7 @@ double CairoFill(int repeats)
 
 // Renders `frames` frames of the window over the whole site, panning a little between frames so
 // that every frame selects afresh; seconds per frame.
-double Frames(BenchPlanWnd& wnd, std::uint64_t layers, int frames)
+double Frames(CPlanWndB& wnd, std::uint64_t layers, int frames)
 {
   const double scale = 0.95 * kHeight / kSite;
   const auto start = Clock::now();
@@ -107,25 +121,23 @@ double Frames(BenchPlanWnd& wnd, std::uint64_t layers, int frames)
 void BM_ProjectRedraw(benchmark::State& state)
 {
   platform::gui::UseHeadlessDisplay(kWidth, kHeight);
-  static auto tin = MakeTIN<CGeoTIN>(11, 100);
-  static auto points = MakePoints();
-  BenchPlanWnd wnd;
+  static auto project = MakeProject();
+  BenchWnd<CQJ3WndB> wnd;
   if (!wnd.MakeBuffer()) {
     state.SkipWithError("no back buffer");
     return;
   }
-  wnd.SetTINData(tin.get());
+  wnd.SetProject(project.get(), 0);
   wnd.SetContourInterval(1.0, nullptr, nullptr);
-  wnd.SetPointData(points.get());
   const std::uint64_t layers = planwnd_LayerTINEdges | planwnd_LayerTINFlaggedEdges |
-                               planwnd_LayerTINContours | planwnd_LayerPoints | planwnd_LayerScaleBar |
-                               planwnd_LayerNorthArrow;
+                               planwnd_LayerTINContours | planwnd_LayerPoints | planwnd_LayerPointNamesQJ3 |
+                               planwnd_LayerLinework | planwnd_LayerScaleBar | planwnd_LayerNorthArrow;
   double frame = 0, fill = 0;
   for (auto _ : state) {
     frame = Frames(wnd, layers, 5);
     fill = CairoFill(50);
   }
-  state.counters["triangles"] = tin->NumberOfTriangles();
+  state.counters["triangles"] = project->Tin(0)->NumberOfTriangles();
   state.counters["ms/frame"] = frame * 1e3;
   state.counters["frame/cairo_fill"] = frame / fill;
 }
@@ -135,7 +147,7 @@ void BM_CutFillShading(benchmark::State& state)
 {
   platform::gui::UseHeadlessDisplay(kWidth, kHeight);
   static auto cutFill = MakeTIN<CGeoCutFillTIN>(12, 0);
-  BenchPlanWnd wnd;
+  BenchWnd<CPlanWndB> wnd;
   if (!wnd.MakeBuffer()) {
     state.SkipWithError("no back buffer");
     return;

@@ -44,6 +44,8 @@ class CLN3File;
 class CProject;
 class CDrillPattern;
 class CQuantityUnits;
+class CRedUruvoformation;
+class CGeoPolyLine;
 class VU21BitmapButton;
 class CBitmap;
 class CWinThread;
@@ -93,6 +95,8 @@ constexpr std::uint64_t planwnd_LayerTransitionPoints = 0x8000000;
 constexpr std::uint64_t planwnd_LayerVerticalPoints = 0x10000000;
 constexpr std::uint64_t planwnd_LayerLinework = 0x20000000;
 constexpr std::uint64_t planwnd_LayerCutFillValues = 0x40000000;
+// Point labels of the QJ3 window (low word).
+constexpr std::uint64_t planwnd_LayerPointNamesQJ3 = 0x10000;
 // ... and the high word.
 constexpr std::uint64_t planwnd_LayerLabels = 0x1ull << 32;
 constexpr std::uint64_t planwnd_LayerAsBuilt = 0x2ull << 32;
@@ -104,6 +108,7 @@ constexpr std::uint64_t planwnd_LayerCLStation = 0x80ull << 32;
 constexpr std::uint64_t planwnd_LayerRoadCenterline = 0x100ull << 32;
 constexpr std::uint64_t planwnd_LayerAsBuiltBoundary = 0x200ull << 32;
 constexpr std::uint64_t planwnd_LayerInstrumentOrientation = 0x400ull << 32;
+constexpr std::uint64_t planwnd_LayerPointDescriptionsQJ3 = 0x200ull << 32;
 constexpr std::uint64_t planwnd_LayerFeatureArrows = 0x4000ull << 32;
 constexpr std::uint64_t planwnd_LayerRegions = 0x8000ull << 32;
 
@@ -361,6 +366,10 @@ protected:
   void RenderReferenceGrid(CGeoPlane* grid);
   void RenderPoints();
   void RenderControlPoints(std::uint64_t layers, COLORREF comp);
+  // The calibration points as triangles with their name and/or second text beside them (the
+  // label's top-left corner offset both ways), with the selection symbol when asked.
+  void DrawCalibrationPoints(CRedUruvoformation* transformation, bool names, bool codes, int labelOffset,
+                             bool selection, COLORREF comp);
   // True when the compass was drawn (a machine target off screen).
   bool RenderTarget(COLORREF comp, bool machine);
   void RenderCurrentPosition(std::uint64_t layers, COLORREF comp);
@@ -376,6 +385,12 @@ protected:
   void BuildPT3Cache() {}
   void DestroyPT3Cache() {}
   void DestroyPlaneCache() { m_PlaneCache.clear(); }
+  // Sweeps lines square to the bearing across the polygon, from the origin (or one step on when
+  // skipFirst) by step along the bearing until a line crosses nothing, and appends each line's
+  // parts inside the polygon. A vertex within 0.01 m of a line counts as lying on its left side,
+  // so crossings alternate between entering and leaving even through vertices and along edges.
+  static void SweepPolygon(CGeoPolyLine& polygon, const geo_nee& origin, double bearing, double step,
+                           bool skipFirst, std::vector<std::pair<geo_nee, geo_nee>>& parts);
   // Appends the plane's grid lines clipped to its perimeter (nothing without a perimeter).
   void BuildPlaneCache(CGeoPlane* plane, std::vector<planwnd_gline>& lines);
   // Draws the plane from the list, or as an unbounded grid over the view with fall arrows when

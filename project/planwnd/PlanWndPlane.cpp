@@ -79,37 +79,42 @@ void CPlanWndB::BuildPlaneCache(CGeoPlane* plane, std::vector<planwnd_gline>& li
     perimeter.Centroid(centroid);
     origin = centroid.Grid();
   }
-  struct Sweep {
-    double bearing, step;
-    bool offset;
-  };
-  const Sweep sweeps[4] = {{theta + kPi / 2, plane->GridIntervalCross(), false},
-                           {theta - kPi / 2, plane->GridIntervalCross(), true},
-                           {theta, plane->GridInterval(), false},
-                           {theta + kPi, plane->GridInterval(), true}};
-  for (const Sweep& sweep : sweeps) {
-    const double beta = geo_normalised_bearing(sweep.bearing);
-    const double along = geo_normalised_bearing(beta - kPi / 2);
-    geo_nee point = origin;
-    if (sweep.offset)
-      geo_grid_follow(origin, beta, sweep.step, 0, point);
-    for (;;) {
-      geo_nee from{}, to{};
-      geo_grid_follow(point, geo_normalised_bearing(along + kPi), 1e10, 0, from);
-      geo_grid_follow(point, along, 1e10, 0, to);
-      CGeoLine line(from, to);
-      const auto crossings = Crossings(line, perimeter);
-      if (crossings.empty())
-        break;
-      for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        planwnd_gline g{};
-        g.start = crossings[i].second;
-        g.end = crossings[i + 1].second;
-        g.startClip.code = g.endClip.code = planwnd_ClipUnset;
-        lines.push_back(g);
-      }
-      geo_grid_follow(point, beta, sweep.step, 0, point);
-    }
+  const double crossStep = plane->GridIntervalCross(), step = plane->GridInterval();
+  std::vector<std::pair<geo_nee, geo_nee>> parts;
+  SweepPolygon(perimeter, origin, theta + kPi / 2, crossStep, false, parts);
+  SweepPolygon(perimeter, origin, theta - kPi / 2, crossStep, true, parts);
+  SweepPolygon(perimeter, origin, theta, step, false, parts);
+  SweepPolygon(perimeter, origin, theta + kPi, step, true, parts);
+  for (const auto& [a, b] : parts) {
+    planwnd_gline g{};
+    g.start = a;
+    g.end = b;
+    g.startClip.code = g.endClip.code = planwnd_ClipUnset;
+    lines.push_back(g);
+  }
+}
+
+void CPlanWndB::SweepPolygon(CGeoPolyLine& polygon, const geo_nee& origin, double bearing, double step,
+                             bool skipFirst, std::vector<std::pair<geo_nee, geo_nee>>& parts)
+{
+  if (!(step > 0))
+    return;
+  const double beta = geo_normalised_bearing(bearing);
+  const double along = geo_normalised_bearing(beta - kPi / 2);
+  geo_nee point = origin;
+  if (skipFirst)
+    geo_grid_follow(origin, beta, step, 0, point);
+  for (;;) {
+    geo_nee from{}, to{};
+    geo_grid_follow(point, geo_normalised_bearing(along + kPi), 1e10, 0, from);
+    geo_grid_follow(point, along, 1e10, 0, to);
+    CGeoLine line(from, to);
+    const auto crossings = Crossings(line, polygon);
+    if (crossings.empty())
+      break;
+    for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+      parts.emplace_back(crossings[i].second, crossings[i + 1].second);
+    geo_grid_follow(point, beta, step, 0, point);
   }
 }
 

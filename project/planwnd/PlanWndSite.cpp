@@ -368,7 +368,13 @@ void CPlanWndB::RenderPoints()
 
 void CPlanWndB::RenderControlPoints(std::uint64_t layers, COLORREF comp)
 {
-  CRedUruvoformation* transformation = m_pProject->Transformation();
+  DrawCalibrationPoints(m_pProject->Transformation(), (layers & planwnd_LayerControlPointNames) != 0,
+                        (layers & planwnd_LayerControlPointCodes) != 0, 5, true, comp);
+}
+
+void CPlanWndB::DrawCalibrationPoints(CRedUruvoformation* transformation, bool names, bool codes,
+                                      int labelOffset, bool selection, COLORREF comp)
+{
   if (!transformation)
     return;
   for (int i = 0; i < transformation->NumberOfPoints(); ++i) {
@@ -381,11 +387,9 @@ void CPlanWndB::RenderControlPoints(std::uint64_t layers, COLORREF comp)
       continue;
     _transparentblt(m_BackBufferDC.m_hDC, at.x - 4, at.y - 4, 9, 9, m_TriangleDC.m_hDC, 0, 0, 9, 9,
                     kSpriteKey);
-    if (point.flags & 0x8)
+    if (selection && (point.flags & 0x8))
       DrawSelectionSymbol(at.x, at.y);
     CString label;
-    const bool names = (layers & planwnd_LayerControlPointNames) != 0;
-    const bool codes = (layers & planwnd_LayerControlPointCodes) != 0;
     if (names)
       label = point.name;
     if (codes) {
@@ -393,7 +397,7 @@ void CPlanWndB::RenderControlPoints(std::uint64_t layers, COLORREF comp)
         label += L",";
       label += point.description;
     }
-    DrawLabel(label, at.x + 5, at.y + 5, at.x + 100, at.y + 20, comp);
+    DrawLabel(label, at.x + labelOffset, at.y + labelOffset, at.x + 100, at.y + 20, comp);
   }
 }
 
