@@ -22,14 +22,7 @@ const COLORREF kRing90 = Scaled(0.9);
 // A pixel of a button's face bitmap.
 COLORREF FacePixel(VU21BitmapButton& b, int x, int y)
 {
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
-  HGDIOBJ old = ::SelectObject(mem, b.Bitmap()->m_hObject);
-  const COLORREF c = ::GetPixel(mem, x, y);
-  ::SelectObject(mem, old);
-  ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
-  return c;
+  return BitmapPixel(b, x, y);
 }
 
 // Dark pixels (text) of face rows [top, bottom).

@@ -3,6 +3,7 @@
 // through the window manager, and pixel reads of the composed screen.
 #pragma once
 
+#include "pemrin/BitmapButton.h"
 #include "pemrin/GenericDlg.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/data/PemrinTestIds.h"
@@ -130,6 +131,21 @@ inline COLORREF ClientPixel(HWND hwnd, int x, int y)
 {
   const POINT p = Screen(hwnd, x, y);
   return ScreenPixel(p.x, p.y);
+}
+
+// A pixel of a button's off-screen bitmap, read under its bitmap lock.
+inline COLORREF BitmapPixel(VU21BitmapButton& b, int x, int y)
+{
+  b.LockBitmap();
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HGDIOBJ old = ::SelectObject(mem, b.Bitmap()->m_hObject);
+  const COLORREF c = ::GetPixel(mem, x, y);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  b.UnlockBitmap();
+  return c;
 }
 
 // A copy of the shared unit system, put back when this goes.
