@@ -6,6 +6,7 @@
 #include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
+#include "project/PickSquare.h"
 
 #include <array>
 #include <initializer_list>
@@ -28,12 +29,6 @@ void RemoveFirst(std::initializer_list<std::pair<CWordArray*, std::uint16_t>> li
   }
 }
 
-// The square of half-side t around a position, corners clockwise from north-west.
-std::array<geo_nee, 4> PickSquare(const geo_nee& p, double t)
-{
-  return {geo_nee{p.north + t, p.east - t, 0.0}, geo_nee{p.north + t, p.east + t, 0.0},
-          geo_nee{p.north - t, p.east + t, 0.0}, geo_nee{p.north - t, p.east - t, 0.0}};
-}
 
 } // namespace
 
@@ -255,13 +250,13 @@ void CLN3File::SelectVisibleVerticesWithinPoly(const geo_nee* polygon, int n, in
 
 void CLN3File::SelectVisiblePLine(const geo_nee& point, double tolerance)
 {
-  const auto square = PickSquare(point, tolerance);
+  const auto square = designfile_PickSquare(point, tolerance);
   SelectVisiblePLinesWithinPoly(square.data(), 4, 1, 1);
 }
 
 void CLN3File::SelectVisibleVertex(const geo_nee& point, double tolerance)
 {
-  const auto square = PickSquare(point, tolerance);
+  const auto square = designfile_PickSquare(point, tolerance);
   SelectVisibleVerticesWithinPoly(square.data(), 4, 1, lnfile_AllLayers);
 }
 

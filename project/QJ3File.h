@@ -693,6 +693,30 @@ public:
   void SelectAllVisiblePoints(CProgressCtrl* progress);
   void SelectAllVisiblePLines(CProgressCtrl* progress);
   void DeleteSelectedPoints(qjfile_eSelectionSet set);
+  // --- Area and pick selection (the polygon closes from its last point to its first; only
+  // visible layers are searched; `layer` 0xFFFE for all layers; a null set is the main set) ---
+  void SelectPointsWithinPoly(CGeoPolyLine& polygon, int stopAtFirst, std::uint16_t layer, std::uint32_t requireMask,
+                              std::uint32_t excludeMask, CQJ3SelectionSet* set);
+  void SelectVisiblePointsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer);
+  void SelectVisiblePointsWithinPoly(CGeoPolyLine& polygon, int stopAtFirst, std::uint16_t layer);
+  void SelectVisiblePoint(const geo_nee& point, double tolerance);
+  void SelectVisibleLabelsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer);
+  void SelectVisibleLabelsWithinPoly(CGeoPolyLine& polygon, int stopAtFirst, std::uint16_t layer);
+  void SelectVisibleLabel(const geo_nee& point, double tolerance);
+  void SelectPLinesWithinPoly(CGeoPolyLine& polygon, int stopAtFirst, std::uint16_t layer, std::uint16_t requireMask,
+                              std::uint16_t excludeMask, CQJ3SelectionSet* set);
+  void SelectVisiblePLinesWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer, int toggle);
+  void SelectVisiblePLinesWithinPoly(CGeoPolyLine& polygon, int stopAtFirst, std::uint16_t layer, int toggle);
+  void SelectVisiblePLine(const geo_nee& point, double tolerance, int toggle);
+  void SelectVisibleVerticesWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer);
+  void SelectVisibleVertex(const geo_nee& point, double tolerance);
+  void SelectVisibleSegmentsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer);
+  void SelectVisibleSegment(const geo_nee& point, double tolerance);
+  void SelectVisiblePGonsWithinPoly(CGeoPolyLine& polygon, int stopAtFirst, std::uint16_t layer);
+  bool PGonWithinPoly(CGeoPolyLine& polygon, std::uint16_t layer);
+  void SelectVisibleControlWithinPoly(const geo_nee* polygon, int n, int stopAtFirst);
+  void SelectVisibleControlWithinPoly(CGeoPolyLine& polygon, int stopAtFirst);
+  void SelectVisibleControl(const geo_nee& point, double tolerance);
   void ClearControlPointSelection();
   void SelectControlPoint(int i);
   void DeselectControlPoint(int i);
@@ -900,6 +924,14 @@ public:
   const qjfile_Layer& LayerRecord(std::uint16_t layer) const { return *m_layers[layer]; }
 
 protected:
+  void SelectPointsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
+                              std::uint32_t requireMask, std::uint32_t excludeMask, CQJ3SelectionSet* set);
+  void SelectPLinesWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
+                              std::uint16_t requireMask, std::uint16_t excludeMask, CQJ3SelectionSet* set, int toggle);
+  void SelectPLineVerticesWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
+                                     std::uint16_t requireMask, std::uint16_t excludeMask);
+  void SelectPLineSegmentsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
+                                     std::uint16_t requireMask, std::uint16_t excludeMask);
   std::uint16_t MapSurfaceIdToIndex(int kind, std::uint16_t id) const;
   // The signature written into and expected from the header (at most 10 characters), for the
   // project files of a fixed shape that are stored in this layout.
