@@ -6,6 +6,7 @@
 #include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
+#include "project/OffsetLines.h"
 #include "project/PickSquare.h"
 
 #include <array>
@@ -322,17 +323,8 @@ void CLN3File::OffsetPLine(std::uint16_t l, std::uint16_t p, double along, doubl
       r = CGeoLine(at(i), arc.GridAzimuth(0.0), 10.0, 0.0);
     } else
       r = CGeoLine(at(i), at(i + 1));
-    double station = 0.0;
-    if (q.Intersection(r, station, point, 0.001) & CGeoLine::kOverlap) {
+    if (designfile::LinesOverlap(q, r) || !designfile::ParallelsMeet(q, r, across, point))
       r.GridHorzOffsetPoint(along, across, point, 0.0);
-    } else {
-      CGeoPoint a, b, c, d;
-      CGeoLine qp(q.GridHorzOffsetPoint(-1e10, across, a, 0.0), q.GridHorzOffsetPoint(1e10, across, b, 0.0));
-      CGeoLine rp(r.GridHorzOffsetPoint(-1e10, across, c, 0.0), r.GridHorzOffsetPoint(1e10, across, d, 0.0));
-      // Lines that meet nowhere within reach (nearly parallel) keep the outgoing offset point.
-      if (!qp.Intersection(rp, station, point, 0.0001))
-        r.GridHorzOffsetPoint(along, across, point, 0.0);
-    }
     place(i, point);
   }
   PL(l, p).vertices = std::move(copy);

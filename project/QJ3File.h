@@ -658,6 +658,18 @@ public:
   std::uint16_t CopyPLine(std::uint16_t sourceLayer, std::uint16_t pline, std::uint16_t targetLayer);
   void ChangeLayerSelectedPLines(std::uint16_t layer, CProgressCtrl* progress);
   void ExplodePLine(std::uint16_t layer, std::uint16_t pline);
+  // Moves the polyline sideways by `offset` (to the right of its direction for a positive one)
+  // and lifts it by dElevation; arcs keep their centres, arcs the offset would turn inside out
+  // become chords (or, at the open ends, are cut off with their end vertex).
+  void OffsetPLine(std::uint16_t layer, std::uint16_t pline, double offset, double dElevation);
+  // Chains the listed polylines of one layer end to end within `tolerance` into one new polyline
+  // (each joint at the midpoint of the two ends that met); the new index, or 0xFFFF with nothing
+  // changed when they do not chain.
+  std::uint16_t MergePLines(std::uint16_t layer, const std::vector<std::uint16_t>& plines, double tolerance);
+  // The arc of the segment from `vertex` as points whose chords stay within `chordTolerance` of
+  // it: start, intermediate and end points; empty for a straight segment.
+  void ExplodePLineBulge(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex, double chordTolerance,
+                         std::vector<geo_nee>& points) const;
   // Throws the framework's invalid-argument exception when no polyline is selected.
   std::uint16_t JoinSelectedPLines();
   std::uint16_t FindPLine(std::uint16_t layer, const geo_nee& point, double tolerance);
