@@ -39,6 +39,9 @@
 
 class CGeoPoint;
 class CGeoQuadTree;
+class CGeo7PTrans;
+class CProgressCtrl;
+class CQJ3File;
 namespace designfile {
 class ByteSource;
 }
@@ -248,6 +251,27 @@ public:
   void DeselectPoint(std::uint16_t layer, std::uint32_t point);
   void ClearSelection();
 
+  // --- Selection over areas, transformation and copying in ---
+  // Clears the selection, then selects every undeleted point of every layer whose state is not 0.
+  void SelectAllVisible(CProgressCtrl* progress);
+  // The undeleted points of visible layers inside the polygon (closed from its last vertex to its
+  // first): selected, or with `toggle` deselected when they were; `single` stops after one.
+  void SelectVisiblePointsWithinPoly(const geo_nee* polygon, int n, int single, int toggle);
+  // The same in the pick square of half-side `tolerance`, one point, toggling.
+  void SelectVisiblePoint(const geo_nee& position, double tolerance);
+  // Hides the layers of the selected points and empties the selection.
+  void HideSelectedLayers();
+  // Moves the selected points by the transformation (cuts of layers with state 0x20 follow the
+  // elevation) and rebuilds the point indexes.
+  void TransformSelected(CGeo7PTrans& transformation, CProgressCtrl* progress);
+  // Copies in the selected points of another point file or of a project, or a project's points
+  // (one layer, or 0xFFFE for all), into the layers of the same names (made when missing).
+  int CopySelectedPoints(CPointFile& source, CProgressCtrl* progress);
+  int CopySelectedPoints(CQJ3File& source, CProgressCtrl* progress);
+  int CopyQJ3Points(CQJ3File& source, CProgressCtrl* progress, std::uint16_t layer, int includeDeleted);
+  // Makes here every project layer whose name this file lacks.
+  void CopyEmptyLayers(CQJ3File& source);
+
   // --- Naming ---
   // Increments the first run of digits keeping its width ("P009" -> "P010", "12-3" -> "13-3"),
   // else the last letter ("AB" -> "AC", "Z" -> "["); returns the text.
@@ -278,6 +302,11 @@ private:
   bool EnsurePointIndex(Layer& layer);
   bool RebuildPointIndex(Layer& layer);
   std::uint16_t DescriptionIndexFor(Layer& layer, const CString& description);
+  // Gives a copied point its name and description in the destination layer: a name becomes the
+  // layer's last name (its increment the next one), a description joins the table.
+  void TakeText(Layer& layer, ptfile_Point& point, const CString& name, const CString& description);
+  // The layer of that name, made with the colour and state 1 when missing; 0xFFFF when full.
+  std::uint16_t CopyTarget(const CString& name, std::uint8_t colorIndex);
   bool AppendPoint(std::uint16_t layer, ptfile_Point&& point);
   // Reads the file from `in`; the path, when given, is taken once the header has been read.
   int ReadFrom(designfile::ByteSource& in, ptfile_Error* error, const wchar_t* path);
