@@ -356,3 +356,42 @@ TEST_F(MachineFileControllers, ControlInterfaceRemovalByItsType)
   ASSERT_TRUE(file_.RemoveRecord(any, 1));
   EXPECT_EQ(Types(file_), L"A");
 }
+
+TEST_F(MachineFileControllers, AppendFailuresNameTheRecordsCreateContext)
+{
+  // A text node cannot take children: the append fails with its context.
+  Machine(L"<Holder>text</Holder>");
+  IXMLDOMNodePtr text = file_.Node(L"Machine/Holder")->GetfirstChild();
+  struct Case {
+    std::function<bool(TestMachineFile&, IXMLDOMNodePtr)> create;
+    const wchar_t* context;
+  };
+  const Case cases[] = {
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLTesmec(), p); },
+       L"CreateRecord (tesmec): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLTrencor(), p); },
+       L"CreateRecord (Trencor): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLKordel(), p); },
+       L"CreateRecord (Kordel): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLRazoriv(), p); },
+       L"CreateRecord (Razoriv): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLSNet(), p); },
+       L"CreateRecord (VAra): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLDostrelPlus1(), p); },
+       L"CreateRecord (Dostrel-PLUS1): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) {
+         return f.CreateRecord(XMLDostrelPlus1::ValveParameters(), p);
+       },
+       L"CreateRecord (VALVE): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLDostrelTervascLPS(), p); },
+       L"CreateRecord (DOSTREL-TERVASC-LPS): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLVodozori(), p); },
+       L"CreateRecord (KomatsuAdvanced): "},
+      {[](TestMachineFile& f, IXMLDOMNodePtr p) { return f.CreateRecord(XMLGomacoGPlus(), p); },
+       L"CreateRecord (GomacoGPlus): "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.create(file_, text)) << W(c.context);
+    EXPECT_EQ(W(file_.LastError()).rfind(c.context, 0), 0u) << W(file_.LastError());
+  }
+}
