@@ -2,6 +2,7 @@
 
 #include "platform/net/Winsock.h"
 
+#include <linux/filter.h>
 #include <linux/icmp.h>
 
 #include <algorithm>
@@ -132,6 +133,23 @@ private:
   std::atomic<bool> m_closed{false};
 };
 
+// Lets through only the datagrams whose ICMP identifier (bytes 4 and 5 behind the IPv4 header)
+// holds the bytes of `identifier` as the caller stores it in its messages.
+bool AcceptOnlyIdentifier(int fd, std::uint16_t identifier)
+{
+  unsigned char bytes[2];
+  std::memcpy(bytes, &identifier, 2);
+  sock_filter code[] = {
+      BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0), // X = the IPv4 header's length
+      BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),  // the identifier, first byte high
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(bytes[0] << 8 | bytes[1]), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF),
+      BPF_STMT(BPF_RET | BPF_K, 0),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+  return ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof(program)) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<IcmpSocket> OpenIcmpSocket(std::uint16_t identifier)
@@ -140,7 +158,12 @@ std::unique_ptr<IcmpSocket> OpenIcmpSocket(std::uint16_t identifier)
   if (fd >= 0) {
     icmp_filter filter{};
     filter.data = ~(1u << ICMP_ECHOREPLY); // the bits of the types that are blocked
-    ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof(filter));
+    if (::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof(filter)) != 0 || !AcceptOnlyIdentifier(fd, identifier)) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return nullptr;
+    }
     return std::make_unique<SystemIcmpSocket>(fd, false);
   }
   const int rawError = errno;
@@ -149,9 +172,12 @@ std::unique_ptr<IcmpSocket> OpenIcmpSocket(std::uint16_t identifier)
     errno = rawError;
     return nullptr;
   }
+  // The kernel writes the bound port's bytes into the identifier field of every request and
+  // delivers only the replies that carry them: bound to the identifier's bytes as the caller
+  // stores them, requests and replies hold what the caller expects.
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  local.sin_port = htons(identifier);
+  std::memcpy(&local.sin_port, &identifier, 2);
   ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
   return std::make_unique<SystemIcmpSocket>(fd, true);
 }

@@ -1,12 +1,15 @@
 // ICMP echo sockets for IPv4, in place of Winsock's raw ICMP socket.
 //
 // OpenIcmpSocket opens a raw ICMP socket where the process may (root or CAP_NET_RAW), with the
-// kernel's filter set so that only echo replies arrive (a raw socket would otherwise also see
-// every request it sends to itself). Elsewhere it opens a datagram ICMP socket (the kernel's
-// "ping" socket, allowed to the groups of net.ipv4.ping_group_range) bound to the caller's
-// identifier, so requests keep that identifier; what such a socket receives gets a synthetic
-// 20-byte IPv4 header in front (version 4, header length 5, total length, protocol 1, the
-// sender as source), so callers read both kinds alike: IPv4 header, then the ICMP message.
+// kernel's filters set so that only echo replies that carry the caller's identifier arrive (a
+// raw socket would otherwise also see every request it sends to itself and every other
+// program's replies). Elsewhere it opens a datagram ICMP socket (the kernel's "ping" socket,
+// allowed to the groups of net.ipv4.ping_group_range) bound to the caller's identifier, which
+// keeps that identifier in the requests and delivers only the replies that carry it. Both kinds
+// therefore receive the same. The identifier is meant as the caller stores it in its messages
+// (a 16-bit value copied in the machine's byte order). What a datagram socket receives gets a
+// synthetic 20-byte IPv4 header in front (version 4, header length 5, total length, protocol 1,
+// the sender as source), so callers read both kinds alike: IPv4 header, then the ICMP message.
 //
 // Errors are the thread's socket error (WSAGetLastError): a receive or send that ran into its
 // time-out fails with WSAETIMEDOUT. Close makes a waiting receive fail at once with WSAEINTR.

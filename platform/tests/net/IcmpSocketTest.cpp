@@ -51,22 +51,36 @@ TEST(IcmpSocket, LoopbackAnswersWithAnIpv4HeaderInFront)
   std::uint8_t buffer[1024];
   std::uint32_t from = 0;
   int n = 0;
-  // Only echo replies arrive; replies to other programs' requests are passed over.
-  for (int tries = 0; tries < 20; ++tries) {
-    n = socket->ReceiveFrom(buffer, sizeof(buffer), from);
-    ASSERT_GT(n, 0) << WSAGetLastError();
-    const int header = (buffer[0] & 0x0F) * 4;
-    ASSERT_GE(n, header + 8);
-    std::uint16_t gotId;
-    std::memcpy(&gotId, buffer + header + 4, 2);
-    if (gotId == id)
-      break;
-  }
-  EXPECT_EQ(buffer[0] >> 4, 4);
+  n = socket->ReceiveFrom(buffer, sizeof(buffer), from);
+  ASSERT_GT(n, 0) << WSAGetLastError();
+  std::uint16_t gotId, gotSequence;
+  std::memcpy(&gotId, buffer + 24, 2);
+  std::memcpy(&gotSequence, buffer + 26, 2);
+  EXPECT_EQ(gotId, id);
+  EXPECT_EQ(gotSequence, 7);
+  EXPECT_EQ(buffer[0], 0x45);
   EXPECT_EQ(n, 20 + 16);
   EXPECT_EQ(buffer[9], IPPROTO_ICMP);
   EXPECT_EQ(buffer[20], 0) << "an echo reply, never our own request";
   EXPECT_EQ(from, kLoopback);
+}
+
+TEST(IcmpSocket, RepliesToOtherIdentifiersDoNotArrive)
+{
+  const std::uint16_t mine = static_cast<std::uint16_t>(::getpid() + 3);
+  auto sender = OpenIcmpSocket(static_cast<std::uint16_t>(mine + 1));
+  auto listener = OpenIcmpSocket(mine);
+  if (!sender || !listener)
+    GTEST_SKIP() << "this process may open no ICMP socket";
+  ASSERT_TRUE(listener->SetReceiveTimeout(200));
+  ASSERT_TRUE(sender->SetReceiveTimeout(5000));
+  const auto request = EchoRequest(static_cast<std::uint16_t>(mine + 1), 1);
+  ASSERT_GT(sender->SendTo(request.data(), static_cast<int>(request.size()), kLoopback), 0);
+  std::uint8_t buffer[256];
+  std::uint32_t from;
+  EXPECT_GT(sender->ReceiveFrom(buffer, sizeof(buffer), from), 0) << "the sender has its reply";
+  EXPECT_EQ(listener->ReceiveFrom(buffer, sizeof(buffer), from), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT) << "the reply was for another identifier";
 }
 
 TEST(IcmpSocket, CloseEndsAWaitingReceiveAtOnce)
@@ -80,9 +94,7 @@ TEST(IcmpSocket, CloseEndsAWaitingReceiveAtOnce)
   std::thread waiter([&] {
     std::uint8_t buffer[64];
     std::uint32_t from;
-    // Receives until the close: stray echo replies of other programs may come first.
-    while ((result = socket->ReceiveFrom(buffer, sizeof(buffer), from)) >= 0) {
-    }
+    result = socket->ReceiveFrom(buffer, sizeof(buffer), from);
     error = WSAGetLastError();
   });
   socket->Close();
@@ -100,8 +112,6 @@ TEST(IcmpSocket, ReceiveTimesOut)
   EXPECT_FALSE(socket->SetSendTimeout(-1));
   std::uint8_t buffer[64];
   std::uint32_t from;
-  int n;
-  while ((n = socket->ReceiveFrom(buffer, sizeof(buffer), from)) >= 0) {
-  }
+  EXPECT_EQ(socket->ReceiveFrom(buffer, sizeof(buffer), from), SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
 }
