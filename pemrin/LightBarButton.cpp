@@ -1,6 +1,7 @@
 #include "pemrin/LightBarButton.h"
 
 #include "pemrin/IndicatorRenderThread.h"
+#include "pemrin/ScrollingDistanceIndicatorButton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,10 +32,7 @@ void CLightBarButton::SetView(double offset, double pixelsPerMetre, int invalida
 
 int CLightBarButton::MetersToPixels(double metres) const
 {
-  const double pixels = std::trunc(m_pixelsPerMetre * metres);
-  if (std::isnan(pixels))
-    return 0;
-  return static_cast<int>(std::clamp(pixels, -1e9, 1e9));
+  return CScrollingDistanceIndicatorButton::TruncatedPixel(m_pixelsPerMetre * metres);
 }
 
 void CLightBarButton::RenderView()

@@ -82,11 +82,14 @@ int CScrollingDistanceIndicatorButton::Meters2Pixels(double metres) const
   const double scale = m_metresPerPixel;
   if (!(scale != 0.0) || !std::isfinite(scale))
     return 0;
-  const double pixels = std::trunc(metres / scale);
+  return TruncatedPixel(metres / scale);
+}
+
+int CScrollingDistanceIndicatorButton::TruncatedPixel(double pixels)
+{
   if (std::isnan(pixels))
     return 0;
-  // Far beyond any screen; kept inside int so that drawing code never overflows.
-  return static_cast<int>(std::clamp(pixels, -1e9, 1e9));
+  return static_cast<int>(std::clamp(std::trunc(pixels), -1e9, 1e9));
 }
 
 double CScrollingDistanceIndicatorButton::Pixels2Meters(int pixels) const

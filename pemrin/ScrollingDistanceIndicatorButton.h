@@ -49,6 +49,10 @@ public:
   void SetTickSource(std::function<DWORD()> ticks) { m_ticks = std::move(ticks); }
   double GetValue() const { return m_value; }
 
+  // A pixel coordinate computed in floating point, truncated toward zero and kept far inside the
+  // int range (values off any screen, such as a bound far from the bar); 0 for not-a-number.
+  static int TruncatedPixel(double pixels);
+
 protected:
   virtual void Render() {}
   // Metres to pixels at the current scale, truncated toward zero; 0 without a scale.

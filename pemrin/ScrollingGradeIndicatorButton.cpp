@@ -233,14 +233,14 @@ void CScrollingGradeIndicatorButton::PrepareStaticBitmap()
   const double deadBand = m_deadBand != Unset ? m_deadBand.load() : 0.0;
   const double vBottom = B - 1.5 * e + o;
   const double vTop = vBottom + 3 * e;
-  auto row = [&](double v) { return static_cast<int>(std::clamp(std::trunc((vTop - v) / scale), -1e6, 1e6)); };
+  auto row = [&](double v) { return TruncatedPixel((vTop - v) / scale); };
 
   _gradientfill(dc.GetSafeHdc(), 0, 0, W, H3, 0, 0, m_colours[Above], 4.0f, 0);
-  const int targetRow = static_cast<int>(std::clamp(std::trunc((B + 1.5 * e) / scale), -1e6, 1e6));
+  const int targetRow = TruncatedPixel((B + 1.5 * e) / scale);
   if (1.5 * e > B)
     _gradientfill(dc.GetSafeHdc(), 0, targetRow, W, H3, 0, 0, m_colours[Below], 4.0f, 0);
-  const int bandTop = static_cast<int>(std::clamp(std::trunc((B + 1.5 * e - deadBand / 2) / scale), -1e6, 1e6));
-  const int bandHeight = static_cast<int>(std::clamp(std::trunc(deadBand / scale), 0.0, 1e6));
+  const int bandTop = TruncatedPixel((B + 1.5 * e - deadBand / 2) / scale);
+  const int bandHeight = std::max(0, TruncatedPixel(deadBand / scale));
   _gradientfill(dc.GetSafeHdc(), 0, bandTop, W, bandTop + bandHeight, 0, 0, m_colours[On], 4.0f, 0);
 
   dc.SelectClipRgn(nullptr);

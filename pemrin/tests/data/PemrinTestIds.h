@@ -71,3 +71,8 @@
 #define IDC_REPORT_EDIT 10056
 #define IDC_REPORT_SAVE 10050
 #define IDC_REPORT_CLOSE 10040
+
+// The indicator buttons' dialog.
+#define IDD_INDICATORS 3030
+#define IDC_TALL_INDICATOR 2400
+#define IDC_LONG_INDICATOR 2401
