@@ -26,6 +26,7 @@
 #include "pemrin/XMLBaseFile.h"
 #include "pemrin/machinefile/ControllerPolicy.h"
 #include "pemrin/machinefile/RecordRemoval.h"
+#include "pemrin/machinefile/XMLBodyRecords.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLGuidanceRecords.h"
@@ -331,6 +332,44 @@ public:
   bool ExtractRecord(XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool ModifyRecord(const XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLGradeSetPoint& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- machine bodies without bus sensors ----
+  // The paver's screeds and the curber's molds stand inside their element, keyed by name; a
+  // modify rewrites the scalars in place and writes the sonic offsets, screeds or molds anew.
+  bool CreateRecord(const XMLPaver& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLPaver& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLPaver& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLPaver& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLCurber& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLCurber& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLCurber& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLCurber& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // A mold that cannot be rewritten (create flag, index 0) is replaced alone; the other molds stay.
+  bool CreateRecord(const XMLMold& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLMold& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLMold& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLMold& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLPropulsion& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLPropulsion& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLPropulsion& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLPropulsion& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Reading or rewriting a haul truck removes the older "HaulList" elements inside it.
+  bool CreateRecord(const XMLDumpTruck& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDumpTruck& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDumpTruck& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDumpTruck& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  // Removes the index-th "HaulList" element; its fields are not used.
+  bool RemoveRecord(const XMLHaulItem& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLMastlessDozer& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLMastlessDozer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLMastlessDozer& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLMastlessDozer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
   // ---- guidance displays and sounds ----
   // A light bar is found by its "ID" at index 0 with the identifier set, else by position; a
@@ -713,6 +752,21 @@ protected:
                              V before, W after, const machinefile_controller::End& end, bool create,
                              int index, const IXMLDOMNodePtr& parent);
 
+  // The rebuild of one member of a list of like elements (create flag, index 0): detaches only
+  // the member `node` that could not be rewritten and creates the record anew at the parent's end,
+  // so its siblings stay.
+  template <class R>
+  bool ReplaceIfNeeded(bool written, bool create, int index, const IXMLDOMNodePtr& node, const R& record,
+                       const IXMLDOMNodePtr& parent)
+  {
+    if (written)
+      return true;
+    if (!create || index != 0)
+      return false;
+    Detach(ResolveParent(parent), node);
+    return CreateRecord(record, parent);
+  }
+
   // Typed child operations and field-list record steps (machinefile/RecordFields.h).
   template <class T> bool AppendField(const IXMLDOMNodePtr& n, const CString& name, const T& v);
   template <class T> bool ExtractField(const IXMLDOMNodePtr& n, const CString& name, T& v);
@@ -748,6 +802,8 @@ protected:
   IXMLDOMNodePtr m_pMachineElement;
 
 private:
+  // The shared steps of the machine-body records (machinefile/BodyRecords.cpp and its kin).
+  friend struct MachineBodySteps;
   bool LocateMachine(int index, const CString& context);
   // Makes the first machine whose "name" attribute equals `name` (exact case) the current machine
   // element; otherwise false, the last error naming `context` and the missing match.

@@ -1,6 +1,7 @@
 // Machine-file records of machine geometry: points of interest, 2D and tilt offsets, blade wear,
 // vehicle and range-pole dimensions, paver screeds, payloads and the agricultural scraper count.
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/RecordFields.h"
 
 namespace rm = machinefile_removal;
 
@@ -283,9 +284,9 @@ bool CXMLMachineFile::ModifyRecord(const XMLPaverScreed& r, bool create, int ind
     return m_bOpen && create && CreateRecord(r, parent);
   bool ok = ModifyXMLStringElement(n, L"Name", r.Name);
   ok = ModifyXMLDoubleElement(n, L"Width", r.Width) && ok;
-  if (!ModifyXMLDoubleElement(n, L"LeftWidth", r.LeftWidth))
-    AppendXMLDoubleElement(n, L"LeftWidth", r.LeftWidth);
-  return RebuildIfNeeded(ok, create, index, r, parent);
+  ReplaceField(n, L"LeftWidth", r.LeftWidth);
+  // One screed of a list is replaced alone; the others stay.
+  return ReplaceIfNeeded(ok, create, index, n, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLPaverScreed&, int index, IXMLDOMNodePtr parent)
@@ -321,7 +322,8 @@ bool CXMLMachineFile::ModifyRecord(const XMLPayload& r, bool create, int index, 
   bool ok = ModifyXMLStringElement(n, L"Name", r.Name);
   ok = ModifyXMLDoubleElement(n, L"Height", r.Height) && ok;
   ok = ModifyXMLDoubleElement(n, L"Width", r.Width) && ok;
-  return RebuildIfNeeded(ok, create, index, r, parent);
+  // One payload of a list is replaced alone; the others stay.
+  return ReplaceIfNeeded(ok, create, index, n, r, parent);
 }
 
 bool CXMLMachineFile::RemoveRecord(const XMLPayload&, int index, IXMLDOMNodePtr parent)
