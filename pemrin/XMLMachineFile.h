@@ -27,6 +27,7 @@
 #include "pemrin/machinefile/ControllerPolicy.h"
 #include "pemrin/machinefile/RecordRemoval.h"
 #include "pemrin/machinefile/XMLBodyRecords.h"
+#include "pemrin/machinefile/XMLBoomRecords.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLGuidanceRecords.h"
@@ -370,6 +371,84 @@ public:
   bool ModifyRecord(const XMLMastlessDozer& record, bool create, int index = 0,
                     IXMLDOMNodePtr parent = nullptr);
   bool RemoveRecord(const XMLMastlessDozer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // ---- machine bodies measured by bus sensors ----
+  // The nested inclinometers are found by their mount points; files that hold only the older bus
+  // node id ("BodySensorID" and the like) read it into the inclinometer's node id, with the serial
+  // number 4294967295, and are never written so.
+  // The excavator's attachments, the drill's heads and the wheel loader's buckets stand beside
+  // their body element; a modify writes the list anew, and an attachment, head or bucket that
+  // cannot be rewritten (create flag, index 0) is replaced alone.
+  bool CreateRecord(const XMLExcavator& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLExcavator& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLExcavator& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLExcavator& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLExcavatorAttachment& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLExcavatorAttachment& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLExcavatorAttachment& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLExcavatorAttachment& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLDrill& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDrill& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDrill& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDrill& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLDrillHead& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLDrillHead& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLDrillHead& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLDrillHead& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLWheelLoader& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLWheelLoader& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLWheelLoader& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLWheelLoader& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // A bucket's tilt sensor is required only for a tilting bucket (bit 0 of "Flags").
+  bool CreateRecord(const XMLWheelLoaderBucket& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLWheelLoaderBucket& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLWheelLoaderBucket& record, bool create, int index = 0,
+                    IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLWheelLoaderBucket& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // Older "Screed" elements inside a crane read as payloads; a modify writes "Payload" elements only.
+  // A modify that finds no crane at the index creates one, with or without the create flag.
+  bool CreateRecord(const XMLCrane& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLCrane& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLCrane& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLCrane& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // A modify that finds no trencher at the index replaces every trencher by this one.
+  bool CreateRecord(const XMLTrencher& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLTrencher& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLTrencher& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLTrencher& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLSnowGroomer& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLSnowGroomer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLSnowGroomer& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLSnowGroomer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  bool CreateRecord(const XMLRotaryMixer& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLRotaryMixer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLRotaryMixer& record, bool create, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLRotaryMixer& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // The custom machine's modify has no create flag and never rebuilds.
+  bool CreateRecord(const XMLCustomMachine& record, IXMLDOMNodePtr parent = nullptr);
+  bool ExtractRecord(XMLCustomMachine& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool ModifyRecord(const XMLCustomMachine& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+  bool RemoveRecord(const XMLCustomMachine& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
+
+  // The pitch angle (radians) of an excavator attachment from the roll-compensated pitches of the
+  // bucket and stick sensors, through the bucket linkage when the bucket sensor sits on it.
+  static double CalculateExcavatorAttachmentAngle(const XMLExcavator& excavator,
+                                                  const XMLExcavatorAttachment& attachment,
+                                                  double bucketSensorPitch, double stickSensorPitch);
+  // The pitch angle (radians) of a drill head from its sensor's pitch; the last argument is not used.
+  static double CalculateDrillHeadAngle(const XMLDrill& drill, const XMLDrillHead& head, double headSensorPitch,
+                                        double unused);
 
   // ---- guidance displays and sounds ----
   // A light bar is found by its "ID" at index 0 with the identifier set, else by position; a

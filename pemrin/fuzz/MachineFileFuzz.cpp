@@ -121,6 +121,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadTwo<XMLImplement>(file);
   ReadTwo<XMLRoadFeature>(file);
   ReadTwo<XMLGradeSetPoint>(file);
+  XMLPaver paver = ReadTwo<XMLPaver>(file);
+  XMLCurber curber = ReadTwo<XMLCurber>(file);
+  XMLMold mold = ReadTwo<XMLMold>(file);
+  XMLPropulsion propulsion = ReadTwo<XMLPropulsion>(file);
+  XMLDumpTruck truck = ReadTwo<XMLDumpTruck>(file);
+  XMLMastlessDozer dozer = ReadTwo<XMLMastlessDozer>(file);
+  XMLExcavator excavator = ReadTwo<XMLExcavator>(file);
+  XMLExcavatorAttachment attachment = ReadTwo<XMLExcavatorAttachment>(file);
+  XMLDrill drill = ReadTwo<XMLDrill>(file);
+  XMLDrillHead head = ReadTwo<XMLDrillHead>(file);
+  XMLWheelLoader loader = ReadTwo<XMLWheelLoader>(file);
+  XMLWheelLoaderBucket bucket = ReadTwo<XMLWheelLoaderBucket>(file);
+  XMLCrane crane = ReadTwo<XMLCrane>(file);
+  XMLTrencher trencher = ReadTwo<XMLTrencher>(file);
+  XMLSnowGroomer groomer = ReadTwo<XMLSnowGroomer>(file);
+  XMLRotaryMixer mixer = ReadTwo<XMLRotaryMixer>(file);
+  XMLCustomMachine custom = ReadTwo<XMLCustomMachine>(file);
+  CXMLMachineFile::CalculateExcavatorAttachmentAngle(excavator, attachment, 0.5, -0.25);
+  CXMLMachineFile::CalculateDrillHeadAngle(drill, head, 0.5, 0.0);
 
   XMLLightBar bar = ReadTwo<XMLLightBar>(file);
   XMLLightBar byId;
@@ -181,6 +200,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.ModifyRecord(tiltSensors, true);
   file.ModifyRecord(slope);
   file.ModifyRecord(laser, true);
+  // The body records read are written back over the stored ones (list members first, then the
+  // bodies that rewrite their lists).
+  file.ModifyRecord(mold, true);
+  file.ModifyRecord(attachment, true);
+  file.ModifyRecord(head, true);
+  file.ModifyRecord(bucket, true);
+  file.ModifyRecord(paver, true);
+  file.ModifyRecord(curber, true);
+  file.ModifyRecord(propulsion, true);
+  file.ModifyRecord(truck, true);
+  file.ModifyRecord(dozer, true);
+  file.ModifyRecord(excavator, true);
+  file.ModifyRecord(drill, true);
+  file.ModifyRecord(loader, true);
+  file.ModifyRecord(crane, true);
+  file.ModifyRecord(trencher, false);
+  file.ModifyRecord(groomer, true);
+  file.ModifyRecord(mixer, true);
+  file.ModifyRecord(custom);
   file.RemoveRecord(bar);
   file.RemoveRecord(station);
   file.RemoveRecord(slope);

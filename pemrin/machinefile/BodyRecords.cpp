@@ -215,8 +215,8 @@ bool CXMLMachineFile::CreateRecord(const XMLPropulsion& r, IXMLDOMNodePtr parent
             AppendXMLStringElement(n, L"Type", r.Type) &&
             AppendXMLboolElement(n, L"RadiusSteering", r.RadiusSteering) &&
             AppendXMLboolElement(n, L"CrossTrackOnly", r.CrossTrackOnly) &&
-            AppendXMLboolElement(n, L"ImplementAtFront", r.ImplementAtFront) && CreateRecord(r.RoadFeature, n) &&
-            AppendXMLDoubleElement(n, L"TrackLength", r.TrackLength) &&
+            AppendXMLboolElement(n, L"ImplementAtFront", r.ImplementAtFront) &&
+            CreateRecord(r.RoadFeature, n) && AppendXMLDoubleElement(n, L"TrackLength", r.TrackLength) &&
             AppendXMLDoubleElement(n, L"SoftWand", r.SoftWand) &&
             AppendXMLDoubleElement(n, L"SoftWandInRadius", r.SoftWandInRadius) &&
             AppendXMLDoubleElement(n, L"SteerOffsetAhead", r.SteerOffsetAhead) &&

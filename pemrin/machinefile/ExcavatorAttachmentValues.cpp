@@ -1,5 +1,6 @@
 #include "pemrin/machinefile/ExcavatorAttachmentValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 void UpdateCalculatedValues(double sensorRotationOffset, double length, double tiltPivotOffset,
@@ -18,5 +19,7 @@ void UpdateCalculatedValues(double sensorRotationOffset, double length, double t
     return;
   // Law of cosines for the third side, law of sines for the angle opposite the length.
   calculatedDistance = std::sqrt(s - t);
-  calculatedAngle = std::asin(std::sin(g) * a / calculatedDistance);
+  // The ratio is the sine of the angle sought; rounding can carry it past 1 when that angle is a
+  // right angle, so it is held to [-1, 1].
+  calculatedAngle = std::asin(std::clamp(std::sin(g) * a / calculatedDistance, -1.0, 1.0));
 }

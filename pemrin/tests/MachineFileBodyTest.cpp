@@ -2,27 +2,12 @@
 // truck and mastless dozer.
 #include "MachineFileTestSupport.h"
 
+using machinefile_test::ExpectClosedTexts;
 using machinefile_test::MachineTest;
 using machinefile_test::TestMachineFile;
 using machinefile_test::W;
 
 namespace {
-
-// The create, extract, modify and remove texts of a record kind on a file with no document.
-template <class R>
-void ExpectClosedTexts(const wchar_t* createText, const wchar_t* label, const wchar_t* removeText)
-{
-  TestMachineFile file;
-  R record;
-  EXPECT_FALSE(file.CreateRecord(record));
-  EXPECT_EQ(W(file.LastError()), createText);
-  EXPECT_FALSE(file.ExtractRecord(record));
-  EXPECT_EQ(W(file.LastError()), std::wstring(label) + L": No DOM Document open");
-  EXPECT_FALSE(file.ModifyRecord(record, true));
-  EXPECT_EQ(W(file.LastError()), std::wstring(label) + L": No DOM Document open");
-  EXPECT_FALSE(file.RemoveRecord(record));
-  EXPECT_EQ(W(file.LastError()), removeText);
-}
 
 class MachineFileBody : public MachineTest {};
 
@@ -40,8 +25,8 @@ TEST(MachineFileBodyTexts, ClosedDocumentTextsAreVerbatim)
                                    L"Remove Propulsion Record: No DOM Document open");
   ExpectClosedTexts<XMLDumpTruck>(L"CreateRecord (DumpTruck): No DOM Document open", L"DumpTruck",
                                   L"Remove DumpTruck Record: No DOM Document open");
-  ExpectClosedTexts<XMLMastlessDozer>(L"CreateRecord (MastlessDozer): No DOM Document open",
-                                      L"MastlessDozer", L"Remove MastlessDozer Record: No DOM Document open");
+  ExpectClosedTexts<XMLMastlessDozer>(L"CreateRecord (MastlessDozer): No DOM Document open", L"MastlessDozer",
+                                      L"Remove MastlessDozer Record: No DOM Document open");
   TestMachineFile file;
   EXPECT_FALSE(file.RemoveRecord(XMLHaulItem()));
   EXPECT_EQ(W(file.LastError()), L"Remove HaulList Record: No DOM Document open");
@@ -70,7 +55,8 @@ TEST_F(MachineFileBody, PaverWritesScreedsInOrdinalOrderUnderTheirKeys)
   paver.Screeds[L"W"] = {L"N", 4.0};
   ASSERT_TRUE(file_.CreateRecord(paver));
   EXPECT_EQ(Text(L"Machine/Paver/Screed/Name"), L"ABWb");
-  EXPECT_EQ(machinefile_test::ChildNames(file_, L"Machine/Paver").substr(0, 25), L"MainPrimaryActive,Seconda");
+  EXPECT_EQ(machinefile_test::ChildNames(file_, L"Machine/Paver").substr(0, 25),
+            L"MainPrimaryActive,Seconda");
   XMLPaver back;
   ASSERT_TRUE(file_.ExtractRecord(back));
   EXPECT_EQ(back.Screeds.at(L"W").Name, L"W");
@@ -150,11 +136,12 @@ TEST_F(MachineFileBody, PaverModifyReplacesUnreadableChildrenAndRewritesOffsetsA
 
 TEST_F(MachineFileBody, OneUnwritableListMemberIsReplacedAloneAndItsSiblingsStay)
 {
-  Machine(L"<Screed><Name><x/></Name><Width>1</Width></Screed><Screed><Name>B</Name><Width>2</Width></Screed>"
-          L"<Payload><Name><x/></Name><Height>1</Height><Width>1</Width></Payload>"
-          L"<Payload><Name>Q</Name><Height>2</Height><Width>2</Width></Payload>"
-          L"<Mold><Name><x/></Name></Mold><Mold><Name>M</Name><Ahead>0</Ahead><Right>0</Right><Above>0</Above>"
-          L"<Length>1</Length></Mold>");
+  Machine(
+      L"<Screed><Name><x/></Name><Width>1</Width></Screed><Screed><Name>B</Name><Width>2</Width></Screed>"
+      L"<Payload><Name><x/></Name><Height>1</Height><Width>1</Width></Payload>"
+      L"<Payload><Name>Q</Name><Height>2</Height><Width>2</Width></Payload>"
+      L"<Mold><Name><x/></Name></Mold><Mold><Name>M</Name><Ahead>0</Ahead><Right>0</Right><Above>0</Above>"
+      L"<Length>1</Length></Mold>");
   EXPECT_TRUE(file_.ModifyRecord(XMLPaverScreed{L"A", 5.0}, true));
   EXPECT_TRUE(file_.ModifyRecord(XMLPayload{L"P", 5.0, 5.0}, true));
   XMLMold mold;
@@ -165,14 +152,16 @@ TEST_F(MachineFileBody, OneUnwritableListMemberIsReplacedAloneAndItsSiblingsStay
   EXPECT_EQ(Text(L"Machine/Mold/Name"), L"MG");
 
   // Without the create flag the member stays as it is and the result is false.
-  Machine(L"<Screed><Name><x/></Name><Width>1</Width></Screed><Screed><Name>B</Name><Width>2</Width></Screed>");
+  Machine(
+      L"<Screed><Name><x/></Name><Width>1</Width></Screed><Screed><Name>B</Name><Width>2</Width></Screed>");
   EXPECT_FALSE(file_.ModifyRecord(XMLPaverScreed{L"A", 5.0}, false));
   EXPECT_EQ(file_.Count(L"Machine/Screed"), 2);
 }
 
 TEST_F(MachineFileBody, ScreedWithAnUnreadableLeftWidthGetsOneReadableOne)
 {
-  Machine(L"<Screed><Name>A</Name><Width>1</Width><LeftWidth><x/></LeftWidth><LeftWidth><y/></LeftWidth></Screed>");
+  Machine(L"<Screed><Name>A</Name><Width>1</Width><LeftWidth><x/></LeftWidth><LeftWidth><y/></LeftWidth></"
+          L"Screed>");
   EXPECT_TRUE(file_.ModifyRecord(XMLPaverScreed{L"A", 1.0, 0.75}, false));
   XMLPaverScreed back;
   ASSERT_TRUE(file_.ExtractRecord(back));
@@ -237,7 +226,8 @@ TEST_F(MachineFileBody, CurberModifyReplacesItsOffsetAndWritesMoldsLast)
 
 TEST_F(MachineFileBody, MoldWidthHoldingAnElementIsReplacedAtTheEnd)
 {
-  Machine(L"<Mold><Name>A</Name><Width><w/></Width><Width/><Ahead>0</Ahead><Right>0</Right><Above>0</Above><Length>1</Length></Mold>");
+  Machine(L"<Mold><Name>A</Name><Width><w/></Width><Width/><Ahead>0</Ahead><Right>0</Right><Above>0</"
+          L"Above><Length>1</Length></Mold>");
   XMLMold mold;
   mold.Name = L"A";
   mold.Width = 0.5;
@@ -278,10 +268,11 @@ TEST_F(MachineFileBody, PropulsionKeepsItsOverrideWhenTheFileHasNoneAndRewritesO
 
 TEST_F(MachineFileBody, PropulsionWithoutItsRoadFeatureReadsFalseAndIsRebuiltAtIndexZero)
 {
-  Machine(L"<Propulsion><Type>Track</Type><RadiusSteering>no</RadiusSteering><CrossTrackOnly>no</CrossTrackOnly>"
-          L"<ImplementAtFront>no</ImplementAtFront><SoftWand>1</SoftWand><SoftWandInRadius>1</SoftWandInRadius>"
-          L"<SteerOffsetAhead>0</SteerOffsetAhead><AdditionalSteerOffset>0</AdditionalSteerOffset>"
-          L"<RearSoftWand>1</RearSoftWand><RearSoftWandInRadius>1</RearSoftWandInRadius></Propulsion>");
+  Machine(
+      L"<Propulsion><Type>Track</Type><RadiusSteering>no</RadiusSteering><CrossTrackOnly>no</CrossTrackOnly>"
+      L"<ImplementAtFront>no</ImplementAtFront><SoftWand>1</SoftWand><SoftWandInRadius>1</SoftWandInRadius>"
+      L"<SteerOffsetAhead>0</SteerOffsetAhead><AdditionalSteerOffset>0</AdditionalSteerOffset>"
+      L"<RearSoftWand>1</RearSoftWand><RearSoftWandInRadius>1</RearSoftWandInRadius></Propulsion>");
   XMLPropulsion propulsion;
   EXPECT_FALSE(file_.ExtractRecord(propulsion));
   EXPECT_EQ(propulsion.Type, L"Track");
@@ -311,8 +302,8 @@ TEST_F(MachineFileBody, DumpTruckOptionalCountsKeepTheirValueAndRequiredFlagsCou
     const wchar_t* removed;
     bool result;
   };
-  const Case cases[] = {{L"LoadCount", true},      {L"MinimumHaulTrackDuration", true},
-                        {L"HasLoad", false},       {L"CurPLLayer", false},
+  const Case cases[] = {{L"LoadCount", true},        {L"MinimumHaulTrackDuration", true},
+                        {L"HasLoad", false},         {L"CurPLLayer", false},
                         {L"FirstLoadTimeLow", true}, {L"LastPositionElev", false}};
   for (const auto& c : cases) {
     XMLDumpTruck stored;
@@ -326,7 +317,8 @@ TEST_F(MachineFileBody, DumpTruckOptionalCountsKeepTheirValueAndRequiredFlagsCou
     back.MinimumHaulTrackDuration = 78;
     EXPECT_EQ(file_.ExtractRecord(back), c.result) << W(CString(c.removed));
     EXPECT_EQ(back.LoadCount, std::wstring(c.removed) == L"LoadCount" ? 77u : 5u);
-    EXPECT_EQ(back.MinimumHaulTrackDuration, std::wstring(c.removed) == L"MinimumHaulTrackDuration" ? 78u : 45000u);
+    EXPECT_EQ(back.MinimumHaulTrackDuration,
+              std::wstring(c.removed) == L"MinimumHaulTrackDuration" ? 78u : 45000u);
   }
 }
 

@@ -98,4 +98,21 @@ protected:
   TestMachineFile file_;
 };
 
+// The create, extract, modify (create flag set) and remove texts of a record kind on a file with
+// no document: the create and remove texts whole, the others built from `label`.
+template <class R>
+void ExpectClosedTexts(const wchar_t* createText, const wchar_t* label, const wchar_t* removeText)
+{
+  TestMachineFile file;
+  R record;
+  EXPECT_FALSE(file.CreateRecord(record));
+  EXPECT_EQ(W(file.LastError()), createText);
+  EXPECT_FALSE(file.ExtractRecord(record));
+  EXPECT_EQ(W(file.LastError()), std::wstring(label) + L": No DOM Document open");
+  EXPECT_FALSE(file.ModifyRecord(record, true));
+  EXPECT_EQ(W(file.LastError()), std::wstring(label) + L": No DOM Document open");
+  EXPECT_FALSE(file.RemoveRecord(record));
+  EXPECT_EQ(W(file.LastError()), removeText);
+}
+
 } // namespace machinefile_test
