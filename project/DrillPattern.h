@@ -187,6 +187,11 @@ public:
   CString& ColStartLabel() { return m_colStartLabel; }
   double& HoleDiameter() { return m_holeDiameter; }
 
+  // Position callbacks of point indexes over the holes (caller data: the pattern): the grid
+  // position of a hole's top or bottom; 0 for a number beyond the holes.
+  static int TopOfHole(std::uint32_t hole, geo_nee& out, void* pattern);
+  static int BottomOfHole(std::uint32_t hole, geo_nee& out, void* pattern);
+
   // The 676-byte header of this pattern as `Write` stores it.
   std::vector<std::uint8_t> EncodeHeader() const;
 
@@ -195,8 +200,6 @@ private:
   void NewIndexes();
   void ResetMembers();
   bool ReadFrom(designfile::ByteSource& in);
-  static int TopOfHole(std::uint32_t hole, geo_nee& out, void* pattern);
-  static int BottomOfHole(std::uint32_t hole, geo_nee& out, void* pattern);
 
   CString m_filePath;
   CString m_description;

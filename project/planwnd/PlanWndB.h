@@ -43,6 +43,7 @@ class CPointFile;
 class CLN3File;
 class CProject;
 class CDrillPattern;
+class CGeoQuadTree;
 class CQuantityUnits;
 class CRedUruvoformation;
 class CGeoPolyLine;
@@ -180,6 +181,8 @@ public:
   // The feature to show (a geodef_RoadSide, a template feature name, a sideways shift); the
   // centre line "CL###" is always shown on side 2.
   void SetRoadFeature(int side, const wchar_t* name, double offset);
+  // Indexes the pattern's hole tops and bottoms for drawing (null removes both indexes).
+  void SetPatternData(CDrillPattern* pattern);
 
   // --- Positions (each under m_RenderLock, so a render never sees half a point) ---
   void SetTargetPoint(const geo_nee& target, double value, const geo_nee* second);
@@ -335,6 +338,10 @@ protected:
     return 1;
   }
   void DrawCutFillShadedTriangle(const geo_nee& a, const geo_nee& b, const geo_nee& c);
+
+  // Draws the holes around the view from the two indexes: a white dot and a label at every top
+  // on screen, a cross at every bottom on screen.
+  void RenderHolePattern(CGeoQuadTree* top, CGeoQuadTree* bottom);
 
   // --- Roads ---
   void AddFakeRoadFeature();
@@ -501,6 +508,8 @@ protected:
   TinQuadTree::Selection* m_pTINSelection = nullptr;
   CGeoPlane* m_pPlane = nullptr;
   std::unique_ptr<CGeoRoad> m_pRoad;
+  std::unique_ptr<CGeoQuadTree> m_pPatternTree;
+  std::unique_ptr<CGeoQuadTree> m_pPatternTree2;
   geo_nee m_TargetPoint{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   geo_nee m_TargetPoint2{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   double m_TargetValue = GEO_UNSET;
