@@ -28,6 +28,17 @@ constexpr auto kTransitionErrorFields = [](auto& r, auto&& f) {
   f(L"Elevation", r.Elevation, Read::Required);
 };
 
+// Reading order: the design switched from before the side.
+constexpr auto kTransitionErrorReadFields = [](auto& r, auto&& f) {
+  f(L"Time", r.Time, Read::Required);
+  f(L"From", r.From, Read::Required);
+  f(L"Side", r.Side, Read::Required);
+  f(L"To", r.To, Read::Required);
+  f(L"Northing", r.Northing, Read::Required);
+  f(L"Easting", r.Easting, Read::Required);
+  f(L"Elevation", r.Elevation, Read::Required);
+};
+
 } // namespace
 
 // ---- XMLDesignTransitions ----
@@ -64,7 +75,7 @@ bool CXMLMachineFile::CreateRecord(const XMLTransitionError& r, IXMLDOMNodePtr p
 
 bool CXMLMachineFile::ExtractRecord(XMLTransitionError& r, int index, IXMLDOMNodePtr parent)
 {
-  return ExtractListed(rm::TransitionError, r, kTransitionErrorFields, index, parent);
+  return ExtractListed(rm::TransitionError, r, kTransitionErrorReadFields, index, parent);
 }
 
 bool CXMLMachineFile::ModifyRecord(const XMLTransitionError& r, bool create, int index, IXMLDOMNodePtr parent)

@@ -64,6 +64,12 @@ TEST_F(MachineFileTransitions, TransitionErrorNeedsEveryChildButReadsWhatIsThere
   EXPECT_EQ(W(read.From), L"f");
   EXPECT_EQ(read.Easting, 3.0);
   EXPECT_EQ(read.Northing, 0.0); // text in a number reads as 0
+  // The last missing child is named; "From" is read before "Side".
+  EXPECT_EQ(W(file_.LastError()), L"Extract Record: Could not find DOM Node <Elevation>");
+  Machine(L"<TransitionError><Time>t</Time><Northing>1</Northing><Easting>1</Easting><Elevation>1</Elevation>"
+          L"<To>x</To></TransitionError>");
+  EXPECT_FALSE(file_.ExtractRecord(read));
+  EXPECT_EQ(W(file_.LastError()), L"Extract Record: Could not find DOM Node <Side>");
 
   Machine(kTransitionError);
   ASSERT_TRUE(file_.ExtractRecord(read));
