@@ -343,6 +343,18 @@ protected:
   // on screen, a cross at every bottom on screen.
   void RenderHolePattern(CGeoQuadTree* top, CGeoQuadTree* bottom);
 
+  // --- Polylines and text labels of a linework file or QJ3 project ---
+  // One polyline (not deleted) with its arcs; selected ones dashed unless alwaysSolid.
+  template <class File>
+  void DrawFilePolyline(File& file, std::uint16_t layer, std::uint16_t polyline, int width, bool alwaysSolid);
+  // The arc from the vertex to the next one; clip holds the vertex's screen point on entry and
+  // the end vertex's on return.
+  template <class File>
+  void DrawFileBulge(File& file, std::uint16_t layer, std::uint16_t polyline, std::uint16_t vertex,
+                     geo_clip& clip, int width, int solid);
+  // The stroke segments of every label of the layer that is not deleted.
+  template <class File> void DrawFileLabels(File& file, std::uint16_t layer, bool clearInView);
+
   // --- Roads ---
   void AddFakeRoadFeature();
   static bool FakeRoadFeature(const CString& name);

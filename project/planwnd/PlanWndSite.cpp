@@ -3,6 +3,9 @@
 // the TIN data in view that the frame draws from.
 #include "project/planwnd/PlanWndB.h"
 
+#include "project/LN3File.h"
+#include "project/planwnd/PlanWndPolyline.h"
+
 #include "morvath/GeoAdjustment.h"
 #include "morvath/RedUruvoformation.h"
 #include "pemrin/QuantityUnits.h"
@@ -201,7 +204,23 @@ void CPlanWndB::RenderSite()
     SetLineColor(comp);
     RenderReferenceGrid(m_pReferenceGrid);
   }
+  if ((layers & planwnd_LayerLinework) && m_pLineFile)
+    for (std::uint16_t layer = 0; layer < m_pLineFile->NumberOfLayers(); ++layer) {
+      if (!(m_pLineFile->LayerState(layer) & 1))
+        continue;
+      SetLineColor(m_pLineFile->LayerColor(layer));
+      for (std::uint16_t p = 0; p < m_pLineFile->NumberOfPLines(layer); ++p)
+        if (!(m_pLineFile->PLineFlags(layer, p) & planwnd_polyline::kDeleted))
+          DrawFilePolyline(*m_pLineFile, layer, p, 1, false);
+    }
   RenderRoad();
+  if ((layers & planwnd_LayerLabels) && m_pLineFile)
+    for (std::uint16_t layer = 0; layer < m_pLineFile->NumberOfLayers(); ++layer) {
+      if (!(m_pLineFile->LayerState(layer) & 1) || m_pLineFile->NumberOfLabels(layer) == 0)
+        continue;
+      SetLineColor(m_pLineFile->LayerColor(layer));
+      DrawFileLabels(*m_pLineFile, layer, true);
+    }
 
   if ((layers & planwnd_LayerPoints) && m_pPointFile)
     RenderPoints();

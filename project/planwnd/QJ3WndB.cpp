@@ -1,10 +1,11 @@
 #include "project/planwnd/QJ3WndB.h"
 
+#include "project/planwnd/PlanWndPolyline.h"
+
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
-#include "tessam/GeoArc.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
@@ -177,102 +178,12 @@ void CQJ3WndB::AddAvoidanceAreaToCache(CGeoPolyLine& area)
 void CQJ3WndB::DrawBulge(CQJ3File* project, std::uint16_t layer, std::uint16_t polyline, std::uint16_t vertex,
                          geo_clip& clip, int width, int solid)
 {
-  const std::uint16_t count = project->PLineVCount(layer, polyline);
-  const bool last = vertex + 1 >= count;
-  if (last && !project->PLineClosed(layer, polyline))
-    return;
-  const std::uint16_t next = last ? 0 : static_cast<std::uint16_t>(vertex + 1);
-  geo_clip end;
-  end.code = planwnd_ClipUnset;
-  TransformAndClipPoint(project->PLineNEZ(layer, polyline, next), end);
-  auto markInView = [&] {
-    project->SetPLineSegInView(layer, polyline, vertex, 1);
-    project->SetPLineInView(layer, polyline, 1);
-  };
-  if (end.x == clip.x && end.y == clip.y && clip.code == 1) {
-    drawpixel(clip.x, clip.y);
-    markInView();
-    clip = end;
-    return;
-  }
-  const double radius = project->PLineBulgeRadius(layer, polyline, vertex);
-  const double angle = project->PLineBulgeAngle(layer, polyline, vertex);
-  CGeoArc arc(CGeoPoint(project->PLineNEZ(layer, polyline, vertex)),
-              CGeoPoint(project->PLineNEZ(layer, polyline, next)), radius, angle,
-              project->PLineBulgeDirection(layer, polyline, vertex));
-  int cx = 0, cy = 0;
-  Transform(arc.CentrePt().Grid(), cx, cy);
-  const int r = MetersToPixels(radius);
-  const double step = radius <= PixelsToMeters(1) * 0.5 ? std::numbers::pi / 2
-                                                        : 2 * std::acos(1 - PixelsToMeters(1) * 0.5 / radius);
-  const bool culled = static_cast<long long>(cx) - r > m_Width || static_cast<long long>(cx) + r < 0 ||
-                      static_cast<long long>(cy) - r > m_Height || static_cast<long long>(cy) + r < 0;
-  if (culled || !(step > 0)) {
-    clip = end;
-    return;
-  }
-  geo_clip from = clip;
-  auto chord = [&](geo_clip to) {
-    geo_clip a = from, b = to;
-    if (ClipLineToRect(0, 0, m_Width, m_Height, a, b)) {
-      drawline(a.x, a.y, b.x, b.y, width, solid);
-      markInView();
-    }
-    from = to;
-  };
-  for (double t = step; t < angle; t += step) {
-    CGeoPoint p;
-    arc.GridHorzPointByAngle(t, p);
-    geo_clip at;
-    at.code = planwnd_ClipUnset;
-    TransformAndClipPoint(p.Grid(), at);
-    chord(at);
-  }
-  chord(end);
-  clip = end;
+  DrawFileBulge(*project, layer, polyline, vertex, clip, width, solid);
 }
 
 void CQJ3WndB::DrawPolyline(std::uint16_t layer, std::uint16_t p, int width, bool alwaysSolid)
 {
-  CQJ3File& project = *m_pQJ3Project;
-  const std::uint16_t flags = project.PLineFlags(layer, p);
-  project.SetPLineInView(layer, p, 0);
-  const std::uint16_t count = project.PLineVCount(layer, p);
-  if (count == 0)
-    return;
-  const bool selected = (flags & qjfile_PLSelected) != 0;
-  const int solid = alwaysSolid || !selected ? 1 : 0;
-  geo_clip current;
-  current.code = planwnd_ClipUnset;
-  if (TransformAndClipPoint(project.PLineNEZ(layer, p, 0), current) == 1 && selected)
-    DrawSelectionSymbol(current.x, current.y);
-  for (std::uint16_t k = 0; k < count; ++k) {
-    const bool last = k + 1 >= count;
-    const std::uint16_t next = last ? 0 : static_cast<std::uint16_t>(k + 1);
-    project.SetPLineSegInView(layer, p, k, 0);
-    if (project.PLineBulgeAngle(layer, p, k) == 0) {
-      geo_clip to;
-      to.code = planwnd_ClipUnset;
-      const bool visible = TransformAndClipPoint(project.PLineNEZ(layer, p, next), to) == 1;
-      if (visible && selected)
-        DrawSelectionSymbol(to.x, to.y);
-      if (last && !(flags & qjfile_PLClosed))
-        break;
-      geo_clip a = current, b = to;
-      if (ClipLine(a, b)) {
-        drawline(a.x, a.y, b.x, b.y, width, solid);
-        project.SetPLineSegInView(layer, p, k, 1);
-        project.SetPLineInView(layer, p, 1);
-      }
-      current = to;
-    } else {
-      DrawBulge(m_pQJ3Project, layer, p, k, current, width, solid);
-      if (selected && current.code == 1)
-        DrawSelectionSymbol(current.x, current.y);
-      if (last)
-        break;
-    }
-  }
+  DrawFilePolyline(*m_pQJ3Project, layer, p, width, alwaysSolid);
 }
 
 void CQJ3WndB::RenderAvoidanceAreas()
@@ -395,20 +306,7 @@ void CQJ3WndB::RenderSite()
         if (!(project->LayerState(layer) & qjfile_LayerVisible) || project->NumberOfLabels(layer) == 0)
           continue;
         SetLineColor(project->LayerColor(layer));
-        for (std::uint16_t l = 0; l < project->NumberOfLabels(layer); ++l) {
-          const std::uint16_t flags = project->LabelFlags(layer, l);
-          const std::uint16_t n = project->LabelSegmentCount(layer, l);
-          if ((flags & qjfile_LbDeleted) || n == 0)
-            continue;
-          const int style = (flags & qjfile_LbSelected) ? 0 : 1;
-          for (std::uint16_t k = 1; k < n; ++k)
-            if (project->LabelSegmentType(layer, l, k) == 1)
-              DrawWorldLine(
-                  geo_nee{project->LabelSegmentY(layer, l, k - 1), project->LabelSegmentX(layer, l, k - 1),
-                          0},
-                  geo_nee{project->LabelSegmentY(layer, l, k), project->LabelSegmentX(layer, l, k), 0}, 1,
-                  style);
-        }
+        DrawFileLabels(*project, layer, false);
       }
 
     if (low & 0x8000)
