@@ -51,7 +51,11 @@ public:
 class SurfaceCacheL1::L2JobFetch : public L2Job {
 public:
   explicit L2JobFetch(Tile& tile) : m_tile(tile) { ++tile.refs; }
-  ~L2JobFetch() override { --m_tile.refs; }
+  ~L2JobFetch() override
+  {
+    if (!m_released)
+      --m_tile.refs;
+  }
   void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
     Guarded([&] {
@@ -60,6 +64,11 @@ public:
     });
     std::lock_guard lock(cache.m_tileLock);
     m_tile.state = Tile::kLoaded;
+    // The job lets go of the tile before it wakes the waiters: a lock released at once then
+    // leaves the tile evictable by its own flush, and a lock waiting for room is not left
+    // waiting on a reference that no later flush would see go.
+    --m_tile.refs;
+    m_released = true;
     for (LockRect* waiter : m_tile.waiters)
       if (--waiter->pending == 0 && waiter->signal)
         waiter->signal->Set();
@@ -68,6 +77,7 @@ public:
 
 private:
   Tile& m_tile;
+  bool m_released = false;
 };
 
 class SurfaceCacheL1::L2JobWriteBehind : public L2Job {

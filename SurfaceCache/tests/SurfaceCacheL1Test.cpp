@@ -440,3 +440,17 @@ TEST_F(L1Cache, ConcurrentLocksAndCommitsAgreeWithAModel)
     reopened.l1.Unlock(lock);
   }
 }
+
+// A fetched tile is evictable as soon as its lock goes: the fetch lets go of it before the lock
+// wakes, so a cache of one tile serves a second lock at once instead of waiting for room.
+TEST_F(L1Cache, FetchedTileIsEvictableOnceItsLockIsReleased)
+{
+  Cache cache(folder, notify, 1, 0, 0);
+  auto surface = cache.Surface();
+  for (int i = 0; i < 50; ++i) {
+    auto* lock = cache.l1.LockRegion(surface, 2, (i % 2) * kEdge, 0, 1, 1);
+    ASSERT_NE(lock, nullptr);
+    cache.l1.Unlock(lock);
+    ASSERT_EQ(cache.l1.ResidentTiles(), 0) << i;
+  }
+}
