@@ -2,6 +2,7 @@
 
 #include "AsBuiltCore/Log.h"
 #include "AsBuiltCore/StreamIo.h"
+#include "AsBuiltCore/TileMergeDifferenceQuadTree.h"
 
 #include <stdexcept>
 
@@ -65,6 +66,11 @@ void TileConfig::Write(Stream& stream) const
     WriteLE<std::uint32_t>(stream, element.offset);
     WriteLE<std::uint32_t>(stream, element.fourcc);
   }
+}
+
+Ptr<TileMergeDifferenceQuadTree> TileConfig::CreateMerge() const
+{
+  return Ptr<TileMergeDifferenceQuadTree>(new TileMergeDifferenceQuadTree);
 }
 
 InterleavedCellDescription TileConfig::GetCellDescription() const

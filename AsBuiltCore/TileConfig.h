@@ -9,6 +9,8 @@
 
 namespace asbuilt_core {
 
+class TileMergeDifferenceQuadTree;
+
 class TileConfig : public Serializable {
 public:
   static constexpr const char* kClassName = "TileConfig";
@@ -19,6 +21,9 @@ public:
   std::uint32_t GetSerializedSize() const override;
   void Read(Stream& stream) override;
   void Write(Stream& stream) const override;
+
+  // A new difference tree, to be initialised with this configuration before any other use.
+  virtual Ptr<TileMergeDifferenceQuadTree> CreateMerge() const;
 
   // The elements, their count and the stride; more than 12 elements throw "too many cell
   // elements".
