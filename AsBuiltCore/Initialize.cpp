@@ -1,13 +1,16 @@
 #include "AsBuiltCore/Initialize.h"
 
+#include "AsBuiltCore/ClientUpdate.h"
 #include "AsBuiltCore/InterleavedRasterCodec.h"
 #include "AsBuiltCore/InterleavedRasterConvert.h"
 #include "AsBuiltCore/InterleavedRasterDownSample.h"
 #include "AsBuiltCore/InterleavedRasterFixedFunction.h"
 #include "AsBuiltCore/InterleavedRasterInitialize.h"
+#include "AsBuiltCore/IntermediateUpdate.h"
 #include "AsBuiltCore/LayerConfig.h"
 #include "AsBuiltCore/Log.h"
 #include "AsBuiltCore/SiteConfig.h"
+#include "AsBuiltCore/TINMesh.h"
 #include "AsBuiltCore/TileConfig.h"
 #include "AsBuiltCore/TileMergeDifferenceQuadTree.h"
 #include "AsBuiltCore/TileSnapShot.h"
@@ -24,6 +27,13 @@ void Initialize()
   Creator::Register(CreatorOf<TileMergeDifferenceQuadTree>());
   Creator::Register(CreatorOf<SiteConfig>());
   Creator::Register(CreatorOf<LayerConfig>());
+  Creator::Register(CreatorOf<TINMesh>());
+  Creator::Register(CreatorOf<MachineConfig>());
+  Creator::Register(CreatorOf<ClientUpdateMachine>());
+  Creator::Register(CreatorOf<ClientUpdatePointCloud>());
+  Creator::Register(CreatorOf<IntermediateUpdateMachine>());
+  Creator::Register(CreatorOf<IntermediateUpdatePointCloud>());
+  Creator::Register(CreatorOf<IntermediateUpdateTINMesh>());
 
   ConverterRegistry().clear();
   RegisterConverters(ConverterRegistry());

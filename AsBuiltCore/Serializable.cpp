@@ -85,6 +85,7 @@ Ptr<Serializable> Serializable::CreateByName(Stream& stream)
     VELMORA_LOG(SerializableLogger(), Poco::Message::PRIO_ERROR, "AsBuiltCore/Serializable",
                 "failed to create %s", header.className);
   if (object) {
+    object->bodyLimit = header.bodySize;
     object->Read(stream);
     return object;
   }
@@ -115,6 +116,12 @@ void Serializable::ReadExtraBlock(Stream& stream)
     throw std::runtime_error("");
   }
   stream.Skip(length);
+}
+
+void Serializable::CheckSequence(std::uint64_t count, std::uint64_t elementBytes) const
+{
+  if (elementBytes != 0 && count > bodyLimit / elementBytes)
+    throw std::runtime_error(std::string("sequence count beyond the body of ") + GetClassName());
 }
 
 void Serializable::WriteVersion(Stream& stream, std::uint32_t version)

@@ -8,6 +8,7 @@
 #include <boost/intrusive/avl_set.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,15 @@ public:
   static void ReadExtraBlock(Stream& stream);
   // Version word and an empty extra block, as every writer starts a class level.
   static void WriteVersion(Stream& stream, std::uint32_t version);
+
+  // The body size the object header announced, set by CreateByName before Read; no limit when
+  // an object is read without its header.
+  std::uint64_t bodyLimit = std::numeric_limits<std::uint64_t>::max();
+
+protected:
+  // A counted sequence of count elements of elementBytes each must fit in the announced body;
+  // a count beyond it throws before anything is allocated.
+  void CheckSequence(std::uint64_t count, std::uint64_t elementBytes) const;
 };
 
 template <typename Base> class DynamicCreator;

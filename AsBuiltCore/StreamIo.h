@@ -54,6 +54,29 @@ template <typename T> T ReadLE(Stream& stream)
     return static_cast<T>(bits);
 }
 
+// Reads count elements with readOne into out, which then holds exactly them. The vector grows as
+// elements arrive, so a count larger than the stream costs no more than the stream holds.
+template <typename T, typename ReadOne>
+void ReadSequence(Stream& stream, std::vector<T>& out, std::uint32_t count, ReadOne readOne)
+{
+  out.clear();
+  out.reserve(std::min<std::uint32_t>(count, 4096));
+  for (std::uint32_t i = 0; i < count; ++i)
+    out.push_back(readOne(stream));
+}
+
+template <typename T> void ReadSequence(Stream& stream, std::vector<T>& out, std::uint32_t count)
+{
+  ReadSequence(stream, out, count, [](Stream& in) { return ReadLE<T>(in); });
+}
+
+template <typename T> void WriteSequence(Stream& stream, const std::vector<T>& values)
+{
+  WriteLE<std::uint32_t>(stream, static_cast<std::uint32_t>(values.size()));
+  for (const T& value : values)
+    WriteLE<T>(stream, value);
+}
+
 // Appends everything written to a byte vector; it never runs out of room. The vector holds
 // exactly the bytes written after each Sync and once the stream is destroyed.
 class StreamBufferWriteVector : public Stream {
