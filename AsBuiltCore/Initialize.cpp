@@ -9,6 +9,7 @@
 #include "AsBuiltCore/IntermediateUpdate.h"
 #include "AsBuiltCore/LayerConfig.h"
 #include "AsBuiltCore/Log.h"
+#include "AsBuiltCore/RasterizeProxyMachine.h"
 #include "AsBuiltCore/SiteConfig.h"
 #include "AsBuiltCore/TINMesh.h"
 #include "AsBuiltCore/TileConfig.h"
@@ -34,6 +35,8 @@ void Initialize()
   Creator::Register(CreatorOf<IntermediateUpdateMachine>());
   Creator::Register(CreatorOf<IntermediateUpdatePointCloud>());
   Creator::Register(CreatorOf<IntermediateUpdateTINMesh>());
+
+  RegisterRasterizers(RasterizerRegistry());
 
   ConverterRegistry().clear();
   RegisterConverters(ConverterRegistry());

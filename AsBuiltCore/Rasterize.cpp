@@ -39,15 +39,17 @@ float Clamp(float z, float low, float high)
   return z;
 }
 
-// Divisions of a side pair: one per 8 cells of the longer, 1 to 10 (also for lengths that are
-// not numbers).
-int Divisions(float longer)
+} // namespace
+
+int SubdivisionCount(float longer)
 {
   float n = std::trunc(longer * 0.125f);
   if (!(n >= 1.0f))
     return 1;
   return n > 10.0f ? 10 : int(n);
 }
+
+namespace {
 
 float Length(const float* a, const float* b)
 {
@@ -191,8 +193,8 @@ void RasterizeQuad(const float (*corners)[2], const float* heights, const Raster
 
 void QuadSubdivisions(const float (*corners)[2], int& n1, int& n2)
 {
-  n1 = Divisions(std::max(Length(corners[0], corners[1]), Length(corners[3], corners[2])));
-  n2 = Divisions(std::max(Length(corners[0], corners[3]), Length(corners[1], corners[2])));
+  n1 = SubdivisionCount(std::max(Length(corners[0], corners[1]), Length(corners[3], corners[2])));
+  n2 = SubdivisionCount(std::max(Length(corners[0], corners[3]), Length(corners[1], corners[2])));
 }
 
 void RasterizeQuadSubdivided(const float (*corners)[2], const float* heights, const RasterView& view,

@@ -55,6 +55,9 @@ void RasterizePolygon(const float (*points)[2], const float* heights, const Rast
 // A quadrilateral q0..q3 as one polygon.
 void RasterizeQuad(const float (*corners)[2], const float* heights, const RasterView& view, ClipRect& clip,
                    RasterizeTarget& target, CellUpdate& update);
+// Divisions of an edge of this length in cells: one per 8 cells, at least 1 (also for a length that
+// is not a number), at most 10.
+int SubdivisionCount(float length);
 // The sub-quadrilaterals a quadrilateral is cut into: n1 along q0-q1 (and q3-q2), n2 along q0-q3
 // (and q1-q2).
 void QuadSubdivisions(const float (*corners)[2], int& n1, int& n2);
