@@ -64,17 +64,29 @@ bool Close(const float* a, const float* b)
 
 } // namespace
 
-void RasterizeTriangle(const float* v0, const float* va, const float* vb, float h0, float ha, float hb,
-                       const RasterView& view, RasterizeTarget& target, CellUpdate& update)
+namespace {
+
+// Scan conversion of one counter-clockwise triangle carrying count attributes a point, each
+// interpolated at cell centres over its plane; clamped to its corner values when clamp is set.
+// accept(cell, values) returns whether the cell changed.
+template <typename Accept>
+void ScanTriangle(const float* v0, const float* va, const float* vb, const float* a0, const float* aA,
+                  const float* aB, int count, bool clamp, const RasterView& view, RasterizeTarget& target,
+                  Accept accept)
 {
   const float dxA = va[0] - v0[0], dyA = va[1] - v0[1], dxB = vb[0] - v0[0], dyB = vb[1] - v0[1];
   const float d = dxB * dyA - dxA * dyB;
-  const float dhA = ha - h0, dhB = hb - h0;
-  const float ex = float(dyB * dhA) - float(dyA * dhB);
-  const float ey = float(dxA * dhB) - float(dxB * dhA);
   const float inv = d != 0.0f ? 1.0f / d : 0.0f;
-  const float gx = -ex * inv, gy = -ey * inv;
-  const float hmin = std::min({h0, ha, hb}), hmax = std::max({h0, ha, hb});
+  float gx[2], gy[2], low[2], high[2];
+  for (int k = 0; k < count; ++k) {
+    const float dhA = aA[k] - a0[k], dhB = aB[k] - a0[k];
+    const float ex = float(dyB * dhA) - float(dyA * dhB);
+    const float ey = float(dxA * dhB) - float(dxB * dhA);
+    gx[k] = -ex * inv;
+    gy[k] = -ey * inv;
+    low[k] = std::min({a0[k], aA[k], aB[k]});
+    high[k] = std::max({a0[k], aA[k], aB[k]});
+  }
 
   const std::int64_t x1 = Fixed(v0[0]), y1 = Fixed(v0[1]);
   const std::int64_t x2 = Fixed(vb[0]), y2 = Fixed(vb[1]);
@@ -103,30 +115,61 @@ void RasterizeTriangle(const float* v0, const float* va, const float* vb, float 
       std::uint64_t mask = 0;
       unsigned char* blockCells = view.cells + by * view.rowStride + bx * view.cellStride;
       target.BeginBlock(int(bx), int(by), blockCells, view.rowStride, view.cellStride);
-      float rowTerm = float(float(float(by) + 0.5f) - v0[1]) * gy;
-      const float colTerm = float(float(float(bx) + 0.5f) - v0[0]) * gx;
+      float rowTerm[2], colTerm[2];
+      for (int k = 0; k < count; ++k) {
+        rowTerm[k] = float(float(float(by) + 0.5f) - v0[1]) * gy[k];
+        colTerm[k] = float(float(float(bx) + 0.5f) - v0[0]) * gx[k];
+      }
       std::int64_t cy[3] = {edges[0].At(16 * bx, 16 * by), edges[1].At(16 * bx, 16 * by),
                             edges[2].At(16 * bx, 16 * by)};
       for (int r = 0; r < 8; ++r) {
-        const float base = h0 + rowTerm;
-        float z = base + colTerm;
+        float z[2];
+        for (int k = 0; k < count; ++k) {
+          const float base = a0[k] + rowTerm[k];
+          z[k] = base + colTerm[k];
+        }
         std::int64_t cx[3] = {cy[0], cy[1], cy[2]};
         const bool rowInWindow = std::uint64_t(by + r) < view.height;
         for (int c = 0; c < 8; ++c) {
           const bool covered = whole || (cx[0] > 0 && cx[1] > 0 && cx[2] > 0);
-          if (covered && rowInWindow && std::uint64_t(bx + c) < view.width &&
-              update.Update(blockCells + r * view.rowStride + c * view.cellStride, Clamp(z, hmin, hmax)))
-            mask |= std::uint64_t(1) << (8 * r + c);
-          z = z + gx;
+          if (covered && rowInWindow && std::uint64_t(bx + c) < view.width) {
+            float values[2];
+            for (int k = 0; k < count; ++k)
+              values[k] = clamp ? Clamp(z[k], low[k], high[k]) : z[k];
+            if (accept(blockCells + r * view.rowStride + c * view.cellStride, values))
+              mask |= std::uint64_t(1) << (8 * r + c);
+          }
+          for (int k = 0; k < count; ++k)
+            z[k] = z[k] + gx[k];
           for (int k = 0; k < 3; ++k)
             cx[k] -= 16 * edges[k].dy;
         }
         for (int k = 0; k < 3; ++k)
           cy[k] += 16 * edges[k].dx;
-        rowTerm = rowTerm + gy;
+        for (int k = 0; k < count; ++k)
+          rowTerm[k] = rowTerm[k] + gy[k];
       }
       target.EndBlock(int(bx), int(by), blockCells, view.rowStride, view.cellStride, &mask);
     }
+}
+
+} // namespace
+
+void RasterizeTriangle(const float* v0, const float* va, const float* vb, float h0, float ha, float hb,
+                       const RasterView& view, RasterizeTarget& target, CellUpdate& update)
+{
+  ScanTriangle(v0, va, vb, &h0, &ha, &hb, 1, true, view, target,
+               [&](unsigned char* cell, const float* z) { return update.Update(cell, z[0]); });
+}
+
+void RasterizeTriangleAttributes(const float* v0, const float* va, const float* vb, const float* a0,
+                                 const float* aA, const float* aB, int count, const RasterView& view,
+                                 RasterizeTarget& target, AttributeCellUpdate& update)
+{
+  if (count < 1 || count > 2)
+    return;
+  ScanTriangle(v0, va, vb, a0, aA, aB, count, false, view, target,
+               [&](unsigned char* cell, const float* values) { return update.Update(cell, values); });
 }
 
 void RasterizePolygon(const float (*points)[2], const float* heights, const RasterView& view, ClipRect& clip,

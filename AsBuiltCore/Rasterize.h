@@ -45,9 +45,22 @@ protected:
   ~CellUpdate() = default;
 };
 
+// The update of one covered cell with its interpolated attributes (one or two floats).
+class AttributeCellUpdate {
+public:
+  virtual bool Update(unsigned char* cell, const float* values) = 0;
+
+protected:
+  ~AttributeCellUpdate() = default;
+};
+
 // One counter-clockwise triangle (apex v0, then va and vb) with its corner heights.
 void RasterizeTriangle(const float* v0, const float* va, const float* vb, float h0, float ha, float hb,
                        const RasterView& view, RasterizeTarget& target, CellUpdate& update);
+// The same with count (1 or 2) attributes a point, interpolated at cell centres without clamping.
+void RasterizeTriangleAttributes(const float* v0, const float* va, const float* vb, const float* a0,
+                                 const float* aA, const float* aB, int count, const RasterView& view,
+                                 RasterizeTarget& target, AttributeCellUpdate& update);
 // Clips four points to the window, fans them from the first point left, culls degenerate
 // triangles and orients the others counter-clockwise.
 void RasterizePolygon(const float (*points)[2], const float* heights, const RasterView& view, ClipRect& clip,

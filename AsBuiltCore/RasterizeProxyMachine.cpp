@@ -177,18 +177,11 @@ RasterizeProxyMachine::RasterizeProxyMachine(RasterizeTarget* target, double ori
                                              const InterleavedCellDescription& cellDescription,
                                              unsigned char* cells, std::int32_t rowStride,
                                              std::uint32_t width, std::uint32_t height)
-    : target(target), originX(originX), originY(originY), cellSize(cellSize),
-      cellDescription(cellDescription), cells(cells), rowStride(rowStride), width(width), height(height),
-      inverseCellSize(1.0f / float(cellSize))
+    : RasterizeProxyWindow(target, originX, originY, cellSize, cellDescription, cells, rowStride, width,
+                           height)
 {
-  std::fill(std::begin(offsets), std::end(offsets), -1);
-  for (std::uint32_t i = 0; i < cellDescription.elementCount; ++i) {
-    const auto& element = cellDescription.elements[i];
-    for (int c = 0; c < kComponentCount; ++c)
-      if (element.fourcc == kComponents[c].fourcc && element.type == kComponents[c].type &&
-          element.count == 1)
-        offsets[c] = std::int32_t(element.offset);
-  }
+  for (int c = 0; c < kComponentCount; ++c)
+    offsets[c] = FindOffset(kComponents[c].fourcc, kComponents[c].type);
   const auto has = [&](std::initializer_list<Component> components) {
     for (Component c : components)
       if (offsets[c] < 0)
@@ -239,16 +232,6 @@ RasterizeProxyMachine::RasterizeProxyMachine(RasterizeTarget* target, double ori
     rasterize = [this](auto* p, auto* c) { Run<kGeneric>(p, c); };
     break;
   }
-}
-
-RasterizeProxy* RasterizeProxyMachine::Create(RasterizeTarget* target, double originX, double originY,
-                                              double cellSize,
-                                              const InterleavedCellDescription& cellDescription,
-                                              unsigned char* cells, std::int32_t rowStride,
-                                              std::uint32_t width, std::uint32_t height)
-{
-  return new RasterizeProxyMachine(target, originX, originY, cellSize, cellDescription, cells, rowStride,
-                                   width, height);
 }
 
 template <Member M>
@@ -360,19 +343,6 @@ void RasterizeProxyMachine::Run(const IntermediateUpdate* previousUpdate,
     last += ShapeVertexCount(code);
   }
   target->EndUpdate(cells, rowStride, std::int32_t(cellDescription.stride));
-}
-
-RasterizeProxy::~RasterizeProxy() = default;
-
-std::map<std::uint32_t, RasterizeProxyFactory>& RasterizerRegistry()
-{
-  static std::map<std::uint32_t, RasterizeProxyFactory> registry;
-  return registry;
-}
-
-void RegisterRasterizers(std::map<std::uint32_t, RasterizeProxyFactory>& registry)
-{
-  registry[IntermediateUpdateMachine::kTypeTag] = &RasterizeProxyMachine::Create;
 }
 
 } // namespace asbuilt_core

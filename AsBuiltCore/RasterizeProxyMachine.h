@@ -8,7 +8,7 @@ namespace asbuilt_core {
 
 class IntermediateUpdateMachine;
 
-class RasterizeProxyMachine : public RasterizeProxy {
+class RasterizeProxyMachine : public RasterizeProxyWindow {
 public:
   // The components the rasteriser knows, in the order of the offsets.
   enum Component {
@@ -41,20 +41,9 @@ public:
                         const InterleavedCellDescription& cellDescription, unsigned char* cells,
                         std::int32_t rowStride, std::uint32_t width, std::uint32_t height);
 
-  static RasterizeProxy* Create(RasterizeTarget* target, double originX, double originY, double cellSize,
-                                const InterleavedCellDescription& cellDescription, unsigned char* cells,
-                                std::int32_t rowStride, std::uint32_t width, std::uint32_t height);
-
   Member ChosenMember() const { return m_member; }
 
-  RasterizeTarget* target;
-  double originX, originY, cellSize;
-  const InterleavedCellDescription& cellDescription;
-  unsigned char* cells;
-  std::int32_t rowStride;
-  std::uint32_t width, height;
   std::int32_t offsets[kComponentCount];
-  float inverseCellSize;
 
 private:
   template <Member M> void Run(const IntermediateUpdate* previous, const IntermediateUpdate* current) const;
