@@ -107,6 +107,11 @@ TEST_F(DeviceId, HandheldSerialIsTheIdPaddedToEightCharacters)
   std::wstring id;
   ASSERT_EQ(GetUniqueId(id, false, L"Kvor_"), ClientEnrolmentOk);
   EXPECT_EQ(id, L"Kvor_12345000");
+  SmbiosTableBuilder unknown;
+  Handheld(unknown, "Halvex", "Unknown", "Velsmark").End();
+  m_tree.SmbiosTable(unknown.Text());
+  ASSERT_EQ(GetUniqueId(id, false, L"Kvor_"), ClientEnrolmentOk);
+  EXPECT_EQ(id, L"Kvor_") << "a handheld without a serial has the prefix alone, not the adapter";
 }
 
 TEST(HandheldSerial, RecognisesMakersModelsAndSerialLimits)
