@@ -624,3 +624,39 @@ TEST_F(MachineFileReceiver, LongLinkOfOlderFilesIsReadFromThePaverOrTheCurber)
   EXPECT_EQ(file_.Count(L"Machine/TervascLPS"), 1);
   EXPECT_EQ(Text(L"Machine/Paver/PrimaryLPSName"), L"P");
 }
+
+// ---- precision-GPS settings kept in a receiver ----
+
+TEST_F(MachineFileReceiver, GainFlagIsReplacedWhenItCannotBeRewritten)
+{
+  Machine(Sensor(L"Rover", L"GPS") + Sensor(L"Rover", L"pzGPS", L"<GainVariable><x/></GainVariable>"));
+  XMLpzGPS gains;
+  gains.GainVariable = true;
+  ASSERT_TRUE(file_.ModifyRecord(L"Rover", gains)) << W(file_.LastError());
+  EXPECT_EQ(file_.Count(L"Machine/PositionSensor[Type='pzGPS']/GainVariable"), 1);
+  EXPECT_EQ(file_.Count(L"Machine/PositionSensor[Type='GPS']/GainVariable"), 0);
+  XMLpzGPS read;
+  ASSERT_TRUE(file_.ExtractRecord(L"Rover", read));
+  EXPECT_TRUE(read.GainVariable);
+
+  // Missing, it is appended into the element given as parent.
+  Machine(Sensor(L"Rover", L"pzGPS", L"<GainAtZeroVelocity>2</GainAtZeroVelocity>"));
+  file_.ModifyRecord(gains, 0, file_.Node(L"Machine/PositionSensor"));
+  EXPECT_EQ(Text(L"Machine/PositionSensor/GainVariable"), L"yes");
+}
+
+TEST_F(MachineFileReceiver, LaserGainIsWrittenAsItsText)
+{
+  const std::pair<BYTE, const wchar_t*> cases[] = {{9, L"Auto"}, {3, L"3"}, {0, L"0"}};
+  for (const auto& [gain, text] : cases) {
+    Machine(Sensor(L"Rover", L"pzGPS"));
+    XMLSorvik r;
+    r.Gain = gain;
+    ASSERT_TRUE(file_.ModifyRecord(L"Rover", r));
+    EXPECT_EQ(Text(L"Machine/PositionSensor/Sorvik/Gain"), text);
+    XMLSorvik read;
+    read.Gain = 5;
+    ASSERT_TRUE(file_.ExtractRecord(L"Rover", read));
+    EXPECT_EQ(read.Gain, gain);
+  }
+}
