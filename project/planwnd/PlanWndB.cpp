@@ -16,6 +16,7 @@
 #include "platform/mfc/AfxExceptions.h"
 #include "platform/mfc/WinThread.h"
 #include "zentha/DrawingHelpers.h"
+#include "zentha/Geodesy.h"
 #include "zentha/PlatformInfo.h"
 
 #include <algorithm>
@@ -149,6 +150,12 @@ void CPlanWndB::TakeOverView()
   m_CosRotation = m_PendingCos;
   m_SinRotation = m_PendingSin;
   m_Layers = m_PendingLayers;
+  if (IsMachineWnd()) {
+    m_MachineTrans = m_NewMachineTrans;
+    m_MachineHeadingTrans.Set(m_MachineTrans.Origin(), 0, 0, geo_normalised_bearing(m_MachineTrans.RotZ()),
+                              m_MachineTrans.ShiftX(), m_MachineTrans.ShiftY(), m_MachineTrans.ShiftZ(), 1, 0,
+                              0);
+  }
 }
 
 void CPlanWndB::Refresh()

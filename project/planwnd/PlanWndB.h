@@ -10,6 +10,7 @@
 // render lock.
 #pragma once
 
+#include "morvath/Geo7PTrans.h"
 #include "project/GeoClip.h"
 #include "project/planwnd/CutFillTriShader.h"
 #include "project/planwnd/PlanWndRegion.h"
@@ -505,6 +506,11 @@ protected:
   geo_nee m_PendingCenterNEZ{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   double m_PendingRotation = 0, m_PendingCos = 1, m_PendingSin = 0;
   std::uint64_t m_PendingLayers = 0;
+  // The machine's transform as the last render took it over, its heading-only form, and the one
+  // the machine window writes in SetNewMachineTransform (guarded by m_ViewLock).
+  CGeo7PTrans m_MachineTrans;
+  CGeo7PTrans m_MachineHeadingTrans;
+  CGeo7PTrans m_NewMachineTrans;
   CDC m_BackBufferDC;
   HGDIOBJ m_hOldBitmap = nullptr;
   CDC m_DotDC, m_TriangleDC, m_DimTriangleDC, m_RingTriangleDC, m_RingDC, m_ScaleBarDC, m_CrossDC,

@@ -203,3 +203,27 @@ TEST_F(PlanWndView, StationLabelFontTurnsWithTheAngle)
     ::DeleteObject(font);
   }
 }
+
+// A machine window's render takes over the transform its SetNewMachineTransform wrote under the
+// view lock, and a heading-only form of it (rotations about x and y dropped, z normalised).
+TEST_F(PlanWndView, MachineWindowsTakeOverTheMachineTransform)
+{
+  class MachineWnd : public TestPlanWnd {
+  public:
+    bool IsMachineWnd() override { return true; }
+    void SetNewMachineTransform() override
+    {
+      m_NewMachineTrans.Set(geo_nee{1, 2, 3}, 0.1, 0.2, -0.5, 10, 20, 30, 1, 0, 0);
+    }
+    using CPlanWndB::m_MachineHeadingTrans;
+    using CPlanWndB::m_MachineTrans;
+  } machine;
+  ASSERT_TRUE(machine.MakeBuffer(100, 100, 32));
+  machine.SetView(0, 0, 0, 1, 0);
+  EXPECT_DOUBLE_EQ(machine.m_MachineTrans.RotX(), 0.1);
+  EXPECT_DOUBLE_EQ(machine.m_MachineTrans.RotZ(), -0.5);
+  EXPECT_DOUBLE_EQ(machine.m_MachineHeadingTrans.RotX(), 0);
+  EXPECT_DOUBLE_EQ(machine.m_MachineHeadingTrans.RotY(), 0);
+  EXPECT_NEAR(machine.m_MachineHeadingTrans.RotZ(), 2 * std::numbers::pi - 0.5, 1e-12);
+  EXPECT_DOUBLE_EQ(machine.m_MachineHeadingTrans.ShiftY(), 20);
+}
