@@ -42,6 +42,16 @@ struct CallFixture {
     return done.Wait();
   }
 
+  // A call's last reference can sit in a handler still queued on the caller's thread, and the
+  // call's stream holds the client multiplexer, whose timers belong to the client's service: the
+  // tunnel is closed so every call ends, and the caller's thread runs out of work, before the
+  // client's service goes.
+  ~CallFixture()
+  {
+    client.tunnel->Close();
+    caller.Stop();
+  }
+
   IoThread caller;
   PeerSide peer;
   RpcPeer server;
