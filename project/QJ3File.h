@@ -55,6 +55,8 @@ class CGeoZGrid;
 class CGeo7PTrans;
 class CQJ3Surface;
 class CProgressCtrl;
+class CPointFile;
+class CLN3File;
 class IProgressStatus;
 namespace designfile {
 class ByteSource;
@@ -729,6 +731,25 @@ public:
   void SelectVisibleControlWithinPoly(const geo_nee* polygon, int n, int stopAtFirst);
   void SelectVisibleControlWithinPoly(CGeoPolyLine& polygon, int stopAtFirst);
   void SelectVisibleControl(const geo_nee& point, double tolerance);
+  // --- Copying points, linework and labels in (this project is the destination; layers are
+  // matched by name and made when missing) ---
+  int CopyPoints(CQJ3File& source, CProgressCtrl* progress, std::uint16_t layer, int newNames,
+                 std::uint16_t sourceLayer);
+  int CopySelectedPoints(CQJ3File& source, CProgressCtrl* progress);
+  int CopySelectedPoints(CPointFile& source, CProgressCtrl* progress);
+  int CopyPT3Points(CPointFile& source, CProgressCtrl* progress);
+  void CopyEmptyLayers(CQJ3File& source);
+  void CopyEmptyLayers(CPointFile& source);
+  int CopyLN3Linework(CLN3File& source, CProgressCtrl* progress);
+  int CopyPolylines(CQJ3File& source, CProgressCtrl* progress, std::uint16_t layer, std::uint16_t sourceLayer);
+  int CopyPolylinesByLayer(CQJ3File& source, std::uint16_t sourceLayer, CProgressCtrl* progress,
+                           std::uint16_t layer);
+  int CopySelectedPLines(CQJ3File& source, CProgressCtrl* progress);
+  int CopySelectedPLines(CLN3File& source, CProgressCtrl* progress);
+  int CopyLabels(CQJ3File& source, CProgressCtrl* progress);
+  int CopySelectedLabels(CQJ3File& source, CProgressCtrl* progress);
+  int CopyLN3Labels(CLN3File& source, CProgressCtrl* progress);
+
   void ClearControlPointSelection();
   void SelectControlPoint(int i);
   void DeselectControlPoint(int i);
@@ -960,6 +981,15 @@ protected:
   bool AssignNextPtName(std::uint16_t layer, qjfile_Point& point);
   double ExtractDrilledDepthData(const wchar_t* format, const std::vector<CString>* codes, std::uint16_t layer);
   void RecomputePLineExtents(std::uint16_t layer);
+  // The copies' shared steps: the destination layer of a source layer (made with the name and
+  // colour when missing, 0xFFFF when that fails), a copied point's texts and codes, and a new
+  // polyline entered into the index, extents and length totals.
+  std::uint16_t CopyTargetLayer(const wchar_t* name, std::uint8_t colorIndex, bool& created,
+                                const wchar_t* nextPointName = nullptr, const wchar_t* descriptor = nullptr);
+  void TakePointTexts(std::uint16_t layer, qjfile_Point& point, const wchar_t* name, const CString& description,
+                      std::uint64_t time);
+  void AppendCopiedPoint(std::uint16_t layer, qjfile_Point&& point, bool select);
+  void AppendCopiedPLine(std::uint16_t layer, qjfile_PLine&& pline, bool measure);
 
 private:
   class Lock {
