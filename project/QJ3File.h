@@ -57,6 +57,8 @@ class CQJ3Surface;
 class CProgressCtrl;
 class CPointFile;
 class CLN3File;
+class CProject;
+class CGeoSurfaceImpl;
 class IProgressStatus;
 namespace designfile {
 class ByteSource;
@@ -85,6 +87,24 @@ enum qjfile_eSelectionSet : std::uint16_t {
 
 inline constexpr std::uint16_t qjfile_None16 = 0xFFFF;
 inline constexpr std::uint16_t qjfile_AllLayers = 0xFFFE;
+
+// Import flags of CQJ3File::ImportData.
+inline constexpr std::uint32_t qjfile_ImportCalibration = 0x00000001;
+inline constexpr std::uint32_t qjfile_ImportPoints = 0x00000002;
+inline constexpr std::uint32_t qjfile_ImportLinework = 0x00000004;
+inline constexpr std::uint32_t qjfile_ImportStations = 0x00000010;
+inline constexpr std::uint32_t qjfile_ImportSurfaces = 0x00000020;
+inline constexpr std::uint32_t qjfile_ImportSiteConnection = 0x00000040;
+inline constexpr std::uint32_t qjfile_ImportMakeCurrent = 0x00008000;
+inline constexpr std::uint32_t qjfile_ImportReplaceCalibration = 0x00010000;
+inline constexpr std::uint32_t qjfile_ImportReplaceLayerPoints = 0x00020000;
+inline constexpr std::uint32_t qjfile_ImportRemoveAllPoints = 0x00040000;
+inline constexpr std::uint32_t qjfile_ImportReplaceLayerLinework = 0x00080000;
+inline constexpr std::uint32_t qjfile_ImportRemoveAllLinework = 0x00100000;
+inline constexpr std::uint32_t qjfile_ImportResetCalibration = 0x00200000;
+inline constexpr std::uint32_t qjfile_ImportReplaceStations = 0x00400000;
+inline constexpr std::uint32_t qjfile_ImportReplaceSurface = 0x00800000;
+inline constexpr std::uint32_t qjfile_ImportRemoveNamedStations = 0x01000000;
 inline constexpr std::uint32_t qjfile_None32 = 0xFFFFFFFF;
 // Polylines, labels and vertices are numbered in 16 bits and 0xFFFF means "none": a layer holds
 // at most 65,535 polylines and 65,535 labels, a polyline at most 65,535 vertices. Adding beyond
@@ -731,6 +751,17 @@ public:
   void SelectVisibleControlWithinPoly(const geo_nee* polygon, int n, int stopAtFirst);
   void SelectVisibleControlWithinPoly(CGeoPolyLine& polygon, int stopAtFirst);
   void SelectVisibleControl(const geo_nee& point, double tolerance);
+  // --- Importing a whole source (nothing for a null source; the flags below choose) ---
+  void ImportData(CQJ3File* source, std::uint32_t flags);
+  void ImportData(CPointFile* source, std::uint32_t flags);
+  void ImportData(CLN3File* source, std::uint32_t flags);
+  void ImportData(CProject* source, std::uint32_t flags);
+  void ImportData(CGeoSurface* source, std::uint32_t flags);
+  void ImportData(CGeoTIN* source, std::uint32_t flags);
+  void ImportData(CGeoRoad* source, std::uint32_t flags);
+  void ImportData(CGeoPlane* source, std::uint32_t flags);
+  void ImportData(CGeoZGrid* source, std::uint32_t flags);
+
   // --- Copying points, linework and labels in (this project is the destination; layers are
   // matched by name and made when missing) ---
   int CopyPoints(CQJ3File& source, CProgressCtrl* progress, std::uint16_t layer, int newNames,
@@ -990,6 +1021,9 @@ protected:
                       std::uint64_t time);
   void AppendCopiedPoint(std::uint16_t layer, qjfile_Point&& point, bool select);
   void AppendCopiedPLine(std::uint16_t layer, qjfile_PLine&& pline, bool measure);
+  // A copy of one surface added (a same-named one of its kind removed first with 0x800000).
+  void ImportSurface(CGeoSurfaceImpl* surface, int kind, const CString& name, std::uint32_t flags);
+  void ImportOne(CGeoSurfaceImpl* source, int kind, std::uint32_t flags);
 
 private:
   class Lock {
