@@ -6,24 +6,33 @@
 #include "pemrin/ScrollingGradeIndicatorButton.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
-using namespace dlgtest;
+using dlgtest::Pump;
 
 namespace {
 
-using IndicatorStress = DialogFixture;
-
-TEST_F(IndicatorStress, DataThreadsDrawAndSetWhileButtonsPaint)
+// The buttons stand on a plain window over placeholder controls, so that the test needs no
+// resources (it also runs alone, built with ThreadSanitizer).
+TEST(IndicatorStress, DataThreadsDrawAndSetWhileButtonsPaint)
 {
-  CSampleDlg* d = Open();
-  CScrollingGradeIndicatorButton grade(d, IDC_WIDE, CQuantityUnits::Instance(), 0, 100, RGB(40, 40, 40),
-                                       V21_TRANSPARENT_COLOR, RGB(255, 255, 255), false);
-  CLightBarButton bar(d, IDC_ACTION);
+  platform::gui::UseHeadlessDisplay(800, 600);
+  constexpr UINT kGrade = 100, kBar = 101;
+  CWnd parent;
+  parent.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 400), nullptr, 0);
+  ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 10, 10, 80, 300, parent.m_hWnd, reinterpret_cast<HMENU>(kGrade),
+                    nullptr, nullptr);
+  ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 100, 10, 200, 40, parent.m_hWnd, reinterpret_cast<HMENU>(kBar),
+                    nullptr, nullptr);
+  auto grade = std::make_unique<CScrollingGradeIndicatorButton>(&parent, kGrade, CQuantityUnits::Instance(), 0, 100,
+                                                                RGB(40, 40, 40), V21_TRANSPARENT_COLOR,
+                                                                RGB(255, 255, 255), false);
+  auto bar = std::make_unique<CLightBarButton>(&parent, kBar);
   // Every call is past the throttle.
   std::atomic<DWORD> clock{1000};
-  grade.SetTickSource([&clock] { return clock.fetch_add(200); });
+  grade->SetTickSource([&clock] { return clock.fetch_add(200); });
 
   std::atomic<bool> stop{false};
   std::atomic<int> draws{0};
@@ -35,20 +44,20 @@ TEST_F(IndicatorStress, DataThreadsDrawAndSetWhileButtonsPaint)
         const unsigned short flags = (i % 3 == 0 ? CScrollingDistanceIndicatorButton::ArrowMode : 0) |
                                      (t == 0 ? 0 : CScrollingDistanceIndicatorButton::RenderOnThread) |
                                      (i % 5 == 0 ? CScrollingDistanceIndicatorButton::SwapColours : 0);
-        grade.Draw(v, 0.0, 1.0 + (i % 2), 0.1, flags);
-        grade.SetDeadBand(0.05 * (i % 4));
-        grade.SetExtents(1.0 + (i % 3));
-        grade.SetPointOffset(0.01 * t);
-        bar.SetView(v, 25.0 + t, i % 2);
+        grade->Draw(v, 0.0, 1.0 + (i % 2), 0.1, flags);
+        grade->SetDeadBand(0.05 * (i % 4));
+        grade->SetExtents(1.0 + (i % 3));
+        grade->SetPointOffset(0.01 * t);
+        bar->SetView(v, 25.0 + t, i % 2);
         ++draws;
       }
     });
   // The window's thread paints the buttons over and over.
   for (int round = 0; round < 200 || draws < 300; ++round) {
-    grade.Invalidate(FALSE);
-    bar.Invalidate(FALSE);
-    grade.UpdateWindow();
-    bar.UpdateWindow();
+    grade->Invalidate(FALSE);
+    bar->Invalidate(FALSE);
+    grade->UpdateWindow();
+    bar->UpdateWindow();
     Pump();
     if (round > 20000)
       break;
@@ -57,6 +66,10 @@ TEST_F(IndicatorStress, DataThreadsDrawAndSetWhileButtonsPaint)
   for (std::thread& t : data)
     t.join();
   EXPECT_GE(draws, 300);
+  grade.reset();
+  bar.reset();
+  parent.DestroyWindow();
+  dlgtest::Pump();
 }
 
 } // namespace
