@@ -179,7 +179,14 @@ TEST_F(PlanWndView, TextBoxesFollowTheFormatAnchors)
   EXPECT_EQ(moved.left, 55);
   EXPECT_EQ(moved.top, 55);
   wnd.MoveText(99, 1, 1); // ignored
-  EXPECT_THROW(wnd.MoveText(-1, 1, 1), CInvalidArgException*);
+  bool thrown = false;
+  try {
+    wnd.MoveText(-1, 1, 1);
+  } catch (CInvalidArgException* e) {
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown);
   EXPECT_TRUE(wnd.GetText(99).IsEmpty());
   RECT none{};
   EXPECT_FALSE(wnd.GetTextRect(-1, none));
