@@ -125,8 +125,8 @@ void CDensityIndicatorButton::Render()
     mem.FillSolidRect(0, 0, w, h, BackgroundColor());
     mem.RoundRect(0, 0, w - 2, h - 2, r, r);
   }
-  CPen* zonePen = static_cast<CPen*>(mem.SelectStockObject(NULL_PEN));
-  CBrush* zoneBrush = static_cast<CBrush*>(mem.SelectStockObject(BLACK_BRUSH));
+  CGdiObject* zonePen = mem.SelectStockObject(NULL_PEN);
+  CGdiObject* zoneBrush = mem.SelectStockObject(BLACK_BRUSH);
   const int m = (h - 2) / 2;
   const POINT pointer[] = {{2, m - 14}, {2, m + 14}, {26, m}};
   mem.Polygon(pointer, 3);

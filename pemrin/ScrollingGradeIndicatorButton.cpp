@@ -134,7 +134,7 @@ void CScrollingGradeIndicatorButton::RenderArrows(CDC& dc, int w, int h, int r)
 {
   CBrush face(FaceColor());
   CBrush* oldBrush = dc.SelectObject(&face);
-  CPen* oldPen = static_cast<CPen*>(dc.SelectStockObject(NULL_PEN));
+  CGdiObject* oldPen = dc.SelectStockObject(NULL_PEN);
   dc.RoundRect(0, 0, w, h, r, r);
 
   const double value = m_value;
@@ -169,8 +169,8 @@ void CScrollingGradeIndicatorButton::RenderArrows(CDC& dc, int w, int h, int r)
 
 void CScrollingGradeIndicatorButton::DrawPointer(CDC& dc, int h)
 {
-  CPen* oldPen = static_cast<CPen*>(dc.SelectStockObject(NULL_PEN));
-  CBrush* oldBrush = static_cast<CBrush*>(dc.SelectStockObject(BLACK_BRUSH));
+  CGdiObject* oldPen = dc.SelectStockObject(NULL_PEN);
+  CGdiObject* oldBrush = dc.SelectStockObject(BLACK_BRUSH);
   const int m = (h - 2) / 2;
   const POINT pointer[] = {{2, m - 14}, {2, m + 14}, {26, m}};
   dc.Polygon(pointer, 3);
@@ -184,7 +184,7 @@ void CScrollingGradeIndicatorButton::RenderScale(CDC& dc, int w, int h, int r)
     // No scale to show (no extents, or a button too small for them): the face and the pointer.
     CBrush face(FaceColor());
     CBrush* oldBrush = dc.SelectObject(&face);
-    CPen* oldPen = static_cast<CPen*>(dc.SelectStockObject(NULL_PEN));
+    CGdiObject* oldPen = dc.SelectStockObject(NULL_PEN);
     dc.FillSolidRect(0, 0, w, h, BackgroundColor());
     dc.RoundRect(0, 0, w - 2, h - 2, r, r);
     dc.SelectObject(oldPen);
@@ -207,7 +207,7 @@ void CScrollingGradeIndicatorButton::RenderScale(CDC& dc, int w, int h, int r)
     // Masks the corners outside the rounded outline in the background colour.
     CPen mask(PS_SOLID, 2 * r, BackgroundColor());
     CPen* oldPen = dc.SelectObject(&mask);
-    CBrush* oldBrush = static_cast<CBrush*>(dc.SelectStockObject(NULL_BRUSH));
+    CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
     dc.RoundRect(-r, -r, w + r - 2, h + r - 2, r, r);
     dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);
@@ -244,7 +244,7 @@ void CScrollingGradeIndicatorButton::PrepareStaticBitmap()
   _gradientfill(dc.GetSafeHdc(), 0, bandTop, W, bandTop + bandHeight, 0, 0, m_colours[On], 4.0f, 0);
 
   dc.SelectClipRgn(nullptr);
-  CPen* oldPen = static_cast<CPen*>(dc.SelectStockObject(WHITE_PEN));
+  CGdiObject* oldPen = dc.SelectStockObject(WHITE_PEN);
   CQuantityUnits* units = m_units ? m_units : CQuantityUnits::Instance();
   double step = units->VDistanceToMetres(0.01);
   const double span = units->MetresToVDistance(e);
