@@ -1,0 +1,97 @@
+// The QJ3 creation wizard walked by clicks on its buttons inside its modal loop: the pages it
+// shows for a word of flags, Back and Next between them, the copy into the target, the summary
+// and the name and path given on Finish.
+#include "pemrin/WizardSheet.h"
+#include "platform/gui/Input.h"
+#include "project/QJ3File.h"
+#include "project/tests/QJ3TestSupport.h"
+#include "project/wizard/QJ3Wizard.h"
+#include "project/wizard/QJ3WizardIds.h"
+#include "project/wizard/QJ3WizardRoute.h"
+#include "testsupport/ModalScript.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
+
+namespace {
+
+class QJ3WizardTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    platform::gui::UseHeadlessDisplay(800, 600);
+    platform::gui::ResetInputState();
+    const std::uint16_t layer = source.CreateNewLayer(L"Stakes", 1, L"1", 0);
+    qj3_test::AddGridPoint(source, layer, 10, 20, 1, L"P1");
+    qj3_test::AddGridPoint(source, layer, 11, 21, 2, L"P2");
+    source.SetName(L"Quarry");
+  }
+
+  static void Click(CQJ3Wizard& wizard, int id)
+  {
+    HWND button = ::GetDlgItem(wizard.m_sheet->m_hWnd, id);
+    RECT r{};
+    ::GetWindowRect(button, &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+
+  CQJ3File source;
+  CQJ3File target;
+};
+
+TEST_F(QJ3WizardTest, ExportOfSurfaceAndPointsWalksThreePagesAndFinishes)
+{
+  CQJ3Wizard wizard(&source, &target, qj3wiz_Export | qj3wiz_AddSurface | qj3wiz_AddPoints | qj3wiz_SelectAll);
+  EXPECT_EQ(target.Name(), CString(L"Quarry")) << "the empty target name takes the source's";
+  EXPECT_EQ(wizard.m_sheet->GetPageCount(), 3);
+  EXPECT_EQ(wizard.m_pageNumbers[qj3wiz_Surface], 0);
+  EXPECT_EQ(wizard.m_pageNumbers[qj3wiz_Points], 1);
+  EXPECT_EQ(wizard.m_pageNumbers[qj3wiz_Summary], 2);
+  EXPECT_EQ(wizard.m_pageNumbers[qj3wiz_Lines], -1);
+
+  std::vector<int> seen;
+  CString caption;
+  CString summaryCaption;
+  auto note = [&] { seen.push_back(wizard.m_sheet->GetActiveIndex()); };
+  testsupport::ModalScript script;
+  script.Run({note, [&] { Click(wizard, ID_WIZNEXT); }, note, [&] { Click(wizard, ID_WIZBACK); }, note,
+              [&] { Click(wizard, ID_WIZNEXT); }, [&] { Click(wizard, ID_WIZNEXT); }, note,
+              [&] { Click(wizard, ID_WIZBACK); }, note, [&] { Click(wizard, ID_WIZNEXT); }, note,
+              [&] {
+                wizard.m_sheet->GetWindowText(caption);
+                CWnd* page = wizard.m_sheet->GetActivePage();
+                page->GetDlgItemText(IDC_QJ3WIZ_SUMMARY_CAPTION, summaryCaption);
+                page->SetDlgItemText(IDC_QJ3WIZ_NAME, L"Pit 3.qj3");
+                page->SetDlgItemText(IDC_QJ3WIZ_FOLDER, L"/data");
+              },
+              [&] { Click(wizard, ID_WIZFINISH); }});
+  EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 2, 1, 2}));
+  EXPECT_EQ(caption, CString(L"Export Project Data"));
+  EXPECT_EQ(summaryCaption, CString(L"Export:"));
+  EXPECT_EQ(wizard.SummaryText(), CString(L"Point(s) : 2\r\n"));
+  EXPECT_EQ(target.NumberOfPoints(qjfile_AllLayers, 0), 2u);
+  EXPECT_EQ(target.Name(), CString(L"Pit 3"));
+  EXPECT_EQ(wizard.m_outputPath, CString(L"/data\\Pit 3.qj3"));
+}
+
+TEST_F(QJ3WizardTest, FlagsPageIsSkippedForATargetThatReceivesNothing)
+{
+  CQJ3Wizard wizard(&source, &target, qj3wiz_AddPoints | qj3wiz_AddFlags);
+  std::vector<int> seen;
+  auto note = [&] { seen.push_back(wizard.m_sheet->GetActiveIndex()); };
+  testsupport::ModalScript script;
+  script.Run({note, [&] { Click(wizard, ID_WIZNEXT); }, note, [&] { Click(wizard, ID_WIZBACK); }, note,
+              [&] { Click(wizard, IDCANCEL); }});
+  EXPECT_EQ(wizard.RunWizard(), IDCANCEL);
+  EXPECT_EQ(seen, (std::vector<int>{0, 2, 0})) << "Points, Summary (Flags skipped), Points";
+  EXPECT_EQ(target.NumberOfPoints(qjfile_AllLayers, 0), 0u) << "the choice starts at None";
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// The pages of the QJ3 creation wizard. Each page asks its wizard where Next and Back lead and
+// activates that page itself; Next first copies the page's choice into the target afresh.
+#pragma once
+
+#include "pemrin/WizardSheet.h"
+#include "project/LayerCombo.h"
+
+class CQJ3Wizard;
+
+class CQJ3WizardPage : public CWizardPage {
+public:
+  CQJ3WizardPage(UINT templateId, int page) : CWizardPage(templateId, nullptr), m_page(page) {}
+
+  BOOL OnSetActive() override;
+  LRESULT OnWizardNext() override;
+  LRESULT OnWizardBack() override;
+
+  CQJ3Wizard* m_wizard = nullptr;
+
+protected:
+  // Copies the page's choice into the target; false keeps the page.
+  virtual bool Apply() { return true; }
+  const int m_page;
+};
+
+class CQJ3WizardSurfaceDlg : public CQJ3WizardPage {
+public:
+  CQJ3WizardSurfaceDlg();
+};
+
+class CQJ3WizardPatternsDlg : public CQJ3WizardPage {
+public:
+  CQJ3WizardPatternsDlg();
+};
+
+// The Lines and Points pages: None, All, Selected only or By layer, with a layer list.
+class CQJ3WizardChoiceDlg : public CQJ3WizardPage {
+public:
+  CQJ3WizardChoiceDlg(UINT templateId, int page, int firstRadio);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+
+  int m_choice = 0; // 0 none, 1 all, 2 selected, 3 by layer
+
+protected:
+  // The caption and the four choices' texts.
+  virtual const wchar_t* Text(int i) const = 0;
+  // The number of the source's selected items.
+  virtual std::uint32_t SelectedInSource() const = 0;
+  afx_msg void OnChoice(UINT id);
+  void EnableLayers();
+  const int m_firstRadio;
+  CLayerCombo m_layers;
+  DECLARE_MESSAGE_MAP()
+};
+
+class CQJ3WizardLinesDlg : public CQJ3WizardChoiceDlg {
+public:
+  CQJ3WizardLinesDlg();
+
+protected:
+  const wchar_t* Text(int i) const override;
+  std::uint32_t SelectedInSource() const override;
+  bool Apply() override;
+};
+
+class CQJ3WizardPointsDlg : public CQJ3WizardChoiceDlg {
+public:
+  CQJ3WizardPointsDlg();
+
+protected:
+  const wchar_t* Text(int i) const override;
+  std::uint32_t SelectedInSource() const override;
+  bool Apply() override;
+};
+
+class CQJ3WizardControlDlg : public CQJ3WizardPage {
+public:
+  CQJ3WizardControlDlg();
+};
+
+class CQJ3WizardTarvelloDlg : public CQJ3WizardPage {
+public:
+  CQJ3WizardTarvelloDlg();
+};
+
+class CQJ3WizardFlagsDlg : public CQJ3WizardPage {
+public:
+  CQJ3WizardFlagsDlg();
+};
+
+class CQJ3WizardSummaryDlg : public CQJ3WizardPage {
+public:
+  CQJ3WizardSummaryDlg();
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnWizardFinish() override;
+
+  CString m_summary;
+};
