@@ -889,6 +889,9 @@ public:
   int RemoveAlignment(std::uint16_t position) { return RemoveOfKind(geosurf_Road, position); }
   int RemoveGrid(std::uint16_t position) { return RemoveOfKind(geosurf_Grid, position); }
   int RemoveSurface(std::uint16_t entry);
+  // Adds a copy of another project's surface entry (its object, layer, flags, time and colours;
+  // a new id); 0 and nothing added for an entry without an object or of a kind without an array.
+  int AddSurfaceCopy(const CQJ3Surface& from);
 
   std::uint16_t NumberOfTins() const { return static_cast<std::uint16_t>(m_tins.size()); }
   std::uint16_t NumberOfPlanes() const { return static_cast<std::uint16_t>(m_planes.size()); }
@@ -1092,6 +1095,7 @@ private:
   int RemoveOfKind(int kind, std::uint16_t position);
   void DeleteSurfaces();
   void CopySurfacesFrom(const CQJ3File& source);
+  static void CopyEntrySettings(const CQJ3Surface& from, CQJ3Surface& to);
   void RecalcPointSurfaceCutsAgainst(CGeoTIN* tin, CGeoRoad* alignment, CGeoPlane* plane, CProgressCtrl* progress);
   // A kind's array as plain surface pointers (null for kinds without one).
   std::vector<CGeoSurfaceImpl*>* ArrayOf(int kind);

@@ -295,16 +295,32 @@ void CQJ3File::CopySurfacesFrom(const CQJ3File& source)
       AddSurface(static_cast<geosurf_SurfaceType>(kind), copy, from ? from->Layer() : qjfile_None16,
                  from ? from->Flags() : qjfile_VisibleWithLayer, from ? from->CreationTime() : 0,
                  from ? from->Id() : 0);
-      if (from) {
-        CQJ3Surface& to = *m_surfaces.back();
-        to.SetPlanColor(from->PlanColor());
-        to.SetProfileColor(from->ProfileColor());
-        to.SetContourColor(from->ContourColor());
-        to.SetPerimeterColor(from->PerimeterColor());
-        to.SetSurfaceVisible(from->SurfaceIsVisible());
-      }
+      if (from)
+        CopyEntrySettings(*from, *m_surfaces.back());
     }
   }
+}
+
+void CQJ3File::CopyEntrySettings(const CQJ3Surface& from, CQJ3Surface& to)
+{
+  to.SetPlanColor(from.PlanColor());
+  to.SetProfileColor(from.ProfileColor());
+  to.SetContourColor(from.ContourColor());
+  to.SetPerimeterColor(from.PerimeterColor());
+  to.SetSurfaceVisible(from.SurfaceIsVisible());
+}
+
+int CQJ3File::AddSurfaceCopy(const CQJ3Surface& from)
+{
+  if (!from.Child())
+    return 0;
+  CGeoSurfaceImpl* copy = CopyOfKind(from.Type(), *from.Child());
+  if (!copy)
+    return 0;
+  const int added = AddSurface(from.Type(), copy, from.Layer(), from.Flags(), from.CreationTime(), 0);
+  if (added)
+    CopyEntrySettings(from, *m_surfaces.back());
+  return added;
 }
 
 // --- Lookups ---

@@ -8,6 +8,8 @@
 #include "project/wizard/QJ3Wizard.h"
 #include "project/wizard/QJ3WizardIds.h"
 #include "project/wizard/QJ3WizardRoute.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoPolyLine.h"
 #include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,16 @@ protected:
     RECT r{};
     ::GetWindowRect(button, &r);
     platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+
+  static CGeoPlane* FlatPlane(const wchar_t* name)
+  {
+    auto* plane = new CGeoPlane();
+    plane->SetFlatPlane(geo_nee{0, 0, 5});
+    const geo_nee perimeter[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    plane->SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
+    plane->SetName(CString(name));
+    return plane;
   }
 
   CQJ3File source;
@@ -92,6 +104,31 @@ TEST_F(QJ3WizardTest, FlagsPageIsSkippedForATargetThatReceivesNothing)
   EXPECT_EQ(wizard.RunWizard(), IDCANCEL);
   EXPECT_EQ(seen, (std::vector<int>{0, 2, 0})) << "Points, Summary (Flags skipped), Points";
   EXPECT_EQ(target.NumberOfPoints(qjfile_AllLayers, 0), 0u) << "the choice starts at None";
+}
+
+TEST_F(QJ3WizardTest, SurfacePageCopiesTheSelectedRowAfresh)
+{
+  ASSERT_EQ(source.AddPlane(FlatPlane(L"Base"), 0xFFFF, qjfile_Visible, 0, 0), 1);
+  ASSERT_EQ(source.AddPlane(FlatPlane(L"Top"), 0xFFFF, qjfile_Visible, 0, 0), 1);
+  source.SetCurrentSurfaceIndex(1, geosurf_None);
+  ASSERT_EQ(target.AddPlane(FlatPlane(L"Old"), 0xFFFF, qjfile_Visible, 0, 0), 1);
+  CQJ3Wizard wizard(&source, &target, qj3wiz_AddSurface);
+  int rows = -1;
+  bool topSelected = false;
+  testsupport::ModalScript script;
+  script.Run({[&] {
+                auto* list = static_cast<CListCtrl*>(wizard.m_sheet->GetActivePage()->GetDlgItem(IDC_QJ3WIZ_SURFACES));
+                rows = list->GetItemCount();
+                topSelected = list->GetItemState(1, LVIS_SELECTED) != 0 && list->GetItemState(0, LVIS_SELECTED) == 0;
+              },
+              [&] { Click(wizard, ID_WIZNEXT); }, [&] { Click(wizard, ID_WIZFINISH); }});
+  EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(topSelected) << "the source's current surface starts selected";
+  ASSERT_EQ(target.Surfaces().size(), 1u) << "the target's own surface is replaced";
+  EXPECT_EQ(target.Surfaces()[0]->Name(), CString(L"Top"));
+  EXPECT_EQ(target.CurrentSurface(), target.Surfaces()[0]);
+  EXPECT_EQ(wizard.SummaryText(), CString(L"Surface(s) : 1\r\n"));
 }
 
 } // namespace

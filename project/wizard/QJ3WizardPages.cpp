@@ -2,6 +2,7 @@
 
 #include "project/LayerCombo.h"
 #include "project/QJ3File.h"
+#include "project/QJ3Surface.h"
 #include "project/wizard/QJ3Wizard.h"
 #include "project/wizard/QJ3WizardIds.h"
 #include "project/wizard/QJ3WizardRoute.h"
@@ -31,9 +32,161 @@ LRESULT CQJ3WizardPage::OnWizardBack()
 
 // --- Surface and Patterns ---
 
-CQJ3WizardSurfaceDlg::CQJ3WizardSurfaceDlg() : CQJ3WizardPage(IDD_QJ3WIZ_SURFACE, qj3wiz_Surface) {}
+CQJ3WizardListDlg::CQJ3WizardListDlg(UINT templateId, int page, int listId)
+    : CQJ3WizardPage(templateId, page), m_listId(listId)
+{
+}
 
-CQJ3WizardPatternsDlg::CQJ3WizardPatternsDlg() : CQJ3WizardPage(IDD_QJ3WIZ_PATTERNS, qj3wiz_Patterns) {}
+BOOL CQJ3WizardListDlg::OnInitDialog()
+{
+  CQJ3WizardPage::OnInitDialog();
+  SetDlgItemText(IDC_QJ3WIZ_CAPTION, Caption());
+  m_list.SubclassDlgItem(m_listId, this);
+  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  CRect client;
+  m_list.GetClientRect(&client);
+  m_list.InsertColumn(0, L"Name", LVCFMT_LEFT, client.Width() - 5);
+  if (const UINT strip = IconStrip()) {
+    CBitmap bitmap;
+    if (bitmap.LoadBitmap(strip)) {
+      BITMAP info{};
+      bitmap.GetBitmap(&info);
+      m_icons.Create(info.bmHeight, info.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 4);
+      m_icons.Add(&bitmap, RGB(0, 0, 0));
+      m_list.SetImageList(&m_icons, LVSIL_SMALL);
+    }
+  }
+  const int rows = RowCount();
+  for (int row = 0; row < rows; ++row)
+    m_list.InsertItem(row, RowText(row), RowIcon(row));
+  if (m_wizard->m_flags & qj3wiz_SelectAll) {
+    for (int row = 0; row < rows; ++row)
+      m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  } else if (rows > 0) {
+    const int current = CurrentRow() >= 0 ? CurrentRow() : 0;
+    m_list.SetItemState(current, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.EnsureVisible(current, FALSE);
+  }
+  return TRUE;
+}
+
+std::vector<int> CQJ3WizardListDlg::ChosenRows() const
+{
+  const bool all = (m_wizard->m_flags & (qj3wiz_SelectAll | qj3wiz_SelectSelected)) != 0;
+  std::vector<int> rows;
+  const int count = RowCount();
+  for (int row = 0; row < count; ++row)
+    if (all || (m_list.m_hWnd && (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)))
+      rows.push_back(row);
+  return rows;
+}
+
+CQJ3WizardSurfaceDlg::CQJ3WizardSurfaceDlg()
+    : CQJ3WizardListDlg(IDD_QJ3WIZ_SURFACE, qj3wiz_Surface, IDC_QJ3WIZ_SURFACES)
+{
+}
+
+int CQJ3WizardSurfaceDlg::RowCount() const
+{
+  return static_cast<int>(m_wizard->m_source->Surfaces().size());
+}
+
+CString CQJ3WizardSurfaceDlg::RowText(int row) const
+{
+  return m_wizard->m_source->Surfaces()[static_cast<std::size_t>(row)]->Name();
+}
+
+int CQJ3WizardSurfaceDlg::RowIcon(int row) const
+{
+  switch (m_wizard->m_source->Surfaces()[static_cast<std::size_t>(row)]->Type()) {
+  case geosurf_Road: return 0;
+  case geosurf_Plane: return 1;
+  case geosurf_TIN: return 2;
+  case geosurf_Grid: return 3;
+  default: return -1;
+  }
+}
+
+UINT CQJ3WizardSurfaceDlg::IconStrip() const
+{
+  return IDB_QJ3WIZ_SURFACES;
+}
+
+int CQJ3WizardSurfaceDlg::CurrentRow() const
+{
+  const auto& surfaces = m_wizard->m_source->Surfaces();
+  const CQJ3Surface* current = m_wizard->m_source->CurrentSurface();
+  for (std::size_t i = 0; i < surfaces.size(); ++i)
+    if (surfaces[i] == current)
+      return static_cast<int>(i);
+  return -1;
+}
+
+bool CQJ3WizardSurfaceDlg::Apply()
+{
+  CQJ3File& source = *m_wizard->m_source;
+  CQJ3File& target = *m_wizard->m_target;
+  for (int entry = static_cast<int>(target.Surfaces().size()) - 1; entry >= 0; --entry)
+    target.RemoveSurface(static_cast<std::uint16_t>(entry));
+  const int current = CurrentRow();
+  for (int row : ChosenRows()) {
+    const CQJ3Surface& from = *source.Surfaces()[static_cast<std::size_t>(row)];
+    if (!target.AddSurfaceCopy(from))
+      continue;
+    if (row == current) // the entry just added (any kind) becomes the current surface
+      target.SetCurrentSurfaceIndex(static_cast<std::uint16_t>(target.Surfaces().size() - 1), geosurf_None);
+  }
+  if (!target.Surfaces().empty() && !target.CurrentSurface())
+    target.SetCurrentSurfaceIndex(0, geosurf_None);
+  return true;
+}
+
+CQJ3WizardPatternsDlg::CQJ3WizardPatternsDlg()
+    : CQJ3WizardListDlg(IDD_QJ3WIZ_PATTERNS, qj3wiz_Patterns, IDC_QJ3WIZ_PATTERNS)
+{
+}
+
+const wchar_t* CQJ3WizardPatternsDlg::Caption() const
+{
+  if (m_caption.IsEmpty())
+    const_cast<CString&>(m_caption).LoadString(IDS_QJ3WIZ_PATTERNS);
+  return m_caption;
+}
+
+int CQJ3WizardPatternsDlg::RowCount() const
+{
+  return m_wizard->m_source->NumberOfPatterns();
+}
+
+CString CQJ3WizardPatternsDlg::RowText(int row) const
+{
+  return m_wizard->m_source->Pattern(static_cast<std::uint16_t>(row))->Name();
+}
+
+int CQJ3WizardPatternsDlg::CurrentRow() const
+{
+  const std::uint16_t current = m_wizard->m_source->CurrentPatternIndex();
+  return current < m_wizard->m_source->NumberOfPatterns() ? current : -1;
+}
+
+bool CQJ3WizardPatternsDlg::Apply()
+{
+  CQJ3File& source = *m_wizard->m_source;
+  CQJ3File& target = *m_wizard->m_target;
+  for (int p = target.NumberOfPatterns() - 1; p >= 0; --p)
+    target.RemovePattern(static_cast<std::uint16_t>(p));
+  const int current = CurrentRow();
+  for (int row : ChosenRows()) {
+    const CQJ3HolePattern& from = *source.Pattern(static_cast<std::uint16_t>(row));
+    if (!target.AddPattern(&from, from.Layer(), from.Flags(), from.CreationTime(), 0))
+      continue;
+    if (row == current)
+      target.SetCurrentPatternIndex(static_cast<std::uint16_t>(target.NumberOfPatterns() - 1));
+  }
+  if (target.NumberOfPatterns() > 0 && target.CurrentPatternIndex() >= target.NumberOfPatterns())
+    target.SetCurrentPatternIndex(0);
+  return true;
+}
 
 // --- Lines and Points ---
 

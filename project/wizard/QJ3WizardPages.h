@@ -3,7 +3,10 @@
 #pragma once
 
 #include "pemrin/WizardSheet.h"
+#include "pemrin/ListCtrl.h"
 #include "project/LayerCombo.h"
+
+#include <vector>
 
 class CQJ3Wizard;
 
@@ -23,14 +26,56 @@ protected:
   const int m_page;
 };
 
-class CQJ3WizardSurfaceDlg : public CQJ3WizardPage {
+// The Surface and Patterns pages: a list of the source's items, the chosen ones copied on Next.
+class CQJ3WizardListDlg : public CQJ3WizardPage {
 public:
-  CQJ3WizardSurfaceDlg();
+  CQJ3WizardListDlg(UINT templateId, int page, int listId);
+  BOOL OnInitDialog() override;
+
+  // Rows chosen: selected in the list, or all with the preselection flags.
+  std::vector<int> ChosenRows() const;
+
+protected:
+  virtual const wchar_t* Caption() const = 0;
+  virtual int RowCount() const = 0;
+  virtual CString RowText(int row) const = 0;
+  // The icon of a row, -1 for none (and no icons at all when the page has no strip).
+  virtual int RowIcon(int) const { return -1; }
+  virtual UINT IconStrip() const { return 0; }
+  // The row of the source's current item, -1 when none.
+  virtual int CurrentRow() const = 0;
+  const int m_listId;
+  VU21ListCtrl m_list;
+  CImageList m_icons;
 };
 
-class CQJ3WizardPatternsDlg : public CQJ3WizardPage {
+class CQJ3WizardSurfaceDlg : public CQJ3WizardListDlg {
+public:
+  CQJ3WizardSurfaceDlg();
+
+protected:
+  const wchar_t* Caption() const override { return L"Surface(s)"; }
+  int RowCount() const override;
+  CString RowText(int row) const override;
+  int RowIcon(int row) const override;
+  UINT IconStrip() const override;
+  int CurrentRow() const override;
+  bool Apply() override;
+};
+
+class CQJ3WizardPatternsDlg : public CQJ3WizardListDlg {
 public:
   CQJ3WizardPatternsDlg();
+
+protected:
+  const wchar_t* Caption() const override;
+  int RowCount() const override;
+  CString RowText(int row) const override;
+  int CurrentRow() const override;
+  bool Apply() override;
+
+private:
+  CString m_caption;
 };
 
 // The Lines and Points pages: None, All, Selected only or By layer, with a layer list.
