@@ -131,4 +131,38 @@ TEST_F(QJ3WizardTest, SurfacePageCopiesTheSelectedRowAfresh)
   EXPECT_EQ(wizard.SummaryText(), CString(L"Surface(s) : 1\r\n"));
 }
 
+TEST_F(QJ3WizardTest, FlagsPageOffersTheOptionsForWhatTheTargetHolds)
+{
+  CQJ3Wizard wizard(&source, &target, qj3wiz_AddPoints | qj3wiz_AddControl | qj3wiz_AddFlags | qj3wiz_SelectAll);
+  std::vector<int> seen;
+  std::vector<bool> shown;
+  bool localisationEnabled = true;
+  bool cautionShown = false;
+  auto note = [&] { seen.push_back(wizard.m_sheet->GetActiveIndex()); };
+  auto box = [&](int id) { return wizard.m_sheet->GetActivePage()->GetDlgItem(id); };
+  testsupport::ModalScript script;
+  script.Run({[&] { Click(wizard, ID_WIZNEXT); }, note,
+              [&] {
+                localisationEnabled = box(IDC_QJ3WIZ_LOCALISATION)->IsWindowEnabled() != FALSE;
+                cautionShown = box(IDC_QJ3WIZ_CAUTION)->IsWindowVisible() != FALSE;
+              },
+              [&] { Click(wizard, ID_WIZNEXT); }, note,
+              [&] {
+                for (int id : {IDC_QJ3WIZ_SET_CURRENT, IDC_QJ3WIZ_OVERWRITE_PROJECT, IDC_QJ3WIZ_OVERWRITE_SURFACES,
+                               IDC_QJ3WIZ_REPLACE_LINES, IDC_QJ3WIZ_REPLACE_POINTS})
+                  shown.push_back(box(id)->IsWindowVisible() != FALSE);
+                RECT r{};
+                box(IDC_QJ3WIZ_REPLACE_POINTS)->GetWindowRect(&r);
+                platform::gui::InjectClick(r.left + 6, (r.top + r.bottom) / 2);
+              },
+              [&] { Click(wizard, ID_WIZNEXT); }, note, [&] { Click(wizard, ID_WIZFINISH); }});
+  EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3})) << "Points, Control, Flags (the target has points), Summary";
+  EXPECT_FALSE(localisationEnabled) << "the source has no control points and no projection";
+  EXPECT_TRUE(cautionShown) << "the preselected localisation box shows the caution";
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(wizard.m_replacePoints, 1);
+  EXPECT_EQ(wizard.m_overwriteSurfaces, 0);
+}
+
 } // namespace

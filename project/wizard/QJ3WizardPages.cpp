@@ -318,11 +318,136 @@ bool CQJ3WizardPointsDlg::Apply()
 
 // --- Control, recipients and flags ---
 
+BEGIN_MESSAGE_MAP(CQJ3WizardControlDlg, CQJ3WizardPage)
+ON_BN_CLICKED(IDC_QJ3WIZ_LOCALISATION, &CQJ3WizardControlDlg::OnLocalisation)
+END_MESSAGE_MAP()
+
 CQJ3WizardControlDlg::CQJ3WizardControlDlg() : CQJ3WizardPage(IDD_QJ3WIZ_CONTROL, qj3wiz_Control) {}
+
+BOOL CQJ3WizardControlDlg::OnInitDialog()
+{
+  m_localisation = (m_wizard->m_flags & qj3wiz_SelectAll) ? 1 : 0;
+  CQJ3WizardPage::OnInitDialog();
+  SetDlgItemText(IDC_QJ3WIZ_CAPTION, L"Control data");
+  SetDlgItemText(IDC_QJ3WIZ_LOCALISATION, L"Entire Localization, Control points, pzGPS transmitter data");
+  SetDlgItemText(IDC_QJ3WIZ_CAUTION, L"Caution : This will overwrite the existing localization!");
+  SetDlgItemText(IDC_QJ3WIZ_CONNECTION, L"Tarvello connection details");
+  CQJ3File& source = *m_wizard->m_source;
+  auto& transformation = source.Transformation();
+  GetDlgItem(IDC_QJ3WIZ_LOCALISATION)
+      ->EnableWindow(transformation.NumberOfPoints() > 0 || transformation.IsProjectionUsed());
+  CString siteId, first, second, server;
+  std::int32_t port = 0, interval = 0;
+  const bool connection = source.GetTarvelloConnectionParams(siteId, first, second, server, port, interval, 0);
+  GetDlgItem(IDC_QJ3WIZ_CONNECTION)->EnableWindow(connection && !server.IsEmpty());
+  OnLocalisation();
+  return TRUE;
+}
+
+void CQJ3WizardControlDlg::DoDataExchange(CDataExchange* pDX)
+{
+  CQJ3WizardPage::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_QJ3WIZ_LOCALISATION, m_localisation);
+  DDX_Check(pDX, IDC_QJ3WIZ_CONNECTION, m_connection);
+}
+
+void CQJ3WizardControlDlg::OnLocalisation()
+{
+  GetDlgItem(IDC_QJ3WIZ_CAUTION)->ShowWindow(IsDlgButtonChecked(IDC_QJ3WIZ_LOCALISATION) ? SW_SHOW : SW_HIDE);
+}
+
+bool CQJ3WizardControlDlg::Apply()
+{
+  UpdateData(TRUE);
+  CQJ3File& source = *m_wizard->m_source;
+  CQJ3File& target = *m_wizard->m_target;
+  target.Transformation().ResetAll();
+  target.SetSorvikStationData({});
+  if (m_localisation) {
+    target.Transformation() = source.Transformation();
+    target.SetSorvikStationData(source.SorvikStationData());
+  }
+  if (m_connection)
+    target.ImportData(&source, qjfile_ImportSiteConnection);
+  return true;
+}
 
 CQJ3WizardTarvelloDlg::CQJ3WizardTarvelloDlg() : CQJ3WizardPage(IDD_QJ3WIZ_TARVELLO, qj3wiz_Tarvello) {}
 
+BEGIN_MESSAGE_MAP(CQJ3WizardFlagsDlg, CQJ3WizardPage)
+ON_BN_CLICKED(IDC_QJ3WIZ_SET_CURRENT, &CQJ3WizardFlagsDlg::OnSetCurrent)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kOptionBoxes[] = {IDC_QJ3WIZ_OVERWRITE_PROJECT, IDC_QJ3WIZ_OVERWRITE_SURFACES, IDC_QJ3WIZ_REPLACE_LINES,
+                                IDC_QJ3WIZ_REPLACE_POINTS};
+
+} // namespace
+
 CQJ3WizardFlagsDlg::CQJ3WizardFlagsDlg() : CQJ3WizardPage(IDD_QJ3WIZ_FLAGS, qj3wiz_Flags) {}
+
+BOOL CQJ3WizardFlagsDlg::OnInitDialog()
+{
+  CQJ3WizardPage::OnInitDialog();
+  const std::uint32_t flags = static_cast<std::uint32_t>(m_wizard->m_flags);
+  SetDlgItemText(IDC_QJ3WIZ_OVERWRITE_PROJECT, L"Overwrite project w. same name");
+  SetDlgItemText(IDC_QJ3WIZ_OVERWRITE_SURFACES, L"Overwrite surface w. same name");
+  SetDlgItemText(IDC_QJ3WIZ_REPLACE_LINES, L"Replace all lines in layer w. same name");
+  SetDlgItemText(IDC_QJ3WIZ_REPLACE_POINTS, L"Replace all points in layer w. same name");
+  SetDlgItemText(IDC_QJ3WIZ_SET_CURRENT, (flags & qj3wiz_OfferCurrent)
+                                             ? L"Set as current active project"
+                                             : L"Import into recipients current active project");
+  EnableOptions();
+  return TRUE;
+}
+
+BOOL CQJ3WizardFlagsDlg::OnSetActive()
+{
+  for (int id : kOptionBoxes)
+    GetDlgItem(id)->ShowWindow(SW_HIDE);
+  GetDlgItem(IDC_QJ3WIZ_SET_CURRENT)->ShowWindow(SW_HIDE);
+  const std::uint32_t flags = static_cast<std::uint32_t>(m_wizard->m_flags);
+  if (!(flags & qj3wiz_Export)) {
+    const QJ3WizardContent content = CQJ3WizardRoute::ContentOf(*m_wizard->m_target);
+    auto show = [this](int id, bool on) {
+      if (on)
+        GetDlgItem(id)->ShowWindow(SW_SHOW);
+    };
+    show(IDC_QJ3WIZ_SET_CURRENT, (flags & qj3wiz_AddTarvello) != 0);
+    if (flags & qj3wiz_OfferCurrent) {
+      show(IDC_QJ3WIZ_OVERWRITE_PROJECT, true);
+    } else {
+      show(IDC_QJ3WIZ_OVERWRITE_SURFACES, content.surfaces > 0);
+      show(IDC_QJ3WIZ_REPLACE_LINES, content.polylines > 0);
+      show(IDC_QJ3WIZ_REPLACE_POINTS, content.points > 0);
+    }
+  }
+  return CQJ3WizardPage::OnSetActive();
+}
+
+void CQJ3WizardFlagsDlg::DoDataExchange(CDataExchange* pDX)
+{
+  CQJ3WizardPage::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_QJ3WIZ_OVERWRITE_PROJECT, m_wizard->m_overwriteProject);
+  DDX_Check(pDX, IDC_QJ3WIZ_OVERWRITE_SURFACES, m_wizard->m_overwriteSurfaces);
+  DDX_Check(pDX, IDC_QJ3WIZ_REPLACE_LINES, m_wizard->m_replaceLines);
+  DDX_Check(pDX, IDC_QJ3WIZ_REPLACE_POINTS, m_wizard->m_replacePoints);
+  DDX_Check(pDX, IDC_QJ3WIZ_SET_CURRENT, m_wizard->m_setCurrent);
+}
+
+void CQJ3WizardFlagsDlg::OnSetCurrent()
+{
+  EnableOptions();
+}
+
+void CQJ3WizardFlagsDlg::EnableOptions()
+{
+  const bool recipients = (m_wizard->m_flags & qj3wiz_AddTarvello) != 0;
+  const bool enable = !recipients || IsDlgButtonChecked(IDC_QJ3WIZ_SET_CURRENT);
+  for (int id : kOptionBoxes)
+    GetDlgItem(id)->EnableWindow(enable);
+}
 
 // --- Summary ---
 

@@ -122,6 +122,16 @@ protected:
 class CQJ3WizardControlDlg : public CQJ3WizardPage {
 public:
   CQJ3WizardControlDlg();
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+
+  int m_localisation = 0;
+  int m_connection = 0;
+
+protected:
+  bool Apply() override;
+  afx_msg void OnLocalisation();
+  DECLARE_MESSAGE_MAP()
 };
 
 class CQJ3WizardTarvelloDlg : public CQJ3WizardPage {
@@ -132,6 +142,15 @@ public:
 class CQJ3WizardFlagsDlg : public CQJ3WizardPage {
 public:
   CQJ3WizardFlagsDlg();
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+
+protected:
+  afx_msg void OnSetCurrent();
+  // The four other options follow the set-current box when recipients are chosen.
+  void EnableOptions();
+  DECLARE_MESSAGE_MAP()
 };
 
 class CQJ3WizardSummaryDlg : public CQJ3WizardPage {
