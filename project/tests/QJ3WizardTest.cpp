@@ -165,4 +165,47 @@ TEST_F(QJ3WizardTest, FlagsPageOffersTheOptionsForWhatTheTargetHolds)
   EXPECT_EQ(wizard.m_overwriteSurfaces, 0);
 }
 
+TEST_F(QJ3WizardTest, RecipientsPageHidesOfflineClientsUntilAskedAndKeepsTheMessage)
+{
+  CQJ3Wizard wizard(&source, &target, qj3wiz_AddTarvello | qj3wiz_AddFlags);
+  wizard.m_recipients = {{0, L"Dozer 1", 1, 0}, {1, L"Grader 2", 1, 1}, {0, L"Office", 0, 0}};
+  wizard.m_setCurrent = 1;
+  int rowsOnline = -1;
+  int rowsAll = -1;
+  int offlineIcon = -1;
+  std::vector<int> seen;
+  auto note = [&] { seen.push_back(wizard.m_sheet->GetActiveIndex()); };
+  auto list = [&] {
+    return static_cast<CListCtrl*>(wizard.m_sheet->GetActivePage()->GetDlgItem(IDC_QJ3WIZ_RECIPIENTS));
+  };
+  testsupport::ModalScript script;
+  script.Run({[&] { rowsOnline = list()->GetItemCount(); },
+              [&] {
+                RECT r{};
+                wizard.m_sheet->GetActivePage()->GetDlgItem(IDC_QJ3WIZ_OFFLINE)->GetWindowRect(&r);
+                platform::gui::InjectClick(r.left + 6, (r.top + r.bottom) / 2);
+              },
+              [&] {
+                rowsAll = list()->GetItemCount();
+                LVITEM item{};
+                item.mask = LVIF_IMAGE;
+                item.iItem = 1;
+                list()->GetItem(&item);
+                offlineIcon = item.iImage;
+                list()->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+                wizard.m_sheet->GetActivePage()->SetDlgItemText(IDC_QJ3WIZ_MESSAGE, L"Stage 2 design");
+              },
+              [&] { Click(wizard, ID_WIZNEXT); }, note, [&] { Click(wizard, ID_WIZNEXT); }, note,
+              [&] { Click(wizard, ID_WIZFINISH); }});
+  EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+  EXPECT_EQ(rowsOnline, 2) << "the offline client is not shown";
+  EXPECT_EQ(rowsAll, 3);
+  EXPECT_EQ(offlineIcon, 1);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2})) << "the recipients page always enters the Flags page";
+  EXPECT_EQ(wizard.m_chosenRecipients, (std::vector<int>{2}));
+  EXPECT_EQ(wizard.m_setCurrent, 0) << "the chosen recipient takes no import options";
+  EXPECT_EQ(wizard.m_message, CString(L"Stage 2 design"));
+  EXPECT_EQ(target.Description(), CString(L"Stage 2 design"));
+}
+
 } // namespace

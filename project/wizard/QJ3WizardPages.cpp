@@ -9,6 +9,8 @@
 #include "platform/mfc/WaitCursor.h"
 #include "zentha/Paths.h"
 
+#include <algorithm>
+
 // --- Common navigation ---
 
 BOOL CQJ3WizardPage::OnSetActive()
@@ -372,7 +374,93 @@ bool CQJ3WizardControlDlg::Apply()
   return true;
 }
 
+BEGIN_MESSAGE_MAP(CQJ3WizardTarvelloDlg, CQJ3WizardPage)
+ON_BN_CLICKED(IDC_QJ3WIZ_OFFLINE, &CQJ3WizardTarvelloDlg::OnOffline)
+END_MESSAGE_MAP()
+
 CQJ3WizardTarvelloDlg::CQJ3WizardTarvelloDlg() : CQJ3WizardPage(IDD_QJ3WIZ_TARVELLO, qj3wiz_Tarvello) {}
+
+BOOL CQJ3WizardTarvelloDlg::OnInitDialog()
+{
+  CQJ3WizardPage::OnInitDialog();
+  SetDlgItemText(IDC_QJ3WIZ_TO, L"To:");
+  SetDlgItemText(IDC_QJ3WIZ_DESCRIPTION, L"Description:");
+  SetDlgItemText(IDC_QJ3WIZ_OFFLINE, L"Show offline clients");
+  CheckDlgButton(IDC_QJ3WIZ_OFFLINE, BST_UNCHECKED);
+  ::SendMessageW(GetDlgItem(IDC_QJ3WIZ_MESSAGE)->m_hWnd, EM_LIMITTEXT, 255, 0);
+  m_list.SubclassDlgItem(IDC_QJ3WIZ_RECIPIENTS, this);
+  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  CRect client;
+  m_list.GetClientRect(&client);
+  m_list.InsertColumn(0, L"Name", LVCFMT_LEFT, client.Width() - 5);
+  CBitmap bitmap;
+  if (bitmap.LoadBitmap(IDB_QJ3WIZ_RECIPIENTS)) {
+    BITMAP info{};
+    bitmap.GetBitmap(&info);
+    m_icons.Create(info.bmHeight, info.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 2);
+    m_icons.Add(&bitmap, RGB(0, 0, 0));
+    m_list.SetImageList(&m_icons, LVSIL_SMALL);
+  }
+  FillList();
+  return TRUE;
+}
+
+void CQJ3WizardTarvelloDlg::FillList()
+{
+  const bool all = IsDlgButtonChecked(IDC_QJ3WIZ_OFFLINE) != 0;
+  const auto& recipients = m_wizard->m_recipients;
+  const auto& chosen = m_wizard->m_chosenRecipients;
+  m_list.DeleteAllItems();
+  m_rows.clear();
+  for (std::size_t i = 0; i < recipients.size(); ++i) {
+    const QJ3WizardRecipient& r = recipients[i];
+    if (!all && r.offline)
+      continue;
+    const int row = static_cast<int>(m_rows.size());
+    m_rows.push_back(static_cast<int>(i));
+    m_list.InsertItem(row, r.name, (r.kind != 0 && r.offline) ? 1 : 0);
+    if (std::find(chosen.begin(), chosen.end(), static_cast<int>(i)) != chosen.end())
+      m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  }
+}
+
+void CQJ3WizardTarvelloDlg::TakeSelection()
+{
+  auto& chosen = m_wizard->m_chosenRecipients;
+  for (std::size_t row = 0; row < m_rows.size(); ++row) {
+    const int recipient = m_rows[row];
+    const bool selected = (m_list.GetItemState(static_cast<int>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    const auto at = std::find(chosen.begin(), chosen.end(), recipient);
+    if (selected && at == chosen.end()) {
+      chosen.push_back(recipient);
+      if (!m_wizard->m_recipients[static_cast<std::size_t>(recipient)].acceptsImportOptions) {
+        m_wizard->m_setCurrent = 0;
+        m_wizard->m_overwriteProject = 0;
+      }
+    } else if (!selected && at != chosen.end()) {
+      chosen.erase(at);
+    }
+  }
+}
+
+void CQJ3WizardTarvelloDlg::OnOffline()
+{
+  TakeSelection();
+  FillList();
+}
+
+bool CQJ3WizardTarvelloDlg::Apply()
+{
+  TakeSelection();
+  if (m_wizard->m_chosenRecipients.empty()) {
+    AfxMessageBox(L"Invalid selection!", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  GetDlgItemText(IDC_QJ3WIZ_MESSAGE, m_wizard->m_message);
+  m_wizard->m_target->SetDescription(m_wizard->m_message);
+  m_wizard->m_target->SetModifiedFlag(1);
+  return true;
+}
 
 BEGIN_MESSAGE_MAP(CQJ3WizardFlagsDlg, CQJ3WizardPage)
 ON_BN_CLICKED(IDC_QJ3WIZ_SET_CURRENT, &CQJ3WizardFlagsDlg::OnSetCurrent)

@@ -137,6 +137,19 @@ protected:
 class CQJ3WizardTarvelloDlg : public CQJ3WizardPage {
 public:
   CQJ3WizardTarvelloDlg();
+  BOOL OnInitDialog() override;
+
+protected:
+  bool Apply() override;
+  afx_msg void OnOffline();
+  // Shows every recipient, or the ones online, each selected when chosen.
+  void FillList();
+  // Takes the list's selection into the wizard's chosen recipients.
+  void TakeSelection();
+  VU21ListCtrl m_list;
+  CImageList m_icons;
+  std::vector<int> m_rows; // the recipient each row shows
+  DECLARE_MESSAGE_MAP()
 };
 
 class CQJ3WizardFlagsDlg : public CQJ3WizardPage {
