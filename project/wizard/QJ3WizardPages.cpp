@@ -34,6 +34,29 @@ LRESULT CQJ3WizardPage::OnWizardBack()
 
 // --- Surface and Patterns ---
 
+namespace {
+
+// A page's list: full-row selection, one "Name" column as wide as the list less 5 pixels, and
+// small icons cut from a strip (square, as high as the strip, black the transparent colour).
+void SetUpNameList(CWnd& page, int listId, VU21ListCtrl& list, CImageList& icons, UINT strip)
+{
+  list.SubclassDlgItem(listId, &page);
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  CRect client;
+  list.GetClientRect(&client);
+  list.InsertColumn(0, L"Name", LVCFMT_LEFT, client.Width() - 5);
+  CBitmap bitmap;
+  if (strip == 0 || !bitmap.LoadBitmap(strip))
+    return;
+  BITMAP info{};
+  bitmap.GetBitmap(&info);
+  icons.Create(info.bmHeight, info.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 4);
+  icons.Add(&bitmap, RGB(0, 0, 0));
+  list.SetImageList(&icons, LVSIL_SMALL);
+}
+
+} // namespace
+
 CQJ3WizardListDlg::CQJ3WizardListDlg(UINT templateId, int page, int listId)
     : CQJ3WizardPage(templateId, page), m_listId(listId)
 {
@@ -43,21 +66,7 @@ BOOL CQJ3WizardListDlg::OnInitDialog()
 {
   CQJ3WizardPage::OnInitDialog();
   SetDlgItemText(IDC_QJ3WIZ_CAPTION, Caption());
-  m_list.SubclassDlgItem(m_listId, this);
-  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  CRect client;
-  m_list.GetClientRect(&client);
-  m_list.InsertColumn(0, L"Name", LVCFMT_LEFT, client.Width() - 5);
-  if (const UINT strip = IconStrip()) {
-    CBitmap bitmap;
-    if (bitmap.LoadBitmap(strip)) {
-      BITMAP info{};
-      bitmap.GetBitmap(&info);
-      m_icons.Create(info.bmHeight, info.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 4);
-      m_icons.Add(&bitmap, RGB(0, 0, 0));
-      m_list.SetImageList(&m_icons, LVSIL_SMALL);
-    }
-  }
+  SetUpNameList(*this, m_listId, m_list, m_icons, IconStrip());
   const int rows = RowCount();
   for (int row = 0; row < rows; ++row)
     m_list.InsertItem(row, RowText(row), RowIcon(row));
@@ -388,19 +397,7 @@ BOOL CQJ3WizardTarvelloDlg::OnInitDialog()
   SetDlgItemText(IDC_QJ3WIZ_OFFLINE, L"Show offline clients");
   CheckDlgButton(IDC_QJ3WIZ_OFFLINE, BST_UNCHECKED);
   ::SendMessageW(GetDlgItem(IDC_QJ3WIZ_MESSAGE)->m_hWnd, EM_LIMITTEXT, 255, 0);
-  m_list.SubclassDlgItem(IDC_QJ3WIZ_RECIPIENTS, this);
-  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  CRect client;
-  m_list.GetClientRect(&client);
-  m_list.InsertColumn(0, L"Name", LVCFMT_LEFT, client.Width() - 5);
-  CBitmap bitmap;
-  if (bitmap.LoadBitmap(IDB_QJ3WIZ_RECIPIENTS)) {
-    BITMAP info{};
-    bitmap.GetBitmap(&info);
-    m_icons.Create(info.bmHeight, info.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 2);
-    m_icons.Add(&bitmap, RGB(0, 0, 0));
-    m_list.SetImageList(&m_icons, LVSIL_SMALL);
-  }
+  SetUpNameList(*this, IDC_QJ3WIZ_RECIPIENTS, m_list, m_icons, IDB_QJ3WIZ_RECIPIENTS);
   FillList();
   return TRUE;
 }
