@@ -893,8 +893,10 @@ bool WalkRecords(designfile::ByteSource& in, std::int64_t offset, std::uint16_t 
                                         return false;
                                       for (std::uint16_t i = 0; i < c.count && left > 0; ++i, --left) {
                                         std::fill(record.begin(), record.end(), 0);
-                                        std::memcpy(record.data(), records + std::size_t(i) * c.recordSize,
-                                                    std::min<std::size_t>(c.recordSize, layout));
+                                        // A chunk of empty records has no record bytes at all.
+                                        const std::size_t n = std::min<std::size_t>(c.recordSize, layout);
+                                        if (n > 0)
+                                          std::memcpy(record.data(), records + std::size_t(i) * c.recordSize, n);
                                         designfile::Decoder d(record.data(), layout);
                                         fn(d);
                                       }
