@@ -1,6 +1,9 @@
 #include "project/DesignFile.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -340,6 +343,21 @@ void ChainFileWriter::Ref(Encoder& e, std::uint16_t type, const designfile_Recor
   e.U16(type);
   e.U16(ref.chunk);
   e.U16(ref.slot);
+}
+
+WriteOutcome WriteThroughTemporary(const wchar_t* path, const std::function<bool(ByteSink&)>& produce)
+{
+  platform::AtomicFile file;
+  if (!path || !file.Open(path))
+    return WriteOutcome::CreateFailed;
+  try {
+    HandleSink sink(file.Handle());
+    if (!produce(sink) || !file.Commit())
+      return WriteOutcome::WriteFailed; // the temporary is dropped with `file`
+  } catch (const std::bad_alloc&) {
+    return WriteOutcome::OutOfMemory;
+  }
+  return WriteOutcome::Written;
 }
 
 } // namespace designfile

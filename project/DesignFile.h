@@ -297,4 +297,12 @@ bool WalkChunkChain(ByteSource& in, std::int64_t firstOffset, std::uint16_t type
 // Reads only the header of the chunk at `offset`; false when it is outside the file.
 bool ReadChunkHeader(ByteSource& in, std::int64_t offset, std::size_t headerLength, qj3def_BlockHeader& out);
 
+// How a design file written through a temporary ended.
+enum class WriteOutcome { Written, CreateFailed, WriteFailed, OutOfMemory };
+
+// Writes a design file: `produce` encodes the whole file into the sink it is given, which
+// writes into a temporary beside `path`; the temporary replaces `path` only when everything is
+// written, so a failed write (or one that runs out of memory) leaves an earlier file as it was.
+WriteOutcome WriteThroughTemporary(const wchar_t* path, const std::function<bool(ByteSink&)>& produce);
+
 } // namespace designfile

@@ -23,7 +23,6 @@
 #include "project/DesignFile.h"
 #include "project/LN3File.h"
 
-#include "platform/base/AtomicFile.h"
 #include "zentha/Geodesy.h"
 #include "zentha/MemoryMap.h"
 
@@ -500,33 +499,28 @@ int CLN3File::ReadFromMemory(const std::uint8_t* data, std::size_t size, lnfile_
 
 int CLN3File::Write(const wchar_t* path, lnfile_Error* error)
 {
-  auto fail = [&](lnfile_Error code) {
+  const designfile::WriteOutcome outcome = designfile::WriteThroughTemporary(path, [&](designfile::ByteSink& sink) {
+    auto writer = std::make_unique<Writer>();
+    Lock lock(*this);
+    return writer->Run(*this, sink);
+  });
+  switch (outcome) {
+  case designfile::WriteOutcome::Written:
+    m_filePath = path;
+    m_modified = 0;
+    return 1;
+  case designfile::WriteOutcome::CreateFailed:
     if (error)
-      *error = code;
+      *error = lnfile_eCreateError;
     return 0;
-  };
-  std::unique_ptr<Writer> writer;
-  try {
-    writer = std::make_unique<Writer>();
-  } catch (const std::bad_alloc&) {
-    return fail(lnfile_eNoMemory);
+  case designfile::WriteOutcome::OutOfMemory:
+    if (error)
+      *error = lnfile_eNoMemory;
+    return 0;
+  case designfile::WriteOutcome::WriteFailed:
+    break;
   }
-  // The new content goes to a temporary beside the target, renamed over it only when complete;
-  // a failed write removes the temporary and leaves an earlier file as it was.
-  platform::AtomicFile file;
-  if (!path || !file.Open(path))
-    return fail(lnfile_eCreateError);
-  Lock lock(*this);
-  designfile::HandleSink sink(file.Handle());
-  try {
-    if (!writer->Run(*this, sink) || !file.Commit())
-      return 0;
-  } catch (const std::bad_alloc&) {
-    return fail(lnfile_eNoMemory);
-  }
-  m_filePath = path;
-  m_modified = 0;
-  return 1;
+  return 0;
 }
 
 // --- Quick readers ---

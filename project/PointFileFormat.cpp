@@ -23,7 +23,6 @@
 #include "project/PointFile.h"
 #include "project/PointFileLayer.h"
 
-#include "platform/base/AtomicFile.h"
 
 #include <algorithm>
 #include <array>
@@ -614,32 +613,17 @@ public:
 
 int CPointFile::Write(const wchar_t* path, ptfile_Error* error)
 {
-  auto fail = [&](ptfile_Error code) {
-    if (error)
-      *error = code;
-    return 0;
-  };
-  std::unique_ptr<Writer> writer;
-  try {
-    writer = std::make_unique<Writer>();
-  } catch (const std::bad_alloc&) {
-    return fail(ptfile_OutOfMemory);
+  const designfile::WriteOutcome outcome = designfile::WriteThroughTemporary(path, [&](designfile::ByteSink& sink) {
+    auto writer = std::make_unique<Writer>();
+    Lock lock(*this);
+    return writer->Run(*this, sink, m_palette);
+  });
+  if (outcome == designfile::WriteOutcome::Written) {
+    m_filePath = path;
+    m_modified = 0;
+    return 1;
   }
-  // The new content goes to a temporary beside the target, renamed over it only when complete.
-  platform::AtomicFile file;
-  if (!path || !file.Open(path))
-    return fail(ptfile_CreateError);
-  Lock lock(*this);
-  designfile::HandleSink sink(file.Handle());
-  bool ok = false;
-  try {
-    ok = writer->Run(*this, sink, m_palette) && file.Commit();
-  } catch (const std::bad_alloc&) {
-    return fail(ptfile_OutOfMemory);
-  }
-  if (!ok)
-    return fail(ptfile_CreateError);
-  m_filePath = path;
-  m_modified = 0;
-  return 1;
+  if (error)
+    *error = outcome == designfile::WriteOutcome::OutOfMemory ? ptfile_OutOfMemory : ptfile_CreateError;
+  return 0;
 }

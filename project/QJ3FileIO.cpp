@@ -8,7 +8,6 @@
 // The reader loads the coordinate, string, attribute and extended-attribute blocks into working
 // tables first, then turns the record blocks into the model, resolving every reference against
 // the tables with bounds checks: a reference outside its table contributes nothing.
-#include "platform/base/AtomicFile.h"
 #include "pemrin/ProgressCtrl.h"
 #include "project/ControlRecords.h"
 #include "project/QJ3File.h"
@@ -1997,34 +1996,28 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
 
 int CQJ3File::Write(const wchar_t* path, qjfile_Error* error)
 {
-  auto fail = [&](qjfile_Error code) {
+  const designfile::WriteOutcome outcome = designfile::WriteThroughTemporary(path, [&](designfile::ByteSink& sink) {
+    auto writer = std::make_unique<qjfile_format::Writer>(*this);
+    Lock lock(*this);
+    return writer->Run(sink);
+  });
+  switch (outcome) {
+  case designfile::WriteOutcome::Written:
+    m_filePath = path;
+    m_modified = 0;
+    return 1;
+  case designfile::WriteOutcome::CreateFailed:
     if (error)
-      *error = code;
+      *error = qjfile_CreateError;
     return 0;
-  };
-  std::unique_ptr<qjfile_format::Writer> writer;
-  try {
-    writer = std::make_unique<qjfile_format::Writer>(*this);
-  } catch (const std::bad_alloc&) {
-    return fail(qjfile_OutOfMemory);
+  case designfile::WriteOutcome::OutOfMemory:
+    if (error)
+      *error = qjfile_OutOfMemory;
+    return 0;
+  case designfile::WriteOutcome::WriteFailed:
+    break; // the earlier file stays as it was
   }
-  // The new content goes to a temporary beside the target, renamed over it only when complete.
-  platform::AtomicFile file;
-  if (!path || !file.Open(path))
-    return fail(qjfile_CreateError);
-  Lock lock(*this);
-  designfile::HandleSink sink(file.Handle());
-  bool ok = false;
-  try {
-    ok = writer->Run(sink) && file.Commit();
-  } catch (const std::bad_alloc&) {
-    return fail(qjfile_OutOfMemory);
-  }
-  if (!ok)
-    return 0; // the temporary is dropped; the earlier file stays as it was
-  m_filePath = path;
-  m_modified = 0;
-  return 1;
+  return 0;
 }
 
 int CQJ3File::WriteToMemory(std::vector<std::uint8_t>& out, qjfile_Error* error)

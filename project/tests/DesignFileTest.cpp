@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -284,6 +292,51 @@ TEST(DesignFileChain, ShortChunkHeadersReadTheirMissingFieldsAsZero)
   ASSERT_TRUE(designfile::ReadChunkHeader(in, 29, 40, h)); // clamped to 18
   EXPECT_EQ(h.next, -2);
   EXPECT_EQ(h.previous, 0);
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every ending of a write through a temporary: only a complete write replaces the file, and no
+// temporary is left beside it whatever happened.
+TEST(DesignFileWrite, ReplacesTheFileOnlyWhenTheWholeWriteSucceeds)
+{
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("designfile-write-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path target = folder / "site.ln3";
+  const std::wstring path = target.wstring();
+  using designfile::WriteOutcome;
+  struct Case {
+    const char* what;
+    std::function<bool(designfile::ByteSink&)> produce;
+    WriteOutcome outcome;
+    const char* content; // of the target afterwards
+  } cases[] = {
+      {"complete", [](designfile::ByteSink& s) { return s.Write("new", 3); }, WriteOutcome::Written, "new"},
+      {"producer fails half-way", [](designfile::ByteSink& s) { return s.Write("half", 4) && false; },
+       WriteOutcome::WriteFailed, "new"},
+      {"out of memory", [](designfile::ByteSink& s) -> bool { s.Write("x", 1); throw std::bad_alloc(); },
+       WriteOutcome::OutOfMemory, "new"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(designfile::WriteThroughTemporary(path.c_str(), c.produce), c.outcome) << c.what;
+    EXPECT_EQ(ReadAll(target), c.content) << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << c.what;
+  }
+  EXPECT_EQ(designfile::WriteThroughTemporary(nullptr, cases[0].produce), WriteOutcome::CreateFailed);
+  const std::wstring missing = (folder / "no-such-folder" / "x.ln3").wstring();
+  EXPECT_EQ(designfile::WriteThroughTemporary(missing.c_str(), cases[0].produce), WriteOutcome::CreateFailed);
+  std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 #include "vesk/tests/support/FuzzSeeds.h"
 
+#include "testsupport/FuzzSeeds.h"
 #include "vesk/protocol/Packet.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -17,22 +18,9 @@ namespace qelv_vesk::test {
 
 namespace {
 
-// The seed folder's subfolder `name`, made when missing; empty without the variable.
-fs::path SeedFolder(const char* name)
+std::string Bytes(const std::vector<std::uint8_t>& bytes)
 {
-  const char* root = std::getenv("VELMORA_FUZZ_SEEDS");
-  if (!root || !*root)
-    return {};
-  std::error_code ignored;
-  fs::path folder = fs::path(root) / name;
-  fs::create_directories(folder, ignored);
-  return folder;
-}
-
-void Save(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::atomic<unsigned> g_counter{0};
@@ -41,8 +29,7 @@ std::atomic<unsigned> g_counter{0};
 
 void SaveReceivedSeed(std::uint16_t type, const std::uint8_t* payload, std::size_t length)
 {
-  const fs::path datagrams = SeedFolder("vesk-datagram");
-  if (datagrams.empty())
+  if (!std::getenv("VELMORA_FUZZ_SEEDS"))
     return;
   // Header, item type and length, payload; at most the datagram area.
   std::vector<std::uint8_t> datagram(std::min<std::size_t>(7 + (payload ? length : 0), kDatagramArea), 0);
@@ -53,7 +40,7 @@ void SaveReceivedSeed(std::uint16_t type, const std::uint8_t* payload, std::size
   if (payload)
     std::copy_n(payload, datagram.size() - 7, datagram.begin() + 7);
   const std::string name = std::to_string(type) + "-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++);
-  Save(datagrams / name, datagram);
+  testsupport::LeaveFuzzSeed("vesk-datagram", name, Bytes(datagram));
 
   // From the server, reliable: flag bit 0, sequence 1, the item's type word with bit 15.
   datagram[0] = 1;
@@ -63,19 +50,22 @@ void SaveReceivedSeed(std::uint16_t type, const std::uint8_t* payload, std::size
   record[1] = static_cast<std::uint8_t>(datagram.size() >> 8);
   record[2] = static_cast<std::uint8_t>(datagram.size());
   std::copy(datagram.begin(), datagram.end(), record.begin() + 3);
-  Save(SeedFolder("vesk-engine") / name, record);
+  testsupport::LeaveFuzzSeed("vesk-engine", name, Bytes(record));
 }
 
 void SaveDataLogSeeds(const std::string& folder)
 {
-  const fs::path seeds = SeedFolder("vesk-datalog");
-  if (seeds.empty())
+  if (!std::getenv("VELMORA_FUZZ_SEEDS"))
     return;
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), seeds / (fs::path(folder).filename().string() + "-" + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing, ignored);
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    if (!entry.is_regular_file())
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    testsupport::LeaveFuzzSeed("vesk-datalog", fs::path(folder).filename().string() + "-" + entry.path().filename().string(),
+                               bytes);
+  }
 }
 
 } // namespace qelv_vesk::test
