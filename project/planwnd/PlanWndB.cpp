@@ -166,10 +166,17 @@ void CPlanWndB::Refresh()
   }
   ::EnterCriticalSection(&m_RenderLock);
   TakeOverView();
-  RenderSite();
+  RenderFrame();
   ::LeaveCriticalSection(&m_RenderLock);
   if (m_hWnd)
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CPlanWndB::RenderFrame()
+{
+  m_RenderTimer.Reset();
+  RenderSite();
+  m_RenderTimeMs.store(m_RenderTimer.GetElapsedMs(), std::memory_order_relaxed);
 }
 
 void CPlanWndB::SetMaxFPS(float fps)
@@ -198,7 +205,7 @@ unsigned CPlanWndB::RenderThreadProc(void* param)
     self->m_ViewLock.Lock();
     self->TakeOverView();
     self->m_ViewLock.Unlock();
-    self->RenderSite();
+    self->RenderFrame();
     ::LeaveCriticalSection(&self->m_RenderLock);
     if (self->m_hWnd)
       ::InvalidateRect(self->m_hWnd, nullptr, FALSE);

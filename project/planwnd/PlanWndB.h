@@ -24,6 +24,7 @@
 #include "zentha/GeoTypes.h"
 #include "zentha/Timer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -164,6 +165,12 @@ public:
   virtual void DestroyRoadCache();
   virtual void RenderSite();
   virtual void RenderRegions();
+  // Draws the arc from the vertex to the next one of a linework polyline in chords that stay
+  // within half a pixel of it. *current points to the vertex's screen point (its geo_clip in the
+  // file) on entry and to the end vertex's on return (unchanged when an open polyline's last
+  // vertex has nothing to join).
+  virtual void DrawBulge(CLN3File* lines, unsigned short layer, unsigned short polyline, unsigned short vertex,
+                         geo_clip** current, int style);
 
   // --- Data (each under m_RenderLock) ---
   void SetProjectData(CProject* project);
@@ -209,7 +216,8 @@ public:
   // --- View and coordinates ---
   void Refresh();
   void SetMaxFPS(float fps);
-  unsigned long RenderTime() const { return m_RenderTimeMs; }
+  // Milliseconds the last render took.
+  unsigned long RenderTime() const { return m_RenderTimeMs.load(std::memory_order_relaxed); }
   double DefaultZoom() const { return m_DefaultZoom; }
   geo_nee& DefaultCenter() { return m_DefaultCenter; }
   geo_nee& CenterNEZ() { return m_CenterNEZ; }
@@ -384,6 +392,14 @@ protected:
   void DrawOutline(const POINT* points, int count, COLORREF color);
   CString FormatVDistance(double value);
   void RenderReferenceGrid(CGeoPlane* grid);
+  // Paints one selected as-built cell (the context is the window): one pixel when a pixel spans
+  // a cell or more, else the filled cell; a cell without colour stays as it is.
+  static bool PaintAsBuiltCell(int column, int row, void* record, void* window);
+  void RenderAsBuiltBoundary();
+  // Cut/fill values on a lattice of five columns a fifth of the window apart, along the grid axes.
+  void RenderCutFillLattice(COLORREF comp);
+  // The lattice's label of a cut/fill section value: fills (negative values) with "+".
+  CString CutFillValueText(double value);
   void RenderPoints();
   void RenderControlPoints(std::uint64_t layers, COLORREF comp);
   // The calibration points as triangles with their name and/or second text beside them (the
@@ -401,6 +417,9 @@ protected:
   // --- Overlays ---
   HFONT StationLabelFont(double angle);
   void DrawSelectionSymbol(int x, int y);
+  // An arrowhead at the middle of the segment's part in the window, pointing towards `to`;
+  // nothing when that part is shorter than 24 pixels.
+  void DrawSelectionPLineArrow(geo_clip from, geo_clip to);
 
   void BuildPT3Cache() {}
   void DestroyPT3Cache() {}
@@ -424,6 +443,8 @@ protected:
   void DestroyBackBuffer();
   // Makes the pending view the active one (the caller holds m_RenderLock).
   void TakeOverView();
+  // One RenderSite, timed for RenderTime (the caller holds m_RenderLock).
+  void RenderFrame();
   // Fits the window to a north/east extent (m_DefaultCenter, m_DefaultZoom).
   void FitExtents(double minN, double minE, double maxN, double maxE, bool any);
 
@@ -582,7 +603,7 @@ protected:
   std::unique_ptr<CGeoQuadTreeSelection> m_StationSelection;
   std::vector<planwnd_gline> m_PlaneCache, m_PlaneCache2;
   qelv_util::HiResTimer m_RenderTimer;
-  unsigned long m_RenderTimeMs = 0;
+  std::atomic<unsigned long> m_RenderTimeMs{0};
   qelv_util::PeriodicTimer m_FrameTimer;
   bool m_LimitFrameRate = false;
   double m_SpatialQueryWindow[4] = {0, 0, 0, 0};

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace planwnd_polyline {
 
@@ -81,10 +82,25 @@ void CPlanWndB::DrawFileBulge(File& file, std::uint16_t layer, std::uint16_t pol
   clip = end;
 }
 
+namespace planwnd_polyline {
+
+// The file's own screen cache of a vertex, where the file keeps one (linework does; its
+// selection operations read the positions and marks of the last render).
+template <class File> geo_clip* VertexClip(File& file, std::uint16_t layer, std::uint16_t p, std::uint16_t v)
+{
+  if constexpr (requires { file.PLineClip(layer, p, v); })
+    return file.PLineClip(layer, p, v);
+  else
+    return nullptr;
+}
+
+} // namespace planwnd_polyline
+
 template <class File>
 void CPlanWndB::DrawFilePolyline(File& file, std::uint16_t layer, std::uint16_t p, int width,
                                  bool alwaysSolid)
 {
+  using planwnd_polyline::VertexClip;
   const std::uint16_t flags = file.PLineFlags(layer, p);
   file.SetPLineInView(layer, p, 0);
   const std::uint16_t count = file.PLineVCount(layer, p);
@@ -92,9 +108,16 @@ void CPlanWndB::DrawFilePolyline(File& file, std::uint16_t layer, std::uint16_t 
     return;
   const bool selected = (flags & planwnd_polyline::kSelected) != 0;
   const int solid = alwaysSolid || !selected ? 1 : 0;
+  // Keeps a vertex's fresh screen point in the file's cache too.
+  auto transform = [&](std::uint16_t v, geo_clip& at) {
+    at.code = planwnd_ClipUnset;
+    const int state = TransformAndClipPoint(file.PLineNEZ(layer, p, v), at);
+    if (geo_clip* kept = VertexClip(file, layer, p, v))
+      *kept = at;
+    return state;
+  };
   geo_clip current;
-  current.code = planwnd_ClipUnset;
-  if (TransformAndClipPoint(file.PLineNEZ(layer, p, 0), current) == 1 && selected)
+  if (transform(0, current) == 1 && selected)
     DrawSelectionSymbol(current.x, current.y);
   for (std::uint16_t k = 0; k < count; ++k) {
     const bool last = k + 1 >= count;
@@ -102,8 +125,7 @@ void CPlanWndB::DrawFilePolyline(File& file, std::uint16_t layer, std::uint16_t 
     file.SetPLineSegInView(layer, p, k, 0);
     if (file.PLineBulgeAngle(layer, p, k) == 0) {
       geo_clip to;
-      to.code = planwnd_ClipUnset;
-      const bool visible = TransformAndClipPoint(file.PLineNEZ(layer, p, next), to) == 1;
+      const bool visible = transform(next, to) == 1;
       if (visible && selected)
         DrawSelectionSymbol(to.x, to.y);
       if (last && !(flags & planwnd_polyline::kClosed))
@@ -116,7 +138,15 @@ void CPlanWndB::DrawFilePolyline(File& file, std::uint16_t layer, std::uint16_t 
       }
       current = to;
     } else {
-      DrawFileBulge(file, layer, p, k, current, width, solid);
+      if constexpr (std::is_same_v<File, CLN3File>) {
+        // Linework arcs go through the window's virtual, which a subclass may replace.
+        geo_clip* at = VertexClip(file, layer, p, k);
+        *at = current;
+        DrawBulge(&file, layer, p, k, &at, solid);
+        current = *at;
+      } else {
+        DrawFileBulge(file, layer, p, k, current, width, solid);
+      }
       if (selected && current.code == 1)
         DrawSelectionSymbol(current.x, current.y);
       if (last)

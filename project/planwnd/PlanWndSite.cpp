@@ -13,7 +13,9 @@
 #include "project/Project.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoPlane.h"
+#include "tessam/GeoSection.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
 #include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
 
@@ -60,7 +62,8 @@ void CPlanWndB::UpdateSpatialSelection(int marginPixels)
   }
   const double m = PixelsToMeters(marginPixels);
   bool renew = (m_pTINSelection && !m_pTINSelection->IsValid()) ||
-               (m_pCutFillSelection && !m_pCutFillSelection->IsValid());
+               (m_pCutFillSelection && !m_pCutFillSelection->IsValid()) ||
+               (m_pAsBuiltGrid && m_pAsBuiltGrid->IsSelectionDirty());
   for (int i = 0; i < 4 && !renew; ++i)
     renew = std::fabs(view[i] - m_SpatialQueryWindow[i]) > m;
   if (!renew)
@@ -69,6 +72,8 @@ void CPlanWndB::UpdateSpatialSelection(int marginPixels)
   for (TinQuadTree::Selection* selection : {m_pTINSelection, m_pCutFillSelection})
     if (selection)
       selection->Select(view[1] - m, view[0] + m, view[3] + m, view[2] - m);
+  if (m_pAsBuiltGrid)
+    m_pAsBuiltGrid->Select(view[1] - m, view[2] - m, view[3] + m, view[0] + m);
 }
 
 void CPlanWndB::DrawLabel(const CString& text, int left, int top, int right, int bottom, COLORREF color)
@@ -136,6 +141,12 @@ void CPlanWndB::RenderSite()
       DrawCutFillShadedTriangle(cutFill->NthPoint(t->point[0])->nee, cutFill->NthPoint(t->point[1])->nee,
                                 cutFill->NthPoint(t->point[2])->nee);
     });
+
+  // As-built cells and the grid's boundary.
+  if ((layers & planwnd_LayerAsBuilt) && m_pAsBuiltGrid && m_AsBuiltColorFn)
+    m_pAsBuiltGrid->IterateAllSelectedCells(&CPlanWndB::PaintAsBuiltCell, this);
+  if ((layers & planwnd_LayerAsBuiltBoundary) && m_pAsBuiltGrid)
+    RenderAsBuiltBoundary();
 
   // TIN edges: flagged ones always, the others with the edge layer; dashed beside a triangle
   // with flag 2.
@@ -230,6 +241,8 @@ void CPlanWndB::RenderSite()
     forEachShownVertex(tin, [&](const geotin_Point& p, int x, int y) {
       DrawLabel(FormatVDistance(p.nee.elev), x + 3, y + 3, x + 100, y + 20, comp);
     });
+  if ((layers & planwnd_LayerCutFillValues) && m_pCutFillTIN && m_CutFillReady)
+    RenderCutFillLattice(comp);
   if ((layers & planwnd_LayerCutFillVertexValues) && cutFill)
     forEachShownVertex(cutFill, [&](const geotin_Point& p, int x, int y) {
       DrawLabel(FormatVDistance(p.nee.elev), x, y, x + 100, y + 20, comp);
@@ -301,6 +314,129 @@ void CPlanWndB::RenderRegions()
     for (int k = 0; k < n; ++k)
       DrawWorldLine(region.GetAt(k).Grid(), region.GetAt((k + 1) % n).Grid(), region.LineWidth(), 1);
   }
+}
+
+void CPlanWndB::DrawBulge(CLN3File* lines, unsigned short layer, unsigned short polyline, unsigned short vertex,
+                          geo_clip** current, int style)
+{
+  const std::uint16_t count = lines->PLineVCount(layer, polyline);
+  const bool last = vertex + 1 >= count;
+  if (last && !(lines->PLineFlags(layer, polyline) & planwnd_polyline::kClosed))
+    return;
+  geo_clip at = **current;
+  DrawFileBulge(*lines, layer, polyline, vertex, at, 1, style);
+  geo_clip* end = lines->PLineClip(layer, polyline, last ? 0 : static_cast<std::uint16_t>(vertex + 1));
+  *end = at;
+  *current = end;
+}
+
+void CPlanWndB::DrawSelectionPLineArrow(geo_clip from, geo_clip to)
+{
+  if (!ClipLine(from, to))
+    return;
+  const double dx = from.x - to.x, dy = from.y - to.y;
+  const double length = std::hypot(dx, dy);
+  if (length < 24)
+    return;
+  const int mx = (from.x + to.x) / 2, my = (from.y + to.y) / 2;
+  // Back from the middle towards `from`, then 4 pixels to either side.
+  const double ux = dx / length, uy = dy / length;
+  const double bx = mx + 4 * ux, by = my + 4 * uy;
+  for (const int side : {1, -1}) {
+    const int x = static_cast<int>(std::lround(bx - side * 4 * uy));
+    const int y = static_cast<int>(std::lround(by + side * 4 * ux));
+    drawline(x, y, mx, my, 1, 1);
+  }
+}
+
+bool CPlanWndB::PaintAsBuiltCell(int column, int row, void*, void* window)
+{
+  auto* self = static_cast<CPlanWndB*>(window);
+  CGeoZGrid* grid = self->m_pAsBuiltGrid;
+  const COLORREF color = self->m_AsBuiltColorFn(grid, column, row, self->m_AsBuiltUserData);
+  if (color == 0xFFFFFFFF)
+    return true;
+  // The cell's corner and its two sides: along the columns (X, a right angle clockwise from the
+  // grid's orientation) one interval, along the rows (Y, the orientation) one row interval.
+  const geo_nee corner{grid->GridNorthing(column, row), grid->GridEasting(column, row), 0};
+  self->SetLineColor(color);
+  if (self->PixelsToMeters(1) >= grid->Interval()) {
+    geo_clip at;
+    at.code = planwnd_ClipUnset;
+    self->TransformAndClipPoint(corner, at);
+    self->drawpixel(at.x, at.y);
+    return true;
+  }
+  const double xN = -grid->Interval() * grid->SinO(), xE = grid->Interval() * grid->CosO();
+  const double yN = grid->IntervalY() * grid->CosO(), yE = grid->IntervalY() * grid->SinO();
+  const geo_nee corners[4] = {corner,
+                              {corner.north + yN, corner.east + yE, 0},
+                              {corner.north + xN + yN, corner.east + xE + yE, 0},
+                              {corner.north + xN, corner.east + xE, 0}};
+  POINT quad[4];
+  for (int i = 0; i < 4; ++i) {
+    geo_clip at;
+    at.code = planwnd_ClipUnset;
+    self->TransformAndClipPoint(corners[i], at);
+    quad[i] = POINT{at.x, at.y};
+  }
+  self->SetPolyColor(color);
+  self->poly(4, quad);
+  return true;
+}
+
+void CPlanWndB::RenderAsBuiltBoundary()
+{
+  CGeoPolyLine& boundary = m_pAsBuiltGrid->GetPerimeter();
+  const int n = boundary.GetSize();
+  SetLineColor(0xFFFFFF);
+  for (int k = 0; k < n; ++k)
+    DrawWorldLine(boundary.GetAt((k + n - 1) % n).Grid(), boundary.GetAt(k).Grid(), 3, 1);
+}
+
+CString CPlanWndB::CutFillValueText(double value)
+{
+  // A section value below the design is a fill: shown positive with its sign (and no value is
+  // shown as a negative zero).
+  const double shown = value == 0 ? 0.0 : -value;
+  CString text = FormatVDistance(shown);
+  if (shown > 0)
+    text = L"+" + text;
+  return text;
+}
+
+void CPlanWndB::RenderCutFillLattice(COLORREF comp)
+{
+  HDC dc = m_BackBufferDC.m_hDC;
+  HGDIOBJ oldFont = dc && m_hCutFillFont ? ::SelectObject(dc, m_hCutFillFont) : nullptr;
+  const double s = PixelsToMeters(m_Width) / 5;
+  if (s > 0) {
+    const int k0 = static_cast<int>(m_CenterNEZ.east / s) - 2;
+    const int m = static_cast<int>(m_CenterNEZ.north / s);
+    for (int k = k0; k < k0 + 5; ++k) {
+      const geo_nee start{(m - 3) * s, k * s, 0}, end{(m + 4) * s, k * s, 0};
+      geo_clip a, b;
+      a.code = b.code = planwnd_ClipUnset;
+      TransformAndClipPoint(start, a);
+      TransformAndClipPoint(end, b);
+      if (!ClipLine(a, b))
+        continue;
+      CGeoSection section(start, end);
+      m_CutFillIterator->FastSection(section);
+      for (double station = 0; station <= section.Length(); station += s) {
+        geo_nee p{};
+        section.StationPt(station, p);
+        if (p.elev == GEO_UNSET)
+          continue;
+        geo_clip at;
+        at.code = planwnd_ClipUnset;
+        if (TransformAndClipPoint(p, at) == 1)
+          DrawLabel(CutFillValueText(p.elev), at.x, at.y, at.x + 100, at.y + 20, comp);
+      }
+    }
+  }
+  if (oldFont)
+    ::SelectObject(dc, oldFont);
 }
 
 void CPlanWndB::RenderReferenceGrid(CGeoPlane* grid)

@@ -71,3 +71,104 @@ TEST_F(PlanWndLinework, ClosedPolylinesDrawTheirClosingSegment)
   wnd.SetView(0, 0, 0, 1, planwnd_LayerLinework);
   EXPECT_NE(wnd.Pixel(100, 100), 0u);
 }
+
+// Every vertex keeps the window position of the last render and whether it was in the window;
+// a pan moves them.
+TEST_F(PlanWndLinework, VerticesKeepTheirLastWindowPositions)
+{
+  const std::uint16_t p = Polyline({{10, -40, 0}, {10, 40, 0}, {10, 500, 0}}, 0);
+  wnd.SetView(0, 0, 0, 1, planwnd_LayerLinework);
+  const geo_clip* first = lines.PLineClip(layer, p, 0);
+  const geo_clip* far = lines.PLineClip(layer, p, 2);
+  EXPECT_EQ(first->x, 60);
+  EXPECT_EQ(first->y, 90);
+  EXPECT_EQ(first->code, 1);
+  EXPECT_EQ(far->x, 600);
+  EXPECT_EQ(far->code, 0);
+  wnd.SetView(10, 5, 0, 1, planwnd_LayerLinework);
+  EXPECT_EQ(first->x, 50);
+  EXPECT_EQ(first->y, 95);
+  EXPECT_EQ(lines.PLineClip(layer, p, 1)->x, 130);
+}
+
+namespace {
+
+// Counts the arcs the site pass hands to the virtual and where they leave the walk.
+class BulgeCountingWnd : public planwndtest::TestPlanWnd {
+public:
+  int calls = 0;
+  geo_clip* lastEnd = nullptr;
+
+protected:
+  void DrawBulge(CLN3File* file, unsigned short layer, unsigned short polyline, unsigned short vertex,
+                 geo_clip** current, int style) override
+  {
+    ++calls;
+    CPlanWndB::DrawBulge(file, layer, polyline, vertex, current, style);
+    lastEnd = *current;
+  }
+};
+
+} // namespace
+
+// Linework arcs go through the window's virtual; the walk goes on from the end vertex's
+// position in the file.
+TEST_F(PlanWndLinework, ArcsGoThroughTheVirtualAndEndAtTheNextVertex)
+{
+  BulgeCountingWnd arcs;
+  ASSERT_TRUE(arcs.MakeBuffer(200, 200, 32));
+  arcs.SetLineData(&lines);
+  // A half circle of radius 40 from (0, -40) to (0, 40), then straight on east.
+  const std::uint16_t p = lines.CreateNewPLine(layer, 0, 1);
+  lines.AddPLineVertex(layer, p, geo_nee{0, -40, 0}, 1);
+  lines.AddPLineVertex(layer, p, geo_nee{0, 40, 0}, 0);
+  lines.AddPLineVertex(layer, p, geo_nee{0, 80, 0}, 0);
+  arcs.SetView(0, 0, 0, 1, planwnd_LayerLinework);
+  EXPECT_EQ(arcs.calls, 1);
+  EXPECT_EQ(arcs.lastEnd, lines.PLineClip(layer, p, 1));
+  EXPECT_EQ(arcs.lastEnd->x, 140);
+  // The arc passes 40 pixels north or south of the centre, not through it.
+  EXPECT_EQ(arcs.Pixel(100, 100), 0u);
+  EXPECT_NE(arcs.Pixel(100, 60) | arcs.Pixel(100, 140), 0u);
+  EXPECT_TRUE(lines.PLineSegInView(layer, p, 0));
+  // The straight segment after it starts at the arc's end.
+  int straight = 0;
+  for (int x = 141; x <= 180; ++x)
+    straight += arcs.Pixel(x, 100) != 0;
+  EXPECT_EQ(straight, 40);
+}
+
+// The selection arrow stands at the middle of the segment's visible part and points towards
+// its end; a part shorter than 24 pixels gets none.
+TEST(PlanWndSelectionArrow, PointsToTheEndAtTheVisibleMiddle)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  for (const int bits : {16, 32}) {
+    planwndtest::TestPlanWnd wnd;
+    ASSERT_TRUE(wnd.MakeBuffer(200, 200, bits));
+    wnd.SetLineColor(RGB(255, 255, 255));
+    auto arrow = [&](int x1, int y1, int x2, int y2) {
+      wnd.Clear();
+      geo_clip from{x1, y1, 1}, to{x2, y2, 1};
+      wnd.DrawSelectionPLineArrow(from, to);
+    };
+    arrow(20, 100, 180, 100);
+    EXPECT_NE(wnd.Pixel(98, 98), 0u) << bits;
+    EXPECT_NE(wnd.Pixel(98, 102), 0u);
+    EXPECT_NE(wnd.Pixel(100, 100), 0u);
+    EXPECT_EQ(wnd.Pixel(102, 98), 0u);
+    EXPECT_EQ(wnd.Pixel(102, 102), 0u);
+    EXPECT_LE(wnd.CountSet(), 10);
+    arrow(180, 100, 20, 100);
+    EXPECT_NE(wnd.Pixel(102, 98), 0u);
+    EXPECT_EQ(wnd.Pixel(98, 98), 0u);
+    // Clipped to x 0 .. 120: the middle is at 60.
+    arrow(-1000, 100, 120, 100);
+    EXPECT_NE(wnd.Pixel(58, 98), 0u);
+    EXPECT_EQ(wnd.Pixel(98, 98), 0u);
+    arrow(90, 100, 110, 100);
+    EXPECT_EQ(wnd.CountSet(), 0);
+    arrow(300, 10, 400, 10);
+    EXPECT_EQ(wnd.CountSet(), 0);
+  }
+}

@@ -29,6 +29,7 @@ public:
   using CPlanWndB::DrawCutFillShadedTriangle;
   using CPlanWndB::drawline;
   using CPlanWndB::drawpixel;
+  using CPlanWndB::DrawSelectionPLineArrow;
   using CPlanWndB::DrawSelectionSymbol;
   using CPlanWndB::DrawWorldLine;
   using CPlanWndB::edge;
