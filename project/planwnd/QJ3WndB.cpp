@@ -8,6 +8,7 @@
 #include "project/QJ3Surface.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadGeometryCache.h"
 #include "zentha/DrawingHelpers.h"
@@ -95,6 +96,10 @@ void CQJ3WndB::RebuildCache(std::uint16_t surface)
   m_pTINSelection = nullptr;
   m_pPlane = nullptr;
   m_pRoad->Reset();
+  // A grid of the project shown before must not outlive it here.
+  if (m_GridFromProject)
+    m_pAsBuiltGrid = nullptr;
+  m_GridFromProject = false;
   InvalidateSpatialSelection();
   if (!m_pQJ3Project)
     return;
@@ -114,7 +119,8 @@ void CQJ3WndB::RebuildCache(std::uint16_t surface)
       *m_pRoad = *static_cast<CGeoRoad*>(impl);
       break;
     case geosurf_Grid:
-      m_pAsBuiltGrid = reinterpret_cast<CGeoZGrid*>(impl);
+      m_pAsBuiltGrid = static_cast<CGeoZGrid*>(impl);
+      m_GridFromProject = true;
       break;
     default:
       break;
@@ -270,6 +276,8 @@ void CQJ3WndB::RenderSite()
         DrawWorldLine(tin->NthPoint(e->point0)->nee, tin->NthPoint(e->point1)->nee, 1, 1);
       });
     }
+    if (m_pAsBuiltGrid && m_AsBuiltColorFn && (high & 0x2))
+      RenderGridLayer();
     if ((low & 0x20) && m_pTIN && m_pTINSelection) {
       CGeoTIN* tin = m_pTIN;
       m_pTINSelection->ForEach(2, [&](std::uint32_t handle) {
@@ -390,6 +398,81 @@ void CQJ3WndB::RenderSite()
   ::SelectObject(dc, oldBrush);
   ::DeleteObject(framePen);
   ::DeleteObject(background);
+}
+
+void CQJ3WndB::RenderGridLayer()
+{
+  CGeoZGrid* grid = m_pAsBuiltGrid;
+  const double cell = grid->Interval();
+  auto colour = [&](int column, int row) { return m_AsBuiltColorFn(grid, column, row, m_AsBuiltUserData); };
+  if (PixelsToMeters(1) > cell) {
+    for (int c = 0; c < grid->DimensionX(); ++c)
+      for (int r = grid->MinColDataIndex(c); r <= grid->MaxColDataIndex(c); ++r) {
+        const COLORREF color = colour(c, r);
+        if (color == 0xFFFFFFFF)
+          continue;
+        geo_clip at;
+        at.code = planwnd_ClipUnset;
+        if (TransformAndClipPoint(geo_nee{grid->GridNorthing(c, r), grid->GridEasting(c, r), 0}, at) != 1)
+          continue;
+        SetLineColor(color);
+        drawpixel(at.x, at.y);
+      }
+    return;
+  }
+  // Screen vectors of the grid's axes: a row runs along the orientation a (turned with the view),
+  // a column across it. Each is widened by a pixel so that neighbouring runs leave no gap.
+  const double a = geo_normalised_bearing(grid->Orientation() - m_Rotation);
+  const double along = grid->IntervalY();
+  auto widened = [](double pixels) {
+    const int v = static_cast<int>(pixels);
+    return v > 0 ? v + 1 : v < 0 ? v - 1 : 0;
+  };
+  const int dxRow = widened(m_Scale * std::sin(a) * cell);
+  const int dyRow = widened(m_Scale * std::cos(a) * cell);
+  // From a cell's centre back to the corner the run starts from: half a cell back along the
+  // row and half a cell to the left.
+  const double cx = m_Scale * (-0.5 * along * std::sin(a) - 0.5 * cell * std::cos(a));
+  const double cy = m_Scale * (-0.5 * along * std::cos(a) + 0.5 * cell * std::sin(a));
+  auto fill = [&](int column, int first, int count, COLORREF color) {
+    if (color == 0xFFFFFFFF || count <= 0)
+      return;
+    const geo_nee centre =
+        Transform(geo_nee{grid->GridCellCentreNorthing(column, first), grid->GridCellCentreEasting(column, first), 0});
+    const double x = centre.east, y = centre.north;
+    const int rx = widened(m_Scale * count * std::sin(a) * along);
+    const int ry = widened(m_Scale * count * std::cos(a) * along);
+    const double px[4] = {x + cx, x + cx + rx, x + cx + rx + dyRow, x + cx + dyRow};
+    const double py[4] = {y - cy, y - cy - ry, y - cy + dxRow - ry, y - cy + dxRow};
+    // Runs wholly beside the window are skipped (and never reach the filler's row loops).
+    if (*std::max_element(px, px + 4) < 0 || *std::min_element(px, px + 4) > m_Width ||
+        *std::max_element(py, py + 4) < 0 || *std::min_element(py, py + 4) > m_Height ||
+        std::fabs(x) > 1e9 || std::fabs(y) > 1e9)
+      return;
+    POINT quad[4];
+    for (int i = 0; i < 4; ++i)
+      quad[i] = POINT{static_cast<int>(px[i]), static_cast<int>(py[i])};
+    SetLineColor(color);
+    SetPolyColor(color);
+    poly(4, quad);
+  };
+  for (int c = 0; c < grid->DimensionX(); ++c) {
+    const int first = grid->MinColDataIndex(c), last = grid->MaxColDataIndex(c);
+    int start = first;
+    COLORREF runColor = 0;
+    for (int r = first; r <= last; ++r) {
+      const COLORREF color = colour(c, r);
+      if (r == first) {
+        runColor = color;
+      } else if (color != runColor) {
+        fill(c, start, r - start, runColor);
+        start = r;
+        runColor = color;
+      }
+    }
+    if (first <= last)
+      fill(c, start, last - start + 1, runColor);
+  }
 }
 
 void CQJ3WndB::DrawButtons()

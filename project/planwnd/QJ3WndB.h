@@ -44,8 +44,12 @@ protected:
   // and the end vertex's on return.
   void DrawBulge(CQJ3File* project, std::uint16_t layer, std::uint16_t polyline, std::uint16_t vertex,
                  geo_clip& clip, int width, int solid);
+  using CPlanWndB::DrawBulge;
   // One polyline of the project, as the polyline and avoidance layers draw it.
   void DrawPolyline(std::uint16_t layer, std::uint16_t polyline, int width, bool alwaysSolid);
+  // The grid layer: the cells of the as-built grid in their callback's colour, one pixel each
+  // when a pixel is larger than a cell, else as filled runs of equal colour along the rows.
+  void RenderGridLayer();
 
 private:
   void DrawButtons();
@@ -55,6 +59,8 @@ private:
   CQJ3File* m_pQJ3Project = nullptr;
   std::vector<HatchSegment> m_Hatch;
   HFONT m_hLabelFont = nullptr;
+  // m_pAsBuiltGrid is the project's current surface (and goes with the project).
+  bool m_GridFromProject = false;
   bool m_BorderOn = false;
   int m_BorderInset = -1;
   int m_BorderCorner = -1;

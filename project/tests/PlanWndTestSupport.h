@@ -20,6 +20,19 @@ void ComposeScreen();
 
 namespace planwndtest {
 
+// The device value of a back-buffer pixel at 16 or 32 bits.
+inline std::uint32_t PixelAt(unsigned char* const* rows, int bits, int x, int y)
+{
+  if (bits == 32) {
+    std::uint32_t v;
+    std::memcpy(&v, rows[y] + x * 4, 4);
+    return v;
+  }
+  std::uint16_t v;
+  std::memcpy(&v, rows[y] + x * 2, 2);
+  return v;
+}
+
 class TestPlanWnd : public CPlanWndB {
 public:
   using CPlanWndB::adjust;
@@ -61,17 +74,7 @@ public:
     ::ReleaseDC(nullptr, screen);
     return made;
   }
-  std::uint32_t Pixel(int x, int y) const
-  {
-    if (m_BitsPerPixel == 32) {
-      std::uint32_t v;
-      std::memcpy(&v, m_pDIBRows[y] + x * 4, 4);
-      return v;
-    }
-    std::uint16_t v;
-    std::memcpy(&v, m_pDIBRows[y] + x * 2, 2);
-    return v;
-  }
+  std::uint32_t Pixel(int x, int y) const { return PixelAt(m_pDIBRows, m_BitsPerPixel, x, y); }
   // Clears the whole buffer (m_Width + 1 by m_Height + 1) to device value 0.
   void Clear()
   {
