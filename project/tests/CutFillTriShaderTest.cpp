@@ -1,4 +1,5 @@
 #include "project/planwnd/CutFillTriShader.h"
+#include "project/tests/PlanWndTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,7 @@ public:
       m_rows.push_back(m_data.data() + static_cast<std::size_t>(y) * m_stride);
   }
   CutFillTriShader::RenderTarget Get() { return {m_bits, m_width, m_height, m_rows.data()}; }
-  std::uint32_t At(int x, int y) const
-  {
-    if (m_bits == 32) {
-      std::uint32_t v;
-      std::memcpy(&v, m_rows[y] + x * 4, 4);
-      return v;
-    }
-    std::uint16_t v;
-    std::memcpy(&v, m_rows[y] + x * 2, 2);
-    return v;
-  }
+  std::uint32_t At(int x, int y) const { return planwndtest::PixelAt(m_rows.data(), m_bits, x, y); }
   int Count() const
   {
     int n = 0;

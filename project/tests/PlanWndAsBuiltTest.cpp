@@ -1,7 +1,7 @@
 #include "project/tests/PlanWndTestSupport.h"
 
 #include "tessam/GeoCutFillTIN.h"
-#include "tessam/GeoZGrid.h"
+#include "project/tests/PlanWndGridSupport.h"
 
 #include "zentha/Timer.h"
 
@@ -36,17 +36,8 @@ protected:
   {
     HeadlessFixture::SetUp();
     ASSERT_TRUE(wnd.MakeBuffer(200, 200, GetParam()));
-    // 10 x 10 cells of 2 m from (0, 0), north up: the grid covers east and north 0 .. 20.
-    ASSERT_TRUE(grid.SetGrid(0, 0, 0, 2, 10, 10));
-    for (int c = 0; c < 10; ++c)
-      for (int r = 0; r < 10; ++r)
-        SetCell(c, r);
+    planwndtest::FillTestGrid(grid);
     wnd.SetAsBuiltData(&grid, &CellColour, this);
-  }
-  void SetCell(int column, int row)
-  {
-    const float z = 1.0f;
-    ASSERT_TRUE(grid.SetValue(column, row, &z, nullptr, nullptr, nullptr, nullptr));
   }
   int Count(unsigned pixel) const
   {

@@ -2,7 +2,7 @@
 #include "project/tests/PlanWndTestSupport.h"
 
 #include "project/QJ3File.h"
-#include "tessam/GeoZGrid.h"
+#include "project/tests/PlanWndGridSupport.h"
 
 #include <cmath>
 
@@ -45,12 +45,7 @@ protected:
   {
     HeadlessFixture::SetUp();
     ASSERT_TRUE(wnd.MakeBuffer(200, 200, GetParam()));
-    // 10 x 10 cells of 2 m from (0, 0), north up: east and north 0 .. 20.
-    ASSERT_TRUE(grid.SetGrid(0, 0, 0, 2, 10, 10));
-    const float z = 1.0f;
-    for (int c = 0; c < 10; ++c)
-      for (int r = 0; r < 10; ++r)
-        ASSERT_TRUE(grid.SetValue(c, r, &z, nullptr, nullptr, nullptr, nullptr));
+    planwndtest::FillTestGrid(grid);
     wnd.SetProject(&project, 0xFFFF);
     wnd.SetAsBuiltData(&grid, &CellColour, nullptr);
   }
