@@ -3,6 +3,7 @@
 #include "project/LayerCombo.h"
 
 #include "pemrin/tests/DialogTestSupport.h"
+#include "project/tests/DialogHost.h"
 #include "project/LN3File.h"
 #include "project/PointFile.h"
 #include "project/QJ3File.h"
@@ -33,37 +34,18 @@ protected:
   void OnCancel() override {}
 };
 
-class LayerCombo : public dlgtest::DialogFixture {
+class LayerCombo : public dlgtest::DialogHostFixture<CLayerDlg> {
 protected:
   void SetUp() override
   {
-    DialogFixture::SetUp();
+    DialogHostFixture::SetUp();
     m_project.CreateNewLayer(CString(L"Kerbs"), 12, nullptr, nullptr);
     const std::uint16_t hidden = m_project.CreateNewLayer(CString(L"Hidden"), 3, nullptr, nullptr);
     m_project.SetLayerState(hidden, 0);
   }
-  void TearDown() override
-  {
-    dlgtest::DestroyDialogs(m_layerDialogs);
-    Pump();
-    DialogFixture::TearDown();
-  }
-
-  CLayerDlg* OpenLayers(const std::function<void(CLayerDlg&)>& onInit)
-  {
-    auto* d = new CLayerDlg;
-    m_layerDialogs.push_back(d);
-    d->onInit = onInit;
-    if (!d->Create())
-      return d;
-    d->ShowWindow(SW_SHOW);
-    d->SetActiveWindow();
-    Pump();
-    return d;
-  }
+  CLayerDlg* OpenLayers(const std::function<void(CLayerDlg&)>& onInit) { return Open(onInit); }
 
   CQJ3File m_project;
-  std::vector<CLayerDlg*> m_layerDialogs;
 };
 
 TEST_F(LayerCombo, NewLayerAndNoLayerFirstThenTheLayersChosenWithClicks)

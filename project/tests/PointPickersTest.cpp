@@ -9,6 +9,7 @@
 #include "pemrin/tests/DialogTestSupport.h"
 #include "project/Project.h"
 #include "project/QJ3File.h"
+#include "project/tests/DialogHost.h"
 #include "project/tests/ProjectTestSupport.h"
 #include "project/tests/data/ProjectTestIds.h"
 #include "testsupport/ModalScript.h"
@@ -60,28 +61,8 @@ int Letter(char c)
   return IDC_KEY_A + (c - 'A');
 }
 
-class PointPickers : public dlgtest::DialogFixture {
+class PointPickers : public dlgtest::DialogHostFixture<CPickersDlg> {
 protected:
-  void TearDown() override
-  {
-    dlgtest::DestroyDialogs(m_pickerDialogs);
-    Pump();
-    DialogFixture::TearDown();
-  }
-
-  CPickersDlg* Open(const std::function<void(CPickersDlg&)>& onInit)
-  {
-    auto* d = new CPickersDlg;
-    m_pickerDialogs.push_back(d);
-    d->onInit = onInit;
-    if (!d->Create())
-      return d;
-    d->ShowWindow(SW_SHOW);
-    d->SetActiveWindow();
-    Pump();
-    return d;
-  }
-
   // Opens the list with a click on the field's arrow, moves `moves` items down (up when
   // negative) and closes it on the highlighted item with F4 (the dialogs of the control set
   // keep Return for themselves), which ends the selection.
@@ -97,7 +78,6 @@ protected:
 
   CQJ3File m_project;
   testsupport::ModalScript m_script;
-  std::vector<CPickersDlg*> m_pickerDialogs;
 };
 
 TEST_F(PointPickers, DescriptionsStartBehindTheFixedItemsAndFollowTheCurrentText)
