@@ -2,6 +2,7 @@
 
 #include "project/LN3File.h"
 #include "project/PointFile.h"
+#include "project/ProjectStrings.h"
 #include "project/QJ3File.h"
 
 namespace {
@@ -35,10 +36,7 @@ void CLayerCombo::AddEntry(const CString& text, std::int16_t id, COLORREF color)
 
 void CLayerCombo::AddSpecial(std::int16_t id)
 {
-  CString text;
-  if (!text.LoadString(TextIdOf(id)))
-    text.Empty();
-  AddEntry(text, id, kSpecialColor);
+  AddEntry(ProjectString(TextIdOf(id)), id, kSpecialColor);
 }
 
 template <class File> void CLayerCombo::Fill(File* file, Kind kind, std::uint16_t layer, std::uint16_t flags)

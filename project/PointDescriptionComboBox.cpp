@@ -1,6 +1,7 @@
 #include "project/PointDescriptionComboBox.h"
 
 #include "pemrin/EnglishKeypad.h"
+#include "project/ProjectStrings.h"
 #include "project/QJ3File.h"
 
 namespace {
@@ -10,14 +11,6 @@ constexpr UINT kNoDescription = 20390;
 constexpr UINT kNewDescription = 20391;
 constexpr UINT kNoAttribute = 20392;
 constexpr UINT kNewAttribute = 20393;
-
-CString LoadText(UINT id)
-{
-  CString text;
-  if (!text.LoadString(id))
-    text.Empty();
-  return text;
-}
 
 } // namespace
 
@@ -40,8 +33,8 @@ int CPointTextComboBox::Begin(CQJ3File* project, bool offerNone)
   m_texts.clear();
   ResetContent();
   if (offerNone)
-    AddString(LoadText(m_noneTextId).GetString(), 0, pointpicker_None);
-  AddString(LoadText(m_newTextId).GetString(), 0, pointpicker_New);
+    AddString(ProjectString(m_noneTextId).GetString(), 0, pointpicker_None);
+  AddString(ProjectString(m_newTextId).GetString(), 0, pointpicker_New);
   return GetCount();
 }
 
