@@ -3,6 +3,8 @@
 
 #include "project/LN3File.h"
 #include "project/PointFile.h"
+#include "project/Project.h"
+#include "project/tests/CalibrationSupport.h"
 #include "project/tests/QJ3TestSupport.h"
 #include "tessam/GeoTIN.h"
 
@@ -12,6 +14,25 @@ namespace {
 
 using qj3_test::AddGridPoint;
 using qj3_test::AddPolyline;
+using project_test::Calibrate;
+using project_test::Point;
+using project_test::UseSourceCatalogue;
+
+std::vector<CString> PointNames(CRedUruvoformation& t)
+{
+  std::vector<CString> names;
+  for (int i = 0; i < t.NumberOfPoints(); ++i)
+    names.push_back(t.NthPoint(i)->name);
+  return names;
+}
+
+std::vector<CString> Names(std::initializer_list<const wchar_t*> names)
+{
+  std::vector<CString> out;
+  for (const wchar_t* n : names)
+    out.push_back(n);
+  return out;
+}
 
 CSorvikTransmitterParams Station(const wchar_t* name)
 {
@@ -133,6 +154,118 @@ TEST(QJ3Import, PointAndLineworkFilesReplaceWhatTheirFlagsName)
   f.ImportData(&lines, 0x100000);
   EXPECT_EQ(f.NumberOfPLines(other, 1), 0);
   EXPECT_EQ(f.NumberOfPLines(survey, 1), 1);
+}
+
+TEST(QJ3Import, CalibrationIsResetOnlyForAnUncalibratedSource)
+{
+  // The source's one point is used neither horizontally nor vertically: no calibration.
+  CQJ3File uncalibrated;
+  const morvath_CalibrationPoint lone = Point(L"S1", 52.002, 5.002, 46.0, 10200.0, 20100.0, 3.0, CALPT_HAS_WGS84);
+  morvath_Error error = morvath_NoMemory;
+  uncalibrated.Transformation().AddPoint(&lone, &error);
+  ASSERT_FALSE(uncalibrated.Transformation().IsCalibrated());
+  CQJ3File calibrated;
+  Calibrate(calibrated.Transformation(), L"S");
+  ASSERT_TRUE(calibrated.Transformation().IsCalibrated());
+
+  struct Case {
+    const char* what;
+    CQJ3File* source;
+    std::uint32_t flags;
+    std::vector<CString> points;
+  };
+  const Case cases[] = {
+      {"reset, uncalibrated source", &uncalibrated, 0x200001, Names({L"S1"})},
+      {"reset, calibrated source: merged", &calibrated, 0x200001, Names({L"D1", L"D2", L"D3", L"S1", L"S2", L"S3"})},
+      {"no reset: merged", &uncalibrated, 0x000001, Names({L"D1", L"D2", L"D3", L"S1"})},
+      {"replaced wholesale", &uncalibrated, 0x210001, Names({L"S1"})},
+      {"calibration not asked for", &uncalibrated, 0x200000, Names({L"D1", L"D2", L"D3"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File f;
+    Calibrate(f.Transformation(), L"D");
+    f.Transformation().SetGeoidFile(CString(L"site.gff"), 1);
+    f.Transformation().SetSnakeGridDataFileName(CString(L"site.snk"));
+    f.ImportData(c.source, c.flags);
+    EXPECT_EQ(PointNames(f.Transformation()), c.points);
+    // Merged or replaced, the calibration takes the source's (empty) geoid and snake grid.
+    const bool taken = (c.flags & 0x1) != 0;
+    EXPECT_EQ(f.Transformation().GetGeoidFileName().IsEmpty(), taken);
+    EXPECT_EQ(f.Transformation().GetSnakeGridDataFileName().IsEmpty(), taken);
+  }
+}
+
+TEST(QJ3Import, ControlProjectCalibrationAndStations)
+{
+  jp_Calvoro::CStdTransform gt;
+  CProject project(&gt);
+  Calibrate(gt, L"G");
+  gt.SetGeoidFile(CString(L"control.gff"), 1);
+  project.SetSorvikStationData({Station(L"A"), Station(L"B")});
+
+  struct Case {
+    const char* what;
+    std::uint32_t flags;
+    std::vector<CString> points;
+    const wchar_t* geoid;
+    std::vector<CString> stations;
+  };
+  const Case cases[] = {
+      {"merged, geoid taken, stations appended", 0, Names({L"D1", L"D2", L"D3", L"G1", L"G2", L"G3"}),
+       L"control.gff", Names({L"A", L"C", L"A", L"B"})},
+      {"reset: the project's points, no geoid taken (the reset cleared it)", 0x200000, Names({L"G1", L"G2", L"G3"}), L"",
+       Names({L"A", L"C", L"A", L"B"})},
+      {"replaced wholesale", 0x10000, Names({L"G1", L"G2", L"G3"}), L"control.gff",
+       Names({L"A", L"C", L"A", L"B"})},
+      {"same-named stations first removed", 0x1000000, Names({L"D1", L"D2", L"D3", L"G1", L"G2", L"G3"}),
+       L"control.gff", Names({L"C", L"A", L"B"})},
+      {"stations replaced", 0x400000, Names({L"D1", L"D2", L"D3", L"G1", L"G2", L"G3"}), L"control.gff",
+       Names({L"A", L"B"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File f;
+    Calibrate(f.Transformation(), L"D");
+    f.Transformation().SetGeoidFile(CString(L"site.gff"), 1);
+    f.SetSorvikStationData({Station(L"A"), Station(L"C")});
+    f.SetModifiedFlag(0);
+    f.ImportData(&project, c.flags);
+    EXPECT_EQ(PointNames(f.Transformation()), c.points);
+    EXPECT_EQ(f.Transformation().GetGeoidFileName(), CString(c.geoid));
+    EXPECT_EQ(StationNames(f), c.stations);
+    EXPECT_EQ(f.IsModified(), 1);
+  }
+
+  // A project without stations empties the destination's when they are replaced.
+  jp_Calvoro::CStdTransform et;
+  CProject bare(&et);
+  CQJ3File f;
+  f.SetSorvikStationData({Station(L"A")});
+  f.ImportData(&bare, 0x400000);
+  EXPECT_TRUE(f.SorvikStationData().empty());
+  f.ImportData(static_cast<CProject*>(nullptr), 0x400000);
+}
+
+TEST(QJ3Import, ControlProjectWithAProjectionReplacesTheDestinationsProjection)
+{
+  UseSourceCatalogue();
+  jp_Calvoro::CStdTransform gt;
+  CProject project(&gt);
+  ASSERT_EQ(gt.SetProjection(CString(L"UTM31N"), CString(L"WGS84")), 1);
+  gt.SetUseProjection(1);
+  Calibrate(gt, L"G");
+  ASSERT_TRUE(gt.IsProjectionUsed());
+  CQJ3File f;
+  Calibrate(f.Transformation(), L"D");
+  f.ImportData(&project, 0);
+  // The projection is set by its names; whether it is used stays the destination's choice.
+  EXPECT_TRUE(f.Transformation().IsProjectionSet());
+  CString projection, datum;
+  ASSERT_TRUE(f.Transformation().GetProjectionName(projection, datum));
+  EXPECT_EQ(projection, CString(L"UTM31N"));
+  EXPECT_EQ(datum, CString(L"WGS84"));
+  EXPECT_EQ(PointNames(f.Transformation()), Names({L"D1", L"D2", L"D3"})) << "no points added";
 }
 
 } // namespace
