@@ -4,10 +4,12 @@
 
 #include "project/planwnd/PlanWndB.h"
 
+#include "platform/base/Thread.h"
 #include "platform/gui/Gdi.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -98,6 +100,51 @@ public:
   }
   int Width() const { return m_Width; }
   int Height() const { return m_Height; }
+};
+
+// Dispatches what the thread's queue holds, three rounds (messages that post messages).
+inline void PumpMessages()
+{
+  MSG m;
+  for (int round = 0; round < 3; ++round)
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+}
+
+// The colour the headless screen shows at a client point of the window.
+inline COLORREF ScreenPixel(HWND window, int x, int y)
+{
+  POINT p{x, y};
+  ::ClientToScreen(window, &p);
+  platform::gui::ComposeScreen();
+  HDC screen = ::GetDC(nullptr);
+  const COLORREF c = ::GetPixel(screen, p.x, p.y);
+  ::ReleaseDC(nullptr, screen);
+  return c;
+}
+
+// A window whose renders signal an event once they are done, and count and note their thread.
+template <class Base> class SignallingWnd : public Base {
+public:
+  SignallingWnd() { rendered = ::CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+  ~SignallingWnd() override
+  {
+    if (this->m_hWnd)
+      this->DestroyWindow();
+    ::CloseHandle(rendered);
+  }
+  void RenderSite() override
+  {
+    rendererThread = ::GetCurrentThreadId();
+    Base::RenderSite();
+    renders.fetch_add(1);
+    ::SetEvent(rendered);
+  }
+  HANDLE rendered;
+  std::atomic<int> renders{0};
+  DWORD rendererThread = 0;
 };
 
 class HeadlessFixture : public ::testing::Test {

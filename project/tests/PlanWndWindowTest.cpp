@@ -37,34 +37,14 @@ protected:
 };
 
 // A plan window whose renders signal an event once they are done.
-class SignallingPlanWnd : public TestPlanWnd {
+class SignallingPlanWnd : public planwndtest::SignallingWnd<TestPlanWnd> {
 public:
-  SignallingPlanWnd() { rendered = ::CreateEventW(nullptr, FALSE, FALSE, nullptr); }
-  ~SignallingPlanWnd() override
-  {
-    if (m_hWnd)
-      DestroyWindow();
-    ::CloseHandle(rendered);
-  }
-  void RenderSite() override
-  {
-    TestPlanWnd::RenderSite();
-    renders.fetch_add(1);
-    ::SetEvent(rendered);
-  }
-  HANDLE rendered;
-  std::atomic<int> renders{0};
   using CPlanWndB::m_hNotifyWnd;
 };
 
 void Pump()
 {
-  MSG m;
-  for (int round = 0; round < 3; ++round)
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&m);
-      ::DispatchMessageW(&m);
-    }
+  planwndtest::PumpMessages();
 }
 
 class PlanWndWindow : public planwndtest::HeadlessFixture {
@@ -105,16 +85,7 @@ protected:
     InjectMouse(p.x, p.y, event);
     Pump();
   }
-  COLORREF ScreenAt(int x, int y)
-  {
-    POINT p{x, y};
-    ::ClientToScreen(plan.m_hWnd, &p);
-    platform::gui::ComposeScreen();
-    HDC screen = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(screen, p.x, p.y);
-    ::ReleaseDC(nullptr, screen);
-    return c;
-  }
+  COLORREF ScreenAt(int x, int y) { return planwndtest::ScreenPixel(plan.m_hWnd, x, y); }
   int Count(UINT message) const
   {
     int n = 0;
