@@ -120,3 +120,23 @@ TEST(QJ3WizardRouteTest, SummaryHasOneLinePerItemPresent)
 }
 
 } // namespace
+
+// Texts with letters sort as text with empty ones first; numbers sort by value.
+TEST(QJ3WizardRouteTest, RowsCompareAsTextOrAsNumbers)
+{
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    int order;
+  };
+  const Case cases[] = {
+      {L"", L"Base", -1},   {L"Base", L"", 1},     {L"Base", L"Top", -1}, {L"top", L"Top", 1},
+      {L"Top", L"Top", 0},  {L"9", L"10", -1},      {L"10", L"9", 1},     {L"", L"0", 0},
+      {L"", L"-3", 1},      {L"007", L"7", 0},      {L"9", L"10a", 1},    {L"", L"", 0},
+  };
+  for (const Case& c : cases) {
+    const CString a(c.a), b(c.b);
+    EXPECT_EQ(QJ3WizardCompareRows(1, &a, &b), c.order) << "'" << CStringA(a).GetString() << "' '"
+                                                        << CStringA(b).GetString() << "'";
+  }
+}

@@ -1,6 +1,10 @@
 // The QJ3 creation wizard walked by clicks on its buttons inside its modal loop: the pages it
 // shows for a word of flags, Back and Next between them, the copy into the target, the summary
 // and the name and path given on Finish.
+#include "pemrin/CheckBox.h"
+#include "pemrin/ControlFonts.h"
+#include "pemrin/ListCtrl.h"
+#include "pemrin/StringEdit.h"
 #include "pemrin/WizardSheet.h"
 #include "platform/gui/Input.h"
 #include "project/QJ3File.h"
@@ -40,6 +44,34 @@ protected:
     RECT r{};
     ::GetWindowRect(button, &r);
     platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+
+  // A click on a row of the active page's list.
+  static void ClickRow(CQJ3Wizard& wizard, int listId, int row)
+  {
+    CWnd* list = wizard.m_sheet->GetActivePage()->GetDlgItem(listId);
+    RECT r{};
+    static_cast<CListCtrl*>(list)->GetItemRect(row, &r, LVIR_BOUNDS);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(list->m_hWnd, &p);
+    platform::gui::InjectClick(p.x, p.y);
+  }
+  // The texts the active page's list shows, top to bottom.
+  static std::vector<CString> Rows(CQJ3Wizard& wizard, int listId)
+  {
+    auto* list = static_cast<CListCtrl*>(wizard.m_sheet->GetActivePage()->GetDlgItem(listId));
+    std::vector<CString> texts;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+      texts.push_back(list->GetItemText(row, 0));
+    return texts;
+  }
+  static std::vector<bool> Selected(CQJ3Wizard& wizard, int listId)
+  {
+    auto* list = static_cast<CListCtrl*>(wizard.m_sheet->GetActivePage()->GetDlgItem(listId));
+    std::vector<bool> on;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+      on.push_back((list->GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0);
+    return on;
   }
 
   static CGeoPlane* FlatPlane(const wchar_t* name)
@@ -131,6 +163,89 @@ TEST_F(QJ3WizardTest, SurfacePageCopiesTheSelectedRowAfresh)
   EXPECT_EQ(wizard.SummaryText(), CString(L"Surface(s) : 1\r\n"));
 }
 
+// The surface list is virtual: a click chooses one row, the multiple-selection mode of its
+// context menu adds rows one click at a time, a header click sorts numbers by value and texts
+// after them, and Next copies the chosen surfaces whatever row they are shown on.
+TEST_F(QJ3WizardTest, SurfaceListChoosesByClicksAndSortsByItsComparison)
+{
+  for (const wchar_t* name : {L"Top", L"10", L"9", L"Base"})
+    ASSERT_EQ(source.AddPlane(FlatPlane(name), 0xFFFF, qjfile_Visible, 0, 0), 1);
+  CQJ3Wizard wizard(&source, &target, qj3wiz_AddSurface);
+  std::vector<CString> before, sorted;
+  std::vector<bool> afterClick, afterToggle, afterSort;
+  CString face;
+  LONG height = 0;
+  bool virtualList = false;
+  auto list = [&] {
+    return static_cast<VU21ListCtrl*>(wizard.m_sheet->GetActivePage()->GetDlgItem(IDC_QJ3WIZ_SURFACES));
+  };
+  testsupport::ModalScript script;
+  script.Run({[&] {
+                before = Rows(wizard, IDC_QJ3WIZ_SURFACES);
+                virtualList = (list()->GetStyle() & LVS_OWNERDATA) != 0;
+                LOGFONTW lf{};
+                list()->GetFont()->GetLogFont(&lf);
+                face = lf.lfFaceName;
+                height = lf.lfHeight;
+              },
+              [&] { ClickRow(wizard, IDC_QJ3WIZ_SURFACES, 2); },
+              [&] { afterClick = Selected(wizard, IDC_QJ3WIZ_SURFACES); },
+              [&] { list()->SendMessage(WM_COMMAND, ID_V21LIST_CTRLSELECT, 0); },
+              [&] { ClickRow(wizard, IDC_QJ3WIZ_SURFACES, 0); },
+              [&] { afterToggle = Selected(wizard, IDC_QJ3WIZ_SURFACES); },
+              [&] {
+                NMLISTVIEW click{};
+                click.hdr.hwndFrom = list()->m_hWnd;
+                click.hdr.idFrom = IDC_QJ3WIZ_SURFACES;
+                click.hdr.code = LVN_COLUMNCLICK;
+                click.iItem = -1;
+                click.iSubItem = 0;
+                wizard.m_sheet->GetActivePage()->SendMessage(WM_NOTIFY, IDC_QJ3WIZ_SURFACES,
+                                                             reinterpret_cast<LPARAM>(&click));
+              },
+              [&] {
+                sorted = Rows(wizard, IDC_QJ3WIZ_SURFACES);
+                afterSort = Selected(wizard, IDC_QJ3WIZ_SURFACES);
+              },
+              [&] { Click(wizard, ID_WIZNEXT); }, [&] { Click(wizard, ID_WIZFINISH); }});
+  EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+  EXPECT_TRUE(virtualList);
+  EXPECT_EQ(face, CString(_V21DialogFont()));
+  EXPECT_LT(height, 0) << "a point size";
+  EXPECT_EQ(before, (std::vector<CString>{L"Top", L"10", L"9", L"Base"}));
+  EXPECT_EQ(afterClick, (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(afterToggle, (std::vector<bool>{true, false, true, false}));
+  // "9" and "10" compare by value; every pair with a name that holds letters compares as text.
+  EXPECT_EQ(sorted, (std::vector<CString>{L"9", L"10", L"Base", L"Top"}));
+  EXPECT_EQ(afterSort, (std::vector<bool>{true, false, false, true})) << "the choice follows the surfaces";
+  ASSERT_EQ(target.Surfaces().size(), 2u);
+  EXPECT_EQ(target.Surfaces()[0]->Name(), CString(L"Top"));
+  EXPECT_EQ(target.Surfaces()[1]->Name(), CString(L"9"));
+}
+
+// Choosing all rows from the context menu chooses every surface; choosing none leaves the target
+// without surfaces.
+TEST_F(QJ3WizardTest, SurfaceListRangesChooseAllOrNone)
+{
+  for (const wchar_t* name : {L"A", L"B", L"C"})
+    ASSERT_EQ(source.AddPlane(FlatPlane(name), 0xFFFF, qjfile_Visible, 0, 0), 1);
+  for (const UINT command : {ID_V21LIST_SELECTALL, ID_V21LIST_DESELECTALL}) {
+    CQJ3File into;
+    CQJ3Wizard wizard(&source, &into, qj3wiz_AddSurface);
+    std::vector<bool> shown;
+    testsupport::ModalScript script;
+    script.Run({[&] {
+                  wizard.m_sheet->GetActivePage()->GetDlgItem(IDC_QJ3WIZ_SURFACES)->SendMessage(WM_COMMAND, command, 0);
+                },
+                [&] { shown = Selected(wizard, IDC_QJ3WIZ_SURFACES); }, [&] { Click(wizard, ID_WIZNEXT); },
+                [&] { Click(wizard, ID_WIZFINISH); }});
+    EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+    const bool all = command == ID_V21LIST_SELECTALL;
+    EXPECT_EQ(shown, std::vector<bool>(3, all));
+    EXPECT_EQ(into.Surfaces().size(), all ? 3u : 0u);
+  }
+}
+
 TEST_F(QJ3WizardTest, FlagsPageOffersTheOptionsForWhatTheTargetHolds)
 {
   CQJ3Wizard wizard(&source, &target, qj3wiz_AddPoints | qj3wiz_AddControl | qj3wiz_AddFlags | qj3wiz_SelectAll);
@@ -138,6 +253,7 @@ TEST_F(QJ3WizardTest, FlagsPageOffersTheOptionsForWhatTheTargetHolds)
   std::vector<bool> shown;
   bool localisationEnabled = true;
   bool cautionShown = false;
+  int checkBoxes = 0;
   auto note = [&] { seen.push_back(wizard.m_sheet->GetActiveIndex()); };
   auto box = [&](int id) { return wizard.m_sheet->GetActivePage()->GetDlgItem(id); };
   testsupport::ModalScript script;
@@ -148,6 +264,9 @@ TEST_F(QJ3WizardTest, FlagsPageOffersTheOptionsForWhatTheTargetHolds)
               },
               [&] { Click(wizard, ID_WIZNEXT); }, note,
               [&] {
+                for (int id : {IDC_QJ3WIZ_SET_CURRENT, IDC_QJ3WIZ_OVERWRITE_PROJECT, IDC_QJ3WIZ_OVERWRITE_SURFACES,
+                               IDC_QJ3WIZ_REPLACE_LINES, IDC_QJ3WIZ_REPLACE_POINTS})
+                  checkBoxes += dynamic_cast<VU21CheckBox*>(box(id)) != nullptr;
                 for (int id : {IDC_QJ3WIZ_SET_CURRENT, IDC_QJ3WIZ_OVERWRITE_PROJECT, IDC_QJ3WIZ_OVERWRITE_SURFACES,
                                IDC_QJ3WIZ_REPLACE_LINES, IDC_QJ3WIZ_REPLACE_POINTS})
                   shown.push_back(box(id)->IsWindowVisible() != FALSE);
@@ -161,6 +280,7 @@ TEST_F(QJ3WizardTest, FlagsPageOffersTheOptionsForWhatTheTargetHolds)
   EXPECT_FALSE(localisationEnabled) << "the source has no control points and no projection";
   EXPECT_TRUE(cautionShown) << "the preselected localisation box shows the caution";
   EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(checkBoxes, 5) << "the options are the control set's check boxes";
   EXPECT_EQ(wizard.m_replacePoints, 1);
   EXPECT_EQ(wizard.m_overwriteSurfaces, 0);
 }
@@ -173,6 +293,8 @@ TEST_F(QJ3WizardTest, RecipientsPageHidesOfflineClientsUntilAskedAndKeepsTheMess
   int rowsOnline = -1;
   int rowsAll = -1;
   int offlineIcon = -1;
+  bool descriptionEdit = false;
+  int messageLimit = 0;
   std::vector<int> seen;
   auto note = [&] { seen.push_back(wizard.m_sheet->GetActiveIndex()); };
   auto list = [&] {
@@ -193,6 +315,9 @@ TEST_F(QJ3WizardTest, RecipientsPageHidesOfflineClientsUntilAskedAndKeepsTheMess
                 list()->GetItem(&item);
                 offlineIcon = item.iImage;
                 list()->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+                CWnd* message = wizard.m_sheet->GetActivePage()->GetDlgItem(IDC_QJ3WIZ_MESSAGE);
+                descriptionEdit = dynamic_cast<CDescriptionEdit*>(message) != nullptr;
+                messageLimit = static_cast<int>(message->SendMessage(EM_GETLIMITTEXT, 0, 0));
                 wizard.m_sheet->GetActivePage()->SetDlgItemText(IDC_QJ3WIZ_MESSAGE, L"Stage 2 design");
               },
               [&] { Click(wizard, ID_WIZNEXT); }, note, [&] { Click(wizard, ID_WIZNEXT); }, note,
@@ -201,6 +326,8 @@ TEST_F(QJ3WizardTest, RecipientsPageHidesOfflineClientsUntilAskedAndKeepsTheMess
   EXPECT_EQ(rowsOnline, 2) << "the offline client is not shown";
   EXPECT_EQ(rowsAll, 3);
   EXPECT_EQ(offlineIcon, 1);
+  EXPECT_TRUE(descriptionEdit);
+  EXPECT_EQ(messageLimit, 255);
   EXPECT_EQ(seen, (std::vector<int>{1, 2})) << "the recipients page always enters the Flags page";
   EXPECT_EQ(wizard.m_chosenRecipients, (std::vector<int>{2}));
   EXPECT_EQ(wizard.m_setCurrent, 0) << "the chosen recipient takes no import options";

@@ -6,6 +6,7 @@
 #include "project/wizard/QJ3Wizard.h"
 #include "project/wizard/QJ3WizardIds.h"
 #include "project/wizard/QJ3WizardRoute.h"
+#include "pemrin/ControlFonts.h"
 #include "platform/mfc/WaitCursor.h"
 #include "zentha/Paths.h"
 
@@ -32,16 +33,26 @@ LRESULT CQJ3WizardPage::OnWizardBack()
   return -1;
 }
 
-// --- Surface and Patterns ---
+// --- Chosen rows of the virtual lists ---
 
 namespace {
 
-// A page's list: full-row selection, one "Name" column as wide as the list less 5 pixels, and
-// small icons cut from a strip (square, as high as the strip, black the transparent colour).
-void SetUpNameList(CWnd& page, int listId, VU21ListCtrl& list, CImageList& icons, UINT strip)
+bool Contains(const std::vector<int>& list, int value)
+{
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// A page's virtual list: full-row selection, the control set's context menu, a 9-point font of
+// the dialog face, one "Name" column as wide as the list less 5 pixels, and small icons cut from a
+// strip (square, as high as the strip, black the transparent colour).
+void SetUpNameList(CWnd& page, int listId, VU21ListCtrl& list, CFont& font, CImageList& icons, UINT strip)
 {
   list.SubclassDlgItem(listId, &page);
   list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  if (!font.m_hObject)
+    font.CreatePointFont(90, _V21DialogFont());
+  list.SetFont(&font);
+  list.InitialiseContextMenu(0xFFFFFFFF, nullptr);
   CRect client;
   list.GetClientRect(&client);
   list.InsertColumn(0, L"Name", LVCFMT_LEFT, client.Width() - 5);
@@ -55,7 +66,73 @@ void SetUpNameList(CWnd& page, int listId, VU21ListCtrl& list, CImageList& icons
   list.SetImageList(&icons, LVSIL_SMALL);
 }
 
+// Answers the list's request for a row's text and icon.
+void FillDispInfo(NMHDR* header, const CString& text, int icon)
+{
+  auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+  if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
+    wcsncpy(info->item.pszText, text.GetString(), static_cast<std::size_t>(info->item.cchTextMax - 1));
+    info->item.pszText[info->item.cchTextMax - 1] = L'\0';
+  }
+  if (info->item.mask & LVIF_IMAGE)
+    info->item.iImage = icon;
+}
+
 } // namespace
+
+void CQJ3WizardRowChoice::Click(int row)
+{
+  const int record = m_record(row);
+  if (record < 0)
+    return;
+  if (!m_list.IsCtrlSelectActive())
+    m_chosen.clear();
+  const auto at = std::find(m_chosen.begin(), m_chosen.end(), record);
+  if (at == m_chosen.end())
+    m_chosen.push_back(record);
+  else
+    m_chosen.erase(at);
+  Show();
+}
+
+void CQJ3WizardRowChoice::Range(const VU21ListCtrl::SELECTION_RANGE& range, bool select)
+{
+  m_chosen.clear();
+  if (select)
+    for (int row = std::max(range.first, 0); row <= range.last && row < m_list.GetItemCount(); ++row) {
+      const int record = m_record(row);
+      if (record >= 0 && !Contains(m_chosen, record))
+        m_chosen.push_back(record);
+    }
+  Show();
+}
+
+void CQJ3WizardRowChoice::TakeSelection()
+{
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    const int record = m_record(row);
+    if (record >= 0 && (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) && !Contains(m_chosen, record))
+      m_chosen.push_back(record);
+  }
+}
+
+void CQJ3WizardRowChoice::Show()
+{
+  for (int row = 0; row < m_list.GetItemCount(); ++row)
+    m_list.SetItemState(row, Contains(m_chosen, m_record(row)) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+}
+
+// --- Surface and Patterns ---
+
+BEGIN_MESSAGE_MAP(CQJ3WizardListDlg, CQJ3WizardPage)
+ON_NOTIFY(LVN_GETDISPINFO, IDC_QJ3WIZ_SURFACES, &CQJ3WizardListDlg::OnGetDispInfo)
+ON_NOTIFY(LVN_GETDISPINFO, IDC_QJ3WIZ_PATTERNS, &CQJ3WizardListDlg::OnGetDispInfo)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_QJ3WIZ_SURFACES, &CQJ3WizardListDlg::OnColumnClick)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_QJ3WIZ_PATTERNS, &CQJ3WizardListDlg::OnColumnClick)
+ON_MESSAGE(V21LM_CELLCLICKED, &CQJ3WizardListDlg::OnCellClicked)
+ON_MESSAGE(V21LM_SELECTRANGE, &CQJ3WizardListDlg::OnSelectRange)
+ON_MESSAGE(V21LM_SHIFTSELECT, &CQJ3WizardListDlg::OnShiftSelect)
+END_MESSAGE_MAP()
 
 CQJ3WizardListDlg::CQJ3WizardListDlg(UINT templateId, int page, int listId)
     : CQJ3WizardPage(templateId, page), m_listId(listId)
@@ -66,29 +143,83 @@ BOOL CQJ3WizardListDlg::OnInitDialog()
 {
   CQJ3WizardPage::OnInitDialog();
   SetDlgItemText(IDC_QJ3WIZ_CAPTION, Caption());
-  SetUpNameList(*this, m_listId, m_list, m_icons, IconStrip());
+  SetUpNameList(*this, m_listId, m_list, m_font, m_icons, IconStrip());
   const int rows = RowCount();
-  for (int row = 0; row < rows; ++row)
-    m_list.InsertItem(row, RowText(row), RowIcon(row));
+  m_list.SetItemCountEx(rows);
+  m_list.InitialiseItemListEx(&CQJ3WizardListDlg::SortText, &QJ3WizardCompareRows, nullptr);
+  m_chosen.clear();
   if (m_wizard->m_flags & qj3wiz_SelectAll) {
     for (int row = 0; row < rows; ++row)
-      m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+      m_chosen.push_back(row);
   } else if (rows > 0) {
     const int current = CurrentRow() >= 0 ? CurrentRow() : 0;
-    m_list.SetItemState(current, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_chosen.push_back(current);
+    m_list.SetItemState(current, LVIS_FOCUSED, LVIS_FOCUSED);
     m_list.EnsureVisible(current, FALSE);
   }
+  m_choice.Show();
   return TRUE;
 }
 
-std::vector<int> CQJ3WizardListDlg::ChosenRows() const
+CString CQJ3WizardListDlg::SortText(const void* page, int record, int)
 {
-  const bool all = (m_wizard->m_flags & (qj3wiz_SelectAll | qj3wiz_SelectSelected)) != 0;
-  std::vector<int> rows;
+  const auto* self = static_cast<const CQJ3WizardListDlg*>(page);
+  return self && record >= 0 && record < self->RowCount() ? self->RowText(record) : CString();
+}
+
+void CQJ3WizardListDlg::OnGetDispInfo(NMHDR* header, LRESULT* result)
+{
+  const int record = m_list.GetItemIndex(reinterpret_cast<NMLVDISPINFO*>(header)->item.iItem);
+  if (record >= 0 && record < RowCount())
+    FillDispInfo(header, RowText(record), RowIcon(record));
+  *result = 0;
+}
+
+void CQJ3WizardListDlg::OnColumnClick(NMHDR* header, LRESULT* result)
+{
+  // The selection belongs to the records, not to the rows the sort moves them to.
+  m_choice.TakeSelection();
+  m_list.SortItemList(this, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem + 1, INT_MAX);
+  m_choice.Show();
+  m_list.Invalidate();
+  *result = 0;
+}
+
+LRESULT CQJ3WizardListDlg::OnCellClicked(WPARAM, LPARAM record)
+{
+  m_choice.Click(reinterpret_cast<const VU21ListCtrl::CLICK_RECORD*>(record)->row);
+  return 0;
+}
+
+LRESULT CQJ3WizardListDlg::OnSelectRange(WPARAM, LPARAM record)
+{
+  const auto* range = reinterpret_cast<const VU21ListCtrl::SELECTION_RANGE*>(record);
+  m_choice.Range(*range, range->select);
+  return 0;
+}
+
+LRESULT CQJ3WizardListDlg::OnShiftSelect(WPARAM, LPARAM record)
+{
+  // A shift selection chooses its whole range.
+  m_choice.Range(*reinterpret_cast<const VU21ListCtrl::SELECTION_RANGE*>(record), true);
+  return 0;
+}
+
+std::vector<int> CQJ3WizardListDlg::ChosenRows()
+{
   const int count = RowCount();
-  for (int row = 0; row < count; ++row)
-    if (all || (m_list.m_hWnd && (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)))
+  std::vector<int> rows;
+  if (m_wizard->m_flags & (qj3wiz_SelectAll | qj3wiz_SelectSelected)) {
+    for (int row = 0; row < count; ++row)
       rows.push_back(row);
+    return rows;
+  }
+  if (m_list.m_hWnd)
+    m_choice.TakeSelection();
+  for (int record : m_chosen)
+    if (record >= 0 && record < count)
+      rows.push_back(record);
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 
@@ -385,6 +516,10 @@ bool CQJ3WizardControlDlg::Apply()
 
 BEGIN_MESSAGE_MAP(CQJ3WizardTarvelloDlg, CQJ3WizardPage)
 ON_BN_CLICKED(IDC_QJ3WIZ_OFFLINE, &CQJ3WizardTarvelloDlg::OnOffline)
+ON_NOTIFY(LVN_GETDISPINFO, IDC_QJ3WIZ_RECIPIENTS, &CQJ3WizardTarvelloDlg::OnGetDispInfo)
+ON_MESSAGE(V21LM_CELLCLICKED, &CQJ3WizardTarvelloDlg::OnCellClicked)
+ON_MESSAGE(V21LM_SELECTRANGE, &CQJ3WizardTarvelloDlg::OnSelectRange)
+ON_MESSAGE(V21LM_SHIFTSELECT, &CQJ3WizardTarvelloDlg::OnShiftSelect)
 END_MESSAGE_MAP()
 
 CQJ3WizardTarvelloDlg::CQJ3WizardTarvelloDlg() : CQJ3WizardPage(IDD_QJ3WIZ_TARVELLO, qj3wiz_Tarvello) {}
@@ -396,48 +531,102 @@ BOOL CQJ3WizardTarvelloDlg::OnInitDialog()
   SetDlgItemText(IDC_QJ3WIZ_DESCRIPTION, L"Description:");
   SetDlgItemText(IDC_QJ3WIZ_OFFLINE, L"Show offline clients");
   CheckDlgButton(IDC_QJ3WIZ_OFFLINE, BST_UNCHECKED);
-  ::SendMessageW(GetDlgItem(IDC_QJ3WIZ_MESSAGE)->m_hWnd, EM_LIMITTEXT, 255, 0);
-  SetUpNameList(*this, IDC_QJ3WIZ_RECIPIENTS, m_list, m_icons, IDB_QJ3WIZ_RECIPIENTS);
+  m_messageEdit.SetMaxLen(255);
+  m_messageEdit.SubclassDlgItem(IDC_QJ3WIZ_MESSAGE, this);
+  m_messageEdit.SendMessage(EM_LIMITTEXT, 255, 0);
+  SetUpNameList(*this, IDC_QJ3WIZ_RECIPIENTS, m_list, m_font, m_icons, IDB_QJ3WIZ_RECIPIENTS);
+  m_choice = std::make_unique<CQJ3WizardRowChoice>(m_list, m_wizard->m_chosenRecipients,
+                                                   [this](int row) { return RecipientOf(row); });
   FillList();
   return TRUE;
+}
+
+int CQJ3WizardTarvelloDlg::RecipientOf(int row) const
+{
+  const int record = m_list.GetItemIndex(row);
+  return record >= 0 && record < static_cast<int>(m_rows.size()) ? m_rows[static_cast<std::size_t>(record)] : -1;
+}
+
+CString CQJ3WizardTarvelloDlg::SortText(const void* page, int record, int)
+{
+  const auto* self = static_cast<const CQJ3WizardTarvelloDlg*>(page);
+  if (!self || record < 0 || record >= static_cast<int>(self->m_rows.size()))
+    return CString();
+  return self->m_wizard->m_recipients[static_cast<std::size_t>(self->m_rows[static_cast<std::size_t>(record)])].name;
 }
 
 void CQJ3WizardTarvelloDlg::FillList()
 {
   const bool all = IsDlgButtonChecked(IDC_QJ3WIZ_OFFLINE) != 0;
   const auto& recipients = m_wizard->m_recipients;
-  const auto& chosen = m_wizard->m_chosenRecipients;
-  m_list.DeleteAllItems();
   m_rows.clear();
-  for (std::size_t i = 0; i < recipients.size(); ++i) {
-    const QJ3WizardRecipient& r = recipients[i];
-    if (!all && r.offline)
-      continue;
-    const int row = static_cast<int>(m_rows.size());
-    m_rows.push_back(static_cast<int>(i));
-    m_list.InsertItem(row, r.name, (r.kind != 0 && r.offline) ? 1 : 0);
-    if (std::find(chosen.begin(), chosen.end(), static_cast<int>(i)) != chosen.end())
-      m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  for (std::size_t i = 0; i < recipients.size(); ++i)
+    if (all || !recipients[i].offline)
+      m_rows.push_back(static_cast<int>(i));
+  m_list.SetItemCountEx(static_cast<int>(m_rows.size()));
+  m_list.InitialiseItemListEx(&CQJ3WizardTarvelloDlg::SortText, &QJ3WizardCompareRows, nullptr);
+  m_choice->Show();
+  m_list.Invalidate();
+}
+
+void CQJ3WizardTarvelloDlg::OnGetDispInfo(NMHDR* header, LRESULT* result)
+{
+  const int recipient = RecipientOf(reinterpret_cast<NMLVDISPINFO*>(header)->item.iItem);
+  if (recipient >= 0) {
+    const QJ3WizardRecipient& r = m_wizard->m_recipients[static_cast<std::size_t>(recipient)];
+    FillDispInfo(header, r.name, (r.kind != 0 && r.offline) ? 1 : 0);
   }
+  *result = 0;
+}
+
+void CQJ3WizardTarvelloDlg::CheckNewlyChosen(const std::vector<int>& before)
+{
+  for (int recipient : m_wizard->m_chosenRecipients)
+    if (!Contains(before, recipient) &&
+        !m_wizard->m_recipients[static_cast<std::size_t>(recipient)].acceptsImportOptions) {
+      m_wizard->m_setCurrent = 0;
+      m_wizard->m_overwriteProject = 0;
+    }
+}
+
+LRESULT CQJ3WizardTarvelloDlg::OnCellClicked(WPARAM, LPARAM record)
+{
+  const std::vector<int> before = m_wizard->m_chosenRecipients;
+  m_choice->Click(reinterpret_cast<const VU21ListCtrl::CLICK_RECORD*>(record)->row);
+  CheckNewlyChosen(before);
+  return 0;
+}
+
+LRESULT CQJ3WizardTarvelloDlg::OnSelectRange(WPARAM, LPARAM record)
+{
+  const std::vector<int> before = m_wizard->m_chosenRecipients;
+  const auto* range = reinterpret_cast<const VU21ListCtrl::SELECTION_RANGE*>(record);
+  m_choice->Range(*range, range->select);
+  CheckNewlyChosen(before);
+  return 0;
+}
+
+LRESULT CQJ3WizardTarvelloDlg::OnShiftSelect(WPARAM, LPARAM record)
+{
+  const std::vector<int> before = m_wizard->m_chosenRecipients;
+  m_choice->Range(*reinterpret_cast<const VU21ListCtrl::SELECTION_RANGE*>(record), true);
+  CheckNewlyChosen(before);
+  return 0;
 }
 
 void CQJ3WizardTarvelloDlg::TakeSelection()
 {
+  // Rows shown unselected drop their recipients; offline recipients that are not shown keep
+  // their choice.
   auto& chosen = m_wizard->m_chosenRecipients;
-  for (std::size_t row = 0; row < m_rows.size(); ++row) {
-    const int recipient = m_rows[row];
-    const bool selected = (m_list.GetItemState(static_cast<int>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
-    const auto at = std::find(chosen.begin(), chosen.end(), recipient);
-    if (selected && at == chosen.end()) {
-      chosen.push_back(recipient);
-      if (!m_wizard->m_recipients[static_cast<std::size_t>(recipient)].acceptsImportOptions) {
-        m_wizard->m_setCurrent = 0;
-        m_wizard->m_overwriteProject = 0;
-      }
-    } else if (!selected && at != chosen.end()) {
-      chosen.erase(at);
-    }
+  const std::vector<int> before = chosen;
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    const int recipient = RecipientOf(row);
+    if (!(m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
+      chosen.erase(std::remove(chosen.begin(), chosen.end(), recipient), chosen.end());
   }
+  m_choice->TakeSelection();
+  CheckNewlyChosen(before);
 }
 
 void CQJ3WizardTarvelloDlg::OnOffline()
@@ -514,6 +703,10 @@ BOOL CQJ3WizardFlagsDlg::OnSetActive()
 void CQJ3WizardFlagsDlg::DoDataExchange(CDataExchange* pDX)
 {
   CQJ3WizardPage::DoDataExchange(pDX);
+  const int ids[5] = {IDC_QJ3WIZ_SET_CURRENT, IDC_QJ3WIZ_OVERWRITE_PROJECT, IDC_QJ3WIZ_OVERWRITE_SURFACES,
+                      IDC_QJ3WIZ_REPLACE_LINES, IDC_QJ3WIZ_REPLACE_POINTS};
+  for (int i = 0; i < 5; ++i)
+    DDX_V21CheckBoxControl(pDX, ids[i], m_boxes[i]);
   DDX_Check(pDX, IDC_QJ3WIZ_OVERWRITE_PROJECT, m_wizard->m_overwriteProject);
   DDX_Check(pDX, IDC_QJ3WIZ_OVERWRITE_SURFACES, m_wizard->m_overwriteSurfaces);
   DDX_Check(pDX, IDC_QJ3WIZ_REPLACE_LINES, m_wizard->m_replaceLines);

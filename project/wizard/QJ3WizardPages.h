@@ -2,10 +2,14 @@
 // activates that page itself; Next first copies the page's choice into the target afresh.
 #pragma once
 
-#include "pemrin/WizardSheet.h"
+#include "pemrin/CheckBox.h"
 #include "pemrin/ListCtrl.h"
+#include "pemrin/StringEdit.h"
+#include "pemrin/WizardSheet.h"
 #include "project/LayerCombo.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CQJ3Wizard;
@@ -26,14 +30,40 @@ protected:
   const int m_page;
 };
 
+// The chosen records of a page's virtual list, kept from the list's selection notifications: a
+// click on a row toggles its record (after emptying the choice, unless the list is in its
+// multiple-selection state); a range replaces the choice by the range's records, and a range
+// without its set flag empties it. Afterwards the list shows exactly the chosen records selected.
+class CQJ3WizardRowChoice {
+public:
+  // The record (source item) a list row shows.
+  using RecordOf = std::function<int(int row)>;
+  CQJ3WizardRowChoice(VU21ListCtrl& list, std::vector<int>& chosen, RecordOf record)
+      : m_list(list), m_chosen(chosen), m_record(std::move(record))
+  {
+  }
+  void Click(int row);
+  void Range(const VU21ListCtrl::SELECTION_RANGE& range, bool select);
+  // Adds the records of the rows the list shows selected.
+  void TakeSelection();
+  // Selects exactly the rows of the chosen records.
+  void Show();
+
+private:
+  VU21ListCtrl& m_list;
+  std::vector<int>& m_chosen;
+  RecordOf m_record;
+};
+
 // The Surface and Patterns pages: a list of the source's items, the chosen ones copied on Next.
 class CQJ3WizardListDlg : public CQJ3WizardPage {
 public:
   CQJ3WizardListDlg(UINT templateId, int page, int listId);
   BOOL OnInitDialog() override;
 
-  // Rows chosen: selected in the list, or all with the preselection flags.
-  std::vector<int> ChosenRows() const;
+  // Records chosen, in record order: selected in the list or chosen by its notifications, or all
+  // with the preselection flags.
+  std::vector<int> ChosenRows();
 
 protected:
   virtual const wchar_t* Caption() const = 0;
@@ -44,9 +74,19 @@ protected:
   virtual UINT IconStrip() const { return 0; }
   // The row of the source's current item, -1 when none.
   virtual int CurrentRow() const = 0;
+  static CString SortText(const void* page, int record, int column);
+  afx_msg void OnGetDispInfo(NMHDR* header, LRESULT* result);
+  afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);
+  afx_msg LRESULT OnCellClicked(WPARAM, LPARAM record);
+  afx_msg LRESULT OnSelectRange(WPARAM, LPARAM record);
+  afx_msg LRESULT OnShiftSelect(WPARAM, LPARAM record);
   const int m_listId;
   VU21ListCtrl m_list;
   CImageList m_icons;
+  CFont m_font;
+  std::vector<int> m_chosen;
+  CQJ3WizardRowChoice m_choice{m_list, m_chosen, [this](int row) { return m_list.GetItemIndex(row); }};
+  DECLARE_MESSAGE_MAP()
 };
 
 class CQJ3WizardSurfaceDlg : public CQJ3WizardListDlg {
@@ -146,9 +186,21 @@ protected:
   void FillList();
   // Takes the list's selection into the wizard's chosen recipients.
   void TakeSelection();
+  // Clears the import options the recipients chosen since `before` do not take.
+  void CheckNewlyChosen(const std::vector<int>& before);
+  static CString SortText(const void* page, int record, int column);
+  afx_msg void OnGetDispInfo(NMHDR* header, LRESULT* result);
+  afx_msg LRESULT OnCellClicked(WPARAM, LPARAM record);
+  afx_msg LRESULT OnSelectRange(WPARAM, LPARAM record);
+  afx_msg LRESULT OnShiftSelect(WPARAM, LPARAM record);
+  // The recipient a list row shows (-1 for none).
+  int RecipientOf(int row) const;
   VU21ListCtrl m_list;
   CImageList m_icons;
-  std::vector<int> m_rows; // the recipient each row shows
+  CFont m_font;
+  CDescriptionEdit m_messageEdit;
+  std::vector<int> m_rows; // the recipient each record of the list shows
+  std::unique_ptr<CQJ3WizardRowChoice> m_choice;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -163,6 +215,8 @@ protected:
   afx_msg void OnSetCurrent();
   // The four other options follow the set-current box when recipients are chosen.
   void EnableOptions();
+  // Set current, overwrite project, overwrite surfaces, replace lines, replace points.
+  VU21CheckBox m_boxes[5];
   DECLARE_MESSAGE_MAP()
 };
 

@@ -2,6 +2,9 @@
 
 #include "project/QJ3File.h"
 
+#include <cwchar>
+#include <cwctype>
+
 namespace {
 
 // The position of each page in the sheet's order, by page number.
@@ -165,4 +168,23 @@ CString QJ3WizardOutputPath(const CString& folder, const CString& name)
   CString path;
   path.Format(L"%s\\%s.qj3", static_cast<const wchar_t*>(folder), static_cast<const wchar_t*>(name));
   return path;
+}
+
+int QJ3WizardCompareRows(int, const CString* a, const CString* b)
+{
+  auto hasLetter = [](const CString& text) {
+    for (int i = 0; i < text.GetLength(); ++i)
+      if (std::iswalpha(static_cast<wint_t>(text[i])))
+        return true;
+    return false;
+  };
+  if (hasLetter(*a) || hasLetter(*b)) {
+    if (a->IsEmpty() != b->IsEmpty())
+      return a->IsEmpty() ? -1 : 1;
+    const int order = std::wcscmp(a->GetString(), b->GetString());
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+  }
+  const long long x = std::wcstoll(a->GetString(), nullptr, 10);
+  const long long y = std::wcstoll(b->GetString(), nullptr, 10);
+  return x < y ? -1 : x > y ? 1 : 0;
 }

@@ -69,6 +69,11 @@ private:
   std::array<bool, qj3wiz_PageCount> m_added{};
 };
 
+// The order of the list pages' rows by their texts: when either text holds a letter, an empty
+// text comes first and the others compare as text (case-sensitive); otherwise they compare by
+// their whole-number values (an empty text counts as 0). The column is not used.
+int QJ3WizardCompareRows(int column, const CString* a, const CString* b);
+
 // One line per item the project holds, each ending in CR LF; empty for an empty project.
 CString QJ3WizardSummary(CQJ3File& target);
 // The name given on Finish without its ".qj3" or ".QJ3" ending (kept when the ending is all of it).
