@@ -1,0 +1,109 @@
+#include "velmora/commands/PointCommands.h"
+
+#include "project/PointFile.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoPoint.h"
+
+namespace velmora::commands {
+
+namespace {
+
+constexpr std::uint16_t kExtendedCodes = 4;
+
+std::vector<CString>* CodesOrNone(const PointEntry& entry, std::vector<CString>& codes)
+{
+  codes = entry.codes;
+  return codes.empty() ? nullptr : &codes;
+}
+
+} // namespace
+
+PointEntry NewPointEntry(const CQJ3File& project)
+{
+  PointEntry entry;
+  for (std::uint16_t i = 0; i < kExtendedCodes; ++i)
+    entry.codes.push_back(project.LastPtExtendedCode(i));
+  return entry;
+}
+
+bool AddCommandPoint(CQJ3File& project, const PointEntry& entry)
+{
+  CGeoPoint position(entry.position);
+  std::vector<CString> codes;
+  return project.AddPoint(entry.name.GetString(), entry.description.GetString(), position, entry.layer,
+                          kCommandPointFlags, 0, kCommandPointColor, L"", CodesOrNone(entry, codes)) != 0;
+}
+
+bool FirstSelectedPoint(CQJ3File& project, std::uint16_t& layer, std::uint32_t& point, PointEntry& entry)
+{
+  const CQJ3SelectionSet* selection = project.Selection(qjfile_MainSelection);
+  if (!selection || selection->points.GetSize() == 0 || selection->pointLayers.GetSize() == 0)
+    return false;
+  layer = selection->pointLayers[0];
+  point = selection->points[0];
+  if (layer >= project.NumberOfLayers() || point >= project.NumberOfPoints(layer, 1))
+    return false;
+  entry.name = project.PointName(layer, point);
+  entry.description = project.PointDescription(layer, point);
+  entry.position = project.PointNEZ(layer, point);
+  entry.layer = layer;
+  entry.codes.clear();
+  for (std::uint16_t i = 0; i < kExtendedCodes; ++i)
+    entry.codes.push_back(project.PointExtendedCode(layer, point, i));
+  return true;
+}
+
+bool ApplyPointEdit(CQJ3File& project, std::uint16_t layer, std::uint32_t point, const PointEntry& entry)
+{
+  if (layer >= project.NumberOfLayers() || point >= project.NumberOfPoints(layer, 1))
+    return false;
+  if (entry.layer == layer) {
+    CGeoPoint position(entry.position);
+    std::vector<CString> codes;
+    return project.SetPoint(layer, point, entry.name.GetString(), entry.description.GetString(), position,
+                            project.PointFlags(layer, point), 0, kCommandPointColor, L"",
+                            CodesOrNone(entry, codes)) != 0;
+  }
+  project.DeletePoint(layer, point);
+  project.PurgeDeletedPoints(nullptr);
+  return AddCommandPoint(project, entry);
+}
+
+bool ImportPointFile(CQJ3File& project, CPointFile& work, const wchar_t* path, ptfile_Error* error,
+                     CProgressCtrl* progress)
+{
+  if (!work.Read(path, error))
+    return false;
+  project.CopyPT3Points(work, progress);
+  work.Reset();
+  return true;
+}
+
+bool ExportSelectedPointsToPointFile(CQJ3File& project, const wchar_t* path, const CString& title,
+                                     ptfile_Error* error, CProgressCtrl* progress)
+{
+  CPointFile file;
+  file.SetName(title);
+  file.CopySelectedPoints(project, progress);
+  return file.Write(path, error) != 0;
+}
+
+std::unique_ptr<CQJ3File> SelectedPointsScratchProject(CQJ3File& project, const CString& geoidFolder)
+{
+  auto scratch = std::make_unique<CQJ3File>();
+  scratch->Transformation().SetGeoidFolder(geoidFolder);
+  scratch->Transformation() = project.Transformation();
+  scratch->SetName(project.Name());
+  scratch->CopySelectedPoints(project, nullptr);
+  return scratch;
+}
+
+CString DrawingExportPath(const CString& path, int filterIndex)
+{
+  const CString ending = path.GetLength() >= 4 ? path.Right(4) : CString();
+  if (ending.CompareNoCase(L".dwg") == 0 || ending.CompareNoCase(L".dxf") == 0)
+    return path;
+  return path + (filterIndex == 1 ? L".dwg" : L".dxf");
+}
+
+} // namespace velmora::commands

@@ -1,0 +1,223 @@
+#include "velmora/commands/TinCommands.h"
+
+#include "velmora/commands/CommandSupport.h"
+
+#include "project/QJ3File.h"
+#include "tessam/GeoArc.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoTIN.h"
+
+#include <cmath>
+
+namespace velmora::commands {
+
+namespace {
+
+// Points closer than this horizontally are one TIN point when generating.
+constexpr double kUniquePointTolerance = 0.00001;
+// The sagitta of the chords that stand for an arc when generating.
+constexpr double kArcSagitta = 0.01;
+
+// Adds the project's polylines of one layer to the TIN as break lines.
+class BreakLineBuilder {
+public:
+  BreakLineBuilder(CQJ3File& project, CGeoTIN& tin) : m_project(project), m_tin(tin) {}
+
+  void AddPolyline(std::uint16_t layer, std::uint16_t pline)
+  {
+    const std::uint16_t n = m_project.PLineVCount(layer, pline);
+    if (n == 0)
+      return;
+    m_previous = m_tin.AddUniquePoint(m_project.PLineNEZ(layer, pline, 0), kUniquePointTolerance);
+    for (std::uint16_t v = 1; v < n; ++v)
+      AddEdge(layer, pline, static_cast<std::uint16_t>(v - 1), v);
+    if (n > 1 && m_project.PLineClosed(layer, pline))
+      AddEdge(layer, pline, static_cast<std::uint16_t>(n - 1), 0);
+  }
+
+private:
+  // The edge from vertex `from` to vertex `to`: points along its arc when `from` carries a bulge,
+  // then the end vertex, each joined to the one before.
+  void AddEdge(std::uint16_t layer, std::uint16_t pline, std::uint16_t from, std::uint16_t to)
+  {
+    CGeoArc arc;
+    if (m_project.PLineBulgeAngle(layer, pline, from) != 0.0 && m_project.GetPLineBulgeArc(layer, pline, from, arc)) {
+      const double spacing = ArcPointSpacing(m_project.PLineBulgeRadius(layer, pline, from));
+      const double length = arc.GridArcLength();
+      if (spacing > 0.0)
+        for (int k = 1; k * spacing < length; ++k) {
+          CGeoPoint along;
+          arc.GridHorzPoint(k * spacing, along);
+          geo_nee p;
+          along.GetGrid(p);
+          JoinTo(m_tin.AddUniquePoint(p, kUniquePointTolerance));
+        }
+    }
+    JoinTo(m_tin.AddUniquePoint(m_project.PLineNEZ(layer, pline, to), kUniquePointTolerance));
+  }
+
+  void JoinTo(std::uint32_t index)
+  {
+    if (m_previous != GEOTIN_NONE && index != GEOTIN_NONE)
+      m_tin.AddUniqueSegment(m_previous, index, geotin_BreakLine);
+    m_previous = index;
+  }
+
+  CQJ3File& m_project;
+  CGeoTIN& m_tin;
+  std::uint32_t m_previous = GEOTIN_NONE;
+};
+
+// The corners of the listed triangles, three per triangle, in order.
+std::vector<geo_nee> TriangleCorners(CGeoTIN& tin, const std::vector<std::uint32_t>& triangles)
+{
+  std::vector<geo_nee> corners;
+  corners.reserve(triangles.size() * 3);
+  for (std::uint32_t t : triangles) {
+    const geotin_Triangle* triangle = tin.NthTriangle(t);
+    for (std::uint32_t point : triangle->point)
+      corners.push_back(tin.NthPoint(point)->nee);
+  }
+  return corners;
+}
+
+} // namespace
+
+bool HasCurrentTin(const CQJ3File& project)
+{
+  return project.CurrentTin() != nullptr;
+}
+
+bool CurrentTinHasTriangles(const CQJ3File& project)
+{
+  const CGeoTIN* tin = project.CurrentTin();
+  return tin && tin->NumberOfTriangles() != 0;
+}
+
+bool CurrentTinHasSelectedTriangles(const CQJ3File& project)
+{
+  CGeoTIN* tin = project.CurrentTin();
+  return tin && !tin->SelectedTriangles().empty();
+}
+
+bool HasSelectedPointsOrLinework(const CQJ3File& project)
+{
+  return project.TotalNumberSelectedPLines() != 0 || project.TotalNumberSelectedPoints() != 0;
+}
+
+int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
+                   const NameClashQuestion& ask)
+{
+  int taken = 0;
+  for (const CString& path : paths) {
+    auto tin = std::make_unique<CGeoTIN>();
+    if (!tin->Read(path.GetString(), error))
+      break;
+    const CString name = tin->Name();
+    std::uint16_t existing = kNoIndex;
+    for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i)
+      if (project.Tin(i)->Name().Compare(name.GetString()) == 0) {
+        existing = i;
+        break;
+      }
+    if (existing == kNoIndex) {
+      project.AddTin(tin.release(), kNoLayer, kVisibleSurface, 0, 0);
+      ++taken;
+      continue;
+    }
+    const NameClashAnswer answer = ask ? ask(name) : NameClashAnswer::Skip;
+    if (answer == NameClashAnswer::Overwrite) {
+      *project.Tin(existing) = *tin;
+      project.SetModifiedFlag(1);
+      ++taken;
+    }
+    else if (answer == NameClashAnswer::Stop)
+      break;
+  }
+  project.SetCurrentTinIndex(static_cast<std::uint16_t>(project.NumberOfTins() - 1));
+  project.RecalcPointSurfaceCuts(nullptr);
+  return taken;
+}
+
+double ArcPointSpacing(double radius)
+{
+  const double square = 2.0 * radius * kArcSagitta - kArcSagitta * kArcSagitta;
+  return square > 0.0 ? std::sqrt(square) : 0.0;
+}
+
+std::unique_ptr<CGeoTIN> TinFromSelectedPointsAndLinework(CQJ3File& project, std::uint16_t tinFlags,
+                                                          double minAngle, double maxArea, geotin_Error* error)
+{
+  const std::uint16_t flags = static_cast<std::uint16_t>(tinFlags | CGeoTIN::kConvexHull);
+  auto tin = std::make_unique<CGeoTIN>();
+  {
+    CQJ3File scratch;
+    scratch.CopySelectedPoints(project, nullptr);
+    scratch.CopySelectedPLines(project, nullptr);
+    for (std::uint16_t layer = 0; layer < scratch.NumberOfLayers(); ++layer) {
+      const std::uint32_t points = scratch.NumberOfPoints(layer, 1);
+      for (std::uint32_t p = 0; p < points; ++p)
+        tin->AddUniquePoint(scratch.PointNEZ(layer, p), kUniquePointTolerance);
+      const std::uint16_t plines = scratch.NumberOfPLines(layer, 0);
+      for (std::uint16_t l = 0; l < plines; ++l)
+        BreakLineBuilder(scratch, *tin).AddPolyline(layer, l);
+    }
+  }
+  if (!tin->Triangulate(flags, minAngle, maxArea, error))
+    return nullptr;
+  return tin;
+}
+
+std::unique_ptr<CGeoTIN> TinFromSelectedTriangles(CGeoTIN& source, geotin_Error* error)
+{
+  const qelv_lib::tlVector<std::uint32_t>& selected = source.SelectedTriangles();
+  std::vector<std::uint32_t> triangles;
+  for (std::uint32_t t : selected)
+    if (t < source.NumberOfTriangles())
+      triangles.push_back(t);
+  if (triangles.empty())
+    return nullptr;
+  const std::vector<geo_nee> corners = TriangleCorners(source, triangles);
+  auto tin = std::make_unique<CGeoTIN>();
+  if (!tin->CreateTriangles(static_cast<std::uint32_t>(triangles.size()), corners.data(), nullptr, nullptr, error,
+                            0.0))
+    return nullptr;
+  return tin;
+}
+
+void DeleteTrianglesWithLongSides(CGeoTIN& tin, double maximum)
+{
+  tin.DeleteTrianglesWithLongSides(maximum);
+  tin.UpdateAllBoundaries();
+}
+
+bool ConsolidateTinPoints(CGeoTIN& tin, double tolerance, CProgressCtrl* progress)
+{
+  std::vector<std::uint32_t> live;
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    const geotin_Triangle* triangle = tin.NthTriangle(t);
+    if (!(triangle->flags & GEOTIN_TRI_DELETED) && triangle->point[0] != GEOTIN_NONE)
+      live.push_back(t);
+  }
+  const std::vector<geo_nee> corners = TriangleCorners(tin, live);
+  CGeoTIN rebuilt;
+  if (!rebuilt.CreateTriangles(static_cast<std::uint32_t>(live.size()), corners.data(), tolerance, progress))
+    return false;
+  rebuilt.SetName(tin.Name());
+  tin = rebuilt;
+  return true;
+}
+
+void TransformTin(CGeoTIN& tin, CGeo7PTrans& transformation)
+{
+  tin.GridTransform(transformation);
+}
+
+bool ExportTinToFile(const CGeoTIN& tin, const wchar_t* path, const CString& title, geotin_Error* error)
+{
+  CGeoTIN copy(tin);
+  copy.SetName(title);
+  return copy.Write(path, error) != 0;
+}
+
+} // namespace velmora::commands

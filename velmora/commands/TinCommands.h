@@ -1,0 +1,68 @@
+// The work of the project's TIN commands on the in-memory project, beneath their dialogs and
+// message boxes: importing TN3 files, triangulating the selected points and linework, building
+// a TIN from selected triangles, deleting long or selected triangles, consolidating duplicate
+// points, the transforms of the current TIN and its TN3 export, with the commands' enabling rules.
+#pragma once
+
+#include "platform/base/String.h"
+#include "tessam/TinTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CGeo7PTrans;
+class CGeoTIN;
+class CProgressCtrl;
+class CQJ3File;
+
+namespace velmora::commands {
+
+// Enabling rules of the TIN menu items.
+bool HasCurrentTin(const CQJ3File& project);
+bool CurrentTinHasTriangles(const CQJ3File& project);
+bool CurrentTinHasSelectedTriangles(const CQJ3File& project);
+bool HasSelectedPointsOrLinework(const CQJ3File& project);
+
+// The answer to "A TIN surface with name ... already exists! Overwrite?".
+enum class NameClashAnswer { Overwrite, Skip, Stop };
+using NameClashQuestion = std::function<NameClashAnswer(const CString& name)>;
+
+// Reads the TN3 files in order into the project. A file whose TIN is named exactly (case counts)
+// like one of the project's TINs is put in question: Overwrite replaces that TIN in place, Skip
+// drops the file, Stop drops it and ends the loop. A file that does not read ends the loop. Then
+// the last TIN of the list becomes current and the points' surface cuts are recalculated. Gives
+// the number of TINs added or overwritten.
+int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
+                   const NameClashQuestion& ask);
+
+// The spacing of points put along a bulged polyline segment of radius r: the half-chord of an arc
+// whose sagitta is 0.01, sqrt(2 r × 0.01 − 0.0001); 0 when no such chord exists (r below 0.005).
+double ArcPointSpacing(double radius);
+
+// Triangulates the project's selected points and selected polylines (closed ones with their
+// closing edge, bulged segments as points along their arcs) into a new TIN whose polyline edges
+// are break lines. The convex hull always encloses the data. Null when the triangulation fails.
+std::unique_ptr<CGeoTIN> TinFromSelectedPointsAndLinework(CQJ3File& project, std::uint16_t tinFlags,
+                                                          double minAngle, double maxArea, geotin_Error* error);
+
+// A new TIN made of the TIN's selected triangles (corners shared only where north and east are
+// identical); null when none is selected or the build fails.
+std::unique_ptr<CGeoTIN> TinFromSelectedTriangles(CGeoTIN& source, geotin_Error* error);
+
+// Deletes every triangle with an edge longer than maximum horizontally and rebuilds boundaries.
+void DeleteTrianglesWithLongSides(CGeoTIN& tin, double maximum);
+
+// Rebuilds the TIN from its live triangles with corners within tolerance horizontally merged into
+// the first kept point (whose elevation stays); triangles that collapse are dropped. The TIN keeps
+// its name and is left unchanged when the rebuild fails (false).
+bool ConsolidateTinPoints(CGeoTIN& tin, double tolerance, CProgressCtrl* progress);
+
+// Applies a transform to every point of the TIN.
+void TransformTin(CGeoTIN& tin, CGeo7PTrans& transformation);
+
+// Writes a copy of the TIN, named title, to a TN3 file; false when writing fails.
+bool ExportTinToFile(const CGeoTIN& tin, const wchar_t* path, const CString& title, geotin_Error* error);
+
+} // namespace velmora::commands
