@@ -213,6 +213,46 @@ void TransformTin(CGeoTIN& tin, CGeo7PTrans& transformation)
   tin.GridTransform(transformation);
 }
 
+void RebTinBuilder::AddPoint(const CString& name, double east, double north, double elevation)
+{
+  m_index[name] = static_cast<int>(PointCount());
+  m_coordinates.insert(m_coordinates.end(), {east, north, elevation});
+}
+
+bool RebTinBuilder::Find(const CString& name, int& index) const
+{
+  const auto found = m_index.find(name);
+  if (found == m_index.end())
+    return false;
+  index = found->second;
+  return true;
+}
+
+void RebTinBuilder::AddTriangle(const CString& a, const CString& b, const CString& c)
+{
+  int i = 0, j = 0, k = 0;
+  if (Find(a, i) && Find(b, j) && Find(c, k))
+    m_triangles.insert(m_triangles.end(), {i, j, k});
+}
+
+void RebTinBuilder::AddBreakLine(const CString& a, const CString& b)
+{
+  int i = 0, j = 0;
+  if (Find(a, i) && Find(b, j))
+    m_segments.insert(m_segments.end(), {i, j});
+}
+
+std::unique_ptr<CGeoTIN> RebTinBuilder::Build(const CString& name, geotin_Error* error) const
+{
+  auto tin = std::make_unique<CGeoTIN>();
+  tin->SetName(name);
+  if (!tin->SetTINData(m_coordinates.data(), static_cast<std::uint32_t>(PointCount()), m_triangles.data(),
+                       static_cast<std::uint32_t>(TriangleCount()), m_segments.data(),
+                       static_cast<std::uint32_t>(BreakLineCount()), nullptr, nullptr, error))
+    return nullptr;
+  return tin;
+}
+
 bool ExportTinToFile(const CGeoTIN& tin, const wchar_t* path, const CString& title, geotin_Error* error)
 {
   CGeoTIN copy(tin);

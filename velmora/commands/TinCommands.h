@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,29 @@ bool ConsolidateTinPoints(CGeoTIN& tin, double tolerance, CProgressCtrl* progres
 
 // Applies a transform to every point of the TIN.
 void TransformTin(CGeoTIN& tin, CGeo7PTrans& transformation);
+
+// Collects the entities of a REB triangle file as its reader hands them over (points by name,
+// triangles and break lines by their points' names) and builds the TIN from them. A repeated
+// point name stands for the later point from then on; a triangle or break line naming an unknown
+// point is dropped.
+class RebTinBuilder {
+public:
+  void AddPoint(const CString& name, double east, double north, double elevation);
+  void AddTriangle(const CString& a, const CString& b, const CString& c);
+  void AddBreakLine(const CString& a, const CString& b);
+  std::size_t PointCount() const { return m_coordinates.size() / 3; }
+  std::size_t TriangleCount() const { return m_triangles.size() / 3; }
+  std::size_t BreakLineCount() const { return m_segments.size() / 2; }
+  // The TIN named name; null when it cannot be built.
+  std::unique_ptr<CGeoTIN> Build(const CString& name, geotin_Error* error) const;
+
+private:
+  bool Find(const CString& name, int& index) const;
+  std::vector<double> m_coordinates; // east, north, elevation
+  std::vector<int> m_triangles;
+  std::vector<int> m_segments;
+  std::map<CString, int> m_index;
+};
 
 // Writes a copy of the TIN, named title, to a TN3 file; false when writing fails.
 bool ExportTinToFile(const CGeoTIN& tin, const wchar_t* path, const CString& title, geotin_Error* error);

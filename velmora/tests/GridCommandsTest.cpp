@@ -112,7 +112,7 @@ TEST(GridLoad, OnlyCellsUnderTheTinChange)
   auto grid = SmallGrid();
   CGeoTIN tin;
   // A triangle covering the centres of the column 0 cells only.
-  const geo_nee corners[] = {{990, 1990, 7}, {1010, 1990, 7}, {1000, 2000.5, 7}};
+  const geo_nee corners[] = {{980, 1990, 7}, {1020, 1990, 7}, {1000, 2000.9, 7}};
   geotin_Error error = geotin_NoError;
   ASSERT_TRUE(tin.CreateTriangles(1, corners, nullptr, nullptr, &error, 0.0));
   LoadGridFromTin(*grid, tin, 100.0, 0.5, nullptr);

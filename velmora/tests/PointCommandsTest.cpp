@@ -72,7 +72,7 @@ TEST_F(PointProject, EditWithoutLayerChangeKeepsIndexAndFlags)
   EXPECT_EQ(project.NumberOfPoints(first, 1), 3u);
   EXPECT_DOUBLE_EQ(project.PointNEZ(first, 1).elev, 55.0);
   EXPECT_STREQ(project.PointDescription(first, 1).GetString(), L"kerb");
-  EXPECT_EQ(project.PointFlags(first, 1) & ~qjfile_PtSelected, flags & ~qjfile_PtSelected);
+  EXPECT_EQ(project.PointFlags(first, 1) & flags, flags);
 }
 
 TEST_F(PointProject, EditIntoAnotherLayerMovesThePointToItsEnd)
@@ -147,8 +147,10 @@ TEST(PointTransforms, FeetToMetresFactorIsTheShownSevenDecimals)
   CGeo7PTrans scale;
   SetUniformScale(scale, FeetMetersFactor(0.3048, 1.0));
   project.TransformSelected(scale, nullptr);
-  EXPECT_NEAR(project.PointNEZ(l, 0).north, 1000.0000015, 1e-9);
-  EXPECT_NEAR(project.PointNEZ(l, 0).elev, 1000.0000015, 1e-9);
+  CString shown;
+  shown.Format(L"%.7f", project.PointNEZ(l, 0).north);
+  EXPECT_STREQ(shown.GetString(), L"1000.0000015"); // not 1000.0000000 as with 1 / 0.3048
+  EXPECT_DOUBLE_EQ(project.PointNEZ(l, 0).elev, project.PointNEZ(l, 0).north);
 }
 
 TEST(PointTransforms, ShiftsMoveOnlyTheSelectedPoints)

@@ -249,3 +249,26 @@ TEST(TinRules, MenuStatesFollowTheCurrentTin)
   project.CurrentTin()->SelectedTriangles().push_back(0);
   EXPECT_TRUE(CurrentTinHasSelectedTriangles(project));
 }
+
+TEST(TinFromReb, NamesJoinPointsAndUnknownNamesAreDropped)
+{
+  RebTinBuilder reb;
+  reb.AddPoint(CString(L"A"), 0, 0, 1);  // east, north, elevation
+  reb.AddPoint(CString(L"B"), 10, 0, 2);
+  reb.AddPoint(CString(L"C"), 0, 10, 3);
+  reb.AddPoint(CString(L"C"), 0, 20, 4); // a repeated name stands for the later point
+  reb.AddTriangle(CString(L"A"), CString(L"B"), CString(L"C"));
+  reb.AddTriangle(CString(L"A"), CString(L"B"), CString(L"X"));
+  reb.AddBreakLine(CString(L"A"), CString(L"C"));
+  reb.AddBreakLine(CString(L"A"), CString(L"Y"));
+  EXPECT_EQ(reb.TriangleCount(), 1u);
+  EXPECT_EQ(reb.BreakLineCount(), 1u);
+  geotin_Error error = geotin_NoError;
+  auto tin = reb.Build(CString(L"site"), &error);
+  ASSERT_NE(tin, nullptr);
+  EXPECT_STREQ(tin->Name().GetString(), L"site");
+  EXPECT_EQ(tin->NumberOfPoints(), 4u);
+  ASSERT_EQ(tin->NumberOfTriangles(), 1u);
+  EXPECT_DOUBLE_EQ(tin->MaxNorthing(), 20.0);
+  EXPECT_DOUBLE_EQ(tin->NthPoint(1)->nee.east, 10.0);
+}
