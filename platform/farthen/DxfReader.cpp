@@ -1,0 +1,845 @@
+#include "platform/farthen/DxfReader.h"
+
+#include "platform/base/CodePage.h"
+#include "platform/base/Path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <cwctype>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace farthen {
+
+std::uint32_t DxfDrawing::LayerIndex(const std::wstring& name)
+{
+  std::wstring key = name;
+  for (wchar_t& c : key)
+    c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+  const auto found = m_layerIndex.find(key);
+  if (found != m_layerIndex.end())
+    return found->second;
+  const auto index = static_cast<std::uint32_t>(layers.size());
+  layers.push_back(DxfLayer{name, 7, false});
+  m_layerIndex.emplace(std::move(key), index);
+  return index;
+}
+
+namespace {
+
+// One group: its code and its value line (without the line end).
+struct Group {
+  int code = 0;
+  std::string_view value;
+  std::size_t line = 0; // line of the code
+};
+
+struct Failure {
+  DxfStatus status;
+  std::size_t line;
+  std::string message;
+};
+
+std::string_view Trim(std::string_view s)
+{
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool IsDwg(const char* data, std::size_t size)
+{
+  // A DWG file starts with its version: "AC10" or "AC1." and two digits ("AC1015", "AC1032").
+  return size >= 6 && data[0] == 'A' && data[1] == 'C' && data[2] == '1' &&
+         std::isdigit(static_cast<unsigned char>(data[3])) &&
+         std::isdigit(static_cast<unsigned char>(data[4])) &&
+         std::isdigit(static_cast<unsigned char>(data[5]));
+}
+
+bool IsBinaryDxf(const char* data, std::size_t size)
+{
+  static constexpr char kSentinel[] = "AutoCAD Binary DXF";
+  return size >= sizeof kSentinel - 1 && std::memcmp(data, kSentinel, sizeof kSentinel - 1) == 0;
+}
+
+// Splits the text into groups, checking every line and code.
+class GroupStream {
+public:
+  GroupStream(const char* data, std::size_t size, const DxfLimits& limits)
+      : m_data(data), m_size(size), m_limits(limits)
+  {
+    // A UTF-8 byte-order mark some writers put first.
+    if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
+      m_pos = 3;
+  }
+
+  // The next group; nullopt at the end of the text. Throws Failure on a malformed pair.
+  std::optional<Group> Next()
+  {
+    std::string_view codeLine;
+    if (!NextLine(codeLine))
+      return std::nullopt;
+    Group g;
+    g.line = m_line;
+    const std::string_view code = Trim(codeLine);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (code.empty() || ec != std::errc() || end != code.data() + code.size() || value < 0 || value > 1071)
+      throw Failure{DxfStatus::Malformed, m_line, "a group code was expected"};
+    g.code = value;
+    if (!NextLine(g.value))
+      throw Failure{DxfStatus::Malformed, m_line, "the file ends after a group code"};
+    if (!g.value.empty() && g.value.back() == '\r')
+      g.value.remove_suffix(1);
+    return g;
+  }
+
+  double Percent() const { return m_size ? 100.0 * double(m_pos) / double(m_size) : 100.0; }
+
+private:
+  bool NextLine(std::string_view& out)
+  {
+    if (m_pos >= m_size)
+      return false;
+    const char* start = m_data + m_pos;
+    const void* nl = std::memchr(start, '\n', m_size - m_pos);
+    const std::size_t length =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : m_size - m_pos;
+    ++m_line;
+    if (length > m_limits.maxLineChars)
+      throw Failure{DxfStatus::TooLarge, m_line, "a line is too long"};
+    if (std::memchr(start, '\0', length))
+      throw Failure{DxfStatus::Malformed, m_line, "a line holds a NUL byte"};
+    out = std::string_view(start, length);
+    m_pos += length + (nl ? 1 : 0);
+    return true;
+  }
+
+  const char* m_data;
+  std::size_t m_size;
+  std::size_t m_pos = 0;
+  std::size_t m_line = 0;
+  const DxfLimits& m_limits;
+};
+
+// The groups of one entity or table record, after its "0" group.
+struct Record {
+  std::string_view type;
+  std::size_t line = 0;
+  std::vector<Group> groups;
+};
+
+class Parser {
+public:
+  Parser(const DxfLimits& limits, unsigned what, DxfDrawing& out) : m_limits(limits), m_what(what), m_out(out)
+  {
+  }
+
+  void Run(GroupStream& in, DxfProgress progress, void* context)
+  {
+    std::optional<Group> g = in.Next();
+    std::size_t sinceReport = 0;
+    while (g) {
+      if (g->code == 999) { // comment
+        g = in.Next();
+        continue;
+      }
+      if (g->code != 0)
+        throw Failure{DxfStatus::Malformed, g->line, "a record must start with group 0"};
+      Record r;
+      r.type = Trim(g->value);
+      r.line = g->line;
+      for (g = in.Next(); g && g->code != 0; g = in.Next()) {
+        if (g->code == 999)
+          continue;
+        if (r.groups.size() >= m_limits.maxRecordGroups)
+          throw Failure{DxfStatus::TooLarge, g->line, "a record has too many groups"};
+        r.groups.push_back(*g);
+      }
+      Handle(r);
+      if (m_ended)
+        break;
+      if (progress && ++sinceReport >= 4096) {
+        sinceReport = 0;
+        if (!progress(in.Percent(), context))
+          throw Failure{DxfStatus::Cancelled, 0, "the read was cancelled"};
+      }
+    }
+    if (!m_ended && m_inSection)
+      throw Failure{DxfStatus::Malformed, 0, "the file ends inside a section"};
+    if (!m_sawSection && !m_ended)
+      throw Failure{DxfStatus::Malformed, 0, "the file has no DXF sections"};
+    FinishPolyline();
+    if (progress && !progress(100.0, context))
+      throw Failure{DxfStatus::Cancelled, 0, "the read was cancelled"};
+  }
+
+private:
+  void Handle(const Record& r)
+  {
+    if (r.type == "EOF") {
+      if (m_inSection)
+        throw Failure{DxfStatus::Malformed, r.line, "EOF inside a section"};
+      m_ended = true;
+      return;
+    }
+    if (r.type == "SECTION") {
+      if (m_inSection)
+        throw Failure{DxfStatus::Malformed, r.line, "a section starts inside a section"};
+      m_inSection = true;
+      m_sawSection = true;
+      m_section =
+          r.groups.empty() || r.groups.front().code != 2 ? std::string_view() : Trim(r.groups.front().value);
+      if (m_section == "HEADER")
+        SectionHeader(r.groups);
+      return;
+    }
+    if (r.type == "ENDSEC") {
+      if (!m_inSection)
+        throw Failure{DxfStatus::Malformed, r.line, "ENDSEC outside a section"};
+      FinishPolyline();
+      m_inSection = false;
+      m_section = {};
+      return;
+    }
+    if (!m_inSection)
+      throw Failure{DxfStatus::Malformed, r.line, "a record outside any section"};
+    if (m_section == "TABLES") {
+      if (r.type == "LAYER")
+        LayerRecord(r);
+    } else if (m_section == "ENTITIES")
+      Entity(r);
+  }
+
+  // The header variables arrive as the SECTION record's groups: "9 $NAME" and its values.
+  void SectionHeader(const std::vector<Group>& groups)
+  {
+    std::string_view variable;
+    for (const Group& g : groups) {
+      if (g.code == 9)
+        variable = Trim(g.value);
+      else if (variable == "$ACADVER" && g.code == 1)
+        m_version = std::string(Trim(g.value));
+    }
+  }
+
+  void LayerRecord(const Record& r)
+  {
+    std::wstring name;
+    int color = 7;
+    bool haveName = false;
+    for (const Group& g : r.groups) {
+      if (g.code == 2) {
+        name = Text(g);
+        haveName = true;
+      } else if (g.code == 62)
+        color = Int(g, -256, 256);
+    }
+    if (!haveName)
+      return;
+    const std::size_t before = m_out.layers.size();
+    const std::uint32_t index = Layer(name, r.line);
+    if (index < before && m_out.layers.size() == before && color == 7)
+      return; // a second record of a known layer without a colour of its own
+    DxfLayer& layer = m_out.layers[index];
+    layer.off = color < 0;
+    const int c = std::abs(color);
+    layer.color = c >= 1 && c <= 255 ? c : 7;
+  }
+
+  std::uint32_t Layer(const std::wstring& name, std::size_t line)
+  {
+    const std::size_t before = m_out.layers.size();
+    const std::uint32_t index = m_out.LayerIndex(name.empty() ? std::wstring(L"0") : name);
+    if (m_out.layers.size() > before && m_out.layers.size() > m_limits.maxLayers)
+      throw Failure{DxfStatus::TooLarge, line, "the drawing has too many layers"};
+    return index;
+  }
+
+  void CountEntity(std::size_t line)
+  {
+    if (++m_entities > m_limits.maxEntities)
+      throw Failure{DxfStatus::TooLarge, line, "the drawing has too many entities"};
+  }
+
+  // --- Values ---
+
+  double Number(const Group& g) const
+  {
+    const std::string_view v = Trim(g.value);
+    double d = 0.0;
+    const char* first = v.data();
+    const char* last = v.data() + v.size();
+    if (first != last && *first == '+')
+      ++first;
+    const auto [end, ec] = std::from_chars(first, last, d);
+    if (first == last || ec != std::errc() || end != last || !std::isfinite(d))
+      throw Failure{DxfStatus::Malformed, g.line + 1, "a number was expected"};
+    return d;
+  }
+
+  double Coordinate(const Group& g) const
+  {
+    const double d = Number(g);
+    if (std::fabs(d) > m_limits.maxAbsCoordinate)
+      throw Failure{DxfStatus::TooLarge, g.line + 1, "a coordinate is out of range"};
+    return d;
+  }
+
+  int Int(const Group& g, int low, int high) const
+  {
+    const std::string_view v = Trim(g.value);
+    long long i = 0;
+    const char* first = v.data();
+    const char* last = v.data() + v.size();
+    if (first != last && *first == '+')
+      ++first;
+    const auto [end, ec] = std::from_chars(first, last, i);
+    if (first == last || ec != std::errc() || end != last)
+      throw Failure{DxfStatus::Malformed, g.line + 1, "an integer was expected"};
+    if (i < low || i > high)
+      throw Failure{DxfStatus::Malformed, g.line + 1, "an integer is out of range"};
+    return static_cast<int>(i);
+  }
+
+  bool Utf8Text() const
+  {
+    // Drawings of the 2007 format on (AC1021 and later) store text in UTF-8.
+    return m_version.size() == 6 && m_version.compare(0, 2, "AC") == 0 && m_version >= "AC1021";
+  }
+
+  // A text value, decoded from the drawing's code page, with the \U+XXXX escapes resolved.
+  std::wstring Text(const Group& g) const
+  {
+    std::string_view v = g.value;
+    if (v.size() > m_limits.maxTextChars)
+      v = v.substr(0, m_limits.maxTextChars);
+    std::wstring raw;
+    if (Utf8Text()) {
+      const CString text = platform::FromUtf8(v);
+      raw.assign(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    } else {
+      raw = platform::FromAnsi(v.data(), v.size());
+    }
+    std::wstring out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == L'\\' && i + 6 < raw.size() && (raw[i + 1] == L'U' || raw[i + 1] == L'u') &&
+          raw[i + 2] == L'+') {
+        unsigned code = 0;
+        bool hex = true;
+        for (std::size_t k = 3; k < 7; ++k) {
+          const wchar_t c = raw[i + k];
+          unsigned digit;
+          if (c >= L'0' && c <= L'9')
+            digit = unsigned(c - L'0');
+          else if (c >= L'a' && c <= L'f')
+            digit = unsigned(c - L'a' + 10);
+          else if (c >= L'A' && c <= L'F')
+            digit = unsigned(c - L'A' + 10);
+          else {
+            hex = false;
+            break;
+          }
+          code = code * 16 + digit;
+        }
+        if (hex && code != 0 && !(code >= 0xD800 && code <= 0xDFFF)) {
+          out.push_back(static_cast<wchar_t>(code));
+          i += 6;
+          continue;
+        }
+      }
+      if (raw[i] == L'%' && i + 2 < raw.size() && raw[i + 1] == L'%') {
+        const wchar_t c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(raw[i + 2])));
+        const wchar_t special = c == L'd'   ? L'\u00B0'
+                                : c == L'p' ? L'\u00B1'
+                                : c == L'c' ? L'\u2300'
+                                : c == L'%' ? L'%'
+                                            : 0;
+        if (special) {
+          out.push_back(special);
+          i += 2;
+          continue;
+        }
+        if (c == L'o' || c == L'u') { // overline and underline switches draw nothing
+          i += 2;
+          continue;
+        }
+      }
+      out.push_back(raw[i]);
+    }
+    return out;
+  }
+
+  // The plain text of a multi-line text: paragraph breaks become spaces, formatting codes go.
+  static std::wstring PlainMText(const std::wstring& s)
+  {
+    std::wstring out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const wchar_t c = s[i];
+      if (c == L'{' || c == L'}')
+        continue;
+      if (c == L'\\' && i + 1 < s.size()) {
+        const wchar_t k = s[i + 1];
+        if (k == L'P' || k == L'~') {
+          out.push_back(L' ');
+          ++i;
+        } else if (k == L'\\' || k == L'{' || k == L'}') {
+          out.push_back(k);
+          ++i;
+        } else if (std::wcschr(L"fFHWQTACcpa", k)) {
+          const std::size_t end = s.find(L';', i + 2);
+          i = end == std::wstring::npos ? s.size() : end;
+        } else if (std::wcschr(L"LlOoKkN", k)) {
+          ++i;
+        } else if (k == L'S') { // stacked text "\Sa^b;": keep a and b
+          const std::size_t end = s.find(L';', i + 2);
+          const std::wstring stacked =
+              s.substr(i + 2, end == std::wstring::npos ? std::wstring::npos : end - i - 2);
+          for (wchar_t sc : stacked)
+            out.push_back(sc == L'^' || sc == L'#' ? L'/' : sc);
+          i = end == std::wstring::npos ? s.size() : end;
+        } else {
+          out.push_back(c);
+        }
+        continue;
+      }
+      out.push_back(c);
+    }
+    return out;
+  }
+
+  // --- Entities ---
+
+  void Entity(const Record& r)
+  {
+    if (r.type == "VERTEX") {
+      if (m_polylineOpen)
+        Vertex(r);
+      return; // a vertex outside a polyline (or of a skipped mesh) is ignored
+    }
+    if (r.type == "SEQEND") {
+      FinishPolyline();
+      return;
+    }
+    FinishPolyline(); // a POLYLINE without its SEQEND ends at the next entity
+    if (r.type == "POINT")
+      Point(r);
+    else if (r.type == "TEXT" || r.type == "MTEXT")
+      TextEntity(r, r.type == "MTEXT");
+    else if (r.type == "LINE")
+      Line(r);
+    else if (r.type == "LWPOLYLINE")
+      LwPolyline(r);
+    else if (r.type == "POLYLINE")
+      StartPolyline(r);
+    else if (r.type == "3DFACE")
+      Face(r);
+  }
+
+  // The entity's layer (group 8), "0" when it names none.
+  std::uint32_t EntityLayer(const Record& r)
+  {
+    for (const Group& g : r.groups)
+      if (g.code == 8)
+        return Layer(Text(g), r.line);
+    return Layer(L"0", r.line);
+  }
+
+  // The colour group common to every entity.
+  void Common(const Group& g, int& color)
+  {
+    if (g.code == 62) {
+      const int c = std::abs(Int(g, -256, 256));
+      color = c >= 1 && c <= 255 ? c : kColorByLayer;
+    }
+  }
+
+  void Point(const Record& r)
+  {
+    if (!(m_what & kReadPoints))
+      return;
+    CountEntity(r.line);
+    DxfPoint p;
+    p.layer = EntityLayer(r);
+    bool ours = false;
+    for (const Group& g : r.groups) {
+      Common(g, p.color);
+      switch (g.code) {
+      case 10:
+        p.x = Coordinate(g);
+        break;
+      case 20:
+        p.y = Coordinate(g);
+        break;
+      case 30:
+        p.z = Coordinate(g);
+        break;
+      case 1001:
+        ours = Trim(g.value) == "VELMORA";
+        break;
+      case 1000:
+        if (ours && p.name.empty())
+          p.name = Text(g);
+        break;
+      default:
+        break;
+      }
+    }
+    m_out.points.push_back(std::move(p));
+  }
+
+  void TextEntity(const Record& r, bool multiline)
+  {
+    if (!(m_what & kReadLabels))
+      return;
+    CountEntity(r.line);
+    DxfText t;
+    t.layer = EntityLayer(r);
+    std::wstring chunks, last;
+    double directionX = 0.0, directionY = 0.0;
+    for (const Group& g : r.groups) {
+      Common(g, t.color);
+      switch (g.code) {
+      case 10:
+        t.x = Coordinate(g);
+        break;
+      case 20:
+        t.y = Coordinate(g);
+        break;
+      case 30:
+        t.z = Coordinate(g);
+        break;
+      case 40:
+        t.height = Coordinate(g);
+        break;
+      case 50:
+        t.rotation = Coordinate(g);
+        break;
+      case 11:
+        if (multiline)
+          directionX = Coordinate(g);
+        break;
+      case 21:
+        if (multiline)
+          directionY = Coordinate(g);
+        break;
+      case 1:
+        last = Text(g);
+        break;
+      case 3:
+        if (multiline && chunks.size() < m_limits.maxTextChars)
+          chunks += Text(g);
+        break;
+      default:
+        break;
+      }
+    }
+    std::wstring text = chunks + last;
+    if (text.size() > m_limits.maxTextChars)
+      text.resize(m_limits.maxTextChars);
+    t.text = multiline ? PlainMText(text) : text;
+    if (multiline && (directionX != 0.0 || directionY != 0.0))
+      t.rotation = std::atan2(directionY, directionX) * 180.0 / M_PI;
+    if (!(t.height > 0.0))
+      t.height = 1.0;
+    m_out.texts.push_back(std::move(t));
+  }
+
+  void Line(const Record& r)
+  {
+    if (!(m_what & kReadLinework))
+      return;
+    CountEntity(r.line);
+    DxfPolyline p;
+    p.layer = EntityLayer(r);
+    p.vertices.resize(2);
+    for (const Group& g : r.groups) {
+      Common(g, p.color);
+      switch (g.code) {
+      case 10:
+        p.vertices[0].x = Coordinate(g);
+        break;
+      case 20:
+        p.vertices[0].y = Coordinate(g);
+        break;
+      case 30:
+        p.vertices[0].z = Coordinate(g);
+        break;
+      case 11:
+        p.vertices[1].x = Coordinate(g);
+        break;
+      case 21:
+        p.vertices[1].y = Coordinate(g);
+        break;
+      case 31:
+        p.vertices[1].z = Coordinate(g);
+        break;
+      default:
+        break;
+      }
+    }
+    m_out.polylines.push_back(std::move(p));
+  }
+
+  void AddVertex(DxfPolyline& p, std::size_t line)
+  {
+    if (p.vertices.size() >= m_limits.maxPolylineVertices)
+      throw Failure{DxfStatus::TooLarge, line, "a polyline has too many vertices"};
+    p.vertices.emplace_back();
+  }
+
+  void LwPolyline(const Record& r)
+  {
+    if (!(m_what & kReadLinework))
+      return;
+    CountEntity(r.line);
+    DxfPolyline p;
+    p.layer = EntityLayer(r);
+    double elevation = 0.0;
+    for (const Group& g : r.groups) {
+      Common(g, p.color);
+      switch (g.code) {
+      case 10:
+        AddVertex(p, g.line);
+        p.vertices.back().x = Coordinate(g);
+        break;
+      case 20:
+        if (p.vertices.empty())
+          throw Failure{DxfStatus::Malformed, g.line, "a vertex Y before its X"};
+        p.vertices.back().y = Coordinate(g);
+        break;
+      case 42:
+        if (p.vertices.empty())
+          throw Failure{DxfStatus::Malformed, g.line, "a bulge before its vertex"};
+        p.vertices.back().bulge = Bulge(g);
+        break;
+      case 38:
+        elevation = Coordinate(g);
+        break;
+      case 70:
+        p.closed = (Int(g, -32768, 65535) & 1) != 0;
+        break;
+      default:
+        break;
+      }
+    }
+    for (DxfVertex& v : p.vertices)
+      v.z = elevation;
+    if (p.vertices.size() >= 2)
+      m_out.polylines.push_back(std::move(p));
+  }
+
+  double Bulge(const Group& g) const
+  {
+    // tan(sweep / 4): a full circle would be infinite; beyond 1e6 nothing sensible remains.
+    const double b = Number(g);
+    if (std::fabs(b) > 1e6)
+      throw Failure{DxfStatus::Malformed, g.line + 1, "a bulge is out of range"};
+    return b;
+  }
+
+  void StartPolyline(const Record& r)
+  {
+    int flags = 0;
+    m_polyline = DxfPolyline();
+    m_polyline.layer = EntityLayer(r);
+    for (const Group& g : r.groups) {
+      Common(g, m_polyline.color);
+      if (g.code == 70)
+        flags = Int(g, -32768, 65535);
+      else if (g.code == 30)
+        m_polylineElevation = Coordinate(g);
+    }
+    // Polygon and polyface meshes (16, 64) are not linework.
+    if (!(m_what & kReadLinework) || (flags & (16 | 64)))
+      return;
+    CountEntity(r.line);
+    m_polyline.closed = (flags & 1) != 0;
+    m_polylineOpen = true;
+  }
+
+  void Vertex(const Record& r)
+  {
+    AddVertex(m_polyline, r.line);
+    DxfVertex& v = m_polyline.vertices.back();
+    v.z = m_polylineElevation;
+    for (const Group& g : r.groups) {
+      switch (g.code) {
+      case 10:
+        v.x = Coordinate(g);
+        break;
+      case 20:
+        v.y = Coordinate(g);
+        break;
+      case 30:
+        v.z = Coordinate(g);
+        break;
+      case 42:
+        v.bulge = Bulge(g);
+        break;
+      case 70:
+        if (Int(g, -32768, 65535) & 16) { // a spline frame control point is no vertex of the line
+          m_polyline.vertices.pop_back();
+          return;
+        }
+        break;
+      default:
+        break;
+      }
+    }
+  }
+
+  void FinishPolyline()
+  {
+    if (!m_polylineOpen)
+      return;
+    m_polylineOpen = false;
+    m_polylineElevation = 0.0;
+    if (m_polyline.vertices.size() >= 2)
+      m_out.polylines.push_back(std::move(m_polyline));
+    m_polyline = DxfPolyline();
+  }
+
+  void Face(const Record& r)
+  {
+    if (!(m_what & kReadFaces))
+      return;
+    CountEntity(r.line);
+    DxfFace f;
+    f.layer = EntityLayer(r);
+    int dummyColor = 0;
+    bool fourth = false;
+    for (const Group& g : r.groups) {
+      Common(g, dummyColor);
+      if (g.code >= 10 && g.code <= 33 && g.code % 10 <= 3) {
+        const int axis = g.code / 10 - 1; // 0 x, 1 y, 2 z
+        const int corner = g.code % 10;
+        f.corner[corner][axis] = Coordinate(g);
+        if (corner == 3)
+          fourth = true;
+      }
+    }
+    if (!fourth) // a face without its fourth corner is a triangle
+      std::copy(f.corner[2], f.corner[2] + 3, f.corner[3]);
+    m_out.faces.push_back(f);
+  }
+
+  const DxfLimits& m_limits;
+  unsigned m_what;
+  DxfDrawing& m_out;
+  bool m_inSection = false;
+  bool m_ended = false;
+  bool m_sawSection = false;
+  std::string_view m_section;
+  std::string m_version;
+  std::size_t m_entities = 0;
+  bool m_polylineOpen = false;
+  double m_polylineElevation = 0.0;
+  DxfPolyline m_polyline;
+};
+
+} // namespace
+
+DxfReadResult DxfReader::Read(const char* data, std::size_t size, unsigned what, DxfDrawing& out,
+                              DxfProgress progress, void* context) const
+{
+  out.Clear();
+  DxfReadResult result;
+  if (!data)
+    size = 0;
+  if (IsBinaryDxf(data, size)) {
+    result.status = DxfStatus::BinaryDxf;
+    result.message = StatusText(result.status);
+    return result;
+  }
+  if (IsDwg(data, size)) {
+    result.status = DxfStatus::DwgNotSupported;
+    result.message = StatusText(result.status);
+    return result;
+  }
+  if (size > m_limits.maxFileBytes) {
+    result.status = DxfStatus::TooLarge;
+    result.message = "the file is too large";
+    return result;
+  }
+  try {
+    if (size == 0)
+      throw Failure{DxfStatus::Malformed, 0, "the file is empty"};
+    GroupStream in(data, size, m_limits);
+    Parser parser(m_limits, what, out);
+    parser.Run(in, progress, context);
+  } catch (const Failure& f) {
+    out.Clear();
+    result.status = f.status;
+    result.line = f.line;
+    result.message = f.message;
+  } catch (const std::bad_alloc&) {
+    out.Clear();
+    result.status = DxfStatus::TooLarge;
+    result.message = "not enough memory for the drawing";
+  }
+  return result;
+}
+
+DxfReadResult DxfReader::ReadFile(const wchar_t* path, unsigned what, DxfDrawing& out, DxfProgress progress,
+                                  void* context) const
+{
+  out.Clear();
+  DxfReadResult result;
+  std::ifstream in(platform::MapPath(path ? path : L""), std::ios::binary | std::ios::ate);
+  if (!path || !in) {
+    result.status = DxfStatus::CannotOpen;
+    result.message = StatusText(result.status);
+    return result;
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0) {
+    result.status = DxfStatus::CannotOpen;
+    result.message = StatusText(result.status);
+    return result;
+  }
+  if (static_cast<unsigned long long>(size) > m_limits.maxFileBytes) {
+    result.status = DxfStatus::TooLarge;
+    result.message = "the file is too large";
+    return result;
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) {
+    result.status = DxfStatus::CannotOpen;
+    result.message = StatusText(result.status);
+    return result;
+  }
+  return Read(bytes.data(), bytes.size(), what, out, progress, context);
+}
+
+std::string DxfReader::StatusText(DxfStatus status)
+{
+  switch (status) {
+  case DxfStatus::Ok:
+    return "";
+  case DxfStatus::CannotOpen:
+    return "The drawing file cannot be opened.";
+  case DxfStatus::DwgNotSupported:
+    return "DWG drawings are not supported: drawings are read and written as ASCII DXF files (*.dxf).";
+  case DxfStatus::BinaryDxf:
+    return "Binary DXF files are not supported: save the drawing as an ASCII DXF file and open that.";
+  case DxfStatus::Malformed:
+    return "The file is not a well-formed ASCII DXF drawing.";
+  case DxfStatus::TooLarge:
+    return "The drawing is too large to be read.";
+  case DxfStatus::Cancelled:
+    return "The drawing was not read: cancelled.";
+  }
+  return "";
+}
+
+} // namespace farthen

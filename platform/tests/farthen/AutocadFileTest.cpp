@@ -1,0 +1,384 @@
+#include "platform/farthen/AutocadFile.h"
+
+#include "platform/farthen/DxfDrawing.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoTIN.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class AutocadFileTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    m_dir = std::filesystem::temp_directory_path() /
+            ("farthen_test_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(m_dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+  std::wstring Path(const char* name) const { return (m_dir / name).wstring(); }
+  void WriteText(const char* name, const std::string& text) const
+  {
+    std::ofstream(m_dir / name, std::ios::binary) << text;
+  }
+  std::string ReadText(const char* name) const
+  {
+    std::ifstream in(m_dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path m_dir;
+};
+
+// A TIN of two triangles over the unit square scaled by `size`, rising to the north-east.
+CGeoTIN* SquareTin(const wchar_t* name, double size)
+{
+  const geo_nee corners[] = {{0, 0, 10}, {0, size, 11},    {size, size, 12},
+                             {0, 0, 10}, {size, size, 12}, {size, 0, 11}};
+  auto* tin = new CGeoTIN();
+  tin->SetName(name);
+  EXPECT_EQ(tin->CreateTriangles(2, corners, nullptr, nullptr, nullptr, 0.00001), 1);
+  return tin;
+}
+
+// A project with two layers holding named and coloured points, a closed polyline with an arc,
+// an open 3D polyline, a label, and two TINs (the second current).
+void Fill(CQJ3File& p)
+{
+  const std::uint16_t survey = p.CreateNewLayer(CString(L"Survey"), 2, nullptr, nullptr);
+  const std::uint16_t kerbs = p.CreateNewLayer(CString(L"Kerbs"), 4, nullptr, nullptr);
+  CGeoPoint a(6000000.125, 500000.5, 101.25);
+  CGeoPoint b(6000010.0, 500010.0, 99.0);
+  p.AddPointBasic(L"CP1", nullptr, a, survey, qjfile_PtGrid, 0, 6);
+  p.AddPointBasic(L"CP2", nullptr, b, survey, qjfile_PtGrid | qjfile_PtColorSet, 0, 11);
+  const std::uint16_t ring = p.CreateNewPLine(kerbs, 0, qjfile_PLClosed, 0);
+  p.AddPLineVertex(kerbs, ring, geo_nee{0, 0, 5}, 1.0); // a half circle to the next vertex
+  p.AddPLineVertex(kerbs, ring, geo_nee{0, 10, 5}, 0.0);
+  p.AddPLineVertex(kerbs, ring, geo_nee{10, 10, 6}, -0.25);
+  const std::uint16_t edge = p.CreateNewPLine(kerbs, 0, qjfile_PLColorSet, 40);
+  p.AddPLineVertex(kerbs, edge, geo_nee{1, 1, 1}, 0.0);
+  p.AddPLineVertex(kerbs, edge, geo_nee{2, 2, 2}, 0.0);
+  p.AddPLineVertex(kerbs, edge, geo_nee{3, 2, 4}, 0.0);
+  p.AddLabel(L"Kerb A", kerbs, geo_nee{5, 6, 0}, 1.5, std::numbers::pi / 6, 0, 0);
+  p.AddTin(SquareTin(L"Existing", 10), qjfile_None16, 0x0100, 0, 0);
+  p.AddTin(SquareTin(L"Design", 20), qjfile_None16, 0x0100, 0, 0);
+  p.SetCurrentTinIndex(1);
+}
+
+std::uint16_t Layer(CQJ3File& p, const wchar_t* name)
+{
+  const std::uint16_t l = p.NamedLayerIndex(name);
+  EXPECT_NE(l, qjfile_None16) << "no layer " << CString(name).GetString();
+  return l;
+}
+
+} // namespace
+
+TEST_F(AutocadFileTest, WholeProjectReadsBackWithPointsPolylinesBulgesLabelsAndTins)
+{
+  CQJ3File project;
+  Fill(project);
+  CAutocadFile writer(1.0);
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(writer.Write(Path("site.dxf").c_str(), &error, &project, autocad_WriteProject), 1);
+
+  CAutocadFile reader(1.0);
+  ASSERT_EQ(reader.Read(Path("site.dxf").c_str(), &error), 1) << reader.LastErrorText().GetString();
+  EXPECT_EQ(reader.LastStatus(), farthen::DxfStatus::Ok);
+
+  const std::uint16_t survey = Layer(reader, L"Survey");
+  const std::uint16_t kerbs = Layer(reader, L"Kerbs");
+  EXPECT_EQ(reader.LayerColorIdx(survey), 2);
+  EXPECT_EQ(reader.LayerColorIdx(kerbs), 4);
+
+  ASSERT_EQ(reader.NumberOfPoints(survey, 1), 2u);
+  EXPECT_STREQ(reader.PointName(survey, 0), L"CP1");
+  EXPECT_EQ(reader.PointNEZ(survey, 0).north, 6000000.125);
+  EXPECT_EQ(reader.PointNEZ(survey, 0).east, 500000.5);
+  EXPECT_EQ(reader.PointNEZ(survey, 0).elev, 101.25);
+  EXPECT_FALSE(reader.PointIsColorSet(survey, 0));
+  EXPECT_STREQ(reader.PointName(survey, 1), L"CP2");
+  EXPECT_TRUE(reader.PointIsColorSet(survey, 1));
+  EXPECT_EQ(reader.PointColorIdx(survey, 1), 11);
+
+  ASSERT_EQ(reader.NumberOfPLines(kerbs, 1), 2u);
+  EXPECT_TRUE(reader.PLineClosed(kerbs, 0));
+  ASSERT_EQ(reader.PLineVCount(kerbs, 0), 3u);
+  EXPECT_EQ(reader.PLineBulge(kerbs, 0, 0), 1.0);
+  EXPECT_EQ(reader.PLineBulge(kerbs, 0, 2), -0.25);
+  EXPECT_EQ(reader.PLineNEZ(kerbs, 0, 2).elev, 6.0);
+  EXPECT_NEAR(reader.PLineLength(kerbs, 0, false), project.PLineLength(Layer(project, L"Kerbs"), 0, false),
+              1e-9);
+  EXPECT_FALSE(reader.PLineClosed(kerbs, 1));
+  EXPECT_EQ(reader.PLineNEZ(kerbs, 1, 2).east, 2.0);
+  EXPECT_EQ(reader.PLineNEZ(kerbs, 1, 2).elev, 4.0);
+  EXPECT_TRUE(reader.PLineIsColorSet(kerbs, 1));
+  EXPECT_EQ(reader.PLineColorIdx(kerbs, 1), 40);
+
+  ASSERT_EQ(reader.NumberOfLabels(kerbs), 1u);
+  EXPECT_STREQ(reader.LabelText(kerbs, 0), L"Kerb A");
+  EXPECT_NEAR(reader.LabelRotation(kerbs, 0), std::numbers::pi / 6, 1e-6);
+  EXPECT_NEAR(reader.LabelHeight(kerbs, 0), 1.5, 1e-6);
+
+  ASSERT_EQ(reader.NumberOfTins(), 2u);
+  for (std::uint16_t t = 0; t < 2; ++t) {
+    CGeoTIN* tin = reader.Tin(t);
+    CGeoTIN* was = project.Tin(t);
+    EXPECT_EQ(tin->Name(), was->Name());
+    EXPECT_EQ(tin->NumberOfTriangles(), 2u);
+    EXPECT_EQ(tin->NumberOfPoints(), 4u);
+    EXPECT_DOUBLE_EQ(tin->MaxElevation(), was->MaxElevation());
+    EXPECT_DOUBLE_EQ(tin->MaxNorthing(), was->MaxNorthing());
+  }
+}
+
+TEST_F(AutocadFileTest, WriteTypesWriteTheirPart)
+{
+  CQJ3File project;
+  Fill(project);
+  const std::uint16_t survey = Layer(project, L"Survey");
+  const std::uint16_t kerbs = Layer(project, L"Kerbs");
+  project.SelectPoint(survey, 1, qjfile_MainSelection);
+  project.SelectPLine(kerbs, 1);
+  project.SelectLabel(kerbs, 0);
+
+  struct Case {
+    int type;
+    std::uint32_t points;
+    std::uint16_t plines, labels, tins;
+    const wchar_t* tin;
+  } cases[] = {{autocad_WriteCurrentTin, 0, 0, 0, 1, L"Design"},
+               {autocad_WriteSelectedLinework, 0, 1, 1, 0, nullptr},
+               {autocad_WriteSelectedPoints, 1, 0, 0, 0, nullptr},
+               {autocad_WriteProject, 2, 2, 1, 2, L"Existing"}};
+  for (const Case& c : cases) {
+    CAutocadFile writer(1.0);
+    qjfile_Error error = qjfile_NoError;
+    ASSERT_EQ(writer.Write(Path("part.dxf").c_str(), &error, &project, c.type), 1);
+    CAutocadFile reader(1.0);
+    ASSERT_EQ(reader.Read(Path("part.dxf").c_str(), &error), 1) << c.type;
+    std::uint32_t points = 0;
+    std::uint16_t plines = 0, labels = 0;
+    for (std::uint16_t l = 0; l < reader.NumberOfLayers(); ++l) {
+      points += reader.NumberOfPoints(l, 1);
+      plines = static_cast<std::uint16_t>(plines + reader.NumberOfPLines(l, 1));
+      labels = static_cast<std::uint16_t>(labels + reader.NumberOfLabels(l));
+    }
+    EXPECT_EQ(points, c.points) << c.type;
+    EXPECT_EQ(plines, c.plines) << c.type;
+    EXPECT_EQ(labels, c.labels) << c.type;
+    ASSERT_EQ(reader.NumberOfTins(), c.tins) << c.type;
+    if (c.tin) {
+      EXPECT_EQ(reader.Tin(0)->Name(), CString(c.tin)) << c.type;
+    }
+    if (c.type == autocad_WriteSelectedPoints) {
+      EXPECT_STREQ(reader.PointName(Layer(reader, L"Survey"), 0), L"CP2");
+    }
+  }
+}
+
+TEST_F(AutocadFileTest, ReadSelectionsGiveTheCallersTheirPart)
+{
+  CQJ3File project;
+  Fill(project);
+  CAutocadFile writer(1.0);
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(writer.Write(Path("all.dxf").c_str(), &error, &project, autocad_WriteProject), 1);
+
+  // Points (1): the points command copies them into its project, layer by layer.
+  CAutocadFile points(1.0);
+  ASSERT_EQ(points.Read(Path("all.dxf").c_str(), 1), 1);
+  EXPECT_EQ(points.NumberOfTins(), 0u);
+  CQJ3File target;
+  target.CreateNewLayer(CString(L"0"), 6, nullptr, nullptr);
+  target.CopyPoints(points, nullptr, qjfile_AllLayers, 0, qjfile_AllLayers);
+  ASSERT_NE(target.NamedLayerIndex(L"Survey"), qjfile_None16);
+  EXPECT_EQ(target.NumberOfPoints(target.NamedLayerIndex(L"Survey"), 1), 2u);
+
+  // Faces (2): the TINs only.
+  CAutocadFile faces(1.0);
+  ASSERT_EQ(faces.Read(Path("all.dxf").c_str(), 2), 1);
+  EXPECT_EQ(faces.NumberOfTins(), 2u);
+  for (std::uint16_t l = 0; l < faces.NumberOfLayers(); ++l) {
+    EXPECT_EQ(faces.NumberOfPoints(l, 1), 0u);
+    EXPECT_EQ(faces.NumberOfPLines(l, 1), 0u);
+  }
+
+  // Linework and labels (12).
+  CAutocadFile lines(1.0);
+  ASSERT_EQ(lines.Read(Path("all.dxf").c_str(), 12), 1);
+  EXPECT_EQ(lines.NumberOfTins(), 0u);
+  const std::uint16_t kerbs = Layer(lines, L"Kerbs");
+  EXPECT_EQ(lines.NumberOfPLines(kerbs, 1), 2u);
+  EXPECT_EQ(lines.NumberOfLabels(kerbs), 1u);
+  CQJ3File linework;
+  linework.CopyPolylines(lines, nullptr, qjfile_AllLayers, qjfile_AllLayers);
+  linework.CopyLabels(lines, nullptr);
+  EXPECT_EQ(linework.NumberOfPLines(Layer(linework, L"Kerbs"), 1), 2u);
+  EXPECT_EQ(linework.NumberOfLabels(Layer(linework, L"Kerbs")), 1u);
+}
+
+TEST_F(AutocadFileTest, DrawingUnitsScaleByTheUnitLength)
+{
+  // Drawings in US survey feet: 1000 drawing units are 304.8 m in the project, and back.
+  WriteText("feet.dxf",
+            "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1000\n20\n2000\n30\n100\n0\nTEXT\n10\n0\n20\n0\n"
+            "40\n10\n1\nT\n0\nENDSEC\n0\nEOF\n");
+  CAutocadFile reader(0.3048);
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(reader.Read(Path("feet.dxf").c_str(), &error), 1);
+  const std::uint16_t zero = Layer(reader, L"0");
+  EXPECT_NEAR(reader.PointNEZ(zero, 0).east, 304.8, 1e-9);
+  EXPECT_NEAR(reader.PointNEZ(zero, 0).north, 609.6, 1e-9);
+  EXPECT_NEAR(reader.PointNEZ(zero, 0).elev, 30.48, 1e-9);
+  EXPECT_NEAR(reader.LabelHeight(zero, 0), 3.048, 1e-6);
+
+  CAutocadFile writer(0.3048);
+  ASSERT_EQ(writer.Write(Path("back.dxf").c_str(), &error, &reader, autocad_WriteProject), 1);
+  CAutocadFile again(0.3048);
+  ASSERT_EQ(again.Read(Path("back.dxf").c_str(), &error), 1);
+  EXPECT_NEAR(again.PointNEZ(Layer(again, L"0"), 0).east, 304.8, 1e-9);
+  EXPECT_NE(ReadText("back.dxf").find("\n1000"), std::string::npos);
+}
+
+TEST_F(AutocadFileTest, LabelRotationTurnsCounterClockwiseAsInTheDrawing)
+{
+  // A text turned 90 degrees runs north from its insertion point.
+  WriteText("turn.dxf",
+            "0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n50\n90\n1\nHHHH\n0\nENDSEC\n0\nEOF\n");
+  CAutocadFile reader(1.0);
+  ASSERT_EQ(reader.Read(Path("turn.dxf").c_str(), 8), 1);
+  const std::uint16_t l = Layer(reader, L"0");
+  ASSERT_GT(reader.LabelSegmentCount(l, 0), 0u);
+  double maxNorth = -1e9, maxEast = -1e9;
+  for (std::uint16_t s = 0; s < reader.LabelSegmentCount(l, 0); ++s) {
+    maxEast = std::max(maxEast, reader.LabelSegmentX(l, 0, s));
+    maxNorth = std::max(maxNorth, reader.LabelSegmentY(l, 0, s));
+  }
+  EXPECT_GT(maxNorth, 2.0);
+  EXPECT_LT(maxEast, 1.5);
+}
+
+TEST_F(AutocadFileTest, DwgBinaryAndBrokenDrawingsAreRefusedAndLeaveNothing)
+{
+  struct Case {
+    const char* file;
+    std::string bytes;
+    farthen::DxfStatus status;
+    qjfile_Error error;
+  } cases[] = {
+      {"plan.dwg", std::string("AC1018\0\0\0\0\0\0\x03", 13), farthen::DxfStatus::DwgNotSupported,
+       qjfile_ReadError},
+      {"bin.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), farthen::DxfStatus::BinaryDxf,
+       qjfile_ReadError},
+      {"cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n", farthen::DxfStatus::Malformed, qjfile_ReadError},
+      {"missing.dxf", "", farthen::DxfStatus::CannotOpen, qjfile_ReadError},
+  };
+  for (const Case& c : cases) {
+    if (!c.bytes.empty())
+      WriteText(c.file, c.bytes);
+    CAutocadFile reader(1.0);
+    Fill(reader); // what was in the object before goes
+    qjfile_Error error = qjfile_NoError;
+    EXPECT_EQ(reader.Read(Path(c.file).c_str(), &error), 0) << c.file;
+    EXPECT_EQ(error, c.error) << c.file;
+    EXPECT_EQ(reader.LastStatus(), c.status) << c.file;
+    EXPECT_FALSE(reader.LastErrorText().IsEmpty()) << c.file;
+    EXPECT_EQ(reader.NumberOfLayers(), 0u) << c.file;
+    EXPECT_EQ(reader.NumberOfTins(), 0u) << c.file;
+  }
+  CAutocadFile reader(1.0);
+  ASSERT_EQ(reader.Read(Path("plan.dwg").c_str(), 1), 0);
+  EXPECT_NE(reader.LastErrorText().Find(L"DWG"), -1);
+}
+
+TEST_F(AutocadFileTest, ProgressReportsLoadingAndTinBuildingAndCanCancel)
+{
+  CQJ3File project;
+  Fill(project);
+  CAutocadFile writer(1.0);
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(writer.Write(Path("progress.dxf").c_str(), &error, &project, autocad_WriteCurrentTin), 1);
+
+  struct Seen {
+    std::vector<std::pair<std::uint16_t, std::wstring>> calls;
+    std::uint16_t stopAt = 0;
+  } seen;
+  auto callback = [](std::uint16_t stage, const wchar_t* text, double percent, void* data) -> int {
+    auto* s = static_cast<Seen*>(data);
+    EXPECT_GE(percent, 0.0);
+    EXPECT_LE(percent, 100.0);
+    s->calls.emplace_back(stage, text ? text : L"");
+    return stage == s->stopAt ? 0 : 1;
+  };
+  CAutocadFile reader(1.0);
+  reader.SetProgressCallback(callback, &seen);
+  ASSERT_EQ(reader.Read(Path("progress.dxf").c_str(), &error), 1);
+  bool loading = false, tin = false;
+  for (const auto& [stage, text] : seen.calls) {
+    loading = loading || (stage == autocad_StageLoading && text == L"progress.dxf");
+    tin = tin || (stage == autocad_StageTin && text == L"Design");
+  }
+  EXPECT_TRUE(loading);
+  EXPECT_TRUE(tin);
+
+  for (std::uint16_t stop : {autocad_StageLoading, autocad_StageTin}) {
+    seen.calls.clear();
+    seen.stopAt = stop;
+    CAutocadFile cancelled(1.0);
+    cancelled.SetProgressCallback(callback, &seen);
+    error = qjfile_NoError;
+    EXPECT_EQ(cancelled.Read(Path("progress.dxf").c_str(), &error), 0) << stop;
+    EXPECT_EQ(error, qjfile_Cancelled) << stop;
+    EXPECT_EQ(cancelled.NumberOfTins(), 0u) << stop;
+  }
+}
+
+TEST_F(AutocadFileTest, RefusedWritesWriteNothing)
+{
+  CQJ3File project;
+  Fill(project);
+  CAutocadFile writer(1.0);
+  qjfile_Error error = qjfile_NoError;
+  EXPECT_EQ(writer.Write((m_dir / "no" / "such" / "folder.dxf").wstring().c_str(), &error, &project, 3), 0);
+  EXPECT_EQ(error, qjfile_CreateError);
+  error = qjfile_NoError;
+  EXPECT_EQ(writer.Write(Path("x.dxf").c_str(), &error, nullptr, 3), 0);
+  EXPECT_EQ(error, qjfile_CreateError);
+  EXPECT_EQ(writer.Write(Path("x.dxf").c_str(), &error, &project, 7), 0);
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "x.dxf"));
+  // Only DXF is written: a DWG name is refused and says why.
+  error = qjfile_NoError;
+  EXPECT_EQ(writer.Write(Path("x.DWG").c_str(), &error, &project, 3), 0);
+  EXPECT_EQ(error, qjfile_CreateError);
+  EXPECT_EQ(writer.LastStatus(), farthen::DxfStatus::DwgNotSupported);
+  EXPECT_NE(writer.LastErrorText().Find(L"DWG"), -1);
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "x.DWG"));
+}
+
+TEST_F(AutocadFileTest, QuadrilateralFacesSplitAndDegenerateOnesVanish)
+{
+  farthen::DxfDrawing d;
+  const std::uint32_t ground = d.LayerIndex(L"ground");
+  const std::uint32_t flat = d.LayerIndex(L"Flat");
+  d.faces.push_back(farthen::DxfFace{ground, {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}}});
+  d.faces.push_back(farthen::DxfFace{flat, {{0, 0, 1}, {0, 0, 1}, {10, 10, 3}, {10, 10, 3}}});
+  CAutocadFile file(1.0);
+  ASSERT_EQ(file.Fill(d, 2), 1);
+  ASSERT_EQ(file.NumberOfTins(), 1u); // the degenerate layer makes no TIN
+  EXPECT_EQ(file.Tin(0)->Name(), CString(L"ground"));
+  EXPECT_EQ(file.Tin(0)->NumberOfTriangles(), 2u);
+  EXPECT_EQ(file.Tin(0)->NumberOfPoints(), 4u);
+  EXPECT_NE(file.CurrentTin(), nullptr);
+}

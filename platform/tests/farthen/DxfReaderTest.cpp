@@ -1,0 +1,295 @@
+#include "platform/farthen/DxfReader.h"
+#include "platform/farthen/DxfWriter.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace farthen;
+using namespace std::string_literals;
+
+namespace {
+
+// A DXF text from "code value" pairs written one per line as "code|value".
+std::string Dxf(const std::vector<std::string>& pairs)
+{
+  std::string out;
+  for (const std::string& p : pairs) {
+    const std::size_t bar = p.find('|');
+    out += p.substr(0, bar) + "\n" + p.substr(bar + 1) + "\n";
+  }
+  return out;
+}
+
+std::string Entities(const std::vector<std::string>& body)
+{
+  std::vector<std::string> all{"0|SECTION", "2|ENTITIES"};
+  all.insert(all.end(), body.begin(), body.end());
+  all.push_back("0|ENDSEC");
+  all.push_back("0|EOF");
+  return Dxf(all);
+}
+
+DxfReadResult ReadText(const std::string& text, DxfDrawing& d, unsigned what = kReadAll)
+{
+  return DxfReader().Read(text.data(), text.size(), what, d);
+}
+
+} // namespace
+
+TEST(DxfReader, ReadsEachEntityKind)
+{
+  const std::string text =
+      Dxf({"999|written by hand", "0|SECTION", "2|HEADER", "9|$ACADVER", "1|AC1015", "0|ENDSEC", "0|SECTION",
+           "2|TABLES", "0|TABLE", "2|LAYER", "0|LAYER", "2|Ground", "62|-3", "0|ENDTAB", "0|ENDSEC",
+           "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0", "2|B", "0|POINT", "8|InBlock", "10|9", "20|9",
+           "0|ENDBLK", "0|ENDSEC", "0|SECTION", "2|ENTITIES",
+           // a point
+           "0|POINT", "8|Pts", "62|1", "10|100.5", "20|200.25", "30|10",
+           // a line
+           "0|LINE", "8|Lines", "10|0", "20|0", "30|1", "11|10", "21|0", "31|2",
+           // a closed LWPOLYLINE with a half-circle bulge on its first vertex
+           "0|LWPOLYLINE", "8|Lines", "90|3", "70|1", "38|5", "10|0", "20|0", "42|1", "10|10", "20|0",
+           "10|10", "20|10",
+           // a 2D POLYLINE with VERTEX records and a clockwise arc
+           "0|POLYLINE", "8|Lines", "66|1", "70|0", "0|VERTEX", "8|Lines", "10|1", "20|1", "30|3", "42|-0.5",
+           "0|VERTEX", "8|Lines", "10|2", "20|2", "30|4", "0|SEQEND",
+           // a text and a multi-line text
+           "0|TEXT", "8|Notes", "10|5", "20|6", "40|2.5", "50|90", "1|Manhole %%c600", "0|MTEXT", "8|Notes",
+           "10|1", "20|1", "40|1", "3|first\\Pline ", "1|{\\fArial;two}",
+           // a triangle and a quadrilateral
+           "0|3DFACE", "8|Ground", "10|0", "20|0", "30|1", "11|1", "21|0", "31|1", "12|0", "22|1", "32|1",
+           "13|0", "23|1", "33|1", "0|3DFACE", "8|Ground", "10|0", "20|0", "30|0", "11|1", "21|0", "31|0",
+           "12|1", "22|1", "32|0", "13|0", "23|1", "33|0",
+           // entities the reader does not take
+           "0|CIRCLE", "8|Other", "10|0", "20|0", "40|3", "0|INSERT", "8|Other", "2|B", "0|ENDSEC", "0|EOF"});
+  DxfDrawing d;
+  testsupport::LeaveFuzzSeed("dxf", "entities.dxf", text);
+  const DxfReadResult r = ReadText(text, d);
+  ASSERT_TRUE(r.ok()) << r.message << " at line " << r.line;
+
+  ASSERT_EQ(d.points.size(), 1u); // the block's point is not a drawing point
+  EXPECT_DOUBLE_EQ(d.points[0].x, 100.5);
+  EXPECT_DOUBLE_EQ(d.points[0].y, 200.25);
+  EXPECT_DOUBLE_EQ(d.points[0].z, 10.0);
+  EXPECT_EQ(d.points[0].color, 1);
+  EXPECT_EQ(d.layers[d.points[0].layer].name, L"Pts");
+
+  ASSERT_EQ(d.polylines.size(), 3u);
+  EXPECT_EQ(d.polylines[0].vertices.size(), 2u);
+  EXPECT_DOUBLE_EQ(d.polylines[0].vertices[1].z, 2.0);
+  const DxfPolyline& lw = d.polylines[1];
+  EXPECT_TRUE(lw.closed);
+  ASSERT_EQ(lw.vertices.size(), 3u);
+  EXPECT_DOUBLE_EQ(lw.vertices[0].bulge, 1.0);
+  EXPECT_DOUBLE_EQ(lw.vertices[2].z, 5.0); // the LWPOLYLINE's elevation
+  const DxfPolyline& old = d.polylines[2];
+  EXPECT_FALSE(old.closed);
+  ASSERT_EQ(old.vertices.size(), 2u);
+  EXPECT_DOUBLE_EQ(old.vertices[0].bulge, -0.5);
+  EXPECT_DOUBLE_EQ(old.vertices[1].z, 4.0);
+
+  ASSERT_EQ(d.texts.size(), 2u);
+  EXPECT_EQ(d.texts[0].text, L"Manhole \u2300600");
+  EXPECT_DOUBLE_EQ(d.texts[0].rotation, 90.0);
+  EXPECT_DOUBLE_EQ(d.texts[0].height, 2.5);
+  EXPECT_EQ(d.texts[1].text, L"first line two");
+
+  ASSERT_EQ(d.faces.size(), 2u);
+  EXPECT_DOUBLE_EQ(d.faces[0].corner[3][1], 1.0);
+  const DxfLayer& ground = d.layers[d.faces[0].layer];
+  EXPECT_EQ(ground.name, L"Ground");
+  EXPECT_EQ(ground.color, 3);
+  EXPECT_TRUE(ground.off);
+}
+
+TEST(DxfReader, SelectionTakesOnlyWhatIsAskedFor)
+{
+  const std::string text =
+      Entities({"0|POINT", "10|1", "20|2", "0|LINE", "10|0", "20|0", "11|1", "21|1", "0|TEXT", "10|0", "20|0",
+                "1|t", "0|3DFACE", "10|0", "20|0", "11|1", "21|0", "12|0", "22|1"});
+  struct Case {
+    unsigned what;
+    std::size_t points, lines, texts, faces;
+  } cases[] = {{kReadPoints, 1, 0, 0, 0},
+               {kReadFaces, 0, 0, 0, 1},
+               {kReadLinework | kReadLabels, 0, 1, 1, 0},
+               {kReadAll, 1, 1, 1, 1}};
+  for (const Case& c : cases) {
+    DxfDrawing d;
+    ASSERT_TRUE(ReadText(text, d, c.what).ok());
+    EXPECT_EQ(d.points.size(), c.points) << c.what;
+    EXPECT_EQ(d.polylines.size(), c.lines) << c.what;
+    EXPECT_EQ(d.texts.size(), c.texts) << c.what;
+    EXPECT_EQ(d.faces.size(), c.faces) << c.what;
+  }
+}
+
+TEST(DxfReader, AcceptsLineEndsAndLayoutOfOtherWriters)
+{
+  // CR LF line ends, padded codes, a byte-order mark, a "+" sign, exponent notation, no EOF
+  // after a closed section, and a POLYLINE left without its SEQEND.
+  const std::string text =
+      "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nPOINT\r\n 10\r\n+1.5E2\r\n 20\r\n"
+      " -2 \r\n  0\r\nPOLYLINE\r\n 70\r\n1\r\n  0\r\nVERTEX\r\n 10\r\n1\r\n 20\r\n1\r\n  0\r\n"
+      "VERTEX\r\n 10\r\n2\r\n 20\r\n2\r\n  0\r\nENDSEC\r\n";
+  DxfDrawing d;
+  const DxfReadResult r = ReadText(text, d);
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(d.points.size(), 1u);
+  EXPECT_DOUBLE_EQ(d.points[0].x, 150.0);
+  EXPECT_DOUBLE_EQ(d.points[0].y, -2.0);
+  ASSERT_EQ(d.polylines.size(), 1u);
+  EXPECT_TRUE(d.polylines[0].closed);
+}
+
+TEST(DxfReader, DecodesTextByVersion)
+{
+  // Before the 2007 format texts are in the code page (Windows-1252); from it on in UTF-8. The
+  // \U+XXXX escape works in both.
+  const std::string older = Dxf({"0|SECTION", "2|HEADER", "9|$ACADVER", "1|AC1009", "0|ENDSEC", "0|SECTION",
+                                 "2|ENTITIES", "0|TEXT", "10|0", "20|0",
+                                 "1|Stra\xDF"
+                                 "e \\U+03A9",
+                                 "0|ENDSEC", "0|EOF"});
+  const std::string newer = Dxf({"0|SECTION", "2|HEADER", "9|$ACADVER", "1|AC1021", "0|ENDSEC", "0|SECTION",
+                                 "2|ENTITIES", "0|TEXT", "10|0", "20|0",
+                                 "1|Stra\xC3\x9F"
+                                 "e \\U+03A9",
+                                 "0|ENDSEC", "0|EOF"});
+  for (const std::string& text : {older, newer}) {
+    DxfDrawing d;
+    ASSERT_TRUE(ReadText(text, d).ok());
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].text, L"Stra\u00DFe \u03A9");
+  }
+}
+
+TEST(DxfReader, RefusesMalformedAndForeignFilesWithoutContent)
+{
+  const std::string bigLine =
+      "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + std::string(5000, 'x') + "\n0\nENDSEC\n";
+  std::string manyVertices = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n";
+  for (int i = 0; i < 65536; ++i)
+    manyVertices += "10\n1\n20\n1\n";
+  manyVertices += "0\nENDSEC\n";
+  const std::string nul = "0\nSECTION\n2\nENTI\0TIES\n0\nENDSEC\n"s;
+  struct Case {
+    const char* what;
+    std::string text;
+    DxfStatus status;
+  } cases[] = {
+      {"empty", "", DxfStatus::Malformed},
+      {"no sections", Dxf({"999|only a comment"}), DxfStatus::Malformed},
+      {"not a code", "zero\nSECTION\n", DxfStatus::Malformed},
+      {"negative code", "-1\nSECTION\n", DxfStatus::Malformed},
+      {"code out of range", "99999999999\nSECTION\n", DxfStatus::Malformed},
+      {"code without value", "0\nSECTION\n2", DxfStatus::Malformed},
+      {"truncated in section", Dxf({"0|SECTION", "2|ENTITIES", "0|POINT", "10|1"}), DxfStatus::Malformed},
+      {"record outside section", Dxf({"0|POINT", "10|1", "0|EOF"}), DxfStatus::Malformed},
+      {"nested section", Dxf({"0|SECTION", "2|A", "0|SECTION", "2|B", "0|ENDSEC", "0|EOF"}),
+       DxfStatus::Malformed},
+      {"stray ENDSEC", Dxf({"0|ENDSEC", "0|EOF"}), DxfStatus::Malformed},
+      {"EOF in section", Dxf({"0|SECTION", "2|ENTITIES", "0|EOF"}), DxfStatus::Malformed},
+      {"first group not 0", Dxf({"10|1", "0|SECTION", "2|ENTITIES", "0|ENDSEC"}), DxfStatus::Malformed},
+      {"bad number", Entities({"0|POINT", "10|1.2.3"}), DxfStatus::Malformed},
+      {"empty number", Entities({"0|POINT", "10|"}), DxfStatus::Malformed},
+      {"not finite", Entities({"0|POINT", "10|nan"}), DxfStatus::Malformed},
+      {"infinite", Entities({"0|POINT", "20|1e400"}), DxfStatus::Malformed},
+      {"huge coordinate", Entities({"0|POINT", "20|1e13"}), DxfStatus::TooLarge},
+      {"bad colour", Entities({"0|POINT", "62|red"}), DxfStatus::Malformed},
+      {"colour out of range", Entities({"0|POINT", "62|5000"}), DxfStatus::Malformed},
+      {"bulge before vertex", Entities({"0|LWPOLYLINE", "42|1", "10|0", "20|0"}), DxfStatus::Malformed},
+      {"y before x", Entities({"0|LWPOLYLINE", "20|1", "10|0"}), DxfStatus::Malformed},
+      {"huge bulge", Entities({"0|LWPOLYLINE", "10|0", "20|0", "42|1e9", "10|1", "20|1"}),
+       DxfStatus::Malformed},
+      {"line too long", bigLine, DxfStatus::TooLarge},
+      {"too many vertices", manyVertices, DxfStatus::TooLarge},
+      {"NUL byte", nul, DxfStatus::Malformed},
+      {"DWG", "AC1015\0\0\0\0\0\x01"s, DxfStatus::DwgNotSupported},
+      {"binary DXF", "AutoCAD Binary DXF\r\n\x1a\0"s, DxfStatus::BinaryDxf},
+  };
+  for (const Case& c : cases) {
+    DxfDrawing d;
+    d.points.emplace_back(); // anything from before is gone after a failed read
+    const DxfReadResult r = ReadText(c.text, d);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.message;
+    EXPECT_FALSE(r.message.empty()) << c.what;
+    EXPECT_TRUE(d.points.empty() && d.polylines.empty() && d.layers.empty()) << c.what;
+  }
+}
+
+TEST(DxfReader, LimitsAreEnforced)
+{
+  DxfLimits limits;
+  limits.maxLayers = 2;
+  limits.maxEntities = 3;
+  DxfDrawing d;
+  const std::string layers = Entities({"0|POINT", "8|a", "0|POINT", "8|b", "0|POINT", "8|c"});
+  EXPECT_EQ(DxfReader(limits).Read(layers.data(), layers.size(), kReadAll, d).status, DxfStatus::TooLarge);
+  const std::string entities = Entities({"0|POINT", "0|POINT", "0|POINT", "0|POINT"});
+  EXPECT_EQ(DxfReader(limits).Read(entities.data(), entities.size(), kReadAll, d).status,
+            DxfStatus::TooLarge);
+}
+
+TEST(DxfReader, ProgressCanStopTheRead)
+{
+  const std::string text = Entities({"0|POINT"});
+  DxfDrawing d;
+  std::vector<double> seen;
+  auto stop = [](double percent, void* context) {
+    static_cast<std::vector<double>*>(context)->push_back(percent);
+    return false;
+  };
+  const DxfReadResult r = DxfReader().Read(text.data(), text.size(), kReadAll, d, stop, &seen);
+  EXPECT_EQ(r.status, DxfStatus::Cancelled);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_DOUBLE_EQ(seen.back(), 100.0);
+}
+
+TEST(DxfWriter, WritesR12ThatReadsBackExactly)
+{
+  DxfDrawing d;
+  const std::uint32_t a = d.LayerIndex(L"Kerb/Line");
+  d.layers[a].color = 5;
+  const std::uint32_t b = d.LayerIndex(L"Ground");
+  d.layers[b].off = true;
+  d.points.push_back(DxfPoint{a, 3, 0.1, 1e7 / 3.0, -2.5, L"P\u00E91\u4E00"});
+  d.texts.push_back(DxfText{a, kColorByLayer, 1, 2, 3, 0.25, 45.0, L"Line\nbreak \u03A9"});
+  d.polylines.push_back(
+      DxfPolyline{a, kColorByLayer, true, {{0, 0, 1, 0.4142135623730951}, {10, 0, 2, 0}, {10, 10, 3, 0}}});
+  d.polylines.push_back(DxfPolyline{a, 200, false, {{0, 0, 1, 0}, {1, 1, 7, 0}}});
+  DxfFace face{b, {{0, 0, 1}, {1, 0, 2}, {0, 1, 3}, {0, 1, 3}}};
+  d.faces.push_back(face);
+
+  const std::string text = DxfWriter::Write(d);
+  testsupport::LeaveFuzzSeed("dxf", "r12.dxf", text);
+  EXPECT_NE(text.find("AC1009"), std::string::npos);
+  EXPECT_EQ(text.find("LWPOLYLINE"), std::string::npos); // R12 has no light-weight polylines
+
+  DxfDrawing back;
+  const DxfReadResult r = ReadText(text, back);
+  ASSERT_TRUE(r.ok()) << r.message << " at line " << r.line;
+  ASSERT_EQ(back.layers.size(), 2u);
+  EXPECT_EQ(back.layers[0].name, L"Kerb_Line");
+  EXPECT_EQ(back.layers[0].color, 5);
+  EXPECT_TRUE(back.layers[1].off);
+  ASSERT_EQ(back.points.size(), 1u);
+  EXPECT_EQ(back.points[0].y, 1e7 / 3.0); // shortest exact decimal form
+  EXPECT_EQ(back.points[0].name, L"P\u00E91\u4E00");
+  EXPECT_EQ(back.points[0].color, 3);
+  ASSERT_EQ(back.texts.size(), 1u);
+  EXPECT_EQ(back.texts[0].text, L"Line break \u03A9");
+  EXPECT_DOUBLE_EQ(back.texts[0].rotation, 45.0);
+  ASSERT_EQ(back.polylines.size(), 2u);
+  EXPECT_TRUE(back.polylines[0].closed);
+  EXPECT_EQ(back.polylines[0].vertices[0].bulge, 0.4142135623730951);
+  EXPECT_EQ(back.polylines[0].vertices[2].z, 3.0); // a 2D polyline with arcs keeps its elevations
+  EXPECT_EQ(back.polylines[1].vertices[1].z, 7.0);
+  EXPECT_EQ(back.polylines[1].color, 200);
+  ASSERT_EQ(back.faces.size(), 1u);
+  EXPECT_EQ(back.faces[0].corner[2][2], 3.0);
+  EXPECT_EQ(back.layers[back.faces[0].layer].name, L"Ground");
+}
