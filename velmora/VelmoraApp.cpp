@@ -1,5 +1,6 @@
 #include "velmora/VelmoraApp.h"
 
+#include "lorvik/ChatLog.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
@@ -104,6 +105,21 @@ void CreateFolder(const CString& folder)
 } // namespace
 
 // ----- Global access --------------------------------------------------------------------------------
+
+struct CMyVelmoraApp::ChatLogHolder {
+  xmlbind::CSmartPtr<Lorvik::CChatLog> log;
+};
+
+Lorvik::CChatLog* CMyVelmoraApp::ChatLog() const
+{
+  return m_chatLog ? m_chatLog->log.get() : nullptr;
+}
+
+Lorvik::CChatLog* TheChatLog()
+{
+  CMyVelmoraApp* app = GetTheApp();
+  return app ? app->ChatLog() : nullptr;
+}
 
 CMyVelmoraApp* GetTheApp()
 {
@@ -228,6 +244,8 @@ BOOL CMyVelmoraApp::StartUp()
   if (HMODULE resources = ::LoadLibraryW(L"Resources.dll"))
     ::AfxSetResourceHandle(resources);
   EnforceSingleInstance();
+  m_chatLog = std::make_unique<ChatLogHolder>();
+  m_chatLog->log = Lorvik::CChatLog::InitLog(std::wstring());
   AfxEnableControlContainer();
   WSADATA socketData{};
   m_socketStartResult = ::WSAStartup(0x202, &socketData);
@@ -427,6 +445,10 @@ int CMyVelmoraApp::ExitInstance()
     m_logChannel->release();
     m_logChannel = nullptr;
   }
+  // The chat log is written when the run ends, last of all.
+  if (m_chatLog && m_chatLog->log)
+    m_chatLog->log->CloseLog(false);
+  m_chatLog.reset();
   return result;
 }
 

@@ -17,6 +17,9 @@ struct TarvelloConnectionParams;
 namespace platform::dde {
 class DdeExecuteServer;
 } // namespace platform::dde
+namespace Lorvik {
+class CChatLog;
+} // namespace Lorvik
 namespace Poco {
 class Channel;
 class Logger;
@@ -43,6 +46,8 @@ public:
   const CString& HelpFile() const { return m_helpFile; }
   const CString& PerUserFolder() const { return m_perUserFolder; }
   int SocketStartResult() const { return m_socketStartResult; }
+  // The chat log of the run: open from start-up until the end of ExitInstance; else null.
+  Lorvik::CChatLog* ChatLog() const;
 
 protected:
   afx_msg void OnAppAbout();
@@ -72,10 +77,14 @@ private:
   Poco::Channel* m_logChannel = nullptr; // the asynchronous root channel (a counted reference)
   // Takes the documents a second copy hands over (DDE execute commands to the main window).
   std::unique_ptr<platform::dde::DdeExecuteServer> m_ddeServer;
+  struct ChatLogHolder;
+  std::unique_ptr<ChatLogHolder> m_chatLog;
 };
 
 // The application object.
 CMyVelmoraApp* GetTheApp();
+// The application's chat log, or null (no application object, or outside its run).
+Lorvik::CChatLog* TheChatLog();
 // The cached text of a string id, and the same as a plain pointer valid while the text lives.
 const CString& AppGetString(UINT id);
 LPCWSTR AppGetStringPtr(UINT id);

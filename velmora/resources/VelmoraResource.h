@@ -80,6 +80,12 @@
 #define ID_TABLE_INSERT 33292
 #define ID_TABLE_DELETE 33293
 
+// Commands of the project document.
+#ifndef ID_EDIT_REDO
+#define ID_EDIT_REDO 0xE12C // the framework's standard Redo command
+#endif
+#define ID_TIN_REGENERATE 32915
+
 // Status-bar panes.
 #define ID_INDICATOR_SITE_STATE 32768
 #define ID_INDICATOR_VPN_STATE 32769
@@ -161,6 +167,22 @@
 #define IDS_VERSION_TRANSLATION_KEY 1531
 #define IDS_VERSION_STRING_PATH 1532
 #define IDS_COMMON_CONTROLS_LIBRARY 1613
+// The project document: its settings key, undo snapshots, messages and undo texts.
+#define IDS_DOC_SETTINGS_KEY 464
+#define IDS_UNDO_DEFAULT 638
+#define IDS_REDO_DEFAULT 891
+#define IDS_UNDO_TIN_GENERATION 757
+#define IDS_REDO_TIN_GENERATION 758
+#define IDS_TIN_REGENERATE_FAILED 888
+#define IDS_TIN_REGENERATE_QUALITY 889
+#define IDS_GEOID_NOT_FOUND 1133
+#define IDS_GEOID_RESELECT 1134
+#define IDS_CUTFILL_SCRATCH_FILE 1139
+#define IDS_UNDO_FILE_FORMAT 1669
+#define IDS_FILE_NAME_UNSAFE_CHARS 1672
+// (1740, the projection message's id elsewhere, holds an old settings name in this table.)
+#define IDS_PROJECTION_NOT_FOUND 1749
+#define IDS_SAVE_FAILED 1750
 // The grid-surface settings key, formatted with string 465 as its one argument.
 #define IDS_GRID_SETTINGS_KEY 1801
 

@@ -1,0 +1,542 @@
+#include "velmora/QJ3Doc.h"
+
+#include "morvath/StdTransform.h"
+#include "pemrin/QuantityUnits.h"
+#include "platform/base/Path.h"
+#include "platform/base/Registry.h"
+#include "platform/mfc/DocTemplate.h"
+#include "platform/mfc/WaitCursor.h"
+#include "project/LN3File.h"
+#include "project/MS3File.h"
+#include "project/PointFile.h"
+#include "project/Project.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
+#include "tessam/road/GeoRoad.h"
+#include "velmora/AppSettings.h"
+#include "velmora/MainFrame.h"
+#include "velmora/ProgressBar.h"
+#include "velmora/StringManager.h"
+#include "velmora/TarvelloConnection.h"
+#include "velmora/VelmoraApp.h"
+#include "velmora/resources/VelmoraResource.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+
+IMPLEMENT_DYNCREATE(CQJ3Doc, LoggingDocument)
+
+BEGIN_MESSAGE_MAP(CQJ3Doc, LoggingDocument)
+// Undo and redo
+ON_COMMAND(ID_EDIT_UNDO, &CQJ3Doc::OnEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, &CQJ3Doc::OnUpdateEditUndo)
+ON_COMMAND(ID_EDIT_REDO, &CQJ3Doc::OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, &CQJ3Doc::OnUpdateEditRedo)
+// TIN commands
+ON_COMMAND(ID_TIN_REGENERATE, &CQJ3Doc::OnTinRegenerate)
+ON_UPDATE_COMMAND_UI(ID_TIN_REGENERATE, &CQJ3Doc::OnUpdateTinHasTriangles)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr double kUnset = 2e-308;
+constexpr std::uint16_t kNoLayer = 0xFFFF;
+constexpr std::uint16_t kVisible = 0x100;
+
+// One registry value of the document's settings: its name (a string id) and the member's bytes.
+struct SettingValue {
+  const wchar_t* name;
+  void* member;
+  DWORD size;
+};
+
+// The settings in the order they are read and written.
+std::vector<SettingValue> SettingValues(CQJ3Doc& d)
+{
+  return {
+      {L"QJ3 plan draw flags", &d.m_nPlanDrawFlags, 4},
+      {L"QJ3 profile draw flags", &d.m_nProfileDrawFlags, 4},
+      {L"Contour interval", &d.m_dContourInterval, 8},
+      {L"RD3 station interval", &d.m_dStationInterval, 8},
+      {L"PL3 grid interval", &d.m_dPlaneGridInterval, 8},
+      {L"Max chord separation", &d.m_dMaxChordSeparation, 8},
+      {L"Polyline connectivity tolerance", &d.m_dConnectivityTolerance, 8},
+      {L"RD3 pt sampling interval", &d.m_dPtSamplingInterval, 8},
+      {L"RD3 profile draw scale", &d.m_dProfileDrawScale, 8},
+      {L"GD3 grid interval", &d.m_dGridInterval, 8},
+      {L"Simulation steer offset", &d.m_nSimSteerOffset, 4},
+      {L"Simulation up station", &d.m_bSimUpStation, 4},
+      {L"Simulation generate terrain", &d.m_bSimGenerateTerrain, 4},
+      {L"Simulation continuous", &d.m_bSimContinuous, 4},
+      {L"Min interior angle", &d.m_dTinMinAngle, 8},
+      {L"Max triangle area", &d.m_dTinMaxArea, 8},
+      {L"TIN triangulation flags", &d.m_nTinFlags, 2},
+      {L"TIN sim grid interval", &d.m_dSimGridInterval, 8},
+      {L"TIN sim side", &d.m_nSimSide, 4},
+  };
+}
+
+// The file name of a path without its folder and extension (either separator).
+CString FileTitleOf(const CString& path)
+{
+  int start = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')) + 1;
+  CString name = path.Mid(start);
+  const int dot = name.ReverseFind(L'.');
+  return dot >= 0 ? name.Left(dot) : name;
+}
+
+CString ExtensionOf(const CString& path)
+{
+  const int start = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')) + 1;
+  const CString name = path.Mid(start);
+  const int dot = name.ReverseFind(L'.');
+  return dot >= 0 ? name.Mid(dot + 1) : CString();
+}
+
+CString ProcessDocumentTag()
+{
+  static unsigned counter = 0;
+  CString tag;
+  tag.Format(L"%lu.%u", static_cast<unsigned long>(::GetCurrentProcessId()), ++counter);
+  return tag;
+}
+
+} // namespace
+
+// ----- Construction and destruction --------------------------------------------------------------
+
+CQJ3Doc::CQJ3Doc()
+{
+  m_positionTarget.Bind(this, &CQJ3Doc::OnMachinePositionUpdated);
+  CMyVelmoraApp* app = GetTheApp();
+  m_pUnits = app ? app->Units() : nullptr;
+  if (!m_pUnits)
+    m_pUnits = CQuantityUnits::Instance();
+  m_pQJ3File = new CQJ3File;
+  m_pLN3File = new CLN3File;
+  m_pPointFile = new CPointFile;
+  m_pMS3File = new CMS3File;
+  if (app && app->Settings())
+    m_pQJ3File->Transformation().SetGeoidFolder(app->Settings()->lastGeoidPath);
+  m_dDefaultSpacing = m_pUnits && m_pUnits->HorizontalDistance() != 0 ? 30.48 : 30.0;
+  ReadSettings();
+  m_nPlanDrawFlags = NormalisePlanFlags(m_nPlanDrawFlags);
+  m_undoTag = ProcessDocumentTag();
+  if (CMainFrame* frame = GetMainFrame())
+    frame->RegisterCallback(WM_VESK_MACHINE_POSITION_UPDATED, &m_positionTarget);
+}
+
+CQJ3Doc::~CQJ3Doc()
+{
+  if (CGeoRoad* road = m_pQJ3File->CurrentAlignment(); road && road->StationInterval() != kUnset)
+    m_dStationInterval = road->StationInterval();
+  if (CGeoPlane* plane = m_pQJ3File->CurrentPlane(); plane && plane->GridInterval() != kUnset)
+    m_dPlaneGridInterval = plane->GridInterval();
+  delete m_pProgressBar;
+  delete m_pQJ3File;
+  delete m_pLN3File;
+  delete m_pPointFile;
+  delete m_pMS3File;
+  WriteSettings();
+  if (CMainFrame* frame = GetMainFrame())
+    frame->UnregisterCallback(WM_VESK_MACHINE_POSITION_UPDATED, &m_positionTarget);
+}
+
+CString CQJ3Doc::SettingsKeyName()
+{
+  return velmora::ResourceString(IDS_DOC_SETTINGS_KEY);
+}
+
+std::uint32_t CQJ3Doc::NormalisePlanFlags(std::uint32_t flags)
+{
+  return (flags & ~0x20000000u) | 0x8u | 0xC0000000u;
+}
+
+void CQJ3Doc::ReadSettings()
+{
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyName(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+    return;
+  for (const SettingValue& v : SettingValues(*this)) {
+    BYTE bytes[8] = {};
+    DWORD type = 0;
+    DWORD size = sizeof bytes;
+    // A value of another type or size is not the member's and leaves the default.
+    if (::RegQueryValueExW(key, v.name, nullptr, &type, bytes, &size) == ERROR_SUCCESS && type == REG_BINARY &&
+        size == v.size)
+      std::memcpy(v.member, bytes, v.size);
+  }
+  ::RegCloseKey(key);
+}
+
+void CQJ3Doc::WriteSettings()
+{
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyName(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+    return;
+  for (const SettingValue& v : SettingValues(*this))
+    ::RegSetValueExW(key, v.name, 0, REG_BINARY, static_cast<const BYTE*>(v.member), v.size);
+  ::RegCloseKey(key);
+}
+
+void CQJ3Doc::ResetSimulation()
+{
+  m_nSimSteerOffset = 0;
+  m_dSimStartStation = 0.0;
+  m_bSimUpStation = 1;
+  m_dSimStation = kUnset;
+  m_bSimContinuous = 1;
+  m_nSimIndex = -1;
+}
+
+// ----- Life cycle ---------------------------------------------------------------------------------
+
+void CQJ3Doc::DeleteContents()
+{
+  // The as-built client view is not part of the program: there is no as-built project to close.
+  LoggingDocument::DeleteContents();
+}
+
+void CQJ3Doc::ApplyReferenceFrameRotation()
+{
+  const bool northingIsX = m_pUnits && m_pUnits->Coords() == coords_XYZSouthAzimuth;
+  m_pQJ3File->Transformation().SetReferenceFrameRotation(northingIsX ? std::numbers::pi : 0.0);
+}
+
+BOOL CQJ3Doc::OnNewDocument()
+{
+  if (!LoggingDocument::OnNewDocument())
+    return FALSE;
+  m_pQJ3File->Reset();
+  m_pQJ3File->SetName(GetTitle());
+  ApplyReferenceFrameRotation();
+  CString extension;
+  if (!m_pDocTemplate || !m_pDocTemplate->GetDocString(extension, CDocTemplate::filterExt))
+    return FALSE; // a template without a file type makes no document, and says nothing
+  extension.Remove(L'.');
+  m_strFileType = extension;
+  m_strFileType.MakeUpper();
+  if (m_strFileType == L"MS3") {
+    ResetSimulation();
+  } else if (m_strFileType == L"TN3") {
+    m_pQJ3File->AddTin(new CGeoTIN, kNoLayer, kVisible, 0, 0);
+    m_pQJ3File->SetCurrentTinIndex(0);
+  } else if (m_strFileType == L"PL3") {
+    m_pQJ3File->AddPlane(new CGeoPlane, kNoLayer, kVisible, 0, 0);
+    m_pQJ3File->SetCurrentPlaneIndex(0);
+  } else if (m_strFileType == L"RD3") {
+    m_pQJ3File->AddAlignment(new CGeoRoad, kNoLayer, kVisible, 0, 0);
+    m_pQJ3File->SetCurrentAlignmentIndex(0);
+  } else if (m_strFileType == L"GD3") {
+    m_pQJ3File->AddGrid(new CGeoZGrid, kNoLayer, kVisible, 0, 0);
+    m_pQJ3File->SetCurrentGridIndex(0);
+  }
+  PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
+  return TRUE;
+}
+
+BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
+{
+  CQJ3File& project = *m_pQJ3File;
+  if (type == L"QJ3") {
+    m_nQJ3Error = 0;
+    return project.Read(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr) ? TRUE : FALSE;
+  }
+  if (type == L"TN3") {
+    auto tin = std::make_unique<CGeoTIN>();
+    m_nTN3Error = 0;
+    if (!tin->Read(path, reinterpret_cast<geotin_Error*>(&m_nTN3Error)))
+      return FALSE;
+    project.SetName(tin->Name());
+    project.AddTin(tin.release(), kNoLayer, kVisible, 0, 0);
+    project.SetCurrentTinIndex(0);
+    return TRUE;
+  }
+  if (type == L"RD3") {
+    auto road = std::make_unique<CGeoRoad>();
+    m_nRD3Error = 0;
+    if (!road->Read(path, reinterpret_cast<georoad_Error*>(&m_nRD3Error)))
+      return FALSE;
+    project.SetName(road->Name());
+    project.AddAlignment(road.release(), kNoLayer, kVisible, 0, 0);
+    project.SetCurrentAlignmentIndex(0);
+    return TRUE;
+  }
+  if (type == L"PL3") {
+    auto plane = std::make_unique<CGeoPlane>();
+    m_nPL3Error = 0;
+    if (!plane->Read(path, reinterpret_cast<geoplane_Error*>(&m_nPL3Error)))
+      return FALSE;
+    project.SetName(plane->Name());
+    project.AddPlane(plane.release(), kNoLayer, kVisible, 0, 0);
+    project.SetCurrentPlaneIndex(0);
+    return TRUE;
+  }
+  if (type == L"GD3") {
+    auto grid = std::make_unique<CGeoZGrid>();
+    if (!grid->Read(path))
+      return FALSE;
+    project.SetName(grid->Name());
+    project.AddGrid(grid.release(), kNoLayer, kVisible, 0, 0);
+    project.SetCurrentGridIndex(0);
+    return TRUE;
+  }
+  if (type == L"LN3") {
+    m_nLN3Error = 0;
+    if (!m_pLN3File->Read(path, reinterpret_cast<lnfile_Error*>(&m_nLN3Error)))
+      return FALSE;
+    project.SetName(m_pLN3File->Name());
+    project.CopyLN3Linework(*m_pLN3File, nullptr);
+    project.CopyLN3Labels(*m_pLN3File, nullptr);
+    return TRUE;
+  }
+  if (type == L"PT3") {
+    m_nPT3Error = 0;
+    if (!m_pPointFile->Read(path, reinterpret_cast<ptfile_Error*>(&m_nPT3Error)))
+      return FALSE;
+    project.SetName(m_pPointFile->Name());
+    project.CopyPT3Points(*m_pPointFile, nullptr);
+    return TRUE;
+  }
+  if (type == L"GC3") {
+    auto transform = std::make_unique<jp_Calvoro::CStdTransform>();
+    if (CMyVelmoraApp* app = GetTheApp(); app && app->Settings())
+      transform->SetGeoidFolder(app->Settings()->lastGeoidPath);
+    CProject* control = CProject::LocalInstance(transform.get());
+    m_nGC3Error = 0;
+    const bool read = control->Read(path, reinterpret_cast<project_Error*>(&m_nGC3Error)) != 0;
+    if (read) {
+      project.SetName(control->Name());
+      project.Transformation() = *transform;
+      gps_Almanac almanac;
+      control->GetAlmanac(almanac);
+      project.SetAlmanac(almanac);
+      project.SetSorvikStationData(control->SorvikStationData());
+    }
+    CProject::DestroyLocalInstance(control);
+    return read ? TRUE : FALSE;
+  }
+  return TRUE; // any other file opens as an empty project
+}
+
+void CQJ3Doc::CheckProjectionAndGeoid()
+{
+  jp_Calvoro::CStdTransform& transform = m_pQJ3File->Transformation();
+  if (!transform.ProjectionName().IsEmpty() && !transform.IsProjectionSet()) {
+    CString text;
+    text.Format(velmora::ResourceString(IDS_PROJECTION_NOT_FOUND), static_cast<LPCWSTR>(transform.ProjectionName()));
+    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+  }
+  if (!transform.GetGeoidFileName().IsEmpty() && !transform.IsGeoidSet() &&
+      ::GetFileAttributesW(transform.GetGeoidFilePath()) == INVALID_FILE_ATTRIBUTES) {
+    CString text;
+    text.Format(velmora::ResourceString(IDS_GEOID_NOT_FOUND), static_cast<LPCWSTR>(transform.GetGeoidFileName()));
+    text += L"\n\n" + velmora::ResourceString(IDS_GEOID_RESELECT);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+  }
+}
+
+BOOL CQJ3Doc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+  CWaitCursor wait;
+  if (!LoggingDocument::OnOpenDocument(lpszPathName))
+    return FALSE;
+  const CString path = lpszPathName;
+  CString type = ExtensionOf(path);
+  type.MakeUpper();
+  if (type != L"MS3" && !ReadByExtension(path, type))
+    return FALSE;
+  CheckProjectionAndGeoid();
+  ApplyReferenceFrameRotation();
+  if (type == L"MS3") {
+    // The MS3 reader says nothing of a file that is no MS3 file at all: that is a read error.
+    m_nQJ3Error = qjfile_ReadError;
+    if (!m_pMS3File->Read(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error)))
+      return FALSE;
+    m_nQJ3Error = 0;
+    *m_pQJ3File = *m_pMS3File;
+  }
+  m_strFileType = type;
+  if (CGeoRoad* road = m_pQJ3File->CurrentAlignment())
+    m_dSimStartStation = road->Min3DStationing(3);
+  for (std::uint16_t i = 0; i < m_pQJ3File->NumberOfAlignments(); ++i)
+    m_pQJ3File->Alignment(i)->SetStationInterval(m_dStationInterval);
+  m_nSimIndex = -1;
+  if (type == L"MS3") {
+    ResetSimulation();
+    m_bSimGenerateTerrain = 1;
+  }
+  UpdateAsBuiltDesignSurface();
+  UpdateAllViews(nullptr, 0x7C07F);
+  PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
+  return TRUE;
+}
+
+BOOL CQJ3Doc::WriteByExtension(const CString& path, const CString& type, const CString& name)
+{
+  CQJ3File& project = *m_pQJ3File;
+  if (type == L"QJ3") {
+    project.SetName(name);
+    m_nQJ3Error = 0;
+    return project.Write(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error)) ? TRUE : FALSE;
+  }
+  if (type == L"MS3") {
+    project.SetName(name);
+    static_cast<CQJ3File&>(*m_pMS3File) = project;
+    m_nQJ3Error = 0;
+    return m_pMS3File->Write(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error)) ? TRUE : FALSE;
+  }
+  if (type == L"TN3") {
+    CGeoTIN tin;
+    if (CGeoTIN* first = project.Tin(0))
+      tin = *first;
+    tin.SetName(name);
+    m_nTN3Error = 0;
+    return tin.Write(path, reinterpret_cast<geotin_Error*>(&m_nTN3Error)) ? TRUE : FALSE;
+  }
+  if (type == L"RD3") {
+    CGeoRoad road;
+    if (CGeoRoad* first = project.Alignment(0))
+      road = *first;
+    road.SetName(name);
+    m_nRD3Error = 0;
+    return road.Write(path, reinterpret_cast<georoad_Error*>(&m_nRD3Error)) ? TRUE : FALSE;
+  }
+  if (type == L"PL3") {
+    CGeoPlane plane;
+    if (CGeoPlane* first = project.Plane(0))
+      plane = *first;
+    plane.SetName(name);
+    m_nPL3Error = 0;
+    return plane.Write(path, reinterpret_cast<geoplane_Error*>(&m_nPL3Error)) ? TRUE : FALSE;
+  }
+  if (type == L"GD3") {
+    CGeoZGrid grid;
+    if (CGeoZGrid* first = project.Grid(0))
+      grid = *first;
+    grid.SetName(name);
+    return grid.Write(path, 1024) ? TRUE : FALSE;
+  }
+  if (type == L"PT3") {
+    CPointFile points;
+    points.CopyQJ3Points(project, nullptr, qjfile_AllLayers, 1);
+    points.SetName(name);
+    m_nPT3Error = 0;
+    return points.Write(path, reinterpret_cast<ptfile_Error*>(&m_nPT3Error)) ? TRUE : FALSE;
+  }
+  if (type == L"LN3") {
+    CLN3File lines;
+    lines.CopyQJ3PLines(project, nullptr, qjfile_None16, qjfile_AllLayers);
+    lines.CopyQJ3Labels(project, nullptr, qjfile_None16, qjfile_AllLayers);
+    lines.SetName(name);
+    m_nLN3Error = 0;
+    return lines.Write(path, reinterpret_cast<lnfile_Error*>(&m_nLN3Error)) ? TRUE : FALSE;
+  }
+  if (type == L"GC3") {
+    jp_Calvoro::CStdTransform transform;
+    transform = project.Transformation();
+    CProject* control = CProject::LocalInstance(&transform);
+    control->SetName(name);
+    gps_Almanac almanac;
+    project.GetAlmanac(almanac);
+    control->SetAlmanac(almanac);
+    control->SetSorvikStationData(project.SorvikStationData());
+    m_nGC3Error = 0;
+    const int written = control->Write(path, reinterpret_cast<project_Error*>(&m_nGC3Error));
+    CProject::DestroyLocalInstance(control);
+    return written ? TRUE : FALSE;
+  }
+  return TRUE; // a file type without a writer writes nothing
+}
+
+int CQJ3Doc::FileErrorCode(const CString& type) const
+{
+  int code = 0;
+  if (type == L"QJ3" || type == L"MS3")
+    code = m_nQJ3Error;
+  else if (type == L"TN3")
+    code = m_nTN3Error;
+  else if (type == L"RD3")
+    code = m_nRD3Error;
+  else if (type == L"PL3")
+    code = m_nPL3Error;
+  else if (type == L"PT3")
+    code = m_nPT3Error;
+  else if (type == L"LN3")
+    code = m_nLN3Error;
+  else if (type == L"GC3")
+    code = m_nGC3Error;
+  return code;
+}
+
+BOOL CQJ3Doc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+  CWaitCursor wait;
+  const CString path = lpszPathName ? lpszPathName : L"";
+  const CString name = FileTitleOf(path).Left(32);
+  CString type = ExtensionOf(path);
+  type.MakeUpper();
+  if (!WriteByExtension(path, type, name)) {
+    // The earlier file is untouched (every writer replaces it only when complete); the
+    // document keeps its changes and its history.
+    CString text;
+    text.Format(velmora::ResourceString(IDS_SAVE_FAILED), static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(type),
+                FileErrorCode(type));
+    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+    return FALSE;
+  }
+  // The history ends with the save: its snapshots go with it.
+  DeleteUndoFiles();
+  ClearUndoHistory();
+  UpdateAsBuiltDesignSurface();
+  UpdateAllViews(nullptr, 0x200000);
+  LoggingDocument::OnSaveDocument(lpszPathName);
+  SetModifiedFlag(FALSE);
+  PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
+  return TRUE;
+}
+
+void CQJ3Doc::OnCloseDocument()
+{
+  DeleteUndoFiles();
+  const CString key = LoggedName();
+  if (CMainFrame* frame = GetMainFrame())
+    frame->CloseVpnForDocument(key);
+  RemoveTarvelloConnectionParams(key);
+  LoggingDocument::OnCloseDocument();
+}
+
+// ----- Helpers of the views and commands ------------------------------------------------------
+
+void CQJ3Doc::BuildProjectContours()
+{
+  const bool show = (m_nPlanDrawFlags & 0x00100000) != 0;
+  for (std::uint16_t i = 0; i < m_pQJ3File->NumberOfTins(); ++i) {
+    CGeoTIN* tin = m_pQJ3File->Tin(i);
+    tin->AllowContourBuilding(show ? 1 : 0);
+    if (show)
+      tin->BuildContours(m_dContourInterval, 0);
+  }
+}
+
+bool CQJ3Doc::IsTinPointUsable(std::uint32_t index, CGeoTIN* tin)
+{
+  if (!tin || index >= tin->NumberOfPoints())
+    return false;
+  const std::uint16_t flags = tin->NthPoint(index)->status;
+  return (flags & 0x1) && !(flags & 0x2);
+}
+
+int CQJ3Doc::SurfaceProgressCallback(CProgressCtrl* progress, double value)
+{
+  if (progress && ::IsWindow(progress->GetSafeHwnd())) {
+    progress->ShowWindow(SW_SHOW);
+    progress->SetPos(static_cast<int>(value));
+  }
+  return 1;
+}

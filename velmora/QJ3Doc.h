@@ -1,0 +1,174 @@
+// CQJ3Doc: the project document behind every design-file template. Whatever design file is
+// opened (QJ3, MS3, TN3, RD3, PL3, GD3, PT3, LN3, GC3), its content goes into one in-memory
+// QJ3 project that the document owns and that every view and command works on; saving writes
+// the project back in the format the file's extension names. Beside the project the document
+// keeps the per-user drawing, triangulation and simulation settings (read from the registry
+// when it is made, written back when it goes) and the undo history of whole-project snapshots
+// in the temporary folder.
+//
+// The command handlers of the families live in their own sources (QJ3Doc<Family>.cpp); this
+// header declares them in one block per family and QJ3Doc.cpp holds the one message map.
+#pragma once
+
+#include "platform/mfc/Afx.h"
+#include "velmora/CallbackFunctor.h"
+#include "velmora/LoggingDocument.h"
+#include "velmora/ProjectDocument.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGeoTIN;
+class CLN3File;
+class CMS3File;
+class CPointFile;
+class CProgressBar;
+class CQJ3File;
+class CQuantityUnits;
+
+class CQJ3Doc : public LoggingDocument, public IProjectDocument {
+  DECLARE_DYNCREATE(CQJ3Doc)
+public:
+  CQJ3Doc();
+  ~CQJ3Doc() override;
+
+  // ----- Framework document ------------------------------------------------------------------
+  void DeleteContents() override;
+  BOOL OnNewDocument() override;
+  BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+  // Writes the project in the format of the path's extension. A writer that fails is
+  // reported and the save answers FALSE with the document still modified.
+  BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+  void OnCloseDocument() override;
+
+  // ----- IProjectDocument ----------------------------------------------------------------------
+  CQJ3File& ProjectFile() override { return *m_pQJ3File; }
+
+  // ----- Services of the document to its commands and views -------------------------------------
+  CQJ3File* Project() const { return m_pQJ3File; }
+  CQuantityUnits* Units() const { return m_pUnits; }
+  // The file type: the extension without its dot, upper case ("QJ3", "MS3", "TN3" ...).
+  const CString& FileType() const { return m_strFileType; }
+  // Records the project as it is now as an undo snapshot, described by the string ids of the
+  // Undo and Redo menu texts of the change that led to it; from the second snapshot on the
+  // document is marked modified.
+  void PushUndoState(UINT undoTextId, UINT redoTextId);
+  // Deletes the document's own undo snapshots and the scratch cut/fill file in the temporary
+  // folder.
+  void DeleteUndoFiles();
+  // Marks every TIN as showing contours and builds them at the contour interval when the plan
+  // flags ask for contours, else clears the mark.
+  void BuildProjectContours();
+  // Gives the current TIN to the as-built view as its design surface. The as-built client
+  // view is not part of the program yet, so there is never an as-built project to give it to.
+  void UpdateAsBuiltDesignSurface() {}
+  // Point filter of the TIN commands: the point's flag word has bit 0 set and bit 1 clear.
+  static bool IsTinPointUsable(std::uint32_t index, CGeoTIN* tin);
+  // Progress callback of long surface operations: shows the control and sets its position.
+  static int SurfaceProgressCallback(CProgressCtrl* progress, double value);
+
+  // The undo history, oldest first (for the views and the tests): the snapshot names, the
+  // current snapshot and the snapshot Redo would restore (-1: none).
+  const std::vector<CString>& UndoFiles() const { return m_undoFiles; }
+  int CurrentUndoIndex() const { return m_posUndoFile; }
+  int RedoIndex() const { return m_posRedoText; }
+  // The full path of a snapshot name in the temporary folder.
+  static CString SnapshotPath(const CString& name);
+  // The characters a snapshot name cannot hold (string 1672's set), each replaced by '_'.
+  static CString SnapshotSafeName(const CString& name);
+
+  // ----- Members (the commands of the families use them) ----------------------------------------
+  CQJ3File* m_pQJ3File = nullptr;
+  CQuantityUnits* m_pUnits = nullptr;
+  CPointFile* m_pPointFile = nullptr;
+  CLN3File* m_pLN3File = nullptr;
+  CMS3File* m_pMS3File = nullptr;
+  CString m_strFileType;
+  double m_dContourInterval = 0.3048;
+  std::uint32_t m_nPlanDrawFlags = 0x1820970B;
+  std::uint32_t m_nProfileDrawFlags = 0x00012000;
+  // Result codes of the last read or write of each kind of file.
+  std::int32_t m_nQJ3Error = 0; // QJ3, MS3 and the undo snapshots
+  std::int32_t m_nTN3Error = 0;
+  std::int32_t m_nRD3Error = 0;
+  std::int32_t m_nPT3Error = 0;
+  std::int32_t m_nGC3Error = 0;
+  std::int32_t m_nLN3Error = 0;
+  std::int32_t m_nPL3Error = 0;
+  double m_dStationInterval = 15.24;
+  double m_dProfileDrawScale = 1.0;
+  int m_nSimIndex = -1;
+  int m_nSimSteerOffset = 0;
+  double m_dSimStation = 2e-308;
+  BOOL m_bSimContinuous = 1;
+  BOOL m_bSimUpStation = 1;
+  BOOL m_bSimGenerateTerrain = 1;
+  double m_dSimGridInterval = 6.096;
+  int m_nSimSide = 0;
+  double m_dSimStartStation = 0.0;
+  double m_dPlaneGridInterval = 15.24;
+  double m_dPlaneGridOrientation = 0.0;
+  double m_dGridInterval = 3.048;
+  CProgressBar* m_pProgressBar = nullptr;
+  std::uint16_t m_nTinFlags = 0x004C;
+  double m_dTinMinAngle = 0.3490658503988659;
+  double m_dTinMaxArea = 100.0;
+  double m_dDefaultSpacing = 30.0;
+  double m_dPtSamplingInterval = 3.048;
+  double m_dMaxChordSeparation = 0.001;
+  double m_dConnectivityTolerance = 0.03048;
+  bool m_bImportRunning = false;
+  bool m_bKeepImportFile = false;
+  bool m_bReplaceAlignment = false;
+  bool m_bReplaceAlignmentAgain = false;
+  // The site-client notifications this document listens to while it lives.
+  CallbackFunctorTarget<CQJ3Doc, unsigned int> m_inboxTarget;
+  CallbackFunctorTarget<CQJ3Doc, unsigned int> m_positionTarget;
+  CallbackFunctorTarget<CQJ3Doc, unsigned int> m_queryTarget;
+
+  // The registry key of the document's settings (string 464, under HKEY_CURRENT_USER).
+  static CString SettingsKeyName();
+  // Plan flags as they are used: bit 29 cleared, bits 3, 30 and 31 set.
+  static std::uint32_t NormalisePlanFlags(std::uint32_t flags);
+
+protected:
+  DECLARE_MESSAGE_MAP()
+
+  // ----- Undo and redo (QJ3DocUndo.cpp) -----
+  afx_msg void OnEditUndo();
+  afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+  afx_msg void OnEditRedo();
+  afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
+  void ClearUndoHistory();
+
+  // ----- TIN commands (QJ3DocTin*.cpp) -----
+  afx_msg void OnTinRegenerate();
+  afx_msg void OnUpdateTinHasTriangles(CCmdUI* pCmdUI);
+
+  // The site client's machine positions: nothing to do for a project.
+  void OnMachinePositionUpdated(unsigned int) {}
+
+private:
+  void ReadSettings();
+  void WriteSettings();
+  void ResetSimulation();
+  // Reads the file into the project by its extension; FALSE when the reader failed.
+  BOOL ReadByExtension(const CString& path, const CString& type);
+  // Writes the project in the format of the extension; FALSE with the writer's code when the
+  // writer failed.
+  BOOL WriteByExtension(const CString& path, const CString& type, const CString& name);
+  // The result code of the last read or write of the file type (0 for a kind without codes).
+  int FileErrorCode(const CString& type) const;
+  void ApplyReferenceFrameRotation();
+  void CheckProjectionAndGeoid();
+
+protected:
+  // The tag that makes this document's snapshot names its own.
+  CString m_undoTag;
+  std::vector<CString> m_undoFiles;
+  std::vector<UINT> m_undoTextIds;
+  std::vector<UINT> m_redoTextIds;
+  int m_posUndoFile = -1;
+  int m_posUndoText = -1;
+  int m_posRedoText = -1;
+};

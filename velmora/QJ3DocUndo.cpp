@@ -1,0 +1,133 @@
+// Undo and redo of the project document by whole-project snapshots in the temporary folder.
+// A snapshot's name is "~<project>_<n>" where <project> is the project's name made safe for a
+// file name and followed by the document's own tag, so that two documents whose projects share
+// a name never write or delete each other's snapshots.
+#include "velmora/QJ3Doc.h"
+
+#include "platform/base/FileFind.h"
+#include "platform/mfc/WaitCursor.h"
+#include "project/QJ3File.h"
+#include "velmora/StringManager.h"
+#include "velmora/resources/VelmoraResource.h"
+
+namespace {
+
+CString TempFolder()
+{
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
+  return n > 0 && n <= MAX_PATH ? CString(buffer) : CString();
+}
+
+} // namespace
+
+CString CQJ3Doc::SnapshotSafeName(const CString& name)
+{
+  const CString& unsafe = velmora::ResourceString(IDS_FILE_NAME_UNSAFE_CHARS);
+  CString safe = name;
+  for (int i = 0; i < safe.GetLength(); ++i)
+    if (unsafe.Find(safe[i]) >= 0)
+      safe.SetAt(i, L'_');
+  return safe;
+}
+
+CString CQJ3Doc::SnapshotPath(const CString& name)
+{
+  return TempFolder() + name + L".QJ3";
+}
+
+void CQJ3Doc::PushUndoState(UINT undoTextId, UINT redoTextId)
+{
+  if (!m_undoFiles.empty())
+    SetModifiedFlag(TRUE);
+  // A change after Undo drops the snapshots that Redo would have restored.
+  while (static_cast<int>(m_undoFiles.size()) > m_posUndoFile + 1) {
+    ::DeleteFileW(SnapshotPath(m_undoFiles.back()));
+    m_undoFiles.pop_back();
+    m_undoTextIds.pop_back();
+    m_redoTextIds.pop_back();
+  }
+  CString name;
+  name.Format(velmora::ResourceString(IDS_UNDO_FILE_FORMAT),
+              static_cast<LPCWSTR>(SnapshotSafeName(m_pQJ3File->Name()) + L"@" + m_undoTag),
+              static_cast<int>(m_undoFiles.size()));
+  // A snapshot that cannot be written is recorded all the same; its code stays in m_nQJ3Error.
+  m_pQJ3File->Write(SnapshotPath(name), reinterpret_cast<qjfile_Error*>(&m_nQJ3Error));
+  m_undoFiles.push_back(name);
+  m_undoTextIds.push_back(undoTextId);
+  m_redoTextIds.push_back(redoTextId);
+  m_posUndoFile = m_posUndoText = static_cast<int>(m_undoFiles.size()) - 1;
+  m_posRedoText = -1;
+}
+
+void CQJ3Doc::ClearUndoHistory()
+{
+  m_undoFiles.clear();
+  m_undoTextIds.clear();
+  m_redoTextIds.clear();
+  m_posUndoFile = m_posUndoText = m_posRedoText = -1;
+}
+
+void CQJ3Doc::DeleteUndoFiles()
+{
+  const CString folder = TempFolder();
+  if (folder.IsEmpty())
+    return;
+  std::vector<CString> found;
+  CFileFind finder;
+  // Every snapshot of this document, whatever the project was called when it was taken.
+  for (BOOL more = finder.FindFile(folder + L"~*@" + m_undoTag + L"_*.*"); more;) {
+    more = finder.FindNextFile();
+    if (!finder.IsDirectory())
+      found.push_back(finder.GetFilePath());
+  }
+  finder.Close();
+  found.push_back(folder + velmora::ResourceString(IDS_CUTFILL_SCRATCH_FILE));
+  for (const CString& file : found)
+    ::DeleteFileW(file);
+}
+
+void CQJ3Doc::OnEditUndo()
+{
+  if (m_posUndoFile <= 0)
+    return;
+  CWaitCursor wait;
+  --m_posUndoFile;
+  --m_posUndoText;
+  m_pQJ3File->Read(SnapshotPath(m_undoFiles[static_cast<size_t>(m_posUndoFile)]),
+                   reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr);
+  m_posRedoText = m_posRedoText < 0 ? static_cast<int>(m_redoTextIds.size()) - 1 : m_posRedoText - 1;
+  if (m_posUndoFile == 0)
+    SetModifiedFlag(FALSE);
+  UpdateAsBuiltDesignSurface();
+  UpdateAllViews(nullptr, 0x7C000);
+}
+
+void CQJ3Doc::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(m_posUndoText > 0);
+  pCmdUI->SetText(velmora::ResourceString(m_posUndoText >= 0 ? m_undoTextIds[static_cast<size_t>(m_posUndoText)]
+                                                             : IDS_UNDO_DEFAULT));
+}
+
+void CQJ3Doc::OnEditRedo()
+{
+  if (m_posRedoText < 0)
+    return;
+  CWaitCursor wait;
+  SetModifiedFlag(TRUE);
+  ++m_posUndoFile;
+  ++m_posUndoText;
+  m_posRedoText = m_posRedoText + 1 < static_cast<int>(m_redoTextIds.size()) ? m_posRedoText + 1 : -1;
+  m_pQJ3File->Read(SnapshotPath(m_undoFiles[static_cast<size_t>(m_posUndoFile)]),
+                   reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr);
+  UpdateAsBuiltDesignSurface();
+  UpdateAllViews(nullptr, 0x7C000);
+}
+
+void CQJ3Doc::OnUpdateEditRedo(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(m_posRedoText >= 0);
+  pCmdUI->SetText(velmora::ResourceString(m_posRedoText >= 0 ? m_redoTextIds[static_cast<size_t>(m_posRedoText)]
+                                                             : IDS_REDO_DEFAULT));
+}
