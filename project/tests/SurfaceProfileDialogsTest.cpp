@@ -9,6 +9,7 @@
 #include "pemrin/tests/DialogTestSupport.h"
 #include "project/DesignDialogIds.h"
 #include "project/SiteParameters.h"
+#include "project/tests/DialogHost.h"
 #include "testsupport/ModalScript.h"
 
 #include <cmath>
@@ -22,62 +23,19 @@ namespace {
 constexpr double kUnset = 2e-308;
 constexpr double kPi = std::numbers::pi;
 
-HWND Active()
-{
-  return ::GetActiveWindow();
-}
-
-std::wstring Text(HWND hwnd)
-{
-  wchar_t text[256] = {};
-  ::GetWindowTextW(hwnd, text, 256);
-  return text;
-}
+using dlgtest::Active;
+using dlgtest::AllTexts;
+using dlgtest::Press;
+using dlgtest::Type;
 
 std::wstring ItemText(int id)
 {
-  return Text(::GetDlgItem(Active(), id));
-}
-
-// Queues a click at the centre of a window.
-void Press(HWND hwnd)
-{
-  RECT r{};
-  ::GetClientRect(hwnd, &r);
-  const POINT p = dlgtest::Screen(hwnd, r.right / 2, r.bottom / 2);
-  platform::gui::InjectClick(p.x, p.y);
-}
-
-// The visible control with the id on the window that is up (an image button stands over its
-// hidden template control under the same id).
-HWND VisibleItem(int id)
-{
-  HWND found = nullptr;
-  for (HWND child = ::GetWindow(Active(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    if (::GetDlgCtrlID(child) == id && ::IsWindowVisible(child))
-      found = child;
-  return found ? found : ::GetDlgItem(Active(), id);
+  return dlgtest::WindowText(::GetDlgItem(Active(), id));
 }
 
 void PressItem(int id)
 {
-  Press(VisibleItem(id));
-}
-
-// Queues the keys of a number typed into the focused edit.
-void Type(const std::wstring& digits)
-{
-  for (wchar_t c : digits)
-    platform::gui::InjectKeyPress(c == L'.' ? VK_OEM_PERIOD : c == L'-' ? VK_OEM_MINUS : static_cast<int>(c));
-}
-
-// Every text shown on the window that is up (its own and its children's).
-std::wstring AllTexts()
-{
-  std::wstring all = Text(Active());
-  for (HWND child = ::GetWindow(Active(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    all += L"|" + Text(child);
-  return all;
+  Press(dlgtest::VisibleItem(Active(), id));
 }
 
 rd3def_TemplateElement Element(std::uint16_t type, double p0, double p1, const wchar_t* name = L"")
@@ -286,7 +244,7 @@ TEST_F(SurfaceProfileTemplate, ListsTheElementsAndDrawsThePreview)
   m_script.Run({[&] {
     rows = Rows();
     selected = SelectedRow();
-    title = Text(Active());
+    title = dlgtest::WindowText(Active());
     name = ItemText(IDC_DESIGN_NAME);
     CEditRoadTemplateDlg* d = static_cast<CEditRoadTemplateDlg*>(CWnd::FromHandlePermanent(Active()));
     const CRect r = d->m_preview;
