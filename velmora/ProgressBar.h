@@ -18,6 +18,7 @@ public:
   void SetRange(int upper);
   void StepIt();
   void SetText(LPCTSTR label) { m_label = label; Resize(); }
+  const CString& Label() const { return m_label; }
   bool Resize();
   const CRect& LastRect() const { return m_lastRect; }
 

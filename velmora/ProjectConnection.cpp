@@ -1,6 +1,11 @@
 #include "velmora/ProjectConnection.h"
 
+#include "platform/base/File.h"
+#include "platform/gui/WinUser.h"
 #include "project/QJ3File.h"
+#include "velmora/StringManager.h"
+#include "velmora/VeskClientManager.h"
+#include "velmora/resources/ProjectLinkResource.h"
 
 void TakeConnectionFromProject(CQJ3File& file, TarvelloConnectionParams& record)
 {
@@ -40,4 +45,63 @@ void StoreConnectionInProject(const TarvelloConnectionParams& record, CQJ3File& 
                                      record.serverAddress[static_cast<std::size_t>(i)],
                                      record.serverPort[static_cast<std::size_t>(i)], record.timeout, i);
   file.SetComment(record.comment);
+}
+
+bool UpdateProjectConnection(CQJ3File& file, const CString& key, HWND mainWindow)
+{
+  if (IsCurrentTarvelloProject(key))
+    return false;
+  TakeConnectionFromProject(file, FindTarvelloConnectionParams(key));
+  SetCurrentTarvelloProject(key);
+  if (mainWindow)
+    ::PostMessageW(mainWindow, WM_ZAVR_CONNECTION_UPDATE_FROM_PROJECT, 0, 0);
+  return true;
+}
+
+bool StoreProjectConnection(const CString& key, CQJ3File& file)
+{
+  StoreConnectionInProject(FindTarvelloConnectionParams(key), file);
+  return true;
+}
+
+bool IsInboxProjectToMerge(const InboxFileEntry& entry)
+{
+  CString extension = entry.fileName;
+  const int dot = extension.ReverseFind(L'.');
+  extension = dot >= 0 ? extension.Mid(dot + 1) : CString();
+  extension.MakeUpper();
+  return extension.Find(L"QJ3") >= 0 && (entry.flags & 0x800) && (entry.flags & 0x8);
+}
+
+InboxOutcome TakeInboxFile(CQJ3File& project, const InboxFileEntry& entry, const CString& inboxFolder)
+{
+  if (!IsInboxProjectToMerge(entry))
+    return InboxOutcome::Announced;
+  const CString path = inboxFolder + entry.fileName;
+  InboxOutcome outcome = InboxOutcome::Unreadable;
+  {
+    CQJ3File received;
+    qjfile_Error error{};
+    if (received.Read(path, &error, nullptr)) {
+      // What the received project holds is taken: its points, linework and surfaces, the points
+      // of its layers replacing those of the same layers when the sender asks for it.
+      std::uint32_t flags = qjfile_ImportPoints | qjfile_ImportLinework | qjfile_ImportSurfaces;
+      if (entry.flags & 0x10000)
+        flags |= qjfile_ImportReplaceLayerPoints;
+      project.ImportData(&received, flags);
+      outcome = InboxOutcome::Merged;
+    }
+  }
+  ::DeleteFileW(path);
+  return outcome;
+}
+
+CString InboxNoticeText(const CString& senderName, const CString& description)
+{
+  CString text;
+  text.Format(velmora::ResourceString(IDS_INBOX_FILE_NOTICE),
+              static_cast<LPCWSTR>(senderName.IsEmpty() ? velmora::ResourceString(IDS_INBOX_UNKNOWN_SENDER)
+                                                        : senderName),
+              static_cast<LPCWSTR>(description));
+  return text;
 }

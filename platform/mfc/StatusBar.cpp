@@ -134,7 +134,12 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate)
 {
   if (nIndex < 0 || nIndex >= GetCount())
     return FALSE;
-  m_panes[nIndex].text = lpszNewText ? lpszNewText : L"";
+  const CString text = lpszNewText ? lpszNewText : L"";
+  // An unchanged text is not drawn again: a child that sets its pane's text while it paints
+  // (the status-bar progress bar lays itself out so) would otherwise repaint without end.
+  if (text == m_panes[nIndex].text)
+    return TRUE;
+  m_panes[nIndex].text = text;
   if (bUpdate && m_hWnd) {
     CRect r;
     GetItemRect(nIndex, &r);

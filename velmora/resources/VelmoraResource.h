@@ -189,3 +189,4 @@
 // The framework's own strings.
 #define IDS_APP_TITLE 57344
 #define IDS_IDLE_MESSAGE 57345
+#include "ProjectLinkResource.h"

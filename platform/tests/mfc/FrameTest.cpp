@@ -180,6 +180,15 @@ TEST_F(FrameTest, StatusBarPanesShareTheWidthAndShowText)
   EXPECT_NE(status.GetFont(), nullptr); // progress labels are measured with it
   main->SetMessageText(L"Ready to go");
   EXPECT_EQ(std::wstring(status.GetPaneText(0)), L"Ready to go");
+  // Setting a pane's text again draws nothing; a new text invalidates the pane.
+  status.UpdateWindow();
+  CRect dirty;
+  ASSERT_TRUE(status.SetPaneText(0, L"Ready to go", TRUE));
+  EXPECT_FALSE(status.GetUpdateRect(&dirty));
+  ASSERT_TRUE(status.SetPaneText(0, L"Busy", TRUE));
+  EXPECT_TRUE(status.GetUpdateRect(&dirty));
+  EXPECT_EQ(CRect(dirty), message);
+  main->SetMessageText(L"Ready to go");
   EXPECT_EQ(status.CommandToIndex(ID_MAIN_CMD), 2);
   EXPECT_EQ(status.CommandToIndex(12345), -1);
   // The view toggle command hides the bar and gives its room back.

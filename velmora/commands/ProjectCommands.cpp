@@ -1,0 +1,140 @@
+#include "velmora/commands/ProjectCommands.h"
+
+#include "morvath/StdTransform.h"
+#include "project/Project.h"
+#include "project/QJ3File.h"
+#include "tessam/road/GeoRoad.h"
+#include "velmora/resources/ProjectLinkResource.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// A GC3 control-file object over its own working transformation, destroyed together.
+class ControlFile {
+public:
+  explicit ControlFile(const CString& geoidFolder)
+  {
+    if (!geoidFolder.IsEmpty())
+      m_transform.SetGeoidFolder(geoidFolder);
+    m_project = CProject::LocalInstance(&m_transform);
+  }
+  explicit ControlFile(const jp_Calvoro::CStdTransform& copyOf) : m_transform(copyOf)
+  {
+    m_project = CProject::LocalInstance(&m_transform);
+  }
+  ~ControlFile() { CProject::DestroyLocalInstance(m_project); }
+  ControlFile(const ControlFile&) = delete;
+  ControlFile& operator=(const ControlFile&) = delete;
+
+  CProject& Project() { return *m_project; }
+  jp_Calvoro::CStdTransform& Transform() { return m_transform; }
+
+private:
+  jp_Calvoro::CStdTransform m_transform;
+  CProject* m_project = nullptr;
+};
+
+// The file name of a path without folder and extension.
+CString FileTitle(const CString& path)
+{
+  return CString(std::filesystem::path(path.GetString()).stem().wstring().c_str());
+}
+
+CString Extension(const CString& path)
+{
+  CString extension(std::filesystem::path(path.GetString()).extension().wstring().c_str());
+  extension.Remove(L'.');
+  return extension;
+}
+
+const ImportChange kAddControlPoints{1, IDS_UNDO_ADD_CONTROL_POINTS, IDS_REDO_ADD_CONTROL_POINTS};
+
+} // namespace
+
+std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const CString& path,
+                                                       const CString& geoidFolder,
+                                                       const std::function<ControlPointReplace()>& question)
+{
+  ControlFile control(geoidFolder);
+  project_Error error{};
+  if (!control.Project().Read(path, &error))
+    return std::nullopt;
+  switch (question()) {
+  case ControlPointReplace::Yes:
+    project.Transformation() = control.Transform();
+    project.SetSorvikStationData(control.Project().SorvikStationData());
+    break;
+  case ControlPointReplace::No:
+    for (int i = 0; i < control.Transform().NumberOfPoints(); ++i) {
+      morvath_CalibrationPoint point = *control.Transform().NthPoint(i);
+      point.flags &= ~(CALPT_HORIZONTAL | CALPT_VERTICAL);
+      morvath_Error pointError{};
+      project.Transformation().AddPoint(&point, &pointError);
+    }
+    break;
+  case ControlPointReplace::Cancel:
+    break;
+  }
+  return kAddControlPoints;
+}
+
+bool ExportControlPointsToGC3(CQJ3File& project, const CString& path)
+{
+  ControlFile control(project.Transformation());
+  control.Project().SetName(FileTitle(path));
+  control.Project().SetSorvikStationData(project.SorvikStationData());
+  project_Error error{};
+  return control.Project().Write(path, &error) != 0;
+}
+
+ImportChange AppendControlPoints(CQJ3File& project, const jp_Calvoro::CStdTransform& from)
+{
+  for (int i = 0; i < from.NumberOfPoints(); ++i) {
+    morvath_Error error{};
+    project.Transformation().AddPoint(from.NthPoint(i), &error);
+  }
+  return ImportChange{0, IDS_UNDO_ADD_CONTROL_POINTS, IDS_REDO_ADD_CONTROL_POINTS};
+}
+
+ImportChange TakeControlPointEdits(CQJ3File& project, const jp_Calvoro::CStdTransform& working,
+                                   CString& lastGeoidPath)
+{
+  project.Transformation() = working;
+  jp_Calvoro::CStdTransform& own = project.Transformation();
+  const CString folder = const_cast<jp_Calvoro::CStdTransform&>(working).GetGeoidFolder();
+  own.SetGeoidFolder(folder);
+  lastGeoidPath = folder;
+  return ImportChange{1, IDS_UNDO_EDIT_CONTROL_POINTS, IDS_REDO_EDIT_CONTROL_POINTS};
+}
+
+ImportChange TakeRegionEdits(CQJ3File& project, const std::vector<CQJ3Region>& regions)
+{
+  project.SetRegions(regions);
+  return ImportChange{0x4000, IDS_UNDO_EDIT_REGIONS, IDS_REDO_EDIT_REGIONS};
+}
+
+std::optional<ImportChange> TakeLayerEdits(CQJ3File& project, bool changed)
+{
+  project.RebuildSortedPointList(1);
+  if (!changed)
+    return std::nullopt;
+  return ImportChange{0, IDS_UNDO_EDIT_LAYERS, IDS_REDO_EDIT_LAYERS};
+}
+
+bool CanExportControlPoints(CQJ3File& project)
+{
+  return project.Transformation().NumberOfPoints() > 0;
+}
+
+bool CanViewProfile(const CQJ3File& project)
+{
+  const CGeoRoad* road = project.CurrentAlignment();
+  return road && road->NumberVerticalElements() > 0;
+}
+
+bool SaveAsMovesSiteSettings(const CString& oldPath, const CString& newPath)
+{
+  return oldPath.CompareNoCase(newPath) != 0 && Extension(newPath).CompareNoCase(L"QJ3") == 0;
+}
