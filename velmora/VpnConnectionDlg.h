@@ -7,39 +7,9 @@
 #include "velmora/CallbackFunctor.h"
 #include "velmora/RasDialWrapper.h"
 #include "velmora/TarvelloConnection.h"
+#include "velmora/ToolTipSimpleControlDecorator.h"
 
-#include <map>
 #include <vector>
-
-// A dialog base that answers tool-tip text requests from a map of control ids to texts.
-template <class T> class ToolTipSimpleControlDecorator : public T {
-public:
-  ToolTipSimpleControlDecorator(UINT templateId, CWnd* parent) : T(templateId, parent) {}
-
-protected:
-  BOOL OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result)
-  {
-    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
-    UINT_PTR id = header->idFrom;
-    if (info->uFlags & TTF_IDISHWND)
-      id = static_cast<UINT_PTR>(::GetDlgCtrlID(reinterpret_cast<HWND>(id)));
-    const auto it = m_toolTips.find(static_cast<int>(id));
-    if (it == m_toolTips.end())
-      return FALSE;
-    info->lpszText = const_cast<LPWSTR>(static_cast<LPCWSTR>(it->second));
-    info->hinst = ::AfxGetResourceHandle();
-    if (result)
-      *result = 0;
-    return TRUE;
-  }
-  DECLARE_MESSAGE_MAP()
-
-  std::map<int, CString> m_toolTips;
-};
-
-BEGIN_TEMPLATE_MESSAGE_MAP(ToolTipSimpleControlDecorator, T, T)
-ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &ToolTipSimpleControlDecorator::OnToolTipNeedText)
-END_MESSAGE_MAP()
 
 // The phone-book entries in a combo box; it calls its target with the new index when the
 // user picks another entry.
