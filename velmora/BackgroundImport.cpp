@@ -48,6 +48,12 @@ CBackgroundImport::CBackgroundImport(IImportHost& host)
 {
 }
 
+CBackgroundImport::CBackgroundImport(std::unique_ptr<IImportHost> host)
+    : m_ownedHost(std::move(host)), m_host(*m_ownedHost),
+      m_callback(this, &CBackgroundImport::OnImportMessage)
+{
+}
+
 CBackgroundImport::~CBackgroundImport()
 {
   Stop();

@@ -79,6 +79,8 @@ public:
 class CBackgroundImport {
 public:
   explicit CBackgroundImport(IImportHost& host);
+  // The import keeps the host it was given (destroyed after the import has stopped).
+  explicit CBackgroundImport(std::unique_ptr<IImportHost> host);
   ~CBackgroundImport();
   CBackgroundImport(const CBackgroundImport&) = delete;
   CBackgroundImport& operator=(const CBackgroundImport&) = delete;
@@ -129,6 +131,7 @@ private:
   void Merge();
   void Post(UINT message, WPARAM w, LPARAM l);
 
+  std::unique_ptr<IImportHost> m_ownedHost;
   IImportHost& m_host;
   CallbackFunctorTarget<CBackgroundImport, const ImportMessage&> m_callback;
   std::atomic<bool> m_running{false};

@@ -16,11 +16,13 @@
 #include "tessam/GeoZGrid.h"
 #include "tessam/road/GeoRoad.h"
 #include "velmora/AppSettings.h"
+#include "velmora/BackgroundImport.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -39,6 +41,15 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, &CQJ3Doc::OnUpdateEditRedo)
 // TIN commands
 ON_COMMAND(ID_TIN_REGENERATE, &CQJ3Doc::OnTinRegenerate)
 ON_UPDATE_COMMAND_UI(ID_TIN_REGENERATE, &CQJ3Doc::OnUpdateTinHasTriangles)
+// Control-point, file and options commands
+ON_COMMAND(ID_IMPORT_CONTROL_POINTS_GC3, &CQJ3Doc::OnImportControlPointsGC3)
+ON_COMMAND(ID_EXPORT_CONTROL_POINTS_GC3, &CQJ3Doc::OnExportControlPointsGC3)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_CONTROL_POINTS_GC3, &CQJ3Doc::OnUpdateControlPointExport)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_CONTROL_POINTS_HANDHELD, &CQJ3Doc::OnUpdateControlPointExport)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnUpdateControlPointExport)
+ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_VIEW_PROFILE, &CQJ3Doc::OnUpdateViewProfile)
+ON_COMMAND(ID_FILE_SAVE_AS, &CQJ3Doc::OnFileSaveAs)
+ON_COMMAND(ID_PROJECT_OPTIONS, &CQJ3Doc::OnProjectOptions)
 END_MESSAGE_MAP()
 
 namespace {
@@ -136,7 +147,6 @@ CQJ3Doc::~CQJ3Doc()
     m_dStationInterval = road->StationInterval();
   if (CGeoPlane* plane = m_pQJ3File->CurrentPlane(); plane && plane->GridInterval() != kUnset)
     m_dPlaneGridInterval = plane->GridInterval();
-  delete m_pProgressBar;
   delete m_pQJ3File;
   delete m_pLN3File;
   delete m_pPointFile;
@@ -372,6 +382,7 @@ BOOL CQJ3Doc::OnOpenDocument(LPCTSTR lpszPathName)
     m_bSimGenerateTerrain = 1;
   }
   UpdateAsBuiltDesignSurface();
+  UpdateTarvelloConnection();
   UpdateAllViews(nullptr, 0x7C07F);
   PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
   return TRUE;
@@ -503,6 +514,8 @@ BOOL CQJ3Doc::OnSaveDocument(LPCTSTR lpszPathName)
 
 void CQJ3Doc::OnCloseDocument()
 {
+  if (m_import)
+    m_import->Stop(); // the reader ends before the document does
   DeleteUndoFiles();
   const CString key = LoggedName();
   if (CMainFrame* frame = GetMainFrame())

@@ -16,8 +16,10 @@
 #include "velmora/ProjectDocument.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CBackgroundImport;
 class CGeoTIN;
 class CLN3File;
 class CMS3File;
@@ -67,6 +69,19 @@ public:
   // Progress callback of long surface operations: shows the control and sets its position.
   static int SurfaceProgressCallback(CProgressCtrl* progress, double value);
 
+  // ----- Background imports and site links (QJ3DocImport.cpp, QJ3DocLinks.cpp) -----
+  // The document's background import: its running mark, import file, progress bar and the
+  // alignment-replacement flags (made at first use). It ends in this document, whichever
+  // project is active then, and is stopped when the document closes.
+  CBackgroundImport& BackgroundImport();
+  // Opens the LandXML import log of the temporary folder in the text-file editor.
+  void ShowLandXmlLog();
+  // File to record: the project's site settings made the current connection record (nothing
+  // while this project's record is current).
+  void UpdateTarvelloConnection();
+  // Record to file: the connection record written into the project; the document is modified.
+  bool StoreTarvelloConnection();
+
   // The undo history, oldest first (for the views and the tests): the snapshot names, the
   // current snapshot and the snapshot Redo would restore (-1: none).
   const std::vector<CString>& UndoFiles() const { return m_undoFiles; }
@@ -109,7 +124,6 @@ public:
   double m_dPlaneGridInterval = 15.24;
   double m_dPlaneGridOrientation = 0.0;
   double m_dGridInterval = 3.048;
-  CProgressBar* m_pProgressBar = nullptr;
   std::uint16_t m_nTinFlags = 0x004C;
   double m_dTinMinAngle = 0.3490658503988659;
   double m_dTinMaxArea = 100.0;
@@ -117,10 +131,6 @@ public:
   double m_dPtSamplingInterval = 3.048;
   double m_dMaxChordSeparation = 0.001;
   double m_dConnectivityTolerance = 0.03048;
-  bool m_bImportRunning = false;
-  bool m_bKeepImportFile = false;
-  bool m_bReplaceAlignment = false;
-  bool m_bReplaceAlignmentAgain = false;
   // The site-client notifications this document listens to while it lives.
   CallbackFunctorTarget<CQJ3Doc, unsigned int> m_inboxTarget;
   CallbackFunctorTarget<CQJ3Doc, unsigned int> m_positionTarget;
@@ -144,6 +154,14 @@ protected:
   // ----- TIN commands (QJ3DocTin*.cpp) -----
   afx_msg void OnTinRegenerate();
   afx_msg void OnUpdateTinHasTriangles(CCmdUI* pCmdUI);
+
+  // ----- Control-point, file and options commands (QJ3DocLinks.cpp) -----
+  afx_msg void OnImportControlPointsGC3();
+  afx_msg void OnExportControlPointsGC3();
+  afx_msg void OnUpdateControlPointExport(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateViewProfile(CCmdUI* pCmdUI);
+  afx_msg void OnFileSaveAs();
+  afx_msg void OnProjectOptions();
 
   // The site client's machine positions: nothing to do for a project.
   void OnMachinePositionUpdated(unsigned int) {}
@@ -171,4 +189,9 @@ protected:
   int m_posUndoFile = -1;
   int m_posUndoText = -1;
   int m_posRedoText = -1;
+
+private:
+  // The background import with what it needs of the document (QJ3DocImport.cpp).
+  class ImportHost;
+  std::unique_ptr<CBackgroundImport> m_import;
 };

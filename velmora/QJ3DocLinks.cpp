@@ -1,0 +1,125 @@
+// The project document's links to the site service and its project-wide commands that need
+// only file dialogs and message boxes: control points from and to GC3 control files, the
+// export and profile-view rules, Save As, and the project options sheet.
+#include "velmora/QJ3Doc.h"
+
+#include "platform/mfc/WaitCursor.h"
+#include "project/QJ3File.h"
+#include "velmora/AppSettings.h"
+#include "velmora/MainFrame.h"
+#include "velmora/ProjectConnection.h"
+#include "velmora/ProjectOptionsPages.h"
+#include "velmora/StringManager.h"
+#include "velmora/VelmoraApp.h"
+#include "velmora/commands/ProjectCommands.h"
+#include "velmora/resources/ProjectLinkResource.h"
+
+namespace {
+
+constexpr DWORD kFileDialogFlags = 0x800006; // no read-only box, prompt before overwriting, sizable
+
+CString LastGeoidPath()
+{
+  CMyVelmoraApp* app = GetTheApp();
+  return app && app->Settings() ? app->Settings()->lastGeoidPath : CString();
+}
+
+} // namespace
+
+// ----- Site links ----------------------------------------------------------------------------------
+
+void CQJ3Doc::UpdateTarvelloConnection()
+{
+  CWnd* main = AfxGetMainWnd();
+  UpdateProjectConnection(*m_pQJ3File, LoggedName(), main ? main->GetSafeHwnd() : nullptr);
+}
+
+bool CQJ3Doc::StoreTarvelloConnection()
+{
+  StoreProjectConnection(LoggedName(), *m_pQJ3File);
+  SetModifiedFlag(TRUE);
+  return true;
+}
+
+// ----- Control points ------------------------------------------------------------------------------
+
+void CQJ3Doc::OnImportControlPointsGC3()
+{
+  CFileDialog dialog(TRUE, nullptr, nullptr, kFileDialogFlags, velmora::ResourceString(IDS_GC3_FILTER));
+  if (dialog.DoModal() != IDOK)
+    return;
+  std::optional<ImportChange> change;
+  {
+    CWaitCursor wait;
+    change = ImportControlPointsFromGC3(*m_pQJ3File, dialog.GetPathName(), LastGeoidPath(), [] {
+      switch (AfxMessageBox(velmora::ResourceString(IDS_REPLACE_CONTROL_POINTS),
+                            MB_YESNOCANCEL | MB_ICONQUESTION)) {
+      case IDYES:
+        return ControlPointReplace::Yes;
+      case IDNO:
+        return ControlPointReplace::No;
+      default:
+        return ControlPointReplace::Cancel;
+      }
+    });
+  }
+  if (!change)
+    return;
+  UpdateAllViews(nullptr, change->hint);
+  PushUndoState(change->undoTextId, change->redoTextId);
+}
+
+void CQJ3Doc::OnExportControlPointsGC3()
+{
+  CFileDialog dialog(FALSE, L"GC3", m_pQJ3File->Name(), kFileDialogFlags,
+                     velmora::ResourceString(IDS_GC3_FILTER));
+  if (dialog.DoModal() == IDOK)
+    ExportControlPointsToGC3(*m_pQJ3File, dialog.GetPathName());
+}
+
+void CQJ3Doc::OnUpdateControlPointExport(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(CanExportControlPoints(*m_pQJ3File));
+}
+
+void CQJ3Doc::OnUpdateViewProfile(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(CanViewProfile(*m_pQJ3File));
+}
+
+// ----- Save As ---------------------------------------------------------------------------------------
+
+void CQJ3Doc::OnFileSaveAs()
+{
+  const CString before = GetPathName();
+  LoggingDocument::OnFileSaveAs();
+  if (SaveAsMovesSiteSettings(before, GetPathName()))
+    UpdateTarvelloConnection();
+}
+
+// ----- Project options -------------------------------------------------------------------------------
+
+void CQJ3Doc::OnProjectOptions()
+{
+  TarvelloConnectionParams& record = FindTarvelloConnectionParams(LoggedName());
+  CMainFrame* frame = GetMainFrame();
+  const int siteState = frame ? frame->SiteState() : 5;
+  // The site client is not part of the program yet: the page shows no site name.
+  QJ3ProjectVeskConnectionPage connection(record, CString(), siteState);
+  QJ3ProjectCommentPage comment(record);
+  CPropertySheet sheet(velmora::ResourceString(IDS_PROJECT_OPTIONS));
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  sheet.AddPage(&connection);
+  sheet.AddPage(&comment);
+  if (sheet.DoModal() != IDOK)
+    return;
+  const ProjectOptionsOutcome outcome =
+      DecideProjectOptions(siteState, connection.IsChanged(), comment.IsCommentChanged());
+  if (outcome.reconnect && frame)
+    frame->ApplyProjectConnection(true);
+  if (outcome.store)
+    StoreTarvelloConnection();
+  ApplyReferenceFrameRotation();
+  UpdateAllViews(nullptr, 0x17C000);
+}

@@ -1,0 +1,138 @@
+// The project document's site links and project-wide commands, on documents made as File > New
+// and File > Open make them: site settings made current on open and moved by Save As, the
+// control-point export rule, and a background import merged into the document that started it.
+#include "velmora/BackgroundImport.h"
+#include "velmora/ProjectConnection.h"
+#include "velmora/tests/ControlPointFixture.h"
+#include "velmora/tests/QJ3DocTestSupport.h"
+#include "velmora/tests/ScriptedImportReader.h"
+
+#include "platform/mfc/DocTemplate.h"
+#include "tessam/GeoPoint.h"
+#include "velmora/commands/ImportMerges.h"
+#include "velmora/resources/ProjectLinkResource.h"
+
+namespace fs = std::filesystem;
+using velmora::test::DocFixture;
+using velmora::test::Message;
+using velmora::test::PumpUntil;
+using velmora::test::ScriptedReader;
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+} // namespace platform::gui
+
+namespace {
+
+class QJ3DocLinksTest : public DocFixture {
+protected:
+  void SetUp() override
+  {
+    DocFixture::SetUp();
+    ClearTarvelloConnectionTable();
+  }
+  void TearDown() override
+  {
+    CDocManager::SetPromptHook(nullptr);
+    ClearTarvelloConnectionTable();
+    DocFixture::TearDown();
+  }
+  // A QJ3 file with one site-server entry.
+  fs::path SiteProject(const char* name)
+  {
+    CQJ3File file;
+    file.SetTarvelloConnectionParams(L"NORTH", L"", L"", L"10.2.0.1", 21400, 30, 0);
+    const fs::path path = Folder() / name;
+    EXPECT_EQ(file.Write(Wide(path), nullptr), 1);
+    return path;
+  }
+  // File > Save As answered with `path`.
+  static void SaveAs(velmora::test::TestDoc& doc, const fs::path& path)
+  {
+    const CString target = Wide(path);
+    CDocManager::SetPromptHook([target](CString& name, BOOL, const CString&) {
+      name = target;
+      return TRUE;
+    });
+    doc.Command(ID_FILE_SAVE_AS);
+  }
+};
+
+} // namespace
+
+TEST_F(QJ3DocLinksTest, OpeningAProjectMakesItsSiteSettingsCurrent)
+{
+  const fs::path path = SiteProject("north.qj3");
+  auto doc = OpenDocument(path);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(IsCurrentTarvelloProject(Wide(path)));
+  EXPECT_EQ(FindTarvelloConnectionParams(Wide(path)).serverAddress[0], CString(L"10.2.0.1"));
+}
+
+TEST_F(QJ3DocLinksTest, SaveAsMovesTheSiteSettingsToAnotherQJ3NameOnly)
+{
+  auto doc = OpenDocument(SiteProject("north.qj3"));
+  ASSERT_TRUE(doc);
+  SaveAs(*doc, Folder() / "surface.tn3");
+  EXPECT_TRUE(fs::exists(Folder() / "surface.tn3"));
+  EXPECT_TRUE(IsCurrentTarvelloProject(Wide(Folder() / "north.qj3"))) << "a TIN file takes no site settings";
+
+  SaveAs(*doc, Folder() / "north-stage2.qj3");
+  ASSERT_TRUE(fs::exists(Folder() / "north-stage2.qj3"));
+  const CString moved = Wide(Folder() / "north-stage2.qj3");
+  EXPECT_TRUE(IsCurrentTarvelloProject(moved));
+  EXPECT_EQ(FindTarvelloConnectionParams(moved).serverPort[0], 21400);
+}
+
+TEST_F(QJ3DocLinksTest, StoringTheRecordMarksTheDocumentModified)
+{
+  auto doc = NewDocument(L".qj3");
+  TarvelloConnectionParams& record = FindTarvelloConnectionParams(doc->LoggedName());
+  record.serverAddress[0] = L"site.example.net";
+  record.comment = L"from the options";
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(doc->StoreTarvelloConnection());
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->Project()->GetComment(), CString(L"from the options"));
+}
+
+TEST_F(QJ3DocLinksTest, ControlPointExportsNeedACalibrationPoint)
+{
+  auto doc = NewDocument(L".qj3");
+  for (UINT id :
+       {ID_EXPORT_CONTROL_POINTS_GC3, ID_EXPORT_CONTROL_POINTS_HANDHELD, ID_EXPORT_CONTROL_POINTS_TEXT})
+    EXPECT_FALSE(doc->Enabled(id)) << id;
+  velmora::test::CalibrateAround52North(doc->Project()->Transformation(), L"CP");
+  for (UINT id :
+       {ID_EXPORT_CONTROL_POINTS_GC3, ID_EXPORT_CONTROL_POINTS_HANDHELD, ID_EXPORT_CONTROL_POINTS_TEXT})
+    EXPECT_TRUE(doc->Enabled(id)) << id;
+}
+
+TEST_F(QJ3DocLinksTest, ABackgroundImportMergesIntoItsDocumentWithAnUndoStep)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  auto doc = NewDocument(L".qj3");
+  CBackgroundImport& import = doc->BackgroundImport();
+  CQJ3File& file = import.Begin(importkind_Points, L"Importing Points...");
+  import.Started(std::make_unique<ScriptedReader>(
+      import.Callback(), file,
+      [](CQJ3File& f) {
+        const std::uint16_t layer = f.CreateNewLayer(L"KOF", 2, nullptr, nullptr);
+  CGeoPoint p(5, 5, 5);
+  f.AddPointBasic(L"K1", L"", p, layer, qjfile_PtGrid, 0, 2);
+},
+      std::vector<ImportMessage>{Message(importmsg_Status, 42), Message(importmsg_Completed)}));
+ASSERT_TRUE(PumpUntil([&] { return doc->Project()->NumberOfPoints(qjfile_AllLayers, 0) == 1; }));
+EXPECT_TRUE(doc->IsModified());
+EXPECT_EQ(doc->UndoState().textId, unsigned(IDS_UNDO_ADD_POINTS));
+EXPECT_EQ(doc->UndoState().text, CString(L"&Undo add points\tCtrl+Z"));
+
+// A document that goes while its import runs stops the reader first.
+CQJ3File& next = import.Begin(importkind_Points, L"Importing Points...");
+auto reader =
+    std::make_unique<ScriptedReader>(import.Callback(), next, nullptr, std::vector<ImportMessage>{}, true);
+std::shared_future<void> done = reader->Done();
+import.Started(std::move(reader));
+doc.reset();
+EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
