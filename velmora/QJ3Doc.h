@@ -163,6 +163,9 @@ protected:
   afx_msg void OnFileSaveAs();
   afx_msg void OnProjectOptions();
 
+  // ----- Production commands (QJ3DocProduction.cpp) -----
+  afx_msg void OnCreateTrajectoryFile();
+
   // The site client's machine positions: nothing to do for a project.
   void OnMachinePositionUpdated(unsigned int) {}
 

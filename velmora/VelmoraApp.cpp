@@ -16,6 +16,7 @@
 #include "project/QJ3File.h"
 #include "velmora/AboutDlg.h"
 #include "velmora/AppSettings.h"
+#include "velmora/KvorParameters.h"
 #include "velmora/CrashHandlers.h"
 #include "velmora/DataRoot.h"
 #include "velmora/MainFrame.h"
@@ -283,6 +284,9 @@ BOOL CMyVelmoraApp::StartUp()
     m_perUserFolder += L"\\";
   }
 
+  // The site parameters come first: their file's unit records make the unit system.
+  if (!m_perUserFolder.IsEmpty())
+    LoadSiteParameters(m_perUserFolder + GetString(IDS_SITE_PARAMETERS_FILE));
   m_units = CQuantityUnits::Instance();
   if (m_units)
     m_units->EnablePopUps(0);
@@ -422,6 +426,10 @@ int CMyVelmoraApp::Run()
 int CMyVelmoraApp::ExitInstance()
 {
   m_ddeServer.reset();
+  // The site parameters are saved before the other singletons go, then released with the unit
+  // system they made.
+  SaveSiteParameters(CString(), *CKvorParameters::Instance());
+  CSiteParameters::DestroyInstance();
   if (CQuantityUnits::Instance())
     CQuantityUnits::DestroyInstance();
   m_units = nullptr;

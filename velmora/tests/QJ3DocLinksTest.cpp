@@ -136,3 +136,12 @@ import.Started(std::move(reader));
 doc.reset();
 EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }
+
+TEST_F(QJ3DocLinksTest, CreateBinaryTrajectoryFileIsEnabledAndChangesNothing)
+{
+  auto doc = NewDocument(L".ms3");
+  EXPECT_TRUE(doc->Enabled(ID_PRODUCTION_TRAJECTORY_FILE));
+  EXPECT_TRUE(doc->Command(ID_PRODUCTION_TRAJECTORY_FILE));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->UndoFiles().size(), 1u);
+}
