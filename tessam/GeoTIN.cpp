@@ -198,6 +198,7 @@ geotin_Triangle* CGeoTIN::CreateTriangleBuffer(std::uint32_t n)
 
 geotin_Point* CGeoTIN::ReSizePointBuffer(std::uint32_t n)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   geotin_Point* p = ResizeBuffer<geotin_Point>(m_pointBuffer, n);
   if (p || n == 0) {
@@ -209,6 +210,7 @@ geotin_Point* CGeoTIN::ReSizePointBuffer(std::uint32_t n)
 
 geotin_Edge* CGeoTIN::ReSizeEdgeBuffer(std::uint32_t n)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   geotin_Edge* p = ResizeBuffer<geotin_Edge>(m_edgeBuffer, n);
   if (p || n == 0) {
@@ -220,6 +222,7 @@ geotin_Edge* CGeoTIN::ReSizeEdgeBuffer(std::uint32_t n)
 
 geotin_Triangle* CGeoTIN::ReSizeTriangleBuffer(std::uint32_t n)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   geotin_Triangle* p = ResizeBuffer<geotin_Triangle>(m_triangleBuffer, n);
   if (p || n == 0) {
@@ -328,6 +331,7 @@ void CGeoTIN::UpdatePlaneEquation(geotin_Triangle* t)
 
 void CGeoTIN::UpdatePointReferences(std::uint32_t point)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
     geotin_Triangle& t = m_triangles[i];
@@ -339,6 +343,7 @@ void CGeoTIN::UpdatePointReferences(std::uint32_t point)
 
 void CGeoTIN::MaxMinNEE()
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   m_maxNorthing = m_maxEasting = m_maxElevation = -1e308;
   m_minNorthing = m_minEasting = m_minElevation = 1e308;
@@ -356,39 +361,24 @@ void CGeoTIN::MaxMinNEE()
 void CGeoTIN::RebuildTinQuadTree()
 {
   AutoLock lock(*this);
-  m_tinTree->Reset(this);
-  // Filing a triangle or an edge reads its points, scattered over the point table: the points of
-  // the item kAhead places on are fetched into the cache while the present one is filed.
-  constexpr std::uint32_t kAhead = 16;
-  for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-    if (i + kAhead < m_triangleCount)
-      for (std::uint32_t p : m_triangles[i + kAhead].point)
-        if (p < m_pointCount)
-          __builtin_prefetch(&m_points[p]);
-    m_tinTree->AddTriangle(i);
-  }
-  m_tinTree->Compact();
-  for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
-    if (i + kAhead < m_edgeCount) {
-      const geotin_Edge& e = m_edges[i + kAhead];
-      if (e.point0 < m_pointCount)
-        __builtin_prefetch(&m_points[e.point0]);
-      if (e.point1 < m_pointCount)
-        __builtin_prefetch(&m_points[e.point1]);
-    }
-    m_tinTree->AddEdge(i);
-  }
-  m_tinTree->Compact();
+  m_tinTree->Rebuild(this);
+}
+
+void CGeoTIN::EnsureTinQuadTree()
+{
+  m_tinTree->EnsureFilled();
 }
 
 void CGeoTIN::ReplaceQuadTree(CGeoQuadTree* tree)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   m_pointTree.reset(tree);
 }
 
 void CGeoTIN::GridTransform(CGeo7PTrans& transformation)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   if (m_pointCount == 0)
     return;

@@ -275,7 +275,14 @@ public:
   int BuildHolesAndRegions(geotin_Error* error);
   void BuildHoleAndRegionSegments();
   void MaxMinNEE();
+  // Makes the TIN index anew over the present triangles and edges; the filing is done on the
+  // index's first use (see TinQuadTree::Rebuild), so reading or building a TIN that is never
+  // searched costs no index.
   void RebuildTinQuadTree();
+  // Files the TIN index now if its filing is still pending. Every operation that changes the
+  // points, triangles, edges or extents calls it first, so the index filed later is the one the
+  // triangles and edges of the rebuild give.
+  void EnsureTinQuadTree();
 
 protected:
   // The file signature this object reads and writes (at most 10 characters); a derived TIN with a

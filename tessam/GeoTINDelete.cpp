@@ -93,6 +93,7 @@ void CGeoTIN::PointsWithinPoly(const geo_nee* polygon, int n, qelv_lib::tlVector
 
 int CGeoTIN::CreateTINFromSelectedTriangles(CGeoTIN* source)
 {
+  EnsureTinQuadTree();
   if (!source || source->m_selectedTriangles.empty())
     return 0;
   AutoLock lock(*this);
@@ -114,11 +115,13 @@ int CGeoTIN::CreateTINFromSelectedTriangles(CGeoTIN* source)
 
 void CGeoTIN::SwapEdgeBetweenSelectedTriangles()
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this); // compares the two triangles' edges; changes nothing
 }
 
 void CGeoTIN::DeleteTriangles(const qelv_lib::tlVector<std::uint32_t>& list)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   bool any = false;
   for (std::uint32_t i : list) {
@@ -154,6 +157,7 @@ void CGeoTIN::DeleteTriangles(const qelv_lib::tlVector<std::uint32_t>& list)
 
 void CGeoTIN::DeleteTrianglesWithLongSides(double maximum)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   qelv_lib::tlVector<std::uint32_t> list;
   for (std::uint32_t e = 0; e < m_edgeCount; ++e) {
@@ -172,6 +176,7 @@ void CGeoTIN::DeleteTrianglesWithLongSides(double maximum)
 
 void CGeoTIN::DeleteSelectedTriangles()
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   const qelv_lib::tlVector<std::uint32_t> selected = m_selectedTriangles;
   DeleteTriangles(selected);
@@ -181,6 +186,7 @@ void CGeoTIN::DeleteSelectedTriangles()
 
 void CGeoTIN::UpdateAllBoundaries()
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   std::vector<geotin_LineSegment> kept;
   for (const geotin_LineSegment& s : m_segments)
@@ -196,6 +202,7 @@ void CGeoTIN::ApplyTriangleDeletions()
   AutoLock lock(*this);
   if (m_triangleCount == 0 || m_triangleCount == m_activeTriangleCount)
     return;
+  EnsureTinQuadTree();
   std::vector<std::uint32_t> pointMap, edgeMap, triangleMap;
   try {
     pointMap.assign(m_pointCount, GEOTIN_NONE);

@@ -64,6 +64,7 @@ void SetError(geotin_Error* error, geotin_Error value)
 
 int CGeoTIN::AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* error, std::uint16_t status)
 {
+  EnsureTinQuadTree();
   if (n == 0 || !points) {
     SetError(error, geotin_BadInput);
     return 0;
@@ -103,6 +104,7 @@ int CGeoTIN::AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* err
 
 int CGeoTIN::AddBreakLine(std::uint32_t n, const geo_nee* points)
 {
+  EnsureTinQuadTree();
   if (n < 2 || !points)
     return 0;
   AutoLock lock(*this);
@@ -119,6 +121,7 @@ int CGeoTIN::AddBreakLine(std::uint32_t n, const geo_nee* points)
 
 void CGeoTIN::PreparePointExtent(double minEasting, double minNorthing, double maxEasting, double maxNorthing)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   if (m_pointCount != 0)
     return;
@@ -129,6 +132,7 @@ void CGeoTIN::PreparePointExtent(double minEasting, double minNorthing, double m
 
 std::uint32_t CGeoTIN::AddUniquePoint(const geo_nee& point, double tolerance)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   if (m_pointTree) {
     const std::uint32_t found =
@@ -175,6 +179,7 @@ int CGeoTIN::DeleteNthSegment(std::uint32_t i)
 
 void CGeoTIN::DeletePoints(const qelv_lib::tlVector<std::uint32_t>& list)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   bool any = false;
   for (std::uint32_t i : list)
@@ -215,6 +220,7 @@ void CGeoTIN::DeletePoints(const qelv_lib::tlVector<std::uint32_t>& list)
 
 int CGeoTIN::CreateHole(CGeoPoint& seed)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   geo_nee g;
   AppendPolygon(m_holes, seed.GetGrid(g), 0, nullptr, nullptr);
@@ -223,6 +229,7 @@ int CGeoTIN::CreateHole(CGeoPoint& seed)
 
 int CGeoTIN::CreateRegion(CGeoPoint& seed)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   geo_nee g;
   AppendPolygon(m_regions, seed.GetGrid(g), 0, nullptr, nullptr);
@@ -232,6 +239,7 @@ int CGeoTIN::CreateRegion(CGeoPoint& seed)
 int CGeoTIN::CreatePolygonFromLoop(std::uint32_t n, const std::uint32_t* loop, geotin_SegmentMarker marker,
                                    double offset)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   if (n < 2 || !loop)
     return 0;
@@ -258,16 +266,19 @@ int CGeoTIN::CreatePolygonFromLoop(std::uint32_t n, const std::uint32_t* loop, g
 
 int CGeoTIN::CreateHole(std::uint32_t n, const std::uint32_t* loop)
 {
+  EnsureTinQuadTree();
   return CreatePolygonFromLoop(n, loop, geotin_HoleBoundary, 0.0001);
 }
 
 int CGeoTIN::CreateRegion(std::uint32_t n, const std::uint32_t* loop)
 {
+  EnsureTinQuadTree();
   return CreatePolygonFromLoop(n, loop, geotin_RegionBoundary, 0.0001);
 }
 
 int CGeoTIN::CreateHole(CGeoPolyLine& polygon)
 {
+  EnsureTinQuadTree();
   if (polygon.GetSize() < 3 || !polygon.IsClosed())
     return 0;
   AutoLock lock(*this);
@@ -281,6 +292,7 @@ int CGeoTIN::CreateHole(CGeoPolyLine& polygon)
 
 int CGeoTIN::CreateRegion(CGeoPolyLine& polygon)
 {
+  EnsureTinQuadTree();
   if (polygon.GetSize() < 3 || !polygon.IsClosed())
     return 0;
   AutoLock lock(*this);
@@ -294,6 +306,7 @@ int CGeoTIN::CreateRegion(CGeoPolyLine& polygon)
 
 int CGeoTIN::DeleteNthHole(std::uint32_t i)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   if (i >= m_holes.size())
     return 0;
@@ -306,6 +319,7 @@ int CGeoTIN::DeleteNthHole(std::uint32_t i)
 
 int CGeoTIN::DeleteNthRegion(std::uint32_t i)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   if (i >= m_regions.size())
     return 0;
@@ -318,6 +332,7 @@ int CGeoTIN::DeleteNthRegion(std::uint32_t i)
 
 int CGeoTIN::CreateHolesAndRegions()
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   FreePolygons(m_holes);
   FreePolygons(m_regions);
@@ -382,6 +397,7 @@ int CGeoTIN::CreateHolesAndRegions()
 
 bool CGeoTIN::AddTriangulatedRegions(const CGeoTIN* other)
 {
+  EnsureTinQuadTree();
   if (!other)
     return false;
   AutoLock lock(*this);

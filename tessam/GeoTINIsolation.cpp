@@ -45,6 +45,7 @@ double extensionSlope(CGeoPoint& point, double bearing, void* data)
 bool CGeoTIN::IsolateSurfaceRegion(geo_nee& seed, double maxDeflection, double extensionDistance, double radius,
                                    double extensionGrade)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   StopSurfaceIsolation();
   IsolateTrianglesWithContinuity(seed, maxDeflection, radius);

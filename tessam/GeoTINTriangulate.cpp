@@ -78,6 +78,7 @@ std::string CGeoTIN::SwitchText(std::uint16_t flags, double minAngle, double max
 
 int CGeoTIN::Triangulate(std::uint16_t flags, double minAngle, double maxArea, geotin_Error* error)
 {
+  EnsureTinQuadTree();
   AutoLock lock(*this);
   SetError(error, geotin_NoError);
   if (m_pointCount < 3 || !m_points) {

@@ -76,6 +76,49 @@ void TinQuadTree::Reset(CGeoTIN* tin)
   ++m_generation;
   ++m_triangleGeneration;
   m_walkIndex.reset();
+  m_fillPending.store(false, std::memory_order_release);
+}
+
+void TinQuadTree::Rebuild(CGeoTIN* tin)
+{
+  Reset(tin);
+  if (tin)
+    m_fillPending.store(true, std::memory_order_release);
+}
+
+void TinQuadTree::FillPending()
+{
+  CGeoSurfaceImpl::AutoLock lock(*m_tin);
+  if (!m_fillPending.load(std::memory_order_relaxed) || m_filling)
+    return; // filed by another thread meanwhile, or this is the filing's own call
+  m_filling = true;
+  const CGeoTIN& tin = *m_tin;
+  const std::uint32_t triangles = tin.NumberOfTriangles(), edges = tin.NumberOfEdges();
+  const std::uint32_t points = tin.NumberOfPoints();
+  // Filing a triangle or an edge reads its points, scattered over the point table: the points of
+  // the item kAhead places on are fetched into the cache while the present one is filed.
+  constexpr std::uint32_t kAhead = 16;
+  for (std::uint32_t i = 0; i < triangles; ++i) {
+    if (i + kAhead < triangles)
+      for (std::uint32_t p : tin.NthTriangle(i + kAhead)->point)
+        if (p < points)
+          __builtin_prefetch(tin.NthPoint(p));
+    FileTriangle(i);
+  }
+  CompactLists();
+  for (std::uint32_t i = 0; i < edges; ++i) {
+    if (i + kAhead < edges) {
+      const geotin_Edge& e = *tin.NthEdge(i + kAhead);
+      if (e.point0 < points)
+        __builtin_prefetch(tin.NthPoint(e.point0));
+      if (e.point1 < points)
+        __builtin_prefetch(tin.NthPoint(e.point1));
+    }
+    FileEdge(i);
+  }
+  CompactLists();
+  m_filling = false;
+  m_fillPending.store(false, std::memory_order_release);
 }
 
 bool TinQuadTree::MakeRecords()
@@ -190,6 +233,12 @@ void TinQuadTree::FileItem(Kind kind, std::uint32_t index, double east, double n
 
 void TinQuadTree::AddTriangle(std::uint32_t index)
 {
+  EnsureFilled();
+  FileTriangle(index);
+}
+
+void TinQuadTree::FileTriangle(std::uint32_t index)
+{
   if (!m_tin || index >= m_tin->NumberOfTriangles())
     return;
   if (!m_root) {
@@ -219,6 +268,12 @@ void TinQuadTree::AddTriangle(std::uint32_t index)
 
 void TinQuadTree::AddEdge(std::uint32_t index)
 {
+  EnsureFilled();
+  FileEdge(index);
+}
+
+void TinQuadTree::FileEdge(std::uint32_t index)
+{
   if (!m_tin || index >= m_tin->NumberOfEdges())
     return;
   const geotin_Edge* e = m_tin->NthEdge(index);
@@ -232,6 +287,7 @@ void TinQuadTree::AddEdge(std::uint32_t index)
 
 void TinQuadTree::AddContourSegment(std::uint32_t handle)
 {
+  EnsureFilled();
   geo_nee a, b;
   if (!m_tin || !m_tin->ContourSegmentEnds(handle, a, b))
     return;
@@ -239,6 +295,12 @@ void TinQuadTree::AddContourSegment(std::uint32_t handle)
 }
 
 void TinQuadTree::Compact()
+{
+  EnsureFilled();
+  CompactLists();
+}
+
+void TinQuadTree::CompactLists()
 {
   m_recordBuffer.reset();
   m_records = nullptr;
@@ -261,6 +323,7 @@ void TinQuadTree::Compact()
 
 void TinQuadTree::RemoveContourSegments()
 {
+  EnsureFilled();
   std::vector<Node*> stack;
   if (m_root)
     stack.push_back(m_root.get());
@@ -279,6 +342,7 @@ void TinQuadTree::Clone(CGeoTIN* target, const TinQuadTree& source)
 {
   if (&source == this)
     return;
+  source.EnsureFilled();
   Reset(nullptr);
   m_generation = source.m_generation + 1;
   m_capacity = source.m_capacity;
@@ -291,16 +355,19 @@ void TinQuadTree::Clone(CGeoTIN* target, const TinQuadTree& source)
 
 TinQuadTree::Rect TinQuadTree::RootRect() const
 {
+  EnsureFilled();
   return m_root ? m_root->rect : Rect();
 }
 
 TinQuadTree::Rect TinQuadTree::RootContentBounds() const
 {
+  EnsureFilled();
   return m_root ? m_root->content : Rect();
 }
 
 int TinQuadTree::LeafCount() const
 {
+  EnsureFilled();
   int leaves = 0;
   std::vector<const Node*> stack;
   if (m_root)
@@ -319,6 +386,7 @@ int TinQuadTree::LeafCount() const
 
 int TinQuadTree::Depth() const
 {
+  EnsureFilled();
   int depth = 0;
   std::vector<const Node*> stack;
   if (m_root)
@@ -336,6 +404,7 @@ int TinQuadTree::Depth() const
 
 const TinWalkIndex* TinQuadTree::WalkIndex()
 {
+  EnsureFilled();
   if (m_walkIndexGeneration != m_triangleGeneration) {
     m_walkIndex.reset();
     m_walkIndexGeneration = m_triangleGeneration;
@@ -348,6 +417,7 @@ const TinWalkIndex* TinQuadTree::WalkIndex()
 
 const TinWalkIndex* TinQuadTree::WalkIndexForQuery()
 {
+  EnsureFilled();
   if (m_walkIndexGeneration == m_triangleGeneration)
     return m_walkIndex.get();
   if (m_queryGeneration != m_triangleGeneration) {
@@ -372,6 +442,7 @@ bool TinQuadTree::Selection::IsValid() const
 
 void TinQuadTree::Selection::Select(const Rect& rect)
 {
+  m_tree.EnsureFilled();
   m_rect = rect;
   if (!IsValid()) {
     for (auto& list : m_lists)

@@ -10,10 +10,18 @@
 // contour segments, InvalidateSelections) starts a new generation, and a selection of an older
 // generation is invalid (its lists may point at storage the change released) until its next
 // Select.
+//
+// Rebuild() only marks the tree to be filed from its TIN: the triangles and edges are filed on the
+// first use of the tree after it (any query, addition or inspection below), under the TIN's lock,
+// so a TIN that is read or rebuilt and never searched does not pay for its index. The tree made
+// then is the one filing at Rebuild() would have made, as long as the TIN's triangles, edges and
+// extents do not change in between: CGeoTIN files the tree before any such change
+// (CGeoTIN::EnsureTinQuadTree).
 #pragma once
 
 #include "zentha/tlVector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -106,6 +114,16 @@ public:
 
   // Deletes every node and the triangle records and binds the tree to tin (or to none).
   void Reset(CGeoTIN* tin);
+  // Reset(tin), then the tin's triangles and edges (in index order) are filed on the tree's first
+  // use. The tin must be locked by the caller.
+  void Rebuild(CGeoTIN* tin);
+  // Files what Rebuild() left to be filed, now (nothing when nothing is pending).
+  void EnsureFilled() const
+  {
+    if (m_fillPending.load(std::memory_order_acquire))
+      const_cast<TinQuadTree*>(this)->FillPending();
+  }
+  bool IsFillPending() const { return m_fillPending.load(std::memory_order_acquire); }
   // The first triangle makes the root over the TIN's plan extent. A deleted or unusable
   // triangle is never filed.
   void AddTriangle(std::uint32_t index);
@@ -119,15 +137,27 @@ public:
   void Clone(CGeoTIN* target, const TinQuadTree& source);
 
   int Capacity() const { return m_capacity; }
-  std::uint32_t Generation() const { return m_generation; }
-  bool HasRoot() const { return m_root != nullptr; }
+  std::uint32_t Generation() const
+  {
+    EnsureFilled();
+    return m_generation;
+  }
+  bool HasRoot() const
+  {
+    EnsureFilled();
+    return m_root != nullptr;
+  }
   // The root's quadrant and content bounds (zeros without a root).
   Rect RootRect() const;
   Rect RootContentBounds() const;
   // Number of leaves and the deepest leaf's depth (the root is depth 0).
   int LeafCount() const;
   int Depth() const;
-  bool HasTriangleRecords() const { return m_records != nullptr; }
+  bool HasTriangleRecords() const
+  {
+    EnsureFilled();
+    return m_records != nullptr;
+  }
   // The index for walking to the triangle under a point (starts near each point and whether the
   // triangles never overlap) over the root's quadrant, made on the first call after the triangles
   // changed (Reset, Clone, a triangle added). Null without a root.
@@ -147,6 +177,10 @@ private:
   enum Kind { kTriangles = 0, kEdges = 1, kContours = 2 };
 
   TriangleRecord* Record(std::uint32_t index);
+  void FillPending();
+  void FileTriangle(std::uint32_t index);
+  void FileEdge(std::uint32_t index);
+  void CompactLists();
   bool MakeRecords();
   void File(Node& node, Kind kind, std::uint32_t index, double east, double north, const Rect& bounds);
   void Split(Node& node);
@@ -163,4 +197,8 @@ private:
   std::uint32_t m_triangleGeneration = 0;
   std::uint32_t m_walkIndexGeneration = 0xFFFFFFFF;
   std::uint32_t m_queryGeneration = 0xFFFFFFFF, m_queries = 0;
+  // Set by Rebuild() until the filing it leaves is done; m_filling while it runs (under the TIN's
+  // lock), so that the filing's own calls do not start it again.
+  std::atomic<bool> m_fillPending{false};
+  bool m_filling = false;
 };

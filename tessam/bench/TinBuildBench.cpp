@@ -3,8 +3,11 @@
 // - build/triangle: the whole build (points into the TIN with the duplicate search, triangulation,
 //   topology, boundaries and indices) against Triangle alone on the same input with the same
 //   switches; memory/triangle: the peak resident memory each adds to the process, and the ratio;
+//   the TIN index is filed on the TIN's first search, after the build: build+index/triangle adds
+//   that filing, forced at once, to the build;
 // - write/copy: CGeoTIN::Write against writing the written file's bytes from memory to a file;
-// - read/copy: CGeoTIN::Read against reading those bytes from the file into memory.
+// - read/copy: CGeoTIN::Read against reading those bytes from the file into memory;
+//   read+index/copy adds the filing of the TIN index the first search of the read TIN does.
 #include "FileRoundBench.h"
 #include "TinBenchInput.h"
 
@@ -95,7 +98,7 @@ void BM_TinBuild1M(benchmark::State& state)
     z[i] = p[i].elev;
   }
   const std::string switches = CGeoTIN::SwitchText(CGeoTIN::kConvexHull, 0, 0);
-  double triangle = 0, build = 0, triangleMB = 0, buildMB = 0;
+  double triangle = 0, build = 0, index = 0, triangleMB = 0, buildMB = 0;
   for (auto _ : state) {
     triangleMB = std::max(triangleMB, PeakAddedMB([&] {
                             const auto t = Clock::now();
@@ -110,9 +113,13 @@ void BM_TinBuild1M(benchmark::State& state)
                          if (!tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error))
                            state.SkipWithError("triangulation failed");
                          build += Seconds(t);
+                         const auto filed = Clock::now();
+                         tin.EnsureTinQuadTree();
+                         index += Seconds(filed);
                        }));
   }
   state.counters["build/triangle"] = build / triangle;
+  state.counters["build+index/triangle"] = (build + index) / triangle;
   state.counters["peak MB build"] = buildMB;
   state.counters["peak MB triangle"] = triangleMB;
   state.counters["memory/triangle"] = buildMB / triangleMB;
@@ -138,6 +145,7 @@ void BM_TN3WriteRead(benchmark::State& state)
   CGeoTIN& tin = tinbench::BuiltTin();
   const std::wstring path = ScratchPath("surface.tn3"), copy = ScratchPath("copy.bin");
   filebench::Totals totals;
+  double index = 0;
   for (auto _ : state) {
     CGeoTIN back;
     if (!filebench::Round(
@@ -145,11 +153,15 @@ void BM_TN3WriteRead(benchmark::State& state)
             [&](std::string_view bytes) { return WriteBytes(copy, bytes); },
             [&] { return back.Read(path.c_str(), nullptr) != 0; }, totals))
       return;
+    const auto filed = Clock::now();
+    back.EnsureTinQuadTree();
+    index += Seconds(filed);
   }
   std::filesystem::remove(std::filesystem::path(path));
   std::filesystem::remove(std::filesystem::path(copy));
   state.counters["triangles"] = tin.NumberOfTriangles();
   filebench::Report(state, totals);
+  state.counters["read+index/copy"] = (totals.read + index) / totals.copyIn;
 }
 BENCHMARK(BM_TN3WriteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 

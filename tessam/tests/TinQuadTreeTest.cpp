@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tessam/GeoTINIterator.h"
+
 #include <algorithm>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,52 @@ std::set<std::uint32_t> TrianglesWithCentroidIn(CGeoTIN& tin, const TinQuadTree:
   }
   return out;
 }
+
+// Every leaf list of a tree in selection order, per kind, over a grid of query rectangles: two
+// trees that give the same lists in the same order answer every search alike.
+std::vector<std::vector<std::uint32_t>> Listing(TinQuadTree& tree, double size)
+{
+  std::vector<std::vector<std::uint32_t>> out;
+  TinQuadTree::Selection s(tree);
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column) {
+      const double w = column * size / 8, south = row * size / 8;
+      s.Select(TinQuadTree::Rect(w, south + size / 5, w + size / 5, south));
+      for (int kind = 0; kind < 2; ++kind) {
+        out.emplace_back();
+        s.ForEach(kind, [&out](std::uint32_t i) { out.back().push_back(i); });
+      }
+    }
+  return out;
+}
+
+// The tree a TIN's own index gets when its triangles, then its edges, are filed at once.
+void FileAtOnce(TinQuadTree& tree, CGeoTIN& tin)
+{
+  tree.Reset(&tin);
+  for (std::uint32_t i = 0; i < tin.NumberOfTriangles(); ++i)
+    tree.AddTriangle(i);
+  tree.Compact();
+  for (std::uint32_t i = 0; i < tin.NumberOfEdges(); ++i)
+    tree.AddEdge(i);
+  tree.Compact();
+}
+
+// A triangulated TIN of random points, its index still to be filed, beside a tree filed at once
+// from it and that tree's listing.
+struct PendingTin {
+  CGeoTIN tin;
+  TinQuadTree reference{128};
+  std::vector<std::vector<std::uint32_t>> expected;
+
+  PendingTin(int count, unsigned seed)
+  {
+    EXPECT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(count, seed)));
+    FileAtOnce(reference, tin);
+    expected = Listing(reference, 1000);
+    EXPECT_TRUE(tin.GetTinQuadTree()->IsFillPending());
+  }
+};
 
 } // namespace
 
@@ -159,13 +209,7 @@ TEST(TinQuadTree, SelectionsFollowTheTreeGeneration)
   EXPECT_EQ(empty.GetSelectedTriangles(), nullptr); // no root: nothing was ever found
   EXPECT_EQ(empty.GetSelectedEdges(), nullptr);
 
-  tree.Reset(&tin);
-  for (std::uint32_t i = 0; i < tin.NumberOfTriangles(); ++i)
-    tree.AddTriangle(i);
-  tree.Compact();
-  for (std::uint32_t i = 0; i < tin.NumberOfEdges(); ++i)
-    tree.AddEdge(i);
-  tree.Compact();
+  FileAtOnce(tree, tin);
   EXPECT_FALSE(tree.HasTriangleRecords());
   EXPECT_FALSE(empty.IsValid());
 
@@ -269,4 +313,88 @@ TEST(TinQuadTree, CoincidentReferencePointsStopSplittingAtTheDepthLimit)
   TinQuadTree::Selection s(tree);
   s.Select(TinQuadTree::Rect(1, 2, 2, 1));
   EXPECT_EQ(Selected(s, 0).size(), tin.NumberOfTriangles() - 1);
+}
+
+// Building or reading a TIN leaves its index to be filed on the first use; the tree filed then is
+// the one filing at once gives, whichever use comes first.
+TEST(TinQuadTree, PendingFilingGivesTheTreeFiledAtOnce)
+{
+  PendingTin pending(3000, 11);
+  CGeoTIN& tin = pending.tin;
+  const TinQuadTree& reference = pending.reference;
+  const auto& expected = pending.expected;
+  EXPECT_EQ(Listing(*tin.GetTinQuadTree(), 1000), expected); // first use: a selection
+  EXPECT_FALSE(tin.GetTinQuadTree()->IsFillPending());
+  EXPECT_EQ(tin.GetTinQuadTree()->LeafCount(), reference.LeafCount());
+  EXPECT_EQ(tin.GetTinQuadTree()->Depth(), reference.Depth());
+
+  // First use: an inspection, a height query, a copy of the TIN.
+  tin.RebuildTinQuadTree();
+  EXPECT_EQ(tin.GetTinQuadTree()->Depth(), reference.Depth());
+  EXPECT_EQ(Listing(*tin.GetTinQuadTree(), 1000), expected);
+  tin.RebuildTinQuadTree();
+  CGeoTINIterator it(&tin, 0.0);
+  CGeoPoint q(500, 500, 0);
+  EXPECT_NE(it.Elevation(q), GEO_UNSET);
+  EXPECT_FALSE(tin.GetTinQuadTree()->IsFillPending());
+  EXPECT_EQ(Listing(*tin.GetTinQuadTree(), 1000), expected);
+  tin.RebuildTinQuadTree();
+  CGeoTIN copy(tin);
+  EXPECT_EQ(Listing(*copy.GetTinQuadTree(), 1000), expected);
+}
+
+// A change of the points, triangles or extents files a pending tree first, so the tree keeps the
+// extents and triangles it had when it was rebuilt, as a tree filed at once would.
+TEST(TinQuadTree, ChangingTheTINFilesThePendingTreeFirst)
+{
+  PendingTin pending(500, 12);
+  CGeoTIN& tin = pending.tin;
+  const geo_nee far{5000, 5000, 0};
+  ASSERT_EQ(tin.AddPoints(1, &far, nullptr, GEOTIN_PT_ACTIVE), 1);
+  EXPECT_GT(tin.MaxEasting(), 4000);
+  EXPECT_FALSE(tin.GetTinQuadTree()->IsFillPending());
+  EXPECT_DOUBLE_EQ(tin.GetTinQuadTree()->RootRect().right, pending.reference.RootRect().right);
+  EXPECT_EQ(Listing(*tin.GetTinQuadTree(), 1000), pending.expected);
+
+  // Deleting triangles rebuilds the tree without the deleted ones.
+  tin.RebuildTinQuadTree();
+  qelv_lib::tlVector<std::uint32_t> gone;
+  gone.push_back(0);
+  tin.DeleteTriangles(gone);
+  TinQuadTree after(128);
+  FileAtOnce(after, tin);
+  EXPECT_EQ(Listing(*tin.GetTinQuadTree(), 1000), Listing(after, 1000));
+}
+
+// Threads whose first queries meet a pending tree file it once and all get the answers of a TIN
+// whose tree was filed before.
+TEST(TinQuadTree, ConcurrentFirstQueriesShareOneFiling)
+{
+  CGeoTIN tin, filed;
+  ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(4000, 13)));
+  ASSERT_TRUE(tintest::Triangulated(filed, tintest::RandomPoints(4000, 13)));
+  filed.EnsureTinQuadTree();
+  ASSERT_FALSE(filed.GetTinQuadTree()->IsFillPending());
+  ASSERT_TRUE(tin.GetTinQuadTree()->IsFillPending());
+  const auto queries = tintest::RandomPoints(400, 14);
+  std::vector<double> expected;
+  CGeoTINIterator ref(&filed, 0.0);
+  for (const geo_nee& p : queries) {
+    CGeoPoint q(p.north, p.east, 0);
+    expected.push_back(ref.Elevation(q));
+  }
+  std::vector<std::vector<double>> got(4);
+  std::vector<std::thread> threads;
+  for (auto& out : got)
+    threads.emplace_back([&tin, &queries, &out] {
+      CGeoTINIterator it(&tin, 0.0);
+      for (const geo_nee& p : queries) {
+        CGeoPoint q(p.north, p.east, 0);
+        out.push_back(it.Elevation(q));
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  for (const auto& out : got)
+    EXPECT_EQ(out, expected);
 }
