@@ -52,6 +52,8 @@ ON_COMMAND(ID_FILE_SAVE_AS, &CQJ3Doc::OnFileSaveAs)
 ON_COMMAND(ID_PROJECT_OPTIONS, &CQJ3Doc::OnProjectOptions)
 // Production commands
 ON_COMMAND(ID_PRODUCTION_TRAJECTORY_FILE, &CQJ3Doc::OnCreateTrajectoryFile)
+// Alignment imports
+ON_COMMAND(ID_IMPORT_ALIGNMENT_RD3, &CQJ3Doc::OnImportAlignmentRD3)
 END_MESSAGE_MAP()
 
 namespace {

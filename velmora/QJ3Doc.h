@@ -166,6 +166,9 @@ protected:
   // ----- Production commands (QJ3DocProduction.cpp) -----
   afx_msg void OnCreateTrajectoryFile();
 
+  // ----- Alignment imports (QJ3DocAlignmentImports.cpp) -----
+  afx_msg void OnImportAlignmentRD3();
+
   // The site client's machine positions: nothing to do for a project.
   void OnMachinePositionUpdated(unsigned int) {}
 

@@ -85,6 +85,8 @@
 #define ID_EDIT_REDO 0xE12C // the framework's standard Redo command
 #endif
 #define ID_TIN_REGENERATE 32915
+// Alignment > Import alignment.
+#define ID_IMPORT_ALIGNMENT_RD3 32889
 
 // Status-bar panes.
 #define ID_INDICATOR_SITE_STATE 32768
@@ -169,6 +171,9 @@
 #define IDS_COMMON_CONTROLS_LIBRARY 1613
 // The project document: its settings key, undo snapshots, messages and undo texts.
 #define IDS_DOC_SETTINGS_KEY 464
+// Alignment imports.
+#define IDS_ASK_OVERWRITE_ROAD 364
+#define IDS_FILTER_RD3 1674
 #define IDS_UNDO_DEFAULT 638
 #define IDS_REDO_DEFAULT 891
 #define IDS_UNDO_TIN_GENERATION 757

@@ -1,0 +1,91 @@
+// The project document's alignment import commands driven through the command routing, with the
+// file dialog answered by typing into it and the question answered through the message-box hook.
+#include "platform/gui/CommDlg.h"
+#include "platform/mfc/WinApp.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/tests/road/RoadSurfaceSupport.h"
+#include "testsupport/ModalScript.h"
+#include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/tests/QJ3DocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using velmora::test::DocFixture;
+
+class QJ3DocAlignmentImports : public DocFixture {
+protected:
+  // An RD3 file of a straight road of the given name and length.
+  CString Road(const char* file, const wchar_t* name, double length)
+  {
+    CGeoRoad road;
+    roadtest::StraightRoad(road, length);
+    road.SetName(CString(name));
+    georoad_Error error{};
+    EXPECT_EQ(road.Write(Wide(Folder() / file).GetString(), &error), 1);
+    return Wide(Folder() / file);
+  }
+
+  // Runs the command with the file dialog given `typed` as its file name.
+  void RunWithFileName(velmora::test::TestDoc& doc, UINT command, const CString& typed)
+  {
+    // A quit request an earlier test's main frame left in this thread's queue would end the
+    // dialog's modal loop at once.
+    MSG pending;
+    while (::PeekMessageW(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    testsupport::ModalScript script;
+    script.Run({[typed] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.GetString());
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    EXPECT_TRUE(doc.Command(command));
+    EXPECT_FALSE(script.GaveUp()) << "the file dialog needed cancelling";
+  }
+};
+
+} // namespace
+
+TEST_F(QJ3DocAlignmentImports, RD3CommandAsksAboutTheSameNameAndTakesACheckpoint)
+{
+  const CString file = Road("main.rd3", L"Main", 300);
+  auto doc = NewDocument(L".qj3");
+  ASSERT_TRUE(doc);
+  auto* existing = new CGeoRoad();
+  roadtest::StraightRoad(*existing, 100);
+  existing->SetName(CString(L"Main"));
+  doc->m_pQJ3File->AddAlignment(existing, 0xFFFF, 0x100, 0, 0);
+
+  std::vector<std::wstring> asked;
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR text, LPCWSTR, UINT type) {
+    asked.emplace_back(text ? text : L"");
+    EXPECT_EQ(type & 0x0F, UINT(MB_YESNOCANCEL));
+    return IDYES;
+  });
+  RunWithFileName(*doc, ID_IMPORT_ALIGNMENT_RD3, file);
+
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], L"A road surface with name \"Main\" already exists! Overwrite?");
+  ASSERT_EQ(doc->m_pQJ3File->NumberOfAlignments(), 1u);
+  EXPECT_NEAR(doc->m_pQJ3File->Alignment(0)->EndStationHorizontal(), 300.0, 1e-6);
+  EXPECT_EQ(doc->m_pQJ3File->CurrentAlignmentIndex(), 0u);
+  EXPECT_EQ(doc->UndoState().textId, UINT(IDS_UNDO_IMPORT_ALIGNMENT));
+}
+
+TEST_F(QJ3DocAlignmentImports, RD3CommandThatReadsNothingStillTakesACheckpoint)
+{
+  std::ofstream(Folder() / "broken.rd3") << "not a road";
+  auto doc = NewDocument(L".qj3");
+  ASSERT_TRUE(doc);
+  RunWithFileName(*doc, ID_IMPORT_ALIGNMENT_RD3, Wide(Folder() / "broken.rd3"));
+  EXPECT_EQ(doc->m_pQJ3File->NumberOfAlignments(), 0u);
+  EXPECT_NE(doc->m_nRD3Error, 0);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(doc->UndoState().textId, UINT(IDS_UNDO_IMPORT_ALIGNMENT));
+}
