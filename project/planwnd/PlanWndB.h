@@ -411,6 +411,9 @@ protected:
   void RenderCurrentPosition(std::uint64_t layers, COLORREF comp);
   void RenderScaleBar(COLORREF color);
   void RenderNorthArrow(COLORREF comp);
+  // The ring, the "NORTH" text centred in its box and the arrow outline turned by the angle
+  // (radians, clockwise on screen) around the centre.
+  void DrawNorthArrowAt(const RECT& ring, RECT text, POINT centre, double angle, COLORREF comp);
   // Decimals of the scale bar's label for a bar of that many metres.
   static int ScaleBarDecimals(double metres);
 

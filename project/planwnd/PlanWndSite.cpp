@@ -723,22 +723,28 @@ void CPlanWndB::RenderScaleBar(COLORREF color)
 void CPlanWndB::RenderNorthArrow(COLORREF comp)
 {
   const int w = m_Width;
-  DrawCircleBox(w - 56, 10, w - 10, 56, comp);
+  DrawNorthArrowAt(RECT{w - 56, 10, w - 10, 56}, RECT{w - 56, 56, w - 10, 79}, POINT{w - 33, 33}, -m_Rotation,
+                   comp);
+}
+
+void CPlanWndB::DrawNorthArrowAt(const RECT& ring, RECT text, POINT centre, double angle, COLORREF comp)
+{
+  DrawCircleBox(ring.left, ring.top, ring.right, ring.bottom, comp);
   CString north;
   if (!north.LoadString(20266))
     north = L"NORTH";
-  HDC dc = m_BackBufferDC.m_hDC;
-  const COLORREF oldColor = ::SetTextColor(dc, comp);
-  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-  RECT r{w - 56, 56, w - 10, 79};
-  ::DrawTextW(dc, north.GetString(), north.GetLength(), &r, DT_CENTER | DT_NOCLIP);
-  ::SetBkMode(dc, oldMode);
-  ::SetTextColor(dc, oldColor);
-  const double c = std::cos(m_Rotation), s = std::sin(m_Rotation);
+  if (HDC dc = m_BackBufferDC.m_hDC) {
+    const COLORREF oldColor = ::SetTextColor(dc, comp);
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    ::DrawTextW(dc, north.GetString(), north.GetLength(), &text, DT_CENTER | DT_NOCLIP);
+    ::SetBkMode(dc, oldMode);
+    ::SetTextColor(dc, oldColor);
+  }
+  const double c = std::cos(angle), s = std::sin(angle);
   POINT arrow[7];
   for (int i = 0; i < 7; ++i) {
     const double X = m_NorthArrow[i].x, Y = m_NorthArrow[i].y;
-    arrow[i] = POINT{static_cast<int>(c * X + s * Y + w - 33), static_cast<int>(c * Y - s * X + 33)};
+    arrow[i] = POINT{static_cast<int>(centre.x + c * X - s * Y), static_cast<int>(centre.y + c * Y + s * X)};
   }
   DrawOutline(arrow, 7, comp);
 }
@@ -757,5 +763,10 @@ void CPlanWndB::DrawCircleBox(int left, int top, int right, int bottom, COLORREF
 
 void CPlanWndB::DrawNorthArrow()
 {
-  RenderNorthArrow(_complementarycolor(m_MapBkColor));
+  // Sized by the display scale, and pointing south under the south-azimuth convention.
+  const int k = m_DisplayScale;
+  const int cx = m_Width - 29 * k;
+  const double south = Units()->Coords() == coords_XYZSouthAzimuth ? std::numbers::pi : 0.0;
+  DrawNorthArrowAt(RECT{cx - 23 * k, k, cx + 23 * k, 47 * k}, RECT{cx - 23 * k, 47 * k - 2, cx + 23 * k, 70 * k},
+                   POINT{cx, 24 * k}, south - m_Rotation, _complementarycolor(m_MapBkColor));
 }

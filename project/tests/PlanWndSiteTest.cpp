@@ -1,5 +1,6 @@
 #include "project/tests/PlanWndTestSupport.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoTIN.h"
 
@@ -148,4 +149,43 @@ TEST_F(PlanWndSite, CutFillShadingUsesTheBandTable)
   EXPECT_EQ(wnd.Pixel(100, 148), wnd.DevicePixel(0xFF0000)); // -2.88: blue
   EXPECT_EQ(wnd.Pixel(100, 98), wnd.DevicePixel(0x00FF00));  // 0.12: green
   EXPECT_EQ(wnd.Pixel(100, 52), wnd.DevicePixel(0x008FFF));  // 2.88: orange
+}
+
+namespace {
+
+// A unit system of its own, so that a test can change its coordinate convention.
+class LocalUnits : public CQuantityUnits {
+public:
+  LocalUnits() = default;
+  ~LocalUnits() override = default;
+};
+
+} // namespace
+
+// The north arrow decoration points north, turned with the view, and south under the
+// south-azimuth convention.
+TEST(PlanWndNorthArrow, PointsNorthOrSouthByTheCoordinateConvention)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  for (const int bits : {16, 32}) {
+    SitePlanWnd wnd;
+    ASSERT_TRUE(wnd.MakeBuffer(200, 200, bits));
+    LocalUnits units;
+    wnd.SetContext(&units, nullptr, 0);
+    // The outline OnCreate makes at display scale 1.
+    const POINT arrow[7] = {{0, -18}, {10, -8}, {6, -8}, {6, 16}, {-6, 16}, {-6, -8}, {-10, -8}};
+    std::copy(arrow, arrow + 7, wnd.m_NorthArrow);
+    wnd.DrawNorthArrow();
+    // Centre (171, 24): the tip 18 pixels above it, the shaft's end 16 below.
+    EXPECT_NE(wnd.Pixel(171, 6), 0u) << bits;
+    EXPECT_NE(wnd.Pixel(171, 40), 0u);
+    EXPECT_EQ(wnd.Pixel(171, 42), 0u);
+    // The ring around it: (148, 1) to (194, 47).
+    EXPECT_NE(wnd.Pixel(148, 24), 0u);
+    wnd.Clear();
+    units.SetCoords(coords_XYZSouthAzimuth);
+    wnd.DrawNorthArrow();
+    EXPECT_NE(wnd.Pixel(171, 42), 0u);
+    EXPECT_EQ(wnd.Pixel(171, 6), 0u);
+  }
 }
