@@ -176,8 +176,10 @@ TEST_F(SurfaceProfileDialogs, VerticalGradeIsStoredAsAVerticalElementAndCancelRe
     EXPECT_EQ(dlg.DoModal(), IDOK);
   }
   EXPECT_EQ(e.type, geotemp_HVDist) << "a grade of +pi/2 (no horizontal distance)";
-  EXPECT_EQ(e.params[0], 0.0);
-  EXPECT_EQ(e.params[1], 2.0);
+  // The record is packed: its values are read by value, never bound by reference.
+  const double first = e.params[0], second = e.params[1];
+  EXPECT_EQ(first, 0.0);
+  EXPECT_EQ(second, 2.0);
 
   const rd3def_TemplateElement before = e;
   CEditSurfaceProfileElementDlg dlg(&e, nullptr);
