@@ -1,0 +1,50 @@
+// Runs the surface-profile dialog on a private X server (Xvfb) with the SDL2 display back end and
+// reads its preview from the X server: the template's section in green on white.
+#include "pemrin/tests/xvfb/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+TEST(TemplatePreviewOnX, TheSectionIsDrawnGreenOnWhite)
+{
+  if (const std::string missing = MissingTools(false); !missing.empty())
+    GTEST_SKIP() << missing;
+  XServer x;
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  Demo demo(x, TEMPLATEDEMO_PROGRAM, "templatedemo", {"4000"});
+  ASSERT_TRUE(demo.Started());
+  const auto report = WaitForReport(demo.out, "shot", 30s);
+  ASSERT_EQ(report.count("shot"), 1u) << ReadAll(demo.out);
+  EXPECT_EQ(report.at("display"), "sdl");
+  const Box preview = ParseBox(report.at("preview"));
+  ASSERT_GT(preview.Width(), 50);
+  ASSERT_GT(preview.Height(), 20);
+
+  // The X server's own pixels of the program's window, read while the dialog is up.
+  const xgrab::Picture window = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+  ASSERT_GE(window.width, preview.right) << "the window shows the whole screen";
+  ASSERT_GE(window.height, preview.bottom);
+  int green = 0, white = 0, other = 0;
+  for (int y = preview.top + 1; y < preview.bottom - 1; ++y)
+    for (int px = preview.left + 1; px < preview.right - 1; ++px) {
+      const uint32_t c = window.At(px, y);
+      if (c == 0x00FF00)
+        ++green;
+      else if (c == 0xFFFFFF)
+        ++white;
+      else
+        ++other;
+    }
+  EXPECT_GT(green, 20) << "the section's line";
+  EXPECT_GT(white, 4 * green) << "the background";
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
+}
+
+} // namespace
