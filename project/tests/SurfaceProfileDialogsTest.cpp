@@ -10,6 +10,7 @@
 #include "project/DesignDialogIds.h"
 #include "project/SiteParameters.h"
 #include "project/tests/DialogHost.h"
+#include "project/tests/PreviewColours.h"
 #include "testsupport/ModalScript.h"
 
 #include <cmath>
@@ -242,7 +243,7 @@ TEST_F(SurfaceProfileTemplate, ListsTheElementsAndDrawsThePreview)
   std::vector<std::wstring> rows;
   int selected = -2;
   std::wstring title, name;
-  int green = 0, white = 0, other = 0;
+  int green = 0, white = 0;
   m_script.Run({[&] {
     rows = Rows();
     selected = SelectedRow();
@@ -252,17 +253,12 @@ TEST_F(SurfaceProfileTemplate, ListsTheElementsAndDrawsThePreview)
     const CRect r = d->m_preview;
     platform::gui::ComposeScreen();
     HDC screen = ::GetDC(nullptr);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
-      for (int x = r.left + 1; x < r.right - 1; ++x) {
-        const POINT p = dlgtest::Screen(Active(), x, y);
-        const COLORREF c = ::GetPixel(screen, p.x, p.y);
-        if (c == 0x00FF00)
-          ++green;
-        else if (c == 0xFFFFFF)
-          ++white;
-        else
-          ++other;
-      }
+    const PreviewColours counts = CountPreviewColours(r.left, r.top, r.right, r.bottom, [&](int x, int y) {
+      const POINT p = dlgtest::Screen(Active(), x, y);
+      return ::GetPixel(screen, p.x, p.y);
+    });
+    green = counts.green;
+    white = counts.white;
     ::ReleaseDC(nullptr, screen);
     PressItem(IDC_DESIGN_CANCEL);
   }});

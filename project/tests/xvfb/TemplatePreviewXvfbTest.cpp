@@ -1,6 +1,7 @@
 // Runs the surface-profile dialog on a private X server (Xvfb) with the SDL2 display back end and
 // reads its preview from the X server: the template's section in green on white.
 #include "pemrin/tests/xvfb/XvfbSession.h"
+#include "project/tests/PreviewColours.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,10 @@ TEST(TemplatePreviewOnX, TheSectionIsDrawnGreenOnWhite)
   const xgrab::Picture window = xgrab::GrabNamedWindow(x.Display(), "Velmora");
   ASSERT_GE(window.width, preview.right) << "the window shows the whole screen";
   ASSERT_GE(window.height, preview.bottom);
-  int green = 0, white = 0, other = 0;
-  for (int y = preview.top + 1; y < preview.bottom - 1; ++y)
-    for (int px = preview.left + 1; px < preview.right - 1; ++px) {
-      const uint32_t c = window.At(px, y);
-      if (c == 0x00FF00)
-        ++green;
-      else if (c == 0xFFFFFF)
-        ++white;
-      else
-        ++other;
-    }
-  EXPECT_GT(green, 20) << "the section's line";
-  EXPECT_GT(white, 4 * green) << "the background";
+  const PreviewColours counts = CountPreviewColours(preview.left, preview.top, preview.right, preview.bottom,
+                                                    [&](int px, int py) { return window.At(px, py); });
+  EXPECT_GT(counts.green, 20) << "the section's line";
+  EXPECT_GT(counts.white, 4 * counts.green) << "the background";
   EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
 }
 
