@@ -4,6 +4,8 @@
 // goes to the file in pieces of 4 MiB.
 #include "tessam/GeoTIN.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
@@ -297,11 +299,14 @@ int geotin_ReadInternalName(const wchar_t* path, const char* signature, CString&
 
 int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress, void* userData)
 {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  // The new content goes to a temporary beside the target, renamed over it only when complete:
+  // a failed write leaves an earlier file as it was.
+  platform::AtomicFile out;
+  if (!path || !out.Open(path)) {
     SetError(error, geotin_CreateError);
     return 0;
   }
+  HANDLE file = out.Handle();
   if (progress)
     progress(userData, 0.0);
   AutoLock lock(*this);
@@ -360,8 +365,6 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
   try {
     sink = std::make_unique<FileSink>(file);
   } catch (const std::bad_alloc&) {
-    CloseHandle(file);
-    DeleteFileW(path);
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
@@ -440,10 +443,8 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
       break;
     }
   }
-  ok = ok && sink->Flush();
-  CloseHandle(file);
+  ok = ok && sink->Flush() && out.Commit();
   if (!ok) {
-    DeleteFileW(path);
     SetError(error, geotin_CreateError);
     return 0;
   }

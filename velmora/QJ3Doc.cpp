@@ -112,6 +112,19 @@ CString ExtensionOf(const CString& path)
   return dot >= 0 ? name.Mid(dot + 1) : CString();
 }
 
+// The outcome of a reader: on success its code is cleared; on failure a reader that gave no
+// reason (a file too short for its header, of another kind) leaves the kind's read error.
+BOOL Reading(std::int32_t& code, std::int32_t readError, int result)
+{
+  if (result) {
+    code = 0;
+    return TRUE;
+  }
+  if (code == 0)
+    code = readError;
+  return FALSE;
+}
+
 CString ProcessDocumentTag()
 {
   static unsigned counter = 0;
@@ -258,13 +271,13 @@ BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
 {
   CQJ3File& project = *m_pQJ3File;
   if (type == L"QJ3") {
-    m_nQJ3Error = 0;
-    return project.Read(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr) ? TRUE : FALSE;
+    return Reading(m_nQJ3Error, qjfile_ReadError,
+                   project.Read(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr));
   }
   if (type == L"TN3") {
     auto tin = std::make_unique<CGeoTIN>();
-    m_nTN3Error = 0;
-    if (!tin->Read(path, reinterpret_cast<geotin_Error*>(&m_nTN3Error)))
+    m_nTN3Error = geotin_ReadError;
+    if (!Reading(m_nTN3Error, geotin_ReadError, tin->Read(path, reinterpret_cast<geotin_Error*>(&m_nTN3Error))))
       return FALSE;
     project.SetName(tin->Name());
     project.AddTin(tin.release(), kNoLayer, kVisible, 0, 0);
@@ -273,8 +286,8 @@ BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
   }
   if (type == L"RD3") {
     auto road = std::make_unique<CGeoRoad>();
-    m_nRD3Error = 0;
-    if (!road->Read(path, reinterpret_cast<georoad_Error*>(&m_nRD3Error)))
+    m_nRD3Error = georoad_ErrorOpen;
+    if (!Reading(m_nRD3Error, georoad_ErrorOpen, road->Read(path, reinterpret_cast<georoad_Error*>(&m_nRD3Error))))
       return FALSE;
     project.SetName(road->Name());
     project.AddAlignment(road.release(), kNoLayer, kVisible, 0, 0);
@@ -283,8 +296,9 @@ BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
   }
   if (type == L"PL3") {
     auto plane = std::make_unique<CGeoPlane>();
-    m_nPL3Error = 0;
-    if (!plane->Read(path, reinterpret_cast<geoplane_Error*>(&m_nPL3Error)))
+    m_nPL3Error = geoplane_ReadError;
+    if (!Reading(m_nPL3Error, geoplane_ReadError,
+                 plane->Read(path, reinterpret_cast<geoplane_Error*>(&m_nPL3Error))))
       return FALSE;
     project.SetName(plane->Name());
     project.AddPlane(plane.release(), kNoLayer, kVisible, 0, 0);
@@ -301,8 +315,9 @@ BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
     return TRUE;
   }
   if (type == L"LN3") {
-    m_nLN3Error = 0;
-    if (!m_pLN3File->Read(path, reinterpret_cast<lnfile_Error*>(&m_nLN3Error)))
+    m_nLN3Error = lnfile_eReadError;
+    if (!Reading(m_nLN3Error, lnfile_eReadError,
+                 m_pLN3File->Read(path, reinterpret_cast<lnfile_Error*>(&m_nLN3Error))))
       return FALSE;
     project.SetName(m_pLN3File->Name());
     project.CopyLN3Linework(*m_pLN3File, nullptr);
@@ -310,8 +325,9 @@ BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
     return TRUE;
   }
   if (type == L"PT3") {
-    m_nPT3Error = 0;
-    if (!m_pPointFile->Read(path, reinterpret_cast<ptfile_Error*>(&m_nPT3Error)))
+    m_nPT3Error = ptfile_ReadError;
+    if (!Reading(m_nPT3Error, ptfile_ReadError,
+                 m_pPointFile->Read(path, reinterpret_cast<ptfile_Error*>(&m_nPT3Error))))
       return FALSE;
     project.SetName(m_pPointFile->Name());
     project.CopyPT3Points(*m_pPointFile, nullptr);
@@ -322,8 +338,9 @@ BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
     if (CMyVelmoraApp* app = GetTheApp(); app && app->Settings())
       transform->SetGeoidFolder(app->Settings()->lastGeoidPath);
     CProject* control = CProject::LocalInstance(transform.get());
-    m_nGC3Error = 0;
-    const bool read = control->Read(path, reinterpret_cast<project_Error*>(&m_nGC3Error)) != 0;
+    m_nGC3Error = project_ReadError;
+    const bool read =
+        Reading(m_nGC3Error, project_ReadError, control->Read(path, reinterpret_cast<project_Error*>(&m_nGC3Error)));
     if (read) {
       project.SetName(control->Name());
       project.Transformation() = *transform;
@@ -368,11 +385,9 @@ BOOL CQJ3Doc::OnOpenDocument(LPCTSTR lpszPathName)
   CheckProjectionAndGeoid();
   ApplyReferenceFrameRotation();
   if (type == L"MS3") {
-    // The MS3 reader says nothing of a file that is no MS3 file at all: that is a read error.
     m_nQJ3Error = qjfile_ReadError;
-    if (!m_pMS3File->Read(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error)))
+    if (!Reading(m_nQJ3Error, qjfile_ReadError, m_pMS3File->Read(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error))))
       return FALSE;
-    m_nQJ3Error = 0;
     *m_pQJ3File = *m_pMS3File;
   }
   m_strFileType = type;

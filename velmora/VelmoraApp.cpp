@@ -19,6 +19,7 @@
 #include "velmora/KvorParameters.h"
 #include "velmora/CrashHandlers.h"
 #include "velmora/DataRoot.h"
+#include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProjectConnection.h"
 #include "velmora/ProjectDocument.h"
@@ -309,6 +310,7 @@ BOOL CMyVelmoraApp::StartUp()
 
   CreateFolder(folders.data + L"\\Inbox");
 
+  RegisterDocTemplates();
   ConfigureLogging(exeFolder);
 
   auto* frame = new CMainFrame;
@@ -461,6 +463,11 @@ int CMyVelmoraApp::ExitInstance()
 }
 
 // ----- Commands -------------------------------------------------------------------------------------
+
+CView* CMyVelmoraApp::OpenView(int kind, LPARAM hint, CView* sender)
+{
+  return OpenViewOfRow(kind, hint, sender);
+}
 
 void CMyVelmoraApp::OnAppAbout()
 {

@@ -46,6 +46,9 @@ public:
   const CString& HelpFile() const { return m_helpFile; }
   const CString& PerUserFolder() const { return m_perUserFolder; }
   int SocketStartResult() const { return m_socketStartResult; }
+  // Opens a further view of a kind (a row of the template table) onto the active document and
+  // updates the document's views with the hint; null when that cannot be done.
+  CView* OpenView(int kind, LPARAM hint, CView* sender);
   // The chat log of the run: open from start-up until the end of ExitInstance; else null.
   Lorvik::CChatLog* ChatLog() const;
 

@@ -6,6 +6,7 @@
 #include "platform/base/Registry.h"
 #include "platform/mfc/Wnd.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <mutex>
 
@@ -508,7 +509,10 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
   for (size_t i = 1; i < args.size(); ++i) {
     const wchar_t* param = args[i].c_str();
     BOOL flag = FALSE;
-    if (param[0] == L'-' || param[0] == L'/') {
+    // A switch is "-x" or "/x"; an absolute path of this system ("/srv/jobs/site.qj3") also
+    // starts with '/' but holds a further separator, and is a file name.
+    const bool absolutePath = param[0] == L'/' && std::wcschr(param + 1, L'/') != nullptr;
+    if (param[0] == L'-' || (param[0] == L'/' && !absolutePath)) {
       flag = TRUE;
       ++param;
     }

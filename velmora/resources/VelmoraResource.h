@@ -13,6 +13,16 @@
 #define IDR_TOOLBAR_MINE 20
 #define IDR_TOOLBAR_SIMULATION 27
 #define IDR_CLIENTLIST_MENU 30
+// The project document's templates: menu and document string of each design-file type.
+#define IDR_DOC_TIN 2
+#define IDR_DOC_ROAD 3
+#define IDR_DOC_POINTS 5
+#define IDR_DOC_CONTROL 7
+#define IDR_DOC_PROJECT 9
+#define IDR_DOC_LINEWORK 10
+#define IDR_DOC_PLANE 13
+#define IDR_DOC_GRID 16
+#define IDR_DOC_MINE 20
 #define IDB_ABOUT 39
 
 // ----- Dialogs and their controls ------------------------------------------------------------------
@@ -87,6 +97,11 @@
 #define ID_TIN_REGENERATE 32915
 // Alignment > Import alignment.
 #define ID_IMPORT_ALIGNMENT_RD3 32889
+#define ID_EXPORT_TARVELLO_CLIENTS 33219
+#define ID_EXPORT_TO_TARVELLO_CLIENTS 33203
+#define ID_TARVELLO_DATABASE_QUERY 33197
+#define ID_CONVERT_POLYLINES_TO_POINTS 33256
+#define ID_GRID_SURFACES 33058
 
 // Status-bar panes.
 #define ID_INDICATOR_SITE_STATE 32768
@@ -188,6 +203,11 @@
 // (1740, the projection message's id elsewhere, holds an old settings name in this table.)
 #define IDS_PROJECTION_NOT_FOUND 1749
 #define IDS_SAVE_FAILED 1750
+// Texts of the project template's menu entries.
+#define IDS_TARVELLO_DATABASE_QUERY 177
+#define IDS_EXPORT_TO_TARVELLO_CLIENTS 201
+#define IDS_SITE_CAMERAS 447
+#define IDS_CLIENT_LIST 1117
 // The grid-surface settings key, formatted with string 465 as its one argument.
 #define IDS_GRID_SETTINGS_KEY 1801
 

@@ -136,6 +136,8 @@ TEST(CCommandLineInfo, ParsesShellCommandsAndFiles)
        L"Plotter",
        TRUE},
       {{L"velmora", L"/dde"}, CCommandLineInfo::FileDDE, L"", L"", TRUE},
+      {{L"velmora", L"/srv/jobs/site.qj3"}, CCommandLineInfo::FileOpen, L"/srv/jobs/site.qj3", L"", TRUE},
+      {{L"velmora", L"/p", L"/srv/jobs/site.qj3"}, CCommandLineInfo::FilePrint, L"/srv/jobs/site.qj3", L"", TRUE},
       {{L"velmora", L"/Embedding"}, CCommandLineInfo::FileNew, L"", L"", FALSE},
       {{L"velmora", L"-regserver"}, CCommandLineInfo::AppRegister, L"", L"", TRUE},
       {{L"velmora", L"/Unregister"}, CCommandLineInfo::AppUnregister, L"", L"", TRUE},

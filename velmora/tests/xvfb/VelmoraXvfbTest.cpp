@@ -1,14 +1,19 @@
 // Runs the real program on a private X server (Xvfb) with the SDL2 display, in a private home,
-// registry and temporary folder, and drives it with the keyboard through the X server:
-// Help > About, closing the box, File > Exit. Checks the exit codes, what the program keeps in
-// the registry, a second copy's message and the report a fault leaves behind.
+// registry and temporary folder, on a project file given on its command line, and drives it with
+// the keyboard through the X server: Help > About, closing the box, File > Exit, and a TIN
+// regenerated through its menu and saved with Ctrl+S. Checks the exit codes, what the program
+// keeps in the registry, the saved project, a second copy's message and the report a fault
+// leaves behind.
 #include "platform/base/Registry.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoTIN.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -70,6 +75,102 @@ DWORD AsDword(const std::vector<BYTE>& data)
 }
 
 constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
+constexpr const wchar_t* kDocumentKey = L"SOFTWARE\\HALVEX\\VELMORA";
+constexpr const wchar_t* kRecentFiles = L"Software\\Halvex\\Recent File List";
+constexpr std::uint32_t kGreen = 0x00FF00;
+
+// A project whose current TIN is a rhombus split along its long diagonal: (0,0), (60,-20),
+// (120,0), (60,20) as east and north. The Delaunay split is the short diagonal.
+bool WriteRhombusProject(const fs::path& file)
+{
+  CQJ3File project;
+  project.SetName(L"site");
+  auto* tin = new CGeoTIN;
+  const double corners[] = {1000, 2000, 10, 1060, 1980, 11, 1120, 2000, 12, 1060, 2020, 13};
+  const int triangles[] = {0, 1, 2, 0, 2, 3};
+  if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr))
+    return false;
+  tin->SetName(L"Rhombus");
+  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentTinIndex(0);
+  return project.Write(file.wstring().c_str(), nullptr) != 0;
+}
+
+// Whether no point of the TIN lies inside the circumcircle of any of its triangles.
+bool IsDelaunay(CGeoTIN& tin)
+{
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    const geotin_Triangle* tri = tin.NthTriangle(t);
+    const geo_nee& a = tin.NthPoint(tri->point[0])->nee;
+    const geo_nee& b = tin.NthPoint(tri->point[1])->nee;
+    const geo_nee& c = tin.NthPoint(tri->point[2])->nee;
+    const double d = 2 * (a.east * (b.north - c.north) + b.east * (c.north - a.north) + c.east * (a.north - b.north));
+    if (d == 0)
+      return false;
+    auto sq = [](const geo_nee& p) { return p.east * p.east + p.north * p.north; };
+    const double ux = (sq(a) * (b.north - c.north) + sq(b) * (c.north - a.north) + sq(c) * (a.north - b.north)) / d;
+    const double uy = (sq(a) * (c.east - b.east) + sq(b) * (a.east - c.east) + sq(c) * (b.east - a.east)) / d;
+    const double r2 = (a.east - ux) * (a.east - ux) + (a.north - uy) * (a.north - uy);
+    for (std::uint32_t p = 0; p < tin.NumberOfPoints(); ++p) {
+      const geo_nee& q = tin.NthPoint(p)->nee;
+      if ((q.east - ux) * (q.east - ux) + (q.north - uy) * (q.north - uy) < r2 * (1 - 1e-9) &&
+          p != tri->point[0] && p != tri->point[1] && p != tri->point[2])
+        return false;
+    }
+  }
+  return tin.NumberOfTriangles() > 0;
+}
+
+// The box of the pure green pixels of a picture (the TIN's edges); empty when there are none.
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool Empty() const { return right < left; }
+};
+Box GreenBox(const xgrab::Picture& p)
+{
+  Box box;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y) == kGreen) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+// Whether a green pixel lies within 2 pixels of (x, y).
+bool GreenNear(const xgrab::Picture& p, int x, int y)
+{
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (x + dx >= 0 && y + dy >= 0 && x + dx < p.width && y + dy < p.height && p.At(x + dx, y + dy) == kGreen)
+        return true;
+  return false;
+}
+// The TIN's diagonal drawn in the picture: 'h' for the long (east-west) one, 'v' for the short
+// (north-south) one, '?' when the picture shows neither alone.
+char Diagonal(const xgrab::Picture& p)
+{
+  const Box b = GreenBox(p);
+  if (b.Empty() || b.right - b.left < 40)
+    return '?';
+  const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+  const int w = b.right - b.left, h = b.bottom - b.top;
+  const bool horizontal = GreenNear(p, cx - w / 4, cy) && GreenNear(p, cx + w / 4, cy);
+  const bool vertical = GreenNear(p, cx, cy - h / 4) && GreenNear(p, cx, cy + h / 4);
+  return horizontal == vertical ? '?' : horizontal ? 'h' : 'v';
+}
+
+void WritePpm(const xgrab::Picture& p, const fs::path& file)
+{
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << p.width << " " << p.height << "\n255\n";
+  for (uint32_t v : p.pixels) {
+    const char rgb[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.write(rgb, 3);
+  }
+}
 
 class VelmoraOnX : public ::testing::Test {
 protected:
@@ -94,6 +195,9 @@ protected:
     ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
     m_display = m_xvfb->Number();
     m_registry = std::make_unique<PrivateRegistry>(m_work / "registry.dat");
+    // The program opens a project file: without one, start-up would ask for a file type.
+    m_site = m_work / "site.qj3";
+    ASSERT_TRUE(WriteRhombusProject(m_site));
   }
   void TearDown() override
   {
@@ -193,12 +297,13 @@ protected:
   fs::path m_program;
   std::unique_ptr<testsupport::XServer> m_xvfb;
   std::unique_ptr<PrivateRegistry> m_registry;
+  fs::path m_site;
 };
 
 TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
 {
   {
-    auto program = StartProgram();
+    auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(program->Started());
     ASSERT_TRUE(WaitForWindows(1)) << "the program's window did not appear";
     const std::string window = ProgramWindows().front();
@@ -245,7 +350,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   // A value changed between two runs survives the second run.
   ASSERT_TRUE(m_registry->WriteDword(kSettingsKey, L"Print font size", 14));
   {
-    auto program = StartProgram();
+    auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(WaitForWindows(1));
     ASSERT_GT(MainWindowShown().width, 0);
     Keys(ProgramWindows().front(), "alt+f x");
@@ -257,7 +362,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
 
 TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
 {
-  auto first = StartProgram();
+  auto first = StartProgram({m_site.string()});
   ASSERT_TRUE(WaitForWindows(1));
   ASSERT_GT(MainWindowShown().width, 0);
 
@@ -291,6 +396,64 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
   std::string headline;
   std::getline(in, headline);
   EXPECT_EQ(headline.rfind("Exception ACCESS_VIOLATION (0xc0000005) at address 0x", 0), 0u) << headline;
+}
+
+// The project opens with its non-Delaunay TIN drawn; TIN > Regenerate current TIN surface
+// splits it along the short diagonal, Ctrl+S saves it and the program ends cleanly, leaving the
+// document's settings and the recent file in the registry and no undo snapshot behind.
+TEST_F(VelmoraOnX, RegeneratesTheCurrentTinThroughTheMenuAndSavesIt)
+{
+  const auto written = fs::last_write_time(m_site);
+  {
+    auto program = StartProgram({m_site.string()});
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(WaitForWindows(1)) << "the program's window did not appear";
+    const std::string window = ProgramWindows().front();
+    const xgrab::Picture before = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
+    if (before.width == 0)
+      WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "undrawn.ppm");
+    ASSERT_GT(before.width, 0) << "the TIN was not drawn";
+    WritePpm(before, m_work / "before.ppm");
+    EXPECT_EQ(Diagonal(before), 'h');
+
+    Keys(window, "alt+t r");
+    const xgrab::Picture after = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) == 'v'; });
+    ASSERT_GT(after.width, 0) << "the regenerated TIN was not drawn";
+    WritePpm(after, m_work / "after.ppm");
+    EXPECT_FALSE(GreenBox(after).Empty()); // the TIN's edges in 0x00FF00
+
+    Keys(window, "ctrl+s");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::last_write_time(m_site) != written; }, 60s, kGrabPause))
+        << "Ctrl+S wrote nothing";
+    Keys(window, "alt+f x");
+    EXPECT_EQ(program->Wait(60s), 0);
+  }
+  CQJ3File project;
+  ASSERT_TRUE(project.Read(m_site.wstring().c_str(), nullptr, nullptr));
+  CGeoTIN* tin = project.CurrentTin();
+  ASSERT_NE(tin, nullptr);
+  EXPECT_EQ(tin->NumberOfPoints(), 4u);
+  EXPECT_EQ(tin->NumberOfTriangles(), 2u);
+  EXPECT_TRUE(IsDelaunay(*tin));
+  EXPECT_EQ(project.Name(), L"site");
+
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  for (const wchar_t* name : {L"QJ3 plan draw flags", L"Contour interval", L"TIN triangulation flags", L"TIN sim side"}) {
+    ASSERT_TRUE(m_registry->Read(kDocumentKey, name, type, data)) << name;
+    EXPECT_EQ(type, REG_BINARY);
+  }
+  ASSERT_TRUE(m_registry->Read(kDocumentKey, L"TIN triangulation flags", type, data));
+  EXPECT_EQ(data, (std::vector<BYTE>{0x4C, 0}));
+  ASSERT_TRUE(m_registry->Read(kRecentFiles, L"File1", type, data));
+  const std::wstring recent(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+  EXPECT_NE(recent.find(L"site.qj3"), std::wstring::npos);
+
+  std::vector<fs::path> snapshots;
+  for (const auto& entry : fs::recursive_directory_iterator(m_work / "tmp"))
+    if (entry.path().filename().string().rfind("~", 0) == 0)
+      snapshots.push_back(entry.path());
+  EXPECT_TRUE(snapshots.empty()) << snapshots.front();
 }
 
 } // namespace

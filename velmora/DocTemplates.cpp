@@ -1,0 +1,212 @@
+#include "velmora/DocTemplates.h"
+
+#include "velmora/InterimPlanView.h"
+#include "velmora/MainFrame.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/StringManager.h"
+#include "velmora/resources/VelmoraResource.h"
+
+IMPLEMENT_DYNAMIC(QelvMultiDocTemplate, CMultiDocTemplate)
+IMPLEMENT_DYNAMIC(Qj3DocTemplate, QelvMultiDocTemplate)
+
+namespace {
+
+// One row of the template table: the resource id its menu, icon and document string share,
+// and the classes of document, frame and view.
+struct TemplateRow {
+  UINT id;
+  CRuntimeClass* document;
+  CRuntimeClass* frame;
+  CRuntimeClass* view;
+};
+
+// The rows in registration order; a row whose view is not part of the program has no classes.
+// Row numbers are the kinds of view of OpenViewOfRow.
+std::vector<TemplateRow> TemplateTable()
+{
+  CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
+  CRuntimeClass* frame = RUNTIME_CLASS(CInterimPlanFrame);
+  CRuntimeClass* view = RUNTIME_CLASS(CInterimPlanView);
+  return {
+      {IDR_DOC_PROJECT, doc, frame, view},  // 0 QJ3 project
+      {12, nullptr, nullptr, nullptr},      // 1 point list
+      {IDR_DOC_CONTROL, doc, frame, view},  // 2 GC3 control file
+      {IDR_DOC_TIN, doc, frame, view},      // 3 TN3 TIN surface
+      {IDR_DOC_ROAD, doc, frame, view},     // 4 RD3 alignment
+      {8, nullptr, nullptr, nullptr},       // 5 road profile
+      {27, nullptr, nullptr, nullptr},      // 6 3D simulation
+      {IDR_DOC_POINTS, doc, frame, view},   // 7 PT3 points
+      {IDR_DOC_LINEWORK, doc, frame, view}, // 8 LN3 linework
+      {IDR_DOC_PLANE, doc, frame, view},    // 9 PL3 plane surface
+      {6, nullptr, nullptr, nullptr},       // 10 cut/fill plot
+      {IDR_DOC_GRID, doc, frame, view},     // 11 GD3 grid surface
+      {17, nullptr, nullptr, nullptr},      // 12 alignment table
+      {19, nullptr, nullptr, nullptr},      // 13 profile table
+      {IDR_DOC_MINE, doc, frame, view},     // 14 MS3 mine project
+  };
+}
+
+// The menu (the menu itself or one of its pop-ups, at any depth) that holds the command, with
+// the command's position there; null when none does.
+CMenu* FindCommand(CMenu* menu, UINT id, int& position)
+{
+  if (!menu)
+    return nullptr;
+  const int count = static_cast<int>(menu->GetMenuItemCount());
+  for (int i = 0; i < count; ++i)
+    if (menu->GetMenuItemID(i) == id) {
+      position = i;
+      return menu;
+    }
+  for (int i = 0; i < count; ++i)
+    if (CMenu* found = FindCommand(menu->GetSubMenu(i), id, position))
+      return found;
+  return nullptr;
+}
+
+bool Holds(CMenu* menu, UINT id)
+{
+  int position = 0;
+  return FindCommand(menu, id, position) != nullptr;
+}
+
+} // namespace
+
+QelvMultiDocTemplate::QelvMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                                           CRuntimeClass* pViewClass)
+    : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
+{
+}
+
+Qj3DocTemplate::Qj3DocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                               CRuntimeClass* pViewClass)
+    : QelvMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
+{
+  BuildMenus();
+}
+
+Qj3DocTemplate::~Qj3DocTemplate()
+{
+  // Pop-ups inserted into the shared menu are destroyed with it (by the base); others here.
+  if (!m_menusInserted) {
+    if (m_hClientListMenu)
+      ::DestroyMenu(m_hClientListMenu);
+    if (m_hCameraMenu)
+      ::DestroyMenu(m_hCameraMenu);
+  }
+}
+
+CMenu* Qj3DocTemplate::ClientListMenu() const
+{
+  return CMenu::FromHandle(m_hClientListMenu);
+}
+
+CMenu* Qj3DocTemplate::CameraMenu() const
+{
+  return CMenu::FromHandle(m_hCameraMenu);
+}
+
+void Qj3DocTemplate::BuildMenus()
+{
+  // The client list comes from its own menu resource (a pop-up holding the items); a resource
+  // that does not load leaves an empty menu.
+  LPCWSTR listName = MAKEINTRESOURCE(IDR_CLIENTLIST_MENU);
+  if (HMENU resource = ::LoadMenuW(AfxFindResourceHandle(listName, RT_MENU), listName)) {
+    m_hClientListMenu = ::GetSubMenu(resource, 0);
+    if (m_hClientListMenu)
+      ::RemoveMenu(resource, 0, MF_BYPOSITION); // the pop-up outlives the resource's bar
+    ::DestroyMenu(resource);
+  }
+  if (!m_hClientListMenu)
+    m_hClientListMenu = ::CreatePopupMenu();
+  m_hCameraMenu = ::CreatePopupMenu(); // the known cameras are filled in by the site cameras
+  CMenu* shared = CMenu::FromHandle(m_hMenuShared);
+  if (!shared)
+    return;
+  CMenu* site = shared->GetSubMenu(10);
+  if (site) {
+    m_menusInserted = true;
+    const auto camera = reinterpret_cast<UINT_PTR>(m_hCameraMenu);
+    const auto clients = reinterpret_cast<UINT_PTR>(m_hClientListMenu);
+    int position = 0;
+    CMenu* before = Holds(site, ID_EXPORT_TARVELLO_CLIENTS) ? FindCommand(site, ID_PROJECT_OPTIONS, position) : nullptr;
+    if (before) {
+      before->InsertMenu(position, MF_BYPOSITION | MF_POPUP, camera, velmora::ResourceString(IDS_SITE_CAMERAS));
+      before->InsertMenu(position + 1, MF_BYPOSITION | MF_POPUP, clients, velmora::ResourceString(IDS_CLIENT_LIST));
+      before->InsertMenu(position + 2, MF_BYPOSITION | MF_SEPARATOR);
+    } else {
+      // Without the options item in this menu the pop-ups go at its end, so that they show.
+      site->AppendMenu(MF_SEPARATOR);
+      site->AppendMenu(MF_POPUP, camera, velmora::ResourceString(IDS_SITE_CAMERAS));
+      site->AppendMenu(MF_POPUP, clients, velmora::ResourceString(IDS_CLIENT_LIST));
+    }
+  }
+  if (CMenu* file = shared->GetSubMenu(0)) {
+    int position = 0;
+    if (CMenu* at = FindCommand(file, ID_FILE_OPEN_HANDHELD, position); at == file)
+      file->InsertMenu(position, MF_BYPOSITION, ID_FILE_OPEN_TARVELLO_INBOX,
+                       velmora::ResourceString(IDS_OPEN_TARVELLO_INBOX));
+    if (CMenu* at = FindCommand(file, ID_FILE_EXPORT_HANDHELD, position); at == file)
+      file->InsertMenu(position, MF_BYPOSITION, ID_EXPORT_TO_TARVELLO_CLIENTS,
+                       velmora::ResourceString(IDS_EXPORT_TO_TARVELLO_CLIENTS));
+  }
+  if (site) {
+    site->AppendMenu(MF_SEPARATOR);
+    site->AppendMenu(MF_STRING, ID_TARVELLO_DATABASE_QUERY, velmora::ResourceString(IDS_TARVELLO_DATABASE_QUERY));
+  }
+}
+
+void RegisterDocTemplates()
+{
+  CDocManager* manager = AfxGetDocManager();
+  if (manager->GetFirstDocTemplatePosition())
+    return;
+  const std::vector<TemplateRow> rows = TemplateTable();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const TemplateRow& r = rows[row];
+    if (!r.view)
+      continue; // its view is not part of the program
+    if (row == 0)
+      manager->AddDocTemplate(new Qj3DocTemplate(r.id, r.document, r.frame, r.view));
+    else
+      manager->AddDocTemplate(new QelvMultiDocTemplate(r.id, r.document, r.frame, r.view));
+  }
+}
+
+QelvMultiDocTemplate* FindDocTemplate(UINT id, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                                      CRuntimeClass* pViewClass)
+{
+  CDocManager* manager = AfxGetDocManager();
+  for (POSITION pos = manager->GetFirstDocTemplatePosition(); pos;) {
+    auto* t = dynamic_cast<QelvMultiDocTemplate*>(manager->GetNextDocTemplate(pos));
+    if (t && t->m_nIDResource == id && t->m_pDocClass == pDocClass && t->m_pFrameClass == pFrameClass &&
+        t->m_pViewClass == pViewClass)
+      return t;
+  }
+  return nullptr;
+}
+
+QelvMultiDocTemplate* FindDocTemplateOfRow(int row)
+{
+  const std::vector<TemplateRow> rows = TemplateTable();
+  if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<size_t>(row)].view)
+    return nullptr;
+  const TemplateRow& r = rows[static_cast<size_t>(row)];
+  return FindDocTemplate(r.id, r.document, r.frame, r.view);
+}
+
+CView* OpenViewOfRow(int row, LPARAM hint, CView* sender)
+{
+  CMainFrame* main = GetMainFrame();
+  CDocument* document = main ? main->ActiveChildDocument() : nullptr;
+  QelvMultiDocTemplate* t = FindDocTemplateOfRow(row);
+  if (!document || !t)
+    return nullptr;
+  CFrameWnd* frame = t->CreateNewFrame(document, nullptr);
+  if (!frame)
+    return nullptr;
+  t->InitialUpdateFrame(frame, document, TRUE);
+  CView* view = frame->GetActiveView();
+  document->UpdateAllViews(sender, hint, nullptr);
+  return view;
+}

@@ -1,0 +1,51 @@
+// The document templates of the program: one per design-file type that opens into the
+// project document, each made from a row of one table (resource id and the run-time classes of
+// document, frame and view), and the look-up of a template by those four.
+//
+// The project plan, point list, road profile, table, 3D simulation and cut/fill views are not
+// part of the program yet: the rows of those views are not registered, and the design-file rows
+// open into the interim plan view (a plan window on the project and its current surface).
+#pragma once
+
+#include "platform/mfc/Afx.h"
+
+class CMenu;
+
+class QelvMultiDocTemplate : public CMultiDocTemplate {
+  DECLARE_DYNAMIC(QelvMultiDocTemplate)
+public:
+  QelvMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                       CRuntimeClass* pViewClass);
+};
+
+// The template of QJ3 projects: its menu gains the site-camera and site-client-list pop-ups in
+// the Tarvello3D menu, the in-box and export items in the File menu and the database query.
+class Qj3DocTemplate : public QelvMultiDocTemplate {
+  DECLARE_DYNAMIC(Qj3DocTemplate)
+public:
+  Qj3DocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+  ~Qj3DocTemplate() override;
+
+  CMenu* ClientListMenu() const;
+  CMenu* CameraMenu() const;
+
+private:
+  void BuildMenus();
+
+  // Plain handles: the template may outlive the framework's map of menu objects at exit.
+  HMENU m_hClientListMenu = nullptr;
+  HMENU m_hCameraMenu = nullptr;
+  bool m_menusInserted = false;
+};
+
+// Registers the templates once, in table order (the first template that matches a file's
+// extension opens it; the first one's type is File > New's).
+void RegisterDocTemplates();
+// The first registered template of that resource id and those three classes, or null.
+QelvMultiDocTemplate* FindDocTemplate(UINT id, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                                      CRuntimeClass* pViewClass);
+// The template of a table row (a kind of view), or null when the row is not registered.
+QelvMultiDocTemplate* FindDocTemplateOfRow(int row);
+// Opens a further view of the row's kind onto the active document and updates its views with
+// the hint and sender; null without an active document, a template or a frame.
+CView* OpenViewOfRow(int row, LPARAM hint, CView* sender);

@@ -1,0 +1,212 @@
+// The document templates on the main frame, on a headless screen: registration in table order,
+// the look-up by id and classes, the project template's menus, files opened by extension in any
+// letter case into the interim plan view, which draws the current TIN, and further views.
+#include "velmora/DocTemplates.h"
+
+#include "platform/mfc/WinApp.h"
+#include "project/MS3File.h"
+#include "project/QJ3File.h"
+#include "project/planwnd/QJ3WndB.h"
+#include "tessam/GeoTIN.h"
+#include "testsupport/WaitFor.h"
+#include "velmora/InterimPlanView.h"
+#include "velmora/MainFrame.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/StringManager.h"
+#include "velmora/resources/VelmoraResource.h"
+#include "velmora/tests/QJ3DocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+void ComposeScreen();
+} // namespace platform::gui
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+void Pump()
+{
+  MSG m;
+  while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&m);
+    ::DispatchMessageW(&m);
+  }
+}
+
+class TemplateApp : public CWinAppEx {
+public:
+  TemplateApp() : CWinAppEx(TRUE) {}
+};
+
+class DocTemplatesTest : public velmora::test::DocFixture {
+protected:
+  void SetUp() override
+  {
+    DocFixture::SetUp();
+    platform::gui::UseHeadlessDisplay(1200, 900);
+    app = std::make_unique<TemplateApp>();
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    app->m_pMainWnd = frame;
+    frame->MoveWindow(0, 0, 1200, 900);
+    frame->ShowWindow(SW_SHOW);
+    RegisterDocTemplates();
+    Pump();
+  }
+  void TearDown() override
+  {
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    Pump();
+    if (::IsWindow(frame->m_hWnd))
+      frame->DestroyWindow();
+    app->m_pMainWnd = nullptr;
+    AfxDeleteDocManager();
+    app.reset();
+    Pump();
+    DocFixture::TearDown();
+  }
+  std::vector<CDocTemplate*> Templates()
+  {
+    std::vector<CDocTemplate*> all;
+    CDocManager* manager = AfxGetDocManager();
+    for (POSITION pos = manager->GetFirstDocTemplatePosition(); pos;)
+      all.push_back(manager->GetNextDocTemplate(pos));
+    return all;
+  }
+  // A project file whose current TIN is a 100 m square split in two.
+  fs::path WriteTinProject(const char* name)
+  {
+    CQJ3File project;
+    auto* tin = new CGeoTIN;
+    const double corners[] = {0, 0, 10, 100, 0, 10, 100, 100, 10, 0, 100, 10};
+    const int triangles[] = {0, 1, 2, 0, 2, 3};
+    tin->SetBasicTINData(corners, 4, triangles, 2, nullptr);
+    project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentTinIndex(0);
+    const fs::path file = Folder() / name;
+    project.Write(Wide(file), nullptr);
+    return file;
+  }
+  static bool GreenOnScreen(const CRect& area)
+  {
+    platform::gui::ComposeScreen();
+    HDC screen = ::GetDC(nullptr);
+    int found = 0;
+    for (int y = area.top; y < area.bottom && found < 20; y += 1)
+      for (int x = area.left; x < area.right && found < 20; x += 1)
+        found += ::GetPixel(screen, x, y) == 0x00FF00;
+    ::ReleaseDC(nullptr, screen);
+    return found >= 20;
+  }
+
+  std::unique_ptr<TemplateApp> app;
+  CMainFrame* frame = nullptr;
+};
+
+} // namespace
+
+// The templates of the design files are registered once, the project's first; each is found by
+// its id and classes, and not with other classes.
+TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
+{
+  const std::vector<CDocTemplate*> all = Templates();
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
+  const wchar_t* extensions[] = {L".qj3", L".gc3", L".tn3", L".rd3", L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
+  for (size_t i = 0; i < all.size(); ++i) {
+    CString ext;
+    ASSERT_TRUE(all[i]->GetDocString(ext, CDocTemplate::filterExt));
+    EXPECT_EQ(ext, extensions[i]);
+  }
+  RegisterDocTemplates();
+  EXPECT_EQ(Templates().size(), 9u);
+  CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
+  CRuntimeClass* fr = RUNTIME_CLASS(CInterimPlanFrame);
+  CRuntimeClass* view = RUNTIME_CLASS(CInterimPlanView);
+  EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[8]);
+  EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[8]);
+  EXPECT_EQ(FindDocTemplateOfRow(1), nullptr); // the point list is not part of the program
+}
+
+// The project template's menu: the cameras and client list at the end of the Tarvello3D menu,
+// then the database query; the in-box and export items before their Frellon neighbours.
+TEST_F(DocTemplatesTest, ProjectMenuGainsTheSiteEntries)
+{
+  CMenu* menu = CMenu::FromHandle(Templates()[0]->m_hMenuShared);
+  ASSERT_NE(menu, nullptr);
+  CMenu* site = menu->GetSubMenu(10);
+  ASSERT_NE(site, nullptr);
+  const int n = static_cast<int>(site->GetMenuItemCount());
+  ASSERT_GE(n, 5);
+  CString text;
+  site->GetMenuString(n - 4, text, MF_BYPOSITION);
+  EXPECT_EQ(text, L"Site cameras");
+  site->GetMenuString(n - 3, text, MF_BYPOSITION);
+  EXPECT_EQ(text, L"Tarvello3D client list");
+  ASSERT_NE(site->GetSubMenu(n - 3), nullptr);
+  EXPECT_EQ(site->GetSubMenu(n - 3)->GetMenuItemID(0), static_cast<UINT>(ID_SHOW_CLIENT_LIST));
+  EXPECT_EQ(site->GetMenuItemID(n - 1), static_cast<UINT>(ID_TARVELLO_DATABASE_QUERY));
+  CMenu* file = menu->GetSubMenu(0);
+  for (int i = 0; i + 1 < static_cast<int>(file->GetMenuItemCount()); ++i) {
+    if (file->GetMenuItemID(i + 1) == ID_FILE_OPEN_HANDHELD)
+      EXPECT_EQ(file->GetMenuItemID(i), static_cast<UINT>(ID_FILE_OPEN_TARVELLO_INBOX));
+    if (file->GetMenuItemID(i + 1) == ID_FILE_EXPORT_HANDHELD)
+      EXPECT_EQ(file->GetMenuItemID(i), static_cast<UINT>(ID_EXPORT_TO_TARVELLO_CLIENTS));
+  }
+}
+
+// A file opens by its extension in any letter case into the project document and the interim
+// view, which draws the current TIN's edges; a further view of the active document opens from
+// its row; rows whose views are not part of the program open nothing.
+TEST_F(DocTemplatesTest, FilesOpenIntoTheInterimViewWhichDrawsTheCurrentTin)
+{
+  const fs::path mine = WriteTinProject("SITE.QJ3");
+  CDocument* opened = AfxGetDocManager()->OpenDocumentFile(Wide(mine));
+  ASSERT_NE(opened, nullptr);
+  auto* doc = dynamic_cast<CQJ3Doc*>(opened);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->FileType(), L"QJ3");
+  EXPECT_EQ(doc->GetDocTemplate(), Templates()[0]);
+  POSITION pos = doc->GetFirstViewPosition();
+  auto* view = dynamic_cast<CInterimPlanView*>(doc->GetNextView(pos));
+  ASSERT_NE(view, nullptr);
+  CMDIChildWnd* child = frame->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  child->MDIMaximize();
+  Pump();
+  CRect area;
+  view->PlanWindow()->GetWindowRect(&area);
+  ASSERT_GT(area.Width(), 100);
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        Pump();
+        return GreenOnScreen(area);
+      },
+      20s, 50ms))
+      << "the TIN's edges were not drawn";
+
+  EXPECT_EQ(OpenViewOfRow(1, 0, nullptr), nullptr);
+  CView* second = OpenViewOfRow(0, 0, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetDocument(), doc);
+  EXPECT_EQ(doc->GetViewCount(), 2);
+
+  // The mine template takes ".MS3" whatever the letter case.
+  const fs::path ms3 = Folder() / "Pit.Ms3";
+  CMS3File pit;
+  pit.SetName(L"Pit");
+  ASSERT_TRUE(pit.Write(Wide(ms3), nullptr));
+  auto* mineDoc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(ms3)));
+  ASSERT_NE(mineDoc, nullptr);
+  EXPECT_EQ(mineDoc->FileType(), L"MS3");
+  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[8]);
+}
