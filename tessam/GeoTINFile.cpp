@@ -254,6 +254,9 @@ bool WalkChain(const Reader& r, std::uint16_t type, std::uint32_t headerSize, Ch
   }
 }
 
+// How many triangle records ahead the reader fetches the corners of.
+constexpr std::uint32_t kCornersAhead = 8;
+
 std::uint32_t Decode(const Reader& r, std::size_t at, std::uint32_t capacity, std::uint32_t limit)
 {
   const std::uint16_t c = r.U16(at + 2), k = r.U16(at + 4);
@@ -604,6 +607,16 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
   for (const Chain::Chunk& c : triangles.chunks) {
     for (std::uint32_t k = 0; k < c.count; ++k, ++t) {
       const std::size_t at = c.recordsAt + std::size_t(k) * c.recordSize;
+      // The plane of each triangle reads its corners, scattered over the point table: those of the
+      // record kCornersAhead places on in the chunk are fetched into the cache meanwhile.
+      if (k + kCornersAhead < c.count) {
+        const std::size_t ahead = at + std::size_t(kCornersAhead) * c.recordSize;
+        for (int v = 0; v < 3; ++v) {
+          const std::uint32_t p = Decode(r, ahead + 6 * v, points.capacity, m_pointCount);
+          if (p < m_pointCount)
+            __builtin_prefetch(&m_points[p]);
+        }
+      }
       geotin_Triangle& tri = m_triangles[t];
       std::memset(&tri, 0, sizeof tri);
       m_triangleCount = t + 1;

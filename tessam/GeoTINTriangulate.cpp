@@ -19,6 +19,16 @@
 
 namespace {
 
+// Making a triangle's plane and area reads its corners, scattered over the point table: the
+// corners of the triangle kCornersAhead places on are fetched into the cache meanwhile.
+constexpr std::uint32_t kCornersAhead = 8;
+template <class Index> void PrefetchCorners(const geotin_Point* points, std::uint32_t count, const Index* corners)
+{
+  for (int k = 0; k < 3; ++k)
+    if (static_cast<std::uint32_t>(corners[k]) < count)
+      __builtin_prefetch(&points[static_cast<std::uint32_t>(corners[k])]);
+}
+
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
 {
   if (a > b)
@@ -235,6 +245,8 @@ int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geot
     return fail();
   m_edgeCount = 0;
   for (std::uint32_t i = 0; i < triangles; ++i) {
+    if (i + kCornersAhead < triangles)
+      PrefetchCorners(m_points, m_pointCount, out.trianglelist + 3 * std::size_t(i + kCornersAhead));
     geotin_Triangle& t = m_triangles[i];
     std::memset(&t, 0, sizeof t);
     for (int k = 0; k < 3; ++k)
@@ -548,6 +560,8 @@ int CGeoTIN::BuildEdgesFromNeighbours(const std::vector<geotin_TriNeighbours>& r
       return 0;
     }
     auto nb = [&](std::uint32_t i) { return i < m_triangleCount ? &m_triangles[i] : nullptr; };
+    if (k + kCornersAhead < m_triangleCount)
+      PrefetchCorners(m_points, m_pointCount, m_triangles[k + kCornersAhead].point);
     geotin_Triangle& t = m_triangles[k];
     BuildTriangleEdges(&t, nb(r[k].n[2]), nb(r[k].n[0]), nb(r[k].n[1]));
     if (addAreas && t.point[0] != GEOTIN_NONE)
