@@ -1,9 +1,10 @@
 // One round of a file benchmark, shared by the benchmarks of the surface and project files: the
 // object's file written, the same bytes written to a second file (the write reference), the object
 // read back, and the copy read into memory (the read reference). Report() gives write/copy and
-// read/copy, the ratios of the times summed over every round.
+// read/copy, the ratios of the times summed over every round (the thread's CPU time, ThreadCpuClock.h).
 #pragma once
 
+#include "ThreadCpuClock.h"
 #include "platform/base/File.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ template <class Write, class CopyOut, class Read>
 bool Round(benchmark::State& state, const std::wstring& path, const std::wstring& copy, Write write,
            CopyOut copyOut, Read read, Totals& totals)
 {
-  using Clock = std::chrono::steady_clock;
+  using Clock = benchclock::ThreadCpuClock;
   auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
   auto t = Clock::now();
   if (!write()) {

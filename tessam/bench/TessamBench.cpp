@@ -1,5 +1,6 @@
 // Benchmarks of the TIN's elevation queries on the TIN of one million random points (the build
 // and the TN3 file are measured in TinBuildBench.cpp).
+#include "ThreadCpuClock.h"
 #include "TinBenchInput.h"
 
 #include "tessam/GeoTIN.h"
@@ -63,7 +64,7 @@ std::uint32_t WalkFrom(CGeoTIN& tin, std::uint32_t t, const geo_nee& q)
 // quadtree search alone (over one query in 200 and one in 20: both are slow on random positions).
 void BM_Elevation1M(benchmark::State& state)
 {
-  using Clock = std::chrono::steady_clock;
+  using Clock = benchclock::ThreadCpuClock;
   CGeoTIN& tin = BuiltTin();
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> u(0.0, kSize);

@@ -9,6 +9,7 @@
 // - read/copy: CGeoTIN::Read against reading those bytes from the file into memory;
 //   read+index/copy adds the filing of the TIN index the first search of the read TIN does.
 #include "FileRoundBench.h"
+#include "ThreadCpuClock.h"
 #include "TinBenchInput.h"
 
 #include "platform/base/File.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = benchclock::ThreadCpuClock;
 using tinbench::kPoints;
 
 double Seconds(Clock::time_point from)
