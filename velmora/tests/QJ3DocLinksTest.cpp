@@ -145,3 +145,18 @@ TEST_F(QJ3DocLinksTest, CreateBinaryTrajectoryFileIsEnabledAndChangesNothing)
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->UndoFiles().size(), 1u);
 }
+
+TEST_F(QJ3DocLinksTest, SaveAsUnderALongNameNamesTheProjectWith32Characters)
+{
+  auto doc = NewDocument(L".qj3");
+  const std::string longName = "Haul road stage two east bench extension";
+  const fs::path path = Folder() / (longName + ".qj3");
+  SaveAs(*doc, path);
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_EQ(doc->Project()->Name(), CString(longName.substr(0, 32).c_str()));
+  EXPECT_EQ(doc->GetPathName(), Wide(path));
+  EXPECT_TRUE(IsCurrentTarvelloProject(Wide(path))) << "the site settings follow the project to its new name";
+  CQJ3File back;
+  ASSERT_TRUE(back.Read(Wide(path), nullptr, nullptr));
+  EXPECT_EQ(back.Name().GetLength(), 32);
+}
