@@ -81,6 +81,17 @@ std::vector<geo_nee> TriangleCorners(CGeoTIN& tin, const std::vector<std::uint32
   return corners;
 }
 
+// The position of the project's first TIN of that name, kNoIndex when none.
+std::uint16_t TinNamed(const CQJ3File& project, const CString& name, bool ignoreCase)
+{
+  for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i) {
+    const CString other = project.Tin(i)->Name();
+    if ((ignoreCase ? other.CompareNoCase(name.GetString()) : other.Compare(name.GetString())) == 0)
+      return i;
+  }
+  return kNoIndex;
+}
+
 } // namespace
 
 bool HasCurrentTin(const CQJ3File& project)
@@ -114,12 +125,7 @@ int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_
     if (!tin->Read(path.GetString(), error))
       break;
     const CString name = tin->Name();
-    std::uint16_t existing = kNoIndex;
-    for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i)
-      if (project.Tin(i)->Name().Compare(name.GetString()) == 0) {
-        existing = i;
-        break;
-      }
+    const std::uint16_t existing = TinNamed(project, name, false);
     if (existing == kNoIndex) {
       project.AddTin(tin.release(), kNoLayer, kVisibleSurface, 0, 0);
       ++taken;
@@ -135,6 +141,36 @@ int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_
       break;
   }
   project.SetCurrentTinIndex(static_cast<std::uint16_t>(project.NumberOfTins() - 1));
+  project.RecalcPointSurfaceCuts(nullptr);
+  return taken;
+}
+
+int ImportDrawingTins(CQJ3File& project, const CQJ3File& drawing, const TinReplaceQuestion& replace)
+{
+  const std::uint16_t before = project.NumberOfTins();
+  int taken = 0;
+  for (std::uint16_t d = 0; d < drawing.NumberOfTins(); ++d) {
+    CGeoTIN* imported = drawing.Tin(d);
+    if (!imported)
+      continue;
+    const CString name = imported->Name();
+    const std::uint16_t existing = TinNamed(project, name, true);
+    if (existing == kNoIndex) {
+      project.AddTin(new CGeoTIN(*imported), kNoLayer, kVisibleSurface, 0, 0);
+      ++taken;
+      continue;
+    }
+    CGeoTIN* old = project.Tin(existing);
+    const TinReplacement question{name, old->NumberOfTriangles(), old->NumberOfPoints(),
+                                  imported->NumberOfTriangles(), imported->NumberOfPoints()};
+    if (replace && replace(question)) {
+      *old = *imported;
+      project.SetModifiedFlag(1);
+      ++taken;
+    }
+  }
+  if (project.NumberOfTins() > before)
+    project.SetCurrentTinIndex(before);
   project.RecalcPointSurfaceCuts(nullptr);
   return taken;
 }

@@ -38,6 +38,21 @@ using NameClashQuestion = std::function<NameClashAnswer(const CString& name)>;
 int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
                    const NameClashQuestion& ask);
 
+// Whether a drawing's TIN replaces the project's TIN of the same name (names compared without
+// case); given the name and both TINs' triangle and point counts.
+struct TinReplacement {
+  CString name;
+  std::uint32_t existingTriangles, existingPoints, importedTriangles, importedPoints;
+};
+using TinReplaceQuestion = std::function<bool(const TinReplacement&)>;
+
+// Takes the TINs of a drawing read into a project (in their order) into the project: a TIN named
+// like none of the project's is added as a copy; one named like a project TIN (case ignored)
+// replaces that TIN in place when the question says so, else it is skipped. When TINs were
+// added the first one added becomes current; the points' surface cuts are recalculated. Gives the
+// number of TINs added or replaced.
+int ImportDrawingTins(CQJ3File& project, const CQJ3File& drawing, const TinReplaceQuestion& replace);
+
 // The spacing of points put along a bulged polyline segment of radius r: the half-chord of an arc
 // whose sagitta is 0.01, sqrt(2 r × 0.01 − 0.0001); 0 when no such chord exists (r below 0.005).
 double ArcPointSpacing(double radius);

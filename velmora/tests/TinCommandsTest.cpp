@@ -272,3 +272,42 @@ TEST(TinFromReb, NamesJoinPointsAndUnknownNamesAreDropped)
   EXPECT_DOUBLE_EQ(tin->MaxNorthing(), 20.0);
   EXPECT_DOUBLE_EQ(tin->NthPoint(1)->nee.east, 10.0);
 }
+
+TEST(TinFromDrawing, NewTinsAreAddedAndTheFirstBecomesCurrent)
+{
+  CQJ3File project;
+  AddCurrentTin(project, MakeTin({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, L"Ground").release());
+  CQJ3File drawing;
+  drawing.AddTin(MakeTin(kSquare, L"GROUND").release(), 0xFFFF, 0x100, 0, 0);
+  drawing.AddTin(MakeTin(kSquare, L"Kerbs").release(), 0xFFFF, 0x100, 0, 0);
+
+  std::vector<TinReplacement> asked;
+  const int taken = ImportDrawingTins(project, drawing, [&](const TinReplacement& r) {
+    asked.push_back(r);
+    return true;
+  });
+  EXPECT_EQ(taken, 2);
+  ASSERT_EQ(asked.size(), 1u); // names match without case
+  EXPECT_EQ(asked[0].existingTriangles, 1u);
+  EXPECT_EQ(asked[0].existingPoints, 3u);
+  EXPECT_EQ(asked[0].importedTriangles, 2u);
+  EXPECT_EQ(asked[0].importedPoints, 4u);
+  ASSERT_EQ(project.NumberOfTins(), 2u);
+  EXPECT_EQ(project.Tin(0)->NumberOfTriangles(), 2u); // replaced in place
+  EXPECT_STREQ(project.CurrentTin()->Name().GetString(), L"Kerbs");
+  EXPECT_EQ(drawing.NumberOfTins(), 2u); // the drawing keeps its own TINs
+}
+
+TEST(TinFromDrawing, OnlyReplacedTinsLeaveTheCurrentTinAlone)
+{
+  CQJ3File project;
+  AddCurrentTin(project, MakeTin(kSquare, L"a").release());
+  AddCurrentTin(project, MakeTin(kSquare, L"b").release());
+  project.SetCurrentTinIndex(0);
+  CQJ3File drawing;
+  drawing.AddTin(MakeTin(kSquare, L"B").release(), 0xFFFF, 0x100, 0, 0);
+  EXPECT_EQ(ImportDrawingTins(project, drawing, [](const TinReplacement&) { return false; }), 0);
+  EXPECT_EQ(ImportDrawingTins(project, drawing, [](const TinReplacement&) { return true; }), 1);
+  EXPECT_EQ(project.NumberOfTins(), 2u);
+  EXPECT_EQ(project.CurrentTinIndex(), 0u);
+}
