@@ -289,6 +289,36 @@ std::unique_ptr<CGeoTIN> RebTinBuilder::Build(const CString& name, geotin_Error*
   return tin;
 }
 
+namespace {
+
+struct DisplaySwitch {
+  bool TinDisplayOptions::*option;
+  std::uint32_t bit;
+};
+constexpr DisplaySwitch kDisplaySwitches[] = {
+    {&TinDisplayOptions::showContours, 0x100000},  {&TinDisplayOptions::showEdges, 0x200000},
+    {&TinDisplayOptions::showElevations, 0x800000}, {&TinDisplayOptions::useColors, 0x1000000},
+    {&TinDisplayOptions::showBoundaries, 0x2000000},
+};
+
+} // namespace
+
+TinDisplayOptions TinDisplayOptionsOf(std::uint32_t planDrawFlags, double contourInterval)
+{
+  TinDisplayOptions options;
+  for (const DisplaySwitch& s : kDisplaySwitches)
+    options.*s.option = (planDrawFlags & s.bit) != 0;
+  options.contourInterval = contourInterval;
+  return options;
+}
+
+void ApplyTinDisplayOptions(const TinDisplayOptions& options, std::uint32_t& planDrawFlags, double& contourInterval)
+{
+  for (const DisplaySwitch& s : kDisplaySwitches)
+    planDrawFlags = options.*s.option ? (planDrawFlags | s.bit) : (planDrawFlags & ~s.bit);
+  contourInterval = options.contourInterval;
+}
+
 bool ExportTinToFile(const CGeoTIN& tin, const wchar_t* path, const CString& title, geotin_Error* error)
 {
   CGeoTIN copy(tin);

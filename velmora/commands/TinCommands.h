@@ -101,6 +101,20 @@ private:
   std::map<CString, int> m_index;
 };
 
+// The TIN display switches of the plan view page, kept in the document's plan drawing flags.
+struct TinDisplayOptions {
+  bool showContours = false;   // bit 20
+  bool showEdges = false;      // bit 21
+  bool showElevations = false; // bit 23
+  bool useColors = false;      // bit 24
+  bool showBoundaries = false; // bit 25
+  double contourInterval = 0.0;
+};
+// What the page starts from.
+TinDisplayOptions TinDisplayOptionsOf(std::uint32_t planDrawFlags, double contourInterval);
+// Writes the page's five switches and contour interval back; the other flag bits stay.
+void ApplyTinDisplayOptions(const TinDisplayOptions& options, std::uint32_t& planDrawFlags, double& contourInterval);
+
 // Writes a copy of the TIN, named title, to a TN3 file; false when writing fails.
 bool ExportTinToFile(const CGeoTIN& tin, const wchar_t* path, const CString& title, geotin_Error* error);
 

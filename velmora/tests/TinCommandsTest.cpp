@@ -311,3 +311,23 @@ TEST(TinFromDrawing, OnlyReplacedTinsLeaveTheCurrentTinAlone)
   EXPECT_EQ(project.NumberOfTins(), 2u);
   EXPECT_EQ(project.CurrentTinIndex(), 0u);
 }
+
+TEST(TinDisplay, FiveSwitchesMapToTheirPlanFlagBits)
+{
+  const std::uint32_t start = 0x1820970B; // the document's default plan flags
+  TinDisplayOptions options = TinDisplayOptionsOf(start, 0.3048);
+  EXPECT_FALSE(options.showContours);
+  EXPECT_TRUE(options.showEdges);
+  EXPECT_FALSE(options.showElevations);
+  EXPECT_FALSE(options.useColors);
+  EXPECT_FALSE(options.showBoundaries);
+  options.showContours = true;
+  options.showEdges = false;
+  options.showBoundaries = true;
+  options.contourInterval = 0.5;
+  std::uint32_t flags = start;
+  double interval = 0.3048;
+  ApplyTinDisplayOptions(options, flags, interval);
+  EXPECT_EQ(flags, (start | 0x100000u | 0x2000000u) & ~0x200000u);
+  EXPECT_DOUBLE_EQ(interval, 0.5);
+}
