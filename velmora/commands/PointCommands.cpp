@@ -98,12 +98,4 @@ std::unique_ptr<CQJ3File> SelectedPointsScratchProject(CQJ3File& project, const 
   return scratch;
 }
 
-CString DrawingExportPath(const CString& path, int filterIndex)
-{
-  const CString ending = path.GetLength() >= 4 ? path.Right(4) : CString();
-  if (ending.CompareNoCase(L".dwg") == 0 || ending.CompareNoCase(L".dxf") == 0)
-    return path;
-  return path + (filterIndex == 1 ? L".dwg" : L".dxf");
-}
-
 } // namespace velmora::commands

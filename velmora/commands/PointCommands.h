@@ -1,7 +1,6 @@
 // The work of the project's point commands on the in-memory project, beneath their dialogs:
 // adding and editing a point as the point dialog hands it over, importing a PT3 file, exporting
-// the selected points to a PT3 file or into a scratch project for the text export, and the path
-// of a drawing export.
+// the selected points to a PT3 file or into a scratch project for the text export.
 #pragma once
 
 #include "platform/base/String.h"
@@ -57,9 +56,5 @@ bool ExportSelectedPointsToPointFile(CQJ3File& project, const wchar_t* path, con
 // The scratch project the text export writes from: the project's transformation (its geoid
 // folder first set to geoidFolder), its name and copies of the selected points.
 std::unique_ptr<CQJ3File> SelectedPointsScratchProject(CQJ3File& project, const CString& geoidFolder);
-
-// The path a drawing is written to: kept when it ends in ".dwg" or ".dxf" (any case), else given
-// the extension of the chosen filter (1: ".dwg", any other: ".dxf").
-CString DrawingExportPath(const CString& path, int filterIndex);
 
 } // namespace velmora::commands

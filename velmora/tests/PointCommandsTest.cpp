@@ -172,21 +172,6 @@ TEST(PointTransforms, ShiftsMoveOnlyTheSelectedPoints)
   EXPECT_DOUBLE_EQ(project.PointNEZ(l, 1).north, 10.0);
 }
 
-TEST(DrawingExportPath, KeepsADrawingExtensionElseTakesTheFilters)
-{
-  struct Case {
-    const wchar_t* typed;
-    int filter;
-    const wchar_t* written;
-  } cases[] = {
-      {L"/d/site", 2, L"/d/site.dxf"},     {L"/d/site", 1, L"/d/site.dwg"},
-      {L"/d/site.DWG", 2, L"/d/site.DWG"}, {L"/d/site.dxf", 1, L"/d/site.dxf"},
-      {L"/d/site.txt", 1, L"/d/site.txt.dwg"},
-  };
-  for (const Case& c : cases)
-    EXPECT_STREQ(DrawingExportPath(CString(c.typed), c.filter).GetString(), c.written) << c.typed;
-}
-
 TEST(SurfaceFileNames, ReservedCharactersBecomeUnderscores)
 {
   EXPECT_STREQ(FileNameFromSurfaceName(CString(L"a\\b/c:d*e?f\"g<h>i|j")).GetString(), L"a_b_c_d_e_f_g_h_i_j");

@@ -1,0 +1,52 @@
+#include "velmora/commands/DrawingCommands.h"
+
+#include "platform/farthen/AutocadFile.h"
+#include "project/QJ3File.h"
+
+namespace velmora::commands {
+
+bool ImportDrawingPoints(CQJ3File& project, const wchar_t* path, double metresPerUnit, CString& failure)
+{
+  CAutocadFile drawing(metresPerUnit);
+  if (!drawing.Read(path, autocad_ReadPoints)) {
+    failure = drawing.LastErrorText();
+    return false;
+  }
+  project.CopyPoints(drawing, nullptr, qjfile_AllLayers, 0, qjfile_AllLayers);
+  return true;
+}
+
+DrawingTinImport ImportDrawingTinFile(CQJ3File& project, const wchar_t* path, double metresPerUnit,
+                                      const TinReplaceQuestion& replace, CString& failure)
+{
+  CAutocadFile drawing(metresPerUnit);
+  if (!drawing.Read(path, autocad_ReadFaces)) {
+    failure = drawing.LastErrorText();
+    return DrawingTinImport::Unreadable;
+  }
+  if (drawing.NumberOfTins() == 0)
+    return DrawingTinImport::NoFaces;
+  ImportDrawingTins(project, drawing, replace);
+  return DrawingTinImport::Imported;
+}
+
+CString DrawingExportPath(const CString& path, int filterIndex)
+{
+  const CString ending = path.GetLength() >= 4 ? path.Right(4) : CString();
+  if (ending.CompareNoCase(L".dwg") == 0 || ending.CompareNoCase(L".dxf") == 0)
+    return path;
+  return path + (filterIndex == 1 ? L".dwg" : L".dxf");
+}
+
+bool ExportDrawing(CQJ3File& project, const CString& path, int filterIndex, int writeType, double metresPerUnit,
+                   CString& failure)
+{
+  CAutocadFile drawing(metresPerUnit);
+  qjfile_Error error = qjfile_NoError;
+  if (drawing.Write(DrawingExportPath(path, filterIndex).GetString(), &error, &project, writeType))
+    return true;
+  failure = drawing.LastErrorText();
+  return false;
+}
+
+} // namespace velmora::commands
