@@ -169,6 +169,41 @@ protected:
   // ----- Alignment imports (QJ3DocAlignmentImports.cpp) -----
   afx_msg void OnImportAlignmentRD3();
 
+  // ----- Point commands (QJ3DocPoints.cpp) -----
+  afx_msg void OnPointsSelectAll();
+  afx_msg void OnPointsImportPt3();
+  afx_msg void OnPointsImportDwg();
+  afx_msg void OnPointsExportPt3();
+  afx_msg void OnPointsExportDwg();
+  afx_msg void OnUpdatePointExport(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateHasSelectedPoints(CCmdUI* pCmdUI);
+  // The shared drawing export: 0 the current TIN, 1 the selected linework, 2 the selected points.
+  void ExportToDwg(int writeType);
+
+  // ----- TIN, plane and grid commands (QJ3DocSurfaces.cpp) -----
+  afx_msg void OnTinImportTn3();
+  afx_msg void OnTinImportDwg();
+  afx_msg void OnTinExportTn3();
+  afx_msg void OnTinExportDwg();
+  afx_msg void OnTinGenerate();
+  afx_msg void OnTinFromSelectedTriangles();
+  afx_msg void OnTinDeleteSelectedTriangles();
+  afx_msg void OnUpdateTinHasSelectedTriangles(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateTinGenerate(CCmdUI* pCmdUI);
+  afx_msg void OnPlaneBestFit();
+  afx_msg void OnPlaneImportPl3();
+  afx_msg void OnPlaneExportPl3();
+  afx_msg void OnUpdatePlaneBestFit(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePlaneExport(CCmdUI* pCmdUI);
+  afx_msg void OnGridRemoveAll();
+  afx_msg void OnGridImportGd3();
+  afx_msg void OnGridExportGd3();
+  afx_msg void OnGridExportPt3();
+  afx_msg void OnGridExportText();
+  afx_msg void OnGridExportZValues();
+  afx_msg void OnUpdateHasCurrentGrid(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateGridHasData(CCmdUI* pCmdUI);
+
   // The site client's machine positions: nothing to do for a project.
   void OnMachinePositionUpdated(unsigned int) {}
 

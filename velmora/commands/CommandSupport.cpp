@@ -2,7 +2,6 @@
 
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/QuantityUnits.h"
-#include "platform/base/Path.h"
 #include "platform/base/WinTime.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
@@ -84,22 +83,6 @@ double FeetMetersFactor(double metresPerDisplayUnit, double metresPerTargetUnit)
   if (!(metresPerDisplayUnit > 0.0) || !(metresPerTargetUnit > 0.0))
     return 1.0;
   return std::round(metresPerTargetUnit / metresPerDisplayUnit * 1e7) / 1e7;
-}
-
-CString FileNameFromSurfaceName(const CString& name)
-{
-  static const wchar_t kReserved[] = L"\\/:*?\"<>|";
-  CString result = name;
-  for (const wchar_t* c = kReserved; *c; ++c)
-    result.Replace(*c, L'_');
-  return result;
-}
-
-CString FileTitleOfPath(const CString& path)
-{
-  CString name(PathFindFileName(path.GetString()));
-  const int dot = name.ReverseFind(L'.');
-  return dot >= 0 ? name.Left(dot) : name;
 }
 
 } // namespace velmora::commands

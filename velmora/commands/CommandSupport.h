@@ -1,7 +1,6 @@
 // Pieces the project document's command families share: handing a new surface to the project the
 // way every command does, the name a generated surface gets, the seven-parameter transforms of
-// the transform commands and the feet/metres factor they are given, and file names made from
-// surface names.
+// the transform commands and the feet/metres factor they are given.
 #pragma once
 
 #include "platform/base/String.h"
@@ -45,12 +44,5 @@ void SetTranslation(CGeo7PTrans& transformation, double east, double north, doub
 // to seven decimals, so that the numbers the coordinates show become the same numbers in the
 // target unit (3.2808399 from international feet to metres).
 double FeetMetersFactor(double metresPerDisplayUnit, double metresPerTargetUnit);
-
-// A file name proposed from a surface name: every character a file name cannot hold
-// (\ / : * ? " < > |) becomes an underscore.
-CString FileNameFromSurfaceName(const CString& name);
-
-// The file title of a path: its name without folder and extension.
-CString FileTitleOfPath(const CString& path);
 
 } // namespace velmora::commands

@@ -171,9 +171,3 @@ TEST(PointTransforms, ShiftsMoveOnlyTheSelectedPoints)
   EXPECT_DOUBLE_EQ(project.PointNEZ(l, 1).east, 22.0);
   EXPECT_DOUBLE_EQ(project.PointNEZ(l, 1).north, 10.0);
 }
-
-TEST(SurfaceFileNames, ReservedCharactersBecomeUnderscores)
-{
-  EXPECT_STREQ(FileNameFromSurfaceName(CString(L"a\\b/c:d*e?f\"g<h>i|j")).GetString(), L"a_b_c_d_e_f_g_h_i_j");
-  EXPECT_STREQ(FileTitleOfPath(CString(L"/data/Road 1.v2.tn3")).GetString(), L"Road 1.v2");
-}
