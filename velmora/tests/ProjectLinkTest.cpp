@@ -168,9 +168,11 @@ protected:
   }
   void TearDown() override
   {
+    // The frame stops being the main window first, so destroying it does not leave a quit
+    // request in this thread's queue for the next test's modal loops.
+    app->m_pMainWnd = nullptr;
     if (::IsWindow(frame->m_hWnd))
       frame->DestroyWindow();
-    app->m_pMainWnd = nullptr;
     AfxDeleteDocManager();
     app.reset();
     platform::ras::SetRasBackEnd(platform::ras::MakeEmptyRasBackEnd());
