@@ -295,3 +295,20 @@ TEST_F(QJ3DocTest, AFailedWriteIsReportedAndKeepsTheDocumentModified)
   for (const CString& name : history)
     EXPECT_TRUE(fs::exists(Path(TestDoc::SnapshotPath(name))));
 }
+
+// A snapshot file that has gone (or is no QJ3 file) leaves the project as it is on Undo; the
+// positions move all the same and nothing is shown.
+TEST_F(QJ3DocTest, UndoToAMissingSnapshotKeepsTheProject)
+{
+  auto doc = NewDocument(L".qj3");
+  doc->Project()->CreateNewLayer(L"A", 1, nullptr, nullptr);
+  doc->PushUndoState(700, 701);
+  const std::uint16_t layers = doc->Project()->NumberOfLayers();
+  std::ofstream(Path(TestDoc::SnapshotPath(doc->UndoFiles()[0])), std::ios::trunc) << "not a project";
+  doc->Undo();
+  EXPECT_EQ(doc->Project()->NumberOfLayers(), layers);
+  EXPECT_NE(doc->m_nQJ3Error, 0);
+  EXPECT_FALSE(doc->UndoState().enabled);
+  EXPECT_TRUE(doc->RedoState().enabled);
+  EXPECT_TRUE(Messages().empty());
+}
