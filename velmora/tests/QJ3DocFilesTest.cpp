@@ -266,6 +266,10 @@ TEST_F(QJ3DocFilesTest, TruncatedAndGarbledFilesFailTheOpenWithTheReadersCode)
       const BOOL opened = doc->OnOpenDocument(W(file));
       if (i + 1 == bad.size() && opened)
         continue; // garbling that leaves the records readable may open; it must not crash
+      // A TN3 file ends with the TIN's region seeds, which the reader does not take (it finds the
+      // regions from the triangles): cutting its last byte loses nothing the document holds.
+      if (i + 2 == bad.size() && opened && std::string(kind.extension) == "tn3")
+        continue;
       EXPECT_FALSE(opened);
       const std::string ext = kind.extension;
       const int code = ext == "qj3" || ext == "ms3" ? doc->m_nQJ3Error

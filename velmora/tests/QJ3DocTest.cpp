@@ -216,6 +216,7 @@ TEST_F(QJ3DocTest, Tn3OpensAsOneTinAndNamesTheProject)
 {
   CGeoTIN tin;
   velmora::test::FillTin(tin);
+  ASSERT_GT(tin.NumberOfTriangles(), 0u);
   tin.SetName(L"Ground");
   const fs::path file = Folder() / "other.tn3";
   ASSERT_TRUE(tin.Write(Wide(file), nullptr));
@@ -225,6 +226,7 @@ TEST_F(QJ3DocTest, Tn3OpensAsOneTinAndNamesTheProject)
   EXPECT_EQ(doc->Project()->Name(), L"Ground");
   ASSERT_EQ(doc->Project()->NumberOfTins(), 1);
   EXPECT_EQ(doc->Project()->CurrentTin()->NumberOfPoints(), tin.NumberOfPoints());
+  EXPECT_EQ(doc->Project()->CurrentTin()->NumberOfTriangles(), tin.NumberOfTriangles());
   EXPECT_EQ(doc->Project()->NumberOfLayers(), CQJ3File().NumberOfLayers());
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->UndoFiles().size(), 1u);

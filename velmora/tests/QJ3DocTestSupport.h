@@ -72,7 +72,8 @@ inline void FillTin(CGeoTIN& tin)
 {
   const geo_nee points[] = {{0, 0, 100}, {0, 10, 101}, {10, 10, 102}, {10, 0, 103}, {5, 5, 104.5}};
   tin.AddPoints(5, points, nullptr, GEOTIN_PT_ACTIVE);
-  tin.Triangulate(0x4C, 0.3490658503988659, 100.0, nullptr);
+  // The convex hull bounds it: without a hull or boundary lines there is nothing to triangulate.
+  tin.Triangulate(0x4C | CGeoTIN::kConvexHull, 0.3490658503988659, 100.0, nullptr);
 }
 
 class DocFixture : public ::testing::Test {
