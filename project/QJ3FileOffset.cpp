@@ -3,6 +3,7 @@
 #include "project/QJ3File.h"
 
 #include "project/OffsetLines.h"
+#include "project/PLineChain.h"
 #include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoPoint.h"
@@ -148,72 +149,30 @@ std::uint16_t CQJ3File::MergePLines(std::uint16_t layer, const std::vector<std::
   if (layer >= m_layers.size() || plines.empty() || m_layers[layer]->plines.size() < plines.size())
     return qjfile_None16;
   Lock lock(*this);
-  struct Entry {
-    std::uint16_t pline;
-    bool reversed = false;
-    geo_nee start, end;
-  };
-  std::vector<Entry> entries;
+  std::vector<qj3_pline_entry> chain;
   for (std::uint16_t p : plines) {
-    if (p >= m_layers[layer]->plines.size() || PL(layer, p).vertices.empty())
+    qj3_pline_entry entry;
+    if (!qjfile_chain::MakeEntry(*this, layer, p, entry))
       return qjfile_None16;
-    const qjfile_VertexList& v = PL(layer, p).vertices;
-    entries.push_back(Entry{p, false, v.front().nez, v.back().nez});
+    chain.push_back(entry);
   }
-  // Chaining: each further entry goes in front of the chain or behind it.
-  std::vector<bool> chained(entries.size(), false);
-  std::vector<std::size_t> chain{0};
-  chained[0] = true;
-  for (std::size_t k = 1; k < entries.size(); ++k) {
-    const geo_nee chainStart = entries[chain.front()].start, chainEnd = entries[chain.back()].end;
-    bool found = false;
-    for (std::size_t e = 0; e < entries.size() && !found; ++e) {
-      if (chained[e])
-        continue;
-      Entry& x = entries[e];
-      const bool startToStart = geo_horz_dist(x.start, chainStart) <= tol;
-      const bool endToStart = !startToStart && geo_horz_dist(x.end, chainStart) <= tol;
-      const bool startToEnd = !startToStart && !endToStart && geo_horz_dist(x.start, chainEnd) <= tol;
-      const bool endToEnd = !startToStart && !endToStart && !startToEnd && geo_horz_dist(x.end, chainEnd) <= tol;
-      if (!(startToStart || endToStart || startToEnd || endToEnd))
-        continue;
-      if (startToStart || endToEnd) {
-        x.reversed = true;
-        std::swap(x.start, x.end);
-      }
-      if (startToStart || endToStart)
-        chain.insert(chain.begin(), e);
-      else
-        chain.push_back(e);
-      chained[e] = found = true;
-    }
-    if (!found)
-      return qjfile_None16;
-  }
+  if (!qjfile_chain::ChainEntries(chain, tol))
+    return qjfile_None16;
   const std::uint16_t merged = CreateNewPLine(layer, 0, 0, 0);
   if (merged == qjfile_None16)
     return qjfile_None16;
+  // A walk backwards takes each segment's bulge from its other end, with the turn reversed.
   geo_nee last{};
-  for (std::size_t c = 0; c < chain.size(); ++c) {
-    const Entry& x = entries[chain[c]];
-    const qjfile_VertexList v = PL(layer, x.pline).vertices;
-    const std::size_t count = v.size();
-    auto nth = [&](std::size_t i) -> const qjfile_PLVertex& { return x.reversed ? v[count - 1 - i] : v[i]; };
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-      geo_nee P = nth(i).nez, Q = nth(i + 1).nez;
-      if (i == 0 && c > 0)
-        geo_grid_centroid(P, entries[chain[c - 1]].end, P);
-      if (i + 2 == count && c + 1 < chain.size())
-        geo_grid_centroid(Q, entries[chain[c + 1]].start, Q);
-      if (!nee_equal(P, Q))
-        AddPLineVertex(layer, merged, P, x.reversed ? -nth(i + 1).bulge : nth(i).bulge);
-      last = Q;
-    }
-    if (count == 1)
-      last = nth(0).nez;
-    DeletePLine(layer, x.pline);
-  }
+  qjfile_chain::WalkChain(
+      *this, chain,
+      [&](const qjfile_chain::Segment& s) {
+        const double bulge = PL(layer, s.entry->pline).vertices[s.storedVertex].bulge;
+        AddPLineVertex(layer, merged, s.from, s.entry->reversed ? -bulge : bulge);
+      },
+      [&](const qj3_pline_entry&, const geo_nee& end, bool) { last = end; });
   AddPLineVertex(layer, merged, last, 0.0);
+  for (const qj3_pline_entry& x : chain)
+    DeletePLine(layer, x.pline);
   PurgeDeletedPLines();
   RecomputePLineExtents(layer);
   m_modified = 1;
