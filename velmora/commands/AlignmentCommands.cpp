@@ -1,5 +1,7 @@
 #include "velmora/commands/AlignmentCommands.h"
 
+#include "velmora/commands/CommandSupport.h"
+
 #include "project/PLineChain.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
@@ -12,7 +14,7 @@
 #include "tessam/road/GeoRoadIterator.h"
 #include "tessam/road/GeoTemplate.h"
 
-namespace qj3_commands {
+namespace velmora::commands {
 
 namespace {
 
@@ -26,9 +28,6 @@ constexpr std::uint32_t kPlanTransitions = 0x8000;
 constexpr std::uint32_t kProfileVerticalTransitions = 0x2000;
 constexpr std::uint32_t kProfileTransitionLabels = 0x10000;
 constexpr std::uint32_t kProfileTangentLines = 0x20000;
-
-constexpr std::uint16_t kNoLayer = 0xFFFF;
-constexpr std::uint16_t kVisible = 0x100;
 
 void SetBits(std::uint32_t& word, std::uint32_t bits, bool on)
 {
@@ -101,43 +100,6 @@ bool CanGenerateTinFromAlignment(const CQJ3File& project)
   return HasCurrentAlignment(project) && road && road->NumberHorizontalElements() > 0 &&
          road->NumberTemplateApplications() > 0 && road->NumberTemplates() > 0 &&
          road->NumberVerticalElements() > 0;
-}
-
-std::vector<std::unique_ptr<CQJ3Surface>> CopyAlignmentEntries(CQJ3File& project)
-{
-  std::vector<std::unique_ptr<CQJ3Surface>> entries;
-  for (CQJ3Surface* entry : project.Surfaces()) {
-    if (!entry || entry->Type() != geosurf_Road || !entry->Child())
-      continue;
-    auto copy = std::make_unique<CQJ3Surface>(&project, CopyOf(*static_cast<CGeoRoad*>(entry->Child())).release(),
-                                              geosurf_Road);
-    copy->SetLayer(entry->Layer());
-    copy->SetFlags(entry->Flags());
-    copy->SetCreationTime(entry->CreationTime());
-    copy->SetId(entry->Id());
-    entries.push_back(std::move(copy));
-  }
-  return entries;
-}
-
-bool ReplaceAlignments(CQJ3File& project, std::vector<std::unique_ptr<CQJ3Surface>>& entries, std::uint16_t current)
-{
-  const std::uint16_t before = project.CurrentAlignmentIndex();
-  project.SetCurrentAlignmentIndex(0xFFFF);
-  while (project.NumberOfAlignments() > 0)
-    project.RemoveAlignment(0);
-  for (std::unique_ptr<CQJ3Surface>& entry : entries) {
-    CGeoSurfaceImpl* road = entry->Child();
-    if (!road)
-      continue;
-    entry->Set(nullptr, geosurf_None);
-    project.AddSurface(geosurf_Road, road, entry->Layer(), entry->Flags(), entry->CreationTime(), entry->Id());
-  }
-  project.SetCurrentAlignmentIndex(current);
-  if (project.CurrentAlignmentIndex() == before)
-    return false;
-  project.RecalcPointSurfaceCuts(nullptr);
-  return true;
 }
 
 AlignmentViewOptions ReadAlignmentViewOptions(std::uint32_t planFlags, std::uint32_t profileFlags,
@@ -240,10 +202,8 @@ bool AddTinFromCurrentAlignment(CQJ3File& project, const AlignmentTinSettings& s
   else
     it.GenerateTin(tin.get(), settings.startStation, settings.endStation, settings.chordSeparation, progress, data);
   tin->SetName(road->Name());
-  if (!project.AddTin(tin.get(), kNoLayer, kVisible, 0, 0))
+  if (!AddCurrentTin(project, tin.release()))
     return false;
-  tin.release();
-  project.SetCurrentTinIndex(static_cast<std::uint16_t>(project.NumberOfTins() - 1));
   project.RecalcPointSurfaceCuts(nullptr);
   return true;
 }
@@ -313,10 +273,8 @@ AlignmentConversion ConvertSelectedPolylinesToAlignment(CQJ3File& project, const
           road->AddVertical(georoad_VertPoint, s, end.elev, 0.0, &error);
       });
   road->RebuildGeometryCache();
-  if (!project.AddAlignment(road.get(), kNoLayer, kVisible, 0, 0))
+  if (!AddCurrentAlignment(project, road.release()))
     return AlignmentConversion::NothingSelected;
-  road.release();
-  project.SetCurrentAlignmentIndex(static_cast<std::uint16_t>(project.NumberOfAlignments() - 1));
   project.RecalcPointSurfaceCuts(nullptr);
   return AlignmentConversion::Added;
 }
@@ -331,4 +289,4 @@ bool ExportCurrentAlignmentRD3(CQJ3File& project, const wchar_t* path, const CSt
   return copy->Write(path, error) != 0;
 }
 
-} // namespace qj3_commands
+} // namespace velmora::commands

@@ -8,15 +8,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class CGeoRoad;
 class CGeoTIN;
 class CQJ3File;
-class CQJ3Surface;
 enum georoad_Error : int;
 
-namespace qj3_commands {
+namespace velmora::commands {
 
 // --- When the commands are enabled ---
 // The project has a current alignment (its index is not 0xFFFF).
@@ -30,14 +28,8 @@ bool CurrentAlignmentVisibleWithCenterline(const CQJ3File& project);
 bool CanGenerateTinFromAlignment(const CQJ3File& project);
 
 // --- Alignments... ---
-// Working copies of the project's alignment entries in list order: each a new entry with the
-// layer, flags, time stamp and id of the project's, holding a copy of its road.
-std::vector<std::unique_ptr<CQJ3Surface>> CopyAlignmentEntries(CQJ3File& project);
-// Replaces the project's alignments by the working entries (in their order, with their layer,
-// flags, time and id; the project takes their roads, the entries let go of them) and makes
-// `current` the current one (0xFFFF: none). Recomputes the point cuts when the current index
-// changed and says whether it did.
-bool ReplaceAlignments(CQJ3File& project, std::vector<std::unique_ptr<CQJ3Surface>>& entries, std::uint16_t current);
+// The working list and its write-back are the surface lists' (SurfaceEntryCopies and
+// ReplaceSurfaces with geosurf_Road).
 
 // --- Options... ---
 // What the plan and profile pages of the alignment options show.
@@ -120,4 +112,4 @@ AlignmentConversion ConvertSelectedPolylinesToAlignment(CQJ3File& project, const
 // alignment or when the writer fails (its code in `error`).
 bool ExportCurrentAlignmentRD3(CQJ3File& project, const wchar_t* path, const CString& title, georoad_Error* error);
 
-} // namespace qj3_commands
+} // namespace velmora::commands

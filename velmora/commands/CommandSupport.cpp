@@ -7,6 +7,7 @@
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "tessam/road/GeoRoad.h"
 
 #include <cmath>
 #include <memory>
@@ -52,6 +53,12 @@ bool AddCurrentPlane(CQJ3File& project, CGeoPlane* plane)
 bool AddCurrentGrid(CQJ3File& project, CGeoZGrid* grid)
 {
   return AddCurrent(project, grid, &CQJ3File::AddGrid, &CQJ3File::NumberOfGrids, &CQJ3File::SetCurrentGridIndex);
+}
+
+bool AddCurrentAlignment(CQJ3File& project, CGeoRoad* road)
+{
+  return AddCurrent(project, road, &CQJ3File::AddAlignment, &CQJ3File::NumberOfAlignments,
+                    &CQJ3File::SetCurrentAlignmentIndex);
 }
 
 CString LocalTimeSurfaceName(const CQuantityUnits& units)

@@ -9,6 +9,7 @@
 
 class CGeo7PTrans;
 class CGeoPlane;
+class CGeoRoad;
 class CGeoTIN;
 class CGeoZGrid;
 class CQJ3File;
@@ -27,6 +28,7 @@ inline constexpr std::uint16_t kNoIndex = 0xFFFF;
 bool AddCurrentTin(CQJ3File& project, CGeoTIN* tin);
 bool AddCurrentPlane(CQJ3File& project, CGeoPlane* plane);
 bool AddCurrentGrid(CQJ3File& project, CGeoZGrid* grid);
+bool AddCurrentAlignment(CQJ3File& project, CGeoRoad* road);
 
 // The name of a surface generated now: the local date and time as the unit system writes them.
 CString LocalTimeSurfaceName(const CQuantityUnits& units);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace qj3_commands {
+namespace velmora::commands {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool ExportSelectedLineworkLN3(CQJ3File& project, const wchar_t* path, const CSt
   return file.Write(path, error) != 0;
 }
 
-} // namespace qj3_commands
+} // namespace velmora::commands

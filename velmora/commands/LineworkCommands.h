@@ -13,7 +13,7 @@ class CProgressCtrl;
 class CQJ3File;
 enum lnfile_Error : std::uint32_t;
 
-namespace qj3_commands {
+namespace velmora::commands {
 
 // --- When the commands are enabled ---
 // At least one polyline is selected.
@@ -67,4 +67,4 @@ void ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing);
 bool ExportSelectedLineworkLN3(CQJ3File& project, const wchar_t* path, const CString& title, lnfile_Error* error,
                                CProgressCtrl* progress);
 
-} // namespace qj3_commands
+} // namespace velmora::commands

@@ -22,6 +22,11 @@ CGeoSurfaceImpl* CopyOf(geosurf_SurfaceType kind, CGeoSurfaceImpl& surface)
     return new CGeoPlane(static_cast<CGeoPlane&>(surface));
   case geosurf_Grid:
     return new CGeoZGrid(static_cast<CGeoZGrid&>(surface));
+  case geosurf_Road: {
+    auto* road = new CGeoRoad();
+    *road = static_cast<CGeoRoad&>(surface);
+    return road;
+  }
   default:
     return nullptr;
   }

@@ -1,4 +1,4 @@
-// The work of the surface list commands (TIN surfaces, planes, grid surfaces) beneath their
+// The work of the surface list commands (TIN surfaces, planes, grid surfaces, alignments) beneath their
 // dialogs: working copies of the project's entries of one kind for the dialog to edit, and the
 // project's surfaces of that kind replaced by the edited list when the dialog ends with OK.
 #pragma once

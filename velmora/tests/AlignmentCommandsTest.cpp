@@ -3,6 +3,8 @@
 // the RD3 export.
 #include "velmora/commands/AlignmentCommands.h"
 
+#include "velmora/commands/SurfaceLists.h"
+
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "project/tests/QJ3TestSupport.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-using namespace qj3_commands;
+using namespace velmora::commands;
 using qj3_test::AddPolyline;
 using qj3_test::V;
 
@@ -336,7 +338,7 @@ TEST_F(AlignmentCommands, StationIntervalGoesToEveryAlignmentAndKeepsAtLeastATen
   EXPECT_EQ(f.Alignment(1)->StationInterval(), 25.0);
 }
 
-TEST_F(AlignmentCommands, TheAlignmentListIsReplacedInItsNewOrderWithItsEntries)
+TEST_F(AlignmentCommands, TheAlignmentListIsCopiedAndReplacedInItsNewOrderWithItsEntries)
 {
   for (const wchar_t* name : {L"one", L"two"}) {
     auto* road = new CGeoRoad();
@@ -346,15 +348,16 @@ TEST_F(AlignmentCommands, TheAlignmentListIsReplacedInItsNewOrderWithItsEntries)
   f.SetCurrentAlignmentIndex(0);
   const std::uint16_t secondId = f.Surface(f.ChildSurfaceIndex(geosurf_Road, 1))->Id();
 
-  std::vector<std::unique_ptr<CQJ3Surface>> list = CopyAlignmentEntries(f);
+  SurfaceEntries list = SurfaceEntryCopies(f, geosurf_Road);
   ASSERT_EQ(list.size(), 2u);
+  EXPECT_NE(list[0]->Child(), f.Alignment(0)); // copies of the roads
   std::swap(list[0], list[1]);
   // Cancel: the copies go, the project keeps its own.
-  { auto discarded = CopyAlignmentEntries(f); }
+  { SurfaceEntries discarded = SurfaceEntryCopies(f, geosurf_Road); }
   EXPECT_EQ(f.Alignment(0)->Name(), CString(L"one"));
 
   // OK with the same current position: no recalculation is reported.
-  EXPECT_FALSE(ReplaceAlignments(f, list, 0));
+  EXPECT_FALSE(ReplaceSurfaces(f, geosurf_Road, list, 0, ListVisibility::AsEdited));
   ASSERT_EQ(f.NumberOfAlignments(), 2);
   EXPECT_EQ(f.Alignment(0)->Name(), CString(L"two"));
   const CQJ3Surface* first = f.Surface(f.ChildSurfaceIndex(geosurf_Road, 0));
@@ -362,10 +365,10 @@ TEST_F(AlignmentCommands, TheAlignmentListIsReplacedInItsNewOrderWithItsEntries)
   EXPECT_EQ(first->Layer(), a);
   EXPECT_EQ(first->Flags(), 0x400);
   EXPECT_EQ(first->CreationTime(), 77u);
-  EXPECT_EQ(list[0]->Child(), nullptr); // the project holds the roads now
+  EXPECT_EQ(f.Alignment(1)->Name(), CString(L"one"));
 
-  std::vector<std::unique_ptr<CQJ3Surface>> again = CopyAlignmentEntries(f);
-  EXPECT_TRUE(ReplaceAlignments(f, again, 0xFFFF));
+  SurfaceEntries again = SurfaceEntryCopies(f, geosurf_Road);
+  EXPECT_TRUE(ReplaceSurfaces(f, geosurf_Road, again, -1, ListVisibility::AsEdited));
   EXPECT_EQ(f.CurrentAlignmentIndex(), 0xFFFF);
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace qj3_commands;
+using namespace velmora::commands;
 using qj3_test::AddPolyline;
 using qj3_test::V;
 
