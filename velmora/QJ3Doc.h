@@ -204,6 +204,42 @@ protected:
   afx_msg void OnUpdateHasCurrentGrid(CCmdUI* pCmdUI);
   afx_msg void OnUpdateGridHasData(CCmdUI* pCmdUI);
 
+  // ----- Alignment commands (QJ3DocAlignment.cpp) -----
+  afx_msg void OnReverseStationing();
+  afx_msg void OnExportAlignmentRD3();
+  afx_msg void OnUpdateNeedsCurrentAlignment(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedsAlignment(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedsCenterline(CCmdUI* pCmdUI);
+
+  // ----- Linework commands (QJ3DocLinework.cpp) -----
+  afx_msg void OnExplodePolyline();
+  afx_msg void OnJoinPolylines();
+  afx_msg void OnClosePolyline();
+  afx_msg void OnUnclosePolyline();
+  afx_msg void OnSelectAllLinework();
+  afx_msg void OnImportLineworkLN3();
+  afx_msg void OnImportLineworkDwg();
+  afx_msg void OnExportLineworkLN3();
+  afx_msg void OnExportLineworkDwg();
+  afx_msg void OnUpdateExportLineworkDwg(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedsSelectedPolyline(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedsOnePolyline(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateJoinPolylines(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateClosePolyline(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateUnclosePolyline(CCmdUI* pCmdUI);
+
+public:
+  // What the alignment and linework file commands do once their file dialog has given a path.
+  // A copy of the current alignment named `title` written to an RD3 file (code in m_nRD3Error).
+  void ExportAlignmentRD3(const CString& path, const CString& title);
+  // The linework and labels of an LN3 file added to the project (read code in m_nLN3Error).
+  void ImportLineworkLN3(const CString& path);
+  // The linework and texts of a drawing added to the project.
+  void ImportLineworkDrawing(const CString& path);
+  // The selected linework and labels written to an LN3 file named `title`.
+  void ExportLineworkLN3(const CString& path, const CString& title);
+
+protected:
   // The site client's machine positions: nothing to do for a project.
   void OnMachinePositionUpdated(unsigned int) {}
 

@@ -126,15 +126,11 @@ bool UncloseSelectedPolyline(CQJ3File& project)
   return true;
 }
 
-bool ImportLineworkLN3(CQJ3File& project, CLN3File& work, const wchar_t* path, lnfile_Error* error,
-                       CProgressCtrl* progress)
+void CopyLN3Content(CQJ3File& project, CLN3File& work, CProgressCtrl* progress)
 {
-  if (!work.Read(path, error))
-    return false;
   project.CopyLN3Linework(work, progress);
   project.CopyLN3Labels(work, progress);
   work.Reset();
-  return true;
 }
 
 void ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing)

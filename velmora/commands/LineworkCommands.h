@@ -55,10 +55,9 @@ bool CloseSelectedPolyline(CQJ3File& project);
 bool UncloseSelectedPolyline(CQJ3File& project);
 
 // --- Imports and exports ---
-// Reads an LN3 file into `work` and copies its linework and labels into the project, then empties
-// `work`; false (the project unchanged) when the read fails, its code in `error`.
-bool ImportLineworkLN3(CQJ3File& project, CLN3File& work, const wchar_t* path, lnfile_Error* error,
-                       CProgressCtrl* progress);
+// Copies the linework and labels of an LN3 file that `work` has read into the project (layers
+// matched by name, made when missing), then empties `work`.
+void CopyLN3Content(CQJ3File& project, CLN3File& work, CProgressCtrl* progress);
 // Copies every polyline of a drawing read as a project into the layer of the same name (made with
 // the source layer's colour when missing), and its labels.
 void ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing);

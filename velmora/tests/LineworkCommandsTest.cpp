@@ -194,7 +194,8 @@ TEST_F(LineworkCommands, LinesAndLabelsGoThroughLN3FilesBothWays)
 
   CQJ3File g;
   CLN3File work;
-  ASSERT_TRUE(ImportLineworkLN3(g, work, path.c_str(), &error, nullptr));
+  ASSERT_TRUE(work.Read(path.c_str(), &error));
+  CopyLN3Content(g, work, nullptr);
   const std::uint16_t layer = g.NamedLayerIndex(L"A");
   ASSERT_NE(layer, 0xFFFF);
   ASSERT_EQ(g.NumberOfPLines(layer, 0), 1); // only the selected polyline went out
@@ -205,12 +206,6 @@ TEST_F(LineworkCommands, LinesAndLabelsGoThroughLN3FilesBothWays)
   EXPECT_STREQ(g.LabelText(layer, 0), L"kerb");
   EXPECT_EQ(work.NumberOfLayers(), 0); // the work file is emptied
 
-  // A file that does not read leaves the project as it was.
-  const std::wstring missing = (dir / "missing.ln3").wstring();
-  CQJ3File h;
-  EXPECT_FALSE(ImportLineworkLN3(h, work, missing.c_str(), &error, nullptr));
-  EXPECT_EQ(error, lnfile_eReadError);
-  EXPECT_EQ(h.NumberOfPLines(qjfile_AllLayers, 0), 0);
   std::filesystem::remove_all(dir);
 }
 
