@@ -593,12 +593,18 @@ int AFXAPI AfxWinMain(int argc, char** argv)
     commandLine += (i > 1 ? L" " : L"") + args[i];
   if (!AfxWinInit(AfxGetInstanceHandle(), nullptr, commandLine.data(), SW_SHOWNORMAL))
     return -1;
+  int result;
   if (!app->InitApplication() || !app->InitInstance()) {
     if (app->m_pMainWnd)
       app->m_pMainWnd->DestroyWindow();
-    return app->ExitInstance();
+    result = app->ExitInstance();
+  } else {
+    result = app->Run();
   }
-  return app->Run();
+  // The document templates (and the menus they share) go while the window layer still lives,
+  // not at static destruction after it.
+  AfxDeleteDocManager();
+  return result;
 }
 
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
