@@ -185,8 +185,12 @@ void TarvelloClientBootStrap::Unformat_Json(const std::string& text, StringMap& 
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
-    return;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+      return;
+  } catch (const Json::Exception&) {
+    return; // nesting beyond the reader's depth limit: not a reply this client takes
+  }
   for (const std::string& key : root.getMemberNames()) {
     const Json::Value& v = root[key];
     if (key.empty())

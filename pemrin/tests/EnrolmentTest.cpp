@@ -276,6 +276,10 @@ TEST(EnrolmentJson, ReaderDecodesAndKeepsWholeValues)
   for (const char* bad : {"not json", "[\"a\"]", "{\"a\":", ""})
     TarvelloClientBootStrap::Unformat_Json(bad, none);
   EXPECT_TRUE(none.empty());
+  // Nesting deeper than the JSON reader's limit makes it throw: a reply like that is no reply.
+  const std::string deep = "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+  TarvelloClientBootStrap::Unformat_Json(deep, none);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(EnrolmentJson, UriEncodingKeepsOnlyLettersAndDigits)
