@@ -34,11 +34,6 @@ protected:
   // Runs the command with the file dialog given `typed` as its file name.
   void RunWithFileName(velmora::test::TestDoc& doc, UINT command, const CString& typed)
   {
-    // A quit request an earlier test's main frame left in this thread's queue would end the
-    // dialog's modal loop at once.
-    MSG pending;
-    while (::PeekMessageW(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
     testsupport::ModalScript script;
     script.Run({[typed] {
       HWND dialog = ::GetActiveWindow();
