@@ -7,6 +7,7 @@
 #include "tessam/road/GeoTemplate.h"
 #include "tessam/road/GeoTemplateApplication.h"
 #include "velmora/commands/CommandSupport.h"
+#include "velmora/commands/NamedFileImport.h"
 
 #include <memory>
 
@@ -37,41 +38,33 @@ Rd3ImportResult ImportRD3Files(CQJ3File& project, const std::vector<CString>& pa
                                const NameClashQuestion& ask)
 {
   Rd3ImportResult result;
-  for (const CString& path : paths) {
-    auto road = std::make_unique<CGeoRoad>();
-    georoad_Error error{};
-    if (!road->Read(path.GetString(), &error)) {
-      result.lastError = error;
-      result.stopped = true;
-      break;
-    }
-    const CString name = road->Name();
-    std::uint16_t same = kNoIndex;
-    for (std::uint16_t i = 0; i < project.NumberOfAlignments(); ++i) {
-      CGeoRoad* existing = project.Alignment(i);
-      if (existing && existing->Name() == name) { // exact, with case
-        same = i;
-        break;
-      }
-    }
-    if (same == kNoIndex) {
-      if (project.AddAlignment(road.get(), kNoLayer, kVisibleSurface, 0, 0))
-        road.release();
-      ++result.added;
-      continue;
-    }
-    const NameClashAnswer answer = ask ? ask(name) : NameClashAnswer::Skip;
-    if (answer == NameClashAnswer::Overwrite) {
-      *project.Alignment(same) = *road;
-      project.SetModifiedFlag(1);
-      ++result.replaced;
-    } else if (answer == NameClashAnswer::Stop) {
-      result.stopped = true;
-      break;
-    } else {
-      ++result.dropped;
-    }
-  }
+  const NamedImportTally tally = ImportNamedFiles<CGeoRoad>(
+      project, paths, ask,
+      [&result](const CString& path) -> std::unique_ptr<CGeoRoad> {
+        auto road = std::make_unique<CGeoRoad>();
+        georoad_Error error{};
+        if (!road->Read(path.GetString(), &error)) {
+          result.lastError = error;
+          return nullptr;
+        }
+        return road;
+      },
+      [&project](const CString& name) -> CGeoRoad* {
+        for (std::uint16_t i = 0; i < project.NumberOfAlignments(); ++i) {
+          CGeoRoad* existing = project.Alignment(i);
+          if (existing && existing->Name() == name) // exact, with case
+            return existing;
+        }
+        return nullptr;
+      },
+      [&project](std::unique_ptr<CGeoRoad> road) {
+        if (project.AddAlignment(road.get(), kNoLayer, kVisibleSurface, 0, 0))
+          road.release();
+      });
+  result.added = tally.added;
+  result.replaced = tally.replaced;
+  result.dropped = tally.dropped;
+  result.stopped = tally.unreadable || tally.stopped;
   if (project.NumberOfAlignments() > 0)
     project.SetCurrentAlignmentIndex(static_cast<std::uint16_t>(project.NumberOfAlignments() - 1));
   project.RecalcPointSurfaceCuts(nullptr);

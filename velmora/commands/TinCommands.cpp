@@ -1,6 +1,7 @@
 #include "velmora/commands/TinCommands.h"
 
 #include "velmora/commands/CommandSupport.h"
+#include "velmora/commands/NamedFileImport.h"
 
 #include "project/QJ3File.h"
 #include "tessam/GeoArc.h"
@@ -119,30 +120,22 @@ bool HasSelectedPointsOrLinework(const CQJ3File& project)
 int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
                    const NameClashQuestion& ask)
 {
-  int taken = 0;
-  for (const CString& path : paths) {
-    auto tin = std::make_unique<CGeoTIN>();
-    if (!tin->Read(path.GetString(), error))
-      break;
-    const CString name = tin->Name();
-    const std::uint16_t existing = TinNamed(project, name, false);
-    if (existing == kNoIndex) {
-      project.AddTin(tin.release(), kNoLayer, kVisibleSurface, 0, 0);
-      ++taken;
-      continue;
-    }
-    const NameClashAnswer answer = ask ? ask(name) : NameClashAnswer::Skip;
-    if (answer == NameClashAnswer::Overwrite) {
-      *project.Tin(existing) = *tin;
-      project.SetModifiedFlag(1);
-      ++taken;
-    }
-    else if (answer == NameClashAnswer::Stop)
-      break;
-  }
+  const NamedImportTally tally = ImportNamedFiles<CGeoTIN>(
+      project, paths, ask,
+      [error](const CString& path) -> std::unique_ptr<CGeoTIN> {
+        auto tin = std::make_unique<CGeoTIN>();
+        if (!tin->Read(path.GetString(), error))
+          return nullptr;
+        return tin;
+      },
+      [&project](const CString& name) -> CGeoTIN* {
+        const std::uint16_t existing = TinNamed(project, name, false);
+        return existing == kNoIndex ? nullptr : project.Tin(existing);
+      },
+      [&project](std::unique_ptr<CGeoTIN> tin) { project.AddTin(tin.release(), kNoLayer, kVisibleSurface, 0, 0); });
   project.SetCurrentTinIndex(static_cast<std::uint16_t>(project.NumberOfTins() - 1));
   project.RecalcPointSurfaceCuts(nullptr);
-  return taken;
+  return tally.added + tally.replaced;
 }
 
 int ImportDrawingTins(CQJ3File& project, const CQJ3File& drawing, const TinReplaceQuestion& replace)
