@@ -1024,6 +1024,18 @@ protected:
                       std::uint64_t time);
   void AppendCopiedPoint(std::uint16_t layer, qjfile_Point&& point, bool select);
   void AppendCopiedPLine(std::uint16_t layer, qjfile_PLine&& pline, bool measure);
+  // The same steps over either source of points, a project or a point file, each read through a
+  // small view of it (defined with the copies): the destination layer of a source layer, given the
+  // source layer's symbol when made; one point copied in with its texts and codes; the copy of the
+  // selected points; the copy of the layers the destination lacks.
+  template <class Source>
+  std::uint16_t CopyLayerOf(const Source& source, std::uint16_t sl, bool& created,
+                            const wchar_t* nextPointName = nullptr, const wchar_t* descriptor = nullptr);
+  template <class Source>
+  void CopyPointOf(const Source& source, std::uint16_t sl, std::uint32_t sp, std::uint16_t target,
+                   qjfile_Point&& point, const CString& name, bool select);
+  template <class Source> int CopySelectedPointsOf(const Source& source);
+  template <class Source> void CopyEmptyLayersOf(const Source& source);
   // A copy of one surface added (a same-named one of its kind removed first with 0x800000).
   void ImportSurface(CGeoSurfaceImpl* surface, int kind, const CString& name, std::uint32_t flags);
   void ImportOne(CGeoSurfaceImpl* source, int kind, std::uint32_t flags);

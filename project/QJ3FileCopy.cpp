@@ -111,9 +111,177 @@ void TakeCodes(CQJ3File& destination, CQJ3File& source, std::uint16_t sl, std::u
         0));
 }
 
+// The two sources points are copied from, a project and a point file, seen through the same
+// calls: their layers' names, colours, point names, descriptors and symbols; the selected points;
+// a point's texts and creation time; the new record of a point, and the one a selected point's
+// copy starts from; and the codes a point takes into the destination.
+
+class ProjectPoints {
+public:
+  explicit ProjectPoints(CQJ3File& project) : m_project(project) {}
+
+  std::uint16_t NumberOfLayers() const { return m_project.NumberOfLayers(); }
+  CString LayerName(std::uint16_t sl) const { return m_project.LayerName(sl); }
+  std::uint8_t LayerColorIdx(std::uint16_t sl) const { return m_project.LayerColorIdx(sl); }
+  CString NextPtName(std::uint16_t sl) const { return m_project.NextPtName(sl); }
+  CString LastPtDescriptor(std::uint16_t sl) const { return m_project.LastPtDescriptor(sl); }
+  void Symbol(std::uint16_t sl, std::uint16_t (&rows)[16]) const
+  {
+    const qjfile_Layer& layer = m_project.LayerRecord(sl);
+    std::copy(std::begin(layer.symbol), std::end(layer.symbol), rows);
+  }
+
+  // Counted anew each time: a copy into the same project selects its copies.
+  std::size_t SelectedCount() const { return static_cast<std::size_t>(Selection().points.GetSize()); }
+  std::uint16_t SelectedLayer(std::size_t i) const { return Selection().pointLayers[static_cast<INT_PTR>(i)]; }
+  std::uint32_t SelectedPoint(std::size_t i) const { return Selection().points[static_cast<INT_PTR>(i)]; }
+
+  CString PointName(std::uint16_t sl, std::uint32_t sp) const { return Record(sl, sp).Name(); }
+  CString PointDescription(std::uint16_t sl, std::uint32_t sp) const { return m_project.PointDescription(sl, sp); }
+  FILETIME Created(std::uint16_t sl, std::uint32_t sp) const { return Record(sl, sp).created; }
+
+  // Position, time and own colour, as a grid point.
+  qjfile_Point NewPoint(std::uint16_t sl, std::uint32_t sp) const
+  {
+    const qjfile_Point& s = Record(sl, sp);
+    qjfile_Point point;
+    point.nez = s.nez;
+    point.created = s.created;
+    point.flags = qjfile_PtGrid;
+    if (s.flags & qjfile_PtColorSet) {
+      point.flags |= qjfile_PtColorSet;
+      point.colorIndex = s.colorIndex;
+    }
+    return point;
+  }
+  // The whole record but for its selection, cut, list entry and code entries (the destination's
+  // own tables take those).
+  qjfile_Point SelectedCopy(std::uint16_t sl, std::uint32_t sp) const
+  {
+    qjfile_Point point = Record(sl, sp);
+    point.cut = GEO_UNSET;
+    point.flags &= ~qjfile_PtSelected;
+    point.listIndex = ptlist_NotListed;
+    point.codes.clear();
+    point.format = qjfile_None16;
+    return point;
+  }
+  void TakeCodes(CQJ3File& destination, std::uint16_t sl, std::uint32_t sp, qjfile_Point& point) const
+  {
+    ::TakeCodes(destination, m_project, sl, sp, point);
+  }
+
+  const qjfile_Point& Record(std::uint16_t sl, std::uint32_t sp) const { return m_project.LayerRecord(sl).points[sp]; }
+
+private:
+  const CQJ3SelectionSet& Selection() const { return *m_project.Selection(qjfile_MainSelection); }
+
+  CQJ3File& m_project;
+};
+
+class PointFilePoints {
+public:
+  explicit PointFilePoints(CPointFile& file) : m_file(file) {}
+
+  std::uint16_t NumberOfLayers() const { return m_file.NumberOfLayers(); }
+  CString LayerName(std::uint16_t sl) const { return m_file.LayerName(sl); }
+  std::uint8_t LayerColorIdx(std::uint16_t sl) const { return m_file.LayerColorIdx(sl); }
+  CString NextPtName(std::uint16_t sl) const { return m_file.NextPtName(sl); }
+  CString LastPtDescriptor(std::uint16_t sl) const { return m_file.LastPtDescriptor(sl); }
+  // The 16 rows of the layer's symbol, read pixel by pixel.
+  void Symbol(std::uint16_t sl, std::uint16_t (&rows)[16]) const
+  {
+    for (int r = 0; r < 16; ++r) {
+      rows[r] = 0;
+      for (int c = 0; c < 16; ++c)
+        if (m_file.SymbolPixel(sl, r, c))
+          rows[r] = static_cast<std::uint16_t>(rows[r] | (1u << c));
+    }
+  }
+
+  std::size_t SelectedCount() const { return m_file.Selection().points.size(); }
+  std::uint16_t SelectedLayer(std::size_t i) const { return m_file.Selection().layers.at(i); }
+  std::uint32_t SelectedPoint(std::size_t i) const { return m_file.Selection().points[i]; }
+
+  CString PointName(std::uint16_t sl, std::uint32_t sp) const { return m_file.PointName(sl, sp); }
+  CString PointDescription(std::uint16_t sl, std::uint32_t sp) const { return m_file.PointDescription(sl, sp); }
+  FILETIME Created(std::uint16_t sl, std::uint32_t sp) const { return m_file.PointCreationTime(sl, sp); }
+
+  // Position, time and own colour, as a grid point.
+  qjfile_Point NewPoint(std::uint16_t sl, std::uint32_t sp) const
+  {
+    qjfile_Point point;
+    point.nez = m_file.PointNEZ(sl, sp);
+    point.created = m_file.PointCreationTime(sl, sp);
+    point.flags = qjfile_PtGrid;
+    if (m_file.PointIsColorSet(sl, sp)) {
+      point.flags |= qjfile_PtColorSet;
+      point.colorIndex = m_file.PointColorIdx(sl, sp);
+    }
+    return point;
+  }
+  // A point file's point carries nothing beyond the new record.
+  qjfile_Point SelectedCopy(std::uint16_t sl, std::uint32_t sp) const { return NewPoint(sl, sp); }
+  // A point file has no code tables.
+  void TakeCodes(CQJ3File&, std::uint16_t, std::uint32_t, qjfile_Point&) const {}
+
+private:
+  CPointFile& m_file;
+};
+
 } // namespace
 
 // --- Points ---
+
+template <class Source>
+std::uint16_t CQJ3File::CopyLayerOf(const Source& source, std::uint16_t sl, bool& created, const wchar_t* nextPointName,
+                                    const wchar_t* descriptor)
+{
+  const CString name = source.LayerName(sl);
+  const std::uint16_t target =
+      CopyTargetLayer(name.GetString(), source.LayerColorIdx(sl), created, nextPointName, descriptor);
+  if (created)
+    source.Symbol(sl, m_layers[target]->symbol);
+  return target;
+}
+
+template <class Source>
+void CQJ3File::CopyPointOf(const Source& source, std::uint16_t sl, std::uint32_t sp, std::uint16_t target,
+                           qjfile_Point&& point, const CString& name, bool select)
+{
+  TakePointTexts(target, point, name.GetString(), source.PointDescription(sl, sp), JavaOf(source.Created(sl, sp)));
+  source.TakeCodes(*this, sl, sp, point);
+  AppendCopiedPoint(target, std::move(point), select);
+}
+
+template <class Source> int CQJ3File::CopySelectedPointsOf(const Source& source)
+{
+  Lock lock(*this);
+  for (std::size_t i = 0; i < source.SelectedCount(); ++i) {
+    const std::uint16_t sl = source.SelectedLayer(i);
+    const std::uint32_t sp = source.SelectedPoint(i);
+    bool created = false;
+    const std::uint16_t target = CopyLayerOf(source, sl, created);
+    if (target == qjfile_None16)
+      continue;
+    CopyPointOf(source, sl, sp, target, source.SelectedCopy(sl, sp), source.PointName(sl, sp), true);
+  }
+  RebuildSortedPointList(1);
+  m_modified = 1;
+  return 1;
+}
+
+template <class Source> void CQJ3File::CopyEmptyLayersOf(const Source& source)
+{
+  Lock lock(*this);
+  for (std::uint16_t sl = 0; sl < source.NumberOfLayers(); ++sl) {
+    if (NamedLayerIndex(source.LayerName(sl).GetString()) != qjfile_None16)
+      continue;
+    bool created = false;
+    CopyLayerOf(source, sl, created, source.NextPtName(sl).GetString(), source.LastPtDescriptor(sl).GetString());
+  }
+  m_modified = 1;
+}
 
 int CQJ3File::CopyPoints(CQJ3File& source, CProgressCtrl* progress, std::uint16_t layer, int newNames,
                          std::uint16_t sourceLayer)
@@ -121,49 +289,37 @@ int CQJ3File::CopyPoints(CQJ3File& source, CProgressCtrl* progress, std::uint16_
   Lock lock(*this);
   if (layer != qjfile_AllLayers && layer >= m_layers.size())
     return 0;
+  const ProjectPoints points(source);
   std::uint64_t total = 0, done = 0;
   for (std::uint16_t sl = 0; sl < source.NumberOfLayers(); ++sl)
     total += source.NumberOfPoints(sl, 1);
   for (std::uint16_t sl = 0; sl < source.NumberOfLayers(); ++sl) {
     if ((sourceLayer != qjfile_AllLayers && sourceLayer != sl) || source.NumberOfPoints(sl, 1) == 0)
       continue;
-    const qjfile_Layer& from = source.LayerRecord(sl);
     std::uint16_t target = layer;
     if (layer == qjfile_AllLayers) {
       bool created = false;
-      target = CopyTargetLayer(from.name, from.colorIndex, created);
+      target = CopyLayerOf(points, sl, created);
       if (target == qjfile_None16)
         continue;
       if (created) {
+        const qjfile_Layer& from = source.LayerRecord(sl);
         qjfile_Layer& to = *m_layers[target];
         to.state = from.state;
         to.lastPtName = from.lastPtName;
         to.nextPtName = from.nextPtName;
-        std::copy(std::begin(from.symbol), std::end(from.symbol), to.symbol);
       }
     }
     for (std::uint32_t sp = 0; sp < source.NumberOfPoints(sl, 1); ++sp) {
-      const qjfile_Point& s = source.Pt(sl, sp);
-      if (s.flags & qjfile_PtNoCopy)
+      if (points.Record(sl, sp).flags & qjfile_PtNoCopy)
         continue;
-      qjfile_Point point;
-      point.nez = s.nez;
-      point.flags = qjfile_PtGrid;
-      if (s.flags & qjfile_PtColorSet) {
-        point.flags |= qjfile_PtColorSet;
-        point.colorIndex = s.colorIndex;
-      }
-      CString name;
+      qjfile_Point point = points.NewPoint(sl, sp);
+      CString name = points.PointName(sl, sp);
       if (newNames) {
         point.created = Now();
         name = m_layers[target]->nextPtName;
-      } else {
-        point.created = s.created;
-        name = s.Name();
       }
-      TakePointTexts(target, point, name.GetString(), source.PointDescription(sl, sp), JavaOf(s.created));
-      TakeCodes(*this, source, sl, sp, point);
-      AppendCopiedPoint(target, std::move(point), false);
+      CopyPointOf(points, sl, sp, target, std::move(point), name, false);
       SetProgress(progress, done++, total);
     }
   }
@@ -174,60 +330,10 @@ int CQJ3File::CopyPoints(CQJ3File& source, CProgressCtrl* progress, std::uint16_
 
 int CQJ3File::CopySelectedPoints(CQJ3File& source, CProgressCtrl*)
 {
-  Lock lock(*this);
-  const CQJ3SelectionSet& selection = *source.Selection(qjfile_MainSelection);
-  for (INT_PTR i = 0; i < selection.points.GetSize(); ++i) {
-    const std::uint16_t sl = selection.pointLayers[i];
-    const std::uint32_t sp = selection.points[i];
-    bool created = false;
-    const std::uint16_t target = CopyTargetLayer(source.LayerName(sl), source.LayerColorIdx(sl), created);
-    if (target == qjfile_None16)
-      continue;
-    if (created)
-      std::copy(std::begin(source.LayerRecord(sl).symbol), std::end(source.LayerRecord(sl).symbol),
-                m_layers[target]->symbol);
-    const qjfile_Point& s = source.Pt(sl, sp);
-    qjfile_Point point = s;
-    point.cut = GEO_UNSET;
-    point.flags &= ~qjfile_PtSelected;
-    point.listIndex = ptlist_NotListed;
-    point.codes.clear();
-    TakePointTexts(target, point, s.Name(), source.PointDescription(sl, sp), JavaOf(s.created));
-    point.format = qjfile_None16;
-    TakeCodes(*this, source, sl, sp, point);
-    AppendCopiedPoint(target, std::move(point), true);
-  }
-  RebuildSortedPointList(1);
-  m_modified = 1;
-  return 1;
+  return CopySelectedPointsOf(ProjectPoints(source));
 }
 
 namespace {
-
-// The 16 rows of a point-file layer's symbol, read pixel by pixel.
-void SymbolOf(const CPointFile& file, std::uint16_t layer, std::uint16_t (&rows)[16])
-{
-  for (int r = 0; r < 16; ++r) {
-    rows[r] = 0;
-    for (int c = 0; c < 16; ++c)
-      if (file.SymbolPixel(layer, r, c))
-        rows[r] = static_cast<std::uint16_t>(rows[r] | (1u << c));
-  }
-}
-
-// A new project point from a point-file point: position, time and colour; texts follow.
-qjfile_Point PointFrom(CPointFile& source, std::uint16_t sl, std::uint32_t sp)
-{
-  qjfile_Point point;
-  point.nez = source.PointNEZ(sl, sp);
-  point.created = source.PointCreationTime(sl, sp);
-  point.flags = qjfile_PtGrid;
-  if (source.PointIsColorSet(sl, sp)) {
-    point.flags |= qjfile_PtColorSet;
-    point.colorIndex = source.PointColorIdx(sl, sp);
-  }
-  return point;
-}
 
 // A new project polyline from a linework polyline: closed bit, own colour, vertices with their
 // bulges (and their flags when asked), created now.
@@ -252,22 +358,18 @@ qjfile_PLine PLineFrom(CLN3File& source, std::uint16_t sl, std::uint16_t sp, boo
 int CQJ3File::CopyPT3Points(CPointFile& source, CProgressCtrl* progress)
 {
   Lock lock(*this);
+  const PointFilePoints points(source);
   const std::uint64_t total = source.TotalNumberOfPoints();
   std::uint64_t done = 0;
   for (std::uint16_t sl = 0; sl < source.NumberOfLayers(); ++sl) {
     if (source.NumberOfPoints(sl, 1) == 0)
       continue;
     bool created = false;
-    const std::uint16_t target = CopyTargetLayer(source.LayerName(sl).GetString(), source.LayerColorIdx(sl), created);
+    const std::uint16_t target = CopyLayerOf(points, sl, created);
     if (target == qjfile_None16)
       continue;
-    if (created)
-      SymbolOf(source, sl, m_layers[target]->symbol);
     for (std::uint32_t sp = 0; sp < source.NumberOfPoints(sl, 1); ++sp) {
-      qjfile_Point point = PointFrom(source, sl, sp);
-      TakePointTexts(target, point, source.PointName(sl, sp).GetString(), source.PointDescription(sl, sp),
-                     JavaOf(point.created));
-      AppendCopiedPoint(target, std::move(point), false);
+      CopyPointOf(points, sl, sp, target, points.NewPoint(sl, sp), points.PointName(sl, sp), false);
       SetProgress(progress, done++, total);
     }
   }
@@ -278,58 +380,17 @@ int CQJ3File::CopyPT3Points(CPointFile& source, CProgressCtrl* progress)
 
 int CQJ3File::CopySelectedPoints(CPointFile& source, CProgressCtrl*)
 {
-  Lock lock(*this);
-  const ptfile_Selection& selection = source.Selection();
-  for (std::size_t i = 0; i < selection.points.size(); ++i) {
-    const std::uint16_t sl = selection.layers.at(i);
-    const std::uint32_t sp = selection.points[i];
-    bool created = false;
-    const std::uint16_t target = CopyTargetLayer(source.LayerName(sl).GetString(), source.LayerColorIdx(sl), created);
-    if (target == qjfile_None16)
-      continue;
-    if (created)
-      SymbolOf(source, sl, m_layers[target]->symbol);
-    qjfile_Point point = PointFrom(source, sl, sp);
-    TakePointTexts(target, point, source.PointName(sl, sp).GetString(), source.PointDescription(sl, sp),
-                   JavaOf(point.created));
-    AppendCopiedPoint(target, std::move(point), true);
-  }
-  RebuildSortedPointList(1);
-  m_modified = 1;
-  return 1;
+  return CopySelectedPointsOf(PointFilePoints(source));
 }
 
 void CQJ3File::CopyEmptyLayers(CQJ3File& source)
 {
-  Lock lock(*this);
-  for (std::uint16_t sl = 0; sl < source.NumberOfLayers(); ++sl) {
-    if (NamedLayerIndex(source.LayerName(sl)) != qjfile_None16)
-      continue;
-    bool created = false;
-    const std::uint16_t l = CopyTargetLayer(source.LayerName(sl), source.LayerColorIdx(sl), created,
-                                            source.NextPtName(sl), source.LastPtDescriptor(sl));
-    if (created)
-      std::copy(std::begin(source.LayerRecord(sl).symbol), std::end(source.LayerRecord(sl).symbol),
-                m_layers[l]->symbol);
-  }
-  m_modified = 1;
+  CopyEmptyLayersOf(ProjectPoints(source));
 }
 
 void CQJ3File::CopyEmptyLayers(CPointFile& source)
 {
-  Lock lock(*this);
-  for (std::uint16_t sl = 0; sl < source.NumberOfLayers(); ++sl) {
-    const CString name = source.LayerName(sl);
-    if (NamedLayerIndex(name.GetString()) != qjfile_None16)
-      continue;
-    bool created = false;
-    const CString next = source.NextPtName(sl), description = source.LastPtDescriptor(sl);
-    const std::uint16_t l = CopyTargetLayer(name.GetString(), source.LayerColorIdx(sl), created, next.GetString(),
-                                            description.GetString());
-    if (created)
-      SymbolOf(source, sl, m_layers[l]->symbol);
-  }
-  m_modified = 1;
+  CopyEmptyLayersOf(PointFilePoints(source));
 }
 
 // --- Polylines ---
