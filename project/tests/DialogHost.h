@@ -3,10 +3,10 @@
 #pragma once
 
 #include "pemrin/tests/DialogTestSupport.h"
+#include "testsupport/HostedDialogs.h"
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace dlgtest {
 
@@ -72,26 +72,14 @@ template <class Dlg> class DialogHostFixture : public DialogFixture {
 protected:
   void TearDown() override
   {
-    DestroyDialogs(m_hosted);
-    Pump();
+    m_hosted.CloseAll();
     DialogFixture::TearDown();
   }
 
   // A modeless dialog, shown and active; its window is null when it could not be made.
-  Dlg* Open(const std::function<void(Dlg&)>& onInit)
-  {
-    auto* d = new Dlg;
-    m_hosted.push_back(d);
-    d->onInit = onInit;
-    if (!d->Create())
-      return d;
-    d->ShowWindow(SW_SHOW);
-    d->SetActiveWindow();
-    Pump();
-    return d;
-  }
+  Dlg* Open(const std::function<void(Dlg&)>& onInit) { return m_hosted.Open(onInit); }
 
-  std::vector<Dlg*> m_hosted;
+  testsupport::HostedDialogs<Dlg> m_hosted{&Pump};
 };
 
 } // namespace dlgtest

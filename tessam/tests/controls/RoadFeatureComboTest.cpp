@@ -7,6 +7,7 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoTemplate.h"
 #include "tessam/tests/data/TessamTestIds.h"
+#include "testsupport/HostedDialogs.h"
 
 #include <functional>
 #include <string>
@@ -69,26 +70,17 @@ protected:
   }
   void TearDown() override
   {
-    dlgtest::DestroyDialogs(m_features);
-    Pump();
+    m_features.CloseAll();
     DialogFixture::TearDown();
   }
 
   CRoadFeatureDlg* OpenFeatures(const std::function<void(CRoadFeatureDlg&)>& onInit = {})
   {
-    auto* d = new CRoadFeatureDlg;
-    m_features.push_back(d);
-    d->onInit = onInit;
-    if (!d->Create())
-      return d;
-    d->ShowWindow(SW_SHOW);
-    d->SetActiveWindow();
-    Pump();
-    return d;
+    return m_features.Open(onInit);
   }
 
   CGeoRoad m_road;
-  std::vector<CRoadFeatureDlg*> m_features;
+  testsupport::HostedDialogs<CRoadFeatureDlg> m_features{&Pump};
 };
 
 } // namespace
