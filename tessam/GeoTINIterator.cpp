@@ -124,9 +124,10 @@ constexpr double kSideMargin = 1e-12;
 
 } // namespace
 
-std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p)
+std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p, geo_nee corners[3], bool* walked)
 {
-  const std::uint32_t t = WalkToTriangle(p);
+  const std::uint32_t t = WalkToTriangle(p, corners);
+  *walked = t != GEOTIN_NONE;
   return t != GEOTIN_NONE ? t : m_surface->Triangle(point, m_isolatedRegionOnly);
 }
 
@@ -134,45 +135,45 @@ std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p
 // point lies inside one triangle, clear of its sides and corners, and the triangles are known never
 // to overlap (the walk index proves it once per change of the triangles), no other triangle holds
 // the point, so that triangle is the answer; the walk finds it by crossing, from a start near the
-// point, a side the point lies beyond until none is left. Points on or next to a side or corner,
-// walks that leave the TIN (outside points, holes, deleted triangles) or run too long, triangles
-// outside the isolated region when only that region counts, and TINs whose triangles may overlap
-// are left to the index's search, so every answer is the one it gives.
-std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p)
+// point, a side the point lies beyond until none is left. It steps over the walk index's records
+// (a cache line per triangle) rather than the TIN's tables; which triangles it crosses does not
+// matter, only where it ends: a usable triangle (as the TIN has it now) holding the point. Points
+// on or next to a side or corner, walks that leave the TIN (outside points, holes, deleted
+// triangles) or run too long, triangles outside the isolated region when only that region counts,
+// and TINs whose triangles may overlap are left to the index's search, so every answer is the one
+// it gives.
+std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p, geo_nee corners[3])
 {
-  const std::uint32_t triangles = m_surface->NumberOfTriangles();
-  const std::uint32_t points = m_surface->NumberOfPoints();
-  const std::uint32_t edges = m_surface->NumberOfEdges();
-  auto corners = [&](std::uint32_t t, const geo_nee* c[3]) {
-    const geotin_Triangle* tri = m_surface->NthTriangle(t);
-    if ((tri->flags & GEOTIN_TRI_DELETED) || tri->point[0] >= points || tri->point[1] >= points ||
-        tri->point[2] >= points)
-      return false;
-    for (int k = 0; k < 3; ++k)
-      c[k] = &m_surface->NthPoint(tri->point[k])->nee;
-    return true;
-  };
   TinQuadTree* tree = m_surface->GetTinQuadTree();
   const TinWalkIndex* index = tree ? tree->WalkIndexForQuery() : nullptr;
   if (!index || !index->TrianglesNeverOverlap())
     return GEOTIN_NONE;
+  const TinWalkIndex::Record* records = index->Records();
+  const std::uint32_t count = index->RecordCount();
   // Start from the last triangle a walk ended in when the point lies near it, else from the
   // index's start near the point.
-  std::uint32_t t = m_walkStart;
-  if (!(t < triangles && p.east >= m_walkWest && p.east <= m_walkEast && p.north >= m_walkSouth &&
-        p.north <= m_walkNorth))
-    t = index->StartNear(p.east, p.north);
-  const geo_nee* c[3];
-  if (t >= triangles || !corners(t, c))
+  std::uint32_t r = m_walkStart;
+  if (!(m_walkSerial == index->Serial() && r < count && p.east >= m_walkWest && p.east <= m_walkEast &&
+        p.north >= m_walkSouth && p.north <= m_walkNorth))
+    r = index->StartRecordNear(p.east, p.north);
+  if (r >= count)
     return GEOTIN_NONE;
+  const std::uint32_t triangles = m_surface->NumberOfTriangles();
+  const std::uint32_t points = m_surface->NumberOfPoints();
   for (int step = 0; step < kMaxWalkSteps; ++step) {
-    const double area = Orient(*c[0], *c[1], *c[2]);
+    const TinWalkIndex::Record& rec = records[r];
+    // The triangle and its first point give the plane if the walk ends here: fetched meanwhile.
+    __builtin_prefetch(m_surface->NthTriangle(rec.triangle));
+    __builtin_prefetch(m_surface->NthPoint(rec.point0));
+    const geo_nee c[3] = {{rec.north[0], rec.east[0], 0}, {rec.north[1], rec.east[1], 0},
+                          {rec.north[2], rec.east[2], 0}};
+    const double area = Orient(c[0], c[1], c[2]);
     if (!(area != 0))
       return GEOTIN_NONE;
     const double sign = area > 0 ? 1.0 : -1.0;
     double side[3];
     for (int k = 0; k < 3; ++k)
-      side[k] = sign * Orient(*c[k], *c[(k + 1) % 3], p);
+      side[k] = sign * Orient(c[k], c[(k + 1) % 3], p);
     // Side k joins corners k and k + 1; the search order turns with every step so that a walk
     // over a triangulation that is not Delaunay cannot circle for ever.
     int cross = -1;
@@ -183,43 +184,50 @@ std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p)
         break;
       }
     }
-    const geotin_Triangle* tri = m_surface->NthTriangle(t);
-    if (cross < 0) {
-      double magnitude = 1.0;
-      for (const geo_nee* q : c)
-        magnitude = std::max({magnitude, std::fabs(q->east), std::fabs(q->north)});
-      const double margin = kSideMargin * magnitude;
-      for (int k = 0; k < 3; ++k) {
-        const geo_nee& a = *c[k];
-        const geo_nee& b = *c[(k + 1) % 3];
-        const double de = b.east - a.east, dn = b.north - a.north;
-        if (!(side[k] > margin * std::sqrt(de * de + dn * dn)))
-          return GEOTIN_NONE;
-      }
-      if (m_isolatedRegionOnly && !(tri->flags & GEOTIN_TRI_ISOLATED))
+    if (cross >= 0) {
+      const std::int32_t link = TinWalkIndex::Link(rec, cross);
+      if (link == TinWalkIndex::kNoLink)
         return GEOTIN_NONE;
-      m_walkWest = std::min({c[0]->east, c[1]->east, c[2]->east});
-      m_walkEast = std::max({c[0]->east, c[1]->east, c[2]->east});
-      m_walkSouth = std::min({c[0]->north, c[1]->north, c[2]->north});
-      m_walkNorth = std::max({c[0]->north, c[1]->north, c[2]->north});
-      const double reach = 2 * std::max(m_walkEast - m_walkWest, m_walkNorth - m_walkSouth);
-      m_walkWest -= reach, m_walkEast += reach, m_walkSouth -= reach, m_walkNorth += reach;
-      m_walkStart = t;
-      return t;
+      r = static_cast<std::uint32_t>(std::int64_t(r) + link);
+      if (r >= count)
+        return GEOTIN_NONE;
+      continue;
     }
-    const std::uint32_t e = tri->edge[cross];
-    if (e >= edges)
+    double magnitude = 1.0;
+    for (const geo_nee& q : c)
+      magnitude = std::max({magnitude, std::fabs(q.east), std::fabs(q.north)});
+    const double margin = kSideMargin * magnitude;
+    for (int k = 0; k < 3; ++k) {
+      const geo_nee& a = c[k];
+      const geo_nee& b = c[(k + 1) % 3];
+      const double de = b.east - a.east, dn = b.north - a.north;
+      if (!(side[k] > margin * std::sqrt(de * de + dn * dn)))
+        return GEOTIN_NONE;
+    }
+    // The triangle as the TIN has it now: still usable, with the first corner the record copied.
+    const std::uint32_t t = rec.triangle;
+    if (t >= triangles)
       return GEOTIN_NONE;
-    const geotin_Edge* edge = m_surface->NthEdge(e);
-    const std::uint32_t from = tri->point[cross], to = tri->point[(cross + 1) % 3];
-    if (!((edge->point0 == from && edge->point1 == to) || (edge->point0 == to && edge->point1 == from)))
+    const geotin_Triangle* tri = m_surface->NthTriangle(t);
+    if ((tri->flags & GEOTIN_TRI_DELETED) || tri->point[0] >= points || tri->point[1] >= points ||
+        tri->point[2] >= points || tri->point[0] != rec.point0)
       return GEOTIN_NONE;
-    const std::uint32_t next = edge->triangle0 == t   ? edge->triangle1
-                               : edge->triangle1 == t ? edge->triangle0
-                                                      : GEOTIN_NONE;
-    if (next >= triangles || !corners(next, c))
+    const geo_nee& p0 = m_surface->NthPoint(tri->point[0])->nee;
+    if (!(p0.east == rec.east[0] && p0.north == rec.north[0]))
       return GEOTIN_NONE;
-    t = next;
+    if (m_isolatedRegionOnly && !(tri->flags & GEOTIN_TRI_ISOLATED))
+      return GEOTIN_NONE;
+    m_walkWest = std::min({c[0].east, c[1].east, c[2].east});
+    m_walkEast = std::max({c[0].east, c[1].east, c[2].east});
+    m_walkSouth = std::min({c[0].north, c[1].north, c[2].north});
+    m_walkNorth = std::max({c[0].north, c[1].north, c[2].north});
+    const double reach = 2 * std::max(m_walkEast - m_walkWest, m_walkNorth - m_walkSouth);
+    m_walkWest -= reach, m_walkEast += reach, m_walkSouth -= reach, m_walkNorth += reach;
+    m_walkStart = r;
+    m_walkSerial = index->Serial();
+    for (int k = 0; k < 3; ++k)
+      corners[k] = c[k];
+    return t;
   }
   return GEOTIN_NONE;
 }
@@ -250,7 +258,9 @@ void CGeoTINIterator::FastIntersection(CGeoPoint& point, double bearing, CGeoPoi
   CGeoSurfaceImpl::AutoLock lock(*m_surface);
   if (m_surface->NumberOfTriangles() == 0)
     return;
-  const std::uint32_t t = LocateTriangle(point, q);
+  geo_nee corners[3];
+  bool walked = false;
+  const std::uint32_t t = LocateTriangle(point, q, corners, &walked);
   if (t == GEOTIN_NONE) {
     if (m_extendGrade && EnsureExtensionIterator())
       m_extensionIterator->FastIntersection(point, bearing, result, alongSlope, acrossSlope);
@@ -262,7 +272,9 @@ void CGeoTINIterator::FastIntersection(CGeoPoint& point, double bearing, CGeoPoi
   const bool usable = tri->point[0] != GEOTIN_NONE && tri->point[1] != GEOTIN_NONE &&
                       tri->point[2] != GEOTIN_NONE &&
                       (!m_isolatedRegionOnly || (tri->flags & GEOTIN_TRI_ISOLATED));
-  if (usable && std::fabs(tri->normal[2]) > 0.00001 && ContainsPlan(t, q, 0.0)) {
+  // A walk's corners are the triangle's own (copied by the walk index).
+  if (usable && std::fabs(tri->normal[2]) > 0.00001 &&
+      (walked ? geo_point_in_poly(3, corners, &q) != 0 : ContainsPlan(t, q, 0.0))) {
     r = geo_nee{q.north, q.east, PlaneHeight(t, q.north, q.east) + m_additionalOffset};
     if (bearing != GEO_UNSET) {
       const double z1 =

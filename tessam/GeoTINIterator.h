@@ -62,9 +62,10 @@ private:
   bool EnsureExtensionIterator();
   double PlaneHeight(std::uint32_t triangle, double north, double east) const;
   bool ContainsPlan(std::uint32_t triangle, const geo_nee& p, double tolerance) const;
-  // The triangle CGeoTIN::Triangle names for point, found by walking when it can be.
-  std::uint32_t LocateTriangle(CGeoPoint& point, const geo_nee& p);
-  std::uint32_t WalkToTriangle(const geo_nee& p);
+  // The triangle CGeoTIN::Triangle names for point, found by walking when it can be; then
+  // *walked is true and corners holds its plan corners.
+  std::uint32_t LocateTriangle(CGeoPoint& point, const geo_nee& p, geo_nee corners[3], bool* walked);
+  std::uint32_t WalkToTriangle(const geo_nee& p, geo_nee corners[3]);
 
   CGeoTIN* m_surface = nullptr;
   double m_additionalOffset = 0.0;
@@ -77,8 +78,10 @@ private:
   std::unique_ptr<CGeoTINIterator> m_extensionIterator;
   std::vector<geotin_Intercept> m_intercepts;
   std::uint32_t m_sessionToken = 0xFFFFFFFF;
-  // The last triangle a walk ended in and its plan box widened by a few triangle sizes: a point
-  // inside the box is walked to from there (queries along a line or over a small area).
+  // The walk index record of the last triangle a walk ended in (of the index with serial
+  // m_walkSerial) and its plan box widened by a few triangle sizes: a point inside the box is
+  // walked to from there (queries along a line or over a small area).
   std::uint32_t m_walkStart = GEOTIN_NONE;
+  std::uint64_t m_walkSerial = 0;
   double m_walkWest = 0, m_walkEast = -1, m_walkSouth = 0, m_walkNorth = -1;
 };

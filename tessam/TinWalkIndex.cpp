@@ -3,6 +3,7 @@
 #include "tessam/GeoTIN.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -54,10 +55,16 @@ bool Meet(const CGeoTIN& tin, const Side& s, const Side& t)
   return !(d1 * d2 > 0 || d3 * d4 > 0);
 }
 
+// Records are laid out in tiles of kTile × kTile cells.
+constexpr std::uint32_t kTile = 16;
+
+std::atomic<std::uint64_t> g_serials{0};
+
 } // namespace
 
 TinWalkIndex::TinWalkIndex(const CGeoTIN& tin, double west, double south, double east, double north)
-    : m_west(west), m_south(south), m_east(east), m_north(north)
+    : m_west(west), m_south(south), m_east(east), m_north(north),
+      m_serial(g_serials.fetch_add(1, std::memory_order_relaxed) + 1)
 {
   const double width = east - west, height = north - south;
   if (!(width >= 0 && height >= 0 && std::isfinite(width) && std::isfinite(height)))
@@ -80,6 +87,7 @@ TinWalkIndex::TinWalkIndex(const CGeoTIN& tin, double west, double south, double
   m_scaleNorth = height > 0 ? rows / height : 0.0;
   m_cells.assign(std::size_t(m_columns) * m_rows, GEOTIN_NONE);
   std::vector<float> nearest(m_cells.size());
+  std::vector<std::uint32_t> cellOf(triangles, GEOTIN_NONE);
   bool any = false;
   for (std::uint32_t i = 0; i < triangles; ++i) {
     const geotin_Triangle* t = tin.NthTriangle(i);
@@ -96,6 +104,7 @@ TinWalkIndex::TinWalkIndex(const CGeoTIN& tin, double west, double south, double
     const double dx = (x - west) * m_scaleEast - (double(cell % m_columns) + 0.5);
     const double dy = (y - south) * m_scaleNorth - (double(cell / m_columns) + 0.5);
     const float distance = static_cast<float>(dx * dx + dy * dy);
+    cellOf[i] = static_cast<std::uint32_t>(cell);
     if (m_cells[cell] == GEOTIN_NONE || distance < nearest[cell]) {
       m_cells[cell] = i;
       nearest[cell] = distance;
@@ -103,7 +112,7 @@ TinWalkIndex::TinWalkIndex(const CGeoTIN& tin, double west, double south, double
     any = true;
   }
   if (!any) {
-    std::vector<std::uint32_t>().swap(m_cells);
+    decltype(m_cells)().swap(m_cells);
     return;
   }
   // Empty cells take the nearest filled cell of their row westward, else eastward; empty rows take
@@ -133,7 +142,75 @@ TinWalkIndex::TinWalkIndex(const CGeoTIN& tin, double west, double south, double
       source = r;
     else if (source != GEOTIN_NONE && rowAt(r)[0] == GEOTIN_NONE)
       std::copy(rowAt(source), rowAt(source) + m_columns, rowAt(r));
+  MakeRecords(tin, cellOf);
   m_neverOverlap = ProveNoOverlap(tin);
+}
+
+void TinWalkIndex::MakeRecords(const CGeoTIN& tin, const std::vector<std::uint32_t>& cellOf)
+{
+  const std::uint32_t triangles = tin.NumberOfTriangles();
+  const std::uint32_t edges = tin.NumberOfEdges();
+  // Records go by cell, the cells by tile (tiles row by row, cells row by row within a tile), the
+  // triangles of one cell in their own order: a counting sort over the cells' places.
+  const std::uint32_t tileColumns = (m_columns + kTile - 1) / kTile;
+  const std::uint32_t tileRows = (m_rows + kTile - 1) / kTile;
+  auto place = [&](std::uint32_t cell) {
+    const std::uint32_t column = cell % m_columns, row = cell / m_columns;
+    return (std::size_t(row / kTile) * tileColumns + column / kTile) * (kTile * kTile) +
+           (row % kTile) * kTile + column % kTile;
+  };
+  std::vector<std::uint32_t> start(std::size_t(tileColumns) * tileRows * kTile * kTile + 1, 0);
+  std::uint32_t count = 0;
+  for (std::uint32_t t = 0; t < triangles; ++t)
+    if (cellOf[t] != GEOTIN_NONE) {
+      ++start[place(cellOf[t]) + 1];
+      ++count;
+    }
+  for (std::size_t i = 1; i < start.size(); ++i)
+    start[i] += start[i - 1];
+  m_records.resize(count);
+  std::vector<std::uint32_t> recordOf(triangles, GEOTIN_NONE);
+  for (std::uint32_t t = 0; t < triangles; ++t)
+    if (cellOf[t] != GEOTIN_NONE)
+      recordOf[t] = start[place(cellOf[t])]++;
+  // The sides are linked as a walk over the TIN's own tables would cross them: through the edge
+  // record the triangle names for the side, when it joins the side's corners and lists the
+  // triangle, to the other triangle it lists.
+  for (std::uint32_t t = 0; t < triangles; ++t) {
+    const std::uint32_t r = recordOf[t];
+    if (r == GEOTIN_NONE)
+      continue;
+    const geotin_Triangle* tri = tin.NthTriangle(t);
+    Record& record = m_records[r];
+    for (int k = 0; k < 3; ++k) {
+      const geo_nee& c = tin.NthPoint(tri->point[k])->nee;
+      record.east[k] = c.east;
+      record.north[k] = c.north;
+    }
+    record.triangle = t;
+    record.point0 = tri->point[0];
+    record.links = 0;
+    for (int k = 0; k < 3; ++k) {
+      std::int64_t link = kNoLink;
+      const std::uint32_t e = tri->edge[k];
+      if (e < edges) {
+        const geotin_Edge* edge = tin.NthEdge(e);
+        const std::uint32_t from = tri->point[k], to = tri->point[(k + 1) % 3];
+        const std::uint32_t next = edge->triangle0 == t   ? edge->triangle1
+                                   : edge->triangle1 == t ? edge->triangle0
+                                                          : GEOTIN_NONE;
+        if (((edge->point0 == from && edge->point1 == to) || (edge->point0 == to && edge->point1 == from)) &&
+            next < triangles && recordOf[next] != GEOTIN_NONE && next != t) {
+          const std::int64_t distance = std::int64_t(recordOf[next]) - r;
+          if (distance > kNoLink && distance < -std::int64_t(kNoLink))
+            link = distance;
+        }
+      }
+      record.links |= (std::uint64_t(link) & 0x1FFFFF) << (21 * k);
+    }
+  }
+  for (std::uint32_t& seed : m_cells)
+    seed = seed < triangles ? recordOf[seed] : GEOTIN_NONE;
 }
 
 bool TinWalkIndex::CellOf(double east, double north, std::size_t& cell) const
@@ -148,10 +225,16 @@ bool TinWalkIndex::CellOf(double east, double north, std::size_t& cell) const
   return true;
 }
 
-std::uint32_t TinWalkIndex::StartNear(double east, double north) const
+std::uint32_t TinWalkIndex::StartRecordNear(double east, double north) const
 {
   std::size_t cell;
   return CellOf(east, north, cell) ? m_cells[cell] : GEOTIN_NONE;
+}
+
+std::uint32_t TinWalkIndex::StartNear(double east, double north) const
+{
+  const std::uint32_t r = StartRecordNear(east, north);
+  return r < m_records.size() ? m_records[r].triangle : GEOTIN_NONE;
 }
 
 bool TinWalkIndex::ProveNoOverlap(const CGeoTIN& tin) const

@@ -1,0 +1,29 @@
+// An allocator for large tables read at random (the TIN's walk index): blocks of 2 MB and more are
+// aligned to 2 MB and marked for the kernel's huge pages, so that random reads over them miss the
+// processor's address translation cache far less often than over pages of 4 kB. The mark is a hint:
+// without huge pages the memory works as any other.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace tessam {
+
+void* AllocateHugePageBlock(std::size_t bytes);
+void FreeHugePageBlock(void* block) noexcept;
+
+template <class T> struct HugePageAllocator {
+  using value_type = T;
+  HugePageAllocator() = default;
+  template <class U> HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n)
+  {
+    if (n > std::size_t(-1) / sizeof(T))
+      throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateHugePageBlock(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t) noexcept { FreeHugePageBlock(p); }
+  template <class U> bool operator==(const HugePageAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace tessam
