@@ -55,6 +55,24 @@ bool Meet(const CGeoTIN& tin, const Side& s, const Side& t)
   return !(d1 * d2 > 0 || d3 * d4 > 0);
 }
 
+// Passes over the triangles read their corners and edges, scattered over the point and edge
+// tables: those of the triangle kAhead places on are fetched into the cache meanwhile.
+constexpr std::uint32_t kAhead = 16;
+
+void FetchAhead(const CGeoTIN& tin, std::uint32_t t)
+{
+  const std::uint32_t ahead = t + kAhead;
+  if (ahead >= tin.NumberOfTriangles())
+    return;
+  const geotin_Triangle* tri = tin.NthTriangle(ahead);
+  for (int k = 0; k < 3; ++k) {
+    if (tri->point[k] < tin.NumberOfPoints())
+      __builtin_prefetch(tin.NthPoint(tri->point[k]));
+    if (tri->edge[k] < tin.NumberOfEdges())
+      __builtin_prefetch(tin.NthEdge(tri->edge[k]));
+  }
+}
+
 // Records are laid out in tiles of kTile × kTile cells.
 constexpr std::uint32_t kTile = 16;
 
@@ -90,6 +108,7 @@ TinWalkIndex::TinWalkIndex(const CGeoTIN& tin, double west, double south, double
   std::vector<std::uint32_t> cellOf(triangles, GEOTIN_NONE);
   bool any = false;
   for (std::uint32_t i = 0; i < triangles; ++i) {
+    FetchAhead(tin, i);
     const geotin_Triangle* t = tin.NthTriangle(i);
     if ((t->flags & GEOTIN_TRI_DELETED) || t->point[0] >= points || t->point[1] >= points ||
         t->point[2] >= points)
@@ -177,6 +196,9 @@ void TinWalkIndex::MakeRecords(const CGeoTIN& tin, const std::vector<std::uint32
   // record the triangle names for the side, when it joins the side's corners and lists the
   // triangle, to the other triangle it lists.
   for (std::uint32_t t = 0; t < triangles; ++t) {
+    FetchAhead(tin, t);
+    if (t + kAhead < triangles && recordOf[t + kAhead] != GEOTIN_NONE)
+      __builtin_prefetch(&m_records[recordOf[t + kAhead]], 1);
     const std::uint32_t r = recordOf[t];
     if (r == GEOTIN_NONE)
       continue;
@@ -260,6 +282,7 @@ bool TinWalkIndex::ProveNoOverlap(const CGeoTIN& tin) const
   std::vector<Side> outline;
   double turn = 0;
   for (std::uint32_t t = 0; t < triangles; ++t) {
+    FetchAhead(tin, t);
     if (!usable(t))
       continue;
     const geotin_Triangle* tri = tin.NthTriangle(t);

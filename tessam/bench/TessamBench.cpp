@@ -74,9 +74,12 @@ void BM_Elevation1M(benchmark::State& state)
     queries.emplace_back(u(rng), u(rng), 0.0);
   constexpr std::size_t kWalkStride = 200, kSearchStride = 20;
   CGeoTINIterator it(&tin, 0.0);
-  // The walk index (starts and the no-overlap proof), timed on its own; a TIN makes it once its
-  // queries reach an eighth of its triangles.
+  // The walk index (starts, the no-overlap proof and the triangles' walk records), timed with the
+  // filing of the quadtree it is made over (the TIN files it on first use) and without it; a TIN
+  // makes it once its queries reach an eighth of its triangles.
   auto made = Clock::now();
+  tin.GetTinQuadTree()->HasRoot();
+  const double filed = std::chrono::duration<double>(Clock::now() - made).count();
   tin.GetTinQuadTree()->WalkIndex();
   const double index = std::chrono::duration<double>(Clock::now() - made).count();
   double sum = 0;
@@ -117,6 +120,9 @@ void BM_Elevation1M(benchmark::State& state)
   state.counters["walk from last/iterator"] = walk / iterator;
   state.counters["quadtree search/iterator"] = search / iterator;
   state.counters["walk index ms"] = index * 1e3;
+  state.counters["walk index alone ms"] = (index - filed) * 1e3;
+  // The first million queries on a TIN just read or built: the index and its quadtree made for them.
+  state.counters["M queries/s with index"] = kPoints / (iterator / double(state.iterations()) + index) / 1e6;
 }
 
 BENCHMARK(BM_Elevation1M)->Unit(benchmark::kMillisecond)->Iterations(3);

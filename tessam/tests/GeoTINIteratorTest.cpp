@@ -398,3 +398,30 @@ TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchWhereTrianglesOverlap)
   ASSERT_EQ(tin.CreateTriangles(300, corners.data(), nullptr, nullptr, nullptr, 1e-6), 1);
   ExpectSearchAnswers(tin, false, 7);
 }
+
+TEST(CGeoTINIterator, ElevationsFollowChangesMadeAfterTheWalkIndex)
+{
+  // The walk index copies plan corners once; planes, elevations and flags changed afterwards
+  // without new triangles must show in the answers as they show in the search's.
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(3000, 41)));
+  ASSERT_NE(tin.GetTinQuadTree()->WalkIndex(), nullptr);
+  ExpectSearchAnswers(tin, false, 8);
+  {
+    SCOPED_TRACE("points raised and their planes updated");
+    for (std::uint32_t p = 0; p < tin.NumberOfPoints(); p += 7) {
+      tin.NthPoint(p)->nee.elev += 3.5 + p * 0.001;
+      tin.UpdatePointReferences(p);
+    }
+    ExpectSearchAnswers(tin, false, 9);
+  }
+  {
+    SCOPED_TRACE("triangles marked deleted and isolated in place");
+    for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); t += 5)
+      tin.NthTriangle(t)->flags |= GEOTIN_TRI_DELETED;
+    for (std::uint32_t t = 1; t < tin.NumberOfTriangles(); t += 3)
+      tin.NthTriangle(t)->flags |= GEOTIN_TRI_ISOLATED;
+    ExpectSearchAnswers(tin, false, 10);
+    ExpectSearchAnswers(tin, true, 11);
+  }
+}

@@ -151,3 +151,57 @@ TEST(TinWalkIndex, PointQueriesWaitForAnEighthOfTheTrianglesBeforeTheIndexIsMade
     tin.RebuildTinQuadTree();
   }
 }
+
+TEST(TinWalkIndex, RecordsCopyEachUsableTriangleAndLinkItsNeighbours)
+{
+  // A hole, break lines and deleted triangles: records only for the usable triangles, each with
+  // its corners as the TIN has them and a link across every side another usable triangle shares.
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::SquareWithHole(tin));
+  auto points = tintest::RandomPoints(3000, 17, 30.0);
+  ASSERT_EQ(tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE),
+            1);
+  const geo_nee line[3] = {{1, 1, 2}, {5, 28, 3}, {29, 29, 1}};
+  ASSERT_EQ(tin.AddBreakLine(3, line), 1);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); t += 9)
+    tin.NthTriangle(t)->flags |= GEOTIN_TRI_DELETED;
+  tin.RebuildTinQuadTree();
+  const TinWalkIndex* index = tin.GetTinQuadTree()->WalkIndex();
+  ASSERT_NE(index, nullptr);
+  auto usable = [&](std::uint32_t t) { return !(tin.NthTriangle(t)->flags & GEOTIN_TRI_DELETED); };
+  std::vector<int> copies(tin.NumberOfTriangles(), 0);
+  std::uint32_t links = 0, sharedSides = 0;
+  for (std::uint32_t r = 0; r < index->RecordCount(); ++r) {
+    const TinWalkIndex::Record& record = index->Records()[r];
+    ASSERT_LT(record.triangle, tin.NumberOfTriangles());
+    ASSERT_TRUE(usable(record.triangle));
+    ++copies[record.triangle];
+    const geotin_Triangle* tri = tin.NthTriangle(record.triangle);
+    EXPECT_EQ(record.point0, tri->point[0]);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(record.east[k], tin.NthPoint(tri->point[k])->nee.east);
+      EXPECT_EQ(record.north[k], tin.NthPoint(tri->point[k])->nee.north);
+    }
+    for (int k = 0; k < 3; ++k) {
+      const geotin_Edge* edge = tin.NthEdge(tri->edge[k]);
+      const std::uint32_t other = edge->triangle0 == record.triangle ? edge->triangle1 : edge->triangle0;
+      const bool shared = other < tin.NumberOfTriangles() && usable(other);
+      sharedSides += shared;
+      const std::int32_t link = TinWalkIndex::Link(record, k);
+      if (link == TinWalkIndex::kNoLink) {
+        EXPECT_FALSE(shared) << "record " << r << " side " << k;
+        continue;
+      }
+      ++links;
+      const std::int64_t across = std::int64_t(r) + link;
+      ASSERT_GE(across, 0);
+      ASSERT_LT(across, std::int64_t(index->RecordCount()));
+      EXPECT_EQ(index->Records()[across].triangle, other) << "record " << r << " side " << k;
+    }
+  }
+  EXPECT_EQ(links, sharedSides);
+  EXPECT_GT(links, 0u);
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    EXPECT_EQ(copies[t], usable(t) ? 1 : 0) << "triangle " << t;
+}
