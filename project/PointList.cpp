@@ -62,6 +62,12 @@ void CPointList::RemoveAll()
   m_points = {};
 }
 
+void CPointList::Reserve(std::size_t count)
+{
+  m_layers.reserve(count);
+  m_points.reserve(count);
+}
+
 void CPointList::Sort(ptlist_SortMethod, CProgressCtrl*) {}
 
 CString CPointList::Name(int position) const

@@ -50,6 +50,8 @@ public:
   // are told their new positions, the removed point is told it is no longer listed.
   void Remove(int position);
   void RemoveAll();
+  // Makes room for `count` entries in all, so that listing that many allocates once.
+  void Reserve(std::size_t count);
   // Keeps the list as it is.
   void Sort(ptlist_SortMethod method, CProgressCtrl* progress);
 

@@ -879,23 +879,34 @@ namespace {
 // Walks a block's chain from `offset` and hands each of its first `count` records to `fn`, decoded
 // over `layout` bytes (a shorter record reads as zero-filled, a longer one is cut). Every counted
 // record must be found in the chain; `exact` blocks (the working tables) must have chunks of
-// exactly `layout`-byte records and no more records than counted.
+// exactly `layout`-byte records and no more records than counted. A record at least `layout` bytes
+// long is decoded where it lies in the chunk; only a shorter one is copied into a zero-filled
+// record first.
+template <class RecordFn>
 bool WalkRecords(designfile::ByteSource& in, std::int64_t offset, std::uint16_t type, std::size_t headerLength,
-                 std::uint64_t count, std::size_t layout, bool exact,
-                 const std::function<void(designfile::Decoder&)>& fn)
+                 std::uint64_t count, std::size_t layout, bool exact, RecordFn&& fn)
 {
   std::uint64_t left = count;
-  std::vector<std::uint8_t> record(layout);
+  std::vector<std::uint8_t> record;
   return designfile::WalkChunkChain(in, offset, type, headerLength,
                                     [&](const qj3def_BlockHeader& c, const std::uint8_t* records) {
                                       if (exact && (c.recordSize != layout || c.count > left))
                                         return false;
-                                      for (std::uint16_t i = 0; i < c.count && left > 0; ++i, --left) {
+                                      const std::size_t take = std::min<std::uint64_t>(c.count, left);
+                                      left -= take;
+                                      if (c.recordSize >= layout) {
+                                        for (std::size_t i = 0; i < take; ++i) {
+                                          designfile::Decoder d(records + i * c.recordSize, layout);
+                                          fn(d);
+                                        }
+                                        return true;
+                                      }
+                                      record.resize(layout);
+                                      for (std::size_t i = 0; i < take; ++i) {
                                         std::fill(record.begin(), record.end(), 0);
                                         // A chunk of empty records has no record bytes at all.
-                                        const std::size_t n = std::min<std::size_t>(c.recordSize, layout);
-                                        if (n > 0)
-                                          std::memcpy(record.data(), records + std::size_t(i) * c.recordSize, n);
+                                        if (c.recordSize > 0)
+                                          std::memcpy(record.data(), records + i * c.recordSize, c.recordSize);
                                         designfile::Decoder d(record.data(), layout);
                                         fn(d);
                                       }
@@ -990,6 +1001,7 @@ public:
   {
     const bool floats = h_.prefix.majorVersion == 1 && h_.prefix.minorVersion < 5;
     const std::uint16_t coordSize = floats ? 12 : 24;
+    coords_.reserve(Fitting({kGrid, kHVD, kWGS}, coordSize));
     for (std::uint16_t block : {kGrid, kHVD, kWGS}) {
       coordBase_[block] = coords_.size();
       if (!Raw(block, coordSize, [&](designfile::Decoder& d) {
@@ -1010,9 +1022,12 @@ public:
     }
     for (std::uint16_t block = kS4; block <= kS64; ++block) {
       const std::uint16_t chars = designfile_StringChars[block - kS4];
+      strings_[block - kS4].reserve(Fitting({block}, chars * 2));
       if (!Raw(block, chars * 2, [&](designfile::Decoder& d) { strings_[block - kS4].push_back(d.Text16(chars)); }))
         return false;
     }
+    extended_.reserve(Fitting({kExtended}, 6));
+    attributes_.reserve(Fitting({kAttributes}, 18));
     if (!Raw(kExtended, 6, [&](designfile::Decoder& d) {
           CString text;
           StringRef(d, text);
@@ -1045,8 +1060,6 @@ public:
   bool Cancelled() const { return cancelled_; }
 
 private:
-  using RecordFn = std::function<void(designfile::Decoder&)>;
-
   // Before each block: a cancel stops the reading, otherwise the progress steps.
   bool Step()
   {
@@ -1064,7 +1077,7 @@ private:
   // record reads as zero-filled, a longer one is cut). At most the header's count of records is
   // taken; `exact` blocks (the working tables) must have chunks of exactly `layout`-byte records
   // and no more records than counted. A cancel before the block stops the reading.
-  bool Walk(std::uint16_t type, std::size_t layout, bool exact, const RecordFn& fn)
+  template <class RecordFn> bool Walk(std::uint16_t type, std::size_t layout, bool exact, RecordFn&& fn)
   {
     if (!Step())
       return false;
@@ -1074,12 +1087,23 @@ private:
       return false; // counted records in no block
     return WalkRecords(in_, offsets_[type], type, headerLength_, h_.Count(type), layout, exact, fn);
   }
-  bool Raw(std::uint16_t type, std::size_t layout, const RecordFn& fn)
+  template <class RecordFn> bool Raw(std::uint16_t type, std::size_t layout, RecordFn&& fn)
   {
     // A count that cannot fit in the file is refused before anything is reserved.
     if (std::uint64_t(h_.Count(type)) * layout > in_.Size())
       return false;
     return Walk(type, layout, true, fn);
+  }
+
+  // The header's record count of the working tables `types` together, when their records of
+  // `layout` bytes fit in the file together (what their walks will then take at most); 0 otherwise,
+  // so that no count from the file reserves more than the file can hold.
+  std::size_t Fitting(std::initializer_list<std::uint16_t> types, std::size_t layout) const
+  {
+    std::uint64_t records = 0;
+    for (std::uint16_t type : types)
+      records += h_.Count(type);
+    return records * layout <= in_.Size() ? static_cast<std::size_t>(records) : 0;
   }
 
   // A full string reference; false (and an empty text) when it resolves to nothing.
@@ -1204,9 +1228,31 @@ private:
     });
   }
 
+  // Counts the point records each layer will take (those naming a layer that exists), so every
+  // layer's point array is allocated once at its final size; the records are walked as the read
+  // will walk them, so no count is taken from the header alone. A chain the read will refuse
+  // reserves nothing.
+  void ReservePoints()
+  {
+    if (h_.Count(kPoints) == 0 || offsets_[kPoints] < 0)
+      return;
+    std::vector<std::size_t> counts(f_.m_layers.size());
+    if (!WalkRecords(in_, offsets_[kPoints], kPoints, headerLength_, h_.Count(kPoints), 26, false,
+                     [&](designfile::Decoder& d) {
+                       d.Skip(12);
+                       const std::uint16_t layer = d.U16();
+                       if (layer < counts.size())
+                         ++counts[layer];
+                     }))
+      return;
+    for (std::size_t l = 0; l < counts.size(); ++l)
+      f_.m_layers[l]->points.reserve(f_.m_layers[l]->points.size() + counts[l]);
+  }
+
   bool ReadPoints()
   {
     const std::uint64_t now = NowJava();
+    ReservePoints();
     return Walk(kPoints, 26, false, [&](designfile::Decoder& d) {
       const std::uint16_t coordType = d.U16(), coordChunk = d.U16(), coordSlot = d.U16();
       d.U16();

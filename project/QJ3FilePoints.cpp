@@ -414,6 +414,11 @@ std::uint32_t CQJ3File::NumberOfPoints(std::uint16_t layer, int includeDeleted) 
 void CQJ3File::RebuildSortedPointList(int visibleOnly)
 {
   m_sortedList->RemoveAll();
+  std::size_t listed = 0;
+  for (const auto& layer : m_layers)
+    if (!visibleOnly || (layer->state & qjfile_LayerVisible))
+      listed += layer->points.size();
+  m_sortedList->Reserve(listed);
   for (std::size_t l = 0; l < m_layers.size(); ++l) {
     qjfile_Layer& layer = *m_layers[l];
     if (visibleOnly && !(layer.state & qjfile_LayerVisible)) {
