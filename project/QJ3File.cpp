@@ -842,7 +842,7 @@ bool CQJ3File::IsSurfaceRestricted(int surfaceType) const
 
 CGeoQuadTree* CQJ3File::PointIndex(std::uint16_t layer) const
 {
-  return layer < m_layers.size() ? m_layers[layer]->pointIndex.get() : nullptr;
+  return layer < m_layers.size() ? FiledPointIndex(*m_layers[layer]) : nullptr;
 }
 
 CGeoQuadTree* CQJ3File::LabelIndex(std::uint16_t layer) const

@@ -245,6 +245,8 @@ struct qjfile_Layer {
   std::uint8_t colorIndex = 0;
   std::uint16_t state = 0;
   std::uint16_t symbol[16] = {};
+  // Null while the layer has points means not filed yet: FiledPointIndex files every point on
+  // first use, as filing them at once would.
   std::unique_ptr<CGeoQuadTree> pointIndex;
   double originEast = 0.0, originNorth = 0.0;
   std::vector<qjfile_Point> points;
@@ -707,7 +709,8 @@ public:
   const CPolyLineQTree& PolyLineIndex() const { return *m_plineIndex; }
   const CQJ3PointSelection* RegisteredPointSelection() const { return m_pointSelection; }
   const CQJ3PointSelection* RegisteredLabelSelection() const { return m_labelSelection; }
-  // The layer's point or label quadtree, null when it has none.
+  // The layer's point or label quadtree, null when it has none; a point index not filed yet is
+  // filed first.
   CGeoQuadTree* PointIndex(std::uint16_t layer) const;
   CGeoQuadTree* LabelIndex(std::uint16_t layer) const;
 
@@ -1085,6 +1088,11 @@ private:
   void LoadLastUsed();
   void RememberLastUsed();
   static std::unique_ptr<CGeoQuadTree> MakePointIndex(qjfile_Layer& layer);
+  // The layer's point index, filed over all its points under the project's lock when its filing
+  // is pending (after a read or a transformation); null for a layer without points and index.
+  CGeoQuadTree* FiledPointIndex(qjfile_Layer& layer) const;
+  // Files the pending point index of `layer` (of every layer for qjfile_AllLayers).
+  void FilePointIndexes(std::uint16_t layer) const;
   static std::unique_ptr<CGeoQuadTree> MakeLabelIndex(qjfile_Layer& layer);
   void RebindLayerIndexes();
   void InvalidateRegisteredSelections();

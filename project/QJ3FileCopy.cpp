@@ -52,7 +52,7 @@ void CQJ3File::TakePointTexts(std::uint16_t layer, qjfile_Point& point, const wc
 void CQJ3File::AppendCopiedPoint(std::uint16_t layer, qjfile_Point&& point, bool select)
 {
   qjfile_Layer& l = *m_layers[layer];
-  if (!l.pointIndex)
+  if (!FiledPointIndex(l))
     l.pointIndex = MakePointIndex(l);
   const int index = AddPoint(layer, std::move(point));
   l.pointIndex->AddPoints(static_cast<std::uint32_t>(index), 1);

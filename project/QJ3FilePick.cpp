@@ -71,7 +71,7 @@ void CQJ3File::SelectPointsWithinPoly(const geo_nee* polygon, int n, int stopAtF
   CQJ3SelectionSet& target = set ? *set : m_selection;
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
     qjfile_Layer& record = *m_layers[l];
-    if ((layer != qjfile_AllLayers && layer != l) || record.points.empty() || !record.pointIndex ||
+    if ((layer != qjfile_AllLayers && layer != l) || record.points.empty() || !FiledPointIndex(record) ||
         !(record.state & qjfile_LayerVisible))
       continue;
     qelv_lib::tlVector<std::uint32_t> found;

@@ -57,6 +57,23 @@ std::unique_ptr<CGeoQuadTree> CQJ3File::MakePointIndex(qjfile_Layer& layer)
   return std::make_unique<CGeoQuadTree>(kIndexCapacity, PointPosition, &layer, nullptr);
 }
 
+CGeoQuadTree* CQJ3File::FiledPointIndex(qjfile_Layer& layer) const
+{
+  Lock lock(*this);
+  if (!layer.pointIndex && !layer.points.empty()) {
+    layer.pointIndex = MakePointIndex(layer);
+    layer.pointIndex->AddPoints(0, static_cast<std::uint32_t>(layer.points.size()));
+  }
+  return layer.pointIndex.get();
+}
+
+void CQJ3File::FilePointIndexes(std::uint16_t layer) const
+{
+  for (std::size_t l = 0; l < m_layers.size(); ++l)
+    if (layer == qjfile_AllLayers || l == layer)
+      FiledPointIndex(*m_layers[l]);
+}
+
 std::unique_ptr<CGeoQuadTree> CQJ3File::MakeLabelIndex(qjfile_Layer& layer)
 {
   return std::make_unique<CGeoQuadTree>(kIndexCapacity, LabelPosition, &layer, nullptr);
@@ -139,7 +156,7 @@ int CQJ3File::AddPoint(const wchar_t* name, const wchar_t* description, CGeoPoin
   CopyField(l.ptDescriptor, qjfile_LayerTextChars, description);
   if (record.flags & qjfile_PtGrid)
     position.GetGrid(record.nez);
-  if (!l.pointIndex)
+  if (!FiledPointIndex(l))
     l.pointIndex = MakePointIndex(l);
   const int at = AddPoint(layer, record);
   l.pointIndex->AddPoints(static_cast<std::uint32_t>(at), 1);
@@ -184,7 +201,7 @@ int CQJ3File::AddNEZ(const geo_nee& position, std::uint16_t layer, std::uint32_t
   record.nez = position;
   record.colorIndex = colorIndex;
   record.created = FileTimeFromJava(creationTime);
-  if (!l.pointIndex)
+  if (!FiledPointIndex(l))
     l.pointIndex = MakePointIndex(l);
   const int at = AddPoint(layer, record);
   l.pointIndex->AddPoints(static_cast<std::uint32_t>(at), 1);
@@ -453,7 +470,7 @@ std::uint32_t CQJ3File::FindClosestPoint(std::uint16_t layer, const geo_nee& pos
                                          int (*filter)(std::uint32_t, void*), void* data, int mode)
 {
   Lock lock(*this);
-  if (layer >= m_layers.size() || !m_layers[layer]->pointIndex)
+  if (layer >= m_layers.size() || !FiledPointIndex(*m_layers[layer]))
     return qjfile_None32;
   return m_layers[layer]->pointIndex->FindClosest(position, radius, filter, data, mode);
 }

@@ -319,6 +319,7 @@ const auto kMore = [](double a, double b) { return a > b; };
 
 double CQJ3File::MinEasting(std::uint16_t layer) const
 {
+  FilePointIndexes(layer);
   return ProjectExtent(
       m_layers, m_surfaces, layer, qjfile_EmptyMin, &qjfile_Layer::minEast,
       [](const CGeoQuadTree& t) { return t.MinEasting(); }, [](const CQJ3Surface& s) { return s.MinEasting(); },
@@ -327,6 +328,7 @@ double CQJ3File::MinEasting(std::uint16_t layer) const
 
 double CQJ3File::MinNorthing(std::uint16_t layer) const
 {
+  FilePointIndexes(layer);
   return ProjectExtent(
       m_layers, m_surfaces, layer, qjfile_EmptyMin, &qjfile_Layer::minNorth,
       [](const CGeoQuadTree& t) { return t.MinNorthing(); }, [](const CQJ3Surface& s) { return s.MinNorthing(); },
@@ -335,6 +337,7 @@ double CQJ3File::MinNorthing(std::uint16_t layer) const
 
 double CQJ3File::MaxEasting(std::uint16_t layer) const
 {
+  FilePointIndexes(layer);
   return ProjectExtent(
       m_layers, m_surfaces, layer, qjfile_EmptyMax, &qjfile_Layer::maxEast,
       [](const CGeoQuadTree& t) { return t.MaxEasting(); }, [](const CQJ3Surface& s) { return s.MaxEasting(); },
@@ -343,6 +346,7 @@ double CQJ3File::MaxEasting(std::uint16_t layer) const
 
 double CQJ3File::MaxNorthing(std::uint16_t layer) const
 {
+  FilePointIndexes(layer);
   return ProjectExtent(
       m_layers, m_surfaces, layer, qjfile_EmptyMax, &qjfile_Layer::maxNorth,
       [](const CGeoQuadTree& t) { return t.MaxNorthing(); }, [](const CQJ3Surface& s) { return s.MaxNorthing(); },

@@ -143,7 +143,7 @@ void CQJ3File::QueryIndexes(const yaqt::CRect& r, CQJ3PointSelection* result, bo
   const geo_nee low{r.bottom, r.left, 0.0};
   const geo_nee high{r.top, r.right, 0.0};
   for (std::size_t i = 0; i < m_layers.size(); ++i) {
-    CGeoQuadTree* index = labels ? m_layers[i]->labelIndex.get() : m_layers[i]->pointIndex.get();
+    CGeoQuadTree* index = labels ? m_layers[i]->labelIndex.get() : FiledPointIndex(*m_layers[i]);
     if (index)
       index->FindAll(low, high, nullptr, nullptr, result->m_layers[i]);
   }

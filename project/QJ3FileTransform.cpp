@@ -62,9 +62,11 @@ void CQJ3File::MoveLabel(qjfile_Label& label, CGeo7PTrans& transformation)
 // the records. The length totals change under a scale, so they are recounted with the extents.
 void CQJ3File::RebuildLayerDerived(qjfile_Layer& layer)
 {
-  layer.pointIndex = MakePointIndex(layer);
-  if (!layer.points.empty())
-    layer.pointIndex->AddPoints(0, static_cast<std::uint32_t>(layer.points.size()));
+  // The point index is filed on its first use (FiledPointIndex): a project read and never
+  // searched files none.
+  layer.pointIndex.reset();
+  if (layer.points.empty())
+    layer.pointIndex = MakePointIndex(layer);
   layer.labelIndex = MakeLabelIndex(layer);
   if (!layer.labels.empty())
     layer.labelIndex->AddPoints(0, static_cast<std::uint32_t>(layer.labels.size()));
@@ -271,7 +273,7 @@ void CQJ3File::GetVisibleExtents(SPlaneExtents& extents, std::uint32_t kinds) co
           m_transformation.MaxEasting());
   if (kinds & 0x20)
     for (const auto& layer : m_layers)
-      if ((layer->state & qjfile_LayerVisible) && !layer->points.empty() && layer->pointIndex)
+      if ((layer->state & qjfile_LayerVisible) && !layer->points.empty() && FiledPointIndex(*layer))
         widen(layer->pointIndex->MinNorthing(), layer->pointIndex->MinEasting(), layer->pointIndex->MaxNorthing(),
               layer->pointIndex->MaxEasting());
   if (kinds & 0x40)

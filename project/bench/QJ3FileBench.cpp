@@ -2,7 +2,9 @@
 // same bytes in the same run:
 // - write/copy: CQJ3File::Write against writing the written file's bytes through the same atomic
 //   file replacement (temporary, flush to disk, rename);
-// - read/copy: CQJ3File::Read against reading those bytes from the file into memory.
+// - read/copy: CQJ3File::Read against reading those bytes from the file into memory;
+// - read+index/copy (points): the same with every layer's point index filed after the read, the
+//   filing the reader leaves to the index's first use.
 // Projects: 1,000,000 grid points in ten layers; 200,000 polyline vertices (200 polylines of 1,000
 // vertices, every third with a bulge); a TIN of 1,000,000 triangles (a 708 × 708 grid of points of
 // analytic terrain).
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -76,11 +79,14 @@ std::unique_ptr<CQJ3File> TinProject()
 }
 
 // Each iteration writes the project, writes the written bytes to a second file through the same
-// atomic replacement, reads the project back and reads the copy into memory.
-void WriteAndRead(benchmark::State& state, CQJ3File& project, double items)
+// atomic replacement, reads the project back and reads the copy into memory; with `pointIndexes`
+// the read project's point indexes are then filed, timed on their own.
+void WriteAndRead(benchmark::State& state, CQJ3File& project, double items, bool pointIndexes = false)
 {
+  using Clock = benchclock::ThreadCpuClock;
   const std::wstring path = ScratchPath("project.qj3"), copy = ScratchPath("copy.bin");
   filebench::Totals totals;
+  double index = 0;
   for (auto _ : state) {
     CQJ3File back;
     if (!filebench::Round(
@@ -88,17 +94,25 @@ void WriteAndRead(benchmark::State& state, CQJ3File& project, double items)
             [&](std::string_view bytes) { return platform::WriteFileAtomically(copy.c_str(), bytes); },
             [&] { return back.Read(path.c_str(), nullptr, nullptr) != 0; }, totals))
       return;
+    if (pointIndexes) {
+      const auto filed = Clock::now();
+      for (std::uint16_t l = 0; l < back.NumberOfLayers(); ++l)
+        benchmark::DoNotOptimize(back.PointIndex(l));
+      index += std::chrono::duration<double>(Clock::now() - filed).count();
+    }
   }
   std::filesystem::remove(std::filesystem::path(path));
   std::filesystem::remove(std::filesystem::path(copy));
   state.counters["items"] = items;
   filebench::Report(state, totals);
+  if (pointIndexes)
+    state.counters["read+index/copy"] = (totals.read + index) / totals.copyIn;
 }
 
 void BM_MillionPoints(benchmark::State& state)
 {
   static std::unique_ptr<CQJ3File> project = PointProject();
-  WriteAndRead(state, *project, 1e6);
+  WriteAndRead(state, *project, 1e6, true);
 }
 BENCHMARK(BM_MillionPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,6 +9,7 @@
 #include "project/DesignFile.h"
 #include "project/PointFile.h"
 #include "project/QJ3FileFormat.h"
+#include "tessam/GeoQuadTree.h"
 #include "morvath/RedUruvoformation.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qj3_test;
@@ -709,4 +711,83 @@ TEST(QJ3FileReadTest, FlippedReferencesLoseOnlyTheirData)
     EXPECT_EQ(std::wstring(L"B"), f.PointName(0, 1)); // the other point is whole
     EXPECT_EQ(110.0, f.PointNEZ(0, 1).north);
   }
+}
+
+namespace {
+
+struct LayerPoints {
+  CQJ3File* file;
+  std::uint16_t layer;
+};
+
+int LayerPointPosition(std::uint32_t index, geo_nee& out, void* data)
+{
+  const auto* at = static_cast<const LayerPoints*>(data);
+  if (index >= at->file->NumberOfPoints(at->layer, 1))
+    return 0;
+  out = at->file->PointNEZ(at->layer, index);
+  return 1;
+}
+
+} // namespace
+
+// A read project files each layer's point index on its first use; the tree must be the one that
+// filing all the read points at once gives, hold points added afterwards besides the read ones,
+// and be filed once when several threads search at the same time.
+TEST(QJ3FileReadTest, ThePointIndexFiledOnFirstUseIsTheOneFilingAtOnceGives)
+{
+  CQJ3File built;
+  const std::uint16_t layers[] = {built.CreateNewLayer(L"A", 1, L"1", L""), built.CreateNewLayer(L"B", 2, L"1", L"")};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFF; };
+  for (int i = 0; i < 6000; ++i)
+    built.AddNEZ(geo_nee{6400000.0 + next() * 0.01, 512000.0 + next() * 0.01, 100.0 + next() * 1e-4},
+                 layers[i % 2], qjfile_PtGrid, 1700000000000ull, 0);
+  const Bytes file = WriteBytes(built);
+
+  CQJ3File back;
+  ASSERT_EQ(1, back.ReadFromMemory(file.data(), file.size(), nullptr));
+  const geo_nee windows[][2] = {{{6400000.0, 512000.0, 0}, {6400700.0, 512700.0, 0}},
+                                {{6400123.4, 512300.0, 0}, {6400180.0, 512333.3, 0}},
+                                {{6399000.0, 511000.0, 0}, {6401000.0, 513000.0, 0}}};
+  const geo_nee probes[] = {{6400250.0, 512250.0, 0}, {6400001.0, 512650.0, 0}, {6400655.0, 512003.0, 0}};
+  for (std::uint16_t l : layers) {
+    LayerPoints data{&back, l};
+    CGeoQuadTree atOnce(64, LayerPointPosition, &data, nullptr);
+    ASSERT_EQ(1, atOnce.AddPoints(0, back.NumberOfPoints(l, 1)));
+    CGeoQuadTree* filed = back.PointIndex(l);
+    ASSERT_NE(nullptr, filed);
+    for (const auto& w : windows) {
+      qelv_lib::tlVector<std::uint32_t> expected, found;
+      atOnce.FindAll(w[0], w[1], nullptr, nullptr, expected);
+      filed->FindAll(w[0], w[1], nullptr, nullptr, found);
+      ASSERT_EQ(expected.size(), found.size()) << l;
+      for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(expected[k], found[k]) << l << " entry " << k;
+    }
+    for (const geo_nee& p : probes)
+      EXPECT_EQ(atOnce.FindClosest(p, 50.0, nullptr, nullptr, 0), back.FindClosestPoint(l, p, 50.0, nullptr, nullptr, 0));
+  }
+
+  // A point added to a read layer before any search joins the read points in its index.
+  CQJ3File added;
+  ASSERT_EQ(1, added.ReadFromMemory(file.data(), file.size(), nullptr));
+  ASSERT_EQ(1, added.AddNEZ(geo_nee{6400900.0, 512900.0, 90.0}, layers[0], qjfile_PtGrid, 1700000000000ull, 0));
+  EXPECT_EQ("", CheckInvariants(added));
+  EXPECT_EQ(3000u, added.FindClosestPoint(layers[0], geo_nee{6400900.0, 512900.0, 0}, 1.0, nullptr, nullptr, 0));
+
+  // Threads searching a freshly read project at once all see the whole index.
+  CQJ3File shared;
+  ASSERT_EQ(1, shared.ReadFromMemory(file.data(), file.size(), nullptr));
+  std::vector<std::uint32_t> results(8, CGeoQuadTree::kNone);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < results.size(); ++t)
+    threads.emplace_back([&, t] {
+      results[t] = shared.FindClosestPoint(layers[t % 2], probes[0], 50.0, nullptr, nullptr, 0);
+    });
+  for (std::thread& t : threads)
+    t.join();
+  for (std::size_t t = 0; t < results.size(); ++t)
+    EXPECT_EQ(back.FindClosestPoint(layers[t % 2], probes[0], 50.0, nullptr, nullptr, 0), results[t]) << t;
+  EXPECT_EQ("", CheckInvariants(shared));
 }
