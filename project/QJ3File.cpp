@@ -93,17 +93,16 @@ using namespace qjfile_detail;
 // --- Records ---
 
 qjfile_Point::qjfile_Point(const qjfile_Point& other)
-    : description(other.description), format(other.format), codes(other.codes), nez(other.nez),
-      created(other.created), flags(other.flags), listIndex(other.listIndex), cut(other.cut),
-      colorIndex(other.colorIndex)
+    : description(other.description), format(other.format), colorIndex(other.colorIndex), codes(other.codes),
+      nez(other.nez), created(other.created), flags(other.flags), listIndex(other.listIndex), cut(other.cut)
 {
   name = HeapCopy(other.name);
 }
 
 qjfile_Point::qjfile_Point(qjfile_Point&& other) noexcept
-    : name(other.name), description(other.description), format(other.format), codes(std::move(other.codes)),
-      nez(other.nez), created(other.created), flags(other.flags), listIndex(other.listIndex), cut(other.cut),
-      colorIndex(other.colorIndex)
+    : name(other.name), description(other.description), format(other.format), colorIndex(other.colorIndex),
+      codes(std::move(other.codes)), nez(other.nez), created(other.created), flags(other.flags),
+      listIndex(other.listIndex), cut(other.cut)
 {
   other.name = nullptr;
 }

@@ -188,14 +188,15 @@ struct qjfile_Point {
   wchar_t* name = nullptr;
   std::uint16_t description = qjfile_None16;
   std::uint16_t format = qjfile_None16;
+  std::uint8_t colorIndex = 6; // beside the table numbers, where it takes no room of its own
   std::vector<std::uint16_t> codes;
   geo_nee nez{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   FILETIME created{};
   std::uint32_t flags = 0;
   std::int32_t listIndex = ptlist_NotListed;
   double cut = GEO_UNSET;
-  std::uint8_t colorIndex = 6;
 };
+static_assert(sizeof(qjfile_Point) <= 88, "a million points read are a million records of this size");
 
 struct qjfile_PLine {
   qjfile_VertexList vertices;
@@ -1014,6 +1015,8 @@ protected:
   // Moves the calibration points that have a complete grid position.
   void TransformControlPoints(CGeo7PTrans& transformation);
   int AddPoint(int layer, qjfile_Point record);
+  // Appends a default point record to the layer and returns it, the room growing as AddPoint's.
+  qjfile_Point& AppendPointRecord(qjfile_Layer& layer);
   void SetPtName(const wchar_t* name, qjfile_Point& point);
   bool AssignNextPtName(std::uint16_t layer, qjfile_Point& point);
   double ExtractDrilledDepthData(const wchar_t* format, const std::vector<CString>* codes, std::uint16_t layer);

@@ -1058,6 +1058,9 @@ public:
 
   // Whether the reading was cancelled through the progress interface.
   bool Cancelled() const { return cancelled_; }
+  // Whether the sorted point list was made while reading, every point having come after those
+  // of the layers before its own (otherwise the list is to be rebuilt).
+  bool PointsListed() const { return listedInOrder_; }
 
 private:
   // Before each block: a cancel stops the reading, otherwise the progress steps.
@@ -1245,8 +1248,14 @@ private:
                          ++counts[layer];
                      }))
       return;
-    for (std::size_t l = 0; l < counts.size(); ++l)
-      f_.m_layers[l]->points.reserve(f_.m_layers[l]->points.size() + counts[l]);
+    std::size_t listed = 0;
+    for (std::size_t l = 0; l < counts.size(); ++l) {
+      qjfile_Layer& layer = *f_.m_layers[l];
+      layer.points.reserve(layer.points.size() + counts[l]);
+      if (layer.state & qjfile_LayerVisible)
+        listed += counts[l];
+    }
+    f_.m_sortedList->Reserve(listed);
   }
 
   bool ReadPoints()
@@ -1265,7 +1274,9 @@ private:
       if (layer >= f_.m_layers.size())
         return;
       qjfile_Layer& l = *f_.m_layers[layer];
-      qjfile_Point p;
+      const auto position = static_cast<std::uint32_t>(l.points.size());
+      // The record is filled where it lies in the layer's (reserved) array.
+      qjfile_Point& p = f_.AppendPointRecord(l);
       // The top byte holds the colour index, restored below; it is no flag.
       p.flags = flags & 0x00FFFFFFu;
       std::uint64_t time = 0;
@@ -1316,8 +1327,11 @@ private:
             l.drilledDepth += f_.ExtractDrilledDepthData(format.GetString(), &codes, layer);
         }
       }
-      const auto position = static_cast<std::uint32_t>(l.points.size());
-      f_.AddPoint(layer, std::move(p));
+      // Points met layer by layer, as the writer stores them, are listed while they are read.
+      listedInOrder_ = listedInOrder_ && layer >= lastLayer_;
+      lastLayer_ = layer;
+      if (listedInOrder_ && (l.state & qjfile_LayerVisible) && !(p.flags & qjfile_PtDeleted))
+        f_.m_sortedList->AddPoint(layer, position);
       for (int set = 0; set < 3; ++set)
         if (flags & (qjfile_PtSet0 << set)) {
           f_.m_sets[set].pointLayers.Add(layer);
@@ -1937,6 +1951,8 @@ private:
   std::vector<float> bulges_;
   IProgressStatus* progress_;
   bool cancelled_ = false;
+  bool listedInOrder_ = true;
+  std::uint16_t lastLayer_ = 0;
 };
 
 } // namespace qjfile_format
@@ -2013,6 +2029,7 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
     m_filePath = filePath;
     return fail(code);
   };
+  bool listed = false;
   try {
     qjfile_format::Reader reader(*this, in, header, progress);
     if (!reader.CheckBlocks())
@@ -2021,6 +2038,7 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
       progress->StepIt();
     if (!reader.LoadTables() || !reader.ReadModel())
       return failReset(reader.Cancelled() ? qjfile_Cancelled : qjfile_ReadError);
+    listed = reader.PointsListed();
   } catch (const std::bad_alloc&) {
     return failReset(qjfile_OutOfMemory);
   }
@@ -2032,7 +2050,8 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
     RebuildLayerDerived(*layer);
   // Region vertices are not added to their layer's polyline extents: the extents place the layer's
   // centre, and a project read back must store its linework exactly as it was built.
-  RebuildSortedPointList(1);
+  if (!listed)
+    RebuildSortedPointList(1);
   BuildPolyLineQuadTree();
   if (progress)
     progress->SetProgress(100);

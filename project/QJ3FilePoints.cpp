@@ -105,15 +105,21 @@ void CQJ3File::DestroyLayerIndexes(qjfile_Layer& layer)
 
 // --- Adding, changing and reading points ---
 
-int CQJ3File::AddPoint(int layer, qjfile_Point record)
+qjfile_Point& CQJ3File::AppendPointRecord(qjfile_Layer& layer)
 {
-  std::vector<qjfile_Point>& points = m_layers[static_cast<std::size_t>(layer)]->points;
+  std::vector<qjfile_Point>& points = layer.points;
   // Room grows by at least the growth step and at least doubles, so filling a layer moves each
   // point a bounded number of times.
   if (points.size() == points.capacity())
     points.reserve(std::max(points.size() + kPointGrowth, 2 * points.size()));
-  points.push_back(std::move(record));
-  return static_cast<int>(points.size() - 1);
+  return points.emplace_back();
+}
+
+int CQJ3File::AddPoint(int layer, qjfile_Point record)
+{
+  qjfile_Layer& l = *m_layers[static_cast<std::size_t>(layer)];
+  AppendPointRecord(l) = std::move(record);
+  return static_cast<int>(l.points.size() - 1);
 }
 
 int CQJ3File::AddPoint(const wchar_t* name, const wchar_t* description, CGeoPoint& position, std::uint16_t layer,

@@ -791,3 +791,48 @@ TEST(QJ3FileReadTest, ThePointIndexFiledOnFirstUseIsTheOneFilingAtOnceGives)
     EXPECT_EQ(back.FindClosestPoint(layers[t % 2], probes[0], 50.0, nullptr, nullptr, 0), results[t]) << t;
   EXPECT_EQ("", CheckInvariants(shared));
 }
+
+// The sorted point list lists every visible, undeleted point layer by layer. A file whose point
+// records come layer by layer is listed while it is read; one whose records mix the layers is
+// listed the same once all are in.
+TEST(QJ3FileReadTest, PointsOfMixedLayersAreListedLayerByLayer)
+{
+  CQJ3File built;
+  const std::uint16_t a = built.CreateNewLayer(L"A", 1, L"1", L""), b = built.CreateNewLayer(L"B", 2, L"1", L"");
+  for (const wchar_t* name : {L"A0", L"A1"})
+    AddGridPoint(built, a, 100.0, 200.0, 3.0, name, L"");
+  for (const wchar_t* name : {L"B0", L"B1"})
+    AddGridPoint(built, b, 110.0, 210.0, 4.0, name, L"");
+  const Bytes good = WriteBytes(built);
+  const std::uint32_t records = BlockOffset(good, 1) + 18;
+  auto listed = [](CQJ3File& f) {
+    std::wstring names;
+    for (int i = 0; i < f.SortedList()->GetSize(); ++i)
+      names += std::wstring(f.SortedList()->Name(i).GetString()) + L" ";
+    return names;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> order; // the stored records, by their place in the written file
+    int deleted;            // the stored record marked deleted, or -1
+    const wchar_t* expected;
+  } cases[] = {
+      {"as written", {0, 1, 2, 3}, -1, L"A0 A1 B0 B1 "},
+      {"a deleted point", {0, 1, 2, 3}, 2, L"A0 A1 B1 "},
+      {"B first", {2, 0, 3, 1}, -1, L"A0 A1 B0 B1 "},
+      {"mixed, one deleted", {0, 2, 1, 3}, 1, L"A0 B0 B1 "},
+  };
+  for (const Case& c : cases) {
+    Bytes file = good;
+    for (std::size_t k = 0; k < c.order.size(); ++k)
+      std::memcpy(&file[records + 26 * k], &good[records + 26 * std::size_t(c.order[k])], 26);
+    if (c.deleted >= 0)
+      for (std::size_t k = 0; k < c.order.size(); ++k)
+        if (c.order[k] == c.deleted)
+          PutU32(file, records + 26 * k + 14, U32(file, records + 26 * k + 14) | qjfile_PtDeleted);
+    CQJ3File f;
+    ASSERT_EQ(1, f.ReadFromMemory(file.data(), file.size(), nullptr)) << c.what;
+    EXPECT_EQ(std::wstring(c.expected), listed(f)) << c.what;
+    EXPECT_EQ("", CheckInvariants(f)) << c.what;
+  }
+}
