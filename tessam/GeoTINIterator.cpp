@@ -163,8 +163,10 @@ std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p, geo_nee corners[
   for (int step = 0; step < kMaxWalkSteps; ++step) {
     const TinWalkIndex::Record& rec = records[r];
     // The triangle and its first point give the plane if the walk ends here: fetched meanwhile.
-    __builtin_prefetch(m_surface->NthTriangle(rec.triangle));
-    __builtin_prefetch(m_surface->NthPoint(rec.point0));
+    if (rec.triangle < triangles && rec.point0 < points) {
+      __builtin_prefetch(m_surface->NthTriangle(rec.triangle));
+      __builtin_prefetch(m_surface->NthPoint(rec.point0));
+    }
     const geo_nee c[3] = {{rec.north[0], rec.east[0], 0}, {rec.north[1], rec.east[1], 0},
                           {rec.north[2], rec.east[2], 0}};
     const double area = Orient(c[0], c[1], c[2]);
