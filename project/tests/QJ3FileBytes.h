@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,30 @@ inline std::wstring TempPath(const char* name)
   const std::filesystem::path p = std::filesystem::temp_directory_path() /
                                   ("qj3io_" + std::to_string(::getpid()) + "_" + name);
   return p.wstring();
+}
+
+inline Bytes LoadFile(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Checks the writer against a file of tests/data that it produced when the file was checked in:
+// the file read and written again, both to a file (through the temporary beside it) and to
+// memory, must give exactly its bytes.
+inline void ExpectRewritesCheckedInFile(const char* name)
+{
+  const std::filesystem::path checkedIn = std::filesystem::path(VELMORA_TEST_DATA) / name;
+  const Bytes expected = LoadFile(checkedIn);
+  ASSERT_FALSE(expected.empty()) << checkedIn;
+  CQJ3File project;
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(1, project.Read(checkedIn.wstring().c_str(), &error, nullptr)) << error;
+  const std::wstring path = TempPath(name);
+  ASSERT_EQ(1, project.Write(path.c_str(), &error)) << error;
+  EXPECT_TRUE(LoadFile(path) == expected) << name << " read and written to a file differs";
+  std::filesystem::remove(std::filesystem::path(path));
+  EXPECT_TRUE(WriteBytes(project) == expected) << name << " read and written to memory differs";
 }
 
 // Header fields that only later versions carry: (offset, width, minor version, late rule).

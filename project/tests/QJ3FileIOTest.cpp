@@ -456,6 +456,14 @@ TEST(QJ3FileRoundTripTest, ARealProjectReadsBackEqualAndWritesTheSameBytes)
   }
 }
 
+// tests/data/rich.qj3 holds the project of BuildProject (every record kind of points and
+// linework, the control data, patterns and codes) as the writer laid it out when it was checked
+// in; the file read and written again gives exactly its bytes.
+TEST(QJ3FileRoundTripTest, TheCheckedInRichProjectIsWrittenAgainByteForByte)
+{
+  ExpectRewritesCheckedInFile("rich.qj3");
+}
+
 TEST(QJ3FileRoundTripTest, AnIndependentWalkerFindsEveryChainAsTheHeaderDescribes)
 {
   CQJ3File built;

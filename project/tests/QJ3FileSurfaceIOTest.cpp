@@ -277,6 +277,14 @@ TEST(QJ3FileSurfaceTest, ARealProjectWithSurfacesReadsBackEqualAndWritesTheSameB
   EXPECT_EQ(back->CurrentGround()->Id(), 72);
 }
 
+// tests/data/surfaces.qj3 holds the project of BuildSurfaceProject(12) (a TIN with a break line
+// and a hole, a plane, a road, a grid, profiles) as the writer laid it out when it was checked
+// in; the file read and written again gives exactly its bytes.
+TEST(QJ3FileSurfaceTest, TheCheckedInSurfaceProjectIsWrittenAgainByteForByte)
+{
+  ExpectRewritesCheckedInFile("surfaces.qj3");
+}
+
 TEST(QJ3FileSurfaceTest, TheSurfaceQuickReaderAgreesWithTheModel)
 {
   CQJ3File built;
