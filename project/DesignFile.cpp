@@ -3,10 +3,13 @@
 #include "platform/base/AtomicFile.h"
 
 #include <algorithm>
-#include <new>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <new>
+
+#include <unistd.h>
 
 double designfile_VersionNumber(std::uint32_t major, std::uint32_t minor)
 {
@@ -234,14 +237,22 @@ BlockWriter::BlockWriter(std::uint16_t type, std::uint16_t recordSize, std::uint
 
 bool BlockWriter::Append(ByteSink& out, Directory& directory, const std::uint8_t* record, std::size_t size)
 {
-  if (count_ == 0xFFFFFFFFu || capacity_ == 0)
+  if (capacity_ == 0)
     return false;
-  std::uint8_t* slot = buffer_.data() + std::size_t(buffered_) * recordSize_;
+  std::size_t room;
+  std::uint8_t* slot = FreeSlots(room);
   const std::size_t n = std::min<std::size_t>(size, recordSize_);
   std::memcpy(slot, record, n);
   std::memset(slot + n, 0, recordSize_ - n);
-  ++buffered_;
-  ++count_;
+  return Fill(out, directory, 1);
+}
+
+bool BlockWriter::Fill(ByteSink& out, Directory& directory, std::size_t n)
+{
+  if (n == 0 || n > std::size_t(capacity_) - buffered_ || n > 0xFFFFFFFFu - count_)
+    return false;
+  buffered_ = static_cast<std::uint16_t>(buffered_ + n);
+  count_ += static_cast<std::uint32_t>(n);
   if (buffered_ < capacity_)
     return true;
   buffered_ = 0;
@@ -345,14 +356,98 @@ void ChainFileWriter::Ref(Encoder& e, std::uint16_t type, const designfile_Recor
   e.U16(ref.slot);
 }
 
+namespace {
+
+// The sink of a write through a temporary. Writers put many small pieces (a chunk, its header,
+// a header rewritten behind them), so the bytes gather in a buffer that goes to the file in large
+// writes; a rewrite of bytes still in the buffer changes them there, one of bytes already in the
+// file is written in place. The buffer holds the file's bytes from `base_` to the end written so
+// far; the descriptor's own position stays at `base_`.
+class TemporarySink : public ByteSink {
+public:
+  explicit TemporarySink(platform::AtomicFile& file) : file_(file), buffer_(kBufferSize) {}
+
+  using ByteSink::Write;
+  bool Write(const void* data, std::size_t n) override
+  {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (n > 0 && !failed_) {
+      if (position_ < base_) {
+        const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, base_ - position_));
+        failed_ = !WriteAt(p, k, position_);
+        p += k, n -= k, position_ += k;
+      } else if (position_ - base_ == buffer_.size()) {
+        failed_ = !Flush();
+      } else if (pending_ == 0 && n >= buffer_.size()) {
+        // A piece larger than the buffer goes straight to the file.
+        failed_ = !file_.Write(p, n);
+        base_ += n, position_ += n, n = 0;
+      } else {
+        const auto at = static_cast<std::size_t>(position_ - base_);
+        const std::size_t k = std::min(n, buffer_.size() - at);
+        std::memcpy(buffer_.data() + at, p, k);
+        pending_ = std::max(pending_, at + k);
+        p += k, n -= k, position_ += k;
+      }
+    }
+    return !failed_;
+  }
+
+  // Any place up to the end written so far.
+  bool Seek(std::uint64_t position) override
+  {
+    if (position > base_ + pending_)
+      return false;
+    position_ = position;
+    return true;
+  }
+  std::uint64_t Position() const override { return position_; }
+
+  // Writes what the buffer holds.
+  bool Flush()
+  {
+    if (pending_ > 0 && !failed_) {
+      failed_ = !file_.Write(buffer_.data(), pending_);
+      base_ += pending_;
+      pending_ = 0;
+    }
+    return !failed_;
+  }
+
+private:
+  static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+
+  bool WriteAt(const std::uint8_t* p, std::size_t n, std::uint64_t at)
+  {
+    while (n > 0) {
+      const ssize_t done = ::pwrite(file_.Fd(), p, n, static_cast<off_t>(at));
+      if (done < 0 && errno == EINTR)
+        continue;
+      if (done <= 0)
+        return false;
+      p += done, n -= static_cast<std::size_t>(done), at += static_cast<std::uint64_t>(done);
+    }
+    return true;
+  }
+
+  platform::AtomicFile& file_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t pending_ = 0;  // bytes of the buffer that are file content
+  std::uint64_t base_ = 0;   // file offset of the buffer's first byte
+  std::uint64_t position_ = 0;
+  bool failed_ = false;
+};
+
+} // namespace
+
 WriteOutcome WriteThroughTemporary(const wchar_t* path, const std::function<bool(ByteSink&)>& produce)
 {
   platform::AtomicFile file;
   if (!path || !file.Open(path))
     return WriteOutcome::CreateFailed;
   try {
-    HandleSink sink(file.Handle());
-    if (!produce(sink) || !file.Commit())
+    TemporarySink sink(file);
+    if (!produce(sink) || !sink.Flush() || !file.Commit())
       return WriteOutcome::WriteFailed; // the temporary is dropped with `file`
   } catch (const std::bad_alloc&) {
     return WriteOutcome::OutOfMemory;

@@ -237,6 +237,17 @@ public:
   // Appends one record of RecordSize() bytes (a shorter encoding is zero-filled); writes the
   // chunk when it fills. False when that write fails or the count would overflow.
   bool Append(ByteSink& out, Directory& directory, const std::uint8_t* record, std::size_t size);
+  // For encoding records in place: the free slots of the chunk being filled, the first of them
+  // and their number in `room` (at least 1). Their bytes are left from earlier records, so the
+  // caller writes every byte of each record it takes.
+  std::uint8_t* FreeSlots(std::size_t& room)
+  {
+    room = std::size_t(capacity_) - buffered_;
+    return buffer_.data() + std::size_t(buffered_) * recordSize_;
+  }
+  // Takes the first n (1 to room) free slots as records; writes the chunk when it fills. False
+  // as Append.
+  bool Fill(ByteSink& out, Directory& directory, std::size_t n);
   bool Append(ByteSink& out, Directory& directory, const Encoder& record)
   {
     return Append(out, directory, record.Data(), record.Size());
@@ -264,6 +275,13 @@ protected:
   const BlockWriter& Block(std::uint16_t type) const { return *blocks_[type]; }
 
   bool Append(std::uint16_t block, const Encoder& record);
+  // In-place encoding of a block's records, as BlockWriter::FreeSlots and Fill (null and false
+  // once a step has failed).
+  std::uint8_t* FreeSlots(std::uint16_t block, std::size_t& room)
+  {
+    return ok_ ? Block(block).FreeSlots(room) : (room = 0, nullptr);
+  }
+  bool Fill(std::uint16_t block, std::size_t n) { return ok_ && (ok_ = Block(block).Fill(*out_, directory_, n)); }
   // The reference the next record of `block` gets; false when it would not fit a reference.
   bool NextRef(std::uint16_t block, designfile_RecordRef& ref);
   // Writes the partly filled chunks, block by block in the order given.

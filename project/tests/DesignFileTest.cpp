@@ -339,4 +339,39 @@ TEST(DesignFileWrite, ReplacesTheFileOnlyWhenTheWholeWriteSucceeds)
   std::filesystem::remove_all(folder);
 }
 
+// Writers rewrite chunk headers behind them. Through a temporary, the bytes gather in memory and
+// go to the file in large pieces, so a rewrite may fall on bytes still gathered, on bytes already
+// in the file, or across both; pieces may be larger than what is gathered. Every such step must
+// leave the file exactly as the same steps leave bytes in memory.
+TEST(DesignFileWrite, RewritesBehindTheEndLandWhereverTheBytesAre)
+{
+  constexpr std::size_t kMiB = std::size_t(1) << 20;
+  const auto produce = [](designfile::ByteSink& s) {
+    std::uint8_t seed = 0;
+    auto piece = [&](std::size_t n) {
+      std::vector<std::uint8_t> bytes(n);
+      ++seed;
+      for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed * 31 + i * 7 + (i >> 12));
+      return s.Write(bytes.data(), n);
+    };
+    auto at = [&](std::uint64_t position, std::size_t n) { return s.Seek(position) && piece(n); };
+    // The end after each group of steps: e1 = 1.5 MiB + 100, e2 = e1 + 20, e3 = e2 + 3 MiB.
+    const std::uint64_t e1 = 3 * kMiB / 2 + 100, e2 = e1 + 20, e3 = e2 + 3 * kMiB;
+    return piece(100) && piece(3 * kMiB / 2) && at(50, 18) && at(kMiB - 9, 18) && at(e1 - 10, 30) &&
+           s.Position() == e2 && piece(3 * kMiB) && at(20, 2 * kMiB) && at(3 * kMiB / 2, 18) && at(4 * kMiB, 4) &&
+           !s.Seek(e3 + 1) && s.Seek(e3) && piece(5) && s.Position() == e3 + 5;
+  };
+  designfile::MemorySink memory;
+  ASSERT_TRUE(produce(memory));
+
+  const std::filesystem::path target =
+      std::filesystem::temp_directory_path() / ("designfile-rewrites-" + std::to_string(::getpid()) + ".ln3");
+  ASSERT_EQ(designfile::WriteThroughTemporary(target.wstring().c_str(), produce), designfile::WriteOutcome::Written);
+  const std::string file = ReadAll(target);
+  ASSERT_EQ(file.size(), memory.Bytes().size());
+  EXPECT_TRUE(std::memcmp(file.data(), memory.Bytes().data(), file.size()) == 0);
+  std::filesystem::remove(target);
+}
+
 } // namespace
