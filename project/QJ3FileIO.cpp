@@ -168,16 +168,55 @@ private:
     }
   }
 
+  // Records of the large blocks (coordinates, bulges, points, triangles) are encoded in place in
+  // their block's chunk, field by field as an Encoder would put them.
+  static void PutCoord(std::uint8_t* at, const geo_nee& p, double centreEast, double centreNorth)
+  {
+    designfile::PutF64(at, p.east - centreEast);
+    designfile::PutF64(at + 8, p.north - centreNorth);
+    designfile::PutF64(at + 16, p.elev);
+  }
+  static void PutRef(std::uint8_t* at, std::uint16_t type, const designfile_RecordRef& ref)
+  {
+    designfile::PutU16(at, type);
+    designfile::PutU16(at + 2, ref.chunk);
+    designfile::PutU16(at + 4, ref.slot);
+  }
+
+  // Whether the next `count` records of a block can all be referred to.
+  bool RefsFit(std::uint16_t block, std::size_t count) const
+  {
+    designfile_RecordRef last;
+    return count == 0 || designfile::RecordRefOf(std::uint64_t(Block(block).Count()) + count - 1,
+                                                 Block(block).Capacity(), last);
+  }
+
+  // Appends `count` records of one block, chunk by chunk: encode(at, i) writes all the bytes of
+  // record i at `at`.
+  template <class Encode>
+  bool AppendRun(std::uint16_t block, std::size_t count, Encode encode)
+  {
+    const std::size_t size = Block(block).RecordSize();
+    for (std::size_t i = 0; i < count;) {
+      std::size_t room = 0;
+      std::uint8_t* at = FreeSlots(block, room);
+      if (!at)
+        return false;
+      const std::size_t n = std::min(room, count - i);
+      for (std::size_t k = 0; k < n; ++k, at += size)
+        encode(at, i + k);
+      if (!Fill(block, n))
+        return false;
+      i += n;
+    }
+    return ok_;
+  }
+
   bool AppendCoord(std::uint16_t block, const geo_nee& p, double centreEast, double centreNorth,
                    designfile_RecordRef& ref)
   {
-    if (!NextRef(block, ref))
-      return false;
-    coord_.Clear();
-    coord_.F64(p.east - centreEast);
-    coord_.F64(p.north - centreNorth);
-    coord_.F64(p.elev);
-    return Append(block, coord_);
+    return NextRef(block, ref) &&
+           AppendRun(block, 1, [&](std::uint8_t* at, std::size_t) { PutCoord(at, p, centreEast, centreNorth); });
   }
 
   bool WritePoints()
@@ -194,7 +233,6 @@ private:
 
   bool WritePoint(std::uint16_t layer, const qjfile_Layer& l, const qjfile_Point& p)
   {
-    designfile::Encoder point(26);
     std::uint16_t coordType = 0;
     designfile_RecordRef coordRef;
     for (std::uint16_t block : {kGrid, kHVD, kWGS}) {
@@ -204,13 +242,13 @@ private:
         return false;
       coordType = block;
     }
-    if (coordType)
-      Ref(point, coordType, coordRef);
-    else
-      NoRef(point);
+    if (!coordType)
+      coordRef = designfile_RecordRef{};
+    designfile_RecordRef attributeRef;
     // A point with extended codes but neither name nor description still carries them in an
     // attribute record: without it they would be lost.
-    if ((p.flags & qjfile_PtAttribute) || !p.codes.empty()) {
+    const bool attribute = (p.flags & qjfile_PtAttribute) || !p.codes.empty();
+    if (attribute) {
       std::vector<CString> extended;
       if (!p.codes.empty()) {
         if (p.format != qjfile_None16)
@@ -218,18 +256,17 @@ private:
         for (std::size_t c = 0; c < p.codes.size(); ++c)
           extended.push_back(f_.TableText(static_cast<std::uint16_t>(2 + c), p.codes[c]));
       }
-      designfile_RecordRef ref;
-      if (!AppendAttribute(CString(p.Name()), f_.TableText(0, p.description), extended, ref))
+      if (!AppendAttribute(CString(p.Name()), f_.TableText(0, p.description), extended, attributeRef))
         return false;
-      Ref(point, kAttributes, ref);
-    } else {
-      NoRef(point);
     }
-    point.U16(layer);
-    point.U32((p.flags & 0x00FFFFBFu) | (std::uint32_t(p.colorIndex) << 24));
-    point.U32(p.created.dwLowDateTime);
-    point.U32(p.created.dwHighDateTime);
-    return Append(kPoints, point);
+    return AppendRun(kPoints, 1, [&](std::uint8_t* at, std::size_t) {
+      PutRef(at, coordType, coordRef);
+      PutRef(at + 6, attribute ? kAttributes : 0, attributeRef);
+      designfile::PutU16(at + 12, layer);
+      designfile::PutU32(at + 14, (p.flags & 0x00FFFFBFu) | (std::uint32_t(p.colorIndex) << 24));
+      designfile::PutU32(at + 18, p.created.dwLowDateTime);
+      designfile::PutU32(at + 22, p.created.dwHighDateTime);
+    });
   }
 
   bool WriteLayers()
@@ -259,16 +296,24 @@ private:
                       designfile::Encoder& referrer)
   {
     designfile_RecordRef coord, bulge;
-    if (!NextRef(kGrid, coord) || !NextRef(kBulges, bulge))
-      return false;
-    for (std::size_t v = 0; v < vertices.size(); ++v) {
-      designfile_RecordRef unused;
-      if (!AppendCoord(kGrid, vertices[v].nez, centreEast, centreNorth, unused))
+    if (!NextRef(kGrid, coord) || !NextRef(kBulges, bulge) || !RefsFit(kGrid, vertices.size()))
+      return ok_ = false;
+    // Vertex by vertex, a coordinate then a bulge: runs that fill neither chunk before their last
+    // vertex, so the chunks are written in the order single appends would write them.
+    for (std::size_t v = 0; v < vertices.size();) {
+      std::size_t coordRoom = 0, bulgeRoom = 0;
+      std::uint8_t* coords = FreeSlots(kGrid, coordRoom);
+      std::uint8_t* bulges = FreeSlots(kBulges, bulgeRoom);
+      if (!coords || !bulges)
         return false;
-      bulge_.Clear();
-      bulge_.F32(static_cast<float>(vertices[v].bulge));
-      if (!Append(kBulges, bulge_))
+      const std::size_t n = std::min({coordRoom, bulgeRoom, vertices.size() - v});
+      for (std::size_t k = 0; k < n; ++k) {
+        PutCoord(coords + 24 * k, vertices[v + k].nez, centreEast, centreNorth);
+        designfile::PutF32(bulges + 4 * k, static_cast<float>(vertices[v + k].bulge));
+      }
+      if (!Fill(kGrid, n) || !Fill(kBulges, n))
         return false;
+      v += n;
     }
     Ref(referrer, kGrid, coord);
     Ref(referrer, kBulges, bulge);
@@ -452,34 +497,41 @@ private:
       designfile_RecordRef vertices, triangles, breaks;
       if (!NextRef(kGrid, vertices) || !NextRef(kTriangles, triangles) || !NextRef(kBreakLines, breaks))
         return ok_ = false;
-      for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i) {
-        designfile_RecordRef unused;
-        if (!AppendCoord(kGrid, tin.NthPoint(i)->nee, centreEast, centreNorth, unused))
-          return false;
-      }
-      for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
-        const geotin_Triangle& tri = *tin.NthTriangle(t);
-        designfile::Encoder c(24);
-        if (tri.flags & GEOTIN_TRI_DELETED) {
-          for (int k = 0; k < 6; ++k)
-            c.I32(-1);
-        } else {
-          for (std::uint32_t p : tri.point)
-            c.I32(static_cast<std::int32_t>(p));
-          for (std::uint32_t edge : tri.edge) {
-            std::int32_t other = -1;
-            if (edge < tin.NumberOfEdges()) {
-              const geotin_Edge& ed = *tin.NthEdge(edge);
-              const std::uint32_t n = ed.triangle0 == t ? ed.triangle1 : ed.triangle0;
-              if (n != GEOTIN_NONE && n < tin.NumberOfTriangles())
-                other = static_cast<std::int32_t>(n);
+      if (!RefsFit(kGrid, tin.NumberOfPoints()) ||
+          !AppendRun(kGrid, tin.NumberOfPoints(), [&](std::uint8_t* at, std::size_t i) {
+            PutCoord(at, tin.NthPoint(static_cast<std::uint32_t>(i))->nee, centreEast, centreNorth);
+          }))
+        return ok_ = false;
+      // Each triangle's points, then across each edge the neighbour (-1 for none); a deleted
+      // triangle is six -1.
+      const std::uint32_t triangleCount = tin.NumberOfTriangles(), edgeCount = tin.NumberOfEdges();
+      constexpr std::uint32_t kEdgesAhead = 16;
+      if (!AppendRun(kTriangles, triangleCount, [&](std::uint8_t* at, std::size_t i) {
+            const auto t = static_cast<std::uint32_t>(i);
+            // The edges lie scattered in memory: those of a triangle further on are fetched
+            // while this one is encoded.
+            if (t + kEdgesAhead < triangleCount)
+              for (std::uint32_t edge : tin.NthTriangle(t + kEdgesAhead)->edge)
+                if (edge < edgeCount)
+                  __builtin_prefetch(tin.NthEdge(edge));
+            const geotin_Triangle& tri = *tin.NthTriangle(t);
+            if (tri.flags & GEOTIN_TRI_DELETED) {
+              std::memset(at, 0xFF, 24);
+              return;
             }
-            c.I32(other);
-          }
-        }
-        if (!Append(kTriangles, c))
-          return false;
-      }
+            for (int k = 0; k < 3; ++k) {
+              std::uint32_t other = 0xFFFFFFFFu;
+              if (tri.edge[k] < edgeCount) {
+                const geotin_Edge& ed = *tin.NthEdge(tri.edge[k]);
+                const std::uint32_t n = ed.triangle0 == t ? ed.triangle1 : ed.triangle0;
+                if (n != GEOTIN_NONE && n < triangleCount)
+                  other = n;
+              }
+              designfile::PutU32(at + 4 * k, tri.point[k]);
+              designfile::PutU32(at + 12 + 4 * k, other);
+            }
+          }))
+        return false;
       std::uint32_t breakCount = 0;
       for (std::uint32_t s = 0; s < tin.NumberOfLineSegments(); ++s) {
         const geotin_LineSegment& seg = *tin.NthSegment(s);
@@ -868,8 +920,6 @@ private:
   }
 
   CQJ3File& f_;
-  // The coordinate and bulge records in the making, kept from record to record.
-  designfile::Encoder coord_{24}, bulge_{4};
 };
 
 // --- Reading ---
