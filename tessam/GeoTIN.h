@@ -331,6 +331,15 @@ private:
                geotin_ProgressCallback progress, void* userData);
   int ReplaceFromTriangulation(triangulateio& out, const std::vector<geotin_LineSegment>& plainLines,
                                geotin_Error* error);
+  // What BuildTriangleEdges does for the triangle at tIndex with the neighbours across its corners
+  // 0, 1 and 2 (GEOTIN_NONE for none), for a triangle with three corners and three different
+  // neighbours, when every triangle before it got its edges from BuildTriangleEdges or from here,
+  // in index order, into an edge table begun empty for them, with room for three more edges:
+  // the shared edges are taken from the earlier neighbours' slots without reading the edges.
+  // False, with nothing changed, for any other triangle.
+  bool LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighbours[3]);
+  // Gives each slot of t without an edge a new boundary edge, then makes t's plane.
+  void AddMissingEdges(geotin_Triangle* t, std::uint32_t tIndex);
 
 public:
   // One edge's contour points: the handles of its points (consecutive in the handle buffer) and

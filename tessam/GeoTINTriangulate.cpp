@@ -20,13 +20,18 @@
 namespace {
 
 // Making a triangle's plane and area reads its corners, scattered over the point table: the
-// corners of the triangle kCornersAhead places on are fetched into the cache meanwhile.
+// corners of the triangle kCornersAhead places on are fetched into the cache meanwhile. A point
+// record need not start on a cache line (the table is only 16-byte aligned), so both its first
+// and its last byte are fetched.
 constexpr std::uint32_t kCornersAhead = 8;
 template <class Index> void PrefetchCorners(const geotin_Point* points, std::uint32_t count, const Index* corners)
 {
   for (int k = 0; k < 3; ++k)
-    if (static_cast<std::uint32_t>(corners[k]) < count)
-      __builtin_prefetch(&points[static_cast<std::uint32_t>(corners[k])]);
+    if (static_cast<std::uint32_t>(corners[k]) < count) {
+      const auto* point = reinterpret_cast<const char*>(&points[static_cast<std::uint32_t>(corners[k])]);
+      __builtin_prefetch(point);
+      __builtin_prefetch(point + sizeof(geotin_Point) - 1);
+    }
 }
 
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
@@ -251,12 +256,15 @@ int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geot
     std::memset(&t, 0, sizeof t);
     for (int k = 0; k < 3; ++k)
       t.point[k] = static_cast<std::uint32_t>(out.trianglelist[3 * i + k]);
-    const geotin_Triangle* n[3];
+    std::uint32_t n[3];
     for (int k = 0; k < 3; ++k) {
       const int nb = out.neighborlist ? out.neighborlist[3 * i + k] : -1;
-      n[k] = (nb >= 0 && static_cast<std::uint32_t>(nb) < triangles) ? &m_triangles[nb] : nullptr;
+      n[k] = (nb >= 0 && static_cast<std::uint32_t>(nb) < triangles) ? static_cast<std::uint32_t>(nb) : GEOTIN_NONE;
     }
-    BuildTriangleEdges(&t, n[2], n[0], n[1]);
+    if (!LinkTriangleEdges(i, n)) {
+      auto at = [this](std::uint32_t k) { return k == GEOTIN_NONE ? nullptr : &m_triangles[k]; };
+      BuildTriangleEdges(&t, at(n[2]), at(n[0]), at(n[1]));
+    }
     if (t.point[0] != GEOTIN_NONE)
       m_area += TriangleArea(t);
   }
@@ -308,6 +316,12 @@ void CGeoTIN::BuildTriangleEdges(geotin_Triangle* t, const geotin_Triangle* a, c
       break;
     }
   }
+  AddMissingEdges(t, tIndex);
+}
+
+void CGeoTIN::AddMissingEdges(geotin_Triangle* t, std::uint32_t tIndex)
+{
+  const std::uint32_t* p = t->point;
   for (int slot = 0; slot < 3; ++slot) {
     if (t->edge[slot] != GEOTIN_NONE)
       continue;
@@ -326,6 +340,58 @@ void CGeoTIN::BuildTriangleEdges(geotin_Triangle* t, const geotin_Triangle* a, c
     t->edge[slot] = m_edgeCount++;
   }
   UpdatePlaneEquation(t);
+}
+
+bool CGeoTIN::LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighbours[3])
+{
+  // Valid while every triangle before tIndex got its edges from BuildTriangleEdges or from here,
+  // in index order, into an edge table begun empty for them: then every such triangle whose
+  // first point is set has, at each slot k, an edge of its own table joining its points k and
+  // k + 1. An earlier neighbour's shared edge is then the first of its slots whose two points are
+  // corners of this triangle, which BuildTriangleEdges finds by reading the edges themselves.
+  geotin_Triangle& t = m_triangles[tIndex];
+  const std::uint32_t* p = t.point;
+  if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2] || m_edgeCount + 3 > m_edgeCapacity)
+    return false;
+  // The neighbours in the order BuildTriangleEdges takes them: across slots 0, 1 and 2.
+  const std::uint32_t n[3] = {neighbours[2], neighbours[0], neighbours[1]};
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j)
+      if (n[i] != GEOTIN_NONE && n[i] == n[j])
+        return false;
+  auto corner = [p](std::uint32_t v) { return v == p[0] || v == p[1] || v == p[2]; };
+  std::uint32_t shared[3] = {GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE};
+  for (std::uint32_t nb : n) {
+    if (nb >= tIndex)
+      continue; // no neighbour, or one that finds this triangle's edges itself
+    const geotin_Triangle& other = m_triangles[nb];
+    const std::uint32_t* q = other.point;
+    if (q[0] == GEOTIN_NONE || q[0] == q[1] || q[1] == q[2] || q[0] == q[2])
+      continue;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t e = other.edge[k];
+      if (e == GEOTIN_NONE || e >= m_edgeCount)
+        return false;
+      if (!corner(q[k]) || !corner(q[(k + 1) % 3]))
+        continue;
+      const std::uint64_t key = PairKey(q[k], q[(k + 1) % 3]);
+      const int slot = key == PairKey(p[0], p[1]) ? 0 : key == PairKey(p[1], p[2]) ? 1 : 2;
+      if (shared[slot] != GEOTIN_NONE)
+        return false;
+      shared[slot] = e;
+      break;
+    }
+  }
+  t.edge[0] = t.edge[1] = t.edge[2] = GEOTIN_NONE;
+  for (int slot = 0; slot < 3; ++slot)
+    if (shared[slot] != GEOTIN_NONE) {
+      geotin_Edge& edge = m_edges[shared[slot]];
+      edge.triangle1 = tIndex;
+      edge.flags = GEOTIN_EDGE_INTERIOR;
+      t.edge[slot] = shared[slot];
+    }
+  AddMissingEdges(&t, tIndex);
+  return true;
 }
 
 void CGeoTIN::CheckTriangleEdgeAssociations()

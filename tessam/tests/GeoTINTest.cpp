@@ -3,6 +3,7 @@
 #include "tessam/TriangleCall.h"
 
 #include "morvath/Geo7PTrans.h"
+#include "zentha/Geodesy.h"
 
 #include "TinTestSupport.h"
 
@@ -37,6 +38,19 @@ std::uint32_t FindPoint(const CGeoTIN& tin, const geo_nee& p)
     if (tin.NthPoint(i)->nee.north == p.north && tin.NthPoint(i)->nee.east == p.east)
       return i;
   return GEOTIN_NONE;
+}
+
+// A TIN's points as east, north, elevation triples and its triangles' corners, as the TIN data
+// setters take them.
+void TinData(const CGeoTIN& tin, std::vector<double>& coordinates, std::vector<int>& corners)
+{
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i) {
+    const geo_nee& p = tin.NthPoint(i)->nee;
+    coordinates.insert(coordinates.end(), {p.east, p.north, p.elev});
+  }
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    for (std::uint32_t p : tin.NthTriangle(t)->point)
+      corners.push_back(static_cast<int>(p));
 }
 
 } // namespace
@@ -244,6 +258,63 @@ TEST(CGeoTIN, BreakLinesSurviveAndConstrainTheTriangulation)
   }
 }
 
+// The edges a triangulation takes from the triangulator's neighbours are the ones the edge
+// builder makes from the same points and triangles when it finds the neighbours itself: the same
+// edges in the same order with the same ends, sides and kinds, the same edges per triangle slot,
+// the same planes and area (the break-line mark is added by the triangulation alone).
+TEST(CGeoTIN, TriangulationEdgesAreThoseTheEdgeBuilderMakes)
+{
+  std::vector<geo_nee> pts = RandomPoints(1500, 21);
+  pts.push_back(pts[7]); // duplicates are dropped on the way in
+  pts.push_back(pts[300]);
+  CGeoTIN tin;
+  tin.AddPoints(static_cast<std::uint32_t>(pts.size()), pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  const geo_nee line[3] = {{120, 110, 5}, {480, 530, 6}, {880, 900, 7}};
+  ASSERT_EQ(tin.AddBreakLine(3, line), 1);
+  const geo_nee hole[4] = {{600.5, 150.5, 1}, {600.5, 350.5, 1}, {800.5, 350.5, 1}, {800.5, 150.5, 1}};
+  std::vector<std::uint32_t> loop;
+  for (const geo_nee& p : hole)
+    loop.push_back(tin.AddUniquePoint(p, 1e-8));
+  ASSERT_EQ(tin.CreateHole(4, loop.data()), 1);
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1) << error;
+  ASSERT_EQ(tin.NumberOfHoles(), 1u);
+
+  std::vector<double> coordinates;
+  std::vector<int> corners;
+  TinData(tin, coordinates, corners);
+  CGeoTIN built;
+  ASSERT_EQ(built.SetBasicTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(),
+                                  tin.NumberOfTriangles(), &error),
+            1);
+  ASSERT_EQ(built.NumberOfTriangles(), tin.NumberOfTriangles());
+  ASSERT_EQ(built.NumberOfEdges(), tin.NumberOfEdges());
+  int breakLines = 0;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
+    const geotin_Edge& a = *tin.NthEdge(e);
+    const geotin_Edge& b = *built.NthEdge(e);
+    EXPECT_EQ(a.point0, b.point0) << e;
+    EXPECT_EQ(a.point1, b.point1) << e;
+    EXPECT_EQ(a.triangle0, b.triangle0) << e;
+    EXPECT_EQ(a.triangle1, b.triangle1) << e;
+    EXPECT_EQ(a.flags & ~GEOTIN_EDGE_BREAKLINE, b.flags) << e;
+    breakLines += (a.flags & GEOTIN_EDGE_BREAKLINE) ? 1 : 0;
+  }
+  EXPECT_GE(breakLines, 2);
+  double area = 0;
+  for (std::uint32_t j = 0; j < tin.NumberOfTriangles(); ++j) {
+    const geotin_Triangle& a = *tin.NthTriangle(j);
+    const geotin_Triangle& b = *built.NthTriangle(j);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(a.edge[k], b.edge[k]) << j;
+      EXPECT_EQ(a.normal[k], b.normal[k]) << j;
+    }
+    area += geo_triangle_area(tin.NthPoint(a.point[0])->nee, tin.NthPoint(a.point[1])->nee,
+                              tin.NthPoint(a.point[2])->nee);
+  }
+  EXPECT_DOUBLE_EQ(tin.Area(), area);
+}
+
 TEST(CGeoTIN, PlainLineSurvivesAndInactivePointsDoNotShiftIndices)
 {
   CGeoTIN tin;
@@ -354,14 +425,8 @@ TEST(CGeoTIN, SetTINDataReportsRisingProgress)
   source.AddPoints(300, pts.data(), nullptr, GEOTIN_PT_ACTIVE);
   ASSERT_EQ(source.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
   std::vector<double> coords;
-  for (std::uint32_t i = 0; i < source.NumberOfPoints(); ++i) {
-    const geo_nee& p = source.NthPoint(i)->nee;
-    coords.insert(coords.end(), {p.east, p.north, p.elev});
-  }
   std::vector<int> tris;
-  for (std::uint32_t t = 0; t < source.NumberOfTriangles(); ++t)
-    for (std::uint32_t p : source.NthTriangle(t)->point)
-      tris.push_back(static_cast<int>(p));
+  TinData(source, coords, tris);
   std::vector<double> seen;
   auto record = [](void* data, double percent) {
     static_cast<std::vector<double>*>(data)->push_back(percent);
