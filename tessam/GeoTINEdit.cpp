@@ -38,6 +38,13 @@ public:
     }
   }
 
+  // Fetches the slot point i's search starts at into the cache, for an Insert(i) a little later.
+  void Prefetch(std::uint32_t i) const
+  {
+    const double north = m_points[i].north + 0.0, east = m_points[i].east + 0.0;
+    __builtin_prefetch(&m_slots[Hash(north, east) & (m_slots.size() - 1)]);
+  }
+
 private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   static std::size_t Hash(double north, double east)
@@ -85,8 +92,13 @@ int CGeoTIN::AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* err
   if (status == GEOTIN_PT_ACTIVE)
     batch.emplace(points, n);
   const std::uint32_t first = m_pointCount;
+  // The table's slots are met at random: the one of the point kAhead places on is fetched while
+  // the present point is searched for.
+  constexpr std::uint32_t kAhead = 16;
   for (std::uint32_t i = 0; i < n; ++i) {
     if (status == GEOTIN_PT_ACTIVE) {
+      if (i + kAhead < n)
+        batch->Prefetch(i + kAhead);
       if (m_pointTree->FindClosest(points[i], 0.0, &CGeoTIN::CandidateFilter, this, 0) != CGeoQuadTree::kNone)
         continue;
       if (points[i].north == points[i].north && points[i].east == points[i].east && !batch->Insert(i))
