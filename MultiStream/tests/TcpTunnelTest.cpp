@@ -4,6 +4,7 @@
 #include "MultiStream/tests/TunnelFixture.h"
 
 #include <boost/asio/ssl/error.hpp>
+#include <chrono>
 
 using namespace multi_stream_test;
 using multi_stream::Tunnel;

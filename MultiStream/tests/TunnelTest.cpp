@@ -3,6 +3,7 @@
 // end, and failure with reconnection.
 #include "MultiStream/tests/TunnelFixture.h"
 
+#include <chrono>
 #include <numeric>
 
 using namespace multi_stream_test;

@@ -4,6 +4,7 @@
 #include "RPC/tests/support/FakeStream.h"
 #include "MultiStream/tests/support/Thrown.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace rpc_test;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 namespace rm = machinefile_removal;
 using machinefile_fields::Read;

@@ -1,6 +1,7 @@
 #include "platform/base/Handle.h"
 
 #include "platform/base/Thread.h"
+#include "platform/base/WaitLock.h"
 #include "platform/base/WinError.h"
 
 #include <unordered_map>

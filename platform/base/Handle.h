@@ -15,9 +15,7 @@
 
 #include "platform/base/WinTypes.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace platform {
 
@@ -37,12 +35,7 @@ public:
   virtual void OnLastHandleClosed() {}
 };
 
-// The lock under which every waitable object's state changes.
-std::mutex& WaitLock();
-// Wakes every waiter; call with the wait lock held, after changing a waitable state.
-void NotifyWaitersLocked();
-// The condition variable waiters sleep on (used by the wait functions and message queues).
-std::condition_variable& WaitCondition();
+// The wait lock and condition variable themselves are declared in WaitLock.h.
 
 // Puts an object in the handle table and returns its new handle.
 HANDLE RegisterHandle(std::shared_ptr<KernelObject> object);

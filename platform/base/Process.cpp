@@ -3,6 +3,7 @@
 #include "platform/base/Handle.h"
 #include "platform/base/Heap.h"
 #include "platform/base/Path.h"
+#include "platform/base/WaitLock.h"
 #include "platform/base/WinError.h"
 
 #include <algorithm>

@@ -1,7 +1,9 @@
 #include "platform/base/Sync.h"
 #include "platform/base/Utf8.h"
+#include "platform/base/WaitLock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "platform/base/Thread.h"
 #include "platform/base/CrashReport.h"
+#include "platform/base/WaitLock.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,6 +1,7 @@
 // Retrieving, posting, sending and dispatching messages.
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
+#include "platform/base/WaitLock.h"
 #include "platform/base/WinTime.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Input.h"

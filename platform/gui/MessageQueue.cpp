@@ -4,6 +4,7 @@
 #include "platform/base/Handle.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
+#include "platform/base/WaitLock.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/WindowInternal.h"
 

@@ -2,6 +2,7 @@
 // singleton, written back only where and when it must be.
 #include "velmora/KvorParameters.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <filesystem>

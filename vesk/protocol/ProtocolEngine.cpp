@@ -12,6 +12,7 @@
 #include <deque>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace qelv_vesk {
 

@@ -7,6 +7,8 @@
 #include "RPC/MultiStreamEndpoint.h"
 #include "RPC/tests/support/FakeStream.h"
 
+#include <atomic>
+
 namespace rpc_test {
 
 using multi_stream_test::Signal;

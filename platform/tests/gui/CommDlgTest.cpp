@@ -9,6 +9,7 @@
 #include <deque>
 #include <fstream>
 #include <random>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;

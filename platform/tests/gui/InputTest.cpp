@@ -5,6 +5,7 @@
 #include "platform/gui/Region.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace wmtest;

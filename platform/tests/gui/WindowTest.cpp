@@ -7,6 +7,7 @@
 #include "platform/gui/Region.h"
 
 #include <cairo.h>
+#include <mutex>
 
 using namespace wmtest;
 
