@@ -4,19 +4,24 @@
 
 include(GoogleTest)
 
-# Precompiled headers where they pay: a target whose sources nearly all include one large header
-# (the framework's "platform/mfc/Afx.h", GoogleTest in test programs) parses it once instead of
-# once per source. A small header is not worth it: loading a precompiled header costs about as
-# much as parsing a few thousand lines.
+# Precompiled headers: every target parses the standard headers nearly all of its sources
+# include (in C++20 <memory>, <functional> and <algorithm> alone are some 40,000 lines) once, in
+# its precompiled header, instead of once per source; test programs add GoogleTest, and a target
+# whose sources nearly all include one large project header (the framework's
+# "platform/mfc/Afx.h") names it too. Loading a precompiled header costs about as much as parsing
+# a few thousand lines, so only headers most sources of the target include belong there.
 #
-# With ccache the option defaults to OFF: a precompiled header differs between checkouts, so
-# every source using one would miss the cache that checkouts share, which costs far more than
-# the header saves. Cold builds without ccache (a clean clone, CI) have it ON.
+# A precompiled header is rebuilt with different bytes every time (the compiler's output is not
+# reproducible), so with ccache every source of a target that uses one misses the cache once its
+# header is rebuilt; -DVELMORA_PCH=OFF suits several checkouts sharing one warm cache.
+set(VELMORA_PCH_STD <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <string>
+    <string_view> <unordered_map> <vector>)
 
-# velmora_precompile(<target> [<header>...]): project headers as "platform/mfc/Afx.h", system
-# ones as <gtest/gtest.h>; for targets of C++ sources only.
+# velmora_precompile(<target> [<header>...]): the standard headers above and the given ones:
+# project headers as "platform/mfc/Afx.h", system ones as <gtest/gtest.h>; for targets of C++
+# sources only.
 function(velmora_precompile target)
-  if(NOT VELMORA_PCH OR NOT ARGN)
+  if(NOT VELMORA_PCH)
     return()
   endif()
   get_target_property(srcs ${target} SOURCES)
@@ -25,7 +30,7 @@ function(velmora_precompile target)
     return()
   endif()
   set(headers)
-  foreach(h IN LISTS ARGN)
+  foreach(h IN LISTS VELMORA_PCH_STD ARGN)
     if(h MATCHES "^<")
       list(APPEND headers ${h})
     else()
@@ -158,4 +163,5 @@ function(velmora_bench target)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_LINKS} benchmark::benchmark benchmark::benchmark_main)
+  velmora_precompile(${target})
 endfunction()
