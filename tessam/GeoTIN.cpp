@@ -313,6 +313,11 @@ int CGeoTIN::GetRegion(std::uint32_t i, CGeoPolyLine& out, const geotin_Point* p
 void CGeoTIN::UpdatePlaneEquation(geotin_Triangle* t)
 {
   AutoLock lock(*this);
+  SetPlaneEquation(t);
+}
+
+void CGeoTIN::SetPlaneEquation(geotin_Triangle* t)
+{
   if (!t || t->point[0] == GEOTIN_NONE)
     return;
   for (std::uint32_t p : t->point)

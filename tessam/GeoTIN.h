@@ -296,6 +296,8 @@ protected:
   geotin_Edge* CreateEdgeBuffer(std::uint32_t n);
   geotin_Triangle* CreateTriangleBuffer(std::uint32_t n);
   void UpdatePlaneEquation(geotin_Triangle* t);
+  // The same for a caller that holds the lock.
+  void SetPlaneEquation(geotin_Triangle* t);
   void InitQuarnell();
   void ResetQuarnell();
   void ResetQuarnellInput();
@@ -319,6 +321,10 @@ private:
                      const std::uint32_t* points, const std::uint32_t* edges);
   int CreatePolygonFromLoop(std::uint32_t n, const std::uint32_t* loop, geotin_SegmentMarker marker,
                             double offset);
+  // BuildTriangleEdges for a caller that holds the lock (the readers and builders call it once per
+  // triangle).
+  void BuildTriangleEdgesLocked(geotin_Triangle* t, const geotin_Triangle* a, const geotin_Triangle* b,
+                                const geotin_Triangle* c);
   void FillNeighbours(std::vector<geotin_TriNeighbours>& neighbours, geotin_ProgressCallback progress,
                       void* userData, double from, double span, bool* cancelled);
   int BuildEdgesFromNeighbours(const std::vector<geotin_TriNeighbours>& neighbours, bool addAreas,

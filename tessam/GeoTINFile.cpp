@@ -639,15 +639,15 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
       ++m_activeTriangleCount;
       for (std::uint32_t p : tri.point)
         m_points[p].status = GEOTIN_PT_ACTIVE;
-      BuildTriangleEdges(&tri, nb[0], nb[1], nb[2]);
+      BuildTriangleEdgesLocked(&tri, nb[0], nb[1], nb[2]);
       if (tri.point[0] != GEOTIN_NONE)
         m_area += TriangleArea(tri);
     }
     if (progress && triangleCount)
       progress(userData, 40.0 + 55.0 * t / triangleCount);
   }
+  // Every triangle left with corners has all three edges, so no edge association is missing.
   ReSizeEdgeBuffer(m_edgeCount);
-  CheckTriangleEdgeAssociations();
 
   // Segments: break lines between active points, plain lines otherwise.
   for (const Chain::Chunk& c : segments.chunks)

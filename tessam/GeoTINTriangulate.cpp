@@ -284,33 +284,40 @@ void CGeoTIN::BuildTriangleEdges(geotin_Triangle* t, const geotin_Triangle* a, c
                                  const geotin_Triangle* c)
 {
   AutoLock lock(*this);
+  BuildTriangleEdgesLocked(t, a, b, c);
+}
+
+// Triangle t takes over the edge it shares with each earlier neighbour and gets new edges, numbered
+// on from the last, for its other sides in side order; its plane follows. Repeated corners or
+// neighbours, or a neighbour without its edges, leave it without corners.
+void CGeoTIN::BuildTriangleEdgesLocked(geotin_Triangle* t, const geotin_Triangle* a, const geotin_Triangle* b,
+                                       const geotin_Triangle* c)
+{
   const auto tIndex = static_cast<std::uint32_t>(t - m_triangles);
   t->edge[0] = t->edge[1] = t->edge[2] = GEOTIN_NONE;
-  const geotin_Triangle* n[3] = {a, b, c};
   const std::uint32_t* p = t->point;
-  for (int i = 0; i < 3; ++i)
-    for (int j = i + 1; j < 3; ++j)
-      if ((n[i] && n[i] == n[j]) || p[i] == p[j]) {
-        t->point[0] = GEOTIN_NONE;
-        return;
-      }
-  for (const geotin_Triangle* nb : n) {
-    if (!nb || nb >= t || nb->point[0] == GEOTIN_NONE || nb->point[0] == nb->point[1] ||
-        nb->point[1] == nb->point[2] || nb->point[0] == nb->point[2])
+  if ((a && (a == b || a == c)) || (b && b == c) || p[0] == p[1] || p[1] == p[2] || p[0] == p[2]) {
+    t->point[0] = GEOTIN_NONE;
+    return;
+  }
+  for (const geotin_Triangle* nb : {a, b, c}) {
+    if (!nb || nb >= t)
+      continue;
+    const std::uint32_t q0 = nb->point[0], q1 = nb->point[1], q2 = nb->point[2];
+    if (q0 == GEOTIN_NONE || q0 == q1 || q1 == q2 || q0 == q2)
       continue;
     for (std::uint32_t e : nb->edge) {
-      if (e == GEOTIN_NONE || e >= m_edgeCount) {
+      if (e >= m_edgeCount) {
         t->point[0] = GEOTIN_NONE;
         return;
       }
       geotin_Edge& edge = m_edges[e];
-      const bool has0 = edge.point0 == p[0] || edge.point0 == p[1] || edge.point0 == p[2];
-      const bool has1 = edge.point1 == p[0] || edge.point1 == p[1] || edge.point1 == p[2];
-      if (!has0 || !has1)
+      const std::uint32_t e0 = edge.point0, e1 = edge.point1;
+      if ((e0 != p[0] && e0 != p[1] && e0 != p[2]) || (e1 != p[0] && e1 != p[1] && e1 != p[2]))
         continue;
       edge.triangle1 = tIndex;
       edge.flags = GEOTIN_EDGE_INTERIOR;
-      const std::uint64_t key = PairKey(edge.point0, edge.point1);
+      const std::uint64_t key = PairKey(e0, e1);
       const int slot = key == PairKey(p[0], p[1]) ? 0 : key == PairKey(p[1], p[2]) ? 1 : 2;
       t->edge[slot] = e;
       break;
@@ -339,7 +346,7 @@ void CGeoTIN::AddMissingEdges(geotin_Triangle* t, std::uint32_t tIndex)
     edge.flags = GEOTIN_EDGE_BOUNDARY;
     t->edge[slot] = m_edgeCount++;
   }
-  UpdatePlaneEquation(t);
+  SetPlaneEquation(t);
 }
 
 bool CGeoTIN::LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighbours[3])
@@ -546,46 +553,69 @@ void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_Progre
   // third and fourth. Side k is opposite point k: the pair of the other two points.
   r.assign(m_triangleCount, geotin_TriNeighbours{{GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE}});
   const std::size_t sides = 3 * std::size_t(m_triangleCount);
-  auto ends = [this](std::size_t side, std::uint32_t& low, std::uint32_t& high) {
-    const geotin_Triangle& t = m_triangles[side / 3];
-    const int k = static_cast<int>(side % 3);
-    low = t.point[(k + 1) % 3];
-    high = t.point[(k + 2) % 3];
-    if (low > high)
-      std::swap(low, high);
-  };
-  // The sides grouped by their lower point (a counting sort keeps triangle order in a group).
   std::uint32_t points = 0;
-  for (std::size_t s = 0; s < sides; ++s)
-    points = std::max(points, m_triangles[s / 3].point[s % 3]);
+  bool degenerate = false; // a triangle with a repeated corner has two sides of one pair
+  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
+    const std::uint32_t* p = m_triangles[j].point;
+    points = std::max({points, p[0], p[1], p[2]});
+    degenerate = degenerate || p[0] == p[1] || p[1] == p[2] || p[0] == p[2];
+  }
+  // The sides grouped by their lower point (a counting sort keeps triangle order in a group).
   std::vector<std::uint32_t> first(std::size_t(points) + 2, 0);
-  for (std::size_t s = 0; s < sides; ++s) {
-    std::uint32_t low, high;
-    ends(s, low, high);
-    ++first[std::size_t(low) + 1];
+  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
+    const std::uint32_t* p = m_triangles[j].point;
+    ++first[std::size_t(std::min(p[1], p[2])) + 1];
+    ++first[std::size_t(std::min(p[2], p[0])) + 1];
+    ++first[std::size_t(std::min(p[0], p[1])) + 1];
   }
   for (std::size_t p = 1; p < first.size(); ++p)
     first[p] += first[p - 1];
   std::vector<std::pair<std::uint32_t, std::uint32_t>> grouped(sides); // (higher point, side)
   {
     std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-    for (std::size_t s = 0; s < sides; ++s) {
-      std::uint32_t low, high;
-      ends(s, low, high);
-      grouped[next[low]++] = {high, static_cast<std::uint32_t>(s)};
+    for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
+      const std::uint32_t* p = m_triangles[j].point;
+      for (int k = 0; k < 3; ++k) {
+        std::uint32_t low = p[(k + 1) % 3], high = p[(k + 2) % 3];
+        if (low > high)
+          std::swap(low, high);
+        grouped[next[low]++] = {high, 3 * j + static_cast<std::uint32_t>(k)};
+      }
     }
   }
   // In each group, the sides of one pair in triangle order: the second of each two links back to
-  // the first.
-  std::vector<std::uint32_t> partner(sides, GEOTIN_NONE);
+  // the first. A pair has at most one side waiting for its partner at any time, so a short group
+  // is searched in place (a paired side's higher point is struck out); a long one is sorted.
+  // Without repeated corners every side is in at most one link, and both triangles of a link take
+  // each other at once; otherwise the links are kept and applied in triangle order below.
+  std::vector<std::uint32_t> partner(degenerate ? sides : 0, GEOTIN_NONE);
+  auto link = [&](std::uint32_t second, std::uint32_t firstSide) {
+    if (degenerate) {
+      partner[second] = firstSide;
+      return;
+    }
+    r[second / 3].n[second % 3] = firstSide / 3;
+    r[firstSide / 3].n[firstSide % 3] = second / 3;
+  };
+  constexpr std::uint32_t kPaired = GEOTIN_NONE;
   for (std::size_t p = 0; p + 1 < first.size(); ++p) {
     const auto begin = grouped.begin() + first[p], end = grouped.begin() + first[p + 1];
     if (end - begin < 2)
       continue;
+    if (end - begin <= 32 && points < kPaired) {
+      for (auto g = begin + 1; g < end; ++g)
+        for (auto waiting = begin; waiting < g; ++waiting)
+          if (waiting->first == g->first) {
+            link(g->second, waiting->second);
+            waiting->first = g->first = kPaired;
+            break;
+          }
+      continue;
+    }
     std::sort(begin, end);
     for (auto g = begin; g + 1 < end; ++g)
       if (g->first == (g + 1)->first) {
-        partner[(g + 1)->second] = g->second;
+        link((g + 1)->second, g->second);
         ++g;
       }
   }
@@ -597,6 +627,8 @@ void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_Progre
         return;
       }
     }
+    if (!degenerate)
+      continue;
     for (int k = 0; k < 3; ++k) {
       const std::uint32_t other = partner[3 * std::size_t(j) + k];
       if (other == GEOTIN_NONE)
@@ -629,7 +661,7 @@ int CGeoTIN::BuildEdgesFromNeighbours(const std::vector<geotin_TriNeighbours>& r
     if (k + kCornersAhead < m_triangleCount)
       PrefetchCorners(m_points, m_pointCount, m_triangles[k + kCornersAhead].point);
     geotin_Triangle& t = m_triangles[k];
-    BuildTriangleEdges(&t, nb(r[k].n[2]), nb(r[k].n[0]), nb(r[k].n[1]));
+    BuildTriangleEdgesLocked(&t, nb(r[k].n[2]), nb(r[k].n[0]), nb(r[k].n[1]));
     if (addAreas && t.point[0] != GEOTIN_NONE)
       m_area += TriangleArea(t);
   }

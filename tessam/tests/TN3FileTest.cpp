@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +121,96 @@ TEST_F(TN3File, AFixedTinWritesTheGoldenFileByteForByte)
   ASSERT_EQ(back.Read((fs::path(VELMORA_TEST_DATA) / "golden.tn3").wstring().c_str(), &error), 1) << error;
   ASSERT_EQ(back.Write(Path("again.tn3").c_str(), &error), 1);
   EXPECT_TRUE(Load(Path("again.tn3")) == golden) << "the golden file read and written again differs";
+}
+
+namespace {
+
+// The edge table a TIN's triangles give: in triangle order and side order, a side whose pair of
+// points an earlier triangle has takes that edge (and the second triangle), any other side gets
+// the next new edge from its point to the next corner.
+std::vector<geotin_Edge> EdgesInFirstSeenOrder(const CGeoTIN& tin)
+{
+  std::vector<geotin_Edge> edges;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> byPair;
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    const std::uint32_t* p = tin.NthTriangle(t)->point;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = p[k], b = p[(k + 1) % 3];
+      const auto [at, added] = byPair.try_emplace({std::min(a, b), std::max(a, b)}, std::uint32_t(edges.size()));
+      if (added)
+        edges.push_back({a, b, t, GEOTIN_NONE, GEOTIN_EDGE_BOUNDARY});
+      else {
+        edges[at->second].triangle1 = t;
+        edges[at->second].flags = GEOTIN_EDGE_INTERIOR;
+      }
+    }
+  }
+  return edges;
+}
+
+} // namespace
+
+// The topology a TIN is given when it is read (from its TN3 file, or from triangles and break
+// lines) is the one it was built with: the same edges in the same order, the same edges of each
+// triangle, the same planes to the bit and the same area.
+TEST_F(TN3File, ReadTinsHaveTheEdgesTrianglesAndPlanesTheyWereBuiltWith)
+{
+  CGeoTIN tin;
+  BuildRichTin(tin, 900);
+  ASSERT_GE(tin.NumberOfHoles(), 1u);
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin.Write(Path("topology.tn3").c_str(), &error), 1);
+  CGeoTIN read;
+  ASSERT_EQ(read.Read(Path("topology.tn3").c_str(), &error), 1) << error;
+
+  std::vector<double> coordinates;
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i) {
+    const geo_nee& p = tin.NthPoint(i)->nee;
+    coordinates.insert(coordinates.end(), {p.east, p.north, p.elev});
+  }
+  std::vector<int> corners, breaks;
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    for (std::uint32_t p : tin.NthTriangle(t)->point)
+      corners.push_back(static_cast<int>(p));
+  for (std::uint32_t s = 0; s < tin.NumberOfLineSegments(); ++s)
+    if (tin.NthSegment(s)->marker == geotin_BreakLine)
+      breaks.insert(breaks.end(), {int(tin.NthSegment(s)->point0), int(tin.NthSegment(s)->point1)});
+  ASSERT_FALSE(breaks.empty());
+  CGeoTIN given;
+  ASSERT_EQ(given.SetTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(), tin.NumberOfTriangles(),
+                             breaks.data(), std::uint32_t(breaks.size() / 2), nullptr, nullptr, &error),
+            1);
+  for (std::uint32_t s = 0; s < breaks.size() / 2; ++s)
+    given.NthSegment(s)->marker = geotin_BreakLine;
+  given.UpdateEdgeMarkers();
+
+  const std::vector<geotin_Edge> expected = EdgesInFirstSeenOrder(tin);
+  for (const CGeoTIN* other : {&tin, &read, &given}) {
+    SCOPED_TRACE(other == &tin ? "built" : other == &read ? "read" : "given");
+    ASSERT_EQ(other->NumberOfTriangles(), tin.NumberOfTriangles());
+    ASSERT_EQ(other->NumberOfEdges(), expected.size());
+    int breakEdges = 0;
+    for (std::uint32_t e = 0; e < expected.size(); ++e) {
+      const geotin_Edge& x = expected[e];
+      const geotin_Edge& g = *other->NthEdge(e);
+      ASSERT_EQ(std::tie(g.point0, g.point1, g.triangle0, g.triangle1),
+                std::tie(x.point0, x.point1, x.triangle0, x.triangle1))
+          << "edge " << e;
+      ASSERT_EQ(g.flags & ~GEOTIN_EDGE_BREAKLINE, x.flags) << "edge " << e;
+      ASSERT_EQ(g.flags, tin.NthEdge(e)->flags) << "edge " << e;
+      breakEdges += (g.flags & GEOTIN_EDGE_BREAKLINE) != 0;
+    }
+    EXPECT_GT(breakEdges, 0);
+    for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+      const geotin_Triangle& a = *tin.NthTriangle(t);
+      const geotin_Triangle& b = *other->NthTriangle(t);
+      ASSERT_EQ(0, std::memcmp(a.edge, b.edge, sizeof a.edge)) << "triangle " << t;
+      ASSERT_EQ(0, std::memcmp(a.normal, b.normal, sizeof a.normal)) << "triangle " << t;
+    }
+    EXPECT_EQ(other->Area(), tin.Area());
+    EXPECT_EQ(other->NumberOfHoles(), tin.NumberOfHoles());
+    EXPECT_EQ(other->NumberOfRegions(), tin.NumberOfRegions());
+  }
 }
 
 TEST_F(TN3File, ChunksHoldAtMost128RecordsAndChain)
