@@ -7,10 +7,17 @@
 // Every edge knows the project it indexes through its tree: CPolyLineQTree binds its edges to
 // one project, and a copied index is bound again to the project that owns the copy, so two
 // projects never read each other's vertices.
+//
+// A read project's index is filed on its first use: Defer() marks the filing of every live
+// polyline pending, and every operation of the index (a search, an edit, a look at the tree) files
+// it first, under the project's lock, once for all threads. The filing inserts the edges in the
+// order an immediate filing does, so the tree is the same; the project files a pending index
+// before it changes any polyline, so the filing sees the polylines as they were read.
 #pragma once
 
 #include "tessam/YaqtQuadTree.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CQJ3File;
@@ -52,10 +59,22 @@ using qjfile_EdgeSelection = yaqt::CSelection<CEdge, 256>;
 class CPolyLineQTree {
 public:
   explicit CPolyLineQTree(const CQJ3File* project = nullptr) : m_project(project) {}
-  CPolyLineQTree(const CPolyLineQTree& other) = default;
-  // Copies the other index's tree; the edges stay bound to this index's project.
+  CPolyLineQTree(const CPolyLineQTree& other);
+  // Copies the other index's tree, and its pending filing (this index then files its own
+  // project's polylines, which are copies of the other's); the edges stay bound to this index's
+  // project.
   CPolyLineQTree& operator=(const CPolyLineQTree& other);
   ~CPolyLineQTree() { m_tree.Reset(); }
+
+  // Marks the filing of the project's live polylines pending, to be done on first use.
+  void Defer() { m_pending.store(m_project != nullptr, std::memory_order_release); }
+  bool IsPending() const { return m_pending.load(std::memory_order_acquire); }
+  // Files the project's live polylines now if that is pending.
+  void EnsureFilled() const
+  {
+    if (IsPending())
+      FillPending();
+  }
 
   // Binds this index and every edge it holds to `project`.
   void SetProject(const CQJ3File* project);
@@ -71,13 +90,33 @@ public:
 
   void Search(const yaqt::CRect& window, double resolution, qjfile_EdgeSelection* result)
   {
+    EnsureFilled();
     m_tree.Search(window, resolution, result);
   }
-  void Reset() { m_tree.Reset(); }
-  qjfile_EdgeTree& Tree() { return m_tree; }
-  const qjfile_EdgeTree& Tree() const { return m_tree; }
+  void Reset()
+  {
+    EnsureFilled(); // the tree keeps its growth from one filing to the next
+    m_tree.Reset();
+  }
+  qjfile_EdgeTree& Tree()
+  {
+    EnsureFilled();
+    return m_tree;
+  }
+  const qjfile_EdgeTree& Tree() const
+  {
+    EnsureFilled();
+    return m_tree;
+  }
 
 private:
+  void FillPending() const;
+  void FileEdge(const CQJ3File* project, int layer, int polyline, int start, int end) const;
+  void FilePolyline(const CQJ3File* project, int layer, int polyline) const;
+
   const CQJ3File* m_project;
-  qjfile_EdgeTree m_tree;
+  // The filing of a pending index changes the tree behind a const look at it.
+  mutable qjfile_EdgeTree m_tree;
+  mutable std::atomic<bool> m_pending{false};
+  mutable bool m_filling = false;
 };

@@ -296,6 +296,7 @@ void CQJ3File::Reset()
 {
   Lock lock(*this);
   m_plineIndex = std::make_unique<CPolyLineQTree>(this);
+  m_lengthsPending.store(false, std::memory_order_release);
   InvalidateRegisteredSelections();
   m_sortedList->RemoveAll(); // first, while the listed points still exist
   m_layers.clear();          // points, labels and their texts, and both layer indexes go with the records
@@ -371,7 +372,9 @@ CQJ3File& CQJ3File::operator=(CQJ3File& source)
   }
   m_transformation = source.m_transformation;
   m_almanac = source.m_almanac;
+  // Pending work stays pending: the copy files and counts its own records, which are the source's.
   *m_plineIndex = *source.m_plineIndex;
+  m_lengthsPending.store(source.m_lengthsPending.load(std::memory_order_acquire), std::memory_order_release);
   CopySurfacesFrom(source);
   m_profiles = source.m_profiles;
   m_patterns = source.m_patterns;
@@ -680,6 +683,7 @@ double CQJ3File::LayerPLineLength(std::uint16_t layer, bool slope) const
 {
   if (layer >= m_layers.size())
     return 0.0;
+  EnsureLengthTotals();
   return slope ? m_layers[layer]->plineSlopeLength : m_layers[layer]->plineLength;
 }
 

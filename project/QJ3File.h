@@ -37,6 +37,7 @@
 #include "zentha/GeoTypes.h"
 #include "zentha/tlVector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -703,11 +704,21 @@ public:
   void PurgeDeletedPLines();
 
   // --- Polyline index and window queries ---
+  // Files every live polyline into the index now (after the index was reset).
   void BuildPolyLineQuadTree();
+  // A read project files its polyline index and counts its layers' polyline length totals on
+  // their first use. This does both now if they are pending; every operation that changes
+  // polylines or layers calls it first, so what is made later is what the read gave.
+  void EnsureLinework() const;
+  bool PolyLineIndexPending() const { return m_plineIndex->IsPending(); }
   void QueryPolylinesUpdate(const yaqt::CRect& r, double resolution, qjfile_EdgeSelection* result);
   void QueryPointsUpdate(const yaqt::CRect& r, CQJ3PointSelection* result, bool force);
   void QueryLabelsUpdate(const yaqt::CRect& r, CQJ3PointSelection* result, bool force);
-  const CPolyLineQTree& PolyLineIndex() const { return *m_plineIndex; }
+  const CPolyLineQTree& PolyLineIndex() const
+  {
+    m_plineIndex->EnsureFilled();
+    return *m_plineIndex;
+  }
   const CQJ3PointSelection* RegisteredPointSelection() const { return m_pointSelection; }
   const CQJ3PointSelection* RegisteredLabelSelection() const { return m_labelSelection; }
   // The layer's point or label quadtree, null when it has none; a point index not filed yet is
@@ -990,9 +1001,19 @@ public:
   // regions 0x80).
   void GetVisibleExtents(SPlaneExtents& extents, std::uint32_t kinds) const;
 
-  // The layer record; the layer must exist. For the file reader and writer.
-  qjfile_Layer& LayerRecord(std::uint16_t layer) { return *m_layers[layer]; }
-  const qjfile_Layer& LayerRecord(std::uint16_t layer) const { return *m_layers[layer]; }
+  // The layer record; the layer must exist. For the file reader and writer. The record's length
+  // totals are counted first if pending, and before the record may be changed the polyline index
+  // is filed as well.
+  qjfile_Layer& LayerRecord(std::uint16_t layer)
+  {
+    EnsureLinework();
+    return *m_layers[layer];
+  }
+  const qjfile_Layer& LayerRecord(std::uint16_t layer) const
+  {
+    EnsureLengthTotals();
+    return *m_layers[layer];
+  }
 
 protected:
   void SelectPointsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
@@ -1062,6 +1083,10 @@ private:
   friend class qjfile_format::Reader;
   int ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_Error* error, IProgressStatus* progress);
   friend class CEdge;
+  friend class CPolyLineQTree;
+  // Counts every layer's polyline length totals now if that is pending (see EnsureLinework).
+  void EnsureLengthTotals() const;
+  static void CountLengthTotals(qjfile_Layer& layer);
 
   struct OrdinalLess {
     bool operator()(const CString& a, const CString& b) const { return a.Compare(b.GetString()) < 0; }
@@ -1148,6 +1173,8 @@ private:
   mutable CRITICAL_SECTION m_lock;
   std::unique_ptr<CPointList> m_sortedList;
   std::unique_ptr<CPolyLineQTree> m_plineIndex;
+  // The layers' polyline length totals are still to be counted (a read project, until first use).
+  mutable std::atomic<bool> m_lengthsPending{false};
   CQJ3PointSelection* m_pointSelection = nullptr;
   CQJ3PointSelection* m_labelSelection = nullptr;
 

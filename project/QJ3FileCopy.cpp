@@ -62,6 +62,7 @@ void CQJ3File::AppendCopiedPoint(std::uint16_t layer, qjfile_Point&& point, bool
 
 void CQJ3File::AppendCopiedPLine(std::uint16_t layer, qjfile_PLine&& pline, bool measure)
 {
+  EnsureLinework();
   qjfile_Layer& l = *m_layers[layer];
   l.plines.push_back(std::move(pline));
   const auto p = static_cast<std::uint16_t>(l.plines.size() - 1);

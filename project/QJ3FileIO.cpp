@@ -1203,6 +1203,7 @@ private:
   {
     const std::uint64_t c0 = designfile::RecordNumber(coordChunk, coordSlot, cap_[kGrid]);
     const std::uint64_t b0 = designfile::RecordNumber(bulgeChunk, bulgeSlot, cap_[kBulges]);
+    out.reserve(out.size() + count);
     for (std::uint16_t v = 0; v < count; ++v) {
       qjfile_PLVertex vertex;
       vertex.nez = geo_nee{0.0, 0.0, 0.0};
@@ -2096,13 +2097,15 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
     Reset();
     return fail(qjfile_Cancelled);
   }
+  // The layers' polyline length totals and the polyline index are made on their first use.
+  m_lengthsPending.store(true, std::memory_order_release);
   for (auto& layer : m_layers)
     RebuildLayerDerived(*layer);
   // Region vertices are not added to their layer's polyline extents: the extents place the layer's
   // centre, and a project read back must store its linework exactly as it was built.
   if (!listed)
     RebuildSortedPointList(1);
-  BuildPolyLineQuadTree();
+  m_plineIndex->Defer();
   if (progress)
     progress->SetProgress(100);
   m_modified = 0;

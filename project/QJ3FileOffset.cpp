@@ -40,6 +40,7 @@ double Radius(const qjfile_PLVertex& from, const qjfile_PLVertex& to)
 
 void CQJ3File::OffsetPLine(std::uint16_t layer, std::uint16_t pline, double a, double dz)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline) || PL(layer, pline).vertices.size() < 2)
     return;
   Lock lock(*this);
@@ -146,6 +147,7 @@ void CQJ3File::OffsetPLine(std::uint16_t layer, std::uint16_t pline, double a, d
 
 std::uint16_t CQJ3File::MergePLines(std::uint16_t layer, const std::vector<std::uint16_t>& plines, double tol)
 {
+  EnsureLinework();
   if (layer >= m_layers.size() || plines.empty() || m_layers[layer]->plines.size() < plines.size())
     return qjfile_None16;
   Lock lock(*this);

@@ -505,6 +505,7 @@ std::uint16_t CQJ3File::CreateNewLayer(const CString& name, std::uint8_t colorIn
 
 void CQJ3File::DeleteLayer(std::uint16_t layer)
 {
+  EnsureLinework();
   if (layer >= m_layers.size())
     return;
   ClearSelection(layer, qjfile_MainSelection);

@@ -26,8 +26,8 @@ double BulgeAngle(double bulge)
   return bulge == 0.0 ? 0.0 : 4.0 * std::atan(std::fabs(bulge));
 }
 
-// The plan (or slope) length of the segment from a to b with the bulge of a.
-double SegmentLength(const qjfile_PLVertex& a, const qjfile_PLVertex& b, bool slope)
+// Both lengths of the segment from a to b at once, each as SegmentLength gives it.
+void SegmentLengths(const qjfile_PLVertex& a, const qjfile_PLVertex& b, double& plan, double& slope)
 {
   double length;
   if (a.bulge != 0.0) {
@@ -37,25 +37,44 @@ double SegmentLength(const qjfile_PLVertex& a, const qjfile_PLVertex& b, bool sl
   } else {
     length = geo_horz_dist(a.nez, b.nez);
   }
-  if (!slope)
-    return length;
+  plan = length;
   const double g = geo_gradient(a.nez, b.nez);
-  if (g == kHalfPi || g == -kHalfPi)
-    return std::fabs(geo_vert_dist(a.nez, b.nez));
-  return length / std::cos(g);
+  slope = g == kHalfPi || g == -kHalfPi ? std::fabs(geo_vert_dist(a.nez, b.nez)) : length / std::cos(g);
+}
+
+// Both lengths of the polyline, each summed as PolylineLength sums it.
+void PolylineLengths(const qjfile_PLine& pline, double& plan, double& slope)
+{
+  plan = slope = 0.0;
+  const std::size_t n = pline.vertices.size();
+  if (n < 2)
+    return;
+  double p, s;
+  for (std::size_t v = 0; v + 1 < n; ++v) {
+    SegmentLengths(pline.vertices[v], pline.vertices[v + 1], p, s);
+    plan += p;
+    slope += s;
+  }
+  if (pline.flags & qjfile_PLClosed) {
+    SegmentLengths(pline.vertices[n - 1], pline.vertices[0], p, s);
+    plan += p;
+    slope += s;
+  }
+}
+
+// The plan (or slope) length of the segment from a to b with the bulge of a.
+double SegmentLength(const qjfile_PLVertex& a, const qjfile_PLVertex& b, bool slope)
+{
+  double plan, sloped;
+  SegmentLengths(a, b, plan, sloped);
+  return slope ? sloped : plan;
 }
 
 double PolylineLength(const qjfile_PLine& pline, bool slope)
 {
-  const std::size_t n = pline.vertices.size();
-  if (n < 2)
-    return 0.0;
-  double total = 0.0;
-  for (std::size_t v = 0; v + 1 < n; ++v)
-    total += SegmentLength(pline.vertices[v], pline.vertices[v + 1], slope);
-  if (pline.flags & qjfile_PLClosed)
-    total += SegmentLength(pline.vertices[n - 1], pline.vertices[0], slope);
-  return total;
+  double plan, sloped;
+  PolylineLengths(pline, plan, sloped);
+  return slope ? sloped : plan;
 }
 
 } // namespace
@@ -167,6 +186,7 @@ bool CQJ3File::RegionToGeoPolyline(const CQJ3Region& region, CGeoPolyLine& line)
 // twice.
 void CQJ3File::ClosePLine(std::uint16_t layer, std::uint16_t pline)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline))
     return;
   Lock lock(*this);
@@ -182,6 +202,7 @@ void CQJ3File::ClosePLine(std::uint16_t layer, std::uint16_t pline)
 
 void CQJ3File::UnclosePLine(std::uint16_t layer, std::uint16_t pline)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline) || !(PL(layer, pline).flags & qjfile_PLClosed))
     return;
   Lock lock(*this);
@@ -198,6 +219,7 @@ void CQJ3File::UnclosePLine(std::uint16_t layer, std::uint16_t pline)
 
 void CQJ3File::DeletePLine(std::uint16_t layer, std::uint16_t pline)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline))
     return;
   Lock lock(*this);
@@ -258,13 +280,40 @@ void CQJ3File::RecomputePLineExtents(std::uint16_t layer)
   Lock lock(*this);
   qjfile_Layer& l = *m_layers[layer];
   ResetLayerExtentsFromVertices(l);
-  l.plineLength = l.plineSlopeLength = 0.0;
-  for (const qjfile_PLine& p : l.plines) {
+  // Pending totals are counted from the polylines as they are at first use.
+  if (!m_lengthsPending.load(std::memory_order_acquire))
+    CountLengthTotals(l);
+}
+
+void CQJ3File::CountLengthTotals(qjfile_Layer& layer)
+{
+  layer.plineLength = layer.plineSlopeLength = 0.0;
+  for (const qjfile_PLine& p : layer.plines) {
     if (p.flags & qjfile_PLDeleted)
       continue;
-    l.plineLength += PolylineLength(p, false);
-    l.plineSlopeLength += PolylineLength(p, true);
+    double plan, slope;
+    PolylineLengths(p, plan, slope);
+    layer.plineLength += plan;
+    layer.plineSlopeLength += slope;
   }
+}
+
+void CQJ3File::EnsureLengthTotals() const
+{
+  if (!m_lengthsPending.load(std::memory_order_acquire))
+    return;
+  Lock lock(*this);
+  if (!m_lengthsPending.load(std::memory_order_relaxed))
+    return; // counted by another thread meanwhile
+  for (const auto& layer : m_layers)
+    CountLengthTotals(*layer);
+  m_lengthsPending.store(false, std::memory_order_release);
+}
+
+void CQJ3File::EnsureLinework() const
+{
+  m_plineIndex->EnsureFilled();
+  EnsureLengthTotals();
 }
 
 namespace {
@@ -377,6 +426,7 @@ void CQJ3File::MinMaxNE(double& minNorth, double& maxNorth, double& minEast, dou
 std::uint16_t CQJ3File::CreateNewPLine(std::uint16_t layer, std::uint64_t time, std::uint16_t flags,
                                        std::uint8_t colorIndex)
 {
+  EnsureLinework();
   Lock lock(*this);
   if (m_layers[layer]->plines.size() >= qjfile_MaxRecords16)
     return qjfile_None16;
@@ -391,6 +441,7 @@ std::uint16_t CQJ3File::CreateNewPLine(std::uint16_t layer, std::uint64_t time, 
 
 int CQJ3File::AddPLineVertex(std::uint16_t layer, std::uint16_t pline, const geo_nee& point, double bulge)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline) || PL(layer, pline).vertices.size() >= qjfile_MaxRecords16)
     return 0;
   Lock lock(*this);
@@ -429,6 +480,7 @@ int CQJ3File::AddPLineVertex(std::uint16_t layer, std::uint16_t pline, const geo
 
 void CQJ3File::SetPLine(std::uint16_t layer, std::uint16_t pline, const qjfile_VertexList& vertices)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline) || vertices.size() < 2)
     return;
   {
@@ -449,6 +501,7 @@ void CQJ3File::SetPLine(std::uint16_t layer, std::uint16_t pline, const qjfile_V
 void CQJ3File::SetPLineVertex(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex, const geo_nee& point,
                               double bulge)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline) || vertex >= PL(layer, pline).vertices.size())
     return;
   Lock lock(*this);
@@ -465,6 +518,7 @@ void CQJ3File::SetPLineVertex(std::uint16_t layer, std::uint16_t pline, std::uin
 
 void CQJ3File::DeletePLineVertex(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline) || vertex >= PL(layer, pline).vertices.size())
     return;
   Lock lock(*this);
@@ -481,6 +535,7 @@ void CQJ3File::DeletePLineVertex(std::uint16_t layer, std::uint16_t pline, std::
 
 void CQJ3File::ReversePLine(std::uint16_t layer, std::uint16_t pline)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline) || PL(layer, pline).vertices.size() < 2)
     return;
   Lock lock(*this);
@@ -505,6 +560,7 @@ void CQJ3File::ReversePLine(std::uint16_t layer, std::uint16_t pline)
 
 int CQJ3File::MovePolyline(std::uint16_t layer, std::uint16_t pline, double dNorth, double dEast, double dElevation)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline))
     return 0;
   Lock lock(*this);
@@ -524,6 +580,7 @@ int CQJ3File::MovePolyline(std::uint16_t layer, std::uint16_t pline, double dNor
 
 std::uint16_t CQJ3File::CopyPLine(std::uint16_t sourceLayer, std::uint16_t pline, std::uint16_t targetLayer)
 {
+  EnsureLinework();
   if (!HasPLine(sourceLayer, pline) || targetLayer == qjfile_None16 ||
       m_layers[targetLayer]->plines.size() >= qjfile_MaxRecords16)
     return qjfile_None16;
@@ -541,6 +598,7 @@ std::uint16_t CQJ3File::CopyPLine(std::uint16_t sourceLayer, std::uint16_t pline
 
 void CQJ3File::ChangeLayerSelectedPLines(std::uint16_t layer, CProgressCtrl*)
 {
+  EnsureLinework();
   if (layer >= m_layers.size())
     return;
   Lock lock(*this);
@@ -566,6 +624,7 @@ void CQJ3File::ChangeLayerSelectedPLines(std::uint16_t layer, CProgressCtrl*)
 
 void CQJ3File::ExplodePLine(std::uint16_t layer, std::uint16_t pline)
 {
+  EnsureLinework();
   if (!HasPLine(layer, pline))
     return;
   Lock lock(*this);
@@ -594,6 +653,7 @@ void CQJ3File::ExplodePLine(std::uint16_t layer, std::uint16_t pline)
 // that join one polyline to the next are straight.
 std::uint16_t CQJ3File::JoinSelectedPLines()
 {
+  EnsureLinework();
   if (m_selection.plines.GetSize() == 0)
     AfxThrowInvalidArgException();
   Lock lock(*this);
@@ -666,6 +726,7 @@ std::uint16_t CQJ3File::FindPLine(std::uint16_t layer, const geo_nee& point, dou
 
 void CQJ3File::DeletePLines(std::uint16_t layer, bool purge)
 {
+  EnsureLinework();
   Lock lock(*this);
   if (layer == qjfile_AllLayers) {
     for (std::uint16_t i = 0; i < m_layers.size(); ++i)
@@ -687,6 +748,7 @@ void CQJ3File::DeletePLines(std::uint16_t layer, bool purge)
 
 void CQJ3File::DeleteSelectedPLines()
 {
+  EnsureLinework();
   Lock lock(*this);
   std::vector<bool> touched(m_layers.size(), false);
   for (INT_PTR i = 0; i < m_selection.plines.GetSize(); ++i) {
@@ -720,6 +782,7 @@ void CQJ3File::DeleteSelectedPLines()
 
 void CQJ3File::PurgeDeletedPLines()
 {
+  EnsureLinework();
   Lock lock(*this);
   bool erased = false;
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {

@@ -91,6 +91,7 @@ void CQJ3File::TransformControlPoint(int index, CGeo7PTrans& transformation)
 
 void CQJ3File::Transform(CGeo7PTrans& transformation, CProgressCtrl* progress)
 {
+  EnsureLinework();
   Lock lock(*this);
   SetProgress(progress, 0, 1);
   std::uint64_t points = 0, plines = 0, labels = 0;
@@ -136,6 +137,7 @@ void CQJ3File::Transform(CGeo7PTrans& transformation, CProgressCtrl* progress)
 
 void CQJ3File::TransformLayerPointsAndLines(CGeo7PTrans& transformation, CProgressCtrl* progress)
 {
+  EnsureLinework();
   Lock lock(*this);
   SetProgress(progress, 0, 1);
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
@@ -173,6 +175,7 @@ void CQJ3File::TransformControlPoints(CGeo7PTrans& transformation)
 // does not exist raises the invalid-argument exception with the project untouched.
 void CQJ3File::TransformSelected(CGeo7PTrans& transformation, CProgressCtrl* progress)
 {
+  EnsureLinework();
   Lock lock(*this);
   const CQJ3SelectionSet& s = m_selection;
   for (INT_PTR i = 0; i < s.points.GetSize(); ++i)

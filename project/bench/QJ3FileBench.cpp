@@ -4,7 +4,9 @@
 //   file replacement (temporary, flush to disk, rename);
 // - read/copy: CQJ3File::Read against reading those bytes from the file into memory;
 // - read+index/copy (points): the same with every layer's point index filed after the read, the
-//   filing the reader leaves to the index's first use.
+//   filing the reader leaves to the index's first use;
+// - read+index/copy (vertices): the read with the polyline index and length totals it leaves for
+//   their first use.
 // Projects: 1,000,000 grid points in ten layers; 200,000 polyline vertices (200 polylines of 1,000
 // vertices, every third with a bulge); a TIN of 1,000,000 triangles (a 708 × 708 grid of points of
 // analytic terrain).
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -79,14 +82,16 @@ std::unique_ptr<CQJ3File> TinProject()
 }
 
 // Each iteration writes the project, writes the written bytes to a second file through the same
-// atomic replacement, reads the project back and reads the copy into memory; with `pointIndexes`
-// the read project's point indexes are then filed, timed on their own.
-void WriteAndRead(benchmark::State& state, CQJ3File& project, double items, bool pointIndexes = false)
+// atomic replacement, reads the project back and reads the copy into memory. With `firstUse`, the
+// work a read project leaves for its first use is timed after each read, and read+index/copy
+// gives the read with that work added.
+void WriteAndRead(benchmark::State& state, CQJ3File& project, double items,
+                  const std::function<void(const CQJ3File&)>& firstUse = {})
 {
   using Clock = benchclock::ThreadCpuClock;
   const std::wstring path = ScratchPath("project.qj3"), copy = ScratchPath("copy.bin");
   filebench::Totals totals;
-  double index = 0;
+  double deferred = 0;
   for (auto _ : state) {
     CQJ3File back;
     if (!filebench::Round(
@@ -94,32 +99,36 @@ void WriteAndRead(benchmark::State& state, CQJ3File& project, double items, bool
             [&](std::string_view bytes) { return platform::WriteFileAtomically(copy.c_str(), bytes); },
             [&] { return back.Read(path.c_str(), nullptr, nullptr) != 0; }, totals))
       return;
-    if (pointIndexes) {
-      const auto filed = Clock::now();
-      for (std::uint16_t l = 0; l < back.NumberOfLayers(); ++l)
-        benchmark::DoNotOptimize(back.PointIndex(l));
-      index += std::chrono::duration<double>(Clock::now() - filed).count();
+    if (firstUse) {
+      const auto t = Clock::now();
+      firstUse(back);
+      deferred += std::chrono::duration<double>(Clock::now() - t).count();
     }
   }
   std::filesystem::remove(std::filesystem::path(path));
   std::filesystem::remove(std::filesystem::path(copy));
   state.counters["items"] = items;
   filebench::Report(state, totals);
-  if (pointIndexes)
-    state.counters["read+index/copy"] = (totals.read + index) / totals.copyIn;
+  if (firstUse)
+    state.counters["read+index/copy"] = (totals.read + deferred) / totals.copyIn;
 }
 
 void BM_MillionPoints(benchmark::State& state)
 {
   static std::unique_ptr<CQJ3File> project = PointProject();
-  WriteAndRead(state, *project, 1e6, true);
+  // Every layer's point index is filed on first use.
+  WriteAndRead(state, *project, 1e6, [](const CQJ3File& back) {
+    for (std::uint16_t l = 0; l < back.NumberOfLayers(); ++l)
+      benchmark::DoNotOptimize(back.PointIndex(l));
+  });
 }
 BENCHMARK(BM_MillionPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TwoHundredThousandVertices(benchmark::State& state)
 {
   static std::unique_ptr<CQJ3File> project = VertexProject();
-  WriteAndRead(state, *project, 2e5);
+  // The polyline index and the layers' length totals are made on first use.
+  WriteAndRead(state, *project, 2e5, [](const CQJ3File& back) { back.EnsureLinework(); });
 }
 BENCHMARK(BM_TwoHundredThousandVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
 

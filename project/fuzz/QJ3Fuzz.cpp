@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.MaxNorthing(qjfile_AllLayers);
   file.CurrentTin();
   file.CurrentGround();
+  // The polyline index and the length totals a read leaves for their first use.
+  file.EnsureLinework();
   std::vector<std::uint8_t> again;
   if (!file.WriteToMemory(again, &error))
     __builtin_trap();
