@@ -178,12 +178,20 @@ public:
       }
       m_root = std::make_unique<Node>(root);
     }
-    while (!InsertIntoNode(*m_root, item, rect)) {
+    // An item inside the node that took the previous one goes there by the same path from the
+    // root (every node above it is split, and the root has not grown since), unless it lies on
+    // the node's east or south side with no width or height, where the centre-line rule of an
+    // ancestor could send it the other way: that one descends from the root.
+    Node* at = nullptr;
+    if (m_last && rect.IsInside(m_last->rect) && rect.left != m_last->rect.right && rect.top != m_last->rect.bottom)
+      at = InsertIntoNode(*m_last, item, rect);
+    while (!at && !(at = InsertIntoNode(*m_root, item, rect))) {
       if (!Grow()) {
         delete item;
         return false;
       }
     }
+    m_last = at;
     ++m_count;
     InvalidateSelections();
     return true;
@@ -211,6 +219,7 @@ public:
   // item count is kept.
   void Reset()
   {
+    m_last = nullptr;
     m_root.reset();
     InvalidateSelections();
   }
@@ -313,17 +322,21 @@ private:
     root->childCount = 4;
     m_root = std::move(root);
     m_growWestNorth = !m_growWestNorth;
+    m_last = nullptr; // the new root is not split
+
     return true;
   }
 
-  static bool InsertIntoNode(Node& node, T* item, const CRect& rect)
+  // The node that files the item (null when the item is not inside `node`); every node above it
+  // on the way down is split.
+  static Node* InsertIntoNode(Node& node, T* item, const CRect& rect)
   {
     if (!rect.IsInside(node.rect))
-      return false;
+      return nullptr;
     if (!node.split) {
       if (node.items.size() < static_cast<std::size_t>(N)) {
         node.items.push_back(Entry{item, rect});
-        return true;
+        return &node;
       }
       std::vector<Entry> kept;
       kept.reserve(static_cast<std::size_t>(N));
@@ -333,16 +346,18 @@ private:
       node.items.swap(kept);
       node.split = true;
     }
-    if (!InsertIntoChild(node, item, rect))
-      node.items.push_back(Entry{item, rect});
-    return true;
+    if (Node* child = InsertIntoChild(node, item, rect))
+      return child;
+    node.items.push_back(Entry{item, rect});
+    return &node;
   }
 
-  static bool InsertIntoChild(Node& node, T* item, const CRect& rect)
+  // The node below `node` that files the item, or null when the item stays in `node`.
+  static Node* InsertIntoChild(Node& node, T* item, const CRect& rect)
   {
     const CRect& r = node.rect;
     if (r.Width() < 1 || r.Height() < 1)
-      return false;
+      return nullptr;
     const double cx = r.left + r.Width() / 2;
     const double cy = r.top - r.Height() / 2;
     const bool west = rect.left < cx;
@@ -368,7 +383,7 @@ private:
     // Far from the origin a centre line can round onto a side: a child that is no smaller than
     // its node would be divided again without end.
     if (!rect.IsInside(q) || !(q.Width() < r.Width()) || !(q.Height() < r.Height()))
-      return false;
+      return nullptr;
     node.children[quadrant] = std::make_unique<Node>(q);
     node.childCount = 4;
     return InsertIntoNode(*node.children[quadrant], item, rect);
@@ -441,6 +456,7 @@ private:
 
   void CopyFrom(const CQuadTree& other)
   {
+    m_last = nullptr;
     if (other.m_root)
       m_root = CloneNode(*other.m_root);
     m_count = other.m_count;
@@ -450,6 +466,8 @@ private:
   std::unique_ptr<Node> m_root;
   std::uint32_t m_count = 0;
   bool m_growWestNorth = false;
+  // The node that filed the last item, while the root has neither grown nor been reset since.
+  Node* m_last = nullptr;
   std::list<Selection*> m_selections;
 };
 
