@@ -3,13 +3,10 @@
 #include "platform/base/AtomicFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <new>
-
-#include <unistd.h>
 
 double designfile_VersionNumber(std::uint32_t major, std::uint32_t minor)
 {
@@ -374,7 +371,7 @@ public:
     while (n > 0 && !failed_) {
       if (position_ < base_) {
         const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, base_ - position_));
-        failed_ = !WriteAt(p, k, position_);
+        failed_ = !file_.WriteAt(p, k, position_);
         p += k, n -= k, position_ += k;
       } else if (position_ - base_ == buffer_.size()) {
         failed_ = !Flush();
@@ -416,19 +413,6 @@ public:
 
 private:
   static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
-
-  bool WriteAt(const std::uint8_t* p, std::size_t n, std::uint64_t at)
-  {
-    while (n > 0) {
-      const ssize_t done = ::pwrite(file_.Fd(), p, n, static_cast<off_t>(at));
-      if (done < 0 && errno == EINTR)
-        continue;
-      if (done <= 0)
-        return false;
-      p += done, n -= static_cast<std::size_t>(done), at += static_cast<std::uint64_t>(done);
-    }
-    return true;
-  }
 
   platform::AtomicFile& file_;
   std::vector<std::uint8_t> buffer_;

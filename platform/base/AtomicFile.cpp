@@ -130,24 +130,42 @@ HANDLE AtomicFile::Handle()
 
 bool AtomicFile::Write(const void* data, size_t size)
 {
+  return Put(data, size, nullptr);
+}
+
+bool AtomicFile::WriteAt(const void* data, size_t size, unsigned long long offset)
+{
+  return Put(data, size, &offset);
+}
+
+bool AtomicFile::Put(const void* data, size_t size, const unsigned long long* offset)
+{
   if (fd_ < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
   const char* p = static_cast<const char*>(data);
+  unsigned long long at = offset ? *offset : 0;
   while (size > 0) {
-    const ssize_t n = ::write(fd_, p, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      failed_ = true;
-      SetLastErrorFromErrno(errno);
-      return false;
-    }
+    const ssize_t n = offset ? ::pwrite(fd_, p, size, static_cast<off_t>(at)) : ::write(fd_, p, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return Fail(errno);
+    if (n == 0)
+      return Fail(ENOSPC); // nothing written and no error: the device took no more
     p += n;
+    at += static_cast<unsigned long long>(n);
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+bool AtomicFile::Fail(int error)
+{
+  failed_ = true;
+  SetLastErrorFromErrno(error);
+  return false;
 }
 
 void AtomicFile::CloseDescriptor()

@@ -51,6 +51,9 @@ public:
   // after which `Commit` fails too.
   bool Write(const void* data, size_t size);
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Writes all of `size` bytes at `offset` (rewriting bytes already written, a header filled in
+  // behind its content) without moving the current position; a failure fails `Commit` too.
+  bool WriteAt(const void* data, size_t size, unsigned long long offset);
 
   // Makes the new content the file: syncs, renames over the target, syncs the folder.
   // False, with the last error set and the target untouched, when any step fails or an
@@ -67,6 +70,10 @@ private:
   void CloseDescriptor();
   // Syncs and closes the temporary; false (temporary dropped, last error set) on failure.
   bool Finish();
+  // Writes all of `size` bytes at the position, or at `*offset` when given; a failure is kept
+  // for `Commit`.
+  bool Put(const void* data, size_t size, const unsigned long long* offset);
+  bool Fail(int error);
 
   int fd_ = -1;
   HANDLE handle_ = nullptr;

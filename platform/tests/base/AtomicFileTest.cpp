@@ -141,26 +141,63 @@ TEST_F(AtomicFileTest, DoesNotWriteThroughAPlantedLink)
   EXPECT_EQ(Read(target), "data");
 }
 
-TEST_F(AtomicFileTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile)
+// Runs `body` in a child whose files may not grow past 4 KiB (the lowered limit and its SIGXFSZ
+// stay there); true when the child reported success.
+template <class Body> bool UnderFileSizeLimit(Body body)
 {
-  const fs::path target = dir_ / "points.pt3";
-  Put(target, "previous save");
-  // In a child, so the lowered limit and its SIGXFSZ stay there.
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0)
+    return false;
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const bool ok = platform::WriteFileAtomically(target.string(), std::string(100000, 'x'));
-    ::_exit(ok ? 0 : 3);
+    ::_exit(body() ? 0 : 3);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed write is reported";
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(AtomicFileTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile)
+{
+  const fs::path target = dir_ / "points.pt3";
+  Put(target, "previous save");
+  EXPECT_FALSE(UnderFileSizeLimit([&] {
+    return platform::WriteFileAtomically(target.string(), std::string(100000, 'x'));
+  })) << "the failed write is reported";
   EXPECT_EQ(Read(target), "previous save");
   EXPECT_TRUE(Others("points.pt3").empty()) << "the temporary is removed";
+}
+
+TEST_F(AtomicFileTest, WriteAtRewritesInPlaceWithoutMovingThePosition)
+{
+  const fs::path target = dir_ / "project.qj3";
+  platform::AtomicFile file;
+  ASSERT_TRUE(file.Open(target.string()));
+  ASSERT_TRUE(file.Write("????body"));
+  ASSERT_TRUE(file.WriteAt("HEAD", 4, 0)); // a header filled in behind its content
+  ASSERT_TRUE(file.Write("+tail"));        // still appends at the end
+  ASSERT_TRUE(file.WriteAt("B", 1, 4));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Read(target), "HEADBody+tail");
+}
+
+TEST_F(AtomicFileTest, FailedWriteAtFailsTheCommitAndKeepsTheOldFile)
+{
+  const fs::path target = dir_ / "surface.tn3";
+  Put(target, "previous save");
+  // The child reports success if either the positional write past the limit or the commit
+  // after it claims to have worked.
+  EXPECT_FALSE(UnderFileSizeLimit([&] {
+    platform::AtomicFile file;
+    if (!file.Open(target.string()) || !file.Write("small"))
+      return true;
+    const bool wrote = file.WriteAt("x", 1, 1 << 20);
+    const bool committed = file.Commit();
+    return wrote || committed;
+  })) << "the positional write and the commit after it both fail";
+  EXPECT_EQ(Read(target), "previous save");
+  EXPECT_TRUE(Others("surface.tn3").empty()) << "the temporary is removed";
 }
 
 TEST_F(AtomicFileTest, ProcessKilledInTheMiddleOfALargeWriteLeavesTheOldFileIntact)
