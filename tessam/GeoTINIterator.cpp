@@ -122,6 +122,90 @@ constexpr int kMaxWalkSteps = 96;
 // the side: there the index's search decides which of the triangles meeting there is named.
 constexpr double kSideMargin = 1e-12;
 
+// Queries walked side by side, each one's fetches from memory overlapping the others'.
+constexpr std::size_t kWalkGroup = 16;
+
+// The plan corners of a walk record.
+void RecordCorners(const TinWalkIndex::Record& rec, geo_nee c[3])
+{
+  for (int k = 0; k < 3; ++k)
+    c[k] = geo_nee{rec.north[k], rec.east[k], 0};
+}
+
+// What one step of a walk finds in the triangle with corners c: the side to cross toward p (side k
+// joins corners k and k + 1; the search order turns with every step so that a walk over a
+// triangulation that is not Delaunay cannot circle for ever), kArrived when p lies inside clear of
+// every side, kLost when the walk must give up (a degenerate triangle, p on or next to a side).
+constexpr int kArrived = 3, kLost = 4;
+
+int WalkStep(const geo_nee c[3], const geo_nee& p, int step)
+{
+  const double area = Orient(c[0], c[1], c[2]);
+  if (!(area != 0))
+    return kLost;
+  const double sign = area > 0 ? 1.0 : -1.0;
+  double side[3];
+  for (int k = 0; k < 3; ++k)
+    side[k] = sign * Orient(c[k], c[(k + 1) % 3], p);
+  for (int i = 0; i < 3; ++i) {
+    const int k = (i + step) % 3;
+    if (side[k] < 0)
+      return k;
+  }
+  double magnitude = 1.0;
+  for (int k = 0; k < 3; ++k)
+    magnitude = std::max({magnitude, std::fabs(c[k].east), std::fabs(c[k].north)});
+  const double margin = kSideMargin * magnitude;
+  for (int k = 0; k < 3; ++k) {
+    const geo_nee& a = c[k];
+    const geo_nee& b = c[(k + 1) % 3];
+    const double de = b.east - a.east, dn = b.north - a.north;
+    if (!(side[k] > margin * std::sqrt(de * de + dn * dn)))
+      return kLost;
+  }
+  return kArrived;
+}
+
+// The record across side k of record r, GEOTIN_NONE where there is none.
+std::uint32_t Across(const TinWalkIndex& index, std::uint32_t r, int k)
+{
+  const std::int32_t link = TinWalkIndex::Link(index.Records()[r], k);
+  if (link == TinWalkIndex::kNoLink)
+    return GEOTIN_NONE;
+  const std::uint32_t next = static_cast<std::uint32_t>(std::int64_t(r) + link);
+  return next < index.RecordCount() ? next : GEOTIN_NONE;
+}
+
+// Fetches into the cache the triangle and first point of a walk record, for the plane.
+void FetchPlane(const CGeoTIN& tin, const TinWalkIndex::Record& rec)
+{
+  if (rec.triangle < tin.NumberOfTriangles() && rec.point0 < tin.NumberOfPoints()) {
+    __builtin_prefetch(tin.NthTriangle(rec.triangle));
+    __builtin_prefetch(tin.NthPoint(rec.point0));
+  }
+}
+
+// The triangle of the record a walk ended in, as the TIN has it now: GEOTIN_NONE unless still
+// usable, with the first corner the record copied, and in the isolated region when only that
+// region counts.
+std::uint32_t ArrivedTriangle(const CGeoTIN& tin, const TinWalkIndex::Record& rec, bool isolatedOnly)
+{
+  const std::uint32_t t = rec.triangle;
+  const std::uint32_t points = tin.NumberOfPoints();
+  if (t >= tin.NumberOfTriangles())
+    return GEOTIN_NONE;
+  const geotin_Triangle* tri = tin.NthTriangle(t);
+  if ((tri->flags & GEOTIN_TRI_DELETED) || tri->point[0] >= points || tri->point[1] >= points ||
+      tri->point[2] >= points || tri->point[0] != rec.point0)
+    return GEOTIN_NONE;
+  const geo_nee& p0 = tin.NthPoint(tri->point[0])->nee;
+  if (!(p0.east == rec.east[0] && p0.north == rec.north[0]))
+    return GEOTIN_NONE;
+  if (isolatedOnly && !(tri->flags & GEOTIN_TRI_ISOLATED))
+    return GEOTIN_NONE;
+  return t;
+}
+
 } // namespace
 
 std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p, geo_nee corners[3], bool* walked)
@@ -156,68 +240,19 @@ std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p, geo_nee corners[
   if (!(m_walkSerial == index->Serial() && r < count && p.east >= m_walkWest && p.east <= m_walkEast &&
         p.north >= m_walkSouth && p.north <= m_walkNorth))
     r = index->StartRecordNear(p.east, p.north);
-  if (r >= count)
-    return GEOTIN_NONE;
-  const std::uint32_t triangles = m_surface->NumberOfTriangles();
-  const std::uint32_t points = m_surface->NumberOfPoints();
-  for (int step = 0; step < kMaxWalkSteps; ++step) {
+  for (int step = 0; step < kMaxWalkSteps && r < count; ++step) {
     const TinWalkIndex::Record& rec = records[r];
     // The triangle and its first point give the plane if the walk ends here: fetched meanwhile.
-    if (rec.triangle < triangles && rec.point0 < points) {
-      __builtin_prefetch(m_surface->NthTriangle(rec.triangle));
-      __builtin_prefetch(m_surface->NthPoint(rec.point0));
-    }
-    const geo_nee c[3] = {{rec.north[0], rec.east[0], 0}, {rec.north[1], rec.east[1], 0},
-                          {rec.north[2], rec.east[2], 0}};
-    const double area = Orient(c[0], c[1], c[2]);
-    if (!(area != 0))
-      return GEOTIN_NONE;
-    const double sign = area > 0 ? 1.0 : -1.0;
-    double side[3];
-    for (int k = 0; k < 3; ++k)
-      side[k] = sign * Orient(c[k], c[(k + 1) % 3], p);
-    // Side k joins corners k and k + 1; the search order turns with every step so that a walk
-    // over a triangulation that is not Delaunay cannot circle for ever.
-    int cross = -1;
-    for (int i = 0; i < 3; ++i) {
-      const int k = (i + step) % 3;
-      if (side[k] < 0) {
-        cross = k;
-        break;
-      }
-    }
-    if (cross >= 0) {
-      const std::int32_t link = TinWalkIndex::Link(rec, cross);
-      if (link == TinWalkIndex::kNoLink)
-        return GEOTIN_NONE;
-      r = static_cast<std::uint32_t>(std::int64_t(r) + link);
-      if (r >= count)
-        return GEOTIN_NONE;
+    FetchPlane(*m_surface, rec);
+    geo_nee c[3];
+    RecordCorners(rec, c);
+    const int k = WalkStep(c, p, step);
+    if (k < 3) {
+      r = Across(*index, r, k);
       continue;
     }
-    double magnitude = 1.0;
-    for (const geo_nee& q : c)
-      magnitude = std::max({magnitude, std::fabs(q.east), std::fabs(q.north)});
-    const double margin = kSideMargin * magnitude;
-    for (int k = 0; k < 3; ++k) {
-      const geo_nee& a = c[k];
-      const geo_nee& b = c[(k + 1) % 3];
-      const double de = b.east - a.east, dn = b.north - a.north;
-      if (!(side[k] > margin * std::sqrt(de * de + dn * dn)))
-        return GEOTIN_NONE;
-    }
-    // The triangle as the TIN has it now: still usable, with the first corner the record copied.
-    const std::uint32_t t = rec.triangle;
-    if (t >= triangles)
-      return GEOTIN_NONE;
-    const geotin_Triangle* tri = m_surface->NthTriangle(t);
-    if ((tri->flags & GEOTIN_TRI_DELETED) || tri->point[0] >= points || tri->point[1] >= points ||
-        tri->point[2] >= points || tri->point[0] != rec.point0)
-      return GEOTIN_NONE;
-    const geo_nee& p0 = m_surface->NthPoint(tri->point[0])->nee;
-    if (!(p0.east == rec.east[0] && p0.north == rec.north[0]))
-      return GEOTIN_NONE;
-    if (m_isolatedRegionOnly && !(tri->flags & GEOTIN_TRI_ISOLATED))
+    const std::uint32_t t = k == kArrived ? ArrivedTriangle(*m_surface, rec, m_isolatedRegionOnly) : GEOTIN_NONE;
+    if (t == GEOTIN_NONE)
       return GEOTIN_NONE;
     m_walkWest = std::min({c[0].east, c[1].east, c[2].east});
     m_walkEast = std::max({c[0].east, c[1].east, c[2].east});
@@ -227,8 +262,7 @@ std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p, geo_nee corners[
     m_walkWest -= reach, m_walkEast += reach, m_walkSouth -= reach, m_walkNorth += reach;
     m_walkStart = r;
     m_walkSerial = index->Serial();
-    for (int k = 0; k < 3; ++k)
-      corners[k] = c[k];
+    std::copy(c, c + 3, corners);
     return t;
   }
   return GEOTIN_NONE;
@@ -247,6 +281,40 @@ bool CGeoTINIterator::EnsureExtensionIterator()
   return true;
 }
 
+bool CGeoTINIterator::Answerable(const geo_nee& q) const
+{
+  return q.north != GEO_UNSET && q.east != GEO_UNSET && q.elev != GEO_UNSET &&
+         m_surface->NumberOfTriangles() != 0;
+}
+
+bool CGeoTINIterator::PlaneAt(const geo_nee& q, std::uint32_t t, const geo_nee* corners, double& z)
+{
+  if (m_surface->GetIteratorSessionToken() != m_sessionToken)
+    ValidateState();
+  const geotin_Triangle* tri = m_surface->NthTriangle(t);
+  const bool usable = tri->point[0] != GEOTIN_NONE && tri->point[1] != GEOTIN_NONE &&
+                      tri->point[2] != GEOTIN_NONE &&
+                      (!m_isolatedRegionOnly || (tri->flags & GEOTIN_TRI_ISOLATED));
+  // A walk's corners are the triangle's own (copied by the walk index).
+  if (!(usable && std::fabs(tri->normal[2]) > 0.00001 &&
+        (corners ? geo_point_in_poly(3, corners, &q) != 0 : ContainsPlan(t, q, 0.0))))
+    return false;
+  z = PlaneHeight(t, q.north, q.east) + m_additionalOffset;
+  return true;
+}
+
+bool CGeoTINIterator::PlaneUnder(CGeoPoint& point, const geo_nee& q, std::uint32_t& t, double& z)
+{
+  geo_nee corners[3];
+  bool walked = false;
+  t = LocateTriangle(point, q, corners, &walked);
+  if (t == GEOTIN_NONE || !PlaneAt(q, t, walked ? corners : nullptr, z))
+    return false;
+  m_currentTriangle = t;
+  m_lastPoint = point;
+  return true;
+}
+
 void CGeoTINIterator::FastIntersection(CGeoPoint& point, double bearing, CGeoPoint& result,
                                        double& alongSlope, double& acrossSlope)
 {
@@ -255,29 +323,16 @@ void CGeoTINIterator::FastIntersection(CGeoPoint& point, double bearing, CGeoPoi
   result.SetGrid(GEO_UNSET, GEO_UNSET, GEO_UNSET);
   geo_nee q;
   point.GetGrid(q);
-  if (q.north == GEO_UNSET || q.east == GEO_UNSET || q.elev == GEO_UNSET || !m_surface)
+  if (!m_surface)
     return;
   CGeoSurfaceImpl::AutoLock lock(*m_surface);
-  if (m_surface->NumberOfTriangles() == 0)
+  if (!Answerable(q))
     return;
-  geo_nee corners[3];
-  bool walked = false;
-  const std::uint32_t t = LocateTriangle(point, q, corners, &walked);
-  if (t == GEOTIN_NONE) {
-    if (m_extendGrade && EnsureExtensionIterator())
-      m_extensionIterator->FastIntersection(point, bearing, result, alongSlope, acrossSlope);
-    return;
-  }
-  ValidateState();
   geo_nee r{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-  const geotin_Triangle* tri = m_surface->NthTriangle(t);
-  const bool usable = tri->point[0] != GEOTIN_NONE && tri->point[1] != GEOTIN_NONE &&
-                      tri->point[2] != GEOTIN_NONE &&
-                      (!m_isolatedRegionOnly || (tri->flags & GEOTIN_TRI_ISOLATED));
-  // A walk's corners are the triangle's own (copied by the walk index).
-  if (usable && std::fabs(tri->normal[2]) > 0.00001 &&
-      (walked ? geo_point_in_poly(3, corners, &q) != 0 : ContainsPlan(t, q, 0.0))) {
-    r = geo_nee{q.north, q.east, PlaneHeight(t, q.north, q.east) + m_additionalOffset};
+  std::uint32_t t;
+  double z;
+  if (PlaneUnder(point, q, t, z)) {
+    r = geo_nee{q.north, q.east, z};
     if (bearing != GEO_UNSET) {
       const double z1 =
           PlaneHeight(t, q.north + std::cos(bearing), q.east + std::sin(bearing)) + m_additionalOffset;
@@ -287,8 +342,10 @@ void CGeoTINIterator::FastIntersection(CGeoPoint& point, double bearing, CGeoPoi
           PlaneHeight(t, q.north + std::cos(across), q.east + std::sin(across)) + m_additionalOffset;
       acrossSlope = std::atan(z2 - r.elev);
     }
-    m_currentTriangle = t;
-    m_lastPoint = point;
+  } else if (t == GEOTIN_NONE) {
+    if (m_extendGrade && EnsureExtensionIterator())
+      m_extensionIterator->FastIntersection(point, bearing, result, alongSlope, acrossSlope);
+    return;
   }
   result.SetGrid(r);
 }
@@ -298,13 +355,106 @@ double CGeoTINIterator::Elevation(CGeoPoint& point, std::uint32_t* triangleIndex
   if (!m_surface)
     return GEO_UNSET;
   CGeoSurfaceImpl::AutoLock lock(*m_surface);
-  CGeoPoint result = point;
-  double along, across;
-  FastIntersection(point, GEO_UNSET, result, along, across);
-  const double z = result.Elevation();
+  geo_nee q;
+  point.GetGrid(q);
+  double z = GEO_UNSET;
+  std::uint32_t t;
+  if (Answerable(q) && !PlaneUnder(point, q, t, z) && t == GEOTIN_NONE && m_extendGrade &&
+      EnsureExtensionIterator())
+    z = m_extensionIterator->Elevation(point);
   if (triangleIndex)
     *triangleIndex = z == GEO_UNSET ? GEOTIN_NONE : m_currentTriangle;
   return z;
+}
+
+// The walks of a group go step by step side by side: each step of one query fetches the next
+// record while the others' steps run, and a query whose walk ended fetches its triangle and first
+// point for the plane. Then the answers are given in the caller's order; a query the walk leaves
+// to the search (see WalkToTriangle) is answered by Elevation. The current triangle and last point
+// are set as the queries one by one set them.
+void CGeoTINIterator::Elevations(const geo_nee* positions, std::size_t count, double* heights)
+{
+  std::fill_n(heights, count, GEO_UNSET);
+  if (!m_surface || count == 0)
+    return;
+  CGeoSurfaceImpl::AutoLock lock(*m_surface);
+  TinQuadTree* tree = m_surface->GetTinQuadTree();
+  // A batch repaying the index (see WalkIndexForQuery) makes it at once.
+  const TinWalkIndex* index =
+      tree && count >= m_surface->NumberOfTriangles() / 8 ? tree->WalkIndex() : nullptr;
+  if (!index || !index->TrianglesNeverOverlap()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      CGeoPoint p(positions[i]);
+      heights[i] = Elevation(p);
+    }
+    return;
+  }
+  const TinWalkIndex::Record* records = index->Records();
+  const std::uint32_t recordCount = index->RecordCount();
+  std::size_t last = count; // the last query answered by a walk, not yet made current
+  std::uint32_t lastTriangle = GEOTIN_NONE;
+  auto settle = [&] {
+    if (last < count) {
+      m_currentTriangle = lastTriangle;
+      m_lastPoint = CGeoPoint(positions[last]);
+      last = count;
+    }
+  };
+  for (std::size_t first = 0; first < count; first += kWalkGroup) {
+    const geo_nee* q = positions + first;
+    const std::size_t n = std::min(kWalkGroup, count - first);
+    const std::uint32_t* cell[kWalkGroup];
+    for (std::size_t i = 0; i < n; ++i) {
+      cell[i] = Answerable(q[i]) ? index->StartRecordCell(q[i].east, q[i].north) : nullptr;
+      if (cell[i])
+        __builtin_prefetch(cell[i]);
+    }
+    std::uint32_t at[kWalkGroup];
+    bool arrived[kWalkGroup] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+      at[i] = cell[i] ? *cell[i] : GEOTIN_NONE;
+      if (at[i] < recordCount)
+        __builtin_prefetch(&records[at[i]]);
+    }
+    for (int step = 0, walking = 1; step < kMaxWalkSteps && walking; ++step) {
+      walking = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (arrived[i] || at[i] >= recordCount)
+          continue;
+        geo_nee c[3];
+        RecordCorners(records[at[i]], c);
+        const int k = WalkStep(c, q[i], step);
+        if (k == kArrived) {
+          arrived[i] = true;
+          FetchPlane(*m_surface, records[at[i]]);
+        } else {
+          at[i] = k < 3 ? Across(*index, at[i], k) : GEOTIN_NONE;
+          if (at[i] < recordCount) {
+            __builtin_prefetch(&records[at[i]]);
+            walking = 1;
+          }
+        }
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!Answerable(q[i]))
+        continue;
+      const std::uint32_t t = arrived[i] ? ArrivedTriangle(*m_surface, records[at[i]], m_isolatedRegionOnly) : GEOTIN_NONE;
+      if (t == GEOTIN_NONE) {
+        settle();
+        CGeoPoint p(q[i]);
+        heights[first + i] = Elevation(p);
+        continue;
+      }
+      geo_nee corners[3];
+      RecordCorners(records[at[i]], corners);
+      if (PlaneAt(q[i], t, corners, heights[first + i])) {
+        last = first + i;
+        lastTriangle = t;
+      }
+    }
+  }
+  settle();
 }
 
 double CGeoTINIterator::RobustElevation(CGeoPoint& point)

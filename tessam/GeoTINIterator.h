@@ -7,6 +7,7 @@
 #include "tessam/GeoSection.h"
 #include "tessam/TinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,6 +42,11 @@ public:
   void FastIntersection(CGeoPoint& point, double bearing, CGeoPoint& result, double& alongSlope,
                         double& acrossSlope);
   double Elevation(CGeoPoint& point, std::uint32_t* triangleIndex = nullptr);
+  // The heights at count plan positions (north, east and an elevation, as a query point has them),
+  // each as Elevation gives it for a point at that position, written to heights in the same order;
+  // many positions are answered faster at once than one by one. Leaves the current triangle as the
+  // queries one by one would.
+  void Elevations(const geo_nee* positions, std::size_t count, double* heights);
   double RobustElevation(CGeoPoint& point);
 
   void FastSection(CGeoSection& section);
@@ -62,6 +68,14 @@ private:
   bool EnsureExtensionIterator();
   double PlaneHeight(std::uint32_t triangle, double north, double east) const;
   bool ContainsPlan(std::uint32_t triangle, const geo_nee& p, double tolerance) const;
+  // Whether a query at q can have a height: its coordinates set and the TIN not empty.
+  bool Answerable(const geo_nee& q) const;
+  // The height at q of triangle t's plane with the offset, when t is usable and holds q (inside
+  // corners, its plan corners, when given); false otherwise. Under the lock.
+  bool PlaneAt(const geo_nee& q, std::uint32_t t, const geo_nee* corners, double& z);
+  // The same for the triangle LocateTriangle names (t, GEOTIN_NONE where it names none), which then
+  // becomes the current triangle.
+  bool PlaneUnder(CGeoPoint& point, const geo_nee& q, std::uint32_t& t, double& z);
   // The triangle CGeoTIN::Triangle names for point, found by walking when it can be; then
   // *walked is true and corners holds its plan corners.
   std::uint32_t LocateTriangle(CGeoPoint& point, const geo_nee& p, geo_nee corners[3], bool* walked);

@@ -247,10 +247,16 @@ bool TinWalkIndex::CellOf(double east, double north, std::size_t& cell) const
   return true;
 }
 
-std::uint32_t TinWalkIndex::StartRecordNear(double east, double north) const
+const std::uint32_t* TinWalkIndex::StartRecordCell(double east, double north) const
 {
   std::size_t cell;
-  return CellOf(east, north, cell) ? m_cells[cell] : GEOTIN_NONE;
+  return CellOf(east, north, cell) ? &m_cells[cell] : nullptr;
+}
+
+std::uint32_t TinWalkIndex::StartRecordNear(double east, double north) const
+{
+  const std::uint32_t* cell = StartRecordCell(east, north);
+  return cell ? *cell : GEOTIN_NONE;
 }
 
 std::uint32_t TinWalkIndex::StartNear(double east, double north) const

@@ -58,6 +58,9 @@ public:
   std::uint32_t StartNear(double east, double north) const;
   // The record of that triangle, GEOTIN_NONE where it has none.
   std::uint32_t StartRecordNear(double east, double north) const;
+  // Where that record's number is kept (null where there is none), for a caller that fetches it
+  // into the cache ahead of reading it.
+  const std::uint32_t* StartRecordCell(double east, double north) const;
   bool TrianglesNeverOverlap() const { return m_neverOverlap; }
   const Record* Records() const { return m_records.data(); }
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(m_records.size()); }

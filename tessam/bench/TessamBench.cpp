@@ -59,9 +59,10 @@ std::uint32_t WalkFrom(CGeoTIN& tin, std::uint32_t t, const geo_nee& q)
   return GEOTIN_NONE;
 }
 
-// Height queries at random positions through the iterator, against two references in the same
-// run: the same queries answered by a plain walk from the last triangle found, and by the TIN's
-// quadtree search alone (over one query in 200 and one in 20: both are slow on random positions).
+// Height queries at random positions through the iterator, one by one and all at once, against two
+// references in the same run: the same queries answered by a plain walk from the last triangle
+// found, and by the TIN's quadtree search alone (over one query in 200 and one in 20: both are slow
+// on random positions).
 void BM_Elevation1M(benchmark::State& state)
 {
   using Clock = benchclock::ThreadCpuClock;
@@ -69,9 +70,14 @@ void BM_Elevation1M(benchmark::State& state)
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> u(0.0, kSize);
   std::vector<CGeoPoint> queries;
+  std::vector<geo_nee> positions;
   queries.reserve(kPoints);
-  for (int i = 0; i < kPoints; ++i)
+  positions.reserve(kPoints);
+  for (int i = 0; i < kPoints; ++i) {
     queries.emplace_back(u(rng), u(rng), 0.0);
+    positions.push_back(queries.back().Grid());
+  }
+  std::vector<double> heights(positions.size());
   constexpr std::size_t kWalkStride = 200, kSearchStride = 20;
   CGeoTINIterator it(&tin, 0.0);
   // The walk index (starts, the no-overlap proof and the triangles' walk records), timed with the
@@ -83,7 +89,7 @@ void BM_Elevation1M(benchmark::State& state)
   tin.GetTinQuadTree()->WalkIndex();
   const double index = std::chrono::duration<double>(Clock::now() - made).count();
   double sum = 0;
-  double iterator = 0, walk = 0, search = 0;
+  double iterator = 0, batch = 0, walk = 0, search = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (CGeoPoint& q : queries) {
@@ -92,6 +98,12 @@ void BM_Elevation1M(benchmark::State& state)
         sum += z;
     }
     iterator += std::chrono::duration<double>(Clock::now() - t0).count();
+    t0 = Clock::now();
+    it.Elevations(positions.data(), positions.size(), heights.data());
+    batch += std::chrono::duration<double>(Clock::now() - t0).count();
+    for (double z : heights)
+      if (z != GEO_UNSET)
+        sum -= z;
     t0 = Clock::now();
     std::uint32_t last = 0;
     for (std::size_t i = 0; i < queries.size(); i += kWalkStride) {
@@ -118,6 +130,8 @@ void BM_Elevation1M(benchmark::State& state)
   const double n = double(state.iterations()) * kPoints;
   state.counters["M queries/s"] = n / iterator / 1e6;
   state.counters["walk from last/iterator"] = walk / iterator;
+  state.counters["batch M queries/s"] = n / batch / 1e6;
+  state.counters["walk from last/batch"] = walk / batch;
   state.counters["quadtree search/iterator"] = search / iterator;
   state.counters["walk index ms"] = index * 1e3;
   state.counters["walk index alone ms"] = (index - filed) * 1e3;

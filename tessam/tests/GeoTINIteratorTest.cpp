@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iomanip>
 #include <random>
@@ -293,14 +294,37 @@ std::vector<geo_nee> QueriesOver(CGeoTIN& tin, unsigned seed)
   return q;
 }
 
+// The heights of a batch query equal, to the bit, those of the same queries one by one, and leave
+// the same current triangle.
+void ExpectBatchAnswers(CGeoTIN& tin, const std::vector<geo_nee>& queries, bool isolatedOnly)
+{
+  CGeoTINIterator single(&tin, 0.25), batch(&tin, 0.25);
+  single.EnableIsolatedSurfaceRegionOnly(isolatedOnly);
+  batch.EnableIsolatedSurfaceRegionOnly(isolatedOnly);
+  std::vector<double> heights(queries.size(), 123.0);
+  batch.Elevations(queries.data(), queries.size(), heights.data());
+  int mismatches = 0;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    CGeoPoint p(queries[i]);
+    const double z = single.Elevation(p);
+    if (std::bit_cast<std::uint64_t>(z) != std::bit_cast<std::uint64_t>(heights[i]) && ++mismatches <= 5)
+      ADD_FAILURE() << std::setprecision(17) << "query " << i << " at " << queries[i].north << ","
+                    << queries[i].east << ": batch " << heights[i] << ", one by one " << z;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(batch.CurrentTriangle(), single.CurrentTriangle());
+}
+
 // Every query answered as the quadtree search answers it: same elevation to the bit, same
-// triangle, no elevation where it has none.
+// triangle, no elevation where it has none; and the same queries at once as one by one.
 void ExpectSearchAnswers(CGeoTIN& tin, bool isolatedOnly, unsigned seed)
 {
   CGeoTINIterator it(&tin, 0.25);
   it.EnableIsolatedSurfaceRegionOnly(isolatedOnly);
   int mismatches = 0, answered = 0;
-  for (const geo_nee& q : QueriesOver(tin, seed)) {
+  const std::vector<geo_nee> queries = QueriesOver(tin, seed);
+  ExpectBatchAnswers(tin, queries, isolatedOnly);
+  for (const geo_nee& q : queries) {
     CGeoPoint p(q);
     std::uint32_t triangle = 0;
     const double z = it.Elevation(p, &triangle);
@@ -423,5 +447,51 @@ TEST(CGeoTINIterator, ElevationsFollowChangesMadeAfterTheWalkIndex)
       tin.NthTriangle(t)->flags |= GEOTIN_TRI_ISOLATED;
     ExpectSearchAnswers(tin, false, 10);
     ExpectSearchAnswers(tin, true, 11);
+  }
+}
+
+TEST(CGeoTINIterator, BatchHeightsEqualSingleQueriesAtEdgeCases)
+{
+  // The square 0..30 around the hole 10..20: vertices, edges, the hole, outside, unset and
+  // unusable coordinates, mixed so that walked and left-over queries alternate within a group.
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::SquareWithHole(tin));
+  const double nan = std::nan("");
+  std::vector<geo_nee> cases = {
+      {5, 5, 0},           {15, 15, 0},        {0, 0, 0},         {10, 10, 0},   {10, 15, 0},
+      {30, 30, 0},         {15, 0, 0},         {-1, 5, 0},        {5, 31, 0},    {5, 5, GEO_UNSET},
+      {GEO_UNSET, 5, 0},   {5, GEO_UNSET, 0},  {nan, 5, 0},       {5, nan, 0},   {25, 25, 0},
+      {std::nextafter(10.0, 0.0), 15, 0},      {std::nextafter(10.0, 11.0), 15, 0},
+      {1e300, 1e300, 0},   {2, 28, 0},         {28, 2, 0},        {20, 20, 0},   {12, 25, 0}};
+  ExpectBatchAnswers(tin, cases, false);
+  // Enough queries for the batch to walk (an eighth of the triangles at least), each case many
+  // times over in shifted groups.
+  std::vector<geo_nee> many;
+  for (int round = 0; round < 7; ++round)
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      many.push_back(cases[(i * 5 + round) % cases.size()]);
+  ExpectBatchAnswers(tin, many, false);
+
+  CGeoTINIterator unbound;
+  double z = 1;
+  unbound.Elevations(cases.data(), 1, &z);
+  EXPECT_EQ(z, GEO_UNSET);
+  CGeoTINIterator it(&tin, 0);
+  it.Elevations(cases.data(), 0, nullptr); // no queries: nothing written
+}
+
+TEST(CGeoTINIterator, BatchHeightsEqualSingleQueriesOnASmallAndALargeTIN)
+{
+  for (const int points : {50, 200000}) {
+    SCOPED_TRACE(points);
+    CGeoTIN tin;
+    ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(points, 17)));
+    std::mt19937 rng(18);
+    std::uniform_real_distribution<double> u(-20.0, 1020.0);
+    std::vector<geo_nee> queries;
+    for (int i = 0; i < 100003; ++i)
+      queries.push_back(geo_nee{u(rng), u(rng), 0});
+    ExpectBatchAnswers(tin, {queries.begin(), queries.begin() + 9}, false); // fewer than repay the walk index
+    ExpectBatchAnswers(tin, queries, false);
   }
 }
