@@ -19,6 +19,7 @@
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "tessam/HugePageAllocator.h"
 #include "tessam/road/GeoRoad.h"
 
 #include <algorithm>
@@ -1018,6 +1019,8 @@ struct Coord {
   double x, y, z;
 };
 
+template <class T> using HugeVector = std::vector<T, tessam::HugePageAllocator<T>>;
+
 } // namespace
 
 class Reader {
@@ -1603,15 +1606,19 @@ private:
     return count == 0 || (chunk != designfile_NoChunkNumber && first + count <= size);
   }
 
-  // TINs: their triangles and break lines are read whole first. A vertex run outside the
-  // coordinate table loses the TIN; triangles or break lines outside their tables, or naming
-  // vertices the TIN does not have, mean a damaged file.
+  // TINs: their triangles' corners and break lines are read whole first; the neighbours stored
+  // with each triangle are not read, SetTINData pairs the triangles' sides itself. A vertex run
+  // outside the coordinate table loses the TIN; triangles or break lines outside their tables, or
+  // naming vertices the TIN does not have, mean a damaged file. The large tables are on huge pages
+  // (their pages are touched once, and a fresh page of 4 kB costs far more than its bytes).
   bool ReadTins()
   {
-    std::vector<std::int32_t> triangles, breaks;
+    HugeVector<std::int32_t> triangles;
+    std::vector<std::int32_t> breaks;
+    triangles.reserve(3 * Fitting({kTriangles}, 24));
     if (!Raw(kTriangles, 24, [&](designfile::Decoder& d) {
-          for (int k = 0; k < 6; ++k)
-            triangles.push_back(d.I32());
+          const std::int32_t a = d.I32(), b = d.I32(), c = d.I32();
+          triangles.insert(triangles.end(), {a, b, c});
         }) ||
         !Raw(kBreakLines, 8, [&](designfile::Decoder& d) {
           breaks.push_back(d.I32());
@@ -1638,25 +1645,37 @@ private:
       const std::uint16_t id = d.U16();
       const CString description = d.Text16(65);
       std::uint64_t v0 = 0, t0 = 0, b0 = 0;
-      if (!TableRun(kTriangles, tChunk, tSlot, nT, triangles.size() / 6, t0) ||
+      if (!TableRun(kTriangles, tChunk, tSlot, nT, triangles.size() / 3, t0) ||
           !TableRun(kBreakLines, bChunk, bSlot, nB, breaks.size() / 2, b0)) {
         damaged = true;
         return;
       }
-      std::vector<int> corners, segments;
-      corners.reserve(std::size_t(nT) * 3);
-      for (std::uint64_t t = t0; t < t0 + nT; ++t) {
-        const std::int32_t* c = &triangles[6 * t];
-        if (c[0] == -1)
-          continue; // a deleted triangle
-        for (int k = 0; k < 3; ++k) {
+      // The TIN's triangles are its run of the table itself, unless deleted ones (a first corner
+      // of -1) are left out of a copy.
+      const std::int32_t* run = nT > 0 ? triangles.data() + 3 * t0 : nullptr;
+      std::uint32_t deleted = 0;
+      for (std::uint64_t t = 0; t < nT; ++t) {
+        const std::int32_t* c = run + 3 * t;
+        if (c[0] == -1) {
+          ++deleted;
+          continue;
+        }
+        for (int k = 0; k < 3; ++k)
           if (c[k] < 0 || std::uint32_t(c[k]) >= nV) {
             damaged = true;
             return;
           }
-          corners.push_back(c[k]);
-        }
       }
+      HugeVector<int> live;
+      if (deleted > 0) {
+        live.reserve(3 * std::size_t(nT - deleted));
+        for (std::uint64_t t = 0; t < nT; ++t)
+          if (run[3 * t] != -1)
+            live.insert(live.end(), run + 3 * t, run + 3 * t + 3);
+      }
+      const int* corners = deleted > 0 ? live.data() : run;
+      std::vector<int> segments;
+      segments.reserve(2 * std::size_t(nB));
       for (std::uint64_t b = b0; b < b0 + nB; ++b)
         for (int k = 0; k < 2; ++k) {
           const std::int32_t v = breaks[2 * b + k];
@@ -1668,7 +1687,7 @@ private:
         }
       if (!CoordRun(vChunk, vSlot, nV, v0))
         return; // the vertices are lost, and the TIN with them
-      std::vector<double> coordinates;
+      HugeVector<double> coordinates;
       coordinates.reserve(std::size_t(nV) * 3);
       for (std::uint64_t i = v0; i < v0 + nV; ++i) {
         const Coord& c = coords_[coordBase_[kGrid] + i];
@@ -1676,8 +1695,8 @@ private:
       }
       auto tin = std::make_unique<CGeoTIN>();
       geotin_Error error = geotin_NoError;
-      const auto liveTriangles = static_cast<std::uint32_t>(corners.size() / 3);
-      if (!tin->SetTINData(coordinates.data(), nV, corners.data(), liveTriangles, segments.data(), nB, nullptr,
+      const std::uint32_t liveTriangles = nT - deleted;
+      if (!tin->SetTINData(coordinates.data(), nV, corners, liveTriangles, segments.data(), nB, nullptr,
                            nullptr, &error)) {
         if (error == geotin_OutOfMemory)
           throw std::bad_alloc();

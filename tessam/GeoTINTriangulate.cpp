@@ -3,6 +3,7 @@
 #include "tessam/GeoTIN.h"
 
 #include "platform/mfc/Afx.h"
+#include "tessam/HugePageAllocator.h"
 #include "tessam/TriangleCall.h"
 #include "zentha/Geodesy.h"
 
@@ -570,7 +571,9 @@ void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_Progre
   }
   for (std::size_t p = 1; p < first.size(); ++p)
     first[p] += first[p - 1];
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> grouped(sides); // (higher point, side)
+  // (higher point, side); on huge pages, as it is large and touched once.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>, tessam::HugePageAllocator<std::pair<std::uint32_t, std::uint32_t>>>
+      grouped(sides);
   {
     std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
     for (std::uint32_t j = 0; j < m_triangleCount; ++j) {

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -541,4 +542,49 @@ TEST(QJ3FileSurfaceTest, DamagedSurfaceBlocksAreRefused)
   EXPECT_EQ(0, back->NumberOfTins());
   EXPECT_EQ(1, back->NumberOfPlanes());
   EXPECT_EQ(1, back->NumberOfGrids());
+}
+
+// A stored triangle whose first corner is -1 is a deleted one: it is left out whatever its other
+// corners hold, and the TIN is made of the others in their order, as when they are given to it.
+TEST(QJ3FileSurfaceTest, DeletedStoredTrianglesAreLeftOut)
+{
+  CQJ3File built;
+  BuildSurfaceProject(built, 12);
+  const Bytes good = WriteBytes(built);
+  const CGeoTIN& tin = *built.Tin(0);
+  const std::uint32_t count = tin.NumberOfTriangles();
+  ASSERT_GE(count, 4u);
+  const std::uint32_t triangles = BlockOffset(good, 14) + 18;
+  Bytes file = good;
+  PutU32(file, triangles + 24, 0xFFFFFFFF);     // the second triangle is deleted
+  PutU32(file, triangles + 24 + 4, 0x7FFFFFF0); // and names a vertex the TIN does not have
+  std::unique_ptr<CQJ3File> back(ReadBack(file));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(1, back->NumberOfTins());
+  const CGeoTIN& read = *back->Tin(0);
+
+  std::vector<double> coordinates;
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i) {
+    const geo_nee& p = read.NthPoint(i)->nee;
+    coordinates.insert(coordinates.end(), {p.east, p.north, p.elev});
+  }
+  std::vector<int> corners;
+  for (std::uint32_t t = 0; t < count; ++t)
+    if (t != 1)
+      for (std::uint32_t p : tin.NthTriangle(t)->point)
+        corners.push_back(static_cast<int>(p));
+  CGeoTIN given;
+  ASSERT_EQ(1, given.SetTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(), count - 1, nullptr, 0,
+                                nullptr, nullptr, nullptr));
+  ASSERT_EQ(read.NumberOfTriangles(), count - 1);
+  for (std::uint32_t t = 0; t < count - 1; ++t)
+    ASSERT_EQ(0, std::memcmp(read.NthTriangle(t), given.NthTriangle(t), sizeof(geotin_Triangle))) << t;
+  ASSERT_EQ(read.NumberOfEdges(), given.NumberOfEdges());
+  for (std::uint32_t e = 0; e < read.NumberOfEdges(); ++e) {
+    const geotin_Edge& a = *read.NthEdge(e);
+    const geotin_Edge& b = *given.NthEdge(e);
+    ASSERT_EQ(std::tie(a.point0, a.point1, a.triangle0, a.triangle1), std::tie(b.point0, b.point1, b.triangle0, b.triangle1))
+        << e;
+  }
+  EXPECT_EQ(read.Area(), given.Area());
 }
