@@ -1,6 +1,8 @@
 // The TIN's records, buffers, basic queries and maintenance.
 #include "tessam/GeoTIN.h"
 
+#include "tessam/HugePageAllocator.h"
+
 #include "morvath/Geo7PTrans.h"
 #include "zentha/Geodesy.h"
 
@@ -26,7 +28,13 @@ template <class T> T* ResizeBuffer(std::unique_ptr<qelv_lib::tlVmBuffer>& buffer
     buffer->ReSize(0);
     return nullptr;
   }
-  return static_cast<T*>(buffer->ReSize(static_cast<DWORD>(bytes)));
+  // A large table is filled a huge page at a time: first touches of small pages cost far more
+  // than the writes into them. A block keeps the advice while it grows in place.
+  const void* before = buffer->GetData();
+  void* p = buffer->ReSize(static_cast<DWORD>(bytes));
+  if (p && p != before)
+    tessam::AdviseHugePages(p, buffer->GetSize());
+  return static_cast<T*>(p);
 }
 } // namespace
 

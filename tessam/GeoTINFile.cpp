@@ -8,10 +8,12 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
+#include "platform/base/FileMapping.h"
 #include "platform/base/Handle.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <unordered_set>
 
@@ -266,6 +268,70 @@ std::uint32_t Decode(const Reader& r, std::size_t at, std::uint32_t capacity, st
   return index < limit ? static_cast<std::uint32_t>(index) : GEOTIN_NONE - 1; // out of range marker
 }
 
+// The bytes of an open file: mapped read-only when the file can be mapped, so that the reader
+// decodes the system's cached pages without copying them; read into memory otherwise (an empty
+// file cannot be mapped).
+class FileImage {
+public:
+  FileImage() = default;
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+  ~FileImage()
+  {
+    if (m_view)
+      UnmapViewOfFile(m_view);
+  }
+  // geotin_NoError once the whole file is at hand; the file may be closed afterwards.
+  geotin_Error Load(HANDLE file)
+  {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0)
+      return geotin_ReadError;
+    if (size.QuadPart > 0 && Map(file, static_cast<std::uint64_t>(size.QuadPart)))
+      return geotin_NoError;
+    try {
+      m_bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+      return geotin_OutOfMemory;
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < m_bytes.size()) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(m_bytes.size() - done, 1u << 30));
+      DWORD got = 0;
+      ok = ReadFile(file, m_bytes.data() + done, want, &got, nullptr) && got > 0;
+      done += got;
+    }
+    m_data = m_bytes.data();
+    m_size = m_bytes.size();
+    return ok ? geotin_NoError : geotin_ReadError;
+  }
+  const std::uint8_t* Data() const { return m_data; }
+  std::size_t Size() const { return m_size; }
+
+private:
+  bool Map(HANDLE file, std::uint64_t size)
+  {
+    if (size > std::numeric_limits<SIZE_T>::max())
+      return false;
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping)
+      return false;
+    m_view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+    CloseHandle(mapping); // the view keeps the mapping
+    if (!m_view)
+      return false;
+    m_data = static_cast<const std::uint8_t*>(m_view);
+    m_size = static_cast<std::size_t>(size);
+    return true;
+  }
+
+  void* m_view = nullptr;
+  std::vector<std::uint8_t> m_bytes;
+  const std::uint8_t* m_data = nullptr;
+  std::size_t m_size = 0;
+};
+
 } // namespace
 
 int geotin_ReadHeader(HANDLE file, const char* signature, tn3def_FileHeader* header)
@@ -468,31 +534,14 @@ int CGeoTIN::Read(const wchar_t* path, geotin_Error* error, geotin_ProgressCallb
     SetError(error, geotin_ReadError);
     return 0;
   }
-  std::vector<std::uint8_t> bytes;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0;
-  if (ok) {
-    try {
-      bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-      CloseHandle(file);
-      SetError(error, geotin_OutOfMemory);
-      return 0;
-    }
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-      DWORD got = 0;
-      ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
-      done += got;
-    }
-  }
+  FileImage image;
+  const geotin_Error loaded = image.Load(file);
   CloseHandle(file);
-  if (!ok) {
-    SetError(error, geotin_ReadError);
+  if (loaded != geotin_NoError) {
+    SetError(error, loaded);
     return 0;
   }
-  const int result = ParseTN3(bytes.data(), bytes.size(), error, progress, userData);
+  const int result = ParseTN3(image.Data(), image.Size(), error, progress, userData);
   if (result)
     SetFilePath(CString(path));
   return result;

@@ -11,6 +11,10 @@ namespace tessam {
 
 void* AllocateHugePageBlock(std::size_t bytes);
 void FreeHugePageBlock(void* block) noexcept;
+// Marks the pages of a block from elsewhere (a growable table, say) for huge pages when it spans
+// 2 MB or more: the 2 MB stretches lying wholly inside it are then filled a huge page at a time.
+// A hint, as above; smaller blocks are left as they are.
+void AdviseHugePages(void* block, std::size_t bytes) noexcept;
 
 template <class T> struct HugePageAllocator {
   using value_type = T;

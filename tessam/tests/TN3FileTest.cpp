@@ -392,6 +392,43 @@ TEST_F(TN3File, TruncatedFilesAreRefusedAtEveryLength)
   }
 }
 
+// The file reader takes exactly the file's bytes, however they end within a page: a file cut
+// short anywhere is refused as the image in memory is, an empty or missing one too, and the whole
+// file reads.
+TEST_F(TN3File, FilesCutShortAreRefusedByTheFileReader)
+{
+  CGeoTIN tin;
+  BuildRichTin(tin, 400);
+  ASSERT_EQ(tin.Write(Path("whole.tn3").c_str(), nullptr), 1);
+  const std::vector<std::uint8_t> b = Load(Path("whole.tn3"));
+  ASSERT_GT(b.size(), 8192u);
+  std::size_t segments = 0; // where the break lines' block starts (the triangles' ends before it)
+  for (std::size_t i = 0; i < U16(b, 96); ++i)
+    if (U16(b, 98 + 10 * i) == 3)
+      segments = U32(b, 98 + 10 * i + 6);
+  ASSERT_GT(segments, 4096u);
+  for (const std::size_t length :
+       {std::size_t(0), std::size_t(1), std::size_t(30), std::size_t(428), std::size_t(4096), b.size() / 2,
+        segments - 1, segments + 10}) {
+    {
+      std::ofstream out(fs::path(Path("cut.tn3")), std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(length));
+    }
+    CGeoTIN back;
+    geotin_Error error = geotin_NoError;
+    EXPECT_EQ(back.Read(Path("cut.tn3").c_str(), &error), 0) << length;
+    EXPECT_EQ(error, geotin_ReadError) << length;
+    EXPECT_EQ(back.NumberOfPoints(), 0u) << length;
+  }
+  CGeoTIN back;
+  geotin_Error error = geotin_NoError;
+  EXPECT_EQ(back.Read(Path("missing.tn3").c_str(), &error), 0);
+  EXPECT_EQ(error, geotin_ReadError);
+  ASSERT_EQ(back.Read(Path("whole.tn3").c_str(), &error), 1) << error;
+  EXPECT_EQ(back.NumberOfTriangles(), tin.NumberOfTriangles());
+  EXPECT_EQ(back.NumberOfEdges(), tin.NumberOfEdges());
+}
+
 TEST_F(TN3File, OversizedOrCorruptHeadersAreRefused)
 {
   CGeoTIN tin;
