@@ -42,6 +42,17 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
   return (std::uint64_t(a) << 32) | b;
 }
 
+// A new edge of a triangle at `slot` (joining its points slot and slot + 1): on the boundary until
+// a neighbour takes it.
+void PutNewEdge(geotin_Edge& edge, const std::uint32_t* points, int slot, std::uint32_t triangle)
+{
+  edge.point0 = points[slot];
+  edge.point1 = points[(slot + 1) % 3];
+  edge.triangle0 = triangle;
+  edge.triangle1 = GEOTIN_NONE;
+  edge.flags = GEOTIN_EDGE_BOUNDARY;
+}
+
 void SetError(geotin_Error* error, geotin_Error value)
 {
   if (error)
@@ -339,12 +350,7 @@ void CGeoTIN::AddMissingEdges(geotin_Triangle* t, std::uint32_t tIndex)
         return;
       }
     }
-    geotin_Edge& edge = m_edges[m_edgeCount];
-    edge.point0 = p[slot];
-    edge.point1 = p[(slot + 1) % 3];
-    edge.triangle0 = tIndex;
-    edge.triangle1 = GEOTIN_NONE;
-    edge.flags = GEOTIN_EDGE_BOUNDARY;
+    PutNewEdge(m_edges[m_edgeCount], p, slot, tIndex);
     t->edge[slot] = m_edgeCount++;
   }
   SetPlaneEquation(t);
@@ -545,39 +551,39 @@ void CGeoTIN::BuildHoleAndRegionSegments()
 
 // --- Triangles that already exist ---
 
-void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_ProgressCallback progress,
-                             void* userData, double from, double span, bool* cancelled)
+namespace {
+
+template <class T> using HugeVector = std::vector<T, tessam::HugePageAllocator<T>>;
+
+// The sides of the triangles paired by shared point pairs: taking the sides in triangle order
+// (triangle j, side k is side 3j + k), each side of a pair links with the next one, and the one
+// after those starts again, so the first two triangles that use a pair are neighbours, then the
+// third and fourth. Side k is opposite point k: the pair of the other two points. partner[s] is
+// the side linked with side s, or GEOTIN_NONE; of two linked sides the first comes first. The
+// tables are large and touched once: they are on huge pages.
+HugeVector<std::uint32_t> PairSides(const geotin_Triangle* triangles, std::uint32_t count)
 {
-  // Neighbours by shared point pairs: taking the sides in triangle order (triangle j, side k is
-  // occurrence 3j + k), each occurrence of a pair links with the next one, and the one after
-  // those starts again, so the first two triangles that use a pair are neighbours, then the
-  // third and fourth. Side k is opposite point k: the pair of the other two points.
-  r.assign(m_triangleCount, geotin_TriNeighbours{{GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE}});
-  const std::size_t sides = 3 * std::size_t(m_triangleCount);
+  const std::size_t sides = 3 * std::size_t(count);
   std::uint32_t points = 0;
-  bool degenerate = false; // a triangle with a repeated corner has two sides of one pair
-  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
-    const std::uint32_t* p = m_triangles[j].point;
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const std::uint32_t* p = triangles[j].point;
     points = std::max({points, p[0], p[1], p[2]});
-    degenerate = degenerate || p[0] == p[1] || p[1] == p[2] || p[0] == p[2];
   }
   // The sides grouped by their lower point (a counting sort keeps triangle order in a group).
-  std::vector<std::uint32_t> first(std::size_t(points) + 2, 0);
-  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
-    const std::uint32_t* p = m_triangles[j].point;
+  HugeVector<std::uint32_t> first(std::size_t(points) + 2, 0);
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const std::uint32_t* p = triangles[j].point;
     ++first[std::size_t(std::min(p[1], p[2])) + 1];
     ++first[std::size_t(std::min(p[2], p[0])) + 1];
     ++first[std::size_t(std::min(p[0], p[1])) + 1];
   }
   for (std::size_t p = 1; p < first.size(); ++p)
     first[p] += first[p - 1];
-  // (higher point, side); on huge pages, as it is large and touched once.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>, tessam::HugePageAllocator<std::pair<std::uint32_t, std::uint32_t>>>
-      grouped(sides);
+  HugeVector<std::pair<std::uint32_t, std::uint32_t>> grouped(sides); // (higher point, side)
   {
-    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-    for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
-      const std::uint32_t* p = m_triangles[j].point;
+    HugeVector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::uint32_t j = 0; j < count; ++j) {
+      const std::uint32_t* p = triangles[j].point;
       for (int k = 0; k < 3; ++k) {
         std::uint32_t low = p[(k + 1) % 3], high = p[(k + 2) % 3];
         if (low > high)
@@ -586,19 +592,13 @@ void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_Progre
       }
     }
   }
-  // In each group, the sides of one pair in triangle order: the second of each two links back to
-  // the first. A pair has at most one side waiting for its partner at any time, so a short group
-  // is searched in place (a paired side's higher point is struck out); a long one is sorted.
-  // Without repeated corners every side is in at most one link, and both triangles of a link take
-  // each other at once; otherwise the links are kept and applied in triangle order below.
-  std::vector<std::uint32_t> partner(degenerate ? sides : 0, GEOTIN_NONE);
+  // In each group, the sides of one pair in triangle order: the second of each two links with the
+  // first. A pair has at most one side waiting for its partner at any time, so a short group is
+  // searched in place (a paired side's higher point is struck out); a long one is sorted.
+  HugeVector<std::uint32_t> partner(sides, GEOTIN_NONE);
   auto link = [&](std::uint32_t second, std::uint32_t firstSide) {
-    if (degenerate) {
-      partner[second] = firstSide;
-      return;
-    }
-    r[second / 3].n[second % 3] = firstSide / 3;
-    r[firstSide / 3].n[firstSide % 3] = second / 3;
+    partner[second] = firstSide;
+    partner[firstSide] = second;
   };
   constexpr std::uint32_t kPaired = GEOTIN_NONE;
   for (std::size_t p = 0; p + 1 < first.size(); ++p) {
@@ -622,20 +622,106 @@ void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_Progre
         ++g;
       }
   }
-  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
-    if (progress && (j % 1024) == 0) {
-      const double done = m_triangleCount ? std::sqrt(double(j)) / std::sqrt(double(m_triangleCount)) : 1.0;
-      if (!progress(userData, from + span * done) && cancelled) {
-        *cancelled = true;
-        return;
+  return partner;
+}
+
+// Edges straight from paired sides, numbered as BuildTriangleEdgesLocked numbers them given the
+// neighbours of the pairs: each triangle in order takes the edge of a side paired with an earlier
+// triangle's side, and new edges for its other sides in slot order (slot s joins points s and
+// s + 1: it is side s + 2). Valid when no triangle repeats a corner and the two triangles of every
+// pair differ in their third corner (so each shares exactly one edge with each neighbour, and no
+// neighbour twice); false at the first pair that does not, with the planes made so far cleared
+// again (the edges are then to be built anew). `finish(t)` completes triangle t once its edges are
+// set.
+template <class Finish>
+bool LinkPairedSides(geotin_Triangle* triangles, std::uint32_t count, const std::uint32_t* partner, geotin_Edge* edges,
+                     std::uint32_t& edgeCount, Finish&& finish)
+{
+  edgeCount = 0;
+  for (std::uint32_t t = 0; t < count; ++t) {
+    geotin_Triangle& tri = triangles[t];
+    const std::uint32_t* p = tri.point;
+    std::uint32_t shared[3] = {GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE};
+    for (int s = 0; s < 3; ++s) {
+      const std::uint32_t k = (s + 2) % 3, other = partner[3 * std::size_t(t) + k];
+      if (other == GEOTIN_NONE || other / 3 >= t)
+        continue;
+      const geotin_Triangle& n = triangles[other / 3];
+      if (n.point[other % 3] == p[k]) {
+        for (std::uint32_t u = 0; u < t; ++u)
+          std::fill(std::begin(triangles[u].normal), std::end(triangles[u].normal), 0.0f);
+        return false;
       }
+      shared[s] = n.edge[(other % 3 + 1) % 3];
     }
+    for (int s = 0; s < 3; ++s) {
+      if (shared[s] != GEOTIN_NONE) {
+        edges[shared[s]].triangle1 = t;
+        edges[shared[s]].flags = GEOTIN_EDGE_INTERIOR;
+        tri.edge[s] = shared[s];
+        continue;
+      }
+      PutNewEdge(edges[edgeCount], p, s, t);
+      tri.edge[s] = edgeCount++;
+    }
+    finish(t);
+  }
+  return true;
+}
+
+// The neighbour across each side from the pairs of sides, when no side is in two pairs.
+void NeighboursOfPairs(const HugeVector<std::uint32_t>& partner, std::uint32_t count,
+                       std::vector<geotin_TriNeighbours>& r)
+{
+  r.assign(count, geotin_TriNeighbours{{GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE}});
+  for (std::size_t side = 0; side < partner.size(); ++side)
+    if (partner[side] != GEOTIN_NONE)
+      r[side / 3].n[side % 3] = partner[side] / 3;
+}
+
+// Reports the pairing's progress as the neighbours of every 1024th triangle are taken; false when
+// the callback asks to stop and the caller can be told.
+bool ReportPairing(geotin_ProgressCallback progress, void* userData, double from, double span, std::uint32_t j,
+                   std::uint32_t count, bool* cancelled)
+{
+  if (!progress || (j % 1024) != 0)
+    return true;
+  const double done = count ? std::sqrt(double(j)) / std::sqrt(double(count)) : 1.0;
+  if (!progress(userData, from + span * done) && cancelled) {
+    *cancelled = true;
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+void CGeoTIN::FillNeighbours(std::vector<geotin_TriNeighbours>& r, geotin_ProgressCallback progress,
+                             void* userData, double from, double span, bool* cancelled)
+{
+  // Neighbours by shared point pairs (PairSides). Without repeated corners every side is in at
+  // most one link, and both triangles of a link take each other at once; otherwise the links are
+  // applied in triangle order below, a triangle taking the later one across every side of the pair.
+  const HugeVector<std::uint32_t> partner = PairSides(m_triangles, m_triangleCount);
+  bool degenerate = false; // a triangle with a repeated corner has two sides of one pair
+  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
+    const std::uint32_t* p = m_triangles[j].point;
+    degenerate = degenerate || p[0] == p[1] || p[1] == p[2] || p[0] == p[2];
+  }
+  if (degenerate)
+    r.assign(m_triangleCount, geotin_TriNeighbours{{GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE}});
+  else
+    NeighboursOfPairs(partner, m_triangleCount, r);
+  for (std::uint32_t j = 0; j < m_triangleCount; ++j) {
+    if (!ReportPairing(progress, userData, from, span, j, m_triangleCount, cancelled))
+      return;
     if (!degenerate)
       continue;
     for (int k = 0; k < 3; ++k) {
-      const std::uint32_t other = partner[3 * std::size_t(j) + k];
-      if (other == GEOTIN_NONE)
-        continue;
+      const std::size_t side = 3 * std::size_t(j) + k;
+      const std::uint32_t other = partner[side];
+      if (other == GEOTIN_NONE || other > side)
+        continue; // no link, or one applied from its second side
       const std::uint64_t key = PairKey(m_triangles[j].point[(k + 1) % 3], m_triangles[j].point[(k + 2) % 3]);
       const std::uint32_t a = other / 3;
       const geotin_Triangle& ta = m_triangles[a];
@@ -787,10 +873,30 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
         std::uint32_t(segments[2 * s + 1]) < pointCount)
       m_segments.push_back({static_cast<std::uint32_t>(segments[2 * s]),
                             static_cast<std::uint32_t>(segments[2 * s + 1]), geotin_PlainLine});
-  std::vector<geotin_TriNeighbours> r;
-  FillNeighbours(r, progress, userData, 2.0, 98.0 * 0.999, nullptr);
-  if (!BuildEdgesFromNeighbours(r, true, nullptr, nullptr, error))
+  // The sides paired by shared points give the edges at once when every pair allows it (the
+  // triangles have no repeated corners here); otherwise the edges are built from the neighbours
+  // the pairs give.
+  const HugeVector<std::uint32_t> partner = PairSides(m_triangles, m_triangleCount);
+  for (std::uint32_t j = 0; j < m_triangleCount; ++j)
+    ReportPairing(progress, userData, 2.0, 98.0 * 0.999, j, m_triangleCount, nullptr);
+  if (!ReSizeEdgeBuffer(std::max<std::uint32_t>(3 * m_triangleCount, 1))) {
+    SetError(error, geotin_OutOfMemory);
     return 0;
+  }
+  const bool linked = LinkPairedSides(m_triangles, m_triangleCount, partner.data(), m_edges, m_edgeCount,
+                                      [this](std::uint32_t t) {
+                                        if (t + kCornersAhead < m_triangleCount)
+                                          PrefetchCorners(m_points, m_pointCount, m_triangles[t + kCornersAhead].point);
+                                        SetPlaneEquation(&m_triangles[t]);
+                                        m_area += TriangleArea(m_triangles[t]);
+                                      });
+  if (!linked) {
+    m_area = 0.0;
+    std::vector<geotin_TriNeighbours> r;
+    NeighboursOfPairs(partner, m_triangleCount, r);
+    if (!BuildEdgesFromNeighbours(r, true, nullptr, nullptr, error))
+      return 0;
+  }
   int result = BuildHolesAndRegions(error);
   if (result) {
     ReSizeEdgeBuffer(m_edgeCount);

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <utility>
 
 using tintest::InCircle;
@@ -416,6 +418,64 @@ TEST(CGeoTIN, SetTINDataPairsTrianglesOnOneSideInTheirOrder)
   }
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{0, 1}, {2, 3}};
   EXPECT_EQ(sides, expected);
+}
+
+// Triangles that share more than one side with another, or a side with two others: a triangle
+// whose neighbours across two sides are one triangle loses its corners (and keeps no edges and a
+// zero plane), and the sides of a pair used three times pair in triangle order.
+TEST(CGeoTIN, SetTINDataGivesOddTrianglesTheirEdges)
+{
+  const double coordinates[] = {0, 0, 0, 10, 0, 0, 5, 5, 0, 5, -5, 0, 5, 9, 0};
+  using Edge = std::tuple<int, int, int, int>; // points, then triangles
+  const struct {
+    const char* what;
+    std::vector<int> triangles;
+    std::vector<std::array<int, 3>> edgesOfTriangles; // all -1: the triangle lost its corners
+    std::vector<Edge> edges;
+  } cases[] = {
+      {"the same corners twice",
+       {0, 1, 2, 1, 0, 3, 2, 0, 1},
+       {{-1, -1, -1}, {0, 1, 2}, {-1, -1, -1}},
+       {{1, 0, 1, -1}, {0, 3, 1, -1}, {3, 1, 1, -1}}},
+      {"the same corners reversed", {0, 1, 2, 2, 1, 0}, {{-1, -1, -1}, {-1, -1, -1}}, {}},
+      {"a side of three triangles",
+       {0, 1, 2, 1, 0, 3, 0, 1, 4, 1, 2, 4},
+       {{0, 1, 2}, {0, 3, 4}, {5, 6, 7}, {1, 8, 6}},
+       {{0, 1, 0, 1},
+        {1, 2, 0, 3},
+        {2, 0, 0, -1},
+        {0, 3, 1, -1},
+        {3, 1, 1, -1},
+        {0, 1, 2, -1},
+        {1, 4, 2, 3},
+        {4, 0, 2, -1},
+        {2, 4, 3, -1}}},
+      {"the same corners after a good triangle",
+       {0, 1, 3, 0, 1, 2, 1, 0, 3, 1, 2, 4},
+       {{-1, -1, -1}, {0, 1, 2}, {-1, -1, -1}, {1, 3, 4}},
+       {{0, 1, 1, -1}, {1, 2, 1, 3}, {2, 0, 1, -1}, {2, 4, 3, -1}, {4, 1, 3, -1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGeoTIN tin;
+    ASSERT_EQ(1, tin.SetTINData(coordinates, 5, c.triangles.data(), std::uint32_t(c.triangles.size() / 3), nullptr,
+                                0, nullptr, nullptr, nullptr));
+    ASSERT_EQ(tin.NumberOfTriangles(), c.edgesOfTriangles.size());
+    for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+      const geotin_Triangle& tri = *tin.NthTriangle(t);
+      const std::array<int, 3> edges{int(tri.edge[0]), int(tri.edge[1]), int(tri.edge[2])};
+      EXPECT_EQ(edges, c.edgesOfTriangles[t]) << "triangle " << t;
+      const bool lost = c.edgesOfTriangles[t][0] == -1;
+      EXPECT_EQ(lost, tri.point[0] == GEOTIN_NONE) << "triangle " << t;
+      EXPECT_EQ(lost, tri.normal[0] == 0 && tri.normal[1] == 0 && tri.normal[2] == 0) << "triangle " << t;
+    }
+    std::vector<Edge> edges;
+    for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
+      const geotin_Edge& x = *tin.NthEdge(e);
+      edges.emplace_back(int(x.point0), int(x.point1), int(x.triangle0), int(x.triangle1));
+    }
+    EXPECT_EQ(edges, c.edges);
+  }
 }
 
 TEST(CGeoTIN, SetTINDataReportsRisingProgress)
