@@ -2,6 +2,7 @@
 // appending one triangulated TIN to another.
 #include "tessam/GeoTIN.h"
 
+#include "tessam/HugePageAllocator.h"
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
@@ -59,7 +60,9 @@ private:
     return static_cast<std::size_t>(h);
   }
   const geo_nee* m_points;
-  std::vector<std::uint32_t> m_slots;
+  // Filled whole at once and then met at random: on huge pages, both cost fewer page faults and
+  // address translation misses.
+  std::vector<std::uint32_t, tessam::HugePageAllocator<std::uint32_t>> m_slots;
 };
 
 void SetError(geotin_Error* error, geotin_Error value)

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,9 +60,40 @@ void SetError(geotin_Error* error, geotin_Error value)
     *error = value;
 }
 
+// The library's lists, freed with free(): a large one starts on a huge page and is filled a huge
+// page at a time (first touches of small pages cost far more than the writes into them).
 template <class T> T* CAlloc(std::size_t count)
 {
-  return static_cast<T*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(T)));
+  try {
+    return static_cast<T*>(tessam::AllocateHugePageBlock(std::max<std::size_t>(count, 1) * sizeof(T)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Without input segments and with no Steiner point allowed ("S" with no count among the switches),
+// the library adds no vertex (it adds some only where segments cross, or where quality or area ask
+// for them): its output points are its input points, in order, and n points make fewer than 2n
+// triangles. It then writes its points over the input lists (read before anything is written), and
+// its triangles and neighbours into lists made here, which fill a huge page at a time. False, with
+// nothing given, in any other case.
+bool GiveOutputLists(triangulateio& in, triangulateio& out, const std::string& switches)
+{
+  if (in.numberofsegments != 0 || switches.find('S') == std::string::npos || in.numberofpoints < 3)
+    return false;
+  const std::size_t triangles = 2 * std::size_t(in.numberofpoints);
+  out.trianglelist = CAlloc<int>(3 * triangles);
+  out.neighborlist = CAlloc<int>(3 * triangles);
+  if (!out.trianglelist || !out.neighborlist) {
+    std::free(out.trianglelist);
+    std::free(out.neighborlist);
+    out.trianglelist = out.neighborlist = nullptr;
+    return false;
+  }
+  out.pointlist = in.pointlist;
+  out.pointattributelist = in.pointattributelist;
+  out.pointmarkerlist = in.pointmarkerlist;
+  return true;
 }
 
 bool Report(geotin_ProgressCallback progress, void* userData, double percent)
@@ -112,17 +144,26 @@ int CGeoTIN::Triangulate(std::uint16_t flags, double minAngle, double maxArea, g
     SetError(error, geotin_BadInput);
     return 0;
   }
-  // Renumbering of TIN points to the library's input list (active points only, in index order).
-  std::vector<int> renumber(m_pointCount, -1);
+  // Renumbering of TIN points to the library's input list (active points only, in index order);
+  // while every point is active, the numbers stay as they are and no table is made.
+  auto isActive = [this](std::uint32_t i) { return (m_points[i].status & GEOTIN_PT_ACTIVE) != 0; };
   int active = 0;
   for (std::uint32_t i = 0; i < m_pointCount; ++i)
-    if (m_points[i].status & GEOTIN_PT_ACTIVE)
-      renumber[i] = active++;
+    active += isActive(i) ? 1 : 0;
   if (active < 3) {
     SetError(error, geotin_BadInput); // the library cannot triangulate fewer than three points
     return 0;
   }
-  auto mapped = [&](std::uint32_t p) { return p < m_pointCount ? renumber[p] : -1; };
+  std::vector<int> renumber;
+  if (std::uint32_t(active) != m_pointCount) {
+    renumber.assign(m_pointCount, -1);
+    for (std::uint32_t i = 0, k = 0; i < m_pointCount; ++i)
+      if (isActive(i))
+        renumber[i] = static_cast<int>(k++);
+  }
+  auto mapped = [&](std::uint32_t p) {
+    return p >= m_pointCount ? -1 : renumber.empty() ? static_cast<int>(p) : renumber[p];
+  };
 
   ResetQuarnell();
   triangulateio& in = *m_triIn;
@@ -173,7 +214,7 @@ int CGeoTIN::Triangulate(std::uint16_t flags, double minAngle, double maxArea, g
     return 0;
   }
   for (std::uint32_t i = 0, k = 0; i < m_pointCount; ++i) {
-    if (renumber[i] < 0)
+    if (!isActive(i))
       continue;
     in.pointlist[2 * k] = m_points[i].nee.east;
     in.pointlist[2 * k + 1] = m_points[i].nee.north;
@@ -205,10 +246,21 @@ int CGeoTIN::Triangulate(std::uint16_t flags, double minAngle, double maxArea, g
   }
 
   const std::string switches = SwitchText(flags, minAngle, maxArea);
+  const bool given = GiveOutputLists(in, *m_triOut, switches);
   const int status = tessam_RunTriangle(switches.c_str(), &in, m_triOut.get());
+  if (given && status == 0) {
+    // The points written over the input lists belong to the output from now on.
+    in.pointlist = in.pointattributelist = nullptr;
+    in.pointmarkerlist = nullptr;
+  }
   if (status != 0 || m_triOut->numberoftriangles <= 0) {
     if (status != 0) {
-      // The library gave up part way: its partial output cannot be trusted or freed.
+      // The library gave up part way: its partial output cannot be trusted or freed, apart from
+      // the lists given to it (the input lists stay with the input).
+      if (given) {
+        std::free(m_triOut->trianglelist);
+        std::free(m_triOut->neighborlist);
+      }
       std::memset(m_triOut.get(), 0, sizeof(triangulateio));
       m_triOut->numberofcorners = 3;
     }
@@ -222,7 +274,11 @@ int CGeoTIN::Triangulate(std::uint16_t flags, double minAngle, double maxArea, g
 int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geotin_LineSegment>& plainLines,
                                       geotin_Error* error)
 {
+  // The point table in memory takes the output points (every entry is written below): a table
+  // filled afresh would cost a first touch of each of its pages.
+  std::unique_ptr<qelv_lib::tlVmBuffer> pointBuffer = std::move(m_pointBuffer);
   Reset();
+  m_pointBuffer = std::move(pointBuffer);
   ResetQuarnellInput();
   const auto points = static_cast<std::uint32_t>(out.numberofpoints);
   const auto triangles = static_cast<std::uint32_t>(out.numberoftriangles);
@@ -232,10 +288,9 @@ int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geot
     SetError(error, geotin_OutOfMemory);
     return 0;
   };
-  if (!ReSizePointBuffer(points) || !ReSizeTriangleBuffer(triangles))
+  if (!ReSizePointBuffer(points))
     return fail();
   m_pointCount = m_activePointCount = points;
-  m_triangleCount = m_activeTriangleCount = triangles;
   for (std::uint32_t i = 0; i < points; ++i) {
     m_points[i].nee = geo_nee{out.pointlist[2 * i + 1], out.pointlist[2 * i], out.pointattributelist[i]};
     m_points[i].status = GEOTIN_PT_ACTIVE;
@@ -245,6 +300,10 @@ int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geot
   std::free(out.pointmarkerlist);
   out.pointlist = out.pointattributelist = nullptr;
   out.pointmarkerlist = nullptr;
+  // Made after the output points are freed, the triangle table can take their pages again.
+  if (!ReSizeTriangleBuffer(triangles))
+    return fail();
+  m_triangleCount = m_activeTriangleCount = triangles;
   NewPointQuadTree();
   m_pointTree->AddPoints(0, m_pointCount);
   MaxMinNEE();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -315,6 +316,83 @@ TEST(CGeoTIN, TriangulationEdgesAreThoseTheEdgeBuilderMakes)
                               tin.NthPoint(a.point[2])->nee);
   }
   EXPECT_DOUBLE_EQ(tin.Area(), area);
+}
+
+// The TIN takes the library's result as it is: its points (the active input points in order, then
+// those it added) and its triangles with their corners in its order, whether the library writes
+// them into lists handed to it or into lists it makes itself.
+TEST(CGeoTIN, TriangulationTakesTheLibrarysPointsAndTrianglesAsTheyAre)
+{
+  struct Case {
+    const char* name;
+    std::uint16_t flags;
+    double minAngle;
+    bool inactiveFirst; // two inactive points ahead of the active ones
+    bool breakLine;     // from the first active point to the second
+  };
+  const Case cases[] = {
+      {"hull", CGeoTIN::kConvexHull, 0, false, false},
+      {"inactive points", CGeoTIN::kConvexHull, 0, true, false},
+      {"break line", CGeoTIN::kConvexHull, 0, false, true},
+      {"added points", CGeoTIN::kConvexHull | CGeoTIN::kQuality | CGeoTIN::kNoSteinerLimit, 0.5, false, false},
+  };
+  const std::vector<geo_nee> pts = RandomPoints(600, 31);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGeoTIN tin;
+    if (c.inactiveFirst) {
+      const geo_nee dead[2] = {{-50, -50, 0}, {2000, 2000, 0}};
+      ASSERT_EQ(tin.AddPoints(2, dead, nullptr, 0), 1);
+    }
+    ASSERT_EQ(tin.AddPoints(static_cast<std::uint32_t>(pts.size()), pts.data(), nullptr, GEOTIN_PT_ACTIVE), 1);
+    std::vector<int> segments, segmentMarkers;
+    if (c.breakLine) {
+      ASSERT_EQ(tin.AddSegment(0, 1, geotin_BreakLine), 1);
+      segments = {0, 1};
+      segmentMarkers = {geotin_BreakLine};
+    }
+    std::vector<REAL> xy, z;
+    std::vector<int> markers(pts.size(), GEOTIN_PT_ACTIVE);
+    for (const geo_nee& p : pts) {
+      xy.insert(xy.end(), {p.east, p.north});
+      z.push_back(p.elev);
+    }
+    triangulateio in{}, out{};
+    in.numberofpoints = static_cast<int>(pts.size());
+    in.numberofpointattributes = 1;
+    in.pointlist = xy.data();
+    in.pointattributelist = z.data();
+    in.pointmarkerlist = markers.data();
+    in.numberofsegments = static_cast<int>(segmentMarkers.size());
+    in.segmentlist = segments.data();
+    in.segmentmarkerlist = segmentMarkers.data();
+    in.numberofcorners = 3;
+    ASSERT_EQ(tessam_RunTriangle(CGeoTIN::SwitchText(c.flags, c.minAngle, 0).c_str(), &in, &out), 0);
+
+    geotin_Error error = geotin_NoError;
+    ASSERT_EQ(tin.Triangulate(c.flags, c.minAngle, 0, &error), 1) << error;
+    ASSERT_EQ(tin.NumberOfPoints(), static_cast<std::uint32_t>(out.numberofpoints));
+    if (c.flags & CGeoTIN::kQuality) {
+      EXPECT_GT(tin.NumberOfPoints(), pts.size());
+    }
+    for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i) {
+      const geo_nee& p = tin.NthPoint(i)->nee;
+      ASSERT_EQ(p.east, out.pointlist[2 * i]) << i;
+      ASSERT_EQ(p.north, out.pointlist[2 * i + 1]) << i;
+      ASSERT_EQ(p.elev, out.pointattributelist[i]) << i;
+    }
+    ASSERT_EQ(tin.NumberOfTriangles(), static_cast<std::uint32_t>(out.numberoftriangles));
+    for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(tin.NthTriangle(t)->point[k], static_cast<std::uint32_t>(out.trianglelist[3 * t + k])) << t;
+      }
+    }
+    for (void* list : {static_cast<void*>(out.pointlist), static_cast<void*>(out.pointattributelist),
+                       static_cast<void*>(out.pointmarkerlist), static_cast<void*>(out.trianglelist),
+                       static_cast<void*>(out.neighborlist), static_cast<void*>(out.segmentlist),
+                       static_cast<void*>(out.segmentmarkerlist)})
+      std::free(list);
+  }
 }
 
 TEST(CGeoTIN, PlainLineSurvivesAndInactivePointsDoNotShiftIndices)
