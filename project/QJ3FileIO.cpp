@@ -1424,6 +1424,7 @@ private:
 
   bool ReadPLines()
   {
+    bulges_.reserve(Fitting({kBulges}, 4));
     if (!Raw(kBulges, 4, [&](designfile::Decoder& d) { bulges_.push_back(d.F32()); }))
       return false;
     const std::uint64_t now = NowJava();
@@ -2035,7 +2036,9 @@ int CQJ3File::Read(const wchar_t* path, qjfile_Error* error, IProgressStatus* pr
       *error = qjfile_ReadError;
     return 0;
   }
-  return ReadFrom(file.Source(), path, error, progress);
+  // The reader walks many chains of small chunks: it reads the file in large blocks.
+  designfile::BufferedSource in(file.Source());
+  return ReadFrom(in, path, error, progress);
 }
 
 int CQJ3File::ReadFromMemory(const std::uint8_t* data, std::size_t size, qjfile_Error* error)

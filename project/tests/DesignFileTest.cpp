@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +293,108 @@ TEST(DesignFileChain, ShortChunkHeadersReadTheirMissingFieldsAsZero)
   ASSERT_TRUE(designfile::ReadChunkHeader(in, 29, 40, h)); // clamped to 18
   EXPECT_EQ(h.next, -2);
   EXPECT_EQ(h.previous, 0);
+}
+
+// A memory source that counts the reads it serves and can be made to fail them, scribbling over
+// the caller's buffer first as a failed file read may.
+class CountingSource : public MemorySource {
+public:
+  using MemorySource::MemorySource;
+  bool Read(void* buffer, std::size_t n) override
+  {
+    ++reads;
+    if (fail) {
+      std::memset(buffer, 0xEE, n);
+      return false;
+    }
+    return MemorySource::Read(buffer, n);
+  }
+  int reads = 0;
+  bool fail = false;
+};
+
+TEST(DesignFileBufferedSource, ReadsAndSeeksGiveTheSourcesBytesAndRefusals)
+{
+  std::vector<std::uint8_t> bytes(40);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(7 * i + 1);
+  CountingSource source(bytes.data(), bytes.size());
+  ASSERT_TRUE(source.Seek(5));
+  designfile::BufferedSource in(source, 8);
+  EXPECT_EQ(in.Size(), 40u);
+  struct Step {
+    const char* what;
+    std::int64_t seek; // -1: read on from where the last step ended
+    std::size_t n;
+    bool ok;
+  } steps[] = {
+      {"starts where its source stood", -1, 3, true},
+      {"crosses the end of the block", -1, 6, true},
+      {"inside the block", 9, 2, true},
+      {"before the block", 2, 4, true},
+      {"a block's size, read directly", 10, 8, true},
+      {"larger than a block up to the end", 29, 11, true},
+      {"the short block at the end", 36, 4, true},
+      {"past the end", 38, 3, false},
+      {"nothing at the end", 40, 0, true},
+  };
+  for (const Step& s : steps) {
+    if (s.seek >= 0)
+      ASSERT_TRUE(in.Seek(static_cast<std::uint64_t>(s.seek))) << s.what;
+    const std::uint64_t from = in.Position();
+    std::vector<std::uint8_t> got(s.n, 0);
+    ASSERT_EQ(in.Read(got.data(), s.n), s.ok) << s.what;
+    if (!s.ok)
+      continue;
+    EXPECT_EQ(in.Position(), from + s.n) << s.what;
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from))) << s.what;
+  }
+  EXPECT_FALSE(in.Seek(41));
+
+  // A refill that fails leaves nothing behind: the next read goes to the source again.
+  ASSERT_TRUE(in.Seek(0));
+  std::uint8_t two[2];
+  ASSERT_TRUE(in.Read(two, 2));
+  source.fail = true;
+  ASSERT_TRUE(in.Seek(20));
+  EXPECT_FALSE(in.Read(two, 2));
+  source.fail = false;
+  ASSERT_TRUE(in.Seek(0));
+  ASSERT_TRUE(in.Read(two, 2));
+  EXPECT_EQ(two[0], bytes[0]);
+  EXPECT_EQ(two[1], bytes[1]);
+}
+
+TEST(DesignFileBufferedSource, ChainWalksReadTheFileInBlocksWithTheSameChecks)
+{
+  const std::vector<std::uint8_t> whole = TwoChunks();
+  auto walk = [](designfile::ByteSource& in, std::vector<std::uint8_t>& records) {
+    records.clear();
+    return designfile::WalkChunkChain(in, 0, 3, 18, [&](const qj3def_BlockHeader& h, const std::uint8_t* r) {
+      records.insert(records.end(), r, r + std::size_t(h.count) * h.recordSize);
+      return true;
+    });
+  };
+  {
+    CountingSource source(whole.data(), whole.size());
+    designfile::BufferedSource in(source);
+    std::vector<std::uint8_t> buffered, direct;
+    ASSERT_TRUE(walk(in, buffered));
+    EXPECT_EQ(source.reads, 1); // both chunks from one block
+    MemorySource plain(whole.data(), whole.size());
+    ASSERT_TRUE(walk(plain, direct));
+    EXPECT_EQ(buffered, direct);
+  }
+  // Blocks smaller than a chunk, and the file cut at every byte: the same outcome as unbuffered.
+  for (std::size_t size = 0; size <= whole.size(); ++size) {
+    MemorySource plain(whole.data(), size), inner(whole.data(), size);
+    designfile::BufferedSource in(inner, 16);
+    std::vector<std::uint8_t> buffered, direct;
+    const bool ok = walk(plain, direct);
+    EXPECT_EQ(walk(in, buffered), ok) << size;
+    if (ok)
+      EXPECT_EQ(buffered, direct) << size;
+  }
 }
 
 } // namespace
