@@ -680,15 +680,20 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
         if (tri.point[v] >= m_pointCount)
           return fail(geotin_ReadError); // a corner outside the point table
       }
-      const geotin_Triangle* nb[3];
-      for (int v = 0; v < 3; ++v) {
-        const std::uint32_t n = Decode(r, at + 18 + 6 * v, triangles.capacity, triangleCount);
-        nb[v] = (n < t && m_triangles[n].point[0] != GEOTIN_NONE) ? &m_triangles[n] : nullptr;
-      }
+      // The neighbours across sides 0, 1 and 2; the edge linker takes them by opposite corner.
+      std::uint32_t side[3];
+      for (int v = 0; v < 3; ++v)
+        side[v] = Decode(r, at + 18 + 6 * v, triangles.capacity, triangleCount);
       ++m_activeTriangleCount;
       for (std::uint32_t p : tri.point)
         m_points[p].status = GEOTIN_PT_ACTIVE;
-      BuildTriangleEdgesLocked(&tri, nb[0], nb[1], nb[2]);
+      const std::uint32_t opposite[3] = {side[1], side[2], side[0]};
+      if (!LinkTriangleEdges(t, opposite)) {
+        auto earlier = [this, t](std::uint32_t n) {
+          return n < t && m_triangles[n].point[0] != GEOTIN_NONE ? &m_triangles[n] : nullptr;
+        };
+        BuildTriangleEdgesLocked(&tri, earlier(side[0]), earlier(side[1]), earlier(side[2]));
+      }
       if (tri.point[0] != GEOTIN_NONE)
         m_area += TriangleArea(tri);
     }
