@@ -17,6 +17,73 @@ include(GoogleTest)
 set(VELMORA_PCH_STD <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <string>
     <string_view> <unordered_map> <vector>)
 
+# Targets whose precompiled header holds system headers only (the standard ones, GoogleTest) share
+# it: the first target of a kind builds it in a small target of its own, velmora_pch_<key>, which
+# every target of that kind reuses. A kind is the header list, position-independent code for a
+# library or a program (-fPIC or -fPIE: the compiler refuses a header precompiled with the other),
+# and the definitions and options the target's links bring (a library's _FILE_OFFSET_BITS changes
+# what the C library's headers declare), read where the target is declared (imported targets are
+# seen in their own folder only). A header is still checked where it is used: the compiler skips
+# one that does not fit and parses the headers themselves (-Winvalid-pch warns).
+# A project header can depend on the target's own definitions, so a target that names one
+# precompiles its own header.
+
+# _velmora_usage(<defs-var> <opts-var> <link items...>): the compile definitions and options the
+# given link items bring, through their interface links (private links of static libraries,
+# $<LINK_ONLY:...>, bring none).
+function(_velmora_usage out_defs out_opts)
+  set(todo ${ARGN})
+  set(seen)
+  set(defs)
+  set(opts)
+  while(todo)
+    list(POP_FRONT todo item)
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    foreach(prop defs:INTERFACE_COMPILE_DEFINITIONS opts:INTERFACE_COMPILE_OPTIONS
+                 todo:INTERFACE_LINK_LIBRARIES)
+      string(REPLACE ":" ";" prop ${prop})
+      list(GET prop 0 var)
+      list(GET prop 1 name)
+      get_target_property(value ${item} ${name})
+      if(value)
+        list(APPEND ${var} ${value})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES defs)
+  list(REMOVE_DUPLICATES opts)
+  set(${out_defs} ${defs} PARENT_SCOPE)
+  set(${out_opts} ${opts} PARENT_SCOPE)
+endfunction()
+
+# _velmora_shared_pch(<target> <header>...)
+function(_velmora_shared_pch target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(pic -fPIE)
+  else()
+    set(pic -fPIC)
+  endif()
+  get_target_property(links ${target} LINK_LIBRARIES)
+  _velmora_usage(defs opts ${links})
+  string(MD5 key "${pic}|${ARGN}|${defs}|${opts}")
+  string(SUBSTRING ${key} 0 10 key)
+  set(donor velmora_pch_${key})
+  if(NOT TARGET ${donor})
+    set(src ${PROJECT_BINARY_DIR}/pch/${donor}.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "// Builds the precompiled header other targets reuse.\n")
+    add_library(${donor} OBJECT ${src})
+    set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_definitions(${donor} PRIVATE ${defs})
+    target_compile_options(${donor} PRIVATE ${pic} ${opts})
+    target_precompile_headers(${donor} PRIVATE ${ARGN})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
 # velmora_precompile(<target> [<header>...]): the standard headers above and the given ones:
 # project headers as "platform/mfc/Afx.h", system ones as <gtest/gtest.h>; for targets of C++
 # sources only.
@@ -30,14 +97,20 @@ function(velmora_precompile target)
     return()
   endif()
   set(headers)
+  set(own_header OFF)
   foreach(h IN LISTS VELMORA_PCH_STD ARGN)
     if(h MATCHES "^<")
       list(APPEND headers ${h})
     else()
       list(APPEND headers "\"${h}\"")
+      set(own_header ON)
     endif()
   endforeach()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  if(own_header)
+    target_precompile_headers(${target} PRIVATE ${headers})
+  else()
+    _velmora_shared_pch(${target} ${headers})
+  endif()
 endfunction()
 
 # _velmora_sources(<out-var> <dir> [RECURSE])
