@@ -34,6 +34,8 @@ function(velmora_resources target script)
     COMMENT "Compiling resources ${script_abs}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  # Every generated source defines the same file-local names: never two in one unity batch.
+  set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   if(TARGET platform_base)
     target_link_libraries(${target} PRIVATE platform_base)
   endif()

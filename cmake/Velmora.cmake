@@ -193,11 +193,25 @@ function(velmora_fuzz_targets library)
   endforeach()
 endfunction()
 
+# Test programs compile their sources together (a unity build: one compiler run per batch of
+# VELMORA_UNITY_BATCH sources in file-name order; 0, the default, puts all of a program's sources
+# in one batch). A test source is mostly GoogleTest macros over the project's headers; a batch
+# parses those headers and emits the inline and template code its sources share once instead of
+# once per source. A clean build costs least with one batch per program; a smaller batch (8, say)
+# recompiles less after an edit of one test source. The sources of a batch share one translation
+# unit, so two sources of a test program must not both define a file-local name (in an anonymous
+# namespace or static) or bring in names the other then finds twice (using-directives of test
+# helper namespaces); a source that does is listed as SEPARATE and compiled on its own, as are the
+# generated resource sources.
+option(VELMORA_UNITY "Compile each test program's sources together (unity build)" ON)
+set(VELMORA_UNITY_BATCH 0 CACHE STRING "Sources per compiler run of a test program (0: all)")
+
 # velmora_tests(<target> [DIR <folder>] [LINKS <targets...>] [ENVIRONMENT <VAR=value...>]
-#               [PCH <headers...>])
-# Builds one GoogleTest executable from <folder>/*.cpp and registers it with CTest.
+#               [PCH <headers...>] [SEPARATE <sources...>])
+# Builds one GoogleTest executable from <folder>/*.cpp and registers it with CTest. SEPARATE names
+# sources (relative to <folder>) compiled outside the batches.
 function(velmora_tests target)
-  cmake_parse_arguments(A "" "DIR;TIMEOUT" "LINKS;ENVIRONMENT;PCH" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;TIMEOUT" "LINKS;ENVIRONMENT;PCH;SEPARATE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -211,6 +225,14 @@ function(velmora_tests target)
   target_link_libraries(${target} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_DATA="${A_DIR}/data")
   velmora_precompile(${target} <gtest/gtest.h> ${A_PCH})
+  if(VELMORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
+    # A fixture in a source's anonymous namespace is, in a batch, one in an included file: GCC
+    # would warn about every test derived from it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    list(TRANSFORM A_SEPARATE PREPEND ${A_DIR}/)
+    set_source_files_properties(${A_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
