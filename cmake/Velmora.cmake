@@ -30,7 +30,9 @@ set(VELMORA_PCH_STD <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <
 
 # _velmora_usage(<defs-var> <opts-var> <link items...>): the compile definitions and options the
 # given link items bring, through their interface links (private links of static libraries,
-# $<LINK_ONLY:...>, bring none).
+# $<LINK_ONLY:...>, bring none). A deliverable records what its interface links bring where it is
+# declared (VELMORA_USAGE_DEFS/OPTS), since a target of another folder may not see the imported
+# targets behind it.
 function(_velmora_usage out_defs out_opts)
   set(todo ${ARGN})
   set(seen)
@@ -43,7 +45,7 @@ function(_velmora_usage out_defs out_opts)
     endif()
     list(APPEND seen ${item})
     foreach(prop defs:INTERFACE_COMPILE_DEFINITIONS opts:INTERFACE_COMPILE_OPTIONS
-                 todo:INTERFACE_LINK_LIBRARIES)
+                 todo:INTERFACE_LINK_LIBRARIES defs:VELMORA_USAGE_DEFS opts:VELMORA_USAGE_OPTS)
       string(REPLACE ":" ";" prop ${prop})
       list(GET prop 0 var)
       list(GET prop 1 name)
@@ -160,6 +162,9 @@ function(velmora_deliverable target)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+  get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+  _velmora_usage(defs opts ${interface_links})
+  set_target_properties(${target} PROPERTIES VELMORA_USAGE_DEFS "${defs}" VELMORA_USAGE_OPTS "${opts}")
   velmora_precompile(${target} ${A_PCH})
   velmora_fuzz_targets(${target} DIR ${A_DIR}/fuzz)
 endfunction()
