@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 CGeoTINIterator::CGeoTINIterator() = default;
 
@@ -124,6 +125,29 @@ constexpr double kSideMargin = 1e-12;
 
 // Queries walked side by side, each one's fetches from memory overlapping the others'.
 constexpr std::size_t kWalkGroup = 16;
+
+// What a batch's walk leaves for a query it cannot settle: ask Elevation (never a triangle's number).
+constexpr std::uint32_t kAskElevation = GEOTIN_NONE - 1;
+
+// Queries of a batch ordered and walked at one time: bounds the order's memory, numbers in 32 bits.
+constexpr std::size_t kOrderedRun = std::size_t(1) << 22;
+
+// The numbers 0..n of the queries q ordered by the walk index's tile under them (those off the
+// index last), in their own order within a tile: a counting sort, keys kept in tile.
+void OrderByTile(const TinWalkIndex& index, const geo_nee* q, std::size_t n,
+                 std::vector<std::uint32_t>& tile, std::vector<std::uint32_t>& order)
+{
+  std::vector<std::uint32_t> start(std::size_t(index.TileCount()) + 3, 0); // keys 0..TileCount()
+  tile.resize(n);
+  order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    tile[i] = index.TileOf(q[i].east, q[i].north);
+    ++start[tile[i] + 2];
+  }
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  for (std::size_t i = 0; i < n; ++i)
+    order[start[tile[i] + 1]++] = static_cast<std::uint32_t>(i);
+}
 
 // The plan corners of a walk record.
 void RecordCorners(const TinWalkIndex::Record& rec, geo_nee c[3])
@@ -372,6 +396,64 @@ double CGeoTINIterator::Elevation(CGeoPoint& point, std::uint32_t* triangleIndex
 // point for the plane. Then the answers are given in the caller's order; a query the walk leaves
 // to the search (see WalkToTriangle) is answered by Elevation. The current triangle and last point
 // are set as the queries one by one set them.
+void CGeoTINIterator::WalkGroup(const TinWalkIndex& index, const geo_nee* positions,
+                                const std::uint32_t* order, std::size_t n, double* heights,
+                                std::uint32_t* found)
+{
+  const TinWalkIndex::Record* records = index.Records();
+  const std::uint32_t recordCount = index.RecordCount();
+  const std::uint32_t* cell[kWalkGroup];
+  for (std::size_t i = 0; i < n; ++i) {
+    const geo_nee& q = positions[order[i]];
+    cell[i] = Answerable(q) ? index.StartRecordCell(q.east, q.north) : nullptr;
+    if (cell[i])
+      __builtin_prefetch(cell[i]);
+  }
+  std::uint32_t at[kWalkGroup];
+  bool arrived[kWalkGroup] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    at[i] = cell[i] ? *cell[i] : GEOTIN_NONE;
+    if (at[i] < recordCount)
+      __builtin_prefetch(&records[at[i]]);
+  }
+  for (int step = 0, walking = 1; step < kMaxWalkSteps && walking; ++step) {
+    walking = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (arrived[i] || at[i] >= recordCount)
+        continue;
+      geo_nee c[3];
+      RecordCorners(records[at[i]], c);
+      const int k = WalkStep(c, positions[order[i]], step);
+      if (k == kArrived) {
+        arrived[i] = true;
+        FetchPlane(*m_surface, records[at[i]]);
+      } else {
+        at[i] = k < 3 ? Across(index, at[i], k) : GEOTIN_NONE;
+        if (at[i] < recordCount) {
+          __builtin_prefetch(&records[at[i]]);
+          walking = 1;
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t slot = order[i];
+    const geo_nee& q = positions[slot];
+    found[slot] = GEOTIN_NONE;
+    if (!Answerable(q))
+      continue;
+    const std::uint32_t t = arrived[i] ? ArrivedTriangle(*m_surface, records[at[i]], m_isolatedRegionOnly) : GEOTIN_NONE;
+    if (t == GEOTIN_NONE) {
+      found[slot] = kAskElevation;
+      continue;
+    }
+    geo_nee corners[3];
+    RecordCorners(records[at[i]], corners);
+    if (PlaneAt(q, t, corners, heights[slot]))
+      found[slot] = t;
+  }
+}
+
 void CGeoTINIterator::Elevations(const geo_nee* positions, std::size_t count, double* heights)
 {
   std::fill_n(heights, count, GEO_UNSET);
@@ -389,8 +471,11 @@ void CGeoTINIterator::Elevations(const geo_nee* positions, std::size_t count, do
     }
     return;
   }
-  const TinWalkIndex::Record* records = index->Records();
-  const std::uint32_t recordCount = index->RecordCount();
+  // The queries are walked tile by tile, so that walks in a row find the records, cells and
+  // triangles they touch in the cache. The walks leave the iterator as it is; then a pass in the
+  // caller's order asks Elevation for the queries they could not settle, each from the state the
+  // queries before it leave, and makes the last query answered current, as single queries do.
+  std::vector<std::uint32_t> order, found;
   std::size_t last = count; // the last query answered by a walk, not yet made current
   std::uint32_t lastTriangle = GEOTIN_NONE;
   auto settle = [&] {
@@ -400,57 +485,20 @@ void CGeoTINIterator::Elevations(const geo_nee* positions, std::size_t count, do
       last = count;
     }
   };
-  for (std::size_t first = 0; first < count; first += kWalkGroup) {
-    const geo_nee* q = positions + first;
-    const std::size_t n = std::min(kWalkGroup, count - first);
-    const std::uint32_t* cell[kWalkGroup];
+  for (std::size_t base = 0; base < count; base += kOrderedRun) {
+    const std::size_t n = std::min(kOrderedRun, count - base);
+    OrderByTile(*index, positions + base, n, found, order);
+    for (std::size_t first = 0; first < n; first += kWalkGroup)
+      WalkGroup(*index, positions + base, order.data() + first, std::min(kWalkGroup, n - first),
+                heights + base, found.data());
     for (std::size_t i = 0; i < n; ++i) {
-      cell[i] = Answerable(q[i]) ? index->StartRecordCell(q[i].east, q[i].north) : nullptr;
-      if (cell[i])
-        __builtin_prefetch(cell[i]);
-    }
-    std::uint32_t at[kWalkGroup];
-    bool arrived[kWalkGroup] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-      at[i] = cell[i] ? *cell[i] : GEOTIN_NONE;
-      if (at[i] < recordCount)
-        __builtin_prefetch(&records[at[i]]);
-    }
-    for (int step = 0, walking = 1; step < kMaxWalkSteps && walking; ++step) {
-      walking = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (arrived[i] || at[i] >= recordCount)
-          continue;
-        geo_nee c[3];
-        RecordCorners(records[at[i]], c);
-        const int k = WalkStep(c, q[i], step);
-        if (k == kArrived) {
-          arrived[i] = true;
-          FetchPlane(*m_surface, records[at[i]]);
-        } else {
-          at[i] = k < 3 ? Across(*index, at[i], k) : GEOTIN_NONE;
-          if (at[i] < recordCount) {
-            __builtin_prefetch(&records[at[i]]);
-            walking = 1;
-          }
-        }
-      }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!Answerable(q[i]))
-        continue;
-      const std::uint32_t t = arrived[i] ? ArrivedTriangle(*m_surface, records[at[i]], m_isolatedRegionOnly) : GEOTIN_NONE;
-      if (t == GEOTIN_NONE) {
+      if (found[i] == kAskElevation) {
         settle();
-        CGeoPoint p(q[i]);
-        heights[first + i] = Elevation(p);
-        continue;
-      }
-      geo_nee corners[3];
-      RecordCorners(records[at[i]], corners);
-      if (PlaneAt(q[i], t, corners, heights[first + i])) {
-        last = first + i;
-        lastTriangle = t;
+        CGeoPoint p(positions[base + i]);
+        heights[base + i] = Elevation(p);
+      } else if (found[i] != GEOTIN_NONE) {
+        last = base + i;
+        lastTriangle = found[i];
       }
     }
   }

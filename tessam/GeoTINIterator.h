@@ -23,6 +23,8 @@ struct geotin_Intercept {
   std::int32_t overlap;
 };
 
+class TinWalkIndex;
+
 class CGeoTINIterator {
 public:
   CGeoTINIterator();
@@ -80,6 +82,11 @@ private:
   // *walked is true and corners holds its plan corners.
   std::uint32_t LocateTriangle(CGeoPoint& point, const geo_nee& p, geo_nee corners[3], bool* walked);
   std::uint32_t WalkToTriangle(const geo_nee& p, geo_nee corners[3]);
+  // Walks the n queries positions[order[0..n)] side by side, writing each walk's height to its
+  // query's slot of heights and to found the triangle it makes current (GEOTIN_NONE: none, as for
+  // a query without coordinates) or, for a query the walk cannot settle, a mark to ask Elevation.
+  void WalkGroup(const TinWalkIndex& index, const geo_nee* positions, const std::uint32_t* order,
+                 std::size_t n, double* heights, std::uint32_t* found);
 
   CGeoTIN* m_surface = nullptr;
   double m_additionalOffset = 0.0;

@@ -247,6 +247,20 @@ bool TinWalkIndex::CellOf(double east, double north, std::size_t& cell) const
   return true;
 }
 
+std::uint32_t TinWalkIndex::TileOf(double east, double north) const
+{
+  std::size_t cell;
+  if (!CellOf(east, north, cell))
+    return TileCount();
+  const std::uint32_t tileColumns = (m_columns + kTile - 1) / kTile;
+  return static_cast<std::uint32_t>(cell / m_columns / kTile * tileColumns + cell % m_columns / kTile);
+}
+
+std::uint32_t TinWalkIndex::TileCount() const
+{
+  return m_cells.empty() ? 0 : (m_columns + kTile - 1) / kTile * ((m_rows + kTile - 1) / kTile);
+}
+
 const std::uint32_t* TinWalkIndex::StartRecordCell(double east, double north) const
 {
   std::size_t cell;

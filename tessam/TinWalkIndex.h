@@ -61,6 +61,10 @@ public:
   // Where that record's number is kept (null where there is none), for a caller that fetches it
   // into the cache ahead of reading it.
   const std::uint32_t* StartRecordCell(double east, double north) const;
+  // The number of the tile of cells (see Records) under the plan point, TileCount() outside the
+  // rectangle or without cells: for a caller that orders its queries as the records lie.
+  std::uint32_t TileOf(double east, double north) const;
+  std::uint32_t TileCount() const;
   bool TrianglesNeverOverlap() const { return m_neverOverlap; }
   const Record* Records() const { return m_records.data(); }
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(m_records.size()); }
