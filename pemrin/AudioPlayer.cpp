@@ -248,17 +248,26 @@ size_t AudioPlayer::WriteAudio(HWAVEOUT__* device, const uint8_t* bytes, size_t 
 HMODULE AudioPlayer::SoundModule()
 {
   std::lock_guard<std::mutex> guard(m_queueLock);
+  return SoundModuleLocked();
+}
+
+HMODULE AudioPlayer::SoundModuleLocked()
+{
   m_moduleChanged = false;
   if (m_resourceModule.empty())
     return platform::ModuleOfAddress(reinterpret_cast<const void*>(&AudioPlayer::waveOutProc));
   return AfxGetResourceHandle();
 }
 
-// Plays the queued names in order, each to its end; others may append between two names.
-void AudioPlayer::PlayQueuedWavs(HMODULE module)
+// Plays the queued names in order, each to its end; others may append between two names. Names
+// appended after a change of the resource module come from the new module, even while the
+// batch before them is still playing.
+void AudioPlayer::PlayQueuedWavs(HMODULE& module)
 {
   std::unique_lock<std::mutex> guard(m_queueLock);
   while (!m_wavs.empty()) {
+    if (m_moduleChanged)
+      module = SoundModuleLocked();
     const std::wstring name = m_wavs.front();
     ::PlaySoundW(name.c_str(), module, SND_RESOURCE | SND_SYNC | SND_NOSTOP);
     if (!m_wavs.empty())

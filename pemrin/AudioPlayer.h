@@ -75,7 +75,10 @@ private:
   void Signal(Event event);
   size_t WriteAudio(HWAVEOUT__* device, const uint8_t* bytes, size_t length);
   HMODULE SoundModule();
-  void PlayQueuedWavs(HMODULE module);
+  // The module the sounds come from; the caller holds m_queueLock.
+  HMODULE SoundModuleLocked();
+  // Plays the queued names; a module changed meanwhile applies from the next name on.
+  void PlayQueuedWavs(HMODULE& module);
   void AudioPlayerEventThread();
 
   std::atomic<bool> m_open{false};
