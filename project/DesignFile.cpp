@@ -227,8 +227,7 @@ bool WriteChunk(ByteSink& out, Directory& directory, ChainState& chain, const st
 }
 
 BlockWriter::BlockWriter(std::uint16_t type, std::uint16_t recordSize, std::uint16_t capacity)
-    : type_(type), recordSize_(recordSize), capacity_(capacity),
-      buffer_(std::size_t(recordSize) * capacity)
+    : type_(type), recordSize_(recordSize), capacity_(capacity)
 {
 }
 
@@ -246,7 +245,9 @@ bool BlockWriter::Append(ByteSink& out, Directory& directory, const std::uint8_t
 
 bool BlockWriter::Fill(ByteSink& out, Directory& directory, std::size_t n)
 {
-  if (n == 0 || n > std::size_t(capacity_) - buffered_ || n > 0xFFFFFFFFu - count_)
+  // Slots are taken only after FreeSlots has made the chunk buffer.
+  if (n == 0 || buffer_.size() < std::size_t(recordSize_) * capacity_ || n > std::size_t(capacity_) - buffered_ ||
+      n > 0xFFFFFFFFu - count_)
     return false;
   buffered_ = static_cast<std::uint16_t>(buffered_ + n);
   count_ += static_cast<std::uint32_t>(n);
@@ -452,7 +453,9 @@ public:
   }
 
 private:
-  static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+  // 256 kB: large enough that most header rewrites land in memory and writes stay few, small
+  // enough that a file of a few megabytes does not pay for touching a larger fresh buffer.
+  static constexpr std::size_t kBufferSize = std::size_t(1) << 18;
 
   platform::AtomicFile& file_;
   std::vector<std::uint8_t> buffer_;

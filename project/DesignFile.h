@@ -242,6 +242,10 @@ public:
   // caller writes every byte of each record it takes.
   std::uint8_t* FreeSlots(std::size_t& room)
   {
+    // The chunk buffer is made on the block's first record: a writer sets up every block its
+    // format has, and most files use few of them.
+    if (buffer_.empty())
+      buffer_.resize(std::size_t(recordSize_) * capacity_);
     room = std::size_t(capacity_) - buffered_;
     return buffer_.data() + std::size_t(buffered_) * recordSize_;
   }

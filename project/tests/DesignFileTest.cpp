@@ -167,6 +167,34 @@ TEST(DesignFileChain, ChunksFillToCapacityAndLinkBothWays)
   }
 }
 
+// The chunk buffer is made when a writer first asks for free slots: slots taken before that are
+// refused and nothing reaches the file; slots encoded in place then fill chunks as appends do.
+TEST(DesignFileChain, SlotsAreTakenOnlyFromTheBufferFreeSlotsMade)
+{
+  MemorySink sink;
+  designfile::Directory directory(1);
+  designfile::BlockWriter block(5, 6, 2);
+  EXPECT_FALSE(block.Fill(sink, directory, 1));
+  EXPECT_EQ(block.Count(), 0u);
+  EXPECT_TRUE(sink.Bytes().empty());
+
+  for (std::uint32_t k = 0; k < 3;) {
+    std::size_t room = 0;
+    std::uint8_t* at = block.FreeSlots(room);
+    ASSERT_NE(at, nullptr);
+    ASSERT_GE(room, 1u);
+    const std::vector<std::uint8_t> r = Record(5, k);
+    std::memcpy(at, r.data(), r.size());
+    ASSERT_TRUE(block.Fill(sink, directory, 1));
+    ++k;
+  }
+  ASSERT_TRUE(block.Flush(sink, directory));
+  Walked w;
+  ASSERT_TRUE(Walk(sink.Bytes(), 0, 5, w));
+  ASSERT_EQ(w.headers.size(), 2u);
+  EXPECT_EQ(w.records, (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
 TEST(DesignFileChain, InterleavedBlocksEachLinkOnlyTheirOwnChunks)
 {
   MemorySink sink;
