@@ -12,6 +12,7 @@
 #include "platform/base/Handle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -67,22 +68,23 @@ struct Bytes {
 
 // --- Records written in place into a buffer that goes to the file in large pieces ---
 
-void Put16(std::uint8_t* p, std::uint16_t v)
+// On a little-endian machine a value's bytes are already in file order and go in one store.
+template <class T> void PutLittle(std::uint8_t* p, T v)
 {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i)
+      p[i] = std::uint8_t(v >> (8 * i));
+  }
 }
-void Put32(std::uint8_t* p, std::uint32_t v)
-{
-  for (int i = 0; i < 4; ++i)
-    p[i] = std::uint8_t(v >> (8 * i));
-}
+void Put16(std::uint8_t* p, std::uint16_t v) { PutLittle(p, v); }
+void Put32(std::uint8_t* p, std::uint32_t v) { PutLittle(p, v); }
 void PutF64(std::uint8_t* p, double v)
 {
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i)
-    p[i] = std::uint8_t(bits >> (8 * i));
+  PutLittle(p, bits);
 }
 // An index as kind, chunk number and position in chunk; none as (0xFFFE, 0xFFFE).
 void PutRef(std::uint8_t* p, std::uint16_t kind, std::uint32_t index)

@@ -72,6 +72,11 @@ bool Round(benchmark::State& state, const std::wstring& path, const std::wstring
 
 inline void Report(benchmark::State& state, const Totals& totals)
 {
+  // The times behind the write ratio, per round: the copy's share of the system's file cache work
+  // varies from run to run far more than the writer's own.
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["write ms"] = totals.write * 1e3 / rounds;
+  state.counters["copy ms"] = totals.copyOut * 1e3 / rounds;
   state.counters["MB"] = totals.bytes / 1e6;
   state.counters["write/copy"] = totals.write / totals.copyOut;
   state.counters["read/copy"] = totals.read / totals.copyIn;
