@@ -356,7 +356,9 @@ TEST_F(UnitsRecord, UnreadableKeyFileIsNotUsed)
 TEST_F(UnitsRecord, ThreadsStartingTogetherShareOneKey)
 {
   std::vector<CString> stored(6);
-  std::vector<bool> made(stored.size());
+  // One byte per thread: the bits of a std::vector<bool> share words, and setting two of them from
+  // two threads at once can lose one.
+  std::vector<char> made(stored.size(), 0);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < stored.size(); ++i)
     threads.emplace_back([&, i] { made[i] = CUserDataProtection::Protect(L"same", L"GSMPin", stored[i]); });
