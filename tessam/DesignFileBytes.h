@@ -21,6 +21,7 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,21 +33,20 @@ namespace designfile {
 
 // --- Single fields at a place in a buffer (the caller has checked the bounds) ---
 
-inline void PutU16(std::uint8_t* at, std::uint16_t v)
+// An unsigned integer little-endian: on a little-endian machine its bytes are already in file
+// order and go in one store.
+template <class T> void PutLittleEndian(std::uint8_t* at, T v)
 {
-  at[0] = std::uint8_t(v);
-  at[1] = std::uint8_t(v >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &v, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i)
+      at[i] = std::uint8_t(v >> (8 * i));
+  }
 }
-inline void PutU32(std::uint8_t* at, std::uint32_t v)
-{
-  for (int i = 0; i < 4; ++i)
-    at[i] = std::uint8_t(v >> (8 * i));
-}
-inline void PutU64(std::uint8_t* at, std::uint64_t v)
-{
-  for (int i = 0; i < 8; ++i)
-    at[i] = std::uint8_t(v >> (8 * i));
-}
+inline void PutU16(std::uint8_t* at, std::uint16_t v) { PutLittleEndian(at, v); }
+inline void PutU32(std::uint8_t* at, std::uint32_t v) { PutLittleEndian(at, v); }
+inline void PutU64(std::uint8_t* at, std::uint64_t v) { PutLittleEndian(at, v); }
 inline void PutF64(std::uint8_t* at, double v)
 {
   std::uint64_t bits;

@@ -4,15 +4,15 @@
 // goes to the file in pieces of 4 MiB.
 #include "tessam/GeoTIN.h"
 
-#include "platform/base/AtomicFile.h"
+#include "tessam/DesignFileBytes.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
 #include "platform/base/FileMapping.h"
 #include "platform/base/Handle.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -68,34 +68,16 @@ struct Bytes {
 
 // --- Records written in place into a buffer that goes to the file in large pieces ---
 
-// On a little-endian machine a value's bytes are already in file order and go in one store.
-template <class T> void PutLittle(std::uint8_t* p, T v)
-{
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &v, sizeof v);
-  } else {
-    for (std::size_t i = 0; i < sizeof v; ++i)
-      p[i] = std::uint8_t(v >> (8 * i));
-  }
-}
-void Put16(std::uint8_t* p, std::uint16_t v) { PutLittle(p, v); }
-void Put32(std::uint8_t* p, std::uint32_t v) { PutLittle(p, v); }
-void PutF64(std::uint8_t* p, double v)
-{
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  PutLittle(p, bits);
-}
 // An index as kind, chunk number and position in chunk; none as (0xFFFE, 0xFFFE).
 void PutRef(std::uint8_t* p, std::uint16_t kind, std::uint32_t index)
 {
-  Put16(p, kind);
+  designfile::PutU16(p, kind);
   if (index == GEOTIN_NONE) {
-    Put16(p + 2, kNoneHalf);
-    Put16(p + 4, kNoneHalf);
+    designfile::PutU16(p + 2, kNoneHalf);
+    designfile::PutU16(p + 4, kNoneHalf);
   } else {
-    Put16(p + 2, static_cast<std::uint16_t>(index >> 7));
-    Put16(p + 4, static_cast<std::uint16_t>(index & 0x7F));
+    designfile::PutU16(p + 2, static_cast<std::uint16_t>(index >> 7));
+    designfile::PutU16(p + 4, static_cast<std::uint16_t>(index & 0x7F));
   }
 }
 
@@ -451,12 +433,12 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
       const std::uint64_t end = at + kChunkHeader + std::uint64_t(n) * size;
       const bool last = done + n == count;
       std::uint8_t* h = sink->Take(kChunkHeader);
-      Put16(h, type);
-      Put32(h + 2, kChunkHeader);
-      Put32(h + 6, n);
-      Put32(h + 10, size);
-      Put32(h + 14, static_cast<std::uint32_t>(last ? -2 : static_cast<std::int64_t>(end)));
-      Put32(h + 18, static_cast<std::uint32_t>(previous));
+      designfile::PutU16(h, type);
+      designfile::PutU32(h + 2, kChunkHeader);
+      designfile::PutU32(h + 6, n);
+      designfile::PutU32(h + 10, size);
+      designfile::PutU32(h + 14, static_cast<std::uint32_t>(last ? -2 : static_cast<std::int64_t>(end)));
+      designfile::PutU32(h + 18, static_cast<std::uint32_t>(previous));
       std::uint8_t* records = sink->Take(std::size_t(n) * size);
       for (std::uint32_t k = 0; k < n; ++k)
         fill(done + k, records + std::size_t(k) * size);
@@ -466,21 +448,21 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
     }
   };
   auto seed = [](const geo_nee& p, std::uint8_t* r) {
-    PutF64(r, p.north);
-    PutF64(r + 8, p.east);
+    designfile::PutF64(r, p.north);
+    designfile::PutF64(r + 8, p.east);
   };
   for (const Staged& b : blocks) {
     switch (b.type) {
     case kPoints:
       block(kPoints, b.count, [this](std::uint32_t i, std::uint8_t* r) {
         const geo_nee& p = m_points[i].nee;
-        PutF64(r, p.north);
-        PutF64(r + 8, p.east);
-        PutF64(r + 16, p.elev);
+        designfile::PutF64(r, p.north);
+        designfile::PutF64(r + 8, p.east);
+        designfile::PutF64(r + 16, p.elev);
       });
       break;
     case kStatus:
-      block(kStatus, b.count, [this](std::uint32_t i, std::uint8_t* r) { Put32(r, m_points[i].status); });
+      block(kStatus, b.count, [this](std::uint32_t i, std::uint8_t* r) { designfile::PutU32(r, m_points[i].status); });
       break;
     case kTriangles:
       block(kTriangles, b.count, [this](std::uint32_t i, std::uint8_t* r) {
