@@ -393,9 +393,8 @@ double CGeoTINIterator::Elevation(CGeoPoint& point, std::uint32_t* triangleIndex
 
 // The walks of a group go step by step side by side: each step of one query fetches the next
 // record while the others' steps run, and a query whose walk ended fetches its triangle and first
-// point for the plane. Then the answers are given in the caller's order; a query the walk leaves
-// to the search (see WalkToTriangle) is answered by Elevation. The current triangle and last point
-// are set as the queries one by one set them.
+// point for the plane. A query the walk leaves to the search (see WalkToTriangle) is marked for
+// Elevations to ask Elevation.
 void CGeoTINIterator::WalkGroup(const TinWalkIndex& index, const geo_nee* positions,
                                 const std::uint32_t* order, std::size_t n, double* heights,
                                 std::uint32_t* found)
