@@ -2,11 +2,13 @@
 
 #include "tessam/GeoLine.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/HugePageAllocator.h"
 #include "tessam/TinQuadTree.h"
 #include "tessam/TinWalkIndex.h"
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -109,12 +111,6 @@ bool CGeoTINIterator::ContainsPlan(std::uint32_t triangle, const geo_nee& p, dou
 
 namespace {
 
-// Twice the signed plan area of (a, b, c): positive when c lies left of a→b (east, north axes).
-double Orient(const geo_nee& a, const geo_nee& b, const geo_nee& c)
-{
-  return (b.east - a.east) * (c.north - a.north) - (b.north - a.north) * (c.east - a.east);
-}
-
 // Steps a walk may take before the index's own search takes over; a walk from a start in the
 // point's leaf takes a handful.
 constexpr int kMaxWalkSteps = 96;
@@ -129,61 +125,86 @@ constexpr std::size_t kWalkGroup = 16;
 // What a batch's walk leaves for a query it cannot settle: ask Elevation (never a triangle's number).
 constexpr std::uint32_t kAskElevation = GEOTIN_NONE - 1;
 
-// Queries of a batch ordered and walked at one time: bounds the order's memory, numbers in 32 bits.
-constexpr std::size_t kOrderedRun = std::size_t(1) << 22;
+// The tables of a batch's order, written at random while it is made.
+template <class T> using HugeVector = std::vector<T, tessam::HugePageAllocator<T>>;
 
-// The numbers 0..n of the queries q ordered by the walk index's tile under them (those off the
-// index last), in their own order within a tile: a counting sort, keys kept in tile.
-void OrderByTile(const TinWalkIndex& index, const geo_nee* q, std::size_t n,
-                 std::vector<std::uint32_t>& tile, std::vector<std::uint32_t>& order)
+// Queries of a batch ordered and walked at one time. The tables of one run (some 44 bytes a query)
+// stay small enough to be mostly in the processor's cache and are used again by the next run, where
+// a whole large batch at once would spread them over fresh memory; a run is still large enough to
+// put many queries in each tile of a large TIN.
+constexpr std::size_t kOrderedRun = std::size_t(1) << 18;
+
+// The queries q[0..n) ordered by the walk index's tile under them (those off the index last), in
+// their own order within a tile: a counting sort, keys kept in tile. order[j] is the number of the
+// query placed j-th and sorted[j] a copy of its position, written in one pass over q in its own
+// order: the walks that follow then read their positions one after another, where reading them
+// through order would fetch each from anywhere in the caller's array.
+template <class Numbers, class Positions>
+void OrderByTile(const TinWalkIndex& index, const geo_nee* q, std::size_t n, Numbers& tile,
+                 Numbers& order, Positions& sorted)
 {
   std::vector<std::uint32_t> start(std::size_t(index.TileCount()) + 3, 0); // keys 0..TileCount()
   tile.resize(n);
   order.resize(n);
+  sorted.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     tile[i] = index.TileOf(q[i].east, q[i].north);
     ++start[tile[i] + 2];
   }
   std::partial_sum(start.begin(), start.end(), start.begin());
-  for (std::size_t i = 0; i < n; ++i)
-    order[start[tile[i] + 1]++] = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t j = start[tile[i] + 1]++;
+    order[j] = static_cast<std::uint32_t>(i);
+    sorted[j] = q[i];
+  }
 }
 
-// The plan corners of a walk record.
-void RecordCorners(const TinWalkIndex::Record& rec, geo_nee c[3])
-{
-  for (int k = 0; k < 3; ++k)
-    c[k] = geo_nee{rec.north[k], rec.east[k], 0};
-}
-
-// What one step of a walk finds in the triangle with corners c: the side to cross toward p (side k
+// What one step of a walk finds in the triangle of record rec: the side to cross toward p (side k
 // joins corners k and k + 1; the search order turns with every step so that a walk over a
 // triangulation that is not Delaunay cannot circle for ever), kArrived when p lies inside clear of
 // every side, kLost when the walk must give up (a degenerate triangle, p on or next to a side).
+// Called for every step of every walk: the side to cross is looked up rather than searched for, as
+// which one it is changes at random from step to step.
 constexpr int kArrived = 3, kLost = 4;
 
-int WalkStep(const geo_nee c[3], const geo_nee& p, int step)
+// kFirstBeyond[s][m]: the first side, counting from s, of those set in m (kArrived when none).
+constexpr std::array<std::array<std::int8_t, 8>, 3> kFirstBeyond = [] {
+  std::array<std::array<std::int8_t, 8>, 3> table{};
+  for (int s = 0; s < 3; ++s)
+    for (int m = 0; m < 8; ++m) {
+      table[s][m] = kArrived;
+      for (int i = 2; i >= 0; --i)
+        if (m & (1 << ((s + i) % 3)))
+          table[s][m] = static_cast<std::int8_t>((s + i) % 3);
+    }
+  return table;
+}();
+
+inline int WalkStep(const TinWalkIndex::Record& rec, const geo_nee& p, int step)
 {
-  const double area = Orient(c[0], c[1], c[2]);
+  const double* e = rec.east;
+  const double* n = rec.north;
+  // Twice the signed plan area of corners a, b and point (pe, pn): positive when the point lies
+  // left of a→b (east, north axes).
+  auto orient = [&](int a, int b, double pe, double pn) {
+    return (e[b] - e[a]) * (pn - n[a]) - (n[b] - n[a]) * (pe - e[a]);
+  };
+  const double area = orient(0, 1, e[2], n[2]);
   if (!(area != 0))
     return kLost;
   const double sign = area > 0 ? 1.0 : -1.0;
-  double side[3];
-  for (int k = 0; k < 3; ++k)
-    side[k] = sign * Orient(c[k], c[(k + 1) % 3], p);
-  for (int i = 0; i < 3; ++i) {
-    const int k = (i + step) % 3;
-    if (side[k] < 0)
-      return k;
-  }
+  const double side[3] = {sign * orient(0, 1, p.east, p.north), sign * orient(1, 2, p.east, p.north),
+                          sign * orient(2, 0, p.east, p.north)};
+  const int beyond = (side[0] < 0) | (side[1] < 0) << 1 | (side[2] < 0) << 2;
+  if (beyond)
+    return kFirstBeyond[step % 3][beyond];
   double magnitude = 1.0;
   for (int k = 0; k < 3; ++k)
-    magnitude = std::max({magnitude, std::fabs(c[k].east), std::fabs(c[k].north)});
+    magnitude = std::max({magnitude, std::fabs(e[k]), std::fabs(n[k])});
   const double margin = kSideMargin * magnitude;
   for (int k = 0; k < 3; ++k) {
-    const geo_nee& a = c[k];
-    const geo_nee& b = c[(k + 1) % 3];
-    const double de = b.east - a.east, dn = b.north - a.north;
+    const int b = k == 2 ? 0 : k + 1;
+    const double de = e[b] - e[k], dn = n[b] - n[k];
     if (!(side[k] > margin * std::sqrt(de * de + dn * dn)))
       return kLost;
   }
@@ -232,9 +253,9 @@ std::uint32_t ArrivedTriangle(const CGeoTIN& tin, const TinWalkIndex::Record& re
 
 } // namespace
 
-std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p, geo_nee corners[3], bool* walked)
+std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p, bool* walked)
 {
-  const std::uint32_t t = WalkToTriangle(p, corners);
+  const std::uint32_t t = WalkToTriangle(p);
   *walked = t != GEOTIN_NONE;
   return t != GEOTIN_NONE ? t : m_surface->Triangle(point, m_isolatedRegionOnly);
 }
@@ -250,7 +271,7 @@ std::uint32_t CGeoTINIterator::LocateTriangle(CGeoPoint& point, const geo_nee& p
 // triangles) or run too long, triangles outside the isolated region when only that region counts,
 // and TINs whose triangles may overlap are left to the index's search, so every answer is the one
 // it gives.
-std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p, geo_nee corners[3])
+std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p)
 {
   TinQuadTree* tree = m_surface->GetTinQuadTree();
   const TinWalkIndex* index = tree ? tree->WalkIndexForQuery() : nullptr;
@@ -268,9 +289,7 @@ std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p, geo_nee corners[
     const TinWalkIndex::Record& rec = records[r];
     // The triangle and its first point give the plane if the walk ends here: fetched meanwhile.
     FetchPlane(*m_surface, rec);
-    geo_nee c[3];
-    RecordCorners(rec, c);
-    const int k = WalkStep(c, p, step);
+    const int k = WalkStep(rec, p, step);
     if (k < 3) {
       r = Across(*index, r, k);
       continue;
@@ -278,15 +297,14 @@ std::uint32_t CGeoTINIterator::WalkToTriangle(const geo_nee& p, geo_nee corners[
     const std::uint32_t t = k == kArrived ? ArrivedTriangle(*m_surface, rec, m_isolatedRegionOnly) : GEOTIN_NONE;
     if (t == GEOTIN_NONE)
       return GEOTIN_NONE;
-    m_walkWest = std::min({c[0].east, c[1].east, c[2].east});
-    m_walkEast = std::max({c[0].east, c[1].east, c[2].east});
-    m_walkSouth = std::min({c[0].north, c[1].north, c[2].north});
-    m_walkNorth = std::max({c[0].north, c[1].north, c[2].north});
+    m_walkWest = std::min({rec.east[0], rec.east[1], rec.east[2]});
+    m_walkEast = std::max({rec.east[0], rec.east[1], rec.east[2]});
+    m_walkSouth = std::min({rec.north[0], rec.north[1], rec.north[2]});
+    m_walkNorth = std::max({rec.north[0], rec.north[1], rec.north[2]});
     const double reach = 2 * std::max(m_walkEast - m_walkWest, m_walkNorth - m_walkSouth);
     m_walkWest -= reach, m_walkEast += reach, m_walkSouth -= reach, m_walkNorth += reach;
     m_walkStart = r;
     m_walkSerial = index->Serial();
-    std::copy(c, c + 3, corners);
     return t;
   }
   return GEOTIN_NONE;
@@ -311,7 +329,7 @@ bool CGeoTINIterator::Answerable(const geo_nee& q) const
          m_surface->NumberOfTriangles() != 0;
 }
 
-bool CGeoTINIterator::PlaneAt(const geo_nee& q, std::uint32_t t, const geo_nee* corners, double& z)
+bool CGeoTINIterator::PlaneAt(const geo_nee& q, std::uint32_t t, bool walked, double& z)
 {
   if (m_surface->GetIteratorSessionToken() != m_sessionToken)
     ValidateState();
@@ -319,9 +337,9 @@ bool CGeoTINIterator::PlaneAt(const geo_nee& q, std::uint32_t t, const geo_nee* 
   const bool usable = tri->point[0] != GEOTIN_NONE && tri->point[1] != GEOTIN_NONE &&
                       tri->point[2] != GEOTIN_NONE &&
                       (!m_isolatedRegionOnly || (tri->flags & GEOTIN_TRI_ISOLATED));
-  // A walk's corners are the triangle's own (copied by the walk index).
-  if (!(usable && std::fabs(tri->normal[2]) > 0.00001 &&
-        (corners ? geo_point_in_poly(3, corners, &q) != 0 : ContainsPlan(t, q, 0.0))))
+  // A walk ends only where the point lies inside the triangle clear of its sides (the walk index's
+  // copies of its corners): there the outline test could not say otherwise.
+  if (!(usable && std::fabs(tri->normal[2]) > 0.00001 && (walked || ContainsPlan(t, q, 0.0))))
     return false;
   z = PlaneHeight(t, q.north, q.east) + m_additionalOffset;
   return true;
@@ -329,10 +347,9 @@ bool CGeoTINIterator::PlaneAt(const geo_nee& q, std::uint32_t t, const geo_nee* 
 
 bool CGeoTINIterator::PlaneUnder(CGeoPoint& point, const geo_nee& q, std::uint32_t& t, double& z)
 {
-  geo_nee corners[3];
   bool walked = false;
-  t = LocateTriangle(point, q, corners, &walked);
-  if (t == GEOTIN_NONE || !PlaneAt(q, t, walked ? corners : nullptr, z))
+  t = LocateTriangle(point, q, &walked);
+  if (t == GEOTIN_NONE || !PlaneAt(q, t, walked, z))
     return false;
   m_currentTriangle = t;
   m_lastPoint = point;
@@ -395,15 +412,14 @@ double CGeoTINIterator::Elevation(CGeoPoint& point, std::uint32_t* triangleIndex
 // record while the others' steps run, and a query whose walk ended fetches its triangle and first
 // point for the plane. A query the walk leaves to the search (see WalkToTriangle) is marked for
 // Elevations to ask Elevation.
-void CGeoTINIterator::WalkGroup(const TinWalkIndex& index, const geo_nee* positions,
-                                const std::uint32_t* order, std::size_t n, double* heights,
-                                std::uint32_t* found)
+void CGeoTINIterator::WalkGroup(const TinWalkIndex& index, const geo_nee* positions, std::size_t n,
+                                double* heights, std::uint32_t* found)
 {
   const TinWalkIndex::Record* records = index.Records();
   const std::uint32_t recordCount = index.RecordCount();
   const std::uint32_t* cell[kWalkGroup];
   for (std::size_t i = 0; i < n; ++i) {
-    const geo_nee& q = positions[order[i]];
+    const geo_nee& q = positions[i];
     cell[i] = Answerable(q) ? index.StartRecordCell(q.east, q.north) : nullptr;
     if (cell[i])
       __builtin_prefetch(cell[i]);
@@ -420,9 +436,7 @@ void CGeoTINIterator::WalkGroup(const TinWalkIndex& index, const geo_nee* positi
     for (std::size_t i = 0; i < n; ++i) {
       if (arrived[i] || at[i] >= recordCount)
         continue;
-      geo_nee c[3];
-      RecordCorners(records[at[i]], c);
-      const int k = WalkStep(c, positions[order[i]], step);
+      const int k = WalkStep(records[at[i]], positions[i], step);
       if (k == kArrived) {
         arrived[i] = true;
         FetchPlane(*m_surface, records[at[i]]);
@@ -436,20 +450,17 @@ void CGeoTINIterator::WalkGroup(const TinWalkIndex& index, const geo_nee* positi
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t slot = order[i];
-    const geo_nee& q = positions[slot];
-    found[slot] = GEOTIN_NONE;
+    const geo_nee& q = positions[i];
+    found[i] = GEOTIN_NONE;
     if (!Answerable(q))
       continue;
     const std::uint32_t t = arrived[i] ? ArrivedTriangle(*m_surface, records[at[i]], m_isolatedRegionOnly) : GEOTIN_NONE;
     if (t == GEOTIN_NONE) {
-      found[slot] = kAskElevation;
+      found[i] = kAskElevation;
       continue;
     }
-    geo_nee corners[3];
-    RecordCorners(records[at[i]], corners);
-    if (PlaneAt(q, t, corners, heights[slot]))
-      found[slot] = t;
+    if (PlaneAt(q, t, true, heights[i]))
+      found[i] = t;
   }
 }
 
@@ -471,10 +482,14 @@ void CGeoTINIterator::Elevations(const geo_nee* positions, std::size_t count, do
     return;
   }
   // The queries are walked tile by tile, so that walks in a row find the records, cells and
-  // triangles they touch in the cache. The walks leave the iterator as it is; then a pass in the
-  // caller's order asks Elevation for the queries they could not settle, each from the state the
-  // queries before it leave, and makes the last query answered current, as single queries do.
-  std::vector<std::uint32_t> order, found;
+  // triangles they touch in the cache; they read copies of the positions laid out in that order
+  // and write their results beside them, which one pass then puts in the caller's slots. The walks
+  // leave the iterator as it is; then a pass in the caller's order asks Elevation for the queries
+  // they could not settle, each from the state the queries before it leave, and makes the last
+  // query answered current, as single queries do.
+  HugeVector<std::uint32_t> tile, order, walked;
+  HugeVector<geo_nee> sorted;
+  HugeVector<double> sortedHeights;
   std::size_t last = count; // the last query answered by a walk, not yet made current
   std::uint32_t lastTriangle = GEOTIN_NONE;
   auto settle = [&] {
@@ -486,10 +501,17 @@ void CGeoTINIterator::Elevations(const geo_nee* positions, std::size_t count, do
   };
   for (std::size_t base = 0; base < count; base += kOrderedRun) {
     const std::size_t n = std::min(kOrderedRun, count - base);
-    OrderByTile(*index, positions + base, n, found, order);
+    OrderByTile(*index, positions + base, n, tile, order, sorted);
+    sortedHeights.assign(n, GEO_UNSET);
+    walked.resize(n);
     for (std::size_t first = 0; first < n; first += kWalkGroup)
-      WalkGroup(*index, positions + base, order.data() + first, std::min(kWalkGroup, n - first),
-                heights + base, found.data());
+      WalkGroup(*index, sorted.data() + first, std::min(kWalkGroup, n - first), sortedHeights.data() + first,
+                walked.data() + first);
+    std::uint32_t* found = tile.data(); // the tiles are spent: found[i] is query base + i's
+    for (std::size_t j = 0; j < n; ++j) {
+      heights[base + order[j]] = sortedHeights[j];
+      found[order[j]] = walked[j];
+    }
     for (std::size_t i = 0; i < n; ++i) {
       if (found[i] == kAskElevation) {
         settle();

@@ -72,21 +72,22 @@ private:
   bool ContainsPlan(std::uint32_t triangle, const geo_nee& p, double tolerance) const;
   // Whether a query at q can have a height: its coordinates set and the TIN not empty.
   bool Answerable(const geo_nee& q) const;
-  // The height at q of triangle t's plane with the offset, when t is usable and holds q (inside
-  // corners, its plan corners, when given); false otherwise. Under the lock.
-  bool PlaneAt(const geo_nee& q, std::uint32_t t, const geo_nee* corners, double& z);
+  // The height at q of triangle t's plane with the offset, when t is usable and holds q (known
+  // when a walk ended in t, walked); false otherwise. Under the lock.
+  bool PlaneAt(const geo_nee& q, std::uint32_t t, bool walked, double& z);
   // The same for the triangle LocateTriangle names (t, GEOTIN_NONE where it names none), which then
   // becomes the current triangle.
   bool PlaneUnder(CGeoPoint& point, const geo_nee& q, std::uint32_t& t, double& z);
   // The triangle CGeoTIN::Triangle names for point, found by walking when it can be; then
-  // *walked is true and corners holds its plan corners.
-  std::uint32_t LocateTriangle(CGeoPoint& point, const geo_nee& p, geo_nee corners[3], bool* walked);
-  std::uint32_t WalkToTriangle(const geo_nee& p, geo_nee corners[3]);
-  // Walks the n queries positions[order[0..n)] side by side, writing each walk's height to its
-  // query's slot of heights and to found the triangle it makes current (GEOTIN_NONE: none, as for
-  // a query without coordinates) or, for a query the walk cannot settle, a mark to ask Elevation.
-  void WalkGroup(const TinWalkIndex& index, const geo_nee* positions, const std::uint32_t* order,
-                 std::size_t n, double* heights, std::uint32_t* found);
+  // *walked is true.
+  std::uint32_t LocateTriangle(CGeoPoint& point, const geo_nee& p, bool* walked);
+  std::uint32_t WalkToTriangle(const geo_nee& p);
+  // Walks the n queries positions[0..n) side by side, writing each walk's height to heights[i]
+  // (left as it is where the walk finds none) and to found[i] the triangle it makes current
+  // (GEOTIN_NONE: none, as for a query without coordinates) or, for a query the walk cannot
+  // settle, a mark to ask Elevation.
+  void WalkGroup(const TinWalkIndex& index, const geo_nee* positions, std::size_t n, double* heights,
+                 std::uint32_t* found);
 
   CGeoTIN* m_surface = nullptr;
   double m_additionalOffset = 0.0;

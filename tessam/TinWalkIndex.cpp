@@ -235,25 +235,31 @@ void TinWalkIndex::MakeRecords(const CGeoTIN& tin, const std::vector<std::uint32
     seed = seed < triangles ? recordOf[seed] : GEOTIN_NONE;
 }
 
-bool TinWalkIndex::CellOf(double east, double north, std::size_t& cell) const
+bool TinWalkIndex::ColumnRowOf(double east, double north, std::uint32_t& column, std::uint32_t& row) const
 {
   if (m_cells.empty() || !(east >= m_west && east <= m_east && north >= m_south && north <= m_north))
     return false;
-  const std::uint32_t column =
-      std::min(static_cast<std::uint32_t>((east - m_west) * m_scaleEast), m_columns - 1);
-  const std::uint32_t row =
-      std::min(static_cast<std::uint32_t>((north - m_south) * m_scaleNorth), m_rows - 1);
+  column = std::min(static_cast<std::uint32_t>((east - m_west) * m_scaleEast), m_columns - 1);
+  row = std::min(static_cast<std::uint32_t>((north - m_south) * m_scaleNorth), m_rows - 1);
+  return true;
+}
+
+bool TinWalkIndex::CellOf(double east, double north, std::size_t& cell) const
+{
+  std::uint32_t column, row;
+  if (!ColumnRowOf(east, north, column, row))
+    return false;
   cell = std::size_t(row) * m_columns + column;
   return true;
 }
 
 std::uint32_t TinWalkIndex::TileOf(double east, double north) const
 {
-  std::size_t cell;
-  if (!CellOf(east, north, cell))
+  std::uint32_t column, row;
+  if (!ColumnRowOf(east, north, column, row))
     return TileCount();
   const std::uint32_t tileColumns = (m_columns + kTile - 1) / kTile;
-  return static_cast<std::uint32_t>(cell / m_columns / kTile * tileColumns + cell % m_columns / kTile);
+  return row / kTile * tileColumns + column / kTile;
 }
 
 std::uint32_t TinWalkIndex::TileCount() const

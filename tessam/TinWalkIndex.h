@@ -73,6 +73,7 @@ public:
   std::uint64_t Serial() const { return m_serial; }
 
 private:
+  bool ColumnRowOf(double east, double north, std::uint32_t& column, std::uint32_t& row) const;
   bool CellOf(double east, double north, std::size_t& cell) const;
   bool ProveNoOverlap(const CGeoTIN& tin) const;
   void MakeRecords(const CGeoTIN& tin, const std::vector<std::uint32_t>& cellOf);

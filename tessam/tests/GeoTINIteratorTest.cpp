@@ -450,6 +450,30 @@ TEST(CGeoTINIterator, ElevationsFollowChangesMadeAfterTheWalkIndex)
   }
 }
 
+TEST(CGeoTINIterator, BatchHeightsEqualSingleQueriesOverALargeBatch)
+{
+  // A batch larger than the iterator orders at one time (it works through a large batch a few
+  // hundred thousand queries at a time): the heights and the current triangle must still be those
+  // of the queries one by one, in the caller's order, across the pieces. Unset and outside
+  // queries are spread through it, and the batch ends on one the walk leaves to the search.
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::Triangulated(tin, tintest::RandomPoints(3000, 51)));
+  const std::vector<geo_nee> base = QueriesOver(tin, 12);
+  std::mt19937 rng(13);
+  std::vector<geo_nee> queries;
+  while (queries.size() < 700000) {
+    std::vector<geo_nee> round = base;
+    std::shuffle(round.begin(), round.end(), rng);
+    queries.insert(queries.end(), round.begin(), round.end());
+  }
+  for (std::size_t i = 0; i < queries.size(); i += 9973)
+    queries[i] = geo_nee{GEO_UNSET, 5, 0};
+  for (std::size_t i = 4999; i < queries.size(); i += 65537)
+    queries[i] = geo_nee{-1e6, -1e6, 0};
+  queries.push_back(geo_nee{tin.NthPoint(0)->nee.north, tin.NthPoint(0)->nee.east, 0}); // on a vertex
+  ExpectBatchAnswers(tin, queries, false);
+}
+
 TEST(CGeoTINIterator, BatchHeightsEqualSingleQueriesAtEdgeCases)
 {
   // The square 0..30 around the hole 10..20: vertices, edges, the hole, outside, unset and
