@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -62,6 +63,24 @@ bool SyncFolder(const std::string& folder)
   return ok;
 }
 
+// Lets the kernel drop the cached pages of the regular file a save is about to replace (those
+// already on disk), before the new content takes pages of its own. Otherwise the file is held in
+// memory twice until the rename, and a large save takes all its pages fresh from the system; this
+// way they come back from the old content as the new one is written. The old file stays on disk
+// and reads as before. Links, devices and pipes are left alone.
+void ReleaseCachedPages(const std::string& path)
+{
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+    return;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 } // namespace
 
 AtomicFile::~AtomicFile()
@@ -87,6 +106,7 @@ bool AtomicFile::Open(const std::string& path, unsigned mode)
       failed_ = false;
       target_ = path;
       temporary_ = std::move(candidate);
+      ReleaseCachedPages(target_);
       return true;
     }
     if (errno == ENOENT || errno == ENOTDIR) { // O_CREAT fails so only when the folder is missing

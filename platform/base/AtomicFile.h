@@ -10,6 +10,8 @@
 //   the target and the folder is synced, so the rename itself survives a power cut;
 // - on any failure, or when the writer is dropped without `Commit`, the temporary is
 //   removed and the target is untouched.
+// The target's cached pages are released when the replacement starts (see ReleaseCachedPages),
+// so a large save reuses them instead of holding the file in memory twice.
 // A process killed in the middle leaves the old file intact and, at worst, one stray
 // temporary beside it.
 //

@@ -10,7 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +97,62 @@ TEST_F(AtomicFileTest, AbandonedWriterKeepsTheOldFile)
   } // dropped without Commit
   EXPECT_EQ(Read(target), "kept");
   EXPECT_TRUE(Others("plan.pl3").empty());
+}
+
+// Pages of the file at `path` held in the page cache.
+std::size_t CachedPages(const fs::path& path)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return 0;
+  struct stat st;
+  ::fstat(fd, &st);
+  const std::size_t size = static_cast<std::size_t>(st.st_size), page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED)
+    return 0;
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  std::size_t cached = 0;
+  if (::mincore(map, size, resident.data()) == 0)
+    for (unsigned char r : resident)
+      cached += r & 1;
+  ::munmap(map, size);
+  return cached;
+}
+
+TEST_F(AtomicFileTest, StartingAReplacementReleasesTheCachedPagesOfTheOldFileAndKeepsItsContent)
+{
+  // A saved file (synced to disk), read back so that it is cached: once a replacement starts, its
+  // pages are no longer held in memory, and the old content is still there when the replacement
+  // is dropped. File systems that keep files in memory (tmpfs) cannot release them.
+  const fs::path target = dir_ / "surface.tn3";
+  const std::string old(std::size_t(4) << 20, 'x');
+  ASSERT_TRUE(platform::WriteFileAtomically(target.string(), old));
+  ASSERT_EQ(Read(target), old);
+  struct statfs where;
+  ASSERT_EQ(::statfs(dir_.c_str(), &where), 0);
+  const bool inMemory = where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC;
+  if (!inMemory)
+    ASSERT_GT(CachedPages(target), 0u);
+  {
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(target.string()));
+    if (!inMemory)
+      EXPECT_EQ(CachedPages(target), 0u);
+    ASSERT_TRUE(file.Write("new"));
+  } // dropped without Commit
+  EXPECT_EQ(Read(target), old);
+
+  // A link at the target is replaced as a name; the file it points to keeps its pages.
+  const fs::path pointed = dir_ / "elsewhere.tn3", link = dir_ / "link.tn3";
+  ASSERT_TRUE(platform::WriteFileAtomically(pointed.string(), old));
+  ASSERT_EQ(Read(pointed), old);
+  fs::create_symlink(pointed, link);
+  const std::size_t before = CachedPages(pointed);
+  platform::AtomicFile file;
+  ASSERT_TRUE(file.Open(link.string()));
+  EXPECT_EQ(CachedPages(pointed), before);
 }
 
 TEST_F(AtomicFileTest, CommitIfAbsentKeepsTheFileAnotherWriterMadeFirst)
