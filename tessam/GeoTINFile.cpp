@@ -472,8 +472,12 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
         for (int k = 0; k < 3; ++k) {
           std::uint32_t other = GEOTIN_NONE;
           if (t.point[0] != GEOTIN_NONE && t.edge[k] < m_edgeCount) {
+            // The triangle across is the edge's other one. Which of the two that is changes at
+            // random from side to side, so it is picked by mask: a branch on it would be
+            // mispredicted half the time, costing more than the rest of the record.
             const geotin_Edge& e = m_edges[t.edge[k]];
-            other = e.triangle0 == i ? e.triangle1 : e.triangle0;
+            const std::uint32_t second = 0u - static_cast<std::uint32_t>(e.triangle0 == i);
+            other = (e.triangle1 & second) | (e.triangle0 & ~second);
             if (other == i || other >= m_triangleCount)
               other = GEOTIN_NONE;
           }
