@@ -243,16 +243,8 @@ bool BlockWriter::Append(ByteSink& out, Directory& directory, const std::uint8_t
   return Fill(out, directory, 1);
 }
 
-bool BlockWriter::Fill(ByteSink& out, Directory& directory, std::size_t n)
+bool BlockWriter::WriteFullChunk(ByteSink& out, Directory& directory)
 {
-  // Slots are taken only after FreeSlots has made the chunk buffer.
-  if (n == 0 || buffer_.size() < std::size_t(recordSize_) * capacity_ || n > std::size_t(capacity_) - buffered_ ||
-      n > 0xFFFFFFFFu - count_)
-    return false;
-  buffered_ = static_cast<std::uint16_t>(buffered_ + n);
-  count_ += static_cast<std::uint32_t>(n);
-  if (buffered_ < capacity_)
-    return true;
   buffered_ = 0;
   return WriteChunk(out, directory, chain_, buffer_.data(), capacity_, recordSize_, type_, capacity_);
 }
@@ -351,11 +343,6 @@ void ChainFileWriter::AddBlock(std::uint16_t type, std::uint16_t recordSize, std
 bool ChainFileWriter::Append(std::uint16_t block, const Encoder& record)
 {
   return ok_ && (ok_ = Block(block).Append(*out_, directory_, record));
-}
-
-bool ChainFileWriter::NextRef(std::uint16_t block, designfile_RecordRef& ref)
-{
-  return ok_ && (ok_ = Block(block).NextRef(ref));
 }
 
 bool ChainFileWriter::Flush(std::initializer_list<std::uint16_t> order)

@@ -232,8 +232,16 @@ public:
   std::uint16_t Capacity() const { return capacity_; }
   // Records appended so far: the number the next record gets, and the block's count at the end.
   std::uint32_t Count() const { return count_; }
-  // The reference the next record will have; false when its chunk number would not fit.
-  bool NextRef(designfile_RecordRef& out) const { return RecordRefOf(count_, capacity_, out); }
+  // The reference the next record will have (as RecordRefOf gives it for Count()); false when its
+  // chunk number would not fit.
+  bool NextRef(designfile_RecordRef& out) const
+  {
+    if (capacity_ == 0 || nextChunk_ >= designfile_NoChunkNumber)
+      return false;
+    out.chunk = static_cast<std::uint16_t>(nextChunk_);
+    out.slot = nextSlot_;
+    return true;
+  }
   // Appends one record of RecordSize() bytes (a shorter encoding is zero-filled); writes the
   // chunk when it fills. False when that write fails or the count would overflow.
   bool Append(ByteSink& out, Directory& directory, const std::uint8_t* record, std::size_t size);
@@ -250,8 +258,23 @@ public:
     return buffer_.data() + std::size_t(buffered_) * recordSize_;
   }
   // Takes the first n (1 to room) free slots as records; writes the chunk when it fills. False
-  // as Append.
-  bool Fill(ByteSink& out, Directory& directory, std::size_t n);
+  // as Append. Called for every record most writers write, so the common case is inline.
+  bool Fill(ByteSink& out, Directory& directory, std::size_t n)
+  {
+    // Slots are taken only after FreeSlots has made the chunk buffer.
+    if (n == 0 || buffer_.size() < std::size_t(recordSize_) * capacity_ || n > std::size_t(capacity_) - buffered_ ||
+        n > 0xFFFFFFFFu - count_)
+      return false;
+    buffered_ = static_cast<std::uint16_t>(buffered_ + n);
+    count_ += static_cast<std::uint32_t>(n);
+    // Count() as chunk and slot: n is at most the capacity, so the slot passes it at most once.
+    nextSlot_ = static_cast<std::uint16_t>(nextSlot_ + n);
+    if (nextSlot_ >= capacity_) {
+      nextSlot_ = static_cast<std::uint16_t>(nextSlot_ - capacity_);
+      ++nextChunk_;
+    }
+    return buffered_ < capacity_ || WriteFullChunk(out, directory);
+  }
   bool Append(ByteSink& out, Directory& directory, const Encoder& record)
   {
     return Append(out, directory, record.Data(), record.Size());
@@ -260,10 +283,14 @@ public:
   bool Flush(ByteSink& out, Directory& directory);
 
 private:
+  bool WriteFullChunk(ByteSink& out, Directory& directory);
+
   std::uint16_t type_, recordSize_, capacity_;
   std::vector<std::uint8_t> buffer_;
   std::uint16_t buffered_ = 0;
   std::uint32_t count_ = 0;
+  std::uint32_t nextChunk_ = 0; // count_ / capacity_
+  std::uint16_t nextSlot_ = 0;  // count_ % capacity_
   ChainState chain_;
 };
 
@@ -287,7 +314,7 @@ protected:
   }
   bool Fill(std::uint16_t block, std::size_t n) { return ok_ && (ok_ = Block(block).Fill(*out_, directory_, n)); }
   // The reference the next record of `block` gets; false when it would not fit a reference.
-  bool NextRef(std::uint16_t block, designfile_RecordRef& ref);
+  bool NextRef(std::uint16_t block, designfile_RecordRef& ref) { return ok_ && (ok_ = Block(block).NextRef(ref)); }
   // Writes the partly filled chunks, block by block in the order given.
   bool Flush(std::initializer_list<std::uint16_t> order);
   // Appends a text, cut to `longest` characters, to the string block its length chooses and

@@ -171,10 +171,13 @@ private:
 
   // Records of the large blocks (coordinates, bulges, points, triangles) are encoded in place in
   // their block's chunk, field by field as an Encoder would put them.
+  // A plan coordinate as stored, relative to a centre; an unset one (a point with no grid position)
+  // is stored unset, as the reader keeps it.
+  static double Centred(double value, double centre) { return value == GEO_UNSET ? GEO_UNSET : value - centre; }
   static void PutCoord(std::uint8_t* at, const geo_nee& p, double centreEast, double centreNorth)
   {
-    designfile::PutF64(at, p.east - centreEast);
-    designfile::PutF64(at + 8, p.north - centreNorth);
+    designfile::PutF64(at, Centred(p.east, centreEast));
+    designfile::PutF64(at + 8, Centred(p.north, centreNorth));
     designfile::PutF64(at + 16, p.elev);
   }
   static void PutRef(std::uint8_t* at, std::uint16_t type, const designfile_RecordRef& ref)
@@ -225,11 +228,68 @@ private:
     for (std::uint16_t i = 0; i < f_.m_layers.size() && ok_; ++i) {
       qjfile_Layer& l = *f_.m_layers[i];
       LayerCentre(l);
-      for (const qjfile_Point& p : l.points)
-        if (!WritePoint(i, l, p))
+      for (std::size_t k = 0; k < l.points.size();) {
+        const std::size_t run = GridOnlyRun(l.points, k);
+        if (run > 0 ? !WriteGridOnlyRun(i, l, l.points.data() + k, run) : !WritePoint(i, l, l.points[k]))
           return false;
+        k += std::max<std::size_t>(run, 1);
+      }
     }
     return ok_;
+  }
+
+  // Whether a point needs no more than a grid coordinate and its own record: no other coordinate,
+  // no attribute, no codes. Most points of a large project are such.
+  static bool GridOnly(const qjfile_Point& p)
+  {
+    return (p.flags & (qjfile_PtGrid | qjfile_PtHVD | qjfile_PtWGS | qjfile_PtAttribute)) == qjfile_PtGrid &&
+           p.codes.empty();
+  }
+
+  // The number of grid-only points from points[k] on that fit the chunks the grid and point
+  // blocks are filling, so that neither fills before the run's last point: written a run at a
+  // time, their chunks then go to the file in the order the points one by one would send them.
+  std::size_t GridOnlyRun(const std::vector<qjfile_Point>& points, std::size_t k)
+  {
+    std::size_t gridRoom = 0, pointRoom = 0;
+    if (!FreeSlots(kGrid, gridRoom) || !FreeSlots(kPoints, pointRoom))
+      return 0;
+    const std::size_t end = std::min(points.size(), k + std::min(gridRoom, pointRoom));
+    std::size_t n = k;
+    while (n < end && GridOnly(points[n]))
+      ++n;
+    return n - k;
+  }
+
+  // Writes n grid-only points as WritePoint does, each block's records in one pass.
+  bool WriteGridOnlyRun(std::uint16_t layer, const qjfile_Layer& l, const qjfile_Point* points, std::size_t n)
+  {
+    designfile_RecordRef first;
+    std::size_t room = 0;
+    std::uint8_t* at = nullptr;
+    if (!NextRef(kGrid, first) || !(at = FreeSlots(kGrid, room)) || room < n)
+      return false;
+    for (std::size_t k = 0; k < n; ++k)
+      PutCoord(at + k * 24, points[k].nez, l.originEast, l.originNorth);
+    if (!Fill(kGrid, n) || !(at = FreeSlots(kPoints, room)) || room < n)
+      return false;
+    for (std::size_t k = 0; k < n; ++k) {
+      const designfile_RecordRef coord{first.chunk, static_cast<std::uint16_t>(first.slot + k)};
+      PutPointRecord(at + k * 26, layer, points[k], kGrid, coord, 0, designfile_RecordRef{});
+    }
+    return Fill(kPoints, n);
+  }
+
+  static void PutPointRecord(std::uint8_t* at, std::uint16_t layer, const qjfile_Point& p, std::uint16_t coordType,
+                             const designfile_RecordRef& coordRef, std::uint16_t attributeType,
+                             const designfile_RecordRef& attributeRef)
+  {
+    PutRef(at, coordType, coordRef);
+    PutRef(at + 6, attributeType, attributeRef);
+    designfile::PutU16(at + 12, layer);
+    designfile::PutU32(at + 14, (p.flags & 0x00FFFFBFu) | (std::uint32_t(p.colorIndex) << 24));
+    designfile::PutU32(at + 18, p.created.dwLowDateTime);
+    designfile::PutU32(at + 22, p.created.dwHighDateTime);
   }
 
   bool WritePoint(std::uint16_t layer, const qjfile_Layer& l, const qjfile_Point& p)
@@ -261,12 +321,7 @@ private:
         return false;
     }
     return AppendRun(kPoints, 1, [&](std::uint8_t* at, std::size_t) {
-      PutRef(at, coordType, coordRef);
-      PutRef(at + 6, attribute ? kAttributes : 0, attributeRef);
-      designfile::PutU16(at + 12, layer);
-      designfile::PutU32(at + 14, (p.flags & 0x00FFFFBFu) | (std::uint32_t(p.colorIndex) << 24));
-      designfile::PutU32(at + 18, p.created.dwLowDateTime);
-      designfile::PutU32(at + 22, p.created.dwHighDateTime);
+      PutPointRecord(at, layer, p, coordType, coordRef, attribute ? kAttributes : 0, attributeRef);
     });
   }
 
@@ -1200,6 +1255,9 @@ private:
       out.push_back(extended_[k]);
     return out;
   }
+  // A stored plan coordinate made absolute; one stored unset stays unset.
+  static double Uncentred(double stored, double centre) { return stored == GEO_UNSET ? GEO_UNSET : stored + centre; }
+
   // A vertex run: coordinates of block 2 and bulges from `first` on, each bounded by its table.
   void Vertices(std::uint16_t coordChunk, std::uint16_t coordSlot, std::uint16_t bulgeChunk, std::uint16_t bulgeSlot,
                 std::uint16_t count, double originEast, double originNorth, qjfile_VertexList& out)
@@ -1212,7 +1270,7 @@ private:
       vertex.nez = geo_nee{0.0, 0.0, 0.0};
       if (coordChunk != designfile_NoChunkNumber && c0 + v < coordCount_[kGrid]) {
         const Coord& c = coords_[coordBase_[kGrid] + c0 + v];
-        vertex.nez = geo_nee{c.y + originNorth, c.x + originEast, c.z};
+        vertex.nez = geo_nee{Uncentred(c.y, originNorth), Uncentred(c.x, originEast), c.z};
       }
       if (bulgeChunk != designfile_NoChunkNumber && b0 + v < bulges_.size())
         vertex.bulge = bulges_[b0 + v];
@@ -1347,7 +1405,7 @@ private:
       p.colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 24) : 0;
       p.listIndex = 0x7FFFFFFF;
       if (const Coord* c = CoordRef(coordType, coordChunk, coordSlot))
-        p.nez = geo_nee{c->y + l.originNorth, c->x + l.originEast, c->z};
+        p.nez = geo_nee{Uncentred(c->y, l.originNorth), Uncentred(c->x, l.originEast), c->z};
       if (const Attribute* a = AttributeRef(attrChunk, attrSlot)) {
         if (a->hasName) {
           p.flags |= qjfile_PtAttribute;
@@ -1407,7 +1465,7 @@ private:
       qjfile_Layer& l = *f_.m_layers[layer];
       geo_nee anchor{l.originNorth, l.originEast, 0.0};
       if (const Coord* c = CoordRef(coordType ? coordType : std::uint16_t(kGrid), coordChunk, coordSlot))
-        anchor = geo_nee{c->y + l.originNorth, c->x + l.originEast, c->z};
+        anchor = geo_nee{Uncentred(c->y, l.originNorth), Uncentred(c->x, l.originEast), c->z};
       CString text;
       if (const Attribute* a = AttributeRef(attrChunk, attrSlot))
         text = a->description;

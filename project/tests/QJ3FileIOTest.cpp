@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +186,67 @@ TEST(QJ3FileWriteTest, PointChunksFillToCapacityBeforeTheNext)
     EXPECT_EQ(c.chunks, ChunkCounts(file, 2)) << c.points;
     EXPECT_EQ(std::uint32_t(c.points), HeaderCount(file, 1));
   }
+}
+
+// Chunk offsets of a block, in chain order.
+std::vector<std::uint32_t> ChunkOffsets(const Bytes& file, std::uint16_t type)
+{
+  std::vector<std::uint32_t> offsets;
+  for (std::int64_t at = BlockOffset(file, type); at > 0 && offsets.size() < 100000;
+       at = static_cast<std::int32_t>(U32(file, static_cast<std::size_t>(at) + 10)))
+    offsets.push_back(static_cast<std::uint32_t>(at));
+  return offsets;
+}
+
+TEST(QJ3FileWriteTest, LongRunsOfPlainGridPointsKeepTheChunkOrderAndReferencesOfPointsOneByOne)
+{
+  // Mostly points with a grid coordinate alone, broken now and then by a point with a name, with
+  // codes, with a second coordinate kind or with none on the grid, so that the coordinate and
+  // point chunks fill at different points. Each full chunk goes to the file the moment it fills:
+  // the coordinate block's before the point block's when one point fills both. A point without a
+  // grid position reads back without one (its unset position is not moved by the layer's centre).
+  CQJ3File f;
+  const std::uint16_t layers[2] = {f.CreateNewLayer(L"A", 1, L"1", L""), f.CreateNewLayer(L"B", 2, L"1", L"")};
+  std::vector<char> fills; // '2' for a coordinate chunk, '1' for a point chunk, as they fill
+  std::size_t coords = 0, points = 0;
+  for (int i = 0; i < 5000; ++i) {
+    std::uint32_t kinds = qjfile_PtGrid;
+    if (i % 300 == 17)
+      kinds = qjfile_PtHVD;
+    else if (i % 500 == 41)
+      kinds |= qjfile_PtWGS;
+    std::vector<CString> codes;
+    if (i % 700 == 99)
+      codes = {L"KERB"};
+    const std::wstring name = i % 450 == 3 ? L"P" + std::to_wstring(i) : L"";
+    CGeoPoint p(6400000.0 + i * 0.25, 512000.0 + (i % 37) * 1.5, 100.0 + i * 0.001);
+    ASSERT_GE(f.AddPoint(name.c_str(), L"", p, layers[i < 2600 ? 0 : 1], kinds, 1700000000000ull + i,
+                         static_cast<std::uint8_t>(i % 9), nullptr, codes.empty() ? nullptr : &codes),
+              0);
+    if ((kinds & qjfile_PtGrid) && ++coords % 1024 == 0)
+      fills.push_back('2');
+    if (++points % 1024 == 0)
+      fills.push_back('1');
+  }
+  const Bytes file = WriteBytes(f);
+  // The full chunks of the two blocks by place in the file.
+  std::vector<std::pair<std::uint32_t, char>> placed;
+  for (const auto& [type, mark] : {std::pair<std::uint16_t, char>{1, '1'}, {2, '2'}}) {
+    const std::vector<std::uint32_t> offsets = ChunkOffsets(file, type);
+    for (std::uint32_t at : offsets)
+      if (U16(file, at + 6) == 1024)
+        placed.emplace_back(at, mark);
+  }
+  std::sort(placed.begin(), placed.end());
+  std::vector<char> inFile;
+  for (const auto& chunk : placed)
+    inFile.push_back(chunk.second);
+  EXPECT_EQ(std::string(fills.begin(), fills.end()), std::string(inFile.begin(), inFile.end()));
+
+  CQJ3File back;
+  ASSERT_EQ(1, back.ReadFromMemory(file.data(), file.size(), nullptr));
+  EXPECT_EQ("", CompareModels(f, back));
+  EXPECT_TRUE(file == WriteBytes(back)) << "written again, the file differs";
 }
 
 TEST(QJ3FileWriteTest, TextsGoToTheSmallestStringBlockThatHoldsThem)
