@@ -133,13 +133,15 @@ TEST_F(AtomicFileTest, StartingAReplacementReleasesTheCachedPagesOfTheOldFileAnd
   struct statfs where;
   ASSERT_EQ(::statfs(dir_.c_str(), &where), 0);
   const bool inMemory = where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC;
-  if (!inMemory)
+  if (!inMemory) {
     ASSERT_GT(CachedPages(target), 0u);
+  }
   {
     platform::AtomicFile file;
     ASSERT_TRUE(file.Open(target.string()));
-    if (!inMemory)
+    if (!inMemory) {
       EXPECT_EQ(CachedPages(target), 0u);
+    }
     ASSERT_TRUE(file.Write("new"));
   } // dropped without Commit
   EXPECT_EQ(Read(target), old);
