@@ -365,15 +365,21 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
   AutoLock lock(*this);
   ApplyTriangleDeletions();
 
-  // Points lose their selection and triangles marked deleted their corners before anything is
-  // written, as the file stores them.
-  for (std::uint32_t i = 0; i < m_pointCount; ++i)
-    m_points[i].status &= ~GEOTIN_PT_SELECTED;
-  for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+  // Points lose their selection and triangles marked deleted their corners, as the file stores
+  // them: each as its record is encoded (one pass over the tables instead of two), and all of
+  // them at the end when the write stops short.
+  auto cleanPoint = [this](std::uint32_t i) { m_points[i].status &= ~GEOTIN_PT_SELECTED; };
+  auto cleanTriangle = [this](std::uint32_t i) {
     geotin_Triangle& t = m_triangles[i];
     if (t.flags & GEOTIN_TRI_DELETED)
       t.point[0] = t.point[1] = t.point[2] = GEOTIN_NONE;
-  }
+  };
+  auto cleanAll = [&] {
+    for (std::uint32_t i = 0; i < m_pointCount; ++i)
+      cleanPoint(i);
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+      cleanTriangle(i);
+  };
   // The blocks that have records, in file order.
   struct Staged {
     Block type;
@@ -418,6 +424,7 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
   try {
     sink = std::make_unique<FileSink>(file);
   } catch (const std::bad_alloc&) {
+    cleanAll();
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
@@ -462,10 +469,14 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
       });
       break;
     case kStatus:
-      block(kStatus, b.count, [this](std::uint32_t i, std::uint8_t* r) { designfile::PutU32(r, m_points[i].status); });
+      block(kStatus, b.count, [&](std::uint32_t i, std::uint8_t* r) {
+        cleanPoint(i);
+        designfile::PutU32(r, m_points[i].status);
+      });
       break;
     case kTriangles:
-      block(kTriangles, b.count, [this](std::uint32_t i, std::uint8_t* r) {
+      block(kTriangles, b.count, [&](std::uint32_t i, std::uint8_t* r) {
+        cleanTriangle(i);
         const geotin_Triangle& t = m_triangles[i];
         for (int k = 0; k < 3; ++k)
           PutRef(r + 6 * k, 1, t.point[k] < m_pointCount ? t.point[k] : GEOTIN_NONE);
@@ -502,6 +513,7 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
   }
   ok = ok && sink->Flush() && out.Commit();
   if (!ok) {
+    cleanAll();
     SetError(error, geotin_CreateError);
     return 0;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -346,6 +351,56 @@ TEST_F(TN3File, UncreatableFileReportsCreateError)
   geotin_Error error = geotin_NoError;
   EXPECT_EQ(tin.Write(Path("no/such/dir/x.tn3").c_str(), &error), 0);
   EXPECT_EQ(error, geotin_CreateError);
+}
+
+// Marks every third point selected; the number marked.
+std::uint32_t SelectEveryThirdPoint(CGeoTIN& tin)
+{
+  std::uint32_t marked = 0;
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); i += 3, ++marked)
+    tin.NthPoint(i)->status |= GEOTIN_PT_SELECTED;
+  return marked;
+}
+
+std::uint32_t SelectedPoints(CGeoTIN& tin)
+{
+  std::uint32_t selected = 0;
+  for (std::uint32_t i = 0; i < tin.NumberOfPoints(); ++i)
+    selected += (tin.NthPoint(i)->status & GEOTIN_PT_SELECTED) != 0;
+  return selected;
+}
+
+TEST_F(TN3File, AWriteClearsTheSelectionOfEveryPointAlsoWhenItStopsShort)
+{
+  // Large enough that the writer sends part of the file (its first 4 MB) before it has encoded
+  // the point statuses.
+  CGeoTIN tin;
+  const std::vector<geo_nee> points = tintest::RandomPoints(200000, 31, 1000);
+  tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  ASSERT_GT(SelectEveryThirdPoint(tin), 0u);
+  ASSERT_EQ(tin.Write(Path("selected.tn3").c_str(), nullptr), 1);
+  EXPECT_EQ(SelectedPoints(tin), 0u);
+  CGeoTIN back;
+  ASSERT_EQ(back.Read(Path("selected.tn3").c_str(), nullptr), 1);
+  EXPECT_EQ(SelectedPoints(back), 0u);
+
+  // A child whose files may not grow past 4 KiB: the write fails after its first piece.
+  SelectEveryThirdPoint(tin);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    geotin_Error error = geotin_NoError;
+    const bool failed = tin.Write(Path("cut.tn3").c_str(), &error) == 0 && error == geotin_CreateError;
+    ::_exit(failed && SelectedPoints(tin) == 0 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write left points selected";
+  EXPECT_FALSE(fs::exists(Path("cut.tn3")));
 }
 
 TEST_F(TN3File, FileWithoutPointsIsAnEmptyTin)
