@@ -1074,7 +1074,7 @@ struct Coord {
   double x, y, z;
 };
 
-template <class T> using HugeVector = std::vector<T, tessam::HugePageAllocator<T>>;
+using tessam::HugeVector;
 
 } // namespace
 

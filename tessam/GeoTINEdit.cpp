@@ -62,7 +62,7 @@ private:
   const geo_nee* m_points;
   // Filled whole at once and then met at random: on huge pages, both cost fewer page faults and
   // address translation misses.
-  std::vector<std::uint32_t, tessam::HugePageAllocator<std::uint32_t>> m_slots;
+  tessam::HugeVector<std::uint32_t> m_slots;
 };
 
 void SetError(geotin_Error* error, geotin_Error value)

@@ -125,9 +125,6 @@ constexpr std::size_t kWalkGroup = 16;
 // What a batch's walk leaves for a query it cannot settle: ask Elevation (never a triangle's number).
 constexpr std::uint32_t kAskElevation = GEOTIN_NONE - 1;
 
-// The tables of a batch's order, written at random while it is made.
-template <class T> using HugeVector = std::vector<T, tessam::HugePageAllocator<T>>;
-
 // Queries of a batch ordered and walked at one time. The tables of one run (some 44 bytes a query)
 // stay small enough to be mostly in the processor's cache and are used again by the next run, where
 // a whole large batch at once would spread them over fresh memory; a run is still large enough to
@@ -139,9 +136,9 @@ constexpr std::size_t kOrderedRun = std::size_t(1) << 18;
 // query placed j-th and sorted[j] a copy of its position, written in one pass over q in its own
 // order: the walks that follow then read their positions one after another, where reading them
 // through order would fetch each from anywhere in the caller's array.
-template <class Numbers, class Positions>
-void OrderByTile(const TinWalkIndex& index, const geo_nee* q, std::size_t n, Numbers& tile,
-                 Numbers& order, Positions& sorted)
+// The tables are written at random while the order is made: they are on huge pages.
+void OrderByTile(const TinWalkIndex& index, const geo_nee* q, std::size_t n, tessam::HugeVector<std::uint32_t>& tile,
+                 tessam::HugeVector<std::uint32_t>& order, tessam::HugeVector<geo_nee>& sorted)
 {
   std::vector<std::uint32_t> start(std::size_t(index.TileCount()) + 3, 0); // keys 0..TileCount()
   tile.resize(n);
@@ -487,9 +484,9 @@ void CGeoTINIterator::Elevations(const geo_nee* positions, std::size_t count, do
   // leave the iterator as it is; then a pass in the caller's order asks Elevation for the queries
   // they could not settle, each from the state the queries before it leave, and makes the last
   // query answered current, as single queries do.
-  HugeVector<std::uint32_t> tile, order, walked;
-  HugeVector<geo_nee> sorted;
-  HugeVector<double> sortedHeights;
+  tessam::HugeVector<std::uint32_t> tile, order, walked;
+  tessam::HugeVector<geo_nee> sorted;
+  tessam::HugeVector<double> sortedHeights;
   std::size_t last = count; // the last query answered by a walk, not yet made current
   std::uint32_t lastTriangle = GEOTIN_NONE;
   auto settle = [&] {

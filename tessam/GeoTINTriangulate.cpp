@@ -612,7 +612,7 @@ void CGeoTIN::BuildHoleAndRegionSegments()
 
 namespace {
 
-template <class T> using HugeVector = std::vector<T, tessam::HugePageAllocator<T>>;
+using tessam::HugeVector;
 
 // The sides of the triangles paired by shared point pairs: taking the sides in triangle order
 // (triangle j, side k is side 3j + k), each side of a pair links with the next one, and the one

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace tessam {
 
@@ -29,5 +30,7 @@ template <class T> struct HugePageAllocator {
   void deallocate(T* p, std::size_t) noexcept { FreeHugePageBlock(p); }
   template <class U> bool operator==(const HugePageAllocator<U>&) const noexcept { return true; }
 };
+
+template <class T> using HugeVector = std::vector<T, HugePageAllocator<T>>;
 
 } // namespace tessam

@@ -82,8 +82,8 @@ private:
   std::uint32_t m_columns = 0, m_rows = 0;
   double m_scaleEast = 0, m_scaleNorth = 0;
   // Row-major, south row first: the record number of each cell's start.
-  std::vector<std::uint32_t, tessam::HugePageAllocator<std::uint32_t>> m_cells;
-  std::vector<Record, tessam::HugePageAllocator<Record>> m_records;
+  tessam::HugeVector<std::uint32_t> m_cells;
+  tessam::HugeVector<Record> m_records;
   std::uint64_t m_serial = 0;
   bool m_neverOverlap = false;
 };
