@@ -231,15 +231,15 @@ public:
   std::uint16_t RecordSize() const { return recordSize_; }
   std::uint16_t Capacity() const { return capacity_; }
   // Records appended so far: the number the next record gets, and the block's count at the end.
-  std::uint32_t Count() const { return count_; }
+  std::uint32_t Count() const { return chunks_ * capacity_ + slot_; }
   // The reference the next record will have (as RecordRefOf gives it for Count()); false when its
   // chunk number would not fit.
   bool NextRef(designfile_RecordRef& out) const
   {
-    if (capacity_ == 0 || nextChunk_ >= designfile_NoChunkNumber)
+    if (capacity_ == 0 || chunks_ >= designfile_NoChunkNumber)
       return false;
-    out.chunk = static_cast<std::uint16_t>(nextChunk_);
-    out.slot = nextSlot_;
+    out.chunk = static_cast<std::uint16_t>(chunks_);
+    out.slot = slot_;
     return true;
   }
   // Appends one record of RecordSize() bytes (a shorter encoding is zero-filled); writes the
@@ -263,15 +263,14 @@ public:
   {
     // Slots are taken only after FreeSlots has made the chunk buffer.
     if (n == 0 || buffer_.size() < std::size_t(recordSize_) * capacity_ || n > std::size_t(capacity_) - buffered_ ||
-        n > 0xFFFFFFFFu - count_)
+        n > 0xFFFFFFFFu - Count())
       return false;
     buffered_ = static_cast<std::uint16_t>(buffered_ + n);
-    count_ += static_cast<std::uint32_t>(n);
-    // Count() as chunk and slot: n is at most the capacity, so the slot passes it at most once.
-    nextSlot_ = static_cast<std::uint16_t>(nextSlot_ + n);
-    if (nextSlot_ >= capacity_) {
-      nextSlot_ = static_cast<std::uint16_t>(nextSlot_ - capacity_);
-      ++nextChunk_;
+    // n is at most the capacity, so the slot passes it at most once.
+    slot_ = static_cast<std::uint16_t>(slot_ + n);
+    if (slot_ >= capacity_) {
+      slot_ = static_cast<std::uint16_t>(slot_ - capacity_);
+      ++chunks_;
     }
     return buffered_ < capacity_ || WriteFullChunk(out, directory);
   }
@@ -288,9 +287,10 @@ private:
   std::uint16_t type_, recordSize_, capacity_;
   std::vector<std::uint8_t> buffer_;
   std::uint16_t buffered_ = 0;
-  std::uint32_t count_ = 0;
-  std::uint32_t nextChunk_ = 0; // count_ / capacity_
-  std::uint16_t nextSlot_ = 0;  // count_ % capacity_
+  // The records appended so far as whole chunks' worth and the rest: the chunk and slot of the
+  // next record, kept as such so that no reference needs a division.
+  std::uint32_t chunks_ = 0;
+  std::uint16_t slot_ = 0;
   ChainState chain_;
 };
 

@@ -169,11 +169,12 @@ private:
     }
   }
 
-  // Records of the large blocks (coordinates, bulges, points, triangles) are encoded in place in
-  // their block's chunk, field by field as an Encoder would put them.
   // A plan coordinate as stored, relative to a centre; an unset one (a point with no grid position)
   // is stored unset, as the reader keeps it.
   static double Centred(double value, double centre) { return value == GEO_UNSET ? GEO_UNSET : value - centre; }
+
+  // Records of the large blocks (coordinates, bulges, points, triangles) are encoded in place in
+  // their block's chunk, field by field as an Encoder would put them.
   static void PutCoord(std::uint8_t* at, const geo_nee& p, double centreEast, double centreNorth)
   {
     designfile::PutF64(at, Centred(p.east, centreEast));
@@ -261,23 +262,19 @@ private:
     return n - k;
   }
 
-  // Writes n grid-only points as WritePoint does, each block's records in one pass.
+  // Writes a run of n grid-only points (GridOnlyRun) as WritePoint does, each block's records in
+  // one pass. The run's coordinates share one chunk, so their references differ by slot alone.
   bool WriteGridOnlyRun(std::uint16_t layer, const qjfile_Layer& l, const qjfile_Point* points, std::size_t n)
   {
     designfile_RecordRef first;
-    std::size_t room = 0;
-    std::uint8_t* at = nullptr;
-    if (!NextRef(kGrid, first) || !(at = FreeSlots(kGrid, room)) || room < n)
-      return false;
-    for (std::size_t k = 0; k < n; ++k)
-      PutCoord(at + k * 24, points[k].nez, l.originEast, l.originNorth);
-    if (!Fill(kGrid, n) || !(at = FreeSlots(kPoints, room)) || room < n)
-      return false;
-    for (std::size_t k = 0; k < n; ++k) {
-      const designfile_RecordRef coord{first.chunk, static_cast<std::uint16_t>(first.slot + k)};
-      PutPointRecord(at + k * 26, layer, points[k], kGrid, coord, 0, designfile_RecordRef{});
-    }
-    return Fill(kPoints, n);
+    return NextRef(kGrid, first) &&
+           AppendRun(kGrid, n, [&](std::uint8_t* at, std::size_t k) {
+             PutCoord(at, points[k].nez, l.originEast, l.originNorth);
+           }) &&
+           AppendRun(kPoints, n, [&](std::uint8_t* at, std::size_t k) {
+             const designfile_RecordRef coord{first.chunk, static_cast<std::uint16_t>(first.slot + k)};
+             PutPointRecord(at, layer, points[k], kGrid, coord, 0, designfile_RecordRef{});
+           });
   }
 
   static void PutPointRecord(std::uint8_t* at, std::uint16_t layer, const qjfile_Point& p, std::uint16_t coordType,
