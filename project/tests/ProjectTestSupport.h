@@ -4,9 +4,9 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/String.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +14,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -95,29 +94,6 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes)
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// While alive, no file of this process may grow beyond `bytes`: writes past it fail (the signal
-// that would end the process is ignored meanwhile).
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes)
-  {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit()
-  {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit saved_{};
-  void (*previous_)(int) = SIG_DFL;
-};
+using testsupport::FileSizeLimit;
 
 } // namespace project_test

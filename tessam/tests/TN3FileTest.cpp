@@ -3,11 +3,11 @@
 
 #include "FileTestSupport.h"
 #include "TinTestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,10 +18,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -385,21 +381,15 @@ TEST_F(TN3File, AWriteClearsTheSelectionOfEveryPointAlsoWhenItStopsShort)
   ASSERT_EQ(back.Read(Path("selected.tn3").c_str(), nullptr), 1);
   EXPECT_EQ(SelectedPoints(back), 0u);
 
-  // A child whose files may not grow past 4 KiB: the write fails after its first piece.
+  // Files may not grow past 4 KiB: the write fails after its first piece.
   SelectEveryThirdPoint(tin);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  {
+    testsupport::FileSizeLimit limit(4096);
     geotin_Error error = geotin_NoError;
-    const bool failed = tin.Write(Path("cut.tn3").c_str(), &error) == 0 && error == geotin_CreateError;
-    ::_exit(failed && SelectedPoints(tin) == 0 ? 0 : 3);
+    EXPECT_EQ(tin.Write(Path("cut.tn3").c_str(), &error), 0);
+    EXPECT_EQ(error, geotin_CreateError);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write left points selected";
+  EXPECT_EQ(SelectedPoints(tin), 0u) << "the failed write left points selected";
   EXPECT_FALSE(fs::exists(Path("cut.tn3")));
 }
 
