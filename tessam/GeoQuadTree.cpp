@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace {
@@ -124,53 +125,54 @@ void CGeoQuadTree::InvalidateSelection()
     s->valid = false;
 }
 
-void CGeoQuadTree::Widen(const geo_nee& p)
-{
-  m_minEasting = std::min(m_minEasting, p.east);
-  m_maxEasting = std::max(m_maxEasting, p.east);
-  m_minNorthing = std::min(m_minNorthing, p.north);
-  m_maxNorthing = std::max(m_maxNorthing, p.north);
-  m_minElevation = std::min(m_minElevation, p.elev);
-  m_maxElevation = std::max(m_maxElevation, p.elev);
-}
-
 int CGeoQuadTree::AddPoints(std::uint32_t first, std::uint32_t count)
 {
+  // The selections are told once for the whole batch, as soon as it changes the tree at all.
+  std::uint32_t added = 0;
+  const auto invalidate = [&] {
+    if (added)
+      InvalidateSelection();
+  };
   for (std::uint64_t i = first; i < std::uint64_t(first) + count; ++i) {
     const auto index = static_cast<std::uint32_t>(i);
     geo_nee p;
-    if (!m_getPoint || !m_getPoint(index, p, m_callerData))
+    if (!m_getPoint || !m_getPoint(index, p, m_callerData)) {
+      invalidate();
       return 0;
-    if (m_numberOfPoints == 0 && i == first && !m_prepared) {
-      double minE = p.east, minN = p.north;
-      for (std::uint64_t j = first; j < std::uint64_t(first) + count; ++j) {
-        geo_nee q;
-        if (m_getPoint(static_cast<std::uint32_t>(j), q, m_callerData)) {
-          minE = std::min(minE, q.east);
-          minN = std::min(minN, q.north);
-        }
-      }
-      double maxE = minE, maxN = minN;
-      for (std::uint64_t j = first; j < std::uint64_t(first) + count; ++j) {
-        geo_nee q;
-        if (m_getPoint(static_cast<std::uint32_t>(j), q, m_callerData)) {
-          maxE = std::max(maxE, q.east);
-          maxN = std::max(maxN, q.north);
-        }
-      }
-      m_root->MoveCorner(minE, minN);
-      // A first batch with an extent gets a root square twice that extent, so that the points
-      // spread over the quadrants from the first levels on; a single point keeps the full square.
-      const double extent = std::max(maxE - minE, maxN - minN);
-      if (extent > 0 && std::isfinite(extent))
-        m_root->Resize(std::min(kRootSize, std::max(extent * 2.0, 1e-3)));
     }
-    if (!Insert(index, p))
+    if (m_numberOfPoints == 0 && i == first && !m_prepared)
+      FitRootTo(first, count, p);
+    if (!Insert(index, p)) {
+      invalidate();
       return 0;
+    }
     ++m_numberOfPoints;
-    InvalidateSelection();
+    ++added;
   }
+  invalidate();
   return 1;
+}
+
+void CGeoQuadTree::FitRootTo(std::uint32_t first, std::uint32_t count, const geo_nee& firstPoint)
+{
+  double minE = firstPoint.east, minN = firstPoint.north, maxE = -1e308, maxN = -1e308;
+  for (std::uint64_t j = first; j < std::uint64_t(first) + count; ++j) {
+    geo_nee q;
+    if (m_getPoint(static_cast<std::uint32_t>(j), q, m_callerData)) {
+      minE = std::min(minE, q.east);
+      minN = std::min(minN, q.north);
+      maxE = std::max(maxE, q.east);
+      maxN = std::max(maxN, q.north);
+    }
+  }
+  maxE = std::max(maxE, minE);
+  maxN = std::max(maxN, minN);
+  m_root->MoveCorner(minE, minN);
+  // A first batch with an extent gets a root square twice that extent, so that the points
+  // spread over the quadrants from the first levels on; a single point keeps the full square.
+  const double extent = std::max(maxE - minE, maxN - minN);
+  if (extent > 0 && std::isfinite(extent))
+    m_root->Resize(std::min(kRootSize, std::max(extent * 2.0, 1e-3)));
 }
 
 void CGeoQuadTree::PrepareExtent(double minE, double minN, double maxE, double maxN)
@@ -185,10 +187,23 @@ void CGeoQuadTree::PrepareExtent(double minE, double minN, double maxE, double m
 
 int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
 {
+  // A point goes down from the root to the first node with room. Points added in order often
+  // fall where the one before fell: every node above that one was full when the point before
+  // passed it, and stays so, so a point that the same quadrant choices would lead there starts
+  // from it. The choices made on the way down bound the positions they lead to.
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
   CGeoQuadTreeNode* node = m_root.get();
-  for (int level = 0;; ++level) {
+  int level = 0;
+  double loE = -kInfinite, hiE = kInfinite, loN = -kInfinite, hiN = kInfinite;
+  if (m_last.node && m_last.loE <= p.east && p.east < m_last.hiE && m_last.loN <= p.north && p.north < m_last.hiN) {
+    node = m_last.node;
+    level = m_last.level;
+    loE = m_last.loE, hiE = m_last.hiE, loN = m_last.loN, hiN = m_last.hiN;
+  }
+  for (;; ++level) {
     if (node->indices.size() < node->capacity || level >= kMaxLevels) {
       node->indices.push_back(index);
+      m_last = LastPlace{node, level, loE, hiE, loN, hiN};
       Widen(p);
       return 1;
     }
@@ -197,7 +212,10 @@ int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
         return node == m_root.get() ? 0 : 1; // a failed split below the root is not reported
       ++m_depth;
     }
-    node = node->children[node->Quadrant(p.east, p.north)].get();
+    const int quadrant = node->Quadrant(p.east, p.north);
+    (quadrant & 1 ? loE : hiE) = node->centreEasting;
+    (quadrant & 2 ? loN : hiN) = node->centreNorthing;
+    node = node->children[quadrant].get();
   }
 }
 
@@ -305,6 +323,7 @@ void CGeoQuadTree::Reset()
   for (auto& c : m_root->children)
     c.reset();
   m_root->hasChildren = 0;
+  m_last = {};
   m_root->Resize(kRootSize);
   m_prepared = false;
   m_numberOfPoints = 0;
@@ -329,6 +348,7 @@ CGeoQuadTree& CGeoQuadTree::operator=(const CGeoQuadTree& other)
     return *this;
   InvalidateSelection();
   m_root = CloneNode(*other.m_root);
+  m_last = {};
   m_numberOfPoints = other.m_numberOfPoints;
   m_minEasting = other.m_minEasting;
   m_minNorthing = other.m_minNorthing;

@@ -9,6 +9,7 @@
 #include "zentha/GeoTypes.h"
 #include "zentha/tlVector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -120,12 +121,31 @@ private:
     void* filterData;
   };
   int Insert(std::uint32_t index, const geo_nee& p);
+  // Places the root square over the extent of the points of a first batch (twice its size).
+  void FitRootTo(std::uint32_t first, std::uint32_t count, const geo_nee& firstPoint);
   void Collect(const CGeoQuadTreeNode& node, const Query& q);
-  void Widen(const geo_nee& p);
+  void Widen(const geo_nee& p)
+  {
+    m_minEasting = std::min(m_minEasting, p.east);
+    m_maxEasting = std::max(m_maxEasting, p.east);
+    m_minNorthing = std::min(m_minNorthing, p.north);
+    m_maxNorthing = std::max(m_maxNorthing, p.north);
+    m_minElevation = std::min(m_minElevation, p.elev);
+    m_maxElevation = std::max(m_maxElevation, p.elev);
+  }
   void ResetExtents();
   static std::unique_ptr<CGeoQuadTreeNode> CloneNode(const CGeoQuadTreeNode& node);
 
+  // Where the last point was filed: the node, its depth and the bounds of the positions the
+  // quadrant choices down to it take (lower bounds inclusive).
+  struct LastPlace {
+    CGeoQuadTreeNode* node = nullptr;
+    int level = 0;
+    double loE = 0, hiE = 0, loN = 0, hiN = 0;
+  };
+
   std::unique_ptr<CGeoQuadTreeNode> m_root;
+  LastPlace m_last;
   PointCallback m_getPoint;
   FilterCallback m_spareFilter;
   std::uint32_t m_numberOfPoints = 0;

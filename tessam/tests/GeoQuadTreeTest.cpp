@@ -178,3 +178,106 @@ TEST(CGeoQuadTree, PreparedExtentGivesTheSameAnswersOnePointAtATime)
     EXPECT_EQ(a, b);
   }
 }
+
+namespace {
+
+// The filing rule written out plainly: each point goes down from the root, by quadrant, to the
+// first node with room (or the deepest level the tree allows).
+struct ModelNode {
+  double cornerE, cornerN, size;
+  std::vector<std::uint32_t> indices;
+  std::vector<ModelNode> children;
+};
+
+struct ModelTree {
+  std::uint32_t capacity;
+  ModelNode root;
+  int depth = 0;
+
+  void Add(std::uint32_t index, const geo_nee& p)
+  {
+    ModelNode* node = &root;
+    for (int level = 0;; ++level) {
+      if (node->indices.size() < capacity || level >= CGeoQuadTree::kMaxLevels) {
+        node->indices.push_back(index);
+        return;
+      }
+      const double half = node->size / 2, centreE = node->cornerE + half, centreN = node->cornerN + half;
+      if (node->children.empty()) {
+        node->children = {{node->cornerE, node->cornerN, half, {}, {}},
+                          {centreE, node->cornerN, half, {}, {}},
+                          {node->cornerE, centreN, half, {}, {}},
+                          {centreE, centreN, half, {}, {}}};
+        ++depth;
+      }
+      node = &node->children[(centreE <= p.east ? 1 : 0) + (centreN <= p.north ? 2 : 0)];
+    }
+  }
+  // Every index, each node's before its children's, children in quadrant order.
+  void Order(const ModelNode& node, std::vector<std::uint32_t>& out) const
+  {
+    out.insert(out.end(), node.indices.begin(), node.indices.end());
+    for (const ModelNode& c : node.children)
+      Order(c, out);
+  }
+};
+
+} // namespace
+
+// A point is filed starting from where the point before it went when the quadrant choices lead
+// there; the tree must still be the one that filing every point from the root gives: the same
+// nodes holding the same points in the same order (seen in the order a search over everything
+// returns them) and the same depth. Batches in grid order (each point near the one before), at
+// random, on the quadrant boundaries with repeats, and a second batch partly outside the first
+// batch's square.
+TEST(CGeoQuadTree, FilingFromTheLastPlaceGivesTheTreeOfFilingFromTheRoot)
+{
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 64);
+  std::vector<geo_nee> grid, random, boundaries, outside;
+  for (int i = 0; i < 90; ++i)
+    for (int j = 0; j < 90; ++j)
+      grid.push_back({i * 0.7, j * 0.7 + 0.01 * i, 1});
+  for (int i = 0; i < 8000; ++i)
+    random.push_back({u(rng), u(rng), 2});
+  for (int i = 0; i < 3000; ++i)
+    boundaries.push_back({double(i % 5) * 16, double((i / 5) % 5) * 16, 3});
+  for (int i = 0; i < 3000; ++i)
+    outside.push_back({u(rng) * 4 - 100, u(rng) * 4 - 100, 4});
+  const struct {
+    const char* what;
+    std::vector<std::vector<geo_nee>> batches;
+  } cases[] = {{"grid order", {grid}},
+               {"random order", {random}},
+               {"boundaries and repeats", {boundaries}},
+               {"a later batch outside", {grid, outside, random}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Points p;
+    for (const auto& b : c.batches)
+      p.pts.insert(p.pts.end(), b.begin(), b.end());
+    constexpr std::uint32_t kCapacity = 16;
+    CGeoQuadTree tree(kCapacity, Points::Get, &p, nullptr);
+    // The model's root square: twice the first batch's extent, from its lowest corner.
+    const std::vector<geo_nee>& first = c.batches.front();
+    double minE = 1e308, minN = 1e308, maxE = -1e308, maxN = -1e308;
+    for (const geo_nee& q : first) {
+      minE = std::min(minE, q.east), minN = std::min(minN, q.north);
+      maxE = std::max(maxE, q.east), maxN = std::max(maxN, q.north);
+    }
+    ModelTree model{kCapacity, {minE, minN, 2 * std::max(maxE - minE, maxN - minN), {}, {}}};
+    std::uint32_t at = 0;
+    for (const auto& b : c.batches) {
+      ASSERT_EQ(tree.AddPoints(at, std::uint32_t(b.size())), 1);
+      for (std::uint32_t i = at; i < at + b.size(); ++i)
+        model.Add(i, p.pts[i]);
+      at += std::uint32_t(b.size());
+    }
+    qelv_lib::tlVector<std::uint32_t> found;
+    tree.FindAll(geo_nee{-1e9, -1e9, 0}, geo_nee{1e9, 1e9, 0}, nullptr, nullptr, found);
+    std::vector<std::uint32_t> expected;
+    model.Order(model.root, expected);
+    EXPECT_EQ(std::vector<std::uint32_t>(found.begin(), found.end()), expected);
+    EXPECT_EQ(tree.GetDepth(), model.depth);
+  }
+}
