@@ -72,11 +72,13 @@ bool Round(benchmark::State& state, const std::wstring& path, const std::wstring
 
 inline void Report(benchmark::State& state, const Totals& totals)
 {
-  // The times behind the write ratio, per round: the copy's share of the system's file cache work
-  // varies from run to run far more than the writer's own.
+  // The times behind the ratios, per round: the copies' share of the system's file cache and
+  // fresh memory work varies from run to run far more than the writer's or reader's own.
   const double rounds = static_cast<double>(state.iterations());
   state.counters["write ms"] = totals.write * 1e3 / rounds;
   state.counters["copy ms"] = totals.copyOut * 1e3 / rounds;
+  state.counters["read ms"] = totals.read * 1e3 / rounds;
+  state.counters["copy-in ms"] = totals.copyIn * 1e3 / rounds;
   state.counters["MB"] = totals.bytes / 1e6;
   state.counters["write/copy"] = totals.write / totals.copyOut;
   state.counters["read/copy"] = totals.read / totals.copyIn;
