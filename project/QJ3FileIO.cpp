@@ -1662,19 +1662,18 @@ private:
     return count == 0 || (chunk != designfile_NoChunkNumber && first + count <= size);
   }
 
-  // TINs: their triangles' corners and break lines are read whole first; the neighbours stored
-  // with each triangle are not read, SetTINData pairs the triangles' sides itself. A vertex run
-  // outside the coordinate table loses the TIN; triangles or break lines outside their tables, or
-  // naming vertices the TIN does not have, mean a damaged file. The large tables are on huge pages
-  // (their pages are touched once, and a fresh page of 4 kB costs far more than its bytes).
+  // TINs: their triangles (corners and neighbours) and break lines are read whole first. A vertex
+  // run outside the coordinate table loses the TIN; triangles or break lines outside their tables,
+  // or naming vertices the TIN does not have, mean a damaged file. The large tables are on huge
+  // pages (their pages are touched once, and a fresh page of 4 kB costs far more than its bytes).
   bool ReadTins()
   {
     HugeVector<std::int32_t> triangles;
     std::vector<std::int32_t> breaks;
-    triangles.reserve(3 * Fitting({kTriangles}, 24));
+    triangles.reserve(6 * Fitting({kTriangles}, 24));
     if (!Raw(kTriangles, 24, [&](designfile::Decoder& d) {
-          const std::int32_t a = d.I32(), b = d.I32(), c = d.I32();
-          triangles.insert(triangles.end(), {a, b, c});
+          for (int k = 0; k < 6; ++k)
+            triangles.push_back(d.I32());
         }) ||
         !Raw(kBreakLines, 8, [&](designfile::Decoder& d) {
           breaks.push_back(d.I32());
@@ -1701,35 +1700,24 @@ private:
       const std::uint16_t id = d.U16();
       const CString description = d.Text16(65);
       std::uint64_t v0 = 0, t0 = 0, b0 = 0;
-      if (!TableRun(kTriangles, tChunk, tSlot, nT, triangles.size() / 3, t0) ||
+      if (!TableRun(kTriangles, tChunk, tSlot, nT, triangles.size() / 6, t0) ||
           !TableRun(kBreakLines, bChunk, bSlot, nB, breaks.size() / 2, b0)) {
         damaged = true;
         return;
       }
-      // The TIN's triangles are its run of the table itself, unless deleted ones (a first corner
-      // of -1) are left out of a copy.
-      const std::int32_t* run = nT > 0 ? triangles.data() + 3 * t0 : nullptr;
-      std::uint32_t deleted = 0;
+      // The TIN's triangles are its run of the table; a deleted one (a first corner of -1) is left
+      // out, and so is a neighbour across an edge that is deleted.
+      const std::int32_t* run = nT > 0 ? triangles.data() + 6 * t0 : nullptr;
       for (std::uint64_t t = 0; t < nT; ++t) {
-        const std::int32_t* c = run + 3 * t;
-        if (c[0] == -1) {
-          ++deleted;
+        const std::int32_t* c = run + 6 * t;
+        if (c[0] == -1)
           continue;
-        }
         for (int k = 0; k < 3; ++k)
           if (c[k] < 0 || std::uint32_t(c[k]) >= nV) {
             damaged = true;
             return;
           }
       }
-      HugeVector<int> live;
-      if (deleted > 0) {
-        live.reserve(3 * std::size_t(nT - deleted));
-        for (std::uint64_t t = 0; t < nT; ++t)
-          if (run[3 * t] != -1)
-            live.insert(live.end(), run + 3 * t, run + 3 * t + 3);
-      }
-      const int* corners = deleted > 0 ? live.data() : run;
       std::vector<int> segments;
       segments.reserve(2 * std::size_t(nB));
       for (std::uint64_t b = b0; b < b0 + nB; ++b)
@@ -1751,12 +1739,10 @@ private:
       }
       auto tin = std::make_unique<CGeoTIN>();
       geotin_Error error = geotin_NoError;
-      const std::uint32_t liveTriangles = nT - deleted;
-      if (!tin->SetTINData(coordinates.data(), nV, corners, liveTriangles, segments.data(), nB, nullptr,
-                           nullptr, &error)) {
+      if (!tin->SetTINMesh(coordinates.data(), nV, run, nT, segments.data(), nB, &error)) {
         if (error == geotin_OutOfMemory)
           throw std::bad_alloc();
-        if (liveTriangles > 0)
+        if (tin->NumberOfTriangles() > 0)
           return; // triangles that make no surface: the TIN is left out
       }
       // The stored constrained edges are the TIN's break lines, in their order.
@@ -2069,7 +2055,7 @@ private:
                                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::uint16_t cap_[qj3def_BlockTypes] = {};
-  std::vector<Coord> coords_;
+  HugeVector<Coord> coords_;
   std::size_t coordBase_[5] = {}, coordCount_[5] = {};
   std::vector<CString> strings_[5];
   std::vector<CString> extended_;

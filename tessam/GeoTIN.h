@@ -182,6 +182,14 @@ public:
                  geotin_ProgressCallback progress, void* userData, geotin_Error* error);
   int SetBasicTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
                       std::uint32_t triangleCount, geotin_Error* error);
+  // A mesh as the design files store it: six numbers a triangle, its three corners, then across
+  // each of its edges (edge k joins corners k and k + 1) the number of the triangle on the other
+  // side, -1 for none. A triangle whose first corner is -1 (deleted), or with a corner out of range
+  // or repeated, is left out, and a neighbour left out counts as none. Each triangle in turn takes
+  // the edges its earlier neighbours share with it (BuildTriangleEdges); otherwise as SetTINData.
+  int SetTINMesh(const double* coordinates, std::uint32_t pointCount, const std::int32_t* triangles,
+                 std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
+                 geotin_Error* error);
   // The switch text given to the triangulator for these flags.
   static std::string SwitchText(std::uint16_t flags, double minAngle, double maxArea);
 
@@ -346,6 +354,21 @@ private:
   bool LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighbours[3]);
   // Gives each slot of t without an edge a new boundary edge, then makes t's plane.
   void AddMissingEdges(geotin_Triangle* t, std::uint32_t tIndex);
+  // Triangle t of a stored mesh takes its edges from its neighbours across its edges 0, 1 and 2
+  // (GEOTIN_NONE for none), as BuildTriangleEdges does with its earlier live neighbours.
+  void LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3]);
+  // The points from (east, north, elevation) triples, all active.
+  void PutActivePoints(const double* coordinates, std::uint32_t pointCount);
+  // Room for `triangles` triangles and `edges` edges, and the given points, all active and filed
+  // in a new point index; false, with the TIN reset and `error` out of memory, when a table
+  // cannot be had.
+  bool StartSetData(const double* coordinates, std::uint32_t pointCount, std::uint32_t triangles,
+                    std::uint32_t edges, geotin_Error* error);
+  // The plane and area of triangle t once its edges are linked in order, the corners of a
+  // triangle further on being fetched meanwhile.
+  void FinishLinkedTriangle(std::uint32_t t);
+  // What a TIN set from given data is finished with: holes and regions, extents, triangle index.
+  int FinishSetData(geotin_Error* error);
 
 public:
   // One edge's contour points: the handles of its points (consecutive in the handle buffer) and

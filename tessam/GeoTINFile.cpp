@@ -687,13 +687,7 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
       ++m_activeTriangleCount;
       for (std::uint32_t p : tri.point)
         m_points[p].status = GEOTIN_PT_ACTIVE;
-      const std::uint32_t opposite[3] = {side[1], side[2], side[0]};
-      if (!LinkTriangleEdges(t, opposite)) {
-        auto earlier = [this, t](std::uint32_t n) {
-          return n < t && m_triangles[n].point[0] != GEOTIN_NONE ? &m_triangles[n] : nullptr;
-        };
-        BuildTriangleEdgesLocked(&tri, earlier(side[0]), earlier(side[1]), earlier(side[2]));
-      }
+      LinkStoredTriangle(t, side);
       if (tri.point[0] != GEOTIN_NONE)
         m_area += TriangleArea(tri);
     }

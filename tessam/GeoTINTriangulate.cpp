@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -467,6 +468,18 @@ bool CGeoTIN::LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighb
   return true;
 }
 
+void CGeoTIN::LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3])
+{
+  const std::uint32_t opposite[3] = {acrossEdges[1], acrossEdges[2], acrossEdges[0]};
+  if (LinkTriangleEdges(t, opposite))
+    return;
+  auto earlier = [this, t](std::uint32_t n) {
+    return n < t && m_triangles[n].point[0] != GEOTIN_NONE ? &m_triangles[n] : nullptr;
+  };
+  BuildTriangleEdgesLocked(&m_triangles[t], earlier(acrossEdges[0]), earlier(acrossEdges[1]),
+                           earlier(acrossEdges[2]));
+}
+
 void CGeoTIN::CheckTriangleEdgeAssociations()
 {
   AutoLock lock(*this);
@@ -690,38 +703,45 @@ HugeVector<std::uint32_t> PairSides(const geotin_Triangle* triangles, std::uint3
 // s + 1: it is side s + 2). Valid when no triangle repeats a corner and the two triangles of every
 // pair differ in their third corner (so each shares exactly one edge with each neighbour, and no
 // neighbour twice); false at the first pair that does not, with the planes made so far cleared
-// again (the edges are then to be built anew). `finish(t)` completes triangle t once its edges are
-// set.
-template <class Finish>
-bool LinkPairedSides(geotin_Triangle* triangles, std::uint32_t count, const std::uint32_t* partner, geotin_Edge* edges,
+// again (the edges are then to be built anew). `partner(side)` gives the side linked with a side,
+// GEOTIN_NONE for none, or kUnpaired when the side cannot be linked this way, which fails as a
+// pair of one third corner does. `finish(t)` completes triangle t once its edges are set.
+constexpr std::uint32_t kUnpaired = GEOTIN_NONE - 1;
+template <class Partner, class Finish>
+bool LinkPairedSides(geotin_Triangle* triangles, std::uint32_t count, Partner&& partner, geotin_Edge* edges,
                      std::uint32_t& edgeCount, Finish&& finish)
 {
+  // Whether a side is linked with an earlier one changes at random from side to side: the choices
+  // below are made by selecting values rather than by branches. A side with no earlier partner
+  // reads its own triangle's record in place of one; every side writes a new edge at the end of
+  // the table, kept only by a side that shares none (the table has room for three a triangle).
   edgeCount = 0;
   for (std::uint32_t t = 0; t < count; ++t) {
     geotin_Triangle& tri = triangles[t];
     const std::uint32_t* p = tri.point;
-    std::uint32_t shared[3] = {GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE};
+    std::uint32_t shared[3];
+    bool unusable = false;
     for (int s = 0; s < 3; ++s) {
-      const std::uint32_t k = (s + 2) % 3, other = partner[3 * std::size_t(t) + k];
-      if (other == GEOTIN_NONE || other / 3 >= t)
-        continue;
-      const geotin_Triangle& n = triangles[other / 3];
-      if (n.point[other % 3] == p[k]) {
-        for (std::uint32_t u = 0; u < t; ++u)
-          std::fill(std::begin(triangles[u].normal), std::end(triangles[u].normal), 0.0f);
-        return false;
-      }
-      shared[s] = n.edge[(other % 3 + 1) % 3];
+      const std::uint32_t k = (s + 2) % 3, other = partner(3 * std::size_t(t) + k);
+      const bool earlier = other < 3 * t; // never none or kUnpaired
+      const std::uint32_t read = earlier ? other : 3 * t + k;
+      const geotin_Triangle& n = triangles[read / 3];
+      unusable |= (other == kUnpaired) | (earlier & (n.point[read % 3] == p[k]));
+      shared[s] = earlier ? n.edge[(read % 3 + 1) % 3] : GEOTIN_NONE;
+    }
+    if (unusable) {
+      for (std::uint32_t u = 0; u < t; ++u)
+        std::fill(std::begin(triangles[u].normal), std::end(triangles[u].normal), 0.0f);
+      return false;
     }
     for (int s = 0; s < 3; ++s) {
-      if (shared[s] != GEOTIN_NONE) {
-        edges[shared[s]].triangle1 = t;
-        edges[shared[s]].flags = GEOTIN_EDGE_INTERIOR;
-        tri.edge[s] = shared[s];
-        continue;
-      }
+      const bool isShared = shared[s] != GEOTIN_NONE;
       PutNewEdge(edges[edgeCount], p, s, t);
-      tri.edge[s] = edgeCount++;
+      const std::uint32_t e = isShared ? shared[s] : edgeCount;
+      edges[e].triangle1 = isShared ? t : GEOTIN_NONE;
+      edges[e].flags = isShared ? GEOTIN_EDGE_INTERIOR : GEOTIN_EDGE_BOUNDARY;
+      tri.edge[s] = e;
+      edgeCount += isShared ? 0 : 1;
     }
     finish(t);
   }
@@ -751,6 +771,26 @@ bool ReportPairing(geotin_ProgressCallback progress, void* userData, double from
     return false;
   }
   return true;
+}
+
+// Whether stored corners make a triangle: all three among the points and different.
+template <class Index> bool UsableCorners(const Index* v, std::uint32_t pointCount)
+{
+  const bool inRange = v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && std::uint32_t(v[0]) < pointCount &&
+                       std::uint32_t(v[1]) < pointCount && std::uint32_t(v[2]) < pointCount;
+  return inRange && v[0] != v[1] && v[1] != v[2] && v[0] != v[2];
+}
+
+// Given segments (two point numbers each) as plain lines; those naming a point out of range are
+// left out.
+void AppendSegments(std::vector<geotin_LineSegment>& out, const int* segments, std::uint32_t segmentCount,
+                    std::uint32_t pointCount)
+{
+  for (std::uint32_t s = 0; s < segmentCount; ++s)
+    if (segments[2 * s] >= 0 && segments[2 * s + 1] >= 0 && std::uint32_t(segments[2 * s]) < pointCount &&
+        std::uint32_t(segments[2 * s + 1]) < pointCount)
+      out.push_back({static_cast<std::uint32_t>(segments[2 * s]), static_cast<std::uint32_t>(segments[2 * s + 1]),
+                     geotin_PlainLine});
 }
 
 } // namespace
@@ -869,16 +909,9 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_Pro
   if (!BuildEdgesFromNeighbours(r, true, progress, userData, error))
     return 0;
   Report(progress, userData, 95.0);
-  int result = BuildHolesAndRegions(error);
-  if (result) {
-    ReSizeEdgeBuffer(m_edgeCount);
-    BuildHoleAndRegionSegments();
-  }
-  MaxMinNEE();
-  RebuildTinQuadTree();
+  const int result = FinishSetData(error);
   if (result)
     Report(progress, userData, 100.0);
-  m_modified = 1;
   return result;
 }
 
@@ -889,6 +922,50 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, double tol
     progress->SetRange32(0, 100);
   geotin_Error error = geotin_NoError;
   return CreateTriangles(n, corners, progress ? &ProgressBarCallback : nullptr, progress, &error, tolerance);
+}
+
+void CGeoTIN::PutActivePoints(const double* coordinates, std::uint32_t pointCount)
+{
+  for (std::uint32_t i = 0; i < pointCount; ++i)
+    m_points[i] =
+        geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
+  m_pointCount = m_activePointCount = pointCount;
+}
+
+bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, std::uint32_t triangles,
+                          std::uint32_t edges, geotin_Error* error)
+{
+  if ((triangles && !ReSizeTriangleBuffer(triangles)) || (edges && !ReSizeEdgeBuffer(edges)) ||
+      (pointCount && !ReSizePointBuffer(pointCount))) {
+    Reset();
+    SetError(error, geotin_OutOfMemory);
+    return false;
+  }
+  PutActivePoints(coordinates, pointCount);
+  NewPointQuadTree();
+  m_pointTree->AddPoints(0, m_pointCount);
+  return true;
+}
+
+void CGeoTIN::FinishLinkedTriangle(std::uint32_t t)
+{
+  if (t + kCornersAhead < m_triangleCount)
+    PrefetchCorners(m_points, m_pointCount, m_triangles[t + kCornersAhead].point);
+  SetPlaneEquation(&m_triangles[t]);
+  m_area += TriangleArea(m_triangles[t]);
+}
+
+int CGeoTIN::FinishSetData(geotin_Error* error)
+{
+  int result = BuildHolesAndRegions(error);
+  if (result) {
+    ReSizeEdgeBuffer(m_edgeCount);
+    BuildHoleAndRegionSegments();
+  }
+  MaxMinNEE();
+  RebuildTinQuadTree();
+  m_modified = 1;
+  return result;
 }
 
 int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
@@ -902,24 +979,12 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
     SetError(error, geotin_BadInput);
     return 0;
   }
-  if ((triangleCount && !ReSizeTriangleBuffer(triangleCount)) ||
-      (pointCount && !ReSizePointBuffer(pointCount))) {
-    Reset();
-    SetError(error, geotin_OutOfMemory);
+  if (!StartSetData(coordinates, pointCount, triangleCount, 0, error))
     return 0;
-  }
-  for (std::uint32_t i = 0; i < pointCount; ++i)
-    m_points[i] =
-        geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
-  m_pointCount = m_activePointCount = pointCount;
-  NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
   Report(progress, userData, 2.0);
   for (std::uint32_t i = 0; i < triangleCount; ++i) {
     const int* v = triangles + 3 * i;
-    const bool inRange = v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && std::uint32_t(v[0]) < pointCount &&
-                         std::uint32_t(v[1]) < pointCount && std::uint32_t(v[2]) < pointCount;
-    if (!inRange || v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+    if (!UsableCorners(v, pointCount))
       continue; // repeated or out-of-range corners make no triangle
     geotin_Triangle& t = m_triangles[m_triangleCount++];
     std::memset(&t, 0, sizeof t);
@@ -927,11 +992,7 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
       t.point[k] = static_cast<std::uint32_t>(v[k]);
     ++m_activeTriangleCount;
   }
-  for (std::uint32_t s = 0; s < segmentCount; ++s)
-    if (segments[2 * s] >= 0 && segments[2 * s + 1] >= 0 && std::uint32_t(segments[2 * s]) < pointCount &&
-        std::uint32_t(segments[2 * s + 1]) < pointCount)
-      m_segments.push_back({static_cast<std::uint32_t>(segments[2 * s]),
-                            static_cast<std::uint32_t>(segments[2 * s + 1]), geotin_PlainLine});
+  AppendSegments(m_segments, segments, segmentCount, pointCount);
   // The sides paired by shared points give the edges at once when every pair allows it (the
   // triangles have no repeated corners here); otherwise the edges are built from the neighbours
   // the pairs give.
@@ -942,13 +1003,9 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  const bool linked = LinkPairedSides(m_triangles, m_triangleCount, partner.data(), m_edges, m_edgeCount,
-                                      [this](std::uint32_t t) {
-                                        if (t + kCornersAhead < m_triangleCount)
-                                          PrefetchCorners(m_points, m_pointCount, m_triangles[t + kCornersAhead].point);
-                                        SetPlaneEquation(&m_triangles[t]);
-                                        m_area += TriangleArea(m_triangles[t]);
-                                      });
+  const bool linked = LinkPairedSides(
+      m_triangles, m_triangleCount, [&partner](std::size_t side) { return partner[side]; }, m_edges, m_edgeCount,
+      [this](std::uint32_t t) { FinishLinkedTriangle(t); });
   if (!linked) {
     m_area = 0.0;
     std::vector<geotin_TriNeighbours> r;
@@ -956,15 +1013,100 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
     if (!BuildEdgesFromNeighbours(r, true, nullptr, nullptr, error))
       return 0;
   }
-  int result = BuildHolesAndRegions(error);
-  if (result) {
-    ReSizeEdgeBuffer(m_edgeCount);
-    BuildHoleAndRegionSegments();
+  return FinishSetData(error);
+}
+
+int CGeoTIN::SetTINMesh(const double* coordinates, std::uint32_t pointCount, const std::int32_t* triangles,
+                        std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
+                        geotin_Error* error)
+{
+  AutoLock lock(*this);
+  Reset();
+  if ((pointCount && !coordinates) || (triangleCount && !triangles) || (segmentCount && !segments)) {
+    SetError(error, geotin_BadInput);
+    return 0;
   }
-  MaxMinNEE();
-  RebuildTinQuadTree();
-  m_modified = 1;
-  return result;
+  auto stored = [triangles](std::uint32_t i) { return triangles + 6 * std::size_t(i); };
+  // The TIN's number of each stored triangle, GEOTIN_NONE for one left out; the list is kept only
+  // when a triangle is left out, the numbers being the same otherwise.
+  std::vector<std::uint32_t> number;
+  std::uint32_t live = 0;
+  for (std::uint32_t i = 0; i < triangleCount; ++i) {
+    const bool usable = UsableCorners(stored(i), pointCount);
+    if (!usable && number.empty()) {
+      number.resize(triangleCount);
+      std::iota(number.begin(), number.begin() + i, 0u);
+    }
+    if (!number.empty())
+      number[i] = usable ? live : GEOTIN_NONE;
+    live += usable;
+  }
+  if (live > 0x55555555u) {
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  if (!StartSetData(coordinates, pointCount, live, 3 * live, error))
+    return 0;
+  AppendSegments(m_segments, segments, segmentCount, pointCount);
+  auto numberOf = [&](std::int32_t n) {
+    if (n < 0 || std::uint32_t(n) >= triangleCount)
+      return GEOTIN_NONE;
+    return number.empty() ? std::uint32_t(n) : number[std::uint32_t(n)];
+  };
+  for (std::uint32_t i = 0; i < triangleCount; ++i) {
+    const std::int32_t* v = stored(i);
+    if (!number.empty() && number[i] == GEOTIN_NONE)
+      continue;
+    geotin_Triangle& t = m_triangles[m_triangleCount++];
+    std::memset(&t, 0, sizeof t);
+    for (int k = 0; k < 3; ++k)
+      t.point[k] = static_cast<std::uint32_t>(v[k]);
+  }
+  m_activeTriangleCount = m_triangleCount;
+  // With every stored triangle kept, the edges come straight from the sides the stored numbers
+  // pair: a side and the side of the earlier triangle it names, when that triangle names it back
+  // across the same two points. Numbers naming no earlier triangle (none, out of range, its own, a
+  // later one's) pair nothing, as a triangle only ever takes edges from earlier ones. Any other
+  // number, or a pair whose triangles share all three corners, leaves the mesh to the general way
+  // below, which gives the same edges wherever this one succeeds. (A later triangle's record is
+  // not read: it is rarely in the cache yet.)
+  auto partner = [&](std::size_t side) {
+    static constexpr int kNext[3] = {1, 2, 0}, kPrevious[3] = {2, 0, 1};
+    // For the corners of one triangle found among another's (bits 0-2), when exactly two are: the
+    // slot joining them; 3 otherwise.
+    static constexpr int kSlotOfTwo[8] = {3, 3, 3, 0, 3, 2, 1, 3};
+    const auto t = static_cast<std::uint32_t>(side / 3);
+    const int slot = kNext[side % 3];
+    const auto named = static_cast<std::uint32_t>(stored(t)[3 + slot]); // -1 is no triangle
+    const bool earlier = named < t;
+    // The record read for a side naming no earlier triangle is the triangle's own.
+    const std::uint32_t n = earlier ? named : t;
+    const std::uint32_t *p = m_triangles[t].point, *q = m_triangles[n].point;
+    auto in = [q](std::uint32_t v) { return unsigned(v == q[0]) | unsigned(v == q[1]) | unsigned(v == q[2]); };
+    auto of = [p](std::uint32_t v) { return unsigned(v == p[0]) | unsigned(v == p[1]) | unsigned(v == p[2]); };
+    const int k = kSlotOfTwo[of(q[0]) | of(q[1]) << 1 | of(q[2]) << 2];
+    const bool paired = k != 3 && !in(p[kPrevious[slot]]);
+    return !earlier ? GEOTIN_NONE : paired ? 3 * n + std::uint32_t(kPrevious[k]) : kUnpaired;
+  };
+  if (number.empty() && LinkPairedSides(m_triangles, m_triangleCount, partner, m_edges, m_edgeCount,
+                                        [this](std::uint32_t t) { FinishLinkedTriangle(t); }))
+    return FinishSetData(error);
+  // Each triangle in turn takes the edges its earlier neighbours share with it.
+  m_area = 0.0;
+  m_edgeCount = 0;
+  for (std::uint32_t i = 0, t = 0; i < triangleCount; ++i) {
+    if (!number.empty() && number[i] == GEOTIN_NONE)
+      continue;
+    if (t + kCornersAhead < m_triangleCount)
+      PrefetchCorners(m_points, m_pointCount, m_triangles[t + kCornersAhead].point);
+    const std::int32_t* across = stored(i) + 3;
+    const std::uint32_t n[3] = {numberOf(across[0]), numberOf(across[1]), numberOf(across[2])};
+    LinkStoredTriangle(t, n);
+    if (m_triangles[t].point[0] != GEOTIN_NONE)
+      m_area += TriangleArea(m_triangles[t]);
+    ++t;
+  }
+  return FinishSetData(error);
 }
 
 int CGeoTIN::SetBasicTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
@@ -982,17 +1124,12 @@ int CGeoTIN::SetBasicTINData(const double* coordinates, std::uint32_t pointCount
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  for (std::uint32_t i = 0; i < pointCount; ++i)
-    m_points[i] =
-        geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
-  m_pointCount = m_activePointCount = pointCount;
+  PutActivePoints(coordinates, pointCount);
   // Triangles with repeated corners are skipped before the neighbours are found, so that the
   // neighbour search and the stored triangles share one numbering.
   for (std::uint32_t i = 0; i < triangleCount; ++i) {
     const int* v = triangles + 3 * i;
-    const bool inRange = v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && std::uint32_t(v[0]) < pointCount &&
-                         std::uint32_t(v[1]) < pointCount && std::uint32_t(v[2]) < pointCount;
-    if (!inRange || v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+    if (!UsableCorners(v, pointCount))
       continue;
     geotin_Triangle& t = m_triangles[m_triangleCount++];
     std::memset(&t, 0, sizeof t);

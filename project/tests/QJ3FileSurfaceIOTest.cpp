@@ -588,3 +588,57 @@ TEST(QJ3FileSurfaceTest, DeletedStoredTrianglesAreLeftOut)
   }
   EXPECT_EQ(read.Area(), given.Area());
 }
+
+// The reader takes each triangle's neighbours from the file, as a stored mesh names them: two
+// triangles that no longer name each other across their shared side each keep an edge of their
+// own there, and a number naming no triangle counts as none. Such a read TIN is whole (every
+// triangle keeps three edges) and is written back as it was read.
+TEST(QJ3FileSurfaceTest, StoredNeighboursGiveTheSharedEdges)
+{
+  CQJ3File built;
+  BuildSurfaceProject(built, 12);
+  const Bytes good = WriteBytes(built);
+  const CGeoTIN& tin = *built.Tin(0);
+  // The first triangle with an earlier neighbour, and the edge slot where it lies.
+  std::uint32_t later = 0, slot = 0, earlier = GEOTIN_NONE;
+  for (later = 1; later < tin.NumberOfTriangles() && earlier == GEOTIN_NONE; ++later)
+    for (slot = 0; slot < 3; ++slot) {
+      const geotin_Edge& e = *tin.NthEdge(tin.NthTriangle(later)->edge[slot]);
+      const std::uint32_t other = e.triangle0 == later ? e.triangle1 : e.triangle0;
+      if (other < later) {
+        earlier = other;
+        break;
+      }
+    }
+  ASSERT_NE(earlier, GEOTIN_NONE);
+  --later;
+  const std::uint32_t triangles = BlockOffset(good, 14) + 18;
+  std::uint32_t earlierSlot = 0;
+  while (tin.NthTriangle(earlier)->edge[earlierSlot] != tin.NthTriangle(later)->edge[slot])
+    ++earlierSlot;
+  for (const std::uint32_t number : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
+    SCOPED_TRACE(number);
+    Bytes file = good;
+    PutU32(file, triangles + 24 * later + 12 + 4 * slot, number);
+    PutU32(file, triangles + 24 * earlier + 12 + 4 * earlierSlot, number);
+    std::unique_ptr<CQJ3File> back(ReadBack(file));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(1, back->NumberOfTins());
+    const CGeoTIN& read = *back->Tin(0);
+    ASSERT_EQ(read.NumberOfTriangles(), tin.NumberOfTriangles());
+    EXPECT_EQ(read.NumberOfEdges(), tin.NumberOfEdges() + 1);
+    const geotin_Edge& a = *read.NthEdge(read.NthTriangle(earlier)->edge[earlierSlot]);
+    const geotin_Edge& b = *read.NthEdge(read.NthTriangle(later)->edge[slot]);
+    EXPECT_NE(&a, &b);
+    EXPECT_EQ(std::minmax(a.point0, a.point1), std::minmax(b.point0, b.point1));
+    EXPECT_EQ(a.triangle1, GEOTIN_NONE);
+    EXPECT_EQ(b.triangle1, GEOTIN_NONE);
+    for (std::uint32_t t = 0; t < read.NumberOfTriangles(); ++t)
+      for (std::uint32_t e : read.NthTriangle(t)->edge)
+        ASSERT_LT(e, read.NumberOfEdges()) << t;
+    const Bytes again = WriteBytes(*back);
+    std::unique_ptr<CQJ3File> third(ReadBack(again));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(WriteBytes(*third), again);
+  }
+}

@@ -56,6 +56,18 @@ void TinData(const CGeoTIN& tin, std::vector<double>& coordinates, std::vector<i
       corners.push_back(static_cast<int>(p));
 }
 
+// A TIN's edges as (point, point, triangle, triangle), -1 for none.
+using Edge = std::tuple<int, int, int, int>;
+std::vector<Edge> EdgeTable(const CGeoTIN& tin)
+{
+  std::vector<Edge> edges;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
+    const geotin_Edge& x = *tin.NthEdge(e);
+    edges.emplace_back(int(x.point0), int(x.point1), int(x.triangle0), int(x.triangle1));
+  }
+  return edges;
+}
+
 } // namespace
 
 TEST(CGeoTIN, NewTinIsEmpty)
@@ -504,7 +516,6 @@ TEST(CGeoTIN, SetTINDataPairsTrianglesOnOneSideInTheirOrder)
 TEST(CGeoTIN, SetTINDataGivesOddTrianglesTheirEdges)
 {
   const double coordinates[] = {0, 0, 0, 10, 0, 0, 5, 5, 0, 5, -5, 0, 5, 9, 0};
-  using Edge = std::tuple<int, int, int, int>; // points, then triangles
   const struct {
     const char* what;
     std::vector<int> triangles;
@@ -547,13 +558,125 @@ TEST(CGeoTIN, SetTINDataGivesOddTrianglesTheirEdges)
       EXPECT_EQ(lost, tri.point[0] == GEOTIN_NONE) << "triangle " << t;
       EXPECT_EQ(lost, tri.normal[0] == 0 && tri.normal[1] == 0 && tri.normal[2] == 0) << "triangle " << t;
     }
-    std::vector<Edge> edges;
-    for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e) {
-      const geotin_Edge& x = *tin.NthEdge(e);
-      edges.emplace_back(int(x.point0), int(x.point1), int(x.triangle0), int(x.triangle1));
-    }
-    EXPECT_EQ(edges, c.edges);
+    EXPECT_EQ(EdgeTable(tin), c.edges);
   }
+}
+
+// A stored mesh names the triangle across each edge. A triangle takes the edge an earlier
+// triangle it names shares with it; any other number (none, out of range, its own, a later
+// triangle's, one sharing no side, one left out) gives it an edge of its own, and the same number
+// across two of its edges costs it its corners. Deleted triangles and triangles with repeated
+// corners are left out, and the others are numbered on without them.
+TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
+{
+  // Points 0-3 make two triangles on the side 0-1; 4-6 a triangle apart from them.
+  const double coordinates[] = {0, 0, 0, 10, 0, 0, 5, 5, 0, 5, -5, 0, 20, 20, 0, 30, 20, 0, 25, 30, 0};
+  const std::vector<Edge> linked{{0, 1, 0, 1}, {1, 2, 0, -1}, {2, 0, 0, -1}, {0, 3, 1, -1}, {3, 1, 1, -1}};
+  const std::vector<Edge> apart{{0, 1, 0, -1}, {1, 2, 0, -1}, {2, 0, 0, -1},
+                                {1, 0, 1, -1}, {0, 3, 1, -1}, {3, 1, 1, -1}};
+  const struct {
+    const char* what;
+    std::vector<std::int32_t> mesh; // six numbers a triangle
+    std::vector<std::array<int, 3>> edgesOfTriangles;
+    std::vector<Edge> edges;
+  } cases[] = {
+      {"each names the other", {0, 1, 2, 1, -1, -1, 1, 0, 3, 0, -1, -1}, {{0, 1, 2}, {0, 3, 4}}, linked},
+      {"neither names the other", {0, 1, 2, -1, -1, -1, 1, 0, 3, -1, -1, -1}, {{0, 1, 2}, {3, 4, 5}}, apart},
+      {"the later names the earlier", {0, 1, 2, -1, -1, -1, 1, 0, 3, 0, -1, -1}, {{0, 1, 2}, {0, 3, 4}}, linked},
+      {"the earlier names the later", {0, 1, 2, 1, -1, -1, 1, 0, 3, -1, -1, -1}, {{0, 1, 2}, {3, 4, 5}}, apart},
+      {"out of range, negative and own numbers",
+       {0, 1, 2, 7, -5, 0, 1, 0, 3, 1, 2, 99},
+       {{0, 1, 2}, {3, 4, 5}},
+       apart},
+      {"a neighbour sharing no side",
+       {0, 1, 2, 1, -1, -1, 4, 5, 6, 0, -1, -1},
+       {{0, 1, 2}, {3, 4, 5}},
+       {{0, 1, 0, -1}, {1, 2, 0, -1}, {2, 0, 0, -1}, {4, 5, 1, -1}, {5, 6, 1, -1}, {6, 4, 1, -1}}},
+      {"a deleted triangle first, named by the last",
+       {-1, 5, 7, -1, -1, -1, 0, 1, 2, 2, -1, -1, 1, 0, 3, 1, 0, -1},
+       {{0, 1, 2}, {0, 3, 4}},
+       linked},
+      {"repeated corners between them",
+       {0, 1, 2, 2, 1, -1, 0, 0, 1, 0, 2, -1, 1, 0, 3, 0, 1, -1},
+       {{0, 1, 2}, {0, 3, 4}},
+       linked},
+      {"one neighbour across two edges",
+       {0, 1, 2, 1, -1, -1, 1, 0, 3, 0, 0, -1},
+       {{0, 1, 2}, {-1, -1, -1}},
+       {{0, 1, 0, -1}, {1, 2, 0, -1}, {2, 0, 0, -1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGeoTIN tin;
+    geotin_Error error = geotin_NoError;
+    ASSERT_EQ(1, tin.SetTINMesh(coordinates, 7, c.mesh.data(), std::uint32_t(c.mesh.size() / 6), nullptr, 0, &error));
+    ASSERT_EQ(tin.NumberOfTriangles(), c.edgesOfTriangles.size());
+    for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+      const geotin_Triangle& tri = *tin.NthTriangle(t);
+      const std::array<int, 3> edges{int(tri.edge[0]), int(tri.edge[1]), int(tri.edge[2])};
+      EXPECT_EQ(edges, c.edgesOfTriangles[t]) << "triangle " << t;
+      EXPECT_EQ(c.edgesOfTriangles[t][0] == -1, tri.point[0] == GEOTIN_NONE) << "triangle " << t;
+    }
+    EXPECT_EQ(EdgeTable(tin), c.edges);
+  }
+}
+
+// A triangulation's own mesh, stored with the triangle across each edge and one triangle deleted,
+// gives the TIN that SetTINData makes from the other triangles' corners: the same triangles,
+// planes, edges and area, break lines and hole.
+TEST(CGeoTIN, SetTINMeshOfATriangulationEqualsSetTINData)
+{
+  std::vector<geo_nee> pts = RandomPoints(3000, 5);
+  CGeoTIN tin;
+  tin.AddPoints(static_cast<std::uint32_t>(pts.size()), pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  const geo_nee hole[4] = {{600.5, 150.5, 1}, {600.5, 350.5, 1}, {800.5, 350.5, 1}, {800.5, 150.5, 1}};
+  std::vector<std::uint32_t> loop;
+  for (const geo_nee& p : hole)
+    loop.push_back(tin.AddUniquePoint(p, 1e-8));
+  ASSERT_EQ(tin.CreateHole(4, loop.data()), 1);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  std::vector<double> coordinates;
+  std::vector<int> corners;
+  TinData(tin, coordinates, corners);
+  constexpr std::uint32_t kDeleted = 17;
+  std::vector<std::int32_t> mesh;
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    const geotin_Triangle& tri = *tin.NthTriangle(t);
+    mesh.insert(mesh.end(), tri.point, tri.point + 3);
+    for (std::uint32_t e : tri.edge) {
+      const geotin_Edge& edge = *tin.NthEdge(e);
+      mesh.push_back(std::int32_t(edge.triangle0 == t ? edge.triangle1 : edge.triangle0));
+    }
+  }
+  mesh[6 * kDeleted] = -1;
+  corners.erase(corners.begin() + 3 * kDeleted, corners.begin() + 3 * kDeleted + 3);
+  const std::vector<int> segments{int(loop[0]), int(loop[1]), int(loop[1]), int(loop[2])};
+  CGeoTIN stored, given;
+  ASSERT_EQ(1, stored.SetTINMesh(coordinates.data(), tin.NumberOfPoints(), mesh.data(), tin.NumberOfTriangles(),
+                                 segments.data(), 2, nullptr));
+  ASSERT_EQ(1, given.SetTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(), tin.NumberOfTriangles() - 1,
+                                segments.data(), 2, nullptr, nullptr, nullptr));
+  ASSERT_EQ(stored.NumberOfTriangles(), tin.NumberOfTriangles() - 1);
+  ASSERT_EQ(stored.NumberOfTriangles(), given.NumberOfTriangles());
+  for (std::uint32_t t = 0; t < given.NumberOfTriangles(); ++t)
+    ASSERT_EQ(0, std::memcmp(stored.NthTriangle(t), given.NthTriangle(t), sizeof(geotin_Triangle))) << t;
+  ASSERT_EQ(stored.NumberOfEdges(), given.NumberOfEdges());
+  for (std::uint32_t e = 0; e < given.NumberOfEdges(); ++e) {
+    const geotin_Edge& a = *stored.NthEdge(e);
+    const geotin_Edge& b = *given.NthEdge(e);
+    ASSERT_EQ(std::tie(a.point0, a.point1, a.triangle0, a.triangle1, a.flags),
+              std::tie(b.point0, b.point1, b.triangle0, b.triangle1, b.flags))
+        << e;
+  }
+  EXPECT_EQ(stored.Area(), given.Area());
+  ASSERT_EQ(stored.NumberOfLineSegments(), given.NumberOfLineSegments());
+  for (std::uint32_t k = 0; k < given.NumberOfLineSegments(); ++k) {
+    const geotin_LineSegment& a = *stored.NthSegment(k);
+    const geotin_LineSegment& b = *given.NthSegment(k);
+    EXPECT_EQ(std::tie(a.point0, a.point1, a.marker), std::tie(b.point0, b.point1, b.marker)) << k;
+  }
+  EXPECT_EQ(stored.NumberOfHoles(), given.NumberOfHoles());
+  EXPECT_EQ(stored.NumberOfActiveTriangles(), given.NumberOfActiveTriangles());
 }
 
 TEST(CGeoTIN, SetTINDataReportsRisingProgress)
