@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 using namespace qjfile_detail;
 
@@ -1067,9 +1068,12 @@ struct Attribute {
   bool hasName = false, hasDescription = false;
 };
 
+// A coordinate as stored (x east, y north, z); a run of them is handed on as (east, north,
+// elevation) triples.
 struct Coord {
   double x, y, z;
 };
+static_assert(sizeof(Coord) == 3 * sizeof(double) && std::is_standard_layout_v<Coord>);
 
 using tessam::HugeVector;
 
@@ -1672,8 +1676,7 @@ private:
     std::vector<std::int32_t> breaks;
     triangles.reserve(6 * Fitting({kTriangles}, 24));
     if (!Raw(kTriangles, 24, [&](designfile::Decoder& d) {
-          for (int k = 0; k < 6; ++k)
-            triangles.push_back(d.I32());
+          triangles.insert(triangles.end(), {d.I32(), d.I32(), d.I32(), d.I32(), d.I32(), d.I32()});
         }) ||
         !Raw(kBreakLines, 8, [&](designfile::Decoder& d) {
           breaks.push_back(d.I32());
@@ -1731,15 +1734,12 @@ private:
         }
       if (!CoordRun(vChunk, vSlot, nV, v0))
         return; // the vertices are lost, and the TIN with them
-      HugeVector<double> coordinates;
-      coordinates.reserve(std::size_t(nV) * 3);
-      for (std::uint64_t i = v0; i < v0 + nV; ++i) {
-        const Coord& c = coords_[coordBase_[kGrid] + i];
-        coordinates.insert(coordinates.end(), {c.x + centreEast, c.y + centreNorth, c.z});
-      }
+      // The vertices are the TIN's run of the coordinate table, about the TIN's centre.
+      const double* vertices = nV > 0 ? &coords_[coordBase_[kGrid] + v0].x : nullptr;
       auto tin = std::make_unique<CGeoTIN>();
       geotin_Error error = geotin_NoError;
-      if (!tin->SetTINMesh(coordinates.data(), nV, run, nT, segments.data(), nB, &error)) {
+      if (!tin->SetTINMesh(vertices, nV, geo_nee{centreNorth, centreEast, 0}, run, nT, segments.data(), nB,
+                           &error)) {
         if (error == geotin_OutOfMemory)
           throw std::bad_alloc();
         if (tin->NumberOfTriangles() > 0)
@@ -2055,7 +2055,7 @@ private:
                                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::uint16_t cap_[qj3def_BlockTypes] = {};
-  HugeVector<Coord> coords_;
+  std::vector<Coord> coords_;
   std::size_t coordBase_[5] = {}, coordCount_[5] = {};
   std::vector<CString> strings_[5];
   std::vector<CString> extended_;

@@ -186,10 +186,12 @@ public:
   // each of its edges (edge k joins corners k and k + 1) the number of the triangle on the other
   // side, -1 for none. A triangle whose first corner is -1 (deleted), or with a corner out of range
   // or repeated, is left out, and a neighbour left out counts as none. Each triangle in turn takes
-  // the edges its earlier neighbours share with it (BuildTriangleEdges); otherwise as SetTINData.
-  int SetTINMesh(const double* coordinates, std::uint32_t pointCount, const std::int32_t* triangles,
-                 std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
-                 geotin_Error* error);
+  // the edges its earlier neighbours share with it (BuildTriangleEdges); otherwise as SetTINData,
+  // but with the points' (east, north, elevation) given about the plan position `origin` (its
+  // elevation is not used), as the design files keep them.
+  int SetTINMesh(const double* coordinates, std::uint32_t pointCount, const geo_nee& origin,
+                 const std::int32_t* triangles, std::uint32_t triangleCount, const int* segments,
+                 std::uint32_t segmentCount, geotin_Error* error);
   // The switch text given to the triangulator for these flags.
   static std::string SwitchText(std::uint16_t flags, double minAngle, double maxArea);
 
@@ -357,15 +359,16 @@ private:
   // Triangle t of a stored mesh takes its edges from its neighbours across its edges 0, 1 and 2
   // (GEOTIN_NONE for none), as BuildTriangleEdges does with its earlier live neighbours.
   void LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3]);
-  // The points from (east, north, elevation) triples, all active.
-  void PutActivePoints(const double* coordinates, std::uint32_t pointCount);
-  // Room for `triangles` triangles and `edges` edges, and the given points, all active and filed
-  // in a new point index; false, with the TIN reset and `error` out of memory, when a table
+  // The points from (east, north, elevation) triples, all active; about the plan position
+  // `origin` when one is given.
+  void PutActivePoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin = nullptr);
+  // Room for `triangles` triangles and `edges` edges, and the given points (about `origin` when
+  // one is given), all active and filed in a new point index; false, with the TIN reset and `error` out of memory, when a table
   // cannot be had.
-  bool StartSetData(const double* coordinates, std::uint32_t pointCount, std::uint32_t triangles,
-                    std::uint32_t edges, geotin_Error* error);
-  // The plane and area of triangle t once its edges are linked in order, the corners of a
-  // triangle further on being fetched meanwhile.
+  bool StartSetData(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin,
+                    std::uint32_t triangles, std::uint32_t edges, geotin_Error* error);
+  // The plane and area of triangle t, whose corners are among the points, once its edges are
+  // linked in order; the corners of a triangle further on are fetched meanwhile.
   void FinishLinkedTriangle(std::uint32_t t);
   // What a TIN set from given data is finished with: holes and regions, extents, triangle index.
   int FinishSetData(geotin_Error* error);

@@ -703,9 +703,10 @@ HugeVector<std::uint32_t> PairSides(const geotin_Triangle* triangles, std::uint3
 // s + 1: it is side s + 2). Valid when no triangle repeats a corner and the two triangles of every
 // pair differ in their third corner (so each shares exactly one edge with each neighbour, and no
 // neighbour twice); false at the first pair that does not, with the planes made so far cleared
-// again (the edges are then to be built anew). `partner(side)` gives the side linked with a side,
-// GEOTIN_NONE for none, or kUnpaired when the side cannot be linked this way, which fails as a
-// pair of one third corner does. `finish(t)` completes triangle t once its edges are set.
+// again (the edges are then to be built anew). `partner(t, k)` gives the side linked with side k
+// of triangle t, GEOTIN_NONE for none, or kUnpaired when the side cannot be linked this way, which
+// fails as a pair of one third corner does. `finish(t)` completes triangle t once its edges are
+// set.
 constexpr std::uint32_t kUnpaired = GEOTIN_NONE - 1;
 template <class Partner, class Finish>
 bool LinkPairedSides(geotin_Triangle* triangles, std::uint32_t count, Partner&& partner, geotin_Edge* edges,
@@ -722,7 +723,7 @@ bool LinkPairedSides(geotin_Triangle* triangles, std::uint32_t count, Partner&& 
     std::uint32_t shared[3];
     bool unusable = false;
     for (int s = 0; s < 3; ++s) {
-      const std::uint32_t k = (s + 2) % 3, other = partner(3 * std::size_t(t) + k);
+      const std::uint32_t k = (s + 2) % 3, other = partner(t, k);
       const bool earlier = other < 3 * t; // never none or kUnpaired
       const std::uint32_t read = earlier ? other : 3 * t + k;
       const geotin_Triangle& n = triangles[read / 3];
@@ -924,16 +925,22 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, double tol
   return CreateTriangles(n, corners, progress ? &ProgressBarCallback : nullptr, progress, &error, tolerance);
 }
 
-void CGeoTIN::PutActivePoints(const double* coordinates, std::uint32_t pointCount)
+void CGeoTIN::PutActivePoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin)
 {
-  for (std::uint32_t i = 0; i < pointCount; ++i)
-    m_points[i] =
-        geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
+  if (origin)
+    for (std::uint32_t i = 0; i < pointCount; ++i)
+      m_points[i] = geotin_Point{
+          {coordinates[3 * i + 1] + origin->north, coordinates[3 * i] + origin->east, coordinates[3 * i + 2]},
+          GEOTIN_PT_ACTIVE};
+  else
+    for (std::uint32_t i = 0; i < pointCount; ++i)
+      m_points[i] =
+          geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
   m_pointCount = m_activePointCount = pointCount;
 }
 
-bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, std::uint32_t triangles,
-                          std::uint32_t edges, geotin_Error* error)
+bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin,
+                          std::uint32_t triangles, std::uint32_t edges, geotin_Error* error)
 {
   if ((triangles && !ReSizeTriangleBuffer(triangles)) || (edges && !ReSizeEdgeBuffer(edges)) ||
       (pointCount && !ReSizePointBuffer(pointCount))) {
@@ -941,7 +948,7 @@ bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, 
     SetError(error, geotin_OutOfMemory);
     return false;
   }
-  PutActivePoints(coordinates, pointCount);
+  PutActivePoints(coordinates, pointCount, origin);
   NewPointQuadTree();
   m_pointTree->AddPoints(0, m_pointCount);
   return true;
@@ -951,8 +958,9 @@ void CGeoTIN::FinishLinkedTriangle(std::uint32_t t)
 {
   if (t + kCornersAhead < m_triangleCount)
     PrefetchCorners(m_points, m_pointCount, m_triangles[t + kCornersAhead].point);
-  SetPlaneEquation(&m_triangles[t]);
-  m_area += TriangleArea(m_triangles[t]);
+  geotin_Triangle& tri = m_triangles[t];
+  SetPlaneEquation(&tri);
+  m_area += geo_triangle_area(m_points[tri.point[0]].nee, m_points[tri.point[1]].nee, m_points[tri.point[2]].nee);
 }
 
 int CGeoTIN::FinishSetData(geotin_Error* error)
@@ -979,7 +987,7 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
     SetError(error, geotin_BadInput);
     return 0;
   }
-  if (!StartSetData(coordinates, pointCount, triangleCount, 0, error))
+  if (!StartSetData(coordinates, pointCount, nullptr, triangleCount, 0, error))
     return 0;
   Report(progress, userData, 2.0);
   for (std::uint32_t i = 0; i < triangleCount; ++i) {
@@ -1004,7 +1012,7 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
     return 0;
   }
   const bool linked = LinkPairedSides(
-      m_triangles, m_triangleCount, [&partner](std::size_t side) { return partner[side]; }, m_edges, m_edgeCount,
+      m_triangles, m_triangleCount, [&partner](std::uint32_t t, std::uint32_t k) { return partner[3 * std::size_t(t) + k]; }, m_edges, m_edgeCount,
       [this](std::uint32_t t) { FinishLinkedTriangle(t); });
   if (!linked) {
     m_area = 0.0;
@@ -1016,9 +1024,9 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
   return FinishSetData(error);
 }
 
-int CGeoTIN::SetTINMesh(const double* coordinates, std::uint32_t pointCount, const std::int32_t* triangles,
-                        std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
-                        geotin_Error* error)
+int CGeoTIN::SetTINMesh(const double* coordinates, std::uint32_t pointCount, const geo_nee& origin,
+                        const std::int32_t* triangles, std::uint32_t triangleCount, const int* segments,
+                        std::uint32_t segmentCount, geotin_Error* error)
 {
   AutoLock lock(*this);
   Reset();
@@ -1045,7 +1053,7 @@ int CGeoTIN::SetTINMesh(const double* coordinates, std::uint32_t pointCount, con
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  if (!StartSetData(coordinates, pointCount, live, 3 * live, error))
+  if (!StartSetData(coordinates, pointCount, &origin, live, 3 * live, error))
     return 0;
   AppendSegments(m_segments, segments, segmentCount, pointCount);
   auto numberOf = [&](std::int32_t n) {
@@ -1064,29 +1072,26 @@ int CGeoTIN::SetTINMesh(const double* coordinates, std::uint32_t pointCount, con
   }
   m_activeTriangleCount = m_triangleCount;
   // With every stored triangle kept, the edges come straight from the sides the stored numbers
-  // pair: a side and the side of the earlier triangle it names, when that triangle names it back
-  // across the same two points. Numbers naming no earlier triangle (none, out of range, its own, a
-  // later one's) pair nothing, as a triangle only ever takes edges from earlier ones. Any other
-  // number, or a pair whose triangles share all three corners, leaves the mesh to the general way
-  // below, which gives the same edges wherever this one succeeds. (A later triangle's record is
-  // not read: it is rarely in the cache yet.)
-  auto partner = [&](std::size_t side) {
+  // pair: a side and the side of the earlier triangle it names, when that triangle has the side's
+  // two corners and not the third. Numbers naming no earlier triangle (none, out of range, its own,
+  // a later one's) pair nothing, as a triangle only ever takes edges from earlier ones. A number
+  // naming an earlier triangle without that side leaves the mesh to the general way below, which
+  // gives the same edges wherever this one succeeds.
+  auto partner = [&](std::uint32_t t, std::uint32_t side) {
     static constexpr int kNext[3] = {1, 2, 0}, kPrevious[3] = {2, 0, 1};
-    // For the corners of one triangle found among another's (bits 0-2), when exactly two are: the
-    // slot joining them; 3 otherwise.
+    // For two corners found at two places of a triangle (bits 0-2), the slot joining them.
     static constexpr int kSlotOfTwo[8] = {3, 3, 3, 0, 3, 2, 1, 3};
-    const auto t = static_cast<std::uint32_t>(side / 3);
-    const int slot = kNext[side % 3];
-    const auto named = static_cast<std::uint32_t>(stored(t)[3 + slot]); // -1 is no triangle
-    const bool earlier = named < t;
-    // The record read for a side naming no earlier triangle is the triangle's own.
-    const std::uint32_t n = earlier ? named : t;
-    const std::uint32_t *p = m_triangles[t].point, *q = m_triangles[n].point;
-    auto in = [q](std::uint32_t v) { return unsigned(v == q[0]) | unsigned(v == q[1]) | unsigned(v == q[2]); };
-    auto of = [p](std::uint32_t v) { return unsigned(v == p[0]) | unsigned(v == p[1]) | unsigned(v == p[2]); };
-    const int k = kSlotOfTwo[of(q[0]) | of(q[1]) << 1 | of(q[2]) << 2];
-    const bool paired = k != 3 && !in(p[kPrevious[slot]]);
-    return !earlier ? GEOTIN_NONE : paired ? 3 * n + std::uint32_t(kPrevious[k]) : kUnpaired;
+    const std::int32_t* p = stored(t);
+    const int slot = kNext[side];
+    const auto named = static_cast<std::uint32_t>(p[3 + slot]); // -1 is no triangle
+    if (named >= t)
+      return GEOTIN_NONE;
+    const std::int32_t* q = stored(named);
+    auto where = [q](std::int32_t v) {
+      return unsigned(v == q[0]) | unsigned(v == q[1]) << 1 | unsigned(v == q[2]) << 2;
+    };
+    const int k = kSlotOfTwo[where(p[slot]) | where(p[kNext[slot]])];
+    return k != 3 && !where(p[kPrevious[slot]]) ? 3 * named + std::uint32_t(kPrevious[k]) : kUnpaired;
   };
   if (number.empty() && LinkPairedSides(m_triangles, m_triangleCount, partner, m_edges, m_edgeCount,
                                         [this](std::uint32_t t) { FinishLinkedTriangle(t); }))

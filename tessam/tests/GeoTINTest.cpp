@@ -609,7 +609,15 @@ TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
     SCOPED_TRACE(c.what);
     CGeoTIN tin;
     geotin_Error error = geotin_NoError;
-    ASSERT_EQ(1, tin.SetTINMesh(coordinates, 7, c.mesh.data(), std::uint32_t(c.mesh.size() / 6), nullptr, 0, &error));
+    const geo_nee origin{6400000.5, 512000.25, 90}; // the elevation is not used
+    ASSERT_EQ(1, tin.SetTINMesh(coordinates, 7, origin, c.mesh.data(), std::uint32_t(c.mesh.size() / 6), nullptr,
+                                0, &error));
+    for (std::uint32_t i = 0; i < 7; ++i) {
+      const geo_nee& p = tin.NthPoint(i)->nee;
+      EXPECT_EQ(p.north, coordinates[3 * i + 1] + origin.north) << i;
+      EXPECT_EQ(p.east, coordinates[3 * i] + origin.east) << i;
+      EXPECT_EQ(p.elev, coordinates[3 * i + 2]) << i;
+    }
     ASSERT_EQ(tin.NumberOfTriangles(), c.edgesOfTriangles.size());
     for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
       const geotin_Triangle& tri = *tin.NthTriangle(t);
@@ -652,7 +660,8 @@ TEST(CGeoTIN, SetTINMeshOfATriangulationEqualsSetTINData)
   corners.erase(corners.begin() + 3 * kDeleted, corners.begin() + 3 * kDeleted + 3);
   const std::vector<int> segments{int(loop[0]), int(loop[1]), int(loop[1]), int(loop[2])};
   CGeoTIN stored, given;
-  ASSERT_EQ(1, stored.SetTINMesh(coordinates.data(), tin.NumberOfPoints(), mesh.data(), tin.NumberOfTriangles(),
+  ASSERT_EQ(1, stored.SetTINMesh(coordinates.data(), tin.NumberOfPoints(), geo_nee{0, 0, 0}, mesh.data(),
+                                 tin.NumberOfTriangles(),
                                  segments.data(), 2, nullptr));
   ASSERT_EQ(1, given.SetTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(), tin.NumberOfTriangles() - 1,
                                 segments.data(), 2, nullptr, nullptr, nullptr));
