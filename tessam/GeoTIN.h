@@ -363,8 +363,8 @@ private:
   // `origin` when one is given.
   void PutActivePoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin = nullptr);
   // Room for `triangles` triangles and `edges` edges, and the given points (about `origin` when
-  // one is given), all active and filed in a new point index; false, with the TIN reset and `error` out of memory, when a table
-  // cannot be had.
+  // one is given), all active and filed in a new point index; false, with the TIN reset and
+  // `error` out of memory, when a table cannot be had.
   bool StartSetData(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin,
                     std::uint32_t triangles, std::uint32_t edges, geotin_Error* error);
   // The plane and area of triangle t, whose corners are among the points, once its edges are

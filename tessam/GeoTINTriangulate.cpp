@@ -712,37 +712,31 @@ template <class Partner, class Finish>
 bool LinkPairedSides(geotin_Triangle* triangles, std::uint32_t count, Partner&& partner, geotin_Edge* edges,
                      std::uint32_t& edgeCount, Finish&& finish)
 {
-  // Whether a side is linked with an earlier one changes at random from side to side: the choices
-  // below are made by selecting values rather than by branches. A side with no earlier partner
-  // reads its own triangle's record in place of one; every side writes a new edge at the end of
-  // the table, kept only by a side that shares none (the table has room for three a triangle).
   edgeCount = 0;
   for (std::uint32_t t = 0; t < count; ++t) {
     geotin_Triangle& tri = triangles[t];
     const std::uint32_t* p = tri.point;
-    std::uint32_t shared[3];
-    bool unusable = false;
+    std::uint32_t shared[3] = {GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE};
     for (int s = 0; s < 3; ++s) {
       const std::uint32_t k = (s + 2) % 3, other = partner(t, k);
-      const bool earlier = other < 3 * t; // never none or kUnpaired
-      const std::uint32_t read = earlier ? other : 3 * t + k;
-      const geotin_Triangle& n = triangles[read / 3];
-      unusable |= (other == kUnpaired) | (earlier & (n.point[read % 3] == p[k]));
-      shared[s] = earlier ? n.edge[(read % 3 + 1) % 3] : GEOTIN_NONE;
-    }
-    if (unusable) {
-      for (std::uint32_t u = 0; u < t; ++u)
-        std::fill(std::begin(triangles[u].normal), std::end(triangles[u].normal), 0.0f);
-      return false;
+      if (other == GEOTIN_NONE || (other != kUnpaired && other / 3 >= t))
+        continue;
+      if (other == kUnpaired || triangles[other / 3].point[other % 3] == p[k]) {
+        for (std::uint32_t u = 0; u < t; ++u)
+          std::fill(std::begin(triangles[u].normal), std::end(triangles[u].normal), 0.0f);
+        return false;
+      }
+      shared[s] = triangles[other / 3].edge[(other % 3 + 1) % 3];
     }
     for (int s = 0; s < 3; ++s) {
-      const bool isShared = shared[s] != GEOTIN_NONE;
+      if (shared[s] != GEOTIN_NONE) {
+        edges[shared[s]].triangle1 = t;
+        edges[shared[s]].flags = GEOTIN_EDGE_INTERIOR;
+        tri.edge[s] = shared[s];
+        continue;
+      }
       PutNewEdge(edges[edgeCount], p, s, t);
-      const std::uint32_t e = isShared ? shared[s] : edgeCount;
-      edges[e].triangle1 = isShared ? t : GEOTIN_NONE;
-      edges[e].flags = isShared ? GEOTIN_EDGE_INTERIOR : GEOTIN_EDGE_BOUNDARY;
-      tri.edge[s] = e;
-      edgeCount += isShared ? 0 : 1;
+      tri.edge[s] = edgeCount++;
     }
     finish(t);
   }
