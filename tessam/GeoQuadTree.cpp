@@ -195,7 +195,8 @@ int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
   CGeoQuadTreeNode* node = m_root.get();
   int level = 0;
   double loE = -kInfinite, hiE = kInfinite, loN = -kInfinite, hiN = kInfinite;
-  if (m_last.node && m_last.loE <= p.east && p.east < m_last.hiE && m_last.loN <= p.north && p.north < m_last.hiN) {
+  if (m_last.node && m_last.loE <= p.east && p.east < m_last.hiE && m_last.loN <= p.north &&
+      p.north < m_last.hiN) {
     node = m_last.node;
     level = m_last.level;
     loE = m_last.loE, hiE = m_last.hiE, loN = m_last.loN, hiN = m_last.hiN;

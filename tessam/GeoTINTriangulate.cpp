@@ -784,8 +784,8 @@ void AppendSegments(std::vector<geotin_LineSegment>& out, const int* segments, s
   for (std::uint32_t s = 0; s < segmentCount; ++s)
     if (segments[2 * s] >= 0 && segments[2 * s + 1] >= 0 && std::uint32_t(segments[2 * s]) < pointCount &&
         std::uint32_t(segments[2 * s + 1]) < pointCount)
-      out.push_back({static_cast<std::uint32_t>(segments[2 * s]), static_cast<std::uint32_t>(segments[2 * s + 1]),
-                     geotin_PlainLine});
+      out.push_back({static_cast<std::uint32_t>(segments[2 * s]),
+                     static_cast<std::uint32_t>(segments[2 * s + 1]), geotin_PlainLine});
 }
 
 } // namespace
@@ -928,13 +928,13 @@ void CGeoTIN::PutActivePoints(const double* coordinates, std::uint32_t pointCoun
           GEOTIN_PT_ACTIVE};
   else
     for (std::uint32_t i = 0; i < pointCount; ++i)
-      m_points[i] =
-          geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, GEOTIN_PT_ACTIVE};
+      m_points[i] = geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]},
+                                 GEOTIN_PT_ACTIVE};
   m_pointCount = m_activePointCount = pointCount;
 }
 
 bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin,
-                          std::uint32_t triangles, std::uint32_t edges, geotin_Error* error)
+                           std::uint32_t triangles, std::uint32_t edges, geotin_Error* error)
 {
   if ((triangles && !ReSizeTriangleBuffer(triangles)) || (edges && !ReSizeEdgeBuffer(edges)) ||
       (pointCount && !ReSizePointBuffer(pointCount))) {
@@ -954,7 +954,8 @@ void CGeoTIN::FinishLinkedTriangle(std::uint32_t t)
     PrefetchCorners(m_points, m_pointCount, m_triangles[t + kCornersAhead].point);
   geotin_Triangle& tri = m_triangles[t];
   SetPlaneEquation(&tri);
-  m_area += geo_triangle_area(m_points[tri.point[0]].nee, m_points[tri.point[1]].nee, m_points[tri.point[2]].nee);
+  m_area +=
+      geo_triangle_area(m_points[tri.point[0]].nee, m_points[tri.point[1]].nee, m_points[tri.point[2]].nee);
 }
 
 int CGeoTIN::FinishSetData(geotin_Error* error)
@@ -1006,8 +1007,9 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
     return 0;
   }
   const bool linked = LinkPairedSides(
-      m_triangles, m_triangleCount, [&partner](std::uint32_t t, std::uint32_t k) { return partner[3 * std::size_t(t) + k]; }, m_edges, m_edgeCount,
-      [this](std::uint32_t t) { FinishLinkedTriangle(t); });
+      m_triangles, m_triangleCount,
+      [&partner](std::uint32_t t, std::uint32_t k) { return partner[3 * std::size_t(t) + k]; }, m_edges,
+      m_edgeCount, [this](std::uint32_t t) { FinishLinkedTriangle(t); });
   if (!linked) {
     m_area = 0.0;
     std::vector<geotin_TriNeighbours> r;

@@ -582,8 +582,14 @@ TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
   } cases[] = {
       {"each names the other", {0, 1, 2, 1, -1, -1, 1, 0, 3, 0, -1, -1}, {{0, 1, 2}, {0, 3, 4}}, linked},
       {"neither names the other", {0, 1, 2, -1, -1, -1, 1, 0, 3, -1, -1, -1}, {{0, 1, 2}, {3, 4, 5}}, apart},
-      {"the later names the earlier", {0, 1, 2, -1, -1, -1, 1, 0, 3, 0, -1, -1}, {{0, 1, 2}, {0, 3, 4}}, linked},
-      {"the earlier names the later", {0, 1, 2, 1, -1, -1, 1, 0, 3, -1, -1, -1}, {{0, 1, 2}, {3, 4, 5}}, apart},
+      {"the later names the earlier",
+       {0, 1, 2, -1, -1, -1, 1, 0, 3, 0, -1, -1},
+       {{0, 1, 2}, {0, 3, 4}},
+       linked},
+      {"the earlier names the later",
+       {0, 1, 2, 1, -1, -1, 1, 0, 3, -1, -1, -1},
+       {{0, 1, 2}, {3, 4, 5}},
+       apart},
       {"out of range, negative and own numbers",
        {0, 1, 2, 7, -5, 0, 1, 0, 3, 1, 2, 99},
        {{0, 1, 2}, {3, 4, 5}},
@@ -610,8 +616,8 @@ TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
     CGeoTIN tin;
     geotin_Error error = geotin_NoError;
     const geo_nee origin{6400000.5, 512000.25, 90}; // the elevation is not used
-    ASSERT_EQ(1, tin.SetTINMesh(coordinates, 7, origin, c.mesh.data(), std::uint32_t(c.mesh.size() / 6), nullptr,
-                                0, &error));
+    ASSERT_EQ(1, tin.SetTINMesh(coordinates, 7, origin, c.mesh.data(), std::uint32_t(c.mesh.size() / 6),
+                                nullptr, 0, &error));
     for (std::uint32_t i = 0; i < 7; ++i) {
       const geo_nee& p = tin.NthPoint(i)->nee;
       EXPECT_EQ(p.north, coordinates[3 * i + 1] + origin.north) << i;
@@ -661,10 +667,9 @@ TEST(CGeoTIN, SetTINMeshOfATriangulationEqualsSetTINData)
   const std::vector<int> segments{int(loop[0]), int(loop[1]), int(loop[1]), int(loop[2])};
   CGeoTIN stored, given;
   ASSERT_EQ(1, stored.SetTINMesh(coordinates.data(), tin.NumberOfPoints(), geo_nee{0, 0, 0}, mesh.data(),
-                                 tin.NumberOfTriangles(),
-                                 segments.data(), 2, nullptr));
-  ASSERT_EQ(1, given.SetTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(), tin.NumberOfTriangles() - 1,
-                                segments.data(), 2, nullptr, nullptr, nullptr));
+                                 tin.NumberOfTriangles(), segments.data(), 2, nullptr));
+  ASSERT_EQ(1, given.SetTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(),
+                                tin.NumberOfTriangles() - 1, segments.data(), 2, nullptr, nullptr, nullptr));
   ASSERT_EQ(stored.NumberOfTriangles(), tin.NumberOfTriangles() - 1);
   ASSERT_EQ(stored.NumberOfTriangles(), given.NumberOfTriangles());
   for (std::uint32_t t = 0; t < given.NumberOfTriangles(); ++t)
