@@ -635,9 +635,11 @@ TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
   }
 }
 
-// A triangulation's own mesh, stored with the triangle across each edge and one triangle deleted,
-// gives the TIN that SetTINData makes from the other triangles' corners: the same triangles,
-// planes, edges and area, break lines and hole.
+// A triangulation's own mesh, stored with the triangle across each edge, gives the TIN that
+// SetTINData makes from the same corners: the same triangles and planes, edges, area, break
+// lines and hole. So does it with a triangle deleted (left out, its number naming none). A wrong
+// number late in the mesh, naming an earlier triangle without that side, costs only the link it
+// breaks: the planes and area made before it are made again, and the side is two edges.
 TEST(CGeoTIN, SetTINMeshOfATriangulationEqualsSetTINData)
 {
   std::vector<geo_nee> pts = RandomPoints(3000, 5);
@@ -652,9 +654,9 @@ TEST(CGeoTIN, SetTINMeshOfATriangulationEqualsSetTINData)
   std::vector<double> coordinates;
   std::vector<int> corners;
   TinData(tin, coordinates, corners);
-  constexpr std::uint32_t kDeleted = 17;
+  const std::uint32_t count = tin.NumberOfTriangles();
   std::vector<std::int32_t> mesh;
-  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+  for (std::uint32_t t = 0; t < count; ++t) {
     const geotin_Triangle& tri = *tin.NthTriangle(t);
     mesh.insert(mesh.end(), tri.point, tri.point + 3);
     for (std::uint32_t e : tri.edge) {
@@ -662,35 +664,66 @@ TEST(CGeoTIN, SetTINMeshOfATriangulationEqualsSetTINData)
       mesh.push_back(std::int32_t(edge.triangle0 == t ? edge.triangle1 : edge.triangle0));
     }
   }
-  mesh[6 * kDeleted] = -1;
-  corners.erase(corners.begin() + 3 * kDeleted, corners.begin() + 3 * kDeleted + 3);
+  // A late triangle with an earlier neighbour, and an early triangle without that side.
+  std::uint32_t late = count - 1, slot = 0;
+  while (late > 0 && !(mesh[6 * late + 3] >= 0 && std::uint32_t(mesh[6 * late + 3]) < late))
+    --late;
+  const std::int32_t a = mesh[6 * late], b = mesh[6 * late + 1];
+  std::int32_t wrong = 0;
+  while (std::find(&mesh[6 * wrong], &mesh[6 * wrong] + 3, a) != &mesh[6 * wrong] + 3 ||
+         std::find(&mesh[6 * wrong], &mesh[6 * wrong] + 3, b) != &mesh[6 * wrong] + 3)
+    ++wrong;
+  ASSERT_GT(late, count / 2);
+  ASSERT_LT(std::uint32_t(wrong), late);
   const std::vector<int> segments{int(loop[0]), int(loop[1]), int(loop[1]), int(loop[2])};
-  CGeoTIN stored, given;
-  ASSERT_EQ(1, stored.SetTINMesh(coordinates.data(), tin.NumberOfPoints(), geo_nee{0, 0, 0}, mesh.data(),
-                                 tin.NumberOfTriangles(), segments.data(), 2, nullptr));
-  ASSERT_EQ(1, given.SetTINData(coordinates.data(), tin.NumberOfPoints(), corners.data(),
-                                tin.NumberOfTriangles() - 1, segments.data(), 2, nullptr, nullptr, nullptr));
-  ASSERT_EQ(stored.NumberOfTriangles(), tin.NumberOfTriangles() - 1);
-  ASSERT_EQ(stored.NumberOfTriangles(), given.NumberOfTriangles());
-  for (std::uint32_t t = 0; t < given.NumberOfTriangles(); ++t)
-    ASSERT_EQ(0, std::memcmp(stored.NthTriangle(t), given.NthTriangle(t), sizeof(geotin_Triangle))) << t;
-  ASSERT_EQ(stored.NumberOfEdges(), given.NumberOfEdges());
-  for (std::uint32_t e = 0; e < given.NumberOfEdges(); ++e) {
-    const geotin_Edge& a = *stored.NthEdge(e);
-    const geotin_Edge& b = *given.NthEdge(e);
-    ASSERT_EQ(std::tie(a.point0, a.point1, a.triangle0, a.triangle1, a.flags),
-              std::tie(b.point0, b.point1, b.triangle0, b.triangle1, b.flags))
-        << e;
+  constexpr std::uint32_t kDeleted = 17;
+  const struct {
+    const char* what;
+    bool deleted, wrongNumber;
+  } cases[] = {{"every triangle kept", false, false},
+               {"a triangle deleted", true, false},
+               {"a wrong number late in the mesh", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::int32_t> storedMesh = mesh;
+    std::vector<int> givenCorners = corners;
+    if (c.deleted) {
+      storedMesh[6 * kDeleted] = -1;
+      givenCorners.erase(givenCorners.begin() + 3 * kDeleted, givenCorners.begin() + 3 * kDeleted + 3);
+    }
+    if (c.wrongNumber)
+      storedMesh[6 * late + 3 + slot] = wrong;
+    CGeoTIN stored, given;
+    ASSERT_EQ(1, stored.SetTINMesh(coordinates.data(), tin.NumberOfPoints(), geo_nee{0, 0, 0}, storedMesh.data(),
+                                   count, segments.data(), 2, nullptr));
+    ASSERT_EQ(1, given.SetTINData(coordinates.data(), tin.NumberOfPoints(), givenCorners.data(),
+                                  std::uint32_t(givenCorners.size() / 3), segments.data(), 2, nullptr, nullptr,
+                                  nullptr));
+    ASSERT_EQ(stored.NumberOfTriangles(), given.NumberOfTriangles());
+    EXPECT_EQ(stored.Area(), given.Area());
+    EXPECT_EQ(stored.NumberOfActiveTriangles(), given.NumberOfActiveTriangles());
+    for (std::uint32_t t = 0; t < given.NumberOfTriangles(); ++t) {
+      const geotin_Triangle &x = *stored.NthTriangle(t), &y = *given.NthTriangle(t);
+      ASSERT_EQ(0, std::memcmp(x.point, y.point, sizeof x.point)) << t;
+      ASSERT_EQ(0, std::memcmp(x.normal, y.normal, sizeof x.normal)) << t;
+    }
+    if (c.wrongNumber) {
+      EXPECT_EQ(stored.NumberOfEdges(), given.NumberOfEdges() + 1);
+      const geotin_Edge& own = *stored.NthEdge(stored.NthTriangle(late)->edge[slot]);
+      EXPECT_EQ(std::tie(own.triangle0, own.triangle1), std::tie(late, GEOTIN_NONE));
+      continue;
+    }
+    for (std::uint32_t t = 0; t < given.NumberOfTriangles(); ++t)
+      ASSERT_EQ(0, std::memcmp(stored.NthTriangle(t), given.NthTriangle(t), sizeof(geotin_Triangle))) << t;
+    EXPECT_EQ(EdgeTable(stored), EdgeTable(given));
+    ASSERT_EQ(stored.NumberOfLineSegments(), given.NumberOfLineSegments());
+    for (std::uint32_t k = 0; k < given.NumberOfLineSegments(); ++k) {
+      const geotin_LineSegment& x = *stored.NthSegment(k);
+      const geotin_LineSegment& y = *given.NthSegment(k);
+      EXPECT_EQ(std::tie(x.point0, x.point1, x.marker), std::tie(y.point0, y.point1, y.marker)) << k;
+    }
+    EXPECT_EQ(stored.NumberOfHoles(), given.NumberOfHoles());
   }
-  EXPECT_EQ(stored.Area(), given.Area());
-  ASSERT_EQ(stored.NumberOfLineSegments(), given.NumberOfLineSegments());
-  for (std::uint32_t k = 0; k < given.NumberOfLineSegments(); ++k) {
-    const geotin_LineSegment& a = *stored.NthSegment(k);
-    const geotin_LineSegment& b = *given.NthSegment(k);
-    EXPECT_EQ(std::tie(a.point0, a.point1, a.marker), std::tie(b.point0, b.point1, b.marker)) << k;
-  }
-  EXPECT_EQ(stored.NumberOfHoles(), given.NumberOfHoles());
-  EXPECT_EQ(stored.NumberOfActiveTriangles(), given.NumberOfActiveTriangles());
 }
 
 TEST(CGeoTIN, SetTINDataReportsRisingProgress)
