@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 
 namespace {
@@ -44,6 +43,13 @@ bool CGeoQuadTreeNode::Split()
     for (auto& c : children)
       c.reset();
     return false;
+  }
+  for (int q = 0; q < 4; ++q) {
+    CGeoQuadTreeNode& c = *children[q];
+    c.reachEastFrom = q & 1 ? centreEasting : reachEastFrom;
+    c.reachEastTo = q & 1 ? reachEastTo : centreEasting;
+    c.reachNorthFrom = q & 2 ? centreNorthing : reachNorthFrom;
+    c.reachNorthTo = q & 2 ? reachNorthTo : centreNorthing;
   }
   hasChildren = 1;
   return true;
@@ -189,22 +195,18 @@ int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
 {
   // A point goes down from the root to the first node with room. Points added in order often
   // fall where the one before fell: every node above that one was full when the point before
-  // passed it, and stays so, so a point that the same quadrant choices would lead there starts
-  // from it. The choices made on the way down bound the positions they lead to.
-  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  // passed it, and stays so, so a point that the quadrant choices lead there starts from it.
   CGeoQuadTreeNode* node = m_root.get();
   int level = 0;
-  double loE = -kInfinite, hiE = kInfinite, loN = -kInfinite, hiN = kInfinite;
-  if (m_last.node && m_last.loE <= p.east && p.east < m_last.hiE && m_last.loN <= p.north &&
-      p.north < m_last.hiN) {
-    node = m_last.node;
-    level = m_last.level;
-    loE = m_last.loE, hiE = m_last.hiE, loN = m_last.loN, hiN = m_last.hiN;
+  if (m_lastNode && m_lastNode->Reaches(p.east, p.north)) {
+    node = m_lastNode;
+    level = m_lastLevel;
   }
   for (;; ++level) {
     if (node->indices.size() < node->capacity || level >= kMaxLevels) {
       node->indices.push_back(index);
-      m_last = LastPlace{node, level, loE, hiE, loN, hiN};
+      m_lastNode = node;
+      m_lastLevel = level;
       Widen(p);
       return 1;
     }
@@ -213,10 +215,7 @@ int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
         return node == m_root.get() ? 0 : 1; // a failed split below the root is not reported
       ++m_depth;
     }
-    const int quadrant = node->Quadrant(p.east, p.north);
-    (quadrant & 1 ? loE : hiE) = node->centreEasting;
-    (quadrant & 2 ? loN : hiN) = node->centreNorthing;
-    node = node->children[quadrant].get();
+    node = node->children[node->Quadrant(p.east, p.north)].get();
   }
 }
 
@@ -324,7 +323,7 @@ void CGeoQuadTree::Reset()
   for (auto& c : m_root->children)
     c.reset();
   m_root->hasChildren = 0;
-  m_last = {};
+  m_lastNode = nullptr;
   m_root->Resize(kRootSize);
   m_prepared = false;
   m_numberOfPoints = 0;
@@ -337,6 +336,8 @@ std::unique_ptr<CGeoQuadTreeNode> CGeoQuadTree::CloneNode(const CGeoQuadTreeNode
       std::make_unique<CGeoQuadTreeNode>(node.cornerEasting, node.cornerNorthing, node.size, node.capacity);
   copy->indices = node.indices;
   copy->hasChildren = node.hasChildren;
+  copy->reachEastFrom = node.reachEastFrom, copy->reachEastTo = node.reachEastTo;
+  copy->reachNorthFrom = node.reachNorthFrom, copy->reachNorthTo = node.reachNorthTo;
   for (int c = 0; c < 4; ++c)
     if (node.children[c])
       copy->children[c] = CloneNode(*node.children[c]);
@@ -349,7 +350,7 @@ CGeoQuadTree& CGeoQuadTree::operator=(const CGeoQuadTree& other)
     return *this;
   InvalidateSelection();
   m_root = CloneNode(*other.m_root);
-  m_last = {};
+  m_lastNode = nullptr;
   m_numberOfPoints = other.m_numberOfPoints;
   m_minEasting = other.m_minEasting;
   m_minNorthing = other.m_minNorthing;

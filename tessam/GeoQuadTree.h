@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <memory>
 #include <vector>
@@ -38,6 +39,17 @@ public:
   std::vector<std::uint32_t> indices;
   std::uint32_t capacity;
   std::unique_ptr<CGeoQuadTreeNode> children[4]; // south-west, south-east, north-west, north-east
+  // The positions the quadrant choices from the root lead to this node: the centres passed on the
+  // way down, lower bounds inclusive (the root takes every position).
+  double reachEastFrom = -kUnbounded, reachEastTo = kUnbounded;
+  double reachNorthFrom = -kUnbounded, reachNorthTo = kUnbounded;
+  bool Reaches(double east, double north) const
+  {
+    return reachEastFrom <= east && east < reachEastTo && reachNorthFrom <= north && north < reachNorthTo;
+  }
+
+private:
+  static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 };
 
 class CGeoQuadTreeSelection {
@@ -136,16 +148,10 @@ private:
   void ResetExtents();
   static std::unique_ptr<CGeoQuadTreeNode> CloneNode(const CGeoQuadTreeNode& node);
 
-  // Where the last point was filed: the node, its depth and the bounds of the positions the
-  // quadrant choices down to it take (lower bounds inclusive).
-  struct LastPlace {
-    CGeoQuadTreeNode* node = nullptr;
-    int level = 0;
-    double loE = 0, hiE = 0, loN = 0, hiN = 0;
-  };
-
   std::unique_ptr<CGeoQuadTreeNode> m_root;
-  LastPlace m_last;
+  // Where the last point was filed, and the node's depth.
+  CGeoQuadTreeNode* m_lastNode = nullptr;
+  int m_lastLevel = 0;
   PointCallback m_getPoint;
   FilterCallback m_spareFilter;
   std::uint32_t m_numberOfPoints = 0;

@@ -281,3 +281,21 @@ TEST(CGeoQuadTree, FilingFromTheLastPlaceGivesTheTreeOfFilingFromTheRoot)
     EXPECT_EQ(tree.GetDepth(), model.depth);
   }
 }
+
+// A copy of a tree goes on filing points as the tree itself does.
+TEST(CGeoQuadTree, ACopyFilesFurtherPointsAsTheTreeDoes)
+{
+  Points p;
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < 60; ++j)
+      p.pts.push_back({i * 1.0, j * 1.0 + 0.001 * i, 0});
+  CGeoQuadTree tree(8, Points::Get, &p, nullptr), copy(8, Points::Get, &p, nullptr);
+  ASSERT_EQ(tree.AddPoints(0, 1800), 1);
+  copy = tree;
+  ASSERT_EQ(tree.AddPoints(1800, 1800), 1);
+  ASSERT_EQ(copy.AddPoints(1800, 1800), 1);
+  qelv_lib::tlVector<std::uint32_t> a, b;
+  tree.FindAll(geo_nee{-1e9, -1e9, 0}, geo_nee{1e9, 1e9, 0}, nullptr, nullptr, a);
+  copy.FindAll(geo_nee{-1e9, -1e9, 0}, geo_nee{1e9, 1e9, 0}, nullptr, nullptr, b);
+  EXPECT_EQ(std::vector<std::uint32_t>(a.begin(), a.end()), std::vector<std::uint32_t>(b.begin(), b.end()));
+}
