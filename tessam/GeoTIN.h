@@ -188,7 +188,8 @@ public:
   // or repeated, is left out, and a neighbour left out counts as none. Each triangle in turn takes
   // the edges its earlier neighbours share with it (BuildTriangleEdges); otherwise as SetTINData,
   // but with the points' (east, north, elevation) given about the plan position `origin` (its
-  // elevation is not used), as the design files keep them.
+  // elevation is not used), as the design files keep them, and only the points a kept triangle
+  // uses active (the others have no status).
   int SetTINMesh(const double* coordinates, std::uint32_t pointCount, const geo_nee& origin,
                  const std::int32_t* triangles, std::uint32_t triangleCount, const int* segments,
                  std::uint32_t segmentCount, geotin_Error* error);
@@ -359,13 +360,14 @@ private:
   // Triangle t of a stored mesh takes its edges from its neighbours across its edges 0, 1 and 2
   // (GEOTIN_NONE for none), as BuildTriangleEdges does with its earlier live neighbours.
   void LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3]);
-  // The points from (east, north, elevation) triples, all active; about the plan position
-  // `origin` when one is given.
-  void PutActivePoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin = nullptr);
-  // Room for `triangles` triangles and `edges` edges, and the given points (about `origin` when
-  // one is given), all active and filed in a new point index; false, with the TIN reset and
-  // `error` out of memory, when a table cannot be had.
-  bool StartSetData(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin,
+  // The points from (east, north, elevation) triples, about the plan position `origin` when one is
+  // given; all active, or all with no status (until a triangle uses them) when `active` is false.
+  void PutPoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin = nullptr,
+                 bool active = true);
+  // Room for `triangles` triangles and `edges` edges, and the given points (PutPoints) filed in a
+  // new point index; false, with the TIN reset and `error` out of memory, when a table cannot be
+  // had.
+  bool StartSetData(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin, bool active,
                     std::uint32_t triangles, std::uint32_t edges, geotin_Error* error);
   // The plane and area of triangle t, whose corners are among the points, once its edges are
   // linked in order; the corners of a triangle further on are fetched meanwhile.

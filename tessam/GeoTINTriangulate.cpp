@@ -919,22 +919,23 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, double tol
   return CreateTriangles(n, corners, progress ? &ProgressBarCallback : nullptr, progress, &error, tolerance);
 }
 
-void CGeoTIN::PutActivePoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin)
+void CGeoTIN::PutPoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin, bool active)
 {
+  const std::uint16_t status = active ? GEOTIN_PT_ACTIVE : 0;
   if (origin)
     for (std::uint32_t i = 0; i < pointCount; ++i)
       m_points[i] = geotin_Point{
           {coordinates[3 * i + 1] + origin->north, coordinates[3 * i] + origin->east, coordinates[3 * i + 2]},
-          GEOTIN_PT_ACTIVE};
+          status};
   else
     for (std::uint32_t i = 0; i < pointCount; ++i)
-      m_points[i] = geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]},
-                                 GEOTIN_PT_ACTIVE};
-  m_pointCount = m_activePointCount = pointCount;
+      m_points[i] = geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, status};
+  m_pointCount = pointCount;
+  m_activePointCount = active ? pointCount : 0;
 }
 
 bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin,
-                           std::uint32_t triangles, std::uint32_t edges, geotin_Error* error)
+                           bool active, std::uint32_t triangles, std::uint32_t edges, geotin_Error* error)
 {
   if ((triangles && !ReSizeTriangleBuffer(triangles)) || (edges && !ReSizeEdgeBuffer(edges)) ||
       (pointCount && !ReSizePointBuffer(pointCount))) {
@@ -942,7 +943,7 @@ bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, 
     SetError(error, geotin_OutOfMemory);
     return false;
   }
-  PutActivePoints(coordinates, pointCount, origin);
+  PutPoints(coordinates, pointCount, origin, active);
   NewPointQuadTree();
   m_pointTree->AddPoints(0, m_pointCount);
   return true;
@@ -982,7 +983,7 @@ int CGeoTIN::SetTINData(const double* coordinates, std::uint32_t pointCount, con
     SetError(error, geotin_BadInput);
     return 0;
   }
-  if (!StartSetData(coordinates, pointCount, nullptr, triangleCount, 0, error))
+  if (!StartSetData(coordinates, pointCount, nullptr, true, triangleCount, 0, error))
     return 0;
   Report(progress, userData, 2.0);
   for (std::uint32_t i = 0; i < triangleCount; ++i) {
@@ -1049,7 +1050,7 @@ int CGeoTIN::SetTINMesh(const double* coordinates, std::uint32_t pointCount, con
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  if (!StartSetData(coordinates, pointCount, &origin, live, 3 * live, error))
+  if (!StartSetData(coordinates, pointCount, &origin, false, live, 3 * live, error))
     return 0;
   AppendSegments(m_segments, segments, segmentCount, pointCount);
   auto numberOf = [&](std::int32_t n) {
@@ -1063,8 +1064,15 @@ int CGeoTIN::SetTINMesh(const double* coordinates, std::uint32_t pointCount, con
       continue;
     geotin_Triangle& t = m_triangles[m_triangleCount++];
     std::memset(&t, 0, sizeof t);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
       t.point[k] = static_cast<std::uint32_t>(v[k]);
+      // A point is in use, and active, once a triangle has it as a corner.
+      geotin_Point& corner = m_points[t.point[k]];
+      if (!(corner.status & GEOTIN_PT_ACTIVE)) {
+        corner.status = GEOTIN_PT_ACTIVE;
+        ++m_activePointCount;
+      }
+    }
   }
   m_activeTriangleCount = m_triangleCount;
   // With every stored triangle kept, the edges come straight from the sides the stored numbers
@@ -1125,7 +1133,7 @@ int CGeoTIN::SetBasicTINData(const double* coordinates, std::uint32_t pointCount
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  PutActivePoints(coordinates, pointCount);
+  PutPoints(coordinates, pointCount);
   // Triangles with repeated corners are skipped before the neighbours are found, so that the
   // neighbour search and the stored triangles share one numbering.
   for (std::uint32_t i = 0; i < triangleCount; ++i) {

@@ -566,7 +566,8 @@ TEST(CGeoTIN, SetTINDataGivesOddTrianglesTheirEdges)
 // triangle it names shares with it; any other number (none, out of range, its own, a later
 // triangle's, one sharing no side, one left out) gives it an edge of its own, and the same number
 // across two of its edges costs it its corners. Deleted triangles and triangles with repeated
-// corners are left out, and the others are numbered on without them.
+// corners are left out, and the others are numbered on without them. Only the points the kept
+// triangles use are active.
 TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
 {
   // Points 0-3 make two triangles on the side 0-1; 4-6 a triangle apart from them.
@@ -618,7 +619,14 @@ TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
     const geo_nee origin{6400000.5, 512000.25, 90}; // the elevation is not used
     ASSERT_EQ(1, tin.SetTINMesh(coordinates, 7, origin, c.mesh.data(), std::uint32_t(c.mesh.size() / 6),
                                 nullptr, 0, &error));
+    // The points the kept triangles use are active, the others not.
+    std::set<std::int32_t> used;
+    for (std::size_t k = 0; k < c.mesh.size(); k += 6)
+      if (c.mesh[k] >= 0 && c.mesh[k] != c.mesh[k + 1] && c.mesh[k + 1] != c.mesh[k + 2] && c.mesh[k] != c.mesh[k + 2])
+        used.insert({c.mesh[k], c.mesh[k + 1], c.mesh[k + 2]});
+    EXPECT_EQ(tin.NumberOfActivePoints(), used.size());
     for (std::uint32_t i = 0; i < 7; ++i) {
+      EXPECT_EQ((tin.NthPoint(i)->status & GEOTIN_PT_ACTIVE) != 0, used.count(std::int32_t(i)) == 1) << i;
       const geo_nee& p = tin.NthPoint(i)->nee;
       EXPECT_EQ(p.north, coordinates[3 * i + 1] + origin.north) << i;
       EXPECT_EQ(p.east, coordinates[3 * i] + origin.east) << i;
