@@ -16,7 +16,8 @@
 //
 // Surfaces: a TIN stores its vertices as grid coordinates about its centre, its triangles with
 // the neighbour across each edge (block 14) and its break lines (block 18); a reader rebuilds the
-// mesh from the triangles, and the stored constrained edges become the TIN's break lines again.
+// mesh's edges from the triangles and the neighbours they name, leaves deleted triangles out, and
+// the stored constrained edges become the TIN's break lines again.
 // Planes store their perimeter about the point on the surface. A road (and the profiles, held by
 // a road of templates alone) keeps the road format's element chains just before its record. The
 // cells of every grid form one index chain (24) and one data chain (25) of the 20-byte cell
