@@ -1800,7 +1800,8 @@ private:
       if (CoordRun(chunk, slot, count, first)) // a run outside the table loses the perimeter
         for (std::uint64_t i = first; i < first + count; ++i) {
           const Coord& c = coords_[coordBase_[kGrid] + i];
-          perimeter.Add(CGeoPoint(c.y + at.north, c.x + at.east, floats ? c.z : c.z + at.elev));
+          perimeter.Add(
+              CGeoPoint(Uncentred(c.y, at.north), Uncentred(c.x, at.east), floats ? c.z : c.z + at.elev));
         }
       plane->SetPerimeter(perimeter);
       if (AtLeast(1, 6)) {

@@ -188,8 +188,8 @@ public:
   // or repeated, is left out, and a neighbour left out counts as none. Each triangle in turn takes
   // the edges its earlier neighbours share with it (BuildTriangleEdges); otherwise as SetTINData,
   // but with the points' (east, north, elevation) given about the plan position `origin` (its
-  // elevation is not used), as the design files keep them, and only the points a kept triangle
-  // uses active (the others have no status).
+  // elevation is not used; an unset plan coordinate stays unset), as the design files keep them,
+  // and only the points a kept triangle uses active (the others have no status).
   int SetTINMesh(const double* coordinates, std::uint32_t pointCount, const geo_nee& origin,
                  const std::int32_t* triangles, std::uint32_t triangleCount, const int* segments,
                  std::uint32_t segmentCount, geotin_Error* error);
@@ -361,7 +361,8 @@ private:
   // (GEOTIN_NONE for none), as BuildTriangleEdges does with its earlier live neighbours.
   void LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3]);
   // The points from (east, north, elevation) triples, about the plan position `origin` when one is
-  // given; all active, or all with no status (until a triangle uses them) when `active` is false.
+  // given (a plan coordinate given unset stays unset); all active, or all with no status (until a
+  // triangle uses them) when `active` is false.
   void PutPoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin = nullptr,
                  bool active = true);
   // Room for `triangles` triangles and `edges` edges, and the given points (PutPoints) filed in a

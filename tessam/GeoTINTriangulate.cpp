@@ -769,7 +769,7 @@ bool ReportPairing(geotin_ProgressCallback progress, void* userData, double from
 }
 
 // Whether stored corners make a triangle: all three among the points and different.
-template <class Index> bool UsableCorners(const Index* v, std::uint32_t pointCount)
+bool UsableCorners(const std::int32_t* v, std::uint32_t pointCount)
 {
   const bool inRange = v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && std::uint32_t(v[0]) < pointCount &&
                        std::uint32_t(v[1]) < pointCount && std::uint32_t(v[2]) < pointCount;
@@ -922,11 +922,13 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, double tol
 void CGeoTIN::PutPoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin, bool active)
 {
   const std::uint16_t status = active ? GEOTIN_PT_ACTIVE : 0;
+  // A plan coordinate given unset stays unset.
+  auto about = [](double value, double from) { return value == GEO_UNSET ? GEO_UNSET : value + from; };
   if (origin)
     for (std::uint32_t i = 0; i < pointCount; ++i)
-      m_points[i] = geotin_Point{
-          {coordinates[3 * i + 1] + origin->north, coordinates[3 * i] + origin->east, coordinates[3 * i + 2]},
-          status};
+      m_points[i] = geotin_Point{{about(coordinates[3 * i + 1], origin->north),
+                                  about(coordinates[3 * i], origin->east), coordinates[3 * i + 2]},
+                                 status};
   else
     for (std::uint32_t i = 0; i < pointCount; ++i)
       m_points[i] = geotin_Point{{coordinates[3 * i + 1], coordinates[3 * i], coordinates[3 * i + 2]}, status};

@@ -642,3 +642,26 @@ TEST(QJ3FileSurfaceTest, StoredNeighboursGiveTheSharedEdges)
     EXPECT_EQ(WriteBytes(*third), again);
   }
 }
+
+// A plane perimeter vertex with no plan position is written unset and read back unset, not moved
+// to the plane's reference point; the others come back where they were.
+TEST(QJ3FileSurfaceTest, AnUnsetPerimeterPositionStaysUnset)
+{
+  CQJ3File built;
+  CGeoPlane* plane = SlopingPlane();
+  const geo_nee perimeter[4] = {{6401000, 513100, 94.0},
+                                {GEO_UNSET, GEO_UNSET, 94.5},
+                                {6401200, 513320, 96.0},
+                                {6401000, 513100, 94.0}};
+  plane->SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
+  built.AddPlane(plane, 0xFFFF, qjfile_VisibleWithLayer, 1700000000000ull, 1);
+  std::unique_ptr<CQJ3File> back(ReadBack(WriteBytes(built)));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(1, back->NumberOfPlanes());
+  CGeoPolyLine& read = back->Plane(0)->Perimeter();
+  ASSERT_EQ(read.GetSize(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(read[i].Grid().north, perimeter[i].north) << i;
+    EXPECT_EQ(read[i].Grid().east, perimeter[i].east) << i;
+  }
+}

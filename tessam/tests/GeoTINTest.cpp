@@ -567,11 +567,13 @@ TEST(CGeoTIN, SetTINDataGivesOddTrianglesTheirEdges)
 // triangle's, one sharing no side, one left out) gives it an edge of its own, and the same number
 // across two of its edges costs it its corners. Deleted triangles and triangles with repeated
 // corners are left out, and the others are numbered on without them. Only the points the kept
-// triangles use are active.
+// triangles use are active, and a point given without a plan position keeps none.
 TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
 {
-  // Points 0-3 make two triangles on the side 0-1; 4-6 a triangle apart from them.
-  const double coordinates[] = {0, 0, 0, 10, 0, 0, 5, 5, 0, 5, -5, 0, 20, 20, 0, 30, 20, 0, 25, 30, 0};
+  // Points 0-3 make two triangles on the side 0-1; 4-6 a triangle apart from them; 7, with no
+  // plan position, none.
+  const double coordinates[] = {0,  0,  0, 10, 0,  0, 5,  5,  0, 5,         -5,        0,
+                                20, 20, 0, 30, 20, 0, 25, 30, 0, GEO_UNSET, GEO_UNSET, 3};
   const std::vector<Edge> linked{{0, 1, 0, 1}, {1, 2, 0, -1}, {2, 0, 0, -1}, {0, 3, 1, -1}, {3, 1, 1, -1}};
   const std::vector<Edge> apart{{0, 1, 0, -1}, {1, 2, 0, -1}, {2, 0, 0, -1},
                                 {1, 0, 1, -1}, {0, 3, 1, -1}, {3, 1, 1, -1}};
@@ -617,7 +619,7 @@ TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
     CGeoTIN tin;
     geotin_Error error = geotin_NoError;
     const geo_nee origin{6400000.5, 512000.25, 90}; // the elevation is not used
-    ASSERT_EQ(1, tin.SetTINMesh(coordinates, 7, origin, c.mesh.data(), std::uint32_t(c.mesh.size() / 6),
+    ASSERT_EQ(1, tin.SetTINMesh(coordinates, 8, origin, c.mesh.data(), std::uint32_t(c.mesh.size() / 6),
                                 nullptr, 0, &error));
     // The points the kept triangles use are active, the others not.
     std::set<std::int32_t> used;
@@ -625,11 +627,12 @@ TEST(CGeoTIN, SetTINMeshLinksTheStoredNeighbours)
       if (c.mesh[k] >= 0 && c.mesh[k] != c.mesh[k + 1] && c.mesh[k + 1] != c.mesh[k + 2] && c.mesh[k] != c.mesh[k + 2])
         used.insert({c.mesh[k], c.mesh[k + 1], c.mesh[k + 2]});
     EXPECT_EQ(tin.NumberOfActivePoints(), used.size());
-    for (std::uint32_t i = 0; i < 7; ++i) {
+    auto about = [](double value, double from) { return value == GEO_UNSET ? GEO_UNSET : value + from; };
+    for (std::uint32_t i = 0; i < 8; ++i) {
       EXPECT_EQ((tin.NthPoint(i)->status & GEOTIN_PT_ACTIVE) != 0, used.count(std::int32_t(i)) == 1) << i;
       const geo_nee& p = tin.NthPoint(i)->nee;
-      EXPECT_EQ(p.north, coordinates[3 * i + 1] + origin.north) << i;
-      EXPECT_EQ(p.east, coordinates[3 * i] + origin.east) << i;
+      EXPECT_EQ(p.north, about(coordinates[3 * i + 1], origin.north)) << i;
+      EXPECT_EQ(p.east, about(coordinates[3 * i], origin.east)) << i;
       EXPECT_EQ(p.elev, coordinates[3 * i + 2]) << i;
     }
     ASSERT_EQ(tin.NumberOfTriangles(), c.edgesOfTriangles.size());
