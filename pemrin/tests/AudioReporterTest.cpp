@@ -29,6 +29,9 @@ protected:
     m_units = CQuantityUnits::Instance();
     m_savedUnit = m_units->VerticalDistance();
     m_units->SetVerticalDistance(vdist_Meters);
+    // A reporter made by an earlier test (the language selection adopts a library's words
+    // through it) would play on the sinks of that time: start from a new one on the recording sinks.
+    CAudioReporter::DestroyInstance();
     m_reporter = CAudioReporter::Instance();
     // The samples of every recording, to tell the started sounds apart.
     const HMODULE library = platform::ModuleOfAddress(reinterpret_cast<const void*>(&CAudioReporter::Instance));

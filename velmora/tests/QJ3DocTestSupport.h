@@ -82,6 +82,9 @@ protected:
   {
     const char* tmp = std::getenv("TMPDIR");
     m_oldTmp = tmp ? tmp : "";
+    // A file dialog makes the chosen folder the current one, as on the desktop; the test folder
+    // goes away after the test, and later tests (and the processes they start) need a folder.
+    m_oldCurrent = std::filesystem::current_path();
     std::filesystem::create_directories(m_files.Folder() / "tmp");
     ::setenv("TMPDIR", (m_files.Folder() / "tmp").c_str(), 1);
     platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
@@ -92,6 +95,8 @@ protected:
   void TearDown() override
   {
     platform::mfc::SetMessageBoxHook(nullptr);
+    std::error_code ignored;
+    std::filesystem::current_path(m_oldCurrent, ignored);
     if (m_oldTmp.empty())
       ::unsetenv("TMPDIR");
     else
@@ -139,6 +144,7 @@ protected:
 private:
   PrivateUserFiles m_files;
   std::string m_oldTmp;
+  std::filesystem::path m_oldCurrent;
   std::vector<std::wstring> m_messages;
   std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
 };
