@@ -934,11 +934,10 @@ private:
   // The first of the first three "PolygonDrawing" elements under `scope` whose "View" is `view`.
   bool FindPolygonDrawing(const IXMLDOMNodePtr& scope, int view, const CString& context,
                           IXMLDOMNodePtr& node);
-  // The Razoriv calibration tables ("Index<key>" children of six numbers).
+  // The Razoriv calibration tables ("Index<index>" children of six numbers, in list order).
   bool AppendFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* element, const wchar_t* label,
-                        const std::map<int, ValveCalibrationFOPDT>& table);
-  void ExtractFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* element,
-                         std::map<int, ValveCalibrationFOPDT>& table);
+                        const std::vector<FOPDTEntry>& table);
+  void ExtractFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* element, std::vector<FOPDTEntry>& table);
   // One "DifferentialGain" element per entry.
   bool AppendDifferentialGains(const IXMLDOMNodePtr& n, const std::vector<DifferentialGainEntry>& entries);
   bool WriteNamedOffset3D(const XMLOffset3D& record, const IXMLDOMNodePtr& node);

@@ -15,6 +15,7 @@ struct ScriptState {
   int idle = 0;
   int idleLimit = 500;
   bool gaveUp = false;
+  bool waitForDialog = false;
   UINT_PTR timer = 0;
   HWND owner = nullptr; // the window that opens the modal one
 };
@@ -24,6 +25,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 {
   ScriptState& s = t_script;
   if (!s.steps.empty()) {
+    // A test's own message loop (a click's or a key's) may run the timer before its dialog is up.
+    if (s.waitForDialog && ::GetActiveWindow() == s.owner)
+      return;
     auto step = std::move(s.steps.front());
     s.steps.pop_front();
     step();
@@ -38,7 +42,10 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 
 } // namespace
 
-ModalScript::ModalScript(int idleTicksBeforeGivingUp) : m_idleLimit(idleTicksBeforeGivingUp) {}
+ModalScript::ModalScript(int idleTicksBeforeGivingUp, Start start)
+    : m_idleLimit(idleTicksBeforeGivingUp), m_start(start)
+{
+}
 
 ModalScript::~ModalScript()
 {
@@ -53,6 +60,7 @@ void ModalScript::Run(const std::vector<std::function<void()>>& steps)
   s.idle = 0;
   s.idleLimit = m_idleLimit;
   s.gaveUp = false;
+  s.waitForDialog = m_start == Start::Dialog;
   s.owner = ::GetActiveWindow();
   s.timer = ::SetTimer(nullptr, 0, 1, &Tick);
 }

@@ -12,9 +12,14 @@ namespace testsupport {
 
 class ModalScript {
 public:
+  // What a step waits for besides an empty queue.
+  enum class Start {
+    Idle,   // nothing more: the first step may run in a message loop of the test itself
+    Dialog, // a window other than the one active at Run is active (the modal dialog is up)
+  };
   // `idleTicksBeforeGivingUp`: timer ticks with nothing left to do before a dialog still up
   // is cancelled.
-  explicit ModalScript(int idleTicksBeforeGivingUp = 500);
+  explicit ModalScript(int idleTicksBeforeGivingUp = 500, Start start = Start::Idle);
   ~ModalScript();
   ModalScript(const ModalScript&) = delete;
   ModalScript& operator=(const ModalScript&) = delete;
@@ -30,6 +35,7 @@ public:
 
 private:
   int m_idleLimit;
+  Start m_start;
 };
 
 } // namespace testsupport

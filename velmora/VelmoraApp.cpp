@@ -1,7 +1,9 @@
 #include "velmora/VelmoraApp.h"
 
 #include "lorvik/ChatLog.h"
+#include "pemrin/AudioReporter.h"
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/enrolment/DeviceId.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
 #include "platform/base/Module.h"
@@ -42,6 +44,7 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -209,6 +212,11 @@ CMyVelmoraApp::CMyVelmoraApp() : CWinAppEx(TRUE)
 {
   InstallCrashHandlers();
   m_socketStartResult = 10091;
+  // The device's client id for the site service ("Kvor_" and the device id); finding it once
+  // here keeps it for the process. The machine-side site client that is given it is not part of
+  // the program yet.
+  std::wstring clientId;
+  GetUniqueId(clientId, true, L"Kvor_");
   m_settings = std::make_unique<CAppSettings>();
 }
 
@@ -291,6 +299,7 @@ BOOL CMyVelmoraApp::StartUp()
   m_units = CQuantityUnits::Instance();
   if (m_units)
     m_units->EnablePopUps(0);
+  m_audio = CAudioReporter::Instance();
   m_project = std::make_unique<CQJ3File>();
 
   // The text editor of exported files: the desktop's opener, found on the program path.
@@ -435,6 +444,8 @@ int CMyVelmoraApp::ExitInstance()
   if (CQuantityUnits::Instance())
     CQuantityUnits::DestroyInstance();
   m_units = nullptr;
+  CAudioReporter::DestroyInstance();
+  m_audio = nullptr;
   m_project.reset();
   if (m_settings) {
     WriteSettings();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CAppSettings;
+class CAudioReporter;
 class CQJ3File;
 class CQuantityUnits;
 class SetForegroundThread;
@@ -39,6 +40,8 @@ public:
 
   CAppSettings* Settings() const { return m_settings.get(); }
   CQuantityUnits* Units() const { return m_units; }
+  // The audio-reporter singleton, from start-up until the end of ExitInstance; else null.
+  CAudioReporter* Audio() const { return m_audio; }
   // The in-memory project kept for the whole run; the views use it as the clipboard of points,
   // linework and labels. Null before start-up and after the end of the run.
   CQJ3File* ClipboardProject() const { return m_project.get(); }
@@ -67,6 +70,7 @@ private:
   void WriteSettings();
 
   CQuantityUnits* m_units = nullptr;
+  CAudioReporter* m_audio = nullptr;
   std::unique_ptr<CQJ3File> m_project;
   int m_reserved = 0;
   std::unique_ptr<CAppSettings> m_settings;

@@ -289,6 +289,90 @@ TEST(CodecPredictReal32, SmoothSurfaceCostsLittle)
   EXPECT_EQ(raster.Decode(bytes, 64, 64), cells);
 }
 
+TEST(CodecPredictReal32, GoldenBlockPerPredictor)
+{
+  // Stored tiles hold these bytes: each block's last cell is predicted by the rule it names, and
+  // a change to any prediction, the mean or the value coding changes them.
+  constexpr std::uint32_t E = kNoHeightBits;
+  const struct {
+    const char* predictor;
+    std::uint32_t width, height;
+    std::vector<std::uint32_t> cells;
+    Bytes bytes;
+  } cases[] = {
+      {"row 0, first cell: the block mean", 1, 1, {Bits(100.5f)}, {0x00, 0x00, 0xC9, 0x42, 0x05, 0x06, 0x00}},
+      {"row 0, second cell: the cell on the left",
+       2,
+       1,
+       {Bits(100.5f), Bits(100.5078125f)},
+       {0x00, 0x02, 0xC9, 0x42, 0x05, 0x03, 0x00, 0x02, 0x05, 0x07, 0x00, 0x04}},
+      {"row 0, later cells: extrapolated from the two on the left",
+       3,
+       1,
+       {Bits(100.5f), Bits(100.75f), Bits(101.0078125f)},
+       {0x55, 0x81, 0xC9, 0x42, 0x05, 0x03, 0x55, 0x81, 0x05, 0x07, 0x00, 0x80, 0x05, 0x07, 0x00, 0x04}},
+      {"row 1, first cell: the cell above",
+       1,
+       2,
+       {Bits(100.5f), Bits(99.25f)},
+       {0x00, 0xC0, 0xC7, 0x42, 0x05, 0x08, 0x40, 0x01, 0x00, 0x05, 0x02, 0x80, 0x02, 0x00}},
+      {"row 1, later cells: above-left extrapolated through the average of left and above",
+       2,
+       2,
+       {Bits(100.5f), Bits(101.0f), Bits(100.25f), Bits(100.875f)},
+       {0x00, 0x50, 0xC9, 0x42, 0x05, 0x03, 0x00, 0x50, 0x05, 0x08, 0x00, 0x01,
+        0x00, 0x05, 0x03, 0x00, 0x80, 0x05, 0x07, 0x00, 0x40}},
+      {"rows below, first cell: extrapolated from the two above",
+       1,
+       3,
+       {Bits(100.5f), Bits(100.25f), Bits(-0.375f)},
+       {0x55, 0x95, 0x85, 0x42, 0x05, 0x08, 0x6A, 0x43, 0xAB, 0x05,
+        0x03, 0x00, 0x80, 0x09, 0x7D, 0x08, 0x00, 0x40, 0x00}},
+      {"rows below, second cell: above-left extrapolated through the average of left and above",
+       2,
+       3,
+       {Bits(100.5f), Bits(101.0f), Bits(100.25f), Bits(100.875f), Bits(100.0f), Bits(100.0009765625f)},
+       {0x15, 0xE0, 0xC8, 0x42, 0x05, 0x07, 0xEB, 0x1F, 0x05, 0x08, 0x00, 0x01, 0x00, 0x05, 0x03,
+        0x00, 0x80, 0x05, 0x07, 0x00, 0x40, 0x05, 0x06, 0x00, 0x05, 0x02, 0x3F, 0x01, 0x80}},
+      {"rows below, later cells: the average of the left and upward extrapolations",
+       3,
+       3,
+       {Bits(100.5f), Bits(101.0f), Bits(101.5f), Bits(100.25f), Bits(100.875f), Bits(101.25f), Bits(100.0f),
+        Bits(100.5f), Bits(1000.0f)},
+       {0x1C, 0xA7, 0x48, 0x43, 0x04, 0x08, 0x00, 0x49, 0x00, 0x05, 0x08, 0x00, 0x01, 0x00,
+        0x05, 0x06, 0x00, 0x05, 0x03, 0x00, 0x80, 0x05, 0x07, 0x00, 0x40, 0x05, 0x03, 0x00,
+        0x40, 0x05, 0x06, 0x00, 0x05, 0x03, 0x00, 0x40, 0x08, 0x08, 0x00, 0x7A, 0x00}},
+      {"an empty prediction: the block mean",
+       3,
+       2,
+       {E, Bits(100.5f), E, E, E, Bits(12.0f)},
+       {0x00, 0x00, 0x61, 0x42, 0x00, 0x06, 0x08, 0x00, 0x49, 0x00, 0x00, 0x00, 0x00, 0x03, 0x08, 0x00, 0x40,
+        0x00}},
+  };
+  Real32Raster raster;
+  for (const auto& c : cases) {
+    EXPECT_EQ(raster.Encode(c.cells, c.width, c.height), c.bytes) << c.predictor;
+    EXPECT_EQ(raster.Decode(c.bytes, c.width, c.height), c.cells) << c.predictor;
+  }
+
+  // The row coder: the row mean, the cell on the left, then extrapolation; an empty neighbour
+  // falls back to the mean.
+  const std::vector<std::uint32_t> row = {Bits(100.5f), Bits(100.75f), E, Bits(101.0f), Bits(3.0f)};
+  const Bytes rowBytes = {0x00, 0xA0, 0x98, 0x42, 0x05, 0x08, 0x60, 0x30, 0x00, 0x05, 0x07, 0x00, 0x80,
+                          0x00, 0x05, 0x08, 0x60, 0x31, 0x00, 0x01, 0x80, 0x08, 0x00, 0x40, 0x00};
+  CodecPredictReal32 codec;
+  Bytes bytes;
+  {
+    StreamBufferWriteVector stream(bytes);
+    codec.EncodeRow(reinterpret_cast<const unsigned char*>(row.data()), 4, 5, stream);
+  }
+  EXPECT_EQ(bytes, rowBytes);
+  std::vector<std::uint32_t> decoded(5);
+  serial::StreamBufferReadMemory<unsigned char> stream(rowBytes.data(), rowBytes.data() + rowBytes.size());
+  codec.DecodeRow(reinterpret_cast<unsigned char*>(decoded.data()), 4, 5, stream);
+  EXPECT_EQ(decoded, row);
+}
+
 TEST(CodecPredictReal32, RowCoderRoundTrips)
 {
   CodecPredictReal32 codec;

@@ -118,7 +118,7 @@ bool ParseFOPDT(const CString& text, ValveCalibrationFOPDT& v)
   return true;
 }
 
-// The key of an "Index<key>" child; false for any other name.
+// The index of an "Index<index>" child; false for any other name.
 bool FOPDTKey(const CString& name, int& key)
 {
   if (name.GetLength() <= 5 || name.Left(5) != L"Index")
@@ -141,22 +141,22 @@ XMLRazoriv::XMLRazoriv()
 }
 
 bool CXMLMachineFile::AppendFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* element, const wchar_t* label,
-                                       const std::map<int, ValveCalibrationFOPDT>& table)
+                                       const std::vector<FOPDTEntry>& table)
 {
   IXMLDOMNodePtr t;
   if (!AppendXMLElement(n, element, t, label))
     return false;
-  for (const auto& [key, values] : table) {
+  for (const FOPDTEntry& entry : table) {
     CString name;
-    name.Format(L"Index%d", key);
-    if (!AppendXMLStringElement(t, name, FOPDTText(values)))
+    name.Format(L"Index%d", entry.Index);
+    if (!AppendXMLStringElement(t, name, FOPDTText(entry.Values)))
       return false;
   }
   return true;
 }
 
 void CXMLMachineFile::ExtractFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* element,
-                                        std::map<int, ValveCalibrationFOPDT>& table)
+                                        std::vector<FOPDTEntry>& table)
 {
   IXMLDOMNodePtr t = FindChild(n, element, 0);
   if (!t)
@@ -165,14 +165,13 @@ void CXMLMachineFile::ExtractFOPDTTable(const IXMLDOMNodePtr& n, const wchar_t* 
   for (IXMLDOMNodePtr child = t->GetfirstChild(); child; child = child->GetnextSibling()) {
     if (child->GetnodeType() != NODE_ELEMENT)
       continue;
-    int key = 0;
-    ValveCalibrationFOPDT values;
-    CString text;
-    // Entries with another name, with elements instead of text or without six numbers are skipped.
-    if (FOPDTKey(CString(static_cast<const wchar_t*>(child->GetnodeName())), key) && child->GetfirstChild() &&
-        child->GetfirstChild()->GetnodeType() == NODE_TEXT &&
-        ParseFOPDT(CString(static_cast<const wchar_t*>(child->Gettext())), values))
-      table[key] = values;
+    FOPDTEntry entry;
+    // Entries with another name, with elements instead of text or without six numbers are
+    // skipped; the others are kept in the file's order, an index that repeats included.
+    if (FOPDTKey(CString(static_cast<const wchar_t*>(child->GetnodeName())), entry.Index) &&
+        child->GetfirstChild() && child->GetfirstChild()->GetnodeType() == NODE_TEXT &&
+        ParseFOPDT(CString(static_cast<const wchar_t*>(child->Gettext())), entry.Values))
+      table.push_back(entry);
   }
 }
 

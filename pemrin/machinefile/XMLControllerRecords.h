@@ -11,7 +11,6 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 
 #include <array>
-#include <map>
 #include <vector>
 
 // The machine's control interface, whatever its kind.
@@ -190,6 +189,14 @@ struct ValveCalibrationFOPDT {
   bool operator==(const ValveCalibrationFOPDT&) const = default;
 };
 
+// One entry of a Razoriv calibration table: the calibration index it is stored under and its
+// valve model.
+struct FOPDTEntry {
+  int Index = 0;
+  ValveCalibrationFOPDT Values;
+  bool operator==(const FOPDTEntry&) const = default;
+};
+
 // An outside maker's dozer slope system ("Type" "Razoriv").
 struct XMLRazoriv {
   XMLRazoriv();
@@ -234,9 +241,10 @@ struct XMLRazoriv {
   double BladeMaxEdgeDistance = 2e-308;
   double WorkingWindow = 0.12;
   std::array<double, 9> MaxBladeOffset{};
-  // Valve models by calibration index, stored as "Index<key>" children in key order.
-  std::map<int, ValveCalibrationFOPDT> ElevationFOPDT;
-  std::map<int, ValveCalibrationFOPDT> SlopeFOPDT;
+  // Valve models, stored as "Index<index>" children in list order; a table read back keeps the
+  // file's order and any index that repeats.
+  std::vector<FOPDTEntry> ElevationFOPDT;
+  std::vector<FOPDTEntry> SlopeFOPDT;
   bool operator==(const XMLRazoriv&) const = default;
 };
 

@@ -199,8 +199,7 @@ TEST_F(GenericDlg, TextSizeUsesTheDialogFontOrTheFallback)
 {
   CSampleDlg* withFont = Open();
   CSampleDlg* without = Open(IDD_NOFONT);
-  if (without->SendMessage(WM_GETFONT) != 0)
-    GTEST_SKIP() << "the dialog manager gives font-less dialogs a font";
+  ASSERT_EQ(without->SendMessage(WM_GETFONT), 0) << "a dialog without a font in its template has none";
   CFont fallback;
   fallback.CreateFont(5, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, _V21DialogFont());

@@ -225,17 +225,21 @@ TEST_F(MachineFileRazoriv, GainsFallBackToTheirDecimals)
   }
 }
 
-TEST_F(MachineFileRazoriv, CalibrationTablesAreStoredInKeyOrderAndReadBack)
+TEST_F(MachineFileRazoriv, CalibrationTablesKeepTheirOrderAndRepeatedIndexes)
 {
+  // Entries are named by their own index, in list order: 7 then 3, and a repeated 7 stays.
   XMLRazoriv record;
-  record.ElevationFOPDT[3] = {1.0, 2.5, -3.125, 0.0, 1e-9, 12345.678901234};
-  record.ElevationFOPDT[1] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
-  record.SlopeFOPDT[-2] = {9, 8, 7, 6, 5, 4};
+  record.ElevationFOPDT = {{7, {1.0, 2.5, -3.125, 0.0, 1e-9, 12345.678901234}},
+                           {3, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}},
+                           {7, {9, 9, 9, 9, 9, 9}}};
+  record.SlopeFOPDT = {{-2, {9, 8, 7, 6, 5, 4}}};
   record.LastSlopeValveRaiseGain = 17;
   ASSERT_TRUE(file_.CreateRecord(record));
-  EXPECT_EQ(ChildNames(file_, L"Machine/ControlInterface/ElevationFOPDT"), L"Index1,Index3");
-  EXPECT_EQ(Text(L"Machine/ControlInterface/ElevationFOPDT/Index3/text()"),
+  EXPECT_EQ(ChildNames(file_, L"Machine/ControlInterface/ElevationFOPDT"), L"Index7,Index3,Index7");
+  EXPECT_EQ(Text(L"Machine/ControlInterface/ElevationFOPDT/Index7[1]/text()"),
             L"1.00000000,2.50000000,-3.12500000,0.00000000,0.00000000,12345.67890123");
+  EXPECT_EQ(Text(L"Machine/ControlInterface/ElevationFOPDT/Index3/text()"),
+            L"0.10000000,0.20000000,0.30000000,0.40000000,0.50000000,0.60000000");
   EXPECT_EQ(ChildNames(file_, L"Machine/ControlInterface/SlopeFOPDT"), L"Index-2");
   EXPECT_EQ(Text(L"Machine/ControlInterface/LastSlopeValveRaiseGain/text()"), L"17");
 
@@ -243,10 +247,12 @@ TEST_F(MachineFileRazoriv, CalibrationTablesAreStoredInKeyOrderAndReadBack)
   read.LastSlopeValveRaiseGain = 5; // never read back
   ASSERT_TRUE(file_.ExtractRecord(read));
   EXPECT_EQ(read.LastSlopeValveRaiseGain, 5);
-  EXPECT_EQ(read.ElevationFOPDT.size(), 2u);
+  ASSERT_EQ(read.ElevationFOPDT.size(), 3u);
+  EXPECT_EQ(read.ElevationFOPDT[0].Index, 7);
+  EXPECT_EQ(read.ElevationFOPDT[0].Values.Offset, 0.0);
+  EXPECT_EQ(read.ElevationFOPDT[0].Values.MaxRate, 12345.67890123);
   EXPECT_EQ(read.ElevationFOPDT[1], record.ElevationFOPDT[1]);
-  EXPECT_EQ(read.ElevationFOPDT[3].Offset, 0.0);
-  EXPECT_EQ(read.ElevationFOPDT[3].MaxRate, 12345.67890123);
+  EXPECT_EQ(read.ElevationFOPDT[2], record.ElevationFOPDT[2]);
   EXPECT_EQ(read.SlopeFOPDT, record.SlopeFOPDT);
 }
 
@@ -270,11 +276,13 @@ TEST_F(MachineFileRazoriv, MalformedCalibrationEntriesAreSkipped)
   nested->appendChild(file_.Node(L"Machine")->GetownerDocument()->createElement(L"x"));
   table->appendChild(nested);
   XMLRazoriv read;
-  read.ElevationFOPDT[42] = {};
+  read.ElevationFOPDT = {{42, {}}};
   ASSERT_TRUE(file_.ExtractRecord(read));
   ASSERT_EQ(read.ElevationFOPDT.size(), 2u);
-  EXPECT_EQ(read.ElevationFOPDT[1].Gain, 1.0);
-  EXPECT_EQ(read.ElevationFOPDT[9].MaxRate, 1.0);
+  EXPECT_EQ(read.ElevationFOPDT[0].Index, 1);
+  EXPECT_EQ(read.ElevationFOPDT[0].Values.Gain, 1.0);
+  EXPECT_EQ(read.ElevationFOPDT[1].Index, 9);
+  EXPECT_EQ(read.ElevationFOPDT[1].Values.MaxRate, 1.0);
 }
 
 TEST_F(MachineFileRazoriv, MountingPointsIMUAndCentreOfRotationAreRequired)
@@ -298,7 +306,7 @@ TEST_F(MachineFileRazoriv, MountingPointsIMUAndCentreOfRotationAreRequired)
 TEST_F(MachineFileRazoriv, ModifyRepairsWhatIsMissingAndRewritesTheTablesAtTheEnd)
 {
   XMLRazoriv record;
-  record.ElevationFOPDT[1] = {1, 1, 1, 1, 1, 1};
+  record.ElevationFOPDT = {{1, {1, 1, 1, 1, 1, 1}}};
   ASSERT_TRUE(file_.CreateRecord(record));
   IXMLDOMNodePtr element = file_.Node(L"Machine/ControlInterface");
   file_.RemoveElement(element, L"MaxBladeOffset_a4", 0);

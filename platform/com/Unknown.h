@@ -26,7 +26,8 @@ VELMORA_DECLARE_UUID(IUnknown, "00000000-0000-0000-c000-000000000046")
 using LPUNKNOWN = IUnknown*;
 
 // Automation base interface. The layer's objects are called through their own interfaces only,
-// so late binding is not offered: the dispatch methods answer E_NOTIMPL.
+// so late binding is not offered: the one method kept, GetTypeInfoCount, reports no type
+// information.
 struct IDispatch : IUnknown {
   virtual HRESULT GetTypeInfoCount(UINT* count)
   {

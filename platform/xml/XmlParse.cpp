@@ -36,7 +36,7 @@ void OnParseError(void* data, xmlErrorPtr error)
 enum class Unit { Utf8, Utf16LE, Utf16BE };
 
 // The encoding family of raw bytes and the length of a byte-order mark.
-Unit DetectUnit(const std::string& b, std::size_t* bom)
+Unit DetectUnit(std::string_view b, std::size_t* bom)
 {
   *bom = 0;
   auto at = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0x100u; };
@@ -60,12 +60,12 @@ Unit DetectUnit(const std::string& b, std::size_t* bom)
 }
 
 // The text as UTF-8 for messages (source lines); the declared encoding is not honoured here.
-std::string ToUtf8ForMessages(const std::string& b)
+std::string ToUtf8ForMessages(std::string_view b)
 {
   std::size_t bom;
   Unit unit = DetectUnit(b, &bom);
   if (unit == Unit::Utf8)
-    return b.substr(bom);
+    return std::string(b.substr(bom));
   // A trailing odd byte is dropped; an unpaired surrogate becomes U+FFFD.
   std::u16string units((b.size() - bom) / 2, u'\0');
   for (std::size_t k = 0; k < units.size(); ++k) {
@@ -77,14 +77,14 @@ std::string ToUtf8ForMessages(const std::string& b)
 }
 
 // The content of the XML declaration ("version=... encoding=..."), or false when there is none.
-bool DeclarationOf(const std::string& utf8, std::string* data)
+bool DeclarationOf(std::string_view utf8, std::string* data)
 {
   if (utf8.size() < 6 || utf8.compare(0, 5, "<?xml") != 0 || !std::strchr(" \t\r\n", utf8[5]))
     return false;
   std::size_t end = utf8.find("?>");
-  if (end == std::string::npos)
+  if (end == std::string_view::npos)
     return false;
-  std::string d = utf8.substr(6, end - 6);
+  std::string d(utf8.substr(6, end - 6));
   while (!d.empty() && std::strchr(" \t\r\n", d.front()))
     d.erase(d.begin());
   while (!d.empty() && std::strchr(" \t\r\n", d.back()))
@@ -93,21 +93,21 @@ bool DeclarationOf(const std::string& utf8, std::string* data)
   return true;
 }
 
-void Fill(ParseFailure* f, const std::string& text, const std::string& message, int line, int column)
+void Fill(ParseFailure* f, std::string_view text, const std::string& message, int line, int column)
 {
   f->code = static_cast<LONG>(0xC00CE558u);
   f->reason = FromUtf8(message);
   f->line = line;
   f->linepos = column;
   std::size_t start = 0;
-  for (int l = 1; l < line && start != std::string::npos; ++l) {
+  for (int l = 1; l < line && start != std::string_view::npos; ++l) {
     start = text.find('\n', start);
-    if (start != std::string::npos)
+    if (start != std::string_view::npos)
       ++start;
   }
-  if (line > 0 && start != std::string::npos) {
+  if (line > 0 && start != std::string_view::npos) {
     std::size_t end = text.find('\n', start);
-    std::string src = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string src(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (!src.empty() && src.back() == '\r')
       src.pop_back();
     f->srcText = FromUtf8(src);
@@ -280,10 +280,15 @@ void PrependDeclaration(xmlDocPtr doc, const std::string& data)
 
 } // namespace
 
-xmlDocPtr ParseXml(const std::string& bytes, bool fromString, const ParseOptions& options,
+xmlDocPtr ParseXml(std::string_view bytes, bool fromString, const ParseOptions& options,
                    ParseFailure* failure)
 {
-  std::string text = fromString ? bytes : ToUtf8ForMessages(bytes);
+  // The text as UTF-8, for the messages and the declaration: made only when it is not the bytes
+  // themselves.
+  std::size_t bom = 0;
+  const bool utf8 = fromString || DetectUnit(bytes, &bom) == Unit::Utf8;
+  const std::string converted = utf8 ? std::string() : ToUtf8ForMessages(bytes);
+  const std::string_view text = utf8 ? bytes.substr(fromString ? 0 : bom) : std::string_view(converted);
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) {
     failure->code = static_cast<LONG>(E_OUTOFMEMORY);
@@ -293,7 +298,9 @@ xmlDocPtr ParseXml(const std::string& bytes, bool fromString, const ParseOptions
   ErrorSink sink;
   ctxt->_private = &sink;
   ctxt->sax->serror = &OnParseError;
-  int flags = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  if (!options.sharedNames)
+    flags |= XML_PARSE_NODICT;
   if (fromString)
     flags |= XML_PARSE_IGNORE_ENC;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
@@ -316,7 +323,7 @@ xmlDocPtr ParseXml(const std::string& bytes, bool fromString, const ParseOptions
     xmlFreeDoc(doc);
     std::size_t at = text.find("<!DOCTYPE");
     int line = 1;
-    for (std::size_t i = 0; at != std::string::npos && i < at; ++i)
+    for (std::size_t i = 0; at != std::string_view::npos && i < at; ++i)
       line += text[i] == '\n';
     Fill(failure, text, "DTD is prohibited.", line, 1);
     return nullptr;

@@ -16,12 +16,16 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform::xml {
 
 struct ParseOptions {
   bool preserveWhiteSpace = false;
   bool prohibitDtd = false;
+  // The tree's element and attribute names come from libxml2's dictionary instead of each
+  // being allocated: for trees that are only read, never renamed.
+  bool sharedNames = false;
 };
 
 struct ParseFailure {
@@ -35,7 +39,7 @@ struct ParseFailure {
 
 // Parses bytes of a file (fromString false) or the UTF-8 form of a string (fromString true).
 // Returns the document, or null with `failure` filled in.
-xmlDocPtr ParseXml(const std::string& bytes, bool fromString, const ParseOptions& options,
+xmlDocPtr ParseXml(std::string_view bytes, bool fromString, const ParseOptions& options,
                    ParseFailure* failure);
 
 // Maximum number of characters that entity references may add to a document.

@@ -17,11 +17,28 @@ std::wstring QualifiedName(const std::wstring& prefix, const wchar_t* name)
   return prefix.empty() ? std::wstring(name) : prefix + L":" + name;
 }
 
-bool IsSchemaInstanceAttribute(const CXmlElement::Attribute& a)
+bool IsSchemaInstanceAttribute(const CXmlAttribute& a)
 {
-  return a.namespaceUri == kSchemaInstanceNamespace &&
-         (a.localName == L"type" || a.localName == L"schemaLocation" || a.localName == L"noNamespaceSchemaLocation" ||
-          a.localName == L"nil");
+  return a.InNamespace(kSchemaInstanceNamespace) &&
+         (a.NameIs(L"type", kSchemaInstanceNamespace) || a.NameIs(L"schemaLocation", kSchemaInstanceNamespace) ||
+          a.NameIs(L"noNamespaceSchemaLocation", kSchemaInstanceNamespace) ||
+          a.NameIs(L"nil", kSchemaInstanceNamespace));
+}
+
+// The first mandatory attribute of the table that the element does not give; null when it gives
+// them all.
+const CAttributeInfo* MissingAttribute(const CAttributeInfo* attributes, const CXmlElement& element)
+{
+  for (const CAttributeInfo* a = attributes; a && a->name; ++a) {
+    if (a->optional)
+      continue;
+    CXmlAttribute given = element.GetFirstAttribute();
+    while (!given.IsNull() && (IsSchemaInstanceAttribute(given) || !given.NameIs(a->name, a->namespaceUri)))
+      given = given.GetNext();
+    if (given.IsNull())
+      return a;
+  }
+  return nullptr;
 }
 
 } // namespace
@@ -203,7 +220,8 @@ void CXmlObjectBase::FromXmlElement(const CXmlElement& element, const CXmlSerial
 {
   if (element.IsNull())
     throw CLtInvalidStateException(L"There is no element to read");
-  SetElementName(element.GetLocalName());
+  if (!element.LocalNameIs(GetElementName()))
+    SetElementName(element.GetLocalName());
   ReadElement(element, context);
 }
 
@@ -284,43 +302,41 @@ void CXmlGeneratedClass::ReadElement(const CXmlElement& element, const CXmlSeria
   const CParentElementInfo* info = GetClassInfoW();
   LtVariant value;
 
-  // Attributes: each must be declared, each required one present.
+  // Attributes: each must be declared, each required one present. An element gives an
+  // attribute once, so the mandatory ones are all there when as many were matched.
   const CAttributeInfo* attributes = GetClassAttributeInfo();
-  std::vector<bool> seen;
+  std::size_t mandatory = 0;
   for (const CAttributeInfo* a = attributes; a && a->name; ++a)
-    seen.push_back(false);
-  for (const auto& attribute : element.GetAttributes()) {
+    mandatory += a->optional ? 0 : 1;
+  std::size_t mandatoryGiven = 0;
+  for (CXmlAttribute attribute = element.GetFirstAttribute(); !attribute.IsNull(); attribute = attribute.GetNext()) {
     if (IsSchemaInstanceAttribute(attribute))
       continue;
-    const CAttributeInfo* match = nullptr;
-    std::size_t k = 0;
-    for (const CAttributeInfo* a = attributes; a && a->name; ++a, ++k)
-      if (attribute.localName == a->name && attribute.namespaceUri == a->namespaceUri) {
-        match = a;
-        break;
-      }
-    if (!match) {
+    const CAttributeInfo* match = attributes;
+    while (match && match->name && !attribute.NameIs(match->name, match->namespaceUri))
+      ++match;
+    if (!match || !match->name) {
       if (info->failOnUnknownAttribute)
         throw CLtValidationException(FormatString(L"The attribute %s is not declared for the element %s",
-                                                  attribute.localName.c_str(), elementName.c_str()));
+                                                  attribute.GetLocalName().c_str(), elementName.c_str()));
       continue;
     }
+    const std::wstring text = attribute.GetValue();
     if (match->fromString)
-      value.SetI4(match->fromString(attribute.value.c_str()));
+      value.SetI4(match->fromString(text.c_str()));
     else if (match->type == PrimitiveType::Integer)
-      value.SetInteger(CBigInteger::Parse(CWhitespaceUtils::Collapse(attribute.value)));
+      value.SetInteger(CBigInteger::Parse(CWhitespaceUtils::Collapse(text)));
     else if (match->type == PrimitiveType::DateTime)
-      value.SetDateTime(CDateTime::Parse(CWhitespaceUtils::Collapse(attribute.value)));
+      value.SetDateTime(CDateTime::Parse(CWhitespaceUtils::Collapse(text)));
     else
-      value.SetString(CWhitespaceUtils::Apply(match->rule, attribute.value));
+      value.SetString(CWhitespaceUtils::Apply(match->rule, text));
     AccessProperty(match->index, false, value);
-    seen[k] = true;
+    mandatoryGiven += match->optional ? 0 : 1;
   }
-  std::size_t k = 0;
-  for (const CAttributeInfo* a = attributes; a && a->name; ++a, ++k)
-    if (!a->optional && !seen[k])
-      throw CLtValidationException(FormatString(L"The mandatory attribute %s of the element %s is missing", a->name,
-                                                elementName.c_str()));
+  if (mandatoryGiven != mandatory)
+    if (const CAttributeInfo* missing = MissingAttribute(attributes, element))
+      throw CLtValidationException(FormatString(L"The mandatory attribute %s of the element %s is missing",
+                                                missing->name, elementName.c_str()));
 
   // Content: the children in the type's order, then nothing else.
   if (info->textIndex < 0 && element.HasNonBlankText())

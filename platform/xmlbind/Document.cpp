@@ -23,13 +23,37 @@ std::wstring Wide(const xmlChar* s)
 {
   if (!s)
     return {};
-  std::wstring out;
-  for (const xmlChar* p = s; *p; ++p) {
-    if (*p >= 0x80)
+  const std::size_t length = std::strlen(reinterpret_cast<const char*>(s));
+  std::wstring out(length, L'\0');
+  for (std::size_t k = 0; k < length; ++k) {
+    if (s[k] >= 0x80)
       return std::wstring(platform::FromUtf8(reinterpret_cast<const char*>(s)).GetString());
-    out.push_back(static_cast<wchar_t>(*p));
+    out[k] = static_cast<wchar_t>(s[k]);
   }
   return out;
+}
+
+// The text of a run of nodes (text, CDATA or entity content) as wide text: without a copy when
+// there is one part.
+template <class Accept> std::wstring JoinedText(xmlNodePtr first, Accept accept)
+{
+  const xmlChar* single = nullptr;
+  std::string utf8;
+  int parts = 0;
+  for (xmlNodePtr c = first; c; c = c->next) {
+    if (!accept(c) || !c->content)
+      continue;
+    if (++parts == 1) {
+      single = c->content;
+      continue;
+    }
+    if (parts == 2)
+      utf8 = reinterpret_cast<const char*>(single);
+    utf8 += reinterpret_cast<const char*>(c->content);
+  }
+  if (parts <= 1)
+    return Wide(single);
+  return Wide(BAD_CAST utf8.c_str());
 }
 
 // Compares UTF-8 text with wide text without converting when both are ASCII.
@@ -73,6 +97,11 @@ bool CXmlElement::NameIs(std::wstring_view localName, std::wstring_view namespac
   return Equal(n->name, localName) && Equal(n->ns ? n->ns->href : nullptr, namespaceUri);
 }
 
+bool CXmlElement::LocalNameIs(std::wstring_view localName) const
+{
+  return m_node && Equal(Node(m_node)->name, localName);
+}
+
 CXmlElement CXmlElement::GetFirstElement() const
 {
   return CXmlElement(m_node ? NextElement(Node(m_node)->children) : nullptr);
@@ -83,31 +112,17 @@ CXmlElement CXmlElement::GetNextSiblingElement() const
   return CXmlElement(m_node ? NextElement(Node(m_node)->next) : nullptr);
 }
 
-std::vector<CXmlElement::Attribute> CXmlElement::GetAttributes() const
+CXmlAttribute CXmlElement::GetFirstAttribute() const
 {
-  std::vector<Attribute> out;
-  if (!m_node)
-    return out;
-  for (xmlAttrPtr a = Node(m_node)->properties; a; a = a->next) {
-    Attribute attribute;
-    attribute.localName = Wide(a->name);
-    attribute.namespaceUri = a->ns ? Wide(a->ns->href) : std::wstring();
-    for (xmlNodePtr t = a->children; t; t = t->next)
-      if (t->content)
-        attribute.value += Wide(t->content);
-    out.push_back(std::move(attribute));
-  }
-  return out;
+  return CXmlAttribute(m_node ? Node(m_node)->properties : nullptr);
 }
 
 std::wstring CXmlElement::GetText() const
 {
-  std::string utf8;
-  if (m_node)
-    for (xmlNodePtr c = Node(m_node)->children; c; c = c->next)
-      if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-        utf8 += reinterpret_cast<const char*>(c->content);
-  return Wide(BAD_CAST utf8.c_str());
+  if (!m_node)
+    return {};
+  return JoinedText(Node(m_node)->children,
+                    [](xmlNodePtr c) { return c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE; });
 }
 
 bool CXmlElement::HasNonBlankText() const
@@ -149,6 +164,47 @@ std::wstring CXmlElement::GetTypeName(std::wstring* namespaceUri) const
   return Wide(BAD_CAST text.c_str());
 }
 
+// ---- attributes ----
+
+namespace {
+
+xmlAttrPtr Attr(void* a)
+{
+  return static_cast<xmlAttrPtr>(a);
+}
+
+} // namespace
+
+CXmlAttribute CXmlAttribute::GetNext() const
+{
+  return CXmlAttribute(m_attribute ? Attr(m_attribute)->next : nullptr);
+}
+
+std::wstring CXmlAttribute::GetLocalName() const
+{
+  return m_attribute ? Wide(Attr(m_attribute)->name) : std::wstring();
+}
+
+bool CXmlAttribute::NameIs(std::wstring_view localName, std::wstring_view namespaceUri) const
+{
+  return m_attribute && Equal(Attr(m_attribute)->name, localName) && InNamespace(namespaceUri);
+}
+
+bool CXmlAttribute::InNamespace(std::wstring_view namespaceUri) const
+{
+  const xmlAttrPtr a = Attr(m_attribute);
+  return a && Equal(a->ns ? a->ns->href : nullptr, namespaceUri);
+}
+
+std::wstring CXmlAttribute::GetValue() const
+{
+  if (!m_attribute)
+    return {};
+  return JoinedText(Attr(m_attribute)->children, [](xmlNodePtr) { return true; });
+}
+
+// ---- documents ----
+
 struct CXmlDocument::Impl {
   xmlDocPtr doc = nullptr;
   ~Impl()
@@ -161,11 +217,12 @@ struct CXmlDocument::Impl {
 CXmlDocument::CXmlDocument() : m_impl(std::make_unique<Impl>()) {}
 CXmlDocument::~CXmlDocument() = default;
 
-void CXmlDocument::Parse(const std::string& bytes, bool fromString)
+void CXmlDocument::Parse(std::string_view bytes, bool fromString)
 {
   platform::xml::ParseOptions options;
   options.preserveWhiteSpace = true;
   options.prohibitDtd = true;
+  options.sharedNames = true; // the binding only reads the tree
   platform::xml::ParseFailure failure;
   xmlDocPtr doc = platform::xml::ParseXml(bytes, fromString, options, &failure);
   if (!doc)
@@ -202,7 +259,7 @@ void CXmlDocument::LoadXml(const wchar_t* text)
 
 void CXmlDocument::LoadXmlStream(std::string_view bytes)
 {
-  Parse(std::string(bytes), false);
+  Parse(bytes, false);
 }
 
 CXmlElement CXmlDocument::GetDocumentElement() const

@@ -6,22 +6,35 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace xmlbind {
 
 // The XML Schema instance namespace (the type attribute lives there).
 inline constexpr const wchar_t* kSchemaInstanceNamespace = L"http://www.w3.org/2001/XMLSchema-instance";
 
+// An attribute of a parsed element; a view that lives as long as its document.
+class CXmlAttribute {
+public:
+  CXmlAttribute() = default;
+  explicit CXmlAttribute(void* attribute) : m_attribute(attribute) {}
+
+  bool IsNull() const { return m_attribute == nullptr; }
+  // The element's next attribute.
+  CXmlAttribute GetNext() const;
+  std::wstring GetLocalName() const;
+  // Whether the attribute's local name and namespace are these (no conversion of the names).
+  bool NameIs(std::wstring_view localName, std::wstring_view namespaceUri) const;
+  bool InNamespace(std::wstring_view namespaceUri) const;
+  // The value, its text and entity parts joined.
+  std::wstring GetValue() const;
+
+private:
+  void* m_attribute = nullptr;
+};
+
 // An element of a parsed document; a view that lives as long as its document.
 class CXmlElement {
 public:
-  struct Attribute {
-    std::wstring localName;
-    std::wstring namespaceUri;
-    std::wstring value;
-  };
-
   CXmlElement() = default;
   explicit CXmlElement(void* node) : m_node(node) {}
 
@@ -30,10 +43,12 @@ public:
   std::wstring GetNamespaceURI() const;
   // Whether the element's local name and namespace are these (no conversion of the names).
   bool NameIs(std::wstring_view localName, std::wstring_view namespaceUri) const;
+  bool LocalNameIs(std::wstring_view localName) const;
   // The first child element, and the next sibling element (other nodes are passed over).
   CXmlElement GetFirstElement() const;
   CXmlElement GetNextSiblingElement() const;
-  std::vector<Attribute> GetAttributes() const;
+  // The first attribute (null when there is none); CXmlAttribute::GetNext walks the others.
+  CXmlAttribute GetFirstAttribute() const;
   // The text and CDATA children joined, and whether any of them holds more than white space.
   std::wstring GetText() const;
   bool HasNonBlankText() const;
@@ -61,7 +76,7 @@ public:
   CXmlElement GetDocumentElement() const;
 
 private:
-  void Parse(const std::string& bytes, bool fromString);
+  void Parse(std::string_view bytes, bool fromString);
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };

@@ -77,7 +77,9 @@ protected:
   }
 
   CQJ3File m_project;
-  testsupport::ModalScript m_script;
+  // The keypad's keys are pressed once it is up: the clicks and keys that open it pump messages
+  // too, and on a slow machine the script's timer is due there already.
+  testsupport::ModalScript m_script{500, testsupport::ModalScript::Start::Dialog};
 };
 
 TEST_F(PointPickers, DescriptionsStartBehindTheFixedItemsAndFollowTheCurrentText)
@@ -126,7 +128,9 @@ TEST_F(PointPickers, NewDescriptionTypedOnTheKeypadGoesBeforeTheOthers)
   ASSERT_EQ(ComboItems(c), (std::vector<std::wstring>{L"<no description>", L"<new description>", L"Wall"}));
 
   std::wstring prefilled = L"?";
+  bool keypadUp = false;
   m_script.Run({[&] {
+                  keypadUp = ::GetDlgItem(::GetActiveWindow(), IDC_KEYPAD_EDIT) != nullptr;
                   wchar_t text[64] = {};
                   ::GetDlgItemTextW(::GetActiveWindow(), IDC_KEYPAD_EDIT, text, 64);
                   prefilled = text;
@@ -137,6 +141,7 @@ TEST_F(PointPickers, NewDescriptionTypedOnTheKeypadGoesBeforeTheOthers)
                 [] { PressKeypad(IDC_KEYPAD_OK); }});
   Choose(c, 1);
   EXPECT_FALSE(m_script.GaveUp());
+  EXPECT_TRUE(keypadUp) << "the first key was pressed before the keypad was up";
   EXPECT_EQ(prefilled, L"") << "the last-used item is the none item";
   EXPECT_EQ(ComboItems(c), (std::vector<std::wstring>{L"<no description>", L"<new description>", L"Kerb", L"Wall"}));
   EXPECT_EQ(c.GetCurSel(), 2);

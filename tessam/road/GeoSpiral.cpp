@@ -4,6 +4,7 @@
 #include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -18,6 +19,8 @@ constexpr double kSeriesTolerance = 1e-5;
 // Stations up to this far past the end still evaluate the spiral itself.
 constexpr double kEndSlack = 1e-5;
 constexpr int kMaxProjectionSteps = 20;
+// The least divisor of a projection step: a step is at most ten times the along-track distance.
+constexpr double kMinNewtonScale = 0.1;
 
 bool isSet(double v)
 {
@@ -402,9 +405,25 @@ void SpiralGeometry::GridDeltas(CGeoPoint& point, double estimate, double tolera
       azimuth = tangentAzimuth;
       return;
     }
-    const double along = d * std::sin(geo_normalised_bearing(normal - toPoint));
-    s += left ? -0.5 * along : along;
+    s += NewtonStep(s, tangentAzimuth, toPoint, d);
   }
+}
+
+double SpiralGeometry::NewtonStep(double s, double tangentAzimuth, double toPoint, double distance)
+{
+  // The along-track part of q->p, lengthened by 1 / (1 - curvature * across): on the inside of
+  // the curve the normals close up and a plain tangent step falls short, outside it overshoots.
+  // The same rule serves both sides, so the search converges from any start.
+  const double angle = toPoint - tangentAzimuth;
+  const double along = distance * std::cos(angle);
+  const double right = distance * std::sin(angle);
+  const double radius = RadiusAtStation(s);
+  double curvature = isSet(radius) && radius > 0 ? 1.0 / radius : 0.0;
+  if (Direction() != geodef_TurnRight)
+    curvature = -curvature;
+  // Near or past the centre of curvature the lengthening is capped.
+  const double scale = std::max(1.0 - curvature * right, kMinNewtonScale);
+  return along / scale;
 }
 
 int SpiralGeometry::ValidateSpiral()

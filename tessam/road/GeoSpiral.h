@@ -59,6 +59,9 @@ private:
   bool ElementDeltas(double u, double tolerance, double& along, double& across);
   double Deflection(double u) const;
   bool Usable() const { return m_usable; }
+  // The change of station estimate that brings the foot of the normal at `s` towards a point at
+  // `distance` on bearing `toPoint` from the station point (a Newton step on the curve).
+  double NewtonStep(double s, double tangentAzimuth, double toPoint, double distance);
 
   double m_radius = 0.0;
   double m_radius2 = 2e100;

@@ -10,15 +10,21 @@
 
 namespace {
 
-// 3 x 3 grid of points (spacing 10) triangulated: 8 triangles, one interior vertex.
-void Grid3(CGeoTIN& tin)
+// A side x side grid of points (spacing 10) triangulated.
+void Grid(CGeoTIN& tin, int side)
 {
   std::vector<geo_nee> pts;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c)
       pts.push_back(geo_nee{10.0 * r, 10.0 * c + 0.001 * r, double(r + c)});
-  tin.AddPoints(9, pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  tin.AddPoints(static_cast<std::uint32_t>(pts.size()), pts.data(), nullptr, GEOTIN_PT_ACTIVE);
   ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+}
+
+// 3 x 3 grid: 8 triangles, one interior vertex.
+void Grid3(CGeoTIN& tin)
+{
+  Grid(tin, 3);
 }
 
 std::uint32_t InteriorTriangle(CGeoTIN& tin)
@@ -58,11 +64,11 @@ TEST(CGeoTINDelete, DeletingTurnsEdgesIntoBoundariesThenUnused)
 
 TEST(CGeoTINDelete, InteriorTriangleLeavesThreeBoundaryEdges)
 {
+  // The middle square of a 4 x 4 grid touches no side of the hull, whichever way it is split.
   CGeoTIN tin;
-  Grid3(tin);
+  Grid(tin, 4);
   const std::uint32_t t = InteriorTriangle(tin);
-  if (t == GEOTIN_NONE)
-    GTEST_SKIP() << "this layout has no fully interior triangle";
+  ASSERT_NE(t, GEOTIN_NONE);
   tin.DeleteTriangles({t});
   for (std::uint32_t e : tin.NthTriangle(t)->edge)
     EXPECT_EQ(tin.NthEdge(e)->flags, GEOTIN_EDGE_BOUNDARY);

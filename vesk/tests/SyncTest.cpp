@@ -2,11 +2,17 @@
 #include "vesk/protocol/MessageProducer.h"
 #include "vesk/protocol/PosixSync.h"
 
+#include "testsupport/WaitFor.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +20,20 @@ using namespace qelv_vesk;
 using qelv_util::cPosixCondition;
 using qelv_util::cPosixLock;
 using qelv_util::cPosixMutex;
+
+namespace {
+
+// Whether the thread `tid` of this process is asleep in the kernel, as one waiting for a lock is.
+bool Sleeping(pid_t tid)
+{
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name = line.rfind(')'); // the state follows the parenthesised name
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+
+} // namespace
 
 TEST(PosixSync, RecursiveMutexRelocksAndErrorCheckingOneRefuses)
 {
@@ -144,12 +164,16 @@ TEST(MessageProducer, RegistrationFromAnotherThreadWaitsForTheWalk)
   while (!inside)
     std::this_thread::yield();
   std::atomic<bool> registered{false};
+  std::atomic<pid_t> registrarId{0};
   std::thread registrar([&] {
+    registrarId = ::gettid();
     producer.Register(&late);
     registered = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(registered); // held back while the walk runs
+  // Held back while the walk runs: the registrar goes to sleep on the lock, not through it.
+  EXPECT_TRUE(testsupport::WaitFor([&] { return registered || (registrarId != 0 && Sleeping(registrarId)); },
+                                   std::chrono::seconds(30)));
+  EXPECT_FALSE(registered);
   release = true;
   notifier.join();
   registrar.join();

@@ -248,6 +248,49 @@ TEST(CGeoSpiral, ProjectionReturnsStationAndOffset)
   }
 }
 
+TEST(CGeoSpiral, ProjectionConvergesFromAnyStartOnEitherSideOfTheCurve)
+{
+  // Points 10 m inside and outside entry and exit spirals turning either way, full and partial,
+  // tight and gentle, found at a tolerance of 1e-6 from starts all along the element.
+  constexpr double tol = 1e-6;
+  constexpr double length = 60.0;
+  struct Shape {
+    double radius, radius2;
+  };
+  for (const Shape shape : {Shape{40.0, 2e100}, Shape{120.0, 2e100}, Shape{40.0, 200.0}}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      const bool exit = kind >= 2;
+      const int direction = kind % 2 == 0 ? geodef_TurnRight : geodef_TurnLeft;
+      CGeoEntrySpiral entry(kStart, 0.3, direction, shape.radius, length, shape.radius2);
+      CGeoExitSpiral exitSpiral(kStart, 0.3, direction, shape.radius, length, shape.radius2);
+      for (double s : {5.0, 30.0, 55.0}) {
+        CGeoPoint on;
+        const double azimuth = exit ? exitSpiral.GridAzimuth(s) : entry.GridAzimuth(s);
+        if (exit)
+          exitSpiral.GridHorzPoint(s, 1e-12, on);
+        else
+          entry.GridHorzPoint(s, 1e-12, on);
+        for (double offset : {-10.0, 10.0}) {
+          CGeoPoint p = roadtest::Offset(on, azimuth, 0.0, offset);
+          for (double start : {0.0, 15.0, 30.0, 45.0, 60.0}) {
+            double station, off, az;
+            if (exit)
+              exitSpiral.GridDeltas(p, start, tol, station, off, az);
+            else
+              entry.GridDeltas(p, start, tol, station, off, az);
+            const auto where = testing::Message() << "R " << shape.radius << " R2 " << shape.radius2 << " kind "
+                                                  << kind << " s " << s << " o " << offset << " from " << start;
+            ASSERT_NE(station, kUnset) << where;
+            EXPECT_NEAR(station, s, 2 * tol) << where;
+            EXPECT_NEAR(off, offset, 2 * tol) << where;
+            EXPECT_NEAR(std::remainder(az - azimuth, 2 * kPi), 0.0, 1e-7) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CGeoSpiral, PointTenUnitsAsideOfTheMiddle)
 {
   CGeoEntrySpiral spiral(kStart, 0.0, geodef_TurnRight, 100.0, 40.0, 2e100);

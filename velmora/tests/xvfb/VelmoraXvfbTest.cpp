@@ -241,9 +241,18 @@ protected:
         ids.push_back(line);
     return ids;
   }
-  bool WaitForWindows(size_t count, std::chrono::milliseconds timeout = 60s)
+  // The program's windows once there are `count` of them (the list the wait saw, so that a later
+  // look that comes back empty on a loaded X server is not taken for it); empty at the time-out.
+  std::vector<std::string> WaitForWindows(size_t count, std::chrono::milliseconds timeout = 120s)
   {
-    return testsupport::WaitFor([&] { return ProgramWindows().size() >= count; }, timeout, kGrabPause);
+    std::vector<std::string> windows;
+    testsupport::WaitFor(
+        [&] {
+          windows = ProgramWindows();
+          return windows.size() >= count;
+        },
+        timeout, kGrabPause);
+    return windows.size() >= count ? windows : std::vector<std::string>();
   }
   // Focuses a window of the program and types keys into it; what they do is waited for by the
   // caller, on the screen.
@@ -271,11 +280,33 @@ protected:
         timeout, kGrabPause);
     return settled;
   }
+  // Opens a menu with its Alt key and, once it shows, chooses an item by its letter: a letter
+  // typed before the menu is up would be lost. False when the menu did not show.
+  bool MenuCommand(const std::string& window, const std::string& menuKey, const std::string& itemKey)
+  {
+    const xgrab::Picture before = ScreenOnce([](const xgrab::Picture&) { return true; });
+    Keys(window, menuKey);
+    const xgrab::Picture open = ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; });
+    if (open.width == 0)
+      return false;
+    Keys(window, itemKey);
+    return true;
+  }
   // The program's screen once its main window covers the middle of the screen (the desktop
   // shows in the corner).
   xgrab::Picture MainWindowShown()
   {
     return ScreenOnce([](const xgrab::Picture& p) { return p.At(p.width / 2, p.height / 2) != p.At(1, 1); });
+  }
+  // How many pixels of two pictures differ.
+  static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)
+  {
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+      return static_cast<size_t>(-1);
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      n += a.pixels[i] != b.pixels[i];
+    return n;
   }
   // How many pixels of the central part of two pictures differ.
   static size_t CentreDifference(const xgrab::Picture& a, const xgrab::Picture& b)
@@ -305,12 +336,13 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   {
     auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(program->Started());
-    ASSERT_TRUE(WaitForWindows(1)) << "the program's window did not appear";
-    const std::string window = ProgramWindows().front();
+    const std::vector<std::string> windows = WaitForWindows(1);
+    ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
+    const std::string window = windows.front();
     const xgrab::Picture idle = MainWindowShown();
     ASSERT_GT(idle.width, 0) << "the main window did not show";
 
-    Keys(window, "alt+h a");
+    ASSERT_TRUE(MenuCommand(window, "alt+h", "a")) << "the Help menu did not open";
     const xgrab::Picture about =
         ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(idle, p) > 2000u; });
     ASSERT_GT(about.width, 0) << "Help > About showed nothing";
@@ -319,7 +351,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
         ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(idle, p) < 200u; });
     EXPECT_GT(closed.width, 0) << "the About box did not close";
 
-    Keys(window, "alt+f x");
+    ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
     EXPECT_EQ(program->Wait(60s), 0);
   }
   DWORD type = 0;
@@ -351,9 +383,10 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   ASSERT_TRUE(m_registry->WriteDword(kSettingsKey, L"Print font size", 14));
   {
     auto program = StartProgram({m_site.string()});
-    ASSERT_TRUE(WaitForWindows(1));
+    const std::vector<std::string> windows = WaitForWindows(1);
+    ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
     ASSERT_GT(MainWindowShown().width, 0);
-    Keys(ProgramWindows().front(), "alt+f x");
+    ASSERT_TRUE(MenuCommand(windows.front(), "alt+f", "x")) << "the File menu did not open";
     EXPECT_EQ(program->Wait(60s), 0);
   }
   ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Print font size", type, data));
@@ -363,11 +396,11 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
 TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
 {
   auto first = StartProgram({m_site.string()});
-  ASSERT_TRUE(WaitForWindows(1));
+  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
   ASSERT_GT(MainWindowShown().width, 0);
 
   auto second = StartProgram();
-  ASSERT_TRUE(WaitForWindows(2)) << "the second copy showed no box";
+  ASSERT_FALSE(WaitForWindows(2).empty()) << "the second copy showed no box";
   // The box answers Return; keys that come before it is up are lost, so they are repeated until
   // the second copy ends.
   int secondExit = -1;
@@ -407,8 +440,9 @@ TEST_F(VelmoraOnX, RegeneratesTheCurrentTinThroughTheMenuAndSavesIt)
   {
     auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(program->Started());
-    ASSERT_TRUE(WaitForWindows(1)) << "the program's window did not appear";
-    const std::string window = ProgramWindows().front();
+    const std::vector<std::string> windows = WaitForWindows(1);
+    ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
+    const std::string window = windows.front();
     const xgrab::Picture before = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
     if (before.width == 0)
       WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "undrawn.ppm");
@@ -416,7 +450,7 @@ TEST_F(VelmoraOnX, RegeneratesTheCurrentTinThroughTheMenuAndSavesIt)
     WritePpm(before, m_work / "before.ppm");
     EXPECT_EQ(Diagonal(before), 'h');
 
-    Keys(window, "alt+t r");
+    ASSERT_TRUE(MenuCommand(window, "alt+t", "r")) << "the TIN menu did not open";
     const xgrab::Picture after = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) == 'v'; });
     ASSERT_GT(after.width, 0) << "the regenerated TIN was not drawn";
     WritePpm(after, m_work / "after.ppm");
@@ -425,7 +459,7 @@ TEST_F(VelmoraOnX, RegeneratesTheCurrentTinThroughTheMenuAndSavesIt)
     Keys(window, "ctrl+s");
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::last_write_time(m_site) != written; }, 60s, kGrabPause))
         << "Ctrl+S wrote nothing";
-    Keys(window, "alt+f x");
+    ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
     EXPECT_EQ(program->Wait(60s), 0);
   }
   CQJ3File project;
