@@ -1,0 +1,91 @@
+// Calls started back to back, each as soon as the one before has completed, against a far end
+// with the program's accept queue of 0 that accepts one call at a time: it asks for the next call
+// only when the caller has ended the stream of the last one, so the caller's end of one stream and
+// its connect of the next often arrive in one read.
+#include "RPC/CallRequest.h"
+#include "RPC/tests/support/EchoServer.h"
+#include "RPC/tests/support/RpcPeer.h"
+
+#include <gtest/gtest.h>
+
+using namespace rpc_test;
+using multi_stream_test::ClientSide;
+using multi_stream_test::IoThread;
+using multi_stream_test::PeerSide;
+
+namespace {
+
+// Runs count calls one after another on the caller's thread; each starts from the completion of
+// the one before. Reports the calls that failed and the first failure.
+class BackToBackCalls {
+public:
+  BackToBackCalls(rpc::Ptr<rpc::Endpoint> endpoint, IoThread& caller, int count)
+      : m_endpoint(std::move(endpoint)), m_caller(caller), m_count(count)
+  {
+  }
+
+  void Start()
+  {
+    boost::asio::post(m_caller.io, [this] { Next(0); });
+  }
+  // Waits for the last call, as long as calls keep completing; returns the number that failed.
+  int Wait()
+  {
+    for (int i = 0; i < m_count / kProgressStep; ++i)
+      progress.Wait(i);
+    done.Wait();
+    return m_failed;
+  }
+
+  std::string firstFailure;
+
+private:
+  static constexpr int kProgressStep = 1000;
+  Signal<int> progress;
+  Signal<int> done;
+
+  void Next(int i)
+  {
+    if (i > 0 && i % kProgressStep == 0)
+      progress.Set(i);
+    if (i == m_count) {
+      done.Set(i);
+      return;
+    }
+    rpc::Ptr<rpc::client::CallRequest> call(new rpc::client::CallRequest(m_endpoint, m_caller.io));
+    serial::MessageList request = MakeList({Filled(100, static_cast<unsigned char>(i))});
+    call->Call("proc=soak", request,
+               [this, call, i](const boost::system::error_code& e, const std::string&,
+                               serial::MessageList& response) {
+                 const bool echoed =
+                     ReadList(response) == std::vector<Bytes>{Filled(100, static_cast<unsigned char>(i))};
+                 if (e || !echoed) {
+                   if (m_failed++ == 0)
+                     firstFailure = "call " + std::to_string(i) + ": " +
+                                    (e ? e.message() : std::string("wrong response"));
+                 }
+                 Next(i + 1);
+               });
+  }
+
+  rpc::Ptr<rpc::Endpoint> m_endpoint;
+  IoThread& m_caller;
+  const int m_count;
+  int m_failed = 0;
+};
+
+} // namespace
+
+TEST(RpcCallSoak, HundredThousandBackToBackCallsAllComplete)
+{
+  IoThread caller;
+  PeerSide peer(nullptr, multi_stream_test::FastOptions(), 0);
+  ClientSide client;
+  client.tunnel->TunnelUp(peer.tunnel->Endpoint());
+  std::make_shared<EchoServer>(peer.mux, peer.thread.io, EchoServer::kOnStreamEnd)->Arm();
+  BackToBackCalls calls(new rpc_multi_stream::Endpoint(client.mux), caller, 100000);
+  calls.Start();
+  EXPECT_EQ(calls.Wait(), 0) << calls.firstFailure;
+  client.tunnel->Close();
+  caller.Stop();
+}
