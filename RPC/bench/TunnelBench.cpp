@@ -1,18 +1,23 @@
 // Throughput through the tunnel on 127.0.0.1 against a raw TCP socket pair on the same loopback,
-// measured in the same run: one streamed call, and 1, 4 and 16 parallel streams. Each benchmark
-// reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's
-// (the best of three transfers of the same size).
+// measured in the same run: one streamed call, and 1, 4 and 16 parallel streams, each with the
+// program's data packets of 320 bytes and with the largest packets the format allows. Each
+// reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's (the
+// best of three transfers of the same size). The round trip of a call carrying 100 bytes each way
+// reports "vs_raw_ping_pong", its time divided by that of a raw TCP exchange of 100 bytes each way.
 #include "MultiStream/Stream.h"
 #include "MultiStream/TunnelTcpClient.h"
 #include "MultiStream/tests/support/TestSupport.h"
 #include "RPC/CallRequest.h"
 #include "RPC/MultiStreamEndpoint.h"
 #include "RPC/StreamBufferMessage.h"
+#include "RPC/tests/support/EchoServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+
+#include <array>
 
 namespace {
 
@@ -52,18 +57,58 @@ double RawReference()
   return seconds;
 }
 
-// A far end (server-role multiplexer) and a client tunnel, connected.
+// Seconds of one raw exchange of 100 bytes each way between two threads over loopback TCP (no
+// delay on both ends), the best of three runs of the given count.
+double RawPingPongSeconds(int count)
+{
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    boost::asio::ip::tcp::socket client(io), server(io);
+    client.connect(acceptor.local_endpoint());
+    acceptor.accept(server);
+    client.set_option(boost::asio::ip::tcp::no_delay(true));
+    server.set_option(boost::asio::ip::tcp::no_delay(true));
+    std::thread echo([&] {
+      std::array<char, 100> bytes{};
+      for (int i = 0; i < count; ++i) {
+        boost::asio::read(server, boost::asio::buffer(bytes));
+        boost::asio::write(server, boost::asio::buffer(bytes));
+      }
+    });
+    std::array<char, 100> bytes{};
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      boost::asio::write(client, boost::asio::buffer(bytes));
+      boost::asio::read(client, boost::asio::buffer(bytes));
+    }
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / count);
+    echo.join();
+  }
+  return best;
+}
+
+multi_stream::MultiStreamOptions WithPayload(std::uint32_t payload)
+{
+  multi_stream::MultiStreamOptions options;
+  options.maxDataPayload = payload;
+  return options;
+}
+
+// A far end (server-role multiplexer) and a client tunnel, connected; both multiplexers cut data
+// into packets of the given payload.
 struct TunnelPair {
-  TunnelPair()
+  explicit TunnelPair(multi_stream::MultiStreamOptions options = {})
   {
     server = new TunnelTcpServer(serverThread.io);
-    serverMux = new multi_stream::MultiStream(server, {}, multi_stream::MultiStream::kServerRole);
+    serverMux = new multi_stream::MultiStream(server, options, multi_stream::MultiStream::kServerRole);
     serverThread.Run([this] {
       server->AcceptNext();
       return 0;
     });
     client = new multi_stream::tcp::TunnelTcpClient(clientThread.io, nullptr, 0, 0);
-    clientMux = new multi_stream::MultiStream(client);
+    clientMux = new multi_stream::MultiStream(client, options);
     client->TunnelUp(server->Endpoint());
   }
   ~TunnelPair()
@@ -90,7 +135,7 @@ void ParallelStreams(benchmark::State& state)
   const int streams = static_cast<int>(state.range(0));
   const std::uint32_t window = 65536;
   const std::size_t perStream = kTotalBytes / streams;
-  TunnelPair pair;
+  TunnelPair pair(WithPayload(static_cast<std::uint32_t>(state.range(1))));
   std::vector<char> payload(perStream, 'p');
   double tunnelSeconds = 0;
   for (auto _ : state) {
@@ -135,7 +180,7 @@ void ParallelStreams(benchmark::State& state)
 // One streamed call whose far end answers with 32 KB messages.
 void StreamedCall(benchmark::State& state)
 {
-  TunnelPair pair;
+  TunnelPair pair(WithPayload(static_cast<std::uint32_t>(state.range(0))));
   IoThread caller;
   rpc::Ptr<rpc::Endpoint> farEnd(new rpc_multi_stream::Endpoint(pair.serverMux));
   rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
@@ -194,7 +239,61 @@ void StreamedCall(benchmark::State& state)
   state.counters["vs_raw_tcp"] = RawReference() * state.iterations() / tunnelSeconds;
 }
 
+// Calls of 100 bytes each way, one after the other, each started from the completion of the last.
+void CallRoundTrip(benchmark::State& state)
+{
+  constexpr int kCalls = 2000;
+  TunnelPair pair;
+  IoThread caller;
+  std::make_shared<rpc_test::EchoServer>(pair.serverMux, pair.serverThread.io)->Arm();
+  rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
+  double callSeconds = 0;
+  Signal<int> done;
+  std::function<void(int)> next = [&](int i) {
+    if (i == kCalls)
+      return done.Set(1);
+    rpc::Ptr<rpc::client::CallRequest> call(new rpc::client::CallRequest(endpoint, caller.io));
+    serial::MessageList request;
+    {
+      serial::StreamBufferWriteMessage<unsigned char> w(request);
+      const std::array<unsigned char, 100> bytes{};
+      w.Write(bytes.data(), bytes.size());
+    }
+    call->Call("proc=bench_round_trip", request,
+               [&next, &done, call, i](const boost::system::error_code& e, const std::string&,
+                                       serial::MessageList& m) {
+                 if (e || m.ByteCount() != 100)
+                   return done.Set(-1);
+                 next(i + 1);
+               });
+  };
+  for (auto _ : state) {
+    const std::size_t round = done.Count();
+    const auto start = Clock::now();
+    boost::asio::post(caller.io, [&] { next(0); });
+    if (done.Wait(round) < 0)
+      state.SkipWithError("call failed");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    callSeconds += seconds / kCalls;
+    state.SetIterationTime(seconds / kCalls);
+  }
+  static const double raw = RawPingPongSeconds(kCalls);
+  state.counters["vs_raw_ping_pong"] = callSeconds / state.iterations() / raw;
+  pair.client->Close();
+  caller.Stop();
+}
+
 } // namespace
 
-BENCHMARK(StreamedCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ParallelStreams)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StreamedCall)
+    ->Arg(320)
+    ->Arg(multi_stream::kMaxPacketData)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(ParallelStreams)
+    ->ArgsProduct({{1, 4, 16}, {320, multi_stream::kMaxPacketData}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(CallRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
