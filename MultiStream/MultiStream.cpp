@@ -177,7 +177,7 @@ void MultiStream::ScheduleStream(Stream* stream)
 {
   if (!stream->OnReadyList())
     m_ready.push_back(*stream);
-  StartWriter();
+  StartWriter(true);
 }
 
 // ---- writer ----------------------------------------------------------------------------------
@@ -189,16 +189,37 @@ void MultiStream::QueuePacket(Packet* packet)
     delete packet;
     return;
   }
+  const bool opensOrEnds = packet->command == kConnect || packet->command == kAccept ||
+                           packet->command == kSoftClose || packet->command == kDisconnect;
   m_control.push_back(*packet);
-  StartWriter();
+  StartWriter(!opensOrEnds);
 }
 
-void MultiStream::StartWriter()
+void MultiStream::StartWriter(bool soon)
 {
   if (m_writerBusy)
     return;
   m_writerBusy = true;
-  DoWrite();
+  if (soon)
+    DoWrite();
+  else
+    WriteAfterTurns(kWriteDelayTurns);
+}
+
+// A write that opens or ends a stream starts a few turns of the I/O service later, once the
+// handlers queued meanwhile have run: the packets they add (a stream's first data after its
+// connect; the response data after an accept) share one socket write, and the peer wakes once
+// for all of them. Data and credit, which keep a running stream going, are written at once.
+void MultiStream::WriteAfterTurns(int turns)
+{
+  boost::asio::post(*m_io, [self = Ptr<MultiStream>(this), connection = m_connection, turns] {
+    if (connection != self->m_connection)
+      return;
+    if (turns > 1)
+      self->WriteAfterTurns(turns - 1);
+    else
+      self->DoWrite();
+  });
 }
 
 void MultiStream::DoWrite()

@@ -108,6 +108,8 @@ private:
     std::chrono::steady_clock::time_point deadline;
     bool noDeadline;
   };
+  // Turns of the I/O service an idle writer lets pass before it writes what has been queued.
+  static constexpr int kWriteDelayTurns = 4;
   using PacketQueue = boost::intrusive::list<Packet>;
   using ReadyList = boost::intrusive::list<StreamReadyLink, boost::intrusive::constant_time_size<false>>;
 
@@ -115,7 +117,9 @@ private:
   void OnTunnelState(Tunnel::TunnelState state);
   void TunnelDown(int protocolError);
   void QueuePacket(Packet* packet);
-  void StartWriter();
+  // soon: write at once when idle; otherwise after kWriteDelayTurns.
+  void StartWriter(bool soon);
+  void WriteAfterTurns(int turns);
   void DoWrite();
   void OnWrite(std::uint64_t connection, const boost::system::error_code& error, std::size_t count);
   void DoRead();

@@ -1,9 +1,10 @@
 // Throughput through the tunnel on 127.0.0.1 against a raw TCP socket pair on the same loopback,
 // measured in the same run: one streamed call, and 1, 4 and 16 parallel streams, each with the
 // program's data packets of 320 bytes and with the largest packets the format allows. Each
-// reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's (the
-// best of three transfers of the same size). The round trip of a call carrying 100 bytes each way
-// reports "vs_raw_ping_pong", its time divided by that of a raw TCP exchange of 100 bytes each way.
+// reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's for a
+// transfer of the same size. The round trip of a call carrying 100 bytes each way reports
+// "vs_raw_ping_pong", its time divided by that of a raw TCP exchange of 100 bytes each way. Each
+// run is paired with a reference run right after it, and the median of the ratios is reported.
 #include "MultiStream/Stream.h"
 #include "MultiStream/TunnelTcpClient.h"
 #include "MultiStream/tests/support/TestSupport.h"
@@ -17,7 +18,9 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -46,23 +49,20 @@ double RawTcpSeconds()
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double RawReference()
+// The middle value; the benchmarks pair each run with a reference run taken just before it, so
+// that a machine busy with other work moves both alike.
+double Median(std::vector<double> values)
 {
-  static const double seconds = [] {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i)
-      best = std::min(best, RawTcpSeconds());
-    return best;
-  }();
-  return seconds;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 // Seconds of one raw exchange of 100 bytes each way between two threads over loopback TCP (no
-// delay on both ends), the best of three runs of the given count.
+// delay on both ends), averaged over count exchanges.
 double RawPingPongSeconds(int count)
 {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  double seconds = 0;
+  {
     boost::asio::io_context io;
     boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
     boost::asio::ip::tcp::socket client(io), server(io);
@@ -83,10 +83,10 @@ double RawPingPongSeconds(int count)
       boost::asio::write(client, boost::asio::buffer(bytes));
       boost::asio::read(client, boost::asio::buffer(bytes));
     }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / count);
+    seconds = std::chrono::duration<double>(Clock::now() - start).count() / count;
     echo.join();
   }
-  return best;
+  return seconds;
 }
 
 multi_stream::MultiStreamOptions WithPayload(std::uint32_t payload)
@@ -137,7 +137,7 @@ void ParallelStreams(benchmark::State& state)
   const std::size_t perStream = kTotalBytes / streams;
   TunnelPair pair(WithPayload(static_cast<std::uint32_t>(state.range(1))));
   std::vector<char> payload(perStream, 'p');
-  double tunnelSeconds = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     Signal<int> done;
     std::vector<multi_stream::Ptr<multi_stream::Stream>> keep;
@@ -168,13 +168,13 @@ void ParallelStreams(benchmark::State& state)
       if (done.Wait(i) < 0)
         state.SkipWithError("stream failed");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    tunnelSeconds += seconds;
+    ratios.push_back(RawTcpSeconds() / seconds);
     state.SetIterationTime(seconds);
     for (auto& s : keep)
       s->Close();
   }
   state.SetBytesProcessed(state.iterations() * perStream * streams);
-  state.counters["vs_raw_tcp"] = RawReference() * state.iterations() / tunnelSeconds;
+  state.counters["vs_raw_tcp"] = Median(ratios);
 }
 
 // One streamed call whose far end answers with 32 KB messages.
@@ -186,7 +186,7 @@ void StreamedCall(benchmark::State& state)
   rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
   constexpr std::size_t kMessage = 32768;
   const std::size_t count = kTotalBytes / kMessage;
-  double tunnelSeconds = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     rpc::Ptr<rpc::Response> response = farEnd->CreateResponse(65536, 65536);
     response->Accept([response, count, io = &pair.serverThread.io](const boost::system::error_code& e, const std::string&) {
@@ -232,11 +232,11 @@ void StreamedCall(benchmark::State& state)
     if (ended.Wait() < 0)
       state.SkipWithError("streamed call failed");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    tunnelSeconds += seconds;
+    ratios.push_back(RawTcpSeconds() / seconds);
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(state.iterations() * kTotalBytes);
-  state.counters["vs_raw_tcp"] = RawReference() * state.iterations() / tunnelSeconds;
+  state.counters["vs_raw_tcp"] = Median(ratios);
 }
 
 // Calls of 100 bytes each way, one after the other, each started from the completion of the last.
@@ -247,7 +247,7 @@ void CallRoundTrip(benchmark::State& state)
   IoThread caller;
   std::make_shared<rpc_test::EchoServer>(pair.serverMux, pair.serverThread.io)->Arm();
   rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
-  double callSeconds = 0;
+  std::vector<double> ratios;
   Signal<int> done;
   std::function<void(int)> next = [&](int i) {
     if (i == kCalls)
@@ -274,11 +274,10 @@ void CallRoundTrip(benchmark::State& state)
     if (done.Wait(round) < 0)
       state.SkipWithError("call failed");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    callSeconds += seconds / kCalls;
+    ratios.push_back(seconds / kCalls / RawPingPongSeconds(kCalls));
     state.SetIterationTime(seconds / kCalls);
   }
-  static const double raw = RawPingPongSeconds(kCalls);
-  state.counters["vs_raw_ping_pong"] = callSeconds / state.iterations() / raw;
+  state.counters["vs_raw_ping_pong"] = Median(ratios);
   pair.client->Close();
   caller.Stop();
 }
@@ -290,10 +289,10 @@ BENCHMARK(StreamedCall)
     ->Arg(multi_stream::kMaxPacketData)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(9);
 BENCHMARK(ParallelStreams)
     ->ArgsProduct({{1, 4, 16}, {320, multi_stream::kMaxPacketData}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(CallRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+    ->Iterations(9);
+BENCHMARK(CallRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
