@@ -7,7 +7,7 @@
 // run is paired with a reference run right after it, and the median of the ratios is reported.
 #include "MultiStream/Stream.h"
 #include "MultiStream/TunnelTcpClient.h"
-#include "MultiStream/tests/support/TestSupport.h"
+#include "MultiStream/tests/support/TunnelPair.h"
 #include "RPC/CallRequest.h"
 #include "RPC/MultiStreamEndpoint.h"
 #include "RPC/StreamBufferMessage.h"
@@ -95,39 +95,6 @@ multi_stream::MultiStreamOptions WithPayload(std::uint32_t payload)
   options.maxDataPayload = payload;
   return options;
 }
-
-// A far end (server-role multiplexer) and a client tunnel, connected; both multiplexers cut data
-// into packets of the given payload.
-struct TunnelPair {
-  explicit TunnelPair(multi_stream::MultiStreamOptions options = {})
-  {
-    server = new TunnelTcpServer(serverThread.io);
-    serverMux = new multi_stream::MultiStream(server, options, multi_stream::MultiStream::kServerRole);
-    serverThread.Run([this] {
-      server->AcceptNext();
-      return 0;
-    });
-    client = new multi_stream::tcp::TunnelTcpClient(clientThread.io, nullptr, 0, 0);
-    clientMux = new multi_stream::MultiStream(client, options);
-    client->TunnelUp(server->Endpoint());
-  }
-  ~TunnelPair()
-  {
-    client->Close();
-    server->Close();
-    clientMux.reset();
-    serverMux.reset();
-    client.reset();
-    server.reset();
-    clientThread.Stop();
-    serverThread.Stop();
-  }
-
-  IoThread serverThread, clientThread;
-  multi_stream::Ptr<TunnelTcpServer> server;
-  multi_stream::Ptr<multi_stream::MultiStream> serverMux, clientMux;
-  multi_stream::Ptr<multi_stream::tcp::TunnelTcpClient> client;
-};
 
 // The far end writes bytes on each accepted stream; the client reads them all.
 void ParallelStreams(benchmark::State& state)

@@ -2,16 +2,16 @@
 // with the program's accept queue of 0 that accepts one call at a time: it asks for the next call
 // only when the caller has ended the stream of the last one, so the caller's end of one stream and
 // its connect of the next often arrive in one read.
+#include "MultiStream/tests/support/TunnelPair.h"
 #include "RPC/CallRequest.h"
 #include "RPC/tests/support/EchoServer.h"
-#include "RPC/tests/support/RpcPeer.h"
+#include "RPC/tests/support/FakeStream.h"
 
 #include <gtest/gtest.h>
 
 using namespace rpc_test;
-using multi_stream_test::ClientSide;
 using multi_stream_test::IoThread;
-using multi_stream_test::PeerSide;
+using multi_stream_test::Signal;
 
 namespace {
 
@@ -79,13 +79,11 @@ private:
 TEST(RpcCallSoak, HundredThousandBackToBackCallsAllComplete)
 {
   IoThread caller;
-  PeerSide peer(nullptr, multi_stream_test::FastOptions(), 0);
-  ClientSide client;
-  client.tunnel->TunnelUp(peer.tunnel->Endpoint());
-  std::make_shared<EchoServer>(peer.mux, peer.thread.io, EchoServer::kOnStreamEnd)->Arm();
-  BackToBackCalls calls(new rpc_multi_stream::Endpoint(client.mux), caller, 100000);
+  multi_stream_test::TunnelPair pair; // the program's accept queue of 0 on both ends
+  std::make_shared<EchoServer>(pair.serverMux, pair.serverThread.io, EchoServer::kOnStreamEnd)->Arm();
+  BackToBackCalls calls(new rpc_multi_stream::Endpoint(pair.clientMux), caller, 100000);
   calls.Start();
   EXPECT_EQ(calls.Wait(), 0) << calls.firstFailure;
-  client.tunnel->Close();
+  pair.client->Close();
   caller.Stop();
 }
