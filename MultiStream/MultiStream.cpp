@@ -325,7 +325,7 @@ void MultiStream::DoRead()
       return;
   }
   std::uint32_t length;
-  if (m_decoder.pieceLength >= m_decoder.stagingSize) {
+  if (m_decoder.pieceLength >= kTunnelInPlaceLength) {
     m_readTarget = m_decoder.piece;
     length = m_decoder.pieceLength;
   } else {
