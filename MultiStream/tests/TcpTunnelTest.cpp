@@ -323,8 +323,8 @@ TEST(TcpTunnel, TlsClientChecksTheServerNameAndSendsIt)
     PeerSide peer(server);
     auto plain = std::make_shared<multi_stream::tcp::TlsContext>(multi_stream::tcp::TlsContext::tls_client);
     plain->add_certificate_authority(boost::asio::buffer(certificate.certificatePem));
+    Signal<Tunnel::TunnelState> state; // outlives the client, which reports its close to it
     ClientSide client(plain);
-    Signal<Tunnel::TunnelState> state;
     WaitState(client.thread, client.tunnel, state);
     client.tunnel->TunnelUp(peer.tunnel->Endpoint(), c.serverName);
     if (c.up) {
