@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 using namespace rpc_test;
 using multi_stream_test::IoThread;
 using multi_stream_test::Signal;
@@ -74,16 +77,35 @@ private:
   int m_failed = 0;
 };
 
-} // namespace
+// One chain of back-to-back calls over its own tunnel to its own one-at-a-time far end.
+struct CallChain {
+  explicit CallChain(int count) : calls(new rpc_multi_stream::Endpoint(pair.clientMux), caller, count)
+  {
+    std::make_shared<EchoServer>(pair.serverMux, pair.serverThread.io, EchoServer::kOnStreamEnd)->Arm();
+  }
+  // The caller's thread is drained before the tunnel and the calls go.
+  ~CallChain()
+  {
+    pair.client->Close();
+    caller.Stop();
+  }
 
-TEST(RpcCallSoak, HundredThousandBackToBackCallsAllComplete)
-{
   IoThread caller;
   multi_stream_test::TunnelPair pair; // the program's accept queue of 0 on both ends
-  std::make_shared<EchoServer>(pair.serverMux, pair.serverThread.io, EchoServer::kOnStreamEnd)->Arm();
-  BackToBackCalls calls(new rpc_multi_stream::Endpoint(pair.clientMux), caller, 100000);
-  calls.Start();
-  EXPECT_EQ(calls.Wait(), 0) << calls.firstFailure;
-  pair.client->Close();
-  caller.Stop();
+  BackToBackCalls calls;
+};
+
+} // namespace
+
+// Four chains of 25,000 calls run side by side, each on its own tunnel, so that the 100,000 calls
+// take a quarter of the time on a machine with cores to spare.
+TEST(RpcCallSoak, HundredThousandBackToBackCallsAllComplete)
+{
+  std::array<std::unique_ptr<CallChain>, 4> chains;
+  for (auto& chain : chains)
+    chain = std::make_unique<CallChain>(25000);
+  for (auto& chain : chains)
+    chain->calls.Start();
+  for (auto& chain : chains)
+    EXPECT_EQ(chain->calls.Wait(), 0) << chain->calls.firstFailure;
 }
