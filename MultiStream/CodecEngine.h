@@ -45,12 +45,17 @@ protected:
 template <typename Protocol>
 class Encoder : public CodecEngine<Protocol> {
 public:
-  explicit Encoder(std::uint32_t stagingSize = 8192) : CodecEngine<Protocol>(stagingSize) {}
+  // Pieces longer than inPlaceAbove (by default the staging size) leave in place.
+  explicit Encoder(std::uint32_t stagingSize = 8192, std::uint32_t inPlaceAbove = 0)
+      : CodecEngine<Protocol>(stagingSize), m_inPlaceAbove(inPlaceAbove ? inPlaceAbove : stagingSize)
+  {
+  }
 
   // Produces bytes to send. With out null the staging buffer is filled (out is set to it), and a
-  // piece larger than the staging buffer met at the start is handed out in place instead. With a
-  // caller buffer, pieces are always copied into it. Returns the bytes produced, 0 when nothing is
-  // left to send.
+  // piece longer than inPlaceAbove met at the start is handed out in place instead; when that
+  // bound is below the staging size, the bytes gathered before such a piece are handed out first,
+  // so that the piece still leaves in place on the next call. With a caller buffer, pieces are
+  // always copied into it. Returns the bytes produced, 0 when nothing is left to send.
   std::uint32_t Encode(unsigned char*& out, std::uint32_t& outSize)
   {
     const bool staged = out == nullptr;
@@ -65,7 +70,12 @@ public:
           return produced;
         }
       }
-      if (produced == 0 && staged && this->pieceLength > capacity) {
+      if (staged && this->pieceLength > m_inPlaceAbove && produced > 0 && m_inPlaceAbove < capacity) {
+        out = target;
+        outSize = produced;
+        return produced;
+      }
+      if (produced == 0 && staged && this->pieceLength > m_inPlaceAbove) {
         out = this->piece;
         outSize = this->pieceLength;
         this->piece += this->pieceLength;
@@ -84,6 +94,9 @@ public:
       }
     }
   }
+
+private:
+  std::uint32_t m_inPlaceAbove;
 };
 
 template <typename Protocol>

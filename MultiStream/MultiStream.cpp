@@ -7,7 +7,6 @@
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace multi_stream {
@@ -178,7 +177,7 @@ void MultiStream::ScheduleStream(Stream* stream)
 {
   if (!stream->OnReadyList())
     m_ready.push_back(*stream);
-  StartWriter();
+  StartWriter(true);
 }
 
 // ---- writer ----------------------------------------------------------------------------------
@@ -190,16 +189,37 @@ void MultiStream::QueuePacket(Packet* packet)
     delete packet;
     return;
   }
+  const bool opensOrEnds = packet->command == kConnect || packet->command == kAccept ||
+                           packet->command == kSoftClose || packet->command == kDisconnect;
   m_control.push_back(*packet);
-  StartWriter();
+  StartWriter(!opensOrEnds);
 }
 
-void MultiStream::StartWriter()
+void MultiStream::StartWriter(bool soon)
 {
   if (m_writerBusy)
     return;
   m_writerBusy = true;
-  DoWrite();
+  if (soon)
+    DoWrite();
+  else
+    WriteAfterTurns(kWriteDelayTurns);
+}
+
+// A write that opens or ends a stream starts a few turns of the I/O service later, once the
+// handlers queued meanwhile have run: the packets they add (a stream's first data after its
+// connect; the response data after an accept) share one socket write, and the peer wakes once
+// for all of them. Data and credit, which keep a running stream going, are written at once.
+void MultiStream::WriteAfterTurns(int turns)
+{
+  boost::asio::post(*m_io, [self = Ptr<MultiStream>(this), connection = m_connection, turns] {
+    if (connection != self->m_connection)
+      return;
+    if (turns > 1)
+      self->WriteAfterTurns(turns - 1);
+    else
+      self->DoWrite();
+  });
 }
 
 void MultiStream::DoWrite()
@@ -305,7 +325,7 @@ void MultiStream::DoRead()
       return;
   }
   std::uint32_t length;
-  if (m_decoder.pieceLength >= m_decoder.stagingSize) {
+  if (m_decoder.pieceLength >= kTunnelInPlaceLength) {
     m_readTarget = m_decoder.piece;
     length = m_decoder.pieceLength;
   } else {
@@ -381,13 +401,10 @@ void MultiStream::OnPacket(Packet* packet)
     auto pending = std::find_if(m_pending.begin(), m_pending.end(), [id](const PendingConnect& p) { return p.id == id; });
     if (pending == m_pending.end())
       break;
-    if (data.Length() > sizeof pending->early - pending->earlyLength)
+    if (data.Length() > kMaxEarlyData - pending->early.size())
       throw std::runtime_error("too much data for pending connect stream");
-    for (const BufferSlice* slice : {&data.first, &data.second}) {
-      if (slice->length)
-        std::memcpy(pending->early + pending->earlyLength, slice->data, slice->length);
-      pending->earlyLength += slice->length;
-    }
+    for (const BufferSlice* slice : {&data.first, &data.second})
+      pending->early.insert(pending->early.end(), slice->data, slice->data + slice->length);
     break;
   }
   case kSoftClose:
@@ -395,6 +412,7 @@ void MultiStream::OnPacket(Packet* packet)
       stream->PeerSoftClosed();
     break;
   case kPingRequest:
+    CheckReplyRoom();
     QueuePacket(new PacketPingReply(id));
     break;
   case kPingReply:
@@ -437,8 +455,14 @@ void MultiStream::OnConnect(std::uint32_t id, const std::string& request, std::u
     stream->Accepted(request, credit);
     return;
   }
+  CheckReplyRoom();
   if (m_options.acceptQueueLimit == 0) {
-    SendDisconnect(id);
+    // Refused once the handlers queued so far have run: one of them may be the acceptor a handler
+    // asked for while this connect waited in the same read.
+    boost::asio::post(*m_io, [self = Ptr<MultiStream>(this), connection = m_connection, id] {
+      self->RefuseHeldConnect(connection, id);
+    });
+    HoldConnect(id, request, credit);
     return;
   }
   if (m_pending.size() >= m_options.acceptQueueLimit) {
@@ -447,10 +471,35 @@ void MultiStream::OnConnect(std::uint32_t id, const std::string& request, std::u
     SendDisconnect(m_pending.front().id);
     m_pending.pop_front();
   }
+  HoldConnect(id, request, credit);
+}
+
+void MultiStream::HoldConnect(std::uint32_t id, const std::string& request, std::uint32_t credit)
+{
   PendingConnect& entry = m_pending.emplace_back();
   entry.id = id;
   entry.request = request;
   entry.credit = credit;
+}
+
+void MultiStream::RefuseHeldConnect(std::uint64_t connection, std::uint32_t id)
+{
+  if (connection != m_connection)
+    return;
+  auto held =
+      std::find_if(m_pending.begin(), m_pending.end(), [id](const PendingConnect& p) { return p.id == id; });
+  if (held == m_pending.end())
+    return; // accepted meanwhile, or ended by the peer
+  m_pending.erase(held);
+  SendDisconnect(id);
+}
+
+// Every reply the peer can still ask for is counted with the packets waiting unsent, the refusals
+// of the connects held for this turn included.
+void MultiStream::CheckReplyRoom() const
+{
+  if (m_control.size() + m_pending.size() >= m_options.replyQueueLimit)
+    throw std::runtime_error("peer does not read its replies");
 }
 
 // ---- keep-alive ------------------------------------------------------------------------------
@@ -543,7 +592,7 @@ void MultiStream::Accept(Stream* stream)
   m_pending.pop_front();
   RegisterStream(entry.id, stream);
   stream->Accepted(entry.request, entry.credit);
-  stream->ReceiveEarly(entry.early, entry.earlyLength);
+  stream->ReceiveEarly(entry.early.data(), static_cast<std::uint32_t>(entry.early.size()));
 }
 
 void MultiStream::CancelAccept(Stream* stream)

@@ -17,6 +17,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace multi_stream {
 
@@ -28,8 +29,14 @@ struct MultiStreamOptions {
   // Largest payload of one data packet (1024 in the site tool's build).
   std::uint32_t maxDataPayload = 320;
   // Incoming connects that may wait for an acceptor; 0 refuses those that find none (64 in the
-  // site tool's build).
+  // site tool's build). With 0 a connect is refused once the handlers already queued on the I/O
+  // service have run, so that an acceptor a handler asked for while the connect's bytes were
+  // being decoded still takes it.
   std::uint32_t acceptQueueLimit = 0;
+  // Control packets that may wait unsent when the peer asks for one more reply (a ping reply, the
+  // refusal of a connect): a peer that keeps asking and never reads takes the tunnel down with
+  // "peer does not read its replies" instead of growing the queue without end.
+  std::uint32_t replyQueueLimit = 4096;
   // Idle ticks before a keep-alive ping is sent; 0 sends none (pings are still answered).
   std::uint32_t keepAliveInterval = 0;
   // Ticks to wait for a ping's reply before the tunnel is taken down.
@@ -85,12 +92,15 @@ public:
   KeepAlive KeepAliveState() const { return m_keepAliveState; }
 
 private:
+  // The most data a pending incoming connect holds: the initial credit every peer counts on.
+  static constexpr std::uint32_t kMaxEarlyData = 4096;
   struct PendingConnect {
     std::uint32_t id;
     std::string request;
     std::uint32_t credit;
-    unsigned char early[4096];
-    std::uint32_t earlyLength = 0;
+    // Data that came before an acceptor, at most kMaxEarlyData bytes; it grows with what
+    // arrives, so a connect costs what its peer sent.
+    std::vector<unsigned char> early;
   };
   struct QueuedConnect {
     Ptr<Stream> stream;
@@ -98,6 +108,8 @@ private:
     std::chrono::steady_clock::time_point deadline;
     bool noDeadline;
   };
+  // Turns of the I/O service an idle writer lets pass before it writes what has been queued.
+  static constexpr int kWriteDelayTurns = 4;
   using PacketQueue = boost::intrusive::list<Packet>;
   using ReadyList = boost::intrusive::list<StreamReadyLink, boost::intrusive::constant_time_size<false>>;
 
@@ -105,7 +117,9 @@ private:
   void OnTunnelState(Tunnel::TunnelState state);
   void TunnelDown(int protocolError);
   void QueuePacket(Packet* packet);
-  void StartWriter();
+  // soon: write at once when idle; otherwise after kWriteDelayTurns.
+  void StartWriter(bool soon);
+  void WriteAfterTurns(int turns);
   void DoWrite();
   void OnWrite(std::uint64_t connection, const boost::system::error_code& error, std::size_t count);
   void DoRead();
@@ -116,6 +130,9 @@ private:
   void OnPacket(Packet* packet);
   void OnHello(Packet* packet);
   void OnConnect(std::uint32_t id, const std::string& request, std::uint32_t credit);
+  void HoldConnect(std::uint32_t id, const std::string& request, std::uint32_t credit);
+  void RefuseHeldConnect(std::uint64_t connection, std::uint32_t id);
+  void CheckReplyRoom() const;
   void StartKeepAliveTimer();
   void OnKeepAliveTimer(std::uint64_t generation, const boost::system::error_code& error);
   void StartConnectTimer();

@@ -23,7 +23,7 @@ std::uint32_t GetBig32(const unsigned char* in)
 
 // ---- encoder ---------------------------------------------------------------------------------
 
-EncoderProtocol::EncoderProtocol()
+EncoderProtocol::EncoderProtocol() : Encoder(kTunnelStagingSize, kTunnelInPlaceLength)
 {
   SetPiece(nullptr, 0, &EncoderProtocol::NextPacket);
 }
@@ -169,7 +169,7 @@ bool EncoderProtocol::HelloBody()
 
 // ---- decoder ---------------------------------------------------------------------------------
 
-DecoderProtocol::DecoderProtocol()
+DecoderProtocol::DecoderProtocol() : Decoder(kTunnelStagingSize)
 {
   ExpectHeader();
 }

@@ -14,6 +14,13 @@
 
 namespace multi_stream {
 
+// The most bytes one socket write of a tunnel gathers, and one socket read takes, in the codec's
+// staging buffers: many small packets share one system call.
+constexpr std::uint32_t kTunnelStagingSize = 65536;
+// Payloads and texts longer than this leave from their own place and are read straight into it,
+// without a copy through the staging buffers.
+constexpr std::uint32_t kTunnelInPlaceLength = 8192;
+
 class EncoderProtocol : public Encoder<EncoderProtocol> {
 public:
   EncoderProtocol();

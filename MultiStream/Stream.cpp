@@ -303,7 +303,9 @@ void Stream::Accepted(const std::string& request, std::uint32_t credit)
   connectionState = kEstablished;
   sendCredit = credit;
   MakeRings();
-  m_multiplexer->SendCredit(id, m_receiveWindow - kInitialCredit);
+  // A window of just the initial credit has nothing to add; a credit of 0 would change nothing.
+  if (m_receiveWindow > kInitialCredit)
+    m_multiplexer->SendCredit(id, m_receiveWindow - kInitialCredit);
   if (TextHandler handler = std::exchange(m_acceptHandler, nullptr))
     handler(kSuccess, request);
 }

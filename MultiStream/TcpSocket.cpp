@@ -142,9 +142,36 @@ TcpSocketSsl::TcpSocketSsl(IoService& io, std::shared_ptr<TlsContext> context, s
 {
 }
 
+namespace {
+
+// Names the server for a client handshake: an address is checked against the certificate's
+// addresses; a host name is sent as the server name indication and checked against the
+// certificate's names. Returns false when the TLS library refuses the name.
+bool SetExpectedServer(SSL* ssl, const std::string& name)
+{
+  if (name.empty() || name.find('\0') != std::string::npos)
+    return false;
+  boost::system::error_code notAddress;
+  boost::asio::ip::make_address(name, notAddress);
+  if (!notAddress)
+    return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str()) == 1;
+  return SSL_set_tlsext_host_name(ssl, name.c_str()) == 1 && SSL_set1_host(ssl, name.c_str()) == 1;
+}
+
+} // namespace
+
 void TcpSocketSsl::AsyncHandshake(int role, ErrorHandler handler)
 {
   Ptr<TcpSocketSsl> self(this);
+  if (role == kClient) {
+    m_stream.set_verify_mode(boost::asio::ssl::verify_peer);
+    if (!SetExpectedServer(m_stream.native_handle(), ExpectedServerName())) {
+      // Without a name to check the certificate against, no server is trusted.
+      boost::asio::post(m_stream.get_executor(),
+                        [self, handler = std::move(handler)] { handler(boost::asio::error::access_denied); });
+      return;
+    }
+  }
   m_handshakeTimer.expires_after(m_handshakeTimeout);
   m_handshakeTimer.async_wait([self](const boost::system::error_code& e) {
     if (e == boost::asio::error::operation_aborted)
@@ -160,6 +187,15 @@ void TcpSocketSsl::AsyncHandshake(int role, ErrorHandler handler)
       self->m_handshakeTimer.cancel();
     handler(e);
   });
+}
+
+std::string TcpSocketSsl::ExpectedServerName()
+{
+  if (!m_serverName.empty())
+    return m_serverName;
+  boost::system::error_code error;
+  const Endpoint peer = Socket().remote_endpoint(error);
+  return error ? std::string() : peer.address().to_string();
 }
 
 std::string TcpSocketSsl::ErrorText(const boost::system::error_code& error)

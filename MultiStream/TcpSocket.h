@@ -27,6 +27,10 @@ public:
   // Plain: calls the handler inside the call with success. TLS: the handshake of the role,
   // bounded by the handshake time limit.
   virtual void AsyncHandshake(int role, ErrorHandler handler) = 0;
+  // The name (host name or address text) the server is known by; a TLS client sends it as the
+  // server name and accepts only a certificate issued for it, by default for the address it
+  // connected to. Plain sockets ignore it.
+  virtual void SetServerName(const std::string& /*name*/) {}
   // Logs an error line on "MultiStream.TcpSocket": "Socket error - [context - ]message".
   virtual void LogError(const boost::system::error_code& error, const std::string& context);
   // No delay on; the buffer sizes when not 0. Failures are logged as warnings only.
@@ -79,7 +83,10 @@ public:
                std::int32_t receiveBufferSize,
                std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(30));
 
+  // A client handshake verifies the server's certificate against the context's trust and
+  // against the server name, whatever the context's own verify mode.
   void AsyncHandshake(int role, ErrorHandler handler) override;
+  void SetServerName(const std::string& name) override { m_serverName = name; }
   // "SSL error - context - text", where a TLS error's text is " (library,function,reason) " and
   // the TLS library's own error string.
   void LogError(const boost::system::error_code& error, const std::string& context) override;
@@ -93,10 +100,13 @@ public:
   static std::string ErrorText(const boost::system::error_code& error);
 
 private:
+  std::string ExpectedServerName();
+
   std::shared_ptr<TlsContext> m_context;
   boost::asio::ssl::stream<boost::asio::ip::tcp::socket> m_stream;
   boost::asio::steady_timer m_handshakeTimer;
   std::chrono::milliseconds m_handshakeTimeout;
+  std::string m_serverName;
 };
 
 } // namespace multi_stream::tcp

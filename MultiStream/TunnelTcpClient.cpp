@@ -18,9 +18,11 @@ TunnelTcpClient::TunnelTcpClient(IoService& io, std::shared_ptr<TlsContext> tlsC
 
 TunnelTcpClient::~TunnelTcpClient() = default;
 
-void TunnelTcpClient::TunnelUp(const Endpoint& endpoint)
+void TunnelTcpClient::TunnelUp(const Endpoint& endpoint, const std::string& serverName)
 {
-  boost::asio::post(*ioService, [self = Ptr<TunnelTcpClient>(this), endpoint] { self->DoTunnelUp(endpoint); });
+  boost::asio::post(*ioService, [self = Ptr<TunnelTcpClient>(this), endpoint, serverName] {
+    self->DoTunnelUp(endpoint, serverName);
+  });
 }
 
 void TunnelTcpClient::Stop()
@@ -33,13 +35,14 @@ void TunnelTcpClient::Close()
   boost::asio::post(*ioService, [self = Ptr<TunnelTcpClient>(this)] { self->DoClose(); });
 }
 
-void TunnelTcpClient::DoTunnelUp(const Endpoint& endpoint)
+void TunnelTcpClient::DoTunnelUp(const Endpoint& endpoint, const std::string& serverName)
 {
   if (m_state != kIdle) {
     VELMORA_LOG(TunnelLogger(), Poco::Message::PRIO_ERROR, kSource, std::string("TunnelUp called in wrong state"));
     return;
   }
   m_endpoint = endpoint;
+  m_serverName = serverName;
   m_state = kConnecting;
   StartConnect();
 }
@@ -57,6 +60,7 @@ void TunnelTcpClient::OnConnect(std::uint64_t attempt, const boost::system::erro
   if (attempt != m_attempt)
     return;
   if (!error) {
+    m_socket->SetServerName(m_serverName);
     m_socket->AsyncHandshake(TcpSocket::kClient, [self = Ptr<TunnelTcpClient>(this), attempt](
                                                      const boost::system::error_code& e) { self->OnHandshake(attempt, e); });
     return;

@@ -15,8 +15,10 @@ public:
                   std::int32_t receiveBufferSize, TunnelTiming timing = {});
   ~TunnelTcpClient() override;
 
-  // Posts: connect to endpoint (refused unless idle).
-  void TunnelUp(const Endpoint& endpoint);
+  // Posts: connect to endpoint (refused unless idle). Over TLS the server must show a certificate
+  // for serverName (a host name, also sent as the server name indication), or for the
+  // endpoint's address when serverName is empty.
+  void TunnelUp(const Endpoint& endpoint, const std::string& serverName = std::string());
   // Posts: drop the connection or the pending attempt; TunnelUp is accepted again afterwards.
   void Stop();
   // Posts: shut down for good; a registered state waiter receives kClosed.
@@ -34,7 +36,7 @@ public:
   const Endpoint& ServerEndpoint() const { return m_endpoint; }
 
 private:
-  void DoTunnelUp(const Endpoint& endpoint);
+  void DoTunnelUp(const Endpoint& endpoint, const std::string& serverName);
   void DoStop();
   void DoClose();
   void StartConnect();
@@ -47,6 +49,7 @@ private:
   State m_state = kIdle;
   StateHandler m_waiter;
   Endpoint m_endpoint;
+  std::string m_serverName;
   boost::asio::steady_timer m_retryTimer;
   // Changes with every new attempt, stop, close and reset, so that completions and timer
   // expiries of an earlier attempt are recognised and ignored.

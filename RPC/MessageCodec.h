@@ -25,6 +25,20 @@ constexpr std::uint8_t kMarkerMore = 0xAB;
 // reader grow without end.
 constexpr std::uint64_t kDefaultMaxListBytes = 64u << 20;
 
+// What one node of a received list costs its reader beside the bytes it names: the node and the
+// allocator's bookkeeping, rounded up. Readers count it against their limits and windows, so that
+// a flood of empty or tiny frames is bounded as well as a large one.
+constexpr std::uint64_t kNodeCost = 64;
+
+// The memory a received list is counted at: its bytes and the cost of each of its nodes.
+inline std::uint64_t ChargedBytes(const serial::MessageList& list)
+{
+  std::uint64_t bytes = 0;
+  for (const serial::MessageListNode* n = list.first; n; n = n->next)
+    bytes += n->Size() + kNodeCost;
+  return bytes;
+}
+
 // Owner is the reader: it decides what happens with a complete list (DeliverList).
 template <typename Owner>
 class DecoderMessage : public Decoder<DecoderMessage<Owner>> {
@@ -39,14 +53,15 @@ public:
 
   Owner* owner = nullptr;
   serial::MessageList list;
-  std::uint64_t total = 0;
+  // The list's bytes and node costs so far, as ChargedBytes counts the complete list.
+  std::uint64_t charged = 0;
 
   // For the owner's DeliverList: the list is complete; prepare for the next one.
   void FinishList()
   {
     ExpectHeader();
     m_lastNode = nullptr;
-    total = 0;
+    charged = 0;
   }
 
 private:
@@ -71,13 +86,19 @@ private:
     return true;
   }
 
+  // The frame's bytes are counted before any of them is stored, each node as it is made.
   void StartFrame(std::uint32_t n)
   {
-    if (total + n > m_maxListBytes)
-      throw std::runtime_error("message list too large");
-    total += n;
+    Charge(n);
     m_remaining = n;
     NewNode(1);
+  }
+
+  void Charge(std::uint64_t bytes)
+  {
+    if (charged + bytes > m_maxListBytes)
+      throw std::runtime_error("message list too large");
+    charged += bytes;
   }
 
   bool ReadBody()
@@ -97,6 +118,7 @@ private:
   // the piece at it.
   void NewNode(std::uint8_t first)
   {
+    Charge(kNodeCost);
     if (!m_buffer || m_free == 0) {
       m_buffer = new serial::MessageBufferFixed;
       m_free = m_buffer->capacity;

@@ -154,7 +154,7 @@ bool MessageQueueRead::DeliverList(DecoderMessage<MessageQueueRead>& decoder)
 {
   if (m_window <= 0)
     return false; // held back until the consumer returns window
-  m_window -= static_cast<std::int64_t>(decoder.total);
+  m_window -= static_cast<std::int64_t>(decoder.charged);
   decoder.FinishList();
   Push(decoder.list);
   return true;
@@ -190,7 +190,7 @@ boost::system::error_code MessageQueueRead::TryRead(serial::MessageList& list)
 {
   if (!m_queue.TryDequeue(list))
     return boost::asio::error::would_block;
-  m_consumed += list.ByteCount();
+  m_consumed += ChargedBytes(list);
   if (static_cast<std::int64_t>(m_consumed) >= m_returnThreshold) {
     const auto bytes = static_cast<std::uint32_t>(std::exchange(m_consumed, 0));
     boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this), bytes] { self->ReturnWindow(bytes); });

@@ -101,7 +101,8 @@ public:
 
   bool DeliverList(DecoderMessage<MessageQueueRead>& decoder);
 
-  // I/O thread: the window still open to deliveries.
+  // I/O thread: the window still open to deliveries; lists are counted at ChargedBytes, so that
+  // a flood of empty messages spends it too.
   std::int64_t Window() const { return m_window; }
   bool Reading() const { return m_reading; }
 

@@ -288,7 +288,7 @@ TEST(TunnelPacketCodec, SliceOutsideItsStorageIsRefused)
 
 TEST(TunnelPacketCodec, LargeTextIsHandedOutInPlace)
 {
-  // A piece larger than the staging buffer met at the start of an encode call leaves in place.
+  // A piece longer than 8192 bytes leaves in place; the packet's header before it leaves first.
   EncoderProtocol encoder;
   std::deque<Packet*> packets{new PacketConnect(2, std::string(20000, 'r'), 1)};
   encoder.nextPacket = Feeder(packets);
@@ -303,6 +303,6 @@ TEST(TunnelPacketCodec, LargeTextIsHandedOutInPlace)
     sizes.push_back(n);
     inPlace.push_back(out != encoder.staging.get());
   }
-  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{8192, 20000 + 14 - 8192}));
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{14, 20000}));
   EXPECT_EQ(inPlace, (std::vector<bool>{false, true}));
 }

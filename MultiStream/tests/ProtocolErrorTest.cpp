@@ -1,7 +1,8 @@
 // A raw peer that writes hand-made packets to the client's multiplexer: ping answers, the accept
-// queue of the site tool's build, and every protocol violation taking the tunnel down with its
-// text.
+// queue of the site tool's build, every protocol violation taking the tunnel down with its text,
+// and floods of requests whose replies the peer never reads.
 #include "MultiStream/tests/TunnelFixture.h"
+#include "MultiStream/tests/support/HeapInUse.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -43,6 +44,7 @@ public:
     EXPECT_EQ(Receive(7), kClientHello);
   }
   void Send(const Bytes& bytes) { boost::asio::write(*m_socket, boost::asio::buffer(bytes)); }
+  boost::asio::ip::tcp::socket& Socket() { return *m_socket; }
   Bytes Receive(std::size_t n)
   {
     Bytes bytes(n);
@@ -185,4 +187,58 @@ TEST(TunnelProtocol, UnansweredPingTakesTheTunnelDownAndTheClientReconnects)
   auto line = log.WaitFor("tunnel down due to keep alive timeout");
   EXPECT_EQ(line.priority, Poco::Message::PRIO_WARNING);
   peer.AcceptHello();
+}
+
+// A peer that floods the client with requests that each ask for a reply (pings; connects nobody
+// accepts, each refused with a disconnect) and never reads: the tunnel is taken down once the
+// replies waiting unsent reach their limit, the memory the flood costs stays within a few MiB,
+// and a tunnel beside it keeps carrying its stream.
+TEST(TunnelProtocol, PeerThatNeverReadsItsRepliesIsCutOffWithinBoundedMemory)
+{
+  constexpr std::size_t kFlood = 32u << 20;
+  constexpr std::size_t kBound = 8u << 20;
+  struct Case {
+    const char* name;
+    Bytes request;
+  } cases[] = {
+      {"pings", {0x42, 0x07, 0x4B, 0x41, 0x50, 0x52}},
+      {"connects nobody accepts", Connect(3, "x")},
+  };
+  StreamPair beside("proc=beside");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer peer;
+    LogCapture log({"MultiStream.MultiStream"});
+    // No packet tap here: it would keep a record of every packet of the flood.
+    IoThread thread;
+    Ptr<multi_stream::tcp::TunnelTcpClient> tunnel(
+        new multi_stream::tcp::TunnelTcpClient(thread.io, nullptr, 0, 0, FastTiming()));
+    Ptr<multi_stream::MultiStream> mux(new multi_stream::MultiStream(tunnel, FastOptions()));
+    tunnel->TunnelUp(peer.Endpoint());
+    peer.AcceptHello();
+    Bytes chunk;
+    while (chunk.size() < 65536)
+      chunk.insert(chunk.end(), c.request.begin(), c.request.end());
+    const std::size_t baseline = HeapInUse();
+    boost::system::error_code refused;
+    for (std::size_t sent = 0; sent < kFlood && !refused; sent += chunk.size())
+      boost::asio::write(peer.Socket(), boost::asio::buffer(chunk), refused);
+    EXPECT_LT(HeapGrowthSince(baseline), kBound);
+    EXPECT_EQ(log.WaitFor("decode exception causing tunnel down").text,
+              "decode exception causing tunnel down: peer does not read its replies");
+
+    const std::vector<unsigned char> out(3000, 'b');
+    std::vector<unsigned char> in(3000);
+    Signal<IoResult> read;
+    beside.accepted->Read(in.data(), 3000, [&](const boost::system::error_code& e, std::size_t n) {
+      read.Set({e, n});
+    });
+    EXPECT_FALSE(Await([&](auto h) { beside.stream->Write(out.data(), 3000, h); }).error);
+    EXPECT_EQ(read.Wait().bytes, 3000u);
+    EXPECT_EQ(in, out);
+    tunnel->Close();
+    mux.reset();
+    tunnel.reset();
+    thread.Stop();
+  }
 }

@@ -297,3 +297,44 @@ TEST(TcpTunnel, StopDuringTheHandshakeRetryWaitThenTunnelUpElsewhere)
     return 0;
   });
 }
+
+// A client context made plainly (trusting the certificate, no verify mode, no name set): the
+// tunnel still checks the server's certificate against the name it was given, or against the
+// address it connected to, and sends a host name as the server name indication.
+TEST(TcpTunnel, TlsClientChecksTheServerNameAndSendsIt)
+{
+  auto certificate = TestCertificate::Make("DNS:site.example", "site.example");
+  struct Case {
+    const char* serverName;
+    bool up;
+  } cases[] = {{"", false}, {"other.example", false}, {"site.example", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.serverName);
+    LogCapture log({"MultiStream.TcpSocket"});
+    auto server = certificate.ServerContext();
+    Signal<std::string> named;
+    SSL_CTX_set_tlsext_servername_arg(server->native_handle(), &named);
+    SSL_CTX_set_tlsext_servername_callback(
+        server->native_handle(), +[](SSL* ssl, int*, void* arg) {
+          const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+          static_cast<Signal<std::string>*>(arg)->Set(name ? name : "");
+          return SSL_TLSEXT_ERR_OK;
+        });
+    PeerSide peer(server);
+    auto plain = std::make_shared<multi_stream::tcp::TlsContext>(multi_stream::tcp::TlsContext::tls_client);
+    plain->add_certificate_authority(boost::asio::buffer(certificate.certificatePem));
+    Signal<Tunnel::TunnelState> state; // outlives the client, which reports its close to it
+    ClientSide client(plain);
+    WaitState(client.thread, client.tunnel, state);
+    client.tunnel->TunnelUp(peer.tunnel->Endpoint(), c.serverName);
+    if (c.up) {
+      EXPECT_EQ(state.Wait(), Tunnel::kUp);
+      EXPECT_EQ(named.Wait(), "site.example");
+    } else {
+      auto error = log.WaitFor("SSL error - ");
+      EXPECT_NE(error.text.find("certificate verify failed"), std::string::npos) << error.text;
+      EXPECT_EQ(state.Count(), 0u);
+    }
+    client.tunnel->Close();
+  }
+}

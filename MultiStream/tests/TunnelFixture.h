@@ -41,12 +41,14 @@ inline multi_stream::MultiStreamOptions FastOptions()
 }
 
 struct PeerSide {
+  // The site tool's accept queue of 64 unless acceptQueueLimit says otherwise.
   explicit PeerSide(std::shared_ptr<multi_stream::tcp::TlsContext> tls = nullptr,
-                    multi_stream::MultiStreamOptions options = FastOptions())
+                    multi_stream::MultiStreamOptions options = FastOptions(),
+                    std::uint32_t acceptQueueLimit = 64)
   {
     tunnel = new TunnelTcpServer(thread.io, std::move(tls));
     tap.Attach(*tunnel);
-    options.acceptQueueLimit = 64;
+    options.acceptQueueLimit = acceptQueueLimit;
     mux = new multi_stream::MultiStream(tunnel, options, multi_stream::MultiStream::kServerRole);
     thread.Run([this] {
       tunnel->AcceptNext();

@@ -1,18 +1,26 @@
 // Throughput through the tunnel on 127.0.0.1 against a raw TCP socket pair on the same loopback,
-// measured in the same run: one streamed call, and 1, 4 and 16 parallel streams. Each benchmark
-// reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's
-// (the best of three transfers of the same size).
+// measured in the same run: one streamed call, and 1, 4 and 16 parallel streams, each with the
+// program's data packets of 320 bytes and with the largest packets the format allows. Each
+// reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's for a
+// transfer of the same size. The round trip of a call carrying 100 bytes each way reports
+// "vs_raw_ping_pong", its time divided by that of a raw TCP exchange of 100 bytes each way. Each
+// run is paired with a reference run right after it, and the median of the ratios is reported.
 #include "MultiStream/Stream.h"
 #include "MultiStream/TunnelTcpClient.h"
-#include "MultiStream/tests/support/TestSupport.h"
+#include "MultiStream/tests/support/TunnelPair.h"
 #include "RPC/CallRequest.h"
 #include "RPC/MultiStreamEndpoint.h"
 #include "RPC/StreamBufferMessage.h"
+#include "RPC/tests/support/EchoServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -41,48 +49,52 @@ double RawTcpSeconds()
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double RawReference()
+// The middle value; the benchmarks pair each run with a reference run taken just before it, so
+// that a machine busy with other work moves both alike.
+double Median(std::vector<double> values)
 {
-  static const double seconds = [] {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i)
-      best = std::min(best, RawTcpSeconds());
-    return best;
-  }();
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Seconds of one raw exchange of 100 bytes each way between two threads over loopback TCP (no
+// delay on both ends), averaged over count exchanges.
+double RawPingPongSeconds(int count)
+{
+  double seconds = 0;
+  {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    boost::asio::ip::tcp::socket client(io), server(io);
+    client.connect(acceptor.local_endpoint());
+    acceptor.accept(server);
+    client.set_option(boost::asio::ip::tcp::no_delay(true));
+    server.set_option(boost::asio::ip::tcp::no_delay(true));
+    std::thread echo([&] {
+      std::array<char, 100> bytes{};
+      for (int i = 0; i < count; ++i) {
+        boost::asio::read(server, boost::asio::buffer(bytes));
+        boost::asio::write(server, boost::asio::buffer(bytes));
+      }
+    });
+    std::array<char, 100> bytes{};
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      boost::asio::write(client, boost::asio::buffer(bytes));
+      boost::asio::read(client, boost::asio::buffer(bytes));
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - start).count() / count;
+    echo.join();
+  }
   return seconds;
 }
 
-// A far end (server-role multiplexer) and a client tunnel, connected.
-struct TunnelPair {
-  TunnelPair()
-  {
-    server = new TunnelTcpServer(serverThread.io);
-    serverMux = new multi_stream::MultiStream(server, {}, multi_stream::MultiStream::kServerRole);
-    serverThread.Run([this] {
-      server->AcceptNext();
-      return 0;
-    });
-    client = new multi_stream::tcp::TunnelTcpClient(clientThread.io, nullptr, 0, 0);
-    clientMux = new multi_stream::MultiStream(client);
-    client->TunnelUp(server->Endpoint());
-  }
-  ~TunnelPair()
-  {
-    client->Close();
-    server->Close();
-    clientMux.reset();
-    serverMux.reset();
-    client.reset();
-    server.reset();
-    clientThread.Stop();
-    serverThread.Stop();
-  }
-
-  IoThread serverThread, clientThread;
-  multi_stream::Ptr<TunnelTcpServer> server;
-  multi_stream::Ptr<multi_stream::MultiStream> serverMux, clientMux;
-  multi_stream::Ptr<multi_stream::tcp::TunnelTcpClient> client;
-};
+multi_stream::MultiStreamOptions WithPayload(std::uint32_t payload)
+{
+  multi_stream::MultiStreamOptions options;
+  options.maxDataPayload = payload;
+  return options;
+}
 
 // The far end writes bytes on each accepted stream; the client reads them all.
 void ParallelStreams(benchmark::State& state)
@@ -90,9 +102,9 @@ void ParallelStreams(benchmark::State& state)
   const int streams = static_cast<int>(state.range(0));
   const std::uint32_t window = 65536;
   const std::size_t perStream = kTotalBytes / streams;
-  TunnelPair pair;
+  TunnelPair pair(WithPayload(static_cast<std::uint32_t>(state.range(1))));
   std::vector<char> payload(perStream, 'p');
-  double tunnelSeconds = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     Signal<int> done;
     std::vector<multi_stream::Ptr<multi_stream::Stream>> keep;
@@ -123,25 +135,25 @@ void ParallelStreams(benchmark::State& state)
       if (done.Wait(i) < 0)
         state.SkipWithError("stream failed");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    tunnelSeconds += seconds;
+    ratios.push_back(RawTcpSeconds() / seconds);
     state.SetIterationTime(seconds);
     for (auto& s : keep)
       s->Close();
   }
   state.SetBytesProcessed(state.iterations() * perStream * streams);
-  state.counters["vs_raw_tcp"] = RawReference() * state.iterations() / tunnelSeconds;
+  state.counters["vs_raw_tcp"] = Median(ratios);
 }
 
 // One streamed call whose far end answers with 32 KB messages.
 void StreamedCall(benchmark::State& state)
 {
-  TunnelPair pair;
+  TunnelPair pair(WithPayload(static_cast<std::uint32_t>(state.range(0))));
   IoThread caller;
   rpc::Ptr<rpc::Endpoint> farEnd(new rpc_multi_stream::Endpoint(pair.serverMux));
   rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
   constexpr std::size_t kMessage = 32768;
   const std::size_t count = kTotalBytes / kMessage;
-  double tunnelSeconds = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     rpc::Ptr<rpc::Response> response = farEnd->CreateResponse(65536, 65536);
     response->Accept([response, count, io = &pair.serverThread.io](const boost::system::error_code& e, const std::string&) {
@@ -187,14 +199,67 @@ void StreamedCall(benchmark::State& state)
     if (ended.Wait() < 0)
       state.SkipWithError("streamed call failed");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    tunnelSeconds += seconds;
+    ratios.push_back(RawTcpSeconds() / seconds);
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(state.iterations() * kTotalBytes);
-  state.counters["vs_raw_tcp"] = RawReference() * state.iterations() / tunnelSeconds;
+  state.counters["vs_raw_tcp"] = Median(ratios);
+}
+
+// Calls of 100 bytes each way, one after the other, each started from the completion of the last.
+void CallRoundTrip(benchmark::State& state)
+{
+  constexpr int kCalls = 2000;
+  TunnelPair pair;
+  IoThread caller;
+  std::make_shared<rpc_test::EchoServer>(pair.serverMux, pair.serverThread.io)->Arm();
+  rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
+  std::vector<double> ratios;
+  Signal<int> done;
+  std::function<void(int)> next = [&](int i) {
+    if (i == kCalls)
+      return done.Set(1);
+    rpc::Ptr<rpc::client::CallRequest> call(new rpc::client::CallRequest(endpoint, caller.io));
+    serial::MessageList request;
+    {
+      serial::StreamBufferWriteMessage<unsigned char> w(request);
+      const std::array<unsigned char, 100> bytes{};
+      w.Write(bytes.data(), bytes.size());
+    }
+    call->Call("proc=bench_round_trip", request,
+               [&next, &done, call, i](const boost::system::error_code& e, const std::string&,
+                                       serial::MessageList& m) {
+                 if (e || m.ByteCount() != 100)
+                   return done.Set(-1);
+                 next(i + 1);
+               });
+  };
+  for (auto _ : state) {
+    const std::size_t round = done.Count();
+    const auto start = Clock::now();
+    boost::asio::post(caller.io, [&] { next(0); });
+    if (done.Wait(round) < 0)
+      state.SkipWithError("call failed");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ratios.push_back(seconds / kCalls / RawPingPongSeconds(kCalls));
+    state.SetIterationTime(seconds / kCalls);
+  }
+  state.counters["vs_raw_ping_pong"] = Median(ratios);
+  pair.client->Close();
+  caller.Stop();
 }
 
 } // namespace
 
-BENCHMARK(StreamedCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ParallelStreams)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StreamedCall)
+    ->Arg(320)
+    ->Arg(multi_stream::kMaxPacketData)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
+BENCHMARK(ParallelStreams)
+    ->ArgsProduct({{1, 4, 16}, {320, multi_stream::kMaxPacketData}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
+BENCHMARK(CallRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);

@@ -379,13 +379,16 @@ private:
   bool m_closed = false;
 };
 
-// A self-signed certificate for 127.0.0.1 and its key, made for one test run; the key never
-// leaves memory.
+// A self-signed certificate and its key, made for one test run (by default for 127.0.0.1); the
+// key never leaves memory.
 struct TestCertificate {
   std::string certificatePem;
   std::string keyPem;
 
-  static TestCertificate Make()
+  // altName is the certificate's subject alternative name ("IP:..." or "DNS:..."), commonName
+  // its subject.
+  static TestCertificate Make(const std::string& altName = "IP:127.0.0.1",
+                              const std::string& commonName = "127.0.0.1")
   {
     TestCertificate result;
     EVP_PKEY* key = EVP_EC_gen("P-256");
@@ -396,12 +399,14 @@ struct TestCertificate {
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+    for (auto [nid, value] : {std::pair{NID_subject_alt_name, altName.c_str()},
+                              std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
       X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
       X509_add_ext(cert, ext, -1);
       X509_EXTENSION_free(ext);
