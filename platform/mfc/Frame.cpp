@@ -100,8 +100,8 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
   const int x = rect.left, y = useDefault ? CW_USEDEFAULT : rect.top;
   const int cx = useDefault ? CW_USEDEFAULT : rect.right - rect.left;
   const int cy = useDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
-  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
-                pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, menu, pContext)) {
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy, SafeHwnd(pParentWnd), menu,
+                pContext)) {
     if (menu)
       ::DestroyMenu(menu);
     return FALSE;

@@ -77,6 +77,50 @@ TEST_F(FrameTest, MainMenuFollowsTheActiveDocumentType)
   EXPECT_EQ(::GetMenu(main->m_hWnd), defaultMenu);
 }
 
+// A program's no-document menu often has no Window pop-up: closing the last child brings it
+// back all the same, and its commands still work by keys.
+TEST_F(FrameTest, ClosingTheLastChildRestoresAMenuWithoutAWindowPopup)
+{
+  HMENU plain = ::CreateMenu();
+  HMENU file = ::CreatePopupMenu();
+  ::AppendMenuW(file, MF_STRING, ID_MAIN_CMD, L"&Main command");
+  ::AppendMenuW(plain, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  ASSERT_EQ(main->GetWindowMenuPopup(plain), nullptr);
+  main->m_hMenuDefault = plain;
+  main->MDISetMenu(CMenu::FromHandle(plain), nullptr);
+  demoTemplate->m_hMenuShared = ::CreateMenu();
+  HMENU window = ::CreatePopupMenu();
+  ::AppendMenuW(window, MF_STRING, ID_WINDOW_CASCADE, L"&Cascade");
+  ::AppendMenuW(demoTemplate->m_hMenuShared, MF_POPUP, reinterpret_cast<UINT_PTR>(window), L"&Window");
+
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_NE(Open("a.dmo"), nullptr);
+    EXPECT_EQ(::GetMenu(main->m_hWnd), demoTemplate->m_hMenuShared);
+    for (HWND child : Children())
+      ::SendMessageW(child, WM_CLOSE, 0, 0);
+    Pump();
+    main->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    ASSERT_TRUE(Children().empty());
+    EXPECT_EQ(::GetMenu(main->m_hWnd), plain) << round;
+  }
+  EXPECT_EQ(::GetMenuItemCount(file), 1); // no child list was added to it
+
+  Received().clear();
+  main->SetForegroundWindow();
+  platform::gui::InjectKey(VK_MENU, true);
+  platform::gui::InjectKeyPress('F');
+  platform::gui::InjectKey(VK_MENU, false);
+  platform::gui::InjectKeyPress('M');
+  Pump();
+  Pump();
+  EXPECT_EQ(Received(), std::vector<std::string>{"main"});
+
+  // The frame gives the menus back to their owners: the fixture's bar, made by SetUp.
+  main->MDISetMenu(CMenu::FromHandle(menuBar), nullptr);
+  main->m_hMenuDefault = menuBar;
+  ::DestroyMenu(plain);
+}
+
 TEST_F(FrameTest, ChildrenTileCascadeAndTakeTurns)
 {
   for (const char* name : {"a.dmo", "b.txt", "c.dmo"})
