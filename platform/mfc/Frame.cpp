@@ -392,6 +392,8 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
   CString text;
   if (lParam)
     text = reinterpret_cast<LPCTSTR>(lParam);
+  else if (wParam == AFX_IDS_IDLEMESSAGE)
+    text = platform::mfc::IdleMessage();
   else if (wParam)
     text.LoadString(static_cast<UINT>(wParam));
   if (auto* status = dynamic_cast<CStatusBar*>(GetMessageBar()))

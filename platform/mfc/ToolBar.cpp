@@ -379,12 +379,7 @@ void CToolBar::OnMouseMove(UINT, CPoint point)
   HideTip();
   if (i >= 0)
     SetTimer(kTipTimer, kTipDelay);
-  if (CFrameWnd* frame = GetParentFrame(); frame && (m_dwStyle & CBRS_FLYBY)) {
-    CString prompt;
-    if (i >= 0 && prompt.LoadString(m_buttons[i].id) && prompt.Find(L'\n') >= 0)
-      prompt = prompt.Left(prompt.Find(L'\n'));
-    frame->SetMessageText(i >= 0 ? static_cast<LPCTSTR>(prompt) : nullptr);
-  }
+  ShowFlyByHint(i);
 }
 
 void CToolBar::OnMouseLeave()
@@ -392,6 +387,27 @@ void CToolBar::OnMouseLeave()
   m_hot = -1;
   KillTimer(kTipTimer);
   HideTip();
+  ShowFlyByHint(-1);
+}
+
+void CToolBar::ShowFlyByHint(int index)
+{
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame || !(m_dwStyle & CBRS_FLYBY))
+    return;
+  if (index < 0) {
+    // Off the buttons the message pane goes back to the idle message when it shows a hint of
+    // this bar (a progress text written there stays).
+    if (m_hintShown)
+      frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    m_hintShown = false;
+    return;
+  }
+  m_hintShown = true;
+  CString prompt;
+  if (prompt.LoadString(m_buttons[index].id) && prompt.Find(L'\n') >= 0)
+    prompt = prompt.Left(prompt.Find(L'\n'));
+  frame->SetMessageText(prompt);
 }
 
 void CToolBar::OnTimer(UINT_PTR nIDEvent)

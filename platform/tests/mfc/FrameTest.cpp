@@ -306,6 +306,71 @@ TEST_F(FrameTest, ToolBarShowsATipWhileThePointerRestsOnAButton)
   EXPECT_FALSE(::IsWindowVisible(tip));
 }
 
+// Beside indicators wider than the frame, the message pane keeps a quarter of the screen (the
+// rest go past the bar's end), so a command's hint is not cut short.
+TEST_F(FrameTest, MessagePaneKeepsItsRoomBesideWideIndicators)
+{
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(main));
+  const UINT indicators[] = {ID_SEPARATOR, ID_MAIN_CMD, ID_VIEW_CMD, ID_DOC_CMD, ID_CHILD_CMD};
+  ASSERT_TRUE(status.SetIndicators(indicators, 5));
+  for (int i = 1; i < 5; ++i)
+    status.SetPaneInfo(i, indicators[i], SBPS_NORMAL, 250);
+  main->RecalcLayout();
+  CRect client, message, next;
+  status.GetClientRect(&client);
+  ASSERT_LT(client.Width(), 4 * 250);
+  status.GetItemRect(0, &message);
+  status.GetItemRect(1, &next);
+  EXPECT_GE(message.Width(), ::GetSystemMetrics(SM_CXSCREEN) / 4);
+  EXPECT_GT(next.left, message.right);
+  // With room to spare the message pane takes all of it.
+  for (int i = 1; i < 5; ++i)
+    status.SetPaneInfo(i, indicators[i], SBPS_NORMAL, 20);
+  status.GetItemRect(4, &next);
+  status.GetItemRect(0, &message);
+  EXPECT_GT(message.Width(), ::GetSystemMetrics(SM_CXSCREEN) / 4);
+  EXPECT_GE(next.right, client.right - 4);
+  EXPECT_LE(next.right, client.right);
+}
+
+// The message pane shows a button's hint while the pointer is on it and the idle message once
+// the pointer has left the bar or moved to no button.
+TEST_F(FrameTest, ToolBarHintGivesWayToTheIdleMessage)
+{
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(main));
+  const UINT indicators[] = {ID_SEPARATOR};
+  ASSERT_TRUE(status.SetIndicators(indicators, 1));
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(main, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_FLYBY));
+  const UINT buttons[] = {ID_VIEW_CMD, ID_SEPARATOR, ID_MAIN_CMD};
+  ASSERT_TRUE(bar.SetButtons(buttons, 3));
+  main->RecalcLayout();
+  const CString idle = platform::mfc::IdleMessage();
+  EXPECT_EQ(status.GetPaneText(0), idle);
+  CRect button, gap, barRect;
+  bar.GetItemRect(0, &button);
+  bar.ClientToScreen(&button);
+  bar.GetItemRect(1, &gap);
+  bar.ClientToScreen(&gap);
+  bar.GetWindowRect(&barRect);
+  const struct {
+    const char* leaving;
+    CPoint to;
+  } cases[] = {{"to the separator", gap.CenterPoint()},
+               {"off the bar", CPoint(button.CenterPoint().x, barRect.bottom + 150)}};
+  for (const auto& c : cases) {
+    status.SetPaneText(0, L"Busy");
+    platform::gui::InjectMouse(button.CenterPoint().x, button.CenterPoint().y);
+    Pump();
+    EXPECT_NE(status.GetPaneText(0), CString(L"Busy")) << c.leaving; // the button's (empty) hint
+    platform::gui::InjectMouse(c.to.x, c.to.y);
+    Pump();
+    EXPECT_EQ(status.GetPaneText(0), idle) << c.leaving;
+  }
+}
+
 TEST_F(FrameTest, DockedPaneTakesItsSideAndKeepsItsSize)
 {
   CDockablePane pane;
