@@ -86,6 +86,7 @@ protected:
 
   int HitTest(CPoint pt) const;
   void DrawButton(HDC dc, const Button& button, const CRect& rect) const;
+  void DrawDisabledImage(HDC dc, int image, int x, int y) const;
   // The frame's message pane shows the button's hint, or the idle message for -1.
   void ShowFlyByHint(int index);
   void ShowTip(int index);

@@ -371,6 +371,72 @@ TEST_F(FrameTest, ToolBarHintGivesWayToTheIdleMessage)
   }
 }
 
+// A button whose command is not available shows its image embossed: a highlight copy one pixel
+// down and right under a shadow-grey one, none of the image's own colours.
+TEST_F(FrameTest, DisabledToolBarButtonsAreDrawnEmbossed)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(main));
+  // Two 16x15 images on the strip's see-through grey: a red square with a dark blue bar.
+  constexpr COLORREF kKey = RGB(192, 192, 192), kRed = RGB(200, 0, 0), kBlue = RGB(0, 0, 120);
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP strip = ::CreateCompatibleBitmap(screen, 32, 15);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HGDIOBJ old = ::SelectObject(memory, strip);
+  for (int image = 0; image < 2; ++image) {
+    CRect all(image * 16, 0, image * 16 + 16, 15), square(image * 16 + 4, 3, image * 16 + 12, 11),
+        line(image * 16 + 4, 11, image * 16 + 12, 12);
+    CBrush key(kKey), red(kRed), blue(kBlue);
+    ::FillRect(memory, &all, key);
+    ::FillRect(memory, &square, red);
+    ::FillRect(memory, &line, blue);
+  }
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(bar.SetBitmap(strip));
+  const UINT buttons[] = {ID_DOC_CMD, ID_UNHANDLED_CMD};
+  ASSERT_TRUE(bar.SetButtons(buttons, 2));
+  main->RecalcLayout();
+  main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  ASSERT_EQ(bar.GetButtonStyle(0) & (TBBS_DISABLED | TBBS_CHECKED), 0u);
+  ASSERT_TRUE(bar.GetButtonStyle(1) & TBBS_DISABLED);
+  bar.RedrawWindow();
+  CClientDC dc(&bar);
+  auto imageOrigin = [&](int index) {
+    CRect r;
+    bar.GetItemRect(index, &r);
+    return CPoint(r.left + (r.Width() - 16) / 2, r.top + (r.Height() - 15) / 2);
+  };
+  const CPoint on = imageOrigin(0), off = imageOrigin(1);
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  int imageColours = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 17; ++x) {
+      const COLORREF c = dc.GetPixel(off.x + x, off.y + y);
+      imageColours += c == kRed || c == kBlue;
+    }
+  EXPECT_EQ(imageColours, 0);
+  const struct {
+    CPoint at;
+    COLORREF enabled, disabled;
+  } cases[] = {
+      {{6, 5}, kRed, shadow},   // inside the shape
+      {{6, 11}, kBlue, shadow}, // the bar under the square
+      {{12, 12}, kKey, light},  // one down and right of the shape's corner: the highlight
+      {{1, 1}, kKey, kKey},     // outside the shape the button's face shows through
+  };
+  const COLORREF onFace = dc.GetPixel(on.x, on.y), offFace = dc.GetPixel(off.x, off.y);
+  EXPECT_NE(onFace, kRed);
+  for (const auto& c : cases) {
+    EXPECT_EQ(dc.GetPixel(on.x + c.at.x, on.y + c.at.y), c.enabled == kKey ? onFace : c.enabled)
+        << c.at.x << "," << c.at.y;
+    EXPECT_EQ(dc.GetPixel(off.x + c.at.x, off.y + c.at.y), c.disabled == kKey ? offFace : c.disabled)
+        << c.at.x << "," << c.at.y;
+  }
+}
+
 TEST_F(FrameTest, DockedPaneTakesItsSideAndKeepsItsSize)
 {
   CDockablePane pane;
