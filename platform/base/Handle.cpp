@@ -4,6 +4,10 @@
 #include "platform/base/WaitLock.h"
 #include "platform/base/WinError.h"
 
+#include <climits>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace platform {
@@ -39,9 +43,29 @@ std::condition_variable& WaitCondition()
   return cv;
 }
 
+namespace {
+// Guarded by the wait lock; the change word is read without it only by the kernel.
+std::uint32_t g_changeWord = 0;
+int g_changeSleepers = 0;
+} // namespace
+
+std::uint32_t* LocalChangeWord()
+{
+  return &g_changeWord;
+}
+
+void CountChangeSleeperLocked(int delta)
+{
+  g_changeSleepers += delta;
+}
+
 void NotifyWaitersLocked()
 {
   WaitCondition().notify_all();
+  __atomic_add_fetch(&g_changeWord, 1, __ATOMIC_SEQ_CST);
+  // Only a mixed wait sleeps on the word: the common case makes no system call.
+  if (g_changeSleepers > 0)
+    syscall(SYS_futex, &g_changeWord, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 HANDLE RegisterHandle(std::shared_ptr<KernelObject> object)

@@ -6,11 +6,12 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <map>
@@ -704,6 +705,23 @@ public:
   }
 
   bool AnyNamed() const { return !m_named.empty(); }
+  bool AnyNamedMutex() const
+  {
+    return std::any_of(m_named.begin(), m_named.end(),
+                       [](SyncObject* o) { return o->GetKind() == Kind::Mutex; });
+  }
+
+  // With the named locks held: each named object's change word and its value now.
+  std::vector<futex_waitv> NamedChangeWords() const
+  {
+    std::vector<futex_waitv> words;
+    for (SyncObject* o : m_named) {
+      std::uint32_t* word = &o->Block()->futex;
+      words.push_back(futex_waitv{__atomic_load_n(word, __ATOMIC_SEQ_CST),
+                                  reinterpret_cast<std::uintptr_t>(word), FUTEX_32, 0});
+    }
+    return words;
+  }
 
   void LockNamed()
   {
@@ -810,6 +828,35 @@ DWORD WaitSingleNamed(WaitSet& set, SyncObject& object, const Deadline& deadline
   return result;
 }
 
+// With the wait lock held: sleeps until an in-process waitable or one of the named objects
+// (`named`, read while their locks were held) changes, or `slice` or the deadline passes, in one
+// futex wait over all their change words, so a mixed wait does not wake to look. False, without
+// sleeping, where the kernel cannot wait on several words.
+bool SleepOnChanges(std::vector<futex_waitv> named, std::unique_lock<std::mutex>& lock,
+                    const Deadline& deadline, Clock::duration slice)
+{
+  std::uint32_t* local = LocalChangeWord();
+  named.push_back(futex_waitv{__atomic_load_n(local, __ATOMIC_SEQ_CST),
+                              reinterpret_cast<std::uintptr_t>(local), FUTEX_32 | FUTEX_PRIVATE_FLAG, 0});
+  // The time-out is absolute on the monotonic clock, which the steady clock reads.
+  const auto until = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      (Clock::now() + deadline.Slice(slice)).time_since_epoch());
+  const timespec at{static_cast<time_t>(until.count() / 1000000000),
+                    static_cast<long>(until.count() % 1000000000)};
+  CountChangeSleeperLocked(1);
+  lock.unlock();
+#ifdef SYS_futex_waitv
+  const long r =
+      syscall(SYS_futex_waitv, named.data(), static_cast<unsigned>(named.size()), 0u, &at, CLOCK_MONOTONIC);
+  const int error = r < 0 ? errno : 0;
+#else
+  const int error = ENOSYS;
+#endif
+  lock.lock();
+  CountChangeSleeperLocked(-1);
+  return error != ENOSYS && error != EINVAL;
+}
+
 DWORD WaitLocalOrMixed(WaitSet& set, bool all, const Deadline& deadline)
 {
   std::unique_lock<std::mutex> lock(WaitLock());
@@ -820,10 +867,17 @@ DWORD WaitLocalOrMixed(WaitSet& set, bool all, const Deadline& deadline)
     result = set.TryTake(all);
     if (result != WAIT_TIMEOUT || deadline.Passed())
       break;
-    set.UnlockNamed();
+    std::vector<futex_waitv> named;
     if (set.AnyNamed())
-      WaitCondition().wait_for(lock, deadline.Slice(kNamedPoll));
-    else if (deadline.infinite)
+      named = set.NamedChangeWords();
+    set.UnlockNamed();
+    if (set.AnyNamed()) {
+      // A named mutex whose owner dies changes no word: look again now and then, as a single wait does.
+      const Clock::duration slice =
+          set.AnyNamedMutex() ? Clock::duration(kMutexPoll) : std::chrono::seconds(1);
+      if (!SleepOnChanges(std::move(named), lock, deadline, slice))
+        WaitCondition().wait_for(lock, deadline.Slice(kNamedPoll));
+    } else if (deadline.infinite)
       WaitCondition().wait(lock);
     else
       WaitCondition().wait_until(lock, deadline.at);

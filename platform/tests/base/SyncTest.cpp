@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -549,6 +550,11 @@ TEST(SyncChild, ActsAsTheOtherProcess)
     EXPECT_TRUE(SetEvent(ev));
     CloseHandle(ev);
     CloseHandle(m);
+  } else if (r == "set-event") {
+    HANDLE ev = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    ASSERT_NE(ev, nullptr);
+    EXPECT_TRUE(SetEvent(ev));
+    CloseHandle(ev);
   } else if (r == "crash-owning") {
     HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
     ASSERT_NE(m, nullptr);
@@ -584,6 +590,46 @@ TEST(CrossProcess, SecondInstanceSeesTheMutexAndWakesTheFirst)
   listener.join();
   EXPECT_EQ(woke.load(), static_cast<DWORD>(WAIT_OBJECT_0));
   EXPECT_TRUE(ReleaseMutex(mutex));
+}
+
+// How often the calling thread has given up the processor of its own accord.
+long VoluntarySwitchesOfThisThread()
+{
+  std::ifstream status("/proc/thread-self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+      return std::stol(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+TEST(CrossProcess, AWaitOnLocalAndNamedObjectsWakesForEitherAndSleepsMeanwhile)
+{
+  const std::wstring name = UniqueName(L"VelmoraTestMixedWait");
+  Owned named(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+  Owned local(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  const HANDLE both[] = {local, named};
+
+  // Nothing happens: the waiting thread sleeps through the whole time-out instead of waking
+  // every few milliseconds to look at the named object.
+  const long before = VoluntarySwitchesOfThisThread();
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_LE(VoluntarySwitchesOfThisThread() - before, 10);
+
+  // Another process sets the named event.
+  std::atomic<DWORD> woke{0xDEAD};
+  std::thread waiter([&] { woke = WaitForMultipleObjects(2, both, FALSE, 10000); });
+  EXPECT_EQ(RunChild("set-event", name), 0);
+  waiter.join();
+  EXPECT_EQ(woke.load(), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+
+  // A thread of this process sets the local one.
+  woke = 0xDEAD;
+  std::thread setter([&] { SetEvent(local); });
+  woke = WaitForMultipleObjects(2, both, FALSE, 10000);
+  setter.join();
+  EXPECT_EQ(woke.load(), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 TEST(CrossProcess, MutexOfAProcessThatDiedIsAbandoned)
