@@ -14,6 +14,8 @@
 // - CloseHandle wakes a read or write in progress on another thread, which fails with
 //   ERROR_OPERATION_ABORTED; the device is closed under the port's I/O lock, so no transfer
 //   ever reaches a descriptor number the system has handed out again.
+// - PurgeComm clears the queues it is asked to; its abort flags end no transfer in progress
+//   (a transfer ends by its time-outs or by CloseHandle).
 // - Modem lines (RTS, DTR, CTS, DSR, ring, carrier) go through a `SerialLineSeam` where one is
 //   installed for the device path (pseudo-terminals have no lines), else through the device.
 #pragma once

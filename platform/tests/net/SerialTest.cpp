@@ -59,11 +59,12 @@ protected:
     return stat.cbInQue;
   }
   // Bytes a ReadFile of `size` returns, and whether it succeeded.
-  std::string Read(DWORD size, BOOL expect = TRUE)
+  std::string Read(DWORD size, BOOL expect = TRUE) { return ReadFrom(port_, size, expect); }
+  static std::string ReadFrom(HANDLE port, DWORD size, BOOL expect = TRUE)
   {
     std::string bytes(size, '\0');
     DWORD done = 0;
-    EXPECT_EQ(ReadFile(port_, bytes.data(), size, &done, nullptr), expect) << GetLastError();
+    EXPECT_EQ(ReadFile(port, bytes.data(), size, &done, nullptr), expect) << GetLastError();
     bytes.resize(done);
     return bytes;
   }
@@ -73,8 +74,8 @@ protected:
   {
     std::atomic<bool> done{false};
     std::string bytes;
-    std::thread reader([&] {
-      bytes = Read(size);
+    std::thread reader([&, port = port_] {
+      bytes = ReadFrom(port, size);
       done = true;
     });
     if (meanwhile)
@@ -257,6 +258,7 @@ TEST_F(SerialTest, ReadTimeoutsFollowCommTimeouts)
   // An interval time-out alone ends the read once the bytes stop.
   SetTimeouts(20, 0, 0);
   line_.Write("fg");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 2; }, kPatience));
   EXPECT_EQ(ReadOnThread(10), "fg");
 
   // MAXDWORD interval and multiplier: the first bytes end the read, however long the constant.
@@ -327,15 +329,17 @@ TEST_F(SerialTest, CloseEndsAReadInProgressOnAnotherThread)
   BOOL ok = TRUE;
   DWORD error = 0;
   std::string bytes(4, '\0');
-  std::thread reader([&] {
-    ok = ReadFile(port_, bytes.data(), 4, &got, nullptr);
+  // The reader takes the byte queued before it starts and then waits for the rest: the queue
+  // empties once it is inside the read.
+  line_.Write("x");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 1; }, kPatience));
+  std::thread reader([&, port = port_] {
+    ok = ReadFile(port, bytes.data(), 4, &got, nullptr);
     error = GetLastError();
     done = true;
   });
-  // The reader has taken the first byte and waits for the rest when the queue is empty again.
-  line_.Write("x");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 0; }, kPatience));
-  ASSERT_TRUE(CloseHandle(port_));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return InQueue() == 0; }, kPatience));
+  EXPECT_TRUE(CloseHandle(port_));
   port_ = INVALID_HANDLE_VALUE;
   EXPECT_TRUE(testsupport::WaitFor([&] { return done.load(); }, kPatience));
   reader.join();
