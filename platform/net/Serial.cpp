@@ -300,10 +300,9 @@ int SerialPort::Await(short events, int timeoutMs)
   // A close after this point signals `wake_` before the descriptor goes, so the poll ends even
   // if the number is handed out again; the next transfer then finds the port closed.
   pollfd fds[2] = {{fd, events, 0}, {wake_, POLLIN, 0}};
-  int r;
-  do
-    r = ::poll(fds, fd >= 0 ? 2 : 1, timeoutMs);
-  while (r < 0 && errno == EINTR);
+  int r = 0;
+  while (fd >= 0 && (r = ::poll(fds, 2, timeoutMs)) < 0 && errno == EINTR) {
+  }
   if (fd < 0 || closed_.load() || (fds[1].revents & POLLIN)) {
     SetLastError(ERROR_OPERATION_ABORTED);
     return -1;
