@@ -1,5 +1,6 @@
 #include "platform/base/File.h"
 
+#include "platform/base/Device.h"
 #include "platform/base/Path.h"
 #include "platform/base/WinError.h"
 
@@ -276,6 +277,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  bool claimed = false;
+  if (HANDLE device = platform::OpenDevice(fileName, access, shareMode, disposition, claimed); claimed)
+    return device;
   const bool deleteOnClose = flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
   if (deleteOnClose)
     access |= DELETE;
@@ -358,6 +362,13 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
 {
   if (read)
     *read = 0;
+  if (auto device = platform::LookupHandleAs<platform::DeviceObject>(file)) {
+    DWORD done = 0;
+    const BOOL ok = device->Read(buffer, toRead, done);
+    if (read)
+      *read = done;
+    return ok;
+  }
   auto f = LookupFile(file);
   if (!f)
     return FALSE;
@@ -391,6 +402,13 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
 {
   if (written)
     *written = 0;
+  if (auto device = platform::LookupHandleAs<platform::DeviceObject>(file)) {
+    DWORD done = 0;
+    const BOOL ok = device->Write(buffer, toWrite, done);
+    if (written)
+      *written = done;
+    return ok;
+  }
   auto f = LookupFile(file);
   if (!f)
     return FALSE;
@@ -527,6 +545,8 @@ BOOL SetEndOfFile(HANDLE file)
 
 BOOL FlushFileBuffers(HANDLE file)
 {
+  if (auto device = platform::LookupHandleAs<platform::DeviceObject>(file))
+    return device->Flush();
   auto f = LookupFile(file);
   if (!f)
     return FALSE;
@@ -539,6 +559,8 @@ BOOL FlushFileBuffers(HANDLE file)
 
 DWORD GetFileType(HANDLE file)
 {
+  if (platform::LookupHandleAs<platform::DeviceObject>(file))
+    return FILE_TYPE_CHAR;
   auto f = LookupFile(file);
   struct stat st;
   if (!f || ::fstat(f->Fd(), &st) != 0)

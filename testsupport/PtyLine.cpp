@@ -1,0 +1,216 @@
+#include "testsupport/PtyLine.h"
+
+// The device reads the line as the kernel holds it, custom rates included, through termios2;
+// glibc's <termios.h> declares a different struct termios and is not included.
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+ScopedComName::ScopedComName(int number, const std::string& devicePath)
+    : variable_("VELMORA_COM" + std::to_string(number))
+{
+  if (const char* old = std::getenv(variable_.c_str()))
+    previous_ = old;
+  ::setenv(variable_.c_str(), devicePath.c_str(), 1);
+}
+
+ScopedComName::~ScopedComName()
+{
+  if (previous_)
+    ::setenv(variable_.c_str(), previous_->c_str(), 1);
+  else
+    ::unsetenv(variable_.c_str());
+}
+
+class PtyLine::Seam : public platform::SerialLineSeam {
+public:
+  void SetRts(bool on) override
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    rts_ = on;
+  }
+  void SetDtr(bool on) override
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    dtr_ = on;
+  }
+  DWORD ModemStatus() override
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return status_;
+  }
+  void LineSet(DWORD baudRate, BYTE byteSize, BYTE parity, BYTE stopBits) override
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    line_ = {baudRate, byteSize, parity, stopBits};
+  }
+
+  bool Rts()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return rts_;
+  }
+  bool Dtr()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return dtr_;
+  }
+  void SetStatus(DWORD status)
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    status_ = status;
+  }
+  LineSettings Line()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return line_;
+  }
+
+private:
+  std::mutex lock_;
+  bool rts_ = false;
+  bool dtr_ = false;
+  DWORD status_ = MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON;
+  LineSettings line_;
+};
+
+PtyLine::PtyLine() : seam_(std::make_shared<Seam>())
+{
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128] = {};
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+      ::ptsname_r(master_, name, sizeof name) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  slavePath_ = name;
+  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios2 t{};
+  if (slave_ < 0 || ::ioctl(slave_, TCGETS2, &t) != 0)
+    throw std::runtime_error("pseudo-terminal slave does not open");
+  // Raw from the start, so nothing the device sends is echoed back before the port sets it.
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  ::ioctl(slave_, TCSETS2, &t);
+  platform::SetSerialLineSeam(slavePath_, seam_);
+}
+
+PtyLine::~PtyLine()
+{
+  platform::SetSerialLineSeam(slavePath_, nullptr);
+  ::close(slave_);
+  CloseMaster();
+}
+
+LineSettings PtyLine::Line() const
+{
+  termios2 t{};
+  LineSettings line = seam_->Line();
+  if (master_ < 0 || ::ioctl(master_, TCGETS2, &t) != 0)
+    return {};
+  line.baudRate = t.c_ospeed;
+  line.stopBits = !(t.c_cflag & CSTOPB) ? ONESTOPBIT : line.byteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
+  return line;
+}
+
+std::string PtyLine::Read(size_t count, std::chrono::milliseconds timeout)
+{
+  std::string bytes;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (bytes.size() < count) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd fd{master_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+      break;
+    char buffer[256];
+    const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
+    if (n <= 0)
+      break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+void PtyLine::Write(const std::string& bytes)
+{
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw std::runtime_error("pseudo-terminal master refuses a write");
+    done += static_cast<size_t>(n);
+  }
+}
+
+void PtyLine::CloseMaster()
+{
+  if (master_ >= 0)
+    ::close(master_);
+  master_ = -1;
+}
+
+bool PtyLine::Rts() const
+{
+  return seam_->Rts();
+}
+
+bool PtyLine::Dtr() const
+{
+  return seam_->Dtr();
+}
+
+void PtyLine::SetModemStatus(DWORD status)
+{
+  seam_->SetStatus(status);
+}
+
+PtyPeer::PtyPeer(PtyLine& line, LineSettings at, Answer answer)
+    : line_(line), at_(at), answer_(std::move(answer)), stop_(::eventfd(0, EFD_CLOEXEC))
+{
+  thread_ = std::thread([this] { Run(); });
+}
+
+PtyPeer::~PtyPeer()
+{
+  const uint64_t one = 1;
+  (void)!::write(stop_, &one, sizeof one);
+  thread_.join();
+  ::close(stop_);
+}
+
+void PtyPeer::Run()
+{
+  std::string heard;
+  for (;;) {
+    pollfd fds[2] = {{line_.Master(), POLLIN, 0}, {stop_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno == EINTR)
+      continue;
+    if (fds[1].revents || !(fds[0].revents & POLLIN))
+      return;
+    char buffer[256];
+    const ssize_t n = ::read(line_.Master(), buffer, sizeof buffer);
+    if (n <= 0)
+      return;
+    if (!(line_.Line() == at_)) {
+      noise_ += static_cast<size_t>(n);
+      continue;
+    }
+    heard.append(buffer, static_cast<size_t>(n));
+    const std::string reply = answer_(heard);
+    if (!reply.empty())
+      line_.Write(reply);
+  }
+}
+
+} // namespace testsupport
