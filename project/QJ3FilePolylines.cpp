@@ -482,10 +482,11 @@ int CQJ3File::AddPLineVertex(std::uint16_t layer, std::uint16_t pline, const geo
     const bool closed = (p.flags & qjfile_PLClosed) != 0;
     if (live) {
       if (closed) {
-        // The closing segment now starts at the new vertex: re-file it, and swap its lengths in
-        // the layer's totals for those of the two segments that replace it. The extents are
-        // already widened by the new vertex.
-        m_plineIndex->DeleteEdge(layer, pline, previous);
+        // The closing segment now starts at the new vertex: re-file it (its two vertices are
+        // unchanged, so it is found where they filed it), and swap its lengths in the layer's
+        // totals for those of the two segments that replace it. The extents are already widened
+        // by the new vertex.
+        m_plineIndex->DeleteFiledEdge(layer, pline, previous, 0);
         m_plineIndex->InsertEdge(this, layer, pline, previous, previous + 1);
         m_plineIndex->InsertEdge(this, layer, pline, previous + 1, 0);
         ReplaceClosingSegmentLengths(l, p);
