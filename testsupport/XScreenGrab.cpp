@@ -82,7 +82,41 @@ Picture GrabNamedWindow(const std::string& display, const std::string& name)
   return out;
 }
 
+Cover::Cover(const std::string& display, int x, int y, int width, int height)
+{
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d)
+    return;
+  m_display = d;
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(d, DefaultScreen(d));
+  const Window w = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XStoreName(d, w, "Cover");
+  XMapRaised(d, w);
+  XSync(d, False);
+  XSetInputFocus(d, w, RevertToNone, CurrentTime);
+  XSync(d, False);
+  m_window = w;
+}
+
+Cover::~Cover()
+{
+  auto* d = static_cast<Display*>(m_display);
+  if (!d)
+    return;
+  if (m_window)
+    XDestroyWindow(d, m_window);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
 #else
+
+Cover::Cover(const std::string&, int, int, int, int) {}
+Cover::~Cover() = default;
 
 bool Available()
 {

@@ -20,4 +20,20 @@ bool Available();
 // The window named `name` on X display `display` (":91"); empty when there is none.
 Picture GrabNamedWindow(const std::string& display, const std::string& name);
 
+// A black window of another program over part of the display, as a message box of a second
+// copy would be: raised and given the keyboard (to be lost with it: the focus reverts to none).
+// It goes with the object.
+class Cover {
+public:
+  Cover(const std::string& display, int x, int y, int width, int height);
+  ~Cover();
+  Cover(const Cover&) = delete;
+  Cover& operator=(const Cover&) = delete;
+  bool Shown() const { return m_window != 0; }
+
+private:
+  void* m_display = nullptr;
+  unsigned long m_window = 0;
+};
+
 } // namespace xgrab

@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Heap.h"
+#include "platform/gui/PollWait.h"
 #include "platform/gui/WinUser.h"
 
 #include <atomic>
@@ -164,15 +165,10 @@ struct DdeExecuteServer::State {
   void Serve()
   {
     for (;;) {
-      pollfd fds[2] = {{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR)
-          continue;
+      const int events = platform::gui::WaitReadableOrWoken(listener, wake[0]);
+      if (events < 0)
         return;
-      }
-      if (fds[1].revents)
-        return;
-      if (!(fds[0].revents & POLLIN))
+      if (!(events & POLLIN))
         continue;
       const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (peer < 0)

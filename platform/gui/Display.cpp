@@ -8,6 +8,8 @@
 #include "platform/gui/WindowInternal.h"
 #include "platform/gui/backend/SdlDisplay.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,20 @@ struct DisplayState {
   std::atomic<DWORD> thread{0};
   // A frame was composed (for a screenshot, say) that the back end has not shown yet.
   std::atomic<bool> unpresented{false};
+  // The back end is pumped by the display thread (it has events).
+  std::atomic<bool> pumped{false};
+  // The back end signalled events that the display thread has not pumped yet.
+  std::atomic<bool> eventsWaiting{false};
+  // When the last frame was shown, and when the back end wants pumping again after events.
+  std::atomic<std::int64_t> lastFrame{0};
+  std::atomic<std::int64_t> repumpAt{INT64_MAX};
 };
+
+// A busy queue does not compose after every message: at most one frame per this many ms.
+constexpr std::int64_t kFrameMs = 15;
+// After events a back end is pumped once more this much later, even if nothing else comes
+// (a desktop applies some changes, keyboard focus among them, a moment after their event).
+constexpr std::int64_t kRepumpMs = 250;
 
 DisplayState& D()
 {
@@ -152,6 +167,7 @@ DisplayBackend& Display()
   std::lock_guard<std::recursive_mutex> lock(D().lock);
   if (!D().backend) {
     D().backend = Choose();
+    D().pumped = D().backend->NeedsPolling();
     D().thread = GetCurrentThreadId();
     const SIZE s = D().backend->ScreenSize();
     MakeScreen(s.cx, s.cy);
@@ -164,6 +180,9 @@ void UseDisplay(std::unique_ptr<DisplayBackend> backend)
   {
     std::lock_guard<std::recursive_mutex> lock(D().lock);
     D().backend = std::move(backend);
+    D().pumped = D().backend->NeedsPolling();
+    D().eventsWaiting = false;
+    D().repumpAt = INT64_MAX;
     D().thread = GetCurrentThreadId();
     const SIZE s = D().backend->ScreenSize();
     MakeScreen(s.cx, s.cy);
@@ -237,20 +256,62 @@ void ServiceDisplay()
   }
   if (!backend || !backend->NeedsPolling())
     return;
-  backend->Pump();
-  // A busy queue does not compose after every message: at most one frame per 15 ms.
-  static thread_local std::int64_t lastFrame = 0;
-  const std::int64_t now = NowMs();
+  // Cleared before pumping: a signal from now on is for events this pump may not see.
+  D().eventsWaiting.store(false);
+  std::int64_t now = NowMs();
+  if (backend->Pump())
+    D().repumpAt.store(now + kRepumpMs);
+  else if (now >= D().repumpAt.load())
+    D().repumpAt.store(INT64_MAX);
   // A frame composed by someone else (a screenshot) is shown too: it cleared the change.
   const bool dirty = Manager::Get().screenDirty.load();
-  if ((dirty || D().unpresented.load()) && now - lastFrame >= 15) {
-    lastFrame = now;
+  if ((dirty || D().unpresented.load()) && now - D().lastFrame.load() >= kFrameMs) {
+    D().lastFrame.store(now);
     if (dirty)
       ComposeScreen();
-    std::lock_guard<std::recursive_mutex> lock(D().lock);
-    D().unpresented.store(false);
-    backend->Present(D().screen);
+    {
+      std::lock_guard<std::recursive_mutex> lock(D().lock);
+      D().unpresented.store(false);
+      backend->Present(D().screen);
+    }
+    // Showing a frame may have read events from the desktop on the way (a round trip).
+    if (backend->Pump())
+      D().repumpAt.store(NowMs() + kRepumpMs);
   }
+}
+
+std::int64_t DisplayDeadline()
+{
+  if (!D().pumped.load())
+    return INT64_MAX;
+  std::int64_t due = D().repumpAt.load();
+  if (Manager::Get().screenDirty.load() || D().unpresented.load())
+    due = std::min(due, D().lastFrame.load() + kFrameMs);
+  return due;
+}
+
+void SignalDisplayEvents()
+{
+  D().eventsWaiting.store(true);
+  WakeDisplayThread();
+}
+
+bool DisplayEventsWaiting()
+{
+  return D().eventsWaiting.load();
+}
+
+void RequestPresent()
+{
+  D().unpresented.store(true);
+  WakeDisplayThread();
+}
+
+void WakeDisplayThread()
+{
+  if (const DWORD thread = D().thread.load())
+    if (auto queue = QueueOfThread(thread))
+      queue->Wake();
 }
 
 cairo_surface_t* WindowBuffer(HWND topLevel)

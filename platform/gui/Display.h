@@ -15,6 +15,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,10 +28,14 @@ public:
   virtual SIZE ScreenSize() const = 0;
   // Shows the composed screen (called after composing when something changed).
   virtual void Present(cairo_surface_t* screen) = 0;
-  // Delivers pending events to the manager (Inject*); called on the display thread.
-  virtual void Pump() {}
-  // Whether the message waits of the display thread must wake now and then to pump.
+  // Delivers pending events to the manager (Inject*); called on the display thread. True when
+  // there were any.
+  virtual bool Pump() { return false; }
+  // Whether the back end has events to pump on the display thread.
   virtual bool NeedsPolling() const { return false; }
+  // Whether the back end says when its events wait (SignalDisplayEvents), so that the display
+  // thread sleeps until then; otherwise its waits wake now and then to pump.
+  virtual bool SignalsEvents() const { return false; }
   // The desktop clipboard, when the back end has one.
   virtual bool SetClipboardText(const std::wstring& /*text*/) { return false; }
   virtual bool GetClipboardText(std::wstring& /*text*/) { return false; }
@@ -58,6 +63,19 @@ void ComposeScreen();
 bool SaveScreenPng(const char* path);
 // Composes and presents when something changed, and pumps the back end (display thread).
 void ServiceDisplay();
+// The time (NowMs) by which the display thread has display work to do even if no event comes:
+// a frame held back to keep the frame rate, or a pump the back end asked for; INT64_MAX when
+// there is none.
+std::int64_t DisplayDeadline();
+// Called by a back end, on any thread, when events wait for the display thread's pump: sets
+// the flag the display thread's message waits watch, and wakes it.
+void SignalDisplayEvents();
+// Whether a back end signalled events that have not been pumped yet.
+bool DisplayEventsWaiting();
+// The screen is shown again as it is (the back end's window was uncovered).
+void RequestPresent();
+// Wakes the display thread's message wait so it looks at the display again.
+void WakeDisplayThread();
 
 // The back buffer of a top-level window (null for child windows); for tests and printing.
 cairo_surface_t* WindowBuffer(HWND topLevel);

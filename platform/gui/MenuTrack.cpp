@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 
 namespace platform::gui::menu {
 
@@ -496,11 +497,14 @@ POINT ScreenPoint(const MSG& msg)
   return p;
 }
 
-UINT RunLoop(Tracker& t)
+// Runs the menu: `open` shows what opens first once the tracker is current, so that the first
+// pop-up paints its items as it appears rather than at the first pointer move.
+UINT RunLoop(Tracker& t, const std::function<void()>& open)
 {
   Tracker* outer = t_tracker;
   t_tracker = &t;
   SendMessageW(t.owner, WM_ENTERMENULOOP, t.barWnd ? FALSE : TRUE, 0);
+  open();
   HWND capture = t.levels.empty() ? (t.barWnd ? t.barWnd : t.owner) : t.levels.front().wnd;
   SetCapture(capture);
   MSG msg;
@@ -540,14 +544,16 @@ void TrackBar(HWND hwnd, int index, bool open)
   Tracker t;
   t.owner = hwnd;
   t.barWnd = hwnd;
-  SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(hwnd)), 0);
-  if (open)
-    OpenBarItem(t, index);
-  else {
-    t.barSel = index;
-    RedrawBar(t);
-  }
-  if (const UINT id = RunLoop(t); id && IsWindow(hwnd))
+  const UINT id = RunLoop(t, [&] {
+    SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(hwnd)), 0);
+    if (open)
+      OpenBarItem(t, index);
+    else {
+      t.barSel = index;
+      RedrawBar(t);
+    }
+  });
+  if (id && IsWindow(hwnd))
     PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
@@ -583,8 +589,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
   Tracker t;
   t.owner = owner;
   t.notify = !(flags & TPM_NONOTIFY);
-  OpenPopup(t, menu, 0, POINT{x, y}, 0, flags);
-  const UINT id = RunLoop(t);
+  const UINT id = RunLoop(t, [&] { OpenPopup(t, menu, 0, POINT{x, y}, 0, flags); });
   if (flags & TPM_RETURNCMD)
     return static_cast<BOOL>(id);
   if (id)

@@ -539,15 +539,17 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
   const std::int64_t deadline = milliseconds == INFINITE ? INT64_MAX : NowMs() + milliseconds;
   std::vector<HANDLE> set(handles, handles + count);
   set.push_back(queue->WaitHandle(wakeMask));
-  const bool poll = DisplayThreadId() == queue->threadId && Display().NeedsPolling();
+  const bool display = DisplayThreadId() == queue->threadId && Display().NeedsPolling();
+  // A back end that cannot say when its events wait is looked at every few milliseconds.
+  const bool poll = display && !Display().SignalsEvents();
   for (;;) {
-    if (poll)
+    if (display)
       ServiceDisplay();
     std::int64_t wake = deadline;
     if (wakeMask & QS_TIMER)
       wake = std::min(wake, queue->nextTimer.load());
-    if (poll)
-      wake = std::min(wake, NowMs() + 10);
+    if (display)
+      wake = std::min(wake, poll ? NowMs() + 10 : DisplayDeadline());
     const std::int64_t now = NowMs();
     const DWORD slice =
         wake == INT64_MAX ? INFINITE : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
@@ -555,6 +557,13 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     const DWORD r =
         WaitForMultipleObjects(static_cast<DWORD>(set.size()), set.data(), all ? TRUE : FALSE, slice);
     queue->waiting.fetch_sub(1);
+    // Display events alone wake the queue's handle: they are pumped above, and the wait goes on
+    // unless they made messages.
+    if (display && !all && r == WAIT_OBJECT_0 + count && !queue->HasMessages(wakeMask | QS_SENDMESSAGE)) {
+      ServiceDisplay();
+      if (!queue->HasMessages(wakeMask | QS_SENDMESSAGE))
+        continue;
+    }
     if (r != WAIT_TIMEOUT)
       return r;
     if (NowMs() >= deadline)

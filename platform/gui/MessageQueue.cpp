@@ -143,25 +143,35 @@ void MessageQueue::Wake()
   NotifyWaitersLocked();
 }
 
-bool MessageQueue::ReadyLocked(DWORD mask) const
+bool MessageQueue::HasMessages(DWORD mask) const
 {
   if (status.load() & mask)
     return true;
   return (mask & QS_TIMER) && NowMs() >= nextTimer.load();
 }
 
+bool MessageQueue::ReadyLocked(DWORD mask) const
+{
+  // Events of the display back end wait for the display thread's pump (every wait of that
+  // thread services the display when it wakes).
+  return HasMessages(mask) || (DisplayThreadId() == threadId && DisplayEventsWaiting());
+}
+
 void MessageQueue::WaitFor(DWORD mask, std::int64_t deadline)
 {
   mask |= QS_SENDMESSAGE;
-  const bool poll = DisplayThreadId() == threadId && Display().NeedsPolling();
+  const bool display = DisplayThreadId() == threadId && Display().NeedsPolling();
+  // A back end that cannot say when its events wait is looked at every few milliseconds.
+  const bool poll = display && !Display().SignalsEvents();
   std::unique_lock<std::mutex> lock(WaitLock());
   waiting.fetch_add(1);
   const std::int64_t start = NowMs();
   while (!ReadyLocked(mask)) {
     const std::int64_t now = NowMs();
-    if (now >= deadline || (poll && now - start >= kDisplayPollMs))
+    const std::int64_t displayDue = display ? DisplayDeadline() : INT64_MAX;
+    if (now >= deadline || now >= displayDue || (poll && now - start >= kDisplayPollMs))
       break;
-    std::int64_t wake = deadline;
+    std::int64_t wake = std::min(deadline, displayDue);
     if (mask & QS_TIMER)
       wake = std::min(wake, nextTimer.load());
     if (poll)

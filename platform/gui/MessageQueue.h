@@ -80,7 +80,9 @@ public:
   void RefreshLocked();
   // Wakes the owner when it waits (call without `mutex` held, after RefreshLocked).
   void Wake();
-  // Under the wait lock: is something of `mask` there now?
+  // Is a message of `mask` there now (or a timer due)?
+  bool HasMessages(DWORD mask) const;
+  // Under the wait lock: is something of `mask` there now, display events included?
   bool ReadyLocked(DWORD mask) const;
   // Sleeps until something of `mask` is there, or the time is up (deadline in NowMs, or
   // INT64_MAX). Also returns when a pumping display back end needs attention.

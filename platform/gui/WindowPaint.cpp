@@ -184,7 +184,9 @@ RECT CloseBoxRect(const Window* w)
 
 void MarkScreenDirty()
 {
-  Manager::Get().screenDirty.store(true);
+  // The display thread sleeps until it has something to show: a first change wakes it.
+  if (!Manager::Get().screenDirty.exchange(true))
+    WakeDisplayThread();
 }
 
 void InvalidateLocked(Window* w, const cairo_region_t* clientRegion, bool erase, bool children)

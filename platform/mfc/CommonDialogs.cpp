@@ -41,7 +41,7 @@ CCommonDialog::CCommonDialog(CWnd* pParentWnd)
 HWND CCommonDialog::OwnerWindow() const
 {
   CWnd* owner = GetSafeOwner(m_pParentWnd);
-  return owner ? owner->GetSafeHwnd() : nullptr;
+  return SafeHwnd(owner);
 }
 
 // ---------------------------------------------------------------------------------------------

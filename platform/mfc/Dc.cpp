@@ -47,13 +47,6 @@ CDC::~CDC()
     ::DeleteDC(Detach());
 }
 
-HDC CDC::GetSafeHdc() const
-{
-  const CDC* self = this;
-  __asm__("" : "+r"(self)); // callers may ask a null object
-  return self ? self->m_hDC : nullptr;
-}
-
 CWnd* CDC::GetWindow() const
 {
   return CWnd::FromHandle(::WindowFromDC(m_hDC));

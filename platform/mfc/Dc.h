@@ -22,7 +22,8 @@ public:
   HDC m_hDC = nullptr;
   HDC m_hAttribDC = nullptr;
   operator HDC() const { return m_hDC; }
-  HDC GetSafeHdc() const;
+  // The handle of an object that exists; a pointer that may be null goes through SafeHdc.
+  HDC GetSafeHdc() const { return m_hDC; }
   CWnd* GetWindow() const;
 
   static CDC* PASCAL FromHandle(HDC hDC);
@@ -176,6 +177,12 @@ public:
   int GetTextFace(CString& rString) const;
   BOOL GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const;
 };
+
+// The handle of a device-context object, null for a null pointer.
+inline HDC SafeHdc(const CDC* pDC)
+{
+  return pDC ? pDC->m_hDC : nullptr;
+}
 
 class CPaintDC : public CDC {
   DECLARE_DYNAMIC(CPaintDC)

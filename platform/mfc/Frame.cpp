@@ -100,8 +100,8 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
   const int x = rect.left, y = useDefault ? CW_USEDEFAULT : rect.top;
   const int cx = useDefault ? CW_USEDEFAULT : rect.right - rect.left;
   const int cy = useDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
-  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
-                pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, menu, pContext)) {
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy, SafeHwnd(pParentWnd), menu,
+                pContext)) {
     if (menu)
       ::DestroyMenu(menu);
     return FALSE;
@@ -392,6 +392,8 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
   CString text;
   if (lParam)
     text = reinterpret_cast<LPCTSTR>(lParam);
+  else if (wParam == AFX_IDS_IDLEMESSAGE)
+    text = platform::mfc::IdleMessage();
   else if (wParam)
     text.LoadString(static_cast<UINT>(wParam));
   if (auto* status = dynamic_cast<CStatusBar*>(GetMessageBar()))

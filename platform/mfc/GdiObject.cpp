@@ -32,13 +32,6 @@ CGdiObject::~CGdiObject()
   DeleteObject();
 }
 
-HGDIOBJ CGdiObject::GetSafeHandle() const
-{
-  const CGdiObject* self = this;
-  __asm__("" : "+r"(self)); // callers may ask a null object
-  return self ? self->m_hObject : nullptr;
-}
-
 template <class T> T* CGdiObject::TempWrapper(HGDIOBJ h)
 {
   if (!h)

@@ -19,7 +19,8 @@ public:
 
   HGDIOBJ m_hObject = nullptr;
   operator HGDIOBJ() const { return m_hObject; }
-  HGDIOBJ GetSafeHandle() const;
+  // The handle of an object that exists; a pointer that may be null goes through SafeHandle.
+  HGDIOBJ GetSafeHandle() const { return m_hObject; }
 
   static CGdiObject* PASCAL FromHandle(HGDIOBJ hObject);
   static void PASCAL DeleteTempMap();
@@ -37,6 +38,12 @@ protected:
   // A temporary wrapper of type T for a handle no object owns.
   template <class T> static T* TempWrapper(HGDIOBJ h);
 };
+
+// The handle of a GDI object, null for a null pointer (what SelectObject may answer).
+inline HGDIOBJ SafeHandle(const CGdiObject* pObject)
+{
+  return pObject ? pObject->m_hObject : nullptr;
+}
 
 class CPen : public CGdiObject {
   DECLARE_DYNAMIC(CPen)

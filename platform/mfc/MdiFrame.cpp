@@ -98,7 +98,7 @@ void CMDIFrameWnd::MDIIconArrange()
 }
 void CMDIFrameWnd::MDIMaximize(CWnd* pWnd)
 {
-  ::SendMessageW(m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(pWnd->GetSafeHwnd()), 0);
+  ::SendMessageW(m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(SafeHwnd(pWnd)), 0);
 }
 void CMDIFrameWnd::MDINext()
 {
@@ -110,7 +110,7 @@ void CMDIFrameWnd::MDIPrev()
 }
 void CMDIFrameWnd::MDIRestore(CWnd* pWnd)
 {
-  ::SendMessageW(m_hWndMDIClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(pWnd->GetSafeHwnd()), 0);
+  ::SendMessageW(m_hWndMDIClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(SafeHwnd(pWnd)), 0);
 }
 void CMDIFrameWnd::MDITile(int nType)
 {
@@ -124,8 +124,8 @@ void CMDIFrameWnd::MDICascade(int nType)
 CMenu* CMDIFrameWnd::MDISetMenu(CMenu* pFrameMenu, CMenu* pWindowMenu)
 {
   return CMenu::FromHandle(reinterpret_cast<HMENU>(
-      ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(pFrameMenu->GetSafeHmenu()),
-                     reinterpret_cast<LPARAM>(pWindowMenu->GetSafeHmenu()))));
+      ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(SafeHmenu(pFrameMenu)),
+                     reinterpret_cast<LPARAM>(SafeHmenu(pWindowMenu)))));
 }
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame()

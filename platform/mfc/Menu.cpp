@@ -183,11 +183,11 @@ BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos)
 }
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
 {
-  return ::TrackPopupMenuEx(m_hMenu, nFlags, x, y, pWnd ? pWnd->GetSafeHwnd() : nullptr, nullptr);
+  return ::TrackPopupMenuEx(m_hMenu, nFlags, x, y, SafeHwnd(pWnd), nullptr);
 }
 BOOL CMenu::TrackPopupMenuEx(UINT fuFlags, int x, int y, CWnd* pWnd, LPTPMPARAMS lptpm)
 {
-  return ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, pWnd ? pWnd->GetSafeHwnd() : nullptr, lptpm);
+  return ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, SafeHwnd(pWnd), lptpm);
 }
 
 // ----- Command state of menu items ---------------------------------------------------------------------
@@ -250,10 +250,4 @@ void AFXAPI AfxUpdateMenuCommands(CMenu* pPopup, CCmdTarget* pTarget, BOOL bDisa
       state.m_nIndexMax = after;
     }
   }
-}
-
-HMENU CMenu::GetSafeHmenu() const
-{
-  const CMenu* self = this;
-  return self ? m_hMenu : nullptr; // callers use it on a null menu pointer
 }

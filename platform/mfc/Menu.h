@@ -20,7 +20,8 @@ public:
 
   HMENU m_hMenu = nullptr;
   operator HMENU() const { return m_hMenu; }
-  HMENU GetSafeHmenu() const;
+  // The handle of an object that exists; a pointer that may be null goes through SafeHmenu.
+  HMENU GetSafeHmenu() const { return m_hMenu; }
   bool operator==(const CMenu& m) const { return m_hMenu == m.m_hMenu; }
 
   // The attached object of a handle, else a temporary one of the calling thread (kept until
@@ -62,6 +63,13 @@ public:
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
 };
+
+// The handle of a menu object, null for a null pointer (pMenu->GetSafeHmenu() where pMenu may be
+// null, as for the Window pop-up of a menu that has none).
+inline HMENU SafeHmenu(const CMenu* pMenu)
+{
+  return pMenu ? pMenu->m_hMenu : nullptr;
+}
 
 // Sets the state of one menu item (m_pMenu, m_nIndex) from an update handler.
 class CMenuCmdUI : public CCmdUI {

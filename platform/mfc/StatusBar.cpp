@@ -55,6 +55,14 @@ public:
 
 } // namespace
 
+CString platform::mfc::IdleMessage()
+{
+  CString text;
+  if (!text.LoadString(AFX_IDS_IDLEMESSAGE) || text.IsEmpty())
+    text = L"Ready";
+  return text;
+}
+
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {
   return CreateEx(pParentWnd, 0, dwStyle, nID);
@@ -73,12 +81,17 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
   for (int i = 0; i < nIDCount; ++i) {
     Pane pane;
     pane.id = lpIDArray ? lpIDArray[i] : 0;
-    if (pane.id != ID_SEPARATOR)
+    if (pane.id != ID_SEPARATOR) {
       pane.text.LoadString(pane.id);
-    pane.width = pane.text.IsEmpty() ? 0 : TextWidth(pane.text);
+      pane.width = pane.text.IsEmpty() ? 0 : TextWidth(pane.text);
+    } else {
+      // A pane without an indicator is a quarter of the screen wide, as in the framework, so
+      // that the message pane keeps room for a command's hint beside many indicators.
+      pane.width = ::GetSystemMetrics(SM_CXSCREEN) / 4;
+    }
     if (i == 0 && pane.id == ID_SEPARATOR) {
       pane.style = SBPS_STRETCH | SBPS_NOBORDERS;
-      pane.text.LoadString(AFX_IDS_IDLEMESSAGE);
+      pane.text = platform::mfc::IdleMessage();
     }
     m_panes.push_back(pane);
   }
@@ -106,18 +119,19 @@ std::vector<CRect> CStatusBar::Layout() const
   if (m_hWnd)
     GetClientRect(&client);
   std::vector<CRect> rects(m_panes.size());
-  int fixed = 0, stretch = 0;
-  for (const Pane& p : m_panes) {
-    if (p.style & SBPS_STRETCH)
-      ++stretch;
-    else
-      fixed += p.width + kPadding + kGap;
-  }
-  const int free = std::max(0, client.Width() - fixed - kGap * (stretch + 1));
+  // Each pane takes its own width; the first stretching pane also takes what is left over.
+  // Without room, the panes on the right go past the bar's end rather than squeeze the message.
+  int extra = client.Width() - kGap;
+  for (const Pane& p : m_panes)
+    extra -= p.width + kPadding + kGap;
   int x = kGap;
   for (size_t i = 0; i < m_panes.size(); ++i) {
     const Pane& p = m_panes[i];
-    const int w = (p.style & SBPS_STRETCH) ? free / std::max(1, stretch) : p.width + kPadding;
+    int w = p.width + kPadding;
+    if ((p.style & SBPS_STRETCH) && extra > 0) {
+      w += extra;
+      extra = 0;
+    }
     rects[i] = CRect(x, client.top + kGap, x + w, client.bottom - 1);
     x += w + kGap;
   }

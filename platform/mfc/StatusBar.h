@@ -58,6 +58,12 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
+namespace platform::mfc {
+// The message pane's text while nothing goes on: the program's AFX_IDS_IDLEMESSAGE string,
+// else the framework's own "Ready".
+CString IdleMessage();
+} // namespace platform::mfc
+
 class CMFCStatusBar : public CStatusBar {
   DECLARE_DYNAMIC(CMFCStatusBar)
 public:

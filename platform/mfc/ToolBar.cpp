@@ -6,6 +6,9 @@
 #include "platform/mfc/Frame.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CMFCToolBar, CToolBar)
@@ -28,6 +31,38 @@ constexpr UINT kTipDelay = 400;
 constexpr int kSeparatorWidth = 8;
 constexpr int kMargin = 3;
 constexpr COLORREF kImageBackground = RGB(192, 192, 192); // the strip's see-through colour
+
+// The pixels of one image of the strip that draw its shape: neither the see-through colour nor
+// the light colours (face and highlight) that vanish on a grey button.
+std::vector<bool> Silhouette(HBITMAP strip, int image, SIZE size)
+{
+  BITMAP bm{};
+  if (!::GetObjectW(strip, sizeof(bm), &bm) || bm.bmWidth < (image + 1) * size.cx || bm.bmHeight < size.cy)
+    return {};
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+  HDC screen = ::GetDC(nullptr);
+  const int lines =
+      ::GetDIBits(screen, strip, 0, static_cast<UINT>(bm.bmHeight), pixels.data(), &info, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (lines <= 0)
+    return {};
+  auto rgb = [](COLORREF c) {
+    return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  const std::uint32_t clear[] = {rgb(kImageBackground), rgb(::GetSysColor(COLOR_BTNFACE)),
+                                 rgb(::GetSysColor(COLOR_BTNHIGHLIGHT)), 0xFFFFFFu};
+  std::vector<bool> shape(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+  for (int row = 0; row < size.cy; ++row)
+    for (int col = 0; col < size.cx; ++col) {
+      const std::uint32_t p =
+          pixels[static_cast<size_t>(row * bm.bmWidth + image * size.cx + col)] & 0xFFFFFFu;
+      shape[static_cast<size_t>(row * size.cx + col)] =
+          std::find(std::begin(clear), std::end(clear), p) == std::end(clear);
+    }
+  return shape;
+}
 
 LRESULT CALLBACK TipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -305,23 +340,58 @@ void CToolBar::DrawButton(HDC dc, const Button& b, const CRect& rect) const
       ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNHIGHLIGHT));
     ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
   }
-  if (m_hbmImageWell && b.image >= 0) {
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, m_hbmImageWell);
-    const int x = r.left + (r.Width() - m_sizeImage.cx) / 2 + (down ? 1 : 0);
-    const int y = r.top + (r.Height() - m_sizeImage.cy) / 2 + (down ? 1 : 0);
-    ::TransparentBlt(dc, x, y, m_sizeImage.cx, m_sizeImage.cy, memory, b.image * m_sizeImage.cx, 0,
-                     m_sizeImage.cx, m_sizeImage.cy, kImageBackground);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-  }
+  if (!m_hbmImageWell || b.image < 0)
+    return;
+  const int x = r.left + (r.Width() - m_sizeImage.cx) / 2 + (down ? 1 : 0);
+  const int y = r.top + (r.Height() - m_sizeImage.cy) / 2 + (down ? 1 : 0);
   if (b.style & TBBS_DISABLED) {
-    // A grey lattice over the image marks a command that is not available.
-    HBRUSH hatch = ::CreateHatchBrush(HS_DIAGCROSS, ::GetSysColor(COLOR_BTNFACE));
-    ::SetBkMode(dc, TRANSPARENT);
-    ::FillRect(dc, &r, hatch);
-    ::DeleteObject(hatch);
+    DrawDisabledImage(dc, b.image, x, y);
+    return;
   }
+  HDC memory = ::CreateCompatibleDC(dc);
+  HGDIOBJ old = ::SelectObject(memory, m_hbmImageWell);
+  ::TransparentBlt(dc, x, y, m_sizeImage.cx, m_sizeImage.cy, memory, b.image * m_sizeImage.cx, 0,
+                   m_sizeImage.cx, m_sizeImage.cy, kImageBackground);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+}
+
+void CToolBar::DrawDisabledImage(HDC dc, int image, int x, int y) const
+{
+  const std::vector<bool> shape = Silhouette(m_hbmImageWell, image, m_sizeImage);
+  if (shape.empty())
+    return;
+  // The standard look of a command that is not available: the image's shape embossed, a
+  // highlight one pixel down and right under a shadow-grey copy.
+  const int w = m_sizeImage.cx, h = m_sizeImage.cy, ew = w + 1, eh = h + 1;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), ew, -eh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP embossed = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!embossed || !bits) {
+    if (embossed)
+      ::DeleteObject(embossed);
+    return;
+  }
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  auto quad = [](COLORREF c) {
+    return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  std::fill(pixels, pixels + ew * eh, quad(kImageBackground));
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::uint32_t colour = quad(::GetSysColor(pass == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+    const int offset = pass == 0 ? 1 : 0;
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col)
+        if (shape[static_cast<size_t>(row * w + col)])
+          pixels[(row + offset) * ew + col + offset] = colour;
+  }
+  HDC memory = ::CreateCompatibleDC(dc);
+  HGDIOBJ old = ::SelectObject(memory, embossed);
+  ::TransparentBlt(dc, x, y, ew, eh, memory, 0, 0, ew, eh, kImageBackground);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  ::DeleteObject(embossed);
 }
 
 void CToolBar::OnPaint()
@@ -379,12 +449,7 @@ void CToolBar::OnMouseMove(UINT, CPoint point)
   HideTip();
   if (i >= 0)
     SetTimer(kTipTimer, kTipDelay);
-  if (CFrameWnd* frame = GetParentFrame(); frame && (m_dwStyle & CBRS_FLYBY)) {
-    CString prompt;
-    if (i >= 0 && prompt.LoadString(m_buttons[i].id) && prompt.Find(L'\n') >= 0)
-      prompt = prompt.Left(prompt.Find(L'\n'));
-    frame->SetMessageText(i >= 0 ? static_cast<LPCTSTR>(prompt) : nullptr);
-  }
+  ShowFlyByHint(i);
 }
 
 void CToolBar::OnMouseLeave()
@@ -392,6 +457,27 @@ void CToolBar::OnMouseLeave()
   m_hot = -1;
   KillTimer(kTipTimer);
   HideTip();
+  ShowFlyByHint(-1);
+}
+
+void CToolBar::ShowFlyByHint(int index)
+{
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame || !(m_dwStyle & CBRS_FLYBY))
+    return;
+  if (index < 0) {
+    // Off the buttons the message pane goes back to the idle message when it shows a hint of
+    // this bar (a progress text written there stays).
+    if (m_hintShown)
+      frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    m_hintShown = false;
+    return;
+  }
+  m_hintShown = true;
+  CString prompt;
+  if (prompt.LoadString(m_buttons[index].id) && prompt.Find(L'\n') >= 0)
+    prompt = prompt.Left(prompt.Find(L'\n'));
+  frame->SetMessageText(prompt);
 }
 
 void CToolBar::OnTimer(UINT_PTR nIDEvent)

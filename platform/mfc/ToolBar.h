@@ -80,11 +80,15 @@ protected:
   CSize m_sizeImage{16, 15};
   int m_pressed = -1;
   int m_hot = -1;
+  bool m_hintShown = false; // the message pane shows a button's hint
   HWND m_hWndTip = nullptr;
   CString m_tipText;
 
   int HitTest(CPoint pt) const;
   void DrawButton(HDC dc, const Button& button, const CRect& rect) const;
+  void DrawDisabledImage(HDC dc, int image, int x, int y) const;
+  // The frame's message pane shows the button's hint, or the idle message for -1.
+  void ShowFlyByHint(int index);
   void ShowTip(int index);
   void HideTip();
   afx_msg void OnPaint();

@@ -4,6 +4,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Module.h"
 #include "platform/base/Registry.h"
+#include "platform/mfc/FrameIds.h"
 #include "platform/mfc/Wnd.h"
 
 #include <cwchar>
@@ -34,6 +35,24 @@ std::wstring Widen(const char* text)
     ::MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
   out.resize(std::wcslen(out.c_str()));
   return out;
+}
+
+// The caption of a message box that names none, as the framework gives it: the application's
+// name, else its title string, else the program's file name without its extension.
+CString MessageBoxTitle(const CWinApp* app)
+{
+  if (app && app->m_pszAppName && *app->m_pszAppName)
+    return app->m_pszAppName;
+  CString title;
+  if (title.LoadString(AFX_IDS_APP_TITLE) && !title.IsEmpty())
+    return title;
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring name(path, length < MAX_PATH ? length : 0);
+  name = name.substr(name.find_last_of(L"/\\") + 1);
+  if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0)
+    name.resize(dot);
+  return name.c_str();
 }
 
 bool EqualNoCase(const TCHAR* a, const TCHAR* b)
@@ -329,7 +348,7 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)
 {
   HWND owner = nullptr;
   CWnd::GetSafeOwner_(nullptr, &owner);
-  return platform::mfc::ShowMessageBox(owner, lpszPrompt, m_pszAppName ? m_pszAppName : L"", nType);
+  return platform::mfc::ShowMessageBox(owner, lpszPrompt, MessageBoxTitle(this), nType);
 }
 
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
@@ -611,7 +630,7 @@ int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
 {
   if (CWinApp* app = AfxGetApp())
     return app->DoMessageBox(lpszText, nType, nIDHelp);
-  return platform::mfc::ShowMessageBox(nullptr, lpszText, L"", nType);
+  return platform::mfc::ShowMessageBox(nullptr, lpszText, MessageBoxTitle(nullptr), nType);
 }
 
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
@@ -623,5 +642,6 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
-  return platform::mfc::ShowMessageBox(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
+  return platform::mfc::ShowMessageBox(
+      m_hWnd, lpszText, lpszCaption ? CString(lpszCaption) : MessageBoxTitle(AfxGetApp()), nType);
 }

@@ -72,9 +72,9 @@ public:
   CWnd& operator=(const CWnd&) = delete;
 
   HWND m_hWnd = nullptr;
-  // Both answer null for a null object, as code written for the framework expects.
-  operator HWND() const { return GetSafeHwnd(); }
-  HWND GetSafeHwnd() const;
+  operator HWND() const { return m_hWnd; }
+  // The handle of an object that exists; a pointer that may be null goes through SafeHwnd.
+  HWND GetSafeHwnd() const { return m_hWnd; }
   bool operator==(const CWnd& w) const { return m_hWnd == w.m_hWnd; }
   bool operator!=(const CWnd& w) const { return m_hWnd != w.m_hWnd; }
 
@@ -355,6 +355,13 @@ protected:
 private:
   void FinishNcDestroy();
 };
+
+// The handle of a window object, null for a null pointer: the framework's pWnd->GetSafeHwnd()
+// for pointers that may be null.
+inline HWND SafeHwnd(const CWnd* pWnd)
+{
+  return pWnd ? pWnd->m_hWnd : nullptr;
+}
 
 // Window class registration for framework windows: the class name of a registered class
 // with AfxWndProc as its procedure (made once per combination of values).

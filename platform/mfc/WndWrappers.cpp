@@ -8,13 +8,6 @@
 #include <cwchar>
 #include <vector>
 
-HWND CWnd::GetSafeHwnd() const
-{
-  const CWnd* self = this;
-  __asm__("" : "+r"(self)); // a null object is allowed here
-  return self ? self->m_hWnd : nullptr;
-}
-
 void CWnd::SetWindowText(LPCTSTR lpszString)
 {
   ::SetWindowTextW(m_hWnd, lpszString ? lpszString : L"");

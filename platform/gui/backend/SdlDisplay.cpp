@@ -1,13 +1,24 @@
 // The SDL2 display back end.
 #include "platform/gui/backend/SdlDisplay.h"
 
-#include "platform/gui/Input.h"
-#include "platform/gui/WinUser.h"
 #include "platform/base/Utf8.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/PollWait.h"
+#include "platform/gui/WinUser.h"
+#include "platform/gui/backend/SdlX11.h"
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace platform::gui {
 
@@ -68,6 +79,7 @@ class SdlDisplay : public DisplayBackend {
 public:
   ~SdlDisplay() override
   {
+    StopWatching();
     for (SDL_Cursor*& c : m_cursors)
       if (c)
         SDL_FreeCursor(c);
@@ -102,12 +114,16 @@ public:
       return false;
     m_size = SIZE{width, height};
     SDL_StartTextInput();
-    return MakeTexture();
+    if (!MakeTexture())
+      return false;
+    StartWatching(sdlx11::ConnectionFd(m_window));
+    return true;
   }
 
   const char* Name() const override { return "sdl"; }
   SIZE ScreenSize() const override { return m_size; }
   bool NeedsPolling() const override { return true; }
+  bool SignalsEvents() const override { return m_watcher.joinable(); }
 
   void Present(cairo_surface_t* screen) override
   {
@@ -124,11 +140,21 @@ public:
     SDL_RenderPresent(m_renderer);
   }
 
-  void Pump() override
+  bool Pump() override
   {
+    bool any = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
       Handle(e);
+      any = true;
+    }
+    // The connection has been read: the watcher looks at it again.
+    {
+      std::lock_guard<std::mutex> lock(m_watchLock);
+      m_signalled = false;
+    }
+    m_watchChanged.notify_all();
+    return any;
   }
 
   bool SetClipboardText(const std::wstring& text) override
@@ -162,6 +188,57 @@ public:
   }
 
 private:
+  // A thread waits on the desktop connection and signals the display thread when it has
+  // something to read, so that the display thread sleeps while nothing happens. After a signal
+  // it waits for the pump that reads the connection before it looks again.
+  void StartWatching(int fd)
+  {
+    if (fd < 0)
+      return;
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0)
+      return;
+    m_watcher = std::thread([this, fd] { Watch(fd); });
+  }
+
+  void StopWatching()
+  {
+    if (!m_watcher.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(m_watchLock);
+      m_stopping = true;
+    }
+    m_watchChanged.notify_all();
+    const std::uint64_t one = 1;
+    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    m_watcher.join();
+    ::close(m_wakeFd);
+    m_wakeFd = -1;
+  }
+
+  void Watch(int fd)
+  {
+    for (;;) {
+      const int events = WaitReadableOrWoken(fd, m_wakeFd);
+      if (events < 0)
+        return;
+      {
+        std::lock_guard<std::mutex> lock(m_watchLock);
+        m_signalled = true;
+      }
+      SignalDisplayEvents();
+      // A closed connection is signalled once; the pump then reports what it finds.
+      if (events & (POLLHUP | POLLERR | POLLNVAL))
+        return;
+      std::unique_lock<std::mutex> lock(m_watchLock);
+      m_watchChanged.wait(lock, [this] { return !m_signalled || m_stopping; });
+      if (m_stopping)
+        return;
+    }
+  }
+
   bool MakeTexture()
   {
     if (m_texture)
@@ -206,6 +283,11 @@ private:
         m_size = SIZE{e.window.data1, e.window.data2};
         MakeTexture();
         OnScreenResized(e.window.data1, e.window.data2);
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        // Uncovered: the desktop keeps no copy, so the screen is shown again; and when the
+        // window that covered it took the keyboard with it, the keyboard comes back here.
+        RequestPresent();
+        sdlx11::TakeFocusIfUnowned(m_window);
       }
       break;
     case SDL_QUIT:
@@ -238,6 +320,12 @@ private:
   SDL_Texture* m_texture = nullptr;
   SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
   SIZE m_size{0, 0};
+  std::thread m_watcher;
+  int m_wakeFd = -1;
+  std::mutex m_watchLock;
+  std::condition_variable m_watchChanged;
+  bool m_signalled = false; // under m_watchLock
+  bool m_stopping = false;  // under m_watchLock
 };
 
 } // namespace

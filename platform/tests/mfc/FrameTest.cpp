@@ -77,6 +77,50 @@ TEST_F(FrameTest, MainMenuFollowsTheActiveDocumentType)
   EXPECT_EQ(::GetMenu(main->m_hWnd), defaultMenu);
 }
 
+// A program's no-document menu often has no Window pop-up: closing the last child brings it
+// back all the same, and its commands still work by keys.
+TEST_F(FrameTest, ClosingTheLastChildRestoresAMenuWithoutAWindowPopup)
+{
+  HMENU plain = ::CreateMenu();
+  HMENU file = ::CreatePopupMenu();
+  ::AppendMenuW(file, MF_STRING, ID_MAIN_CMD, L"&Main command");
+  ::AppendMenuW(plain, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  ASSERT_EQ(main->GetWindowMenuPopup(plain), nullptr);
+  main->m_hMenuDefault = plain;
+  main->MDISetMenu(CMenu::FromHandle(plain), nullptr);
+  demoTemplate->m_hMenuShared = ::CreateMenu();
+  HMENU window = ::CreatePopupMenu();
+  ::AppendMenuW(window, MF_STRING, ID_WINDOW_CASCADE, L"&Cascade");
+  ::AppendMenuW(demoTemplate->m_hMenuShared, MF_POPUP, reinterpret_cast<UINT_PTR>(window), L"&Window");
+
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_NE(Open("a.dmo"), nullptr);
+    EXPECT_EQ(::GetMenu(main->m_hWnd), demoTemplate->m_hMenuShared);
+    for (HWND child : Children())
+      ::SendMessageW(child, WM_CLOSE, 0, 0);
+    Pump();
+    main->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    ASSERT_TRUE(Children().empty());
+    EXPECT_EQ(::GetMenu(main->m_hWnd), plain) << round;
+  }
+  EXPECT_EQ(::GetMenuItemCount(file), 1); // no child list was added to it
+
+  Received().clear();
+  main->SetForegroundWindow();
+  platform::gui::InjectKey(VK_MENU, true);
+  platform::gui::InjectKeyPress('F');
+  platform::gui::InjectKey(VK_MENU, false);
+  platform::gui::InjectKeyPress('M');
+  Pump();
+  Pump();
+  EXPECT_EQ(Received(), std::vector<std::string>{"main"});
+
+  // The frame gives the menus back to their owners: the fixture's bar, made by SetUp.
+  main->MDISetMenu(CMenu::FromHandle(menuBar), nullptr);
+  main->m_hMenuDefault = menuBar;
+  ::DestroyMenu(plain);
+}
+
 TEST_F(FrameTest, ChildrenTileCascadeAndTakeTurns)
 {
   for (const char* name : {"a.dmo", "b.txt", "c.dmo"})
@@ -260,6 +304,137 @@ TEST_F(FrameTest, ToolBarShowsATipWhileThePointerRestsOnAButton)
   Pump();
   EXPECT_TRUE(bar.GetShownToolTip().IsEmpty());
   EXPECT_FALSE(::IsWindowVisible(tip));
+}
+
+// Beside indicators wider than the frame, the message pane keeps a quarter of the screen (the
+// rest go past the bar's end), so a command's hint is not cut short.
+TEST_F(FrameTest, MessagePaneKeepsItsRoomBesideWideIndicators)
+{
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(main));
+  const UINT indicators[] = {ID_SEPARATOR, ID_MAIN_CMD, ID_VIEW_CMD, ID_DOC_CMD, ID_CHILD_CMD};
+  ASSERT_TRUE(status.SetIndicators(indicators, 5));
+  for (int i = 1; i < 5; ++i)
+    status.SetPaneInfo(i, indicators[i], SBPS_NORMAL, 250);
+  main->RecalcLayout();
+  CRect client, message, next;
+  status.GetClientRect(&client);
+  ASSERT_LT(client.Width(), 4 * 250);
+  status.GetItemRect(0, &message);
+  status.GetItemRect(1, &next);
+  EXPECT_GE(message.Width(), ::GetSystemMetrics(SM_CXSCREEN) / 4);
+  EXPECT_GT(next.left, message.right);
+  // With room to spare the message pane takes all of it.
+  for (int i = 1; i < 5; ++i)
+    status.SetPaneInfo(i, indicators[i], SBPS_NORMAL, 20);
+  status.GetItemRect(4, &next);
+  status.GetItemRect(0, &message);
+  EXPECT_GT(message.Width(), ::GetSystemMetrics(SM_CXSCREEN) / 4);
+  EXPECT_GE(next.right, client.right - 4);
+  EXPECT_LE(next.right, client.right);
+}
+
+// The message pane shows a button's hint while the pointer is on it and the idle message once
+// the pointer has left the bar or moved to no button.
+TEST_F(FrameTest, ToolBarHintGivesWayToTheIdleMessage)
+{
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(main));
+  const UINT indicators[] = {ID_SEPARATOR};
+  ASSERT_TRUE(status.SetIndicators(indicators, 1));
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(main, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_FLYBY));
+  const UINT buttons[] = {ID_VIEW_CMD, ID_SEPARATOR, ID_MAIN_CMD};
+  ASSERT_TRUE(bar.SetButtons(buttons, 3));
+  main->RecalcLayout();
+  const CString idle = platform::mfc::IdleMessage();
+  EXPECT_EQ(status.GetPaneText(0), idle);
+  CRect button, gap, barRect;
+  bar.GetItemRect(0, &button);
+  bar.ClientToScreen(&button);
+  bar.GetItemRect(1, &gap);
+  bar.ClientToScreen(&gap);
+  bar.GetWindowRect(&barRect);
+  const struct {
+    const char* leaving;
+    CPoint to;
+  } cases[] = {{"to the separator", gap.CenterPoint()},
+               {"off the bar", CPoint(button.CenterPoint().x, barRect.bottom + 150)}};
+  for (const auto& c : cases) {
+    status.SetPaneText(0, L"Busy");
+    platform::gui::InjectMouse(button.CenterPoint().x, button.CenterPoint().y);
+    Pump();
+    EXPECT_NE(status.GetPaneText(0), CString(L"Busy")) << c.leaving; // the button's (empty) hint
+    platform::gui::InjectMouse(c.to.x, c.to.y);
+    Pump();
+    EXPECT_EQ(status.GetPaneText(0), idle) << c.leaving;
+  }
+}
+
+// A button whose command is not available shows its image embossed: a highlight copy one pixel
+// down and right under a shadow-grey one, none of the image's own colours.
+TEST_F(FrameTest, DisabledToolBarButtonsAreDrawnEmbossed)
+{
+  ASSERT_NE(Open("a.dmo"), nullptr);
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(main));
+  // Two 16x15 images on the strip's see-through grey: a red square with a dark blue bar.
+  constexpr COLORREF kKey = RGB(192, 192, 192), kRed = RGB(200, 0, 0), kBlue = RGB(0, 0, 120);
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP strip = ::CreateCompatibleBitmap(screen, 32, 15);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HGDIOBJ old = ::SelectObject(memory, strip);
+  for (int image = 0; image < 2; ++image) {
+    CRect all(image * 16, 0, image * 16 + 16, 15), square(image * 16 + 4, 3, image * 16 + 12, 11),
+        line(image * 16 + 4, 11, image * 16 + 12, 12);
+    CBrush key(kKey), red(kRed), blue(kBlue);
+    ::FillRect(memory, &all, key);
+    ::FillRect(memory, &square, red);
+    ::FillRect(memory, &line, blue);
+  }
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(bar.SetBitmap(strip));
+  const UINT buttons[] = {ID_DOC_CMD, ID_UNHANDLED_CMD};
+  ASSERT_TRUE(bar.SetButtons(buttons, 2));
+  main->RecalcLayout();
+  main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  ASSERT_EQ(bar.GetButtonStyle(0) & (TBBS_DISABLED | TBBS_CHECKED), 0u);
+  ASSERT_TRUE(bar.GetButtonStyle(1) & TBBS_DISABLED);
+  bar.RedrawWindow();
+  CClientDC dc(&bar);
+  auto imageOrigin = [&](int index) {
+    CRect r;
+    bar.GetItemRect(index, &r);
+    return CPoint(r.left + (r.Width() - 16) / 2, r.top + (r.Height() - 15) / 2);
+  };
+  const CPoint on = imageOrigin(0), off = imageOrigin(1);
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  int imageColours = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 17; ++x) {
+      const COLORREF c = dc.GetPixel(off.x + x, off.y + y);
+      imageColours += c == kRed || c == kBlue;
+    }
+  EXPECT_EQ(imageColours, 0);
+  const struct {
+    CPoint at;
+    COLORREF enabled, disabled;
+  } cases[] = {
+      {{6, 5}, kRed, shadow},   // inside the shape
+      {{6, 11}, kBlue, shadow}, // the bar under the square
+      {{12, 12}, kKey, light},  // one down and right of the shape's corner: the highlight
+      {{1, 1}, kKey, kKey},     // outside the shape the button's face shows through
+  };
+  const COLORREF onFace = dc.GetPixel(on.x, on.y), offFace = dc.GetPixel(off.x, off.y);
+  EXPECT_NE(onFace, kRed);
+  for (const auto& c : cases) {
+    EXPECT_EQ(dc.GetPixel(on.x + c.at.x, on.y + c.at.y), c.enabled == kKey ? onFace : c.enabled)
+        << c.at.x << "," << c.at.y;
+    EXPECT_EQ(dc.GetPixel(off.x + c.at.x, off.y + c.at.y), c.disabled == kKey ? offFace : c.disabled)
+        << c.at.x << "," << c.at.y;
+  }
 }
 
 TEST_F(FrameTest, DockedPaneTakesItsSideAndKeepsItsSize)

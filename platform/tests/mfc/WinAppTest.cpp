@@ -179,6 +179,33 @@ TEST(AfxMessageBox, GoesThroughTheHookWithTheAppName)
   platform::mfc::SetMessageBoxHook({});
 }
 
+// An application made without a name (as a program's usually is) still gives its message
+// boxes a title: with no title string among the resources, the program's file name.
+TEST(AfxMessageBox, WithoutAnAppNameTakesTheProgramsName)
+{
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_GT(::GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  const CString program = std::filesystem::path(path).stem().c_str();
+  ASSERT_FALSE(program.IsEmpty());
+  CString unused;
+  ASSERT_FALSE(unused.LoadString(AFX_IDS_APP_TITLE)); // the test program has no title string
+  std::vector<CString> captions;
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR, LPCWSTR caption, UINT) {
+    captions.emplace_back(caption ? caption : L"<null>");
+    return IDOK;
+  });
+  {
+    CWinApp app;
+    AfxMessageBox(L"Saved.");
+    CWnd plain;
+    plain.MessageBox(L"Saved.");
+    plain.MessageBox(L"Saved.", L"Own caption");
+  }
+  AfxMessageBox(L"No application object.");
+  platform::mfc::SetMessageBoxHook({});
+  EXPECT_EQ(captions, (std::vector<CString>{program, program, L"Own caption", program}));
+}
+
 } // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 // clicks and types into its dialog and chooses a menu command through the X server, and
 // checks what the program received and the screenshot it saved.
 #include "testsupport/WaitFor.h"
+#include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,71 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
   EXPECT_FALSE(WaitForLine(out, "exit", 1s).empty());
   ASSERT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 10000u);
+  xvfb.Stop();
+}
+
+// The share of pixels two grabs of the same window have alike (0 when their sizes differ).
+double Alike(const xgrab::Picture& a, const xgrab::Picture& b)
+{
+  if (a.pixels.empty() || a.width != b.width || a.height != b.height)
+    return 0;
+  size_t same = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    same += a.pixels[i] == b.pixels[i];
+  return static_cast<double>(same) / static_cast<double>(a.pixels.size());
+}
+
+// Another program's window covers the screen and takes the keyboard, then goes: the desktop
+// keeps no copy of what it covered, so the program shows its screen again, and takes the
+// keyboard back so that typing goes on where it was, with no pointer move.
+TEST(FrameDemoOnX, AnUncoveredScreenIsShownAgainAndTakesTheKeyboardBack)
+{
+  if (!testsupport::XServer::Installed() || !testsupport::XServer::XDoInstalled())
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  if (!xgrab::Available())
+    GTEST_SKIP() << "built without the X library";
+  const fs::path work = fs::path(FRAMEDEMO_OUTPUT_DIR) / "xvfb-cover";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const fs::path out = work / "received.txt";
+  testsupport::XServer xvfb;
+  ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
+  ChildProcess demo({FRAMEDEMO_PROGRAM},
+                    {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
+                     "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string()});
+  ASSERT_TRUE(demo.Started());
+  const std::string ready = WaitForLine(out, "ready", 30s);
+  ASSERT_FALSE(ready.empty()) << ReadAll(out);
+  const std::vector<int> edit = Numbers(ready, "edit");
+  ASSERT_EQ(edit.size(), 2u);
+  const testsupport::XServer::Origin origin = xvfb.ScreenWindowOrigin();
+  ASSERT_TRUE(xvfb.ClickAt(origin, edit[0], edit[1]));
+  ASSERT_FALSE(WaitForLine(out, "focus:name", 20s).empty()) << ReadAll(out);
+  ASSERT_TRUE(xvfb.XDo("type --delay 60 ab"));
+  ASSERT_FALSE(WaitForLine(out, "name:ab", 20s).empty()) << ReadAll(out);
+
+  // The screen as shown, once it stays so.
+  xgrab::Picture shown;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        xgrab::Picture next = xgrab::GrabNamedWindow(xvfb.Display(), "Velmora");
+        const bool steady = Alike(next, shown) == 1.0;
+        shown = std::move(next);
+        return steady;
+      },
+      20s));
+  {
+    xgrab::Cover cover(xvfb.Display(), origin.x, origin.y, shown.width, shown.height);
+    ASSERT_TRUE(cover.Shown());
+    EXPECT_LT(Alike(xgrab::GrabNamedWindow(xvfb.Display(), "Velmora"), shown), 0.5) << "not covered";
+  }
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] { return Alike(xgrab::GrabNamedWindow(xvfb.Display(), "Velmora"), shown) > 0.99; }, 20s))
+      << "the uncovered screen was not shown again";
+  ASSERT_TRUE(xvfb.XDo("type --delay 60 cd"));
+  EXPECT_FALSE(WaitForLine(out, "name:abcd", 20s).empty()) << "typing did not reach the edit field\n"
+                                                           << ReadAll(out);
+  demo.Stop();
   xvfb.Stop();
 }
 

@@ -1,0 +1,56 @@
+#include "platform/gui/backend/SdlX11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace platform::gui::sdlx11 {
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)
+::Display* X11Display(SDL_Window* window, ::Window* xwindow)
+{
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  if (xwindow)
+    *xwindow = info.info.x11.window;
+  return info.info.x11.display;
+}
+#endif
+
+} // namespace
+
+int ConnectionFd(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)
+  if (::Display* display = X11Display(window, nullptr))
+    return ConnectionNumber(display);
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
+bool TakeFocusIfUnowned(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)
+  ::Window own = 0;
+  ::Display* display = X11Display(window, &own);
+  if (!display)
+    return false;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus != None && focus != PointerRoot && focus != DefaultRootWindow(display))
+    return false;
+  SDL_SetWindowInputFocus(window);
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
+} // namespace platform::gui::sdlx11
