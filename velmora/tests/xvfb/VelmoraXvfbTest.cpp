@@ -329,22 +329,24 @@ protected:
   {
     return ScreenOnce([&](const xgrab::Picture& p) { return Difference(picture, p) < 50u; }).width > 0;
   }
-  // Opens a top-level menu by its Alt key with the mouse kept still, and checks that the pop-up
-  // is drawn with its texts as it opens; closes it again.
-  void ExpectMenuDrawnOnOpening(const std::string& window, const xgrab::Picture& closed, char letter)
+  // Opens a top-level menu by keys (its Alt key, or arrows from another menu) with the mouse kept
+  // still, and checks that the pop-up is drawn with its texts as it opens; closes it again.
+  void ExpectMenuDrawnOnOpening(const std::string& window, const xgrab::Picture& closed,
+                                const std::string& keys)
   {
-    Keys(window, std::string("alt+") + letter);
+    Keys(window, keys);
+    // (The Tools pop-up holds one short item: a few hundred pixels change.)
     const xgrab::Picture open =
-        ScreenOnce([&](const xgrab::Picture& p) { return Difference(closed, p) > 2000u; });
-    ASSERT_GT(open.width, 0) << "Alt+" << letter << " opened no pop-up";
+        ScreenOnce([&](const xgrab::Picture& p) { return Difference(closed, p) > 300u; });
+    ASSERT_GT(open.width, 0) << keys << " opened no pop-up";
     const Box box = ChangedBox(closed, open);
-    EXPECT_GT(DarkPixels(open, box), 40) << "the pop-up of Alt+" << letter << " was not drawn on opening";
-    if (DarkPixels(open, box) <= 40)
-      WritePpm(open, m_work / (std::string("popup-") + letter + ".ppm"));
+    const int dark = DarkPixels(open, box);
+    EXPECT_GT(dark, 20) << "the pop-up of " << keys << " was not drawn on opening";
+    if (dark <= 20)
+      WritePpm(open, m_work / ("popup-" + std::to_string(box.left) + ".ppm"));
     XDo("key Escape Escape");
-    ASSERT_TRUE(BackTo(closed)) << "the pop-up of Alt+" << letter << " did not close";
+    ASSERT_TRUE(BackTo(closed)) << "the pop-up of " << keys << " did not close";
   }
-
   // Answers a second copy's box with Return until the copy ends; its exit code, -1 when it did not
   // end. Keys that come before the box is up are lost, so they are repeated.
   int DismissSecondCopy(Child& second)
@@ -539,8 +541,8 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
   ASSERT_GT(empty.width, 0) << "File > Close left the project on screen";
   ASSERT_EQ(program->Wait(200ms), -1) << "closing the last project ended the program";
 
-  for (char letter : {'f', 'v', 'e', 't', 'o', 'h'})
-    ExpectMenuDrawnOnOpening(window, empty, letter);
+  for (const char* keys : {"alt+f", "alt+v", "alt+e", "alt+t", "alt+o", "alt+h"})
+    ExpectMenuDrawnOnOpening(window, empty, keys);
 
   Keys(window, "ctrl+o");
   const xgrab::Picture dialog =
