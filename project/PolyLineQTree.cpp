@@ -172,6 +172,19 @@ void CPolyLineQTree::DeleteEdge(int layer, int polyline, int start)
   });
 }
 
+void CPolyLineQTree::DeleteFiledEdge(int layer, int polyline, int start, int end)
+{
+  EnsureFilled();
+  const CEdge edge(m_project, layer, polyline, start, end);
+  yaqt::CRect rect;
+  edge.MBR(rect);
+  auto same = [=](const CEdge& e) {
+    return e.Layer() == layer && e.Polyline() == polyline && e.StartVertex() == start;
+  };
+  if (!m_tree.RemoveFiledItem(rect, same))
+    m_tree.RemoveItemsIf(same); // not where its rectangle leads: filed by other vertices
+}
+
 void CPolyLineQTree::DeletePolyline(int layer, int polyline)
 {
   EnsureFilled();

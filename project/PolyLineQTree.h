@@ -83,6 +83,9 @@ public:
   void InsertEdge(const CQJ3File* project, int layer, int polyline, int start, int end);
   void InsertPolyline(const CQJ3File* project, int layer, int polyline);
   void DeleteEdge(int layer, int polyline, int start);
+  // The same for the segment from `start` to `end` while both its vertices are as they were when
+  // it was filed: it is looked for along its rectangle's way down the index only.
+  void DeleteFiledEdge(int layer, int polyline, int start, int end);
   void DeletePolyline(int layer, int polyline);
   void DeleteLayer(int layer);
   // Lowers by one the layer of every edge above `layer` (after that layer was removed).

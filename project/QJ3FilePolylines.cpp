@@ -439,6 +439,28 @@ std::uint16_t CQJ3File::CreateNewPLine(std::uint16_t layer, std::uint64_t time, 
   return static_cast<std::uint16_t>(m_layers[layer]->plines.size() - 1);
 }
 
+namespace {
+
+// Moves a layer's length totals from a closed polyline's closing segment before its last vertex
+// was added (from the one before last back to the first) to the two segments that replace it.
+void ReplaceClosingSegmentLengths(qjfile_Layer& layer, const qjfile_PLine& pline)
+{
+  const qjfile_VertexList& v = pline.vertices;
+  const std::size_t n = v.size();
+  double plan, slope;
+  SegmentLengths(v[n - 2], v[0], plan, slope);
+  layer.plineLength -= plan;
+  layer.plineSlopeLength -= slope;
+  SegmentLengths(v[n - 2], v[n - 1], plan, slope);
+  layer.plineLength += plan;
+  layer.plineSlopeLength += slope;
+  SegmentLengths(v[n - 1], v[0], plan, slope);
+  layer.plineLength += plan;
+  layer.plineSlopeLength += slope;
+}
+
+} // namespace
+
 int CQJ3File::AddPLineVertex(std::uint16_t layer, std::uint16_t pline, const geo_nee& point, double bulge)
 {
   EnsureLinework();
@@ -460,11 +482,14 @@ int CQJ3File::AddPLineVertex(std::uint16_t layer, std::uint16_t pline, const geo
     const bool closed = (p.flags & qjfile_PLClosed) != 0;
     if (live) {
       if (closed) {
-        // The closing segment now starts at the new vertex: re-file it and recount the layer.
-        m_plineIndex->DeleteEdge(layer, pline, previous);
+        // The closing segment now starts at the new vertex: re-file it (its two vertices are
+        // unchanged, so it is found where they filed it), and swap its lengths in the layer's
+        // totals for those of the two segments that replace it. The extents are already widened
+        // by the new vertex.
+        m_plineIndex->DeleteFiledEdge(layer, pline, previous, 0);
         m_plineIndex->InsertEdge(this, layer, pline, previous, previous + 1);
         m_plineIndex->InsertEdge(this, layer, pline, previous + 1, 0);
-        RecomputePLineExtents(layer);
+        ReplaceClosingSegmentLengths(l, p);
       } else {
         l.plineLength += SegmentLength(p.vertices[n - 2], p.vertices[n - 1], false);
         l.plineSlopeLength += SegmentLength(p.vertices[n - 2], p.vertices[n - 1], true);

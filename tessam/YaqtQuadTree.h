@@ -265,6 +265,23 @@ public:
     InvalidateSelections();
   }
 
+  // Removes (and deletes) the first item for which pred(item) holds among the items of the nodes
+  // on the way an item of rectangle `rect` is filed down from the root, keeping the order of the
+  // others; the walk of the nodes an item filed under `rect` can be in, not of the whole tree.
+  // False when none of them matches. Invalidates the selections when an item was removed.
+  template <class Pred> bool RemoveFiledItem(const CRect& rect, Pred pred)
+  {
+    for (Node* node = m_root.get(); node && rect.IsInside(node->rect); node = ChildOnTheWay(*node, rect))
+      for (auto it = node->items.begin(); it != node->items.end(); ++it)
+        if (pred(*it->item)) {
+          delete it->item;
+          node->items.erase(it);
+          InvalidateSelections();
+          return true;
+        }
+    return false;
+  }
+
   // Calls fn(item) for every item, node by node. The items may be changed in place but not in
   // a way that moves their rectangles out of their nodes.
   template <class Fn> void ForEachItem(Fn fn)
@@ -350,6 +367,18 @@ private:
       return child;
     node.items.push_back(Entry{item, rect});
     return &node;
+  }
+
+  // The child of a split node into which an item of that rectangle goes (as InsertIntoChild
+  // chooses it), or null.
+  static Node* ChildOnTheWay(Node& node, const CRect& rect)
+  {
+    const CRect& r = node.rect;
+    if (!node.split || r.Width() < 1 || r.Height() < 1)
+      return nullptr;
+    const bool west = rect.left < r.left + r.Width() / 2;
+    const bool north = rect.top > r.top - r.Height() / 2;
+    return node.children[north ? (west ? 0 : 1) : (west ? 3 : 2)].get();
   }
 
   // The node below `node` that files the item, or null when the item stays in `node`.

@@ -1,10 +1,14 @@
 #include "velmora/DocTemplates.h"
 
+#include "platform/base/Path.h"
 #include "velmora/InterimPlanView.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
+
+#include <utility>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(QelvMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNAMIC(Qj3DocTemplate, QelvMultiDocTemplate)
@@ -76,6 +80,82 @@ QelvMultiDocTemplate::QelvMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDoc
                                            CRuntimeClass* pViewClass)
     : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
 {
+}
+
+CDocument* QelvMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
+{
+  if (!lpszPathName)
+    return CMultiDocTemplate::OpenDocumentFile(nullptr, bMakeVisible);
+  if (!IsDesignFile(lpszPathName)) {
+    AfxMessageBox(NotDesignFileMessage(lpszPathName), MB_ICONEXCLAMATION | MB_OK);
+    return nullptr;
+  }
+  return CMultiDocTemplate::OpenDocumentFile(FullDocumentPath(lpszPathName), bMakeVisible);
+}
+
+CDocTemplate::Confidence QelvMultiDocTemplate::MatchDocType(LPCTSTR lpszPathName, CDocument*& rpDocMatch)
+{
+  if (!lpszPathName)
+    return CMultiDocTemplate::MatchDocType(lpszPathName, rpDocMatch);
+  return CMultiDocTemplate::MatchDocType(FullDocumentPath(lpszPathName), rpDocMatch);
+}
+
+namespace {
+
+// The design-file extensions (".qj3") of the registered templates with their filter names.
+std::vector<std::pair<CString, CString>> DesignFileTypes()
+{
+  std::vector<std::pair<CString, CString>> types;
+  CDocManager* manager = AfxGetDocManager();
+  for (POSITION pos = manager ? manager->GetFirstDocTemplatePosition() : nullptr; pos;) {
+    CDocTemplate* t = manager->GetNextDocTemplate(pos);
+    CString extension, name;
+    if (t && t->GetDocString(extension, CDocTemplate::filterExt) && !extension.IsEmpty()) {
+      t->GetDocString(name, CDocTemplate::filterName);
+      types.emplace_back(extension, name);
+    }
+  }
+  return types;
+}
+
+bool EndsWithNoCase(const CString& text, const CString& ending)
+{
+  return text.GetLength() > ending.GetLength() && text.Right(ending.GetLength()).CompareNoCase(ending) == 0;
+}
+
+} // namespace
+
+bool IsDesignFile(LPCTSTR path)
+{
+  const CString name = path ? path : L"";
+  for (const auto& [extension, filterName] : DesignFileTypes())
+    if (EndsWithNoCase(name, extension))
+      return true;
+  return false;
+}
+
+CString FullDocumentPath(LPCTSTR path)
+{
+  wchar_t full[MAX_PATH * 4] = {};
+  const DWORD n = ::GetFullPathNameW(path, MAX_PATH * 4, full, nullptr);
+  return n > 0 && n < MAX_PATH * 4 ? CString(full) : CString(path);
+}
+
+CString NotDesignFileMessage(LPCTSTR path)
+{
+  CString types;
+  for (const auto& [extension, filterName] : DesignFileTypes()) {
+    if (!types.IsEmpty())
+      types += L", ";
+    types += filterName.IsEmpty() ? extension : filterName;
+  }
+  CString text;
+  text.Format(velmora::ResourceString(IDS_OPEN_NOT_DESIGN_FILE), path ? path : L"",
+              static_cast<LPCWSTR>(types));
+  const CString name = path ? path : L"";
+  if (EndsWithNoCase(name, L".dxf") || EndsWithNoCase(name, L".dwg"))
+    text += L"\n\n" + velmora::ResourceString(IDS_OPEN_DRAWING_HINT);
+  return text;
 }
 
 Qj3DocTemplate::Qj3DocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,

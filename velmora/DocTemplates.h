@@ -11,11 +11,19 @@
 
 class CMenu;
 
+// A design-file template. Every way of opening a file (File > Open, the recent-file list, the
+// command line, a second copy's hand-over) comes here: a file of no registered design-file type
+// is refused with a message and makes no document, and a file is opened, matched and listed
+// under its full path.
 class QelvMultiDocTemplate : public CMultiDocTemplate {
   DECLARE_DYNAMIC(QelvMultiDocTemplate)
 public:
   QelvMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                        CRuntimeClass* pViewClass);
+
+  CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+  using CMultiDocTemplate::OpenDocumentFile;
+  Confidence MatchDocType(LPCTSTR lpszPathName, CDocument*& rpDocMatch) override;
 };
 
 // The template of QJ3 projects: its menu gains the site-camera and site-client-list pop-ups in
@@ -37,6 +45,15 @@ private:
   HMENU m_hCameraMenu = nullptr;
   bool m_menusInserted = false;
 };
+
+// Whether a registered template opens files of the path's extension.
+bool IsDesignFile(LPCTSTR path);
+// The path made absolute (relative to the current folder) with its separators as the file layer
+// gives them; the path itself when that fails.
+CString FullDocumentPath(LPCTSTR path);
+// The message that refuses a file of no design-file type: it names the types that open and, for
+// a drawing (".dxf", ".dwg"), the commands that import one.
+CString NotDesignFileMessage(LPCTSTR path);
 
 // Registers the templates once, in table order (the first template that matches a file's
 // extension opens it; the first one's type is File > New's).

@@ -1,5 +1,6 @@
 #include "velmora/InterimPlanView.h"
 
+#include "platform/mfc/Print.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "project/planwnd/QJ3WndB.h"
@@ -16,12 +17,15 @@ BEGIN_MESSAGE_MAP(CInterimPlanView, CView)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
+ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 namespace {
 
-constexpr std::uint64_t kShownLayers = planwnd_LayerTINEdges | planwnd_LayerLinework | planwnd_LayerPoints |
-                                       planwnd_LayerControlPoints | planwnd_LayerPlane | planwnd_LayerRoadFeatures;
+constexpr std::uint64_t kShownLayers = planwnd_LayerTINEdges | planwnd_LayerLinework | planwnd_LayerLabels |
+                                       planwnd_LayerPoints | planwnd_LayerControlPoints | planwnd_LayerPlane |
+                                       planwnd_LayerRoadFeatures;
 
 // Grows the box by an extent given as minimum and maximum (empty extents are skipped).
 void Grow(double& minE, double& minN, double& maxE, double& maxN, double e0, double n0, double e1, double n1)
@@ -83,6 +87,12 @@ BOOL CInterimPlanView::OnEraseBkgnd(CDC*)
 
 void CInterimPlanView::OnDraw(CDC*) {}
 
+void CInterimPlanView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+  if (pDC && pInfo)
+    m_plan->PaintPicture(pDC->m_hDC, pInfo->m_rectDraw);
+}
+
 void CInterimPlanView::OnInitialUpdate()
 {
   CView::OnInitialUpdate(); // updates the view
@@ -103,6 +113,8 @@ void CInterimPlanView::ShowProject()
   double minE = 1e300, minN = 1e300, maxE = -1e300, maxN = -1e300;
   Grow(minE, minN, maxE, maxN, project.MinEasting(qjfile_AllLayers), project.MinNorthing(qjfile_AllLayers),
        project.MaxEasting(qjfile_AllLayers), project.MaxNorthing(qjfile_AllLayers));
+  if (minE <= maxE)
+    WidenByPolylineArcs(project, minE, minN, maxE, maxN);
   if (CGeoTIN* tin = project.CurrentTin(); tin && tin->NumberOfPoints() > 0)
     Grow(minE, minN, maxE, maxN, tin->MinEasting(), tin->MinNorthing(), tin->MaxEasting(), tin->MaxNorthing());
   CRect client;

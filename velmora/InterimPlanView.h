@@ -23,6 +23,8 @@ public:
   ~CInterimPlanView() override;
 
   void OnDraw(CDC* pDC) override;
+  // Prints (and previews) the plan as the window shows it, fitted to the page.
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 

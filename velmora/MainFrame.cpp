@@ -235,8 +235,17 @@ void CMainFrame::ShowToolBarOfKind(int kind)
   ShowControlBar(next, TRUE, FALSE);
 }
 
+void CMainFrame::RestoreNoDocumentMenu()
+{
+  if (MDIGetActive() || !m_hMenuDefault || ::GetMenu(m_hWnd) == m_hMenuDefault || !m_hWndMDIClient)
+    return;
+  ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(m_hMenuDefault),
+                 reinterpret_cast<LPARAM>(GetWindowMenuPopup(m_hMenuDefault)));
+}
+
 LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
 {
+  RestoreNoDocumentMenu();
   const int kind = ActiveViewKind();
   if (kind != 0)
     ShowToolBarOfKind(kind);

@@ -68,6 +68,9 @@ protected:
   int ActiveViewKind();
   void ShowToolBarOfKind(int kind);
   void SaveWindowPlacement();
+  // With no child window left, gives the MDI client the frame's own menu back. That menu has no
+  // Window pop-up, so the client gets the two menus as handles, a missing one as null.
+  void RestoreNoDocumentMenu();
 
   CStatusBar m_wndStatusBar;
   CKvorMenuBar m_wndMenuBar;

@@ -413,7 +413,7 @@ BOOL CQJ3Doc::ReadByExtension(const CString& path, const CString& type)
     CProject::DestroyLocalInstance(control);
     return read ? TRUE : FALSE;
   }
-  return TRUE; // any other file opens as an empty project
+  return FALSE; // a file of no design-file type is no project (the templates refuse it first)
 }
 
 void CQJ3Doc::CheckProjectionAndGeoid()

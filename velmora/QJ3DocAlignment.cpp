@@ -7,6 +7,7 @@
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
+#include "velmora/DocTemplates.h"
 #include "velmora/StringManager.h"
 #include "velmora/commands/AlignmentCommands.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -49,7 +50,10 @@ void CQJ3Doc::ExportAlignmentRD3(const CString& path, const CString& title)
 
 void CQJ3Doc::OnUpdateNeedsCurrentAlignment(CCmdUI* pCmdUI)
 {
-  pCmdUI->Enable(velmora::commands::HasCurrentAlignment(*m_pQJ3File));
+  // The alignment and profile tables open from their template rows, which are registered only
+  // once those views are part of the program: until then the commands stay disabled.
+  const int row = pCmdUI->m_nID == ID_VIEW_ALIGNMENT_TABLE ? 12 : 13;
+  pCmdUI->Enable(velmora::commands::HasCurrentAlignment(*m_pQJ3File) && FindDocTemplateOfRow(row) != nullptr);
 }
 
 void CQJ3Doc::OnUpdateNeedsAlignment(CCmdUI* pCmdUI)

@@ -18,10 +18,11 @@
 #include "project/QJ3File.h"
 #include "velmora/AboutDlg.h"
 #include "velmora/AppSettings.h"
-#include "velmora/KvorParameters.h"
 #include "velmora/CrashHandlers.h"
 #include "velmora/DataRoot.h"
 #include "velmora/DocTemplates.h"
+#include "velmora/DrawingDocument.h"
+#include "velmora/KvorParameters.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProjectConnection.h"
 #include "velmora/ProjectDocument.h"
@@ -206,11 +207,13 @@ bool RunProgram(const CString& commandLine, DWORD delayMs)
 BEGIN_MESSAGE_MAP(CMyVelmoraApp, CWinAppEx)
 ON_COMMAND(ID_APP_ABOUT, &CMyVelmoraApp::OnAppAbout)
 ON_COMMAND(ID_HELP_TOPICS, &CMyVelmoraApp::OnHelpTopics)
+ON_COMMAND(ID_FILE_OPEN_DRAWING, &CMyVelmoraApp::OnFileOpenDrawing)
 END_MESSAGE_MAP()
 
-CMyVelmoraApp::CMyVelmoraApp() : CWinAppEx(TRUE)
+CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
 {
-  InstallCrashHandlers();
+  if (installCrashHandlers)
+    InstallCrashHandlers();
   m_socketStartResult = 10091;
   // The device's client id for the site service ("Kvor_" and the device id); finding it once
   // here keeps it for the process. The machine-side site client that is given it is not part of
@@ -403,21 +406,15 @@ BOOL CMyVelmoraApp::OpenFirstDocument()
   if (command.m_nShellCommand == CCommandLineInfo::FileDDE)
     return TRUE;
   command.m_nShellCommand = CCommandLineInfo::FileNew;
-  CDocManager* manager = AfxGetDocManager();
-  if (command.m_strFileName.GetLength() >= 5) {
-    const CString extension = command.m_strFileName.Right(4);
-    POSITION pos = manager->GetFirstDocTemplatePosition();
-    while (pos) {
-      CDocTemplate* docTemplate = manager->GetNextDocTemplate(pos);
-      CString filter;
-      if (docTemplate && docTemplate->GetDocString(filter, CDocTemplate::filterExt) && !filter.IsEmpty() &&
-          extension.CompareNoCase(filter) == 0) {
-        command.m_nShellCommand = CCommandLineInfo::FileOpen;
-        break;
-      }
+  if (!command.m_strFileName.IsEmpty()) {
+    // A named file of no design-file type is refused, and the program starts without a document.
+    if (!IsDesignFile(command.m_strFileName)) {
+      AfxMessageBox(NotDesignFileMessage(command.m_strFileName), MB_ICONEXCLAMATION | MB_OK);
+      return TRUE;
     }
-  } else if (command.m_strFileName.IsEmpty() && m_pRecentFileList && m_pRecentFileList->GetSize() > 0 &&
-             !(*m_pRecentFileList)[0].IsEmpty()) {
+    command.m_nShellCommand = CCommandLineInfo::FileOpen;
+  } else if (m_pRecentFileList && m_pRecentFileList->GetSize() > 0 && !(*m_pRecentFileList)[0].IsEmpty() &&
+             IsDesignFile((*m_pRecentFileList)[0])) {
     command.m_strFileName = (*m_pRecentFileList)[0];
     command.m_nShellCommand = CCommandLineInfo::FileOpen;
   }
@@ -486,6 +483,13 @@ void CMyVelmoraApp::OnAppAbout()
     return;
   CAboutDlg about(m_settings->versionInfo, m_pMainWnd);
   about.DoModal();
+}
+
+void CMyVelmoraApp::OnFileOpenDrawing()
+{
+  CFileDialog dialog(TRUE, nullptr, nullptr, 0x800006, GetString(IDS_DRAWING_FILE_FILTER));
+  if (dialog.DoModal() == IDOK)
+    velmora::OpenDrawingAsNewProject(dialog.GetPathName(), m_units ? m_units->HDistanceToMetres(1.0) : 1.0);
 }
 
 void CMyVelmoraApp::OnHelpTopics()

@@ -28,7 +28,9 @@ class Logger;
 
 class CMyVelmoraApp : public CWinAppEx {
 public:
-  CMyVelmoraApp();
+  // `installCrashHandlers` false leaves the process's fault handling as it is (the program's own
+  // tests, whose runner keeps its handlers).
+  explicit CMyVelmoraApp(bool installCrashHandlers = true);
   ~CMyVelmoraApp() override;
 
   BOOL InitInstance() override;
@@ -58,6 +60,7 @@ public:
 protected:
   afx_msg void OnAppAbout();
   afx_msg void OnHelpTopics();
+  afx_msg void OnFileOpenDrawing();
   DECLARE_MESSAGE_MAP()
 
 private:

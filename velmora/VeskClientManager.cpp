@@ -340,10 +340,9 @@ bool VeskClientManagerBase::ConnectToProjectServer()
   if (m_bConnectAfterVpn)
     return true;
   m_bSwitching = false;
-  // The connect itself is the site client's (not part of the program yet).
-  active.connectionState = 1;
-  m_applied.connectionState = 1;
-  return true;
+  // The connect is the site client's, which is not part of the program yet: until it is, no
+  // connect goes out, so the connection is not available (false) and its states stay as they are.
+  return false;
 }
 
 void VeskClientManagerBase::DisconnectFromServer()

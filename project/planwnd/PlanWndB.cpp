@@ -463,6 +463,21 @@ CBitmap* CPlanWndB::GetBitmap()
   return CBitmap::FromHandle(m_hDIB);
 }
 
+void CPlanWndB::PaintPicture(HDC dc, const RECT& target)
+{
+  const int width = target.right - target.left, height = target.bottom - target.top;
+  ::EnterCriticalSection(&m_RenderLock);
+  if (m_BackBufferDC.m_hDC && m_Width > 0 && m_Height > 0 && width > 0 && height > 0) {
+    const double scale =
+        std::min(static_cast<double>(width) / m_Width, static_cast<double>(height) / m_Height);
+    const int w = static_cast<int>(m_Width * scale), h = static_cast<int>(m_Height * scale);
+    ::SetStretchBltMode(dc, HALFTONE);
+    ::StretchBlt(dc, target.left + (width - w) / 2, target.top + (height - h) / 2, w, h, m_BackBufferDC.m_hDC,
+                 0, 0, m_Width, m_Height, SRCCOPY);
+  }
+  ::LeaveCriticalSection(&m_RenderLock);
+}
+
 void CPlanWndB::OnPaint()
 {
   CPaintDC dc(this);

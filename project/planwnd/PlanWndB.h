@@ -215,6 +215,9 @@ public:
 
   // --- View and coordinates ---
   void Refresh();
+  // Copies the last drawn picture into `dc`, scaled to fit `target` with its proportions kept and
+  // centred there (printing and print preview of a view that holds the window).
+  void PaintPicture(HDC dc, const RECT& target);
   void SetMaxFPS(float fps);
   // Milliseconds the last render took.
   unsigned long RenderTime() const { return m_RenderTimeMs.load(std::memory_order_relaxed); }

@@ -6,6 +6,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
+#include "tessam/GeoArc.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
@@ -24,7 +25,64 @@ constexpr COLORREF kSpriteKey = 0x00C0C0;
 constexpr COLORREF kButtonKey = 0x008080;
 constexpr double kHatchSpacing = 10.0;
 
+void Widen(double& minE, double& minN, double& maxE, double& maxN, double east, double north)
+{
+  minE = std::min(minE, east);
+  minN = std::min(minN, north);
+  maxE = std::max(maxE, east);
+  maxN = std::max(maxN, north);
+}
+
+// The box of one arc: its two ends and each of the four points of its circle due east, north,
+// west and south that the arc passes. Which way it turns is read from its middle point.
+void WidenByArc(CGeoArc& arc, double& minE, double& minN, double& maxE, double& maxN)
+{
+  constexpr double kTurn = 2 * std::numbers::pi;
+  const double radius = arc.Radius(), sweep = arc.Angle();
+  if (!(radius > 0) || !(sweep > 0) || !(sweep < kTurn))
+    return;
+  const geo_nee centre = arc.CentrePt().Grid();
+  const geo_nee start = arc.StartPt().Grid();
+  CGeoPoint middle;
+  arc.GridHorzPointByAngle(sweep / 2, middle);
+  const geo_nee m = middle.Grid();
+  const double a0 = std::atan2(start.north - centre.north, start.east - centre.east);
+  const double toMiddle = std::atan2(m.north - centre.north, m.east - centre.east) - a0;
+  const double sense = std::remainder(toMiddle, kTurn) >= 0 ? 1.0 : -1.0;
+  Widen(minE, minN, maxE, maxN, start.east, start.north);
+  const double a1 = a0 + sense * sweep;
+  Widen(minE, minN, maxE, maxN, centre.east + radius * std::cos(a1), centre.north + radius * std::sin(a1));
+  for (int k = 0; k < 4; ++k) {
+    const double axis = k * std::numbers::pi / 2;
+    double along = std::fmod(sense * (axis - a0), kTurn);
+    if (along < 0)
+      along += kTurn;
+    if (along <= sweep)
+      Widen(minE, minN, maxE, maxN, centre.east + radius * std::cos(axis),
+            centre.north + radius * std::sin(axis));
+  }
+}
+
 } // namespace
+
+void WidenByPolylineArcs(CQJ3File& project, double& minE, double& minN, double& maxE, double& maxN)
+{
+  for (std::uint16_t layer = 0; layer < project.NumberOfLayers(); ++layer)
+    for (std::uint16_t p = 0; p < project.NumberOfPLines(layer, 1); ++p) {
+      const std::uint16_t flags = project.PLineFlags(layer, p);
+      const std::uint16_t count = project.PLineVCount(layer, p);
+      if ((flags & qjfile_PLDeleted) || count < 2)
+        continue;
+      // An open polyline's last vertex starts no segment.
+      const std::uint16_t segments =
+          (flags & qjfile_PLClosed) ? count : static_cast<std::uint16_t>(count - 1);
+      for (std::uint16_t v = 0; v < segments; ++v) {
+        CGeoArc arc;
+        if (project.PLineBulge(layer, p, v) != 0.0 && project.GetPLineBulgeArc(layer, p, v, arc))
+          WidenByArc(arc, minE, minN, maxE, maxN);
+      }
+    }
+}
 
 BEGIN_MESSAGE_MAP(CQJ3WndB, CPlanWndB)
 ON_WM_CREATE()

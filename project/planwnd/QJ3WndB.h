@@ -12,6 +12,10 @@
 class CQJ3File;
 class CGeoPolyLine;
 
+// Widens a plan box (east and north) by the whole arcs of the project's polylines: a bulged
+// segment reaches past its two vertices, which alone make the project's extents.
+void WidenByPolylineArcs(CQJ3File& project, double& minE, double& minN, double& maxE, double& maxN);
+
 class CQJ3WndB : public CPlanWndB {
 public:
   struct HatchSegment {

@@ -124,6 +124,37 @@ TEST(QJ3Editing, AddingVerticesGrowsTotalsAndIndex)
   EXPECT_EQ(CheckInvariants(x.f), "");
 }
 
+// A polyline made closed and then grown vertex by vertex (as a drawing's closed polylines are
+// read) keeps the layer's plan and slope totals of a recount and the extents of its vertices,
+// its arcs and elevations included.
+TEST(QJ3Editing, GrowingAClosedPolylineKeepsTheTotalsOfARecount)
+{
+  Fixture x;
+  const std::uint16_t other = x.f.CreateNewPLine(x.layer, 0, 0, 0);
+  x.f.AddPLineVertex(x.layer, other, geo_nee{-10, -10, 0}, 0);
+  x.f.AddPLineVertex(x.layer, other, geo_nee{-10, -4, 3}, 0);
+  const std::uint16_t p = x.f.CreateNewPLine(x.layer, 0, qjfile_PLClosed, 0);
+  double minN = 1e9, maxN = -1e9, minE = 1e9, maxE = -1e9;
+  for (int v = 0; v < 40; ++v) {
+    const double angle = v * M_PI / 20;
+    const geo_nee at{20 * std::sin(angle), 30 * std::cos(angle) + v * 0.1, 5.0 * (v % 3)};
+    x.f.AddPLineVertex(x.layer, p, at, v % 4 == 1 ? kQuarter : v % 4 == 3 ? -0.2 : 0.0);
+    minN = std::min(minN, at.north);
+    maxN = std::max(maxN, at.north);
+    minE = std::min(minE, at.east);
+    maxE = std::max(maxE, at.east);
+    for (bool slope : {false, true}) {
+      const double recount = x.f.PLineLength(x.layer, other, slope) + x.f.PLineLength(x.layer, p, slope);
+      ASSERT_NEAR(x.f.LayerPLineLength(x.layer, slope), recount, 1e-9 * recount) << v << " " << slope;
+    }
+  }
+  EXPECT_DOUBLE_EQ(x.f.MinNorthing(x.layer), std::min(minN, -10.0));
+  EXPECT_DOUBLE_EQ(x.f.MaxNorthing(x.layer), maxN);
+  EXPECT_DOUBLE_EQ(x.f.MinEasting(x.layer), std::min(minE, -10.0));
+  EXPECT_DOUBLE_EQ(x.f.MaxEasting(x.layer), maxE);
+  EXPECT_EQ(CheckInvariants(x.f), "");
+}
+
 TEST(QJ3Editing, SixteenBitNumbersAreNeverReused)
 {
   Fixture x;

@@ -298,6 +298,8 @@
 #define IDS_CONFIRM_STATIONING_REVERSAL 2701
 #define IDS_POLYLINES_OTHER_LAYERS 2702
 #define IDS_POLYLINES_NOT_CONTIGUOUS 2703
+#define IDS_OPEN_NOT_DESIGN_FILE 2704
+#define IDS_OPEN_DRAWING_HINT 2705
 // The grid-surface settings key, formatted with string 465 as its one argument.
 #define IDS_GRID_SETTINGS_KEY 1801
 

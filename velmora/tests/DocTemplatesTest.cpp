@@ -14,64 +14,28 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
-#include "velmora/tests/QJ3DocTestSupport.h"
+#include "velmora/tests/FrameTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
-namespace platform::gui {
-void UseHeadlessDisplay(int width, int height);
-void ComposeScreen();
-} // namespace platform::gui
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-void Pump()
-{
-  MSG m;
-  while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&m);
-    ::DispatchMessageW(&m);
-  }
-}
+using velmora::test::PumpMessages;
 
 class TemplateApp : public CWinAppEx {
 public:
   TemplateApp() : CWinAppEx(TRUE) {}
 };
 
-class DocTemplatesTest : public velmora::test::DocFixture {
+class DocTemplatesTest : public velmora::test::FrameFixture {
 protected:
-  void SetUp() override
-  {
-    DocFixture::SetUp();
-    platform::gui::UseHeadlessDisplay(1200, 900);
-    app = std::make_unique<TemplateApp>();
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app->m_pMainWnd = frame;
-    frame->MoveWindow(0, 0, 1200, 900);
-    frame->ShowWindow(SW_SHOW);
-    RegisterDocTemplates();
-    Pump();
-  }
-  void TearDown() override
-  {
-    AfxGetDocManager()->CloseAllDocuments(TRUE);
-    Pump();
-    if (::IsWindow(frame->m_hWnd))
-      frame->DestroyWindow();
-    app->m_pMainWnd = nullptr;
-    AfxDeleteDocManager();
-    app.reset();
-    Pump();
-    DocFixture::TearDown();
-  }
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<TemplateApp>(); }
   std::vector<CDocTemplate*> Templates()
   {
     std::vector<CDocTemplate*> all;
@@ -79,20 +43,6 @@ protected:
     for (POSITION pos = manager->GetFirstDocTemplatePosition(); pos;)
       all.push_back(manager->GetNextDocTemplate(pos));
     return all;
-  }
-  // A project file whose current TIN is a 100 m square split in two.
-  fs::path WriteTinProject(const char* name)
-  {
-    CQJ3File project;
-    auto* tin = new CGeoTIN;
-    const double corners[] = {0, 0, 10, 100, 0, 10, 100, 100, 10, 0, 100, 10};
-    const int triangles[] = {0, 1, 2, 0, 2, 3};
-    tin->SetBasicTINData(corners, 4, triangles, 2, nullptr);
-    project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
-    project.SetCurrentTinIndex(0);
-    const fs::path file = Folder() / name;
-    project.Write(Wide(file), nullptr);
-    return file;
   }
   static bool GreenOnScreen(const CRect& area)
   {
@@ -105,9 +55,6 @@ protected:
     ::ReleaseDC(nullptr, screen);
     return found >= 20;
   }
-
-  std::unique_ptr<TemplateApp> app;
-  CMainFrame* frame = nullptr;
 };
 
 } // namespace
@@ -182,13 +129,13 @@ TEST_F(DocTemplatesTest, FilesOpenIntoTheInterimViewWhichDrawsTheCurrentTin)
   CMDIChildWnd* child = frame->MDIGetActive();
   ASSERT_NE(child, nullptr);
   child->MDIMaximize();
-  Pump();
+  PumpMessages();
   CRect area;
   view->PlanWindow()->GetWindowRect(&area);
   ASSERT_GT(area.Width(), 100);
   EXPECT_TRUE(testsupport::WaitFor(
       [&] {
-        Pump();
+        PumpMessages();
         return GreenOnScreen(area);
       },
       20s, 50ms))

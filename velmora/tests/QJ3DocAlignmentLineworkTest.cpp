@@ -58,8 +58,9 @@ TEST_F(QJ3DocAlignmentLinework, AlignmentItemsNeedACurrentAlignment)
   EXPECT_FALSE(doc->Enabled(ID_ALIGNMENT_EXPORT_RD3));
   P().AddAlignment(new CGeoRoad(), 0xFFFF, 0x100, 0, 0);
   P().SetCurrentAlignmentIndex(0);
-  EXPECT_TRUE(doc->Enabled(ID_VIEW_ALIGNMENT_TABLE));
-  EXPECT_TRUE(doc->Enabled(ID_VIEW_PROFILE_TABLE));
+  // The alignment and profile tables are not part of the program: nothing would open them.
+  EXPECT_FALSE(doc->Enabled(ID_VIEW_ALIGNMENT_TABLE));
+  EXPECT_FALSE(doc->Enabled(ID_VIEW_PROFILE_TABLE));
   EXPECT_TRUE(doc->Enabled(ID_ALIGNMENT_REVERSE_STATIONING));
   EXPECT_FALSE(doc->Enabled(ID_ALIGNMENT_EXPORT_RD3)); // no horizontal elements
 }

@@ -232,14 +232,15 @@ TEST_F(QJ3DocTest, Tn3OpensAsOneTinAndNamesTheProject)
   EXPECT_EQ(doc->UndoFiles().size(), 1u);
 }
 
-// A file of an extension no reader knows opens as an empty project.
-TEST_F(QJ3DocTest, UnknownExtensionOpensEmpty)
+// A file of an extension no reader knows is no project: the document does not open it (an empty
+// project in its place would be saved as nothing and reopened at the next start).
+TEST_F(QJ3DocTest, UnknownExtensionDoesNotOpen)
 {
-  const fs::path file = Folder() / "notes.txt";
-  std::ofstream(file) << "anything";
-  auto doc = OpenDocument(file);
-  ASSERT_TRUE(doc);
-  EXPECT_EQ(doc->Project()->NumberOfTins(), 0);
+  for (const char* name : {"notes.txt", "plan.dxf", "road.xml"}) {
+    const fs::path file = Folder() / name;
+    std::ofstream(file) << "anything";
+    EXPECT_FALSE(OpenDocument(file)) << name;
+  }
 }
 
 // Saving under a long QJ3 name names the project with the first 32 characters; the save

@@ -231,7 +231,9 @@ TEST_F(Manager, NotificationsReachInterestedWindowsAndCallbacks)
 TEST_F(Manager, ServerStatesAndTheSwitchingGuard)
 {
   EXPECT_EQ(frame->SiteState(), 5);
-  EXPECT_TRUE(frame->ApplyProjectConnection(false)) << "no VPN: the connect goes out at once";
+  // No VPN: the connect would go out at once, but the site client that makes it is not part of
+  // the program, so the connection is not available.
+  EXPECT_FALSE(frame->ApplyProjectConnection(false));
   EXPECT_EQ(frame->SiteState(), 1);
   EXPECT_FALSE(frame->Switching());
   EXPECT_FALSE(frame->ApplyProjectConnection(false)) << "the same servers again: nothing to do";
@@ -257,6 +259,22 @@ TEST_F(Manager, ServerStatesAndTheSwitchingGuard)
   EXPECT_FALSE(frame->ApplyProjectConnection(true));
   EXPECT_EQ(Record().connectionState, 0);
   EXPECT_EQ(frame->SiteState(), 0);
+}
+
+// Without the site client nothing connects: the connect reports the connection as not available
+// and leaves every state as it found it.
+TEST_F(Manager, ConnectWithoutTheSiteClientIsNotAvailableAndChangesNoState)
+{
+  for (int state : {0, 2, 4}) {
+    Record().connectionState = state;
+    frame->SendMessage(state == 2 ? WM_VESK_SERVER_CONNECTED : WM_VESK_SERVER_DISCONNECTED, 0, 0);
+    const int applied = frame->SiteState();
+    const int record = Record().connectionState;
+    EXPECT_FALSE(frame->ConnectToProjectServer()) << state;
+    EXPECT_EQ(frame->SiteState(), applied) << state;
+    EXPECT_EQ(Record().connectionState, record) << state;
+    EXPECT_FALSE(frame->Switching());
+  }
 }
 
 TEST_F(Manager, VpnEntryMissingFromThePhoneBookIsRefused)

@@ -320,6 +320,81 @@ protected:
     return n;
   }
 
+  // How many pixels of two pictures differ, over the whole picture.
+  static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)
+  {
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+      return static_cast<size_t>(-1);
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+  // The box of the pixels that differ between two pictures of one size.
+  static Box ChangedBox(const xgrab::Picture& a, const xgrab::Picture& b)
+  {
+    Box box;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        if (a.At(x, y) != b.At(x, y)) {
+          box.left = std::min(box.left, x);
+          box.top = std::min(box.top, y);
+          box.right = std::max(box.right, x);
+          box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+  }
+  // The dark pixels (text) inside a box of a picture.
+  static int DarkPixels(const xgrab::Picture& p, const Box& box)
+  {
+    int n = 0;
+    for (int y = std::max(box.top, 0); y <= box.bottom && y < p.height; ++y)
+      for (int x = std::max(box.left, 0); x <= box.right && x < p.width; ++x) {
+        const uint32_t v = p.At(x, y);
+        n += ((v >> 16) & 0xFF) < 0x60 && ((v >> 8) & 0xFF) < 0x60 && (v & 0xFF) < 0x60;
+      }
+    return n;
+  }
+  // The screen once it has settled back to `picture` (a few pixels may differ).
+  bool BackTo(const xgrab::Picture& picture)
+  {
+    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(picture, p) < 50u; }).width > 0;
+  }
+  // Opens a top-level menu by keys (its Alt key, or arrows from another menu) with the mouse kept
+  // still, and checks that the pop-up is drawn with its texts as it opens; closes it again.
+  void ExpectMenuDrawnOnOpening(const std::string& window, const xgrab::Picture& closed,
+                                const std::string& keys)
+  {
+    Keys(window, keys);
+    // (The Tools pop-up holds one short item: a few hundred pixels change.)
+    const xgrab::Picture open =
+        ScreenOnce([&](const xgrab::Picture& p) { return Difference(closed, p) > 300u; });
+    ASSERT_GT(open.width, 0) << keys << " opened no pop-up";
+    const Box box = ChangedBox(closed, open);
+    const int dark = DarkPixels(open, box);
+    EXPECT_GT(dark, 20) << "the pop-up of " << keys << " was not drawn on opening";
+    if (dark <= 20)
+      WritePpm(open, m_work / ("popup-" + std::to_string(box.left) + ".ppm"));
+    XDo("key Escape Escape");
+    ASSERT_TRUE(BackTo(closed)) << "the pop-up of " << keys << " did not close";
+  }
+  // Answers a second copy's box with Return until the copy ends; its exit code, -1 when it did not
+  // end. Keys that come before the box is up are lost, so they are repeated.
+  int DismissSecondCopy(Child& second)
+  {
+    int exitCode = -1;
+    testsupport::WaitFor(
+        [&] {
+          const std::vector<std::string> windows = ProgramWindows();
+          if (windows.size() >= 2)
+            Keys(windows.back(), "Return");
+          exitCode = second.Wait(2s);
+          return exitCode != -1;
+        },
+        60s);
+    return exitCode;
+  }
+
   // The pause between two looks at the X server.
   static constexpr std::chrono::milliseconds kGrabPause{250};
 
@@ -401,19 +476,7 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
 
   auto second = StartProgram();
   ASSERT_FALSE(WaitForWindows(2).empty()) << "the second copy showed no box";
-  // The box answers Return; keys that come before it is up are lost, so they are repeated until
-  // the second copy ends.
-  int secondExit = -1;
-  testsupport::WaitFor(
-      [&] {
-        const std::vector<std::string> windows = ProgramWindows();
-        if (windows.size() >= 2)
-          Keys(windows.back(), "Return");
-        secondExit = second->Wait(2s);
-        return secondExit != -1;
-      },
-      60s);
-  EXPECT_EQ(secondExit, 0);
+  EXPECT_EQ(DismissSecondCopy(*second), 0);
   EXPECT_EQ(first->Wait(200ms), -1) << "the first copy ended";
 
   // A processor fault ends the program with exit code 1 and a report beside it.
@@ -488,6 +551,69 @@ TEST_F(VelmoraOnX, RegeneratesTheCurrentTinThroughTheMenuAndSavesIt)
     if (entry.path().filename().string().rfind("~", 0) == 0)
       snapshots.push_back(entry.path());
   EXPECT_TRUE(snapshots.empty()) << snapshots.front();
+}
+
+// A new user's round: the project named on the command line opens; File > Close leaves the
+// program running with its no-document menu, whose every pop-up is drawn as it opens; File >
+// Open on a drawing is refused with a message and makes no document; the recent file opens
+// again from the File menu; a second copy's box covers the window, which repaints and takes keys
+// once the box is gone; File > Exit ends the run cleanly, keeping the recent file.
+TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
+{
+  const fs::path drawing = m_work / "plan.dxf";
+  std::ofstream(drawing)
+      << "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n3\n0\nENDSEC\n0\nEOF\n";
+  auto program = StartProgram({m_site.string()});
+  ASSERT_TRUE(program->Started());
+  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
+  const std::string window = ProgramWindows().front();
+  const xgrab::Picture project = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
+  ASSERT_GT(project.width, 0) << "the project was not drawn";
+
+  Keys(window, "alt+f c");
+  const xgrab::Picture empty = ScreenOnce([](const xgrab::Picture& p) { return GreenBox(p).Empty(); });
+  ASSERT_GT(empty.width, 0) << "File > Close left the project on screen";
+  ASSERT_EQ(program->Wait(200ms), -1) << "closing the last project ended the program";
+
+  for (const char* keys : {"alt+f", "alt+v", "alt+e", "alt+t", "alt+o", "alt+h"})
+    ExpectMenuDrawnOnOpening(window, empty, keys);
+
+  Keys(window, "ctrl+o");
+  const xgrab::Picture dialog =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) > 5000u; });
+  ASSERT_GT(dialog.width, 0) << "File > Open showed no dialog";
+  XDo("type --delay 20 '" + drawing.string() + "'");
+  XDo("key Return");
+  const xgrab::Picture refusal = ScreenOnce(
+      [&](const xgrab::Picture& p) { return Difference(dialog, p) > 2000u && Difference(empty, p) > 2000u; });
+  ASSERT_GT(refusal.width, 0) << "the drawing was not refused with a message";
+  Keys(window, "Return");
+  EXPECT_TRUE(BackTo(empty)) << "a document was made of the drawing";
+  ASSERT_EQ(program->Wait(200ms), -1);
+
+  Keys(window, "alt+f 1");
+  const xgrab::Picture reopened = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) == 'h'; });
+  ASSERT_GT(reopened.width, 0) << "the recent file did not open from the no-document menu";
+
+  auto second = StartProgram();
+  ASSERT_FALSE(WaitForWindows(2).empty()) << "the second copy showed no box";
+  EXPECT_EQ(DismissSecondCopy(*second), 0);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return ProgramWindows().size() == 1; }, 60s, kGrabPause));
+  const xgrab::Picture repainted =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(reopened, p) < 2000u; }, 30s);
+  if (repainted.width == 0)
+    WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "stale.ppm");
+  EXPECT_GT(repainted.width, 0) << "the window was not repainted once uncovered";
+
+  XDo("key --delay 120 alt+f x");
+  EXPECT_EQ(program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  ASSERT_TRUE(m_registry->Read(kRecentFiles, L"File1", type, data));
+  const std::wstring recent(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+  EXPECT_EQ(std::wstring(recent.c_str()), m_site.wstring());
+  EXPECT_FALSE(m_registry->Read(kRecentFiles, L"File2", type, data))
+      << "the drawing went into the recent list";
 }
 
 } // namespace
