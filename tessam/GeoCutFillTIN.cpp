@@ -88,34 +88,11 @@ bool IsUnboundedPlane(CGeoSurface* surface)
          static_cast<CGeoPlane*>(surface->Child())->Perimeter().GetSize() == 0;
 }
 
-// Holds the locks of the surfaces a build reads, always existing before design, so that two
-// builds over the same surfaces take them in one order.
-class PairLock {
-public:
-  PairLock(CGeoSurface* existing, CGeoSurface* design)
-      : m_first(existing ? existing->Child() : nullptr), m_second(design ? design->Child() : nullptr)
-  {
-    if (m_second == m_first)
-      m_second = nullptr;
-    if (m_first)
-      m_first->Lock();
-    if (m_second)
-      m_second->Lock();
-  }
-  ~PairLock()
-  {
-    if (m_second)
-      m_second->Unlock();
-    if (m_first)
-      m_first->Unlock();
-  }
-  PairLock(const PairLock&) = delete;
-  PairLock& operator=(const PairLock&) = delete;
-
-private:
-  CGeoSurfaceImpl* m_first;
-  CGeoSurfaceImpl* m_second;
-};
+// The surface whose lock a build takes while it reads it (none for a null surface).
+CGeoSurfaceImpl* SurfaceOf(CGeoSurface* surface)
+{
+  return surface ? surface->Child() : nullptr;
+}
 
 } // namespace
 
@@ -268,7 +245,7 @@ int CGeoCutFillTIN::SetCutFillSurfaces(CGeoSurface* design, CGeoSurface* existin
   if (!design || !existing || design->Type() != geosurf_Plane || existing->Type() != geosurf_TIN ||
       !design->IsAUsefulSurface() || !existing->IsAUsefulSurface())
     return 0;
-  PairLock locks(existing, design);
+  PairLock locks(SurfaceOf(existing), SurfaceOf(design));
   auto* tin = static_cast<CGeoTIN*>(existing->Child());
   if (copy)
     CGeoTIN::operator=(*tin);
@@ -302,7 +279,7 @@ int CGeoCutFillTIN::SetSurfaces(CGeoSurface* design, CGeoSurface* existing, CPro
   Reset();
   if (IsUnboundedPlane(design) && IsUnboundedPlane(existing))
     return 0;
-  PairLock locks(existing, design);
+  PairLock locks(SurfaceOf(existing), SurfaceOf(design));
   CGeoSurfaceIterator designIt, existingIt;
   designIt.Set(design);
   existingIt.Set(existing);
