@@ -215,8 +215,14 @@ endfunction()
 # would miss the compiler cache for every test batch. Ours include the sources by their path in
 # the repository (found through the repository root on the include path), so a batch reads the
 # same wherever the tree is checked out.
+# The sanitizers' instrumentation of the tests' large bodies doubles a batch's cost or more, so a
+# sanitizer build batches four sources (a batch of eight took up to 113 CPU-s there).
 option(VELMORA_UNITY "Compile each test program's sources together (unity build)" ON)
-set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per compiler run of a test program (0: all)")
+if(VELMORA_SANITIZE OR VELMORA_TSAN OR VELMORA_FUZZ)
+  set(VELMORA_UNITY_BATCH 4 CACHE STRING "Sources per compiler run of a test program (0: all)")
+else()
+  set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per compiler run of a test program (0: all)")
+endif()
 
 # _velmora_unity(<target> <sources...>): compiles the given sources of <target> in batches.
 function(_velmora_unity target)
