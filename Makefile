@@ -5,13 +5,14 @@ BUILD ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-# ccache keys on paths relative to the checkout, so a clean clone elsewhere still hits.
+# ccache keys on paths relative to the checkout, so a clean clone elsewhere still hits. The
+# cache's size is left to its own configuration: a smaller limit here would evict, on the first
+# build of a clone, what the last build left.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: setup configure build test run clean sanitize fuzz
+.PHONY: setup configure build test run clean sanitize tsan fuzz build-cost
 
 setup:
 	@bash scripts/setup
@@ -53,6 +54,18 @@ sanitize: setup
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
+# Every test program built with ThreadSanitizer in a folder of its own; the first data race ends
+# its program and fails the run. Races inside system libraries that are not built with the
+# sanitizer are listed in scripts/sanitizers/tsan.supp (libraries only, never our code).
+TSAN_BUILD ?= build-tsan
+TSAN_ENV := \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
+
+tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVELMORA_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS)
+
 # Every fuzz target (<folder>/fuzz/<Name>Fuzz.cpp) built with clang and libFuzzer.
 FUZZ_BUILD ?= build-fuzz
 fuzz: setup
@@ -61,4 +74,10 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+
+# What a build costs on this machine: a cold build of a clean clone (CPU seconds per 1,000 lines,
+# the longest compile) and the cache hits of a second clean clone. One full cold build, with a
+# cache and clones of its own in a temporary folder.
+build-cost:
+	JOBS=$(JOBS) bash scripts/build-cost

@@ -199,17 +199,54 @@ function(velmora_fuzz_targets library)
 endfunction()
 
 # Test programs compile their sources together (a unity build: one compiler run per batch of
-# VELMORA_UNITY_BATCH sources in file-name order; 0, the default, puts all of a program's sources
-# in one batch). A test source is mostly GoogleTest macros over the project's headers; a batch
-# parses those headers and emits the inline and template code its sources share once instead of
-# once per source. A clean build costs least with one batch per program; a smaller batch (8, say)
-# recompiles less after an edit of one test source. The sources of a batch share one translation
-# unit, so two sources of a test program must not both define a file-local name (in an anonymous
-# namespace or static) or bring in names the other then finds twice (using-directives of test
-# helper namespaces); a source that does is listed as SEPARATE and compiled on its own, as are the
-# generated resource sources.
+# VELMORA_UNITY_BATCH sources in file-name order; 0 puts all of a program's sources in one batch).
+# A test source is mostly GoogleTest macros over the project's headers; a batch parses those
+# headers and emits the inline and template code its sources share once instead of once per
+# source. Batches of 8 (the default) keep every compiler run short and small, so a test program
+# spreads over the cores and no single compile nears 90 s (a sanitized batch of a whole program
+# took over 16 CPU-minutes and 6.6 GB), and an edit of one test source recompiles only its batch.
+# The sources of a batch share one translation unit, so two sources of a test program must not
+# both define a file-local name (in an anonymous namespace or static) or bring in names the other
+# then finds twice (using-directives of test helper namespaces); a source that does is listed as
+# SEPARATE and compiled on its own, as are the generated resource sources.
+#
+# The batch sources are written here rather than by CMake's own unity build, which includes each
+# source by its absolute path: a batch would then differ in every checkout, and a clean clone
+# would miss the compiler cache for every test batch. Ours include the sources by their path in
+# the repository (found through the repository root on the include path), so a batch reads the
+# same wherever the tree is checked out.
+# The sanitizers' instrumentation of the tests' large bodies doubles a batch's cost or more, so a
+# sanitizer build batches four sources (a batch of eight took up to 113 CPU-s there).
 option(VELMORA_UNITY "Compile each test program's sources together (unity build)" ON)
-set(VELMORA_UNITY_BATCH 0 CACHE STRING "Sources per compiler run of a test program (0: all)")
+if(VELMORA_SANITIZE OR VELMORA_TSAN OR VELMORA_FUZZ)
+  set(VELMORA_UNITY_BATCH 4 CACHE STRING "Sources per compiler run of a test program (0: all)")
+else()
+  set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per compiler run of a test program (0: all)")
+endif()
+
+# _velmora_unity(<target> <sources...>): compiles the given sources of <target> in batches.
+function(_velmora_unity target)
+  set(batch)
+  set(index 0)
+  set(count 0)
+  set(srcs ${ARGN})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  while(srcs)
+    list(POP_FRONT srcs src)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(APPEND batch "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    if(NOT srcs OR (VELMORA_UNITY_BATCH GREATER 0 AND count EQUAL VELMORA_UNITY_BATCH))
+      # Written only when its text changes, so an unchanged batch is not rebuilt.
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "// Generated: one batch of ${target}.\n${batch}" @ONLY)
+      target_sources(${target} PRIVATE ${dir}/unity_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(batch)
+      set(count 0)
+    endif()
+  endwhile()
+  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
 
 # velmora_tests(<target> [DIR <folder>] [LINKS <targets...>] [ENVIRONMENT <VAR=value...>]
 #               [PCH <headers...>] [SEPARATE <sources...>])
@@ -229,14 +266,21 @@ function(velmora_tests target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_DATA="${A_DIR}/data")
+  # The code under test keeps the build's optimisation; the tests' own code (GoogleTest macros
+  # around calls into it) is optimised lightly, which spares about a third of a test batch's
+  # compile time and costs the tests' run time next to nothing.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   velmora_precompile(${target} <gtest/gtest.h> ${A_PCH})
   if(VELMORA_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
     # A fixture in a source's anonymous namespace is, in a batch, one in an included file: GCC
     # would warn about every test derived from it.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     list(TRANSFORM A_SEPARATE PREPEND ${A_DIR}/)
-    set_source_files_properties(${A_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set(batched ${srcs})
+    if(A_SEPARATE)
+      list(REMOVE_ITEM batched ${A_SEPARATE})
+    endif()
+    _velmora_unity(${target} ${batched})
   endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   if(NOT A_TIMEOUT)
@@ -264,4 +308,54 @@ function(velmora_bench target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_LINKS} benchmark::benchmark benchmark::benchmark_main)
   velmora_precompile(${target})
+endfunction()
+
+# velmora_paths_out_of_command_lines(): the compile definitions that name a file or folder of this
+# checkout or its build (test data, fixtures built beside the tests, helper programs) leave the
+# compiler's command line for a header of the target's own, which the target's sources get
+# through -include. A path in a definition would make every source of the target differ from
+# one checkout to the next for the compiler cache; in the header it reaches only the sources
+# that use it. Called once, after every folder has declared its targets.
+function(velmora_paths_out_of_command_lines)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      _velmora_move_paths(${target})
+    endforeach()
+  endwhile()
+endfunction()
+
+function(_velmora_move_paths target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(defs ${target} COMPILE_DEFINITIONS)
+  if(NOT defs)
+    return()
+  endif()
+  set(kept)
+  set(header)
+  foreach(def IN LISTS defs)
+    string(FIND "${def}" "${PROJECT_SOURCE_DIR}" in_source)
+    string(FIND "${def}" "${PROJECT_BINARY_DIR}" in_build)
+    string(FIND "${def}" "$<TARGET_FILE:" built_file)
+    if(def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$" AND
+       (in_source GREATER -1 OR in_build GREATER -1 OR built_file GREATER -1))
+      string(APPEND header "#define ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
+    else()
+      list(APPEND kept "${def}")
+    endif()
+  endforeach()
+  if(NOT header)
+    return()
+  endif()
+  set(file ${PROJECT_BINARY_DIR}/paths/${target}.h)
+  file(GENERATE OUTPUT ${file} CONTENT "// Generated: the paths ${target} is built with.\n#pragma once\n${header}")
+  set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+  target_compile_options(${target} PRIVATE "SHELL:-include ${file}")
 endfunction()

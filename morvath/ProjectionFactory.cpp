@@ -3,7 +3,7 @@
 #include "morvath/geodetic/CsCatalogue.h"
 #include "morvath/geodetic/CsSettings.h"
 #include "morvath/geodetic/CsText.h"
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/CommonControls.h"
 #include "zentha/Paths.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "tessam/GeoCutFillTIN.h"
 
-#include "platform/mfc/Afx.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSection.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
+#include "tessam/ProgressBar.h"
 #include "tessam/road/GeoRoad.h"
 #include "zentha/Geodesy.h"
 
@@ -31,14 +31,6 @@ geo_nee ZeroCrossing(const geo_nee& h, const geo_nee& o)
 {
   const double t = h.elev / (h.elev - o.elev);
   return geo_nee{h.north + t * (o.north - h.north), h.east + t * (o.east - h.east), 0.0};
-}
-
-// The bar follows the percentage (the callback SetSurfaces gives SetTINs).
-int ProgressToControl(void* data, double percent)
-{
-  if (data)
-    static_cast<CProgressCtrl*>(data)->SetPos(static_cast<int>(percent));
-  return 1;
 }
 
 void Report(geotin_ProgressCallback progress, void* context, double percent)
@@ -96,34 +88,11 @@ bool IsUnboundedPlane(CGeoSurface* surface)
          static_cast<CGeoPlane*>(surface->Child())->Perimeter().GetSize() == 0;
 }
 
-// Holds the locks of the surfaces a build reads, always existing before design, so that two
-// builds over the same surfaces take them in one order.
-class PairLock {
-public:
-  PairLock(CGeoSurface* existing, CGeoSurface* design)
-      : m_first(existing ? existing->Child() : nullptr), m_second(design ? design->Child() : nullptr)
-  {
-    if (m_second == m_first)
-      m_second = nullptr;
-    if (m_first)
-      m_first->Lock();
-    if (m_second)
-      m_second->Lock();
-  }
-  ~PairLock()
-  {
-    if (m_second)
-      m_second->Unlock();
-    if (m_first)
-      m_first->Unlock();
-  }
-  PairLock(const PairLock&) = delete;
-  PairLock& operator=(const PairLock&) = delete;
-
-private:
-  CGeoSurfaceImpl* m_first;
-  CGeoSurfaceImpl* m_second;
-};
+// The surface whose lock a build takes while it reads it (none for a null surface).
+CGeoSurfaceImpl* SurfaceOf(CGeoSurface* surface)
+{
+  return surface ? surface->Child() : nullptr;
+}
 
 } // namespace
 
@@ -276,7 +245,7 @@ int CGeoCutFillTIN::SetCutFillSurfaces(CGeoSurface* design, CGeoSurface* existin
   if (!design || !existing || design->Type() != geosurf_Plane || existing->Type() != geosurf_TIN ||
       !design->IsAUsefulSurface() || !existing->IsAUsefulSurface())
     return 0;
-  PairLock locks(existing, design);
+  PairLock locks(SurfaceOf(existing), SurfaceOf(design));
   auto* tin = static_cast<CGeoTIN*>(existing->Child());
   if (copy)
     CGeoTIN::operator=(*tin);
@@ -304,18 +273,17 @@ int CGeoCutFillTIN::SetSurfaces(CGeoSurface* design, CGeoSurface* existing, CPro
   if (!design || !existing)
     return 0;
   m_progress = progress;
-  if (progress)
-    progress->SetRange32(0, 100);
+  geo_SetBarRange(progress, 0, 100);
   m_existing = existing;
   m_design = design;
   Reset();
   if (IsUnboundedPlane(design) && IsUnboundedPlane(existing))
     return 0;
-  PairLock locks(existing, design);
+  PairLock locks(SurfaceOf(existing), SurfaceOf(design));
   CGeoSurfaceIterator designIt, existingIt;
   designIt.Set(design);
   existingIt.Set(existing);
-  Report(&ProgressToControl, progress, 0);
+  Report(&geo_ProgressToBar, progress, 0);
 
   // An unbounded plane on either side: the other surface's points keep their places and only
   // their values change.
@@ -339,10 +307,10 @@ int CGeoCutFillTIN::SetSurfaces(CGeoSurface* design, CGeoSurface* existing, CPro
         if (z != GEO_UNSET)
           p.nee.elev = designUnbounded ? p.nee.elev - z : z - p.nee.elev;
         if (progress && (i % 1024 == 0 || i + 1 == n))
-          ProgressToControl(progress, 50.0 * (i + 1) / n);
+          geo_ProgressToBar(progress, 50.0 * (i + 1) / n);
       }
     }
-    FinishValues(!(designUnbounded && quick), &ProgressToControl, progress, 50.0);
+    FinishValues(!(designUnbounded && quick), &geo_ProgressToBar, progress, 50.0);
     return 1;
   }
 
@@ -351,7 +319,7 @@ int CGeoCutFillTIN::SetSurfaces(CGeoSurface* design, CGeoSurface* existing, CPro
   CGeoTIN* existingTIN = SurfaceAsTIN(existing, convertedExisting);
   if (!designTIN || !existingTIN)
     return 0;
-  return SetTINs(designTIN, existingTIN, &ProgressToControl, progress, error);
+  return SetTINs(designTIN, existingTIN, &geo_ProgressToBar, progress, error);
 }
 
 namespace {

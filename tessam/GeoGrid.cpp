@@ -72,21 +72,6 @@ CGeoGrid::~CGeoGrid()
   CGeoGrid::Reset();
 }
 
-CGeoGrid::PairLock::PairLock(CGeoGrid& a, CGeoGrid& b)
-    : m_first(std::less<CGeoGrid*>()(&a, &b) ? &a : &b), m_second(m_first == &a ? &b : &a)
-{
-  m_first->Lock();
-  if (m_second != m_first)
-    m_second->Lock();
-}
-
-CGeoGrid::PairLock::~PairLock()
-{
-  if (m_second != m_first)
-    m_second->Unlock();
-  m_first->Unlock();
-}
-
 CGeoGrid& CGeoGrid::operator=(const CGeoGrid& other)
 {
   if (&other == this)

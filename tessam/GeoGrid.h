@@ -313,19 +313,6 @@ public:
   bool IsComparable(CGeoGrid* other);
   void Rotate(double angle);
 
-  // Holds two grids' locks, always taken in the same order whatever the argument order.
-  class PairLock {
-  public:
-    PairLock(CGeoGrid& a, CGeoGrid& b);
-    ~PairLock();
-    PairLock(const PairLock&) = delete;
-    PairLock& operator=(const PairLock&) = delete;
-
-  private:
-    CGeoGrid* m_first;
-    CGeoGrid* m_second;
-  };
-
 protected:
   // The grid part of a GD3 file from a source; false (grid reset) when anything is wrong. The
   // file path (when given) is set once the header has been accepted.

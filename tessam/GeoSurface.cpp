@@ -1,13 +1,13 @@
 #include "tessam/GeoSurface.h"
 
 #include "platform/base/Registry.h"
-#include "platform/mfc/Afx.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "tessam/ProgressBar.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 
@@ -22,20 +22,6 @@ constexpr double kUniqueTolerance = 1e-8;
 constexpr double kRoadTinTolerance = 0.005;
 constexpr double kDummyMargin = 10.0;
 constexpr double kSmallestGridInterval = 0.001;
-
-// The progress callback handed to TIN generation: the bar follows the percentage.
-int ProgressToControl(void* data, double percent)
-{
-  if (data)
-    static_cast<CProgressCtrl*>(data)->SetPos(static_cast<int>(percent));
-  return 1;
-}
-
-void SetRange(CProgressCtrl* progress, int low, int high)
-{
-  if (progress)
-    progress->SetRange32(low, high);
-}
 
 void SetError(geosurf_Error* error, geosurf_Error value)
 {
@@ -623,12 +609,12 @@ bool CGeoSurface::ConvertPlaneToTin(CGeoPlane* plane, CGeoTIN* tin)
 
 void CGeoSurface::SetRoadAsTIN(CGeoRoad* road, CGeoTIN* tin, double tolerance, CProgressCtrl* progress)
 {
-  SetRange(progress, 0, 100);
+  geo_SetBarRange(progress, 0, 100);
   if (tolerance < 0 || !road || !tin)
     return;
   CGeoRoadIterator iterator(road);
-  iterator.GenerateTin(tin, GEO_UNSET, GEO_UNSET, tolerance, &ProgressToControl, progress);
-  SetRange(progress, 100, 100);
+  iterator.GenerateTin(tin, GEO_UNSET, GEO_UNSET, tolerance, &geo_ProgressToBar, progress);
+  geo_SetBarRange(progress, 100, 100);
   Set(tin, geosurf_TIN);
 }
 
@@ -638,7 +624,7 @@ void CGeoSurface::CreateDummySurfaceAroundRoad(CGeoRoad* road, CGeoTIN* tin, dou
   if (!road || !tin)
     return;
   CGeoRoadIterator iterator(road);
-  iterator.GenerateTin(tin, GEO_UNSET, GEO_UNSET, tolerance, &ProgressToControl, progress);
+  iterator.GenerateTin(tin, GEO_UNSET, GEO_UNSET, tolerance, &geo_ProgressToBar, progress);
   CGeoPolyLine outline;
   if (!tin->GetRegion(0, outline))
     return;
@@ -658,7 +644,7 @@ void CGeoSurface::CreateDummySurfaceAroundRoad(CGeoRoad* road, CGeoTIN* tin, dou
 
 void CGeoSurface::CreateGridSurface(CGeoZGrid* grid, double interval, CProgressCtrl* progress)
 {
-  SetRange(progress, 0, 100);
+  geo_SetBarRange(progress, 0, 100);
   if (!grid || !IsAUsefulSurface() || !(interval >= kSmallestGridInterval))
     return;
   const double minE = MinEasting(), minN = MinNorthing(), maxE = MaxEasting(), maxN = MaxNorthing();
@@ -681,13 +667,10 @@ void CGeoSurface::CreateGridSurface(CGeoZGrid* grid, double interval, CProgressC
         grid->SetValue(c, r, &value, nullptr, nullptr, nullptr, nullptr);
       }
       ++done;
-      if (progress) {
-        progress->SetPos(static_cast<int>(100.0 * done / cells));
-        progress->UpdateWindow();
-      }
+      geo_ShowBarPos(progress, static_cast<int>(100.0 * done / cells));
     }
   }
-  SetRange(progress, 100, 100);
+  geo_SetBarRange(progress, 100, 100);
 }
 
 void CGeoSurface::DefaultPositionOnSurface(CGeoPoint& point, CGeoSurfaceIterator* iterator)

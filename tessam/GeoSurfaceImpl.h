@@ -57,6 +57,33 @@ public:
     CGeoSurfaceImpl& m_surface;
   };
 
+  // Holds the locks of two surfaces (either may be null, both may be one) for the lifetime of
+  // the object, taken so that it cannot deadlock against a thread taking the same two the other
+  // way round (a = b while b = a).
+  class PairLock {
+  public:
+    PairLock(CGeoSurfaceImpl* first, CGeoSurfaceImpl* second)
+    {
+      if (second == first)
+        second = nullptr;
+      if (first)
+        m_first = std::unique_lock(first->m_lock, std::defer_lock);
+      if (second)
+        m_second = std::unique_lock(second->m_lock, std::defer_lock);
+      if (first && second)
+        std::lock(m_first, m_second);
+      else if (first)
+        m_first.lock();
+      else if (second)
+        m_second.lock();
+    }
+    PairLock(CGeoSurfaceImpl& first, CGeoSurfaceImpl& second) : PairLock(&first, &second) {}
+
+  private:
+    std::unique_lock<std::recursive_mutex> m_first;
+    std::unique_lock<std::recursive_mutex> m_second;
+  };
+
 protected:
   CString m_filePath;
   CString m_name;

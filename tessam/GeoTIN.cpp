@@ -481,9 +481,9 @@ CGeoTIN& CGeoTIN::operator=(const CGeoTIN& other)
 {
   if (this == &other)
     return *this;
+  // Both locks first, so that no thread sees this TIN emptied before it holds the copy.
+  PairLock locks(*this, const_cast<CGeoTIN&>(other));
   Reset();
-  AutoLock lockThis(*this);
-  AutoLock lockOther(const_cast<CGeoTIN&>(other));
   try {
     if ((other.m_pointCount && !ReSizePointBuffer(other.m_pointCount)) ||
         (other.m_edgeCount && !ReSizeEdgeBuffer(other.m_edgeCount)) ||

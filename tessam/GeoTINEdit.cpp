@@ -415,8 +415,7 @@ bool CGeoTIN::AddTriangulatedRegions(const CGeoTIN* other)
   EnsureTinQuadTree();
   if (!other)
     return false;
-  AutoLock lock(*this);
-  AutoLock lockOther(const_cast<CGeoTIN&>(*other));
+  PairLock locks(*this, const_cast<CGeoTIN&>(*other));
   const std::uint32_t points = m_pointCount, edges = m_edgeCount, triangles = m_triangleCount;
   auto shift = [](std::uint32_t v, std::uint32_t by) { return v == GEOTIN_NONE ? v : v + by; };
   if ((other->m_pointCount && !ReSizePointBuffer(points + other->m_pointCount)) ||

@@ -1,7 +1,7 @@
 // Sampling a TIN on regular grids.
-#include "platform/mfc/Afx.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoTINIterator.h"
+#include "tessam/ProgressBar.h"
 
 #include "morvath/Geo7PTrans.h"
 #include "zentha/Geodesy.h"
@@ -28,9 +28,8 @@ void CGeoTIN::BuildGrid(double spacing, CProgressCtrl* progress)
   if (spacing < 0.001)
     return;
   m_gridSpacing = spacing;
-  if (progress)
-    progress->SetRange32(0,
-                         GridStepCount(m_maxNorthing - m_minNorthing, m_maxEasting - m_minEasting, spacing));
+  geo_SetBarRange(progress, 0,
+                  GridStepCount(m_maxNorthing - m_minNorthing, m_maxEasting - m_minEasting, spacing));
   CGeoTINIterator iterator(this, 0.0);
   for (double e = m_minEasting; e <= m_maxEasting; e += spacing) {
     CGeoLine line(geo_nee{m_minNorthing, e, 0}, geo_nee{m_maxNorthing, e, 0});
@@ -44,8 +43,7 @@ void CGeoTIN::BuildGrid(double spacing, CProgressCtrl* progress)
           m_gridPoints.reserve(m_gridPoints.size() + 100);
         m_gridPoints.push_back(geo_nee{p.Northing(), p.Easting(), z});
       }
-      if (progress)
-        progress->StepIt();
+      geo_StepBar(progress);
     }
   }
   m_gridNeedsRebuilding = 0;
@@ -67,11 +65,10 @@ void CGeoTIN::CalcPointsOnGrid(CGeoPoint& origin, double rotation, double spacin
   copy = *this;
   CGeo7PTrans transform(o, 0.0, 0.0, -rotation, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
   copy.GridTransform(transform);
-  if (progress) {
-    progress->SetPos(0);
-    progress->SetRange32(0, GridStepCount(copy.MaxNorthing() - copy.MinNorthing(),
-                                          copy.MaxEasting() - copy.MinEasting(), spacing));
-  }
+  geo_SetBarPos(progress, 0);
+  geo_SetBarRange(
+      progress, 0,
+      GridStepCount(copy.MaxNorthing() - copy.MinNorthing(), copy.MaxEasting() - copy.MinEasting(), spacing));
   const double i0 = std::trunc((o.north - copy.MinNorthing()) / spacing);
   const double j0 = std::trunc((o.east - copy.MinEasting()) / spacing);
   const double n0 = o.north - i0 * spacing;
@@ -90,8 +87,7 @@ void CGeoTIN::CalcPointsOnGrid(CGeoPoint& origin, double rotation, double spacin
         transform.Untransform(p);
         points.push_back(p);
       }
-      if (progress)
-        progress->StepIt();
+      geo_StepBar(progress);
     }
   }
 }

@@ -1,9 +1,9 @@
 // Vertical profiles of a TIN along a plan line: a point wherever the line crosses a triangle edge,
 // gap points where it leaves and re-enters the triangulated area, and the end point when the end
 // lies on the surface.
-#include "platform/mfc/Afx.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoTINIterator.h"
+#include "tessam/ProgressBar.h"
 
 #include "zentha/Geodesy.h"
 
@@ -339,9 +339,8 @@ void CGeoTIN::BuildSections(double spacing, CProgressCtrl* progress)
     return;
   m_sectionSpacing = spacing;
   // The bar is sized in steps of the grid sampling's spacing.
-  if (progress)
-    progress->SetRange32(
-        0, GridStepCount(m_maxNorthing - m_minNorthing, m_maxEasting - m_minEasting, m_gridSpacing));
+  geo_SetBarRange(progress, 0,
+                  GridStepCount(m_maxNorthing - m_minNorthing, m_maxEasting - m_minEasting, m_gridSpacing));
   CGeoTINIterator iterator(this, 0.0);
   for (double e = m_minEasting; e <= m_maxEasting; e += spacing) {
     CGeoSection section;

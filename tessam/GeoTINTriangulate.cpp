@@ -2,8 +2,8 @@
 // shared by every way a TIN gets its triangles.
 #include "tessam/GeoTIN.h"
 
-#include "platform/mfc/Afx.h"
 #include "tessam/HugePageAllocator.h"
+#include "tessam/ProgressBar.h"
 #include "tessam/TriangleCall.h"
 #include "zentha/Geodesy.h"
 
@@ -100,13 +100,6 @@ bool GiveOutputLists(triangulateio& in, triangulateio& out, const std::string& s
 bool Report(geotin_ProgressCallback progress, void* userData, double percent)
 {
   return !progress || progress(userData, percent) != 0;
-}
-
-// Moves a progress bar to the percentage reached; never asks to stop.
-int ProgressBarCallback(void* userData, double percent)
-{
-  static_cast<CProgressCtrl*>(userData)->SetPos(static_cast<int>(percent));
-  return 1;
 }
 
 } // namespace
@@ -913,10 +906,9 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_Pro
 int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, double tolerance,
                              CProgressCtrl* progress)
 {
-  if (progress)
-    progress->SetRange32(0, 100);
+  geo_SetBarRange(progress, 0, 100);
   geotin_Error error = geotin_NoError;
-  return CreateTriangles(n, corners, progress ? &ProgressBarCallback : nullptr, progress, &error, tolerance);
+  return CreateTriangles(n, corners, progress ? &geo_ProgressToBar : nullptr, progress, &error, tolerance);
 }
 
 void CGeoTIN::PutPoints(const double* coordinates, std::uint32_t pointCount, const geo_nee* origin, bool active)

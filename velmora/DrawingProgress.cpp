@@ -1,6 +1,6 @@
 #include "velmora/DrawingProgress.h"
 
-#include "platform/farthen/AutocadFile.h"
+#include "project/AutocadFile.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"

@@ -4,9 +4,9 @@
 #include "velmora/QJ3Doc.h"
 
 #include "pemrin/QuantityUnits.h"
-#include "platform/farthen/AutocadFile.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WaitCursor.h"
+#include "project/AutocadFile.h"
 #include "project/LN3File.h"
 #include "project/QJ3File.h"
 #include "velmora/DrawingProgress.h"

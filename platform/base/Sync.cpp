@@ -1,4 +1,5 @@
 #include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
 #include "platform/base/Utf8.h"
 #include "platform/base/WaitLock.h"
 
@@ -228,7 +229,8 @@ private:
 
 bool SyncObject::OwnedByCaller() const
 {
-  return m_state->ownerPid == getpid() && m_state->ownerTid == gettid();
+  return m_state->ownerPid == getpid() &&
+         m_state->ownerTid == static_cast<std::int32_t>(GetCurrentThreadId());
 }
 
 void SyncObject::Refresh()
@@ -281,7 +283,7 @@ bool SyncObject::Take(WaitEntry& e)
       return false;
     }
     s.ownerPid = getpid();
-    s.ownerTid = gettid();
+    s.ownerTid = static_cast<std::int32_t>(GetCurrentThreadId());
     s.ownerStart = OwnStartTime();
     s.recursion = 1;
     t_owned.list.push_back(weak_from_this());
@@ -612,7 +614,7 @@ HANDLE CreateObject(const ObjectState& init, LPCWSTR name, bool initialOwner)
   ObjectState first = init;
   if (initialOwner) {
     first.ownerPid = getpid();
-    first.ownerTid = gettid();
+    first.ownerTid = static_cast<std::int32_t>(GetCurrentThreadId());
     first.ownerStart = OwnStartTime();
     first.recursion = 1;
   }
@@ -1148,7 +1150,7 @@ std::recursive_mutex& SectionLock(LPCRITICAL_SECTION cs)
 void Entered(LPCRITICAL_SECTION cs)
 {
   if (cs->RecursionCount++ == 0)
-    cs->OwningThread = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(gettid()));
+    cs->OwningThread = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId()));
 }
 } // namespace
 

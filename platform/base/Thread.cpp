@@ -44,6 +44,18 @@ private:
   std::vector<pthread_t> m_threads;
 };
 
+// The calling thread's id, asked of the system once per thread: critical sections, mutex owners
+// and the window manager ask for it on every entry. A forked child's one thread has an id of its
+// own, so the child forgets the copy it inherited.
+thread_local DWORD t_threadId = 0;
+
+void ForgetThreadIdInChild()
+{
+  t_threadId = 0;
+}
+
+const int g_forgetInChild = pthread_atfork(nullptr, nullptr, &ForgetThreadIdInChild);
+
 // Joins what the reaper holds when the process exits normally.
 struct ReapAtExit {
   ~ReapAtExit() { Reaper::Instance().JoinAll(); }
@@ -130,7 +142,7 @@ extern "C" void* ThreadEntry(void* arg)
     EnsureAlternateSignalStack();
   {
     std::unique_lock<std::mutex> lock(WaitLock());
-    self->m_id = static_cast<DWORD>(gettid());
+    self->m_id = GetCurrentThreadId();
     NotifyWaitersLocked();
   }
   WaitWhileSuspended(*self);
@@ -196,7 +208,7 @@ std::shared_ptr<KernelObject> CurrentThreadObject()
   if (auto current = t_current.lock())
     return current;
   if (!t_adopted.object)
-    t_adopted.object = std::make_shared<ThreadObject>(static_cast<DWORD>(gettid()));
+    t_adopted.object = std::make_shared<ThreadObject>(GetCurrentThreadId());
   return t_adopted.object;
 }
 
@@ -258,7 +270,9 @@ void ExitThread(DWORD exitCode)
 
 DWORD GetCurrentThreadId()
 {
-  return static_cast<DWORD>(gettid());
+  if (platform::t_threadId == 0)
+    platform::t_threadId = static_cast<DWORD>(gettid());
+  return platform::t_threadId;
 }
 
 HANDLE GetCurrentThread()
@@ -318,7 +332,7 @@ DWORD SuspendThread(HANDLE thread)
   {
     std::lock_guard<std::mutex> lock(platform::WaitLock());
     previous = object->m_suspendCount++;
-    self = object->m_id == static_cast<DWORD>(gettid()) && !object->m_ended;
+    self = object->m_id == GetCurrentThreadId() && !object->m_ended;
   }
   if (self)
     platform::WaitWhileSuspended(*object);

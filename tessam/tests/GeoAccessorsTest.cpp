@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 TEST(CGeoTINAccessors, ContourIntervalsCountFromTheBaseElevation)
 {
   // Elevations 100 ... 103; interval 0.5 with offset 0.2 puts the base at 100.2.
@@ -35,6 +37,24 @@ TEST(CGeoTINAccessors, ClosestPointIsAnIndex)
   EXPECT_EQ(tin.IsModified(), 0);
   tin.SetModifiedFlag(1);
   EXPECT_EQ(tin.IsModified(), 1);
+}
+
+// Copying takes both TINs' locks; two threads copying the same pair opposite ways must not
+// each hold one lock and wait for the other.
+TEST(CGeoTINAccessors, CopiesBothWaysAtOnceFinish)
+{
+  CGeoTIN a, b;
+  ASSERT_TRUE(tintest::SquareWithHole(a));
+  ASSERT_TRUE(tintest::SquareWithHole(b));
+  std::thread other([&] {
+    for (int i = 0; i < 300; ++i)
+      a = b;
+  });
+  for (int i = 0; i < 300; ++i)
+    b = a;
+  other.join();
+  EXPECT_EQ(a.NumberOfTriangles(), b.NumberOfTriangles());
+  EXPECT_EQ(a.NumberOfHoles(), 1u);
 }
 
 TEST(CGeoTINAccessors, CopyIsIndependent)

@@ -1,6 +1,6 @@
 #include "velmora/commands/DrawingCommands.h"
 
-#include "platform/farthen/AutocadFile.h"
+#include "project/AutocadFile.h"
 #include "project/QJ3File.h"
 
 namespace velmora::commands {

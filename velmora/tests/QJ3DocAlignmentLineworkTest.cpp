@@ -3,8 +3,8 @@
 // commands after their dialog.
 #include "velmora/QJ3Doc.h"
 
-#include "platform/farthen/AutocadFile.h"
 #include "platform/mfc/WinApp.h"
+#include "project/AutocadFile.h"
 #include "project/LN3File.h"
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"

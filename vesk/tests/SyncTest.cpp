@@ -46,7 +46,9 @@ TEST(PosixSync, RecursiveMutexRelocksAndErrorCheckingOneRefuses)
   EXPECT_EQ(checking.Lock(), 0);
   EXPECT_EQ(checking.Lock(), EDEADLK);
   EXPECT_EQ(checking.Unlock(), 0);
+#ifndef __SANITIZE_THREAD__ // the thread sanitizer ends the program at an unlock of a free mutex
   EXPECT_EQ(checking.Unlock(), EPERM);
+#endif
   {
     cPosixLock lock(&checking);
     EXPECT_EQ(checking.Lock(), EDEADLK);

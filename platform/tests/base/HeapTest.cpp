@@ -24,8 +24,8 @@ bool AllZero(const void* p, size_t n)
 
 TEST(Heap, DestroyFreesEveryBlockOfTheHeap)
 {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators do not report through mallinfo2";
 #endif
   const size_t before = mallinfo2().uordblks;
   HANDLE heap = HeapCreate(0, 0, 0);

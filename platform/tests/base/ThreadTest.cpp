@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -272,6 +274,40 @@ TEST(Thread, MutexIsAbandonedBeforeTheEndingThreadIsSignalled)
   EXPECT_TRUE(ReleaseMutex(m));
   CloseHandle(t);
   CloseHandle(m);
+}
+
+// The id is asked of the system once per thread and kept; it must stay the system's id, also for
+// the one thread of a forked child (which inherits the parent thread's copy) and as the owner a
+// critical section records.
+TEST(Thread, CurrentIdIsTheSystemsOwnAlsoInAForkedChild)
+{
+  const DWORD parent = GetCurrentThreadId();
+  EXPECT_EQ(parent, static_cast<DWORD>(gettid()));
+  EXPECT_EQ(GetCurrentThreadId(), parent);
+  std::atomic<DWORD> other{0};
+  std::thread([&] {
+    other = GetCurrentThreadId() == static_cast<DWORD>(gettid()) ? GetCurrentThreadId() : 0;
+  }).join();
+  EXPECT_NE(other.load(), 0u);
+  EXPECT_NE(other.load(), parent);
+
+  CRITICAL_SECTION cs;
+  InitializeCriticalSection(&cs);
+  EnterCriticalSection(&cs);
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(cs.OwningThread), static_cast<ULONG_PTR>(parent));
+  LeaveCriticalSection(&cs);
+  DeleteCriticalSection(&cs);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const DWORD own = GetCurrentThreadId();
+    ::_exit(own == static_cast<DWORD>(gettid()) && own != parent ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child kept its parent's thread id";
 }
 
 TEST(ThreadLocalStorage, ValuesArePerThreadAndClearedByReallocation)

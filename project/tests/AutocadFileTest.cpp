@@ -1,4 +1,4 @@
-#include "platform/farthen/AutocadFile.h"
+#include "project/AutocadFile.h"
 
 #include "platform/farthen/DxfDrawing.h"
 #include "tessam/GeoPoint.h"

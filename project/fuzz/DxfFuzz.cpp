@@ -6,10 +6,10 @@
 // seeded from the drawings the tests write:
 //   VELMORA_FUZZ_SEEDS=seeds build/bin/platform_farthen_tests
 //   build-fuzz/bin/dxf_fuzz -max_total_time=300 seeds/dxf
-#include "platform/farthen/AutocadFile.h"
 #include "platform/farthen/DxfDrawing.h"
 #include "platform/farthen/DxfReader.h"
 #include "platform/farthen/DxfWriter.h"
+#include "project/AutocadFile.h"
 
 #include <cstddef>
 #include <cstdint>

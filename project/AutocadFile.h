@@ -1,5 +1,6 @@
-// The drawing library's one class: a design project that fills itself from a drawing-exchange
-// (DXF) file or writes a project as one. Drawing coordinates are in the user's horizontal unit
+// The drawing import and export: a design project that fills itself from a drawing-exchange
+// (DXF) file or writes a project as one, over the platform's drawing reader and writer
+// (platform/farthen), which know drawings only. Drawing coordinates are in the user's horizontal unit
 // (X east, Y north, Z elevation); the project holds metres, so a read multiplies by the unit's
 // length in metres given at construction and a write divides by it.
 //

@@ -1,4 +1,4 @@
-#include "platform/farthen/AutocadFile.h"
+#include "project/AutocadFile.h"
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Path.h"
