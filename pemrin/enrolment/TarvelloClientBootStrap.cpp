@@ -199,7 +199,8 @@ std::size_t InlineEnd(const std::vector<std::string>& lines, std::size_t open, s
 // The first directive of lines [begin, end) that runs or loads code, or an inline file without
 // its end; empty when there is neither. A line of one word "<name>" opens an inline file: its
 // lines are data, the argument of directive "name", except in "<connection>", whose lines are
-// directives again.
+// directives again. Newer clients refuse an inline file without its end; to older ones (which
+// do not skip blanks before the end) everything after it is data, which runs nothing.
 std::string FirstCommand(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
                          bool afterBlanks)
 {
@@ -217,7 +218,7 @@ std::string FirstCommand(const std::vector<std::string>& lines, std::size_t begi
     const std::string tag = first.substr(1, first.size() - 2);
     const std::size_t close = InlineEnd(lines, i, end, "</" + tag + ">", afterBlanks);
     if (close == end)
-      return "<" + tag + "> without its end";
+      return afterBlanks ? "<" + tag + "> without its end" : "";
     const std::string name = Lowered(WithoutDashes(tag));
     if (IsCommandName(name))
       return name;

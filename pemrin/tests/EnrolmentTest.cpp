@@ -211,8 +211,10 @@ std::vector<ConfigCase> ConfigCases()
       {"<ca>\nup\n</ca2>\n", "<ca> without its end"},
       {"<CA>\nx\n</ca>\n", "<CA> without its end"},
       {"<ca>\n</ca> trailing\nup x\n", "up"},
-      {"<ca>\n  </ca>\nup x\n", "up"},                              // newer clients end it after blanks
-      {"<ca>\n </ca>\n<key>\n</ca>\nup x\n</key>\n", "up"},         // older clients do not
+      // Newer clients end an inline file at its closing tag after blanks, older ones do not.
+      {"<ca>\n  </ca>\nup x\n", "up"},
+      {"<ca>\n </ca>\n<key>\n</ca>\nup x\n</key>\n", "up"},
+      {"<ca>\n  data\n  </ca>\nremote a\n", ""},
       {"<up>\n/bin/sh\n</up>\n", "up"},                             // the inline argument of "up"
       {"<connection>\nremote a 1194\nup x\n</connection>\n", "up"}, // directives again
       {"<connection>\nremote a 1194\n<ca>\nup\n</ca>\n</connection>\n", ""},
