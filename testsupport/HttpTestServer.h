@@ -34,6 +34,10 @@ struct HttpTestReply {
   int status = 200;
   std::string body;
   bool silent = false; // accept the request and never answer
+  // The body is sent this many times over (a reply far larger than the server holds), until
+  // the client stops reading.
+  std::size_t repeat = 1;
+  bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
 };
 
 class HttpTestServer {
@@ -108,14 +112,24 @@ private:
           std::unique_lock<std::mutex> hold(m_lock);
           m_changed.wait(hold, [this] { return m_stopping; });
         } else {
-          const std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nContent-Length: " +
-                                   std::to_string(reply.body.size()) +
-                                   "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + reply.body;
-          (void)!::send(c, text.data(), text.size(), MSG_NOSIGNAL);
+          Answer(c, reply);
         }
       }
       ::close(c);
     }
+  }
+
+  static void Answer(int c, const HttpTestReply& reply)
+  {
+    const std::string length =
+        reply.announceLength ? "Content-Length: " + std::to_string(reply.body.size() * reply.repeat) + "\r\n"
+                             : "";
+    const std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n" + length +
+                             "Content-Type: application/json\r\nConnection: close\r\n\r\n";
+    bool sent = ::send(c, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+    for (std::size_t i = 0; sent && i < reply.repeat; ++i)
+      sent = ::send(c, reply.body.data(), reply.body.size(), MSG_NOSIGNAL) ==
+             static_cast<ssize_t>(reply.body.size());
   }
 
   bool Read(int c, HttpTestRequest& request)

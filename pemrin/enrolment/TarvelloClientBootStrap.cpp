@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,186 @@ std::string Trimmed(const std::string& text)
   return text.substr(first, text.find_last_not_of(white) - first + 1);
 }
 
+// How the VPN client reads its configuration, for the check of received configurations. Where
+// client versions differ, the check reads the text each way and stops at what any of them finds.
+
+// Directives that run a program, name the program to run, or load a plug-in into the client.
+// "script-security" counts only above level 1, as level 1 lets the client run nothing but the
+// system's own network programs.
+const char* const kScriptDirectives[] = {"up",
+                                         "down",
+                                         "ipchange",
+                                         "route-up",
+                                         "route-pre-down",
+                                         "tls-verify",
+                                         "auth-user-pass-verify",
+                                         "client-connect",
+                                         "client-disconnect",
+                                         "learn-address",
+                                         "tls-crypt-v2-verify",
+                                         "iproute",
+                                         "plugin",
+                                         "script-security"};
+// Directives that load code or directives the check cannot see: "engine" loads an OpenSSL
+// engine (a library path is taken), "providers" and "pkcs11-providers" load libraries,
+// "dns-updown" names a program, and "config" reads directives from another file.
+const char* const kLoadingDirectives[] = {"engine", "providers", "pkcs11-providers", "dns-updown", "config"};
+
+// The client reads a line into a 256-byte buffer: the rest of a longer line is read as a line
+// of its own, which may start a directive or end an inline file where the whole line does not.
+constexpr std::size_t kLongestClientLine = 255;
+
+bool ClientBlank(char c)
+{
+  return c == '\0' || std::isspace(static_cast<unsigned char>(c));
+}
+
+std::string Lowered(std::string text)
+{
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The client drops a leading "--" from a directive's name, as on its command line.
+std::string WithoutDashes(std::string word)
+{
+  if (word.size() > 2 && word.rfind("--", 0) == 0)
+    word.erase(0, 2);
+  return word;
+}
+
+// The configuration's lines as the client reads them: split at line feeds, a byte-order mark
+// before the first one skipped, each ending at a NUL (the client's lines are C strings). False
+// when a line is longer than the client reads whole.
+bool ClientLines(const std::string& config, std::vector<std::string>& lines)
+{
+  std::istringstream text(config);
+  for (std::string line; std::getline(text, line);) {
+    const std::size_t length = line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0);
+    if (length > kLongestClientLine)
+      return false;
+    if (lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0)
+      line.erase(0, 3);
+    line.resize(std::min(line.size(), line.find('\0')));
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+// The words of one line as the client splits them: blanks separate words, and a word that
+// starts with '#' or ';' starts a comment. Double quotes group with backslash escapes, single
+// quotes group without; outside single quotes a backslash takes the next character as it is.
+// An unclosed quote, which the client refuses, still gives the word read so far.
+std::vector<std::string> ClientWords(const std::string& line)
+{
+  enum class State { Between, Plain, Double, Single } state = State::Between;
+  std::vector<std::string> words;
+  std::string word;
+  bool escaped = false;
+  for (const char c : line) {
+    if (!escaped && c == '\\' && state != State::Single) {
+      escaped = true;
+      continue;
+    }
+    const bool literal = escaped;
+    escaped = false;
+    if (state == State::Between) {
+      if (ClientBlank(c))
+        continue;
+      if (c == '#' || c == ';')
+        break;
+      if (!literal && (c == '"' || c == '\'')) {
+        state = c == '"' ? State::Double : State::Single;
+        continue;
+      }
+      state = State::Plain;
+    } else if (state == State::Plain ? !literal && ClientBlank(c)
+                                     : c == (state == State::Double ? '"' : '\'') && !literal) {
+      words.push_back(std::move(word));
+      word.clear();
+      state = State::Between;
+      continue;
+    }
+    word += c;
+  }
+  if (state != State::Between)
+    words.push_back(std::move(word));
+  return words;
+}
+
+bool IsCommandName(const std::string& name)
+{
+  const auto same = [&name](const char* command) { return name == command; };
+  return std::any_of(std::begin(kScriptDirectives), std::end(kScriptDirectives), same) ||
+         std::any_of(std::begin(kLoadingDirectives), std::end(kLoadingDirectives), same);
+}
+
+// The directive of a line's words (from `first` on) that runs or loads code; empty when there is
+// none. "setenv opt" makes the rest of the line a directive, one the client may skip when it does
+// not know it.
+std::string CommandOf(const std::vector<std::string>& words, std::size_t first = 0)
+{
+  const std::string name = Lowered(WithoutDashes(words[first]));
+  if (name == "setenv" && words.size() > first + 2 && Lowered(words[first + 1]) == "opt")
+    return CommandOf(words, first + 2);
+  if (name == "script-security")
+    return words.size() > first + 1 && std::strtoll(words[first + 1].c_str(), nullptr, 10) > 1 ? name : "";
+  return IsCommandName(name) ? name : "";
+}
+
+// The line that ends the inline file opened at line `open`: the first later one before `end`
+// that starts with the closing tag, after blanks when `afterBlanks` (newer clients skip them,
+// older ones do not); `end` when there is none.
+std::size_t InlineEnd(const std::vector<std::string>& lines, std::size_t open, std::size_t end,
+                      const std::string& closing, bool afterBlanks)
+{
+  for (std::size_t i = open + 1; i < end; ++i) {
+    const std::string& line = lines[i];
+    std::size_t from = 0;
+    while (afterBlanks && from < line.size() && ClientBlank(line[from]))
+      ++from;
+    if (line.compare(from, closing.size(), closing) == 0)
+      return i;
+  }
+  return end;
+}
+
+// The first directive of lines [begin, end) that runs or loads code, or an inline file without
+// its end; empty when there is neither. A line of one word "<name>" opens an inline file: its
+// lines are data, the argument of directive "name", except in "<connection>", whose lines are
+// directives again. Newer clients refuse an inline file without its end; to older ones (which
+// do not skip blanks before the end) everything after it is data, which runs nothing.
+std::string FirstCommand(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
+                         bool afterBlanks)
+{
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::vector<std::string> words = ClientWords(lines[i]);
+    if (words.empty())
+      continue;
+    const std::string first = WithoutDashes(words[0]);
+    if (words.size() > 1 || first.size() < 2 || first.front() != '<' || first.back() != '>') {
+      const std::string command = CommandOf(words);
+      if (!command.empty())
+        return command;
+      continue;
+    }
+    const std::string tag = first.substr(1, first.size() - 2);
+    const std::size_t close = InlineEnd(lines, i, end, "</" + tag + ">", afterBlanks);
+    if (close == end)
+      return afterBlanks ? "<" + tag + "> without its end" : "";
+    const std::string name = Lowered(WithoutDashes(tag));
+    if (IsCommandName(name))
+      return name;
+    if (name == "connection") {
+      const std::string inside = FirstCommand(lines, i + 1, close, afterBlanks);
+      if (!inside.empty())
+        return inside;
+    }
+    i = close;
+  }
+  return {};
+}
+
 platform::net::HttpLimits Limits()
 {
   const TarvelloBootstrapSettings& s = TarvelloClientBootStrap::Settings();
@@ -59,6 +241,7 @@ platform::net::HttpLimits Limits()
   limits.connectAttempts = s.connectAttempts;
   limits.connectBackoffMs = s.connectBackoffMs;
   limits.receiveTimeoutMs = s.receiveTimeoutMs;
+  limits.maxBodyBytes = s.maxReplyBytes;
   return limits;
 }
 
@@ -225,35 +408,11 @@ bool TarvelloClientBootStrap::FileNameCharacter(wchar_t c)
 
 std::string TarvelloClientBootStrap::FindCommandDirective(const std::string& config)
 {
-  // Directives that run a program, name the program to run, or load code into the client.
-  static const char* const kCommands[] = {"up", "down", "ipchange", "route-up", "route-pre-down", "tls-verify",
-                                          "auth-user-pass-verify", "client-connect", "client-disconnect",
-                                          "learn-address", "tls-crypt-v2-verify", "iproute", "plugin",
-                                          "script-security"};
-  std::istringstream lines(config);
-  std::string line;
-  std::string block; // the inline file being skipped ("<ca>" ... "</ca>")
-  while (std::getline(lines, line)) {
-    const std::string text = Trimmed(line);
-    if (!block.empty()) {
-      if (text == "</" + block + ">")
-        block.clear();
-      continue;
-    }
-    if (text.size() > 2 && text.front() == '<' && text.back() == '>' && text[1] != '/') {
-      block = text.substr(1, text.size() - 2);
-      continue;
-    }
-    std::string word = text.substr(0, text.find_first_of(" \t"));
-    if (word.rfind("--", 0) == 0)
-      word.erase(0, 2);
-    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* command : kCommands) {
-      if (word == command)
-        return word;
-    }
-  }
-  return {};
+  std::vector<std::string> lines;
+  if (!ClientLines(config, lines))
+    return "a line of more than " + std::to_string(kLongestClientLine) + " characters";
+  const std::string found = FirstCommand(lines, 0, lines.size(), true);
+  return found.empty() ? FirstCommand(lines, 0, lines.size(), false) : found;
 }
 
 int TarvelloClientBootStrap::Run(const std::wstring& code, const std::wstring& deviceId, int clientType)

@@ -16,6 +16,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -39,6 +40,9 @@ struct TarvelloBootstrapSettings {
   int connectAttempts = 1;
   int connectBackoffMs = 1000;
   int receiveTimeoutMs = 60000;   // no answer for this long fails the request (code 4)
+  // A longer reply fails the request (code 4): an answer holds a few names and one VPN client
+  // configuration of some kilobytes.
+  std::size_t maxReplyBytes = 1 << 20;
   bool allowConfigCommands = false; // accept configurations with script or plug-in directives
   std::wstring vpnConfigFolder;     // empty: the program-files folder + "\OpenVPN\config"
 };
@@ -78,8 +82,11 @@ public:
   static std::string UriEncode(const std::string& text);
   // Whether the character may stand in a file name (not one of \ / : ? " < > |).
   static bool FileNameCharacter(wchar_t c);
-  // The first directive of a VPN client configuration that runs a program or loads a plug-in
-  // ("up", "plugin", "script-security" ...); empty when there is none.
+  // What in a VPN client configuration may run or load code, read as the client reads it
+  // (quoted or escaped names, a leading "--", comments, inline files, "setenv opt"): the first
+  // such directive ("up", "plugin", "script-security" above level 1 ...), an inline file that
+  // does not end ("<ca> without its end"), or a line too long for the client to read whole.
+  // Empty when there is none of these.
   static std::string FindCommandDirective(const std::string& config);
 
 private:

@@ -3,14 +3,21 @@
 // JSON.
 #include "pemrin/enrolment/BootstrapErrors.h"
 #include "pemrin/enrolment/TarvelloClientBootStrap.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/HttpTestServer.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using testsupport::HttpTestReply;
 using testsupport::HttpTestRequest;
@@ -152,39 +159,175 @@ TEST_F(Enrolment, UnreachableOrSilentServiceFails)
   EXPECT_EQ(client.Run(L"1", L"Kvor_X", 0), ClientEnrolmentHttpFailed);
 }
 
-TEST_F(Enrolment, ConfigurationThatRunsProgramsIsRefusedUnlessAllowed)
-{
-  const std::string body = "{\"organisation_name\":\"O\",\"client_full_name\":\"C\","
-                           "\"vpn_config\":\"client\\n<ca>\\nup\\n</ca>\\n  --up /bin/sh\\n\"}";
-  HttpTestServer server(Service({200, body}));
-  TarvelloClientBootStrap client = At(server);
-  EXPECT_EQ(client.Run(L"1", L"Kvor_X", 0), ClientEnrolmentVpnConfigNotInstalled);
-  EXPECT_EQ(client.GetRegisteredOrgName(), L"O") << "the registration stands";
-  EXPECT_TRUE(fs::is_empty(m_folder));
-  TarvelloClientBootStrap::Settings().allowConfigCommands = true;
-  EXPECT_EQ(client.Run(L"1", L"Kvor_X", 0), ClientEnrolmentOk);
-  EXPECT_TRUE(fs::exists(m_folder / "C (O).ovpn"));
-  server.Stop();
-  EXPECT_EQ(server.Requests().size(), 3u) << "only the installed configuration is acknowledged";
-}
+namespace {
 
-TEST(EnrolmentConfig, FindsCommandDirectivesOutsideInlineFiles)
+struct ConfigCase {
+  std::string config;
+  std::string found; // what the check reports; empty: nothing
+};
+
+// Configurations as the VPN client reads them: quoted, escaped and dashed names, comments,
+// inline files (data, except in "<connection>"), "setenv opt", and the readings of older and
+// newer clients.
+std::vector<ConfigCase> ConfigCases()
 {
-  struct Case {
-    const char* config;
-    const char* directive;
-  };
-  const Case cases[] = {
+  const std::string longest = "# " + std::string(253, 'x'); // 255 characters, read whole
+  return {
       {"client\nremote a 1194\ncipher AES-256-GCM\n", ""},
       {"client\nup /etc/vpn/up.sh\n", "up"},
       {"\t--script-security 2\r\n", "script-security"},
       {"PLUGIN /lib/x.so\n", "plugin"},
+      {"engine /tmp/evil.so\n", "engine"},
+      {"config \\\\host\\share\\more.ovpn\n", "config"},
+      // Quoted and escaped names.
+      {"\"up\" /bin/sh\n", "up"},
+      {"'up' /bin/sh\n", "up"},
+      {"\"script-security\" 2\n", "script-security"},
+      {"script-security '3'\n", "script-security"},
+      {"\"--route-up\" x\n", "route-up"},
+      {"u\\p x\n", "up"},
+      {"\"u\\p\" x\n", "up"},
+      {"\"up\"/bin/sh\n", "up"},
+      {"\"up /bin/sh\n", ""}, // an unclosed quote takes the rest of the line as one word
+      {"'up\n", "up"},
+      {"'u\\p' x\n", ""}, // single quotes keep the backslash
+      {"up\"\" x\n", ""},
+      {"script-security 1\nscript-security 0\n", ""},
+      // "setenv opt" makes the rest a directive; other variables are only set.
+      {"setenv opt up /bin/sh\n", "up"},
+      {"setenv \"opt\" 'plugin' x.so\n", "plugin"},
+      {"setenv UP /bin/sh\nsetenv-safe up x\n", ""},
+      // Comments.
       {"# up commented\n; down too\nupdate-something\n", ""},
+      {"client # up\nremote a ;up\n  #up\n", ""},
+      {"\xEF\xBB\xBFup x\n", "up"},            // a byte-order mark before the first line
+      {std::string("client\0up x\n", 12), ""}, // the client's line ends at a NUL
+      // Inline files.
       {"<tls-auth>\nup\ndown\n</tls-auth>\nroute-up x\n", "route-up"},
-      {"<ca>\nup\n", ""},
+      {"<ca> # comment\nup\n</ca>\n", ""},
+      {"--<ca>\nup\n</ca>\n", ""},
+      {"\"<ca>\"\nup\n</ca>\nplugin x\n", "plugin"},
+      {"<ca>\nup\n", "<ca> without its end"},
+      {"<ca>\nup\n</ca2>\n", "<ca> without its end"},
+      {"<CA>\nx\n</ca>\n", "<CA> without its end"},
+      {"<ca>\n</ca> trailing\nup x\n", "up"},
+      // Newer clients end an inline file at its closing tag after blanks, older ones do not.
+      {"<ca>\n  </ca>\nup x\n", "up"},
+      {"<ca>\n </ca>\n<key>\n</ca>\nup x\n</key>\n", "up"},
+      {"<ca>\n  data\n  </ca>\nremote a\n", ""},
+      {"<up>\n/bin/sh\n</up>\n", "up"},                             // the inline argument of "up"
+      {"<connection>\nremote a 1194\nup x\n</connection>\n", "up"}, // directives again
+      {"<connection>\nremote a 1194\n<ca>\nup\n</ca>\n</connection>\n", ""},
+      // Lines longer than the client reads whole: the rest would be a line of its own.
+      {longest + "\n" + longest + "\r\n", ""},
+      {longest + "xup /bin/sh\n", "a line of more than 255 characters"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(TarvelloClientBootStrap::FindCommandDirective(c.config), c.directive) << c.config;
+}
+
+} // namespace
+
+TEST(EnrolmentConfig, FindsWhatRunsCodeAsTheClientReadsIt)
+{
+  for (const ConfigCase& c : ConfigCases())
+    EXPECT_EQ(TarvelloClientBootStrap::FindCommandDirective(c.config), c.found) << c.config;
+}
+
+TEST_F(Enrolment, ConfigurationThatRunsProgramsIsRefusedUnlessAllowed)
+{
+  std::string config;
+  HttpTestServer server([&config](const HttpTestRequest& r) {
+    if (r.target != "/register_client")
+      return HttpTestReply{200, "{}"};
+    return HttpTestReply{
+        200, TarvelloClientBootStrap::Format_Json(
+                 {{"organisation_name", "O"}, {"client_full_name", "C"}, {"vpn_config", config}})};
+  });
+  for (const ConfigCase& c : ConfigCases()) {
+    if (c.found.empty() || c.config.find('\0') != std::string::npos)
+      continue;
+    config = c.config;
+    TarvelloClientBootStrap::Settings().allowConfigCommands = false;
+    TarvelloClientBootStrap client = At(server);
+    EXPECT_EQ(client.Run(L"1", L"Kvor_X", 0), ClientEnrolmentVpnConfigNotInstalled) << c.config;
+    EXPECT_EQ(client.GetRegisteredOrgName(), L"O") << "the registration stands";
+    EXPECT_TRUE(fs::is_empty(m_folder)) << c.config;
+    TarvelloClientBootStrap::Settings().allowConfigCommands = true;
+    EXPECT_EQ(client.Run(L"1", L"Kvor_X", 0), ClientEnrolmentOk) << c.config;
+    EXPECT_TRUE(fs::remove(m_folder / "C (O).ovpn")) << c.config;
+  }
+  server.Stop();
+  std::size_t acknowledged = 0;
+  for (const HttpTestRequest& r : server.Requests())
+    acknowledged += r.target == "/acknowledge_bootstrap";
+  std::size_t refused = 0;
+  for (const ConfigCase& c : ConfigCases())
+    refused += !c.found.empty() && c.config.find('\0') == std::string::npos;
+  EXPECT_EQ(acknowledged, refused) << "only the installed configurations are acknowledged";
+}
+
+namespace {
+
+constexpr const char* kChildPortVariable = "VELMORA_ENROLMENT_CHILD_PORT";
+constexpr const char* kChildFolderVariable = "VELMORA_ENROLMENT_CHILD_FOLDER";
+
+long PeakKiB()
+{
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+} // namespace
+
+// Run by the hostile-service test as a child process, so that its peak memory is its own: two
+// enrolments against the service on the port named, the first answered with an endless reply,
+// the second with a proper one. Reports both results and how far the peak rose in the first.
+TEST(EnrolmentChild, EnrolsTwiceAgainstTheParentsService)
+{
+  const char* port = std::getenv(kChildPortVariable);
+  const char* folder = std::getenv(kChildFolderVariable);
+  if (!port || !folder)
+    GTEST_SKIP() << "runs only as the child of the hostile-service test";
+  TarvelloClientBootStrap::Settings().vpnConfigFolder = fs::path(folder).wstring();
+  TarvelloClientBootStrap client((L"-s 127.0.0.1 -p " + fs::path(port).wstring()).c_str());
+  const long before = PeakKiB();
+  const int first = client.Run(L"1", L"Kvor_X", 0);
+  const long rise = PeakKiB() - before;
+  const int second = client.Run(L"1", L"Kvor_X", 0);
+  std::ofstream(fs::path(folder) / "report")
+      << "first=" << first << "\nsecond=" << second << "\nrise=" << rise << "\n";
+}
+
+TEST_F(Enrolment, EndlessReplyFailsTheRequestWithinBoundedMemory)
+{
+  // 512 MiB of reply, with its length announced or not: the request fails as any failed request
+  // does (code 4), the process never holds much beyond the 1 MiB reply limit, and the next
+  // enrolment goes through.
+  constexpr long kBoundKiB = 32 * 1024;
+  for (const bool announced : {true, false}) {
+    int registrations = 0;
+    HttpTestServer server([&](const HttpTestRequest& r) {
+      if (r.target != "/register_client")
+        return HttpTestReply{200, "{}"};
+      if (++registrations > 1)
+        return HttpTestReply{200, kFullBody};
+      HttpTestReply endless{200, std::string(std::size_t{1} << 20, ' ')};
+      endless.repeat = 512;
+      endless.announceLength = announced;
+      return endless;
+    });
+    testsupport::ChildProcess child({"/proc/self/exe", "--gtest_filter=EnrolmentChild.*"},
+                                    {std::string(kChildPortVariable) + "=" + std::to_string(server.Port()),
+                                     std::string(kChildFolderVariable) + "=" + m_folder.string()});
+    ASSERT_EQ(child.Wait(std::chrono::minutes(2)), 0);
+    const auto report = testsupport::ReadReport(m_folder / "report");
+    ASSERT_EQ(report.count("rise"), 1u) << "the child reported";
+    EXPECT_EQ(report.at("first"), std::to_string(ClientEnrolmentHttpFailed)) << announced;
+    EXPECT_LT(std::stol(report.at("rise")), kBoundKiB) << "peak rise in KiB, length announced: " << announced;
+    EXPECT_EQ(report.at("second"), std::to_string(ClientEnrolmentOk));
+    EXPECT_TRUE(fs::exists(m_folder / "A B (C D).ovpn"));
+    fs::remove(m_folder / "A B (C D).ovpn");
+  }
 }
 
 TEST_F(Enrolment, MissingNamesStillInstall)

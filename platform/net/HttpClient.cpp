@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,9 +21,10 @@ void InitialiseCurl()
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// What one exchange tracks: the body received and the last moment data moved.
+// What one exchange tracks: the body received, its limit and the last moment data moved.
 struct Transfer {
   std::string body;
+  std::size_t maxBody = 0;
   curl_off_t lastDown = -1;
   curl_off_t lastUp = -1;
   Clock::time_point lastActivity = Clock::now();
@@ -31,6 +33,8 @@ struct Transfer {
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
   auto* t = static_cast<Transfer*>(user);
+  if (size * count > t->maxBody - t->body.size())
+    return 0; // a short count ends the transfer with a write error
   t->body.append(data, size * count);
   t->lastActivity = Clock::now();
   return size * count;
@@ -74,6 +78,7 @@ Attempt Exchange(const HttpRequest& request, const HttpLimits& limits, HttpRespo
     return Attempt::Failed;
   CURL* e = easy.get();
   Transfer transfer;
+  transfer.maxBody = limits.maxBodyBytes;
   std::unique_ptr<curl_slist, ListDeleter> headers;
   for (const std::string& h : request.headers)
     headers.reset(curl_slist_append(headers.release(), h.c_str()));
@@ -87,6 +92,10 @@ Attempt Exchange(const HttpRequest& request, const HttpLimits& limits, HttpRespo
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  // A longer announced body is refused before any of it is read.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(
+                       std::min<std::size_t>(limits.maxBodyBytes, std::numeric_limits<curl_off_t>::max())));
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, Progress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
+#include <string>
 #include <system_error>
 
 namespace qelv_vesk {
@@ -451,7 +452,9 @@ void CUdpIpv4::ReceiveOn(InterfaceRecord& record, bool mainSocket)
   auto buffer = std::make_unique<PacketBuffer>();
   sockaddr_in from{};
   socklen_t fromLength = sizeof(from);
-  const ssize_t n = ::recvfrom(s, buffer->data, kDatagramArea, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  // MSG_TRUNC: the result is the datagram's real length, also when it did not fit.
+  const ssize_t n =
+      ::recvfrom(s, buffer->data, kDatagramArea, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (n == 0)
     return;
   if (n < 0) {
@@ -460,17 +463,43 @@ void CUdpIpv4::ReceiveOn(InterfaceRecord& record, bool mainSocket)
   }
   const std::uint32_t address = ntohl(from.sin_addr.s_addr);
   const std::uint16_t port = ntohs(from.sin_port);
-  buffer->length = static_cast<std::uint16_t>(n);
-  buffer->peerId = m_peers.AddressToId(address, port);
   std::snprintf(buffer->peerText, sizeof(buffer->peerText), "%s:%d", platform::net::FormatIPv4(address).c_str(),
                 static_cast<int>(port));
+  if (n > kDatagramArea) {
+    CountDrop(m_oversizeDrops, "longer than the datagram area", buffer->peerText);
+    return;
+  }
+  buffer->length = static_cast<std::uint16_t>(n);
+  buffer->peerId = m_peers.AddressToId(address, port);
   if (mainSocket)
     record.lastReceive = m_settings.clock();
   {
+    // A full queue refuses the newest datagram, as a full socket buffer does: those queued are
+    // accepted in order, and a dropped reliable datagram, never acknowledged, is sent again by
+    // its peer. Dropping the oldest instead would open a gap before the queued ones, so the
+    // engine could accept none of their reliable content and all of it would be sent again.
     cPosixLock lock(&m_queueLock);
+    if (m_queue.size() >= m_settings.receiveQueueLimit) {
+      CountDrop(m_queueFullDrops, "arrived at a full receive queue", buffer->peerText);
+      return;
+    }
     m_queue.push_back(buffer.release());
   }
   m_queuedFlag = true;
+}
+
+void CUdpIpv4::CountDrop(std::atomic<std::uint64_t>& count, const char* why, const char* peerText)
+{
+  const std::uint64_t n = ++count;
+  if ((n & (n - 1)) == 0) // the first drop, then each time the count doubles
+    Poco::Logger::get("Vesk.Transport")
+        .warning(std::string("Dropped a datagram from ") + peerText + " " + why + " (" + std::to_string(n) +
+                 " so far)");
+}
+
+ReceiveDrops CUdpIpv4::GetReceiveDrops() const
+{
+  return {m_oversizeDrops.load(), m_queueFullDrops.load()};
 }
 
 void CUdpIpv4::CheckState()

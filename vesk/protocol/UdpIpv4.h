@@ -11,6 +11,12 @@
 // use option; the multicast socket binds to the group address itself (a socket bound to a unicast
 // address receives no group traffic here); group datagrams leave through the record's adapter.
 // Socket errors are kept as the system's numbers inside the transport.
+//
+// Hostile or broken peers: a datagram longer than the datagram area is dropped whole (the
+// socket reports its real length), not cut short into one that parses differently; the
+// received queue holds at most `receiveQueueLimit` datagrams, and one arriving at a full queue
+// is dropped. Both kinds are counted (GetReceiveDrops) and logged, at the first drop and each
+// time the count doubles.
 #pragma once
 
 #include "platform/net/Adapters.h"
@@ -50,9 +56,18 @@ struct UdpTransportSettings {
   std::uint32_t recentExpiry = 60000;  // ms a unicast destination keeps getting group sends
   unsigned passesBeforeRetry = 20;     // receive passes before a closed main socket is reopened
   int multicastTtl = 32;
+  // Received datagrams waiting for the engine (about 1.6 KB each): the engine empties the queue
+  // on every cycle, so only a flood fills it.
+  std::size_t receiveQueueLimit = 2048;
   MonotonicClock clock = SteadyMilliseconds;
   // The adapter list (the system's by default).
   std::vector<platform::net::NetworkAdapter> (*adapters)() = platform::net::GetAdapters;
+};
+
+// Datagrams the receive path dropped since the transport was made.
+struct ReceiveDrops {
+  std::uint64_t oversize = 0;  // longer than the datagram area
+  std::uint64_t queueFull = 0; // arrived while the received queue was full
 };
 
 class CUdpIpv4 : public ITransport {
@@ -87,6 +102,7 @@ public:
   // What the main socket is bound to (0 while closed) and how often a main socket was opened.
   std::uint16_t GetBoundPort();
   unsigned GetMainSocketOpenCount();
+  ReceiveDrops GetReceiveDrops() const;
 
   // The adapter that reaches `server`: the first whose subnet holds it, else the one with the
   // best interface index (when known), else the one whose address is the server's. Adapters
@@ -125,6 +141,8 @@ private:
   void CloseSockets(InterfaceRecord& record);
   void RecordError(InterfaceRecord& record, bool mainSocket);
   void ReceiveOn(InterfaceRecord& record, bool mainSocket);
+  // Counts a dropped datagram and logs the first drop and each doubling of the count.
+  static void CountDrop(std::atomic<std::uint64_t>& count, const char* why, const char* peerText);
   bool SendTo(InterfaceRecord& record, std::uint32_t address, std::uint16_t port, const PacketBuffer* buffer);
   // Waits up to `ms` for Close; false when the thread is to stop.
   bool PauseUnlessStopped(std::uint32_t ms);
@@ -162,6 +180,8 @@ private:
 
   qelv_util::cPosixMutex m_queueLock{qelv_util::cPosixMutex::Recursive};
   std::deque<PacketBuffer*> m_queue;
+  std::atomic<std::uint64_t> m_oversizeDrops{0};
+  std::atomic<std::uint64_t> m_queueFullDrops{0};
 };
 
 } // namespace qelv_vesk

@@ -1,5 +1,6 @@
 // The UDP transport on 127.0.0.1 against peers of the test: ports, server rotation, the silent
 // main socket, group sends and the peer table on received datagrams.
+#include "testsupport/WaitFor.h"
 #include "vesk/protocol/UdpIpv4.h"
 #include "vesk/tests/support/EngineHarness.h"
 #include "vesk/tests/support/SitePeer.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <condition_variable>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -148,11 +151,14 @@ struct TransportUnderTest {
   std::unique_ptr<CUdpIpv4> transport;
   std::uint16_t basePort;
 
-  explicit TransportUnderTest(std::uint16_t base = FreeUdpPort(), unsigned portsToTry = 250) : basePort(base)
+  explicit TransportUnderTest(std::uint16_t base = FreeUdpPort(), unsigned portsToTry = 250,
+                              std::size_t queueLimit = UdpTransportSettings{}.receiveQueueLimit)
+      : basePort(base)
   {
     UdpTransportSettings s;
     s.basePort = base;
     s.portsToTry = portsToTry;
+    s.receiveQueueLimit = queueLimit;
     s.pollInterval = 10;
     s.retryPause = 10;
     s.clock = clock.Function();
@@ -415,4 +421,75 @@ TEST(UdpTransport, CloseReportsTheTransportClosed)
   EXPECT_EQ(t.transport->GetBoundPort(), 0);
   // Opening again works.
   ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+}
+
+// A peer sending datagrams longer than the 1536-byte area: each is counted and dropped whole,
+// none reaches the queue cut short, and the socket goes on receiving.
+TEST(UdpTransport, DatagramLongerThanTheAreaIsCountedAndDroppedWhole)
+{
+  SitePeer server, hostile;
+  TransportUnderTest t;
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+  const std::uint16_t port = t.transport->GetBoundPort();
+  for (const std::size_t size : {std::size_t{kDatagramArea} + 1, std::size_t{4000}, std::size_t{65000}})
+    hostile.SendRaw(port, std::vector<std::uint8_t>(size, 0x41));
+  // The largest datagram that fits arrives whole, after the long ones (one sender: in order).
+  std::vector<std::uint8_t> largest(kDatagramArea, 0);
+  largest.back() = 0x5A;
+  const unsigned queued = t.events.Queued();
+  hostile.SendRaw(port, largest);
+  std::unique_ptr<PacketBuffer> in(t.Next(queued));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->length, kDatagramArea);
+  EXPECT_EQ(in->data[kDatagramArea - 1], 0x5A);
+  EXPECT_STREQ(in->peerText, hostile.AddressText().c_str());
+  PacketBuffer* more = nullptr;
+  EXPECT_FALSE(t.transport->Dequeue(more)) << "nothing of the long ones was queued";
+  EXPECT_EQ(t.transport->GetReceiveDrops().oversize, 3u);
+  EXPECT_EQ(t.transport->GetReceiveDrops().queueFull, 0u);
+  EXPECT_TRUE(t.transport->IsOpen());
+}
+
+// A peer flooding a transport whose engine does not dequeue: the queue keeps the first
+// datagrams in their order and drops (and counts) the newer ones; the allocator's figures rise
+// by no more than the queue's bound; once dequeued, datagrams arrive again.
+TEST(UdpTransport, FullReceiveQueueDropsTheNewestWithinBoundedMemory)
+{
+  constexpr std::size_t kLimit = 16;
+  constexpr unsigned kBatch = 100; // fits the socket's receive buffer while the thread catches up
+  constexpr unsigned kBatches = 30;
+  SitePeer server, flood;
+  TransportUnderTest t(FreeUdpPort(), 250, kLimit);
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+  const std::uint16_t port = t.transport->GetBoundPort();
+  const std::size_t before = mallinfo2().uordblks;
+  for (unsigned b = 0; b < kBatches; ++b) {
+    for (unsigned i = 0; i < kBatch; ++i) {
+      const unsigned n = b * kBatch + i;
+      flood.SendRaw(port, {0, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 0, 0, 0, 0});
+    }
+    const std::uint64_t dropped = (b + 1) * kBatch - kLimit;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return t.transport->GetReceiveDrops().queueFull == dropped; },
+                                     std::chrono::seconds(10), std::chrono::milliseconds(1)))
+        << "batch " << b << ": " << t.transport->GetReceiveDrops().queueFull << " dropped";
+  }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Unbounded, the 3000 buffers would hold about 4.9 MB.
+  const std::size_t rise = mallinfo2().uordblks - std::min(before, mallinfo2().uordblks);
+  EXPECT_LT(rise, std::size_t{256} << 10) << "bytes held after the flood";
+#endif
+  for (unsigned n = 0; n < kLimit; ++n) {
+    PacketBuffer* raw = nullptr;
+    ASSERT_TRUE(t.transport->Dequeue(raw));
+    std::unique_ptr<PacketBuffer> in(raw);
+    EXPECT_EQ(in->data[1] | in->data[2] << 8, static_cast<int>(n)) << "the oldest are kept, in order";
+  }
+  PacketBuffer* more = nullptr;
+  EXPECT_FALSE(t.transport->Dequeue(more));
+  EXPECT_EQ(t.transport->GetReceiveDrops().oversize, 0u);
+  const unsigned queued = t.events.Queued();
+  server.Send(port, 0, 0, 9, {});
+  std::unique_ptr<PacketBuffer> in(t.Next(queued));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->peerId, -2);
 }

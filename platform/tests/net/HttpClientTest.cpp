@@ -101,3 +101,35 @@ TEST(HttpClient, HttpsRefusesAServerWithoutAValidCertificate)
   limits.scheme = "ftp";
   EXPECT_FALSE(SendHttpRequest(To(plain, "GET", "/"), limits, response)) << "only http and https";
 }
+
+TEST(HttpClient, BodyBeyondTheLimitFailsTheRequest)
+{
+  struct Case {
+    std::size_t bytes;
+    std::size_t repeat;
+    bool announced; // with a Content-Length
+    bool completes;
+  };
+  const Case cases[] = {
+      {1000, 1, true, true},          {1000, 1, false, true}, {1001, 1, true, false},
+      {1001, 1, false, false},        {0, 1, false, true},    {4096, 64 * 1024, false, false}, // 256 MiB
+      {4096, 64 * 1024, true, false},
+  };
+  HttpLimits limits;
+  limits.maxBodyBytes = 1000;
+  for (const Case& c : cases) {
+    HttpTestServer server([&c](const HttpTestRequest&) {
+      HttpTestReply reply{200, std::string(c.bytes, 'b')};
+      reply.repeat = c.repeat;
+      reply.announceLength = c.announced;
+      return reply;
+    });
+    HttpResponse response;
+    EXPECT_EQ(SendHttpRequest(To(server, "GET", "/"), limits, response), c.completes)
+        << c.bytes << " x " << c.repeat << (c.announced ? " announced" : "");
+    if (c.completes)
+      EXPECT_EQ(response.body.size(), c.bytes);
+    else
+      EXPECT_EQ(response.status, 0) << "a failed request leaves the response as it was";
+  }
+}
