@@ -1,6 +1,8 @@
 // A tile snapshot body sizes its raster: reading one that announces more cells than it carries
-// must be refused before the raster is allocated or a block decoded.
+// must be refused before the raster is allocated or a block decoded. The counted sequences of the
+// other objects are held to the same bound.
 #include "AsBuiltCore/StreamIo.h"
+#include "AsBuiltCore/TINMesh.h"
 #include "AsBuiltCore/TileSnapShot.h"
 #include "AsBuiltCore/tests/support/AllocationCount.h"
 #include "AsBuiltCore/tests/support/Bytes.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,5 +175,23 @@ TEST(TileSnapShotBound, WrittenSnapshotsAreReadWithinAFewTimesTheirBody)
     const Outcome read = ReadBody(body);
     EXPECT_EQ(read.message, "no exception") << version;
     EXPECT_LE(read.allocated, 4 * body.size() + kFixedAllocation) << version;
+  }
+}
+
+// Counted sequences of the update objects are bounded the same way when an object is read without
+// its header, where no body size was announced.
+TEST(SequenceBound, CountsBeyondTheMessageAreRefusedBeforeAllocating)
+{
+  TINMesh mesh;
+  mesh.heights = {1, 2, 3};
+  Bytes body = asbuilt_test::WriteBody(mesh);
+  // The vertex count follows the version word and the extra block.
+  for (std::uint32_t count : {0xFFFFFFFFu, 1000u}) {
+    std::memcpy(&body[12], &count, 4);
+    serial::StreamBufferReadMemory<unsigned char> stream(body.data(), body.data() + body.size());
+    TINMesh read;
+    AllocationCount allocations;
+    EXPECT_EQ(Message([&] { read.Read(stream); }), "sequence count beyond the body of TINMesh") << count;
+    EXPECT_LE(allocations.Bytes(), kFixedAllocation) << count;
   }
 }
