@@ -1,4 +1,5 @@
 #include "GdiTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -129,6 +130,7 @@ TEST(BmpFile, WrittenThenReadGivesTheSamePixels)
     auto path = TempFile("round" + std::to_string(k.bpp) + (k.topDown ? "t" : "b") + ".bmp");
     ASSERT_TRUE(platform::gui::SaveBitmapToFile(dib, path.wstring().c_str(), k.bpp == 16 ? 0 : k.bpp));
     std::vector<std::uint8_t> bytes = ReadAll(path);
+    testsupport::LeaveFuzzSeed("bmp", path.filename().string(), std::string(bytes.begin(), bytes.end()));
     ASSERT_GT(bytes.size(), 54u);
     EXPECT_EQ('B', bytes[0]);
     EXPECT_EQ('M', bytes[1]);
@@ -162,6 +164,8 @@ TEST(BmpFile, PalettisedAndRunLengthFilesAreRead)
   rle.insert(rle.end(), std::begin(runs), std::end(runs));
   rle[30] = BI_RLE8;
   rle[2] = static_cast<std::uint8_t>(rle.size());
+  testsupport::LeaveFuzzSeed("bmp", "palette8.bmp", std::string(f.begin(), f.end()));
+  testsupport::LeaveFuzzSeed("bmp", "rle8.bmp", std::string(rle.begin(), rle.end()));
   HBITMAP r = platform::gui::ReadBmpMemory(rle.data(), rle.size(), false);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(expected, Pixels(r));
