@@ -39,6 +39,26 @@ void* operator new[](std::size_t size)
   return Allocate(size);
 }
 
+// The nothrow forms too (the standard library's temporary buffers use them): every form that
+// frees with free must allocate with malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 void operator delete(void* block) noexcept
 {
   std::free(block);
@@ -55,6 +75,16 @@ void operator delete(void* block, std::size_t) noexcept
 }
 
 void operator delete[](void* block, std::size_t) noexcept
+{
+  std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+  std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
   std::free(block);
 }
