@@ -24,20 +24,23 @@ public:
   explicit ReadSiteParameters(CXMLSiteFile& file) : CSiteParameters(file) {}
 };
 
-template <class R> R ReadTwo(CXMLSiteFile& file)
+// Reads the records of each kind at positions 0 and 1.
+template <class... R> void ReadFirstTwo(CXMLSiteFile& file)
 {
-  R first;
-  file.ExtractRecord(first, 0);
-  R second;
-  file.ExtractRecord(second, 1);
-  return first;
+  for (int index : {0, 1})
+    (..., [&] {
+      R record;
+      file.ExtractRecord(record, index);
+    }());
 }
 
 // The named kinds are also looked up by the name the first record carries.
 template <class R> void ReadNamed(CXMLSiteFile& file)
 {
+  R first;
+  file.ExtractRecord(first, 0);
   R byName;
-  byName.Name = ReadTwo<R>(file).Name;
+  byName.Name = first.Name;
   file.ExtractRecord(byName, 0);
 }
 
@@ -53,13 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CQuantityUnits::DestroyInstance();
 
-  ReadTwo<XMLProject>(file);
-  ReadTwo<XMLSiteMachineClient>(file);
-  ReadTwo<XMLUnits>(file);
-  ReadTwo<XMLBaseStationData>(file);
-  ReadTwo<XMLHoleParameters>(file);
-  ReadTwo<XMLWendloData>(file);
-  ReadTwo<XMLFlags>(file);
+  ReadFirstTwo<XMLProject, XMLSiteMachineClient, XMLUnits, XMLBaseStationData, XMLHoleParameters,
+               XMLWendloData, XMLFlags>(file);
   ReadNamed<XMLComplexSlopeReference>(file);
   ReadNamed<XMLBTDeviceInfo>(file);
   ReadNamed<XMLNEE>(file);
