@@ -73,7 +73,7 @@ void ClientUpdatePointCloud::Read(Stream& stream)
   valueB = ReadLE<std::uint32_t>(stream);
   valueC = ReadLE<std::uint32_t>(stream);
   const std::uint32_t count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 6);
+  CheckSequence(stream, count, 6);
   ReadSequence(stream, points, count, [](Stream& in) {
     return Point{ReadLE<std::uint16_t>(in), ReadLE<std::uint16_t>(in), ReadLE<std::uint16_t>(in)};
   });

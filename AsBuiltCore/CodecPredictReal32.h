@@ -34,6 +34,8 @@ public:
   void DecodeBlock(unsigned char* element, std::uint32_t stride, std::uint32_t width, std::uint32_t height,
                    std::size_t rowPitch, Stream& reader) const override;
   std::uint32_t ValueSize() const override { return 4; }
+  // An empty cell codes in its control byte alone.
+  std::uint32_t MinCodedSize() const override { return 1; }
 };
 
 } // namespace asbuilt_core

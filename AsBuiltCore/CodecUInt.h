@@ -17,6 +17,7 @@ public:
   void DecodeBlock(unsigned char* element, std::uint32_t stride, std::uint32_t width, std::uint32_t height,
                    std::size_t rowPitch, Stream& reader) const override;
   std::uint32_t ValueSize() const override { return sizeof(T); }
+  std::uint32_t MinCodedSize() const override { return sizeof(T); }
 };
 
 extern template class CodecUInt<unsigned char>;

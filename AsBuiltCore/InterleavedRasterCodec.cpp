@@ -39,6 +39,14 @@ bool InterleavedRasterCodec::Initialize(const Registry& registry, InterleavedRas
   return true;
 }
 
+std::uint64_t InterleavedRasterCodec::MinCodedBytes(const InterleavedRasterCodec& plan, std::uint64_t cells)
+{
+  std::uint64_t perCell = 0;
+  for (std::uint32_t i = 0; i < plan.entryCount; ++i)
+    perCell += plan.entries[i].codec->MinCodedSize();
+  return perCell * cells;
+}
+
 void InterleavedRasterCodec::EncodeBlock(const InterleavedRasterCodec& plan, const unsigned char* cell,
                                          std::uint32_t width, std::uint32_t height, std::size_t rowPitch,
                                          Stream& stream)
@@ -63,11 +71,12 @@ template <typename Cell, typename Step>
 void ForEachBlock(Cell* cell, std::uint32_t width, std::uint32_t height, std::size_t rowPitch,
                   std::uint32_t stride, Step step)
 {
-  constexpr std::uint32_t side = InterleavedRasterCodec::kBlockSide;
-  for (std::uint32_t by = 0; by < height; by += side)
-    for (std::uint32_t bx = 0; bx < width; bx += side)
-      step(cell + by * rowPitch + std::size_t(bx) * stride, std::min(side, width - bx),
-           std::min(side, height - by));
+  // 64-bit positions: a side within 64 of the 32-bit limit must not wrap back to the first block.
+  constexpr std::uint64_t side = InterleavedRasterCodec::kBlockSide;
+  for (std::uint64_t by = 0; by < height; by += side)
+    for (std::uint64_t bx = 0; bx < width; bx += side)
+      step(cell + by * rowPitch + bx * stride, std::uint32_t(std::min(side, width - bx)),
+           std::uint32_t(std::min(side, height - by)));
 }
 
 } // namespace

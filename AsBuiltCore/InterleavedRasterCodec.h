@@ -35,6 +35,9 @@ public:
                              std::uint32_t height, std::size_t rowPitch, Stream& reader) const = 0;
     // Bytes of a cell the codec reads and writes from the element's offset on.
     virtual std::uint32_t ValueSize() const = 0;
+    // Fewest bytes one coded value takes in a stream (0 when a value may take none): what bounds
+    // the cells a body of a given length can carry.
+    virtual std::uint32_t MinCodedSize() const { return 0; }
   };
   struct Entry {
     const Codec* codec;
@@ -51,6 +54,9 @@ public:
   // element has no codec, there are more than 12, or a codec's values would leave the cell.
   static bool Initialize(const Registry& registry, InterleavedRasterCodec& plan,
                          const InterleavedCellDescription& description);
+
+  // Fewest bytes the plan codes `cells` cells in.
+  static std::uint64_t MinCodedBytes(const InterleavedRasterCodec& plan, std::uint64_t cells);
 
   static void EncodeBlock(const InterleavedRasterCodec& plan, const unsigned char* cell, std::uint32_t width,
                           std::uint32_t height, std::size_t rowPitch, Stream& stream);

@@ -104,14 +104,14 @@ void IntermediateUpdateMachine::Read(Stream& stream)
   }
   ReadExtraBlock(stream);
   std::uint32_t count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, version < 2 ? 1 : 2);
+  CheckSequence(stream, count, version < 2 ? 1 : 2);
   if (version < 2)
     ReadSequence(stream, shapeCodes, count,
                  [](Stream& in) { return std::uint16_t(ReadLE<std::uint8_t>(in)); });
   else
     ReadSequence(stream, shapeCodes, count);
   count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 24);
+  CheckSequence(stream, count, 24);
   ReadSequence(stream, points, count, [](Stream& in) {
     return Point{ReadLE<double>(in), ReadLE<double>(in), ReadLE<double>(in)};
   });
@@ -220,7 +220,7 @@ void IntermediateUpdatePointCloud::Read(Stream& stream)
   ReadExtraBlock(stream);
   cellSize = ReadLE<double>(stream);
   const std::uint32_t count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 264);
+  CheckSequence(stream, count, 264);
   ReadSequence(stream, blocks, count, [](Stream& in) {
     Block block;
     block.column = ReadLE<std::int32_t>(in);
@@ -272,15 +272,15 @@ void IntermediateUpdateTINMesh::Read(Stream& stream)
   originX = ReadLE<double>(stream);
   originY = ReadLE<double>(stream);
   std::uint32_t count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 8);
+  CheckSequence(stream, count, 8);
   ReadSequence(stream, vertexOffsets, count, [](Stream& in) {
     return Offset{ReadLE<float>(in), ReadLE<float>(in)};
   });
   count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 4);
+  CheckSequence(stream, count, 4);
   ReadSequence(stream, heights, count);
   count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 4);
+  CheckSequence(stream, count, 4);
   ReadSequence(stream, indices, count);
   flagValue = ReadLE<std::uint16_t>(stream);
   passValue = ReadLE<std::uint16_t>(stream);

@@ -3,6 +3,7 @@
 #include "AsBuiltCore/Log.h"
 #include "AsBuiltCore/StreamIo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -118,9 +119,9 @@ void Serializable::ReadExtraBlock(Stream& stream)
   stream.Skip(length);
 }
 
-void Serializable::CheckSequence(std::uint64_t count, std::uint64_t elementBytes) const
+void Serializable::CheckSequence(Stream& stream, std::uint64_t count, std::uint64_t elementBytes) const
 {
-  if (elementBytes != 0 && count > bodyLimit / elementBytes)
+  if (elementBytes != 0 && count > std::min(bodyLimit, BytesLeftAtMost(stream)) / elementBytes)
     throw std::runtime_error(std::string("sequence count beyond the body of ") + GetClassName());
 }
 

@@ -52,9 +52,10 @@ public:
   std::uint64_t bodyLimit = std::numeric_limits<std::uint64_t>::max();
 
 protected:
-  // A counted sequence of count elements of elementBytes each must fit in the announced body;
-  // a count beyond it throws before anything is allocated.
-  void CheckSequence(std::uint64_t count, std::uint64_t elementBytes) const;
+  // A counted sequence of count elements of elementBytes each must fit in the announced body
+  // and in what is left of a memory stream; a count beyond either throws before anything is
+  // allocated.
+  void CheckSequence(Stream& stream, std::uint64_t count, std::uint64_t elementBytes) const;
 };
 
 template <typename Base> class DynamicCreator;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -52,6 +53,15 @@ template <typename T> T ReadLE(Stream& stream)
     return std::bit_cast<T>(bits);
   else
     return static_cast<T>(bits);
+}
+
+// The most bytes a stream can still deliver: what is left of a memory stream, which holds a whole
+// message; no limit for a stream that refills itself.
+inline std::uint64_t BytesLeftAtMost(Stream& stream)
+{
+  if (dynamic_cast<serial::StreamBufferReadMemory<unsigned char>*>(&stream))
+    return static_cast<std::uint64_t>(stream.readEnd - stream.readPos);
+  return std::numeric_limits<std::uint64_t>::max();
 }
 
 // Reads count elements with readOne into out, which then holds exactly them. The vector grows as

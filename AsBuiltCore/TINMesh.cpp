@@ -14,15 +14,15 @@ void TINMesh::Read(Stream& stream)
   ReadVersion(stream, *this);
   ReadExtraBlock(stream);
   std::uint32_t count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 16);
+  CheckSequence(stream, count, 16);
   ReadSequence(stream, vertices, count, [](Stream& in) {
     return Vertex{ReadLE<double>(in), ReadLE<double>(in)};
   });
   count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 4);
+  CheckSequence(stream, count, 4);
   ReadSequence(stream, heights, count);
   count = ReadLE<std::uint32_t>(stream);
-  CheckSequence(count, 4);
+  CheckSequence(stream, count, 4);
   ReadSequence(stream, indices, count);
 }
 

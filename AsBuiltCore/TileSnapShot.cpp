@@ -4,6 +4,7 @@
 #include "AsBuiltCore/Log.h"
 #include "AsBuiltCore/StreamIo.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace asbuilt_core {
@@ -24,15 +25,28 @@ void TileSnapShot::Read(Stream& stream)
   config = dynamic_cast<TileConfig*>(object.get());
   if (!config)
     throw std::runtime_error("invalid tile config");
-  raster.assign(config->RasterBytes(), 0);
 
   InterleavedRasterCodec::Registry versionZero;
   if (version == 0)
     RegisterCodecs(versionZero, false);
   InterleavedRasterCodec plan;
   InitializeCodec(config->GetCellDescription(), version == 0 ? versionZero : CodecRegistry(), plan);
+  CheckRasterFits(plan, BytesLeftAtMost(stream));
+  raster.assign(config->RasterBytes(), 0);
   InterleavedRasterCodec::DecodeTile(plan, raster.data(), config->side, config->side,
                                      std::size_t(config->side) * config->stride, stream);
+}
+
+void TileSnapShot::CheckRasterFits(const InterleavedRasterCodec& plan, std::uint64_t bytesLeft) const
+{
+  // Every cell is carried in a byte of the body at the least, even one no element codes.
+  const std::uint64_t cells = std::uint64_t(config->side) * config->side;
+  if (std::max(InterleavedRasterCodec::MinCodedBytes(plan, cells), cells) <= bytesLeft &&
+      config->RasterBytes() / kMaxRasterPerBodyByte <= bytesLeft)
+    return;
+  VELMORA_LOG(TileSnapShotLogger(), Poco::Message::PRIO_CRITICAL, "AsBuiltCore/TileSnapShot",
+              "tile snapshot raster larger than its body");
+  throw std::runtime_error("tile snapshot raster larger than its body");
 }
 
 void TileSnapShot::Write(Stream& stream) const

@@ -2,7 +2,8 @@
 // reads the site server's results.
 //
 // Built with the other fuzz targets by `make fuzz` (build-fuzz/bin/objectreader_fuzz), seeded with
-// the objects the tests write (asbuilt_test::WriteWhole of each class).
+// the objects the tests write (asbuilt_test::WriteWhole of each class), which
+// `VELMORA_FUZZ_SEEDS=corpus asbuilt_core_tests` leaves in corpus/asbuilt-object.
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/Serializable.h"
 #include "RPC/StreamBuffer.h"

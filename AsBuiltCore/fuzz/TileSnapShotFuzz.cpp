@@ -1,8 +1,9 @@
 // Decodes tile snapshot bodies (configuration and coded raster) from arbitrary bytes; the first
 // byte picks the body version so that both codec sets are reached.
 //
-// Built by `make fuzz` (build-fuzz/bin/tilesnapshot_fuzz), seeded with snapshot bodies the tests
-// write, behind one byte that selects version 1 (odd) or 0 (even).
+// Built by `make fuzz` (build-fuzz/bin/tilesnapshot_fuzz), seeded with the snapshot bodies and the
+// regression inputs `VELMORA_FUZZ_SEEDS=corpus asbuilt_core_tests` leaves in
+// corpus/asbuilt-tilesnapshot, each behind one byte that selects version 1 (odd) or 0 (even).
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/StreamIo.h"
 #include "AsBuiltCore/TileSnapShot.h"

@@ -269,9 +269,9 @@ TEST(UpdateSizes, CountsBeyondTheAnnouncedBodyAreRefused)
   std::memcpy(&bytes[16 + 12], &huge, 4);
   EXPECT_EQ(asbuilt_test::Message([&] { asbuilt_test::ReadWhole(bytes); }),
             "sequence count beyond the body of TINMesh");
-  // Read without its header the count is only bounded by the stream.
+  // Read without its header the count is bounded by what is left of the message.
   TINMesh direct;
   Bytes body(bytes.begin() + 16, bytes.end());
   serial::StreamBufferReadMemory<unsigned char> stream(body.data(), body.data() + body.size());
-  EXPECT_THROW(direct.Read(stream), Stream::StreamException);
+  EXPECT_EQ(asbuilt_test::Message([&] { direct.Read(stream); }), "sequence count beyond the body of TINMesh");
 }

@@ -1,5 +1,6 @@
 // Any bytes through the class factory's reader, then what was read written again and, for a
-// whole log, synchronised: only the runtime's exceptions may come out.
+// whole log, synchronised: only the runtime's exceptions may come out. Seeded from the log
+// `VELMORA_FUZZ_SEEDS=corpus lorvik_tests` leaves in corpus/lorvik-chatlog.
 #include "lorvik/ChatLog.h"
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 #include "lorvik/ChatLog.h"
+#include "LorvikTestSupport.h"
 #include "lorvik/PathWrapper.h"
 #include "platform/base/File.h"
-#include "LorvikTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,7 @@ TEST(ChatLogRun, ScriptedRunWritesTheGoldenFileAndRewritesItByteForByte)
   ScriptedRun(*log, clock);
   ASSERT_TRUE(log->CloseLog(false));
   const std::string written = ReadFile(log->GetCurrentLogName());
+  testsupport::LeaveFuzzSeed("lorvik-chatlog", "scripted.chatlog", written);
 
   if (std::getenv("LORVIK_WRITE_GOLDEN"))
     lorvik_test::WriteFile(kGolden, written);

@@ -227,6 +227,8 @@ TEST(GeodeticLayer, BadCatalogueFoldersFailToLoadWithALogLine)
     std::ofstream(folder.Path() / "Projections.txt") << "UTM32N | UTM-32 | Global | TransverseMercator | "
                                                         "lat0=0 lon0=9 k0=0.9996 fe=500000 fn=0 | * | \n"
                                                         "X | X | Global | NoSuchMethod | | | \n";
+    testsupport::LeaveFuzzSeed("morvath-catalogue", "skipped-lines",
+                               morvath_test::CatalogueSeed(folder.Path()));
     LogCapture log;
     factory.SetXmlPath(folder.W().c_str());
     EXPECT_TRUE(qelv::csx::CCsCatalogue::Instance().IsLoaded());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "morvath/ProjectionFactory.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
@@ -12,14 +13,31 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace morvath_test {
 
+// The catalogue files' texts joined by form feeds, as the catalogue's fuzz target takes them.
+inline std::string CatalogueSeed(const std::filesystem::path& folder)
+{
+  std::string seed;
+  for (const char* name : {"Ellipsoids.txt", "Datums.txt", "Projections.txt"}) {
+    std::ifstream in(folder / name, std::ios::binary);
+    seed.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    seed += '\f';
+  }
+  return seed;
+}
+
 inline jp_Calvoro::ProjectionFactory& SourceCatalogue()
 {
+  static const bool seeded =
+      (testsupport::LeaveFuzzSeed("morvath-catalogue", "shipped", CatalogueSeed(MORVATH_COORDSYS_DIR)), true);
+  (void)seeded;
   auto& factory = jp_Calvoro::GetProjectionFactory();
   static const CString folder(std::filesystem::path(MORVATH_COORDSYS_DIR).wstring().c_str());
   if (CString(factory.GetXmlPath()) != folder)

@@ -2,7 +2,8 @@
 // lines, as 8-bit lines and as CR-ended 8-bit lines (odd byte counts, lone surrogates, NUL bytes
 // and endless lines included); every reader must end and never touch memory it does not own.
 //
-// Built with -DVELMORA_FUZZ=ON; run as `linereaders_fuzz corpus/`.
+// Built with -DVELMORA_FUZZ=ON; run as `linereaders_fuzz corpus/orbisk-linereaders/`, the corpus seeded by
+// `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
 #include "orbisk/fuzz/ScratchFile.h"
 #include "orbisk/ieObjects/IEFileText.h"
 

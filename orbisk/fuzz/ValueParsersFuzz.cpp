@@ -2,7 +2,8 @@
 // code units (an odd last byte and lone surrogates included), go through every text-taking helper;
 // each must give a defined result and never touch memory it does not own.
 //
-// Built with -DVELMORA_FUZZ=ON; run as `valueparsers_fuzz corpus/`.
+// Built with -DVELMORA_FUZZ=ON; run as `valueparsers_fuzz corpus/orbisk-valueparsers/`, the corpus seeded by
+// `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
 #include "orbisk/ieObjects/IEAsciiFields.h"
 #include "orbisk/ieObjects/IEUtils.h"
 #include "orbisk/ieObjects/TStringA.h"

@@ -3,7 +3,8 @@
 // sizes), as XML tokens with an attribute looked up in each, and as a job history; every reader
 // must end, never touch memory it does not own and, the history, leave nothing behind.
 //
-// Built with -DVELMORA_FUZZ=ON; run as `xmlreader_fuzz corpus/`.
+// Built with -DVELMORA_FUZZ=ON; run as `xmlreader_fuzz corpus/orbisk-xmlreader/`, the corpus seeded by
+// `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
 #include "orbisk/fuzz/ScratchFile.h"
 #include "orbisk/ieObjects/IEJobHistory.h"
 #include "orbisk/ieObjects/IEXMLParser.h"

@@ -1,4 +1,5 @@
 #include "orbisk/ieObjects/IEFileText.h"
+#include "orbisk/tests/FuzzSeedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ protected:
   std::wstring Store(const std::string& bytes, const char* name = "f.txt")
   {
     std::ofstream(folder / name, std::ios::binary) << bytes;
+    orbisk_test::LeaveSeed("orbisk-linereaders", bytes);
     return (folder / name).wstring();
   }
   static std::string Utf16(const std::u16string& text)

@@ -7,6 +7,7 @@
 #include "orbisk/ieObjects/IEJobHistory.h"
 #include "orbisk/ieObjects/IETSRawData.h"
 #include "orbisk/ieObjects/IEXMLParser.h"
+#include "orbisk/tests/FuzzSeedNames.h"
 #include "testsupport/ZoneGuard.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ protected:
     const fs::path path = fs::temp_directory_path() / ("orbisk-jh-" + std::to_string(getpid()) + "-" +
                                                        std::to_string(m_files.size()) + ".xml");
     std::ofstream(path, std::ios::binary) << bytes;
+    orbisk_test::LeaveSeed("orbisk-xmlreader", bytes);
     m_files.push_back(path);
     return Text(path.wstring().c_str());
   }

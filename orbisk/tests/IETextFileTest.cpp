@@ -3,6 +3,7 @@
 // counts, unclosed and deeply nested comments) that must end with the readers' results.
 #include "orbisk/ieObjects/IETextFile.h"
 #include "orbisk/ieObjects/IEXMLParser.h"
+#include "orbisk/tests/FuzzSeedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ protected:
     const fs::path path = fs::temp_directory_path() / ("orbisk-text-" + std::to_string(getpid()) + "-" +
                                                        std::to_string(m_files.size()) + ".txt");
     std::ofstream(path, std::ios::binary) << bytes;
+    orbisk_test::LeaveSeed("orbisk-xmlreader", bytes);
+    orbisk_test::LeaveSeed("orbisk-linereaders", bytes);
     m_files.push_back(path);
     return path.wstring();
   }

@@ -1,4 +1,5 @@
 #include "orbisk/ieObjects/IEUtils.h"
+#include "orbisk/tests/FuzzSeedNames.h"
 #include "testsupport/CommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ TEST(IEUtilsNumbers, StringToDoubleReadsTheLeadingNumberAndFailsOnNothingOrRange
       {L"  -3.25", -3.25, true}, {L"1e999", 0.0, false}, {L"-1e999", 0.0, false}, {L"2e-3", 0.002, true},
   };
   for (const Case& c : cases) {
+    orbisk_test::LeaveValueParserSeed(c.text, 1);
     double value = 99.0;
     EXPECT_EQ(StringToDouble(Text(c.text), value), c.ok) << Text(c.text).GetString();
     EXPECT_EQ(value, c.value) << Text(c.text).GetString();

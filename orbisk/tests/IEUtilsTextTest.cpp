@@ -1,4 +1,5 @@
 #include "orbisk/ieObjects/IEUtils.h"
+#include "orbisk/tests/FuzzSeedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ TEST(IEUtilsText, ParseValuesInQuotesKeepsDelimitersInsideQuotes)
       {L"  a , b  ", L',', false, {L"a", L"b"}},
   };
   for (const Case& c : cases) {
+    orbisk_test::LeaveValueParserSeed(c.line, c.leading ? 4 : 0);
     TextList list;
     ParseValuesInQuotes(Text(c.line), list, c.delimiter, c.leading);
     EXPECT_EQ(Values(list), c.values) << Text(c.line).GetString();

@@ -21,6 +21,10 @@ using namespace platform::gui::detail;
 namespace {
 
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+// Run-length data may leave pixels uncoded (an end of line finishes a row, an end of bitmap the
+// rest), but not more than this many per byte of it: a few bytes may not ask for millions of
+// pixels to be allocated and converted.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 4096;
 
 std::uint32_t U32(const std::uint8_t* p)
 {
@@ -116,6 +120,8 @@ bool ParseHeaders(const std::uint8_t* data, std::size_t size, BmpLayout& b)
     std::uint64_t need = static_cast<std::uint64_t>(DibStride(b.width, b.bpp)) * b.height;
     if (need > b.pixelBytes)
       return false;
+  } else if (static_cast<std::uint64_t>(b.width) * b.height > kMaxRlePixelsPerByte * b.pixelBytes) {
+    return false;
   }
   return true;
 }

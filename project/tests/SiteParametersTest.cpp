@@ -5,10 +5,13 @@
 #include "morvath/StdTransform.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLSiteFile.h"
+#include "platform/base/CodePage.h"
 #include "project/QJ3File.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -26,6 +29,9 @@ CXMLSiteFile SiteFile(const wchar_t* body)
   const CString text = CString(L"<?xml version=\"1.0\"?><HalvexSiteParameters>") + body +
                        L"</HalvexSiteParameters>";
   EXPECT_TRUE(file.ReadFromString(text)) << file.LastError().GetString();
+  const std::string utf8 = platform::ToUtf8(text);
+  testsupport::LeaveFuzzSeed("site-parameters", std::to_string(std::hash<std::string>()(utf8)) + ".xml",
+                             utf8);
   return file;
 }
 

@@ -7,7 +7,9 @@
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
 //     sabrel/fuzz/ReadLogPosFuzz.cpp sabrel/*.cpp -Lbuild/bin -lPemrin -lZentha -lplatform_base \
 //     -Wl,-rpath,$PWD/build/bin -o readlogposfuzz
-//   ./readlogposfuzz -max_total_time=300 corpus/   (seed the corpus with logs the tests write)
+//   ./readlogposfuzz -max_total_time=300 corpus/
+// with the corpus seeded from the logs `VELMORA_FUZZ_SEEDS=corpus sabrel_tests` leaves in
+// corpus/sabrel-logpos.
 #include "sabrel/LogFile.h"
 
 #include <cstddef>

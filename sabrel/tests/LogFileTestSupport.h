@@ -6,6 +6,7 @@
 #include "platform/base/Path.h"
 #include "sabrel/LogClock.h"
 #include "sabrel/LogFile.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,12 @@ public:
   ~TestUnits() override = default;
 };
 
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A folder of its own under the temporary folder, removed with everything in it.
 class ScratchFolder {
 public:
@@ -64,6 +71,12 @@ public:
   ~ScratchFolder()
   {
     std::error_code ignored;
+    // The logs a test wrote seed the playback reader's fuzz target.
+    for (const auto& entry : std::filesystem::directory_iterator(m_path, ignored))
+      if (entry.is_regular_file())
+        testsupport::LeaveFuzzSeed("sabrel-logpos",
+                                   m_path.filename().string() + "-" + entry.path().filename().string(),
+                                   ReadBytes(entry.path()));
     std::filesystem::remove_all(m_path, ignored);
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -76,12 +89,6 @@ public:
 private:
   std::filesystem::path m_path;
 };
-
-inline std::string ReadBytes(const std::filesystem::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {

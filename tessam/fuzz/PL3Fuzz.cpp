@@ -3,7 +3,8 @@
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/pl3_fuzz -max_total_time=600 corpus/
-// with the corpus seeded from the files the tests write.
+// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus tessam_tests` leaves in
+// corpus/tessam-pl3.
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSection.h"
 

@@ -5,7 +5,8 @@
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/tn3_fuzz -max_total_time=600 corpus/
-// with the corpus seeded from the TN3 and CF3 files the tests write.
+// with the corpus seeded from the TN3 and CF3 files `VELMORA_FUZZ_SEEDS=corpus tessam_tests` leaves
+// in corpus/tessam-tn3.
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoTIN.h"
 

@@ -2,9 +2,12 @@
 // and writes of raw bytes.
 #pragma once
 
+#include "testsupport/FuzzSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,7 +29,11 @@ protected:
                                         std::to_string(::getpid()) + "_" + test->name());
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override
+  {
+    LeaveFuzzSeeds();
+    fs::remove_all(dir_);
+  }
   std::wstring Path(const std::string& name) const { return (dir_ / name).wstring(); }
   static Bytes Load(const fs::path& path)
   {
@@ -39,6 +46,32 @@ protected:
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   fs::path dir_;
+
+private:
+  // The grid, plane and TIN files a test wrote seed their readers' fuzz targets; the grid target
+  // takes a first byte that picks the plain (odd) or the elevation grid's reader.
+  void LeaveFuzzSeeds() const
+  {
+    if (!std::getenv("VELMORA_FUZZ_SEEDS"))
+      return;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(dir_, ignored)) {
+      if (!entry.is_regular_file(ignored))
+        continue;
+      const std::string extension = entry.path().extension().string();
+      const std::string name = dir_.filename().string() + "-" + entry.path().filename().string();
+      const Bytes bytes = Load(entry.path());
+      const std::string text(bytes.begin(), bytes.end());
+      if (extension == ".gd3") {
+        testsupport::LeaveFuzzSeed("tessam-gd3", "plain-" + name, '\x01' + text);
+        testsupport::LeaveFuzzSeed("tessam-gd3", "elevation-" + name, '\x00' + text);
+      } else if (extension == ".pl3") {
+        testsupport::LeaveFuzzSeed("tessam-pl3", name, text);
+      } else if (extension == ".tn3" || extension == ".cf3") {
+        testsupport::LeaveFuzzSeed("tessam-tn3", name, text);
+      }
+    }
+  }
 };
 
 } // namespace filetest

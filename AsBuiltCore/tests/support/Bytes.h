@@ -3,6 +3,7 @@
 
 #include "AsBuiltCore/Serializable.h"
 #include "AsBuiltCore/StreamIo.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <exception>
 #include <functional>
@@ -13,7 +14,8 @@ namespace asbuilt_test {
 
 using Bytes = std::vector<unsigned char>;
 
-// Object header and body, as the site server sends an object.
+// Object header and body, as the site server sends an object; also left as a seed of the object
+// reader's fuzz target.
 inline Bytes WriteWhole(const asbuilt_core::Serializable& object)
 {
   Bytes bytes;
@@ -22,6 +24,10 @@ inline Bytes WriteWhole(const asbuilt_core::Serializable& object)
     asbuilt_core::Serializable::WriteObjectHeader(object, stream);
     object.Write(stream);
   }
+  const std::string text(bytes.begin(), bytes.end());
+  testsupport::LeaveFuzzSeed(
+      "asbuilt-object",
+      std::string(object.GetClassName()) + "-" + std::to_string(std::hash<std::string>()(text)), text);
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SurfaceCache/SurfaceCacheL2.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <Poco/BinaryReader.h>
 #include <Poco/BinaryWriter.h>
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -107,12 +111,29 @@ public:
   }
   ~TestFolder()
   {
+    LeaveStoreFilesAsFuzzSeeds();
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
   std::string Base(const std::string& name = "cache") const { return (path / name).string(); }
 
   std::filesystem::path path;
+
+private:
+  // The store files a test leaves seed the tile cache file's fuzz target.
+  void LeaveStoreFilesAsFuzzSeeds() const
+  {
+    if (!std::getenv("VELMORA_FUZZ_SEEDS"))
+      return;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
+      if (entry.path().extension() == ".db") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        testsupport::LeaveFuzzSeed("surfacecache-file",
+                                   path.filename().string() + "-" + entry.path().filename().string(), bytes);
+      }
+  }
 };
 
 } // namespace surface_cache_test

@@ -1,4 +1,5 @@
 #include "GdiTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -129,6 +130,7 @@ TEST(BmpFile, WrittenThenReadGivesTheSamePixels)
     auto path = TempFile("round" + std::to_string(k.bpp) + (k.topDown ? "t" : "b") + ".bmp");
     ASSERT_TRUE(platform::gui::SaveBitmapToFile(dib, path.wstring().c_str(), k.bpp == 16 ? 0 : k.bpp));
     std::vector<std::uint8_t> bytes = ReadAll(path);
+    testsupport::LeaveFuzzSeed("bmp", path.filename().string(), std::string(bytes.begin(), bytes.end()));
     ASSERT_GT(bytes.size(), 54u);
     EXPECT_EQ('B', bytes[0]);
     EXPECT_EQ('M', bytes[1]);
@@ -162,6 +164,8 @@ TEST(BmpFile, PalettisedAndRunLengthFilesAreRead)
   rle.insert(rle.end(), std::begin(runs), std::end(runs));
   rle[30] = BI_RLE8;
   rle[2] = static_cast<std::uint8_t>(rle.size());
+  testsupport::LeaveFuzzSeed("bmp", "palette8.bmp", std::string(f.begin(), f.end()));
+  testsupport::LeaveFuzzSeed("bmp", "rle8.bmp", std::string(rle.begin(), rle.end()));
   HBITMAP r = platform::gui::ReadBmpMemory(rle.data(), rle.size(), false);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(expected, Pixels(r));
@@ -220,6 +224,45 @@ TEST(BmpFile, HostileAndTruncatedFilesAreRefused)
   // A top-down RLE file does not exist.
   rle[22] = 0xFE, rle[23] = rle[24] = rle[25] = 0xFF;
   EXPECT_EQ(nullptr, platform::gui::ReadBmpMemory(rle.data(), rle.size(), true));
+}
+
+// Run-length files leave pixels uncoded, but a few bytes may not ask for millions of them: a
+// 92-byte file of 515 x 33282 pixels once took the reader half a minute in a checked build.
+TEST(BmpFile, RunLengthFilesAreBoundByTheirData)
+{
+  const std::uint8_t found[] = {
+      0x42, 0x4d, 0x54, 0x00, 0x00, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x28, 0x00,
+      0x00, 0x00, 0x03, 0x02, 0x00, 0x00, 0x02, 0x82, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x01, 0x00,
+      0x00, 0x00, 0x00, 0x7c, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x08, 0xff, 0x00, 0x00, 0x00, 0xc4,
+      0x0e, 0x00, 0x00, 0xc4, 0x0e, 0x00, 0x00, 0x00, 0x00, 0x42, 0x4d, 0x54, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x28, 0x00};
+  EXPECT_EQ(nullptr, platform::gui::ReadBmpMemory(found, sizeof found, false));
+
+  // A blank 640 x 480 picture coded as an end of line per row is read; declared 4096 x 4096 with
+  // the same data it is refused.
+  std::vector<std::uint8_t> blank = Bmp8();
+  blank.resize(70);
+  for (int row = 0; row < 480; ++row)
+    blank.insert(blank.end(), {0, 0});
+  blank.insert(blank.end(), {0, 1});
+  blank[30] = BI_RLE8;
+  const auto size = [&](std::uint32_t width, std::uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+      blank[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+      blank[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+    }
+  };
+  size(640, 480);
+  HBITMAP read = platform::gui::ReadBmpMemory(blank.data(), blank.size(), false);
+  ASSERT_NE(nullptr, read);
+  BITMAP bm{};
+  GetObject(read, sizeof(bm), &bm);
+  EXPECT_EQ(640, bm.bmWidth);
+  EXPECT_EQ(480, bm.bmHeight);
+  DeleteObject(read);
+  size(4096, 4096);
+  EXPECT_EQ(nullptr, platform::gui::ReadBmpMemory(blank.data(), blank.size(), false));
 }
 
 TEST(BmpFile, RandomlyCorruptedFilesAreReadSafely)

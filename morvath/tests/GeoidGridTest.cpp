@@ -1,0 +1,96 @@
+// Geoid files of a few cells, written byte by byte in the file's layout: bilinear interpolation
+// inside the grid, cells without data, and a grid wrapping in longitude. The files also seed the
+// geoid reader's fuzz target (corpus/morvath-geoid).
+#include "TestSupport.h"
+#include "morvath/geodetic/CsGeoid.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+using morvath_test::ScratchFolder;
+
+namespace {
+
+struct Grid {
+  double south, west, dLat, dLon;
+  std::uint32_t rows, cols;
+  std::vector<float> values; // row by row from the south
+};
+
+template <typename T> void Put(std::string& bytes, T value)
+{
+  char raw[sizeof(T)];
+  std::memcpy(raw, &value, sizeof(T)); // the test hosts are little-endian, as the file is
+  bytes.append(raw, sizeof(T));
+}
+
+std::string GeoidBytes(const Grid& grid)
+{
+  std::string bytes("VGEOID1\0", 8);
+  for (double value : {grid.south, grid.west, grid.dLat, grid.dLon})
+    Put(bytes, value);
+  Put(bytes, grid.rows);
+  Put(bytes, grid.cols);
+  std::string name("Small"), datum("WGS84");
+  name.resize(32, '\0');
+  datum.resize(32, '\0');
+  bytes += name + datum;
+  for (float value : grid.values)
+    Put(bytes, value);
+  return bytes;
+}
+
+// Writes the grid, leaves it as a seed and loads it.
+bool Load(const ScratchFolder& folder, const std::string& name, const Grid& grid, qelv::csx::CCsGeoid& geoid)
+{
+  const std::string bytes = GeoidBytes(grid);
+  testsupport::LeaveFuzzSeed("morvath-geoid", name, bytes);
+  const auto path = folder.Path() / name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return geoid.Load(path.wstring(), L"GeoidGFF", L"");
+}
+
+} // namespace
+
+TEST(GeoidGrid, InterpolatesBilinearlyAndRefusesCellsWithoutData)
+{
+  ScratchFolder folder("geoidgrid");
+  Grid grid{40, 5, 1, 2, 3, 4, {}};
+  for (std::uint32_t r = 0; r < grid.rows; ++r)
+    for (std::uint32_t c = 0; c < grid.cols; ++c)
+      grid.values.push_back(float(10 * r + c));
+  grid.values[11] = std::numeric_limits<float>::quiet_NaN(); // the north-east corner
+  qelv::csx::CCsGeoid geoid;
+  ASSERT_TRUE(Load(folder, "small.gff", grid, geoid));
+  double n = 0;
+  ASSERT_TRUE(geoid.Undulation(41.5, 8, n)); // halfway between rows 1, 2 and columns 1, 2
+  EXPECT_DOUBLE_EQ(n, 16.5);
+  ASSERT_TRUE(geoid.Undulation(40, 5, n));
+  EXPECT_DOUBLE_EQ(n, 0);
+  EXPECT_FALSE(geoid.Undulation(39.99, 8, n)) << "south of the grid";
+  EXPECT_FALSE(geoid.Undulation(41.5, 11.5, n)) << "next to the cell without data";
+  double h = 0;
+  ASSERT_TRUE(geoid.OrthometricHeight(41.5, 8, 100, h));
+  EXPECT_DOUBLE_EQ(h, 83.5);
+}
+
+TEST(GeoidGrid, AGridAroundTheGlobeWrapsInLongitude)
+{
+  ScratchFolder folder("geoidwrap");
+  Grid grid{-10, 0, 10, 90, 2, 4, {0, 1, 2, 3, 0, 1, 2, 3}};
+  qelv::csx::CCsGeoid geoid;
+  ASSERT_TRUE(Load(folder, "globe.gff", grid, geoid));
+  double east = 0, west = 0;
+  ASSERT_TRUE(geoid.Undulation(-5, 315, east)); // between the last column and the first
+  ASSERT_TRUE(geoid.Undulation(-5, -45, west));
+  EXPECT_DOUBLE_EQ(east, 1.5);
+  EXPECT_DOUBLE_EQ(west, 1.5);
+}
