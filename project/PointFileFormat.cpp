@@ -336,8 +336,8 @@ public:
           l.lastDescription = description;
         }
       }
-      if (l.points.size() == l.points.capacity())
-        l.points.reserve(l.points.size() + 1000);
+      if (l.points.size() == l.points.capacity()) // grown by half again, as CPointFile::AppendPoint does
+        l.points.reserve(l.points.size() + std::max<std::size_t>(1000, l.points.size() / 2));
       l.points.push_back(std::move(p));
       return true;
     });
@@ -402,7 +402,9 @@ int CPointFile::Read(const wchar_t* path, ptfile_Error* error)
       *error = ptfile_ReadError;
     return 0;
   }
-  return ReadFrom(file.Source(), error, path);
+  // The chunk walks' many small reads come from one buffer, a system call per block.
+  designfile::BufferedSource in(file.Source());
+  return ReadFrom(in, error, path);
 }
 
 int CPointFile::ReadFromMemory(const std::uint8_t* data, std::size_t size, ptfile_Error* error)
