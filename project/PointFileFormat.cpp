@@ -282,9 +282,28 @@ public:
     });
   }
 
+  // Gives every layer room for the points the file files under it (a walk over the points' layer
+  // fields), so that no layer moves its points while they are read.
+  bool ReserveLayers(CPointFile& file)
+  {
+    std::vector<std::size_t> counts(file.m_numberOfLayers, 0);
+    if (!ReadBlock(kPoints, [&](std::uint32_t, const std::uint8_t* r) {
+          const std::uint16_t layer = designfile::GetU16(r + 12);
+          if (layer < counts.size())
+            ++counts[layer];
+          return true;
+        }))
+      return false;
+    for (std::uint16_t i = 0; i < file.m_numberOfLayers; ++i)
+      file.m_layers[i].points.reserve(counts[i]);
+    return true;
+  }
+
   bool LoadPoints(CPointFile& file)
   {
     strings_ = {};
+    if (!ReserveLayers(file))
+      return false;
     const std::uint16_t layers = file.m_numberOfLayers;
     const FILETIME now = Now();
     return ReadBlock(kPoints, [&](std::uint32_t, const std::uint8_t* r) {
