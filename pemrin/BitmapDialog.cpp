@@ -1,6 +1,7 @@
 #include "pemrin/BitmapDialog.h"
 
 #include "pemrin/FeedbackSounds.h"
+#include "platform/base/AtomicFile.h"
 #include "zentha/EpochTime.h"
 #include "zentha/Paths.h"
 
@@ -235,8 +236,8 @@ bool CBitmapDialog::SaveScreenCapture()
     return false;
   CString path;
   path.Format(L"%s\\%llu.bmp", static_cast<LPCWSTR>(folder), _currentjavatime());
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+  platform::AtomicFile file;
+  if (!file.Open(path.GetString()))
     return false;
   const int width = ::GetSystemMetrics(SM_CXSCREEN);
   const int height = ::GetSystemMetrics(SM_CYSCREEN);
@@ -261,16 +262,9 @@ bool CBitmapDialog::SaveScreenCapture()
     header.bfType = 0x4D42; // "BM"
     header.bfSize = 54 + imageSize;
     header.bfOffBits = 54;
-    try {
-      file.Write(&header, 14);
-      file.Write(&info.bmiHeader, 40);
-      file.Write(bits, imageSize);
-      file.Close();
-      written = true;
-    } catch (CFileException* e) {
-      // A full or failing disk leaves a partial file; the capture is simply lost.
-      e->Delete();
-    }
+    // A full or failing disk loses the capture, and leaves no partial file.
+    written = file.Write(&header, 14) && file.Write(&info.bmiHeader, 40) && file.Write(bits, imageSize) &&
+              file.Commit();
     ::SelectObject(mem, old);
     ::DeleteObject(dib);
   }

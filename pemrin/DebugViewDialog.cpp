@@ -1,10 +1,11 @@
 #include "pemrin/DebugViewDialog.h"
 
 #include "pemrin/BitmapButton.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WaitCursor.h"
 
-#include <vector>
+#include <string>
 
 const UINT WM_DEBUGVIEW_TEXT1 = ::RegisterWindowMessageW(L"{79DDAE45-55EB-4339-94C3-6FE5A58D28DE}");
 const UINT WM_DEBUGVIEW_TEXT2 = ::RegisterWindowMessageW(L"{BC231F67-4D3A-48aa-89E7-5F83AA53798C}");
@@ -187,22 +188,20 @@ void CDebugViewDialog::ListBoxToFile(CListBox* list, const CString& path)
 {
   if (!list)
     return;
-  HANDLE file = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return;
+  std::string bytes;
   for (int i = 0; i < list->GetCount(); ++i) {
     CString line;
     list->GetText(i, line);
     line += L"\r\n";
     const int size = ::WideCharToMultiByte(CP_ACP, 0, line, line.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::vector<char> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
-    if (size > 0)
-      ::WideCharToMultiByte(CP_ACP, 0, line, line.GetLength(), bytes.data(), size, nullptr, nullptr);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (size <= 0)
+      continue;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + static_cast<std::size_t>(size));
+    ::WideCharToMultiByte(CP_ACP, 0, line, line.GetLength(), bytes.data() + at, size, nullptr, nullptr);
   }
-  ::CloseHandle(file);
+  // Saved whole or not at all: a save cut short leaves the file an earlier save wrote.
+  platform::WriteFileAtomically(path.GetString(), bytes);
 }
 
 BOOL CDebugViewDialog::PreTranslateMessage(MSG* pMsg)

@@ -31,8 +31,8 @@ public:
   void Text2(CString line);
   void Clear1();
   void Clear2();
-  // Writes the list's lines, each followed by CR LF, in the thread's ANSI code page; nothing
-  // when the file cannot be created.
+  // Writes the list's lines, each followed by CR LF, in the thread's ANSI code page, whole or
+  // not at all (a save cut short leaves the earlier file); nothing when the file cannot be created.
   static void ListBoxToFile(CListBox* list, const CString& path);
 
   BOOL OnInitDialog() override;

@@ -2,11 +2,11 @@
 
 #include "pemrin/ControlFonts.h"
 #include "pemrin/PemrinStrings.h"
-#include "platform/base/File.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WndAs.h"
 
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -60,18 +60,13 @@ void CReportViewerDlg::OnOK()
   CFileDialog save(FALSE, L"txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PemrinString(10138), this);
   if (save.DoModal() != IDOK)
     return;
-  HANDLE file = ::CreateFileW(save.GetPathName(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return;
   const int size =
       ::WideCharToMultiByte(CP_ACP, 0, m_report, m_report.GetLength(), nullptr, 0, nullptr, nullptr);
-  std::vector<char> bytes(static_cast<size_t>(size > 0 ? size : 0));
+  std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
   if (size > 0)
     ::WideCharToMultiByte(CP_ACP, 0, m_report, m_report.GetLength(), bytes.data(), size, nullptr, nullptr);
-  DWORD written = 0;
-  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  ::CloseHandle(file);
+  // Saved whole or not at all: a save cut short leaves the file an earlier save wrote.
+  platform::WriteFileAtomically(save.GetPathName().GetString(), bytes);
 }
 
 void CReportViewerDlg::OnCancel()

@@ -396,7 +396,7 @@ CStringA CXMLBaseFile::WriteToStringUtf8(bool pretty)
 bool CXMLBaseFile::WriteAtomically(const CString& path, const CStringA& bytes)
 {
   platform::AtomicFile file;
-  if (!file.Open(path.GetString())) {
+  if (!file.Open(path.GetString(), FileMode())) {
     CString text;
     text.Format(L"WriteToFile returned INVALID_HANDLE_VALUE, GetLastError = %i",
                 static_cast<int>(GetLastError()));

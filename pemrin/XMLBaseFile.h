@@ -66,6 +66,10 @@ public:
   static double TextToDouble(const CString& text);
 
 protected:
+  // The permission bits a newly created file gets (an existing file keeps its own, but a private
+  // mode closes it to others): readable by all, unless the file holds secrets.
+  virtual unsigned FileMode() const { return 0644; }
+
   // Element operations. `index` is the 0-based occurrence among the node's children of that name.
   bool AppendXMLElement(const IXMLDOMNodePtr& parent, const CString& name, IXMLDOMNodePtr& newNode,
                         const CString& context);

@@ -697,6 +697,12 @@ public:
   bool RemoveRecord(const AsBuiltUpdateParameters& record);
 
 protected:
+  // Machine files hold the sensors' passwords in clear, as the format requires: owner only.
+  unsigned FileMode() const override
+  {
+    return 0600;
+  }
+
   // The "ProductVersion" text of this library's version information; empty when unavailable.
   CString DllVersion();
   static bool CheckBaudRate(DWORD rate);

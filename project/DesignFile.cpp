@@ -258,46 +258,6 @@ bool BlockWriter::Flush(ByteSink& out, Directory& directory)
   return WriteChunk(out, directory, chain_, buffer_.data(), n, recordSize_, type_, capacity_);
 }
 
-// --- Reading in blocks ---
-
-BufferedSource::BufferedSource(ByteSource& in, std::size_t blockSize)
-    : in_(in), block_(std::max<std::size_t>(blockSize, 1)), position_(in.Position())
-{
-}
-
-bool BufferedSource::Read(void* buffer, std::size_t n)
-{
-  if (n > Remaining())
-    return false;
-  if (n == 0)
-    return true;
-  if (n >= block_.size()) {
-    if (!in_.Seek(position_) || !in_.Read(buffer, n))
-      return false;
-    position_ += n;
-    return true;
-  }
-  if (position_ < blockStart_ || position_ + n > blockStart_ + blockLength_) {
-    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), Size() - position_));
-    blockLength_ = 0; // the buffer holds nothing until the refill succeeds
-    if (!in_.Seek(position_) || !in_.Read(block_.data(), length))
-      return false;
-    blockStart_ = position_;
-    blockLength_ = length;
-  }
-  std::memcpy(buffer, block_.data() + (position_ - blockStart_), n);
-  position_ += n;
-  return true;
-}
-
-bool BufferedSource::Seek(std::uint64_t position)
-{
-  if (position > Size())
-    return false;
-  position_ = position;
-  return true;
-}
-
 // --- Walking chains ---
 
 bool ReadChunkHeader(ByteSource& in, std::int64_t offset, std::size_t headerLength, qj3def_BlockHeader& out)

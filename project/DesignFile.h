@@ -332,27 +332,6 @@ private:
   std::vector<std::unique_ptr<BlockWriter>> blocks_; // by block type
 };
 
-// A source that reads another in blocks: the many small reads and seeks of chunk walks (a chunk
-// header, then its records, chunk after chunk) are served from one buffer, so reading a file takes
-// a system call per block instead of two or three per chunk. A read that is not inside the buffer
-// refills it from its own position; one of a block or more goes to the source directly. Its size
-// and every refusal are the source's: a read past the end or a seek beyond it fails.
-class BufferedSource : public ByteSource {
-public:
-  explicit BufferedSource(ByteSource& in, std::size_t blockSize = std::size_t(1) << 18);
-  bool Read(void* buffer, std::size_t n) override;
-  bool Seek(std::uint64_t position) override;
-  std::uint64_t Position() const override { return position_; }
-  std::uint64_t Size() const override { return in_.Size(); }
-
-private:
-  ByteSource& in_;
-  std::vector<std::uint8_t> block_;
-  std::uint64_t blockStart_ = 0; // file offset of the buffer's first byte
-  std::size_t blockLength_ = 0;  // bytes of the file the buffer holds
-  std::uint64_t position_;
-};
-
 // One chunk met by WalkChunkChain: its header and its records (count x recordSize bytes).
 using ChunkVisitor = std::function<bool(const qj3def_BlockHeader& header, const std::uint8_t* records)>;
 

@@ -640,8 +640,10 @@ bool CPointFile::AppendPoint(std::uint16_t layerIndex, ptfile_Point&& point)
 {
   Layer& layer = m_layers[layerIndex];
   try {
+    // Grown by half again at least (1000 points at first), so that filling a layer copies each
+    // point a bounded number of times instead of once per 1000 points added.
     if (layer.points.size() == layer.points.capacity())
-      layer.points.reserve(layer.points.size() + kPointGrowth);
+      layer.points.reserve(layer.points.size() + std::max(kPointGrowth, layer.points.size() / 2));
     if (!EnsurePointIndex(layer))
       return false;
     layer.points.push_back(std::move(point));

@@ -282,9 +282,28 @@ public:
     });
   }
 
+  // Gives every layer room for the points the file files under it (a walk over the points' layer
+  // fields), so that no layer moves its points while they are read.
+  bool ReserveLayers(CPointFile& file)
+  {
+    std::vector<std::size_t> counts(file.m_numberOfLayers, 0);
+    if (!ReadBlock(kPoints, [&](std::uint32_t, const std::uint8_t* r) {
+          const std::uint16_t layer = designfile::GetU16(r + 12);
+          if (layer < counts.size())
+            ++counts[layer];
+          return true;
+        }))
+      return false;
+    for (std::uint16_t i = 0; i < file.m_numberOfLayers; ++i)
+      file.m_layers[i].points.reserve(counts[i]);
+    return true;
+  }
+
   bool LoadPoints(CPointFile& file)
   {
     strings_ = {};
+    if (!ReserveLayers(file))
+      return false;
     const std::uint16_t layers = file.m_numberOfLayers;
     const FILETIME now = Now();
     return ReadBlock(kPoints, [&](std::uint32_t, const std::uint8_t* r) {
@@ -336,8 +355,8 @@ public:
           l.lastDescription = description;
         }
       }
-      if (l.points.size() == l.points.capacity())
-        l.points.reserve(l.points.size() + 1000);
+      if (l.points.size() == l.points.capacity()) // grown by half again, as CPointFile::AppendPoint does
+        l.points.reserve(l.points.size() + std::max<std::size_t>(1000, l.points.size() / 2));
       l.points.push_back(std::move(p));
       return true;
     });
@@ -402,7 +421,9 @@ int CPointFile::Read(const wchar_t* path, ptfile_Error* error)
       *error = ptfile_ReadError;
     return 0;
   }
-  return ReadFrom(file.Source(), error, path);
+  // The chunk walks' many small reads come from one buffer, a system call per block.
+  designfile::BufferedSource in(file.Source());
+  return ReadFrom(in, error, path);
 }
 
 int CPointFile::ReadFromMemory(const std::uint8_t* data, std::size_t size, ptfile_Error* error)

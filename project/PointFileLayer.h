@@ -19,7 +19,7 @@ struct CPointFile::Layer {
   std::uint8_t colorIndex = 0;
   std::uint16_t state = 0;
   std::uint16_t symbol[16];
-  std::vector<ptfile_Point> points;     // grown 1000 points at a time
+  std::vector<ptfile_Point> points;     // grown by half again, 1000 points at least
   std::vector<CString> descriptions;    // 64 characters each at most
   std::unique_ptr<CGeoQuadTree> index;  // over all the layer's points; made on the first point
   double originEast = 0.0, originNorth = 0.0; // while a file is written or read

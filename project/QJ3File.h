@@ -38,6 +38,7 @@
 #include "zentha/tlVector.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -172,6 +173,39 @@ struct qjfile_PLVertex {
 };
 using qjfile_VertexList = qelv_lib::tlVector<qjfile_PLVertex>;
 
+// A point's extended-code table numbers, one per code column. Most points have none, so the list
+// takes one pointer of the point's record until its first code is added.
+class qjfile_CodeList {
+public:
+  qjfile_CodeList() = default;
+  qjfile_CodeList(const qjfile_CodeList& other)
+      : m_codes(other.empty() ? nullptr : std::make_unique<std::vector<std::uint16_t>>(*other.m_codes))
+  {
+  }
+  qjfile_CodeList(qjfile_CodeList&&) noexcept = default;
+  qjfile_CodeList& operator=(const qjfile_CodeList& other)
+  {
+    if (this != &other)
+      *this = qjfile_CodeList(other);
+    return *this;
+  }
+  qjfile_CodeList& operator=(qjfile_CodeList&&) noexcept = default;
+
+  std::size_t size() const { return m_codes ? m_codes->size() : 0; }
+  bool empty() const { return size() == 0; }
+  std::uint16_t operator[](std::size_t column) const { return (*m_codes)[column]; }
+  void push_back(std::uint16_t code)
+  {
+    if (!m_codes)
+      m_codes = std::make_unique<std::vector<std::uint16_t>>();
+    m_codes->push_back(code);
+  }
+  void clear() { m_codes.reset(); }
+
+private:
+  std::unique_ptr<std::vector<std::uint16_t>> m_codes;
+};
+
 // A point. The name lives on the shared point-name heap (none when empty); copying a point copies
 // its name.
 struct qjfile_Point {
@@ -190,14 +224,14 @@ struct qjfile_Point {
   std::uint16_t description = qjfile_None16;
   std::uint16_t format = qjfile_None16;
   std::uint8_t colorIndex = 6; // beside the table numbers, where it takes no room of its own
-  std::vector<std::uint16_t> codes;
+  qjfile_CodeList codes;
   geo_nee nez{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   FILETIME created{};
   std::uint32_t flags = 0;
   std::int32_t listIndex = ptlist_NotListed;
   double cut = GEO_UNSET;
 };
-static_assert(sizeof(qjfile_Point) <= 88, "a million points read are a million records of this size");
+static_assert(sizeof(qjfile_Point) <= 72, "a million points read are a million records of this size");
 
 struct qjfile_PLine {
   qjfile_VertexList vertices;

@@ -1111,6 +1111,7 @@ public:
     const bool floats = h_.prefix.majorVersion == 1 && h_.prefix.minorVersion < 5;
     const std::uint16_t coordSize = floats ? 12 : 24;
     coords_.reserve(Fitting({kGrid, kHVD, kWGS}, coordSize));
+    tessam::AdviseHugePages(coords_.data(), coords_.capacity() * sizeof(Coord));
     for (std::uint16_t block : {kGrid, kHVD, kWGS}) {
       coordBase_[block] = coords_.size();
       if (!Raw(block, coordSize, [&](designfile::Decoder& d) {
@@ -1365,6 +1366,9 @@ private:
     for (std::size_t l = 0; l < counts.size(); ++l) {
       qjfile_Layer& layer = *f_.m_layers[l];
       layer.points.reserve(layer.points.size() + counts[l]);
+      // A large layer's records are fresh memory first touched by this read: filled a huge page at
+      // a time, they cost a fraction of the page faults of small pages.
+      tessam::AdviseHugePages(layer.points.data(), layer.points.capacity() * sizeof(qjfile_Point));
       if (layer.state & qjfile_LayerVisible)
         listed += counts[l];
     }

@@ -198,6 +198,15 @@ bool MemorySource::Read(void* buffer, std::size_t n)
   return true;
 }
 
+const std::uint8_t* MemorySource::View(std::size_t n)
+{
+  if (!data_ || n > size_ - position_)
+    return nullptr;
+  const std::uint8_t* at = data_ + position_;
+  position_ += n;
+  return at;
+}
+
 bool MemorySource::Seek(std::uint64_t position)
 {
   if (position > size_)
@@ -237,6 +246,60 @@ bool HandleSource::Read(void* buffer, std::size_t n)
 bool HandleSource::Seek(std::uint64_t position)
 {
   if (!valid_ || position > size_ || !SeekHandle(file_, position))
+    return false;
+  position_ = position;
+  return true;
+}
+
+BufferedSource::BufferedSource(ByteSource& in, std::size_t blockSize)
+    : in_(in), block_(std::max<std::size_t>(blockSize, 1)), position_(in.Position())
+{
+}
+
+bool BufferedSource::Hold(std::size_t n)
+{
+  if (position_ >= blockStart_ && position_ + n <= blockStart_ + blockLength_)
+    return true;
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), Size() - position_));
+  blockLength_ = 0; // the buffer holds nothing until the refill succeeds
+  if (!in_.Seek(position_) || !in_.Read(block_.data(), length))
+    return false;
+  blockStart_ = position_;
+  blockLength_ = length;
+  return true;
+}
+
+bool BufferedSource::Read(void* buffer, std::size_t n)
+{
+  if (n > Remaining())
+    return false;
+  if (n == 0)
+    return true;
+  if (n >= block_.size()) {
+    if (!in_.Seek(position_) || !in_.Read(buffer, n))
+      return false;
+    position_ += n;
+    return true;
+  }
+  if (!Hold(n))
+    return false;
+  std::memcpy(buffer, block_.data() + (position_ - blockStart_), n);
+  position_ += n;
+  return true;
+}
+
+const std::uint8_t* BufferedSource::View(std::size_t n)
+{
+  if (n > Remaining() || n >= block_.size() || !Hold(n))
+    return nullptr;
+  const std::uint8_t* at = block_.data() + (position_ - blockStart_);
+  position_ += n;
+  return at;
+}
+
+bool BufferedSource::Seek(std::uint64_t position)
+{
+  if (position > Size())
     return false;
   position_ = position;
   return true;

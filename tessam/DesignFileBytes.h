@@ -222,12 +222,21 @@ public:
   // Reads n bytes into `out` (resized to n) after checking that they are there, so a count
   // from the file never makes an allocation larger than the file.
   bool ReadBytes(std::vector<std::uint8_t>& out, std::uint64_t n);
+  // The next n bytes where the source holds them, without copying, and the position moved past
+  // them; valid until the next call. Null (nothing moved) when the source cannot lend them: read
+  // them then.
+  virtual const std::uint8_t* View(std::size_t n)
+  {
+    (void)n;
+    return nullptr;
+  }
 };
 
 class MemorySource : public ByteSource {
 public:
   MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
   bool Read(void* buffer, std::size_t n) override;
+  const std::uint8_t* View(std::size_t n) override;
   bool Seek(std::uint64_t position) override;
   std::uint64_t Position() const override { return position_; }
   std::uint64_t Size() const override { return size_; }
@@ -254,6 +263,33 @@ private:
   bool valid_ = false;
   std::uint64_t size_ = 0;
   std::uint64_t position_ = 0;
+};
+
+// A source that reads another in blocks: the many small reads and seeks of chunk walks (a chunk
+// header, then its records, chunk after chunk) are served from one buffer, so reading a file takes
+// a system call per block instead of two or three per chunk. A read that is not inside the buffer
+// refills it from its own position; one of a block or more goes to the source directly. Its size
+// and every refusal are the source's: a read past the end or a seek beyond it fails.
+class BufferedSource : public ByteSource {
+public:
+  explicit BufferedSource(ByteSource& in, std::size_t blockSize = std::size_t(1) << 18);
+  bool Read(void* buffer, std::size_t n) override;
+  // Lends bytes of the buffer (refilled as a read would be); null for n of a block or more.
+  const std::uint8_t* View(std::size_t n) override;
+  bool Seek(std::uint64_t position) override;
+  std::uint64_t Position() const override { return position_; }
+  std::uint64_t Size() const override { return in_.Size(); }
+
+private:
+  // Makes the buffer hold n bytes (less than a block) from the position; false when they cannot
+  // be read.
+  bool Hold(std::size_t n);
+
+  ByteSource& in_;
+  std::vector<std::uint8_t> block_;
+  std::uint64_t blockStart_ = 0; // file offset of the buffer's first byte
+  std::size_t blockLength_ = 0;  // bytes of the file the buffer holds
+  std::uint64_t position_;
 };
 
 // A file opened for reading with read sharing; closes on destruction.

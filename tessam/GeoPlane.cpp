@@ -225,6 +225,9 @@ void CGeoPlane::WritePlaneParameters(int append)
     platform::WriteFileAtomically(kParametersFile, lines);
     return;
   }
+  // Appending is a diagnostic trace, not a save: each call adds its four lines to the end of the
+  // log at the fixed scratch path, earlier lines never change, and a write cut short loses at most
+  // the lines being added. Replacing the whole log on every call would rewrite what is already there.
   HANDLE file = CreateFileW(kParametersFile, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return;

@@ -28,6 +28,9 @@
 
 struct triangulateio;
 class CProgressCtrl;
+namespace designfile {
+class ByteSource;
+}
 
 // Contour records (handles are segment * 65536 + position in the segmented buffers).
 struct geotin_contourPoint {
@@ -90,12 +93,14 @@ public:
   bool IsAUsefulSurface() override { return !m_regions.empty(); }
 
   // --- TN3 file ---
+  // Reads the file through a buffer, never a mapping: a file that another program shortens while
+  // it is read fails the read (geotin_ReadError) like any short file.
   virtual int Read(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress = nullptr,
                    void* userData = nullptr);
   int Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress = nullptr,
             void* userData = nullptr);
-  // Replaces the TIN by the content of a TN3 image held in memory (what Read does after opening the
-  // file); the file path is left as it was.
+  // Replaces the TIN by the content of a TN3 image held in memory (what Read does with the file's
+  // bytes); the file path is left as it was.
   int ReadFromMemory(const std::uint8_t* data, std::size_t size, geotin_Error* error,
                      geotin_ProgressCallback progress = nullptr, void* userData = nullptr);
 
@@ -344,8 +349,8 @@ private:
   void SetDirty();
   int GetPolygon(const std::vector<geotin_Polygon>& polygons, std::uint32_t i, CGeoPolyLine& out,
                  const geotin_Point* points);
-  int ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* error,
-               geotin_ProgressCallback progress, void* userData);
+  int ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_ProgressCallback progress,
+               void* userData);
   int ReplaceFromTriangulation(triangulateio& out, const std::vector<geotin_LineSegment>& plainLines,
                                geotin_Error* error);
   // What BuildTriangleEdges does for the triangle at tIndex with the neighbours across its corners

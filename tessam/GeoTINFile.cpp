@@ -9,7 +9,6 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
-#include "platform/base/FileMapping.h"
 #include "platform/base/Handle.h"
 
 #include <algorithm>
@@ -210,26 +209,30 @@ struct Chain {
 };
 
 // Follows a block's chunk chain, checking every header and that every chunk lies inside the file.
-bool WalkChain(const Reader& r, std::uint16_t type, std::uint32_t headerSize, Chain& chain)
+bool WalkChain(designfile::ByteSource& in, std::uint16_t type, std::uint32_t headerSize, Chain& chain)
 {
   if (!chain.present)
     return true;
   std::uint64_t offset = chain.first;
-  const std::size_t maxChunks = r.size / kChunkHeader + 1;
+  const std::uint64_t size = in.Size();
+  const std::uint64_t maxChunks = size / kChunkHeader + 1;
+  std::uint8_t bytes[kChunkHeader];
+  const Reader r{bytes, kChunkHeader};
   while (true) {
-    if (chain.chunks.size() >= maxChunks || !r.Has(offset, headerSize))
+    if (chain.chunks.size() >= maxChunks || offset > size || headerSize > size - offset || !in.Seek(offset) ||
+        !in.Read(bytes, kChunkHeader))
       return false;
-    const std::size_t at = static_cast<std::size_t>(offset);
-    if (r.U16(at) != type)
+    if (r.U16(0) != type)
       return false;
-    const std::uint32_t count = r.U32(at + 6);
-    const std::uint32_t recordSize = r.U32(at + 10);
-    const auto next = static_cast<std::int32_t>(r.U32(at + 14));
+    const std::uint32_t count = r.U32(6);
+    const std::uint32_t recordSize = r.U32(10);
+    const auto next = static_cast<std::int32_t>(r.U32(14));
     if (recordSize < kRecordSize[type] || recordSize > 65536)
       return false; // shorter records than the layout, or absurd ones, are not a TN3 file
-    if (!r.Has(offset + headerSize, std::uint64_t(count) * recordSize))
+    const std::uint64_t recordsAt = offset + headerSize;
+    if (recordsAt > size || std::uint64_t(count) * recordSize > size - recordsAt)
       return false;
-    chain.chunks.push_back({at + headerSize, count, recordSize});
+    chain.chunks.push_back({static_cast<std::size_t>(recordsAt), count, recordSize});
     chain.count += count;
     chain.capacity = std::max(chain.capacity, count);
     if (next == -2)
@@ -239,6 +242,35 @@ bool WalkChain(const Reader& r, std::uint16_t type, std::uint32_t headerSize, Ch
     offset = static_cast<std::uint32_t>(next);
   }
 }
+
+// The records of one chunk at a time, in place in the source's buffer where it can lend them, else
+// read into one buffer that every chunk reuses.
+class ChunkRecords {
+public:
+  explicit ChunkRecords(designfile::ByteSource& in) : m_in(in) {}
+  // The chunk's records, or null when they cannot be read (the file changed under the reader).
+  const Reader* Load(const Chain::Chunk& c)
+  {
+    const std::size_t n = std::size_t(c.count) * c.recordSize;
+    if (!m_in.Seek(c.recordsAt))
+      return nullptr;
+    const std::uint8_t* lent = m_in.View(n);
+    if (!lent) {
+      if (m_bytes.size() < n)
+        m_bytes.resize(n);
+      if (!m_in.Read(m_bytes.data(), n))
+        return nullptr;
+      lent = m_bytes.data();
+    }
+    m_reader = Reader{lent, n};
+    return &m_reader;
+  }
+
+private:
+  designfile::ByteSource& m_in;
+  std::vector<std::uint8_t> m_bytes;
+  Reader m_reader{nullptr, 0};
+};
 
 // How many triangle records ahead the reader fetches the corners of.
 constexpr std::uint32_t kCornersAhead = 8;
@@ -251,70 +283,6 @@ std::uint32_t Decode(const Reader& r, std::size_t at, std::uint32_t capacity, st
   const std::uint64_t index = std::uint64_t(c) * capacity + k;
   return index < limit ? static_cast<std::uint32_t>(index) : GEOTIN_NONE - 1; // out of range marker
 }
-
-// The bytes of an open file: mapped read-only when the file can be mapped, so that the reader
-// decodes the system's cached pages without copying them; read into memory otherwise (an empty
-// file cannot be mapped).
-class FileImage {
-public:
-  FileImage() = default;
-  FileImage(const FileImage&) = delete;
-  FileImage& operator=(const FileImage&) = delete;
-  ~FileImage()
-  {
-    if (m_view)
-      UnmapViewOfFile(m_view);
-  }
-  // geotin_NoError once the whole file is at hand; the file may be closed afterwards.
-  geotin_Error Load(HANDLE file)
-  {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0)
-      return geotin_ReadError;
-    if (size.QuadPart > 0 && Map(file, static_cast<std::uint64_t>(size.QuadPart)))
-      return geotin_NoError;
-    try {
-      m_bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-      return geotin_OutOfMemory;
-    }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < m_bytes.size()) {
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(m_bytes.size() - done, 1u << 30));
-      DWORD got = 0;
-      ok = ReadFile(file, m_bytes.data() + done, want, &got, nullptr) && got > 0;
-      done += got;
-    }
-    m_data = m_bytes.data();
-    m_size = m_bytes.size();
-    return ok ? geotin_NoError : geotin_ReadError;
-  }
-  const std::uint8_t* Data() const { return m_data; }
-  std::size_t Size() const { return m_size; }
-
-private:
-  bool Map(HANDLE file, std::uint64_t size)
-  {
-    if (size > std::numeric_limits<SIZE_T>::max())
-      return false;
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (!mapping)
-      return false;
-    m_view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
-    CloseHandle(mapping); // the view keeps the mapping
-    if (!m_view)
-      return false;
-    m_data = static_cast<const std::uint8_t*>(m_view);
-    m_size = static_cast<std::size_t>(size);
-    return true;
-  }
-
-  void* m_view = nullptr;
-  std::vector<std::uint8_t> m_bytes;
-  const std::uint8_t* m_data = nullptr;
-  std::size_t m_size = 0;
-};
 
 } // namespace
 
@@ -528,20 +496,15 @@ int CGeoTIN::Read(const wchar_t* path, geotin_Error* error, geotin_ProgressCallb
     progress(userData, 0.0);
   Reset();
   AutoLock lock(*this);
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  // Read through a buffer, never mapped: another program may shorten the file while it is read,
+  // which fails the read instead of faulting on a page that is gone.
+  designfile::InputFile file(path);
+  if (!file.IsOpen()) {
     SetError(error, geotin_ReadError);
     return 0;
   }
-  FileImage image;
-  const geotin_Error loaded = image.Load(file);
-  CloseHandle(file);
-  if (loaded != geotin_NoError) {
-    SetError(error, loaded);
-    return 0;
-  }
-  const int result = ParseTN3(image.Data(), image.Size(), error, progress, userData);
+  designfile::BufferedSource in(file.Source());
+  const int result = ParseTN3(in, error, progress, userData);
   if (result)
     SetFilePath(CString(path));
   return result;
@@ -554,23 +517,20 @@ int CGeoTIN::ReadFromMemory(const std::uint8_t* data, std::size_t size, geotin_E
     progress(userData, 0.0);
   Reset();
   AutoLock lock(*this);
-  return ParseTN3(data, size, error, progress, userData);
+  if (!data) {
+    SetError(error, geotin_ReadError);
+    return 0;
+  }
+  designfile::MemorySource in(data, size);
+  return ParseTN3(in, error, progress, userData);
 }
 
-int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* error,
-                      geotin_ProgressCallback progress, void* userData)
+int CGeoTIN::ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_ProgressCallback progress,
+                      void* userData)
 {
-  const Reader r{data, size};
-  std::size_t position = 0;
-  auto read = [&](void* buffer, std::size_t n) {
-    if (!r.Has(position, n))
-      return false;
-    std::memcpy(buffer, data + position, n);
-    position += n;
-    return true;
-  };
+  auto read = [&](void* buffer, std::size_t n) { return n == 0 || in.Read(buffer, n); };
   tn3def_FileHeader header;
-  if (!data || !ParseHeader(read, m_signature, &header)) {
+  if (!in.Seek(0) || !ParseHeader(read, m_signature, &header)) {
     SetError(error, geotin_ReadError);
     return 0;
   }
@@ -603,8 +563,8 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
   if (headerSize < kChunkHeader)
     return fail(geotin_ReadError);
   headerSize = kChunkHeader;
-  if (!WalkChain(r, kPoints, headerSize, points) || !WalkChain(r, kTriangles, headerSize, triangles) ||
-      !WalkChain(r, kSegments, headerSize, segments) || !WalkChain(r, kStatus, headerSize, status))
+  if (!WalkChain(in, kPoints, headerSize, points) || !WalkChain(in, kTriangles, headerSize, triangles) ||
+      !WalkChain(in, kSegments, headerSize, segments) || !WalkChain(in, kStatus, headerSize, status))
     return fail(geotin_ReadError);
   const auto pointCount = static_cast<std::uint32_t>(points.count);
   const auto triangleCount = static_cast<std::uint32_t>(triangles.count);
@@ -621,10 +581,15 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
     return fail(geotin_OutOfMemory);
 
   // Points.
+  ChunkRecords records(in);
   std::uint32_t read_ = 0;
   for (const Chain::Chunk& c : points.chunks) {
+    const Reader* chunk = records.Load(c);
+    if (!chunk)
+      return fail(geotin_ReadError);
+    const Reader& r = *chunk;
     for (std::uint32_t k = 0; k < c.count; ++k, ++read_) {
-      const std::size_t at = c.recordsAt + std::size_t(k) * c.recordSize;
+      const std::size_t at = std::size_t(k) * c.recordSize;
       m_points[read_] = geotin_Point{{r.F64(at), r.F64(at + 8), r.F64(at + 16)}, 0};
     }
     if (progress)
@@ -639,9 +604,12 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
   // Status; records beyond the point count are ignored.
   const bool version10 = header.majorVersion == 1 && header.minorVersion == 0;
   std::uint32_t index = 0;
-  for (const Chain::Chunk& c : status.chunks)
+  for (const Chain::Chunk& c : status.chunks) {
+    const Reader* chunk = index < m_pointCount ? records.Load(c) : nullptr;
+    if (!chunk && index < m_pointCount)
+      return fail(geotin_ReadError);
     for (std::uint32_t k = 0; k < c.count && index < m_pointCount; ++k, ++index) {
-      const std::uint32_t stored = r.U32(c.recordsAt + std::size_t(k) * c.recordSize);
+      const std::uint32_t stored = chunk->U32(std::size_t(k) * c.recordSize);
       std::uint16_t value = static_cast<std::uint16_t>(stored);
       if (version10)
         value = stored == 0 ? GEOTIN_PT_ACTIVE : stored == 3 ? GEOTIN_PT_DELETED : 0;
@@ -649,13 +617,18 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
       if (value == GEOTIN_PT_ACTIVE)
         ++m_activePointCount;
     }
+  }
 
   // Triangles and their edges.
   m_edgeCount = 0;
   std::uint32_t t = 0;
   for (const Chain::Chunk& c : triangles.chunks) {
+    const Reader* chunk = records.Load(c);
+    if (!chunk)
+      return fail(geotin_ReadError);
+    const Reader& r = *chunk;
     for (std::uint32_t k = 0; k < c.count; ++k, ++t) {
-      const std::size_t at = c.recordsAt + std::size_t(k) * c.recordSize;
+      const std::size_t at = std::size_t(k) * c.recordSize;
       // The plane of each triangle reads its corners, scattered over the point table: those of the
       // record kCornersAhead places on in the chunk are fetched into the cache meanwhile.
       if (k + kCornersAhead < c.count) {
@@ -698,9 +671,13 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
   ReSizeEdgeBuffer(m_edgeCount);
 
   // Segments: break lines between active points, plain lines otherwise.
-  for (const Chain::Chunk& c : segments.chunks)
+  for (const Chain::Chunk& c : segments.chunks) {
+    const Reader* chunk = records.Load(c);
+    if (!chunk)
+      return fail(geotin_ReadError);
+    const Reader& r = *chunk;
     for (std::uint32_t k = 0; k < c.count; ++k) {
-      const std::size_t at = c.recordsAt + std::size_t(k) * c.recordSize;
+      const std::size_t at = std::size_t(k) * c.recordSize;
       const std::uint32_t p0 = Decode(r, at, points.capacity, m_pointCount);
       const std::uint32_t p1 = Decode(r, at + 6, points.capacity, m_pointCount);
       if (p0 >= m_pointCount || p1 >= m_pointCount)
@@ -709,6 +686,7 @@ int CGeoTIN::ParseTN3(const std::uint8_t* data, std::size_t size, geotin_Error* 
           (m_points[p0].status & GEOTIN_PT_ACTIVE) && (m_points[p1].status & GEOTIN_PT_ACTIVE);
       m_segments.push_back({p0, p1, active ? geotin_BreakLine : geotin_PlainLine});
     }
+  }
 
   int result = BuildHolesAndRegions(error);
   if (result) {

@@ -3,6 +3,8 @@
 #include "morvath/geodetic/CsSettings.h"
 #include "morvath/geodetic/CsText.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include <proj.h>
 
 #include <algorithm>
@@ -578,9 +580,7 @@ bool CCsCatalogue::StoreUserEntries() const
   bool ok = true;
   for (const auto& [file, text] :
        {std::pair{L"UserDatums.txt", &datums}, std::pair{L"UserProjections.txt", &projections}}) {
-    std::ofstream out(ToFilePath(JoinPath(folder, file)), std::ios::trunc);
-    out << ToUtf8(*text);
-    if (!out) {
+    if (!platform::WriteFileAtomically(JoinPath(folder, file), ToUtf8(*text))) {
       Log(1, L"User catalogue entries cannot be stored in " + folder);
       ok = false;
     }

@@ -3,6 +3,8 @@
 #include "morvath/geodetic/CsSettings.h"
 #include "morvath/geodetic/CsText.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -186,9 +188,7 @@ bool ConvertGtxToGeoidFile(const std::wstring& gtxPath, const std::wstring& geoi
       v = std::nanf("");
     Put(out, v);
   }
-  std::ofstream file(ToFilePath(geoidPath), std::ios::binary | std::ios::trunc);
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  return static_cast<bool>(file);
+  return platform::WriteFileAtomically(geoidPath, out);
 }
 
 } // namespace qelv::csx

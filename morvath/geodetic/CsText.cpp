@@ -1,4 +1,5 @@
 #include "morvath/geodetic/CsText.h"
+#include "platform/base/Path.h"
 #include "platform/base/Utf8.h"
 
 #include <algorithm>
@@ -33,9 +34,7 @@ std::wstring FromUtf8(const std::string& text)
 
 std::string ToFilePath(const std::wstring& path)
 {
-  std::string p = ToUtf8(path);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
+  return platform::MapPath(path);
 }
 
 std::wstring Trim(const std::wstring& text)

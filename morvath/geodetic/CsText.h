@@ -9,7 +9,8 @@ namespace qelv::csx {
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
-// A path as the file system takes it: backslashes become slashes.
+// A path as the file system takes it, through the platform's mapping (separators, drive letters,
+// names that differ only in case).
 std::string ToFilePath(const std::wstring& path);
 std::wstring Trim(const std::wstring& text);
 // Splits at every separator; fields are trimmed.

@@ -5,12 +5,17 @@
 #include "morvath/geodetic/CsGeoid.h"
 #include "morvath/geodetic/CsSettings.h"
 #include "morvath/tests/TestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,4 +312,75 @@ TEST(GeoidFile, MissingOrMalformedFilesAreRefusedWithALogLine)
     double n = 0;
     EXPECT_FALSE(geoid.Undulation(10, 10, n)) << label;
   }
+}
+
+// Saves of the geodetic files cut short (files may not grow past 4 KiB meanwhile) leave the files
+// the last saves wrote, and no partial temporary beside them.
+TEST(GeodeticFiles, SavesCutShortLeaveTheEarlierFilesWhole)
+{
+  ScratchFolder folder("cutsaves");
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder.Path()),
+                         std::filesystem::directory_iterator());
+  };
+  // A geoid grid of 40 x 40 heights in the engine's big-endian grid form, converted twice.
+  auto gtx = [&](float height) {
+    std::string bytes;
+    auto be = [&](auto v) {
+      unsigned char b[sizeof v];
+      std::memcpy(b, &v, sizeof v);
+      for (size_t i = sizeof v; i-- > 0;)
+        bytes.push_back(static_cast<char>(b[i]));
+    };
+    be(45.0), be(5.0), be(0.25), be(0.25), be(std::int32_t(40)), be(std::int32_t(40));
+    for (int i = 0; i < 40 * 40; ++i)
+      be(height);
+    std::ofstream(folder.Path() / "grid.gtx", std::ios::binary) << bytes;
+    return (folder.Path() / "grid.gtx").wstring();
+  };
+  const std::wstring geoid = (folder.Path() / "site.gff").wstring();
+  ASSERT_TRUE(qelv::csx::ConvertGtxToGeoidFile(gtx(47.5f), geoid, L"Site", L"WGS84"));
+  const std::string earlierGeoid = read(geoid);
+  ASSERT_GT(earlierGeoid.size(), 4096u);
+  const std::wstring source = gtx(12.25f);
+  {
+    testsupport::FileSizeLimit limit(4096);
+    EXPECT_FALSE(qelv::csx::ConvertGtxToGeoidFile(source, geoid, L"Site", L"WGS84"));
+  }
+  EXPECT_EQ(read(geoid), earlierGeoid);
+  EXPECT_EQ(entries(), 2);
+
+  // The user catalogue, kept beside a copy of the catalogue.
+  auto& factory = jp_Calvoro::GetProjectionFactory();
+  struct Restore {
+    jp_Calvoro::ProjectionFactory& factory;
+    const CString folder;
+    ~Restore() { factory.SetXmlPath(folder.GetString()); }
+  } restore{factory, CString(factory.GetXmlPath())};
+  for (const char* name : {"Datums.txt", "Ellipsoids.txt", "Projections.txt"})
+    std::filesystem::copy_file(std::filesystem::path(MORVATH_COORDSYS_DIR) / name, folder.Path() / name);
+  factory.SetXmlPath(folder.W().c_str());
+  auto& catalogue = qelv::csx::CCsCatalogue::Instance();
+  auto datum = [](int i) {
+    qelv::csx::CsDatumDef def;
+    def.name = L"SiteDatum" + std::to_wstring(i);
+    def.ellipsoid = L"WGS84";
+    def.shifts[0] = i;
+    def.note = std::wstring(80, L'n');
+    return def;
+  };
+  for (int i = 0; i < 60; ++i)
+    EXPECT_TRUE(catalogue.AddUserDatum(datum(i)));
+  const std::string fullDatums = read(folder.Path() / "UserDatums.txt");
+  ASSERT_GT(fullDatums.size(), 4096u);
+  {
+    testsupport::FileSizeLimit limit(4096);
+    EXPECT_FALSE(catalogue.AddUserDatum(datum(60)));
+  }
+  EXPECT_EQ(read(folder.Path() / "UserDatums.txt"), fullDatums);
+  EXPECT_EQ(entries(), 7) << "grid, geoid, three catalogue files and the two user files";
 }

@@ -6,7 +6,8 @@
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEMessageBox.h"
 #include "orbisk/ieObjects/IEUtils.h"
-#include "platform/base/Path.h"
+
+#include <unistd.h>
 
 namespace {
 bool Selected(const CIEData& data, EIEDataType type)
@@ -235,22 +236,54 @@ bool IIEMultipleFilesRoadExporter::OpenXSectFile(const CIECrossSectionSet* part,
   return part && OpenPartFile(part->GetNumberOfCrossSections() > 0, part->GetName(), extension, m_pXSectFile);
 }
 
+platform::AtomicFile& IIEMultipleFilesRoadExporter::TargetOf(std::FILE* const& stream)
+{
+  return &stream == &m_pHALFile ? m_HALTarget : &stream == &m_pVALFile ? m_VALTarget : m_XSectTarget;
+}
+
 bool IIEMultipleFilesRoadExporter::OpenFile(const Text& path, std::FILE*& stream)
 {
   const TIESettings& settings = m_pData->GetSettings();
   if (!IEUtils::IsExportFileWithSameName(path, settings.m_pOverwriteMessageBox, settings.m_hNotifyWnd))
     return false;
-  stream = std::fopen(platform::MapPath(std::wstring(path.GetString())).c_str(), "wb+");
-  if (stream)
-    m_pData->AddFileNameToExported(path);
-  return stream != nullptr;
+  platform::AtomicFile& target = TargetOf(stream);
+  if (!target.Open(std::wstring(path.GetString())))
+    return false;
+  // The stream owns a descriptor of its own on the temporary; the replacement keeps the other.
+  const int descriptor = ::dup(target.Fd());
+  stream = descriptor >= 0 ? ::fdopen(descriptor, "wb+") : nullptr;
+  if (!stream) {
+    if (descriptor >= 0)
+      ::close(descriptor);
+    target.Abandon();
+    return false;
+  }
+  m_pData->AddFileNameToExported(path);
+  return true;
 }
 
 void IIEMultipleFilesRoadExporter::CloseFiles()
 {
   for (std::FILE** stream : {&m_pHALFile, &m_pVALFile, &m_pXSectFile}) {
+    if (!*stream)
+      continue;
+    const bool written = std::fflush(*stream) == 0 && !std::ferror(*stream);
+    const bool closed = std::fclose(*stream) == 0;
+    *stream = nullptr;
+    platform::AtomicFile& target = TargetOf(*stream);
+    if (!(written && closed && target.Commit())) {
+      target.Abandon();
+      m_eResult = IER_FILE_OPEN_FAILED; // the file could not be made
+    }
+  }
+}
+
+void IIEMultipleFilesRoadExporter::DropFiles()
+{
+  for (std::FILE** stream : {&m_pHALFile, &m_pVALFile, &m_pXSectFile}) {
     if (*stream)
       std::fclose(*stream);
     *stream = nullptr;
+    TargetOf(*stream).Abandon();
   }
 }

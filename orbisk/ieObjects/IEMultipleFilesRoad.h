@@ -7,6 +7,7 @@
 #pragma once
 
 #include "orbisk/ieObjects/IEImportExport.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/CFile.h"
 
 #include <cstdio>
@@ -55,7 +56,8 @@ protected:
   {
     m_nCurrentStep = -1;
   }
-  ~IIEMultipleFilesRoadExporter() override { CloseFiles(); }
+  // Files of a step that did not finish are dropped: the files they replace stay as they were.
+  ~IIEMultipleFilesRoadExporter() override { DropFiles(); }
 
   int GetNumberOfSteps() override;
   // One alignment (whole roads) or one part of the selected kind per step; the streams are
@@ -71,10 +73,14 @@ protected:
   bool OpenHALFile(const CIEHorizontalAlignment* part, const Text& extension);
   bool OpenVALFile(const CIEVerticalAlignment* part, const Text& extension);
   bool OpenXSectFile(const CIECrossSectionSet* part, const Text& extension);
-  // Asks before overwriting, creates the file and records it among the created files.
+  // Asks before overwriting, starts the file's replacement and records it among the created
+  // files. The stream writes into a temporary beside the file.
   bool OpenFile(const Text& path, std::FILE*& stream);
   bool ExportAlignment(int index);
+  // Closes the streams; each file written without error replaces the file of its name whole,
+  // the others are dropped (the result -10) and leave an earlier file as it was.
   void CloseFiles();
+  void DropFiles();
 
   std::FILE* m_pVALFile = nullptr;
   std::FILE* m_pHALFile = nullptr;
@@ -83,4 +89,8 @@ protected:
 
 private:
   bool OpenPartFile(bool hasContent, const Text& partName, const Text& extension, std::FILE*& stream);
+  // The replacement behind one of the three streams.
+  platform::AtomicFile& TargetOf(std::FILE* const& stream);
+
+  platform::AtomicFile m_HALTarget, m_VALTarget, m_XSectTarget;
 };

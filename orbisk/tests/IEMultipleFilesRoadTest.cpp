@@ -8,11 +8,16 @@
 #include "orbisk/ieObjects/IECrossSections.h"
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEFileText.h"
+#include "orbisk/ieObjects/IEMessageBox.h"
+#include "orbisk/ieObjects/IESettings.h"
 #include "platform/base/Path.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -93,6 +98,9 @@ protected:
   }
 };
 
+// Bytes each exported file carries after its name and count (a large file for a write cut short).
+std::size_t g_exportPadding = 0;
+
 class TestRoadExporter : public IIEMultipleFilesRoadExporter {
 public:
   TestRoadExporter(CIEData* data, const Text& path) : IIEMultipleFilesRoadExporter(data, path) {}
@@ -100,8 +108,9 @@ public:
 protected:
   bool Write(std::FILE* stream, const Text& name, int count)
   {
-    return stream &&
-           std::fprintf(stream, "%s\r\n%d\r\n", platform::PathToUtf8(name.GetString()).c_str(), count) > 0;
+    const std::string padding(g_exportPadding, ' ');
+    return stream && std::fprintf(stream, "%s\r\n%d\r\n%s", platform::PathToUtf8(name.GetString()).c_str(),
+                                  count, padding.c_str()) > 0;
   }
   bool ExportHAL(const CIEHorizontalAlignment* part) override
   {
@@ -178,6 +187,14 @@ protected:
   }
   void TearDown() override { fs::remove_all(m_folder); }
   Text InFolder(const char* name) const { return Text((m_folder / name).wstring().c_str()); }
+  // Exports road A, with its three parts, into the folder.
+  EIEResult ExportRoadA(const TIESettings& settings) const
+  {
+    auto* data = new CIEData(settings);
+    AddRoad(*data, L"A", true);
+    return IExporter::ExportInTheSameThread(data, Text(m_folder.wstring().c_str()),
+                                            static_cast<EExportType>(99), &MakeRoadExporter);
+  }
   std::set<std::string> Files() const
   {
     std::set<std::string> names;
@@ -225,11 +242,7 @@ TEST_F(MultipleFilesRoadTest, AThreePartRoadRoundTripsThroughItsFiles)
 
 TEST_F(MultipleFilesRoadTest, ACrossSectionSetImportedTwiceStaysOnePart)
 {
-  auto* out = new CIEData(Settings({IE_DATA_ROADS}));
-  AddRoad(*out, L"A", true);
-  ASSERT_EQ(IExporter::ExportInTheSameThread(out, Text(m_folder.wstring().c_str()),
-                                             static_cast<EExportType>(99), &MakeRoadExporter),
-            IER_OK);
+  ASSERT_EQ(ExportRoadA(Settings({IE_DATA_ROADS})), IER_OK);
   CIEData in(Settings({IE_DATA_ROADS}));
   in.AddDataset(new CIEDataset(Text(L"mine")));
   for (int i = 0; i < 2; ++i)
@@ -297,4 +310,33 @@ TEST_F(MultipleFilesRoadTest, ExportStepsFollowTheSelectedKind)
                                              static_cast<EExportType>(99), &MakeRoadExporter),
             IER_OK);
   EXPECT_EQ(Files(), (std::set<std::string>{"X of A.xsc", "X of B.xsc"}));
+}
+
+// Exports cut short (files may not grow past 4 KiB meanwhile) fail and leave the files an earlier
+// export wrote whole, with no partial temporary beside them.
+TEST_F(MultipleFilesRoadTest, AnExportCutShortLeavesTheEarlierFilesWhole)
+{
+  ASSERT_EQ(ExportRoadA(Settings({IE_DATA_ROADS})), IER_OK);
+  const std::set<std::string> names = {"A.hal", "A.val", "A.xsc"};
+  ASSERT_EQ(Files(), names);
+  std::map<std::string, std::string> earlier;
+  for (const std::string& name : names)
+    earlier[name] = testsupport::ReadAll(m_folder / name);
+
+  TIESettings settings = Settings({IE_DATA_ROADS});
+  settings.m_hNotifyWnd = reinterpret_cast<HWND>(1); // the overwrite question goes to the callback
+  settings.m_pOverwriteMessageBox = new CIEMessageBox(Text(L"%s"), Text(), MB_YESNO, 0, false, false);
+  settings.m_pOverwriteMessageBox->SetCallback(
+      [](HWND, const Text&, const Text&, unsigned, int, bool, bool) { return IDYES; });
+  g_exportPadding = 8000;
+  EIEResult result;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    result = ExportRoadA(settings);
+  }
+  g_exportPadding = 0;
+  EXPECT_NE(result, IER_OK);
+  EXPECT_EQ(Files(), names);
+  for (const std::string& name : names)
+    EXPECT_EQ(testsupport::ReadAll(m_folder / name), earlier[name]) << name;
 }

@@ -1,15 +1,20 @@
 // HalvexInstallConfig: the worker that places a VPN client configuration in the VPN client's
-// configuration folder. Usage: HalvexInstallConfig <source file> <destination path>. Copies
-// the source to a new file beside the destination (readable by its owner only: it holds the
-// client's key) and renames it over the destination, so an older configuration is replaced
-// whole or not at all. Creates missing folders of the destination. Exit code 0 on success,
-// 1 when the copy fails, 2 on wrong usage.
+// configuration folder. Usage: HalvexInstallConfig <source file> <destination path>. The
+// destination is spelled as the system's code spells paths (drive letters, `\`) and mapped as
+// every file call maps it. The source's bytes replace the destination through the system's one
+// atomic write (an unpredictable temporary beside it, created exclusively, synced and renamed
+// over it), readable by its owner only as it holds the client's key, so an older configuration is
+// replaced whole or not at all. Creates missing folders of the destination. Exit code 0 on
+// success, 1 when the copy fails, 2 on wrong usage.
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Path.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -20,29 +25,15 @@ int main(int argc, char** argv)
     return 2;
   }
   const fs::path source = argv[1];
-  std::string target = argv[2];
-  for (char& c : target) {
-    if (c == '\\')
-      c = '/';
-  }
-  const fs::path destination = target;
+  const fs::path destination = platform::MapPathA(argv[2]);
   std::error_code ec;
   if (!fs::is_regular_file(source, ec) || destination.filename().empty())
     return 1;
   if (destination.has_parent_path())
     fs::create_directories(destination.parent_path(), ec);
-  const fs::path partial = destination.string() + ".part-" + std::to_string(::getpid());
-  fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
-  if (!ec)
-    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-  if (ec) {
-    fs::remove(partial, ec);
+  std::ifstream in(source, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad())
     return 1;
-  }
-  fs::rename(partial, destination, ec);
-  if (ec) {
-    fs::remove(partial, ec);
-    return 1;
-  }
-  return 0;
+  return platform::WriteFileAtomically(destination.string(), bytes, 0600) ? 0 : 1;
 }

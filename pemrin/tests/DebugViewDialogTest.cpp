@@ -2,9 +2,11 @@
 // through the save dialog, and lines that arrive when the window has gone.
 #include "pemrin/DebugViewDialog.h"
 #include "pemrin/tests/EditTestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -127,6 +129,31 @@ TEST_F(DebugView, SaveWritesCrLfLinesInTheAnsiCodePage)
   EXPECT_EQ(fs::file_size(empty), 0u) << "an empty list saves an empty file";
   fs::remove(file);
   fs::remove(empty);
+}
+
+// A save cut short (files may not grow past 4 KiB meanwhile) leaves the file an earlier save wrote,
+// and no partial temporary beside it.
+TEST_F(DebugView, ASaveCutShortLeavesTheEarlierFileWhole)
+{
+  const fs::path folder = fs::path(::testing::TempDir()) / ("debug-view-cut-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "data1.txt";
+  CDebugViewDialog view;
+  view.Text1(L"$GPGGA,1");
+  dlgtest::Pump();
+  CDebugViewDialog::ListBoxToFile(&view.List1(), CString(file.wstring().c_str()));
+  const std::string earlier = Read(file);
+  ASSERT_EQ(earlier, "$GPGGA,1\r\n");
+  for (int i = 0; i < 200; ++i)
+    view.Text1(CString(L'x', 60));
+  dlgtest::Pump();
+  {
+    testsupport::FileSizeLimit limit(4096);
+    CDebugViewDialog::ListBoxToFile(&view.List1(), CString(file.wstring().c_str()));
+  }
+  EXPECT_EQ(Read(file), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
 }
 
 TEST_F(DebugView, LinesThatCanNoLongerArriveAreFreed)

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -72,6 +74,31 @@ TEST_F(Installer, WorkerFailureGivesFalseAndLeavesNoTemporaryFile)
   EXPECT_FALSE(OpenVPN::InstallConfig(m_folder.wstring(), L"c.ovpn", "client\n"));
   EXPECT_FALSE(fs::exists(m_folder / "c.ovpn"));
   EXPECT_EQ(TemporaryLeftovers(), before);
+}
+
+// The worker maps the destination as every file call does (a drive letter names its folder), and a
+// worker killed half-way through its copy (by the system, as its files may not grow past 4 KiB)
+// leaves the installed configuration whole.
+TEST_F(Installer, WorkerMapsDrivesAndACopyCutShortLeavesTheInstalledFileWhole)
+{
+  ::setenv("VELMORA_DRIVE_Q", (m_folder / "q").c_str(), 1);
+  ASSERT_TRUE(OpenVPN::InstallConfig(L"Q:\\OpenVPN\\config", L"site.ovpn", "client\n"));
+  ::unsetenv("VELMORA_DRIVE_Q");
+  const fs::path config = m_folder / "q" / "OpenVPN" / "config";
+  const fs::path installed = config / "site.ovpn";
+  ASSERT_EQ(Read(installed), "client\r\n");
+  const fs::path limited = m_folder / "limited-worker";
+  std::ofstream(limited) << "#!/bin/sh\nulimit -f 4\nexec '" << fs::path(OpenVPN::WorkerPath()).string()
+                         << "' \"$@\"\n";
+  fs::permissions(limited, fs::perms::owner_all);
+  OpenVPN::SetWorkerPath(limited.wstring());
+  EXPECT_FALSE(OpenVPN::InstallConfig(config.wstring(), L"site.ovpn", std::string(8000, 'k')));
+  EXPECT_EQ(Read(installed), "client\r\n");
+  // The killed worker's temporary goes with the next install of that file.
+  OpenVPN::SetWorkerPath(L"");
+  ASSERT_TRUE(OpenVPN::InstallConfig(config.wstring(), L"site.ovpn", "third"));
+  EXPECT_EQ(Read(installed), "third");
+  EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 1);
 }
 
 TEST_F(Installer, TemporaryFileIsPrivateAndDeletionFailureIsReported)

@@ -1,8 +1,16 @@
 #include "MachineFileTestSupport.h"
 
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
+#include "testsupport/FileSizeLimit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using machinefile_test::TestMachineFile;
 using machinefile_test::W;
@@ -359,4 +367,46 @@ TEST(MachineFileRoundTrip, HostileDisplayNavigationAndAsBuiltRecordsFailCleanly)
   EXPECT_TRUE(file.ModifyRecord(AsBuiltUpdateParameters()));
   EXPECT_TRUE(file.ExtractRecord(tones));
   EXPECT_TRUE(file.ExtractRecord(navigation));
+}
+
+// Machine files hold sensor passwords in clear: written for their owner only, also over a file
+// others could read, while other XML files of the system stay readable by all. A save cut short
+// leaves the earlier file whole.
+TEST(MachineFileRoundTrip, MachineFilesAreWrittenForTheirOwnerOnlyAndWholeOrNotAtAll)
+{
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("machinefile-mode-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / "Dozer.xml";
+  auto modeOf = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  const mode_t umask = ::umask(022);
+  CXMLMachineFile file;
+  Write(file, Sample());
+  ASSERT_TRUE(file.WriteToFile(CString(path.wstring().c_str()), true)) << W(file.LastError());
+  EXPECT_EQ(modeOf(path), 0600u);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_TRUE(file.WriteToFile(CString(path.wstring().c_str()), true));
+  EXPECT_EQ(modeOf(path), 0600u) << "a machine file others could read is closed to them";
+
+  CXMLBaseFile plain;
+  ASSERT_TRUE(plain.ReadFromString(CString(L"<Site/>")));
+  ASSERT_TRUE(plain.WriteToFile(CString((folder / "site.xml").wstring().c_str()), true));
+  EXPECT_EQ(modeOf(folder / "site.xml"), 0644u);
+  ::umask(umask);
+
+  std::ifstream in(path, std::ios::binary);
+  const std::string earlier((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(earlier.size(), 4096u);
+  {
+    testsupport::FileSizeLimit limit(4096);
+    EXPECT_FALSE(file.WriteToFile(CString(path.wstring().c_str()), false));
+  }
+  std::ifstream again(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), earlier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            2);
+  std::filesystem::remove_all(folder);
 }

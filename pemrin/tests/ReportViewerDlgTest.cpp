@@ -2,9 +2,12 @@
 // the viewer stays open.
 #include "pemrin/ReportViewerDlg.h"
 #include "pemrin/tests/EditTestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 
 using namespace edittest;
@@ -86,4 +89,37 @@ TEST_F(ReportViewer, SaveWritesTheReportEachTimeAndStaysOpen)
   EXPECT_EQ(ReadFile(file), first) << "the second save writes the same bytes anew";
   EXPECT_TRUE(open) << "saving leaves the viewer open";
   std::filesystem::remove(file);
+}
+
+// A save cut short (files may not grow past 4 KiB meanwhile) leaves the file an earlier save wrote,
+// and no partial temporary beside it.
+TEST_F(ReportViewer, ASaveCutShortLeavesTheEarlierFileWhole)
+{
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("report-viewer-cut-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "report.txt";
+  const std::string earlier = "an earlier report\r\n";
+  std::ofstream(file, std::ios::binary) << earlier;
+  const std::wstring typed = file.wstring();
+  CReportViewerDlg viewer;
+  viewer.AddText(CString(L'r', 6000));
+  std::optional<testsupport::FileSizeLimit> limit;
+  m_script.Run({[&] {
+                  limit.emplace(4096);
+                  Press(viewer.OkButton()->m_hWnd);
+                },
+                [&] { QueueText(typed); }, [] { platform::gui::InjectKeyPress(VK_RETURN); },
+                [] { platform::gui::InjectKeyPress('Y'); }, // overwrite the file
+                [&] {
+                  limit.reset();
+                  Press(viewer.CancelButton()->m_hWnd);
+                }});
+  EXPECT_EQ(viewer.DoModal(), IDCANCEL);
+  EXPECT_FALSE(m_script.GaveUp());
+  limit.reset();
+  EXPECT_EQ(ReadFile(file), earlier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1);
+  std::filesystem::remove_all(folder);
 }

@@ -7,10 +7,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace platform {
 namespace {
@@ -81,6 +85,85 @@ void ReleaseCachedPages(const std::string& path)
   ::close(fd);
 }
 
+// Whether `entry` is a temporary this routine made for `name`: ".<name>.<16 hex digits>.tmp".
+bool IsTemporaryOf(std::string_view entry, std::string_view name)
+{
+  const size_t digits = 16, tail = digits + 4; // "<digits>.tmp"
+  if (entry.size() != 2 + name.size() + tail || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+      entry[1 + name.size()] != '.' || entry.substr(entry.size() - 4) != ".tmp")
+    return false;
+  for (char c : entry.substr(2 + name.size(), digits)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return false;
+  }
+  return true;
+}
+
+// Removes the temporary at `path` when no live writer holds it: each writer keeps its temporary
+// locked until it commits or drops it, and the lock goes with the process, so a temporary that
+// can be locked was left by a save that was killed.
+void RemoveIfAbandoned(const std::string& path)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  struct stat held, named;
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    ::unlink(path.c_str());
+  ::close(fd); // a writer that created the file meanwhile finds it unlinked once it holds the lock
+}
+
+// Removes the temporaries that killed saves of `name` left in `folder`.
+void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name)
+{
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir)
+    return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsTemporaryOf(entry->d_name, name))
+      stale.push_back((folder == "/" ? "" : folder) + "/" + entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& path : stale)
+    RemoveIfAbandoned(path);
+}
+
+// Creates the temporary `path` exclusively and locks it for as long as the writer lives; -1 (errno
+// set) on failure. A temporary that a cleaner of abandoned ones removed between the creation and
+// the lock is dropped and the creation fails with EEXIST, so the caller tries another name.
+int CreateLockedTemporary(const std::string& path, unsigned mode)
+{
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (::fstat(fd, &st) == 0 && st.st_nlink > 0)
+    return fd;
+  ::close(fd);
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the new file the permission bits of the file it replaces, so a replacement neither opens
+// a private file to others nor takes rights its owner granted away. A caller asking for a
+// private file (no access for group or others) gets one, whatever the earlier file allowed.
+void KeepMode(int fd, const std::string& target, unsigned mode)
+{
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  mode_t kept = st.st_mode & 07777;
+  if ((mode & 077) == 0)
+    kept &= ~static_cast<mode_t>(077);
+  ::fchmod(fd, kept);
+}
+
 } // namespace
 
 AtomicFile::~AtomicFile()
@@ -93,19 +176,20 @@ bool AtomicFile::Open(const std::string& path, unsigned mode)
   Abandon();
   std::string folder, name;
   SplitFolder(path, folder, name);
-  if (name.empty()) {
+  if (name.empty() || path.find('\0') != std::string::npos) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
+  RemoveAbandonedTemporaries(folder, name);
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = (folder == "/" ? "" : folder) + "/." + name + "." + RandomSuffix() + ".tmp";
-    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          static_cast<mode_t>(mode));
+    const int fd = CreateLockedTemporary(candidate, mode);
     if (fd >= 0) {
       fd_ = fd;
       failed_ = false;
       target_ = path;
       temporary_ = std::move(candidate);
+      KeepMode(fd_, target_, mode);
       ReleaseCachedPages(target_);
       return true;
     }
@@ -129,6 +213,17 @@ bool AtomicFile::Open(LPCWSTR windowsPath, unsigned mode)
     return false;
   }
   return Open(MapPath(windowsPath), mode);
+}
+
+bool AtomicFile::Open(const std::wstring& windowsPath, unsigned mode)
+{
+  // Refused before mapping: the file calls would cut the name at the NUL, naming another file.
+  if (windowsPath.find(L'\0') != std::wstring::npos) {
+    Abandon();
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  return Open(windowsPath.c_str(), mode);
 }
 
 HANDLE AtomicFile::Handle()
@@ -217,22 +312,23 @@ bool AtomicFile::Finish()
     SetLastErrorFromErrno(err);
     return false;
   }
-  CloseDescriptor();
   return true;
 }
 
+// The temporary stays open (and locked) until it has its final name, so no cleaner of abandoned
+// temporaries takes it for one.
 bool AtomicFile::Commit()
 {
   if (!Finish())
     return false;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    Abandon();
     SetLastErrorFromErrno(err);
     return false;
   }
   temporary_.clear();
+  CloseDescriptor();
   std::string folder, name;
   SplitFolder(target_, folder, name);
   SyncFolder(folder);
@@ -246,8 +342,7 @@ bool AtomicFile::CommitIfAbsent()
   // A hard link never replaces an existing name: of two writers, the first one's file stays.
   const bool linked = ::link(temporary_.c_str(), target_.c_str()) == 0;
   const int err = errno;
-  ::unlink(temporary_.c_str());
-  temporary_.clear();
+  Abandon();
   if (!linked) {
     if (err == EEXIST)
       SetLastError(ERROR_FILE_EXISTS);
@@ -263,11 +358,11 @@ bool AtomicFile::CommitIfAbsent()
 
 void AtomicFile::Abandon()
 {
-  CloseDescriptor();
-  if (!temporary_.empty()) {
+  if (!temporary_.empty()) { // removed while still locked, so no cleaner takes another file for it
     ::unlink(temporary_.c_str());
     temporary_.clear();
   }
+  CloseDescriptor();
   failed_ = false;
 }
 
@@ -275,6 +370,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsign
 {
   AtomicFile file;
   return file.Open(path, mode) && file.Write(bytes) && file.Commit();
+}
+
+bool WriteFileAtomically(const std::wstring& windowsPath, std::string_view bytes, unsigned mode)
+{
+  AtomicFile file;
+  return file.Open(windowsPath, mode) && file.Write(bytes) && file.Commit();
 }
 
 bool WriteFileAtomically(LPCWSTR windowsPath, std::string_view bytes, unsigned mode)

@@ -13,10 +13,14 @@
 // The target's cached pages are released when the replacement starts (see ReleaseCachedPages),
 // so a large save reuses them instead of holding the file in memory twice.
 // A process killed in the middle leaves the old file intact and, at worst, one stray
-// temporary beside it.
+// temporary beside it, which the next save of that file removes (a writer keeps its temporary
+// locked while it lives, so only the temporaries of dead writers are taken).
 //
-// The mode (before the process umask) applies to the new file; a target that already
-// exists is replaced with the new file's mode, which the caller chooses (0600 for secrets).
+// The mode (before the process umask) applies to a new file. A file that already exists keeps
+// its permission bits (a 0600 file stays 0600), except that a caller asking for a private file
+// (no access for group or others, as for secrets) gets one whatever the earlier file allowed.
+// A path holding a NUL is refused (ERROR_INVALID_NAME) before it is mapped, as the file calls
+// would cut it there and name another file.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -39,6 +43,7 @@ public:
   bool Open(const std::string& path, unsigned mode = 0644);
   // The same for a path as the system's code spells it (drive letters, `\`).
   bool Open(LPCWSTR windowsPath, unsigned mode = 0644);
+  bool Open(const std::wstring& windowsPath, unsigned mode = 0644);
 
   bool IsOpen() const { return fd_ >= 0; }
   // The temporary's descriptor, for callers that write with POSIX calls.
@@ -70,7 +75,7 @@ public:
 
 private:
   void CloseDescriptor();
-  // Syncs and closes the temporary; false (temporary dropped, last error set) on failure.
+  // Syncs the temporary; false (temporary dropped, last error set) on failure.
   bool Finish();
   // Writes all of `size` bytes at the position, or at `*offset` when given; a failure is kept
   // for `Commit`.
@@ -88,5 +93,6 @@ private:
 // with the earlier file unchanged.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 bool WriteFileAtomically(LPCWSTR windowsPath, std::string_view bytes, unsigned mode = 0644);
+bool WriteFileAtomically(const std::wstring& windowsPath, std::string_view bytes, unsigned mode = 0644);
 
 } // namespace platform

@@ -240,6 +240,10 @@ std::string DriveRoot(wchar_t letter)
 
 std::string MapPath(const std::wstring& windowsPath)
 {
+  // A NUL would cut the mapped name short where the file calls read it ("C:\..\0x" would name
+  // the drive folder's parent): such a path maps to nothing, before any drive folder is made.
+  if (windowsPath.find(L'\0') != std::wstring::npos)
+    return {};
   std::wstring w = windowsPath;
   for (wchar_t& c : w) {
     if (c == L'\\')

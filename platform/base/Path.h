@@ -11,6 +11,8 @@
 //   the drive's folder, as Windows stops at `X:\`.
 // - Other paths are Linux paths (absolute or relative to the current directory), which is
 //   what the layer hands back from `GetTempPath`, `GetFullPathName` or find functions.
+// - A path holding a NUL maps to the empty path (which names no file), as every file call
+//   would cut it at the NUL and so name another file.
 // - When a path does not exist as spelled, each component is looked up without regard to
 //   case, as Windows names are case-blind; components that exist nowhere are kept as given
 //   (so that a file can be created under them).

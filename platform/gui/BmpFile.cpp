@@ -1,6 +1,7 @@
 // BMP files in and out, PNG snapshots, and LoadImage for bitmap files.
 #include "platform/gui/Bitmap.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Path.h"
 #include "platform/base/WinError.h"
 #include "platform/gui/DcObject.h"
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace platform::gui::detail;
@@ -278,7 +281,14 @@ bool WritePng(int width, int height, const std::function<std::uint32_t(int, int)
     for (int x = 0; x < width; ++x)
       reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = 0xFF000000u | pixel(x, y);
   cairo_surface_mark_dirty(surface);
-  bool ok = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+  platform::AtomicFile out;
+  auto write = [](void* file, const unsigned char* data, unsigned int length) {
+    return static_cast<platform::AtomicFile*>(file)->Write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                         : CAIRO_STATUS_WRITE_ERROR;
+  };
+  const bool ok = out.Open(std::string(path)) &&
+                  cairo_surface_write_to_png_stream(surface, write, &out) == CAIRO_STATUS_SUCCESS &&
+                  out.Commit();
   cairo_surface_destroy(surface);
   return ok;
 }
@@ -374,9 +384,8 @@ bool SaveBitmapToFile(HBITMAP bitmap, const wchar_t* path, int bitsPerPixel)
   std::vector<std::uint8_t> bytes = EncodeBmp(*b, bpp);
   if (bytes.empty())
     return false;
-  std::ofstream out(platform::MapPath(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  return platform::WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool SaveBitmapToPng(HBITMAP bitmap, const char* path)

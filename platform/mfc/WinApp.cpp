@@ -3,6 +3,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Module.h"
+#include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/mfc/FrameIds.h"
 #include "platform/mfc/Wnd.h"
@@ -236,15 +237,21 @@ BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszC
 {
   if (nIndex < 0 || nIndex >= m_nSize || m_arrNames[static_cast<size_t>(nIndex)].IsEmpty())
     return FALSE;
-  CString path = m_arrNames[static_cast<size_t>(nIndex)];
-  path.Replace(L'\\', L'/');
-  const int slash = path.ReverseFind(L'/');
-  const CString folder = slash >= 0 ? path.Left(slash) : CString();
-  CString current = lpszCurDir ? CString(lpszCurDir, nCurDir) : CString();
-  current.Replace(L'\\', L'/');
-  current.TrimRight(L'/');
-  strName = m_arrNames[static_cast<size_t>(nIndex)];
-  if ((!current.IsEmpty() && folder.CompareNoCase(current) == 0) ||
+  const CString& path = m_arrNames[static_cast<size_t>(nIndex)];
+  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+  // The file's folder and the current one compared as the files they name.
+  auto folderOf = [](const std::wstring& spelled) {
+    std::string mapped = platform::MapPath(spelled);
+    while (mapped.size() > 1 && mapped.back() == '/')
+      mapped.pop_back();
+    return platform::PathFromUtf8(mapped);
+  };
+  const std::wstring folder = slash >= 0 ? folderOf(path.Left(slash).GetString()) : std::wstring();
+  const std::wstring current = lpszCurDir && nCurDir > 0
+                                   ? folderOf(std::wstring(lpszCurDir, static_cast<size_t>(nCurDir)))
+                                   : std::wstring();
+  strName = path;
+  if ((!current.empty() && platform::NamesEqualNoCase(folder, current)) ||
       (bAtLeastName && strName.GetLength() > m_nMaxDisplayLength))
     strName = strName.Mid(slash + 1);
   if (strName.GetLength() > m_nMaxDisplayLength && m_nMaxDisplayLength > 3)

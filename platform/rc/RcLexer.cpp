@@ -1,4 +1,5 @@
 #include "platform/rc/RcLexer.h"
+#include "platform/base/Path.h"
 #include "platform/base/Utf8.h"
 
 #include <algorithm>
@@ -624,16 +625,11 @@ void Preprocessor::Include(const std::string& rest, const Location& where, const
   if (rest.size() < 2 ||
       !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>')))
     throw RcError(where, "#include expects \"file\" or <file>");
-  std::string name = rest.substr(1, rest.size() - 2);
-  std::replace(name.begin(), name.end(), '\\', '/');
-  std::vector<std::string> candidates;
-  if (fs::path(name).is_absolute()) {
-    candidates.push_back(name);
-  } else {
-    candidates.push_back((fs::path(dir) / name).string());
+  const std::string name = rest.substr(1, rest.size() - 2);
+  std::vector<std::string> candidates{ScriptFilePath(name, dir)};
+  if (PathIsRelativeW(platform::PathFromUtf8(name).c_str()))
     for (const std::string& d : includeDirs_)
-      candidates.push_back((fs::path(d) / name).string());
-  }
+      candidates.push_back(ScriptFilePath(name, d));
   for (const std::string& c : candidates)
     if (fs::is_regular_file(c)) {
       if (onceFiles_.count(fs::absolute(c).lexically_normal().string()))
@@ -646,6 +642,14 @@ void Preprocessor::Include(const std::string& rest, const Location& where, const
   if (IsSystemHeader(name) || rest.front() == '<')
     return;
   throw RcError(where, "cannot find include file '" + name + "'");
+}
+
+std::string ScriptFilePath(const std::string& name, const std::string& folder)
+{
+  const std::wstring wide = platform::PathFromUtf8(name);
+  if (!PathIsRelativeW(wide.c_str()))
+    return platform::MapPathA(name.c_str());
+  return platform::MapPathA((folder.empty() ? name : folder + "/" + name).c_str());
 }
 
 bool Preprocessor::EvaluateCondition(const std::string& text, const Location& where)

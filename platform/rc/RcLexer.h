@@ -95,6 +95,10 @@ std::vector<Token> Tokenize(const std::string& text, const Location& where);
 // Decodes UTF-8 into code points; throws RcError on malformed text.
 std::u32string DecodeUtf8(const std::string& text, const Location& where);
 
+// The file a script names (`\` or `/` separators, drive letters, names in any letter case), as
+// the file calls map it; a relative name is taken from `folder`.
+std::string ScriptFilePath(const std::string& name, const std::string& folder);
+
 } // namespace velmora_rc
 
 namespace velmora_rc {

@@ -241,11 +241,7 @@ void Parser::Language()
 
 std::vector<std::uint8_t> Parser::ReadFile(const Token& at)
 {
-  std::string name = at.text;
-  std::replace(name.begin(), name.end(), '\\', '/');
-  fs::path path(name);
-  if (path.is_relative())
-    path = fs::path(at.where.file).parent_path() / path;
+  const fs::path path = ScriptFilePath(at.text, fs::path(at.where.file).parent_path().string());
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw RcError(at.where, "cannot open '" + path.string() + "'");

@@ -1,5 +1,6 @@
 #include "platform/xml/DomDocument.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Path.h"
 
 #include <fstream>
@@ -409,12 +410,11 @@ HRESULT DomDocument::raw_save(VARIANT destination)
   std::string bytes;
   if (!Encode(Serialize(node, true), encoding, &bytes))
     return Fail(E_FAIL, L"The document cannot be written in the encoding its declaration names.");
-  std::ofstream out(platform::MapPath(StripFileUrl(path)), std::ios::binary | std::ios::trunc);
-  if (!out)
+  // Saved whole or not at all: a save that fails or is cut short leaves the earlier file.
+  platform::AtomicFile out;
+  if (!out.Open(StripFileUrl(path)))
     return Fail(E_ACCESSDENIED, L"The file cannot be created.");
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out)
+  if (!out.Write(bytes) || !out.Commit())
     return Fail(STG_E_WRITEFAULT, L"The file could not be written.");
   return S_OK;
 }

@@ -2,7 +2,9 @@
 // same bytes in the same run:
 // - write/copy: CQJ3File::Write against writing the written file's bytes through the same atomic
 //   file replacement (temporary, flush to disk, rename);
-// - read/copy: CQJ3File::Read against reading those bytes from the file into memory;
+// - read/copy: CQJ3File::Read against reading those bytes from the file into a fresh buffer, and
+//   read/reused against reading them into a buffer reused from round to round (the bytes' own cost
+//   without the fresh memory's first touches);
 // - read+index/copy (points): the same with every layer's point index filed after the read, the
 //   filing the reader leaves to the index's first use;
 // - read+index/copy (vertices): the read with the polyline index and length totals it leaves for
@@ -109,8 +111,10 @@ void WriteAndRead(benchmark::State& state, CQJ3File& project, double items,
   std::filesystem::remove(std::filesystem::path(copy));
   state.counters["items"] = items;
   filebench::Report(state, totals);
-  if (firstUse)
+  if (firstUse) {
     state.counters["read+index/copy"] = (totals.read + deferred) / totals.copyIn;
+    state.counters["read+index/reused"] = (totals.read + deferred) / totals.copyReused;
+  }
 }
 
 void BM_MillionPoints(benchmark::State& state)

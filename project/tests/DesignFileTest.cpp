@@ -379,6 +379,26 @@ TEST(DesignFileBufferedSource, ReadsAndSeeksGiveTheSourcesBytesAndRefusals)
   }
   EXPECT_FALSE(in.Seek(41));
 
+  // The same steps lent in place: the same bytes, except a block's size or more, or past the end,
+  // which are not lent and leave the position.
+  CountingSource other(bytes.data(), bytes.size());
+  ASSERT_TRUE(other.Seek(5));
+  designfile::BufferedSource lending(other, 8);
+  for (const Step& s : steps) {
+    if (s.seek >= 0)
+      ASSERT_TRUE(lending.Seek(static_cast<std::uint64_t>(s.seek))) << s.what;
+    const std::uint64_t from = lending.Position();
+    const std::uint8_t* lent = lending.View(s.n);
+    ASSERT_EQ(lent != nullptr, s.ok && s.n < 8) << s.what;
+    if (!lent) {
+      EXPECT_EQ(lending.Position(), from) << s.what;
+      ASSERT_TRUE(lending.Seek(from + (s.ok ? s.n : 0))) << s.what;
+      continue;
+    }
+    EXPECT_EQ(lending.Position(), from + s.n) << s.what;
+    EXPECT_TRUE(std::equal(lent, lent + s.n, bytes.begin() + static_cast<std::ptrdiff_t>(from))) << s.what;
+  }
+
   // A refill that fails leaves nothing behind: the next read goes to the source again.
   ASSERT_TRUE(in.Seek(0));
   std::uint8_t two[2];

@@ -67,6 +67,26 @@ TEST(PointFile, LayersAreCreatedUpToFourHundred)
   EXPECT_EQ(g.LastPtName(5), CString());
 }
 
+// A layer's points move to new storage only when it grows by a share of its size: a fixed step
+// would move them once per step, so that filling a layer of millions took time growing with the
+// square of its size. Each move shows as a new place of the first point.
+TEST(PointFile, ALayerGrowsGeometricallySoItsPointsMoveRarely)
+{
+  CPointFile f;
+  const std::uint16_t layer = f.CreateNewLayer(CString(L"Survey"), 1, nullptr, nullptr, 0);
+  constexpr std::uint32_t kPoints = 200000;
+  const geo_clip* first = nullptr;
+  int moves = 0;
+  for (std::uint32_t i = 0; i < kPoints; ++i) {
+    ASSERT_EQ(f.AddNEZ(geo_nee{1000.0 + i % 500, 2000.0 + i / 500, 10.0}, layer, 0, 0), 1);
+    const geo_clip* now = f.PointClip(layer, 0);
+    moves += now != first;
+    first = now;
+  }
+  EXPECT_EQ(f.NumberOfPoints(layer, 1), kPoints);
+  EXPECT_LE(moves, 20) << "a fixed step of 1000 points would move them 200 times";
+}
+
 TEST(PointFile, AddPointStampsTimeAndNamesTheNextPoint)
 {
   CPointFile f;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 using namespace qj3_test;
 using project_test::TempFolder;
@@ -267,6 +268,31 @@ TEST(QJ3Points, AddingAPointNamesTheNextAndFillsTheViews)
   EXPECT_EQ(f.PointFlags(l, 2), qjfile_PtSelected | qjfile_PtGrid);
   EXPECT_EQ(f.TotalNumberSelectedPoints(), 1u);
   EXPECT_EQ(CheckInvariants(f), "");
+}
+
+// A point's extended codes belong to it alone: a copy, an assignment and a move each leave one
+// list per point, and a point without codes copies as one without.
+TEST(QJ3Points, APointsExtendedCodesAreItsOwn)
+{
+  qjfile_Point p;
+  p.codes.push_back(3);
+  p.codes.push_back(7);
+  qjfile_Point copy(p);
+  copy.codes.push_back(9);
+  EXPECT_EQ(p.codes.size(), 2u);
+  ASSERT_EQ(copy.codes.size(), 3u);
+  EXPECT_EQ(copy.codes[1], 7);
+  qjfile_Point assigned;
+  assigned = p;
+  p.codes.clear();
+  EXPECT_TRUE(p.codes.empty());
+  const qjfile_Point& same = assigned;
+  assigned = same;
+  ASSERT_EQ(assigned.codes.size(), 2u);
+  EXPECT_EQ(assigned.codes[0], 3);
+  const qjfile_Point moved(std::move(assigned));
+  EXPECT_EQ(moved.codes.size(), 2u);
+  EXPECT_TRUE(qjfile_Point(p).codes.empty());
 }
 
 TEST(QJ3Points, TheThousandthPointGrowsTheTableOnce)

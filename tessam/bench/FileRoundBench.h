@@ -1,7 +1,10 @@
 // One round of a file benchmark, shared by the benchmarks of the surface and project files: the
 // object's file written, the same bytes written to a second file (the write reference), the object
-// read back, and the copy read into memory (the read reference). Report() gives write/copy and
-// read/copy, the ratios of the times summed over every round (the thread's CPU time, ThreadCpuClock.h).
+// read back, and the copy read into memory twice: into a fresh buffer (the read reference of
+// earlier runs, whose time is mostly the fresh memory's first touches) and into a buffer reused
+// from round to round (the read reference: the bytes' own cost). Report() gives write/copy,
+// read/copy and read/reused, the ratios of the times summed over every round (the thread's CPU
+// time, ThreadCpuClock.h).
 #pragma once
 
 #include "ThreadCpuClock.h"
@@ -17,7 +20,8 @@
 namespace filebench {
 
 struct Totals {
-  double write = 0, copyOut = 0, read = 0, copyIn = 0, bytes = 0;
+  double write = 0, copyOut = 0, read = 0, copyIn = 0, copyReused = 0, bytes = 0;
+  std::vector<char> reused; // the reused buffer, grown and touched outside the timed reads
 };
 
 inline std::vector<char> ReadBytes(const std::wstring& path)
@@ -33,6 +37,20 @@ inline std::vector<char> ReadBytes(const std::wstring& path)
   bytes.resize(read);
   CloseHandle(file);
   return bytes;
+}
+
+// Reads the file into `buffer` (at least as large as the file); false when short.
+inline bool ReadInto(const std::wstring& path, std::vector<char>& buffer)
+{
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  const DWORD size = GetFileSize(file, nullptr);
+  DWORD read = 0;
+  const bool ok =
+      size <= buffer.size() && ReadFile(file, buffer.data(), size, &read, nullptr) && read == size;
+  CloseHandle(file);
+  return ok;
 }
 
 // write() and read() run the object's writer and reader on `path`, copyOut(bytes) writes the bytes
@@ -67,6 +85,15 @@ bool Round(benchmark::State& state, const std::wstring& path, const std::wstring
   t = Clock::now();
   benchmark::DoNotOptimize(ReadBytes(copy));
   totals.copyIn += since(t);
+  if (totals.reused.size() < static_cast<std::size_t>(totals.bytes))
+    totals.reused.assign(static_cast<std::size_t>(totals.bytes), 0);
+  t = Clock::now();
+  if (!ReadInto(copy, totals.reused)) {
+    state.SkipWithError("the reused-buffer read failed");
+    return false;
+  }
+  benchmark::DoNotOptimize(totals.reused.data());
+  totals.copyReused += since(t);
   return true;
 }
 
@@ -79,9 +106,11 @@ inline void Report(benchmark::State& state, const Totals& totals)
   state.counters["copy ms"] = totals.copyOut * 1e3 / rounds;
   state.counters["read ms"] = totals.read * 1e3 / rounds;
   state.counters["copy-in ms"] = totals.copyIn * 1e3 / rounds;
+  state.counters["reused ms"] = totals.copyReused * 1e3 / rounds;
   state.counters["MB"] = totals.bytes / 1e6;
   state.counters["write/copy"] = totals.write / totals.copyOut;
   state.counters["read/copy"] = totals.read / totals.copyIn;
+  state.counters["read/reused"] = totals.read / totals.copyReused;
 }
 
 } // namespace filebench

@@ -6,8 +6,10 @@
 //   the TIN index is filed on the TIN's first search, after the build: build+index/triangle adds
 //   that filing, forced at once, to the build;
 // - write/copy: CGeoTIN::Write against writing the written file's bytes from memory to a file;
-// - read/copy: CGeoTIN::Read against reading those bytes from the file into memory;
-//   read+index/copy adds the filing of the TIN index the first search of the read TIN does.
+// - read/copy: CGeoTIN::Read against reading those bytes from the file into a fresh buffer, and
+//   read/reused against reading them into a buffer reused from round to round (the bytes' own
+//   cost); read+index/copy and read+index/reused add the filing of the TIN index the first search
+//   of the read TIN does.
 #include "FileRoundBench.h"
 #include "ThreadCpuClock.h"
 #include "TinBenchInput.h"
@@ -163,6 +165,7 @@ void BM_TN3WriteRead(benchmark::State& state)
   state.counters["triangles"] = tin.NumberOfTriangles();
   filebench::Report(state, totals);
   state.counters["read+index/copy"] = (totals.read + index) / totals.copyIn;
+  state.counters["read+index/reused"] = (totals.read + index) / totals.copyReused;
 }
 BENCHMARK(BM_TN3WriteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 

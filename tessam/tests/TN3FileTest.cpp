@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -540,4 +542,37 @@ TEST_F(TN3File, RandomCorruptionNeverCrashes)
           EXPECT_TRUE(p == GEOTIN_NONE || p < back.NumberOfPoints());
     }
   }
+}
+
+// Another program shortens the file while it is read (here, from the progress report after the
+// first points): the read fails with its read error, as a short file does, and nothing faults.
+TEST_F(TN3File, AFileTruncatedWhileItIsReadFailsTheReadAndTheProgramGoesOn)
+{
+  CGeoTIN tin;
+  const std::vector<geo_nee> points = tintest::RandomPoints(60000, 7, 1000);
+  tin.AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  const std::wstring path = Path("shrinking.tn3");
+  ASSERT_EQ(tin.Write(path.c_str(), nullptr), 1);
+  ASSERT_GT(fs::file_size(fs::path(path)), 4u << 20) << "larger than what the reader holds at once";
+
+  struct Cut {
+    std::string path;
+    int calls = 0;
+    bool cut = false;
+  } cut{fs::path(path).string()};
+  auto progress = [](void* data, double percent) {
+    auto* c = static_cast<Cut*>(data);
+    if (percent > 0 && c->calls++ == 0)
+      c->cut = ::truncate(c->path.c_str(), 1000) == 0;
+    return 1;
+  };
+  CGeoTIN back;
+  geotin_Error error = geotin_NoError;
+  EXPECT_EQ(back.Read(path.c_str(), &error, progress, &cut), 0);
+  EXPECT_EQ(error, geotin_ReadError);
+  EXPECT_TRUE(cut.cut);
+  EXPECT_LT(cut.calls, 60000 / 128) << "the read stopped where the file now ends, inside the points";
+  EXPECT_EQ(back.NumberOfPoints(), 0u);
+  EXPECT_EQ(back.NumberOfTriangles(), 0u);
 }

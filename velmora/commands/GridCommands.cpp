@@ -3,7 +3,8 @@
 #include "velmora/commands/CommandSupport.h"
 
 #include "pemrin/QuantityUnits.h"
-#include "platform/base/CFile.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/CodePage.h"
 #include "platform/mfc/Controls.h"
 #include "project/PointFile.h"
 #include "project/QJ3File.h"
@@ -14,6 +15,7 @@
 
 #include <cfloat>
 #include <memory>
+#include <string>
 
 namespace velmora::commands {
 
@@ -149,18 +151,16 @@ std::vector<CString> GridZValueLines(CGeoZGrid& grid, const CQuantityUnits& unit
 
 bool WriteTextLines(const wchar_t* path, const std::vector<CString>& lines)
 {
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
-    return false;
-  try {
-    for (const CString& line : lines)
-      file.WriteString(line.GetString());
-    file.Close();
-  } catch (CFileException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
+  // Text-file bytes: the ANSI code page, each line end as CR LF.
+  std::string bytes;
+  for (const CString& line : lines)
+    for (const char c : platform::ToAnsi(line.GetString(), static_cast<std::size_t>(line.GetLength()))) {
+      if (c == '\n')
+        bytes.push_back('\r');
+      bytes.push_back(c);
+    }
+  // Written whole or not at all: an export cut short leaves the file an earlier export wrote.
+  return platform::WriteFileAtomically(path, bytes);
 }
 
 std::vector<std::uint16_t> ComparableGrids(const CQJ3File& project)

@@ -49,7 +49,8 @@ std::vector<CString> GridTextLines(CGeoZGrid& grid, const CQuantityUnits& units,
 // units with the distance unit's decimals, "NaN" for an empty cell, separated by commas.
 std::vector<CString> GridZValueLines(CGeoZGrid& grid, const CQuantityUnits& units, CProgressCtrl* progress);
 
-// Creates the file in text mode and writes the lines; false when the file cannot be created.
+// Replaces the file with the lines as a text file (ANSI, CR LF line ends) through the atomic
+// write; false, with any earlier file left whole, when it cannot be written.
 bool WriteTextLines(const wchar_t* path, const std::vector<CString>& lines);
 
 // Indices of the project's grids, other than the current one, with exactly the current grid's

@@ -6,11 +6,13 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -105,6 +107,34 @@ TEST(GridTextExport, ZValuesRowByRowWithNaNForEmptyCells)
   EXPECT_EQ(bytes.str(), "492.946,NaN\r\n497.047,498.688\r\n");
   std::filesystem::remove(path);
   EXPECT_FALSE(WriteTextLines(L"/nonexistent/folder/z.txt", lines));
+}
+
+// An export cut short (files may not grow past 4 KiB meanwhile) fails and leaves the file an
+// earlier export wrote, with no partial file beside it; the next export replaces it whole.
+TEST(GridTextExport, AnExportCutShortLeavesTheEarlierFileWhole)
+{
+  const std::filesystem::path folder = TempFile("grid-export-cut");
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "z.txt";
+  const std::string earlier = "150.250,NaN\r\n";
+  std::ofstream(file, std::ios::binary) << earlier;
+  const std::vector<CString> lines(1000, CString(L"151.500,152.000\n"));
+  {
+    testsupport::FileSizeLimit limit(4096);
+    EXPECT_FALSE(WriteTextLines(file.wstring().c_str(), lines));
+  }
+  auto contents = [&] {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  EXPECT_EQ(contents(), earlier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1);
+  ASSERT_TRUE(WriteTextLines(file.wstring().c_str(), lines));
+  EXPECT_EQ(contents().size(), lines.size() * std::string("151.500,152.000\r\n").size());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(GridLoad, OnlyCellsUnderTheTinChange)

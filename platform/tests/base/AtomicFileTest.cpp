@@ -2,21 +2,22 @@
 
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
+#include "platform/base/Path.h"
 #include "platform/base/WinError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <fcntl.h>
 #include <linux/magic.h>
+#include <sstream>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,10 +43,7 @@ protected:
     s << in.rdbuf();
     return s.str();
   }
-  static void Put(const fs::path& p, const std::string& text)
-  {
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   // Names in the folder other than `keep`.
   std::vector<std::string> Others(const std::string& keep) const
   {
@@ -107,7 +105,8 @@ std::size_t CachedPages(const fs::path& path)
     return 0;
   struct stat st;
   ::fstat(fd, &st);
-  const std::size_t size = static_cast<std::size_t>(st.st_size), page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t size = static_cast<std::size_t>(st.st_size),
+                    page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   ::close(fd);
   if (map == MAP_FAILED)
@@ -263,11 +262,10 @@ TEST_F(AtomicFileTest, FailedWriteAtFailsTheCommitAndKeepsTheOldFile)
   EXPECT_TRUE(Others("surface.tn3").empty()) << "the temporary is removed";
 }
 
-TEST_F(AtomicFileTest, ProcessKilledInTheMiddleOfALargeWriteLeavesTheOldFileIntact)
+// Starts a save of `target` in a child that writes `block` over and over, and kills it once it has
+// written `before` blocks: the save stops in the middle, leaving its temporary.
+void KillASaveHalfWay(const fs::path& target, const std::string& block, int before)
 {
-  const fs::path target = dir_ / "large.tn3";
-  const std::string previous(1 << 20, 'p');
-  Put(target, previous);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
@@ -277,10 +275,9 @@ TEST_F(AtomicFileTest, ProcessKilledInTheMiddleOfALargeWriteLeavesTheOldFileInta
     platform::AtomicFile file;
     if (!file.Open(target.string()))
       ::_exit(2);
-    const std::string block(1 << 20, 'n');
-    for (int i = 0;; ++i) { // never finishes: killed while writing
+    for (int i = 1;; ++i) { // never finishes: killed while writing
       file.Write(block);
-      if (i == 8) {
+      if (i == before) {
         const char c = 1;
         (void)!::write(ready[1], &c, 1);
       }
@@ -294,7 +291,93 @@ TEST_F(AtomicFileTest, ProcessKilledInTheMiddleOfALargeWriteLeavesTheOldFileInta
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST_F(AtomicFileTest, ProcessKilledInTheMiddleOfALargeWriteLeavesTheOldFileIntact)
+{
+  const fs::path target = dir_ / "large.tn3";
+  const std::string previous(1 << 20, 'p');
+  Put(target, previous);
+  KillASaveHalfWay(target, std::string(1 << 20, 'n'), 9);
   EXPECT_EQ(Read(target), previous);
+}
+
+// The permission bits of `path`.
+unsigned ModeOf(const fs::path& path)
+{
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndAPrivateSaveStaysPrivate)
+{
+  const struct {
+    unsigned before, asked, after;
+  } cases[] = {
+      {0600, 0644, 0600}, // a private file stays private
+      {0664, 0644, 0664}, // rights its owner granted stay
+      {0640, 0600, 0600}, // a caller saving a secret closes it to others
+      {0444, 0644, 0444},
+  };
+  const mode_t umask = ::umask(022);
+  for (const auto& c : cases) {
+    const fs::path target = dir_ / "machine.xml";
+    Put(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+    EXPECT_TRUE(platform::WriteFileAtomically(target.string(), "new", c.asked));
+    EXPECT_EQ(ModeOf(target), c.after) << std::oct << c.before << " saved with " << c.asked;
+    EXPECT_EQ(Read(target), "new");
+    fs::remove(target);
+  }
+  ::umask(umask);
+}
+
+TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporariesOfKilledSavesOnly)
+{
+  const fs::path target = dir_ / "site.qj3";
+  Put(target, "old");
+  KillASaveHalfWay(target, "half", 1);
+  const auto firstLeft = Others("site.qj3");
+  ASSERT_EQ(firstLeft.size(), 1u) << "the killed save left its temporary";
+  KillASaveHalfWay(target, "half", 1);
+  const auto secondLeft = Others("site.qj3");
+  ASSERT_EQ(secondLeft.size(), 1u) << "the next save removed it, and left its own when killed";
+  EXPECT_NE(secondLeft, firstLeft);
+  // Look-alikes that are no temporary of this file's saves, and a live writer's temporary.
+  const std::vector<std::string> lookalikes = {".site.qj3.tmp", ".site.qj3.0123456789abcdeg.tmp",
+                                               ".other.qj3.0123456789abcdef.tmp",
+                                               "site.qj3.0123456789abcdef.tmp"};
+  for (const std::string& name : lookalikes)
+    Put(dir_ / name, "keep");
+  platform::AtomicFile live;
+  ASSERT_TRUE(live.Open(target.string()));
+  ASSERT_TRUE(live.Write("live"));
+
+  ASSERT_TRUE(platform::WriteFileAtomically(target.string(), "new"));
+  EXPECT_EQ(Read(target), "new");
+  const auto left = Others("site.qj3");
+  EXPECT_EQ(left.size(), lookalikes.size() + 1) << "the killed save's temporary is gone";
+  for (const std::string& name : lookalikes)
+    EXPECT_NE(std::find(left.begin(), left.end(), name), left.end()) << name;
+  EXPECT_TRUE(live.Commit()) << "the live writer's temporary was left alone";
+  EXPECT_EQ(Read(target), "live");
+}
+
+TEST_F(AtomicFileTest, APathHoldingANulIsRefusedAndNothingIsWritten)
+{
+  const std::string cut = (dir_ / "a").string() + std::string(1, '\0') + "/../b";
+  SetLastError(0);
+  EXPECT_FALSE(platform::WriteFileAtomically(cut, "x"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+
+  const std::wstring wide = platform::PathFromUtf8(dir_.string()) + std::wstring(L"\\..\0x", 5);
+  platform::AtomicFile file;
+  SetLastError(0);
+  EXPECT_FALSE(file.Open(wide));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  EXPECT_FALSE(platform::WriteFileAtomically(wide, "x"));
+  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(Others("").empty());
 }
 
 } // namespace

@@ -94,6 +94,18 @@ TEST_F(PathTest, DotDotNeverClimbsAboveTheDrive)
   EXPECT_EQ(GetFileAttributesW(L"Q:\\..\\outside.txt"), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(PathTest, APathHoldingANulMapsToNoFileAndMakesNoDriveFolder)
+{
+  // Cut at the NUL, "Z:\..<NUL>x" would have named the parent of drive Z's folder.
+  const std::string z = root_ + "/z";
+  ::setenv("VELMORA_DRIVE_Z", z.c_str(), 1);
+  for (const std::wstring& path :
+       {std::wstring(L"Z:\\..\0x", 7), std::wstring(L"Z:\\a\0/../b", 10), std::wstring(L"/tmp\0/x", 7)})
+    EXPECT_EQ(platform::MapPath(path), "") << platform::PathToUtf8(path);
+  EXPECT_FALSE(fs::exists(z)) << "the drive folder is not made for a refused path";
+  ::unsetenv("VELMORA_DRIVE_Z");
+}
+
 TEST(PathNames, NamesJoinedToAFolderMustStayInsideIt)
 {
   const struct {

@@ -1,4 +1,5 @@
 #include "GdiTestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/FuzzSeeds.h"
 
 #include <cairo.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -355,4 +357,32 @@ TEST(PngImage, DecodesToPremultipliedTopDownPixels)
   png.resize(png.size() / 2);
   EXPECT_EQ(nullptr, platform::gui::ReadPngMemory(png.data(), png.size()));
   EXPECT_EQ(nullptr, platform::gui::ReadPngMemory("BM", 2));
+}
+
+// A save cut short (files may not grow past 4 KiB meanwhile) leaves the file an earlier save
+// wrote, for BMP and PNG alike, and no partial temporary beside it.
+TEST(BmpFile, ASaveCutShortLeavesTheEarlierFileWhole)
+{
+  void* bits = nullptr;
+  HBITMAP small = MakeDib(4, 3, 24, false, &bits);
+  HBITMAP large = MakeDib(200, 100, 24, false, &bits);
+  Paint(small, 4, 3);
+  Paint(large, 200, 100);
+  const std::filesystem::path folder = TempFile("cut");
+  std::filesystem::create_directories(folder);
+  const auto bmp = folder / "capture.bmp", png = folder / "capture.png";
+  ASSERT_TRUE(platform::gui::SaveBitmapToFile(small, bmp.wstring().c_str(), 24));
+  ASSERT_TRUE(platform::gui::SaveBitmapToPng(small, png.c_str()));
+  const auto earlierBmp = ReadAll(bmp), earlierPng = ReadAll(png);
+  {
+    testsupport::FileSizeLimit limit(4096);
+    EXPECT_FALSE(platform::gui::SaveBitmapToFile(large, bmp.wstring().c_str(), 24));
+    EXPECT_FALSE(platform::gui::SaveBitmapToPng(large, png.c_str()));
+  }
+  EXPECT_EQ(ReadAll(bmp), earlierBmp);
+  EXPECT_EQ(ReadAll(png), earlierPng);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            2);
+  DeleteObject(small);
+  DeleteObject(large);
 }

@@ -117,6 +117,27 @@ public:
   }
 };
 
+// A file named with a drive letter is in the current folder when the drive's folder holds it:
+// both are compared as the files they name.
+TEST(CRecentFileList, ADriveFileInTheCurrentFolderShowsItsNameOnly)
+{
+  char folder[] = "/tmp/velmora-recent-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  ::setenv("VELMORA_DRIVE_Q", folder, 1);
+  std::filesystem::create_directories(std::filesystem::path(folder) / "Jobs");
+  CRecentFileList list(0, L"Recent File List", L"File%d", 4);
+  list.Add(L"Q:\\jobs\\North.qj3");
+  list.Add(L"Q:\\Other\\South.qj3");
+  const std::wstring current = std::wstring(std::filesystem::path(folder).wstring()) + L"/Jobs/";
+  CString shown;
+  ASSERT_TRUE(list.GetDisplayName(shown, 1, current.c_str(), static_cast<int>(current.size())));
+  EXPECT_EQ(shown, CString(L"North.qj3"));
+  ASSERT_TRUE(list.GetDisplayName(shown, 0, current.c_str(), static_cast<int>(current.size()), FALSE));
+  EXPECT_EQ(shown, CString(L"Q:\\Other\\South.qj3")) << "a file of another folder shows its path";
+  ::unsetenv("VELMORA_DRIVE_Q");
+  std::filesystem::remove_all(folder);
+}
+
 TEST(CCommandLineInfo, ParsesShellCommandsAndFiles)
 {
   CWinApp app(L"Velmora");

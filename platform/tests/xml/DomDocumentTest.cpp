@@ -1,6 +1,10 @@
 #include "XmlTestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
 
 using namespace xmltest;
 
@@ -214,4 +218,30 @@ TEST(DomDocument, XmlSpacePreserveKeepsWhitespaceText)
   ASSERT_EQ(doc->loadXML(L"<R><A xml:space='preserve'>  </A><B>  </B></R>"), VARIANT_TRUE);
   EXPECT_EQ(W(doc->selectSingleNode(L"/R/A")->Gettext()), L"  ");
   EXPECT_FALSE(doc->selectSingleNode(L"/R/B")->hasChildNodes());
+}
+
+// A save cut short (here, by a limit on file sizes that stops the write after 4 KiB) leaves the
+// file as the last save made it, and no partial temporary beside it.
+TEST(DomDocument, ASaveCutShortLeavesTheEarlierFileWhole)
+{
+  TempDir dir;
+  MSXML2::IXMLDOMDocumentPtr doc = BuildMachineFile();
+  ASSERT_EQ(doc->save(dir.Wide("m.xml").c_str()), S_OK);
+  const std::string earlier = dir.Read("m.xml");
+  MSXML2::IXMLDOMElementPtr root = doc->selectSingleNode(L"/HalvexMachinery");
+  for (int i = 0; i < 1000; ++i)
+    root->appendChild(doc->createElement(L"Sensor"));
+  HRESULT failure = S_OK;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    try {
+      doc->save(dir.Wide("m.xml").c_str());
+    } catch (const _com_error& e) {
+      failure = e.Error();
+    }
+  }
+  EXPECT_EQ(failure, STG_E_WRITEFAULT);
+  EXPECT_EQ(dir.Read("m.xml"), earlier);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir / ""), std::filesystem::directory_iterator()), 1);
 }
