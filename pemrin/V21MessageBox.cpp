@@ -123,10 +123,10 @@ HWND CAutoCloseTimer::FindBox() const
 
 namespace {
 
+// The title the framework's box takes, by which the timer finds it.
 CString ApplicationTitle()
 {
-  LPCWSTR name = AfxGetAppName();
-  return name ? CString(name) : CString();
+  return platform::mfc::DefaultMessageBoxCaption();
 }
 
 } // namespace

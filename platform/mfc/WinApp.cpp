@@ -122,6 +122,11 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
   return WindowLayerMessageBox(owner, text, caption, type);
 }
 
+CString DefaultMessageBoxCaption()
+{
+  return MessageBoxTitle(AfxGetApp());
+}
+
 } // namespace platform::mfc
 
 // ----- CCommandLineInfo -----------------------------------------------------------------------------

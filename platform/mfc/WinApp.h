@@ -204,4 +204,7 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // Shows a message box through the hook, the window layer's MessageBoxW, or (without either)
 // answers the default button.
 int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// The caption the framework's message boxes take when given none: the application's name, else
+// its title string, else the program's file name without its extension.
+CString DefaultMessageBoxCaption();
 } // namespace platform::mfc

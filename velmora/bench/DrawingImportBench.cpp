@@ -3,7 +3,7 @@
 // takes (65,535), every fourth segment an arc. import/read is the time of CAutocadFile::Read
 // (reading the file and filling the project) over the time of farthen::DxfReader::ReadFile
 // alone; the filling must not grow faster than the vertices do.
-#include "platform/farthen/AutocadFile.h"
+#include "project/AutocadFile.h"
 #include "platform/farthen/DxfDrawing.h"
 #include "platform/farthen/DxfReader.h"
 #include "tessam/bench/ThreadCpuClock.h"

@@ -320,16 +320,6 @@ protected:
     return n;
   }
 
-  // How many pixels of two pictures differ, over the whole picture.
-  static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)
-  {
-    if (a.width != b.width || a.height != b.height || a.width == 0)
-      return static_cast<size_t>(-1);
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-      n += a.pixels[i] != b.pixels[i];
-    return n;
-  }
   // The box of the pixels that differ between two pictures of one size.
   static Box ChangedBox(const xgrab::Picture& a, const xgrab::Picture& b)
   {
