@@ -1,6 +1,6 @@
 #include "velmora/DrawingDocument.h"
 
-#include "platform/farthen/AutocadFile.h"
+#include "project/AutocadFile.h"
 #include "platform/mfc/WaitCursor.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/DrawingProgress.h"
