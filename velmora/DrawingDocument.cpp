@@ -1,7 +1,7 @@
 #include "velmora/DrawingDocument.h"
 
-#include "project/AutocadFile.h"
 #include "platform/mfc/WaitCursor.h"
+#include "project/AutocadFile.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/DrawingProgress.h"
 #include "velmora/ProgressBar.h"
