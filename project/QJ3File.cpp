@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <new>
 
 namespace {
@@ -327,9 +328,12 @@ CQJ3File& CQJ3File::operator=(CQJ3File& source)
 {
   if (&source == this)
     return *this;
-  Lock lock(*this);
+  // Both locks in one order whichever way round two files are copied, so two threads copying
+  // them in opposite directions cannot deadlock.
+  const bool thisFirst = std::less<const CQJ3File*>()(this, &source);
+  Lock first(thisFirst ? *this : source);
+  Lock second(thisFirst ? source : *this);
   CQJ3File::Reset(); // a subclass's reset would add its fixed content before the copied one
-  Lock sourceLock(source);
   m_name = source.m_name;
   m_description = source.m_description;
   m_filePath = source.m_filePath;

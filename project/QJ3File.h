@@ -1101,7 +1101,9 @@ protected:
   void ImportSurface(CGeoSurfaceImpl* surface, int kind, const CString& name, std::uint32_t flags);
   void ImportOne(CGeoSurfaceImpl* source, int kind, std::uint32_t flags);
 
-private:
+public:
+  // Holds the file's query lock while it lives (a reader on another thread sees no half-made
+  // change).
   class Lock {
   public:
     explicit Lock(const CQJ3File& file) : m_file(file) { file.StartAtomicQuery(); }
@@ -1112,6 +1114,8 @@ private:
   private:
     const CQJ3File& m_file;
   };
+
+private:
   friend class CQJ3PointSelection;
   friend class qjfile_format::Writer;
   friend class qjfile_format::Reader;

@@ -231,6 +231,7 @@ void CQJ3File::DeletePLine(std::uint16_t layer, std::uint16_t pline)
 
 std::uint16_t CQJ3File::NumberOfPLines(std::uint16_t layer, int includeDeleted) const
 {
+  Lock lock(*this); // the plan window's render thread marks lines in view
   std::size_t n = 0;
   for (std::size_t i = 0; i < m_layers.size(); ++i) {
     if (layer != qjfile_AllLayers && i != layer)

@@ -189,6 +189,7 @@ std::uint32_t CQJ3File::MarkFor(qjfile_eSelectionSet set)
 
 void CQJ3File::SelectPoint(std::uint16_t layer, std::uint32_t point, qjfile_eSelectionSet set)
 {
+  Lock lock(*this);
   qjfile_Point& p = Pt(layer, point);
   const std::uint32_t mark = MarkFor(set);
   if (p.flags & mark)
@@ -209,6 +210,7 @@ void CQJ3File::DeselectPoint(std::uint16_t layer, std::uint32_t point, qjfile_eS
 
 void CQJ3File::SelectPLine(std::uint16_t layer, std::uint16_t pline)
 {
+  Lock lock(*this);
   qjfile_PLine& p = PL(layer, pline);
   if (p.flags & qjfile_PLSelected)
     return;
@@ -389,6 +391,7 @@ void CQJ3File::SelectAllVisible(CProgressCtrl*)
 
 void CQJ3File::SelectAllVisiblePoints(CProgressCtrl*)
 {
+  Lock lock(*this);
   ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
     const qjfile_Layer& layer = *m_layers[l];
@@ -401,6 +404,7 @@ void CQJ3File::SelectAllVisiblePoints(CProgressCtrl*)
 
 void CQJ3File::SelectAllVisiblePLines(CProgressCtrl*)
 {
+  Lock lock(*this);
   ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
     const qjfile_Layer& layer = *m_layers[l];

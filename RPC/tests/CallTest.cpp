@@ -225,6 +225,9 @@ TEST(RpcCalls, ThrowingHandlersAreLoggedAndEndTheCall)
 
 TEST(RpcCalls, FailuresCompleteOnceWithTheErrorAndTheTextReceived)
 {
+  // Both tunnels log their going down on their own threads: the capture is in place before those
+  // threads start and stays until the fixture has joined them.
+  LogCapture log({"MultiStream.MultiStream"});
   CallFixture f;
   // The far end accepts and answers, then drops the stream before any response message.
   rpc::Ptr<rpc::Response> response = f.server.endpoint->CreateResponse(4096, 4096);
@@ -240,7 +243,6 @@ TEST(RpcCalls, FailuresCompleteOnceWithTheErrorAndTheTextReceived)
   EXPECT_TRUE(dropped.messages.empty());
 
   // A closed tunnel refuses the connect: network reset, no text.
-  LogCapture log({"MultiStream.MultiStream"});
   f.client.tunnel->Close();
   log.WaitFor("tunnel closed");
   CallResult refused = f.SingleCall("proc=late", {{1}});

@@ -118,11 +118,12 @@ int CQJ3WndB::OnCreate(LPCREATESTRUCT cs)
 
 void CQJ3WndB::OnDestroy()
 {
+  // The base joins the render thread first: it draws the labels with this font.
+  CPlanWndB::OnDestroy();
   if (m_hLabelFont) {
     ::DeleteObject(m_hLabelFont);
     m_hLabelFont = nullptr;
   }
-  CPlanWndB::OnDestroy();
 }
 
 void CQJ3WndB::SetBorder(int inset, int corner)
@@ -315,6 +316,9 @@ void CQJ3WndB::RenderSite()
   COLORREF oldText = 0;
   int oldMode = 0;
   if (CQJ3File* project = m_pQJ3Project) {
+    // The document reads and edits the project on the program's thread while this draws it,
+    // possibly on the render thread.
+    CQJ3File::Lock query(*project);
     if (m_hLabelFont)
       oldFont = ::SelectObject(dc, m_hLabelFont);
     oldText = ::SetTextColor(dc, comp);

@@ -108,7 +108,10 @@ private:
   std::vector<T> m_values;
 };
 
-// Collects the lines of the named loggers while it lives.
+// Collects the lines of the named loggers while it lives. A logger's channel and level are plain
+// fields read by every thread that logs, so a capture is made before the threads that log to its
+// loggers start and destroyed only after they are joined: it then outlives every line, and its
+// lines are read only under its lock.
 class LogCapture {
 public:
   struct Line {
