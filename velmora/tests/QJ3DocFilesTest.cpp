@@ -280,8 +280,9 @@ TEST_F(QJ3DocFilesTest, TruncatedAndGarbledFilesFailTheOpenWithTheReadersCode)
                        : ext == "ln3"                ? doc->m_nLN3Error
                        : ext == "gc3"                ? doc->m_nGC3Error
                                                      : -1;
-      if (ext != "gd3") // the grid reader answers only true or false
+      if (ext != "gd3") { // the grid reader answers only true or false
         EXPECT_NE(code, 0);
+      }
     }
   }
 }

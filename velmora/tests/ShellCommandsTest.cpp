@@ -337,7 +337,10 @@ std::wstring NotDoneList()
 // belongs to an area the README's list of what the program does not do names.
 TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
 {
-  // Commands with a handler that stay disabled without data the states do not hold.
+  // Commands with a handler that stay disabled without data the states do not hold. Each is run
+  // with its data elsewhere: the exports in QJ3DocDataExportsTest, the triangle, plane and grid
+  // edits in QJ3DocSurfaceCommandsTest, join and unclose in QJ3DocAlignmentLineworkTest, undo and
+  // redo in QJ3DocTest.
   const std::map<UINT, const char*> needsData = {
       {ID_TIN_DELETE_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_TIN_FROM_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
