@@ -1,6 +1,7 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 
 #include "dovrel/comms/NoComms.h"
+#include "dovrel/comms/SerialComms.h"
 #include "zentha/PlatformInfo.h"
 
 #include <algorithm>
@@ -180,14 +181,14 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
 
   if (BeginsWith(type, L"Serial")) {
     if (Contains(type, L"Remote"))
-      return nullptr; // the remote serial transport
+      return new CSerialRemoteComms(comms);
     if (Contains(type, L"Radio") || IsRadioComPort(comms))
-      return nullptr; // the radio serial transport
+      return new CSerialRadioComms(comms);
     if (IsBluetoothComPort(comms))
       return nullptr; // the Bluetooth transports
     if (type == L"Serial Daisy")
       return nullptr; // the receiver daisy-chain transport
-    return nullptr;   // the serial transport
+    return new CSerialComms(comms);
   }
 
   return new CNoComms(comms);

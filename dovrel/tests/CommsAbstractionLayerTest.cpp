@@ -43,10 +43,15 @@ const FactoryCase kFactoryCases[] = {
     {L"UDP broadcast", L""},
     {L"Zodivo Server", L""},
     {L"Bluetooth", L""},
-    {L"Serial Remote", L""},
-    {L"Serial Radio", L""},
+    {L"Serial Remote", L"Serial Radio"},
+    {L"Serial Radio", L"Serial Radio"},
     {L"Serial Daisy", L""},
-    {L"Serial Cable", L""},
+    {L"Serial Cable", L"Serial"},
+    {L"Serial DAISY", L"Serial"},
+    {L"Serial", L"Serial"},
+    {L"Serial Quillon Modem", L"Serial"},
+    {L"Serial Remote Radio", L"Serial Radio"},
+    {L"Serial Radio 2", L"Serial Radio"},
 };
 
 TEST(CommsFactory, ConnectionTypeChoosesTheTransportCaseSensitively)
@@ -127,8 +132,8 @@ struct ChangeCase {
 const ChangeCase kChangeCases[] = {
     {L"Serial", L"Serial Daisy", false, nullptr},
     {L"Serial", L"Serial Remote", false, nullptr},
-    {L"Serial Radio", L"Serial Cable", true, L""},
-    {L"Serial Daisy", L"Serial Cable", true, L""},
+    {L"Serial Radio", L"Serial Cable", true, L"Serial"},
+    {L"Serial Daisy", L"Serial Cable", true, L"Serial"},
     {L"TCP", L"TCP", false, nullptr},
     {L"TCP", L"TCP second", false, nullptr},
     {L"TCP", L"Undefined", false, nullptr},
