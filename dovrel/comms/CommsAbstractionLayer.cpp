@@ -2,6 +2,7 @@
 
 #include "dovrel/comms/NoComms.h"
 #include "dovrel/comms/SerialComms.h"
+#include "dovrel/comms/TCPComms.h"
 #include "zentha/PlatformInfo.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
   const CString& type = comms.ConnectionType;
 
   if (BeginsWith(type, L"TCP"))
-    return nullptr; // the TCP transport
+    return new CTCPComms(comms);
 
   if (BeginsWith(type, L"UDP"))
     return nullptr; // the UDP transport

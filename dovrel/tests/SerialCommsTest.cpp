@@ -1,6 +1,7 @@
 #include "dovrel/comms/SerialComms.h"
 
 #include "dovrel/comms/HalvexRS485Comms.h"
+#include "dovrel/tests/support/CommsTestSupport.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
 
@@ -21,7 +22,6 @@ using testsupport::ScopedComName;
 
 namespace {
 
-constexpr auto kPatience = 10s;
 constexpr BYTE kPort = 12;
 
 XMLComms SerialRecord(std::vector<DWORD> rates, BYTE index = 0)
@@ -48,7 +48,7 @@ protected:
             got.append(reinterpret_cast<char*>(buffer), read);
           return got.find(expected) != std::string::npos;
         },
-        kPatience, 0ms);
+        kCommsPatience, 0ms);
     return got;
   }
 
@@ -154,7 +154,7 @@ TEST_F(SerialCommsTest, CyclingFindsTheRateAReceiverAnswersAt)
   for (int attempt = 0; attempt < 4 && port.CurrentSpeed() != 38400; ++attempt) {
     Write(port, "?\r");
     // A receiver at another rate hears noise and stays silent.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return receiver.Noise() == noise + 2; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return receiver.Noise() == noise + 2; }, kCommsPatience));
     noise += 2;
     bool wrapped = false;
     ASSERT_TRUE(port.CycleComms(wrapped, false));
@@ -173,7 +173,7 @@ TEST_F(SerialCommsTest, BytesPassBothWays)
   port.SetCommTimeOuts(kQuick);
   ASSERT_TRUE(port.CommsOpen());
   Write(port, std::string("\x02$GPGGA\0\r\n", 11));
-  EXPECT_EQ(line_.Read(11, kPatience), std::string("\x02$GPGGA\0\r\n", 11));
+  EXPECT_EQ(line_.Read(11, kCommsPatience), std::string("\x02$GPGGA\0\r\n", 11));
   line_.Write("PONG");
   EXPECT_EQ(ReadUntil(port, "PONG"), "PONG");
   port.CommsClose();
@@ -186,7 +186,7 @@ TEST_F(SerialCommsTest, APurgeDropsWhatCameIn)
   ASSERT_TRUE(port.CommsOpen());
   line_.Write("stale");
   Write(port, "x");
-  ASSERT_EQ(line_.Read(1, kPatience), "x"); // the line has carried the stale bytes by now
+  ASSERT_EQ(line_.Read(1, kCommsPatience), "x"); // the line has carried the stale bytes by now
   port.PurgeRX();
   line_.Write("fresh");
   EXPECT_EQ(ReadUntil(port, "fresh"), "fresh");
@@ -247,7 +247,7 @@ TEST_F(SerialCommsTest, CloseWhileAReaderWaitsEndsTheReader)
       ++reads;
     failed = true;
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return reads.load() > 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return reads.load() > 1; }, kCommsPatience));
   EXPECT_TRUE(port.CommsClose());
   reader.join();
   EXPECT_TRUE(failed.load());
