@@ -20,24 +20,6 @@ constexpr size_t kIpHeader = 20;
 constexpr std::uint8_t kEchoRequest = 8;
 constexpr std::uint8_t kEchoReply = 0;
 
-// The IPv4 address of a dotted text or, failing that, the first address of the name; false
-// when there is none.
-bool Resolve(const std::string& host, in_addr& address)
-{
-  if (host.empty())
-    return false;
-  if (inet_pton(AF_INET, host.c_str(), &address) == 1)
-    return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-    return false;
-  address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-  freeaddrinfo(found);
-  return true;
-}
-
 std::uint16_t Checksum(const std::uint8_t* bytes, size_t length)
 {
   std::uint32_t sum = 0;
@@ -53,6 +35,24 @@ std::uint16_t Checksum(const std::uint8_t* bytes, size_t length)
 } // namespace
 
 CConnectionToInternet::CConnectionToInternet() = default;
+
+bool CConnectionToInternet::ResolveHost(const std::string& host, DWORD& address)
+{
+  in_addr found{};
+  if (host.empty())
+    return false;
+  if (inet_pton(AF_INET, host.c_str(), &found) != 1) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr)
+      return false;
+    found = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr;
+    freeaddrinfo(list);
+  }
+  address = found.s_addr;
+  return true;
+}
 
 CConnectionToInternet::~CConnectionToInternet()
 {
@@ -79,8 +79,8 @@ netconnect_Status CConnectionToInternet::GetStatus() const
 DWORD CConnectionToInternet::Ping(const wchar_t* host, DWORD timeOut)
 {
   const std::string name = CStringA(host).GetString();
-  in_addr address{};
-  if (name.size() > kMaxHostBytes || !Resolve(name, address))
+  DWORD address = 0;
+  if (name.size() > kMaxHostBytes || !ResolveHost(name, address))
     return kNoReply;
 
   static std::atomic<std::uint16_t> pings{0};
@@ -96,7 +96,7 @@ DWORD CConnectionToInternet::Ping(const wchar_t* host, DWORD timeOut)
   std::memcpy(&request[2], &sum, sizeof sum);
 
   const auto sent = std::chrono::steady_clock::now();
-  if (icmp->SendTo(request.data(), static_cast<int>(request.size()), ntohl(address.s_addr)) < 0)
+  if (icmp->SendTo(request.data(), static_cast<int>(request.size()), ntohl(address)) < 0)
     return kNoReply;
   std::array<std::uint8_t, 128> reply{};
   for (;;) {

@@ -6,6 +6,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <atomic>
+#include <string>
 
 enum netconnect_Status { netconnect_NotConnected = 0, netconnect_Connected = 2 };
 
@@ -27,6 +28,10 @@ public:
   // 0xFFFFFFFF when it has no address, no echo socket may be opened or no reply came within
   // `timeOut` ms.
   DWORD Ping(const wchar_t* host, DWORD timeOut);
+
+  // The IPv4 address (network byte order) of a dotted text or, failing that, the first address
+  // of the name; false when it has none.
+  static bool ResolveHost(const std::string& host, DWORD& address);
 
 private:
   std::atomic<int> m_connection{-1};

@@ -119,11 +119,13 @@ bool TcpPeer::Link::ReadMore()
   return true;
 }
 
-bool TcpPeer::Link::ReadUntil(const std::string& needle)
+bool TcpPeer::Link::ReadUntil(const std::string& needle, std::string* taken)
 {
   for (;;) {
     const auto at = heard_.find(needle);
     if (at != std::string::npos) {
+      if (taken != nullptr)
+        *taken = heard_.substr(0, at + needle.size());
       heard_.erase(0, at + needle.size());
       return true;
     }

@@ -17,9 +17,10 @@ public:
   class Link {
   public:
     Link(int fd, int stop) : fd_(fd), stop_(stop) {}
-    // Reads until `needle` is among the bytes heard since the last call that found one (which
-    // are then dropped up to and including it); false when the connection or the peer ends.
-    bool ReadUntil(const std::string& needle);
+    // Reads until `needle` is among the bytes heard since the last call that found one; those
+    // bytes up to and including it are taken (into `taken` when given). False when the
+    // connection or the peer ends first.
+    bool ReadUntil(const std::string& needle, std::string* taken = nullptr);
     // The bytes heard and not yet taken by ReadUntil.
     const std::string& Heard() const { return heard_; }
     void Write(const std::string& bytes);
