@@ -1,6 +1,7 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/NoComms.h"
 #include "dovrel/tests/support/ScriptedComms.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,18 @@ const LoginCase kLoginCases[] = {
      {"u\r"}},
 };
 
+// The case in the login fuzz target's input form: step count, lengths and texts, then the
+// answers as length and bytes (255 for a failed read).
+void LeaveLoginSeed(const LoginCase& c)
+{
+  std::string input(1, static_cast<char>(c.steps.size()));
+  for (const auto& [prompt, reply] : c.steps)
+    input += std::string{static_cast<char>(prompt.size()), static_cast<char>(reply.size())} + prompt + reply;
+  for (const ScriptedRead& answer : c.answers)
+    input += answer.ok ? static_cast<char>(answer.bytes.size()) + answer.bytes : std::string(1, '\xff');
+  testsupport::LeaveFuzzSeed("comms-login", c.name, input);
+}
+
 TEST(CommsLogin, RunsTheScriptStepByStep)
 {
   for (const LoginCase& c : kLoginCases) {
@@ -249,6 +262,7 @@ TEST(CommsLogin, RunsTheScriptStepByStep)
     }
     comms.LoginRequired(script);
     comms.reads.assign(c.answers.begin(), c.answers.end());
+    LeaveLoginSeed(c);
     comms.CommsOpen();
     EXPECT_EQ(comms.RunLogin(), c.passes);
     EXPECT_EQ(comms.timeOuts.size(), c.reads);

@@ -1,5 +1,7 @@
 #include "dovrel/comms/NTRIPSourceTable.h"
 
+#include "testsupport/FuzzSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,8 @@ namespace {
 
 std::vector<CGPSNTRIPMountPoint> Parse(const std::string& block)
 {
+  static int seeds = 0;
+  testsupport::LeaveFuzzSeed("ntrip-table", "block" + std::to_string(seeds++), block);
   std::vector<CGPSNTRIPMountPoint> mountPoints;
   ParseNTRIPSourceTableBlock(block, mountPoints);
   return mountPoints;
@@ -79,6 +83,8 @@ TEST(NTRIPSourceTable, ANameLongerThanItsFieldIsSkipped)
 
 TEST(NTRIPSourceTable, CasterAnswers)
 {
+  for (const char* answer : {"ICY 200 OK\r\n", "SOURCETABLE 200 OK\r\n", "HTTP/1.0 401 Unauthorized\r\n"})
+    testsupport::LeaveFuzzSeed("ntrip-answer", std::to_string(std::hash<std::string>()(answer)), answer);
   EXPECT_EQ(ClassifyCasterAnswer("ICY 200 OK\r\n"), NTRIPAnswer::Approved);
   EXPECT_EQ(ClassifyCasterAnswer("SOURCETABLE 200 OK\r\nServer: x\r\n"), NTRIPAnswer::SourceTable);
   EXPECT_EQ(ClassifyCasterAnswer("HTTP/1.0 401 Unauthorized\r\n"), NTRIPAnswer::Other);
