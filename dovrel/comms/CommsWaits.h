@@ -32,4 +32,7 @@ struct CommsWaits {
   DWORD TableLimit = 40000;
   DWORD TablePollPause = 100;
   DWORD StopWait = 5000;
+
+  // Corrections dialog: the pause between stopping its status timer and fetching mount points.
+  DWORD FetchPause = 400;
 };
