@@ -61,10 +61,14 @@ private:
   bool IsBluetoothWithPause() const;
   int RateIndexFor(int index) const;
 
+protected:
+  // The port handle, INVALID_HANDLE_VALUE while closed; replaced under the I/O lock.
   std::atomic<HANDLE> m_port{INVALID_HANDLE_VALUE};
+  // Written and applied under the I/O lock.
   COMMTIMEOUTS m_timeOuts{};
   std::atomic<CommsType> m_type{SerialCable};
   std::atomic<int> m_openedPort{0};
+  // The index in the record's rate list of the rate the next open uses.
   std::atomic<BYTE> m_rateIndex{0};
 };
 
