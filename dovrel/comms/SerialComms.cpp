@@ -150,15 +150,21 @@ bool CSerialComms::CommsOpen()
   return true;
 }
 
+// The handle is closed under the I/O lock, so no read or write still holds it; the message of
+// a failed close comes after the lock is released.
 bool CSerialComms::CommsClose()
 {
-  std::lock_guard lock(m_ioLock);
-  HANDLE port = m_port.exchange(INVALID_HANDLE_VALUE);
-  if (port == INVALID_HANDLE_VALUE)
-    return true;
-  if (IsBluetoothComPort(m_comms))
-    Sleep(m_waits.BluetoothClosePause);
-  if (!CloseHandle(port))
+  bool closed = true;
+  {
+    std::lock_guard lock(m_ioLock);
+    HANDLE port = m_port.exchange(INVALID_HANDLE_VALUE);
+    if (port == INVALID_HANDLE_VALUE)
+      return true;
+    if (IsBluetoothComPort(m_comms))
+      Sleep(m_waits.BluetoothClosePause);
+    closed = CloseHandle(port) != FALSE;
+  }
+  if (!closed)
     MessageBoxW(nullptr, L"closing com port failed", nullptr, MB_OK);
   m_open = false;
   return true;
