@@ -41,6 +41,10 @@ struct XMLComms {
   WORD DestinationPort = 423;
   // The UDP kinds' copy of the password; read from the one "Password" element, never written.
   CString UdpPassword;
+  // The RS-485 port's hardware address and interrupt line, filled by the module that makes the
+  // RS-485 transport; never written.
+  WORD RS485Address = 0;
+  WORD RS485Interrupt = 0;
   CString LRBluetoothMACAddress;
   CString LRBluetoothPIN;
   bool operator==(const XMLComms&) const = default;

@@ -1,0 +1,318 @@
+#include "dovrel/comms/SerialComms.h"
+
+#include "platform/base/File.h"
+#include "platform/base/Handle.h"
+#include "platform/base/WinError.h"
+#include "platform/base/WinTime.h"
+#include "platform/gui/MessageBox.h"
+#include "zentha/PlatformInfo.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRates = 10;
+constexpr DWORD kQueueSize = 4096;
+constexpr Zentha_os kWindowsVista = 9;
+
+struct SerialTypeName {
+  const wchar_t* text;
+  CommsType type;
+};
+
+constexpr SerialTypeName kSerialTypes[] = {
+    {L"Serial Cable", SerialCable},       {L"Serial Modem", SerialModem},
+    {L"Serial External", SerialExternal}, {L"Serial Remote", SerialRemote},
+    {L"Serial Daisy", SerialDaisy},       {L"Serial Quillon Modem", SerialQuillonModem},
+};
+
+// The read and write time-outs a port starts with, by platform.
+COMMTIMEOUTS DefaultTimeOuts()
+{
+  const Zentha_hh model = _handheldVersion();
+  if (model == 21)
+    return {5, 5, 5, 2, 5};
+  if (_operatingsystem() >= kWindowsVista)
+    return {10, 10, 10, 2, 5};
+  if (model == 13)
+    return {0, 20, 20, 2, 5};
+  return {100, 20, 20, 2, 5};
+}
+
+} // namespace
+
+CSerialComms::CSerialComms(const XMLComms& comms)
+    : CCommsAbstractionLayer(comms), m_timeOuts(DefaultTimeOuts()), m_rateIndex(comms.BaudRateIndex)
+{
+  CommsType type;
+  if (RetrieveCommsType(comms, type))
+    m_type = type;
+}
+
+CSerialComms::~CSerialComms() = default;
+
+CString CSerialComms::StaticIdentifier()
+{
+  return L"Serial";
+}
+
+CString CSerialComms::Identifier() const
+{
+  return StaticIdentifier();
+}
+
+bool CSerialComms::RetrieveCommsType(const XMLComms& comms, CommsType& type)
+{
+  for (const SerialTypeName& entry : kSerialTypes)
+    if (comms.ConnectionType == entry.text) {
+      type = entry.type;
+      return true;
+    }
+  return false;
+}
+
+bool CSerialComms::CheckBaudRate(DWORD rate)
+{
+  static constexpr DWORD kSupported[] = {CBR_110,   CBR_300,   CBR_600,    CBR_1200,   CBR_2400,
+                                         CBR_4800,  CBR_9600,  CBR_14400,  CBR_19200,  CBR_38400,
+                                         CBR_56000, CBR_57600, CBR_115200, CBR_128000, CBR_256000};
+  return std::find(std::begin(kSupported), std::end(kSupported), rate) != std::end(kSupported);
+}
+
+bool CSerialComms::CommsError()
+{
+  const DWORD error = ::GetLastError();
+  m_lastError = error;
+  m_lastErrorStringID = error == ERROR_ACCESS_DENIED    ? IDS_COMM_PORT_IN_USE
+                        : error == ERROR_FILE_NOT_FOUND ? IDS_COMM_PORT_MISSING
+                                                        : IDS_COMM_PORT_ERROR;
+  return false;
+}
+
+bool CSerialComms::IsBluetoothWithPause() const
+{
+  const Zentha_hh model = _handheldVersion();
+  return (model == 13 || model == 6) && IsBluetoothComPort(m_comms);
+}
+
+// The rate index an open uses: the current one while it names a supported rate, else the
+// configured one, else the first (a configured index past the list would read beyond it).
+int CSerialComms::RateIndexFor(int index) const
+{
+  if (index < kRates && CheckBaudRate(m_comms.BaudRate[static_cast<size_t>(index)]))
+    return index;
+  return m_comms.BaudRateIndex < kRates ? m_comms.BaudRateIndex : 0;
+}
+
+bool CSerialComms::CommsOpen()
+{
+  CommsClose();
+  CString name;
+  name.Format(L"\\\\.\\COM%d", static_cast<int>(m_comms.ComPortNum));
+  m_openedPort = m_comms.ComPortNum;
+  if (IsBluetoothWithPause())
+    Sleep(m_waits.BluetoothOpenPause);
+
+  HANDLE port = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (port == INVALID_HANDLE_VALUE)
+    return CommsError();
+
+  SetupComm(port, QueueSize(), QueueSize());
+  PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  GetCommState(port, &dcb);
+  const int index = RateIndexFor(m_rateIndex.load());
+  m_rateIndex = static_cast<BYTE>(index);
+  dcb.BaudRate = m_comms.BaudRate[static_cast<size_t>(index)];
+  dcb.ByteSize = m_comms.DataBits;
+  dcb.Parity = m_comms.Parity;
+  dcb.StopBits = m_comms.StopBits;
+  dcb.fBinary = 1;
+  dcb.fParity = 1;
+  dcb.fOutxCtsFlow = 0;
+  dcb.fOutxDsrFlow = 0;
+  dcb.fDsrSensitivity = 0;
+  dcb.fOutX = 0;
+  dcb.fInX = 0;
+  dcb.fAbortOnError = 0;
+  dcb.fRtsControl = m_comms.UseRTS ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+  SetCommState(port, &dcb);
+  {
+    std::lock_guard lock(m_ioLock);
+    SetCommTimeouts(port, &m_timeOuts);
+    m_port = port;
+  }
+  if (m_comms.ComPortNum != 1)
+    ClearCommBreak(port);
+  m_open = true;
+  return true;
+}
+
+// The handle is closed under the I/O lock, so no read or write still holds it; the message of
+// a failed close comes after the lock is released.
+bool CSerialComms::CommsClose()
+{
+  bool closed = true;
+  {
+    std::lock_guard lock(m_ioLock);
+    HANDLE port = m_port.exchange(INVALID_HANDLE_VALUE);
+    if (port == INVALID_HANDLE_VALUE)
+      return true;
+    if (IsBluetoothComPort(m_comms))
+      Sleep(m_waits.BluetoothClosePause);
+    closed = CloseHandle(port) != FALSE;
+  }
+  if (!closed)
+    MessageBoxW(nullptr, L"closing com port failed", nullptr, MB_OK);
+  m_open = false;
+  return true;
+}
+
+bool CSerialComms::CycleComms(bool& wrapped, bool restart)
+{
+  m_cycling = true;
+  wrapped = false;
+  int index = restart ? 0 : m_rateIndex.load() + 1;
+  if (index >= kRates || !CheckBaudRate(m_comms.BaudRate[static_cast<size_t>(index)])) {
+    if (!restart)
+      wrapped = true;
+    index = 0;
+  }
+  m_rateIndex = static_cast<BYTE>(index);
+  const bool opened = CommsOpen();
+  m_cycling = false;
+  return opened;
+}
+
+template <class Call> bool CSerialComms::Transfer(DWORD* done, Call call)
+{
+  *done = 0;
+  for (;;) {
+    if (m_cycling)
+      return true;
+    {
+      std::lock_guard lock(m_ioLock);
+      HANDLE port = m_port.load();
+      if (port == INVALID_HANDLE_VALUE)
+        return false;
+      if (call(port))
+        return true;
+    }
+    if (!m_cycling)
+      return CommsError();
+    Sleep(m_waits.CycleRetryPause);
+  }
+}
+
+bool CSerialComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int)
+{
+  return Transfer(read, [&](HANDLE port) { return ReadFile(port, buffer, count, read, nullptr) != FALSE; });
+}
+
+bool CSerialComms::WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written)
+{
+  return Transfer(written,
+                  [&](HANDLE port) { return WriteFile(port, buffer, count, written, nullptr) != FALSE; });
+}
+
+void CSerialComms::Purge(DWORD flags)
+{
+  std::lock_guard lock(m_ioLock);
+  HANDLE port = m_port.load();
+  if (port != INVALID_HANDLE_VALUE)
+    PurgeComm(port, flags);
+}
+
+void CSerialComms::PurgeTXRX()
+{
+  Purge(PURGE_TXCLEAR | PURGE_RXCLEAR);
+}
+
+void CSerialComms::PurgeTX()
+{
+  Purge(PURGE_TXCLEAR);
+}
+
+void CSerialComms::PurgeRX()
+{
+  Purge(PURGE_RXCLEAR);
+}
+
+void CSerialComms::SetCommTimeOuts(const COMMTIMEOUTS& timeOuts)
+{
+  std::lock_guard lock(m_ioLock);
+  m_timeOuts = timeOuts;
+  HANDLE port = m_port.load();
+  if (port != INVALID_HANDLE_VALUE)
+    SetCommTimeouts(port, &m_timeOuts);
+}
+
+DWORD CSerialComms::CurrentSpeed()
+{
+  const int index = m_rateIndex.load();
+  return index < kRates ? m_comms.BaudRate[static_cast<size_t>(index)] : 0;
+}
+
+CommsType CSerialComms::GetCommsType()
+{
+  return m_type.load();
+}
+
+bool CSerialComms::AllowAutoBaudRateCycling()
+{
+  return true;
+}
+
+BYTE CSerialComms::CurrentComPortNum()
+{
+  return m_comms.ComPortNum;
+}
+
+DWORD CSerialComms::QueueSize()
+{
+  return kQueueSize;
+}
+
+void CSerialComms::ChangeCommsParameters(const XMLComms& comms, bool& reopenNeeded)
+{
+  CommsType type;
+  if (!RetrieveCommsType(comms, type))
+    return;
+  const DWORD configured = m_comms.BaudRateIndex < kRates ? m_comms.BaudRate[m_comms.BaudRateIndex] : 0;
+  const bool listed =
+      std::find(comms.BaudRate.begin(), comms.BaudRate.end(), configured) != comms.BaudRate.end();
+  const bool sameLine = comms.ComPortNum == m_comms.ComPortNum && comms.DataBits == m_comms.DataBits &&
+                        comms.Parity == m_comms.Parity && comms.StopBits == m_comms.StopBits &&
+                        comms.UseRTS == m_comms.UseRTS;
+  m_comms = comms;
+  m_rateIndex = comms.BaudRateIndex;
+  reopenNeeded = !(sameLine && type == m_type.load() && !m_cycling && listed);
+  if (reopenNeeded)
+    m_type = type;
+}
+
+CSerialRemoteComms::CSerialRemoteComms(const XMLComms& comms) : CSerialComms(comms) {}
+
+CString CSerialRemoteComms::StaticIdentifier()
+{
+  return L"Serial Radio";
+}
+
+CString CSerialRemoteComms::Identifier() const
+{
+  return StaticIdentifier();
+}
+
+CSerialRadioComms::CSerialRadioComms(const XMLComms& comms) : CSerialComms(comms) {}
+
+CString CSerialRadioComms::StaticIdentifier()
+{
+  return L"Serial Radio";
+}
+
+CString CSerialRadioComms::Identifier() const
+{
+  return StaticIdentifier();
+}

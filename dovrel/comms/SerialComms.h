@@ -1,0 +1,87 @@
+// CSerialComms: the transport of a device on a COM port (receivers, total stations, controllers,
+// radios and modems on a serial line). It opens "\\.\COM<n>" through the platform's
+// communications calls, applies the line settings of its XMLComms record, and can cycle
+// through the record's baud-rate list so a driver finds the rate a device answers at.
+//
+// The read thread and the command threads share it: every platform transfer, purge and close
+// runs under the I/O lock, so a read waiting for its time-out delays a write or a close by at
+// most that time-out, and no transfer ever reaches a handle that was closed under it.
+// CSerialRemoteComms and CSerialRadioComms differ only in their identifier.
+#pragma once
+
+#include "dovrel/comms/CommsAbstractionLayer.h"
+#include "platform/net/Serial.h"
+
+// String-table ids of the serial failures.
+constexpr UINT IDS_COMM_PORT_ERROR = 15175;   // "Comm Port Error %d"
+constexpr UINT IDS_COMM_PORT_IN_USE = 15176;  // "Comm port is in use !"
+constexpr UINT IDS_COMM_PORT_MISSING = 15177; // "Comm port not found !"
+
+class CSerialComms : public CCommsAbstractionLayer {
+public:
+  explicit CSerialComms(const XMLComms& comms);
+  // Does not close the port: the owner closes it first.
+  ~CSerialComms() override;
+
+  static CString StaticIdentifier();
+  // The serial type of `comms.ConnectionType`; false for a text outside the serial type table.
+  static bool RetrieveCommsType(const XMLComms& comms, CommsType& type);
+
+  // The port number of the last open (0 before the first).
+  int GetComPortNumber() const { return m_openedPort.load(); }
+
+  bool CommsOpen() override;
+  bool CommsClose() override;
+  bool CycleComms(bool& wrapped, bool restart) override;
+  // Bounded by the port's time-outs; the time-out argument is not used.
+  bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
+  bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
+  CString Identifier() const override;
+  void PurgeTXRX() override;
+  void PurgeTX() override;
+  void PurgeRX() override;
+  DWORD CurrentSpeed() override;
+  CommsType GetCommsType() override;
+  void SetCommTimeOuts(const COMMTIMEOUTS& timeOuts) override;
+  bool AllowAutoBaudRateCycling() override;
+  virtual BYTE CurrentComPortNum();
+
+protected:
+  void ChangeCommsParameters(const XMLComms& comms, bool& reopenNeeded) override;
+  // The size of both driver queues.
+  virtual DWORD QueueSize();
+  static bool CheckBaudRate(DWORD rate);
+  // Records the platform's last error and its string id; always false.
+  bool CommsError();
+
+private:
+  // One platform read or write under the I/O lock, retried while a cycle runs.
+  template <class Call> bool Transfer(DWORD* done, Call call);
+  void Purge(DWORD flags);
+  bool IsBluetoothWithPause() const;
+  int RateIndexFor(int index) const;
+
+protected:
+  // The port handle, INVALID_HANDLE_VALUE while closed; replaced under the I/O lock.
+  std::atomic<HANDLE> m_port{INVALID_HANDLE_VALUE};
+  // Written and applied under the I/O lock.
+  COMMTIMEOUTS m_timeOuts{};
+  std::atomic<CommsType> m_type{SerialCable};
+  std::atomic<int> m_openedPort{0};
+  // The index in the record's rate list of the rate the next open uses.
+  std::atomic<BYTE> m_rateIndex{0};
+};
+
+class CSerialRemoteComms : public CSerialComms {
+public:
+  explicit CSerialRemoteComms(const XMLComms& comms);
+  static CString StaticIdentifier();
+  CString Identifier() const override;
+};
+
+class CSerialRadioComms : public CSerialComms {
+public:
+  explicit CSerialRadioComms(const XMLComms& comms);
+  static CString StaticIdentifier();
+  CString Identifier() const override;
+};

@@ -1,0 +1,295 @@
+#include "dovrel/comms/TCPComms.h"
+
+#include "platform/base/WinTime.h"
+#include "platform/net/Winsock.h"
+
+#include <netinet/tcp.h>
+
+namespace {
+
+constexpr int kOpenAttempts = 5;
+constexpr int kReconnectAttempts = 5;
+constexpr int kCycleLength = 5;
+constexpr DWORD kPurgeBlock = 500;
+
+} // namespace
+
+CTCPComms::CTCPComms(const XMLComms& comms) : CCommsAbstractionLayer(comms)
+{
+  InitSocketIPs(comms.IPAddress, comms.Port);
+}
+
+CTCPComms::~CTCPComms()
+{
+  CommsClose();
+}
+
+CString CTCPComms::StaticIdentifier()
+{
+  return L"TCP";
+}
+
+CString CTCPComms::Identifier() const
+{
+  return StaticIdentifier();
+}
+
+DWORD CTCPComms::StringToIP(const CString& text)
+{
+  in_addr address{};
+  if (inet_pton(AF_INET, CStringA(text).GetString(), &address) != 1)
+    return INADDR_NONE;
+  return address.s_addr;
+}
+
+void CTCPComms::InitSocketIPs(DWORD address, WORD port)
+{
+  m_server = {};
+  m_server.sin_family = AF_INET;
+  m_server.sin_port = htons(port);
+  m_server.sin_addr.s_addr = address;
+}
+
+// One connection to the server, made under both locks: a non-blocking connect that waits up
+// to the connect time-out, then a blocking socket again.
+bool CTCPComms::Connect()
+{
+  std::scoped_lock locks(m_readLock, m_writeLock);
+  InitSocketIPs(m_comms.IPAddress, m_comms.Port);
+  const SOCKET s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (s == INVALID_SOCKET)
+    return false;
+  m_socket = s;
+  const int reuse = 0;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  const linger noLinger{0, 1};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+
+  u_long nonBlocking = 1;
+  ioctlsocket(s, FIONBIO, &nonBlocking);
+  bool connected = connect(s, reinterpret_cast<const sockaddr*>(&m_server), sizeof m_server) == 0;
+  if (!connected && WSAGetLastError() == WSAEINPROGRESS) {
+    WSAPOLLFD wait{s, POLLOUT, 0};
+    if (WSAPoll(&wait, 1, static_cast<INT>(m_waits.ConnectTimeout)) == 1) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
+      connected = error == 0;
+    }
+  }
+  u_long blocking = 0;
+  ioctlsocket(s, FIONBIO, &blocking);
+  return connected;
+}
+
+bool CTCPComms::CommsOpen()
+{
+  m_abort = false;
+  return OpenConnection();
+}
+
+// Up to five connections, each followed by the login. A close from another thread stops the
+// attempts: it is looked at before each connection and after each login.
+bool CTCPComms::OpenConnection()
+{
+  for (int attempt = 0; attempt < kOpenAttempts && !m_abort; ++attempt) {
+    CommsCloseInternal();
+    if (!Connect()) {
+      CommsCloseInternal();
+      return false;
+    }
+    if (Login()) {
+      if (m_abort) {
+        CommsCloseInternal();
+        return false;
+      }
+      m_open = m_socket.load() != INVALID_SOCKET;
+      return m_open;
+    }
+    Sleep(m_waits.LoginRetryPause);
+  }
+  CommsCloseInternal();
+  return false;
+}
+
+bool CTCPComms::Login()
+{
+  m_loginThread = std::this_thread::get_id();
+  const bool passed = CCommsAbstractionLayer::Login();
+  m_loginThread = std::thread::id();
+  return passed;
+}
+
+void CTCPComms::CommsCloseInternal()
+{
+  {
+    std::scoped_lock locks(m_readLock, m_writeLock);
+    const SOCKET s = m_socket.exchange(INVALID_SOCKET);
+    if (s != INVALID_SOCKET)
+      closesocket(s);
+  }
+  m_open = false;
+  m_loggingIn = false;
+  m_cycling = false;
+}
+
+bool CTCPComms::CommsClose()
+{
+  // A failed login closes through here on its own thread; that is no stop request.
+  if (m_loginThread.load() != std::this_thread::get_id())
+    m_abort = true;
+  CommsCloseInternal();
+  return true;
+}
+
+bool CTCPComms::ReEstablishConnection()
+{
+  m_cycling = true;
+  for (int attempt = 0; attempt < kReconnectAttempts; ++attempt) {
+    if (m_abort)
+      break;
+    if (OpenConnection()) {
+      m_cycling = false;
+      return true;
+    }
+  }
+  m_cycling = false;
+  return false;
+}
+
+bool CTCPComms::CycleComms(bool& wrapped, bool restart)
+{
+  m_cycleCounter = restart ? 0 : m_cycleCounter + 1;
+  wrapped = m_cycleCounter >= kCycleLength;
+  if (wrapped)
+    m_cycleCounter = 0;
+  return ReEstablishConnection();
+}
+
+std::optional<bool> CTCPComms::ShortCut(const void* buffer, DWORD count) const
+{
+  if (m_cycling)
+    return true;
+  if ((!m_open && !m_loggingIn) || count == 0 || buffer == nullptr)
+    return false;
+  return std::nullopt;
+}
+
+bool CTCPComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
+{
+  *read = 0;
+  if (const std::optional<bool> answer = ShortCut(buffer, count))
+    return *answer;
+  {
+    std::lock_guard lock(m_readLock);
+    const SOCKET s = m_socket.load();
+    if (s == INVALID_SOCKET)
+      return false;
+    WSAPOLLFD wait{s, POLLIN, 0};
+    const int ready = WSAPoll(&wait, 1, timeOut < 0 ? 0 : timeOut);
+    if (ready == SOCKET_ERROR)
+      return false;
+    if (ready == 0 || wait.revents == 0)
+      return true;
+    const ssize_t got = recv(s, buffer, count, 0);
+    if (got > 0) {
+      *read = static_cast<DWORD>(got);
+      return true;
+    }
+  }
+  // The server closed the connection, or it broke.
+  if (!m_loggingIn)
+    ReEstablishConnection();
+  return false;
+}
+
+bool CTCPComms::WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written)
+{
+  *written = 0;
+  if (const std::optional<bool> answer = ShortCut(buffer, count))
+    return *answer;
+  {
+    std::lock_guard lock(m_writeLock);
+    const SOCKET s = m_socket.load();
+    if (s == INVALID_SOCKET)
+      return false;
+    const ssize_t sent = send(s, buffer, count, MSG_NOSIGNAL);
+    if (sent >= 0) {
+      *written = static_cast<DWORD>(sent);
+      return true;
+    }
+  }
+  // The data is not sent again after a reconnection.
+  if (m_loggingIn)
+    return false;
+  return ReEstablishConnection();
+}
+
+void CTCPComms::PurgeTXRX()
+{
+  PurgeRX();
+}
+
+void CTCPComms::PurgeTX() {}
+
+// Reads and drops what is waiting, as long as each read brings a full block.
+void CTCPComms::PurgeRX()
+{
+  unsigned char block[kPurgeBlock];
+  DWORD got = 0;
+  do {
+    if (!ReadBytes(block, kPurgeBlock, &got, static_cast<int>(m_waits.PurgeReadTimeout)))
+      return;
+  } while (got == kPurgeBlock);
+}
+
+DWORD CTCPComms::CurrentSpeed()
+{
+  return 10000000;
+}
+
+CommsType CTCPComms::GetCommsType()
+{
+  return TCPLink;
+}
+
+bool CTCPComms::AllowAutoBaudRateCycling()
+{
+  return false;
+}
+
+void CTCPComms::ChangeCommsParameters(const XMLComms& comms, bool& reopenNeeded)
+{
+  reopenNeeded = !(comms.IPAddress == m_comms.IPAddress && comms.Password == m_comms.Password &&
+                   comms.Port == m_comms.Port && !m_cycling);
+  m_comms = comms;
+}
+
+bool CTCPComms::CommsError(UINT id)
+{
+  if (id != 0) {
+    m_lastError = 0;
+    m_lastErrorStringID = id;
+    return false;
+  }
+  const int error = platform::net::ToWindowsSocketError(WSAGetLastError());
+  m_lastError = static_cast<DWORD>(error);
+  switch (error) {
+  case 10053:
+  case 10054:
+  case 10057:
+  case 10058:
+    m_lastErrorStringID = IDS_SOCKET_TERMINATED;
+    break;
+  case 10060:
+  case 10065:
+    m_lastErrorStringID = IDS_RECEIVER_NOT_RESPONDING;
+    break;
+  case 10061:
+    m_lastErrorStringID = IDS_SERVER_REFUSED;
+    break;
+  default:
+    m_lastErrorStringID = IDS_SOCKET_ERROR;
+  }
+  return false;
+}

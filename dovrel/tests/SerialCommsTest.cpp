@@ -1,0 +1,403 @@
+#include "dovrel/comms/SerialComms.h"
+
+#include "dovrel/comms/HalvexRS485Comms.h"
+#include "dovrel/tests/support/CommsTestSupport.h"
+#include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using testsupport::LineSettings;
+using testsupport::PtyLine;
+using testsupport::PtyPeer;
+using testsupport::ScopedComName;
+
+namespace {
+
+constexpr BYTE kPort = 12;
+
+XMLComms SerialRecord(std::vector<DWORD> rates, BYTE index = 0)
+{
+  XMLComms comms;
+  comms.ConnectionType = L"Serial Cable";
+  comms.ComPortNum = kPort;
+  std::copy(rates.begin(), rates.end(), comms.BaudRate.begin());
+  comms.BaudRateIndex = index;
+  return comms;
+}
+
+class SerialCommsTest : public ::testing::Test {
+protected:
+  // Reads until `expected` came or the patience ran out; each read waits at most 100 ms.
+  std::string ReadUntil(CSerialComms& port, const std::string& expected)
+  {
+    std::string got;
+    testsupport::WaitFor(
+        [&] {
+          unsigned char buffer[64];
+          DWORD read = 0;
+          if (port.ReadBytes(buffer, sizeof buffer, &read, 0))
+            got.append(reinterpret_cast<char*>(buffer), read);
+          return got.find(expected) != std::string::npos;
+        },
+        kCommsPatience, 0ms);
+    return got;
+  }
+
+  static void Write(CSerialComms& port, const std::string& text)
+  {
+    DWORD written = 0;
+    ASSERT_TRUE(port.WriteBytes(reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<DWORD>(text.size()), &written));
+    ASSERT_EQ(written, text.size());
+  }
+
+  static constexpr COMMTIMEOUTS kQuick{0, 0, 50, 0, 1000};
+
+  PtyLine line_;
+  ScopedComName name_{kPort, line_.SlavePath()};
+};
+
+TEST_F(SerialCommsTest, OpenSetsTheLineFromTheRecord)
+{
+  XMLComms comms = SerialRecord({14400, 256000}, 1);
+  comms.DataBits = 7;
+  comms.Parity = EVENPARITY;
+  comms.StopBits = TWOSTOPBITS;
+  comms.UseRTS = true;
+  CSerialComms port(comms);
+  ASSERT_TRUE(port.CommsOpen()) << port.GetLastError();
+  EXPECT_TRUE(port.CommsIsOpen());
+  EXPECT_EQ(line_.Line(), (LineSettings{256000, 7, EVENPARITY, TWOSTOPBITS}));
+  EXPECT_TRUE(line_.Rts());
+  EXPECT_EQ(port.CurrentSpeed(), 256000u);
+  EXPECT_EQ(port.GetComPortNumber(), kPort);
+  EXPECT_EQ(port.CurrentComPortNum(), kPort);
+  EXPECT_TRUE(port.CommsClose());
+
+  comms.UseRTS = false;
+  comms.StopBits = ONESTOPBIT;
+  comms.Parity = NOPARITY;
+  comms.DataBits = 8;
+  comms.BaudRateIndex = 0;
+  CSerialComms second(comms);
+  ASSERT_TRUE(second.CommsOpen());
+  EXPECT_EQ(line_.Line(), (LineSettings{14400, 8, NOPARITY, ONESTOPBIT}));
+  EXPECT_FALSE(line_.Rts());
+  second.CommsClose();
+}
+
+// A baud-rate list and the rates that cycling from the first visits, with the wrap flag.
+struct CycleCase {
+  std::vector<DWORD> rates;
+  std::vector<std::pair<DWORD, bool>> visits;
+};
+
+TEST_F(SerialCommsTest, CyclingWalksTheRateListAndWraps)
+{
+  const CycleCase cases[] = {
+      {{9600, 19200, 0, 38400}, {{19200, false}, {9600, true}, {19200, false}}},
+      {{14400, 256000}, {{256000, false}, {14400, true}}},
+      {{110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400},
+       {{300, false},
+        {600, false},
+        {1200, false},
+        {2400, false},
+        {4800, false},
+        {9600, false},
+        {14400, false},
+        {19200, false},
+        {38400, false},
+        {110, true}}},
+      {{57600, 12345, 9600}, {{57600, true}}},
+  };
+  for (const CycleCase& c : cases) {
+    SCOPED_TRACE(c.rates.front());
+    CSerialComms port(SerialRecord(c.rates));
+    ASSERT_TRUE(port.CommsOpen());
+    for (const auto& [rate, wraps] : c.visits) {
+      bool wrapped = !wraps;
+      ASSERT_TRUE(port.CycleComms(wrapped, false));
+      EXPECT_EQ(wrapped, wraps);
+      EXPECT_EQ(port.CurrentSpeed(), rate);
+      EXPECT_EQ(line_.Line().baudRate, rate);
+    }
+    bool wrapped = true;
+    ASSERT_TRUE(port.CycleComms(wrapped, true));
+    EXPECT_FALSE(wrapped);
+    EXPECT_EQ(line_.Line().baudRate, c.rates.front());
+    port.CommsClose();
+  }
+}
+
+TEST_F(SerialCommsTest, CyclingFindsTheRateAReceiverAnswersAt)
+{
+  PtyPeer receiver(line_, {38400, 8, NOPARITY, ONESTOPBIT}, [](std::string& heard) {
+    const auto end = heard.find('\r');
+    if (end == std::string::npos)
+      return std::string();
+    heard.erase(0, end + 1);
+    return std::string("RE00");
+  });
+  CSerialComms port(SerialRecord({9600, 19200, 38400, 115200}));
+  port.SetCommTimeOuts(kQuick);
+  ASSERT_TRUE(port.CommsOpen());
+  size_t noise = 0;
+  for (int attempt = 0; attempt < 4 && port.CurrentSpeed() != 38400; ++attempt) {
+    Write(port, "?\r");
+    // A receiver at another rate hears noise and stays silent.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return receiver.Noise() == noise + 2; }, kCommsPatience));
+    noise += 2;
+    bool wrapped = false;
+    ASSERT_TRUE(port.CycleComms(wrapped, false));
+    EXPECT_FALSE(wrapped);
+  }
+  ASSERT_EQ(port.CurrentSpeed(), 38400u);
+  Write(port, "?\r");
+  EXPECT_EQ(ReadUntil(port, "RE00"), "RE00");
+  EXPECT_EQ(receiver.Noise(), 4u);
+  port.CommsClose();
+}
+
+TEST_F(SerialCommsTest, BytesPassBothWays)
+{
+  CSerialComms port(SerialRecord({115200}));
+  port.SetCommTimeOuts(kQuick);
+  ASSERT_TRUE(port.CommsOpen());
+  Write(port, std::string("\x02$GPGGA\0\r\n", 11));
+  EXPECT_EQ(line_.Read(11, kCommsPatience), std::string("\x02$GPGGA\0\r\n", 11));
+  line_.Write("PONG");
+  EXPECT_EQ(ReadUntil(port, "PONG"), "PONG");
+  port.CommsClose();
+}
+
+TEST_F(SerialCommsTest, APurgeDropsWhatCameIn)
+{
+  CSerialComms port(SerialRecord({9600}));
+  port.SetCommTimeOuts(kQuick);
+  ASSERT_TRUE(port.CommsOpen());
+  line_.Write("stale");
+  Write(port, "x");
+  ASSERT_EQ(line_.Read(1, kCommsPatience), "x"); // the line has carried the stale bytes by now
+  port.PurgeRX();
+  line_.Write("fresh");
+  EXPECT_EQ(ReadUntil(port, "fresh"), "fresh");
+  port.CommsClose();
+}
+
+TEST_F(SerialCommsTest, MissingAndHeldPortsReportTheirTexts)
+{
+  {
+    ScopedComName missing(15, "/nonexistent/velmora-tty");
+    XMLComms comms = SerialRecord({9600});
+    comms.ComPortNum = 15;
+    CSerialComms port(comms);
+    EXPECT_FALSE(port.CommsOpen());
+    EXPECT_FALSE(port.CommsIsOpen());
+    EXPECT_EQ(port.GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(port.LastErrorStringID(), IDS_COMM_PORT_MISSING);
+  }
+  CSerialComms first(SerialRecord({9600}));
+  ASSERT_TRUE(first.CommsOpen());
+  CSerialComms second(SerialRecord({9600}));
+  EXPECT_FALSE(second.CommsOpen());
+  EXPECT_EQ(second.GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(second.LastErrorStringID(), IDS_COMM_PORT_IN_USE);
+  first.CommsClose();
+  EXPECT_TRUE(second.CommsOpen());
+  second.CommsClose();
+}
+
+TEST_F(SerialCommsTest, ClosingTwiceAndTransfersWhenClosed)
+{
+  CSerialComms port(SerialRecord({9600}));
+  ASSERT_TRUE(port.CommsOpen());
+  EXPECT_TRUE(port.CommsClose());
+  EXPECT_FALSE(port.CommsIsOpen());
+  EXPECT_TRUE(port.CommsClose());
+  unsigned char byte = 0;
+  DWORD count = 9;
+  EXPECT_FALSE(port.ReadBytes(&byte, 1, &count, 0));
+  EXPECT_EQ(count, 0u);
+  count = 9;
+  EXPECT_FALSE(port.WriteBytes(&byte, 1, &count));
+  EXPECT_EQ(count, 0u);
+  port.PurgeTXRX(); // nothing to purge
+}
+
+TEST_F(SerialCommsTest, CloseWhileAReaderWaitsEndsTheReader)
+{
+  CSerialComms port(SerialRecord({9600}));
+  port.SetCommTimeOuts(kQuick);
+  ASSERT_TRUE(port.CommsOpen());
+  std::atomic<int> reads{0};
+  std::atomic<bool> failed{false};
+  std::thread reader([&] {
+    unsigned char buffer[16];
+    DWORD read = 0;
+    while (port.ReadBytes(buffer, sizeof buffer, &read, 0))
+      ++reads;
+    failed = true;
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return reads.load() > 1; }, kCommsPatience));
+  EXPECT_TRUE(port.CommsClose());
+  reader.join();
+  EXPECT_TRUE(failed.load());
+}
+
+TEST_F(SerialCommsTest, AConfiguredIndexPastTheListOpensAtTheFirstRate)
+{
+  CSerialComms port(SerialRecord({4800, 9600}, 12));
+  ASSERT_TRUE(port.CommsOpen());
+  EXPECT_EQ(line_.Line().baudRate, 4800u);
+  EXPECT_EQ(port.CurrentSpeed(), 4800u);
+  port.CommsClose();
+}
+
+TEST(SerialCommsTypes, TheSerialTypeTable)
+{
+  const std::pair<const wchar_t*, int> cases[] = {
+      {L"Serial Cable", SerialCable},
+      {L"Serial Modem", SerialModem},
+      {L"Serial External", SerialExternal},
+      {L"Serial Remote", SerialRemote},
+      {L"Serial Daisy", SerialDaisy},
+      {L"Serial Quillon Modem", SerialQuillonModem},
+      {L"Serial", -1},
+      {L"Serial modem", -1},
+      {L"Serial Radio", -1},
+      {L"TCP", -1},
+  };
+  for (const auto& [text, expected] : cases) {
+    XMLComms comms;
+    comms.ConnectionType = text;
+    CommsType type = TCPLink;
+    EXPECT_EQ(CSerialComms::RetrieveCommsType(comms, type), expected >= 0) << CStringA(text).GetString();
+    EXPECT_EQ(type, expected >= 0 ? expected : TCPLink);
+    // A serial transport made from a text outside the table reports a cable.
+    CSerialComms port(comms);
+    EXPECT_EQ(port.GetCommsType(), expected >= 0 ? expected : SerialCable);
+  }
+}
+
+TEST(SerialCommsTypes, IdentitiesOfTheSerialTransports)
+{
+  XMLComms comms = SerialRecord({9600});
+  CSerialComms plain(comms);
+  CSerialRemoteComms remote(comms);
+  CSerialRadioComms radio(comms);
+  EXPECT_EQ(plain.Identifier(), CString(L"Serial"));
+  EXPECT_EQ(remote.Identifier(), CString(L"Serial Radio"));
+  EXPECT_EQ(radio.Identifier(), CString(L"Serial Radio"));
+  EXPECT_EQ(CSerialComms::StaticIdentifier(), plain.Identifier());
+  EXPECT_EQ(CSerialRemoteComms::StaticIdentifier(), remote.Identifier());
+  EXPECT_EQ(CSerialRadioComms::StaticIdentifier(), radio.Identifier());
+  for (CSerialComms* port :
+       {&plain, static_cast<CSerialComms*>(&remote), static_cast<CSerialComms*>(&radio)}) {
+    EXPECT_TRUE(port->AllowAutoBaudRateCycling());
+    EXPECT_EQ(port->CurrentSpeed(), 9600u);
+    EXPECT_EQ(port->GetComPortNumber(), 0);
+  }
+}
+
+// A change of settings on an open-able serial transport: whether the port must be re-opened.
+struct SerialChangeCase {
+  const char* name;
+  void (*change)(XMLComms&);
+  bool reopen;
+};
+
+const SerialChangeCase kSerialChanges[] = {
+    {"network fields only",
+     [](XMLComms& c) {
+       c.IPAddress = 0x0100007f;
+       c.Port = 9;
+       c.Password = L"x";
+     },
+     false},
+    {"rate still listed elsewhere",
+     [](XMLComms& c) {
+       c.BaudRate = {4800, 19200, 9600};
+     },
+     false},
+    {"rate no longer listed",
+     [](XMLComms& c) {
+       c.BaudRate = {4800, 19200};
+     },
+     true},
+    {"other port", [](XMLComms& c) { c.ComPortNum = 3; }, true},
+    {"other parity", [](XMLComms& c) { c.Parity = ODDPARITY; }, true},
+    {"other bits", [](XMLComms& c) { c.DataBits = 7; }, true},
+    {"other stop bits", [](XMLComms& c) { c.StopBits = TWOSTOPBITS; }, true},
+    {"RTS", [](XMLComms& c) { c.UseRTS = true; }, true},
+    {"other serial type", [](XMLComms& c) { c.ConnectionType = L"Serial Modem"; }, true},
+};
+
+TEST(SerialCommsChange, ReopenOnlyWhenTheLineChanges)
+{
+  for (const SerialChangeCase& c : kSerialChanges) {
+    SCOPED_TRACE(c.name);
+    CCommsAbstractionLayer* transport = nullptr;
+    CCommsAbstractionLayer::CreateCommsObject(SerialRecord({9600, 19200}), &transport);
+    ASSERT_NE(transport, nullptr);
+    XMLComms changed = SerialRecord({9600, 19200});
+    c.change(changed);
+    bool reopen = !c.reopen;
+    CCommsAbstractionLayer* before = transport;
+    CCommsAbstractionLayer::ChangeCommsObject(changed, &transport, reopen);
+    EXPECT_EQ(transport, before);
+    EXPECT_EQ(reopen, c.reopen);
+    EXPECT_EQ(transport->GetParameters(), changed);
+    delete transport;
+  }
+}
+
+TEST(SerialCommsChange, ANonSerialRecordChangesNothing)
+{
+  XMLComms comms = SerialRecord({9600});
+  comms.ConnectionType = L"Serial Modem";
+  CSerialComms port(comms);
+  XMLComms other = SerialRecord({4800});
+  other.ConnectionType = L"Undefined";
+  bool reopen = true;
+  CCommsAbstractionLayer* transport = &port;
+  CCommsAbstractionLayer::ChangeCommsObject(other, &transport, reopen);
+  EXPECT_EQ(transport, &port);
+  EXPECT_TRUE(reopen);
+  EXPECT_EQ(port.GetParameters(), comms);
+  EXPECT_EQ(port.GetCommsType(), SerialModem);
+  EXPECT_EQ(port.CurrentSpeed(), 9600u);
+}
+
+TEST(HalvexRS485Comms, EveryOperationFails)
+{
+  XMLComms comms;
+  comms.RS485Address = 0x2f8;
+  comms.RS485Interrupt = 3;
+  CHalvexRS485Comms bus(comms);
+  unsigned char byte = 0;
+  DWORD count = 5;
+  bool wrapped = false;
+  EXPECT_FALSE(bus.CommsOpen());
+  EXPECT_FALSE(bus.CommsClose());
+  EXPECT_FALSE(bus.CycleComms(wrapped, true));
+  EXPECT_FALSE(bus.ReadBytes(&byte, 1, &count, 10));
+  EXPECT_FALSE(bus.WriteBytes(&byte, 1, &count));
+  EXPECT_EQ(count, 5u);
+  EXPECT_FALSE(bus.LoginRequired());
+  EXPECT_EQ(bus.CurrentSpeed(), 28800u);
+  EXPECT_EQ(bus.Identifier(), CString(L"HALVEX_485"));
+  EXPECT_EQ(bus.GetCommsType(), SerialCable);
+  EXPECT_EQ(bus.Address(), 0x2f8);
+  EXPECT_EQ(bus.Interrupt(), 3);
+}
+
+} // namespace
