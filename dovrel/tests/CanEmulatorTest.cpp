@@ -1,6 +1,7 @@
 #include "dovrel/can/EmulatorDatagram.h"
 #include "dovrel/tests/support/CanEmulatorPeer.h"
 #include "dovrel/tests/support/CanTestLink.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -58,7 +60,10 @@ TEST(CanEmulatorDatagram, OnlyWholeValidDatagramsGiveAFrame)
       {corrupt, EmulatorDatagramStatus::BadChecksum},
       {tooLong, EmulatorDatagramStatus::TooLong},
   };
+  int seed = 0;
   for (const Case& c : cases) {
+    testsupport::LeaveFuzzSeed("canemulatordatagram", "datagram" + std::to_string(seed++),
+                               std::string(c.bytes.begin(), c.bytes.end()));
     tagCAN_PACKET frame = CanFrame(0x7FF, 0, 0, {});
     EXPECT_EQ(halvex_can::ParseEmulatorDatagram(c.bytes.data(), c.bytes.size(), frame), c.status);
     if (c.status == EmulatorDatagramStatus::Frame)
@@ -85,9 +90,12 @@ protected:
   // been handled (loopback keeps the order).
   bool Drain(DWORD markerId = 0x7EE)
   {
-    const size_t before = link_.ReceivedCount();
-    return peer_->Send(CanFrame(markerId, 0, 0, {})) &&
-           testsupport::WaitFor([&] { return link_.ReceivedCount() > before; }, 10s);
+    auto markerIn = [&] {
+      const std::vector<tagCAN_PACKET> received = link_.Received();
+      return std::any_of(received.begin(), received.end(),
+                         [&](const tagCAN_PACKET& p) { return p.id == markerId; });
+    };
+    return peer_->Send(CanFrame(markerId, 0, 0, {})) && testsupport::WaitFor(markerIn, 10s);
   }
 
   WORD base_ = 0;
