@@ -1,10 +1,10 @@
 #include "dovrel/can/CanLibraryApi.h"
 #include "dovrel/can/CanPacket.h"
 #include "dovrel/can/CanRecords.h"
+#include "dovrel/tests/support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 using namespace halvex_can;

@@ -1,6 +1,7 @@
 #include "dovrel/can/CanRecords.h"
 #include "dovrel/tests/support/CanEmulatorPeer.h"
 #include "dovrel/tests/support/CanTestLink.h"
+#include "dovrel/tests/support/HexBytes.h"
 #include "platform/base/Device.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WinError.h"
@@ -19,17 +20,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Hex(const void* bytes, size_t size)
-{
-  std::string text;
-  char two[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char*>(bytes)[i]);
-    text += two;
-  }
-  return text;
-}
 
 // What the stand-in CAN drivers were asked, and what they answer. One test at a time uses it.
 struct DriverState {
@@ -68,7 +58,7 @@ public:
   }
   BOOL Write(const void* buffer, DWORD toWrite, DWORD& done) override
   {
-    g_driver->Log("write " + Hex(buffer, toWrite));
+    g_driver->Log("write " + HexBytes(buffer, toWrite));
     done = toWrite;
     return TRUE;
   }
@@ -77,7 +67,7 @@ public:
   {
     char line[64];
     std::snprintf(line, sizeof line, "ioctl 0x%x ", code);
-    g_driver->Log(line + Hex(in, inSize));
+    g_driver->Log(line + HexBytes(in, inSize));
     std::lock_guard<std::mutex> guard(g_driver->lock);
     returned = 0;
     if (g_driver->failingCodes.count(code)) {
@@ -161,7 +151,7 @@ TEST_F(CanDriver, ControllerDriverConfiguresRegistersAndCarriesTheFrameRecord)
   std::vector<std::string> calls = Calls();
   ASSERT_EQ(calls.size(), 7u);
   EXPECT_EQ(calls[0], "open \\\\.\\CAN82527_0000 share 0");
-  EXPECT_EQ(calls[1], "ioctl 0x22200c " + Hex(&config, sizeof config));
+  EXPECT_EQ(calls[1], "ioctl 0x22200c " + HexBytes(&config, sizeof config));
   const char* registration[] = {"0x22201c", "0x222024", "0x222020", "0x222028", "0x22202c"};
   std::set<std::string> events;
   for (int i = 0; i < 5; ++i) {
@@ -220,7 +210,7 @@ TEST_F(CanDriver, SJA1000DriverByChannelNumber)
   const std::vector<std::string> calls = Calls();
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[0], "open \\\\.\\CANSJA1000_0012 share 0");
-  EXPECT_EQ(calls[1], "ioctl 0x22200c " + Hex(&config, sizeof config));
+  EXPECT_EQ(calls[1], "ioctl 0x22200c " + HexBytes(&config, sizeof config));
 }
 
 TEST_F(CanDriver, RefusedRegistrationUndoesItselfAndClosesTheDevice)

@@ -2,6 +2,7 @@
 // returns success unless a test sets a result, and records its calls (see FakeCanLibrary.h).
 #include "dovrel/tests/data/FakeCanLibrary.h"
 #include "dovrel/can/CanLibraryApi.h"
+#include "dovrel/tests/support/HexBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,17 +37,6 @@ long long Knob(const std::string& name, long long fallback)
 long long Result(const char* function)
 {
   return Knob(std::string("result:") + function, 0);
-}
-
-std::string Hex(const void* bytes, size_t size)
-{
-  std::string text;
-  char two[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char*>(bytes)[i]);
-    text += two;
-  }
-  return text;
 }
 
 template <class... Args> void Record(const char* format, Args... args)
@@ -182,7 +172,7 @@ FAKE_EXPORT LONG canControlStart(HANDLE control, BOOL start)
 }
 FAKE_EXPORT LONG canChannelSendMessage(HANDLE channel, UINT timeoutMs, const VciCanMessage* message)
 {
-  Record("canChannelSendMessage(%p, %u, %s)", channel, timeoutMs, Hex(message, sizeof *message).c_str());
+  Record("canChannelSendMessage(%p, %u, %s)", channel, timeoutMs, HexBytes(message, sizeof *message).c_str());
   return static_cast<LONG>(Result("canChannelSendMessage"));
 }
 FAKE_EXPORT LONG canChannelReadMessage(HANDLE, UINT timeoutMs, VciCanMessage* message)
@@ -210,12 +200,12 @@ FAKE_EXPORT BYTE UcanInitHardware(BYTE* handle, BYTE deviceNumber, void* callbac
 }
 FAKE_EXPORT BYTE UcanInitCanEx(BYTE handle, const UcanInitParam* param)
 {
-  Record("UcanInitCanEx(%u, %s)", handle, Hex(param, sizeof *param).c_str());
+  Record("UcanInitCanEx(%u, %s)", handle, HexBytes(param, sizeof *param).c_str());
   return static_cast<BYTE>(Result("UcanInitCanEx"));
 }
 FAKE_EXPORT BYTE UcanWriteCanMsg(BYTE handle, const UcanMessage* message)
 {
-  Record("UcanWriteCanMsg(%u, %s)", handle, Hex(message, sizeof *message).c_str());
+  Record("UcanWriteCanMsg(%u, %s)", handle, HexBytes(message, sizeof *message).c_str());
   return static_cast<BYTE>(Result("UcanWriteCanMsg"));
 }
 FAKE_EXPORT BYTE UcanReadCanMsg(BYTE, UcanMessage* message)
@@ -267,7 +257,7 @@ FAKE_EXPORT INT canClose(INT handle)
 }
 FAKE_EXPORT INT canWrite(INT handle, LONG id, const void* data, UINT dlc, UINT flag)
 {
-  Record("canWrite(%d, 0x%x, %s, %u, %u)", handle, id, Hex(data, 8).c_str(), dlc, flag);
+  Record("canWrite(%d, 0x%x, %s, %u, %u)", handle, id, HexBytes(data, 8).c_str(), dlc, flag);
   return static_cast<INT>(Result("canWrite"));
 }
 FAKE_EXPORT INT canRead(INT, LONG* id, void* data, UINT* dlc, UINT* flag, DWORD* time)
@@ -298,7 +288,7 @@ FAKE_EXPORT DWORD CAN_Init(WORD timing, INT frameType)
 }
 FAKE_EXPORT DWORD CAN_Write(const PeakMessage* message)
 {
-  Record("CAN_Write(%s)", Hex(message, sizeof *message).c_str());
+  Record("CAN_Write(%s)", HexBytes(message, sizeof *message).c_str());
   return static_cast<DWORD>(Result("CAN_Write"));
 }
 FAKE_EXPORT DWORD CAN_Read(PeakMessage* message)
@@ -335,7 +325,7 @@ FAKE_EXPORT INT zazivadBusOn(HANDLE channel)
 }
 FAKE_EXPORT INT zazivadWrite(HANDLE channel, const ZaziVADRecord* record)
 {
-  Record("zazivadWrite(%p, %s)", channel, Hex(record, sizeof *record).c_str());
+  Record("zazivadWrite(%p, %s)", channel, HexBytes(record, sizeof *record).c_str());
   return static_cast<INT>(Result("zazivadWrite"));
 }
 FAKE_EXPORT INT zazivadRead(HANDLE, ZaziVADRecord* record)
