@@ -83,12 +83,12 @@ bool CHalvexCAN::OpenFirstBackEnd()
 bool CHalvexCAN::CloseComms()
 {
   StopReceiveThread();
-  CloseBackEnd();
+  // Writers see the link closed before its back-end goes.
+  CloseBackEnd(m_interface.exchange(CANInterfaceNone));
   if (m_device != INVALID_HANDLE_VALUE) {
     CloseHandle(m_device);
     m_device = INVALID_HANDLE_VALUE;
   }
-  m_interface = CANInterfaceNone;
   return true;
 }
 
@@ -105,10 +105,10 @@ void CHalvexCAN::StopReceiveThread()
   m_readThread = nullptr;
 }
 
-void CHalvexCAN::CloseBackEnd()
+void CHalvexCAN::CloseBackEnd(HalvexCANInterface kind)
 {
   DWORD returned = 0;
-  switch (m_interface.load()) {
+  switch (kind) {
   case CANInterface82527:
   case CANInterfaceSJA1000:
     DeviceControl(kIoctlStop, nullptr, 0, nullptr, 0, returned);

@@ -173,7 +173,7 @@ private:
   HMODULE LoadAdapterLibrary(const wchar_t* fileName, bool programFolderOnly) const;
   void FreeAdapterLibrary(HMODULE& module);
   void StopReceiveThread();
-  void CloseBackEnd();
+  void CloseBackEnd(HalvexCANInterface kind);
   void CloseEmulatorSocket();
 
   // Guards the emulator socket against a write while the receive thread reopens it or

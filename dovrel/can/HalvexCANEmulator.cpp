@@ -5,6 +5,7 @@
 #include "dovrel/can/EmulatorDatagram.h"
 #include "dovrel/can/HalvexCAN.h"
 
+#include "platform/base/Sync.h"
 #include "platform/net/Winsock.h"
 #include "zentha/DebugOutput.h"
 
@@ -108,6 +109,9 @@ bool CHalvexCAN::UDPCANEmulator_Read(tagCAN_PACKET& packet)
   if (s == INVALID_SOCKET) {
     Trace(L"CHalvexCAN::UDPCANEmulator_Read m_emulatorSocket == INVALID_SOCKET\r\n");
     UDPCANEmulator_Error();
+    // A read takes its time even without a socket, so the polling receive thread does not
+    // spin; a stop ends the wait at once.
+    WaitForSingleObject(m_events[5], kReadWaitMs);
     return false;
   }
   WSAPOLLFD poll{s, POLLIN, 0};
@@ -120,6 +124,7 @@ bool CHalvexCAN::UDPCANEmulator_Read(tagCAN_PACKET& packet)
     ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size);
     WSASetLastError(error);
     UDPCANEmulator_Error();
+    UDPCANEmulator_Close();
     UDPCANEmulator_Init(m_emulatorLocalPort, m_emulatorRemotePort);
     return false;
   }
