@@ -1,6 +1,6 @@
 #include "dovrel/can/HalvexCAN.h"
 
-#include "platform/base/File.h"
+#include "platform/base/Handle.h"
 #include "platform/base/Thread.h"
 #include "platform/mfc/WinThread.h"
 

@@ -326,6 +326,9 @@ TEST_F(CanAdapterLibrary, FramesReadThroughEachLibrary)
     Use({row.library});
     CanTestLink link;
     link.SetAdapterLibraryFolder(fakes_->Folder());
+    // Reopened after a close: the stop of the first receive thread must not end the second.
+    ASSERT_TRUE(link.OpenComms());
+    link.CloseComms();
     ASSERT_TRUE(link.OpenComms());
     for (const auto* record : {&row.remote, &row.overlong, &row.plain})
       fakes_->Queue(row.library, record->data(), static_cast<int>(record->size()));

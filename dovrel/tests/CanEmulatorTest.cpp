@@ -223,6 +223,7 @@ TEST_F(CanEmulatorLink, CloseWaitsForAHandlerStillRunning)
   std::condition_variable changed;
   bool entered = false;
   bool release = false;
+  bool handlerDone = false;
   std::atomic<bool> closeReturned{false};
   std::atomic<bool> ranAfterClose{false};
   link_.SetStopWait(1);
@@ -231,8 +232,12 @@ TEST_F(CanEmulatorLink, CloseWaitsForAHandlerStillRunning)
     entered = true;
     changed.notify_all();
     changed.wait(guard, [&] { return release; });
+    // A close that gave up on this thread returns while it is still here: allow it the time.
+    changed.wait_for(guard, 300ms, [&] { return closeReturned.load(); });
     if (closeReturned)
       ranAfterClose = true;
+    handlerDone = true;
+    changed.notify_all();
   });
   ASSERT_TRUE(link_.OpenComms());
   ASSERT_TRUE(peer_->Send(CanFrame(0x1, 0, 0, {})));
@@ -242,7 +247,9 @@ TEST_F(CanEmulatorLink, CloseWaitsForAHandlerStillRunning)
   }
   std::thread closer([&] {
     link_.CloseComms();
+    std::lock_guard<std::mutex> guard(lock);
     closeReturned = true;
+    changed.notify_all();
   });
   // The close has begun (the thread was told to stop) before the handler is let go.
   ASSERT_TRUE(testsupport::WaitFor([&] { return !link_.Running(); }, 10s));
@@ -252,6 +259,10 @@ TEST_F(CanEmulatorLink, CloseWaitsForAHandlerStillRunning)
   }
   changed.notify_all();
   closer.join();
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, 10s, [&] { return handlerDone; }));
+  }
   EXPECT_FALSE(ranAfterClose);
   EXPECT_EQ(link_.CANInterfaceType(), CANInterfaceNone);
 }
