@@ -326,6 +326,7 @@ TEST_F(CanAdapterLibrary, FramesReadThroughEachLibrary)
     Use({row.library});
     CanTestLink link;
     link.SetAdapterLibraryFolder(fakes_->Folder());
+    link.SetEmulatorPortBase(CanEmulatorPeer::FreePortBase());
     // Reopened after a close: the stop of the first receive thread must not end the second.
     ASSERT_TRUE(link.OpenComms());
     link.CloseComms();

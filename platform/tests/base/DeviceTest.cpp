@@ -121,12 +121,23 @@ TEST_F(DeviceTest, FileHandleTakesNoControlCode)
   ::unlink(path);
 }
 
+platform::DeviceOpener g_outerPrevious = nullptr;
+
+// An opener installed over the test's, which knows no name and hands every one on.
+HANDLE OpenNothing(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, bool& claimed)
+{
+  return g_outerPrevious(name, access, share, disposition, claimed);
+}
+
 TEST_F(DeviceTest, DeclinedNamesPassToThePreviousOpener)
 {
-  // The opener installed before this test (the serial ports', where that part is loaded) is
-  // returned by the next installation, so a chained opener can hand names on.
-  EXPECT_EQ(platform::SetDeviceOpener(&OpenTestDevice), &OpenTestDevice);
+  g_outerPrevious = platform::SetDeviceOpener(&OpenNothing);
+  EXPECT_EQ(g_outerPrevious, &OpenTestDevice);
+  const HANDLE device = Open(L"\\\\.\\ECHO0");
+  EXPECT_NE(device, INVALID_HANDLE_VALUE);
+  CloseHandle(device);
   EXPECT_EQ(Open(L"\\\\.\\NOSUCHDEVICE0"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::SetDeviceOpener(g_outerPrevious), &OpenNothing);
 }
 
 } // namespace
