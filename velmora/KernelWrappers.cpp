@@ -93,9 +93,13 @@ SimpleThread::~SimpleThread()
 
 bool SimpleThread::Start(HINSTANCE, unsigned creationFlags, unsigned stackSize)
 {
-  const std::uintptr_t thread =
-      ::_beginthreadex(nullptr, stackSize, &SimpleThread::ThreadEntry, this, creationFlags, &m_threadId);
+  // The thread starts suspended so that its handle and id are stored before it can run: its
+  // own code (a stop or end check from a callback) reads them.
+  const std::uintptr_t thread = ::_beginthreadex(nullptr, stackSize, &SimpleThread::ThreadEntry, this,
+                                                 creationFlags | CREATE_SUSPENDED, &m_threadId);
   m_handle = reinterpret_cast<HANDLE>(thread);
+  if (m_handle && !(creationFlags & CREATE_SUSPENDED))
+    ::ResumeThread(m_handle);
   return m_handle != nullptr;
 }
 
