@@ -1,4 +1,5 @@
 #include "AsBuiltClientView/SurfaceCacheCodecLz4.h"
+#include "AsBuiltCore/InterleavedCellDescription.h"
 #include "RPC/StreamBuffer.h"
 #include "testsupport/FuzzSeeds.h"
 
@@ -18,8 +19,6 @@ using asbuilt_client_view::SurfaceCacheCodecLz4;
 using Real = asbuilt_client_view::SurfaceCacheCodecLz4Real<float, 1>;
 
 namespace {
-
-constexpr std::uint32_t kNoValue = 0x7FFFFFFF;
 
 std::vector<unsigned char> Encode(surface_cache::SurfaceCacheL2::Codec& codec,
                                   const std::vector<unsigned char>& tile, const char* seedName = nullptr)
@@ -77,15 +76,16 @@ std::vector<std::uint32_t> Tile(const std::string& kind)
     else if (kind == "noisy")
       cells[i] = Bits(100.0f + std::uniform_real_distribution<float>(-5, 5)(random));
     else if (kind == "sparse")
-      cells[i] = random() % 10 ? kNoValue : Bits(50.0f + float(random() % 1000) * 0.001f);
+      cells[i] = random() % 10 ? asbuilt_core::kNoHeightBits : Bits(50.0f + float(random() % 1000) * 0.001f);
     else
       cells[i] = std::uint32_t(random());
   }
   if (kind == "hostile") {
-    const std::uint32_t specials[] = {
-        Bits(0.0f), Bits(-0.0f), 0x7FC00000, 0xFFC00001,
-        0x7F800001, 0x00000001,  0x807FFFFF, Bits(std::numeric_limits<float>::infinity()),
-        0xFF800000, kNoValue};
+    const std::uint32_t specials[] = {Bits(0.0f), Bits(-0.0f),
+                                      0x7FC00000, 0xFFC00001,
+                                      0x7F800001, 0x00000001,
+                                      0x807FFFFF, Bits(std::numeric_limits<float>::infinity()),
+                                      0xFF800000, asbuilt_core::kNoHeightBits};
     for (std::size_t i = 0; i < cells.size(); i += 3)
       cells[i] = specials[(i / 3) % std::size(specials)];
   }
@@ -134,7 +134,8 @@ TEST(SurfaceCacheCodecLz4, RefusesASourceOfMoreBlocksThanTheCountHolds)
 TEST(SurfaceCacheCodecLz4Real, AnAllNoValueTileIsTheZeroMeanAndOneZeroBytePerCell)
 {
   Real codec(Real::kFourCC, 4096);
-  const auto blob = Encode(codec, Cells(std::vector<std::uint32_t>(300, kNoValue)), "all-no-value");
+  const auto blob =
+      Encode(codec, Cells(std::vector<std::uint32_t>(300, asbuilt_core::kNoHeightBits)), "all-no-value");
   std::vector<unsigned char> expected(4 + 300, 0);
   EXPECT_EQ(Intermediate(blob), expected);
 }
