@@ -104,7 +104,11 @@ public:
   virtual ~LayerManager() = default;
 
   // Called by the surface manager: the manager's chunk of the cache's meta data, opening, tiles
-  // the store lost, and forgetting which tiles are done.
+  // the store lost, and forgetting which tiles are done. Save and ClearTileRecords read the
+  // worker's maps from the surface manager's threads without a lock of their own: the store
+  // writes the meta data only in a commit, which the worker waits for in SurfaceManager::Commit
+  // or which runs after the worker has stopped (Close), and reads it while the cache is opened,
+  // before any layer is added; the waits order these calls after the worker's changes.
   virtual void Load(Poco::BinaryReader& reader) = 0;
   virtual void Save(Poco::BinaryWriter& writer) = 0;
   virtual void ActivateLayers() = 0;

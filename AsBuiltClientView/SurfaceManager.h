@@ -22,10 +22,6 @@ class SurfaceCacheL1;
 class SurfaceCacheL2SQLite;
 } // namespace surface_cache
 
-namespace boost::system {
-class error_code;
-}
-
 namespace asbuilt_client_view {
 
 class LayerManager;

@@ -138,6 +138,10 @@ TEST_F(TinLayers, AFailingMetaDataWriteCommitsNothing)
       void Save(Poco::BinaryWriter& writer) override { writer.stream().setstate(std::ios::badbit); }
     };
     auto failing = std::make_unique<Failing>(first.worker, *first.surfaces, [] {});
+    first.releaseManagers = [&] {
+      first.tin.reset();
+      failing.reset();
+    };
     first.surfaces->layerManagers.erase(LayerManagerTin::kFourCC);
     first.surfaces->layerManagers[0x61626C74] = failing.get();
     first.surfaces->layerManagers[LayerManagerTin::kFourCC] = first.tin.get();
@@ -146,7 +150,6 @@ TEST_F(TinLayers, AFailingMetaDataWriteCommitsNothing)
     asbuilt_test::LogRecorder log({"AsBuiltClientView.SurfaceManager"});
     first.ShutDown();
     EXPECT_TRUE(log.Has("Surface cache meta data write failed - stream error", Poco::Message::PRIO_ERROR));
-    first.surfaces.reset();
   }
   TinStack second(SmallCache(folder.Base("failing")));
   second.Open();

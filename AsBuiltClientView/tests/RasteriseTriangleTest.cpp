@@ -51,17 +51,19 @@ TEST(RasteriseTriangle, CoversCellsWhoseLowerCornerIsInsideWithTheHeightAtTheirC
 {
   for (bool reversed : {false, true}) {
     Tile tile(8);
-    if (reversed)
+    if (reversed) {
       tile.Draw({{{1, 1, 0}, {1, 5, 0}, {5, 1, 4}}});
-    else
+    } else {
       tile.Draw({{{1, 1, 0}, {5, 1, 4}, {1, 5, 0}}});
+    }
     const int lastColumn[] = {-1, 4, 3, 2, 1, -1, -1, -1};
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) {
         const bool covered = c >= 1 && c <= lastColumn[r];
         ASSERT_EQ(tile.Written(c, r), covered) << c << "," << r << (reversed ? " reversed" : "");
-        if (covered)
+        if (covered) {
           EXPECT_FLOAT_EQ(tile.At(c, r), float(c) - 0.5f);
+        }
       }
   }
 }
@@ -92,13 +94,16 @@ TEST(RasteriseTriangle, ClipsToTheTile)
     SCOPED_TRACE(c.name);
     Tile tile(16);
     tile.Draw(c.corners);
-    if (c.cells >= 0)
+    if (c.cells >= 0) {
       EXPECT_EQ(tile.Count(), c.cells);
-    else
+    } else {
       EXPECT_GT(tile.Count(), 100);
-    for (float value : tile.cells)
-      if (std::bit_cast<std::uint32_t>(value) != asbuilt_core::kNoHeightBits)
+    }
+    for (float value : tile.cells) {
+      if (std::bit_cast<std::uint32_t>(value) != asbuilt_core::kNoHeightBits) {
         ASSERT_EQ(value, 12.5f);
+      }
+    }
   }
 }
 

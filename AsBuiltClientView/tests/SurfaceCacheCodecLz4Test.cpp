@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <lz4.h>
 
 #include <bit>
 #include <cmath>
