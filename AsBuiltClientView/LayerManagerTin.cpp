@@ -22,7 +22,6 @@ namespace {
 // Bytes a layer takes in the meta data at least: a one-byte name length, the two cell sizes, the
 // stride and the two counts.
 constexpr std::int64_t kMinLayerBytes = 1 + 8 + 8 + 4 + 4 + 4;
-constexpr std::int64_t kElementBytes = 16;
 constexpr std::int64_t kRecordBytes = 12;
 
 void CheckRead(Poco::BinaryReader& reader)

@@ -118,6 +118,11 @@ TEST_F(TinLayers, ReopeningRestoresLayersRecordsAndHeightsAndWritesTheSameMetaDa
     ASSERT_TRUE(testsupport::WaitFor([&] { return observer->Count() >= 4; }, kWaitLimit));
     first.Drain();
     written = first.MetaData();
+    // Closing commits the drawn tiles; the store reports the bytes it keeps.
+    first.surfaces->CancelCommitTimer();
+    first.thread->Stop();
+    first.surfaces->Close();
+    EXPECT_GT(first.surfaces->StoredBytes(), 0u);
   }
   TinStack second(SmallCache(folder.Base("reopen")));
   second.Open();
