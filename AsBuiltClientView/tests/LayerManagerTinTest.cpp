@@ -48,13 +48,37 @@ TEST_F(TinLayers, AViewDrawsItsTilesInPassOrderAndTellsTheirGlobalRectangles)
 {
   stack.Open();
   stack.Define(kPadLayer);
-  stack.tin->PostUpdateMesh(Square(-10, 300, 2.0, 0.5), kPadLayer);
-  auto observer = Observe(0, 255.9);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return observer->Count() >= 4; }, kWaitLimit));
-  stack.Drain();
-  EXPECT_EQ(observer->Rects(), TileRects({{0, 0}, {0, 128}, {128, 0}, {128, 128}}));
-  EXPECT_EQ(stack.Records(kPadLayer).size(), 4u);
-  // Heights of the plane at cell centres; cells beyond the view are not drawn.
+  stack.tin->PostUpdateMesh(Square(-300, 300, 2.0, 0.5), kPadLayer);
+  struct Case {
+    double lo, hi;
+    std::vector<CellRect> order;
+  };
+  // Centre, then each ring: the row below, the row above, the left column, the right column,
+  // each tile only where it overlaps the view.
+  const Case cases[] = {
+      {0, 255.9, TileRects({{0, 0}, {0, 128}, {128, 0}, {128, 128}})},
+      {-128, 255.9,
+       TileRects({{0, 0},
+                  {0, -128},
+                  {0, 128},
+                  {-128, -128},
+                  {-128, 0},
+                  {-128, 128},
+                  {128, -128},
+                  {128, 0},
+                  {128, 128}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lo);
+    stack.tin->PostSetDesignSurface(kPadLayer);
+    auto observer = Observe(c.lo, c.hi);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return observer->Count() >= c.order.size(); }, kWaitLimit));
+    stack.Drain();
+    EXPECT_EQ(observer->Rects(), c.order);
+    EXPECT_EQ(stack.Records(kPadLayer).size(), c.order.size());
+    stack.tin->PostRemoveObserver(kPadLayer, observer);
+  }
+  // Heights of the plane at cell centres; cells beyond the views are not drawn.
   EXPECT_EQ(Height(stack.Cell(kPadLayer, 0, 0, 0)), 2.0f + 0.5f * 0.5f);
   EXPECT_EQ(Height(stack.Cell(kPadLayer, 0, 200, 17)), 2.0f + 0.5f * 200.5f);
   EXPECT_EQ(stack.Cell(kPadLayer, 0, 256, 0), asbuilt_core::kNoHeightBits);
