@@ -1,0 +1,296 @@
+#include "AsBuiltClientView/SurfaceCacheCodecLz4.h"
+
+#include "AsBuiltCore/CodecPredictReal32.h"
+#include "AsBuiltCore/InterleavedCellDescription.h"
+#include "AsBuiltCore/StreamIo.h"
+#include "RPC/MessageList.h"
+#include "RPC/StreamBufferMessage.h"
+
+#include <lz4.h>
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+namespace asbuilt_client_view {
+
+namespace {
+
+void PutU16(unsigned char* at, std::uint32_t value)
+{
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+std::uint32_t GetU16(const unsigned char* at)
+{
+  return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8);
+}
+
+void PutU32(unsigned char* at, std::uint32_t value)
+{
+  for (int i = 0; i < 4; ++i)
+    at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::uint32_t GetU32(const unsigned char* at)
+{
+  return GetU16(at) | (GetU16(at + 2) << 16);
+}
+
+[[noreturn]] void DecompressionFailed()
+{
+  throw std::runtime_error("Decompression failed!");
+}
+
+// Reads an LZ4 length extension (bytes of 255 continue it) starting at in; false past end.
+bool ExtendLength(const unsigned char*& in, const unsigned char* end, std::size_t& length)
+{
+  for (;;) {
+    if (in == end)
+      return false;
+    const unsigned char byte = *in++;
+    length += byte;
+    if (byte != 255)
+      return true;
+  }
+}
+
+// The compressed size of the LZ4 block at [in, end) that decodes to exactly blockLength bytes,
+// found by walking its sequences (nothing is decoded). 0 when the block does not end inside the
+// input exactly at blockLength, so that LZ4's own safe decoder gets the block's exact size.
+std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char* end, std::size_t blockLength)
+{
+  const unsigned char* in = begin;
+  std::size_t produced = 0;
+  for (;;) {
+    if (in == end)
+      return 0;
+    const unsigned char token = *in++;
+    std::size_t literals = token >> 4;
+    if (literals == 15 && !ExtendLength(in, end, literals))
+      return 0;
+    if (literals > std::size_t(end - in) || literals > blockLength - produced)
+      return 0;
+    in += literals;
+    produced += literals;
+    if (produced == blockLength)
+      return std::size_t(in - begin);
+    if (end - in < 2)
+      return 0;
+    in += 2;
+    std::size_t match = token & 15;
+    if (match == 15 && !ExtendLength(in, end, match))
+      return 0;
+    match += 4;
+    if (match > blockLength - produced)
+      return 0;
+    produced += match;
+  }
+}
+
+struct StreamFree {
+  void operator()(LZ4_stream_t* stream) const { LZ4_freeStream(stream); }
+  void operator()(LZ4_streamDecode_t* stream) const { LZ4_freeStreamDecode(stream); }
+};
+
+} // namespace
+
+SurfaceCacheCodecLz4::SurfaceCacheCodecLz4(std::uint32_t fourcc, std::uint32_t blockSize)
+    : m_fourcc(fourcc), m_blockSize(blockSize)
+{
+}
+
+bool SurfaceCacheCodecLz4::Encode(const unsigned char* source, std::size_t sourceBytes,
+                                  std::unique_ptr<unsigned char[]>& encoded, std::size_t& encodedBytes)
+{
+  const std::size_t blocks = (sourceBytes + m_blockSize - 1) / m_blockSize;
+  if (blocks > kMaxBlocks)
+    throw std::runtime_error("Compression failed!");
+  const std::size_t bound = std::size_t(LZ4_compressBound(int(m_blockSize)));
+  const std::size_t header = kHeaderBytes + 2 * blocks;
+  std::unique_ptr<unsigned char[]> out(new unsigned char[header + blocks * bound]);
+  PutU32(out.get(), 0);
+  PutU16(out.get() + 4, std::uint32_t(blocks));
+  std::unique_ptr<LZ4_stream_t, StreamFree> stream(LZ4_createStream());
+  if (!stream)
+    throw std::runtime_error("Compression failed!");
+  std::size_t written = header;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t offset = b * m_blockSize;
+    const int length = int(std::min<std::size_t>(m_blockSize, sourceBytes - offset));
+    PutU16(out.get() + kHeaderBytes + 2 * b, std::uint32_t(length));
+    const int packed = LZ4_compress_fast_continue(
+        stream.get(), reinterpret_cast<const char*>(source + offset),
+        reinterpret_cast<char*>(out.get() + written), length, LZ4_compressBound(length), 1);
+    if (packed <= 0)
+      throw std::runtime_error("Compression failed!");
+    written += std::size_t(packed);
+  }
+  encoded = std::move(out);
+  encodedBytes = written;
+  return true;
+}
+
+bool SurfaceCacheCodecLz4::Decode(const unsigned char* encoded, std::size_t encodedBytes,
+                                  unsigned char* destination, std::size_t destinationBytes)
+{
+  if (encodedBytes < kHeaderBytes)
+    DecompressionFailed();
+  const std::size_t blocks = GetU16(encoded + 4);
+  const std::size_t header = kHeaderBytes + 2 * blocks;
+  if (header > encodedBytes)
+    DecompressionFailed();
+  std::unique_ptr<LZ4_streamDecode_t, StreamFree> stream(LZ4_createStreamDecode());
+  if (!stream)
+    DecompressionFailed();
+  const unsigned char* in = encoded + header;
+  const unsigned char* end = encoded + encodedBytes;
+  std::size_t produced = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t length = GetU16(encoded + kHeaderBytes + 2 * b);
+    if (length > destinationBytes - produced)
+      DecompressionFailed();
+    const std::size_t packed = length ? CompressedBlockSize(in, end, length) : 0;
+    if (length && !packed)
+      DecompressionFailed();
+    const int result = LZ4_decompress_safe_continue(stream.get(), reinterpret_cast<const char*>(in),
+                                                    reinterpret_cast<char*>(destination + produced),
+                                                    int(packed), int(length));
+    if (result < 0 || std::size_t(result) != length)
+      DecompressionFailed();
+    in += packed;
+    produced += length;
+  }
+  if (produced != destinationBytes)
+    DecompressionFailed();
+  return true;
+}
+
+namespace {
+
+using asbuilt_core::CodecPredictReal32;
+using asbuilt_core::kNoHeightBits;
+
+bool Empty(std::uint32_t bits)
+{
+  return bits == kNoHeightBits;
+}
+
+// The prediction of cell i from the two values before it (the no-value pattern counting as it is).
+std::uint32_t Predict(std::size_t i, std::uint32_t previous, std::uint32_t beforePrevious, std::uint32_t mean)
+{
+  std::uint32_t prediction = mean;
+  if (i == 1 || (i >= 2 && (Empty(previous) || Empty(beforePrevious)))) {
+    prediction = previous;
+  } else if (i >= 2) {
+    const float p = std::bit_cast<float>(previous), q = std::bit_cast<float>(beforePrevious);
+    const float d = p - q;
+    prediction = std::bit_cast<std::uint32_t>(float(p + d));
+  }
+  return Empty(prediction) ? mean : prediction;
+}
+
+std::uint32_t LoadCell(const unsigned char* at)
+{
+  std::uint32_t bits;
+  std::memcpy(&bits, at, 4);
+  return bits;
+}
+
+std::uint32_t MeanOf(const unsigned char* source, std::size_t cells)
+{
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const std::uint32_t bits = LoadCell(source + 4 * i);
+    if (!Empty(bits)) {
+      sum += double(std::bit_cast<float>(bits));
+      ++count;
+    }
+  }
+  return std::bit_cast<std::uint32_t>(count ? float(sum / double(count)) : 0.0f);
+}
+
+// The intermediate stream of a tile: the mean, then each cell against its prediction.
+void WriteIntermediate(const unsigned char* source, std::size_t cells, asbuilt_core::Stream& writer)
+{
+  const std::uint32_t mean = MeanOf(source, cells);
+  asbuilt_core::WriteLE(writer, mean);
+  CodecPredictReal32::Coder coder;
+  coder.writer = &writer;
+  std::uint32_t previous = 0, beforePrevious = 0;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const std::uint32_t value = LoadCell(source + 4 * i);
+    CodecPredictReal32::EncodeValue(coder, value, Predict(i, previous, beforePrevious, mean));
+    beforePrevious = previous;
+    previous = value;
+  }
+}
+
+void ReadIntermediate(asbuilt_core::Stream& reader, unsigned char* destination, std::size_t cells)
+{
+  const std::uint32_t mean = asbuilt_core::ReadLE<std::uint32_t>(reader);
+  CodecPredictReal32::Coder coder;
+  coder.reader = &reader;
+  std::uint32_t previous = 0, beforePrevious = 0;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const std::uint32_t value =
+        CodecPredictReal32::DecodeValue(coder, Predict(i, previous, beforePrevious, mean));
+    std::memcpy(destination + 4 * i, &value, 4);
+    beforePrevious = previous;
+    previous = value;
+  }
+}
+
+// The most bytes one coded value takes: two control bytes, the exponent byte and three bytes of
+// mantissa.
+constexpr std::size_t kMaxCodedValueBytes = 6;
+
+} // namespace
+
+template <typename T, int Components>
+bool SurfaceCacheCodecLz4Real<T, Components>::Encode(const unsigned char* source, std::size_t sourceBytes,
+                                                     std::unique_ptr<unsigned char[]>& encoded,
+                                                     std::size_t& encodedBytes)
+{
+  static_assert(std::is_same_v<T, float> && Components == 1, "only single 32-bit real cells are coded");
+  serial::MessageList list;
+  serial::MessageList::Create(list);
+  {
+    serial::StreamBufferWriteMessage<unsigned char> writer(list);
+    WriteIntermediate(source, sourceBytes / 4, writer);
+  }
+  const std::size_t length = std::size_t(list.ByteCount());
+  std::vector<unsigned char> flat(length);
+  serial::StreamBufferReadMessage<unsigned char> reader(list);
+  reader.Read(flat.data(), length);
+  serial::MessageList::Free(list);
+  if (!SurfaceCacheCodecLz4::Encode(flat.data(), length, encoded, encodedBytes))
+    return false;
+  PutU32(encoded.get(), std::uint32_t(length));
+  return true;
+}
+
+template <typename T, int Components>
+bool SurfaceCacheCodecLz4Real<T, Components>::Decode(const unsigned char* encoded, std::size_t encodedBytes,
+                                                     unsigned char* destination, std::size_t destinationBytes)
+{
+  if (encodedBytes < 4)
+    DecompressionFailed();
+  const std::size_t cells = destinationBytes / 4;
+  const std::size_t length = GetU32(encoded);
+  if (length > 4 + kMaxCodedValueBytes * cells)
+    DecompressionFailed();
+  std::vector<unsigned char> intermediate(length);
+  SurfaceCacheCodecLz4::Decode(encoded, encodedBytes, intermediate.data(), length);
+  serial::StreamBufferReadMemory<unsigned char> reader(intermediate.data(), intermediate.data() + length);
+  ReadIntermediate(reader, destination, cells);
+  return true;
+}
+
+template class SurfaceCacheCodecLz4Real<float, 1>;
+
+} // namespace asbuilt_client_view

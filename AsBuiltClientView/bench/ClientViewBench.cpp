@@ -1,0 +1,228 @@
+// Speed of the client view's tile work, each against a reference measured in the same run:
+// - "SLZ4" and "SLZF" on a 256 x 256 tile of 32-bit heights against LZ4's default compressor on the
+//   same bytes: "vs_lz4_time" is the codec's time per tile over LZ4's, "vs_lz4_size" its blob size
+//   over LZ4's;
+// - drawing the 64 tiles of a TIN layer (1024 x 1024 cells) from a 1,000,000-triangle mesh through
+//   the updater and the tile cache, against filling the same cells with the plane's heights in a
+//   plain loop: "vs_plain_fill" is the drawing time over the loop's.
+#include "AsBuiltClientView/AsBuiltIOServiceThread.h"
+#include "AsBuiltClientView/CodecTable.h"
+#include "AsBuiltClientView/DesignMesh.h"
+#include "AsBuiltClientView/LayerManagerTin.h"
+#include "AsBuiltClientView/SurfaceCacheCodecLz4.h"
+#include "AsBuiltClientView/SurfaceManager.h"
+#include "AsBuiltClientView/SurfaceUpdaterTin.h"
+#include "AsBuiltCore/Initialize.h"
+
+#include <benchmark/benchmark.h>
+#include <lz4.h>
+
+#include <boost/asio/post.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <unistd.h>
+#include <vector>
+
+using namespace asbuilt_client_view;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work> double SecondsPer(Work work, int count)
+{
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i)
+      work();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / count);
+  }
+  return best;
+}
+
+std::vector<unsigned char> HeightTile()
+{
+  std::vector<float> cells(256 * 256);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const float x = float(i % 256), y = float(i / 256);
+    cells[i] = 120.0f + 0.013f * x - 0.007f * y + 0.3f * std::sin(x * 0.07f) * std::cos(y * 0.05f);
+  }
+  std::vector<unsigned char> bytes(cells.size() * 4);
+  std::memcpy(bytes.data(), cells.data(), bytes.size());
+  return bytes;
+}
+
+struct Lz4Reference {
+  double seconds;
+  std::size_t bytes;
+};
+
+const Lz4Reference& Reference()
+{
+  static const Lz4Reference reference = [] {
+    const auto tile = HeightTile();
+    std::vector<char> out(std::size_t(LZ4_compressBound(int(tile.size()))));
+    int bytes = 0;
+    const double seconds = SecondsPer(
+        [&] {
+          bytes = LZ4_compress_default(reinterpret_cast<const char*>(tile.data()), out.data(),
+                                       int(tile.size()), int(out.size()));
+          benchmark::DoNotOptimize(bytes);
+        },
+        50);
+    return Lz4Reference{seconds, std::size_t(bytes)};
+  }();
+  return reference;
+}
+
+void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec, bool decode)
+{
+  const auto tile = HeightTile();
+  std::unique_ptr<unsigned char[]> blob;
+  std::size_t bytes = 0;
+  codec.Encode(tile.data(), tile.size(), blob, bytes);
+  std::vector<unsigned char> restored(tile.size());
+  auto once = [&] {
+    if (decode) {
+      codec.Decode(blob.get(), bytes, restored.data(), restored.size());
+    } else {
+      std::unique_ptr<unsigned char[]> again;
+      std::size_t length = 0;
+      codec.Encode(tile.data(), tile.size(), again, length);
+      benchmark::DoNotOptimize(again.get());
+    }
+  };
+  for (auto _ : state)
+    once();
+  state.counters["vs_lz4_time"] = SecondsPer(once, 20) / Reference().seconds;
+  state.counters["vs_lz4_size"] = double(bytes) / double(Reference().bytes);
+}
+
+SurfaceCacheCodecLz4& Slz4()
+{
+  static SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  return codec;
+}
+
+SurfaceCacheCodecLz4Real<float, 1>& Slzf()
+{
+  static SurfaceCacheCodecLz4Real<float, 1> codec(SurfaceCacheCodecLz4Real<float, 1>::kFourCC, 4096);
+  return codec;
+}
+
+void BM_Slz4Encode(benchmark::State& state)
+{
+  Codec(state, Slz4(), false);
+}
+void BM_Slz4Decode(benchmark::State& state)
+{
+  Codec(state, Slz4(), true);
+}
+void BM_SlzfEncode(benchmark::State& state)
+{
+  Codec(state, Slzf(), false);
+}
+void BM_SlzfDecode(benchmark::State& state)
+{
+  Codec(state, Slzf(), true);
+}
+
+BENCHMARK(BM_Slz4Encode);
+BENCHMARK(BM_Slz4Decode);
+BENCHMARK(BM_SlzfEncode);
+BENCHMARK(BM_SlzfDecode);
+
+constexpr int kCells = 1024;
+constexpr double kSlopeX = 0.01, kSlopeY = -0.02, kBase = 50.0;
+
+// 500 x 1000 squares of two triangles over the 1024 m square: 1,000,000 triangles on a plane.
+DesignMesh MillionTriangles()
+{
+  DesignMesh mesh;
+  constexpr int nx = 500, ny = 1000;
+  const double dx = double(kCells) / nx, dy = double(kCells) / ny;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      mesh.vertices.push_back({i * dx, j * dy, kBase + kSlopeX * i * dx + kSlopeY * j * dy});
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const std::uint32_t a = std::uint32_t(j * (nx + 1) + i), b = a + 1, c = a + nx + 1, d = c + 1;
+      mesh.triangles.push_back({a, b, d});
+      mesh.triangles.push_back({a, d, c});
+    }
+  return mesh;
+}
+
+double PlainFillSeconds()
+{
+  std::vector<float> cells(std::size_t(kCells) * kCells);
+  return SecondsPer(
+      [&] {
+        for (int y = 0; y < kCells; ++y)
+          for (int x = 0; x < kCells; ++x)
+            cells[std::size_t(y) * kCells + x] = float(kBase + kSlopeX * (x + 0.5) + kSlopeY * (y + 0.5));
+        benchmark::DoNotOptimize(cells.data());
+      },
+      5);
+}
+
+template <typename Fn> auto OnWorker(boost::asio::io_context& worker, Fn fn)
+{
+  std::packaged_task<void()> task(std::move(fn));
+  auto done = task.get_future();
+  boost::asio::post(worker, [&task] { task(); });
+  done.get();
+}
+
+void BM_DrawTinLayer(benchmark::State& state)
+{
+  asbuilt_core::Initialize();
+  auto& codecs = surface_cache::SurfaceCacheL2::RegisteredCodecs();
+  codecs.push_back(&Slz4());
+  codecs.push_back(&Slzf());
+  CodecByComponentType()[asbuilt_core::kReal32] = Slzf().GetFourCC();
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("asbuilt_view_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  boost::asio::io_context worker;
+  AsBuiltIOServiceThread thread(worker);
+  SurfaceManager surfaces(worker);
+  LayerManagerTin tin(worker, surfaces, [] {});
+  SurfaceManager::Config config;
+  config.filePath = (folder / "cache").string();
+  surfaces.Open(config);
+  const asbuilt_core::InterleavedCellDescription::CellElement height{asbuilt_core::kReal32, 1, 0,
+                                                                     LayerManagerTin::kHeightFourCC};
+  tin.PostCreateLayer("layer", &height, 1, 4, 1.0, 1.0);
+  std::shared_ptr<LayerTin> layer;
+  const DesignMesh mesh = MillionTriangles();
+  OnWorker(worker, [&] {
+    layer = tin.FindTinLayer("layer");
+    layer->updater = std::make_shared<SurfaceUpdaterTin>(surfaces, *layer);
+    layer->updater->AddMesh(mesh);
+  });
+  auto draw = [&] {
+    OnWorker(worker, [&] {
+      for (int y = 0; y < kCells; y += layer->tileEdge)
+        for (int x = 0; x < kCells; x += layer->tileEdge)
+          layer->updater->UpdateTile(x, y, 0, nullptr);
+    });
+  };
+  for (auto _ : state)
+    draw();
+  state.counters["vs_plain_fill"] = SecondsPer(draw, 1) / PlainFillSeconds();
+  surfaces.CancelCommitTimer();
+  thread.Stop();
+  surfaces.Close();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+BENCHMARK(BM_DrawTinLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

@@ -1,0 +1,272 @@
+#include "AsBuiltClientView/SurfaceCacheCodecLz4.h"
+#include "AsBuiltCore/InterleavedCellDescription.h"
+#include "RPC/StreamBuffer.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using asbuilt_client_view::SurfaceCacheCodecLz4;
+using Real = asbuilt_client_view::SurfaceCacheCodecLz4Real<float, 1>;
+
+namespace {
+
+std::vector<unsigned char> Encode(surface_cache::SurfaceCacheL2::Codec& codec,
+                                  const std::vector<unsigned char>& tile, const char* seedName = nullptr)
+{
+  std::unique_ptr<unsigned char[]> encoded;
+  std::size_t bytes = 0;
+  EXPECT_TRUE(codec.Encode(tile.data(), tile.size(), encoded, bytes));
+  std::vector<unsigned char> blob(encoded.get(), encoded.get() + bytes);
+  if (seedName)
+    testsupport::LeaveFuzzSeed(codec.GetFourCC() == SurfaceCacheCodecLz4::kFourCC ? "asbuiltview-slz4"
+                                                                                  : "asbuiltview-slzf",
+                               seedName, std::string(blob.begin(), blob.end()));
+  return blob;
+}
+
+std::vector<unsigned char> Decode(surface_cache::SurfaceCacheL2::Codec& codec,
+                                  const std::vector<unsigned char>& blob, std::size_t size)
+{
+  std::vector<unsigned char> restored(size);
+  EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), restored.data(), restored.size()));
+  return restored;
+}
+
+std::vector<unsigned char> Cells(const std::vector<std::uint32_t>& bits)
+{
+  std::vector<unsigned char> bytes(bits.size() * 4);
+  std::memcpy(bytes.data(), bits.data(), bytes.size());
+  return bytes;
+}
+
+std::uint32_t Bits(float value)
+{
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+// The bytes the plain codec restores from a blob: the intermediate stream of SLZF.
+std::vector<unsigned char> Intermediate(const std::vector<unsigned char>& blob)
+{
+  const std::uint32_t length = blob[0] | (blob[1] << 8) | (blob[2] << 16) | (std::uint32_t(blob[3]) << 24);
+  std::vector<unsigned char> bytes(length);
+  SurfaceCacheCodecLz4 plain(SurfaceCacheCodecLz4::kFourCC, 4096);
+  plain.Decode(blob.data(), blob.size(), bytes.data(), bytes.size());
+  return bytes;
+}
+
+// Tiles of 256 x 256 cells of each kind the cache holds.
+std::vector<std::uint32_t> Tile(const std::string& kind)
+{
+  std::mt19937 random(7);
+  std::vector<std::uint32_t> cells(256 * 256);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const float x = float(i % 256), y = float(i / 256);
+    if (kind == "smooth")
+      cells[i] = Bits(100.0f + 0.01f * x + 0.02f * y + 0.5f * std::sin(x * 0.05f));
+    else if (kind == "noisy")
+      cells[i] = Bits(100.0f + std::uniform_real_distribution<float>(-5, 5)(random));
+    else if (kind == "sparse")
+      cells[i] = random() % 10 ? asbuilt_core::kNoHeightBits : Bits(50.0f + float(random() % 1000) * 0.001f);
+    else
+      cells[i] = std::uint32_t(random());
+  }
+  if (kind == "hostile") {
+    const std::uint32_t specials[] = {Bits(0.0f), Bits(-0.0f),
+                                      0x7FC00000, 0xFFC00001,
+                                      0x7F800001, 0x00000001,
+                                      0x807FFFFF, Bits(std::numeric_limits<float>::infinity()),
+                                      0xFF800000, asbuilt_core::kNoHeightBits};
+    for (std::size_t i = 0; i < cells.size(); i += 3)
+      cells[i] = specials[(i / 3) % std::size(specials)];
+  }
+  return cells;
+}
+
+} // namespace
+
+TEST(SurfaceCacheCodecLz4, AnEmptyTileIsASixByteBlobWithoutBlocks)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  const auto blob = Encode(codec, {}, "empty");
+  ASSERT_EQ(blob.size(), 6u);
+  EXPECT_EQ(blob[4], 0);
+  EXPECT_EQ(blob[5], 0);
+  unsigned char nothing = 0xAA;
+  EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), &nothing, 0));
+  EXPECT_EQ(nothing, 0xAA);
+}
+
+TEST(SurfaceCacheCodecLz4, RecordsEachBlocksLengthAndRestoresTheBytes)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::vector<unsigned char> tile(4097);
+  for (std::size_t i = 0; i < tile.size(); ++i)
+    tile[i] = static_cast<unsigned char>(i * 7 / 5);
+  const auto blob = Encode(codec, tile, "4097");
+  ASSERT_GE(blob.size(), 10u);
+  EXPECT_EQ(blob[4] | (blob[5] << 8), 2);
+  EXPECT_EQ(blob[6] | (blob[7] << 8), 4096);
+  EXPECT_EQ(blob[8] | (blob[9] << 8), 1);
+  EXPECT_EQ(Decode(codec, blob, tile.size()), tile);
+}
+
+TEST(SurfaceCacheCodecLz4, RefusesASourceOfMoreBlocksThanTheCountHolds)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 1);
+  std::vector<unsigned char> tile(65536);
+  std::unique_ptr<unsigned char[]> encoded;
+  std::size_t bytes = 0;
+  EXPECT_THROW(codec.Encode(tile.data(), tile.size(), encoded, bytes), std::runtime_error);
+  tile.resize(65535);
+  EXPECT_TRUE(codec.Encode(tile.data(), tile.size(), encoded, bytes));
+}
+
+TEST(SurfaceCacheCodecLz4Real, AnAllNoValueTileIsTheZeroMeanAndOneZeroBytePerCell)
+{
+  Real codec(Real::kFourCC, 4096);
+  const auto blob =
+      Encode(codec, Cells(std::vector<std::uint32_t>(300, asbuilt_core::kNoHeightBits)), "all-no-value");
+  std::vector<unsigned char> expected(4 + 300, 0);
+  EXPECT_EQ(Intermediate(blob), expected);
+}
+
+TEST(SurfaceCacheCodecLz4Real, AConstantTileCodesEachCellAsFiveSixZero)
+{
+  Real codec(Real::kFourCC, 4096);
+  const float v = 123.25f;
+  const auto bytes = Intermediate(Encode(codec, Cells(std::vector<std::uint32_t>(5, Bits(v))), "constant"));
+  ASSERT_EQ(bytes.size(), 4u + 5 * 3);
+  float mean;
+  std::memcpy(&mean, bytes.data(), 4);
+  EXPECT_EQ(mean, v);
+  for (int cell = 0; cell < 5; ++cell) {
+    EXPECT_EQ(bytes[4 + 3 * cell], 5);
+    EXPECT_EQ(bytes[5 + 3 * cell], 6);
+    EXPECT_EQ(bytes[6 + 3 * cell], 0);
+  }
+}
+
+TEST(SurfaceCacheCodecLz4Real, RestoresEveryKindOfTileBitForBit)
+{
+  Real codec(Real::kFourCC, 4096);
+  for (const char* kind : {"smooth", "noisy", "sparse", "hostile"}) {
+    SCOPED_TRACE(kind);
+    const auto tile = Cells(Tile(kind));
+    const auto blob = Encode(codec, tile, kind);
+    std::vector<unsigned char> restored(tile.size() + 16, 0xEE);
+    EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), restored.data(), tile.size()));
+    EXPECT_EQ(std::memcmp(restored.data(), tile.data(), tile.size()), 0);
+    EXPECT_EQ(restored[tile.size()], 0xEE);
+  }
+}
+
+TEST(SurfaceCacheCodecLz4, RestoresUInt16TilesBitForBit)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::vector<unsigned char> tile(256 * 256 * 2);
+  std::mt19937 random(3);
+  for (std::size_t i = 0; i < tile.size(); i += 2)
+    tile[i] = static_cast<unsigned char>(i % 512 < 256 ? 3 : random());
+  const auto blob = Encode(codec, tile, "uint16");
+  EXPECT_EQ(Decode(codec, blob, tile.size()), tile);
+}
+
+TEST(SurfaceCacheCodecLz4, CorruptBlobsFailWithoutWritingPastTheDestination)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::vector<unsigned char> tile(8192);
+  for (std::size_t i = 0; i < tile.size(); ++i)
+    tile[i] = static_cast<unsigned char>((i * 31) >> 3);
+  const auto good = Encode(codec, tile);
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> blob;
+    std::size_t destination;
+  };
+  auto lengths = good;
+  lengths[6] = 0x01, lengths[7] = 0x10 + 1; // the first block claims 4353 bytes
+  auto truncated = good;
+  truncated.resize(good.size() - 3);
+  auto count = good;
+  count[4] = 0xFF, count[5] = 0xFF;
+  auto scrambled = good;
+  for (std::size_t i = 10; i < scrambled.size(); i += 5)
+    scrambled[i] ^= 0x5A;
+  const Case cases[] = {
+      {"too short for the header", {1, 2, 3, 4, 5}, 8192},
+      {"lengths beyond the destination", lengths, 8192},
+      {"destination smaller than the blocks", good, 8000},
+      {"destination larger than the blocks", good, 9000},
+      {"truncated", truncated, 8192},
+      {"block count beyond the blob", count, 8192},
+      {"scrambled", scrambled, 8192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::LeaveFuzzSeed("asbuiltview-slz4", std::string("corrupt-") + c.name,
+                               std::string(c.blob.begin(), c.blob.end()));
+    std::vector<unsigned char> destination(c.destination + 64, 0xEE);
+    try {
+      codec.Decode(c.blob.data(), c.blob.size(), destination.data(), c.destination);
+      // A scrambled blob may still decode to some bytes of the right length.
+      EXPECT_STREQ(c.name, "scrambled");
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "Decompression failed!");
+    }
+    for (std::size_t i = c.destination; i < destination.size(); ++i)
+      ASSERT_EQ(destination[i], 0xEE) << "written at " << i;
+  }
+}
+
+TEST(SurfaceCacheCodecLz4Real, CorruptBlobsFailWithTheirOwnErrors)
+{
+  Real codec(Real::kFourCC, 4096);
+  const auto tile = Cells(Tile("smooth"));
+  const auto good = Encode(codec, tile);
+  std::vector<unsigned char> destination(tile.size() + 64, 0xEE);
+
+  auto tooLong = good;
+  const std::uint32_t limit = 4 + 6 * 256 * 256 + 1;
+  std::memcpy(tooLong.data(), &limit, 4);
+  try {
+    codec.Decode(tooLong.data(), tooLong.size(), destination.data(), tile.size());
+    FAIL() << "an intermediate length above the bound was accepted";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Decompression failed!");
+  }
+
+  // The intermediate stream of a one-cell tile: the mean, then a control byte of 10.
+  SurfaceCacheCodecLz4 plain(SurfaceCacheCodecLz4::kFourCC, 4096);
+  for (const auto& [intermediate, what] :
+       {std::pair{std::vector<unsigned char>{0, 0, 0x80, 0x3F, 10}, "bad control code"},
+        std::pair{std::vector<unsigned char>{0, 0, 0x80, 0x3F, 5}, "stream exception"}}) {
+    std::unique_ptr<unsigned char[]> blob;
+    std::size_t bytes = 0;
+    plain.Encode(intermediate.data(), intermediate.size(), blob, bytes);
+    const std::uint32_t length = std::uint32_t(intermediate.size());
+    std::memcpy(blob.get(), &length, 4);
+    testsupport::LeaveFuzzSeed("asbuiltview-slzf", what, std::string(blob.get(), blob.get() + bytes));
+    std::vector<unsigned char> cell(4 + 16, 0xEE);
+    if (std::string(what) == "bad control code") {
+      try {
+        codec.Decode(blob.get(), bytes, cell.data(), 4);
+        FAIL() << "control byte 10 was accepted";
+      } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "bad control code");
+      }
+    } else {
+      EXPECT_THROW(codec.Decode(blob.get(), bytes, cell.data(), 4),
+                   serial::StreamBuffer<unsigned char>::StreamException);
+    }
+    EXPECT_EQ(cell[4], 0xEE);
+  }
+}
