@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace multi_stream {
 
@@ -32,7 +33,7 @@ MultiStream::MultiStream(Ptr<Tunnel> tunnel, MultiStreamOptions options, Role ro
   else
     m_decoder.packetReceived = [this](Packet* packet) { OnHello(packet); };
   // The tunnel is asked for its state on the I/O thread, where all of its work runs.
-  boost::asio::post(*m_io, [self = Ptr<MultiStream>(this)] { self->StartTunnel(); });
+  boost::asio::post(*m_io, [self = Ptr<MultiStream>(this)] { self->InTurn([&] { self->StartTunnel(); }); });
 }
 
 MultiStream::~MultiStream()
@@ -52,11 +53,53 @@ Stream* MultiStream::FindStream(std::uint32_t id) const
   return it == m_streams.end() ? nullptr : it->second.get();
 }
 
+// ---- turns -----------------------------------------------------------------------------------
+
+void MultiStream::Defer(std::function<void()> body)
+{
+  // The depth is only read on the I/O thread, the one thread that changes it.
+  if (m_io->get_executor().running_in_this_thread() && m_turnDepth > 0) {
+    m_deferred.push_back(std::move(body));
+    return;
+  }
+  boost::asio::post(*m_io, [self = Ptr<MultiStream>(this), body = std::move(body)] { self->InTurn(body); });
+}
+
+void MultiStream::InTurn(const std::function<void()>& body)
+{
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(m_turnDepth);
+  body();
+  if (m_turnDepth == 1)
+    FinishTurn();
+}
+
+void MultiStream::FinishTurn()
+{
+  Ptr<MultiStream> hold(this);
+  for (;;) {
+    if (!m_deferred.empty()) {
+      std::function<void()> body = std::move(m_deferred.front());
+      m_deferred.pop_front();
+      body();
+    } else if (std::exchange(m_writeAtTurnEnd, false)) {
+      DoWrite();
+    } else {
+      return;
+    }
+  }
+}
+
 // ---- tunnel state ----------------------------------------------------------------------------
 
 void MultiStream::StartTunnel()
 {
-  m_tunnel->AsyncWaitState([self = Ptr<MultiStream>(this)](Tunnel::TunnelState state) { self->OnTunnelState(state); });
+  m_tunnel->AsyncWaitState([self = Ptr<MultiStream>(this)](Tunnel::TunnelState state) {
+    self->InTurn([&] { self->OnTunnelState(state); });
+  });
 }
 
 void MultiStream::OnTunnelState(Tunnel::TunnelState state)
@@ -120,6 +163,7 @@ void MultiStream::TunnelDown(int protocolError)
   m_writePiece = nullptr;
   m_writeLength = 0;
   m_writerBusy = false;
+  m_writeAtTurnEnd = false;
   m_readPiece = nullptr;
   m_readLength = 0;
   m_encoder.Reset();
@@ -195,31 +239,22 @@ void MultiStream::QueuePacket(Packet* packet)
   StartWriter(!opensOrEnds);
 }
 
+// A write that opens or ends a stream starts at the end of the turn, once the work the turn asked
+// for has run: the packets it adds (a stream's first data after its connect; the response data
+// after an accept) share one socket write, and the peer wakes once for all of them. Data and
+// credit, which keep a running stream going, are written at once.
 void MultiStream::StartWriter(bool soon)
 {
   if (m_writerBusy)
     return;
   m_writerBusy = true;
-  if (soon)
+  if (soon) {
     DoWrite();
-  else
-    WriteAfterTurns(kWriteDelayTurns);
-}
-
-// A write that opens or ends a stream starts a few turns of the I/O service later, once the
-// handlers queued meanwhile have run: the packets they add (a stream's first data after its
-// connect; the response data after an accept) share one socket write, and the peer wakes once
-// for all of them. Data and credit, which keep a running stream going, are written at once.
-void MultiStream::WriteAfterTurns(int turns)
-{
-  boost::asio::post(*m_io, [self = Ptr<MultiStream>(this), connection = m_connection, turns] {
-    if (connection != self->m_connection)
-      return;
-    if (turns > 1)
-      self->WriteAfterTurns(turns - 1);
-    else
-      self->DoWrite();
-  });
+    return;
+  }
+  m_writeAtTurnEnd = true;
+  if (m_turnDepth == 0) // not in a turn: one of its own ends at once
+    Defer([] {});
 }
 
 void MultiStream::DoWrite()
@@ -253,8 +288,10 @@ void MultiStream::DoWrite()
     m_writeLength = n;
   }
   m_tunnel->writeFunction(boost::asio::const_buffer(m_writePiece, m_writeLength),
-                          [self = Ptr<MultiStream>(this), connection = m_connection](
-                              const boost::system::error_code& e, std::size_t n) { self->OnWrite(connection, e, n); });
+                          [self = Ptr<MultiStream>(this),
+                           connection = m_connection](const boost::system::error_code& e, std::size_t n) {
+                            self->InTurn([&] { self->OnWrite(connection, e, n); });
+                          });
 }
 
 void MultiStream::OnWrite(std::uint64_t connection, const boost::system::error_code& error, std::size_t count)
@@ -333,8 +370,10 @@ void MultiStream::DoRead()
     length = m_decoder.stagingSize;
   }
   m_tunnel->readFunction(boost::asio::mutable_buffer(m_readTarget, length),
-                         [self = Ptr<MultiStream>(this), connection = m_connection](
-                             const boost::system::error_code& e, std::size_t n) { self->OnRead(connection, e, n); });
+                         [self = Ptr<MultiStream>(this),
+                          connection = m_connection](const boost::system::error_code& e, std::size_t n) {
+                           self->InTurn([&] { self->OnRead(connection, e, n); });
+                         });
 }
 
 void MultiStream::OnRead(std::uint64_t connection, const boost::system::error_code& error, std::size_t count)
@@ -460,7 +499,7 @@ void MultiStream::OnConnect(std::uint32_t id, const std::string& request, std::u
     // Refused once the handlers queued so far have run: one of them may be the acceptor a handler
     // asked for while this connect waited in the same read.
     boost::asio::post(*m_io, [self = Ptr<MultiStream>(this), connection = m_connection, id] {
-      self->RefuseHeldConnect(connection, id);
+      self->InTurn([&] { self->RefuseHeldConnect(connection, id); });
     });
     HoldConnect(id, request, credit);
     return;
@@ -507,8 +546,10 @@ void MultiStream::CheckReplyRoom() const
 void MultiStream::StartKeepAliveTimer()
 {
   m_keepAliveTimer.expires_after(m_options.keepAliveTick);
-  m_keepAliveTimer.async_wait([self = Ptr<MultiStream>(this), generation = m_keepAliveGeneration](
-                                  const boost::system::error_code& e) { self->OnKeepAliveTimer(generation, e); });
+  m_keepAliveTimer.async_wait([self = Ptr<MultiStream>(this),
+                               generation = m_keepAliveGeneration](const boost::system::error_code& e) {
+    self->InTurn([&] { self->OnKeepAliveTimer(generation, e); });
+  });
 }
 
 void MultiStream::OnKeepAliveTimer(std::uint64_t generation, const boost::system::error_code& error)
@@ -553,8 +594,10 @@ void MultiStream::QueueConnect(Stream* stream, const std::string& request, std::
 void MultiStream::StartConnectTimer()
 {
   m_connectTimer.expires_after(m_options.connectTick);
-  m_connectTimer.async_wait([self = Ptr<MultiStream>(this), generation = m_connectGeneration](
-                                const boost::system::error_code& e) { self->OnConnectTimer(generation, e); });
+  m_connectTimer.async_wait(
+      [self = Ptr<MultiStream>(this), generation = m_connectGeneration](const boost::system::error_code& e) {
+        self->InTurn([&] { self->OnConnectTimer(generation, e); });
+      });
 }
 
 void MultiStream::OnConnectTimer(std::uint64_t generation, const boost::system::error_code& error)

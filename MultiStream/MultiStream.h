@@ -4,6 +4,12 @@
 // with waiting acceptors, answers (and when configured sends) keep-alive pings, and fails every
 // stream and asks the tunnel to reconnect when the connection breaks. Everything runs on the
 // tunnel's I/O service, one handler at a time, without locks.
+//
+// Turns: each handler the I/O service runs for the multiplexer is one turn. What the turn's work
+// asks of the streams on the I/O thread runs later in the same turn, in order, instead of going
+// back through the I/O service, and a write that opens or ends a stream waits for the end of the
+// turn: a call's connect and its request data, or an accept and its response data, leave in one
+// socket write, without a system call of the I/O service between every step.
 #pragma once
 
 #include "MultiStream/PacketCodec.h"
@@ -14,6 +20,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -64,6 +71,11 @@ public:
   IoService& GetIoService() const { return *m_io; }
   const Ptr<Tunnel>& GetTunnel() const { return m_tunnel; }
 
+  // Runs body on the I/O thread after what is already asked of this multiplexer: within the
+  // running turn when called in one on the I/O thread, otherwise in a turn posted to the I/O
+  // service. Never inside the call.
+  void Defer(std::function<void()> body);
+
   // ---- used by the streams, on the I/O thread ----
   void RegisterStream(std::uint32_t id, Stream* stream);
   void UnregisterStream(std::uint32_t id);
@@ -108,18 +120,18 @@ private:
     std::chrono::steady_clock::time_point deadline;
     bool noDeadline;
   };
-  // Turns of the I/O service an idle writer lets pass before it writes what has been queued.
-  static constexpr int kWriteDelayTurns = 4;
   using PacketQueue = boost::intrusive::list<Packet>;
   using ReadyList = boost::intrusive::list<StreamReadyLink, boost::intrusive::constant_time_size<false>>;
 
   void StartTunnel();
   void OnTunnelState(Tunnel::TunnelState state);
   void TunnelDown(int protocolError);
+  // Runs body as a turn: at its end, the work deferred meanwhile and a write waiting for it.
+  void InTurn(const std::function<void()>& body);
+  void FinishTurn();
   void QueuePacket(Packet* packet);
-  // soon: write at once when idle; otherwise after kWriteDelayTurns.
+  // soon: write at once when idle; otherwise at the end of the turn.
   void StartWriter(bool soon);
-  void WriteAfterTurns(int turns);
   void DoWrite();
   void OnWrite(std::uint64_t connection, const boost::system::error_code& error, std::size_t count);
   void DoRead();
@@ -156,6 +168,11 @@ private:
   const unsigned char* m_writePiece = nullptr;
   std::uint32_t m_writeLength = 0;
   bool m_writerBusy = false;
+  // Turns under way on the I/O thread (a turn's work may start another), the work deferred to the
+  // end of the outermost one, and whether the writer waits for that end.
+  int m_turnDepth = 0;
+  std::deque<std::function<void()>> m_deferred;
+  bool m_writeAtTurnEnd = false;
   ReadyList m_ready;
   PacketQueue m_control;
   DecoderProtocol m_decoder;

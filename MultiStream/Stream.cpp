@@ -2,8 +2,6 @@
 
 #include "MultiStream/Log.h"
 
-#include <boost/asio/post.hpp>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -35,7 +33,12 @@ Stream::~Stream()
 
 void Stream::Post(std::function<void(Stream&)> body)
 {
-  boost::asio::post(GetIoService(), [self = Ptr<Stream>(this), body = std::move(body)] { body(*self); });
+  m_multiplexer->Defer([self = Ptr<Stream>(this), body = std::move(body)] { body(*self); });
+}
+
+void Stream::Defer(std::function<void()> body)
+{
+  m_multiplexer->Defer(std::move(body));
 }
 
 // ---- public operations -----------------------------------------------------------------------

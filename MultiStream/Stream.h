@@ -3,8 +3,9 @@
 // answers with a response text. Flow control is by credit: a side sends only as many bytes as the
 // peer said it can buffer, and the peer returns credit as its reader consumes data.
 //
-// Public operations may be called from any thread: each only posts its body to the
-// multiplexer's I/O service; handlers are always called later, on that thread.
+// Public operations may be called from any thread: each only hands its body to the
+// multiplexer's I/O thread (MultiStream::Defer); handlers are always called later, on that
+// thread.
 #pragma once
 
 #include "MultiStream/MultiStream.h"
@@ -50,6 +51,8 @@ public:
   void Read(void* destination, std::uint32_t length, IoHandler handler);
   void ReadSome(void* destination, std::uint32_t length, IoHandler handler);
   void Close();
+  // Runs body on the I/O thread in order with this stream's operations (MultiStream::Defer).
+  void Defer(std::function<void()> body);
 
   // ---- for the multiplexer, on the I/O thread ----
   void StartConnect(const std::string& request);

@@ -6,6 +6,7 @@
 #include "MultiStream/RefCount.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <cstddef>
@@ -33,6 +34,8 @@ public:
   virtual void WriteSome(const void* data, std::uint32_t length, IoHandler handler) = 0;
   virtual void Read(void* data, std::uint32_t length, IoHandler handler) = 0;
   virtual void ReadSome(void* data, std::uint32_t length, IoHandler handler) = 0;
+  // Runs body later on the stream's I/O service, in order with the stream's own operations.
+  virtual void Defer(std::function<void()> body) { boost::asio::post(GetIoService(), std::move(body)); }
 };
 
 class Request : public Stream {

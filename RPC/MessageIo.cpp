@@ -28,6 +28,14 @@ void MessageReadBase<Reader>::ReadMore()
   });
 }
 
+template <typename Reader> void MessageReadBase<Reader>::Later(std::function<void()> body)
+{
+  if (m_io == &m_stream->GetIoService())
+    m_stream->Defer(std::move(body));
+  else
+    boost::asio::post(*m_io, std::move(body));
+}
+
 template <typename Reader>
 bool MessageReadBase<Reader>::DecodeUnparsed(bool& stopped)
 {
@@ -102,7 +110,7 @@ void MessageSlotRead::Read(ListHandler handler)
 {
   serial::MessageList::Free(m_delivered);
   m_handler = std::move(handler);
-  boost::asio::post(*m_io, [self = Ptr<MessageSlotRead>(this)] { self->Pump(); });
+  Later([self = Ptr<MessageSlotRead>(this)] { self->Pump(); });
 }
 
 bool MessageSlotRead::DeliverList(DecoderMessage<MessageSlotRead>& decoder)
@@ -147,7 +155,7 @@ MessageQueueRead::MessageQueueRead(Ptr<Stream> stream, std::int32_t window, IoSe
 
 void MessageQueueRead::Start()
 {
-  boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this)] { self->Pump(); });
+  Later([self = Ptr<MessageQueueRead>(this)] { self->Pump(); });
 }
 
 bool MessageQueueRead::DeliverList(DecoderMessage<MessageQueueRead>& decoder)

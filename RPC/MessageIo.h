@@ -52,6 +52,9 @@ protected:
   // Starts one partial read: into the staging buffer, or straight into the decoder's piece when
   // it wants at least a staging buffer's worth; the bytes then go to the reader's Pump.
   void ReadMore();
+  // Runs body later on the reader's I/O service: in order with the stream's operations when the
+  // stream runs there too.
+  void Later(std::function<void()> body);
   // Decodes the unparsed bytes. A peer that breaks the framing fails the reader (nothing escapes
   // the I/O thread) and false is returned.
   bool DecodeUnparsed(bool& stopped);

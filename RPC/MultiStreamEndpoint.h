@@ -45,6 +45,7 @@ public:
   {
     m_stream->ReadSome(data, length, std::move(handler));
   }
+  void Defer(std::function<void()> body) override { m_stream->Defer(std::move(body)); }
 
   const multi_stream::Ptr<multi_stream::Stream>& UnderlyingStream() const { return m_stream; }
 

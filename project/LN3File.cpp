@@ -294,7 +294,7 @@ COLORREF CLN3File::LabelColor(std::uint16_t l, std::uint16_t i) const
 
 int CLN3File::PLineSegInView(std::uint16_t l, std::uint16_t p, std::uint16_t v) const
 {
-  return PL(l, p).vertices.empty() ? 0 : (PL(l, p).vertices[v].segInView == 1 ? 1 : 0);
+  return PL(l, p).vertices.empty() ? 0 : (PL(l, p).vertices[v].segInView.InView() ? 1 : 0);
 }
 
 void CLN3File::PLineSetColorIdx(std::uint16_t l, std::uint16_t p, std::uint8_t colorIndex)
@@ -311,17 +311,14 @@ void CLN3File::LabelSetColorIdx(std::uint16_t l, std::uint16_t i, std::uint8_t c
 
 void CLN3File::SetPLineInView(std::uint16_t l, std::uint16_t p, int on)
 {
-  if (on)
-    PL(l, p).flags |= lnfile_PLInView;
-  else
-    PL(l, p).flags &= ~lnfile_PLInView;
+  PL(l, p).inView.Set(on ? 1 : 0);
 }
 
 void CLN3File::SetPLineSegInView(std::uint16_t l, std::uint16_t p, std::uint16_t v, int on)
 {
   if (!HasPLine(l, p) || v >= PL(l, p).vertices.size())
     return;
-  PL(l, p).vertices[v].segInView = on ? 1 : 0;
+  PL(l, p).vertices[v].segInView.Set(on ? 1 : 0);
 }
 
 // --- Polyline editing ---
@@ -577,7 +574,7 @@ std::uint16_t CLN3File::AddLabel(std::uint16_t l, const wchar_t* text, const geo
   label.height = static_cast<float>(height);
   label.flags = flags;
   label.colorIndex = colorIndex;
-  label.inView = 255;
+  label.inView.Set(255);
   MakeLabelStrokes(label);
   m_layers[l].labels.push_back(std::move(label));
   return Count(m_layers[l].labels.size() - 1);

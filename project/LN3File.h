@@ -54,6 +54,8 @@ inline constexpr std::size_t lnfile_LabelChars = 32;
 inline constexpr std::uint16_t lnfile_PLClosed = 0x01;
 inline constexpr std::uint16_t lnfile_PLDeleted = 0x02;
 inline constexpr std::uint16_t lnfile_PLSelected = 0x08;
+// Reserved for the in-view mark, which lives apart from the flags (PLine::inView) and is never
+// stored.
 inline constexpr std::uint16_t lnfile_PLInView = 0x10;
 inline constexpr std::uint16_t lnfile_PLColorSet = 0x20;
 // Label flags.
@@ -105,7 +107,7 @@ public:
     double angle = 0.0;
     std::int32_t direction = 1;
     geo_clip clip;
-    std::uint8_t segInView = 255;
+    geo_viewmark segInView{255};
     std::uint16_t flags = 0;
   };
 
@@ -175,7 +177,8 @@ public:
   std::uint8_t PLineColorIdx(std::uint16_t l, std::uint16_t p) const { return PL(l, p).colorIndex; }
   int PLineIsColorSet(std::uint16_t l, std::uint16_t p) const { return (PL(l, p).flags & lnfile_PLColorSet) ? 1 : 0; }
   COLORREF PLineColor(std::uint16_t l, std::uint16_t p) const;
-  int PLineInView(std::uint16_t l, std::uint16_t p) const { return (PL(l, p).flags & lnfile_PLInView) ? 1 : 0; }
+  // The in-view marks of the plan window's last render, apart from the flags (see geo_viewmark).
+  int PLineInView(std::uint16_t l, std::uint16_t p) const { return PL(l, p).inView.InView() ? 1 : 0; }
   int PLineSegInView(std::uint16_t l, std::uint16_t p, std::uint16_t v) const;
   void PLineSetColorIdx(std::uint16_t l, std::uint16_t p, std::uint8_t colorIndex);
   void PLineClearColor(std::uint16_t l, std::uint16_t p) { PL(l, p).flags &= ~lnfile_PLColorSet; }
@@ -208,8 +211,8 @@ public:
   double LabelHeight(std::uint16_t l, std::uint16_t i) const { return Lb(l, i).height; }
   std::uint16_t LabelFlags(std::uint16_t l, std::uint16_t i) const { return Lb(l, i).flags; }
   geo_clip* LabelClip(std::uint16_t l, std::uint16_t i) { return &Lb(l, i).clip; }
-  int LabelInView(std::uint16_t l, std::uint16_t i) const { return Lb(l, i).inView == 1 ? 1 : 0; }
-  void SetLabelInView(std::uint16_t l, std::uint16_t i, int on) { Lb(l, i).inView = on ? 1 : 0; }
+  int LabelInView(std::uint16_t l, std::uint16_t i) const { return Lb(l, i).inView.InView() ? 1 : 0; }
+  void SetLabelInView(std::uint16_t l, std::uint16_t i, int on) { Lb(l, i).inView.Set(on ? 1 : 0); }
   std::uint8_t LabelColorIdx(std::uint16_t l, std::uint16_t i) const { return Lb(l, i).colorIndex; }
   int LabelIsColorSet(std::uint16_t l, std::uint16_t i) const { return (Lb(l, i).flags & lnfile_LbColorSet) ? 1 : 0; }
   COLORREF LabelColor(std::uint16_t l, std::uint16_t i) const;
@@ -268,6 +271,7 @@ private:
     std::vector<lnfile_PLVertex> vertices;
     std::uint16_t flags = 0;
     std::uint8_t colorIndex = 0;
+    geo_viewmark inView;
   };
   struct Label {
     wchar_t text[lnfile_LabelChars + 1] = {};
@@ -275,7 +279,7 @@ private:
     float height = 0.0f;
     geo_nee anchor{GEO_UNSET, GEO_UNSET, GEO_UNSET};
     geo_clip clip;
-    std::uint8_t inView = 255;
+    geo_viewmark inView{255};
     std::uint16_t flags = 0;
     std::vector<textlabel_Segment> segments;
     std::uint8_t colorIndex = 0;

@@ -10,8 +10,8 @@
 namespace {
 
 // Selection marks have no meaning in the destination (they live in its selection lists), so a
-// copied polyline or vertex never carries them.
-constexpr std::uint16_t kCopiedPLineFlags = lnfile_PLClosed | 0x04 | lnfile_PLInView;
+// copied polyline or vertex never carries them. The in-view mark is copied on its own.
+constexpr std::uint16_t kCopiedPLineFlags = lnfile_PLClosed | 0x04;
 constexpr std::uint16_t kCopiedVertexFlags = lnfile_VxMark2 | lnfile_VxMark4 | lnfile_VxMark8;
 
 } // namespace
@@ -36,7 +36,7 @@ int CLN3File::CopySelectedPLines(CLN3File& other, CProgressCtrl*)
     const PLine source = other.PL(sl, sp);
     AppendCopy(source, target);
     for (lnfile_PLVertex& v : m_layers[target].plines.back().vertices)
-      v.segInView = 255;
+      v.segInView.Set(255);
   }
   m_modified = 1;
   return 1;
@@ -66,7 +66,7 @@ void CLN3File::CopyProjectPLine(CQJ3File& project, std::uint16_t sl, std::uint16
       out.angle = static_cast<float>(project.PLineBulgeAngle(sl, sp, v));
       out.direction = project.PLineBulgeDirection(sl, sp, v);
     }
-    out.segInView = 255;
+    out.segInView.Set(255);
     Widen(m_layers[target], out.nez);
   }
   m_layers[target].plines.push_back(std::move(copy));
@@ -106,8 +106,10 @@ int CLN3File::CopyQJ3PLines(CQJ3File& project, CProgressCtrl*, std::uint16_t tar
     const std::uint16_t all = project.NumberOfPLines(sl, 1);
     for (std::uint16_t sp = 0; sp < all; ++sp) {
       const std::uint16_t flags = project.PLineFlags(sl, sp);
-      if (!(flags & qjfile_PLDeleted))
-        CopyProjectPLine(project, sl, sp, target, flags & kCopiedPLineFlags);
+      if (flags & qjfile_PLDeleted)
+        continue;
+      CopyProjectPLine(project, sl, sp, target, flags & kCopiedPLineFlags);
+      m_layers[target].plines.back().inView.Set(project.PLineInView(sl, sp) ? 1 : 0);
     }
   }
   m_modified = 1;
@@ -123,7 +125,7 @@ void CLN3File::CopyProjectLabel(CQJ3File& project, std::uint16_t sl, std::uint16
   label.rotation = static_cast<float>(project.LabelRotation(sl, si));
   label.height = static_cast<float>(project.LabelHeight(sl, si));
   label.anchor = project.LabelNEZ(sl, si);
-  label.inView = 255;
+  label.inView.Set(255);
   if (project.LabelIsColorSet(sl, si)) {
     label.flags = lnfile_LbColorSet;
     label.colorIndex = project.LabelColorIdx(sl, si);

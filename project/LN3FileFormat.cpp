@@ -253,14 +253,14 @@ private:
         return false;
       CLN3File::Layer& layer = file.m_layers[layerIndex];
       CLN3File::PLine pl;
-      pl.flags = flags;
+      pl.flags = flags & ~lnfile_PLInView; // the plan window's mark, never a stored one
       pl.colorIndex = version_ <= 101 ? 0 : static_cast<std::uint8_t>(flags >> 8);
       pl.vertices.resize(n);
       for (std::uint16_t i = 0; i < n; ++i) {
         CLN3File::lnfile_PLVertex& v = pl.vertices[i];
         v.nez = Coord(firstCoord + i, layer);
         v.flags = 0;
-        v.segInView = 255;
+        v.segInView.Set(255);
         CLN3File::Widen(layer, v.nez);
       }
       for (std::uint16_t i = 0; i < n; ++i) {

@@ -186,13 +186,12 @@ void CLN3File::SelectVisiblePLinesWithinPoly(const geo_nee* polygon, int n, int 
       continue;
     for (std::uint16_t p = 0; p < m_layers[l].plines.size(); ++p) {
       const PLine& pl = m_layers[l].plines[p];
-      if ((pl.flags & lnfile_PLDeleted) || !(pl.flags & lnfile_PLInView) ||
-          ((pl.flags & lnfile_PLSelected) && !toggle))
+      if ((pl.flags & lnfile_PLDeleted) || !pl.inView.InView() || ((pl.flags & lnfile_PLSelected) && !toggle))
         continue;
       const bool closed = (pl.flags & lnfile_PLClosed) != 0;
       bool hit = false;
       for (std::size_t d = 0; d < pl.vertices.size() && !hit; ++d) {
-        if (pl.vertices[d].segInView == 1 && geo_point_in_poly(n, polygon, &pl.vertices[d].nez))
+        if (pl.vertices[d].segInView.InView() && geo_point_in_poly(n, polygon, &pl.vertices[d].nez))
           hit = true;
         else if (d + 1 == pl.vertices.size() && !closed)
           break;
@@ -227,7 +226,7 @@ void CLN3File::SelectVerticesWithinPoly(const geo_nee* polygon, int n, int stopA
         const std::uint16_t flags = pl.vertices[d].flags;
         if ((excludeMask && (flags & excludeMask)) || (requireMask && !(flags & requireMask)))
           continue;
-        if (pl.vertices[d].segInView == 1 && geo_point_in_poly(n, polygon, &pl.vertices[d].nez)) {
+        if (pl.vertices[d].segInView.InView() && geo_point_in_poly(n, polygon, &pl.vertices[d].nez)) {
           SelectVertex(l, p, d);
           break;
         }

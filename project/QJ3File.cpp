@@ -754,9 +754,16 @@ bool CQJ3File::PointIsSelected(std::uint16_t layer, std::uint32_t point, qjfile_
 
 void CQJ3File::PointSetColorIdx(std::uint16_t layer, std::uint32_t point, std::uint8_t colorIndex)
 {
+  Lock lock(*this); // the plan window reads the flags while it draws
   qjfile_Point& p = Pt(layer, point);
   p.colorIndex = colorIndex;
   p.flags |= qjfile_PtColorSet;
+}
+
+void CQJ3File::PointClearColor(std::uint16_t layer, std::uint32_t point)
+{
+  Lock lock(*this);
+  Pt(layer, point).flags &= ~qjfile_PtColorSet;
 }
 
 COLORREF CQJ3File::PointColor(std::uint16_t layer, std::uint32_t point) const
@@ -767,16 +774,20 @@ COLORREF CQJ3File::PointColor(std::uint16_t layer, std::uint32_t point) const
 
 void CQJ3File::SetPLineInView(std::uint16_t layer, std::uint16_t pline, int inView)
 {
-  if (inView)
-    PL(layer, pline).flags |= qjfile_PLInView;
-  else
-    PL(layer, pline).flags &= static_cast<std::uint16_t>(~qjfile_PLInView);
+  PL(layer, pline).inView.Set(inView ? 1 : 0);
 }
 
 void CQJ3File::PLineSetColorIdx(std::uint16_t layer, std::uint16_t pline, std::uint8_t colorIndex)
 {
+  Lock lock(*this);
   PL(layer, pline).colorIndex = colorIndex;
   PL(layer, pline).flags |= qjfile_PLColorSet;
+}
+
+void CQJ3File::PLineClearColor(std::uint16_t layer, std::uint16_t pline)
+{
+  Lock lock(*this);
+  PL(layer, pline).flags &= static_cast<std::uint16_t>(~qjfile_PLColorSet);
 }
 
 COLORREF CQJ3File::PLineColor(std::uint16_t layer, std::uint16_t pline) const
@@ -787,11 +798,7 @@ COLORREF CQJ3File::PLineColor(std::uint16_t layer, std::uint16_t pline) const
 
 void CQJ3File::SetPLineSegInView(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex, int inView)
 {
-  std::uint16_t& flags = PL(layer, pline).vertices[vertex].flags;
-  if (inView)
-    flags |= qjfile_VxSegInView;
-  else
-    flags &= static_cast<std::uint16_t>(~qjfile_VxSegInView);
+  PL(layer, pline).vertices[vertex].segInView.Set(inView ? 1 : 0);
 }
 
 int CQJ3File::GetPLineVertex(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex,
@@ -805,8 +812,15 @@ int CQJ3File::GetPLineVertex(std::uint16_t layer, std::uint16_t pline, std::uint
 
 void CQJ3File::LabelSetColorIdx(std::uint16_t layer, std::uint16_t label, std::uint8_t colorIndex)
 {
+  Lock lock(*this);
   Lb(layer, label).colorIndex = colorIndex;
   Lb(layer, label).flags |= qjfile_LbColorSet;
+}
+
+void CQJ3File::LabelClearColor(std::uint16_t layer, std::uint16_t label)
+{
+  Lock lock(*this);
+  Lb(layer, label).flags &= static_cast<std::uint16_t>(~qjfile_LbColorSet);
 }
 
 COLORREF CQJ3File::LabelColor(std::uint16_t layer, std::uint16_t label) const
@@ -817,8 +831,15 @@ COLORREF CQJ3File::LabelColor(std::uint16_t layer, std::uint16_t label) const
 
 void CQJ3File::RegionSetColorIdx(std::uint16_t region, std::uint8_t colorIndex)
 {
+  Lock lock(*this);
   m_regions[region].colorIndex = colorIndex;
   m_regions[region].flags |= qjfile_RegionColorSet;
+}
+
+void CQJ3File::RegionClearColor(std::uint16_t region)
+{
+  Lock lock(*this);
+  m_regions[region].flags &= ~qjfile_RegionColorSet;
 }
 
 COLORREF CQJ3File::RegionColor(std::uint16_t region) const

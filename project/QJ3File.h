@@ -136,6 +136,8 @@ inline constexpr std::uint32_t qjfile_PtSet2 = 0x800000;
 inline constexpr std::uint16_t qjfile_PLClosed = 0x01;
 inline constexpr std::uint16_t qjfile_PLDeleted = 0x02;
 inline constexpr std::uint16_t qjfile_PLSelected = 0x08;
+// Reserved for the in-view mark, which lives apart from the flags (qjfile_PLine::inView): a
+// polyline's flags never carry it, and a save stores neither it nor the selected bit.
 inline constexpr std::uint16_t qjfile_PLInView = 0x10;
 inline constexpr std::uint16_t qjfile_PLColorSet = 0x20;
 
@@ -144,6 +146,7 @@ inline constexpr std::uint16_t qjfile_VxSelected = 0x01;
 inline constexpr std::uint16_t qjfile_VxMark2 = 0x02;
 inline constexpr std::uint16_t qjfile_VxMark4 = 0x04;
 inline constexpr std::uint16_t qjfile_VxMark8 = 0x08;
+// Reserved for the segment's in-view mark, which lives apart (qjfile_PLVertex::segInView).
 inline constexpr std::uint16_t qjfile_VxSegInView = 0x10;
 inline constexpr std::uint16_t qjfile_VxSegSelected = 0x20;
 
@@ -170,6 +173,7 @@ struct qjfile_PLVertex {
   geo_nee nez{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   double bulge = 0.0;
   std::uint16_t flags = 0;
+  geo_viewmark segInView; // the segment from this vertex, as the plan window last drew it
 };
 using qjfile_VertexList = qelv_lib::tlVector<qjfile_PLVertex>;
 
@@ -237,6 +241,7 @@ struct qjfile_PLine {
   qjfile_VertexList vertices;
   std::uint16_t flags = 0;
   std::uint8_t colorIndex = 0;
+  geo_viewmark inView; // set by the plan window's render, apart from the flags
   FILETIME created{};
 };
 
@@ -257,7 +262,7 @@ struct qjfile_Label {
   float height = 0.0f;
   geo_nee anchor{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   geo_clip clip;
-  std::uint8_t inView = 0;
+  geo_viewmark inView;
   wchar_t* text = nullptr;
   textlabel_Segment* segments = nullptr;
   std::uint16_t segmentCount = 0;
@@ -610,7 +615,7 @@ public:
   {
     return (Pt(layer, point).flags & qjfile_PtColorSet) ? 1 : 0;
   }
-  void PointClearColor(std::uint16_t layer, std::uint32_t point) { Pt(layer, point).flags &= ~qjfile_PtColorSet; }
+  void PointClearColor(std::uint16_t layer, std::uint32_t point);
   COLORREF PointColor(std::uint16_t layer, std::uint32_t point) const;
 
   // --- Names, descriptions and extended codes ---
@@ -661,9 +666,11 @@ public:
   {
     return (PL(layer, pline).flags & qjfile_PLClosed) ? 1 : 0;
   }
+  // The in-view marks of the plan window's last render; the render may set them on its own
+  // thread, so they never share a word with the flags the program reads.
   int PLineInView(std::uint16_t layer, std::uint16_t pline) const
   {
-    return (PL(layer, pline).flags & qjfile_PLInView) ? 1 : 0;
+    return PL(layer, pline).inView.InView() ? 1 : 0;
   }
   void SetPLineInView(std::uint16_t layer, std::uint16_t pline, int inView);
   FILETIME PLineCreationTime(std::uint16_t layer, std::uint16_t pline) const { return PL(layer, pline).created; }
@@ -673,7 +680,7 @@ public:
   {
     return (PL(layer, pline).flags & qjfile_PLColorSet) ? 1 : 0;
   }
-  void PLineClearColor(std::uint16_t layer, std::uint16_t pline) { PL(layer, pline).flags &= ~qjfile_PLColorSet; }
+  void PLineClearColor(std::uint16_t layer, std::uint16_t pline);
   COLORREF PLineColor(std::uint16_t layer, std::uint16_t pline) const;
   geo_nee& PLineNEZ(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex)
   {
@@ -689,7 +696,7 @@ public:
   }
   int PLineSegInView(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex) const
   {
-    return (PLineVertexFlags(layer, pline, vertex) & qjfile_VxSegInView) ? 1 : 0;
+    return PL(layer, pline).vertices[vertex].segInView.InView() ? 1 : 0;
   }
   void SetPLineSegInView(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex, int inView);
   void SetPLineZ(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex, double z)
@@ -846,10 +853,13 @@ public:
   double LabelRotation(std::uint16_t layer, std::uint16_t label) const { return Lb(layer, label).rotation; }
   std::uint16_t LabelFlags(std::uint16_t layer, std::uint16_t label) const { return Lb(layer, label).flags; }
   geo_clip* LabelClip(std::uint16_t layer, std::uint16_t label) { return &Lb(layer, label).clip; }
-  int LabelInView(std::uint16_t layer, std::uint16_t label) const { return Lb(layer, label).inView == 1 ? 1 : 0; }
+  int LabelInView(std::uint16_t layer, std::uint16_t label) const
+  {
+    return Lb(layer, label).inView.InView() ? 1 : 0;
+  }
   void SetLabelInView(std::uint16_t layer, std::uint16_t label, int inView)
   {
-    Lb(layer, label).inView = inView ? 1 : 0;
+    Lb(layer, label).inView.Set(inView ? 1 : 0);
   }
   std::uint8_t LabelColorIdx(std::uint16_t layer, std::uint16_t label) const { return Lb(layer, label).colorIndex; }
   void LabelSetColorIdx(std::uint16_t layer, std::uint16_t label, std::uint8_t colorIndex);
@@ -857,7 +867,7 @@ public:
   {
     return (Lb(layer, label).flags & qjfile_LbColorSet) ? 1 : 0;
   }
-  void LabelClearColor(std::uint16_t layer, std::uint16_t label) { Lb(layer, label).flags &= ~qjfile_LbColorSet; }
+  void LabelClearColor(std::uint16_t layer, std::uint16_t label);
   COLORREF LabelColor(std::uint16_t layer, std::uint16_t label) const;
   std::uint16_t LabelSegmentCount(std::uint16_t layer, std::uint16_t label) const
   {
@@ -901,7 +911,7 @@ public:
   {
     return (m_regions[region].flags & qjfile_RegionColorSet) ? 1 : 0;
   }
-  void RegionClearColor(std::uint16_t region) { m_regions[region].flags &= ~qjfile_RegionColorSet; }
+  void RegionClearColor(std::uint16_t region);
   COLORREF RegionColor(std::uint16_t region) const;
   int RegionIsVisible(std::uint16_t region) const;
   void RestrictSurface(int surfaceType);

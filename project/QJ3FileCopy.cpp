@@ -350,7 +350,7 @@ qjfile_PLine PLineFrom(CLN3File& source, std::uint16_t sl, std::uint16_t sp, boo
   pline.created = Now();
   const CLN3File::lnfile_PLVertex* v = source.PLineVertex(sl, sp);
   for (std::uint16_t k = 0; k < source.PLineVCount(sl, sp); ++k)
-    pline.vertices.push_back(qjfile_PLVertex{v[k].nez, BulgeOf(v[k]), vertexFlags ? v[k].flags : std::uint16_t(0)});
+    pline.vertices.push_back(qjfile_PLVertex{v[k].nez, BulgeOf(v[k]), vertexFlags ? v[k].flags : std::uint16_t(0), {}});
   return pline;
 }
 

@@ -1509,7 +1509,8 @@ private:
         return;
       qjfile_PLine pl;
       pl.created = version_ >= 211 ? created : FileTimeFromJava(now);
-      pl.flags = flags & 0x00FF; // the high byte is the colour index
+      // The high byte is the colour index; the in-view bit is the plan window's, never a stored one.
+      pl.flags = flags & 0x00FF & ~qjfile_PLInView;
       pl.colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 8) : 0;
       Vertices(coordChunk, coordSlot, bulgeChunk, bulgeSlot, count, l.originEast, l.originNorth, pl.vertices);
       // The layer's length totals are counted once all its linework is in (RebuildLayerDerived).

@@ -47,7 +47,7 @@ std::uint16_t CQJ3File::AddLabel(const wchar_t* text, std::uint16_t layer, const
   label.height = static_cast<float>(height);
   label.anchor = position;
   label.clip = geo_clip{0, 0, 0};
-  label.inView = 255;
+  label.inView.Set(255);
   label.flags = flags;
   label.colorIndex = colorIndex;
   if (l.labels.size() % kLabelGrowth == 0)
@@ -81,6 +81,7 @@ void CQJ3File::DeleteLabel(std::uint16_t layer, std::uint16_t label)
 
 void CQJ3File::SelectLabel(std::uint16_t layer, std::uint16_t label)
 {
+  Lock lock(*this); // the plan window reads the flags while it draws
   qjfile_Label& l = Lb(layer, label);
   if (l.flags & qjfile_LbSelected)
     return;

@@ -67,6 +67,7 @@ bool Inside(const geo_nee* polygon, int n, const geo_nee& p)
 void CQJ3File::SelectPointsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
                                       std::uint32_t requireMask, std::uint32_t excludeMask, CQJ3SelectionSet* set)
 {
+  Lock lock(*this); // the plan window reads the flags while it draws
   const Box box = BoxOf(polygon, n);
   CQJ3SelectionSet& target = set ? *set : m_selection;
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
@@ -122,6 +123,7 @@ void CQJ3File::SelectVisiblePoint(const geo_nee& point, double tolerance)
 
 void CQJ3File::SelectVisibleLabelsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer)
 {
+  Lock lock(*this);
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
     qjfile_Layer& record = *m_layers[l];
     if ((layer != qjfile_AllLayers && layer != l) || !(record.state & qjfile_LayerVisible))
@@ -157,6 +159,7 @@ void CQJ3File::SelectPLinesWithinPoly(const geo_nee* polygon, int n, int stopAtF
                                       std::uint16_t requireMask, std::uint16_t excludeMask, CQJ3SelectionSet* set,
                                       int toggle)
 {
+  Lock lock(*this);
   const Box box = BoxOf(polygon, n);
   qjfile_EdgeSelection edges;
   QueryPolylinesUpdate(yaqt::CRect(box.minEast, box.maxNorth, box.maxEast, box.minNorth), 0.0, &edges);
@@ -342,13 +345,14 @@ bool Encloses(const qjfile_VertexList& vertices, const std::vector<geo_nee>& poi
 
 void CQJ3File::SelectVisiblePGonsWithinPoly(CGeoPolyLine& polygon, int stopAtFirst, std::uint16_t layer)
 {
+  Lock lock(*this);
   const std::vector<geo_nee> points = GridPoints(polygon);
   for (std::uint16_t l = 0; l < m_layers.size(); ++l) {
     if ((layer != qjfile_AllLayers && layer != l) || !(m_layers[l]->state & qjfile_LayerVisible))
       continue;
     for (std::uint16_t p = 0; p < m_layers[l]->plines.size(); ++p) {
       qjfile_PLine& pl = m_layers[l]->plines[p];
-      if ((pl.flags & (qjfile_PLClosed | qjfile_PLInView)) != (qjfile_PLClosed | qjfile_PLInView) ||
+      if (!(pl.flags & qjfile_PLClosed) || !pl.inView.InView() ||
           (pl.flags & (qjfile_PLDeleted | qjfile_PLSelected)) || !Encloses(pl.vertices, points))
         continue;
       pl.flags |= qjfile_PLSelected;

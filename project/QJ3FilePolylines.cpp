@@ -634,7 +634,8 @@ void CQJ3File::ChangeLayerSelectedPLines(std::uint16_t layer, CProgressCtrl*)
     if (from == layer || !HasPLine(from, index) || m_layers[layer]->plines.size() >= qjfile_MaxRecords16)
       continue;
     qjfile_PLine copy = PL(from, index);
-    copy.flags &= static_cast<std::uint16_t>(~(qjfile_PLSelected | qjfile_PLInView));
+    copy.flags &= static_cast<std::uint16_t>(~qjfile_PLSelected);
+    copy.inView.Set(0);
     PL(from, index).flags |= qjfile_PLDeleted; // its layer is recounted by the purge below
     m_plineIndex->DeletePolyline(from, index);
     m_layers[layer]->plines.push_back(std::move(copy));

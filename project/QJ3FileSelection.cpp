@@ -233,6 +233,7 @@ void CQJ3File::DeselectPLine(std::uint16_t layer, std::uint16_t pline)
 
 void CQJ3File::SelectPLineVertex(std::uint16_t layer, std::uint16_t pline, std::uint16_t vertex, bool segment)
 {
+  Lock lock(*this);
   qjfile_PLine& p = PL(layer, pline);
   std::uint16_t& flags = p.vertices[vertex].flags;
   if (flags & qjfile_VxSelected)

@@ -301,3 +301,33 @@ TEST(TunnelStreams, CloseWithUnsentBytesSoftClosesThenDisconnectsOnceTheyAreOut)
   peer.tap.WaitFor(Packet(multi_stream::kDisconnect, 2), softAt);
   EXPECT_EQ(Await([&](auto h) { accepted->Read(received.data(), 1, h); }).error, boost::asio::error::eof);
 }
+
+// Operations asked on the I/O thread itself never complete inside the call: they run after it, in
+// the order asked, and the connect and the first data reach the peer.
+TEST(TunnelStreams, OperationsAskedOnTheIoThreadRunAfterTheCallInOrder)
+{
+  StreamPair first("proc=first"); // the tunnel is up
+  PeerSide& peer = first.peer;
+  ClientSide& client = first.client;
+  auto acceptor = peer.Acceptor();
+  Ptr<Stream> stream(new Stream(client.mux, 4096, 4096));
+  const std::vector<unsigned char> bytes = Pattern(100);
+  std::vector<std::string> order; // only touched on the client's I/O thread
+  Signal<std::size_t> written;
+  const std::size_t completedInside = client.thread.Run([&] {
+    stream->Connect("proc=second", -1, [&](const boost::system::error_code& e) {
+      order.push_back(e ? e.message() : "connected");
+    });
+    stream->Write(bytes.data(), 100, [&](const boost::system::error_code& e, std::size_t n) {
+      order.push_back(e ? e.message() : "written");
+      written.Set(n);
+    });
+    return order.size();
+  });
+  EXPECT_EQ(completedInside, 0u);
+  EXPECT_EQ(written.Wait(), 100u);
+  EXPECT_EQ(client.thread.Run([&] { return order; }), (std::vector<std::string>{"connected", "written"}));
+  const std::size_t connect = peer.tap.WaitFor(Packet(multi_stream::kConnect, 4));
+  const std::size_t data = peer.tap.WaitFor(Packet(multi_stream::kData, 4), connect);
+  EXPECT_EQ(peer.tap.Packets()[data].dataLength, 100u);
+}

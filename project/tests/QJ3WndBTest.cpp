@@ -1,10 +1,14 @@
 #include "project/planwnd/QJ3WndB.h"
 #include "project/tests/PlanWndTestSupport.h"
+#include "project/tests/QJ3FileBytes.h"
 
+#include "platform/mfc/Afx.h"
 #include "project/QJ3File.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,62 @@ protected:
   void Render(std::uint64_t layers) { wnd.SetView(25, 25, 0, 2, layers); }
   CQJ3File project;
   TestQJ3Wnd wnd;
+};
+
+// Every polyline's flags word, then every vertex's, in record order.
+std::vector<std::uint16_t> AllFlags(const CQJ3File& project)
+{
+  std::vector<std::uint16_t> flags;
+  for (std::uint16_t l = 0; l < project.NumberOfLayers(); ++l)
+    for (std::uint16_t p = 0; p < project.NumberOfPLines(l, 1); ++p) {
+      flags.push_back(project.PLineFlags(l, p));
+      for (std::uint16_t v = 0; v < project.PLineVCount(l, p); ++v)
+        flags.push_back(project.PLineVertexFlags(l, p, v));
+    }
+  return flags;
+}
+
+constexpr std::uint64_t kLinesAndLabels = planwnd_LayerLinework | planwnd_LayerLabels;
+
+// In view of Render: a square closed by an arc, and a closed polyline with its own colour,
+// selected; far outside it, one more polyline.
+class QJ3WndMarks : public QJ3Wnd {
+protected:
+  void SetUp() override
+  {
+    QJ3Wnd::SetUp();
+    layer = Layer(L"Lines", qjfile_LayerVisible);
+    near = Polyline(layer, {{20, 20, 0}, {30, 20, 0}, {30, 30, 0}, {20, 30, 0}}, true, 1.0);
+    chosen = Polyline(layer, {{40, 10, 0}, {40, 40, 0}, {45, 40, 0}}, true);
+    project.PLineSetColorIdx(layer, chosen, 4);
+    away = Polyline(layer, {{500, 500, 0}, {510, 500, 0}}, false);
+    project.AddLabel(L"Gate", layer, geo_nee{25, 25, 0}, 2.0, 0.0, 0, 0);
+  }
+  std::uint16_t layer = 0, near = 0, chosen = 0, away = 0;
+};
+
+// The same project in a window of its own whose render thread draws it.
+class QJ3WndMarksOnThread : public QJ3WndMarks {
+protected:
+  void SetUp() override
+  {
+    QJ3WndMarks::SetUp();
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP | WS_VISIBLE,
+                               CRect(0, 0, 400, 300), nullptr, 0));
+    ASSERT_TRUE(threaded.Create(nullptr, L"qj3", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &owner, 1));
+    threaded.SetContext(nullptr, &owner, 1);
+    threaded.SetProject(&project, 0xFFFF);
+    planwndtest::PumpMessages();
+  }
+  void TearDown() override
+  {
+    if (threaded.m_hWnd)
+      threaded.DestroyWindow();
+    owner.DestroyWindow();
+    planwndtest::PumpMessages();
+  }
+  CWnd owner;
+  planwndtest::SignallingWnd<CQJ3WndB> threaded;
 };
 
 } // namespace
@@ -162,4 +222,55 @@ TEST_F(QJ3Wnd, WithoutProjectOnlyBackgroundBorderAndTexts)
   EXPECT_EQ(wnd.Pixel(100, 100), background);
   EXPECT_NE(wnd.Pixel(100, 0), background); // the border's top edge
   EXPECT_EQ(wnd.ContourInterval(), 0);
+}
+
+// A draw marks what it drew in view apart from the flags: a loaded project's flags words stay as
+// they were and saving it after the draw writes the very bytes it was read from.
+TEST_F(QJ3WndMarks, ADrawMarksPolylinesInViewWithoutTouchingTheirFlagsOrTheSavedBytes)
+{
+  const qj3_test::Bytes saved = qj3_test::WriteBytes(project);
+  CQJ3File loaded;
+  ASSERT_EQ(1, loaded.ReadFromMemory(saved.data(), saved.size(), nullptr));
+  loaded.SelectPLine(layer, chosen);
+  const std::vector<std::uint16_t> before = AllFlags(loaded);
+  wnd.SetProject(&loaded, 0xFFFF);
+  Render(kLinesAndLabels);
+
+  EXPECT_TRUE(loaded.PLineInView(layer, near));
+  EXPECT_TRUE(loaded.PLineInView(layer, chosen));
+  EXPECT_FALSE(loaded.PLineInView(layer, away));
+  for (std::uint16_t v = 0; v < 4; ++v)
+    EXPECT_TRUE(loaded.PLineSegInView(layer, near, v)) << v; // the last one the closing arc
+  EXPECT_FALSE(loaded.PLineSegInView(layer, away, 0));
+  EXPECT_EQ(AllFlags(loaded), before);
+  EXPECT_TRUE(qj3_test::WriteBytes(loaded) == saved) << "a draw changed the saved file";
+
+  // Looking elsewhere: the marks follow the last render.
+  wnd.SetView(1000, 1000, 0, 2, kLinesAndLabels);
+  EXPECT_FALSE(loaded.PLineInView(layer, near));
+  EXPECT_FALSE(loaded.PLineSegInView(layer, near, 0));
+  EXPECT_EQ(AllFlags(loaded), before);
+}
+
+// The program reads the flags without the project's lock and changes the selection while the
+// render thread draws and marks the same polylines.
+TEST_F(QJ3WndMarksOnThread, TheProgramReadsFlagsWhileTheRenderThreadMarksPolylines)
+{
+  const std::vector<std::uint16_t> unselected = AllFlags(project);
+  int reads = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    threaded.SetView(25 + frame % 3, 25, 0, 2, kLinesAndLabels);
+    do {
+      ASSERT_EQ(AllFlags(project), unselected);
+      project.SelectPLine(layer, near);
+      ASSERT_TRUE(project.PLineFlags(layer, near) & qjfile_PLSelected);
+      project.DeselectPLine(layer, near);
+      ++reads;
+    } while (::WaitForSingleObject(threaded.rendered, 0) != WAIT_OBJECT_0);
+  }
+  EXPECT_GE(reads, 20);
+  EXPECT_NE(threaded.rendererThread, ::GetCurrentThreadId());
+  threaded.DestroyWindow(); // joins the render thread: the last render's marks stay
+  EXPECT_TRUE(project.PLineInView(layer, near));
+  EXPECT_FALSE(project.PLineInView(layer, away));
 }
