@@ -2,6 +2,7 @@
 
 #include "dovrel/comms/NoComms.h"
 #include "dovrel/comms/SerialComms.h"
+#include "dovrel/comms/UDPComms.h"
 #include "zentha/PlatformInfo.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
     return nullptr; // the TCP transport
 
   if (BeginsWith(type, L"UDP"))
-    return nullptr; // the UDP transport
+    return new CUDPComms(comms);
 
   if (type == L"Zodivo Server")
     return nullptr; // the total station's machine-control server transport
