@@ -2,6 +2,7 @@
 
 #include "dovrel/comms/NoComms.h"
 #include "dovrel/comms/SerialComms.h"
+#include "dovrel/comms/SerialGPSDaisyComms.h"
 #include "dovrel/comms/UDPComms.h"
 #include "zentha/PlatformInfo.h"
 
@@ -188,7 +189,7 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
     if (IsBluetoothComPort(comms))
       return nullptr; // the Bluetooth transports
     if (type == L"Serial Daisy")
-      return nullptr; // the receiver daisy-chain transport
+      return new CSerialGPSDaisyComms(comms);
     return new CSerialComms(comms);
   }
 

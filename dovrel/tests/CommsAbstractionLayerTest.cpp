@@ -45,7 +45,7 @@ const FactoryCase kFactoryCases[] = {
     {L"Bluetooth", L""},
     {L"Serial Remote", L"Serial Radio"},
     {L"Serial Radio", L"Serial Radio"},
-    {L"Serial Daisy", L""},
+    {L"Serial Daisy", L"Serial Daisy"},
     {L"Serial Cable", L"Serial"},
     {L"Serial DAISY", L"Serial"},
     {L"Serial", L"Serial"},
