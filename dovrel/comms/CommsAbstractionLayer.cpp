@@ -1,5 +1,6 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 
+#include "dovrel/comms/KorvelmMCServerComms.h"
 #include "dovrel/comms/NoComms.h"
 #include "dovrel/comms/SerialComms.h"
 #include "dovrel/comms/SerialGPSDaisyComms.h"
@@ -176,7 +177,7 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
     return new CUDPComms(comms);
 
   if (type == L"Zodivo Server")
-    return nullptr; // the total station's machine-control server transport
+    return new CKorvelmMCServerComms(comms);
 
   if (BeginsWith(type, L"Bluetooth"))
     return nullptr; // the Bluetooth transports

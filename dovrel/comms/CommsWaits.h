@@ -27,12 +27,14 @@ struct CommsWaits {
   DWORD DaisyCommandPause = 100;
 
   // Machine-control server: the pauses of the modem's initialisation (after the register
-  // command and before the radio on, and between the station addresses), how long a command
+  // command and before the radio on, between the station addresses, and before the purge that
+  // follows them, which lets the last commands leave the line first), how long a command
   // waits for its acknowledgement and a write for its reply, the pause between looks at the
   // reply, the read thread's pause when no line came, and the pause between a channel read's
   // and a transport open's looks.
   DWORD McInitLongPause = 100;
   DWORD McInitShortPause = 10;
+  DWORD McInitPurgePause = 10;
   DWORD McReplyLimit = 1000;
   DWORD McReplyPollPause = 2;
   DWORD McIdlePause = 10;

@@ -41,7 +41,7 @@ const FactoryCase kFactoryCases[] = {
     {L"TCP/IP", L""},
     {L"UDP", L"UDP"},
     {L"UDP broadcast", L"UDP"},
-    {L"Zodivo Server", L""},
+    {L"Zodivo Server", L"Zodivo Server"},
     {L"Bluetooth", L""},
     {L"Serial Remote", L"Serial Radio"},
     {L"Serial Radio", L"Serial Radio"},
