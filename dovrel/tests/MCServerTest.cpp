@@ -115,7 +115,7 @@ TEST_F(MCServerTest, AnUnacknowledgedStartUpFailsTheOpenAndALaterOneSucceeds)
   for (const AcknowledgeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string acknowledged = c.acknowledged;
-    KorvelmModem modem(line_, [&](const std::string& line, bool afterClear) {
+    KorvelmModem modem(line_, [acknowledged](const std::string& line, bool afterClear) {
       return afterClear && acknowledged.find(line) != std::string::npos ? "P0\r\n" : "";
     });
     bool resetDone = !c.resetDone;
@@ -210,8 +210,10 @@ TEST_F(MCServerTest, AWriteCollectsTheModemsReplyIntoChannelZero)
   ASSERT_TRUE(transport.CommsOpen());
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.reply);
-    const std::string reply = c.reply;
-    modem.SetAnswer([&](const std::string& line, bool) { return line == "GET/M/WI\r\n" ? reply : ""; });
+    // The modem's thread may still answer a line after this case: it holds its own copy.
+    modem.SetAnswer([reply = std::string(c.reply)](const std::string& line, bool) {
+      return line == "GET/M/WI\r\n" ? reply : "";
+    });
     const std::string command = "GET/M/WI\r\n";
     DWORD written = 0;
     ASSERT_TRUE(transport.WriteBytes(reinterpret_cast<const unsigned char*>(command.data()),

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace udp_tests {
 namespace {
@@ -326,6 +329,25 @@ TEST_F(UDPCommsTest, CyclingReopensTheSocketAndWrapsAtTheFifth)
   EXPECT_EQ(ReadUntil(*a, "after"), "after");
   EXPECT_TRUE(Write(*a, "back"));
   EXPECT_EQ(two.Receive(), "back");
+}
+
+TEST_F(UDPCommsTest, TransportsOfOnePortComeAndGoOnSeveralThreads)
+{
+  std::vector<std::thread> threads;
+  std::atomic<int> opened{0};
+  for (const char* peer : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+    threads.emplace_back([&, peer] {
+      for (int i = 0; i < 20; ++i) {
+        auto transport = Transport(Record(port_, peer));
+        if (transport->CommsOpen())
+          ++opened;
+        transport->PurgeRX();
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(opened, 80);
+  EXPECT_TRUE(PortIsFree(port_));
 }
 
 // A bound address the open cannot take, and the failure it reports.

@@ -3,34 +3,21 @@
 // query "print,/cur/term" with its "RE00" reply only while the line runs at its own rate.
 #pragma once
 
+#include "dovrel/tests/support/PtyListener.h"
 #include "testsupport/PtyLine.h"
 
-#include <atomic>
-#include <cerrno>
 #include <mutex>
-#include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
-#include <thread>
-#include <unistd.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class DaisyReceiver {
 public:
   DaisyReceiver(testsupport::PtyLine& line, DWORD rate)
-      : line_(line), rate_(rate), stop_(::eventfd(0, EFD_CLOEXEC)), thread_([this] { Run(); })
+      : line_(line), rate_(rate), listener_(line, [this](const std::string& chunk) { Hear(chunk); })
   {
   }
-  ~DaisyReceiver()
-  {
-    const uint64_t one = 1;
-    (void)!::write(stop_, &one, sizeof one);
-    thread_.join();
-    ::close(stop_);
-  }
-  DaisyReceiver(const DaisyReceiver&) = delete;
-  DaisyReceiver& operator=(const DaisyReceiver&) = delete;
 
   // The rates the line ran at while bytes came, each once per run of bytes at it.
   std::vector<DWORD> Rates() const
@@ -59,34 +46,22 @@ public:
   }
 
 private:
-  static constexpr const char* kQuery = "print,/cur/term\n";
+  static constexpr std::string_view kQuery = "print,/cur/term\n";
 
-  void Run()
+  // On the listener's thread.
+  void Hear(const std::string& chunk)
   {
-    std::string pending;
-    for (;;) {
-      pollfd fds[2] = {{line_.Master(), POLLIN, 0}, {stop_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 && errno == EINTR)
-        continue;
-      if (fds[1].revents || !(fds[0].revents & POLLIN))
-        return;
-      char buffer[256];
-      const ssize_t n = ::read(line_.Master(), buffer, sizeof buffer);
-      if (n <= 0)
-        return;
-      const DWORD rate = line_.Line().baudRate;
-      const std::string chunk(buffer, static_cast<size_t>(n));
-      {
-        std::lock_guard lock(lock_);
-        heard_.emplace_back(rate, chunk);
-      }
-      if (rate != rate_)
-        continue;
-      pending += chunk;
-      for (size_t at; (at = pending.find(kQuery)) != std::string::npos;) {
-        pending.erase(0, at + std::string(kQuery).size());
-        line_.Write("RE00%%/dev/ser/a\r\n");
-      }
+    const DWORD rate = line_.Line().baudRate;
+    {
+      std::lock_guard lock(lock_);
+      heard_.emplace_back(rate, chunk);
+    }
+    if (rate != rate_)
+      return;
+    pending_ += chunk;
+    for (size_t at; (at = pending_.find(kQuery)) != std::string::npos;) {
+      pending_.erase(0, at + kQuery.size());
+      line_.Write("RE00%%/dev/ser/a\r\n");
     }
   }
 
@@ -94,6 +69,6 @@ private:
   const DWORD rate_;
   mutable std::mutex lock_;
   std::vector<std::pair<DWORD, std::string>> heard_;
-  int stop_;
-  std::thread thread_;
+  std::string pending_; // only the listener's thread touches it
+  PtyListener listener_;
 };

@@ -4,16 +4,12 @@
 // commands that follow its "@BCL", as the server's start-up expects, and nothing else.
 #pragma once
 
+#include "dovrel/tests/support/PtyListener.h"
 #include "testsupport/PtyLine.h"
 
-#include <cerrno>
 #include <functional>
 #include <mutex>
-#include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
-#include <thread>
-#include <unistd.h>
 
 class KorvelmModem {
 public:
@@ -27,18 +23,10 @@ public:
   }
 
   explicit KorvelmModem(testsupport::PtyLine& line, Answer answer = AcknowledgeStartUp)
-      : line_(line), answer_(std::move(answer)), stop_(::eventfd(0, EFD_CLOEXEC)), thread_([this] { Run(); })
+      : line_(line), answer_(std::move(answer)),
+        listener_(line, [this](const std::string& chunk) { Hear(chunk); })
   {
   }
-  ~KorvelmModem()
-  {
-    const uint64_t one = 1;
-    (void)!::write(stop_, &one, sizeof one);
-    thread_.join();
-    ::close(stop_);
-  }
-  KorvelmModem(const KorvelmModem&) = delete;
-  KorvelmModem& operator=(const KorvelmModem&) = delete;
 
   void SetAnswer(Answer answer)
   {
@@ -60,34 +48,22 @@ public:
   void Send(const std::string& bytes) { line_.Write(bytes); }
 
 private:
-  void Run()
+  // On the listener's thread.
+  void Hear(const std::string& chunk)
   {
-    std::string pending;
-    bool afterClear = false;
-    for (;;) {
-      pollfd fds[2] = {{line_.Master(), POLLIN, 0}, {stop_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 && errno == EINTR)
-        continue;
-      if (fds[1].revents || !(fds[0].revents & POLLIN))
-        return;
-      char buffer[256];
-      const ssize_t n = ::read(line_.Master(), buffer, sizeof buffer);
-      if (n <= 0)
-        return;
-      pending.append(buffer, static_cast<size_t>(n));
-      for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
-        const std::string line = pending.substr(0, end + 2);
-        pending.erase(0, end + 2);
-        std::string reply;
-        {
-          std::lock_guard lock(lock_);
-          heard_ += line;
-          afterClear = afterClear || line == "@BCL\r\n";
-          reply = answer_(line, afterClear);
-        }
-        if (!reply.empty())
-          line_.Write(reply);
+    pending_ += chunk;
+    for (size_t end; (end = pending_.find("\r\n")) != std::string::npos;) {
+      const std::string line = pending_.substr(0, end + 2);
+      pending_.erase(0, end + 2);
+      std::string reply;
+      {
+        std::lock_guard lock(lock_);
+        heard_ += line;
+        afterClear_ = afterClear_ || line == "@BCL\r\n";
+        reply = answer_(line, afterClear_);
       }
+      if (!reply.empty())
+        line_.Write(reply);
     }
   }
 
@@ -95,6 +71,7 @@ private:
   mutable std::mutex lock_;
   Answer answer_;
   std::string heard_;
-  int stop_;
-  std::thread thread_;
+  bool afterClear_ = false;
+  std::string pending_; // only the listener's thread touches it
+  PtyListener listener_;
 };
