@@ -6,6 +6,8 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 
+#include <atomic>
+
 class CKorvelmMCServer;
 
 class CKorvelmMCServerComms : public CCommsAbstractionLayer {

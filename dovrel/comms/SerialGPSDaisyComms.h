@@ -11,6 +11,7 @@
 
 #include "dovrel/comms/SerialComms.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 
 #include <map>
+#include <mutex>
 
 class CUDPCommsServer;
 
