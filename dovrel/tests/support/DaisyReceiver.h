@@ -19,16 +19,6 @@ public:
   {
   }
 
-  // The rates the line ran at while bytes came, each once per run of bytes at it.
-  std::vector<DWORD> Rates() const
-  {
-    std::lock_guard lock(lock_);
-    std::vector<DWORD> rates;
-    for (const auto& [rate, bytes] : heard_)
-      if (rates.empty() || rates.back() != rate)
-        rates.push_back(rate);
-    return rates;
-  }
   // Every byte heard at `rate` (0: at any rate) since the last Forget.
   std::string HeardAt(DWORD rate = 0) const
   {
