@@ -1,8 +1,11 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 
+#include "dovrel/comms/KorvelmMCServerComms.h"
 #include "dovrel/comms/NoComms.h"
 #include "dovrel/comms/SerialComms.h"
+#include "dovrel/comms/SerialGPSDaisyComms.h"
 #include "dovrel/comms/TCPComms.h"
+#include "dovrel/comms/UDPComms.h"
 #include "zentha/PlatformInfo.h"
 
 #include <algorithm>
@@ -172,10 +175,10 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
     return new CTCPComms(comms);
 
   if (BeginsWith(type, L"UDP"))
-    return nullptr; // the UDP transport
+    return new CUDPComms(comms);
 
   if (type == L"Zodivo Server")
-    return nullptr; // the total station's machine-control server transport
+    return new CKorvelmMCServerComms(comms);
 
   if (BeginsWith(type, L"Bluetooth"))
     return nullptr; // the Bluetooth transports
@@ -188,7 +191,7 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
     if (IsBluetoothComPort(comms))
       return nullptr; // the Bluetooth transports
     if (type == L"Serial Daisy")
-      return nullptr; // the receiver daisy-chain transport
+      return new CSerialGPSDaisyComms(comms);
     return new CSerialComms(comms);
   }
 

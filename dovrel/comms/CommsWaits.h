@@ -18,6 +18,29 @@ struct CommsWaits {
   DWORD LoginRetryPause = 500;
   DWORD PurgeReadTimeout = 300;
 
+  // UDP: the pause between the attempts of an open.
+  DWORD UdpOpenRetryPause = 50;
+
+  // Receiver daisy chain: the pause after each command of the search for the receiver, and
+  // after each command that sets the echo between the ports up or tears it down.
+  DWORD DaisySearchPause = 200;
+  DWORD DaisyCommandPause = 100;
+
+  // Machine-control server: the pauses of the modem's initialisation (after the register
+  // command and before the radio on, between the station addresses, and before the purge that
+  // follows them, which lets the last commands leave the line first), how long a command
+  // waits for its acknowledgement and a write for its reply, the pause between looks at the
+  // reply, the read thread's pause when no line came, and the pause between a channel read's
+  // and a transport open's looks.
+  DWORD McInitLongPause = 100;
+  DWORD McInitShortPause = 10;
+  DWORD McInitPurgePause = 10;
+  DWORD McReplyLimit = 1000;
+  DWORD McReplyPollPause = 2;
+  DWORD McIdlePause = 10;
+  DWORD McChannelPollPause = 5;
+  DWORD McOpenPollPause = 10;
+
   // Correction client: the pause before trying the network or a socket again, the pause between
   // a request and reading its answer, the pause before repeating a refused request, the
   // interval between position reports, the wait of each stream read, the limits and the poll

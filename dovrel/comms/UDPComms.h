@@ -1,0 +1,70 @@
+// CUDPComms: the transport of a device reached by UDP datagrams (the control box's data ports,
+// machine controllers on the machine network, the local geo-service program). Several
+// transports may listen on one local port: the first one made for a port makes its
+// CUDPCommsServer, which owns the socket and the read thread, and the last one destroyed deletes
+// it. Each transport reads the queue of its own peer (DestinationIPAddress) and sends to that
+// peer's DestinationPort.
+//
+// The servers are found by local port in a class-wide map under its own lock, so transports may
+// be made and destroyed on different threads. A close changes nothing but the trace: the server
+// stays open for the other users until the last transport goes.
+#pragma once
+
+#include "dovrel/comms/CommsAbstractionLayer.h"
+
+#include <map>
+#include <mutex>
+
+class CUDPCommsServer;
+
+class CUDPComms : public CCommsAbstractionLayer {
+public:
+  explicit CUDPComms(const XMLComms& comms);
+  // Leaves the port's server; the last user deletes it, which closes the socket and joins its
+  // read thread.
+  ~CUDPComms() override;
+
+  static CString StaticIdentifier();
+
+  // Opens (or shares) the port's server, up to ten attempts.
+  bool CommsOpen() override;
+  // Changes nothing: reads and writes keep working until the transport is destroyed.
+  bool CommsClose() override;
+  bool CycleComms(bool& wrapped, bool restart) override;
+  // Polls the peer's queue ten times per time-out; true with 0 bytes when nothing came.
+  bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
+  bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
+  CString Identifier() const override;
+  void PurgeTXRX() override;
+  void PurgeTX() override;
+  void PurgeRX() override;
+  DWORD GetLastError() override;
+  UINT LastErrorStringID() override;
+  DWORD CurrentSpeed() override;
+  CommsType GetCommsType() override;
+  bool AllowAutoBaudRateCycling() override;
+  // Bytes of any sender, the lowest address first: the sender's address (network byte order),
+  // or 0 when nothing came within the time-out.
+  virtual DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut);
+  // One datagram to any address (network byte order) and port (host order).
+  virtual bool WriteBytesTo(DWORD address, WORD port, const unsigned char* buffer, DWORD count,
+                            DWORD* written);
+
+protected:
+  // The reopen-needed flag is set when an address or port changed; the new ones take effect in
+  // a new transport.
+  void ChangeCommsParameters(const XMLComms& comms, bool& reopenNeeded) override;
+
+private:
+  template <class Look> bool Poll(int timeOut, Look look);
+
+  const DWORD m_peerAddress;
+  const WORD m_peerPort;
+  const WORD m_localPort;
+  int m_cycleCounter = 0;
+  CUDPCommsServer* m_server = nullptr;
+
+  // The server of each local port, while a transport uses it.
+  static std::map<WORD, CUDPCommsServer*> m_servers;
+  static std::mutex m_serversLock;
+};

@@ -1,0 +1,261 @@
+#include "dovrel/comms/UDPCommsServer.h"
+
+#include "platform/net/Winsock.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kReEstablishAttempts = 5;
+// The read thread's longest wait for a datagram, and its pause after a pass that found the
+// server closed.
+constexpr int kPollTimeout = 100;
+constexpr auto kClosedPause = std::chrono::milliseconds(10);
+// Large enough for any datagram, so none reaches a queue cut short.
+constexpr size_t kDatagramLimit = 65536;
+
+sockaddr_in SocketAddress(DWORD address, WORD port)
+{
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = address;
+  return to;
+}
+
+} // namespace
+
+bool CUDPCommsServer::AddressOrder::operator()(DWORD a, DWORD b) const
+{
+  return ntohl(a) < ntohl(b);
+}
+
+CUDPCommsServer::CUDPCommsServer(DWORD address, WORD port)
+    : m_socket(INVALID_SOCKET), m_address(address), m_port(port)
+{
+}
+
+CUDPCommsServer::~CUDPCommsServer()
+{
+  if (m_commsOpened || m_readThread.joinable())
+    CommsClose();
+}
+
+bool CUDPCommsServer::CommsOpen()
+{
+  if (m_commsOpening)
+    return true;
+  if (m_commsOpened && !m_commsCycling)
+    return true;
+  std::lock_guard lock(m_stateLock);
+  if (m_commsOpened && !m_commsCycling)
+    return true; // another user opened it meanwhile
+  m_commsOpening = true;
+  const bool opened = OpenSocket();
+  if (opened) {
+    if (!m_readThread.joinable()) {
+      m_readThreadRunning = true;
+      m_readThread = std::thread([this] { ReadThread(); });
+    }
+    m_commsOpened = true;
+  }
+  m_commsOpening = false;
+  if (!opened)
+    CommsError(0);
+  return opened;
+}
+
+// Closes what an earlier open left, then makes and binds a fresh socket.
+bool CUDPCommsServer::OpenSocket()
+{
+  Shut();
+  WSASetLastError(0);
+  const SOCKET s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s == INVALID_SOCKET)
+    return false;
+  const int on = 1;
+  const sockaddr_in local = SocketAddress(m_address, m_port);
+  if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    const int error = WSAGetLastError();
+    closesocket(s);
+    WSASetLastError(error);
+    return false;
+  }
+  m_socket = s;
+  return true;
+}
+
+bool CUDPCommsServer::CommsClose()
+{
+  if (m_commsOpening)
+    return false;
+  std::lock_guard lock(m_stateLock);
+  Shut();
+  m_commsCycling = false;
+  return true;
+}
+
+// Joins the read thread, then closes the socket it was waiting on.
+void CUDPCommsServer::Shut()
+{
+  m_readThreadRunning = false;
+  if (m_readThread.joinable())
+    m_readThread.join();
+  if (m_socket != INVALID_SOCKET)
+    closesocket(m_socket.exchange(INVALID_SOCKET));
+  m_commsOpened = false;
+}
+
+bool CUDPCommsServer::ReEstablishConnection()
+{
+  m_commsCycling = true;
+  bool opened = false;
+  for (int attempt = 0; attempt < kReEstablishAttempts && !opened; ++attempt)
+    opened = CommsOpen();
+  m_commsCycling = false;
+  return opened;
+}
+
+void CUDPCommsServer::ReadThread()
+{
+  while (m_readThreadRunning)
+    if (!ReadSocket())
+      std::this_thread::sleep_for(kClosedPause);
+}
+
+bool CUDPCommsServer::ReadSocket()
+{
+  if (!m_commsOpened)
+    return false;
+  const SOCKET s = m_socket.load();
+  if (s == INVALID_SOCKET)
+    return false;
+  WSAPOLLFD fd{s, POLLIN, 0};
+  if (WSAPoll(&fd, 1, kPollTimeout) <= 0 || !(fd.revents & POLLIN))
+    return true;
+  static thread_local std::vector<unsigned char> datagram(kDatagramLimit);
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof from;
+  const ssize_t got = recvfrom(s, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (got > 0)
+    Enqueue(from.sin_addr.s_addr, datagram.data(), static_cast<size_t>(got));
+  return true;
+}
+
+void CUDPCommsServer::Enqueue(DWORD address, const unsigned char* bytes, size_t count)
+{
+  std::lock_guard lock(m_queueLock);
+  const auto queue = m_queues.find(address);
+  if (queue == m_queues.end())
+    return; // nobody listens to this sender yet
+  Queue& q = queue->second;
+  // Only the newest bytes can stay: the older ones would be dropped one by one anyway.
+  const size_t kept = std::min(count, kQueueLimit);
+  q.insert(q.end(), bytes + (count - kept), bytes + count);
+  if (q.size() > kQueueLimit)
+    q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(q.size() - kQueueLimit));
+}
+
+bool CUDPCommsServer::CommsError(UINT stringId)
+{
+  if (stringId != 0) {
+    m_lastErrorStringID = stringId;
+    m_lastError = 0;
+    return false;
+  }
+  const DWORD error = static_cast<DWORD>(platform::net::ToWindowsSocketError(WSAGetLastError()));
+  m_lastError = error;
+  switch (error) {
+  case 10049:
+    m_lastErrorStringID = kAddressNotLocal;
+    break;
+  case 10053:
+  case 10054:
+  case 10057:
+  case 10058:
+    m_lastErrorStringID = kCommsTerminated;
+    break;
+  case 10060:
+  case 10065:
+    m_lastErrorStringID = kNotResponding;
+    break;
+  case 10061:
+    m_lastErrorStringID = kRefused;
+    break;
+  case 2:
+    m_lastErrorStringID = kNotFound;
+    break;
+  default:
+    m_lastErrorStringID = kSocketError;
+  }
+  return false;
+}
+
+bool CUDPCommsServer::WriteBytesTo(DWORD address, WORD port, const unsigned char* buffer, DWORD count,
+                                   DWORD* written)
+{
+  if (m_commsCycling) {
+    *written = 0;
+    return true;
+  }
+  if (!m_commsOpened)
+    return false;
+  *written = 0;
+  if (count == 0 || buffer == nullptr)
+    return false;
+  const sockaddr_in to = SocketAddress(address, port);
+  std::lock_guard lock(m_stateLock);
+  const SOCKET s = m_socket.load();
+  if (s == INVALID_SOCKET || !m_commsOpened)
+    return false;
+  const ssize_t sent =
+      sendto(s, buffer, count, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  if (sent < 0)
+    return false;
+  *written = static_cast<DWORD>(sent);
+  return true;
+}
+
+void CUDPCommsServer::AddUser()
+{
+  ++m_users;
+}
+
+bool CUDPCommsServer::RemoveUser()
+{
+  return --m_users < 1;
+}
+
+DWORD CUDPCommsServer::MoveOut(Queue& queue, unsigned char* buffer, DWORD count)
+{
+  const DWORD moved = static_cast<DWORD>(std::min<size_t>(count, queue.size()));
+  std::copy_n(queue.begin(), moved, buffer);
+  queue.erase(queue.begin(), queue.begin() + moved);
+  return moved;
+}
+
+DWORD CUDPCommsServer::ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count)
+{
+  std::lock_guard lock(m_queueLock);
+  return MoveOut(m_queues[address], buffer, count);
+}
+
+DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address)
+{
+  std::lock_guard lock(m_queueLock);
+  for (auto& [sender, queue] : m_queues)
+    if (!queue.empty()) {
+      *address = sender;
+      return MoveOut(queue, buffer, count);
+    }
+  return 0;
+}
+
+void CUDPCommsServer::PurgeFrom(DWORD address)
+{
+  std::lock_guard lock(m_queueLock);
+  m_queues[address].clear();
+}

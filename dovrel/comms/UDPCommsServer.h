@@ -1,0 +1,94 @@
+// CUDPCommsServer: the one socket and read thread of a local UDP port, shared by every UDP
+// transport that listens on that port. The read thread sorts the arriving datagrams into one
+// byte queue per sender address; each transport reads and purges the queue of its own peer.
+// A sender is heard from the first read or purge of its queue on; datagrams from a sender
+// without a queue are dropped. A queue keeps the newest 65536 bytes.
+//
+// The read thread waits for the socket with poll (no descriptor-number limit) for at most
+// 100 ms at a time, so a close that clears its run flag joins it within that time.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+class CUDPCommsServer {
+public:
+  // String-table ids of the socket failures.
+  static constexpr UINT kAddressNotLocal = 15837; // the local address is not the machine network's
+  static constexpr UINT kCommsTerminated = 15832; // "Socket Comms Terminated"
+  static constexpr UINT kSocketError = 15833;     // "Socket Error %d"
+  static constexpr UINT kNotResponding = 15834;   // the receiver does not respond
+  static constexpr UINT kNotFound = 15835;        // the same text, for error 2
+  static constexpr UINT kRefused = 15836;         // "Server Refused Connection"
+
+  // The most bytes a sender's queue keeps.
+  static constexpr size_t kQueueLimit = 65536;
+
+  // `address` in network byte order, `port` in host order.
+  CUDPCommsServer(DWORD address, WORD port);
+  // Closes the socket and joins the read thread when open.
+  ~CUDPCommsServer();
+  CUDPCommsServer(const CUDPCommsServer&) = delete;
+  CUDPCommsServer& operator=(const CUDPCommsServer&) = delete;
+
+  // Binds the socket and starts the read thread; true at once when already open (shared).
+  bool CommsOpen();
+  // Stops and joins the read thread and closes the socket; false while an open is under way.
+  bool CommsClose();
+  // Closes and opens again, up to five times, while writes report success with nothing sent.
+  bool ReEstablishConnection();
+  // One wait for a datagram and its sorting into its sender's queue; false when not open.
+  bool ReadSocket();
+  // Records a failure (`stringId` 0: the socket's last error, by the socket error table).
+  bool CommsError(UINT stringId);
+
+  bool WriteBytesTo(DWORD address, WORD port, const unsigned char* buffer, DWORD count, DWORD* written);
+  void AddUser();
+  // True when no user is left.
+  bool RemoveUser();
+  // Moves up to `count` bytes from the front of `address`'s queue (made when missing).
+  DWORD ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count);
+  // From the first non-empty queue in ascending address order; 0 when every queue is empty.
+  DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address);
+  // Empties `address`'s queue (made when missing).
+  void PurgeFrom(DWORD address);
+
+  DWORD GetLastError() const { return m_lastError.load(); }
+  UINT LastErrorStringID() const { return m_lastErrorStringID.load(); }
+  bool IsOpen() const { return m_commsOpened.load(); }
+
+private:
+  // Addresses in network byte order, ordered as numbers (127.0.0.3 before 127.0.1.2).
+  struct AddressOrder {
+    bool operator()(DWORD a, DWORD b) const;
+  };
+  using Queue = std::deque<unsigned char>;
+
+  bool OpenSocket();
+  void Shut();
+  void ReadThread();
+  void Enqueue(DWORD address, const unsigned char* bytes, size_t count);
+  static DWORD MoveOut(Queue& queue, unsigned char* buffer, DWORD count);
+
+  std::atomic<int> m_socket;
+  const DWORD m_address;
+  const WORD m_port;
+  std::atomic<bool> m_commsCycling{false};
+  std::atomic<bool> m_commsOpened{false};
+  std::atomic<bool> m_commsOpening{false};
+  std::atomic<bool> m_readThreadRunning{false};
+  std::atomic<int> m_users{0};
+  std::atomic<UINT> m_lastErrorStringID{0};
+  std::atomic<DWORD> m_lastError{0};
+  std::map<DWORD, Queue, AddressOrder> m_queues;
+  std::thread m_readThread;
+  // Guards the receive queues.
+  std::mutex m_queueLock;
+  // Serialises opens, closes and re-establishing, and the socket's close against a send.
+  std::mutex m_stateLock;
+};

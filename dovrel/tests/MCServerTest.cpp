@@ -1,0 +1,379 @@
+#include "dovrel/comms/KorvelmMCServer.h"
+#include "dovrel/comms/KorvelmMCServerComms.h"
+
+#include "dovrel/comms/SerialComms.h"
+#include "dovrel/tests/support/KorvelmModem.h"
+#include "testsupport/FuzzSeeds.h"
+#include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace mcserver_tests {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::LineSettings;
+using testsupport::PtyLine;
+using testsupport::ScopedComName;
+
+constexpr auto kPatience = 10s;
+constexpr BYTE kModemPort = 16;
+
+XMLComms ServerRecord(BYTE port = kModemPort)
+{
+  XMLComms comms;
+  comms.ConnectionType = L"Zodivo Server";
+  comms.ComPortNum = port;
+  return comms;
+}
+
+CommsWaits QuickWaits()
+{
+  CommsWaits waits;
+  waits.McInitLongPause = 0;
+  waits.McInitShortPause = 0;
+  // The pseudo-terminal drops what its far end has not taken yet when the start-up purges it.
+  waits.McInitPurgePause = 50;
+  waits.McReplyLimit = 300;
+  waits.McOpenPollPause = 0;
+  return waits;
+}
+
+std::unique_ptr<CKorvelmMCServer> Server(BYTE port = kModemPort)
+{
+  auto server = std::make_unique<CKorvelmMCServer>(ServerRecord(port));
+  server->SetWaits(QuickWaits());
+  return server;
+}
+
+std::string StartUpBytes()
+{
+  std::string bytes = "@REG18:84H\r\n@RST\r\n@RON\r\n";
+  for (const char* n : {"001", "002", "003", "004", "005", "006", "007", "008", "009", "010"})
+    bytes += std::string("@TXT") + n + "C4A0006\x03\r\n@TXT" + n + "T30087\x03\r\n";
+  return bytes + "@ROF\r\n@BCL\r\n@RST\r\n@ROF\r\n@RON\r\n";
+}
+
+std::string Take(CKorvelmMCServer& server, int channel, int timeOut = 0)
+{
+  unsigned char buffer[CKorvelmMCServer::kQueueLimit + 16];
+  const DWORD got = server.ReadChannel(channel, buffer, sizeof buffer, timeOut);
+  return std::string(reinterpret_cast<char*>(buffer), got);
+}
+
+size_t ThreadCount()
+{
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+class MCServerTest : public ::testing::Test {
+protected:
+  PtyLine line_;
+  ScopedComName name_{kModemPort, line_.SlavePath()};
+};
+
+TEST_F(MCServerTest, OpeningInitialisesTheModemAtItsLineSettings)
+{
+  KorvelmModem modem(line_);
+  auto server = Server();
+  bool resetDone = true;
+  ASSERT_TRUE(server->CommsOpen(resetDone));
+  EXPECT_FALSE(resetDone);
+  EXPECT_TRUE(server->IsOpen());
+  EXPECT_EQ(modem.Heard(), StartUpBytes());
+  EXPECT_EQ(line_.Line(), (LineSettings{38400, 8, NOPARITY, ONESTOPBIT}));
+  // Open already: nothing is sent again.
+  EXPECT_TRUE(server->CommsOpen(resetDone));
+  EXPECT_EQ(modem.Heard(), StartUpBytes());
+}
+
+// Which start-up commands the modem acknowledges, and what the open reports.
+struct AcknowledgeCase {
+  const char* name;
+  const char* acknowledged; // the commands answered with "P0", as one text
+  bool resetDone;
+};
+
+TEST_F(MCServerTest, AnUnacknowledgedStartUpFailsTheOpenAndALaterOneSucceeds)
+{
+  const AcknowledgeCase cases[] = {
+      {"silent modem", "", true},
+      {"reset only", "@RST\r\n", false},
+      {"no radio on", "@RST\r\n@ROF\r\n", false},
+  };
+  auto server = Server();
+  for (const AcknowledgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string acknowledged = c.acknowledged;
+    KorvelmModem modem(line_, [acknowledged](const std::string& line, bool afterClear) {
+      return afterClear && acknowledged.find(line) != std::string::npos ? "P0\r\n" : "";
+    });
+    bool resetDone = !c.resetDone;
+    EXPECT_FALSE(server->CommsOpen(resetDone));
+    EXPECT_EQ(resetDone, c.resetDone);
+    EXPECT_FALSE(server->IsOpen());
+  }
+  KorvelmModem modem(line_);
+  bool resetDone = true;
+  EXPECT_TRUE(server->CommsOpen(resetDone));
+  EXPECT_TRUE(server->IsOpen());
+}
+
+TEST_F(MCServerTest, MissingAndHeldPortsReportTheirTexts)
+{
+  {
+    ScopedComName missing(17, "/nonexistent/velmora-modem");
+    auto server = Server(17);
+    bool resetDone = false;
+    EXPECT_FALSE(server->CommsOpen(resetDone));
+    EXPECT_EQ(server->LastErrorStringID(), IDS_COMM_PORT_MISSING);
+    EXPECT_EQ(server->GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  }
+  KorvelmModem modem(line_);
+  auto server = Server();
+  XMLComms serial = ServerRecord();
+  serial.BaudRate[0] = 9600;
+  CSerialComms holder(serial);
+  ASSERT_TRUE(holder.CommsOpen());
+  bool resetDone = false;
+  EXPECT_FALSE(server->CommsOpen(resetDone));
+  EXPECT_EQ(server->LastErrorStringID(), IDS_COMM_PORT_IN_USE);
+  EXPECT_EQ(server->GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // The failed open is over: the next one really opens.
+  EXPECT_FALSE(server->CommsOpen(resetDone));
+  EXPECT_FALSE(server->IsOpen());
+  holder.CommsClose();
+  EXPECT_TRUE(server->CommsOpen(resetDone));
+  EXPECT_TRUE(server->IsOpen());
+}
+
+TEST_F(MCServerTest, ModemLinesReachTheirChannelsThroughTheReadThread)
+{
+  KorvelmModem modem(line_);
+  auto server = Server();
+  bool resetDone = false;
+  ASSERT_TRUE(server->CommsOpen(resetDone));
+  CKorvelmMCServerComms transport(ServerRecord());
+  transport.SetServer(server.get(), 3, false);
+  ASSERT_TRUE(transport.CommsOpen());
+  server->ClearChannel(3);
+  modem.Send("RXT..3ABC\r\nRXT..4XYZ\r\nRXT..xNO\r\nRXT..3DEF\r\n");
+  std::string got;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        unsigned char buffer[64];
+        DWORD read = 0;
+        if (transport.ReadBytes(buffer, sizeof buffer, &read, 10))
+          got.append(reinterpret_cast<char*>(buffer), read);
+        return got.size() >= 10;
+      },
+      kPatience, 0ms));
+  EXPECT_EQ(got, "ABC\r\nDEF\r\n");
+  // The non-digit channel went whole to the general queue; channel 4 had no queue.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return server->GeneralQueueSize() == 10; }, kPatience));
+  unsigned char buffer[16];
+  int channel = -1;
+  EXPECT_EQ(server->ReadAnyChannel(buffer, sizeof buffer, channel), 0u);
+  EXPECT_EQ(channel, -1);
+}
+
+// The modem's reply to a written command and what channel 0 holds when the write returns.
+struct ReplyCase {
+  const char* reply;
+  const char* queued;
+};
+
+TEST_F(MCServerTest, AWriteCollectsTheModemsReplyIntoChannelZero)
+{
+  const ReplyCase cases[] = {
+      {"P0\r\n", "P0\r\n"},
+      {"P1\r\nP0\r\n", "P1\r\nP0\r\n"},
+      {"P1\r\n", "P1\r\n"},
+      {"", ""},
+  };
+  KorvelmModem modem(line_);
+  auto server = Server();
+  bool resetDone = false;
+  ASSERT_TRUE(server->CommsOpen(resetDone));
+  CKorvelmMCServerComms transport(ServerRecord());
+  transport.SetServer(server.get(), 0, true);
+  ASSERT_TRUE(transport.CommsOpen());
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.reply);
+    // The modem's thread may still answer a line after this case: it holds its own copy.
+    modem.SetAnswer([reply = std::string(c.reply)](const std::string& line, bool) {
+      return line == "GET/M/WI\r\n" ? reply : "";
+    });
+    const std::string command = "GET/M/WI\r\n";
+    DWORD written = 0;
+    ASSERT_TRUE(transport.WriteBytes(reinterpret_cast<const unsigned char*>(command.data()),
+                                     static_cast<DWORD>(command.size()), &written));
+    EXPECT_EQ(written, command.size());
+    EXPECT_EQ(Take(*server, 0), c.queued);
+  }
+}
+
+TEST_F(MCServerTest, CloseJoinsTheReadThreadAndFreesThePort)
+{
+  KorvelmModem modem(line_);
+  const size_t threadsBefore = ThreadCount();
+  auto server = Server();
+  bool resetDone = false;
+  ASSERT_TRUE(server->CommsOpen(resetDone));
+  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  CKorvelmMCServerComms transport(ServerRecord());
+  transport.SetServer(server.get(), 2, false);
+  ASSERT_TRUE(transport.CommsOpen());
+  EXPECT_TRUE(transport.CommsClose());
+  EXPECT_FALSE(transport.CommsIsOpen());
+  EXPECT_TRUE(server->IsOpen());
+
+  EXPECT_TRUE(server->CommsClose());
+  EXPECT_FALSE(server->IsOpen());
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  DWORD written = 0;
+  const unsigned char byte = 'x';
+  EXPECT_FALSE(server->Write(&byte, 1, &written, 0));
+  CSerialComms other(ServerRecord());
+  EXPECT_TRUE(other.CommsOpen());
+  other.CommsClose();
+}
+
+// A modem line and where it goes: the channel whose queue holds the bytes, or -1 for the
+// general queue, or -2 for nowhere (a channel without a queue).
+struct DispatchCase {
+  std::string line;
+  int channel;
+  std::string queued;
+};
+
+TEST(MCServerLines, EachLineGoesToItsQueue)
+{
+  const DispatchCase cases[] = {
+      {"RXT..3ABC\r\n", 3, "ABC\r\n"},
+      {"RXTab9Q\r\n", 9, "Q\r\n"},
+      {"RXT..0\x01\x02", 0, "\x01\x02"},
+      {"RXT..4XYZ\r\n", -2, ""},
+      {"RXT..xABC\r\n", -1, "RXT..xABC\r\n"},
+      {"RXT..3", -1, "RXT..3"},
+      {"rxt..3ABC\r\n", -1, "rxt..3ABC\r\n"},
+      {"P0\r\n", -1, "P0\r\n"},
+      {std::string("RXT..\0ABC\r\n", 11), -1, std::string("RXT..\0ABC\r\n", 11)},
+  };
+  int seed = 0;
+  for (const DispatchCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    testsupport::LeaveFuzzSeed("mcserverline", "line" + std::to_string(seed++), c.line);
+    CKorvelmMCServer server(ServerRecord());
+    for (int channel : {0, 3, 9})
+      server.ClearChannel(channel);
+    server.DispatchLine(c.line);
+    EXPECT_EQ(server.GeneralQueueSize(), c.channel == -1 ? c.queued.size() : 0u);
+    for (int channel : {0, 3, 9})
+      EXPECT_EQ(Take(server, channel), channel == c.channel ? c.queued : "") << channel;
+  }
+}
+
+TEST(MCServerLines, AFullQueueKeepsItsNewestBytes)
+{
+  CKorvelmMCServer server(ServerRecord());
+  server.ClearChannel(3);
+  std::string sent;
+  for (int i = 0; sent.size() < CKorvelmMCServer::kQueueLimit; ++i) {
+    const std::string payload =
+        std::string(1000, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\r\n";
+    server.DispatchLine("RXT..3" + payload);
+    server.DispatchLine("GENERAL" + payload);
+    sent += payload;
+  }
+  sent = sent.substr(sent.size() - CKorvelmMCServer::kQueueLimit);
+  EXPECT_EQ(server.GeneralQueueSize(), CKorvelmMCServer::kQueueLimit);
+  // One byte more into a full queue: the length stays, the oldest byte goes.
+  server.DispatchLine("RXT..3Z");
+  EXPECT_EQ(Take(server, 3), sent.substr(1) + "Z");
+}
+
+TEST(MCServerLines, AChannelReadPausesBetweenItsLooks)
+{
+  CKorvelmMCServer server(ServerRecord());
+  server.ClearChannel(5);
+  timespec before{}, after{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+  EXPECT_EQ(Take(server, 5, 300), "");
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+  const double used = (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
+  // Looking without a pause would keep the thread busy for the whole 300 ms.
+  EXPECT_LT(used, 0.1);
+  // No time-out: one look.
+  EXPECT_EQ(Take(server, 5, 0), "");
+}
+
+TEST(MCServerTransport, WithoutAServerEverythingFails)
+{
+  CKorvelmMCServerComms transport(ServerRecord());
+  unsigned char byte = 0;
+  DWORD count = 7;
+  EXPECT_FALSE(transport.CommsOpen());
+  EXPECT_FALSE(transport.CommsClose());
+  EXPECT_FALSE(transport.ReadBytes(&byte, 1, &count, 0));
+  EXPECT_EQ(count, 7u);
+  EXPECT_FALSE(transport.WriteBytes(&byte, 1, &count));
+  transport.PurgeTXRX();
+  transport.PurgeTX();
+  transport.PurgeRX();
+  bool wrapped = true;
+  EXPECT_TRUE(transport.CycleComms(wrapped, true));
+  EXPECT_TRUE(wrapped);
+}
+
+TEST(MCServerTransport, OpensOnlyOnAnOpenServerAndReadsItsChannel)
+{
+  CKorvelmMCServer server(ServerRecord());
+  server.SetWaits(QuickWaits());
+  CKorvelmMCServerComms transport(ServerRecord());
+  transport.SetWaits(QuickWaits());
+  transport.SetServer(&server, 3, false);
+  EXPECT_FALSE(transport.CommsOpen());
+  EXPECT_FALSE(transport.CommsIsOpen());
+  server.ClearChannel(3);
+  unsigned char buffer[16];
+  DWORD read = 9;
+  EXPECT_FALSE(transport.ReadBytes(buffer, sizeof buffer, &read, 0));
+  EXPECT_EQ(read, 0u);
+  server.DispatchLine("RXT..3ABC\r\n");
+  EXPECT_TRUE(transport.ReadBytes(buffer, sizeof buffer, &read, 0));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "ABC\r\n");
+  // A purge empties every channel queue.
+  server.ClearChannel(4);
+  server.DispatchLine("RXT..3ABC\r\n");
+  server.DispatchLine("RXT..4ABC\r\n");
+  transport.PurgeRX();
+  int channel = -1;
+  EXPECT_EQ(server.ReadAnyChannel(buffer, sizeof buffer, channel), 0u);
+}
+
+TEST(MCServerTransport, IdentityAndFactory)
+{
+  CCommsAbstractionLayer* made = nullptr;
+  CCommsAbstractionLayer::CreateCommsObject(ServerRecord(), &made);
+  std::unique_ptr<CCommsAbstractionLayer> transport(made);
+  ASSERT_NE(dynamic_cast<CKorvelmMCServerComms*>(made), nullptr);
+  EXPECT_EQ(made->Identifier(), CString(L"Zodivo Server"));
+  EXPECT_EQ(CKorvelmMCServerComms::StaticIdentifier(), made->Identifier());
+  EXPECT_EQ(made->CurrentSpeed(), 0u);
+  EXPECT_EQ(made->GetCommsType(), SerialCable);
+  EXPECT_FALSE(made->CommsIsOpen());
+}
+
+} // namespace
+} // namespace mcserver_tests

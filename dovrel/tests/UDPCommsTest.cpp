@@ -1,0 +1,462 @@
+#include "dovrel/comms/UDPComms.h"
+
+#include "dovrel/comms/UDPCommsServer.h"
+#include "platform/net/Winsock.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace udp_tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 10s;
+
+DWORD Address(const char* dotted)
+{
+  return inet_addr(dotted);
+}
+
+// A socket bound to `address` with a port from the system; `reuse` lets it share the port.
+SOCKET BoundSocket(const char* address, WORD port = 0, bool reuse = false)
+{
+  const SOCKET s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  if (reuse)
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port);
+  local.sin_addr.s_addr = Address(address);
+  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    closesocket(s);
+    return INVALID_SOCKET;
+  }
+  return s;
+}
+
+WORD PortOf(SOCKET s)
+{
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
+  return ntohs(local.sin_port);
+}
+
+// A local port nobody holds at the moment, from the system.
+WORD FreePort()
+{
+  const SOCKET s = BoundSocket("127.0.0.1");
+  const WORD port = PortOf(s);
+  closesocket(s);
+  return port;
+}
+
+bool PortIsFree(WORD port)
+{
+  const SOCKET s = BoundSocket("127.0.0.1", port);
+  if (s == INVALID_SOCKET)
+    return false;
+  closesocket(s);
+  return true;
+}
+
+size_t ThreadCount()
+{
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// A device on the loopback network at its own address.
+class Peer {
+public:
+  explicit Peer(const char* address) : socket_(BoundSocket(address)) {}
+  ~Peer() { closesocket(socket_); }
+
+  WORD Port() const { return PortOf(socket_); }
+
+  void SendTo(WORD port, const std::string& bytes) const
+  {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = Address("127.0.0.1");
+    ASSERT_EQ(sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // The next datagram and the port it came from; empty when none came in time.
+  std::string Receive(WORD* fromPort = nullptr) const
+  {
+    WSAPOLLFD fd{socket_, POLLIN, 0};
+    if (WSAPoll(&fd, 1, 10000) <= 0)
+      return {};
+    char buffer[2048];
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const ssize_t n =
+        recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+    if (fromPort != nullptr)
+      *fromPort = ntohs(from.sin_port);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
+
+private:
+  SOCKET socket_;
+};
+
+XMLComms Record(WORD localPort, const char* peer, WORD peerPort = 9)
+{
+  XMLComms comms;
+  comms.ConnectionType = L"UDP";
+  comms.ListenIPAddress = Address("127.0.0.1");
+  comms.ListenPort = localPort;
+  comms.DestinationIPAddress = Address(peer);
+  comms.DestinationPort = peerPort;
+  return comms;
+}
+
+std::unique_ptr<CUDPComms> Transport(const XMLComms& comms)
+{
+  auto transport = std::make_unique<CUDPComms>(comms);
+  CommsWaits waits;
+  waits.UdpOpenRetryPause = 0;
+  transport->SetWaits(waits);
+  return transport;
+}
+
+// Everything the transport's peer sent, read until `expected` came or the patience ran out.
+std::string ReadUntil(CUDPComms& transport, const std::string& expected)
+{
+  std::string got;
+  testsupport::WaitFor(
+      [&] {
+        unsigned char buffer[4096];
+        DWORD read = 0;
+        EXPECT_TRUE(transport.ReadBytes(buffer, sizeof buffer, &read, 10));
+        got.append(reinterpret_cast<char*>(buffer), read);
+        return got.size() >= expected.size();
+      },
+      kPatience, 0ms);
+  return got;
+}
+
+bool Write(CUDPComms& transport, const std::string& text)
+{
+  DWORD written = 0;
+  return transport.WriteBytes(reinterpret_cast<const unsigned char*>(text.data()),
+                              static_cast<DWORD>(text.size()), &written) &&
+         written == text.size();
+}
+
+class UDPCommsTest : public ::testing::Test {
+protected:
+  const WORD port_ = FreePort();
+};
+
+TEST_F(UDPCommsTest, TwoTransportsOnOnePortEachHearTheirOwnPeer)
+{
+  Peer two("127.0.0.2");
+  Peer three("127.0.0.3");
+  auto a = Transport(Record(port_, "127.0.0.2", two.Port()));
+  auto b = Transport(Record(port_, "127.0.0.3", three.Port()));
+  ASSERT_TRUE(a->CommsOpen()) << a->GetLastError();
+  ASSERT_TRUE(b->CommsOpen());
+  a->PurgeRX();
+  b->PurgeRX();
+  two.SendTo(port_, "from two");
+  three.SendTo(port_, "from three");
+  EXPECT_EQ(ReadUntil(*a, "from two"), "from two");
+  EXPECT_EQ(ReadUntil(*b, "from three"), "from three");
+
+  // Both send through the one socket, so each peer hears the shared local port.
+  ASSERT_TRUE(Write(*a, "to two"));
+  ASSERT_TRUE(Write(*b, "to three"));
+  WORD from = 0;
+  EXPECT_EQ(two.Receive(&from), "to two");
+  EXPECT_EQ(from, port_);
+  EXPECT_EQ(three.Receive(&from), "to three");
+  EXPECT_EQ(from, port_);
+}
+
+TEST_F(UDPCommsTest, APeerIsHeardFromTheFirstReadOn)
+{
+  Peer two("127.0.0.2");
+  Peer three("127.0.0.3");
+  auto a = Transport(Record(port_, "127.0.0.2"));
+  auto b = Transport(Record(port_, "127.0.0.3"));
+  ASSERT_TRUE(a->CommsOpen());
+  b->PurgeRX();
+  // The socket keeps the order of arrival: once three's mark is queued, two's bytes were seen.
+  two.SendTo(port_, "too early");
+  three.SendTo(port_, "mark");
+  ASSERT_EQ(ReadUntil(*b, "mark"), "mark");
+  unsigned char buffer[64];
+  DWORD read = 9;
+  EXPECT_TRUE(a->ReadBytes(buffer, sizeof buffer, &read, 0));
+  EXPECT_EQ(read, 0u);
+  two.SendTo(port_, "heard");
+  EXPECT_EQ(ReadUntil(*a, "heard"), "heard");
+}
+
+TEST_F(UDPCommsTest, AFullQueueKeepsTheNewestBytes)
+{
+  Peer two("127.0.0.2");
+  Peer three("127.0.0.3");
+  auto a = Transport(Record(port_, "127.0.0.2"));
+  auto b = Transport(Record(port_, "127.0.0.3"));
+  ASSERT_TRUE(a->CommsOpen());
+  a->PurgeRX();
+  b->PurgeRX();
+  std::string sent;
+  for (int i = 0; sent.size() < 70000; ++i) {
+    std::string datagram(1400, '\0');
+    for (size_t j = 0; j < datagram.size(); ++j)
+      datagram[j] = static_cast<char>((i * 7 + j) % 251);
+    two.SendTo(port_, datagram);
+    sent += datagram;
+  }
+  three.SendTo(port_, "end");
+  ASSERT_EQ(ReadUntil(*b, "end"), "end");
+  std::string kept;
+  unsigned char buffer[8192];
+  DWORD read = 0;
+  do {
+    ASSERT_TRUE(a->ReadBytes(buffer, sizeof buffer, &read, 0));
+    kept.append(reinterpret_cast<char*>(buffer), read);
+  } while (read > 0);
+  ASSERT_EQ(kept.size(), CUDPCommsServer::kQueueLimit);
+  EXPECT_TRUE(kept == sent.substr(sent.size() - kept.size()));
+}
+
+TEST_F(UDPCommsTest, ReadAnyBytesTakesTheLowerAddressFirst)
+{
+  // As numbers 127.0.0.3 is the lower address, though its bytes in network order are not.
+  Peer high("127.0.1.2");
+  Peer low("127.0.0.3");
+  Peer marker("127.0.0.9");
+  auto h = Transport(Record(port_, "127.0.1.2"));
+  auto l = Transport(Record(port_, "127.0.0.3"));
+  auto m = Transport(Record(port_, "127.0.0.9"));
+  ASSERT_TRUE(h->CommsOpen());
+  h->PurgeRX();
+  l->PurgeRX();
+  m->PurgeRX();
+  high.SendTo(port_, "high");
+  low.SendTo(port_, "low");
+  marker.SendTo(port_, "mark");
+  ASSERT_EQ(ReadUntil(*m, "mark"), "mark");
+
+  unsigned char buffer[64];
+  DWORD read = 0;
+  EXPECT_EQ(h->ReadAnyBytes(buffer, sizeof buffer, &read, 0), Address("127.0.0.3"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "low");
+  EXPECT_EQ(h->ReadAnyBytes(buffer, sizeof buffer, &read, 0), Address("127.0.1.2"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "high");
+  EXPECT_EQ(h->ReadAnyBytes(buffer, sizeof buffer, &read, 10), 0u);
+  EXPECT_EQ(read, 0u);
+}
+
+TEST_F(UDPCommsTest, WritesNeedAnOpenTransportAndBytes)
+{
+  Peer two("127.0.0.2");
+  auto a = Transport(Record(port_, "127.0.0.2", two.Port()));
+  const unsigned char byte = 'x';
+  DWORD written = 7;
+  EXPECT_FALSE(a->WriteBytes(&byte, 1, &written));
+  EXPECT_EQ(written, 0u);
+  ASSERT_TRUE(a->CommsOpen());
+  EXPECT_FALSE(a->WriteBytes(&byte, 0, &written));
+  EXPECT_FALSE(a->WriteBytes(nullptr, 1, &written));
+  // Any address and port, as given.
+  ASSERT_TRUE(a->WriteBytesTo(Address("127.0.0.2"), two.Port(), &byte, 1, &written));
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(two.Receive(), "x");
+}
+
+TEST_F(UDPCommsTest, TheLastUserClosesThePortAndJoinsTheReadThread)
+{
+  Peer two("127.0.0.2");
+  const size_t threadsBefore = ThreadCount();
+  auto a = Transport(Record(port_, "127.0.0.2", two.Port()));
+  auto b = Transport(Record(port_, "127.0.0.3"));
+  ASSERT_TRUE(a->CommsOpen());
+  ASSERT_TRUE(b->CommsOpen());
+  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  EXPECT_FALSE(PortIsFree(port_));
+
+  // A close keeps the shared server: the transport still writes, and opens again at once.
+  EXPECT_TRUE(a->CommsClose());
+  EXPECT_TRUE(a->CommsIsOpen());
+  EXPECT_TRUE(Write(*a, "still"));
+  EXPECT_EQ(two.Receive(), "still");
+  EXPECT_TRUE(a->CommsOpen());
+
+  a.reset();
+  EXPECT_FALSE(PortIsFree(port_));
+  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  b.reset();
+  EXPECT_TRUE(PortIsFree(port_));
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST_F(UDPCommsTest, CyclingReopensTheSocketAndWrapsAtTheFifth)
+{
+  Peer two("127.0.0.2");
+  auto a = Transport(Record(port_, "127.0.0.2", two.Port()));
+  ASSERT_TRUE(a->CommsOpen());
+  a->PurgeRX();
+  bool wrapped = true;
+  ASSERT_TRUE(a->CycleComms(wrapped, true));
+  EXPECT_FALSE(wrapped);
+  for (int cycle = 1; cycle <= 5; ++cycle) {
+    ASSERT_TRUE(a->CycleComms(wrapped, false));
+    EXPECT_EQ(wrapped, cycle == 5) << cycle;
+  }
+  two.SendTo(port_, "after");
+  EXPECT_EQ(ReadUntil(*a, "after"), "after");
+  EXPECT_TRUE(Write(*a, "back"));
+  EXPECT_EQ(two.Receive(), "back");
+}
+
+TEST_F(UDPCommsTest, TransportsOfOnePortComeAndGoOnSeveralThreads)
+{
+  std::vector<std::thread> threads;
+  std::atomic<int> opened{0};
+  for (const char* peer : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+    threads.emplace_back([&, peer] {
+      for (int i = 0; i < 20; ++i) {
+        auto transport = Transport(Record(port_, peer));
+        if (transport->CommsOpen())
+          ++opened;
+        transport->PurgeRX();
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(opened, 80);
+  EXPECT_TRUE(PortIsFree(port_));
+}
+
+// A bound address the open cannot take, and the failure it reports.
+struct BindFailureCase {
+  const char* name;
+  const char* listen;
+  bool holdPort;
+  DWORD error;
+  UINT stringId;
+};
+
+TEST_F(UDPCommsTest, ABindFailureReportsTheSocketErrorTable)
+{
+  const BindFailureCase cases[] = {
+      {"port held without sharing", "127.0.0.1", true, 10048, CUDPCommsServer::kSocketError},
+      {"address not on this machine", "192.0.2.1", false, 10049, CUDPCommsServer::kAddressNotLocal},
+  };
+  for (const BindFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SOCKET holder = c.holdPort ? BoundSocket("127.0.0.1", port_) : INVALID_SOCKET;
+    XMLComms comms = Record(port_, "127.0.0.2");
+    comms.ListenIPAddress = Address(c.listen);
+    auto a = Transport(comms);
+    EXPECT_FALSE(a->CommsOpen());
+    EXPECT_FALSE(a->CommsIsOpen());
+    EXPECT_EQ(a->GetLastError(), c.error);
+    EXPECT_EQ(a->LastErrorStringID(), c.stringId);
+    if (holder != INVALID_SOCKET)
+      closesocket(holder);
+  }
+}
+
+TEST(UDPCommsServerErrors, GivenIdsAndTheSocketErrorTable)
+{
+  CUDPCommsServer server(inet_addr("127.0.0.1"), 0);
+  const std::pair<int, UINT> cases[] = {
+      {ECONNABORTED, CUDPCommsServer::kCommsTerminated},  {ECONNRESET, CUDPCommsServer::kCommsTerminated},
+      {ENOTCONN, CUDPCommsServer::kCommsTerminated},      {ETIMEDOUT, CUDPCommsServer::kNotResponding},
+      {EHOSTUNREACH, CUDPCommsServer::kNotResponding},    {ECONNREFUSED, CUDPCommsServer::kRefused},
+      {EADDRNOTAVAIL, CUDPCommsServer::kAddressNotLocal}, {EMSGSIZE, CUDPCommsServer::kSocketError},
+  };
+  for (const auto& [error, id] : cases) {
+    WSASetLastError(error);
+    EXPECT_FALSE(server.CommsError(0));
+    EXPECT_EQ(server.LastErrorStringID(), id) << error;
+    EXPECT_EQ(server.GetLastError(), static_cast<DWORD>(platform::net::ToWindowsSocketError(error)));
+  }
+  EXPECT_FALSE(server.CommsError(15834));
+  EXPECT_EQ(server.LastErrorStringID(), 15834u);
+  EXPECT_EQ(server.GetLastError(), 0u);
+}
+
+TEST(UDPCommsIdentity, ValuesAndFactory)
+{
+  const WORD port = FreePort();
+  CCommsAbstractionLayer* made = nullptr;
+  CCommsAbstractionLayer::CreateCommsObject(Record(port, "127.0.0.2"), &made);
+  std::unique_ptr<CCommsAbstractionLayer> transport(made);
+  ASSERT_NE(dynamic_cast<CUDPComms*>(made), nullptr);
+  EXPECT_EQ(made->Identifier(), CString(L"UDP"));
+  EXPECT_EQ(CUDPComms::StaticIdentifier(), CString(L"UDP"));
+  EXPECT_EQ(made->GetCommsType(), UDPLink);
+  EXPECT_EQ(made->CurrentSpeed(), 10000000u);
+  EXPECT_FALSE(made->AllowAutoBaudRateCycling());
+  EXPECT_FALSE(made->CommsIsOpen());
+}
+
+// A settings change on a UDP transport: whether it must be made again.
+struct UDPChangeCase {
+  const char* name;
+  void (*change)(XMLComms&);
+  bool reopen;
+};
+
+const UDPChangeCase kUDPChanges[] = {
+    {"nothing", [](XMLComms&) {}, false},
+    {"serial fields and password",
+     [](XMLComms& c) {
+       c.ComPortNum = 4;
+       c.BaudRate[0] = 9600;
+       c.Password = L"x";
+     },
+     false},
+    {"peer address", [](XMLComms& c) { c.DestinationIPAddress = inet_addr("127.0.0.3"); }, true},
+    {"peer port", [](XMLComms& c) { c.DestinationPort = 10; }, true},
+    {"local address", [](XMLComms& c) { c.ListenIPAddress = inet_addr("127.0.0.5"); }, true},
+    {"local port", [](XMLComms& c) { c.ListenPort = static_cast<WORD>(c.ListenPort + 1); }, true},
+    {"type text with a suffix", [](XMLComms& c) { c.ConnectionType = L"UDP 2"; }, false},
+};
+
+TEST(UDPCommsChange, ReopenOnlyWhenAnAddressOrPortChanges)
+{
+  const WORD port = FreePort();
+  for (const UDPChangeCase& c : kUDPChanges) {
+    SCOPED_TRACE(c.name);
+    CCommsAbstractionLayer* transport = nullptr;
+    CCommsAbstractionLayer::CreateCommsObject(Record(port, "127.0.0.2"), &transport);
+    ASSERT_NE(transport, nullptr);
+    XMLComms changed = Record(port, "127.0.0.2");
+    c.change(changed);
+    bool reopen = !c.reopen;
+    CCommsAbstractionLayer* before = transport;
+    CCommsAbstractionLayer::ChangeCommsObject(changed, &transport, reopen);
+    EXPECT_EQ(transport, before);
+    EXPECT_EQ(reopen, c.reopen);
+    EXPECT_EQ(transport->GetParameters(), changed);
+    delete transport;
+  }
+}
+
+} // namespace
+} // namespace udp_tests
