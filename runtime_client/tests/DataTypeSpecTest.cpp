@@ -41,8 +41,7 @@ std::int64_t OffsetOf(const McLib::IDataFieldLoader<T>& loader, Record record, T
 }
 
 // The text of the exception of kind E that `call` raises.
-template <class E>
-std::string ErrorText(const std::function<void()>& call)
+template <class E> std::string ErrorText(const std::function<void()>& call)
 {
   try {
     call();
