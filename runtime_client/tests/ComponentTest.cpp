@@ -2,6 +2,7 @@
 #include "runtime_client/Json.h"
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
+#include "runtime_client/tests/support/JsonText.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -13,13 +14,6 @@ using rctest::FakeRuntime;
 using rctest::HttpReply;
 
 namespace {
-
-Json::Value Parse(const std::string& text)
-{
-  Json::Value value;
-  EXPECT_TRUE(McLib::ParseJson(text, value)) << text;
-  return value;
-}
 
 class ComponentFixture : public ::testing::Test {
 protected:
@@ -89,7 +83,7 @@ TEST_F(ComponentFixture, PendingChangesAreReadBackAndSentInOneRequest)
   const auto puts = runtime.RequestsOf("PUT");
   ASSERT_EQ(puts.size(), 2u);
   EXPECT_EQ(puts[1].target, "components/auxGps/properties");
-  EXPECT_EQ(Parse(puts[1].body), Parse(R"({"connection": {"baud": 19200}})"));
+  EXPECT_EQ(rctest::JsonOf(puts[1].body), rctest::JsonOf(R"({"connection": {"baud": 19200}})"));
   EXPECT_NE(puts[1].body.find('\n'), std::string::npos); // styled
   EXPECT_FALSE(gps.HasPendingProperties());
   EXPECT_EQ(gps.GetProperty<int>("connection/baud"), 19200);
@@ -100,9 +94,9 @@ TEST_F(ComponentFixture, PendingChangesAreReadBackAndSentInOneRequest)
 TEST_F(ComponentFixture, ValuesMergeButTypedReadsTakeThePendingSideAlone)
 {
   Component c("c", &client);
-  c.Update(Parse(R"({"properties": {"a": {"b": 1, "c": 2}, "s": "text"}, "state": "Running"})"));
+  c.Update(rctest::JsonOf(R"({"properties": {"a": {"b": 1, "c": 2}, "s": "text"}, "state": "Running"})"));
   c.SetPropertyValue("a/c", 3);
-  EXPECT_EQ(c.GetPropertyValue("a"), Parse(R"({"b": 1, "c": 3})"));
+  EXPECT_EQ(c.GetPropertyValue("a"), rctest::JsonOf(R"({"b": 1, "c": 3})"));
   EXPECT_EQ(c.GetProperty<int>("a/b"), 1);
   EXPECT_EQ(c.GetProperty<int>("a/c"), 3);
   for (const char* path : {"a//b/", "/a/b", "a/b"})
@@ -118,7 +112,7 @@ TEST_F(ComponentFixture, ValuesMergeButTypedReadsTakeThePendingSideAlone)
   EXPECT_THROW(c.GetProperty<int>("s/deeper"), Json::Exception);
   c.ClearPendingProperties();
   EXPECT_FALSE(c.HasPendingProperties());
-  EXPECT_EQ(c.GetPropertyValue(""), Parse(R"({"a": {"b": 1, "c": 2}, "s": "text"})"));
+  EXPECT_EQ(c.GetPropertyValue(""), rctest::JsonOf(R"({"a": {"b": 1, "c": 2}, "s": "text"})"));
 }
 
 TEST_F(ComponentFixture, TheRuntimesAnswerSetsTheRequestedState)
@@ -147,13 +141,14 @@ TEST_F(ComponentFixture, PortsFollowTheDescriptionAndAreReused)
   Component c("ostrevel", &client);
   McLib::OutputPort* out = c.OutputPort("attitudeOutput");
   EXPECT_EQ(c.OutputPort("attitudeOutput"), out);
-  c.Update(Parse(R"({"ports": {"attitudeOutput": {"type": "Attitude"}, "slopeInput": {"type": "Attitude",
+  c.Update(
+      rctest::JsonOf(R"({"ports": {"attitudeOutput": {"type": "Attitude"}, "slopeInput": {"type": "Attitude",
     "direction": "input"}, "odd": {"type": "Speed", "direction": "sideways"}}})"));
   EXPECT_EQ(c.OutputPort("attitudeOutput"), out);
   EXPECT_EQ(out->TypeName(), "Attitude");
   EXPECT_EQ(c.InputPort("slopeInput")->TypeName(), "Attitude");
   EXPECT_EQ(c.OutputPort("odd")->TypeName(), "Speed");
-  c.Update(Parse(R"({"ports": {"attitudeOutput": {"type": "Attitude2"}}})"));
+  c.Update(rctest::JsonOf(R"({"ports": {"attitudeOutput": {"type": "Attitude2"}}})"));
   EXPECT_EQ(c.OutputPort("attitudeOutput"), out);
   EXPECT_EQ(out->TypeName(), "Attitude2");
   EXPECT_EQ(c.State(), ComponentState::Unavailable);
@@ -163,7 +158,8 @@ TEST_F(ComponentFixture, DeployedAndAvailableRecordsMoveTheState)
 {
   Component c(ComponentInfo("ntrip", "corrections_ntrip", "tcp"), &client);
   EXPECT_EQ(c.State(), ComponentState::Init);
-  c.Update(Parse(R"({"properties": {"system": {"type": "corrections_ntrip", "connection": "tcp"}, "m": 1},
+  c.Update(
+      rctest::JsonOf(R"({"properties": {"system": {"type": "corrections_ntrip", "connection": "tcp"}, "m": 1},
     "status": {"online": true}, "state": "Running"})"));
   c.SetProperty<std::string>("mountpoint", "RTCM3");
 
@@ -210,7 +206,7 @@ TEST_F(ComponentFixture, OperationsPostTheirArgumentsAndStatusIsRefreshed)
   const auto posts = runtime.RequestsOf("POST");
   ASSERT_EQ(posts.size(), 3u);
   EXPECT_EQ(posts[0].target, "components/body_imu/call/resetHeading");
-  EXPECT_EQ(Parse(posts[0].body), arguments);
+  EXPECT_EQ(rctest::JsonOf(posts[0].body), arguments);
 
   Json::Value status;
   status["online"] = true;
