@@ -1,12 +1,11 @@
 #include "runtime_client/tests/support/FakeRuntime.h"
+#include "runtime_client/tests/support/LoopbackUdp.h"
 
 #include "runtime_client/Json.h"
 #include "runtime_client/JsonPath.h"
 #include "runtime_client/PortPacket.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,15 +53,9 @@ std::string Tail(const std::vector<std::string>& path, std::size_t from)
 
 FakeRuntime::FakeRuntime() : m_http([this](const HttpRequest& request) { return Handle(request); })
 {
-  m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  if (::bind(m_udp, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&a), &length) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
+  m_udp = OpenLoopbackUdp(m_udpPort);
+  if (m_udp < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
     return;
-  m_udpPort = ntohs(a.sin_port);
   m_receiver = std::thread([this] { Receive(); });
 }
 
@@ -117,6 +110,12 @@ void FakeRuntime::AddComponent(const std::string& name, const std::string& type,
   c.properties["system"]["connection"] = connection;
   c.status = Json::Value(Json::objectValue);
   c.ports = ports;
+}
+
+void FakeRuntime::DeclarePorts(const std::string& type, const std::map<std::string, PortInfo>& ports)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_typePorts[type] = ports;
 }
 
 void FakeRuntime::SetComponentStatus(const std::string& name, const Json::Value& status)
@@ -211,12 +210,7 @@ bool FakeRuntime::SendRecord(const std::string& stream, const std::string& port,
   const std::uint16_t crc = McLib::Crc16Xmodem(frame.data() + 2, frame.size() - 2);
   frame.push_back(static_cast<unsigned char>(crc & 0xFF));
   frame.push_back(static_cast<unsigned char>(crc >> 8));
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(static_cast<std::uint16_t>(destination));
-  return ::sendto(m_udp, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
-         static_cast<ssize_t>(frame.size());
+  return SendLoopbackUdp(destination, frame.data(), frame.size(), m_udp);
 }
 
 void FakeRuntime::Receive()
@@ -338,6 +332,7 @@ HttpReply FakeRuntime::Components(const std::string& method, const std::vector<s
     c.type = body["type"].asString();
     c.connection = body["connection"].asString();
     c.state = "Init";
+    c.ports = m_typePorts[c.type];
     c.properties["system"]["type"] = c.type;
     c.properties["system"]["connection"] = c.connection;
     return Json200(Description(name));
@@ -386,6 +381,7 @@ void FakeRuntime::Deploy(const Json::Value& deployment)
     c.properties["system"]["type"] = c.type;
     c.properties["system"]["connection"] = c.connection;
     c.status = Json::Value(Json::objectValue);
+    c.ports = m_typePorts[c.type];
   }
   m_connections.clear();
   for (const Json::Value& connection : deployment["connections"])
@@ -537,7 +533,7 @@ HttpReply FakeRuntime::UdpClient(const std::string& method, const std::vector<st
   if (path.size() != 2)
     return NotFound();
   if (method == "DELETE")
-    return m_udpClients.erase(path[1]) ? kOk : NotFound();
+    return m_udpClients.erase(path[1]), kOk;
   if (method != "POST")
     return NotFound();
   Json::Value reply;

@@ -52,6 +52,8 @@ public:
   };
   void AddComponent(const std::string& name, const std::string& type, const std::string& connection,
                     const std::map<std::string, PortInfo>& ports = {}, const std::string& state = "Running");
+  // The ports every component of a type gets when a deployment or a request creates it.
+  void DeclarePorts(const std::string& type, const std::map<std::string, PortInfo>& ports);
   void SetComponentStatus(const std::string& name, const Json::Value& status);
   Json::Value ComponentProperties(const std::string& name) const;
   bool HasComponent(const std::string& name) const;
@@ -110,6 +112,7 @@ private:
   mutable std::mutex m_lock;
   std::map<std::pair<std::string, std::string>, Scripted> m_scripts;
   std::map<std::string, ComponentModel> m_components;
+  std::map<std::string, std::map<std::string, PortInfo>> m_typePorts;
   Json::Value m_deployment;
   std::map<std::string, Json::Value> m_templates;
   Json::Value m_componentTypes{Json::arrayValue};
