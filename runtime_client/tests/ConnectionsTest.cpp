@@ -2,6 +2,7 @@
 #include "runtime_client/Json.h"
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST_F(ConnectionsFixture, PeersAreOrderedAndStoredOnce)
 TEST_F(ConnectionsFixture, PeerRepliesAreSplitAtTheFirstDash)
 {
   PeerConnections peers(&client);
+  testsupport::LeaveFuzzSeed("peer_fuzz", "pairs", R"(["A-B-C", "x-y"])");
   runtime.Script("GET", "peers", HttpReply{200, R"(["A-B-C", "x-y"])"}, 1);
   ASSERT_TRUE(peers.Refresh());
   ASSERT_EQ(peers.Connections().size(), 2u);
@@ -106,10 +108,10 @@ TEST_F(ConnectionsFixture, PortConnectionsFollowTheRuntimesReplies)
 TEST_F(ConnectionsFixture, RefreshReadsEveryConnectionKind)
 {
   PortConnections ports(&client);
-  runtime.Script("GET", "all_connections",
-                 HttpReply{200, R"([{"output": "a.o", "input": "b.i", "type": "CircularBuffer", "buffers": 8},
-                   {"output": "a.o", "input": "c.i", "type": "Fancy"}, {"output": "a.o", "input": "d.i"}])"},
-                 1);
+  const char* const all = R"([{"output": "a.o", "input": "b.i", "type": "CircularBuffer", "buffers": 8},
+                   {"output": "a.o", "input": "c.i", "type": "Fancy"}, {"output": "a.o", "input": "d.i"}])";
+  testsupport::LeaveFuzzSeed("connection_fuzz", "kinds", all);
+  runtime.Script("GET", "all_connections", HttpReply{200, all}, 1);
   ASSERT_TRUE(ports.Refresh());
   ASSERT_EQ(ports.Connections().size(), 3u);
   EXPECT_EQ(ports.Connections()[0], (PortConnection{"a.o", "b.i", ConnectionType::CircularBuffer, 8}));

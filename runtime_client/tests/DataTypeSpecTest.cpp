@@ -1,4 +1,5 @@
 #include "runtime_client/DataTypeSpec.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,9 @@ const auto RuntimeErrorText = ErrorText<std::runtime_error>;
 TEST(DataTypeSpec, FieldsLieOneAfterAnotherFromTheStartOffset)
 {
   const DataTypeSpec spec = Spec(kPoints);
+  const std::string record(33, '\3');
+  testsupport::LeaveFuzzSeed("datatypespec_fuzz", "points",
+                             std::string(kPoints) + '\0' + "pts.y" + '\0' + record);
   for (const std::int64_t start : {0, 6}) {
     Record record(start + 33, 0);
     record[start + 4] = 3; // n

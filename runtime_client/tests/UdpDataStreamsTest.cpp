@@ -4,6 +4,7 @@
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
 #include "runtime_client/tests/support/JsonText.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ TEST_F(StreamsFixture, DatagramsAreRoutedByTheirDataIdWhileActive)
   int calls = 0;
   table.Resolve("imu.gyroOutput")->ConnectUpdated([&] { ++calls; });
   const Record datagram = Datagram(3);
+  testsupport::LeaveFuzzSeed("datagram_fuzz", "routed", "\3" + std::string(datagram.begin(), datagram.end()));
 
   EXPECT_TRUE(streams.HandleDatagram(datagram.data(), datagram.size()));
   EXPECT_EQ(calls, 0); // not active yet
