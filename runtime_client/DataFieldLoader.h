@@ -14,6 +14,8 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -89,10 +91,9 @@ public:
       (void)record, (void)index;
       throw std::runtime_error(kCastNotAllowed);
     } else if constexpr (std::is_same_v<S, std::string>) {
-      const std::size_t at = CheckedOffset(*m_offset, record, index, m_size);
-      const char* begin = reinterpret_cast<const char*>(record.data() + at);
-      const std::size_t size = static_cast<std::size_t>(m_size);
-      return std::string(begin, strnlen(begin, size));
+      const auto begin =
+          record.begin() + static_cast<std::ptrdiff_t>(CheckedOffset(*m_offset, record, index, m_size));
+      return std::string(begin, std::find(begin, begin + static_cast<std::ptrdiff_t>(m_size), 0));
     } else {
       const std::size_t at = CheckedOffset(*m_offset, record, index, sizeof(S));
       S raw{};
@@ -118,11 +119,13 @@ public:
       (void)record, (void)value, (void)index;
       throw std::runtime_error(kCastNotAllowed);
     } else if constexpr (std::is_same_v<S, std::string>) {
-      const std::size_t at = CheckedOffset(*m_offset, record, index, m_size);
+      const auto at =
+          record.begin() + static_cast<std::ptrdiff_t>(CheckedOffset(*m_offset, record, index, m_size));
       const std::size_t size = static_cast<std::size_t>(m_size);
-      const std::size_t n = std::min(strnlen(value.c_str(), value.size()), size);
-      std::memcpy(record.data() + at, value.data(), n);
-      std::memset(record.data() + at + n, 0, size - n);
+      const std::size_t n = std::min(
+          static_cast<std::size_t>(std::find(value.begin(), value.end(), '\0') - value.begin()), size);
+      std::copy_n(value.begin(), n, at);
+      std::fill_n(at + static_cast<std::ptrdiff_t>(n), size - n, 0);
     } else {
       const std::size_t at = CheckedOffset(*m_offset, record, index, sizeof(S));
       const S raw = ConvertField<S>(value);

@@ -27,7 +27,13 @@ bool ParseJson(const char* begin, const char* end, Json::Value& value)
 {
   const std::unique_ptr<Json::CharReader> reader(ReaderBuilder().newCharReader());
   std::string errors;
-  return reader->parse(begin, end, &value, &errors);
+  try {
+    return reader->parse(begin, end, &value, &errors);
+  } catch (const Json::Exception&) {
+    // Nesting deeper than the reader's stack limit is reported by an exception: a text that does
+    // not parse like any other.
+    return false;
+  }
 }
 
 bool ParseJson(const std::string& text, Json::Value& value)

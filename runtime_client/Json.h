@@ -9,7 +9,8 @@
 
 namespace McLib {
 
-// Parses `text` into `value`; false when it does not parse (`value` then holds what was read).
+// Parses `text` into `value`; false when it does not parse, nesting too deep included (`value` then
+// holds what was read).
 bool ParseJson(const std::string& text, Json::Value& value);
 bool ParseJson(const char* begin, const char* end, Json::Value& value);
 // The indented, multi-line form.

@@ -121,6 +121,10 @@ TEST(DataFieldLoader, TextFieldsAreFixedSizeAndZeroFilled)
   EXPECT_EQ(unsized->Get(untouched, 0), "");
   unsized->Set(untouched, "AB", 0);
   EXPECT_EQ(untouched, Record{'q'});
+  Record empty;
+  EXPECT_EQ(unsized->Get(empty, 0), "");
+  unsized->Set(empty, "AB", 0);
+  EXPECT_TRUE(empty.empty());
 }
 
 namespace {

@@ -54,6 +54,7 @@ TEST(DeploymentSpecification, TextLoadsRefuseTrailingCommas)
   EXPECT_TRUE(spec.IsLoaded());
   EXPECT_FALSE(spec.Load(std::string("{\"components\": {\"a\": {\"type\": \"LPF\",}}}")));
   EXPECT_FALSE(spec.Load(std::string("{\"peers\": [\"a-b\",]}")));
+  EXPECT_FALSE(spec.Load(std::string(5000, '[') + std::string(5000, ']'))); // deeper than the reader goes
 }
 
 TEST(DeploymentSpecification, TemplatesAreLoadedFromTheirResources)
