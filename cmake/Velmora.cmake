@@ -249,16 +249,20 @@ function(_velmora_unity target)
 endfunction()
 
 # velmora_tests(<target> [DIR <folder>] [LINKS <targets...>] [ENVIRONMENT <VAR=value...>]
-#               [PCH <headers...>] [SEPARATE <sources...>])
+#               [PCH <headers...>] [SEPARATE <sources...>] [EXCLUDE <sub-folders...>])
 # Builds one GoogleTest executable from <folder>/*.cpp and registers it with CTest. SEPARATE names
-# sources (relative to <folder>) compiled outside the batches.
+# sources (relative to <folder>) compiled outside the batches; EXCLUDE names sub-folders whose
+# sources are not the program's own (a test-support library built apart, for instance).
 function(velmora_tests target)
-  cmake_parse_arguments(A "" "DIR;TIMEOUT" "LINKS;ENVIRONMENT;PCH;SEPARATE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;TIMEOUT" "LINKS;ENVIRONMENT;PCH;SEPARATE;EXCLUDE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/(data|bench|framedemo|xvfb)/")
+  foreach(sub IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${A_DIR}/${sub}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()

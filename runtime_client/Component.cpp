@@ -1,0 +1,343 @@
+#include "runtime_client/Component.h"
+
+#include "runtime_client/Json.h"
+#include "runtime_client/RestClient.h"
+
+#include <array>
+#include <utility>
+
+namespace McLib {
+
+std::string ComponentPath(const std::string& name)
+{
+  return "components/" + name;
+}
+
+std::string PropertiesPath(const std::string& name)
+{
+  return ComponentPath(name) + "/properties";
+}
+
+std::string StatusPath(const std::string& name)
+{
+  return ComponentPath(name) + "/status";
+}
+
+std::string StatePath(const std::string& name)
+{
+  return ComponentPath(name) + "/state";
+}
+
+std::string CallPath(const std::string& name, const std::string& operation)
+{
+  return ComponentPath(name) + "/call/" + operation;
+}
+
+Component::Component(const std::string& name, rest::IClient* client)
+    : m_client(client), m_name(name), m_state(ComponentState::Unknown)
+{
+}
+
+Component::Component(const ComponentInfo& info, rest::IClient* client)
+    : m_client(client), m_name(info.name), m_type(info.type), m_connection(info.connection),
+      m_state(info.name.empty() ? ComponentState::Unavailable : ComponentState::Init)
+{
+}
+
+ComponentState Component::StateFromName(const std::string& name)
+{
+  static const std::array<std::pair<const char*, ComponentState>, 7> kStates = {{
+      {"Init", ComponentState::Init},
+      {"PreOperational", ComponentState::PreOperational},
+      {"FatalError", ComponentState::FatalError},
+      {"Exception", ComponentState::Exception},
+      {"Stopped", ComponentState::Stopped},
+      {"Running", ComponentState::Running},
+      {"RunTimeError", ComponentState::RunTimeError},
+  }};
+  for (const auto& [text, state] : kStates)
+    if (name == text)
+      return state;
+  return ComponentState::Unavailable;
+}
+
+void Component::SetStateFromName(const std::string& name)
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_state = StateFromName(name);
+}
+
+void Component::SetUnavailable()
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_state = ComponentState::Unavailable;
+}
+
+void Component::SetUnknown()
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_state = ComponentState::Unknown;
+}
+
+void Component::RequestState(const std::string& state)
+{
+  const rest::Response response = m_client->Put(StatePath(Name()), "\"" + state + "\"");
+  std::lock_guard<std::mutex> hold(m_mutex);
+  if (!rest::IsSuccess(response.status)) {
+    m_state = ComponentState::Unavailable;
+    return;
+  }
+  Json::Value answer;
+  if (!ParseJson(response.body, answer) || !answer.isString())
+    answer = Json::Value();
+  m_state = StateFromName(answer.isString() ? answer.asString() : std::string());
+}
+
+bool Component::Load()
+{
+  const rest::Response response = m_client->Get(ComponentPath(Name()));
+  if (response.status == 404) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_state = ComponentState::Unavailable;
+    m_loaded = false;
+    return false;
+  }
+  if (!rest::IsSuccess(response.status))
+    return false;
+  Json::Value description;
+  if (ParseJson(response.body, description))
+    Update(description);
+  return IsLoaded();
+}
+
+void Component::Update(const Json::Value& description)
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_properties = description["properties"];
+  m_status = description["status"];
+  const Json::Value& state = description["state"];
+  m_state = StateFromName(state.isString() ? state.asString() : std::string());
+  const Json::Value& properties = m_properties;
+  const Json::Value& system = properties["system"];
+  m_type = system["type"].asString();
+  m_connection = system["connection"].asString();
+  const Json::Value& ports = description["ports"];
+  for (const std::string& portName : ports.getMemberNames()) {
+    const Json::Value& port = ports[portName];
+    const std::string type = port["type"].asString();
+    if (port["direction"].asString() == "input")
+      InputPort(portName)->SetTypeName(type);
+    else
+      OutputPort(portName)->SetTypeName(type);
+  }
+  m_loaded = true;
+}
+
+bool Component::RefreshStatus()
+{
+  const rest::Response response = m_client->Get(StatusPath(Name()));
+  std::lock_guard<std::mutex> hold(m_mutex);
+  if (!rest::IsSuccess(response.status))
+    return false;
+  Json::Value status;
+  if (!ParseJson(response.body, status))
+    return false;
+  m_status = std::move(status);
+  return true;
+}
+
+void Component::SetStatus(const Json::Value& status)
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_status = status;
+}
+
+Json::Value Component::GetStatus() const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_status;
+}
+
+void Component::Empty(Json::Value& value)
+{
+  if (value.isObject() || value.isArray())
+    value.clear();
+  else
+    value = Json::Value();
+}
+
+void Component::SetAvailableInfo(const ComponentInfo& info)
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  if (info.name != m_name) {
+    Empty(m_properties);
+    Empty(m_status);
+    m_loaded = false;
+  }
+  if (!info.name.empty()) {
+    m_name = info.name;
+    if (m_state.load() < ComponentState::Init)
+      m_state = ComponentState::Init;
+  } else {
+    m_state = ComponentState::Unavailable;
+  }
+  if (info.type != m_type || info.connection != m_connection) {
+    m_type = info.type;
+    m_connection = info.connection;
+    m_pendingProperties = Json::Value();
+  }
+}
+
+void Component::SetDeployedInfo(const ComponentInfo& info)
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  if (info.type != m_type || info.connection != m_connection) {
+    m_type = info.type;
+    m_connection = info.connection;
+    m_pendingProperties = Json::Value();
+    m_state = ComponentState::Unknown;
+  }
+  if (info.name.empty()) {
+    m_state = ComponentState::Unavailable;
+    m_pendingProperties = Json::Value();
+  }
+}
+
+std::string Component::Name() const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_name;
+}
+
+std::string Component::Type() const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_type;
+}
+
+std::string Component::Connection() const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_connection;
+}
+
+bool Component::IsLoaded() const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_loaded;
+}
+
+const Json::Value& Component::FindProperty(const std::string& path) const
+{
+  bool found = false;
+  if (!m_pendingProperties.isNull()) {
+    const Json::Value& pending = FindJsonPath(m_pendingProperties, path, found);
+    if (found)
+      return pending;
+  }
+  const Json::Value& loaded = FindJsonPath(m_properties, path, found);
+  if (!found)
+    throw std::out_of_range("Property not found " + path);
+  return loaded;
+}
+
+Json::Value Component::GetPropertyValue(const std::string& path) const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  bool inPending = false;
+  bool inLoaded = false;
+  const Json::Value& pending = m_pendingProperties.isNull()
+                                   ? Json::Value::nullSingleton()
+                                   : FindJsonPath(m_pendingProperties, path, inPending);
+  const Json::Value& loaded = FindJsonPath(m_properties, path, inLoaded);
+  if (!inPending && !inLoaded)
+    throw std::out_of_range("Property not found " + path);
+  if (!inPending)
+    return loaded;
+  if (!inLoaded)
+    return pending;
+  Json::Value merged = loaded;
+  MergeJson(merged, pending);
+  return merged;
+}
+
+void Component::SetPropertyValue(const std::string& path, const Json::Value& value)
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  MakeJsonPath(m_pendingProperties, path) = value;
+}
+
+bool Component::HasPendingProperties() const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return !m_pendingProperties.isNull();
+}
+
+void Component::ClearPendingProperties()
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_pendingProperties = Json::Value();
+}
+
+bool Component::SaveProperties()
+{
+  std::string body;
+  std::string name;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_pendingProperties.isNull())
+      return true;
+    body = StyledJson(m_pendingProperties);
+    name = m_name;
+  }
+  const rest::Response response = m_client->Put(PropertiesPath(name), body);
+  if (!rest::IsSuccess(response.status))
+    return false;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    Json::Value properties;
+    if (!ParseJson(response.body, properties))
+      return false;
+    m_properties = std::move(properties);
+  }
+  ClearPendingProperties();
+  return true;
+}
+
+bool Component::CallOperation(const std::string& operation, const Json::Value& arguments)
+{
+  return rest::IsSuccess(m_client->Post(CallPath(Name(), operation), StyledJson(arguments)).status);
+}
+
+bool Component::CallOperationWithResult(const std::string& operation, const Json::Value& arguments,
+                                        Json::Value& result)
+{
+  const rest::Response response = m_client->Post(CallPath(Name(), operation), StyledJson(arguments));
+  if (!rest::IsSuccess(response.status))
+    return false;
+  Json::Value parsed;
+  if (!ParseJson(response.body, parsed))
+    return false;
+  result = std::move(parsed);
+  return true;
+}
+
+McLib::OutputPort* Component::OutputPort(const std::string& name)
+{
+  std::lock_guard<std::mutex> hold(m_portsMutex);
+  auto& port = m_outputPorts[name];
+  if (!port)
+    port = std::make_unique<McLib::OutputPort>(name);
+  return port.get();
+}
+
+McLib::InputPort* Component::InputPort(const std::string& name)
+{
+  std::lock_guard<std::mutex> hold(m_portsMutex);
+  auto& port = m_inputPorts[name];
+  if (!port)
+    port = std::make_unique<McLib::InputPort>(name);
+  return port.get();
+}
+
+} // namespace McLib

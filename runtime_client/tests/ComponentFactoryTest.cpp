@@ -1,0 +1,212 @@
+#include "runtime_client/ComponentFactory.h"
+#include "runtime_client/DeploymentSpecification.h"
+#include "runtime_client/Json.h"
+#include "runtime_client/RestClient.h"
+#include "runtime_client/tests/support/FakeRuntime.h"
+#include "runtime_client/tests/support/JsonText.h"
+
+#include <gtest/gtest.h>
+
+using McLib::ComponentFactory;
+using McLib::ComponentInfo;
+using McLib::ComponentState;
+using rctest::FakeRuntime;
+using rctest::HttpReply;
+
+namespace {
+
+class FactoryFixture : public ::testing::Test {
+protected:
+  FakeRuntime runtime;
+  rest::Client client{"127.0.0.1", runtime.HttpPort()};
+  ComponentFactory factory{&client};
+};
+
+} // namespace
+
+TEST_F(FactoryFixture, ProxiesAreKeptByNameAndUnlistedOnesFollowTheLastRefresh)
+{
+  auto early = factory.GetComponent("ghost");
+  EXPECT_EQ(factory.GetComponent("ghost"), early);
+  EXPECT_EQ(early->State(), ComponentState::Unknown);
+
+  runtime.AddComponent("canopen_bm", "bus_monitor", "canopen");
+  ASSERT_TRUE(factory.Refresh());
+  EXPECT_TRUE(factory.IsLoaded());
+  EXPECT_EQ(early->State(), ComponentState::Unavailable);
+  EXPECT_EQ(factory.GetComponent("other")->State(), ComponentState::Unavailable);
+  auto bus = factory.GetComponent("canopen_bm");
+  EXPECT_EQ(bus->State(), ComponentState::Running);
+  EXPECT_EQ(factory.GetComponentInfo("canopen_bm"), ComponentInfo("canopen_bm", "bus_monitor", "canopen"));
+  EXPECT_EQ(factory.AvailableComponents().size(), 1u);
+
+  runtime.Restart();
+  ASSERT_TRUE(factory.RefreshComponents());
+  EXPECT_EQ(bus->State(), ComponentState::Unavailable);
+  EXPECT_EQ(factory.GetComponentInfo("canopen_bm"), ComponentInfo());
+
+  runtime.Script("GET", "all_components", HttpReply{500, "down"}, 1);
+  EXPECT_FALSE(factory.Refresh());
+  EXPECT_FALSE(factory.IsLoaded());
+  EXPECT_EQ(bus->State(), ComponentState::Unknown);
+  EXPECT_EQ(factory.GetComponent("later")->State(), ComponentState::Unknown);
+}
+
+TEST_F(FactoryFixture, APendingDeploymentHoldsRefreshesBack)
+{
+  auto a = factory.GetComponent("a");
+  auto b = factory.GetComponent("b");
+  mc::DeploymentSpecification spec;
+  spec.AddComponent("a", "LPF", "null");
+  factory.SetDeployment(spec.Spec(), true);
+  EXPECT_EQ(b->State(), ComponentState::Unknown);
+  EXPECT_EQ(a->Type(), "LPF");
+  factory.SetDeployment(spec.Spec(), false);
+  EXPECT_EQ(b->State(), ComponentState::Unavailable);
+  EXPECT_TRUE(factory.DeploymentPending());
+
+  runtime.ClearRequests();
+  EXPECT_FALSE(factory.RefreshComponents());
+  EXPECT_TRUE(runtime.Requests().empty());
+
+  runtime.Script("POST", "deployment", HttpReply{500, "busy"}, 1);
+  EXPECT_FALSE(factory.UploadDeployment(spec.Spec()));
+  EXPECT_TRUE(factory.DeploymentPending());
+  ASSERT_TRUE(factory.UploadDeployment(spec.Spec()));
+  EXPECT_FALSE(factory.DeploymentPending());
+  const auto posts = runtime.RequestsOf("POST");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1].target, "deployment");
+  EXPECT_EQ(posts[1].body, McLib::CompactJson(spec.Spec()));
+  EXPECT_EQ(posts[1].body.find('\n'), std::string::npos);
+  ASSERT_TRUE(factory.RefreshComponents());
+  EXPECT_EQ(a->State(), ComponentState::Running);
+
+  factory.SetDeployment(spec.Spec(), false);
+  factory.ClearDeploymentPending();
+  EXPECT_TRUE(factory.RefreshComponents());
+}
+
+TEST_F(FactoryFixture, TheMiningDozerTemplateDeploysAndReadsBack)
+{
+  mc::DeploymentSpecification dozer;
+  ASSERT_TRUE(dozer.LoadFromResource(10007));
+  ASSERT_TRUE(factory.UploadDeployment(dozer.Spec()));
+  ASSERT_TRUE(factory.Refresh());
+  EXPECT_EQ(factory.AvailableComponents().size(), 26u);
+  EXPECT_EQ(factory.GetPortConnections().Connections().size(), 41u);
+  EXPECT_TRUE(factory.GetPeerConnections().IsConnected("canopen_bm", "body_imu"));
+  EXPECT_EQ(factory.GetComponent("body_position_ekf")->Type(), "PositionEKF");
+  Json::Value back;
+  ASSERT_TRUE(factory.GetDeployment(back));
+  EXPECT_EQ(back, dozer.Spec());
+
+  runtime.SetTemplate("sng_navigation_uhf", dozer.Spec());
+  Json::Value templ;
+  ASSERT_TRUE(factory.GetTemplate("sng_navigation_uhf", templ));
+  EXPECT_EQ(templ["deployment"]["name"], "pamsd");
+  EXPECT_FALSE(factory.GetTemplate("missing", templ));
+  EXPECT_EQ(templ["deployment"]["name"], "pamsd");
+
+  auto unlisted = factory.GetComponent("mainGps");
+  mc::DeploymentSpecification extra;
+  extra.AddComponent("rototilt", "LPF", "null");
+  ASSERT_TRUE(factory.DeployFromTemplate("sng_navigation_uhf", extra.Spec()));
+  EXPECT_EQ(runtime.RequestsOf("POST").back().target, "deployment/from_template/sng_navigation_uhf");
+  EXPECT_EQ(unlisted->Type(), "halvex_gps");
+  EXPECT_NE(unlisted->State(), ComponentState::Unavailable);
+}
+
+TEST_F(FactoryFixture, ComponentsAreCreatedOnceAndRemoved)
+{
+  runtime.AddComponent("j1939", "bus_monitor", "j1939");
+  ASSERT_TRUE(factory.Refresh());
+  runtime.ClearRequests();
+  auto existing = factory.CreateComponent("j1939", "other_type", "serial");
+  EXPECT_EQ(existing, factory.GetComponent("j1939"));
+  EXPECT_TRUE(runtime.Requests().empty());
+
+  auto created = factory.CreateComponent("rototilt", "LPF", "null");
+  const auto posts = runtime.RequestsOf("POST");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].target, "components");
+  EXPECT_EQ(rctest::JsonOf(posts[0].body),
+            rctest::JsonOf(R"({"connection": "null", "name": "rototilt", "type": "LPF"})"));
+  EXPECT_EQ(created->State(), ComponentState::Init);
+  EXPECT_EQ(factory.GetComponentInfo("rototilt"), ComponentInfo("rototilt", "LPF", "null"));
+
+  runtime.Script("POST", "components", HttpReply{500, "no"}, 1);
+  EXPECT_EQ(factory.CreateComponent("broken", "LPF", "null")->State(), ComponentState::Unavailable);
+
+  runtime.Script("DELETE", "components/rototilt", HttpReply{409, "busy"}, 1);
+  EXPECT_FALSE(factory.RemoveComponent("rototilt"));
+  EXPECT_EQ(created->State(), ComponentState::Init);
+  EXPECT_EQ(factory.GetComponentInfo("rototilt").name, "rototilt");
+  ASSERT_TRUE(factory.RemoveComponent("rototilt"));
+  EXPECT_EQ(created->State(), ComponentState::Unavailable);
+  EXPECT_EQ(factory.GetComponentInfo("rototilt"), ComponentInfo());
+  EXPECT_FALSE(runtime.HasComponent("rototilt"));
+}
+
+TEST_F(FactoryFixture, ResetClearsInItsOrderAndLeavesProxiesUnavailable)
+{
+  runtime.AddComponent("a", "LPF", "null");
+  ASSERT_TRUE(factory.Refresh());
+  auto a = factory.GetComponent("a");
+  runtime.ClearRequests();
+  factory.Reset();
+  const auto deletes = runtime.RequestsOf("DELETE");
+  ASSERT_EQ(deletes.size(), 4u);
+  EXPECT_EQ(deletes[0].target, "peers");
+  EXPECT_EQ(deletes[1].target, "connections");
+  EXPECT_EQ(deletes[2].target, "udp_data");
+  EXPECT_EQ(deletes[3].target, "components");
+  EXPECT_EQ(a->State(), ComponentState::Unavailable);
+  EXPECT_TRUE(factory.AvailableComponents().empty());
+  EXPECT_FALSE(runtime.HasComponent("a"));
+}
+
+TEST_F(FactoryFixture, ComponentTypesAreCachedOnceFilled)
+{
+  runtime.Script("GET", "component_types", HttpReply{503, "later"}, 1);
+  EXPECT_TRUE(factory.ComponentTypes().empty());
+  runtime.SetComponentTypes(
+      rctest::JsonOf(R"([{"type": "halvex_gps", "connection": "serial"}, {"type": "LPF"}])"));
+  ASSERT_EQ(factory.ComponentTypes().size(), 2u);
+  EXPECT_EQ(factory.ComponentTypes()[1], (ComponentFactory::TypePair{"LPF", ""}));
+  runtime.ClearRequests();
+  factory.ComponentTypes();
+  EXPECT_TRUE(runtime.Requests().empty());
+
+  const std::string path = "component_types/by_port_type/output/Position";
+  runtime.Script("GET", path,
+                 HttpReply{200, R"([{"type": "halvex_gps", "connection": "serial"}, {"type": "lps"}])"}, 1);
+  EXPECT_EQ(factory.ComponentTypesByOutputPort("Position"),
+            (std::vector<ComponentFactory::TypePair>{{"halvex_gps", "serial"}, {"lps", "null"}}));
+  runtime.Script("GET", path, HttpReply{404, "none"}, 1);
+  EXPECT_TRUE(factory.ComponentTypesByOutputPort("Position").empty());
+  runtime.Script("GET", path, HttpReply{200, "garbage"}, 1);
+  EXPECT_EQ(factory.ComponentTypesByOutputPort("Position"), factory.ComponentTypes());
+}
+
+TEST_F(FactoryFixture, StatusesStatesAndDevicesComeFromTheCollectiveResources)
+{
+  runtime.AddComponent("canopen_bm", "bus_monitor", "canopen", {}, "Stopped");
+  runtime.SetComponentStatus("canopen_bm", rctest::JsonOf(R"({"online": true, "devices": [
+    {"type": "ebrisk_sensor", "connection": {"node_id": 5}}, {"type": "epson550", "connection": {"node_id": 9}}]})"));
+  ASSERT_TRUE(factory.RefreshStatuses());
+  ASSERT_TRUE(factory.RefreshStates());
+  auto bus = factory.GetComponent("canopen_bm");
+  EXPECT_EQ(bus->State(), ComponentState::Stopped);
+  EXPECT_TRUE(bus->GetStatus()["online"].asBool());
+  McLib::ComponentDevices devices(bus);
+  ASSERT_EQ(devices.Devices().size(), 2u);
+  EXPECT_EQ(devices.Devices()[1].type, "epson550");
+  EXPECT_EQ(devices.Devices()[1].connection["node_id"], 9);
+
+  runtime.SetComponentStatus("canopen_bm", rctest::JsonOf(R"({"devices": []})"));
+  devices.Reload();
+  EXPECT_TRUE(devices.Devices().empty());
+  runtime.Script("GET", "all_components/state", HttpReply{200, "[1,"}, 1);
+  EXPECT_FALSE(factory.RefreshStates());
+}

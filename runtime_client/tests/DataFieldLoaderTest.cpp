@@ -1,0 +1,231 @@
+#include "runtime_client/DataFieldLoader.h"
+#include "runtime_client/DataTypeSpec.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+using McLib::Record;
+
+namespace {
+
+Json::Value FieldOfSize(int size)
+{
+  Json::Value field;
+  field["name"] = "f";
+  field["size"] = size;
+  return field;
+}
+
+template <class T>
+std::unique_ptr<McLib::IDataFieldLoader<T>> LoaderAt(const std::string& typeName, std::int64_t offset = 0,
+                                                     const Json::Value& field = Json::Value())
+{
+  const auto* factory = McLib::DataFieldLoaderFactories<T>().Find(typeName);
+  EXPECT_NE(factory, nullptr) << typeName;
+  return factory->Create(std::make_unique<McLib::FieldOffsetFixed>(offset), field);
+}
+
+template <class T> T Read(const std::string& typeName, Record record)
+{
+  return LoaderAt<T>(typeName)->Get(record, 0);
+}
+
+template <class T> Record Write(const std::string& typeName, T value, std::size_t size)
+{
+  Record record(size, 0xEE);
+  LoaderAt<T>(typeName)->Set(record, value, 0);
+  return record;
+}
+
+Record Bytes(float f)
+{
+  Record r(4);
+  std::memcpy(r.data(), &f, 4);
+  return r;
+}
+
+Record Bytes(double d)
+{
+  Record r(8);
+  std::memcpy(r.data(), &d, 8);
+  return r;
+}
+
+} // namespace
+
+TEST(DataFieldLoader, ReadsFollowTheConversionRules)
+{
+  EXPECT_EQ(Read<signed char>("uint8", {200}), -56);
+  EXPECT_EQ(Read<int>("uint8", {200}), 200);
+  EXPECT_EQ(Read<int>("int8", {200}), -56);
+  EXPECT_EQ(Read<unsigned char>("int32", {0x78, 0x56, 0x34, 0x12}), 0x78);
+  EXPECT_EQ(Read<double>("uint32", {0xFF, 0xFF, 0xFF, 0xFF}), 4294967295.0);
+  EXPECT_EQ(Read<int>("uint32", {0xFF, 0xFF, 0xFF, 0xFF}), -1);
+  EXPECT_EQ(Read<double>("uint64", Record(8, 0xFF)), 18446744073709551616.0);
+  EXPECT_EQ(Read<int>("int16", {0xFF, 0xFF}), -1);
+  EXPECT_EQ(Read<int>("uint16", {0xFF, 0xFF}), 65535);
+  EXPECT_EQ(Read<int>("float32", Bytes(-2.7f)), -2);
+  EXPECT_EQ(Read<int>("float64", Bytes(2.9)), 2);
+  EXPECT_EQ(Read<unsigned char>("float32", Bytes(-1.0f)), 255);
+  EXPECT_EQ(Read<unsigned char>("float64", Bytes(300.5)), 44);
+  EXPECT_TRUE(Read<bool>("float32", Bytes(std::numeric_limits<float>::quiet_NaN())));
+  EXPECT_FALSE(Read<bool>("float64", Bytes(-0.0)));
+  EXPECT_EQ(Read<int>("float32", Bytes(std::numeric_limits<float>::quiet_NaN())), INT_MIN);
+  EXPECT_EQ(Read<int>("float64", Bytes(3.0e9)), INT_MIN);
+  EXPECT_EQ(Read<long long>("float64", Bytes(3.0e9)), 3000000000LL);
+  EXPECT_EQ(Read<unsigned long long>("float64", Bytes(-1.0)), 0xFFFFFFFFFFFFFFFFull);
+  EXPECT_EQ(Read<unsigned long long>("float64", Bytes(1.0e19)), 0x8000000000000000ull);
+  EXPECT_TRUE(Read<bool>("bool", {2}));
+  EXPECT_EQ(Read<int>("bool", {2}), 2);
+  EXPECT_EQ(Read<float>("float64", Bytes(1.0e300)), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(Read<double>("float32", Bytes(0.1f)), static_cast<double>(0.1f));
+}
+
+TEST(DataFieldLoader, WritesFollowTheConversionRules)
+{
+  EXPECT_EQ(Write<bool>("float64", true, 8), Bytes(1.0));
+  EXPECT_EQ(Write<int>("bool", 256, 1), Record{0});
+  EXPECT_FALSE(Read<bool>("bool", Write<int>("bool", 256, 1)));
+  EXPECT_EQ(Write<bool>("bool", true, 1), Record{1});
+  EXPECT_EQ(Write<int>("uint16", -1, 2), (Record{0xFF, 0xFF}));
+  EXPECT_EQ(Write<double>("uint16", 65536.7, 2), (Record{0, 0}));
+  EXPECT_EQ(Write<int>("uint8", 300, 1), Record{44});
+  EXPECT_EQ(Write<double>("uint32", 3.0e9, 4), (Record{0x00, 0x5E, 0xD0, 0xB2}));
+  EXPECT_EQ(Write<double>("int32", 3.0e9, 4), (Record{0x00, 0x00, 0x00, 0x80}));
+  EXPECT_EQ(Write<long long>("int64", -2, 8), (Record{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Write<double>("float32", 1.0e300, 4), Bytes(std::numeric_limits<float>::infinity()));
+}
+
+TEST(DataFieldLoader, TextFieldsAreFixedSizeAndZeroFilled)
+{
+  const Json::Value field = FieldOfSize(8);
+  Record record = {'A', 'B', 0, 'x', 'y', 'z', 'u', 'v', '!'};
+  const auto loader = LoaderAt<std::string>("string", 0, field);
+  EXPECT_EQ(loader->Get(record, 0), "AB");
+  record = {'1', '2', '3', '4', '5', '6', '7', '8', 0};
+  EXPECT_EQ(loader->Get(record, 0), "12345678");
+  loader->Set(record, "ABCDEFGHIJ", 0);
+  EXPECT_EQ(record, (Record{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0}));
+  loader->Set(record, "AB", 0);
+  EXPECT_EQ(record, (Record{'A', 'B', 0, 0, 0, 0, 0, 0, 0}));
+  loader->Set(record, std::string("Z\0Q", 3), 0);
+  EXPECT_EQ(record, (Record{'Z', 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  const auto* factory = McLib::DataFieldLoaderFactories<std::string>().Find("string");
+  EXPECT_EQ(factory->GetSize(Json::Value(Json::objectValue)), 0);
+  const auto unsized = LoaderAt<std::string>("string", 0, Json::Value(Json::objectValue));
+  Record untouched = {'q'};
+  EXPECT_EQ(unsized->Get(untouched, 0), "");
+  unsized->Set(untouched, "AB", 0);
+  EXPECT_EQ(untouched, Record{'q'});
+  Record empty;
+  EXPECT_EQ(unsized->Get(empty, 0), "");
+  unsized->Set(empty, "AB", 0);
+  EXPECT_TRUE(empty.empty());
+}
+
+namespace {
+
+// Every loader between "string" and a number refuses both ways when used, not when made.
+template <class T> void ExpectTextAndNumbersRefused()
+{
+  static const char* const kNumericNames[] = {"int8",  "uint8",  "int16", "uint16",  "int32",  "uint32",
+                                              "int64", "uint64", "bool",  "float32", "float64"};
+  Record record(16, 0x41);
+  const Record before = record;
+  if constexpr (std::is_same_v<T, std::string>) {
+    for (const char* name : kNumericNames) {
+      const auto loader = LoaderAt<T>(name);
+      EXPECT_THROW(
+          {
+            try {
+              loader->Get(record, 0);
+            } catch (const std::runtime_error& e) {
+              EXPECT_STREQ(e.what(), "cast to/from string not allowed");
+              throw;
+            }
+          },
+          std::runtime_error)
+          << name;
+      EXPECT_THROW(loader->Set(record, "1", 0), std::runtime_error) << name;
+    }
+  } else {
+    const auto loader = LoaderAt<T>("string", 0, FieldOfSize(4));
+    EXPECT_THROW(loader->Get(record, 0), std::runtime_error);
+    EXPECT_THROW(loader->Set(record, T{}, 0), std::runtime_error);
+  }
+  EXPECT_EQ(record, before);
+}
+
+} // namespace
+
+TEST(DataFieldLoader, EveryTextCellOfTheMatrixRefusesNumbers)
+{
+  ExpectTextAndNumbersRefused<signed char>();
+  ExpectTextAndNumbersRefused<unsigned char>();
+  ExpectTextAndNumbersRefused<int>();
+  ExpectTextAndNumbersRefused<long long>();
+  ExpectTextAndNumbersRefused<unsigned long long>();
+  ExpectTextAndNumbersRefused<bool>();
+  ExpectTextAndNumbersRefused<float>();
+  ExpectTextAndNumbersRefused<double>();
+  ExpectTextAndNumbersRefused<std::string>();
+}
+
+TEST(DataFieldLoader, BitFieldsAreUnsignedAndKeepTheOtherBits)
+{
+  const auto bits4to7 = [](auto tag) {
+    using T = decltype(tag);
+    return McLib::BitFieldLoader<unsigned int, T>(std::make_unique<McLib::FieldOffsetFixed>(1), 4, 7);
+  };
+  Record record = {0x11, 0xF0, 0x22, 0x33, 0x44, 0x55};
+  EXPECT_EQ(bits4to7(int{}).Get(record, 0), 15);
+  EXPECT_EQ(bits4to7(double{}).Get(record, 0), 15.0);
+  bits4to7(int{}).Set(record, 0x1A, 0);
+  EXPECT_EQ(record, (Record{0x11, 0xA0, 0x22, 0x33, 0x44, 0x55}));
+  bits4to7(int{}).Set(record, 0x1F, 0);
+  EXPECT_EQ(record, (Record{0x11, 0xF0, 0x22, 0x33, 0x44, 0x55}));
+
+  McLib::BitFieldLoader<unsigned int, int> low(std::make_unique<McLib::FieldOffsetFixed>(0), 0, 3);
+  Record nibble = {0x0F, 0, 0, 0};
+  EXPECT_EQ(low.Get(nibble, 0), 15);
+
+  McLib::BitFieldLoader<unsigned int, unsigned long long> word(std::make_unique<McLib::FieldOffsetFixed>(0),
+                                                               0, 31);
+  Record whole = {0x78, 0x56, 0x34, 0x12};
+  EXPECT_EQ(word.Get(whole, 0), 0x12345678ull);
+  word.Set(whole, 0xAABBCCDDEEull, 0);
+  EXPECT_EQ(whole, (Record{0xEE, 0xDD, 0xCC, 0xBB}));
+
+  McLib::BitFieldLoader<unsigned int, std::string> text(std::make_unique<McLib::FieldOffsetFixed>(0), 0, 3);
+  try {
+    text.Get(whole, 0);
+    ADD_FAILURE();
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "bit fields should never be used to return string");
+  }
+  try {
+    text.Set(whole, "x", 0);
+    ADD_FAILURE();
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "strings should never be used to set bit fields");
+  }
+}
+
+TEST(DataFieldLoader, AFieldPastTheRecordEndIsRefusedAndNothingIsTouched)
+{
+  Record record = {1, 2, 3};
+  const Record before = record;
+  EXPECT_THROW(LoaderAt<int>("int32", 0)->Get(record, 0), McLib::RecordTooShort);
+  EXPECT_THROW(LoaderAt<int>("int32", 0)->Set(record, 7, 0), std::out_of_range);
+  EXPECT_THROW(LoaderAt<int>("uint8", 3)->Get(record, 0), std::out_of_range);
+  EXPECT_THROW(LoaderAt<int>("uint8", -1)->Get(record, 0), std::out_of_range);
+  EXPECT_THROW(LoaderAt<std::string>("string", 1, FieldOfSize(3))->Set(record, "abc", 0), std::out_of_range);
+  McLib::BitFieldLoader<unsigned int, int> bits(std::make_unique<McLib::FieldOffsetFixed>(0), 0, 3);
+  EXPECT_THROW(bits.Set(record, 1, 0), std::out_of_range);
+  EXPECT_EQ(record, before);
+  EXPECT_EQ(LoaderAt<int>("uint8", 2)->Get(record, 0), 3);
+}

@@ -1,0 +1,164 @@
+#include "runtime_client/UdpDataStreams.h"
+#include "runtime_client/ComponentFactory.h"
+#include "runtime_client/DataTypeSpecLoader.h"
+#include "runtime_client/RestClient.h"
+#include "runtime_client/tests/support/FakeRuntime.h"
+#include "runtime_client/tests/support/JsonText.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+using McLib::OutputPort;
+using McLib::Record;
+using McLib::UdpDataStreams;
+using McLib::UdpInputStreams;
+using rctest::FakeRuntime;
+using rctest::HttpReply;
+
+namespace {
+
+// Output ports by name, for streams tested without a factory.
+class PortTable : public McLib::IOutputPortResolver {
+public:
+  OutputPort* Resolve(const std::string& name) override
+  {
+    auto& port = ports[name];
+    if (!port)
+      port = std::make_unique<OutputPort>(name);
+    return port.get();
+  }
+  std::map<std::string, std::unique_ptr<OutputPort>> ports;
+};
+
+class StreamsFixture : public ::testing::Test {
+protected:
+  FakeRuntime runtime;
+  rest::Client client{"127.0.0.1", runtime.HttpPort()};
+  McLib::DataTypeSpecLoader loader{&client};
+  PortTable table;
+  UdpDataStreams streams{"orvan", &client, &loader, &table};
+};
+
+Record Datagram(std::uint8_t dataId)
+{
+  Record d(20, 0x11);
+  d[0] = d[1] = 0xA5;
+  d[14] = dataId;
+  return d;
+}
+
+} // namespace
+
+TEST_F(StreamsFixture, DatagramsAreRoutedByTheirDataIdWhileActive)
+{
+  runtime.Script("GET", "udp_data/orvan/ports", HttpReply{200, R"({"imu.gyroOutput": {"type": "AngularSpeed",
+    "data_id": 3}, "imu.other": {"data_id": 300}})"});
+  int calls = 0;
+  table.Resolve("imu.gyroOutput")->ConnectUpdated([&] { ++calls; });
+  const Record datagram = Datagram(3);
+  testsupport::LeaveFuzzSeed("datagram_fuzz", "routed", "\3" + std::string(datagram.begin(), datagram.end()));
+
+  EXPECT_TRUE(streams.HandleDatagram(datagram.data(), datagram.size()));
+  EXPECT_EQ(calls, 0); // not active yet
+  ASSERT_TRUE(streams.SetDestination(7001));
+  EXPECT_TRUE(streams.IsActive());
+  EXPECT_EQ(runtime.RequestsOf("POST")[0].body, "{\"port\": 7001}");
+  EXPECT_TRUE(streams.HandleDatagram(datagram.data(), datagram.size()));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(table.ports["imu.gyroOutput"]->Data(), Record(datagram.begin() + 6, datagram.end()));
+  EXPECT_EQ(table.ports["imu.gyroOutput"]->TypeName(), "AngularSpeed");
+  EXPECT_EQ(table.ports["imu.other"]->TypeName(), "Unknown");
+  EXPECT_TRUE(streams.IsConfigured("imu.other"));
+
+  const Record unrouted = Datagram(4);
+  EXPECT_TRUE(streams.HandleDatagram(unrouted.data(), unrouted.size()));
+  EXPECT_FALSE(streams.HandleDatagram(datagram.data(), 14));
+  Record unsynced = datagram;
+  unsynced[1] = 0x5A;
+  EXPECT_FALSE(streams.HandleDatagram(unsynced.data(), unsynced.size()));
+  EXPECT_EQ(calls, 1);
+
+  // A failed listing leaves the stream inactive.
+  runtime.Script("GET", "udp_data/orvan/ports", HttpReply{500, "down"});
+  EXPECT_FALSE(streams.SetDestination(7001));
+  EXPECT_FALSE(streams.IsActive());
+  streams.Dispatch(3, datagram);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(StreamsFixture, PortsAreAddedWithTheirDownSamplingAndTypes)
+{
+  runtime.AddComponent("imu", "epson550", "canopen", {{"gyroOutput", {"AngularSpeed", false}}});
+  runtime.SetDataSpec("AngularSpeed",
+                      R"([{"name": "t", "type": "uint64"}, {"name": "data_id", "type": "uint8"}])");
+  ASSERT_TRUE(streams.AddPort("imu.gyroOutput", 1));
+  ASSERT_TRUE(streams.AddPort("imu.gyroOutput", 5));
+  const auto posts = runtime.RequestsOf("POST");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0].target, "udp_data/orvan/ports/imu.gyroOutput");
+  EXPECT_EQ(posts[0].body, "{}");
+  EXPECT_EQ(posts[1].body, "{\"downsampled_by\": 5}");
+  EXPECT_EQ(streams.DownSampling("imu.gyroOutput"), 5);
+  EXPECT_EQ(streams.DownSampling("imu.none"), 1);
+  EXPECT_TRUE(table.ports["imu.gyroOutput"]->HasDataType());
+  EXPECT_EQ(runtime.RequestsOf("GET").size(), 1u); // the type is fetched once
+
+  EXPECT_FALSE(streams.AddPort("imu.missing", 2));
+  EXPECT_EQ(streams.DownSampling("imu.missing"), 2);
+  ASSERT_TRUE(streams.RemovePort("imu.gyroOutput"));
+  EXPECT_FALSE(streams.IsConfigured("imu.gyroOutput"));
+  streams.RemoveAllPorts();
+  EXPECT_EQ(runtime.RequestsOf("DELETE").back().target, "udp_data/orvan/ports");
+}
+
+TEST_F(StreamsFixture, APortListedWithoutTypeStaysWithoutDataType)
+{
+  runtime.Script("GET", "udp_data/orvan/ports", HttpReply{200, R"({"a.p": {"data_id": 2}})"});
+  ASSERT_TRUE(streams.SetDestination(7001));
+  EXPECT_EQ(table.ports["a.p"]->TypeName(), "Unknown");
+  EXPECT_FALSE(table.ports["a.p"]->HasDataType());
+  EXPECT_EQ(runtime.RequestsOf("GET").back().target, "data_spec/Unknown");
+}
+
+TEST_F(StreamsFixture, InputStreamsPostOnlyWhatChanged)
+{
+  runtime.AddComponent("mainGps", "halvex_gps", "serial",
+                       {{"gpsCorrectionDataInputPort", {"Corrections", true}}});
+  McLib::ComponentFactory factory(&client);
+  UdpInputStreams inputs("orvan", &client, &loader, &factory);
+  EXPECT_TRUE(inputs.Apply(false));
+  EXPECT_TRUE(runtime.Requests().empty());
+
+  inputs.SetUdpPort(7000);
+  inputs.SetPort("mainGps.gpsCorrectionDataInputPort", 7);
+  runtime.Script("POST", "udp_client/orvan", HttpReply{503, "busy"}, 1);
+  EXPECT_FALSE(inputs.Apply(false));
+  ASSERT_TRUE(inputs.Apply(false));
+  const auto posts = runtime.RequestsOf("POST");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(rctest::JsonOf(posts[1].body),
+            rctest::JsonOf(
+                R"({"udp_port": 7000, "ports": {"mainGps.gpsCorrectionDataInputPort": {"data_id": 7}}})"));
+  McLib::InputPort* port = factory.GetComponent("mainGps")->InputPort("gpsCorrectionDataInputPort");
+  EXPECT_EQ(port->TypeName(), "Corrections");
+  EXPECT_EQ(port->DataId(), 7);
+  EXPECT_TRUE(inputs.Apply(false));
+  EXPECT_EQ(runtime.RequestsOf("POST").size(), 2u);
+
+  inputs.RemoveAllPorts();
+  ASSERT_TRUE(inputs.Apply(false));
+  EXPECT_EQ(runtime.RequestsOf("DELETE").back().target, "udp_client/orvan");
+}
+
+TEST_F(StreamsFixture, FactoryResolversMakeProxiesAndPortsOnce)
+{
+  McLib::ComponentFactory factory(&client);
+  McLib::ComponentFactoryPortResolver<OutputPort> outputs(&factory);
+  McLib::ComponentFactoryPortResolver<McLib::InputPort> inputs(&factory);
+  OutputPort* p = outputs.Resolve("odometerEKF.speedOutput");
+  EXPECT_EQ(outputs.Resolve("odometerEKF.speedOutput"), p);
+  EXPECT_EQ(factory.GetComponent("odometerEKF")->OutputPort("speedOutput"), p);
+  EXPECT_EQ(inputs.Resolve("odometerEKF.gpsSpeedInput"),
+            factory.GetComponent("odometerEKF")->InputPort("gpsSpeedInput"));
+  EXPECT_EQ(outputs.Resolve("plain"), factory.GetComponent("plain")->OutputPort("plain"));
+}
