@@ -469,13 +469,19 @@ long CVeskClientBehavior::SetSelected(std::uint16_t listId, std::uint32_t elemen
 {
   if (!m_enabled)
     return 0;
-  CWIGenericListSetSelected item(kProtocolVersion);
-  item.SetListId(listId);
-  item.SetItemId(elementId);
-  item.SetClientId(m_clientId);
-  item.SetDestination(-2)->SetReliable(1);
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  m_dataLog.WriteItem(0, item);
+  auto item = std::make_unique<CWIGenericListSetSelected>(kProtocolVersion);
+  item->SetListId(listId);
+  item->SetItemId(elementId);
+  item->SetClientId(m_clientId);
+  item->SetDestination(-2)->SetReliable(1);
+  bool written = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    written = m_dataLog.WriteItem(0, *item);
+  }
+  // A selection the data log cannot keep goes to the server at once rather than being lost.
+  if (!written && IsConnected())
+    Queue(item.release());
   return 0;
 }
 
