@@ -55,21 +55,6 @@ std::set<std::uint32_t> Ids(const CVeskCollection& list)
   return ids;
 }
 
-// Waits until the client has handled everything the server sent before: an item the client
-// does not know, sent reliably, is acknowledged only after the engine cycle (and its tick) that
-// took it.
-void Ping(SiteServer& server, std::uint32_t clientId)
-{
-  const std::size_t before = server.Recorder().ReportsOf(200).size();
-  server.SendTo(static_cast<std::int32_t>(clientId), 200, {});
-  ASSERT_TRUE(server.Recorder().WaitFor([&] {
-    std::size_t n = 0;
-    for (const Report& r : server.Recorder().reports())
-      n += r.type == 200;
-    return n > before;
-  }));
-}
-
 class SiteClientLists : public ::testing::Test {
 protected:
   SiteServer server;
@@ -162,7 +147,8 @@ TEST_F(SiteClientLists, NothingIsPublishedWhileTheHostHoldsTheListsLock)
 {
   Client a(server, L"a");
   ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Delays()->size() == 1; }));
-  Ping(server, a.vesk->ClientId()); // the publications of the first download are over
+  // The publications of the first download are over.
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(a.vesk->ClientId())));
   auto delaysCompleted = [](const std::vector<Report>& reports) {
     std::size_t n = 0;
     for (const Report& r : reports)
@@ -175,8 +161,8 @@ TEST_F(SiteClientLists, NothingIsPublishedWhileTheHostHoldsTheListsLock)
   server.SetGenericEntry(3, 22, "wind");
   ASSERT_TRUE(
       server.Recorder().WaitFor([&] { return delaysCompleted(server.Recorder().reports()) > completed; }));
-  Ping(server, a.vesk->ClientId());
-  Ping(server, a.vesk->ClientId());
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(a.vesk->ClientId())));
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(a.vesk->ClientId())));
   EXPECT_EQ(a.log.Count(7), before);
   EXPECT_EQ(a.vesk->Delays()->size(), 1u);
   a.vesk->UnlockLists();

@@ -601,6 +601,16 @@ void SiteServer::SendTo(std::int32_t peer, std::uint16_t type, const std::vector
   m_answering->Send(peer, type, payload);
 }
 
+bool SiteServer::Ping(std::int32_t peer)
+{
+  auto pings = [](const std::vector<Report>& reports) {
+    return std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.type == 200; });
+  };
+  const auto before = pings(m_behavior.Reports());
+  SendTo(peer, 200, {});
+  return m_behavior.WaitFor([&] { return pings(m_behavior.reports()) > before; });
+}
+
 std::vector<std::uint32_t> SiteServer::ClientIds()
 {
   return m_answering->ClientIds();

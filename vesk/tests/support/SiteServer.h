@@ -66,6 +66,10 @@ public:
   // status.
   void OfferFile(std::int32_t peer, std::uint32_t sender, const std::string& name,
                  const std::vector<std::uint8_t>& bytes, std::int64_t advisedSize = -1);
+  // Waits until the client has handled everything sent to it before and has run at least one
+  // tick since: an item of a type the client does not know (200), sent reliably, is
+  // acknowledged only after the engine cycle that took it, and that cycle ends with a tick.
+  bool Ping(std::int32_t peer);
   // Sends an item to a client (or -1: every client).
   void SendTo(std::int32_t peer, std::uint16_t type, const std::vector<std::uint8_t>& payload);
   // The ids of the connected clients, in order of connection.
