@@ -1,6 +1,7 @@
 #include "vesk/client/ClientBehavior.h"
 
 #include "platform/base/File.h"
+#include "platform/base/Handle.h"
 #include "platform/base/Path.h"
 #include "vesk/client/Digest.h"
 #include "vesk/data/Strings.h"
@@ -78,6 +79,8 @@ CVeskClientBehavior::CVeskClientBehavior(VeskClientSettings settings)
 
 CVeskClientBehavior::~CVeskClientBehavior()
 {
+  if (m_saveMutex)
+    CloseHandle(m_saveMutex);
   std::lock_guard<std::recursive_mutex> guard(m_queueLock);
   for (auto& [id, record] : m_queue)
     DeleteFileW(platform::PathFromUtf8(record.stagedPath).c_str());
@@ -166,8 +169,23 @@ void CVeskClientBehavior::SetOrvanPath(const std::wstring& root)
 void CVeskClientBehavior::ConnectToServer(const std::wstring& clientUnique, const std::wstring& clientKind,
                                           const VeskConnectParams& params)
 {
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  bool load = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    load = Configure(clientUnique, clientKind, params);
+    m_dataLog.OpenLog(clientKind, params.clientName, clientUnique);
+  }
+  // The lists the client last knew, read without the behaviour's lock (the list mutex comes
+  // first wherever both are held).
+  if (load)
+    LoadSiteOnConnect();
+}
+
+bool CVeskClientBehavior::Configure(const std::wstring& clientUnique, const std::wstring& clientKind,
+                                    const VeskConnectParams& params)
+{
   const int state = m_state;
+  bool load = false;
   if (state == VeskState_Idle || state == VeskState_Disconnecting) {
     m_state = VeskState_Configuring;
     m_addresses = params.addresses;
@@ -176,13 +194,14 @@ void CVeskClientBehavior::ConnectToServer(const std::wstring& clientUnique, cons
     m_clientUnique = clientUnique;
     m_jobsite = params.jobsite;
     if (!params.clientName.empty()) {
+      load = true;
       m_activeName = params.clientName;
       m_state = VeskState_ReadyToConnect;
     } else {
       m_state = VeskState_Idle;
     }
   }
-  m_dataLog.OpenLog(clientKind, params.clientName, clientUnique);
+  return load;
 }
 
 void CVeskClientBehavior::Disconnect()
@@ -338,9 +357,15 @@ void CVeskClientBehavior::ApplyConnectResponse()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_siteId = site;
   }
+  if (newSite && !GetSitePath().empty()) {
+    SaveActiveSite();
+    SaveConnectList();
+    LoadAllLists();
+  }
   m_clientId = m_reply.clientId;
   const std::uint16_t role = m_reply.role;
   m_role = role == 1 || role == 2 ? role : 0;
+  SaveActiveState();
   if (m_engine)
     m_engine->SetOwnId(static_cast<std::int32_t>(m_clientId.load()));
   m_state = VeskState_Connected;
@@ -358,8 +383,11 @@ void CVeskClientBehavior::ApplyConnectResponse()
 
 void CVeskClientBehavior::OnServerVersion(const CProtoWorkItem& item)
 {
-  if (const auto* version = dynamic_cast<const CWIVeskVersion*>(&item))
-    m_serverVersion = version->GetProtocolVersion();
+  const auto* version = dynamic_cast<const CWIVeskVersion*>(&item);
+  if (!version)
+    return;
+  m_serverVersion = version->GetProtocolVersion();
+  SaveActiveState();
 }
 
 void CVeskClientBehavior::OnTransportState(CProtoWorkItem* item, int)

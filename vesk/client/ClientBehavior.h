@@ -46,6 +46,12 @@ namespace qelv_vesk {
 class CProtoWorkItem;
 class CWIFileTransferData;
 
+// The client list with the merge its saved file is read through.
+class CEditableClients : public CEditableList<CVeskClients> {
+public:
+  using CVeskClients::AddUpdateWithProjectSettings;
+};
+
 // What ConnectToServer hands the behaviour besides the client's identity.
 struct VeskConnectParams {
   std::wstring clientName;
@@ -159,7 +165,7 @@ public:
 private:
   // The lists of one side (working or public).
   struct SiteLists {
-    CEditableList<CVeskClients> clients;
+    CEditableClients clients;
     CEditableList<CVeskMachines> machines;
     CEditableList<CVeskMachineSubTypes> subTypes;
     CEditableList<CVeskActivities> activities;
@@ -191,6 +197,9 @@ private:
   };
 
   // Session.
+  // Takes the session's texts when idle or disconnecting; true when the lists are to be read.
+  bool Configure(const std::wstring& clientUnique, const std::wstring& clientKind,
+                 const VeskConnectParams& params);
   long SetSelected(std::uint16_t listId, std::uint32_t elementId);
   // Hands an item to the engine; on a refusal destroys it and returns the engine's code.
   std::uint32_t Queue(CProtoWorkItem* item);
@@ -242,6 +251,18 @@ private:
   void PublishLists();
   void ClearAllLists();
   void ResetSession();
+
+  // List files (site folder) and session records.
+  bool SaveFile(const std::wstring& path, const std::string& bytes);
+  void SaveList(std::uint16_t listId);
+  void LoadAllLists();
+  void SaveActiveSite();
+  bool LoadActiveSite(VeskGuid_t& site);
+  void SaveActiveState();
+  void LoadActiveState(const std::wstring& siteFolder);
+  void SaveConnectList();
+  std::wstring SitePath(const wchar_t* name);
+  void LoadSiteOnConnect();
 
   // File transfer.
   bool StageFile(const std::wstring& path, TransferRecord& record);
@@ -306,6 +327,10 @@ private:
     VeskGuid_t site{};
   } m_reply;
 
+  // The named mutex that guards list saves between processes; made on first use.
+  std::mutex m_saveMutexLock;
+  HANDLE m_saveMutex = nullptr;
+
   // Pending outgoing items (sent at the next tick).
   std::mutex m_pendingLock;
   std::deque<std::unique_ptr<CProtoWorkItem>> m_pending;
@@ -321,9 +346,11 @@ private:
   CVeskFileTransfers m_workingRequests, m_publicRequests;
   CVeskCurrentFileTransfers m_currentTransfers;
   CVeskMessageLog m_workingMessages, m_publicMessages;
+  // Under m_listMutex: the file store as it arrives and as published, and what waits for the
+  // next publication.
   std::vector<FileInformation> m_incomingStore, m_publicStore;
-  bool m_storeComplete = false;   // engine thread: the incoming store list waits for publication
-  bool m_messagesChanged = false; // under m_listMutex: the message log waits for publication
+  bool m_storeComplete = false;
+  bool m_messagesChanged = false;
   // Engine thread only.
   int m_syncState = 0;
   std::uint16_t m_genericListId = 0;

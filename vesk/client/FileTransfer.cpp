@@ -8,6 +8,7 @@
 #include "platform/base/Handle.h"
 #include "platform/base/Path.h"
 #include "vesk/client/Digest.h"
+#include "vesk/client/ListFiles.h"
 #include "vesk/data/Strings.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/TextItems.h"
@@ -35,30 +36,6 @@ Poco::Logger& Log()
   return Poco::Logger::get("Vesk.Client");
 }
 
-// Reads a whole file of at most `limit` bytes; false when it cannot be read whole.
-bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::uint32_t limit)
-{
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  DWORD high = 0;
-  const DWORD size = GetFileSize(file, &high);
-  bool ok = high == 0 && size <= limit;
-  if (ok) {
-    try {
-      bytes.assign(size, 0);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  }
-  DWORD done = 0;
-  for (DWORD at = 0; ok && at < size; at += done)
-    ok = ReadFile(file, bytes.data() + at, std::min<DWORD>(size - at, 4096), &done, nullptr) && done > 0;
-  CloseHandle(file);
-  return ok;
-}
-
 // The last component of a name a peer gave, or empty when it names no file of its own.
 std::wstring SafeFileName(const std::wstring& advised)
 {
@@ -81,7 +58,7 @@ bool CVeskClientBehavior::StageFile(const std::wstring& path, TransferRecord& re
   std::vector<std::uint8_t> bytes;
   std::uint8_t md5[16];
   const bool ok =
-      ReadWholeFile(path, bytes, 0xFFFFFFFFu) && Md5Digest(bytes.data(), bytes.size(), md5) &&
+      listfile::ReadFileBytes(path, bytes, 0xFFFFFFFFu) && Md5Digest(bytes.data(), bytes.size(), md5) &&
       platform::WriteFileAtomically(
           std::wstring(staged), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!ok) {
@@ -194,7 +171,8 @@ void CVeskClientBehavior::OutgoingStep()
     auto first = m_queue.begin();
     m_current = first->second;
     const std::wstring staged = platform::PathFromUtf8(m_current.stagedPath);
-    if (!ReadWholeFile(staged, m_sendBuffer, m_current.size) || m_sendBuffer.size() != m_current.size) {
+    if (!listfile::ReadFileBytes(staged, m_sendBuffer, m_current.size) ||
+        m_sendBuffer.size() != m_current.size) {
       DeleteFileW(staged.c_str());
       m_queue.erase(first);
       m_sendBuffer.clear();
@@ -560,7 +538,7 @@ void CVeskClientBehavior::StoreInboxFile()
   const std::wstring path = folder + L"/" + m_inFileName;
   std::vector<std::uint8_t> existing;
   std::uint8_t md5[16];
-  const bool same = ReadWholeFile(path, existing, m_inSize) && existing.size() == m_inSize &&
+  const bool same = listfile::ReadFileBytes(path, existing, m_inSize) && existing.size() == m_inSize &&
                     Md5Digest(existing.data(), existing.size(), md5) && std::memcmp(md5, m_inMd5, 16) == 0;
   if (!same && !platform::WriteFileAtomically(
                    path, std::string_view(reinterpret_cast<const char*>(m_receiveBuffer.data()),
@@ -636,10 +614,13 @@ void CVeskClientBehavior::OnListOperation(CProtoWorkItem& item)
 {
   auto& operation = static_cast<CWIListOperation&>(item);
   switch (operation.GetOperation()) {
-  case 1:
+  case 1: {
+    Lock guard(m_listMutex);
     m_incomingStore.clear();
     break;
+  }
   case 2: {
+    Lock guard(m_listMutex);
     if (m_incomingStore.size() >= kMaxListRecords)
       break;
     operation.BeginReading();
@@ -654,9 +635,11 @@ void CVeskClientBehavior::OnListOperation(CProtoWorkItem& item)
       m_incomingStore.push_back(std::move(info));
     break;
   }
-  case 4:
+  case 4: {
+    Lock guard(m_listMutex);
     m_storeComplete = true;
     break;
+  }
   default:
     break;
   }
@@ -665,16 +648,16 @@ void CVeskClientBehavior::OnListOperation(CProtoWorkItem& item)
 void CVeskClientBehavior::OnTextMessage(const CProtoWorkItem& item)
 {
   const auto& message = static_cast<const CWITextMessage&>(item);
+  std::wstring ownName;
+  {
+    Lock session(m_lock);
+    ownName = m_activeName;
+  }
   {
     Lock guard(m_listMutex);
     const CVeskClient* sender = m_working.clients.Find(message.GetSenderId());
     if (!sender)
       return;
-    std::wstring ownName;
-    {
-      Lock session(m_lock);
-      ownName = m_activeName;
-    }
     m_workingMessages.AddTail(new CVeskMessageInfo(m_settings.utcNow(), Utf8ToString(message.GetText()),
                                                    sender->GetID(), sender->GetName(), m_clientId, ownName));
   }

@@ -283,6 +283,12 @@ void CVeskClientBehavior::SyncApplyTyped(int state)
       break;
     }
   }
+  static const std::map<int, std::uint16_t> kSaved = {{6, listid::Clients},
+                                                      {9, listid::Machines},
+                                                      {30, listid::MaterialFactors},
+                                                      {33, listid::MachineSubTypes}};
+  if (auto it = kSaved.find(state); it != kSaved.end())
+    SaveList(it->second);
   m_syncState = 3;
 }
 
@@ -311,6 +317,10 @@ void CVeskClientBehavior::SyncApplyGeneric(int state)
       break;
     }
   }
+  static const std::map<int, std::uint16_t> kSaved = {{12, listid::Activities}, {14, listid::Delays},
+                                                      {16, listid::Operators},  {24, listid::Materials},
+                                                      {27, listid::Tasks},      {22, listid::Cameras}};
+  SaveList(kSaved.at(state));
   if (state == 22)
     m_cameraWork.DeleteAll();
   else
