@@ -286,6 +286,14 @@ void CVeskClientBehavior::PickActivity()
     m_activity = 1;
     return;
   }
+  if (OwnHostObjectPending()) {
+    m_activity = 2;
+    return;
+  }
+  if (m_hostObjectsToCheck) {
+    m_activity = 3;
+    return;
+  }
   std::lock_guard<std::recursive_mutex> guard(m_queueLock);
   if (m_outState == 0 && !m_queue.empty())
     m_outState = 1;
@@ -302,6 +310,16 @@ void CVeskClientBehavior::TickActivity()
   case 1:
     SyncStep();
     if (m_syncState == 37)
+      m_activity = 0;
+    break;
+  case 2:
+    PublishOwnHostObjectStep();
+    if (m_publishState == 0)
+      m_activity = 0;
+    break;
+  case 3:
+    FetchHostObjectsStep();
+    if (m_fetchState == 7)
       m_activity = 0;
     break;
   case 4:

@@ -264,6 +264,20 @@ private:
   std::wstring SitePath(const wchar_t* name);
   void LoadSiteOnConnect();
 
+  // Host objects: publishing the own one, fetching and caching the others'.
+  void PublishOwnHostObjectStep();
+  void FetchHostObjectsStep();
+  void ScanHostObjects();
+  void StoreFetchedHostObject();
+  void OnHostObjectInfoRequest();
+  void OnHostObjectInfo(const CProtoWorkItem& item);
+  void OnHostObjectInfoReport(const CProtoWorkItem& item);
+  void OnHostObjectRequestReport(const CProtoWorkItem& item);
+  // Checks a client read from "Client.dat" against its cache file.
+  static void ValidateHeldHostObject(CVeskClient& client, const std::wstring& siteFolder);
+  static std::wstring CachePath(const std::wstring& siteFolder, std::uint32_t clientId);
+  bool OwnHostObjectPending();
+
   // File transfer.
   bool StageFile(const std::wstring& path, TransferRecord& record);
   void TransferStep();
@@ -366,11 +380,24 @@ private:
   std::atomic<std::uint32_t> m_taskFilter{0};
   std::uint32_t m_taskFilterUsed = 0;
 
-  // Host object of this client (its upload is not built yet): under m_hostObjectLock.
+  // Host object of this client: under m_hostObjectLock.
   std::mutex m_hostObjectLock;
   std::vector<std::uint8_t> m_hostObject;
   std::uint8_t m_hostObjectMd5[16] = {};
   bool m_hostObjectPending = false;
+  // Publishing and fetching host objects: engine thread only.
+  int m_publishState = 0;
+  std::vector<std::uint8_t> m_hostSendBuffer;
+  std::uint8_t m_publishMd5[16] = {};
+  int m_publishReport = 0;
+  int m_fetchState = 0;
+  bool m_hostObjectsToCheck = false;
+  std::uint32_t m_fetchId = 0, m_fetchSize = 0;
+  std::uint8_t m_fetchMd5[16] = {};
+  int m_fetchReport = 0;
+  // What notification 12 of received data names: the transfer id (files) or client id (host
+  // objects).
+  std::uint32_t m_receiveTag = 0;
 
   // Outgoing files: the queue under m_queueLock; the rest engine thread only.
   std::recursive_mutex m_queueLock;

@@ -70,6 +70,13 @@ void CVeskClientBehavior::Dispatch(std::uint16_t type, CProtoWorkItem& item, std
   case 16:
     OnTextMessage(item);
     break;
+  case 20:
+    OnHostObjectInfoRequest();
+    break;
+  case 21:
+    if (peer == -2)
+      OnHostObjectInfo(item);
+    break;
   case 22:
     if (const auto* data = dynamic_cast<const CWIFileTransferData*>(&item))
       OnFileData(*data);
@@ -148,6 +155,14 @@ void CVeskClientBehavior::OnWorkItemReport(CProtoWorkItem* report)
   case 23:
     if (toServer && item->GetStatus() == WorkItem_Failed)
       OnReceiveStatusReport(*item);
+    break;
+  case 21:
+    if (toServer)
+      OnHostObjectInfoReport(*item);
+    break;
+  case 29:
+    if (toServer)
+      OnHostObjectRequestReport(*item);
     break;
   case 28:
   case 48:

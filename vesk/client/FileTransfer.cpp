@@ -382,6 +382,7 @@ void CVeskClientBehavior::IncomingStep()
       m_expectedSize = m_inSize;
       std::memcpy(m_expectedMd5, m_inMd5, 16);
       m_received = 0;
+      m_receiveTag = m_inTransferId;
       m_receiveState = 2;
       m_inState = 3;
     } else if (m_controlReport == 2) {
@@ -502,7 +503,7 @@ void CVeskClientBehavior::OnFileData(const CWIFileTransferData& data)
   }
   const std::uint64_t percent = m_expectedSize ? std::uint64_t(m_received) * 100 / m_expectedSize : 0;
   if (percent >= 1)
-    PostNotification(12, static_cast<std::uintptr_t>(percent), static_cast<std::intptr_t>(m_inTransferId));
+    PostNotification(12, static_cast<std::uintptr_t>(percent), static_cast<std::intptr_t>(m_receiveTag));
 }
 
 void CVeskClientBehavior::OnReceiveStatusReport(const CProtoWorkItem&)

@@ -3,6 +3,7 @@
 // public lists that host programs read.
 #include "vesk/client/ClientBehavior.h"
 
+#include "platform/base/File.h"
 #include "vesk/data/Strings.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
@@ -289,6 +290,8 @@ void CVeskClientBehavior::SyncApplyTyped(int state)
                                                       {33, listid::MachineSubTypes}};
   if (auto it = kSaved.find(state); it != kSaved.end())
     SaveList(it->second);
+  if (state == 6)
+    m_hostObjectsToCheck = true;
   m_syncState = 3;
 }
 
@@ -625,6 +628,7 @@ long CVeskClientBehavior::TaskSetFilter(std::uint32_t filter)
 void CVeskClientBehavior::PublishLists()
 {
   std::vector<std::pair<int, std::intptr_t>> noted;
+  const std::wstring siteFolder = GetSitePath();
   {
     std::unique_lock<std::recursive_mutex> lists(m_listsLock, std::try_to_lock);
     if (!lists.owns_lock())
@@ -639,8 +643,11 @@ void CVeskClientBehavior::PublishLists()
       for (const auto& [id, entry] : pub.clients)
         if (!w.clients.Find(id))
           gone.push_back(id);
-      for (std::uint32_t id : gone)
+      for (std::uint32_t id : gone) {
         pub.clients.Delete(id);
+        if (!siteFolder.empty())
+          DeleteFileW(CachePath(siteFolder, id).c_str());
+      }
       for (const auto& [id, entry] : w.clients) {
         const auto& client = static_cast<const CVeskClient&>(*entry);
         if (CVeskClient* own = pub.clients.Find(id))
@@ -675,6 +682,21 @@ void CVeskClientBehavior::PublishLists()
           own->subTypeId = subType;
       noted.emplace_back(29, 0);
     }
+    for (std::uint32_t id : m_newHostObjects) {
+      const CVeskClient* from = w.clients.Find(id);
+      CVeskClient* to = pub.clients.Find(id);
+      if (!from || !to)
+        continue;
+      if (to->heldHostObjectSize != from->heldHostObjectSize ||
+          std::memcmp(to->heldHostObjectDigest, from->heldHostObjectDigest, 16) != 0 ||
+          to->heldHostObject != from->heldHostObject) {
+        to->heldHostObjectSize = from->heldHostObjectSize;
+        std::memcpy(to->heldHostObjectDigest, from->heldHostObjectDigest, 16);
+        to->heldHostObject = from->heldHostObject;
+        noted.emplace_back(9, static_cast<std::intptr_t>(id));
+      }
+    }
+    m_newHostObjects.clear();
     for (std::uint32_t id : m_newPositions) {
       const CVeskClient* from = w.clients.Find(id);
       CVeskClient* to = pub.clients.Find(id);
@@ -684,7 +706,6 @@ void CVeskClientBehavior::PublishLists()
       }
     }
     m_newPositions.clear();
-    m_newHostObjects.clear();
     auto plain = [&](auto& to, const auto& from, int index) {
       if (Differs(to, from)) {
         to.Assign(from);
@@ -742,8 +763,12 @@ void CVeskClientBehavior::ResetSession()
     m_siteName.clear();
   }
   m_role = 0;
-  // Transfers in progress start again from their queue; a reception is dropped.
+  // Transfers in progress start again from their queue; a reception or fetch is dropped, a
+  // host object waiting for upload is sent again.
   m_outState = 0;
+  m_publishState = 0;
+  m_fetchState = 0;
+  m_hostSendBuffer.clear();
   m_window = WindowState::Idle;
   m_sendBuffer.clear();
   m_sendBuffer.shrink_to_fit();

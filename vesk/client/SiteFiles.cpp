@@ -181,10 +181,11 @@ void CVeskClientBehavior::LoadAllLists()
   Lock guard(m_listMutex);
   LoadActiveState(folder);
   SiteLists& w = m_working;
-  LoadList(at(L"Client.dat"), listfile::kClientVersion, w.clients, [](Reader& r, auto& list) {
-    const CVeskClient client = listfile::ReadClient(r);
+  LoadList(at(L"Client.dat"), listfile::kClientVersion, w.clients, [&](Reader& r, auto& list) {
+    CVeskClient client = listfile::ReadClient(r);
     if (!r.Ok())
       return false;
+    ValidateHeldHostObject(client, folder);
     list.AddUpdateWithProjectSettings(client);
     return true;
   });

@@ -47,7 +47,7 @@ struct Client {
   }
 };
 
-std::set<std::uint32_t> Ids(const CVeskCollection& list)
+std::set<std::uint32_t> IdSet(const CVeskCollection& list)
 {
   std::set<std::uint32_t> ids;
   for (const auto& entry : list)
@@ -80,7 +80,7 @@ TEST_F(SiteClientLists, ThreeClientsTwoMachinesAndGenericListsReachThePublicList
   ASSERT_TRUE(c.log.WaitForIndex(1));
   {
     CVeskListsLock lock(a.vesk.get());
-    EXPECT_EQ(Ids(*a.vesk->Clients()), (std::set<std::uint32_t>{100, 101, 102}));
+    EXPECT_EQ(IdSet(*a.vesk->Clients()), (std::set<std::uint32_t>{100, 101, 102}));
     EXPECT_EQ(a.vesk->Clients()->Find(b.vesk->ClientId())->GetName(), L"b");
     EXPECT_EQ(a.vesk->Machines()->Find(2)->GetName(), L"grader 140");
     EXPECT_EQ(a.vesk->Activities()->Find(11)->GetName(), L"ripping");
@@ -102,7 +102,9 @@ TEST_F(SiteClientLists, AListSentAgainKeepsExactlyTheEntriesItNowHas)
   server.RemoveGenericEntry(2, 11);
   server.SetGenericEntry(2, 12, "loading");
   server.SetGenericEntry(2, 13, "hauling");
-  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return Ids(*v.Activities()) == std::set<std::uint32_t>{12, 13}; }));
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) {
+    return IdSet(*v.Activities()) == std::set<std::uint32_t>{12, 13};
+  }));
   CVeskListsLock lock(a.vesk.get());
   EXPECT_EQ(a.vesk->Activities()->GetVersion(), a.vesk->Activities()->GetServerVersion());
 }

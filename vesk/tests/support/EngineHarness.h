@@ -34,8 +34,10 @@ private:
 // An item of any type with the given payload bytes.
 class TestItem : public qelv_vesk::CProtoWorkItem {
 public:
-  TestItem(std::uint16_t type, std::vector<std::uint8_t> payload, std::int32_t destination = -2, bool reliable = true);
-  TestItem(std::uint16_t type, std::size_t length, std::uint8_t fill, std::int32_t destination = -2, bool reliable = true);
+  TestItem(std::uint16_t type, std::vector<std::uint8_t> payload, std::int32_t destination = -2,
+           bool reliable = true);
+  TestItem(std::uint16_t type, std::size_t length, std::uint8_t fill, std::int32_t destination = -2,
+           bool reliable = true);
   std::uint16_t GetType() const override { return m_type; }
   std::uint16_t GetLength() const override { return static_cast<std::uint16_t>(m_bytes.size()); }
   const std::uint8_t* GetData() const override { return m_bytes.empty() ? nullptr : m_bytes.data(); }

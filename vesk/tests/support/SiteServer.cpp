@@ -235,6 +235,7 @@ private:
     Send(static_cast<std::int32_t>(id), 108, p.bytes);
     Send(static_cast<std::int32_t>(id), 42, Payload().U16(m_version).bytes);
     BroadcastVersions();
+    AnnounceHostObjects(static_cast<std::int32_t>(id));
   }
 
   void ClientList(std::int32_t peer)
@@ -361,7 +362,7 @@ private:
     if (it == m_transfers.end())
       return;
     if (code == 0)
-      m_receiving[peer] = id;
+      m_receiving[peer] = it->second.file;
     if (code == 1)
       Send(static_cast<std::int32_t>(it->second.sender), 37,
            Payload().U64(0).U32(id).U32(static_cast<std::uint32_t>(peer)).U8(100).bytes);
@@ -372,7 +373,7 @@ private:
     auto receiving = m_receiving.find(peer);
     if (receiving == m_receiving.end())
       return;
-    const Upload& file = m_transfers[receiving->second].file;
+    const Upload& file = receiving->second;
     for (std::uint32_t at = Be32(bytes, 20); at < file.bytes.size(); at += CWIFileTransferData::kMaxChunk) {
       auto* data = new CWIFileTransferData();
       data->SetFileSize(file.size);
@@ -384,6 +385,30 @@ private:
       if (m_engine->QueueWorkItem(data) != 0)
         delete data;
     }
+  }
+
+  void HostObjectInfo(std::int32_t peer, const std::vector<std::uint8_t>& bytes)
+  {
+    Upload object = m_uploads[peer];
+    object.size = Be32(bytes, 4);
+    std::memcpy(object.md5, bytes.data() + 8, std::min<std::size_t>(16, bytes.size() - 8));
+    m_hostObjects[static_cast<std::uint32_t>(peer)] = object;
+    Relay(peer, 21, bytes, 0);
+  }
+
+  void HostObjectRequest(std::int32_t peer, const std::vector<std::uint8_t>& bytes)
+  {
+    auto it = m_hostObjects.find(Be32(bytes, 0));
+    if (it != m_hostObjects.end())
+      m_receiving[peer] = it->second;
+  }
+
+  // Tells a newly connected client of every host object announced before.
+  void AnnounceHostObjects(std::int32_t peer)
+  {
+    for (const auto& [id, object] : m_hostObjects)
+      if (static_cast<std::int32_t>(id) != peer)
+        Send(peer, 21, Payload().U32(id).U32(object.size).Raw(object.md5, 16).bytes);
   }
 
   void Authenticate(std::int32_t peer, const std::vector<std::uint8_t>& bytes)
@@ -454,6 +479,13 @@ private:
     case 57:
       Authenticate(peer, bytes);
       break;
+    case 21:
+      if (bytes.size() >= 24)
+        HostObjectInfo(peer, bytes);
+      break;
+    case 29:
+      HostObjectRequest(peer, bytes);
+      break;
     case 33: {
       bool acknowledge = false;
       {
@@ -476,7 +508,8 @@ private:
   // Engine thread only.
   std::map<std::int32_t, Upload> m_uploads;
   std::map<std::uint32_t, Transfer> m_transfers;
-  std::map<std::int32_t, std::uint32_t> m_receiving;
+  std::map<std::int32_t, Upload> m_receiving;    // what a client's next status gets
+  std::map<std::uint32_t, Upload> m_hostObjects; // announced host objects by client id
   std::uint32_t m_nextTransfer = 500;
 };
 
