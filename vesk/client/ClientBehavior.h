@@ -287,6 +287,9 @@ private:
   void OnFileDataReport(const CProtoWorkItem& item);
   void FinishOutgoing(bool delivered);
   void IncomingStep();
+  // The receive step takes a transfer of this size and digest from its start; `tag` goes with
+  // its progress notifications.
+  void PrepareReceive(std::uint32_t size, const std::uint8_t md5[16], std::uint32_t tag);
   void ReceiveStep();
   void OnFileAdvice(const CProtoWorkItem& item);
   void OnFileData(const CWIFileTransferData& data);

@@ -379,11 +379,7 @@ void CVeskClientBehavior::IncomingStep()
     break;
   case 2:
     if (m_controlReport == 1) {
-      m_expectedSize = m_inSize;
-      std::memcpy(m_expectedMd5, m_inMd5, 16);
-      m_received = 0;
-      m_receiveTag = m_inTransferId;
-      m_receiveState = 2;
+      PrepareReceive(m_inSize, m_inMd5, m_inTransferId);
       m_inState = 3;
     } else if (m_controlReport == 2) {
       m_inState = 5;
@@ -427,6 +423,15 @@ void CVeskClientBehavior::IncomingStep()
   default:
     break;
   }
+}
+
+void CVeskClientBehavior::PrepareReceive(std::uint32_t size, const std::uint8_t md5[16], std::uint32_t tag)
+{
+  m_expectedSize = size;
+  std::memcpy(m_expectedMd5, md5, 16);
+  m_received = 0;
+  m_receiveTag = tag;
+  m_receiveState = 2;
 }
 
 void CVeskClientBehavior::ReceiveStep()

@@ -223,11 +223,7 @@ void CVeskClientBehavior::FetchHostObjectsStep()
   }
   case 3:
     if (m_fetchReport == 1) {
-      m_expectedSize = m_fetchSize;
-      std::memcpy(m_expectedMd5, m_fetchMd5, 16);
-      m_received = 0;
-      m_receiveTag = m_fetchId;
-      m_receiveState = 2;
+      PrepareReceive(m_fetchSize, m_fetchMd5, m_fetchId);
       m_fetchState = 4;
     } else if (m_fetchReport == 2) {
       m_fetchState = 6;
