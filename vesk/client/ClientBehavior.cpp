@@ -231,6 +231,7 @@ void CVeskClientBehavior::OnTick()
   if (m_reply.pending)
     ApplyConnectResponse();
   FlushPending();
+  AsBuiltStep();
   switch (m_state.load()) {
   case VeskState_Idle: {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -397,6 +398,7 @@ void CVeskClientBehavior::ApplyConnectResponse()
   info->SetName(jobsite.c_str());
   info->SetDestination(-2)->SetReliable(1);
   QueuePending(info);
+  RefreshCameraAddresses();
 }
 
 void CVeskClientBehavior::OnServerVersion(const CProtoWorkItem& item)
@@ -436,6 +438,7 @@ void CVeskClientBehavior::OnDisconnectReport()
   } else if (state == VeskState_Connected) {
     m_state = VeskState_Disconnecting;
     PostNotification(2, 0, 0);
+    ClearIpProxies();
   }
 }
 

@@ -39,6 +39,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace qelv_vesk {
@@ -162,6 +163,29 @@ public:
                         std::wstring& fileName, std::wstring& secondText, std::uint32_t& flags);
   long SendTextMessage(std::uint32_t destination, const std::wstring& text);
 
+  // As-built data, IP proxies, GPS corrections, bulk data and list edits (host threads).
+  long GetAsBuiltData(std::uint8_t* buffer, std::uint16_t& length);
+  long SetAsBuiltData(const std::uint8_t* bytes, std::uint16_t length);
+  long RequestIpProxy(std::uint8_t kind, std::uint32_t address, std::uint16_t port);
+  long GetIpProxy(std::uint8_t kind, std::uint32_t address, std::uint16_t port, std::uint32_t& proxyAddress,
+                  std::uint16_t& proxyPort);
+  long GetGpsCorrection(std::uint8_t type, std::vector<std::uint8_t>& bytes);
+  long SendData(const std::uint8_t* bytes, std::uint32_t length, std::uint64_t value);
+  long SendSimpleLaserScanData(const std::uint8_t* bytes, std::uint16_t length, std::uint64_t value,
+                               bool reliable);
+  long GenericListAddUpdate(std::uint16_t listId, std::uint32_t id, const std::wstring& name);
+  long GenericListDelete(std::uint16_t listId, std::uint32_t id);
+  long MaterialFactorAddUpdate(std::uint32_t id, float bulkingFactor, float productionRate);
+  long MaterialFactorDelete(std::uint32_t id);
+  long MachineSubTypeAddUpdate(const std::wstring& description, std::uint32_t id, float rate,
+                               std::uint16_t unitId);
+  std::uint16_t GetQuerySiteId();
+  std::wstring GetQueryDatabase();
+  std::string GetApiToken();
+  void UseCameras() { m_camerasWanted = true; }
+  // False for the office kinds, "Plenvar" and "iPhone".
+  bool IsMachineKind();
+
 private:
   // The lists of one side (working or public).
   struct SiteLists {
@@ -277,6 +301,20 @@ private:
   static void ValidateHeldHostObject(CVeskClient& client, const std::wstring& siteFolder);
   static std::wstring CachePath(const std::wstring& siteFolder, std::uint32_t clientId);
   bool OwnHostObjectPending();
+
+  // Other requests.
+  long QueueEdit(CProtoWorkItem* item);
+  void AsBuiltStep();
+  void OnAsBuiltData(const CProtoWorkItem& item);
+  void OnAsBuiltCellUpdate(const CProtoWorkItem& item);
+  void OnIpProxy(const CProtoWorkItem& item);
+  void OnGpsCorrection(const CProtoWorkItem& item);
+  void OnDataTransferComplete(const CProtoWorkItem& item);
+  void OnQueryParameters(const CProtoWorkItem& item);
+  void OnSiteName(const CProtoWorkItem& item);
+  void RefreshCameraAddresses();
+  void ClearIpProxies();
+  void ClearRequestState();
 
   // File transfer.
   bool StageFile(const std::wstring& path, TransferRecord& record);
@@ -429,6 +467,29 @@ private:
   std::vector<std::uint8_t> m_receiveBuffer;
   std::uint32_t m_received = 0;
   std::uint64_t m_lastReceive = 0;
+
+  // As-built data (bytes, arrival tick), cell updates, IP proxies, GPS corrections: each under
+  // its own mutex.
+  std::mutex m_asBuiltLock;
+  std::deque<std::pair<std::vector<std::uint8_t>, std::uint64_t>> m_asBuilt;
+  std::deque<std::vector<std::uint8_t>> m_cellUpdates;
+  std::atomic<bool> m_asBuiltPending{false};
+  std::uint64_t m_lastAsBuiltNotice = 0; // engine thread
+  std::recursive_mutex m_proxyLock;
+  std::map<std::tuple<std::uint8_t, std::uint32_t, std::uint16_t>, std::pair<std::uint32_t, std::uint16_t>>
+      m_proxies;
+  std::mutex m_gpsLock;
+  struct GpsEntry {
+    std::uint8_t type;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t arrival;
+  };
+  std::deque<GpsEntry> m_gps;
+  std::atomic<bool> m_camerasWanted{false};
+  // Query parameters: under m_lock.
+  std::wstring m_queryDatabase;
+  std::uint16_t m_querySiteId = 0;
+  std::string m_apiToken;
 
   // Inbox: under m_listMutex.
   CVeskFileTransfers m_inbox;

@@ -118,6 +118,28 @@ void CVeskClientBehavior::Dispatch(std::uint16_t type, CProtoWorkItem& item, std
   case 98:
     OnListOperation(item);
     break;
+  case 32:
+    OnGpsCorrection(item);
+    break;
+  case 45:
+    OnAsBuiltCellUpdate(item);
+    break;
+  case 46:
+    OnIpProxy(item);
+    break;
+  case 53:
+    OnSiteName(item);
+    break;
+  case 61:
+  case 102:
+    OnQueryParameters(item);
+    break;
+  case 63:
+    OnAsBuiltData(item);
+    break;
+  case 83:
+    OnDataTransferComplete(item);
+    break;
   default:
     // Keep-alives, file operations and the families whose handlers this client does not have
     // are built and dropped.

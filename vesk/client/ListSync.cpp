@@ -290,8 +290,10 @@ void CVeskClientBehavior::SyncApplyTyped(int state)
                                                       {33, listid::MachineSubTypes}};
   if (auto it = kSaved.find(state); it != kSaved.end())
     SaveList(it->second);
-  if (state == 6)
+  if (state == 6) {
     m_hostObjectsToCheck = true;
+    RefreshCameraAddresses();
+  }
   m_syncState = 3;
 }
 
@@ -324,6 +326,8 @@ void CVeskClientBehavior::SyncApplyGeneric(int state)
                                                       {16, listid::Operators},  {24, listid::Materials},
                                                       {27, listid::Tasks},      {22, listid::Cameras}};
   SaveList(kSaved.at(state));
+  if (state == 22)
+    RefreshCameraAddresses();
   if (state == 22)
     m_cameraWork.DeleteAll();
   else
@@ -730,8 +734,11 @@ void CVeskClientBehavior::PublishLists()
       noted.emplace_back(35, 0);
     }
   }
-  for (const auto& [index, lParam] : noted)
+  for (const auto& [index, lParam] : noted) {
+    if (index == 4)
+      RefreshCameraAddresses();
     PostNotification(index, 0, lParam);
+  }
 }
 
 void CVeskClientBehavior::ClearAllLists()
@@ -748,6 +755,7 @@ void CVeskClientBehavior::ClearAllLists()
   m_workingRequests.Clear();
   m_publicRequests.Clear();
   m_currentTransfers.clear();
+  ClearIpProxies();
 }
 
 void CVeskClientBehavior::ResetSession()
@@ -778,6 +786,7 @@ void CVeskClientBehavior::ResetSession()
   m_receiveBuffer.clear();
   m_receiveBuffer.shrink_to_fit();
   m_received = 0;
+  ClearRequestState();
   std::lock_guard<std::mutex> guard(m_pendingLock);
   m_pending.clear();
 }

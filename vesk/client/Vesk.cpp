@@ -212,6 +212,7 @@ CVeskActivities* CVesk::Activities()
 }
 CVeskCameras* CVesk::Cameras()
 {
+  m_impl->behavior.UseCameras();
   return m_impl->behavior.Cameras();
 }
 CVeskMessageLog* CVesk::MessageLog()
@@ -355,6 +356,101 @@ long CVesk::SetHostObject(const std::uint8_t* bytes, std::uint32_t length)
 long CVesk::SendEvent(std::uint64_t time, const VeskGuid_t& eventId)
 {
   return m_impl->behavior.SendEvent(time, eventId);
+}
+
+long CVesk::GetAsBuiltData(std::uint8_t* buffer, std::uint16_t& length)
+{
+  return m_impl->behavior.GetAsBuiltData(buffer, length);
+}
+
+long CVesk::SetAsBuiltData(const std::uint8_t* bytes, std::uint16_t length)
+{
+  return m_impl->behavior.SetAsBuiltData(bytes, length);
+}
+
+long CVesk::SetAsBuiltData(const std::vector<std::uint8_t>& bytes)
+{
+  return SetAsBuiltData(bytes.empty() ? nullptr : bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+}
+
+long CVesk::RequestIpProxy(std::uint8_t kind, std::uint32_t address, std::uint16_t port)
+{
+  return m_impl->behavior.RequestIpProxy(kind, address, port);
+}
+
+long CVesk::GetIpProxy(std::uint8_t kind, std::uint32_t address, std::uint16_t port,
+                       std::uint32_t& proxyAddress, std::uint16_t& proxyPort)
+{
+  return m_impl->behavior.GetIpProxy(kind, address, port, proxyAddress, proxyPort);
+}
+
+long CVesk::GetGpsCorrection(std::uint8_t type, std::vector<std::uint8_t>& bytes)
+{
+  return m_impl->behavior.GetGpsCorrection(type, bytes);
+}
+
+long CVesk::SendData(const std::uint8_t* bytes, std::uint32_t length, std::uint64_t value)
+{
+  return m_impl->behavior.SendData(bytes, length, value);
+}
+
+long CVesk::SendSimpleLaserScanData(const std::uint8_t* bytes, std::uint16_t length, std::uint64_t value,
+                                    bool reliable)
+{
+  return m_impl->behavior.SendSimpleLaserScanData(bytes, length, value, reliable);
+}
+
+long CVesk::ActivityAddUpdate(const CVeskCollectionElement& activity)
+{
+  return m_impl->behavior.GenericListAddUpdate(2, activity.GetID(), activity.GetName());
+}
+long CVesk::ActivityDelete(std::uint32_t id)
+{
+  return m_impl->behavior.GenericListDelete(2, id);
+}
+long CVesk::DelayAddUpdate(const CVeskCollectionElement& delay)
+{
+  return m_impl->behavior.GenericListAddUpdate(3, delay.GetID(), delay.GetName());
+}
+long CVesk::DelayDelete(std::uint32_t id)
+{
+  return m_impl->behavior.GenericListDelete(3, id);
+}
+long CVesk::OperatorAddUpdate(const CVeskCollectionElement& op)
+{
+  return m_impl->behavior.GenericListAddUpdate(4, op.GetID(), op.GetName());
+}
+long CVesk::OperatorDelete(std::uint32_t id)
+{
+  return m_impl->behavior.GenericListDelete(4, id);
+}
+long CVesk::MaterialFactorAddUpdate(const CVeskMaterialFactor& factor)
+{
+  return m_impl->behavior.MaterialFactorAddUpdate(factor.GetID(), factor.BulkingFactor(),
+                                                  factor.ProductionRate());
+}
+long CVesk::MaterialFactorDelete(std::uint32_t id)
+{
+  return m_impl->behavior.MaterialFactorDelete(id);
+}
+long CVesk::MachineSubTypeAddUpdate(const CVeskMachineSubType& subType)
+{
+  return m_impl->behavior.MachineSubTypeAddUpdate(subType.Description(), subType.GetID(),
+                                                  subType.CapacityRate(),
+                                                  static_cast<std::uint16_t>(subType.CapacityRateUnitId()));
+}
+
+std::uint16_t CVesk::GetQuerySiteId() const
+{
+  return m_impl->behavior.GetQuerySiteId();
+}
+std::wstring CVesk::GetQueryDatabase() const
+{
+  return m_impl->behavior.GetQueryDatabase();
+}
+std::string CVesk::GetApiToken() const
+{
+  return m_impl->behavior.GetApiToken();
 }
 
 void CVesk::RegisterInterest(CWnd* window)

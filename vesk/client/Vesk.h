@@ -31,6 +31,9 @@ class CVeskMachines;
 class CVeskMachineSubTypes;
 class CVeskTasks;
 class CVeskMaterialFactors;
+class CVeskMaterialFactor;
+class CVeskMachineSubType;
+class CVeskCollectionElement;
 class CVeskMaterials;
 class CVeskOperators;
 class CVeskDelays;
@@ -188,6 +191,30 @@ public:
                           const std::wstring& asBuiltSurface, const std::wstring& alignment);
   long SetHostObject(const std::uint8_t* bytes, std::uint32_t length);
   long SendEvent(std::uint64_t time, const VeskGuid_t& eventId);
+
+  // As-built data, IP proxies, GPS corrections, bulk data and edits of the server's lists.
+  long GetAsBuiltData(std::uint8_t* buffer, std::uint16_t& length);
+  long SetAsBuiltData(const std::uint8_t* bytes, std::uint16_t length);
+  long SetAsBuiltData(const std::vector<std::uint8_t>& bytes);
+  long RequestIpProxy(std::uint8_t kind, std::uint32_t address, std::uint16_t port);
+  long GetIpProxy(std::uint8_t kind, std::uint32_t address, std::uint16_t port, std::uint32_t& proxyAddress,
+                  std::uint16_t& proxyPort);
+  long GetGpsCorrection(std::uint8_t type, std::vector<std::uint8_t>& bytes);
+  long SendData(const std::uint8_t* bytes, std::uint32_t length, std::uint64_t value);
+  long SendSimpleLaserScanData(const std::uint8_t* bytes, std::uint16_t length, std::uint64_t value,
+                               bool reliable);
+  long ActivityAddUpdate(const CVeskCollectionElement& activity);
+  long ActivityDelete(std::uint32_t id);
+  long DelayAddUpdate(const CVeskCollectionElement& delay);
+  long DelayDelete(std::uint32_t id);
+  long OperatorAddUpdate(const CVeskCollectionElement& op);
+  long OperatorDelete(std::uint32_t id);
+  long MaterialFactorAddUpdate(const CVeskMaterialFactor& factor);
+  long MaterialFactorDelete(std::uint32_t id);
+  long MachineSubTypeAddUpdate(const CVeskMachineSubType& subType);
+  std::uint16_t GetQuerySiteId() const;
+  std::wstring GetQueryDatabase() const;
+  std::string GetApiToken() const;
 
   // As-built operations this client does not implement.
   long GetAsBuiltData(std::vector<std::uint8_t>&) { return VESK_NOT_IMPLEMENTED; }
