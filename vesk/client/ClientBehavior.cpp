@@ -1,5 +1,7 @@
 #include "vesk/client/ClientBehavior.h"
 
+#include "vesk/client/ResultCodes.h"
+
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
 #include "platform/base/Path.h"
@@ -22,11 +24,6 @@
 namespace qelv_vesk {
 
 namespace {
-
-constexpr long kUnexpected = static_cast<long>(0x8000FFFFu);
-constexpr long kInvalidArg = static_cast<long>(0x80070057u);
-constexpr long kOutOfMemory = static_cast<long>(0x8007000Eu);
-constexpr long kFail = static_cast<long>(0x80004005u);
 
 void MakeFolder(const std::wstring& path)
 {
@@ -445,9 +442,9 @@ void CVeskClientBehavior::OnDisconnectReport()
 long CVeskClientBehavior::AuthenticationRequest(const std::wstring& password, const std::wstring& userName)
 {
   if (!IsConnected())
-    return kFail;
+    return result::Fail;
   if (password.empty())
-    return kInvalidArg;
+    return result::InvalidArg;
   return SendAuthentication(password, userName);
 }
 
@@ -456,7 +453,7 @@ long CVeskClientBehavior::SendAuthentication(const std::wstring& password, const
   const std::uint64_t now = m_settings.utcNow();
   std::uint8_t digest[16];
   if (!AuthenticationDigest(now, m_settings.digestDivisor, ToUtf8(password), digest))
-    return kUnexpected;
+    return result::Unexpected;
   auto item = std::make_unique<CWIAuthenticationRequest>();
   item->SetRequestWord();
   item->SetTimeStamp(now);
@@ -473,7 +470,7 @@ long CVeskClientBehavior::SendAuthentication(const std::wstring& password, const
   }
   item->SetDigest(digest);
   item->SetDestination(-2)->SetReliable(1);
-  return Queue(item.release()) == 0 ? 0 : kUnexpected;
+  return Queue(item.release()) == 0 ? 0 : result::Unexpected;
 }
 
 void CVeskClientBehavior::OnClientAuthStatus(const CProtoWorkItem& item)
@@ -587,7 +584,7 @@ long CVeskClientBehavior::SetProjectSettings(const std::wstring& project, const 
 long CVeskClientBehavior::SetPosition(const VeskMachinePosition* position)
 {
   if (!position)
-    return kInvalidArg;
+    return result::InvalidArg;
   if (!m_enabled)
     return 0;
   const std::uint16_t server = m_serverVersion;
@@ -601,17 +598,17 @@ long CVeskClientBehavior::SetHostObject(const std::uint8_t* bytes, std::uint32_t
   if (!m_enabled)
     return 0;
   if (!bytes || length == 0)
-    return kInvalidArg;
+    return result::InvalidArg;
   std::lock_guard<std::mutex> guard(m_hostObjectLock);
   if (m_hostObject.size() == length && std::memcmp(m_hostObject.data(), bytes, length) == 0)
     return 0;
   std::uint8_t md5[16];
   if (!Md5Digest(bytes, length, md5))
-    return kUnexpected;
+    return result::Unexpected;
   try {
     m_hostObject.assign(bytes, bytes + length);
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return result::OutOfMemory;
   }
   std::memcpy(m_hostObjectMd5, md5, 16);
   m_hostObjectPending = true;

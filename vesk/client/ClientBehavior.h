@@ -29,10 +29,12 @@
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/protocol/Behavior.h"
 #include "vesk/protocol/MessageProducer.h"
+#include "vesk/protocol/TaskItems.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -186,6 +188,22 @@ public:
   // False for the office kinds, "Plenvar" and "iPhone".
   bool IsMachineKind();
 
+  // Tasks (host threads).
+  long TaskBegin(std::uint32_t taskId);
+  long TaskEnd(bool completed);
+  long TaskChangeStatus(CVeskTaskDetail::TaskStatus status);
+  long TaskAddDependency(std::uint32_t taskId, std::uint16_t kind);
+  long TaskRemoveDependency(std::uint32_t taskId);
+  long TaskAllocateResource(std::uint32_t resourceId, float amount);
+  long TaskUnallocateResource(std::uint32_t resourceId);
+  long TaskAddUpdate(const CVeskTaskDetail& detail);
+  long TaskDelete(std::uint32_t taskId);
+  long TaskAssign(std::uint32_t clientId, std::uint32_t taskId);
+  long TaskGetAssigned(std::uint32_t clientId);
+  std::uint32_t TaskGetAssigned() const { return m_activeTask; }
+  long TaskDetailsRequest(std::uint32_t taskId);
+  long TaskDetails(std::uint32_t taskId, CVeskTaskDetail& detail);
+
 private:
   // The lists of one side (working or public).
   struct SiteLists {
@@ -301,6 +319,14 @@ private:
   static void ValidateHeldHostObject(CVeskClient& client, const std::wstring& siteFolder);
   static std::wstring CachePath(const std::wstring& siteFolder, std::uint32_t clientId);
   bool OwnHostObjectPending();
+
+  // Tasks.
+  long SendTaskDetails(CVeskTaskDetail detail);
+  // Runs `change` on the stored details of the task in progress: the checks' codes or 0.
+  long ChangeTaskInProgress(const std::function<void(CVeskTaskDetail&)>& change);
+  long QueueTaskItem(CProtoWorkItem* item);
+  void OnTaskItem(std::uint16_t type, const CProtoWorkItem& item);
+  void TaskCompletionCheck(std::uint32_t taskId, bool success);
 
   // Other requests.
   long QueueEdit(CProtoWorkItem* item);
@@ -490,6 +516,14 @@ private:
   std::wstring m_queryDatabase;
   std::uint16_t m_querySiteId = 0;
   std::string m_apiToken;
+
+  // Tasks: the detail store under m_listMutex; the rest as marked.
+  std::map<std::uint32_t, CVeskTaskDetail> m_taskDetails;
+  std::atomic<std::uint32_t> m_activeTask{0};
+  std::atomic<std::uint32_t> m_taskInProgress{0};
+  std::uint32_t m_taskItemsReceived = 0; // engine thread
+  std::uint32_t m_taskItemsExpected = 0; // engine thread
+  CTaskAreaAssembler m_areaAssembler;    // engine thread
 
   // Inbox: under m_listMutex.
   CVeskFileTransfers m_inbox;

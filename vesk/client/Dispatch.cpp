@@ -3,6 +3,7 @@
 #include "vesk/client/ClientBehavior.h"
 
 #include "vesk/protocol/Packet.h"
+#include "vesk/protocol/TaskItems.h"
 #include "vesk/protocol/TransferItems.h"
 #include "vesk/protocol/WorkItemFactory.h"
 
@@ -140,6 +141,21 @@ void CVeskClientBehavior::Dispatch(std::uint16_t type, CProtoWorkItem& item, std
   case 83:
     OnDataTransferComplete(item);
     break;
+  case 66:
+  case 67:
+  case 69:
+  case 70:
+  case 103:
+  case 105:
+  case 106:
+    OnTaskItem(type, item);
+    break;
+  case 72: {
+    const auto& assign = static_cast<const CWITaskAssign&>(item);
+    m_activeTask = assign.GetTaskId();
+    PostNotification(27, assign.GetAssigneeId(), static_cast<std::intptr_t>(assign.GetTaskId()));
+    break;
+  }
   default:
     // Keep-alives, file operations and the families whose handlers this client does not have
     // are built and dropped.

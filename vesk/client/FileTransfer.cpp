@@ -3,6 +3,8 @@
 // file store, and text messages.
 #include "vesk/client/ClientBehavior.h"
 
+#include "vesk/client/ResultCodes.h"
+
 #include "platform/base/AtomicFile.h"
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
@@ -25,8 +27,6 @@ namespace qelv_vesk {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-constexpr long kUnexpected = static_cast<long>(0x8000FFFFu);
-constexpr long kInvalidArg = static_cast<long>(0x80070057u);
 constexpr std::uint32_t kBlock = CWIFileTransferData::kMaxChunk;
 // The most entries a peer's lists (file store, transfer requests, transfer progress) may hold.
 constexpr std::size_t kMaxListRecords = 65536;
@@ -78,7 +78,7 @@ long CVeskClientBehavior::SendFile(std::uint32_t& id, const std::wstring& path, 
   id = 0;
   TransferRecord record;
   if (!StageFile(path, record))
-    return kUnexpected;
+    return result::Unexpected;
   record.fileName = fileName;
   record.secondText = secondText;
   record.destinations = destinations;
@@ -142,7 +142,7 @@ long CVeskClientBehavior::FileStoreList(std::vector<FileInformation>& list)
 long CVeskClientBehavior::RetrieveFileList(std::uint32_t storeId)
 {
   if (!IsConnected())
-    return static_cast<long>(0xE0540006u);
+    return result::NotConnected;
   auto* request = new CWIListOperation();
   request->SetOperation(0);
   request->SetListKind(9);
@@ -673,7 +673,7 @@ void CVeskClientBehavior::OnTextMessage(const CProtoWorkItem& item)
 long CVeskClientBehavior::SendTextMessage(std::uint32_t destination, const std::wstring& text)
 {
   if (text.empty())
-    return kInvalidArg;
+    return result::InvalidArg;
   if (!IsConnected())
     return 1;
   auto* request = new CWITextMessageRequest();

@@ -755,6 +755,9 @@ void CVeskClientBehavior::ClearAllLists()
   m_workingRequests.Clear();
   m_publicRequests.Clear();
   m_currentTransfers.clear();
+  m_taskDetails.clear();
+  m_activeTask = 0;
+  m_taskInProgress = 0;
   ClearIpProxies();
 }
 
@@ -787,6 +790,13 @@ void CVeskClientBehavior::ResetSession()
   m_receiveBuffer.shrink_to_fit();
   m_received = 0;
   ClearRequestState();
+  {
+    Lock lists(m_listMutex);
+    m_taskDetails.clear();
+  }
+  m_activeTask = 0;
+  m_taskInProgress = 0;
+  m_taskItemsReceived = m_taskItemsExpected = 0;
   std::lock_guard<std::mutex> guard(m_pendingLock);
   m_pending.clear();
 }

@@ -3,6 +3,8 @@
 // laser scans, edits of the server's lists, query parameters and the site name.
 #include "vesk/client/ClientBehavior.h"
 
+#include "vesk/client/ResultCodes.h"
+
 #include "vesk/data/Strings.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/PositionItems.h"
@@ -17,10 +19,6 @@ namespace qelv_vesk {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-constexpr long kInvalidArg = static_cast<long>(0x80070057u);
-constexpr long kOutOfMemory = static_cast<long>(0x8007000Eu);
-constexpr long kFail = static_cast<long>(0x80004005u);
-constexpr long kNotConnected = static_cast<long>(0xE0540006u);
 constexpr std::uint64_t kAsBuiltAge = 60000;
 constexpr std::uint64_t kGpsAge = 10000;
 // Cell updates are kept for no reader of this client; only the latest are held.
@@ -49,14 +47,14 @@ long CVeskClientBehavior::QueueEdit(CProtoWorkItem* item)
 long CVeskClientBehavior::GetAsBuiltData(std::uint8_t* buffer, std::uint16_t& length)
 {
   if (!buffer || length == 0)
-    return kInvalidArg;
+    return result::InvalidArg;
   std::lock_guard<std::mutex> guard(m_asBuiltLock);
   if (m_asBuilt.empty())
-    return kFail;
+    return result::Fail;
   const auto& oldest = m_asBuilt.front().first;
   if (oldest.size() > length) {
     length = static_cast<std::uint16_t>(oldest.size());
-    return kOutOfMemory;
+    return result::OutOfMemory;
   }
   std::memcpy(buffer, oldest.data(), oldest.size());
   length = static_cast<std::uint16_t>(oldest.size());
@@ -67,11 +65,11 @@ long CVeskClientBehavior::GetAsBuiltData(std::uint8_t* buffer, std::uint16_t& le
 long CVeskClientBehavior::SetAsBuiltData(const std::uint8_t* bytes, std::uint16_t length)
 {
   if (!bytes || length == 0)
-    return kInvalidArg;
+    return result::InvalidArg;
   auto* item = new CWIAsBuiltData();
   if (!item->SetData(bytes, length)) {
     delete item;
-    return kInvalidArg;
+    return result::InvalidArg;
   }
   item->SetDestination(-2)->SetReliable(1);
   return static_cast<long>(Queue(item));
@@ -237,7 +235,7 @@ long CVeskClientBehavior::GetGpsCorrection(std::uint8_t type, std::vector<std::u
 long CVeskClientBehavior::SendData(const std::uint8_t* bytes, std::uint32_t length, std::uint64_t value)
 {
   if (!IsConnected())
-    return kNotConnected;
+    return result::NotConnected;
   int blocks = 0;
   for (std::uint32_t offset = 0; bytes && offset < length; ++blocks) {
     auto* chunk = new CWIDataTransfer();
@@ -257,7 +255,7 @@ long CVeskClientBehavior::SendSimpleLaserScanData(const std::uint8_t* bytes, std
                                                   std::uint64_t value, bool reliable)
 {
   if (!IsConnected())
-    return kNotConnected;
+    return result::NotConnected;
   if (!bytes || length == 0 || length > CWISimpleLaserScanData::kMaxData)
     return 1;
   auto* scan = new CWISimpleLaserScanData();

@@ -252,6 +252,63 @@ long CVesk::TaskSetFilter(std::uint32_t filter)
   return m_impl->behavior.TaskSetFilter(filter);
 }
 
+long CVesk::TaskAddUpdate(const CVeskTaskDetail& detail)
+{
+  return m_impl->behavior.TaskAddUpdate(detail);
+}
+long CVesk::TaskDelete(std::uint32_t taskId)
+{
+  return m_impl->behavior.TaskDelete(taskId);
+}
+long CVesk::TaskAssign(std::uint32_t clientId, std::uint32_t taskId)
+{
+  return m_impl->behavior.TaskAssign(clientId, taskId);
+}
+long CVesk::TaskGetAssigned(std::uint32_t clientId)
+{
+  return m_impl->behavior.TaskGetAssigned(clientId);
+}
+std::uint32_t CVesk::TaskGetAssigned() const
+{
+  return m_impl->behavior.TaskGetAssigned();
+}
+long CVesk::TaskDetailsRequest(std::uint32_t taskId)
+{
+  return m_impl->behavior.TaskDetailsRequest(taskId);
+}
+long CVesk::TaskDetails(std::uint32_t taskId, CVeskTaskDetail& detail)
+{
+  return m_impl->behavior.TaskDetails(taskId, detail);
+}
+long CVesk::TaskBegin(std::uint32_t taskId)
+{
+  return m_impl->behavior.TaskBegin(taskId);
+}
+long CVesk::TaskEnd(bool completed)
+{
+  return m_impl->behavior.TaskEnd(completed);
+}
+long CVesk::TaskChangeStatus(std::uint32_t status)
+{
+  return m_impl->behavior.TaskChangeStatus(static_cast<CVeskTaskDetail::TaskStatus>(status));
+}
+long CVesk::TaskAddDependency(std::uint32_t taskId, std::uint16_t kind)
+{
+  return m_impl->behavior.TaskAddDependency(taskId, kind);
+}
+long CVesk::TaskRemoveDependency(std::uint32_t taskId)
+{
+  return m_impl->behavior.TaskRemoveDependency(taskId);
+}
+long CVesk::TaskAllocateResource(std::uint32_t resourceId, float amount)
+{
+  return m_impl->behavior.TaskAllocateResource(resourceId, amount);
+}
+long CVesk::TaskUnallocateResource(std::uint32_t resourceId)
+{
+  return m_impl->behavior.TaskUnallocateResource(resourceId);
+}
+
 long CVesk::TaskGetAssignmentHistory(std::uint32_t, int, std::uint64_t, std::uint64_t) const
 {
   return IsConnectedToServer() ? VESK_E_NOT_WHILE_CONNECTED : VESK_E_NOT_CONNECTED;

@@ -32,6 +32,7 @@ class CVeskMachineSubTypes;
 class CVeskTasks;
 class CVeskMaterialFactors;
 class CVeskMaterialFactor;
+class CVeskTaskDetail;
 class CVeskMachineSubType;
 class CVeskCollectionElement;
 class CVeskMaterials;
@@ -158,6 +159,20 @@ public:
   bool TryLockLists();
   void UnlockLists();
   long TaskSetFilter(std::uint32_t filter);
+  long TaskAddUpdate(const CVeskTaskDetail& detail);
+  long TaskDelete(std::uint32_t taskId);
+  long TaskAssign(std::uint32_t clientId, std::uint32_t taskId);
+  long TaskGetAssigned(std::uint32_t clientId);
+  std::uint32_t TaskGetAssigned() const;
+  long TaskDetailsRequest(std::uint32_t taskId);
+  long TaskDetails(std::uint32_t taskId, CVeskTaskDetail& detail);
+  long TaskBegin(std::uint32_t taskId);
+  long TaskEnd(bool completed);
+  long TaskChangeStatus(std::uint32_t status);
+  long TaskAddDependency(std::uint32_t taskId, std::uint16_t kind);
+  long TaskRemoveDependency(std::uint32_t taskId);
+  long TaskAllocateResource(std::uint32_t resourceId, float amount);
+  long TaskUnallocateResource(std::uint32_t resourceId);
   long TaskGetAssignmentHistory(std::uint32_t, int, std::uint64_t, std::uint64_t) const;
 
   // Messages and files.

@@ -61,20 +61,17 @@ protected:
     fs::remove_all(root);
     inbox = root / "inbox" / "b";
     fs::create_directories(inbox);
-    a = std::make_unique<CVesk>(FastClientSettings(), L"unit-a");
-    b = std::make_unique<CVesk>(FastClientSettings(), L"unit-b");
-    a->RegisterInterest(&logA);
-    b->RegisterInterest(&logB);
+    a = ConnectedClient(server.Port(), L"office", L"Velmora office", logA);
+    b = ConnectedClient(server.Port(), L"dozer", L"dozer", logB);
+    ASSERT_TRUE(a && b);
     b->SetInboxPath(inbox.wstring());
-    a->ConnectToServer(L"office", L"Velmora office", L"", L"127.0.0.1", server.Port());
-    b->ConnectToServer(L"dozer", L"dozer", L"", L"127.0.0.1", server.Port());
-    ASSERT_TRUE(logA.WaitForIndex(1));
-    ASSERT_TRUE(logB.WaitForIndex(1));
   }
   void TearDown() override
   {
-    a->LoseInterest(&logA);
-    b->LoseInterest(&logB);
+    if (a)
+      a->LoseInterest(&logA);
+    if (b)
+      b->LoseInterest(&logB);
     a.reset();
     b.reset();
     fs::remove_all(root);

@@ -1,5 +1,6 @@
 #include "vesk/tests/support/ClientHarness.h"
 
+#include "vesk/client/Vesk.h"
 #include "vesk/tests/support/SitePeer.h"
 
 #include <algorithm>
@@ -19,6 +20,19 @@ VeskClientSettings FastClientSettings()
   settings.reconnectPause = 0;
   settings.disconnectPause = 0;
   return settings;
+}
+
+std::unique_ptr<CVesk> ConnectedClient(std::uint16_t serverPort, const std::wstring& name,
+                                       const std::wstring& kind, NotificationLog& log)
+{
+  auto client = std::make_unique<CVesk>(FastClientSettings(), L"unit-" + name);
+  client->RegisterInterest(&log);
+  client->ConnectToServer(name, kind, L"", L"127.0.0.1", serverPort);
+  if (!log.WaitForIndex(1)) {
+    client->LoseInterest(&log);
+    return nullptr;
+  }
+  return client;
 }
 
 void NotificationLog::OnNotification(const VeskNotificationRecord* record)

@@ -7,8 +7,14 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
+
+namespace qelv_vesk {
+class CVesk;
+}
 
 namespace vesk_test {
 
@@ -35,5 +41,10 @@ private:
   std::condition_variable m_changed;
   std::vector<qelv_vesk::VeskNotificationRecord> m_seen;
 };
+
+// A client made with FastClientSettings, its notifications going to `log`, connected to a
+// server on 127.0.0.1; null when the connection did not come within ten seconds.
+std::unique_ptr<qelv_vesk::CVesk> ConnectedClient(std::uint16_t serverPort, const std::wstring& name,
+                                                  const std::wstring& kind, NotificationLog& log);
 
 } // namespace vesk_test

@@ -457,6 +457,16 @@ private:
     case 62:
       Relay(peer, type, bytes, 6);
       break;
+    case 105:
+    case 103:
+    case 67:
+    case 106:
+    case 69:
+    case 70:
+      for (std::uint32_t id : ClientIds())
+        if (static_cast<std::int32_t>(id) != peer)
+          Send(static_cast<std::int32_t>(id), type, bytes);
+      break;
     case 22:
       UploadBlock(peer, bytes);
       break;

@@ -7,7 +7,7 @@
 //   lists (deleting all, then adding every entry, then completing), with the knob to answer
 //   one request "incomplete";
 // - positions, material selections and project settings are relayed to every other client
-//   with the sender's id;
+//   with the sender's id, and the items of a task's details are relayed as they are;
 // - files: uploaded blocks are collected per client, a transfer request advises every
 //   destination, a receiver's status brings it the blocks from its offset, and its verified
 //   confirmation reports progress 100 to the sender;
