@@ -306,10 +306,11 @@ void CVeskClientBehavior::OnFileDataReport(const CProtoWorkItem& item)
 {
   if (m_window != WindowState::Sending && m_window != WindowState::Waiting)
     return;
-  const auto& data = static_cast<const CWIFileTransferData&>(item);
-  if (item.GetStatus() == WorkItem_Delivered) {
+  // Reports come only for the behaviour's own items; anything else fails the window.
+  const auto* data = dynamic_cast<const CWIFileTransferData*>(&item);
+  if (data && item.GetStatus() == WorkItem_Delivered) {
     for (BlockSlot& slot : m_slots) {
-      if (slot.offset == static_cast<std::int64_t>(data.GetChunkOffset())) {
+      if (slot.offset == static_cast<std::int64_t>(data->GetChunkOffset())) {
         slot.acknowledged = true;
         m_window = WindowState::Sending;
         return;

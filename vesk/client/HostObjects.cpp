@@ -98,7 +98,10 @@ void CVeskClientBehavior::PublishOwnHostObjectStep()
 
 void CVeskClientBehavior::OnHostObjectInfoReport(const CProtoWorkItem& item)
 {
-  const auto& info = static_cast<const CWIHostObjectInfo&>(item);
+  const auto* reported = dynamic_cast<const CWIHostObjectInfo*>(&item);
+  if (!reported)
+    return;
+  const auto& info = *reported;
   std::uint8_t md5[16];
   info.GetDigest(md5);
   if (m_publishState == 5 && info.GetSize() == m_hostSendBuffer.size() && SameDigest(md5, m_publishMd5))
@@ -258,7 +261,12 @@ void CVeskClientBehavior::FetchHostObjectsStep()
 
 void CVeskClientBehavior::OnHostObjectRequestReport(const CProtoWorkItem& item)
 {
-  const auto& request = static_cast<const CWIHostObjectRequest&>(item);
+  const auto* reported = dynamic_cast<const CWIHostObjectRequest*>(&item);
+  if (!reported) {
+    m_fetchState = m_fetchState == 3 ? 6 : m_fetchState;
+    return;
+  }
+  const auto& request = *reported;
   std::uint8_t md5[16];
   request.GetDigest(md5);
   const bool ours = m_fetchState == 3 && request.GetClientId() == m_fetchId &&

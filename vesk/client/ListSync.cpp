@@ -743,21 +743,24 @@ void CVeskClientBehavior::PublishLists()
 
 void CVeskClientBehavior::ClearAllLists()
 {
-  Lock lists(m_listsLock);
-  Lock working(m_listMutex);
-  m_public.Clear();
-  m_working.Clear();
-  m_associationChanged = false;
-  m_association.clear();
-  m_associationVersion = m_associationServerVersion = 0;
-  m_workingMessages.RemoveAll();
-  m_publicMessages.RemoveAll();
-  m_workingRequests.Clear();
-  m_publicRequests.Clear();
-  m_currentTransfers.clear();
-  m_taskDetails.clear();
-  m_activeTask = 0;
-  m_taskInProgress = 0;
+  {
+    Lock lists(m_listsLock);
+    Lock working(m_listMutex);
+    m_public.Clear();
+    m_working.Clear();
+    m_associationChanged = false;
+    m_association.clear();
+    m_associationVersion = m_associationServerVersion = 0;
+    m_workingMessages.RemoveAll();
+    m_publicMessages.RemoveAll();
+    m_workingRequests.Clear();
+    m_publicRequests.Clear();
+    m_currentTransfers.clear();
+    m_taskDetails.clear();
+    m_activeTask = 0;
+    m_taskInProgress = 0;
+  }
+  // The IP-proxy mutex is taken alone: its handler takes the list mutex inside it.
   ClearIpProxies();
 }
 

@@ -134,6 +134,34 @@ TEST_F(SiteClientSession, PasswordAcceptedAndRejected)
   EXPECT_FALSE(client->SiteAuthenticationStatus());
 }
 
+// A receiver that tries to disconnect from the engine's thread, where that would join itself.
+class DisconnectingReceiver : public CVeskMessageReceiver {
+public:
+  explicit DisconnectingReceiver(CVesk& client) : m_client(client) {}
+  void OnNotification(const VeskNotificationRecord* record) override
+  {
+    if (record->index == 1)
+      m_client.DisconnectFromServer();
+  }
+
+private:
+  CVesk& m_client;
+};
+
+TEST_F(SiteClientSession, DisconnectingFromTheEnginesThreadIsRefused)
+{
+  Make();
+  DisconnectingReceiver receiver(*client);
+  client->RegisterInterest(&receiver);
+  Connect();
+  ASSERT_TRUE(log.WaitForIndex(1));
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(client->ClientId())));
+  EXPECT_TRUE(client->IsConnectedToServer());
+  EXPECT_TRUE(client->IsActive());
+  EXPECT_EQ(log.Count(2), 0);
+  client->LoseInterest(&receiver);
+}
+
 // A server that hears the connect requests but never acknowledges them.
 TEST(SiteClientUnanswered, ConnectRequestIsResentThenTheServerIsGivenUp)
 {
