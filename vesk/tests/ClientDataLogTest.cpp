@@ -101,8 +101,8 @@ protected:
   }
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
   {
-    std::ofstream(root + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(root + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   void SetAge(const std::string& name, std::uint64_t ageMillis) const
   {
@@ -127,9 +127,9 @@ protected:
 
 TEST_F(ClientDataLogTest, HeaderAndRecordBytes)
 {
-  utcNow = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  utcNow = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
   auto log = NewLog();
   ASSERT_TRUE(log->OpenLog(L"Dozer", L"abc", L"defgh")); // kind of 5 bytes: 14 + 6 + 13 = 33 -> 40
   ASSERT_EQ(Files(), (std::vector<std::string>{"20240105_0001.dat"}));
@@ -139,10 +139,10 @@ TEST_F(ClientDataLogTest, HeaderAndRecordBytes)
   ASSERT_EQ(Files(), (std::vector<std::string>{"20240105_0001.dat"}));
   const auto bytes = Read("20240105_0001.dat");
   ASSERT_EQ(bytes.size(), 40u + 32u);
-  EXPECT_EQ(bytes[1], 3);             // version 3
-  EXPECT_EQ(Be32(bytes, 2), 40u);     // header length
-  EXPECT_EQ(Be32(bytes, 6), 40u);     // first unacknowledged record
-  EXPECT_EQ(Be32(bytes, 10), 1u);     // pending
+  EXPECT_EQ(bytes[1], 3);         // version 3
+  EXPECT_EQ(Be32(bytes, 2), 40u); // header length
+  EXPECT_EQ(Be32(bytes, 6), 40u); // first unacknowledged record
+  EXPECT_EQ(Be32(bytes, 10), 1u); // pending
   EXPECT_EQ(bytes[14], 0);
   EXPECT_EQ(bytes[15], 3);
   EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 19), "abc");
@@ -297,7 +297,8 @@ TEST_F(ClientDataLogTest, FileReaderRefusesHeadersThatDoNotHold)
     bool valid;
   };
   // A version-2 header of 24 bytes with texts "a", "b", "c" and a 24-byte record (no CRC).
-  std::vector<std::uint8_t> v2 = {0, 2, 0, 0, 0, 24, 0, 0, 0, 24, 0, 0, 0, 1, 0, 1, 'a', 0, 1, 'b', 0, 1, 'c', 0};
+  std::vector<std::uint8_t> v2 = {0, 2, 0, 0, 0,   24, 0, 0,   0, 24, 0,   0,
+                                  0, 1, 0, 1, 'a', 0,  1, 'b', 0, 1,  'c', 0};
   std::vector<std::uint8_t> record = {1, 1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 100, 0, 10};
   record.resize(24, 0x11);
   v2.insert(v2.end(), record.begin(), record.end());
@@ -308,7 +309,8 @@ TEST_F(ClientDataLogTest, FileReaderRefusesHeadersThatDoNotHold)
   badVersion[1] = 16;
   std::vector<std::uint8_t> hugeHeader = v2;
   hugeHeader[4] = 0x04; // 1048 bytes
-  const Case cases[] = {{v2, true}, {longText, false}, {shortFile, false}, {badVersion, false}, {hugeHeader, false}};
+  const Case cases[] = {
+      {v2, true}, {longText, false}, {shortFile, false}, {badVersion, false}, {hugeHeader, false}};
   for (const Case& c : cases) {
     Write("20240101_0001.dat", c.bytes);
     CClientDataLogFile file;
@@ -331,9 +333,9 @@ TEST_F(ClientDataLogTest, FileReaderRefusesHeadersThatDoNotHold)
 
 TEST_F(ClientDataLogTest, PurgeByAgeAndFreeSpace)
 {
-  utcNow = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  utcNow = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
   // Old files from another log with unacknowledged records, and an empty one.
   {
     DataLogLocalTime before = today;
@@ -350,7 +352,8 @@ TEST_F(ClientDataLogTest, PurgeByAgeAndFreeSpace)
   SetAge("20240101_0001.dat", 2 * 86400000ULL);
   auto log = NewLog();
   ASSERT_TRUE(log->OpenLog(L"Dozer", L"a", L"b"));
-  EXPECT_EQ(OtherFiles(*log), (std::vector<std::string>{"20240101_0001.dat"})); // kept 14 days; the empty one gone
+  EXPECT_EQ(OtherFiles(*log),
+            (std::vector<std::string>{"20240101_0001.dat"})); // kept 14 days; the empty one gone
   EXPECT_EQ(log->GetPendingCount(), 1u);
 
   freeBytes = CClientDataLog::kLowFreeSpace - 1; // low on space: one day only

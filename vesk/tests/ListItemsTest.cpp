@@ -1,6 +1,6 @@
 // List synchronisation messages: their bytes and what the factories build from received ones.
-#include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/ListItems.h"
+#include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/WorkItemFactory.h"
 #include "vesk/tests/support/ItemBytes.h"
 
@@ -141,7 +141,8 @@ TEST(TypedListEntries, SubTypeAndMaterialFactorBytes)
   subType.SetCapacityRate(1.0f);
   subType.SetCapacityRateUnitId(7);
   subType.SetDescription("Big");
-  EXPECT_EQ(Bytes(subType), (std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0x3F, 0x80, 0, 0, 0, 7, 4, 'B', 'i', 'g', 0}));
+  EXPECT_EQ(Bytes(subType),
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0x3F, 0x80, 0, 0, 0, 7, 4, 'B', 'i', 'g', 0}));
   const std::string long300(300, 'd');
   subType.SetDescription(long300.c_str());
   EXPECT_EQ(subType.GetLength(), 267);
@@ -167,7 +168,8 @@ TEST(ListOperation, RequestBodyAndEntryReading)
   EXPECT_EQ(request.GetBodyLength(), 4);
 
   // An entry: name, second text, two values and a digest blob.
-  std::vector<std::uint8_t> entry = {2, 9, 0, 0, 3, 'a', '.', 'x', 1, 'b', 0, 0, 0, 1, 0, 0, 0, 2, 0, 2, 0xDE, 0xAD, 0};
+  std::vector<std::uint8_t> entry = {2, 9, 0, 0, 3, 'a', '.', 'x', 1,    'b',  0, 0,
+                                     0, 1, 0, 0, 0, 2,   0,   2,   0xDE, 0xAD, 0};
   entry[3] = static_cast<std::uint8_t>(entry.size() - 4);
   auto item = Build(98, entry);
   ASSERT_NE(item, nullptr);
@@ -205,12 +207,14 @@ TEST(ReceiveFactories, ListFamilyAtItsAcceptLimits)
     bool built;
   };
   const Case cases[] = {
-      {9, 4, true},    {9, 5, false},    {9, 3, false},   {10, 1, true},   {10, 2, false}, {13, 6, true},
-      {13, 7, false},  {14, 3, true},    {14, 4, false},  {39, 6, true},   {39, 7, false}, {62, 10, true},
-      {62, 11, false}, {79, 4, true},    {80, 2, false},  {86, 13, true},  {86, 14, false}, {87, 4, true},
-      {88, 2, false},  {94, 9, true},    {94, 10, false}, {95, 4, true},   {96, 1, true},  {96, 0, false},
-      {12, 9, true},   {12, 73, false},  {90, 13, true},  {90, 268, false}, {98, 4, true},  {98, 1525, false},
-      {98, 3, false},  {81, 17, true},   {81, 143, false}, {8, 13, true},  {8, 12, false},  {78, 27, true},
+      {9, 4, true},    {9, 5, false},   {9, 3, false},    {10, 1, true},  {10, 2, false},
+      {13, 6, true},   {13, 7, false},  {14, 3, true},    {14, 4, false}, {39, 6, true},
+      {39, 7, false},  {62, 10, true},  {62, 11, false},  {79, 4, true},  {80, 2, false},
+      {86, 13, true},  {86, 14, false}, {87, 4, true},    {88, 2, false}, {94, 9, true},
+      {94, 10, false}, {95, 4, true},   {96, 1, true},    {96, 0, false}, {12, 9, true},
+      {12, 73, false}, {90, 13, true},  {90, 268, false}, {98, 4, true},  {98, 1525, false},
+      {98, 3, false},  {81, 17, true},  {81, 143, false}, {8, 13, true},  {8, 12, false},
+      {78, 27, true},
   };
   for (const Case& c : cases) {
     // Every length byte 1 and every other byte 0: the shortest entry of each class.

@@ -30,11 +30,11 @@ TEST(PeerTable, AddressTextsAreReadOrIgnored)
   } cases[] = {
       {"10.0.0.5:20211", true, "10.0.0.5", 20211},
       {"127.0.0.1:0", true, "127.0.0.1", 0},
-      {"10.0.0.5", false, nullptr, 0},           // no colon
-      {"10.0.0.5:", false, nullptr, 0},          // no port
-      {"10.0.0.5:65536", false, nullptr, 0},     // beyond 16 bits
-      {"10.0.0.5:12a", false, nullptr, 0},       // not decimal
-      {"host.example:20211", false, nullptr, 0}, // not a dotted address
+      {"10.0.0.5", false, nullptr, 0},                      // no colon
+      {"10.0.0.5:", false, nullptr, 0},                     // no port
+      {"10.0.0.5:65536", false, nullptr, 0},                // beyond 16 bits
+      {"10.0.0.5:12a", false, nullptr, 0},                  // not decimal
+      {"host.example:20211", false, nullptr, 0},            // not a dotted address
       {std::string(58, '1') + ":20211", false, nullptr, 0}, // 64 characters
   };
   for (const Case& c : cases) {
@@ -129,12 +129,11 @@ TEST(UdpTransportAdapter, ChoosesTheAdapterThatReachesTheServer)
     unsigned best;
     const char* expected; // null: none
   } cases[] = {
-      {"192.168.1.77", false, 0, "eth0"},
-      {"10.64.0.1", false, 0, "ppp0"},   // point-to-point: /32 read as /24
-      {"10.80.0.1", false, 0, nullptr},  // /32 without the flag holds only itself
-      {"10.80.0.5", false, 0, "tun0"},   // the server is the adapter's own address
-      {"8.8.8.8", true, 2, "eth0"},      // the best interface
-      {"8.8.8.8", true, 5, nullptr},     // an adapter without netmask does not count
+      {"192.168.1.77", false, 0, "eth0"}, {"10.64.0.1", false, 0, "ppp0"}, // point-to-point: /32 read as /24
+      {"10.80.0.1", false, 0, nullptr}, // /32 without the flag holds only itself
+      {"10.80.0.5", false, 0, "tun0"},  // the server is the adapter's own address
+      {"8.8.8.8", true, 2, "eth0"},     // the best interface
+      {"8.8.8.8", true, 5, nullptr},    // an adapter without netmask does not count
       {"172.16.0.9", false, 0, nullptr},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // Position, correction, as-built, proxy and camera messages: their bytes on the wire and what
 // the receive factories build from received bytes.
+#include "vesk/protocol/PositionItems.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/fuzz/ReadReceivedItem.h"
-#include "vesk/protocol/PositionItems.h"
 #include "vesk/protocol/WorkItemFactory.h"
 #include "vesk/tests/support/ItemBytes.h"
 
@@ -141,7 +141,7 @@ TEST(GpsCorrection, TypeAndDataFromTheReceivedBytes)
 
 TEST(AsBuiltCellUpdate, SixFieldsAtTheirOffsets)
 {
-  const std::vector<std::uint8_t> payload = {7,    0,    0,    1,    2, 0, 0, 0, 0, 0, 0,
+  const std::vector<std::uint8_t> payload = {7,    0,    0,    1,    2,    0,    0,    0,    0, 0, 0,
                                              0x10, 0x20, 0x12, 0x34, 0xAB, 0xCD, 0x3F, 0xC0, 0, 0};
   auto item = Build(45, payload);
   ASSERT_NE(item, nullptr);
@@ -222,8 +222,8 @@ TEST(ReceiveFactories, EveryRowIsSafeOnEveryPayloadLength)
 {
   for (const ReceiveFactory& f : ReceiveFactories()) {
     const unsigned top = f.kind == ReceiveFactoryKind::LengthMinusOne ? f.acceptLimit + 2u
-                         : f.acceptLimit ? f.acceptLimit + 1u
-                                         : 130u;
+                         : f.acceptLimit                              ? f.acceptLimit + 1u
+                                                                      : 130u;
     for (std::uint8_t fill : {0x00, 0x01, 0xFF}) {
       for (unsigned n = 0; n <= top; ++n) {
         std::vector<std::uint8_t> payload(n, fill);

@@ -1,8 +1,8 @@
 // The protocol engine over the real UDP transport on 127.0.0.1, against a site peer of the test
 // that speaks the datagram framing byte by byte. Time-outs run on a clock the test moves.
+#include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/MetricTable.h"
-#include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/protocol/UdpIpv4.h"
 #include "vesk/protocol/VeskResult.h"
 #include "vesk/tests/support/EngineHarness.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qelv_vesk;
@@ -245,8 +246,8 @@ TEST(EngineRetransmitLimit, FollowsTheLargestRoundTrip)
     std::uint32_t transmissions;
     std::uint32_t expected;
   } cases[] = {
-      {0, 1, 2000},   {100, 1, 150},   {100, 2, 250}, {100, 3, 350},
-      {20, 1, 50},    {20, 3, 70},     {1500, 2, 2000}, {1300, 1, 1950},
+      {0, 1, 2000}, {100, 1, 150}, {100, 2, 250},   {100, 3, 350},
+      {20, 1, 50},  {20, 3, 70},   {1500, 2, 2000}, {1300, 1, 1950},
   };
   for (const Case& c : cases) {
     std::uint32_t samples[CProtocolEngine::kRoundTripSamples];
@@ -294,8 +295,10 @@ TEST_P(EngineRetransmission, DroppedDatagramsAreResentAtTheMeasuredLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(RoundTrips, EngineRetransmission,
-                         ::testing::Values(RoundTripCase{0, {2000, 2000}}, RoundTripCase{100, {150, 250, 350}},
-                                           RoundTripCase{20, {50, 50, 70}}, RoundTripCase{1500, {2000, 2000}}));
+                         ::testing::Values(RoundTripCase{0, {2000, 2000}},
+                                           RoundTripCase{100, {150, 250, 350}},
+                                           RoundTripCase{20, {50, 50, 70}},
+                                           RoundTripCase{1500, {2000, 2000}}));
 
 TEST_F(EngineOverUdp, ConnectRequestFailsAtItsFirstTimeOut)
 {
@@ -368,8 +371,9 @@ TEST_F(EngineOverUdp, KeepAliveAfterTenSecondsAndDropAfterTwenty)
 TEST_F(EngineOverUdp, ReceivedDisconnectDropsThePeerBeforeLaterItems)
 {
   Connect();
-  server.Send(clientPort, 0, 0, 0,
-              {Item(201, {1}, false), Item(3, {0}, false), Item(201, {2}, false), Item(107, {0, 1, 1, 1, 1}, false)});
+  server.Send(
+      clientPort, 0, 0, 0,
+      {Item(201, {1}, false), Item(3, {0}, false), Item(201, {2}, false), Item(107, {0, 1, 1, 1, 1}, false)});
   ASSERT_TRUE(behavior.WaitFor([&] { return !Of(3).empty() && behavior.received().size() >= 3; }));
   const auto received = behavior.ReceivedItems();
   ASSERT_EQ(received.size(), 3u); // the connect response, then 201 {1}, then the connect request
@@ -448,16 +452,16 @@ TEST(EngineQueue, DestinationAndSizeRules)
     bool reliable;
     std::uint32_t expected;
   } cases[] = {
-      {200, 4, 9, true, VESK_E_NO_PEER},      // no peer record and not a connect item
+      {200, 4, 9, true, VESK_E_NO_PEER}, // no peer record and not a connect item
       {200, 4, 9, false, VESK_E_NO_PEER},
-      {200, 4, -1, false, VESK_S_OK},         // all peers: opens the record of -1
-      {200, 4, -1, true, VESK_E_NO_PEER},     // reliable to all peers: refused even now
-      {107, 4, 9, true, VESK_S_OK},           // a connect request opens peer 9
+      {200, 4, -1, false, VESK_S_OK},     // all peers: opens the record of -1
+      {200, 4, -1, true, VESK_E_NO_PEER}, // reliable to all peers: refused even now
+      {107, 4, 9, true, VESK_S_OK},       // a connect request opens peer 9
       {200, 4, 9, true, VESK_S_OK},
-      {200, 1274, 9, true, VESK_S_OK},        // the most one datagram item carries
+      {200, 1274, 9, true, VESK_S_OK}, // the most one datagram item carries
       {200, 1275, 9, true, VESK_E_ITEM_TOO_LONG},
       {200, 1275, 9, false, VESK_E_ITEM_TOO_LONG},
-      {2, 20, 11, false, VESK_S_OK},          // a connect response opens peer 11
+      {2, 20, 11, false, VESK_S_OK}, // a connect response opens peer 11
   };
   for (const Case& c : cases) {
     auto item = std::make_unique<TestItem>(c.type, c.length, 0, c.destination, c.reliable);
@@ -475,7 +479,7 @@ TEST(EngineQueue, StopDropsEveryPeerWithItsReports)
   RecordingBehavior behavior;
   CProtocolEngine engine(&transport, &behavior);
   ASSERT_EQ(engine.QueueWorkItem(new TestItem(107, 4, 0, 9)), VESK_S_OK);
-  engine.RunCycle(); // sends the connect request
+  engine.RunCycle();                                                      // sends the connect request
   ASSERT_EQ(engine.QueueWorkItem(new TestItem(200, 4, 0, 9)), VESK_S_OK); // never sent
   engine.Stop();
   const auto reports = behavior.Reports();
@@ -527,13 +531,16 @@ TEST(EngineToEngine, ClientConnectsToAServerEngineAndItemsFlowBothWays)
   EXPECT_EQ(atServer[1].payload, std::vector<std::uint8_t>(600, 0x5A));
   EXPECT_EQ(atServer[2].type, 202);
 
-  // Server to client.
+  // Server to client (after the server's version and list versions that follow its response).
   ASSERT_EQ(server.Engine().QueueWorkItem(new TestItem(201, {1, 2, 3}, 100)), VESK_S_OK);
-  ASSERT_TRUE(client.WaitFor([&] { return client.received().size() == 2; }));
-  EXPECT_EQ(client.ReceivedItems()[1].type, 201);
-  EXPECT_EQ(client.ReceivedItems()[1].peerId, -2);
-  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.reports().size() == 2; }));
-  EXPECT_EQ(recorder.Reports()[1].status, WorkItem_Delivered);
+  auto has201 = [](const auto& items) {
+    return std::any_of(items.begin(), items.end(), [](const auto& r) { return r.type == 201; });
+  };
+  ASSERT_TRUE(client.WaitFor([&] { return has201(client.received()); }));
+  EXPECT_EQ(client.ReceivedItems().back().type, 201);
+  EXPECT_EQ(client.ReceivedItems().back().peerId, -2);
+  ASSERT_TRUE(recorder.WaitFor([&] { return has201(recorder.reports()); }));
+  EXPECT_EQ(recorder.ReportsOf(201).front().status, WorkItem_Delivered);
   ASSERT_TRUE(client.WaitFor([&] { return client.reports().size() == 2; }));
   EXPECT_EQ(client.Reports()[1].type, 200);
   EXPECT_EQ(client.Reports()[1].status, WorkItem_Delivered);

@@ -1,6 +1,6 @@
 // The site list base and the small lists: add/update, delete, assignment and versions.
-#include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteList.h"
+#include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteLists.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,10 @@ template <class List> struct Open : List {
 // An entry with a field of its own, to show what the base add/update leaves alone.
 class TaggedEntry : public CVeskCollectionElement {
 public:
-  TaggedEntry(std::uint32_t id, std::wstring name, int tag) : CVeskCollectionElement(id, std::move(name)), tag(tag) {}
+  TaggedEntry(std::uint32_t id, std::wstring name, int tag)
+      : CVeskCollectionElement(id, std::move(name)), tag(tag)
+  {
+  }
   CVeskCollectionElement* Clone() const override { return new TaggedEntry(*this); }
   int tag;
 };
@@ -231,8 +234,8 @@ TEST(SiteClients, IsMachineBySubType)
     bool machine;
   };
   const Case cases[] = {
-      {L"iPhone", false},  {L"Plenvar", false}, {L"MyOFFICEsuite", false}, {L"Velmora", false},
-      {L"iphone", true},   {L"plenvar", true},  {L"Dozer", true},          {L"", true},
+      {L"iPhone", false}, {L"Plenvar", false}, {L"MyOFFICEsuite", false}, {L"Velmora", false},
+      {L"iphone", true},  {L"plenvar", true},  {L"Dozer", true},          {L"", true},
   };
   for (const Case& c : cases) {
     CVeskClient client(1, L"c");

@@ -1,9 +1,9 @@
 // Task messages: detail forms, lists, areas in parts, blob chunks, completion, assignment and
 // the assignment history; and what happens to a task message too long for one datagram item.
+#include "vesk/protocol/TaskItems.h"
 #include "vesk/protocol/ListItems.h"
 #include "vesk/protocol/Packet.h"
 #include "vesk/protocol/ProtocolEngine.h"
-#include "vesk/protocol/TaskItems.h"
 #include "vesk/protocol/TransferItems.h"
 #include "vesk/protocol/VeskResult.h"
 #include "vesk/tests/support/EngineHarness.h"
@@ -98,13 +98,15 @@ TEST(TaskDetail, GoldenBytesOfTheCurrentForm)
   item.Write(RichDetail());
   const auto bytes = Bytes(item);
   const std::vector<std::uint8_t> head = {
-      0,    0, 0, 1, 2, 0, 0, 0, 2, 0, 0, 1, 0x8A, 0, 0, 0, 1, 0, 0, 0x0E, 0x10, // id, status, start, duration
-      0,    0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13,                                // material, activity, layer
-      0x3F, 0xD0, 0, 0, 0, 0, 0, 0,                                           // offset 0.25
-      0,    0, 0, 14, 0x42, 0x48, 0, 0};                                     // file id, percent 50
+      0,    0,    0, 1,  2,    0,    0, 0,    2,    0, 0, 1,
+      0x8A, 0,    0, 0,  1,    0,    0, 0x0E, 0x10,           // id, status, start, duration
+      0,    0,    0, 11, 0,    0,    0, 12,   0,    0, 0, 13, // material, activity, layer
+      0x3F, 0xD0, 0, 0,  0,    0,    0, 0,                    // offset 0.25
+      0,    0,    0, 14, 0x42, 0x48, 0, 0};                   // file id, percent 50
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 49), head);
   EXPECT_EQ(std::memcmp(bytes.data() + 49, &kFileGuid, 16), 0); // as it lies in memory
-  const std::vector<std::uint8_t> counts = {0, 5, 0, 1, 0, 1, 0, 2, 0, 0, 0, 3, 2, // blob, areas, alloc,
+  const std::vector<std::uint8_t> counts = {0, 5, 0, 1,    0, 1, 0, 2, 0,    0, 0, 3,
+                                            2,                                         // blob, areas, alloc,
                                             0, 0, 1, 0x8A, 0, 0, 0, 2, 0x40, 0, 0, 0}; // dep, res, l1, l2
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 65, bytes.begin() + 90), counts);
   EXPECT_EQ(item.GetLength(), 115);
@@ -186,7 +188,8 @@ TEST(TaskLists, DependenciesAllocationsAndOtherKinds)
   EXPECT_EQ(deps.GetLength(), 608);
   const auto bytes = Bytes(deps);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 20),
-            (std::vector<std::uint8_t>{0, 0, 0, 0, 0x0A, 3, 0, 100, 0, 0, 0x03, 0xE8, 0, 0, 0, 0, 0x03, 0xE9, 0, 1}));
+            (std::vector<std::uint8_t>{0,    0,    0, 0, 0x0A, 3, 0,    100,  0, 0,
+                                       0x03, 0xE8, 0, 0, 0,    0, 0x03, 0xE9, 0, 1}));
 
   CWITaskLists allocations;
   allocations.Write(TaskList_Allocations, d);
@@ -413,7 +416,8 @@ TEST(AssignmentHistory, EntriesArePairedByKindAndStoredAtTheirIndex)
 {
   // History of id 0x10, kind 1, 3 entries in all, 2 here from index 1.
   std::vector<std::uint8_t> payload = {0, 0, 0, 0x10, 1, 0, 3, 0, 2, 0, 0, 0, 1};
-  const std::vector<std::uint8_t> entry1 = {0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 'a', 'b', 'c'};
+  const std::vector<std::uint8_t> entry1 = {0, 0, 0, 7, 0, 0, 0, 0, 0, 0,   0,   1,  0,
+                                            0, 0, 0, 0, 0, 0, 2, 2, 1, 'a', 'b', 'c'};
   const std::vector<std::uint8_t> entry2 = {0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0};
   payload.insert(payload.end(), entry1.begin(), entry1.end());
   payload.insert(payload.end(), entry2.begin(), entry2.end());
@@ -554,8 +558,8 @@ TEST(TaskMessages, MessagesLongerThanOneDatagramItemAreRefused)
   request->SetFileName(std::string(300, 'f').c_str());
   auto listOp = std::make_unique<CWIListOperation>();
   listOp->SetBodyLength(1300);
-  for (CProtoWorkItem* item : std::initializer_list<CProtoWorkItem*>{detail.get(), allocations.get(),
-                                                                     dependencies.get(), request.get(), listOp.get()}) {
+  for (CProtoWorkItem* item : std::initializer_list<CProtoWorkItem*>{
+           detail.get(), allocations.get(), dependencies.get(), request.get(), listOp.get()}) {
     item->SetDestination(5)->SetReliable(1);
     EXPECT_GT(item->GetLength(), kMaxItemPayload) << item->GetType();
     EXPECT_EQ(engine.QueueWorkItem(item), VESK_E_ITEM_TOO_LONG) << item->GetType();

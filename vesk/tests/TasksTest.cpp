@@ -1,6 +1,6 @@
 // Tasks, task details, work areas and blobs.
-#include "vesk/data/JavaTime.h"
 #include "vesk/data/Tasks.h"
+#include "vesk/data/JavaTime.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,12 @@ TEST(TaskArea, TwoPointsMake44BytesAndReadBackEqual)
   blob.Reserve(static_cast<std::uint16_t>(area.GetBlobSize()));
   ASSERT_TRUE(area.GetBlob(blob));
   const std::vector<std::uint8_t> bytes(blob.Get(), blob.Get() + blob.Size());
-  const std::vector<std::uint8_t> golden = {
-      0x00, 0x11, 0x22, 0x33, 0x00, 0xAB, 0xCD, 0xEF, 0x07, 0x80, 0x00, 0x02,  // header
-      0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0xC0, 0x02, 0, 0, 0, 0, 0, 0,              // 1.5, -2.25
-      0x41, 0x2E, 0x84, 0x80, 0, 0, 0, 0, 0x3F, 0x70, 0x62, 0x4D, 0xD2, 0xF1, 0xA9, 0xFC}; // 1e6, 4e-3
+  const std::vector<std::uint8_t> golden = {0x00, 0x11, 0x22, 0x33, 0x00, 0xAB, 0xCD, 0xEF,
+                                            0x07, 0x80, 0x00, 0x02, // header
+                                            0x3F, 0xF8, 0,    0,    0,    0,    0,    0,
+                                            0xC0, 0x02, 0,    0,    0,    0,    0,    0, // 1.5, -2.25
+                                            0x41, 0x2E, 0x84, 0x80, 0,    0,    0,    0,
+                                            0x3F, 0x70, 0x62, 0x4D, 0xD2, 0xF1, 0xA9, 0xFC}; // 1e6, 4e-3
   EXPECT_EQ(bytes, golden);
 
   CVeskArea back;
@@ -72,8 +74,8 @@ TEST(TaskArea, HostileOrShortBlobsAreRefused)
     bool taken;
   };
   // The first 12 + 16k bytes of the blob with a point count of `count`.
-  const Case cases[] = {{44, 2, true}, {43, 2, false}, {44, 3, false}, {28, 1, true}, {12, 0, true},
-                        {11, 0, false}, {0, 0, false}, {44, 0xFF, false}};
+  const Case cases[] = {{44, 2, true}, {43, 2, false}, {44, 3, false}, {28, 1, true},
+                        {12, 0, true}, {11, 0, false}, {0, 0, false},  {44, 0xFF, false}};
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes(blob.Get(), blob.Get() + c.length);
     if (c.length >= 12)
@@ -173,7 +175,7 @@ TEST(TaskBlob, PiecesBeyondTheTotalAreRefused)
   const std::uint64_t mask = blob.PieceMask();
   EXPECT_FALSE(blob.Set(bytes.data(), 1500, 1000, 1024)); // would end at 2024
   EXPECT_FALSE(blob.Set(bytes.data(), 1500, 1, 1500));
-  EXPECT_FALSE(blob.Set(nullptr, 1500, 10, 0)); // no bytes
+  EXPECT_FALSE(blob.Set(nullptr, 1500, 10, 0));      // no bytes
   EXPECT_FALSE(blob.Set(bytes.data(), 100, 101, 0)); // of another total, and still beyond it
   EXPECT_EQ(blob.Size(), 1500);
   EXPECT_EQ(blob.PieceMask(), mask);

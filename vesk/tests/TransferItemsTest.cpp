@@ -1,8 +1,8 @@
 // File, data, laser-scan and host-object transfer messages, and the transfer records the site
 // client fills from them.
+#include "vesk/protocol/TransferItems.h"
 #include "vesk/data/FileTransfers.h"
 #include "vesk/protocol/Packet.h"
-#include "vesk/protocol/TransferItems.h"
 #include "vesk/tests/support/ItemBytes.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ std::uint32_t Adler(const std::uint8_t* bytes, std::size_t length)
 
 std::uint32_t Be32(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
-  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
-         bytes[at + 3];
+  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+         (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
 std::vector<std::uint8_t> Pattern(std::size_t length)
@@ -61,17 +61,34 @@ TEST(DataTransfer, A3000ByteBlockGoesInChunksOf1224_1224And552)
     EXPECT_EQ(item.GetLength(), 26 + chunk.length);
     const auto bytes = Bytes(item);
     const std::uint32_t sum = Adler(block.data() + chunk.offset, chunk.length);
-    std::vector<std::uint8_t> head = {0x0A, 0x0B, 0x0C, 0x0D, 0, 0, 0x0B, 0xB8,
+    std::vector<std::uint8_t> head = {0x0A,
+                                      0x0B,
+                                      0x0C,
+                                      0x0D,
+                                      0,
+                                      0,
+                                      0x0B,
+                                      0xB8,
                                       static_cast<std::uint8_t>(chunk.length >> 8),
                                       static_cast<std::uint8_t>(chunk.length),
                                       static_cast<std::uint8_t>(chunk.offset >> 24),
                                       static_cast<std::uint8_t>(chunk.offset >> 16),
                                       static_cast<std::uint8_t>(chunk.offset >> 8),
                                       static_cast<std::uint8_t>(chunk.offset),
-                                      0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
-                                      static_cast<std::uint8_t>(sum >> 24), static_cast<std::uint8_t>(sum >> 16),
-                                      static_cast<std::uint8_t>(sum >> 8), static_cast<std::uint8_t>(sum)};
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 26), head) << "chunk at " << chunk.offset;
+                                      0x11,
+                                      0x22,
+                                      0x33,
+                                      0x44,
+                                      0x55,
+                                      0x66,
+                                      0x77,
+                                      0x88,
+                                      static_cast<std::uint8_t>(sum >> 24),
+                                      static_cast<std::uint8_t>(sum >> 16),
+                                      static_cast<std::uint8_t>(sum >> 8),
+                                      static_cast<std::uint8_t>(sum)};
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 26), head)
+        << "chunk at " << chunk.offset;
     EXPECT_TRUE(std::equal(bytes.begin() + 26, bytes.end(), block.begin() + chunk.offset));
     EXPECT_LE(item.GetLength(), kMaxItemPayload); // every chunk travels in one datagram item
     offset += chunk.length;
@@ -158,8 +175,8 @@ TEST(FileTransferRequest, TextsMoveTheRecipientsAnd300RecipientsCarry255)
   request.SetRecipients({7, 8});
   request.SetDescription("d");
   request.SetFileName("a.tn3");
-  const std::vector<std::uint8_t> golden = {0, 0, 0, 4, 6,   2,   0,   2,   0x80, 0, 1, 0, 'a', '.', 't', 'n',
-                                            '3', 0, 'd', 0, 0, 0, 0, 7, 0,    0, 0, 8};
+  const std::vector<std::uint8_t> golden = {0,   0,   0,   4, 6,   2, 0, 2, 0x80, 0, 1, 0, 'a', '.',
+                                            't', 'n', '3', 0, 'd', 0, 0, 0, 0,    7, 0, 0, 0,   8};
   EXPECT_EQ(Bytes(request), golden);
   EXPECT_STREQ(request.GetFileName(), "a.tn3");
   EXPECT_STREQ(request.GetDescription(), "d");

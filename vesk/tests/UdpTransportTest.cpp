@@ -294,7 +294,6 @@ TEST(UdpTransport, NewListWithTheCurrentServerKeepsTheSocketsAndMovesTheRotation
   // ... and the one after moves on to the other server.
   t.transport->Refresh();
   EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.2");
-
 }
 
 TEST(UdpTransport, NewListWithoutTheCurrentServerStartsOverOnNewSockets)

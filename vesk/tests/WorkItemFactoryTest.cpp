@@ -71,7 +71,8 @@ TEST(ReceiveFactories, TableIsOrderedAndEveryRowBuildsItsType)
 TEST(ReceiveFactories, TypesWithoutAFactoryBuildNothing)
 {
   const std::vector<std::uint8_t> payload(30, 0);
-  for (std::uint16_t type : {0, 1, 3, 4, 7, 11, 18, 19, 25, 26, 44, 47, 57, 59, 77, 85, 89, 93, 99, 107, 109, 0x7FFF})
+  for (std::uint16_t type :
+       {0, 1, 3, 4, 7, 11, 18, 19, 25, 26, 44, 47, 57, 59, 77, 85, 89, 93, 99, 107, 109, 0x7FFF})
     EXPECT_EQ(Build(type, payload), nullptr) << type;
 }
 

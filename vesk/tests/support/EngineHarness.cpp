@@ -11,18 +11,6 @@ namespace vesk_test {
 
 using namespace qelv_vesk;
 
-TestItem::TestItem(std::uint16_t type, std::vector<std::uint8_t> payload, std::int32_t destination, bool reliable)
-    : CProtoWorkItem(nullptr, 0), m_type(type), m_bytes(std::move(payload))
-{
-  SetDestination(destination);
-  SetReliable(reliable ? 1 : 0);
-}
-
-TestItem::TestItem(std::uint16_t type, std::size_t length, std::uint8_t fill, std::int32_t destination, bool reliable)
-    : TestItem(type, std::vector<std::uint8_t>(length, fill), destination, reliable)
-{
-}
-
 void RecordingBehavior::Notify()
 {
   m_changed.notify_all();

@@ -31,11 +31,21 @@ private:
   std::atomic<std::uint64_t> m_now{1000000};
 };
 
-// An item of any type with the given payload bytes.
+// An item of any type with the given payload bytes (defined here, so fuzz targets use it too).
 class TestItem : public qelv_vesk::CProtoWorkItem {
 public:
-  TestItem(std::uint16_t type, std::vector<std::uint8_t> payload, std::int32_t destination = -2, bool reliable = true);
-  TestItem(std::uint16_t type, std::size_t length, std::uint8_t fill, std::int32_t destination = -2, bool reliable = true);
+  TestItem(std::uint16_t type, std::vector<std::uint8_t> payload, std::int32_t destination = -2,
+           bool reliable = true)
+      : CProtoWorkItem(nullptr, 0), m_type(type), m_bytes(std::move(payload))
+  {
+    SetDestination(destination);
+    SetReliable(reliable ? 1 : 0);
+  }
+  TestItem(std::uint16_t type, std::size_t length, std::uint8_t fill, std::int32_t destination = -2,
+           bool reliable = true)
+      : TestItem(type, std::vector<std::uint8_t>(length, fill), destination, reliable)
+  {
+  }
   std::uint16_t GetType() const override { return m_type; }
   std::uint16_t GetLength() const override { return static_cast<std::uint16_t>(m_bytes.size()); }
   const std::uint8_t* GetData() const override { return m_bytes.empty() ? nullptr : m_bytes.data(); }

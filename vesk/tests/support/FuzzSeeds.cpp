@@ -39,7 +39,8 @@ void SaveReceivedSeed(std::uint16_t type, const std::uint8_t* payload, std::size
   datagram[6] = static_cast<std::uint8_t>(length);
   if (payload)
     std::copy_n(payload, datagram.size() - 7, datagram.begin() + 7);
-  const std::string name = std::to_string(type) + "-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++);
+  const std::string name =
+      std::to_string(type) + "-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++);
   testsupport::LeaveFuzzSeed("vesk-datagram", name, Bytes(datagram));
 
   // From the server, reliable: flag bit 0, sequence 1, the item's type word with bit 15.
@@ -63,8 +64,8 @@ void SaveDataLogSeeds(const std::string& folder)
       continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    testsupport::LeaveFuzzSeed("vesk-datalog", fs::path(folder).filename().string() + "-" + entry.path().filename().string(),
-                               bytes);
+    testsupport::LeaveFuzzSeed(
+        "vesk-datalog", fs::path(folder).filename().string() + "-" + entry.path().filename().string(), bytes);
   }
 }
 

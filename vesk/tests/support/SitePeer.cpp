@@ -96,7 +96,8 @@ bool SitePeer::Receive(PeerDatagram& out, int timeoutMs)
   std::uint8_t bytes[2048];
   sockaddr_in from{};
   socklen_t length = sizeof(from);
-  const ssize_t n = ::recvfrom(m_socket, bytes, sizeof(bytes), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
+  const ssize_t n =
+      ::recvfrom(m_socket, bytes, sizeof(bytes), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
   if (n < 0)
     return false;
   DecodeDatagram(bytes, static_cast<std::size_t>(n), out);
@@ -140,8 +141,8 @@ PeerItem ConnectResponseItem(std::uint32_t clientId, std::uint16_t mode)
   item.type = 108;
   item.reliable = true;
   item.payload = {static_cast<std::uint8_t>(clientId >> 24), static_cast<std::uint8_t>(clientId >> 16),
-                  static_cast<std::uint8_t>(clientId >> 8), static_cast<std::uint8_t>(clientId),
-                  static_cast<std::uint8_t>(mode >> 8), static_cast<std::uint8_t>(mode)};
+                  static_cast<std::uint8_t>(clientId >> 8),  static_cast<std::uint8_t>(clientId),
+                  static_cast<std::uint8_t>(mode >> 8),      static_cast<std::uint8_t>(mode)};
   for (int i = 0; i < 16; ++i)
     item.payload.push_back(static_cast<std::uint8_t>(0xA0 + i));
   return item;

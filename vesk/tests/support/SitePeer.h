@@ -56,7 +56,8 @@ public:
   // Reads and drops everything waiting.
   void Drain();
 
-  void SendRaw(std::uint16_t toPort, const std::vector<std::uint8_t>& bytes, const char* toAddress = "127.0.0.1");
+  void SendRaw(std::uint16_t toPort, const std::vector<std::uint8_t>& bytes,
+               const char* toAddress = "127.0.0.1");
   void Send(std::uint16_t toPort, std::uint8_t flags, std::uint8_t sequence, std::uint8_t ack,
             const std::vector<PeerItem>& items);
   // A bare acknowledgement.

@@ -1,0 +1,336 @@
+// Tasks: the task in progress and its changes, sending a task's details as a group of items,
+// reassembling received details, and the assignment of tasks.
+#include "vesk/client/ClientBehavior.h"
+
+#include "vesk/client/ResultCodes.h"
+
+#include "vesk/protocol/TaskItems.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace qelv_vesk {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Sorts a task list and removes repeated entries.
+template <class T, class Key> void SortUnique(CVeskTaskList<T>& list, Key key)
+{
+  if (list.size() < 2)
+    return;
+  std::vector<T> entries(list.begin(), list.end());
+  std::sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  list.clear();
+  for (const T& entry : entries)
+    list.push_back(entry);
+}
+
+} // namespace
+
+long CVeskClientBehavior::QueueTaskItem(CProtoWorkItem* item)
+{
+  if (!IsConnected()) {
+    delete item;
+    return result::NotConnected;
+  }
+  item->SetDestination(-2)->SetReliable(1);
+  return static_cast<long>(Queue(item));
+}
+
+long CVeskClientBehavior::TaskBegin(std::uint32_t taskId)
+{
+  if (!IsConnected())
+    return result::NotConnected;
+  if (taskId == 0)
+    return result::TaskIdZero;
+  if (m_taskInProgress != 0)
+    return result::TaskInProgress;
+  Lock guard(m_listMutex);
+  if (!m_taskDetails.count(taskId))
+    return result::UnknownTask;
+  m_taskInProgress = taskId;
+  return 0;
+}
+
+long CVeskClientBehavior::ChangeTaskInProgress(const std::function<void(CVeskTaskDetail&)>& change)
+{
+  if (!IsConnected())
+    return result::NotConnected;
+  if (m_taskInProgress == 0)
+    return result::NoTaskInProgress;
+  // The store is changed under the list mutex: the engine thread writes it too.
+  Lock guard(m_listMutex);
+  auto it = m_taskDetails.find(m_taskInProgress);
+  if (it == m_taskDetails.end())
+    return result::UnknownTask;
+  change(it->second);
+  return 0;
+}
+
+long CVeskClientBehavior::TaskEnd(bool completed)
+{
+  CVeskTaskDetail detail;
+  const long checked = ChangeTaskInProgress([&](CVeskTaskDetail& stored) { detail = stored; });
+  if (checked != 0)
+    return checked;
+  long result = 0;
+  if (completed) {
+    result = SendTaskDetails(detail);
+    if (result != 0) {
+      Lock guard(m_listMutex);
+      m_taskDetails[detail.GetId()] = CVeskTaskDetail(detail.GetId());
+    }
+  }
+  m_taskInProgress = 0;
+  return result;
+}
+
+long CVeskClientBehavior::TaskChangeStatus(CVeskTaskDetail::TaskStatus status)
+{
+  const std::uint64_t now = m_settings.utcNow();
+  return ChangeTaskInProgress([&](CVeskTaskDetail& detail) {
+    if (status == 1 && detail.GetStatus() == 0)
+      detail.SetActualUtcStartDate(now);
+    detail.SetStatus(status);
+  });
+}
+
+long CVeskClientBehavior::TaskAddDependency(std::uint32_t taskId, std::uint16_t kind)
+{
+  return ChangeTaskInProgress([&](CVeskTaskDetail& detail) {
+    auto& list = detail.Dependencies();
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const VeskDependency& d) { return d.taskId == taskId; });
+    if (it != list.end())
+      it->value = kind;
+    else
+      list.push_back({taskId, kind});
+  });
+}
+
+long CVeskClientBehavior::TaskRemoveDependency(std::uint32_t taskId)
+{
+  return ChangeTaskInProgress([&](CVeskTaskDetail& detail) {
+    auto& list = detail.Dependencies();
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const VeskDependency& d) { return d.taskId == taskId; });
+    if (it != list.end())
+      list.erase(it);
+  });
+}
+
+long CVeskClientBehavior::TaskAllocateResource(std::uint32_t resourceId, float amount)
+{
+  return ChangeTaskInProgress([&](CVeskTaskDetail& detail) {
+    auto& list = detail.Allocations();
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const VeskAllocation& a) { return a.resourceId == resourceId; });
+    if (it != list.end())
+      it->amount = amount;
+    else
+      list.push_back({resourceId, amount});
+  });
+}
+
+long CVeskClientBehavior::TaskUnallocateResource(std::uint32_t resourceId)
+{
+  return ChangeTaskInProgress([&](CVeskTaskDetail& detail) {
+    auto& list = detail.Allocations();
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const VeskAllocation& a) { return a.resourceId == resourceId; });
+    if (it != list.end())
+      list.erase(it);
+  });
+}
+
+long CVeskClientBehavior::TaskAddUpdate(const CVeskTaskDetail& detail)
+{
+  if (!IsConnected())
+    return result::NotConnected;
+  return SendTaskDetails(detail);
+}
+
+long CVeskClientBehavior::SendTaskDetails(CVeskTaskDetail detail)
+{
+  SortUnique(detail.Allocations(),
+             [](const VeskAllocation& a) { return std::make_tuple(a.resourceId, a.amount); });
+  SortUnique(detail.Dependencies(),
+             [](const VeskDependency& d) { return std::make_tuple(d.taskId, d.value); });
+  const std::uint16_t server = m_serverVersion;
+  const std::uint16_t version = server < kProtocolVersion ? server : kProtocolVersion;
+  std::uint32_t count = 0;
+  bool ok = true;
+  auto send = [&](CProtoWorkItem* item) {
+    ++count;
+    ok = ok && QueueTaskItem(item) == 0;
+    return ok;
+  };
+  auto* head = new CWITaskDetail(version);
+  head->Write(detail);
+  if (send(head)) {
+    for (std::uint8_t kind : {std::uint8_t(1), std::uint8_t(3)}) {
+      const bool has = kind == 1 ? !detail.Allocations().empty() : !detail.Dependencies().empty();
+      if (!has || !ok)
+        continue;
+      auto* lists = new CWITaskLists();
+      lists->Write(kind, detail);
+      send(lists);
+    }
+    for (const CVeskArea& area : detail.Areas()) {
+      CVeskBlob blob(static_cast<std::uint16_t>(area.GetBlobSize()));
+      if (!ok || !area.GetBlob(blob))
+        continue;
+      for (auto& part : MakeTaskAreaItems(detail.GetId(), blob, server))
+        if (!send(part.release()))
+          break;
+    }
+    const CVeskBlob& blob = detail.GetBlob();
+    for (std::uint16_t offset = 0; ok && offset < blob.Size();) {
+      auto* chunk = new CWITaskBlob();
+      const std::uint16_t length = chunk->SetChunk(blob.Get(), detail.GetId(), blob.Size(), offset);
+      send(chunk);
+      offset = static_cast<std::uint16_t>(offset + length);
+      if (length == 0)
+        break;
+    }
+  }
+  auto* complete = new CWITaskComplete();
+  complete->SetSuccess(ok);
+  complete->SetTaskId(detail.GetId());
+  complete->SetMessageCount(count + 1);
+  const long result = QueueTaskItem(complete);
+  if (result == 0) {
+    Lock guard(m_listMutex);
+    if (auto it = m_taskDetails.find(detail.GetId()); it != m_taskDetails.end())
+      it->second = detail;
+  }
+  return result;
+}
+
+long CVeskClientBehavior::TaskDelete(std::uint32_t taskId)
+{
+  auto* item = new CWITaskDelete();
+  item->SetId(taskId);
+  return QueueTaskItem(item);
+}
+
+long CVeskClientBehavior::TaskAssign(std::uint32_t clientId, std::uint32_t taskId)
+{
+  if (!IsConnected())
+    return result::NotConnected;
+  if (clientId == 0)
+    return result::ClientIdZero;
+  auto* item = new CWITaskAssign();
+  item->SetTaskId(taskId);
+  item->SetAssigneeId(clientId);
+  return QueueTaskItem(item);
+}
+
+long CVeskClientBehavior::TaskGetAssigned(std::uint32_t clientId)
+{
+  if (!IsConnected())
+    return result::NotConnected;
+  if (clientId == 0)
+    return result::ClientIdZero;
+  auto* item = new CWITaskGetAssigned();
+  item->SetId(clientId);
+  return QueueTaskItem(item);
+}
+
+long CVeskClientBehavior::TaskDetailsRequest(std::uint32_t taskId)
+{
+  auto* item = new CWITaskDetailsRequest();
+  item->SetId(taskId);
+  return QueueTaskItem(item);
+}
+
+long CVeskClientBehavior::TaskDetails(std::uint32_t taskId, CVeskTaskDetail& detail)
+{
+  {
+    Lock guard(m_listMutex);
+    if (auto it = m_taskDetails.find(taskId); it != m_taskDetails.end()) {
+      detail = it->second;
+      return 0;
+    }
+  }
+  if (taskId != 0)
+    TaskDetailsRequest(taskId);
+  return 1;
+}
+
+void CVeskClientBehavior::OnTaskItem(std::uint16_t type, const CProtoWorkItem& item)
+{
+  std::uint32_t taskId = 0;
+  bool success = true;
+  if (type == 66 || type == 105) {
+    CVeskTaskDetail detail;
+    static_cast<const CWITaskDetail&>(item).Read(detail);
+    if (detail.GetId() == 0)
+      return;
+    taskId = detail.GetId();
+    m_taskItemsReceived = 1;
+    m_taskItemsExpected = 0;
+    Lock guard(m_listMutex);
+    m_taskDetails[taskId] = detail;
+    return;
+  }
+  ++m_taskItemsReceived;
+  Lock guard(m_listMutex);
+  switch (type) {
+  case 103: {
+    const auto& lists = static_cast<const CWITaskLists&>(item);
+    taskId = lists.GetTaskId();
+    if (auto it = m_taskDetails.find(taskId); it != m_taskDetails.end())
+      lists.Read(it->second);
+    break;
+  }
+  case 67: {
+    const auto& blob = static_cast<const CWITaskBlob&>(item);
+    taskId = blob.GetTaskId();
+    if (auto it = m_taskDetails.find(taskId); it != m_taskDetails.end())
+      blob.Read(it->second);
+    break;
+  }
+  case 69:
+  case 106: {
+    const auto& part = static_cast<const CWITaskArea&>(item);
+    taskId = part.GetTaskId();
+    auto it = m_taskDetails.find(taskId);
+    if (it == m_taskDetails.end())
+      break;
+    CVeskArea area;
+    if (type == 69)
+      part.ReadArea(it->second);
+    else if (m_areaAssembler.Add(part, area))
+      it->second.Areas().push_back(area);
+    break;
+  }
+  default: { // 70
+    const auto& complete = static_cast<const CWITaskComplete&>(item);
+    taskId = complete.GetTaskId();
+    success = complete.GetSuccess();
+    m_taskItemsExpected = complete.GetMessageCount();
+    break;
+  }
+  }
+  TaskCompletionCheck(taskId, success);
+}
+
+void CVeskClientBehavior::TaskCompletionCheck(std::uint32_t taskId, bool success)
+{
+  {
+    Lock guard(m_listMutex);
+    auto [it, added] = m_taskDetails.try_emplace(taskId, CVeskTaskDetail(taskId));
+    if (added)
+      it->second.SetId(taskId);
+    if (m_taskItemsExpected == 0 || m_taskItemsReceived < m_taskItemsExpected)
+      return;
+    m_taskItemsReceived = m_taskItemsExpected = 0;
+  }
+  PostNotification(26, taskId, success ? 0 : 1);
+}
+
+} // namespace qelv_vesk

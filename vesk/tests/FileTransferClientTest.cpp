@@ -1,0 +1,300 @@
+// Files and messages between two site clients through a scripted site server: blocks, progress,
+// the inbox, cancelling, refused advices and text messages; and the posting of notifications
+// to registered windows.
+#include "platform/gui/WinUser.h"
+#include "testsupport/WaitFor.h"
+#include "vesk/client/Digest.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/MessageLog.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/protocol/TransferItems.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+using namespace qelv_vesk;
+using namespace vesk_test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> Pattern(std::size_t size)
+{
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class TwoClients : public ::testing::Test {
+protected:
+  SiteServer server;
+  fs::path root;
+  fs::path inbox;
+  NotificationLog logA, logB;
+  std::unique_ptr<CVesk> a, b;
+
+  void SetUp() override
+  {
+    root = fs::temp_directory_path() / ("vesk-files-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    inbox = root / "inbox" / "b";
+    fs::create_directories(inbox);
+    a = ConnectedClient(server.Port(), L"office", L"Velmora office", logA);
+    b = ConnectedClient(server.Port(), L"dozer", L"dozer", logB);
+    ASSERT_TRUE(a && b);
+    b->SetInboxPath(inbox.wstring());
+  }
+  void TearDown() override
+  {
+    if (a)
+      a->LoseInterest(&logA);
+    if (b)
+      b->LoseInterest(&logB);
+    a.reset();
+    b.reset();
+    fs::remove_all(root);
+  }
+  std::vector<Received> ReceivedFrom(std::uint32_t client, std::uint16_t type)
+  {
+    std::vector<Received> out;
+    for (const Received& r : server.Recorder().ReceivedItems())
+      if (r.type == type && r.peerId == static_cast<std::int32_t>(client))
+        out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(TwoClients, FileGoesInBlocksWithRisingProgressAndLandsInTheInbox)
+{
+  const auto bytes = Pattern(2401);
+  WriteAll(root / "plan.qj3", bytes);
+  std::uint32_t id = 0;
+  ASSERT_EQ(a->SendFile(id, (root / "plan.qj3").wstring(), {b->ClientId()}, L"today's plan",
+                        SendFile_UpdateCurrentProject),
+            0);
+  EXPECT_EQ(id, 1u);
+  ASSERT_TRUE(logB.WaitForIndex(10));
+  EXPECT_EQ(ReadAll(inbox / "plan.qj3"), bytes);
+
+  std::vector<unsigned> lengths;
+  for (const Received& r : ReceivedFrom(a->ClientId(), 22))
+    lengths.push_back(static_cast<unsigned>(r.payload[24] << 8 | r.payload[25]));
+  EXPECT_EQ(lengths, (std::vector<unsigned>{1200, 1200, 1}));
+
+  ASSERT_TRUE(logA.WaitFor([](const VeskNotificationRecord& r) { return r.index == 11 && r.wParam == 100; }));
+  const auto progress = logA.Of(11);
+  ASSERT_GE(progress.size(), 2u);
+  for (std::size_t i = 0; i + 1 < progress.size(); ++i) {
+    EXPECT_GE(progress[i].wParam, 1u);
+    EXPECT_LE(progress[i].wParam, 99u);
+    if (i > 0) {
+      EXPECT_GT(progress[i].wParam, progress[i - 1].wParam);
+    }
+    EXPECT_EQ(progress[i].lParam, 1);
+  }
+  EXPECT_EQ(progress.back().wParam, 100u);
+
+  const auto received = logB.Of(12);
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back().wParam, 100u);
+  const std::intptr_t transfer = logB.Of(10).front().lParam;
+  EXPECT_EQ(received.back().lParam, transfer);
+  std::uint32_t first = 0;
+  ASSERT_EQ(b->GetNextInboxFileId(first), 0);
+  EXPECT_EQ(static_cast<std::intptr_t>(first), transfer);
+  std::wstring name, text;
+  std::uint32_t flags = 0;
+  ASSERT_EQ(b->GetInboxFileInfo(first, name, text, flags), 0);
+  EXPECT_EQ(name, L"plan.qj3");
+  EXPECT_EQ(text, L"today's plan");
+  EXPECT_EQ(flags, static_cast<std::uint32_t>(SendFile_UpdateCurrentProject));
+  EXPECT_EQ(b->GetNextInboxFileId(first), 1);
+}
+
+TEST_F(TwoClients, CancellingAFileBeingSentReportsZero)
+{
+  WriteAll(root / "big.bin", Pattern(600000));
+  std::uint32_t id = 0;
+  ASSERT_EQ(a->SendFile(id, (root / "big.bin").wstring(), {b->ClientId()}, L"", 0), 0);
+  ASSERT_TRUE(logA.WaitFor([](const VeskNotificationRecord& r) { return r.index == 11 && r.wParam >= 1; }));
+  EXPECT_EQ(a->CancelFileTransfer(id, 0), 0);
+  ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
+    return r.index == 11 && r.wParam == 0 && r.lParam == static_cast<std::intptr_t>(id);
+  }));
+  EXPECT_EQ(logA.Count(11), static_cast<int>(logA.Of(11).size()));
+  for (const auto& r : logA.Of(11))
+    EXPECT_NE(r.wParam, 100u);
+}
+
+TEST_F(TwoClients, ABlockWithAnotherDigestEndsTheReception)
+{
+  server.SetHook([&](std::uint16_t type, std::int32_t peer, const std::vector<std::uint8_t>&) {
+    if (type != 23)
+      return false;
+    auto* block = new CWIFileTransferData();
+    const std::uint8_t wrong[16] = {1};
+    const std::uint8_t data[3] = {'a', 'b', 'c'};
+    block->SetFileSize(3);
+    block->SetDigest(wrong);
+    block->SetChunkOffset(0);
+    block->SetChunk(data, 3);
+    block->SetDestination(peer)->SetReliable(1);
+    if (server.Engine().QueueWorkItem(block) != 0)
+      delete block;
+    return true;
+  });
+  server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), "bad.txt", {'a', 'b', 'c'});
+  ASSERT_TRUE(server.Recorder().WaitFor([&] {
+    for (const Report& r : server.Recorder().reports())
+      if (r.type == 22 && r.status == 1)
+        return true;
+    return false;
+  }));
+  server.SetHook(nullptr);
+  // Two ticks end the reception (its step, then the idle state); the next advice is then taken
+  // and its file arrives.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(b->ClientId())));
+  server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), "good.txt", {'x', 'y'});
+  ASSERT_TRUE(logB.WaitForIndex(10));
+  EXPECT_EQ(logB.Count(10), 1);
+  EXPECT_FALSE(fs::exists(inbox / "bad.txt"));
+  EXPECT_EQ(ReadAll(inbox / "good.txt"), (std::vector<std::uint8_t>{'x', 'y'}));
+}
+
+TEST_F(TwoClients, AdvisedNamesStayInsideTheInboxAndHugeAdvicesAreRefused)
+{
+  struct Case {
+    std::string advised;
+    const char* stored; // null: refused
+  };
+  const Case cases[] = {
+      {"../x", "x"},  {"/etc/passwd", "passwd"}, {"..\\y", "y"}, {"..", nullptr},
+      {".", nullptr}, {"a/", nullptr},
+  };
+  int stored = 0;
+  for (const Case& c : cases) {
+    server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), c.advised,
+                     {'k', 'e', 'p', 't'});
+    if (c.stored) {
+      ASSERT_TRUE(logB.WaitForCount(10, ++stored)) << c.advised;
+      EXPECT_EQ(ReadAll(inbox / c.stored), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'})) << c.advised;
+    }
+  }
+  // An advice of 4 GiB - 1 is refused before anything is taken or allocated.
+  server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), "huge.bin", {}, 0xFFFFFFFFll);
+  server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), "last.txt", {'z'});
+  ASSERT_TRUE(logB.WaitForCount(10, stored + 1));
+  EXPECT_EQ(ReadAll(inbox / "last.txt"), (std::vector<std::uint8_t>{'z'}));
+  // Each stored file was accepted and confirmed; the refused advices got no answer.
+  const std::size_t answers = 2 * static_cast<std::size_t>(stored + 1);
+  ASSERT_TRUE(server.Recorder().WaitFor([&] {
+    std::size_t n = 0;
+    for (const Received& r : server.Recorder().received())
+      n += r.type == 31 && r.peerId == static_cast<std::int32_t>(b->ClientId());
+    return n >= answers;
+  }));
+  EXPECT_EQ(ReceivedFrom(b->ClientId(), 31).size(), answers);
+  EXPECT_FALSE(fs::exists(inbox / "huge.bin"));
+  EXPECT_FALSE(fs::exists(root / "inbox" / "x"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(inbox), fs::directory_iterator()), stored + 1);
+}
+
+TEST_F(TwoClients, TextMessageReachesTheOtherClientsLog)
+{
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        CVeskListsLock lock(b.get());
+        return b->Clients()->size() == 2;
+      },
+      10s));
+  EXPECT_EQ(a->SendTextMessage(b->ClientId(), L""), static_cast<long>(0x80070057u));
+  ASSERT_EQ(a->SendTextMessage(b->ClientId(), L"stop at the culvert"), 0);
+  ASSERT_TRUE(logB.WaitForIndex(3));
+  CVeskListsLock lock(b.get());
+  CVeskMessageLog* messages = b->MessageLog();
+  ASSERT_EQ(messages->GetCount(), 1u);
+  POSITION at = messages->GetHeadPosition();
+  const CVeskMessageInfo& message = messages->GetNext(at);
+  EXPECT_EQ(message.Text(), L"stop at the culvert");
+  EXPECT_EQ(message.SourceId(), a->ClientId());
+  EXPECT_EQ(message.SourceName(), L"office");
+}
+
+// A window of the test's thread that the client's engine posts to.
+class HeadlessWindow {
+public:
+  HeadlessWindow()
+  {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"VeskNotifiedWindow";
+    RegisterClassW(&wc);
+    m_hwnd = CreateWindowExW(0, L"VeskNotifiedWindow", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+  }
+  ~HeadlessWindow() { DestroyWindow(m_hwnd); }
+  HWND Handle() const { return m_hwnd; }
+  // Takes every waiting message of `message`.
+  int Take(UINT message)
+  {
+    MSG m;
+    int n = 0;
+    while (PeekMessageW(&m, m_hwnd, message, message, PM_REMOVE))
+      ++n;
+    return n;
+  }
+
+private:
+  HWND m_hwnd = nullptr;
+};
+
+TEST(SiteClientWindows, AWindowRegisteredTwiceGetsEachMessageOnceAndNoneAfterLosingInterest)
+{
+  SiteServer server;
+  HeadlessWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  NotificationLog log;
+  CVesk client(FastClientSettings(), L"unit-w");
+  client.RegisterInterest(&log);
+  client.RegisterInterest(window.Handle());
+  client.RegisterInterest(window.Handle());
+  client.RegisterInterest(static_cast<CWnd*>(nullptr));
+  client.ConnectToServer(L"loader", L"loader", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(log.WaitForIndex(1));
+  int connected = 0;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return (connected += window.Take(CVesk::WM_VESK_SERVER_CONNECTED)) > 0; }, 10s));
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(client.ClientId()))); // the engine's posting is over
+  connected += window.Take(CVesk::WM_VESK_SERVER_CONNECTED);
+  EXPECT_EQ(connected, 1);
+  client.LoseInterest(window.Handle());
+  client.DisconnectFromServer(); // posts 2 on this thread, to the receiver only
+  EXPECT_EQ(log.Count(2), 1);
+  EXPECT_EQ(window.Take(CVesk::WM_VESK_SERVER_DISCONNECTED), 0);
+  client.LoseInterest(&log);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// Lists of the site client against a scripted site server: downloads, publication to the public
+// lists with their notifications, relayed positions and selections, and the lists lock.
+#include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+
+using namespace qelv_vesk;
+using namespace vesk_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Client {
+  NotificationLog log;
+  std::unique_ptr<CVesk> vesk;
+  Client(SiteServer& server, const std::wstring& name, const std::wstring& kind = L"grader")
+  {
+    vesk = std::make_unique<CVesk>(FastClientSettings(), L"unit-" + name);
+    vesk->RegisterInterest(&log);
+    vesk->ConnectToServer(name, kind, L"", L"127.0.0.1", server.Port());
+  }
+  ~Client()
+  {
+    vesk->DisconnectFromServer();
+    vesk->LoseInterest(&log);
+  }
+  // Waits until `check` holds of the public lists, read under the lists lock.
+  bool WaitLists(const std::function<bool(CVesk&)>& check)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          CVeskListsLock lock(vesk.get());
+          return check(*vesk);
+        },
+        10s);
+  }
+};
+
+std::set<std::uint32_t> IdSet(const CVeskCollection& list)
+{
+  std::set<std::uint32_t> ids;
+  for (const auto& entry : list)
+    ids.insert(entry.first);
+  return ids;
+}
+
+class SiteClientLists : public ::testing::Test {
+protected:
+  SiteServer server;
+  void SetUp() override
+  {
+    server.SetMachine(1, "dozer D6");
+    server.SetMachine(2, "grader 140");
+    server.SetGenericEntry(2, 11, "ripping");
+    server.SetGenericEntry(3, 21, "rain");
+    server.SetGenericEntry(4, 31, "anna");
+    server.SetGenericEntry(7, 71, "gravel");
+  }
+};
+
+TEST_F(SiteClientLists, ThreeClientsTwoMachinesAndGenericListsReachThePublicLists)
+{
+  Client a(server, L"a"), b(server, L"b"), c(server, L"c");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) {
+    return v.Clients()->size() == 3 && v.Machines()->size() == 2 && v.Activities()->size() == 1 &&
+           v.Delays()->size() == 1 && v.Operators()->size() == 1 && v.Materials()->size() == 1;
+  }));
+  ASSERT_TRUE(b.log.WaitForIndex(1));
+  ASSERT_TRUE(c.log.WaitForIndex(1));
+  {
+    CVeskListsLock lock(a.vesk.get());
+    EXPECT_EQ(IdSet(*a.vesk->Clients()), (std::set<std::uint32_t>{100, 101, 102}));
+    EXPECT_EQ(a.vesk->Clients()->Find(b.vesk->ClientId())->GetName(), L"b");
+    EXPECT_EQ(a.vesk->Machines()->Find(2)->GetName(), L"grader 140");
+    EXPECT_EQ(a.vesk->Activities()->Find(11)->GetName(), L"ripping");
+    EXPECT_EQ(a.vesk->Delays()->Find(21)->GetName(), L"rain");
+    EXPECT_EQ(a.vesk->Operators()->Find(31)->GetName(), L"anna");
+    EXPECT_EQ(a.vesk->Materials()->Find(71)->GetName(), L"gravel");
+    EXPECT_EQ(a.vesk->GetVeskMachineFromClientId(c.vesk->ClientId())->GetName(), L"c");
+    EXPECT_EQ(a.vesk->GetVeskMachineFromClientId(7), nullptr);
+  }
+  for (int index : {4, 29, 6, 7, 5, 23})
+    EXPECT_TRUE(a.log.WaitForIndex(index)) << index;
+  EXPECT_TRUE(c.WaitLists([](CVesk& v) { return v.Clients()->size() == 3; }));
+}
+
+TEST_F(SiteClientLists, AListSentAgainKeepsExactlyTheEntriesItNowHas)
+{
+  Client a(server, L"a");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Activities()->size() == 1; }));
+  server.RemoveGenericEntry(2, 11);
+  server.SetGenericEntry(2, 12, "loading");
+  server.SetGenericEntry(2, 13, "hauling");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) {
+    return IdSet(*v.Activities()) == std::set<std::uint32_t>{12, 13};
+  }));
+  CVeskListsLock lock(a.vesk.get());
+  EXPECT_EQ(a.vesk->Activities()->GetVersion(), a.vesk->Activities()->GetServerVersion());
+}
+
+TEST_F(SiteClientLists, AnIncompleteListIsAskedForAgain)
+{
+  server.FailNextListRequest(2);
+  Client a(server, L"a");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Activities()->size() == 1; }));
+  unsigned requests = 0;
+  for (const Received& r : server.Recorder().ReceivedItems())
+    requests += r.type == 11 && r.payload.size() >= 2 && r.payload[1] == 2;
+  EXPECT_EQ(requests, 2u);
+}
+
+TEST_F(SiteClientLists, RelayedPositionKeepsTheSelectedMaterial)
+{
+  Client a(server, L"a"), b(server, L"b");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Clients()->size() == 2; }));
+  ASSERT_TRUE(b.log.WaitForIndex(1));
+  const std::uint32_t bId = b.vesk->ClientId();
+  ASSERT_EQ(b.vesk->SetMaterial(55), 0);
+  VeskMachinePosition position{};
+  position.timeStamp = 1700000000000ull;
+  position.easting = 1234.5;
+  position.northing = 678.25;
+  ASSERT_EQ(b.vesk->SetPosition(position), 0);
+  ASSERT_TRUE(a.log.WaitFor([&](const VeskNotificationRecord& r) {
+    return r.index == 8 && r.lParam == static_cast<std::intptr_t>(bId);
+  }));
+  CVeskListsLock lock(a.vesk.get());
+  VeskMachinePosition seen{};
+  a.vesk->GetVeskMachineFromClientId(bId)->GetPosition(&seen);
+  EXPECT_EQ(seen.clientId, bId);
+  EXPECT_EQ(seen.easting, 1234.5);
+  std::uint32_t material = 0;
+  std::memcpy(&material, reinterpret_cast<const std::uint8_t*>(&seen) + 36, 4);
+  EXPECT_EQ(material, 55u);
+}
+
+TEST_F(SiteClientLists, NothingIsPublishedWhileTheHostHoldsTheListsLock)
+{
+  Client a(server, L"a");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Delays()->size() == 1; }));
+  // The publications of the first download are over.
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(a.vesk->ClientId())));
+  auto delaysCompleted = [](const std::vector<Report>& reports) {
+    std::size_t n = 0;
+    for (const Report& r : reports)
+      n += r.type == 14 && r.payload.size() >= 2 && r.payload[1] == 3 && r.status == 1;
+    return n;
+  };
+  const std::size_t completed = delaysCompleted(server.Recorder().Reports());
+  const int before = a.log.Count(7);
+  a.vesk->LockLists();
+  server.SetGenericEntry(3, 22, "wind");
+  ASSERT_TRUE(
+      server.Recorder().WaitFor([&] { return delaysCompleted(server.Recorder().reports()) > completed; }));
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(a.vesk->ClientId())));
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(a.vesk->ClientId())));
+  EXPECT_EQ(a.log.Count(7), before);
+  EXPECT_EQ(a.vesk->Delays()->size(), 1u);
+  a.vesk->UnlockLists();
+  ASSERT_TRUE(a.log.WaitForCount(7, before + 1));
+  CVeskListsLock lock(a.vesk.get());
+  EXPECT_EQ(a.vesk->Delays()->size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// The site client's session against a scripted site server on loopback: connecting, the
+// client id, reconnection rules, loss and return of the server, authentication, the tables of
+// notifications and the lists lock.
+#include "platform/gui/WinUser.h"
+#include "vesk/client/Digest.h"
+#include "vesk/client/Notifications.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SitePeer.h"
+#include "vesk/tests/support/SiteServer.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <thread>
+
+using namespace qelv_vesk;
+using namespace vesk_test;
+
+namespace {
+
+class SiteClientSession : public ::testing::Test {
+protected:
+  SiteServer server;
+  NotificationLog log;
+  std::unique_ptr<CVesk> client;
+
+  void Make(VeskClientSettings settings = FastClientSettings())
+  {
+    client = std::make_unique<CVesk>(settings, L"unit-1");
+    client->RegisterInterest(&log);
+  }
+  void Connect(const std::wstring& jobsite = L"north cut")
+  {
+    client->ConnectToServer(L"grader 3", L"grader", jobsite, L"127.0.0.1", server.Port());
+  }
+  unsigned ConnectRequests()
+  {
+    unsigned n = 0;
+    for (const Received& r : server.Recorder().ReceivedItems())
+      n += r.type == 107;
+    return n;
+  }
+  void TearDown() override
+  {
+    if (client)
+      client->LoseInterest(&log);
+    client.reset();
+  }
+};
+
+TEST_F(SiteClientSession, ConnectsAndTakesItsClientIdFromTheReply)
+{
+  Make();
+  EXPECT_EQ(client->ClientId(), 0u);
+  EXPECT_EQ(client->ClientType(), 1u);
+  Connect();
+  EXPECT_TRUE(client->IsActive());
+  ASSERT_TRUE(log.WaitForIndex(1));
+  EXPECT_TRUE(client->IsConnectedToServer());
+  EXPECT_EQ(client->ClientId(), 100u);
+  EXPECT_EQ(client->GetConnectedServerName(), L"127.0.0.1");
+  EXPECT_TRUE(client->IsMachine());
+  EXPECT_EQ(client->ClientType(), 1u);
+  // The jobsite text follows the reply.
+  auto& recorder = server.Recorder();
+  ASSERT_TRUE(recorder.WaitFor([&] {
+    for (const Received& r : recorder.received())
+      if (r.type == 52)
+        return true;
+    return false;
+  }));
+}
+
+TEST_F(SiteClientSession, AnotherJobsiteAloneDoesNotReconnect)
+{
+  Make();
+  Connect();
+  ASSERT_TRUE(log.WaitForIndex(1));
+  Connect(L"south cut");
+  EXPECT_EQ(ConnectRequests(), 1u);
+  EXPECT_EQ(log.Count(2), 0);
+  EXPECT_TRUE(client->IsConnectedToServer());
+}
+
+TEST_F(SiteClientSession, DisconnectingPostsTwoAndLeavesTheClientInactive)
+{
+  Make();
+  Connect();
+  ASSERT_TRUE(log.WaitForIndex(1));
+  client->ConnectToServer(L"grader 3", L"grader", L"", L"0.0.0.0", 0, L"0.0.0.0", 0, L"0.0.0.0", 0,
+                          L"0.0.0.0", 0);
+  EXPECT_EQ(log.Count(2), 1);
+  EXPECT_FALSE(client->IsActive());
+  EXPECT_FALSE(client->IsConnectedToServer());
+  EXPECT_EQ(client->GetConnectedServerName(), L"");
+}
+
+TEST_F(SiteClientSession, SilentServerIsLostThenFoundAgain)
+{
+  VeskClientSettings settings = FastClientSettings();
+  settings.engine.silenceLimit = 400;
+  settings.engine.keepAliveAfter = 100;
+  Make(settings);
+  Connect();
+  ASSERT_TRUE(log.WaitForIndex(1));
+  server.SetSilent(true);
+  ASSERT_TRUE(log.WaitForIndex(2));
+  server.SetSilent(false);
+  ASSERT_TRUE(log.WaitForCount(1, 2));
+  EXPECT_TRUE(client->IsConnectedToServer());
+  EXPECT_NE(client->ClientId(), 0u);
+}
+
+TEST_F(SiteClientSession, PasswordAcceptedAndRejected)
+{
+  Make();
+  EXPECT_EQ(client->SiteAuthenticationRequest(L"secret"), static_cast<long>(0x80004005u)); // not connected
+  Connect();
+  ASSERT_TRUE(log.WaitForIndex(1));
+  EXPECT_EQ(client->SiteAuthenticationRequest(L""), static_cast<long>(0x80070057u));
+  server.SetPassword("secret", VeskClientSettings{}.digestDivisor);
+  ASSERT_EQ(client->SiteAuthenticationRequest(L"secret"), 0);
+  ASSERT_TRUE(log.WaitForIndex(22));
+  EXPECT_EQ(log.Of(22).back().wParam, 1u);
+  EXPECT_TRUE(client->SiteAuthenticationStatus());
+  ASSERT_EQ(client->SiteAuthenticationRequest(L"wrong"), 0);
+  ASSERT_TRUE(log.WaitForCount(22, 2));
+  EXPECT_EQ(log.Of(22).back().wParam, 0u);
+  EXPECT_FALSE(client->SiteAuthenticationStatus());
+}
+
+// A receiver that tries to disconnect from the engine's thread, where that would join itself.
+class DisconnectingReceiver : public CVeskMessageReceiver {
+public:
+  explicit DisconnectingReceiver(CVesk& client) : m_client(client) {}
+  void OnNotification(const VeskNotificationRecord* record) override
+  {
+    if (record->index == 1)
+      m_client.DisconnectFromServer();
+  }
+
+private:
+  CVesk& m_client;
+};
+
+TEST_F(SiteClientSession, DisconnectingFromTheEnginesThreadIsRefused)
+{
+  Make();
+  DisconnectingReceiver receiver(*client);
+  client->RegisterInterest(&receiver);
+  Connect();
+  ASSERT_TRUE(log.WaitForIndex(1));
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(client->ClientId())));
+  EXPECT_TRUE(client->IsConnectedToServer());
+  EXPECT_TRUE(client->IsActive());
+  EXPECT_EQ(log.Count(2), 0);
+  client->LoseInterest(&receiver);
+}
+
+// A server that hears the connect requests but never acknowledges them.
+TEST(SiteClientUnanswered, ConnectRequestIsResentThenTheServerIsGivenUp)
+{
+  SitePeer peer;
+  VeskClientSettings settings = FastClientSettings();
+  settings.engine.retransmitCeiling = 60;
+  settings.engine.silenceLimit = 1500;
+  NotificationLog log;
+  CVesk client(settings, L"unit-2");
+  client.RegisterInterest(&log);
+  client.ConnectToServer(L"dozer 1", L"dozer", L"", L"127.0.0.1", peer.Port());
+  PeerDatagram datagram;
+  ASSERT_TRUE(peer.ReceiveWith(107, datagram));
+  ASSERT_TRUE(peer.ReceiveWith(107, datagram)); // sent again after the first was not delivered
+  ASSERT_TRUE(log.WaitForIndex(37));
+  EXPECT_EQ(log.Count(1), 0);
+  EXPECT_FALSE(client.IsConnectedToServer());
+  client.LoseInterest(&log);
+}
+
+TEST(SiteClientDigest, RotatedTimeAndAtMost248PasswordBytesUnderMd5)
+{
+  const std::uint64_t time = 0x0000018C5A2B3C4Dull;
+  const std::uint64_t divisor = 3600000;
+  const std::string password(300, 'p');
+  std::uint8_t digest[16];
+  ASSERT_TRUE(AuthenticationDigest(time, divisor, password, digest));
+
+  const std::uint64_t rotated = std::rotr(time, static_cast<int>((time / divisor) % 64));
+  std::vector<std::uint8_t> input;
+  for (int i = 0; i < 8; ++i)
+    input.push_back(static_cast<std::uint8_t>(rotated >> (8 * i)));
+  input.insert(input.end(), 248, 'p');
+  std::uint8_t expected[16];
+  unsigned size = 0;
+  ASSERT_EQ(EVP_Digest(input.data(), input.size(), expected, &size, EVP_md5(), nullptr), 1);
+  EXPECT_EQ(std::memcmp(digest, expected, 16), 0);
+  // Bytes past 248 do not count; a byte inside does.
+  std::uint8_t other[16];
+  ASSERT_TRUE(AuthenticationDigest(time, divisor, password.substr(0, 248) + "qq", other));
+  EXPECT_EQ(std::memcmp(digest, other, 16), 0);
+  ASSERT_TRUE(AuthenticationDigest(time, divisor, "q" + password.substr(1), other));
+  EXPECT_NE(std::memcmp(digest, other, 16), 0);
+}
+
+TEST(SiteClientTables, NotificationNamesAndMessages)
+{
+  EXPECT_STREQ(CVesk::VeskNotification(0), "SN_UNKNOWN");
+  EXPECT_STREQ(CVesk::VeskNotification(38), "SN_UNKNOWN");
+  EXPECT_STREQ(CVesk::VeskNotification(-1), "SN_UNKNOWN");
+  EXPECT_STREQ(CVesk::VeskNotification(37), "SN_VESK_SERVER_CONNECTION_FAILED");
+  EXPECT_STREQ(CVesk::VeskNotification(1), "SN_VESK_SERVER_CONNECTED");
+  EXPECT_GE(CVesk::WM_VESK_SERVER_CONNECTED, 0xC000u);
+  EXPECT_EQ(CVesk::WM_VESK_SERVER_CONNECTION_FAILED,
+            RegisterWindowMessageW(L"QelvVeskServerConnectionFailed"));
+  EXPECT_EQ(CVesk::WM_VESK_TASK_DETAILS_RECEIVED, RegisterWindowMessageW(L"QelvVeskTaskDetailsRecieved"));
+  std::set<UINT> distinct;
+  for (int i = 1; i <= 37; ++i)
+    distinct.insert(RegisteredNotificationMessage(i));
+  EXPECT_EQ(distinct.size(), 37u);
+}
+
+TEST(SiteClientTables, ListsLockCountsWhatItTook)
+{
+  CVesk client(FastClientSettings());
+  {
+    CVeskListsLock lock(&client, false);
+    ASSERT_TRUE(lock.TryLock());
+    ASSERT_TRUE(lock.TryLock());
+  } // released twice
+  std::thread other([&] {
+    EXPECT_TRUE(client.TryLockLists());
+    client.UnlockLists();
+  });
+  other.join();
+  CVeskListsLock none(nullptr);
+  EXPECT_FALSE(none.TryLock());
+}
+
+TEST(SiteClientTables, FixedResultsOfTheOperationsNotOffered)
+{
+  CVesk client(FastClientSettings());
+  std::vector<std::uint8_t> data = {1, 2};
+  EXPECT_EQ(client.GetAsBuiltData(data), 120);
+  EXPECT_EQ(data.size(), 2u);
+  EXPECT_EQ(client.RetrieveFile(VeskGuid_t{}), static_cast<long>(0xE0540000u));
+  EXPECT_EQ(client.TaskGetAssignmentHistory(1, 0, 0, 0), static_cast<long>(0xE0540006u));
+  EXPECT_EQ(client.SetMaterial(7), 0); // before any connection: nothing written
+  EXPECT_FALSE(client.IsActive());
+}
+
+} // namespace
