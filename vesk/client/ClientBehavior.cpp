@@ -228,6 +228,7 @@ void CVeskClientBehavior::OnTick()
   if (m_reply.pending)
     ApplyConnectResponse();
   FlushPending();
+  PublishAssignmentHistories();
   AsBuiltStep();
   switch (m_state.load()) {
   case VeskState_Idle: {
@@ -331,7 +332,7 @@ void CVeskClientBehavior::TickActivity()
   }
 }
 
-void CVeskClientBehavior::SetSiteFolder(const VeskGuid_t& site)
+void CVeskClientBehavior::SetSiteFolder(const VeskGuid_t& site, bool takeOver)
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_dataFolder.empty()) {
@@ -339,6 +340,18 @@ void CVeskClientBehavior::SetSiteFolder(const VeskGuid_t& site)
     return;
   }
   m_siteFolder = m_dataFolder + L"/" + Utf8ToString(GuidToString(site));
+  if (!takeOver)
+    return;
+  // Earlier releases named a site's folder by the first 15 bytes of its identifier as they lie
+  // in memory; such a folder becomes the current one unless that exists already.
+  static const char digits[] = "0123456789abcdef";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&site);
+  std::wstring earlier = m_dataFolder + L"/";
+  for (int i = 0; i < 15; ++i) {
+    earlier += static_cast<wchar_t>(digits[bytes[i] >> 4]);
+    earlier += static_cast<wchar_t>(digits[bytes[i] & 0x0F]);
+  }
+  MoveFileW(earlier.c_str(), m_siteFolder.c_str()); // a failed rename is ignored
   MakeFolder(m_siteFolder);
 }
 
@@ -357,7 +370,7 @@ void CVeskClientBehavior::ApplyConnectResponse()
 {
   m_reply.pending = false;
   const VeskGuid_t site = m_reply.site;
-  SetSiteFolder(site);
+  SetSiteFolder(site, true);
   bool newSite = false;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

@@ -201,6 +201,9 @@ public:
   long TaskAssign(std::uint32_t clientId, std::uint32_t taskId);
   long TaskGetAssigned(std::uint32_t clientId);
   std::uint32_t TaskGetAssigned() const { return m_activeTask; }
+  // The last assignment history of kind 1 or 2 handed out with notification 28 (empty before
+  // the first), read under the lists lock; null for another kind.
+  const CVeskAssignmentHistory* LastAssignmentHistory(int kind);
   long TaskDetailsRequest(std::uint32_t taskId);
   long TaskDetails(std::uint32_t taskId, CVeskTaskDetail& detail);
 
@@ -265,7 +268,9 @@ private:
   void DataLogUpload();
   void OnDataLogItemReport(const CProtoWorkItem& item);
   void OnDataLogAck(const CProtoWorkItem& item, std::int32_t peer);
-  void SetSiteFolder(const VeskGuid_t& site);
+  // The site folder of a site: set only when a connection starts; on the server's reply also
+  // taken over from the folder name of earlier releases and created.
+  void SetSiteFolder(const VeskGuid_t& site, bool takeOver);
 
   // Dispatch.
   void Dispatch(std::uint16_t type, CProtoWorkItem& item, std::int32_t peer);
@@ -290,7 +295,10 @@ private:
   void OnSetSelected(const CProtoWorkItem& item);
   void OnProjectSettings(const CProtoWorkItem& item);
   void OnListRequestReport(const CProtoWorkItem& item);
-  void PublishLists();
+  // Copies the working lists to the public ones and posts their notifications. The engine's
+  // tick only tries the locks (a host program holding the lists lock delays it); a host thread
+  // that loaded the lists waits for them.
+  void PublishLists(bool wait = false);
   void ClearAllLists();
   void ResetSession();
 
@@ -303,6 +311,9 @@ private:
   void SaveActiveState();
   void LoadActiveState(const std::wstring& siteFolder);
   void SaveConnectList();
+  // "ActiveTask.dat": the active task and its stored details.
+  void SaveActiveTask();
+  void LoadActiveTask(const std::wstring& siteFolder);
   std::wstring SitePath(const wchar_t* name);
   void LoadSiteOnConnect();
 
@@ -326,6 +337,14 @@ private:
   long ChangeTaskInProgress(const std::function<void(CVeskTaskDetail&)>& change);
   long QueueTaskItem(CProtoWorkItem* item);
   void OnTaskItem(std::uint16_t type, const CProtoWorkItem& item);
+  // Applies a lists, blob, area or completion item to the stored details under the list mutex;
+  // gives the item's task id and success flag.
+  void ApplyTaskItem(std::uint16_t type, const CProtoWorkItem& item, std::uint32_t& taskId, bool& success);
+  // Assignment histories: collected per kind and id on receipt, handed out at the tick.
+  void OnAssignmentHistory(const CProtoWorkItem& item);
+  void PublishAssignmentHistories();
+  // Drops the sets being collected and those waiting (under m_listMutex).
+  void ClearAssignmentHistories();
   void TaskCompletionCheck(std::uint32_t taskId, bool success);
 
   // Other requests.
@@ -524,6 +543,13 @@ private:
   std::uint32_t m_taskItemsReceived = 0; // engine thread
   std::uint32_t m_taskItemsExpected = 0; // engine thread
   CTaskAreaAssembler m_areaAssembler;    // engine thread
+  // Assignment histories of kinds 1 and 2: the sets being collected by id and the completed
+  // sets waiting for the tick under m_listMutex; the last completed set of each kind, which
+  // windows read when notification 28 arrives, under m_listsLock.
+  std::map<std::uint32_t, CVeskAssignmentHistory> m_histories[2];
+  std::deque<CVeskAssignmentHistory> m_completedHistories;
+  std::atomic<bool> m_historiesWaiting{false}; // m_completedHistories is not empty
+  CVeskAssignmentHistory m_lastHistory[2];
 
   // Inbox: under m_listMutex.
   CVeskFileTransfers m_inbox;

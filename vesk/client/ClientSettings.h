@@ -35,6 +35,9 @@ struct VeskClientSettings {
   std::uint32_t receiveStallLimit = 20000;
   // Advised or announced sizes above this are refused before anything is allocated.
   std::uint32_t maxReceiveSize = 256u * 1024u * 1024u;
+  // Assignment histories of one kind collected at once; an item that would start another is
+  // dropped (each set may hold up to 65535 entries of the server's choosing).
+  std::uint32_t maxHistoriesCollected = 16;
 };
 
 } // namespace qelv_vesk

@@ -156,6 +156,9 @@ void CVeskClientBehavior::Dispatch(std::uint16_t type, CProtoWorkItem& item, std
     PostNotification(27, assign.GetAssigneeId(), static_cast<std::intptr_t>(assign.GetTaskId()));
     break;
   }
+  case 75:
+    OnAssignmentHistory(item);
+    break;
   default:
     // Keep-alives, file operations and the families whose handlers this client does not have
     // are built and dropped.

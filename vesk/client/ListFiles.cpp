@@ -1,6 +1,7 @@
 #include "vesk/client/ListFiles.h"
 
 #include "vesk/data/Strings.h"
+#include "vesk/data/Tasks.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
@@ -122,6 +123,8 @@ bool Reader::Unframe(const std::vector<std::uint8_t>& file, std::uint16_t versio
 
 bool Reader::Take(void* out, std::size_t n)
 {
+  if (n == 0)
+    return m_ok;
   if (!m_ok || m_n - m_at < n) {
     m_ok = false;
     std::memset(out, 0, n);
@@ -286,6 +289,120 @@ CVeskMachine ReadMachine(Reader& r)
   machine.entryValue = r.U16();
   r.Bytes(machine.uuid, 16);
   return machine;
+}
+
+void WriteActiveTask(Writer& w, std::uint32_t taskId, const CVeskTaskDetail* detail)
+{
+  w.U32(taskId);
+  if (taskId == 0)
+    return;
+  const CVeskTaskDetail empty(taskId);
+  const CVeskTaskDetail& d = detail ? *detail : empty;
+  w.Str(d.GetDescription(), kTaskTextMax).Str(d.GetDesignSurface(), kTaskTextMax);
+  w.U64(d.GetUtcStartDate()).U32(d.GetDuration()).U64(d.GetActualUtcStartDate());
+  w.U32(d.GetMaterialId()).U32(d.GetActivityId()).U32(d.GetAsbuiltLayerId()).U32(d.GetDesignSurfaceFileId());
+  w.F32(d.GetTotalVolume()).F32(d.GetPercentComplete()).F64(d.GetSurfaceOffset());
+  w.U32(static_cast<std::uint32_t>(d.GetStatus())).Bytes(&d.GetTypeUuid(), sizeof(VeskGuid_t));
+  const CVeskBlob& blob = d.GetBlob();
+  w.U16(blob.Size());
+  if (blob.Size() > 0)
+    w.Bytes(blob.Get(), blob.Size());
+  w.U32(static_cast<std::uint32_t>(d.Allocations().size()));
+  for (const VeskAllocation& a : d.Allocations())
+    w.F32(a.amount).U32(a.resourceId);
+  w.U32(static_cast<std::uint32_t>(d.Reservations().size()));
+  for (const VeskReservation& r : d.Reservations())
+    w.U32(r.id).F32(r.value);
+  w.U32(static_cast<std::uint32_t>(d.Dependencies().size()));
+  for (const VeskDependency& dep : d.Dependencies())
+    w.U32(dep.taskId).U16(dep.value);
+  w.U32(static_cast<std::uint32_t>(d.Areas().size()));
+  for (const CVeskArea& area : d.Areas()) {
+    // An area too large for its 16-bit length fails the writer: the file is not saved.
+    if (area.GetBlobSize() > 0xFFFF) {
+      w.Fail();
+      return;
+    }
+    CVeskBlob form(static_cast<std::uint16_t>(area.GetBlobSize()));
+    area.GetBlob(form);
+    w.U16(form.Size()).Bytes(form.Get(), form.Size());
+  }
+}
+
+namespace {
+
+// Reads a u32 count, then entries one by one until the count or the bytes end: a stored count
+// alone sizes nothing.
+template <class T, class Read> void ReadCounted(Reader& r, CVeskTaskList<T>& list, Read read)
+{
+  for (std::uint32_t i = 0, n = r.U32(); r.Ok() && i < n; ++i) {
+    const T entry = read();
+    if (r.Ok())
+      list.push_back(entry);
+  }
+}
+
+} // namespace
+
+bool ReadActiveTask(Reader& r, std::uint32_t& taskId, CVeskTaskDetail& detail)
+{
+  taskId = r.U32();
+  if (!r.Ok() || taskId == 0)
+    return r.Ok();
+  CVeskTaskDetail d(taskId);
+  d.SetDescription(r.Str(kTaskTextMax));
+  d.SetDesignSurface(r.Str(kTaskTextMax));
+  d.SetUtcStartDate(r.U64());
+  d.SetDuration(r.U32());
+  d.SetActualUtcStartDate(r.U64());
+  d.SetMaterialId(r.U32());
+  d.SetActivityId(r.U32());
+  d.SetAsbuiltLayerId(r.U32());
+  d.SetDesignSurfaceFileId(r.U32());
+  d.SetTotalVolume(r.F32());
+  d.SetPercentComplete(r.F32());
+  d.SetSurfaceOffset(r.F64());
+  d.SetStatus(static_cast<CVeskTaskDetail::TaskStatus>(r.U32()));
+  VeskGuid_t uuid{};
+  r.Bytes(&uuid, sizeof(uuid));
+  d.SetTypeUuid(uuid);
+  const std::uint16_t blobLength = r.U16();
+  if (blobLength > 0) {
+    std::vector<std::uint8_t> bytes(blobLength);
+    r.Bytes(bytes.data(), bytes.size());
+    d.SetBlob(bytes.data(), blobLength);
+  }
+  ReadCounted(r, d.Allocations(), [&] {
+    VeskAllocation a;
+    a.amount = r.F32();
+    a.resourceId = r.U32();
+    return a;
+  });
+  ReadCounted(r, d.Reservations(), [&] {
+    VeskReservation v;
+    v.id = r.U32();
+    v.value = r.F32();
+    return v;
+  });
+  ReadCounted(r, d.Dependencies(), [&] {
+    VeskDependency dep;
+    dep.taskId = r.U32();
+    dep.value = r.U16();
+    return dep;
+  });
+  for (std::uint32_t i = 0, n = r.U32(); r.Ok() && i < n; ++i) {
+    const std::uint16_t length = r.U16();
+    std::vector<std::uint8_t> form(length);
+    r.Bytes(form.data(), form.size());
+    CVeskArea area;
+    if (!r.Ok() || !area.Set(form.data(), form.size()))
+      return false;
+    d.Areas().push_back(area);
+  }
+  if (!r.Ok())
+    return false;
+  detail = d;
+  return true;
 }
 
 } // namespace qelv_vesk::listfile

@@ -14,6 +14,8 @@
 
 namespace qelv_vesk {
 
+class CVeskTaskDetail;
+
 namespace listfile {
 
 // File versions.
@@ -21,6 +23,12 @@ constexpr std::uint16_t kClientVersion = 5;
 constexpr std::uint16_t kListVersion = 2;
 constexpr std::uint16_t kActiveSiteVersion = 1;
 constexpr std::uint16_t kActiveStateVersion = 1;
+constexpr std::uint16_t kActiveTaskVersion = 8;
+
+// The two texts of the active task's details: a file string holds at most a 16-bit count of
+// bytes, and the reader takes whatever the writer could write (a task's description may be
+// longer than a kilobyte).
+constexpr std::uint16_t kTaskTextMax = 0xFFFF;
 
 // Reads a whole file of at most `limit` bytes through the platform's file calls; false when it
 // cannot be read whole.
@@ -41,6 +49,8 @@ public:
   Writer& Str(const std::string& utf8, std::uint16_t max);
   Writer& Str(const std::wstring& text, std::uint16_t max);
   bool Ok() const { return m_ok; }
+  // Marks the record as not writable: the file is not saved.
+  void Fail() { m_ok = false; }
   // The framed file: version, checksum, body.
   std::string Framed(std::uint16_t version) const;
 
@@ -87,6 +97,11 @@ void WriteMachineSubType(Writer& w, const CVeskMachineSubType& subType);
 CVeskMachineSubType ReadMachineSubType(Reader& r);
 void WriteMachine(Writer& w, const CVeskMachine& machine);
 CVeskMachine ReadMachine(Reader& r);
+// The active task: its id, and for an id other than 0 its details (null: empty details).
+void WriteActiveTask(Writer& w, std::uint32_t taskId, const CVeskTaskDetail* detail);
+// Fills the id and, for an id other than 0, the details; false when the record is not whole
+// (an area whose bytes do not form an area included).
+bool ReadActiveTask(Reader& r, std::uint32_t& taskId, CVeskTaskDetail& detail);
 
 } // namespace listfile
 } // namespace qelv_vesk

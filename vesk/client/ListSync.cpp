@@ -629,17 +629,19 @@ long CVeskClientBehavior::TaskSetFilter(std::uint32_t filter)
   return 0;
 }
 
-void CVeskClientBehavior::PublishLists()
+void CVeskClientBehavior::PublishLists(bool wait)
 {
   std::vector<std::pair<int, std::intptr_t>> noted;
   const std::wstring siteFolder = GetSitePath();
   {
-    std::unique_lock<std::recursive_mutex> lists(m_listsLock, std::try_to_lock);
-    if (!lists.owns_lock())
+    std::unique_lock<std::recursive_mutex> lists(m_listsLock, std::defer_lock);
+    std::unique_lock<std::recursive_mutex> working(m_listMutex, std::defer_lock);
+    if (wait) {
+      lists.lock();
+      working.lock();
+    } else if (!lists.try_lock() || !working.try_lock()) {
       return;
-    std::unique_lock<std::recursive_mutex> working(m_listMutex, std::try_to_lock);
-    if (!working.owns_lock())
-      return;
+    }
     SiteLists& pub = m_public;
     SiteLists& w = m_working;
     if (Differs(pub.clients, w.clients)) {
@@ -759,6 +761,8 @@ void CVeskClientBehavior::ClearAllLists()
     m_taskDetails.clear();
     m_activeTask = 0;
     m_taskInProgress = 0;
+    ClearAssignmentHistories();
+    m_lastHistory[0] = m_lastHistory[1] = CVeskAssignmentHistory();
   }
   // The IP-proxy mutex is taken alone: its handler takes the list mutex inside it.
   ClearIpProxies();
@@ -796,6 +800,7 @@ void CVeskClientBehavior::ResetSession()
   {
     Lock lists(m_listMutex);
     m_taskDetails.clear();
+    ClearAssignmentHistories();
   }
   m_activeTask = 0;
   m_taskInProgress = 0;

@@ -189,6 +189,7 @@ void CVeskClientBehavior::LoadAllLists()
     list.AddUpdateWithProjectSettings(client);
     return true;
   });
+  LoadActiveTask(folder);
   if (IsConnected() && !m_siteAuthenticated)
     return;
   LoadList(at(L"Machine.dat"), listfile::kListVersion, w.machines, TakeTyped(listfile::ReadMachine));
@@ -264,6 +265,44 @@ void CVeskClientBehavior::LoadActiveState(const std::wstring& siteFolder)
   m_role = role <= 2 ? static_cast<int>(role) : 0;
 }
 
+void CVeskClientBehavior::SaveActiveTask()
+{
+  const std::wstring path = SitePath(L"ActiveTask.dat");
+  if (path.empty())
+    return;
+  Writer w;
+  {
+    Lock guard(m_listMutex);
+    const std::uint32_t id = m_activeTask;
+    const auto it = m_taskDetails.find(id);
+    // An active task whose details are not stored has nothing to keep yet.
+    if (id != 0 && it == m_taskDetails.end())
+      return;
+    listfile::WriteActiveTask(w, id, id != 0 ? &it->second : nullptr);
+  }
+  if (w.Ok())
+    SaveFile(path, w.Framed(listfile::kActiveTaskVersion));
+}
+
+void CVeskClientBehavior::LoadActiveTask(const std::wstring& siteFolder)
+{
+  std::vector<std::uint8_t> file;
+  Reader body(nullptr, 0);
+  if (!listfile::ReadFileBytes(siteFolder + L"/ActiveTask.dat", file, kMaxListFile) ||
+      !Reader::Unframe(file, listfile::kActiveTaskVersion, body))
+    return;
+  std::uint32_t id = 0;
+  CVeskTaskDetail detail;
+  if (!listfile::ReadActiveTask(body, id, detail) || id == 0)
+    return;
+  Lock guard(m_listMutex);
+  // Details the client already holds are newer than the file's.
+  if (m_taskDetails.count(id))
+    return;
+  m_taskDetails[id] = detail;
+  m_activeTask = id;
+}
+
 void CVeskClientBehavior::SaveConnectList()
 {
   const std::wstring path = SitePath(L"Connect.dat");
@@ -297,13 +336,13 @@ void CVeskClientBehavior::LoadSiteOnConnect()
   const bool known = LoadActiveSite(site);
   const VeskGuid_t zero{};
   if (known && std::memcmp(&site, &zero, sizeof(site)) != 0) {
-    SetSiteFolder(site);
+    SetSiteFolder(site, false);
     Lock guard(m_lock);
     m_siteId = site;
   }
   ClearAllLists();
   LoadAllLists();
-  PublishLists();
+  PublishLists(true);
 }
 
 } // namespace qelv_vesk

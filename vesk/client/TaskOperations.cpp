@@ -155,6 +155,9 @@ long CVeskClientBehavior::TaskAddUpdate(const CVeskTaskDetail& detail)
 
 long CVeskClientBehavior::SendTaskDetails(CVeskTaskDetail detail)
 {
+  // The file keeps the active task's details as they were stored before this change.
+  if (detail.GetId() != 0 && detail.GetId() == m_activeTask)
+    SaveActiveTask();
   SortUnique(detail.Allocations(),
              [](const VeskAllocation& a) { return std::make_tuple(a.resourceId, a.amount); });
   SortUnique(detail.Dependencies(),
@@ -278,6 +281,13 @@ void CVeskClientBehavior::OnTaskItem(std::uint16_t type, const CProtoWorkItem& i
     return;
   }
   ++m_taskItemsReceived;
+  ApplyTaskItem(type, item, taskId, success);
+  TaskCompletionCheck(taskId, success);
+}
+
+void CVeskClientBehavior::ApplyTaskItem(std::uint16_t type, const CProtoWorkItem& item, std::uint32_t& taskId,
+                                        bool& success)
+{
   Lock guard(m_listMutex);
   switch (type) {
   case 103: {
@@ -316,7 +326,6 @@ void CVeskClientBehavior::OnTaskItem(std::uint16_t type, const CProtoWorkItem& i
     break;
   }
   }
-  TaskCompletionCheck(taskId, success);
 }
 
 void CVeskClientBehavior::TaskCompletionCheck(std::uint32_t taskId, bool success)
@@ -330,7 +339,73 @@ void CVeskClientBehavior::TaskCompletionCheck(std::uint32_t taskId, bool success
       return;
     m_taskItemsReceived = m_taskItemsExpected = 0;
   }
+  if (taskId != 0 && taskId == m_activeTask)
+    SaveActiveTask();
   PostNotification(26, taskId, success ? 0 : 1);
+}
+
+void CVeskClientBehavior::OnAssignmentHistory(const CProtoWorkItem& item)
+{
+  const auto& history = static_cast<const CWITaskAssignmentHistory&>(item);
+  const std::uint8_t kind = history.GetHistoryKind();
+  if (kind != VeskHistory_EntryFirst && kind != VeskHistory_HistoryFirst)
+    return;
+  Lock guard(m_listMutex);
+  auto& sets = m_histories[kind - 1];
+  auto it = sets.find(history.GetId());
+  if (it == sets.end()) {
+    if (sets.size() >= m_settings.maxHistoriesCollected)
+      return;
+    it = sets.emplace(history.GetId(), CVeskAssignmentHistory(history.GetId(), VeskHistoryType(kind))).first;
+  }
+  history.ReadEntries(it->second);
+  if (it->second.IsComplete()) {
+    m_completedHistories.push_back(std::move(it->second));
+    sets.erase(it);
+    m_historiesWaiting = true;
+  }
+}
+
+// Each completed set becomes the client's copy of the last set of its kind, then goes to the
+// receivers by address for the time of their call; windows get its kind and read the copy.
+// The copy needs the lists lock, which the tick only tries: a set waits while a host program
+// holds it.
+void CVeskClientBehavior::PublishAssignmentHistories()
+{
+  while (m_historiesWaiting) {
+    CVeskAssignmentHistory set;
+    {
+      std::unique_lock<std::recursive_mutex> lists(m_listsLock, std::try_to_lock);
+      if (!lists.owns_lock())
+        return;
+      Lock working(m_listMutex);
+      if (m_completedHistories.empty()) {
+        m_historiesWaiting = false;
+        return;
+      }
+      set = std::move(m_completedHistories.front());
+      m_completedHistories.pop_front();
+      m_historiesWaiting = !m_completedHistories.empty();
+      m_lastHistory[set.GetType() - 1] = set;
+    }
+    const VeskNotificationRecord record{28, reinterpret_cast<std::uintptr_t>(&set), 0};
+    Notify(&record);
+    m_windows.Post(28, static_cast<WPARAM>(set.GetType()), 0);
+  }
+}
+
+void CVeskClientBehavior::ClearAssignmentHistories()
+{
+  m_histories[0].clear();
+  m_histories[1].clear();
+  m_completedHistories.clear();
+  m_historiesWaiting = false;
+}
+
+const CVeskAssignmentHistory* CVeskClientBehavior::LastAssignmentHistory(int kind)
+{
+  return kind == VeskHistory_EntryFirst || kind == VeskHistory_HistoryFirst ? &m_lastHistory[kind - 1]
+                                                                             : nullptr;
 }
 
 } // namespace qelv_vesk

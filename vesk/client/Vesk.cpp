@@ -272,6 +272,10 @@ std::uint32_t CVesk::TaskGetAssigned() const
 {
   return m_impl->behavior.TaskGetAssigned();
 }
+const CVeskAssignmentHistory* CVesk::LastAssignmentHistory(int kind)
+{
+  return m_impl->behavior.LastAssignmentHistory(kind);
+}
 long CVesk::TaskDetailsRequest(std::uint32_t taskId)
 {
   return m_impl->behavior.TaskDetailsRequest(taskId);

@@ -33,6 +33,7 @@ class CVeskTasks;
 class CVeskMaterialFactors;
 class CVeskMaterialFactor;
 class CVeskTaskDetail;
+class CVeskAssignmentHistory;
 class CVeskMachineSubType;
 class CVeskCollectionElement;
 class CVeskMaterials;
@@ -174,6 +175,10 @@ public:
   long TaskAllocateResource(std::uint32_t resourceId, float amount);
   long TaskUnallocateResource(std::uint32_t resourceId);
   long TaskGetAssignmentHistory(std::uint32_t, int, std::uint64_t, std::uint64_t) const;
+  // Notification 28 hands receivers the completed assignment history by address (wParam) for
+  // the time of their call only; windows get its kind (1 or 2) in wParam and read the client's
+  // copy of the last set of that kind here, under the lists lock. Null for another kind.
+  const CVeskAssignmentHistory* LastAssignmentHistory(int kind);
 
   // Messages and files.
   long SendTextMessage(std::uint32_t clientId, const std::wstring& text);

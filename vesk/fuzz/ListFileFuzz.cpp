@@ -1,9 +1,12 @@
 // Fuzz target for the readers of the site client's list files: any bytes, as a framed file of
-// each version and as a bare body, are read record by record of every kind without a fault, a
-// read beyond the bytes or a string longer than its field's maximum.
+// each version and as a bare body, are read record by record of every kind, and as the
+// active-task record, without a fault, a read beyond the bytes, a string longer than its
+// field's maximum or an allocation that a stored count alone asks for.
 //
-// Built by `make fuzz` as listfile_fuzz.
+// Built by `make fuzz` as listfile_fuzz; seeded from the files the list-file tests leave with
+// VELMORA_FUZZ_SEEDS (folder vesk-listfile).
 #include "vesk/client/ListFiles.h"
+#include "vesk/data/Tasks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,17 @@ void ReadEveryKind(const std::vector<std::uint8_t>& bytes, std::size_t offset)
   ReadAll(bytes, offset, [](Reader& r) { (void)ReadMaterialFactor(r); });
   ReadAll(bytes, offset, [](Reader& r) { (void)ReadMachineSubType(r); });
   ReadAll(bytes, offset, [](Reader& r) { (void)ReadMachine(r); });
+  if (offset <= bytes.size()) {
+    Reader r(bytes.data() + offset, bytes.size() - offset);
+    std::uint32_t id = 0;
+    CVeskTaskDetail detail;
+    if (ReadActiveTask(r, id, detail)) {
+      // What was read is written back as the client would save it.
+      Writer w;
+      WriteActiveTask(w, id, &detail);
+      (void)w.Framed(kActiveTaskVersion);
+    }
+  }
 }
 
 } // namespace
@@ -43,7 +57,7 @@ void ReadEveryKind(const std::vector<std::uint8_t>& bytes, std::size_t offset)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   const std::vector<std::uint8_t> bytes(data, data + size);
-  for (std::uint16_t version : {kClientVersion, kListVersion, kActiveSiteVersion}) {
+  for (std::uint16_t version : {kClientVersion, kListVersion, kActiveSiteVersion, kActiveTaskVersion}) {
     Reader body(nullptr, 0);
     if (Reader::Unframe(bytes, version, body))
       ReadEveryKind(bytes, 6);

@@ -1,7 +1,6 @@
 // Files and messages between two site clients through a scripted site server: blocks, progress,
 // the inbox, cancelling, refused advices and text messages; and the posting of notifications
 // to registered windows.
-#include "platform/gui/WinUser.h"
 #include "testsupport/WaitFor.h"
 #include "vesk/client/Digest.h"
 #include "vesk/client/Vesk.h"
@@ -9,6 +8,7 @@
 #include "vesk/data/SiteClients.h"
 #include "vesk/protocol/TransferItems.h"
 #include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/HeadlessWindow.h"
 #include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
@@ -242,34 +242,6 @@ TEST_F(TwoClients, TextMessageReachesTheOtherClientsLog)
   EXPECT_EQ(message.SourceId(), a->ClientId());
   EXPECT_EQ(message.SourceName(), L"office");
 }
-
-// A window of the test's thread that the client's engine posts to.
-class HeadlessWindow {
-public:
-  HeadlessWindow()
-  {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"VeskNotifiedWindow";
-    RegisterClassW(&wc);
-    m_hwnd = CreateWindowExW(0, L"VeskNotifiedWindow", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                             nullptr, nullptr);
-  }
-  ~HeadlessWindow() { DestroyWindow(m_hwnd); }
-  HWND Handle() const { return m_hwnd; }
-  // Takes every waiting message of `message`.
-  int Take(UINT message)
-  {
-    MSG m;
-    int n = 0;
-    while (PeekMessageW(&m, m_hwnd, message, message, PM_REMOVE))
-      ++n;
-    return n;
-  }
-
-private:
-  HWND m_hwnd = nullptr;
-};
 
 TEST(SiteClientWindows, AWindowRegisteredTwiceGetsEachMessageOnceAndNoneAfterLosingInterest)
 {

@@ -35,6 +35,8 @@ protected:
   NotificationLog logA, logB;
   std::unique_ptr<CVesk> a, b;
   std::vector<std::uint8_t> object;
+  // B restarts on the same port, so the server knows it again by its address and keeps its id.
+  VeskClientSettings bSettings = FastClientSettings();
 
   void SetUp() override
   {
@@ -52,7 +54,7 @@ protected:
   }
   void StartB()
   {
-    b = std::make_unique<CVesk>(FastClientSettings(), L"unit-b");
+    b = std::make_unique<CVesk>(bSettings, L"unit-b");
     b->RegisterInterest(&logB);
     b->SetOrvanPath(root.wstring());
     b->ConnectToServer(L"office", L"Velmora office", L"", L"127.0.0.1", server.Port());

@@ -1,10 +1,12 @@
 // The site client's list files: record layouts, the frame and its checksum, what a reader
 // refuses, and a client that starts offline with the lists of its last session.
 #include "vesk/client/ListFiles.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteLists.h"
+#include "vesk/data/Tasks.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SitePeer.h"
 #include "vesk/tests/support/SiteServer.h"
@@ -13,6 +15,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,6 +76,7 @@ TEST(ListFileRecords, GoldenBytesOfEachKind)
     c.write(w);
     ASSERT_TRUE(w.Ok()) << c.kind;
     EXPECT_EQ(Body(w.Framed(2)), c.body) << c.kind;
+    testsupport::LeaveFuzzSeed("vesk-listfile", c.kind, w.Framed(2));
   }
 }
 
@@ -147,6 +151,143 @@ TEST(ListFileRecords, ANameOf65BytesFailsTheWriter)
   EXPECT_FALSE(w.Ok());
 }
 
+// A short active task with one entry in every list, one area and a two-byte blob.
+CVeskTaskDetail ShortTask()
+{
+  CVeskTaskDetail d(5);
+  d.SetDescription(L"ab");
+  d.SetDesignSurface(L"s");
+  d.SetUtcStartDate(1);
+  d.SetDuration(2);
+  d.SetActualUtcStartDate(3);
+  d.SetMaterialId(4);
+  d.SetActivityId(5);
+  d.SetAsbuiltLayerId(6);
+  d.SetDesignSurfaceFileId(7);
+  d.SetTotalVolume(1.0f);
+  d.SetPercentComplete(2.0f);
+  d.SetSurfaceOffset(0.5);
+  d.SetStatus(CVeskTaskDetail::TaskStatus(1));
+  VeskGuid_t uuid;
+  std::memset(&uuid, 0x11, sizeof(uuid));
+  d.SetTypeUuid(uuid);
+  const std::uint8_t blob[] = {9, 8};
+  d.SetBlob(blob, 2);
+  d.Allocations().push_back({3, 1.0f});
+  d.Reservations().push_back({4, 2.0f});
+  d.Dependencies().push_back({6, 0x0102});
+  CVeskArea area;
+  area.SetColors(0x010203, 0x040506);
+  area.SetRegionTypeId(static_cast<TaskRegionTypeId>(7));
+  area.SetFlags(8);
+  area.AddPoint({1.0, 2.0});
+  d.Areas().push_back(area);
+  return d;
+}
+
+// The framed "ActiveTask.dat" of the task, left as a seed of the list-file fuzz target.
+std::string ActiveTaskFile(std::uint32_t id, const CVeskTaskDetail* detail)
+{
+  Writer w;
+  WriteActiveTask(w, id, detail);
+  if (!w.Ok())
+    return std::string();
+  const std::string file = w.Framed(kActiveTaskVersion);
+  testsupport::LeaveFuzzSeed("vesk-listfile", "ActiveTask-" + std::to_string(id) + "-" + std::to_string(file.size()),
+                             file);
+  return file;
+}
+
+TEST(ActiveTaskRecord, GoldenBytes)
+{
+  const CVeskTaskDetail task = ShortTask();
+  std::vector<std::uint8_t> want = {
+      5,    0,    0,    0,                                      // task id
+      2,    0,    'a',  'b',  1,    0,    's',                  // description, design surface
+      1,    0,    0,    0,    0,    0,    0,    0,              // UTC start date
+      2,    0,    0,    0,                                      // duration
+      3,    0,    0,    0,    0,    0,    0,    0,              // actual UTC start date
+      4,    0,    0,    0,    5,    0,    0,    0,              // material, activity
+      6,    0,    0,    0,    7,    0,    0,    0,              // as-built layer, surface file
+      0,    0,    0x80, 0x3F, 0,    0,    0,    0x40,           // volume 1, percent 2
+      0,    0,    0,    0,    0,    0,    0xE0, 0x3F,           // surface offset 0.5
+      1,    0,    0,    0};                                     // status
+  want.insert(want.end(), 16, 0x11);                            // type UUID
+  const std::vector<std::uint8_t> rest = {
+      2,    0,    9,    8,                                      // blob
+      1,    0,    0,    0,    0,    0,    0x80, 0x3F, 3, 0, 0, 0, // allocation: amount, id
+      1,    0,    0,    0,    4,    0,    0,    0,    0, 0, 0, 0x40, // reservation: id, amount
+      1,    0,    0,    0,    6,    0,    0,    0,    2, 1,       // dependency: task, kind
+      1,    0,    0,    0,    28,   0,                            // one area of 28 bytes
+      0,    1,    2,    3,    0,    4,    5,    6,    7, 8, 0, 1, // colours, type, flags, count
+      0x3F, 0xF0, 0,    0,    0,    0,    0,    0,                // 1.0
+      0x40, 0,    0,    0,    0,    0,    0,    0};               // 2.0
+  want.insert(want.end(), rest.begin(), rest.end());
+  const std::string file = ActiveTaskFile(5, &task);
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file[0], 8); // version
+  EXPECT_EQ(file[1], 0);
+  EXPECT_EQ(Body(file), want);
+  EXPECT_EQ(Body(ActiveTaskFile(0, nullptr)), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(ActiveTaskRecord, WriteReadWriteGivesTheSameBytes)
+{
+  CVeskTaskDetail longText = ShortTask();
+  longText.SetDescription(std::wstring(1500, L'\u00e9')); // 3000 UTF-8 bytes
+  CVeskTaskDetail bare(77);
+  struct Case {
+    const char* name;
+    std::uint32_t id;
+    const CVeskTaskDetail* detail;
+  } cases[] = {{"no active task", 0, nullptr},
+               {"empty details", 77, &bare},
+               {"every field", 5, nullptr},
+               {"a description over a kilobyte", 5, &longText}};
+  const CVeskTaskDetail task = ShortTask();
+  cases[2].detail = &task;
+  for (const Case& c : cases) {
+    const std::string first = ActiveTaskFile(c.id, c.detail);
+    ASSERT_FALSE(first.empty()) << c.name;
+    const auto file = Bytes(first);
+    Reader body(nullptr, 0);
+    ASSERT_TRUE(Reader::Unframe(file, kActiveTaskVersion, body)) << c.name;
+    std::uint32_t id = 99;
+    CVeskTaskDetail read;
+    ASSERT_TRUE(ReadActiveTask(body, id, read)) << c.name;
+    EXPECT_EQ(id, c.id) << c.name;
+    EXPECT_EQ(ActiveTaskFile(id, id ? &read : nullptr), first) << c.name;
+  }
+}
+
+TEST(ActiveTaskRecord, ShortOrMalformedRecordsAreRefused)
+{
+  const CVeskTaskDetail task = ShortTask();
+  Writer w;
+  WriteActiveTask(w, 5, &task);
+  const std::string whole = w.Framed(kActiveTaskVersion);
+  const auto body = Body(whole);
+  for (std::size_t cut : {std::size_t(2), std::size_t(20), body.size() - 1}) {
+    Reader r(body.data(), cut);
+    std::uint32_t id = 0;
+    CVeskTaskDetail read;
+    EXPECT_FALSE(ReadActiveTask(r, id, read)) << cut;
+  }
+  auto badArea = body;
+  badArea[badArea.size() - 28 + 11] = 2; // the area claims two points but holds one
+  Reader r(badArea.data(), badArea.size());
+  std::uint32_t id = 0;
+  CVeskTaskDetail read;
+  EXPECT_FALSE(ReadActiveTask(r, id, read));
+
+  CVeskTaskDetail huge(6); // an area beyond a 16-bit length is not saved
+  CVeskArea area;
+  for (int i = 0; i < 4096; ++i)
+    area.AddPoint({0, 0});
+  huge.Areas().push_back(area);
+  EXPECT_TRUE(ActiveTaskFile(6, &huge).empty());
+}
+
 // A client that synchronised once, then a new client over the same data folder that reaches
 // no server: its lists come from the files.
 class SiteClientFiles : public ::testing::Test {
@@ -160,6 +301,21 @@ protected:
     fs::create_directories(root);
   }
   void TearDown() override { fs::remove_all(root); }
+
+  // A client over the test's data folder, its notifications going to `log`, connected to the
+  // server on `port`; null when the connection did not come.
+  std::unique_ptr<CVesk> Connect(std::uint16_t port, const std::wstring& name, NotificationLog& log)
+  {
+    auto client = std::make_unique<CVesk>(FastClientSettings(), L"unit-" + name);
+    client->RegisterInterest(&log);
+    client->SetOrvanPath(root.wstring());
+    client->ConnectToServer(name, name, L"", L"127.0.0.1", port);
+    if (!log.WaitForIndex(1)) {
+      client->LoseInterest(&log);
+      return nullptr;
+    }
+    return client;
+  }
 
   fs::path SiteFolder()
   {
@@ -244,6 +400,136 @@ TEST_F(SiteClientFiles, BrokenFilesLeaveTheListsEmpty)
   EXPECT_EQ(offline.Materials()->size(), 0u);
   EXPECT_EQ(offline.Delays()->size(), 0u);
   EXPECT_EQ(offline.Delays()->GetVersion(), 0u);
+}
+
+std::vector<std::uint8_t> SiteFileBytes(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutSiteFileBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The active task of a client that was assigned one and then received its details comes back
+// with the lists of a client starting offline; a broken file leaves no active task.
+TEST_F(SiteClientFiles, TheActiveTaskIsKeptInItsFileAndReadOnlyWhenWhole)
+{
+  fs::path file;
+  {
+    SiteServer server;
+    NotificationLog logA, logB;
+    auto b = Connect(server.Port(), L"dozer", logB);
+    ASSERT_TRUE(b);
+    const auto bId = b->ClientId();
+    server.SendTo(static_cast<std::int32_t>(bId), 72, vesk_test::Payload().U32(42).U32(bId).bytes);
+    ASSERT_TRUE(logB.WaitFor([&](const VeskNotificationRecord& r) {
+      return r.index == 27 && r.wParam == bId && r.lParam == 42;
+    }));
+    EXPECT_EQ(b->TaskGetAssigned(), 42u);
+    auto a = ConnectedClient(server.Port(), L"office", L"Velmora office", logA);
+    ASSERT_TRUE(a);
+    CVeskTaskDetail detail = ShortTask();
+    CVeskTaskDetail sent(42);
+    sent.SetDescription(L"trim the shoulder");
+    sent.Areas().push_back(detail.Areas()[0]);
+    sent.Dependencies().push_back({7, 1});
+    ASSERT_EQ(a->TaskAddUpdate(sent), 0);
+    ASSERT_TRUE(logB.WaitFor([](const VeskNotificationRecord& r) { return r.index == 26 && r.wParam == 42; }));
+    file = SiteFolder() / "ActiveTask.dat"; // saved before the notification
+    ASSERT_TRUE(fs::exists(file));
+    a->LoseInterest(&logA);
+    b->LoseInterest(&logB);
+  }
+  const auto whole = SiteFileBytes(file);
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> change;
+    std::uint32_t active;
+  } cases[] = {
+      {"whole", [](auto&) {}, 42},
+      {"a changed byte", [](auto& b) { b.back() ^= 0x40; }, 0},
+      {"zero checksum", [](auto& b) { std::fill(b.begin() + 2, b.begin() + 6, 0); }, 0},
+      {"another version", [](auto& b) { b[0] = 7; }, 0},
+  };
+  for (const Case& c : cases) {
+    auto bytes = whole;
+    c.change(bytes);
+    PutSiteFileBytes(file, bytes);
+    SitePeer silent;
+    CVesk offline(FastClientSettings(), L"unit-dozer");
+    offline.SetOrvanPath(root.wstring());
+    offline.ConnectToServer(L"dozer", L"dozer", L"", L"127.0.0.1", silent.Port());
+    EXPECT_EQ(offline.TaskGetAssigned(), c.active) << c.name;
+    CVeskTaskDetail held;
+    if (c.active == 0) {
+      EXPECT_EQ(offline.TaskDetails(42, held), 1) << c.name;
+      continue;
+    }
+    ASSERT_EQ(offline.TaskDetails(42, held), 0) << c.name;
+    EXPECT_EQ(held.GetDescription(), L"trim the shoulder");
+    ASSERT_EQ(held.Areas().size(), 1u);
+    EXPECT_TRUE(held.Areas()[0] == ShortTask().Areas()[0]);
+    ASSERT_EQ(held.Dependencies().size(), 1u);
+    EXPECT_EQ(held.Dependencies()[0].taskId, 7u);
+  }
+}
+
+// The site of the test server is A0 A1 ... AF in memory order.
+constexpr const char* kEarlierName = "a0a1a2a3a4a5a6a7a8a9aaabacadae";
+constexpr const char* kCurrentName = "a3a2a1a0a5a4a7a6a8a9aaabacadaeaf";
+
+TEST_F(SiteClientFiles, AFolderOfAnEarlierReleaseBecomesTheSiteFolderUnlessOneExists)
+{
+  const fs::path earlier = root / "Tarvello" / kEarlierName;
+  const fs::path current = root / "Tarvello" / kCurrentName;
+  for (bool currentExists : {false, true}) {
+    fs::remove_all(root / "Tarvello");
+    fs::create_directories(earlier);
+    PutSiteFileBytes(earlier / "marker", {1});
+    if (currentExists) {
+      fs::create_directories(current);
+      PutSiteFileBytes(current / "marker", {2});
+    }
+    SiteServer server;
+    NotificationLog log;
+    auto client = Connect(server.Port(), L"roller", log);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->GetSitePath(), current.wstring());
+    EXPECT_EQ(SiteFileBytes(current / "marker"), std::vector<std::uint8_t>{std::uint8_t(currentExists ? 2 : 1)});
+    EXPECT_EQ(fs::exists(earlier), currentExists);
+    client->LoseInterest(&log);
+  }
+}
+
+// A server of another site: the client starts over with empty lists in a folder of its own,
+// and remembers the new site as its active one.
+TEST_F(SiteClientFiles, ANewSiteStartsEmptyInItsOwnFolder)
+{
+  SyncOnce();
+  const fs::path first = SiteFolder();
+  SiteServer other;
+  other.SetSite(0x01);
+  NotificationLog log;
+  auto client = Connect(other.Port(), L"grader", log);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(other.Ping(static_cast<std::int32_t>(client->ClientId())));
+  const fs::path second = client->GetSitePath();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second.filename().string().substr(0, 8), "a3a2a101");
+  {
+    CVeskListsLock lock(client.get());
+    EXPECT_EQ(client->Machines()->size(), 0u);
+    EXPECT_EQ(client->Activities()->size(), 0u);
+  }
+  const auto activeSite = SiteFileBytes(root / "Tarvello" / "ActiveSite.dat");
+  ASSERT_EQ(activeSite.size(), 22u);
+  EXPECT_EQ(activeSite[6], 0x01);
+  EXPECT_TRUE(fs::exists(first / "Machine.dat")); // the first site's files stay
+  client->LoseInterest(&log);
 }
 
 } // namespace

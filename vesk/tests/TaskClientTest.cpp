@@ -1,16 +1,23 @@
 // Tasks between two site clients through a scripted site server: the details with their areas
-// sent in parts and reassembled, the completion notification, and the task in progress.
+// sent in parts and reassembled, the completion notification, the task in progress, and the
+// assignment histories the server sends.
+#include "testsupport/WaitFor.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/Tasks.h"
 #include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/HeadlessWindow.h"
 #include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <string>
 
 using namespace qelv_vesk;
 using namespace vesk_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -90,6 +97,15 @@ TEST_F(TwoTaskClients, AFailedSendingIsReportedWithLParamOne)
   CVeskTaskDetail detail(43);
   detail.Allocations().push_back({1, 1.0f});
   ASSERT_EQ(a->TaskAddUpdate(detail), 0);
+  // The server has taken the whole group (the completion comes last) and relayed what it
+  // relays before it pings the receiver.
+  const auto aId = static_cast<std::int32_t>(a->ClientId());
+  ASSERT_TRUE(server.Recorder().WaitFor([&] {
+    for (const Received& r : server.Recorder().received())
+      if (r.type == 70 && r.peerId == aId)
+        return true;
+    return false;
+  }));
   ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(b->ClientId())));
   EXPECT_EQ(logB.Count(26), 0); // one item short: no completion yet
   server.SetHook(nullptr);
@@ -121,6 +137,143 @@ TEST_F(TwoTaskClients, TaskInProgressRules)
   EXPECT_EQ(held.GetActualUtcStartDate(), started);
   ASSERT_EQ(b->TaskEnd(false), 0);
   EXPECT_EQ(b->TaskEnd(false), static_cast<long>(0xE0540002u));
+}
+
+// Copies each assignment history that notification 28 hands out, during the call: the set is
+// gone once the call returns.
+class HistoryReceiver : public CVeskMessageReceiver {
+public:
+  void OnNotification(const VeskNotificationRecord* record) override
+  {
+    if (record->index != 28)
+      return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sets.push_back(*reinterpret_cast<const CVeskAssignmentHistory*>(record->wParam));
+  }
+  std::vector<CVeskAssignmentHistory> Sets()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_sets;
+  }
+
+private:
+  std::mutex m_lock;
+  std::vector<CVeskAssignmentHistory> m_sets;
+};
+
+struct HistoryEntry {
+  std::uint32_t id;
+  std::string first, second;
+};
+
+// A type-75 item: id, kind, total, the count here, the first index, then the entries.
+std::vector<std::uint8_t> HistoryItem(std::uint32_t id, std::uint8_t kind, std::uint16_t total,
+                                      std::uint32_t firstIndex, const std::vector<HistoryEntry>& entries)
+{
+  vesk_test::Payload p;
+  p.U32(id).U8(kind).U16(total).U16(static_cast<std::uint16_t>(entries.size())).U32(firstIndex);
+  for (const HistoryEntry& e : entries) {
+    p.U32(e.id).U64(1000 + e.id).U64(2000 + e.id);
+    p.U8(static_cast<std::uint8_t>(e.first.size())).U8(static_cast<std::uint8_t>(e.second.size()));
+    p.Raw(reinterpret_cast<const std::uint8_t*>(e.first.data()), e.first.size());
+    p.Raw(reinterpret_cast<const std::uint8_t*>(e.second.data()), e.second.size());
+  }
+  return p.bytes;
+}
+
+class AssignmentHistories : public TwoTaskClients {
+protected:
+  HistoryReceiver histories;
+  HeadlessWindow window;
+
+  void SetUp() override
+  {
+    TwoTaskClients::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_NE(window.Handle(), nullptr);
+    b->RegisterInterest(&histories);
+    b->RegisterInterest(window.Handle());
+  }
+  void TearDown() override
+  {
+    if (b) {
+      b->LoseInterest(window.Handle());
+      b->LoseInterest(&histories);
+    }
+    TwoTaskClients::TearDown();
+  }
+  std::int32_t B() { return static_cast<std::int32_t>(b->ClientId()); }
+  // The wParams of the history messages posted to the window so far, waiting for `count`.
+  std::vector<WPARAM> WindowKinds(std::size_t count)
+  {
+    std::vector<WPARAM> kinds;
+    testsupport::WaitFor(
+        [&] {
+          for (WPARAM k : window.TakeParams(CVesk::WM_VESK_TASK_ASSIGNMENT_HISTORY))
+            kinds.push_back(k);
+          return kinds.size() >= count;
+        },
+        10s);
+    return kinds;
+  }
+};
+
+TEST_F(AssignmentHistories, ASetInPartsReachesReceiversWhileWindowsReadTheClientsCopy)
+{
+  server.SendTo(B(), 75, HistoryItem(42, 1, 2, 1, {{8, "ann", "day"}}));
+  server.SendTo(B(), 75, HistoryItem(42, 3, 0, 0, {})); // another kind is ignored
+  ASSERT_TRUE(server.Ping(B()));
+  EXPECT_EQ(logB.Count(28), 0); // one entry of two so far
+  server.SendTo(B(), 75, HistoryItem(42, 1, 2, 0, {{9, "bob", "night"}}));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return histories.Sets().size() == 1; }, 10s));
+  ASSERT_TRUE(logB.WaitForIndex(28));
+  const auto sets = histories.Sets();
+  const CVeskAssignmentHistory& set = sets[0];
+  EXPECT_EQ(set.GetId(), 42u);
+  EXPECT_EQ(set.GetType(), VeskHistory_EntryFirst);
+  ASSERT_EQ(set.Size(), 2u);
+  EXPECT_EQ(set[0].firstId, 9u); // kind 1 pairs (entry id, history id)
+  EXPECT_EQ(set[0].secondId, 42u);
+  EXPECT_EQ(set[0].firstTime, 1009u);
+  EXPECT_EQ(set[0].secondText, L"night");
+  EXPECT_EQ(set[1].firstId, 8u);
+  EXPECT_EQ(set[1].firstText, L"ann");
+  EXPECT_EQ(logB.Of(28).back().lParam, 0);
+
+  EXPECT_EQ(WindowKinds(1), std::vector<WPARAM>{1});
+  {
+    CVeskListsLock lock(b.get());
+    const CVeskAssignmentHistory* copy = b->LastAssignmentHistory(1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetId(), 42u);
+    ASSERT_EQ(copy->Size(), 2u);
+    EXPECT_EQ((*copy)[1].secondTime, 2008u);
+    EXPECT_EQ(b->LastAssignmentHistory(2)->Size(), 0u);
+    EXPECT_EQ(b->LastAssignmentHistory(0), nullptr);
+    EXPECT_EQ(b->LastAssignmentHistory(3), nullptr);
+  }
+
+  server.SendTo(B(), 75, HistoryItem(7, 2, 1, 0, {{5, "", "x"}}));
+  ASSERT_TRUE(logB.WaitForCount(28, 2));
+  EXPECT_EQ(WindowKinds(1), std::vector<WPARAM>{2});
+  CVeskListsLock lock(b.get());
+  const CVeskAssignmentHistory* copy = b->LastAssignmentHistory(2);
+  ASSERT_EQ(copy->Size(), 1u);
+  EXPECT_EQ((*copy)[0].firstId, 7u); // kind 2 pairs (history id, entry id)
+  EXPECT_EQ((*copy)[0].secondId, 5u);
+  EXPECT_EQ(b->LastAssignmentHistory(1)->GetId(), 42u); // the other kind's copy stays
+}
+
+TEST_F(AssignmentHistories, ASetWaitsWhileTheHostHoldsTheListsLock)
+{
+  {
+    CVeskListsLock lock(b.get());
+    server.SendTo(B(), 75, HistoryItem(3, 1, 1, 0, {{1, "a", "b"}}));
+    ASSERT_TRUE(server.Ping(B()));
+    EXPECT_EQ(logB.Count(28), 0);
+  }
+  EXPECT_TRUE(testsupport::WaitFor([&] { return histories.Sets().size() == 1; }, 10s));
 }
 
 } // namespace
