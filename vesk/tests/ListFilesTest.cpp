@@ -53,6 +53,17 @@ TEST(ListFileRecords, GoldenBytesOfEachKind)
   std::vector<std::uint8_t> machineBody = {0x0D, 0x0C, 0x0B, 0x0A, 2,   0,    'D',
                                            '6',  2,    0,    'd',  'z', 0x02, 0x01};
   machineBody.insert(machineBody.end(), 16, 0xEE);
+  CVeskClient client(1, L"a");
+  client.addressText = L"b";
+  client.SetClientType(VeskClientType_Site);
+  client.SetClientSubType(L"c");
+  client.SetMachineId(3);
+  client.SetProjectSettings(L"p", L"d", 0.5, L"", L"");
+  std::vector<std::uint8_t> clientBody = {1, 0, 0, 0, 1, 0, 'a', 1, 0, 'b', 2, 0, 0, 0, 1, 0, 'c', 3, 0, 0, 0};
+  clientBody.insert(clientBody.end(), sizeof(VeskMachinePosition), 0); // the position as held
+  clientBody.insert(clientBody.end(), {0xFF, 0xFF, 0xFF, 0xFF});        // not announced
+  clientBody.insert(clientBody.end(), 16 + 4 + 16, 0);                  // digest, held size, digest
+  clientBody.insert(clientBody.end(), {1, 0, 'p', 1, 0, 'd', 0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0, 0, 0, 0});
   CVeskMachineSubType subType(7, L"truck");
   subType.CapacityRate(1.0f);
   subType.CapacityRateUnitId(834);
@@ -70,6 +81,7 @@ TEST(ListFileRecords, GoldenBytesOfEachKind)
        [&](Writer& w) { WriteMachineSubType(w, subType); },
        {7, 0, 0, 0, 5, 0, 't', 'r', 'u', 'c', 'k', 0x00, 0x00, 0x80, 0x3F, 0x42, 0x03}},
       {"machine", [&](Writer& w) { WriteMachine(w, machine); }, machineBody},
+      {"client", [&](Writer& w) { WriteClient(w, client); }, clientBody},
   };
   for (const Case& c : cases) {
     Writer w;
@@ -288,6 +300,18 @@ TEST(ActiveTaskRecord, ShortOrMalformedRecordsAreRefused)
   EXPECT_TRUE(ActiveTaskFile(6, &huge).empty());
 }
 
+std::vector<std::uint8_t> SiteFileBytes(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutSiteFileBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // A client that synchronised once, then a new client over the same data folder that reaches
 // no server: its lists come from the files.
 class SiteClientFiles : public ::testing::Test {
@@ -348,9 +372,28 @@ TEST_F(SiteClientFiles, AClientStartingOfflineHasTheListsOfItsLastSession)
 {
   SyncOnce();
   ASSERT_FALSE(SiteFolder().empty());
-  EXPECT_TRUE(fs::exists(root / "Tarvello" / "ActiveSite.dat"));
-  EXPECT_TRUE(fs::exists(SiteFolder() / "ActiveState.dat"));
-  EXPECT_TRUE(fs::exists(SiteFolder() / "Connect.dat"));
+  // The session records: the site, then server version 13, client id 100, role 1, no tunnel.
+  std::vector<std::uint8_t> site(16);
+  for (int i = 0; i < 16; ++i)
+    site[i] = static_cast<std::uint8_t>(0xA0 + i);
+  const std::vector<std::uint8_t> state = {13, 0, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  const struct {
+    fs::path path;
+    std::uint16_t version;
+    std::vector<std::uint8_t> body;
+  } records[] = {{root / "Tarvello" / "ActiveSite.dat", 1, site}, {SiteFolder() / "ActiveState.dat", 1, state}};
+  for (const auto& record : records) {
+    const auto file = SiteFileBytes(record.path);
+    Reader body(nullptr, 0);
+    EXPECT_TRUE(Reader::Unframe(file, record.version, body)) << record.path;
+    ASSERT_GE(file.size(), 6u);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 6, file.end()), record.body) << record.path;
+  }
+  // "Connect.dat" has no frame: each server address as a 16-bit count and its bytes.
+  const auto connect = SiteFileBytes(SiteFolder() / "Connect.dat");
+  ASSERT_GE(connect.size(), 12u);
+  EXPECT_EQ(std::size_t(connect[0] | connect[1] << 8), connect.size() - 2);
+  EXPECT_EQ(std::string(connect.begin() + 2, connect.begin() + 12), "127.0.0.1:");
 
   SitePeer silent; // takes datagrams, answers nothing
   CVesk offline(FastClientSettings(), L"unit-f");
@@ -400,18 +443,6 @@ TEST_F(SiteClientFiles, BrokenFilesLeaveTheListsEmpty)
   EXPECT_EQ(offline.Materials()->size(), 0u);
   EXPECT_EQ(offline.Delays()->size(), 0u);
   EXPECT_EQ(offline.Delays()->GetVersion(), 0u);
-}
-
-std::vector<std::uint8_t> SiteFileBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void PutSiteFileBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The active task of a client that was assigned one and then received its details comes back
