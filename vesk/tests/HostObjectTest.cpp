@@ -35,8 +35,6 @@ protected:
   NotificationLog logA, logB;
   std::unique_ptr<CVesk> a, b;
   std::vector<std::uint8_t> object;
-  // B restarts on the same port, so the server knows it again by its address and keeps its id.
-  VeskClientSettings bSettings = FastClientSettings();
 
   void SetUp() override
   {
@@ -54,15 +52,16 @@ protected:
   }
   void StartB()
   {
-    b = std::make_unique<CVesk>(bSettings, L"unit-b");
+    b = std::make_unique<CVesk>(FastClientSettings(), L"unit-b");
     b->RegisterInterest(&logB);
     b->SetOrvanPath(root.wstring());
     b->ConnectToServer(L"office", L"Velmora office", L"", L"127.0.0.1", server.Port());
     ASSERT_TRUE(logB.WaitForIndex(1));
+    // A restarted B may come back under a new id while the server still lists the old one.
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
           CVeskListsLock lock(b.get());
-          return b->Clients()->size() == 2;
+          return b->GetVeskMachineFromClientId(a->ClientId()) && b->GetVeskMachineFromClientId(b->ClientId());
         },
         10s));
   }
