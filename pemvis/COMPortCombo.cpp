@@ -1,6 +1,7 @@
 #include "pemvis/COMPortCombo.h"
 
 #include "pemvis/PemvisIds.h"
+#include "pemvis/PemvisStrings.h"
 #include "platform/base/File.h"
 #include "platform/base/Registry.h"
 #include "zentha/PlatformInfo.h"
@@ -10,19 +11,11 @@
 
 namespace {
 
-CString LoadText(UINT id)
-{
-  CString text;
-  if (!text.LoadString(id))
-    text.Empty();
-  return text;
-}
-
 // "COM%i:" with the number.
 std::wstring PortName(int port)
 {
   CString name;
-  name.Format(LoadText(IDS_PORT_NAME).GetString(), port);
+  name.Format(PemvisString(IDS_PORT_NAME).GetString(), port);
   return name.GetString();
 }
 
@@ -92,7 +85,7 @@ void CCOMPortCombo::AddPortDescription(int port, const std::wstring& description
 
 void CCOMPortCombo::AddDefaultPortDescription()
 {
-  AddPortDescription(COMPortDefaultsFor(Model()).describedPort, LoadText(IDS_PORT_SERIAL).GetString());
+  AddPortDescription(COMPortDefaultsFor(Model()).describedPort, PemvisString(IDS_PORT_SERIAL).GetString());
 }
 
 void CCOMPortCombo::AddDefaultPortRestriction()
@@ -202,7 +195,7 @@ std::vector<CCOMPortCombo::Item> CCOMPortCombo::RegistryItems(const std::wstring
         hasFriendly = false;
     }
     if (model == 7 && (port == 6 || port == 7)) {
-      friendly = LoadText(port == 6 ? IDS_PORT_INTERNAL_GPS : IDS_PORT_EXTERNAL_SERIAL).GetString();
+      friendly = PemvisString(port == 6 ? IDS_PORT_INTERNAL_GPS : IDS_PORT_EXTERNAL_SERIAL).GetString();
       hasFriendly = true;
     }
     if (!hasFriendly) {
