@@ -48,6 +48,7 @@ void CConnectingToSensorDlg::ResetDialog()
   m_countdown = kCountdownTicks;
   m_errorStringId = 0;
   m_opened = false;
+  m_stopPolling = false;
   m_simulationChosen.store(false);
   m_noSimulation.store(false);
   m_enableAfterOpen = false;
@@ -94,11 +95,12 @@ void CConnectingToSensorDlg::CommsOpened()
   m_opened = true;
 }
 
+// Called from the connect thread, which may not touch the dialog's window: the timer stops
+// itself at its next tick.
 void CConnectingToSensorDlg::Cancel()
 {
-  if (GetSafeHwnd())
-    KillTimer(kPollTimer);
   CSingleLock lock(&m_stateLock, TRUE);
+  m_stopPolling = true;
   m_opened = false;
 }
 
@@ -193,15 +195,21 @@ void CConnectingToSensorDlg::OnTimer(UINT_PTR id)
   bool opened = false;
   int progress = 0;
   bool timedOut = false;
+  bool stop = false;
   {
     CSingleLock lock(&m_stateLock, TRUE);
+    stop = m_stopPolling;
     error = m_errorStringId;
     argument = m_errorArgument;
     status = m_statusStringId;
     opened = m_opened;
     progress = m_progressValue;
-    if (error == 0 && !opened && m_countdown > 0)
+    if (!stop && error == 0 && !opened && m_countdown > 0)
       timedOut = --m_countdown == 0;
+  }
+  if (stop) {
+    KillTimer(kPollTimer);
+    return;
   }
   if (error != 0) {
     KillTimer(kPollTimer);

@@ -30,6 +30,7 @@ public:
   // The error text is string `stringId`, formatted with `argument` when that is nonzero.
   void CommsError(UINT stringId, DWORD argument);
   void CommsOpened();
+  // Stops the polling (at the timer's next tick) and forgets an opened report.
   void Cancel();
   void FinishedOpenSensorComms();
   void Foreground();
@@ -95,6 +96,7 @@ protected:
   UINT m_errorStringId = 0;
   DWORD m_errorArgument = 0;
   bool m_opened = false;
+  bool m_stopPolling = false; // Cancel: the timer stops at its next tick
   bool m_enableAfterOpen = false;
   UINT m_statusStringId = 0;
   int m_progressValue = 0;

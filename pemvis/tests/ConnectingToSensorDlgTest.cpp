@@ -266,6 +266,28 @@ TEST_F(ConnectingDlg, CancelButtonSetsTheOwnersFlag)
   EXPECT_FALSE(dlg.SimulationChosen());
 }
 
+// The sensor's Cancel from its connect thread: an opened report is forgotten and the polling
+// stops, so the dialog neither closes with OK nor times out; the user's Cancel ends it.
+TEST_F(ConnectingDlg, SensorCancelStopsThePolling)
+{
+  CConnectingToSensorDlg dlg(m_cancelled, nullptr, 0);
+  dlg.SetTickInterval(kNever);
+  bool stillOpen = false;
+  m_script.Run({[&] {
+                  std::thread([&] {
+                    dlg.CommsOpened();
+                    dlg.Cancel();
+                    dlg.CommsOpened();
+                  }).join();
+                  Tick(dlg, CConnectingToSensorDlg::kPollTimer, CConnectingToSensorDlg::kCountdownTicks + 1);
+                  stillOpen = dlg.ContinueModal();
+                  Press(VisibleItem(dlg.m_hWnd, IDC_CONNECTING_CANCEL));
+                },
+                [] {}});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(stillOpen);
+}
+
 TEST_F(ConnectingDlg, TimesOutAfter1200TicksWithoutProgress)
 {
   CConnectingToSensorDlg dlg(m_cancelled, nullptr, 0);
