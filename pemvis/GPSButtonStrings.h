@@ -1,0 +1,67 @@
+// String and bitmap ids of the GNSS status buttons (Pemvis's resource script includes this).
+// Texts and pictures are looked up along the application's resource chain, so a resource
+// library can replace them; the ids without a picture in Pemvis draw nothing unless another
+// module supplies them.
+#pragma once
+
+// Warning texts.
+#define IDS_GPS_CONFIGURING 19501
+#define IDS_GPS_INITIALIZING 19510
+#define IDS_GPS_RECEIVER_NOT_CONNECTED 19511
+#define IDS_GPS_OUTSIDE_LOCALIZATION_LIMITS 19518
+#define IDS_GPS_LOW_PRECISIONS 19519
+#define IDS_GPS_DOGBONE_NOT_CALIBRATED 19521
+#define IDS_GPS_NO_LOCALIZATION 19522
+#define IDS_GPS_OUT_OF_DESIGN_AREA 19524
+#define IDS_GPS_SLOPE_SENSOR_OFFLINE 19525
+#define IDS_GPS_AVOIDANCE_AREA 19528
+#define IDS_GPS_WAITING_RADIO_LINK 19529
+#define IDS_GPS_WAITING_SATELLITES 19530
+#define IDS_GPS_WAITING_TO_INITIALIZE 19531
+#define IDS_GPS_CONTROLLER_NOT_CONNECTED 19535
+#define IDS_GPS_KOMATSU_NOT_CONNECTED 19538
+#define IDS_GPS_WAITING_CORRECTIONS 19539
+#define IDS_GPS_HEADING_INITIALIZING 19578
+#define IDS_GPS_NO_SATELLITE_SHORT 19589
+#define IDS_GPS_NO_LOCALIZATION_SHORT 19591
+#define IDS_GPS_NO_RECEIVER_SHORT 19592
+#define IDS_GPS_HAUL_LABEL 19593
+#define IDS_GPS_ROTATE_TO_INITIALIZE_HEADING 19599
+#define IDS_GPS_LIEBHERR_NOT_CONNECTED 19628
+#define IDS_GPS_GEOID_NOT_FOUND 19629
+#define IDS_GPS_PROJECTION_NOT_FOUND 19630
+// The sensor button base's status texts ("System initializing", "System not ready"), which the
+// base's string table holds.
+#define IDS_SYSTEM_INITIALIZING 19582
+#define IDS_SYSTEM_NOT_READY 19583
+
+// Pictures Pemvis carries.
+#define IDB_GPS_CROSS_SMALL 19504
+#define IDB_GPS_CROSS_LARGE 19505
+#define IDB_GPS_DOWN_ARROW_SMALL 19506
+#define IDB_GPS_DOWN_ARROW_WIDE 19507
+#define IDB_GPS_UP_ARROW_SMALL 19508
+#define IDB_GPS_UP_ARROW_WIDE 19509
+#define IDB_GPS_RECEIVER_SMALL 19510
+#define IDB_GPS_EBRISK_RECEIVER 19512
+#define IDB_GPS_RADIO_SMALL 19525
+#define IDB_GPS_RADIO_LARGE 19526
+// Pictures other modules of the chain may supply.
+#define IDB_GPS_RECEIVER_LARGE 19594
+#define IDB_GPS_NO_RELATIVE_POSITION 19604
+#define IDB_GPS_MASTLESS 19615
+#define IDB_GPS_MASTLESS_NOT_SET 19616
+// Precision-GNSS receiver icons, large and small.
+#define IDB_PZGPS_CORNER_LARGE 19517
+#define IDB_PZGPS_CORNER_SMALL 19584
+#define IDB_PZGPS_BEAM_NOT_ACTIVE_LARGE 19518
+#define IDB_PZGPS_BEAM_NOT_ACTIVE_SMALL 19583
+#define IDB_PZGPS_BEAM_ACTIVE_LARGE 19519
+#define IDB_PZGPS_BEAM_ACTIVE_SMALL 19582
+// Value pictures of the drill and the snow groomer.
+#define IDB_SNOWGROOMER_TILT_TOP 19608
+#define IDB_SNOWGROOMER_TILT_BOTTOM 19607
+#define IDB_DRILL_INCLINATION 19611
+#define IDB_DRILL_AZIMUTH 19612
+#define IDB_SNOWGROOMER_CUT 19613
+#define IDB_SNOWGROOMER_SECOND_CUT 19614
