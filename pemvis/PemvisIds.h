@@ -1,0 +1,39 @@
+// Resource ids of the sensor-button library: dialog templates, their controls and the texts the
+// library's own code loads. The other texts of its string table are named where they are used.
+#pragma once
+
+// The connecting dialog.
+#define IDD_CONNECTING_TO_SENSOR 19580
+#define IDC_CONNECTING_CANCEL 19529
+#define IDC_CONNECTING_STATUS 19572
+#define IDC_CONNECTING_PICTURE 19531
+#define IDC_CONNECTING_ERROR 19550
+#define IDC_CONNECTING_PROGRESS 19561
+#define IDC_CONNECTING_LOG_FILE 19591
+
+// The log-file picker.
+#define IDD_LOAD_LOG_FILE 19588
+#define IDC_LOG_FILE_LIST 19587
+#define IDC_LOG_FILE_OK 19536
+#define IDC_LOG_FILE_CANCEL 19529
+#define IDC_LOG_FILE_TITLE 19541
+
+// Texts.
+#define IDS_PEMVIS_CANCEL 19500
+#define IDS_PEMVIS_CONNECT 19502
+#define IDS_CONNECTING_TO_GPS 19503
+#define IDS_CONNECTING_TO_TOTAL_STATION 19504
+#define IDS_PORT_INTERNAL_GPS 19509
+#define IDS_GPS_NOT_CONNECTED 19511
+#define IDS_PORT_EXTERNAL_SERIAL 19514
+#define IDS_PORT_SERIAL 19516
+#define IDS_RUN_SIMULATED 19526
+#define IDS_CONNECTING_TO_HOBRISK 19537
+#define IDS_RAZORIV_INITIALIZING 19582
+#define IDS_RAZORIV_NOT_READY 19583
+#define IDS_RAZORIV_NOT_CONNECTED 19584
+#define IDS_LOAD_LOG_FILES 19586
+#define IDS_PORT_NAME 19590
+#define IDS_PEMVIS_OK 19595
+#define IDS_CONNECTING_TO_NAMED 19596
+#define IDS_CONNECTING_TO_CHANNEL 19601
