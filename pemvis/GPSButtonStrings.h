@@ -4,10 +4,12 @@
 // module supplies them.
 #pragma once
 
+#include "pemvis/PemvisIds.h"
+
 // Warning texts.
 #define IDS_GPS_CONFIGURING 19501
 #define IDS_GPS_INITIALIZING 19510
-#define IDS_GPS_RECEIVER_NOT_CONNECTED 19511
+#define IDS_GPS_RECEIVER_NOT_CONNECTED IDS_GPS_NOT_CONNECTED
 #define IDS_GPS_OUTSIDE_LOCALIZATION_LIMITS 19518
 #define IDS_GPS_LOW_PRECISIONS 19519
 #define IDS_GPS_DOGBONE_NOT_CALIBRATED 19521
@@ -30,10 +32,10 @@
 #define IDS_GPS_LIEBHERR_NOT_CONNECTED 19628
 #define IDS_GPS_GEOID_NOT_FOUND 19629
 #define IDS_GPS_PROJECTION_NOT_FOUND 19630
-// The sensor button base's status texts ("System initializing", "System not ready"), which the
-// base's string table holds.
-#define IDS_SYSTEM_INITIALIZING 19582
-#define IDS_SYSTEM_NOT_READY 19583
+// The body sensor's status texts ("System initializing", "System not ready") of the library's
+// string table.
+#define IDS_SYSTEM_INITIALIZING IDS_RAZORIV_INITIALIZING
+#define IDS_SYSTEM_NOT_READY IDS_RAZORIV_NOT_READY
 
 // Pictures Pemvis carries.
 #define IDB_GPS_CROSS_SMALL 19504

@@ -12,7 +12,8 @@
 Run it again to rebuild them.
 """
 import math
-import struct
+
+from make_pictures import write_bmp
 
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
@@ -20,22 +21,6 @@ OLIVE = (128, 128, 0)
 DARK = (40, 40, 40)
 GREY = (96, 96, 96)
 BLUE = (0, 64, 200)
-
-
-def write_bmp(path, width, height, pixel):
-    row_size = (width * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += b"\0" * (row_size - len(row))
-        data += row
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def arrow(width, height, up):
