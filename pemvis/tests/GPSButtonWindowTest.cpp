@@ -20,7 +20,10 @@ using namespace sensortest;
 class CTestTransformation : public CRedUruvoformation {
 public:
   int IsCalibrated() override { return calibrated; }
+  CString GetGeoidFileName() override { return geoid; }
+  int IsGeoidSet() override { return 0; }
   int calibrated = 1;
+  CString geoid;
 };
 
 bool Dark(COLORREF c)
@@ -132,6 +135,29 @@ TEST_F(GPSButtonWindow, WarningTextInTurnsOverATenSecondFault)
     EXPECT_TRUE(shownAt(t)) << "text at " << t;
   for (DWORD t : {2000u, 3000u, 3750u, 7000u, 7750u})
     EXPECT_FALSE(shownAt(t)) << "picture at " << t;
+}
+
+TEST_F(GPSButtonWindow, NormalCaseWarningWaitsForTheFourSecondRule)
+{
+  auto b = Make<CGPSElevationControlButton>(200, 60);
+  Working(*b);
+  RenderAt(*b, 3400000);
+  Pump();
+  m_transformation.geoid = L"geoid.bin";
+  RenderAt(*b, 3500000);
+  EXPECT_EQ(b->FaceColor(), GPS_GREEN);
+  EXPECT_FALSE(b->LastRenderShowedWarning()) << "the warning start is not set by the normal case";
+  RenderAt(*b, 3500250);
+  EXPECT_TRUE(b->LastRenderShowedWarning()) << "the four-second rule restarted it";
+  EXPECT_EQ(b->LastWarningTextID(), static_cast<UINT>(IDS_GPS_GEOID_NOT_FOUND));
+
+  // A fault case shows its text at once.
+  auto red = Make<CGPSElevationControlButton>(200, 60, 10, 100);
+  Working(*red);
+  red->UpdateConfiguringGPS(true);
+  RenderAt(*red, 3600000);
+  EXPECT_TRUE(red->LastRenderShowedWarning());
+  EXPECT_EQ(red->LastWarningTextID(), static_cast<UINT>(IDS_GPS_CONFIGURING));
 }
 
 TEST_F(GPSButtonWindow, SmallButtonNeverShowsTheWarningText)
