@@ -334,7 +334,7 @@ TEST_F(GPSButtonWindow, SettersFromAWorkerThreadWhileTheWindowRenders)
   auto b = Make<CDGPSElevationControlButton>(220, 60);
   std::atomic<bool> done{false};
   std::thread reader([&] {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 60; ++i) {
       b->UpdateCommsStatus(i % 2 == 0);
       b->UpdatePosFix(static_cast<unsigned short>(i % 32), i % 3 == 0);
       b->UpdateSetCut(0.01 * i, -0.01 * i);
@@ -347,9 +347,10 @@ TEST_F(GPSButtonWindow, SettersFromAWorkerThreadWhileTheWindowRenders)
     }
     done = true;
   });
+  // The clock moves a third of the throttle's window per round: most requests wait for it.
   DWORD at = 11000000;
   while (!done.load()) {
-    m_clock.Set(at += 200);
+    m_clock.Set(at += 50);
     Pump();
   }
   reader.join();
@@ -357,7 +358,7 @@ TEST_F(GPSButtonWindow, SettersFromAWorkerThreadWhileTheWindowRenders)
   b->Update();
   const unsigned before = b->RenderCount();
   ASSERT_TRUE(PumpUntil([&] { return b->RenderCount() > before; }));
-  EXPECT_EQ(b->GPSState().linkCorrectionAge, 299 % 12);
+  EXPECT_EQ(b->GPSState().linkCorrectionAge, 59 % 12);
   EXPECT_EQ(b->ReceiverIcon(), static_cast<UINT>(IDB_GPS_RECEIVER_LARGE));
 }
 

@@ -225,7 +225,7 @@ TEST_F(SiteTextPanel, SettersFromAWorkerThreadWhileTheWindowRenders)
   });
   DWORD at = 1100000;
   while (!done.load()) {
-    m_clock.Set(at += 200);
+    m_clock.Set(at += 50);
     Pump();
   }
   sensor.join();
