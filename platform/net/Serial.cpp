@@ -556,6 +556,8 @@ std::string ComDevicePath(const std::wstring& name)
   std::wstring n = name;
   if (n.rfind(L"\\\\.\\", 0) == 0)
     n.erase(0, 4);
+  else if (!n.empty() && n.back() == L':')
+    n.pop_back(); // the device-name form "COM5:"
   if (n.size() < 4 || n.size() > 6 || std::towupper(n[0]) != L'C' || std::towupper(n[1]) != L'O' ||
       std::towupper(n[2]) != L'M' || n[3] == L'0' ||
       !std::all_of(n.begin() + 3, n.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))

@@ -1,10 +1,10 @@
 // Serial ports: the Win32 communications API over Linux terminal devices.
 //
-// - CreateFileW opens "COMn" and "\\.\COMn" (any case) as a port. The device behind "COMn" is
-//   the environment variable VELMORA_COMn when set (a path such as /dev/ttyUSB0), else
-//   /dev/ttyS<n-1>. A port is opened unshared: the terminal is made exclusive (TIOCEXCL) and
-//   locked (flock), so a second open, in this process or another, fails with
-//   ERROR_ACCESS_DENIED; a missing device fails with ERROR_FILE_NOT_FOUND.
+// - CreateFileW opens "COMn", its device-name form "COMn:" and "\\.\COMn" (any case) as a
+//   port. The device behind "COMn" is the environment variable VELMORA_COMn when set (a path
+//   such as /dev/ttyUSB0), else /dev/ttyS<n-1>. A port is opened unshared: the terminal is
+//   made exclusive (TIOCEXCL) and locked (flock), so a second open, in this process or
+//   another, fails with ERROR_ACCESS_DENIED; a missing device fails with ERROR_FILE_NOT_FOUND.
 // - The line is raw (binary); every Windows rate from 110 to 256000 is set exactly, those
 //   without a POSIX constant as a custom rate.
 // - ReadFile and WriteFile follow COMMTIMEOUTS: with no time-outs set a read waits for all its
@@ -171,7 +171,7 @@ public:
 // Installs `seam` for ports opened on `devicePath` from now on; null removes it.
 void SetSerialLineSeam(const std::string& devicePath, std::shared_ptr<SerialLineSeam> seam);
 
-// The device path of a port name ("COM3", "\\.\COM12"), or empty when `name` is not one.
+// The device path of a port name ("COM3", "COM3:", "\\.\COM12"), or empty when `name` is not one.
 std::string ComDevicePath(const std::wstring& name);
 
 } // namespace platform

@@ -121,6 +121,8 @@ TEST(SerialNames, ComNamesMapToDevicesBySetting)
       {L"com1", "/dev/ttyS0"},
       {L"\\\\.\\COM12", "/dev/pts/77"},
       {L"COM12", "/dev/pts/77"},
+      {L"COM12:", "/dev/pts/77"},
+      {L"com3:", "/dev/ttyS2"},
       {L"\\\\.\\COM255", "/dev/ttyS254"},
       {L"COM0", ""},
       {L"COM", ""},
@@ -128,6 +130,9 @@ TEST(SerialNames, ComNamesMapToDevicesBySetting)
       {L"COM256", ""},
       {L"COM03", ""},
       {L"C:\\COM3", ""},
+      {L"COM3::", ""},
+      {L":", ""},
+      {L"\\\\.\\COM3:", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::ComDevicePath(c.name), c.path) << std::wstring(c.name).size();
