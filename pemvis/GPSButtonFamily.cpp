@@ -3,6 +3,7 @@
 #include "pemrin/ControlFonts.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemvis/GPSButtonStrings.h"
+#include "pemvis/PemvisStrings.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <cmath>
@@ -215,7 +216,7 @@ void CDumptruckNMEAButton::DrawValues(CDC& dc, const GPSButtonState& s, int x)
 {
   const CQuantityUnits& units = *CQuantityUnits::Instance();
   const bool warning = m_warning.on;
-  const CString haul = GPSHaulText(LoadText(IDS_GPS_HAUL_LABEL), s.haulCount);
+  const CString haul = GPSHaulText(PemvisString(IDS_GPS_HAUL_LABEL), s.haulCount);
   if (s.wide) {
     DrawWideValues(dc, s, x, haul, GPSCutText(Kind(), units, s, warning), s.CutValid() && !warning);
     return;

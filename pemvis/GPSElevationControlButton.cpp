@@ -3,6 +3,7 @@
 #include "morvath/RedUruvoformation.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemvis/GPSButtonStrings.h"
+#include "pemvis/PemvisStrings.h"
 #include "zentha/DrawingHelpers.h"
 
 namespace {
@@ -122,14 +123,6 @@ void CGPSElevationControlButton::DrawPictureBottom(CDC& dc, UINT id, int x, int 
   const int h = std::min(rows, static_cast<int>(p.size.cy));
   _transparentblt(dc.GetSafeHdc(), x, y, p.size.cx, h, p.dc.GetSafeHdc(), 0, p.size.cy - h, p.size.cx, h,
                   key);
-}
-
-CString CGPSElevationControlButton::LoadText(UINT id)
-{
-  CString text;
-  if (id)
-    text.LoadString(id);
-  return text;
 }
 
 // ----- Setters ------------------------------------------------------------------------------------
@@ -359,7 +352,7 @@ void CGPSElevationControlButton::RenderButton()
         m_lastWarningID = GPSWarningTextID(Kind(), s);
         m_lastShowedWarning = textTurn && s.large;
         if (m_lastShowedWarning) {
-          DrawWarning(dc, LoadText(m_lastWarningID), s);
+          DrawWarning(dc, PemvisString(m_lastWarningID), s);
           return;
         }
         DrawNormalPicture(dc, s, base, now);

@@ -114,8 +114,6 @@ protected:
   // Chooses the current receiver icon (under the state lock) and records it.
   void SetReceiverIcon(UINT id);
   static void SplitColour(COLORREF colour, unsigned char& red, unsigned char& green, unsigned char& blue);
-  // The text of a string id along the resource chain.
-  static CString LoadText(UINT id);
 
   // Own state, under m_stateLock (the base's flags live in m_state).
   GPSButtonState m_gps;
