@@ -49,14 +49,9 @@ void CAutonomousGPSElevationControlButton::DrawNormalPicture(CDC& dc, const GPSB
 
 void CAutonomousGPSElevationControlButton::DrawValues(CDC& dc, const GPSButtonState& s, int x)
 {
-  const CQuantityUnits& units = *CQuantityUnits::Instance();
-  const bool warning = m_warning.on;
-  const CString cut = GPSCutText(Kind(), units, s, warning);
-  const bool arrow = s.CutValid() && !warning;
-  if (s.wide)
-    DrawWideValues(dc, s, x, GPSSetCutText(units, s.setCut), cut, arrow);
-  else
-    DrawNarrowValues(dc, s, x, cut, arrow, false);
+  // The arrow needs a valid cut and no warning; no slope offset.
+  const bool arrow = s.CutValid() && !m_warning.on;
+  DrawSetCutValues(dc, s, x, arrow, arrow, false);
 }
 
 // ----- DGPS ---------------------------------------------------------------------------------------
@@ -81,14 +76,9 @@ void CDGPSElevationControlButton::DrawNormalPicture(CDC& dc, const GPSButtonStat
 
 void CDGPSElevationControlButton::DrawValues(CDC& dc, const GPSButtonState& s, int x)
 {
-  const CQuantityUnits& units = *CQuantityUnits::Instance();
-  const bool warning = m_warning.on;
-  const CString cut = GPSCutText(Kind(), units, s, warning);
-  const bool arrow = s.CutValid() && !warning && s.razorivReady;
-  if (s.wide)
-    DrawWideValues(dc, s, x, GPSSetCutText(units, s.setCut), cut, arrow);
-  else
-    DrawNarrowValues(dc, s, x, cut, arrow, true);
+  // The arrows follow the blade system's readiness, not its body unit's.
+  const bool arrow = s.CutValid() && !m_warning.on && s.razorivReady;
+  DrawSetCutValues(dc, s, x, arrow, arrow, true);
 }
 
 // ----- Drill and snow groomer: the gradient face --------------------------------------------------

@@ -511,14 +511,21 @@ void CGPSElevationControlButton::DrawNarrowValues(CDC& dc, const GPSButtonState&
   dc.SelectObject(old);
 }
 
-void CGPSElevationControlButton::DrawValues(CDC& dc, const GPSButtonState& s, int x)
+void CGPSElevationControlButton::DrawSetCutValues(CDC& dc, const GPSButtonState& s, int x, bool wideArrow,
+                                                  bool narrowArrow, bool slope)
 {
   const CQuantityUnits& units = *CQuantityUnits::Instance();
-  const bool warning = m_warning.on;
-  const CString cut = GPSCutText(Kind(), units, s, warning);
-  const bool razoriv = s.razorivReady && s.razorivBodyReady;
+  const CString cut = GPSCutText(Kind(), units, s, m_warning.on);
   if (s.wide)
-    DrawWideValues(dc, s, x, GPSSetCutText(units, s.setCut), cut, s.CutValid() && !warning && razoriv);
+    DrawWideValues(dc, s, x, GPSSetCutText(units, s.setCut), cut, wideArrow);
   else
-    DrawNarrowValues(dc, s, x, cut, s.CutValid() && (!warning || s.lowPrecisions) && razoriv, true);
+    DrawNarrowValues(dc, s, x, cut, narrowArrow, slope);
+}
+
+void CGPSElevationControlButton::DrawValues(CDC& dc, const GPSButtonState& s, int x)
+{
+  const bool warning = m_warning.on;
+  const bool razoriv = s.razorivReady && s.razorivBodyReady;
+  DrawSetCutValues(dc, s, x, s.CutValid() && !warning && razoriv,
+                   s.CutValid() && (!warning || s.lowPrecisions) && razoriv, true);
 }

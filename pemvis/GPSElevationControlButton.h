@@ -99,6 +99,10 @@ protected:
   // The narrow layout in the status font: the set cut over the arrow (with `arrow`) and the cut,
   // and with `slope` the slope offset at the top right in the small font.
   void DrawNarrowValues(CDC& dc, const GPSButtonState& s, int x, const CString& cut, bool arrow, bool slope);
+  // The set cut and the cut of the kind's rules in the wide or narrow layout, the arrow where
+  // `wideArrow` or `narrowArrow` allows it.
+  void DrawSetCutValues(CDC& dc, const GPSButtonState& s, int x, bool wideArrow, bool narrowArrow,
+                        bool slope);
 
   // Pictures, each loaded once along the resource chain into a context of its own; an id found
   // nowhere draws nothing and measures (0, 0).
