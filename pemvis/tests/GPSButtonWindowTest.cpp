@@ -402,3 +402,39 @@ TEST(GPSButtonTexts, StringTableHoldsTheWarningTexts)
     EXPECT_EQ(text, c.text) << c.id;
   }
 }
+
+TEST_F(GPSButtonWindow, SnowGroomerShowsTheSecondCutInsteadOfTheTilts)
+{
+  const int wideWidth = HostClientWidth() / 2 + 20;
+  auto b = Make<CSnowGroomerGPSButton>(wideWidth, 90, 0, 0);
+  Working(*b);
+  b->UpdateSetCut(0.0, 0.126);
+  b->UpdateImplementAttitude(0.0, 0.01, GEO_UNSET, 0.0);
+  RenderAt(*b, 12000000);
+  EXPECT_EQ(b->LastValueTexts(), (std::vector<CString>{L"-1.0%", L"?", L"-0.126m"}))
+      << "tilts: the inclination negated, an unset one as ?; the cut negated";
+  b->UpdateCustomFloatValue(0, 0.3);
+  RenderAt(*b, 12001000);
+  EXPECT_EQ(b->LastValueTexts(), (std::vector<CString>{L"-0.30m", L"-0.13m"}))
+      << "with a second cut: no tilts, both cuts with two decimals";
+
+  auto narrow = Make<CSnowGroomerGPSButton>(220, 60, 10, 100);
+  Working(*narrow);
+  narrow->UpdateSetCut(0.0, 0.12);
+  RenderAt(*narrow, 12002000);
+  EXPECT_EQ(narrow->LastValueTexts(), (std::vector<CString>{L"-0.120m"}));
+}
+
+TEST_F(GPSButtonWindow, DrillShowsInclinationAzimuthAndDrilledDepth)
+{
+  const int wideWidth = HostClientWidth() / 2 + 20;
+  auto b = Make<CDrillGPSButton>(wideWidth, 90, 0, 0);
+  Working(*b);
+  b->UpdateCustomFloatValue(0, 12.5);
+  RenderAt(*b, 13000000);
+  ASSERT_EQ(b->LastValueTexts().size(), 4u);
+  EXPECT_EQ(b->LastValueTexts()[0], L"?") << "no inclination yet";
+  EXPECT_EQ(b->LastValueTexts()[1], L"?") << "no azimuth yet";
+  EXPECT_EQ(b->LastValueTexts()[2], L"\u03A3 = 12.500m");
+  EXPECT_EQ(b->LastValueTexts()[3], L"0.125m");
+}
