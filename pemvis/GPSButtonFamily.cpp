@@ -31,7 +31,7 @@ CAutonomousGPSElevationControlButton::CAutonomousGPSElevationControlButton(CRedU
 
 void CAutonomousGPSElevationControlButton::Update()
 {
-  SetReceiverIcon(IsLarge() ? IDB_GPS_RECEIVER_LARGE : IDB_GPS_RECEIVER_SMALL);
+  SetReceiverIcon(m_largePictures ? IDB_GPS_RECEIVER_LARGE : IDB_GPS_RECEIVER_SMALL);
   RequestRender();
 }
 
@@ -297,7 +297,7 @@ CpzGPSElevationControlButton::CpzGPSElevationControlButton(CRedUruvoformation* t
                                                            UINT id)
     : CGPSElevationControlButton(transformation, parent, id)
 {
-  const bool large = IsLarge();
+  const bool large = m_largePictures;
   LoadPicture(SelectPzGPSIcon(large, true, false, false, 0));
   LoadPicture(SelectPzGPSIcon(large, false, false, false, 0));
   LoadPicture(SelectPzGPSIcon(large, false, true, false, 0));
@@ -310,7 +310,7 @@ CpzGPSElevationControlButton::CpzGPSElevationControlButton(CRedUruvoformation* t
 void CpzGPSElevationControlButton::Update()
 {
   m_stateLock.Lock();
-  const UINT icon = SelectPzGPSIcon(IsLarge(), m_cornerOfTx, m_sorvikActive, m_gps.insideBeam, m_txID);
+  const UINT icon = SelectPzGPSIcon(m_largePictures, m_cornerOfTx, m_sorvikActive, m_gps.insideBeam, m_txID);
   m_stateLock.Unlock();
   SetReceiverIcon(icon);
   RequestRender();

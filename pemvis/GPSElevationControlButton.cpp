@@ -35,9 +35,9 @@ struct CGPSElevationControlButton::Picture {
 
 CGPSElevationControlButton::CGPSElevationControlButton(CRedUruvoformation* transformation, CWnd* parent,
                                                        UINT id)
-    : CSensorButton(parent, id), m_transformation(transformation)
+    : CSensorButton(parent, id), m_largePictures(IsLarge()), m_transformation(transformation)
 {
-  const bool large = IsLarge();
+  const bool large = m_largePictures;
   const bool wide = IsWide();
   m_upArrow = wide ? IDB_GPS_UP_ARROW_WIDE : IDB_GPS_UP_ARROW_SMALL;
   m_downArrow = wide ? IDB_GPS_DOWN_ARROW_WIDE : IDB_GPS_DOWN_ARROW_SMALL;
@@ -259,7 +259,7 @@ void CGPSElevationControlButton::Update()
 {
   m_stateLock.Lock();
   const UINT icon =
-      SelectGPSReceiverIcon(IsLarge(), m_gps.mastlessNotSet, m_gps.mastless, m_gps.ebriskInLine);
+      SelectGPSReceiverIcon(m_largePictures, m_gps.mastlessNotSet, m_gps.mastless, m_gps.ebriskInLine);
   m_stateLock.Unlock();
   SetReceiverIcon(icon);
   RequestRender();

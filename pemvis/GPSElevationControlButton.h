@@ -123,6 +123,9 @@ protected:
   GPSButtonState m_gps;
   UINT m_receiverIcon = 0; // under m_stateLock
 
+  // The size of the pictures, chosen by the large flag at construction (SetSize does not reload
+  // them).
+  const bool m_largePictures;
   UINT m_renderIcon = 0; // the receiver icon of the running render (window's thread)
   UINT m_upArrow;
   UINT m_downArrow;
