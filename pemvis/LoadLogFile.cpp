@@ -35,6 +35,12 @@ END_MESSAGE_MAP()
 
 CLoadLogFile::CLoadLogFile(CWnd* parent, UINT value) : VU21GenericDlg(IDD_LOAD_LOG_FILE, parent, value) {}
 
+void CLoadLogFile::DoDataExchange(CDataExchange* pDX)
+{
+  VU21GenericDlg::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_LOG_FILE_LIST, m_list);
+}
+
 BOOL CLoadLogFile::OnInitDialog()
 {
   VU21GenericDlg::OnInitDialog();
@@ -48,21 +54,17 @@ BOOL CLoadLogFile::OnInitDialog()
   CString title = PemvisString(IDS_LOAD_LOG_FILES);
   SetTitle(IDC_LOG_FILE_TITLE, title);
 
-  auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LOG_FILE_LIST));
-  if (!list)
-    return TRUE;
   for (const CString& name : FindLogFiles())
-    list->AddString(name);
-  list->SetCurSel(0);
+    m_list.AddString(name);
+  m_list.SetCurSel(0);
   return TRUE;
 }
 
 void CLoadLogFile::OnOK()
 {
-  auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LOG_FILE_LIST));
-  const int selected = list ? list->GetCurSel() : LB_ERR;
+  const int selected = m_list.GetSafeHwnd() ? m_list.GetCurSel() : LB_ERR;
   if (selected != LB_ERR)
-    list->GetText(selected, m_chosen);
+    m_list.GetText(selected, m_chosen);
   EndDialog(IDOK);
 }
 

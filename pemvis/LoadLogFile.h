@@ -17,6 +17,7 @@ public:
   const CString& ChosenName() const { return m_chosen; }
 
 protected:
+  void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
@@ -26,5 +27,6 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  CListBox m_list;
   CString m_chosen;
 };

@@ -114,6 +114,7 @@ CSensorButton::~CSensorButton()
     p.bitmap.DeleteObject();
   }
   delete[] m_pictures;
+  m_captionFont.DeleteObject();
   m_largeFont.DeleteObject();
   m_smallFont.DeleteObject();
   m_statusFont.DeleteObject();
@@ -135,6 +136,7 @@ void CSensorButton::MakeResources()
       p.previous = p.dc.SelectObject(&p.bitmap);
     }
   }
+  _V21CreateButtonFont(m_captionFont, _V21ButtonMaxFontSize());
   m_largeFont.CreatePointFont(400, _V21DefaultFont(), windowDC);
   m_smallFont.CreatePointFont(140, _V21ButtonFont(), windowDC);
   m_statusFont.CreatePointFont(_V21ButtonMaxFontSize(), _V21DefaultFont(), windowDC);
@@ -408,7 +410,7 @@ void CSensorButton::RenderCycle(const CopyHook& copyMore, const ColorHook& faceC
     dc.SetBkMode(TRANSPARENT);
     LockBitmap();
     CBitmap* oldBitmap = dc.SelectObject(Bitmap());
-    CFont* oldFont = dc.SelectObject(&m_statusFont);
+    CFont* oldFont = dc.SelectObject(&m_captionFont);
     // 5.
     const COLORREF color = faceColor ? faceColor(state, now) : SENSOR_COLOR_FAULT;
     SetFaceColor(color);

@@ -160,7 +160,7 @@ protected:
   // The render cycle. Step 1, the throttle: a render inside 150 ms of the last one is put off to
   // the window's end (one timer, never more). Step 2 sets the rendering flag. Step 3 copies the
   // state under the lock, with `copyMore` copying the subclass's own members under it too.
-  // Step 4 selects the face bitmap and caption font into a memory context; step 5 fills the
+  // Step 4 selects the face bitmap and m_captionFont into a memory context; step 5 fills the
   // background and draws the face in the colour `faceColor` decides; step 6 is `content`;
   // step 7 invalidates the window and releases everything. `faceColor` and `content` get the
   // render's tick count and the state copy.
@@ -200,6 +200,7 @@ protected:
   SensorWarning m_warning;     // the window's thread only
   DWORD m_lastRenderTick = 0;  // the window's thread only
 
+  CFont m_captionFont; // the caption font: the common button face at its largest size
   CFont m_largeFont;  // 40 pt, the common default face
   CFont m_smallFont;  // 14 pt, the common button face
   CFont m_statusFont; // the largest button size, the common default face

@@ -357,15 +357,17 @@ TEST_F(ConnectingDlg, LogFilePickerListsTheDataRootsLogs)
   std::wstring title;
   std::wstring selected;
   m_script.Run({[&] {
-                  CListBox* list = static_cast<CListBox*>(picker.GetDlgItem(IDC_LOG_FILE_LIST));
-                  for (int i = 0; i < list->GetCount(); ++i) {
-                    CString text;
-                    list->GetText(i, text);
-                    listed.emplace_back(text.GetString());
+                  HWND list = ::GetDlgItem(picker.m_hWnd, IDC_LOG_FILE_LIST);
+                  const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+                  for (int i = 0; i < count; ++i) {
+                    wchar_t text[MAX_PATH] = {};
+                    ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+                    listed.emplace_back(text);
                   }
-                  CString text;
-                  list->GetText(list->GetCurSel(), text);
-                  selected = text.GetString();
+                  wchar_t text[MAX_PATH] = {};
+                  ::SendMessageW(list, LB_GETTEXT, ::SendMessageW(list, LB_GETCURSEL, 0, 0),
+                                 reinterpret_cast<LPARAM>(text));
+                  selected = text;
                   title = Text(picker.m_hWnd);
                   Press(VisibleItem(picker.m_hWnd, IDC_LOG_FILE_OK));
                 },
