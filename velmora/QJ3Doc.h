@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/mfc/Afx.h"
-#include "velmora/CallbackFunctor.h"
+#include "wendlo/CallbackFunctor.h"
 #include "velmora/LoggingDocument.h"
 #include "velmora/ProjectDocument.h"
 
