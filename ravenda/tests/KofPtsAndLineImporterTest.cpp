@@ -6,6 +6,7 @@
 #include "orbisk/ieObjects/IEPoints.h"
 #include "orbisk/ieObjects/IEPolyLine.h"
 #include "ravenda/RavendaExports.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ struct KofRun {
     file = std::filesystem::temp_directory_path() /
            ("ravenda_kof_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".kof");
     std::ofstream(file, std::ios::binary) << bytes;
+    testsupport::LeaveFuzzSeed("ravenda-kof", file.filename().string(), bytes);
     TIEJobInfo info = data.GetCopyOfJobInfo();
     info.SetDistUnits(DIST_METERS);
     data.SetJobInfo(info);

@@ -1,3 +1,4 @@
+#include "testsupport/FuzzSeeds.h"
 #include "wendlo/ParseGGA.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ const std::string kBody = "$GPGGA,123519.5,4807.038,N,01131.000,E,4,08,0.9,545.4
 TEST(ParseGGA, ReadsEveryFieldOfAFix)
 {
   NMEA_GGA_MSG m;
+  testsupport::LeaveFuzzSeed("wendlo-gga", "fix.txt", WithChecksum(kBody));
   ASSERT_TRUE(ParseGGA(WithChecksum(kBody).c_str(), m));
   EXPECT_DOUBLE_EQ(m.time, 123519.5);
   EXPECT_NEAR(m.latitude, (48.0 + 7.038 / 60.0) * M_PI / 180.0, 1e-12);
