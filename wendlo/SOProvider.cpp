@@ -254,6 +254,8 @@ void CSOProvider::Run()
   m_stage = 0;
   if (m_raisedStop.exchange(false))
     CIEData::m_bStopProcess = false;
+  // The work is over once the end is reported: whoever waits for it then need not stop it.
+  m_running = false;
   Report(overall == IER_OK ? importmsg_Completed : importmsg_Failed, finalCode);
   MessageBeep(MB_OK);
 }
