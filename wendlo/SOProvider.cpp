@@ -5,12 +5,15 @@
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEFileText.h"
 #include "orbisk/ieObjects/IELayer.h"
+#include "orbisk/ieObjects/IELocalization.h"
+#include "orbisk/ieObjects/IERawData.h"
 #include "orbisk/ieObjects/IEPoints.h"
 #include "orbisk/ieObjects/IEPolyLine.h"
 #include "orbisk/ieObjects/IESurface.h"
 #include "orbisk/ieObjects/IEUtils.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/Heap.h"
+#include "morvath/StdTransform.h"
 #include "platform/gui/WinUser.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
@@ -19,6 +22,7 @@
 #include "wendlo/IEParsersLoader.h"
 
 #include <cmath>
+#include <cwchar>
 #include <memory>
 
 namespace {
@@ -379,6 +383,9 @@ EIEResult CSOProvider::Convert(CIEData& data)
   if (goOn() && dataset && Wants(IE_DATA_SURFACES))
     overall = CombineResults(overall, ConvertSurfaces(*dataset));
 
+  if (goOn() && Wants(IE_DATA_LOCALIZATION))
+    overall = CombineResults(overall, ConvertLocalization(data));
+
   return overall;
 }
 
@@ -634,5 +641,47 @@ EIEResult CSOProvider::ConvertSurfaces(CIEDataset& dataset)
   }
   EIEResult result = count > 0 && added == 0 ? IER_NO_OBJECTS : IER_OK;
   Summary(added, L" surface ", L" surfaces ", result, true);
+  return result;
+}
+
+EIEResult CSOProvider::ConvertLocalization(CIEData& data)
+{
+  Report(importmsg_Status, importcode_ImportingLocalisation);
+  if (!m_pFile)
+    return IER_NO_TARGET;
+  const CIELocalization* localization = data.GetIELocalization();
+  CRedUruvoformation& transformation = m_pFile->Transformation();
+  int added = 0;
+  const int count = localization ? localization->GetNumberOfPoints() : 0;
+  for (int i = 0; i < count; ++i) {
+    const CIELocalizationPoint* point = localization->GetPointAt(i);
+    const CIEGPSPosition* raw = point ? point->GetRawData() : nullptr;
+    const CIEStation* plane = raw ? raw->GetPlaneStation() : nullptr;
+    if (!plane)
+      continue;
+    morvath_CalibrationPoint control{};
+    const CString name = raw->GetStation().GetName();
+    const CString notes = plane->GetNotes();
+    std::wcsncpy(control.name, name, 32);
+    std::wcsncpy(control.description, notes, 66);
+    control.local = geo_nee{plane->x, plane->y, plane->z};
+    const CIEStation& geodetic = raw->GetStation();
+    control.wgs84 = geo_llh{geodetic.x * kPi / 180.0, geodetic.y * kPi / 180.0, geodetic.z};
+    control.hResidual = GEO_UNSET;
+    control.vResidual = GEO_UNSET;
+    bool further = false, horizontal = false, vertical = false;
+    point->GetUsage(further, horizontal, vertical);
+    control.flags = (horizontal ? CALPT_HORIZONTAL : 0u) | (vertical ? CALPT_VERTICAL : 0u);
+    // A point counts once the transformation holds it, whether or not it can be calibrated yet.
+    const int before = transformation.NumberOfPoints();
+    morvath_Error error{};
+    transformation.AddPoint(&control, &error);
+    if (transformation.NumberOfPoints() > before)
+      ++added;
+  }
+  EIEResult result = added > 0 ? IER_OK : IER_NO_OBJECTS;
+  EIEResult line = result;
+  Summary(added > 0 ? 1 : 0, L" localization ", L" localizations ", line, true);
+  Summary(added, L" control point ", L" control points ", result, true);
   return result;
 }

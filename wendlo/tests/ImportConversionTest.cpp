@@ -1,6 +1,7 @@
 // The import worker and the driver over stand-in plug-ins: what lands in the project, the
 // summary lines, the result rule and the final message, cancelling and tearing down.
 #include "orbisk/ieObjects/IEData.h"
+#include "morvath/StdTransform.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "wendlo/IEImport.h"
@@ -172,6 +173,29 @@ TEST(ImportConversion, LayersGetTheirColourAndTheSymbolOfTheirMarkStyle)
             << row << "," << column;
     EXPECT_EQ(run.callback.Lines().front(), "1 layer imported.");
   }
+}
+
+TEST(ImportConversion, LocalizationPointsBecomeControlPointsOfTheProject)
+{
+  ProviderRun run;
+  run.Provider("loc CP1 59.5 10.25 120 6600000 500000 80 hv\nloc CP2 59.6 10.3 121 6610000 510000 81 v\n", {12})
+      .Run();
+  CRedUruvoformation& transformation = run.project.Transformation();
+  ASSERT_EQ(transformation.NumberOfPoints(), 2);
+  morvath_CalibrationPoint first{};
+  morvath_CalibrationPoint second{};
+  ASSERT_TRUE(transformation.GetNthPoint(0, &first));
+  ASSERT_TRUE(transformation.GetNthPoint(1, &second));
+  EXPECT_STREQ(first.name, L"CP1");
+  EXPECT_STREQ(first.description, L"control");
+  EXPECT_DOUBLE_EQ(first.local.north, 6600000.0);
+  EXPECT_DOUBLE_EQ(first.local.east, 500000.0);
+  EXPECT_NEAR(first.wgs84.lat, 59.5 * M_PI / 180.0, 1e-12);
+  EXPECT_NEAR(first.wgs84.lon, 10.25 * M_PI / 180.0, 1e-12);
+  EXPECT_EQ(first.flags & 0x3u, 0x3u);
+  EXPECT_EQ(second.flags & 0x3u, 0x2u);
+  EXPECT_EQ(run.callback.Lines(),
+            (std::vector<std::string>{"1 localization imported.", "2 control points imported."}));
 }
 
 TEST(ImportConversion, AFailingPointsStepStopsTheLaterSteps)

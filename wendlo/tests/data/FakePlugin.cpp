@@ -8,12 +8,15 @@
 //   "line N E Z N E Z ... [closed]"  adds a polyline;
 //   "tin N E Z N E Z N E Z [name]"   adds a surface with one triangle (no name: unnamed);
 //   "badtin"          adds a surface whose only triangle names a missing position;
-//   "layer NAME MARK COLOUR"  adds a layer with point properties to the draw dictionary.
+//   "layer NAME MARK COLOUR"  adds a layer with point properties to the draw dictionary;
+//   "loc NAME LAT LON H NORTH EAST ELEV USE"  adds a localization point (USE: h, v, hv or -).
 #include "orbisk/ieObjects/IECodes.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEImportExport.h"
 #include "orbisk/ieObjects/IELayer.h"
+#include "orbisk/ieObjects/IELocalization.h"
+#include "orbisk/ieObjects/IERawData.h"
 #include "orbisk/ieObjects/IEPoints.h"
 #include "orbisk/ieObjects/IEPolyLine.h"
 #include "orbisk/ieObjects/IESurface.h"
@@ -138,6 +141,22 @@ protected:
         point->SetColor(static_cast<DWORD>(std::strtoul(w[3].c_str(), nullptr, 0)));
         layer->SetDrawProperties(IIEDrawProperties::DRAW_POINT, point);
         m_pData->GetIEDrawDictionary()->AddLayer(layer);
+        added = true;
+      } else if (w[0] == "loc" && w.size() >= 9) {
+        if (!m_pData->GetIELocalization())
+          m_pData->AttachIELocalization(new CIELocalization());
+        auto* raw = new CIEGPSPosition();
+        raw->SetName(Text(w[1].c_str()));
+        CIEStation geodetic = StationAt(w, 2);
+        geodetic.SetName(Text(w[1].c_str()));
+        raw->SetStation(geodetic);
+        auto* plane = new CIEStation(StationAt(w, 5));
+        plane->SetNotes(L"control");
+        raw->SetPlaneStation(plane);
+        auto* point = new CIELocalizationPoint();
+        point->SetRawData(raw);
+        point->SetUsage(false, w[8].find('h') != std::string::npos, w[8].find('v') != std::string::npos);
+        m_pData->GetIELocalization()->AddPoint(point);
         added = true;
       } else if (w[0] == "badtin") {
         auto* s = new CIESurface();
