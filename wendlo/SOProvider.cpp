@@ -1,5 +1,7 @@
 #include "wendlo/SOProvider.h"
 
+#include "orbisk/ieObjects/IEAlignmentObjects.h"
+#include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IEArc.h"
 #include "orbisk/ieObjects/IEData.h"
 #include "orbisk/ieObjects/IEDataset.h"
@@ -541,6 +543,62 @@ EIEResult CSOProvider::ConvertLines(CIEDataset& dataset)
     if (!m_pFile->AddPLineVertex(layer, pline, at, bulge))
       refused = true;
   };
+
+  // LandXML files carry composite lines: each becomes one polyline, lines and curves in order
+  // (spirals are not taken over).
+  const int composites = m_pDefinitions->m_eImportType == IMPORT_LANDXML ? dataset.GetNumberOfCompositeLines() : 0;
+  for (int c = 0; c < composites; ++c) {
+    const CIEHorizontalAlignment* composite = dataset.GetCompositeLineAt(c);
+    if (!composite || composite->GetStateType() == IIEStateInterface::STATE_0)
+      continue;
+    CString layerName = composite->GetName();
+    if (layerName.IsEmpty())
+      layerName = IEUtils::ExtractFileNameWithoutExtFromPathName(m_pDefinitions->m_strFilePath);
+    if (layerName.IsEmpty())
+      layerName = L"DEFAULT";
+    const std::uint16_t layer = LayerByName(layerName, kDefaultLayerColour);
+    if (layer == kNoLayer)
+      continue;
+    const std::uint16_t pline = m_pFile->CreateNewPLine(layer, 0, kStyleLayerColour, m_pFile->LayerColorIdx(layer));
+    if (pline == kNoPolyline)
+      continue;
+    m_createdPolylines.push_back(pline);
+    ++converted;
+    bool first = true;
+    for (int s = 0; s < composite->GetNumberOfSegments(); ++s) {
+      const IIEAlignmentObjInterface* segment = composite->GetSegmentAt(s);
+      if (!segment)
+        continue;
+      if (segment->GetType() == IE_ALIGN_LINE) {
+        const auto* line = static_cast<const CIELine2D*>(segment);
+        const CIEPosition2D& a = line->GetPosition(CIELine2D::LINE_START_POINT);
+        const CIEPosition2D& b = line->GetPosition(CIELine2D::LINE_END_POINT);
+        if (first)
+          vertex(layer, pline, geo_nee{a.x, a.y, 0.0}, 0.0);
+        vertex(layer, pline, geo_nee{b.x, b.y, 0.0}, 0.0);
+        first = false;
+      } else if (segment->GetType() == IE_ALIGN_CURVE) {
+        const auto* curve = static_cast<const CIECurve*>(segment);
+        const CIEPosition2D& a = curve->GetPosition(CIECurve::CURVE_START_POINT);
+        const CIEPosition2D& b = curve->GetPosition(CIECurve::CURVE_END_POINT);
+        const double radius = curve->GetData(CIECurve::CURVE_RADIUS);
+        const double sweep = std::fabs(curve->GetData(CIECurve::CURVE_DELTA)) * kPi / 180.0;
+        // A positive radius turns right (clockwise): a negative bulge.
+        const double bulge = radius == 0.0 ? 0.0 : (radius > 0.0 ? -1.0 : 1.0) * std::tan(sweep / 4.0);
+        if (first) {
+          vertex(layer, pline, geo_nee{a.x, a.y, 0.0}, bulge);
+        } else {
+          // The previous vertex starts the arc: it takes the bulge.
+          const std::uint16_t last = static_cast<std::uint16_t>(m_pFile->PLineVCount(layer, pline) - 1);
+          qjfile_PLVertex previous{};
+          if (m_pFile->PLineVCount(layer, pline) > 0 && m_pFile->GetPLineVertex(layer, pline, last, previous))
+            m_pFile->SetPLineVertex(layer, pline, last, previous.nez, bulge);
+        }
+        vertex(layer, pline, geo_nee{b.x, b.y, 0.0}, 0.0);
+        first = false;
+      }
+    }
+  }
 
   for (int i = 0; i < count; ++i) {
     const CIEObject* object = dataset.GetObjectAt(i);

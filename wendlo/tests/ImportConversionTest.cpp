@@ -35,10 +35,10 @@ struct ProviderRun {
     plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
     loader = std::make_unique<CIEParsersLoader>(plugins.Wide().c_str());
   }
-  CSOProvider Provider(const std::string& script, std::initializer_list<int> types)
+  CSOProvider Provider(const std::string& script, std::initializer_list<int> types, EImportType type = IMPORT_KOF)
   {
     definitions.m_strFilePath = plugins.Write("input.txt", script).wstring().c_str();
-    definitions.m_eImportType = IMPORT_KOF;
+    definitions.m_eImportType = type;
     definitions.m_Settings.RemoveAllDataTypes();
     for (int t : types)
       definitions.m_Settings.AddDataType(static_cast<EIEDataType>(t));
@@ -132,6 +132,31 @@ TEST(ImportConversion, AClosedPolylineIsClosedNotRepeated)
   EXPECT_TRUE(run.project.PLineClosed(layer, 0));
   EXPECT_EQ(run.project.PLineVCount(layer, 1), 2);
   EXPECT_FALSE(run.project.PLineClosed(layer, 1));
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 lines imported."});
+}
+
+TEST(ImportConversion, CompositeLinesOfLandXmlBecomePolylinesWithTheirArcs)
+{
+  ProviderRun run;
+  // A straight, a right-hand quarter circle of radius 10 and a left-hand one; an unnamed line
+  // goes to the layer of the file's name.
+  run.Provider("composite kerb\ncline 0 0 0 10\nccurve 0 10 -10 20 10 90\nccurve -10 20 -20 30 -10 90\n"
+               "composite -\ncline 5 5 6 6\n",
+               {1}, IMPORT_LANDXML)
+      .Run();
+  const std::uint16_t kerb = run.project.NamedLayerIndex(L"kerb");
+  ASSERT_NE(kerb, 0xFFFF);
+  ASSERT_EQ(run.project.NumberOfPLines(kerb, 1), 1);
+  ASSERT_EQ(run.project.PLineVCount(kerb, 0), 4);
+  const double bulges[] = {0.0, -std::tan(M_PI / 8.0), std::tan(M_PI / 8.0), 0.0};
+  for (std::uint16_t v = 0; v < 4; ++v) {
+    qjfile_PLVertex vertex{};
+    ASSERT_TRUE(run.project.GetPLineVertex(kerb, 0, v, vertex));
+    EXPECT_NEAR(vertex.bulge, bulges[v], 1e-12) << v;
+  }
+  const std::uint16_t unnamed = run.project.NamedLayerIndex(L"input");
+  ASSERT_NE(unnamed, 0xFFFF);
+  EXPECT_EQ(run.project.NumberOfPLines(unnamed, 1), 1);
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 lines imported."});
 }
 

@@ -9,7 +9,11 @@
 //   "tin N E Z N E Z N E Z [name]"   adds a surface with one triangle (no name: unnamed);
 //   "badtin"          adds a surface whose only triangle names a missing position;
 //   "layer NAME MARK COLOUR"  adds a layer with point properties to the draw dictionary;
-//   "loc NAME LAT LON H NORTH EAST ELEV USE"  adds a localization point (USE: h, v, hv or -).
+//   "loc NAME LAT LON H NORTH EAST ELEV USE"  adds a localization point (USE: h, v, hv or -);
+//   "composite NAME" (NAME "-": unnamed) starts a composite line, "cline N1 E1 N2 E2" and
+//   "ccurve N1 E1 N2 E2 RADIUS DELTA" append its elements.
+#include "orbisk/ieObjects/IEAlignmentObjects.h"
+#include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IECodes.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
@@ -89,6 +93,7 @@ protected:
     m_pData->AddDataset(new CIEDataset(L"Import Dataset"));
     CIEDataset* dataset = m_pData->GetCurDataset(false);
     bool added = false;
+    CIEHorizontalAlignment* composite = nullptr;
     for (const auto& w : script) {
       if (w[0] == "block") {
         while (!CIEData::m_bStopProcess.load())
@@ -158,6 +163,25 @@ protected:
         point->SetUsage(false, w[8].find('h') != std::string::npos, w[8].find('v') != std::string::npos);
         m_pData->GetIELocalization()->AddPoint(point);
         added = true;
+      } else if (w[0] == "composite" && w.size() >= 2) {
+        composite = new CIEHorizontalAlignment();
+        if (w[1] != "-")
+          composite->SetName(Text(w[1].c_str()));
+        composite->SetStateType(IIEStateInterface::STATE_1);
+        dataset->Add(composite);
+        added = true;
+      } else if (w[0] == "cline" && composite && w.size() >= 5) {
+        auto* line = new CIELine2D();
+        line->SetPosition(CIELine2D::LINE_START_POINT, std::atof(w[1].c_str()), std::atof(w[2].c_str()));
+        line->SetPosition(CIELine2D::LINE_END_POINT, std::atof(w[3].c_str()), std::atof(w[4].c_str()));
+        composite->AddSegment(line);
+      } else if (w[0] == "ccurve" && composite && w.size() >= 7) {
+        auto* curve = new CIECurve();
+        curve->SetPosition(CIECurve::CURVE_START_POINT, std::atof(w[1].c_str()), std::atof(w[2].c_str()));
+        curve->SetPosition(CIECurve::CURVE_END_POINT, std::atof(w[3].c_str()), std::atof(w[4].c_str()));
+        curve->SetData(CIECurve::CURVE_RADIUS, std::atof(w[5].c_str()));
+        curve->SetData(CIECurve::CURVE_DELTA, std::atof(w[6].c_str()));
+        composite->AddSegment(curve);
       } else if (w[0] == "badtin") {
         auto* s = new CIESurface();
         s->AddPosition(CIEPosition3D(0, 0, 0));
