@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -229,6 +231,64 @@ TEST(KofImporter, ReadingEndsAtABlankLineOrTheStop)
     EXPECT_EQ(run.result, IER_OK);
     EXPECT_EQ(run.Objects(), 0);
   }
+}
+
+namespace {
+
+std::string Utf8(const CString& text)
+{
+  std::string out;
+  for (const wchar_t c : std::wstring(text.GetString())) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Coordinates(const CIEStation& s)
+{
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f %.3f %.3f", s.x, s.y, s.z);
+  return text;
+}
+
+// The dataset as the golden files write it: one line per point, one per line and its vertices.
+std::string Dump(CIEDataset& dataset)
+{
+  std::string out;
+  for (int i = 0; const CIEObject* object = dataset.GetObjectAt(i); ++i) {
+    if (const auto* p = dynamic_cast<const CIEDesignPoint*>(object)) {
+      const std::string code =
+          p->GetNumberOfCodes() ? Utf8(p->GetCode(0)->GetDescription()->GetName()) : std::string("-");
+      out += "point " + Utf8(p->GetName()) + " " + Coordinates(p->GetStation()) + " " + code + "\n";
+    } else if (const auto* l = dynamic_cast<const CIEPolyLine*>(object)) {
+      out += std::string("line ") + (l->IsClosed() ? "closed " : "open ") +
+             (l->GetLayer() ? Utf8(l->GetLayer()->GetName()) : std::string("-")) + "\n";
+      for (int s = 0; s < l->GetNumberOfStations(); ++s)
+        out += "  " + Utf8(l->GetStation(s).GetName()) + " " + Coordinates(l->GetStation(s)) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string FileBytes(const std::filesystem::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(KofImporter, AFieldFileReadsAsItsGoldenDump)
+{
+  const std::filesystem::path data(VELMORA_TEST_DATA);
+  KofRun run(FileBytes(data / "field.kof"));
+  ASSERT_EQ(run.result, IER_OK);
+  EXPECT_EQ(Dump(run.Dataset()), FileBytes(data / "field.expected"));
 }
 
 TEST(KofImporter, AFileThatDoesNotOpenAnswersMinus10)
