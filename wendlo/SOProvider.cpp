@@ -87,6 +87,14 @@ void SymbolRows(int markStyle, std::uint16_t rows[16])
         rows[row] = r.value;
 }
 
+int ObjectCount(CIEDataset& dataset)
+{
+  int count = 0;
+  while (dataset.GetObjectAt(count))
+    ++count;
+  return count;
+}
+
 geo_nee GridOf(const CIEPosition3D& position)
 {
   return geo_nee{position.x, position.y, position.z};
@@ -435,9 +443,7 @@ EIEResult CSOProvider::ConvertLayers(CIEData& data)
 
 EIEResult CSOProvider::ConvertPoints(CIEDataset& dataset)
 {
-  int count = 0;
-  while (dataset.GetObjectAt(count))
-    ++count;
+  const int count = ObjectCount(dataset);
   Report(importmsg_StatusAndRange, importcode_ImportingPoints, CString(), 0, count + 1, 0);
   if (!m_pFile)
     return IER_NO_TARGET;
@@ -510,9 +516,7 @@ EIEResult CSOProvider::ConvertLines(CIEDataset& dataset)
   Report(importmsg_Status, importcode_ImportingLines);
   if (!m_pFile)
     return IER_NO_TARGET;
-  int count = 0;
-  while (dataset.GetObjectAt(count))
-    ++count;
+  const int count = ObjectCount(dataset);
   Report(importmsg_StatusAndRange, importcode_ImportingLines, CString(), 0, count + 1, 0);
   const qelv_util::ColorPalette& palette = m_pFile->GetColorPalette();
   int converted = 0;
