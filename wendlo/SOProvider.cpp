@@ -20,6 +20,7 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/road/GeoRoad.h"
 #include "wendlo/IEJobRecords.h"
 #include "wendlo/IEParsersLoader.h"
 
@@ -43,6 +44,7 @@ constexpr std::uint16_t kNoPolyline = 0xFFFF;
 // Elements between two looks at the cancel request, by step.
 constexpr int kPointsPerCheck = 100;
 constexpr int kLayersPerCheck = 50;
+constexpr int kRoadsPerCheck = 10;
 
 std::uint64_t SystemAvailableVirtualMemory()
 {
@@ -386,6 +388,9 @@ EIEResult CSOProvider::Convert(CIEData& data)
        (holdsPoints && (Wants(IE_DATA_HORIZONTAL_ALIGNMENTS) || Wants(IE_DATA_VERTICAL_ALIGNMENTS) ||
                         Wants(IE_DATA_ROADS)))))
     overall = CombineResults(overall, ConvertPoints(*dataset));
+
+  if (goOn() && Wants(IE_DATA_VERTICAL_ALIGNMENTS))
+    overall = CombineResults(overall, ConvertVerticalAlignments(data));
 
   if (goOn() && dataset && Wants(IE_DATA_LINES))
     overall = CombineResults(overall, ConvertLines(*dataset));
@@ -745,5 +750,89 @@ EIEResult CSOProvider::ConvertLocalization(CIEData& data)
   EIEResult line = result;
   Summary(added > 0 ? 1 : 0, L" localization ", L" localizations ", line, true);
   Summary(added, L" control point ", L" control points ", result, true);
+  return result;
+}
+
+EIEResult CSOProvider::ConvertVerticalAlignments(CIEData& data)
+{
+  Report(importmsg_Status, importcode_ImportingVertical);
+  // The road the profiles go to: the target road, or the project's roads in order.
+  const int roads = m_pRoad ? 1 : m_pFile ? m_pFile->NumberOfAlignments() : 0;
+  auto roadAt = [&](int i) -> CGeoRoad* { return m_pRoad ? m_pRoad : m_pFile->Alignment(static_cast<std::uint16_t>(i)); };
+  if (roads == 0 || !roadAt(0)) {
+    EIEResult result = IER_NO_TARGET;
+    Summary(0, L" vertical alignment ", L" vertical alignments ", result, true);
+    return result;
+  }
+  const CIEAlignmentPartsDictionary* parts = data.GetIEAlignmentPartsDictionaryWithoutCreation();
+  const int count = parts ? parts->GetNumberOfElements(IIEAlignmentPart::PART_VERTICAL) : 0;
+  Report(importmsg_StatusAndRange, importcode_ImportingVertical, CString(), 0, count + 1, 0);
+  int converted = 0;
+  // Profiles beyond the number of roads are left out.
+  for (int i = 0; i < count && i < roads; ++i) {
+    const auto* profile = static_cast<const CIEVerticalAlignment*>(
+        parts->GetAlignmentPartAt(IIEAlignmentPart::PART_VERTICAL, i));
+    CGeoRoad* road = roadAt(i);
+    if (!profile || !road)
+      continue;
+    CString name = profile->GetName();
+    const int open = name.Find(L'(');
+    if (open >= 0 && name.Find(L')') >= 0)
+      name = name.Left(open);
+    // An unnamed profile leaves the road's name alone.
+    if (!name.IsEmpty() && name != road->Name())
+      road->SetName(road->Name() + L"_" + name);
+    georoad_Error error{};
+    if (profile->GetNumberOfLongSections() > 0) {
+      for (int l = 0; l < profile->GetNumberOfLongSections(); ++l) {
+        const CIELongSection* point = profile->GetLongSectionAt(l);
+        if (!point)
+          continue;
+        const double station = point->GetData(CIELongSection::LS_STATION);
+        const double elevation = point->GetData(CIELongSection::LS_ELEVATION);
+        double length = point->GetData(CIELongSection::LS_CURVE_LENGTH);
+        if (point->GetLSType() == CIELongSection::LS_PARABOLIC && length > 0.0) {
+          road->AddVertical(1, station, elevation, length, &error);
+        } else if (point->GetLSType() == CIELongSection::LS_OTHER && length > 0.0) {
+          // A circular curve may not start before the profile's end so far.
+          const double end = road->EndStationVertical();
+          if (end != GEO_UNSET && station - length / 2.0 < end - 0.0001)
+            length = 2.0 * (station - end);
+          road->AddVertical(2, station, elevation, length, &error);
+        } else {
+          road->AddVertical(0, station, elevation, 0.0, &error);
+        }
+      }
+    } else {
+      for (int e = 0; e < profile->GetNumberOfVerticalElements(); ++e) {
+        const CIEVerticalElement* element = profile->GetVerticalElementAt(e);
+        if (!element)
+          continue;
+        const double station = element->GetData(CIEVerticalElement::VE_STATION);
+        const double elevation = element->GetData(CIEVerticalElement::VE_ELEVATION);
+        const double length = element->GetData(CIEVerticalElement::VE_LENGTH);
+        switch (element->GetElementType()) {
+        case CIEVerticalElement::VE_GRADE_POINT:
+          road->AddVertical(0, station, elevation, 0.0, &error);
+          break;
+        case CIEVerticalElement::VE_PARABOLIC_CURVE:
+          road->AddVertical(1, station, elevation, length, &error);
+          break;
+        case CIEVerticalElement::VE_CURVED_ELEMENT:
+          road->AddVertical(2, station + length / 2.0,
+                            elevation + std::tan(element->GetData(CIEVerticalElement::VE_START_GRADE)) * length / 2.0,
+                            length, &error);
+          break;
+        }
+      }
+    }
+    ++converted;
+    Progress(i + 1);
+    if ((i + 1) % kRoadsPerCheck == 0 && PumpAndCheckCancel())
+      return static_cast<EIEResult>(0);
+  }
+  Progress(count + 1);
+  EIEResult result = converted > 0 ? IER_OK : IER_NO_OBJECTS;
+  Summary(converted, L" vertical alignment ", L" vertical alignments ", result, true);
   return result;
 }

@@ -1,7 +1,7 @@
 // CSOProvider: the worker behind one import. On a thread of its own it lets the parser plug-in
 // loader read the outside file into interchange data, then converts the kinds of objects the
 // user asked for into the target design project (layers, points, polylines, TIN surfaces, the
-// control points of a localization), and
+// profiles of its roads, the control points of a localization), and
 // reports stages, progress, one summary line per step and the final result to the caller's
 // callback. The thread belongs to the provider: Terminate and the destructor stop it and wait for
 // it, so no report arrives after they return.
@@ -86,6 +86,7 @@ private:
   EIEResult ConvertLines(CIEDataset& dataset);
   EIEResult ConvertSurfaces(CIEDataset& dataset);
   EIEResult ConvertLocalization(CIEData& data);
+  EIEResult ConvertVerticalAlignments(CIEData& data);
 
   CQJ3File* m_pFile = nullptr;
   CGeoRoad* m_pRoad = nullptr;

@@ -4,6 +4,7 @@
 #include "morvath/StdTransform.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/road/GeoRoad.h"
 #include "wendlo/IEImport.h"
 #include "wendlo/IEJobRecords.h"
 #include "wendlo/IEParsersLoader.h"
@@ -158,6 +159,31 @@ TEST(ImportConversion, CompositeLinesOfLandXmlBecomePolylinesWithTheirArcs)
   ASSERT_NE(unnamed, 0xFFFF);
   EXPECT_EQ(run.project.NumberOfPLines(unnamed, 1), 1);
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 lines imported."});
+}
+
+TEST(ImportConversion, AProfileGoesToItsRoadWhichTakesTheProfilesName)
+{
+  ProviderRun run;
+  CGeoRoad* road = georoad_CreateGeoRoad();
+  road->SetName(L"road");
+  run.project.AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+  run.Provider("vprofile alignment(1)\nvls 1 0 100 0\nvls 0 50 101 20\nvls 1 100 102 0\n"
+               "vprofile second\nvls 1 0 1 0\n",
+               {6})
+      .Run();
+  // The second profile has no road of its own and is left out.
+  EXPECT_EQ(road->Name(), CString(L"road_alignment"));
+  EXPECT_EQ(road->NumberVerticalElements(), 3);
+  EXPECT_EQ(road->NthVerticalType(1), 1);
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"1 vertical alignment imported."});
+}
+
+TEST(ImportConversion, AProfileWithoutARoadIsRefused)
+{
+  ProviderRun run;
+  run.Provider("vprofile p\nvls 1 0 100 0\n", {6}).Run();
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"Import vertical alignments : Error !"});
+  EXPECT_TRUE(run.callback.Has(importmsg_Failed, 35));
 }
 
 TEST(ImportConversion, AnUnnamedSurfaceBecomesIE_SURFACEAndABrokenTriangleIsLeftOut)

@@ -11,7 +11,9 @@
 //   "layer NAME MARK COLOUR"  adds a layer with point properties to the draw dictionary;
 //   "loc NAME LAT LON H NORTH EAST ELEV USE"  adds a localization point (USE: h, v, hv or -);
 //   "composite NAME" (NAME "-": unnamed) starts a composite line, "cline N1 E1 N2 E2" and
-//   "ccurve N1 E1 N2 E2 RADIUS DELTA" append its elements.
+//   "ccurve N1 E1 N2 E2 RADIUS DELTA" append its elements;
+//   "vprofile NAME" adds a profile to the alignment parts, "vls TYPE STATION ELEV LENGTH" and
+//   "vel TYPE STATION ELEV LENGTH GRADE" append its long sections and vertical elements.
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IECodes.h"
@@ -94,6 +96,7 @@ protected:
     CIEDataset* dataset = m_pData->GetCurDataset(false);
     bool added = false;
     CIEHorizontalAlignment* composite = nullptr;
+    CIEVerticalAlignment* profile = nullptr;
     for (const auto& w : script) {
       if (w[0] == "block") {
         while (!CIEData::m_bStopProcess.load())
@@ -182,6 +185,28 @@ protected:
         curve->SetData(CIECurve::CURVE_RADIUS, std::atof(w[5].c_str()));
         curve->SetData(CIECurve::CURVE_DELTA, std::atof(w[6].c_str()));
         composite->AddSegment(curve);
+      } else if (w[0] == "vprofile" && w.size() >= 2) {
+        profile = new CIEVerticalAlignment();
+        profile->SetName(Text(w[1].c_str()));
+        if (!m_pData->AddIEAlignmentPartToDictionary(profile)) {
+          delete profile;
+          profile = nullptr;
+        }
+        added = true;
+      } else if (w[0] == "vls" && profile && w.size() >= 5) {
+        auto* point = new CIELongSection(static_cast<CIELongSection::ELSType>(std::atoi(w[1].c_str())));
+        point->SetData(CIELongSection::LS_STATION, std::atof(w[2].c_str()));
+        point->SetData(CIELongSection::LS_ELEVATION, std::atof(w[3].c_str()));
+        point->SetData(CIELongSection::LS_CURVE_LENGTH, std::atof(w[4].c_str()));
+        profile->AddLongSection(point);
+      } else if (w[0] == "vel" && profile && w.size() >= 6) {
+        auto* element =
+            new CIEVerticalElement(static_cast<CIEVerticalElement::EElementType>(std::atoi(w[1].c_str())));
+        element->SetData(CIEVerticalElement::VE_STATION, std::atof(w[2].c_str()));
+        element->SetData(CIEVerticalElement::VE_ELEVATION, std::atof(w[3].c_str()));
+        element->SetData(CIEVerticalElement::VE_LENGTH, std::atof(w[4].c_str()));
+        element->SetData(CIEVerticalElement::VE_START_GRADE, std::atof(w[5].c_str()));
+        profile->AddVerticalElement(element);
       } else if (w[0] == "badtin") {
         auto* s = new CIESurface();
         s->AddPosition(CIEPosition3D(0, 0, 0));
