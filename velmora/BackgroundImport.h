@@ -21,8 +21,8 @@
 #pragma once
 
 #include "platform/mfc/Afx.h"
-#include "velmora/CallbackFunctor.h"
 #include "velmora/KernelWrappers.h"
+#include "wendlo/ImportMessage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,26 +33,6 @@
 
 class CQJ3File;
 class CProgressBar;
-
-// A reader's report as the document reads it: a flag word, a message code, a text, a range and a
-// position.
-struct ImportMessage {
-  std::uint32_t flags = 0;
-  std::uint32_t code = 0;
-  CString text;
-  std::int32_t rangeLow = 0;
-  std::int32_t rangeHigh = 0;
-  std::int32_t position = 0;
-};
-inline constexpr std::uint32_t importmsg_Status = 0x01;
-inline constexpr std::uint32_t importmsg_Position = 0x02;
-inline constexpr std::uint32_t importmsg_Range = 0x04;
-inline constexpr std::uint32_t importmsg_Text = 0x08;
-inline constexpr std::uint32_t importmsg_Completed = 0x20;
-inline constexpr std::uint32_t importmsg_Stopped = 0x40;
-inline constexpr std::uint32_t importmsg_Failed = 0x80;
-
-using ImportCallback = CallbackFunctorBase<const ImportMessage&>;
 
 // A reader started on its worker thread.
 class IImportReader {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/mfc/Afx.h"
-#include "velmora/CallbackFunctor.h"
+#include "wendlo/CallbackFunctor.h"
 #include "velmora/LoggingDocument.h"
 #include "velmora/ProjectDocument.h"
 
@@ -76,6 +76,10 @@ public:
   CBackgroundImport& BackgroundImport();
   // Opens the LandXML import log of the temporary folder in the text-file editor.
   void ShowLandXmlLog();
+  // The common start of a background import: the file read through the parser plug-in of the
+  // import type into a new import file, its progress under the label, merged by `kind` when it
+  // ends. Nothing while an import runs.
+  void StartBackgroundImport(const CString& path, int importType, int kind, UINT labelId);
   // File to record: the project's site settings made the current connection record (nothing
   // while this project's record is current).
   void UpdateTarvelloConnection();
@@ -173,6 +177,7 @@ protected:
   afx_msg void OnPointsSelectAll();
   afx_msg void OnPointsImportPt3();
   afx_msg void OnPointsImportDwg();
+  afx_msg void OnPointsImportKof();
   afx_msg void OnPointsExportPt3();
   afx_msg void OnPointsExportDwg();
   afx_msg void OnUpdatePointExport(CCmdUI* pCmdUI);
@@ -219,6 +224,7 @@ protected:
   afx_msg void OnSelectAllLinework();
   afx_msg void OnImportLineworkLN3();
   afx_msg void OnImportLineworkDwg();
+  afx_msg void OnImportLineworkKof();
   afx_msg void OnExportLineworkLN3();
   afx_msg void OnExportLineworkDwg();
   afx_msg void OnUpdateExportLineworkDwg(CCmdUI* pCmdUI);

@@ -2,11 +2,31 @@
 // host that merges into the project, updates the views and takes the undo checkpoint.
 #include "velmora/QJ3Doc.h"
 
+#include "orbisk/ieObjects/IEUtils.h"
 #include "platform/base/Path.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/WaitCursor.h"
 #include "velmora/AppSettings.h"
 #include "velmora/BackgroundImport.h"
+#include "velmora/IEImportReader.h"
+#include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/commands/ImportMerges.h"
+#include "velmora/resources/ProjectLinkResource.h"
+
+namespace {
+
+// The file dialogs of the import commands: no read-only box, prompt before overwriting, sizable.
+constexpr DWORD kFileDialogFlags = 0x800006;
+
+// The path the open dialog with the filter of string `filterId` gave; empty on Cancel.
+CString AskForFile(UINT filterId)
+{
+  CFileDialog dialog(TRUE, nullptr, nullptr, kFileDialogFlags, velmora::ResourceString(filterId));
+  return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
+}
+
+} // namespace
 
 class CQJ3Doc::ImportHost : public IImportHost {
 public:
@@ -39,4 +59,34 @@ void CQJ3Doc::ShowLandXmlLog()
   wchar_t temp[MAX_PATH + 1] = {};
   ::GetTempPathW(MAX_PATH, temp);
   RunProgram(LandXmlLogCommandLine(app->Settings()->textFileEditor, temp), 0);
+}
+
+void CQJ3Doc::StartBackgroundImport(const CString& path, int importType, int kind, UINT labelId)
+{
+  CBackgroundImport& import = BackgroundImport();
+  if (import.IsRunning())
+    return;
+  CWaitCursor wait;
+  CQJ3File& file = import.Begin(kind, velmora::ResourceString(labelId));
+  RegisterParserPluginOnce();
+  import.Started(CIEImportReader::Start(import.Callback(), file, path, static_cast<EImportType>(importType),
+                                        IEUtils::ConvertToFlag(static_cast<DWORD>(kind))));
+}
+
+void CQJ3Doc::OnPointsImportKof()
+{
+  if (BackgroundImport().IsRunning())
+    return;
+  const CString path = AskForFile(IDS_KOF_OPEN_FILTER);
+  if (!path.IsEmpty())
+    StartBackgroundImport(path, IMPORT_KOF, importkind_Points, IDS_IMPORTING_POINTS);
+}
+
+void CQJ3Doc::OnImportLineworkKof()
+{
+  if (BackgroundImport().IsRunning())
+    return;
+  const CString path = AskForFile(IDS_KOF_OPEN_FILTER);
+  if (!path.IsEmpty())
+    StartBackgroundImport(path, IMPORT_KOF, importkind_Linework, IDS_IMPORTING_LINES);
 }

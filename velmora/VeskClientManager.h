@@ -14,7 +14,7 @@
 #pragma once
 
 #include "platform/mfc/Afx.h"
-#include "velmora/CallbackFunctor.h"
+#include "wendlo/CallbackFunctor.h"
 #include "velmora/RasDialDecorator.h"
 #include "velmora/TarvelloConnection.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/mfc/Afx.h"
-#include "velmora/CallbackFunctor.h"
+#include "wendlo/CallbackFunctor.h"
 #include "velmora/RasDialWrapper.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/ToolTipSimpleControlDecorator.h"

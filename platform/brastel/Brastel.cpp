@@ -1,7 +1,10 @@
 #include "platform/brastel/Brastel.h"
 
+#include "platform/base/Heap.h"
 #include "platform/base/Module.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -19,6 +22,29 @@ void* Allocate(std::size_t size)
 }
 
 void Free(void* memory) noexcept { std::free(memory); }
+
+namespace {
+
+std::atomic<FreeMemoryQuery> g_freeMemoryQuery{nullptr};
+
+std::uint64_t SystemFreeMemory()
+{
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status))
+    return 0;
+  return std::min<std::uint64_t>(status.ullAvailPhys, status.ullAvailVirtual);
+}
+
+} // namespace
+
+std::uint64_t FreeMemory()
+{
+  const FreeMemoryQuery query = g_freeMemoryQuery.load();
+  return query ? query() : SystemFreeMemory();
+}
+
+void SetFreeMemoryQuery(FreeMemoryQuery query) { g_freeMemoryQuery.store(query); }
 
 } // namespace qelv_mem
 

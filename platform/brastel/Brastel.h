@@ -6,6 +6,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qelv_mem {
 
@@ -21,6 +22,14 @@ void Free(void* memory) noexcept;
   static void operator delete(void* memory) noexcept { ::qelv_mem::Free(memory); }                         \
   static void* operator new[](std::size_t size) { return ::qelv_mem::Allocate(size); }                     \
   static void operator delete[](void* memory) noexcept { ::qelv_mem::Free(memory); }
+
+// The free memory in bytes that the parsers check before large steps: the smaller of the
+// available physical memory and the free address space of the process.
+std::uint64_t FreeMemory();
+// Replaces the free-memory figure (tests of the parsers' low-memory paths); null restores the
+// system's.
+using FreeMemoryQuery = std::uint64_t (*)();
+void SetFreeMemoryQuery(FreeMemoryQuery query);
 
 } // namespace qelv_mem
 

@@ -201,8 +201,9 @@ unsigned ImportStatusTextId(std::uint32_t code)
 
 CString ImportFailureText(const std::vector<std::uint32_t>& codes)
 {
+  // 55 (the parser plug-in did not load) is listed too, so that failure is named.
   static const std::uint32_t listed[] = {2,  3,  5,  9,  11, 13, 14, 16, 18, 20, 22,
-                                         24, 26, 28, 30, 32, 33, 35, 36, 47, 48};
+                                         24, 26, 28, 30, 32, 33, 35, 36, 47, 48, 55};
   unsigned id = IDS_IMPORT_COMPLETED;
   for (const std::uint32_t code : codes)
     for (const std::uint32_t l : listed)

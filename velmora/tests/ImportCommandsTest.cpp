@@ -91,6 +91,7 @@ TEST(ImportTexts, FailureTextIsTheLastListedCode)
       {{5}, L"Import Error:\nNot Enough Memory !"},
       {{47}, L"No alignments imported."},
       {{48, 36}, L"Finished with errors!"},
+      {{55}, L"Error loading the import DLL"}, // the parser plug-in did not load
   };
   for (const auto& c : cases)
     EXPECT_EQ(ImportFailureText(c.codes), CString(c.text)) << c.codes.size();

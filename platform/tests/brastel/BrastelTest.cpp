@@ -86,6 +86,15 @@ TEST(QelvAllocation, MemoryOfTheClassOperatorsIsReleasedByFree)
   std::free(empty);
 }
 
+TEST(QelvAllocation, FreeMemoryIsTheSystemsFigureUnlessReplaced)
+{
+  EXPECT_GT(qelv_mem::FreeMemory(), 6291456u) << "a test machine has more than 6 MiB free";
+  qelv_mem::SetFreeMemoryQuery([] { return std::uint64_t{4096}; });
+  EXPECT_EQ(qelv_mem::FreeMemory(), 4096u);
+  qelv_mem::SetFreeMemoryQuery(nullptr);
+  EXPECT_GT(qelv_mem::FreeMemory(), 4096u);
+}
+
 TEST(QelvDiagnostics, ErrorLogAndTraceWriteOneLineEach)
 {
   Captured captured;

@@ -607,3 +607,58 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
 }
 
 } // namespace
+
+// KOF files through the menus of the running program: the field-data plug-in sits beside the
+// program as installed; Points > Import points > "From kof file..." with the name typed into the
+// open dialog draws the points once the background import ends, Edit > Undo (Ctrl+Z) takes them
+// away again, and Linework > Import linework > "From kof file..." draws the line.
+TEST_F(VelmoraOnX, ImportsKofPointsUndoesThemAndImportsKofLinework)
+{
+  fs::copy_file(VELMORA_RAVENDA, m_work / "bin" / fs::path(VELMORA_RAVENDA).filename());
+  const fs::path kof = m_work / "survey.kof";
+  std::ofstream(kof, std::ios::binary) << " 00 survey\r\n"
+                                          " 05 P1         TREE        2000.000     1060.000   11.000\r\n"
+                                          " 05 P2         TREE        2010.000     1030.000   11.000\r\n"
+                                          " 05 P3         TREE        1990.000     1090.000   11.000\r\n"
+                                          " 09_91\r\n"
+                                          " 05 L1         KANT        1985.000     1010.000   10.000\r\n"
+                                          " 05 L2         KANT        2015.000     1110.000   10.000\r\n"
+                                          " 09_99\r\n";
+  auto program = StartProgram({m_site.string()});
+  ASSERT_TRUE(program->Started());
+  const std::vector<std::string> windows = WaitForWindows(1);
+  ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
+  const std::string window = windows.front();
+  const xgrab::Picture before = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
+  ASSERT_GT(before.width, 0) << "the project was not drawn";
+
+  // Chooses the KOF item of an import submenu by arrows, then names the file in the open dialog.
+  const auto importKof = [&](const std::string& menuKey, const std::string& toSubmenu) {
+    ASSERT_TRUE(MenuCommand(window, menuKey, toSubmenu + " Right Down Down Down")) << menuKey << " did not open";
+    const xgrab::Picture menu = ScreenOnce([](const xgrab::Picture&) { return true; });
+    Keys(window, "Return");
+    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
+        << "the open dialog did not show";
+    XDo("type --delay 20 '" + kof.string() + "'");
+    Keys(window, "Return");
+  };
+
+  importKof("alt+o", "Down Down Down");
+  const xgrab::Picture withPoints = ScreenOnce([&](const xgrab::Picture& p) {
+    return Difference(before, p) > 20u && Difference(before, p) < 5000u;
+  });
+  if (withPoints.width == 0)
+    WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "no-points.ppm");
+  ASSERT_GT(withPoints.width, 0) << "the imported points were not drawn";
+  WritePpm(withPoints, m_work / "points.ppm");
+
+  Keys(window, "ctrl+z");
+  EXPECT_TRUE(BackTo(before)) << "Undo did not take the points away";
+
+  importKof("alt+l", "Down Down Down Down Down Down");
+  const xgrab::Picture withLine = ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 20u; });
+  if (withLine.width == 0)
+    WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "no-line.ppm");
+  EXPECT_GT(withLine.width, 0) << "the imported line was not drawn";
+  program->Stop();
+}

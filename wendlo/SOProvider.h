@@ -1,0 +1,106 @@
+// CSOProvider: the worker behind one import. On a thread of its own it lets the parser plug-in
+// loader read the outside file into interchange data, then converts the kinds of objects the
+// user asked for into the target design project (layers, points, polylines, TIN surfaces, the
+// profiles of its roads, the control points of a localization), and
+// reports stages, progress, one summary line per step and the final result to the caller's
+// callback. The thread belongs to the provider: Terminate and the destructor stop it and wait for
+// it, so no report arrives after they return.
+#pragma once
+
+#include "orbisk/ieObjects/IEResult.h"
+#include "wendlo/ImportMessage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class CGeoRoad;
+class CIEData;
+class CIEDataset;
+class CIEParsersLoader;
+class CQJ3File;
+struct TIECommonDefinitions;
+struct TIEJobOptions;
+
+class CSOProvider {
+public:
+  // The available virtual memory in bytes (the system's figure by default).
+  using MemoryQuery = std::function<std::uint64_t()>;
+  // Below this the points step ends with -15.
+  static constexpr std::uint64_t kMinimumFreeMemory = 1024 * 1024;
+
+  // Into a design project, or into one road; nothing is owned, the callback may be null.
+  CSOProvider(CQJ3File* file, TIEJobOptions* options, TIECommonDefinitions* definitions,
+              CIEParsersLoader* loader, ImportCallback* callback);
+  CSOProvider(CGeoRoad* road, TIEJobOptions* options, TIECommonDefinitions* definitions,
+              CIEParsersLoader* loader, ImportCallback* callback);
+  CSOProvider(const CSOProvider&) = delete;
+  CSOProvider& operator=(const CSOProvider&) = delete;
+  // Stops a running worker and waits for it (without a report).
+  virtual ~CSOProvider();
+
+  // Starts the worker thread; false (with kind 129, code 9 or 49) when it cannot start.
+  bool Start();
+  // A cancel request: during the conversion the remaining elements are left and kind 1 code 38
+  // is reported; during the read the parser's stop is raised and the conversion will not start.
+  void Cancel();
+  // Stops a running worker: raises the cancel and the parser's stop, waits for the thread to end
+  // and reports kind 64.
+  void Terminate();
+  bool IsRunning() const { return m_running.load(); }
+  // 0 idle, 1 converting, 2 reading.
+  int Stage() const { return m_stage.load(); }
+  EIEResult ReadResult() const { return m_readResult; }
+  // The polyline numbers the conversion created in the target file.
+  const std::vector<std::uint16_t>& CreatedPolylines() const { return m_createdPolylines; }
+
+  void SetMemoryQuery(MemoryQuery query) { m_memory = std::move(query); }
+
+  // The worker's work, on the calling thread: read, convert, report. Public for the thread and
+  // the tests.
+  void Run();
+  // The conversion of read data into the target; the overall result.
+  EIEResult Convert(CIEData& data);
+
+  // The step result rule: how the overall result takes a step's result.
+  static EIEResult CombineResults(EIEResult overall, EIEResult step);
+  // The final message code of an overall result.
+  static std::uint32_t FinalMessageCode(EIEResult result);
+
+private:
+  void Report(std::uint32_t flags, std::uint32_t code, const CString& text = CString(), std::int32_t low = 0,
+              std::int32_t high = 0, std::int32_t position = 0);
+  void Progress(std::int32_t position);
+  // One step's summary line (none, or kind 16 then an error line); a result of 17 with nothing
+  // imported and the flag set becomes -1.
+  void Summary(int count, const wchar_t* singular, const wchar_t* plural, EIEResult& result, bool showNothing);
+  // Pumps the thread's pending messages; true when the conversion is to stop.
+  bool PumpAndCheckCancel();
+  bool Wants(int dataType) const;
+  std::uint16_t LayerByName(const CString& name, std::uint8_t colorIndex);
+
+  EIEResult ConvertLayers(CIEData& data);
+  EIEResult ConvertPoints(CIEDataset& dataset);
+  EIEResult ConvertLines(CIEDataset& dataset);
+  EIEResult ConvertSurfaces(CIEDataset& dataset);
+  EIEResult ConvertLocalization(CIEData& data);
+  EIEResult ConvertVerticalAlignments(CIEData& data);
+
+  CQJ3File* m_pFile = nullptr;
+  CGeoRoad* m_pRoad = nullptr;
+  TIEJobOptions* m_pOptions;
+  TIECommonDefinitions* m_pDefinitions;
+  CIEParsersLoader* m_pLoader;
+  ImportCallback* m_pCallback;
+  EIEResult m_readResult = IER_NO_DATA;
+  std::vector<std::uint16_t> m_createdPolylines;
+  std::atomic<bool> m_cancel{false};
+  std::atomic<int> m_stage{0};
+  std::atomic<bool> m_running{false};
+  // Set while this provider holds the parser's process-wide stop raised.
+  std::atomic<bool> m_raisedStop{false};
+  std::thread m_worker;
+  MemoryQuery m_memory;
+};

@@ -1,0 +1,454 @@
+// The import worker and the driver over stand-in plug-ins: what lands in the project, the
+// summary lines, the result rule and the final message, cancelling and tearing down.
+#include "orbisk/ieObjects/IEData.h"
+#include "morvath/StdTransform.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/road/GeoRoad.h"
+#include "wendlo/IEImport.h"
+#include "wendlo/IEJobRecords.h"
+#include "wendlo/IEParsersLoader.h"
+#include "wendlo/SOProvider.h"
+#include "wendlo/tests/ImportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using wendlo::test::RecordingCallback;
+using wendlo::test::ScratchFolder;
+
+namespace {
+
+constexpr unsigned long kPoints = 1ul << 2;
+constexpr unsigned long kLines = 1ul << 1;
+constexpr unsigned long kSurfaces = 1ul << 3;
+
+// A provider over the stand-in plug-in, run on the test's thread.
+struct ProviderRun {
+  ScratchFolder plugins;
+  CQJ3File project;
+  TIECommonDefinitions definitions;
+  TIEJobOptions options;
+  RecordingCallback callback;
+  std::unique_ptr<CIEParsersLoader> loader;
+
+  ProviderRun()
+  {
+    plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
+    loader = std::make_unique<CIEParsersLoader>(plugins.Wide().c_str());
+  }
+  CSOProvider Provider(const std::string& script, std::initializer_list<int> types, EImportType type = IMPORT_KOF)
+  {
+    definitions.m_strFilePath = plugins.Write("input.txt", script).wstring().c_str();
+    definitions.m_eImportType = type;
+    definitions.m_Settings.RemoveAllDataTypes();
+    for (int t : types)
+      definitions.m_Settings.AddDataType(static_cast<EIEDataType>(t));
+    return CSOProvider(&project, &options, &definitions, loader.get(), &callback);
+  }
+  std::uint32_t FinalCode() const
+  {
+    const auto all = callback.Messages();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->flags == importmsg_Status)
+        return it->code;
+    return 0xFFFFFFFF;
+  }
+};
+
+} // namespace
+
+TEST(ImportConversion, StepResultsCombineByTheRule)
+{
+  const struct {
+    int overall;
+    int step;
+    int expected;
+  } cases[] = {
+      {-1, 17, 17}, {-1, -1, -1}, {-1, -15, -15}, {-1, 4, 4},   {17, 4, 4},  {4, 17, 4},
+      {17, 17, 17}, {17, -1, 17}, {17, -15, -15}, {-15, 17, -15}, {-12, -1, -12}, {17, 0, 17},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CSOProvider::CombineResults(static_cast<EIEResult>(c.overall), static_cast<EIEResult>(c.step)),
+              c.expected)
+        << c.overall << " " << c.step;
+}
+
+TEST(ImportConversion, FinalMessageCodeByResult)
+{
+  const struct {
+    int result;
+    std::uint32_t code;
+  } cases[] = {{17, 0},  {-17, 3},  {-16, 4},  {-15, 9},  {-14, 10}, {-13, 16}, {-12, 35}, {-1, 35}, {-11, 13},
+               {-10, 14}, {-8, 13}, {-7, 22}, {-6, 24}, {-5, 26}, {-4, 28}, {-3, 30},  {-2, 32},  {4, 36},
+               {-18, 36}, {0, 36}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CSOProvider::FinalMessageCode(static_cast<EIEResult>(c.result)), c.code) << c.result;
+}
+
+TEST(ImportConversion, OnePointGoesToTheDefaultLayerWithItsSummary)
+{
+  ProviderRun run;
+  run.Provider("point P1 100 200 30\n", {2}).Run();
+  const std::uint16_t layer = run.project.NamedLayerIndex(L"DEFAULT");
+  ASSERT_NE(layer, 0xFFFF);
+  ASSERT_EQ(run.project.NumberOfPoints(layer, 1), 1u);
+  EXPECT_STREQ(run.project.PointName(layer, 0), L"P1");
+  EXPECT_EQ(run.project.PointNEZ(layer, 0).north, 100.0);
+  EXPECT_EQ(run.project.PointNEZ(layer, 0).east, 200.0);
+  EXPECT_EQ(run.project.PointNEZ(layer, 0).elev, 30.0);
+  EXPECT_EQ(run.project.LayerColorIdx(layer), 6);
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"1 point imported."});
+  EXPECT_EQ(run.FinalCode(), 0u);
+  EXPECT_TRUE(run.callback.Has(importmsg_Completed, 0));
+}
+
+TEST(ImportConversion, ACodedPointGoesToTheLayerOfItsCode)
+{
+  ProviderRun run;
+  run.Provider("point P1 1 2 3 TREE\npoint P2 4 5 6 DEFAULT_POINT\n", {2}).Run();
+  const std::uint16_t tree = run.project.NamedLayerIndex(L"TREE");
+  ASSERT_NE(tree, 0xFFFF);
+  EXPECT_EQ(run.project.NumberOfPoints(tree, 1), 1u);
+  ASSERT_NE(run.project.NamedLayerIndex(L"DEFAULT"), 0xFFFF);
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 points imported."});
+}
+
+TEST(ImportConversion, NoPointsInAReadFileIsSaid)
+{
+  ProviderRun run;
+  run.Provider("line 0 0 0 1 1 1\n", {2}).Run();
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"No points imported."});
+  EXPECT_EQ(run.FinalCode(), 35u);
+  EXPECT_TRUE(run.callback.Has(importmsg_Failed, 35));
+}
+
+TEST(ImportConversion, AClosedPolylineIsClosedNotRepeated)
+{
+  ProviderRun run;
+  run.Provider("line 0 0 0 10 0 0 10 10 0 closed\nline 0 0 1 5 5 1\n", {1}).Run();
+  const std::uint16_t layer = run.project.NamedLayerIndex(L"DEFAULT");
+  ASSERT_NE(layer, 0xFFFF);
+  ASSERT_EQ(run.project.NumberOfPLines(layer, 1), 2);
+  EXPECT_EQ(run.project.PLineVCount(layer, 0), 3);
+  EXPECT_TRUE(run.project.PLineClosed(layer, 0));
+  EXPECT_EQ(run.project.PLineVCount(layer, 1), 2);
+  EXPECT_FALSE(run.project.PLineClosed(layer, 1));
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 lines imported."});
+}
+
+TEST(ImportConversion, CompositeLinesOfLandXmlBecomePolylinesWithTheirArcs)
+{
+  ProviderRun run;
+  // A straight, a right-hand quarter circle of radius 10 and a left-hand one; an unnamed line
+  // goes to the layer of the file's name.
+  run.Provider("composite kerb\ncline 0 0 0 10\nccurve 0 10 -10 20 10 90\nccurve -10 20 -20 30 -10 90\n"
+               "composite -\ncline 5 5 6 6\n",
+               {1}, IMPORT_LANDXML)
+      .Run();
+  const std::uint16_t kerb = run.project.NamedLayerIndex(L"kerb");
+  ASSERT_NE(kerb, 0xFFFF);
+  ASSERT_EQ(run.project.NumberOfPLines(kerb, 1), 1);
+  ASSERT_EQ(run.project.PLineVCount(kerb, 0), 4);
+  const double bulges[] = {0.0, -std::tan(M_PI / 8.0), std::tan(M_PI / 8.0), 0.0};
+  for (std::uint16_t v = 0; v < 4; ++v) {
+    qjfile_PLVertex vertex{};
+    ASSERT_TRUE(run.project.GetPLineVertex(kerb, 0, v, vertex));
+    EXPECT_NEAR(vertex.bulge, bulges[v], 1e-12) << v;
+  }
+  const std::uint16_t unnamed = run.project.NamedLayerIndex(L"input");
+  ASSERT_NE(unnamed, 0xFFFF);
+  EXPECT_EQ(run.project.NumberOfPLines(unnamed, 1), 1);
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 lines imported."});
+}
+
+TEST(ImportConversion, AProfileGoesToItsRoadWhichTakesTheProfilesName)
+{
+  ProviderRun run;
+  CGeoRoad* road = georoad_CreateGeoRoad();
+  road->SetName(L"road");
+  run.project.AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+  run.Provider("vprofile alignment(1)\nvls 1 0 100 0\nvls 0 50 101 20\nvls 1 100 102 0\n"
+               "vprofile second\nvls 1 0 1 0\n",
+               {6})
+      .Run();
+  // The second profile has no road of its own and is left out.
+  EXPECT_EQ(road->Name(), CString(L"road_alignment"));
+  EXPECT_EQ(road->NumberVerticalElements(), 3);
+  EXPECT_EQ(road->NthVerticalType(1), 1);
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"1 vertical alignment imported."});
+}
+
+TEST(ImportConversion, AProfileWithoutARoadIsRefused)
+{
+  ProviderRun run;
+  run.Provider("vprofile p\nvls 1 0 100 0\n", {6}).Run();
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"Import vertical alignments : Error !"});
+  EXPECT_TRUE(run.callback.Has(importmsg_Failed, 35));
+}
+
+TEST(ImportConversion, AnUnnamedSurfaceBecomesIE_SURFACEAndABrokenTriangleIsLeftOut)
+{
+  ProviderRun run;
+  run.Provider("tin 0 0 0 10 0 0 0 10 0\ntin 0 0 0 10 0 0 0 10 0 ground\nbadtin\n", {3}).Run();
+  ASSERT_EQ(run.project.NumberOfTins(), 2);
+  EXPECT_EQ(run.project.Tin(0)->Name(), CString(L"IE_SURFACE"));
+  EXPECT_EQ(run.project.Tin(1)->Name(), CString(L"ground"));
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 surfaces imported."});
+}
+
+TEST(ImportConversion, LayersGetTheirColourAndTheSymbolOfTheirMarkStyle)
+{
+  const struct {
+    int mark;
+    std::uint16_t rows[16];
+  } cases[] = {
+      {0, {0, 0, 0, 0, 0, 0, 0, 0x0380, 0x0380, 0x0380, 0, 0, 0, 0, 0, 0}},
+      {3, {0, 0, 0, 0, 0, 0, 0x0380, 0x07C0, 0x07C0, 0x07C0, 0x0380, 0, 0, 0, 0, 0}},
+      {5, {0, 0, 0, 0, 0x1010, 0x0820, 0x0440, 0x0280, 0x0100, 0x0280, 0x0440, 0x0820, 0x1010, 0, 0, 0}},
+      {6, {0, 0, 0x0100, 0x0280, 0x0280, 0x0440, 0xFC7E, 0x4004, 0x2008, 0x1010, 0x1010, 0x2108, 0x26C8, 0x5834,
+           0x600C, 0}},
+      {7, {0, 0, 0, 0x07C0, 0x0820, 0x1010, 0x2008, 0x2008, 0x2008, 0x2008, 0x2008, 0x1010, 0x0820, 0x07C0, 0, 0}},
+      {8, {0, 0, 0, 0x0100, 0x0280, 0x0280, 0x0440, 0x0440, 0x0820, 0x0820, 0x1010, 0x1010, 0x3FF8, 0, 0, 0}},
+      {9, {0, 0, 0, 0, 0x0100, 0x0100, 0x0100, 0x0100, 0x1FF0, 0x0100, 0x0100, 0x0100, 0x0100, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mark);
+    ProviderRun run;
+    run.Provider("layer L " + std::to_string(c.mark) + " 0x0000FF\n", {2}).Run();
+    const std::uint16_t layer = run.project.NamedLayerIndex(L"L");
+    ASSERT_NE(layer, 0xFFFF);
+    EXPECT_EQ(run.project.LayerColorIdx(layer), run.project.GetColorPalette().FindClosestColor(0x0000FF));
+    for (int row = 0; row < 16; ++row)
+      for (int column = 0; column < 16; ++column)
+        EXPECT_EQ(run.project.SymbolPixel(layer, row, column) != 0, ((c.rows[row] >> column) & 1) != 0)
+            << row << "," << column;
+    EXPECT_EQ(run.callback.Lines().front(), "1 layer imported.");
+  }
+}
+
+TEST(ImportConversion, LocalizationPointsBecomeControlPointsOfTheProject)
+{
+  ProviderRun run;
+  run.Provider("loc CP1 59.5 10.25 120 6600000 500000 80 hv\nloc CP2 59.6 10.3 121 6610000 510000 81 v\n", {12})
+      .Run();
+  CRedUruvoformation& transformation = run.project.Transformation();
+  ASSERT_EQ(transformation.NumberOfPoints(), 2);
+  morvath_CalibrationPoint first{};
+  morvath_CalibrationPoint second{};
+  ASSERT_TRUE(transformation.GetNthPoint(0, &first));
+  ASSERT_TRUE(transformation.GetNthPoint(1, &second));
+  EXPECT_STREQ(first.name, L"CP1");
+  EXPECT_STREQ(first.description, L"control");
+  EXPECT_DOUBLE_EQ(first.local.north, 6600000.0);
+  EXPECT_DOUBLE_EQ(first.local.east, 500000.0);
+  EXPECT_NEAR(first.wgs84.lat, 59.5 * M_PI / 180.0, 1e-12);
+  EXPECT_NEAR(first.wgs84.lon, 10.25 * M_PI / 180.0, 1e-12);
+  EXPECT_EQ(first.flags & 0x3u, 0x3u);
+  EXPECT_EQ(second.flags & 0x3u, 0x2u);
+  EXPECT_EQ(run.callback.Lines(),
+            (std::vector<std::string>{"1 localization imported.", "2 control points imported."}));
+}
+
+TEST(ImportConversion, AFailingPointsStepStopsTheLaterSteps)
+{
+  ProviderRun run;
+  std::string script;
+  for (int i = 0; i < 150; ++i)
+    script += "point P" + std::to_string(i) + " 1 2 3\n";
+  script += "line 0 0 0 1 1 1\n";
+  CSOProvider provider = run.Provider(script, {2, 1});
+  provider.SetMemoryQuery([] { return std::uint64_t{1000}; });
+  provider.Run();
+  // The points step ends at its first memory check; the lines step does not run.
+  const std::uint16_t layer = run.project.NamedLayerIndex(L"DEFAULT");
+  ASSERT_NE(layer, 0xFFFF);
+  EXPECT_EQ(run.project.NumberOfPoints(layer, 1), 100u);
+  EXPECT_EQ(run.project.NumberOfPLines(layer, 1), 0);
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"Import points : Error !"});
+  EXPECT_TRUE(run.callback.Has(importmsg_ErrorLine, 0));
+  EXPECT_EQ(run.FinalCode(), 9u);
+  EXPECT_TRUE(run.callback.Has(importmsg_Failed, 9));
+}
+
+TEST(ImportConversion, ReadFailuresReportTheirCodes)
+{
+  const struct {
+    const char* script;
+    std::uint32_t code;
+    std::uint32_t final;
+  } cases[] = {
+      {"result -1\n", 48, 35}, {"", 14, 14}, {"result -8\n", 49, 13}, {"result -18\n", 49, 36}, {"result 0\n", 49, 36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ProviderRun run;
+    run.Provider(c.script, {2}).Run();
+    EXPECT_TRUE(run.callback.Has(importmsg_Text, c.code));
+    EXPECT_EQ(run.FinalCode(), c.final);
+    EXPECT_TRUE(run.callback.Has(importmsg_Failed, c.final));
+  }
+}
+
+TEST(ImportConversion, TheReportsComeInTheirOrder)
+{
+  ProviderRun run;
+  run.Provider("point P1 1 2 3\n", {2}).Run();
+  const auto all = run.callback.Messages();
+  ASSERT_GE(all.size(), 4u);
+  EXPECT_EQ(all[0].flags, importmsg_StatusAndRange);
+  EXPECT_EQ(all[0].code, 41u);
+  EXPECT_EQ(all[0].rangeHigh, 100);
+  EXPECT_EQ(all[0].position, 5);
+  EXPECT_EQ(all[1].flags, importmsg_Status);
+  EXPECT_EQ(all[1].code, 51u);
+  EXPECT_EQ(all.back().flags, importmsg_Completed);
+  // Points: its range from 0 to the count plus one, then each element and the end.
+  bool range = false;
+  for (const ImportMessage& m : all)
+    if (m.code == 42 && (m.flags & importmsg_Range))
+      range = m.rangeLow == 0 && m.rangeHigh == 2;
+  EXPECT_TRUE(range);
+}
+
+TEST(ImportDriver, PointsAndLineworkBitsSetTheirTypesAndFlags)
+{
+  ScratchFolder plugins;
+  plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
+  const auto script = plugins.Write("in.txt", "point P1 1 2 3\n");
+  RecordingCallback callback;
+  CQJ3File project;
+  CIEImport import;
+  import.SetPluginFolder(plugins.Wide().c_str());
+  ASSERT_TRUE(import.ReadFromFile(&callback, &project, script.wstring().c_str(), IMPORT_KOF, kPoints | kLines));
+  ASSERT_TRUE(callback.WaitForEnd());
+  const TIECommonDefinitions* d = import.Definitions();
+  EXPECT_TRUE(d->m_Settings.HasDataType(IE_DATA_SUITE_POINTS));
+  EXPECT_TRUE(d->m_Settings.HasDataType(IE_DATA_LINES));
+  EXPECT_FALSE(d->m_Settings.HasDataType(IE_DATA_SURFACES));
+  EXPECT_EQ(d->m_nFormatCode, 59);
+  EXPECT_EQ(d->m_nDistUnits, 26);
+  EXPECT_TRUE(import.Options()->m_bSecondFlags[TIEJobOptions::SECOND_POINTS]);
+  EXPECT_TRUE(import.Options()->m_bSecondFlags[TIEJobOptions::SECOND_LINEWORK]);
+  EXPECT_FALSE(import.Options()->m_bSecondFlags[TIEJobOptions::SECOND_CONTROL_POINTS]);
+  import.Cleanup();
+  EXPECT_EQ(import.Definitions(), nullptr);
+}
+
+TEST(ImportDriver, DistanceUnitsComeFromTheDisplayForDrawingsOnly)
+{
+  ScratchFolder plugins;
+  plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
+  const auto script = plugins.Write("in.txt", "result -1\n");
+  for (const auto type : {IMPORT_DXF, IMPORT_KOF}) {
+    RecordingCallback callback;
+    CQJ3File project;
+    CIEImport import;
+    import.SetPluginFolder(plugins.Wide().c_str());
+    import.SetDisplayUnitQuery([] { return 2; });
+    ASSERT_TRUE(import.ReadFromFile(&callback, &project, script.wstring().c_str(), type, kPoints));
+    ASSERT_TRUE(callback.WaitForEnd());
+    EXPECT_EQ(import.Definitions()->m_nDistUnits, type == IMPORT_DXF ? 2 : 26);
+  }
+}
+
+TEST(ImportDriver, AMissingPluginSendsOneFailureAndCleanupFreesTheRest)
+{
+  ScratchFolder empty;
+  wendlo::test::LogCatcher catcher;
+  RecordingCallback callback;
+  CQJ3File project;
+  CIEImport import;
+  import.SetPluginFolder(empty.Wide().c_str());
+  EXPECT_FALSE(import.ReadFromFile(&callback, &project, L"/nowhere.kof", IMPORT_KOF, kPoints));
+  const auto all = callback.Messages();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].flags, 129u);
+  EXPECT_EQ(all[0].code, 55u);
+  EXPECT_TRUE(all[0].text.IsEmpty());
+  EXPECT_NE(import.Definitions(), nullptr);
+  EXPECT_NE(import.Loader(), nullptr);
+  EXPECT_EQ(import.Provider(), nullptr);
+  import.Cleanup();
+  EXPECT_EQ(import.Definitions(), nullptr);
+  EXPECT_EQ(import.Options(), nullptr);
+  EXPECT_EQ(import.Loader(), nullptr);
+}
+
+TEST(ImportDriver, CleanupOfAFreshObjectDoesNothing)
+{
+  CIEImport import;
+  import.Cleanup();
+  EXPECT_EQ(import.Provider(), nullptr);
+  EXPECT_EQ(import.Definitions(), nullptr);
+}
+
+// A driver over the stand-in plug-in whose read waits until it is stopped.
+class BlockedImport : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
+    script = plugins.Write("in.txt", "block\n").wstring();
+  }
+  bool Start(CIEImport& import)
+  {
+    import.SetPluginFolder(plugins.Wide().c_str());
+    return import.ReadFromFile(&callback, &project, script.c_str(), IMPORT_KOF, kPoints);
+  }
+
+  ScratchFolder plugins;
+  std::wstring script;
+  RecordingCallback callback;
+  CQJ3File project;
+};
+
+TEST_F(BlockedImport, ASecondReadWhileOneRunsIsRefused)
+{
+  CIEImport import;
+  ASSERT_TRUE(Start(import));
+  const TIECommonDefinitions* first = import.Definitions();
+  EXPECT_FALSE(import.ReadFromFile(&callback, &project, script.c_str(), IMPORT_KOF, kPoints));
+  // The running worker's records stay as they are.
+  EXPECT_EQ(import.Definitions(), first);
+  import.Cleanup();
+}
+
+TEST_F(BlockedImport, ACancelWhileReadingEndsAsCancelled)
+{
+  CIEImport import;
+  ASSERT_TRUE(Start(import));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return callback.Has(importmsg_Status, 51); }, std::chrono::seconds(30)));
+  import.Provider()->Cancel();
+  ASSERT_TRUE(callback.WaitForEnd());
+  EXPECT_TRUE(callback.Has(importmsg_Cancelled, 7));
+  EXPECT_TRUE(callback.Has(importmsg_Status, 10));
+  EXPECT_TRUE(callback.Has(importmsg_Failed, 10));
+  EXPECT_FALSE(CIEData::m_bStopProcess.load());
+  import.Cleanup();
+}
+
+TEST_F(BlockedImport, CleanupStopsARunningImportAndReportsIt)
+{
+  {
+    CIEImport import;
+    ASSERT_TRUE(Start(import));
+    import.Cleanup();
+    EXPECT_EQ(import.Provider(), nullptr);
+  }
+  const auto all = callback.Messages();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back().flags, importmsg_Stopped);
+  EXPECT_FALSE(CIEData::m_bStopProcess.load());
+}
+
+TEST_F(BlockedImport, TheDestructorStopsARunningImportAndNothingFollows)
+{
+  {
+    CIEImport import;
+    ASSERT_TRUE(Start(import));
+  }
+  EXPECT_FALSE(CIEData::m_bStopProcess.load());
+  const auto all = callback.Messages();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back().flags, importmsg_Stopped);
+}

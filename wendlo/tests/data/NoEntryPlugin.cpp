@@ -1,0 +1,5 @@
+// A library under a parser plug-in's name that lacks the factory entry.
+extern "C" int NotTheFactory()
+{
+  return 1;
+}
