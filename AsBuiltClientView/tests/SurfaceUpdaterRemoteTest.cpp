@@ -7,69 +7,6 @@ using namespace asbuilt_view_test;
 
 namespace {
 
-constexpr std::uint32_t kHeight = 0x68676874; // 'hght'
-constexpr std::uint32_t kPass = 0x70617373;   // 'pass'
-
-FakeSiteLayer SiteLayer(std::int32_t id, const std::wstring& name, std::uint32_t tileEdge)
-{
-  return {id, name, tileEdge, 4, {{asbuilt_core::kReal32, 1, 0, kHeight}}};
-}
-
-class UpdaterTest : public RemoteFixture {
-protected:
-  struct Reported {
-    std::vector<SurfaceUpdaterRemote::RemoteLayerDesc> layers;
-    double siteMetersPerCell = 0;
-  };
-
-  std::shared_ptr<SurfaceUpdaterRemote> MakeUpdater(SurfaceUpdaterRemote::Options options = FastRetry())
-  {
-    return std::make_shared<SurfaceUpdaterRemote>(
-        *manager, *client,
-        [this](const std::vector<SurfaceUpdaterRemote::RemoteLayerDesc>& layers, double siteMetersPerCell) {
-          std::lock_guard lock(reportLock);
-          reports.push_back({layers, siteMetersPerCell});
-        },
-        options);
-  }
-  std::vector<Reported> Reports()
-  {
-    std::lock_guard lock(reportLock);
-    return reports;
-  }
-  // An as-built layer of one height element with the updater attached and one observer.
-  std::shared_ptr<LayerAsBuilt> ObservedLayer(const std::string& name, std::uint32_t id,
-                                              const std::shared_ptr<SurfaceObserver>& observer)
-  {
-    const OwnedCellDescription cells = HeightCells();
-    return Worker([&] {
-      manager->EnsureLayer(name, cells, 1.0, 1.0, id);
-      manager->SetLayerUpdater(name, updater);
-      manager->AddObserver(name, observer, kHeight, asbuilt_core::kReal32, false);
-      return manager->FindAsBuiltLayer(name);
-    });
-  }
-  std::shared_ptr<SurfaceUpdaterRemote::Session> SessionOf(const std::string& name, std::int32_t id)
-  {
-    return Worker([&]() -> std::shared_ptr<SurfaceUpdaterRemote::Session> {
-      auto found = updater->Sessions().find({name, id});
-      return found == updater->Sessions().end() ? nullptr : found->second;
-    });
-  }
-  bool SessionReady(const std::string& name, std::int32_t id)
-  {
-    return WaitWorker([&] {
-      auto found = updater->Sessions().find({name, id});
-      return found != updater->Sessions().end() && !found->second->sessionId.empty();
-    });
-  }
-
-  multi_stream_test::LogCapture log{{"AsBuiltClientView.SurfaceUpdaterRemote"}};
-  std::mutex reportLock;
-  std::vector<Reported> reports;
-  std::shared_ptr<SurfaceUpdaterRemote> updater = MakeUpdater();
-};
-
 TEST_F(UpdaterTest, ThreeSiteLayersGiveOneCallbackAfterThreeCallsInTurn)
 {
   site.layers = {SiteLayer(11, L"default", 256), SiteLayer(12, L"pad", 128), SiteLayer(13, L"road", 512)};

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace asbuilt_view_test {
@@ -165,6 +166,12 @@ public:
       return 0;
     });
   }
+  // The answers the next queries of one tile (level, x, y) get, before any other.
+  void ScriptTile(std::int32_t level, std::int32_t x, std::int32_t y, FakeAnswer answer)
+  {
+    std::lock_guard lock(m_lock);
+    m_tileScripts[{level, x, y}].push_back(std::move(answer));
+  }
   std::size_t HeldCount()
   {
     return peer.thread.Run([this] { return m_held.size(); });
@@ -248,10 +255,23 @@ private:
     return procedure;
   }
 
-  FakeAnswer Decide(const std::string& procedure)
+  FakeAnswer Decide(const std::string& procedure, const std::vector<Bytes>& request)
   {
     {
       std::lock_guard lock(m_lock);
+      if (procedure == "tile_update_stream" && request.size() == 1 && request[0].size() >= 24) {
+        const Bytes& body = request[0];
+        auto int32At = [&body](std::size_t at) {
+          return std::int32_t(body[at] | body[at + 1] << 8 | body[at + 2] << 16 | std::uint32_t(body[at + 3]) << 24);
+        };
+        const std::size_t keyAt = body.size() - 12;
+        auto& tileQueue = m_tileScripts[{int32At(keyAt), int32At(keyAt + 4), int32At(keyAt + 8)}];
+        if (!tileQueue.empty()) {
+          FakeAnswer answer = tileQueue.front();
+          tileQueue.pop_front();
+          return answer;
+        }
+      }
       auto& queue = m_scripts[procedure];
       if (!queue.empty()) {
         FakeAnswer answer = queue.front();
@@ -298,7 +318,7 @@ private:
                                 !HasScript(procedure)
                             ? LayerConfigAnswer(request[0][0] | request[0][1] << 8 | request[0][2] << 16 |
                                                 std::uint32_t(request[0][3]) << 24)
-                            : Decide(procedure);
+                            : Decide(procedure, request);
     {
       std::lock_guard lock(m_lock);
       m_calls.push_back({procedure, text, request.empty() ? Bytes() : request[0]});
@@ -338,6 +358,7 @@ private:
   rpc::Ptr<rpc::Endpoint> m_endpoint;
   std::mutex m_lock;
   std::map<std::string, std::deque<FakeAnswer>> m_scripts;
+  std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::deque<FakeAnswer>> m_tileScripts;
   std::vector<FakeCall> m_calls;
   std::vector<rpc::Ptr<rpc::Response>> m_held;
   int m_sessions = 0;

@@ -60,4 +60,68 @@ protected:
       std::make_unique<asbuilt_client_view::TarvelloClient>(connection.io, nullptr, LoopbackClient(site.Port()));
 };
 
+inline constexpr std::uint32_t kHeight = 0x68676874; // 'hght'
+inline constexpr std::uint32_t kPass = 0x70617373;   // 'pass'
+
+inline FakeSiteLayer SiteLayer(std::int32_t id, const std::wstring& name, std::uint32_t tileEdge)
+{
+  return {id, name, tileEdge, 4, {{asbuilt_core::kReal32, 1, 0, kHeight}}};
+}
+
+// The fixture with one remote updater that records the layer lists it reports.
+class UpdaterTest : public RemoteFixture {
+protected:
+  struct Reported {
+    std::vector<asbuilt_client_view::SurfaceUpdaterRemote::RemoteLayerDesc> layers;
+    double siteMetersPerCell = 0;
+  };
+
+  std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote> MakeUpdater(asbuilt_client_view::SurfaceUpdaterRemote::Options options = FastRetry())
+  {
+    return std::make_shared<asbuilt_client_view::SurfaceUpdaterRemote>(
+        *manager, *client,
+        [this](const std::vector<asbuilt_client_view::SurfaceUpdaterRemote::RemoteLayerDesc>& layers, double siteMetersPerCell) {
+          std::lock_guard lock(reportLock);
+          reports.push_back({layers, siteMetersPerCell});
+        },
+        options);
+  }
+  std::vector<Reported> Reports()
+  {
+    std::lock_guard lock(reportLock);
+    return reports;
+  }
+  // An as-built layer of one height element with the updater attached and one observer.
+  std::shared_ptr<asbuilt_client_view::LayerAsBuilt> ObservedLayer(const std::string& name, std::uint32_t id,
+                                              const std::shared_ptr<asbuilt_client_view::SurfaceObserver>& observer)
+  {
+    const asbuilt_client_view::OwnedCellDescription cells = HeightCells();
+    return Worker([&] {
+      manager->EnsureLayer(name, cells, 1.0, 1.0, id);
+      manager->SetLayerUpdater(name, updater);
+      manager->AddObserver(name, observer, kHeight, asbuilt_core::kReal32, false);
+      return manager->FindAsBuiltLayer(name);
+    });
+  }
+  std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote::Session> SessionOf(const std::string& name, std::int32_t id)
+  {
+    return Worker([&]() -> std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote::Session> {
+      auto found = updater->Sessions().find({name, id});
+      return found == updater->Sessions().end() ? nullptr : found->second;
+    });
+  }
+  bool SessionReady(const std::string& name, std::int32_t id)
+  {
+    return WaitWorker([&] {
+      auto found = updater->Sessions().find({name, id});
+      return found != updater->Sessions().end() && !found->second->sessionId.empty();
+    });
+  }
+
+  multi_stream_test::LogCapture log{{"AsBuiltClientView.SurfaceUpdaterRemote"}};
+  std::mutex reportLock;
+  std::vector<Reported> reports;
+  std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote> updater = MakeUpdater();
+};
+
 } // namespace asbuilt_view_test
