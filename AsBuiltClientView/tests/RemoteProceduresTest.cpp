@@ -20,6 +20,7 @@ Bytes Body(const serial::MessageList& list)
 
 serial::MessageList Answer(const Bytes& body)
 {
+  FakeSiteService::LeaveSeed("asbuiltview-answer", body);
   return rpc_test::MakeList({body});
 }
 

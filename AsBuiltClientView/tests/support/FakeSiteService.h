@@ -17,6 +17,7 @@
 #include "RPC/MultiStreamEndpoint.h"
 #include "RPC/QueryParams.h"
 #include "RPC/tests/support/FakeStream.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <zlib.h>
 
@@ -234,7 +235,16 @@ public:
   // A tile answer: the command message and the compressed squares.
   static FakeAnswer TileAnswer(const Bytes& commands, const Bytes& cells)
   {
-    return {"status=200", {{commands, Deflate(cells)}}};
+    FakeAnswer answer{"status=200", {{commands, Deflate(cells)}}};
+    LeaveSeed("asbuiltview-tile", Bytes(1, std::uint8_t(std::min<std::size_t>(commands.size(), 255))), commands,
+              answer.lists[0][1]);
+    return answer;
+  }
+  template <typename... Parts> static void LeaveSeed(const std::string& target, const Parts&... parts)
+  {
+    std::string bytes;
+    (bytes.append(parts.begin(), parts.end()), ...);
+    testsupport::LeaveFuzzSeed(target, std::to_string(std::hash<std::string>()(bytes)), bytes);
   }
 
   // The site model.

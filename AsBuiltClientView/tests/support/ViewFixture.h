@@ -46,10 +46,13 @@ protected:
   std::string FileBytes()
   {
     std::ifstream file(folder.path / "ClientViewConfig.dat", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    FakeSiteService::LeaveSeed("asbuiltview-config", bytes);
+    return bytes;
   }
   void WriteFile(const std::string& bytes)
   {
+    FakeSiteService::LeaveSeed("asbuiltview-config", bytes);
     std::ofstream(folder.path / "ClientViewConfig.dat", std::ios::binary) << bytes;
   }
   template <typename Fn> auto Worker(Fn fn) { return OnWorker(worker, std::move(fn)); }
