@@ -3,7 +3,11 @@
 #include "AsBuiltClientView/SurfaceUpdaterLocal.h"
 #include "AsBuiltClientView/tests/support/ViewFixture.h"
 
+#include <Poco/BinaryWriter.h>
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace asbuilt_client_view;
 using namespace asbuilt_view_test;
@@ -140,6 +144,20 @@ TEST_F(ClientViewTest, FilesThatDoNotFitLeaveTheViewEmpty)
     view->config = Json::Value();
     Close();
   }
+}
+
+TEST_F(ClientViewTest, TheCacheMetaDataHoldsBothManagersChunksInOrder)
+{
+  Make();
+  std::ostringstream bytes;
+  {
+    Poco::BinaryWriter writer(bytes, Poco::BinaryWriter::LITTLE_ENDIAN_BYTE_ORDER);
+    Worker([&] { view->surfaceManager.WriteUserMetaData(writer); });
+  }
+  // Version 9, the as-built chunk (tag, empty cache id, no layers), the TIN chunk (tag, no
+  // layers), the zero and the end marker.
+  const std::string expected = Le32(9) + "tlba" + std::string(1, '\0') + Le32(0) + "mnit" + Le32(0) + Le32(0) + "fdne";
+  EXPECT_EQ(bytes.str(), expected);
 }
 
 TEST_F(ClientViewTest, OpeningANameTwiceGivesOneProjectAndWarnsWhileItIsHeld)
