@@ -49,9 +49,13 @@ ClientView::~ClientView()
 {
   WriteConfig();
   // The updaters work on this view's layer managers: none outlives it, even in a project that a
-  // document still holds.
+  // document still holds. The worker has stopped by now (the stack's exit order), so the calls
+  // still in flight are dropped here: each one's answer handler holds its updater, and would
+  // otherwise keep it, and the call, alive for good.
   for (const auto& [name, project] : CopyProjects()) {
     std::lock_guard lock(project->lock);
+    if (project->remoteUpdater)
+      project->remoteUpdater->DisconnectAllRequests(false);
     project->remoteUpdater.reset();
     project->localUpdater.reset();
   }

@@ -50,12 +50,14 @@ protected:
     return testsupport::WaitFor([&] { return Worker(cond); }, kWaitLimit);
   }
 
+  // Outlives the worker: jobs still queued there when it goes may hold the last reference to the
+  // client's multiplexer, which belongs to this service.
+  multi_stream_test::IoThread connection;
   FakeSiteService site;
   surface_cache_test::TestFolder folder;
   Stack stack{SmallCache(folder.Base())};
   std::unique_ptr<asbuilt_client_view::LayerManagerAsBuilt> manager =
       std::make_unique<asbuilt_client_view::LayerManagerAsBuilt>(stack.worker, *stack.surfaces);
-  multi_stream_test::IoThread connection;
   std::unique_ptr<asbuilt_client_view::TarvelloClient> client =
       std::make_unique<asbuilt_client_view::TarvelloClient>(connection.io, nullptr, LoopbackClient(site.Port()));
 };
@@ -75,6 +77,13 @@ protected:
     std::vector<asbuilt_client_view::SurfaceUpdaterRemote::RemoteLayerDesc> layers;
     double siteMetersPerCell = 0;
   };
+
+  // Calls still in flight hold the updater through their answer handlers: they are dropped while
+  // the worker runs.
+  ~UpdaterTest() override
+  {
+    Worker([&] { updater->DisconnectAllRequests(false); });
+  }
 
   std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote> MakeUpdater(asbuilt_client_view::SurfaceUpdaterRemote::Options options = FastRetry())
   {
