@@ -54,8 +54,6 @@ public:
   class Project;
   using Projects = std::map<std::wstring, std::shared_ptr<Project>>;
 
-  static constexpr char kConfigFileName[] = "ClientViewConfig.dat";
-
   // folder: the program's folder, ending in a separator. Reads the configuration file.
   ClientView(boost::asio::io_context& worker, const std::wstring& folder, TarvelloClient* siteClient);
   ClientView(const ClientView&) = delete;
@@ -64,7 +62,8 @@ public:
   ~ClientView();
 
   // GUI thread. The project of the name, made when missing; remoteOnly false gives it a new local
-  // updater. Its remote updating is switched on anew unless it was off and remoteOnly is true.
+  // updater. Its remote updating is switched on anew (a new remote updater; none without a
+  // site-server client) unless it was off and remoteOnly is false.
   std::shared_ptr<Project> OpenProject(const std::wstring& name, bool remoteOnly);
   // Nothing for an empty handle; resets it.
   void CloseProject(std::shared_ptr<Project>& handle, bool removeFromTable);
