@@ -87,30 +87,41 @@ LayerManager::LayerManager(boost::asio::io_context& worker, SurfaceManager& surf
 {
 }
 
-void LayerManager::AddLayer(const std::shared_ptr<Layer>& layer)
+LayerManager::SurfaceTemplate LayerManager::SurfaceTemplateOf(const Layer& layer)
 {
-  const asbuilt_core::InterleavedCellDescription& description = layer->cellDescription.description;
+  const asbuilt_core::InterleavedCellDescription& description = layer.cellDescription.description;
   asbuilt_core::InterleavedRasterInitialize plan;
   asbuilt_core::InitializeRaster(description, plan);
-  std::vector<unsigned char> initialCell(std::max<std::uint32_t>(description.stride, 1));
-  asbuilt_core::InterleavedRasterInitialize::Apply(plan, initialCell.data(), 1);
-  const std::uint32_t codec =
+  SurfaceTemplate cells;
+  cells.initialCell.resize(std::max<std::uint32_t>(description.stride, 1));
+  asbuilt_core::InterleavedRasterInitialize::Apply(plan, cells.initialCell.data(), 1);
+  cells.codec =
       CodecForElements(description.elementCount, description.elementCount ? description.elements[0].type : 0);
+  return cells;
+}
 
-  std::shared_lock lock(surfaces.surfacesLock);
+void LayerManager::EnsureSurfaces(Layer& layer, const SurfaceTemplate& cells)
+{
   surface_cache::SurfaceCacheL1& cache = *surfaces.level1;
   const int levels = std::min(surfaces.mipLevelCount, Layer::kMaxLevels);
   for (int level = 0; level < levels; ++level) {
-    int id = cache.FindSurface(layer->name, level);
+    int id = cache.FindSurface(layer.name, level);
     if (id < 0)
-      id = cache.CreateSurface(layer->name, level, std::int32_t(description.stride), initialCell.data(),
-                               codec);
+      id = cache.CreateSurface(layer.name, level, std::int32_t(layer.cellDescription.description.stride),
+                               cells.initialCell.data(), cells.codec);
     if (id < 0)
       throw std::runtime_error("could not create surface cache surface");
-    layer->surfaceIds[level] = id;
+    layer.surfaceIds[level] = id;
   }
+}
+
+void LayerManager::AddLayer(const std::shared_ptr<Layer>& layer)
+{
+  const SurfaceTemplate cells = SurfaceTemplateOf(*layer);
+  std::shared_lock lock(surfaces.surfacesLock);
+  EnsureSurfaces(*layer, cells);
   surface_cache::SurfaceCacheL1::SurfaceDesc level0;
-  if (!cache.GetSurfaceInfo(layer->surfaceIds[0], level0))
+  if (!surfaces.level1->GetSurfaceInfo(layer->surfaceIds[0], level0))
     throw std::runtime_error("mip 0 surface not found");
   layer->tileEdge = level0.tileEdgeSize;
   layers[layer->name] = layer;

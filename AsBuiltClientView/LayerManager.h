@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Poco {
 class BinaryReader;
@@ -130,6 +131,9 @@ public:
   }
   virtual void UpdateLayer(const std::string& name) = 0;
 
+  SurfaceManager& Surfaces() const { return surfaces; }
+  boost::asio::io_context& Worker() const { return worker; }
+
   // Any thread. Throws std::runtime_error "layer not found".
   LayerInfo GetLayerInfo(const std::string& name);
   void GetLayerInfos(std::map<std::string, LayerInfo>& infos);
@@ -153,6 +157,17 @@ public:
   void PostRemoveObserver(const std::string& name, const std::shared_ptr<SurfaceObserver>& observer);
 
 protected:
+  // The initial cell and the codec of a layer's cache surfaces.
+  struct SurfaceTemplate {
+    std::vector<unsigned char> initialCell;
+    std::uint32_t codec = 0;
+  };
+  static SurfaceTemplate SurfaceTemplateOf(const Layer& layer);
+  // With surfacesLock held (either mode): finds or creates the layer's surface of every mip level
+  // and stores their ids. Throws std::runtime_error "could not create surface cache surface",
+  // leaving the ids of the levels before the failing one.
+  void EnsureSurfaces(Layer& layer, const SurfaceTemplate& cells);
+
   template <typename Job> void Post(Job&& job) { boost::asio::post(worker, std::forward<Job>(job)); }
   // The layer of the name in the layers map, or null.
   std::shared_ptr<Layer> FindLayer(const std::string& name) const;

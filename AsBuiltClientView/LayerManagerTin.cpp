@@ -2,6 +2,7 @@
 
 #include "AsBuiltClientView/CellMath.h"
 #include "AsBuiltClientView/DesignMesh.h"
+#include "AsBuiltClientView/MetaDataReader.h"
 #include "AsBuiltClientView/RectSet.h"
 #include "AsBuiltClientView/SurfaceManager.h"
 #include "AsBuiltClientView/SurfaceUpdaterTin.h"
@@ -23,36 +24,6 @@ namespace {
 // stride and the two counts.
 constexpr std::int64_t kMinLayerBytes = 1 + 8 + 8 + 4 + 4 + 4;
 constexpr std::int64_t kRecordBytes = 12;
-
-void CheckRead(Poco::BinaryReader& reader)
-{
-  if (!reader.good())
-    throw std::runtime_error("TIN layer meta data ended early");
-}
-
-// A count of items of itemBytes each that the rest of the block can hold.
-std::uint32_t ReadCount(Poco::BinaryReader& reader, std::int64_t itemBytes)
-{
-  std::uint32_t count = 0;
-  reader >> count;
-  CheckRead(reader);
-  if (std::int64_t(count) * itemBytes > std::int64_t(reader.available()))
-    throw std::runtime_error("TIN layer meta data count longer than the block");
-  return count;
-}
-
-std::string ReadName(Poco::BinaryReader& reader)
-{
-  std::uint32_t length = 0;
-  reader.read7BitEncoded(length);
-  CheckRead(reader);
-  if (std::int64_t(length) > std::int64_t(reader.available()))
-    throw std::runtime_error("TIN layer meta data name longer than the block");
-  std::string name;
-  reader.readRaw(std::streamsize(length), name);
-  CheckRead(reader);
-  return name;
-}
 
 // The look-ahead step along one axis: toward the motion when it dominates the other axis.
 int LookAhead(double along, double across)
@@ -81,16 +52,17 @@ LayerManagerTin::~LayerManagerTin()
 
 void LayerManagerTin::Load(Poco::BinaryReader& reader)
 {
-  const std::uint32_t layerCount = ReadCount(reader, kMinLayerBytes);
+  const MetaDataReader in(reader, "TIN");
+  const std::uint32_t layerCount = in.Count(kMinLayerBytes);
   for (std::uint32_t i = 0; i < layerCount; ++i) {
-    const std::string name = ReadName(reader);
+    const std::string name = in.String();
     double metersPerCell = 0, globalMetersPerCell = 0;
     std::uint32_t stride = 0;
     reader >> metersPerCell >> globalMetersPerCell >> stride;
-    CheckRead(reader);
+    in.Check();
     std::uint32_t elementCount = 0;
     reader >> elementCount;
-    CheckRead(reader);
+    in.Check();
     if (elementCount > asbuilt_core::InterleavedCellDescription::kMaxElements)
       throw std::runtime_error("too many cell elements");
     OwnedCellDescription::CellElement elements[asbuilt_core::InterleavedCellDescription::kMaxElements];
@@ -99,17 +71,17 @@ void LayerManagerTin::Load(Poco::BinaryReader& reader)
       reader >> type >> elements[e].count >> elements[e].offset >> elements[e].fourcc;
       elements[e].type = std::uint32_t(type);
     }
-    CheckRead(reader);
+    in.Check();
     auto layer = std::make_shared<LayerTin>(OwnedCellDescription::Copy(elements, elementCount, stride), name,
                                             metersPerCell, globalMetersPerCell);
     pendingLayers[name] = layer;
-    const std::uint32_t records = ReadCount(reader, kRecordBytes);
+    const std::uint32_t records = in.Count(kRecordBytes);
     for (std::uint32_t r = 0; r < records; ++r) {
       TileKey key;
       reader >> key.x >> key.y >> key.level;
       layer->tileRecords.emplace(key, true);
     }
-    CheckRead(reader);
+    in.Check();
   }
 }
 

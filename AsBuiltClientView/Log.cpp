@@ -14,10 +14,24 @@ Poco::Logger& SurfaceManagerLogger()
   return logger;
 }
 
+Poco::Logger& SurfaceUpdaterLocalLogger()
+{
+  static Poco::Logger& logger = Poco::Logger::get("AsBuiltClientView.SurfaceUpdaterLocal");
+  return logger;
+}
+
+Poco::Logger& SurfaceUpdaterRemoteLogger()
+{
+  static Poco::Logger& logger = Poco::Logger::get("AsBuiltClientView.SurfaceUpdaterRemote");
+  return logger;
+}
+
 void InitLoggers()
 {
   ClientViewLogger();
   SurfaceManagerLogger();
+  SurfaceUpdaterLocalLogger();
+  SurfaceUpdaterRemoteLogger();
 }
 
 } // namespace asbuilt_client_view

@@ -11,5 +11,7 @@ void InitLoggers();
 
 Poco::Logger& ClientViewLogger();
 Poco::Logger& SurfaceManagerLogger();
+Poco::Logger& SurfaceUpdaterLocalLogger();
+Poco::Logger& SurfaceUpdaterRemoteLogger();
 
 } // namespace asbuilt_client_view

@@ -288,7 +288,7 @@ void CQJ3Doc::ResetSimulation()
 
 void CQJ3Doc::DeleteContents()
 {
-  // The as-built client view is not part of the program: there is no as-built project to close.
+  CloseAsBuiltProject();
   LoggingDocument::DeleteContents();
 }
 
@@ -326,6 +326,7 @@ BOOL CQJ3Doc::OnNewDocument()
     m_pQJ3File->AddGrid(new CGeoZGrid, kNoLayer, kVisible, 0, 0);
     m_pQJ3File->SetCurrentGridIndex(0);
   }
+  CreateAsBuiltProject();
   PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
   return TRUE;
 }
@@ -463,6 +464,7 @@ BOOL CQJ3Doc::OnOpenDocument(LPCTSTR lpszPathName)
     ResetSimulation();
     m_bSimGenerateTerrain = 1;
   }
+  CreateAsBuiltProject();
   UpdateAsBuiltDesignSurface();
   UpdateTarvelloConnection();
   UpdateAllViews(nullptr, 0x7C07F);
@@ -586,7 +588,7 @@ BOOL CQJ3Doc::OnSaveDocument(LPCTSTR lpszPathName)
   // The history ends with the save: its snapshots go with it.
   DeleteUndoFiles();
   ClearUndoHistory();
-  UpdateAsBuiltDesignSurface();
+  RenameAsBuiltProject(path);
   UpdateAllViews(nullptr, 0x200000);
   LoggingDocument::OnSaveDocument(lpszPathName);
   SetModifiedFlag(FALSE);

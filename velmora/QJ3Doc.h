@@ -20,6 +20,7 @@
 #include <vector>
 
 class CBackgroundImport;
+struct AsBuiltProjectHandle;
 class CGeoTIN;
 class CLN3File;
 class CMS3File;
@@ -61,9 +62,18 @@ public:
   // Marks every TIN as showing contours and builds them at the contour interval when the plan
   // flags ask for contours, else clears the mark.
   void BuildProjectContours();
-  // Gives the current TIN to the as-built view as its design surface. The as-built client
-  // view is not part of the program yet, so there is never an as-built project to give it to.
-  void UpdateAsBuiltDesignSurface() {}
+  // ----- The document's as-built project (QJ3DocAsBuilt.cpp) -----
+  // Opens the client view's project named by the file's lower-case name (nothing without a
+  // client view).
+  void CreateAsBuiltProject();
+  // Gives the current TIN to the as-built project as its design surface: the project names the
+  // TIN layer, the TIN layer manager selects it and, when the TIN has triangles, draws its mesh.
+  void UpdateAsBuiltDesignSurface();
+  // After a save under another name: the project is copied to the new name's and the old one
+  // closed.
+  void RenameAsBuiltProject(const CString& newPath);
+  // Closes the project, keeping it in the client view's table.
+  void CloseAsBuiltProject();
   // Point filter of the TIN commands: the point's flag word has bit 0 set and bit 1 clear.
   static bool IsTinPointUsable(std::uint32_t index, CGeoTIN* tin);
   // Progress callback of long surface operations: shows the control and sets its position.
@@ -98,6 +108,8 @@ public:
 
   // ----- Members (the commands of the families use them) ----------------------------------------
   CQJ3File* m_pQJ3File = nullptr;
+  // The as-built client view's project of this document; empty when there is none.
+  std::shared_ptr<AsBuiltProjectHandle> m_asBuiltProject;
   CQuantityUnits* m_pUnits = nullptr;
   CPointFile* m_pPointFile = nullptr;
   CLN3File* m_pLN3File = nullptr;

@@ -324,6 +324,7 @@ BOOL CMyVelmoraApp::StartUp()
 
   RegisterDocTemplates();
   ConfigureLogging(exeFolder);
+  StartAsBuilt(exeFolder);
 
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
@@ -433,6 +434,7 @@ int CMyVelmoraApp::Run()
 
 int CMyVelmoraApp::ExitInstance()
 {
+  StopAsBuilt();
   m_ddeServer.reset();
   // The site parameters are saved before the other singletons go, then released with the unit
   // system they made.

@@ -21,6 +21,11 @@ class DdeExecuteServer;
 namespace Lorvik {
 class CChatLog;
 } // namespace Lorvik
+namespace asbuilt_client_view {
+class ClientView;
+class ClientViewIoServices;
+class TarvelloClient;
+} // namespace asbuilt_client_view
 namespace Poco {
 class Channel;
 class Logger;
@@ -39,6 +44,10 @@ public:
 
   // The cached text of a string id (the resource-string manager).
   static const CString& GetString(UINT id);
+
+  // The as-built stack; empty when it did not start.
+  std::shared_ptr<asbuilt_client_view::ClientView> GetClientView() const { return m_clientView; }
+  std::shared_ptr<asbuilt_client_view::TarvelloClient> GetSiteServerClient() const { return m_asBuiltClient; }
 
   CAppSettings* Settings() const { return m_settings.get(); }
   CQuantityUnits* Units() const { return m_units; }
@@ -68,6 +77,11 @@ private:
   // The single-instance check; a second copy does not return.
   void EnforceSingleInstance();
   void ConfigureLogging(const CString& exeFolder);
+  // The as-built modules' loggers and registries, then the stack (I/O services, site-server
+  // client, client view, surface cache); a failure of the stack is swallowed (AsBuiltStack.cpp).
+  void StartAsBuilt(const CString& exeFolder);
+  // Stops and releases the stack in its order; errors are swallowed.
+  void StopAsBuilt();
   BOOL OpenFirstDocument();
   void ReadSettings();
   void WriteSettings();
@@ -87,6 +101,9 @@ private:
   Poco::Channel* m_logChannel = nullptr; // the asynchronous root channel (a counted reference)
   // Takes the documents a second copy hands over (DDE execute commands to the main window).
   std::unique_ptr<platform::dde::DdeExecuteServer> m_ddeServer;
+  std::shared_ptr<asbuilt_client_view::ClientViewIoServices> m_asBuiltServices;
+  std::shared_ptr<asbuilt_client_view::TarvelloClient> m_asBuiltClient;
+  std::shared_ptr<asbuilt_client_view::ClientView> m_clientView;
   struct ChatLogHolder;
   std::unique_ptr<ChatLogHolder> m_chatLog;
 };

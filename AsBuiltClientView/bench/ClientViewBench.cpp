@@ -6,6 +6,7 @@
 //   the updater and the tile cache, against filling the same cells with the plane's heights in a
 //   plain loop: "vs_plain_fill" is the drawing time over the loop's.
 #include "AsBuiltClientView/AsBuiltIOServiceThread.h"
+#include "AsBuiltClientView/bench/BenchSupport.h"
 #include "AsBuiltClientView/CodecTable.h"
 #include "AsBuiltClientView/DesignMesh.h"
 #include "AsBuiltClientView/LayerManagerTin.h"
@@ -33,17 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Work> double SecondsPer(Work work, int count)
-{
-  double best = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i)
-      work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / count);
-  }
-  return best;
-}
 
 std::vector<unsigned char> HeightTile()
 {
@@ -68,7 +58,7 @@ const Lz4Reference& Reference()
     const auto tile = HeightTile();
     std::vector<char> out(std::size_t(LZ4_compressBound(int(tile.size()))));
     int bytes = 0;
-    const double seconds = SecondsPer(
+    const double seconds = asbuilt_view_bench::SecondsPer(
         [&] {
           bytes = LZ4_compress_default(reinterpret_cast<const char*>(tile.data()), out.data(),
                                        int(tile.size()), int(out.size()));
@@ -99,7 +89,7 @@ void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec,
   };
   for (auto _ : state)
     once();
-  state.counters["vs_lz4_time"] = SecondsPer(once, 20) / Reference().seconds;
+  state.counters["vs_lz4_time"] = asbuilt_view_bench::SecondsPer(once, 20) / Reference().seconds;
   state.counters["vs_lz4_size"] = double(bytes) / double(Reference().bytes);
 }
 
@@ -161,7 +151,7 @@ DesignMesh MillionTriangles()
 double PlainFillSeconds()
 {
   std::vector<float> cells(std::size_t(kCells) * kCells);
-  return SecondsPer(
+  return asbuilt_view_bench::SecondsPer(
       [&] {
         for (int y = 0; y < kCells; ++y)
           for (int x = 0; x < kCells; ++x)
@@ -215,7 +205,7 @@ void BM_DrawTinLayer(benchmark::State& state)
   };
   for (auto _ : state)
     draw();
-  state.counters["vs_plain_fill"] = SecondsPer(draw, 1) / PlainFillSeconds();
+  state.counters["vs_plain_fill"] = asbuilt_view_bench::SecondsPer(draw, 1) / PlainFillSeconds();
   surfaces.CancelCommitTimer();
   thread.Stop();
   surfaces.Close();

@@ -81,7 +81,7 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 
 // A project whose current TIN is a rhombus split along its long diagonal: (0,0), (60,-20),
 // (120,0), (60,20) as east and north. The Delaunay split is the short diagonal.
-bool WriteRhombusProject(const fs::path& file)
+bool WriteRhombusProject(const fs::path& file, const wchar_t* tinName = L"Rhombus")
 {
   CQJ3File project;
   project.SetName(L"site");
@@ -90,7 +90,7 @@ bool WriteRhombusProject(const fs::path& file)
   const int triangles[] = {0, 1, 2, 0, 2, 3};
   if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr))
     return false;
-  tin->SetName(L"Rhombus");
+  tin->SetName(tinName);
   project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
   project.SetCurrentTinIndex(0);
   return project.Write(file.wstring().c_str(), nullptr) != 0;
@@ -661,4 +661,34 @@ TEST_F(VelmoraOnX, ImportsKofPointsUndoesThemAndImportsKofLinework)
     WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "no-line.ppm");
   EXPECT_GT(withLine.width, 0) << "the imported line was not drawn";
   program->Stop();
+}
+
+// The as-built stack starts with the program and stops with it: the project opened on the command
+// line has its client-view project, kept in the program folder's configuration file, and its
+// design TIN's layer is kept in the tile cache's meta data in the temporary folder.
+TEST_F(VelmoraOnX, KeepsTheAsBuiltProjectAndTheDesignLayerOfTheOpenedFile)
+{
+  ASSERT_TRUE(WriteRhombusProject(m_site, L"Pad"));
+  {
+    auto program = StartProgram({m_site.string()});
+    ASSERT_TRUE(program->Started());
+    const std::vector<std::string> windows = WaitForWindows(1);
+    ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
+    ASSERT_GT(MainWindowShown().width, 0);
+    ASSERT_TRUE(MenuCommand(windows.front(), "alt+f", "x")) << "the File menu did not open";
+    EXPECT_EQ(program->Wait(60s), 0);
+  }
+  auto contents = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string config = contents(m_work / "bin" / "ClientViewConfig.dat");
+  ASSERT_GE(config.size(), 8u);
+  EXPECT_EQ(config.substr(0, 4), "bcvc");
+  EXPECT_NE(config.find(std::string("jorp\x04\0\0\0s\0i\0t\0e\0", 16)), std::string::npos);
+  std::string cache;
+  for (const auto& entry : fs::recursive_directory_iterator(m_work / "tmp"))
+    if (entry.path().filename().string().rfind("ClientViewSurfaceCache__kvor", 0) == 0)
+      cache += contents(entry.path());
+  EXPECT_NE(cache.find("mnit\t\tsite\t\tpad\t\tthgh"), std::string::npos);
 }
