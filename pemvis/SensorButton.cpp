@@ -378,9 +378,9 @@ void CSensorButton::RenderCycle(const CopyHook& copyMore, const ColorHook& faceC
 {
   // 1. The throttle: a render inside the window is drawn at its end instead.
   const DWORD now = TickNow();
-  if (SensorRenderThrottled(m_lastRenderTick, now)) {
+  if (RenderThrottled(m_lastRenderTick, now)) {
     if (!m_deferred && GetSafeHwnd()) {
-      const DWORD wait = m_lastRenderTick + SENSOR_RENDER_INTERVAL - now;
+      const DWORD wait = m_lastRenderTick + RenderInterval() - now;
       m_deferred = SetTimer(kDeferredRenderTimer, std::max<DWORD>(wait, 1), nullptr) != 0;
     }
     return;

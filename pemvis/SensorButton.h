@@ -171,6 +171,10 @@ protected:
 
   // The clock's tick count now.
   DWORD TickNow() const;
+  // The render cycle's throttle: whether a render at `now` after the last at `last` is put off,
+  // and the window's length (150 ms and SensorRenderThrottled unless a button has its own).
+  virtual bool RenderThrottled(DWORD last, DWORD now) const { return SensorRenderThrottled(last, now); }
+  virtual DWORD RenderInterval() const { return SENSOR_RENDER_INTERVAL; }
 
   // Step 6 helpers at the base's places: the badge at (W - w - 7, H - h - 7) and the site icon
   // at (W - w - 7, 0) (with the mail icon over it), each with its transparent colour.
