@@ -24,14 +24,19 @@ CString SignedDistanceText(const CQuantityUnits& units, double value)
   return GPSSetCutText(units, value);
 }
 
+void CreateElevationValueFont(CFont& font, CWnd* window)
+{
+  const HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
+  HDC screen = ::GetDC(hwnd);
+  font.CreatePointFont(400, PemvisString(IDS_LASER_VALUE_FONT), CDC::FromHandle(screen));
+  ::ReleaseDC(hwnd, screen);
+}
+
 CLaserElevationControlButton::CLaserElevationControlButton(CWnd* parent, UINT id) : CSensorButton(parent, id)
 {
   m_pictures.Load(this, IDB_LASER_RECEIVER);
   m_pictures.Load(this, IDB_GPS_CROSS_LARGE);
-  // The face name comes from the string table; the platform's font layer finds the face.
-  HDC screen = ::GetDC(GetSafeHwnd());
-  m_valueFont.CreatePointFont(400, PemvisString(IDS_LASER_VALUE_FONT), CDC::FromHandle(screen));
-  ::ReleaseDC(GetSafeHwnd(), screen);
+  CreateElevationValueFont(m_valueFont, this);
 }
 
 CLaserElevationControlButton::~CLaserElevationControlButton()

@@ -29,6 +29,10 @@ LaserFaceDecision DecideLaserFace(const SensorButtonState& base, const LaserOwnS
 // horizontal distance precision; empty when unset; at most 32 characters.
 CString SignedDistanceText(const CQuantityUnits& units, double value);
 
+// The 40 pt value font of the laser and 2D elevation faces, its face name ("ARIAL BOLD") from the
+// string table; the platform's font layer finds the installed face.
+void CreateElevationValueFont(CFont& font, CWnd* window);
+
 class CLaserElevationControlButton : public CSensorButton {
 public:
   CLaserElevationControlButton(CWnd* parent, UINT id);
