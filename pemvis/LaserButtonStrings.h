@@ -19,3 +19,11 @@
 #define IDB_2D_GPS_LORQUIN 19512
 #define IDB_2D_PZGPS 19519
 #define IDB_2D_TOTAL_STATION 19514
+
+// The Hobrisk system's pictures: the main and secondary sensors and the compass (outside Pemvis),
+// and its arrows (white on olive).
+#define IDB_HOBRISK_MAIN_SENSOR 19533
+#define IDB_HOBRISK_SECONDARY_SENSOR 19534
+#define IDB_HOBRISK_COMPASS 19536
+#define IDB_HOBRISK_UP_ARROW 19509
+#define IDB_HOBRISK_DOWN_ARROW 19507

@@ -1,12 +1,14 @@
 #include "pemvis/LaserElevationControlButton.h"
 
 #include "pemrin/QuantityUnits.h"
-#include "pemvis/GPSButtonState.h"
 #include "pemvis/GPSButtonStrings.h"
 #include "pemvis/LaserButtonStrings.h"
 #include "pemvis/PemvisStrings.h"
 
+#include <cmath>
+
 namespace {
+constexpr double kUnset = 2e-308;
 constexpr COLORREF kWhiteKey = RGB(255, 255, 255);
 } // namespace
 
@@ -19,9 +21,22 @@ LaserFaceDecision DecideLaserFace(const SensorButtonState& base, const LaserOwnS
   return d;
 }
 
-CString SignedDistanceText(const CQuantityUnits& units, double value)
+CString DistanceMagnitudeText(const CQuantityUnits& units, double value, int maxChars)
 {
-  return GPSSetCutText(units, value);
+  if (value == kUnset)
+    return CString();
+  wchar_t buffer[80] = {};
+  units.FormatVDistance(std::fabs(value), units.HDistPrecision(), buffer, -1);
+  return CString(buffer).Left(maxChars);
+}
+
+CString SignedDistanceText(const CQuantityUnits& units, double value, int maxChars)
+{
+  if (value == kUnset)
+    return CString();
+  CString text;
+  text.Format(L"%c%s", value >= 0 ? L'+' : L'-', DistanceMagnitudeText(units, value, 80).GetString());
+  return text.Left(maxChars);
 }
 
 void CreateElevationValueFont(CFont& font, CWnd* window)

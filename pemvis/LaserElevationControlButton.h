@@ -26,8 +26,10 @@ struct LaserFaceDecision {
 LaserFaceDecision DecideLaserFace(const SensorButtonState& base, const LaserOwnState& own);
 
 // "+" for zero and above, "-" below, then the magnitude in the user's vertical distance unit at the
-// horizontal distance precision; empty when unset; at most 32 characters.
-CString SignedDistanceText(const CQuantityUnits& units, double value);
+// horizontal distance precision; empty when unset; at most `maxChars` characters. The magnitude
+// alone, without the sign, with DistanceMagnitudeText.
+CString SignedDistanceText(const CQuantityUnits& units, double value, int maxChars = 32);
+CString DistanceMagnitudeText(const CQuantityUnits& units, double value, int maxChars = 32);
 
 // The 40 pt value font of the laser and 2D elevation faces, its face name ("ARIAL BOLD") from the
 // string table; the platform's font layer finds the installed face.

@@ -37,9 +37,7 @@ Column ColumnOf(int mode)
 
 CString Magnitude(const CQuantityUnits& units, double value)
 {
-  wchar_t buffer[80] = {};
-  units.FormatVDistance(std::fabs(value), units.HDistPrecision(), buffer, -1);
-  return buffer;
+  return DistanceMagnitudeText(units, value, 80);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "pemvis/tests/FixedUnits.h"
 #include "pemvis/tests/SensorTestSupport.h"
 
+#include <atomic>
 #include <memory>
 
 namespace sensortest {
@@ -27,6 +28,19 @@ protected:
     const unsigned before = b.RenderCount();
     b.Update();
     ASSERT_TRUE(PumpUntil([&] { return b.RenderCount() > before; }));
+  }
+
+  // Pumps the window's messages, the clock moving 40 ms a turn from `at` (asking `b` for a render
+  // each turn when given), until a worker sets `done`; returns the last tick.
+  DWORD PumpUntilDone(const std::atomic<bool>& done, DWORD at, CSensorButton* b = nullptr)
+  {
+    while (!done.load()) {
+      m_clock.Set(at += 40);
+      if (b)
+        b->Update();
+      Pump();
+    }
+    return at;
   }
 
   TestClock m_clock{1000000};

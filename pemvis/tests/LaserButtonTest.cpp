@@ -134,11 +134,7 @@ TEST_F(LaserButtonWindow, SettersFromAWorkerWhileRendering)
     b->UpdateSet(-0.25);
     done = true;
   });
-  DWORD at = 5000000;
-  while (!done.load()) {
-    m_clock.Set(at += 40);
-    sensortest::Pump();
-  }
+  DWORD at = PumpUntilDone(done, 5000000);
   driver.join();
   RenderAt(*b, at += 10000);
   EXPECT_EQ(b->FaceColor(), SENSOR_COLOR_OK);

@@ -61,6 +61,7 @@ protected:
 };
 
 } // namespace twodtest
+using sensortest::BitmapPixel;
 using twodtest::TwoDButtonWindow;
 
 TEST_F(TwoDButtonWindow, ElevationModeIsGreenWithTheSetValue)
@@ -233,12 +234,7 @@ TEST_F(TwoDButtonWindow, ModeSettersOnAWorkerRaceRenders)
     b->SetWithinDesignArea(true);
     done = true;
   });
-  DWORD at = 8000000;
-  while (!done.load()) {
-    m_clock.Set(at += 40);
-    b->Update();
-    sensortest::Pump();
-  }
+  DWORD at = PumpUntilDone(done, 8000000, b.get());
   driver.join();
   RenderAt(*b, at += 10000);
   EXPECT_EQ(b->Mode(), ELEVATION_MODE_TS);
