@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 // Everything good: the driver reported the 3D source, a fixed and initialised position with
