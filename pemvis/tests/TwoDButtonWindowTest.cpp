@@ -241,3 +241,21 @@ TEST_F(TwoDButtonWindow, ModeSettersOnAWorkerRaceRenders)
   EXPECT_EQ(b->LastPictures().modeImage, static_cast<UINT>(IDB_2D_TOTAL_STATION));
   EXPECT_EQ(b->FaceColor(), SENSOR_COLOR_OK);
 }
+
+TEST_F(TwoDButtonWindow, AModeChangeLetsTheNextRenderThroughAndUncalibratedBlinksGreen)
+{
+  auto b = Make<CNavitronic2DElevationControlButton>(200, 60);
+  AllGood(*b);
+  RenderAt(*b, 9000000);
+  b->SetGPSMode();
+  AllGood(*b);
+  b->UpdateTransCalibrated(false);
+  m_clock.Set(9000050);
+  const unsigned before = b->RenderCount();
+  b->Update();
+  sensortest::Pump();
+  EXPECT_GT(b->RenderCount(), before) << "the reset cleared the last render tick: not put off";
+  EXPECT_EQ(b->FaceColor(), SENSOR_COLOR_OK);
+  EXPECT_TRUE(b->LastRenderShowedWarning());
+  EXPECT_EQ(b->LastFace().textID, static_cast<UINT>(IDS_GPS_NO_LOCALIZATION));
+}
