@@ -119,7 +119,9 @@ std::wstring Reader::Wide()
 std::string Reader::Narrow()
 {
   const std::uint32_t length = Count(1);
-  std::string text(bytes.substr(at, length));
+  // Reading past the end yields zeros and moves on, so the position can lie beyond the bytes; the
+  // count is then 0.
+  std::string text(bytes.substr(std::min(at, bytes.size()), length));
   at += length;
   return text;
 }

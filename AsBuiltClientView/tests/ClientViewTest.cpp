@@ -123,6 +123,9 @@ TEST_F(ClientViewTest, FilesThatDoNotFitLeaveTheViewEmpty)
        "bcvc" + Le32(11) + Le32(1) + project + Le64(0) + Le32(1) + Le32(13) + Le32(4) + tail, "malformed in file", 0},
       {"a name beyond the end", "bcvc" + Le32(11) + Le32(1) + "jorp" + Le32(0x40000000) + "ab", "malformed in file", 0},
       {"another tag", "xxxx" + Le32(11), "does not exist", 0},
+      // Cut inside a project: the fixed fields read zeros past the end, so its text count starts
+      // beyond the bytes.
+      {"texts past the end", std::string("\x62\x63\x76\x63\x0b\x00\x00\x00\x01\x00\x00\x00\x6a\x6f\x72\x70\x04\x00\x00\x00\x6a\x00\x6f\x00\x62\x00\x37\x00\x02\x00\x00\x00\x07\x00\x00\x00\x64\x00\x65\x00\x66\x00\x61\x00\x75\x00\x6c\x00\x74\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xd0\x3f\x04\x00\x00\x00\x00\x67\x00\x72\x00\x69\x00\x64\x00\x01\x00\x00\x00", 83), "malformed in file", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
