@@ -202,7 +202,7 @@ private:
   const Picture* Find(UINT id) const;
   void DrawContent(CDC& dc, const SlopeButtonState& s, DWORD now);
 
-  SlopeOwnState m_own; // under m_stateLock (its mode mirrors m_mode)
+  SlopeOwnState m_own; // under m_stateLock; a copy takes its mode from m_mode
   // Read by the mode setters outside the state lock.
   std::atomic<int> m_mode{SLOPE_MODE_SLOPE};
   std::atomic<DWORD> m_blinkStart{0};

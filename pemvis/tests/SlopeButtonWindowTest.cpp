@@ -259,6 +259,44 @@ TEST_F(SlopeButtonWindow, CrossesOverLost3DPictures)
   EXPECT_TRUE(b->LastSensorCrossed()) << "the station while the radio link is down";
 }
 
+TEST_F(SlopeButtonWindow, SidePictureBackGradingAndSideShiftMarks)
+{
+  auto b = Make();
+  b->UpdateSlopeValid(true);
+  b->SetWithinDesignArea(false); // no value text beside the pictures
+  b->UpdateAutoBackGrading(true);
+  const DWORD start = m_clock.Now() + 200;
+  Render(*b);
+  ASSERT_TRUE(b->LastRenderShowedWarning());
+  m_clock.Set(start + 2300);
+  Render(*b, 0);
+  ASSERT_FALSE(b->LastRenderShowedWarning());
+  // The side picture (40 x 38) at (W - 40 - 7, 1): its blade's yellow at (10, 22) of the picture.
+  EXPECT_EQ(b->LastSidePicture(), static_cast<UINT>(IDB_SLOPE_SIDE));
+  EXPECT_EQ(BitmapPixel(*b, kW - 47 + 10, 1 + 22), kBar);
+  // The back-grading mark (30 x 20) at (W - 30 - 15, 38 - 1): its dark post at (19, 5).
+  EXPECT_EQ(BitmapPixel(*b, kW - 45 + 19, 37 + 5), RGB(40, 40, 40));
+
+  b->Set2DMode(true);
+  Render(*b);
+  EXPECT_EQ(b->LastSidePicture(), static_cast<UINT>(IDB_SLOPE_SIDE_2D));
+  // The 2D picture (53 x 38) at (W - 53 - 7, 1).
+  EXPECT_EQ(BitmapPixel(*b, kW - 60 + 10, 1 + 22), kBar);
+
+  // "<AUTO>" in white over the middle of the bar while the side shift is in auto.
+  const auto whiteOverBar = [&] {
+    int white = 0;
+    for (int y = 34; y <= 48; ++y)
+      for (int x = 20; x <= 70; ++x)
+        white += BitmapPixel(*b, x, y) == RGB(255, 255, 255);
+    return white;
+  };
+  EXPECT_EQ(whiteOverBar(), 0);
+  b->UpdateSideShiftInAuto(true);
+  Render(*b);
+  EXPECT_GT(whiteOverBar(), 0);
+}
+
 TEST_F(SlopeButtonWindow, UnchangedFixWordPostsNothing)
 {
   auto b = Make();
