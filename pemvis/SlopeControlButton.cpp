@@ -309,13 +309,15 @@ struct CSlopeControlButton::Picture {
   UINT id = 0;
   CDC dc;
   CBitmap bitmap;
-  CBitmap* previous = nullptr; // set when the picture was found and selected
+  // The context's bitmap before ours, by handle: a mode setter loads pictures on a sensor's
+  // thread, and the framework's wrapper of that handle lives only as long as that thread.
+  HGDIOBJ previous = nullptr; // set when the picture was found and selected
   CSize size{0, 0};
 
   ~Picture()
   {
     if (previous)
-      dc.SelectObject(previous);
+      ::SelectObject(dc.GetSafeHdc(), previous);
     if (dc.GetSafeHdc())
       dc.DeleteDC();
     bitmap.DeleteObject();
@@ -350,7 +352,7 @@ std::unique_ptr<CSlopeControlButton::Picture> CSlopeControlButton::LoadPicture(U
     BITMAP bm{};
     p->bitmap.GetBitmap(&bm);
     p->size = CSize(bm.bmWidth, bm.bmHeight);
-    p->previous = p->dc.SelectObject(&p->bitmap);
+    p->previous = ::SelectObject(p->dc.GetSafeHdc(), p->bitmap.GetSafeHandle());
   }
   ::ReleaseDC(GetSafeHwnd(), screen);
   return p;
