@@ -297,6 +297,27 @@ TEST_F(SlopeButtonWindow, SidePictureBackGradingAndSideShiftMarks)
   EXPECT_GT(whiteOverBar(), 0);
 }
 
+TEST_F(SlopeButtonWindow, RadioBlinksWhileCorrectionsAreLate)
+{
+  auto b = Make();
+  b->SetGPSMode();
+  GPSWorking(*b);
+  Render(*b);
+  ASSERT_EQ(b->FaceColor(), SENSOR_COLOR_OK);
+  EXPECT_TRUE(b->LastSecondDrawn()) << "steady at age 1";
+  b->UpdateLinkCorrectionAge(5);
+  Render(*b);
+  EXPECT_FALSE(b->LastSecondDrawn()) << "the blink starts dark";
+  Render(*b, 600);
+  EXPECT_TRUE(b->LastSecondDrawn()) << "lit from 500 to 1000 ms";
+  Render(*b, 600);
+  EXPECT_FALSE(b->LastSecondDrawn());
+  b->UpdateLinkCorrectionAge(11);
+  Render(*b);
+  EXPECT_TRUE(b->LastSecondDrawn()) << "steady, crossed, above 10";
+  EXPECT_TRUE(b->LastSecondCrossed());
+}
+
 TEST_F(SlopeButtonWindow, UnchangedFixWordPostsNothing)
 {
   auto b = Make();
