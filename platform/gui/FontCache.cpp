@@ -14,7 +14,6 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
-#include <string>
 #include <tuple>
 
 namespace platform::gui::detail {
@@ -65,14 +64,10 @@ public:
 
   std::shared_ptr<const RealFont> Get(const LOGFONTW& lf)
   {
-    bool bold = false;
+    const char* mapped = platform::gui::MappedFontFamily(lf.lfFaceName);
+    std::string family = mapped ? mapped : Narrow(lf.lfFaceName);
     bool italic = lf.lfItalic != 0;
-    const std::wstring face(lf.lfFaceName, platform::gui::FaceFamilyLength(lf.lfFaceName, &bold, &italic));
-    const char* mapped = platform::gui::MappedFontFamily(face.c_str());
-    std::string family = mapped ? mapped : Narrow(face.c_str());
     int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
-    if (bold && weight < FW_BOLD)
-      weight = FW_BOLD;
     const bool marks = IsMarksFace(lf.lfFaceName);
     Key key{marks ? "marks:" + family : family, lf.lfHeight, weight, italic, lf.lfUnderline != 0,
             lf.lfStrikeOut != 0, lf.lfEscapement};
