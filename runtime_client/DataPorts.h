@@ -42,7 +42,7 @@ public:
   boost::signals2::connection ConnectUpdated(const std::function<void()>& slot);
   // Keeps a copy of the record, then raises `updated` on this thread, outside the lock.
   void PushData(const Record& record);
-  // Loads the specification (a text that does not parse leaves none) and drops the cached
+  // Loads the data-type description (a text that does not parse leaves none) and drops the cached
   // loaders, which belonged to the previous layout. Whether a data type is now loaded.
   bool SetDataType(const std::string& text);
   void SetTypeName(const std::string& typeName);

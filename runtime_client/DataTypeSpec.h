@@ -20,7 +20,7 @@ namespace McLib {
 
 class DataTypeSpec {
 public:
-  // Parses the specification (comments allowed); a text that does not parse leaves none.
+  // Parses the data-type description (comments allowed); a text that does not parse leaves none.
   bool Load(const std::string& text);
   bool IsLoaded() const { return !m_spec.isNull(); }
   const Json::Value& Spec() const { return m_spec; }

@@ -1,7 +1,7 @@
 // Data type specifications from the network and the field search over them: any text, any field
 // name, any record must give loaders that read and write inside the record, or the documented
 // exceptions (type not supported, array out of range, record too short, JSON type errors).
-// Input: the specification text, a zero byte, a field name, a zero byte, the record bytes.
+// Input: the data-type description, a zero byte, a field name, a zero byte, the record bytes.
 #include "runtime_client/DataTypeSpec.h"
 #include "runtime_client/fuzz/FuzzClient.h"
 
