@@ -2,22 +2,16 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/ModuleEntry.h"
-#include "platform/mfc/WinApp.h"
+#include "platform/mfc/ExtensionLibrary.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The framework's record of this extension library, and the link that joins it to the chain.
-struct ExtensionModule {
-  AFX_EXTENSION_MODULE state;
-  std::unique_ptr<CDynLinkLibrary> link;
-};
-
-ExtensionModule& Module()
+platform::mfc::ExtensionLibrary& Module()
 {
-  static ExtensionModule module;
+  static platform::mfc::ExtensionLibrary module;
   return module;
 }
 
@@ -28,21 +22,12 @@ const platform::ModuleEntry g_entry(&PemrinEntryPoint, reinterpret_cast<const vo
 
 BOOL PemrinEntryPoint(HINSTANCE instance, DWORD reason, LPVOID)
 {
-  ExtensionModule& module = Module();
-  if (reason == DLL_PROCESS_ATTACH) {
-    if (!AfxInitExtensionModule(module.state, instance))
-      return FALSE;
-    module.link = std::make_unique<CDynLinkLibrary>(module.state);
-  } else if (reason == DLL_PROCESS_DETACH) {
-    module.link.reset();
-    AfxTermExtensionModule(module.state);
-  }
-  return TRUE;
+  return Module().OnEntry(instance, reason);
 }
 
 bool PemrinLibraryAttached()
 {
-  return Module().state.bInitialized && Module().link != nullptr;
+  return Module().Attached();
 }
 
 CStringA WideToUtf8(LPCWSTR text)
