@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
 using namespace platform::gui::detail;
 
@@ -46,6 +47,29 @@ const char* MappedFontFamily(const wchar_t* faceName)
       return e.family;
   }
   return nullptr;
+}
+
+unsigned FaceFamilyLength(const wchar_t* faceName, bool* bold, bool* italic)
+{
+  if (!faceName)
+    return 0;
+  std::wstring_view face(faceName);
+  for (;;) {
+    const size_t space = face.find_last_of(L' ');
+    if (space == std::wstring_view::npos || space == 0)
+      break;
+    const std::wstring word(face.substr(space + 1));
+    if (wcscasecmp(word.c_str(), L"Bold") == 0)
+      *bold = true;
+    else if (wcscasecmp(word.c_str(), L"Italic") == 0 || wcscasecmp(word.c_str(), L"Oblique") == 0)
+      *italic = true;
+    else if (wcscasecmp(word.c_str(), L"Regular") != 0)
+      break;
+    face = face.substr(0, space);
+    while (!face.empty() && face.back() == L' ')
+      face.remove_suffix(1);
+  }
+  return static_cast<unsigned>(face.size());
 }
 
 } // namespace platform::gui

@@ -75,4 +75,8 @@ inline int GetTextFace(HDC dc, int count, LPWSTR face)
 namespace platform::gui {
 // The fontconfig family a LOGFONT face name is drawn with (see the table above).
 const char* MappedFontFamily(const wchar_t* faceName);
+// Windows' font mapper also takes a full face name, a family followed by style words ("ARIAL BOLD",
+// "Times New Roman Bold Italic"): the number of leading characters that name the family, with the
+// style words' bold and italic raised in *bold and *italic (left as they are otherwise).
+unsigned FaceFamilyLength(const wchar_t* faceName, bool* bold, bool* italic);
 } // namespace platform::gui

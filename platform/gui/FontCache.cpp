@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
+#include <string>
 #include <tuple>
 
 namespace platform::gui::detail {
@@ -64,10 +65,26 @@ public:
 
   std::shared_ptr<const RealFont> Get(const LOGFONTW& lf)
   {
+    bool bold = false;
+    bool italic = lf.lfItalic != 0;
     const char* mapped = platform::gui::MappedFontFamily(lf.lfFaceName);
     std::string family = mapped ? mapped : Narrow(lf.lfFaceName);
-    bool italic = lf.lfItalic != 0;
+    if (!mapped) {
+      // A full face name ("ARIAL BOLD") draws as its family in that style, but only when the
+      // family is one the table maps: an installed face whose own name ends in a style word
+      // ("... Com Bold") is a family of its own and is asked for as it stands.
+      bool splitBold = false, splitItalic = italic;
+      const std::wstring face(lf.lfFaceName,
+                              platform::gui::FaceFamilyLength(lf.lfFaceName, &splitBold, &splitItalic));
+      if (const char* stripped = platform::gui::MappedFontFamily(face.c_str()); stripped && !face.empty()) {
+        family = stripped;
+        bold = splitBold;
+        italic = splitItalic;
+      }
+    }
     int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
+    if (bold && weight < FW_BOLD)
+      weight = FW_BOLD;
     const bool marks = IsMarksFace(lf.lfFaceName);
     Key key{marks ? "marks:" + family : family, lf.lfHeight, weight, italic, lf.lfUnderline != 0,
             lf.lfStrikeOut != 0, lf.lfEscapement};

@@ -69,6 +69,58 @@ TEST(GdiFonts, FaceNamesMapToInstalledMetricCompatibleFamilies)
   EXPECT_EQ(nullptr, platform::gui::MappedFontFamily(L"DejaVu Serif")); // passed to fontconfig as given
 }
 
+TEST(GdiFonts, AFullFaceNameSplitsIntoFamilyAndStyle)
+{
+  struct Case {
+    const wchar_t* face;
+    unsigned familyLength;
+    bool bold;
+    bool italic;
+  };
+  const Case cases[] = {
+      {L"ARIAL BOLD", 5, true, false},
+      {L"Times New Roman Bold Italic", 15, true, true},
+      {L"Courier New  oblique", 11, false, true},
+      {L"Arial Regular", 5, false, false},
+      {L"Arial", 5, false, false},
+      {L"Bold", 4, false, false}, // a family named by one style word stays a family
+      {L"Segoe UI", 8, false, false},
+      {L"", 0, false, false},
+  };
+  for (const Case& k : cases) {
+    bool bold = false, italic = false;
+    EXPECT_EQ(k.familyLength, platform::gui::FaceFamilyLength(k.face, &bold, &italic)) << k.face;
+    EXPECT_EQ(k.bold, bold) << k.face;
+    EXPECT_EQ(k.italic, italic) << k.face;
+  }
+}
+
+TEST(GdiFonts, ABoldFullFaceNameDrawsLikeItsFamilyInBold)
+{
+  const auto fontOf = [](const wchar_t* face, LONG weight) {
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    lf.lfWeight = weight;
+    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&lf);
+  };
+  const auto inkOf = [](HFONT font) {
+    TextCanvas c(200, 40, font);
+    TextOutW(c.dc, 2, 2, L"WWWWWW", 6);
+    size_t ink = 0;
+    for (int i = 0; i < c.width * c.height; ++i)
+      ink += c.bits[i] != Canvas32::Pixel(RGB(255, 255, 255));
+    return ink;
+  };
+  const size_t full = inkOf(fontOf(L"ARIAL BOLD", FW_NORMAL));
+  EXPECT_EQ(inkOf(fontOf(L"Arial", FW_BOLD)), full);
+  EXPECT_GT(full, inkOf(fontOf(L"Arial", FW_NORMAL)));
+  // A face of its own whose name ends in a style word keeps its weight: the word is part of the
+  // family name, so only an explicit weight makes it bold.
+  const wchar_t* suiteFace = L"Handel Gothic ITC Com Bold";
+  EXPECT_LT(inkOf(fontOf(suiteFace, FW_NORMAL)), inkOf(fontOf(suiteFace, FW_BOLD)));
+}
+
 TEST(GdiFonts, HeightSignSelectsCharacterOrCellHeight)
 {
   TextCanvas em(4, 4, MakeFont(-20));
