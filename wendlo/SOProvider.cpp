@@ -123,13 +123,18 @@ CSOProvider::~CSOProvider()
   if (m_worker.joinable()) {
     if (m_running.load()) {
       m_cancel = true;
-      if (!m_raisedStop.exchange(true))
-        CIEData::m_bStopProcess = true;
+      RequestReadStop();
     }
     m_worker.join();
   }
-  if (m_raisedStop.exchange(false))
-    CIEData::m_bStopProcess = false;
+}
+
+void CSOProvider::RequestReadStop()
+{
+  // Only this provider's own data is told to stop: another import reading at the same time goes on.
+  std::lock_guard<std::mutex> lock(m_dataLock);
+  if (m_pData)
+    m_pData->RequestStop();
 }
 
 void CSOProvider::Report(std::uint32_t flags, std::uint32_t code, const CString& text, std::int32_t low,
@@ -175,10 +180,10 @@ void CSOProvider::Cancel()
     m_cancel = true;
     Report(importmsg_Status, importcode_CleaningUp);
   } else if (stage == 2) {
-    // The read stops at the parser's next look at the flag; the conversion does not start.
+    // The read stops at the parser's next look at its data's stop request; the conversion does
+    // not start.
     m_cancel = true;
-    if (!m_raisedStop.exchange(true))
-      CIEData::m_bStopProcess = true;
+    RequestReadStop();
   }
 }
 
@@ -187,11 +192,8 @@ void CSOProvider::Terminate()
   if (!m_worker.joinable())
     return;
   m_cancel = true;
-  if (!m_raisedStop.exchange(true))
-    CIEData::m_bStopProcess = true;
+  RequestReadStop();
   m_worker.join();
-  if (m_raisedStop.exchange(false))
-    CIEData::m_bStopProcess = false;
   m_running = false;
   Report(importmsg_Stopped, 0);
 }
@@ -230,6 +232,13 @@ void CSOProvider::Run()
   info.SetDistUnits(static_cast<EDIST_UNITS>(unit));
   info.SetAngleUnits(ANGLE_RADIANS);
   data->SetJobInfo(info);
+  {
+    std::lock_guard<std::mutex> lock(m_dataLock);
+    m_pData = data.get();
+    // A stop asked for before the data existed.
+    if (m_cancel.load())
+      data->RequestStop();
+  }
 
   const CIEParsersLoader::Text path = m_pDefinitions->m_strFilePath;
   const EImportType type = m_pDefinitions->m_eImportType;
@@ -259,6 +268,10 @@ void CSOProvider::Run()
       overall = converted;
   }
 
+  {
+    std::lock_guard<std::mutex> lock(m_dataLock);
+    m_pData = nullptr;
+  }
   data.reset();
   MessageBeep(MB_OK);
   const std::uint32_t finalCode = FinalMessageCode(overall);
@@ -268,8 +281,6 @@ void CSOProvider::Run()
   if (m_cancel.load())
     Report(importmsg_Cancelled, importcode_Cancelled);
   m_stage = 0;
-  if (m_raisedStop.exchange(false))
-    CIEData::m_bStopProcess = false;
   // The work is over once the end is reported: whoever waits for it then need not stop it.
   m_running = false;
   Report(overall == IER_OK ? importmsg_Completed : importmsg_Failed, finalCode);
@@ -389,14 +400,18 @@ EIEResult CSOProvider::Convert(CIEData& data)
                         Wants(IE_DATA_ROADS)))))
     overall = CombineResults(overall, ConvertPoints(*dataset));
 
-  if (goOn() && Wants(IE_DATA_VERTICAL_ALIGNMENTS))
-    overall = CombineResults(overall, ConvertVerticalAlignments(data));
+  if (goOn() && (Wants(IE_DATA_HORIZONTAL_ALIGNMENTS) || Wants(IE_DATA_VERTICAL_ALIGNMENTS) ||
+                 Wants(IE_DATA_CROSS_SECTIONS) || Wants(IE_DATA_ROADS)))
+    overall = CombineResults(overall, ConvertAlignmentParts(data));
 
   if (goOn() && dataset && Wants(IE_DATA_LINES))
     overall = CombineResults(overall, ConvertLines(*dataset));
 
   if (goOn() && dataset && Wants(IE_DATA_SURFACES))
     overall = CombineResults(overall, ConvertSurfaces(*dataset));
+
+  if (goOn() && dataset && Wants(IE_DATA_ROADS))
+    overall = CombineResults(overall, ConvertRoads(data, *dataset));
 
   if (goOn() && Wants(IE_DATA_LOCALIZATION))
     overall = CombineResults(overall, ConvertLocalization(data));
@@ -782,50 +797,7 @@ EIEResult CSOProvider::ConvertVerticalAlignments(CIEData& data)
     // An unnamed profile leaves the road's name alone.
     if (!name.IsEmpty() && name != road->Name())
       road->SetName(road->Name() + L"_" + name);
-    georoad_Error error{};
-    if (profile->GetNumberOfLongSections() > 0) {
-      for (int l = 0; l < profile->GetNumberOfLongSections(); ++l) {
-        const CIELongSection* point = profile->GetLongSectionAt(l);
-        if (!point)
-          continue;
-        const double station = point->GetData(CIELongSection::LS_STATION);
-        const double elevation = point->GetData(CIELongSection::LS_ELEVATION);
-        double length = point->GetData(CIELongSection::LS_CURVE_LENGTH);
-        if (point->GetLSType() == CIELongSection::LS_PARABOLIC && length > 0.0) {
-          road->AddVertical(1, station, elevation, length, &error);
-        } else if (point->GetLSType() == CIELongSection::LS_OTHER && length > 0.0) {
-          // A circular curve may not start before the profile's end so far.
-          const double end = road->EndStationVertical();
-          if (end != GEO_UNSET && station - length / 2.0 < end - 0.0001)
-            length = 2.0 * (station - end);
-          road->AddVertical(2, station, elevation, length, &error);
-        } else {
-          road->AddVertical(0, station, elevation, 0.0, &error);
-        }
-      }
-    } else {
-      for (int e = 0; e < profile->GetNumberOfVerticalElements(); ++e) {
-        const CIEVerticalElement* element = profile->GetVerticalElementAt(e);
-        if (!element)
-          continue;
-        const double station = element->GetData(CIEVerticalElement::VE_STATION);
-        const double elevation = element->GetData(CIEVerticalElement::VE_ELEVATION);
-        const double length = element->GetData(CIEVerticalElement::VE_LENGTH);
-        switch (element->GetElementType()) {
-        case CIEVerticalElement::VE_GRADE_POINT:
-          road->AddVertical(0, station, elevation, 0.0, &error);
-          break;
-        case CIEVerticalElement::VE_PARABOLIC_CURVE:
-          road->AddVertical(1, station, elevation, length, &error);
-          break;
-        case CIEVerticalElement::VE_CURVED_ELEMENT:
-          road->AddVertical(2, station + length / 2.0,
-                            elevation + std::tan(element->GetData(CIEVerticalElement::VE_START_GRADE)) * length / 2.0,
-                            length, &error);
-          break;
-        }
-      }
-    }
+    ConvertProfile(*profile, *road);
     ++converted;
     Progress(i + 1);
     if ((i + 1) % kRoadsPerCheck == 0 && PumpAndCheckCancel())
