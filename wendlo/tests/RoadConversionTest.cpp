@@ -599,3 +599,37 @@ TEST(RoadConversion, AFailingStepStopsTheLaterStepsAndSetsTheResult)
   EXPECT_EQ(empty.callback.Lines(), (std::vector<std::string>{"No horizontal alignments imported.",
                                                               "Import vertical alignments : Error !"}));
 }
+
+TEST(RoadConversion, ACancelDuringTheAlignmentsLeavesTheRestAtTheNextLook)
+{
+  // Cancels the provider when the horizontal alignments start.
+  struct CancellingCallback : RecordingCallback {
+    CSOProvider* provider = nullptr;
+    void Invoke(const ImportMessage& message) override
+    {
+      RecordingCallback::Invoke(message);
+      if (provider && message.flags == importmsg_Status && message.code == 44) {
+        CSOProvider* once = provider;
+        provider = nullptr;
+        once->Cancel();
+      }
+    }
+  };
+  Conversion run;
+  for (int i = 0; i < 25; ++i)
+    run.File(MainAlignment(CString(L"A") + CString(std::to_wstring(i).c_str())));
+  run.File(Profile(L"P", 100.0, 103.0));
+  run.definitions.m_Settings.RemoveAllDataTypes();
+  run.definitions.m_Settings.AddDataType(IE_DATA_HORIZONTAL_ALIGNMENTS);
+  run.definitions.m_Settings.AddDataType(IE_DATA_VERTICAL_ALIGNMENTS);
+  CancellingCallback callback;
+  CSOProvider provider(&run.project, &run.options, &run.definitions, nullptr, &callback);
+  callback.provider = &provider;
+  const EIEResult result = provider.Convert(run.data);
+  // The cancel is seen after the 10th alignment; the profiles do not start.
+  EXPECT_EQ(static_cast<int>(result), 0);
+  EXPECT_EQ(run.project.NumberOfAlignments(), 10);
+  EXPECT_TRUE(callback.Has(importmsg_Status, 38));
+  EXPECT_FALSE(callback.Has(importmsg_Status, 45));
+  EXPECT_TRUE(callback.Lines().empty());
+}
