@@ -44,7 +44,6 @@ constexpr std::uint16_t kNoPolyline = 0xFFFF;
 // Elements between two looks at the cancel request, by step.
 constexpr int kPointsPerCheck = 100;
 constexpr int kLayersPerCheck = 50;
-constexpr int kRoadsPerCheck = 10;
 
 std::uint64_t SystemAvailableVirtualMemory()
 {
@@ -774,37 +773,23 @@ EIEResult CSOProvider::ConvertVerticalAlignments(CIEData& data)
   // The road the profiles go to: the target road, or the project's roads in order.
   const int roads = m_pRoad ? 1 : m_pFile ? m_pFile->NumberOfAlignments() : 0;
   auto roadAt = [&](int i) -> CGeoRoad* { return m_pRoad ? m_pRoad : m_pFile->Alignment(static_cast<std::uint16_t>(i)); };
-  if (roads == 0 || !roadAt(0)) {
-    EIEResult result = IER_NO_TARGET;
-    Summary(0, L" vertical alignment ", L" vertical alignments ", result, true);
-    return result;
-  }
-  const CIEAlignmentPartsDictionary* parts = data.GetIEAlignmentPartsDictionaryWithoutCreation();
-  const int count = parts ? parts->GetNumberOfElements(IIEAlignmentPart::PART_VERTICAL) : 0;
-  Report(importmsg_StatusAndRange, importcode_ImportingVertical, CString(), 0, count + 1, 0);
-  int converted = 0;
-  // Profiles beyond the number of roads are left out.
-  for (int i = 0; i < count && i < roads; ++i) {
-    const auto* profile = static_cast<const CIEVerticalAlignment*>(
-        parts->GetAlignmentPartAt(IIEAlignmentPart::PART_VERTICAL, i));
-    CGeoRoad* road = roadAt(i);
-    if (!profile || !road)
-      continue;
-    CString name = profile->GetName();
-    const int open = name.Find(L'(');
-    if (open >= 0 && name.Find(L')') >= 0)
-      name = name.Left(open);
-    // An unnamed profile leaves the road's name alone.
-    if (!name.IsEmpty() && name != road->Name())
-      road->SetName(road->Name() + L"_" + name);
-    ConvertProfile(*profile, *road);
-    ++converted;
-    Progress(i + 1);
-    if ((i + 1) % kRoadsPerCheck == 0 && PumpAndCheckCancel())
-      return static_cast<EIEResult>(0);
-  }
-  Progress(count + 1);
-  EIEResult result = converted > 0 ? IER_OK : IER_NO_OBJECTS;
-  Summary(converted, L" vertical alignment ", L" vertical alignments ", result, true);
-  return result;
+  if (roads == 0 || !roadAt(0))
+    return NoTarget(L" vertical alignment ", L" vertical alignments ");
+  return ConvertParts(data, IIEAlignmentPart::PART_VERTICAL, importcode_ImportingVertical, L" vertical alignment ",
+                      L" vertical alignments ", [&](const IIEAlignmentPart& part, int i) {
+                        // Profiles beyond the number of roads are left out.
+                        CGeoRoad* road = i < roads ? roadAt(i) : nullptr;
+                        if (!road)
+                          return false;
+                        const auto& profile = static_cast<const CIEVerticalAlignment&>(part);
+                        CString name = profile.GetName();
+                        const int open = name.Find(L'(');
+                        if (open >= 0 && name.Find(L')') >= 0)
+                          name = name.Left(open);
+                        // An unnamed profile leaves the road's name alone.
+                        if (!name.IsEmpty() && name != road->Name())
+                          road->SetName(road->Name() + L"_" + name);
+                        ConvertProfile(profile, *road);
+                        return true;
+                      });
 }

@@ -24,6 +24,7 @@ class CIECrossSectionSet;
 class CIEData;
 class CIEDataset;
 class CIEHorizontalAlignment;
+class IIEAlignmentPart;
 class CIEVerticalAlignment;
 class CIEParsersLoader;
 class CQJ3File;
@@ -101,6 +102,13 @@ private:
   // Alignment parts and roads (SOProviderRoads.cpp).
   // Horizontal alignments, profiles and cross-section sets, each kind when it is asked for.
   EIEResult ConvertAlignmentParts(CIEData& data);
+  // One alignment-part step over the parts of a kind: its range, each part through `convert`
+  // (true when the part was taken, with its index), the progress, a look at the cancel request
+  // every tenth part and the summary line.
+  EIEResult ConvertParts(CIEData& data, int partType, std::uint32_t code, const wchar_t* singular,
+                         const wchar_t* plural, const std::function<bool(const IIEAlignmentPart&, int)>& convert);
+  // A step without a target: its error line and -12.
+  EIEResult NoTarget(const wchar_t* singular, const wchar_t* plural);
   EIEResult ConvertHorizontalAlignments(CIEData& data);
   EIEResult ConvertCrossSectionSets(CIEData& data);
   // The dataset's alignments: each a road of its own, or an irregular line of the first road.
@@ -108,6 +116,8 @@ private:
   // A named road for an alignment: in a project a new road added to it, else the target road
   // (once); null for an unnamed alignment or when no road can be had.
   CGeoRoad* RoadFor(const CString& name, double stationInterval);
+  // The road a cross-section set goes to, named after the set.
+  CGeoRoad* RoadForSet(const CString& name);
   // The point of beginning from a horizontal alignment: its start chainage and the position of
   // its start point, or of its first element's start.
   void SetPointOfBeginning(const CIEHorizontalAlignment& alignment, CGeoRoad& road);

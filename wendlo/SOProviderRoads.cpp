@@ -146,35 +146,53 @@ void CSOProvider::SetPointOfBeginning(const CIEHorizontalAlignment& alignment, C
   road.SetPOBInfo(alignment.GetStaStart(), start.x, start.y, road.StationInterval(), false);
 }
 
-EIEResult CSOProvider::ConvertHorizontalAlignments(CIEData& data)
+EIEResult CSOProvider::NoTarget(const wchar_t* singular, const wchar_t* plural)
 {
-  Report(importmsg_Status, importcode_ImportingHorizontal);
-  if (!m_pFile && !m_pRoad) {
-    EIEResult result = IER_NO_TARGET;
-    Summary(0, L" horizontal alignment ", L" horizontal alignments ", result, true);
-    return result;
-  }
+  EIEResult result = IER_NO_TARGET;
+  Summary(0, singular, plural, result, true);
+  return result;
+}
+
+EIEResult CSOProvider::ConvertParts(CIEData& data, int partType, std::uint32_t code, const wchar_t* singular,
+                                    const wchar_t* plural,
+                                    const std::function<bool(const IIEAlignmentPart&, int)>& convert)
+{
   const CIEAlignmentPartsDictionary* parts = data.GetIEAlignmentPartsDictionaryWithoutCreation();
-  const int count = parts ? parts->GetNumberOfElements(IIEAlignmentPart::PART_HORIZONTAL) : 0;
-  Report(importmsg_StatusAndRange, importcode_ImportingHorizontal, CString(), 0, count + 1, 0);
+  const auto type = static_cast<IIEAlignmentPart::EIEAlignmentPartType>(partType);
+  const int count = parts ? parts->GetNumberOfElements(type) : 0;
+  Report(importmsg_StatusAndRange, code, CString(), 0, count + 1, 0);
   int converted = 0;
   for (int i = 0; i < count; ++i) {
-    const auto* alignment = static_cast<const CIEHorizontalAlignment*>(
-        parts->GetAlignmentPartAt(IIEAlignmentPart::PART_HORIZONTAL, i));
-    // An unnamed alignment would leave an empty, unnamed road behind: it is not taken.
-    if (CGeoRoad* road = alignment ? RoadFor(alignment->GetName(), 0.0) : nullptr) {
-      SetPointOfBeginning(*alignment, *road);
-      ConvertHorizontalElements(*alignment, *road);
+    const IIEAlignmentPart* part = parts->GetAlignmentPartAt(type, i);
+    if (part && convert(*part, i))
       ++converted;
-    }
     Progress(i + 1);
     if ((i + 1) % kAlignmentsPerCheck == 0 && PumpAndCheckCancel())
       return static_cast<EIEResult>(0);
   }
   Progress(count + 1);
   EIEResult result = converted > 0 ? IER_OK : IER_NO_OBJECTS;
-  Summary(converted, L" horizontal alignment ", L" horizontal alignments ", result, true);
+  Summary(converted, singular, plural, result, true);
   return result;
+}
+
+EIEResult CSOProvider::ConvertHorizontalAlignments(CIEData& data)
+{
+  Report(importmsg_Status, importcode_ImportingHorizontal);
+  if (!m_pFile && !m_pRoad)
+    return NoTarget(L" horizontal alignment ", L" horizontal alignments ");
+  return ConvertParts(data, IIEAlignmentPart::PART_HORIZONTAL, importcode_ImportingHorizontal,
+                      L" horizontal alignment ", L" horizontal alignments ", [&](const IIEAlignmentPart& part, int) {
+                        const auto& alignment = static_cast<const CIEHorizontalAlignment&>(part);
+                        // An unnamed alignment would leave an empty, unnamed road behind: it is
+                        // not taken.
+                        CGeoRoad* road = RoadFor(alignment.GetName(), 0.0);
+                        if (!road)
+                          return false;
+                        SetPointOfBeginning(alignment, *road);
+                        ConvertHorizontalElements(alignment, *road);
+                        return true;
+                      });
 }
 
 void CSOProvider::ConvertHorizontalElements(const CIEHorizontalAlignment& alignment, CGeoRoad& road)
@@ -370,67 +388,58 @@ void CSOProvider::ConvertProfile(const CIEVerticalAlignment& profile, CGeoRoad& 
 EIEResult CSOProvider::ConvertCrossSectionSets(CIEData& data)
 {
   Report(importmsg_Status, importcode_ImportingSections);
-  if (!m_pFile && !m_pRoad) {
-    EIEResult result = IER_NO_TARGET;
-    Summary(0, L" x-section set ", L" x-section sets ", result, true);
-    return result;
-  }
-  const CIEAlignmentPartsDictionary* parts = data.GetIEAlignmentPartsDictionaryWithoutCreation();
-  const int count = parts ? parts->GetNumberOfElements(IIEAlignmentPart::PART_CROSS_SECTIONS) : 0;
-  Report(importmsg_StatusAndRange, importcode_ImportingSections, CString(), 0, count + 1, 0);
-  int converted = 0;
-  for (int i = 0; i < count; ++i) {
-    const auto* set = static_cast<const CIECrossSectionSet*>(
-        parts->GetAlignmentPartAt(IIEAlignmentPart::PART_CROSS_SECTIONS, i));
-    if (!set)
-      continue;
-    const CString name = set->GetName();
-    CGeoRoad* road = m_pRoad;
-    if (!road) {
-      // The first road whose name begins with the set's road name, else the project's first road;
-      // a road that has templates already keeps them, and a copy of the first road's alignment
-      // takes the set instead.
-      const CString key = InParentheses(name);
-      CGeoRoad* firstRoad = m_pFile->NumberOfAlignments() > 0 ? m_pFile->Alignment(0) : nullptr;
-      for (std::uint16_t r = 0; r < m_pFile->NumberOfAlignments() && !road; ++r) {
-        CGeoRoad* candidate = m_pFile->Alignment(r);
-        if (candidate && !key.IsEmpty() && candidate->Name().Left(key.GetLength()) == key)
-          road = candidate;
-      }
-      if (!road)
-        road = firstRoad;
-      if (!road || road->NumberTemplates() > 0) {
-        CGeoRoad* fresh = georoad_CreateGeoRoad();
-        if (!fresh)
-          continue;
-        if (firstRoad) {
-          fresh->SetName(firstRoad->Name());
-          fresh->CopyHorizontal(firstRoad);
-          fresh->CopyVertical(firstRoad);
-        }
-        if (!m_pFile->AddAlignment(fresh, 0xFFFF, 0x100, 0, 0)) {
-          delete fresh;
-          continue;
-        }
-        road = fresh;
-      }
+  if (!m_pFile && !m_pRoad)
+    return NoTarget(L" x-section set ", L" x-section sets ");
+  return ConvertParts(data, IIEAlignmentPart::PART_CROSS_SECTIONS, importcode_ImportingSections, L" x-section set ",
+                      L" x-section sets ", [&](const IIEAlignmentPart& part, int) {
+                        const auto& set = static_cast<const CIECrossSectionSet&>(part);
+                        CGeoRoad* road = RoadForSet(set.GetName());
+                        if (!road)
+                          return false;
+                        ConvertTemplates(data, set, *road);
+                        return true;
+                      });
+}
+
+CGeoRoad* CSOProvider::RoadForSet(const CString& name)
+{
+  CGeoRoad* road = m_pRoad;
+  if (!road) {
+    // The first road whose name begins with the set's road name, else the project's first road;
+    // a road that has templates already keeps them, and a copy of the first road's alignment
+    // takes the set instead.
+    const CString key = InParentheses(name);
+    CGeoRoad* firstRoad = m_pFile->NumberOfAlignments() > 0 ? m_pFile->Alignment(0) : nullptr;
+    for (std::uint16_t r = 0; r < m_pFile->NumberOfAlignments() && !road; ++r) {
+      CGeoRoad* candidate = m_pFile->Alignment(r);
+      if (candidate && !key.IsEmpty() && candidate->Name().Left(key.GetLength()) == key)
+        road = candidate;
     }
-    CString roadName = road->Name();
-    const int open = roadName.Find(L'(');
-    if (open >= 0)
-      roadName = roadName.Left(open);
-    roadName.TrimRight();
-    road->SetName(roadName.IsEmpty() ? name : roadName + L" (" + name + L")");
-    ConvertTemplates(data, *set, *road);
-    ++converted;
-    Progress(i + 1);
-    if ((i + 1) % kAlignmentsPerCheck == 0 && PumpAndCheckCancel())
-      return static_cast<EIEResult>(0);
+    if (!road)
+      road = firstRoad;
+    if (!road || road->NumberTemplates() > 0) {
+      CGeoRoad* fresh = georoad_CreateGeoRoad();
+      if (!fresh)
+        return nullptr;
+      if (firstRoad) {
+        fresh->SetName(firstRoad->Name());
+        fresh->CopyHorizontal(firstRoad);
+        fresh->CopyVertical(firstRoad);
+      }
+      if (!m_pFile->AddAlignment(fresh, 0xFFFF, 0x100, 0, 0)) {
+        delete fresh;
+        return nullptr;
+      }
+      road = fresh;
+    }
   }
-  Progress(count + 1);
-  EIEResult result = converted > 0 ? IER_OK : IER_NO_OBJECTS;
-  Summary(converted, L" x-section set ", L" x-section sets ", result, true);
-  return result;
+  CString roadName = road->Name();
+  const int open = roadName.Find(L'(');
+  if (open >= 0)
+    roadName = roadName.Left(open);
+  roadName.TrimRight();
+  road->SetName(roadName.IsEmpty() ? name : roadName + L" (" + name + L")");
+  return road;
 }
 
 void CSOProvider::ConvertTemplates(CIEData& data, const CIECrossSectionSet& set, CGeoRoad& road)
@@ -574,11 +583,8 @@ void CSOProvider::ConvertIrregularLine(const CIEAlignment& alignment, CGeoRoad& 
 EIEResult CSOProvider::ConvertRoads(CIEData& data, CIEDataset& dataset)
 {
   Report(importmsg_Status, importcode_Importing);
-  if (!m_pFile && !m_pRoad) {
-    EIEResult result = IER_NO_TARGET;
-    Summary(0, L" road ", L" roads ", result, true);
-    return result;
-  }
+  if (!m_pFile && !m_pRoad)
+    return NoTarget(L" road ", L" roads ");
   const int count = dataset.GetNumberOfAlignments();
   Report(importmsg_StatusAndRange, importcode_Importing, CString(), 0, count + 1, 0);
   int roads = 0;
