@@ -770,15 +770,13 @@ EIEResult CSOProvider::ConvertLocalization(CIEData& data)
 EIEResult CSOProvider::ConvertVerticalAlignments(CIEData& data)
 {
   Report(importmsg_Status, importcode_ImportingVertical);
-  // The road the profiles go to: the target road, or the project's roads in order.
-  const int roads = m_pRoad ? 1 : m_pFile ? m_pFile->NumberOfAlignments() : 0;
-  auto roadAt = [&](int i) -> CGeoRoad* { return m_pRoad ? m_pRoad : m_pFile->Alignment(static_cast<std::uint16_t>(i)); };
-  if (roads == 0 || !roadAt(0))
+  // The i-th profile goes to the i-th road.
+  if (!RoadAt(0))
     return NoTarget(L" vertical alignment ", L" vertical alignments ");
   return ConvertParts(data, IIEAlignmentPart::PART_VERTICAL, importcode_ImportingVertical, L" vertical alignment ",
                       L" vertical alignments ", [&](const IIEAlignmentPart& part, int i) {
                         // Profiles beyond the number of roads are left out.
-                        CGeoRoad* road = i < roads ? roadAt(i) : nullptr;
+                        CGeoRoad* road = RoadAt(i);
                         if (!road)
                           return false;
                         const auto& profile = static_cast<const CIEVerticalAlignment&>(part);

@@ -116,6 +116,10 @@ private:
   // A named road for an alignment: in a project a new road added to it, else the target road
   // (once); null for an unnamed alignment or when no road can be had.
   CGeoRoad* RoadFor(const CString& name, double stationInterval);
+  // The roads profiles, cross sections and irregular lines go to: the target road, else the roads
+  // this import made for its alignments, else the project's roads; null past the end.
+  CGeoRoad* RoadAt(int index) const;
+  int NumberOfRoads() const;
   // The road a cross-section set goes to, named after the set.
   CGeoRoad* RoadForSet(const CString& name);
   // The point of beginning from a horizontal alignment: its start chainage and the position of
@@ -148,6 +152,8 @@ private:
   MemoryQuery m_memory;
   // The target road has been filled by an alignment (a road target takes one).
   bool m_targetRoadTaken = false;
+  // The roads this import added to the project for its alignments, in order.
+  std::vector<CGeoRoad*> m_createdRoads;
   // The name of the first road template of the last cross-section set, cut at "#".
   CString m_templateBaseName;
 };

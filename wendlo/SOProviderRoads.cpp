@@ -133,7 +133,30 @@ CGeoRoad* CSOProvider::RoadFor(const CString& name, double stationInterval)
     delete road;
     return nullptr;
   }
+  m_createdRoads.push_back(road);
   return road;
+}
+
+int CSOProvider::NumberOfRoads() const
+{
+  // Roads the project held before would otherwise take the profiles and cross sections of the
+  // roads this import brings.
+  if (m_pRoad)
+    return 1;
+  if (!m_createdRoads.empty())
+    return static_cast<int>(m_createdRoads.size());
+  return m_pFile ? m_pFile->NumberOfAlignments() : 0;
+}
+
+CGeoRoad* CSOProvider::RoadAt(int index) const
+{
+  if (index < 0 || index >= NumberOfRoads())
+    return nullptr;
+  if (m_pRoad)
+    return m_pRoad;
+  if (!m_createdRoads.empty())
+    return m_createdRoads[static_cast<std::size_t>(index)];
+  return m_pFile->Alignment(static_cast<std::uint16_t>(index));
 }
 
 void CSOProvider::SetPointOfBeginning(const CIEHorizontalAlignment& alignment, CGeoRoad& road)
@@ -405,13 +428,13 @@ CGeoRoad* CSOProvider::RoadForSet(const CString& name)
 {
   CGeoRoad* road = m_pRoad;
   if (!road) {
-    // The first road whose name begins with the set's road name, else the project's first road;
-    // a road that has templates already keeps them, and a copy of the first road's alignment
-    // takes the set instead.
+    // The first road whose name begins with the set's road name, else the first road; a road
+    // that has templates already keeps them, and a copy of the first road's alignment takes the
+    // set instead.
     const CString key = InParentheses(name);
-    CGeoRoad* firstRoad = m_pFile->NumberOfAlignments() > 0 ? m_pFile->Alignment(0) : nullptr;
-    for (std::uint16_t r = 0; r < m_pFile->NumberOfAlignments() && !road; ++r) {
-      CGeoRoad* candidate = m_pFile->Alignment(r);
+    CGeoRoad* firstRoad = RoadAt(0);
+    for (int r = 0; r < NumberOfRoads() && !road; ++r) {
+      CGeoRoad* candidate = RoadAt(r);
       if (candidate && !key.IsEmpty() && candidate->Name().Left(key.GetLength()) == key)
         road = candidate;
     }
@@ -594,7 +617,7 @@ EIEResult CSOProvider::ConvertRoads(CIEData& data, CIEDataset& dataset)
     const CString name = alignment ? CString(alignment->GetName()) : CString();
     if (alignment && name.Find(L"IrregularLines") > 0) {
       // Irregular lines belong to the first road, when it is named.
-      CGeoRoad* road = m_pRoad ? m_pRoad : m_pFile->NumberOfAlignments() > 0 ? m_pFile->Alignment(0) : nullptr;
+      CGeoRoad* road = RoadAt(0);
       if (road && !road->Name().IsEmpty()) {
         ConvertIrregularLine(*alignment, *road);
         ++irregular;

@@ -633,3 +633,24 @@ TEST(RoadConversion, ACancelDuringTheAlignmentsLeavesTheRestAtTheNextLook)
   EXPECT_FALSE(callback.Has(importmsg_Status, 45));
   EXPECT_TRUE(callback.Lines().empty());
 }
+
+TEST(RoadConversion, RoadsTheProjectHeldBeforeKeepTheirProfileAndTemplates)
+{
+  Conversion run;
+  CGeoRoad* existing = georoad_CreateGeoRoad();
+  existing->SetName(L"Existing");
+  run.project.AddAlignment(existing, 0xFFFF, 0x100, 0, 0);
+  run.File(MainAlignment());
+  run.File(Profile(L"Main profile", 100.0, 103.0));
+  run.File(Sections(run.data, L"Main"));
+  EXPECT_EQ(run.Run({5, 6, 7}), IER_OK);
+  // The profile and the cross sections go to the road this import made, not to the first road.
+  EXPECT_EQ(existing->Name(), CString(L"Existing"));
+  EXPECT_EQ(existing->NumberVerticalElements(), 0);
+  EXPECT_EQ(existing->NumberTemplates(), 0);
+  ASSERT_EQ(run.project.NumberOfAlignments(), 2);
+  CGeoRoad* made = run.project.Alignment(1);
+  EXPECT_EQ(made->Name(), CString(L"Main_Main profile (Main)"));
+  EXPECT_EQ(made->NumberVerticalElements(), 2);
+  EXPECT_EQ(made->NumberTemplateApplications(), 2);
+}
