@@ -654,3 +654,51 @@ TEST(RoadConversion, RoadsTheProjectHeldBeforeKeepTheirProfileAndTemplates)
   EXPECT_EQ(made->NumberVerticalElements(), 2);
   EXPECT_EQ(made->NumberTemplateApplications(), 2);
 }
+
+TEST(RoadConversion, ALineRunsBetweenItsPointsOrByDirectionAndLength)
+{
+  const struct {
+    const char* what;
+    bool points;
+    double direction;
+    double length;
+    bool continues;
+    double station; // of the first line
+    double startStation;
+    double endN;
+    double endE;
+  } cases[] = {
+      // The second line: from (1000, 2100) to (1100, 2100), heading north.
+      {"its own points", true, 45.0, 1.0, false, 0.0, 0.0, 1100.0, 2100.0},
+      {"direction and length, a negative length by its size", false, 0.0, -100.0, false, 0.0, 0.0, 1100.0, 2100.0},
+      {"continuing the element before", false, 0.0, 100.0, true, 0.0, 0.0, 1000.0, 2200.0},
+      {"no station of its own: the alignment's", true, 0.0, 0.0, false, IECoords::kUndefined, 500.0, 1100.0,
+       2100.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Conversion run;
+    auto* alignment = run.File(new CIEHorizontalAlignment());
+    alignment->SetName(L"L");
+    alignment->SetStaStart(500.0);
+    alignment->AddSegment(Line(1000.0, 2000.0, 1000.0, 2100.0, c.station));
+    CIELine2D* second = Line(1000.0, 2100.0, 1100.0, 2100.0, 100.0);
+    if (!c.points) {
+      second->SetPosition(CIELine2D::LINE_START_POINT, 0.0, 0.0);
+      second->SetPosition(CIELine2D::LINE_END_POINT, 0.0, 0.0);
+    }
+    second->SetData(CIELine2D::LINE_DIRECTION, c.direction);
+    second->SetData(CIELine2D::LINE_LENGTH, c.length);
+    if (c.continues)
+      second->SetAzToPrevEl();
+    alignment->AddSegment(second);
+    EXPECT_EQ(run.Run({5}), IER_OK);
+    CGeoRoad* road = run.Road(L"L");
+    ASSERT_NE(road, nullptr);
+    ASSERT_EQ(road->NumberHorizontalElements(), 2);
+    EXPECT_NEAR(road->StartStationHorizontal(), c.startStation, 1e-9);
+    EXPECT_NEAR(road->EndStationHorizontal(), c.startStation + 200.0, 1e-6);
+    EXPECT_NEAR(road->EndPtHorizontal().Northing(), c.endN, 1e-6);
+    EXPECT_NEAR(road->EndPtHorizontal().Easting(), c.endE, 1e-6);
+  }
+}
