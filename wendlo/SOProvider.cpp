@@ -44,7 +44,6 @@ constexpr std::uint16_t kNoPolyline = 0xFFFF;
 // Elements between two looks at the cancel request, by step.
 constexpr int kPointsPerCheck = 100;
 constexpr int kLayersPerCheck = 50;
-constexpr int kRoadsPerCheck = 10;
 
 std::uint64_t SystemAvailableVirtualMemory()
 {
@@ -123,13 +122,18 @@ CSOProvider::~CSOProvider()
   if (m_worker.joinable()) {
     if (m_running.load()) {
       m_cancel = true;
-      if (!m_raisedStop.exchange(true))
-        CIEData::m_bStopProcess = true;
+      RequestReadStop();
     }
     m_worker.join();
   }
-  if (m_raisedStop.exchange(false))
-    CIEData::m_bStopProcess = false;
+}
+
+void CSOProvider::RequestReadStop()
+{
+  // Only this provider's own data is told to stop: another import reading at the same time goes on.
+  std::lock_guard<std::mutex> lock(m_dataLock);
+  if (m_pData)
+    m_pData->RequestStop();
 }
 
 void CSOProvider::Report(std::uint32_t flags, std::uint32_t code, const CString& text, std::int32_t low,
@@ -175,10 +179,10 @@ void CSOProvider::Cancel()
     m_cancel = true;
     Report(importmsg_Status, importcode_CleaningUp);
   } else if (stage == 2) {
-    // The read stops at the parser's next look at the flag; the conversion does not start.
+    // The read stops at the parser's next look at its data's stop request; the conversion does
+    // not start.
     m_cancel = true;
-    if (!m_raisedStop.exchange(true))
-      CIEData::m_bStopProcess = true;
+    RequestReadStop();
   }
 }
 
@@ -187,11 +191,8 @@ void CSOProvider::Terminate()
   if (!m_worker.joinable())
     return;
   m_cancel = true;
-  if (!m_raisedStop.exchange(true))
-    CIEData::m_bStopProcess = true;
+  RequestReadStop();
   m_worker.join();
-  if (m_raisedStop.exchange(false))
-    CIEData::m_bStopProcess = false;
   m_running = false;
   Report(importmsg_Stopped, 0);
 }
@@ -230,6 +231,13 @@ void CSOProvider::Run()
   info.SetDistUnits(static_cast<EDIST_UNITS>(unit));
   info.SetAngleUnits(ANGLE_RADIANS);
   data->SetJobInfo(info);
+  {
+    std::lock_guard<std::mutex> lock(m_dataLock);
+    m_pData = data.get();
+    // A stop asked for before the data existed.
+    if (m_cancel.load())
+      data->RequestStop();
+  }
 
   const CIEParsersLoader::Text path = m_pDefinitions->m_strFilePath;
   const EImportType type = m_pDefinitions->m_eImportType;
@@ -259,6 +267,10 @@ void CSOProvider::Run()
       overall = converted;
   }
 
+  {
+    std::lock_guard<std::mutex> lock(m_dataLock);
+    m_pData = nullptr;
+  }
   data.reset();
   MessageBeep(MB_OK);
   const std::uint32_t finalCode = FinalMessageCode(overall);
@@ -268,8 +280,6 @@ void CSOProvider::Run()
   if (m_cancel.load())
     Report(importmsg_Cancelled, importcode_Cancelled);
   m_stage = 0;
-  if (m_raisedStop.exchange(false))
-    CIEData::m_bStopProcess = false;
   // The work is over once the end is reported: whoever waits for it then need not stop it.
   m_running = false;
   Report(overall == IER_OK ? importmsg_Completed : importmsg_Failed, finalCode);
@@ -389,14 +399,18 @@ EIEResult CSOProvider::Convert(CIEData& data)
                         Wants(IE_DATA_ROADS)))))
     overall = CombineResults(overall, ConvertPoints(*dataset));
 
-  if (goOn() && Wants(IE_DATA_VERTICAL_ALIGNMENTS))
-    overall = CombineResults(overall, ConvertVerticalAlignments(data));
+  if (goOn() && (Wants(IE_DATA_HORIZONTAL_ALIGNMENTS) || Wants(IE_DATA_VERTICAL_ALIGNMENTS) ||
+                 Wants(IE_DATA_CROSS_SECTIONS) || Wants(IE_DATA_ROADS)))
+    overall = CombineResults(overall, ConvertAlignmentParts(data));
 
   if (goOn() && dataset && Wants(IE_DATA_LINES))
     overall = CombineResults(overall, ConvertLines(*dataset));
 
   if (goOn() && dataset && Wants(IE_DATA_SURFACES))
     overall = CombineResults(overall, ConvertSurfaces(*dataset));
+
+  if (goOn() && dataset && Wants(IE_DATA_ROADS))
+    overall = CombineResults(overall, ConvertRoads(data, *dataset));
 
   if (goOn() && Wants(IE_DATA_LOCALIZATION))
     overall = CombineResults(overall, ConvertLocalization(data));
@@ -756,83 +770,24 @@ EIEResult CSOProvider::ConvertLocalization(CIEData& data)
 EIEResult CSOProvider::ConvertVerticalAlignments(CIEData& data)
 {
   Report(importmsg_Status, importcode_ImportingVertical);
-  // The road the profiles go to: the target road, or the project's roads in order.
-  const int roads = m_pRoad ? 1 : m_pFile ? m_pFile->NumberOfAlignments() : 0;
-  auto roadAt = [&](int i) -> CGeoRoad* { return m_pRoad ? m_pRoad : m_pFile->Alignment(static_cast<std::uint16_t>(i)); };
-  if (roads == 0 || !roadAt(0)) {
-    EIEResult result = IER_NO_TARGET;
-    Summary(0, L" vertical alignment ", L" vertical alignments ", result, true);
-    return result;
-  }
-  const CIEAlignmentPartsDictionary* parts = data.GetIEAlignmentPartsDictionaryWithoutCreation();
-  const int count = parts ? parts->GetNumberOfElements(IIEAlignmentPart::PART_VERTICAL) : 0;
-  Report(importmsg_StatusAndRange, importcode_ImportingVertical, CString(), 0, count + 1, 0);
-  int converted = 0;
-  // Profiles beyond the number of roads are left out.
-  for (int i = 0; i < count && i < roads; ++i) {
-    const auto* profile = static_cast<const CIEVerticalAlignment*>(
-        parts->GetAlignmentPartAt(IIEAlignmentPart::PART_VERTICAL, i));
-    CGeoRoad* road = roadAt(i);
-    if (!profile || !road)
-      continue;
-    CString name = profile->GetName();
-    const int open = name.Find(L'(');
-    if (open >= 0 && name.Find(L')') >= 0)
-      name = name.Left(open);
-    // An unnamed profile leaves the road's name alone.
-    if (!name.IsEmpty() && name != road->Name())
-      road->SetName(road->Name() + L"_" + name);
-    georoad_Error error{};
-    if (profile->GetNumberOfLongSections() > 0) {
-      for (int l = 0; l < profile->GetNumberOfLongSections(); ++l) {
-        const CIELongSection* point = profile->GetLongSectionAt(l);
-        if (!point)
-          continue;
-        const double station = point->GetData(CIELongSection::LS_STATION);
-        const double elevation = point->GetData(CIELongSection::LS_ELEVATION);
-        double length = point->GetData(CIELongSection::LS_CURVE_LENGTH);
-        if (point->GetLSType() == CIELongSection::LS_PARABOLIC && length > 0.0) {
-          road->AddVertical(1, station, elevation, length, &error);
-        } else if (point->GetLSType() == CIELongSection::LS_OTHER && length > 0.0) {
-          // A circular curve may not start before the profile's end so far.
-          const double end = road->EndStationVertical();
-          if (end != GEO_UNSET && station - length / 2.0 < end - 0.0001)
-            length = 2.0 * (station - end);
-          road->AddVertical(2, station, elevation, length, &error);
-        } else {
-          road->AddVertical(0, station, elevation, 0.0, &error);
-        }
-      }
-    } else {
-      for (int e = 0; e < profile->GetNumberOfVerticalElements(); ++e) {
-        const CIEVerticalElement* element = profile->GetVerticalElementAt(e);
-        if (!element)
-          continue;
-        const double station = element->GetData(CIEVerticalElement::VE_STATION);
-        const double elevation = element->GetData(CIEVerticalElement::VE_ELEVATION);
-        const double length = element->GetData(CIEVerticalElement::VE_LENGTH);
-        switch (element->GetElementType()) {
-        case CIEVerticalElement::VE_GRADE_POINT:
-          road->AddVertical(0, station, elevation, 0.0, &error);
-          break;
-        case CIEVerticalElement::VE_PARABOLIC_CURVE:
-          road->AddVertical(1, station, elevation, length, &error);
-          break;
-        case CIEVerticalElement::VE_CURVED_ELEMENT:
-          road->AddVertical(2, station + length / 2.0,
-                            elevation + std::tan(element->GetData(CIEVerticalElement::VE_START_GRADE)) * length / 2.0,
-                            length, &error);
-          break;
-        }
-      }
-    }
-    ++converted;
-    Progress(i + 1);
-    if ((i + 1) % kRoadsPerCheck == 0 && PumpAndCheckCancel())
-      return static_cast<EIEResult>(0);
-  }
-  Progress(count + 1);
-  EIEResult result = converted > 0 ? IER_OK : IER_NO_OBJECTS;
-  Summary(converted, L" vertical alignment ", L" vertical alignments ", result, true);
-  return result;
+  // The i-th profile goes to the i-th road.
+  if (!RoadAt(0))
+    return NoTarget(L" vertical alignment ", L" vertical alignments ");
+  return ConvertParts(data, IIEAlignmentPart::PART_VERTICAL, importcode_ImportingVertical, L" vertical alignment ",
+                      L" vertical alignments ", [&](const IIEAlignmentPart& part, int i) {
+                        // Profiles beyond the number of roads are left out.
+                        CGeoRoad* road = RoadAt(i);
+                        if (!road)
+                          return false;
+                        const auto& profile = static_cast<const CIEVerticalAlignment&>(part);
+                        CString name = profile.GetName();
+                        const int open = name.Find(L'(');
+                        if (open >= 0 && name.Find(L')') >= 0)
+                          name = name.Left(open);
+                        // An unnamed profile leaves the road's name alone.
+                        if (!name.IsEmpty() && name != road->Name())
+                          road->SetName(road->Name() + L"_" + name);
+                        ConvertProfile(profile, *road);
+                        return true;
+                      });
 }

@@ -8,17 +8,24 @@
 #pragma once
 
 #include "orbisk/ieObjects/IEResult.h"
+#include "platform/base/String.h"
 #include "wendlo/ImportMessage.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 class CGeoRoad;
+class CIEAlignment;
+class CIECrossSectionSet;
 class CIEData;
 class CIEDataset;
+class CIEHorizontalAlignment;
+class IIEAlignmentPart;
+class CIEVerticalAlignment;
 class CIEParsersLoader;
 class CQJ3File;
 struct TIECommonDefinitions;
@@ -44,10 +51,12 @@ public:
   // Starts the worker thread; false (with kind 129, code 9 or 49) when it cannot start.
   bool Start();
   // A cancel request: during the conversion the remaining elements are left and kind 1 code 38
-  // is reported; during the read the parser's stop is raised and the conversion will not start.
+  // is reported; during the read the stop request of this import's data is raised (never the
+  // process-wide flag, which would stop every other import too) and the conversion will not
+  // start.
   void Cancel();
-  // Stops a running worker: raises the cancel and the parser's stop, waits for the thread to end
-  // and reports kind 64.
+  // Stops a running worker: raises the cancel and its data's stop request, waits for the thread
+  // to end and reports kind 64.
   void Terminate();
   bool IsRunning() const { return m_running.load(); }
   // 0 idle, 1 converting, 2 reading.
@@ -78,6 +87,8 @@ private:
   void Summary(int count, const wchar_t* singular, const wchar_t* plural, EIEResult& result, bool showNothing);
   // Pumps the thread's pending messages; true when the conversion is to stop.
   bool PumpAndCheckCancel();
+  // Raises the stop request of the data being read, if any.
+  void RequestReadStop();
   bool Wants(int dataType) const;
   std::uint16_t LayerByName(const CString& name, std::uint8_t colorIndex);
 
@@ -87,6 +98,41 @@ private:
   EIEResult ConvertSurfaces(CIEDataset& dataset);
   EIEResult ConvertLocalization(CIEData& data);
   EIEResult ConvertVerticalAlignments(CIEData& data);
+
+  // Alignment parts and roads (SOProviderRoads.cpp).
+  // Horizontal alignments, profiles and cross-section sets, each kind when it is asked for.
+  EIEResult ConvertAlignmentParts(CIEData& data);
+  // One alignment-part step over the parts of a kind: its range, each part through `convert`
+  // (true when the part was taken, with its index), the progress, a look at the cancel request
+  // every tenth part and the summary line.
+  EIEResult ConvertParts(CIEData& data, int partType, std::uint32_t code, const wchar_t* singular,
+                         const wchar_t* plural, const std::function<bool(const IIEAlignmentPart&, int)>& convert);
+  // A step without a target: its error line and -12.
+  EIEResult NoTarget(const wchar_t* singular, const wchar_t* plural);
+  EIEResult ConvertHorizontalAlignments(CIEData& data);
+  EIEResult ConvertCrossSectionSets(CIEData& data);
+  // The dataset's alignments: each a road of its own, or an irregular line of the first road.
+  EIEResult ConvertRoads(CIEData& data, CIEDataset& dataset);
+  // A named road for an alignment: in a project a new road added to it, else the target road
+  // (once); null for an unnamed alignment or when no road can be had.
+  CGeoRoad* RoadFor(const CString& name, double stationInterval);
+  // The roads profiles, cross sections and irregular lines go to: the target road, else the roads
+  // this import made for its alignments, else the project's roads; null past the end.
+  CGeoRoad* RoadAt(int index) const;
+  int NumberOfRoads() const;
+  // The road a cross-section set goes to, named after the set.
+  CGeoRoad* RoadForSet(const CString& name);
+  // The point of beginning from a horizontal alignment: its start chainage and the position of
+  // its start point, or of its first element's start.
+  void SetPointOfBeginning(const CIEHorizontalAlignment& alignment, CGeoRoad& road);
+  // The horizontal elements, in order, continuing from the road's end.
+  void ConvertHorizontalElements(const CIEHorizontalAlignment& alignment, CGeoRoad& road);
+  // A profile's long sections, or else its vertical elements.
+  void ConvertProfile(const CIEVerticalAlignment& profile, CGeoRoad& road);
+  // A cross-section set's cross sections as templates applied at their stations.
+  void ConvertTemplates(CIEData& data, const CIECrossSectionSet& set, CGeoRoad& road);
+  // An alignment as a 3D feature line of the road.
+  void ConvertIrregularLine(const CIEAlignment& alignment, CGeoRoad& road);
 
   CQJ3File* m_pFile = nullptr;
   CGeoRoad* m_pRoad = nullptr;
@@ -99,8 +145,15 @@ private:
   std::atomic<bool> m_cancel{false};
   std::atomic<int> m_stage{0};
   std::atomic<bool> m_running{false};
-  // Set while this provider holds the parser's process-wide stop raised.
-  std::atomic<bool> m_raisedStop{false};
+  // The data being read, while it exists; a cancel from another thread raises its stop request.
+  std::mutex m_dataLock;
+  CIEData* m_pData = nullptr;
   std::thread m_worker;
   MemoryQuery m_memory;
+  // The target road has been filled by an alignment (a road target takes one).
+  bool m_targetRoadTaken = false;
+  // The roads this import added to the project for its alignments, in order.
+  std::vector<CGeoRoad*> m_createdRoads;
+  // The name of the first road template of the last cross-section set, cut at "#".
+  CString m_templateBaseName;
 };

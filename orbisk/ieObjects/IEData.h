@@ -54,6 +54,13 @@ public:
   // The cancel request of the running import: set on the user's thread, polled by parsers.
   static std::atomic<bool> m_bStopProcess;
 
+  // The stop request of this data's own import: raised by the import that reads into it (from any
+  // thread), so that cancelling one import does not stop another running at the same time.
+  void RequestStop() { m_bStopRequested.store(true); }
+  void ClearStopRequest() { m_bStopRequested.store(false); }
+  // Whether the read into this data is to stop: its own request or the process-wide flag.
+  bool IsStopRequested() const { return m_bStopRequested.load() || m_bStopProcess.load(); }
+
   // A copy of the settings; default job information; nothing else.
   explicit CIEData(const TIESettings& settings);
   CIEData(const CIEData&) = delete;
@@ -134,4 +141,5 @@ private:
   CIEDrawDictionary* m_pDrawDictionary = nullptr;
   CIEAlignmentPartsDictionary* m_pAlignmentParts = nullptr;
   qelv_templ::CQelvArray<Text> m_CreatedFiles;
+  std::atomic<bool> m_bStopRequested{false};
 };

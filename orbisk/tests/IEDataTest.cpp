@@ -182,6 +182,23 @@ TEST(IEData, DictionariesAreMadeWhenAskedAndTakeOnlyNewNames)
   EXPECT_EQ(data.GetCreatedFileNames().GetSize(), 2);
 }
 
+TEST(IEData, AStopRequestStopsOnlyItsOwnDataAndTheProcessWideFlagStopsAll)
+{
+  CIEData first{TIESettings()};
+  CIEData second{TIESettings()};
+  EXPECT_FALSE(first.IsStopRequested());
+  first.RequestStop();
+  EXPECT_TRUE(first.IsStopRequested());
+  EXPECT_FALSE(second.IsStopRequested());
+  EXPECT_FALSE(CIEData::m_bStopProcess.load());
+  first.ClearStopRequest();
+  EXPECT_FALSE(first.IsStopRequested());
+  CIEData::m_bStopProcess = true;
+  EXPECT_TRUE(first.IsStopRequested());
+  EXPECT_TRUE(second.IsStopRequested());
+  CIEData::m_bStopProcess = false;
+}
+
 TEST(IEDataset, CountingTable)
 {
   CIEDataset dataset(Text(L"count"));

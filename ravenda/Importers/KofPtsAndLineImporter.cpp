@@ -106,7 +106,7 @@ EIEResult CKofPtsAndLineImporter::Import()
   bool inside = false;
   CIEPolyLine* line = nullptr;
   Text text;
-  while (!CIEData::m_bStopProcess.load() && IEUtils::ReadLine(file, text, false, true) && !text.IsEmpty()) {
+  while (!m_pData->IsStopRequested() && IEUtils::ReadLine(file, text, false, true) && !text.IsEmpty()) {
     const Text head = text.Left(3);
     const Text kind = text.GetLength() >= 6 ? Text(text.Mid(4, 2)) : Text();
     if (head == L" 05") {

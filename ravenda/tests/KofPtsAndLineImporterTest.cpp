@@ -46,8 +46,11 @@ struct KofRun {
   CIEData data{TIESettings()};
   EIEResult result = IER_NO_DATA;
 
-  explicit KofRun(const std::string& bytes)
+  // `stopRequested`: the data's own stop request is raised before the read.
+  explicit KofRun(const std::string& bytes, bool stopRequested = false)
   {
+    if (stopRequested)
+      data.RequestStop();
     static std::atomic<int> counter{0};
     file = std::filesystem::temp_directory_path() /
            ("ravenda_kof_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".kof");
@@ -230,6 +233,13 @@ TEST(KofImporter, ReadingEndsAtABlankLineOrTheStop)
     // The stop keeps what was read and answers as for a complete file.
     EXPECT_EQ(run.result, IER_OK);
     EXPECT_EQ(run.Objects(), 0);
+  }
+  {
+    // The stop request of the data read into stops that read alone.
+    KofRun run(Lines({Point("P1"), Point("P2")}), true);
+    EXPECT_EQ(run.result, IER_OK);
+    EXPECT_EQ(run.Objects(), 0);
+    EXPECT_FALSE(CIEData::m_bStopProcess.load());
   }
 }
 

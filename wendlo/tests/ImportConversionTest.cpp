@@ -452,3 +452,30 @@ TEST_F(BlockedImport, TheDestructorStopsARunningImportAndNothingFollows)
   ASSERT_FALSE(all.empty());
   EXPECT_EQ(all.back().flags, importmsg_Stopped);
 }
+
+TEST_F(BlockedImport, CancellingOneImportLeavesAnotherRunning)
+{
+  RecordingCallback otherCallback;
+  CQJ3File otherProject;
+  CIEImport first;
+  CIEImport second;
+  ASSERT_TRUE(Start(first));
+  second.SetPluginFolder(plugins.Wide().c_str());
+  ASSERT_TRUE(second.ReadFromFile(&otherCallback, &otherProject, script.c_str(), IMPORT_KOF, kPoints));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return callback.Has(importmsg_Status, 51); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return otherCallback.Has(importmsg_Status, 51); }, std::chrono::seconds(30)));
+  first.Provider()->Cancel();
+  ASSERT_TRUE(callback.WaitForEnd());
+  EXPECT_TRUE(callback.Has(importmsg_Cancelled, 7));
+  // The other import is still reading: only its own cancel ends it.
+  EXPECT_FALSE(otherCallback.Ended());
+  EXPECT_TRUE(second.Provider()->IsRunning());
+  EXPECT_EQ(second.Provider()->Stage(), 2);
+  EXPECT_FALSE(CIEData::m_bStopProcess.load());
+  second.Provider()->Cancel();
+  ASSERT_TRUE(otherCallback.WaitForEnd());
+  EXPECT_TRUE(otherCallback.Has(importmsg_Cancelled, 7));
+  first.Cleanup();
+  second.Cleanup();
+}

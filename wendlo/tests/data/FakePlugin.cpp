@@ -2,7 +2,7 @@
 // appends its own file path to the file named by WENDLO_FAKE_PLUGIN_LOG (when set), so a test
 // sees every load. Its factory serves every type with an importer scripted by the file it reads:
 //   "layers A B ..."  the file's cross-section layers (CheckForMultipleXSectLayers);
-//   "block"           waits until the process-wide stop is raised, then answers -14;
+//   "block"           waits until the stop of its data is asked for, then answers -14;
 //   "result N"        answers N without adding anything;
 //   "point NAME N E Z [CODE]"  adds a design point to the current dataset;
 //   "line N E Z N E Z ... [closed]"  adds a polyline;
@@ -99,7 +99,7 @@ protected:
     CIEVerticalAlignment* profile = nullptr;
     for (const auto& w : script) {
       if (w[0] == "block") {
-        while (!CIEData::m_bStopProcess.load())
+        while (!m_pData->IsStopRequested())
           std::this_thread::yield();
         return IER_STOPPED;
       }
