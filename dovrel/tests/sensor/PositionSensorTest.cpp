@@ -255,11 +255,37 @@ public:
       CSiteParameters::Instance()->SetLocalization(*m_previous);
   }
   double Rotation() { return m_transform.HorizontalRotation(); }
+  jp_Calvoro::CStdTransform& Transform() { return m_transform; }
 
 private:
   jp_Calvoro::CStdTransform m_transform;
   jp_Calvoro::CStdTransform* m_previous = nullptr;
 };
+
+TEST(PositionSensorBias, APointHoldingGridAndGeodeticFormsGetsTheBiasOnBoth)
+{
+  SiteRotation site(0.0);
+  CGeoPoint both;
+  both.SetTransformation(site.Transform());
+  both.SetGrid(1000.0, 2000.0, 30.0);
+  const double height = both.WGS84Hgt(); // derived and kept: the point now holds both forms
+  ASSERT_NE(height, GEO_UNSET);
+  HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  {
+    TestSensor sensor(event);
+    sensor.SetElevationBias(0.25);
+    sensor.GoVirtual();
+    sensor.NewPosition(both);
+    EXPECT_EQ(::WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_NE(::WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "signalled once";
+    CGeoPoint out;
+    ASSERT_TRUE(sensor.GetPosition(out));
+    EXPECT_DOUBLE_EQ(out.Elevation(), 30.25);
+    EXPECT_DOUBLE_EQ(out.WGS84Hgt(), height + 0.25);
+    EXPECT_DOUBLE_EQ(sensor.ElevationBias(), 0.25);
+  }
+  ::CloseHandle(event);
+}
 
 TEST(PositionSensorAttitude, LegacyFrameTurnsTheHeadingBackBySiteRotationIntoMinusPiToPi)
 {
