@@ -64,21 +64,6 @@ CSlopeSensor::~CSlopeSensor()
     ::CloseHandle(m_ownEvent);
 }
 
-template <class Call> void CSlopeSensor::ForEachButton(Call call)
-{
-  CSingleLock lock(&m_buttonLock, TRUE);
-  for (CSlopeControlButton* button : {m_firstButton, m_secondButton})
-    if (button)
-      call(*button);
-}
-
-template <class Call> void CSlopeSensor::OnFirstButton(Call call)
-{
-  CSingleLock lock(&m_buttonLock, TRUE);
-  if (m_firstButton)
-    call(*m_firstButton);
-}
-
 void CSlopeSensor::SetChangeEvent(HANDLE event)
 {
   m_changeEvent.store(event);

@@ -144,9 +144,20 @@ protected:
   virtual void CalculateSlope();
   virtual void SetButtonParameters(CSlopeControlButton* button);
   CSlopeControlButton* GetSlopeButton(CWnd* parent, UINT id, bool second);
-  // Runs `call` on each existing button under the button lock.
-  template <class Call> void ForEachButton(Call call);
-  template <class Call> void OnFirstButton(Call call);
+  // Runs `call` on each existing button (on the first) under the button lock.
+  template <class Call> void ForEachButton(Call call)
+  {
+    CSingleLock lock(&m_buttonLock, TRUE);
+    for (CSlopeControlButton* button : {m_firstButton, m_secondButton})
+      if (button)
+        call(*button);
+  }
+  template <class Call> void OnFirstButton(Call call)
+  {
+    CSingleLock lock(&m_buttonLock, TRUE);
+    if (m_firstButton)
+      call(*m_firstButton);
+  }
   void SetButtonMode(int mode);
   void SignalSlopeChange();
 
