@@ -3,12 +3,15 @@
 // log's file name, the machine attitude in the receiver frame, and the neutral defaults.
 #include "dovrel/sensor/PositionSensor.h"
 
+#include "dovrel/comms/SerialComms.h"
+
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "morvath/StdTransform.h"
 #include "project/SiteParameters.h"
 #include "sabrel/LogFile.h"
 #include "zentha/Paths.h"
+#include "zentha/PlatformInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +343,25 @@ TEST(PositionSensorDefaults, NeutralAnswersOfTheBase)
   EXPECT_TRUE(s.MountedOnImplement() && s.MountedOnLeft());
   EXPECT_FALSE(s.Connecting());
   EXPECT_EQ(s.GetCommsState(), COMMS_DISCONNECTED);
+}
+
+TEST(PositionSensorDefaults, WindowsBluetoothNeedsABluetoothPortText)
+{
+  const struct {
+    const wchar_t* port;
+    bool bluetooth;
+  } cases[] = {{L"Bluetooth COM4", true}, {L"Serial Cable", false}, {L"bluetooth", false}};
+  for (const auto& c : cases) {
+    TestSensor s;
+    EXPECT_FALSE(s.IsWindowsBluetoothConnection()) << "no transport";
+    XMLComms comms;
+    comms.ConnectionType = c.port;
+    s.SetComms(new CSerialComms(comms));
+    EXPECT_EQ(s.IsWindowsBluetoothConnection(), c.bluetooth && _operatingsystem() >= 10)
+        << std::wstring(c.port);
+    EXPECT_FALSE(s.IsBluetoothConnection());
+    EXPECT_EQ(s.LastCommsError(), 0u);
+  }
 }
 
 } // namespace
