@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace possensorcommstest {
 namespace {
 
@@ -20,6 +22,14 @@ using namespace sensortest;
 DWORD Loopback()
 {
   return inet_addr("127.0.0.1");
+}
+
+// The sensor's own loopback address, one of its own per test program, so that no other program
+// on the machine that binds the same ephemeral port receives the device's answers.
+DWORD SensorAddress()
+{
+  static const DWORD address = htonl((127u << 24) | (0u << 16) | (1u << 8) | (20u + getpid() % 200u));
+  return address;
 }
 
 // The device at the far end of a UDP link: it answers "OK" to "HELLO" when told to.
@@ -41,7 +51,7 @@ public:
   {
     XMLComms comms;
     comms.ConnectionType = L"UDP";
-    comms.ListenIPAddress = Loopback();
+    comms.ListenIPAddress = SensorAddress();
     comms.ListenPort = m_sensorPort;
     comms.DestinationIPAddress = Loopback();
     comms.DestinationPort = m_port;
@@ -69,7 +79,7 @@ public:
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(m_sensorPort);
-    to.sin_addr.s_addr = Loopback();
+    to.sin_addr.s_addr = SensorAddress();
     return sendto(m_socket, "OK\r\n", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == 4;
   }
 
@@ -86,7 +96,7 @@ private:
     const SOCKET s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = Loopback();
+    local.sin_addr.s_addr = SensorAddress();
     bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
     const WORD port = PortOf(s);
     closesocket(s);
@@ -147,7 +157,9 @@ TEST_F(PositionSensorComms, OpenCommsConnectsOnTheConnectThreadAndThePostReaches
   sensor_.SetComms(device.Transport());
   sensor_.OpenComms(true);
   ASSERT_TRUE(device.AnswerHello());
-  ASSERT_TRUE(windows_.PumpUntil([&] { return windows_.Count(window, PSM_COMMS_STATE_CHANGED) == 1; }));
+  ASSERT_TRUE(windows_.PumpUntil([&] { return windows_.Count(window, PSM_COMMS_STATE_CHANGED) == 1; }))
+      << "state " << sensor_.GetCommsState() << " handshake " << sensor_.handshakeDone.load() << " waiting "
+      << sensor_.waitingForAnswer.load() << " connecting " << sensor_.Connecting();
   EXPECT_TRUE(sensor_.CommsConnected());
   EXPECT_NE(sensor_.connectThread.load(), std::this_thread::get_id());
   EXPECT_EQ(windows_.SeenOf(PSM_COMMS_STATE_CHANGED).front().thread, std::this_thread::get_id());

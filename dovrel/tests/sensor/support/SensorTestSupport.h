@@ -135,16 +135,21 @@ protected:
     }
     openedTransport.store(true);
     const std::string hello = "HELLO\r\n";
-    DWORD written = 0;
-    Comms()->WriteBytes(reinterpret_cast<const unsigned char*>(hello.data()), static_cast<DWORD>(hello.size()),
-                        &written);
     std::string heard;
-    while (!ConnectAborted()) {
+    // The greeting goes again after 40 silent reads, as a device may miss the first.
+    for (int silent = 0; !ConnectAborted(); ++silent) {
+      if (silent % 40 == 0) {
+        DWORD written = 0;
+        Comms()->WriteBytes(reinterpret_cast<const unsigned char*>(hello.data()),
+                            static_cast<DWORD>(hello.size()), &written);
+      }
       waitingForAnswer.store(true);
       unsigned char buffer[64];
       DWORD read = 0;
       if (!Comms()->ReadBytes(buffer, sizeof buffer, &read, 5))
         break;
+      if (read > 0)
+        silent = 0;
       heard.append(reinterpret_cast<char*>(buffer), read);
       if (heard.find("OK") != std::string::npos) {
         handshakeDone.store(true);
