@@ -1,0 +1,6 @@
+#include "dovrel/implement/2DElevationControlInterface.h"
+
+bool C2DElevationControlInterface::SetLaserElevation(SensorMountPoint, double)
+{
+  return false;
+}
