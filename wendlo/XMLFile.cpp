@@ -368,14 +368,14 @@ xmlfile_Error CXMLFile::ReadTins(CArray<xml_tinInfo>& tins, DWORD* pointIds, dou
   m_outBreaklineCounts = breaklineCounts;
   m_outBreaklinePoints = breaklinePoints;
   // The buffers were sized from the marked records: nothing is stored beyond those sums.
-  bool buffers = pointIds && points && faces && breaklineCounts && breaklinePoints;
+  // A null buffer has no room.
   for (INT_PTR i = 0; i < tins.GetSize(); ++i) {
     m_tinInfo.Add(tins[i]);
-    if (tins[i].m_import == 1 && buffers) {
-      m_capPoints += tins[i].m_numPoints;
-      m_capFaces += tins[i].m_numFaces;
-      m_capBreaklines += tins[i].m_numBreaklines;
-      m_capBreaklinePoints += tins[i].m_numBreaklinePoints;
+    if (tins[i].m_import == 1) {
+      m_capPoints += pointIds && points ? tins[i].m_numPoints : 0;
+      m_capFaces += faces ? tins[i].m_numFaces : 0;
+      m_capBreaklines += breaklineCounts ? tins[i].m_numBreaklines : 0;
+      m_capBreaklinePoints += breaklinePoints ? tins[i].m_numBreaklinePoints : 0;
     }
   }
   CString text;
