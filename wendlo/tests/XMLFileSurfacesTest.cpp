@@ -11,13 +11,21 @@
 #include "zentha/GeoTypes.h"
 
 #include <cmath>
-#include <regex>
+#include <cstring>
 
 using namespace xmlfiletest;
 
 namespace {
 
 class XMLFileSurfaces : public Fixture {};
+
+// A parameter of a stored template element (the record is packed: read by value).
+double Param(const rd3def_TemplateElement& e, int i)
+{
+  double v;
+  std::memcpy(&v, reinterpret_cast<const char*>(e.params) + i * sizeof(double), sizeof v);
+  return v;
+}
 
 xmlfile_Error QueryAndRead(CXMLFile& reader, CQJ3File& project, const CString& path)
 {
@@ -84,12 +92,12 @@ TEST_F(XMLFileSurfaces, TemplateModeMakesLeftAndRightTemplatesFilledToSixteen)
   EXPECT_EQ(right.NumberElements(), 16);
   rd3def_TemplateElement e{};
   left.GetElement(1, e);
-  EXPECT_DOUBLE_EQ(e.params[1], 2.0);
-  EXPECT_NEAR(e.params[0], std::atan(-0.5 / 2.0), 1e-9);
+  EXPECT_DOUBLE_EQ(Param(e, 1), 2.0);
+  EXPECT_NEAR(Param(e, 0), std::atan(-0.5 / 2.0), 1e-9);
   left.GetElement(2, e);
-  EXPECT_EQ(e.params[1], 0.0); // filler
+  EXPECT_EQ(Param(e, 1), 0.0); // filler
   right.GetElement(1, e);
-  EXPECT_EQ(e.params[1], 0.0);
+  EXPECT_EQ(Param(e, 1), 0.0);
   EXPECT_EQ(road->NumberTemplateApplications(), 2);
 }
 
@@ -156,8 +164,8 @@ TEST_F(XMLFileSurfaces, DesignHalfSectionIsReferredToTheCentreLine)
       rd3def_TemplateElement e{};
       t.GetElement(i, e);
       EXPECT_EQ(e.type, i == 0 ? geotemp_OffsetFromCL : geotemp_HVDist);
-      EXPECT_NEAR(e.params[0], expected[i][0], 1e-9);
-      EXPECT_NEAR(e.params[1], expected[i][1], 1e-9);
+      EXPECT_NEAR(Param(e, 0), expected[i][0], 1e-9);
+      EXPECT_NEAR(Param(e, 1), expected[i][1], 1e-9);
     }
     EXPECT_EQ(road->NumberTemplateApplications(), 1);
   }
@@ -315,8 +323,8 @@ TEST_F(XMLFileSurfaces, SingleZoneGivesOneTemplatePerStation)
   ASSERT_EQ(t.NumberElements(), 1);
   rd3def_TemplateElement e{};
   t.GetElement(0, e);
-  EXPECT_NEAR(e.params[0], std::atan(-0.03), 1e-12);
-  EXPECT_DOUBLE_EQ(e.params[1], 3.5);
+  EXPECT_NEAR(Param(e, 0), std::atan(-0.03), 1e-12);
+  EXPECT_DOUBLE_EQ(Param(e, 1), 3.5);
 }
 
 TEST_F(XMLFileSurfaces, TwoZonesShareEveryStation)
@@ -341,9 +349,9 @@ TEST_F(XMLFileSurfaces, TwoZonesShareEveryStation)
   ASSERT_EQ(t.NumberElements(), 2);
   rd3def_TemplateElement e{};
   t.GetElement(0, e);
-  EXPECT_DOUBLE_EQ(e.params[1], 3.5); // priority 1 first
+  EXPECT_DOUBLE_EQ(Param(e, 1), 3.5); // priority 1 first
   t.GetElement(1, e);
-  EXPECT_DOUBLE_EQ(e.params[1], 2.0);
+  EXPECT_DOUBLE_EQ(Param(e, 1), 2.0);
 }
 
 TEST_F(XMLFileSurfaces, ClashingOrMismatchedZonesStopTheDocument)
@@ -561,7 +569,13 @@ TEST_F(XMLFileSurfaces, GoldenLogOfWarningsErrorsAndACriticalError)
   MarkAll(reader); // the query listed A before the element stopped it
   CQJ3File project;
   EXPECT_THROW(reader.ReadAlignments(&project), _com_error);
-  std::string log = std::regex_replace(Log(), std::regex("Runtime: [^\n]*\n"), "Runtime: <time>\n");
+  // The run-time stamp is the clock's: only its form is kept.
+  std::string log = Log();
+  std::size_t stamp = log.find("Runtime: ");
+  ASSERT_NE(stamp, std::string::npos);
+  std::size_t end = log.find('\n', stamp);
+  ASSERT_EQ(end - stamp, std::string("Runtime: Fri Dec 18 14:00:51 2026").size());
+  log.replace(stamp, end - stamp, "Runtime: <time>");
   std::string file = (dir_ / "golden.xml").string();
   const std::string golden =
       "Beginning alignment query for file " + file + "....\n\n"
