@@ -140,6 +140,22 @@ TEST_F(XMLFileSurfaces, TinModeChainsSectionsIntoOneTin)
             std::string::npos);
 }
 
+TEST_F(XMLFileSurfaces, OneTinFailingToTriangulateGivesFour)
+{
+  const std::string five = "-4 99 -2 99.5 0 100 2 99.5 4 99";
+  std::string xs = "<CrossSects>" + Section(10, Surf("S", five) + Surf("T", "-1 100 1 100")) +
+                   Section(20, Surf("S", five)) + "</CrossSects>";
+  CXMLFile reader;
+  reader.SetXSectSurfFlag(xmlfile_xSectTins);
+  CQJ3File project;
+  EXPECT_EQ(QueryAndRead(reader, project, Write("tin4.xml", Doc(StraightAlignment("A", xs)))),
+            xmlfile_TriangulationError);
+  ASSERT_EQ(project.NumberOfTins(), 2);
+  EXPECT_GT(project.Tin(0)->NumberOfTriangles(), 0u); // the other TIN is still triangulated
+  EXPECT_NE(Log().find("Error:  A TIN triangulation error was encountered for imported surface A/T/001."),
+            std::string::npos);
+}
+
 TEST_F(XMLFileSurfaces, DesignHalfSectionIsReferredToTheCentreLine)
 {
   const char* orders[] = {"<CrossSectPnt code=\"CL\">0 100.00</CrossSectPnt><CrossSectPnt code=\"EP\">3.5 99.93"
@@ -503,13 +519,15 @@ TEST_F(XMLFileSurfaces, TinReadNeverWritesPastTheMarkedCounts)
 
 TEST_F(XMLFileSurfaces, TinReadSkipsUnmarkedSurfaces)
 {
-  std::string doc = Doc("<Surfaces>" + TinSurface("a", "1 2 3", "1 2 3") + TinSurface("b", "5 6 8", "8 6 5") +
+  std::string longName(40, 'n');
+  std::string doc = Doc("<Surfaces>" + TinSurface("a", "1 2 3", "1 2 3") + TinSurface(longName, "5 6 8", "8 6 5") +
                         "</Surfaces>");
   CXMLFile reader;
   reader.SetFilename(Write("second.xml", doc).GetString());
   CArray<xml_tinInfo> tins;
   reader.QueryDocumentForTins(tins);
   ASSERT_EQ(tins.GetSize(), 2);
+  EXPECT_EQ(std::wstring(tins[1].m_name), std::wstring(31, L'n')); // cut to the field
   tins[1].m_import = 1;
   std::vector<DWORD> ids(3), faces(3), counts(1);
   std::vector<double> points(9), bl(2);
@@ -541,6 +559,16 @@ TEST_F(XMLFileSurfaces, FaceCornersIgnoreUnitFactorsAndRefuseOutOfRangeValues)
   EXPECT_EQ(other.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), bl.data()),
             xmlfile_MessagesLogged);
   EXPECT_EQ(faces, (std::vector<DWORD>{0, 0, 0}));
+
+  std::string badId = Doc("<Surfaces><Surface name=\"s\"><Definition><Pnts><P id=\"-4\">1 2 3</P>"
+                          "<P id=\"4294967296\">1 2 3</P></Pnts></Definition></Surface></Surfaces>");
+  CXMLFile third;
+  third.SetFilename(Write("badid.xml", badId).GetString());
+  third.QueryDocumentForTins(tins);
+  tins[0].m_import = 1;
+  EXPECT_EQ(third.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), bl.data()),
+            xmlfile_MessagesLogged);
+  EXPECT_NE(Log().find("The point id \"4294967296\" is not a whole number"), std::string::npos);
 }
 
 // --- The log ---

@@ -55,8 +55,9 @@ TEST_F(XMLFile, QueryResultsFollowTheDocumentsUnitsAndAlignments)
     xmlfile_Error r = reader.QueryDocumentForAlignments(a, s);
     EXPECT_EQ(r, c.query) << c.name;
     EXPECT_EQ(a.GetSize(), r == xmlfile_Success ? 1 : 0) << c.name;
-    if (c.query == xmlfile_NoUnits)
+    if (c.query == xmlfile_NoUnits) {
       EXPECT_NE(Log().find("does not contain a valid unit element"), std::string::npos);
+    }
   }
 }
 
@@ -147,6 +148,12 @@ TEST_F(XMLFile, UnitElementsSetTheFactors)
        0.30480060960122, deg, deg, 3},
       {"linearUnit=\"foot\" directionUnit=\"grads\" b=\"2\" c=\"3\" d=\"4\"", 1, 0.3048, 0.3048, grad, grad, 0},
       {"linearUnit=\"mile\" angularUnit=\"furlongs\" b=\"2\" c=\"3\" d=\"4\"", 0, 1609.344, 1609.344, 1, 1, 4},
+      {"linearUnit=\"kilometer\" heightUnit=\"centimeter\" angularUnit=\"decimal degrees\" "
+       "directionUnit=\"radians\" d=\"4\"",
+       1, 1000.0, 0.01, deg, 1.0, 2},
+      {"linearUnit=\"inch\" heightUnit=\"meter\" angularUnit=\"grads\" c=\"3\" d=\"4\"", 1, 0.0254, 1.0, grad,
+       grad, 1},
+      {"linearUnit=\"meter\" heightUnit=\"mile\" b=\"2\" c=\"3\" d=\"4\"", 0, 1.0, 1.0, 1, 1, 0},
   };
   for (const Case& c : cases) {
     std::string doc = Doc(StraightAlignment("A"), std::string("<Units><Metric ") + c.attrs + "/></Units>");
@@ -162,6 +169,28 @@ TEST_F(XMLFile, UnitElementsSetTheFactors)
     EXPECT_DOUBLE_EQ(reader.m_directionFactor, c.direction) << c.attrs;
     EXPECT_EQ(reader.m_angularUnit, c.kind) << c.attrs;
   }
+}
+
+TEST_F(XMLFile, OneLineLandXml10DocumentIsRead)
+{
+  std::string doc = "<?xml version=\"1.0\"?><LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.0\" "
+                    "version=\"1.0\"><Units><Imperial linearUnit=\"USSurveyFoot\" areaUnit=\"squareFoot\" "
+                    "volumeUnit=\"cubicYard\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/>"
+                    "</Units><Alignments><Alignment name=\"One\" length=\"328.08\" staStart=\"1000\"><CoordGeom>"
+                    "<Line dir=\"90\" length=\"328.08\"><Start>0 0</Start><End>0 328.08</End></Line></CoordGeom>"
+                    "</Alignment></Alignments></LandXML>";
+  CXMLFile reader;
+  reader.m_useCoordinates = 0;
+  CQJ3File project;
+  reader.SetFilename(Write("v10.xml", doc).GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  ASSERT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_Success) << Log();
+  EXPECT_NEAR(a[0].GetStartStation(), 304.8006096, 1e-6);
+  MarkAll(reader);
+  EXPECT_EQ(reader.ReadAlignments(&project), xmlfile_Success) << Log();
+  ASSERT_EQ(project.NumberOfAlignments(), 1);
+  EXPECT_NEAR(project.Alignment(0)->EndPtHorizontal().Easting(), 328.08 * 0.30480060960122, 1e-6);
 }
 
 TEST_F(XMLFile, ImperialWithFourAttributesChangesNothing)
