@@ -382,8 +382,11 @@ void CXMLFile::EndRead()
           delete road;
       }
       DeleteRoad();
+      // Design cross-sections still waiting for a profile end with their alignment, and so does
+      // the cross-section state (a grade model after the alignment is read again).
       m_designXSects.clear();
       m_xSectsPending = 0;
+      m_inCrossSects = m_inCrossSect = 0;
       ++m_nextSelected;
       while (m_nextSelected < m_alignmentInfo.GetSize() && !m_alignmentInfo[m_nextSelected].m_import)
         ++m_nextSelected;
@@ -469,6 +472,7 @@ void CXMLFile::EndRead()
   if (m_xSectsPending && m_profileComplete) {
     ConvertDesignXSects();
     m_xSectsPending = 0;
+    m_inCrossSects = 0; // the CrossSects element ended before the profile did
   }
 }
 

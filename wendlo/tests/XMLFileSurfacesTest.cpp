@@ -370,6 +370,27 @@ TEST_F(XMLFileSurfaces, TwoZonesShareEveryStation)
   EXPECT_DOUBLE_EQ(Param(e, 1), 2.0);
 }
 
+TEST_F(XMLFileSurfaces, CrossSectionsBeforeTheProfileWaitForItAndAGradeModelFollows)
+{
+  std::string xs = "<CrossSects><CrossSect sta=\"50\"><DesignCrossSectSurf side=\"right\">"
+                   "<CrossSectPnt code=\"CL\">0 100</CrossSectPnt><CrossSectPnt code=\"EP\">3.5 99.93</CrossSectPnt>"
+                   "</DesignCrossSectSurf></CrossSect></CrossSects>";
+  std::string profile = "<Profile><ProfAlign name=\"P\"><PVI>0 100</PVI><PVI>100 100</PVI></ProfAlign></Profile>";
+  std::string alignment = "<Alignments><Alignment name=\"A\" length=\"100\" staStart=\"0\"><CoordGeom><Line>"
+                          "<Start>1000 2000</Start><End>1000 2100</End></Line></CoordGeom>" +
+                          xs + profile + "</Alignment></Alignments>";
+  std::string zones = "<Zones side=\"left\">" + Zone(1, 0, 20) + "</Zones>";
+  CXMLFile reader;
+  CQJ3File project;
+  QueryAndRead(reader, project, Write("order.xml", Doc(alignment + Grade(zones))));
+  ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+  auto names = TemplateNames(project.Alignment(0));
+  ASSERT_EQ(names.size(), 3u) << Log();
+  EXPECT_EQ(names[0], L"50.00_R");
+  EXPECT_EQ(names[1], L"0.00_L");
+  EXPECT_EQ(names[2], L"20.00_L");
+}
+
 TEST_F(XMLFileSurfaces, ClashingOrMismatchedZonesStopTheDocument)
 {
   const std::string cases[] = {
