@@ -7,6 +7,7 @@
 #include "zentha/GeoTypes.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 
 using namespace xmlfiletest;
@@ -376,6 +377,47 @@ TEST_F(XMLFile, AlignmentWithoutHorizontalElementsIsAborted)
   EXPECT_EQ(QueryAndRead(reader, project, Write("nogeom.xml", Doc(body))), xmlfile_MessagesLogged);
   EXPECT_EQ(project.NumberOfAlignments(), 0);
   EXPECT_NE(Log().find("before any valid horizontal elements were read"), std::string::npos);
+}
+
+// Attributes whose reading runs out of memory.
+class ExhaustedAttributes : public MSXML2::ISAXAttributes {
+public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT raw_getLength(int*) override { throw std::bad_alloc(); }
+  HRESULT raw_getURI(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getLocalName(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getQName(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getName(int, const wchar_t**, int*, const wchar_t**, int*, const wchar_t**, int*) override
+  {
+    return E_FAIL;
+  }
+  HRESULT raw_getIndexFromName(const wchar_t*, int, const wchar_t*, int, int*) override { return E_FAIL; }
+  HRESULT raw_getIndexFromQName(const wchar_t*, int, int*) override { return E_FAIL; }
+  HRESULT raw_getType(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getTypeFromName(const wchar_t*, int, const wchar_t*, int, const wchar_t**, int*) override
+  {
+    return E_FAIL;
+  }
+  HRESULT raw_getTypeFromQName(const wchar_t*, int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getValue(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getValueFromName(const wchar_t*, int, const wchar_t*, int, const wchar_t**, int*) override
+  {
+    return E_FAIL;
+  }
+  HRESULT raw_getValueFromQName(const wchar_t*, int, const wchar_t**, int*) override { return E_FAIL; }
+};
+
+TEST_F(XMLFile, MemoryExhaustionEndsTheParseWithACriticalEntry)
+{
+  CXMLFile reader;
+  reader.SetFilename(Write("oom.xml", Doc("")).GetString());
+  reader.m_state = 0;
+  ExhaustedAttributes attributes;
+  EXPECT_EQ(reader.raw_startElement(L"", 0, L"Metric", 6, L"Metric", 6, &attributes), E_OUTOFMEMORY);
+  EXPECT_NE(Log().find("Critical error:  Memory ran out while reading the document; parsing aborted."),
+            std::string::npos);
 }
 
 TEST_F(XMLFile, AbortIndexesPastTheListChangeNothing)
