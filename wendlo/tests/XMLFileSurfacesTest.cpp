@@ -393,8 +393,12 @@ TEST_F(XMLFileSurfaces, CrossSectionsBeforeTheProfileWaitForItAndAGradeModelFoll
 
 TEST_F(XMLFileSurfaces, ClashingOrMismatchedZonesStopTheDocument)
 {
+  std::string outOfRange = Zone(1, 0, 100);
+  outOfRange.replace(outOfRange.find("priority=\"1\""), 12, "priority=\"99999999999\"");
   const std::string cases[] = {
       "<Zones side=\"right\">" + Zone(1, 0, 100) + Zone(1, 0, 100) + "</Zones>",
+      // A priority beyond the range of its field rejects the zone: no zone is left to resolve.
+      "<Zones side=\"right\">" + outOfRange + "</Zones>",
       "<Zones side=\"right\">" + Zone(1, 0, 50) + Zone(2, 0, 100) + "</Zones>",
   };
   for (const std::string& zones : cases) {
