@@ -288,7 +288,7 @@ bool Holds(const CXMLZoneInfo& z, double s)
 
 void CXMLFile::ExpandZoneArrayInfo()
 {
-  if (CheckZoneElements() == 1)
+  if (m_zones.size() < 2 || CheckZoneElements() == 1)
     return;
   for (std::size_t i = 0; i + 1 < m_zones.size(); ++i) {
     // Entries appended to zone i earlier in this pass are walked too.
