@@ -7,8 +7,9 @@
 //
 // The reader (created with CoCreateInstance of CLSID_SAXXMLReader / CLSID_SAXXMLReader30 /
 // CLSID_SAXXMLReader60, ProgIDs "Msxml2.SAXXMLReader[.3.0|.6.0]"):
-// - `parseURL(path)` reads a file (Windows form accepted); network URLs are refused
-//   (E_ACCESSDENIED). `parse(text)` parses a document held in a BSTR variant.
+// - `parseURL(path)` reads a file (Windows form accepted) in bounded chunks, so a document of any
+//   size parses in bounded memory; network URLs are refused (E_ACCESSDENIED). `parse(text)`
+//   parses a document held in a BSTR variant. Character data may arrive in several pieces.
 // - Events: startDocument, then element, character and processing-instruction events in
 //   document order, endDocument. Whitespace between elements arrives through `characters`, as
 //   without validation. Namespace declarations are not attributes (they arrive through

@@ -10,7 +10,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <istream>
 #include <map>
 #include <vector>
 
@@ -19,6 +19,9 @@ namespace {
 
 using MSXML2::ISAXAttributes;
 using MSXML2::ISAXLocator;
+
+// Bytes handed to the push parser at a time when a file is parsed.
+constexpr std::size_t kChunkBytes = 64 * 1024;
 
 std::wstring Wide(const xmlChar* s)
 {
@@ -464,7 +467,8 @@ public:
     if (input.vt != VT_BSTR)
       return Fail(E_INVALIDARG,
                   L"Only a document held in a string can be parsed here; use parseURL for files.");
-    return Run(ToUtf8(input.bstrVal, true), true, L"");
+    std::string bytes = ToUtf8(input.bstrVal, true);
+    return Run(&bytes, nullptr, true, L"");
   }
   HRESULT raw_parseURL(const wchar_t* url) override
   {
@@ -480,8 +484,7 @@ public:
     std::ifstream in(platform::MapPath(path), std::ios::binary);
     if (!in)
       return Fail(static_cast<HRESULT>(0x800C0005u), L"The system cannot locate the resource specified.");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Run(bytes, false, url);
+    return Run(nullptr, &in, false, url);
   }
 
 private:
@@ -495,13 +498,13 @@ private:
     return S_OK;
   }
 
-  HRESULT Run(const std::string& bytes, bool fromString, const std::wstring& url)
+  // Parses a document held in memory (`bytes`) or read from a stream in bounded chunks (`in`),
+  // so a file of any size is parsed without being held whole: the events, line numbers and errors
+  // are the same either way; only character data may arrive in more pieces.
+  HRESULT Run(const std::string* bytes, std::istream* in, bool fromString, const std::wstring& url)
   {
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+    if (bytes && bytes->size() > static_cast<std::size_t>(INT32_MAX))
       return E_INVALIDARG;
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-    if (!ctxt)
-      return E_OUTOFMEMORY;
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof(sax));
     xmlSAXVersion(&sax, 2);
@@ -523,7 +526,21 @@ private:
     sax.warning = nullptr;
     sax.error = nullptr;
     sax.fatalError = nullptr;
-    std::memcpy(ctxt->sax, &sax, sizeof(sax));
+    xmlParserCtxtPtr ctxt = nullptr;
+    std::vector<char> chunk;
+    if (bytes) {
+      ctxt = xmlCreateMemoryParserCtxt(bytes->data(), static_cast<int>(bytes->size()));
+      if (ctxt)
+        std::memcpy(ctxt->sax, &sax, sizeof(sax));
+    } else {
+      // The first bytes go with the context, which detects the encoding from them.
+      chunk.resize(kChunkBytes);
+      in->read(chunk.data(), 4);
+      std::string path = platform::PathToUtf8(url);
+      ctxt = xmlCreatePushParserCtxt(&sax, nullptr, chunk.data(), static_cast<int>(in->gcount()), path.c_str());
+    }
+    if (!ctxt)
+      return E_OUTOFMEMORY;
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (fromString) {
       options |= XML_PARSE_IGNORE_ENC;
@@ -545,7 +562,18 @@ private:
     if (run.content)
       hr = run.content->raw_putDocumentLocator(run.locator);
     if (SUCCEEDED(hr)) {
-      xmlParseDocument(ctxt);
+      if (bytes) {
+        xmlParseDocument(ctxt);
+      } else {
+        // Chunk by chunk until the end of the file, a fatal error or a handler's failure.
+        while (*in && SUCCEEDED(run.result) && !run.malformed && !ctxt->disableSAX) {
+          in->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+          if (in->gcount() > 0)
+            xmlParseChunk(ctxt, chunk.data(), static_cast<int>(in->gcount()), 0);
+        }
+        if (SUCCEEDED(run.result) && !run.malformed)
+          xmlParseChunk(ctxt, nullptr, 0, 1);
+      }
       if (FAILED(run.result))
         hr = run.result;
       else if (run.malformed || !ctxt->wellFormed)

@@ -237,3 +237,32 @@ TEST(SaxReader, ReadsUtf16FilesAndRefusesNetworkUrls)
   EXPECT_EQ(reader->raw_parseURL(L"http://example.invalid/land.xml"), E_ACCESSDENIED);
   EXPECT_LT(reader->raw_parseURL(dir.Wide("missing.xml").c_str()), 0);
 }
+
+TEST(SaxReader, LargeFilesStreamWithTheSameEventsLinesAndErrors)
+{
+  // About 0.8 MB: many chunks of the file reader, with text and a name across chunk boundaries.
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Surface name=\"Stra\xc3\x9f" "e\">\r\n";
+  for (int i = 0; i < 20000; ++i)
+    doc += "<P id=\"" + std::to_string(i) + "\">1000.125 2000.25 " + std::to_string(i) + ".5</P>\r\n";
+  std::string good = doc + "<Last/>\r\n</Surface>\r\n";
+  TempDir dir;
+  dir.Write("big.xml", good);
+  MSXML2::ISAXXMLReaderPtr reader = NewReader();
+  Recorder fromFile, fromText;
+  reader->putContentHandler(&fromFile);
+  ASSERT_EQ(reader->parseURL(dir.Wide("big.xml").c_str()), S_OK);
+  reader->putContentHandler(&fromText);
+  ASSERT_EQ(reader->parse(_variant_t(std::wstring(good.begin(), good.end()).c_str())), S_OK);
+  ASSERT_EQ(fromFile.events.size(), fromText.events.size());
+  EXPECT_EQ(fromFile.events[1], L"start {}Surface Surface name=Stra\u00dfe @2");
+  EXPECT_EQ(fromFile.events[fromFile.events.size() - 5], L"start {}Last Last @20003");
+  for (std::size_t i = 2; i < fromFile.events.size(); ++i)
+    ASSERT_EQ(fromFile.events[i], fromText.events[i]) << i;
+
+  dir.Write("bad.xml", doc + "<P></Q>\r\n</Surface>\r\n");
+  Recorder broken;
+  reader->putContentHandler(&broken);
+  reader->putErrorHandler(&broken);
+  EXPECT_EQ(reader->raw_parseURL(dir.Wide("bad.xml").c_str()), MSXML2::XML_E_PARSEERROR);
+  EXPECT_EQ(broken.events.back(), L"fatal @20003");
+}

@@ -1,0 +1,430 @@
+// The LandXML reader's passes, log, units and alignments.
+#include "XMLFileTestSupport.h"
+
+#include "platform/com/Com.h"
+#include "project/QJ3File.h"
+#include "tessam/road/GeoRoad.h"
+#include "zentha/GeoTypes.h"
+
+#include <cmath>
+#include <new>
+#include <numbers>
+
+using namespace xmlfiletest;
+
+namespace {
+
+class XMLFile : public Fixture {};
+
+TEST_F(XMLFile, PassesWithoutAFileNameReturnOneAndWriteNothing)
+{
+  CXMLFile reader;
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  CArray<xml_tinInfo> t;
+  CQJ3File project;
+  EXPECT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_NoFileName);
+  EXPECT_EQ(reader.ReadAlignments(&project), xmlfile_NoFileName);
+  EXPECT_EQ(reader.QueryDocumentForTins(t), xmlfile_NoFileName);
+  EXPECT_EQ(reader.ReadTins(t, nullptr, nullptr, nullptr, nullptr, nullptr), xmlfile_NoFileName);
+  EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+TEST_F(XMLFile, QueryResultsFollowTheDocumentsUnitsAndAlignments)
+{
+  struct Case {
+    const char* name;
+    std::string doc;
+    xmlfile_Error query;
+  };
+  const Case cases[] = {
+      {"nounits.xml", Doc(StraightAlignment("A"), ""), xmlfile_NoUnits},
+      {"incomplete.xml", Doc(StraightAlignment("A"), "<Units><Metric linearUnit=\"meter\"/></Units>"),
+       xmlfile_UnitsIncomplete},
+      {"nolinear.xml",
+       Doc(StraightAlignment("A"), "<Units><Metric areaUnit=\"a\" volumeUnit=\"b\" temperatureUnit=\"c\" "
+                                   "pressureUnit=\"d\" angularUnit=\"radians\"/></Units>"),
+       xmlfile_UnitsIncomplete},
+      {"noalign.xml", Doc(""), xmlfile_NoAlignments},
+      {"one.xml", Doc(StraightAlignment("A")), xmlfile_Success},
+  };
+  for (const Case& c : cases) {
+    CXMLFile reader;
+    reader.SetFilename(Write(c.name, c.doc).GetString());
+    CArray<CXMLAlignmentInfo> a;
+    CArray<CXMLCrossSectSurfInfo> s;
+    xmlfile_Error r = reader.QueryDocumentForAlignments(a, s);
+    EXPECT_EQ(r, c.query) << c.name;
+    EXPECT_EQ(a.GetSize(), r == xmlfile_Success ? 1 : 0) << c.name;
+    if (c.query == xmlfile_NoUnits) {
+      EXPECT_NE(Log().find("does not contain a valid unit element"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(XMLFile, UnitsButNoAlignmentQueryGivesSevenAndReadGivesEight)
+{
+  CXMLFile reader;
+  reader.SetFilename(Write("empty.xml", Doc("")).GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  EXPECT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_NoAlignments);
+  CQJ3File project;
+  EXPECT_EQ(reader.ReadAlignments(&project), xmlfile_NothingImported);
+  EXPECT_EQ(project.NumberOfAlignments(), 0);
+}
+
+TEST_F(XMLFile, MessagesLoggedStickAcrossPasses)
+{
+  // The alignment lacks staStart: an error entry, then the next alignment is fine.
+  std::string doc = Doc("<Alignments><Alignment name=\"bad\" length=\"1\"/></Alignments>" + StraightAlignment("A"));
+  CXMLFile reader;
+  reader.SetFilename(Write("sticky.xml", doc).GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  EXPECT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_MessagesLogged);
+  ASSERT_EQ(a.GetSize(), 1);
+  EXPECT_EQ(a[0].GetName(), L"A");
+  CArray<xml_tinInfo> t;
+  EXPECT_EQ(reader.QueryDocumentForTins(t), xmlfile_MessagesLogged);
+  EXPECT_NE(Log().find("Error:  Alignment 1 is missing required attributes. Alignment skipped"), std::string::npos);
+}
+
+TEST_F(XMLFile, MalformedDocumentLeavesThePassWithItsLine)
+{
+  std::string doc = "<?xml version=\"1.0\"?>\n<LandXML>\n" + std::string(kMetric) + "<Alignments>\n<Alignment "
+                    "name=\"A\" length=\"1\" staStart=\"0\">\n</Alignmen>\n</LandXML>\n";
+  CXMLFile reader;
+  reader.SetFilename(Write("broken.xml", doc).GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  try {
+    reader.QueryDocumentForAlignments(a, s);
+    FAIL() << "no exception";
+  } catch (const _com_error& e) {
+    EXPECT_EQ(e.Error(), MSXML2::XML_E_PARSEERROR);
+    EXPECT_NE(std::wstring(static_cast<const wchar_t*>(e.Description())).find(L"line 6"), std::wstring::npos);
+  }
+  EXPECT_NE(Log().find("(line:      6) Critical error:  The document"), std::string::npos) << Log();
+}
+
+TEST_F(XMLFile, QuElementStopsEveryPassWithFail)
+{
+  std::string doc = Doc(StraightAlignment("A") + "<qu/>");
+  CXMLFile reader;
+  reader.SetFilename(Write("qu.xml", doc).GetString());
+  CArray<xml_tinInfo> t;
+  try {
+    reader.QueryDocumentForTins(t);
+    FAIL() << "no exception";
+  } catch (const _com_error& e) {
+    EXPECT_EQ(e.Error(), E_FAIL);
+  }
+  EXPECT_NE(Log().find("Critical error:  LandXML <qu> tag encountered, parsing aborted.\n"), std::string::npos);
+}
+
+TEST_F(XMLFile, PathsLongerThanTheFieldAreRefused)
+{
+  CXMLFile reader;
+  std::wstring path(300, L'a');
+  reader.SetFilename(path.c_str());
+  CArray<xml_tinInfo> t;
+  EXPECT_EQ(reader.QueryDocumentForTins(t), xmlfile_NoFileName);
+  EXPECT_NE(Log().find("longer than 259 characters"), std::string::npos);
+}
+
+TEST_F(XMLFile, UnitElementsSetTheFactors)
+{
+  struct Case {
+    const char* attrs;
+    int accepted;
+    double linear, height, angular, direction;
+    int kind;
+  };
+  constexpr double deg = std::numbers::pi / 180.0, grad = std::numbers::pi / 200.0;
+  const Case cases[] = {
+      {"linearUnit=\"millimeter\" a=\"1\" b=\"2\" c=\"3\" d=\"4\"", 1, 0.001, 0.001, 1, 1, 0},
+      {"linearUnit=\"millimeter\" heightUnit=\"kilometer\" b=\"2\" c=\"3\" d=\"4\"", 0, 0.001, 1.0, 1, 1, 0},
+      {"linearUnit=\"USSurveyFoot\" angularUnit=\"decimal dd.mm.ss\" b=\"2\" c=\"3\" d=\"4\"", 1, 0.30480060960122,
+       0.30480060960122, deg, deg, 3},
+      {"linearUnit=\"foot\" directionUnit=\"grads\" b=\"2\" c=\"3\" d=\"4\"", 1, 0.3048, 0.3048, grad, grad, 0},
+      {"linearUnit=\"mile\" angularUnit=\"furlongs\" b=\"2\" c=\"3\" d=\"4\"", 0, 1609.344, 1609.344, 1, 1, 4},
+      {"linearUnit=\"kilometer\" heightUnit=\"centimeter\" angularUnit=\"decimal degrees\" "
+       "directionUnit=\"radians\" d=\"4\"",
+       1, 1000.0, 0.01, deg, 1.0, 2},
+      {"linearUnit=\"inch\" heightUnit=\"meter\" angularUnit=\"grads\" c=\"3\" d=\"4\"", 1, 0.0254, 1.0, grad,
+       grad, 1},
+      {"linearUnit=\"meter\" heightUnit=\"mile\" b=\"2\" c=\"3\" d=\"4\"", 0, 1.0, 1.0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::string doc = Doc(StraightAlignment("A"), std::string("<Units><Metric ") + c.attrs + "/></Units>");
+    CXMLFile reader;
+    reader.SetFilename(Write("units.xml", doc).GetString());
+    CArray<CXMLAlignmentInfo> a;
+    CArray<CXMLCrossSectSurfInfo> s;
+    xmlfile_Error r = reader.QueryDocumentForAlignments(a, s);
+    EXPECT_EQ(r, c.accepted ? xmlfile_Success : xmlfile_UnitsIncomplete) << c.attrs;
+    EXPECT_DOUBLE_EQ(reader.m_linearFactor, c.linear) << c.attrs;
+    EXPECT_DOUBLE_EQ(reader.m_heightFactor, c.height) << c.attrs;
+    EXPECT_DOUBLE_EQ(reader.m_angularFactor, c.angular) << c.attrs;
+    EXPECT_DOUBLE_EQ(reader.m_directionFactor, c.direction) << c.attrs;
+    EXPECT_EQ(reader.m_angularUnit, c.kind) << c.attrs;
+  }
+}
+
+TEST_F(XMLFile, OneLineLandXml10DocumentIsRead)
+{
+  std::string doc = "<?xml version=\"1.0\"?><LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.0\" "
+                    "version=\"1.0\"><Units><Imperial linearUnit=\"USSurveyFoot\" areaUnit=\"squareFoot\" "
+                    "volumeUnit=\"cubicYard\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/>"
+                    "</Units><Alignments><Alignment name=\"One\" length=\"328.08\" staStart=\"1000\"><CoordGeom>"
+                    "<Line dir=\"90\" length=\"328.08\"><Start>0 0</Start><End>0 328.08</End></Line></CoordGeom>"
+                    "</Alignment></Alignments></LandXML>";
+  CXMLFile reader;
+  reader.m_useCoordinates = 0;
+  CQJ3File project;
+  reader.SetFilename(Write("v10.xml", doc).GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  ASSERT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_Success) << Log();
+  EXPECT_NEAR(a[0].GetStartStation(), 304.8006096, 1e-6);
+  MarkAll(reader);
+  EXPECT_EQ(reader.ReadAlignments(&project), xmlfile_Success) << Log();
+  ASSERT_EQ(project.NumberOfAlignments(), 1);
+  EXPECT_NEAR(project.Alignment(0)->EndPtHorizontal().Easting(), 328.08 * 0.30480060960122, 1e-6);
+}
+
+TEST_F(XMLFile, ImperialWithFourAttributesChangesNothing)
+{
+  std::string doc = Doc(StraightAlignment("A"), "<Units><Imperial linearUnit=\"foot\" a=\"1\" b=\"2\" c=\"3\"/></Units>");
+  CXMLFile reader;
+  reader.SetFilename(Write("imp.xml", doc).GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  EXPECT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_UnitsIncomplete);
+  EXPECT_EQ(reader.m_linearFactor, 1.0);
+}
+
+// Query, mark everything, read into a project.
+xmlfile_Error QueryAndRead(CXMLFile& reader, CQJ3File& project, const CString& path)
+{
+  reader.SetFilename(path.GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  reader.QueryDocumentForAlignments(a, s);
+  MarkAll(reader);
+  return reader.ReadAlignments(&project);
+}
+
+TEST_F(XMLFile, AlignmentsWithLinesCurvesAndSpiralsBecomeRoads)
+{
+  // Pretty-printed with CR LF line ends and a UTF-8 name.
+  std::string body =
+      "<Alignments>\r\n"
+      "  <Alignment name=\"Stra\xc3\x9f" "e 1\" length=\"300\" staStart=\"100\">\r\n"
+      "    <CoordGeom>\r\n"
+      "      <Line dir=\"1.5707963\" length=\"100\"><Start>1000 2000 10</Start><End>1000 2100 10</End></Line>\r\n"
+      "      <Spiral length=\"50\" radiusStart=\"INF\" radiusEnd=\"200\" rot=\"cw\" spiType=\"clothoid\">\r\n"
+      "        <Start>1000 2100</Start><PI>1000 2133.33</PI><End>996.9 2149.9</End></Spiral>\r\n"
+      "      <Curve rot=\"cw\" radius=\"200\"><Start>996.9 2149.9</Start><Center>800 2120</Center>"
+      "<End>829.9 2316.9</End></Curve>\r\n"
+      "    </CoordGeom>\r\n"
+      "  </Alignment>\r\n"
+      "  <Alignment name=\"Second\" length=\"10\" staStart=\"0\"><CoordGeom><Line><Start>0 0</Start>"
+      "<End>0 10</End></Line></CoordGeom></Alignment>\r\n"
+      "</Alignments>\r\n";
+  CXMLFile reader;
+  CQJ3File project;
+  xmlfile_Error r = QueryAndRead(reader, project, Write("roads.xml", Doc(body)));
+  ASSERT_LE(r, xmlfile_MessagesLogged) << Log();
+  ASSERT_EQ(project.NumberOfAlignments(), 2) << Log();
+  CGeoRoad* road = project.Alignment(0);
+  EXPECT_EQ(road->Name(), L"Stra\u00dfe 1");
+  EXPECT_EQ(road->NumberHorizontalElements(), 3);
+  EXPECT_EQ(road->NthHorizontalType(0), georoad_HorzLine);
+  EXPECT_EQ(road->NthHorizontalType(1), georoad_HorzEntrySpiral);
+  EXPECT_EQ(road->NthHorizontalType(2), georoad_HorzArc);
+  EXPECT_DOUBLE_EQ(road->StartStationHorizontal(), 100.0);
+  EXPECT_EQ(project.Alignment(1)->NumberHorizontalElements(), 1);
+}
+
+TEST_F(XMLFile, CurveWithUnequalRadiiAbortsOnlyItsAlignment)
+{
+  std::string body =
+      "<Alignments><Alignment name=\"bad\" length=\"10\" staStart=\"0\"><CoordGeom>"
+      "<Line><Start>0 -10</Start><End>10 0</End></Line>"
+      "<Curve rot=\"cw\"><Start>10 0</Start><Center>0 0</Center><End>0 10.03</End></Curve>"
+      "</CoordGeom></Alignment>\n" +
+      StraightAlignment("good").substr(std::string("<Alignments>").size());
+  CXMLFile reader;
+  CQJ3File project;
+  xmlfile_Error r = QueryAndRead(reader, project, Write("radii.xml", Doc(body)));
+  EXPECT_EQ(r, xmlfile_MessagesLogged);
+  ASSERT_EQ(project.NumberOfAlignments(), 1);
+  EXPECT_EQ(project.Alignment(0)->Name(), L"good");
+  EXPECT_NE(Log().find("Warning:  A curve element in alignment \"bad\" has inconsistent start, end, and radius"),
+            std::string::npos);
+}
+
+TEST_F(XMLFile, FullCircleIsAddedWithItsEndMovedBack)
+{
+  std::string body = "<Alignments><Alignment name=\"ring\" length=\"62.83\" staStart=\"0\"><CoordGeom>"
+                     "<Curve rot=\"cw\" length=\"62.8318531\" dirStart=\"1.5707963\" dirEnd=\"1.5707963\">"
+                     "<Start>10 0</Start><Center>0 0</Center><End>10 0</End></Curve>"
+                     "</CoordGeom></Alignment></Alignments>";
+  CXMLFile reader;
+  CQJ3File project;
+  EXPECT_EQ(QueryAndRead(reader, project, Write("ring.xml", Doc(body))), xmlfile_Success) << Log();
+  ASSERT_EQ(project.NumberOfAlignments(), 1);
+  CGeoRoad* road = project.Alignment(0);
+  ASSERT_EQ(road->NumberHorizontalElements(), 1);
+  EXPECT_NEAR(road->EndStationHorizontal(), 2 * std::numbers::pi * 10.0, 0.001);
+  EXPECT_GT(road->EndPtHorizontal().Easting(), -0.001);
+  EXPECT_LT(road->EndPtHorizontal().Easting(), 0.0);
+}
+
+TEST_F(XMLFile, ParabolicCurveJustBeforeThePreviousPviIsShortened)
+{
+  struct Case {
+    double start; // curve start relative to the previous PVI
+    double expected;
+  };
+  // At -0.002 the curve keeps its length, so it overlaps the PVI and the road refuses it.
+  const Case cases[] = {{-0.0005, 39.999}, {-0.002, 0.0}};
+  for (const Case& c : cases) {
+    char profile[512];
+    std::snprintf(profile, sizeof profile,
+                  "<Profile><ProfAlign name=\"P\"><PVI>10 100</PVI><ParaCurve length=\"40\">%.4f 101"
+                  "</ParaCurve><PVI>100 100</PVI></ProfAlign></Profile>",
+                  10.0 + 20.0 + c.start);
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("para.xml", Doc(StraightAlignment("A", "", profile))));
+    ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+    CGeoRoad* road = project.Alignment(0);
+    if (c.expected == 0.0) {
+      EXPECT_EQ(road->NumberVerticalElements(), 2) << c.start;
+      continue;
+    }
+    ASSERT_EQ(road->NumberVerticalElements(), 3) << c.start;
+    unsigned n = 1;
+    double v[8];
+    road->GetNthVertical(n, road->NthVerticalType(n), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    EXPECT_NEAR(v[7], c.expected, 1e-9) << c.start;
+  }
+}
+
+TEST_F(XMLFile, ProfileEdgeCases)
+{
+  struct Case {
+    const char* profile;
+    int verticals;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"<Profile><ProfAlign name=\"P\"><ParaCurve length=\"10\">5 100</ParaCurve><PVI>0 100</PVI></ProfAlign>"
+       "</Profile>",
+       0, "A parabolic curve cannot appear as the first element"},
+      {"<Profile><ProfAlign name=\"P\"><PVI>0 100</PVI><UnsymParaCurve lengthIn=\"1\" lengthOut=\"2\">5 1"
+       "</UnsymParaCurve><PVI>50 101</PVI></ProfAlign><ProfAlign name=\"Q\"><PVI>0 1</PVI></ProfAlign></Profile>",
+       2, "More than one <ProfAlign> element"},
+      {"<Profile><ProfAlign name=\"P\"><PVI>0 100</PVI><PVI/><PVI>50 100</PVI></ProfAlign></Profile>", 0,
+       "A PVI element in profile \"P\" is missing station/elevation data"},
+      {"<Profile><ProfAlign name=\"P\"><PVI>0 100</PVI><ParaCurve length=\"0\">5 100</ParaCurve></ProfAlign>"
+       "</Profile>",
+       0, "has zero length"},
+  };
+  for (const Case& c : cases) {
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("prof.xml", Doc(StraightAlignment("A", "", c.profile))));
+    ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+    EXPECT_EQ(project.Alignment(0)->NumberVerticalElements(), c.verticals) << c.profile;
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << c.profile << Log();
+  }
+}
+
+TEST_F(XMLFile, ProfSurfPointListBecomesPvis)
+{
+  std::string profile = "<Profile><ProfSurf name=\"S\"><PntList2D>0 100 50 101</PntList2D></ProfSurf></Profile>";
+  CXMLFile reader;
+  reader.SetProfileType(xlmprofile_ProfSurf);
+  CQJ3File project;
+  QueryAndRead(reader, project, Write("profsurf.xml", Doc(StraightAlignment("A", "", profile))));
+  ASSERT_EQ(project.NumberOfAlignments(), 1);
+  CGeoRoad* road = project.Alignment(0);
+  ASSERT_EQ(road->NumberVerticalElements(), 2);
+  EXPECT_DOUBLE_EQ(road->NthPVIStation(1), 50.0);
+  EXPECT_DOUBLE_EQ(road->NthPVIElevation(1), 101.0);
+}
+
+TEST_F(XMLFile, LongTextsAreCutToTheirFields)
+{
+  std::string longName(600, 'p');
+  std::string profile = "<Profile><ProfAlign name=\"" + longName + "\"><PVI>0 100</PVI></ProfAlign></Profile>";
+  CXMLFile reader;
+  CQJ3File project;
+  QueryAndRead(reader, project, Write("long.xml", Doc(StraightAlignment("A", "", profile))));
+  EXPECT_EQ(std::wcslen(reader.m_profileName), 517u);
+}
+
+TEST_F(XMLFile, AlignmentWithoutHorizontalElementsIsAborted)
+{
+  std::string body = "<Alignments><Alignment name=\"empty\" length=\"1\" staStart=\"0\"><CoordGeom/></Alignment>"
+                     "</Alignments>";
+  CXMLFile reader;
+  CQJ3File project;
+  EXPECT_EQ(QueryAndRead(reader, project, Write("nogeom.xml", Doc(body))), xmlfile_MessagesLogged);
+  EXPECT_EQ(project.NumberOfAlignments(), 0);
+  EXPECT_NE(Log().find("before any valid horizontal elements were read"), std::string::npos);
+}
+
+// Attributes whose reading runs out of memory.
+class ExhaustedAttributes : public MSXML2::ISAXAttributes {
+public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT raw_getLength(int*) override { throw std::bad_alloc(); }
+  HRESULT raw_getURI(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getLocalName(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getQName(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getName(int, const wchar_t**, int*, const wchar_t**, int*, const wchar_t**, int*) override
+  {
+    return E_FAIL;
+  }
+  HRESULT raw_getIndexFromName(const wchar_t*, int, const wchar_t*, int, int*) override { return E_FAIL; }
+  HRESULT raw_getIndexFromQName(const wchar_t*, int, int*) override { return E_FAIL; }
+  HRESULT raw_getType(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getTypeFromName(const wchar_t*, int, const wchar_t*, int, const wchar_t**, int*) override
+  {
+    return E_FAIL;
+  }
+  HRESULT raw_getTypeFromQName(const wchar_t*, int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getValue(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getValueFromName(const wchar_t*, int, const wchar_t*, int, const wchar_t**, int*) override
+  {
+    return E_FAIL;
+  }
+  HRESULT raw_getValueFromQName(const wchar_t*, int, const wchar_t**, int*) override { return E_FAIL; }
+};
+
+TEST_F(XMLFile, MemoryExhaustionEndsTheParseWithACriticalEntry)
+{
+  CXMLFile reader;
+  reader.SetFilename(Write("oom.xml", Doc("")).GetString());
+  reader.m_state = 0;
+  ExhaustedAttributes attributes;
+  EXPECT_EQ(reader.raw_startElement(L"", 0, L"Metric", 6, L"Metric", 6, &attributes), E_OUTOFMEMORY);
+  EXPECT_NE(Log().find("Critical error:  Memory ran out while reading the document; parsing aborted."),
+            std::string::npos);
+}
+
+TEST_F(XMLFile, AbortIndexesPastTheListChangeNothing)
+{
+  CXMLFile reader;
+  EXPECT_EQ(reader.AbortAlignment(3), 0);
+  EXPECT_EQ(reader.m_nextSelected, 0);
+}
+
+} // namespace
