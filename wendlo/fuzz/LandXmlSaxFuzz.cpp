@@ -3,7 +3,7 @@
 // TIN query and read into buffers sized exactly from the query's counts (every surface marked),
 // so a store past them is caught. Failed parses leave as `_com_error`, which is expected.
 //
-// Built with -DVELMORA_FUZZ=ON; run as `xmlfile_fuzz corpus/wendlo-xmlfile/`, the corpus seeded by
+// Built with -DVELMORA_FUZZ=ON; run as `landxmlsax_fuzz corpus/wendlo-xmlfile/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus wendlo_tests --gtest_filter='XMLFile*'`.
 #include "platform/com/Com.h"
 #include "project/QJ3File.h"
