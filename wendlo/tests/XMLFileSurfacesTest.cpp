@@ -27,16 +27,6 @@ double Param(const rd3def_TemplateElement& e, int i)
   return v;
 }
 
-xmlfile_Error QueryAndRead(CXMLFile& reader, CQJ3File& project, const CString& path)
-{
-  reader.SetFilename(path.GetString());
-  CArray<CXMLAlignmentInfo> a;
-  CArray<CXMLCrossSectSurfInfo> s;
-  reader.QueryDocumentForAlignments(a, s);
-  MarkAll(reader);
-  return reader.ReadAlignments(&project);
-}
-
 std::string Section(double station, const std::string& surfaces)
 {
   char head[64];

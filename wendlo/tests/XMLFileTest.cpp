@@ -205,17 +205,6 @@ TEST_F(XMLFile, ImperialWithFourAttributesChangesNothing)
   EXPECT_EQ(reader.m_linearFactor, 1.0);
 }
 
-// Query, mark everything, read into a project.
-xmlfile_Error QueryAndRead(CXMLFile& reader, CQJ3File& project, const CString& path)
-{
-  reader.SetFilename(path.GetString());
-  CArray<CXMLAlignmentInfo> a;
-  CArray<CXMLCrossSectSurfInfo> s;
-  reader.QueryDocumentForAlignments(a, s);
-  MarkAll(reader);
-  return reader.ReadAlignments(&project);
-}
-
 TEST_F(XMLFile, AlignmentsWithLinesCurvesAndSpiralsBecomeRoads)
 {
   // Pretty-printed with CR LF line ends and a UTF-8 name.

@@ -100,4 +100,15 @@ inline void MarkAll(CXMLFile& reader)
     reader.m_xSectSurfInfo[i].m_import = 1;
 }
 
+// Query, mark everything, read into a project.
+inline xmlfile_Error QueryAndRead(CXMLFile& reader, CQJ3File& project, const CString& path)
+{
+  reader.SetFilename(path.GetString());
+  CArray<CXMLAlignmentInfo> a;
+  CArray<CXMLCrossSectSurfInfo> s;
+  reader.QueryDocumentForAlignments(a, s);
+  MarkAll(reader);
+  return reader.ReadAlignments(&project);
+}
+
 } // namespace xmlfiletest
