@@ -38,8 +38,32 @@ bool CIEXMLParser::IsItXMLFile()
 {
   Text line;
   m_pFile->GetNextLine(line, true);
-  if (line.Find(L"xml version=") < 0)
+  const int declaration = line.Find(L"xml version=");
+  if (declaration >= 0 && !m_pFile->IsUTF16()) {
+    // XML is UTF-8 unless its declaration names another encoding.
+    const int end = line.Find(L"?>", declaration);
+    Text head = end >= 0 ? line.Left(end) : line;
+    const int encoding = head.Find(L"encoding=");
+    Text name = encoding >= 0 ? head.Mid(encoding + 10) : Text(L"UTF-8");
+    const int quote = name.FindOneOf(L"\"'");
+    if (quote >= 0)
+      name = name.Left(quote);
+    if (name.CompareNoCase(L"UTF-8") == 0 || name.CompareNoCase(L"UTF8") == 0) {
+      m_pFile->SetDecodeUTF8(true);
+      m_pFile->Reset();
+      m_pFile->GetNextLine(line, true);
+    }
+  }
+  if (line.Find(L"xml version=") < 0) {
     m_pFile->Reset();
+  } else {
+    // Only the declaration is consumed: a root on the same line (or a document on one line) is
+    // read as content.
+    const int end = line.Find(L"?>", line.Find(L"xml version="));
+    if (end >= 0)
+      m_strPending = line.Mid(end + 2);
+    m_strPending.Trim();
+  }
   return line.Find(L"xml") >= 0;
 }
 
@@ -76,11 +100,24 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
   Text prefix;
   while (m_lstTokens.empty()) {
     Text line;
-    m_pFile->GetNextLine(line, true);
-    if (line.IsEmpty() && m_pFile->IsEndOfFile())
-      return false;
+    if (!m_strPending.IsEmpty()) {
+      line = m_strPending;
+      m_strPending.Empty();
+    } else {
+      m_pFile->GetNextLine(line, true);
+      if (line.IsEmpty() && m_pFile->IsEndOfFile())
+        return false;
+    }
     line.Trim();
     if (line.Find(L'>') >= 0) {
+      // Text gathered from lines without a tag is a token of its own when a tag follows it; only
+      // an unfinished tag is joined to what completes it.
+      if (!prefix.IsEmpty() && prefix[0] != L'<' && line[0] == L'<') {
+        Text gathered = prefix;
+        gathered.TrimRight();
+        m_lstTokens.push_back(gathered);
+        prefix.Empty();
+      }
       ParseTokens(line);
     } else {
       prefix += line;
@@ -116,6 +153,15 @@ bool CIEXMLParser::OpensComment(const Text& tag)
   return tag.GetLength() >= 3 && tag.Left(3) == L"!--";
 }
 
+namespace {
+// A comment that closes in its own token ("<!-- note -->", also when its lines were joined).
+bool IsWholeComment(const CIEXMLParser::Text& tag, const CIEXMLParser::Text& attributes)
+{
+  const CIEXMLParser::Text& last = attributes.IsEmpty() ? tag : attributes;
+  return tag.GetLength() + attributes.GetLength() >= 5 && last.Right(2) == L"--";
+}
+} // namespace
+
 // A token that opens a comment starts a skip: tokens are read until a text "-->", and the token
 // after it is the result. Tokens read inside a skip may open a skip of their own. The nesting is
 // counted here rather than followed by calls, so that no file can exhaust the stack.
@@ -126,12 +172,13 @@ bool CIEXMLParser::ReadToken(Text& tag, Text& attributes, Text& text)
     if (!ReadPlainToken(tag, attributes, text))
       return false;
     if (OpensComment(tag)) {
-      ++skips;
+      if (!IsWholeComment(tag, attributes))
+        ++skips;
       continue;
     }
     if (skips == 0)
       return true;
-    if (text == L"-->")
+    if (text == L"-->" || (text.GetLength() > 3 && text.Right(3) == L"-->"))
       --skips; // the next token is the result of the skip that ends here
   }
 }

@@ -1,9 +1,12 @@
 // A small tokenizer of XML-like files on a text file: each tag (from "<" to ">") is a token
 // with its name and attribute text, and each piece of text between tags a token carrying the
 // name of the tag before it. No tree, no entities, no CDATA, no single-quoted attributes;
-// commented-out blocks of tags are passed over. Static helpers format tags and attributes for
-// writers, indented by a process-wide depth. Attribute values are neither escaped when written
-// nor decoded when read: the two sides are a matched pair.
+// comments (one token "<!-- ... -->") and commented-out blocks of tags are passed over. The
+// XML declaration is consumed up to its "?>", so content on its line is read; 8-bit files are
+// read as UTF-8 unless the declaration names another encoding (lines that are no valid UTF-8 go
+// through the ANSI code page). Static helpers format tags and attributes for writers, indented
+// by a process-wide depth. Attribute values are neither escaped when written nor decoded when
+// read: the two sides are a matched pair.
 #pragma once
 
 #include "orbisk/ieObjects/IEResult.h"
@@ -58,7 +61,7 @@ public:
 protected:
   explicit CIEXMLParser(CITextFile* file) : m_pFile(file) {}
   // Reads the first line: an XML file names "xml" there (a line without "xml version=" is read
-  // again as content).
+  // again as content, the rest of a declaration's line after its "?>" as well).
   bool IsItXMLFile();
   // Cuts one line into the token queue.
   void ParseTokens(const Text& line);
@@ -70,5 +73,6 @@ private:
 
   CITextFile* m_pFile;
   std::deque<Text> m_lstTokens;
+  Text m_strPending; // content after the declaration on its line, read before the next line
   Text m_strCurrentTag;
 };

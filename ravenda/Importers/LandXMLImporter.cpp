@@ -1,0 +1,351 @@
+#include "ravenda/Importers/LandXMLImporter.h"
+
+#include "orbisk/ieObjects/IEData.h"
+#include "orbisk/ieObjects/IEDataset.h"
+#include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IEUtils.h"
+#include "orbisk/ieObjects/IEXMLParser.h"
+#include "platform/brastel/Brastel.h"
+#include "ravenda/Importers/LandXMLText.h"
+
+#include <cwctype>
+
+namespace landxml {
+
+std::vector<Text> SplitBlanks(const Text& text)
+{
+  std::vector<Text> pieces;
+  const wchar_t* s = text.GetString();
+  const int length = text.GetLength();
+  int i = 0;
+  while (i < length) {
+    while (i < length && std::iswspace(static_cast<wint_t>(s[i])))
+      ++i;
+    const int first = i;
+    while (i < length && !std::iswspace(static_cast<wint_t>(s[i])))
+      ++i;
+    if (i > first)
+      pieces.emplace_back(s + first, i - first);
+  }
+  return pieces;
+}
+
+Text DecodeEntities(const Text& text)
+{
+  if (text.Find(L'&') < 0)
+    return text;
+  std::wstring out;
+  const std::wstring in(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  for (std::size_t i = 0; i < in.size();) {
+    if (in[i] != L'&') {
+      out += in[i++];
+      continue;
+    }
+    const std::size_t end = in.find(L';', i);
+    if (end == std::wstring::npos || end - i > 12) {
+      out += in[i++];
+      continue;
+    }
+    const std::wstring name = in.substr(i + 1, end - i - 1);
+    wchar_t decoded = 0;
+    if (name == L"amp")
+      decoded = L'&';
+    else if (name == L"lt")
+      decoded = L'<';
+    else if (name == L"gt")
+      decoded = L'>';
+    else if (name == L"quot")
+      decoded = L'"';
+    else if (name == L"apos")
+      decoded = L'\'';
+    else if (name.size() > 1 && name[0] == L'#') {
+      const bool hex = name[1] == L'x' || name[1] == L'X';
+      const std::wstring digits = name.substr(hex ? 2 : 1);
+      unsigned long code = 0;
+      bool good = !digits.empty();
+      for (const wchar_t c : digits) {
+        const int digit = std::iswdigit(static_cast<wint_t>(c))    ? c - L'0'
+                          : hex && c >= L'a' && c <= L'f'          ? c - L'a' + 10
+                          : hex && c >= L'A' && c <= L'F'          ? c - L'A' + 10
+                                                                   : -1;
+        if (digit < 0 || code > 0x10FFFF) {
+          good = false;
+          break;
+        }
+        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+      }
+      if (good && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+        decoded = static_cast<wchar_t>(code);
+    }
+    if (decoded == 0) {
+      out += in[i++];
+      continue;
+    }
+    out += decoded;
+    i = end + 1;
+  }
+  return Text(out.c_str());
+}
+
+Text Without(const Text& text, const wchar_t* what)
+{
+  Text out = text;
+  out.Replace(what, L"");
+  return out;
+}
+
+} // namespace landxml
+
+using landxml::SplitBlanks;
+
+CLandXMLImporter::CLandXMLImporter(CIEData* data, const Text& path) : CImporterImpl(data, path) {}
+
+CLandXMLImporter::~CLandXMLImporter()
+{
+  delete m_pLastEndPoint;
+  delete m_pParser;
+}
+
+bool CLandXMLImporter::Next(Token& token)
+{
+  if (CIEData::m_bStopProcess.load())
+    return false;
+  if (m_bPushed) {
+    m_bPushed = false;
+    token = m_Pushed;
+    return true;
+  }
+  return m_pParser->ReadToken(token.tag, token.attributes, token.text);
+}
+
+void CLandXMLImporter::PushBack(const Token& token)
+{
+  m_Pushed = token;
+  m_bPushed = true;
+}
+
+CLandXMLImporter::Text CLandXMLImporter::Attr(const Text& attributes, const wchar_t* name) const
+{
+  return landxml::DecodeEntities(m_pParser->ReadAttrib(attributes, Text(name)));
+}
+
+double CLandXMLImporter::Length(const Text& text) const
+{
+  return IEUtils::StringByStyleToDist(m_eLinearUnit, text);
+}
+
+double CLandXMLImporter::Direction(const Text& text) const
+{
+  return IEUtils::AngleToDecDeg(IEUtils::StringToDouble(text), m_eDirectionUnit);
+}
+
+double CLandXMLImporter::Angle(const Text& text) const
+{
+  return IEUtils::AngleToDecDeg(IEUtils::StringToDouble(text), m_eAngularUnit);
+}
+
+EIEResult CLandXMLImporter::Import()
+{
+  const EIEResult opened = CIEXMLParser::Initialize(m_strFileName.GetString(), m_pParser);
+  if (opened < 0)
+    return opened;
+  if (!m_pParser || !m_pData)
+    return IER_NO_DATA;
+  const EIEResult result = ReadDocument();
+  return CIEData::m_bStopProcess.load() ? IER_STOPPED : result;
+}
+
+EIEResult CLandXMLImporter::ReadDocument()
+{
+  m_pDataset = new CIEDataset(Text(L"Import dataset"), 0, false);
+  m_pData->AddDataset(m_pDataset);
+  EIEResult result = IER_OK;
+  bool rootSeen = false;
+  int counter = 0;
+  Token token;
+  for (;;) {
+    if (!Next(token))
+      return rootSeen && m_pParser->IsEndOfFile() && !m_bPushed ? result : IER_INCORRECT_FORMAT;
+    if (counter > 1000) {
+      if (!rootSeen)
+        return IER_INCORRECT_FORMAT;
+      if (qelv_mem::FreeMemory() < 0x600000)
+        return IER_OUT_OF_MEMORY;
+      counter = 0;
+    }
+    ++counter;
+    if (token.tag.IsEmpty()) {
+      // Character data before any tag: only a first token of a UTF-8 or UTF-16 file (its mark).
+      if (counter == 1 && (m_pParser->IsUTF8() || m_pParser->IsUTF16()))
+        continue;
+      return IER_INCORRECT_FORMAT;
+    }
+    if (!rootSeen) {
+      rootSeen = token.tag == L"LandXML";
+      continue;
+    }
+    bool read = true;
+    if (token.tag == L"Application")
+      ReadApplication(token.attributes);
+    else if (token.tag == L"Units")
+      read = ReadUnits();
+    else if (token.tag == L"CgPoints")
+      read = ReadCgPoints(token.attributes, m_pDataset);
+    else if (token.tag == L"PlanFeature")
+      read = ReadPlanFeature(token.attributes, m_pDataset);
+    else if (token.tag == L"Alignment")
+      read = ReadAlignment(token.attributes, m_pDataset);
+    else if (token.tag == L"GradeSurface" && !m_pData->GetIERoadTemplatesDictionary())
+      read = ReadGradeSurface(token.attributes, m_pDataset);
+    else if (token.tag == L"Parcels")
+      read = ReadParcels(m_pDataset);
+    else if (token.tag == L"Surfaces")
+      read = ReadSurfaces(m_pDataset);
+    if (!read)
+      result = kPartlyRead;
+  }
+}
+
+bool CLandXMLImporter::ReadApplication(const Text& attributes)
+{
+  const Text name = Attr(attributes, L"name");
+  if (name.IsEmpty())
+    return false;
+  TIEJobInfo info = m_pData->GetCopyOfJobInfo();
+  info.m_sTexts[0] = name;
+  info.m_sTexts[1] = Attr(attributes, L"manufacturer");
+  m_pData->SetJobInfo(info);
+  return true;
+}
+
+namespace {
+EDIST_UNITS LinearUnitOf(const CIEXMLParser::Text& text)
+{
+  if (text == L"USSurveyFoot")
+    return DIST_US_FEET;
+  if (text == L"foot")
+    return DIST_INT_FEET;
+  if (text == L"inch")
+    return DIST_INT_FEET_INCHES;
+  if (text == L"mile")
+    return DIST_MILES;
+  return DIST_METERS;
+}
+
+EANGLE_UNITS AngularUnitOf(const CIEXMLParser::Text& text)
+{
+  if (text == L"grads")
+    return ANGLE_GRADS;
+  if (text == L"decimal degrees")
+    return ANGLE_DEGREES;
+  if (text == L"decimal dd.mm.ss")
+    return ANGLE_DDDMMSS;
+  return ANGLE_RADIANS;
+}
+} // namespace
+
+bool CLandXMLImporter::ReadUnits()
+{
+  Token token;
+  while (Next(token) && token.tag != L"/Units") {
+    if (token.tag != L"Imperial" && token.tag != L"Metric")
+      continue;
+    m_eLinearUnit = LinearUnitOf(Attr(token.attributes, L"linearUnit"));
+    m_eAngularUnit = AngularUnitOf(Attr(token.attributes, L"angularUnit"));
+    m_eDirectionUnit = AngularUnitOf(Attr(token.attributes, L"directionUnit"));
+  }
+  return true;
+}
+
+bool CLandXMLImporter::IsGeminiApplication() const
+{
+  return m_pData->GetJobInfo().m_sTexts[0].Find(L"Gemini") >= 0;
+}
+
+bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, Text text, bool convert)
+{
+  if (text.IsEmpty()) {
+    Token token;
+    if (Next(token)) {
+      // Only character data is the point's text; a tag read here is handed back to the reader
+      // of the enclosing element.
+      if (token.text.IsEmpty())
+        PushBack(token);
+      text = token.text;
+    }
+  }
+  const int open = text.Find(L'<');
+  if (open >= 0)
+    text = text.Left(open);
+  const std::vector<Text> values = SplitBlanks(text);
+  if (values.size() > 3)
+    return false;
+  double* coordinates[3] = {&position.x, &position.y, &position.z};
+  for (std::size_t i = 0; i < values.size(); ++i)
+    *coordinates[i] = convert ? Length(values[i]) : IEUtils::StringToDouble(values[i]);
+  return true;
+}
+
+bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wchar_t* endTag)
+{
+  m_bMetEndTag = false;
+  Token child;
+  if (!Next(child) || child.tag.Find(endTag) >= 0) {
+    m_bMetEndTag = true;
+    return false;
+  }
+  if (!child.attributes.IsEmpty()) {
+    const Text reference = Attr(child.attributes, L"pntRef");
+    const CIEObject* object = reference.IsEmpty() ? nullptr : m_pDataset->FindObject(reference);
+    if (object && object->GetGroupType() == CIEObject::GROUP_POINTS) {
+      const CIEStation& station = static_cast<const CIEDesignPoint*>(object)->GetStation();
+      const double values[3] = {station.x, station.y, station.z};
+      for (int i = 0; i < count; ++i)
+        coordinates[i] = values[i];
+      return true;
+    }
+  }
+  Text text = child.text;
+  if (text.IsEmpty()) {
+    Token data;
+    if (!Next(data))
+      return false;
+    if (data.text.IsEmpty()) {
+      // No character data: the tag read belongs to whoever reads on.
+      PushBack(data);
+      return false;
+    }
+    text = data.text;
+  }
+  text.Trim();
+  const std::vector<Text> values = SplitBlanks(text);
+  if (values.size() < 2)
+    return false;
+  for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i)
+    coordinates[i] = Length(values[static_cast<std::size_t>(i)]);
+  const Text childTag = child.tag.Right(1) == L"/" ? child.tag.Left(child.tag.GetLength() - 1) : child.tag;
+  if (text.Find(Text(L"/") + childTag) < 0) {
+    Token end;
+    if (Next(end) && end.tag != Text(L"/") + childTag)
+      PushBack(end);
+  }
+  return true;
+}
+
+bool CLandXMLImporter::ReadPointElement3D(CIEPosition3D& position, const wchar_t* endTag)
+{
+  double coordinates[3] = {position.x, position.y, position.z};
+  if (!ReadPointElement(coordinates, 3, endTag))
+    return false;
+  position = CIEPosition3D(coordinates[0], coordinates[1], coordinates[2]);
+  return true;
+}
+
+bool CLandXMLImporter::ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag)
+{
+  double coordinates[2] = {position.x, position.y};
+  if (!ReadPointElement(coordinates, 2, endTag))
+    return false;
+  position = CIEPosition2D(coordinates[0], coordinates[1]);
+  return true;
+}

@@ -1,0 +1,411 @@
+#include "orbisk/ieObjects/IEAlignment.h"
+#include "orbisk/ieObjects/IEAlignmentObjects.h"
+#include "orbisk/ieObjects/IEAlignmentParts.h"
+#include "orbisk/ieObjects/IECodes.h"
+#include "orbisk/ieObjects/IECrossSections.h"
+#include "orbisk/ieObjects/IEData.h"
+#include "orbisk/ieObjects/IEDataDictionary.h"
+#include "orbisk/ieObjects/IEDataset.h"
+#include "orbisk/ieObjects/IEParcel.h"
+#include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IEPolyLine.h"
+#include "orbisk/ieObjects/IERoadTemplates.h"
+#include "orbisk/ieObjects/IESurface.h"
+#include "orbisk/ieObjects/IEUtils.h"
+#include "platform/brastel/Brastel.h"
+#include "ravenda/RavendaExports.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Text = qelv_text::CQelvStringT<wchar_t>;
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+const std::string kRoot12 = "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n";
+
+// A LandXML 1.2 document around the body, with CR LF line ends as producers write them.
+std::string Doc(const std::string& body, const std::string& units = "")
+{
+  return kDeclaration + kRoot12 + units + body + "\r\n</LandXML>\r\n";
+}
+
+std::string Metric(const std::string& linear = "meter", const std::string& angular = "radians",
+                   const std::string& direction = "radians")
+{
+  return "<Units><Metric linearUnit=\"" + linear + "\" angularUnit=\"" + angular + "\" directionUnit=\"" +
+         direction + "\"/></Units>\r\n";
+}
+
+// One import of the bytes as a LandXML file through the factory, in the caller's thread.
+struct LandXMLRun {
+  std::filesystem::path file;
+  CIEData data{TIESettings()};
+  EIEResult result = IER_NO_DATA;
+
+  explicit LandXMLRun(const std::string& bytes)
+  {
+    static std::atomic<int> counter{0};
+    file = std::filesystem::temp_directory_path() /
+           ("ravenda_landxml_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".xml");
+    std::ofstream(file, std::ios::binary) << bytes;
+    testsupport::LeaveFuzzSeed("ravenda-landxml", file.filename().string(), bytes);
+    result = IImporter::ImportInTheSameThread(&data, file.wstring().c_str(), IMPORT_LANDXML, &MakeImporter,
+                                              IImporter::Text());
+  }
+  ~LandXMLRun() { std::filesystem::remove(file); }
+
+  CIEDataset& Set() { return *data.GetDatasetAt(0); }
+  const CIEDesignPoint* Point(int index) { return static_cast<const CIEDesignPoint*>(Set().GetObjectAt(index)); }
+  int Count(EIEObjectsType type)
+  {
+    int n = 0;
+    for (int i = 0; Set().GetObjectAt(i); ++i)
+      n += Set().GetObjectAt(i)->GetType() == type ? 1 : 0;
+    return n;
+  }
+  const CIEPolyLine* Breakline(int which)
+  {
+    for (int i = 0; Set().GetObjectAt(i); ++i)
+      if (Set().GetObjectAt(i)->GetType() == IE_BREAKLINE && which-- == 0)
+        return static_cast<const CIEPolyLine*>(Set().GetObjectAt(i));
+    return nullptr;
+  }
+  const CIEHorizontalAlignment* Horizontal(int alignment)
+  {
+    return static_cast<const CIEHorizontalAlignment*>(
+        Set().GetAlignmentAt(alignment)->GetAlignmentPart(IIEAlignmentPart::PART_HORIZONTAL));
+  }
+};
+
+std::string W(const Text& text)
+{
+  return std::filesystem::path(std::wstring(text.GetString())).string();
+}
+
+} // namespace
+
+// ---- Document walk, units, application -------------------------------------------------------
+
+TEST(LandXMLImporter, DocumentFormsOfRealProducersAreRead)
+{
+  const std::string points = "<CgPoints name=\"G\"><CgPoint name=\"1\">10 20 30</CgPoint></CgPoints>";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"pretty 1.2 with CR LF", Doc("<CgPoints name=\"G\">\r\n  <CgPoint name=\"1\">10 20 30</CgPoint>\r\n</CgPoints>")},
+      {"1.0 root", kDeclaration + "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.0\" version=\"1.0\">\n" +
+                       points + "\n</LandXML>\n"},
+      {"one line", "<?xml version=\"1.0\"?><LandXML version=\"1.2\">" + points + "</LandXML>"},
+      {"root on the declaration's line", "<?xml version=\"1.0\"?><LandXML>\n" + points + "\n</LandXML>\n"},
+      {"comments", Doc("<!-- exported -->\r\n" + points + "\r\n<!--\r\n<CgPoints name=\"X\"/>\r\n-->")},
+      {"text on lines of its own", Doc("<CgPoints name=\"G\">\n<CgPoint name=\"1\">\n10 20\n30\n</CgPoint>\n</CgPoints>")},
+      {"UTF-8 mark", "\xEF\xBB\xBF" + Doc(points)},
+      {"no end tag of the root", kDeclaration + kRoot12 + points + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LandXMLRun run(c.bytes);
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.data.GetNumberOfDatasets(), 1);
+    EXPECT_EQ(W(run.Set().GetName()), "Import dataset");
+    ASSERT_NE(run.Point(0), nullptr);
+    EXPECT_EQ(run.Point(0)->GetStation().x, 10.0);
+    EXPECT_EQ(run.Point(0)->GetStation().y, 20.0);
+    EXPECT_EQ(run.Point(0)->GetStation().z, 30.0);
+    EXPECT_EQ(run.Set().GetObjectAt(1), nullptr);
+  }
+}
+
+TEST(LandXMLImporter, FilesThatAreNoLandXMLGiveAClearResult)
+{
+  std::string manyTokens = kDeclaration;
+  for (int i = 0; i < 1001; ++i)
+    manyTokens += "<x/>\n";
+  std::string fewTokens = kDeclaration;
+  for (int i = 0; i < 999; ++i)
+    fewTokens += "<x/>\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    EIEResult expected;
+  } cases[] = {
+      {"plain text", "just some words\n", IER_INCORRECT_FORMAT},
+      {"empty file", "", IER_INCORRECT_FORMAT},
+      {"no root", kDeclaration + "<Other/>\n", IER_INCORRECT_FORMAT},
+      {"1001 tokens before the root", manyTokens + "<LandXML>\n</LandXML>\n", IER_INCORRECT_FORMAT},
+      {"999 tokens before the root", fewTokens + "<LandXML>\n</LandXML>\n", IER_OK},
+      {"text before the first tag", kDeclaration + "stray\n<LandXML>\n</LandXML>\n", IER_INCORRECT_FORMAT},
+      // Read to its end, a document cut inside a tag keeps what was read.
+      {"truncated inside a tag", kDeclaration + "<LandXML>\n<CgPoints name=\"a", IER_OK},
+      {"binary", std::string("<?xml version=\"1.0\"?>\n\0\x01\x02<<<>>>\xFF", 30), IER_INCORRECT_FORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LandXMLRun run(c.bytes);
+    EXPECT_EQ(run.result, c.expected);
+  }
+  CIEData data{TIESettings()};
+  EXPECT_EQ(IImporter::ImportInTheSameThread(&data, L"/no/such/folder/file.xml", IMPORT_LANDXML, &MakeImporter,
+                                             IImporter::Text()),
+            IER_FILE_OPEN_FAILED);
+}
+
+TEST(LandXMLImporter, UnitsConvertEveryLengthReadAfterThem)
+{
+  const struct {
+    const char* unit;
+    double meters; // of the value 1000
+  } cases[] = {{"meter", 1000.0}, {"foot", 304.8}, {"USSurveyFoot", 1000.0 * 1200.0 / 3937.0},
+               {"inch", IEUtils::StringByStyleToDist(DIST_INT_FEET_INCHES, Text(L"1000"))}, {"mile", 1609344.0}, {"furlong", 1000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    LandXMLRun run(Doc("<CgPoints><CgPoint>1000 0 0</CgPoint></CgPoints>",
+                       "<Units><Imperial linearUnit=\"" + std::string(c.unit) + "\"/></Units>"));
+    ASSERT_EQ(run.result, IER_OK);
+    EXPECT_NEAR(run.Point(0)->GetStation().x, c.meters, 1e-6 * c.meters);
+  }
+  // Points before the Units element stay in meters.
+  LandXMLRun late(Doc("<CgPoints><CgPoint>1000 0 0</CgPoint></CgPoints>" + Metric("foot") +
+                      "<CgPoints><CgPoint>1000 0 0</CgPoint></CgPoints>"));
+  EXPECT_EQ(late.Point(0)->GetStation().x, 1000.0);
+  EXPECT_NEAR(late.Point(1)->GetStation().x, 304.8, 1e-9);
+}
+
+TEST(LandXMLImporter, ApplicationNamesTheJobAndOnlyWithAName)
+{
+  LandXMLRun named(Doc("<Application name=\"Roads &amp; More\" manufacturer=\"Maker\"/>"));
+  EXPECT_EQ(named.result, IER_OK);
+  EXPECT_EQ(W(named.data.GetJobInfo().m_sTexts[0]), "Roads & More");
+  EXPECT_EQ(W(named.data.GetJobInfo().m_sTexts[1]), "Maker");
+  LandXMLRun nameless(Doc("<Application manufacturer=\"Maker\"/>"));
+  EXPECT_EQ(nameless.result, IER_OK);
+  EXPECT_TRUE(nameless.data.GetJobInfo().m_sTexts[1].IsEmpty());
+}
+
+TEST(LandXMLImporter, LowMemoryAndTheStopFlagEndTheImport)
+{
+  std::string body;
+  for (int i = 0; i < 1200; ++i)
+    body += "<Other/>\n";
+  qelv_mem::SetFreeMemoryQuery([]() -> std::uint64_t { return 0x600000 - 1; });
+  {
+    LandXMLRun run(Doc(body));
+    EXPECT_EQ(run.result, IER_OUT_OF_MEMORY);
+  }
+  qelv_mem::SetFreeMemoryQuery(nullptr);
+  CIEData::m_bStopProcess = true;
+  {
+    LandXMLRun run(Doc("<CgPoints><CgPoint>1 2 3</CgPoint></CgPoints>"));
+    EXPECT_EQ(run.result, IER_STOPPED);
+  }
+  CIEData::m_bStopProcess = false;
+}
+
+// ---- Points and surfaces ---------------------------------------------------------------------
+
+TEST(LandXMLImporter, PointGroupsNestAndShareTheirLists)
+{
+  LandXMLRun run(Doc("<CgPoints name=\"A\">\n"
+                     " <CgPoint name=\"a1\" code=\"K\" desc=\"kerb\">1 1 1</CgPoint>\n"
+                     " <CgPoints name=\"B\"><CgPoint name=\"b1\">2 2 2</CgPoint></CgPoints>\n"
+                     " <CgPoint name=\"a2\" code=\"K\">3 3</CgPoint>\n"
+                     " <CgPoint name=\"bad\">1 2 3 4</CgPoint>\n"
+                     "</CgPoints>\n"
+                     "<CgPoints name=\"A\"><CgPoint name=\"a3\">4 4 4</CgPoint></CgPoints>"));
+  ASSERT_EQ(run.result, IER_OK);
+  EXPECT_EQ(run.Count(IE_DESIGN_POINT), 4);
+  ASSERT_EQ(run.Set().GetNumberOfObjectLists(), 2);
+  const CIEObjectList* a = run.Set().FindObjectListByName(Text(L"A"));
+  const CIEObjectList* b = run.Set().FindObjectListByName(Text(L"B"));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->GetNumberOfObjects(), 3);
+  EXPECT_EQ(b->GetNumberOfObjects(), 1);
+  EXPECT_EQ(W(run.Point(0)->GetStation().GetNotes()), "kerb");
+  EXPECT_EQ(run.Point(0)->GetNumberOfCodes(), 1);
+  EXPECT_EQ(run.data.GetIEDataDictionary()->GetSize(), 1);
+  EXPECT_EQ(run.Point(2)->GetStation().z, 0.0); // two numbers leave the elevation
+  EXPECT_EQ(run.Point(0)->GetStation().GetCSType(), CS_DEFAULT);
+  EXPECT_EQ(run.Point(0)->GetStation().GetStationAttrs(), 2u);
+}
+
+TEST(LandXMLImporter, NamesKeepTheirCharactersAndEntitiesAreDecoded)
+{
+  LandXMLRun run(Doc("<CgPoints name=\"Gr\xC3\xB8nn\">"
+                     "<CgPoint name=\"Stra\xC3\x9F" "e\" desc=\"45\xC2\xB0 &lt;edge&gt; &#248;&#xDF; &amp;&quot;&apos;\" "
+                     "code=\"K&amp;G\">1 2 3</CgPoint></CgPoints>"));
+  ASSERT_EQ(run.result, IER_OK);
+  EXPECT_EQ(std::wstring(run.Point(0)->GetName().GetString()), L"Stra\u00DFe");
+  EXPECT_EQ(std::wstring(run.Point(0)->GetStation().GetNotes().GetString()), L"45\u00B0 <edge> \u00F8\u00DF &\"'");
+  EXPECT_NE(run.Set().FindObjectListByName(Text(L"Gr\u00F8nn")), nullptr);
+  EXPECT_NE(run.data.GetIEDataDictionary()->FindCodeDiscription(Text(L"K&G")), nullptr);
+}
+
+TEST(LandXMLImporter, HostileNestingIsBoundedAndHugeIdsAreNoFault)
+{
+  std::string deep;
+  for (int i = 0; i < 100000; ++i)
+    deep += "<CgPoints name=\"n\">";
+  deep += "<CgPoint>1 2 3</CgPoint>";
+  std::string parcels;
+  for (int i = 0; i < 100000; ++i)
+    parcels += "<Parcels><Parcel name=\"p\">";
+  LandXMLRun points(Doc(deep));
+  EXPECT_EQ(points.Count(IE_DESIGN_POINT), 1);
+  LandXMLRun nested(Doc(parcels));
+  EXPECT_NE(nested.result, IER_NO_DATA);
+  LandXMLRun ids(Doc("<Surfaces><Surface name=\"S\"><Definition surfType=\"TIN\"><Pnts>"
+                     "<P id=\"99999999999999\">0 0 0</P><P id=\"2\">1 0 0</P><P id=\"3\">0 1 0</P></Pnts>"
+                     "<Faces><F>1e300 2 3</F><F>-1e300 2 3</F><F>nan 2 3</F></Faces></Definition></Surface></Surfaces>"));
+  EXPECT_EQ(ids.result, IER_OK);
+  EXPECT_EQ(ids.Set().GetNumberOfSurfaces(), 0); // the faces name no point read
+}
+
+TEST(LandXMLImporter, TinSurfacesResolveFacesThroughPointIds)
+{
+  const std::string pnts = "<Pnts>\r\n<P id=\"10\">0 0 1</P>\r\n<P id=\"20\">10 0 2</P>\r\n<P id=\"30\">0 10 3</P>\r\n"
+                           "<P id=\"40\">10 10 4</P>\r\n<P id=\"50\">1 2 3 4</P>\r\n</Pnts>\r\n";
+  const struct {
+    const char* what;
+    std::string faces;
+    int expectedSurfaces;
+    int triangles;
+  } cases[] = {
+      {"ids not 1..n", "<F>10 20 30</F><F>20 40 30</F>", 1, 2},
+      {"values like 3.0", "<F>10.0 20.0 30.9</F>", 1, 1},
+      {"four numbers skip the face", "<F>10 20 30 40</F><F>10 20 30</F>", 1, 1},
+      {"an unknown id drops the surface", "<F>10 20 30</F><F>10 20 99</F><F>20 40 30</F>", 0, 0},
+      {"the point with four numbers was dropped", "<F>10 20 50</F>", 0, 0},
+      {"no faces", "", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LandXMLRun run(Doc("<Surfaces><Surface name=\"Ground\"><Definition surfType=\"TIN\">" + pnts + "<Faces>" +
+                       c.faces + "</Faces></Definition></Surface></Surfaces>"));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Set().GetNumberOfSurfaces(), c.expectedSurfaces);
+    if (c.expectedSurfaces == 0)
+      continue;
+    const CIESurface* surface = run.Set().GetSurfaceAt(0);
+    EXPECT_EQ(W(surface->GetName()), "Ground");
+    EXPECT_EQ(surface->GetNumberOfPositions(), 4);
+    EXPECT_EQ(surface->GetPositionAt(3).z, 4.0);
+    ASSERT_EQ(surface->GetNumberOfTriangles(), c.triangles);
+    if (c.triangles > 0) {
+      EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_1), 0);
+      EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_2), 1);
+      EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_3), 2);
+    }
+  }
+}
+
+TEST(LandXMLImporter, SurfacesOfOtherKindsAreDroppedButTheirBreaklinesStay)
+{
+  LandXMLRun run(Doc("<Surfaces>\n"
+                     "<Surface name=\"Grid\"><Definition surfType=\"grid\"><Pnts><P id=\"1\">0 0 0</P></Pnts>"
+                     "</Definition></Surface>\n"
+                     "<Surface name=\"Two\"><Definition surfType=\"TIN\"></Definition>"
+                     "<Definition surfType=\"grid\"></Definition></Surface>\n"
+                     "<Surface name=\"Old\">\n"
+                     " <Breakline name=\"B1\"><PntList3D>1 2 3 4 5</PntList3D></Breakline>\n"
+                     " <Breakline name=\"B2\"><PntList2D>\n1 2\n3 4\n5\n</PntList2D></Breakline>\n"
+                     " <Definition surfType=\"TIN\"><Pnts><P id=\"1\">0 0 0</P></Pnts></Definition>\n"
+                     " <Feature code=\"Gemini attributes\"><Property label=\"S_FCODE\" value=\"XYZ\"/></Feature>\n"
+                     "</Surface>\n"
+                     "</Surfaces>"));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+  EXPECT_EQ(W(run.Set().GetSurfaceAt(0)->GetName()), "XYZ");
+  ASSERT_EQ(run.Count(IE_BREAKLINE), 2);
+  const CIEPolyLine* b1 = run.Breakline(0);
+  EXPECT_EQ(W(b1->GetName()), "Old#B1");
+  ASSERT_EQ(b1->GetNumberOfStations(), 1);
+  EXPECT_EQ(b1->GetStation(0).z, 3.0);
+  const CIEPolyLine* b2 = run.Breakline(1);
+  ASSERT_EQ(b2->GetNumberOfStations(), 2);
+  EXPECT_EQ(b2->GetStation(1).x, 3.0);
+  EXPECT_EQ(b2->GetStation(1).y, 4.0);
+}
+
+// ---- Horizontal geometry -----------------------------------------------------------------------
+
+namespace {
+std::string Line(const std::string& start, const std::string& end, const std::string& attributes = "")
+{
+  return "<Line" + attributes + "><Start>" + start + "</Start><End>" + end + "</End></Line>\n";
+}
+std::string Alignment(const std::string& name, const std::string& geometry, const std::string& more = "",
+                      const std::string& coordGeomAttributes = "")
+{
+  return "<Alignments><Alignment name=\"" + name + "\" length=\"300\" staStart=\"100\">\n<CoordGeom" +
+         coordGeomAttributes + ">\n" + geometry + "</CoordGeom>\n" + more + "</Alignment></Alignments>";
+}
+} // namespace
+
+TEST(LandXMLImporter, ConnectedElementsMakeOnePieceAndGapsSplitIt)
+{
+  const std::string curve = "<Curve rot=\"ccw\" radius=\"50\" length=\"78.5\" staStart=\"100\" delta=\"90\" "
+                            "dirStart=\"0\" dirEnd=\"90\" crvType=\"arc\">"
+                            "<Start>0 100</Start><Center>50 100</Center><End>50 150</End><PI>0 150</PI></Curve>\n";
+  LandXMLRun run(Doc(Alignment("N", Line("0 0", "0 100", " staStart=\"0\" dir=\"90\" length=\"100\"") + curve +
+                                        Line("50 150", "50 250")),
+                     Metric("meter", "decimal degrees", "decimal degrees")));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Set().GetNumberOfAlignments(), 1);
+  const CIEHorizontalAlignment* piece = run.Horizontal(0);
+  EXPECT_EQ(W(piece->GetName()), "N");
+  ASSERT_EQ(piece->GetNumberOfSegments(), 3);
+  const auto* line = static_cast<const CIELine2D*>(piece->GetSegmentAt(0));
+  EXPECT_EQ(line->GetData(CIELine2D::LINE_DIRECTION), 90.0);
+  EXPECT_EQ(line->GetData(CIELine2D::LINE_LENGTH), 100.0);
+  EXPECT_EQ(line->GetPosition(CIELine2D::LINE_END_POINT).y, 100.0);
+  const auto* arc = static_cast<const CIECurve*>(piece->GetSegmentAt(1));
+  ASSERT_EQ(arc->GetType(), IE_ALIGN_CURVE);
+  EXPECT_EQ(arc->GetData(CIECurve::CURVE_RADIUS), -50.0);
+  EXPECT_EQ(arc->GetData(CIECurve::CURVE_DELTA), 90.0);
+  EXPECT_EQ(arc->GetData(CIECurve::CURVE_START_STATION), 100.0);
+  EXPECT_EQ(arc->GetPosition(CIECurve::CURVE_CENTER).x, 50.0);
+  EXPECT_EQ(arc->GetPosition(CIECurve::CURVE_PI).y, 150.0);
+  EXPECT_EQ(static_cast<const CIELine2D*>(piece->GetSegmentAt(2))->GetData(CIELine2D::LINE_START_STATION), 2e-308);
+
+  LandXMLRun split(Doc(Alignment("N", Line("0 0", "0 100") + Line("5 100", "5 200") + Line("5 200", "5 300"))));
+  ASSERT_EQ(split.Set().GetNumberOfAlignments(), 2);
+  EXPECT_EQ(W(split.Horizontal(0)->GetName()), "N");
+  EXPECT_EQ(W(split.Horizontal(1)->GetName()), "N1");
+  EXPECT_EQ(split.Horizontal(1)->GetNumberOfSegments(), 2);
+}
+
+TEST(LandXMLImporter, CurvesAndSpiralsFollowTheirAttributeTables)
+{
+  const struct {
+    const char* what;
+    std::string element;
+    bool read;
+  } cases[] = {
+      {"curve without PI", "<Curve rot=\"cw\" radius=\"-20\"><Start>0 0</Start><Center>0 20</Center><End>20 20</End></Curve>", true},
+      {"curve with points in another order still in document order",
+       "<Curve><End>0 0</End><Start>0 20</Start><Center>20 20</Center></Curve>", true},
+      {"curve without an end", "<Curve><Start>0 0</Start><Center>0 20</Center></Curve>", false},
+      {"empty curve", "<Curve></Curve>", false},
+      {"spiral", "<Spiral length=\"40\" radiusStart=\"INF\" radiusEnd=\"-150\" rot=\"ccw\" spiType=\"clothoid\" "
+                 "constant=\"77.5\"><Start>0 0</Start><PI>0 20</PI><End>1 40</End></Spiral>", true},
+      {"spiral without an end", "<Spiral><Start>0 0</Start><PI>0 20</PI></Spiral>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LandXMLRun run(Doc(Alignment("A", c.element) + "<CgPoints><CgPoint>9 9 9</CgPoint></CgPoints>"));
+    EXPECT_EQ(run.result, c.read ? IER_OK : static_cast<EIEResult>(5));
+    EXPECT_EQ(run.Set().GetNumberOfAlignments(), c.read ? 1 : 0);
+    // What follows a failed element is still read.
+    EXPECT_EQ(run.Count(IE_DESIGN_POINT), 1);
+  }
+}
