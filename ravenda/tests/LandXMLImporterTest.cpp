@@ -409,3 +409,184 @@ TEST(LandXMLImporter, CurvesAndSpiralsFollowTheirAttributeTables)
     EXPECT_EQ(run.Count(IE_DESIGN_POINT), 1);
   }
 }
+
+TEST(LandXMLImporter, SpiralValuesAndTypes)
+{
+  const struct {
+    const char* attributes;
+    double startRadius;
+    double endRadius;
+    int type;
+  } cases[] = {
+      {" radiusStart=\"INF\" radiusEnd=\"150\"", 0.0, 150.0, TIESpiralEnums::SPIRAL_CLOTHOID},
+      {" radiusStart=\"-inf\" radiusEnd=\"-150\" rot=\"ccw\" spiType=\"cubic\"", 0.0, 150.0, TIESpiralEnums::SPIRAL_CUBIC},
+      {" radiusStart=\"-150\" radiusEnd=\"INF\" rot=\"ccw\" spiType=\"revSinusoid\"", -150.0, 0.0,
+       TIESpiralEnums::SPIRAL_REV_SINUSOID},
+      {" radiusStart=\"150\" radiusEnd=\"300\" spiType=\"bloss\"", 150.0, 300.0, TIESpiralEnums::SPIRAL_BLOSS},
+      {" spiType=\"clothoid\"", 0.0, 0.0, TIESpiralEnums::SPIRAL_CLOTHOID},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    LandXMLRun run(Doc(Alignment("S", "<Spiral length=\"40\" constant=\"77.5\" dirStart=\"100\" dirEnd=\"110\"" +
+                                          std::string(c.attributes) +
+                                          "><Start>0 0</Start><PI>0 20</PI><End>1 40</End></Spiral>"),
+                       Metric("meter", "grads", "grads")));
+    ASSERT_EQ(run.result, IER_OK);
+    const auto* spiral = static_cast<const CIESpiral*>(run.Horizontal(0)->GetSegmentAt(0));
+    ASSERT_EQ(spiral->GetType(), IE_ALIGN_SPIRAL);
+    EXPECT_EQ(spiral->GetData(CIESpiral::SPIRAL_START_RADIUS), c.startRadius);
+    EXPECT_EQ(spiral->GetData(CIESpiral::SPIRAL_END_RADIUS), c.endRadius);
+    EXPECT_EQ(spiral->GetSpiralType(), c.type);
+    EXPECT_EQ(spiral->GetData(CIESpiral::SPIRAL_LENGTH), 40.0);
+    EXPECT_EQ(spiral->GetData(CIESpiral::SPIRAL_CONSTANT), 77.5);
+    EXPECT_NEAR(spiral->GetData(CIESpiral::SPIRAL_START_DIRECTION), 90.0, 1e-9);
+    EXPECT_EQ(spiral->GetData(CIESpiral::SPIRAL_START_STATION), 0.0);
+    EXPECT_EQ(spiral->GetPosition(CIESpiral::SPIRAL_PI).y, 20.0);
+    EXPECT_EQ(spiral->GetPosition(CIESpiral::SPIRAL_END_POINT).y, 40.0);
+  }
+}
+
+TEST(LandXMLImporter, PointReferencesTakeTheNamedPoint)
+{
+  LandXMLRun run(Doc("<CgPoints><CgPoint name=\"P1\">5 6 7</CgPoint></CgPoints>\n" +
+                     Alignment("R", "<Line><Start pntRef=\"P1\"/><End>5 100</End></Line>\n")));
+  ASSERT_EQ(run.result, IER_OK);
+  const auto* line = static_cast<const CIELine2D*>(run.Horizontal(0)->GetSegmentAt(0));
+  EXPECT_EQ(line->GetPosition(CIELine2D::LINE_START_POINT).x, 5.0);
+  EXPECT_EQ(line->GetPosition(CIELine2D::LINE_START_POINT).y, 6.0);
+
+  // A reference to no point: the element fails and what follows is still read.
+  LandXMLRun missing(Doc(Alignment("R", "<Line><Start pntRef=\"nope\"/><End>5 100</End></Line>\n") +
+                         "<CgPoints><CgPoint>1 1 1</CgPoint></CgPoints>"));
+  EXPECT_EQ(missing.result, static_cast<EIEResult>(5));
+  EXPECT_EQ(missing.Set().GetNumberOfAlignments(), 0);
+  EXPECT_EQ(missing.Count(IE_DESIGN_POINT), 1);
+}
+
+TEST(LandXMLImporter, IrregularLinesBecomeLinesThroughTheirVertices)
+{
+  LandXMLRun run(Doc(Alignment("A", "<IrregularLine><Start>0 0</Start><End>30 0</End>"
+                                    "<PntList2D>0 0 10 0 20 0</PntList2D></IrregularLine>\n" +
+                                        Line("100 0", "200 0"))));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Set().GetNumberOfAlignments(), 2);
+  EXPECT_EQ(W(run.Set().GetAlignmentAt(0)->GetName()), "A_IrregularLines");
+  EXPECT_EQ(W(run.Set().GetAlignmentAt(1)->GetName()), "A_1");
+  const CIEHorizontalAlignment* piece = run.Horizontal(0);
+  // (0,0) equals the start and gives no zero-length line; (10,0), (20,0), then the closing line.
+  ASSERT_EQ(piece->GetNumberOfSegments(), 3);
+  const auto* last = static_cast<const CIELine2D*>(piece->GetSegmentAt(2));
+  EXPECT_EQ(last->GetPosition(CIELine2D::LINE_START_POINT).x, 20.0);
+  EXPECT_EQ(last->GetPosition(CIELine2D::LINE_END_POINT).x, 30.0);
+}
+
+TEST(LandXMLImporter, GeminiDocumentsNamePiecesAfterTheirFeatureCode)
+{
+  const std::string feature = "<Feature code=\"Gemini attributes\"><Property label=\"S_FCODE\" value=\"KERB\"/></Feature>";
+  const std::string geometry = Line("0 0", "0 10") + Line("5 10", "5 20") + feature;
+  LandXMLRun gemini(Doc("<Application name=\"Gemini Survey\"/>" + Alignment("A", geometry)));
+  ASSERT_EQ(gemini.Set().GetNumberOfAlignments(), 2);
+  EXPECT_EQ(W(gemini.Horizontal(0)->GetName()), "KERB");
+  EXPECT_EQ(W(gemini.Horizontal(1)->GetName()), "KERB");
+  LandXMLRun other(Doc("<Application name=\"Other\"/>" + Alignment("A", geometry)));
+  EXPECT_EQ(W(other.Horizontal(1)->GetName()), "A1");
+  LandXMLRun own(Doc(Alignment("A", geometry, "", " name=\"Own\"")));
+  EXPECT_EQ(W(own.Horizontal(1)->GetName()), "Own1");
+  // Gemini point notes come from "oID".
+  LandXMLRun points(Doc("<Application name=\"Gemini\"/><CgPoints><CgPoint oID=\"77\" desc=\"d\">1 2 3</CgPoint></CgPoints>"));
+  EXPECT_EQ(W(points.Point(0)->GetStation().GetNotes()), "77");
+}
+
+// ---- Alignments, profiles, parcels, plan features ------------------------------------------------
+
+TEST(LandXMLImporter, SplitAlignmentsShareLengthProfilesAndNames)
+{
+  const std::string geometry = Line("0 0", "0 100") + Line("5 100", "5 200") + Line("9 200", "9 300");
+  const std::string profiles = "<Profile name=\"P\" staStart=\"0\"><ProfAlign name=\"PA\">"
+                               "<PVI>0 100</PVI><ParaCurve length=\"40\">50 102</ParaCurve><PVI>100 101</PVI>"
+                               "</ProfAlign><ProfAlign><CircCurve length=\"10\" radius=\"500\">20 5</CircCurve>"
+                               "</ProfAlign></Profile>\n"
+                               "<Profile><ProfSurf name=\"G\"><PntList2D>0 10 20 11 40</PntList2D></ProfSurf></Profile>\n";
+  LandXMLRun run(Doc(Alignment("A", geometry, profiles)));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Set().GetNumberOfAlignments(), 3);
+  const char* names[] = {"A", "A_1", "A_2"};
+  const char* pieceNames[] = {"A", "A1", "A2"};
+  for (int i = 0; i < 3; ++i) {
+    const CIEAlignment* alignment = run.Set().GetAlignmentAt(i);
+    EXPECT_EQ(W(alignment->GetName()), names[i]);
+    EXPECT_EQ(W(run.Horizontal(i)->GetName()), pieceNames[i]);
+    EXPECT_EQ(alignment->GetLength(), 300.0);
+    EXPECT_TRUE(alignment->IsAlignPartIncluded(IIEAlignmentPart::PART_VERTICAL, Text(L"PA(A)(A)")));
+    EXPECT_TRUE(alignment->IsAlignPartIncluded(IIEAlignmentPart::PART_VERTICAL, Text(L"P(A)(A)")));
+    EXPECT_TRUE(alignment->IsAlignPartIncluded(IIEAlignmentPart::PART_VERTICAL, Text(L"G(A)")));
+  }
+  // A piece without a station of its own takes the alignment's.
+  EXPECT_EQ(run.Set().GetAlignmentAt(0)->GetStaStart(), 100.0);
+  CIEAlignmentPartsDictionary* parts = run.data.GetIEAlignmentPartsDictionary();
+  const auto* pa = static_cast<const CIEVerticalAlignment*>(
+      parts->FindAlignmentPart(IIEAlignmentPart::PART_VERTICAL, Text(L"PA(A)(A)")));
+  ASSERT_NE(pa, nullptr);
+  ASSERT_EQ(pa->GetNumberOfLongSections(), 3);
+  EXPECT_EQ(pa->GetLongSectionAt(0)->GetLSType(), CIELongSection::LS_OTHER);
+  EXPECT_EQ(pa->GetLongSectionAt(1)->GetLSType(), CIELongSection::LS_PARABOLIC);
+  EXPECT_EQ(pa->GetLongSectionAt(1)->GetData(CIELongSection::LS_CURVE_LENGTH), 40.0);
+  EXPECT_EQ(pa->GetLongSectionAt(2)->GetData(CIELongSection::LS_ELEVATION), 101.0);
+  const auto* circular = static_cast<const CIEVerticalAlignment*>(
+      parts->FindAlignmentPart(IIEAlignmentPart::PART_VERTICAL, Text(L"P(A)(A)")));
+  ASSERT_NE(circular, nullptr);
+  EXPECT_EQ(circular->GetLongSectionAt(0)->GetData(CIELongSection::LS_RADIUS), 500.0);
+  const auto* ground = static_cast<const CIEVerticalAlignment*>(
+      parts->FindAlignmentPart(IIEAlignmentPart::PART_VERTICAL, Text(L"G(A)")));
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->GetNumberOfVerticalElements(), 2);
+  EXPECT_EQ(ground->GetVerticalElementAt(1)->GetData(CIEVerticalElement::VE_STATION), 20.0);
+  EXPECT_EQ(ground->GetVerticalElementAt(1)->GetData(CIEVerticalElement::VE_ELEVATION), 11.0);
+}
+
+TEST(LandXMLImporter, ProfileValuesFollowTheLinearUnit)
+{
+  LandXMLRun run(Doc(Alignment("A", Line("0 0", "0 100"), "<Profile><ProfAlign><PVI>100 50</PVI></ProfAlign></Profile>"),
+                     Metric("foot")));
+  const auto* vertical = static_cast<const CIEVerticalAlignment*>(
+      run.data.GetIEAlignmentPartsDictionary()->FindAlignmentPart(IIEAlignmentPart::PART_VERTICAL, Text(L"A(A)")));
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_NEAR(vertical->GetLongSectionAt(0)->GetData(CIELongSection::LS_STATION), 30.48, 1e-9);
+  EXPECT_NEAR(vertical->GetLongSectionAt(0)->GetData(CIELongSection::LS_ELEVATION), 15.24, 1e-9);
+}
+
+TEST(LandXMLImporter, AlignmentsWithoutANameAreSkippedAsAPartialImport)
+{
+  LandXMLRun run(Doc("<Alignments><Alignment><CoordGeom>" + Line("0 0", "0 1") +
+                     "</CoordGeom></Alignment></Alignments><CgPoints><CgPoint>1 1 1</CgPoint></CgPoints>"));
+  EXPECT_EQ(run.result, static_cast<EIEResult>(5));
+  EXPECT_EQ(run.Set().GetNumberOfAlignments(), 0);
+  EXPECT_EQ(run.Count(IE_DESIGN_POINT), 1);
+}
+
+TEST(LandXMLImporter, StartPointsParcelsAndPlanFeatures)
+{
+  LandXMLRun run(Doc("<Alignments><Alignment name=\"S\"><Start name=\"S0\">1 2</Start><CoordGeom>" +
+                     Line("0 0", "0 1") + "</CoordGeom></Alignment></Alignments>\n"
+                     "<Parcels><Parcel name=\"Lot 1\"><Center>5 5</Center><CoordGeom>" +
+                     Line("0 0", "0 10") + Line("0 10", "10 10") + "</CoordGeom>"
+                     "<Parcels><Parcel name=\"Inner\"><CoordGeom>" + Line("1 1", "2 2") + "</CoordGeom></Parcel></Parcels>"
+                     "</Parcel>\n<Parcel name=\"Bad\"><CoordGeom><Line><Start>0 0</Start></Line></CoordGeom></Parcel>"
+                     "</Parcels>\n"
+                     "<PlanFeatures><PlanFeature name=\"Fence\"><CoordGeom>" + Line("0 0", "0 5") + Line("1 5", "1 9") +
+                     "</CoordGeom></PlanFeature></PlanFeatures>"));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Set().GetNumberOfAlignments(), 1);
+  const CIEDesignPoint* start = run.Horizontal(0)->GetStartPoint();
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(W(start->GetName()), "S0");
+  ASSERT_EQ(run.Set().GetNumberOfParcels(), 2);
+  EXPECT_EQ(W(run.Set().GetParcelAt(0)->GetName()), "Lot 1");
+  ASSERT_NE(run.Set().GetParcelAt(0)->GetCentralPoint(), nullptr);
+  EXPECT_EQ(run.Set().GetParcelAt(0)->GetCentralPoint()->GetStation().x, 5.0);
+  EXPECT_EQ(run.Set().GetParcelAt(0)->GetHAlignment()->GetNumberOfSegments(), 2);
+  EXPECT_EQ(W(run.Set().GetParcelAt(1)->GetName()), "Inner");
+  ASSERT_EQ(run.Set().GetNumberOfCompositeLines(), 2);
+  EXPECT_EQ(W(run.Set().GetCompositeLineAt(0)->GetName()), "Fence");
+  EXPECT_EQ(W(run.Set().GetCompositeLineAt(1)->GetName()), "Fence1");
+}
