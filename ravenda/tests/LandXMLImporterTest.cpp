@@ -590,3 +590,150 @@ TEST(LandXMLImporter, StartPointsParcelsAndPlanFeatures)
   EXPECT_EQ(W(run.Set().GetCompositeLineAt(0)->GetName()), "Fence");
   EXPECT_EQ(W(run.Set().GetCompositeLineAt(1)->GetName()), "Fence1");
 }
+
+// ---- Design cross-sections --------------------------------------------------------------------
+
+namespace {
+std::string CrossSects(const std::string& sections)
+{
+  return Alignment("A", Line("0 0", "0 100"), "<CrossSects>\n" + sections + "</CrossSects>\n");
+}
+std::string Section(const std::string& sta, const std::string& surfaces, const std::string& attributes = "")
+{
+  return "<CrossSect sta=\"" + sta + "\"" + attributes + ">" + surfaces + "</CrossSect>\n";
+}
+std::string Surf(const std::string& name, const std::string& points, const std::string& features = "")
+{
+  return "<CrossSectSurf name=\"" + name + "\"><PntList2D>" + points + "</PntList2D>" + features + "</CrossSectSurf>";
+}
+std::vector<double> Offsets(const CIERoadTemplate* roadTemplate)
+{
+  std::vector<double> out;
+  for (int i = 0; roadTemplate && i < roadTemplate->GetNumberOfSegments(); ++i)
+    out.push_back(roadTemplate->GetSegmentAt(i)->GetData(CIETemplateSegment::TS_OFFSET));
+  return out;
+}
+std::string CodeOf(const CIERoadTemplate* roadTemplate, int segment)
+{
+  const CIECodeDescription* code = roadTemplate->GetSegmentAt(segment)->GetCodeDescription();
+  return code ? W(code->GetName()) : std::string("-");
+}
+const CIECrossSectionSet* SetOf(LandXMLRun& run)
+{
+  return static_cast<const CIECrossSectionSet*>(
+      run.Set().GetAlignmentAt(0)->GetAlignmentPart(IIEAlignmentPart::PART_CROSS_SECTIONS));
+}
+} // namespace
+
+TEST(LandXMLImporter, CrossSectionsSplitAtTheCentrelineTwin)
+{
+  LandXMLRun run(Doc(CrossSects(Section("100", Surf("S", "-10 1 -5 2 0 3 5 2 10 1")))));
+  ASSERT_EQ(run.result, IER_OK);
+  const CIECrossSectionSet* set = SetOf(run);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(W(set->GetName()), "S(A)");
+  ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
+  const CIERoadTemplate* left = set->GetCrossSectionAt(0)->GetRoadTemplateAt(0);
+  const CIERoadTemplate* right = set->GetCrossSectionAt(1)->GetRoadTemplateAt(0);
+  EXPECT_FALSE(set->GetCrossSectionAt(0)->GetTurn());
+  EXPECT_TRUE(set->GetCrossSectionAt(1)->GetTurn());
+  EXPECT_EQ(set->GetCrossSectionAt(0)->GetSta(), 100.0);
+  EXPECT_EQ(W(left->GetName()), "S#100.000_L");
+  EXPECT_EQ(W(right->GetName()), "S#100.000_R");
+  EXPECT_EQ(Offsets(left), (std::vector<double>{0.00001, 5.0, 10.0}));
+  EXPECT_EQ(Offsets(right), (std::vector<double>{0.0, 5.0, 10.0}));
+  EXPECT_EQ(run.data.GetIERoadTemplatesDictionary()->GetNumberOfRoadTemplates(), 2);
+}
+
+TEST(LandXMLImporter, EqualTemplatesAreSharedAndDifferentOnesRenamed)
+{
+  // Unnamed templates take names made of the surface's name and the station.
+  LandXMLRun generated(Doc(CrossSects(Section("0", Surf("T", "1 1 5 0")) + Section("50", Surf("T", "1 1 5 0")))));
+  ASSERT_EQ(generated.result, IER_OK);
+  const CIECrossSectionSet* set = SetOf(generated);
+  ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
+  EXPECT_EQ(W(set->GetCrossSectionAt(0)->GetRoadTemplateAt(0)->GetName()), "T#0.000_R");
+  EXPECT_EQ(W(set->GetCrossSectionAt(1)->GetRoadTemplateAt(0)->GetName()), "T#50.000_R");
+
+  const std::string label = "<Feature code=\"SegmentCodes\"><Property label=\"Same\" value=\"\"/></Feature>";
+  LandXMLRun named(Doc(CrossSects(Section("50", Surf("", "1 1 5 0", label)) + Section("60", Surf("", "1 1 5 0", label)) +
+                                  Section("80", Surf("", "1 1 7 0", label)))));
+  const CIECrossSectionSet* namedSet = SetOf(named);
+  EXPECT_EQ(W(namedSet->GetName()), "A(A)");
+  ASSERT_EQ(namedSet->GetNumberOfCrossSections(), 3);
+  EXPECT_EQ(namedSet->GetCrossSectionAt(0)->GetRoadTemplateAt(0), namedSet->GetCrossSectionAt(1)->GetRoadTemplateAt(0));
+  EXPECT_EQ(W(namedSet->GetCrossSectionAt(1)->GetRoadTemplateAt(0)->GetName()), "Same");
+  EXPECT_EQ(W(namedSet->GetCrossSectionAt(2)->GetRoadTemplateAt(0)->GetName()), "Same_A(A)");
+  EXPECT_EQ(named.data.GetIERoadTemplatesDictionary()->GetNumberOfRoadTemplates(), 2);
+}
+
+TEST(LandXMLImporter, DesignSurfacesFollowTheirSide)
+{
+  const struct {
+    const char* what;
+    std::string section;
+    std::vector<std::vector<double>> offsets; // per cross-section
+    std::vector<bool> turns;
+  } cases[] = {
+      {"left only", Section("10", "<DesignCrossSectSurf name=\"D\" side=\"left\"><CrossSectPnt code=\"EP\">-3.5 1"
+                                  "</CrossSectPnt><CrossSectPnt>0 1.07</CrossSectPnt></DesignCrossSectSurf>"),
+       {{0.0, 3.5}}, {false}},
+      {"both", Section("10", "<DesignCrossSectSurf name=\"D\"><CrossSectPnt>-3 1</CrossSectPnt>"
+                             "<CrossSectPnt>0 1</CrossSectPnt><CrossSectPnt>3 1</CrossSectPnt></DesignCrossSectSurf>"),
+       {{0.00001, 3.0}, {0.0, 3.0}}, {false, true}},
+      {"desc Left keeps a right-hand surface on the left", Section("10", Surf("R", "1 1 2 2"), " desc=\"Left\""),
+       {{1.0, 2.0}}, {false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LandXMLRun run(Doc(CrossSects(c.section)));
+    ASSERT_EQ(run.result, IER_OK);
+    const CIECrossSectionSet* set = SetOf(run);
+    ASSERT_EQ(set->GetNumberOfCrossSections(), static_cast<int>(c.offsets.size()));
+    for (int i = 0; i < set->GetNumberOfCrossSections(); ++i) {
+      EXPECT_EQ(Offsets(set->GetCrossSectionAt(i)->GetRoadTemplateAt(0)), c.offsets[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(set->GetCrossSectionAt(i)->GetTurn(), c.turns[static_cast<std::size_t>(i)]);
+    }
+  }
+}
+
+TEST(LandXMLImporter, CrossSectionFeaturesGiveCodesAndSlopes)
+{
+  const std::string cutFill = "<Feature code=\"GradeCutFill\"><Property label=\"LeftCut\" value=\"2\"/>"
+                              "<Property label=\"RightFill\" value=\"3\"/></Feature>";
+  LandXMLRun slopes(Doc(CrossSects(Section("0", Surf("G", "-5 0 0 0 5 0", cutFill)))));
+  const CIECrossSectionSet* set = SetOf(slopes);
+  ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
+  const CIERoadTemplate* left = set->GetCrossSectionAt(0)->GetRoadTemplateAt(0);
+  const CIERoadTemplate* right = set->GetCrossSectionAt(1)->GetRoadTemplateAt(0);
+  EXPECT_EQ(left->GetData(CIERoadTemplate::CS_CUT_SLOPE), 2.0);
+  EXPECT_EQ(left->GetData(CIERoadTemplate::CS_FILL_SLOPE), 0.0);
+  EXPECT_EQ(right->GetData(CIERoadTemplate::CS_CUT_SLOPE), 0.0);
+  EXPECT_EQ(right->GetData(CIERoadTemplate::CS_FILL_SLOPE), 3.0);
+
+  // Three segments with the twin at index 1: A for the first, B for the twin and the point. The
+  // lone centreline point goes with the left part, which is then the whole template.
+  LandXMLRun codes(Doc(CrossSects(Section("0", Surf("C", "-5 0 0 0", "<Feature code=\"Codes\">A,B</Feature>")))));
+  const CIECrossSectionSet* codeSet = SetOf(codes);
+  ASSERT_EQ(codeSet->GetNumberOfCrossSections(), 1);
+  const CIERoadTemplate* coded = codeSet->GetCrossSectionAt(0)->GetRoadTemplateAt(0);
+  ASSERT_EQ(coded->GetNumberOfSegments(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(CodeOf(coded, i), coded->GetSegmentAt(i)->GetData(CIETemplateSegment::TS_OFFSET) == 5.0 ? "A" : "B");
+
+  LandXMLRun vertex(Doc(CrossSects(Section("0", Surf("V", "1 0 2 0 3 0", "<Feature code=\"RR Vertex Name\">"
+                                                                         "<Property names=\"EP,SH\"/></Feature>")))));
+  const CIERoadTemplate* named = SetOf(vertex)->GetCrossSectionAt(0)->GetRoadTemplateAt(0);
+  EXPECT_EQ(CodeOf(named, 0), "EP");
+  EXPECT_EQ(CodeOf(named, 1), "SH");
+  EXPECT_EQ(CodeOf(named, 2), "-");
+
+  LandXMLRun segmentCodes(Doc(CrossSects(Section("0", Surf("", "1 0 2 0", "<Feature code=\"SegmentCodes\">"
+                                                                          "<Property label=\"Lane#1\" value=\"EP\"/>"
+                                                                          "<Property label=\"Lane#9\" value=\"X\"/>"
+                                                                          "</Feature>")))));
+  const CIERoadTemplate* lane = SetOf(segmentCodes)->GetCrossSectionAt(0)->GetRoadTemplateAt(0);
+  EXPECT_EQ(W(lane->GetName()), "Lane");
+  EXPECT_EQ(CodeOf(lane, 0), "-");
+  EXPECT_EQ(CodeOf(lane, 1), "EP");
+}
