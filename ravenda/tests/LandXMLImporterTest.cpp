@@ -737,3 +737,125 @@ TEST(LandXMLImporter, CrossSectionFeaturesGiveCodesAndSlopes)
   EXPECT_EQ(CodeOf(lane, 0), "-");
   EXPECT_EQ(CodeOf(lane, 1), "EP");
 }
+
+// ---- Grade surfaces ------------------------------------------------------------------------------
+
+namespace {
+std::string RoadAlignment(const std::string& name)
+{
+  return "<Alignments><Alignment name=\"" + name + "\" staStart=\"0\" length=\"100\"><CoordGeom>" + Line("0 0", "0 100") +
+         "</CoordGeom></Alignment></Alignments>\n";
+}
+std::string Grade(const std::string& alignment, const std::string& zones)
+{
+  return "<GradeModel><GradeSurface name=\"GS\" alignmentRef=\"" + alignment + "\">" + zones +
+         "</GradeSurface></GradeModel>\n";
+}
+std::string Zones(const std::string& side, const std::string& zones)
+{
+  return "<Zones side=\"" + side + "\">" + zones + "</Zones>";
+}
+const std::string kLane = "<Zone name=\"lane\" staStart=\"0\" staEnd=\"100\" startWidth=\"3.5\" startVertValue=\"-2\" "
+                          "startVertType=\"slope\"/>";
+
+const CIERoadTemplate* Template(LandXMLRun& run, const wchar_t* name)
+{
+  const CIERoadTemplatesDictionary* dictionary = run.data.GetIERoadTemplatesDictionary();
+  return dictionary ? dictionary->FindRoadTemplate(Text(name)) : nullptr;
+}
+std::vector<std::pair<double, double>> Segments(const CIERoadTemplate* roadTemplate)
+{
+  std::vector<std::pair<double, double>> out;
+  for (int i = 0; roadTemplate && i < roadTemplate->GetNumberOfSegments(); ++i)
+    out.emplace_back(roadTemplate->GetSegmentAt(i)->GetData(CIETemplateSegment::TS_OFFSET),
+                     roadTemplate->GetSegmentAt(i)->GetData(CIETemplateSegment::TS_HEIGHT));
+  return out;
+}
+} // namespace
+
+TEST(LandXMLImporter, OneZoneGivesATemplateAtEachEnd)
+{
+  LandXMLRun run(Doc(RoadAlignment("A") + Grade("A", Zones("left", kLane))));
+  ASSERT_EQ(run.result, IER_OK);
+  const CIECrossSectionSet* set = SetOf(run);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(W(set->GetName()), "Zone(A)");
+  ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
+  EXPECT_EQ(set->GetCrossSectionAt(1)->GetSta(), 100.0);
+  EXPECT_FALSE(set->GetCrossSectionAt(1)->GetTurn());
+  for (const wchar_t* name : {L"A#0.000_L", L"A#100.000_L"}) {
+    SCOPED_TRACE(W(Text(name)));
+    EXPECT_EQ(Segments(Template(run, name)), (std::vector<std::pair<double, double>>{{3.5, -2.0}}));
+  }
+}
+
+TEST(LandXMLImporter, EqualSidesShareOneTemplate)
+{
+  LandXMLRun run(Doc(RoadAlignment("A") + Grade("A", Zones("left", kLane) + Zones("right", kLane))));
+  ASSERT_EQ(run.result, IER_OK);
+  const CIECrossSectionSet* set = SetOf(run);
+  ASSERT_EQ(set->GetNumberOfCrossSections(), 4);
+  EXPECT_EQ(run.data.GetIERoadTemplatesDictionary()->GetNumberOfRoadTemplates(), 2);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(set->GetCrossSectionAt(i)->GetNumberOfRoadTemplates(), 1);
+    const std::string name = W(set->GetCrossSectionAt(i)->GetRoadTemplateAt(0)->GetName());
+    EXPECT_TRUE(name == "A#0.000" || name == "A#100.000") << name;
+  }
+}
+
+TEST(LandXMLImporter, ZoneValuesAreInterpolatedAtOtherZonesStations)
+{
+  const std::string zones =
+      "<Zone name=\"inner\" staStart=\"0\" staEnd=\"100\" startWidth=\"3.5\" startVertValue=\"-2\" startVertType=\"slope\">"
+      "<ZoneWidth staStart=\"40\" staEnd=\"60\" startWidth=\"3.5\" endWidth=\"5.5\"/></Zone>"
+      "<Zone name=\"outer\" staStart=\"0\" staEnd=\"100\" startWidth=\"2\" startVertValue=\"-2\" startVertType=\"slope\">"
+      "<ZoneWidth staStart=\"0\" staEnd=\"100\" startWidth=\"2\" endWidth=\"4\"/></Zone>";
+  LandXMLRun run(Doc(RoadAlignment("A") + Grade("A", Zones("left", zones))));
+  ASSERT_EQ(run.result, IER_OK);
+  const auto at40 = Segments(Template(run, L"A#40.000_L"));
+  const auto at60 = Segments(Template(run, L"A#60.000_L"));
+  ASSERT_EQ(at40.size(), 2u);
+  ASSERT_EQ(at60.size(), 2u);
+  EXPECT_DOUBLE_EQ(at40[0].first, 3.5);
+  EXPECT_DOUBLE_EQ(at60[0].first, 5.5);
+  EXPECT_NEAR(at40[1].first, 2.8, 1e-12);
+  EXPECT_NEAR(at60[1].first, 3.2, 1e-12);
+
+  const std::string slopes =
+      "<Zone staStart=\"0\" staEnd=\"100\" startWidth=\"2\" startVertValue=\"-2\" startVertType=\"slope\">"
+      "<ZoneWidth staStart=\"0\" staEnd=\"100\" startWidth=\"2\" endWidth=\"4\"/>"
+      "<ZoneSlope staStart=\"0\" staEnd=\"100\" startVertValue=\"-2\" endVertValue=\"-4\" endVertType=\"slope\"/></Zone>"
+      "<Zone staStart=\"0\" staEnd=\"100\" startWidth=\"1\" startVertValue=\"10\" startVertType=\"slope\">"
+      "<ZoneCutFill staStart=\"50\" staEnd=\"100\" cutSlope=\"2\" fillSlope=\"3\"/></Zone>";
+  LandXMLRun interpolated(Doc(RoadAlignment("A") + Grade("A", Zones("right", slopes))));
+  const CIERoadTemplate* half = Template(interpolated, L"A#50.000_R");
+  const auto middle = Segments(half);
+  ASSERT_EQ(middle.size(), 2u);
+  EXPECT_NEAR(middle[0].first, 3.0, 1e-12);
+  EXPECT_NEAR(middle[0].second, -10.0 / 3.0, 1e-9);
+  EXPECT_EQ(half->GetData(CIERoadTemplate::CS_CUT_SLOPE), 2.0);
+  EXPECT_EQ(half->GetData(CIERoadTemplate::CS_FILL_SLOPE), 3.0);
+}
+
+TEST(LandXMLImporter, GradeSurfacesNeedTheirAlignmentAndNoEarlierTemplates)
+{
+  // Template names begin with the alignment's name, blanks made "_", cut to seven characters.
+  LandXMLRun named(Doc(RoadAlignment("Main Street Ext") + Grade("Main Street Ext", Zones("both", kLane))));
+  EXPECT_NE(Template(named, L"Main_St#0.000_B"), nullptr);
+  EXPECT_EQ(SetOf(named)->GetNumberOfCrossSections(), 4);
+
+  LandXMLRun unknown(Doc(RoadAlignment("A") + Grade("B", Zones("left", kLane))));
+  EXPECT_EQ(unknown.result, IER_OK);
+  EXPECT_EQ(unknown.data.GetIERoadTemplatesDictionary(), nullptr);
+
+  LandXMLRun second(Doc(RoadAlignment("A") + Grade("A", Zones("left", kLane)) +
+                        Grade("A", Zones("left", "<Zone staStart=\"0\" staEnd=\"50\" startWidth=\"9\"/>"))));
+  EXPECT_EQ(Template(second, L"A#50.000_L"), nullptr);
+
+  LandXMLRun afterCrossSections(Doc(CrossSects(Section("0", Surf("T", "1 1 5 0"))) + Grade("A", Zones("left", kLane))));
+  EXPECT_EQ(Template(afterCrossSections, L"A#0.000_L"), nullptr);
+
+  // Without "staEnd" a zone ends at the alignment's end.
+  LandXMLRun open(Doc(RoadAlignment("A") + Grade("A", Zones("left", "<Zone staStart=\"0\" startWidth=\"3\"/>"))));
+  EXPECT_NE(Template(open, L"A#100.000_L"), nullptr);
+}
