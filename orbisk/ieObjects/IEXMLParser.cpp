@@ -1,17 +1,13 @@
 #include "orbisk/ieObjects/IEXMLParser.h"
 
+#include "platform/base/TrimmedSpace.h"
+
+#include <cwchar>
+#include <utility>
+
 int CIEXMLParser::m_nOpenTags = 0;
 
 namespace {
-// Trimmed, without CR and LF anywhere.
-CIEXMLParser::Text Cleaned(CIEXMLParser::Text token)
-{
-  token.Trim();
-  token.Remove(L'\r');
-  token.Remove(L'\n');
-  return token;
-}
-
 CIEXMLParser::Text Piece(const CIEXMLParser::Text& line, int first, int count)
 {
   return count > 0 ? line.Mid(first, count) : CIEXMLParser::Text();
@@ -20,7 +16,7 @@ CIEXMLParser::Text Piece(const CIEXMLParser::Text& line, int first, int count)
 
 EIEResult CIEXMLParser::Initialize(const wchar_t* path, CIEXMLParser*& parser)
 {
-  auto* file = new CITextFile(512);
+  auto* file = new CITextFile(kBufferSize);
   if (!file->Open(path)) {
     delete file;
     return IER_FILE_OPEN_FAILED;
@@ -67,29 +63,45 @@ bool CIEXMLParser::IsItXMLFile()
   return line.Find(L"xml") >= 0;
 }
 
+namespace {
+int IndexOf(const wchar_t* text, int count, wchar_t c)
+{
+  const wchar_t* at = count > 0 ? std::wmemchr(text, c, static_cast<std::size_t>(count)) : nullptr;
+  return at ? static_cast<int>(at - text) : -1;
+}
+} // namespace
+
 void CIEXMLParser::ParseTokens(const Text& line)
 {
-  const int length = line.GetLength();
+  m_strLine = line;
+  const wchar_t* chars = m_strLine.GetString();
+  const int length = m_strLine.GetLength();
   int s = 0;
   int e = -1;
-  auto queue = [this](const Text& token) {
-    Text cleaned = Cleaned(token);
-    if (!cleaned.IsEmpty())
-      m_lstTokens.push_back(cleaned);
+  // Queues the stretch trimmed; a stretch of white space only is no token.
+  auto queue = [this, chars](int first, int count) {
+    while (count > 0 && platform::IsTrimmedSpace(chars[first])) {
+      ++first;
+      --count;
+    }
+    while (count > 0 && platform::IsTrimmedSpace(chars[first + count - 1]))
+      --count;
+    if (count > 0)
+      m_lstTokens.push_back(TokenSpan{first, count, Text()});
   };
   while (s < length) {
-    const int open = line.Find(L'<', s);
+    const int open = m_strLine.Find(L'<', s);
     if (open > e + 1) {
-      queue(Piece(line, e + 1, open - (e + 1)));
+      queue(e + 1, open - (e + 1));
       e = open;
     }
-    const int close = line.Find(L'>', s);
+    const int close = m_strLine.Find(L'>', s);
     if (open >= 0 && close > 0) {
-      queue(Piece(line, open, close - open + 1));
+      queue(open, close - open + 1);
       s = close + 1;
       e = close;
     } else {
-      queue(line.Mid(s));
+      queue(s, length - s);
       break;
     }
   }
@@ -113,9 +125,10 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
       // Text gathered from lines without a tag is a token of its own when a tag follows it; only
       // an unfinished tag is joined to what completes it.
       if (!prefix.IsEmpty() && prefix[0] != L'<' && line[0] == L'<') {
-        Text gathered = prefix;
-        gathered.TrimRight();
-        m_lstTokens.push_back(gathered);
+        TokenSpan gathered;
+        gathered.own = prefix;
+        gathered.own.TrimRight();
+        m_lstTokens.push_back(std::move(gathered));
         prefix.Empty();
       }
       ParseTokens(line);
@@ -124,22 +137,36 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
       prefix += L" ";
     }
   }
-  const Text working = prefix + m_lstTokens.front();
+  TokenSpan front = std::move(m_lstTokens.front());
   m_lstTokens.pop_front();
+  // The token's characters: in the line itself, or joined to the text gathered before it.
+  Text joined;
+  const wchar_t* w = nullptr;
+  int n = 0;
+  if (prefix.IsEmpty() && front.first >= 0) {
+    w = m_strLine.GetString() + front.first;
+    n = front.count;
+  } else {
+    joined = prefix + (front.first >= 0 ? Text(m_strLine.GetString() + front.first, front.count) : front.own);
+    w = joined.GetString();
+    n = joined.GetLength();
+  }
   tag.Empty();
   attributes.Empty();
   text.Empty();
-  const int close = working.Find(L'>');
-  if (working.IsEmpty() || working[0] != L'<' || close < 0) {
-    text = working;
+  const int close = IndexOf(w, n, L'>');
+  if (n == 0 || w[0] != L'<' || close < 0) {
+    text = Text(w, n);
   } else {
-    const int blank = working.Find(L' ');
+    const int blank = IndexOf(w, n, L' ');
     const bool hasAttributes = blank >= 0 && blank < close;
     const int nameEnd = hasAttributes ? blank : close;
-    tag = Piece(working, 1, nameEnd - 1);
-    if (hasAttributes)
-      attributes = Piece(working, blank, close - blank);
-    text = working.Mid(close + 1);
+    if (nameEnd - 1 > 0)
+      tag = Text(w + 1, nameEnd - 1);
+    if (hasAttributes && close - blank > 0)
+      attributes = Text(w + blank, close - blank);
+    if (n - (close + 1) > 0)
+      text = Text(w + close + 1, n - (close + 1));
   }
   if (tag.IsEmpty())
     tag = m_strCurrentTag;

@@ -25,7 +25,10 @@ public:
     ETT_INLINE_VALUE = 3,        // flag 8: value and closing tag on the opening tag's line
   };
 
-  // Opens the file with a 512-byte buffer. -10 when it cannot be opened (no parser made);
+  // The byte buffer of the file: large enough that reading costs few calls into the system.
+  static constexpr int kBufferSize = 64 * 1024;
+
+  // Opens the file with a kBufferSize buffer. -10 when it cannot be opened (no parser made);
   // otherwise the parser is handed out (the caller destroys it) with 17 for an XML file, -8
   // for another.
   static EIEResult Initialize(const wchar_t* path, CIEXMLParser*& parser);
@@ -63,7 +66,7 @@ protected:
   // Reads the first line: an XML file names "xml" there (a line without "xml version=" is read
   // again as content, the rest of a declaration's line after its "?>" as well).
   bool IsItXMLFile();
-  // Cuts one line into the token queue.
+  // Cuts one line into the token queue (the line is kept while its tokens wait).
   void ParseTokens(const Text& line);
 
 private:
@@ -71,8 +74,17 @@ private:
   bool ReadPlainToken(Text& tag, Text& attributes, Text& text);
   static bool OpensComment(const Text& tag);
 
+  // A token waiting in the queue: a trimmed stretch of m_strLine, or a text of its own when
+  // `first` is negative.
+  struct TokenSpan {
+    int first = -1;
+    int count = 0;
+    Text own;
+  };
+
   CITextFile* m_pFile;
-  std::deque<Text> m_lstTokens;
+  std::deque<TokenSpan> m_lstTokens;
+  Text m_strLine; // the line the queued stretches lie in
   Text m_strPending; // content after the declaration on its line, read before the next line
   Text m_strCurrentTag;
 };

@@ -314,7 +314,9 @@ TEST_F(TextFileTest, HostileFilesEndWithTheReadersResults)
 
 TEST_F(TextFileTest, TheDeclarationIsConsumedAloneAndItsEncodingDecidesTheText)
 {
-  const std::string longName = std::string(509, 'a') + "\xC3\xB8"; // "ø" cut by the 512-byte piece
+  // "<n>" and the letters fill the first piece of the long line but one byte: "ø" is cut.
+  const int before = CIEXMLParser::kBufferSize - 5;
+  const std::string longName = std::string(static_cast<std::size_t>(before), 'a') + "\xC3\xB8";
   const struct {
     std::string bytes;
     std::vector<Token> expected;
@@ -329,7 +331,7 @@ TEST_F(TextFileTest, TheDeclarationIsConsumedAloneAndItsEncodingDecidesTheText)
       // A line that is no UTF-8 is read through the code page.
       {"<?xml version=\"1.0\"?>\n<n>\xF8</n>", {{L"n", L"", L""}, {L"n", L"", L"\u00F8"}, {L"/n", L"", L""}}},
       {"<?xml version=\"1.0\"?>\n<n>" + longName + "</n>",
-       {{L"n", L"", L""}, {L"n", L"", std::wstring(509, L'a') + L"\u00F8"}, {L"/n", L"", L""}}},
+       {{L"n", L"", L""}, {L"n", L"", std::wstring(static_cast<std::size_t>(before), L'a') + L"\u00F8"}, {L"/n", L"", L""}}},
       // Comments closed in their own token, on one line or several, hide nothing after them.
       {"<?xml version=\"1.0\"?>\n<a>\n<!-- note -->\n<b/>\n<!-- two\nlines -->\n<c/>\n</a>",
        {{L"a", L"", L""}, {L"b/", L"", L""}, {L"c/", L"", L""}, {L"/a", L"", L""}}},

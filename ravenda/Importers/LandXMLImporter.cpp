@@ -8,7 +8,11 @@
 #include "platform/brastel/Brastel.h"
 #include "ravenda/Importers/LandXMLText.h"
 
+#include <cerrno>
+#include <clocale>
+#include <cwchar>
 #include <cwctype>
+#include <locale.h>
 
 namespace landxml {
 
@@ -85,6 +89,55 @@ Text DecodeEntities(const Text& text)
     i = end + 1;
   }
   return Text(out.c_str());
+}
+
+namespace {
+locale_t ClassicNumbers()
+{
+  static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
+  return classic;
+}
+
+// Calls `take` with each piece's start and its index; returns the number of pieces.
+template <class Take> std::size_t ForEachPiece(const Text& text, Take take)
+{
+  const wchar_t* s = text.GetString();
+  const int length = text.GetLength();
+  std::size_t count = 0;
+  for (int i = 0; i < length;) {
+    while (i < length && std::iswspace(static_cast<wint_t>(s[i])))
+      ++i;
+    if (i >= length)
+      break;
+    take(s + i, count++);
+    while (i < length && !std::iswspace(static_cast<wint_t>(s[i])))
+      ++i;
+  }
+  return count;
+}
+
+double PieceNumber(const wchar_t* begin)
+{
+  wchar_t* end = nullptr;
+  errno = 0;
+  const double value = wcstod_l(begin, &end, ClassicNumbers());
+  return errno == ERANGE || errno == EINVAL ? 0.0 : value;
+}
+} // namespace
+
+std::size_t ReadNumbers(const Text& text, double* values, std::size_t most)
+{
+  return ForEachPiece(text, [values, most](const wchar_t* piece, std::size_t index) {
+    if (index < most)
+      values[index] = PieceNumber(piece);
+  });
+}
+
+std::vector<double> ReadNumbers(const Text& text)
+{
+  std::vector<double> values;
+  ForEachPiece(text, [&values](const wchar_t* piece, std::size_t) { values.push_back(PieceNumber(piece)); });
+  return values;
 }
 
 Text Without(const Text& text, const wchar_t* what)
@@ -277,12 +330,13 @@ bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, Text text, bool co
   const int open = text.Find(L'<');
   if (open >= 0)
     text = text.Left(open);
-  const std::vector<Text> values = SplitBlanks(text);
-  if (values.size() > 3)
+  double values[3] = {};
+  const std::size_t count = landxml::ReadNumbers(text, values, 3);
+  if (count > 3)
     return false;
   double* coordinates[3] = {&position.x, &position.y, &position.z};
-  for (std::size_t i = 0; i < values.size(); ++i)
-    *coordinates[i] = convert ? Length(values[i]) : IEUtils::StringToDouble(values[i]);
+  for (std::size_t i = 0; i < count; ++i)
+    *coordinates[i] = convert ? IEUtils::ToMetersFactor(values[i], m_eLinearUnit) : values[i];
   return true;
 }
 
