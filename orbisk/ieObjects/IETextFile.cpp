@@ -86,8 +86,31 @@ void CITextFile::ClearReading()
   m_Carry.clear();
 }
 
+namespace {
+// Bytes below 0x80 are the same characters in UTF-8 and the ANSI code page.
+bool IsAscii(const std::vector<char>& bytes)
+{
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+CITextFile::Text Widened(const std::vector<char>& bytes)
+{
+  CITextFile::Text out;
+  const int n = static_cast<int>(bytes.size());
+  if (n == 0)
+    return out;
+  wchar_t* chars = out.GetBufferSetLength(n);
+  for (int i = 0; i < n; ++i)
+    chars[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]));
+  out.ReleaseBuffer(n);
+  return out;
+}
+} // namespace
+
 CITextFile::Text CITextFile::DecodeLineBytes(bool piece)
 {
+  if (m_Carry.empty() && IsAscii(m_LineBytes))
+    return Widened(m_LineBytes);
   if (!m_bDecodeUTF8)
     return Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
   std::vector<char> bytes;
@@ -249,7 +272,10 @@ DWORD CITextFile::GetNextLine(Text& line, bool skipBlankLines)
   for (;;) {
     bool endOfFile = false;
     const DWORD result = GetNextLine(m_Buffer.data(), m_nBufferSize, piece, endOfFile, skipBlankLines);
-    line += piece;
+    if (line.IsEmpty())
+      line = std::move(piece);
+    else
+      line += piece;
     // A piece of a long line: joined within the call when blank lines are skipped.
     if (result == 0 && m_bAfterPiece && skipBlankLines)
       continue;

@@ -71,9 +71,9 @@ int IndexOf(const wchar_t* text, int count, wchar_t c)
 }
 } // namespace
 
-void CIEXMLParser::ParseTokens(const Text& line)
+void CIEXMLParser::ParseTokens(Text line)
 {
-  m_strLine = line;
+  m_strLine = std::move(line);
   const wchar_t* chars = m_strLine.GetString();
   const int length = m_strLine.GetLength();
   int s = 0;
@@ -131,7 +131,7 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
         m_lstTokens.push_back(std::move(gathered));
         prefix.Empty();
       }
-      ParseTokens(line);
+      ParseTokens(std::move(line));
     } else {
       prefix += line;
       prefix += L" ";
@@ -151,27 +151,26 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
     w = joined.GetString();
     n = joined.GetLength();
   }
-  tag.Empty();
-  attributes.Empty();
-  text.Empty();
+  // The three parts are written into the callers' texts, whose room is used again.
+  tag.SetString(nullptr, 0);
+  attributes.SetString(nullptr, 0);
+  text.SetString(nullptr, 0);
   const int close = IndexOf(w, n, L'>');
   if (n == 0 || w[0] != L'<' || close < 0) {
-    text = Text(w, n);
+    text.SetString(w, n);
   } else {
     const int blank = IndexOf(w, n, L' ');
     const bool hasAttributes = blank >= 0 && blank < close;
     const int nameEnd = hasAttributes ? blank : close;
-    if (nameEnd - 1 > 0)
-      tag = Text(w + 1, nameEnd - 1);
-    if (hasAttributes && close - blank > 0)
-      attributes = Text(w + blank, close - blank);
-    if (n - (close + 1) > 0)
-      text = Text(w + close + 1, n - (close + 1));
+    tag.SetString(w + 1, nameEnd - 1);
+    if (hasAttributes)
+      attributes.SetString(w + blank, close - blank);
+    text.SetString(w + close + 1, n - (close + 1));
   }
   if (tag.IsEmpty())
-    tag = m_strCurrentTag;
+    tag.SetString(m_strCurrentTag.GetString(), m_strCurrentTag.GetLength());
   else
-    m_strCurrentTag = tag;
+    m_strCurrentTag.SetString(tag.GetString(), tag.GetLength());
   return true;
 }
 

@@ -67,7 +67,7 @@ protected:
   // again as content, the rest of a declaration's line after its "?>" as well).
   bool IsItXMLFile();
   // Cuts one line into the token queue (the line is kept while its tokens wait).
-  void ParseTokens(const Text& line);
+  void ParseTokens(Text line);
 
 private:
   // One token as it stands, without passing over comments.

@@ -9,6 +9,9 @@
 #include "ravenda/Importers/LandXMLText.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <charconv>
 #include <clocale>
 #include <cwchar>
 #include <cwctype>
@@ -92,6 +95,14 @@ Text DecodeEntities(const Text& text)
 }
 
 namespace {
+// A blank between values: the C library's wide white space, asked only beyond ASCII.
+inline bool IsValueBlank(wchar_t c)
+{
+  if (c < 0x80)
+    return c == L' ' || (c >= 9 && c <= 13);
+  return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+
 locale_t ClassicNumbers()
 {
   static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -105,19 +116,46 @@ template <class Take> std::size_t ForEachPiece(const Text& text, Take take)
   const int length = text.GetLength();
   std::size_t count = 0;
   for (int i = 0; i < length;) {
-    while (i < length && std::iswspace(static_cast<wint_t>(s[i])))
+    while (i < length && IsValueBlank(s[i]))
       ++i;
     if (i >= length)
       break;
     take(s + i, count++);
-    while (i < length && !std::iswspace(static_cast<wint_t>(s[i])))
+    while (i < length && !IsValueBlank(s[i]))
       ++i;
   }
   return count;
 }
 
+// A plain decimal piece ("-12.5", "3e2") read without the C library's wide conversion; false for
+// anything else, which the wide conversion then reads.
+bool PlainDecimal(const wchar_t* begin, double& value)
+{
+  char narrow[64];
+  std::size_t n = 0;
+  for (const wchar_t* c = begin; *c && !IsValueBlank(*c); ++c) {
+    const bool allowed = (*c >= L'0' && *c <= L'9') || *c == L'.' || *c == L'-' || *c == L'e' || *c == L'E';
+    if (!allowed || n + 1 >= sizeof narrow)
+      return false;
+    narrow[n++] = static_cast<char>(*c);
+  }
+  if (n == 0)
+    return false;
+  const auto [end, error] = std::from_chars(narrow, narrow + n, value);
+  if (error == std::errc::result_out_of_range) {
+    value = 0.0;
+    return true;
+  }
+  // The whole piece must be the number; the wide conversion settles the rest.
+  // Results below the normal range go to the wide conversion, which reads them as out of range.
+  return error == std::errc() && end == narrow + n && (value == 0.0 || std::fabs(value) >= DBL_MIN);
+}
+
 double PieceNumber(const wchar_t* begin)
 {
+  double plain = 0.0;
+  if (PlainDecimal(begin, plain))
+    return plain;
   wchar_t* end = nullptr;
   errno = 0;
   const double value = wcstod_l(begin, &end, ClassicNumbers());
@@ -315,23 +353,24 @@ bool CLandXMLImporter::IsGeminiApplication() const
   return m_pData->GetJobInfo().m_sTexts[0].Find(L"Gemini") >= 0;
 }
 
-bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, Text text, bool convert)
+bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given, bool convert)
 {
-  if (text.IsEmpty()) {
-    Token token;
-    if (Next(token)) {
+  const Text* text = &given;
+  if (given.IsEmpty()) {
+    m_Scratch.text.SetString(nullptr, 0);
+    if (Next(m_Scratch) && m_Scratch.text.IsEmpty()) {
       // Only character data is the point's text; a tag read here is handed back to the reader
       // of the enclosing element.
-      if (token.text.IsEmpty())
-        PushBack(token);
-      text = token.text;
+      PushBack(m_Scratch);
     }
+    text = &m_Scratch.text;
   }
-  const int open = text.Find(L'<');
+  const int open = text->Find(L'<');
+  const Text before = open >= 0 ? text->Left(open) : Text();
   if (open >= 0)
-    text = text.Left(open);
+    text = &before;
   double values[3] = {};
-  const std::size_t count = landxml::ReadNumbers(text, values, 3);
+  const std::size_t count = landxml::ReadNumbers(*text, values, 3);
   if (count > 3)
     return false;
   double* coordinates[3] = {&position.x, &position.y, &position.z};

@@ -94,7 +94,7 @@ private:
   bool IsGeminiApplication() const;
 
   // Shared value readers.
-  bool ReadPointText(CIEPosition3D& position, Text text, bool convert);
+  bool ReadPointText(CIEPosition3D& position, const Text& text, bool convert);
   bool ReadPointElement3D(CIEPosition3D& position, const wchar_t* endTag);
   bool ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag);
   // Fills up to `count` coordinates; false when the enclosing element ended or had no point.
@@ -153,13 +153,28 @@ private:
   EDIST_UNITS m_eLinearUnit = DIST_METERS;
   EANGLE_UNITS m_eAngularUnit = ANGLE_RADIANS;
   EANGLE_UNITS m_eDirectionUnit = ANGLE_RADIANS;
-  std::unordered_map<int, int> m_mapTinPointIndex;
+  // TIN point id to its index in the surface being read: ids from 0 up to a bound that grows with
+  // the points read are kept in a table, the others in a hash map.
+  class TinPointIndex {
+  public:
+    void Set(int id, int index);
+    // -1 for an id not read.
+    int Find(int id) const;
+    void Clear();
+
+  private:
+    std::vector<int> m_dense;
+    std::unordered_map<int, int> m_sparse;
+    int m_nCount = 0;
+  };
+  TinPointIndex m_mapTinPointIndex;
   std::vector<double> m_lstZoneStations;
   std::map<double, double> m_mapCentrelineElevation;
   CIEPosition2D* m_pLastEndPoint = nullptr;
 
   CIEDataset* m_pDataset = nullptr; // the import dataset, owned by the data
   Token m_Pushed;
+  Token m_Scratch; // the token a point text is read from, its room used again
   bool m_bPushed = false;
   bool m_bMetEndTag = false; // the last point read met the end tag of its element
   int m_nNesting = 0;

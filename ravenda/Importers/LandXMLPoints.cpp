@@ -11,6 +11,7 @@
 #include "ravenda/Importers/LandXMLText.h"
 
 #include <cmath>
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -77,6 +78,37 @@ bool CornerId(double value, int& id)
 }
 } // namespace
 
+void CLandXMLImporter::TinPointIndex::Set(int id, int index)
+{
+  ++m_nCount;
+  // The table covers ids up to a few times the points read: a file cannot make it large with
+  // a few points of huge ids.
+  const long long bound = 2LL * m_nCount + 1024;
+  if (id >= 0 && id < bound) {
+    if (static_cast<std::size_t>(id) >= m_dense.size())
+      m_dense.resize(std::max<std::size_t>(static_cast<std::size_t>(id) + 1, m_dense.size() * 2), -1);
+    m_dense[static_cast<std::size_t>(id)] = index;
+    m_sparse.erase(id);
+  } else {
+    m_sparse[id] = index;
+  }
+}
+
+int CLandXMLImporter::TinPointIndex::Find(int id) const
+{
+  if (id >= 0 && static_cast<std::size_t>(id) < m_dense.size() && m_dense[static_cast<std::size_t>(id)] >= 0)
+    return m_dense[static_cast<std::size_t>(id)];
+  const auto at = m_sparse.find(id);
+  return at == m_sparse.end() ? -1 : at->second;
+}
+
+void CLandXMLImporter::TinPointIndex::Clear()
+{
+  m_dense.clear();
+  m_sparse.clear();
+  m_nCount = 0;
+}
+
 bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
 {
   Token token;
@@ -105,8 +137,7 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               if (!ReadPointText(position, Text(), true))
                 continue;
               surface->AddPosition(position);
-              m_mapTinPointIndex[IEUtils::StringToInt(Attr(attributes, L"id"))] =
-                  surface->GetNumberOfPositions() - 1;
+              m_mapTinPointIndex.Set(IEUtils::StringToInt(Attr(attributes, L"id")), surface->GetNumberOfPositions() - 1);
             }
           } else if (token.tag == L"Faces") {
             while (Next(token) && token.tag != L"/Faces") {
@@ -120,10 +151,8 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               bool found = true;
               for (int corner = 0; corner < 3 && found; ++corner) {
                 int id = 0;
-                const auto at = CornerId(values[corner], id) ? m_mapTinPointIndex.find(id) : m_mapTinPointIndex.end();
-                found = at != m_mapTinPointIndex.end();
-                if (found)
-                  indexes[corner] = at->second;
+                indexes[corner] = CornerId(values[corner], id) ? m_mapTinPointIndex.Find(id) : -1;
+                found = indexes[corner] >= 0;
               }
               if (!found) {
                 valid = false;
@@ -166,7 +195,7 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
           surface->SetName(name);
       }
     }
-    m_mapTinPointIndex.clear();
+    m_mapTinPointIndex.Clear();
     if (valid)
       dataset->Add(surface.release());
   }
