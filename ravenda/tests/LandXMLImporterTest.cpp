@@ -859,3 +859,31 @@ TEST(LandXMLImporter, GradeSurfacesNeedTheirAlignmentAndNoEarlierTemplates)
   LandXMLRun open(Doc(RoadAlignment("A") + Grade("A", Zones("left", "<Zone staStart=\"0\" startWidth=\"3\"/>"))));
   EXPECT_NE(Template(open, L"A#100.000_L"), nullptr);
 }
+
+TEST(LandXMLImporter, Utf16DocumentsAreRead)
+{
+  const std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<LandXML>\r\n<CgPoints name=\"Gr\u00F8nn\">"
+                            L"<CgPoint name=\"P\u00B0\">1 2 3</CgPoint></CgPoints>\r\n</LandXML>\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const wchar_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>((c >> 8) & 0xFF);
+  }
+  LandXMLRun run(bytes);
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_NE(run.Point(0), nullptr);
+  EXPECT_EQ(std::wstring(run.Point(0)->GetName().GetString()), L"P\u00B0");
+  EXPECT_EQ(run.Point(0)->GetStation().z, 3.0);
+}
+
+TEST(LandXMLImporter, ValuesBeyondTheNumberRangeReadAsZero)
+{
+  LandXMLRun run(Doc("<CgPoints><CgPoint>1e999 -1e-320 +7</CgPoint><CgPoint>0x10 nan 2.5e2</CgPoint></CgPoints>"));
+  ASSERT_EQ(run.result, IER_OK);
+  EXPECT_EQ(run.Point(0)->GetStation().x, 0.0);
+  EXPECT_EQ(run.Point(0)->GetStation().y, 0.0);
+  EXPECT_EQ(run.Point(0)->GetStation().z, 7.0);
+  EXPECT_EQ(run.Point(1)->GetStation().x, 16.0);
+  EXPECT_TRUE(std::isnan(run.Point(1)->GetStation().y));
+  EXPECT_EQ(run.Point(1)->GetStation().z, 250.0);
+}
