@@ -87,30 +87,34 @@ void CITextFile::ClearReading()
 }
 
 namespace {
-// Bytes below 0x80 are the same characters in UTF-8 and the ANSI code page.
-bool IsAscii(const std::vector<char>& bytes)
+// Bytes below 0x80 are the same characters in UTF-8 and the ANSI code page: such a line is
+// widened as it stands; false, with `out` to be ignored, when a byte is beyond.
+bool WidenedAscii(const std::vector<char>& bytes, CITextFile::Text& out)
 {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-CITextFile::Text Widened(const std::vector<char>& bytes)
-{
-  CITextFile::Text out;
   const int n = static_cast<int>(bytes.size());
   if (n == 0)
-    return out;
+    return true;
   wchar_t* chars = out.GetBufferSetLength(n);
-  for (int i = 0; i < n; ++i)
-    chars[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    if (byte >= 0x80) {
+      out.ReleaseBuffer(0);
+      return false;
+    }
+    chars[i] = static_cast<wchar_t>(byte);
+  }
   out.ReleaseBuffer(n);
-  return out;
+  return true;
 }
 } // namespace
 
 CITextFile::Text CITextFile::DecodeLineBytes(bool piece)
 {
-  if (m_Carry.empty() && IsAscii(m_LineBytes))
-    return Widened(m_LineBytes);
+  if (m_Carry.empty()) {
+    Text widened;
+    if (WidenedAscii(m_LineBytes, widened))
+      return widened;
+  }
   if (!m_bDecodeUTF8)
     return Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
   std::vector<char> bytes;

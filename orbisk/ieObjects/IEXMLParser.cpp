@@ -221,12 +221,15 @@ bool CIEXMLParser::ReadAndMissDisabledTags(Text& tag, Text& attributes, Text& te
 
 CIEXMLParser::Text CIEXMLParser::ReadAttrib(const Text& attributes, const Text& name) const
 {
-  const Text key = name + L"=";
+  // The name followed by "=", looked for without making that key as a text of its own.
+  const int length = name.GetLength();
+  const int size = attributes.GetLength();
+  const wchar_t* chars = attributes.GetString();
   for (int from = 0;;) {
-    const int at = attributes.Find(key.GetString(), from);
+    const int at = length == 0 ? attributes.Find(L'=', from) : attributes.Find(name.GetString(), from);
     if (at < 0)
       return Text();
-    if (at == 0 || attributes[at - 1] == L' ') {
+    if (at + length < size && chars[at + length] == L'=' && (at == 0 || chars[at - 1] == L' ')) {
       const int first = attributes.Find(L'"', at);
       const int second = first < 0 ? -1 : attributes.Find(L'"', first + 1);
       return second < 0 ? Text() : Piece(attributes, first + 1, second - first - 1);

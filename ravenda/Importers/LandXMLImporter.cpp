@@ -37,7 +37,7 @@ std::vector<Text> SplitBlanks(const Text& text)
   return pieces;
 }
 
-Text DecodeEntities(const Text& text)
+Text DecodeEntities(Text text)
 {
   if (text.Find(L'&') < 0)
     return text;

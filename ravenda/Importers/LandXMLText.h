@@ -14,7 +14,7 @@ using Text = qelv_text::CQelvStringT<wchar_t>;
 std::vector<Text> SplitBlanks(const Text& text);
 // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#NNN;" and "&#xHH;" become their characters; a
 // reference that is malformed or names no character is kept as it stands.
-Text DecodeEntities(const Text& text);
+Text DecodeEntities(Text text);
 // The numbers among the blank-separated pieces of the text, each read as IEUtils::StringToDouble
 // reads a piece (0 for one that is no number or out of range), without making a text per piece.
 // Gives the number of pieces; only the first `most` values are stored.
