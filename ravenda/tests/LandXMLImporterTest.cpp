@@ -887,3 +887,27 @@ TEST(LandXMLImporter, ValuesBeyondTheNumberRangeReadAsZero)
   EXPECT_TRUE(std::isnan(run.Point(1)->GetStation().y));
   EXPECT_EQ(run.Point(1)->GetStation().z, 250.0);
 }
+
+TEST(LandXMLImporter, StartPointsCountOnlyAsFirstChildAndProfilesAreSharedByName)
+{
+  LandXMLRun late(Doc("<Alignments><Alignment name=\"S\"><CoordGeom>" + Line("0 0", "0 1") +
+                      "</CoordGeom><Start>1 2</Start></Alignment></Alignments>"));
+  ASSERT_EQ(late.Set().GetNumberOfAlignments(), 1);
+  EXPECT_EQ(late.Horizontal(0)->GetStartPoint(), nullptr);
+  EXPECT_EQ(late.Count(IE_DESIGN_POINT), 0);
+
+  // A profile of a name an earlier alignment made is linked again but not filled again.
+  LandXMLRun shared(Doc("<Alignments>"
+                        "<Alignment name=\"A\"><CoordGeom>" + Line("0 0", "0 1") + "</CoordGeom>"
+                        "<Profile><ProfAlign name=\"P\"><PVI>0 1</PVI></ProfAlign></Profile></Alignment>"
+                        "<Alignment name=\"B\"><CoordGeom>" + Line("5 0", "5 1") + "</CoordGeom>"
+                        "<Profile><ProfAlign name=\"P(A)\"><PVI>0 9</PVI><PVI>5 9</PVI></ProfAlign></Profile></Alignment>"
+                        "</Alignments>"));
+  ASSERT_EQ(shared.Set().GetNumberOfAlignments(), 2);
+  const auto* profile = static_cast<const CIEVerticalAlignment*>(
+      shared.Set().GetAlignmentAt(1)->GetAlignmentPart(IIEAlignmentPart::PART_VERTICAL));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(W(profile->GetName()), "P(A)(B)");
+  EXPECT_EQ(profile->GetNumberOfLongSections(), 1);
+  EXPECT_EQ(profile->GetLongSectionAt(0)->GetData(CIELongSection::LS_ELEVATION), 1.0);
+}
