@@ -1,15 +1,20 @@
 // The LandXML importer over a generated TIN surface (by default 200 MB: about 2 million points
 // and 4 million faces; RAVENDA_BENCH_MB sets another size) against libxml2's own SAX parse of the
-// same file with empty handlers, measured in the same run; and the importer's peak resident
-// memory, measured in a child process per run, against the file's size. Targets: the read at
-// least one eighth of libxml2's rate, the import under four times the file size in memory.
+// same file with empty handlers, measured in the same run: the importer alone, and the whole
+// import into a project (the plug-in loaded by name, the TIN built); and the peak resident memory
+// of each, measured in a child process per run, against the file's size. Targets: the read at
+// least one eighth of libxml2's rate, the whole import under four times the file size in memory.
 #include "orbisk/ieObjects/IEData.h"
+#include "project/QJ3File.h"
 #include "ravenda/RavendaExports.h"
+#include "wendlo/IEImport.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,12 +77,52 @@ EIEResult Import(const std::filesystem::path& path)
                                           IImporter::Text());
 }
 
-// The peak resident memory, in bytes, of a child that runs the import.
-long PeakBytesOfImport(const std::filesystem::path& path)
+// Waits for the report that ends an import.
+class EndOfImport : public ImportCallback {
+public:
+  void Invoke(const ImportMessage& message) override
+  {
+    if (!(message.flags & (importmsg_Completed | importmsg_Failed | importmsg_Stopped)))
+      return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ended = true;
+    m_completed = (message.flags & importmsg_Completed) != 0;
+    m_changed.notify_all();
+  }
+  bool Wait()
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ended; });
+    return m_completed;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_ended = false;
+  bool m_completed = false;
+};
+
+// The whole import of the file's TIN surfaces into a new project; the number of TINs made.
+int WholeImport(const std::filesystem::path& path)
+{
+  EndOfImport end;
+  CQJ3File project;
+  CIEImport import;
+  if (!import.ReadFromFile(&end, &project, path.wstring().c_str(), IMPORT_LANDXML, 1ul << 3))
+    return -1;
+  const bool completed = end.Wait();
+  import.Cleanup();
+  return completed ? project.NumberOfTins() : -1;
+}
+
+// The peak resident memory, in bytes, of a child that runs the import (the whole import when
+// asked).
+long PeakBytesOfImport(const std::filesystem::path& path, bool whole = false)
 {
   const pid_t child = ::fork();
   if (child == 0)
-    ::_exit(Import(path) == IER_OK ? 0 : 1);
+    ::_exit((whole ? WholeImport(path) == 1 : Import(path) == IER_OK) ? 0 : 1);
   int status = 0;
   rusage usage{};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
@@ -97,6 +142,15 @@ void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
     const EIEResult result = Import(path);
     const double importer = Seconds(start);
     const long peak = PeakBytesOfImport(path);
+    const auto wholeStart = Clock::now();
+    const int tins = WholeImport(path);
+    const double whole = Seconds(wholeStart);
+    const long wholePeak = PeakBytesOfImport(path, true);
+    state.counters["whole_rate_ratio"] = reference / whole;
+    state.counters["whole_memory_ratio"] = static_cast<double>(wholePeak) / (fileMB * 1e6);
+    std::printf("Whole import into a project: %.1f MB/s, ratio to libxml2 %.3f; peak memory %.2f x the file "
+                "(target < 4); TINs %d\n",
+                fileMB / whole, reference / whole, static_cast<double>(wholePeak) / (fileMB * 1e6), tins);
     state.counters["file_MB"] = fileMB;
     state.counters["libxml2_MB_per_s"] = fileMB / reference;
     state.counters["importer_MB_per_s"] = fileMB / importer;
