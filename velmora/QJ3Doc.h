@@ -190,6 +190,8 @@ protected:
   afx_msg void OnPointsImportPt3();
   afx_msg void OnPointsImportDwg();
   afx_msg void OnPointsImportKof();
+  afx_msg void OnTinImportLandXml();
+  afx_msg void OnImportLandXML();
   afx_msg void OnPointsExportPt3();
   afx_msg void OnPointsExportDwg();
   afx_msg void OnUpdatePointExport(CCmdUI* pCmdUI);

@@ -82,6 +82,24 @@ void CQJ3Doc::OnPointsImportKof()
     StartBackgroundImport(path, IMPORT_KOF, importkind_Points, IDS_IMPORTING_POINTS);
 }
 
+void CQJ3Doc::OnTinImportLandXml()
+{
+  if (BackgroundImport().IsRunning())
+    return;
+  const CString path = AskForFile(IDS_LANDXML_OPEN_FILTER);
+  if (!path.IsEmpty())
+    StartBackgroundImport(path, IMPORT_LANDXML, importkind_Tins, IDS_IMPORTING_TINS);
+}
+
+void CQJ3Doc::OnImportLandXML()
+{
+  if (BackgroundImport().IsRunning())
+    return;
+  const CString path = AskForFile(IDS_LANDXML_OPEN_FILTER);
+  if (!path.IsEmpty())
+    StartBackgroundImport(path, IMPORT_LANDXML, importkind_Alignments, IDS_IMPORTING_ALIGNMENTS);
+}
+
 void CQJ3Doc::OnImportLineworkKof()
 {
   if (BackgroundImport().IsRunning())

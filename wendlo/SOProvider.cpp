@@ -684,7 +684,7 @@ EIEResult CSOProvider::ConvertSurfaces(CIEDataset& dataset)
   const int count = dataset.GetNumberOfSurfaces();
   int added = 0;
   for (int i = 0; i < count; ++i) {
-    const CIESurface* surface = dataset.GetSurfaceAt(i);
+    CIESurface* surface = dataset.GetSurfaceAt(i);
     if (!surface || surface->GetNumberOfTriangles() == 0)
       continue;
     Report(importmsg_Status, importcode_ImportingTins);
@@ -708,6 +708,9 @@ EIEResult CSOProvider::ConvertSurfaces(CIEDataset& dataset)
       for (int c = 0; c < 3; ++c)
         corners.push_back(GridOf(surface->GetPositionAt(index[c])));
     }
+    // The corners are copied: the interchange surface gives its memory back before the TIN is
+    // built, so a large surface is not held three times over.
+    surface->Clear();
     if (corners.empty())
       continue;
     auto tin = std::make_unique<CGeoTIN>();

@@ -22,6 +22,14 @@ CIESurface::~CIESurface()
     delete triangle;
 }
 
+void CIESurface::Clear()
+{
+  for (CIETriangle* triangle : m_triangles)
+    delete triangle;
+  m_triangles = qelv_templ::CQelvArray<CIETriangle*>();
+  m_positions = qelv_templ::CQelvArray<CIEPosition3D>();
+}
+
 void CIESurface::SetNumberOfPositions(int count)
 {
   const int size = m_positions.GetSize();

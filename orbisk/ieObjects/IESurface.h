@@ -50,6 +50,10 @@ public:
   // Resizes the list in one step: new entries are default positions, entries from `count` on go.
   void SetNumberOfPositions(int count);
 
+  // Destroys the triangles and drops the positions, giving their memory back; the name stays.
+  // For a converter that has made its own copy of a large surface.
+  void Clear();
+
   // Appends and takes ownership; null is ignored.
   void AddTriangle(CIETriangle* triangle);
   int GetNumberOfTriangles() const { return m_triangles.GetSize(); }

@@ -2,7 +2,10 @@
 
 #include "orbisk/ieObjects/IEFileText.h"
 
+#include "platform/base/CodePage.h"
+
 #include <algorithm>
+#include <string_view>
 
 namespace {
 constexpr unsigned char CR = '\r';
@@ -10,6 +13,34 @@ constexpr unsigned char LF = '\n';
 bool IsLineEnd(unsigned char byte)
 {
   return byte == CR || byte == LF;
+}
+
+// The length of the UTF-8 sequence a byte starts (0 for a continuation or invalid byte).
+int Utf8Length(unsigned char byte)
+{
+  if (byte < 0x80)
+    return 1;
+  if (byte >= 0xC2 && byte <= 0xDF)
+    return 2;
+  if (byte >= 0xE0 && byte <= 0xEF)
+    return 3;
+  if (byte >= 0xF0 && byte <= 0xF4)
+    return 4;
+  return 0;
+}
+
+bool IsValidUtf8(const unsigned char* bytes, std::size_t count)
+{
+  for (std::size_t i = 0; i < count;) {
+    const int length = Utf8Length(bytes[i]);
+    if (length == 0 || i + static_cast<std::size_t>(length) > count)
+      return false;
+    for (int k = 1; k < length; ++k)
+      if ((bytes[i + static_cast<std::size_t>(k)] & 0xC0) != 0x80)
+        return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
 }
 } // namespace
 
@@ -52,6 +83,61 @@ void CITextFile::ClearReading()
   m_nBufferFilePos = 0;
   m_bEndMark = false;
   m_bAfterPiece = false;
+  m_Carry.clear();
+}
+
+namespace {
+// Bytes below 0x80 are the same characters in UTF-8 and the ANSI code page: such a line is
+// widened as it stands; false, with `out` to be ignored, when a byte is beyond.
+bool WidenedAscii(const std::vector<char>& bytes, CITextFile::Text& out)
+{
+  const int n = static_cast<int>(bytes.size());
+  if (n == 0)
+    return true;
+  wchar_t* chars = out.GetBufferSetLength(n);
+  for (int i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    if (byte >= 0x80) {
+      out.ReleaseBuffer(0);
+      return false;
+    }
+    chars[i] = static_cast<wchar_t>(byte);
+  }
+  out.ReleaseBuffer(n);
+  return true;
+}
+} // namespace
+
+CITextFile::Text CITextFile::DecodeLineBytes(bool piece)
+{
+  if (m_Carry.empty()) {
+    Text widened;
+    if (WidenedAscii(m_LineBytes, widened))
+      return widened;
+  }
+  if (!m_bDecodeUTF8)
+    return Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
+  std::vector<char> bytes;
+  bytes.swap(m_Carry);
+  bytes.insert(bytes.end(), m_LineBytes.begin(), m_LineBytes.end());
+  if (piece) {
+    // A lead byte among the last three whose sequence runs past the end waits for the next piece.
+    const std::size_t n = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+      const auto byte = static_cast<unsigned char>(bytes[n - back]);
+      if ((byte & 0xC0) == 0x80)
+        continue;
+      if (Utf8Length(byte) > static_cast<int>(back)) {
+        m_Carry.assign(bytes.end() - static_cast<std::ptrdiff_t>(back), bytes.end());
+        bytes.resize(n - back);
+      }
+      break;
+    }
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (IsValidUtf8(data, bytes.size()))
+    return Text(platform::FromUtf8(std::string_view(bytes.data(), bytes.size())));
+  return Text(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void CITextFile::Reset()
@@ -145,7 +231,7 @@ DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, b
     m_LineBytes.insert(m_LineBytes.end(), run, run + count);
     m_nReadPos += count;
     if (static_cast<int>(m_LineBytes.size()) >= size - 1) {
-      line = Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
+      line = DecodeLineBytes(true);
       m_bAfterPiece = true;
       return 0;
     }
@@ -173,7 +259,7 @@ DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, b
     m_nLineCounter = 0;
     return 0;
   }
-  line = Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
+  line = DecodeLineBytes(false);
   return static_cast<DWORD>(++m_nLineCounter);
 }
 
@@ -190,7 +276,10 @@ DWORD CITextFile::GetNextLine(Text& line, bool skipBlankLines)
   for (;;) {
     bool endOfFile = false;
     const DWORD result = GetNextLine(m_Buffer.data(), m_nBufferSize, piece, endOfFile, skipBlankLines);
-    line += piece;
+    if (line.IsEmpty())
+      line = std::move(piece);
+    else
+      line += piece;
     // A piece of a long line: joined within the call when blank lines are skipped.
     if (result == 0 && m_bAfterPiece && skipBlankLines)
       continue;

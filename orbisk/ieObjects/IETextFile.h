@@ -30,6 +30,11 @@ public:
   // A UTF-16 line straight from the file; a line of white space becomes empty.
   void ReadUTF16Line(Text& line, bool skipBlankLines);
   bool IsUTF8() const { return m_bUTF8; }
+  // 8-bit lines are UTF-8 (as an XML declaration may say); a line that is no valid UTF-8 is still
+  // read through the ANSI code page. A character cut by a piece of a long line reaches the next
+  // piece whole. Off by default: 8-bit lines go through the ANSI code page.
+  void SetDecodeUTF8(bool decode) { m_bDecodeUTF8 = decode; }
+  bool IsDecodingUTF8() const { return m_bDecodeUTF8; }
   bool IsUTF16() const { return m_bUTF16; }
   bool IsEndOfFile() const;
 
@@ -44,6 +49,8 @@ private:
   bool PeekByte(unsigned char& byte);
   void FillBuffer();
   void ClearReading();
+  // The line bytes as text; `piece` keeps an unfinished UTF-8 character for the next piece.
+  Text DecodeLineBytes(bool piece);
 
   CFile m_File;
   bool m_bOpen = false;
@@ -58,5 +65,7 @@ private:
   std::vector<char> m_LineBytes;
   bool m_bUTF8 = false;
   bool m_bUTF16 = false;
+  bool m_bDecodeUTF8 = false;
+  std::vector<char> m_Carry; // bytes of a UTF-8 character cut at the end of a piece
   ULONGLONG m_nLength = 0;
 };

@@ -1,9 +1,12 @@
 // A small tokenizer of XML-like files on a text file: each tag (from "<" to ">") is a token
 // with its name and attribute text, and each piece of text between tags a token carrying the
 // name of the tag before it. No tree, no entities, no CDATA, no single-quoted attributes;
-// commented-out blocks of tags are passed over. Static helpers format tags and attributes for
-// writers, indented by a process-wide depth. Attribute values are neither escaped when written
-// nor decoded when read: the two sides are a matched pair.
+// comments (one token "<!-- ... -->") and commented-out blocks of tags are passed over. The
+// XML declaration is consumed up to its "?>", so content on its line is read; 8-bit files are
+// read as UTF-8 unless the declaration names another encoding (lines that are no valid UTF-8 go
+// through the ANSI code page). Static helpers format tags and attributes for writers, indented
+// by a process-wide depth. Attribute values are neither escaped when written nor decoded when
+// read: the two sides are a matched pair.
 #pragma once
 
 #include "orbisk/ieObjects/IEResult.h"
@@ -22,7 +25,10 @@ public:
     ETT_INLINE_VALUE = 3,        // flag 8: value and closing tag on the opening tag's line
   };
 
-  // Opens the file with a 512-byte buffer. -10 when it cannot be opened (no parser made);
+  // The byte buffer of the file: large enough that reading costs few calls into the system.
+  static constexpr int kBufferSize = 64 * 1024;
+
+  // Opens the file with a kBufferSize buffer. -10 when it cannot be opened (no parser made);
   // otherwise the parser is handed out (the caller destroys it) with 17 for an XML file, -8
   // for another.
   static EIEResult Initialize(const wchar_t* path, CIEXMLParser*& parser);
@@ -58,17 +64,27 @@ public:
 protected:
   explicit CIEXMLParser(CITextFile* file) : m_pFile(file) {}
   // Reads the first line: an XML file names "xml" there (a line without "xml version=" is read
-  // again as content).
+  // again as content, the rest of a declaration's line after its "?>" as well).
   bool IsItXMLFile();
-  // Cuts one line into the token queue.
-  void ParseTokens(const Text& line);
+  // Cuts one line into the token queue (the line is kept while its tokens wait).
+  void ParseTokens(Text line);
 
 private:
   // One token as it stands, without passing over comments.
   bool ReadPlainToken(Text& tag, Text& attributes, Text& text);
   static bool OpensComment(const Text& tag);
 
+  // A token waiting in the queue: a trimmed stretch of m_strLine, or a text of its own when
+  // `first` is negative.
+  struct TokenSpan {
+    int first = -1;
+    int count = 0;
+    Text own;
+  };
+
   CITextFile* m_pFile;
-  std::deque<Text> m_lstTokens;
+  std::deque<TokenSpan> m_lstTokens;
+  Text m_strLine; // the line the queued stretches lie in
+  Text m_strPending; // content after the declaration on its line, read before the next line
   Text m_strCurrentTag;
 };

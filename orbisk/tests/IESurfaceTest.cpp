@@ -68,6 +68,22 @@ TEST(IESurface, BuildsFacesOverItsPositions)
   EXPECT_EQ(g_destroyed, 2);
 }
 
+TEST(IESurface, ClearDropsFacesAndPositionsAndKeepsTheName)
+{
+  CIESurface surface;
+  surface.SetName(qelv_text::CQelvStringT<wchar_t>(L"Ground"));
+  for (int i = 0; i < 3; ++i)
+    surface.AddPosition(CIEPosition3D(i, i, i));
+  surface.AddTriangle(new CIETriangle());
+  surface.Clear();
+  EXPECT_EQ(surface.GetNumberOfPositions(), 0);
+  EXPECT_EQ(surface.GetNumberOfTriangles(), 0);
+  EXPECT_EQ(surface.GetTriangleAt(0), nullptr);
+  EXPECT_EQ(surface.GetName(), qelv_text::CQelvStringT<wchar_t>(L"Ground"));
+  surface.AddPosition(CIEPosition3D(1, 2, 3));
+  EXPECT_EQ(surface.GetNumberOfPositions(), 1);
+}
+
 TEST(IESurface, SetNumberOfPositionsResizesInOneStep)
 {
   CIESurface surface;

@@ -208,8 +208,9 @@ TEST_F(TextFileTest, InitializeTellsMissingFilesAndNonXMLFiles)
   EXPECT_EQ(parser, nullptr);
   EXPECT_EQ(CIEXMLParser::Initialize(Write("plain text\n<a>").c_str(), parser), IER_INCORRECT_FORMAT);
   ASSERT_NE(parser, nullptr);
-  // A first line without "xml version=" is read again as content.
-  EXPECT_EQ(Tokens(*parser), (std::vector<Token>{{L"", L"", L"plain text <a>"}}));
+  // A first line without "xml version=" is read again as content; the text gathered before a
+  // tag is a token of its own and the tag stays a tag.
+  EXPECT_EQ(Tokens(*parser), (std::vector<Token>{{L"", L"", L"plain text"}, {L"a", L"", L""}}));
   delete parser;
   parser = nullptr;
   EXPECT_EQ(CIEXMLParser::Initialize(Write("<?xml version=\"1.0\"?>\n<a>").c_str(), parser), IER_OK);
@@ -307,6 +308,41 @@ TEST_F(TextFileTest, HostileFilesEndWithTheReadersResults)
     EXPECT_TRUE(result == IER_OK || result == IER_INCORRECT_FORMAT);
     EXPECT_EQ(Tokens(*parser).size(), c.tokens) << c.bytes.substr(0, 40);
     EXPECT_TRUE(parser->IsEndOfFile());
+    delete parser;
+  }
+}
+
+TEST_F(TextFileTest, TheDeclarationIsConsumedAloneAndItsEncodingDecidesTheText)
+{
+  // "<n>" and the letters fill the first piece of the long line but one byte: "ø" is cut.
+  const int before = CIEXMLParser::kBufferSize - 5;
+  const std::string longName = std::string(static_cast<std::size_t>(before), 'a') + "\xC3\xB8";
+  const struct {
+    std::string bytes;
+    std::vector<Token> expected;
+  } cases[] = {
+      // The root on the declaration's line, and a whole document on one line.
+      {"<?xml version=\"1.0\"?><a x=\"1\">t</a>", {{L"a", L" x=\"1\"", L""}, {L"a", L"", L"t"}, {L"/a", L"", L""}}},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>\r\n</a>", {{L"a", L"", L""}, {L"/a", L"", L""}}},
+      // UTF-8 by default and when declared; another declared encoding goes through the code page.
+      {"<?xml version=\"1.0\"?>\n<n>\xC3\xB8\xC3\x9F\xC2\xB0</n>", {{L"n", L"", L""}, {L"n", L"", L"\u00F8\u00DF\u00B0"}, {L"/n", L"", L""}}},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<n>\xC3\xB8</n>", {{L"n", L"", L""}, {L"n", L"", L"\u00F8"}, {L"/n", L"", L""}}},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<n>\xF8</n>", {{L"n", L"", L""}, {L"n", L"", L"\u00F8"}, {L"/n", L"", L""}}},
+      // A line that is no UTF-8 is read through the code page.
+      {"<?xml version=\"1.0\"?>\n<n>\xF8</n>", {{L"n", L"", L""}, {L"n", L"", L"\u00F8"}, {L"/n", L"", L""}}},
+      {"<?xml version=\"1.0\"?>\n<n>" + longName + "</n>",
+       {{L"n", L"", L""}, {L"n", L"", std::wstring(static_cast<std::size_t>(before), L'a') + L"\u00F8"}, {L"/n", L"", L""}}},
+      // Comments closed in their own token, on one line or several, hide nothing after them.
+      {"<?xml version=\"1.0\"?>\n<a>\n<!-- note -->\n<b/>\n<!-- two\nlines -->\n<c/>\n</a>",
+       {{L"a", L"", L""}, {L"b/", L"", L""}, {L"c/", L"", L""}, {L"/a", L"", L""}}},
+      // Text on lines of its own before an end tag leaves the end tag a token.
+      {"<?xml version=\"1.0\"?>\n<p>\n1 2\n3 4\n</p>\n<q/>",
+       {{L"p", L"", L""}, {L"p", L"", L"1 2 3 4"}, {L"/p", L"", L""}, {L"q/", L"", L""}}},
+  };
+  for (const auto& c : cases) {
+    CIEXMLParser* parser = nullptr;
+    ASSERT_EQ(CIEXMLParser::Initialize(Write(c.bytes).c_str(), parser), IER_OK) << c.bytes;
+    EXPECT_EQ(Tokens(*parser), c.expected) << c.bytes;
     delete parser;
   }
 }

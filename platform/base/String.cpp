@@ -1,5 +1,6 @@
 // CStringT and the printf/FormatMessage engines with Windows argument sizes.
 #include "platform/base/String.h"
+#include "platform/base/TrimmedSpace.h"
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Module.h"
@@ -890,6 +891,11 @@ std::basic_string<X> ConvertFrom(const std::conditional_t<std::is_same_v<X, wcha
 }
 
 } // namespace
+
+bool IsTrimmedSpace(wchar_t c)
+{
+  return IsSpace(c);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Engine entry points

@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Module.h"
+#include "platform/base/TrimmedSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,14 @@ TEST(CString, ReplaceRemoveInsertDeleteReportCounts)
     CString h(L"Hello");
     EXPECT_EQ(h.Delete(c.index, c.count), static_cast<int>(std::wcslen(c.expected)));
     EXPECT_STREQ(h.GetString(), c.expected);
+  }
+}
+
+TEST(CString, TrimmedSpaceIsWhatTrimRemoves)
+{
+  for (const wchar_t c : {L' ', L'\t', L'\r', L'\n', L'\v', L'\f', L'\u00A0', L'\u2003', L'\u3000', L'a', L'_', L'\u00F8'}) {
+    const wchar_t text[] = {c, L'x', c, 0};
+    EXPECT_EQ(platform::IsTrimmedSpace(c), CString(text).Trim() == CString(L"x")) << static_cast<int>(c);
   }
 }
 

@@ -1,0 +1,444 @@
+#include "ravenda/Importers/LandXMLImporter.h"
+
+#include "orbisk/ieObjects/IEData.h"
+#include "orbisk/ieObjects/IEDataset.h"
+#include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IEUtils.h"
+#include "orbisk/ieObjects/IEXMLParser.h"
+#include "platform/brastel/Brastel.h"
+#include "ravenda/Importers/LandXMLText.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <charconv>
+#include <clocale>
+#include <cwchar>
+#include <cwctype>
+#include <locale.h>
+
+namespace landxml {
+
+std::vector<Text> SplitBlanks(const Text& text)
+{
+  std::vector<Text> pieces;
+  const wchar_t* s = text.GetString();
+  const int length = text.GetLength();
+  int i = 0;
+  while (i < length) {
+    while (i < length && std::iswspace(static_cast<wint_t>(s[i])))
+      ++i;
+    const int first = i;
+    while (i < length && !std::iswspace(static_cast<wint_t>(s[i])))
+      ++i;
+    if (i > first)
+      pieces.emplace_back(s + first, i - first);
+  }
+  return pieces;
+}
+
+Text DecodeEntities(Text text)
+{
+  if (text.Find(L'&') < 0)
+    return text;
+  std::wstring out;
+  const std::wstring in(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  for (std::size_t i = 0; i < in.size();) {
+    if (in[i] != L'&') {
+      out += in[i++];
+      continue;
+    }
+    const std::size_t end = in.find(L';', i);
+    if (end == std::wstring::npos || end - i > 12) {
+      out += in[i++];
+      continue;
+    }
+    const std::wstring name = in.substr(i + 1, end - i - 1);
+    wchar_t decoded = 0;
+    if (name == L"amp")
+      decoded = L'&';
+    else if (name == L"lt")
+      decoded = L'<';
+    else if (name == L"gt")
+      decoded = L'>';
+    else if (name == L"quot")
+      decoded = L'"';
+    else if (name == L"apos")
+      decoded = L'\'';
+    else if (name.size() > 1 && name[0] == L'#') {
+      const bool hex = name[1] == L'x' || name[1] == L'X';
+      const std::wstring digits = name.substr(hex ? 2 : 1);
+      unsigned long code = 0;
+      bool good = !digits.empty();
+      for (const wchar_t c : digits) {
+        const int digit = std::iswdigit(static_cast<wint_t>(c))    ? c - L'0'
+                          : hex && c >= L'a' && c <= L'f'          ? c - L'a' + 10
+                          : hex && c >= L'A' && c <= L'F'          ? c - L'A' + 10
+                                                                   : -1;
+        if (digit < 0 || code > 0x10FFFF) {
+          good = false;
+          break;
+        }
+        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+      }
+      if (good && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+        decoded = static_cast<wchar_t>(code);
+    }
+    if (decoded == 0) {
+      out += in[i++];
+      continue;
+    }
+    out += decoded;
+    i = end + 1;
+  }
+  return Text(out.c_str());
+}
+
+namespace {
+// A blank between values: the C library's wide white space, asked only beyond ASCII.
+inline bool IsValueBlank(wchar_t c)
+{
+  if (c < 0x80)
+    return c == L' ' || (c >= 9 && c <= 13);
+  return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+
+locale_t ClassicNumbers()
+{
+  static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
+  return classic;
+}
+
+// Calls `take` with each piece's start and its index; returns the number of pieces.
+template <class Take> std::size_t ForEachPiece(const Text& text, Take take)
+{
+  const wchar_t* s = text.GetString();
+  const int length = text.GetLength();
+  std::size_t count = 0;
+  for (int i = 0; i < length;) {
+    while (i < length && IsValueBlank(s[i]))
+      ++i;
+    if (i >= length)
+      break;
+    take(s + i, count++);
+    while (i < length && !IsValueBlank(s[i]))
+      ++i;
+  }
+  return count;
+}
+
+// A plain decimal piece ("-12.5", "3e2") read without the C library's wide conversion; false for
+// anything else, which the wide conversion then reads.
+bool PlainDecimal(const wchar_t* begin, double& value)
+{
+  char narrow[64];
+  std::size_t n = 0;
+  for (const wchar_t* c = begin; *c && !IsValueBlank(*c); ++c) {
+    const bool allowed = (*c >= L'0' && *c <= L'9') || *c == L'.' || *c == L'-' || *c == L'e' || *c == L'E';
+    if (!allowed || n + 1 >= sizeof narrow)
+      return false;
+    narrow[n++] = static_cast<char>(*c);
+  }
+  if (n == 0)
+    return false;
+  const auto [end, error] = std::from_chars(narrow, narrow + n, value);
+  if (error == std::errc::result_out_of_range) {
+    value = 0.0;
+    return true;
+  }
+  // The whole piece must be the number; the wide conversion settles the rest.
+  // Results below the normal range go to the wide conversion, which reads them as out of range.
+  return error == std::errc() && end == narrow + n && (value == 0.0 || std::fabs(value) >= DBL_MIN);
+}
+
+double PieceNumber(const wchar_t* begin)
+{
+  double plain = 0.0;
+  if (PlainDecimal(begin, plain))
+    return plain;
+  wchar_t* end = nullptr;
+  errno = 0;
+  const double value = wcstod_l(begin, &end, ClassicNumbers());
+  return errno == ERANGE || errno == EINVAL ? 0.0 : value;
+}
+} // namespace
+
+std::size_t ReadNumbers(const Text& text, double* values, std::size_t most)
+{
+  return ForEachPiece(text, [values, most](const wchar_t* piece, std::size_t index) {
+    if (index < most)
+      values[index] = PieceNumber(piece);
+  });
+}
+
+std::vector<double> ReadNumbers(const Text& text)
+{
+  std::vector<double> values;
+  ForEachPiece(text, [&values](const wchar_t* piece, std::size_t) { values.push_back(PieceNumber(piece)); });
+  return values;
+}
+
+Text Without(const Text& text, const wchar_t* what)
+{
+  Text out = text;
+  out.Replace(what, L"");
+  return out;
+}
+
+} // namespace landxml
+
+using landxml::SplitBlanks;
+
+CLandXMLImporter::CLandXMLImporter(CIEData* data, const Text& path) : CImporterImpl(data, path) {}
+
+CLandXMLImporter::~CLandXMLImporter()
+{
+  delete m_pLastEndPoint;
+  delete m_pParser;
+}
+
+bool CLandXMLImporter::Next(Token& token)
+{
+  if (CIEData::m_bStopProcess.load())
+    return false;
+  if (m_bPushed) {
+    m_bPushed = false;
+    token = m_Pushed;
+    return true;
+  }
+  return m_pParser->ReadToken(token.tag, token.attributes, token.text);
+}
+
+void CLandXMLImporter::PushBack(const Token& token)
+{
+  m_Pushed = token;
+  m_bPushed = true;
+}
+
+CLandXMLImporter::Text CLandXMLImporter::Attr(const Text& attributes, const wchar_t* name) const
+{
+  return landxml::DecodeEntities(m_pParser->ReadAttrib(attributes, Text(name)));
+}
+
+double CLandXMLImporter::Length(const Text& text) const
+{
+  return IEUtils::StringByStyleToDist(m_eLinearUnit, text);
+}
+
+double CLandXMLImporter::Direction(const Text& text) const
+{
+  return IEUtils::AngleToDecDeg(IEUtils::StringToDouble(text), m_eDirectionUnit);
+}
+
+double CLandXMLImporter::Angle(const Text& text) const
+{
+  return IEUtils::AngleToDecDeg(IEUtils::StringToDouble(text), m_eAngularUnit);
+}
+
+EIEResult CLandXMLImporter::Import()
+{
+  const EIEResult opened = CIEXMLParser::Initialize(m_strFileName.GetString(), m_pParser);
+  if (opened < 0)
+    return opened;
+  if (!m_pParser || !m_pData)
+    return IER_NO_DATA;
+  const EIEResult result = ReadDocument();
+  return CIEData::m_bStopProcess.load() ? IER_STOPPED : result;
+}
+
+EIEResult CLandXMLImporter::ReadDocument()
+{
+  m_pDataset = new CIEDataset(Text(L"Import dataset"), 0, false);
+  m_pData->AddDataset(m_pDataset);
+  EIEResult result = IER_OK;
+  bool rootSeen = false;
+  int counter = 0;
+  Token token;
+  for (;;) {
+    if (!Next(token))
+      return rootSeen && m_pParser->IsEndOfFile() && !m_bPushed ? result : IER_INCORRECT_FORMAT;
+    if (counter > 1000) {
+      if (!rootSeen)
+        return IER_INCORRECT_FORMAT;
+      if (qelv_mem::FreeMemory() < 0x600000)
+        return IER_OUT_OF_MEMORY;
+      counter = 0;
+    }
+    ++counter;
+    if (token.tag.IsEmpty()) {
+      // Character data before any tag: only a first token of a UTF-8 or UTF-16 file (its mark).
+      if (counter == 1 && (m_pParser->IsUTF8() || m_pParser->IsUTF16()))
+        continue;
+      return IER_INCORRECT_FORMAT;
+    }
+    if (!rootSeen) {
+      rootSeen = token.tag == L"LandXML";
+      continue;
+    }
+    bool read = true;
+    if (token.tag == L"Application")
+      ReadApplication(token.attributes);
+    else if (token.tag == L"Units")
+      read = ReadUnits();
+    else if (token.tag == L"CgPoints")
+      read = ReadCgPoints(token.attributes, m_pDataset);
+    else if (token.tag == L"PlanFeature")
+      read = ReadPlanFeature(token.attributes, m_pDataset);
+    else if (token.tag == L"Alignment")
+      read = ReadAlignment(token.attributes, m_pDataset);
+    else if (token.tag == L"GradeSurface" && !m_pData->GetIERoadTemplatesDictionary())
+      read = ReadGradeSurface(token.attributes, m_pDataset);
+    else if (token.tag == L"Parcels")
+      read = ReadParcels(m_pDataset);
+    else if (token.tag == L"Surfaces")
+      read = ReadSurfaces(m_pDataset);
+    if (!read)
+      result = kPartlyRead;
+  }
+}
+
+bool CLandXMLImporter::ReadApplication(const Text& attributes)
+{
+  const Text name = Attr(attributes, L"name");
+  if (name.IsEmpty())
+    return false;
+  TIEJobInfo info = m_pData->GetCopyOfJobInfo();
+  info.m_sTexts[0] = name;
+  info.m_sTexts[1] = Attr(attributes, L"manufacturer");
+  m_pData->SetJobInfo(info);
+  return true;
+}
+
+namespace {
+EDIST_UNITS LinearUnitOf(const CIEXMLParser::Text& text)
+{
+  if (text == L"USSurveyFoot")
+    return DIST_US_FEET;
+  if (text == L"foot")
+    return DIST_INT_FEET;
+  if (text == L"inch")
+    return DIST_INT_FEET_INCHES;
+  if (text == L"mile")
+    return DIST_MILES;
+  return DIST_METERS;
+}
+
+EANGLE_UNITS AngularUnitOf(const CIEXMLParser::Text& text)
+{
+  if (text == L"grads")
+    return ANGLE_GRADS;
+  if (text == L"decimal degrees")
+    return ANGLE_DEGREES;
+  if (text == L"decimal dd.mm.ss")
+    return ANGLE_DDDMMSS;
+  return ANGLE_RADIANS;
+}
+} // namespace
+
+bool CLandXMLImporter::ReadUnits()
+{
+  Token token;
+  while (Next(token) && token.tag != L"/Units") {
+    if (token.tag != L"Imperial" && token.tag != L"Metric")
+      continue;
+    m_eLinearUnit = LinearUnitOf(Attr(token.attributes, L"linearUnit"));
+    m_eAngularUnit = AngularUnitOf(Attr(token.attributes, L"angularUnit"));
+    m_eDirectionUnit = AngularUnitOf(Attr(token.attributes, L"directionUnit"));
+  }
+  return true;
+}
+
+bool CLandXMLImporter::IsGeminiApplication() const
+{
+  return m_pData->GetJobInfo().m_sTexts[0].Find(L"Gemini") >= 0;
+}
+
+bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given, bool convert)
+{
+  const Text* text = &given;
+  if (given.IsEmpty()) {
+    m_Scratch.text.SetString(nullptr, 0);
+    if (Next(m_Scratch) && m_Scratch.text.IsEmpty()) {
+      // Only character data is the point's text; a tag read here is handed back to the reader
+      // of the enclosing element.
+      PushBack(m_Scratch);
+    }
+    text = &m_Scratch.text;
+  }
+  const int open = text->Find(L'<');
+  const Text before = open >= 0 ? text->Left(open) : Text();
+  if (open >= 0)
+    text = &before;
+  double values[3] = {};
+  const std::size_t count = landxml::ReadNumbers(*text, values, 3);
+  if (count > 3)
+    return false;
+  double* coordinates[3] = {&position.x, &position.y, &position.z};
+  for (std::size_t i = 0; i < count; ++i)
+    *coordinates[i] = convert ? IEUtils::ToMetersFactor(values[i], m_eLinearUnit) : values[i];
+  return true;
+}
+
+bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wchar_t* endTag)
+{
+  m_bMetEndTag = false;
+  Token child;
+  if (!Next(child) || child.tag.Find(endTag) >= 0) {
+    m_bMetEndTag = true;
+    return false;
+  }
+  if (!child.attributes.IsEmpty()) {
+    const Text reference = Attr(child.attributes, L"pntRef");
+    const CIEObject* object = reference.IsEmpty() ? nullptr : m_pDataset->FindObject(reference);
+    if (object && object->GetGroupType() == CIEObject::GROUP_POINTS) {
+      const CIEStation& station = static_cast<const CIEDesignPoint*>(object)->GetStation();
+      const double values[3] = {station.x, station.y, station.z};
+      for (int i = 0; i < count; ++i)
+        coordinates[i] = values[i];
+      return true;
+    }
+  }
+  Text text = child.text;
+  if (text.IsEmpty()) {
+    Token data;
+    if (!Next(data))
+      return false;
+    if (data.text.IsEmpty()) {
+      // No character data: the tag read belongs to whoever reads on.
+      PushBack(data);
+      return false;
+    }
+    text = data.text;
+  }
+  text.Trim();
+  const std::vector<Text> values = SplitBlanks(text);
+  if (values.size() < 2)
+    return false;
+  for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i)
+    coordinates[i] = Length(values[static_cast<std::size_t>(i)]);
+  const Text childTag = child.tag.Right(1) == L"/" ? child.tag.Left(child.tag.GetLength() - 1) : child.tag;
+  if (text.Find(Text(L"/") + childTag) < 0) {
+    Token end;
+    if (Next(end) && end.tag != Text(L"/") + childTag)
+      PushBack(end);
+  }
+  return true;
+}
+
+bool CLandXMLImporter::ReadPointElement3D(CIEPosition3D& position, const wchar_t* endTag)
+{
+  double coordinates[3] = {position.x, position.y, position.z};
+  if (!ReadPointElement(coordinates, 3, endTag))
+    return false;
+  position = CIEPosition3D(coordinates[0], coordinates[1], coordinates[2]);
+  return true;
+}
+
+bool CLandXMLImporter::ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag)
+{
+  double coordinates[2] = {position.x, position.y};
+  if (!ReadPointElement(coordinates, 2, endTag))
+    return false;
+  position = CIEPosition2D(coordinates[0], coordinates[1]);
+  return true;
+}

@@ -1,0 +1,213 @@
+// Survey points and point groups, TIN surfaces and their breaklines.
+#include "orbisk/ieObjects/IECodes.h"
+#include "orbisk/ieObjects/IEData.h"
+#include "orbisk/ieObjects/IEDataDictionary.h"
+#include "orbisk/ieObjects/IEDataset.h"
+#include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IEPolyLine.h"
+#include "orbisk/ieObjects/IESurface.h"
+#include "orbisk/ieObjects/IEUtils.h"
+#include "ravenda/Importers/LandXMLImporter.h"
+#include "ravenda/Importers/LandXMLText.h"
+
+#include <cmath>
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+bool CLandXMLImporter::ReadCgPoints(const Text& attributes, CIEDataset* dataset)
+{
+  const Text name = Attr(attributes, L"name");
+  CIEObjectList* list = dataset->FindObjectListByName(name);
+  if (!list) {
+    list = new CIEObjectList();
+    list->SetName(name);
+    dataset->AddObjectList(list);
+  }
+  ++m_nNesting;
+  Token token;
+  while (Next(token) && token.tag != L"/CgPoints") {
+    if (token.tag == L"CgPoints") {
+      // Groups nested deeper than the limit are passed over; their points go to this group.
+      if (m_nNesting < kMaxNesting)
+        ReadCgPoints(token.attributes, dataset);
+    } else if (token.tag == L"CgPoint") {
+      if (CIEDesignPoint* point = ReadCgPoint(token.attributes, token.text, dataset)) {
+        point->SetIEObjectListName(list);
+        list->AddObject(point);
+      }
+    }
+  }
+  --m_nNesting;
+  return true;
+}
+
+CIEDesignPoint* CLandXMLImporter::ReadCgPoint(const Text& attributes, const Text& text, CIEDataset* dataset)
+{
+  auto point = std::make_unique<CIEDesignPoint>();
+  CIEStation station(2, CS_DEFAULT);
+  station.SetName(Attr(attributes, L"name"));
+  station.SetNotes(IsGeminiApplication() ? Attr(attributes, L"oID") : Attr(attributes, L"desc"));
+  const Text code = Attr(attributes, L"code");
+  if (!code.IsEmpty()) {
+    CIECodeDescription* description = m_pData->GetIEDataDictionary()->FindCodeDiscription(code);
+    if (!description) {
+      auto made = std::make_unique<CIECodeDescription>(code);
+      if (m_pData->AddCodeToIEDataDictionary(made.get()))
+        description = made.release();
+    }
+    if (description)
+      point->AddCode(new CIECodeValues(description));
+  }
+  if (!ReadPointText(station, text, true))
+    return nullptr;
+  point->SetStation(station);
+  CIEDesignPoint* added = point.release();
+  dataset->Add(added);
+  return added;
+}
+
+namespace {
+// A face corner as a point id: the value truncated, or nothing when it lies outside `int`.
+bool CornerId(double value, int& id)
+{
+  if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
+    return false;
+  id = static_cast<int>(value);
+  return true;
+}
+} // namespace
+
+void CLandXMLImporter::TinPointIndex::Set(int id, int index)
+{
+  ++m_nCount;
+  // The table covers ids up to a few times the points read: a file cannot make it large with
+  // a few points of huge ids.
+  const long long bound = 2LL * m_nCount + 1024;
+  if (id >= 0 && id < bound) {
+    if (static_cast<std::size_t>(id) >= m_dense.size())
+      m_dense.resize(std::max<std::size_t>(static_cast<std::size_t>(id) + 1, m_dense.size() * 2), -1);
+    m_dense[static_cast<std::size_t>(id)] = index;
+    m_sparse.erase(id);
+  } else {
+    m_sparse[id] = index;
+  }
+}
+
+int CLandXMLImporter::TinPointIndex::Find(int id) const
+{
+  if (id >= 0 && static_cast<std::size_t>(id) < m_dense.size() && m_dense[static_cast<std::size_t>(id)] >= 0)
+    return m_dense[static_cast<std::size_t>(id)];
+  const auto at = m_sparse.find(id);
+  return at == m_sparse.end() ? -1 : at->second;
+}
+
+void CLandXMLImporter::TinPointIndex::Clear()
+{
+  m_dense.clear();
+  m_sparse.clear();
+  m_nCount = 0;
+}
+
+bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
+{
+  Token token;
+  while (Next(token) && token.tag != L"/Surfaces") {
+    if (token.tag != L"Surface")
+      continue;
+    auto surface = std::make_unique<CIESurface>();
+    surface->SetName(Attr(token.attributes, L"name"));
+    bool valid = false;
+    bool stopped = false;
+    while (!stopped && Next(token) && token.tag != L"/Surface") {
+      if (token.tag == L"Definition") {
+        if (Attr(token.attributes, L"surfType") != L"TIN") {
+          valid = false;
+          stopped = true;
+          break;
+        }
+        valid = true;
+        while (Next(token) && token.tag != L"/Definition") {
+          if (token.tag == L"Pnts") {
+            while (Next(token) && token.tag != L"/Pnts") {
+              if (token.tag != L"P" || token.text.GetLength() > 0)
+                continue;
+              CIEPosition3D position;
+              const Text attributes = token.attributes;
+              if (!ReadPointText(position, Text(), true))
+                continue;
+              surface->AddPosition(position);
+              m_mapTinPointIndex.Set(IEUtils::StringToInt(Attr(attributes, L"id")), surface->GetNumberOfPositions() - 1);
+            }
+          } else if (token.tag == L"Faces") {
+            while (Next(token) && token.tag != L"/Faces") {
+              if (token.tag != L"F" || token.text.GetLength() > 0)
+                continue;
+              CIEPosition3D corners;
+              if (!ReadPointText(corners, Text(), false))
+                continue;
+              const double values[3] = {corners.x, corners.y, corners.z};
+              int indexes[3] = {-1, -1, -1};
+              bool found = true;
+              for (int corner = 0; corner < 3 && found; ++corner) {
+                int id = 0;
+                indexes[corner] = CornerId(values[corner], id) ? m_mapTinPointIndex.Find(id) : -1;
+                found = indexes[corner] >= 0;
+              }
+              if (!found) {
+                valid = false;
+                break;
+              }
+              auto* triangle = new CIETriangle();
+              for (int corner = 0; corner < 3; ++corner)
+                triangle->SetPosition(static_cast<CIETriangle::EPositionNumber>(corner), indexes[corner]);
+              surface->AddTriangle(triangle);
+            }
+          }
+        }
+      } else if (token.tag == L"Breakline") {
+        auto breakline = std::make_unique<CIEBreakline>(surface->GetName());
+        breakline->SetName(surface->GetName() + L"#" + Attr(token.attributes, L"name"));
+        while (Next(token) && token.tag != L"/Breakline") {
+          if (token.tag != L"PntList2D" && token.tag != L"PntList3D")
+            continue;
+          const Text kind = token.tag;
+          const Text end = L"/" + kind;
+          const std::size_t group = kind == L"PntList3D" ? 3 : 2;
+          while (Next(token) && token.tag != end) {
+            Text values = landxml::Without(token.text, (L"<" + end + L">").GetString());
+            values.Trim();
+            const std::vector<Text> pieces = landxml::SplitBlanks(values);
+            for (std::size_t i = 0; i + group <= pieces.size(); i += group) {
+              CIEStation vertex(2, CS_DEFAULT);
+              vertex.x = Length(pieces[i]);
+              vertex.y = Length(pieces[i + 1]);
+              if (group == 3)
+                vertex.z = Length(pieces[i + 2]);
+              breakline->AddStation(vertex);
+            }
+          }
+        }
+        dataset->Add(breakline.release());
+      } else if (token.tag == L"Feature" && Attr(token.attributes, L"code") == L"Gemini attributes") {
+        const Text name = ReadGeminiName();
+        if (!name.IsEmpty())
+          surface->SetName(name);
+      }
+    }
+    m_mapTinPointIndex.Clear();
+    if (valid)
+      dataset->Add(surface.release());
+  }
+  return true;
+}
+
+CLandXMLImporter::Text CLandXMLImporter::ReadGeminiName()
+{
+  Text name;
+  Token token;
+  while (Next(token) && token.tag != L"/Feature")
+    if (token.tag == L"Property" && Attr(token.attributes, L"label") == L"S_FCODE")
+      name = Attr(token.attributes, L"value");
+  return name;
+}

@@ -1,0 +1,168 @@
+// The LandXML importer over a generated TIN surface (by default 200 MB: about 2 million points
+// and 4 million faces; RAVENDA_BENCH_MB sets another size) against libxml2's own SAX parse of the
+// same file with empty handlers, measured in the same run: the importer alone, and the whole
+// import into a project (the plug-in loaded by name, the TIN built); and the peak resident memory
+// of each, measured in a child process per run, against the file's size. Targets: the read at
+// least one eighth of libxml2's rate, the whole import under four times the file size in memory.
+#include "orbisk/ieObjects/IEData.h"
+#include "project/QJ3File.h"
+#include "ravenda/RavendaExports.h"
+#include "wendlo/IEImport.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from)
+{
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// A pretty-printed LandXML 1.2 surface of about `megabytes`, as producers write them.
+std::filesystem::path WriteSurface(std::size_t megabytes)
+{
+  const auto path =
+      std::filesystem::temp_directory_path() / ("ravenda-landxml-bench-" + std::to_string(::getpid()) + ".xml");
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n"
+         "<Units><Metric linearUnit=\"meter\"/></Units>\r\n"
+         "<Surfaces>\r\n<Surface name=\"Bench\">\r\n<Definition surfType=\"TIN\">\r\n<Pnts>\r\n";
+  // A point line is about 50 bytes and two face lines about 50: 100 bytes per point.
+  const std::size_t points = megabytes * 10'000;
+  char line[128];
+  for (std::size_t i = 1; i <= points; ++i) {
+    const int n = std::snprintf(line, sizeof line, "<P id=\"%zu\">%.3f %.3f %.3f</P>\r\n", i,
+                                6650000.0 + static_cast<double>(i % 1000), 600000.0 + static_cast<double>(i / 1000),
+                                100.0 + static_cast<double>(i % 97) / 10.0);
+    out.write(line, n);
+  }
+  out << "</Pnts>\r\n<Faces>\r\n";
+  for (std::size_t i = 1; i + 2 <= points * 2; ++i) {
+    const std::size_t a = 1 + i % points;
+    const int n = std::snprintf(line, sizeof line, "<F>%zu %zu %zu</F>\r\n", a, 1 + (a % points), 1 + ((a + 1) % points));
+    out.write(line, n);
+  }
+  out << "</Faces>\r\n</Definition>\r\n</Surface>\r\n</Surfaces>\r\n</LandXML>\r\n";
+  return path;
+}
+
+double LibXmlSeconds(const std::filesystem::path& path)
+{
+  xmlSAXHandler handler{};
+  const auto start = Clock::now();
+  xmlSAXUserParseFile(&handler, nullptr, path.c_str());
+  return Seconds(start);
+}
+
+EIEResult Import(const std::filesystem::path& path)
+{
+  CIEData data{TIESettings()};
+  return IImporter::ImportInTheSameThread(&data, path.wstring().c_str(), IMPORT_LANDXML, &MakeImporter,
+                                          IImporter::Text());
+}
+
+// Waits for the report that ends an import.
+class EndOfImport : public ImportCallback {
+public:
+  void Invoke(const ImportMessage& message) override
+  {
+    if (!(message.flags & (importmsg_Completed | importmsg_Failed | importmsg_Stopped)))
+      return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ended = true;
+    m_completed = (message.flags & importmsg_Completed) != 0;
+    m_changed.notify_all();
+  }
+  bool Wait()
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ended; });
+    return m_completed;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_ended = false;
+  bool m_completed = false;
+};
+
+// The whole import of the file's TIN surfaces into a new project; the number of TINs made.
+int WholeImport(const std::filesystem::path& path)
+{
+  EndOfImport end;
+  CQJ3File project;
+  CIEImport import;
+  if (!import.ReadFromFile(&end, &project, path.wstring().c_str(), IMPORT_LANDXML, 1ul << 3))
+    return -1;
+  const bool completed = end.Wait();
+  import.Cleanup();
+  return completed ? project.NumberOfTins() : -1;
+}
+
+// The peak resident memory, in bytes, of a child that runs the import (the whole import when
+// asked).
+long PeakBytesOfImport(const std::filesystem::path& path, bool whole = false)
+{
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit((whole ? WholeImport(path) == 1 : Import(path) == IER_OK) ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+    return -1;
+  return usage.ru_maxrss * 1024L;
+}
+
+void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
+{
+  const char* size = std::getenv("RAVENDA_BENCH_MB");
+  const std::size_t megabytes = size ? static_cast<std::size_t>(std::strtoul(size, nullptr, 10)) : 200;
+  const auto path = WriteSurface(megabytes == 0 ? 1 : megabytes);
+  const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  for (auto _ : state) {
+    const double reference = LibXmlSeconds(path);
+    const auto start = Clock::now();
+    const EIEResult result = Import(path);
+    const double importer = Seconds(start);
+    const long peak = PeakBytesOfImport(path);
+    const auto wholeStart = Clock::now();
+    const int tins = WholeImport(path);
+    const double whole = Seconds(wholeStart);
+    const long wholePeak = PeakBytesOfImport(path, true);
+    state.counters["whole_rate_ratio"] = reference / whole;
+    state.counters["whole_memory_ratio"] = static_cast<double>(wholePeak) / (fileMB * 1e6);
+    std::printf("Whole import into a project: %.1f MB/s, ratio to libxml2 %.3f; peak memory %.2f x the file "
+                "(target < 4); TINs %d\n",
+                fileMB / whole, reference / whole, static_cast<double>(wholePeak) / (fileMB * 1e6), tins);
+    state.counters["file_MB"] = fileMB;
+    state.counters["libxml2_MB_per_s"] = fileMB / reference;
+    state.counters["importer_MB_per_s"] = fileMB / importer;
+    state.counters["rate_ratio"] = reference / importer;
+    state.counters["memory_ratio"] = static_cast<double>(peak) / (fileMB * 1e6);
+    std::printf("LandXML import: %.1f MB at %.1f MB/s, libxml2 SAX %.1f MB/s: ratio %.3f (target >= 0.125); "
+                "peak memory %.2f x the file (target < 4); result %d\n",
+                fileMB, fileMB / importer, fileMB / reference, reference / importer,
+                static_cast<double>(peak) / (fileMB * 1e6), static_cast<int>(result));
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LandXmlImportVsLibXmlSax)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,74 @@
+// The LandXML import commands of the project document: TIN > Import TIN and Alignment > Import
+// alignment, each through its open dialog, the field-data plug-in and the merge of its kind.
+#include "platform/gui/CommDlg.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoTIN.h"
+#include "testsupport/ModalScript.h"
+#include "velmora/BackgroundImport.h"
+#include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/VelmoraResource.h"
+#include "velmora/tests/QJ3DocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using velmora::test::DocFixture;
+
+namespace {
+
+const char kSurface[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n"
+                        "<Surfaces><Surface name=\"Ground\"><Definition surfType=\"TIN\">\r\n"
+                        "<Pnts><P id=\"7\">0 0 10</P><P id=\"8\">0 10 11</P><P id=\"9\">10 0 12</P>"
+                        "<P id=\"10\">10 10 13</P></Pnts>\r\n"
+                        "<Faces><F>7 8 9</F><F>8 10 9</F></Faces>\r\n"
+                        "</Definition></Surface></Surfaces>\r\n</LandXML>\r\n";
+
+class LandXmlImportCommands : public DocFixture {
+protected:
+  std::filesystem::path Write(const char* name, const std::string& bytes)
+  {
+    const auto file = Folder() / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+  void RunWithFile(velmora::test::TestDoc& doc, UINT command, const std::filesystem::path& file)
+  {
+    testsupport::ModalScript script;
+    script.Run({[typed = file.wstring()] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.c_str());
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    ASSERT_TRUE(doc.Command(command));
+    EXPECT_FALSE(script.GaveUp()) << "the open dialog needed cancelling";
+  }
+};
+
+} // namespace
+
+TEST_F(LandXmlImportCommands, TinSurfacesArriveInTheProject)
+{
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  RunWithFile(*doc, ID_TIN_IMPORT_LANDXML, Write("ground.xml", kSurface));
+  ASSERT_TRUE(velmora::test::PumpUntil(
+      [&] { return !doc->BackgroundImport().IsRunning() && doc->Project()->NumberOfTins() == 1; }));
+  const CGeoTIN* tin = doc->Project()->Tin(0);
+  ASSERT_NE(tin, nullptr);
+  EXPECT_EQ(tin->NumberOfPoints(), 4u);
+  EXPECT_EQ(tin->NumberOfTriangles(), 2u);
+}
+
+// The alignment command reads the file through the plug-in and ends with a word to the user: what
+// the conversion of roads into the project makes of the document decides which.
+TEST_F(LandXmlImportCommands, TheAlignmentCommandRunsTheImportToItsEnd)
+{
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  const std::size_t before = Messages().size();
+  RunWithFile(*doc, ID_IMPORT_LANDXML, Write("surface-only.xml", kSurface));
+  ASSERT_TRUE(velmora::test::PumpUntil([&] { return !doc->BackgroundImport().IsRunning() && Messages().size() > before; }));
+  EXPECT_EQ(doc->Project()->NumberOfAlignments(), 0);
+}
