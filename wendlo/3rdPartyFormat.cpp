@@ -150,6 +150,7 @@ C3rdPartyFormat::C3rdPartyFormat(const CString& path)
 
 C3rdPartyFormat::~C3rdPartyFormat()
 {
+  AbortConversion();
   Reset();
 }
 
@@ -161,7 +162,6 @@ void C3rdPartyFormat::Reset()
   m_import.clear();
   m_export.clear();
   m_units = nullptr;
-  m_state = party3_Idle;
 }
 
 void C3rdPartyFormat::SetExtension(const CString& extension)

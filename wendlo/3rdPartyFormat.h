@@ -13,13 +13,18 @@
 
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
+#include "wendlo/DxfFile.h"
 #include "zentha/GeoTypes.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CGeoTIN;
 class CQuantityUnits;
+class CWnd;
 
 enum party3_Conversion : int {
   party3_DWGFacesToTIN = 0,
@@ -85,6 +90,14 @@ enum party3_Rule : WORD {
   party3_RuleFooterLine = 33,
 };
 
+// The messages of a conversion to its progress window.
+inline constexpr UINT party3_MsgProgress = 0x8032;   // wParam 0, lParam the processed count
+inline constexpr UINT party3_MsgError = 0x8033;      // wParam the count, lParam the error; sent: the question
+inline constexpr UINT party3_MsgTinProgress = 0x8034; // lParam the triangle build's percentage
+inline constexpr UINT party3_MsgFinished = 0x8035;   // wParam the count, lParam 6 when lines were skipped
+inline constexpr UINT party3_MsgAddingPoints = 0x8036;
+inline constexpr UINT party3_MsgTriangulating = 0x8037;
+
 // Returns 1 with the format's name (at most 32 characters) for an FD3 file or a built-in name,
 // 0 when the file is no FD3 file.
 int party3_GetInternalName(const wchar_t* path, wchar_t* name);
@@ -110,7 +123,7 @@ public:
   int IsImportable() const { return m_importable; }
   int IsExportable() const { return m_exportable; }
   int Kind() const { return m_kind; }
-  int ConversionInProgress() const { return m_state != party3_Idle; }
+  int ConversionInProgress() const { return m_running.load() != party3_Idle; }
   void Reset();
 
   // The payload size of an entry of the kind.
@@ -171,6 +184,16 @@ public:
   // The units of parsing and formatting (display units); null: metres and degrees.
   void SetUnits(CQuantityUnits* units) { m_units = units; }
 
+  // Starts a conversion on a thread of its own (the DXF reader's for 1 and 3): 1 when it runs,
+  // else 0 with `err` set (1 source, 5 conversion number) and the state idle. This build runs the
+  // TIN conversions: DXF faces and points (1, 3) and text files (6) into `target`, a CGeoTIN.
+  // The DWG conversions (0, 2) are refused with error 1 as the program refuses DWG drawings; the
+  // point-file, control-point and text-export conversions are refused with error 5.
+  int StartConversion(party3_Conversion conversion, CQuantityUnits* units, const wchar_t* source, int append,
+                      CWnd* progressWindow, void* target, party3_Error& err);
+  // Stops a running conversion and waits for its thread; the state becomes idle.
+  void AbortConversion();
+
   // The next name for a control point whose name is taken: P7 gives P7-0, P7-9 gives P7-10.
   static CString GenerateUniqueName(const CString& name);
   static int SplitString(const CString& text, const CString& separator, std::vector<CString>& parts, bool skipEmpty);
@@ -193,6 +216,30 @@ private:
   std::vector<Entry> m_items;
   std::vector<Entry> m_import;
   std::vector<Entry> m_export;
-  party3_Conversion m_state = party3_Idle;
   CQuantityUnits* m_units = nullptr;
+
+  // The running conversion.
+  void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+  // Asks the progress window whether points without elevation take elevation 0 (once).
+  bool AskElevationZero();
+  void LoadText();
+  void FinishDxf();
+  // Raises the stop flag and waits for the load thread; `report` posts the cancel message.
+  void StopLoading(bool report);
+  static unsigned LoadThread(void* self);
+  static void DxfCount(int count, void* self);
+  static void DxfError(dxffile_Error error, void* self);
+  static void DxfEnd(void* self);
+
+  std::atomic<int> m_running{party3_Idle};
+  HWND m_window = nullptr;
+  CGeoTIN* m_tin = nullptr;
+  CString m_source;
+  int m_append = 0;
+  std::atomic<bool> m_stopLoading{false};
+  HANDLE m_loadThread = nullptr;
+  std::atomic<unsigned> m_processed{0};
+  int m_elevationAnswer = -1; // -1: not asked yet
+  std::vector<geo_nee> m_points;
+  std::unique_ptr<CDxfFile> m_dxf;
 };
