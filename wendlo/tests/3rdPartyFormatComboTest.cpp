@@ -132,13 +132,22 @@ TEST_F(FormatPickers, ActionCombosOfferTheirConversions)
 
 TEST_F(FormatPickers, DataExchangeBindsTheDialogsControl)
 {
-  CComboBox plain;
-  Make(plain, CBS_DROPDOWNLIST);
-  HWND window = plain.Detach();
+  // The dialog's own control, as a template makes it.
+  const HWND window = ::CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 190, 140,
+                                        m_parent.m_hWnd, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
   C3rdPartyFormatImportCombo combo;
   CDataExchange dx(&m_parent, FALSE);
   DDX_ImportComboControl(&dx, 100, combo);
   EXPECT_EQ(combo.m_hWnd, window);
   C3rdPartyFormatListBox list;
-  EXPECT_THROW(DDX_3rdPartyFormatListControl(&dx, 555, list), CNotSupportedException*);
+  bool thrown = false;
+  try {
+    DDX_3rdPartyFormatListControl(&dx, 555, list);
+  } catch (CNotSupportedException* e) {
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown); // no control of that id
+  combo.DestroyWindow();
 }
