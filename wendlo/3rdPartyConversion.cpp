@@ -2,6 +2,8 @@
 // DXF reader's thread, and text files of points through a load thread of the format's own.
 #include "wendlo/3rdPartyFormat.h"
 
+#include "platform/base/AtomicFile.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
@@ -11,7 +13,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +44,8 @@ bool C3rdPartyFormat::AskElevationZero()
 }
 
 int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnits* units, const wchar_t* source,
-                                     int append, CWnd* progressWindow, void* target, party3_Error& err)
+                                     int append, CWnd* progressWindow, void* target, party3_Error& err,
+                                     const wchar_t* destination)
 {
   err = party3_NoError;
   if (ConversionInProgress()) {
@@ -52,6 +57,7 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
   m_window = progressWindow ? progressWindow->m_hWnd : nullptr;
   m_tin = static_cast<CGeoTIN*>(target);
   m_source = source ? source : L"";
+  m_destination = destination ? destination : L"";
   m_append = append;
   m_processed = 0;
   m_elevationAnswer = -1;
@@ -108,6 +114,30 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
     ::SetThreadPriority(m_loadThread, THREAD_PRIORITY_LOWEST);
     return 1;
   }
+  case party3_TINToText: {
+    if (!m_tin || m_destination.IsEmpty()) {
+      err = party3_DestinationError;
+      return 0;
+    }
+    // The destination is opened by the thread; a folder that cannot take it is refused here.
+    const std::filesystem::path folder =
+        std::filesystem::path(platform::MapPath(m_destination.GetString())).parent_path();
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ignored)) {
+      err = party3_DestinationError;
+      return 0;
+    }
+    m_running = conversion;
+    m_stopWriting = false;
+    m_writeThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &WriteThread, this, 0, nullptr));
+    if (!m_writeThread) {
+      m_running = party3_Idle;
+      err = party3_DestinationError;
+      return 0;
+    }
+    ::SetThreadPriority(m_writeThread, THREAD_PRIORITY_LOWEST);
+    return 1;
+  }
   default:
     err = party3_BadConversion;
     return 0;
@@ -124,22 +154,136 @@ void C3rdPartyFormat::AbortConversion()
   }
   if (m_loadThread)
     StopLoading(running);
+  if (m_writeThread) {
+    StopWriting(running);
+    m_running = party3_Idle;
+    return; // an export leaves its TIN alone
+  }
   if (running && m_tin && !m_append)
     m_tin->Reset();
   m_running = party3_Idle;
 }
 
-void C3rdPartyFormat::StopLoading(bool report)
+void C3rdPartyFormat::WaitForWorker(HANDLE thread)
 {
-  m_stopLoading = true;
   // The thread may be waiting for the answer to a sent question: the wait handles sent messages.
   for (;;) {
-    const DWORD result = ::MsgWaitForMultipleObjects(1, &m_loadThread, FALSE, INFINITE, QS_SENDMESSAGE);
+    const DWORD result = ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
     if (result != WAIT_OBJECT_0 + 1)
       break;
     MSG msg;
     ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
+}
+
+void C3rdPartyFormat::StopWriting(bool report)
+{
+  m_stopWriting = true;
+  WaitForWorker(m_writeThread);
+  ::CloseHandle(m_writeThread);
+  m_writeThread = nullptr;
+  m_running = party3_Idle;
+  if (report)
+    Post(party3_MsgError, m_processed.load(), party3_Cancelled);
+}
+
+unsigned C3rdPartyFormat::WriteThread(void* self)
+{
+  static_cast<C3rdPartyFormat*>(self)->WriteText();
+  return 0;
+}
+
+void C3rdPartyFormat::WriteText()
+{
+  // A new file replaces the destination only when complete; an appended file that is stopped or
+  // fails goes back to its old length, so the user's file is never lost.
+  const std::string path = platform::MapPath(m_destination.GetString());
+  platform::AtomicFile fresh;
+  std::FILE* appended = nullptr;
+  long oldLength = 0;
+  if (m_append) {
+    appended = std::fopen(path.c_str(), "ab");
+    if (appended) {
+      std::fseek(appended, 0, SEEK_END);
+      oldLength = std::ftell(appended);
+    }
+  }
+  if (m_append ? !appended : !fresh.Open(path)) {
+    m_running = party3_Idle;
+    Post(party3_MsgError, 0, party3_DestinationError);
+    return;
+  }
+  bool ok = true;
+  const auto write = [&](const std::string& line) {
+    const std::string out = line + "\r\n";
+    if (ok)
+      ok = appended ? std::fwrite(out.data(), 1, out.size(), appended) == out.size() : fresh.Write(out);
+  };
+  const auto rules = [&](WORD kind) {
+    for (const Entry& rule : m_export)
+      if (rule.kind == kind) {
+        std::wstring text;
+        for (std::size_t i = 0; i + 1 < rule.payload.size() && text.size() < 500; i += 2) {
+          const wchar_t c = static_cast<wchar_t>(rule.payload[i] | (rule.payload[i + 1] << 8));
+          if (!c)
+            break;
+          text.push_back(c);
+        }
+        write(platform::ToAnsi(text.data(), text.size()));
+      }
+  };
+  rules(party3_RuleHeaderLine);
+  bool numbered = false;
+  std::uint32_t number = 0;
+  for (const Entry& rule : m_export)
+    if (rule.kind == party3_RuleRenumberNullNames) {
+      std::int32_t first = 0;
+      std::memcpy(&first, rule.payload.data() + 4, sizeof first);
+      numbered = true;
+      number = static_cast<std::uint32_t>(first < 0 ? 0 : first);
+    }
+  for (std::uint32_t i = 0; ok && i < m_tin->NumberOfPoints(); ++i) {
+    if (m_stopWriting.load())
+      break;
+    CString name;
+    if (numbered)
+      name.Format(L"%u", number++);
+    geo_llh llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    std::string line;
+    FormatNEZLine(line, name.GetString(), nullptr, nullptr, &m_tin->NthPoint(i)->nee, &llh, 0, nullptr);
+    write(line);
+    if (ok) {
+      ++m_processed;
+      Post(party3_MsgProgress, 0, m_processed.load());
+    }
+  }
+  if (!m_stopWriting.load())
+    rules(party3_RuleFooterLine);
+  const bool stopped = m_stopWriting.load();
+  if (appended) {
+    const bool flushed = std::fflush(appended) == 0;
+    std::fclose(appended);
+    if (stopped || !ok || !flushed) {
+      if (::truncate(path.c_str(), oldLength) != 0)
+        ok = false;
+      ok = false;
+    }
+  } else if (!stopped && ok) {
+    ok = fresh.Commit();
+  }
+  m_running = party3_Idle;
+  if (stopped)
+    return; // the stop reports it
+  if (!ok)
+    Post(party3_MsgError, m_processed.load(), party3_DestinationError);
+  else
+    Post(party3_MsgFinished, m_processed.load(), m_processed.load());
+}
+
+void C3rdPartyFormat::StopLoading(bool report)
+{
+  m_stopLoading = true;
+  WaitForWorker(m_loadThread);
   ::CloseHandle(m_loadThread);
   m_loadThread = nullptr;
   m_running = party3_Idle;

@@ -186,11 +186,14 @@ public:
 
   // Starts a conversion on a thread of its own (the DXF reader's for 1 and 3): 1 when it runs,
   // else 0 with `err` set (1 source, 5 conversion number) and the state idle. This build runs the
-  // TIN conversions: DXF faces and points (1, 3) and text files (6) into `target`, a CGeoTIN.
+  // TIN conversions: DXF faces and points (1, 3) and text files (6) into `target`, a CGeoTIN, and
+  // the TIN's vertices into a text file (10).
   // The DWG conversions (0, 2) are refused with error 1 as the program refuses DWG drawings; the
   // point-file, control-point and text-export conversions are refused with error 5.
+  // The TIN's vertices are also written to a text file (10): with `append` added at the end of the
+  // destination, else written as a new file that replaces the destination once complete.
   int StartConversion(party3_Conversion conversion, CQuantityUnits* units, const wchar_t* source, int append,
-                      CWnd* progressWindow, void* target, party3_Error& err);
+                      CWnd* progressWindow, void* target, party3_Error& err, const wchar_t* destination = nullptr);
   // Stops a running conversion and waits for its thread; the state becomes idle.
   void AbortConversion();
 
@@ -226,6 +229,11 @@ private:
   void FinishDxf();
   // Raises the stop flag and waits for the load thread; `report` posts the cancel message.
   void StopLoading(bool report);
+  void StopWriting(bool report);
+  // Waits for a worker, handling the messages it sends meanwhile.
+  static void WaitForWorker(HANDLE thread);
+  void WriteText();
+  static unsigned WriteThread(void* self);
   static unsigned LoadThread(void* self);
   static void DxfCount(int count, void* self);
   static void DxfError(dxffile_Error error, void* self);
@@ -238,6 +246,9 @@ private:
   int m_append = 0;
   std::atomic<bool> m_stopLoading{false};
   HANDLE m_loadThread = nullptr;
+  HANDLE m_writeThread = nullptr;
+  std::atomic<bool> m_stopWriting{false};
+  CString m_destination;
   std::atomic<unsigned> m_processed{0};
   int m_elevationAnswer = -1; // -1: not asked yet
   std::vector<geo_nee> m_points;

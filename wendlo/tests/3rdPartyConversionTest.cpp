@@ -233,3 +233,37 @@ TEST_F(Conversions, AStopWhileTheQuestionWaitsDoesNotDeadlock)
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgError, m_sink.seen.size() > 2 ? 1u : 0u, party3_Cancelled, false}));
   EXPECT_EQ(m_tin.NumberOfPoints(), 0u);
 }
+
+TEST_F(Conversions, TinVerticesAreWrittenWithHeaderFooterAndNumbers)
+{
+  const geo_nee corners[] = {{0, 0, 1}, {0, 10, 2}, {10, 0, 3}};
+  geotin_Error tinError = geotin_NoError;
+  ASSERT_NE(m_tin.AddPoints(3, corners, &tinError, 1), 0);
+  std::string numbers(8, '\0');
+  numbers[4] = 100;
+  m_format.AddExportRule(party3_RuleRenumberNullNames, numbers.data());
+  std::string header(1000, '\0'), footer(1000, '\0');
+  header[0] = 'N';
+  header[2] = 'E';
+  footer[0] = 'Z';
+  m_format.AddExportRule(party3_RuleHeaderLine, header.data());
+  m_format.AddExportRule(party3_RuleFooterLine, footer.data());
+  const std::wstring out = File("out.txt", "old\r\n");
+  for (const int append : {0, 1}) {
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, append, &m_sink, &m_tin, err, out.c_str()),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 3, 3, false}));
+    std::ifstream in(m_folder / "out.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string body = "NE\r\n100,0.000,0.000,1.000,\r\n101,0.000,10.000,2.000,\r\n102,10.000,0.000,3.000,\r\nZ\r\n";
+    EXPECT_EQ(text, append ? body + body : body) << append;
+  }
+  party3_Error err = party3_NoError;
+  EXPECT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, 0, &m_sink, &m_tin, err,
+                                     (m_folder / "no" / "such.txt").wstring().c_str()),
+            0);
+  EXPECT_EQ(err, party3_DestinationError);
+}
