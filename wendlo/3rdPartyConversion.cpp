@@ -9,6 +9,8 @@
 #include "platform/base/Thread.h"
 #include "platform/gui/WinUser.h"
 #include "platform/mfc/Afx.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
 
 #include <cstdio>
@@ -55,7 +57,9 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
   AbortConversion(); // joins the thread of a conversion that ended by itself
   m_units = units;
   m_window = progressWindow ? progressWindow->m_hWnd : nullptr;
-  m_tin = static_cast<CGeoTIN*>(target);
+  const bool toFile = conversion == party3_TextToPointFile || conversion == party3_PointFileToText;
+  m_tin = toFile ? nullptr : static_cast<CGeoTIN*>(target);
+  m_file = toFile ? static_cast<CQJ3File*>(target) : nullptr;
   m_source = source ? source : L"";
   m_destination = destination ? destination : L"";
   m_append = append;
@@ -89,13 +93,18 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
     }
     return 1;
   }
-  case party3_TextToTIN: {
-    if (!m_tin) {
+  case party3_TextToTIN:
+  case party3_TextToPointFile: {
+    if (!m_tin && !m_file) {
       err = party3_SourceError;
       return 0;
     }
-    if (!append)
-      m_tin->Reset();
+    if (!append) {
+      if (m_tin)
+        m_tin->Reset();
+      else
+        m_file->Reset();
+    }
     // The file is opened by the thread; an unreadable source is refused here.
     std::FILE* probe = std::fopen(platform::MapPath(m_source.GetString()).c_str(), "rb");
     if (!probe) {
@@ -114,8 +123,9 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
     ::SetThreadPriority(m_loadThread, THREAD_PRIORITY_LOWEST);
     return 1;
   }
-  case party3_TINToText: {
-    if (!m_tin || m_destination.IsEmpty()) {
+  case party3_TINToText:
+  case party3_PointFileToText: {
+    if ((!m_tin && !m_file) || m_destination.IsEmpty()) {
       err = party3_DestinationError;
       return 0;
     }
@@ -161,6 +171,8 @@ void C3rdPartyFormat::AbortConversion()
   }
   if (running && m_tin && !m_append)
     m_tin->Reset();
+  if (running && m_file && !m_append)
+    m_file->Reset();
   m_running = party3_Idle;
 }
 
@@ -242,21 +254,13 @@ void C3rdPartyFormat::WriteText()
       numbered = true;
       number = static_cast<std::uint32_t>(first < 0 ? 0 : first);
     }
-  for (std::uint32_t i = 0; ok && i < m_tin->NumberOfPoints(); ++i) {
-    if (m_stopWriting.load())
-      break;
-    CString name;
-    if (numbered)
-      name.Format(L"%u", number++);
-    geo_llh llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-    std::string line;
-    FormatNEZLine(line, name.GetString(), nullptr, nullptr, &m_tin->NthPoint(i)->nee, &llh, 0, nullptr);
+  WritePoints([&](const std::string& line) {
     write(line);
     if (ok) {
       ++m_processed;
       Post(party3_MsgProgress, 0, m_processed.load());
     }
-  }
+  }, numbered, number);
   if (!m_stopWriting.load())
     rules(party3_RuleFooterLine);
   const bool stopped = m_stopWriting.load();
@@ -278,6 +282,64 @@ void C3rdPartyFormat::WriteText()
     Post(party3_MsgError, m_processed.load(), party3_DestinationError);
   else
     Post(party3_MsgFinished, m_processed.load(), m_processed.load());
+}
+
+bool C3rdPartyFormat::WritePoints(const std::function<void(const std::string&)>& write, bool numbered,
+                                  std::uint32_t& number)
+{
+  const geo_llh unset{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  const auto nameOf = [&](const CString& own) {
+    CString name = own;
+    if (name.IsEmpty() && numbered)
+      name.Format(L"%u", number++);
+    return name;
+  };
+  std::string line;
+  if (m_tin) {
+    for (std::uint32_t i = 0; i < m_tin->NumberOfPoints(); ++i) {
+      if (m_stopWriting.load())
+        return false;
+      FormatNEZLine(line, nameOf(CString()).GetString(), nullptr, nullptr, &m_tin->NthPoint(i)->nee, &unset, 0,
+                    nullptr);
+      write(line);
+    }
+    return true;
+  }
+  for (std::uint16_t layer = 0; layer < m_file->NumberOfLayers(); ++layer)
+    for (std::uint32_t i = 0; i < m_file->NumberOfPoints(layer, 1); ++i) {
+      if (m_stopWriting.load())
+        return false;
+      CString name, description;
+      CGeoPoint position;
+      std::uint32_t flags = 0;
+      std::uint64_t time = 0;
+      std::vector<CString> codes;
+      if (!m_file->GetPoint(layer, i, name, description, position, flags, time, nullptr, nullptr, &codes) ||
+          (flags & 0x20))
+        continue;
+      const geo_nee grid = position.Grid();
+      FormatNEZLine(line, nameOf(name).GetString(), description.GetString(), m_file->LayerName(layer), &grid,
+                    &unset, time, &codes);
+      write(line);
+    }
+  return true;
+}
+
+bool C3rdPartyFormat::AddToPointFile(const geo_nee& nee, const CString& name, const CString& description,
+                                     const CString& layer)
+{
+  if (m_file->NumberOfLayers() == 0)
+    m_file->CreateNewLayer(L"Default", 6, nullptr, nullptr);
+  std::uint16_t index = m_file->DefaultLayer();
+  if (!layer.IsEmpty()) {
+    index = m_file->NamedLayerIndex(layer.GetString());
+    if (index == qjfile_None16)
+      index = m_file->CreateNewLayer(layer, 6, nullptr, nullptr);
+  }
+  CGeoPoint point(nee.north, nee.east, nee.elev);
+  const std::uint32_t flags = 0x01 | (!name.IsEmpty() || !description.IsEmpty() ? 0x08 : 0);
+  return m_file->AddPoint(name.GetString(), description.GetString(), point, index, flags, 0, 6, nullptr,
+                          static_cast<std::vector<CString>*>(nullptr)) != 0;
 }
 
 void C3rdPartyFormat::StopLoading(bool report)
@@ -361,13 +423,20 @@ void C3rdPartyFormat::LoadText()
       }
       nee.elev = 0.0;
     }
-    try {
-      if (m_points.size() % 500 == 0)
-        m_points.reserve(m_points.size() + 500);
-      m_points.push_back(nee);
-    } catch (const std::bad_alloc&) {
-      failure = party3_OutOfMemory;
-      break;
+    if (m_file) {
+      if (!AddToPointFile(nee, name, description, layer)) {
+        failure = party3_NoError; // a point the file refuses ends the reading with error 0
+        break;
+      }
+    } else {
+      try {
+        if (m_points.size() % 500 == 0)
+          m_points.reserve(m_points.size() + 500);
+        m_points.push_back(nee);
+      } catch (const std::bad_alloc&) {
+        failure = party3_OutOfMemory;
+        break;
+      }
     }
     ++m_processed;
     Post(party3_MsgProgress, 0, m_processed.load());
@@ -380,6 +449,11 @@ void C3rdPartyFormat::LoadText()
     m_running = party3_Idle;
     if (failure >= 0)
       Post(party3_MsgError, m_processed.load(), failure);
+    return;
+  }
+  if (m_file) {
+    m_running = party3_Idle;
+    Post(party3_MsgFinished, m_processed.load(), skipped ? party3_LinesSkipped : party3_NoError);
     return;
   }
   geotin_Error tinError = geotin_NoError;

@@ -17,12 +17,14 @@
 #include "zentha/GeoTypes.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CGeoTIN;
+class CQJ3File;
 class CQuantityUnits;
 class CWnd;
 
@@ -187,7 +189,8 @@ public:
   // Starts a conversion on a thread of its own (the DXF reader's for 1 and 3): 1 when it runs,
   // else 0 with `err` set (1 source, 5 conversion number) and the state idle. This build runs the
   // TIN conversions: DXF faces and points (1, 3) and text files (6) into `target`, a CGeoTIN, and
-  // the TIN's vertices into a text file (10).
+  // the TIN's vertices into a text file (10); text files into the project's point file and its
+  // points into a text file (4, 8), `target` a CQJ3File.
   // The DWG conversions (0, 2) are refused with error 1 as the program refuses DWG drawings; the
   // point-file, control-point and text-export conversions are refused with error 5.
   // The TIN's vertices are also written to a text file (10): with `append` added at the end of the
@@ -233,6 +236,10 @@ private:
   // Waits for a worker, handling the messages it sends meanwhile.
   static void WaitForWorker(HANDLE thread);
   void WriteText();
+  // The points of the conversion's source, one line each, through `write`; false when stopped.
+  bool WritePoints(const std::function<void(const std::string&)>& write, bool numbered, std::uint32_t& number);
+  // Adds a parsed point to the point file (conversion 4); false when the file refuses it.
+  bool AddToPointFile(const geo_nee& nee, const CString& name, const CString& description, const CString& layer);
   static unsigned WriteThread(void* self);
   static unsigned LoadThread(void* self);
   static void DxfCount(int count, void* self);
@@ -242,6 +249,7 @@ private:
   std::atomic<int> m_running{party3_Idle};
   HWND m_window = nullptr;
   CGeoTIN* m_tin = nullptr;
+  CQJ3File* m_file = nullptr;
   CString m_source;
   int m_append = 0;
   std::atomic<bool> m_stopLoading{false};

@@ -1,11 +1,13 @@
 // The TIN conversions of a user-defined text format, reporting to a window of the test that
 // answers the elevation question.
 #include "pemrin/tests/DialogTestSupport.h"
+#include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "wendlo/3rdPartyFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -266,4 +268,38 @@ TEST_F(Conversions, TinVerticesAreWrittenWithHeaderFooterAndNumbers)
                                      (m_folder / "no" / "such.txt").wstring().c_str()),
             0);
   EXPECT_EQ(err, party3_DestinationError);
+}
+
+TEST_F(Conversions, TextFilesFillThePointFileAndItsPointsAreWrittenBack)
+{
+  m_format.AddNEZLineItem(party3_ItemLayer, ConversionItem(C3rdPartyFormat::kDelimited, ',', 0).data());
+  CQJ3File file;
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(m_format.StartConversion(party3_TextToPointFile, nullptr,
+                                     File("points.txt", "P1,1,2,3,Kerb\nP2,4,5,6,Kerb\n,7,8,9,\n").c_str(), 0, &m_sink,
+                                     &file, err),
+            1);
+  RunToEnd();
+  EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 3, party3_NoError, false}));
+  ASSERT_EQ(file.NumberOfLayers(), 2); // "Default" for the point without a layer, and "Kerb"
+  const std::uint16_t kerb = file.NamedLayerIndex(L"Kerb");
+  ASSERT_NE(kerb, qjfile_None16);
+  EXPECT_EQ(file.NumberOfPoints(kerb, 1), 2u);
+
+  std::string numbers(8, '\0');
+  numbers[4] = 50;
+  m_format.AddExportRule(party3_RuleRenumberNullNames, numbers.data());
+  m_sink.seen.clear();
+  const std::wstring out = (m_folder / "out.txt").wstring();
+  ASSERT_EQ(m_format.StartConversion(party3_PointFileToText, nullptr, nullptr, 0, &m_sink, &file, err, out.c_str()), 1);
+  RunToEnd();
+  EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 3, 3, false}));
+  std::ifstream in(m_folder / "out.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"50,7.000,8.000,9.000,Default,", "P1,1.000,2.000,3.000,Kerb,",
+                                             "P2,4.000,5.000,6.000,Kerb,"}));
 }
