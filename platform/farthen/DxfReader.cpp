@@ -1,5 +1,7 @@
 #include "platform/farthen/DxfReader.h"
 
+#include "platform/farthen/DxfGroupReader.h"
+
 #include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
 
@@ -9,8 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -33,7 +33,7 @@ std::uint32_t DxfDrawing::LayerIndex(const std::wstring& name)
 
 namespace {
 
-// One group: its code and its value line (without the line end).
+// One group of a record: its code and its value (a line of an ASCII file).
 struct Group {
   int code = 0;
   std::string_view value;
@@ -48,11 +48,7 @@ struct Failure {
 
 std::string_view Trim(std::string_view s)
 {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
+  return DxfTrim(s);
 }
 
 bool IsDwg(const char* data, std::size_t size)
@@ -64,77 +60,73 @@ bool IsDwg(const char* data, std::size_t size)
          std::isdigit(static_cast<unsigned char>(data[5]));
 }
 
-bool IsBinaryDxf(const char* data, std::size_t size)
-{
-  static constexpr char kSentinel[] = "AutoCAD Binary DXF";
-  return size >= sizeof kSentinel - 1 && std::memcmp(data, kSentinel, sizeof kSentinel - 1) == 0;
-}
-
-// Splits the text into groups, checking every line and code.
+// The groups of the shared tokenizer, with the checks this reader makes of every line and code.
 class GroupStream {
 public:
-  GroupStream(const char* data, std::size_t size, const DxfLimits& limits)
-      : m_data(data), m_size(size), m_limits(limits)
-  {
-    // A UTF-8 byte-order mark some writers put first.
-    if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
-      m_pos = 3;
-  }
+  explicit GroupStream(DxfGroupReader& reader) : m_reader(reader) {}
 
-  // The next group; nullopt at the end of the text. Throws Failure on a malformed pair.
-  std::optional<Group> Next()
+  // The next group; false at the end of the text. Throws Failure on a malformed pair. The value
+  // stays valid until the next call.
+  bool Next(Group& out)
   {
-    std::string_view codeLine;
-    if (!NextLine(codeLine))
-      return std::nullopt;
-    Group g;
-    g.line = m_line;
-    const std::string_view code = Trim(codeLine);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
-    if (code.empty() || ec != std::errc() || end != code.data() + code.size() || value < 0 || value > 1071)
-      throw Failure{DxfStatus::Malformed, m_line, "a group code was expected"};
-    g.code = value;
-    if (!NextLine(g.value))
-      throw Failure{DxfStatus::Malformed, m_line, "the file ends after a group code"};
-    if (!g.value.empty() && g.value.back() == '\r')
-      g.value.remove_suffix(1);
-    return g;
-  }
-
-  double Percent() const { return m_size ? 100.0 * double(m_pos) / double(m_size) : 100.0; }
-
-private:
-  bool NextLine(std::string_view& out)
-  {
-    if (m_pos >= m_size)
+    DxfGroup g;
+    switch (m_reader.Next(g)) {
+    case DxfNext::End:
       return false;
-    const char* start = m_data + m_pos;
-    const void* nl = std::memchr(start, '\n', m_size - m_pos);
-    const std::size_t length =
-        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : m_size - m_pos;
-    ++m_line;
-    if (length > m_limits.maxLineChars)
-      throw Failure{DxfStatus::TooLarge, m_line, "a line is too long"};
-    if (std::memchr(start, '\0', length))
-      throw Failure{DxfStatus::Malformed, m_line, "a line holds a NUL byte"};
-    out = std::string_view(start, length);
-    m_pos += length + (nl ? 1 : 0);
+    case DxfNext::Error:
+      switch (m_reader.LastError()) {
+      case DxfGroupError::LineTooLong:
+        throw Failure{DxfStatus::TooLarge, m_reader.ErrorLine(), "a line is too long"};
+      case DxfGroupError::NulByte:
+        throw Failure{DxfStatus::Malformed, m_reader.ErrorLine(), "a line holds a NUL byte"};
+      case DxfGroupError::Truncated:
+        throw Failure{DxfStatus::Malformed, m_reader.ErrorLine(), "the file ends after a group code"};
+      default:
+        throw Failure{DxfStatus::CannotOpen, m_reader.ErrorLine(), "the file cannot be read"};
+      }
+    case DxfNext::Group:
+      break;
+    }
+    if (!g.codeValid || g.code < 0 || g.code > 1071)
+      throw Failure{DxfStatus::Malformed, g.line, "a group code was expected"};
+    out.code = g.code;
+    out.value = g.text;
+    out.line = g.line;
     return true;
   }
 
-  const char* m_data;
-  std::size_t m_size;
-  std::size_t m_pos = 0;
-  std::size_t m_line = 0;
-  const DxfLimits& m_limits;
+  double Percent() const
+  {
+    const std::uint64_t size = m_reader.Size();
+    return size ? 100.0 * double(m_reader.Offset()) / double(size) : 100.0;
+  }
+
+private:
+  DxfGroupReader& m_reader;
 };
 
 // The groups of one entity or table record, after its "0" group.
 struct Record {
-  std::string_view type;
+  std::string type;
   std::size_t line = 0;
   std::vector<Group> groups;
+  std::string values; // the groups' values, one after the other
+
+  // Keeps a group whose value lives in the tokenizer's buffer; Seal points the values here.
+  void Keep(const Group& g)
+  {
+    groups.push_back(Group{g.code, std::string_view(), g.line});
+    m_spans.emplace_back(values.size(), g.value.size());
+    values.append(g.value);
+  }
+  void Seal()
+  {
+    for (std::size_t i = 0; i < groups.size(); ++i)
+      groups[i].value = std::string_view(values.data() + m_spans[i].first, m_spans[i].second);
+  }
+
+private:
+  std::vector<std::pair<std::size_t, std::size_t>> m_spans; // offset and length in `values`
 };
 
 class Parser {
@@ -145,25 +137,27 @@ public:
 
   void Run(GroupStream& in, DxfProgress progress, void* context)
   {
-    std::optional<Group> g = in.Next();
+    Group g;
+    bool more = in.Next(g);
     std::size_t sinceReport = 0;
-    while (g) {
-      if (g->code == 999) { // comment
-        g = in.Next();
+    while (more) {
+      if (g.code == 999) { // comment
+        more = in.Next(g);
         continue;
       }
-      if (g->code != 0)
-        throw Failure{DxfStatus::Malformed, g->line, "a record must start with group 0"};
+      if (g.code != 0)
+        throw Failure{DxfStatus::Malformed, g.line, "a record must start with group 0"};
       Record r;
-      r.type = Trim(g->value);
-      r.line = g->line;
-      for (g = in.Next(); g && g->code != 0; g = in.Next()) {
-        if (g->code == 999)
+      r.type = std::string(Trim(g.value));
+      r.line = g.line;
+      for (more = in.Next(g); more && g.code != 0; more = in.Next(g)) {
+        if (g.code == 999)
           continue;
         if (r.groups.size() >= m_limits.maxRecordGroups)
-          throw Failure{DxfStatus::TooLarge, g->line, "a record has too many groups"};
-        r.groups.push_back(*g);
+          throw Failure{DxfStatus::TooLarge, g.line, "a record has too many groups"};
+        r.Keep(g);
       }
+      r.Seal();
       Handle(r);
       if (m_ended)
         break;
@@ -197,7 +191,7 @@ private:
       m_inSection = true;
       m_sawSection = true;
       m_section =
-          r.groups.empty() || r.groups.front().code != 2 ? std::string_view() : Trim(r.groups.front().value);
+          r.groups.empty() || r.groups.front().code != 2 ? std::string() : std::string(Trim(r.groups.front().value));
       if (m_section == "HEADER")
         SectionHeader(r.groups);
       return;
@@ -739,7 +733,7 @@ private:
   bool m_inSection = false;
   bool m_ended = false;
   bool m_sawSection = false;
-  std::string_view m_section;
+  std::string m_section;
   std::string m_version;
   std::size_t m_entities = 0;
   bool m_polylineOpen = false;
@@ -749,33 +743,27 @@ private:
 
 } // namespace
 
-DxfReadResult DxfReader::Read(const char* data, std::size_t size, unsigned what, DxfDrawing& out,
-                              DxfProgress progress, void* context) const
+namespace {
+
+// Reads the drawing from an opened tokenizer: refuses binary DXF and DWG by their first bytes.
+DxfReadResult ReadGroups(DxfGroupReader& reader, const DxfLimits& limits, unsigned what, DxfDrawing& out,
+                         DxfProgress progress, void* context)
 {
-  out.Clear();
   DxfReadResult result;
-  if (!data)
-    size = 0;
-  if (IsBinaryDxf(data, size)) {
+  const std::string_view head = reader.Lookahead(DxfGroupReader::kBinarySentinelSize);
+  if (reader.IsBinary())
     result.status = DxfStatus::BinaryDxf;
-    result.message = StatusText(result.status);
-    return result;
-  }
-  if (IsDwg(data, size)) {
+  else if (IsDwg(head.data(), head.size()))
     result.status = DxfStatus::DwgNotSupported;
-    result.message = StatusText(result.status);
-    return result;
-  }
-  if (size > m_limits.maxFileBytes) {
-    result.status = DxfStatus::TooLarge;
-    result.message = "the file is too large";
+  if (!result.ok()) {
+    result.message = DxfReader::StatusText(result.status);
     return result;
   }
   try {
-    if (size == 0)
+    if (head.empty())
       throw Failure{DxfStatus::Malformed, 0, "the file is empty"};
-    GroupStream in(data, size, m_limits);
-    Parser parser(m_limits, what, out);
+    GroupStream in(reader);
+    Parser parser(limits, what, out);
     parser.Run(in, progress, context);
   } catch (const Failure& f) {
     out.Clear();
@@ -790,36 +778,42 @@ DxfReadResult DxfReader::Read(const char* data, std::size_t size, unsigned what,
   return result;
 }
 
+} // namespace
+
+DxfReadResult DxfReader::Read(const char* data, std::size_t size, unsigned what, DxfDrawing& out,
+                              DxfProgress progress, void* context) const
+{
+  out.Clear();
+  if (!data)
+    size = 0;
+  if (size > m_limits.maxFileBytes && !DxfGroupReader::LooksBinary(data, size) && !IsDwg(data, size)) {
+    DxfReadResult result;
+    result.status = DxfStatus::TooLarge;
+    result.message = "the file is too large";
+    return result;
+  }
+  DxfGroupReader reader(m_limits.maxLineChars);
+  reader.OpenMemory(data, size);
+  return ReadGroups(reader, m_limits, what, out, progress, context);
+}
+
 DxfReadResult DxfReader::ReadFile(const wchar_t* path, unsigned what, DxfDrawing& out, DxfProgress progress,
                                   void* context) const
 {
   out.Clear();
   DxfReadResult result;
-  std::ifstream in(platform::MapPath(path ? path : L""), std::ios::binary | std::ios::ate);
-  if (!path || !in) {
+  DxfGroupReader reader(m_limits.maxLineChars);
+  if (!reader.Open(path)) {
     result.status = DxfStatus::CannotOpen;
     result.message = StatusText(result.status);
     return result;
   }
-  const std::streamoff size = in.tellg();
-  if (size < 0) {
-    result.status = DxfStatus::CannotOpen;
-    result.message = StatusText(result.status);
-    return result;
-  }
-  if (static_cast<unsigned long long>(size) > m_limits.maxFileBytes) {
+  if (reader.Size() > m_limits.maxFileBytes) {
     result.status = DxfStatus::TooLarge;
     result.message = "the file is too large";
     return result;
   }
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) {
-    result.status = DxfStatus::CannotOpen;
-    result.message = StatusText(result.status);
-    return result;
-  }
-  return Read(bytes.data(), bytes.size(), what, out, progress, context);
+  return ReadGroups(reader, m_limits, what, out, progress, context);
 }
 
 std::string DxfReader::StatusText(DxfStatus status)

@@ -1,0 +1,376 @@
+#include "orbisk/ieObjects/IEArc.h"
+#include "orbisk/ieObjects/IEAutoCADUtils.h"
+#include "orbisk/ieObjects/IECodes.h"
+#include "orbisk/ieObjects/IEDataDictionary.h"
+#include "orbisk/ieObjects/IELayer.h"
+#include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IEPolyLine.h"
+#include "orbisk/ieObjects/IESurface.h"
+#include "platform/brastel/Brastel.h"
+#include "ravenda/tests/DxfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace dxftest;
+
+namespace {
+
+int Width(const CIEObject* object)
+{
+  int width = -1;
+  const auto* p = object ? dynamic_cast<const CIEDrawLineProperties*>(object->GetDrawProperties()) : nullptr;
+  if (p)
+    p->GetWidth(width);
+  return width;
+}
+
+const std::vector<std::string> kLayerTable = {
+    "0|SECTION", "2|TABLES", "0|TABLE", "2|LAYER", "70|3",
+    "0|LAYER",   "2|Road",   "70|0",    "62|3",    "6|DASHED",
+    "0|LAYER",   "2|PNTNO",  "70|0",    "62|1",    "0|LAYER",
+    "2|Off",     "62|-7",    "0|ENDTAB", "0|ENDSEC"};
+
+} // namespace
+
+TEST(DXFImporter, FilesWithoutSectionsOrThatDoNotOpenFail)
+{
+  struct Case {
+    const char* name;
+    std::string bytes;
+    EIEResult result;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", IER_INCORRECT_FORMAT},
+      {"no section", Dxf({"0|LINE", "10|1", "0|EOF"}), IER_INCORRECT_FORMAT},
+      {"garbage", "\x01\x02 not a drawing\n\n\n", IER_INCORRECT_FORMAT},
+      {"cut inside the section name", "0\nSECTION\n2\n", IER_INCORRECT_FORMAT},
+      {"unreadable group inside", Dxf({"0|SECTION", "2|ENTITIES"}) + std::string(5000, 'x') + "\n1\n", IER_INCORRECT_FORMAT},
+      {"section but no EOF", Dxf({"0|SECTION", "2|ENTITIES", "0|LINE", "10|1"}), IER_OK},
+      {"binary sentinel only", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), IER_INCORRECT_FORMAT},
+  };
+  for (const Case& c : cases) {
+    DxfRun run(c.bytes);
+    EXPECT_EQ(run.result, c.result) << c.name;
+  }
+  CIEData data{TIESettings()};
+  EXPECT_EQ(IImporter::ImportInTheSameThread(&data, L"/no/such/file.dxf", IMPORT_DXF, &MakeImporter,
+                                             IImporter::Text()),
+            IER_FILE_OPEN_FAILED);
+  EXPECT_EQ(data.GetNumberOfDatasets(), 0);
+}
+
+TEST(DXFImporter, TheHeaderUnitFeetSetsUsSurveyFeet)
+{
+  for (const auto& [value, expected] : std::vector<std::pair<std::string, EDIST_UNITS>>{
+           {"2", DIST_US_FEET}, {"6", DIST_METERS}, {"0", DIST_INT_FEET}}) {
+    DxfRun run(Dxf({"0|SECTION", "2|HEADER", "9|$INSUNITS", "70|" + value, "0|ENDSEC", "0|EOF"}), DIST_INT_FEET);
+    EXPECT_EQ(run.result, IER_OK);
+    EXPECT_EQ(run.data.GetJobInfo().GetDistUnits(), expected) << value;
+    EXPECT_EQ(run.Dataset().GetName(), CString(L"Import dataset"));
+  }
+}
+
+TEST(DXFImporter, LayerTableEntriesBecomeLayers)
+{
+  DxfRun run(Dxf(kLayerTable) + Dxf({"0|EOF"}));
+  ASSERT_EQ(run.result, IER_OK);
+  CIEDrawDictionary* layers = run.data.GetIEDrawDictionary();
+  ASSERT_EQ(layers->GetNumberOfLayers(), 2); // PNTNO is a point label layer
+  const CIEAutoCADUtils utils;
+  const CIELayer* road = layers->FindLayer(L"Road");
+  ASSERT_NE(road, nullptr);
+  EXPECT_TRUE(road->IsActive());
+  EXPECT_TRUE(road->IsPlot());
+  const auto* line = dynamic_cast<const CIEDrawLineProperties*>(road->GetDrawProperties(IIEDrawProperties::DRAW_LINE));
+  ASSERT_NE(line, nullptr);
+  DWORD colour = 0;
+  EXPECT_TRUE(line->GetColor(colour));
+  EXPECT_EQ(colour, utils.Convert256ToRGB(3));
+  CIEDrawLineProperties::EDashStyleType dash;
+  EXPECT_TRUE(line->GetDashStyle(dash));
+  EXPECT_EQ(dash, utils.ConvertCustomLineTypeToPredefined(L"DASHED"));
+  EXPECT_NE(road->GetDrawProperties(IIEDrawProperties::DRAW_POINT), nullptr);
+  const CIELayer* off = layers->FindLayer(L"Off");
+  ASSERT_NE(off, nullptr);
+  EXPECT_FALSE(off->IsActive()); // negative colour
+  EXPECT_FALSE(off->IsPlot());   // no group 70
+  off->GetDrawProperties(IIEDrawProperties::DRAW_LINE)->GetColor(colour);
+  EXPECT_EQ(colour, utils.Convert256ToRGB(7));
+}
+
+TEST(DXFImporter, EntitiesBecomeInterchangeObjects)
+{
+  DxfRun run(Entities({"0|POINT", "8|Road", "10|100", "20|200", "30|5", "0|LINE", "10|1", "20|2", "30|3", "11|4",
+                       "21|5", "31|6", "0|CIRCLE", "10|10", "20|20", "40|2.5", "50|30", "0|ARC", "10|1", "20|2",
+                       "40|3", "50|10", "51|80", "60|1", "0|TEXT", "10|1", "20|1", "1|label", "0|MTEXT", "10|1",
+                       "20|1", "1|words", "0|DIMENSION", "10|5"},
+                      kLayerTable));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Objects(), 4); // texts and dimensions are passed over
+  const auto* point = run.At<CIEDesignPoint>(0);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->GetStation().x, 200.0); // north from Y
+  EXPECT_EQ(point->GetStation().y, 100.0);
+  EXPECT_EQ(point->GetStation().z, 5.0);
+  EXPECT_EQ(point->GetLayer(), run.data.GetIEDrawDictionary()->FindLayer(L"Road"));
+  const auto* line = run.At<CIEPolyLine>(1);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->GetNumberOfStations(), 2);
+  EXPECT_EQ(line->GetStation(1).x, 5.0);
+  EXPECT_EQ(line->GetStation(1).y, 4.0);
+  EXPECT_EQ(line->GetStation(1).z, 6.0);
+  EXPECT_EQ(Width(line), 1); // no layer: width 1
+  const auto* circle = run.At<CIEArc>(2);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->GetData(CIEArc::ARC_RADIUS), 2.5);
+  EXPECT_EQ(circle->GetData(CIEArc::ARC_START_ANGLE), 0.0);
+  const auto* arc = run.At<CIEArc>(3); // invisible arcs are imported
+  ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(arc->GetData(CIEArc::ARC_START_ANGLE), 10.0);
+  EXPECT_EQ(arc->GetData(CIEArc::ARC_END_ANGLE), 80.0);
+  EXPECT_EQ(arc->GetStation().x, 2.0);
+}
+
+TEST(DXFImporter, WidthsAndSkippedEntities)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> entity;
+    int objects;
+    int width;
+  };
+  const std::vector<Case> cases = {
+      {"ARC in paper space", {"0|ARC", "10|1", "40|1", "67|1"}, 0, 0},
+      {"LINE 43 = 7.5", {"0|LINE", "43|7.5"}, 1, 5},
+      {"LINE 43 = 2.9", {"0|LINE", "43|2.9"}, 1, 2},
+      {"LINE 43 = nan: no width, 1", {"0|LINE", "43|nan"}, 1, 1},
+      {"ARC 41 = 0.35", {"0|ARC", "40|1", "41|0.35"}, 1, 3},
+      {"ARC 41 = 1e300: beyond the widths, 1", {"0|ARC", "40|1", "41|1e300"}, 1, 1},
+      {"invisible LINE", {"0|LINE", "60|1"}, 0, 0},
+      {"invisible POINT", {"0|POINT", "60|1"}, 1, -1},
+      {"line weight 50", {"0|LINE", "370|50"}, 1, 2},
+      {"LWPOLYLINE widths 2.5 and 4", {"0|LWPOLYLINE", "40|2.5", "41|4", "10|0", "20|0", "10|1", "20|1"}, 1, 2},
+      {"POLYLINE in paper space", {"0|POLYLINE", "67|1", "0|VERTEX", "10|1", "0|SEQEND"}, 0, 0},
+      {"3DFACE invisible", {"0|3DFACE", "60|1"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DxfRun run(Entities(c.entity));
+    ASSERT_EQ(run.result, IER_OK) << c.name;
+    ASSERT_EQ(run.Objects(), c.objects) << c.name;
+    if (c.objects) {
+      EXPECT_EQ(Width(run.Dataset().GetObjectAt(0)), c.width) << c.name;
+    }
+  }
+}
+
+TEST(DXFImporter, LightWeightPolylines)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> entity;
+    bool closed;
+    std::vector<std::array<double, 4>> stations; // north, east, z, bulge
+  };
+  const std::vector<Case> cases = {
+      {"70 before the vertices closes",
+       {"0|LWPOLYLINE", "70|1", "38|2", "10|1", "20|2", "42|0.5", "10|3", "20|4"},
+       true,
+       {{2, 1, 2, 0.5}, {4, 3, 2, 0}}},
+      {"70 after the first vertex stays open", {"0|LWPOLYLINE", "10|1", "20|2", "70|1", "10|3", "20|4"}, false,
+       {{2, 1, 0, 0}, {4, 3, 0, 0}}},
+      {"equal consecutive vertices are one station",
+       {"0|LWPOLYLINE", "10|1", "20|2", "10|1", "20|2", "10|3", "20|4"},
+       false,
+       {{2, 1, 0, 0}, {4, 3, 0, 0}}},
+      {"extrusion 0,0,-1 mirrors and negates bulges",
+       {"0|LWPOLYLINE", "38|3", "10|1", "20|2", "42|0.25", "10|3", "20|4", "210|0", "220|0", "230|-1"},
+       false,
+       {{2, -1, -3, -0.25}, {4, -3, -3, 0}}},
+      {"a merged vertex without a bulge of its own resets the bulge",
+       {"0|LWPOLYLINE", "10|1", "20|2", "42|0.5", "10|1", "20|2", "10|3", "20|4"},
+       false,
+       {{2, 1, 0, 0}, {4, 3, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    DxfRun run(Entities(c.entity));
+    ASSERT_EQ(run.Objects(), 1) << c.name;
+    const auto* line = run.At<CIEPolyLine>(0);
+    ASSERT_NE(line, nullptr) << c.name;
+    EXPECT_EQ(line->IsClosed(), c.closed) << c.name;
+    ASSERT_EQ(line->GetNumberOfStations(), static_cast<int>(c.stations.size())) << c.name;
+    for (std::size_t i = 0; i < c.stations.size(); ++i) {
+      const CIEStation& s = line->GetStation(static_cast<int>(i));
+      EXPECT_NEAR(s.x, c.stations[i][0], 1e-12) << c.name << " " << i;
+      EXPECT_NEAR(s.y, c.stations[i][1], 1e-12) << c.name << " " << i;
+      EXPECT_NEAR(s.z, c.stations[i][2], 1e-12) << c.name << " " << i;
+      EXPECT_EQ(s.GetBulge(), c.stations[i][3]) << c.name << " " << i;
+    }
+  }
+  DxfRun none(Entities({"0|LWPOLYLINE", "70|1", "0|POINT"}));
+  EXPECT_EQ(none.Objects(), 1); // no vertex: nothing made
+}
+
+TEST(DXFImporter, PolylinesWithVertices)
+{
+  DxfRun run(Entities({"0|POLYLINE", "66|1", "0|VERTEX", "10|0", "20|0", "30|1", "42|0.5", "0|VERTEX", "10|5", "20|0",
+                       "30|1", "0|VERTEX", "10|9", "20|9", "70|16", "0|VERTEX", "10|5", "20|5", "30|1", "67|1",
+                       "0|VERTEX", "10|0", "20|0", "30|1", "0|SEQEND", "0|POLYLINE", "70|1", "0|VERTEX", "10|1",
+                       "20|1", "0|LINE"}));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Objects(), 3);
+  const auto* first = run.At<CIEPolyLine>(0);
+  ASSERT_NE(first, nullptr);
+  // The spline frame point and the paper-space vertex are dropped; the last vertex equals the first.
+  ASSERT_EQ(first->GetNumberOfStations(), 3);
+  EXPECT_TRUE(first->IsClosed());
+  EXPECT_EQ(first->GetStation(0).GetBulge(), 0.5);
+  EXPECT_EQ(first->GetStation(1).GetBulge(), 0.0);
+  const auto* second = run.At<CIEPolyLine>(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->IsClosed());
+  EXPECT_EQ(second->GetNumberOfStations(), 1); // ended by the LINE without SEQEND
+  EXPECT_NE(run.At<CIEPolyLine>(2), nullptr);
+}
+
+TEST(DXFImporter, ThreeDFacesBecomeTrianglesOfOneSurface)
+{
+  DxfRun run(Entities({"0|3DFACE", "10|0", "20|0", "30|1", "11|1", "21|0", "31|2", "12|1", "22|1", "32|3", "13|1",
+                       "23|1", "33|3", "0|3DFACE", "10|0", "20|0", "11|1", "21|0", "12|1", "22|1", "13|0", "23|1",
+                       "0|EOF"}),
+             DIST_US_FEET, TIEJobInfo::CS_AS_THEY_STAND);
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Dataset().GetNumberOfSurfaces(), 1);
+  const CIESurface* surface = run.Dataset().GetSurfaceAt(0);
+  ASSERT_EQ(surface->GetNumberOfTriangles(), 2);
+  ASSERT_EQ(surface->GetNumberOfPositions(), 6);
+  const double foot = 1200.0 / 3937.0;
+  EXPECT_NEAR(surface->GetPositionAt(2).x, foot, 1e-12); // all coordinates converted
+  EXPECT_NEAR(surface->GetPositionAt(2).z, 3 * foot, 1e-12);
+  const CIETriangle* second = surface->GetTriangleAt(1);
+  EXPECT_EQ(second->GetPosition(CIETriangle::CORNER_1), 3);
+  EXPECT_EQ(second->GetPosition(CIETriangle::CORNER_3), 5);
+  EXPECT_EQ(surface->GetPositionAt(5).x, foot); // corner 2 (Y 1), corner 3 left out
+}
+
+TEST(DXFImporter, CoordinateSystemTypeZeroKeepsXAndYAsRead)
+{
+  DxfRun run(Entities({"0|POINT", "10|10", "20|20", "30|30"}), DIST_US_FEET, TIEJobInfo::CS_AS_THEY_STAND);
+  const auto* point = run.At<CIEDesignPoint>(0);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->GetStation().x, 20.0);
+  EXPECT_EQ(point->GetStation().y, 10.0);
+  EXPECT_NEAR(point->GetStation().z, 30.0 * 1200.0 / 3937.0, 1e-12);
+}
+
+namespace {
+
+const std::vector<std::string> kBlocks = {
+    "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0",    "2|PIPE",  "70|2",   "10|1",    "20|1", "30|0",
+    "0|LINE",    "10|1",     "20|1",    "11|2",   "21|1",    "0|LINE", "10|1",    "20|1", "11|1",
+    "21|3",      "0|ATTDEF", "2|DEPTH:N0.00", "0|ENDBLK", "0|ENDSEC"};
+
+} // namespace
+
+TEST(DXFImporter, InsertsPlaceMovedAndScaledCopiesWithCodes)
+{
+  DxfRun run(Entities({"0|INSERT", "66|1", "2|PIPE", "10|100", "20|200", "41|2", "42|3", "0|ATTRIB", "2|DEPTH:N0.00",
+                       "1|1.25", "0|ATTRIB", "2|CODENAME", "1|TREE", "0|SEQEND"},
+                      kBlocks),
+             DIST_METERS, TIEJobInfo::CS_IN_JOB_UNITS, TIESettings(), "pipes");
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Objects(), 4);
+  for (int i = 0; i < 2; ++i) {
+    const auto* definition = run.At<CIEPolyLine>(i);
+    EXPECT_EQ(definition->GetName(), CString(L"PIPE"));
+    EXPECT_EQ(definition->GetStateType(), IIEStateInterface::STATE_0);
+  }
+  const auto* copy = run.At<CIEPolyLine>(3);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetStateType(), IIEStateInterface::STATE_1);
+  // Block coordinates less the base point (1, 1), scaled by 2 in X and 3 in Y, moved to (100, 200).
+  EXPECT_EQ(copy->GetStation(1).x, 200.0 + 3 * 2);
+  EXPECT_EQ(copy->GetStation(1).y, 100.0);
+  CIEDataDictionary* dictionary = run.data.GetIEDataDictionary();
+  CIECodeDescription* file = dictionary->FindCodeDiscription(L"pipes");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(file->FindAttrDescription(L"DEPTH"), nullptr);
+  EXPECT_EQ(file->FindAttrDescription(L"DEPTH")->GetType(), static_cast<CIEAttrDescription::EAttributeType>(2));
+  CIECodeDescription* tree = dictionary->FindCodeDiscription(L"TREE");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetSize(), 0);
+  ASSERT_EQ(copy->GetNumberOfCodes(), 2);
+  EXPECT_EQ(copy->FindCode(L"pipes", false)->GetAttrAt(0), CString(L"1.25"));
+  EXPECT_EQ(copy->FindCode(L"TREE", false)->GetAttrAt(0), CString(L""));
+}
+
+TEST(DXFImporter, TheBlockPointOptionAddsADesignPointPerBlock)
+{
+  TIESettings settings;
+  settings.m_pDXFImportOptions = new TIEDXFImportOptions();
+  settings.m_pDXFImportOptions->m_bFlags[1] = true;
+  DxfRun run(Dxf(kBlocks) + Dxf({"0|EOF"}), DIST_METERS, TIEJobInfo::CS_IN_JOB_UNITS, settings);
+  ASSERT_EQ(run.Objects(), 3);
+  const auto* base = run.At<CIEDesignPoint>(0);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base->GetName(), CString(L"PIPE"));
+  EXPECT_EQ(base->GetStation().x, 1.0);
+}
+
+TEST(DXFImporter, ABlockThatInsertsItselfEnds)
+{
+  const std::string blocks = Dxf({"0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0", "2|LOOP", "10|0", "20|0", "30|0",
+                                  "0|LINE", "11|1", "0|INSERT", "2|LOOP", "0|INSERT", "2|LOOP", "0|ENDBLK",
+                                  "0|ENDSEC"});
+  DxfRun run(blocks + Entities({"0|INSERT", "2|LOOP", "0|INSERT", "2|LOOP", "10|5"}));
+  ASSERT_EQ(run.result, IER_OK);
+  EXPECT_EQ(run.Objects(), 3); // the definition and one copy per insertion
+}
+
+TEST(DXFImporter, AsciiAndBinaryDrawingsGiveEqualData)
+{
+  const std::string text =
+      Entities({"0|POINT", "10|1.5", "20|2.5", "30|3.5", "0|LWPOLYLINE", "90|2", "70|1", "43|2", "10|1", "20|2",
+                "42|0.5", "10|3", "20|4", "0|3DFACE", "10|0", "20|0", "11|1", "21|0", "12|1", "22|1", "13|1", "23|1",
+                "0|ARC", "10|1", "20|1", "40|2", "50|0", "51|90", "62|3"},
+               kLayerTable);
+  for (const bool wide : {true, false}) {
+    DxfRun a(text);
+    DxfRun b(testsupport::AsciiToBinaryDxf(text, wide));
+    ASSERT_EQ(a.result, IER_OK);
+    ASSERT_EQ(b.result, IER_OK);
+    ASSERT_EQ(a.Objects(), 3);
+    ASSERT_EQ(b.Objects(), 3);
+    EXPECT_EQ(b.data.GetIEDrawDictionary()->GetNumberOfLayers(), 2);
+    EXPECT_EQ(a.At<CIEDesignPoint>(0)->GetStation(), b.At<CIEDesignPoint>(0)->GetStation());
+    const auto* la = a.At<CIEPolyLine>(1);
+    const auto* lb = b.At<CIEPolyLine>(1);
+    ASSERT_EQ(la->GetNumberOfStations(), lb->GetNumberOfStations());
+    for (int i = 0; i < la->GetNumberOfStations(); ++i) {
+      EXPECT_EQ(la->GetStation(i), lb->GetStation(i));
+      EXPECT_EQ(la->GetStation(i).GetBulge(), lb->GetStation(i).GetBulge());
+    }
+    EXPECT_EQ(la->IsClosed(), lb->IsClosed());
+    EXPECT_EQ(Width(la), Width(lb));
+    EXPECT_EQ(a.At<CIEArc>(2)->GetData(CIEArc::ARC_END_ANGLE), b.At<CIEArc>(2)->GetData(CIEArc::ARC_END_ANGLE));
+    EXPECT_EQ(a.Dataset().GetSurfaceAt(0)->GetNumberOfTriangles(), b.Dataset().GetSurfaceAt(0)->GetNumberOfTriangles());
+  }
+}
+
+TEST(DXFImporter, ShortMemoryStopsWithMinus15AndAStopEndsTheWalk)
+{
+  std::vector<std::string> many;
+  for (int i = 0; i < 1500; ++i)
+    many.insert(many.end(), {"999|comment"});
+  qelv_mem::SetFreeMemoryQuery([]() -> std::uint64_t { return 1024; });
+  DxfRun shortRun(Dxf({"0|SECTION", "2|FOO"}) + Dxf(many) + Dxf({"0|ENDSEC", "0|EOF"}));
+  qelv_mem::SetFreeMemoryQuery(nullptr);
+  EXPECT_EQ(shortRun.result, IER_OUT_OF_MEMORY);
+
+  CIEData::m_bStopProcess.store(true);
+  DxfRun stopped(Entities({"0|POINT", "10|1"}));
+  CIEData::m_bStopProcess.store(false);
+  EXPECT_EQ(stopped.result, IER_INCORRECT_FORMAT);
+  EXPECT_EQ(stopped.Objects(), 0);
+}

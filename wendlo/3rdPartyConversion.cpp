@@ -1,0 +1,541 @@
+// The conversions of a user-defined text format that fill a TIN: DXF faces or points through the
+// DXF reader's thread, and text files of points through a load thread of the format's own.
+#include "wendlo/3rdPartyFormat.h"
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Path.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+#include "platform/gui/WinUser.h"
+#include "platform/mfc/Afx.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoTIN.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+int TinProgress(void* self, double percent)
+{
+  const auto* window = static_cast<const HWND*>(self);
+  if (*window && percent >= 0.0 && percent <= 1e9)
+    ::PostMessageW(*window, party3_MsgTinProgress, 0, static_cast<LPARAM>(percent));
+  return 1;
+}
+
+} // namespace
+
+void C3rdPartyFormat::Post(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+  if (m_window)
+    ::PostMessageW(m_window, message, wParam, lParam);
+}
+
+bool C3rdPartyFormat::AskElevationZero()
+{
+  if (m_elevationAnswer < 0)
+    m_elevationAnswer =
+        m_window && ::SendMessageW(m_window, party3_MsgError, m_processed.load(), party3_LinesSkipped) ? 1 : 0;
+  return m_elevationAnswer == 1;
+}
+
+int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnits* units, const wchar_t* source,
+                                     int append, CWnd* progressWindow, void* target, party3_Error& err,
+                                     const wchar_t* destination)
+{
+  err = party3_NoError;
+  if (ConversionInProgress()) {
+    err = party3_BadConversion;
+    return 0;
+  }
+  AbortConversion(); // joins the thread of a conversion that ended by itself
+  m_units = units;
+  m_window = progressWindow ? progressWindow->m_hWnd : nullptr;
+  const bool toFile = conversion == party3_TextToPointFile || conversion == party3_PointFileToText;
+  m_tin = toFile ? nullptr : static_cast<CGeoTIN*>(target);
+  m_file = toFile ? static_cast<CQJ3File*>(target) : nullptr;
+  m_source = source ? source : L"";
+  m_destination = destination ? destination : L"";
+  m_append = append;
+  m_processed = 0;
+  m_elevationAnswer = -1;
+  m_points.clear();
+  switch (conversion) {
+  case party3_DWGFacesToTIN:
+  case party3_DWGPointsToTIN:
+    // DWG drawings are not read here: refused rather than reported as converted.
+    err = party3_SourceError;
+    return 0;
+  case party3_DXFFacesToTIN:
+  case party3_DXFPointsToTIN: {
+    if (!m_tin) {
+      err = party3_SourceError;
+      return 0;
+    }
+    if (!append)
+      m_tin->Reset();
+    m_running = conversion;
+    m_dxf = std::make_unique<CDxfFile>();
+    dxffile_Error dxfError = dxffile_OpenFailed;
+    if (!m_dxf->Open(m_source.GetString(), units, &dxfError, &DxfCount, &DxfError, &DxfEnd, this) ||
+        !m_dxf->StartLoading()) {
+      m_dxf.reset();
+      m_tin->Reset();
+      m_running = party3_Idle;
+      err = party3_SourceError;
+      return 0;
+    }
+    return 1;
+  }
+  case party3_TextToTIN:
+  case party3_TextToPointFile: {
+    if (!m_tin && !m_file) {
+      err = party3_SourceError;
+      return 0;
+    }
+    if (!append) {
+      if (m_tin)
+        m_tin->Reset();
+      else
+        m_file->Reset();
+    }
+    // The file is opened by the thread; an unreadable source is refused here.
+    std::FILE* probe = std::fopen(platform::MapPath(m_source.GetString()).c_str(), "rb");
+    if (!probe) {
+      err = party3_SourceError;
+      return 0;
+    }
+    std::fclose(probe);
+    m_running = conversion;
+    m_stopLoading = false;
+    m_loadThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &LoadThread, this, 0, nullptr));
+    if (!m_loadThread) {
+      m_running = party3_Idle;
+      err = party3_SourceError;
+      return 0;
+    }
+    ::SetThreadPriority(m_loadThread, THREAD_PRIORITY_LOWEST);
+    return 1;
+  }
+  case party3_TINToText:
+  case party3_PointFileToText: {
+    if ((!m_tin && !m_file) || m_destination.IsEmpty()) {
+      err = party3_DestinationError;
+      return 0;
+    }
+    // The destination is opened by the thread; a folder that cannot take it is refused here.
+    const std::filesystem::path folder =
+        std::filesystem::path(platform::MapPath(m_destination.GetString())).parent_path();
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ignored)) {
+      err = party3_DestinationError;
+      return 0;
+    }
+    m_running = conversion;
+    m_stopWriting = false;
+    m_writeThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &WriteThread, this, 0, nullptr));
+    if (!m_writeThread) {
+      m_running = party3_Idle;
+      err = party3_DestinationError;
+      return 0;
+    }
+    ::SetThreadPriority(m_writeThread, THREAD_PRIORITY_LOWEST);
+    return 1;
+  }
+  default:
+    err = party3_BadConversion;
+    return 0;
+  }
+}
+
+void C3rdPartyFormat::AbortConversion()
+{
+  // Only a conversion still running is undone; one that ended keeps its TIN.
+  const bool running = ConversionInProgress();
+  if (m_dxf) {
+    m_dxf->StopLoading();
+    m_dxf.reset();
+  }
+  if (m_loadThread)
+    StopLoading(running);
+  if (m_writeThread) {
+    StopWriting(running);
+    m_running = party3_Idle;
+    return; // an export leaves its TIN alone
+  }
+  if (running && m_tin && !m_append)
+    m_tin->Reset();
+  if (running && m_file && !m_append)
+    m_file->Reset();
+  m_running = party3_Idle;
+}
+
+void C3rdPartyFormat::WaitForWorker(HANDLE thread)
+{
+  // The thread may be waiting for the answer to a sent question: the wait handles sent messages.
+  for (;;) {
+    const DWORD result = ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (result != WAIT_OBJECT_0 + 1)
+      break;
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+void C3rdPartyFormat::StopWriting(bool report)
+{
+  m_stopWriting = true;
+  WaitForWorker(m_writeThread);
+  ::CloseHandle(m_writeThread);
+  m_writeThread = nullptr;
+  m_running = party3_Idle;
+  if (report)
+    Post(party3_MsgError, m_processed.load(), party3_Cancelled);
+}
+
+unsigned C3rdPartyFormat::WriteThread(void* self)
+{
+  static_cast<C3rdPartyFormat*>(self)->WriteText();
+  return 0;
+}
+
+void C3rdPartyFormat::WriteText()
+{
+  // A new file replaces the destination only when complete; an appended file that is stopped or
+  // fails goes back to its old length, so the user's file is never lost.
+  const std::string path = platform::MapPath(m_destination.GetString());
+  platform::AtomicFile fresh;
+  std::FILE* appended = nullptr;
+  long oldLength = 0;
+  if (m_append) {
+    appended = std::fopen(path.c_str(), "ab");
+    if (appended) {
+      std::fseek(appended, 0, SEEK_END);
+      oldLength = std::ftell(appended);
+    }
+  }
+  if (m_append ? !appended : !fresh.Open(path)) {
+    m_running = party3_Idle;
+    Post(party3_MsgError, 0, party3_DestinationError);
+    return;
+  }
+  bool ok = true;
+  const auto write = [&](const std::string& line) {
+    const std::string out = line + "\r\n";
+    if (ok)
+      ok = appended ? std::fwrite(out.data(), 1, out.size(), appended) == out.size() : fresh.Write(out);
+  };
+  const auto rules = [&](WORD kind) {
+    for (const Entry& rule : m_export)
+      if (rule.kind == kind) {
+        std::wstring text;
+        for (std::size_t i = 0; i + 1 < rule.payload.size() && text.size() < 500; i += 2) {
+          const wchar_t c = static_cast<wchar_t>(rule.payload[i] | (rule.payload[i + 1] << 8));
+          if (!c)
+            break;
+          text.push_back(c);
+        }
+        write(platform::ToAnsi(text.data(), text.size()));
+      }
+  };
+  rules(party3_RuleHeaderLine);
+  bool numbered = false;
+  std::uint32_t number = 0;
+  for (const Entry& rule : m_export)
+    if (rule.kind == party3_RuleRenumberNullNames) {
+      std::int32_t first = 0;
+      std::memcpy(&first, rule.payload.data() + 4, sizeof first);
+      numbered = true;
+      number = static_cast<std::uint32_t>(first < 0 ? 0 : first);
+    }
+  WritePoints([&](const std::string& line) {
+    write(line);
+    if (ok) {
+      ++m_processed;
+      Post(party3_MsgProgress, 0, m_processed.load());
+    }
+  }, numbered, number);
+  if (!m_stopWriting.load())
+    rules(party3_RuleFooterLine);
+  const bool stopped = m_stopWriting.load();
+  if (appended) {
+    const bool flushed = std::fflush(appended) == 0;
+    std::fclose(appended);
+    if (stopped || !ok || !flushed) {
+      if (::truncate(path.c_str(), oldLength) != 0)
+        ok = false;
+      ok = false;
+    }
+  } else if (!stopped && ok) {
+    ok = fresh.Commit();
+  }
+  m_running = party3_Idle;
+  if (stopped)
+    return; // the stop reports it
+  if (!ok)
+    Post(party3_MsgError, m_processed.load(), party3_DestinationError);
+  else
+    Post(party3_MsgFinished, m_processed.load(), m_processed.load());
+}
+
+bool C3rdPartyFormat::WritePoints(const std::function<void(const std::string&)>& write, bool numbered,
+                                  std::uint32_t& number)
+{
+  const geo_llh unset{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  const auto nameOf = [&](const CString& own) {
+    CString name = own;
+    if (name.IsEmpty() && numbered)
+      name.Format(L"%u", number++);
+    return name;
+  };
+  std::string line;
+  if (m_tin) {
+    for (std::uint32_t i = 0; i < m_tin->NumberOfPoints(); ++i) {
+      if (m_stopWriting.load())
+        return false;
+      FormatNEZLine(line, nameOf(CString()).GetString(), nullptr, nullptr, &m_tin->NthPoint(i)->nee, &unset, 0,
+                    nullptr);
+      write(line);
+    }
+    return true;
+  }
+  for (std::uint16_t layer = 0; layer < m_file->NumberOfLayers(); ++layer)
+    for (std::uint32_t i = 0; i < m_file->NumberOfPoints(layer, 1); ++i) {
+      if (m_stopWriting.load())
+        return false;
+      CString name, description;
+      CGeoPoint position;
+      std::uint32_t flags = 0;
+      std::uint64_t time = 0;
+      std::vector<CString> codes;
+      if (!m_file->GetPoint(layer, i, name, description, position, flags, time, nullptr, nullptr, &codes) ||
+          (flags & 0x20))
+        continue;
+      const geo_nee grid = position.Grid();
+      FormatNEZLine(line, nameOf(name).GetString(), description.GetString(), m_file->LayerName(layer), &grid,
+                    &unset, time, &codes);
+      write(line);
+    }
+  return true;
+}
+
+bool C3rdPartyFormat::AddToPointFile(const geo_nee& nee, const CString& name, const CString& description,
+                                     const CString& layer)
+{
+  if (m_file->NumberOfLayers() == 0)
+    m_file->CreateNewLayer(L"Default", 6, nullptr, nullptr);
+  std::uint16_t index = m_file->DefaultLayer();
+  if (!layer.IsEmpty()) {
+    index = m_file->NamedLayerIndex(layer.GetString());
+    if (index == qjfile_None16)
+      index = m_file->CreateNewLayer(layer, 6, nullptr, nullptr);
+  }
+  CGeoPoint point(nee.north, nee.east, nee.elev);
+  const std::uint32_t flags = 0x01 | (!name.IsEmpty() || !description.IsEmpty() ? 0x08 : 0);
+  return m_file->AddPoint(name.GetString(), description.GetString(), point, index, flags, 0, 6, nullptr,
+                          static_cast<std::vector<CString>*>(nullptr)) != 0;
+}
+
+void C3rdPartyFormat::StopLoading(bool report)
+{
+  m_stopLoading = true;
+  WaitForWorker(m_loadThread);
+  ::CloseHandle(m_loadThread);
+  m_loadThread = nullptr;
+  m_running = party3_Idle;
+  if (report)
+    Post(party3_MsgError, m_processed.load(), party3_Cancelled);
+}
+
+unsigned C3rdPartyFormat::LoadThread(void* self)
+{
+  static_cast<C3rdPartyFormat*>(self)->LoadText();
+  return 0;
+}
+
+void C3rdPartyFormat::LoadText()
+{
+  int skipLines = 0;
+  std::vector<std::string> prefixes;
+  for (const Entry& rule : m_import) {
+    if (rule.kind == party3_RuleSkipHeaderLines) {
+      std::int32_t count = 0;
+      std::memcpy(&count, rule.payload.data(), sizeof count);
+      skipLines = count;
+    } else if (rule.kind == party3_RuleSkipPrefixedLines) {
+      const char* text = reinterpret_cast<const char*>(rule.payload.data());
+      prefixes.emplace_back(text, strnlen(text, 32));
+    }
+  }
+  std::FILE* file = std::fopen(platform::MapPath(m_source.GetString()).c_str(), "rb");
+  if (!file) {
+    Post(party3_MsgError, 0, party3_SourceError);
+    m_running = party3_Idle;
+    return;
+  }
+  bool skipped = false;
+  int failure = -1; // the error that ended the reading
+  int number = 0;
+  std::string line;
+  bool more = true;
+  while (more && !m_stopLoading.load()) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(file)) != EOF && c != '\n')
+      if (c != '\r')
+        line.push_back(static_cast<char>(c));
+    if (c == EOF) {
+      more = false;
+      if (line.empty())
+        break;
+    }
+    ++number;
+    if (number <= skipLines)
+      continue;
+    bool prefixed = false;
+    for (const std::string& p : prefixes)
+      prefixed = prefixed || (!p.empty() && line.compare(0, p.size(), p) == 0);
+    if (prefixed)
+      continue;
+    geo_nee nee{};
+    geo_llh llh{};
+    CString name, description, layer, attributes[6];
+    party3_Error err = party3_NoError;
+    // A NUL in the line ends the text the parser sees; longer lines than the format allows fail.
+    if (!ParseNEZLine(line.c_str(), nee, llh, name, description, layer, err, attributes)) {
+      failure = party3_LineMismatch;
+      break;
+    }
+    if (nee.north == GEO_UNSET || nee.east == GEO_UNSET) {
+      skipped = true;
+      continue;
+    }
+    if (nee.elev == GEO_UNSET) {
+      if (!AskElevationZero()) {
+        skipped = true;
+        continue;
+      }
+      nee.elev = 0.0;
+    }
+    if (m_file) {
+      if (!AddToPointFile(nee, name, description, layer)) {
+        failure = party3_NoError; // a point the file refuses ends the reading with error 0
+        break;
+      }
+    } else {
+      try {
+        if (m_points.size() % 500 == 0)
+          m_points.reserve(m_points.size() + 500);
+        m_points.push_back(nee);
+      } catch (const std::bad_alloc&) {
+        failure = party3_OutOfMemory;
+        break;
+      }
+    }
+    ++m_processed;
+    Post(party3_MsgProgress, 0, m_processed.load());
+  }
+  std::fclose(file);
+  // The state is idle before the last message goes, so that a window acting on it finds the
+  // conversion ended.
+  if (m_stopLoading.load() || failure >= 0) {
+    std::vector<geo_nee>().swap(m_points);
+    m_running = party3_Idle;
+    if (failure >= 0)
+      Post(party3_MsgError, m_processed.load(), failure);
+    return;
+  }
+  if (m_file) {
+    m_running = party3_Idle;
+    Post(party3_MsgFinished, m_processed.load(), skipped ? party3_LinesSkipped : party3_NoError);
+    return;
+  }
+  geotin_Error tinError = geotin_NoError;
+  Post(party3_MsgAddingPoints, 0, 0);
+  bool ok = m_tin->AddPoints(static_cast<std::uint32_t>(m_points.size()), m_points.data(), &tinError, 1) != 0;
+  if (ok) {
+    Post(party3_MsgTriangulating, 0, 0);
+    ok = m_tin->Triangulate(2, 0.0, 0.0, &tinError) != 0;
+  }
+  std::vector<geo_nee>().swap(m_points);
+  m_running = party3_Idle;
+  // A failed TIN build is reported as such, never followed by the finish message.
+  if (!ok)
+    Post(party3_MsgError, m_processed.load(), tinError);
+  else
+    Post(party3_MsgFinished, m_processed.load(), skipped ? party3_LinesSkipped : party3_NoError);
+}
+
+void C3rdPartyFormat::DxfCount(int count, void* self)
+{
+  auto* f = static_cast<C3rdPartyFormat*>(self);
+  f->m_processed = static_cast<unsigned>(count);
+  f->Post(party3_MsgProgress, 0, count);
+}
+
+void C3rdPartyFormat::DxfError(dxffile_Error error, void* self)
+{
+  auto* f = static_cast<C3rdPartyFormat*>(self);
+  f->m_running = party3_Idle;
+  f->Post(party3_MsgError, f->m_processed.load(), error == dxffile_Stopped ? party3_Cancelled : party3_SourceError);
+}
+
+void C3rdPartyFormat::DxfEnd(void* self)
+{
+  static_cast<C3rdPartyFormat*>(self)->FinishDxf();
+}
+
+void C3rdPartyFormat::FinishDxf()
+{
+  geotin_Error tinError = geotin_NoError;
+  const int conversion = m_running.load();
+  bool ok = true;
+  WPARAM count = 100;
+  if (conversion == party3_DXFFacesToTIN) {
+    // Appending: the TIN's own triangles first, each as its three corners.
+    std::vector<geo_nee> corners;
+    try {
+      if (m_append)
+        for (std::uint32_t i = 0; i < m_tin->NumberOfTriangles(); ++i) {
+          const geotin_Triangle* t = m_tin->NthTriangle(i);
+          for (int k = 0; k < 3; ++k)
+            corners.push_back(m_tin->NthPoint(t->point[k])->nee);
+        }
+      corners.insert(corners.end(), m_dxf->Triangles(), m_dxf->Triangles() + 3 * m_dxf->NumberOfTriangles());
+    } catch (const std::bad_alloc&) {
+      m_running = party3_Idle;
+      Post(party3_MsgError, m_processed.load(), party3_OutOfMemory);
+      return;
+    }
+    m_tin->Reset();
+    ok = m_tin->CreateTriangles(static_cast<std::uint32_t>(corners.size() / 3), corners.data(), &TinProgress,
+                                &m_window, &tinError, 0.0) != 0;
+    if (!ok)
+      tinError = static_cast<geotin_Error>(party3_DestinationError);
+  } else {
+    if (!m_append)
+      m_tin->Reset();
+    const int n = m_dxf->NumberOfPoints();
+    if (n == 0) {
+      m_running = party3_Idle;
+      Post(party3_MsgError, 0, party3_NoPoints);
+      return;
+    }
+    ok = m_tin->AddPoints(static_cast<std::uint32_t>(n), m_dxf->Points(), &tinError, 1) != 0 &&
+         m_tin->Triangulate(2, 0.0, 0.0, &tinError) != 0;
+    if (!ok)
+      tinError = geotin_NoError; // the error message carries 0 for a failed point TIN
+    count = static_cast<WPARAM>(n);
+  }
+  m_running = party3_Idle;
+  if (!ok)
+    Post(party3_MsgError, m_processed.load(), tinError);
+  else
+    Post(party3_MsgFinished, count, 0);
+}
