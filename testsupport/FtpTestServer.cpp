@@ -38,6 +38,10 @@ FtpTestServer::FtpTestServer(const FtpTestServerOptions& options)
                                    options.user, "--password", options.password, "--log", m_log.string()};
   if (options.readOnly)
     argv.push_back("--read-only");
+  if (options.port > 0) {
+    argv.push_back("--port");
+    argv.push_back(std::to_string(options.port));
+  }
   if (options.bytesPerSecond > 0) {
     argv.push_back("--rate");
     argv.push_back(std::to_string(options.bytesPerSecond));

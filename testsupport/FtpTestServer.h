@@ -17,6 +17,7 @@ struct FtpTestServerOptions {
   std::string password = "test-secret";
   bool readOnly = false;  // every store refused (550)
   int bytesPerSecond = 0; // data connections throttled when above 0
+  int port = 0;           // 0: one the system chooses
 };
 
 class FtpTestServer {

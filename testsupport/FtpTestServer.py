@@ -2,7 +2,8 @@
 # An FTP server on 127.0.0.1 for the tests of the FTP client and of the control box's file
 # transfer: one user with a password and a folder, a port the system chooses (printed as
 # "PORT <n>" on standard output), every command written to a log file (the password masked).
-# Options: --read-only refuses every store; --rate limits data connections to so many bytes a
+# Options: --port asks for that port (a restarted server's);
+# --read-only refuses every store; --rate limits data connections to so many bytes a
 # second. The test ends it by its process id.
 import argparse
 import sys
@@ -20,6 +21,7 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--read-only", action="store_true")
     parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
     log = open(args.log, "a", buffering=1)
@@ -41,7 +43,7 @@ def main():
         Handler.dtp_handler = Throttled
     import logging
     logging.basicConfig(level=logging.CRITICAL)
-    server = FTPServer(("127.0.0.1", 0), Handler)
+    server = FTPServer(("127.0.0.1", args.port), Handler)
     print("PORT %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=False)
 
