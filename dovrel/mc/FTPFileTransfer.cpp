@@ -5,7 +5,7 @@
 #include "platform/net/FtpClient.h"
 #include "runtime_client/RestClient.h"
 
-#include <arpa/inet.h>
+#include "platform/net/Winsock.h"
 
 #include <chrono>
 #include <map>
