@@ -431,8 +431,14 @@ bool DeploymentManager::GetFirmwareVersion(std::string& name, std::int32_t& majo
   const rest::Response response = m_rest->Get("firmware_version");
   if (response.status == 404 || !rest::IsSuccess(response.status))
     return false;
+  return ParseFirmwareVersion(response.body, name, major, minor, patch);
+}
+
+bool DeploymentManager::ParseFirmwareVersion(const std::string& body, std::string& name, std::int32_t& major,
+                                             std::int32_t& minor, std::int32_t& patch)
+{
   Json::Value reply;
-  if (!McLib::ParseJson(response.body, reply) || !reply.isObject())
+  if (!McLib::ParseJson(body, reply) || !reply.isObject())
     return false;
   const Json::Value& text = reply["name"];
   const Json::Value& majorValue = reply["version_major"];

@@ -119,6 +119,10 @@ public:
 
   bool GetFirmwareVersion(std::string& name, std::int32_t& major, std::int32_t& minor, std::int32_t& patch);
   bool GetFirmwareVersion(std::string& text);
+  // The runtime's firmware reply: "name", "version_major", "version_minor" and, when present and
+  // not null, "version_patch"; false when it is not a JSON object. Outputs not given stay.
+  static bool ParseFirmwareVersion(const std::string& body, std::string& name, std::int32_t& major,
+                                   std::int32_t& minor, std::int32_t& patch);
   static const std::string& ConvertGpsCorectionName(const std::string& format);
 
   bool UploadFile(const wchar_t* local, const wchar_t* remote);

@@ -6,6 +6,7 @@
 #include "runtime_client/PortPacket.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
 #include "runtime_client/tests/support/LoopbackUdp.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -277,12 +278,15 @@ TEST_F(DeploymentManagerTest, InputStreamsAndUdpDataGoToTheBox)
                                           Count("PUT", "udp_client/orvan") + Count("POST", "udp_client/orvan") >
                                       0; },
                       kDeployPatience));
-  McLib::InputPort* input = manager->GetComponent("tilt")->InputPort("commandInput");
-  ASSERT_TRUE(WaitFor([&] { return input->HasDataType(); }, kDeployPatience));
-  input->ResetPacket();
-  input->SetField<double>("x", 2.25);
-  input->FinishPacket();
-  manager->SendUdpData(input->Packet());
+  // A packet as a sensor builds it on its own port (the proxy's port is the control thread's
+  // while it applies the table).
+  McLib::InputPort input("commandInput");
+  ASSERT_TRUE(input.SetDataType(kPosition));
+  input.SetDataId(9);
+  input.ResetPacket();
+  input.SetField<double>("x", 2.25);
+  input.FinishPacket();
+  manager->SendUdpData(input.Packet());
   manager->SendUdpData({});
   ASSERT_TRUE(WaitFor([&] { return runtime.ReceivedPackets() == 1; }, kDeployPatience));
   EXPECT_EQ(runtime.ReceivedRecords().count(9), 1u);
@@ -308,7 +312,9 @@ TEST_F(DeploymentManagerTest, FirmwareVersionAndItsText)
       {404, "{}", false, "", -1},
       {500, "{}", false, "", -1},
   };
+  int seed = 0;
   for (const Case& c : cases) {
+    testsupport::LeaveFuzzSeed("runtime-sensor", "firmware-" + std::to_string(seed++), std::string("\x01") + c.body);
     runtime.Script("GET", "firmware_version", HttpReply{c.status, c.body});
     std::string name = "stale";
     std::int32_t major = 9, minor = 9, patch = 9;

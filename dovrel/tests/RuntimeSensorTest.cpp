@@ -4,6 +4,7 @@
 #include "runtime_client/Component.h"
 #include "runtime_client/DataTypeSpec.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,12 @@ protected:
   // Sends a record of a stream port once the runtime streams it.
   void Send(const std::string& port, const std::vector<unsigned char>& record)
   {
+    const std::string spec = port == "lps.positionOutput" ? kLpsPosition
+                             : port == "lps.metaDataOutput" ? kLpsMeta
+                             : port == "dual.attitudeOutput" ? kAttitude
+                                                             : kCircle;
+    testsupport::LeaveFuzzSeed("runtime-sensor", port, std::string(1, '\0') + spec + '\0' +
+                                                           std::string(record.begin(), record.end()));
     ASSERT_TRUE(WaitFor([&] { return runtime.SendRecord("orvan", port, record); }, kSensorPatience)) << port;
   }
 

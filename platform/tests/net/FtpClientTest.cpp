@@ -1,5 +1,6 @@
 #include "platform/net/FtpClient.h"
 #include "testsupport/FtpTestServer.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,12 @@ TEST(FtpReplyReader, ReportsTheStartAndEndOfEachReply)
       {{"150-a\r\n", "226 other code\r\n", "150 end\r\n"}, {40, 41}, 150},
       {{"331 password\r\n", "230 in\r\n"}, {40, 41, 40, 41}, 230},
   };
+  int seed = 0;
   for (const ReplyCase& c : cases) {
+    std::string lines;
+    for (const std::string& line : c.lines)
+      lines += line;
+    testsupport::LeaveFuzzSeed("ftp-reply", "case-" + std::to_string(seed++), lines);
     FtpReplyReader reader;
     std::vector<int> events;
     for (const std::string& line : c.lines)
