@@ -9,6 +9,7 @@
 // Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_tests` leaves the tests' inputs in corpus/runtime-sensor.
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/Sensor.h"
+#include "dovrel/tests/support/NullFileTransfer.h"
 #include "runtime_client/Component.h"
 #include "runtime_client/DataPorts.h"
 #include "runtime_client/Json.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-struct NoTransfer : mc::IFileTransfer {
-  void SetServerAddress(std::uint32_t) override {}
-  bool Upload(const wchar_t*, const wchar_t*, int, mc::FileTransferCompletion, void*) override { return false; }
-  bool Download(const wchar_t*, const wchar_t*) override { return false; }
-  bool IsConnected() override { return false; }
-  bool Cancel(bool) override { return true; }
-};
 
 mc::DeploymentManager::Settings Offline()
 {
@@ -71,7 +65,7 @@ void ReadReply(mc::CSensor& sensor, McLib::Component& component, const std::stri
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  static mc::DeploymentManager manager(Offline(), std::make_unique<NoTransfer>());
+  static mc::DeploymentManager manager(Offline(), std::make_unique<dovreltest::NullFileTransfer>());
   static mc::CLPSPositionSensor sensor(&manager);
   static const bool bound = sensor.Bind("fuzzed", "data", "meta");
   if (!bound || size == 0)

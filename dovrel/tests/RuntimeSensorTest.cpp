@@ -1,5 +1,6 @@
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/Sensor.h"
+#include "dovrel/tests/support/NullFileTransfer.h"
 
 #include "runtime_client/Component.h"
 #include "runtime_client/DataTypeSpec.h"
@@ -91,7 +92,7 @@ protected:
     settings.retryMs = 20;
     settings.selectMs = 20;
     settings.open = true;
-    auto manager = std::make_unique<DeploymentManager>(settings, std::make_unique<NoTransfer>());
+    auto manager = std::make_unique<DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
     EXPECT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kSensorPatience));
     return manager;
   }
@@ -108,13 +109,6 @@ protected:
     ASSERT_TRUE(WaitFor([&] { return runtime.SendRecord("orvan", port, record); }, kSensorPatience)) << port;
   }
 
-  struct NoTransfer : mc::IFileTransfer {
-    void SetServerAddress(std::uint32_t) override {}
-    bool Upload(const wchar_t*, const wchar_t*, int, mc::FileTransferCompletion, void*) override { return false; }
-    bool Download(const wchar_t*, const wchar_t*) override { return false; }
-    bool IsConnected() override { return false; }
-    bool Cancel(bool) override { return true; }
-  };
 
   FakeRuntime runtime;
 };
@@ -273,7 +267,7 @@ TEST_F(RuntimeSensorTest, WithoutMetadataPortsAndBeforeConnecting)
   settings.retryMs = 20;
   settings.passMs = 30;
   runtime.Script("GET", "all_components", rctest::HttpReply{503, "busy"});
-  DeploymentManager manager(settings, std::make_unique<NoTransfer>());
+  DeploymentManager manager(settings, std::make_unique<dovreltest::NullFileTransfer>());
   ASSERT_EQ(manager.GetState(), DeploymentManager::Connecting);
 
   CLPSPositionSensor sensor(&manager);
