@@ -278,7 +278,7 @@ bool DeploymentManager::Load()
   }
   {
     std::lock_guard<std::mutex> hold(m_inputStreamLock);
-    m_inputStreams->SetUdpPort(m_settings.senderPort);
+    m_inputStreams->SetUdpPort(m_sender->Port());
   }
   // The data types of the streamed ports were loaded as the streams registered them.
   return true;

@@ -82,6 +82,12 @@ void UdpDataSender::SetDestination(const std::string& address, std::uint16_t por
   m_port = port;
 }
 
+std::uint16_t UdpDataSender::Port()
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_port;
+}
+
 bool UdpDataSender::Open()
 {
   std::lock_guard<std::mutex> hold(m_lock);

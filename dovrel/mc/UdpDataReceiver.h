@@ -57,6 +57,7 @@ public:
 
   // Dotted IPv4 address and port of the box's input side.
   void SetDestination(const std::string& address, std::uint16_t port);
+  std::uint16_t Port();
   bool Open();
   void Close();
   // One datagram; an empty vector sends nothing. False when it was not sent whole.

@@ -1,5 +1,6 @@
 #include "dovrel/mc/FTPFileTransfer.h"
 #include "platform/base/Path.h"
+#include "platform/net/Winsock.h"
 #include "testsupport/FtpTestServer.h"
 #include "testsupport/WaitFor.h"
 
@@ -287,4 +288,22 @@ TEST_F(FTPFileTransferTest, DestructionMidUploadReturnsBeforeTheUploadEnds)
   transfer.reset();
   EXPECT_LT(Stored(server, "big.bin").size(), size);
   EXPECT_EQ(completions.Count(), 0u);
+}
+
+TEST_F(FTPFileTransferTest, ANewServerAddressReconnectsThere)
+{
+  FtpTestServer server; // on 127.0.0.1 only
+  ASSERT_NE(server.Port(), 0);
+  auto transfer = std::make_unique<FTPFileTransfer>(
+      FTPFileTransfer::Login{L"127.0.0.2", server.Port(), L"ftpclient", L"test-secret"}, Fast());
+  Completions completions;
+  std::pair<Completions*, std::string> context{&completions, "moved"};
+  ASSERT_TRUE(transfer->Upload(WriteLocal("moved.txt", "m").c_str(), nullptr, 0, &Completions::Record, &context));
+  EXPECT_FALSE(transfer->IsConnected());
+  in_addr loopback{};
+  ASSERT_EQ(inet_pton(AF_INET, "127.0.0.1", &loopback), 1);
+  transfer->SetServerAddress(loopback.s_addr);
+  EXPECT_EQ(transfer->ServerAddress(), L"127.0.0.1");
+  ASSERT_TRUE(WaitFor([&] { return completions.Count() == 1; }, kPatience));
+  EXPECT_EQ(Stored(server, "moved.txt"), "m");
 }
