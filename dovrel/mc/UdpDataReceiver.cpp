@@ -3,7 +3,6 @@
 #include "platform/net/Winsock.h"
 #include "runtime_client/PortPacket.h"
 
-#include <sys/select.h>
 
 namespace mc {
 
@@ -57,15 +56,18 @@ void UdpDataReceiver::Receive()
   // record is never cut short.
   std::vector<std::uint8_t> buffer(McLib::kMaxDatagramSize);
   while (!m_stop) {
-    fd_set readable;
-    fd_set failed;
-    FD_ZERO(&readable);
-    FD_ZERO(&failed);
-    FD_SET(m_socket, &readable);
-    FD_SET(m_socket, &failed);
-    timeval wait{m_selectMs / 1000, (m_selectMs % 1000) * 1000};
-    const int ready = select(m_socket + 1, &readable, nullptr, &failed, &wait);
-    if (ready <= 0 || FD_ISSET(m_socket, &failed) || !FD_ISSET(m_socket, &readable))
+    // A poll, not a select: a descriptor above the select set's size is waited on as well.
+    WSAPOLLFD wait{};
+    wait.fd = m_socket;
+    wait.events = POLLIN;
+    const int ready = WSAPoll(&wait, 1, m_selectMs);
+    if (ready > 0 && (wait.revents & POLLERR)) {
+      int error = 0; // read, which clears it, so the next wait does not end at once again
+      socklen_t length = sizeof error;
+      getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length);
+      continue;
+    }
+    if (ready <= 0 || !(wait.revents & POLLIN))
       continue;
     const ssize_t size = recvfrom(m_socket, buffer.data(), buffer.size(), 0, nullptr, nullptr);
     if (size < static_cast<ssize_t>(kMinimumDatagram))
