@@ -285,3 +285,17 @@ TEST_F(RuntimeSensorTest, WithoutMetadataPortsAndBeforeConnecting)
   EXPECT_EQ(attitude.radius, GEO_UNSET);
   EXPECT_EQ(attitude.stateId, mc::kSensorUnsetInteger);
 }
+
+TEST_F(RuntimeSensorTest, OpeningAgainDropsTheOldHandlers)
+{
+  auto manager = Connected();
+  CLPSPositionSensor sensor(manager.get());
+  std::atomic<int> first{0};
+  std::atomic<int> second{0};
+  ASSERT_TRUE(sensor.Open("lps", "position", "", [&] { ++first; }, nullptr));
+  ASSERT_TRUE(sensor.Open("lps", "position", "", [&] { ++second; }, nullptr));
+  Send("lps.positionOutput", RecordBuilder(kLpsPosition).Set<double>("x", 1.0).Bytes());
+  ASSERT_TRUE(WaitFor([&] { return second.load() == 1; }, kSensorPatience));
+  EXPECT_EQ(first.load(), 0);
+  EXPECT_EQ(runtime.StreamPorts("orvan").count("lps.positionOutput"), 1u) << "one stream for both requests";
+}
