@@ -60,7 +60,16 @@ template <class T> T OutputPort::GetField(const std::string& field, int index)
   std::lock_guard<std::mutex> hold(m_lock);
   if (!m_dataType.IsLoaded() || m_data.empty())
     return T{};
-  IDataFieldLoader<T>* loader = CachedLoader<T>(m_loaders, m_dataType, field, 0);
+  // A layout the loader refuses (an unknown type, a bad bit range, sizes past the limits) came
+  // from the network: the field reads as missing, on whatever thread reads it (the receiver
+  // thread's handlers included), and stays missing until a new layout is loaded.
+  IDataFieldLoader<T>* loader = nullptr;
+  try {
+    loader = CachedLoader<T>(m_loaders, m_dataType, field, 0);
+  } catch (const std::exception&) {
+    m_loaders[field].reset();
+    return T{};
+  }
   if (!loader)
     return T{};
   try {

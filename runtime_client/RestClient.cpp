@@ -101,6 +101,8 @@ void Client::Init(const std::string& host, int port)
 
 void Client::SetTarget(const std::string& host, int port)
 {
+  // Another thread's request reads the base URL under the same lock.
+  std::lock_guard<std::mutex> hold(m_lock);
   m_host = host;
   m_port = port;
   m_baseUrl = (boost::format("http://%1%:%2%/") % host % port).str();

@@ -92,6 +92,18 @@ TEST(InputPort, ARecordBeyondOneDatagramIsRefusedNotAllocated)
   EXPECT_EQ(port.Packet().size(), 2u + 6u + 8u);
 }
 
+TEST(OutputPort, AFieldOfALayoutTheLoaderRefusesReadsAsMissing)
+{
+  OutputPort port("hostile");
+  ASSERT_TRUE(port.SetDataType(R"([{"name": "data_id", "type": "uint8"}, {"name": "x", "type": "float128"},
+    {"name": "flags", "type": "bitfield", "bits": 32, "fields": [{"name": "a", "bits_from": 5, "bits_to": 40}]}])"));
+  port.PushData(Record(16, 0xFF));
+  EXPECT_EQ(port.GetField<double>("x"), 0.0) << "an unknown type";
+  EXPECT_EQ(port.GetField<int>("flags.a"), 0) << "a bit range past 31";
+  EXPECT_EQ(port.GetField<double>("x"), 0.0) << "and again";
+  EXPECT_EQ(port.GetField<int>("data_id"), 255) << "the fields before it still read";
+}
+
 TEST(OutputPort, PushDataKeepsTheRecordAndSignalsOnce)
 {
   OutputPort port("localPositionOutput");
