@@ -6,7 +6,7 @@
 #include "vesk/DataLoggerCore/StreamBufferWriteMemory.h"
 #include "vesk/tests/support/FakeRequest.h"
 
-#include "RPC/StreamBufferInflate.h"
+#include "vesk/tests/support/DataLoggerBytes.h"
 #include "RPC/StreamBufferMessage.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using namespace qelv_vesk::test;
 using Exception = serial::StreamBuffer<unsigned char>::StreamException;
 
 struct MemoryTarget {
@@ -36,24 +36,6 @@ Bytes Pattern(std::size_t n)
     b = static_cast<unsigned char>((x >> 16) % 7 + 'a');
   }
   return bytes;
-}
-
-Bytes Inflate(const Bytes& compressed)
-{
-  serial::StreamBufferReadMemory<unsigned char> source(compressed.data(), compressed.data() + compressed.size());
-  serial::StreamBufferInflate inflater(source);
-  Bytes out;
-  while (inflater.Refill() > 0)
-    out.insert(out.end(), inflater.readPos, inflater.readEnd);
-  return out;
-}
-
-Bytes ListBytes(const serial::MessageList& list)
-{
-  Bytes out;
-  for (auto* node = list.first; node; node = node->next)
-    out.insert(out.end(), node->Data(), node->Data() + node->Size());
-  return out;
 }
 
 serial::MessageList OneNodeList(std::uint32_t size, unsigned char fill = 0x5A)
