@@ -9,7 +9,7 @@ boost::system::error_code MessageQueueWrite::WouldBlock()
   return boost::system::error_code(10035, boost::system::system_category());
 }
 
-MessageQueueWrite::MessageQueueWrite(Ptr<Request> owner, std::int32_t credit, IoService& executor,
+MessageQueueWrite::MessageQueueWrite(Ptr<Stream> owner, std::int32_t credit, IoService& executor,
                                      std::uint32_t encoderLength)
     : m_executor(executor), m_owner(std::move(owner)), m_error(0, boost::system::system_category()),
       m_credit(credit), m_half(credit / 2), m_encoder(encoderLength),

@@ -17,8 +17,9 @@ namespace rpc {
 
 class MessageQueueWrite : public RefCount {
 public:
+  // owner: the request stream written to (a response stream serves as well, for test peers);
   // credit: the bytes that may wait in the queue; encoderLength: the largest single write.
-  MessageQueueWrite(Ptr<Request> owner, std::int32_t credit, IoService& executor, std::uint32_t encoderLength);
+  MessageQueueWrite(Ptr<Stream> owner, std::int32_t credit, IoService& executor, std::uint32_t encoderLength);
   ~MessageQueueWrite() override;
 
   // Any one producer thread. Takes over list (the caller's variable is left empty) and queues it:
@@ -43,7 +44,7 @@ private:
   void ReturnCredit(std::int32_t bytes);
 
   IoService& m_executor;
-  Ptr<Request> m_owner;
+  Ptr<Stream> m_owner;
   QueueSPSC<serial::MessageList> m_queue;
   std::mutex m_mutex;
   bool m_failed = false;
