@@ -62,6 +62,16 @@ DataLoggerService::~DataLoggerService()
   });
 }
 
+void DataLoggerService::CloseStreams()
+{
+  m_peer.thread.Run([this] {
+    for (auto& c : m_connections)
+      if (c->reader && c->response)
+        c->response->Close();
+    return 0;
+  });
+}
+
 void DataLoggerService::SetReply(const std::string& text)
 {
   std::lock_guard<std::mutex> lock(m_mutex);

@@ -26,6 +26,8 @@ public:
   // -1: acknowledge every event; n >= 0: acknowledge n more, then answer failureStatus once (on
   // that stream, which then gets no more answers) and acknowledge every event after it.
   void SetAckBudget(int budget, const std::string& failureStatus = "503");
+  // Closes every open publish stream (the publishers then call again).
+  void CloseStreams();
   // Withheld acknowledgements are never sent.
   void Withhold(bool withhold) { m_withhold = withhold; }
 
