@@ -266,6 +266,26 @@ TEST_F(DataLoggerEndToEnd, UnreachableServiceFillsTheStoreWhichDrainsOnceItIsBac
   EXPECT_GE(service.EventsOf("tarvello_datalog_stale").size(), 20u) << "delivered from the store";
 }
 
+TEST_F(DataLoggerEndToEnd, LaterVersion12SwitchesTheLoggerOffAndTheSiteProtocolTakesOver)
+{
+  Connect(13);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return service.Streams() >= 4; }, kLimit));
+  const auto id = static_cast<std::int32_t>(client->ClientId());
+  server.SendTo(id, 42, {0x00, 0x0C}); // the server's version item: 12
+  ASSERT_TRUE(server.Ping(id));
+  const std::size_t streams = service.Streams();
+  EXPECT_EQ(client->SetMaterial(9), 0);
+  // The selection goes to the site protocol's data log and is uploaded as a data-log item.
+  ASSERT_TRUE(server.Recorder().WaitFor([&] {
+    for (const auto& r : server.Recorder().received())
+      if (r.type == 33)
+        return true;
+    return false;
+  }));
+  EXPECT_TRUE(DatalogEvents().empty());
+  EXPECT_EQ(service.Streams(), streams) << "the torn-down publishers call no more";
+}
+
 TEST_F(DataLoggerEndToEnd, Version12LeavesTheLoggerOff)
 {
   Connect(12);
