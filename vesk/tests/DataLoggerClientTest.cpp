@@ -170,7 +170,7 @@ protected:
     settings.dataLogger.port = peer.tunnel->Endpoint().port();
     settings.dataLogger.live.stream.retryDelayMs = 20;
     settings.dataLogger.live.livenessPeriodMs = 10;
-    settings.dataLogger.live.livenessLimitMs = 300;
+    settings.dataLogger.live.livenessLimitMs = 5000;
     settings.dataLogger.live.storeLimitMs = 100;
     settings.dataLogger.stored.stream.retryDelayMs = 20;
     settings.dataLogger.stored.pollPeriodMs = 20;

@@ -36,7 +36,8 @@ PublishConfig FastLive()
   PublishConfig config;
   config.stream.retryDelayMs = 20;
   config.livenessPeriodMs = 10;
-  config.livenessLimitMs = 200;
+  // Generous: a slow (sanitized) run must not see a live stream as stalled.
+  config.livenessLimitMs = 5000;
   config.storeLimitMs = 100;
   return config;
 }
@@ -258,7 +259,9 @@ TEST_F(PublishTest, ThreeQuartersOfTheQueueLimitMoveToTheStoreBeforeTheStoreLimi
 TEST_F(PublishTest, WithheldAcknowledgementsCloseTheStreamAndTheStorePublisherResendsThem)
 {
   service.Withhold(true);
-  MakeLive();
+  PublishConfig config = FastLive();
+  config.livenessLimitMs = 200;
+  MakeLive(config);
   live->Start();
   Up();
   Connected(*live);

@@ -7,6 +7,10 @@
 
 #include <zlib.h>
 
+#include <boost/asio/post.hpp>
+
+#include <deque>
+
 namespace qelv_vesk::test {
 
 struct DataLoggerService::Connection {
@@ -37,6 +41,9 @@ struct DataLoggerService::Connection {
   rpc::Ptr<rpc::MessageQueueRead> reader;
   rpc::Ptr<rpc::MessageQueueWrite> writer;
   std::function<void()> pump;
+  // Answers the writer had no credit for yet, oldest first.
+  std::deque<std::string> answers;
+  bool waiting = false;
   bool failed = false;
 };
 
@@ -181,12 +188,45 @@ void DataLoggerService::OnEvent(Connection& connection, const std::string& paylo
         --m_budget;
     }
   }
-  serial::MessageList list;
-  serial::MessageListNode* node = serial::MessageList::Create(list);
-  std::copy(answer.begin(), answer.end(), node->Data());
-  node->end = static_cast<std::uint32_t>(answer.size());
-  if (!connection.writer->Push(list) && answer == "200")
-    ++m_acknowledged;
+  connection.answers.push_back(answer);
+  SendAnswers(connection);
+}
+
+void DataLoggerService::SendAnswers(Connection& connection)
+{
+  while (!connection.waiting && !connection.answers.empty() && connection.writer) {
+    const std::string& answer = connection.answers.front();
+    serial::MessageList list;
+    serial::MessageListNode* node = serial::MessageList::Create(list);
+    std::copy(answer.begin(), answer.end(), node->Data());
+    node->end = static_cast<std::uint32_t>(answer.size());
+    const boost::system::error_code error = connection.writer->Push(list);
+    if (error == rpc::MessageQueueWrite::WouldBlock()) {
+      // Kept in order until the writer has room again.
+      connection.waiting = true;
+      Connection* c = &connection;
+      std::weak_ptr<Connection> weak;
+      for (const auto& held : m_connections)
+        if (held.get() == c)
+          weak = held;
+      connection.writer->AsyncWaitSpace([this, weak](const boost::system::error_code& e) {
+        boost::asio::post(m_peer.thread.io, [this, weak, e] {
+          auto alive = weak.lock();
+          if (!alive)
+            return;
+          alive->waiting = false;
+          if (!e)
+            SendAnswers(*alive);
+        });
+      });
+      return;
+    }
+    if (error)
+      return;
+    if (answer == "200")
+      ++m_acknowledged;
+    connection.answers.pop_front();
+  }
 }
 
 } // namespace qelv_vesk::test

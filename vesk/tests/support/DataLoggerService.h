@@ -44,6 +44,7 @@ private:
   struct Connection;
   void AcceptNext();
   void OnEvent(Connection& connection, const std::string& payload);
+  void SendAnswers(Connection& connection);
 
   multi_stream_test::PeerSide& m_peer;
   rpc::Ptr<rpc::Endpoint> m_endpoint;
