@@ -3,9 +3,10 @@
 // allocation the blob's own length fields ask for; the only outcomes are events, a
 // std::runtime_error ("unexpected delimiter") or the byte stream's StreamException.
 //
-// Built by `make fuzz` (clang, libFuzzer) as eventstoreblock_fuzz. The database lives in /dev/shm
-// when there is one, so that the store's syncs cost little:
-//   build-fuzz/bin/eventstoreblock_fuzz -max_total_time=120
+// Built by `make fuzz` (clang, libFuzzer) as eventstoreblock_fuzz; seeded from the block rows the
+// store's tests leave with VELMORA_FUZZ_SEEDS=<folder>. The database lives in /dev/shm when there
+// is one, so that the store's syncs cost little:
+//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/eventstoreblock_fuzz -max_total_time=120 seeds/vesk-eventstore
 #include "vesk/DataLoggerCore/EventQueueStoreSQLite.h"
 #include "vesk/DataLoggerCore/SerializeEventBinary.h"
 

@@ -6,6 +6,7 @@
 #include "vesk/tests/support/DataLoggerBytes.h"
 
 #include "RPC/StreamBufferMessage.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,8 @@ TEST_F(StoreTest, BlockRoundTripsAndIsStoredAsOneDeflatedRow)
   Database db(base + ".db");
   auto blobs = db.Column("SELECT block FROM blocks;");
   ASSERT_EQ(blobs.size(), 1u);
+  // A block row as the store's fuzz target (EventStoreBlockFuzz) starts from.
+  testsupport::LeaveFuzzSeed("vesk-eventstore", "block-of-four", blobs[0]);
   Bytes expected;
   for (const auto& p : payloads) {
     const auto n = static_cast<std::uint32_t>(p.size());
