@@ -163,7 +163,7 @@ protected:
     client.reset();
     fs::remove_all(root);
   }
-  void Connect(std::uint16_t version)
+  void Connect(std::uint16_t version, bool waitConnected = true)
   {
     server.SetProtocolVersion(version);
     qelv_vesk::VeskClientSettings settings = vesk_test::FastClientSettings();
@@ -180,7 +180,8 @@ protected:
     client->RegisterInterest(&log);
     client->SetOrvanPath(root.wstring());
     client->ConnectToServer(L"compactor", L"compactor", L"", L"127.0.0.1", server.Port());
-    ASSERT_TRUE(log.WaitForIndex(1));
+    if (waitConnected)
+      ASSERT_TRUE(log.WaitForIndex(1));
   }
   qelv_vesk::VeskMachinePosition Position(std::uint64_t time)
   {
@@ -284,6 +285,36 @@ TEST_F(DataLoggerEndToEnd, LaterVersion12SwitchesTheLoggerOffAndTheSiteProtocolT
   }));
   EXPECT_TRUE(DatalogEvents().empty());
   EXPECT_EQ(service.Streams(), streams) << "the torn-down publishers call no more";
+}
+
+TEST_F(DataLoggerEndToEnd, StoredFlagRunsTheLoggerFromConnectAndPublishesOnceTheVersionArrives)
+{
+  Connect(13);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return service.Streams() >= 4; }, kLimit));
+  client->LoseInterest(&log);
+  client.reset();
+
+  // A restart while the server does not answer: the stored flag brings the logger up at once.
+  server.SetIgnoreConnects(true);
+  Connect(13, false);
+  EXPECT_EQ(client->SetMaterial(77), 0);
+  const auto position = Position(777);
+  EXPECT_EQ(client->SetPosition(&position), 0);
+  server.SetIgnoreConnects(false);
+  ASSERT_TRUE(log.WaitForIndex(1));
+  // Queued in memory (or moved to the store meanwhile) and published once the tunnel connects.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        std::set<std::uint64_t> types;
+        for (const auto& e : DatalogEvents())
+          types.insert(Little(e, 14, 2));
+        for (const auto& e : service.EventsOf("tarvello_datalog_stale"))
+          types.insert(Little(e, 14, 2));
+        return types.count(62) && types.count(100);
+      },
+      kLimit));
+  for (const auto& r : server.Recorder().ReceivedItems())
+    EXPECT_NE(r.type, 33) << "nothing took the site protocol's data log";
 }
 
 TEST_F(DataLoggerEndToEnd, Version12LeavesTheLoggerOff)
