@@ -76,6 +76,10 @@ CVeskClientBehavior::CVeskClientBehavior(VeskClientSettings settings)
 
 CVeskClientBehavior::~CVeskClientBehavior()
 {
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    StopDataLogger();
+  }
   if (m_saveMutex)
     CloseHandle(m_saveMutex);
   std::lock_guard<std::recursive_mutex> guard(m_queueLock);
@@ -169,6 +173,8 @@ void CVeskClientBehavior::ConnectToServer(const std::wstring& clientUnique, cons
   bool load = false;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // The data logger's tunnel idles until the next server's version item connects it again.
+    IdleDataLoggerTunnel();
     load = Configure(clientUnique, clientKind, params);
     m_dataLog.OpenLog(clientKind, params.clientName, clientUnique);
   }
@@ -176,6 +182,11 @@ void CVeskClientBehavior::ConnectToServer(const std::wstring& clientUnique, cons
   // first wherever both are held).
   if (load)
     LoadSiteOnConnect();
+  // With the stored flag set the data logger runs from here on and keeps what is posted until
+  // the version item connects its tunnel.
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (m_dataLoggerActive && !m_dataLoggerActor)
+    StartDataLogger(DataLoggerContext());
 }
 
 bool CVeskClientBehavior::Configure(const std::wstring& clientUnique, const std::wstring& clientKind,
@@ -245,7 +256,10 @@ void CVeskClientBehavior::OnTick()
     PublishLists();
     DataLogUpload();
     break;
-  case VeskState_Disconnecting:
+  case VeskState_Disconnecting: {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    IdleDataLoggerTunnel();
+  }
     ResetSession();
     m_generic.DeleteAll();
     m_state = VeskState_Idle;
@@ -417,6 +431,10 @@ void CVeskClientBehavior::OnServerVersion(const CProtoWorkItem& item)
   if (!version)
     return;
   m_serverVersion = version->GetProtocolVersion();
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    SwitchDataLogger(version->GetProtocolVersion());
+  }
   SaveActiveState();
 }
 
@@ -536,6 +554,8 @@ long CVeskClientBehavior::SetSelected(std::uint16_t listId, std::uint32_t elemen
   bool written = false;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (PostDataLoggerRecord(*item, m_settings.utcNow()))
+      return 0;
     written = m_dataLog.WriteItem(0, *item);
   }
   // A selection the data log cannot keep goes to the server at once rather than being lost.
@@ -575,6 +595,8 @@ long CVeskClientBehavior::SendEvent(std::uint64_t time, const VeskGuid_t& eventI
   bool direct = false;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (PostDataLoggerRecord(*item, time))
+      return 0;
     const bool backlog = m_dataLog.HasPendingRecords();
     direct = !m_dataLog.WriteItem(time, *item) || (IsConnected() && backlog);
   }
@@ -591,6 +613,11 @@ long CVeskClientBehavior::SetProjectSettings(const std::wstring& project, const 
   item->SetDesignSurfaceOffset(offset);
   item->SetAsBuiltSurface(ToUtf8(asBuiltSurface).c_str());
   item->SetAlignment(ToUtf8(alignment).c_str());
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (PostDataLoggerRecord(*item, m_settings.utcNow()))
+      return 0;
+  }
   return RouteStateItem(std::move(item), false);
 }
 
@@ -603,6 +630,12 @@ long CVeskClientBehavior::SetPosition(const VeskMachinePosition* position)
   const std::uint16_t server = m_serverVersion;
   auto item = std::make_unique<CWIOrvanPositionUpdate>(server < kProtocolVersion ? server : kProtocolVersion);
   item->SetPosition(*position);
+  {
+    // The record carries the position's own time.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (PostDataLoggerRecord(*item, position->timeStamp))
+      return 0;
+  }
   return RouteStateItem(std::move(item), true);
 }
 
@@ -612,6 +645,7 @@ long CVeskClientBehavior::SetHostObject(const std::uint8_t* bytes, std::uint32_t
     return 0;
   if (!bytes || length == 0)
     return result::InvalidArg;
+  std::lock_guard<std::recursive_mutex> session(m_lock);
   std::lock_guard<std::mutex> guard(m_hostObjectLock);
   if (m_hostObject.size() == length && std::memcmp(m_hostObject.data(), bytes, length) == 0)
     return 0;
@@ -625,6 +659,12 @@ long CVeskClientBehavior::SetHostObject(const std::uint8_t* bytes, std::uint32_t
   }
   std::memcpy(m_hostObjectMd5, md5, 16);
   m_hostObjectPending = true;
+  // With the data logger on it takes the host object instead of the site protocol's upload,
+  // also when the record is too long to post.
+  if (m_dataLoggerActor) {
+    m_hostObjectPending = false;
+    PostHostObjectRecord(md5);
+  }
   return 0;
 }
 

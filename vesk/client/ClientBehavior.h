@@ -81,6 +81,9 @@ enum VeskConnectionState : int {
   VeskState_Disconnecting = 5,
 };
 
+class DataLoggerActor;
+class DataLoggerTunnel;
+
 class CVeskClientBehavior : public IBehavior, public CMessageProducer {
 public:
   static constexpr std::uint16_t kProtocolVersion = 13;
@@ -92,6 +95,12 @@ public:
 
   // IBehavior (the engine's thread).
   void SetEngine(CProtocolEngine* engine) override;
+  // Where the data logger learns the IPv4 address (host byte order, 0: none) that the transport
+  // resolved the server in use to.
+  void SetServerAddressSource(std::function<std::uint32_t()> source);
+  // The data logger's actor while it is on (null while off).
+  std::shared_ptr<DataLoggerActor> GetDataLoggerActor();
+  bool IsDataLoggerActive() const { return m_dataLoggerActive.load(); }
   void OnWorkItemReport(CProtoWorkItem* item) override;
   void OnTransportState(CProtoWorkItem* item, int reserved) override;
   void OnWorkItem(std::uint16_t type, std::uint16_t length, const std::uint8_t* payload,
@@ -465,6 +474,23 @@ private:
   bool m_associationChanged = false;
   std::atomic<std::uint32_t> m_taskFilter{0};
   std::uint32_t m_taskFilterUsed = 0;
+
+  // Data logger (DataLogger.cpp): switched on by a server of protocol version 13 or later; the
+  // actor and the tunnel are under m_lock.
+  void SwitchDataLogger(std::uint16_t version);
+  void StartDataLogger(const std::string& context);
+  void StopDataLogger();
+  // Drops the tunnel's connection; actor and publishers stay.
+  void IdleDataLoggerTunnel();
+  std::string DataLoggerContext() const;
+  // Posts the record of item to the data log channel when the data logger is on; false when off.
+  bool PostDataLoggerRecord(const CProtoWorkItem& item, std::uint64_t time);
+  // Posts the host-object record when the data logger is on; false when off.
+  bool PostHostObjectRecord(const std::uint8_t md5[16]);
+  std::function<std::uint32_t()> m_serverAddress;
+  std::atomic<bool> m_dataLoggerActive{false};
+  std::shared_ptr<DataLoggerTunnel> m_dataLoggerTunnel;
+  std::shared_ptr<DataLoggerActor> m_dataLoggerActor;
 
   // Host object of this client: under m_hostObjectLock.
   std::mutex m_hostObjectLock;

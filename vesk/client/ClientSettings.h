@@ -3,6 +3,7 @@
 // loopback with clocks of their own.
 #pragma once
 
+#include "vesk/client/DataLoggerConfig.h"
 #include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/protocol/SiteClock.h"
 #include "vesk/protocol/UdpIpv4.h"
@@ -38,6 +39,8 @@ struct VeskClientSettings {
   // Assignment histories of one kind collected at once; an item that would start another is
   // dropped (each set may hold up to 65535 entries of the server's choosing).
   std::uint32_t maxHistoriesCollected = 16;
+  // The data logger's delays, limits, port and tunnel pauses.
+  DataLoggerConfig dataLogger;
 };
 
 } // namespace qelv_vesk

@@ -244,7 +244,7 @@ bool CVeskClientBehavior::LoadActiveSite(VeskGuid_t& site)
 void CVeskClientBehavior::SaveActiveState()
 {
   Writer w;
-  w.U16(m_serverVersion).U32(m_clientId).U32(static_cast<std::uint32_t>(m_role.load())).U16(0);
+  w.U16(m_serverVersion).U32(m_clientId).U32(static_cast<std::uint32_t>(m_role.load())).U16(m_dataLoggerActive ? 1 : 0);
   SaveFile(SitePath(L"ActiveState.dat"), w.Framed(listfile::kActiveStateVersion));
 }
 
@@ -258,8 +258,10 @@ void CVeskClientBehavior::LoadActiveState(const std::wstring& siteFolder)
   const std::uint16_t version = body.U16();
   const std::uint32_t clientId = body.U32();
   const std::uint32_t role = body.U32();
+  const std::uint16_t tunnel = body.U16();
   if (!body.Ok())
     return;
+  m_dataLoggerActive = tunnel == 1;
   m_serverVersion = version;
   m_clientId = clientId;
   m_role = role <= 2 ? static_cast<int>(role) : 0;

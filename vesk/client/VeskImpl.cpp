@@ -34,6 +34,7 @@ CVeskImpl::CVeskImpl(const VeskClientSettings& settings, std::wstring clientUniq
       m_settings(settings), m_clientUnique(std::move(clientUnique))
 {
   behavior.SetEngine(&engine);
+  behavior.SetServerAddressSource([this] { return transport.GetServerAddress(); });
 }
 
 CVeskImpl::~CVeskImpl()

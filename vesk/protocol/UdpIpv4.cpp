@@ -103,6 +103,12 @@ std::uint16_t CUdpIpv4::GetServerPort()
   return m_serverPort;
 }
 
+std::uint32_t CUdpIpv4::GetServerAddress()
+{
+  cPosixLock lock(&m_interfaceLock);
+  return m_serverAddress;
+}
+
 std::uint16_t CUdpIpv4::GetBoundPort()
 {
   cPosixLock lock(&m_interfaceLock);

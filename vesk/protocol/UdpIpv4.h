@@ -84,6 +84,8 @@ public:
   std::string GetServerHost();
   // The current server's port; 0 before a server was found.
   std::uint16_t GetServerPort();
+  // The IPv4 address (host byte order) the server entry in use resolved to; 0 before one did.
+  std::uint32_t GetServerAddress();
 
   bool IsOpen() override;
   void Refresh() override;

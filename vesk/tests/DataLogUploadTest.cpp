@@ -28,6 +28,8 @@ protected:
 
   void SetUp() override
   {
+    // The site protocol's data log: a server below version 13 leaves the data logger off.
+    server.SetProtocolVersion(12);
     server.SetAcknowledgeDataLog(false);
     root = fs::temp_directory_path() / ("vesk-datalog-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());

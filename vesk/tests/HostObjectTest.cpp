@@ -38,6 +38,8 @@ protected:
 
   void SetUp() override
   {
+    // The site protocol's upload: a server below version 13 leaves the data logger off.
+    server.SetProtocolVersion(12);
     root = fs::temp_directory_path() / ("vesk-host-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);

@@ -372,11 +372,12 @@ TEST_F(SiteClientFiles, AClientStartingOfflineHasTheListsOfItsLastSession)
 {
   SyncOnce();
   ASSERT_FALSE(SiteFolder().empty());
-  // The session records: the site, then server version 13, client id 100, role 1, no tunnel.
+  // The session records: the site, then server version 13, client id 100, role 1, and the
+  // data logger's tunnel in use (version 13 switches it on).
   std::vector<std::uint8_t> site(16);
   for (int i = 0; i < 16; ++i)
     site[i] = static_cast<std::uint8_t>(0xA0 + i);
-  const std::vector<std::uint8_t> state = {13, 0, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> state = {13, 0, 100, 0, 0, 0, 1, 0, 0, 0, 1, 0};
   const struct {
     fs::path path;
     std::uint16_t version;

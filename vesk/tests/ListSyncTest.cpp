@@ -122,6 +122,8 @@ TEST_F(SiteClientLists, AnIncompleteListIsAskedForAgain)
 
 TEST_F(SiteClientLists, RelayedPositionKeepsTheSelectedMaterial)
 {
+  // Positions travel over the site protocol while the data logger is off (below version 13).
+  server.SetProtocolVersion(12);
   Client a(server, L"a"), b(server, L"b");
   ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Clients()->size() == 2; }));
   ASSERT_TRUE(b.log.WaitForIndex(1));

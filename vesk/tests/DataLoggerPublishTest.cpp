@@ -1,0 +1,308 @@
+// The data logger's live and store publishers against the data_logger service of the test peer,
+// over a loopback tunnel, with a temporary SQLite store.
+#include "vesk/DataLoggerClient/Publish.h"
+#include "vesk/DataLoggerClient/PublishFromStore.h"
+#include "vesk/DataLoggerCore/EventQueueStoreSQLite.h"
+#include "vesk/DataLoggerCore/SerializeEventBinary.h"
+#include "vesk/client/DataLoggerTunnel.h"
+#include "vesk/tests/support/DataLoggerService.h"
+
+#include "MultiStream/TunnelTcpClient.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <stdlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using data_logger::client::Publish;
+using data_logger::client::PublishConfig;
+using data_logger::client::PublishConnection;
+using data_logger::client::PublishFromStore;
+using data_logger::client::PublishFromStoreConfig;
+using data_logger::core::Event;
+using data_logger::core::EventPtr;
+using data_logger::core::EventQueueStoreSQLite;
+using testsupport::WaitFor;
+
+constexpr auto kLimit = std::chrono::milliseconds(20000);
+
+PublishConfig FastLive()
+{
+  PublishConfig config;
+  config.stream.retryDelayMs = 20;
+  config.livenessPeriodMs = 10;
+  // Generous: a slow (sanitized) run must not see a live stream as stalled.
+  config.livenessLimitMs = 5000;
+  config.storeLimitMs = 100;
+  return config;
+}
+
+PublishFromStoreConfig FastStale()
+{
+  PublishFromStoreConfig config;
+  config.stream.retryDelayMs = 20;
+  config.pollPeriodMs = 20;
+  return config;
+}
+
+struct PublishTest : ::testing::Test {
+  PublishTest()
+  {
+    char folder[] = "/tmp/velmora-publish-XXXXXX";
+    EXPECT_TRUE(::mkdtemp(folder));
+    dir = folder;
+    storage = std::make_shared<EventQueueStoreSQLite::Storage>();
+    EXPECT_TRUE(storage->Create(dir + "/store"));
+    store = std::make_shared<EventQueueStoreSQLite>(storage, std::make_shared<data_logger::core::SerializeEventBinary>(),
+                                                    "tarvello_datalog_live");
+    tunnel = std::make_unique<qelv_vesk::DataLoggerTunnel>(multi_stream_test::FastTiming(),
+                                                           multi_stream_test::FastOptions());
+  }
+  ~PublishTest() override
+  {
+    for (PublishConnection* p : {static_cast<PublishConnection*>(live.get()), static_cast<PublishConnection*>(stale.get())}) {
+      if (p) {
+        p->Stop();
+        EXPECT_TRUE(WaitFor([p] { return p->GetState() == PublishConnection::kStopped; }, kLimit));
+      }
+    }
+    live.reset();
+    stale.reset();
+    tunnel->TunnelClient().Close();
+    tunnel.reset();
+    store.reset();
+    storage.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  void Up() { tunnel->TunnelClient().TunnelUp(peer.tunnel->Endpoint()); }
+  // Events posted before the connection could reach the store first (after the store limit).
+  void Connected(PublishConnection& publisher)
+  {
+    ASSERT_TRUE(WaitFor([&] { return publisher.GetState() == PublishConnection::kConnected; }, kLimit));
+  }
+  void MakeLive(const PublishConfig& config = FastLive())
+  {
+    live = new Publish(tunnel->Endpoint(), tunnel->PublishingIo(), {"ctx", "halvex", "tarvello_datalog_live"}, store,
+                       config);
+  }
+  void MakeStale(const PublishFromStoreConfig& config = FastStale())
+  {
+    stale = new PublishFromStore(tunnel->Endpoint(), store, tunnel->PublishingIo(),
+                                 {"ctx", "halvex", "tarvello_datalog_stale"}, config);
+  }
+  // Runs f where the publishers use the store.
+  template <typename F>
+  auto OnPublishing(F f) -> decltype(f())
+  {
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    boost::asio::post(tunnel->PublishingIo(), [&task] { task(); });
+    EXPECT_EQ(result.wait_for(kLimit), std::future_status::ready);
+    return result.get();
+  }
+  std::int64_t StoredBlocks()
+  {
+    return OnPublishing([this] { return storage->CountBlocks(store->ChannelId()); });
+  }
+  void StoreBlock(const std::vector<std::string>& payloads)
+  {
+    OnPublishing([&] {
+      store->BeginBlock();
+      for (const auto& p : payloads)
+        store->AppendEvent(EventPtr(new Event(p)));
+      store->CommitBlock();
+      return 0;
+    });
+  }
+
+  multi_stream_test::PeerSide peer;
+  qelv_vesk::test::DataLoggerService service{peer};
+  std::string dir;
+  std::shared_ptr<EventQueueStoreSQLite::Storage> storage;
+  std::shared_ptr<EventQueueStoreSQLite> store;
+  std::unique_ptr<qelv_vesk::DataLoggerTunnel> tunnel;
+  rpc::Ptr<Publish> live;
+  rpc::Ptr<PublishFromStore> stale;
+};
+
+std::vector<std::string> Numbered(const std::string& prefix, int n)
+{
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back(prefix + std::to_string(i));
+  return out;
+}
+
+TEST_F(PublishTest, EventsAreAcknowledgedInOrder)
+{
+  MakeLive();
+  live->Start();
+  Up();
+  Connected(*live);
+  const auto payloads = Numbered("event ", 200);
+  for (const auto& p : payloads)
+    EXPECT_FALSE(live->PostEvent(EventPtr(new Event(p))));
+  ASSERT_TRUE(WaitFor([&] { return service.Acknowledged() == payloads.size() && live->QueuedBytes() == 0; }, kLimit));
+  EXPECT_EQ(service.Events(), payloads);
+  EXPECT_EQ(live->InFlightCount(), 0u);
+  EXPECT_EQ(service.Calls().at(0), "service=data_logger&proc=publish&context_uuid=ctx&oem_name=halvex"
+                                   "&channel_name=tarvello_datalog_live&compress=true");
+  EXPECT_EQ(service.Broken(), 0u);
+  EXPECT_EQ(StoredBlocks(), 0);
+}
+
+TEST_F(PublishTest, CallRefusalStopsAndOtherFailuresRetry)
+{
+  struct Case {
+    const char* reply;
+    bool stops;
+  };
+  for (const Case c : {Case{"status=404", true}, Case{"status=400", true}, Case{"status=500", true},
+                       Case{"status=503", false}, Case{"nothing", false}}) {
+    service.SetReply(c.reply);
+    MakeLive();
+    const std::size_t before = service.Calls().size();
+    live->Start();
+    Up();
+    if (c.stops) {
+      ASSERT_TRUE(WaitFor([&] { return live->GetState() == PublishConnection::kStopped; }, kLimit)) << c.reply;
+      EXPECT_EQ(service.Calls().size(), before + 1) << c.reply;
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return service.Calls().size() >= before + 3; }, kLimit)) << c.reply;
+    }
+    live->Stop();
+    ASSERT_TRUE(WaitFor([&] { return live->GetState() == PublishConnection::kStopped; }, kLimit)) << c.reply;
+    live.reset();
+  }
+}
+
+TEST_F(PublishTest, StopWhileWaitingToRetryEndsWithoutAnotherCall)
+{
+  service.SetReply("status=503");
+  PublishConfig config = FastLive();
+  config.stream.retryDelayMs = 600000;
+  MakeLive(config);
+  live->Start();
+  Up();
+  ASSERT_TRUE(WaitFor([&] { return live->GetState() == PublishConnection::kWaitingRetry; }, kLimit));
+  live->Stop();
+  ASSERT_TRUE(WaitFor([&] { return live->GetState() == PublishConnection::kStopped; }, kLimit));
+  EXPECT_EQ(service.Calls().size(), 1u);
+}
+
+TEST_F(PublishTest, StopWhileConnectedClosesWithoutReconnecting)
+{
+  MakeLive();
+  live->Start();
+  Up();
+  Connected(*live);
+  live->Stop();
+  ASSERT_TRUE(WaitFor([&] { return live->GetState() == PublishConnection::kStopped; }, kLimit));
+  EXPECT_EQ(service.Calls().size(), 1u);
+}
+
+TEST_F(PublishTest, QueueLimitAcceptsOneEventPastItThenRefuses)
+{
+  PublishConfig config = FastLive();
+  config.storeLimitMs = 600000;
+  config.queueLimit = 131072;
+  config.livenessPeriodMs = 600000;
+  MakeLive(config);
+  EXPECT_FALSE(live->PostEvent(EventPtr(new Event(std::string(131071, 'a')))));
+  EXPECT_FALSE(live->PostEvent(EventPtr(new Event(std::string(5000, 'b')))));
+  EXPECT_EQ(live->QueuedBytes(), 131071u + 5000);
+  EXPECT_EQ(live->PostEvent(EventPtr(new Event("c"))).value(), 10035);
+  EXPECT_EQ(live->RefusedCount(), 1u);
+}
+
+TEST_F(PublishTest, WithoutConnectionEventsMoveToTheStoreAsOneBlock)
+{
+  MakeLive();
+  live->Start(); // the tunnel is never up
+  const auto payloads = Numbered("offline ", 5);
+  for (const auto& p : payloads)
+    live->PostEvent(EventPtr(new Event(p)));
+  ASSERT_TRUE(WaitFor([&] { return live->QueuedBytes() == 0; }, kLimit));
+  EXPECT_EQ(StoredBlocks(), 1);
+  auto stored = OnPublishing([this] {
+    std::vector<std::string> out;
+    store->ReadBlock();
+    while (EventPtr e = store->ReadEvent())
+      out.push_back(e->Payload());
+    store->RewindRead();
+    return out;
+  });
+  EXPECT_EQ(stored, payloads);
+}
+
+TEST_F(PublishTest, ThreeQuartersOfTheQueueLimitMoveToTheStoreBeforeTheStoreLimit)
+{
+  PublishConfig config = FastLive();
+  config.storeLimitMs = 600000;
+  config.queueLimit = 1000;
+  MakeLive(config);
+  live->Start();
+  live->PostEvent(EventPtr(new Event(std::string(700, 'x'))));
+  EXPECT_TRUE(WaitFor([&] { return live->InFlightCount() == 1; }, kLimit));
+  EXPECT_EQ(StoredBlocks(), 0) << "750 bytes are not yet over three quarters";
+  live->PostEvent(EventPtr(new Event(std::string(100, 'y'))));
+  ASSERT_TRUE(WaitFor([&] { return live->QueuedBytes() == 0; }, kLimit));
+  EXPECT_EQ(StoredBlocks(), 1);
+}
+
+TEST_F(PublishTest, WithheldAcknowledgementsCloseTheStreamAndTheStorePublisherResendsThem)
+{
+  service.Withhold(true);
+  PublishConfig config = FastLive();
+  config.livenessLimitMs = 200;
+  MakeLive(config);
+  live->Start();
+  Up();
+  Connected(*live);
+  const auto payloads = Numbered("unacknowledged ", 3);
+  for (const auto& p : payloads)
+    live->PostEvent(EventPtr(new Event(p)));
+  ASSERT_TRUE(WaitFor([&] { return service.Events().size() == 3; }, kLimit));
+  // Closed at the liveness limit; the new connection stores what was in flight.
+  ASSERT_TRUE(WaitFor([&] { return service.Streams() >= 2 && live->QueuedBytes() == 0; }, kLimit));
+  EXPECT_EQ(StoredBlocks(), 1);
+  service.Withhold(false);
+  MakeStale();
+  stale->Start();
+  ASSERT_TRUE(WaitFor([&] { return service.EventsOf("tarvello_datalog_stale").size() == 3; }, kLimit));
+  EXPECT_EQ(service.EventsOf("tarvello_datalog_stale"), payloads);
+  ASSERT_TRUE(WaitFor([&] { return StoredBlocks() == 0; }, kLimit));
+}
+
+TEST_F(PublishTest, BlockIsDeletedOnlyAfterItsLastAcknowledgementAndResentAfterARestart)
+{
+  StoreBlock({"s0", "s1", "s2"});
+  service.SetAckBudget(2);
+  MakeStale();
+  stale->Start();
+  Up();
+  ASSERT_TRUE(WaitFor([&] { return service.EventsOf("tarvello_datalog_stale").size() == 6; }, kLimit));
+  EXPECT_EQ(service.EventsOf("tarvello_datalog_stale"), (std::vector<std::string>{"s0", "s1", "s2", "s0", "s1", "s2"}));
+  ASSERT_TRUE(WaitFor([&] { return StoredBlocks() == 0; }, kLimit));
+  EXPECT_GE(service.Streams(), 2u);
+}
+
+TEST_F(PublishTest, EmptyStoreIsPolledAndALaterBlockIsSent)
+{
+  MakeStale();
+  stale->Start();
+  Up();
+  Connected(*stale);
+  StoreBlock({"late"});
+  ASSERT_TRUE(WaitFor([&] { return service.EventsOf("tarvello_datalog_stale").size() == 1; }, kLimit));
+  ASSERT_TRUE(WaitFor([&] { return StoredBlocks() == 0; }, kLimit));
+  EXPECT_EQ(service.Streams(), 1u);
+}
+
+} // namespace

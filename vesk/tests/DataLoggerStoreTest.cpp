@@ -1,0 +1,383 @@
+// The event queue store over SQLite, checked through its operations and, after Close, through the
+// database file itself.
+#include "vesk/DataLoggerCore/EventQueueStoreSQLite.h"
+#include "vesk/DataLoggerCore/SerializeEventBinary.h"
+#include "vesk/DataLoggerCore/StreamBufferDeflate.h"
+#include "vesk/tests/support/DataLoggerBytes.h"
+
+#include "RPC/StreamBufferMessage.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <set>
+#include <stdlib.h>
+
+namespace {
+
+using namespace qelv_vesk::test;
+using data_logger::core::Event;
+using data_logger::core::EventPtr;
+using data_logger::core::EventQueueStoreSQLite;
+using Storage = EventQueueStoreSQLite::Storage;
+using Exception = serial::StreamBuffer<unsigned char>::StreamException;
+
+// A few lines of SQL on a closed database, outside the store.
+struct Database {
+  explicit Database(const std::string& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK); }
+  ~Database() { sqlite3_close(db); }
+  void Exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  std::vector<std::string> Column(const std::string& sql)
+  {
+    std::vector<std::string> values;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+      values.emplace_back(bytes ? bytes : "", sqlite3_column_bytes(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    return values;
+  }
+  sqlite3* db = nullptr;
+};
+
+std::string RandomText(std::size_t n, std::uint32_t seed)
+{
+  std::string text(n, '\0');
+  for (auto& c : text) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return text;
+}
+
+struct StoreTest : ::testing::Test {
+  StoreTest()
+  {
+    char folder[] = "/tmp/velmora-eventstore-XXXXXX";
+    EXPECT_TRUE(::mkdtemp(folder));
+    dir = folder;
+    base = dir + "/store";
+  }
+  ~StoreTest() override
+  {
+    stores.clear();
+    storage.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  void OpenOrCreate()
+  {
+    storage = std::make_shared<Storage>();
+    if (!storage->Open(base)) {
+      ASSERT_TRUE(storage->Create(base));
+    }
+  }
+  EventQueueStoreSQLite& Store(const std::string& channel = "tarvello_datalog_live")
+  {
+    stores.push_back(std::make_unique<EventQueueStoreSQLite>(storage, serializer, channel));
+    return *stores.back();
+  }
+  static void WriteBlock(EventQueueStoreSQLite& store, const std::vector<std::string>& payloads)
+  {
+    store.BeginBlock();
+    for (const auto& p : payloads)
+      store.AppendEvent(EventPtr(new Event(p)));
+    store.CommitBlock();
+  }
+  static std::vector<std::string> ReadBlock(EventQueueStoreSQLite& store)
+  {
+    std::vector<std::string> payloads;
+    EXPECT_TRUE(store.ReadBlock());
+    while (EventPtr event = store.ReadEvent())
+      payloads.push_back(event->Payload());
+    store.EndBlockRead();
+    return payloads;
+  }
+  void CloseAll()
+  {
+    stores.clear();
+    storage->Close();
+  }
+
+  std::string dir;
+  std::string base;
+  std::shared_ptr<data_logger::core::SerializeEventBinary> serializer =
+      std::make_shared<data_logger::core::SerializeEventBinary>();
+  std::shared_ptr<Storage> storage;
+  std::vector<std::unique_ptr<EventQueueStoreSQLite>> stores;
+};
+
+TEST_F(StoreTest, CreateSetsUpTheSchemaInWalMode)
+{
+  OpenOrCreate();
+  Store();
+  CloseAll();
+  Database db(base + ".db");
+  auto names = db.Column("SELECT type || ' ' || name FROM sqlite_master ORDER BY name;");
+  std::set<std::string> found(names.begin(), names.end());
+  for (const char* expected : {"table channel", "index channdl_idx", "table blocks", "index blocks_idx"})
+    EXPECT_TRUE(found.count(expected)) << expected;
+  EXPECT_EQ(db.Column("PRAGMA journal_mode;"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(db.Column("PRAGMA auto_vacuum;"), std::vector<std::string>{"1"});
+  EXPECT_EQ(db.Column("SELECT name FROM channel;"), std::vector<std::string>{"tarvello_datalog_live"});
+}
+
+TEST_F(StoreTest, BlockRoundTripsAndIsStoredAsOneDeflatedRow)
+{
+  OpenOrCreate();
+  auto& store = Store();
+  EXPECT_TRUE(store.IsEmpty());
+  const std::vector<std::string> payloads = {"first", "", RandomText(70000, 7), "last"};
+  WriteBlock(store, payloads);
+  EXPECT_FALSE(store.IsEmpty());
+  EXPECT_EQ(ReadBlock(store), payloads);
+  EXPECT_THROW(store.ReadEvent(), Exception) << "nothing follows the closing 0x00";
+  CloseAll();
+
+  Database db(base + ".db");
+  auto blobs = db.Column("SELECT block FROM blocks;");
+  ASSERT_EQ(blobs.size(), 1u);
+  // A block row as the store's fuzz target (EventStoreBlockFuzz) starts from.
+  testsupport::LeaveFuzzSeed("vesk-eventstore", "block-of-four", blobs[0]);
+  Bytes expected;
+  for (const auto& p : payloads) {
+    const auto n = static_cast<std::uint32_t>(p.size());
+    expected.insert(expected.end(), {1, static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                     static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)});
+    expected.insert(expected.end(), p.begin(), p.end());
+  }
+  expected.push_back(0);
+  EXPECT_EQ(Inflate(AsBytes(blobs[0])), expected);
+  EXPECT_EQ(static_cast<unsigned char>(blobs[0][0]), 0x78);
+}
+
+TEST_F(StoreTest, EmptyBlockIsOneZeroByteAndReadsAsNoEvents)
+{
+  OpenOrCreate();
+  auto& store = Store();
+  store.BeginBlock();
+  store.CommitBlock();
+  EXPECT_TRUE(store.ReadBlock());
+  EXPECT_EQ(store.ReadEvent(), nullptr);
+  CloseAll();
+  Database db(base + ".db");
+  EXPECT_EQ(Inflate(AsBytes(db.Column("SELECT block FROM blocks;").at(0))), Bytes{0});
+}
+
+TEST_F(StoreTest, BlocksArePoppedOnlyAfterTheyWereRead)
+{
+  OpenOrCreate();
+  auto& store = Store();
+  for (const char* p : {"5", "6", "7"})
+    WriteBlock(store, {p});
+  try {
+    store.PopBlock();
+    FAIL() << "an unread block was popped";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "illegal dequeue");
+  }
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"5"});
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"6"});
+  store.PopBlock();
+  store.PopBlock();
+  EXPECT_THROW(store.PopBlock(), std::runtime_error);
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"7"});
+  store.PopBlock();
+  EXPECT_TRUE(store.IsEmpty());
+}
+
+TEST_F(StoreTest, NoNewerBlockLeavesTheReadPositionAndAnEmptyReadStream)
+{
+  OpenOrCreate();
+  auto& store = Store();
+  WriteBlock(store, {"a"});
+  ReadBlock(store);
+  EXPECT_FALSE(store.ReadBlock());
+  EXPECT_THROW(store.ReadEvent(), Exception);
+  WriteBlock(store, {"b"});
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"b"});
+}
+
+TEST_F(StoreTest, RewindAndReopenReadFromTheOldestBlockAgain)
+{
+  OpenOrCreate();
+  auto& store = Store();
+  WriteBlock(store, {"5"});
+  WriteBlock(store, {"6"});
+  ReadBlock(store);
+  ReadBlock(store);
+  store.RewindRead();
+  EXPECT_THROW(store.PopBlock(), std::runtime_error);
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"5"});
+
+  CloseAll();
+  OpenOrCreate();
+  auto& reopened = Store();
+  EXPECT_EQ(reopened.ChannelId(), 1);
+  EXPECT_THROW(reopened.PopBlock(), std::runtime_error);
+  EXPECT_EQ(ReadBlock(reopened), std::vector<std::string>{"5"});
+  EXPECT_EQ(ReadBlock(reopened), std::vector<std::string>{"6"});
+}
+
+TEST_F(StoreTest, ChannelsShareTheDatabaseAndSkipEachOthersBlocks)
+{
+  OpenOrCreate();
+  auto& live = Store("tarvello_datalog_live");
+  auto& host = Store("tarvello_hostobject");
+  EXPECT_NE(live.ChannelId(), host.ChannelId());
+  WriteBlock(live, {"L1"});
+  WriteBlock(host, {"H1"});
+  WriteBlock(live, {"L2"});
+  EXPECT_EQ(ReadBlock(host), std::vector<std::string>{"H1"});
+  EXPECT_EQ(ReadBlock(live), std::vector<std::string>{"L1"});
+  EXPECT_EQ(ReadBlock(live), std::vector<std::string>{"L2"});
+  live.PopBlock();
+  live.PopBlock();
+  EXPECT_TRUE(live.IsEmpty());
+  EXPECT_FALSE(host.IsEmpty());
+
+  // Two stores of one channel share its rows and read position.
+  auto& same = Store("tarvello_hostobject");
+  EXPECT_EQ(same.ChannelId(), host.ChannelId());
+  same.PopBlock();
+  EXPECT_TRUE(host.IsEmpty());
+}
+
+// A block whose record is broken, written into the file outside the store.
+void PutRawBlock(const std::string& file, const Bytes& raw)
+{
+  serial::MessageList list;
+  {
+    serial::StreamBufferWriteMessage<unsigned char> message(list);
+    serial::StreamBufferDeflate deflater(message);
+    deflater.Write(raw.data(), raw.size());
+    deflater.Finish(false);
+  }
+  const Bytes blob = ListBytes(list);
+  Database db(file);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.db, "INSERT INTO blocks (channel_id, block) VALUES (1, ?1);", -1, &statement, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(statement, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+  EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+  sqlite3_finalize(statement);
+}
+
+TEST_F(StoreTest, BrokenRecordsThrow)
+{
+  struct Case {
+    Bytes raw;
+    const char* message; // null: the stream runs out
+  };
+  const Case cases[] = {
+      {{2, 0, 0, 0, 0}, "unexpected delimiter"},
+      {{1, 10, 0, 0, 0, 'a', 'b'}, nullptr},
+      {{1, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr},
+      {{1, 1, 0, 0, 0, 'x'}, nullptr}, // no closing 0x00
+  };
+  for (const auto& c : cases) {
+    OpenOrCreate();
+    Store();
+    CloseAll();
+    PutRawBlock(base + ".db", c.raw);
+    OpenOrCreate();
+    auto& store = Store();
+    ASSERT_TRUE(store.ReadBlock());
+    try {
+      while (store.ReadEvent()) {
+      }
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message ? c.message : "");
+    } catch (const Exception&) {
+      EXPECT_EQ(c.message, nullptr);
+    }
+    CloseAll();
+    std::filesystem::remove(base + ".db");
+  }
+}
+
+TEST_F(StoreTest, OpenWithoutTablesFailsAndCreateKeepsTheOldFileAside)
+{
+  {
+    Database db(base + ".db");
+    db.Exec("CREATE TABLE other (x int); INSERT INTO other VALUES (42);");
+  }
+  storage = std::make_shared<Storage>();
+  EXPECT_FALSE(storage->Open(base));
+  EXPECT_FALSE(storage->IsOpen());
+  EXPECT_THROW(Store(), std::runtime_error);
+  ASSERT_TRUE(storage->Create(base));
+  EXPECT_FALSE(storage->Create(base)) << "already open";
+  WriteBlock(Store(), {"new"});
+  CloseAll();
+  Database aside(base + ".db.unreadable");
+  EXPECT_EQ(aside.Column("SELECT x FROM other;"), std::vector<std::string>{"42"});
+}
+
+TEST_F(StoreTest, MissingFolderFailsBothWays)
+{
+  storage = std::make_shared<Storage>();
+  EXPECT_FALSE(storage->Open(dir + "/missing/store"));
+  EXPECT_FALSE(storage->Create(dir + "/missing/store"));
+  EXPECT_FALSE(storage->IsOpen());
+}
+
+TEST_F(StoreTest, PathKeepsCharactersBeyondAscii)
+{
+  std::filesystem::create_directory(dir + "/\xC3\x84rger");
+  base = dir + "/\xC3\x84rger/33221100-5544-7766-8899-aabbccddeeff";
+  OpenOrCreate();
+  WriteBlock(Store(), {"kept"});
+  CloseAll();
+  EXPECT_TRUE(std::filesystem::exists(base + ".db"));
+  ASSERT_TRUE(storage->Open(base));
+  EXPECT_EQ(ReadBlock(Store()), std::vector<std::string>{"kept"});
+}
+
+TEST_F(StoreTest, FailedInsertIsRolledBackSoTheNextOneWorks)
+{
+  OpenOrCreate();
+  Store();
+  CloseAll();
+  {
+    Database db(base + ".db");
+    db.Exec("CREATE TRIGGER refuse_large BEFORE INSERT ON blocks WHEN length(NEW.block) > 500 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  }
+  OpenOrCreate();
+  auto& store = Store();
+  try {
+    WriteBlock(store, {RandomText(5000, 3)});
+    FAIL() << "the insert was not refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "failed to write block");
+  }
+  WriteBlock(store, {"small"});
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"small"});
+  store.PopBlock();
+  EXPECT_TRUE(store.IsEmpty());
+}
+
+TEST_F(StoreTest, SizeLimitDropsTheOldestUnreadBlocks)
+{
+  OpenOrCreate();
+  storage->SetSizeLimit(2500);
+  auto& store = Store();
+  WriteBlock(store, {"read ahead"});
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"read ahead"});
+  for (std::uint32_t i = 1; i <= 3; ++i)
+    WriteBlock(store, {RandomText(1000, i)});
+  // The block in delivery stays; of the unread ones the oldest went.
+  EXPECT_EQ(storage->CountBlocks(store.ChannelId()), 3);
+  store.PopBlock();
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{RandomText(1000, 2)});
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{RandomText(1000, 3)});
+}
+
+} // namespace
