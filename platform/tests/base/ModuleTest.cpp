@@ -66,9 +66,9 @@ TEST(Module, LoadLibraryFindsTheProjectLibraryByItsWindowsName)
 TEST(Module, MissingLibrariesAndProceduresFailAsOnWindows)
 {
   SetLastError(0);
-  EXPECT_EQ(LoadLibraryW(L"rapi.dll"), nullptr);
+  EXPECT_EQ(LoadLibraryW(L"nosuchlibrary.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-  EXPECT_EQ(GetModuleHandleW(L"rapi.dll"), nullptr);
+  EXPECT_EQ(GetModuleHandleW(L"nosuchlibrary.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 
   const HMODULE module = platform::PlatformModule();
