@@ -60,6 +60,8 @@ public:
   void ClearStopRequest() { m_bStopRequested.store(false); }
   // Whether the read into this data is to stop: its own request or the process-wide flag.
   bool IsStopRequested() const { return m_bStopRequested.load() || m_bStopProcess.load(); }
+  // The same for a reader that may not have its data yet: without data only the process-wide flag.
+  static bool IsStopRequested(const CIEData* data) { return data ? data->IsStopRequested() : m_bStopProcess.load(); }
 
   // A copy of the settings; default job information; nothing else.
   explicit CIEData(const TIESettings& settings);

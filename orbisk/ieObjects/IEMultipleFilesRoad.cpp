@@ -121,7 +121,7 @@ EIEResult IIEMultipleFilesRoadImporter::Import()
     return IER_FILE_OPEN_FAILED;
   const EIEResult result = ReadFile();
   CloseFiles();
-  return (m_pData ? m_pData->IsStopRequested() : CIEData::m_bStopProcess.load()) ? IER_STOPPED : result;
+  return CIEData::IsStopRequested(m_pData) ? IER_STOPPED : result;
 }
 
 IImporter::TextList IIEMultipleFilesRoadImporter::CheckForMultipleXSectLayers()

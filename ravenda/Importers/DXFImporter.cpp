@@ -105,7 +105,7 @@ EIEResult CDXFImporter::Import()
   m_bOutOfMemory = false;
   bool sectionMet = false;
   int steps = 0;
-  while (!CIEData::m_bStopProcess.load()) {
+  while (!CIEData::IsStopRequested(m_pData)) {
     if (steps > 1000) {
       if (MemoryShort())
         break;
@@ -165,7 +165,7 @@ EIEResult CDXFImporter::Import()
 bool CDXFImporter::NextInSection(TDXFGroup& group, bool& result)
 {
   result = true;
-  if (CIEData::m_bStopProcess.load())
+  if (CIEData::IsStopRequested(m_pData))
     return false;
   group = m_pReader->ReadGroup();
   if (group.nCode < 0) {
@@ -207,7 +207,7 @@ bool CDXFImporter::ReadTables(TDXFGroup& group)
 {
   group.nCode = -1;
   for (;;) {
-    if (CIEData::m_bStopProcess.load())
+    if (CIEData::IsStopRequested(m_pData))
       return true;
     if (group.nCode < 0) {
       group = m_pReader->ReadGroup();
@@ -342,7 +342,7 @@ bool CDXFImporter::ReadEntities(TDXFGroup& group)
     }
   }
   for (;;) {
-    if (CIEData::m_bStopProcess.load() || m_bOutOfMemory)
+    if (CIEData::IsStopRequested(m_pData) || m_bOutOfMemory)
       return true;
     if (group.nCode < 0) {
       group = m_pReader->ReadGroup();

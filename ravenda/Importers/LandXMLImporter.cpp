@@ -199,7 +199,7 @@ CLandXMLImporter::~CLandXMLImporter()
 
 bool CLandXMLImporter::Next(Token& token)
 {
-  if (CIEData::m_bStopProcess.load())
+  if (CIEData::IsStopRequested(m_pData))
     return false;
   if (m_bPushed) {
     m_bPushed = false;
@@ -243,7 +243,7 @@ EIEResult CLandXMLImporter::Import()
   if (!m_pParser || !m_pData)
     return IER_NO_DATA;
   const EIEResult result = ReadDocument();
-  return CIEData::m_bStopProcess.load() ? IER_STOPPED : result;
+  return CIEData::IsStopRequested(m_pData) ? IER_STOPPED : result;
 }
 
 EIEResult CLandXMLImporter::ReadDocument()

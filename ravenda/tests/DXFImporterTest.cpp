@@ -373,4 +373,12 @@ TEST(DXFImporter, ShortMemoryStopsWithMinus15AndAStopEndsTheWalk)
   CIEData::m_bStopProcess.store(false);
   EXPECT_EQ(stopped.result, IER_INCORRECT_FORMAT);
   EXPECT_EQ(stopped.Objects(), 0);
+
+  // The stop request of this import's own data ends it the same way; another import's does not.
+  DxfRun own(Entities({"0|POINT", "10|1"}), DIST_METERS, TIEJobInfo::CS_IN_JOB_UNITS, TIESettings(), "drawing", true);
+  EXPECT_EQ(own.result, IER_INCORRECT_FORMAT);
+  EXPECT_EQ(own.Objects(), 0);
+  DxfRun other(Entities({"0|POINT", "10|1", "20|2", "30|3"}));
+  EXPECT_EQ(other.result, IER_OK);
+  EXPECT_EQ(other.Objects(), 1);
 }

@@ -57,12 +57,15 @@ struct DxfRun {
   CIEData data;
   EIEResult result = IER_NO_DATA;
 
-  // `csType`: the job's coordinate-system type; `units`: the job's distance unit.
+  // `csType`: the job's coordinate-system type; `units`: the job's distance unit;
+  // `stopRequested`: the data's own stop request is raised before the read.
   explicit DxfRun(const std::string& bytes, EDIST_UNITS units = DIST_METERS,
                   TIEJobInfo::ECS_TYPE csType = TIEJobInfo::CS_IN_JOB_UNITS, const TIESettings& settings = TIESettings(),
-                  const std::string& stem = "drawing")
+                  const std::string& stem = "drawing", bool stopRequested = false)
       : data(settings)
   {
+    if (stopRequested)
+      data.RequestStop();
     file = WriteTemp(bytes, stem);
     TIEJobInfo info = data.GetCopyOfJobInfo();
     info.SetDistUnits(units);

@@ -51,8 +51,11 @@ struct LandXMLRun {
   CIEData data{TIESettings()};
   EIEResult result = IER_NO_DATA;
 
-  explicit LandXMLRun(const std::string& bytes)
+  // `stopRequested`: the data's own stop request is raised before the read.
+  explicit LandXMLRun(const std::string& bytes, bool stopRequested = false)
   {
+    if (stopRequested)
+      data.RequestStop();
     static std::atomic<int> counter{0};
     file = std::filesystem::temp_directory_path() /
            ("ravenda_landxml_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".xml");
@@ -208,7 +211,11 @@ TEST(LandXMLImporter, LowMemoryAndTheStopFlagEndTheImport)
     LandXMLRun run(Doc("<CgPoints><CgPoint>1 2 3</CgPoint></CgPoints>"));
     EXPECT_EQ(run.result, IER_STOPPED);
   }
-  CIEData::m_bStopProcess = false;
+  CIEData::m_bStopProcess = false;  // This import's own stop request ends it too; it is not another import's.
+  LandXMLRun own(Doc("<CgPoints><CgPoint>1 2 3</CgPoint></CgPoints>"), true);
+  EXPECT_EQ(own.result, IER_STOPPED);
+  LandXMLRun other(Doc("<CgPoints><CgPoint>1 2 3</CgPoint></CgPoints>"));
+  EXPECT_NE(other.result, IER_STOPPED);
 }
 
 // ---- Points and surfaces ---------------------------------------------------------------------
