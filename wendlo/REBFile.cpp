@@ -1,18 +1,17 @@
 #include "wendlo/REBFile.h"
 
-#include "platform/base/File.h"
-#include "platform/base/Handle.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string>
+#include <string_view>
 
 namespace {
 
 // Only the first columns of a record carry data; the rest of a longer record is passed over.
 constexpr std::size_t kUsedColumns = 64;
-// Bytes read from the file at a time.
-constexpr DWORD kChunk = 64 * 1024;
 
 // The field of `width` columns from `first` (what the record holds of it).
 std::string_view Field(std::string_view record, std::size_t first, std::size_t width)
@@ -43,7 +42,7 @@ double Metres(std::string_view record, std::size_t first)
 
 } // namespace
 
-CREBFile::CREBFile() : m_file(INVALID_HANDLE_VALUE)
+CREBFile::CREBFile()
 {
   m_path[0] = L'\0';
 }
@@ -60,37 +59,15 @@ bool CREBFile::Open(const wchar_t* path)
     return false;
   std::wcsncpy(m_path, path, 259);
   m_path[259] = L'\0';
-  m_file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  return m_file != INVALID_HANDLE_VALUE;
+  return m_file.Open(path);
 }
 
 int CREBFile::StartLoad(int& count)
 {
   count = 0;
-  LARGE_INTEGER size{};
-  if (m_file != INVALID_HANDLE_VALUE && GetFileSizeEx(m_file, &size) && size.QuadPart > 0) {
-    const long long estimate = size.QuadPart / 50;
-    count = estimate > INT_MAX ? INT_MAX : static_cast<int>(estimate);
-  }
+  const long long estimate = m_file.Size() / 50;
+  count = estimate > INT_MAX ? INT_MAX : static_cast<int>(estimate);
   return 1;
-}
-
-bool CREBFile::NextByte(char& byte)
-{
-  if (m_next >= m_buffer.size()) {
-    if (m_file == INVALID_HANDLE_VALUE)
-      return false;
-    m_buffer.resize(kChunk);
-    DWORD read = 0;
-    if (!ReadFile(m_file, m_buffer.data(), kChunk, &read, nullptr))
-      read = 0;
-    m_buffer.resize(read);
-    m_next = 0;
-    if (read == 0)
-      return false;
-  }
-  byte = m_buffer[m_next++];
-  return true;
 }
 
 int CREBFile::LoadNextEntity(rebfile_EntityType& type)
@@ -100,7 +77,7 @@ int CREBFile::LoadNextEntity(rebfile_EntityType& type)
     std::size_t length = 0;
     char byte = 0;
     bool any = false;
-    while (NextByte(byte)) {
+    while (m_file.Next(byte)) {
       any = true;
       if (byte == '\n')
         break;
@@ -183,9 +160,5 @@ int CREBFile::GetBreaklineEntity(CString& from, CString& to) const
 
 void CREBFile::Close()
 {
-  if (m_file != INVALID_HANDLE_VALUE)
-    CloseHandle(m_file);
-  m_file = INVALID_HANDLE_VALUE;
-  m_buffer.clear();
-  m_next = 0;
+  m_file.Close();
 }

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "platform/base/String.h"
+#include "wendlo/FileBytes.h"
 #include "zentha/GeoTypes.h"
 
 #include <cstddef>
-#include <string>
 
 enum rebfile_EntityType : int {
   rebfile_Point = 0,
@@ -48,9 +48,6 @@ public:
   bool ParseRecord(const char* record, std::size_t length);
 
 private:
-  // One byte of the file; false at its end or on a read error.
-  bool NextByte(char& byte);
-
   static constexpr int kNoEntity = -1;
   wchar_t m_path[260];
   int m_entityType = kNoEntity;
@@ -59,8 +56,5 @@ private:
   CString m_breakFrom;
   CString m_breakTo;
   CString m_triangle[3];
-  void* m_file; // HANDLE; INVALID_HANDLE_VALUE when closed
-  // Bytes read ahead from the file, consumed one by one.
-  std::string m_buffer;
-  std::size_t m_next = 0;
+  CFileBytes m_file;
 };
