@@ -15,6 +15,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   static const std::string path = "/tmp/reb_fuzz_" + std::to_string(::getpid()) + ".reb";
+  // The scratch file goes with the process.
+  static const struct Remover {
+    const std::string& file;
+    ~Remover() { std::remove(file.c_str()); }
+  } remover{path};
   if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
     if (size)
       std::fwrite(data, 1, size, file);
