@@ -202,6 +202,7 @@ protected:
   // ----- TIN, plane and grid commands (QJ3DocSurfaces.cpp) -----
   afx_msg void OnTinImportTn3();
   afx_msg void OnTinImportDwg();
+  afx_msg void OnTinImportReb();
   afx_msg void OnTinExportTn3();
   afx_msg void OnTinExportDwg();
   afx_msg void OnTinGenerate();

@@ -145,6 +145,26 @@ void CQJ3Doc::OnTinImportDwg()
   PushUndoState(IDS_UNDO_IMPORT_TRIANGLES, IDS_REDO_IMPORT_TRIANGLES);
 }
 
+void CQJ3Doc::OnTinImportReb()
+{
+  CFileDialog dialog(TRUE, nullptr, nullptr, kFileDialogFlags, Text(IDS_REB_OPEN_FILTER));
+  if (dialog.DoModal() != IDOK)
+    return;
+  CProgressBar bar(Text(IDS_ADDING_TRIANGLES_TO_TIN), 50, 100);
+  bar.SetPos(5);
+  CWaitCursor wait;
+  geotin_Error error = geotin_NoError;
+  std::unique_ptr<CGeoTIN> tin = ReadRebTinFile(dialog.GetPathName(), dialog.GetFileTitle(),
+                                                [&bar](int percent) { bar.SetPos(percent); }, &error);
+  if (!tin)
+    return;
+  AddCurrentTin(*m_pQJ3File, tin.release());
+  m_pQJ3File->RecalcPointSurfaceCuts(nullptr);
+  UpdateAsBuiltDesignSurface();
+  UpdateAllViews(nullptr, kTinsImported);
+  PushUndoState(IDS_UNDO_IMPORT_TRIANGLES, IDS_REDO_IMPORT_TRIANGLES);
+}
+
 void CQJ3Doc::OnTinExportDwg()
 {
   ExportToDwg(kDrawCurrentTin);

@@ -7,7 +7,9 @@
 #include "tessam/GeoArc.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
+#include "wendlo/REBFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora::commands {
@@ -280,6 +282,34 @@ std::unique_ptr<CGeoTIN> RebTinBuilder::Build(const CString& name, geotin_Error*
                        static_cast<std::uint32_t>(BreakLineCount()), nullptr, nullptr, error))
     return nullptr;
   return tin;
+}
+
+std::unique_ptr<CGeoTIN> ReadRebTinFile(const wchar_t* path, const CString& name,
+                                        const std::function<void(int)>& progress, geotin_Error* error)
+{
+  CREBFile reb;
+  int estimate = 0;
+  if (!reb.Open(path) || !reb.StartLoad(estimate))
+    return nullptr;
+  RebTinBuilder builder;
+  rebfile_EntityType type{};
+  long long read = 0;
+  while (reb.LoadNextEntity(type)) {
+    geo_nee point{};
+    CString a, b, c;
+    if (type == rebfile_Point && reb.GetPointEntity(point, a))
+      builder.AddPoint(a, point.east, point.north, point.elev);
+    else if (type == rebfile_Triangle && reb.GetTriangleEntity(a, b, c))
+      builder.AddTriangle(a, b, c);
+    else if (type == rebfile_Breakline && reb.GetBreaklineEntity(a, b))
+      builder.AddBreakLine(a, b);
+    ++read;
+    // The estimate counts 50 bytes a record, so longer records end short of 100 per cent.
+    if (progress && estimate > 0)
+      progress(static_cast<int>(std::min<long long>(read * 100 / estimate, 100)));
+  }
+  reb.Close();
+  return builder.Build(name, error);
 }
 
 namespace {

@@ -101,6 +101,12 @@ private:
   std::map<CString, int> m_index;
 };
 
+// Reads a REB triangle file into a TIN named name through the builder above; `progress` (when
+// set) hears the percentage of the estimated records read. Null when the file cannot be opened or
+// the TIN cannot be built.
+std::unique_ptr<CGeoTIN> ReadRebTinFile(const wchar_t* path, const CString& name,
+                                        const std::function<void(int)>& progress, geotin_Error* error);
+
 // The TIN display switches of the plan view page, kept in the document's plan drawing flags.
 struct TinDisplayOptions {
   bool showContours = false;   // bit 20

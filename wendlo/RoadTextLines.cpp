@@ -1,0 +1,71 @@
+#include "wendlo/RoadTextLines.h"
+
+#include <cstdlib>
+#include <cstring>
+
+bool CRoadTextLines::Next(std::string& line)
+{
+  line.clear();
+  if (m_failed || m_ended)
+    return false;
+  char byte = 0;
+  bool any = false;
+  while (m_bytes.Next(byte)) {
+    if (byte == '\r')
+      return true;
+    if (byte == '\n')
+      continue;
+    if (line.size() >= kMaxLine) {
+      m_failed = true;
+      return false;
+    }
+    // A NUL byte would cut the line short for the C conversions; it stands for a blank.
+    line.push_back(byte == '\0' ? ' ' : byte);
+    any = true;
+  }
+  m_ended = true;
+  if (m_bytes.Failed()) {
+    m_failed = true;
+    return false;
+  }
+  return any;
+}
+
+double CRoadFieldCursor::Number(bool* read)
+{
+  char* end = nullptr;
+  const double value = std::strtod(m_p, &end);
+  const bool any = end && end != m_p;
+  if (read)
+    *read = any;
+  if (!any)
+    return 0.0;
+  m_p = end;
+  return value;
+}
+
+void CRoadFieldCursor::Skip(const char* separators)
+{
+  while (*m_p && std::strchr(separators, *m_p))
+    ++m_p;
+}
+
+void CRoadFieldCursor::SkipOne()
+{
+  if (*m_p)
+    ++m_p;
+}
+
+std::string CRoadFieldCursor::Rest() const
+{
+  std::string rest(m_p);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+    rest.pop_back();
+  return rest;
+}
+
+CString RoadCode(const std::string& text)
+{
+  CString code(text.c_str(), static_cast<int>(text.size()));
+  return code.GetLength() > 32 ? code.Left(32) : code;
+}
