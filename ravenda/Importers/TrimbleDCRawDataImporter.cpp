@@ -28,7 +28,10 @@ constexpr double kLlhTolerance = 5e-11;
 // Records shorter than this are ignored wherever records are read.
 constexpr int kShortestRecord = 20;
 
-void LogValue(int line) { qelv_err_log(__FILE__, line, ""); }
+void LogValue(int line)
+{
+  qelv_err_log(__FILE__, line, "");
+}
 
 // The fields of one record, read one after the other from a cursor; a field that runs past the
 // end of the line is cut there, one that starts beyond it is empty.
@@ -66,12 +69,24 @@ private:
   int m_pos;
 };
 
-Text RecordType(const Text& line) { return line.Left(2); }
-Text ClassField(const Text& line) { return line.Mid(2, 2); }
-Text PointName(const Text& line) { return FieldCursor(line, 4).Take(16); }
+Text RecordType(const Text& line)
+{
+  return line.Left(2);
+}
+Text ClassField(const Text& line)
+{
+  return line.Mid(2, 2);
+}
+Text PointName(const Text& line)
+{
+  return FieldCursor(line, 4).Take(16);
+}
 
 // The digit value of a character, -1 for anything else.
-int Digit(wchar_t c) { return c >= L'0' && c <= L'9' ? c - L'0' : -1; }
+int Digit(wchar_t c)
+{
+  return c >= L'0' && c <= L'9' ? c - L'0' : -1;
+}
 
 // The station attribute of a record (column 85): '2' 32, '3' 64, '4' 128, else none.
 unsigned StationAttribute(const Text& line)
@@ -405,8 +420,8 @@ EIEResult DcReader::BuildLocalization()
 
 CIEGPSBaseStation* DcReader::FindBase(CIERawData& container, const Text& name) const
 {
-  auto* found =
-      dynamic_cast<IIEGPSRawDataInterface*>(container.FindRawData(IIERawDataInterface::RAW_GPS, name, false, false));
+  auto* found = dynamic_cast<IIEGPSRawDataInterface*>(
+      container.FindRawData(IIERawDataInterface::RAW_GPS, name, false, false));
   if (!found || found->GetGPSRawDataType() != GPS_RAW_BASE_STATION)
     return nullptr;
   return static_cast<CIEGPSBaseStation*>(found);
@@ -527,7 +542,8 @@ void DcReader::PrecisionRecord(const Text& line)
   const double milliseconds =
       ((static_cast<double>(weekB) - weekA) * 7 * 24 * 3600 + (timeB - timeA)) * 1000 + 0.5;
   // A duration that no int holds (or no number) is logged and not set: the cast would be undefined.
-  if (!(milliseconds > static_cast<double>(INT_MIN) - 1.0 && milliseconds < static_cast<double>(INT_MAX) + 1.0)) {
+  if (!(milliseconds > static_cast<double>(INT_MIN) - 1.0 &&
+        milliseconds < static_cast<double>(INT_MAX) + 1.0)) {
     LogValue(__LINE__);
     return;
   }

@@ -36,7 +36,9 @@ public:
   }
   Rec& Number(int column, const std::string& number, int width = 16)
   {
-    return Text(column, std::string(width > static_cast<int>(number.size()) ? width - number.size() : 0, ' ') + number);
+    return Text(column,
+                std::string(width > static_cast<int>(number.size()) ? width - number.size() : 0, ' ') +
+                    number);
   }
   // A "66", "67" or "69" record's three values, code, attribute character and the two numbers
   // that follow it.
@@ -113,15 +115,16 @@ std::string Base(const std::string& name, const std::string& kind = "SI", char a
   return Rec("66" + kind, name).Point(lat, kBaseLon, "112.500", "", attribute);
 }
 
-std::string Vector(const std::string& name, const std::string& dx = "123.456", const std::string& dy = "-234.567",
-                   const std::string& dz = "45.678", const std::string& code = "")
+std::string Vector(const std::string& name, const std::string& dx = "123.456",
+                   const std::string& dy = "-234.567", const std::string& dz = "45.678",
+                   const std::string& code = "")
 {
   return Rec("67KI", name).Point(dx, dy, dz, code, '2');
 }
 
 // The vector added to the base in Earth-centred coordinates by the independent reference.
-void ReferenceRover(double lat, double lon, double h, double dx, double dy, double dz, double& rlat, double& rlon,
-                    double& rh)
+void ReferenceRover(double lat, double lon, double h, double dx, double dy, double dz, double& rlat,
+                    double& rlon, double& rh)
 {
   const GeographicLib::Geocentric& earth = GeographicLib::Geocentric::WGS84();
   double x = 0, y = 0, z = 0;
@@ -163,14 +166,20 @@ TEST(DcImporter, HeaderDistanceDigitScalesHeightsAndCovariancesTwice)
       {'1', DIST_NOT_SET, 10.0, 1.0},
       {'2', DIST_NOT_SET, 3.048, 0.09290304},
       {'3', DIST_NOT_SET, 3.048006096012192, 0.3048006096012192 * 0.3048006096012192},
-      {'2', DIST_METERS, 10.0, 1.0}, // the settings' unit wins over the header's
+      {'2', DIST_METERS, 10.0, 1.0},  // the settings' unit wins over the header's
       {'9', DIST_NOT_SET, 10.0, 1.0}, // logged; the job has no unit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.digit);
     DcRun run(DcLines({Header('1', c.digit), Rec("57BA", "10.000").Text(20, "0"), Base("B1"), Vector("R1"),
-                     Rec("59KI", "").Number(6, "0").Number(22, "1.0").Number(38, "2.0").Number(54, "3.0")
-                         .Number(70, "4.0").Number(86, "5.0").Number(102, "6.0")}),
+                       Rec("59KI", "")
+                           .Number(6, "0")
+                           .Number(22, "1.0")
+                           .Number(38, "2.0")
+                           .Number(54, "3.0")
+                           .Number(70, "4.0")
+                           .Number(86, "5.0")
+                           .Number(102, "6.0")}),
               c.settings);
     ASSERT_EQ(run.result, IER_OK);
     ASSERT_EQ(run.Raw()->GetNumberOfRawData(), 2);
@@ -241,8 +250,8 @@ TEST(DcImporter, BaseStationClassesAndRepeatedBases)
 
 TEST(DcImporter, ObservationTypeSixEndsTheCurrentBase)
 {
-  DcRun run(DcLines({Header(), Base("B1"), Vector("R1"), Rec("82  ", "6"), Vector("R2"), Rec("73KI", "B1"),
-                   Vector("R3")}));
+  DcRun run(DcLines(
+      {Header(), Base("B1"), Vector("R1"), Rec("82  ", "6"), Vector("R2"), Rec("73KI", "B1"), Vector("R3")}));
   ASSERT_EQ(run.result, IER_OK);
   ASSERT_EQ(run.Raw()->GetNumberOfRawData(), 3);
   EXPECT_EQ(run.At<CIEGPSPosition>(1)->GetName(), CString(L"R1"));
@@ -252,9 +261,17 @@ TEST(DcImporter, ObservationTypeSixEndsTheCurrentBase)
 TEST(DcImporter, PrecisionAndDurationWithOutOfRangeDurationsLeftUnset)
 {
   const auto c6 = [](const std::string& timeB) {
-    return std::string(Rec("C6KI", "").Number(7, "1.1").Number(23, "2.2").Number(39, "3.3")
-                           .Number(55, "0").Number(71, "0", 4).Number(75, "0").Number(91, "0")
-                           .Number(107, "2100", 4).Number(111, "100.25").Number(127, "2101", 4)
+    return std::string(Rec("C6KI", "")
+                           .Number(7, "1.1")
+                           .Number(23, "2.2")
+                           .Number(39, "3.3")
+                           .Number(55, "0")
+                           .Number(71, "0", 4)
+                           .Number(75, "0")
+                           .Number(91, "0")
+                           .Number(107, "2100", 4)
+                           .Number(111, "100.25")
+                           .Number(127, "2101", 4)
                            .Number(131, timeB));
   };
   DcRun run(DcLines({Header(), Base("B1"), Vector("R1"), c6("90.5"), Vector("R2"), c6("1e300")}));
@@ -305,7 +322,8 @@ TEST(DcImporter, LocalisationRecordsPairGeodeticAndGridPoints)
   // coordinate order 2 swaps the grid columns; the grid code stands in for a missing one.
   {
     const std::string v1 = Rec("67KI", "V1").Point("100.000", "200.000", "-50.000");
-    DcRun run(DcLines({Header('1', '1', '2'), g1, k1, Rec("73KI", "G1"), v1, b1a, Rec("73KI", "G1"), v1, b1v}));
+    DcRun run(
+        DcLines({Header('1', '1', '2'), g1, k1, Rec("73KI", "G1"), v1, b1a, Rec("73KI", "G1"), v1, b1v}));
     ASSERT_EQ(run.result, IER_OK);
     const CIELocalization* loc = run.data.GetIELocalization();
     ASSERT_NE(loc, nullptr);
