@@ -2,6 +2,7 @@
 
 #include "ravenda/Importers/CarlsonLocalizationImporter.h"
 #include "ravenda/Importers/KofPtsAndLineImporter.h"
+#include "ravenda/Importers/SBGPXYFileImporter.h"
 #include "ravenda/Importers/TrimbleDCRawDataImporter.h"
 
 #include <new>
@@ -12,12 +13,14 @@ extern "C" IImporter* MakeImporter(CIEData* data, const qelv_text::CQelvStringT<
   switch (type) {
   case IMPORT_KOF:
     return new (std::nothrow) CKofPtsAndLineImporter(data, path);
+  case IMPORT_SBG_PXY:
+    return new (std::nothrow) CSBGPXYFileImporter(data, path);
   case IMPORT_DC_RAW:
     return new (std::nothrow) CTrimbleDCRawDataImporter(data, path);
   case IMPORT_CARLSON_LOCALIZATION:
     return new (std::nothrow) CCarlsonLocalizationImporter(data, path);
   default:
-    // The DXF, LandXML, SBG and Carlson road importers are not part of the plug-in yet.
+    // The DXF, LandXML, SBG road and Carlson road importers are not part of the plug-in yet.
     return nullptr;
   }
 }

@@ -1,7 +1,5 @@
 #include "ravenda/Importers/TrimbleDCRawDataImporter.h"
 
-#include "orbisk/ieObjects/IECodes.h"
-#include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IELocalization.h"
 #include "orbisk/ieObjects/IEMath.h"
@@ -10,6 +8,7 @@
 #include "orbisk/ieObjects/IEUtils.h"
 #include "platform/brastel/Brastel.h"
 #include "platform/kulmen/Kulmen.h"
+#include "ravenda/Importers/ImportCodes.h"
 
 #include <cfloat>
 #include <climits>
@@ -329,20 +328,6 @@ bool DcReader::GeodeticPosition(const Text& line, CIEPosition3D& position, Text&
   return AddEarthCentredVector(basePosition, vector, position);
 }
 
-// The code of a position, from the data dictionary (added there when it is missing).
-void AttachCode(CIEData& data, CIEGPSPosition& position, const Text& name)
-{
-  CIECodeDescription* description = data.GetIEDataDictionary()->FindCodeDiscription(name);
-  if (!description) {
-    description = new CIECodeDescription(name);
-    if (!data.AddCodeToIEDataDictionary(description)) {
-      delete description;
-      return;
-    }
-  }
-  position.AddCode(new CIECodeValues(description));
-}
-
 CIELocalizationPoint* DcReader::LocalizationPoint(const Text& record)
 {
   FieldCursor cursor(record, 4);
@@ -388,7 +373,7 @@ CIELocalizationPoint* DcReader::LocalizationPoint(const Text& record)
   auto position = std::make_unique<CIEGPSPosition>();
   const Text code = geodeticCode.IsEmpty() ? gridCode : geodeticCode;
   if (!code.IsEmpty())
-    AttachCode(m_data, *position, code);
+    ravenda::AddCodeByName(m_data, *position, code);
   position->SetStation(geodetic);
   position->SetPlaneStation(grid.release());
   point->SetRawData(position.release());
