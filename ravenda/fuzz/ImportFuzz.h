@@ -13,8 +13,10 @@
 
 namespace fuzz {
 
-inline int FuzzImport(const std::uint8_t* data, std::size_t size, const wchar_t* name, const wchar_t* ext,
-                      EImportType type, std::initializer_list<int> expected)
+// Runs `read(data, path)` on the stored bytes; traps on a result outside `expected`.
+template <class Read>
+int FuzzRead(const std::uint8_t* data, std::size_t size, const wchar_t* name, const wchar_t* ext, Read read,
+             std::initializer_list<int> expected)
 {
   const std::wstring scratch = WriteScratch(name, ext, data, size);
   if (scratch.empty())
@@ -24,13 +26,25 @@ inline int FuzzImport(const std::uint8_t* data, std::size_t size, const wchar_t*
     TIEJobInfo info = interchange.GetCopyOfJobInfo();
     info.SetDistUnits(DIST_METERS);
     interchange.SetJobInfo(info);
-    const EIEResult result = IImporter::ImportInTheSameThread(&interchange, scratch.c_str(), type,
-                                                              &MakeImporter, IImporter::Text());
+    const EIEResult result = read(interchange, scratch);
     if (std::find(expected.begin(), expected.end(), static_cast<int>(result)) == expected.end())
       __builtin_trap();
   }
   RemoveScratch(scratch);
   return 0;
+}
+
+// The plug-in's importer of the type, made through its factory.
+inline int FuzzImport(const std::uint8_t* data, std::size_t size, const wchar_t* name, const wchar_t* ext,
+                      EImportType type, std::initializer_list<int> expected)
+{
+  return FuzzRead(
+      data, size, name, ext,
+      [type](CIEData& interchange, const std::wstring& path) {
+        return IImporter::ImportInTheSameThread(&interchange, path.c_str(), type, &MakeImporter,
+                                                IImporter::Text());
+      },
+      expected);
 }
 
 } // namespace fuzz
