@@ -3,6 +3,7 @@
 #include "ravenda/Importers/CarlsonLocalizationImporter.h"
 #include "ravenda/Importers/KofPtsAndLineImporter.h"
 #include "ravenda/Importers/SBGPXYFileImporter.h"
+#include "ravenda/Importers/SBGRoadsImporter.h"
 #include "ravenda/Importers/TrimbleDCRawDataImporter.h"
 
 #include <new>
@@ -13,6 +14,14 @@ extern "C" IImporter* MakeImporter(CIEData* data, const qelv_text::CQelvStringT<
   switch (type) {
   case IMPORT_KOF:
     return new (std::nothrow) CKofPtsAndLineImporter(data, path);
+  case IMPORT_SBG_ROAD:
+    // The road importers allocate through the interchange library's class allocator, which
+    // throws when memory runs out; the factory answers null then, as for the others.
+    try {
+      return new CSBGRoadsImporter(data, path);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
   case IMPORT_SBG_PXY:
     return new (std::nothrow) CSBGPXYFileImporter(data, path);
   case IMPORT_DC_RAW:
@@ -20,7 +29,7 @@ extern "C" IImporter* MakeImporter(CIEData* data, const qelv_text::CQelvStringT<
   case IMPORT_CARLSON_LOCALIZATION:
     return new (std::nothrow) CCarlsonLocalizationImporter(data, path);
   default:
-    // The DXF, LandXML, SBG road and Carlson road importers are not part of the plug-in yet.
+    // The DXF, LandXML and Carlson road importers are not part of the plug-in yet.
     return nullptr;
   }
 }

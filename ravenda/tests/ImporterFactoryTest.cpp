@@ -73,7 +73,8 @@ TEST(ImporterFactory, TheLibraryExportsItsTwoEntriesByName)
 
 TEST(ImporterFactory, FieldFormatTypesGetImportersThatOpenNothingUntilImport)
 {
-  for (const EImportType type : {IMPORT_SBG_PXY, IMPORT_DC_RAW, IMPORT_CARLSON_LOCALIZATION}) {
+  for (const EImportType type :
+       {IMPORT_SBG_ROAD, IMPORT_SBG_PXY, IMPORT_DC_RAW, IMPORT_CARLSON_LOCALIZATION}) {
     SCOPED_TRACE(static_cast<int>(type));
     CIEData data{TIESettings()};
     std::unique_ptr<IImporter> importer(MakeImporter(&data, L"/does/not/exist", type));
