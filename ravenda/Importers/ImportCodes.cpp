@@ -3,6 +3,7 @@
 #include "orbisk/ieObjects/IECodes.h"
 #include "orbisk/ieObjects/IEData.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
+#include "orbisk/ieObjects/IEUtils.h"
 
 namespace ravenda {
 
@@ -18,6 +19,12 @@ bool AddCodeByName(CIEData& data, CIECodesDataInterface& object, const qelv_text
   }
   object.AddCode(new CIECodeValues(description));
   return true;
+}
+
+qelv_text::CQelvStringT<wchar_t> NameFromPath(qelv_text::CQelvStringT<wchar_t> path)
+{
+  path.Replace(L'/', L'\\');
+  return IEUtils::CreateNameFromFile(path);
 }
 
 } // namespace ravenda

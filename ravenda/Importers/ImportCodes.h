@@ -1,5 +1,6 @@
-// The code lookup the field-data importers share: an object is given a code by name from the
-// interchange data's data dictionary, which gains a description of that name when it has none.
+// Helpers the field-data importers share: an object is given a code by name from the
+// interchange data's data dictionary, which gains a description of that name when it has none;
+// and the name a file gives to what is read from it.
 #pragma once
 
 #include "platform/brastel/QelvString.h"
@@ -13,5 +14,9 @@ namespace ravenda {
 // refuses the new description.
 bool AddCodeByName(CIEData& data, CIECodesDataInterface& object,
                    const qelv_text::CQelvStringT<wchar_t>& name);
+
+// The file's name without its folder and extension ("/a/b/road.lin" and "C:\\a\\road.lin" give
+// "road").
+qelv_text::CQelvStringT<wchar_t> NameFromPath(qelv_text::CQelvStringT<wchar_t> path);
 
 } // namespace ravenda

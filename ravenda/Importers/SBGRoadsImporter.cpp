@@ -11,6 +11,7 @@
 #include "orbisk/ieObjects/IEPoints.h"
 #include "orbisk/ieObjects/IERoadTemplates.h"
 #include "orbisk/ieObjects/IEUtils.h"
+#include "ravenda/Importers/ImportCodes.h"
 
 #include <deque>
 #include <memory>
@@ -50,13 +51,6 @@ Text Keyword(const Text& line)
   Text word = blank < 0 ? first : first.Left(blank);
   word.Trim();
   return word;
-}
-
-// The part's name: the file name without folder and extension.
-Text NameFromPath(Text path)
-{
-  path.Replace(L'/', L'\\');
-  return IEUtils::CreateNameFromFile(path);
 }
 
 bool IsOpen(const CFile& file)
@@ -258,7 +252,7 @@ bool CSBGRoadsImporter::ReadHAL(CIEHorizontalAlignment*& part)
     return true;
   if (!part) {
     part = new CIEHorizontalAlignment();
-    part->SetName(NameFromPath(m_strFileName));
+    part->SetName(ravenda::NameFromPath(m_strFileName));
   }
   CIEDataset* dataset = m_pData->GetCurDataset(true);
   if (!dataset) {
@@ -325,7 +319,7 @@ bool CSBGRoadsImporter::ReadVAL(CIEVerticalAlignment*& part)
     return true;
   if (!part) {
     part = new CIEVerticalAlignment();
-    part->SetName(NameFromPath(m_strFileName));
+    part->SetName(ravenda::NameFromPath(m_strFileName));
   }
   Text line;
   ReadLine(m_fileVAL, line);

@@ -391,9 +391,7 @@ EIEResult DcReader::BuildLocalization()
       continue;
     if (!localization) {
       localization = std::make_unique<CIELocalization>();
-      Text path = m_path;
-      path.Replace(L'/', L'\\');
-      localization->SetName(IEUtils::CreateNameFromFile(path));
+      localization->SetName(ravenda::NameFromPath(m_path));
     }
     localization->AddPoint(point.release());
   }
