@@ -173,6 +173,9 @@ protected:
 
   // ----- Control-point, file and options commands (QJ3DocLinks.cpp) -----
   afx_msg void OnImportControlPointsGC3();
+  // Background imports of control points (QJ3DocImport.cpp).
+  afx_msg void OnImportControlPointsDC();
+  afx_msg void OnImportControlPointsLOC();
   afx_msg void OnExportControlPointsGC3();
   afx_msg void OnUpdateControlPointExport(CCmdUI* pCmdUI);
   afx_msg void OnUpdateViewProfile(CCmdUI* pCmdUI);

@@ -6,6 +6,7 @@
 #include "platform/base/Path.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WaitCursor.h"
+#include "project/QJ3File.h"
 #include "velmora/AppSettings.h"
 #include "velmora/BackgroundImport.h"
 #include "velmora/IEImportReader.h"
@@ -68,6 +69,13 @@ void CQJ3Doc::StartBackgroundImport(const CString& path, int importType, int kin
     return;
   CWaitCursor wait;
   CQJ3File& file = import.Begin(kind, velmora::ResourceString(labelId));
+  if (kind == importkind_ControlPoints) {
+    // Control points reach the import file's transformation, which finds its geoid models in
+    // the folder last used.
+    CMyVelmoraApp* app = GetTheApp();
+    if (app && app->Settings() && !app->Settings()->lastGeoidPath.IsEmpty())
+      file.Transformation().SetGeoidFolder(app->Settings()->lastGeoidPath);
+  }
   RegisterParserPluginOnce();
   import.Started(CIEImportReader::Start(import.Callback(), file, path, static_cast<EImportType>(importType),
                                         IEUtils::ConvertToFlag(static_cast<DWORD>(kind))));
@@ -98,6 +106,24 @@ void CQJ3Doc::OnImportLandXML()
   const CString path = AskForFile(IDS_LANDXML_OPEN_FILTER);
   if (!path.IsEmpty())
     StartBackgroundImport(path, IMPORT_LANDXML, importkind_Alignments, IDS_IMPORTING_ALIGNMENTS);
+}
+
+void CQJ3Doc::OnImportControlPointsDC()
+{
+  if (BackgroundImport().IsRunning())
+    return;
+  const CString path = AskForFile(IDS_DC_OPEN_FILTER);
+  if (!path.IsEmpty())
+    StartBackgroundImport(path, IMPORT_DC_RAW, importkind_ControlPoints, IDS_IMPORTING_POINTS);
+}
+
+void CQJ3Doc::OnImportControlPointsLOC()
+{
+  if (BackgroundImport().IsRunning())
+    return;
+  const CString path = AskForFile(IDS_LOC_OPEN_FILTER);
+  if (!path.IsEmpty())
+    StartBackgroundImport(path, IMPORT_CARLSON_LOCALIZATION, importkind_ControlPoints, IDS_IMPORTING_POINTS);
 }
 
 void CQJ3Doc::OnImportLineworkKof()

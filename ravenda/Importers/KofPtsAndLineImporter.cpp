@@ -1,7 +1,5 @@
 #include "ravenda/Importers/KofPtsAndLineImporter.h"
 
-#include "orbisk/ieObjects/IECodes.h"
-#include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IEFileText.h"
 #include "orbisk/ieObjects/IELayer.h"
@@ -9,6 +7,7 @@
 #include "orbisk/ieObjects/IEPolyLine.h"
 #include "orbisk/ieObjects/IEUtils.h"
 #include "platform/base/CFile.h"
+#include "ravenda/Importers/ImportCodes.h"
 
 namespace {
 
@@ -61,22 +60,6 @@ CIEStation StationOf(const KofRecord& record)
   return station;
 }
 
-// The point's code, from the data dictionary (added there when it is missing).
-bool AttachCode(CIEData& data, CIEObject& object, const Text& name)
-{
-  CIEDataDictionary* dictionary = data.GetIEDataDictionary();
-  CIECodeDescription* description = dictionary->FindCodeDiscription(name);
-  if (!description) {
-    description = new CIECodeDescription(name);
-    if (!data.AddCodeToIEDataDictionary(description)) {
-      delete description;
-      return false;
-    }
-  }
-  object.AddCode(new CIECodeValues(description));
-  return true;
-}
-
 // The layer a line vertex's code names. The layers live in the data's draw dictionary, one per
 // name, so that they are destroyed with the data that the polylines belong to.
 CIELayer* CodeLayer(CIEData& data, const Text& code)
@@ -127,7 +110,7 @@ EIEResult CKofPtsAndLineImporter::Import()
         point->SetCoords(record.x, record.y, record.z, 0.0);
         bool attached = true;
         if (record.good && !record.code.IsEmpty())
-          attached = AttachCode(*m_pData, *point, record.code);
+          attached = ravenda::AddCodeByName(*m_pData, *point, record.code);
         m_pData->GetCurDataset(false)->Add(point);
         chain = record.good && attached;
       }

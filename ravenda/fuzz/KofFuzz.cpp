@@ -4,25 +4,10 @@
 //
 // Built with -DVELMORA_FUZZ=ON; run as `kof_fuzz corpus/ravenda-kof/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus ravenda_tests`.
-#include "orbisk/fuzz/ScratchFile.h"
-#include "orbisk/ieObjects/IEData.h"
-#include "ravenda/RavendaExports.h"
+#include "ravenda/fuzz/ImportFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  const std::wstring scratch = fuzz::WriteScratch(L"koffuzz", L"kof", data, size);
-  if (scratch.empty())
-    return 0;
-  {
-    CIEData interchange{TIESettings()};
-    TIEJobInfo info = interchange.GetCopyOfJobInfo();
-    info.SetDistUnits(DIST_METERS);
-    interchange.SetJobInfo(info);
-    const EIEResult result = IImporter::ImportInTheSameThread(&interchange, scratch.c_str(), IMPORT_KOF,
-                                                              &MakeImporter, IImporter::Text());
-    if (result != IER_OK && result != IER_INCORRECT_FORMAT && result != IER_FILE_OPEN_FAILED)
-      __builtin_trap();
-  }
-  fuzz::RemoveScratch(scratch);
-  return 0;
+  return fuzz::FuzzImport(data, size, L"koffuzz", L"kof", IMPORT_KOF,
+                          {IER_OK, IER_INCORRECT_FORMAT, IER_FILE_OPEN_FAILED});
 }

@@ -27,8 +27,8 @@ TEST(ImporterFactory, TypesWithoutAnImporterGiveNoneAndTheFrameworkAnswersMinus1
   for (const int type : {3, 5, 19, 67, 68, 72, 0, -1, 1000}) {
     SCOPED_TRACE(type);
     EXPECT_EQ(MakeImporter(&data, L"/x.txt", static_cast<EImportType>(type)), nullptr);
-    EXPECT_EQ(IImporter::ImportInTheSameThread(&data, L"/x.txt", static_cast<EImportType>(type), &MakeImporter,
-                                               IImporter::Text()),
+    EXPECT_EQ(IImporter::ImportInTheSameThread(&data, L"/x.txt", static_cast<EImportType>(type),
+                                               &MakeImporter, IImporter::Text()),
               IER_FORMAT_NOT_SUPPORTED);
   }
 }
@@ -69,4 +69,19 @@ TEST(ImporterFactory, TheLibraryExportsItsTwoEntriesByName)
   // The importers' own code stays inside.
   EXPECT_EQ(dlsym(library, "_ZN22CKofPtsAndLineImporter6ImportEv"), nullptr);
   dlclose(library);
+}
+
+TEST(ImporterFactory, FieldFormatTypesGetImportersThatOpenNothingUntilImport)
+{
+  for (const EImportType type :
+       {IMPORT_SBG_ROAD, IMPORT_SBG_PXY, IMPORT_DC_RAW, IMPORT_CARLSON_LOCALIZATION}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    CIEData data{TIESettings()};
+    std::unique_ptr<IImporter> importer(MakeImporter(&data, L"/does/not/exist", type));
+    ASSERT_NE(importer, nullptr);
+    EXPECT_EQ(data.GetNumberOfDatasets(), 0);
+    EXPECT_EQ(
+        IImporter::ImportInTheSameThread(&data, L"/does/not/exist", type, &MakeImporter, IImporter::Text()),
+        IER_FILE_OPEN_FAILED);
+  }
 }

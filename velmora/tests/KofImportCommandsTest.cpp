@@ -1,5 +1,6 @@
-// The KOF import commands of the project document: the open dialog, the background import
-// through the field-data plug-in and the merge into the project with its undo step.
+// The KOF and control-point (DC, LOC) import commands of the project document: the open dialog,
+// the background import through the field-data plug-in and the merge into the project with its
+// undo step.
 #include "orbisk/ieObjects/IEData.h"
 #include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
@@ -102,5 +103,44 @@ TEST_F(KofImportCommands, FailuresAreNamedInTheFailureBox)
     ASSERT_TRUE(velmora::test::PumpUntil([&] { return Messages().size() > before; }));
     EXPECT_EQ(Messages().back(), c.message);
     EXPECT_FALSE(doc->BackgroundImport().IsRunning());
+  }
+}
+
+// The control-point imports share the KOF commands' dialog and merge machinery.
+using ControlPointImportCommands = KofImportCommands;
+
+TEST_F(ControlPointImportCommands, LocalisationFilesAddControlPointsAndUndoRemovesThem)
+{
+  // A data-collector file: one geodetic and one grid point paired by a localisation record, in
+  // the collector's fixed columns.
+  const std::string dc =
+      "00NMcollector                           11  1  \r\n"
+      "66SIG1                  59.912345678    10.745678901         112.500                 1           0.000           0.000\r\n"
+      "69KIK1                   6640000.000      590000.000          80.000CP               1           0.000           0.000\r\n"
+      "B1  G1              K1              4\r\n";
+  const std::string loc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<carlson_xml>\r\n<table>\r\n"
+                          "<record id=\"Localization Points\">\r\n<record id=\"Point 12\">\r\n"
+                          "<value name=\"Lat\" value=\"59.9\" />\r\n<value name=\"Lon\" value=\"10.7\" />\r\n"
+                          "<value name=\"Local_X\" value=\"590000.0\" />\r\n"
+                          "<value name=\"Local_Y\" value=\"6640000.0\" />\r\n"
+                          "</record>\r\n</record>\r\n</table>\r\n</carlson_xml>\r\n";
+  const struct {
+    UINT command;
+    const char* file;
+    const std::string& bytes;
+  } cases[] = {{ID_IMPORT_CONTROL_POINTS_DC, "site.dc", dc}, {ID_IMPORT_CONTROL_POINTS_LOC, "site.loc", loc}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    RunWithFile(*doc, c.command, Write(c.file, c.bytes));
+    ASSERT_TRUE(velmora::test::PumpUntil([&] {
+      return !doc->BackgroundImport().IsRunning() && doc->Project()->Transformation().NumberOfPoints() == 1;
+    }));
+    ASSERT_TRUE(velmora::test::PumpUntil(
+        [&] { return doc->UndoState().textId == static_cast<UINT>(IDS_UNDO_ADD_CONTROL_POINTS); }));
+    doc->Undo();
+    EXPECT_EQ(doc->Project()->Transformation().NumberOfPoints(), 0);
+    EXPECT_TRUE(Messages().empty());
   }
 }
