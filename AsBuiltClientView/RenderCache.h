@@ -74,6 +74,12 @@ public:
   void OnSurfaceChanged(const RectSet& region) override;
 
   int Edge() const { return edge; }
+  // Any thread: no pass is queued or running.
+  bool Idle()
+  {
+    std::lock_guard lock(requestLock);
+    return idle;
+  }
   int BytesPerPixel() const { return bytesPerPixel; }
 
   // Worker jobs (posted by the calls above).
