@@ -5,6 +5,8 @@
 #include "AsBuiltClientView/tests/support/ClientViewFixtures.h"
 #include "AsBuiltClientView/tests/support/ExprFixtures.h"
 
+#include "testsupport/FuzzSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -102,15 +104,26 @@ TEST_F(ImageExprs, ValidDocumentsBuildTheirNodes)
 {
   const std::string valid[] = {
       kTin,
+      Colorize(R"("color_key":"000000FF","color_map":[{"key":-0.3,"color":"0000FFFF"},{"key":-0.1,"color":"00FF00FF"},)"
+               R"({"key":0.1,"color":"FF0000FF"}],"clamp":true,"sample":"last","expr":{"type":"arithmetic","expr1":)" +
+               kTin + R"(,"operator":"-","expr2":)" + kTin + "}"),
       R"({"type":"arithmetic","expr1":)" + kTin + R"(,"operator":"modulo","expr2":)" + kTin + "}",
       Colorize(R"("color_key":"000000ff","color_map":[{"key":1,"color":"FFFFFFFF"},{"key":0.5,"color":"00000000"},)"
                R"({"key":0,"color":"FF0000FF"}],"clamp":false,"sample":"linear","expr":)" + kTin),
       Colorize(R"("color_key":"000000FF","color_map":[{"key":0,"color":"00000000"},{"key":0,"color":"00000000"},)"
                R"({"key":1,"color":"FF0000FF"}],"clamp":false,"sample":"nearest","expr":)" + kTin),
   };
+  int seed = 0;
   for (const auto& text : valid) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ParseError(text), "");
+    // The configuration fuzzer's leaf "constant" stands for the layer leaves, which need a layer.
+    std::string constant = text;
+    for (std::size_t at; (at = constant.find(R"("type":"tin")")) != std::string::npos;)
+      constant.replace(at, 12, R"("type":"constant")");
+    for (const auto& expr : {text, constant})
+      testsupport::LeaveFuzzSeed("rendercache-configure", "valid-" + std::to_string(seed++),
+                                 R"({"minGlobalMetersPerCell":0.5,"expr":)" + expr + "}");
   }
 }
 
