@@ -3,7 +3,6 @@
 #include "AsBuiltClientView/RenderCache.h"
 #include "AsBuiltCore/Json.h"
 #include "MultiStream/Log.h"
-#include "platform/base/String.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -23,7 +22,6 @@ constexpr std::uint32_t kHght = 0x68676874, kPass = 0x70617373, kDsty = 0x647374
 constexpr const char* kNames[] = {"None", "CutFill", "PassCount", "Height", "Stiffness", "Temperature"};
 constexpr char kRampColours[] = "0000FFFF,008CFFFF,00FFFFFF,40FF00FF,FFFF00FF,FF8C00FF,FF0000FF";
 constexpr char kPassColours[] = "000000FF,FFFFFFFF,FFFF80FF,FFFF00FF,80FF80FF,00FF40FF,008000FF";
-constexpr unsigned kFirstDisplayText = 1752;
 
 Poco::Logger& ConfigureLogger()
 {
@@ -107,9 +105,10 @@ std::wstring RenderCacheConfigureorvan::RenderModeDisplayName(int mode)
 {
   if (mode < 0 || mode > 3)
     throw std::runtime_error("Invalid render mode specified");
-  std::wstring text;
-  platform::LoadStringResource(kFirstDisplayText + UINT(mode), text);
-  return text;
+  // The program's string table already gives the ids these texts were meant to have (1752 onwards)
+  // to other messages, so the texts live here.
+  static const wchar_t* const texts[] = {L"None", L"Cut/Fill to Design", L"Number of Passes", L"Absolute Height"};
+  return texts[mode];
 }
 
 void RenderCacheConfigureorvan::SetRenderModeConfigDefaults(bool force, int mode, Json::Value& renderSettings)

@@ -40,7 +40,7 @@ public:
   static int ParseRenderMode(const std::string& name);
   // Fills the mode's missing settings (all of them with force) in a "RenderCache" object.
   static void SetRenderModeConfigDefaults(bool force, int mode, Json::Value& renderSettings);
-  // The string-table text of modes 0..3; others throw "Invalid render mode specified".
+  // The display text of modes 0..3; others throw "Invalid render mode specified".
   static std::wstring RenderModeDisplayName(int mode);
 
   const int bytesPerPixel;

@@ -234,6 +234,8 @@ TEST_F(RenderModes, ColourKeysNeedAProjectAndNamesTheirRange)
   EXPECT_THROW(RenderCacheConfigureorvan::RenderModeName(6), std::exception);
   EXPECT_EQ(RenderCacheConfigureorvan::ParseRenderMode("passcount"), kPassCount);
   EXPECT_THROW(RenderCacheConfigureorvan::ParseRenderMode("PassCounts"), std::exception);
+  EXPECT_EQ(RenderCacheConfigureorvan::RenderModeDisplayName(kCutFill), L"Cut/Fill to Design");
+  EXPECT_EQ(RenderCacheConfigureorvan::RenderModeDisplayName(kHeight), L"Absolute Height");
   for (int mode : {4, 5, -1}) {
     try {
       RenderCacheConfigureorvan::RenderModeDisplayName(mode);
