@@ -59,7 +59,8 @@ bool Expected(const std::string& text)
       "Expecting \"color_map\" array",
       "\"color_map\" requires at least 2 control points",
       "unexpected sample type, must be (last|nearest|linear)",
-      "* Line ", // the JSON reader's report
+      "* Line ",                             // the JSON reader's report
+      "Exceeded stackLimit in readValue().", // the reader's limit on nesting
   };
   for (const char* prefix : prefixes)
     if (text.rfind(prefix, 0) == 0)

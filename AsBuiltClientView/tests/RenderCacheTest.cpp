@@ -235,6 +235,16 @@ TEST_F(RenderCaches, ARootThatAnswersOutsideItsDestinationIsLoggedOncePerPass)
   EXPECT_EQ(PatternLeaf::cellsEvaluated.load(), 16 * 16);
 }
 
+TEST_F(RenderCaches, APassFailingOutsideTheEvaluationStillLetsLaterRequestsRun)
+{
+  asbuilt_test::LogRecorder log({"AsBuiltClientView.RenderCache"});
+  stack.Make(64);
+  Show(0.5, 0.5, 40, PatternDocument(1.0, 1.0, R"(,"failView":true)")); // Drain waits for idle
+  EXPECT_EQ(log.Count("RenderCache pass failed: view refused"), 1u);
+  Pan(100.5, 0.5, 40);
+  EXPECT_EQ(PatternLeaf::views.load(), 2); // the next view request ran a pass
+}
+
 TEST_F(RenderCaches, NoCallbackAfterShutdown)
 {
   stack.Make(64);

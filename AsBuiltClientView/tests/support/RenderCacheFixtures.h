@@ -31,20 +31,21 @@ public:
   static inline std::atomic<int> lastViewMip{-1};
   static inline std::atomic<double> lastScale{0};
 
-  PatternLeaf(double metersPerCell, std::uint32_t stride, bool elsewhere, bool failPrepare)
-      : metersPerCell(metersPerCell), elsewhere(elsewhere), failPrepare(failPrepare)
+  PatternLeaf(double metersPerCell, std::uint32_t stride, bool elsewhere, bool failPrepare, bool failView = false)
+      : metersPerCell(metersPerCell), elsewhere(elsewhere), failPrepare(failPrepare), failView(failView)
   {
     const CellElement element{stride == 2 ? asbuilt_core::kUInt16 : asbuilt_core::kUInt32, 1, 0, 0x636F6C72};
     SetLayout(&element, 1, stride);
   }
 
-  // {"type":"pattern","metersPerCell":m,"stride":2|4,"elsewhere":bool,"failPrepare":bool}
+  // {"type":"pattern","metersPerCell":m,"stride":2|4,"elsewhere":bool,"failPrepare":bool,"failView":bool}
   static asbuilt_core::Ptr<ImageExpr> Create(const Json::Value& object, asbuilt_core::image_expr::ImageExprFactory&)
   {
     return asbuilt_core::Ptr<ImageExpr>(new PatternLeaf(object["metersPerCell"].asDouble(),
                                                         object.get("stride", 4).asUInt(),
                                                         object.get("elsewhere", false).asBool(),
-                                                        object.get("failPrepare", false).asBool()));
+                                                        object.get("failPrepare", false).asBool(),
+                                                        object.get("failView", false).asBool()));
   }
 
   bool Prepare(asbuilt_client_view::RCExprContext& context, int& sourceCount) override
@@ -58,6 +59,8 @@ public:
                int mip) override
   {
     ++views;
+    if (failView)
+      throw std::runtime_error("view refused");
     lastViewMip = mip;
     lastScale = matrix[0];
     viewMip = mip;
@@ -96,6 +99,7 @@ private:
   double metersPerCell;
   bool elsewhere;
   bool failPrepare;
+  bool failView;
   int viewMip = 0;
 };
 
