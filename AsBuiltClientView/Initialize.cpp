@@ -26,16 +26,16 @@ void Initialize()
     factory.Register("asbuilt", &RenderCacheImageExprSCSurfaceAsBuilt::Create);
     factory.Register("tin", &RenderCacheImageExprSCSurfaceTin::Create);
 
-    // Never destroyed: the store may still use them while static destructors run.
-    auto* lz4 = new SurfaceCacheCodecLz4(SurfaceCacheCodecLz4::kFourCC, 4096);
-    auto* real = new SurfaceCacheCodecLz4Real<float, 1>(SurfaceCacheCodecLz4Real<float, 1>::kFourCC, 4096);
+    // Destroyed at process exit, after the application has closed the surface cache.
+    static SurfaceCacheCodecLz4 lz4(SurfaceCacheCodecLz4::kFourCC, 4096);
+    static SurfaceCacheCodecLz4Real<float, 1> real(SurfaceCacheCodecLz4Real<float, 1>::kFourCC, 4096);
     auto& codecs = surface_cache::SurfaceCacheL2::RegisteredCodecs();
-    codecs.push_back(lz4);
-    codecs.push_back(real);
+    codecs.push_back(&lz4);
+    codecs.push_back(&real);
 
     auto& table = CodecByComponentType();
-    table[asbuilt_core::kUInt16] = lz4->GetFourCC();
-    table[asbuilt_core::kReal32] = real->GetFourCC();
+    table[asbuilt_core::kUInt16] = lz4.GetFourCC();
+    table[asbuilt_core::kReal32] = real.GetFourCC();
   });
 }
 
