@@ -267,3 +267,17 @@ TEST_F(AsBuiltOptions, StoredSettingsOfTheWrongTypeAreACriticalError)
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0], L"Critical: Json parse error: Expected value as type real for key: Interval");
 }
+
+TEST_F(AsBuiltOptions, RestoringDefaultsKeepsTheTypedOffsetAndInterval)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  Click(IDC_ASBUILT_ADD);
+  ASSERT_EQ(dialog->colours.size(), 9u);
+  Type(IDC_ASBUILT_INTERVAL, L"1");
+  Click(IDC_ASBUILT_RESTORE);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Restore this render modes colours to their default values?");
+  EXPECT_EQ(dialog->colours.size(), 7u);
+  EXPECT_EQ(dialog->interval, 1.0);
+  EXPECT_EQ(Label(0), L"> " + Height(2.5));
+}
