@@ -14,6 +14,12 @@ Poco::Logger& SurfaceManagerLogger()
   return logger;
 }
 
+Poco::Logger& RenderCacheLogger()
+{
+  static Poco::Logger& logger = Poco::Logger::get("AsBuiltClientView.RenderCache");
+  return logger;
+}
+
 Poco::Logger& SurfaceUpdaterLocalLogger()
 {
   static Poco::Logger& logger = Poco::Logger::get("AsBuiltClientView.SurfaceUpdaterLocal");
@@ -30,6 +36,7 @@ void InitLoggers()
 {
   ClientViewLogger();
   SurfaceManagerLogger();
+  RenderCacheLogger();
   SurfaceUpdaterLocalLogger();
   SurfaceUpdaterRemoteLogger();
 }

@@ -11,6 +11,7 @@ void InitLoggers();
 
 Poco::Logger& ClientViewLogger();
 Poco::Logger& SurfaceManagerLogger();
+Poco::Logger& RenderCacheLogger();
 Poco::Logger& SurfaceUpdaterLocalLogger();
 Poco::Logger& SurfaceUpdaterRemoteLogger();
 

@@ -5,7 +5,7 @@
 #include "AsBuiltClientView/AsBuiltIOServiceThread.h"
 #include "AsBuiltClientView/ClientView.h"
 #include "AsBuiltClientView/ClientViewIoServices.h"
-#include "AsBuiltClientView/Log.h"
+#include "AsBuiltClientView/Initialize.h"
 #include "AsBuiltClientView/TarvelloClient.h"
 #include "AsBuiltCore/Initialize.h"
 #include "MultiStream/Log.h"
@@ -18,7 +18,7 @@ void CMyVelmoraApp::StartAsBuilt(const CString& exeFolder)
   multi_stream::InitLoggers();
   asbuilt_core::Initialize();
   surface_cache::InitLoggers();
-  asbuilt_client_view::InitLoggers();
+  asbuilt_client_view::Initialize();
   try {
     m_asBuiltServices = std::make_shared<asbuilt_client_view::ClientViewIoServices>();
     m_asBuiltClient =

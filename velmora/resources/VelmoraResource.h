@@ -310,6 +310,29 @@
 // The grid-surface settings key, formatted with string 465 as its one argument.
 #define IDS_GRID_SETTINGS_KEY 1801
 
+// The as-built render-mode options: dialog, controls and texts. The mode names shown with the
+// radios come with the render modes themselves.
+#define IDD_ASBUILT_OPTIONS 1757
+#define IDC_ASBUILT_COLOUR_FIRST 742
+#define IDC_ASBUILT_COLOUR_LAST 754
+#define IDC_ASBUILT_MODE_FIRST 41
+#define IDC_ASBUILT_MODE_LAST 50
+#define IDC_ASBUILT_INTERVAL_LABEL 443
+#define IDC_ASBUILT_INTERVAL 221
+#define IDC_ASBUILT_OFFSET_LABEL 755
+#define IDC_ASBUILT_OFFSET 739
+#define IDC_ASBUILT_RESTORE 761
+#define IDC_ASBUILT_ADD 760
+#define IDC_ASBUILT_REMOVE 757
+#define IDS_ASBUILT_NO_PROJECT 1758
+#define IDS_ASBUILT_TOO_MANY_MODES 1759
+#define IDS_ASBUILT_CRITICAL 1761
+#define IDS_ASBUILT_RESTORE_TIP 1762
+#define IDS_ASBUILT_ADD_TIP 1763
+#define IDS_ASBUILT_REMOVE_TIP 1764
+#define IDS_ASBUILT_RESTORE_QUESTION 1765
+#define IDS_ASBUILT_UNSUPPORTED_MODE 1766
+
 // The framework's own strings.
 #define IDS_APP_TITLE 57344
 #define IDS_IDLE_MESSAGE 57345

@@ -5,6 +5,7 @@
 
 #include "AsBuiltClientView/AsBuiltIOServiceThread.h"
 #include "AsBuiltClientView/CodecTable.h"
+#include "AsBuiltClientView/Initialize.h"
 #include "AsBuiltClientView/LayerManager.h"
 #include "AsBuiltClientView/RectSet.h"
 #include "AsBuiltClientView/SurfaceCacheCodecLz4.h"
@@ -28,22 +29,14 @@ namespace asbuilt_view_test {
 using namespace std::chrono_literals;
 inline constexpr auto kWaitLimit = 30s;
 
-// What start-up publishes: the core's registries, both tile codecs and the table by cell type.
+// What start-up publishes: the core's registries, the expression types, both tile codecs and the
+// table by cell type.
 inline void PublishStartUpRegistrations()
 {
   static std::once_flag once;
   std::call_once(once, [] {
     asbuilt_core::Initialize();
-    static asbuilt_client_view::SurfaceCacheCodecLz4 lz4(asbuilt_client_view::SurfaceCacheCodecLz4::kFourCC,
-                                                         4096);
-    static asbuilt_client_view::SurfaceCacheCodecLz4Real<float, 1> real(
-        asbuilt_client_view::SurfaceCacheCodecLz4Real<float, 1>::kFourCC, 4096);
-    auto& codecs = surface_cache::SurfaceCacheL2::RegisteredCodecs();
-    codecs.push_back(&lz4);
-    codecs.push_back(&real);
-    auto& table = asbuilt_client_view::CodecByComponentType();
-    table[asbuilt_core::kUInt16] = lz4.GetFourCC();
-    table[asbuilt_core::kReal32] = real.GetFourCC();
+    asbuilt_client_view::Initialize();
   });
 }
 
