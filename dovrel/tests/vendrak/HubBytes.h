@@ -74,7 +74,7 @@ inline Bytes DataFrame(std::uint16_t id, std::uint64_t timestamp, std::uint8_t u
 // Leaves a frame for the hub frame fuzz target's corpus.
 inline void Seed(const std::string& name, const Bytes& frame)
 {
-  testsupport::LeaveFuzzSeed("hub-frame", name, std::string(frame.begin(), frame.end()));
+  testsupport::LeaveFuzzSeed("hubframe", name, std::string(frame.begin(), frame.end()));
 }
 
 } // namespace vendraktest
