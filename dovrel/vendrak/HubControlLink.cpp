@@ -138,6 +138,15 @@ void HubControlLink::CheckConnect()
     CloseLocked();
 }
 
+bool HubControlLink::ReadyLocked()
+{
+  if (m_socket == INVALID_SOCKET) {
+    Connect();
+    return false;
+  }
+  return m_connected;
+}
+
 bool HubControlLink::IsConnected()
 {
   std::lock_guard lock(m_lock);
@@ -152,11 +161,7 @@ bool HubControlLink::IsConnected()
 bool HubControlLink::Send(const std::uint8_t* data, std::size_t length, std::size_t& sent, bool noReplyExpected)
 {
   std::lock_guard lock(m_lock);
-  if (m_socket == INVALID_SOCKET) {
-    Connect();
-    return false;
-  }
-  if (!m_connected)
+  if (!ReadyLocked())
     return false;
   Drain();
   const ssize_t n = ::send(m_socket, data, length, MSG_NOSIGNAL);
@@ -184,11 +189,7 @@ void HubControlLink::Drain()
 bool HubControlLink::Receive(std::uint8_t* buffer, std::size_t capacity, std::size_t& received, int waitMs)
 {
   std::lock_guard lock(m_lock);
-  if (m_socket == INVALID_SOCKET) {
-    Connect();
-    return false;
-  }
-  if (!m_connected)
+  if (!ReadyLocked())
     return false;
   received = 0;
   short revents = 0;

@@ -44,6 +44,8 @@ public:
 
 private:
   void CloseLocked();
+  // Connected, or a closed link's new attempt started (at most one per interval) and false.
+  bool ReadyLocked();
   void StoreError();
 
   Settings m_settings;

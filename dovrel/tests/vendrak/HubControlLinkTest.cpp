@@ -102,13 +102,17 @@ void Connected(HubControlLink& link, LoopbackPort& port)
   ASSERT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }
 
-} // namespace
-
-TEST(HubControlLink, AttemptsAreAtLeastTheIntervalApart)
-{
+class HubControlLinkTest : public testing::Test {
+protected:
   LoopbackPort port;
   Clock clock;
-  HubControlLink link(Quick(), clock.Fn());
+  HubControlLink link{Quick(), clock.Fn()};
+};
+
+} // namespace
+
+TEST_F(HubControlLinkTest, AttemptsAreAtLeastTheIntervalApart)
+{
   Connected(link, port);
   link.Close();
   clock.now += 1;
@@ -123,11 +127,8 @@ TEST(HubControlLink, AttemptsAreAtLeastTheIntervalApart)
   EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }
 
-TEST(HubControlLink, RequestAndReply)
+TEST_F(HubControlLinkTest, RequestAndReply)
 {
-  LoopbackPort port;
-  Clock clock;
-  HubControlLink link(Quick(), clock.Fn());
   Connected(link, port);
   ASSERT_TRUE(SendText(link, "ask"));
   EXPECT_TRUE(link.IsAwaitingReply());
@@ -136,11 +137,8 @@ TEST(HubControlLink, RequestAndReply)
   EXPECT_FALSE(link.IsAwaitingReply());
 }
 
-TEST(HubControlLink, ThirdMissedReplyCloses)
+TEST_F(HubControlLinkTest, ThirdMissedReplyCloses)
 {
-  LoopbackPort port;
-  Clock clock;
-  HubControlLink link(Quick(), clock.Fn());
   Connected(link, port);
   for (int miss = 1; miss <= 3; ++miss) {
     SCOPED_TRACE(miss);
@@ -155,22 +153,16 @@ TEST(HubControlLink, ThirdMissedReplyCloses)
   EXPECT_TRUE(port.Accept());
 }
 
-TEST(HubControlLink, WaitWithoutRequestIsNoMiss)
+TEST_F(HubControlLinkTest, WaitWithoutRequestIsNoMiss)
 {
-  LoopbackPort port;
-  Clock clock;
-  HubControlLink link(Quick(), clock.Fn());
   Connected(link, port);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(ReceiveText(link, 0), "");
   EXPECT_TRUE(link.IsConnected());
 }
 
-TEST(HubControlLink, StaleBytesAreDrainedBeforeTheNextRequest)
+TEST_F(HubControlLinkTest, StaleBytesAreDrainedBeforeTheNextRequest)
 {
-  LoopbackPort port;
-  Clock clock;
-  HubControlLink link(Quick(), clock.Fn());
   Connected(link, port);
   // The stale bytes are what a late reply of an earlier exchange leaves; a first receive
   // without a request sees them arrive, the request's drain discards them.
@@ -181,22 +173,16 @@ TEST(HubControlLink, StaleBytesAreDrainedBeforeTheNextRequest)
   EXPECT_EQ(ReceiveText(link, 2000), "fresh");
 }
 
-TEST(HubControlLink, PeerCloseClosesTheLink)
+TEST_F(HubControlLinkTest, PeerCloseClosesTheLink)
 {
-  LoopbackPort port;
-  Clock clock;
-  HubControlLink link(Quick(), clock.Fn());
   Connected(link, port);
   port.CloseLast();
   EXPECT_EQ(ReceiveText(link, 2000), "");
   EXPECT_FALSE(link.IsConnected());
 }
 
-TEST(HubControlLink, WouldBlockKeepsTheConnection)
+TEST_F(HubControlLinkTest, WouldBlockKeepsTheConnection)
 {
-  LoopbackPort port;
-  Clock clock;
-  HubControlLink link(Quick(), clock.Fn());
   Connected(link, port);
   const std::vector<std::uint8_t> block(1 << 20, 0x55);
   std::size_t sent = 0;
