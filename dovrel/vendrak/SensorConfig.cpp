@@ -1,6 +1,7 @@
 #include "dovrel/vendrak/SensorConfig.h"
 
 #include "dovrel/vendrak/WireBytes.h"
+#include "pemrin/machinefile/XMLMountedSensorRecords.h"
 
 #include <vector>
 
@@ -100,6 +101,12 @@ std::size_t WriteRecord(std::uint8_t* out, std::size_t capacity, std::size_t len
 } // namespace
 
 SensorConfigBase::~SensorConfigBase() = default;
+
+InclinometerConfig::InclinometerConfig(const XMLInclinometer& entry)
+  : nodeId(static_cast<std::uint8_t>(entry.NodeID)), serialNumber(entry.SerialNumber),
+    filterLevel(static_cast<float>(entry.FilterLevel)), orientation(static_cast<std::uint8_t>(entry.Orientation))
+{
+}
 
 std::size_t InclinometerConfig::GetRecordLength() const
 {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+struct XMLInclinometer;
+
 namespace vendrak {
 
 class SensorConfigBase {
@@ -27,6 +29,11 @@ public:
 class InclinometerConfig : public SensorConfigBase {
 public:
   static constexpr std::size_t kHeadSize = 8;
+
+  InclinometerConfig() = default;
+  // From a machine-file entry: node id, serial number, filter level and orientation (low
+  // bytes of the node id and orientation); no UID.
+  explicit InclinometerConfig(const XMLInclinometer& entry);
 
   std::size_t Serialize(std::uint8_t* out, std::size_t capacity) override;
   std::size_t Parse(const std::uint8_t* data, std::size_t length) override;

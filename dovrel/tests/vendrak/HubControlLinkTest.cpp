@@ -6,6 +6,7 @@
 
 #include <linux/sockios.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -205,4 +206,25 @@ TEST(HubControlLink, RefusedConnectionIsClosed)
   link.Open(LoopbackPort::Address(), static_cast<std::uint16_t>(port));
   EXPECT_FALSE(link.IsConnected());
   EXPECT_EQ(link.GetLastError(), WSAECONNREFUSED);
+}
+
+TEST_F(HubControlLinkTest, ExchangesAndChecksFromTwoThreads)
+{
+  // The control thread exchanges while another thread asks for the connection; the peer
+  // answers every request.
+  Connected(link, port);
+  std::thread asker([&] {
+    for (int i = 0; i < 200; ++i) {
+      (void)link.IsConnected();
+      (void)link.GetLastError();
+    }
+  });
+  int answered = 0;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(SendText(link, "ask"));
+    port.Write("ok");
+    answered += ReceiveText(link, 2000) == "ok";
+  }
+  asker.join();
+  EXPECT_EQ(answered, 20);
 }

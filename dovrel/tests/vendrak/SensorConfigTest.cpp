@@ -1,5 +1,6 @@
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/vendrak/SensorConfig.h"
+#include "pemrin/machinefile/XMLMountedSensorRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +114,16 @@ TEST(HubSensorConfig, TotalStationRecordRoundTrips)
   const Bytes cut = Le().u8(4).u8(12).u8(1).u8(24).f64(1.5).bytes; // coordinates past the record
   ASSERT_EQ(back.Parse(cut.data(), cut.size()), 12u);
   EXPECT_FALSE(back.coordinates);
+}
+
+TEST(HubSensorConfig, InclinometerRecordFromMachineFile)
+{
+  XMLInclinometer entry;
+  entry.NodeID = 0x105;
+  entry.SerialNumber = 123456;
+  entry.FilterLevel = 2.5;
+  entry.Orientation = 23;
+  entry.PitchOffset = 1.0; // not part of the record
+  InclinometerConfig record(entry);
+  EXPECT_EQ(Written(record), Le().u8(255).u8(17).u8(5).u8(0).u32(123456).u8(0).u8(4).f32(2.5f).u8(1).u8(1).u8(23).bytes);
 }
