@@ -1,0 +1,230 @@
+#include "dovrel/vendrak/HubControlLink.h"
+#include "platform/net/Winsock.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/sockios.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using vendrak::HubControlLink;
+
+namespace {
+
+// A control port on 127.0.0.1 that accepts connections and answers only when told.
+class LoopbackPort {
+public:
+  LoopbackPort()
+  {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(m_listener, 8);
+    socklen_t size = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+    m_port = ntohs(address.sin_port);
+  }
+  ~LoopbackPort()
+  {
+    for (int s : m_accepted)
+      ::close(s);
+    ::close(m_listener);
+  }
+
+  std::uint16_t Port() const { return m_port; }
+  static std::uint32_t Address() { return htonl(INADDR_LOOPBACK); }
+
+  // Takes the next waiting connection, if one comes within `waitMs`.
+  bool Accept(int waitMs = 1000)
+  {
+    WSAPOLLFD fd{m_listener, POLLIN, 0};
+    if (WSAPoll(&fd, 1, waitMs) != 1)
+      return false;
+    m_accepted.push_back(::accept(m_listener, nullptr, nullptr));
+    return true;
+  }
+  std::size_t Accepted() const { return m_accepted.size(); }
+  void Write(const std::string& bytes) { ::send(m_accepted.back(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Bytes written to the last connection that its other end has not taken in yet.
+  int Unacknowledged() const
+  {
+    int queued = -1;
+    ::ioctl(m_accepted.back(), SIOCOUTQ, &queued);
+    return queued;
+  }
+  void CloseLast() { ::shutdown(m_accepted.back(), SHUT_RDWR); }
+
+private:
+  int m_listener = -1;
+  std::uint16_t m_port = 0;
+  std::vector<int> m_accepted;
+};
+
+struct Clock {
+  std::int64_t now = 1000;
+  HubControlLink::SecondsClock Fn()
+  {
+    return [this] { return now; };
+  }
+};
+
+HubControlLink::Settings Quick()
+{
+  HubControlLink::Settings settings;
+  settings.defaultReceiveMs = 10;
+  return settings;
+}
+
+bool SendText(HubControlLink& link, const std::string& text)
+{
+  std::size_t sent = 0;
+  return link.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), sent, false) && sent == text.size();
+}
+
+std::string ReceiveText(HubControlLink& link, int waitMs)
+{
+  std::uint8_t buffer[1200];
+  std::size_t received = 0;
+  if (!link.Receive(buffer, sizeof buffer, received, waitMs))
+    return {};
+  return std::string(reinterpret_cast<const char*>(buffer), received);
+}
+
+// Connected link to `port`, with the peer's side accepted.
+void Connected(HubControlLink& link, LoopbackPort& port)
+{
+  link.Open(LoopbackPort::Address(), port.Port());
+  ASSERT_TRUE(port.Accept());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+}
+
+class HubControlLinkTest : public testing::Test {
+protected:
+  LoopbackPort port;
+  Clock clock;
+  HubControlLink link{Quick(), clock.Fn()};
+};
+
+} // namespace
+
+TEST_F(HubControlLinkTest, AttemptsAreAtLeastTheIntervalApart)
+{
+  Connected(link, port);
+  link.Close();
+  clock.now += 1;
+  EXPECT_FALSE(link.IsConnected());
+  clock.now += 1;
+  EXPECT_FALSE(link.IsConnected());
+  EXPECT_FALSE(port.Accept(0)); // nothing was attempted
+  EXPECT_EQ(port.Accepted(), 1u);
+  clock.now += 3;
+  EXPECT_FALSE(link.IsConnected()); // starts the second attempt
+  ASSERT_TRUE(port.Accept());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+}
+
+TEST_F(HubControlLinkTest, RequestAndReply)
+{
+  Connected(link, port);
+  ASSERT_TRUE(SendText(link, "ask"));
+  EXPECT_TRUE(link.IsAwaitingReply());
+  port.Write("answer");
+  EXPECT_EQ(ReceiveText(link, 2000), "answer");
+  EXPECT_FALSE(link.IsAwaitingReply());
+}
+
+TEST_F(HubControlLinkTest, ThirdMissedReplyCloses)
+{
+  Connected(link, port);
+  for (int miss = 1; miss <= 3; ++miss) {
+    SCOPED_TRACE(miss);
+    ASSERT_TRUE(SendText(link, "ask"));
+    EXPECT_EQ(ReceiveText(link, 0), "");
+    EXPECT_EQ(link.IsConnected(), miss < 3);
+  }
+  // The fourth request finds the link closed and no new attempt within the interval.
+  EXPECT_FALSE(SendText(link, "ask"));
+  clock.now += 5;
+  EXPECT_FALSE(SendText(link, "ask"));
+  EXPECT_TRUE(port.Accept());
+}
+
+TEST_F(HubControlLinkTest, WaitWithoutRequestIsNoMiss)
+{
+  Connected(link, port);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(ReceiveText(link, 0), "");
+  EXPECT_TRUE(link.IsConnected());
+}
+
+TEST_F(HubControlLinkTest, StaleBytesAreDrainedBeforeTheNextRequest)
+{
+  Connected(link, port);
+  // The stale bytes are what a late reply of an earlier exchange leaves; a first receive
+  // without a request sees them arrive, the request's drain discards them.
+  port.Write(std::string(300, 's'));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return port.Unacknowledged() == 0; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(SendText(link, "ask"));
+  port.Write("fresh");
+  EXPECT_EQ(ReceiveText(link, 2000), "fresh");
+}
+
+TEST_F(HubControlLinkTest, PeerCloseClosesTheLink)
+{
+  Connected(link, port);
+  port.CloseLast();
+  EXPECT_EQ(ReceiveText(link, 2000), "");
+  EXPECT_FALSE(link.IsConnected());
+}
+
+TEST_F(HubControlLinkTest, WouldBlockKeepsTheConnection)
+{
+  Connected(link, port);
+  const std::vector<std::uint8_t> block(1 << 20, 0x55);
+  std::size_t sent = 0;
+  int sends = 0;
+  while (link.Send(block.data(), block.size(), sent, true) && ++sends < 1000) {
+  }
+  EXPECT_EQ(link.GetLastError(), WSAEWOULDBLOCK);
+  EXPECT_TRUE(link.IsConnected());
+}
+
+TEST(HubControlLink, RefusedConnectionIsClosed)
+{
+  int port = 0;
+  {
+    LoopbackPort gone;
+    port = gone.Port();
+  }
+  Clock clock;
+  HubControlLink link(Quick(), clock.Fn());
+  link.Open(LoopbackPort::Address(), static_cast<std::uint16_t>(port));
+  EXPECT_FALSE(link.IsConnected());
+  EXPECT_EQ(link.GetLastError(), WSAECONNREFUSED);
+}
+
+TEST_F(HubControlLinkTest, ExchangesAndChecksFromTwoThreads)
+{
+  // The control thread exchanges while another thread asks for the connection; the peer
+  // answers every request.
+  Connected(link, port);
+  std::thread asker([&] {
+    for (int i = 0; i < 200; ++i) {
+      (void)link.IsConnected();
+      (void)link.GetLastError();
+    }
+  });
+  int answered = 0;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(SendText(link, "ask"));
+    port.Write("ok");
+    answered += ReceiveText(link, 2000) == "ok";
+  }
+  asker.join();
+  EXPECT_EQ(answered, 20);
+}
