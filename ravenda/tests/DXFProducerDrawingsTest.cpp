@@ -107,7 +107,8 @@ TEST_F(DXFProducerDrawings, EachDrawingImportsTheExpectedObjects)
 {
   // Model space in the order drawn (Y becomes north, X east); texts, attribute definitions,
   // paper space and invisible entities are passed over; the block's two lines are inserted
-  // moved to (100, 200) and scaled by 2 and 3, each with the attribute's code.
+  // moved to (100, 200) and scaled by 2 and 3, each with the attribute's code. Each 3DFACE, of
+  // three or four corners, is one triangle of its first three.
   const std::string head = "[0 'PIPE' s0] line (0 0 0 b0) (0 1 0 b0) codes0 w1\n"
                            "[0 'PIPE' s0] line (0 0 0 b0) (2 0 0 b0) codes0 w1\n";
   const std::string r12Line = "[L3D '' s1] line (0 0 1 b0) (0 10 2 b0) codes0 w1\n";
@@ -120,7 +121,7 @@ TEST_F(DXFProducerDrawings, EachDrawingImportsTheExpectedObjects)
   const std::string tail = "[Kerb '' s1] line (0 0 0 b0.5) (0 5 0 b0) (5 5 0 b0) codes0 w1\n"
                            "[0 'PIPE' s1] line (200 100 0 b0) (200 102 0 b0) codes1 w1\n"
                            "[0 'PIPE' s1] line (200 100 0 b0) (206 100 0 b0) codes1 w1\n"
-                           "surface 2 triangles (0 0 1) (0 1 2) (1 1 3) (0 0 1) (0 1 2) (1 1 3)\n";
+                           "surface 2 triangles (0 0 1) (0 1 2) (1 1 3) (0 1 2) (0 2 2) (1 2 3)\n";
   for (const char* stem : producertest::kDrawings) {
     const bool r12 = std::string(stem).starts_with("r12");
     const std::string bytes = s_drawings->Bytes(stem);

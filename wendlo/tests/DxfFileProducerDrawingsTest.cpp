@@ -140,7 +140,7 @@ TEST_F(DxfFileProducerDrawings, EveryFormReadsTheSameEntitiesAndLayers)
                                "[Kerb c1] vertex (5 5 0)\n"
                                "seqend\n"
                                "[Road c3] face (0 0 1) (0 1 2) (1 1 3)\n"
-                               "[Road c3] face (0 0 1) (0 1 2) (1 1 3)\n"
+                               "[Road c3] face (0 1 2) (0 2 2) (1 2 3)\n"
                                "[Road c3] text 'label' (8 7 0) h1.5 r0\n"
                                "seqend\n"
                                "[Hidden c2] line (0 0 0) (9 9 0)\n"

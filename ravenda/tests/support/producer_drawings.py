@@ -42,7 +42,7 @@ def drawing(version):
     poly = msp.add_polyline2d([(0, 0), (5, 0), (5, 5)], dxfattribs={"layer": "Kerb"})
     poly.vertices[0].dxf.bulge = 0.5
     msp.add_3dface([(0, 0, 1), (1, 0, 2), (1, 1, 3)], dxfattribs={"layer": "Road"})
-    msp.add_3dface([(0, 0, 1), (1, 0, 2), (1, 1, 3), (0, 1, 2)], dxfattribs={"layer": "Road"})
+    msp.add_3dface([(1, 0, 2), (2, 0, 2), (2, 1, 3), (1, 1, 3)], dxfattribs={"layer": "Road"})
     msp.add_text("label", dxfattribs={"insert": (7, 8), "height": 1.5, "layer": "Road"})
     if version != "R12":
         msp.add_mtext("words\\Pmore", dxfattribs={"insert": (7, 9), "layer": "Road"})
