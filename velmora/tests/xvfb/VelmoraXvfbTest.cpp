@@ -744,8 +744,10 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
       rhombus = tin;
   }
   ASSERT_NE(road, nullptr) << "no TIN was made of the drawing's faces";
-  // The layer's two faces share their first three corners: the TIN keeps one triangle of them.
-  EXPECT_GE(road->NumberOfTriangles(), 1u);
+  // A triangle and a quadrilateral beside it (split in two); the invisible face is on a layer of
+  // its own.
+  EXPECT_EQ(road->NumberOfTriangles(), 3u);
+  EXPECT_EQ(road->NumberOfPoints(), 5u); // two corners shared
   ASSERT_NE(rhombus, nullptr);
   EXPECT_EQ(rhombus->NumberOfTriangles(), 2u);
 }
