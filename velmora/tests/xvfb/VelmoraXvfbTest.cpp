@@ -6,6 +6,7 @@
 // leaves behind.
 #include "platform/base/Registry.h"
 #include "project/QJ3File.h"
+#include "ravenda/tests/support/ProducerDrawings.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
@@ -691,4 +692,62 @@ TEST_F(VelmoraOnX, KeepsTheAsBuiltProjectAndTheDesignLayerOfTheOpenedFile)
     if (entry.path().filename().string().rfind("ClientViewSurfaceCache__kvor", 0) == 0)
       cache += contents(entry.path());
   EXPECT_NE(cache.find("mnit\t\tsite\t\tpad\t\tthgh"), std::string::npos);
+}
+
+// A drawing as a CAD package writes it (ASCII R2018, from python3-ezdxf) through TIN > Import
+// TIN > "From Autocad file...": the 3D faces of its layer Road become a TIN of that name beside
+// the project's own, kept when the project is saved.
+TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
+{
+  const fs::path drawing = m_work / "faces.dxf";
+  {
+    producertest::ProducerDrawings drawings("xvfb");
+    ASSERT_EQ(drawings.Error(), "");
+    fs::copy_file(drawings.Path("r2018"), drawing);
+  }
+  const auto written = fs::last_write_time(m_site);
+  {
+    auto program = StartProgram({m_site.string()});
+    ASSERT_TRUE(program->Started());
+    const std::vector<std::string> windows = WaitForWindows(1);
+    ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
+    const std::string window = windows.front();
+    ASSERT_GT(ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; }).width, 0)
+        << "the project was not drawn";
+
+    // TIN: Generate, Regenerate, Delete triangles, Import TIN > its second item.
+    ASSERT_TRUE(MenuCommand(window, "alt+t", "Down Down Down Down Right Down Down")) << "the TIN menu did not open";
+    const xgrab::Picture menu = ScreenOnce([](const xgrab::Picture&) { return true; });
+    Keys(window, "Return");
+    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
+        << "the open dialog did not show";
+    XDo("type --delay 20 '" + drawing.string() + "'");
+    Keys(window, "Return");
+
+    // A refused drawing would leave a message box taking the keys: nothing would be saved.
+    Keys(window, "ctrl+s");
+    if (!testsupport::WaitFor([&] { return fs::last_write_time(m_site) != written; }, 60s, kGrabPause))
+      WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "not-saved.ppm");
+    ASSERT_NE(fs::last_write_time(m_site), written) << "Ctrl+S after the import wrote nothing";
+    ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
+    EXPECT_EQ(program->Wait(60s), 0);
+  }
+  CQJ3File project;
+  ASSERT_TRUE(project.Read(m_site.wstring().c_str(), nullptr, nullptr));
+  CGeoTIN* road = nullptr;
+  CGeoTIN* rhombus = nullptr;
+  for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i) {
+    CGeoTIN* tin = project.Tin(i);
+    if (tin && tin->Name() == CString(L"Road"))
+      road = tin;
+    if (tin && tin->Name() == CString(L"Rhombus"))
+      rhombus = tin;
+  }
+  ASSERT_NE(road, nullptr) << "no TIN was made of the drawing's faces";
+  // A triangle and a quadrilateral beside it (split in two); the invisible face is on a layer of
+  // its own.
+  EXPECT_EQ(road->NumberOfTriangles(), 3u);
+  EXPECT_EQ(road->NumberOfPoints(), 5u); // two corners shared
+  ASSERT_NE(rhombus, nullptr);
+  EXPECT_EQ(rhombus->NumberOfTriangles(), 2u);
 }
