@@ -7,14 +7,13 @@
 #include "testsupport/ModalScript.h"
 #include "velmora/BackgroundImport.h"
 #include "velmora/resources/ProjectLinkResource.h"
-#include "velmora/tests/QJ3DocTestSupport.h"
+#include "velmora/tests/ImportCommandFixture.h"
 #include "velmora/tests/ScriptedImportReader.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-using velmora::test::DocFixture;
 
 namespace {
 
@@ -26,26 +25,8 @@ const char kKof[] = " 00 job\r\n"
                     " 05 L2                  6650030.000  600030.000   15.000\r\n"
                     " 09_99\r\n";
 
-class KofImportCommands : public DocFixture {
+class KofImportCommands : public velmora::test::ImportCommandFixture {
 protected:
-  std::filesystem::path Write(const char* name, const std::string& bytes)
-  {
-    const auto file = Folder() / name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-  // Runs the command with the file typed into its open dialog.
-  void RunWithFile(velmora::test::TestDoc& doc, UINT command, const std::filesystem::path& file)
-  {
-    testsupport::ModalScript script;
-    script.Run({[typed = file.wstring()] {
-      HWND dialog = ::GetActiveWindow();
-      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.c_str());
-      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    }});
-    ASSERT_TRUE(doc.Command(command));
-    EXPECT_FALSE(script.GaveUp()) << "the open dialog needed cancelling";
-  }
   static std::uint32_t PointsOf(CQJ3File& project, const wchar_t* layer)
   {
     const std::uint16_t index = project.NamedLayerIndex(layer);

@@ -7,13 +7,12 @@
 #include "velmora/BackgroundImport.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/VelmoraResource.h"
-#include "velmora/tests/QJ3DocTestSupport.h"
+#include "velmora/tests/ImportCommandFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-using velmora::test::DocFixture;
 
 namespace {
 
@@ -25,26 +24,7 @@ const char kSurface[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                         "<Faces><F>7 8 9</F><F>8 10 9</F></Faces>\r\n"
                         "</Definition></Surface></Surfaces>\r\n</LandXML>\r\n";
 
-class LandXmlImportCommands : public DocFixture {
-protected:
-  std::filesystem::path Write(const char* name, const std::string& bytes)
-  {
-    const auto file = Folder() / name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-  void RunWithFile(velmora::test::TestDoc& doc, UINT command, const std::filesystem::path& file)
-  {
-    testsupport::ModalScript script;
-    script.Run({[typed = file.wstring()] {
-      HWND dialog = ::GetActiveWindow();
-      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.c_str());
-      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    }});
-    ASSERT_TRUE(doc.Command(command));
-    EXPECT_FALSE(script.GaveUp()) << "the open dialog needed cancelling";
-  }
-};
+class LandXmlImportCommands : public velmora::test::ImportCommandFixture {};
 
 } // namespace
 
