@@ -15,7 +15,10 @@ namespace {
 
 void CheckView(const JGPSMessage& m, const std::uint8_t* begin, const std::uint8_t* end)
 {
-  if (m.Received > m.Length || m.Complete != (m.Received == m.Length))
+  // Without a whole header there is no body, and nothing is complete.
+  if (!m.Body && (m.Complete || m.Received != 0 || !m.Text.empty()))
+    __builtin_trap();
+  if (m.Received > m.Length || (m.Body && m.Complete != (m.Received == m.Length)))
     __builtin_trap();
   if (m.Body && (m.Body < begin || m.Body + m.Received > end))
     __builtin_trap();
