@@ -2,14 +2,17 @@
 
 #include "dovrel/gnss/JMessageStream.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
 
-// A binary message that arrived whole, with a good checksum and at least `minimum` body bytes.
-bool Accepted(const JGPSMessage& m, JGPS_ResponseType type, std::size_t minimum)
+// A binary message that arrived whole, with a good checksum and its whole record of `record`
+// bytes before the checksum: a body only as long as the record would have its last field read
+// from the checksum byte.
+bool Accepted(const JGPSMessage& m, JGPS_ResponseType type, std::size_t record)
 {
-  return m.Type == type && m.Complete && m.ChecksumGood && m.Length >= minimum;
+  return m.Type == type && m.Complete && m.ChecksumGood && m.Length > record;
 }
 
 template <typename T> T At(const std::uint8_t* body, std::size_t offset)
@@ -51,7 +54,7 @@ bool DecodeJGPSPositionStats(const JGPSMessage& m, jgps_SVStatus& s)
 bool DecodeJGPSXPositionStats(const JGPSMessage& m, jgps_SVStatusExt& s)
 {
   // Four header bytes and the checksum at least.
-  if (!Accepted(m, JGPS_XPositionStats, 5))
+  if (!Accepted(m, JGPS_XPositionStats, 4))
     return false;
   const std::size_t data = m.Length - 1; // the checksum is no group byte
   jgps_SVStatusExt ext;
@@ -93,6 +96,110 @@ bool DecodeJGPSGPSTime(const JGPSMessage& m, jgps_GPSTime& t)
   t.TimeOfWeek = At<std::uint32_t>(m.Body, 0);
   t.Week = At<std::uint16_t>(m.Body, 4);
   return true;
+}
+
+bool DecodeJGPSReceiverTime(const JGPSMessage& m, std::uint32_t& timeOfDay)
+{
+  if (!Accepted(m, JGPS_ReceiverTime, 4))
+    return false;
+  timeOfDay = At<std::uint32_t>(m.Body, 0);
+  return true;
+}
+
+double jgps_DOP::PDOP() const
+{
+  return static_cast<double>(std::sqrt(HDOP * HDOP + VDOP * VDOP));
+}
+
+bool DecodeJGPSDilutionOfPrecision(const JGPSMessage& m, jgps_DOP& d)
+{
+  if (!Accepted(m, JGPS_DilutionOfPrecision, 13))
+    return false;
+  d.HDOP = At<float>(m.Body, 0);
+  d.VDOP = At<float>(m.Body, 4);
+  d.TDOP = At<float>(m.Body, 8);
+  d.SolutionType = m.Body[12];
+  return true;
+}
+
+bool DecodeJGPSPositionAccuracy(const JGPSMessage& m, jgps_Accuracy& a)
+{
+  if (!Accepted(m, JGPS_PositionAccuracy, 17))
+    return false;
+  a.HorizontalRMS = At<float>(m.Body, 0);
+  a.VerticalRMS = At<float>(m.Body, 4);
+  a.HorizontalVelocityRMS = At<float>(m.Body, 8);
+  a.VerticalVelocityRMS = At<float>(m.Body, 12);
+  a.SolutionType = m.Body[16];
+  return true;
+}
+
+bool DecodeJGPSPositionCovariance(const JGPSMessage& m, jgps_Covariance& c)
+{
+  if (!Accepted(m, JGPS_PositionCovariance, 41))
+    return false;
+  float* order[] = {&c.xx, &c.yy, &c.zz, &c.tt, &c.xy, &c.xz, &c.xt, &c.yz, &c.yt, &c.zt};
+  for (std::size_t i = 0; i < 10; ++i)
+    *order[i] = At<float>(m.Body, 4 * i);
+  c.SolutionType = m.Body[40];
+  return true;
+}
+
+bool DecodeJGPSGeodeticVelocity(const JGPSMessage& m, jgps_Velocity& v)
+{
+  if (!Accepted(m, JGPS_GeodeticVelocity, 17))
+    return false;
+  v.North = At<float>(m.Body, 0);
+  v.East = At<float>(m.Body, 4);
+  v.Up = At<float>(m.Body, 8);
+  v.SEP = At<float>(m.Body, 12);
+  v.SolutionType = m.Body[16];
+  return true;
+}
+
+bool DecodeJGPSUTCParameters(const JGPSMessage& m, jgps_UTCParameters& u)
+{
+  if (!Accepted(m, JGPS_UTCParameters, 23))
+    return false;
+  u.a0 = At<double>(m.Body, 0);
+  u.a1 = At<float>(m.Body, 8);
+  u.tot = At<std::uint32_t>(m.Body, 12);
+  u.wnt = At<std::uint16_t>(m.Body, 16);
+  u.LeapSeconds = At<std::int8_t>(m.Body, 18);
+  u.DayNumber = m.Body[19];
+  u.NextLeapWeek = At<std::uint16_t>(m.Body, 20);
+  u.NextLeapSeconds = At<std::int8_t>(m.Body, 22);
+  return true;
+}
+
+const char* JGPSDataLinkPortName(char port)
+{
+  static const char* const serial[] = {"ser/a", "ser/b", "ser/c", "ser/d"};
+  static const char* const tcp[] = {"tcp/a", "tcp/b", "tcp/c", "tcp/d", "tcp/e"};
+  static const char* const mvp[] = {"mvp/a", "mvp/b", "mvp/c", "mvp/d"};
+  if (port >= 'A' && port <= 'D')
+    return serial[port - 'A'];
+  if (port >= 'E' && port <= 'I')
+    return tcp[port - 'E'];
+  if (port >= 'a' && port <= 'd')
+    return mvp[port - 'a'];
+  switch (port) {
+  case 'M': return "modem/a";
+  case 'O': return "btc/a";
+  case 'U': return "usb/";
+  case 'n': return "ntrip/a";
+  default: return "";
+  }
+}
+
+int JGPSCorrectionType(char decoder)
+{
+  switch (decoder) {
+  case 'C': return 0;
+  case 'R': return 1;
+  case 'T': return 3;
+  default: return 9;
+  }
 }
 
 bool JGPSFixWordForSolution(std::uint8_t solutionType, bool laserAided, std::uint16_t& fix)

@@ -1,13 +1,14 @@
 // Records of the receiver's navigation messages as their bodies carry them (little-endian), and
-// the fix word derived from a solution type. Each decoder checks the message's minimum length
-// and checksum and reads only inside the received body; the driver stores the values.
+// the fix word derived from a solution type. Each decoder checks that the whole record and the
+// checksum after it arrived, and that the checksum is good; it reads only inside the received
+// body. The driver stores the values.
 #pragma once
 
 #include <cstdint>
 
 struct JGPSMessage;
 
-// "PG": geodetic position (minimum body 29 bytes, checksum included).
+// "PG": geodetic position (a 29-byte record).
 struct jgps_GeodeticPosition {
   double Latitude = 0.0;  // radians, WGS84
   double Longitude = 0.0; // radians
@@ -51,6 +52,56 @@ struct jgps_GPSTime {
   std::uint16_t Week = 0;       // modulo 1024
 };
 bool DecodeJGPSGPSTime(const JGPSMessage& message, jgps_GPSTime& time);
+
+// "~~": receiver time of day in milliseconds (minimum 4).
+bool DecodeJGPSReceiverTime(const JGPSMessage& message, std::uint32_t& timeOfDay);
+
+// "DP": dilution of precision (minimum 13); PDOP is sqrt(HDOP² + VDOP²) in single precision.
+struct jgps_DOP {
+  float HDOP = 0.0f, VDOP = 0.0f, TDOP = 0.0f;
+  std::uint8_t SolutionType = 0;
+  double PDOP() const;
+};
+bool DecodeJGPSDilutionOfPrecision(const JGPSMessage& message, jgps_DOP& dop);
+
+// "SG": accuracy (minimum 17), metres and metres per second.
+struct jgps_Accuracy {
+  float HorizontalRMS = 0.0f, VerticalRMS = 0.0f, HorizontalVelocityRMS = 0.0f, VerticalVelocityRMS = 0.0f;
+  std::uint8_t SolutionType = 0;
+};
+bool DecodeJGPSPositionAccuracy(const JGPSMessage& message, jgps_Accuracy& accuracy);
+
+// "SP": position covariance (minimum 41), square metres; the driver keeps xx, yy, zz, xy, xz, yz.
+struct jgps_Covariance {
+  float xx = 0, yy = 0, zz = 0, tt = 0, xy = 0, xz = 0, xt = 0, yz = 0, yt = 0, zt = 0;
+  std::uint8_t SolutionType = 0;
+};
+bool DecodeJGPSPositionCovariance(const JGPSMessage& message, jgps_Covariance& covariance);
+
+// "VG": geodetic velocity (minimum 17), metres per second.
+struct jgps_Velocity {
+  float North = 0.0f, East = 0.0f, Up = 0.0f, SEP = 0.0f;
+  std::uint8_t SolutionType = 0;
+};
+bool DecodeJGPSGeodeticVelocity(const JGPSMessage& message, jgps_Velocity& velocity);
+
+// "UO": GPS-to-UTC parameters (minimum 23).
+struct jgps_UTCParameters {
+  double a0 = 0.0;           // seconds
+  float a1 = 0.0f;           // seconds per second
+  std::uint32_t tot = 0;     // reference time, seconds
+  std::uint16_t wnt = 0;     // reference week
+  std::int8_t LeapSeconds = 0;
+  std::uint8_t DayNumber = 0;
+  std::uint16_t NextLeapWeek = 0;
+  std::int8_t NextLeapSeconds = 0;
+};
+bool DecodeJGPSUTCParameters(const JGPSMessage& message, jgps_UTCParameters& utc);
+
+// The receiver port name of a data-link entry's port letter ("" for letters that match none),
+// and the correction type of its decoder letter (9 for none).
+const char* JGPSDataLinkPortName(char port);
+int JGPSCorrectionType(char decoder);
 
 // The fix word of a solution type (0, 1, 2, 3, 4, 13 or 14), with 0x20 when laser-aided; false
 // for any other type, which leaves the fix unchanged.

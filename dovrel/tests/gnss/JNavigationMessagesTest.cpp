@@ -53,7 +53,8 @@ TEST(JNavigationMessages, PositionIsDecodedAndChecked)
   Bytes bad = pg;
   bad[7] ^= 0x40;
   EXPECT_FALSE(DecodeJGPSGeodeticPosition(View(bad), p));
-  EXPECT_FALSE(DecodeJGPSGeodeticPosition(View(Message("PG", payload.substr(0, 27))), p)); // 28 < 29
+  // A body of only 29 bytes would give its checksum as the solution type.
+  EXPECT_FALSE(DecodeJGPSGeodeticPosition(View(Message("PG", payload.substr(0, 28))), p));
   EXPECT_FALSE(DecodeJGPSGeodeticPosition(View(Message("GT", payload)), p));               // another id
 }
 
@@ -125,4 +126,68 @@ TEST(JNavigationMessages, FixWordAndItsClass)
   EXPECT_EQ(FixToEnum(0x0A), 2);
   EXPECT_EQ(FixToEnum(0x19), 0); // no position bit
   EXPECT_EQ(FixToEnum(0x12), 1); // fixed without float is not counted as fixed
+}
+
+TEST(JNavigationMessages, QualityVelocityAndUTCMessages)
+{
+  jgps_DOP d;
+  ASSERT_TRUE(DecodeJGPSDilutionOfPrecision(View(Message("DP", Raw(3.0f) + Raw(4.0f) + Raw(1.5f) + Bytes(1, '\x02'))), d));
+  EXPECT_EQ(d.PDOP(), 5.0);
+  EXPECT_EQ(d.TDOP, 1.5f);
+  EXPECT_FALSE(DecodeJGPSDilutionOfPrecision(View(Message("DP", Raw(3.0f) + Raw(4.0f) + Raw(1.5f))), d));
+
+  jgps_Accuracy a;
+  ASSERT_TRUE(DecodeJGPSPositionAccuracy(
+    View(Message("SG", Raw(0.05f) + Raw(0.08f) + Raw(0.01f) + Raw(0.02f) + Bytes(1, '\x04'))), a));
+  EXPECT_EQ(a.HorizontalRMS, 0.05f);
+  EXPECT_EQ(a.VerticalRMS, 0.08f);
+  EXPECT_EQ(a.VerticalVelocityRMS, 0.02f);
+
+  Bytes covariance;
+  for (int i = 1; i <= 10; ++i)
+    covariance += Raw(static_cast<float>(i));
+  jgps_Covariance c;
+  ASSERT_TRUE(DecodeJGPSPositionCovariance(View(Message("SP", covariance + Bytes(1, '\x03'))), c));
+  EXPECT_EQ(c.xx, 1.0f);
+  EXPECT_EQ(c.xy, 5.0f);
+  EXPECT_EQ(c.yz, 8.0f);
+  EXPECT_EQ(c.zt, 10.0f);
+  EXPECT_EQ(c.SolutionType, 3);
+
+  jgps_Velocity v;
+  ASSERT_TRUE(DecodeJGPSGeodeticVelocity(
+    View(Message("VG", Raw(1.0f) + Raw(-2.0f) + Raw(0.25f) + Raw(0.1f) + Bytes(1, '\x01'))), v));
+  EXPECT_EQ(v.East, -2.0f);
+  EXPECT_EQ(v.Up, 0.25f);
+
+  jgps_UTCParameters u;
+  const Bytes uo = Raw(1.5e-9) + Raw(2.0e-15f) + Raw(std::uint32_t{405504}) + Raw(std::uint16_t{2345}) +
+                   Raw(std::int8_t{18}) + Bytes(1, '\x07') + Raw(std::uint16_t{2400}) + Raw(std::int8_t{19});
+  ASSERT_EQ(uo.size(), 23u);
+  ASSERT_TRUE(DecodeJGPSUTCParameters(View(Message("UO", uo)), u));
+  EXPECT_EQ(u.a0, 1.5e-9);
+  EXPECT_EQ(u.tot, 405504u);
+  EXPECT_EQ(u.wnt, 2345);
+  EXPECT_EQ(u.LeapSeconds, 18);
+  EXPECT_EQ(u.NextLeapSeconds, 19);
+  EXPECT_FALSE(DecodeJGPSUTCParameters(View(Message("UO", uo.substr(0, 21))), u));
+
+  std::uint32_t timeOfDay = 0;
+  ASSERT_TRUE(DecodeJGPSReceiverTime(View(Message("~~", Raw(std::uint32_t{43200000}))), timeOfDay));
+  EXPECT_EQ(timeOfDay, 43200000u);
+}
+
+TEST(JNavigationMessages, DataLinkPortsAndCorrectionTypes)
+{
+  const struct {
+    char letter;
+    const char* name;
+  } ports[] = {{'A', "ser/a"}, {'D', "ser/d"}, {'E', "tcp/a"}, {'I', "tcp/e"},   {'M', "modem/a"}, {'O', "btc/a"},
+               {'U', "usb/"},  {'a', "mvp/a"}, {'d', "mvp/d"}, {'n', "ntrip/a"}, {'J', ""},        {'z', ""}};
+  for (const auto& p : ports)
+    EXPECT_STREQ(JGPSDataLinkPortName(p.letter), p.name) << p.letter;
+  EXPECT_EQ(JGPSCorrectionType('C'), 0);
+  EXPECT_EQ(JGPSCorrectionType('R'), 1);
+  EXPECT_EQ(JGPSCorrectionType('T'), 3);
+  EXPECT_EQ(JGPSCorrectionType('X'), 9);
 }
