@@ -122,16 +122,22 @@ bool DecodeJGPSDilutionOfPrecision(const JGPSMessage& m, jgps_DOP& d)
   return true;
 }
 
+// Accuracy and velocity share one layout: four f4 values and the solution type.
+static bool DecodeFourFloats(const JGPSMessage& m, JGPS_ResponseType type, float* const (&values)[4], std::uint8_t& solution)
+{
+  if (!Accepted(m, type, 17))
+    return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    *values[i] = At<float>(m.Body, 4 * i);
+  solution = m.Body[16];
+  return true;
+}
+
 bool DecodeJGPSPositionAccuracy(const JGPSMessage& m, jgps_Accuracy& a)
 {
-  if (!Accepted(m, JGPS_PositionAccuracy, 17))
-    return false;
-  a.HorizontalRMS = At<float>(m.Body, 0);
-  a.VerticalRMS = At<float>(m.Body, 4);
-  a.HorizontalVelocityRMS = At<float>(m.Body, 8);
-  a.VerticalVelocityRMS = At<float>(m.Body, 12);
-  a.SolutionType = m.Body[16];
-  return true;
+  return DecodeFourFloats(m, JGPS_PositionAccuracy,
+                          {&a.HorizontalRMS, &a.VerticalRMS, &a.HorizontalVelocityRMS, &a.VerticalVelocityRMS},
+                          a.SolutionType);
 }
 
 bool DecodeJGPSPositionCovariance(const JGPSMessage& m, jgps_Covariance& c)
@@ -147,14 +153,7 @@ bool DecodeJGPSPositionCovariance(const JGPSMessage& m, jgps_Covariance& c)
 
 bool DecodeJGPSGeodeticVelocity(const JGPSMessage& m, jgps_Velocity& v)
 {
-  if (!Accepted(m, JGPS_GeodeticVelocity, 17))
-    return false;
-  v.North = At<float>(m.Body, 0);
-  v.East = At<float>(m.Body, 4);
-  v.Up = At<float>(m.Body, 8);
-  v.SEP = At<float>(m.Body, 12);
-  v.SolutionType = m.Body[16];
-  return true;
+  return DecodeFourFloats(m, JGPS_GeodeticVelocity, {&v.North, &v.East, &v.Up, &v.SEP}, v.SolutionType);
 }
 
 bool DecodeJGPSUTCParameters(const JGPSMessage& m, jgps_UTCParameters& u)
