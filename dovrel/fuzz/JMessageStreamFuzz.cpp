@@ -1,10 +1,12 @@
 // Fuzz target for the receiver's message stream: any byte stream, read in pieces whose sizes the
 // input chooses, must frame without a fault; every message view must stay inside the bytes that
-// arrived, and the auxiliary receiver's reassembly must hand on only whole messages that fit.
+// arrived, the navigation decoders must accept only their own checked messages, and the
+// auxiliary receiver's reassembly must hand on only whole messages that fit.
 //
 // Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_gnss_tests` leaves the tests' streams in
 // corpus/jmessagestream.
 #include "dovrel/gnss/JMessageStream.h"
+#include "dovrel/gnss/JNavigationMessages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,6 +33,24 @@ void CheckView(const JGPSMessage& m, const std::uint8_t* begin, const std::uint8
     __builtin_trap();
   if (m.Type == JGPS_DataLinkStatus)
     JGPSTextChecksumGood(m);
+  // Every navigation decoder on every message: each must refuse what is not its own or too short.
+  jgps_GeodeticPosition position;
+  jgps_SVStatus status;
+  jgps_SVStatusExt ext;
+  jgps_GPSTime time;
+  jgps_DOP dop;
+  jgps_Accuracy accuracy;
+  jgps_Covariance covariance;
+  jgps_Velocity velocity;
+  jgps_UTCParameters utc;
+  std::uint32_t timeOfDay = 0;
+  const int decoded = DecodeJGPSGeodeticPosition(m, position) + DecodeJGPSPositionStats(m, status) +
+                      DecodeJGPSXPositionStats(m, ext) + DecodeJGPSGPSTime(m, time) +
+                      DecodeJGPSDilutionOfPrecision(m, dop) + DecodeJGPSPositionAccuracy(m, accuracy) +
+                      DecodeJGPSPositionCovariance(m, covariance) + DecodeJGPSGeodeticVelocity(m, velocity) +
+                      DecodeJGPSUTCParameters(m, utc) + DecodeJGPSReceiverTime(m, timeOfDay);
+  if (decoded > 1 || (decoded == 1 && !m.ChecksumGood))
+    __builtin_trap();
 }
 
 } // namespace
