@@ -1,0 +1,103 @@
+// Fuzz target for the receiver's message stream: any byte stream, read in pieces whose sizes the
+// input chooses, must frame without a fault; every message view must stay inside the bytes that
+// arrived, the navigation decoders must accept only their own checked messages, and the
+// auxiliary receiver's reassembly must hand on only whole messages that fit.
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_gnss_tests` leaves the tests' streams in
+// corpus/jmessagestream.
+#include "dovrel/gnss/JMessageStream.h"
+#include "dovrel/gnss/JNavigationMessages.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+void CheckView(const JGPSMessage& m, const std::uint8_t* begin, const std::uint8_t* end)
+{
+  // Without a whole header there is no body, and nothing is complete.
+  if (!m.Body && (m.Complete || m.Received != 0 || !m.Text.empty()))
+    __builtin_trap();
+  if (m.Received > m.Length || (m.Body && m.Complete != (m.Received == m.Length)))
+    __builtin_trap();
+  if (m.Body && (m.Body < begin || m.Body + m.Received > end))
+    __builtin_trap();
+  const auto* text = reinterpret_cast<const std::uint8_t*>(m.Text.data());
+  if (!m.Text.empty() && (text < m.Body || text + m.Text.size() > m.Body + m.Received))
+    __builtin_trap();
+  JGPSWrappedData wrapped;
+  if (GetJGPSWrappedData(m, wrapped) && wrapped.Count > 0 &&
+      (wrapped.Data < m.Body || wrapped.Data + wrapped.Count > m.Body + m.Received))
+    __builtin_trap();
+  if (m.Type == JGPS_DataLinkStatus)
+    JGPSTextChecksumGood(m);
+  // Every navigation decoder on every message: each must refuse what is not its own or too short.
+  jgps_GeodeticPosition position;
+  jgps_SVStatus status;
+  jgps_SVStatusExt ext;
+  jgps_GPSTime time;
+  jgps_DOP dop;
+  jgps_Accuracy accuracy;
+  jgps_Covariance covariance;
+  jgps_Velocity velocity;
+  jgps_UTCParameters utc;
+  std::uint32_t timeOfDay = 0;
+  const int decoded = DecodeJGPSGeodeticPosition(m, position) + DecodeJGPSPositionStats(m, status) +
+                      DecodeJGPSXPositionStats(m, ext) + DecodeJGPSGPSTime(m, time) +
+                      DecodeJGPSDilutionOfPrecision(m, dop) + DecodeJGPSPositionAccuracy(m, accuracy) +
+                      DecodeJGPSPositionCovariance(m, covariance) + DecodeJGPSGeodeticVelocity(m, velocity) +
+                      DecodeJGPSUTCParameters(m, utc) + DecodeJGPSReceiverTime(m, timeOfDay);
+  if (decoded > 1 || (decoded == 1 && !m.ChecksumGood))
+    __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  // The stream through the framer, each read limited by the byte it starts at.
+  std::size_t at = 0;
+  int quiet = 0;
+  CJMessageFramer framer([&](std::uint8_t* into, int count) {
+    if (at >= size)
+      return 0;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), 1 + data[at] % 64);
+    const std::size_t take = std::min(n, size - at);
+    std::memcpy(into, data + at, take);
+    at += take;
+    return static_cast<int>(take);
+  });
+  while (quiet < 2) {
+    const CJMessageFramer::Result r = framer.ReadNext();
+    if (r == CJMessageFramer::Result::Message) {
+      const JGPSMessage m = framer.Message();
+      CheckView(m, framer.Buffer(), framer.Buffer() + framer.Received());
+    } else if (r != CJMessageFramer::Result::Nmea) {
+      ++quiet; // a time-out here may only drop a header; the second ends the run
+    }
+  }
+
+  // The same bytes as an auxiliary receiver's wrapped pieces.
+  CJReassemblyBuffer reassembly;
+  const auto parse = [](const std::uint8_t* message, std::size_t length) {
+    if (length + JGPS_HeaderLength >= CJReassemblyBuffer::Capacity)
+      __builtin_trap();
+    const JGPSMessage m = ParseJGPSMessage(message, length + JGPS_HeaderLength, length);
+    if (!m.Complete)
+      __builtin_trap();
+    CheckView(m, message, message + length + JGPS_HeaderLength);
+  };
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t n = std::min<std::size_t>(size - i, 1 + data[i] * 7 % 700);
+    reassembly.Append(data + i, n, parse);
+    if (reassembly.Size() >= CJReassemblyBuffer::Capacity)
+      __builtin_trap();
+    i += n;
+  }
+
+  // One message as the input stands.
+  CheckView(ParseJGPSMessage(data, size, size >= 5 ? size - 5 : 0), data, data + size);
+  return 0;
+}
