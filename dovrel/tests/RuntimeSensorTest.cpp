@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 
 using mc::CLPSPositionSensor;
 using mc::CSensor;
@@ -107,10 +108,27 @@ protected:
     testsupport::LeaveFuzzSeed("runtime-sensor", port, std::string(1, '\0') + spec + '\0' +
                                                            std::string(record.begin(), record.end()));
     ASSERT_TRUE(WaitFor([&] { return runtime.SendRecord("orvan", port, record); }, kSensorPatience)) << port;
+    m_sent[port] = record;
+  }
+
+  // Waits until `delivered` holds, sending the records sent so far again meanwhile, as the box
+  // streams its ports: a datagram that arrives before the sensor's handler is bound is dropped.
+  template <class Condition> bool Delivered(Condition delivered)
+  {
+    return WaitFor(
+        [&] {
+          if (delivered())
+            return true;
+          for (const auto& [port, record] : m_sent)
+            runtime.SendRecord("orvan", port, record);
+          return false;
+        },
+        kSensorPatience);
   }
 
 
   FakeRuntime runtime;
+  std::map<std::string, std::vector<unsigned char>> m_sent;
 };
 
 } // namespace
@@ -164,7 +182,7 @@ TEST_F(RuntimeSensorTest, TotalStationReadingsComeFromItsTwoPorts)
                                  .Set<double>("station_northing", 1000.0)
                                  .Set<float>("horizontal_search_window", 0.5f)
                                  .Bytes());
-  ASSERT_TRUE(WaitFor([&] { return data.load() >= 1 && meta.load() >= 1; }, kSensorPatience));
+  ASSERT_TRUE(Delivered([&] { return data.load() >= 1 && meta.load() >= 1; }));
   ASSERT_TRUE(WaitFor([&] { return sensor.IsOnline(); }, kSensorPatience));
 
   const mc::CSensorData position = sensor.ReadPositionData();
@@ -197,8 +215,7 @@ TEST_F(RuntimeSensorTest, OnlineNeedsARunningComponentThatSaysSo)
   CLPSPositionSensor sensor(manager.get());
   ASSERT_TRUE(sensor.Open("lps", "position", "metaData", nullptr, nullptr));
   Send("lps.metaDataOutput", RecordBuilder(kLpsMeta).Set<int>("error_flags", 1).Bytes());
-  ASSERT_TRUE(WaitFor([&] { return manager->GetComponent("lps")->OutputPort("metaDataOutput")->HasData(); },
-                      kSensorPatience));
+  ASSERT_TRUE(Delivered([&] { return manager->GetComponent("lps")->OutputPort("metaDataOutput")->HasData(); }));
   EXPECT_FALSE(sensor.IsOnline());
   const mc::CLPSPositionData lps = sensor.ReadLPSPositionData();
   EXPECT_FALSE(lps.online);
@@ -237,7 +254,7 @@ TEST_F(RuntimeSensorTest, AttitudeAndCircleFitReadings)
                                 .Set<double>("centre_y", 7.0)
                                 .Set<double>("radius", 2.5)
                                 .Bytes());
-  ASSERT_TRUE(WaitFor([&] { return circle.load() >= 1 && sensor.ReadAttitudeData().hasData; }, kSensorPatience));
+  ASSERT_TRUE(Delivered([&] { return circle.load() >= 1 && sensor.ReadAttitudeData().hasData; }));
 
   const mc::CDravikAttitudeData fit = sensor.ReadDravikAttitudeData();
   EXPECT_EQ(fit.value3, 1.5);
