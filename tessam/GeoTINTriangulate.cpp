@@ -920,6 +920,7 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::v
   }
   if (!BuildEdgesFromNeighbours(r, true, progress, userData, error))
     return 0;
+  std::vector<geotin_TriNeighbours>().swap(r); // the edges hold the links now
   Report(progress, userData, 95.0);
   const int result = FinishSetData(error);
   if (result)
