@@ -182,6 +182,11 @@ public:
   // The same, reporting to a progress bar (or none): its range becomes 0 ... 100 and its position
   // follows the percentage; the run is never cancelled and the error code is not kept.
   int CreateTriangles(std::uint32_t n, const geo_nee* corners, double tolerance, CProgressCtrl* progress);
+  // The same from corners the TIN takes over (three a triangle): they are freed as soon as the
+  // points are found, before the triangles are linked, so that a large surface's corners are not
+  // held beside the whole build. The same TIN as from a pointer to them.
+  int CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCallback progress, void* userData,
+                      geotin_Error* error, double tolerance);
   int SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
                  std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
                  geotin_ProgressCallback progress, void* userData, geotin_Error* error);
@@ -394,6 +399,11 @@ protected:
   bool ExtractContourPoints(const geotin_Edge& edge, EdgeContours& contours, HandleBuffer* handles);
 
 private:
+  // CreateTriangles from n corners; `owned`, when given, holds them and is emptied once the
+  // points are found.
+  int CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::vector<geo_nee>* owned,
+                          geotin_ProgressCallback progress, void* userData, geotin_Error* error, double tolerance);
+
   // Counts.
   std::uint32_t m_pointCount = 0;
   std::uint32_t m_triangleCount = 0;

@@ -847,6 +847,27 @@ int CGeoTIN::BuildEdgesFromNeighbours(const std::vector<geotin_TriNeighbours>& r
 int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_ProgressCallback progress,
                              void* userData, geotin_Error* error, double tolerance)
 {
+  return CreateTrianglesFrom(n, corners, nullptr, progress, userData, error, tolerance);
+}
+
+int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCallback progress, void* userData,
+                             geotin_Error* error, double tolerance)
+{
+  std::vector<geo_nee> taken = std::move(corners);
+  if (taken.size() / 3 > 0x55555555u) {
+    AutoLock lock(*this);
+    Reset();
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  return CreateTrianglesFrom(static_cast<std::uint32_t>(taken.size() / 3), taken.data(), &taken, progress, userData,
+                             error, tolerance);
+}
+
+int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::vector<geo_nee>* owned,
+                                 geotin_ProgressCallback progress, void* userData, geotin_Error* error,
+                                 double tolerance)
+{
   AutoLock lock(*this);
   Reset();
   if (n == 0)
@@ -887,6 +908,9 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_Pro
     }
   }
   ReSizePointBuffer(m_pointCount);
+  // The corners are not read again: taken ones go before the linking, the costliest part.
+  if (owned)
+    std::vector<geo_nee>().swap(*owned);
   std::vector<geotin_TriNeighbours> r;
   bool cancelled = false;
   FillNeighbours(r, progress, userData, 80.0, 5.0, &cancelled);
@@ -896,6 +920,7 @@ int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_Pro
   }
   if (!BuildEdgesFromNeighbours(r, true, progress, userData, error))
     return 0;
+  std::vector<geotin_TriNeighbours>().swap(r); // the edges hold the links now
   Report(progress, userData, 95.0);
   const int result = FinishSetData(error);
   if (result)

@@ -717,8 +717,8 @@ EIEResult CSOProvider::ConvertSurfaces(CIEDataset& dataset)
     const CString name = surface->GetName();
     tin->SetName(name.IsEmpty() ? CString(L"IE_SURFACE") : name);
     geotin_Error error{};
-    if (!tin->CreateTriangles(static_cast<std::uint32_t>(corners.size() / 3), corners.data(), nullptr, nullptr,
-                              &error, 0.001))
+    // The TIN takes the corners and frees them before it links its triangles.
+    if (!tin->CreateTriangles(std::move(corners), nullptr, nullptr, &error, 0.001))
       continue;
     m_pFile->AddTin(tin.release(), kNoLayer, 0x100, 0, 0);
     ++added;

@@ -1,0 +1,353 @@
+// The running program on a private X server (Xvfb), started without a file so that it makes a new
+// project, driven with the keyboard: TIN > Import TIN > "From LandXML file..." and "From Autocad
+// file..." bring a surface each into the new project, File > Save As writes it as a QJ3, and
+// Alignment > Import alignment > "From LandXML file..." on a file without alignments offers the
+// import log. The saved project is read back with the project file class.
+#include "project/QJ3File.h"
+#include "tessam/GeoTIN.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/XScreenGrab.h"
+#include "testsupport/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kPause{250};
+
+// The LandXML surface: a grid of kLxSide x kLxSide points 2 m apart, point ids from 101 (not 1..n),
+// two faces per cell. Its height at a grid node.
+constexpr int kLxSide = 40;
+double LxHeight(int row, int column)
+{
+  return 100 + 0.25 * row + 0.125 * column + ((row * 7 + column * 3) % 5) * 0.01;
+}
+constexpr double kLxNorth = 6000, kLxEast = 2000;
+
+// Writes the surface as a producer writes LandXML 1.2: declaration with encoding, xmlns, CR LF,
+// a comment; "P" holds northing, easting, elevation.
+void WriteLandXmlSurface(const fs::path& file)
+{
+  std::ofstream out(file, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n"
+         "<!-- exported surface -->\r\n"
+         "<Units><Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\"/></Units>\r\n"
+         "<Surfaces>\r\n<Surface name=\"Subgrade LX\">\r\n<Definition surfType=\"TIN\">\r\n<Pnts>\r\n";
+  char line[160];
+  const auto id = [](int row, int column) { return 101 + row * kLxSide + column; };
+  for (int r = 0; r < kLxSide; ++r)
+    for (int c = 0; c < kLxSide; ++c) {
+      std::snprintf(line, sizeof line, "<P id=\"%d\">%.3f %.3f %.3f</P>\r\n", id(r, c), kLxNorth + 2.0 * r,
+                    kLxEast + 2.0 * c, LxHeight(r, c));
+      out << line;
+    }
+  out << "</Pnts>\r\n<Faces>\r\n";
+  for (int r = 0; r + 1 < kLxSide; ++r)
+    for (int c = 0; c + 1 < kLxSide; ++c) {
+      std::snprintf(line, sizeof line, "<F>%d %d %d</F>\r\n<F>%d %d %d</F>\r\n", id(r, c), id(r, c + 1),
+                    id(r + 1, c + 1), id(r, c), id(r + 1, c + 1), id(r + 1, c));
+      out << line;
+    }
+  out << "</Faces>\r\n</Definition>\r\n</Surface>\r\n</Surfaces>\r\n</LandXML>\r\n";
+}
+
+// The drawing's surface: 3DFACEs (triangles, the fourth corner repeating the third) on layer
+// "Ditch" over a grid of kDxfSide x kDxfSide points 5 drawing units apart; x is east, y north.
+constexpr int kDxfSide = 25;
+double DxfHeight(int row, int column)
+{
+  return 50 + 0.5 * row - 0.2 * column;
+}
+constexpr double kDxfX = 3000, kDxfY = 7000;
+
+void WriteDrawing(const fs::path& file)
+{
+  std::ofstream out(file, std::ios::binary);
+  out << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nDitch\n62\n3\n0\nENDTAB\n0\nENDSEC\n"
+         "0\nSECTION\n2\nENTITIES\n";
+  const auto corner = [&](int code, int row, int column) {
+    out << 10 + code << "\n" << kDxfX + 5.0 * column << "\n" << 20 + code << "\n" << kDxfY + 5.0 * row << "\n"
+        << 30 + code << "\n" << DxfHeight(row, column) << "\n";
+  };
+  const auto face = [&](int r0, int c0, int r1, int c1, int r2, int c2) {
+    out << "0\n3DFACE\n8\nDitch\n";
+    corner(0, r0, c0);
+    corner(1, r1, c1);
+    corner(2, r2, c2);
+    corner(3, r2, c2);
+  };
+  for (int r = 0; r + 1 < kDxfSide; ++r)
+    for (int c = 0; c + 1 < kDxfSide; ++c) {
+      face(r, c, r, c + 1, r + 1, c + 1);
+      face(r, c, r + 1, c + 1, r + 1, c);
+    }
+  out << "0\nENDSEC\n0\nEOF\n";
+}
+
+// A LandXML file with a surface but no alignments.
+void WriteLandXmlWithoutAlignments(const fs::path& file)
+{
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.0\" version=\"1.0\">\r\n"
+         "<Units><Metric linearUnit=\"meter\"/></Units>\r\n"
+         "<CgPoints><CgPoint name=\"1\">10 20 30</CgPoint></CgPoints>\r\n</LandXML>\r\n";
+}
+
+std::string Contents(const fs::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the TIN holds a point at (north, east, elevation) times `scale` within a millimetre.
+bool HasVertex(CGeoTIN& tin, double north, double east, double elevation, double scale = 1)
+{
+  north *= scale;
+  east *= scale;
+  elevation *= scale;
+  for (std::uint32_t p = 0; p < tin.NumberOfPoints(); ++p) {
+    const geo_nee& q = tin.NthPoint(p)->nee;
+    if (std::abs(q.north - north) < 1e-3 && std::abs(q.east - east) < 1e-3 && std::abs(q.elev - elevation) < 1e-3)
+      return true;
+  }
+  return false;
+}
+
+// The TIN of exactly that name; null when there is none.
+CGeoTIN* TinNamed(CQJ3File& project, const wchar_t* name)
+{
+  const std::uint16_t at = project.FindTin(name);
+  CGeoTIN* tin = at == qjfile_None16 ? nullptr : project.Tin(at);
+  return tin && tin->Name() == name ? tin : nullptr;
+}
+
+class SurfaceImportOnX : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (!testsupport::XServer::Installed())
+      GTEST_SKIP() << "Xvfb is not installed";
+    if (!testsupport::ProgramInstalled("xdotool"))
+      GTEST_SKIP() << "xdotool is not installed";
+    if (!xgrab::Available())
+      GTEST_SKIP() << "built without the X library";
+    m_work = fs::path(VELMORA_XVFB_OUTPUT_DIR) / "run-surface-import";
+    fs::remove_all(m_work);
+    for (const char* sub : {"bin", "home", "tmp", "run"})
+      fs::create_directories(m_work / sub);
+    fs::permissions(m_work / "run", fs::perms::owner_all, fs::perm_options::replace);
+    // The program as installed: the import plug-in beside it.
+    fs::copy_file(VELMORA_PROGRAM, m_work / "bin" / "Velmora");
+    fs::copy_file(VELMORA_RAVENDA, m_work / "bin" / fs::path(VELMORA_RAVENDA).filename());
+    m_xvfb = std::make_unique<testsupport::XServer>();
+    ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
+    m_display = ":" + std::to_string(m_xvfb->Number());
+  }
+  void TearDown() override
+  {
+    if (m_xvfb)
+      m_xvfb->Stop();
+  }
+
+  std::unique_ptr<testsupport::ChildProcess> StartProgram()
+  {
+    const std::string home = (m_work / "home").string();
+    return std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{(m_work / "bin" / "Velmora").string()},
+        std::vector<std::string>{"DISPLAY=" + m_display, "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1024x768",
+                                 "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                 "XDG_DATA_HOME=" + home + "/.local/share", "TMPDIR=" + (m_work / "tmp").string(),
+                                 "XDG_RUNTIME_DIR=" + (m_work / "run").string(),
+                                 "VELMORA_SESSION=xvfb-surface-" + std::to_string(::getpid()),
+                                 "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()});
+  }
+  std::string XDo(const std::string& args)
+  {
+    return testsupport::ShellOutput("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null");
+  }
+  // The program's first window, once it shows; empty at the time-out.
+  std::string WaitForWindow()
+  {
+    std::string window;
+    testsupport::WaitFor(
+        [&] {
+          std::istringstream lines(XDo("search --name '^Velmora$'"));
+          std::getline(lines, window);
+          return !window.empty();
+        },
+        120s, kPause);
+    return window;
+  }
+  void Keys(const std::string& keys)
+  {
+    XDo("windowfocus --sync " + m_window);
+    XDo("mousemove --sync --window " + m_window + " 5 5");
+    XDo("key --delay 120 " + keys);
+  }
+  // The screen once `shown` holds and two grabs a pause apart are the same; empty at the time-out.
+  template <class Shown>
+  xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = 60s)
+  {
+    xgrab::Picture last, settled;
+    testsupport::WaitFor(
+        [&] {
+          xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
+          if (now.width > 0 && now.pixels == last.pixels && shown(now))
+            settled = now;
+          last = std::move(now);
+          return settled.width > 0;
+        },
+        timeout, kPause);
+    return settled;
+  }
+  xgrab::Picture Settled()
+  {
+    return ScreenOnce([](const xgrab::Picture&) { return true; });
+  }
+  static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)
+  {
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+      return static_cast<size_t>(-1);
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+  // Opens a menu with its Alt key, walks it with `walk` once it shows and chooses the item with
+  // Return; then, once a dialog covers the screen, types the path into it and confirms it.
+  void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path)
+  {
+    const xgrab::Picture before = Settled();
+    Keys(menuKey);
+    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }).width, 0)
+        << menuKey << " did not open";
+    Keys(walk);
+    const xgrab::Picture menu = Settled();
+    Keys("Return");
+    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 5000u; }).width, 0)
+        << "no file dialog after " << menuKey << " " << walk;
+    XDo("type --delay 20 '" + path.string() + "'");
+    Keys("Return");
+  }
+  // The undo snapshots in the program's temporary folder.
+  size_t Snapshots()
+  {
+    size_t n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_work / "tmp"))
+      n += entry.path().filename().string().rfind("~", 0) == 0;
+    return n;
+  }
+  void WritePpm(const std::string& name)
+  {
+    const xgrab::Picture p = xgrab::GrabNamedWindow(m_display, "Velmora");
+    std::ofstream out(m_work / name, std::ios::binary);
+    out << "P6\n" << p.width << " " << p.height << "\n255\n";
+    for (uint32_t v : p.pixels) {
+      const char rgb[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+      out.write(rgb, 3);
+    }
+  }
+
+  fs::path m_work;
+  std::unique_ptr<testsupport::XServer> m_xvfb;
+  std::string m_display;
+  std::string m_window;
+};
+
+TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWithoutAlignments)
+{
+  const fs::path landxml = m_work / "subgrade.xml", drawing = m_work / "ditch.dxf",
+                 noAlignments = m_work / "points-only.xml", saved = m_work / "imported.qj3";
+  WriteLandXmlSurface(landxml);
+  WriteDrawing(drawing);
+  WriteLandXmlWithoutAlignments(noAlignments);
+
+  auto program = StartProgram();
+  ASSERT_TRUE(program->Started());
+  m_window = WaitForWindow();
+  ASSERT_FALSE(m_window.empty()) << "the program's window did not appear";
+  ASSERT_GT(Settled().width, 0);
+
+  // TIN > Import TIN (the fourth item) > "From LandXML file..." (its third item). The view keeps
+  // its extent, so the merge is seen by the undo checkpoint it takes (a snapshot file).
+  const size_t initial = Snapshots();
+  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down", landxml);
+  if (!testsupport::WaitFor([&] { return Snapshots() > initial; }, 120s, kPause))
+    WritePpm("no-landxml-tin.ppm");
+  ASSERT_GT(Snapshots(), initial) << "the LandXML import took no undo checkpoint";
+
+  // TIN > Import TIN > "From Autocad file..." (its second item).
+  const size_t withLandXml = Snapshots();
+  ChooseAndName("alt+t", "Down Down Down Down Right Down Down", drawing);
+  if (!testsupport::WaitFor([&] { return Snapshots() > withLandXml; }, 120s, kPause))
+    WritePpm("no-drawing-tin.ppm");
+  ASSERT_GT(Snapshots(), withLandXml) << "the drawing import took no undo checkpoint";
+
+  // File > Save As.
+  ChooseAndName("alt+f", "Down Down Down Down Down", saved);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 60s, kPause))
+      << "File > Save As wrote nothing";
+
+  // Alignment > Import alignment (the fourth item) > "From LandXML file..." on a file without
+  // alignments: the box offering LandXML.log comes up; Cancel closes it.
+  const xgrab::Picture beforeOffer = Settled();
+  ChooseAndName("alt+a", "Down Down Down Down Right Down", noAlignments);
+  const xgrab::Picture offer =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(beforeOffer, p) > 2000u; }, 120s);
+  if (offer.width == 0)
+    WritePpm("no-offer.ppm");
+  ASSERT_GT(offer.width, 0) << "no box offered the log";
+  Keys("Escape");
+  EXPECT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(beforeOffer, p) < 50u; }).width, 0)
+      << "the offer did not close";
+  program->Stop();
+
+  CQJ3File project;
+  ASSERT_TRUE(project.Read(saved.wstring().c_str(), nullptr, nullptr));
+  ASSERT_EQ(project.NumberOfTins(), 2u);
+  CGeoTIN* lx = TinNamed(project, L"Subgrade LX");
+  ASSERT_NE(lx, nullptr) << "no TIN with the LandXML surface's name";
+  EXPECT_EQ(lx->NumberOfPoints(), static_cast<std::uint32_t>(kLxSide * kLxSide));
+  EXPECT_EQ(lx->NumberOfTriangles(), static_cast<std::uint32_t>(2 * (kLxSide - 1) * (kLxSide - 1)));
+  for (const auto& [r, c] : {std::pair{0, 0}, {kLxSide - 1, kLxSide - 1}, {17, 23}, {kLxSide - 1, 0}})
+    EXPECT_TRUE(HasVertex(*lx, kLxNorth + 2.0 * r, kLxEast + 2.0 * c, LxHeight(r, c))) << r << " " << c;
+  CGeoTIN* dxf = TinNamed(project, L"Ditch");
+  ASSERT_NE(dxf, nullptr) << "no TIN with the drawing layer's name";
+  // Drawing units are the project's distance unit (metres, feet or US survey feet) made metres.
+  double south = 1e300;
+  for (std::uint32_t p = 0; p < dxf->NumberOfPoints(); ++p)
+    south = std::min(south, dxf->NthPoint(p)->nee.north);
+  const double scale = south / kDxfY;
+  EXPECT_TRUE(std::abs(scale - 1) < 1e-9 || std::abs(scale - 0.3048) < 1e-9 || std::abs(scale - 1200.0 / 3937) < 1e-9)
+      << "drawing units scaled by " << scale;
+  EXPECT_EQ(dxf->NumberOfPoints(), static_cast<std::uint32_t>(kDxfSide * kDxfSide));
+  EXPECT_EQ(dxf->NumberOfTriangles(), static_cast<std::uint32_t>(2 * (kDxfSide - 1) * (kDxfSide - 1)));
+  for (const auto& [r, c] : {std::pair{0, 0}, {kDxfSide - 1, kDxfSide - 1}, {11, 5}})
+    EXPECT_TRUE(HasVertex(*dxf, kDxfY + 5.0 * r, kDxfX + 5.0 * c, DxfHeight(r, c), scale)) << r << " " << c;
+
+  // Read and written again, the file is the same to the byte.
+  const fs::path again = m_work / "again.qj3";
+  ASSERT_TRUE(project.Write(again.wstring().c_str(), nullptr) != 0);
+  EXPECT_TRUE(Contents(again) == Contents(saved)) << "the saved project changed on a second write";
+}
+
+} // namespace
