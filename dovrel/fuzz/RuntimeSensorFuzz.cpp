@@ -1,10 +1,10 @@
 // Fuzz target for what the runtime sensors and the deployment manager read from the control
-// box: a port's data type specification and record (as a received datagram leaves them in the
+// box: a port's data-type description and record (as a received datagram leaves them in the
 // port), read by every reader of a sensor bound to that port; and the JSON replies the runtime
 // gives, read as a firmware version and as a component status ("online"). Nothing may fault or
 // throw, whatever the box sends.
 //
-// Input: the first byte chooses. Even: the specification text, a NUL, the record bytes. Odd: the
+// Input: the first byte chooses. Even: the data-type description, a NUL, the record bytes. Odd: the
 // reply text.
 // Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_tests` leaves the tests' inputs in corpus/runtime-sensor.
 #include "dovrel/mc/DeploymentManager.h"
