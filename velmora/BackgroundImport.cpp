@@ -246,8 +246,11 @@ void CBackgroundImport::OnImportDone()
     std::function<void()> step = std::move(m_steps.front());
     m_steps.pop_front();
     step();
-    if (IsRunning())
-      return; // the next step's end command continues the chain
+    // A step that started a reader continues the chain from that reader's end command, which is
+    // posted even when the reader ends before the step returns: its running flag, cleared on the
+    // reader's thread, cannot tell.
+    if (m_reader)
+      return;
   }
   Merge();
   m_running = false;

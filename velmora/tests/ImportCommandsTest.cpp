@@ -505,6 +505,35 @@ TEST_F(BackgroundImportTest, ChainedStepsContinueFromEachEndAndMergeOnce)
       EXPECT_EQ(import.ProgressBar(), nullptr);
       }
 
+TEST_F(BackgroundImportTest, AStepWhoseReaderEndsBeforeTheStepReturnsStillMergesOnce)
+{
+  Host host;
+  CBackgroundImport import(host);
+  Start(import, importkind_Centerline,
+        [](CQJ3File& f) { f.AddAlignment(Road(L"centerline"), 0xFFFF, 0x100, 0, 0); },
+        {Message(importmsg_Completed)});
+  bool stepRan = false;
+  import.ContinueWith([&] {
+    stepRan = true;
+    CQJ3File& file = import.BeginNextStep(importkind_Profile);
+    auto reader = std::make_unique<ScriptedReader>(
+        import.Callback(), file, [](CQJ3File& f) { f.Alignment(0)->SetDescription(L"with profile"); },
+        std::vector<ImportMessage>{Message(importmsg_Completed)});
+    std::shared_future<void> done = reader->Done();
+    import.Started(std::move(reader));
+    // The reader has reported its end before the step gives control back.
+    done.wait();
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !host.merges.empty(); }));
+  ASSERT_TRUE(stepRan);
+  // Every end command queued by then has been handled: one merge, of the whole chain.
+  PumpUntil([] { return true; });
+  ASSERT_EQ(host.merges.size(), 1u);
+  ASSERT_EQ(host.project.NumberOfAlignments(), 1);
+  EXPECT_EQ(host.project.Alignment(0)->Description(), CString(L"with profile"));
+  EXPECT_FALSE(import.IsRunning());
+}
+
       TEST_F(BackgroundImportTest, AReaderThatDoesNotStartLeavesNothingRunning)
       {
         Host host;
