@@ -429,17 +429,23 @@ TEST_F(AsciiIOTest, CloseStopsTheSendThreadAndOpenStartsItAgain)
 }
 
 // The machine's threads fill and ask for packets while the send thread sends every
-// millisecond and the device is closed and opened again.
-TEST(AsciiIOThreads, SettersPacketsAndTheSendThreadTogether)
+// millisecond, the device is closed and opened again and its record is loaded again (the second
+// record another transport kind, so the transport is replaced under the send thread).
+TEST(AsciiIOThreads, SettersPacketsLoadingAndTheSendThreadTogether)
 {
   UdpPeer peer;
   MachineFile machine(Record(peer.Port(), L"$P,TIMESTAMP,NORTHING,EASTING,HRMS<<LF>>",
                              {L"TIMESTAMP", L"NORTHING", L"EASTING"}));
+  XMLAsciiIO tcp = Record(peer.Port(), L"$T,NORTHING", {L"NORTHING"});
+  tcp.Comms.ConnectionType = L"TCP/IP";
+  tcp.Comms.IPAddress = UdpPeer::Address();
+  tcp.Comms.Port = 9; // nothing listens: the open fails at once
+  MachineFile other(tcp);
   CAsciiIO io(machine.file);
   io.SetSendRate(1);
   io.SetSlowRate(5, 0.05);
   io.OpenComms();
-  std::atomic<int> running{3};
+  std::atomic<int> running{4};
   std::thread positions([&] {
     for (int i = 0; i < 3000; ++i) {
       CGeoPoint p(100.0 + 0.01 * i, 200.0, 10.0);
@@ -464,10 +470,21 @@ TEST(AsciiIOThreads, SettersPacketsAndTheSendThreadTogether)
     }
     --running;
   });
+  std::thread loader([&] {
+    for (int i = 0; i < 20; ++i) {
+      io.UpdateParametersFromXML(other.file);
+      io.UpdateParametersFromXML(machine.file);
+      io.SetSlowRate(5, 0.05);
+      io.SetSendRate(1);
+    }
+    --running;
+  });
   positions.join();
   data.join();
   toggler.join();
+  loader.join();
   EXPECT_EQ(running.load(), 0);
+  io.OpenComms();
   EXPECT_TRUE(io.CommsIsConnected());
   EXPECT_TRUE(peer.Receive(kPatience)) << "still sending";
   io.CloseComms();
