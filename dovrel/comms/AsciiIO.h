@@ -37,7 +37,7 @@ class CGeoPoint;
 class CSensorClock;
 class CXMLMachineFile;
 
-class CAsciiIO : public CControlInterface {
+class CAsciiIO : public virtual CControlInterface {
 public:
   static constexpr std::size_t kPacketSpace = 1024;
   static constexpr UINT kStringID = 15050;
