@@ -68,6 +68,19 @@ CString NineDecimals(double value)
   return Formatted(L"%0.9f", value);
 }
 
+// A grid distance in the user's horizontal or vertical units (metres when there are none).
+CString HDistance(double metres)
+{
+  const CQuantityUnits* units = CQuantityUnits::Instance();
+  return Number(units ? units->MetresToHDistance(metres) : metres);
+}
+
+CString VDistance(double metres)
+{
+  const CQuantityUnits* units = CQuantityUnits::Instance();
+  return Number(units ? units->MetresToVDistance(metres) : metres);
+}
+
 CString Text(const wchar_t* text)
 {
   return text ? CString(text) : CString();
@@ -381,15 +394,14 @@ CString CAsciiIO::Timestamp() const
 void CAsciiIO::SetPosition(CGeoPoint& point, double horizontalPrecision, double verticalPrecision, char quality,
                            char propel)
 {
-  const CQuantityUnits* units = CQuantityUnits::Instance();
   const double easting = point.Easting();
   const double northing = point.Northing();
   const double elevation = point.Elevation();
   Fill({
       {L"TIMESTAMP", Timestamp()},
-      {L"EASTING", Number(units->MetresToHDistance(easting))},
-      {L"NORTHING", Number(units->MetresToHDistance(northing))},
-      {L"ELEVATION", Number(units->MetresToVDistance(elevation))},
+      {L"EASTING", HDistance(easting)},
+      {L"NORTHING", HDistance(northing)},
+      {L"ELEVATION", VDistance(elevation)},
       {L"LATITUDE", NineDecimals(point.WGS84Lat() / kRadiansPerDegree)},
       {L"LONGITUDE", NineDecimals(point.WGS84Lon() / kRadiansPerDegree)},
       {L"HEIGHT", Number(point.WGS84Hgt())},
@@ -403,11 +415,10 @@ void CAsciiIO::SetPosition(CGeoPoint& point, double horizontalPrecision, double 
 
 void CAsciiIO::SetPosition2(CGeoPoint& point)
 {
-  const CQuantityUnits* units = CQuantityUnits::Instance();
   Fill({
-      {L"E2ASTING", Number(units->MetresToHDistance(point.Easting()))},
-      {L"N2ORTHING", Number(units->MetresToHDistance(point.Northing()))},
-      {L"E2LEVATION", Number(units->MetresToVDistance(point.Elevation()))},
+      {L"E2ASTING", HDistance(point.Easting())},
+      {L"N2ORTHING", HDistance(point.Northing())},
+      {L"E2LEVATION", VDistance(point.Elevation())},
   });
 }
 
