@@ -15,6 +15,13 @@ SYSTEMTIME CSensorClock::LocalTime() const
   return st;
 }
 
+SYSTEMTIME CSensorClock::UtcTime() const
+{
+  SYSTEMTIME st{};
+  ::GetSystemTime(&st);
+  return st;
+}
+
 ULONGLONG CSensorClock::JavaTime() const
 {
   return _currentjavatime();

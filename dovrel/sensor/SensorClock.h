@@ -13,6 +13,8 @@ public:
   virtual DWORD TickCount() const;
   // The current local date and time.
   virtual SYSTEMTIME LocalTime() const;
+  // The current date and time in UTC.
+  virtual SYSTEMTIME UtcTime() const;
   // Milliseconds since 1970-01-01 (UTC).
   virtual ULONGLONG JavaTime() const;
   // Waits up to `ms` for `event`: WAIT_OBJECT_0 when it was signalled, WAIT_TIMEOUT otherwise.

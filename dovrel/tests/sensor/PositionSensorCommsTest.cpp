@@ -83,6 +83,19 @@ public:
     return sendto(m_socket, "OK\r\n", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == 4;
   }
 
+  // Answers every greeting until `done` holds: the transport drops a datagram from a sender it
+  // has not read from yet, so the answer to the first greeting may be lost, and the sensor
+  // greets again after a silence.
+  template <class Done> bool AnswerHellosUntil(Done done)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          AnswerHello(20);
+          return done();
+        },
+        kPatience, std::chrono::milliseconds(0));
+  }
+
 private:
   static WORD PortOf(SOCKET s)
   {
@@ -156,7 +169,7 @@ TEST_F(PositionSensorComms, OpenCommsConnectsOnTheConnectThreadAndThePostReaches
   sensor_.Attach(window);
   sensor_.SetComms(device.Transport());
   sensor_.OpenComms(true);
-  ASSERT_TRUE(device.AnswerHello());
+  ASSERT_TRUE(device.AnswerHellosUntil([&] { return sensor_.CommsConnected(); }));
   ASSERT_TRUE(windows_.PumpUntil([&] { return windows_.Count(window, PSM_COMMS_STATE_CHANGED) == 1; }))
       << "state " << sensor_.GetCommsState() << " handshake " << sensor_.handshakeDone.load() << " waiting "
       << sensor_.waitingForAnswer.load() << " connecting " << sensor_.Connecting();
@@ -239,8 +252,7 @@ TEST_F(PositionSensorComms, AConnectThreadThatCannotBeMadeLeavesTheSensorOpenabl
   EXPECT_FALSE(sensor_.Connecting());
   sensor_.failThreadCreation = false;
   sensor_.OpenComms(false);
-  ASSERT_TRUE(device.AnswerHello());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sensor_.CommsConnected(); }, kPatience));
+  ASSERT_TRUE(device.AnswerHellosUntil([&] { return sensor_.CommsConnected(); }));
   EXPECT_EQ(sensor_.threadsStarted.load(), 1);
 }
 
