@@ -50,6 +50,57 @@ PublishFromStoreConfig FastStale()
   return config;
 }
 
+// A response list of the given texts, each text one node.
+serial::MessageList ResponseList(const std::vector<std::string>& parts)
+{
+  serial::MessageList list;
+  serial::MessageListNode* last = nullptr;
+  for (const auto& part : parts) {
+    auto* node = new serial::MessageListNode;
+    node->buffer = new serial::MessageBufferFixed;
+    std::copy(part.begin(), part.end(), node->Data());
+    node->end = static_cast<std::uint32_t>(part.size());
+    node->first = last ? 0 : 1;
+    (last ? last->next : list.first) = node;
+    last = node;
+  }
+  return list;
+}
+
+TEST(AcknowledgementStatus, IsTheLeadingDecimalNumberOfAtMost31Bytes)
+{
+  struct Case {
+    std::vector<std::string> parts;
+    int status; // -1: "response message too long"
+  };
+  const Case cases[] = {
+      {{"200"}, 200},
+      {{"503"}, 503},
+      {{"2", "00"}, 200},                       // one text over two nodes
+      {{"404 not found"}, 404},
+      {{" 200"}, 200},                          // leading space, as integer parsing takes it
+      {{""}, 0},
+      {{"OK"}, 0},
+      {{"65736"}, 200},                         // taken as a 16-bit value
+      {{"200" + std::string(28, ' ')}, 200},    // 31 bytes: parsed
+      {{"200" + std::string(29, ' ')}, -1},     // 32 bytes: refused
+      {{std::string(16, '2'), std::string(16, ' ')}, -1},
+  };
+  for (const auto& c : cases) {
+    const serial::MessageList list = ResponseList(c.parts);
+    if (c.status < 0) {
+      try {
+        data_logger::client::AcknowledgementStatus(list);
+        ADD_FAILURE() << c.parts[0];
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "response message too long");
+      }
+    } else {
+      EXPECT_EQ(data_logger::client::AcknowledgementStatus(list), c.status) << c.parts[0];
+    }
+  }
+}
+
 struct PublishTest : ::testing::Test {
   PublishTest()
   {
