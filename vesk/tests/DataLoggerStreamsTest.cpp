@@ -89,6 +89,30 @@ TEST(DeflateStream, LargeInputCrossesWindowsAndTargetBuffers)
   EXPECT_EQ(Inflate(ListBytes(list)), input);
 }
 
+TEST(DeflateStream, SyncThatExactlyFillsTheTargetAsksForNoMoreRoom)
+{
+  // Header and marker are 7 bytes; a target of 7 cannot grow, so a second marker would throw.
+  MemoryTarget exact(7);
+  serial::StreamBufferDeflate deflater(exact.stream);
+  deflater.Sync(false);
+  EXPECT_EQ(exact.Written(), (Bytes{0x78, 0x9C, 0x00, 0x00, 0x00, 0xFF, 0xFF}));
+
+  // The same with data: the room is what a first, roomy run of the same bytes produced.
+  const Bytes input = Pattern(3000);
+  MemoryTarget roomy;
+  {
+    serial::StreamBufferDeflate sizing(roomy.stream);
+    sizing.Write(input.data(), input.size());
+    sizing.Sync(false);
+  }
+  MemoryTarget fitted(roomy.Written().size());
+  serial::StreamBufferDeflate fitting(fitted.stream);
+  fitting.Write(input.data(), input.size());
+  fitting.Sync(false);
+  EXPECT_EQ(fitted.Written(), roomy.Written());
+  EXPECT_EQ(Inflate(fitted.Written()), input);
+}
+
 TEST(DeflateStream, TargetWithoutRoomThrows)
 {
   MemoryTarget target(4);
