@@ -94,6 +94,48 @@ TEST(DataLoggerRecords, HostObjectRecordDeflatesTheBytesUpToASyncFlushAndStopsAt
   EXPECT_FALSE(qelv_vesk::MakeHostObjectEvent(1, 1, md5, noise.data(), length + 1));
 }
 
+// A host object whose record size is in [least, most]: a few compressible bytes (they move where
+// the deflater's blocks end) before incompressible ones (each adds a byte to the record). Empty
+// when the search finds none.
+std::vector<std::uint8_t> HostObjectWithRecordOf(std::size_t least, std::size_t most)
+{
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> noise(33000);
+  for (auto& b : noise)
+    b = static_cast<std::uint8_t>(random());
+  const std::uint8_t md5[16] = {};
+  for (std::size_t prefix = 0; prefix < 64; ++prefix) {
+    std::vector<std::uint8_t> object(prefix, 'A');
+    object.insert(object.end(), noise.begin(), noise.begin() + (least - 80 - prefix));
+    for (std::size_t more = 0; more < 60; ++more) {
+      const std::size_t got =
+          qelv_vesk::HostObjectRecord(1, 1, md5, object.data(), static_cast<std::uint32_t>(object.size())).size();
+      if (got >= least && got <= most)
+        return object;
+      if (got > most)
+        break;
+      object.push_back(noise[object.size()]);
+    }
+  }
+  return {};
+}
+
+// A sync flush that the record's 32768-byte buffer cuts in two gets a second, empty marker from
+// zlib, so no record is 32769 bytes long: the shortest one above the limit stands for it.
+TEST(DataLoggerRecords, HostObjectRecordOfExactly32768BytesIsPostedAndALongerOneIsNot)
+{
+  const std::uint8_t md5[16] = {};
+  const auto fits = HostObjectWithRecordOf(32768, 32768);
+  const auto over = HostObjectWithRecordOf(32769, 32800);
+  ASSERT_FALSE(fits.empty());
+  ASSERT_FALSE(over.empty());
+  auto event = qelv_vesk::MakeHostObjectEvent(1, 1, md5, fits.data(), static_cast<std::uint32_t>(fits.size()));
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->Payload().size(), 32768u);
+  EXPECT_EQ(qelv_vesk::test::Inflate(Bytes(event->Payload().begin() + 34, event->Payload().end())), fits);
+  EXPECT_FALSE(qelv_vesk::MakeHostObjectEvent(1, 1, md5, over.data(), static_cast<std::uint32_t>(over.size())));
+}
+
 struct ActorTest : ::testing::Test {
   ActorTest()
   {
@@ -180,8 +222,9 @@ protected:
     client->RegisterInterest(&log);
     client->SetOrvanPath(root.wstring());
     client->ConnectToServer(L"compactor", L"compactor", L"", L"127.0.0.1", server.Port());
-    if (waitConnected)
+    if (waitConnected) {
       ASSERT_TRUE(log.WaitForIndex(1));
+    }
   }
   qelv_vesk::VeskMachinePosition Position(std::uint64_t time)
   {
@@ -226,6 +269,7 @@ TEST_F(DataLoggerEndToEnd, Version13SendsPositionRecordsToTheServiceOnTheServers
   EXPECT_EQ(Little(events[1], 14, 2), 62u);
   EXPECT_EQ(service.Broken(), 0u);
   EXPECT_EQ(StoredBlocks(), 1u) << "one database, named after the site";
+  EXPECT_TRUE(fs::exists(root / "Tarvello" / "DataLogger" / "a3a2a1a0-a5a4-a7a6-a8a9-aaabacadaeaf.db"));
 
   // The same host object twice is logged once.
   const std::vector<std::uint8_t> object(1000, 7);
