@@ -431,11 +431,6 @@ void CVeskClientBehavior::OnServerVersion(const CProtoWorkItem& item)
   const auto* version = dynamic_cast<const CWIVeskVersion*>(&item);
   if (!version)
     return;
-  // The server sends its version right after its connect response, often in the same datagram,
-  // whose items are all handled before the tick that takes the response over: the data logger
-  // must see the site of this connection, not the one before.
-  if (m_reply.pending)
-    ApplyConnectResponse();
   m_serverVersion = version->GetProtocolVersion();
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

@@ -106,7 +106,11 @@ void CVeskClientBehavior::SwitchDataLogger(std::uint16_t version)
     }
     return;
   }
-  const std::string context = DataLoggerContext();
+  // The server sends its version right after its connect response, often in the same datagram,
+  // whose items are all handled before the tick that takes the response over: the context is
+  // that of the site of this connection, not of the one before.
+  const std::string context = GuidToText(
+      reinterpret_cast<const std::uint8_t*>(m_reply.pending ? &m_reply.site : &m_siteId));
   if (!m_dataLoggerActive || !m_dataLoggerActor || m_dataLoggerActor->Context() != context) {
     StopDataLogger();
     StartDataLogger(context);
