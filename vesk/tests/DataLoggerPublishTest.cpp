@@ -6,9 +6,13 @@
 #include "vesk/DataLoggerCore/SerializeEventBinary.h"
 #include "vesk/client/DataLoggerTunnel.h"
 #include "vesk/tests/support/DataLoggerService.h"
+#include "vesk/tests/support/FakeRequest.h"
+#include "vesk/DataLoggerCore/MessageQueueWrite.h"
 
 #include "MultiStream/TunnelTcpClient.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
+#include "RPC/MessageCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,50 @@ private:
   std::shared_ptr<EventQueueStoreSQLite> m_inner;
   int m_read = 0;
 };
+
+// Acknowledgements framed as the service's queue writer frames them, read back as the
+// publishers' reader decodes them; the framed bytes are the acknowledgement fuzz target's seeds.
+TEST(AcknowledgementStatus, FramedResponsesDecodeToTheirStatusesInOrder)
+{
+  struct Collect {
+    bool DeliverList(rpc::DecoderMessage<Collect>& decoder)
+    {
+      decoder.FinishList();
+      statuses.push_back(data_logger::client::AcknowledgementStatus(decoder.list));
+      serial::MessageList::Free(decoder.list);
+      return true;
+    }
+    std::vector<int> statuses;
+  };
+  const std::vector<std::string> texts = {"200", "200", "503", "404 not found", "201" + std::string(28, ' ')};
+  rpc::IoService io;
+  rpc::Ptr<qelv_vesk::test::FakeRequest> stream(new qelv_vesk::test::FakeRequest(io));
+  rpc::Ptr<rpc::MessageQueueWrite> writer(new rpc::MessageQueueWrite(stream, 16384, io, 4096));
+  for (const auto& text : texts) {
+    serial::MessageList list = ResponseList({text});
+    ASSERT_FALSE(writer->Push(list));
+  }
+  io.run();
+  const std::string framed(stream->written.begin(), stream->written.end());
+  testsupport::LeaveFuzzSeed("vesk-acknowledgement", "five-responses", framed);
+  testsupport::LeaveFuzzSeed("vesk-acknowledgement", "one-200", framed.substr(0, 5));
+
+  Collect collect;
+  rpc::DecoderMessage<Collect> decoder(4096, 1024);
+  decoder.owner = &collect;
+  bool stopped = false;
+  std::size_t at = 0;
+  // Fed a few bytes at a time, as the stream hands them over.
+  while (at < framed.size()) {
+    const auto n = std::min<std::size_t>(3, framed.size() - at);
+    const auto used =
+        decoder.Decode(reinterpret_cast<const unsigned char*>(framed.data()) + at, static_cast<std::uint32_t>(n), stopped);
+    ASSERT_GT(used, 0u);
+    at += used;
+  }
+  EXPECT_EQ(collect.statuses, (std::vector<int>{200, 200, 503, 404, 201}));
+  EXPECT_EQ(at, framed.size());
+}
 
 struct PublishTest : ::testing::Test {
   PublishTest()
