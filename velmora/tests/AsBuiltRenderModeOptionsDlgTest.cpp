@@ -7,9 +7,12 @@
 #include "AsBuiltClientView/RenderCache.h"
 #include "AsBuiltClientViewOrvan/RenderCacheConfigureorvan.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/ColorDlgIds.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/Input.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "zentha/ColorPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -280,4 +283,101 @@ TEST_F(AsBuiltOptions, RestoringDefaultsKeepsTheTypedOffsetAndInterval)
   EXPECT_EQ(dialog->colours.size(), 7u);
   EXPECT_EQ(dialog->interval, 1.0);
   EXPECT_EQ(Label(0), L"> " + Height(2.5));
+}
+
+TEST_F(AsBuiltOptions, TwelveRampColoursTakeNoMoreAndTheSmallButtonsFollowTheLastColour)
+{
+  Stored()["RenderModeConfigs"]["CutFill"]["Colors"] =
+      "000001FF,000002FF,000003FF,000004FF,000005FF,000006FF,000007FF,000008FF,000009FF,00000AFF,00000BFF,00000CFF";
+  Open(asbuilt_client_view_orvan::kCutFill);
+  ASSERT_EQ(Shown(), 12);
+  auto top = [&](HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return r.top;
+  };
+  // "*", "+" and "-" stand on the row of the first colour button not in use.
+  EXPECT_EQ(top(Item(IDC_ASBUILT_ADD)), top(Button(12).m_hWnd));
+  EXPECT_EQ(top(Item(IDC_ASBUILT_RESTORE)), top(Button(12).m_hWnd));
+  Click(IDC_ASBUILT_ADD);
+  EXPECT_EQ(dialog->colours.size(), 12u);
+  Click(IDC_ASBUILT_REMOVE);
+  ASSERT_EQ(dialog->colours.size(), 10u);
+  EXPECT_EQ(dialog->colours.front(), RGB(0, 0, 2));
+  EXPECT_EQ(dialog->colours.back(), RGB(0, 0, 0x0B));
+  EXPECT_EQ(top(Item(IDC_ASBUILT_REMOVE)), top(Button(10).m_hWnd));
+}
+
+TEST_F(AsBuiltOptions, AColourButtonOpensThePickerForItsBand)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  // The picker is modal: its cell and its OK are clicked while its own loop runs.
+  auto press = [](int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(::GetActiveWindow(), id), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] { press(10202 + 3); }, [&] { press(IDC_COLOR_OK); }});
+  Click(IDC_ASBUILT_COLOUR_FIRST + 1); // the second band from the top: the list's sixth colour
+  EXPECT_FALSE(script.GaveUp());
+  const COLORREF picked = qelv_util::ColorPalette()[3];
+  ASSERT_EQ(dialog->colours.size(), 7u);
+  EXPECT_EQ(dialog->colours[5], picked);
+  EXPECT_EQ(Face(1), picked);
+  EXPECT_EQ(Face(0), RGB(0xFF, 0, 0));
+  Click(IDOK);
+  const std::string colours = Stored()["RenderModeConfigs"]["CutFill"]["Colors"].asString();
+  EXPECT_EQ(colours.substr(5 * 9, 8), std::string(CStringA(CAsBuiltRenderModeOptionsDlg::ColorToHex(picked))));
+}
+
+TEST_F(AsBuiltOptions, SwitchingModesKeepsTheEditsOfEachUntilOk)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  Type(IDC_ASBUILT_INTERVAL, L"1");
+  Click(IDC_ASBUILT_MODE_FIRST + 1); // pass count
+  EXPECT_EQ(dialog->currentMode, asbuilt_client_view_orvan::kPassCount);
+  EXPECT_FALSE(::IsWindowVisible(Item(IDC_ASBUILT_INTERVAL)));
+  Click(IDC_ASBUILT_ADD);
+  EXPECT_EQ(Shown(), 8);
+  Click(IDC_ASBUILT_MODE_FIRST); // back to cut/fill
+  EXPECT_EQ(dialog->interval, 1.0);
+  EXPECT_EQ(Label(0), L"> " + Height(2.5));
+  // Nothing is stored before OK, then both modes' edits are.
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["CutFill"]["Interval"].asDouble(), 0.2);
+  Click(IDOK);
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["CutFill"]["Interval"].asDouble(), 1.0);
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["PassCount"]["Colors"].asString(),
+            "000000FF,FFFFFFFF,FFFF80FF,FFFF00FF,80FF80FF,00FF40FF,008000FF,008000FF");
+  // The dialog does not choose the view's mode.
+  EXPECT_EQ(configure->renderMode, asbuilt_client_view_orvan::kCutFill);
+}
+
+TEST_F(AsBuiltOptions, AnEmptiedIntervalComesBackWhenTheEditLosesTheFocus)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  ::SetFocus(Item(IDC_ASBUILT_INTERVAL));
+  Pump();
+  ::SendMessageW(Item(IDC_ASBUILT_INTERVAL), EM_SETSEL, 0, -1);
+  platform::gui::InjectKeyPress(VK_BACK);
+  Pump();
+  ::SetFocus(Item(IDC_ASBUILT_OFFSET));
+  Pump();
+  EXPECT_EQ(dialog->interval, 0.2);
+  EXPECT_EQ(Label(0), L"> " + Height(0.5));
+  wchar_t text[64] = {};
+  ::GetWindowTextW(Item(IDC_ASBUILT_INTERVAL), text, 64);
+  EXPECT_NE(std::wstring(text), L"");
+}
+
+TEST_F(AsBuiltOptions, OkAfterTheViewLetGoOfItsProjectStoresNothing)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  Click(IDC_ASBUILT_ADD);
+  const Json::Value before = Stored();
+  configure->SetProject(nullptr, [] {});
+  Click(IDOK);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: No project supplied with rc configure");
+  EXPECT_EQ(Stored(), before);
 }
