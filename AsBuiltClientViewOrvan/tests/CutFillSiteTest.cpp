@@ -128,6 +128,18 @@ TEST_F(CutFillSite, ACutFillViewShowsTheBandsOfAsBuiltMinusDesign)
   EXPECT_TRUE(testsupport::WaitFor(shown, kWaitLimit)) << std::hex << pixel(0, 0) << " " << pixel(20, 5) << " "
                                                        << pixel(63, 63);
   EXPECT_EQ(site->CountOf("tile_update_stream"), 1u);
+
+  // Height has settings but no expression: chosen directly, it hands the cache an empty text and
+  // the view shows nothing.
+  configure->SetRenderMode(asbuilt_client_view_orvan::kHeight);
+  show();
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        RenderCache::FrontReadLock front(*cache);
+        return front.Extent()[2] < front.Extent()[0];
+      },
+      kWaitLimit));
+  EXPECT_EQ(project->GetConfig()["RenderCache"]["RenderModeConfigs"]["Height"]["Interval"].asDouble(), 0.2);
 }
 
 } // namespace cutfill_site

@@ -381,3 +381,36 @@ TEST_F(AsBuiltOptions, OkAfterTheViewLetGoOfItsProjectStoresNothing)
   EXPECT_EQ(messages[0], L"Critical: No project supplied with rc configure");
   EXPECT_EQ(Stored(), before);
 }
+
+// Stiffness and temperature have no display text and nothing the dialog can edit: they get no
+// radio, and a view showing one of them gets the dialog's critical error, never an exception.
+TEST_F(AsBuiltOptions, StiffnessAndTemperatureGetNoRadioAndCannotBeEdited)
+{
+  constexpr std::uint32_t kDsty = 0x64737479, kTemp = 0x74656D70;
+  const OwnedCellDescription::CellElement elements[] = {{asbuilt_core::kReal32, 1, 0, kHght},
+                                                        {asbuilt_core::kUInt16, 1, 4, kPass},
+                                                        {asbuilt_core::kUInt16, 1, 6, kDsty},
+                                                        {asbuilt_core::kUInt16, 1, 8, kTemp}};
+  {
+    std::lock_guard lock(project->lock);
+    project->siteLayers[L"site"] = {0.5, OwnedCellDescription::Copy(elements, 4, 12), 3};
+  }
+  Open(asbuilt_client_view_orvan::kCutFill);
+  EXPECT_EQ(configure->availableModes, (std::vector<int>{0, 1, 2, 4, 5}));
+  EXPECT_EQ(dialog->radioModes, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(::IsWindowVisible(Item(IDC_ASBUILT_MODE_FIRST + 2)));
+  CString text;
+  ::GetWindowTextW(Item(IDC_ASBUILT_MODE_FIRST + 1), text.GetBuffer(64), 64);
+  text.ReleaseBuffer();
+  EXPECT_EQ(text, L"Number of Passes");
+  EXPECT_TRUE(messages.empty());
+
+  dialog.reset();
+  configure->SetRenderMode(asbuilt_client_view_orvan::kTemperature);
+  dialog = std::make_unique<CAsBuiltRenderModeOptionsDlg>(*configure, *CQuantityUnits::Instance());
+  ASSERT_TRUE(dialog->Create(IDD_ASBUILT_OPTIONS));
+  Pump();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: Unsupported render mode");
+  EXPECT_FALSE(dialog->IsWindowVisible());
+}
