@@ -246,8 +246,11 @@ TEST_F(AsBuiltOptions, OkStoresOpaqueColoursAndRefreshesCancelChangesNothing)
   Stored()["RenderModeConfigs"]["PassCount"]["Colors"] = "000000FF,FF00FF40,00FF00FF";
   Open(asbuilt_client_view_orvan::kPassCount);
   const Json::Value before = Stored();
+  const Json::Value applied = configure->modeDocuments[asbuilt_client_view_orvan::kPassCount];
+  Click(IDC_ASBUILT_ADD);
   Click(IDCANCEL);
   EXPECT_EQ(Stored(), before);
+  EXPECT_EQ(configure->modeDocuments[asbuilt_client_view_orvan::kPassCount], applied); // nothing re-applied
 
   dialog.reset();
   Open(asbuilt_client_view_orvan::kPassCount);
