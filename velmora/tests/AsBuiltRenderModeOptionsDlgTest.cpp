@@ -118,6 +118,13 @@ protected:
     Pump();
   }
   void Click(int id) { ClickAt(Item(id)); }
+  // A click on a control of the active (modal) window, handled by that window's own loop.
+  static void PressInActiveWindow(int id)
+  {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(::GetActiveWindow(), id), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
   // A click on a quantity edit opens its keypad, so the edit takes the focus directly.
   void Type(int id, const wchar_t* text)
   {
@@ -315,13 +322,8 @@ TEST_F(AsBuiltOptions, AColourButtonOpensThePickerForItsBand)
 {
   Open(asbuilt_client_view_orvan::kCutFill);
   // The picker is modal: its cell and its OK are clicked while its own loop runs.
-  auto press = [](int id) {
-    RECT r{};
-    ::GetWindowRect(::GetDlgItem(::GetActiveWindow(), id), &r);
-    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  };
   testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-  script.Run({[&] { press(10202 + 3); }, [&] { press(IDC_COLOR_OK); }});
+  script.Run({[] { PressInActiveWindow(10202 + 3); }, [] { PressInActiveWindow(IDC_COLOR_OK); }});
   Click(IDC_ASBUILT_COLOUR_FIRST + 1); // the second band from the top: the list's sixth colour
   EXPECT_FALSE(script.GaveUp());
   const COLORREF picked = qelv_util::ColorPalette()[3];
@@ -416,4 +418,27 @@ TEST_F(AsBuiltOptions, StiffnessAndTemperatureGetNoRadioAndCannotBeEdited)
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], L"Critical: Unsupported render mode");
   EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+// As the plan view runs it: modal, ended by its own buttons or by its critical error.
+TEST_F(AsBuiltOptions, RunModallyItEndsWithOkOrWithItsCriticalError)
+{
+  configure->SetProject(project, [] {});
+  configure->Refresh();
+  configure->SetRenderMode(asbuilt_client_view_orvan::kPassCount);
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[] { PressInActiveWindow(IDC_ASBUILT_ADD); }, [] { PressInActiveWindow(IDOK); }});
+    CAsBuiltRenderModeOptionsDlg modal(*configure, *CQuantityUnits::Instance());
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_FALSE(script.GaveUp());
+  }
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["PassCount"]["Colors"].asString(),
+            "000000FF,FFFFFFFF,FFFF80FF,FFFF00FF,80FF80FF,00FF40FF,008000FF,008000FF");
+
+  RenderCacheConfigureorvan alone(*cache, 4);
+  CAsBuiltRenderModeOptionsDlg modal(alone, *CQuantityUnits::Instance());
+  EXPECT_EQ(modal.DoModal(), IDCANCEL);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: No project supplied with rc configure");
 }
