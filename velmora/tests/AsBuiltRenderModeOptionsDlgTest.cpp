@@ -442,3 +442,16 @@ TEST_F(AsBuiltOptions, RunModallyItEndsWithOkOrWithItsCriticalError)
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], L"Critical: No project supplied with rc configure");
 }
+
+TEST_F(AsBuiltOptions, MoreThanTenOfferedModesAreACriticalError)
+{
+  configure->SetProject(project, [] {});
+  configure->Refresh();
+  configure->availableModes = {0};
+  for (int i = 0; i < 11; ++i)
+    configure->availableModes.push_back(i % 2 ? asbuilt_client_view_orvan::kPassCount : asbuilt_client_view_orvan::kCutFill);
+  CAsBuiltRenderModeOptionsDlg modal(*configure, *CQuantityUnits::Instance());
+  EXPECT_EQ(modal.DoModal(), IDCANCEL);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: Too many render modes to configure");
+}
