@@ -455,3 +455,13 @@ TEST_F(AsBuiltOptions, MoreThanTenOfferedModesAreACriticalError)
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], L"Critical: Too many render modes to configure");
 }
+
+TEST_F(AsBuiltOptions, AViewShowingNothingOpensOnTheFirstOfferedMode)
+{
+  Open(asbuilt_client_view_orvan::kNone);
+  EXPECT_EQ(dialog->currentMode, asbuilt_client_view_orvan::kCutFill);
+  EXPECT_EQ(::IsDlgButtonChecked(dialog->m_hWnd, IDC_ASBUILT_MODE_FIRST), BST_CHECKED);
+  EXPECT_EQ(::IsDlgButtonChecked(dialog->m_hWnd, IDC_ASBUILT_MODE_FIRST + 1), BST_UNCHECKED);
+  EXPECT_EQ(Shown(), 7);
+  EXPECT_EQ(configure->renderMode, asbuilt_client_view_orvan::kNone); // the view's mode stays
+}
