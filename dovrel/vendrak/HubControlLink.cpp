@@ -104,9 +104,13 @@ void HubControlLink::Connect()
   peer.sin_family = AF_INET;
   peer.sin_addr.s_addr = m_address;
   peer.sin_port = htons(m_port);
-  // A non-blocking connect reports "in progress"; CheckConnect sees how it ends.
-  if (::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && WSAGetLastError() != WSAEINPROGRESS)
+  // A non-blocking connect reports "in progress"; CheckConnect sees how it ends. One that fails
+  // at once has nothing left to check: its error would be lost by the wait.
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && WSAGetLastError() != WSAEINPROGRESS) {
     StoreError();
+    CloseLocked();
+    return;
+  }
   CheckConnect();
 }
 
