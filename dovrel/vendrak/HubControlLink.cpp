@@ -78,6 +78,10 @@ void HubControlLink::StoreError()
 void HubControlLink::Connect()
 {
   std::lock_guard lock(m_lock);
+  // No attempt before an address and a port are given: one to the unset address could only
+  // fail, and would hold back the first real attempt by a whole interval.
+  if (m_address == 0 || m_port == 0)
+    return;
   const std::int64_t now = m_clock();
   if (m_everStarted && now - m_connectStarted < m_settings.connectIntervalSeconds)
     return;

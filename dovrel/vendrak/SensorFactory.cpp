@@ -268,14 +268,18 @@ void CSensorFactory::RefreshSensorList()
   const std::int64_t now = NowSeconds();
   if (m_lastListRefresh.load() > now)
     m_lastListRefresh.store(now);
-  if (now - m_lastListRefresh.load() < m_settings.listRefreshSeconds)
+  // A refresh asked for while one runs is not lost: it is served by the next pass.
+  const std::uint64_t asked = m_refreshesAsked.load();
+  if (now - m_lastListRefresh.load() < m_settings.listRefreshSeconds && asked == m_refreshesServed)
     return;
   GetSensorListFromVendrak();
+  m_refreshesServed = asked;
   m_lastListRefresh.store(NowSeconds());
 }
 
 void CSensorFactory::ForceRefreshSensorList()
 {
+  m_refreshesAsked.fetch_add(1);
   m_lastListRefresh.store(0);
 }
 

@@ -208,6 +208,8 @@ private:
   std::string m_firmwareVersion;
   bool m_firmwareValid = false;
   std::atomic<std::int64_t> m_lastListRefresh;
+  std::atomic<std::uint64_t> m_refreshesAsked{0};
+  std::uint64_t m_refreshesServed = 0; // the control thread's
   std::atomic<bool> m_addedSensors{false};
 
   std::atomic<int> m_stop{0};

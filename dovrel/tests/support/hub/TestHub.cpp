@@ -447,8 +447,9 @@ TestHub::Bytes TestHub::Reply(Request& request, bool& known)
     if (request.id != kGetRequestId || m.Parse(frame.data(), frame.size()) != kParseOk)
       break;
     GetSensorListAckMessage reply(sequence);
+    // All bits asked for: every sensor, also one that announces no data.
     for (const SensorInfo& sensor : m_sensors)
-      if (sensor.capabilities & m.capabilityFilter)
+      if (m.capabilityFilter == kAllCapabilities || (sensor.capabilities & m.capabilityFilter))
         reply.sensors.push_back(sensor);
     return Serialized(reply);
   }
