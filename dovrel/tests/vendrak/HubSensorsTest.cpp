@@ -25,7 +25,9 @@ std::unique_ptr<S> Listed(std::uint64_t caps, const std::string& type = "", std:
 void Feed(vendrak::CSensor& sensor, const Bytes& frame)
 {
   sensor.DispatchFrame(static_cast<std::uint16_t>(frame[2] | frame[3] << 8), frame.data(), frame.size());
-  vendraktest::Seed("sensor-" + std::to_string(frame[2] | frame[3] << 8) + "-" + std::to_string(frame.size()), frame);
+  const std::string name = "sensor-" + std::to_string(frame[2] | frame[3] << 8) + "-" + std::to_string(frame.size());
+  vendraktest::Seed(name, frame);
+  vendraktest::SeedDatagram(name, frame);
 }
 
 Bytes Attitude(std::uint64_t time, float heading, float pitch, float roll, std::uint32_t status)

@@ -90,7 +90,7 @@ protected:
   void Send(const Bytes& frame, bool fromOther = false)
   {
     hub.SendData(dataPort, frame, fromOther);
-    vendraktest::Seed("factory-" + std::to_string(frame.size()), frame);
+    vendraktest::SeedDatagram("factory-" + std::to_string(frame.size()) + "-" + std::to_string(frame[14 % frame.size()]), frame);
   }
   std::vector<std::wstring> Traces()
   {
@@ -165,8 +165,15 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
     {12, "", 0x80, typeid(vendrak::CSensor)},
     {13, "", 0x0, typeid(vendrak::CSensor)},
   };
-  for (const Case& c : cases)
+  vendrak::GetSensorListAckMessage list;
+  for (const Case& c : cases) {
     hub.SetSensor(SensorInfo(c.uid, true, c.mask, "s", c.type, false));
+    list.sensors.emplace_back(c.uid, true, c.mask, "s", c.type, true, c.uid);
+  }
+  Bytes listFrame;
+  ASSERT_TRUE(list.Serialize(listFrame));
+  for (const Case& c : cases)
+    vendraktest::SeedDatagram("list-then-" + std::to_string(c.uid), DataFrame(1001, 5, c.uid, Bytes(20, 1)), listFrame);
   Start();
   Refresh();
   for (const Case& c : cases) {
@@ -231,12 +238,14 @@ TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
   broken.back() ^= 0xFF;
   Send(broken);
   Send(DataFrame(999, 2, 78, {1}));
+  Send(vendraktest::Frame(1005, {})); // whole and checked, but too short to name a sensor
   Send(DataFrame(1005, 3, 200, {1}), true);
   Send(DataFrame(1005, 4, 78, {1}));
   ASSERT_TRUE(WaitFor([&] { return direction->IsForward(); }, kPatience));
   const std::vector<std::wstring> all = Traces();
   const std::vector<std::wstring> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-  EXPECT_EQ(after, (std::vector<std::wstring>{L"Received invalid frame, err=4\n", L"Received invalid frame, err=3\n"}));
+  EXPECT_EQ(after, (std::vector<std::wstring>{L"Received invalid frame, err=4\n", L"Received invalid frame, err=3\n",
+                     L"Received invalid frame, err=4\n"}));
   EXPECT_EQ(RequestsFor(vendrak::kCmdGetSensor, 200), 0u);
 }
 
