@@ -3,6 +3,11 @@
 // values were stored and an online event fired with the new state, each followed by a signal of
 // the Win32 event handle a consumer may assign. The concrete interfaces (attitude, position,
 // compaction and the others) add their values, stored and copied under the interface lock.
+//
+// Observers of the events run on the thread that stores the values (the factory's data thread,
+// which holds the sensor's lock then) or that changes the online state (its control thread,
+// which may hold the factory's registry lock). They may read the sensor's getters; they must not
+// call the factory's lookups, whose registry lock comes before a sensor's lock.
 #pragma once
 
 #include "dovrel/vendrak/Event1.h"

@@ -133,7 +133,10 @@ TEST(HubSensors, OnlyNewerMessagesAreTakenUntilTheSensorGoesOffline)
   EXPECT_EQ(notified.data, 1);
 
   // Offline forgets the last time: the hub's clock may have restarted meanwhile.
+  EventHandle onlineHandle;
+  sensor->SetOnlineEventHandle(onlineHandle.Get());
   sensor->SetOffline();
+  EXPECT_TRUE(onlineHandle.Signalled());
   EXPECT_EQ(notified.online, 1);
   EXPECT_FALSE(notified.lastOnline);
   EXPECT_EQ(sensor->GetLastTimestamp(), 0u);

@@ -746,3 +746,26 @@ TEST_F(HubFactoryTest, LookupsCreateWhatTheHubHasNotListed)
   EXPECT_EQ(asphalt->GetName(), "roller");
   EXPECT_EQ(factory->GetInclinometerSensor(31, false), fromFile);
 }
+
+TEST_F(HubFactoryTest, InfoListsAskTheHubFirst)
+{
+  hub.SetSensor(SensorInfo(2, true, vendrak::kCapAttitude, "tilt", "acs80", false, 6));
+  hub.SetSensor(SensorInfo(3, false, vendrak::kCapDistance, "range", "", true, 8));
+  hub.SetSensor(SensorInfo(4, true, vendrak::kCapAttitude, "dual", "", true));
+  Start();
+  const std::size_t added = hub.CountOf(vendrak::kCmdAddNewSensors);
+  std::vector<SensorInfo> attitude;
+  factory->GetAttitudeSensorInfoList(attitude);
+  EXPECT_EQ(hub.CountOf(vendrak::kCmdAddNewSensors), added + 1) << "on the caller's thread, before the list";
+  ASSERT_EQ(attitude.size(), 1u) << "an offline node-addressed entry has no object yet";
+  EXPECT_EQ(attitude[0].uid, 4);
+  EXPECT_EQ(attitude[0].name, "dual");
+  EXPECT_TRUE(attitude[0].online);
+  std::vector<SensorInfo> distance;
+  factory->GetDistanceSensorInfoList(distance);
+  ASSERT_EQ(distance.size(), 1u);
+  EXPECT_EQ(distance[0].uid, 3);
+  EXPECT_FALSE(distance[0].enabled);
+  EXPECT_EQ(distance[0].nodeId, 8);
+  EXPECT_EQ(distance[0].entryLength, 5 + 0 + 15) << "built from parts, with its node id";
+}
