@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <typeindex>
+#include <unistd.h>
 
 namespace factorytest {
 
@@ -768,4 +772,20 @@ TEST_F(HubFactoryTest, InfoListsAskTheHubFirst)
   EXPECT_FALSE(distance[0].enabled);
   EXPECT_EQ(distance[0].nodeId, 8);
   EXPECT_EQ(distance[0].entryLength, 5 + 0 + 15) << "built from parts, with its node id";
+}
+
+TEST_F(HubFactoryTest, ATakenDataPortIsTracedAndTriedAgain)
+{
+  const int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  any.sin_port = htons(dataPort);
+  ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return !Traces().empty(); }, kPatience));
+  EXPECT_EQ(Traces().front(), L"Bind UDP socket failed, " + std::to_wstring(EADDRINUSE) + L"\n");
+  EXPECT_EQ(factory->BoundDataPort(), 0);
+  ::close(blocker);
+  ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
 }
