@@ -13,7 +13,7 @@ const char* const kPort = "asphaltCompactionDataOutput";
 } // namespace
 
 CompactionSensor::CompactionSensor(const std::string& componentName, DeploymentManager* manager)
-  : m_manager(manager ? manager : &DeploymentManager::Instance())
+    : m_manager(manager ? manager : &DeploymentManager::Instance())
 {
   m_component = m_manager->GetComponent(componentName);
   if (m_component) {
@@ -44,8 +44,13 @@ void CompactionSensor::ProcessDataUpdated()
     const unsigned supported = static_cast<unsigned>(port.GetField<int>("supported"));
     auto bit = [](unsigned mask, unsigned quantity) { return ((mask >> quantity) & 1) != 0; };
     const std::pair<Quantity, const char*> fields[] = {
-      {Temperature, "temperature"}, {Compaction, "compaction"}, {Frequency, "frequency"}, {Amplitude, "amplitude"},
-      {Speed, "speed"}, {RearTemperature, "rear_temperature"}, {Jump, "jump"},
+        {Temperature, "temperature"},
+        {Compaction, "compaction"},
+        {Frequency, "frequency"},
+        {Amplitude, "amplitude"},
+        {Speed, "speed"},
+        {RearTemperature, "rear_temperature"},
+        {Jump, "jump"},
     };
     // Unlike the hub's message, validity is the valid bit alone.
     for (const auto& [quantity, name] : fields)

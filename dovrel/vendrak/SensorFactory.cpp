@@ -20,7 +20,8 @@ CSensorFactory* g_instance = nullptr;
 
 std::int64_t SystemSeconds()
 {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // A dotted IPv4 address (four decimal parts) in network byte order.
@@ -68,9 +69,9 @@ void CSensorFactory::DestroyInstance()
 CSensorFactory::CSensorFactory() : CSensorFactory(Settings{}) {}
 
 CSensorFactory::CSensorFactory(const Settings& settings)
-  : m_settings(settings),
-    m_link(std::make_unique<HubControlLink>(settings.link, [this] { return NowSeconds(); })),
-    m_lastListRefresh(NowSeconds())
+    : m_settings(settings),
+      m_link(std::make_unique<HubControlLink>(settings.link, [this] { return NowSeconds(); })),
+      m_lastListRefresh(NowSeconds())
 {
   CreateThreads();
 }
@@ -154,7 +155,8 @@ void CSensorFactory::CloseConnections()
 
 // ----- exchanges -----
 
-void CSensorFactory::RunCommand(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>* reply, int waitMs)
+void CSensorFactory::RunCommand(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>* reply,
+                                int waitMs)
 {
   if (reply)
     reply->clear();
@@ -475,7 +477,8 @@ CSensor* CSensorFactory::GetSensorByCapabilities(std::uint64_t mask)
   return nullptr;
 }
 
-CSensor* CSensorFactory::FindSensor(std::uint8_t uid, const std::string& type, std::uint64_t mask, bool create)
+CSensor* CSensorFactory::FindSensor(std::uint8_t uid, const std::string& type, std::uint64_t mask,
+                                    bool create)
 {
   // Found and made under one hold of the registry, so that two callers never make two objects.
   std::lock_guard hold(m_registryLock);
@@ -513,7 +516,7 @@ CGPSPositionSensor* CSensorFactory::GetGPSPositionSensor(std::uint8_t uid, bool 
 CTotalStationPrismSensor* CSensorFactory::GetTotalStationPrismSensor(std::uint8_t uid, bool create)
 {
   return dynamic_cast<CTotalStationPrismSensor*>(
-    FindSensor(uid, TYPE_TOTALSTATION_PRISM_SENSOR, kCapPosition, create));
+      FindSensor(uid, TYPE_TOTALSTATION_PRISM_SENSOR, kCapPosition, create));
 }
 
 CAttitudeSensor* CSensorFactory::GetAttitudeSensor(std::uint8_t uid, bool create)
@@ -594,8 +597,8 @@ CDistanceSensor* CSensorFactory::GetDistanceSensorByNodeID(std::uint8_t nodeId, 
     return dynamic_cast<CDistanceSensor*>(found->second);
   if (!create)
     return nullptr;
-  auto made = std::make_unique<sensor::CDistanceSensor>(this,
-    SensorInfo(INVALID_SENSOR_ID, false, kCapDistance, "", "", false, nodeId));
+  auto made = std::make_unique<sensor::CDistanceSensor>(
+      this, SensorInfo(INVALID_SENSOR_ID, false, kCapDistance, "", "", false, nodeId));
   sensor::CDistanceSensor* distance = made.get();
   m_owned.push_back(std::move(made));
   m_byNode[nodeId] = distance;
@@ -611,7 +614,7 @@ void CSensorFactory::GetSensorInfoList(std::vector<SensorInfo>& list, std::uint6
       continue;
     const std::uint8_t node = sensor->NodeId();
     list.emplace_back(sensor->Uid(), sensor->EnabledOnHub(), sensor->Caps(), sensor->Name(), sensor->Type(),
-      sensor->Online(), node ? std::optional<std::uint8_t>(node) : std::nullopt);
+                      sensor->Online(), node ? std::optional<std::uint8_t>(node) : std::nullopt);
   }
 }
 
@@ -799,8 +802,8 @@ void CSensorFactory::ReceiveDatagram()
   std::uint8_t datagram[kMaxReceiveBlock];
   sockaddr_in sender{};
   socklen_t senderSize = sizeof sender;
-  const ssize_t n =
-    ::recvfrom(m_dataSocket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
+  const ssize_t n = ::recvfrom(m_dataSocket, datagram, sizeof datagram, 0,
+                               reinterpret_cast<sockaddr*>(&sender), &senderSize);
   if (n < 0) {
     if (WSAGetLastError() != WSAEWOULDBLOCK)
       CloseDataConnection(); // reopened at the next pass
@@ -811,7 +814,8 @@ void CSensorFactory::ReceiveDatagram()
   HandleDatagram(datagram, static_cast<std::size_t>(n), sender.sin_addr.s_addr);
 }
 
-void CSensorFactory::HandleDatagram(const std::uint8_t* datagram, std::size_t size, std::uint32_t senderAddress)
+void CSensorFactory::HandleDatagram(const std::uint8_t* datagram, std::size_t size,
+                                    std::uint32_t senderAddress)
 {
   // Only the hub's address is heard; the sender port is not compared.
   if (size < 1 || senderAddress != m_address.load())

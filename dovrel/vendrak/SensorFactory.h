@@ -65,11 +65,11 @@ public:
     HubControlLink::Settings link;
     SensorTimings sensor;
     std::int64_t listRefreshSeconds = 2;
-    int tickMs = 5;                // a pass of the connected control thread
-    int connectRetryMs = 500;      // the control thread waiting for the connection
-    int firmwareWaitMs = 2000;     // the firmware version's reply
-    int dataSelectMs = 250;        // the data thread's wait for a datagram
-    int dataIdleMs = 1000;         // the data thread's pause while it cannot receive
+    int tickMs = 5;            // a pass of the connected control thread
+    int connectRetryMs = 500;  // the control thread waiting for the connection
+    int firmwareWaitMs = 2000; // the firmware version's reply
+    int dataSelectMs = 250;    // the data thread's wait for a datagram
+    int dataIdleMs = 1000;     // the data thread's pause while it cannot receive
     // Seconds since 1970; empty: the system clock.
     std::function<std::int64_t()> clock;
   };

@@ -1,10 +1,10 @@
 // The sensor factory against the test hub on loopback: the control thread's connection, list
 // upkeep and streaming decisions, the data thread's routing, and the lookups. The factory's
 // seconds clock is the test's, so spans of seconds pass at once; waits are on what the hub saw.
+#include "dovrel/vendrak/SensorFactory.h"
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/vendrak/HubSensors.h"
-#include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "testsupport/WaitFor.h"
 
@@ -20,13 +20,13 @@
 
 namespace factorytest {
 
+using testsupport::WaitFor;
 using vendrak::CSensorFactory;
 using vendrak::SensorInfo;
 using vendraktest::Bytes;
 using vendraktest::DataFrame;
 using vendraktest::Le;
 using vendraktest::TestHub;
-using testsupport::WaitFor;
 
 constexpr std::chrono::seconds kPatience{20};
 
@@ -94,7 +94,8 @@ protected:
   void Send(const Bytes& frame, bool fromOther = false)
   {
     hub.SendData(dataPort, frame, fromOther);
-    vendraktest::SeedDatagram("factory-" + std::to_string(frame.size()) + "-" + std::to_string(frame[14 % frame.size()]), frame);
+    vendraktest::SeedDatagram(
+        "factory-" + std::to_string(frame.size()) + "-" + std::to_string(frame[14 % frame.size()]), frame);
   }
   std::vector<std::wstring> Traces()
   {
@@ -153,21 +154,21 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
   };
   const std::type_index none = typeid(void);
   const Case cases[] = {
-    {0, "", 0x40, none}, // UID 0 is the main receiver's alone
-    {20, "halvex_gps", 0x81, typeid(hs::CGPSPositionSensor)},
-    {1, "ts_prism", 0x1, typeid(hs::CTotalStationPrismSensor)},
-    {2, "total_station", 0x1, typeid(hs::CTotalStationPrismSensor)},
-    {3, "acs360", 0x2, typeid(hs::CInclinometerSensor)},
-    {4, "dual", 0x2, typeid(hs::CAttitudeSensor)},
-    {5, "", 0x10, typeid(hs::CAmmannCompactionSensor)},
-    {6, "", 0x40, typeid(hs::CDirectionSensor)},
-    {7, "", 0x100, typeid(hs::CTrueNorthSensor)},
-    {8, "", 0x200, typeid(hs::CHobriskSensor)},
-    {9, "", 0x1000, typeid(hs::CAsphaltCompactionSensor)},
-    {10, "", 0x80000, typeid(hs::CDistanceSensor)},
-    {11, "acs360", 0x3, typeid(vendrak::CSensor)},
-    {12, "", 0x80, typeid(vendrak::CSensor)},
-    {13, "", 0x0, typeid(vendrak::CSensor)},
+      {0, "", 0x40, none}, // UID 0 is the main receiver's alone
+      {20, "halvex_gps", 0x81, typeid(hs::CGPSPositionSensor)},
+      {1, "ts_prism", 0x1, typeid(hs::CTotalStationPrismSensor)},
+      {2, "total_station", 0x1, typeid(hs::CTotalStationPrismSensor)},
+      {3, "acs360", 0x2, typeid(hs::CInclinometerSensor)},
+      {4, "dual", 0x2, typeid(hs::CAttitudeSensor)},
+      {5, "", 0x10, typeid(hs::CAmmannCompactionSensor)},
+      {6, "", 0x40, typeid(hs::CDirectionSensor)},
+      {7, "", 0x100, typeid(hs::CTrueNorthSensor)},
+      {8, "", 0x200, typeid(hs::CHobriskSensor)},
+      {9, "", 0x1000, typeid(hs::CAsphaltCompactionSensor)},
+      {10, "", 0x80000, typeid(hs::CDistanceSensor)},
+      {11, "acs360", 0x3, typeid(vendrak::CSensor)},
+      {12, "", 0x80, typeid(vendrak::CSensor)},
+      {13, "", 0x0, typeid(vendrak::CSensor)},
   };
   vendrak::GetSensorListAckMessage list;
   for (const Case& c : cases) {
@@ -177,7 +178,8 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
   Bytes listFrame;
   ASSERT_TRUE(list.Serialize(listFrame));
   for (const Case& c : cases)
-    vendraktest::SeedDatagram("list-then-" + std::to_string(c.uid), DataFrame(1001, 5, c.uid, Bytes(20, 1)), listFrame);
+    vendraktest::SeedDatagram("list-then-" + std::to_string(c.uid), DataFrame(1001, 5, c.uid, Bytes(20, 1)),
+                              listFrame);
   Start();
   Refresh();
   for (const Case& c : cases) {
@@ -193,12 +195,15 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
   EXPECT_FALSE(factory->GetSensor(11)->EnableDataFrames(true)) << "a plain sensor takes no data";
 
   // The typed lookups find what the hub listed, by type or by mask.
-  EXPECT_EQ(factory->GetGPSPositionSensor(255, false), dynamic_cast<vendrak::CGPSPositionSensor*>(factory->GetSensor(20)));
+  EXPECT_EQ(factory->GetGPSPositionSensor(255, false),
+            dynamic_cast<vendrak::CGPSPositionSensor*>(factory->GetSensor(20)));
   EXPECT_EQ(factory->GetSensor(20)->Caps(), 0x81u);
   EXPECT_EQ(factory->GetTotalStationPrismSensor(255, false),
-    dynamic_cast<vendrak::CTotalStationPrismSensor*>(factory->GetSensor(1)));
-  EXPECT_EQ(factory->GetHobriskSensor(255, false), dynamic_cast<vendrak::CHobriskSensor*>(factory->GetSensor(8)));
-  EXPECT_EQ(factory->GetDirectionSensor(6, false), dynamic_cast<vendrak::CDirectionSensor*>(factory->GetSensor(6)));
+            dynamic_cast<vendrak::CTotalStationPrismSensor*>(factory->GetSensor(1)));
+  EXPECT_EQ(factory->GetHobriskSensor(255, false),
+            dynamic_cast<vendrak::CHobriskSensor*>(factory->GetSensor(8)));
+  EXPECT_EQ(factory->GetDirectionSensor(6, false),
+            dynamic_cast<vendrak::CDirectionSensor*>(factory->GetSensor(6)));
   EXPECT_EQ(factory->GetDirectionSensor(5, false), nullptr) << "another class under that UID";
   EXPECT_EQ(factory->GetSensor(255), nullptr);
   EXPECT_EQ(factory->GetAttitudeSensor(0, true), nullptr);
@@ -248,8 +253,9 @@ TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
   ASSERT_TRUE(WaitFor([&] { return direction->IsForward(); }, kPatience));
   const std::vector<std::wstring> all = Traces();
   const std::vector<std::wstring> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-  EXPECT_EQ(after, (std::vector<std::wstring>{L"Received invalid frame, err=4\n", L"Received invalid frame, err=3\n",
-                     L"Received invalid frame, err=4\n"}));
+  EXPECT_EQ(after,
+            (std::vector<std::wstring>{L"Received invalid frame, err=4\n", L"Received invalid frame, err=3\n",
+                                       L"Received invalid frame, err=4\n"}));
   EXPECT_EQ(RequestsFor(vendrak::kCmdGetSensor, 200), 0u);
 }
 
@@ -295,7 +301,8 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
   direction->SetSensorInUse();
   const std::int64_t used = now.load();
   ASSERT_TRUE(WaitFor([&] { return hub.Streaming(5, 1005); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 1u);
 
   // No frame for more than the data time-out: asked again, but not within the request interval.
@@ -305,11 +312,13 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 1u) << "4 s after the request";
   now += 2;
   ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
 
   WaitForData();
   Send(DataFrame(1005, 1, 5, {1}));
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
 
   // The last use more than the in-use span ago: switched off (until then, still asked for).
   now.store(used + 29);
@@ -341,7 +350,8 @@ TEST_F(HubFactoryTest, ListenersKeepTheDataComing)
   now += 60;
   // A use that does not expire: the data, silent for a minute, is asked for again.
   ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return dynamic_cast<vendrak::CSensor*>(laser)->StreamingState() == 2; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return dynamic_cast<vendrak::CSensor*>(laser)->StreamingState() == 2; }, kPatience));
   EXPECT_TRUE(hub.Streaming(6, 1008));
   laser->DataEvent().Detach(Observer1<Watcher, int>(&watcher, &Watcher::OnData));
   ASSERT_TRUE(WaitFor([&] { return !hub.Streaming(6, 1008); }, kPatience));
@@ -406,7 +416,8 @@ TEST_F(HubFactoryTest, LosingTheConnectionTakesEverySensorOffline)
   hub.SetAnswer(TestHub::Answer::Normal);
   now += 6;
   ASSERT_TRUE(WaitFor([&] { return hub.Connections() == 2 && factory->IsControlConnected(); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) > 0; }, kPatience)) << "asked again";
+  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) > 0; }, kPatience))
+      << "asked again";
 }
 
 TEST_F(HubFactoryTest, RepliesAreCutAtTheirSyncPair)
@@ -424,11 +435,11 @@ TEST_F(HubFactoryTest, RepliesAreCutAtTheirSyncPair)
     Bytes reply;
   };
   const Case cases[] = {
-    {"noise before", Le().u8(1).u8(2).u8(3).raw(ack).bytes, ack},
-    {"seven bytes", {0xA5, 0xA5, 0, 0, 2, 0, 9}, {}},
-    {"one byte", {0xA5}, {}},
-    {"no sync", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
-    {"bytes after the frame stay", Le().raw(ack).u8(0xEE).bytes, Le().raw(ack).u8(0xEE).bytes},
+      {"noise before", Le().u8(1).u8(2).u8(3).raw(ack).bytes, ack},
+      {"seven bytes", {0xA5, 0xA5, 0, 0, 2, 0, 9}, {}},
+      {"one byte", {0xA5}, {}},
+      {"no sync", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+      {"bytes after the frame stay", Le().raw(ack).u8(0xEE).bytes, Le().raw(ack).u8(0xEE).bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -487,9 +498,9 @@ TEST_F(HubFactoryTest, DataSwitchNeedsAnAcknowledgementOfItsSequence)
     bool ok;
   };
   const Case cases[] = {
-    {"acknowledged", TestHub::Answer::Normal, std::nullopt, true},
-    {"negative reply, right sequence", TestHub::Answer::Negative, std::nullopt, false},
-    {"acknowledged, other sequence", TestHub::Answer::Normal, std::uint8_t(1), false},
+      {"acknowledged", TestHub::Answer::Normal, std::nullopt, true},
+      {"negative reply, right sequence", TestHub::Answer::Negative, std::nullopt, false},
+      {"acknowledged, other sequence", TestHub::Answer::Normal, std::uint8_t(1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -554,7 +565,8 @@ TEST_F(HubFactoryTest, SyncConfigAdoptsThenPushes)
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", true, 3));
   Start();
   Refresh();
-  auto* inclinometer = dynamic_cast<vendrak::sensor::CInclinometerSensor*>(factory->GetInclinometerSensorByNodeID(3));
+  auto* inclinometer =
+      dynamic_cast<vendrak::sensor::CInclinometerSensor*>(factory->GetInclinometerSensorByNodeID(3));
   ASSERT_NE(inclinometer, nullptr);
   // Serial number unknown: the hub's record is adopted.
   ASSERT_TRUE(WaitFor([&] { return inclinometer->IsConfigSynchronised(); }, kPatience));
@@ -600,7 +612,8 @@ TEST_F(HubFactoryTest, SyncConfigRefusesAnotherNodesRecord)
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", false, 3));
   Start();
   Refresh();
-  EXPECT_EQ(factory->GetInclinometerSensorByNodeID(3), nullptr) << "an offline node-addressed entry makes nothing";
+  EXPECT_EQ(factory->GetInclinometerSensorByNodeID(3), nullptr)
+      << "an offline node-addressed entry makes nothing";
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", true, 3));
   Refresh();
   auto* inclinometer = factory->GetInclinometerSensorByNodeID(3);
@@ -646,7 +659,8 @@ TEST_F(HubFactoryTest, TwoDimensionalModeSwapsReceiverAndCompass)
   EXPECT_EQ(RequestsFor(vendrak::kCmdDisableSensor, 1), 1u);
   EXPECT_EQ(RequestsFor(vendrak::kCmdEnableSensor, 3), 1u);
   factory->Enable2DMode(true, false);
-  EXPECT_EQ(hub.CountOf(vendrak::kCmdDisableSensor) + hub.CountOf(vendrak::kCmdEnableSensor), 2u) << "no change";
+  EXPECT_EQ(hub.CountOf(vendrak::kCmdDisableSensor) + hub.CountOf(vendrak::kCmdEnableSensor), 2u)
+      << "no change";
 
   // The hub now reports the new states; back to 3D switches both again.
   Refresh();
@@ -664,7 +678,8 @@ TEST_F(HubFactoryTest, ListRefreshesSwitchOnButNeverOff)
   hub.SetSensor(SensorInfo(5, false, vendrak::kCapDirection, "off", "", true));
   Start();
   Refresh();
-  EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableSensor) + hub.CountOf(vendrak::kCmdDisableSensor), 0u) << "no wishes";
+  EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableSensor) + hub.CountOf(vendrak::kCmdDisableSensor), 0u)
+      << "no wishes";
   factory->GetSensor(4)->SetDesiredEnableState(vendrak::CSensor::WantDisabled);
   factory->GetSensor(5)->SetDesiredEnableState(vendrak::CSensor::WantEnabled);
   Refresh();
@@ -675,7 +690,8 @@ TEST_F(HubFactoryTest, ListRefreshesSwitchOnButNeverOff)
   for (const TestHub::Request& r : requests)
     if (r.command == vendrak::kCmdEnableSensor || r.command == vendrak::kCmdDisableSensor)
       switches.emplace_back(r.command, r.uid);
-  EXPECT_EQ(switches, (std::vector<std::pair<int, int>>{{vendrak::kCmdDisableSensor, 4}, {vendrak::kCmdEnableSensor, 5}}));
+  EXPECT_EQ(switches, (std::vector<std::pair<int, int>>{{vendrak::kCmdDisableSensor, 4},
+                                                        {vendrak::kCmdEnableSensor, 5}}));
   EXPECT_FALSE(hub.Sensor(4)->enabled);
   EXPECT_TRUE(hub.Sensor(5)->enabled);
 }
@@ -688,8 +704,12 @@ TEST_F(HubFactoryTest, ParametersAreChecked)
     std::uint16_t control;
     std::uint16_t data;
   };
-  const Case refused[] = {{"localhost", 3000, 3001}, {"127.0.0", 3000, 3001}, {"127.0.0.1", 0, 3001},
-    {"127.0.0.1", 3000, 0}, {"", 0, 0}, {nullptr, 3000, 3001}};
+  const Case refused[] = {{"localhost", 3000, 3001},
+                          {"127.0.0", 3000, 3001},
+                          {"127.0.0.1", 0, 3001},
+                          {"127.0.0.1", 3000, 0},
+                          {"", 0, 0},
+                          {nullptr, 3000, 3001}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.host ? c.host : "(none)");
     EXPECT_FALSE(factory->UpdateParameters(c.host, c.control, c.data));
