@@ -18,16 +18,17 @@ CompactionSensor::CompactionSensor(const std::string& componentName, DeploymentM
   m_component = m_manager->GetComponent(componentName);
   if (m_component) {
     m_port = m_component->OutputPort(kPort);
-    m_dataConnection = m_port->ConnectUpdated([this] { ProcessDataUpdated(); });
+    m_dataConnection = m_port->ConnectUpdated(m_handlers.Wrap([this] { ProcessDataUpdated(); }));
   }
   m_manager->EnableDataStream(componentName, kPort, 1);
-  m_statusConnection = m_manager->StatusUpdated.connect([this] { ProcessStatusUpdated(); });
+  m_statusConnection = m_manager->StatusUpdated.connect(m_handlers.Wrap([this] { ProcessStatusUpdated(); }));
 }
 
 CompactionSensor::~CompactionSensor()
 {
   m_statusConnection.disconnect();
   m_dataConnection.disconnect();
+  m_handlers.Close();
   m_component.reset();
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace runtimehubtest {
 
@@ -236,4 +237,40 @@ TEST_F(RuntimeHubSensorsTest, LaserReceiverOnlineIsTheComponentsStatus)
   }
   mc::Hobrisk unknown("nobody", manager.get());
   EXPECT_FALSE(unknown.IsOnline());
+}
+
+TEST_F(RuntimeHubSensorsTest, SensorsGoWhileTheirPortsStream)
+{
+  // The receiver thread may be in a sensor's handler when the sensor is destroyed: the
+  // destructor waits for it, and a call that comes later does nothing.
+  {
+    mc::Hobrisk first("laser", manager.get());
+    mc::CompactionSensor second("roller", manager.get());
+    Counts counts;
+    first.DataEvent().Attach(Observer1<Counts, int>(&counts, &Counts::OnData));
+    ASSERT_TRUE(Stream("laser.output", PortRecord(kLaserSpec).With<int>("height", 1).Bytes(),
+                       [&] { return counts.data.load() > 0; }));
+  }
+  std::atomic<bool> stop{false};
+  std::thread streamer([&] {
+    const auto laser = PortRecord(kLaserSpec).With<int>("height", 2).Bytes();
+    const auto roller = PortRecord(kAsphaltSpec).With<int>("valid", 1).Bytes();
+    while (!stop.load()) {
+      runtime.SendRecord("orvan", "laser.output", laser);
+      runtime.SendRecord("orvan", "roller.asphaltCompactionDataOutput", roller);
+    }
+  });
+  Counts counts;
+  for (int round = 0; round < 40; ++round) {
+    mc::Hobrisk laser("laser", manager.get());
+    mc::CompactionSensor roller("roller", manager.get());
+    laser.DataEvent().Attach(Observer1<Counts, int>(&counts, &Counts::OnData));
+    roller.DataEvent().Attach(Observer1<Counts, int>(&counts, &Counts::OnData));
+    std::this_thread::yield();
+  }
+  stop.store(true);
+  streamer.join();
+  const int seen = counts.data.load();
+  runtime.SendRecord("orvan", "laser.output", PortRecord(kLaserSpec).Bytes());
+  EXPECT_EQ(counts.data.load(), seen) << "no handler of a destroyed sensor";
 }
