@@ -115,6 +115,12 @@ void CSensorFactory::Trace(const wchar_t* format, ...)
 
 // ----- settings -----
 
+CSensorFactory::Endpoints CSensorFactory::CurrentEndpoints() const
+{
+  std::lock_guard hold(m_endpointLock);
+  return m_endpoints;
+}
+
 bool CSensorFactory::UpdateParameters(const char* host, std::uint16_t controlPort, std::uint16_t dataPort)
 {
   std::uint32_t address = 0;
@@ -128,13 +134,17 @@ bool CSensorFactory::UpdateParameters(const char* host, std::uint16_t controlPor
     std::lock_guard hold(m_pauseLock);
     m_stop.store(0);
   }
-  const std::uint32_t oldAddress = m_address.exchange(address);
-  const std::uint16_t oldControl = m_controlPort.exchange(controlPort);
-  const std::uint16_t oldData = m_dataPort.exchange(dataPort);
-  if (address != oldAddress || dataPort != oldData)
-    m_dataReopen.store(true);
-  if (address != oldAddress || controlPort != oldControl)
-    m_controlRestart.store(true);
+  {
+    // The restart is asked for with the new values: a control pass that opens the link with
+    // them takes the request along (see OpenControlConnection) and does not open it twice.
+    std::lock_guard hold(m_endpointLock);
+    const Endpoints old = m_endpoints;
+    m_endpoints = Endpoints{address, controlPort, dataPort};
+    if (address != old.address || dataPort != old.dataPort)
+      m_dataReopen.store(true);
+    if (address != old.address || controlPort != old.controlPort)
+      m_controlRestart.store(true);
+  }
   m_addedSensors.store(false);
   CreateThreads();
   return true;
@@ -675,12 +685,16 @@ bool CSensorFactory::Pause(int ms)
 
 void CSensorFactory::OpenControlConnection()
 {
-  const std::uint32_t address = m_address.load();
-  const std::uint16_t controlPort = m_controlPort.load();
-  if (address == 0 || controlPort == 0 || m_dataPort.load() == 0)
+  Endpoints hub;
+  {
+    std::lock_guard hold(m_endpointLock);
+    hub = m_endpoints;
+    m_controlRestart.store(false); // these are the values a pending restart asks for
+  }
+  if (hub.address == 0 || hub.controlPort == 0 || hub.dataPort == 0)
     return;
   m_link->Close();
-  m_link->Open(address, controlPort);
+  m_link->Open(hub.address, hub.controlPort);
 }
 
 void CSensorFactory::ControlThreadProc()
@@ -743,7 +757,7 @@ bool CSensorFactory::OpenDataConnection()
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  local.sin_port = htons(m_dataPort.load());
+  local.sin_port = htons(CurrentEndpoints().dataPort);
   if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     Trace(L"Bind UDP socket failed, %d\n", WSAGetLastError());
     closesocket(s);
@@ -818,7 +832,7 @@ void CSensorFactory::HandleDatagram(const std::uint8_t* datagram, std::size_t si
                                     std::uint32_t senderAddress)
 {
   // Only the hub's address is heard; the sender port is not compared.
-  if (size < 1 || senderAddress != m_address.load())
+  if (size < 1 || senderAddress != CurrentEndpoints().address)
     return;
   std::size_t offset = 0;
   std::size_t frameLength = 0;

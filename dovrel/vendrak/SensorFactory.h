@@ -188,9 +188,16 @@ private:
   Settings m_settings;
   std::unique_ptr<HubControlLink> m_link;
 
-  std::atomic<std::uint32_t> m_address{0}; // network byte order
-  std::atomic<std::uint16_t> m_controlPort{3000};
-  std::atomic<std::uint16_t> m_dataPort{3001};
+  // The hub's address (network byte order) and both ports change together: a thread never sees
+  // a new address with an old port.
+  struct Endpoints {
+    std::uint32_t address = 0;
+    std::uint16_t controlPort = 3000;
+    std::uint16_t dataPort = 3001;
+  };
+  Endpoints CurrentEndpoints() const;
+  mutable std::mutex m_endpointLock;
+  Endpoints m_endpoints;
   int m_dataSocket = -1; // the data thread's, closed by others only while it is stopped
   std::atomic<std::uint16_t> m_boundDataPort{0};
 

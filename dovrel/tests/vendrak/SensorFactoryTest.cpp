@@ -125,7 +125,7 @@ using namespace factorytest;
 TEST_F(HubFactoryTest, ConnectsAsksFirmwareAddsSensorsAndLists)
 {
   hub.SetFirmware("3.1.4-b");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) == 1; }, kPatience));
   std::string version;
   EXPECT_TRUE(factory->GetMcgFWVersion(version));
@@ -180,8 +180,8 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
   for (const Case& c : cases)
     vendraktest::SeedDatagram("list-then-" + std::to_string(c.uid), DataFrame(1001, 5, c.uid, Bytes(20, 1)),
                               listFrame);
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.uid) << " " << c.type << " " << c.mask);
     vendrak::CSensor* sensor = factory->GetSensor(c.uid);
@@ -225,8 +225,8 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
 
 TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
 {
-  Start();
-  WaitForData();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(WaitForData());
   Send(DataFrame(1005, 1, 77, {1}));
   ASSERT_TRUE(WaitFor([&] { return !Traces().empty(); }, kPatience));
   EXPECT_EQ(Traces(), std::vector<std::wstring>{L"sensor[77] not valid\n"});
@@ -262,9 +262,9 @@ TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
 TEST_F(HubFactoryTest, DataFromAnotherAddressIsIgnored)
 {
   hub.SetSensor(SensorInfo(3, true, vendrak::kCapTrueNorth, "tn", "", true));
-  Start();
-  Refresh();
-  WaitForData();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  ASSERT_NO_FATAL_FAILURE(WaitForData());
   auto* trueNorth = factory->GetTrueNorthSensor(3, false);
   ASSERT_NE(trueNorth, nullptr);
   Watcher watcher;
@@ -286,15 +286,15 @@ TEST_F(HubFactoryTest, DataFromAnotherAddressIsIgnored)
 TEST_F(HubFactoryTest, StreamingFollowsUse)
 {
   hub.SetSensor(SensorInfo(5, true, vendrak::kCapDirection, "dir", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(5);
   ASSERT_NE(sensor, nullptr);
   auto* direction = dynamic_cast<vendrak::CDirectionSensor*>(sensor);
   ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
 
   // Nobody reads, nobody listens: nothing is asked for.
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 0u);
 
   // The first use asks for the data at the next tick.
@@ -308,26 +308,26 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
   // No frame for more than the data time-out: asked again, but not within the request interval.
   now += 4;
   ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 1u) << "4 s after the request";
   now += 2;
   ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
   ASSERT_TRUE(
       WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
 
-  WaitForData();
+  ASSERT_NO_FATAL_FAILURE(WaitForData());
   Send(DataFrame(1005, 1, 5, {1}));
   ASSERT_TRUE(
       WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
 
   // The last use more than the in-use span ago: switched off (until then, still asked for).
   now.store(used + 29);
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_TRUE(hub.Streaming(5, 1005)) << "29 s after the use";
   now.store(used + 31);
   ASSERT_TRUE(WaitFor([&] { return !hub.Streaming(5, 1005); }, kPatience));
   ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   const std::vector<TestHub::Request> switches = hub.RequestsOf(vendrak::kCmdEnableDataFrame);
   ASSERT_GE(switches.size(), 3u);
   for (std::size_t i = 0; i + 1 < switches.size(); ++i)
@@ -340,8 +340,8 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
 TEST_F(HubFactoryTest, ListenersKeepTheDataComing)
 {
   hub.SetSensor(SensorInfo(6, true, vendrak::kCapHobrisk, "laser", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* laser = factory->GetHobriskSensor(6, false);
   ASSERT_NE(laser, nullptr);
   Watcher watcher;
@@ -361,27 +361,27 @@ TEST_F(HubFactoryTest, MissingFromTheListGoesOfflineWithoutAnEvent)
 {
   hub.SetSensor(SensorInfo(6, true, vendrak::kCapDirection, "dir", "", true));
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "gone", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(7);
   ASSERT_NE(sensor, nullptr);
   Watcher watcher;
   watcher.Watch(*dynamic_cast<vendrak::CSensorInterface*>(sensor));
   EXPECT_TRUE(sensor->Online());
   hub.RemoveSensor(7);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return !sensor->Online(); }, kPatience));
   EXPECT_EQ(watcher.onlineFalse.load(), 0);
   EXPECT_EQ(factory->GetSensor(7), sensor) << "it keeps its place";
 
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "back", "", true));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return watcher.onlineTrue.load() == 1; }, kPatience));
   EXPECT_EQ(sensor->Name(), "back");
 
   // An entry that says offline switches the data off before the sensor says so.
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "back", "", false));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return watcher.onlineFalse.load() == 1; }, kPatience));
   EXPECT_EQ(dynamic_cast<vendrak::CSensorInterface*>(sensor)->GetLastTimestamp(), 0u);
 }
@@ -392,8 +392,8 @@ TEST_F(HubFactoryTest, LosingTheConnectionTakesEverySensorOffline)
   CSensorFactory::Settings settings = Quick();
   settings.sensor.exchangeWaitMs = 50;
   settings.firmwareWaitMs = 50;
-  Start(settings);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start(settings));
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(6);
   ASSERT_NE(sensor, nullptr);
   ASSERT_TRUE(sensor->Online());
@@ -424,7 +424,7 @@ TEST_F(HubFactoryTest, RepliesAreCutAtTheirSyncPair)
 {
   CSensorFactory::Settings settings = Quick();
   settings.sensor.exchangeWaitMs = 100;
-  Start(settings);
+  ASSERT_NO_FATAL_FAILURE(Start(settings));
   vendrak::GetFWVersionMessage request;
   Bytes bytes;
   ASSERT_TRUE(request.Serialize(bytes));
@@ -455,8 +455,8 @@ TEST_F(HubFactoryTest, LateAndCutRepliesFailTheirExchangeOnly)
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapDirection, "dir", "", true));
   CSensorFactory::Settings settings = Quick();
   settings.sensor.exchangeWaitMs = 100;
-  Start(settings);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start(settings));
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(4);
   ASSERT_NE(sensor, nullptr);
 
@@ -487,8 +487,8 @@ TEST_F(HubFactoryTest, LateAndCutRepliesFailTheirExchangeOnly)
 TEST_F(HubFactoryTest, DataSwitchNeedsAnAcknowledgementOfItsSequence)
 {
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapDirection, "dir", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(4);
   ASSERT_NE(sensor, nullptr);
   struct Case {
@@ -525,8 +525,8 @@ TEST_F(HubFactoryTest, InclinometerFoundByNodeIdUnderANewUid)
   hub.SetInclinometerConfig(7, record);
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapAttitude, "left", "acs80", true, 12));
   hub.SetSensor(SensorInfo(8, true, vendrak::kCapDirection, "dir", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* inclinometer = factory->GetInclinometerSensorByNodeID(12);
   ASSERT_NE(inclinometer, nullptr);
   EXPECT_EQ(factory->GetInclinometerSensor(7, false), inclinometer);
@@ -539,7 +539,7 @@ TEST_F(HubFactoryTest, InclinometerFoundByNodeIdUnderANewUid)
   hub.SetInclinometerConfig(8, record);
   hub.ClearSensors();
   hub.SetSensor(SensorInfo(8, true, vendrak::kCapAttitude, "left", "acs80", true, 12));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return factory->GetInclinometerSensor(8, false) == inclinometer; }, kPatience));
   EXPECT_EQ(factory->GetSensor(7), nullptr);
   EXPECT_EQ(inclinometer->GetSensorID(), 8);
@@ -563,8 +563,8 @@ TEST_F(HubFactoryTest, SyncConfigAdoptsThenPushes)
   hubRecord.pitchOffset = 0.01f;
   hub.SetInclinometerConfig(9, hubRecord);
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", true, 3));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* inclinometer =
       dynamic_cast<vendrak::sensor::CInclinometerSensor*>(factory->GetInclinometerSensorByNodeID(3));
   ASSERT_NE(inclinometer, nullptr);
@@ -610,12 +610,12 @@ TEST_F(HubFactoryTest, SyncConfigRefusesAnotherNodesRecord)
   hubRecord.filterLevel = 9.0f;
   hub.SetInclinometerConfig(9, hubRecord);
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", false, 3));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   EXPECT_EQ(factory->GetInclinometerSensorByNodeID(3), nullptr)
       << "an offline node-addressed entry makes nothing";
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", true, 3));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* inclinometer = factory->GetInclinometerSensorByNodeID(3);
   ASSERT_NE(inclinometer, nullptr);
   EXPECT_FALSE(inclinometer->SyncConfig());
@@ -627,8 +627,8 @@ TEST_F(HubFactoryTest, OrientationsTheTypeRefusesAreNotSent)
 {
   hub.SetSensor(SensorInfo(10, true, vendrak::kCapAttitude, "a", "acs360", false));
   hub.SetSensor(SensorInfo(11, true, vendrak::kCapAttitude, "b", "do1", false));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* acs360 = factory->GetInclinometerSensor(10, false);
   auto* do1 = factory->GetInclinometerSensor(11, false);
   ASSERT_NE(acs360, nullptr);
@@ -652,8 +652,10 @@ TEST_F(HubFactoryTest, TwoDimensionalModeSwapsReceiverAndCompass)
 {
   hub.SetSensor(SensorInfo(1, true, 0x81, "aux", "halvex_gps", true));
   hub.SetSensor(SensorInfo(3, false, vendrak::kCapTrueNorth, "tn", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  ASSERT_NE(factory->GetSensor(1), nullptr);
+  ASSERT_NE(factory->GetSensor(3), nullptr);
   factory->Enable2DMode(true, false);
   EXPECT_TRUE(factory->Is2DMode());
   EXPECT_EQ(RequestsFor(vendrak::kCmdDisableSensor, 1), 1u);
@@ -663,7 +665,7 @@ TEST_F(HubFactoryTest, TwoDimensionalModeSwapsReceiverAndCompass)
       << "no change";
 
   // The hub now reports the new states; back to 3D switches both again.
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   EXPECT_FALSE(factory->GetSensor(1)->EnabledOnHub());
   factory->Enable2DMode(false, false);
   EXPECT_FALSE(factory->Is2DMode());
@@ -676,13 +678,15 @@ TEST_F(HubFactoryTest, ListRefreshesSwitchOnButNeverOff)
 {
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapDirection, "on", "", true));
   hub.SetSensor(SensorInfo(5, false, vendrak::kCapDirection, "off", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableSensor) + hub.CountOf(vendrak::kCmdDisableSensor), 0u)
       << "no wishes";
+  ASSERT_NE(factory->GetSensor(4), nullptr);
+  ASSERT_NE(factory->GetSensor(5), nullptr);
   factory->GetSensor(4)->SetDesiredEnableState(vendrak::CSensor::WantDisabled);
   factory->GetSensor(5)->SetDesiredEnableState(vendrak::CSensor::WantEnabled);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   // The update from an entry may switch off (never on); the pass after the whole list may
   // switch on (never off). Once the hub reports the wished states nothing more is sent.
   const std::vector<TestHub::Request> requests = hub.Requests();
@@ -698,7 +702,7 @@ TEST_F(HubFactoryTest, ListRefreshesSwitchOnButNeverOff)
 
 TEST_F(HubFactoryTest, ParametersAreChecked)
 {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   struct Case {
     const char* host;
     std::uint16_t control;
@@ -734,7 +738,7 @@ TEST_F(HubFactoryTest, ParametersAreChecked)
 
 TEST_F(HubFactoryTest, LookupsCreateWhatTheHubHasNotListed)
 {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   auto* asphalt = factory->GetAsphaltCompactionSensor(255, true);
   ASSERT_NE(asphalt, nullptr);
   EXPECT_EQ(factory->GetAsphaltCompactionSensor(255, false), asphalt) << "kept by its mask";
@@ -765,7 +769,7 @@ TEST_F(HubFactoryTest, LookupsCreateWhatTheHubHasNotListed)
   hub.SetSensor(SensorInfo(30, true, vendrak::kCapAsphaltCompaction, "roller", "", true));
   // ... and the inclinometer of node 14, which moves to its UID.
   hub.SetSensor(SensorInfo(31, true, vendrak::kCapAttitude, "tilt", "do1", true, 14));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   EXPECT_EQ(factory->GetAsphaltCompactionSensor(30, false), asphalt);
   EXPECT_EQ(asphalt->GetName(), "roller");
   EXPECT_EQ(factory->GetInclinometerSensor(31, false), fromFile);
@@ -776,7 +780,7 @@ TEST_F(HubFactoryTest, InfoListsAskTheHubFirst)
   hub.SetSensor(SensorInfo(2, true, vendrak::kCapAttitude, "tilt", "acs80", false, 6));
   hub.SetSensor(SensorInfo(3, false, vendrak::kCapDistance, "range", "", true, 8));
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapAttitude, "dual", "", true));
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   const std::size_t added = hub.CountOf(vendrak::kCmdAddNewSensors);
   std::vector<SensorInfo> attitude;
   factory->GetAttitudeSensorInfoList(attitude);
@@ -802,7 +806,7 @@ TEST_F(HubFactoryTest, ATakenDataPortIsTracedAndTriedAgain)
   any.sin_addr.s_addr = htonl(INADDR_ANY);
   any.sin_port = htons(dataPort);
   ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitFor([&] { return !Traces().empty(); }, kPatience));
   EXPECT_EQ(Traces().front(), L"Bind UDP socket failed, " + std::to_wstring(EADDRINUSE) + L"\n");
   EXPECT_EQ(factory->BoundDataPort(), 0);
