@@ -238,22 +238,32 @@ void CBackgroundImport::Merge()
 void CBackgroundImport::OnImportDone()
 {
   // The reader has reported its end; wait for its thread before the import file is read here.
-  if (m_reader) {
-    m_reader->Stop();
-    m_reader.reset();
-  }
+  StopReader();
   while (!m_steps.empty()) {
     std::function<void()> step = std::move(m_steps.front());
     m_steps.pop_front();
     step();
     if (IsRunning())
       return; // the next step's end command continues the chain
+    // A step whose reader ended before the step returned: its thread is joined here.
+    StopReader();
   }
+  // The end command of a reader that ended inside its step is still queued: from here on it
+  // belongs to an import that has been merged, and is ignored.
+  ++m_generation;
   Merge();
   m_running = false;
   if (!m_keepFile)
     m_file.reset();
   m_bar.reset();
+}
+
+void CBackgroundImport::StopReader()
+{
+  if (m_reader) {
+    m_reader->Stop();
+    m_reader.reset();
+  }
 }
 
 void CBackgroundImport::OnImportStopped()

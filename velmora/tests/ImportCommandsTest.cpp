@@ -505,6 +505,30 @@ TEST_F(BackgroundImportTest, ChainedStepsContinueFromEachEndAndMergeOnce)
       EXPECT_EQ(import.ProgressBar(), nullptr);
       }
 
+// A last step whose reader has ended before the step returns merges at once; the end command that
+// reader posted arrives afterwards and merges nothing a second time.
+TEST_F(BackgroundImportTest, ALastStepThatEndsAtOnceMergesOnlyOnce)
+{
+  Host host;
+  CBackgroundImport import(host);
+  Start(import, importkind_Centerline,
+        [](CQJ3File& f) { f.AddAlignment(Road(L"centerline"), 0xFFFF, 0x100, 0, 0); },
+        {Message(importmsg_Completed)});
+  import.ContinueWith([&] {
+    CQJ3File& file = import.BeginNextStep(importkind_Sections);
+    auto reader = std::make_unique<ScriptedReader>(import.Callback(), file, nullptr,
+                                                   std::vector<ImportMessage>{Message(importmsg_Completed)});
+    reader->Done().wait(); // its end command is posted before the step returns
+    import.Started(std::move(reader));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !host.merges.empty(); }));
+  // Whatever is still queued is handled.
+  int rounds = 0;
+  PumpUntil([&] { return ++rounds > 20; });
+  EXPECT_EQ(host.merges.size(), 1u);
+  EXPECT_EQ(host.project.NumberOfAlignments(), 1);
+}
+
       TEST_F(BackgroundImportTest, AReaderThatDoesNotStartLeavesNothingRunning)
       {
         Host host;
