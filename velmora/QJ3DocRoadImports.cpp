@@ -100,8 +100,7 @@ void CQJ3Doc::OnImportInRoadsSections()
 
 // CLIP centerline and profile: the reader adds its elements to the current alignment, after the
 // question whether the alignment's own elements of that kind go first.
-template <class Reader>
-void CQJ3Doc::ImportClipPart(UINT filterId, bool centerline)
+template <class Reader> void CQJ3Doc::ImportClipPart(UINT filterId, bool centerline)
 {
   CGeoRoad* road = m_pQJ3File->CurrentAlignment();
   if (!road)
@@ -110,7 +109,8 @@ void CQJ3Doc::ImportClipPart(UINT filterId, bool centerline)
   const bool holds = centerline ? road->NumberHorizontalElements() > 0 : road->NumberVerticalElements() > 0;
   if (path.IsEmpty() ||
       !AskToRemove(*road, holds, centerline ? IDS_ASK_REMOVE_HORIZONTAL : IDS_ASK_REMOVE_VERTICAL,
-                   centerline ? velmora::commands::RemoveHorizontalElements : velmora::commands::RemoveVerticalElements))
+                   centerline ? velmora::commands::RemoveHorizontalElements
+                              : velmora::commands::RemoveVerticalElements))
     return;
   CWaitCursor wait;
   if (!Reader().ReadFromFile(path.GetString(), road))
@@ -209,12 +209,13 @@ void CQJ3Doc::ImportChainedCenterline(bool sbg)
     return;
   const velmora::commands::CompanionFiles companions =
       sbg ? velmora::commands::SbgCompanions(path) : velmora::commands::CarlsonCompanions(path);
-  const velmora::commands::ChainPlan plan =
-      velmora::commands::PlanChainedCenterline(m_pQJ3File->CurrentAlignment(), companions, sbg, AskAboutAlignment);
+  const velmora::commands::ChainPlan plan = velmora::commands::PlanChainedCenterline(
+      m_pQJ3File->CurrentAlignment(), companions, sbg, AskAboutAlignment);
   if (plan.cancelled)
     return;
   const int type = sbg ? IMPORT_SBG_ROAD : IMPORT_CARLSON_ROAD;
-  const CString label = !sbg && !plan.importProfile ? velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS) : CString();
+  const CString label =
+      !sbg && !plan.importProfile ? velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS) : CString();
   CWaitCursor wait;
   CQJ3File& file = import.Begin(importkind_Centerline, label);
   import.ReplaceAlignment() = plan.replaceAlignment;
@@ -234,32 +235,36 @@ void CQJ3Doc::ImportChainedCenterline(bool sbg)
     import.ContinueWith([this, &import, sbg, type, path = plan.profilePath] {
       CQJ3File& next = import.BeginNextStep(
           importkind_Profile, sbg ? CString() : velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS));
-      if (StartRoadReader(next, path, type, importkind_Profile))
-        PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
-    });
-  } else if (plan.carryVertical) {
+    if (StartRoadReader(next, path, type, importkind_Profile))
+      PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
+  });
+}
+else if (plan.carryVertical)
+{
     import.ContinueWith([startingAlignment, importedAlignment] {
       CGeoRoad* from = startingAlignment();
-      CGeoRoad* to = importedAlignment();
-      if (from && to)
-        velmora::commands::CarryVertical(*from, *to);
-    });
-  }
-  if (plan.importSections) {
+    CGeoRoad* to = importedAlignment();
+    if (from && to)
+      velmora::commands::CarryVertical(*from, *to);
+});
+}
+if (plan.importSections) {
     import.ContinueWith([this, &import, type, path = plan.sectionPath] {
       CQJ3File& next = import.BeginNextStep(importkind_Sections);
-      if (StartRoadReader(next, path, type, importkind_Sections))
-        PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
-    });
-  } else if (plan.carryTemplates) {
+    if (StartRoadReader(next, path, type, importkind_Sections))
+      PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
+});
+}
+else if (plan.carryTemplates)
+{
     import.ContinueWith([startingAlignment, importedAlignment] {
       CGeoRoad* from = startingAlignment();
-      CGeoRoad* to = importedAlignment();
-      if (from && to)
-        velmora::commands::CarryTemplates(*from, *to);
-    });
-  }
-  UpdateAllViews(nullptr, kAlignmentHint);
+    CGeoRoad* to = importedAlignment();
+    if (from && to)
+      velmora::commands::CarryTemplates(*from, *to);
+});
+}
+UpdateAllViews(nullptr, kAlignmentHint);
 }
 
 void CQJ3Doc::OnImportSbgCenterline()

@@ -4,6 +4,8 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "zentha/Conversions.h"
 
 #include <algorithm>
@@ -647,7 +649,16 @@ int C3rdPartyFormat::FormatNEZLine(std::string& line, const wchar_t* name, const
       value = nee ? distance(nee->elev, false) : std::string();
       break;
     case party3_ItemHeight:
-      value = llh ? distance(llh->height, false) : std::string();
+      value = llh && llh->height != GEO_UNSET ? distance(llh->height, false) : std::string();
+      break;
+    case party3_ItemSurfaceElevation:
+      // The design surface's elevation at the point; empty without a surface or where it has none.
+      if (m_surface && nee && nee->north != GEO_UNSET && nee->east != GEO_UNSET) {
+        CGeoPoint at(nee->north, nee->east, 0.0);
+        const double elevation = m_surface->FastElevation(at);
+        if (elevation != GEO_UNSET)
+          value = distance(elevation, false);
+      }
       break;
     case party3_ItemLatitude:
       value = llh ? angle(llh->lat) : std::string();

@@ -41,8 +41,8 @@ std::string SbgStation(const char* station)
          SbgPoint("3.500", "9.930", "EDGE") + "\tend\r\n";
 }
 
-const std::string kSbgSec =
-    "FileHeader begin\r\n\tFileInfo \"SBG\"\r\nend\r\n" + SbgStation("100.000") + SbgStation("150.000") + "end\r\n";
+const std::string kSbgSec = "FileHeader begin\r\n\tFileInfo \"SBG\"\r\nend\r\n" + SbgStation("100.000") +
+                            SbgStation("150.000") + "end\r\n";
 
 // Carlson road files: a straight and a curve, and a profile of two grade points and a curve.
 const char kCarlsonCl[] = "1,0.000,L,5000.000,2000.000\r\n"
@@ -121,14 +121,17 @@ TEST_F(RoadImportCommands, SectionFilesBecomeTemplatesOfTheCurrentAlignment)
     const char* bytes;
     UINT command;
   } cases[] = {
-      {"road.sc1", "# ISPOL\r\n10,0 -3,5 99,9 EP 0,0 100,0 CL 3,5 99,9 EP\r\n"
-                   "30,0 -3,5 100,1 EP 0,0 100,2 CL 3,5 100,1 EP\r\n",
+      {"road.sc1",
+       "# ISPOL\r\n10,0 -3,5 99,9 EP 0,0 100,0 CL 3,5 99,9 EP\r\n"
+       "30,0 -3,5 100,1 EP 0,0 100,2 CL 3,5 100,1 EP\r\n",
        ID_IMPORT_ISPOL_SECTIONS},
-      {"road.trv", "CLIP sections\r\nline two\r\n10.000 3\r\n-3.500 99.900 a\r\n0.000 100.000 xD  \r\n"
-                   "3.500 99.900 b\r\n",
+      {"road.trv",
+       "CLIP sections\r\nline two\r\n10.000 3\r\n-3.500 99.900 a\r\n0.000 100.000 xD  \r\n"
+       "3.500 99.900 b\r\n",
        ID_IMPORT_CLIP_SECTIONS},
-      {"road.soe", "Station\tOffset\tElevation\tCode\r\n"
-                   "10.000\t-3.500\t99.900\tEP \r\n10.000\t0.000\t100.000\tCL\r\n10.000\t3.500\t99.900\tEP\r\n",
+      {"road.soe",
+       "Station\tOffset\tElevation\tCode\r\n"
+       "10.000\t-3.500\t99.900\tEP \r\n10.000\t0.000\t100.000\tCL\r\n10.000\t3.500\t99.900\tEP\r\n",
        ID_IMPORT_INROADS_SECTIONS},
   };
   for (const Case& c : cases) {
@@ -160,9 +163,9 @@ TEST_F(RoadImportCommands, PartCommandsNeedACurrentAlignment)
 {
   auto doc = NewDocument(L".qj3");
   ASSERT_NE(doc, nullptr);
-  for (UINT id : {ID_IMPORT_CLIP_CENTERLINE, ID_IMPORT_CLIP_PROFILE, ID_IMPORT_SBG_PROFILE, ID_IMPORT_CARLSON_PROFILE,
-                  ID_IMPORT_ISPOL_SECTIONS, ID_IMPORT_CLIP_SECTIONS, ID_IMPORT_INROADS_SECTIONS,
-                  ID_IMPORT_SBG_SECTIONS})
+  for (UINT id : {ID_IMPORT_CLIP_CENTERLINE, ID_IMPORT_CLIP_PROFILE, ID_IMPORT_SBG_PROFILE,
+                  ID_IMPORT_CARLSON_PROFILE, ID_IMPORT_ISPOL_SECTIONS, ID_IMPORT_CLIP_SECTIONS,
+                  ID_IMPORT_INROADS_SECTIONS, ID_IMPORT_SBG_SECTIONS})
     EXPECT_FALSE(doc->Enabled(id)) << id;
   EXPECT_TRUE(doc->Enabled(ID_IMPORT_SBG_CENTERLINE));
   EXPECT_TRUE(doc->Enabled(ID_IMPORT_CARLSON_CENTERLINE));
@@ -182,12 +185,14 @@ TEST_F(RoadImportCommands, ClipCenterlineAndProfileFollowTheAnswer)
     int horizontal, vertical; // elements afterwards; -1: as before
     UINT undoText;            // 0: no checkpoint
   } cases[] = {
-      {"centerline, Yes", ID_IMPORT_CLIP_CENTERLINE, "c.plt", "CLIP\r\n0,1000,2000,100,0,0\r\n50,1050,2000,100,0,0\r\n",
-       IDS_ASK_REMOVE_HORIZONTAL, IDYES, 1, -1, IDS_UNDO_IMPORT_CENTERLINE},
-      {"centerline, Cancel", ID_IMPORT_CLIP_CENTERLINE, "c.plt", "CLIP\r\n0,1000,2000,100,0,0\r\n50,1050,2000,100,0,0\r\n",
-       IDS_ASK_REMOVE_HORIZONTAL, IDCANCEL, -1, -1, 0},
-      {"profile, Yes", ID_IMPORT_CLIP_PROFILE, "p.alz", "ALZ\r\n0 25C 0\r\n80, 2.0  0 \r\n", IDS_ASK_REMOVE_VERTICAL,
-       IDYES, -1, 2, IDS_UNDO_IMPORT_PROFILE},
+      {"centerline, Yes", ID_IMPORT_CLIP_CENTERLINE, "c.plt",
+       "CLIP\r\n0,1000,2000,100,0,0\r\n50,1050,2000,100,0,0\r\n", IDS_ASK_REMOVE_HORIZONTAL, IDYES, 1, -1,
+       IDS_UNDO_IMPORT_CENTERLINE},
+      {"centerline, Cancel", ID_IMPORT_CLIP_CENTERLINE, "c.plt",
+       "CLIP\r\n0,1000,2000,100,0,0\r\n50,1050,2000,100,0,0\r\n", IDS_ASK_REMOVE_HORIZONTAL, IDCANCEL, -1, -1,
+       0},
+      {"profile, Yes", ID_IMPORT_CLIP_PROFILE, "p.alz", "ALZ\r\n0 25C 0\r\n80, 2.0  0 \r\n",
+       IDS_ASK_REMOVE_VERTICAL, IDYES, -1, 2, IDS_UNDO_IMPORT_PROFILE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,15 +225,15 @@ TEST_F(RoadImportCommands, SbgCenterlineTakesItsProfileAndSectionsAndReplacesThe
   Write("road.prf", kSbgPrf);
   Write("road.sec", kSbgSec);
   Answers answers(std::map<UINT, int>{{IDS_ASK_REMOVE_HORIZONTAL, IDYES},
-                   {IDS_ASK_IMPORT_PROFILE_TOO, IDYES},
-                   {IDS_ASK_REMOVE_VERTICAL, IDYES},
-                   {IDS_ASK_IMPORT_SECTIONS_TOO, IDYES},
-                   {IDS_ASK_REMOVE_TEMPLATES, IDYES}});
+                                      {IDS_ASK_IMPORT_PROFILE_TOO, IDYES},
+                                      {IDS_ASK_REMOVE_VERTICAL, IDYES},
+                                      {IDS_ASK_IMPORT_SECTIONS_TOO, IDYES},
+                                      {IDS_ASK_REMOVE_TEMPLATES, IDYES}});
   RunWithFile(*doc, ID_IMPORT_SBG_CENTERLINE, Write("road.lin", kSbgLin));
   ASSERT_TRUE(ImportEnded(*doc));
-  EXPECT_EQ(answers.Asked(), (std::vector<UINT>{IDS_ASK_REMOVE_HORIZONTAL, IDS_ASK_IMPORT_PROFILE_TOO,
-                                                IDS_ASK_REMOVE_VERTICAL, IDS_ASK_IMPORT_SECTIONS_TOO,
-                                                IDS_ASK_REMOVE_TEMPLATES}));
+  EXPECT_EQ(answers.Asked(),
+            (std::vector<UINT>{IDS_ASK_REMOVE_HORIZONTAL, IDS_ASK_IMPORT_PROFILE_TOO, IDS_ASK_REMOVE_VERTICAL,
+                               IDS_ASK_IMPORT_SECTIONS_TOO, IDS_ASK_REMOVE_TEMPLATES}));
   EXPECT_TRUE(answers.Other().empty()) << "a failure was reported";
   CQJ3File& project = *doc->Project();
   ASSERT_EQ(project.NumberOfAlignments(), 1);
