@@ -374,13 +374,14 @@ bool C3rdPartyFormat::WritePoints(const std::function<void(const std::string&)>&
       std::uint32_t flags = 0;
       std::uint64_t time = 0;
       std::vector<CString> codes;
-      if (!m_file->GetPoint(layer, i, name, description, position, flags, time, nullptr, nullptr, &codes) ||
+      wchar_t format[68] = {};
+      if (!m_file->GetPoint(layer, i, name, description, position, flags, time, nullptr, format, &codes) ||
           (flags & 0x20))
         continue;
       const geo_nee grid = position.Grid();
       const geo_llh llh = Geodetic(geodetic, grid);
       FormatNEZLine(line, nameOf(name).GetString(), description.GetString(), m_file->LayerName(layer), &grid,
-                    &llh, time, &codes);
+                    &llh, time, &codes, format);
       write(line);
     }
   return true;

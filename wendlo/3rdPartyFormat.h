@@ -182,9 +182,11 @@ public:
                    CString& layer, party3_Error& err, CString attributes[6]) const;
   // Formats one point line (without line end) by the line items: the texts converted to ANSI,
   // distances from metres to the units' display units.
+  // Attribute columns are the point's extended codes, formatted for export by the point's
+  // extended-code format (`extendedCodeFormat`, may be null).
   int FormatNEZLine(std::string& line, const wchar_t* name, const wchar_t* description, const wchar_t* layer,
                     const geo_nee* nee, const geo_llh* llh, std::uint64_t time,
-                    const std::vector<CString>* attributes) const;
+                    const std::vector<CString>* attributes, const wchar_t* extendedCodeFormat = nullptr) const;
   // 1 when the line holds nothing but spaces.
   static int IsLineBlank(const char* line);
 

@@ -587,3 +587,26 @@ TEST_F(Conversions, TheDesignSurfaceColumnGivesTheSurfaceElevationUnderEachPoint
                     : ",10.000,20.000,1.000,;\r\n,60.000,50.000,2.000,;\r\n,500.000,500.000,3.000,;\r\n");
   }
 }
+
+// An attribute column of the point file's export carries the point's extended code, formatted for
+// export by the point's extended-code format: here its first code is a vertical distance.
+TEST_F(Conversions, AttributeColumnsAreTheCodesFormattedByThePointsFormat)
+{
+  m_format.AddNEZLineItem(party3_ItemAttribute1, ConversionItem(C3rdPartyFormat::kDelimited, ';', 0).data());
+  m_format.AddNEZLineItem(party3_ItemAttribute2, ConversionItem(C3rdPartyFormat::kDelimited, ';', 0).data());
+  CQJ3File file;
+  const std::uint16_t layer = file.CreateNewLayer(CString(L"Drill"), 6, nullptr, nullptr);
+  CGeoPoint at(1.0, 2.0, 3.0);
+  std::vector<CString> codes{L"1.23456", L"oak"};
+  ASSERT_NE(file.AddPoint(L"D1", L"", at, layer, qjfile_PtGrid, 0, 6, L"%06 %01", &codes), 0);
+  CString depth;
+  CQJ3File::FormatExtendedCodeForExport(L"%06 %01", L"1.23456", 0, depth);
+  ASSERT_NE(depth, CString(L"1.23456")) << "the format changes nothing: the case shows no formatting";
+  const std::filesystem::path out = m_folder / "codes.txt";
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(m_format.StartConversion(party3_PointFileToText, nullptr, nullptr, nullptr, out.wstring().c_str(), 0,
+                                     &m_sink, &file, nullptr, err),
+            1);
+  RunToEnd();
+  EXPECT_EQ(Contents(out), "D1,1.000,2.000,3.000," + std::string(CStringA(depth).GetString()) + ";oak;\r\n");
+}
