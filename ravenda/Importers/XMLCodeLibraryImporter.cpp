@@ -423,12 +423,9 @@ bool CXMLCodeLibraryImporter::ReadDataDictionary(CIEDataDictionary& dictionary)
       }
     }
     description += L")";
-    if (CIECodeDescription* code = ParseCodeDescription(description)) {
-      if (dictionary.FindCodeDiscription(code->GetName()))
-        delete code; // a code met again keeps its first description
-      else
-        dictionary.AddCodeDescription(code);
-    }
+    // A code met again takes the place of the first under its name (the dictionary keeps both).
+    if (CIECodeDescription* code = ParseCodeDescription(description))
+      dictionary.AddCodeDescription(code);
     if (tag.IsEmpty() || tag == L"/DATADICTIONARY")
       break;
   }
