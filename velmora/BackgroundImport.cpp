@@ -253,8 +253,9 @@ void CBackgroundImport::OnImportDone()
   ++m_generation;
   Merge();
   m_running = false;
-  if (!m_keepFile)
-    m_file.reset();
+  // The merge ends the import, chained or not: no step is left to fill the import file further.
+  m_keepFile = false;
+  m_file.reset();
   m_bar.reset();
 }
 

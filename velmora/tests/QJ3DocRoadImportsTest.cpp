@@ -245,6 +245,7 @@ TEST_F(RoadImportCommands, SbgCenterlineTakesItsProfileAndSectionsAndReplacesThe
   EXPECT_GT(road->NumberVerticalElements(), 0);
   EXPECT_GT(road->NumberTemplates(), 0);
   EXPECT_EQ(road->NumberTemplateApplications(), 4); // two stations, left and right
+  EXPECT_EQ(doc->BackgroundImport().ImportFile(), nullptr) << "the import file outlived the merge";
 
   // Undo steps back over the merge to what the Yes answers left of the alignment, then over the
   // checkpoints the profile and section steps took when they started, to the alignment as it was.
