@@ -7,6 +7,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/ImportCommandFixture.h"
+#include "velmora/tests/ScriptedImportReader.h"
 
 #include <gtest/gtest.h>
 
@@ -324,4 +325,34 @@ TEST_F(RoadImportCommands, SbgProfileReplacesTheProfileOnly)
   EXPECT_EQ(road->NumberTemplates(), templates);
   ASSERT_GT(road->NumberVerticalElements(), 0);
   EXPECT_NEAR(road->NthPVIElevation(0), 10.0, 1e-9);
+}
+
+// While another background import runs, the SBG and Carlson commands do nothing: not even their
+// open dialog comes up.
+TEST_F(RoadImportCommands, TheBackgroundRoadCommandsWaitForNoRunningImport)
+{
+  auto doc = DocWithAlignment(L"Main");
+  ASSERT_NE(doc, nullptr);
+  CBackgroundImport& import = doc->BackgroundImport();
+  CQJ3File& file = import.Begin(importkind_Points, CString());
+  import.Started(std::make_unique<velmora::test::ScriptedReader>(import.Callback(), file, nullptr,
+                                                                 std::vector<ImportMessage>{}, true));
+  ASSERT_TRUE(import.IsRunning());
+  for (UINT command : {ID_IMPORT_SBG_CENTERLINE, ID_IMPORT_CARLSON_CENTERLINE, ID_IMPORT_SBG_PROFILE,
+                       ID_IMPORT_CARLSON_PROFILE, ID_IMPORT_SBG_SECTIONS}) {
+    bool opened = false;
+    {
+      testsupport::ModalScript script(20, testsupport::ModalScript::Start::Dialog);
+      script.Run({[&] {
+        opened = true;
+        ::PostMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+      }});
+      EXPECT_TRUE(doc->Command(command));
+    }
+    EXPECT_FALSE(opened) << command << " opened its dialog while an import ran";
+  }
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_IMPORT_ALIGNMENT))
+      << "a checkpoint was taken";
+  import.Stop();
+  EXPECT_FALSE(import.IsRunning());
 }
