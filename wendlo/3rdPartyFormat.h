@@ -223,7 +223,7 @@ public:
   // Makes `name` unique among the control points, asking as above; false when the point is left
   // out or the import was cancelled (then ImportCancelled is true).
   bool IsUniqueName(CString& name);
-  bool ImportCancelled() const { return m_importCancelled; }
+  bool ImportCancelled() const { return m_importCancelled.load(); }
   // Layers added to the other point file (conversion 5) and left empty are deleted, its default
   // layer restored; the file's new layer count.
   WORD CleanUpOnFail(WORD layersAdded);
@@ -290,8 +290,8 @@ private:
   WORD m_defaultLayerAtStart = 0;
   // Conversion 7: the name question, its "OK All" and cancel, and the next generated name.
   NameQuestion m_nameQuestion;
-  bool m_acceptAllNames = false;
-  bool m_importCancelled = false;
+  bool m_acceptAllNames = false;              // the conversion's thread only
+  std::atomic<bool> m_importCancelled{false}; // also read by the caller
   int m_nextControlNumber = 1000;
   CString m_source;
   int m_append = 0;

@@ -174,7 +174,9 @@ protected:
   }
   // Opens a menu with its Alt key, walks it with `walk` and chooses the item with Return; once a
   // file dialog covers the screen, types the path into it and confirms it.
-  void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path)
+  // The file dialog's picture with the path typed is kept in `typed`.
+  void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path,
+                     xgrab::Picture* typed = nullptr)
   {
     const xgrab::Picture before = Settled();
     Keys(menuKey);
@@ -186,14 +188,20 @@ protected:
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 5000u; }).width, 0)
         << "no file dialog after " << menuKey << " " << walk;
     XDo("type --delay 20 '" + path.string() + "'");
+    if (typed)
+      *typed = Settled();
     Keys("Return");
   }
-  // Answers the question box that comes up after `before` was on the screen with its default
-  // button (Yes); the box's picture.
-  xgrab::Picture AnswerYes(const xgrab::Picture& before)
+  // Answers the question box that comes up over the main screen `before` with its default
+  // button (Yes); the box must differ from `previous` too (the dialog or box it follows at the
+  // same place), so that a screen still showing that one is not answered. The box's picture.
+  xgrab::Picture AnswerYes(const xgrab::Picture& before, const xgrab::Picture& previous = {})
   {
-    const xgrab::Picture box =
-        ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 2000u; }, 120s);
+    const xgrab::Picture box = ScreenOnce(
+        [&](const xgrab::Picture& p) {
+          return Difference(before, p) > 2000u && (previous.width == 0 || Difference(previous, p) > 100u);
+        },
+        120s);
     if (box.width > 0)
       Keys("Return");
     return box;
@@ -232,10 +240,11 @@ protected:
   {
     const SnapshotTimes before = Snapshots();
     const xgrab::Picture screen = Settled();
-    ChooseAndName("alt+a", "Down Down Down Down Right Down Down Down Down Right Down Down", lin);
-    const xgrab::Picture profileOffer = AnswerYes(screen);
+    xgrab::Picture dialog;
+    ChooseAndName("alt+a", "Down Down Down Down Right Down Down Down Down Right Down Down", lin, &dialog);
+    const xgrab::Picture profileOffer = AnswerYes(screen, dialog);
     ASSERT_GT(profileOffer.width, 0) << "the profile file was not offered";
-    ASSERT_GT(AnswerYes(profileOffer).width, 0) << "the section file was not offered";
+    ASSERT_GT(AnswerYes(screen, profileOffer).width, 0) << "the section file was not offered";
     ASSERT_TRUE(CheckpointsSince(before, 3)) << "the chained import did not end in its merge";
   }
   // File > Save As under `file`, read back.
