@@ -20,6 +20,7 @@
 #include "wendlo/CLIPAlignment.h"
 #include "wendlo/RoadXSections.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -55,6 +56,22 @@ bool AskToRemove(CGeoRoad& road, bool holdsPart, unsigned questionId, void (*rem
   default:
     return true;
   }
+}
+
+// A step that carries a part of the alignment the command started from over to the imported
+// alignment once the reader before it has ended; nothing when another alignment has been made
+// current meanwhile or nothing was imported.
+std::function<void()> CarryStep(CQJ3Doc& doc, CBackgroundImport& import, void (*carry)(CGeoRoad&, CGeoRoad&))
+{
+  const std::uint16_t current = doc.m_pQJ3File->CurrentAlignmentIndex();
+  return [&doc, &import, current, carry] {
+    CQJ3File& project = *doc.m_pQJ3File;
+    CGeoRoad* from = current == project.CurrentAlignmentIndex() ? project.CurrentAlignment() : nullptr;
+    const std::shared_ptr<CQJ3File> imported = import.ImportFile();
+    CGeoRoad* to = imported && imported->NumberOfAlignments() > 0 ? imported->Alignment(0) : nullptr;
+    if (from && to)
+      carry(*from, *to);
+  };
 }
 
 } // namespace
@@ -169,10 +186,17 @@ void CQJ3Doc::ImportRoadPart(UINT filterId, int importType, int kind, UINT label
   import.ReplaceAlignment() = true;
   auto copy = std::make_unique<CGeoRoad>();
   *copy = *road;
+  // Templates the user keeps are carried back once the sections are read: the reader gives its
+  // sections only to an alignment without templates of its own.
+  const bool carryTemplates = !profile && copy->NumberTemplates() > 0;
+  if (carryTemplates)
+    velmora::commands::RemoveTemplates(*copy);
   if (file.AddAlignment(copy.get(), 0xFFFF, 0x100, 0, 0))
     copy.release();
   if (!StartRoadReader(file, path, importType, kind))
     return;
+  if (carryTemplates)
+    import.ContinueWith(CarryStep(*this, import, velmora::commands::CarryTemplates));
   UpdateAllViews(nullptr, kAlignmentHint);
   if (profile)
     PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
@@ -222,49 +246,28 @@ void CQJ3Doc::ImportChainedCenterline(bool sbg)
   if (!StartRoadReader(file, path, type, importkind_Centerline))
     return;
 
-  // The alignment the user started from, found again when a step runs.
-  const std::uint16_t current = m_pQJ3File->CurrentAlignmentIndex();
-  const auto startingAlignment = [this, current]() -> CGeoRoad* {
-    return current == m_pQJ3File->CurrentAlignmentIndex() ? m_pQJ3File->CurrentAlignment() : nullptr;
-  };
-  const auto importedAlignment = [&import]() -> CGeoRoad* {
-    std::shared_ptr<CQJ3File> imported = import.ImportFile();
-    return imported && imported->NumberOfAlignments() > 0 ? imported->Alignment(0) : nullptr;
-  };
   if (plan.importProfile) {
-    import.ContinueWith([this, &import, sbg, type, path = plan.profilePath] {
-      CQJ3File& next = import.BeginNextStep(
-          importkind_Profile, sbg ? CString() : velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS));
-    if (StartRoadReader(next, path, type, importkind_Profile))
-      PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
-  });
-}
-else if (plan.carryVertical)
-{
-    import.ContinueWith([startingAlignment, importedAlignment] {
-      CGeoRoad* from = startingAlignment();
-    CGeoRoad* to = importedAlignment();
-    if (from && to)
-      velmora::commands::CarryVertical(*from, *to);
-});
-}
-if (plan.importSections) {
-    import.ContinueWith([this, &import, type, path = plan.sectionPath] {
+    const CString profile = plan.profilePath;
+    import.ContinueWith([this, &import, sbg, type, profile] {
+      const CString label = sbg ? CString() : velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS);
+      CQJ3File& next = import.BeginNextStep(importkind_Profile, label);
+      if (StartRoadReader(next, profile, type, importkind_Profile))
+        PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
+    });
+  } else if (plan.carryVertical) {
+    import.ContinueWith(CarryStep(*this, import, velmora::commands::CarryVertical));
+  }
+  if (plan.importSections) {
+    const CString sections = plan.sectionPath;
+    import.ContinueWith([this, &import, type, sections] {
       CQJ3File& next = import.BeginNextStep(importkind_Sections);
-    if (StartRoadReader(next, path, type, importkind_Sections))
-      PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
-});
-}
-else if (plan.carryTemplates)
-{
-    import.ContinueWith([startingAlignment, importedAlignment] {
-      CGeoRoad* from = startingAlignment();
-    CGeoRoad* to = importedAlignment();
-    if (from && to)
-      velmora::commands::CarryTemplates(*from, *to);
-});
-}
-UpdateAllViews(nullptr, kAlignmentHint);
+      if (StartRoadReader(next, sections, type, importkind_Sections))
+        PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
+    });
+  } else if (plan.carryTemplates) {
+    import.ContinueWith(CarryStep(*this, import, velmora::commands::CarryTemplates));
+  }
+  UpdateAllViews(nullptr, kAlignmentHint);
 }
 
 void CQJ3Doc::OnImportSbgCenterline()

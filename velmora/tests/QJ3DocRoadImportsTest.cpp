@@ -356,3 +356,32 @@ TEST_F(RoadImportCommands, TheBackgroundRoadCommandsWaitForNoRunningImport)
   import.Stop();
   EXPECT_FALSE(import.IsRunning());
 }
+
+// SBG sections by themselves: the alignment keeps its centerline and profile and gets the file's
+// templates, after its own ones when the user keeps them (No to 910) and in their place on Yes.
+TEST_F(RoadImportCommands, SbgSectionsAreAddedToTheCurrentAlignment)
+{
+  struct Case {
+    int answer;
+    bool keepsOwn;
+  } cases[] = {{IDYES, false}, {IDNO, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer == IDYES ? "Yes" : "No");
+    auto doc = DocWithAlignment(L"Main", 200);
+    ASSERT_NE(doc, nullptr);
+    CGeoRoad* road = doc->Project()->CurrentAlignment();
+    const int horizontal = road->NumberHorizontalElements(), vertical = road->NumberVerticalElements();
+    const int ownApplications = road->NumberTemplateApplications();
+    Answers answers(std::map<UINT, int>{{IDS_ASK_REMOVE_TEMPLATES, c.answer}});
+    RunWithFile(*doc, ID_IMPORT_SBG_SECTIONS, Write("road.sec", kSbgSec));
+    ASSERT_TRUE(ImportEnded(*doc));
+    EXPECT_EQ(answers.Asked(), std::vector<UINT>{IDS_ASK_REMOVE_TEMPLATES});
+    EXPECT_TRUE(answers.Other().empty()) << "a failure was reported";
+    ASSERT_EQ(doc->Project()->NumberOfAlignments(), 1);
+    road = doc->Project()->CurrentAlignment();
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->NumberHorizontalElements(), horizontal);
+    EXPECT_EQ(road->NumberVerticalElements(), vertical);
+    EXPECT_EQ(road->NumberTemplateApplications(), (c.keepsOwn ? ownApplications : 0) + 4);
+  }
+}
