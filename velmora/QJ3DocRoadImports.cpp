@@ -61,13 +61,14 @@ bool AskToRemove(CGeoRoad& road, bool holdsPart, unsigned questionId, void (*rem
 // A step that carries a part of the alignment the command started from over to the imported
 // alignment once the reader before it has ended; nothing when another alignment has been made
 // current meanwhile or nothing was imported.
-std::function<void()> CarryStep(CQJ3Doc& doc, CBackgroundImport& import, void (*carry)(CGeoRoad&, CGeoRoad&))
+std::function<void()> CarryStep(CQJ3Doc& doc, CBackgroundImport& background,
+                                void (*carry)(CGeoRoad&, CGeoRoad&))
 {
   const std::uint16_t current = doc.m_pQJ3File->CurrentAlignmentIndex();
-  return [&doc, &import, current, carry] {
+  return [&doc, &background, current, carry] {
     CQJ3File& project = *doc.m_pQJ3File;
     CGeoRoad* from = current == project.CurrentAlignmentIndex() ? project.CurrentAlignment() : nullptr;
-    const std::shared_ptr<CQJ3File> imported = import.ImportFile();
+    const std::shared_ptr<CQJ3File> imported = background.ImportFile();
     CGeoRoad* to = imported && imported->NumberOfAlignments() > 0 ? imported->Alignment(0) : nullptr;
     if (from && to)
       carry(*from, *to);
@@ -153,13 +154,13 @@ void CQJ3Doc::OnImportClipProfile()
 // (the import's running and keep flags are then clear).
 bool CQJ3Doc::StartRoadReader(CQJ3File& file, const CString& path, int importType, int kind)
 {
-  CBackgroundImport& import = BackgroundImport();
+  CBackgroundImport& background = BackgroundImport();
   RegisterParserPluginOnce();
   std::unique_ptr<CIEImportReader> reader =
-      CIEImportReader::Start(import.Callback(), file, path, static_cast<EImportType>(importType),
+      CIEImportReader::Start(background.Callback(), file, path, static_cast<EImportType>(importType),
                              IEUtils::ConvertToFlag(static_cast<DWORD>(kind)));
   const bool started = reader != nullptr;
-  import.Started(std::move(reader));
+  background.Started(std::move(reader));
   return started;
 }
 
@@ -167,9 +168,9 @@ bool CQJ3Doc::StartRoadReader(CQJ3File& file, const CString& path, int importTyp
 // file, the reader adds the part to it, and the copy replaces the alignment when it has ended.
 void CQJ3Doc::ImportRoadPart(UINT filterId, int importType, int kind, UINT labelId)
 {
-  CBackgroundImport& import = BackgroundImport();
+  CBackgroundImport& background = BackgroundImport();
   CGeoRoad* road = m_pQJ3File->CurrentAlignment();
-  if (import.IsRunning() || !road)
+  if (background.IsRunning() || !road)
     return;
   const CString path = AskForRoadFile(filterId);
   if (path.IsEmpty())
@@ -182,8 +183,8 @@ void CQJ3Doc::ImportRoadPart(UINT filterId, int importType, int kind, UINT label
   if (!kept)
     return;
   CWaitCursor wait;
-  CQJ3File& file = import.Begin(kind, labelId ? velmora::ResourceString(labelId) : CString());
-  import.ReplaceAlignment() = true;
+  CQJ3File& file = background.Begin(kind, labelId ? velmora::ResourceString(labelId) : CString());
+  background.ReplaceAlignment() = true;
   auto copy = std::make_unique<CGeoRoad>();
   *copy = *road;
   // Templates the user keeps are carried back once the sections are read: the reader gives its
@@ -196,7 +197,7 @@ void CQJ3Doc::ImportRoadPart(UINT filterId, int importType, int kind, UINT label
   if (!StartRoadReader(file, path, importType, kind))
     return;
   if (carryTemplates)
-    import.ContinueWith(CarryStep(*this, import, velmora::commands::CarryTemplates));
+    background.ContinueWith(CarryStep(*this, background, velmora::commands::CarryTemplates));
   UpdateAllViews(nullptr, kAlignmentHint);
   if (profile)
     PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
@@ -225,8 +226,8 @@ void CQJ3Doc::OnImportSbgSections()
 // over to the imported alignment, which replaces the current one at the end.
 void CQJ3Doc::ImportChainedCenterline(bool sbg)
 {
-  CBackgroundImport& import = BackgroundImport();
-  if (import.IsRunning())
+  CBackgroundImport& background = BackgroundImport();
+  if (background.IsRunning())
     return;
   const CString path = AskForRoadFile(sbg ? IDS_SBG_LIN_FILTER : IDS_CARLSON_CL_FILTER);
   if (path.IsEmpty())
@@ -241,31 +242,31 @@ void CQJ3Doc::ImportChainedCenterline(bool sbg)
   const CString label =
       !sbg && !plan.importProfile ? velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS) : CString();
   CWaitCursor wait;
-  CQJ3File& file = import.Begin(importkind_Centerline, label);
-  import.ReplaceAlignment() = plan.replaceAlignment;
+  CQJ3File& file = background.Begin(importkind_Centerline, label);
+  background.ReplaceAlignment() = plan.replaceAlignment;
   if (!StartRoadReader(file, path, type, importkind_Centerline))
     return;
 
   if (plan.importProfile) {
     const CString profile = plan.profilePath;
-    import.ContinueWith([this, &import, sbg, type, profile] {
-      const CString label = sbg ? CString() : velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS);
-      CQJ3File& next = import.BeginNextStep(importkind_Profile, label);
+    background.ContinueWith([this, &background, sbg, type, profile] {
+      const CString bar = sbg ? CString() : velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS);
+      CQJ3File& next = background.BeginNextStep(importkind_Profile, bar);
       if (StartRoadReader(next, profile, type, importkind_Profile))
         PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
     });
   } else if (plan.carryVertical) {
-    import.ContinueWith(CarryStep(*this, import, velmora::commands::CarryVertical));
+    background.ContinueWith(CarryStep(*this, background, velmora::commands::CarryVertical));
   }
   if (plan.importSections) {
     const CString sections = plan.sectionPath;
-    import.ContinueWith([this, &import, type, sections] {
-      CQJ3File& next = import.BeginNextStep(importkind_Sections);
+    background.ContinueWith([this, &background, type, sections] {
+      CQJ3File& next = background.BeginNextStep(importkind_Sections);
       if (StartRoadReader(next, sections, type, importkind_Sections))
         PushUndoState(IDS_UNDO_IMPORT_PROFILE, IDS_REDO_IMPORT_PROFILE);
     });
   } else if (plan.carryTemplates) {
-    import.ContinueWith(CarryStep(*this, import, velmora::commands::CarryTemplates));
+    background.ContinueWith(CarryStep(*this, background, velmora::commands::CarryTemplates));
   }
   UpdateAllViews(nullptr, kAlignmentHint);
 }
