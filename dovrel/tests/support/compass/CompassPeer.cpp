@@ -41,10 +41,11 @@ C3Vector SyntheticField::Raw(double heading) const
 CompassReading SyntheticField::Reading(double heading) const
 {
   const C3Vector raw = Raw(heading);
+  std::uniform_real_distribution<float> jitter(-noise, noise);
   CompassReading reading;
-  reading.magX = raw.x;
-  reading.magY = raw.y;
-  reading.magZ = raw.z;
+  reading.magX = raw.x + (noise > 0 ? jitter(m_random) : 0.0f);
+  reading.magY = raw.y + (noise > 0 ? jitter(m_random) : 0.0f);
+  reading.magZ = raw.z + (noise > 0 ? jitter(m_random) : 0.0f);
   return reading;
 }
 

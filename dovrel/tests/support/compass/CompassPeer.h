@@ -3,7 +3,8 @@
 // answers every "@" configuration command whose checksum holds with "@!00" (or refuses it, as
 // the test asks); the test makes it stream "$PTNTCCD" sentences. SyntheticField gives the raw
 // magnetometer readings of a machine turning in the earth's field with hard and soft iron of
-// its own.
+// its own, with noise of up to `noise` units on each component (as a magnetometer has: a fit
+// to exact samples is left to rounding).
 #pragma once
 
 #include "dovrel/compass/3Vector.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,15 @@ struct SyntheticField {
   float turn = 0.4363323f; // 25 degrees
   float strength = 600;
   float z = 300;
+  float noise = 0;
 
+  // The field without noise.
   C3Vector Raw(double heading) const;
   // The reading as the module sends it (no tilt).
   CompassReading Reading(double heading) const;
+
+private:
+  mutable std::mt19937 m_random{20261219};
 };
 
 // The sentence the module sends for `reading`: f1, f2 the slopes times 2^15, the magnetometer
