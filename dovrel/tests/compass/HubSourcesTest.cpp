@@ -50,7 +50,17 @@ protected:
     settings.tickMs = 1;
     factory = std::make_unique<CSensorFactory>(settings);
     ASSERT_TRUE(factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdAddNewSensors) > 0; }, kPatience));
+    // The control thread, started with the factory, may make its first attempt before the
+    // restart that the new address asks for; the link then waits a connect interval of the
+    // factory's clock before it tries again, so the clock moves on until the hub is reached.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (hub.CountOf(vendrak::kCmdAddNewSensors) > 0)
+            return true;
+          now += 1;
+          return false;
+        },
+        kPatience, std::chrono::milliseconds(50)));
     ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
   }
   // Two lists asked for in turn: the hub's table as it is now has been applied.
@@ -62,17 +72,21 @@ protected:
       ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
     }
   }
-  void Send(std::uint16_t id, std::uint8_t uid, const vendraktest::Bytes& payload)
+  // Sends one frame; a frame sent again (same hub time) is dropped by the sensor as not newer,
+  // so a test may repeat it until it was taken and still count one notification.
+  void Send(std::uint16_t id, std::uint8_t uid, const vendraktest::Bytes& payload, bool again)
   {
-    hub.SendData(dataPort, DataFrame(id, ++timestamp, uid, payload));
+    if (!again)
+      ++timestamp;
+    hub.SendData(dataPort, DataFrame(id, timestamp, uid, payload));
   }
-  void SendTrueNorth(float tiltX, float tiltY, float x, float y, float z)
+  void SendTrueNorth(float tiltX, float tiltY, float x, float y, float z, bool again = false)
   {
-    Send(vendrak::kTrueNorthDataId, kTrueNorthUid, Le().f32(tiltX).f32(tiltY).f32(x).f32(y).f32(z).bytes);
+    Send(vendrak::kTrueNorthDataId, kTrueNorthUid, Le().f32(tiltX).f32(tiltY).f32(x).f32(y).f32(z).bytes, again);
   }
-  void SendAttitude(float pitch, float roll, std::uint32_t status)
+  void SendAttitude(float pitch, float roll, std::uint32_t status, bool again)
   {
-    Send(vendrak::kAttitudeDataId, kInclinometerUid, Le().f32(0.5f).f32(pitch).f32(roll).u32(status).bytes);
+    Send(vendrak::kAttitudeDataId, kInclinometerUid, Le().f32(0.5f).f32(pitch).f32(roll).u32(status).bytes, again);
   }
   void MakeFile()
   {
@@ -208,9 +222,11 @@ protected:
   // Sends attitude frames until the sensor has taken one with this pitch.
   void Feed(float pitch, float roll, std::uint32_t status)
   {
+    bool again = false;
     ASSERT_TRUE(WaitFor(
         [&] {
-          SendAttitude(pitch, roll, status);
+          SendAttitude(pitch, roll, status, again);
+          again = true;
           float got = 0;
           return inclinometer->GetPitchRoll(got, roll) == ((status & 0x3000) == 0x3000) && got == pitch;
         },

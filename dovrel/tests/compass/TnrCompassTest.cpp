@@ -372,21 +372,9 @@ protected:
   {
     ASSERT_TRUE(testsupport::WaitFor([&] { return peer.Configured(); }, kCommsPatience, std::chrono::milliseconds(1)));
   }
-  // Sends a reading until the compass has taken it (a sentence that comes while the compass is
-  // still reading its last acknowledgement is not looked at).
   void Deliver(const CompassReading& reading)
   {
-    const std::string sentence = compasstest::Sentence(reading);
-    CompassReading sent;
-    ASSERT_TRUE(ParseCompassSentence(sentence, sent));
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < kCommsPatience) {
-      peer.Send(sentence);
-      if (testsupport::WaitFor([&] { return compass->GetMagX() == sent.magX && compass->GetMagY() == sent.magY; },
-                               std::chrono::milliseconds(400), std::chrono::milliseconds(1)))
-        return;
-    }
-    FAIL() << "the compass did not take " << sentence;
+    ASSERT_TRUE(compasstest::Deliver(peer, *compass, reading)) << compasstest::Sentence(reading);
   }
   // The largest heading error over a full turn in 10-degree steps.
   double TurnError(const SyntheticField& field)

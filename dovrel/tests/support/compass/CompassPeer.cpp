@@ -1,5 +1,8 @@
 #include "dovrel/tests/support/compass/CompassPeer.h"
 
+#include "dovrel/compass/TnrCompass.h"
+#include "testsupport/WaitFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +65,23 @@ std::string Sentence(const CompassReading& r)
   std::snprintf(body, sizeof body, "PTNTCCD,%.0f,%.0f,%.1f,%.1f,%.1f,0,0", r.pitchSlope * 32768.0,
                 r.rollSlope * 32768.0, r.magX, r.magY, r.magZ);
   return SentenceOf(body);
+}
+
+bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading& reading,
+             std::chrono::milliseconds patience)
+{
+  const std::string sentence = Sentence(reading);
+  CompassReading sent;
+  if (!ParseCompassSentence(sentence, sent))
+    return false;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < patience) {
+    peer.Send(sentence);
+    if (testsupport::WaitFor([&] { return compass.GetMagX() == sent.magX && compass.GetMagY() == sent.magY; },
+                             std::chrono::milliseconds(400), std::chrono::milliseconds(1)))
+      return true;
+  }
+  return false;
 }
 
 CompassPeer::CompassPeer(int comPort) : m_name(comPort, m_line.SlavePath())

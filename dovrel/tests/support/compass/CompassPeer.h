@@ -11,12 +11,16 @@
 #include "dovrel/compass/CompassSentence.h"
 #include "testsupport/PtyLine.h"
 
+#include <chrono>
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <vector>
+
+class CTnrCompass;
 
 namespace compasstest {
 
@@ -48,6 +52,13 @@ private:
 std::string Sentence(const CompassReading& reading);
 // A sentence with its checksum computed over `body` (the text between "$" and "*").
 std::string SentenceOf(const std::string& body);
+
+class CompassPeer;
+
+// Sends `reading` to the compass until it has taken it (a sentence that comes while the compass
+// still reads its last acknowledgement is not looked at); false when it never did.
+bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading& reading,
+             std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 class CompassPeer {
 public:
