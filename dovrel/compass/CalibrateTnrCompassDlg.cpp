@@ -128,6 +128,16 @@ void CCalibrateTnrCompassDlg::OnButtonCancel()
   EndDialog(IDCANCEL);
 }
 
+void CCalibrateTnrCompassDlg::OnOK()
+{
+  OnButtonOk();
+}
+
+void CCalibrateTnrCompassDlg::OnCancel()
+{
+  OnButtonCancel();
+}
+
 void CCalibrateTnrCompassDlg::OnTimer(UINT_PTR id)
 {
   if (id != kTimer || !m_compass)

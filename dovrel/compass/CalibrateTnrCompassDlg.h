@@ -46,6 +46,9 @@ public:
   VU21BitmapButton* StartButton() const { return m_startButton; }
 
 protected:
+  // Enter, Escape and the close box end the dialog as its OK and Cancel buttons do.
+  void OnOK() override;
+  void OnCancel() override;
   afx_msg void OnDestroy();
   afx_msg void OnButtonOk();
   afx_msg void OnButtonCancel();
