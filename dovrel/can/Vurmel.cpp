@@ -1,5 +1,6 @@
 #include "dovrel/can/Vurmel.h"
 
+#include "dovrel/can/ControllerMenus.h"
 #include "dovrel/can/ControllerValues.h"
 #include "dovrel/can/VurmelDiagnosticsDlg.h"
 #include "dovrel/sensor/MenuTree.h"
@@ -34,10 +35,7 @@ constexpr BYTE kFirstSlopeSource = 0x91;
 constexpr BYTE kSecondSlopeSource = 0x92;
 
 constexpr UINT IDS_VALVE_OFFSETS = 15141;
-constexpr UINT IDS_PZ_LOSS_TIME = 15533;
-constexpr UINT IDS_PZGPS = 15535;
 constexpr UINT kValveOffsetsImage = 15098;
-constexpr UINT kPzImage = 15072;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -1200,14 +1198,8 @@ int CVurmel::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
   offsets.text = Text(IDS_VALVE_OFFSETS);
   offsets.bitmapId = kValveOffsetsImage;
   menus.push_back(offsets);
-  if (UsingpzGPSA() || UsingpzGPSB()) {
-    MenuTree loss;
-    loss.commandId = static_cast<UINT>(firstId + 1);
-    loss.text = Text(IDS_PZ_LOSS_TIME);
-    loss.groupText = Text(IDS_PZGPS);
-    loss.bitmapId = kPzImage;
-    menus.push_back(loss);
-  }
+  if (UsingpzGPSA() || UsingpzGPSB())
+    menus.push_back(controller_menus::PzLossTimeEntry(static_cast<UINT>(firstId + 1)));
   return firstId + 2;
 }
 
@@ -1218,11 +1210,9 @@ bool CVurmel::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT, UINT&)
   // library does not have yet: the request is refused rather than answered with no dialog.
   if (id != base + 1)
     return false;
-  delete m_keypad;
-  m_keypad = new CNumericKeypad(parent, 0.0, 0, false, false, true);
-  m_keypad->m_text.Format(L"%d", static_cast<int>(NopzTimeout() / 1000));
+  CNumericKeypad* keypad = controller_menus::OpenTimeoutKeypad(m_keypad, parent, NopzTimeout());
   if (dialog)
-    *dialog = m_keypad;
+    *dialog = keypad;
   return true;
 }
 
@@ -1233,13 +1223,11 @@ bool CVurmel::EndMenuRequest(UINT id, int result, bool& changed)
     return true;
   if (id != base + 1)
     return false;
-  DWORD ms = 0;
-  if (result == IDOK && m_keypad && controller_values::KeypadSecondsToMs(m_keypad->m_text, ms)) {
-    SetNopzTimeout(ms);
+  DWORD timeout = NopzTimeout();
+  if (controller_menus::CloseTimeoutKeypad(m_keypad, result, timeout)) {
+    SetNopzTimeout(timeout);
     changed = true;
   }
-  delete m_keypad;
-  m_keypad = nullptr;
   return true;
 }
 
@@ -1330,10 +1318,5 @@ void CVurmel::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21Generic
 
 void CVurmel::EndDiagnostics()
 {
-  if (m_diagnostics) {
-    if (m_diagnostics->GetSafeHwnd())
-      m_diagnostics->DestroyWindow();
-    delete m_diagnostics;
-    m_diagnostics = nullptr;
-  }
+  controller_menus::DestroyPage(m_diagnostics);
 }
