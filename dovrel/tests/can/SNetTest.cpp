@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -560,6 +561,37 @@ TEST_F(SNetRS232Test, WriterThreadAgainstTheControlCycle)
       },
       10s, 1ms));
   EXPECT_EQ(peer.Dropped(), 0u) << "no frame was written torn";
+  snet_.CloseComms();
+}
+
+// The receive thread decodes feedback frames while the control thread writes slopes (which age
+// the received one) and sends, and the UI reads the diagnostics.
+TEST_F(SNetTest, ReceiveThreadAgainstTheControlCycle)
+{
+  dovreltest::ControllerBusPeer peer;
+  ASSERT_TRUE(peer.Bound());
+  snet_.UsePortBase(peer.PortBase());
+  ASSERT_TRUE(snet_.OpenComms());
+  constexpr int kFrames = 100;
+  std::thread network([&] {
+    for (int i = 1; i <= kFrames; ++i)
+      peer.Send(Feedback(0x32, static_cast<BYTE>(i), 0));
+  });
+  std::vector<BYTE> sent;
+  for (int cycle = 0; cycle < 2000; ++cycle) {
+    snet_.SetImplementCrossSlope(IMPLEMENT_CONTROL_MAIN, 0.01, false);
+    snet_.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.01, false);
+    snet_.SendElevationData();
+    snet_.GetPacketContents(sent);
+    double velocity;
+    bool stopped, reversing;
+    snet_.GetDiagnosticData(velocity, stopped, reversing);
+    snet_.GetCrossSlope();
+  }
+  network.join();
+  // With the control cycle at rest, one more frame shows the receive thread still decoding.
+  ASSERT_TRUE(peer.Send(Feedback(0x32, 0xFF, 0x00)));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return snet_.GetCrossSlope() == std::tan(255 / 10000.0); }, 10s));
   snet_.CloseComms();
 }
 

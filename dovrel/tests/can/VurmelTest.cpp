@@ -13,6 +13,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/tests/MachineFileTestSupport.h"
+#include "project/SiteParameters.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -606,6 +608,30 @@ TEST_F(VurmelTest, IdentifiesItselfByItsMaker)
   CVurmel easiPour(L"EasiPour", file, true, false);
   EXPECT_EQ(easiPour.StringID(), CVurmel::IDS_CAN);
   EXPECT_TRUE(easiPour.FrontAndRearControl());
+}
+
+// The site's always-auto option (set by the dual paver for its controller) is process-wide and
+// never cleared: it is looked at in a child process of its own.
+TEST(VurmelSiteOption, AlwaysAutoNeedsNoSwitch)
+{
+  EXPECT_EXIT(
+      {
+        CSiteParameters::Instance()->SetAlwaysAuto();
+        dovreltest::ManualClock clock;
+        CXMLMachineFile file;
+        TestVurmel vurmel(file, clock);
+        vurmel.SetLeftRearElevationValveGain(100);
+        bool ok = vurmel.AutoLeftSwitch().On() && vurmel.AutoSideShiftSwitch().On();
+        vurmel.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.02, false);
+        ok = ok && vurmel.LeftRearFlowRate() == 40;
+        // A box that turns auto off cannot: the first four inputs are forced on.
+        vurmel.Receive(SwitchFrame(0x20, 0x02, 0x20));
+        clock.Advance(20000); // no decay with the option either
+        vurmel.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.02, false);
+        ok = ok && vurmel.LeftRearFlowRate() == 40 && vurmel.AutoRightSwitch().On();
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Leaves the frames of the protocol as seeds of the receive fuzz target.
