@@ -58,15 +58,15 @@ BOOL CVurmelDiagnosticsDlg::OnInitDialog()
   SetDlgItemText(kElevationMultiplier, text);
   text.Format(L"%g", m_controller->SideShiftMultiplier());
   SetDlgItemText(kSideShiftMultiplier, text);
-  if (auto* zero = static_cast<CComboBox*>(GetDlgItem(kZeroMode))) {
+  if (m_zeroMode.SubclassDlgItem(kZeroMode, this)) {
     for (const wchar_t* name : kZeroModes)
-      zero->AddString(name);
-    zero->SetCurSel(m_controller->ZeroMode());
+      m_zeroMode.AddString(name);
+    m_zeroMode.SetCurSel(m_controller->ZeroMode());
   }
-  if (auto* failsafe = static_cast<CComboBox*>(GetDlgItem(kFailsafe))) {
-    failsafe->AddString(L"Block");
-    failsafe->AddString(L"Float");
-    failsafe->SetCurSel(m_controller->Failsafe() == 64 ? 1 : 0);
+  if (m_failsafe.SubclassDlgItem(kFailsafe, this)) {
+    m_failsafe.AddString(L"Block");
+    m_failsafe.AddString(L"Float");
+    m_failsafe.SetCurSel(m_controller->Failsafe() == 64 ? 1 : 0);
   }
   m_filling = false;
   SetTimer(kTimer, kTimerPeriodMs, nullptr);
@@ -186,16 +186,14 @@ void CVurmelDiagnosticsDlg::OnChangeSideShiftMultiplier()
 
 void CVurmelDiagnosticsDlg::OnSelchangeZeroMode()
 {
-  const auto* zero = static_cast<CComboBox*>(GetDlgItem(kZeroMode));
-  const int selection = zero ? zero->GetCurSel() : CB_ERR;
+  const int selection = m_zeroMode.GetSafeHwnd() ? m_zeroMode.GetCurSel() : CB_ERR;
   if (selection >= 0 && selection <= 3)
     m_controller->SetZeroMode(selection);
 }
 
 void CVurmelDiagnosticsDlg::OnSelchangeFailsafe()
 {
-  const auto* failsafe = static_cast<CComboBox*>(GetDlgItem(kFailsafe));
-  const int selection = failsafe ? failsafe->GetCurSel() : CB_ERR;
+  const int selection = m_failsafe.GetSafeHwnd() ? m_failsafe.GetCurSel() : CB_ERR;
   if (selection == 0)
     m_controller->SetFailsafe(0);
   else if (selection == 1)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pemrin/TabbedDialogs.h"
+#include "platform/mfc/Controls.h"
 
 class CVurmel;
 
@@ -58,5 +59,7 @@ private:
   bool ReadNumber(UINT id, double& value);
 
   CVurmel* m_controller;
+  CComboBox m_zeroMode;
+  CComboBox m_failsafe;
   bool m_filling = false;
 };

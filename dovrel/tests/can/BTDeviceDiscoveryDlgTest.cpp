@@ -275,7 +275,10 @@ TEST_F(BTDeviceDiscoveryDlgTest, TransportOpensThroughTheDialog)
   script_.Run({[&] {
     CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
     dialog->SendMessage(WM_TIMER, CBTDeviceDiscoveryDlg::kTimer);
-    auto* list = static_cast<CListCtrl*>(dialog->GetDlgItem(CBTDeviceDiscoveryDlg::kList));
+    // The dialog's own list control: the window has its permanent object.
+    auto* list = dynamic_cast<CListCtrl*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(dialog->m_hWnd, CBTDeviceDiscoveryDlg::kList)));
+    ASSERT_NE(list, nullptr);
     CRect r;
     list->GetItemRect(0, &r, LVIR_BOUNDS);
     dlgtest::Click(list->m_hWnd, r.left + 10, (r.top + r.bottom) / 2);
