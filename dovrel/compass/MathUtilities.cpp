@@ -2,6 +2,9 @@
 
 #include "dovrel/compass/MathUtilities3x3.h"
 
+// The LU header brings in the whole toolkit, whose compressed-row sparse matrix (unused here)
+// does not compile with clang: its header is marked as read.
+#define TNT_SPARSE_MATRIX_CSR_H
 #include <jama/jama_eig.h>
 #include <jama/jama_lu.h>
 
