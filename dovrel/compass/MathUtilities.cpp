@@ -149,13 +149,27 @@ EllipseParameters FitEllipse(const std::vector<double>& x, const std::vector<dou
   if (!AllFinite(m))
     throw EllipseFittingException(FIT_NON_FINITE_SYSTEM);
 
-  JAMA::Eigenvalue<float> eigen(m);
-  TNT::Array1D<float> values;
-  TNT::Array2D<float> vectors;
-  eigen.getRealEigenvalues(values);
-  eigen.getV(vectors);
-  if (values.dim1() != 3)
+  // The decomposition runs on the float matrix widened to double, and its results are narrowed
+  // back: the toolkit's iteration ends on a test against the double epsilon, which a float
+  // instance need never reach (it can loop for ever on an ill-conditioned system).
+  TNT::Array2D<double> wide(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      wide[i][j] = m[i][j];
+  JAMA::Eigenvalue<double> eigen(wide);
+  TNT::Array1D<double> wideValues;
+  TNT::Array2D<double> wideVectors;
+  eigen.getRealEigenvalues(wideValues);
+  eigen.getV(wideVectors);
+  if (wideValues.dim1() != 3 || wideVectors.dim1() != 3 || wideVectors.dim2() != 3)
     throw EllipseFittingException(FIT_NO_EIGENVALUES);
+  TNT::Array1D<float> values(3);
+  TNT::Array2D<float> vectors(3, 3);
+  for (int i = 0; i < 3; ++i) {
+    values[i] = static_cast<float>(wideValues[i]);
+    for (int j = 0; j < 3; ++j)
+      vectors[i][j] = static_cast<float>(wideVectors[i][j]);
+  }
 
   int finite = 0, below = 0, index = -1;
   for (int k = 0; k < 3; ++k) {

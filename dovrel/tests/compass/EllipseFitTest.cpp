@@ -176,6 +176,23 @@ TEST(EllipseFit, RefusesWhatIsNoEllipseWithoutHanging)
   }
 }
 
+TEST(EllipseFit, AnIllConditionedSystemEndsInAResultOrAFailure)
+{
+  // Coordinates across the whole float range: the reduced system is finite but so badly
+  // conditioned that a decomposition iterating to the double epsilon in float never ends.
+  const Samples s{{63.636695861816406, 74.18024444580078, 1.1508898849330454e+31, -1.3608871519396922e+22,
+                   2.530500117862602e-29, -8.173495809279501e-33},
+                  {-114.11022186279297, 3.2240495673235283e+33, 9.303042337918771e+37, 4.0460536944722895e-38,
+                   -8388706.0, 5.735906610225639e-17}};
+  Seed("ill-conditioned", s);
+  try {
+    const MathUtilities::EllipseParameters fit = MathUtilities::FitEllipse(s.x, s.y);
+    (void)fit;
+  } catch (const MathUtilities::EllipseFittingException& e) {
+    EXPECT_GE(e.code, MathUtilities::FIT_NO_EIGENVALUES);
+  }
+}
+
 TEST(EllipseFit, ThreeByThreeHelpers)
 {
   TNT::Array2D<float> a(3, 3), b(3, 3);
