@@ -28,6 +28,18 @@ TNT::Array2D<float> Block(const TNT::Array2D<float>& s, int row, int column)
   return block;
 }
 
+// The share of the scatter matrix below which the reduced system is taken for rounding.
+constexpr float kRoundingShare = 1e-4f;
+
+float MaxAbs(const TNT::Array2D<float>& m)
+{
+  float largest = 0;
+  for (int i = 0; i < m.dim1(); ++i)
+    for (int j = 0; j < m.dim2(); ++j)
+      largest = std::max(largest, std::fabs(m[i][j]));
+  return largest;
+}
+
 bool AllFinite(const TNT::Array2D<float>& m)
 {
   for (int i = 0; i < m.dim1(); ++i)
@@ -145,9 +157,13 @@ EllipseParameters FitEllipse(const std::vector<double>& x, const std::vector<dou
     throw EllipseFittingException(FIT_COLLINEAR);
   const TNT::Array2D<float> t = Multiply3x3(s3Inverse, s2t);
   const TNT::Array2D<float> m = Multiply3x3(Inverse3x3(c1), Subtract3x3(s1, Multiply3x3(s2, t)));
-  // The general eigenvalue decomposition need not end on a system without values.
+  // The general eigenvalue decomposition need not end on a system without values, nor on one
+  // that is nothing but rounding: when the points fix no conic of their own (too few distinct
+  // ones), the reduced system cancels down to the float noise of the scatter matrix.
   if (!AllFinite(m))
-    throw EllipseFittingException(FIT_NON_FINITE_SYSTEM);
+    throw EllipseFittingException(FIT_DEGENERATE_SYSTEM);
+  if (!(MaxAbs(m) > kRoundingShare * MaxAbs(s1)))
+    throw EllipseFittingException(FIT_DEGENERATE_SYSTEM);
 
   // The decomposition runs on the float matrix widened to double, and its results are narrowed
   // back: the toolkit's iteration ends on a test against the double epsilon, which a float

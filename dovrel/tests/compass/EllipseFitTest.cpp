@@ -160,6 +160,10 @@ TEST(EllipseFit, RefusesWhatIsNoEllipseWithoutHanging)
       {"equal x", {3, 3, 3, 3, 3, 3, 3}, {1, 2, 3, 4, 5, 6, 7}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"equal y", {1, 2, 3, 4, 5, 6, 7}, {-2, -2, -2, -2, -2, -2, -2}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"collinear", {0, 1, 2, 3, 4, 5, 6, 7}, {1, 3, 5, 7, 9, 11, 13, 15}, MathUtilities::FIT_COLLINEAR},
+      {"three points, repeated", {1, 1, 1, 2, 2, 2, 3, 3, 3}, {1, 1, 1, 5, 5, 5, 2, 2, 2},
+       MathUtilities::FIT_DEGENERATE_SYSTEM},
+      {"one point off a repeated one", {7, 7, 7, 7, 7, 7, 7, 9}, {4, 4, 4, 4, 4, 4, 4, 1},
+       MathUtilities::FIT_COLLINEAR},
       {"not a number", {0, 1, 2, 3, NAN, 5}, {1, 0, 2, 1, 3, 4}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"beyond a float", {0, 1e40, 2, 3, 4, 5}, {1, 0, 2, 1, 3, 4}, MathUtilities::FIT_DEGENERATE_RANGE},
   };
