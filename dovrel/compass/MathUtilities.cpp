@@ -2,6 +2,9 @@
 
 #include "dovrel/compass/MathUtilities3x3.h"
 
+// The LU header brings in the whole toolkit, whose compressed-row sparse matrix (unused here)
+// does not compile with clang: its header is marked as read.
+#define TNT_SPARSE_MATRIX_CSR_H
 #include <jama/jama_eig.h>
 #include <jama/jama_lu.h>
 
@@ -23,6 +26,18 @@ TNT::Array2D<float> Block(const TNT::Array2D<float>& s, int row, int column)
     for (int j = 0; j < 3; ++j)
       block[i][j] = s[row + i][column + j];
   return block;
+}
+
+// The share of the scatter matrix below which the reduced system is taken for rounding.
+constexpr float kRoundingShare = 1e-4f;
+
+float MaxAbs(const TNT::Array2D<float>& m)
+{
+  float largest = 0;
+  for (int i = 0; i < m.dim1(); ++i)
+    for (int j = 0; j < m.dim2(); ++j)
+      largest = std::max(largest, std::fabs(m[i][j]));
+  return largest;
 }
 
 bool AllFinite(const TNT::Array2D<float>& m)
@@ -142,17 +157,35 @@ EllipseParameters FitEllipse(const std::vector<double>& x, const std::vector<dou
     throw EllipseFittingException(FIT_COLLINEAR);
   const TNT::Array2D<float> t = Multiply3x3(s3Inverse, s2t);
   const TNT::Array2D<float> m = Multiply3x3(Inverse3x3(c1), Subtract3x3(s1, Multiply3x3(s2, t)));
-  // The general eigenvalue decomposition need not end on a system without values.
+  // The general eigenvalue decomposition need not end on a system without values, nor on one
+  // that is nothing but rounding: when the points fix no conic of their own (too few distinct
+  // ones), the reduced system cancels down to the float noise of the scatter matrix.
   if (!AllFinite(m))
-    throw EllipseFittingException(FIT_NON_FINITE_SYSTEM);
+    throw EllipseFittingException(FIT_DEGENERATE_SYSTEM);
+  if (!(MaxAbs(m) > kRoundingShare * MaxAbs(s1)))
+    throw EllipseFittingException(FIT_DEGENERATE_SYSTEM);
 
-  JAMA::Eigenvalue<float> eigen(m);
-  TNT::Array1D<float> values;
-  TNT::Array2D<float> vectors;
-  eigen.getRealEigenvalues(values);
-  eigen.getV(vectors);
-  if (values.dim1() != 3)
+  // The decomposition runs on the float matrix widened to double, and its results are narrowed
+  // back: the toolkit's iteration ends on a test against the double epsilon, which a float
+  // instance need never reach (it can loop for ever on an ill-conditioned system).
+  TNT::Array2D<double> wide(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      wide[i][j] = m[i][j];
+  JAMA::Eigenvalue<double> eigen(wide);
+  TNT::Array1D<double> wideValues;
+  TNT::Array2D<double> wideVectors;
+  eigen.getRealEigenvalues(wideValues);
+  eigen.getV(wideVectors);
+  if (wideValues.dim1() != 3 || wideVectors.dim1() != 3 || wideVectors.dim2() != 3)
     throw EllipseFittingException(FIT_NO_EIGENVALUES);
+  TNT::Array1D<float> values(3);
+  TNT::Array2D<float> vectors(3, 3);
+  for (int i = 0; i < 3; ++i) {
+    values[i] = static_cast<float>(wideValues[i]);
+    for (int j = 0; j < 3; ++j)
+      vectors[i][j] = static_cast<float>(wideVectors[i][j]);
+  }
 
   int finite = 0, below = 0, index = -1;
   for (int k = 0; k < 3; ++k) {

@@ -30,7 +30,7 @@ enum EllipseFitCode : int {
   FIT_AMBIGUOUS = 4,           // more than one eigenvalue below 1e-10
   FIT_DEGENERATE_RANGE = 5,    // x or y spans no range (or none a float can hold)
   FIT_COLLINEAR = 6,           // the points lie on one line: the linear block is singular
-  FIT_NON_FINITE_SYSTEM = 7,   // the reduced system holds a non-finite element
+  FIT_DEGENERATE_SYSTEM = 7,   // the reduced system is not finite, or nothing but rounding
 };
 
 class EllipseFittingException : public std::runtime_error {

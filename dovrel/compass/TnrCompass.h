@@ -25,7 +25,6 @@
 #include "platform/base/Sync.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>

@@ -160,6 +160,10 @@ TEST(EllipseFit, RefusesWhatIsNoEllipseWithoutHanging)
       {"equal x", {3, 3, 3, 3, 3, 3, 3}, {1, 2, 3, 4, 5, 6, 7}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"equal y", {1, 2, 3, 4, 5, 6, 7}, {-2, -2, -2, -2, -2, -2, -2}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"collinear", {0, 1, 2, 3, 4, 5, 6, 7}, {1, 3, 5, 7, 9, 11, 13, 15}, MathUtilities::FIT_COLLINEAR},
+      {"three points, repeated", {1, 1, 1, 2, 2, 2, 3, 3, 3}, {1, 1, 1, 5, 5, 5, 2, 2, 2},
+       MathUtilities::FIT_DEGENERATE_SYSTEM},
+      {"one point off a repeated one", {7, 7, 7, 7, 7, 7, 7, 9}, {4, 4, 4, 4, 4, 4, 4, 1},
+       MathUtilities::FIT_COLLINEAR},
       {"not a number", {0, 1, 2, 3, NAN, 5}, {1, 0, 2, 1, 3, 4}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"beyond a float", {0, 1e40, 2, 3, 4, 5}, {1, 0, 2, 1, 3, 4}, MathUtilities::FIT_DEGENERATE_RANGE},
   };
@@ -173,6 +177,23 @@ TEST(EllipseFit, RefusesWhatIsNoEllipseWithoutHanging)
       const MathUtilities::EllipseFittingException copy = e;
       EXPECT_EQ(copy.code, c.code);
     }
+  }
+}
+
+TEST(EllipseFit, AnIllConditionedSystemEndsInAResultOrAFailure)
+{
+  // Coordinates across the whole float range: the reduced system is finite but so badly
+  // conditioned that a decomposition iterating to the double epsilon in float never ends.
+  const Samples s{{63.636695861816406, 74.18024444580078, 1.1508898849330454e+31, -1.3608871519396922e+22,
+                   2.530500117862602e-29, -8.173495809279501e-33},
+                  {-114.11022186279297, 3.2240495673235283e+33, 9.303042337918771e+37, 4.0460536944722895e-38,
+                   -8388706.0, 5.735906610225639e-17}};
+  Seed("ill-conditioned", s);
+  try {
+    const MathUtilities::EllipseParameters fit = MathUtilities::FitEllipse(s.x, s.y);
+    (void)fit;
+  } catch (const MathUtilities::EllipseFittingException& e) {
+    EXPECT_GE(e.code, MathUtilities::FIT_NO_EIGENVALUES);
   }
 }
 

@@ -69,6 +69,15 @@ CGeoRoad* DualSlope()
   return CGeoRoad::CreateDualSlopeSurface(CGeoPoint(1000, 2000, 50), 0.02, 0.01, CString(L"Dual"));
 }
 
+// The program makes the site parameters at start, before any sensor thread asks for them; the
+// tests do the same, so that no compass thread is the first to ask.
+class SiteParametersEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { CSiteParameters::Instance(); }
+};
+const ::testing::Environment* const kSiteParameters =
+    ::testing::AddGlobalTestEnvironment(new SiteParametersEnvironment);
+
 } // namespace
 
 TEST(HeadingSensor, HeadingIsZeroUnlessEnabledInUseAndOnline)

@@ -468,9 +468,11 @@ TEST_F(SerialCompassTest, LongLinesWithoutALineFeedAreDropped)
   const SyntheticField field;
   Deliver(field.Reading(0.5));
   peer.Send(std::string(150, 'x'));
-  // The next sentence may fall with the junk; a later one is read.
-  Deliver(field.Reading(1.5));
-  EXPECT_LT(HeadingError(compass->GetRawHeading(), 1.5), 60.0);
+  // The next sentence may fall with the junk; a later one is read whole.
+  const CompassReading next = field.Reading(1.5);
+  Deliver(next);
+  EXPECT_LT(HeadingError(compass->GetRawHeading(), std::atan2(next.magY, next.magX)), 0.01)
+      << "uncorrected: the heading of the raw field";
 }
 
 TEST_F(SerialCompassTest, APortChangeReopensAndAnUnchangedOneDoesNot)
