@@ -4,6 +4,7 @@
 // and the byte-wise reads.
 #include "dovrel/comms/BluetoothComms.h"
 
+#include "dovrel/tests/support/can/ManualClock.h"
 #include "dovrel/tests/support/can/SocketPairBluetooth.h"
 #include "platform/net/Bluetooth.h"
 #include "testsupport/PtyLine.h"
@@ -220,6 +221,26 @@ TEST_F(SocketFormTest, ReadsAndWritesOverTheStream)
   EXPECT_FALSE(transport_.CommsIsOpen());
   EXPECT_FALSE(transport_.ReadBytes(buffer, sizeof buffer, &read, 10));
   EXPECT_FALSE(transport_.WriteBytes(buffer, 1, &written));
+}
+
+// A device that keeps sending: the read stops at the first poll begun once the time-out had
+// passed (the clock moves 100 ms with each look at it).
+TEST_F(SocketFormTest, ReadOfAStreamingDeviceEndsAtItsTimeOut)
+{
+  sockets_.Accept({1});
+  ScriptedChooser chooser(true, kDevice, {1});
+  Use(chooser);
+  dovreltest::ManualClock clock;
+  transport_.SetClock(clock);
+  ASSERT_TRUE(transport_.CommsOpen());
+  sockets_.DeviceWrite(std::string(64, 'n'));
+  clock.SetStepPerReading(100);
+  unsigned char buffer[64];
+  DWORD read = 0;
+  // Looks at 100 (start), 200, 300, 400: bytes after elapsed 100, 200 and 300 ms.
+  EXPECT_TRUE(transport_.ReadBytes(buffer, sizeof buffer, &read, 250));
+  EXPECT_EQ(read, 3u);
+  EXPECT_EQ(transport_.PollsOfLastRead(), 3);
 }
 
 TEST_F(SocketFormTest, WithoutAnAdapterTheSocketIsRefused)

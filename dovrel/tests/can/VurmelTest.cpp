@@ -614,6 +614,7 @@ TEST_F(VurmelTest, IdentifiesItselfByItsMaker)
 // never cleared: it is looked at in a child process of its own.
 TEST(VurmelSiteOption, AlwaysAutoNeedsNoSwitch)
 {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         CSiteParameters::Instance()->SetAlwaysAuto();
