@@ -33,7 +33,7 @@ CString AddressText(DWORD address)
 } // namespace
 
 CGPS::CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory,
-           AdjustmentDlgFactory adjustmentFactory, const GPSSettings& settings)
+           AdjustmentDlgFactory adjustmentFactory, const GPSSettings& settings, bool mayHaveAuxiliary)
     : CPositionSensor(name, file, changeEvent), m_settings(settings), m_buttonFactory(std::move(buttonFactory)),
       m_adjustmentFactory(std::move(adjustmentFactory))
 {
@@ -80,7 +80,7 @@ CGPS::CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, Butto
   m_pEthernetComms = new CTCPComms(second);
 
   const CString& link = record.Comms.ConnectionType;
-  if (DualAntenna() && link.Left(6) != L"Serial" && link.Left(9) != L"Bluetooth")
+  if (mayHaveAuxiliary && DualAntenna() && link.Left(6) != L"Serial" && link.Left(9) != L"Bluetooth")
     CreateAuxiliaryFromRecord(record);
 
   SetBodyTicks(Now());
@@ -108,7 +108,7 @@ void CGPS::CreateAuxiliaryFromRecord(const XMLGPS& primary)
   auxFile.NewDocument();
   auxFile.CreateHeader(XMLMachine{});
   auxFile.CreateRecord(copy);
-  auto* aux = new CGPS(L"Aux", auxFile, nullptr, {}, {}, m_settings);
+  auto* aux = new CGPS(L"Aux", auxFile, nullptr, {}, {}, m_settings, false);
   m_pAuxiliaryGPS = aux;
   m_bOwnsAuxiliary = true;
   m_bForwardsFix = false;

@@ -156,7 +156,10 @@ public:
   using AdjustmentDlgFactory = std::function<CSensorAdjustDlg*(CGPS*, CGPS*, CImplement*, CWnd*, UINT)>;
 
   CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory = {},
-       AdjustmentDlgFactory adjustmentFactory = {}, const GPSSettings& settings = {});
+       AdjustmentDlgFactory adjustmentFactory = {}, const GPSSettings& settings = {})
+      : CGPS(name, file, changeEvent, std::move(buttonFactory), std::move(adjustmentFactory), settings, true)
+  {
+  }
   ~CGPS() override;
   CGPS(const CGPS&) = delete;
   CGPS& operator=(const CGPS&) = delete;
@@ -321,6 +324,7 @@ public:
   bool VertPrecisionWithinTolerance() override;
   virtual bool DualAntenna();
   bool IsOstrevelLeftRight() const { return m_pSecondAntenna != nullptr; }
+  geo_vector DualAntennaVector() const { return Locked(m_dualAntennaVector); }
   virtual double AntennaOrientation() { return m_dAntennaOrientation; }
   virtual double AntennaPitch() { return m_dAntennaPitch; }
   virtual double EbriskPitchOffset();
@@ -490,8 +494,24 @@ protected:
   void Trace(const char* text) const;
   void ReportProgress(int progress);
   void ReportError(UINT stringId, DWORD error);
+  // Reads `answer` as the answer to `command`, as when that command's exchange waits for it
+  // (the fuzz target and the answer tests take this way in; senders never do).
+  void InterpretAnswerFor(jgps_CommandType command, const JGPSMessage& answer);
+  // The same in two halves, for answers that come in several messages.
+  void BeginAnswerFor(jgps_CommandType command);
+  void EndAnswer();
+
+  // The PPP connection over a receiver modem port, set up by the correction links: whether one
+  // runs, whether it runs through a modem profile, and the profile's port letter.
+  std::atomic<bool> m_bPPPOverModem{false};
+  std::atomic<bool> m_bPPPProfile{false};
+  std::atomic<char> m_cPPPPort{'a'};
 
 private:
+  // `mayHaveAuxiliary` is false for the auxiliary receiver a receiver makes for itself: its copy
+  // of the record may describe two antennas again, and it must not make an auxiliary in turn.
+  CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory,
+       AdjustmentDlgFactory adjustmentFactory, const GPSSettings& settings, bool mayHaveAuxiliary);
   static UINT ReadThreadProc(void* param);
   UINT ReadThread();
   // One read of up to `count` bytes with the read time-out and the per-read tests of the loop;
@@ -644,9 +664,6 @@ private:
   int m_nCorrectionType = GPS_CORRECTION_NONE;
   std::atomic<int> m_nPPPState{0};
   std::atomic<int> m_nPPPCounter{0};
-  bool m_bPPPOverModem = false;
-  bool m_bPPPProfile = false;
-  char m_cPPPPort = 'a';
   int m_nVirtualCorrectionsPort = -1;
   bool m_bModemBusy = false;
   int m_nPipeOpen = 0;

@@ -207,7 +207,7 @@ void CGPS::HandlePollAnswers(const std::string& text, bool& handled, const JGPSM
       return;
     const geo_vector v{xyz[0], xyz[1], xyz[2]};
     geo_llh base{};
-    if (_xyz2llh(&v, &base, 5e-11) == 0) {
+    if (_xyz2llh(&v, &base, 5e-11) != 0) {
       std::lock_guard lock(m_csPosition);
       m_basePosition = base;
     }
@@ -369,7 +369,10 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
       point.Format = 1;
     else
       point.Format = 3;
-    std::string_view after = format;
+    // After the format field, seven more fields: the next is the NMEA flag, the one after it
+    // the network-solution flag.
+    const std::size_t formatEnd = format.find(';');
+    std::string_view after = formatEnd == std::string_view::npos ? std::string_view() : format.substr(formatEnd + 1);
     for (int i = 0; i < 7; ++i) {
       const std::size_t semicolon = after.find(';');
       if (semicolon == std::string_view::npos) {
@@ -396,7 +399,7 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
       if (Numbers(start, 3, xyz)) {
         const geo_vector v{xyz[0], xyz[1], xyz[2]};
         geo_llh llh{};
-        if (geo_vector_len(v) > 6000000.0 && _xyz2llh(&v, &llh, 5e-11) == 0) {
+        if (geo_vector_len(v) > 6000000.0 && _xyz2llh(&v, &llh, 5e-11) != 0) {
           slots.LaserReference[0] = llh.lat;
           slots.LaserReference[1] = llh.lon;
           slots.LaserReference[2] = llh.height;
@@ -446,7 +449,7 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
         std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
       const geo_vector v{xyz[0], xyz[1], xyz[2]};
       geo_llh base{};
-      if (_xyz2llh(&v, &base, 5e-11) == 0) {
+      if (_xyz2llh(&v, &base, 5e-11) != 0) {
         std::lock_guard position(m_csPosition);
         m_basePosition = base;
       }
@@ -827,6 +830,28 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
     break;
   }
   SignalAnswer(id, type);
+}
+
+void CGPS::BeginAnswerFor(jgps_CommandType command)
+{
+  std::lock_guard lock(m_answerLock);
+  m_dwCommandID = command;
+  m_bAwaitingAnswer = true;
+}
+
+void CGPS::EndAnswer()
+{
+  std::lock_guard lock(m_answerLock);
+  m_bAwaitingAnswer = false;
+  m_pParams->AnswerBuffer = nullptr;
+  m_pParams->MountPoints = nullptr;
+}
+
+void CGPS::InterpretAnswerFor(jgps_CommandType command, const JGPSMessage& answer)
+{
+  BeginAnswerFor(command);
+  HandleMessage(answer, nullptr);
+  EndAnswer();
 }
 
 GPSAnswerValues CGPS::AnswerValues() const

@@ -293,7 +293,7 @@ void CGPS::HandleGPSTime(const JGPSMessage& m)
     if (!m_bPPPProfile)
       std::snprintf(poll, sizeof poll, "%%PPP_STATE%%print,/par/ppp/state\r\n");
     else
-      std::snprintf(poll, sizeof poll, "%cPPP_REPORT%cprint,/par/com/%c/cur/report\r\n", '%', '%', m_cPPPPort);
+      std::snprintf(poll, sizeof poll, "%cPPP_REPORT%cprint,/par/com/%c/cur/report\r\n", '%', '%', m_cPPPPort.load());
     SendBytes(poll, static_cast<DWORD>(std::strlen(poll)));
   }
   if (t.TimeOfWeek % 10000 == 0 && connected && m_bUseCorrections && UsesDifferentialCorrections() &&

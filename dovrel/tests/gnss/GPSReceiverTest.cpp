@@ -198,7 +198,8 @@ TEST_F(ReceiverOnTcp, SilenceClosesTheLinkAndSetsTheChangeEvent)
   clock.Advance(10001);
   ASSERT_EQ(::WaitForSingleObject(change, 10000), WAIT_OBJECT_0);
   ASSERT_TRUE(testsupport::WaitFor([&] { return !gps->CommsConnected(); }, kPatience));
-  EXPECT_EQ(gps->PosLatitude(), JGPS_UnsetDouble);
+  // The read thread clears the position once the link is closed.
+  EXPECT_TRUE(testsupport::WaitFor([&] { return gps->PosLatitude() == JGPS_UnsetDouble; }, kPatience));
   EXPECT_EQ(gps->PosNumberOfSVs(), 0);
 }
 
