@@ -369,6 +369,12 @@ public:
   virtual bool OverrideBroadcastBasePosition(bool override, const geo_llh* position);
   virtual bool SetReferenceStationManufacturer(const CString& maker);
   virtual bool SetOstrevelRover(int portIndex, int linkPortIndex, double separation);
+  // The receiver's NTRIP link belongs to the correction links, which are not part of the driver
+  // yet: refused. The caster's table is read with the receiver's table command once a link is up.
+  virtual bool SetNTRIPConnection(const CString& caster, int port, const CString& user, const CString& password,
+                                  const CString& mountPoint, int& virtualPort, int spare, bool sendGGA,
+                                  int networkRTK);
+  bool GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points);
   bool StartFastPositioning() override;
   bool StopFastPositioning() override;
   virtual bool SetPositionOutput(bool output);

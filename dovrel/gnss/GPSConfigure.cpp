@@ -147,9 +147,11 @@ bool CGPS::ConfigureGPS(bool)
     if (at != settings.BaudRate.end()) {
       settings.BaudRateIndex = static_cast<BYTE>(at - settings.BaudRate.begin());
       bool reopen = false;
+      // The same kind of link is changed in place: the pointer the read thread reads stays.
       CCommsAbstractionLayer* link = m_pComms;
       CCommsAbstractionLayer::ChangeCommsObject(settings, &link, reopen);
-      m_pComms = link;
+      if (link != m_pComms)
+        m_pComms = link;
       // The transport takes the new rate when it opens again.
       if (m_pComms) {
         m_pComms->CommsClose();
@@ -390,6 +392,21 @@ bool CGPS::SetReferenceStationManufacturer(const CString& maker)
   const CStringA code(maker.Left(3));
   const bool sent = SendOn(0x0EC, {std::string(code.GetString())});
   return SendJCommand(0x0EB) && sent;
+}
+
+bool CGPS::SetNTRIPConnection(const CString&, int, const CString&, const CString&, const CString&, int&, int, bool,
+                              int)
+{
+  Trace("CGPS::SetNTRIPConnection correction links are not available\r\n");
+  return false;
+}
+
+bool CGPS::GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points)
+{
+  points.clear();
+  std::lock_guard exchange(m_csCommand);
+  m_pParams->MountPoints = &points;
+  return SendJCommand(0x078);
 }
 
 bool CGPS::SetOstrevelMode()

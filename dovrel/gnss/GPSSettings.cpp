@@ -52,7 +52,8 @@ void CGPS::UpdateParametersFromXML(CXMLMachineFile& file, bool& changed)
       CloseComms();
     CCommsAbstractionLayer* comms = m_pComms;
     CCommsAbstractionLayer::ChangeCommsObject(record.Comms, &comms, changed);
-    m_pComms = comms;
+    if (comms != m_pComms)
+      m_pComms = comms;
   }
   m_strMountedOn = record.MountedOn;
   SetMountPosition(static_cast<int>(SensorMountPointFromIdentifier(record.MountedOn)));

@@ -39,6 +39,12 @@ protected:
   // The answer "RE" to command `number` with `text` after its tag.
   void Answer(unsigned number, const std::string& text, const char* id = "RE")
   {
+    static int seeds = 0;
+    std::string seed;
+    seed += static_cast<char>(number >> 8);
+    seed += static_cast<char>(number & 0xFF);
+    seed += static_cast<char>(std::string(id) == "ER" ? 1 : 0);
+    testsupport::LeaveFuzzSeed("gpsanswer", "answer" + std::to_string(seeds++), seed + text);
     const std::string message = TextMessage(id, JCommandTag(number) + text);
     std::vector<std::uint8_t> buffer(message.begin(), message.end());
     buffer.push_back(0);

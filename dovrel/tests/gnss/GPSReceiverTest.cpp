@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace gps_receiver_test {
 
 using namespace std::chrono_literals;
@@ -73,6 +75,8 @@ TEST_F(ReceiverOnTcp, LogsInConfiguresAndStartsTheHighRateSet)
   EXPECT_TRUE(sim->LoggedIn());
   EXPECT_EQ(sim->LoginName(), "");
   EXPECT_TRUE(sim->NoDelayLineHeard());
+  // The login fuzz target's seed: the receiver's two prompts as two reads, then a quiet read.
+  testsupport::LeaveFuzzSeed("gpslogin", "prompts", std::string("\x07login: \x0APassword: \x00", 20));
   EXPECT_TRUE(observer.Opened());
   EXPECT_EQ(observer.Error(), 0u);
   EXPECT_EQ(gps->ReceiverType(), 0);
@@ -216,6 +220,36 @@ TEST_F(ReceiverOnTcp, CloseStopsTheOutputAndTheReadThread)
   const size_t heard = sim->Commands().size();
   EXPECT_FALSE(gps->SendJCommand(0x055));
   EXPECT_EQ(sim->Commands().size(), heard);
+}
+
+TEST_F(ReceiverOnTcp, SendersOnSeveralThreadsRaceTheReadThreadAndTheClose)
+{
+  Connect();
+  std::atomic<bool> stop{false};
+  std::atomic<int> exchanges{0};
+  std::vector<std::thread> senders;
+  const jgps_CommandType numbers[] = {0x055, 0x059, 0x008};
+  for (jgps_CommandType number : numbers) {
+    senders.emplace_back([&, number] {
+      while (!stop.load()) {
+        gps->SendJCommand(number);
+        (void)gps->PosFix();
+        (void)gps->PosLatitude();
+        exchanges.fetch_add(1);
+      }
+    });
+  }
+  ASSERT_TRUE(testsupport::WaitFor([&] { return exchanges.load() >= 30; }, kPatience));
+  EXPECT_TRUE(gps->CloseComms());
+  stop.store(true);
+  for (std::thread& t : senders)
+    t.join();
+  EXPECT_FALSE(gps->ReadThreadRunning());
+  EXPECT_FALSE(gps->SendJCommand(0x055));
+  // Every exchange the senders ran was one whole exchange: each answered query was heard once
+  // per send, never interleaved with another command's text.
+  for (const std::string& command : sim->Commands())
+    EXPECT_EQ(command.find('%', 5), std::string::npos) << command;
 }
 
 TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)

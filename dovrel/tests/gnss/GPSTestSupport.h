@@ -8,6 +8,7 @@
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "dovrel/tests/support/ReceiverSimulator.h"
 #include "pemrin/XMLMachineFile.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
 
@@ -24,6 +25,23 @@ namespace gnsstest {
 using namespace std::chrono_literals;
 inline constexpr auto kPatience = 10s;
 
+// The stream fuzz target's form of one message: the link state, the identifier's index, the
+// length in two bytes, the checksum flags and the body.
+inline void LeaveStreamSeed(const std::string& message)
+{
+  static int seeds = 0;
+  if (message.size() < 5)
+    return;
+  const std::size_t length = std::stoul(message.substr(2, 3), nullptr, 16);
+  std::string seed(1, '\2');
+  seed += static_cast<char>(JGPSMessageIndex(message[0], message[1]));
+  seed += static_cast<char>((length >> 4) & 0xFF);
+  seed += static_cast<char>(length & 0x0F);
+  seed += static_cast<char>(message.size() - 5 < length ? 3 : 1);
+  seed += message.substr(5);
+  testsupport::LeaveFuzzSeed("gpsstream", "message" + std::to_string(seeds++), seed);
+}
+
 // A driver whose protected state a test may set and read.
 class TestGPS : public CGPS {
 public:
@@ -37,9 +55,11 @@ public:
   double MovementTolerance() const { return m_dPositionPrecision; }
   using CGPS::ConfigureGPS;
   using CGPS::OpenSensorComms;
-  // Hands one framed message to the driver as the read thread would.
+  // Hands one framed message to the driver as the read thread would (and leaves it as a seed of
+  // the stream's fuzz target).
   void Feed(const std::string& message)
   {
+    LeaveStreamSeed(message);
     std::vector<std::uint8_t> buffer(message.begin(), message.end());
     buffer.push_back(0);
     const std::size_t length = message.size() >= 5 ? std::stoul(message.substr(2, 3), nullptr, 16) : 0;
