@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace gps_receiver_test {
@@ -250,6 +251,33 @@ TEST_F(ReceiverOnTcp, SendersOnSeveralThreadsRaceTheReadThreadAndTheClose)
   // per send, never interleaved with another command's text.
   for (const std::string& command : sim->Commands())
     EXPECT_EQ(command.find('%', 5), std::string::npos) << command;
+}
+
+TEST_F(ReceiverOnTcp, ScriptFileGoesOutLineByLineWithoutBlanks)
+{
+  Connect();
+  const std::string folder = ::testing::TempDir();
+  const std::string path = folder + "/gps_script.txt";
+  {
+    std::ofstream script(path, std::ios::binary);
+    script << "set,/par/pos/elm, 12\r\n\tset,/par/lock/glo/fcn,on";
+  }
+  const size_t before = sim->Commands().size();
+  const size_t waits = clock.Waits().size();
+  EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Commands().size() >= before + 2; }, kPatience));
+  const std::vector<std::string> heard = sim->Commands();
+  EXPECT_EQ(heard[before], "set,/par/pos/elm,12");
+  EXPECT_EQ(heard[before + 1], "set,/par/lock/glo/fcn,on");
+  // One pause after each line, of the script's own length.
+  const std::vector<DWORD> paused = clock.Waits();
+  ASSERT_EQ(paused.size() - waits, 2u);
+  EXPECT_EQ(paused.back(), FastWaits().ScriptLinePause);
+  // An empty script sends nothing and succeeds; a missing one fails.
+  { std::ofstream empty(path, std::ios::binary | std::ios::trunc); }
+  EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
+  EXPECT_FALSE(gps->SendScriptFile(CString((folder + "/no_such_script.txt").c_str())));
+  EXPECT_EQ(sim->Commands().size(), before + 2);
 }
 
 TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)

@@ -77,6 +77,32 @@ TEST_F(GPSUI, AskingAgainForTheButtonDestroysTheFirst)
   EXPECT_EQ(gps.LockButton(), nullptr);
 }
 
+TEST_F(GPSUI, ButtonShowsTheLowerFixOfACombinedAuxiliary)
+{
+  auto file = MachineFileWith(Record());
+  TestGPS gps(L"Body", *file, nullptr);
+  TestGPS aux(L"Aux", *file, nullptr);
+  gps.SetAuxiliaryGPS(&aux, false, false, false, false);
+  EXPECT_TRUE(aux.IsAnAuxiliaryGPS());
+  EXPECT_FALSE(aux.IsAnAuxiliaryOstrevelSlave());
+  auto* button = static_cast<CGPSElevationControlButton*>(gps.GetButton(nullptr, 3));
+  aux.SetPosFix(0x0B);
+  gps.SetPosFix(0x1B);
+  // Without the combined-fix flag the button shows this receiver's own fix.
+  EXPECT_EQ(button->GPSState().positionFix, 0x1B);
+  aux.SetCombinedFix(true);
+  gps.SetPosFix(0x1B);
+  EXPECT_EQ(button->GPSState().positionFix, 0x0B);
+  // A receiver that forwards its fix hands the shown (lowered) fix on.
+  gps.SetAuxiliaryGPS(&aux, true, true, true, false);
+  gps.SetPosFix(0x1B);
+  EXPECT_EQ(aux.PosFix(), 0x0B);
+  EXPECT_TRUE(aux.IsAnAuxiliaryOstrevelSlave());
+  EXPECT_TRUE(aux.IsSharingCorrectionsWithPrimaryGPS());
+  gps.DeleteButton();
+  gps.SetAuxiliaryGPS(nullptr, false, false, false, false);
+}
+
 TEST_F(GPSUI, WrappedReceiversButtonMakesItConnected)
 {
   auto file = MachineFileWith(Record());
