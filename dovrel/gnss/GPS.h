@@ -672,7 +672,7 @@ private:
   std::atomic<int> m_nPPPCounter{0};
   int m_nVirtualCorrectionsPort = -1;
   bool m_bModemBusy = false;
-  int m_nPipeOpen = 0;
+  std::atomic<int> m_nPipeOpen{0};
 
   // Command exchange.
   std::unique_ptr<JCommandParameters> m_pParams;
@@ -741,9 +741,10 @@ private:
   int m_nAcceptablePrecision = 0;
 
   // Blade-sensor system.
-  bool m_bRazorivMode = false;
-  bool m_bVodozoriMode = false;
-  bool m_bMastlessMode = false;
+  // Read by the read thread while the settings may be reloaded.
+  std::atomic<bool> m_bRazorivMode{false};
+  std::atomic<bool> m_bVodozoriMode{false};
+  std::atomic<bool> m_bMastlessMode{false};
   bool m_bMastlessOstrevel = false;
   bool m_bMG2Mode = false;
   bool m_bThreeIMU = false;
@@ -777,10 +778,10 @@ private:
   // Dual-receiver system and slope.
   int m_nOstrevelPort = 3;
   bool m_bNeedsSlaveSetup = false;
-  bool m_bOstrevel = false;
-  char m_cOstrevelPort = 'd';
-  double m_dDualSlopeOffset = 0.0;
-  bool m_bUseCorrections = false;
+  std::atomic<bool> m_bOstrevel{false};
+  std::atomic<char> m_cOstrevelPort{'d'};
+  std::atomic<double> m_dDualSlopeOffset{0.0};
+  std::atomic<bool> m_bUseCorrections{false};
   std::string m_strCorrectionsPort;
 
   // Long-range Bluetooth link and tilt sensor.
