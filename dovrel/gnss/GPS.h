@@ -340,6 +340,55 @@ public:
   bool StreamInterrupted() const { return m_bStreamInterrupted.load(); }
   virtual bool TrackNumberOfGPSSVs() { return false; }
 
+  // --- Query accessors: a print command, then the value its answer left ---
+  // Blade, body and frame offsets (radians); `refresh` asks the receiver first (5 tries).
+  bool GetSlopeOffset(double& out, bool refresh);
+  bool GetPitchOffset(double& out, bool refresh);
+  bool GetYawOffset(double& out, bool refresh);
+  bool GetBodySlopeOffset(double& out, bool refresh);
+  bool GetBodyPitchOffset(double& out, bool refresh);
+  bool GetBodyYawOffset(double& out, bool refresh);
+  bool GetFrameSlopeOffset(double& out, bool refresh);
+  bool GetFramePitchOffset(double& out, bool refresh);
+  bool GetFrameYawOffset(double& out, bool refresh);
+  bool SlopeOffsetUpdated();
+  bool PitchOffsetUpdated();
+  bool BodySlopeOffsetUpdated() { return false; }
+  bool BodyPitchOffsetUpdated() { return false; }
+  bool FrameSlopeOffsetUpdated() { return false; }
+  // Firmware and board revisions of the blade, body and frame IMUs (the stored value whatever
+  // the command's result).
+  int GetIMUFirmwareVersion();
+  int GetIMUPCBVersion();
+  int GetBodyIMUFirmwareVersion();
+  int GetBodyIMUPCBVersion();
+  int GetFrameIMUFirmwareVersion();
+  int GetFrameIMUPCBVersion();
+  bool GetLastCalibrationMaxBladeOffsets();
+  bool GetRazorivHeadingCalibrationRound(int& round);
+  bool GetRazorivHeadingCalibrationOffsets(double& minimum, double& maximum);
+  bool CheckElevationValveCalibrationUpper(bool& flag);
+  bool CheckElevationValveCalibrationLower(bool& flag);
+  bool CheckSlopeValveCalibrationUpper(bool& flag);
+  bool CheckSlopeValveCalibrationLower(bool& flag);
+  bool GetElevationValveCalibrationState(int& state);
+  bool GetSlopeValveCalibrationState(int& state);
+  bool GetElevationValveCalibrationResult(int& r1, int& r2, int& r3, int& r4);
+  bool GetSlopeValveCalibrationResult(int& r1, int& r2, int& r3, int& r4);
+  bool GetElevationFOPDT(int index, std::array<double, 6>& values);
+  bool GetSlopeFOPDT(int index, std::array<double, 6>& values);
+  // Indices 1, 2, 3 ... of each model while the receiver knows them.
+  bool GetAllFOPDT(std::map<int, std::array<double, 6>>& elevation, std::map<int, std::array<double, 6>>& slope);
+  bool GetELCMode();
+  bool GetELCCurrCalibrationStatus(int& mode);
+  bool GetELCCurrCalibrationTime(int& seconds);
+  CString GetELCLevelCalibrationTime();
+  CString GetELCCompassCalibrationTime();
+  CString GetELCCompassACalibrationTime();
+  bool IsELCLevelCalibrationNeeded();
+  bool IsELCCompassCalibrationNeeded();
+  bool IsELCCompassACalibrationNeeded();
+
   // --- Limits of precision ---
   double MaxAllowableStaticHorzPrecisions() override { return m_dMaxStaticHRMS; }
   double MaxAllowableStaticVertPrecisions() override { return m_dMaxStaticVRMS; }
@@ -565,6 +614,14 @@ private:
   bool SendTextNoTag(const char* text);
   bool Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bool force);
   CString ScriptPath(const wchar_t* name) const;
+
+  // Queries.
+  bool QueryOffset(jgps_CommandType number, int index, bool refresh, double& out);
+  bool QueryValveFlag(jgps_CommandType number, bool elevation, bool upper, bool& flag);
+  bool QueryFOPDT(jgps_CommandType number, bool elevation, int index, std::array<double, 6>& values);
+  CString QueryDate(jgps_CommandType number, int index);
+  bool QueryNeeded(jgps_CommandType number, int index);
+  int QueryRevision(jgps_CommandType number);
 
   // Settings.
   void ReadImplementVector(CXMLMachineFile& file, const XMLGPS& record);

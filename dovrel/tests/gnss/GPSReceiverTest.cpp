@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace gps_receiver_test {
@@ -278,6 +280,42 @@ TEST_F(ReceiverOnTcp, ScriptFileGoesOutLineByLineWithoutBlanks)
   EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
   EXPECT_FALSE(gps->SendScriptFile(CString((folder + "/no_such_script.txt").c_str())));
   EXPECT_EQ(sim->Commands().size(), before + 2);
+}
+
+TEST_F(ReceiverOnTcp, ValveModelsAreReadIndexByIndexUntilOneIsRefused)
+{
+  Connect();
+  sim->SetQueryAnswer("print,/par/mc/dozer/model/elevation/fopdt/1", "{1.5,2,3,4,5,6}");
+  sim->SetQueryAnswer("print,/par/mc/dozer/model/elevation/fopdt/2", "{7,8,9,10,11,12.5}");
+  sim->FailText("elevation/fopdt/3");
+  sim->FailText("slope/fopdt/");
+  std::map<int, std::array<double, 6>> elevation, slope;
+  EXPECT_TRUE(gps->GetAllFOPDT(elevation, slope));
+  ASSERT_EQ(elevation.size(), 2u);
+  EXPECT_DOUBLE_EQ(elevation[1][0], 1.5);
+  EXPECT_DOUBLE_EQ(elevation[2][5], 12.5);
+  EXPECT_TRUE(slope.empty());
+  EXPECT_EQ(sim->CountOf("%196%print,/par/mc/dozer/model/elevation/fopdt/3"), 1u);
+}
+
+TEST_F(ReceiverOnTcp, LevellingQueries)
+{
+  Connect();
+  sim->SetQueryAnswer("print,/par/ins/elc/mode", "off");
+  EXPECT_FALSE(gps->GetELCMode());
+  sim->SetQueryAnswer("print,/par/ins/elc/mode", "on");
+  EXPECT_TRUE(gps->GetELCMode());
+  EXPECT_EQ(sim->CountOf("%21A%em,/dev/ser/a,/msg/nelq/{LC}"), 1u);
+  sim->SetQueryAnswer("print,/par/ins/elc/calib/date/level", "2010Y03M15D10h22m33s");
+  EXPECT_EQ(gps->GetELCLevelCalibrationTime(), L"2010/03/15 10:22:33");
+  sim->FailText("calib/date/compass");
+  EXPECT_EQ(gps->GetELCCompassCalibrationTime(), L"");
+  sim->SetQueryAnswer("print,/par/ins/elc/calib/need/compassA", "y");
+  EXPECT_TRUE(gps->IsELCCompassACalibrationNeeded());
+  sim->SetQueryAnswer("print,/par/mc/dozer/blade/imu/fw_revision", "17");
+  EXPECT_EQ(gps->GetIMUFirmwareVersion(), 17);
+  sim->IgnoreCommand(0x1E4);
+  EXPECT_EQ(gps->GetIMUPCBVersion(), 0); // the stored revision when the query fails
 }
 
 TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
