@@ -282,6 +282,15 @@ void CGPS::Trace(const char* text) const
   line += L": ";
   line += CString(text);
   qelv_util::DebugOutput(line);
+  std::lock_guard lock(m_traceLock);
+  if (m_traceSink)
+    m_traceSink(line);
+}
+
+void CGPS::SetTraceSink(std::function<void(const CString&)> sink)
+{
+  std::lock_guard lock(m_traceLock);
+  m_traceSink = std::move(sink);
 }
 
 void CGPS::ReportProgress(int progress)

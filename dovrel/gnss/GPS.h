@@ -186,6 +186,9 @@ public:
   void SetClockSetting(const GPSClockSetting& setting);
   // The receiver port the program talks to.
   std::string Port() const;
+  // Also hands every trace line of this receiver to `sink` (the debugger output has no reader
+  // here; a test or a diagnostics page may want them). Null stops it.
+  void SetTraceSink(std::function<void(const CString&)> sink);
 
   // --- Control interface ---
   using CPositionSensor::OpenComms;
@@ -862,4 +865,6 @@ private:
   CWinThread* m_pReadThread = nullptr; // under m_readThreadObjectLock
   std::atomic<bool> m_bReadThreadRunning{false};
   CTCPComms* m_pEthernetComms = nullptr;
+  mutable std::mutex m_traceLock;
+  std::function<void(const CString&)> m_traceSink; // under m_traceLock
 };

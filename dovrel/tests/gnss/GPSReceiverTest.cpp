@@ -12,6 +12,7 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace gps_receiver_test {
@@ -316,6 +317,45 @@ TEST_F(ReceiverOnTcp, LevellingQueries)
   EXPECT_EQ(gps->GetIMUFirmwareVersion(), 17);
   sim->IgnoreCommand(0x1E4);
   EXPECT_EQ(gps->GetIMUPCBVersion(), 0); // the stored revision when the query fails
+}
+
+TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
+{
+  std::mutex lock;
+  std::vector<std::string> traces;
+  auto sink = [&](const CString& line) {
+    std::lock_guard guard(lock);
+    traces.emplace_back(CStringA(line).GetString());
+  };
+  ReceiverSimulator::Options options;
+  sim = std::make_unique<ReceiverSimulator>(options);
+  file = MachineFileWith(TcpRecord(sim->Port(), options.Password));
+  gps = std::make_unique<TestGPS>(L"Body", *file, nullptr);
+  gps->SetWaits(FastWaits());
+  gps->SetClock(&clock);
+  gps->SetTraceSink(sink);
+  gps->OpenComms(true);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+  const struct {
+    jgps_CommandType number;
+    std::vector<JFill> fills;
+  } secrets[] = {{0x05E, {'a', std::string("4711pin")}}, {0x074, {std::string("caster-pw!")}},
+                 {0x084, {std::string("gprs-pw!")}},    {0x089, {std::string("cdma-pw!")}},
+                 {0x08D, {std::string("dial-pw!")}},    {0x1C3, {std::string("bt-pin-9")}}};
+  for (const auto& s : secrets) {
+    gps->Parameters().Fills = s.fills;
+    EXPECT_TRUE(gps->SendJCommand(s.number)) << s.number;
+  }
+  gps->SetTraceSink(nullptr);
+  // The receiver heard every secret; no trace line holds one, nor the login's password.
+  for (const char* secret : {"4711pin", "caster-pw!", "gprs-pw!", "cdma-pw!", "dial-pw!", "bt-pin-9"})
+    EXPECT_EQ(sim->CountOf(secret), 1u) << secret;
+  std::lock_guard guard(lock);
+  ASSERT_FALSE(traces.empty());
+  for (const std::string& line : traces)
+    for (const char* secret : {"4711pin", "caster-pw!", "gprs-pw!", "cdma-pw!", "dial-pw!", "bt-pin-9",
+                               options.Password.c_str()})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
