@@ -11,8 +11,10 @@
 #include "dovrel/slope/SlopeSensor.h"
 #include "morvath/StdTransform.h"
 #include "pemrin/V21MessageBox.h"
+#include "pemrin/tests/DialogTestSupport.h"
 #include "pemvis/GPSElevationControlButton.h"
 #include "project/SiteParameters.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,44 @@ TEST(GPSTexts, StringTableHoldsTheReceiverTexts)
     EXPECT_TRUE(loaded.LoadString(id)) << id;
     EXPECT_EQ(loaded, text) << id;
   }
+}
+
+} // namespace gps_ui_test
+
+namespace gps_ui_test {
+
+class GPSUIWindows : public dlgtest::DialogFixture {};
+
+TEST_F(GPSUIWindows, NoLocalizationBoxIsAnsweredWithARealClick)
+{
+  jp_Calvoro::CStdTransform uncalibrated;
+  CSiteParameters::Instance()->SetLocalization(uncalibrated);
+  XMLGPS twin = Record(CString(CAntennaHalvexEbriskInLine::StaticIdentifier().c_str()));
+  twin.Comms.ConnectionType = L"Serial Cable";
+  auto file = MachineFileWith(twin);
+  TestGPS gps(L"Body", *file, nullptr);
+  std::vector<MenuTree> menus;
+  ASSERT_EQ(gps.GetControlMenuIDs(500, menus), 502);
+  CWnd* dialog = nullptr;
+  UINT result = 0;
+  ASSERT_TRUE(gps.MenuRequest(500, &dialog, nullptr, 0, result));
+  auto* box = dynamic_cast<VU21MessageBox*>(dialog);
+  ASSERT_NE(box, nullptr);
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    HWND ok = box->YesOkButton() ? box->YesOkButton()->GetSafeHwnd() : nullptr;
+    ASSERT_NE(ok, nullptr);
+    RECT r{};
+    ::GetClientRect(ok, &r);
+    const POINT p = dlgtest::Screen(ok, r.right / 2, r.bottom / 2);
+    platform::gui::InjectClick(p.x, p.y);
+  }});
+  const INT_PTR answer = box->DoModal();
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(answer, IDOK);
+  bool changed = false;
+  EXPECT_TRUE(gps.EndMenuRequest(500, static_cast<int>(answer), changed));
+  EXPECT_TRUE(changed);
 }
 
 } // namespace gps_ui_test
