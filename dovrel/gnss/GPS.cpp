@@ -2,6 +2,7 @@
 // auxiliary and wrapped receivers, the observer and destruction.
 #include "dovrel/gnss/GPS.h"
 
+#include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/TCPComms.h"
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
@@ -211,6 +212,12 @@ void CGPS::SetWrappedGPS(CGPS* wrapped)
     std::strncpy(wrapped->m_szPort, "/dev/ser/d", sizeof wrapped->m_szPort - 1);
   }
   wrapped->m_reassembly.Clear();
+  // Its own link, made from its record, gives way to the shared one.
+  CCommsAbstractionLayer* own = wrapped->Comms();
+  if (own && own != Comms()) {
+    own->CommsClose();
+    delete own;
+  }
   wrapped->CPositionSensor::SetComms(Comms());
 }
 

@@ -49,6 +49,14 @@ XMLGPS Record(const CString& antennaType = L"Halvex Lembrisk")
   return gps;
 }
 
+// The site keeps a pointer to its localization: the one the tests leave behind lives as long as
+// the program.
+jp_Calvoro::CStdTransform& Uncalibrated()
+{
+  static auto* localization = new jp_Calvoro::CStdTransform();
+  return *localization;
+}
+
 class GPSUI : public ::testing::Test {
 protected:
   ~GPSUI() override
@@ -56,7 +64,7 @@ protected:
     if (CSiteParameters* site = CSiteParameters::Instance())
       site->SetLocalization(uncalibrated);
   }
-  jp_Calvoro::CStdTransform uncalibrated;
+  jp_Calvoro::CStdTransform& uncalibrated = Uncalibrated();
 };
 
 TEST_F(GPSUI, AskingAgainForTheButtonDestroysTheFirst)
@@ -332,8 +340,7 @@ class GPSUIWindows : public dlgtest::DialogFixture {};
 
 TEST_F(GPSUIWindows, NoLocalizationBoxIsAnsweredWithARealClick)
 {
-  jp_Calvoro::CStdTransform uncalibrated;
-  CSiteParameters::Instance()->SetLocalization(uncalibrated);
+  CSiteParameters::Instance()->SetLocalization(Uncalibrated());
   XMLGPS twin = Record(CString(CAntennaHalvexEbriskInLine::StaticIdentifier().c_str()));
   twin.Comms.ConnectionType = L"Serial Cable";
   auto file = MachineFileWith(twin);
