@@ -509,8 +509,12 @@ bool CGPS::GetUTCTime(SYSTEMTIME& out)
   const double delta = m_utc.a0 + m_utc.LeapSeconds +
                        m_utc.a1 * (t - static_cast<double>(m_utc.tot) +
                                    (static_cast<double>(m_wWeek) - static_cast<double>(m_utc.wnt)) * 604800.0);
+  // The parameters come from the receiver: a correction beyond a week is no UTC offset, and
+  // would otherwise carry the date out of any calendar (and the whole-week loop far away).
+  if (!std::isfinite(delta) || std::fabs(delta) > 604800.0)
+    return false;
   double u = t - delta;
-  int week = m_wWeek < 1016 ? m_wWeek + 2048 : m_wWeek + 1024;
+  int week = JGPSFullWeek(m_wWeek);
   if (u < 0.0) {
     u += 604800.0;
     --week;
@@ -519,6 +523,8 @@ bool CGPS::GetUTCTime(SYSTEMTIME& out)
     u -= 604800.0;
     ++week;
   }
+  if (week < 0 || week > 0xFFFF)
+    return false;
   const double mjd = _gps2mjd(static_cast<USHORT>(week), u);
   const double day = std::floor(mjd);
   USHORT year = 0, month = 0, dayOfMonth = 0, weekday = 0;

@@ -239,6 +239,28 @@ TEST_F(GPSMessages, WeeksModulo1024AreCompleted)
   EXPECT_EQ(t.wSecond, 42);
 }
 
+TEST_F(GPSMessages, UTCParametersBeyondAWeekGiveNoTime)
+{
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600000, 1015));
+  for (const double a0 : {1e21, -1e21, 604801.0, std::nan("")}) {
+    gps->Feed(BinaryMessage("UO", Bytes(a0) + Bytes(0.0f) + Bytes<std::uint32_t>(345600) + Bytes<std::uint16_t>(1015) +
+                                      Bytes<std::int8_t>(18) + Bytes<std::uint8_t>(7) + Bytes<std::uint16_t>(1015) +
+                                      Bytes<std::int8_t>(18)));
+    SYSTEMTIME t{};
+    EXPECT_FALSE(gps->GetUTCTime(t)) << a0;
+  }
+  // A rate of change that carries the offset beyond a week likewise.
+  gps->Feed(BinaryMessage("UO", Bytes(0.0) + Bytes(1e30f) + Bytes<std::uint32_t>(0) + Bytes<std::uint16_t>(1) +
+                                    Bytes<std::int8_t>(18) + Bytes<std::uint8_t>(7) + Bytes<std::uint16_t>(1) +
+                                    Bytes<std::int8_t>(18)));
+  SYSTEMTIME t{};
+  EXPECT_FALSE(gps->GetUTCTime(t));
+  gps->Feed(UO());
+  EXPECT_TRUE(gps->GetUTCTime(t));
+}
+
 TEST_F(GPSMessages, ReceiverTimeSetsTheClockOnlyThroughItsSetting)
 {
   std::atomic<int> calls{0};
