@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -109,6 +110,17 @@ std::string_view SkipPercent(std::string_view text)
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
     text.remove_suffix(1);
   return text;
+}
+
+// A number of an answer as an integer of the driver: kept within the type's range (an answer is
+// outside input; a conversion beyond the range would be undefined).
+template <typename T> T Whole(double v)
+{
+  if (!std::isfinite(v))
+    return T{0};
+  const double low = static_cast<double>(std::numeric_limits<T>::min());
+  const double high = static_cast<double>(std::numeric_limits<T>::max());
+  return static_cast<T>(std::clamp(v, low, high));
 }
 
 double Clamp1(double v)
@@ -419,7 +431,9 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
     signal();
     break;
   case 0x0C1:
-    JGPS_GetSorvikTCORHandler(static_cast<float>(Number(text)));
+    JGPS_GetSorvikTCORHandler(static_cast<float>(
+        std::clamp(Number(text), -static_cast<double>(std::numeric_limits<float>::max()),
+                   static_cast<double>(std::numeric_limits<float>::max()))));
     signal();
     break;
   case 0x0C6:
@@ -487,12 +501,12 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
         const std::string name(list.substr(0, std::min<std::size_t>(comma, 255)));
         file.Name = CString(name.c_str());
         list.remove_prefix(comma + 1);
-        file.Size = static_cast<unsigned>(Integer(list));
+        file.Size = Whole<unsigned>(Integer(list));
         const std::size_t comma2 = list.find(',');
         if (comma2 == std::string_view::npos)
           break;
         list.remove_prefix(comma2 + 1);
-        file.Time = static_cast<unsigned>(Number(list));
+        file.Time = Whole<unsigned>(Number(list));
         m_answers.LogFiles.push_back(file);
         const std::size_t close = list.find('}');
         if (close == std::string_view::npos)
@@ -548,7 +562,7 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
     Numbers(inner, 4, v);
     auto lock = values();
     for (int i = 0; i < 4; ++i)
-      m_answers.ValveOffsets[i] = static_cast<int>(v[i]);
+      m_answers.ValveOffsets[i] = Whole<int>(v[i]);
     signal();
     break;
   }
@@ -576,8 +590,8 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
     double v[2] = {};
     Numbers(AfterBrace(text), 2, v);
     auto lock = values();
-    m_nFileInit[0] = static_cast<int>(v[0]);
-    m_nFileInit[1] = static_cast<int>(v[1]);
+    m_nFileInit[0] = Whole<int>(v[0]);
+    m_nFileInit[1] = Whole<int>(v[1]);
     signal();
     break;
   }
@@ -609,7 +623,7 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
     auto lock = values();
     GPSAnswerValues::ValveModel& model = command == 0x195 ? m_answers.Elevation : m_answers.Slope;
     for (int i = 0; i < 4; ++i)
-      model.Result[i] = static_cast<int>(v[i]);
+      model.Result[i] = Whole<int>(v[i]);
     signal();
     break;
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace gps_answers_test {
 
 using gnsstest::MachineFileWith;
@@ -224,6 +226,12 @@ TEST_F(GPSAnswers, BladeOffsetsAreClampedAndValveSetsFiled)
   ASSERT_EQ(w.Elevation.FOPDT.count(2), 1u);
   EXPECT_DOUBLE_EQ(w.Elevation.FOPDT.at(2)[5], 6.25);
   EXPECT_EQ(w.Slope.Result[3], 4);
+  // Numbers beyond an integer's range are kept at its ends.
+  Answer(0x195, "{1,-1e30,1111111111113,nan}");
+  const GPSAnswerValues x = gps->AnswerValues();
+  EXPECT_EQ(x.Elevation.Result[1], std::numeric_limits<int>::min());
+  EXPECT_EQ(x.Elevation.Result[2], std::numeric_limits<int>::max());
+  EXPECT_EQ(x.Elevation.Result[3], 0);
   Answer(0x182, "{3,7}");
   int current = 0, total = 0;
   gps->GetFileInitStatus(current, total);
