@@ -596,6 +596,8 @@ private:
   void PPPCountUp();
   void PPPCountDown();
   void SignalAnswer(DWORD id, DWORD type);
+  // Clears what the answers of `command`'s exchange fill afresh.
+  void StartAnswerValues(jgps_CommandType command);
 
   // Positions.
   // A copy of a value of the position data, taken under its lock.

@@ -123,6 +123,8 @@ template <typename T> T Whole(double v)
   return static_cast<T>(std::clamp(v, low, high));
 }
 
+constexpr std::size_t kMaxLogFiles = 4096;
+
 double Clamp1(double v)
 {
   return std::clamp(v, -1.0, 1.0);
@@ -507,7 +509,9 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
           break;
         list.remove_prefix(comma2 + 1);
         file.Time = Whole<unsigned>(Number(list));
-        m_answers.LogFiles.push_back(file);
+        // A receiver's folder holds far fewer files; a listing without end is not kept whole.
+        if (m_answers.LogFiles.size() < kMaxLogFiles)
+          m_answers.LogFiles.push_back(file);
         const std::size_t close = list.find('}');
         if (close == std::string_view::npos)
           break;
@@ -848,9 +852,19 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
 
 void CGPS::BeginAnswerFor(jgps_CommandType command)
 {
+  StartAnswerValues(command);
   std::lock_guard lock(m_answerLock);
   m_dwCommandID = command;
   m_bAwaitingAnswer = true;
+}
+
+void CGPS::StartAnswerValues(jgps_CommandType command)
+{
+  // The log list is the answer of its own exchange: each listing starts it anew.
+  if (command == 0x0FA) {
+    std::lock_guard lock(m_answerValueLock);
+    m_answers.LogFiles.clear();
+  }
 }
 
 void CGPS::EndAnswer()

@@ -119,6 +119,7 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
   std::memcpy(m_szCommand + length, kCrLf, 2);
   length += 2;
 
+  StartAnswerValues(number);
   {
     std::lock_guard lock(m_answerLock);
     m_dwCommandID = number;

@@ -176,6 +176,12 @@ TEST_F(GPSAnswers, LogListArrivesInPieces)
   EXPECT_EQ(values.LogFiles[0].Name, L"log1.jps");
   EXPECT_EQ(values.LogFiles[0].Size, 1200u);
   EXPECT_EQ(values.LogFiles[2].Time, 8u);
+  // The next listing starts afresh.
+  gps->BeginAnswerFor(0x0FA);
+  gps->Feed(TextMessage("RE", JCommandTag(0x0FA) + "{{only.jps,1,2}}"));
+  gps->EndAnswer();
+  ASSERT_EQ(gps->AnswerValues().LogFiles.size(), 1u);
+  EXPECT_EQ(gps->AnswerValues().LogFiles[0].Name, L"only.jps");
 }
 
 TEST_F(GPSAnswers, LevellingCalibrationDates)
