@@ -197,6 +197,10 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
       break;
     }
     if (wait == WAIT_OBJECT_0 + 1) {
+      // The read thread ended: restarted, unless the receiver closed meanwhile, which ends the
+      // exchange.
+      if (State() == COMMS_DISCONNECTED && !force)
+        break;
       ReInitialiseReadThread();
       continue;
     }

@@ -250,7 +250,8 @@ void CGPS::PipeClose(int) {}
 
 void CGPS::ReInitialiseReadThread()
 {
-  if (m_bNotConnectable || Cancelled())
+  // A closed receiver is not reopened by a command that was still waiting when it closed.
+  if (m_bNotConnectable || Cancelled() || State() == COMMS_DISCONNECTED)
     return;
   CCommsAbstractionLayer* comms = Comms();
   if (!comms)
