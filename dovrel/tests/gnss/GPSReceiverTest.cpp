@@ -358,6 +358,50 @@ TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
+TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
+{
+  Connect();
+  sim->IgnoreCommand(0x056);
+  std::thread canceller([&] {
+    testsupport::WaitFor([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 2; }, kPatience);
+    gps->Cancel();
+  });
+  const size_t before = sim->CountOf("%056%print,/par/rcv/ver/main");
+  EXPECT_FALSE(gps->RetryJCommand(0x056, 5));
+  canceller.join();
+  // Five tries of three sends each would be fifteen; the cancel ends them after the second.
+  const size_t sent = sim->CountOf("%056%print,/par/rcv/ver/main") - before;
+  EXPECT_GE(sent, 1u);
+  EXPECT_LE(sent, 3u);
+  EXPECT_FALSE(gps->SendJCommand(0x055)); // refused while cancelled
+}
+
+TEST_F(ReceiverOnTcp, SlaveOfTheTwoReceiverSystemIsIdentifiedAndStartsItsOutput)
+{
+  ReceiverSimulator::Options options;
+  sim = std::make_unique<ReceiverSimulator>(options);
+  XMLGPS record = TcpRecord(sim->Port(), options.Password);
+  record.Name = L"Aux";
+  file = MachineFileWith(record);
+  auto primaryFile = MachineFileWith(TcpRecord(RefusingPort(), "x"));
+  TestGPS primary(L"Body", *primaryFile, nullptr);
+  gps = std::make_unique<TestGPS>(L"Aux", *file, nullptr);
+  gps->SetWaits(FastWaits());
+  gps->SetClock(&clock);
+  primary.SetAuxiliaryGPS(gps.get(), true, false, false, false);
+  ASSERT_TRUE(gps->IsAnAuxiliaryOstrevelSlave());
+  EXPECT_TRUE(gps->OpenSensorComms(true));
+  EXPECT_TRUE(gps->CommsConnected());
+  EXPECT_TRUE(gps->FastPositioningActive());
+  for (const char* query : {"%001%print,/cur/term", "%002%print,/par/rcv/model", "%055%print,/par/rcv/id",
+                            "%056%print,/par/rcv/ver/main"})
+    EXPECT_EQ(sim->CountOf(query), 1u) << query;
+  EXPECT_FALSE(sim->MessageSet().empty());
+  // The slave is configured no further: no elevation mask, no tracking options.
+  EXPECT_EQ(sim->CountOf("set,/par/pos/elm"), 0u);
+  primary.SetAuxiliaryGPS(nullptr, false, false, false, false);
+}
+
 TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
 {
   ReceiverSimulator::Options options;
