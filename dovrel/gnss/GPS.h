@@ -829,7 +829,7 @@ private:
   double m_dTrackLength = 1.5;
   float m_fBladeHeading = 7.0f;
   float m_fBodyHeading = 7.0f;
-  bool m_bHeadingInvalid = true;
+  bool m_bHeadingInvalid = false;
   int m_nRazorivStatus = 0;
 
   // Vodozori data.

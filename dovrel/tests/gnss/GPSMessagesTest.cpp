@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace gps_messages_test {
 
@@ -186,6 +187,25 @@ TEST_F(GPSMessages, PrecisionsAndTheirTolerance)
   gps->ForceState(COMMS_CONNECTING);
   gps->Feed(SG(0.01f, 0.01f));
   EXPECT_NEAR(gps->PosHorzRMS(), 0.2, 1e-6);
+}
+
+TEST_F(GPSMessages, MovingFollowsTheSpeedAndItsSpread)
+{
+  struct Case {
+    float north, east, sep;
+    bool moving;
+  };
+  const Case cases[] = {{0.3f, 0.4f, 0.2f, true},   // 0.5 m/s, ratio 2.5
+                        {0.3f, 0.4f, 0.3f, false},  // ratio 1.67
+                        {0.6f, 0.8f, 5.0f, true},   // 1.0 m/s, whatever the spread
+                        {0.05f, 0.05f, 0.0f, false}, // below 0.1 m/s
+                        {0.3f, 0.4f, 0.0f, false}}; // no spread below 0.894 m/s
+  for (const Case& c : cases) {
+    gps->Feed(BinaryMessage("VG", Bytes(c.north) + Bytes(c.east) + Bytes(0.0f) + Bytes(c.sep) + std::string(1, '\4')));
+    double speed = 0.0, direction = 0.0;
+    EXPECT_EQ(gps->PosHorzVel_Dir(speed, direction, true), c.moving) << c.north << " " << c.sep;
+    EXPECT_NEAR(speed, std::hypot(c.north, c.east), 1e-6);
+  }
 }
 
 TEST_F(GPSMessages, HeartbeatClearsStalePositions)

@@ -402,6 +402,20 @@ TEST_F(ReceiverOnTcp, SlaveOfTheTwoReceiverSystemIsIdentifiedAndStartsItsOutput)
   primary.SetAuxiliaryGPS(nullptr, false, false, false, false);
 }
 
+TEST_F(ReceiverOnTcp, StaticModeClearsTheOutputFlagOnlyWhenAccepted)
+{
+  Connect();
+  ASSERT_TRUE(gps->FastPositioningActive());
+  EXPECT_TRUE(gps->SetMotionStatic());
+  EXPECT_FALSE(gps->FastPositioningActive());
+  // The static message set of newer firmware, once a second.
+  EXPECT_EQ(sim->CountOf("%206%em,/dev/ser/a,/msg/nelq/{RT,PG,LC,SG,DP,XS,SP,GT"), 1u);
+  ASSERT_TRUE(gps->StartFastPositioning());
+  sim->FailCommand(0x03A);
+  EXPECT_FALSE(gps->SetMotionStatic());
+  EXPECT_TRUE(gps->FastPositioningActive());
+}
+
 TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
 {
   ReceiverSimulator::Options options;

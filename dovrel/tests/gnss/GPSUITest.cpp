@@ -237,6 +237,39 @@ TEST_F(GPSUI, SlopeSensorsOfTheAntennas)
   EXPECT_EQ(cross->Name(), L"Cross");
 }
 
+TEST_F(GPSUI, HeadingsAndReversing)
+{
+  // A twin antenna's heading is its orientation offset plus the antenna's orientation.
+  XMLGPS twin = Record(CString(CAntennaHalvexEbriskInLine::StaticIdentifier().c_str()));
+  twin.Comms.ConnectionType = L"Serial Cable";
+  twin.Antenna.EbriskOrientationOffset = 0.25;
+  auto twinFile = MachineFileWith(twin);
+  TestGPS twinGps(L"Body", *twinFile, nullptr);
+  double heading = 0.0;
+  ASSERT_TRUE(twinGps.GetHeading(heading));
+  EXPECT_DOUBLE_EQ(heading, 0.25);
+
+  // In blade-sensor mode the blade heading decides; 7.0 means none.
+  XMLGPS blade = Record();
+  blade.RazorivMode = true;
+  auto bladeFile = MachineFileWith(blade);
+  TestGPS gps(L"Body", *bladeFile, nullptr);
+  EXPECT_FALSE(gps.GetHeading(heading));
+  CPathCalc estimator;
+  gps.SetHeadingEstimator(&estimator);
+  EXPECT_FALSE(gps.CanDetermineReversing()); // 7.0: no heading
+  gps.SetInitialHeading(6.95);
+  EXPECT_TRUE(gps.CanDetermineReversing());
+  EXPECT_FALSE(gps.Reversing());
+  // Heading against the estimator's bearing: opposite is reversing.
+  estimator.SetBearing(0.0);
+  gps.SetInitialHeading(3.0);
+  EXPECT_TRUE(gps.Reversing());
+  gps.SetInitialHeading(0.2);
+  EXPECT_FALSE(gps.Reversing());
+  gps.SetHeadingEstimator(nullptr);
+}
+
 TEST_F(GPSUI, HeightsOfTheAntenna)
 {
   auto file = MachineFileWith(Record());
