@@ -7,7 +7,9 @@
 #include "dovrel/gnss/GenericNMEAGPS.h"
 #include "dovrel/gnss/GenericNMEAGPSSimulator.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "pemvis/ConnectingToSensorDlg.h"
 #include "pemvis/GPSElevationControlButton.h"
+#include "platform/base/Sync.h"
 #include "platform/gui/WinUser.h"
 #include "sabrel/LogFile.h"
 #include "testsupport/WaitFor.h"
@@ -33,6 +35,15 @@ public:
   }
   void Cancel() { m_bUserCancelled.store(true); }
   void SetState(CommsState state) { SetGPSCommsState(state); }
+};
+
+// The error a connecting dialog holds (the dialog keeps it for its timer to show).
+struct DialogError : CConnectingToSensorDlg {
+  static UINT Of(CConnectingToSensorDlg& dialog)
+  {
+    CSingleLock lock(&(dialog.*(&DialogError::m_stateLock)), TRUE);
+    return dialog.*(&DialogError::m_errorStringId);
+  }
 };
 
 std::size_t Occurrences(const std::string& text, const std::string& word)
@@ -63,8 +74,13 @@ TEST(GenericNMEA, EveryAttemptReportsOnceThatTheReceiverDoesNotRespond)
   gps.SetObserver(&observer);
   gps.StartLogging(&log);
   for (int attempt = 1; attempt <= 3; ++attempt) {
+    // The machine hands the dialog out for each attempt (which clears it).
+    CConnectingToSensorDlg* dialog = gps.ConnectionDialog(L"GNSS", nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(DialogError::Of(*dialog), 0u);
     gps.OpenComms(true);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !gps.Connecting(); }, kPatience));
+    EXPECT_EQ(DialogError::Of(*dialog), IDS_GPS_NOT_RESPONDING);
     EXPECT_EQ(observer.errors.load(), attempt);
     EXPECT_EQ(observer.lastError.load(), IDS_GPS_NOT_RESPONDING);
     EXPECT_EQ(observer.lastCode.load(), 0u);
@@ -77,10 +93,13 @@ TEST(GenericNMEA, EveryAttemptReportsOnceThatTheReceiverDoesNotRespond)
     EXPECT_FALSE(gps.PositionDataValid(message, false));
   }
 
-  // A cancel before the connect thread opens: nothing reaches the observer or the log.
+  // A cancel before the connect thread opens: nothing reaches the dialog, the observer or the
+  // log.
+  CConnectingToSensorDlg* dialog = gps.ConnectionDialog(L"GNSS", nullptr);
   gps.Cancel();
   gps.OpenComms(true);
   ASSERT_TRUE(testsupport::WaitFor([&] { return !gps.Connecting(); }, kPatience));
+  EXPECT_EQ(DialogError::Of(*dialog), 0u);
   EXPECT_EQ(observer.errors.load(), 3);
   gps.StopLogging();
   log.Close();
