@@ -913,6 +913,30 @@ public:
   double MaxAutoZoomFactor() override { return 400.0; }
   bool CommsError(int*, int) { return true; }
   void SynchroniseClockToEventMarker(bool) {}
+  static CString StaticSubIdentifier() { return CString(); }
+  bool EnableSlopeControl(bool) { return true; }
+  bool IsCorrectioSourceConfigurable() { return true; }
+  // Modes and values the machine screens set and the receiver keeps.
+  void SetRazorivMode(bool on) { m_bRazorivMode.store(on); }
+  void SetRazoriv2DMode(bool on) { m_bRazoriv2D.store(on); }
+  bool Razoriv2DMode() const { return m_bRazoriv2D.load(); }
+  void SetRazorivSlopeOnly(bool on) { m_bRazorivSlopeOnly.store(on); }
+  bool RazorivSlopeOnly() const { return m_bRazorivSlopeOnly.load(); }
+  void SetVodozoriMode(bool on) { m_bVodozoriMode.store(on); }
+  void SetMG2Mode(bool on) { m_bMG2Mode = on; }
+  void SetVAVOInDiagnosticsMode(bool on) { m_bVAVOInDiagnostics.store(on); }
+  bool VAVOInDiagnosticsMode() const { return m_bVAVOInDiagnostics.load(); }
+  void SetVAVOInSlopeElevCalMode(bool on) { m_bVAVOInSlopeElevCal.store(on); }
+  bool VAVOInSlopeElevCalMode() const { return m_bVAVOInSlopeElevCal.load(); }
+  void SetMastlessDynamicPerformance(int performance) { m_nMastlessPerformance.store(performance); }
+  int MastlessDynamicPerfomance() const { return m_nMastlessPerformance.load(); }
+  // Two counters of the blade-sensor system's messages; nothing here counts them yet.
+  int GetDNCount() const { return m_nDNCount.load(); }
+  int GetDnCount() const { return m_nDnCount.load(); }
+  bool LoggingFromGPS() const { return m_bLoggingFromGPS.load(); }
+  bool IsRazorivLogging() const { return m_bRazorivLogging.load(); }
+  bool AutoStatus() const { return m_bAutoStatus.load(); }
+  bool KFNewModel() const { return m_bKFNewModel.load(); }
 
 protected:
   std::recursive_mutex& PositionLock() const { return m_csPosition; }
@@ -969,4 +993,15 @@ private:
   std::atomic<bool> m_bInitializationTest{false};
   std::atomic<int> m_nMaxTimeToInit{0};
   CString m_strBTTervascClientPin; // under m_answerValueLock
+  std::atomic<bool> m_bRazoriv2D{false};
+  std::atomic<bool> m_bRazorivSlopeOnly{false};
+  std::atomic<bool> m_bVAVOInDiagnostics{false};
+  std::atomic<bool> m_bVAVOInSlopeElevCal{false};
+  std::atomic<int> m_nMastlessPerformance{0};
+  std::atomic<int> m_nDNCount{0};
+  std::atomic<int> m_nDnCount{0};
+  std::atomic<bool> m_bLoggingFromGPS{false};
+  std::atomic<bool> m_bRazorivLogging{false};
+  std::atomic<bool> m_bAutoStatus{false};
+  std::atomic<bool> m_bKFNewModel{false};
 };
