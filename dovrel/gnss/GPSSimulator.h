@@ -192,8 +192,9 @@ public:
   bool GetSlopeFOPDT(int index, std::array<double, 6>& values);
 
 protected:
-  // For a class that derives from this one: the simulation thread waits until that class's
-  // constructor asks for it (ReleaseSimulationThread, then its own opening).
+  // For a class that derives from this one, whose parts the thread calls into: no thread starts
+  // until that class's constructor has built them and asks for it (ReleaseSimulationThread, then
+  // an opening); its destructor stops the thread first (StopSimulationThread).
   struct DeferThread {};
   CGPSSimulator(DeferThread, CString name, CXMLMachineFile& file, HANDLE positionEvent, CGeoPoint& initialPos,
                 std::vector<CPositionSensorSimulator*> simulators, bool machinePlayback,

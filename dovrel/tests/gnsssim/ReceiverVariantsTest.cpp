@@ -251,13 +251,14 @@ TEST_F(OnPty, EachVariantConnectsWithItsIdentityAndAnswers)
       EXPECT_TRUE(gps->HasSlopeValveControl()) << c.identifier;
       EXPECT_FALSE(gps->HasElevationValveControl()) << c.identifier;
     }
-    if (!c.connects)
-      continue;
-    // The variant is a whole receiver: it connects and hears the receiver's fix.
-    Connect(*gps);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return gps->PosFix() == 0x1B; }, 10s)) << c.identifier;
-    gps->CloseComms();
-    EXPECT_EQ(gps->GetCommsState(), COMMS_DISCONNECTED);
+    if (c.connects) {
+      // The variant is a whole receiver: it connects and hears the receiver's fix.
+      Connect(*gps);
+      EXPECT_TRUE(testsupport::WaitFor([&] { return gps->PosFix() == 0x1B; }, 10s)) << c.identifier;
+      gps->CloseComms();
+      EXPECT_EQ(gps->GetCommsState(), COMMS_DISCONNECTED);
+    }
+    // The receiver simulator ends before its line.
     gps.reset();
     sim.reset();
   }

@@ -90,9 +90,15 @@ public:
                 std::vector<CPositionSensorSimulator*> simulators, bool playback, ButtonFactory buttons = {},
                 AdjustmentDlgFactory adjust = {}, const GPSSimulatorSeams& seams = {})
       : CGPS(name, file, event, buttons, adjust),
-        CGPSSimulator(name, file, event, start, std::move(simulators), playback, buttons, adjust, seams)
+        CGPSSimulator(DeferThread{}, name, file, event, start, std::move(simulators), playback, buttons, adjust,
+                      seams)
   {
+    // As every class derived from the simulator: the thread starts once the object is whole and
+    // stops before any part of it goes.
+    ReleaseSimulationThread();
+    CGPSSimulator::OpenSensorComms(true);
   }
+  ~TestSimulator() override { StopSimulationThread(); }
   using CGPSSimulator::m_bCORFollowsSurface;
   using CGPSSimulator::m_dSecondaryHeadingOffset;
   using CGPSSimulator::m_nDirectionState;
