@@ -523,16 +523,8 @@ TEST_F(Simulator, TheElevationNoiseComesFromTheRandomSourceInSteps)
 TEST_F(Simulator, TheWGS84PositionFollowsTheLocalization)
 {
   auto sim = Make(Grid(ScopedLocalization::kNorth, ScopedLocalization::kEast, ScopedLocalization::kElevation));
+  // (The site always holds a localization, uncalibrated until a project brings one.)
   geo_llh llh{1.0, 2.0, 3.0};
-  {
-    // Without a localization nothing is written (the site may hold none at all, or the test's
-    // empty one: both leave the value).
-    CSiteParameters* site = CSiteParameters::Instance();
-    if (!site->Localization()) {
-      sim->GetWGS84(llh);
-      EXPECT_EQ(llh.lat, 1.0);
-    }
-  }
   {
     ScopedLocalization uncalibrated(ScopedLocalization::Uncalibrated);
     ASSERT_FALSE(uncalibrated.Transform().IsCalibrated());
