@@ -22,7 +22,9 @@
 #include "tessam/GeoPoint.h"
 #include "wendlo/XMLFileRecords.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -283,11 +285,17 @@ private:
   int m_faceRangeLogged = 0;
 
   std::wstring m_text;      // character data gathered since the last element event
+  std::wstring m_flushedText; // the text being handled
   int m_textLine = -1;      // the line where that text began
   std::wstring m_element;   // local name of the element being handled
   bool m_roadOwned = false; // m_road not yet handed to the project
 
-  bool Is(const wchar_t* name) const { return m_element == name; }
+  // Whether the current element is `name` (a literal): the lengths are compared first, which
+  // settles nearly every test of a long chain without comparing characters.
+  template <std::size_t N> bool Is(const wchar_t (&name)[N]) const
+  {
+    return m_element.size() == N - 1 && std::wmemcmp(m_element.data(), name, N - 1) == 0;
+  }
   int RunParser(); // 0, or 2/3; a failed parse throws _com_error
   void OpenLog();
   void StartPass();

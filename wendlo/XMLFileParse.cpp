@@ -6,6 +6,7 @@
 #include "tessam/road/GeoRoadIterator.h"
 #include "zentha/GeoTypes.h"
 
+#include <charconv>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -15,19 +16,55 @@ namespace {
 
 constexpr int kValueBuffer = 518;
 
+// White space and digits as the C library classes them; ASCII, nearly every character of a
+// document, is classed without its look-up.
 bool IsSpace(wchar_t c)
 {
+  if (c < 0x80)
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
   return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
 bool IsDigit(wchar_t c)
 {
-  return std::iswdigit(static_cast<wint_t>(c)) != 0;
+  return c >= L'0' && c <= L'9';
+}
+
+// The longest a number read without the C library may be.
+constexpr int kPlainNumber = 64;
+
+// A plain decimal number ([-] digits [. digits] [exponent]) read as the C library reads it,
+// without its wide-character and locale machinery; false leaves the text to the library (a
+// sign "+", "inf", "nan", a hexadecimal number, a value out of range, a text too long).
+bool ReadPlainNumber(const wchar_t* text, double& value, const wchar_t** end)
+{
+  char narrow[kPlainNumber];
+  int n = 0;
+  for (; n < kPlainNumber && text[n]; ++n) {
+    const wchar_t c = text[n];
+    if (IsDigit(c) || c == L'.' || c == L'-' || c == L'+')
+      narrow[n] = static_cast<char>(c);
+    else if (c == L'e' || c == L'E' || c == L'd' || c == L'D')
+      narrow[n] = 'e';
+    else
+      break;
+  }
+  if (n == kPlainNumber || n == 0 || narrow[0] == '+' || text[n] == L'x' || text[n] == L'X')
+    return false;
+  const auto [stop, error] = std::from_chars(narrow, narrow + n, value, std::chars_format::general);
+  if (error != std::errc())
+    return false;
+  if (end)
+    *end = text + (stop - narrow);
+  return true;
 }
 
 // The leading number of the text as the reference run time reads it: "d" and "D" mark an
 // exponent like "e" and "E". Text that holds no number reads 0.0.
 double ReadNumber(const wchar_t* text, const wchar_t** end = nullptr)
 {
+  double plain = 0.0;
+  if (ReadPlainNumber(text, plain, end))
+    return plain;
   wchar_t buffer[kValueBuffer];
   int n = 0;
   for (; n < kValueBuffer - 1 && text[n]; ++n)

@@ -91,8 +91,10 @@ double ReferenceRate()
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
+    // The file is written before the clock starts: its writing is no part of the parse.
+    const std::string& path = SurfaceFile();
     const auto start = Clock::now();
-    xmlSAXUserParseFile(&sax, nullptr, SurfaceFile().c_str());
+    xmlSAXUserParseFile(&sax, nullptr, path.c_str());
     return FileMB() / Seconds(start);
   }();
   return rate;

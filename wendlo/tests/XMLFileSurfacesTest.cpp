@@ -532,6 +532,36 @@ TEST_F(XMLFileSurfaces, TinReadNeverWritesPastTheMarkedCounts)
   EXPECT_EQ(faces, (std::vector<DWORD>{0, 0, 0}));
 }
 
+TEST_F(XMLFileSurfaces, FaceCornersBecomePositionsInIdOrder)
+{
+  struct Case {
+    const char* what;
+    const char* ids;
+    const char* face;
+    std::vector<DWORD> expected;
+  };
+  const Case cases[] = {
+      {"ids without a gap from 10", "10 11 12", "12 10 11", {2, 0, 1}},
+      {"ids without a gap, out of order", "12 10 11", "10 11 12", {0, 1, 2}},
+      {"ids with a gap", "5 9 7", "7 5 9", {1, 0, 2}},
+      {"a twice-given id hides no gap", "1 1 3", "2 1 3", {0, 0, 0}},
+      {"a corner below the first id", "1 2 3", "0 1 2", {0, 0, 0}},
+      {"a corner above the last id", "1 2 3", "1 2 4", {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CXMLFile reader;
+    reader.SetFilename(Write("order.xml", Doc("<Surfaces>" + TinSurface("s", c.ids, c.face) + "</Surfaces>")).GetString());
+    CArray<xml_tinInfo> tins;
+    ASSERT_EQ(reader.QueryDocumentForTins(tins), xmlfile_Success) << c.what << Log();
+    ASSERT_EQ(tins.GetSize(), 1) << c.what;
+    tins[0].m_import = 1;
+    std::vector<DWORD> ids(3), faces(3), counts(1);
+    std::vector<double> points(9), bl(2);
+    reader.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), bl.data());
+    EXPECT_EQ(faces, c.expected) << c.what;
+  }
+}
+
 TEST_F(XMLFileSurfaces, TinReadSkipsUnmarkedSurfaces)
 {
   std::string longName(40, 'n');
