@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 using wendlo::test::RecordingCallback;
 using wendlo::test::ScratchFolder;
 
@@ -478,4 +482,86 @@ TEST_F(BlockedImport, CancellingOneImportLeavesAnotherRunning)
   EXPECT_TRUE(otherCallback.Has(importmsg_Cancelled, 7));
   first.Cleanup();
   second.Cleanup();
+}
+
+// A recording callback that holds the worker at its n-th report until the test lets it go, so
+// the test steps in at a known moment of the import.
+class GatedCallback : public ImportCallback {
+public:
+  explicit GatedCallback(std::size_t gate) : m_gate(gate) {}
+  void Invoke(const ImportMessage& message) override
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_messages.push_back(message);
+    if (m_messages.size() != m_gate)
+      return;
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+  }
+  // Waits until the worker is held at its gate, or has ended without reaching it.
+  bool WaitUntilHeldOr(const std::function<bool()>& ended)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          return m_held || ended();
+        },
+        std::chrono::seconds(30));
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+  }
+  std::vector<ImportMessage> Messages() const
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+  }
+
+private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<ImportMessage> m_messages;
+  std::size_t m_gate;
+  bool m_held = false;
+  bool m_released = false;
+};
+
+// Cleanup and Cancel from the caller's thread at any moment of a running import: before it
+// reads, while it converts, as it ends. Each stops the worker (or finds it ended), and nothing
+// reaches the callback after Cleanup has returned.
+TEST(ImportDriver, CleanupAndCancelAtAnyMomentStopTheWorkerCleanly)
+{
+  ScratchFolder plugins;
+  plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
+  const auto script = plugins.Write("many.txt", "points 300\n").wstring();
+  // The report the worker is held at: the first ones come before the read, then one a point;
+  // the 311th and last is the end of the import.
+  for (const std::size_t gate : {1, 2, 6, 40, 250, 300, 305, 309, 310, 311}) {
+    for (const bool cancelFirst : {false, true}) {
+      GatedCallback callback(gate);
+      CQJ3File project;
+      CIEImport import;
+      import.SetPluginFolder(plugins.Wide().c_str());
+      ASSERT_TRUE(import.ReadFromFile(&callback, &project, script.c_str(), IMPORT_KOF, kPoints));
+      ASSERT_TRUE(callback.WaitUntilHeldOr([&] { return !import.Provider()->IsRunning(); })) << gate;
+      const int stage = import.Provider()->Stage();
+      // The worker goes on while the caller cancels and cleans up.
+      callback.Release();
+      if (cancelFirst)
+        import.Provider()->Cancel();
+      import.Cleanup();
+      const auto all = callback.Messages();
+      ASSERT_FALSE(all.empty());
+      const std::uint32_t last = all.back().flags;
+      // Stopped from outside, or ended on its own before the stop came.
+      EXPECT_TRUE(last == importmsg_Stopped || (last & (importmsg_Completed | importmsg_Failed)) != 0)
+          << "held at report " << gate << " in stage " << stage << ", last kind " << last;
+      EXPECT_FALSE(CIEData::m_bStopProcess.load());
+      EXPECT_EQ(callback.Messages().size(), all.size()) << "a report after Cleanup";
+    }
+  }
 }

@@ -5,6 +5,7 @@
 //   "block"           waits until the stop of its data is asked for, then answers -14;
 //   "result N"        answers N without adding anything;
 //   "point NAME N E Z [CODE]"  adds a design point to the current dataset;
+//   "points COUNT"    adds COUNT design points P1, P2, ... along a line;
 //   "line N E Z N E Z ... [closed]"  adds a polyline;
 //   "tin N E Z N E Z N E Z [name]"   adds a surface with one triangle (no name: unnamed);
 //   "badtin"          adds a surface whose only triangle names a missing position;
@@ -119,6 +120,17 @@ protected:
         }
         dataset->Add(p);
         added = true;
+      } else if (w[0] == "points" && w.size() >= 2) {
+        const int count = std::atoi(w[1].c_str());
+        for (int i = 1; i <= count; ++i) {
+          auto* p = new CIEDesignPoint();
+          CIEStation station(2, CS_DEFAULT);
+          station.SetPosition(1000.0 + i, 2000.0, 10.0, 0.0);
+          p->SetStation(station);
+          p->SetName(Text(("P" + std::to_string(i)).c_str()));
+          dataset->Add(p);
+        }
+        added = count > 0;
       } else if (w[0] == "line") {
         auto* l = new CIEPolyLine();
         std::size_t i = 1;
