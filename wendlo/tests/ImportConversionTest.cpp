@@ -140,6 +140,44 @@ TEST(ImportConversion, AClosedPolylineIsClosedNotRepeated)
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 lines imported."});
 }
 
+TEST(ImportConversion, ArcsBecomeTwoVertexPolylinesWithTheBulgeOfTheirSweep)
+{
+  struct Case {
+    const char* what;
+    const char* arc; // centre north, east, radius, start and end angle (counter-clockwise from east)
+    geo_nee start, end;
+    double bulge;
+  };
+  const double quarter = std::tan(M_PI / 8.0);
+  const Case cases[] = {
+      {"a quarter from east to north", "0 0 10 0 90", {0, 10, 0}, {10, 0, 0}, quarter},
+      {"three quarters: the centre right of the chord", "0 0 10 0 270", {0, 10, 0}, {-10, 0, 0},
+       std::tan(3.0 * M_PI / 8.0)},
+      {"a quarter across east", "100 200 10 270 0", {90, 200, 0}, {100, 210, 0}, quarter},
+      // Equal angles: the end is moved back a millionth of a radian, the arc all but a circle.
+      {"a whole circle", "0 0 10 45 45", {10 * M_SQRT1_2, 10 * M_SQRT1_2, 0}, {10 * M_SQRT1_2, 10 * M_SQRT1_2, 0},
+       std::tan((2.0 * M_PI - 1e-6) / 4.0)},
+  };
+  for (const Case& c : cases) {
+    ProviderRun run;
+    run.Provider(std::string("arc ") + c.arc + "\n", {1}).Run();
+    const std::uint16_t layer = run.project.NamedLayerIndex(L"DEFAULT");
+    ASSERT_NE(layer, 0xFFFF) << c.what;
+    ASSERT_EQ(run.project.NumberOfPLines(layer, 1), 1) << c.what;
+    ASSERT_EQ(run.project.PLineVCount(layer, 0), 2) << c.what;
+    qjfile_PLVertex first{}, second{};
+    ASSERT_TRUE(run.project.GetPLineVertex(layer, 0, 0, first));
+    ASSERT_TRUE(run.project.GetPLineVertex(layer, 0, 1, second));
+    EXPECT_NEAR(first.nez.north, c.start.north, 1e-4) << c.what;
+    EXPECT_NEAR(first.nez.east, c.start.east, 1e-4) << c.what;
+    EXPECT_NEAR(second.nez.north, c.end.north, 1e-4) << c.what;
+    EXPECT_NEAR(second.nez.east, c.end.east, 1e-4) << c.what;
+    EXPECT_NEAR(first.bulge, c.bulge, 1e-6 * std::fabs(c.bulge)) << c.what;
+    EXPECT_EQ(second.bulge, 0.0) << c.what;
+    EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"1 line imported."}) << c.what;
+  }
+}
+
 TEST(ImportConversion, CompositeLinesOfLandXmlBecomePolylinesWithTheirArcs)
 {
   ProviderRun run;

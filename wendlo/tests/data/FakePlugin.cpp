@@ -7,6 +7,8 @@
 //   "point NAME N E Z [CODE]"  adds a design point to the current dataset;
 //   "points COUNT"    adds COUNT design points P1, P2, ... along a line;
 //   "line N E Z N E Z ... [closed]"  adds a polyline;
+//   "arc N E RADIUS START END"  adds an arc about (N, E), its angles in degrees counter-clockwise
+//                     from east;
 //   "tin N E Z N E Z N E Z [name]"   adds a surface with one triangle (no name: unnamed);
 //   "badtin"          adds a surface whose only triangle names a missing position;
 //   "layer NAME MARK COLOUR"  adds a layer with point properties to the draw dictionary;
@@ -17,6 +19,7 @@
 //   "vel TYPE STATION ELEV LENGTH GRADE" append its long sections and vertical elements.
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
+#include "orbisk/ieObjects/IEArc.h"
 #include "orbisk/ieObjects/IECodes.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
@@ -131,6 +134,16 @@ protected:
           dataset->Add(p);
         }
         added = count > 0;
+      } else if (w[0] == "arc" && w.size() >= 6) {
+        auto* arc = new CIEArc();
+        CIEStation centre(2, CS_DEFAULT);
+        centre.SetPosition(std::atof(w[1].c_str()), std::atof(w[2].c_str()), 0.0, 0.0);
+        arc->SetStation(centre);
+        arc->SetData(CIEArc::ARC_RADIUS, std::atof(w[3].c_str()));
+        arc->SetData(CIEArc::ARC_START_ANGLE, std::atof(w[4].c_str()));
+        arc->SetData(CIEArc::ARC_END_ANGLE, std::atof(w[5].c_str()));
+        dataset->Add(arc);
+        added = true;
       } else if (w[0] == "line") {
         auto* l = new CIEPolyLine();
         std::size_t i = 1;
