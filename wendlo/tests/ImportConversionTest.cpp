@@ -117,6 +117,36 @@ TEST(ImportConversion, ACodedPointGoesToTheLayerOfItsCode)
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 points imported."});
 }
 
+TEST(ImportConversion, PointsTakeTheirOwnLayerColourAndNotesAndOnlyLiveDesignPointsAreAdded)
+{
+  ProviderRun run;
+  run.Provider("layer STAKES 0 0x0000FF\n"
+               "point P1 1 2 3\nonlayer STAKES\nnotes kerb\n"
+               "point P2 4 5 6\ncolour 0x00FF00\n"
+               "point P3 7 8 9\nhidden\n"
+               "ptl T1 1 1 1\n",
+               {2})
+      .Run();
+  const std::uint16_t stakes = run.project.NamedLayerIndex(L"STAKES");
+  const std::uint16_t standard = run.project.NamedLayerIndex(L"DEFAULT");
+  ASSERT_NE(stakes, 0xFFFF);
+  ASSERT_NE(standard, 0xFFFF);
+  // The point on its own layer, with the station's notes as its description and the layer's colour.
+  ASSERT_EQ(run.project.NumberOfPoints(stakes, 1), 1u);
+  EXPECT_STREQ(run.project.PointName(stakes, 0), L"P1");
+  EXPECT_EQ(run.project.PointDescription(stakes, 0), CString(L"kerb"));
+  EXPECT_EQ(run.project.PointFlags(stakes, 0), 0x40009u);
+  EXPECT_EQ(run.project.LayerColorIdx(stakes), run.project.GetColorPalette().FindClosestColor(0x0000FF));
+  // The point in a colour of its own keeps it, flagged so.
+  ASSERT_EQ(run.project.NumberOfPoints(standard, 1), 1u) << "the hidden point and the PTL point are not added";
+  EXPECT_STREQ(run.project.PointName(standard, 0), L"P2");
+  EXPECT_EQ(run.project.PointFlags(standard, 0), 0x40109u);
+  EXPECT_EQ(run.project.PointColorIdx(standard, 0), run.project.GetColorPalette().FindClosestColor(0x00FF00));
+  // The PTL point counts as imported, the hidden one does not; the layer made from the draw
+  // dictionary has its line too.
+  EXPECT_EQ(run.callback.Lines(), (std::vector<std::string>{"1 layer imported.", "3 points imported."}));
+}
+
 TEST(ImportConversion, NoPointsInAReadFileIsSaid)
 {
   ProviderRun run;

@@ -6,6 +6,9 @@
 //   "result N"        answers N without adding anything;
 //   "point NAME N E Z [CODE]"  adds a design point to the current dataset;
 //   "points COUNT"    adds COUNT design points P1, P2, ... along a line;
+//   "ptl NAME N E Z"  adds a PTL point;
+//   "notes TEXT", "colour RGB", "onlayer NAME", "hidden"  give the last point a description, a
+//                     colour of its own, a layer of the draw dictionary, or state 0;
 //   "line N E Z N E Z ... [closed]"  adds a polyline;
 //   "arc N E RADIUS START END"  adds an arc about (N, E), its angles in degrees counter-clockwise
 //                     from east;
@@ -101,6 +104,7 @@ protected:
     bool added = false;
     CIEHorizontalAlignment* composite = nullptr;
     CIEVerticalAlignment* profile = nullptr;
+    CIEDesignPoint* last = nullptr;
     for (const auto& w : script) {
       if (w[0] == "block") {
         while (!m_pData->IsStopRequested())
@@ -122,7 +126,27 @@ protected:
           p->AddCode(new CIECodeValues(d));
         }
         dataset->Add(p);
+        last = p;
         added = true;
+      } else if (w[0] == "ptl" && w.size() >= 5) {
+        auto* p = new CIEPTLPoint();
+        p->SetStation(StationAt(w, 2));
+        p->SetName(Text(w[1].c_str()));
+        dataset->Add(p);
+        last = p;
+        added = true;
+      } else if (w[0] == "notes" && last && w.size() >= 2) {
+        CIEStation station = last->GetStation();
+        station.SetNotes(Text(w[1].c_str()));
+        last->SetStation(station);
+      } else if (w[0] == "colour" && last && w.size() >= 2) {
+        auto* properties = new CIEDrawPointProperties();
+        properties->SetColor(static_cast<DWORD>(std::strtoul(w[1].c_str(), nullptr, 0)));
+        last->SetDrawProperties(properties);
+      } else if (w[0] == "onlayer" && last && w.size() >= 2) {
+        last->SetLayer(m_pData->GetIEDrawDictionary()->FindLayer(Text(w[1].c_str())));
+      } else if (w[0] == "hidden" && last) {
+        last->SetStateType(IIEStateInterface::STATE_0);
       } else if (w[0] == "points" && w.size() >= 2) {
         const int count = std::atoi(w[1].c_str());
         for (int i = 1; i <= count; ++i) {
