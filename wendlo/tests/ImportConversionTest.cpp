@@ -298,6 +298,34 @@ TEST(ImportConversion, LayersGetTheirColourAndTheSymbolOfTheirMarkStyle)
   }
 }
 
+TEST(ImportConversion, OnlyLayersTheProjectLacksAreMadeAndCounted)
+{
+  struct Case {
+    const char* what;
+    bool held; // the project holds a layer "L" before the import
+    std::initializer_list<int> types;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a new layer", false, {2}, {"1 layer imported.", "No points imported."}},
+      {"a layer the project holds", true, {2}, {"No points imported."}},
+      {"none made, layers asked for", true, {15}, {"No layers imported."}},
+  };
+  for (const Case& c : cases) {
+    ProviderRun run;
+    if (c.held)
+      run.project.CreateNewLayer(L"L", 3, nullptr, nullptr);
+    run.Provider("layer L 0 0x0000FF\n", c.types).Run();
+    EXPECT_EQ(run.callback.Lines(), c.lines) << c.what;
+    const std::uint16_t layer = run.project.NamedLayerIndex(L"L");
+    ASSERT_NE(layer, 0xFFFF) << c.what;
+    // A layer the project held keeps its colour.
+    EXPECT_EQ(run.project.LayerColorIdx(layer),
+              c.held ? 3 : run.project.GetColorPalette().FindClosestColor(0x0000FF))
+        << c.what;
+  }
+}
+
 TEST(ImportConversion, LocalizationPointsBecomeControlPointsOfTheProject)
 {
   ProviderRun run;
