@@ -6,7 +6,9 @@
 #include "tessam/road/GeoRoadIterator.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -32,14 +34,17 @@ bool IsDigit(wchar_t c)
 // The longest a number read without the C library may be.
 constexpr int kPlainNumber = 64;
 
-// A plain decimal number ([-] digits [. digits] [exponent]) read as the C library reads it,
-// without its wide-character and locale machinery; false leaves the text to the library (a
-// sign "+", "inf", "nan", a hexadecimal number, a value out of range, a text too long).
-bool ReadPlainNumber(const wchar_t* text, double& value, const wchar_t** end)
+// A plain decimal number ([-] digits [. digits] [exponent]) within the first `limit` characters
+// of the text, read as the C library reads it, without its wide-character and locale machinery;
+// false leaves the text to the library (a sign "+", "inf", "nan", a hexadecimal number, a value
+// out of range, a text too long).
+bool ReadPlainNumber(const wchar_t* text, int limit, double& value, const wchar_t** end)
 {
   char narrow[kPlainNumber];
   int n = 0;
-  for (; n < kPlainNumber && text[n]; ++n) {
+  for (; n < limit && text[n]; ++n) {
+    if (n == kPlainNumber)
+      return false;
     const wchar_t c = text[n];
     if (IsDigit(c) || c == L'.' || c == L'-' || c == L'+')
       narrow[n] = static_cast<char>(c);
@@ -48,7 +53,8 @@ bool ReadPlainNumber(const wchar_t* text, double& value, const wchar_t** end)
     else
       break;
   }
-  if (n == kPlainNumber || n == 0 || narrow[0] == '+' || text[n] == L'x' || text[n] == L'X')
+  const wchar_t next = n < limit ? text[n] : L'\0';
+  if (n == 0 || narrow[0] == '+' || next == L'x' || next == L'X')
     return false;
   const auto [stop, error] = std::from_chars(narrow, narrow + n, value, std::chars_format::general);
   if (error != std::errc())
@@ -63,7 +69,7 @@ bool ReadPlainNumber(const wchar_t* text, double& value, const wchar_t** end)
 double ReadNumber(const wchar_t* text, const wchar_t** end = nullptr)
 {
   double plain = 0.0;
-  if (ReadPlainNumber(text, plain, end))
+  if (ReadPlainNumber(text, INT_MAX, plain, end))
     return plain;
   wchar_t buffer[kValueBuffer];
   int n = 0;
@@ -77,9 +83,12 @@ double ReadNumber(const wchar_t* text, const wchar_t** end = nullptr)
   return v;
 }
 
-// Copies text[from, to) into a terminated value buffer (cut at its size) and reads it.
+// Reads text[from, to) as a terminated copy of it (cut at the value buffer's size) reads.
 double ValueOf(const wchar_t* text, int from, int to)
 {
+  double plain = 0.0;
+  if (ReadPlainNumber(text + from, std::min(to - from, kValueBuffer - 1), plain, nullptr))
+    return plain;
   wchar_t buffer[kValueBuffer];
   int n = 0;
   for (int i = from; i < to && n < kValueBuffer - 1; ++i)
