@@ -418,6 +418,62 @@ TEST_F(XMLFileSurfaces, ZoneNamesUseTheFilesLengthUnit)
   EXPECT_EQ(road->NumberTemplateApplications(), 4); // each applied on both sides
 }
 
+TEST_F(XMLFileSurfaces, ZoneAttributeRulesAsTheDocumentGivesThem)
+{
+  // A zone of its own, with the attributes given.
+  const auto zone = [](const std::string& width, const std::string& vertical, const std::string& children = "") {
+    return "<Zone priority=\"1\" category=\"lane\" staStart=\"0\" staEnd=\"100\" startWidth=\"" + width +
+           "\" " + vertical + ">" + children + "</Zone>";
+  };
+  const std::string slope = "startVertValue=\"-2\" startVertType=\"slope\"";
+  const struct {
+    const char* what;
+    std::string zones;
+    std::vector<CString> names;
+    int applications;
+    const char* logged; // a text the log must hold, or null
+    double gradeAngle;  // of the first template's element, or NaN
+  } cases[] = {
+      {"a zone of no width is ignored", "<Zones side=\"right\">" + zone("0", slope) + "</Zones>", {}, 0,
+       "A <Zone> element having both a start and end width of zero was encountered.", NAN},
+      {"a vertical distance is a slope over the width", "<Zones side=\"right\">" +
+       zone("3.5", "startVertValue=\"0.3\" startVertType=\"vertical distance\"") + "</Zones>",
+       {L"0.00_R", L"100.00_R"}, 2, nullptr, std::atan(0.3 / 3.5)},
+      {"a vertical distance beyond 25 is held at 25", "<Zones side=\"right\">" +
+       zone("3.5", "startVertValue=\"40\" startVertType=\"vertical distance\"") + "</Zones>",
+       {L"0.00_R", L"100.00_R"}, 2, nullptr, std::atan(25.0 / 3.5)},
+      // Side unknown: the templates are named with a bare underscore and applied nowhere.
+      {"zones without a side", "<Zones>" + zone("3.5", slope) + "</Zones>", {L"0.00_", L"100.00_"}, 0, nullptr,
+       std::atan(-0.02)},
+      {"a cut and fill record short of a template station", "<Zones side=\"left\">" +
+       zone("3.5", slope,
+            "<ZoneWidth staStart=\"0\" staEnd=\"80\" startWidth=\"3.5\" endWidth=\"3.5\"/>"
+            "<ZoneCutFill staStart=\"0\" staEnd=\"50\" cutSlope=\"2\" fillSlope=\"3\"/>") +
+       "</Zones>",
+       {L"0.00_L", L"80.00_L", L"100.00_L"}, 3, "A default value of 0.0 was set at station 80.000000", NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("rules.xml", Doc(StraightAlignment("A") + Grade(c.zones))));
+    ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+    CGeoRoad* road = project.Alignment(0);
+    EXPECT_EQ(TemplateNames(road), c.names) << Log();
+    EXPECT_EQ(road->NumberTemplateApplications(), c.applications);
+    if (c.logged)
+      EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    if (!std::isnan(c.gradeAngle) && road->NumberTemplates() > 0) {
+      CGeoTemplate t;
+      road->GetNthTemplate(0, &t);
+      ASSERT_GE(t.NumberElements(), 1);
+      rd3def_TemplateElement e{};
+      t.GetElement(0, e);
+      EXPECT_NEAR(Param(e, 0), c.gradeAngle, 1e-12);
+    }
+  }
+}
+
 TEST_F(XMLFileSurfaces, ZoneRecordsCopyWithValueSemantics)
 {
   CXMLZoneInfo a;
