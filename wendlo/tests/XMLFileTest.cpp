@@ -484,6 +484,64 @@ TEST_F(XMLFile, MemoryExhaustionEndsTheParseWithACriticalEntry)
             std::string::npos);
 }
 
+TEST_F(XMLFile, AbortingAProfileLeavesItsRoadNoVerticalElement)
+{
+  CXMLFile reader;
+  CGeoRoad road;
+  georoad_Error error{};
+  for (int i = 0; i < 4; ++i)
+    road.AddVertical(georoad_VertPoint, 25.0 * i, 100.0 + i, 0.0, &error);
+  ASSERT_EQ(road.NumberVerticalElements(), 4);
+  reader.m_road = &road;
+  reader.m_inProfile = reader.m_inPVI = 1;
+  reader.AbortProfileAlignment();
+  EXPECT_EQ(road.NumberVerticalElements(), 0);
+  EXPECT_EQ(reader.m_inProfile, 0);
+  EXPECT_EQ(reader.m_inPVI, 0);
+  reader.m_road = nullptr;
+}
+
+TEST_F(XMLFile, AMetricUnitElementAlwaysCountsAndASecondImperialNever)
+{
+  const std::string imperial = "<Imperial linearUnit=\"foot\" areaUnit=\"squareFoot\" volumeUnit=\"cubicYard\" "
+                               "angularUnit=\"radians\" directionUnit=\"radians\"/>";
+  const std::string millimetre = "<Metric linearUnit=\"millimeter\" areaUnit=\"squareMeter\" "
+                                 "volumeUnit=\"cubicMeter\" angularUnit=\"radians\" directionUnit=\"radians\"/>";
+  const struct {
+    const char* what;
+    std::string units;
+    double linear;
+  } cases[] = {
+      {"metric after imperial", imperial + millimetre, 0.001},
+      {"imperial after metric", millimetre + imperial, 0.001},
+      {"imperial twice", imperial + "<Imperial linearUnit=\"USSurveyFoot\" areaUnit=\"a\" volumeUnit=\"v\" "
+                                    "angularUnit=\"radians\" directionUnit=\"radians\"/>",
+       0.3048},
+  };
+  for (const auto& c : cases) {
+    CXMLFile reader;
+    reader.SetFilename(Write("twounits.xml", Doc(StraightAlignment("A"), "<Units>" + c.units + "</Units>")).GetString());
+    CArray<CXMLAlignmentInfo> a;
+    CArray<CXMLCrossSectSurfInfo> s;
+    EXPECT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_Success) << c.what << Log();
+    EXPECT_DOUBLE_EQ(reader.m_linearFactor, c.linear) << c.what;
+  }
+}
+
+TEST_F(XMLFile, ALineOfNoLengthInPlanAddsNothingAndSaysNothing)
+{
+  std::string body = "<Alignments><Alignment name=\"A\" length=\"100\" staStart=\"0\"><CoordGeom>"
+                     "<Line length=\"0\" dir=\"0\"><Start>1000 2000</Start><End>1000.0005 2000.0005</End></Line>"
+                     "<Line length=\"100\" dir=\"1.5707963\"><Start>1000 2000</Start><End>1000 2100</End></Line>"
+                     "</CoordGeom></Alignment></Alignments>";
+  CXMLFile reader;
+  CQJ3File project;
+  EXPECT_EQ(QueryAndRead(reader, project, Write("shortline.xml", Doc(body))), xmlfile_Success) << Log();
+  ASSERT_EQ(project.NumberOfAlignments(), 1);
+  EXPECT_EQ(project.Alignment(0)->NumberHorizontalElements(), 1);
+  EXPECT_EQ(Log().find("Warning"), std::string::npos) << Log();
+}
+
 TEST_F(XMLFile, AbortIndexesPastTheListChangeNothing)
 {
   CXMLFile reader;
