@@ -45,7 +45,9 @@ double StatusKB(const char* field)
   return 0;
 }
 
-bool g_written = false;
+// The path of the written document, kept apart from SurfaceFile's own copy: that copy is
+// destroyed before the remover below runs at exit.
+std::string g_writtenPath;
 
 // The surface document, written once: a grid of points and two faces per grid cell.
 const std::string& SurfaceFile()
@@ -73,7 +75,7 @@ const std::string& SurfaceFile()
       }
     std::fprintf(f, "</Faces></Definition></Surface></Surfaces>\n</LandXML>\n");
     std::fclose(f);
-    g_written = true;
+    g_writtenPath = p;
     return p;
   }();
   return path;
@@ -163,10 +165,10 @@ BENCHMARK(TinRead)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 struct RemoveFile {
   ~RemoveFile()
   {
-    if (!g_written)
+    if (g_writtenPath.empty())
       return;
     std::error_code ignored;
-    std::filesystem::remove(SurfaceFile(), ignored);
+    std::filesystem::remove(g_writtenPath, ignored);
   }
 } removeAtExit;
 
