@@ -40,14 +40,14 @@ void AssignWide(std::wstring& out, const xmlChar* s, std::size_t length)
     out.clear();
     return;
   }
-  for (std::size_t i = 0; i < length; ++i)
+  out.resize(length);
+  for (std::size_t i = 0; i < length; ++i) {
     if (s[i] >= 0x80) {
       out = FromUtf8(std::string_view(reinterpret_cast<const char*>(s), length));
       return;
     }
-  out.resize(length);
-  for (std::size_t i = 0; i < length; ++i)
     out[i] = static_cast<wchar_t>(s[i]);
+  }
 }
 
 void AssignWide(std::wstring& out, const xmlChar* s)
@@ -272,6 +272,10 @@ struct ParseRun {
   // A name as wide text: from the cache when the dictionary holds it, else decoded into `scratch`.
   const std::wstring& Name(const xmlChar* s, std::wstring& scratch)
   {
+    // A name met before is in the cache: no address outside the dictionary can equal one of its
+    // names while the parse runs.
+    if (const auto known = names.find(s); known != names.end())
+      return known->second;
     if (!Interned(s)) {
       AssignWide(scratch, s);
       return scratch;
