@@ -24,7 +24,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -294,7 +293,12 @@ private:
   // settles nearly every test of a long chain without comparing characters.
   template <std::size_t N> bool Is(const wchar_t (&name)[N]) const
   {
-    return m_element.size() == N - 1 && std::wmemcmp(m_element.data(), name, N - 1) == 0;
+    if (m_element.size() != N - 1)
+      return false;
+    for (std::size_t i = 0; i < N - 1; ++i)
+      if (m_element[i] != name[i])
+        return false;
+    return true;
   }
   int RunParser(); // 0, or 2/3; a failed parse throws _com_error
   void OpenLog();

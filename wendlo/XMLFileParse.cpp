@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -56,6 +57,20 @@ bool ReadPlainNumber(const wchar_t* text, int limit, double& value, const wchar_
   const wchar_t next = n < limit ? text[n] : L'\0';
   if (n == 0 || narrow[0] == '+' || next == L'x' || next == L'X')
     return false;
+  // A whole number of up to 15 digits (point ids, face corners) is exact as it is summed.
+  const int sign = narrow[0] == '-' ? 1 : 0;
+  if (n - sign <= 15 && n > sign) {
+    std::uint64_t whole = 0;
+    int i = sign;
+    for (; i < n && narrow[i] >= '0' && narrow[i] <= '9'; ++i)
+      whole = whole * 10 + static_cast<std::uint64_t>(narrow[i] - '0');
+    if (i == n) {
+      value = sign ? -static_cast<double>(whole) : static_cast<double>(whole);
+      if (end)
+        *end = text + n;
+      return true;
+    }
+  }
   const auto [stop, error] = std::from_chars(narrow, narrow + n, value, std::chars_format::general);
   if (error != std::errc())
     return false;

@@ -461,8 +461,9 @@ TEST_F(XMLFileSurfaces, ZoneAttributeRulesAsTheDocumentGivesThem)
     CGeoRoad* road = project.Alignment(0);
     EXPECT_EQ(TemplateNames(road), c.names) << Log();
     EXPECT_EQ(road->NumberTemplateApplications(), c.applications);
-    if (c.logged)
+    if (c.logged) {
       EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    }
     if (!std::isnan(c.gradeAngle) && road->NumberTemplates() > 0) {
       CGeoTemplate t;
       road->GetNthTemplate(0, &t);
