@@ -172,10 +172,16 @@ void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
     // The children are made first, while this process holds the least.
     const long peak = PeakBytesOfImport(path);
     const long wholePeak = PeakBytesOfImport(path, true);
-    const double reference = LibXmlSeconds(path);
-    const auto start = Clock::now();
-    const EIEResult result = Import(path);
-    const double importer = Seconds(start);
+    // The reads are timed three times and the quickest kept: one run on a machine shared with
+    // other work varies by half. The whole import, minutes long, runs once.
+    double reference = 1e300, importer = 1e300;
+    EIEResult result = IER_OK;
+    for (int run = 0; run < 3; ++run) {
+      reference = std::min(reference, LibXmlSeconds(path));
+      const auto start = Clock::now();
+      result = Import(path);
+      importer = std::min(importer, Seconds(start));
+    }
     const auto wholeStart = Clock::now();
     const int tins = WholeImport(path);
     const double whole = Seconds(wholeStart);
