@@ -246,8 +246,11 @@ void CBackgroundImport::OnImportDone()
     std::function<void()> step = std::move(m_steps.front());
     m_steps.pop_front();
     step();
-    if (IsRunning())
-      return; // the next step's end command continues the chain
+    // A step that started a reader goes on from that reader's end command, which is queued even
+    // when the reader has ended already: going on here as well would run the later steps and the
+    // merge twice.
+    if (m_reader || IsRunning())
+      return;
   }
   Merge();
   m_running = false;
