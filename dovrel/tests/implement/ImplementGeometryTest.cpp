@@ -14,8 +14,6 @@ using namespace implementtest;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTight = 1e-9;
 
 const double kSlopes[] = {-0.35, -0.1, -0.004, 0.0, 0.02, 0.15, 0.4};
 // Rotations away from a quarter turn, both ways and beyond it.

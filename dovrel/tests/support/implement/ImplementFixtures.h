@@ -15,6 +15,9 @@
 namespace implementtest {
 
 inline constexpr double kUnset = 2e-308;
+// The closed-form geometry is checked to this.
+inline constexpr double kTight = 1e-9;
+inline constexpr double kPi = 3.141592653589793;
 
 // z = c0 + cn * north + ce * east.
 struct Plane {
@@ -53,6 +56,12 @@ public:
     m_iterator.Set(m_surface.get());
   }
   bool Ok() const { return m_ok; }
+  // Grows a grade-extension ring `distance` wide around the surface, which an iterator that
+  // extrapolates beyond the surface's extents answers from.
+  bool ExtendGrade(geo_nee seed, double distance)
+  {
+    return static_cast<CGeoTIN*>(m_surface->Child())->IsolateSurfaceRegion(seed, 0.1, distance, 1e9, kUnset);
+  }
   CGeoSurfaceIterator* Iterator() { return &m_iterator; }
   CGeoSurface* Surface() { return m_surface.get(); }
 
