@@ -18,9 +18,16 @@ XMLTrencher ReadTrencher(CXMLMachineFile& file)
   return record;
 }
 
-double OrZero(bool ok, double value)
+// A slope read through `read`, 0 when it delivers none (or the no-value marker).
+template <class Read> double SlopeOrZero(Read read)
 {
-  return ok && value != GEO_UNSET ? value : 0.0;
+  double value = 0.0;
+  return read(value) && value != GEO_UNSET ? value : 0.0;
+}
+
+double OrZero(double value)
+{
+  return value != GEO_UNSET ? value : 0.0;
 }
 
 } // namespace
@@ -42,7 +49,7 @@ void ImplementComponent::BuildXML(CXMLMachineFile&) {}
 void ImplementComponent::UpdateTrans(CGeoPoint& point, double cross, double heading)
 {
   double main = 0.0;
-  main = OrZero(GetMainSlope(main), main);
+  main = SlopeOrZero([&](double& v) { return GetMainSlope(v); });
   m_trans.Set(geo_nee{0.0, 0.0, 0.0}, -main, cross, heading, point.Easting(), point.Northing(), point.Elevation(),
               1.0, 0.0, 0.0);
 }
@@ -103,7 +110,7 @@ void ImplementComponent::SetVector(const geo_vector& vector)
 double ImplementComponent::PlanLength()
 {
   double main = 0.0;
-  main = OrZero(GetMainSlope(main), main);
+  main = SlopeOrZero([&](double& v) { return GetMainSlope(v); });
   return std::cos(main) * std::hypot(m_vector.x, m_vector.y);
 }
 
@@ -194,8 +201,8 @@ bool BodyComponent::GetCrossSlope(double& slope)
 void BodyComponent::PropogatePose(CGeoPoint& position, double heading, const CString& name)
 {
   double main = 0.0, cross = 0.0;
-  main = OrZero(GetMainSlope(main), main);
-  cross = OrZero(GetCrossSlope(cross), cross);
+  main = SlopeOrZero([&](double& v) { return GetMainSlope(v); });
+  cross = SlopeOrZero([&](double& v) { return GetCrossSlope(v); });
   CGeoPoint origin;
   if (PlaceFrom(position, heading, name, main, cross, origin))
     UpdateTrans(origin, cross, heading);
@@ -298,7 +305,7 @@ void Boom::PropogatePose(CGeoPoint& position, double heading, const CString& nam
     return;
   m_attachedTo->PropogatePose(position, heading, name);
   double cross = 0.0;
-  cross = OrZero(GetCrossSlope(cross), cross);
+  cross = SlopeOrZero([&](double& v) { return GetCrossSlope(v); });
   CGeoPoint pivot;
   if (m_attachedTo->GetPOI(pivot, POIs().BoomPivot, FRAME_GRID))
     UpdateTrans(pivot, cross, heading);
@@ -401,7 +408,7 @@ void FloatingComponent::PropogatePose(CGeoPoint& position, double heading, const
     if (m_attachedTo->GetPOI(bodyPivot, POIs().BodyPivot, FRAME_GRID) &&
         ImplementComponent::GetPOI(antenna, POIs().MainAntenna, FRAME_OWN)) {
       double cross = 0.0;
-      cross = OrZero(m_attachedTo->GetCrossSlope(cross), cross);
+      cross = SlopeOrZero([&](double& v) { return m_attachedTo->GetCrossSlope(v); });
       const double rotated = antenna.Easting() * std::sin(cross) + antenna.Elevation() * std::cos(cross);
       m_estimator.SetBenchmark(bodyPivot.Elevation() + rotated);
     } else {
@@ -417,8 +424,8 @@ void FloatingComponent::PropogatePose(CGeoPoint& position, double heading, const
   double main = 0.0, cross = 0.0;
   if (!GetOrientationOrSurfaceSlopes(&m_estimator, m_estimator.GetPositionSensor(), heading, main, cross))
     main = cross = 0.0;
-  main = OrZero(true, main);
-  cross = OrZero(true, cross);
+  main = OrZero(main);
+  cross = OrZero(cross);
   CGeoPoint origin;
   if (PlaceFrom(position, heading, name, main, cross, origin))
     UpdateTrans(origin, cross, heading);
