@@ -57,10 +57,16 @@ CBladeControlDlg::CBladeControlDlg(CImplement* implement, CWnd* parent, UINT sty
 
 CBladeControlDlg::~CBladeControlDlg()
 {
-  if (m_knob && m_knob->m_hWnd)
-    m_knob->DestroyWindow();
-  m_knob = nullptr;
+  EndKnob();
   CQuantityUnits::DestroyLocalInstance(m_units);
+}
+
+void CBladeControlDlg::EndKnob()
+{
+  if (m_knobWindow && ::IsWindow(m_knobWindow))
+    ::DestroyWindow(m_knobWindow);
+  m_knobWindow = nullptr;
+  m_knob = nullptr;
 }
 
 void CBladeControlDlg::DoDataExchange(CDataExchange* pDX)
@@ -79,6 +85,7 @@ BOOL CBladeControlDlg::OnInitDialog()
 
   m_knob = new CKnobEmuButtonDlg(this, false);
   if (m_knob->CreateHorizontal()) {
+    m_knobWindow = m_knob->m_hWnd;
     CRect edit;
     GetDlgItem(kRightEdit)->GetWindowRect(&edit);
     m_knobX = edit.left - 115;
@@ -145,7 +152,7 @@ void CBladeControlDlg::EnablePosition(bool enable)
   GetDlgItem(kRightText)->EnableWindow(enable);
   m_left.SetReadOnly(!enable);
   m_right.SetReadOnly(!enable);
-  if (!m_knob)
+  if (!m_knob || !::IsWindow(m_knobWindow))
     return;
   if (enable)
     m_knob->Show(m_knobX, m_knobY);
@@ -153,15 +160,16 @@ void CBladeControlDlg::EnablePosition(bool enable)
     m_knob->Hide();
 }
 
-void CBladeControlDlg::SetPosition(double x, bool fromLeft)
+void CBladeControlDlg::SetPosition(double x, bool fromLeft, CHorizontalDistanceEdit* typed)
 {
   const double w = m_implement->Width();
   const double v = std::max(std::min(x, w), 0.0);
   m_left.m_value = fromLeft ? v : w - v;
   m_right.m_value = fromLeft ? w - v : v;
   m_updating = true;
-  m_left.Refresh();
-  m_right.Refresh();
+  for (CHorizontalDistanceEdit* edit : {&m_left, &m_right})
+    if (edit != typed || v != x)
+      edit->Refresh();
   if (w > 0.0)
     m_slider.SetPos(static_cast<int>(m_left.m_value / w * 100));
   m_updating = false;
@@ -172,7 +180,9 @@ bool CBladeControlDlg::ReadEdit(CHorizontalDistanceEdit& edit)
   CString text;
   edit.GetWindowText(text);
   const double value = m_units->ParseDistance(text);
-  if (text.IsEmpty() || value == GEO_UNSET || !std::isfinite(value))
+  // A text that is no number yet (a lone minus sign) or that says what the edit holds (its own
+  // typing form on taking the focus) moves nothing.
+  if (text.IsEmpty() || value == GEO_UNSET || !std::isfinite(value) || value == edit.m_value)
     return false;
   edit.m_value = value;
   return true;
@@ -182,14 +192,14 @@ void CBladeControlDlg::OnChangeLeft()
 {
   if (m_updating || !ReadEdit(m_left))
     return;
-  SetPosition(m_left.m_value, true);
+  SetPosition(m_left.m_value, true, &m_left);
 }
 
 void CBladeControlDlg::OnChangeRight()
 {
   if (m_updating || !ReadEdit(m_right))
     return;
-  SetPosition(m_right.m_value, false);
+  SetPosition(m_right.m_value, false, &m_right);
 }
 
 void CBladeControlDlg::OnHScroll(UINT, UINT, CScrollBar*)
@@ -250,8 +260,6 @@ void CBladeControlDlg::OnCancel()
 
 void CBladeControlDlg::OnDestroy()
 {
-  if (m_knob && m_knob->m_hWnd)
-    m_knob->DestroyWindow();
-  m_knob = nullptr;
+  EndKnob();
   VU21GenericDlg::OnDestroy();
 }

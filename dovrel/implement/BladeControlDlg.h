@@ -67,7 +67,9 @@ protected:
 
 private:
   void EnablePosition(bool enable);
-  void SetPosition(double x, bool fromLeft);
+  // `typed`: the edit the operator is typing into, left showing its text unless the position
+  // had to be limited.
+  void SetPosition(double x, bool fromLeft, CHorizontalDistanceEdit* typed = nullptr);
   void SetTexts();
   // Reads one edit's typed text; false while it holds no number.
   bool ReadEdit(CHorizontalDistanceEdit& edit);
@@ -76,6 +78,10 @@ private:
   UINT m_style;
   bool m_flag;
   CKnobEmuButtonDlg* m_knob = nullptr;
+  // The knob's window: destroying the dialog destroys the knob (an owned window) first, and the
+  // knob's object goes with its window.
+  HWND m_knobWindow = nullptr;
+  void EndKnob();
   int m_lastKnobCount = 2147483647;
   int m_knobX = 0;
   int m_knobY = 0;

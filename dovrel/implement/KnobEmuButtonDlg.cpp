@@ -85,7 +85,9 @@ void CKnobEmuButtonDlg::OnTimer(UINT_PTR id)
 
 void CKnobEmuButtonDlg::Tick()
 {
-  if (m_owner && m_owner->m_hWnd && m_count != s_lastAnnounced)
+  if (m_owner && m_owner->m_hWnd && (m_count != s_lastAnnounced || !m_announced)) {
     m_owner->PostMessage(m_second ? kSecondKnobMessage : kKnobMessage, reinterpret_cast<WPARAM>(&m_count), 0);
+    m_announced = true;
+  }
   s_lastAnnounced = m_count;
 }

@@ -54,6 +54,9 @@ private:
   bool m_horizontal = false;
   bool m_second;
   UINT m_tickMs;
+  // A new emulator announces its count at its first tick, so that its owner always learns the
+  // count it starts from.
+  bool m_announced = false;
   // The count last announced, one for all button emulators of the process.
   static int s_lastAnnounced;
 };

@@ -3,6 +3,7 @@
 // set-point, the offset controls, the send modes, nothing while disconnected, and a controller
 // swapped on another thread while the event thread sends.
 #include "dovrel/implement/Implement.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/FixedPositionSensor.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
