@@ -37,6 +37,8 @@ CImplement::CImplement(CString name, CXMLMachineFile& file) : m_intersectionMode
   m_mainSensor = m_noMainSensor;
   m_rotationSensor = m_noRotationSensor;
 
+  // The sensors mounted on the implement are found by the name it is built with.
+  m_name = name;
   ReadPrimaryAntenna(file, false);
 
   XMLImplement record;

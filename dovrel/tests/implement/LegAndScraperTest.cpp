@@ -2,6 +2,7 @@
 // and the agricultural scraper bowl (its own design set, elevation only, front or rear position).
 #include "dovrel/implement/AgScraper.h"
 #include "dovrel/implement/HydraulicLeg.h"
+#include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"

@@ -79,6 +79,18 @@ inline std::unique_ptr<CXMLMachineFile> EmptyMachineFile()
   return file;
 }
 
+// A machine file holding one machine with `body` inside its element, selected for records.
+inline std::unique_ptr<CXMLMachineFile> MachineFileWith(const std::wstring& body)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  const std::wstring text = L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type>" + body + L"</Machine></HalvexMachinery>";
+  if (file->ReadFromString(text.c_str())) {
+    XMLMachine header;
+    file->ExtractHeader(header, 0);
+  }
+  return file;
+}
+
 // The base implement with the two operations every implement must give.
 class PlainImplement : public CImplement {
 public:
@@ -103,6 +115,10 @@ public:
   }
   void SetSendModeValue(int mode) { m_sendMode = mode; }
   double BestFitOffset() const { return m_bestFitOffset; }
+  using CImplement::AdvancedWearData;
+  using CImplement::AdvancedWearDataExists;
+  using CImplement::AdvancedWearDataNames;
+  using CImplement::SetAdvanceWearData;
 };
 
 } // namespace implementtest
