@@ -99,7 +99,7 @@ bool CAgScraper::CalcControlData(CGeoSurfaceIterator* iterator)
 bool CAgScraper::SendControlData()
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller || !m_withinDesignArea)
+  if (!controller || !m_withinDesignArea || !Sendable(ElevationError()))
     return false;
   controller->SetImplementElevation(m_front ? IMPLEMENT_CONTROL_LEFT : IMPLEMENT_CONTROL_RIGHT, ElevationError(),
                                     m_elevationSendFlag);

@@ -107,7 +107,7 @@ ImplementControlPosition CHydraulicLeg::Side() const
 bool CHydraulicLeg::SetCrossSlope(double target)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(target))
     return false;
   if (m_sendSlopes)
     controller->SetImplementCrossSlope(Side(), m_crossOffset.ApplySlopeOffset(target, Width()),
@@ -118,7 +118,7 @@ bool CHydraulicLeg::SetCrossSlope(double target)
 bool CHydraulicLeg::SetMainSlope(double target)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(target))
     return false;
   if (m_sendSlopes)
     controller->SetImplementMainSlope(Side(), m_mainOffset.ApplySlopeOffset(target, Length()),
@@ -129,7 +129,7 @@ bool CHydraulicLeg::SetMainSlope(double target)
 bool CHydraulicLeg::SetElevation(double error)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(error))
     return false;
   if (m_elevationIsFront) {
     controller->SetImplementElevation(IMPLEMENT_CONTROL_FRONT, error, m_elevationSendFlag);

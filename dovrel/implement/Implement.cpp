@@ -69,6 +69,11 @@ double CImplement::ElevationError()
   return m_elevationError;
 }
 
+bool CImplement::Sendable(double value)
+{
+  return value != GEO_UNSET && std::isfinite(value);
+}
+
 int CImplement::PrimarySide() const
 {
   return m_rightSidePrimary ? IMPLEMENT_CONTROL_RIGHT : IMPLEMENT_CONTROL_LEFT;
@@ -114,7 +119,7 @@ void CImplement::SetSendElevationOnly(bool, bool)
 bool CImplement::SetCrossSlope(double target)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(target))
     return false;
   const double value = m_in2D ? target : m_crossOffset.ApplySlopeOffset(target, Width());
   const auto side = static_cast<ImplementControlPosition>(PrimarySide());
@@ -125,6 +130,8 @@ bool CImplement::SetCrossSlope(double target)
   }
   double measured = value;
   m_crossSensor->GetSlope(measured);
+  if (!Sendable(measured))
+    measured = value;
   if (m_crossSensor->PassiveSlopeUpdate())
     ::SetEvent(m_changeEvent);
   double error = measured - value;
@@ -138,7 +145,7 @@ bool CImplement::SetCrossSlope(double target)
 bool CImplement::SetMainSlope(double target)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(target))
     return false;
   const double value = m_mainOffset.ApplySlopeOffset(target, Length());
   controller->SetImplementMainSlope(IMPLEMENT_CONTROL_MAIN, value, m_mainSlopeSendFlag);
@@ -150,7 +157,7 @@ bool CImplement::SetMainSlope(double target)
 bool CImplement::SetElevation(double error)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(error))
     return false;
   if (m_sendMode == 3)
     controller->SetImplementElevation(IMPLEMENT_CONTROL_LEFT, error, m_elevationSendFlag);
@@ -166,7 +173,7 @@ bool CImplement::SetElevation(double error)
 bool CImplement::SetElevationLeft(double error)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(error))
     return false;
   controller->SetImplementElevation(IMPLEMENT_CONTROL_LEFT, error, m_elevationSendFlag);
   return true;
@@ -175,7 +182,7 @@ bool CImplement::SetElevationLeft(double error)
 bool CImplement::SetElevationRight(double error)
 {
   CImplementControlInterface* controller = ConnectedController();
-  if (!controller)
+  if (!controller || !Sendable(error))
     return false;
   controller->SetImplementElevation(IMPLEMENT_CONTROL_RIGHT, error, m_elevationSendFlag);
   return true;
@@ -334,7 +341,7 @@ bool CImplement::GetPerpSlope(double& slope)
   if (!GetCrossSlope(cross) || !GetMainSlope(main) || !GetRotation(rotation))
     return false;
   slope = True2PerpSlope(cross, main, rotation);
-  return true;
+  return Sendable(slope);
 }
 
 void CImplement::NewPerpSlope(double slope)

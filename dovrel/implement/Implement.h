@@ -306,6 +306,9 @@ protected:
   CImplementControlInterface* ConnectedController();
   CImplementControlInterface* Controller();
   void StoreElevationError(double error);
+  // A value a controller can act on: neither the no-value marker nor a NaN or infinity. The
+  // setters send nothing else and report false.
+  static bool Sendable(double value);
   // The primary-side position: 1 when the right side is primary, else 0.
   int PrimarySide() const;
   // The base registration of the three edge points.
