@@ -87,9 +87,7 @@ TEST_F(Blades, ARotatingBladeTurnsItsHeadingAwayFromTheMachineByItsRotation)
   EXPECT_EQ(blade.MachineHeading(), 1.0);
   EXPECT_FALSE(blade.GetRotation(rotation));
 
-  CRotationSensor sensor;
-  sensor.SetSimulatorMode(true);
-  sensor.NewRotation(0.3);
+  SimulatedRotation sensor(0.3);
   blade.SetRotationSensor(&sensor);
   blade.CalcHeading(0.1);
   blade.GetHeading(heading);

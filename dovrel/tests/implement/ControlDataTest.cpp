@@ -147,9 +147,7 @@ TEST_F(ControlData, PointControlMeetsTheDesignAtTheOffsetControlPoint)
 TEST_F(ControlData, ARotatedBladeGivesItsCrossSensorTheSlopeAlongItsOwnEdge)
 {
   CRotatingBlade blade(L"Blade", *file_);
-  CRotationSensor rotation;
-  rotation.SetSimulatorMode(true);
-  rotation.NewRotation(0.3);
+  SimulatedRotation rotation(0.3);
   blade.SetRotationSensor(&rotation);
   RecordingSlopeSensor cross(SLOPE_AXIS_CROSS);
   blade.SetCrossSlopeSensor(&cross);

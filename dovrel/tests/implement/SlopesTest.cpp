@@ -79,9 +79,7 @@ TEST_F(Slopes, ALockedSensorReportsItsLockAndARealOneItsReading)
 TEST_F(Slopes, ALockedCrossSlopeIsConvertedForARotatedImplement)
 {
   CRotatingBlade blade(L"Blade", *file_);
-  CRotationSensor rotation;
-  rotation.SetSimulatorMode(true);
-  rotation.NewRotation(0.4);
+  SimulatedRotation rotation(0.4);
   blade.SetRotationSensor(&rotation);
   CSlopeSensor cross(L"Cross", SLOPE_AXIS_CROSS);
   cross.SetLockedSlope(true, 0.03);
@@ -152,10 +150,7 @@ TEST_F(Slopes, NoValueAndNotANumberNeverReachTheController)
   EXPECT_EQ(controller.Count(), 0u);
   // A rotation of a quarter turn leaves the perpendicular slope undefined: not reported.
   CRotatingBlade blade(L"Blade", *file_);
-  CRotationSensor rotation;
-  rotation.SetSimulatorMode(true);
-  rotation.SetRotationValid(true);
-  rotation.NewRotation(kPi / 2);
+  SimulatedRotation rotation(kPi / 2);
   blade.SetRotationSensor(&rotation);
   blade.SetControlInterface(&controller);
   double perpendicular = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dovrel/implement/Implement.h"
+#include "dovrel/implement/RotationSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -78,6 +79,17 @@ inline std::unique_ptr<CXMLMachineFile> EmptyMachineFile()
   file->NewDocument();
   return file;
 }
+
+// A rotation sensor in simulator mode, turned by `rotation` and valid.
+class SimulatedRotation : public CRotationSensor {
+public:
+  explicit SimulatedRotation(double rotation)
+  {
+    SetSimulatorMode(true);
+    SetRotationValid(true);
+    NewRotation(rotation);
+  }
+};
 
 // A machine file holding one machine with `body` inside its element, selected for records.
 inline std::unique_ptr<CXMLMachineFile> MachineFileWith(const std::wstring& body)
