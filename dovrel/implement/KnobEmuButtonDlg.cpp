@@ -1,6 +1,7 @@
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 
 #include "platform/mfc/MessageMap.h"
+#include "zentha/DebugOutput.h"
 
 int CKnobEmuButtonDlg::s_lastAnnounced = -10000;
 
@@ -86,6 +87,8 @@ void CKnobEmuButtonDlg::OnTimer(UINT_PTR id)
 void CKnobEmuButtonDlg::Tick()
 {
   if (m_owner && m_owner->m_hWnd && (m_count != s_lastAnnounced || !m_announced)) {
+    qelv_util::DebugOutput(m_second ? L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobRightMsg\r\n"
+                                    : L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobLeftMsg\r\n");
     m_owner->PostMessage(m_second ? kSecondKnobMessage : kKnobMessage, reinterpret_cast<WPARAM>(&m_count), 0);
     m_announced = true;
   }
