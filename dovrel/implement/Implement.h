@@ -11,11 +11,13 @@
 // bearings. 2e-308 marks a value that is not set.
 //
 // Threads: the machine's event thread runs UpdateTrans, CalcControlData and SendControlData; the
-// user-interface thread swaps the controller and sets offsets and modes. The data lock guards the
-// controller pointer, the perpendicular slope and the elevation error; every sending operation
-// takes its own copy of the controller pointer under it, so a controller swapped on the UI thread
-// is never seen half-way. The sensor lock guards the rotation sensor pointer; the points of
-// interest lock themselves.
+// user-interface thread swaps the controller and sets the control choices (control offset, best
+// fit, intersection mode, blade control, the automatic controls, send mode), which are atomics.
+// The data lock guards the controller pointer, the perpendicular slope and the elevation error;
+// every sending operation takes its own copy of the controller pointer under it, so a controller
+// swapped on the UI thread is never seen half-way. The sensor lock guards the rotation sensor
+// pointer; the points of interest lock themselves. Geometry and sensors are set while the event
+// thread does not run.
 #pragma once
 
 #include "dovrel/implement/ImplementOffsetControl.h"
@@ -28,6 +30,7 @@
 #include "tessam/GeoLine.h"
 #include "tessam/GeoPoint.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -353,9 +356,9 @@ protected:
   bool m_crossSlopeAsSetpoint = true;
   bool m_mainSlopeSendFlag = true;
   bool m_elevationSendFlag = true;
-  bool m_bestFit = false;
-  geosurf_IntersectionType m_intersectionMode;
-  bool m_lockElevationOffsets = false;
+  std::atomic<bool> m_bestFit{false};
+  std::atomic<geosurf_IntersectionType> m_intersectionMode{};
+  std::atomic<bool> m_lockElevationOffsets{false};
   double m_designMainSlope = 0.0;
   double m_designCrossSlope = 0.0;
   double m_elevationError = 0.0; // under m_dataLock
@@ -365,9 +368,9 @@ protected:
   UINT m_bitmapId = 15014;
   CGeo7PTrans m_trans;
   double m_depthElevationError = 0.0;
-  bool m_depthControlActive = false;
-  bool m_slopeAuto = false;
-  bool m_elevationAuto = false;
+  std::atomic<bool> m_depthControlActive{false};
+  std::atomic<bool> m_slopeAuto{false};
+  std::atomic<bool> m_elevationAuto{false};
   bool m_third2DFlag = false;
   bool m_fourth2DFlag = false;
   bool m_in2D = false;
@@ -398,8 +401,8 @@ protected:
   double m_auxAbove = 2e-308;
   double m_auxAhead = 2e-308;
   double m_auxRight = 2e-308;
-  double m_elevControlOffset = 0.0;
-  double m_steerControlOffset = 0.0;
+  std::atomic<double> m_elevControlOffset{0.0};
+  std::atomic<double> m_steerControlOffset{0.0};
   double m_heading = 0.0;
   double m_machineHeading = 0.0;
   double m_perpSlope = 2e-308; // under m_dataLock
@@ -413,17 +416,17 @@ protected:
   CPointsOfInterest m_pois;
   std::vector<CString> m_poiNames;
   std::vector<ILightBar*> m_cutFillBars, m_leftBars, m_rightBars, m_slopeBars, m_headingBars, m_mainfallBars;
-  bool m_bladeControlEnabled = true;
-  bool m_canDoBladeControl = true;
+  std::atomic<bool> m_bladeControlEnabled{true};
+  std::atomic<bool> m_canDoBladeControl{true};
   CImplementOffsetControl m_crossOffset;
   CImplementOffsetControl m_mainOffset;
   CImplementOffsetControl m_secondaryMainOffset;
   bool m_advancedSlopePageActive = false;
-  bool m_negateDeltaSlope = false;
+  std::atomic<bool> m_negateDeltaSlope{false};
   double m_machineMainSlope = 0.0;
   double m_secondSlope = 0.0;
   CWnd* m_slopeControlDialog = nullptr;
-  int m_sendMode = 0;
+  std::atomic<int> m_sendMode{0};
   CImplementControlInterface* m_controller = nullptr; // under m_dataLock
   bool m_bladeControlAtFront = false;
   double m_thicknessPercentage = 0.0;
@@ -432,5 +435,5 @@ protected:
   CCriticalSection m_dataLock;
   CCriticalSection m_lightBarLock;
   CCriticalSection m_sensorLock;
-  bool m_slopeSensorMode = false;
+  std::atomic<bool> m_slopeSensorMode{false};
 };

@@ -59,8 +59,10 @@ bool CImplement::CalcMainFallSlopeElev(CGeoSurfaceIterator* iterator)
 {
   m_bestFitOffset = 0.0;
   const double w = Width();
+  // One intersection mode for the whole search, whatever the user-interface thread sets meanwhile.
+  const geosurf_IntersectionType mode = m_intersectionMode;
   double main = 0.0, cross = 0.0;
-  if (m_intersectionMode != geosurf_Vertical) {
+  if (mode != geosurf_Vertical) {
     if (!GetMainSlope(main))
       main = 0.0;
     if (!GetCrossSlope(cross))
@@ -71,13 +73,13 @@ bool CImplement::CalcMainFallSlopeElev(CGeoSurfaceIterator* iterator)
   LeftEdge(left.point, true, false);
   RightEdge(right.point, true, false);
   MidEdge(mid.point, true);
-  IntersectFull(iterator, left, m_heading, main, cross, m_intersectionMode);
-  IntersectFull(iterator, right, m_heading, main, cross, m_intersectionMode);
+  IntersectFull(iterator, left, m_heading, main, cross, mode);
+  IntersectFull(iterator, right, m_heading, main, cross, mode);
   const bool leftValid = left.Valid();
   const bool rightValid = right.Valid();
   m_leftLine.Set(left.point, left.surface);
   m_rightLine.Set(right.point, right.surface);
-  IntersectFull(iterator, mid, m_heading, main, cross, m_intersectionMode);
+  IntersectFull(iterator, mid, m_heading, main, cross, mode);
 
   if (left.main != GEO_UNSET && right.main != GEO_UNSET)
     m_designMainSlope = (left.main + right.main) / 2;
@@ -261,10 +263,11 @@ bool CImplement::CalcControlData(CGeoSurfaceIterator* iterator)
   if (!m_bestFit) {
     CGeoPoint p;
     m_pois.Get(kMiddle, p, false);
-    p.SetGrid(p.Northing(), p.Easting() + m_elevControlOffset, p.Elevation());
+    p.SetGrid(p.Northing(), p.Easting() + m_elevControlOffset.load(), p.Elevation());
     p.GridTransform(m_trans);
+    const geosurf_IntersectionType mode = m_intersectionMode;
     double main = 0.0, cross = 0.0;
-    if (m_intersectionMode != geosurf_Vertical) {
+    if (mode != geosurf_Vertical) {
       if (!GetMainSlope(main))
         main = 0.0;
       if (!GetCrossSlope(cross))
@@ -272,7 +275,7 @@ bool CImplement::CalcControlData(CGeoSurfaceIterator* iterator)
     }
     CGeoPoint s;
     double designMain = GEO_UNSET, designCross = GEO_UNSET;
-    iterator->Intersection(p, m_heading, main, cross, s, designMain, designCross, m_intersectionMode);
+    iterator->Intersection(p, m_heading, main, cross, s, designMain, designCross, mode);
     m_designMainSlope = designMain;
     m_designCrossSlope = designCross;
     within = HasElevation(s);

@@ -119,7 +119,7 @@ bool CRotatingBlade::IllustrationLRSwap()
 
 bool CRotatingBlade::GetNegateDeltaSlope()
 {
-  return m_slopeSensorMode ? false : m_negateDeltaSlope;
+  return m_slopeSensorMode ? false : m_negateDeltaSlope.load();
 }
 
 void CRotatingBlade::UpdateTrans(CGeoPoint& position, CString, double mainSlope, double secondSlope, bool, double c,

@@ -234,3 +234,38 @@ TEST_F(Sending, AControllerSwappedDuringSendsGetsWholeSends)
   EXPECT_EQ(count(Send::Elevation), std::size_t{kSends});
   EXPECT_EQ(count(Send::ElevationData), std::size_t{kSends});
 }
+
+// The user-interface thread changes the control choices (as the blade control dialog and the cab
+// buttons do) while the event thread runs whole position events: every send is a number.
+TEST_F(Sending, ControlChoicesChangedDuringEventsGiveWholeSends)
+{
+  Design design(0, 0, 40, 40, Plane{10.1, 0.01, 0.02});
+  ASSERT_TRUE(design.Ok());
+  implement_->ChangeSensorOffset(0.5, 0.0, 0.0);
+  constexpr int kEvents = 1500;
+  std::atomic<bool> done{false};
+  std::thread events([&] {
+    for (int i = 0; i < kEvents; ++i) {
+      CGeoPoint sensor(10.0 + 0.01 * i, 10.0, 10.8);
+      implement_->UpdateTrans(sensor, L"", 0.0, 0.0, false, 0.0, 0.0);
+      implement_->CalcControlData(design.Iterator());
+      implement_->SendControlData();
+    }
+    done.store(true);
+  });
+  for (int i = 0; !done.load(); ++i) {
+    implement_->EnableBestFitElevationControl(i % 2 == 0);
+    implement_->SetElevControlOffsetFromMidPoint((i % 5) * 0.2 - 0.4);
+    implement_->SetSurfaceIntersectionMode(i % 3 == 0 ? geosurf_NormalToSurface : geosurf_Vertical);
+    implement_->SetSlopeAuto(i % 2 == 1);
+    implement_->SetElevationAuto(i % 4 == 1);
+    if (i % 7 == 0)
+      implement_->SetSendSlopeOnly();
+    else
+      implement_->SetSendAll();
+  }
+  events.join();
+  EXPECT_EQ(controller_.Sends(Send::ElevationData).size(), std::size_t{kEvents});
+  for (const Send& send : controller_.Sends())
+    EXPECT_TRUE(std::isfinite(send.value));
+}
