@@ -137,6 +137,11 @@ void AttachmentFactory::AddType(const CString& type, Creator creator)
   Registry()[type] = std::move(creator);
 }
 
+void AttachmentFactory::RemoveType(const CString& type)
+{
+  Registry().erase(type);
+}
+
 TrencherAttachment* AttachmentFactory::CreateAttachment(const CString& type, ImplementComponent* component,
                                                         CString name, CXMLMachineFile& file)
 {

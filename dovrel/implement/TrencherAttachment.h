@@ -63,6 +63,8 @@ public:
 
   // A later registration of the same name replaces the earlier one.
   static void AddType(const CString& type, Creator creator);
+  // Withdraws a registration (a library that registered a type and is unloaded).
+  static void RemoveType(const CString& type);
   // The creator of `type`, else of "StandardTrencher", else the first registered one; null when
   // there is none. The caller owns the result.
   static TrencherAttachment* CreateAttachment(const CString& type, ImplementComponent* component, CString name,

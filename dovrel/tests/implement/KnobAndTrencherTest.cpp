@@ -152,6 +152,9 @@ TEST(Trencher, AnUnknownTypeFallsBackToARegisteredOne)
   std::unique_ptr<TrencherAttachment> standard(AttachmentFactory::CreateAttachment(L"Rocksaw", nullptr, L"W", *file));
   EXPECT_EQ(made2, 1);
   EXPECT_EQ(standard->Identifier(), L"TrencherAttachment");
+  AttachmentFactory::RemoveType(L"StandardTrencher");
+  std::unique_ptr<TrencherAttachment> again(AttachmentFactory::CreateAttachment(L"Rocksaw", nullptr, L"W", *file));
+  EXPECT_EQ(again->Identifier(), L"CuttingWheel");
 }
 
 TEST(Trencher, AnOrientationSourceBecomesTheCrossSlopeSensor)
