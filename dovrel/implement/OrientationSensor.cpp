@@ -215,19 +215,19 @@ bool InclinometerOrientation::GetSensorCrossSlope(double&)
   return false;
 }
 
-LiebherrOrientation::LiebherrOrientation(CraneLiebherr* crane, bool flag) : m_crane(crane), m_flag(flag) {}
+CraneOrientation::CraneOrientation(CraneSource* crane, bool flag) : m_crane(crane), m_flag(flag) {}
 
-OrientationSensor* LiebherrOrientation::CreateInstance(XMLInclinometer&, CraneLiebherr*, bool)
+OrientationSensor* CraneOrientation::CreateInstance(XMLInclinometer&, CraneSource*, bool)
 {
   return nullptr;
 }
 
-bool LiebherrOrientation::GetSensorMainSlope(double&)
+bool CraneOrientation::GetSensorMainSlope(double&)
 {
   return false;
 }
 
-bool LiebherrOrientation::GetSensorCrossSlope(double&)
+bool CraneOrientation::GetSensorCrossSlope(double&)
 {
   return false;
 }

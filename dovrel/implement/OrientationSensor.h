@@ -3,7 +3,7 @@
 // out into two slope sensors of its own, so that slope buttons and dialogs can show it, and it
 // can be switched into simulation. SimulatedOrientation always answers with the caller's value;
 // OrientationEstimator estimates a boom's pitch from the height of a GNSS antenna on it;
-// InclinometerOrientation and LiebherrOrientation are sources that deliver nothing.
+// InclinometerOrientation and CraneOrientation are sources that deliver nothing.
 #pragma once
 
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
@@ -11,7 +11,7 @@
 
 class CPositionSensor;
 class CSlopeSensor;
-class CraneLiebherr;
+class CraneSource;
 struct XMLTrencher;
 
 class OrientationSensor {
@@ -124,23 +124,23 @@ protected:
 };
 
 // A source bound to a crane that is known only by name: offline, relative angles, no slopes.
-class LiebherrOrientation : public OrientationSensor {
+class CraneOrientation : public OrientationSensor {
 public:
-  LiebherrOrientation(CraneLiebherr* crane, bool flag);
-  static OrientationSensor* CreateInstance(XMLInclinometer& record, CraneLiebherr* crane, bool flag);
+  CraneOrientation(CraneSource* crane, bool flag);
+  static OrientationSensor* CreateInstance(XMLInclinometer& record, CraneSource* crane, bool flag);
 
   void SetChangeEvent(void*) override {}
   bool Online() override { return false; }
   bool AnglesAreRelative() override { return true; }
   unsigned char GetNodeID() override { return 0; }
-  CraneLiebherr* Crane() const { return m_crane; }
+  CraneSource* Crane() const { return m_crane; }
 
 protected:
   bool GetSensorMainSlope(double& slope) override;
   bool GetSensorCrossSlope(double& slope) override;
 
 private:
-  CraneLiebherr* m_crane;
+  CraneSource* m_crane;
   bool m_flag;
 };
 

@@ -249,8 +249,8 @@ TEST(Orientation, SourcesWithoutValuesAnswerNothingAndLeaveTheOutputAlone)
 {
   XMLInclinometer record;
   EXPECT_EQ(InclinometerOrientation::CreateInstance(record), nullptr);
-  EXPECT_EQ(LiebherrOrientation::CreateInstance(record, nullptr, true), nullptr);
-  LiebherrOrientation crane(nullptr, false);
+  EXPECT_EQ(CraneOrientation::CreateInstance(record, nullptr, true), nullptr);
+  CraneOrientation crane(nullptr, false);
   EXPECT_FALSE(crane.Online());
   EXPECT_TRUE(crane.AnglesAreRelative());
   EXPECT_EQ(crane.GetNodeID(), 0);
@@ -305,4 +305,31 @@ TEST(SlopeSources, TheAdapterAnswersFromItsSourceByAxis)
     EXPECT_EQ(adapter.GetSlope(slope), c.ok) << c.axis;
     EXPECT_EQ(slope, c.slope);
   }
+}
+
+TEST_F(Components, AFloatingBoomFindsItsCarriersPointsInEachFrame)
+{
+  record_.OffsetRight = 0.4;
+  BodyComponent body(record_, &sensor_, new GivenOrientation(false, true, 0.0, true, 0.0));
+  FloatingComponent floating(record_, &sensor_, &body);
+  floating.UpdateParametersFromXML(*file_);
+  CGeoPoint at(10, 20, 5);
+  body.PropogatePose(at, 0.0, POIs().BodyPivot);
+  floating.Trans() = CGeo7PTrans(1.0, 2.0, 3.0); // the boom's frame 1 m east, 2 m north, 3 m up
+  // The carrier's own point, in grid and in this boom's frame.
+  CGeoPoint grid, own, carrier;
+  ASSERT_TRUE(floating.GetPOI(grid, POIs().BoomPivot, ImplementComponent::FRAME_GRID)); // its own pivot
+  ASSERT_TRUE(floating.GetPOI(carrier, POIs().BodyPivot, ImplementComponent::FRAME_ATTACHED));
+  EXPECT_NEAR(carrier.Easting(), 0.0, kTight);
+  ASSERT_TRUE(floating.GetPOI(own, POIs().BodyPivot, ImplementComponent::FRAME_OWN));
+  EXPECT_NEAR(own.Northing(), 10 - 2, kTight);
+  EXPECT_NEAR(own.Easting(), 20 - 1, kTight);
+  EXPECT_NEAR(own.Elevation(), 5 - 3, kTight);
+  // A point only the boom has, asked for in the carrier's frame.
+  CGeoPoint attach;
+  ASSERT_TRUE(floating.GetPOI(attach, POIs().ImplementAttachPoint, ImplementComponent::FRAME_ATTACHED));
+  EXPECT_NEAR(attach.Northing(), -2.0 + 2 - 10, kTight);
+  CGeoPoint nowhere;
+  EXPECT_FALSE(floating.GetPOI(nowhere, L"NOWHERE", ImplementComponent::FRAME_GRID));
+  delete body.GetBodyOrientation();
 }

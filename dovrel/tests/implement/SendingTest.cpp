@@ -203,11 +203,24 @@ TEST_F(Sending, TwoDimensionalModeLocksTheCrossSlopeAndLeavingRestoresTheLockOfB
 TEST_F(Sending, SensorHealthAndStopReachTheController)
 {
   FixedPositionSensor sensor;
-  implement_->SetWithin(true);
-  implement_->SetStatus(&sensor, true);
+  const struct {
+    bool installed, valid, within, left, ok;
+  } cases[] = {{true, true, true, true, true},    {true, true, false, false, false},
+               {true, false, true, true, false},  {false, false, false, false, true}};
+  for (const auto& c : cases) {
+    controller_.Clear();
+    sensor.SetInstalled(c.installed);
+    sensor.SetValid(c.valid);
+    implement_->SetWithin(c.within);
+    implement_->SetStatus(&sensor, c.left);
+    EXPECT_EQ(controller_.Sends(), (std::vector<Send>{{Send::SensorOK, c.left ? 0 : 1, 0.0, c.ok}}))
+        << c.installed << c.valid << c.within;
+  }
+  controller_.Clear();
   implement_->SetStopped(true);
-  const std::vector<Send> expected = {{Send::SensorOK, 0, 0.0, true}, {Send::Stopped, -1, 0.0, true}};
-  EXPECT_EQ(controller_.Sends(), expected);
+  EXPECT_EQ(controller_.Sends(), (std::vector<Send>{{Send::Stopped, -1, 0.0, true}}));
+  implement_->SetStatus(nullptr, true);
+  EXPECT_EQ(controller_.Count(), 1u);
 }
 
 // The event thread sends while the user-interface thread swaps the controller between two: each
