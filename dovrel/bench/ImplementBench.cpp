@@ -96,6 +96,6 @@ void BM_PositionEventVsSixElevationQueries(benchmark::State& state)
   state.counters["event/6 queries"] = event / reference;
   state.counters["events"] = static_cast<double>(events);
 }
-BENCHMARK(BM_PositionEventVsSixElevationQueries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PositionEventVsSixElevationQueries)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
