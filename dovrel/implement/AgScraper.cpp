@@ -1,6 +1,7 @@
 #include "dovrel/implement/AgScraper.h"
 
 #include "dovrel/implement/ImplementControlInterface.h"
+#include "project/SiteParameters.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/GeoTINIterator.h"
@@ -69,26 +70,26 @@ bool CAgScraper::CalcControlData(CGeoSurfaceIterator* iterator)
   m_pois.Get(kMiddle, p, true);
   const double offset = iterator ? iterator->AdditionalOffset() : 0.0;
   double e = GEO_UNSET;
-  if (m_designSet) {
-    if (CGeoZGridIterator* grid = m_designSet->grid) {
-      if (grid->AdditionalOffset() != offset) {
-        grid->SetAdditionalOffset(offset);
-        if (m_designSet->tin)
-          m_designSet->tin->SetAdditionalOffset(offset);
-      }
-      e = grid->Elevation(p);
-      if (e == GEO_UNSET && m_designSet->tin)
-        e = m_designSet->tin->Elevation(p);
-    } else {
-      for (CGeoPlaneIterator* plane : m_designSet->planes) {
-        if (!plane)
-          continue;
-        if (plane->AdditionalOffset() != offset)
-          plane->SetAdditionalOffset(offset);
-        e = plane->Elevation(p);
-        if (e != GEO_UNSET)
-          break;
-      }
+  CSiteParameters* site = CSiteParameters::Instance();
+  const ScraperDesignSet& set = m_front ? site->m_scraperFrontDesign : site->m_scraperRearDesign;
+  if (CGeoZGridIterator* grid = set.grid) {
+    if (grid->AdditionalOffset() != offset) {
+      grid->SetAdditionalOffset(offset);
+      if (set.tin)
+        set.tin->SetAdditionalOffset(offset);
+    }
+    e = grid->Elevation(p);
+    if (e == GEO_UNSET && set.tin)
+      e = set.tin->Elevation(p);
+  } else {
+    for (CGeoPlaneIterator* plane : set.planes) {
+      if (!plane)
+        continue;
+      if (plane->AdditionalOffset() != offset)
+        plane->SetAdditionalOffset(offset);
+      e = plane->Elevation(p);
+      if (e != GEO_UNSET)
+        break;
     }
   }
   m_withinDesignArea = e != GEO_UNSET;

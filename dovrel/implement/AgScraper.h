@@ -1,22 +1,12 @@
 // CAgScraper: the bowl of a land-levelling scraper ("Scraper - Front" or "Scraper - Rear").
 // Each bowl measures its own elevation and is controlled on elevation only, against the design
-// set of its own end of the machine: a Z-grid with a TIN behind it, or a list of planes.
+// set of its own end of the machine in the site parameters: a Z-grid with a TIN behind it, or a
+// list of planes.
 #pragma once
 
 #include "dovrel/implement/Implement.h"
 
 #include <vector>
-
-class CGeoPlaneIterator;
-class CGeoTINIterator;
-class CGeoZGridIterator;
-
-// One end's design surfaces; none of them is owned.
-struct AgScraperDesignSet {
-  CGeoZGridIterator* grid = nullptr;
-  CGeoTINIterator* tin = nullptr;
-  std::vector<CGeoPlaneIterator*> planes;
-};
 
 class CAgScraper : public CImplement {
 public:
@@ -26,7 +16,8 @@ public:
   static CString StaticIdentifier() { return L"Ag Scraper"; }
   CString Identifier() const override;
 
-  // The elevation error of "Implement Middle" against this end's design set; the iterator gives
+  // The elevation error of "Implement Middle" against this end's design set of the site
+  // parameters (outside the design area when the set has no surface there); the iterator gives
   // only its additional offset, which the set's surfaces take over.
   bool CalcControlData(CGeoSurfaceIterator* iterator) override;
   // The elevation error alone, to position 0 (front) or 1 (rear), inside the design area only.
@@ -40,12 +31,8 @@ public:
   // The sensor stands above the right end: right, middle (primary) and left to its left.
   void SetupPOIs() override;
 
-  // The machine hands each bowl its end's design set (front or rear of the site's scraper
-  // designs); without one the bowl is outside the design area.
-  void SetDesignSet(const AgScraperDesignSet* set) { m_designSet = set; }
   bool Front() const { return m_front; }
 
 private:
   bool m_front;
-  const AgScraperDesignSet* m_designSet = nullptr;
 };

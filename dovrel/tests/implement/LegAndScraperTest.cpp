@@ -6,6 +6,7 @@
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "project/SiteParameters.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTINIterator.h"
 #include "tessam/GeoZGrid.h"
@@ -21,6 +22,22 @@ class LegAndScraper : public ::testing::Test {
 protected:
   std::unique_ptr<CXMLMachineFile> file_ = EmptyMachineFile();
   RecordingController controller_;
+};
+
+// Installs a front and a rear scraper design in the site parameters for one test and empties
+// them again, so that no later test meets this test's iterators.
+class ScraperDesigns {
+public:
+  ScraperDesigns(const ScraperDesignSet& front, const ScraperDesignSet& rear)
+  {
+    CSiteParameters::Instance()->m_scraperFrontDesign = front;
+    CSiteParameters::Instance()->m_scraperRearDesign = rear;
+  }
+  ~ScraperDesigns()
+  {
+    CSiteParameters::Instance()->m_scraperFrontDesign = {};
+    CSiteParameters::Instance()->m_scraperRearDesign = {};
+  }
 };
 
 XMLOffset3D Offset(const wchar_t* name, double above, double ahead, double right)
@@ -177,7 +194,7 @@ TEST_F(LegAndScraper, AScraperStandsItsSensorAboveTheRightEndOfItsEdge)
   EXPECT_EQ(scraper.GetControlMenuIDs(40, menus), 40);
 }
 
-TEST_F(LegAndScraper, AScraperTakesItsElevationFromItsOwnDesignSet)
+TEST_F(LegAndScraper, AScraperTakesItsElevationFromItsEndsDesignInTheSiteParameters)
 {
   // The middle of the bowl is at (10, 10, 10).
   CAgScraper front(L"Scraper - Front", *file_, true), rear(L"Scraper - Rear", *file_, false);
@@ -193,28 +210,35 @@ TEST_F(LegAndScraper, AScraperTakesItsElevationFromItsOwnDesignSet)
   tinIterator.Set(static_cast<CGeoTIN*>(tin.Surface()->Child()));
   CGeoZGrid grid; // no cells: nothing below the bowl
   CGeoZGridIterator gridIterator(&grid, 0.0);
-  AgScraperDesignSet gridThenTin{&gridIterator, &tinIterator, {}};
   CGeoSurfaceIterator machine;
   machine.SetAdditionalOffset(0.05);
 
-  // No set: outside and nothing sent.
+  // No design in the site parameters: outside and nothing sent.
   EXPECT_FALSE(front.CalcControlData(&machine));
   EXPECT_FALSE(front.SendControlData());
+  {
+    // A grid with nothing below the bowl and no TIN behind it: still outside.
+    CGeoZGridIterator alone(&grid, 0.0);
+    ScraperDesigns gridOnly({&alone, nullptr, {}}, {});
+    EXPECT_FALSE(front.CalcControlData(&machine));
+    EXPECT_EQ(front.GetLastCalcDz(), GEO_UNSET);
+    EXPECT_FALSE(front.SendControlData());
+  }
 
-  front.SetDesignSet(&gridThenTin);
-  ASSERT_TRUE(front.CalcControlData(&machine));
-  EXPECT_NEAR(front.GetLastCalcDz(), 0.25 + 0.05, 1e-9);
-  EXPECT_EQ(tinIterator.AdditionalOffset(), 0.05);
-
-  // Three planes of which only the third covers the bowl; each takes the machine's offset.
+  // The front bowl takes the TIN behind its empty grid, the rear one its own planes, of which
+  // only the third covers the bowl; every surface takes the machine's offset.
   CGeoPlane far1, far2, near;
   far1.SetFlatPlane(geo_nee{100, 100, 50});
   far1.SetPerimeter(CGeoPolyLine(std::vector<geo_nee>{{90, 90, 0}, {110, 90, 0}, {110, 110, 0}, {90, 110, 0}}, 1));
   far2 = far1;
   near.SetFlatPlane(geo_nee{10, 10, 9.9});
   CGeoPlaneIterator p1(&far1, 0.0), p2(&far2, 0.0), p3(&near, 0.0);
-  AgScraperDesignSet planes{nullptr, nullptr, {&p1, &p2, &p3}};
-  rear.SetDesignSet(&planes);
+  ScraperDesigns designs({&gridIterator, &tinIterator, {}}, {nullptr, nullptr, {&p1, &p2, &p3}});
+  ASSERT_TRUE(front.CalcControlData(&machine));
+  EXPECT_NEAR(front.GetLastCalcDz(), 0.25 + 0.05, 1e-9);
+  EXPECT_EQ(gridIterator.AdditionalOffset(), 0.05);
+  EXPECT_EQ(tinIterator.AdditionalOffset(), 0.05);
+
   ASSERT_TRUE(rear.CalcControlData(&machine));
   EXPECT_NEAR(rear.GetLastCalcDz(), -0.1 + 0.05, 1e-9);
   for (CGeoPlaneIterator* p : {&p1, &p2, &p3})
