@@ -128,11 +128,12 @@ bool CImplement::SetCrossSlope(double target)
     controller->SetImplementCrossSlope(side, value, true);
     return true;
   }
+  CSlopeSensor* sensor = m_crossSensor;
   double measured = value;
-  m_crossSensor->GetSlope(measured);
+  sensor->GetSlope(measured);
   if (!Sendable(measured))
     measured = value;
-  if (m_crossSensor->PassiveSlopeUpdate())
+  if (sensor->PassiveSlopeUpdate())
     ::SetEvent(m_changeEvent);
   double error = measured - value;
   if (GetNegateDeltaSlope())
@@ -270,8 +271,9 @@ bool CImplement::SetMainfallOffset(double offset)
 
 void CImplement::UpdateMainSlopeValid()
 {
-  if (m_mainSensor != m_noMainSensor)
-    m_crossSensor->SetMainSlopeValid(m_mainSensor->SlopeValid());
+  CSlopeSensor* main = m_mainSensor;
+  if (main != m_noMainSensor)
+    m_crossSensor->SetMainSlopeValid(main->SlopeValid());
 }
 
 void CImplement::NewSensorData()
@@ -304,25 +306,27 @@ bool CImplement::SetRotationOffset(double)
 
 bool CImplement::GetMainSlope(double& slope)
 {
+  CSlopeSensor* sensor = m_mainSensor;
   double locked = 0.0;
-  if (m_mainSensor->LockedSlope(locked, false)) {
+  if (sensor->LockedSlope(locked, false)) {
     slope = locked;
     return true;
   }
-  if (m_mainSensor != m_noMainSensor)
-    return m_mainSensor->GetSlope(slope);
+  if (sensor != m_noMainSensor)
+    return sensor->GetSlope(slope);
   slope = m_mainOffset.ApplySlopeOffset(m_designMainSlope, Length());
   return true;
 }
 
 bool CImplement::GetCrossSlope(double& slope)
 {
+  CSlopeSensor* sensor = m_crossSensor;
   double locked = 0.0;
   double s = m_designCrossSlope;
-  if (m_crossSensor->LockedSlope(locked, false))
+  if (sensor->LockedSlope(locked, false))
     s = Perp2TrueSlope(locked, m_machineMainSlope, m_machineHeading - m_heading);
   const auto designValue = [&] { return m_in2D ? s : m_crossOffset.ApplySlopeOffset(s, Width()); };
-  if (m_crossSensor == m_noCrossSensor) {
+  if (sensor == m_noCrossSensor) {
     slope = designValue();
     return true;
   }
@@ -330,7 +334,7 @@ bool CImplement::GetCrossSlope(double& slope)
     slope = designValue();
     return true;
   }
-  return m_crossSensor->GetSlope(slope);
+  return sensor->GetSlope(slope);
 }
 
 bool CImplement::GetPerpSlope(double& slope)
@@ -362,8 +366,9 @@ double CImplement::GetFixedCrossSlope(bool convert)
 
 void CImplement::SetFixedCrossSlope(double slope)
 {
+  CSlopeSensor* sensor = m_crossSensor;
   double ignored = 0.0;
-  m_crossSensor->SetLockedSlope(m_crossSensor->LockedSlope(ignored, true), slope);
+  sensor->SetLockedSlope(sensor->LockedSlope(ignored, true), slope);
 }
 
 bool CImplement::FixedCrossSlopeInUse()
@@ -397,15 +402,16 @@ void CImplement::Calc2DMainCrossSlope(double crossIn, double mainIn)
   double rotation = 0.0;
   if (!GetRotation(rotation) || rotation == GEO_UNSET)
     rotation = 0.0;
-  if (m_crossSensor != m_noCrossSensor) {
+  CSlopeSensor* sensor = m_crossSensor;
+  if (sensor != m_noCrossSensor) {
     double locked = 0.0;
-    m_crossSensor->LockedSlope(locked, false);
+    sensor->LockedSlope(locked, false);
     m_designCrossSlope = locked;
   } else {
     m_designCrossSlope = crossIn;
   }
   m_designCrossSlope = Perp2TrueSlope(m_designCrossSlope, mainIn, rotation);
-  m_crossSensor->SetDynamicSimulatedSlope(m_designCrossSlope);
+  sensor->SetDynamicSimulatedSlope(m_designCrossSlope);
 }
 
 double CImplement::DesignMainfall()

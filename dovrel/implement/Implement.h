@@ -64,6 +64,28 @@ enum PointOfInterestType : int {
   POI_TYPE_VIEW = 4,
 };
 
+// A sensor pointer that the user-interface thread replaces (attaching or detaching a sensor)
+// while the machine's event thread works through it: each read and each write is one atomic
+// access. A calculation that asks one sensor several things reads the pointer once. The sensor
+// itself belongs to the machine.
+template <class Sensor>
+class SharedSensorPointer {
+public:
+  SharedSensorPointer() = default;
+  SharedSensorPointer(const SharedSensorPointer&) = delete;
+  SharedSensorPointer& operator=(const SharedSensorPointer&) = delete;
+  SharedSensorPointer& operator=(Sensor* sensor)
+  {
+    m_sensor.store(sensor);
+    return *this;
+  }
+  operator Sensor*() const { return m_sensor.load(); }
+  Sensor* operator->() const { return m_sensor.load(); }
+
+private:
+  std::atomic<Sensor*> m_sensor{nullptr};
+};
+
 class CImplement {
 public:
   // Names and display-string ids of the three edge points.
@@ -344,8 +366,8 @@ protected:
   // The design slopes below one edge point (grid), by the short intersection along the heading.
   bool EdgeDesignSlopes(CGeoSurfaceIterator* iterator, CGeoPoint& edge, double& cross, double& main);
 
-  CSlopeSensor* m_crossSensor = nullptr;
-  CSlopeSensor* m_mainSensor = nullptr;
+  SharedSensorPointer<CSlopeSensor> m_crossSensor;
+  SharedSensorPointer<CSlopeSensor> m_mainSensor;
   CRotationSensor* m_rotationSensor = nullptr; // under m_sensorLock
   CNoSlopeSensor* m_noCrossSensor = nullptr;
   CNoSlopeSensor* m_noMainSensor = nullptr;

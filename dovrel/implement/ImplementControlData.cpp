@@ -157,15 +157,16 @@ bool CImplement::CalcMainFallSlopeElev(CGeoSurfaceIterator* iterator)
         controlRight();
       }
     } else if (Same(mid.cross, left.cross) || Same(mid.cross, right.cross)) {
+      CSlopeSensor* sensor = m_crossSensor;
       double locked = 0.0;
-      if (m_crossSensor->LockedSlope(locked, false) || m_in2D) {
+      if (sensor->LockedSlope(locked, false) || m_in2D) {
         larger();
         if (dzM > error)
           controlMid();
       } else {
         double delta = mid.cross - m_designCrossSlope;
         double measured = 0.0;
-        if (m_crossSensor && m_crossSensor->GetSlope(measured))
+        if (sensor->GetSlope(measured))
           delta = mid.cross - measured;
         if (std::fabs(delta) > kSlopeTolerance) {
           const double h = delta / 2;
@@ -249,10 +250,10 @@ bool CImplement::CalcMainFallSlopeElev(CGeoSurfaceIterator* iterator)
     return false;
   }
   StoreElevationError(error);
-  if (m_crossSensor)
-    m_crossSensor->SetDynamicSimulatedSlope(m_designCrossSlope);
-  if (m_mainSensor)
-    m_mainSensor->SetDynamicSimulatedSlope(m_designMainSlope);
+  if (CSlopeSensor* sensor = m_crossSensor)
+    sensor->SetDynamicSimulatedSlope(m_designCrossSlope);
+  if (CSlopeSensor* sensor = m_mainSensor)
+    sensor->SetDynamicSimulatedSlope(m_designMainSlope);
   return true;
 }
 
@@ -282,25 +283,27 @@ bool CImplement::CalcControlData(CGeoSurfaceIterator* iterator)
     StoreElevationError(within ? SignedDistance(p, s) : GEO_UNSET);
   }
 
+  CSlopeSensor* crossSensor = m_crossSensor;
+  CSlopeSensor* mainSensor = m_mainSensor;
   double locked = 0.0;
-  if (m_crossSensor->LockedSlope(locked, false) || m_in2D)
+  if (crossSensor->LockedSlope(locked, false) || m_in2D)
     m_designCrossSlope = Perp2TrueSlope(locked, m_machineMainSlope, rotation);
 
   if (within) {
     double again = 0.0;
-    if (m_crossSensor->LockedSlope(again, false) || m_in2D) {
-      m_crossSensor->SetDesignSlope(locked);
+    if (crossSensor->LockedSlope(again, false) || m_in2D) {
+      crossSensor->SetDesignSlope(locked);
     } else if (rotation == 0.0) {
-      m_crossSensor->SetDesignSlope(m_designCrossSlope);
+      crossSensor->SetDesignSlope(m_designCrossSlope);
     } else {
       CGeoPlane plane;
       plane.SetSlopingPlane(geo_nee{0.0, 0.0, 0.0}, m_heading, m_designMainSlope, m_designCrossSlope);
       const double along = plane.SlopeAt(m_machineHeading);
-      m_crossSensor->SetDesignSlope(True2PerpSlope(m_designCrossSlope, along, rotation));
+      crossSensor->SetDesignSlope(True2PerpSlope(m_designCrossSlope, along, rotation));
     }
   }
-  m_mainSensor->SetWithinDesignArea(within);
-  m_crossSensor->SetWithinDesignArea(within);
+  mainSensor->SetWithinDesignArea(within);
+  crossSensor->SetWithinDesignArea(within);
   m_withinDesignArea = within;
   return within;
 }

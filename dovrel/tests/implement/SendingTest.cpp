@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using namespace implementtest;
@@ -30,6 +31,26 @@ protected:
   RecordingController controller_;
   std::unique_ptr<PlainImplement> implement_;
 };
+
+// Runs `events` whole position events (pose, calculation, send) of `implement` across `design` on
+// a thread of their own, as the machine's event thread does, while this thread calls `change`
+// with a running count until they are done.
+void EventsWhileChanging(CImplement& implement, Design& design, int events, const std::function<void(int)>& change)
+{
+  std::atomic<bool> done{false};
+  std::thread thread([&] {
+    for (int i = 0; i < events; ++i) {
+      CGeoPoint sensor(10.0 + 0.01 * i, 10.0, 10.8);
+      implement.UpdateTrans(sensor, L"", 0.0, 0.0, false, 0.0, 0.0);
+      implement.CalcControlData(design.Iterator());
+      implement.SendControlData();
+    }
+    done.store(true);
+  });
+  for (int i = 0; !done.load(); ++i)
+    change(i);
+  thread.join();
+}
 
 } // namespace
 
@@ -256,17 +277,7 @@ TEST_F(Sending, ControlChoicesChangedDuringEventsGiveWholeSends)
   ASSERT_TRUE(design.Ok());
   implement_->ChangeSensorOffset(0.5, 0.0, 0.0);
   constexpr int kEvents = 1500;
-  std::atomic<bool> done{false};
-  std::thread events([&] {
-    for (int i = 0; i < kEvents; ++i) {
-      CGeoPoint sensor(10.0 + 0.01 * i, 10.0, 10.8);
-      implement_->UpdateTrans(sensor, L"", 0.0, 0.0, false, 0.0, 0.0);
-      implement_->CalcControlData(design.Iterator());
-      implement_->SendControlData();
-    }
-    done.store(true);
-  });
-  for (int i = 0; !done.load(); ++i) {
+  EventsWhileChanging(*implement_, design, kEvents, [&](int i) {
     implement_->EnableBestFitElevationControl(i % 2 == 0);
     implement_->SetElevControlOffsetFromMidPoint((i % 5) * 0.2 - 0.4);
     implement_->SetSurfaceIntersectionMode(i % 3 == 0 ? geosurf_NormalToSurface : geosurf_Vertical);
@@ -276,9 +287,35 @@ TEST_F(Sending, ControlChoicesChangedDuringEventsGiveWholeSends)
       implement_->SetSendSlopeOnly();
     else
       implement_->SetSendAll();
-  }
-  events.join();
+  });
   EXPECT_EQ(controller_.Sends(Send::ElevationData).size(), std::size_t{kEvents});
   for (const Send& send : controller_.Sends())
     EXPECT_TRUE(std::isfinite(send.value));
+}
+
+// The user-interface thread attaches and detaches the slope sensors (as the sensor set-up does)
+// while the event thread runs whole position events: every send is a number, and the implement
+// works from the sensors attached last.
+TEST_F(Sending, SlopeSensorsSwappedDuringEventsGiveWholeSends)
+{
+  Design design(0, 0, 40, 40, Plane{10.1, 0.01, 0.02});
+  ASSERT_TRUE(design.Ok());
+  implement_->ChangeSensorOffset(0.5, 0.0, 0.0);
+  CSlopeSensor cross(L"Cross", SLOPE_AXIS_CROSS), main(L"Main", SLOPE_AXIS_MAIN);
+  cross.NewSlope(0.03);
+  main.NewSlope(0.01);
+  constexpr int kEvents = 1500;
+  EventsWhileChanging(*implement_, design, kEvents, [&](int i) {
+    implement_->SetCrossSlopeSensor(i % 2 ? &cross : nullptr);
+    implement_->SetMainSlopeSensor(i % 3 ? &main : nullptr);
+  });
+  EXPECT_EQ(controller_.Sends(Send::ElevationData).size(), std::size_t{kEvents});
+  for (const Send& send : controller_.Sends())
+    EXPECT_TRUE(std::isfinite(send.value));
+
+  implement_->SetCrossSlopeSensor(&cross);
+  implement_->SetMainSlopeSensor(&main);
+  double slope = 0.0;
+  ASSERT_TRUE(implement_->GetMainSlope(slope));
+  EXPECT_EQ(slope, 0.01);
 }
