@@ -193,14 +193,16 @@ bool CImplement::SendControlData()
 {
   bool ok = true;
   double locked = 0.0;
-  if (m_sendMode == 0 || m_sendMode == 1) {
-    if (m_in2D || m_crossSensor->LockedSlope(locked, false) || m_withinDesignArea)
+  const bool in2D = m_in2D;
+  const int mode = m_sendMode;
+  if (mode == 0 || mode == 1) {
+    if (in2D || m_crossSensor->LockedSlope(locked, false) || m_withinDesignArea)
       ok = SetCrossSlope(m_designCrossSlope);
     else
       ok = false;
   }
-  if (m_sendMode == 0 || m_sendMode == 2 || m_sendMode == 3 || m_sendMode == 4) {
-    if (m_in2D) {
+  if (mode == 0 || mode == 2 || mode == 3 || mode == 4) {
+    if (in2D) {
       if (m_elevationSendFlag) {
         CImplementControlInterface* controller = Controller();
         if (!controller)

@@ -393,10 +393,10 @@ protected:
   std::atomic<bool> m_depthControlActive{false};
   std::atomic<bool> m_slopeAuto{false};
   std::atomic<bool> m_elevationAuto{false};
-  bool m_third2DFlag = false;
-  bool m_fourth2DFlag = false;
-  bool m_in2D = false;
-  bool m_second2DFlag = false;
+  std::atomic<bool> m_third2DFlag{false};
+  std::atomic<bool> m_fourth2DFlag{false};
+  std::atomic<bool> m_in2D{false};
+  std::atomic<bool> m_second2DFlag{false};
   bool m_savedFixedCrossSlope = false;
   CGeoLine m_leftLine;
   CGeoLine m_rightLine;

@@ -2,16 +2,27 @@
 
 #include <cmath>
 
+CImplementOffsetControl& CImplementOffsetControl::operator=(const CImplementOffsetControl& other)
+{
+  m_type = other.m_type.load();
+  m_slopeOffset = other.m_slopeOffset.load();
+  m_heightOffset = other.m_heightOffset.load();
+  m_fixedOffset = other.m_fixedOffset.load();
+  m_baseElevationOffset = other.m_baseElevationOffset.load();
+  return *this;
+}
+
 double CImplementOffsetControl::ApplySlopeOffset(double slope, double span) const
 {
   switch (m_type) {
   case IMPLEMENT_OFFSET_SLOPE:
     return slope + m_slopeOffset;
-  case IMPLEMENT_OFFSET_HEIGHT:
-    if (span > 0.0 && m_heightOffset != 0.0)
-      return m_heightOffset > 0.0 ? slope + std::atan2(m_heightOffset, span)
-                                  : slope - std::atan2(-m_heightOffset, span);
+  case IMPLEMENT_OFFSET_HEIGHT: {
+    const double height = m_heightOffset;
+    if (span > 0.0 && height != 0.0)
+      return height > 0.0 ? slope + std::atan2(height, span) : slope - std::atan2(-height, span);
     return slope;
+  }
   case IMPLEMENT_OFFSET_FIXED:
     return m_fixedOffset;
   default:

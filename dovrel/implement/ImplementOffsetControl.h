@@ -1,7 +1,12 @@
 // CImplementOffsetControl: how an implement adjusts a design slope before it controls to it --
 // shifted by a fixed angle, tilted to rise or fall by a height over a span, or replaced by a
-// fixed slope. An implement holds three (cross, main and secondary main slope) by value.
+// fixed slope. An implement holds three (cross, main and secondary main slope) by value and hands
+// them out by reference: the user-interface thread sets them (the slope adjust dialog) while the
+// machine's event thread applies them, so each value is one atomic access and an application
+// reads each value once.
 #pragma once
+
+#include <atomic>
 
 enum ImplementOffsetType : int {
   IMPLEMENT_OFFSET_NONE = 0,
@@ -13,6 +18,8 @@ enum ImplementOffsetType : int {
 class CImplementOffsetControl {
 public:
   CImplementOffsetControl() = default;
+  CImplementOffsetControl(const CImplementOffsetControl& other) { *this = other; }
+  CImplementOffsetControl& operator=(const CImplementOffsetControl& other);
 
   ImplementOffsetType GetControlType() const { return m_type; }
   void SetControlType(ImplementOffsetType type) { m_type = type; }
@@ -35,9 +42,9 @@ public:
   bool operator!=(const CImplementOffsetControl& other) const { return !(*this == other); }
 
 private:
-  ImplementOffsetType m_type = IMPLEMENT_OFFSET_NONE;
-  double m_slopeOffset = 0.0;
-  double m_heightOffset = 0.0;
-  double m_fixedOffset = 0.0;
-  double m_baseElevationOffset = 0.0;
+  std::atomic<ImplementOffsetType> m_type{IMPLEMENT_OFFSET_NONE};
+  std::atomic<double> m_slopeOffset{0.0};
+  std::atomic<double> m_heightOffset{0.0};
+  std::atomic<double> m_fixedOffset{0.0};
+  std::atomic<double> m_baseElevationOffset{0.0};
 };

@@ -319,3 +319,31 @@ TEST_F(Sending, SlopeSensorsSwappedDuringEventsGiveWholeSends)
   ASSERT_TRUE(implement_->GetMainSlope(slope));
   EXPECT_EQ(slope, 0.01);
 }
+
+// The user-interface thread changes the slope offsets and enters and leaves two-dimensional mode
+// (as the slope adjust dialog and the cab buttons do) while the event thread runs whole position
+// events: every send is a number, and leaving the mode restores the lock of before.
+TEST_F(Sending, OffsetsAndModesChangedDuringEventsGiveWholeSends)
+{
+  Design design(0, 0, 40, 40, Plane{10.1, 0.01, 0.02});
+  ASSERT_TRUE(design.Ok());
+  implement_->ChangeSensorOffset(0.5, 0.0, 0.0);
+  constexpr int kEvents = 1500;
+  EventsWhileChanging(*implement_, design, kEvents, [&](int i) {
+    CImplementOffsetControl& cross = implement_->GetCrossOffsetControl();
+    cross.SetControlType(static_cast<ImplementOffsetType>(i % 4));
+    cross.SetSlopeOffset(0.001 * (i % 10));
+    cross.SetHeightOffset(0.01 * (i % 5) - 0.02);
+    cross.SetFixedOffset(0.03);
+    CImplementOffsetControl& main = implement_->GetMainOffsetControl();
+    main.SetControlType(static_cast<ImplementOffsetType>((i + 1) % 4));
+    main.SetSlopeOffset(0.002 * (i % 3));
+    implement_->Set2DMode(i % 5 == 0, false, false, false);
+    implement_->SetFixedCrossSlope(0.01 * (i % 3));
+  });
+  EXPECT_EQ(controller_.Sends(Send::ElevationData).size(), std::size_t{kEvents});
+  for (const Send& send : controller_.Sends())
+    EXPECT_TRUE(std::isfinite(send.value));
+  implement_->Set2DMode(false, false, false, false);
+  EXPECT_FALSE(implement_->FixedCrossSlopeInUse());
+}
