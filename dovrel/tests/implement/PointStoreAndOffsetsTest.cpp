@@ -105,3 +105,23 @@ TEST(OffsetControl, TheBaseElevationOffsetTakesNoPartInEquality)
   b.SetFixedOffset(0.01);
   EXPECT_TRUE(a != b);
 }
+
+TEST(OffsetControl, ACopyTakesEveryValueTheBaseElevationOffsetIncluded)
+{
+  CImplementOffsetControl original;
+  original.SetControlType(IMPLEMENT_OFFSET_HEIGHT);
+  original.SetSlopeOffset(0.01);
+  original.SetHeightOffset(-0.2);
+  original.SetFixedOffset(0.03);
+  original.SetBaseElevationOffset(0.4);
+  CImplementOffsetControl copy(original), assigned;
+  assigned = original;
+  for (const CImplementOffsetControl* c : {&copy, &assigned}) {
+    EXPECT_TRUE(*c == original);
+    EXPECT_EQ(c->GetControlType(), IMPLEMENT_OFFSET_HEIGHT);
+    EXPECT_EQ(c->GetSlopeOffset(), 0.01);
+    EXPECT_EQ(c->GetHeightOffset(), -0.2);
+    EXPECT_EQ(c->GetFixedOffset(), 0.03);
+    EXPECT_EQ(c->GetBaseElevationOffset(), 0.4);
+  }
+}
