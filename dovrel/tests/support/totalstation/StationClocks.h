@@ -1,0 +1,99 @@
+// Clocks for the total-station tests, each standing in for the station's clock seam:
+//   RecordingClock  the real tick counter and real event waits; pauses are recorded and last at
+//                   most a millisecond, so a sequence full of settling pauses runs at once;
+//   JumpClock       on the thread that owns it, a wait that times out and every pause move the
+//                   tick counter on by their length instead of taking that time (so a 30 s
+//                   time-out passes in milliseconds, with its resends counted exactly); other
+//                   threads wait for real, at most `cap`, and never move the counter;
+//   HeldClock       the tick counter moves only when the test says so; waits are real (at most
+//                   the cap) and pauses return at once.
+#pragma once
+
+#include "dovrel/totalstation/StationClock.h"
+#include "platform/base/Sync.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tstest {
+
+class RecordingClock : public CStationClock {
+public:
+  void Sleep(DWORD ms) const override
+  {
+    Record(ms);
+    CStationClock::Sleep(std::min<DWORD>(ms, 1));
+  }
+  std::vector<DWORD> Sleeps() const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_sleeps;
+  }
+  bool Slept(DWORD ms) const
+  {
+    const auto s = Sleeps();
+    return std::find(s.begin(), s.end(), ms) != s.end();
+  }
+
+protected:
+  void Record(DWORD ms) const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_sleeps.push_back(ms);
+  }
+
+private:
+  mutable std::mutex m_lock;
+  mutable std::vector<DWORD> m_sleeps;
+};
+
+class JumpClock : public RecordingClock {
+public:
+  explicit JumpClock(DWORD cap = 20) : m_owner(std::this_thread::get_id()), m_cap(cap) {}
+  DWORD TickCount() const override { return m_tick.load(); }
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
+    if (r == WAIT_TIMEOUT && std::this_thread::get_id() == m_owner)
+      m_tick.fetch_add(ms);
+    return r;
+  }
+  void Sleep(DWORD ms) const override
+  {
+    Record(ms);
+    if (std::this_thread::get_id() == m_owner)
+      m_tick.fetch_add(ms);
+  }
+  void SetOwner(std::thread::id owner) { m_owner = owner; }
+
+private:
+  std::thread::id m_owner;
+  DWORD m_cap;
+  mutable std::atomic<DWORD> m_tick{100000};
+};
+
+class HeldClock : public RecordingClock {
+public:
+  explicit HeldClock(DWORD cap = 1000) : m_cap(cap) {}
+  DWORD TickCount() const override { return m_tick.load(); }
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    return ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
+  }
+  void Sleep(DWORD ms) const override
+  {
+    Record(ms);
+    CStationClock::Sleep(ms == 0 ? 0 : 1);
+  }
+  void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+
+private:
+  DWORD m_cap;
+  mutable std::atomic<DWORD> m_tick{100000};
+};
+
+} // namespace tstest

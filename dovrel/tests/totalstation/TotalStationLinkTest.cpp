@@ -1,0 +1,171 @@
+// The link of the stations against the instrument peer, through the real serial transport on a
+// pseudo-terminal: connecting, resends on NAK and wait replies, STX data, replies that come while
+// no command is in flight, the time-outs of each transport on a clock that jumps over them, and
+// the read loop's handling of single messages.
+#include "dovrel/tests/support/totalstation/StationRig.h"
+#include "dovrel/totalstation/HalvexTS.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+using namespace tstest;
+using Peer = TotalStationPeer;
+
+namespace {
+
+const std::string kAck = std::string("\x06" "006\x03");
+
+} // namespace
+
+TEST(TotalStationLink, GenericStationConnectsAndTakesItsStation)
+{
+  StationRig<CTotalStation> rig(Peer::Model::Conventional);
+  Peer::Setup setup;
+  setup.angleScale = 10000; // the generic station's reading of the angle field
+  setup.northing = 1234.5;
+  setup.easting = 2345.25;
+  setup.elevation = 99.5;
+  rig.peer.SetSetup(setup);
+  ASSERT_TRUE(rig.Connect());
+  const auto texts = rig.peer.Texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Z10");
+  EXPECT_EQ(texts[1], "LR1");
+  for (const auto& frame : rig.peer.Heard())
+    EXPECT_TRUE(frame.checksumOk) << frame.text;
+  geo_nee station;
+  rig.station->GetStation(station);
+  EXPECT_NEAR(station.north, 1234.5, 1e-9);
+  EXPECT_NEAR(station.east, 2345.25, 1e-9);
+  EXPECT_NEAR(station.elev, 99.5, 1e-9);
+  EXPECT_DOUBLE_EQ(rig.station->GetInstrumentHeight(), 1.5);
+  EXPECT_EQ(rig.station->Notified(PSM_CONNECTED), 1u);
+  EXPECT_TRUE(rig.station->CloseComms());
+  EXPECT_FALSE(rig.station->CommsConnected());
+  EXPECT_EQ(rig.station->StuckThreads(), 0);
+}
+
+TEST(TotalStationLink, NakSendsTheCommandAgainAfterItsPause)
+{
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.ClearHeard();
+  rig.peer.Script("Z34", Peer::Action::Nak);
+  EXPECT_TRUE(rig.station->PingConnection());
+  EXPECT_EQ(rig.peer.Texts(), (std::vector<std::string>{"Z34", "Z34"}));
+  EXPECT_TRUE(rig.recording.Slept(500));
+}
+
+TEST(TotalStationLink, WaitReplyIsAnsweredWithNThenTheCommandAgain)
+{
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.ClearHeard();
+  rig.peer.Script("Z34", Peer::Action::Wait);
+  EXPECT_TRUE(rig.station->PingConnection());
+  EXPECT_EQ(rig.peer.Texts(), (std::vector<std::string>{"Z34", "N", "Z34"}));
+}
+
+TEST(TotalStationLink, StxDataIsKeptButNeverCompletesACommand)
+{
+  JumpClock clock;
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  ASSERT_TRUE(rig.station->OpenTotalStationComms());
+  rig.peer.Script("PMR", Peer::Action::StxData, 1000);
+  double constant = 0.0;
+  EXPECT_FALSE(rig.station->GetPrismConstant(&constant));
+  // Every resend within the total time-out got STX data only.
+  EXPECT_EQ(rig.peer.Count("PMR"), 8u);
+  EXPECT_EQ(rig.station->ReplyText(), "\x02" "DATA");
+}
+
+TEST(TotalStationLink, ReplyWhileNoCommandIsInFlightIsAnsweredWithN)
+{
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.ClearHeard();
+  rig.peer.SendMessage("Q123");
+  ASSERT_TRUE(rig.peer.AwaitCount("N", 1));
+  EXPECT_EQ(rig.station->ReplyText(), "Q123");
+  // An acknowledgement is no reply: it is not answered.
+  rig.peer.SendRaw(kAck);
+  rig.peer.SendMessage("Q456");
+  ASSERT_TRUE(rig.peer.AwaitCount("N", 2));
+  EXPECT_EQ(rig.peer.Texts(), (std::vector<std::string>{"N", "N"}));
+}
+
+TEST(TotalStationLink, EachTransportTimesOutAfterItsResends)
+{
+  struct Case {
+    const wchar_t* connection;
+    size_t sends;
+    DWORD total;
+  };
+  const Case cases[] = {
+      {L"Serial Cable", 8, 4000},
+      {L"Serial Remote", 5, 30000},
+      {L"Serial External", 10, 8000},
+      {L"Serial Modem", 12, 6000},
+  };
+  for (const Case& c : cases) {
+    JumpClock clock;
+    StationRig<CHalvexTS> rig(Peer::Model::Conventional, c.connection, &clock);
+    ASSERT_TRUE(rig.station->OpenTotalStationComms());
+    rig.peer.SetMute(true);
+    const DWORD start = clock.TickCount();
+    EXPECT_FALSE(rig.station->PingConnection());
+    EXPECT_GE(clock.TickCount() - start, c.total);
+    ASSERT_TRUE(rig.peer.AwaitCount("Z34", c.sends));
+    EXPECT_EQ(rig.peer.Count("Z34"), c.sends) << CStringA(c.connection).GetString();
+  }
+}
+
+TEST(TotalStationLink, AReplyLandingBeforeTheWaitStillCompletesTheCommand)
+{
+  // The instrument answers as fast as the line allows; the engine only waits after the write,
+  // by which time the answer may have been read already.
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(rig.station->PingConnection()) << i;
+  EXPECT_EQ(rig.peer.Count("Z34"), 51u);
+}
+
+TEST(TotalStationLink, MessagesReachTheReplyBufferAsTheReadLoopCutsThem)
+{
+  struct Case {
+    std::string message;
+    std::string reply; // what the reply buffer holds afterwards
+  };
+  const Case cases[] = {
+      {"\r\nQ12000\x03", "Q12"},
+      {"\x02" "DATAxx\x03", "\x02" "DATA"},
+      {"AB\x03", "AB"},
+      {kAck, "before"},
+      {std::string("\x15" "021\x03"), "before"},
+      {"\nW\x03", "before"},
+      {"no delimiter in it", "before"},
+  };
+  CXMLMachineFile file;
+  file.NewDocument();
+  Exposed<CHalvexTS> station(L"TS1", file, nullptr);
+  for (const Case& c : cases) {
+    station.HandleMessage("before000\x03");
+    ASSERT_EQ(station.ReplyText(), "before");
+    station.HandleMessage(c.message);
+    EXPECT_EQ(station.ReplyText(), c.reply) << c.message;
+  }
+}
+
+TEST(TotalStationLink, ClosingEndsTheReadLoopAndFailsTheNextCommandAtOnce)
+{
+  JumpClock clock;
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  ASSERT_TRUE(rig.Connect());
+  EXPECT_TRUE(rig.station->CloseComms());
+  const DWORD start = clock.TickCount();
+  EXPECT_FALSE(rig.station->PingConnection());
+  EXPECT_LT(clock.TickCount() - start, 500u);
+  EXPECT_EQ(rig.station->StuckThreads(), 0);
+}
