@@ -233,8 +233,10 @@ std::string FullSettingsCommand(bool firstSwitch, int edmLevel, bool signSwitch,
                                 double down, int sensitivity, char angleUnit)
 {
   const char tiltChar = tilt == TS_TILT_SINGLE ? '1' : (tilt == TS_TILT_DUAL ? '2' : '0');
-  const double downDegrees = down * 180.0 / kPi;
-  const double rightDegrees = right * 180.0 / kPi;
+  // Whole degrees, truncated; a ten-thousandth of a degree keeps a limit of whole degrees that
+  // the machine file stored with six decimals (45 degrees reads back as 44.99999) on its degree.
+  const double downDegrees = down * 180.0 / kPi + 1e-4;
+  const double rightDegrees = right * 180.0 / kPi + 1e-4;
   const int vertical = downDegrees > 90.0 ? 90 : (downDegrees < 0.0 ? 0 : static_cast<int>(downDegrees));
   const int horizontal = rightDegrees > 180.0 ? 180 : (rightDegrees < 0.0 ? 0 : static_cast<int>(rightDegrees));
   return Printf("ZSE%c%i%c%c%c*%i%04i%c%c%04i%04i%04i%04i%i%c", firstSwitch ? '1' : '0', Clamp(edmLevel, 0, 9),

@@ -1,10 +1,11 @@
 // Clocks for the total-station tests, each standing in for the station's clock seam:
 //   RecordingClock  the real tick counter and real event waits; pauses are recorded and last at
 //                   most a millisecond, so a sequence full of settling pauses runs at once;
-//   JumpClock       on the thread that owns it, a wait that times out and every pause move the
-//                   tick counter on by their length instead of taking that time (so a 30 s
-//                   time-out passes in milliseconds, with its resends counted exactly); other
-//                   threads wait for real, at most `cap`, and never move the counter;
+//   JumpClock       on the thread that owns it (every thread, when so made), a wait that times
+//                   out and every pause move the tick counter on by their length instead of
+//                   taking that time (so a 30 s time-out passes in milliseconds, with its resends
+//                   counted exactly); other threads wait for real, at most `cap`, never pause
+//                   and never move the counter;
 //   HeldClock       the tick counter moves only when the test says so; waits are real (at most
 //                   the cap) and pauses return at once.
 #pragma once
@@ -53,26 +54,32 @@ private:
 
 class JumpClock : public RecordingClock {
 public:
-  explicit JumpClock(DWORD cap = 20) : m_owner(std::this_thread::get_id()), m_cap(cap) {}
+  explicit JumpClock(DWORD cap = 20, bool everyThread = false)
+      : m_owner(std::this_thread::get_id()), m_cap(cap), m_everyThread(everyThread)
+  {
+  }
   DWORD TickCount() const override { return m_tick.load(); }
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
     const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
-    if (r == WAIT_TIMEOUT && std::this_thread::get_id() == m_owner)
+    if (r == WAIT_TIMEOUT && Owns())
       m_tick.fetch_add(ms);
     return r;
   }
   void Sleep(DWORD ms) const override
   {
     Record(ms);
-    if (std::this_thread::get_id() == m_owner)
+    if (Owns())
       m_tick.fetch_add(ms);
   }
   void SetOwner(std::thread::id owner) { m_owner = owner; }
 
 private:
+  bool Owns() const { return m_everyThread || std::this_thread::get_id() == m_owner; }
+
   std::thread::id m_owner;
   DWORD m_cap;
+  bool m_everyThread;
   mutable std::atomic<DWORD> m_tick{100000};
 };
 

@@ -8,6 +8,7 @@
 #include "dovrel/tests/support/totalstation/StationClocks.h"
 #include "dovrel/tests/support/totalstation/TotalStationPeer.h"
 #include "dovrel/totalstation/TotalStation.h"
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/gui/Controls.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
@@ -97,6 +98,8 @@ template <class Station> struct StationRig {
                       const CString& connection = L"Serial Cable", const CStationClock* clock = nullptr)
       : peer(line, model)
   {
+    // The stations take the display distance unit when they are made: metres here.
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
     file.NewDocument();
     file.CreateRecord(Record(L"TS1", connection));
     station = std::make_unique<Exposed<Station>>(CString(L"TS1"), file, nullptr);
@@ -109,7 +112,7 @@ template <class Station> struct StationRig {
   bool Connect()
   {
     station->OpenComms(true);
-    return testsupport::WaitFor([&] { return station->CommsConnected(); }, kPatience,
+    return testsupport::WaitFor([&] { return station->CommsConnected() && !station->Connecting(); }, kPatience,
                                 std::chrono::milliseconds(1));
   }
 
