@@ -7,11 +7,15 @@
 //                   counted exactly); other threads wait for real, at most `cap`, never pause
 //                   and never move the counter;
 //   HeldClock       the tick counter moves only when the test says so; waits are real (at most
-//                   the cap) and pauses return at once.
+//                   the cap) and pauses return at once;
+//   StepClock       a wait ends only when an event comes or the test steps it (Cycle), and the
+//                   tick counter then moves on by the wait's length: a thread paced by it makes
+//                   exactly as many rounds as the test steps.
 #pragma once
 
 #include "dovrel/totalstation/StationClock.h"
 #include "platform/base/Sync.h"
+#include "testsupport/WaitFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,6 +104,61 @@ public:
 
 private:
   DWORD m_cap;
+  mutable std::atomic<DWORD> m_tick{100000};
+};
+
+class StepClock : public RecordingClock {
+public:
+  StepClock() : m_steps(::CreateSemaphoreW(nullptr, 0, 1 << 20, nullptr)) {}
+  ~StepClock() override { ::CloseHandle(m_steps); }
+  StepClock(const StepClock&) = delete;
+  StepClock& operator=(const StepClock&) = delete;
+
+  DWORD TickCount() const override { return m_tick.load(); }
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    std::vector<HANDLE> all(handles, handles + count);
+    all.push_back(m_steps);
+    {
+      std::lock_guard<std::mutex> hold(m_waitLock);
+      m_waits.push_back(ms);
+    }
+    const DWORD r = ::WaitForMultipleObjects(static_cast<DWORD>(all.size()), all.data(), FALSE, INFINITE);
+    if (r == WAIT_OBJECT_0 + count) {
+      m_tick.fetch_add(ms);
+      return WAIT_TIMEOUT;
+    }
+    return r;
+  }
+  std::vector<DWORD> Waits() const
+  {
+    std::lock_guard<std::mutex> hold(m_waitLock);
+    return m_waits;
+  }
+  bool AwaitWaits(size_t count) const
+  {
+    return testsupport::WaitFor([&] { return Waits().size() >= count; }, std::chrono::seconds(20),
+                                std::chrono::milliseconds(1));
+  }
+  // Lets the wait in progress time out and waits for the next one to begin.
+  bool Cycle()
+  {
+    const size_t before = Waits().size();
+    if (before == 0)
+      return false;
+    ::ReleaseSemaphore(m_steps, 1, nullptr);
+    return AwaitWaits(before + 1);
+  }
+  DWORD LastWait() const
+  {
+    const auto w = Waits();
+    return w.empty() ? 0 : w.back();
+  }
+
+private:
+  HANDLE m_steps;
+  mutable std::mutex m_waitLock;
+  mutable std::vector<DWORD> m_waits;
   mutable std::atomic<DWORD> m_tick{100000};
 };
 
