@@ -61,6 +61,9 @@ public:
   // How the dialog ended: IDOK, IDCANCEL, or 0 while it is open.
   int EndResult() const { return m_endResult; }
   const CRect& PictureRect() const { return m_pictureRect; }
+  VU21BitmapButton* TurnFaceButton() const { return m_turnFace; }
+  VU21BitmapButton* QuickLockButton() const { return m_quickLock; }
+  VU21BitmapButton* SearchButton() const { return m_search; }
   CSize PictureSize() const { return m_bitmapSize; }
 
 protected:
