@@ -83,11 +83,6 @@ void CTotalStation::CreateEvents()
 
 CTotalStation::~CTotalStation()
 {
-  {
-    std::lock_guard<std::mutex> hold(m_threadLock);
-    const bool running = m_pReadThread || m_pEventThread;
-    (void)running;
-  }
   if (m_pReadThread || m_pEventThread || GetCommsState() != COMMS_DISCONNECTED)
     CTotalStation::CloseComms();
   // A thread that did not end in time still uses this station: it is waited for here, since
@@ -145,10 +140,10 @@ CTotalStation& CTotalStation::operator=(const CTotalStation& other)
   m_bTrackingIndicator.store(other.m_bTrackingIndicator.load());
   m_bAutoLockMeasure.store(other.m_bAutoLockMeasure.load());
   m_bUseTSSearchArea.store(other.m_bUseTSSearchArea.load());
-  m_dSearchLimitL = other.m_dSearchLimitL;
-  m_dSearchLimitR = other.m_dSearchLimitR;
-  m_dSearchLimitU = other.m_dSearchLimitU;
-  m_dSearchLimitD = other.m_dSearchLimitD;
+  m_dSearchLimitL.store(other.m_dSearchLimitL.load());
+  m_dSearchLimitR.store(other.m_dSearchLimitR.load());
+  m_dSearchLimitU.store(other.m_dSearchLimitU.load());
+  m_dSearchLimitD.store(other.m_dSearchLimitD.load());
   m_bSearchSpiralGS.store(other.m_bSearchSpiralGS.load());
   CGeoPoint position;
   {
@@ -183,7 +178,7 @@ CTotalStation& CTotalStation::operator=(const CTotalStation& other)
   m_wTerminators.store(other.m_wTerminators.load());
   m_dwLastTrackedTick.store(other.m_dwLastTrackedTick.load());
   m_dwMeasurementDelay.store(other.m_dwMeasurementDelay.load());
-  m_nReflectorType = other.m_nReflectorType;
+  m_nReflectorType.store(other.m_nReflectorType.load());
   m_prism.SetConstant(other.m_prism.Constant());
   return *this;
 }
@@ -272,13 +267,16 @@ void CTotalStation::UpdateParametersFromXML(CXMLMachineFile& file, bool& changed
   SetTransitionEastingCorrection(r.TransitionEastingCorrection);
   SetTransitionElevationCorrection(r.TransitionElevationCorrection);
   bool replaced = false;
-  CCommsAbstractionLayer::ChangeCommsObject(r.Comms, &m_pComms, replaced);
   if (m_pComms && m_pComms->CommsIsOpen() && !(r.Comms == m_comms)) {
+    // Closed first: a transport of another kind is deleted by the change, and the read loop must
+    // not be reading it then.
     CloseComms();
+    CCommsAbstractionLayer::ChangeCommsObject(r.Comms, &m_pComms, replaced);
     m_comms = r.Comms;
     OpenComms(true);
     changed = false;
   } else {
+    CCommsAbstractionLayer::ChangeCommsObject(r.Comms, &m_pComms, replaced);
     m_comms = r.Comms;
     changed = changed || replaced;
   }

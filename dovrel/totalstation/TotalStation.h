@@ -462,7 +462,7 @@ protected:
   std::atomic<int> m_nFace{1};
   std::atomic<int> m_nEDMLevel{4};
   std::atomic<bool> m_bReflectorless{false};
-  int m_nReflectorType = TS_INT_UNSET;
+  std::atomic<int> m_nReflectorType{TS_INT_UNSET};
   CPrism m_prism{0.0};
   std::atomic<int> m_nBatteryStatus{TS_INT_UNSET};
   std::atomic<DWORD> m_dwLastTrackedTick{0xffffffff};
@@ -470,10 +470,10 @@ protected:
 
   // Search.
   std::atomic<int> m_nSearchWaitTime{5};
-  double m_dSearchLimitL = 0.7853981633974483;
-  double m_dSearchLimitR = 0.7853981633974483;
-  double m_dSearchLimitU = 0.3490658503988659;
-  double m_dSearchLimitD = 0.3490658503988659;
+  std::atomic<double> m_dSearchLimitL{0.7853981633974483};
+  std::atomic<double> m_dSearchLimitR{0.7853981633974483};
+  std::atomic<double> m_dSearchLimitU{0.3490658503988659};
+  std::atomic<double> m_dSearchLimitD{0.3490658503988659};
   std::atomic<bool> m_bSearchSpiralGS{true};
   bool m_bAutoPointing = false;
   std::atomic<bool> m_bAutoLockMeasure{true};

@@ -82,6 +82,8 @@ TEST(RoboticTracking, SilenceMakesTheTargetLostThenSearching)
   ASSERT_TRUE(rig.Connect());
   ASSERT_TRUE(rig.station->StartFastPositioning());
   ASSERT_TRUE(Locked(rig));
+  // (Before the first message the station may have found the stream silent already.)
+  rig.peer.ClearHeard();
   rig.peer.HoldStream(true);
   // Within the search wait time of the last message: lost ('3'), reported once unlocked.
   ASSERT_TRUE(testsupport::WaitFor(
