@@ -1,5 +1,6 @@
 // The status dialog and the turning dialog on a headless screen, driven by real clicks and keys
 // through the window manager, over a station that records what the dialogs ask of it.
+#include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/totalstation/TotalstationStatusDlg.h"
 #include "dovrel/totalstation/TurnArrowDlg.h"
@@ -272,4 +273,25 @@ TEST_F(TotalStationDialogs, QuickLockDoneStartsTrackingAndClosesWithOk)
   EXPECT_EQ(dlg.EndResult(), IDOK);
   EXPECT_TRUE(dlg.boxes.empty());
   Close(dlg);
+}
+
+TEST_F(TotalStationDialogs, StatusDialogOpensOverAStationThatTracks)
+{
+  // The UI thread reads the station while its read and event threads publish the stream.
+  StationRig<CHalvexRoboticTS> rig;
+  ASSERT_TRUE(rig.Connect());
+  ASSERT_TRUE(rig.station->StartFastPositioning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 2; }, kPatience));
+  for (int i = 0; i < 3; ++i) {
+    CTotalstationStatusDlg* dlg = rig.station->CreateStatusDialog(nullptr, nullptr);
+    Show(*dlg);
+    CString status;
+    dlg->GetDlgItemText(CTotalstationStatusDlg::kStatus, status);
+    EXPECT_EQ(status, CString(L"Tracking OK"));
+    EXPECT_NEAR(dlg->ShownSlopeDistance(), 25.0, 1e-3);
+    EXPECT_NE(const_cast<CGeoPoint&>(dlg->TargetPoint()).Northing(), GEO_UNSET);
+    rig.station->EndSensorAdjust();
+    dlgtest::Pump();
+  }
+  EXPECT_TRUE(rig.station->CloseComms());
 }
