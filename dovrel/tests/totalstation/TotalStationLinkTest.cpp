@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
 
 using namespace tstest;
@@ -121,15 +123,100 @@ TEST(TotalStationLink, EachTransportTimesOutAfterItsResends)
   }
 }
 
-TEST(TotalStationLink, AReplyLandingBeforeTheWaitStillCompletesTheCommand)
+// A clock whose waits begin late, so that an answer as quick as the line allows is always read
+// before the engine waits for it.
+class LateWaitClock : public RecordingClock {
+public:
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    CStationClock::Sleep(15);
+    return CStationClock::WaitAny(count, handles, ms);
+  }
+};
+
+TEST(TotalStationLink, AnAnswerReadBeforeTheWaitStillCompletesTheCommand)
 {
-  // The instrument answers as fast as the line allows; the engine only waits after the write,
-  // by which time the answer may have been read already.
-  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
-  ASSERT_TRUE(rig.Connect());
-  for (int i = 0; i < 50; ++i)
+  LateWaitClock clock;
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  ASSERT_TRUE(rig.station->OpenTotalStationComms());
+  for (int i = 0; i < 20; ++i)
     ASSERT_TRUE(rig.station->PingConnection()) << i;
-  EXPECT_EQ(rig.peer.Count("Z34"), 51u);
+  // Each acknowledged at its first send: none was lost and sent again.
+  EXPECT_EQ(rig.peer.Count("Z34"), 20u);
+}
+
+// A transport whose reads do not return until the test lets them.
+class HeldReadComms : public CCommsAbstractionLayer {
+public:
+  HeldReadComms() : CCommsAbstractionLayer(XMLComms{}) {}
+  bool CommsOpen() override { return m_open = true; }
+  bool CommsClose() override
+  {
+    m_open = false;
+    return true;
+  }
+  bool CycleComms(bool&, bool) override { return true; }
+  bool ReadBytes(unsigned char*, DWORD, DWORD* read, int) override
+  {
+    *read = 0;
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_reading = true;
+    m_changed.notify_all();
+    m_changed.wait(hold, [&] { return m_released; });
+    return false;
+  }
+  bool WriteBytes(const unsigned char*, DWORD count, DWORD* written) override
+  {
+    *written = count;
+    return true;
+  }
+  CString Identifier() const override { return L"Held"; }
+  void PurgeTXRX() override {}
+  void PurgeTX() override {}
+  void PurgeRX() override {}
+  DWORD CurrentSpeed() override { return 0; }
+  bool AwaitReading()
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_changed.wait_for(hold, kPatience, [&] { return m_reading; });
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_released = true;
+    m_changed.notify_all();
+  }
+
+protected:
+  void ChangeCommsParameters(const XMLComms&, bool&) override {}
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_reading = false;
+  bool m_released = false;
+};
+
+TEST(TotalStationLink, AThreadThatDoesNotEndIsReportedAndKeptUntilItEnds)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  auto station = std::make_unique<Exposed<CHalvexTS>>(CString(L"TS1"), file, nullptr);
+  StationWaits waits = FastWaits();
+  waits.ThreadJoin = 50;
+  station->SetWaits(waits);
+  auto* held = new HeldReadComms;
+  CCommsAbstractionLayer* previous = station->Comms();
+  station->SetComms(held);
+  delete previous;
+  ASSERT_TRUE(station->OpenTotalStationComms());
+  ASSERT_TRUE(held->AwaitReading());
+  station->CloseComms();
+  EXPECT_EQ(station->StuckThreads(), 1);
+  // The read thread still runs on the transport: it ends once its read returns, and the station
+  // goes only after it.
+  held->Release();
+  station.reset();
 }
 
 TEST(TotalStationLink, MessagesReachTheReplyBufferAsTheReadLoopCutsThem)
