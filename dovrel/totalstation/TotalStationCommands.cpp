@@ -204,7 +204,8 @@ bool CTotalStation::StopAnglesContinuously()
 bool CTotalStation::ExtractAngleMeasurement(const char* message, bool)
 {
   SendAckResponse();
-  const auto parsed = tsformat::ParseAngleReply(message ? message : "", false);
+  // The message as the read loop hands it on still ends in its checksum.
+  const auto parsed = tsformat::ParseAngleMessage(message ? message : "");
   if (!parsed)
     return false;
   TS_Measurement m;

@@ -256,3 +256,31 @@ TEST(TotalStationLink, ClosingEndsTheReadLoopAndFailsTheNextCommandAtOnce)
   EXPECT_LT(clock.TickCount() - start, 500u);
   EXPECT_EQ(rig.station->StuckThreads(), 0);
 }
+
+TEST(TotalStationLink, GenericStationTakesTheAnglesOfAContinuousMessage)
+{
+  testsupport::PtyLine line;
+  Peer peer(line);
+  Peer::Target t;
+  t.horizontal = 0.75;
+  t.vertical = 1.25;
+  t.status = '2';
+  peer.SetTarget(t);
+  CXMLMachineFile file;
+  file.NewDocument();
+  Exposed<CTotalStation> station(L"TS1", file, nullptr);
+  for (int length : {22, 27}) {
+    const std::string reply = peer.AngleReply(length);
+    station.HandleMessage(reply + Peer::Checksum(reply) + "\x03");
+    TS_Measurement m;
+    station.GetTrackHVD(m);
+    EXPECT_NEAR(m.horizontalAngle, 0.75, 1e-4) << length;
+    EXPECT_NEAR(m.verticalAngle, 1.25, 1e-4) << length;
+    // Angles and status only: no distance bit without a distance.
+    EXPECT_EQ(m.flags, TS_ANGLES_VALID | TS_STATUS_VALID) << length;
+    EXPECT_EQ(m.status, 0);
+    EXPECT_EQ(m.target, 't');
+    // And the message became the reply, without its checksum.
+    EXPECT_EQ(station.ReplyText(), reply);
+  }
+}
