@@ -1011,6 +1011,20 @@ void CTotalStation::StopThread(CWinThread*& thread, const char* what)
   delete t;
 }
 
+bool CTotalStation::ReapStuckThreads(DWORD ms)
+{
+  std::lock_guard<std::mutex> hold(m_threadLock);
+  for (auto it = m_stuck.begin(); it != m_stuck.end();) {
+    if (::WaitForSingleObject((*it)->m_hThread, ms) != WAIT_OBJECT_0) {
+      ++it;
+      continue;
+    }
+    delete *it;
+    it = m_stuck.erase(it);
+  }
+  return m_stuck.empty();
+}
+
 void CTotalStation::RestartEventThread()
 {
   std::lock_guard<std::mutex> hold(m_threadLock);

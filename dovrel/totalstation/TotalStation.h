@@ -30,8 +30,12 @@
 //
 // Threads stop cooperatively (the platform refuses to terminate one): a stopping thread is
 // waited for StationWaits::ThreadJoin ms; one that has not ended is counted and reported in the
-// position log, and its thread object and everything it uses are kept until it ends (the
-// destructor waits for it).
+// position log, and its thread object and everything it uses are kept until it ends
+// (ReapStuckThreads, or the destructor, waits for it).
+//
+// The owner closes a station (CloseComms) before deleting it: the read and event threads call the
+// station's virtual operations, which must not run while its classes are being destroyed. The
+// destructors close as a last resort.
 #pragma once
 
 #include "dovrel/sensor/PositionSensor.h"
@@ -79,6 +83,9 @@ public:
   const StationWaits& Waits() const { return m_waits; }
   // Threads that did not end within the join wait, counted since construction.
   int StuckThreads() const { return m_stuckThreads.load(); }
+  // Waits up to `ms` for the threads that did not end in time and deletes those that ended; true
+  // when none is left.
+  bool ReapStuckThreads(DWORD ms);
 
   // --- Overrides of the position sensor ---
   bool CloseComms() override;

@@ -216,6 +216,7 @@ TEST(TotalStationLink, AThreadThatDoesNotEndIsReportedAndKeptUntilItEnds)
   // The read thread still runs on the transport: it ends once its read returns, and the station
   // goes only after it.
   held->Release();
+  EXPECT_TRUE(station->ReapStuckThreads(20000));
   station.reset();
 }
 

@@ -106,7 +106,13 @@ template <class Station> struct StationRig {
     station->SetWaits(FastWaits());
     station->SetStationClock(clock ? clock : &recording);
   }
-  ~StationRig() { station.reset(); }
+  // Closed before it goes: its threads call its virtual operations, which must not run while the
+  // object is being destroyed.
+  ~StationRig()
+  {
+    station->CloseComms();
+    station.reset();
+  }
 
   // Opens through the connect thread and waits for the connection.
   bool Connect()
