@@ -83,8 +83,7 @@ void CTotalStation::CreateEvents()
 
 CTotalStation::~CTotalStation()
 {
-  if (m_pReadThread || m_pEventThread || GetCommsState() != COMMS_DISCONNECTED)
-    CTotalStation::CloseComms();
+  CTotalStation::CloseComms();
   // A thread that did not end in time still uses this station: it is waited for here, since
   // everything it uses goes with the station.
   for (CWinThread* thread : m_stuck) {
@@ -983,57 +982,73 @@ CWinThread* CTotalStation::StartThread(UINT (*proc)(void*), int priority)
   return thread;
 }
 
-void CTotalStation::StopThread(CWinThread*& thread, const char* what)
+CWinThread* CTotalStation::TakeThread(CWinThread*& slot)
 {
-  CWinThread* t = thread;
-  thread = nullptr;
-  if (!t)
+  std::lock_guard<std::mutex> hold(m_threadLock);
+  CWinThread* thread = slot;
+  slot = nullptr;
+  return thread;
+}
+
+void CTotalStation::StopThread(CWinThread* thread, const char* what)
+{
+  if (!thread)
     return;
-  if (t->m_nThreadID == ::GetCurrentThreadId()) {
+  auto keep = [&] {
+    std::lock_guard<std::mutex> hold(m_threadLock);
+    m_stuck.push_back(thread);
+  };
+  if (thread->m_nThreadID == ::GetCurrentThreadId()) {
     // A thread that stops itself ends when it returns: it is reaped with the stuck ones.
-    m_stuck.push_back(t);
+    keep();
     return;
   }
   DWORD code = 0;
-  if (::GetExitCodeThread(t->m_hThread, &code) && code == STILL_ACTIVE) {
-    t->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-    if (StationClock().WaitAny(1, &t->m_hThread, m_waits.ThreadJoin) != WAIT_OBJECT_0) {
+  if (::GetExitCodeThread(thread->m_hThread, &code) && code == STILL_ACTIVE) {
+    thread->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+    if (StationClock().WaitAny(1, &thread->m_hThread, m_waits.ThreadJoin) != WAIT_OBJECT_0) {
       m_stuckThreads.fetch_add(1);
       if (CLogFile* log = m_pLog.load()) {
         CString text;
         text.Format(L"Total station %s: the %hs thread did not end", static_cast<const wchar_t*>(m_strName), what);
         log->Text(text, 1);
       }
-      m_stuck.push_back(t);
+      keep();
       return;
     }
   }
-  delete t;
+  delete thread;
 }
 
 bool CTotalStation::ReapStuckThreads(DWORD ms)
 {
-  std::lock_guard<std::mutex> hold(m_threadLock);
-  for (auto it = m_stuck.begin(); it != m_stuck.end();) {
-    if (::WaitForSingleObject((*it)->m_hThread, ms) != WAIT_OBJECT_0) {
-      ++it;
-      continue;
-    }
-    delete *it;
-    it = m_stuck.erase(it);
+  std::vector<CWinThread*> stuck;
+  {
+    std::lock_guard<std::mutex> hold(m_threadLock);
+    stuck.swap(m_stuck);
   }
+  std::vector<CWinThread*> left;
+  for (CWinThread* thread : stuck) {
+    if (::WaitForSingleObject(thread->m_hThread, ms) == WAIT_OBJECT_0)
+      delete thread;
+    else
+      left.push_back(thread);
+  }
+  std::lock_guard<std::mutex> hold(m_threadLock);
+  m_stuck.insert(m_stuck.end(), left.begin(), left.end());
   return m_stuck.empty();
 }
 
 void CTotalStation::RestartEventThread()
 {
-  std::lock_guard<std::mutex> hold(m_threadLock);
-  if (m_pEventThread) {
+  if (CWinThread* old = TakeThread(m_pEventThread)) {
     ::SetEvent(m_hStopEvent);
-    StopThread(m_pEventThread, "event");
+    StopThread(old, "event");
   }
   ::ResetEvent(m_hStopEvent);
-  m_pEventThread = StartThread(&CTotalStation::EventThreadProc, THREAD_PRIORITY_NORMAL);
+  CWinThread* thread = StartThread(&CTotalStation::EventThreadProc, THREAD_PRIORITY_NORMAL);
+  std::lock_guard<std::mutex> hold(m_threadLock);
+  m_pEventThread = thread;
 }
 
 // --- Lifecycle ---
@@ -1080,13 +1095,12 @@ bool CTotalStation::OpenTotalStationComms()
     if (m_pConnectDlg)
       m_pConnectDlg->FinishedOpenSensorComms();
     ProgressConnection(2);
-    std::lock_guard<std::mutex> hold(m_threadLock);
+    // The read loop of an earlier link ends once that link closed.
+    StopThread(TakeThread(m_pReadThread), "read");
     m_bReadEnded.store(false);
-    if (m_pReadThread) {
-      // The read loop of an earlier link ends once that link closed.
-      StopThread(m_pReadThread, "read");
-    }
-    m_pReadThread = StartThread(&CTotalStation::ReadThreadProc, THREAD_PRIORITY_LOWEST);
+    CWinThread* thread = StartThread(&CTotalStation::ReadThreadProc, THREAD_PRIORITY_LOWEST);
+    std::lock_guard<std::mutex> hold(m_threadLock);
+    m_pReadThread = thread;
     return true;
   }
   if (m_pConnectDlg)
@@ -1117,11 +1131,7 @@ void CTotalStation::CompleteConnection()
 bool CTotalStation::CloseComms()
 {
   m_bUserCancelled.store(true);
-  {
-    std::lock_guard<std::mutex> hold(m_threadLock);
-    if (m_pEventThread)
-      ::SetEvent(m_hStopEvent);
-  }
+  ::SetEvent(m_hStopEvent);
   if (m_bRCInUse.load()) {
     if (m_pRCComms && m_pRCComms->CommsIsOpen()) {
       m_pRCComms->PurgeTXRX();
@@ -1135,12 +1145,11 @@ bool CTotalStation::CloseComms()
   m_bWaitForConnectThread.store(busy && tl_opening != this);
   const bool result = CPositionSensor::CloseComms();
   m_bWaitForConnectThread.store(true);
-  {
-    std::lock_guard<std::mutex> hold(m_threadLock);
-    ::SetEvent(m_hStopEvent);
-    StopThread(m_pEventThread, "event");
-    StopThread(m_pReadThread, "read");
-  }
+  CWinThread* eventThread = TakeThread(m_pEventThread);
+  CWinThread* readThread = TakeThread(m_pReadThread);
+  ::SetEvent(m_hStopEvent);
+  StopThread(eventThread, "event");
+  StopThread(readThread, "read");
   m_bTracking.store(false);
   m_nBatteryStatus.store(TS_INT_UNSET);
   WithButton([](CTSElevationControlButton& b) { b.UpdateCommsStatus(false); });

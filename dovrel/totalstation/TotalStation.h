@@ -389,9 +389,11 @@ protected:
   virtual int MessageBoxText(UINT id, UINT type);
   // Makes and starts a worker thread: suspended, not self-deleting, resumed.
   CWinThread* StartThread(UINT (*proc)(void*), int priority);
+  // Takes a thread out of its slot (under the thread lock), so that it is stopped without the lock.
+  CWinThread* TakeThread(CWinThread*& slot);
   // Waits for a thread bounded by the join wait; deletes it when it ended, otherwise counts and
-  // reports it and keeps it in `m_stuck` (nothing it uses is freed). Clears `thread`.
-  void StopThread(CWinThread*& thread, const char* what);
+  // reports it and keeps it in `m_stuck` (nothing it uses is freed).
+  void StopThread(CWinThread* thread, const char* what);
   // Starts the event thread again (bounded stop of an earlier one, stop event reset).
   void RestartEventThread();
   // Reduces a measurement to grid with the station, the instrument height and the site's scale.
@@ -454,7 +456,7 @@ protected:
   std::vector<HANDLE> m_events;
   std::mutex m_eventListLock;
   std::atomic<int> m_stuckThreads{0};
-  std::mutex m_threadLock; // the thread pointers
+  std::mutex m_threadLock; // the thread pointers and m_stuck, never held while a thread is waited for
 
   // Station set-up (under the target lock).
   geo_nee m_station{GEO_UNSET, GEO_UNSET, GEO_UNSET};

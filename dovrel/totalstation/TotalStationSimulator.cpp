@@ -96,11 +96,11 @@ bool CTotalStationSimulator::OpenSensorComms(bool)
 
 bool CTotalStationSimulator::CloseComms()
 {
-  std::lock_guard<std::mutex> hold(m_threadLock);
-  if (!m_pUpdateThread)
+  CWinThread* thread = TakeThread(m_pUpdateThread);
+  if (!thread)
     return true;
   ::SetEvent(m_hSimStop);
-  StopThread(m_pUpdateThread, "simulator");
+  StopThread(thread, "simulator");
   SetCommsState(COMMS_DISCONNECTED);
   WithButton([](CTSElevationControlButton& b) {
     b.UpdateCommsStatus(false);
