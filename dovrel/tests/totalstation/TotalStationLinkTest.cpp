@@ -3,6 +3,7 @@
 // no command is in flight, the time-outs of each transport on a clock that jumps over them, and
 // the read loop's handling of single messages.
 #include "dovrel/tests/support/totalstation/StationRig.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "dovrel/totalstation/HalvexTS.h"
 
 #include <gtest/gtest.h>
@@ -283,5 +284,29 @@ TEST(TotalStationLink, GenericStationTakesTheAnglesOfAContinuousMessage)
     EXPECT_EQ(m.target, 't');
     // And the message became the reply, without its checksum.
     EXPECT_EQ(station.ReplyText(), reply);
+  }
+}
+
+TEST(TotalStationLink, RoboticCommandsHaveTheirOwnTimeOutsOverTheCable)
+{
+  struct Case {
+    const char* command;
+    bool replyExpected;
+    size_t sends; // every 500 ms until the command's time-out
+  };
+  const Case cases[] = {
+      {"Z34", false, 12},          // 6000 ms
+      {"C", true, 16},             // 8000 ms for a measurement
+      {"C50", true, 6},            // at most 3000 ms
+      {"TTA+0000000+0000000d", false, 20}, // at least 10000 ms for a turn
+  };
+  for (const Case& c : cases) {
+    JumpClock clock;
+    StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
+    ASSERT_TRUE(rig.station->OpenTotalStationComms());
+    rig.peer.SetMute(true);
+    EXPECT_FALSE(rig.station->Request(c.command, c.replyExpected));
+    ASSERT_TRUE(rig.peer.AwaitCount(c.command, c.sends));
+    EXPECT_EQ(rig.peer.Count(c.command), c.sends) << c.command;
   }
 }
