@@ -954,7 +954,7 @@ void CTotalStation::EventLoop()
       EventTimeout();
       continue;
     }
-    if (result < WAIT_OBJECT_0 || result >= WAIT_OBJECT_0 + handles.size())
+    if (result >= WAIT_OBJECT_0 + handles.size())
       return; // a failed wait or an abandoned handle
     const DWORD index = result - WAIT_OBJECT_0;
     if (index == 0)

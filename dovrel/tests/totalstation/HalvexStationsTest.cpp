@@ -80,10 +80,7 @@ TEST(HalvexStation, PrismConstantCommands)
     rig.peer.ClearHeard();
     EXPECT_EQ(rig.station->SetPrismConstant(c.constant, true), c.result) << c.constant;
     const auto sent = Commands(rig.peer);
-    if (c.sent)
-      EXPECT_EQ(sent, std::vector<std::string>{c.sent});
-    else
-      EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(sent, c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{}) << c.constant;
   }
   EXPECT_DOUBLE_EQ(rig.station->PrismConstant(), -0.0305);
   rig.peer.SetPrismConstant(-42);
@@ -147,8 +144,9 @@ TEST(HalvexStation, ReadsAnglesInEachReplyLayout)
     EXPECT_NEAR(m.verticalAngle, 91 * kOneDegree, 1e-9) << length;
     EXPECT_FALSE(m.HasDistance());
     EXPECT_EQ((m.flags & TS_STATUS_VALID) != 0, length != 22) << length;
-    if (length != 22)
+    if (length != 22) {
       EXPECT_EQ(rig.station->Face(), 0);
+    }
   }
 }
 

@@ -246,8 +246,9 @@ TEST(TotalStationReplies, MeasurementLayouts)
     EXPECT_NEAR(p->m.horizontalAngle, t.horizontal, 1e-9) << reply;
     EXPECT_NEAR(p->m.verticalAngle, t.vertical, 1e-9) << reply;
     EXPECT_EQ(p->m.HasDistance(), c.distance) << reply;
-    if (c.distance)
+    if (c.distance) {
       EXPECT_NEAR(p->m.slopeDistance, 37.125, 1e-9) << reply;
+    }
     EXPECT_TRUE(p->m.flags & TS_STATUS_VALID);
     if (c.robotic) {
       EXPECT_EQ(p->m.status, '1');
@@ -377,8 +378,9 @@ TEST(TotalStationReplies, TrackingMessageAndPrismConstant)
     Seed(std::string("pmr_") + c.reply, std::string(c.reply) + "000\x03");
     const auto v = ParsePrismConstant(c.reply);
     ASSERT_EQ(v.has_value(), c.metres.has_value()) << c.reply;
-    if (v)
+    if (v) {
       EXPECT_NEAR(*v, *c.metres, 1e-12) << c.reply;
+    }
   }
 }
 

@@ -203,9 +203,9 @@ std::string TotalStationPeer::AngleReply(int length) const
   const Target& t = m_target;
   const std::string field = t.hasDistance ? "00000" : "*****";
   if (length == 30)
-    return "<" + Angle(t.vertical, t.angleUnit, 7) + "0" + Angle(t.horizontal, t.angleUnit, 8) + "0" + field + "0" +
+    return std::string("<") + Angle(t.vertical, t.angleUnit, 7) + "0" + Angle(t.horizontal, t.angleUnit, 8) + "0" + field + "0" +
            t.angleUnit + "00" + t.status + t.face + t.target;
-  std::string reply = "<" + Angle(t.vertical, t.angleUnit, 7) + Angle(t.horizontal, t.angleUnit, 8) + field + t.angleUnit;
+  std::string reply = std::string("<") + Angle(t.vertical, t.angleUnit, 7) + Angle(t.horizontal, t.angleUnit, 8) + field + t.angleUnit;
   if (length == 27)
     reply += std::string("00") + t.status + t.face + t.target;
   return reply;
@@ -216,14 +216,14 @@ std::string TotalStationPeer::DistanceReply() const
   const Target& t = m_target;
   switch (m_model) {
   case Model::Conventional:
-    return "?" + Distance(9, 1000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) +
+    return std::string("?") + Distance(9, 1000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) +
            Angle(t.horizontal, t.angleUnit, 8) + t.angleUnit + std::string(9, '0') + t.target + "12" + "000" + "250";
   case Model::Robotic:
-    return "?" + Distance(9, 1000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) +
+    return std::string("?") + Distance(9, 1000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) +
            Angle(t.horizontal, t.angleUnit, 8) + t.angleUnit + std::string(18, '0') + t.battery + "0" + t.status +
            t.face + t.target;
   case Model::RoboticFine:
-    return "(" + Distance(10, 10000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) + "0" +
+    return std::string("(") + Distance(10, 10000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) + "0" +
            Angle(t.horizontal, t.angleUnit, 8) + "0" + t.angleUnit + std::string(24, '0') + t.battery + "0" + t.status +
            t.face + t.target;
   }
@@ -233,14 +233,14 @@ std::string TotalStationPeer::DistanceReply() const
 std::string TotalStationPeer::TrackingMessage() const
 {
   const Target& t = m_target;
-  return "DX" + Distance(9, 1000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) +
+  return std::string("DX") + Distance(9, 1000.0) + t.distanceUnit + Angle(t.vertical, t.angleUnit, 7) +
          Angle(t.horizontal, t.angleUnit, 8) + t.angleUnit + t.battery + "0" + t.status + t.face + t.target;
 }
 
 std::string TotalStationPeer::StationSetupLine() const
 {
   const Setup& s = m_setup;
-  return "L" + Printf("%09lld", std::llround(s.angle * s.angleScale)) + s.angleUnit +
+  return std::string("L") + Printf("%09lld", std::llround(s.angle * s.angleScale)) + s.angleUnit +
          Printf("%+011.0f", s.northing * 10000.0) + Printf("%+011.0f", s.easting * 10000.0) +
          Printf("%+011.0f", s.elevation * 10000.0) + s.distanceUnit + std::string(10, '0') + "00" +
          Printf("%08lld", std::llround(s.instrumentHeight * 10000.0)) +
