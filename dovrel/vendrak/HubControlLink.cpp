@@ -49,6 +49,8 @@ void HubControlLink::Open(std::uint32_t address, std::uint16_t port)
     m_address = address;
     m_port = port;
     CloseLocked();
+    // The interval spaces the attempts at one hub; a new one is tried at once.
+    m_everStarted = false;
   }
   if (m_socket == INVALID_SOCKET)
     Connect();
@@ -78,6 +80,10 @@ void HubControlLink::StoreError()
 void HubControlLink::Connect()
 {
   std::lock_guard lock(m_lock);
+  // No attempt before an address and a port are given: one to the unset address could only
+  // fail, and would hold back the first real attempt by a whole interval.
+  if (m_address == 0 || m_port == 0)
+    return;
   const std::int64_t now = m_clock();
   if (m_everStarted && now - m_connectStarted < m_settings.connectIntervalSeconds)
     return;
@@ -104,9 +110,13 @@ void HubControlLink::Connect()
   peer.sin_family = AF_INET;
   peer.sin_addr.s_addr = m_address;
   peer.sin_port = htons(m_port);
-  // A non-blocking connect reports "in progress"; CheckConnect sees how it ends.
-  if (::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && WSAGetLastError() != WSAEINPROGRESS)
+  // A non-blocking connect reports "in progress"; CheckConnect sees how it ends. One that fails
+  // at once has nothing left to check: its error would be lost by the wait.
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && WSAGetLastError() != WSAEINPROGRESS) {
     StoreError();
+    CloseLocked();
+    return;
+  }
   CheckConnect();
 }
 

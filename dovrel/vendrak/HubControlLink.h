@@ -4,6 +4,7 @@
 // GetLastError and callers see false.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ public:
 
   int GetLastError() const;
   bool IsAwaitingReply() const;
+  // The connection as last seen, without waiting for the link (another thread may be in an
+  // exchange) and without starting an attempt.
+  bool IsConnectedNow() const { return m_connected.load(); }
 
 private:
   void CloseLocked();
@@ -53,7 +57,7 @@ private:
   // Every operation runs under this lock: the control thread, the data thread and callers'
   // threads reach the link, and the socket must not be closed under another's wait.
   mutable std::recursive_mutex m_lock;
-  bool m_connected = false;
+  std::atomic<bool> m_connected{false}; // also read without the lock
   bool m_everStarted = false;
   std::int64_t m_connectStarted = 0;
   bool m_awaitingReply = false;

@@ -245,9 +245,16 @@ TEST(HubControlMessages, ConfigurationMessagesCarryTheirRecord)
   const Bytes truncated = ControlFrame(0, 4, 0, Le().u8(8).u8(14).u8(2).bytes);
   EXPECT_EQ(reply.Parse(truncated.data(), truncated.size()), kParseFailed);
 
+  SetInclinometerConfigMessage setBack;
+  ExpectRoundTrip(setBack, frame);
+
   SetTotalStationConfigMessage station;
   station.config.uid = 3;
   station.config.enabled = 1;
-  EXPECT_EQ(Serialized(station), ControlFrame(2, 11, 0, Le().u8(3).u8(5).u8(0).u8(1).u8(1).bytes));
+  const Bytes stationFrame = Serialized(station);
+  EXPECT_EQ(stationFrame, ControlFrame(2, 11, 0, Le().u8(3).u8(5).u8(0).u8(1).u8(1).bytes));
+  SetTotalStationConfigMessage stationBack;
+  ExpectRoundTrip(stationBack, stationFrame);
   Seed("inclinometer-config", replyFrame);
+  Seed("station-config", stationFrame);
 }

@@ -77,4 +77,14 @@ inline void Seed(const std::string& name, const Bytes& frame)
   testsupport::LeaveFuzzSeed("hubframe", name, std::string(frame.begin(), frame.end()));
 }
 
+// Leaves a datagram for the data path's fuzz target, after the sensor list reply `list` when
+// one is given (else the target's own list of every kind applies).
+inline void SeedDatagram(const std::string& name, const Bytes& datagram, const Bytes& list = {})
+{
+  std::string input(1, list.empty() ? '\0' : '\1');
+  input.append(list.begin(), list.end());
+  input.append(datagram.begin(), datagram.end());
+  testsupport::LeaveFuzzSeed("hubdatagram", name, input);
+}
+
 } // namespace vendraktest

@@ -65,6 +65,12 @@ private:
   std::vector<int> m_accepted;
 };
 
+std::uint16_t TcpPortThatRefuses()
+{
+  LoopbackPort gone;
+  return gone.Port();
+}
+
 struct Clock {
   std::int64_t now = 1000;
   HubControlLink::SecondsClock Fn()
@@ -227,4 +233,29 @@ TEST_F(HubControlLinkTest, ExchangesAndChecksFromTwoThreads)
   }
   asker.join();
   EXPECT_EQ(answered, 20);
+}
+
+TEST_F(HubControlLinkTest, NoAttemptBeforeAnAddressIsGiven)
+{
+  // Asking before the address is known tries nothing, so the first real attempt is not held
+  // back by the connect interval.
+  EXPECT_FALSE(link.IsConnected());
+  std::size_t sent = 0;
+  const std::uint8_t byte = 0;
+  EXPECT_FALSE(link.Send(&byte, 1, sent, false));
+  EXPECT_EQ(link.GetLastError(), 0);
+  link.Open(LoopbackPort::Address(), port.Port());
+  ASSERT_TRUE(port.Accept());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(link.IsConnectedNow());
+}
+
+TEST_F(HubControlLinkTest, ANewHubIsTriedAtOnce)
+{
+  link.Open(LoopbackPort::Address(), TcpPortThatRefuses());
+  EXPECT_FALSE(link.IsConnected());
+  // Within the interval, but another port: no waiting for the interval.
+  link.Open(LoopbackPort::Address(), port.Port());
+  ASSERT_TRUE(port.Accept());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }
