@@ -37,10 +37,10 @@ class CTnrCompass : public CHeadingSensor {
 public:
   // The compass's waits in milliseconds, defaulting to the system's values.
   struct Waits {
-    DWORD AttemptPause = 1000;  // after a command that was not acknowledged
-    DWORD IdlePause = 100;      // streaming while the compass is not in use or not enabled
-    int ReadTimeout = 1000;     // each read of the module's answers and sentences
-    DWORD OfflineAfter = 2000;  // without a reading the compass counts as offline
+    DWORD AttemptPause = 1000; // after a command that was not acknowledged
+    DWORD IdlePause = 100;     // streaming while the compass is not in use or not enabled
+    int ReadTimeout = 1000;    // each read of the module's answers and sentences
+    DWORD OfflineAfter = 2000; // without a reading the compass counts as offline
   };
 
   // Reads the "TnrCompass" record; makes (but does not open) the serial transport when the
