@@ -165,7 +165,8 @@ void RenderCache::ApplyView()
 void RenderCache::CollectChanges()
 {
   if (!processingChanges->Empty()) {
-    const int k = context->levelOffset + level;
+    // A shift by the bits of a cell or more is undefined; from 31 bits on every cell is 0 or -1.
+    const int k = std::min(context->levelOffset + level, 31);
     const std::vector<CellRect> rects = processingChanges->Rects();
     *processingChanges = RectSet();
     const CellRect window{windowX0, windowY0, windowX1, windowY1};

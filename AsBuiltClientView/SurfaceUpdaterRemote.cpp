@@ -52,18 +52,35 @@ private:
   surface_cache::SurfaceCacheL1::Lock* m_lock;
 };
 
+// Drops a call: its request stream is closed, so that the far end lets go of it and the call's
+// handlers, which hold the updater, run at once with the transport error (ignored, as the call is
+// no longer current) instead of waiting on a server that may never answer.
+template <typename Call> void DropCall(multi_stream::Ptr<Call>& call)
+{
+  if (!call)
+    return;
+  call->RequestStream()->Close();
+  call.reset();
+}
+
 } // namespace
 
 RemoteQuery::RemoteQuery(const TileKey& key) : key(key) {}
 
-RemoteQuery::~RemoteQuery() = default;
+RemoteQuery::~RemoteQuery()
+{
+  DropCall(call);
+}
 
 SurfaceUpdaterRemote::Session::Session(std::int32_t layerId, const OwnedCellDescription& cellDescription)
     : layerId(layerId), cellDescription(cellDescription)
 {
 }
 
-SurfaceUpdaterRemote::Session::~Session() = default;
+SurfaceUpdaterRemote::Session::~Session()
+{
+  DropCall(createCall);
+}
 
 SurfaceUpdaterRemote::SurfaceUpdaterRemote(LayerManagerAsBuilt& owner, TarvelloClient& client, LayerCallback callback)
     : SurfaceUpdaterRemote(owner, client, std::move(callback), Options())
@@ -275,9 +292,9 @@ void SurfaceUpdaterRemote::DisconnectAllRequests(bool retry)
 {
   UPDATER_LOG(NOTICE, "DisconnectAllRequests()");
   // Dropping a call makes its answer, whenever it comes, no longer current.
-  m_siteConfigCall.reset();
-  m_siteLayersCall.reset();
-  m_layerConfigCall.reset();
+  DropCall(m_siteConfigCall);
+  DropCall(m_siteLayersCall);
+  DropCall(m_layerConfigCall);
   CloseAllSessions();
   if (retry) {
     m_retryTimer.expires_after(m_options.retryDelay);
@@ -307,9 +324,9 @@ void SurfaceUpdaterRemote::OnRetryTimer(const boost::system::error_code& error)
 void SurfaceUpdaterRemote::CloseSession(Session& session)
 {
   for (const auto& query : session.queries)
-    query->call.reset();
+    DropCall(query->call);
   session.queries.clear();
-  session.createCall.reset();
+  DropCall(session.createCall);
   session.sessionId.clear();
 }
 
@@ -375,7 +392,7 @@ void SurfaceUpdaterRemote::QueryTiles(std::vector<TileKey>& wanted, const std::s
       ++k;
       continue;
     }
-    queries[k]->call.reset();
+    DropCall(queries[k]->call);
     EraseUnordered(queries, k);
   }
   for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -396,7 +413,7 @@ void SurfaceUpdaterRemote::RequeryTile(const TileKey& key, const std::shared_ptr
     return;
   for (auto& query : session->queries)
     if (query->key == key && query->call) {
-      query->call.reset();
+      DropCall(query->call);
       query = std::make_shared<RemoteQuery>(key);
       SendQuery(session, query, layer);
       return;

@@ -20,6 +20,9 @@ public:
   // (error, response text, response message) once: on success 0, the text and the one message;
   // on failure the error, the text received so far and an empty list.
   void Call(const std::string& text, serial::MessageList& request, const Handler& handler);
+  // The call's stream. A caller that gives up on a call closes it: a call still waiting then
+  // completes through its failure path with the stream's transport error.
+  const Ptr<Request>& RequestStream() const { return m_request; }
 
 private:
   void OnConnected(const boost::system::error_code& error);
@@ -60,6 +63,9 @@ public:
   // message in arrival order, one per turn of the completion service, and finally once (the code
   // that ended the stream, an empty list).
   void ReadNext(const MessageHandler& handler);
+  // The call's stream, as CallRequest::RequestStream: closing it ends a call still waiting for its
+  // response text through the failure path, and a read of its messages with the end call.
+  const Ptr<Request>& RequestStream() const { return m_request; }
 
 private:
   void OnConnected(const boost::system::error_code& error);

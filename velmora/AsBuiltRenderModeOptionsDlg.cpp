@@ -343,7 +343,8 @@ void CAsBuiltRenderModeOptionsDlg::OnIntervalChange()
   if (!HeightLike())
     return;
   UpdateData(TRUE);
-  if (intervalEdit.m_value != interval) {
+  // An emptied edit is not a value: the previous one stays, and the loss of focus puts it back.
+  if (intervalEdit.m_value != kEmptyValue && intervalEdit.m_value != interval) {
     interval = intervalEdit.m_value;
     UpdateColourButtons();
   }
@@ -355,7 +356,8 @@ void CAsBuiltRenderModeOptionsDlg::OnOffsetChange()
   if (!HeightLike())
     return;
   UpdateData(TRUE);
-  if (offsetEdit.m_value != offset) {
+  // An emptied edit is not a value: the previous one stays, and the loss of focus puts it back.
+  if (offsetEdit.m_value != kEmptyValue && offsetEdit.m_value != offset) {
     offset = offsetEdit.m_value;
     UpdateColourButtons();
   }
@@ -383,6 +385,11 @@ void CAsBuiltRenderModeOptionsDlg::OnOffsetKillFocus()
 
 void CAsBuiltRenderModeOptionsDlg::OnOK()
 {
+  // The view may have let go of its project while the dialog was open.
+  if (!configure.project) {
+    ShowCriticalError(LoadText(IDS_ASBUILT_NO_PROJECT));
+    return;
+  }
   UpdateData(TRUE);
   if (!Guarded([&] {
         SaveModeSettings(currentMode);

@@ -238,10 +238,7 @@ void CBackgroundImport::Merge()
 void CBackgroundImport::OnImportDone()
 {
   // The reader has reported its end; wait for its thread before the import file is read here.
-  if (m_reader) {
-    m_reader->Stop();
-    m_reader.reset();
-  }
+  StopReader();
   while (!m_steps.empty()) {
     std::function<void()> step = std::move(m_steps.front());
     m_steps.pop_front();
@@ -252,11 +249,22 @@ void CBackgroundImport::OnImportDone()
     if (m_reader)
       return;
   }
+  // Nothing the merged import's readers left queued applies from here on.
+  ++m_generation;
   Merge();
   m_running = false;
-  if (!m_keepFile)
-    m_file.reset();
+  // The merge ends the import, chained or not: no step is left to fill the import file further.
+  m_keepFile = false;
+  m_file.reset();
   m_bar.reset();
+}
+
+void CBackgroundImport::StopReader()
+{
+  if (m_reader) {
+    m_reader->Stop();
+    m_reader.reset();
+  }
 }
 
 void CBackgroundImport::OnImportStopped()

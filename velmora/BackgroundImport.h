@@ -106,6 +106,7 @@ private:
   class NotifyWnd;
   friend class NotifyWnd;
   void EnsureWindow();
+  void StopReader();
   void ReplaceBar(const CString& label);
   void ApplyProgress();
   void Merge();

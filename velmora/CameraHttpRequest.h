@@ -8,7 +8,7 @@
 
 struct CameraHttpRequest {
   // path: relative to the camera's HTTP root, without a leading slash
-  // ("axis-cgi/com/ptz.cgi?info=1").
+  // ("cgi-bin/ptz.cgi?info=1").
   explicit CameraHttpRequest(std::wstring path) : path(std::move(path)) {}
 
   std::wstring path;

@@ -28,6 +28,7 @@ class CPointFile;
 class CProgressBar;
 class CQJ3File;
 class CQuantityUnits;
+class CRoadXSections;
 
 class CQJ3Doc : public LoggingDocument, public IProjectDocument {
   DECLARE_DYNCREATE(CQJ3Doc)
@@ -187,6 +188,21 @@ protected:
 
   // ----- Alignment imports (QJ3DocAlignmentImports.cpp) -----
   afx_msg void OnImportAlignmentRD3();
+  afx_msg void OnImportClipCenterline();
+  afx_msg void OnImportSbgCenterline();
+  afx_msg void OnImportCarlsonCenterline();
+  afx_msg void OnImportClipProfile();
+  afx_msg void OnImportSbgProfile();
+  afx_msg void OnImportCarlsonProfile();
+  afx_msg void OnImportIspolSections();
+  afx_msg void OnImportClipSections();
+  afx_msg void OnImportInRoadsSections();
+  afx_msg void OnImportSbgSections();
+  void ImportRoadSections(CRoadXSections& reader, UINT filterId);
+  template <class Reader> void ImportClipPart(UINT filterId, bool centerline);
+  void ImportRoadPart(UINT filterId, int importType, int kind, UINT labelId);
+  void ImportChainedCenterline(bool sbg);
+  bool StartRoadReader(CQJ3File& file, const CString& path, int importType, int kind);
 
   // ----- Point commands (QJ3DocPoints.cpp) -----
   afx_msg void OnPointsSelectAll();

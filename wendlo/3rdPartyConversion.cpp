@@ -9,7 +9,11 @@
 #include "platform/base/Thread.h"
 #include "platform/gui/WinUser.h"
 #include "platform/mfc/Afx.h"
+#include "morvath/StdTransform.h"
+#include "project/Project.h"
 #include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "wendlo/ImportDialogs.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
 
@@ -45,9 +49,10 @@ bool C3rdPartyFormat::AskElevationZero()
   return m_elevationAnswer == 1;
 }
 
-int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnits* units, const wchar_t* source,
-                                     int append, CWnd* progressWindow, void* target, party3_Error& err,
-                                     const wchar_t* destination)
+int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnits* units,
+                                     jp_Calvoro::CStdTransform* transformation, const wchar_t* source,
+                                     const wchar_t* destination, int append, CWnd* progressWindow, void* target,
+                                     CGeoSurfaceIterator* surface, party3_Error& err, int createLayersByName)
 {
   err = party3_NoError;
   if (ConversionInProgress()) {
@@ -56,15 +61,24 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
   }
   AbortConversion(); // joins the thread of a conversion that ended by itself
   m_units = units;
+  m_transformation = transformation;
+  m_surface = surface;
+  m_createLayersByName = createLayersByName;
   m_window = progressWindow ? progressWindow->m_hWnd : nullptr;
-  const bool toFile = conversion == party3_TextToPointFile || conversion == party3_PointFileToText;
-  m_tin = toFile ? nullptr : static_cast<CGeoTIN*>(target);
+  const bool toFile = conversion == party3_TextToPointFile || conversion == party3_PointFileToText ||
+                      conversion == party3_TextToOtherPointFile || conversion == party3_OtherPointFileToText;
+  const bool toProject = conversion == party3_TextToControlPoints || conversion == party3_ControlPointsToText;
+  m_tin = toFile || toProject ? nullptr : static_cast<CGeoTIN*>(target);
   m_file = toFile ? static_cast<CQJ3File*>(target) : nullptr;
+  m_project = toProject ? static_cast<CProject*>(target) : nullptr;
   m_source = source ? source : L"";
   m_destination = destination ? destination : L"";
   m_append = append;
   m_processed = 0;
   m_elevationAnswer = -1;
+  m_acceptAllNames = false;
+  m_importCancelled = false;
+  m_nextControlNumber = 1000;
   m_points.clear();
   switch (conversion) {
   case party3_DWGFacesToTIN:
@@ -93,17 +107,14 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
     }
     return 1;
   }
+  case party3_TextToPointFile:
+  case party3_TextToOtherPointFile:
   case party3_TextToTIN:
-  case party3_TextToPointFile: {
-    if (!m_tin && !m_file) {
+  case party3_TextToControlPoints: {
+    CRedUruvoformation* controls = m_project ? m_project->Transformation() : nullptr;
+    if (!m_tin && !m_file && !controls) {
       err = party3_SourceError;
       return 0;
-    }
-    if (!append) {
-      if (m_tin)
-        m_tin->Reset();
-      else
-        m_file->Reset();
     }
     // The file is opened by the thread; an unreadable source is refused here.
     std::FILE* probe = std::fopen(platform::MapPath(m_source.GetString()).c_str(), "rb");
@@ -112,6 +123,18 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
       return 0;
     }
     std::fclose(probe);
+    if (!append) {
+      if (m_tin)
+        m_tin->Reset();
+      else if (m_file)
+        m_file->Reset();
+      else
+        controls->Reset();
+    }
+    if (m_file) {
+      m_layersAtStart = m_file->NumberOfLayers();
+      m_defaultLayerAtStart = m_file->DefaultLayer();
+    }
     m_running = conversion;
     m_stopLoading = false;
     m_loadThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &LoadThread, this, 0, nullptr));
@@ -123,9 +146,12 @@ int C3rdPartyFormat::StartConversion(party3_Conversion conversion, CQuantityUnit
     ::SetThreadPriority(m_loadThread, THREAD_PRIORITY_LOWEST);
     return 1;
   }
+  case party3_PointFileToText:
+  case party3_OtherPointFileToText:
   case party3_TINToText:
-  case party3_PointFileToText: {
-    if ((!m_tin && !m_file) || m_destination.IsEmpty()) {
+  case party3_ControlPointsToText: {
+    const bool hasSource = m_tin || m_file || (m_project && m_project->Transformation());
+    if (!hasSource || m_destination.IsEmpty()) {
       err = party3_DestinationError;
       return 0;
     }
@@ -173,6 +199,8 @@ void C3rdPartyFormat::AbortConversion()
     m_tin->Reset();
   if (running && m_file && !m_append)
     m_file->Reset();
+  if (running && m_project && m_project->Transformation() && !m_append)
+    m_project->Transformation()->Reset();
   m_running = party3_Idle;
 }
 
@@ -284,10 +312,17 @@ void C3rdPartyFormat::WriteText()
     Post(party3_MsgFinished, m_processed.load(), m_processed.load());
 }
 
+geo_llh C3rdPartyFormat::Geodetic(jp_Calvoro::CStdTransform* transformation, const geo_nee& grid)
+{
+  geo_llh llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  if (!transformation || !transformation->IsCalibrated() || !transformation->Reverse(grid, llh))
+    return geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  return llh;
+}
+
 bool C3rdPartyFormat::WritePoints(const std::function<void(const std::string&)>& write, bool numbered,
                                   std::uint32_t& number)
 {
-  const geo_llh unset{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   const auto nameOf = [&](const CString& own) {
     CString name = own;
     if (name.IsEmpty() && numbered)
@@ -299,12 +334,37 @@ bool C3rdPartyFormat::WritePoints(const std::function<void(const std::string&)>&
     for (std::uint32_t i = 0; i < m_tin->NumberOfPoints(); ++i) {
       if (m_stopWriting.load())
         return false;
-      FormatNEZLine(line, nameOf(CString()).GetString(), nullptr, nullptr, &m_tin->NthPoint(i)->nee, &unset, 0,
-                    nullptr);
+      const geo_nee& grid = m_tin->NthPoint(i)->nee;
+      const geo_llh llh = Geodetic(m_transformation, grid);
+      FormatNEZLine(line, nameOf(CString()).GetString(), nullptr, nullptr, &grid, &llh, 0, nullptr);
       write(line);
     }
     return true;
   }
+  if (m_project) {
+    // The control points: their names, descriptions, grid and (when they have one) geodetic
+    // positions; no layer, time or codes.
+    const CRedUruvoformation* controls = m_project->Transformation();
+    for (int i = 0; controls && i < controls->NumberOfPoints(); ++i) {
+      if (m_stopWriting.load())
+        return false;
+      const morvath_CalibrationPoint* point = controls->NthPoint(i);
+      if (!point)
+        continue;
+      const geo_llh llh =
+          point->flags & CALPT_HAS_WGS84 ? point->wgs84 : geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      const CString name(point->name, static_cast<int>(wcsnlen(point->name, 32)));
+      const CString description(point->description, static_cast<int>(wcsnlen(point->description, 66)));
+      FormatNEZLine(line, nameOf(name).GetString(), description.GetString(), nullptr, &point->local, &llh,
+                    0, nullptr);
+      write(line);
+    }
+    return true;
+  }
+  // The project's point file takes its geodetic values from the conversion's transformation,
+  // another point file from its own when that is calibrated.
+  jp_Calvoro::CStdTransform* geodetic =
+      m_running.load() == party3_OtherPointFileToText ? &m_file->Transformation() : m_transformation;
   for (std::uint16_t layer = 0; layer < m_file->NumberOfLayers(); ++layer)
     for (std::uint32_t i = 0; i < m_file->NumberOfPoints(layer, 1); ++i) {
       if (m_stopWriting.load())
@@ -314,32 +374,115 @@ bool C3rdPartyFormat::WritePoints(const std::function<void(const std::string&)>&
       std::uint32_t flags = 0;
       std::uint64_t time = 0;
       std::vector<CString> codes;
-      if (!m_file->GetPoint(layer, i, name, description, position, flags, time, nullptr, nullptr, &codes) ||
+      wchar_t format[68] = {};
+      if (!m_file->GetPoint(layer, i, name, description, position, flags, time, nullptr, format, &codes) ||
           (flags & 0x20))
         continue;
       const geo_nee grid = position.Grid();
+      const geo_llh llh = Geodetic(geodetic, grid);
       FormatNEZLine(line, nameOf(name).GetString(), description.GetString(), m_file->LayerName(layer), &grid,
-                    &unset, time, &codes);
+                    &llh, time, &codes, format);
       write(line);
     }
   return true;
 }
 
 bool C3rdPartyFormat::AddToPointFile(const geo_nee& nee, const CString& name, const CString& description,
-                                     const CString& layer)
+                                     const CString& layer, const CString attributes[6])
 {
+  const bool other = m_running.load() == party3_TextToOtherPointFile;
   if (m_file->NumberOfLayers() == 0)
     m_file->CreateNewLayer(L"Default", 6, nullptr, nullptr);
   std::uint16_t index = m_file->DefaultLayer();
-  if (!layer.IsEmpty()) {
+  // The project's point file takes the layer a line names, made when missing; another point file
+  // only when asked to, else its default layer.
+  if (!layer.IsEmpty() && (!other || m_createLayersByName)) {
     index = m_file->NamedLayerIndex(layer.GetString());
     if (index == qjfile_None16)
       index = m_file->CreateNewLayer(layer, 6, nullptr, nullptr);
   }
   CGeoPoint point(nee.north, nee.east, nee.elev);
   const std::uint32_t flags = 0x01 | (!name.IsEmpty() || !description.IsEmpty() ? 0x08 : 0);
-  return m_file->AddPoint(name.GetString(), description.GetString(), point, index, flags, 0, 6, nullptr,
-                          static_cast<std::vector<CString>*>(nullptr)) != 0;
+  if (!other)
+    return m_file->AddPoint(name.GetString(), description.GetString(), point, index, flags, 0, 6, nullptr,
+                            static_cast<std::vector<CString>*>(nullptr)) != 0;
+  std::vector<CString> codes(attributes, attributes + 6);
+  return m_file->AddPoint(name.GetString(), description.GetString(), point, index, flags, 0, 6, nullptr, &codes) !=
+         0;
+}
+
+WORD C3rdPartyFormat::CleanUpOnFail(WORD layersAdded)
+{
+  // The layers this conversion added are the last ones; those it left empty go, newest first.
+  for (WORD k = 0; k < layersAdded && m_file->NumberOfLayers() > m_layersAtStart; ++k) {
+    const auto last = static_cast<std::uint16_t>(m_file->NumberOfLayers() - 1);
+    if (m_file->NumberOfPoints(last, 1) != 0)
+      break;
+    m_file->DeleteLayer(last);
+  }
+  if (m_defaultLayerAtStart < m_file->NumberOfLayers())
+    m_file->SetDefaultLayer(m_defaultLayerAtStart);
+  return m_file->NumberOfLayers();
+}
+
+bool C3rdPartyFormat::IsUniqueName(CString& name)
+{
+  if (name.GetLength() > 32)
+    name = name.Left(32);
+  const CString asRead = name;
+  while (!m_project->IsControlPointNameUnique(name))
+    name = GenerateUniqueName(name);
+  if (name == asRead || m_acceptAllNames)
+    return true;
+  int answer = IDOK;
+  if (m_nameQuestion) {
+    answer = m_nameQuestion(asRead, name);
+  } else {
+    CPointFileImportNewNameDlg dialog(CString(), nullptr);
+    std::wstring old(asRead.GetString());
+    dialog.m_bNameMode = true;
+    dialog.SetOldPointName(old.data());
+    dialog.SetNewPointName(name);
+    answer = static_cast<int>(dialog.DoModal());
+    if (answer == IDOK)
+      name = dialog.GetNewPointName();
+  }
+  switch (answer) {
+  case IDOK:
+    return true;
+  case kNameOkAll:
+    m_acceptAllNames = true;
+    return true;
+  case kNameSkip:
+    return false;
+  default:
+    m_importCancelled = true;
+    return false;
+  }
+}
+
+bool C3rdPartyFormat::AddControlPoint(const geo_nee& nee, const geo_llh& llh, const CString& name,
+                                      const CString& description)
+{
+  CRedUruvoformation* controls = m_project->Transformation();
+  morvath_CalibrationPoint point{};
+  CString own = name;
+  if (own.IsEmpty())
+    own.Format(L"%i", m_nextControlNumber++);
+  wcsncpy(point.name, own.Left(32).GetString(), 32);
+  wcsncpy(point.description, description.Left(64).GetString(), 64);
+  point.local = nee;
+  point.alternate = point.projected = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  point.hResidual = point.vResidual = GEO_UNSET;
+  point.flags = CALPT_ENTERED;
+  if (llh.lat != GEO_UNSET && llh.lon != GEO_UNSET && llh.height != GEO_UNSET) {
+    point.wgs84 = llh;
+    point.flags |= CALPT_HAS_WGS84;
+  } else {
+    point.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  }
+  morvath_Error error{};
+  return controls->AddPoint(&point, &error) != 0;
 }
 
 void C3rdPartyFormat::StopLoading(bool report)
@@ -403,14 +546,41 @@ void C3rdPartyFormat::LoadText()
       prefixed = prefixed || (!p.empty() && line.compare(0, p.size(), p) == 0);
     if (prefixed)
       continue;
+    const int conversion = m_running.load();
+    if (conversion == party3_TextToOtherPointFile && IsLineBlank(line.c_str()))
+      continue;
     geo_nee nee{};
-    geo_llh llh{};
+    geo_llh llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
     CString name, description, layer, attributes[6];
     party3_Error err = party3_NoError;
     // A NUL in the line ends the text the parser sees; longer lines than the format allows fail.
     if (!ParseNEZLine(line.c_str(), nee, llh, name, description, layer, err, attributes)) {
       failure = party3_LineMismatch;
+      if (conversion == party3_TextToOtherPointFile)
+        CleanUpOnFail(static_cast<WORD>(m_file->NumberOfLayers() - m_layersAtStart));
       break;
+    }
+    if (conversion == party3_TextToControlPoints) {
+      if (!IsUniqueName(name)) {
+        if (m_importCancelled)
+          break; // a cancel from the name question ends the import as a normal finish
+        continue;
+      }
+      if (!AddControlPoint(nee, llh, name, description)) {
+        failure = party3_NoError; // a point the transformation refuses ends the reading with error 0
+        break;
+      }
+      ++m_processed;
+      Post(party3_MsgProgress, 0, m_processed.load());
+      continue;
+    }
+    // A line with only a geodetic position takes its grid position from the site localization.
+    if (conversion == party3_TextToPointFile && nee.north == GEO_UNSET && nee.east == GEO_UNSET &&
+        nee.elev == GEO_UNSET && llh.lat != GEO_UNSET && llh.lon != GEO_UNSET && llh.height != GEO_UNSET) {
+      jp_Calvoro::CStdTransform* site = CSiteParameters::Instance()->Localization();
+      geo_nee grid{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      if (site && site->IsCalibrated() && site->Forward(llh, grid))
+        nee = grid;
     }
     if (nee.north == GEO_UNSET || nee.east == GEO_UNSET) {
       skipped = true;
@@ -424,7 +594,7 @@ void C3rdPartyFormat::LoadText()
       nee.elev = 0.0;
     }
     if (m_file) {
-      if (!AddToPointFile(nee, name, description, layer)) {
+      if (!AddToPointFile(nee, name, description, layer, attributes)) {
         failure = party3_NoError; // a point the file refuses ends the reading with error 0
         break;
       }
@@ -451,7 +621,7 @@ void C3rdPartyFormat::LoadText()
       Post(party3_MsgError, m_processed.load(), failure);
     return;
   }
-  if (m_file) {
+  if (m_file || m_project) {
     m_running = party3_Idle;
     Post(party3_MsgFinished, m_processed.load(), skipped ? party3_LinesSkipped : party3_NoError);
     return;

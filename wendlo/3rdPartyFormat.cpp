@@ -4,6 +4,9 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "zentha/Conversions.h"
 
 #include <algorithm>
@@ -590,7 +593,7 @@ int C3rdPartyFormat::ParseNEZLine(const char* line, geo_nee& nee, geo_llh& llh, 
 
 int C3rdPartyFormat::FormatNEZLine(std::string& line, const wchar_t* name, const wchar_t* description,
                                    const wchar_t* layer, const geo_nee* nee, const geo_llh* llh, std::uint64_t time,
-                                   const std::vector<CString>* attributes) const
+                                   const std::vector<CString>* attributes, const wchar_t* extendedCodeFormat) const
 {
   line.clear();
   for (int i = 0; i < NumberOfNEZLineItems(); ++i) {
@@ -647,7 +650,16 @@ int C3rdPartyFormat::FormatNEZLine(std::string& line, const wchar_t* name, const
       value = nee ? distance(nee->elev, false) : std::string();
       break;
     case party3_ItemHeight:
-      value = llh ? distance(llh->height, false) : std::string();
+      value = llh && llh->height != GEO_UNSET ? distance(llh->height, false) : std::string();
+      break;
+    case party3_ItemSurfaceElevation:
+      // The design surface's elevation at the point; empty without a surface or where it has none.
+      if (m_surface && nee && nee->north != GEO_UNSET && nee->east != GEO_UNSET) {
+        CGeoPoint at(nee->north, nee->east, 0.0);
+        const double elevation = m_surface->FastElevation(at);
+        if (elevation != GEO_UNSET)
+          value = distance(elevation, false);
+      }
       break;
     case party3_ItemLatitude:
       value = llh ? angle(llh->lat) : std::string();
@@ -667,8 +679,12 @@ int C3rdPartyFormat::FormatNEZLine(std::string& line, const wchar_t* name, const
     }
     default: {
       const int k = AttributeIndex(kind);
-      if (k >= 0 && attributes && static_cast<std::size_t>(k) < attributes->size())
-        value = ToAnsiText((*attributes)[static_cast<std::size_t>(k)].GetString(), 64);
+      if (k >= 0 && attributes && static_cast<std::size_t>(k) < attributes->size()) {
+        CString formatted;
+        CQJ3File::FormatExtendedCodeForExport(extendedCodeFormat, (*attributes)[static_cast<std::size_t>(k)], k,
+                                              formatted);
+        value = ToAnsiText(formatted.GetString(), 64);
+      }
       break;
     }
     }

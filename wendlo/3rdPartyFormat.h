@@ -23,10 +23,15 @@
 #include <string>
 #include <vector>
 
+class CGeoSurfaceIterator;
 class CGeoTIN;
+class CProject;
 class CQJ3File;
 class CQuantityUnits;
 class CWnd;
+namespace jp_Calvoro {
+class CStdTransform;
+}
 
 enum party3_Conversion : int {
   party3_DWGFacesToTIN = 0,
@@ -177,9 +182,11 @@ public:
                    CString& layer, party3_Error& err, CString attributes[6]) const;
   // Formats one point line (without line end) by the line items: the texts converted to ANSI,
   // distances from metres to the units' display units.
+  // Attribute columns are the point's extended codes, formatted for export by the point's
+  // extended-code format (`extendedCodeFormat`, may be null).
   int FormatNEZLine(std::string& line, const wchar_t* name, const wchar_t* description, const wchar_t* layer,
                     const geo_nee* nee, const geo_llh* llh, std::uint64_t time,
-                    const std::vector<CString>* attributes) const;
+                    const std::vector<CString>* attributes, const wchar_t* extendedCodeFormat = nullptr) const;
   // 1 when the line holds nothing but spaces.
   static int IsLineBlank(const char* line);
 
@@ -187,21 +194,39 @@ public:
   void SetUnits(CQuantityUnits* units) { m_units = units; }
 
   // Starts a conversion on a thread of its own (the DXF reader's for 1 and 3): 1 when it runs,
-  // else 0 with `err` set (1 source, 5 conversion number) and the state idle. This build runs the
-  // TIN conversions: DXF faces and points (1, 3) and text files (6) into `target`, a CGeoTIN, and
-  // the TIN's vertices into a text file (10); text files into the project's point file and its
-  // points into a text file (4, 8), `target` a CQJ3File.
-  // The DWG conversions (0, 2) are refused with error 1 as the program refuses DWG drawings; the
-  // point-file, control-point and text-export conversions are refused with error 5.
-  // The TIN's vertices are also written to a text file (10): with `append` added at the end of the
-  // destination, else written as a new file that replaces the destination once complete.
-  int StartConversion(party3_Conversion conversion, CQuantityUnits* units, const wchar_t* source, int append,
-                      CWnd* progressWindow, void* target, party3_Error& err, const wchar_t* destination = nullptr);
+  // else 0 with `err` set (1 source, 2 destination, 5 conversion number) and the state idle.
+  // `target` is, by conversion: a CGeoTIN (1, 3, 6, 10), the project's CQJ3File (4, 8), another
+  // CQJ3File (5, 9) or a CProject whose transformation takes or gives the control points (7, 11).
+  // Imports (4-7) clear the target unless `append`; exports (8-11) add to the end of the
+  // destination with `append`, else write a new file that replaces the destination only once
+  // complete. `transformation` gives the geodetic values of exported points (8, 10) and may be
+  // null; `surface` the design-surface elevation column and may be null; `createLayersByName`
+  // lets conversion 5 make the layers its lines name.
+  // The DWG conversions (0, 2) are refused with error 1, as the program refuses DWG drawings.
+  int StartConversion(party3_Conversion conversion, CQuantityUnits* units, jp_Calvoro::CStdTransform* transformation,
+                      const wchar_t* source, const wchar_t* destination, int append, CWnd* progressWindow,
+                      void* target, CGeoSurfaceIterator* surface, party3_Error& err, int createLayersByName = 0);
   // Stops a running conversion and waits for its thread; the state becomes idle.
   void AbortConversion();
 
   // The next name for a control point whose name is taken: P7 gives P7-0, P7-9 gives P7-10.
   static CString GenerateUniqueName(const CString& name);
+
+  // The question about a control point whose name is taken (conversion 7), asked on the
+  // conversion's thread with the name as read and the generated one (which the answer may
+  // change): IDOK takes the name, kNameOkAll takes it and asks no more in this conversion,
+  // kNameSkip leaves the point out and IDCANCEL ends the import. By default the new-name dialog.
+  static constexpr int kNameSkip = 1001;
+  static constexpr int kNameOkAll = 1002;
+  using NameQuestion = std::function<int(const CString& asRead, CString& name)>;
+  void SetNameQuestion(NameQuestion question) { m_nameQuestion = std::move(question); }
+  // Makes `name` unique among the control points, asking as above; false when the point is left
+  // out or the import was cancelled (then ImportCancelled is true).
+  bool IsUniqueName(CString& name);
+  bool ImportCancelled() const { return m_importCancelled.load(); }
+  // Layers added to the other point file (conversion 5) and left empty are deleted, its default
+  // layer restored; the file's new layer count.
+  WORD CleanUpOnFail(WORD layersAdded);
   static int SplitString(const CString& text, const CString& separator, std::vector<CString>& parts, bool skipEmpty);
 
 private:
@@ -238,8 +263,14 @@ private:
   void WriteText();
   // The points of the conversion's source, one line each, through `write`; false when stopped.
   bool WritePoints(const std::function<void(const std::string&)>& write, bool numbered, std::uint32_t& number);
-  // Adds a parsed point to the point file (conversion 4); false when the file refuses it.
-  bool AddToPointFile(const geo_nee& nee, const CString& name, const CString& description, const CString& layer);
+  // Adds a parsed point to the point file (conversions 4 and 5); false when the file refuses it.
+  bool AddToPointFile(const geo_nee& nee, const CString& name, const CString& description, const CString& layer,
+                      const CString attributes[6]);
+  // Adds a parsed control point to the project's transformation (conversion 7); false when it
+  // refuses it.
+  bool AddControlPoint(const geo_nee& nee, const geo_llh& llh, const CString& name, const CString& description);
+  // The geodetic position of a grid point through `transformation`; unset without one.
+  static geo_llh Geodetic(jp_Calvoro::CStdTransform* transformation, const geo_nee& grid);
   static unsigned WriteThread(void* self);
   static unsigned LoadThread(void* self);
   static void DxfCount(int count, void* self);
@@ -250,6 +281,18 @@ private:
   HWND m_window = nullptr;
   CGeoTIN* m_tin = nullptr;
   CQJ3File* m_file = nullptr;
+  CProject* m_project = nullptr;
+  jp_Calvoro::CStdTransform* m_transformation = nullptr;
+  CGeoSurfaceIterator* m_surface = nullptr;
+  int m_createLayersByName = 0;
+  // Conversion 5: the layers the file had and its default layer when the conversion started.
+  WORD m_layersAtStart = 0;
+  WORD m_defaultLayerAtStart = 0;
+  // Conversion 7: the name question, its "OK All" and cancel, and the next generated name.
+  NameQuestion m_nameQuestion;
+  bool m_acceptAllNames = false;              // the conversion's thread only
+  std::atomic<bool> m_importCancelled{false}; // also read by the caller
+  int m_nextControlNumber = 1000;
   CString m_source;
   int m_append = 0;
   std::atomic<bool> m_stopLoading{false};

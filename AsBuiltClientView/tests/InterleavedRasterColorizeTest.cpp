@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 
 using namespace asbuilt_core::image_expr;
 
@@ -230,4 +234,84 @@ TEST(ColorizeNode, ChildWithSixteenBitAlphaUsesTheKernelWithoutAlpha)
   EXPECT_EQ(node.Layout().elements[0].fourcc, 0x636F6C72u);
   EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(out.data())[0], kBlue); // alpha 0 would have cleared it
   EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(out.data())[1], 0x01020304u);
+}
+
+namespace {
+
+// A cell of 16 bytes: the value of a component type at offset 4, a uint8 alpha of 0x80 at 12.
+enum class Value { NoData, Below, Inside, Above };
+
+std::array<unsigned char, 16> SweepCell(std::uint32_t type, Value which)
+{
+  std::array<unsigned char, 16> cell{};
+  cell[12] = 0x80;
+  const double value = which == Value::Below ? 5 : which == Value::Inside ? 15 : 25;
+  auto put = [&](auto v) { std::memcpy(&cell[4], &v, sizeof v); };
+  const bool none = which == Value::NoData;
+  switch (type) {
+  case asbuilt_core::kUInt8: put(std::uint8_t(none ? 0 : value)); break;
+  case asbuilt_core::kUInt16: put(std::uint16_t(none ? 0 : value)); break;
+  case asbuilt_core::kUInt32: put(std::uint32_t(none ? 0 : value)); break;
+  case asbuilt_core::kUInt64: put(std::uint64_t(none ? 0 : value)); break;
+  case asbuilt_core::kReal32: put(none ? std::bit_cast<float>(0x7FFFFFFFu) : float(value)); break;
+  default: put(none ? std::numeric_limits<double>::quiet_NaN() : value);
+  }
+  return cell;
+}
+
+// What a kernel writes for one cell, or "throws".
+template <typename Traits>
+std::string SweepColour(std::uint32_t type, bool alpha, bool clamp, Value which)
+{
+  using Dst = typename Traits::Dst;
+  ColorTable<Dst> table;
+  for (int k = 0; k < 2048; ++k)
+    table.owned[k] = Dst(sizeof(Dst) == 4 ? 0xFF000000u | std::uint32_t(k) : std::uint32_t(k));
+  table.keyColor = Dst(0x1234);
+  table.lo = 10;
+  table.hi = 20;
+  table.loColor = Dst(0xFF000111);
+  table.hiColor = Dst(0xFF000222);
+  table.stride = 16;
+  table.offset = 4;
+  table.alphaOffset = 12;
+  table.kernel = SelectColorizeKernel<Traits>(type, alpha, clamp);
+  const auto cell = SweepCell(type, which);
+  Dst out = 0;
+  try {
+    table.kernel(table, &out, cell.data(), 1);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", unsigned(out));
+  return text;
+}
+
+} // namespace
+
+// Every one of the 48 kernels, by the rule of its row: the key colour for no data, the end colours
+// or the key colour outside the map by clamp, the entry inside, the alpha element scaling the
+// colour's alpha in 32 bits and refused in 16 bits wherever a colour would be scaled.
+TEST(ColorizeKernels, EachOfThe48KernelsKeepsItsRow)
+{
+  const char* const refused = "alpha lerp not supported for 16 bit color.";
+  for (std::uint32_t type = 0; type < 6; ++type)
+    for (bool alpha : {false, true})
+      for (bool clamp : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "type " << type << (alpha ? " alpha" : "") << (clamp ? " clamp" : ""));
+        // 32 bits: the entry of 15 is 1024; alpha 0x80 scales an alpha of 0xFF to 0x80.
+        const std::string scaled = alpha ? "80" : "FF";
+        EXPECT_EQ(SweepColour<ColorTraitsUBSrcDst>(type, alpha, clamp, Value::NoData), "00001234");
+        EXPECT_EQ(SweepColour<ColorTraitsUBSrcDst>(type, alpha, clamp, Value::Below), clamp ? scaled + "000111" : "00001234");
+        EXPECT_EQ(SweepColour<ColorTraitsUBSrcDst>(type, alpha, clamp, Value::Inside), scaled + "000400");
+        EXPECT_EQ(SweepColour<ColorTraitsUBSrcDst>(type, alpha, clamp, Value::Above), clamp ? scaled + "000222" : "00001234");
+        // 16 bits: the same choices, with no alpha to scale.
+        EXPECT_EQ(SweepColour<ColorTraits16SrcDst>(type, alpha, clamp, Value::NoData), "00001234");
+        EXPECT_EQ(SweepColour<ColorTraits16SrcDst>(type, alpha, clamp, Value::Below),
+                  !clamp ? "00001234" : alpha ? refused : "00000111");
+        EXPECT_EQ(SweepColour<ColorTraits16SrcDst>(type, alpha, clamp, Value::Inside), alpha ? refused : "00000400");
+        EXPECT_EQ(SweepColour<ColorTraits16SrcDst>(type, alpha, clamp, Value::Above),
+                  !clamp ? "00001234" : alpha ? refused : "00000222");
+      }
 }

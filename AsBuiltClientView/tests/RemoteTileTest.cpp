@@ -54,16 +54,22 @@ protected:
     }
     return cells;
   }
-  // A served layer "a" (id 7) without observers.
-  std::shared_ptr<LayerAsBuilt> ServedLayer()
+  // Layer "a" (id 7) without observers, attached to the updater (which asks for its session).
+  std::shared_ptr<LayerAsBuilt> AttachedLayer(bool fedByUpdater)
   {
-    auto layer = Worker([&] {
+    return Worker([&] {
       manager->EnsureLayer("a", HeightCells(), 1.0, 1.0, 7);
-      manager->SetLayerUpdater("a", updater);
+      if (fedByUpdater)
+        manager->SetLayerUpdater("a", updater);
       auto added = manager->FindAsBuiltLayer("a");
       updater->AttachLayer(added);
       return added;
     });
+  }
+  // A served layer "a" (id 7) without observers.
+  std::shared_ptr<LayerAsBuilt> ServedLayer()
+  {
+    auto layer = AttachedLayer(true);
     EXPECT_TRUE(SessionReady("a", 7));
     return layer;
   }
@@ -178,12 +184,7 @@ TEST_F(RemoteTileTest, AKeyAboveTheHighestLevelStopsTheSending)
 TEST_F(RemoteTileTest, ALayerWhoseSessionIsNotServedGetsNoQueries)
 {
   site.Script("create_session", Silent());
-  auto layer = Worker([&] {
-    manager->EnsureLayer("a", HeightCells(), 1.0, 1.0, 7);
-    auto added = manager->FindAsBuiltLayer("a");
-    updater->AttachLayer(added);
-    return added;
-  });
+  auto layer = AttachedLayer(false);
   ASSERT_TRUE(testsupport::WaitFor([&] { return site.HeldCount() == 1; }, kWaitLimit));
   EXPECT_EQ(Query(layer, {{0, 0, 0}, {0, 0, 0}}), (std::vector<TileKey>{{0, 0, 0}, {0, 0, 0}}));
   EXPECT_EQ(site.CountOf("tile_update_stream"), 0u);
@@ -299,3 +300,57 @@ TEST_F(RemoteTileTest, ARequeriedTileGoesOutWithTheSequenceItHasNow)
 }
 
 } // namespace
+
+namespace {
+
+// Each way a call is dropped while the server holds it unanswered.
+enum class Drop { ChainOnSwitchingOff, CreateSessionOnDetach, QueryNoLongerWanted };
+
+class DroppedCallTest : public RemoteTileTest, public ::testing::WithParamInterface<Drop> {};
+
+std::string DropName(const ::testing::TestParamInfo<Drop>& info)
+{
+  static const char* const names[] = {"ChainOnSwitchingOff", "CreateSessionOnDetach", "QueryNoLongerWanted"};
+  return names[int(info.param)];
+}
+
+} // namespace
+
+// A dropped call's request stream is closed: the server lets go of it without answering, and the
+// call's handler runs at once, is ignored, and so no longer holds the updater, instead of waiting
+// for an answer that may never come.
+TEST_P(DroppedCallTest, ClosesItsStreamAndItsAnswerIsIgnored)
+{
+  switch (GetParam()) {
+  case Drop::ChainOnSwitchingOff:
+    site.Script("get_site_config", Silent());
+    updater->SetEnabled(true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return site.HeldCount() == 1; }, kWaitLimit));
+    updater->SetEnabled(false);
+    break;
+  case Drop::CreateSessionOnDetach: {
+    site.Script("create_session", Silent());
+    auto layer = AttachedLayer(false);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return site.HeldCount() == 1; }, kWaitLimit));
+    Worker([&] { updater->DetachLayer(layer); });
+    break;
+  }
+  case Drop::QueryNoLongerWanted: {
+    site.ScriptTile(0, 0, 0, Silent());
+    auto layer = ServedLayer();
+    Query(layer, {{0, 0, 0}});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return site.HeldCount() == 1; }, kWaitLimit));
+    Query(layer, {});
+    break;
+  }
+  }
+  EXPECT_TRUE(testsupport::WaitFor([&] { return site.HeldEndedCount() == 1; }, kWaitLimit));
+  log.WaitFor("answer of a dropped call ignored");
+  EXPECT_FALSE(Worker([&] { return updater->RetryPending(); }));
+  EXPECT_EQ(log.Count("DisconnectAllRequests()"), GetParam() == Drop::ChainOnSwitchingOff ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, DroppedCallTest,
+                         ::testing::Values(Drop::ChainOnSwitchingOff, Drop::CreateSessionOnDetach,
+                                           Drop::QueryNoLongerWanted),
+                         DropName);

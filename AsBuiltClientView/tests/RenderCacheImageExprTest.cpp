@@ -1,12 +1,15 @@
 #include "AsBuiltClientView/ImageExprColorize.h"
 #include "AsBuiltClientView/RenderCache.h"
 #include "AsBuiltClientView/RenderCacheImageExpr.h"
+#include "AsBuiltClientView/RenderCacheRender.h"
 #include "AsBuiltClientView/tests/support/ExprFixtures.h"
 #include "AsBuiltClientView/tests/support/TinFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <thread>
 
 using namespace asbuilt_client_view;
 using namespace asbuilt_view_test;
@@ -175,6 +178,91 @@ TEST_F(SourceLeaves, APlaneThroughColorize32GivesEachCellItsBand)
       EXPECT_EQ(pixel(x, y), expected(x)) << x << "," << y;
   EXPECT_GE(updates.load(), 1);
   cache->Shutdown();
+  cache.reset();
+  stack.Drain();
+}
+
+namespace {
+
+// A plane TIN's layer in a cache that commits every few milliseconds (each commit takes the
+// surfaces lock exclusively while passes hold it shared per block).
+class TinRaces : public ::testing::Test {
+protected:
+  static SurfaceManager::Config QuickCommits(const std::string& path)
+  {
+    SurfaceManager::Config config = SmallCache(path);
+    config.commitPeriod = std::chrono::milliseconds(2);
+    return config;
+  }
+  TinRaces()
+  {
+    stack.Open();
+    stack.Define(kPadLayer);
+    stack.tin->PostUpdateMesh(Square(-300, 300, 2.0, 0.5), kPadLayer);
+    stack.tin->PostSetDesignSurface(kPadLayer);
+    stack.Drain();
+  }
+  ~TinRaces() override { stack.ShutDown(); }
+
+  static std::string Document(int variant)
+  {
+    return R"({"minGlobalMetersPerCell":1,"expr":{"type":"colorize32","color_key":"00000000",)"
+           R"("color_map":[{"key":-100,"color":"0000FFFF"},{"key":)" +
+           std::to_string(variant) + R"(,"color":"FF0000FF"}],"clamp":)" + (variant % 2 ? "true" : "false") +
+           R"(,"sample":"linear","expr":{"type":"tin","layerName":")" + std::string(kPadLayer) +
+           R"(","functionFourCC":"hght","componentType":"real32","metersPerCell":1}}})";
+  }
+
+  surface_cache_test::TestFolder folder;
+  TinStack stack{QuickCommits(folder.Base())};
+};
+
+} // namespace
+
+// Passes over a real TIN layer race views, new meshes (the layer tells the cache of changed cells),
+// configurations, a renderer drawing the front image, the cache's commits and the shutdown; once
+// Shutdown has returned, no callback comes.
+TEST_F(TinRaces, PassesRaceViewsMeshesConfigurationsDrawingAndShutdown)
+{
+  std::atomic<int> updates{0};
+  auto cache = std::make_shared<RenderCache>(*stack.surfaces, stack.worker, 128, 4, [&] { ++updates; });
+  cache->Configure(Document(2));
+  std::atomic<bool> stop{false};
+  std::thread viewer([&] {
+    for (int i = 0; !stop; ++i)
+      cache->SetViewport(0, 0, (i % 23) * 9.0 - 100, (i % 11) * 13.0 - 60, 0.02 * i, 60 + i % 200, 80);
+  });
+  std::thread mesher([&] {
+    for (int i = 0; !stop; ++i) {
+      stack.tin->PostUpdateMesh(Square(-300, 300, 2.0 + i % 5, 0.5), kPadLayer);
+      // One mesh job at a time, so the worker keeps up.
+      OnWorker(stack.worker, [] { return 0; });
+    }
+  });
+  std::thread drawer([&] {
+    RenderCacheRender renderer(*cache);
+    std::vector<std::uint32_t> pixels(160 * 120);
+    for (int i = 0; !stop; ++i)
+      renderer.Render(0, 0, 0.1 * i, 0.5, 160, 120, reinterpret_cast<unsigned char*>(pixels.data()), 160 * 4, true);
+  });
+  for (int i = 0; i < 12; ++i) {
+    cache->Configure(i % 4 == 3 ? std::string() : Document(i));
+    // A failure still stops and joins the threads below.
+    if (i % 4 != 3 && !testsupport::WaitFor([&, target = updates + 1] { return updates >= target; }, kWaitLimit)) {
+      ADD_FAILURE() << "no pass published after configuration " << i;
+      break;
+    }
+  }
+  cache->Shutdown();
+  const int after = updates; // Shutdown returns after any callback that was running
+  stop = true;
+  viewer.join();
+  mesher.join();
+  drawer.join();
+  do
+    OnWorker(stack.worker, [] { return 0; });
+  while (!cache->Idle());
+  EXPECT_EQ(updates.load(), after);
   cache.reset();
   stack.Drain();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numbers>
 
 using namespace asbuilt_client_view;
@@ -12,13 +13,21 @@ namespace {
 
 constexpr std::uint32_t kUntouched = 0xDEADBEEF;
 
-class Renderer : public ::testing::Test {
+// Each drawing case at both pixel sizes of the screen: 4 and 2 bytes.
+class Renderer : public ::testing::TestWithParam<int> {
 protected:
-  // A configured cache of edge E at level 0 (1 m cells) whose window starts at (x0, y0).
-  void MakeImage(int edge, int bytesPerPixel = 4)
+  int Bytes() const { return GetParam(); }
+  // The image's cell value as a pixel of this size.
+  std::uint32_t Texel(std::int32_t x, std::int32_t y) const
   {
-    stack.Make(edge, bytesPerPixel);
-    stack.cache->Configure(PatternDocument(1.0, 1.0, bytesPerPixel == 2 ? R"(,"stride":2)" : ""));
+    const std::uint32_t cell = PatternCell(x, y, 0);
+    return Bytes() == 2 ? cell & 0xFFFF : cell;
+  }
+  // A configured cache of edge E at level 0 (1 m cells) whose window starts at (x0, y0).
+  void MakeImage(int edge)
+  {
+    stack.Make(edge, Bytes());
+    stack.cache->Configure(PatternDocument(1.0, 1.0, Bytes() == 2 ? R"(,"stride":2)" : ""));
     stack.cache->SetViewport(0, 0, 0.5, 0.5, 0, edge / 2.0, edge / 2.0);
     stack.Drain();
     const auto extent = stack.Extent();
@@ -27,14 +36,31 @@ protected:
     centreX = (extent[0] + extent[2]) / 2;
     centreY = (extent[1] + extent[3]) / 2;
   }
+  // The buffer's pixels after a draw into a buffer filled with marker (cut to the pixel size).
   std::vector<std::uint32_t> Draw(int width, int height, double angle = 0, double metersPerPixel = 1,
-                                  bool topDown = true)
+                                  bool topDown = true, std::uint32_t marker = kUntouched)
   {
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), kUntouched);
+    const int stride = width * Bytes();
+    std::vector<unsigned char> buffer(std::size_t(stride) * std::size_t(height));
+    for (std::size_t at = 0; at < buffer.size(); at += std::size_t(Bytes()))
+      std::memcpy(&buffer[at], &marker, std::size_t(Bytes()));
     RenderCacheRender renderer(*stack.cache);
-    renderer.Render(centreX, centreY, angle, metersPerPixel, width, height,
-                    reinterpret_cast<unsigned char*>(pixels.data()), width * 4, topDown);
+    renderer.Render(centreX, centreY, angle, metersPerPixel, width, height, buffer.data(), stride, topDown);
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), 0);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      std::memcpy(&pixels[i], &buffer[i * std::size_t(Bytes())], std::size_t(Bytes()));
     return pixels;
+  }
+  // Whether the draw wrote each pixel: a written pixel holds its texel over either of two
+  // markers, an untouched one keeps each marker (a texel cannot equal both).
+  std::vector<bool> Touched(int width, int height, bool topDown = true)
+  {
+    const auto a = Draw(width, height, 0, 1, topDown, 0x11111111), b = Draw(width, height, 0, 1, topDown, 0x22222222);
+    const std::uint32_t markA = Bytes() == 2 ? 0x1111 : 0x11111111, markB = Bytes() == 2 ? 0x2222 : 0x22222222;
+    std::vector<bool> touched(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+      touched[i] = !(a[i] == markA && b[i] == markB);
+    return touched;
   }
 
   CacheStack stack;
@@ -44,28 +70,30 @@ protected:
 
 } // namespace
 
-TEST_F(Renderer, OnlyWhole16PixelBlocksAreDrawn)
+INSTANTIATE_TEST_SUITE_P(PixelSizes, Renderer, ::testing::Values(4, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param * 8) + "Bit"; });
+
+TEST_P(Renderer, OnlyWhole16PixelBlocksAreDrawn)
 {
   MakeImage(1024);
   const int width = 1000, height = 700;
   // Top-down the top 12 rows stay; bottom-up (rows from the bottom in memory) the last 12 do.
   for (bool topDown : {true, false}) {
     SCOPED_TRACE(topDown);
-    const auto pixels = Draw(width, height, 0, 1, topDown);
+    const auto touched = Touched(width, height, topDown);
     int drawn = 0, stray = 0;
     for (int r = 0; r < height; ++r)
       for (int c = 0; c < width; ++c) {
         const bool inside = c <= 991 && (topDown ? r >= 12 : r < 688);
-        const bool touched = pixels[std::size_t(r) * width + std::size_t(c)] != kUntouched;
-        drawn += inside && touched;
-        stray += !inside && touched;
+        drawn += inside && touched[std::size_t(r) * width + std::size_t(c)];
+        stray += !inside && touched[std::size_t(r) * width + std::size_t(c)];
       }
     EXPECT_EQ(drawn, 992 * 688);
     EXPECT_EQ(stray, 0);
   }
 }
 
-TEST_F(Renderer, AnUnscaledViewShowsTheImageRowsBottomUp)
+TEST_P(Renderer, AnUnscaledViewShowsTheImageRowsBottomUp)
 {
   const int edge = 256;
   MakeImage(edge);
@@ -74,12 +102,12 @@ TEST_F(Renderer, AnUnscaledViewShowsTheImageRowsBottomUp)
   for (int r : {0, 1, 47, 95})
     for (int c : {0, 1, 80, 159}) {
       const int viewRow = edge / 2 + height / 2 - r - 1, viewColumn = edge / 2 + c - width / 2;
-      EXPECT_EQ(pixels[std::size_t(r) * width + std::size_t(c)], PatternCell(x0 + viewColumn, y0 + viewRow, 0))
+      EXPECT_EQ(pixels[std::size_t(r) * width + std::size_t(c)], Texel(x0 + viewColumn, y0 + viewRow))
           << r << "," << c;
     }
 }
 
-TEST_F(Renderer, MovingTheRingOriginShiftsThePictureOneColumnAndWraps)
+TEST_P(Renderer, MovingTheRingOriginShiftsThePictureOneColumnAndWraps)
 {
   const int edge = 256;
   MakeImage(edge);
@@ -97,7 +125,7 @@ TEST_F(Renderer, MovingTheRingOriginShiftsThePictureOneColumnAndWraps)
   }
 }
 
-TEST_F(Renderer, AQuarterTurnPutsEastOnTop)
+TEST_P(Renderer, AQuarterTurnPutsEastOnTop)
 {
   MakeImage(256);
   const int size = 128;
@@ -110,27 +138,13 @@ TEST_F(Renderer, AQuarterTurnPutsEastOnTop)
   EXPECT_EQ(cellX(size / 2 - 40, size / 2 - 30), cellX(size / 2 - 40, size / 2 + 30));
 }
 
-TEST_F(Renderer, SixteenBitImagesDrawTheirTexels)
+TEST_P(Renderer, AnEmptyExtentChangesNothing)
 {
-  const int edge = 256;
-  MakeImage(edge, 2);
-  const int width = 64, height = 48;
-  std::vector<std::uint16_t> pixels(std::size_t(width) * height, 0xBEEF);
-  RenderCacheRender(*stack.cache).Render(centreX, centreY, 0, 1.0, width, height,
-                                         reinterpret_cast<unsigned char*>(pixels.data()), width * 2, true);
-  for (int r : {0, 47})
-    for (int c : {0, 63})
-      EXPECT_EQ(pixels[std::size_t(r) * width + std::size_t(c)],
-                std::uint16_t(PatternCell(x0 + edge / 2 + c - width / 2, y0 + edge / 2 + height / 2 - r - 1, 0)));
-}
-
-TEST_F(Renderer, AnEmptyExtentChangesNothing)
-{
-  stack.Make(256);
+  stack.Make(256, Bytes());
   stack.cache->SetViewport(0, 0, 0, 0, 0, 100, 100);
   stack.Drain();
-  const auto pixels = Draw(64, 64);
-  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kUntouched), 64 * 64);
+  const auto touched = Touched(64, 64);
+  EXPECT_EQ(std::count(touched.begin(), touched.end(), true), 0);
 }
 
 TEST(Rasterizer, TheFanSharesItsDiagonalAndDrawsEachPixelOnce)

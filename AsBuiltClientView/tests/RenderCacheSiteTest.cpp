@@ -1,11 +1,12 @@
 // A render cache fed by the site: pass counts sent by the fake site service over the loopback
 // tunnel reach the cache through the as-built layer and are drawn in their colours.
 #include "AsBuiltClientView/RenderCache.h"
+#include "AsBuiltClientView/tests/support/FrontImage.h"
 #include "AsBuiltClientView/tests/support/RemoteFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 
 using namespace asbuilt_client_view;
 using namespace asbuilt_view_test;
@@ -67,14 +68,7 @@ TEST_F(SiteRendering, APassCountViewShowsTheColoursOfThePassesSent)
                          R"("functionFourCC":"pass","componentType":"uint16","metersPerCell":1}}})");
   cache->SetViewport(0, 0, 32, 32, 0, 60, 60); // the window of cells 0..63
 
-  auto pixel = [&](int x, int y) {
-    RenderCache::FrontReadLock front(*cache);
-    if (front.Extent()[2] < front.Extent()[0] || front.Extent()[0] != 0 || front.Extent()[1] != 0)
-      return 0u;
-    std::uint32_t value = 0;
-    std::memcpy(&value, front.Surface().buffer.get() + front.Surface().Offset(x, y), 4);
-    return value;
-  };
+  auto pixel = [&](int x, int y) { return OriginWindowPixel(*cache, x, y); };
   auto expected = [](int x, int y) {
     const int passes = PassesAt(x, y);
     return passes == 0 ? kKeyColour : kColours[passes];

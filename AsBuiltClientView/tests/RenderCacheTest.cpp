@@ -131,6 +131,24 @@ TEST_F(RenderCaches, ChangedGlobalCellsAreShiftedToTheLevelAndClippedToTheWindow
   }
 }
 
+// Sources far coarser than the global grid: global cells shift by more bits than a cell has, so
+// every change lands on cell 0 or -1 of the window's level.
+TEST_F(RenderCaches, ChangesFromAGridOfManyLevelsBelowLandOnTheWindowsCentre)
+{
+  stack.Make(64);
+  Show(0, 0, 40, R"({"minGlobalMetersPerCell":1e-30,"expr":{"type":"pattern","metersPerCell":1e30}})");
+  ASSERT_GT(OnWorker(stack.worker, [&] { return stack.cache->Context() ? stack.cache->Context()->levelOffset : 0; }), 31);
+  const std::pair<CellRect, std::int64_t> cases[] = {{{5, 5, 900, 900}, 1}, {{-900, -5, -1, 5}, 2}};
+  for (const auto& [global, cells] : cases) {
+    PatternLeaf::cellsEvaluated = 0;
+    RectSet region;
+    region.Add(global);
+    stack.cache->OnSurfaceChanged(region);
+    stack.Drain();
+    EXPECT_EQ(PatternLeaf::cellsEvaluated.load(), cells);
+  }
+}
+
 TEST_F(RenderCaches, PanningEvaluatesOnlyTheExposedStrip)
 {
   stack.Make(64);

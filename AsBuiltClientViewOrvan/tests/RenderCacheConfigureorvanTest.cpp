@@ -6,6 +6,7 @@
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/tests/support/LogRecorder.h"
 #include "SurfaceCache/tests/support/CacheFixtures.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 #include <json/writer.h>
@@ -68,6 +69,8 @@ protected:
   {
     Json::StreamWriterBuilder writer;
     const std::string text = Json::writeString(writer, document);
+    // The render modes' documents seed the configuration's fuzz target.
+    testsupport::LeaveFuzzSeed("rendercache-configure", "mode-" + std::to_string(std::hash<std::string>()(text)), text);
     std::packaged_task<std::string()> task([&] {
       try {
         cache->DoConfigure(text);

@@ -270,3 +270,70 @@ TEST(RpcCalls, TrustingTlsClientCalls)
   EXPECT_EQ(result.text, "status=200");
   EXPECT_EQ(result.messages, (std::vector<Bytes>{Filled(40000, 5), Filled(2)}));
 }
+
+// A caller that gives up on a call closes its request stream: a call waiting for its response
+// text, and a streamed call waiting for its next message, each end once with the transport error,
+// and the far end's stream ends too.
+TEST(RpcCalls, ClosingTheRequestStreamEndsAWaitingCallOnce)
+{
+  CallFixture f;
+  // The far end takes both calls and their requests, answers the streamed one's text only, and
+  // then waits on each stream for bytes that never come.
+  Signal<boost::system::error_code> farEnds;
+  Signal<int> requestsRead;
+  std::vector<rpc::Ptr<rpc::Response>> held;
+  for (const std::string answer : {"", "status=200"}) {
+    rpc::Ptr<rpc::Response> response = f.server.endpoint->CreateResponse(65536, 65536);
+    held.push_back(response);
+    response->Accept([&, response, answer](const boost::system::error_code& e, const std::string&) {
+      if (e)
+        return;
+      if (!answer.empty())
+        response->Respond(answer);
+      rpc::Ptr<rpc::MessageSlotRead> reader(new rpc::MessageSlotRead(response, f.peer.thread.io, 4096));
+      reader->Read([&, reader, response](const boost::system::error_code& e, serial::MessageList&) {
+        requestsRead.Set(e ? -1 : 1);
+        auto byte = std::make_shared<unsigned char>();
+        response->Read(byte.get(), 1, [&, byte](const boost::system::error_code& e, std::size_t) { farEnds.Set(e); });
+      });
+    });
+  }
+
+  rpc::Ptr<rpc::client::CallRequest> single(new rpc::client::CallRequest(f.endpoint, f.caller.io));
+  Signal<CallResult> singleDone;
+  serial::MessageList request = MakeList({{1}});
+  single->Call("proc=waits", request, [&](const boost::system::error_code& e, const std::string& t,
+                                          serial::MessageList& m) { singleDone.Set({e, t, ReadList(m)}); });
+  EXPECT_EQ(requestsRead.Wait(0), 1);
+
+  rpc::Ptr<rpc::client::CallRequestQStream> streamed(new rpc::client::CallRequestQStream(f.endpoint, f.caller.io));
+  Signal<CallResult> answered, messages;
+  request = MakeList({{2}});
+  streamed->Call("proc=streams", request, [&](const boost::system::error_code& e, const std::string& t) {
+    answered.Set({e, t, {}});
+    if (!e)
+      streamed->ReadNext(
+          [&](const boost::system::error_code& e, serial::MessageList& list) { messages.Set({e, {}, ReadList(list)}); });
+  });
+  EXPECT_EQ(requestsRead.Wait(1), 1);
+  ASSERT_FALSE(answered.Wait().error);
+
+  single->RequestStream()->Close();
+  streamed->RequestStream()->Close();
+  const CallResult gaveUp = singleDone.Wait();
+  EXPECT_TRUE(gaveUp.error);
+  EXPECT_TRUE(gaveUp.messages.empty());
+  const CallResult ended = messages.Wait();
+  EXPECT_TRUE(ended.error);
+  EXPECT_TRUE(ended.messages.empty());
+  EXPECT_TRUE(farEnds.Wait(0));
+  EXPECT_TRUE(farEnds.Wait(1));
+  // Each call ends once.
+  f.caller.Run([] { return 0; });
+  EXPECT_EQ(singleDone.Count(), 1u);
+  EXPECT_EQ(messages.Count(), 1u);
+  f.peer.thread.Run([&] {
+    held.clear();
+    return 0;
+  });
+}

@@ -17,10 +17,6 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-// The record's defaults, which a record that lacks a value keeps.
-constexpr DWORD kDefaultRate = 1000;
-constexpr DWORD kDefaultRateWithoutMovement = 60000;
-constexpr double kDefaultMovement = 0.5;
 // The send thread's first wait.
 constexpr DWORD kFirstWaitMs = 50;
 
@@ -199,9 +195,6 @@ void CAsciiIO::UpdateParametersFromXML(CXMLMachineFile& file)
 {
   XMLAsciiIO record;
   record.Comms.ConnectionType = L"Serial Cable";
-  record.Rate = kDefaultRate;
-  record.RateWithoutMovement = kDefaultRateWithoutMovement;
-  record.Movement = kDefaultMovement;
   if (!file.ExtractRecord(record, 0, nullptr))
     return;
   if (!KnownConnectionType(record.Comms.ConnectionType))

@@ -1,6 +1,7 @@
 #include "dovrel/comms/NetworkCorrectionsDlg.h"
 
 #include "dovrel/comms/NetworkCorrectionsClient.h"
+#include "dovrel/gnss/GPS.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemrin/ProgressCtrl.h"
 #include "pemrin/QuantityUnits.h"
@@ -124,11 +125,10 @@ void CNetworkCorrectionsDlg::DoDataExchange(CDataExchange* pDX)
   DDX_Control(pDX, kTabs, m_tabs);
 }
 
-// The receiver's link state: the receivers are not part of the library yet, so no receiver
-// counts as connected.
+// The receiver's link state.
 bool CNetworkCorrectionsDlg::ReceiverConnected() const
 {
-  return false;
+  return m_receiver != nullptr && m_receiver->CommsConnected();
 }
 
 BOOL CNetworkCorrectionsDlg::OnInitDialog()
@@ -307,9 +307,12 @@ void CNetworkCorrectionsDlg::OnTimer(UINT_PTR id)
 
 void CNetworkCorrectionsDlg::UpdateStatus()
 {
-  // The receiver's own link state is asked here once the receivers are part of the library.
   CString status;
-  if (m_client != nullptr && (m_client->IsConnected() || ReceiverConnected()))
+  if (m_receiver != nullptr && ReceiverConnected()) {
+    // The receiver's network state and PPP speed are the correction links' (its PPP status),
+    // which are not part of the driver yet: a receiver that does not answer leaves the status
+    // empty.
+  } else if (m_client != nullptr && (m_client->IsConnected() || ReceiverConnected()))
     status.Format(Text(IDS_CONNECTED), 115200);
   else
     status = Text(IDS_NOT_CONNECTED);
@@ -320,7 +323,30 @@ void CNetworkCorrectionsDlg::UpdateStatus()
 // Fetches the caster's mount points into the record; false when none could be fetched.
 bool CNetworkCorrectionsDlg::FetchMountPoints()
 {
-  // The receiver's modem is asked in receiver mode once the receivers are part of the library.
+  if (m_receiver != nullptr) {
+    if (!ReceiverConnected())
+      return false;
+    m_record->DialupNumber = m_dialNumber.Value();
+    m_record->NetworkAPN = m_apn.Value();
+    m_record->NetworkID = m_networkUser.Value();
+    m_record->NetworkPassword = m_networkPassword.Value();
+    m_record->SimPin = m_simPin.Value();
+    const bool fast = m_receiver->FastPositioningActive();
+    m_receiver->StopFastPositioning();
+    std::vector<CGPSNTRIPMountPoint> fetched;
+    int port = m_record->SerialPort;
+    const bool ok = m_receiver->SetNTRIPConnection(m_record->ServerName, m_record->ServerPort, m_record->NTRIPUsername,
+                                                   m_record->NTRIPPassword, CString(), port, 0, false,
+                                                   m_record->NetworkType) &&
+                    m_receiver->GetNTRIPMountPoints(fetched);
+    m_record->SerialPort = port;
+    if (fast)
+      m_receiver->StartFastPositioning();
+    if (!ok)
+      return false;
+    TakeMountPoints(fetched);
+    return true;
+  }
   if (m_client == nullptr)
     return false;
   std::vector<CGPSNTRIPMountPoint> fetched;
@@ -329,6 +355,14 @@ bool CNetworkCorrectionsDlg::FetchMountPoints()
   if (!own.GetNTRIPMountpoints(CStringA(m_record->ServerName), m_record->ServerPort,
                                CStringA(m_record->NTRIPUsername), CStringA(m_record->NTRIPPassword), fetched))
     return false;
+  TakeMountPoints(fetched);
+  return true;
+}
+
+// The fetched mount points replace the record's list; the current one stays chosen when it is
+// still offered.
+void CNetworkCorrectionsDlg::TakeMountPoints(const std::vector<CGPSNTRIPMountPoint>& fetched)
+{
   const CString current = m_record->CurrentNTRIPMountPoint;
   m_record->MountPoints.clear();
   m_record->CurrentNTRIPMountPoint.Empty();
@@ -342,7 +376,6 @@ bool CNetworkCorrectionsDlg::FetchMountPoints()
     if (item.Name == current)
       m_record->CurrentNTRIPMountPoint = current;
   }
-  return true;
 }
 
 void CNetworkCorrectionsDlg::OnButtonMountPts()
@@ -368,8 +401,19 @@ void CNetworkCorrectionsDlg::OnButtonMountPts()
     _successbeep();
   else
     V21MessageBox(Text(IDS_RADIO_CONFIGURATION), Text(IDS_FETCH_FAILED), MB_OK | MB_ICONEXCLAMATION, this);
-  // The receiver's link is set up for the chosen mount point here once the receivers are part
-  // of the library.
+  // The receiver's link is set up for the chosen mount point, with GGA sentences when it needs
+  // them (the last entry of that name decides).
+  if (m_receiver != nullptr && !m_record->CurrentNTRIPMountPoint.IsEmpty()) {
+    bool gga = false;
+    for (const XMLIPModem::NTRIPMountPoint& item : m_record->MountPoints)
+      if (item.Name == m_record->CurrentNTRIPMountPoint)
+        gga = item.NeedsGGA;
+    int port = m_record->SerialPort;
+    m_receiver->SetNTRIPConnection(m_record->ServerName, m_record->ServerPort, m_record->NTRIPUsername,
+                                   m_record->NTRIPPassword, m_record->CurrentNTRIPMountPoint, port, 0, gga,
+                                   m_record->NetworkType);
+    m_record->SerialPort = port;
+  }
   FillMountPointCombo();
   RecordToControls();
   SetTimer(kStatusTimer, 1000, nullptr);

@@ -17,8 +17,10 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CGPS;
+struct CGPSNTRIPMountPoint;
 class CNetworkCorrectionsClient;
 struct XMLIPModem;
 
@@ -80,6 +82,7 @@ private:
   void StoreNtripSelection();
   bool ReceiverConnected() const;
   bool FetchMountPoints();
+  void TakeMountPoints(const std::vector<CGPSNTRIPMountPoint>& fetched);
   void UpdateStatus();
 
   CDescriptionEdit m_server;

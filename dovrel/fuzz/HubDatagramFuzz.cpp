@@ -27,17 +27,17 @@ using vendrak::SensorInfo;
 std::vector<SensorInfo> EveryKind()
 {
   return {
-    SensorInfo(0, true, 0x81, "main", "halvex_gps", true),
-    SensorInfo(1, true, 0x1, "prism", "ts_prism", true),
-    SensorInfo(2, true, vendrak::kCapAttitude, "tilt", "do1", true, 9),
-    SensorInfo(3, true, vendrak::kCapAttitude, "dual", "", true),
-    SensorInfo(4, true, vendrak::kCapAmmannCompaction, "", "", true),
-    SensorInfo(5, true, vendrak::kCapDirection, "", "", true),
-    SensorInfo(6, true, vendrak::kCapTrueNorth, "", "", true),
-    SensorInfo(7, true, vendrak::kCapHobrisk, "", "", true),
-    SensorInfo(8, true, vendrak::kCapAsphaltCompaction, "", "", true),
-    SensorInfo(9, true, vendrak::kCapDistance, "", "", true),
-    SensorInfo(10, true, 0x3, "", "", true),
+      SensorInfo(0, true, 0x81, "main", "halvex_gps", true),
+      SensorInfo(1, true, 0x1, "prism", "ts_prism", true),
+      SensorInfo(2, true, vendrak::kCapAttitude, "tilt", "do1", true, 9),
+      SensorInfo(3, true, vendrak::kCapAttitude, "dual", "", true),
+      SensorInfo(4, true, vendrak::kCapAmmannCompaction, "", "", true),
+      SensorInfo(5, true, vendrak::kCapDirection, "", "", true),
+      SensorInfo(6, true, vendrak::kCapTrueNorth, "", "", true),
+      SensorInfo(7, true, vendrak::kCapHobrisk, "", "", true),
+      SensorInfo(8, true, vendrak::kCapAsphaltCompaction, "", "", true),
+      SensorInfo(9, true, vendrak::kCapDistance, "", "", true),
+      SensorInfo(10, true, 0x3, "", "", true),
   };
 }
 

@@ -132,6 +132,8 @@ public:
 
   // After Result::Message: the header followed by the body bytes that arrived, and its view.
   const std::uint8_t* Buffer() const { return m_buffer.data(); }
+  // The same, for a parser that terminates the body in place (one spare byte follows it).
+  std::uint8_t* MutableBuffer() { return m_buffer.data(); }
   std::size_t Received() const { return m_received; }
   std::size_t Length() const { return m_length; }
   JGPSMessage Message() const { return ParseJGPSMessage(m_buffer.data(), m_received, m_length); }

@@ -13,21 +13,22 @@ const char* const kPort = "asphaltCompactionDataOutput";
 } // namespace
 
 CompactionSensor::CompactionSensor(const std::string& componentName, DeploymentManager* manager)
-  : m_manager(manager ? manager : &DeploymentManager::Instance())
+    : m_manager(manager ? manager : &DeploymentManager::Instance())
 {
   m_component = m_manager->GetComponent(componentName);
   if (m_component) {
     m_port = m_component->OutputPort(kPort);
-    m_dataConnection = m_port->ConnectUpdated([this] { ProcessDataUpdated(); });
+    m_dataConnection = m_port->ConnectUpdated(m_handlers.Wrap([this] { ProcessDataUpdated(); }));
   }
   m_manager->EnableDataStream(componentName, kPort, 1);
-  m_statusConnection = m_manager->StatusUpdated.connect([this] { ProcessStatusUpdated(); });
+  m_statusConnection = m_manager->StatusUpdated.connect(m_handlers.Wrap([this] { ProcessStatusUpdated(); }));
 }
 
 CompactionSensor::~CompactionSensor()
 {
   m_statusConnection.disconnect();
   m_dataConnection.disconnect();
+  m_handlers.Close();
   m_component.reset();
 }
 
@@ -44,8 +45,13 @@ void CompactionSensor::ProcessDataUpdated()
     const unsigned supported = static_cast<unsigned>(port.GetField<int>("supported"));
     auto bit = [](unsigned mask, unsigned quantity) { return ((mask >> quantity) & 1) != 0; };
     const std::pair<Quantity, const char*> fields[] = {
-      {Temperature, "temperature"}, {Compaction, "compaction"}, {Frequency, "frequency"}, {Amplitude, "amplitude"},
-      {Speed, "speed"}, {RearTemperature, "rear_temperature"}, {Jump, "jump"},
+        {Temperature, "temperature"},
+        {Compaction, "compaction"},
+        {Frequency, "frequency"},
+        {Amplitude, "amplitude"},
+        {Speed, "speed"},
+        {RearTemperature, "rear_temperature"},
+        {Jump, "jump"},
     };
     // Unlike the hub's message, validity is the valid bit alone.
     for (const auto& [quantity, name] : fields)

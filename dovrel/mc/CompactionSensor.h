@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dovrel/vendrak/CompactionSensor.h"
+#include "dovrel/vendrak/HandlerGuard.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -48,6 +49,8 @@ private:
   DeploymentManager* m_manager;
   std::shared_ptr<McLib::Component> m_component;
   McLib::OutputPort* m_port = nullptr;
+  // The handlers run on the manager's threads; the destructor waits for a running one.
+  vendrak::HandlerGuard m_handlers;
   boost::signals2::scoped_connection m_dataConnection;
   boost::signals2::scoped_connection m_statusConnection;
   std::atomic<bool> m_online{false};

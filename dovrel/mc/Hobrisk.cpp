@@ -20,7 +20,7 @@ Hobrisk::Hobrisk(const std::string& componentName, DeploymentManager* manager)
   m_component = owner.GetComponent(componentName);
   if (m_component) {
     m_port = m_component->OutputPort(kPort);
-    m_connection = m_port->ConnectUpdated([this] { ProcessDataUpdate(); });
+    m_connection = m_port->ConnectUpdated(m_handler.Wrap([this] { ProcessDataUpdate(); }));
   }
   owner.EnableDataStream(componentName, kPort, 1);
 }
@@ -28,6 +28,7 @@ Hobrisk::Hobrisk(const std::string& componentName, DeploymentManager* manager)
 Hobrisk::~Hobrisk()
 {
   m_connection.disconnect();
+  m_handler.Close();
   m_component.reset();
 }
 

@@ -4,6 +4,7 @@
 // alone. The port's handler runs on the deployment manager's UDP receiver thread.
 #pragma once
 
+#include "dovrel/vendrak/HandlerGuard.h"
 #include "dovrel/vendrak/HobriskSensor.h"
 
 #include <boost/signals2/connection.hpp>
@@ -38,6 +39,8 @@ private:
 
   std::shared_ptr<McLib::Component> m_component;
   McLib::OutputPort* m_port = nullptr;
+  // The handler runs on the manager's receiver thread; the destructor waits for a running one.
+  vendrak::HandlerGuard m_handler;
   boost::signals2::scoped_connection m_connection;
   std::mutex m_mutex;
 };

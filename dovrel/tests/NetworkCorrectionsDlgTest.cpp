@@ -1,9 +1,12 @@
 // The network corrections dialog on a headless screen, in client mode: fetching the mount points
 // from a caster on loopback with real clicks, the rule that shows the fetch button, the format
-// names of the mount-point list and the status line.
+// names of the mount-point list and the status line; in receiver mode, the tabs and the fetch
+// button as the receiver's link state decides them.
 #include "dovrel/comms/NetworkCorrectionsDlg.h"
 
 #include "dovrel/comms/NetworkCorrectionsClient.h"
+#include "dovrel/gnss/GPS.h"
+#include "pemrin/XMLMachineFile.h"
 #include "dovrel/tests/support/CommsTestSupport.h"
 #include "dovrel/tests/support/TcpPeer.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
@@ -189,6 +192,48 @@ TEST_F(NetworkCorrectionsDlgTest, TheListNamesEachFormatAndSelectsTheCurrentPoin
     EXPECT_EQ(combo.GetCurSel(), selected) << CStringA(current).GetString();
     // Each entry's data is its place in the record's list, past the unnamed one.
     EXPECT_EQ(combo.GetItemData(2), 3u);
+    dlg.DestroyWindow();
+    dlgtest::Pump();
+  }
+}
+
+// A receiver driver whose link state the test sets.
+class StateGPS : public CGPS {
+public:
+  using CGPS::CGPS;
+  ~StateGPS() override { SetGPSCommsState(COMMS_DISCONNECTED); }
+  void Force(CommsState state) { SetGPSCommsState(state); }
+};
+
+std::unique_ptr<CXMLMachineFile> ReceiverFile()
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  file->CreateHeader(XMLMachine{});
+  XMLGPS record;
+  record.Name = L"Body";
+  file->CreateRecord(record);
+  return file;
+}
+
+TEST_F(NetworkCorrectionsDlgTest, ReceiverModeShowsTheNetworkTabAndStatusWhileConnected)
+{
+  auto file = ReceiverFile();
+  StateGPS receiver(L"Body", *file, nullptr);
+  for (const bool connected : {false, true}) {
+    SCOPED_TRACE(connected);
+    receiver.Force(connected ? COMMS_CONNECTED : COMMS_DISCONNECTED);
+    CNetworkCorrectionsDlg dlg(&record_, &receiver, nullptr);
+    Show(dlg);
+    auto* tabs = static_cast<CTabCtrl*>(dlg.GetDlgItem(CNetworkCorrectionsDlg::kTabs));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetItemCount(), connected ? 3 : 2);
+    // The fetch button shows on the NTRIP page only while the receiver's link is up.
+    tabs->SetCurSel(1);
+    NMHDR header{tabs->GetSafeHwnd(), CNetworkCorrectionsDlg::kTabs, TCN_SELCHANGE};
+    dlg.SendMessage(WM_NOTIFY, CNetworkCorrectionsDlg::kTabs, reinterpret_cast<LPARAM>(&header));
+    dlgtest::Pump();
+    EXPECT_EQ(dlg.MountPointsButton()->IsWindowVisible() != FALSE, connected);
     dlg.DestroyWindow();
     dlgtest::Pump();
   }

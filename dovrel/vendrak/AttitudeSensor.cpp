@@ -92,7 +92,7 @@ float CAttitudeSensor::CalculateRollCompensatedPitch(float pitch, float roll)
 }
 
 bool CAttitudeSensor::StoreAttitudeIfNewer(std::uint64_t timestamp, float heading, float pitch, float roll,
-  std::uint32_t status)
+                                           std::uint32_t status)
 {
   std::lock_guard hold(InterfaceLock());
   if (!TakeNewer(timestamp))
@@ -108,7 +108,8 @@ bool CAttitudeSensor::StoreAttitudeIfNewer(std::uint64_t timestamp, float headin
 
 void CAttitudeSensor::TakeAttitudeMessage(const AttitudeDataMessageT<float>& message)
 {
-  if (StoreAttitudeIfNewer(message.GetTimestamp(), message.heading, message.pitch, message.roll, message.status))
+  if (StoreAttitudeIfNewer(message.GetTimestamp(), message.heading, message.pitch, message.roll,
+                           message.status))
     NotifyData();
 }
 

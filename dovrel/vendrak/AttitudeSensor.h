@@ -12,8 +12,7 @@
 
 namespace vendrak {
 
-template <class T>
-class AttitudeDataMessageT;
+template <class T> class AttitudeDataMessageT;
 
 class CAttitudeSensor : public CSensorInterface {
 public:
@@ -51,7 +50,8 @@ protected:
   // Under the interface lock: takes a reading of hub time `timestamp` when it is newer than the
   // last one, with the heading type and validity from bits 8-11, 12 and 13 of `status`. Whether
   // it was taken; the sigmas are not touched.
-  bool StoreAttitudeIfNewer(std::uint64_t timestamp, float heading, float pitch, float roll, std::uint32_t status);
+  bool StoreAttitudeIfNewer(std::uint64_t timestamp, float heading, float pitch, float roll,
+                            std::uint32_t status);
   // A hub attitude message: stored when newer, then the data notification.
   void TakeAttitudeMessage(const AttitudeDataMessageT<float>& message);
   // The slope types of the hub's attitude sensors, by their type text.
@@ -95,8 +95,9 @@ public:
   virtual bool SetPitchOffset(float value, bool flag) = 0;
   virtual bool SetRollOffset(float value, bool flag) = 0;
   virtual bool SetFilterOrientationOffsets(double filterLevel, std::uint8_t orientation, double pitchOffset,
-    double rollOffset) = 0;
-  virtual bool SetFilterOrientationWeight(double filterLevel, std::uint8_t orientation, std::uint16_t weight) = 0;
+                                           double rollOffset) = 0;
+  virtual bool SetFilterOrientationWeight(double filterLevel, std::uint8_t orientation,
+                                          std::uint16_t weight) = 0;
   virtual bool SetFilterOrientation(double filterLevel, std::uint8_t orientation) = 0;
   virtual bool SetOffsets(double pitchOffset, double rollOffset) = 0;
   // Reads the hub's record and reconciles it with the local values: true when they agree or the

@@ -65,8 +65,7 @@ protected:
     }
     this->NotifyData();
   }
-  template <class Store>
-  void TakeNewerMessage(BaseDataMessage& message, Store&& store)
+  template <class Store> void TakeNewerMessage(BaseDataMessage& message, Store&& store)
   {
     TakeNewerMessage(message, this->InterfaceLock(), store);
   }
@@ -74,8 +73,7 @@ protected:
 
 // The enable slots of a sensor that consumers switch on and off on the hub: the wish is kept as
 // the desired enable state and sent at once; ClearEnabled forgets it.
-template <class Base>
-class EnableWishT : public Base {
+template <class Base> class EnableWishT : public Base {
 public:
   using Base::Base;
   void SetEnabled(bool enabled) override { this->WishEnabled(enabled); }

@@ -78,7 +78,7 @@ void CAsphaltCompactionSensor::ClearValid()
 }
 
 void CAmmannCompactionSensor::GetData(std::uint16_t& value1, std::uint16_t& value2, std::uint16_t& value3,
-  std::int16_t& value4, std::int16_t& value5)
+                                      std::int16_t& value4, std::int16_t& value5)
 {
   std::lock_guard hold(m_valuesLock);
   value1 = m_value1;
@@ -90,7 +90,7 @@ void CAmmannCompactionSensor::GetData(std::uint16_t& value1, std::uint16_t& valu
 }
 
 void CAmmannCompactionSensor::StoreValues(std::uint16_t value1, std::uint16_t value2, std::uint16_t value3,
-  std::int16_t value4, std::int16_t value5)
+                                          std::int16_t value4, std::int16_t value5)
 {
   m_value1 = value1;
   m_value2 = value2;

@@ -61,12 +61,12 @@ class CAmmannCompactionSensor : public CSensorInterface {
 public:
   // The five values of the latest message, in order, under the sensor's own lock; a use note.
   void GetData(std::uint16_t& value1, std::uint16_t& value2, std::uint16_t& value3, std::int16_t& value4,
-    std::int16_t& value5);
+               std::int16_t& value5);
 
 protected:
   // The caller holds ValuesLock.
   void StoreValues(std::uint16_t value1, std::uint16_t value2, std::uint16_t value3, std::int16_t value4,
-    std::int16_t value5);
+                   std::int16_t value5);
   std::mutex& ValuesLock() { return m_valuesLock; }
 
 private:

@@ -20,8 +20,7 @@ public:
   virtual ~EventBase() = default;
 };
 
-template <class T>
-class BaseObserver1 {
+template <class T> class BaseObserver1 {
 public:
   virtual ~BaseObserver1() = default;
   virtual void Notify(T& value) = 0;
@@ -33,8 +32,7 @@ public:
   virtual bool Equals(const BaseObserver1* other) const = 0;
 };
 
-template <class C, class T>
-class Observer1 : public BaseObserver1<T> {
+template <class C, class T> class Observer1 : public BaseObserver1<T> {
 public:
   using Method = void (C::*)(T&);
 
@@ -66,8 +64,7 @@ private:
   Method m_method;
 };
 
-template <class T>
-class Event1 : public EventBase {
+template <class T> class Event1 : public EventBase {
 public:
   Event1() = default;
   Event1(const Event1&) = delete;
@@ -77,7 +74,8 @@ public:
   void Attach(const BaseObserver1<T>& observer)
   {
     std::lock_guard hold(m_lock);
-    if (std::any_of(m_observers.begin(), m_observers.end(), [&](const auto& o) { return o->Equals(&observer); }))
+    if (std::any_of(m_observers.begin(), m_observers.end(),
+                    [&](const auto& o) { return o->Equals(&observer); }))
       return;
     m_observers.emplace_back(observer.Clone());
   }

@@ -7,19 +7,32 @@ namespace {
 std::int32_t StrikePosition(unsigned nibble)
 {
   switch (nibble) {
-  case 0xA: return HobriskData::UpperOutOfRange;
-  case 0xC: return HobriskData::Upper4;
-  case 0xD: return HobriskData::Upper3;
-  case 0xE: return HobriskData::Upper2;
-  case 0xF: return HobriskData::Upper1;
-  case 0x0: return HobriskData::Centred;
-  case 0x1: return HobriskData::Lower1;
-  case 0x2: return HobriskData::Lower2;
-  case 0x3: return HobriskData::Lower3;
-  case 0x4: return HobriskData::Lower4;
-  case 0x6: return HobriskData::LowerOutOfRange;
-  case 0x8: return HobriskData::NoLaser;
-  default: return HobriskData::StrikeUnknown; // 0x5, 0x7, 0x9, 0xB
+  case 0xA:
+    return HobriskData::UpperOutOfRange;
+  case 0xC:
+    return HobriskData::Upper4;
+  case 0xD:
+    return HobriskData::Upper3;
+  case 0xE:
+    return HobriskData::Upper2;
+  case 0xF:
+    return HobriskData::Upper1;
+  case 0x0:
+    return HobriskData::Centred;
+  case 0x1:
+    return HobriskData::Lower1;
+  case 0x2:
+    return HobriskData::Lower2;
+  case 0x3:
+    return HobriskData::Lower3;
+  case 0x4:
+    return HobriskData::Lower4;
+  case 0x6:
+    return HobriskData::LowerOutOfRange;
+  case 0x8:
+    return HobriskData::NoLaser;
+  default:
+    return HobriskData::StrikeUnknown; // 0x5, 0x7, 0x9, 0xB
   }
 }
 

@@ -28,13 +28,13 @@ struct HobriskData {
     StrikeUnknown = 12,
   };
 
-  std::int32_t reserved = 0;          // not written by GetData
+  std::int32_t reserved = 0; // not written by GetData
   std::int32_t strikePosition = StrikeUnknown;
-  std::int32_t laserMode = 4;         // 0 to 3: mode 1 to mode 4; 4 unknown
-  std::int32_t buzzer = 3;            // 0 off, 1 low, 2 loud, 3 unknown
-  std::int32_t battery = 3;           // 0 low, 1 less, 2 normal, 3 unknown
-  double height = 0;                  // metres
-  bool onLaser = false;               // the receiver sees the beam
+  std::int32_t laserMode = 4; // 0 to 3: mode 1 to mode 4; 4 unknown
+  std::int32_t buzzer = 3;    // 0 off, 1 low, 2 loud, 3 unknown
+  std::int32_t battery = 3;   // 0 low, 1 less, 2 normal, 3 unknown
+  double height = 0;          // metres
+  bool onLaser = false;       // the receiver sees the beam
   bool lcdOn = false;
   bool ledOn = false;
   bool highAlert = false;
@@ -42,7 +42,10 @@ struct HobriskData {
   bool backlightOn = false;
 
   // A height a consumer may use: on the beam and a known strike position.
-  bool HasUsableHeight() const { return onLaser && strikePosition != NoLaser && strikePosition != StrikeUnknown; }
+  bool HasUsableHeight() const
+  {
+    return onLaser && strikePosition != NoLaser && strikePosition != StrikeUnknown;
+  }
 };
 
 // Decodes the height word (bit 15 set: no beam; the low 14 bits two's complement, tenths of a

@@ -49,6 +49,8 @@ void HubControlLink::Open(std::uint32_t address, std::uint16_t port)
     m_address = address;
     m_port = port;
     CloseLocked();
+    // The interval spaces the attempts at one hub; a new one is tried at once.
+    m_everStarted = false;
   }
   if (m_socket == INVALID_SOCKET)
     Connect();

@@ -7,7 +7,7 @@ namespace vendrak::sensor {
 namespace {
 
 bool CopyPosition(BaseDataMessage* registered, std::uint64_t& timestamp, double& north, double& east,
-  double& elevation, float& horizontalRms, float& verticalRms, std::uint8_t& fixType)
+                  double& elevation, float& horizontalRms, float& verticalRms, std::uint8_t& fixType)
 {
   const auto* position = dynamic_cast<PositionDataMessageT<double>*>(registered);
   if (!position)
@@ -26,12 +26,13 @@ bool CopyPosition(BaseDataMessage* registered, std::uint64_t& timestamp, double&
 
 // ----- inclinometer -----
 
-CInclinometerSensor::CInclinometerSensor(CSensorFactory* factory, const SensorInfo& info) : HubAttitudeT(factory, info)
+CInclinometerSensor::CInclinometerSensor(CSensorFactory* factory, const SensorInfo& info)
+    : HubAttitudeT(factory, info)
 {
 }
 
 CInclinometerSensor::CInclinometerSensor(CSensorFactory* factory, const InclinometerConfig& config)
-  : HubAttitudeT(factory, SensorInfo(kNoSensorUID, false, kCapAttitude, "", "", false))
+    : HubAttitudeT(factory, SensorInfo(kNoSensorUID, false, kCapAttitude, "", "", false))
 {
   SetNodeId(config.nodeId);
   ApplyConfig(config);
@@ -67,7 +68,8 @@ bool CInclinometerSensor::HoldsItems(const InclinometerConfig& items) const
 {
   auto holds = [](const auto& item, const auto& local) { return !item || *item == local.load(); };
   return holds(items.filterLevel, m_filterLevel) && holds(items.orientation, m_orientation) &&
-    holds(items.weight, m_weight) && holds(items.pitchOffset, m_pitchOffset) && holds(items.rollOffset, m_rollOffset);
+         holds(items.weight, m_weight) && holds(items.pitchOffset, m_pitchOffset) &&
+         holds(items.rollOffset, m_rollOffset);
 }
 
 void CInclinometerSensor::ApplyConfigIfSameNode(const InclinometerConfig& config)
@@ -160,7 +162,7 @@ bool CInclinometerSensor::SetRollOffset(float value, bool flag)
 }
 
 bool CInclinometerSensor::SetFilterOrientationOffsets(double filterLevel, std::uint8_t orientation,
-  double pitchOffset, double rollOffset)
+                                                      double pitchOffset, double rollOffset)
 {
   InclinometerConfig items;
   items.filterLevel = static_cast<float>(filterLevel);
@@ -170,7 +172,8 @@ bool CInclinometerSensor::SetFilterOrientationOffsets(double filterLevel, std::u
   return SetItems(items, true);
 }
 
-bool CInclinometerSensor::SetFilterOrientationWeight(double filterLevel, std::uint8_t orientation, std::uint16_t weight)
+bool CInclinometerSensor::SetFilterOrientationWeight(double filterLevel, std::uint8_t orientation,
+                                                     std::uint16_t weight)
 {
   InclinometerConfig items;
   items.filterLevel = static_cast<float>(filterLevel);
@@ -254,13 +257,19 @@ void CAsphaltCompactionSensor::OnDataMessage(BaseDataMessage& message)
   TakeNewerMessage(message, [this](const AsphaltCompactionDataMessage& m) {
     using Bit = AsphaltCompactionDataMessage::Bit;
     const std::pair<Quantity, float> values[] = {
-      {Temperature, m.temperature}, {Compaction, m.compaction}, {Frequency, m.frequency}, {Amplitude, m.amplitude},
-      {Speed, m.speed}, {RearTemperature, m.rearTemperature}, {Jump, m.jump},
+        {Temperature, m.temperature},
+        {Compaction, m.compaction},
+        {Frequency, m.frequency},
+        {Amplitude, m.amplitude},
+        {Speed, m.speed},
+        {RearTemperature, m.rearTemperature},
+        {Jump, m.jump},
     };
     for (const auto& [quantity, value] : values)
-      StoreQuantity(quantity, value, m.IsSupported(static_cast<Bit>(quantity)), m.IsValid(static_cast<Bit>(quantity)));
+      StoreQuantity(quantity, value, m.IsSupported(static_cast<Bit>(quantity)),
+                    m.IsValid(static_cast<Bit>(quantity)));
     StoreForward(m.direction == 1, m.IsSupported(AsphaltCompactionDataMessage::Direction),
-      m.IsValid(AsphaltCompactionDataMessage::Direction));
+                 m.IsValid(AsphaltCompactionDataMessage::Direction));
   });
 }
 
@@ -297,7 +306,8 @@ void CHobriskSensor::OnDataMessage(BaseDataMessage& message)
 
 // ----- GNSS position -----
 
-CGPSPositionSensor::CGPSPositionSensor(CSensorFactory* factory, const SensorInfo& info) : EnableWishT(factory, info)
+CGPSPositionSensor::CGPSPositionSensor(CSensorFactory* factory, const SensorInfo& info)
+    : EnableWishT(factory, info)
 {
   if (info.capabilities & kCapSatellites)
     RegisterDataMessage(kSatellitesDataId, std::make_unique<SatellitesDataMessage>());
@@ -305,11 +315,11 @@ CGPSPositionSensor::CGPSPositionSensor(CSensorFactory* factory, const SensorInfo
 }
 
 bool CGPSPositionSensor::GetPosition(std::uint64_t& timestamp, double& north, double& east, double& elevation,
-  float& horizontalRms, float& verticalRms, std::uint8_t& fixType)
+                                     float& horizontalRms, float& verticalRms, std::uint8_t& fixType)
 {
   std::lock_guard hold(SensorLock());
-  const bool found = CopyPosition(FindDataMessage(kPositionDataId), timestamp, north, east, elevation, horizontalRms,
-    verticalRms, fixType);
+  const bool found = CopyPosition(FindDataMessage(kPositionDataId), timestamp, north, east, elevation,
+                                  horizontalRms, verticalRms, fixType);
   MarkInUse();
   return found;
 }
@@ -348,17 +358,18 @@ void CGPSPositionSensor::OnDataMessage(BaseDataMessage& message)
 // ----- total-station prism -----
 
 CTotalStationPrismSensor::CTotalStationPrismSensor(CSensorFactory* factory, const SensorInfo& info)
-  : CBaseSensorT(factory, info)
+    : CBaseSensorT(factory, info)
 {
   RegisterDataMessage(kTotalStationMetaDataId, std::make_unique<TotalStationMetaDataMessage>());
 }
 
-bool CTotalStationPrismSensor::GetPosition(std::uint64_t& timestamp, double& north, double& east, double& elevation,
-  float& horizontalRms, float& verticalRms, std::uint8_t& fixType)
+bool CTotalStationPrismSensor::GetPosition(std::uint64_t& timestamp, double& north, double& east,
+                                           double& elevation, float& horizontalRms, float& verticalRms,
+                                           std::uint8_t& fixType)
 {
   std::lock_guard hold(SensorLock());
-  const bool found = CopyPosition(FindDataMessage(kPositionDataId), timestamp, north, east, elevation, horizontalRms,
-    verticalRms, fixType);
+  const bool found = CopyPosition(FindDataMessage(kPositionDataId), timestamp, north, east, elevation,
+                                  horizontalRms, verticalRms, fixType);
   MarkInUse();
   return found;
 }
@@ -401,8 +412,7 @@ bool CTotalStationPrismSensor::SendTSConfig(TotalStationConfig& config)
   return ExchangeForAck(request);
 }
 
-template <class Fill>
-bool CTotalStationPrismSensor::SendRecord(Fill&& fill)
+template <class Fill> bool CTotalStationPrismSensor::SendRecord(Fill&& fill)
 {
   TotalStationConfig record; // a fresh record: the sensor's UID and only the items of this operation
   record.uid = Uid();
@@ -421,10 +431,11 @@ bool CTotalStationPrismSensor::SwitchOff()
 }
 
 bool CTotalStationPrismSensor::SetTSPosition(const double& coordinate1, const double& coordinate2,
-  const double& coordinate3)
+                                             const double& coordinate3)
 {
-  return SendRecord(
-    [&](TotalStationConfig& r) { r.coordinates = std::array<double, 3>{coordinate1, coordinate2, coordinate3}; });
+  return SendRecord([&](TotalStationConfig& r) {
+    r.coordinates = std::array<double, 3>{coordinate1, coordinate2, coordinate3};
+  });
 }
 
 bool CTotalStationPrismSensor::SetFloatPairA(const float& first, const float& second, bool switchOn)

@@ -21,7 +21,8 @@ namespace vendrak::sensor {
 // What the attitude and the inclinometer sensor share: the attitude message, and the slope types
 // their type text gives.
 template <class Interface>
-class HubAttitudeT : public CBaseSensorT<Interface, AttitudeDataMessageT<float>, kCapAttitude, kAttitudeDataId> {
+class HubAttitudeT
+    : public CBaseSensorT<Interface, AttitudeDataMessageT<float>, kCapAttitude, kAttitudeDataId> {
 public:
   using Base = CBaseSensorT<Interface, AttitudeDataMessageT<float>, kCapAttitude, kAttitudeDataId>;
   using Base::Base;
@@ -54,8 +55,9 @@ public:
   bool SetPitchOffset(float value, bool flag) override;
   bool SetRollOffset(float value, bool flag) override;
   bool SetFilterOrientationOffsets(double filterLevel, std::uint8_t orientation, double pitchOffset,
-    double rollOffset) override;
-  bool SetFilterOrientationWeight(double filterLevel, std::uint8_t orientation, std::uint16_t weight) override;
+                                   double rollOffset) override;
+  bool SetFilterOrientationWeight(double filterLevel, std::uint8_t orientation,
+                                  std::uint16_t weight) override;
   bool SetFilterOrientation(double filterLevel, std::uint8_t orientation) override;
   bool SetOffsets(double pitchOffset, double rollOffset) override;
   bool SyncConfig() override;
@@ -90,7 +92,8 @@ private:
 };
 
 class CTrueNorthSensor
-  : public EnableWishT<CBaseSensorT<vendrak::CTrueNorthSensor, TrueNorthDataMessage, kCapTrueNorth, kTrueNorthDataId>> {
+    : public EnableWishT<
+          CBaseSensorT<vendrak::CTrueNorthSensor, TrueNorthDataMessage, kCapTrueNorth, kTrueNorthDataId>> {
 public:
   using EnableWishT::EnableWishT;
 
@@ -98,8 +101,9 @@ protected:
   void OnDataMessage(BaseDataMessage& message) override;
 };
 
-class CAmmannCompactionSensor : public CBaseSensorT<vendrak::CAmmannCompactionSensor, AmmannCompactionDataMessage,
-                                  kCapAmmannCompaction, kAmmannCompactionDataId> {
+class CAmmannCompactionSensor
+    : public CBaseSensorT<vendrak::CAmmannCompactionSensor, AmmannCompactionDataMessage, kCapAmmannCompaction,
+                          kAmmannCompactionDataId> {
 public:
   using CBaseSensorT::CBaseSensorT;
 
@@ -107,8 +111,9 @@ protected:
   void OnDataMessage(BaseDataMessage& message) override;
 };
 
-class CAsphaltCompactionSensor : public CBaseSensorT<vendrak::CAsphaltCompactionSensor, AsphaltCompactionDataMessage,
-                                   kCapAsphaltCompaction, kAsphaltCompactionDataId> {
+class CAsphaltCompactionSensor
+    : public CBaseSensorT<vendrak::CAsphaltCompactionSensor, AsphaltCompactionDataMessage,
+                          kCapAsphaltCompaction, kAsphaltCompactionDataId> {
 public:
   using CBaseSensorT::CBaseSensorT;
 
@@ -119,7 +124,7 @@ protected:
 };
 
 class CDirectionSensor
-  : public CBaseSensorT<vendrak::CDirectionSensor, DirectionDataMessage, kCapDirection, kDirectionDataId> {
+    : public CBaseSensorT<vendrak::CDirectionSensor, DirectionDataMessage, kCapDirection, kDirectionDataId> {
 public:
   using CBaseSensorT::CBaseSensorT;
 
@@ -128,7 +133,7 @@ protected:
 };
 
 class CDistanceSensor
-  : public CBaseSensorT<vendrak::CDistanceSensor, DistanceDataMessage, kCapDistance, kDistanceDataId> {
+    : public CBaseSensorT<vendrak::CDistanceSensor, DistanceDataMessage, kCapDistance, kDistanceDataId> {
 public:
   using CBaseSensorT::CBaseSensorT;
   std::uint8_t GetNodeID() const override { return NodeId(); }
@@ -137,7 +142,8 @@ protected:
   void OnDataMessage(BaseDataMessage& message) override;
 };
 
-class CHobriskSensor : public CBaseSensorT<vendrak::CHobriskSensor, HobriskDataMessage, kCapHobrisk, kHobriskDataId> {
+class CHobriskSensor
+    : public CBaseSensorT<vendrak::CHobriskSensor, HobriskDataMessage, kCapHobrisk, kHobriskDataId> {
 public:
   using CBaseSensorT::CBaseSensorT;
 
@@ -145,30 +151,33 @@ protected:
   void OnDataMessage(BaseDataMessage& message) override;
 };
 
-class CGPSPositionSensor : public EnableWishT<CBaseSensorT<vendrak::CGPSPositionSensor, PositionDataMessageT<double>,
-                             kCapPosition, kPositionDataId>> {
+class CGPSPositionSensor
+    : public EnableWishT<CBaseSensorT<vendrak::CGPSPositionSensor, PositionDataMessageT<double>, kCapPosition,
+                                      kPositionDataId>> {
 public:
   // Takes the satellites message too when the list entry announces it; reports both bits.
   CGPSPositionSensor(CSensorFactory* factory, const SensorInfo& info);
 
-  bool GetPosition(std::uint64_t& timestamp, double& north, double& east, double& elevation, float& horizontalRms,
-    float& verticalRms, std::uint8_t& fixType) override;
+  bool GetPosition(std::uint64_t& timestamp, double& north, double& east, double& elevation,
+                   float& horizontalRms, float& verticalRms, std::uint8_t& fixType) override;
   void GetSatellites(std::vector<gps_SatelliteData>& satellites) override;
 
 protected:
   void OnDataMessage(BaseDataMessage& message) override;
 };
 
-class CTotalStationPrismSensor : public CBaseSensorT<vendrak::CTotalStationPrismSensor, PositionDataMessageT<double>,
-                                   kCapPosition, kPositionDataId> {
+class CTotalStationPrismSensor
+    : public CBaseSensorT<vendrak::CTotalStationPrismSensor, PositionDataMessageT<double>, kCapPosition,
+                          kPositionDataId> {
 public:
   CTotalStationPrismSensor(CSensorFactory* factory, const SensorInfo& info);
 
-  bool GetPosition(std::uint64_t& timestamp, double& north, double& east, double& elevation, float& horizontalRms,
-    float& verticalRms, std::uint8_t& fixType) override;
+  bool GetPosition(std::uint64_t& timestamp, double& north, double& east, double& elevation,
+                   float& horizontalRms, float& verticalRms, std::uint8_t& fixType) override;
   bool SwitchOn() override;
   bool SwitchOff() override;
-  bool SetTSPosition(const double& coordinate1, const double& coordinate2, const double& coordinate3) override;
+  bool SetTSPosition(const double& coordinate1, const double& coordinate2,
+                     const double& coordinate3) override;
   bool SetFloatPairA(const float& first, const float& second, bool switchOn) override;
   bool SetFloatPairB(const float& first, const float& second, bool switchOn) override;
 
@@ -180,8 +189,7 @@ protected:
 private:
   // Writes the record; true without sending for no UID or no item.
   bool SendTSConfig(TotalStationConfig& config);
-  template <class Fill>
-  bool SendRecord(Fill&& fill);
+  template <class Fill> bool SendRecord(Fill&& fill);
 };
 
 } // namespace vendrak::sensor

@@ -96,7 +96,8 @@ bool CTotalStationPrismSensor::GetTSErrorFlags(std::uint16_t& flags)
 }
 
 bool CTotalStationPrismSensor::GetMetaData(std::uint64_t& timestamp, float& angle1, float& angle2,
-  float& slopeDistance, std::uint8_t& status, std::uint16_t& errorFlags)
+                                           float& slopeDistance, std::uint8_t& status,
+                                           std::uint16_t& errorFlags)
 {
   std::lock_guard hold(InterfaceLock());
   timestamp = m_metaData.timestamp;

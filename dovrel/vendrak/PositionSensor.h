@@ -19,7 +19,7 @@ public:
   // The newest position: false, outputs untouched, when the sensor takes no position message;
   // true otherwise, also before any frame came (then all zero). Notes a use.
   virtual bool GetPosition(std::uint64_t& timestamp, double& north, double& east, double& elevation,
-    float& horizontalRms, float& verticalRms, std::uint8_t& fixType) = 0;
+                           float& horizontalRms, float& verticalRms, std::uint8_t& fixType) = 0;
 
   std::uint64_t GetPositionTimestamp() const { return m_positionTimestamp.load(); }
 
@@ -63,8 +63,8 @@ public:
   bool GetBatteryLevel(int& level);
   bool GetAngle(float& angle1, float& angle2);
   bool GetTSErrorFlags(std::uint16_t& flags);
-  bool GetMetaData(std::uint64_t& timestamp, float& angle1, float& angle2, float& slopeDistance, std::uint8_t& status,
-    std::uint16_t& errorFlags);
+  bool GetMetaData(std::uint64_t& timestamp, float& angle1, float& angle2, float& slopeDistance,
+                   std::uint8_t& status, std::uint16_t& errorFlags);
 
   // Signalled for every new metadata message (the data event is not).
   void SetMetaDataEvent(HANDLE event) { m_metaDataEventHandle.store(event); }
@@ -73,7 +73,8 @@ public:
   // Configuration writes to the hub: true when nothing needed sending or the hub acknowledged.
   virtual bool SwitchOn() = 0;
   virtual bool SwitchOff() = 0;
-  virtual bool SetTSPosition(const double& coordinate1, const double& coordinate2, const double& coordinate3) = 0;
+  virtual bool SetTSPosition(const double& coordinate1, const double& coordinate2,
+                             const double& coordinate3) = 0;
   virtual bool SetFloatPairA(const float& first, const float& second, bool switchOn) = 0;
   virtual bool SetFloatPairB(const float& first, const float& second, bool switchOn) = 0;
 

@@ -12,7 +12,8 @@ namespace {
 
 std::int64_t SystemSeconds()
 {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 const SensorTimings kDefaultTimings;
@@ -20,8 +21,8 @@ const SensorTimings kDefaultTimings;
 } // namespace
 
 CSensor::CSensor(CSensorFactory* factory, const SensorInfo& info)
-  : m_factory(factory), m_uid(info.uid), m_online(info.online), m_enabledOnHub(info.enabled), m_caps(info.capabilities),
-    m_name(info.name), m_type(info.type), m_nodeId(info.nodeId)
+    : m_factory(factory), m_uid(info.uid), m_online(info.online), m_enabledOnHub(info.enabled),
+      m_caps(info.capabilities), m_name(info.name), m_type(info.type), m_nodeId(info.nodeId)
 {
 }
 
@@ -165,10 +166,12 @@ bool CSensor::SendEnableDataFrame(std::uint16_t id, bool on)
   std::size_t offset = 0;
   std::size_t frameLength = 0;
   std::uint16_t replyId = 0;
-  if (FindFrame(reply.data(), reply.size(), offset, replyId, frameLength) != kFrameFound || replyId != kReplyId)
+  if (FindFrame(reply.data(), reply.size(), offset, replyId, frameLength) != kFrameFound ||
+      replyId != kReplyId)
     return false;
   SetAckMessage ack;
-  return ack.Parse(reply.data() + offset, reply.size() - offset) == kParseOk && ack.GetSequence() == kSequence;
+  return ack.Parse(reply.data() + offset, reply.size() - offset) == kParseOk &&
+         ack.GetSequence() == kSequence;
 }
 
 void CSensor::Tick()

@@ -20,7 +20,8 @@ CSensorFactory* g_instance = nullptr;
 
 std::int64_t SystemSeconds()
 {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // A dotted IPv4 address (four decimal parts) in network byte order.
@@ -68,9 +69,9 @@ void CSensorFactory::DestroyInstance()
 CSensorFactory::CSensorFactory() : CSensorFactory(Settings{}) {}
 
 CSensorFactory::CSensorFactory(const Settings& settings)
-  : m_settings(settings),
-    m_link(std::make_unique<HubControlLink>(settings.link, [this] { return NowSeconds(); })),
-    m_lastListRefresh(NowSeconds())
+    : m_settings(settings),
+      m_link(std::make_unique<HubControlLink>(settings.link, [this] { return NowSeconds(); })),
+      m_lastListRefresh(NowSeconds())
 {
   CreateThreads();
 }
@@ -114,6 +115,12 @@ void CSensorFactory::Trace(const wchar_t* format, ...)
 
 // ----- settings -----
 
+CSensorFactory::Endpoints CSensorFactory::CurrentEndpoints() const
+{
+  std::lock_guard hold(m_endpointLock);
+  return m_endpoints;
+}
+
 bool CSensorFactory::UpdateParameters(const char* host, std::uint16_t controlPort, std::uint16_t dataPort)
 {
   std::uint32_t address = 0;
@@ -127,13 +134,17 @@ bool CSensorFactory::UpdateParameters(const char* host, std::uint16_t controlPor
     std::lock_guard hold(m_pauseLock);
     m_stop.store(0);
   }
-  const std::uint32_t oldAddress = m_address.exchange(address);
-  const std::uint16_t oldControl = m_controlPort.exchange(controlPort);
-  const std::uint16_t oldData = m_dataPort.exchange(dataPort);
-  if (address != oldAddress || dataPort != oldData)
-    m_dataReopen.store(true);
-  if (address != oldAddress || controlPort != oldControl)
-    m_controlRestart.store(true);
+  {
+    // The restart is asked for with the new values: a control pass that opens the link with
+    // them takes the request along (see OpenControlConnection) and does not open it twice.
+    std::lock_guard hold(m_endpointLock);
+    const Endpoints old = m_endpoints;
+    m_endpoints = Endpoints{address, controlPort, dataPort};
+    if (address != old.address || dataPort != old.dataPort)
+      m_dataReopen.store(true);
+    if (address != old.address || controlPort != old.controlPort)
+      m_controlRestart.store(true);
+  }
   m_addedSensors.store(false);
   CreateThreads();
   return true;
@@ -154,7 +165,8 @@ void CSensorFactory::CloseConnections()
 
 // ----- exchanges -----
 
-void CSensorFactory::RunCommand(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>* reply, int waitMs)
+void CSensorFactory::RunCommand(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>* reply,
+                                int waitMs)
 {
   if (reply)
     reply->clear();
@@ -475,7 +487,8 @@ CSensor* CSensorFactory::GetSensorByCapabilities(std::uint64_t mask)
   return nullptr;
 }
 
-CSensor* CSensorFactory::FindSensor(std::uint8_t uid, const std::string& type, std::uint64_t mask, bool create)
+CSensor* CSensorFactory::FindSensor(std::uint8_t uid, const std::string& type, std::uint64_t mask,
+                                    bool create)
 {
   // Found and made under one hold of the registry, so that two callers never make two objects.
   std::lock_guard hold(m_registryLock);
@@ -513,7 +526,7 @@ CGPSPositionSensor* CSensorFactory::GetGPSPositionSensor(std::uint8_t uid, bool 
 CTotalStationPrismSensor* CSensorFactory::GetTotalStationPrismSensor(std::uint8_t uid, bool create)
 {
   return dynamic_cast<CTotalStationPrismSensor*>(
-    FindSensor(uid, TYPE_TOTALSTATION_PRISM_SENSOR, kCapPosition, create));
+      FindSensor(uid, TYPE_TOTALSTATION_PRISM_SENSOR, kCapPosition, create));
 }
 
 CAttitudeSensor* CSensorFactory::GetAttitudeSensor(std::uint8_t uid, bool create)
@@ -594,8 +607,8 @@ CDistanceSensor* CSensorFactory::GetDistanceSensorByNodeID(std::uint8_t nodeId, 
     return dynamic_cast<CDistanceSensor*>(found->second);
   if (!create)
     return nullptr;
-  auto made = std::make_unique<sensor::CDistanceSensor>(this,
-    SensorInfo(INVALID_SENSOR_ID, false, kCapDistance, "", "", false, nodeId));
+  auto made = std::make_unique<sensor::CDistanceSensor>(
+      this, SensorInfo(INVALID_SENSOR_ID, false, kCapDistance, "", "", false, nodeId));
   sensor::CDistanceSensor* distance = made.get();
   m_owned.push_back(std::move(made));
   m_byNode[nodeId] = distance;
@@ -611,7 +624,7 @@ void CSensorFactory::GetSensorInfoList(std::vector<SensorInfo>& list, std::uint6
       continue;
     const std::uint8_t node = sensor->NodeId();
     list.emplace_back(sensor->Uid(), sensor->EnabledOnHub(), sensor->Caps(), sensor->Name(), sensor->Type(),
-      sensor->Online(), node ? std::optional<std::uint8_t>(node) : std::nullopt);
+                      sensor->Online(), node ? std::optional<std::uint8_t>(node) : std::nullopt);
   }
 }
 
@@ -672,12 +685,16 @@ bool CSensorFactory::Pause(int ms)
 
 void CSensorFactory::OpenControlConnection()
 {
-  const std::uint32_t address = m_address.load();
-  const std::uint16_t controlPort = m_controlPort.load();
-  if (address == 0 || controlPort == 0 || m_dataPort.load() == 0)
+  Endpoints hub;
+  {
+    std::lock_guard hold(m_endpointLock);
+    hub = m_endpoints;
+    m_controlRestart.store(false); // these are the values a pending restart asks for
+  }
+  if (hub.address == 0 || hub.controlPort == 0 || hub.dataPort == 0)
     return;
   m_link->Close();
-  m_link->Open(address, controlPort);
+  m_link->Open(hub.address, hub.controlPort);
 }
 
 void CSensorFactory::ControlThreadProc()
@@ -740,7 +757,7 @@ bool CSensorFactory::OpenDataConnection()
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  local.sin_port = htons(m_dataPort.load());
+  local.sin_port = htons(CurrentEndpoints().dataPort);
   if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     Trace(L"Bind UDP socket failed, %d\n", WSAGetLastError());
     closesocket(s);
@@ -799,8 +816,8 @@ void CSensorFactory::ReceiveDatagram()
   std::uint8_t datagram[kMaxReceiveBlock];
   sockaddr_in sender{};
   socklen_t senderSize = sizeof sender;
-  const ssize_t n =
-    ::recvfrom(m_dataSocket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
+  const ssize_t n = ::recvfrom(m_dataSocket, datagram, sizeof datagram, 0,
+                               reinterpret_cast<sockaddr*>(&sender), &senderSize);
   if (n < 0) {
     if (WSAGetLastError() != WSAEWOULDBLOCK)
       CloseDataConnection(); // reopened at the next pass
@@ -811,10 +828,11 @@ void CSensorFactory::ReceiveDatagram()
   HandleDatagram(datagram, static_cast<std::size_t>(n), sender.sin_addr.s_addr);
 }
 
-void CSensorFactory::HandleDatagram(const std::uint8_t* datagram, std::size_t size, std::uint32_t senderAddress)
+void CSensorFactory::HandleDatagram(const std::uint8_t* datagram, std::size_t size,
+                                    std::uint32_t senderAddress)
 {
   // Only the hub's address is heard; the sender port is not compared.
-  if (size < 1 || senderAddress != m_address.load())
+  if (size < 1 || senderAddress != CurrentEndpoints().address)
     return;
   std::size_t offset = 0;
   std::size_t frameLength = 0;

@@ -65,11 +65,11 @@ public:
     HubControlLink::Settings link;
     SensorTimings sensor;
     std::int64_t listRefreshSeconds = 2;
-    int tickMs = 5;                // a pass of the connected control thread
-    int connectRetryMs = 500;      // the control thread waiting for the connection
-    int firmwareWaitMs = 2000;     // the firmware version's reply
-    int dataSelectMs = 250;        // the data thread's wait for a datagram
-    int dataIdleMs = 1000;         // the data thread's pause while it cannot receive
+    int tickMs = 5;            // a pass of the connected control thread
+    int connectRetryMs = 500;  // the control thread waiting for the connection
+    int firmwareWaitMs = 2000; // the firmware version's reply
+    int dataSelectMs = 250;    // the data thread's wait for a datagram
+    int dataIdleMs = 1000;     // the data thread's pause while it cannot receive
     // Seconds since 1970; empty: the system clock.
     std::function<std::int64_t()> clock;
   };
@@ -188,9 +188,16 @@ private:
   Settings m_settings;
   std::unique_ptr<HubControlLink> m_link;
 
-  std::atomic<std::uint32_t> m_address{0}; // network byte order
-  std::atomic<std::uint16_t> m_controlPort{3000};
-  std::atomic<std::uint16_t> m_dataPort{3001};
+  // The hub's address (network byte order) and both ports change together: a thread never sees
+  // a new address with an old port.
+  struct Endpoints {
+    std::uint32_t address = 0;
+    std::uint16_t controlPort = 3000;
+    std::uint16_t dataPort = 3001;
+  };
+  Endpoints CurrentEndpoints() const;
+  mutable std::mutex m_endpointLock;
+  Endpoints m_endpoints;
   int m_dataSocket = -1; // the data thread's, closed by others only while it is stopped
   std::atomic<std::uint16_t> m_boundDataPort{0};
 

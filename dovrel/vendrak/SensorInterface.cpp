@@ -47,7 +47,8 @@ bool CSensorInterface::TakeNewer(std::uint64_t timestamp)
 
 bool CSensorInterface::HasInterfaceListeners() const
 {
-  return m_dataEvent.HasHandlers() || m_onlineEvent.HasHandlers() || GetDataEventHandle() || GetOnlineEventHandle();
+  return m_dataEvent.HasHandlers() || m_onlineEvent.HasHandlers() || GetDataEventHandle() ||
+         GetOnlineEventHandle();
 }
 
 void SignalHandle(HANDLE event)

@@ -47,6 +47,16 @@ public:
   // values stay.
   void resetAll();
 
+  // The fields importers write for the format plug-ins: the maximum length a value may have, the
+  // flag (false for an attribute that must be given) and the default, minimum and maximum values.
+  void SetMaxLength(int length) { m_nMaxLength = length; }
+  int GetStoredMaxLength() const { return m_nMaxLength; }
+  void SetFlag(bool flag) { m_bFlag = flag; }
+  bool GetFlag() const { return m_bFlag; }
+  enum ETextField : int { TEXT_DEFAULT = 0, TEXT_MINIMUM = 1, TEXT_MAXIMUM = 2 };
+  void SetText(ETextField field, const Text& text) { m_sTexts[field] = text; }
+  const Text& GetText(ETextField field) const { return m_sTexts[field]; }
+
   // The values a list attribute allows, in order.
   void AddListValue(const Text& value) { m_ListValues.Add(value); }
   const qelv_templ::CQelvArray<Text>& GetListValues() const { return m_ListValues; }

@@ -316,9 +316,9 @@ struct XMLAsciiIO {
   XMLComms Comms;
   CString Format;
   std::vector<CString> Identifier;
-  DWORD Rate = 0;
-  DWORD RateWithoutMovement = 0;
-  double Movement = 0.0;
+  DWORD Rate = 1000;                // send period, ms
+  DWORD RateWithoutMovement = 60000; // send period while the machine stands still, ms
+  double Movement = 0.5;             // distance under which the machine stands still, m
   bool InvertRoll = false;
   bool operator==(const XMLAsciiIO&) const = default;
 };

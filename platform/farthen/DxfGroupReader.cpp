@@ -168,8 +168,12 @@ void DxfGroupReader::Start()
     // The sentinel's own bytes; a file shorter than it ends at once (Truncated on the first read).
     m_pos += std::min(Available(), kBinarySentinelSize);
     // The first group is SECTION with code 0: two zero bytes when codes are 2 bytes wide, one zero
-    // byte followed by the "S" of SECTION when they are 1 byte wide (R12 and before).
-    m_wideCodes = !(Available() >= 2 && m_data[m_pos] == 0 && m_data[m_pos + 1] != 0);
+    // byte followed by the "S" of SECTION when they are 1 byte wide (R12 and before). A comment
+    // (999) may come first: 1-byte codes write it behind the escape byte 255, 2-byte codes as
+    // E7 03.
+    const bool narrow = Available() >= 2 && ((m_data[m_pos] == 0 && m_data[m_pos + 1] != 0) ||
+                                              static_cast<unsigned char>(m_data[m_pos]) == 0xFF);
+    m_wideCodes = !narrow;
     return;
   }
   // A UTF-8 byte-order mark some writers put first.

@@ -90,8 +90,23 @@ public:
     if (!g.codeValid || g.code < 0 || g.code > 1071)
       throw Failure{DxfStatus::Malformed, g.line, "a group code was expected"};
     out.code = g.code;
-    out.value = g.text;
     out.line = g.line;
+    // A binary file's numbers arrive typed: they are written as the text an ASCII file would
+    // hold (reals in the shortest form that reads back exactly), so that one parser reads both.
+    switch (g.kind) {
+    case DxfValueKind::Real:
+    case DxfValueKind::Integer: {
+      const auto [end, ec] = g.kind == DxfValueKind::Real
+                                 ? std::to_chars(m_number, m_number + sizeof m_number, g.real)
+                                 : std::to_chars(m_number, m_number + sizeof m_number, g.integer);
+      out.value = ec == std::errc() ? std::string_view(m_number, static_cast<std::size_t>(end - m_number))
+                                    : std::string_view();
+      break;
+    }
+    default:
+      out.value = g.text;
+      break;
+    }
     return true;
   }
 
@@ -103,6 +118,7 @@ public:
 
 private:
   DxfGroupReader& m_reader;
+  char m_number[64] = {}; // the text of a binary group's number
 };
 
 // The groups of one entity or table record, after its "0" group.
@@ -745,22 +761,20 @@ private:
 
 namespace {
 
-// Reads the drawing from an opened tokenizer: refuses binary DXF and DWG by their first bytes.
+// Reads the drawing from an opened tokenizer, ASCII or binary; refuses DWG by its first bytes.
 DxfReadResult ReadGroups(DxfGroupReader& reader, const DxfLimits& limits, unsigned what, DxfDrawing& out,
                          DxfProgress progress, void* context)
 {
   DxfReadResult result;
   const std::string_view head = reader.Lookahead(DxfGroupReader::kBinarySentinelSize);
-  if (reader.IsBinary())
-    result.status = DxfStatus::BinaryDxf;
-  else if (IsDwg(head.data(), head.size()))
+  if (!reader.IsBinary() && IsDwg(head.data(), head.size()))
     result.status = DxfStatus::DwgNotSupported;
   if (!result.ok()) {
     result.message = DxfReader::StatusText(result.status);
     return result;
   }
   try {
-    if (head.empty())
+    if (head.empty() && !reader.IsBinary())
       throw Failure{DxfStatus::Malformed, 0, "the file is empty"};
     GroupStream in(reader);
     Parser parser(limits, what, out);

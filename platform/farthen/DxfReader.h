@@ -1,11 +1,11 @@
-// The reader of ASCII drawing-exchange (DXF) files: the HEADER's version and code page, the LAYER
+// The reader of drawing-exchange (DXF) files, ASCII or binary: the HEADER's version and code page, the LAYER
 // table and, from the ENTITIES section, POINT, TEXT, MTEXT, LINE, LWPOLYLINE, POLYLINE with its
 // VERTEX records, and 3DFACE. Other sections and entities (blocks and their inserts, circles,
 // arcs, dimensions, hatches, polygon meshes) are skipped.
 //
 // Input is untrusted: every line, count, number and name is bounded (DxfLimits), numbers must be
 // finite, and anything malformed ends the read with an error and an empty drawing, never a
-// fault. Binary DXF and DWG files are recognised by their first bytes and refused.
+// fault. DWG files are recognised by their first bytes and refused.
 #pragma once
 
 #include "platform/farthen/DxfDrawing.h"
@@ -27,7 +27,7 @@ enum class DxfStatus {
   Ok,
   CannotOpen,      // the file could not be opened or read
   DwgNotSupported, // a DWG drawing: only DXF is read
-  BinaryDxf,       // a binary DXF file: only ASCII DXF is read
+  BinaryDxf,       // not given any more: binary DXF files are read as their ASCII form
   Malformed,       // not a well-formed ASCII DXF file (see the message)
   TooLarge,        // beyond one of the limits
   Cancelled,       // the progress callback asked to stop

@@ -3,6 +3,7 @@
 #include "platform/farthen/DxfDrawing.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
+#include "testsupport/DxfBinary.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,45 @@ TEST_F(AutocadFileTest, WholeProjectReadsBackWithPointsPolylinesBulgesLabelsAndT
   }
 }
 
+// The drawing written as binary DXF (the same groups, typed) reads as the same project.
+TEST_F(AutocadFileTest, ABinaryDrawingReadsAsItsAsciiForm)
+{
+  CQJ3File project;
+  Fill(project);
+  CAutocadFile writer(1.0);
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(writer.Write(Path("ascii.dxf").c_str(), &error, &project, autocad_WriteProject), 1);
+  std::ifstream in(std::filesystem::path(Path("ascii.dxf")), std::ios::binary);
+  const std::string ascii((std::istreambuf_iterator<char>(in)), {});
+  WriteText("binary.dxf", testsupport::AsciiToBinaryDxf(ascii));
+
+  CAutocadFile fromText(1.0), fromBinary(1.0);
+  ASSERT_EQ(fromText.Read(Path("ascii.dxf").c_str(), &error), 1);
+  ASSERT_EQ(fromBinary.Read(Path("binary.dxf").c_str(), &error), 1) << fromBinary.LastErrorText().GetString();
+  ASSERT_EQ(fromBinary.NumberOfLayers(), fromText.NumberOfLayers());
+  for (std::uint16_t l = 0; l < fromText.NumberOfLayers(); ++l) {
+    EXPECT_STREQ(fromBinary.LayerName(l), fromText.LayerName(l));
+    EXPECT_EQ(fromBinary.LayerColorIdx(l), fromText.LayerColorIdx(l));
+    ASSERT_EQ(fromBinary.NumberOfPoints(l, 1), fromText.NumberOfPoints(l, 1));
+    for (std::uint32_t p = 0; p < fromText.NumberOfPoints(l, 1); ++p) {
+      EXPECT_EQ(fromBinary.PointNEZ(l, p).north, fromText.PointNEZ(l, p).north);
+      EXPECT_EQ(fromBinary.PointNEZ(l, p).elev, fromText.PointNEZ(l, p).elev);
+    }
+    ASSERT_EQ(fromBinary.NumberOfPLines(l, 1), fromText.NumberOfPLines(l, 1));
+    for (std::uint32_t pl = 0; pl < fromText.NumberOfPLines(l, 1); ++pl) {
+      ASSERT_EQ(fromBinary.PLineVCount(l, pl), fromText.PLineVCount(l, pl));
+      for (std::uint32_t v = 0; v < fromText.PLineVCount(l, pl); ++v)
+        EXPECT_EQ(fromBinary.PLineBulge(l, pl, v), fromText.PLineBulge(l, pl, v));
+    }
+    EXPECT_EQ(fromBinary.NumberOfLabels(l), fromText.NumberOfLabels(l));
+  }
+  ASSERT_EQ(fromBinary.NumberOfTins(), fromText.NumberOfTins());
+  for (std::uint16_t t = 0; t < fromText.NumberOfTins(); ++t) {
+    EXPECT_EQ(fromBinary.Tin(t)->NumberOfTriangles(), fromText.Tin(t)->NumberOfTriangles());
+    EXPECT_EQ(fromBinary.Tin(t)->MaxElevation(), fromText.Tin(t)->MaxElevation());
+  }
+}
+
 TEST_F(AutocadFileTest, WriteTypesWriteTheirPart)
 {
   CQJ3File project;
@@ -270,7 +310,7 @@ TEST_F(AutocadFileTest, LabelRotationTurnsCounterClockwiseAsInTheDrawing)
   EXPECT_LT(maxEast, 1.5);
 }
 
-TEST_F(AutocadFileTest, DwgBinaryAndBrokenDrawingsAreRefusedAndLeaveNothing)
+TEST_F(AutocadFileTest, DwgEmptyBinaryAndBrokenDrawingsAreRefusedAndLeaveNothing)
 {
   struct Case {
     const char* file;
@@ -280,7 +320,7 @@ TEST_F(AutocadFileTest, DwgBinaryAndBrokenDrawingsAreRefusedAndLeaveNothing)
   } cases[] = {
       {"plan.dwg", std::string("AC1018\0\0\0\0\0\0\x03", 13), farthen::DxfStatus::DwgNotSupported,
        qjfile_ReadError},
-      {"bin.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), farthen::DxfStatus::BinaryDxf,
+      {"bin.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), farthen::DxfStatus::Malformed,
        qjfile_ReadError},
       {"cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n", farthen::DxfStatus::Malformed, qjfile_ReadError},
       {"missing.dxf", "", farthen::DxfStatus::CannotOpen, qjfile_ReadError},

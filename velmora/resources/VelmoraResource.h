@@ -337,3 +337,4 @@
 #define IDS_APP_TITLE 57344
 #define IDS_IDLE_MESSAGE 57345
 #include "ProjectLinkResource.h"
+#include "RoadImportResource.h"

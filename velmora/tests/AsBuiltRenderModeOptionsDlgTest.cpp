@@ -7,9 +7,12 @@
 #include "AsBuiltClientView/RenderCache.h"
 #include "AsBuiltClientViewOrvan/RenderCacheConfigureorvan.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/ColorDlgIds.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/Input.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "zentha/ColorPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,13 @@ protected:
     Pump();
   }
   void Click(int id) { ClickAt(Item(id)); }
+  // A click on a control of the active (modal) window, handled by that window's own loop.
+  static void PressInActiveWindow(int id)
+  {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(::GetActiveWindow(), id), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
   // A click on a quantity edit opens its keypad, so the edit takes the focus directly.
   void Type(int id, const wchar_t* text)
   {
@@ -243,8 +253,11 @@ TEST_F(AsBuiltOptions, OkStoresOpaqueColoursAndRefreshesCancelChangesNothing)
   Stored()["RenderModeConfigs"]["PassCount"]["Colors"] = "000000FF,FF00FF40,00FF00FF";
   Open(asbuilt_client_view_orvan::kPassCount);
   const Json::Value before = Stored();
+  const Json::Value applied = configure->modeDocuments[asbuilt_client_view_orvan::kPassCount];
+  Click(IDC_ASBUILT_ADD);
   Click(IDCANCEL);
   EXPECT_EQ(Stored(), before);
+  EXPECT_EQ(configure->modeDocuments[asbuilt_client_view_orvan::kPassCount], applied); // nothing re-applied
 
   dialog.reset();
   Open(asbuilt_client_view_orvan::kPassCount);
@@ -280,4 +293,175 @@ TEST_F(AsBuiltOptions, RestoringDefaultsKeepsTheTypedOffsetAndInterval)
   EXPECT_EQ(dialog->colours.size(), 7u);
   EXPECT_EQ(dialog->interval, 1.0);
   EXPECT_EQ(Label(0), L"> " + Height(2.5));
+}
+
+TEST_F(AsBuiltOptions, TwelveRampColoursTakeNoMoreAndTheSmallButtonsFollowTheLastColour)
+{
+  Stored()["RenderModeConfigs"]["CutFill"]["Colors"] =
+      "000001FF,000002FF,000003FF,000004FF,000005FF,000006FF,000007FF,000008FF,000009FF,00000AFF,00000BFF,00000CFF";
+  Open(asbuilt_client_view_orvan::kCutFill);
+  ASSERT_EQ(Shown(), 12);
+  auto top = [&](HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return r.top;
+  };
+  // "*", "+" and "-" stand on the row of the first colour button not in use.
+  EXPECT_EQ(top(Item(IDC_ASBUILT_ADD)), top(Button(12).m_hWnd));
+  EXPECT_EQ(top(Item(IDC_ASBUILT_RESTORE)), top(Button(12).m_hWnd));
+  Click(IDC_ASBUILT_ADD);
+  EXPECT_EQ(dialog->colours.size(), 12u);
+  Click(IDC_ASBUILT_REMOVE);
+  ASSERT_EQ(dialog->colours.size(), 10u);
+  EXPECT_EQ(dialog->colours.front(), RGB(0, 0, 2));
+  EXPECT_EQ(dialog->colours.back(), RGB(0, 0, 0x0B));
+  EXPECT_EQ(top(Item(IDC_ASBUILT_REMOVE)), top(Button(10).m_hWnd));
+}
+
+TEST_F(AsBuiltOptions, AColourButtonOpensThePickerForItsBand)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  // The picker is modal: its cell and its OK are clicked while its own loop runs.
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[] { PressInActiveWindow(10202 + 3); }, [] { PressInActiveWindow(IDC_COLOR_OK); }});
+  Click(IDC_ASBUILT_COLOUR_FIRST + 1); // the second band from the top: the list's sixth colour
+  EXPECT_FALSE(script.GaveUp());
+  const COLORREF picked = qelv_util::ColorPalette()[3];
+  ASSERT_EQ(dialog->colours.size(), 7u);
+  EXPECT_EQ(dialog->colours[5], picked);
+  EXPECT_EQ(Face(1), picked);
+  EXPECT_EQ(Face(0), RGB(0xFF, 0, 0));
+  Click(IDOK);
+  const std::string colours = Stored()["RenderModeConfigs"]["CutFill"]["Colors"].asString();
+  EXPECT_EQ(colours.substr(5 * 9, 8), std::string(CStringA(CAsBuiltRenderModeOptionsDlg::ColorToHex(picked))));
+}
+
+TEST_F(AsBuiltOptions, SwitchingModesKeepsTheEditsOfEachUntilOk)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  Type(IDC_ASBUILT_INTERVAL, L"1");
+  Click(IDC_ASBUILT_MODE_FIRST + 1); // pass count
+  EXPECT_EQ(dialog->currentMode, asbuilt_client_view_orvan::kPassCount);
+  EXPECT_FALSE(::IsWindowVisible(Item(IDC_ASBUILT_INTERVAL)));
+  Click(IDC_ASBUILT_ADD);
+  EXPECT_EQ(Shown(), 8);
+  Click(IDC_ASBUILT_MODE_FIRST); // back to cut/fill
+  EXPECT_EQ(dialog->interval, 1.0);
+  EXPECT_EQ(Label(0), L"> " + Height(2.5));
+  // Nothing is stored before OK, then both modes' edits are.
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["CutFill"]["Interval"].asDouble(), 0.2);
+  Click(IDOK);
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["CutFill"]["Interval"].asDouble(), 1.0);
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["PassCount"]["Colors"].asString(),
+            "000000FF,FFFFFFFF,FFFF80FF,FFFF00FF,80FF80FF,00FF40FF,008000FF,008000FF");
+  // The dialog does not choose the view's mode.
+  EXPECT_EQ(configure->renderMode, asbuilt_client_view_orvan::kCutFill);
+}
+
+TEST_F(AsBuiltOptions, AnEmptiedIntervalComesBackWhenTheEditLosesTheFocus)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  ::SetFocus(Item(IDC_ASBUILT_INTERVAL));
+  Pump();
+  ::SendMessageW(Item(IDC_ASBUILT_INTERVAL), EM_SETSEL, 0, -1);
+  platform::gui::InjectKeyPress(VK_BACK);
+  Pump();
+  ::SetFocus(Item(IDC_ASBUILT_OFFSET));
+  Pump();
+  EXPECT_EQ(dialog->interval, 0.2);
+  EXPECT_EQ(Label(0), L"> " + Height(0.5));
+  wchar_t text[64] = {};
+  ::GetWindowTextW(Item(IDC_ASBUILT_INTERVAL), text, 64);
+  EXPECT_NE(std::wstring(text), L"");
+}
+
+TEST_F(AsBuiltOptions, OkAfterTheViewLetGoOfItsProjectStoresNothing)
+{
+  Open(asbuilt_client_view_orvan::kCutFill);
+  Click(IDC_ASBUILT_ADD);
+  const Json::Value before = Stored();
+  configure->SetProject(nullptr, [] {});
+  Click(IDOK);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: No project supplied with rc configure");
+  EXPECT_EQ(Stored(), before);
+}
+
+// Stiffness and temperature have no display text and nothing the dialog can edit: they get no
+// radio, and a view showing one of them gets the dialog's critical error, never an exception.
+TEST_F(AsBuiltOptions, StiffnessAndTemperatureGetNoRadioAndCannotBeEdited)
+{
+  constexpr std::uint32_t kDsty = 0x64737479, kTemp = 0x74656D70;
+  const OwnedCellDescription::CellElement elements[] = {{asbuilt_core::kReal32, 1, 0, kHght},
+                                                        {asbuilt_core::kUInt16, 1, 4, kPass},
+                                                        {asbuilt_core::kUInt16, 1, 6, kDsty},
+                                                        {asbuilt_core::kUInt16, 1, 8, kTemp}};
+  {
+    std::lock_guard lock(project->lock);
+    project->siteLayers[L"site"] = {0.5, OwnedCellDescription::Copy(elements, 4, 12), 3};
+  }
+  Open(asbuilt_client_view_orvan::kCutFill);
+  EXPECT_EQ(configure->availableModes, (std::vector<int>{0, 1, 2, 4, 5}));
+  EXPECT_EQ(dialog->radioModes, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(::IsWindowVisible(Item(IDC_ASBUILT_MODE_FIRST + 2)));
+  CString text;
+  ::GetWindowTextW(Item(IDC_ASBUILT_MODE_FIRST + 1), text.GetBuffer(64), 64);
+  text.ReleaseBuffer();
+  EXPECT_EQ(text, L"Number of Passes");
+  EXPECT_TRUE(messages.empty());
+
+  dialog.reset();
+  configure->SetRenderMode(asbuilt_client_view_orvan::kTemperature);
+  dialog = std::make_unique<CAsBuiltRenderModeOptionsDlg>(*configure, *CQuantityUnits::Instance());
+  ASSERT_TRUE(dialog->Create(IDD_ASBUILT_OPTIONS));
+  Pump();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: Unsupported render mode");
+  EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+// As the plan view runs it: modal, ended by its own buttons or by its critical error.
+TEST_F(AsBuiltOptions, RunModallyItEndsWithOkOrWithItsCriticalError)
+{
+  configure->SetProject(project, [] {});
+  configure->Refresh();
+  configure->SetRenderMode(asbuilt_client_view_orvan::kPassCount);
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[] { PressInActiveWindow(IDC_ASBUILT_ADD); }, [] { PressInActiveWindow(IDOK); }});
+    CAsBuiltRenderModeOptionsDlg modal(*configure, *CQuantityUnits::Instance());
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_FALSE(script.GaveUp());
+  }
+  EXPECT_EQ(Stored()["RenderModeConfigs"]["PassCount"]["Colors"].asString(),
+            "000000FF,FFFFFFFF,FFFF80FF,FFFF00FF,80FF80FF,00FF40FF,008000FF,008000FF");
+
+  RenderCacheConfigureorvan alone(*cache, 4);
+  CAsBuiltRenderModeOptionsDlg modal(alone, *CQuantityUnits::Instance());
+  EXPECT_EQ(modal.DoModal(), IDCANCEL);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: No project supplied with rc configure");
+}
+
+TEST_F(AsBuiltOptions, MoreThanTenOfferedModesAreACriticalError)
+{
+  configure->SetProject(project, [] {});
+  configure->Refresh();
+  configure->availableModes = {0};
+  for (int i = 0; i < 11; ++i)
+    configure->availableModes.push_back(i % 2 ? asbuilt_client_view_orvan::kPassCount : asbuilt_client_view_orvan::kCutFill);
+  CAsBuiltRenderModeOptionsDlg modal(*configure, *CQuantityUnits::Instance());
+  EXPECT_EQ(modal.DoModal(), IDCANCEL);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Critical: Too many render modes to configure");
+}
+
+TEST_F(AsBuiltOptions, AViewShowingNothingOpensOnTheFirstOfferedMode)
+{
+  Open(asbuilt_client_view_orvan::kNone);
+  EXPECT_EQ(dialog->currentMode, asbuilt_client_view_orvan::kCutFill);
+  EXPECT_EQ(::IsDlgButtonChecked(dialog->m_hWnd, IDC_ASBUILT_MODE_FIRST), BST_CHECKED);
+  EXPECT_EQ(::IsDlgButtonChecked(dialog->m_hWnd, IDC_ASBUILT_MODE_FIRST + 1), BST_UNCHECKED);
+  EXPECT_EQ(Shown(), 7);
+  EXPECT_EQ(configure->renderMode, asbuilt_client_view_orvan::kNone); // the view's mode stays
 }

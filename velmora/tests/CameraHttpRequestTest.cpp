@@ -4,7 +4,7 @@
 
 TEST(CameraHttpRequest, StartsWithoutAReplyWhateverThePath)
 {
-  for (const wchar_t* path : {L"axis-cgi/com/ptz.cgi?info=1", L"axis-cgi/operator/param.cgi?action=list&group=", L""}) {
+  for (const wchar_t* path : {L"cgi-bin/ptz.cgi?info=1", L"cgi-bin/param.cgi?action=list&group=", L""}) {
     const CameraHttpRequest request(path);
     EXPECT_EQ(request.path, path);
     EXPECT_EQ(request.statusCode, 0u);
@@ -14,7 +14,7 @@ TEST(CameraHttpRequest, StartsWithoutAReplyWhateverThePath)
 
 TEST(CameraHttpRequest, ACopyIsIndependentOfItsOriginal)
 {
-  CameraHttpRequest original(L"axis-cgi/com/ptz.cgi?info=1");
+  CameraHttpRequest original(L"cgi-bin/ptz.cgi?info=1");
   original.statusCode = 200;
   original.response = L"pan=1";
   CameraHttpRequest queued = original;

@@ -534,6 +534,82 @@ TEST_F(BackgroundImportTest, AStepWhoseReaderEndsBeforeTheStepReturnsStillMerges
   EXPECT_FALSE(import.IsRunning());
 }
 
+// A last step whose reader has ended before the step returns merges at once; the end command that
+// reader posted arrives afterwards and merges nothing a second time.
+TEST_F(BackgroundImportTest, ALastStepThatEndsAtOnceMergesOnlyOnce)
+{
+  Host host;
+  CBackgroundImport import(host);
+  Start(import, importkind_Centerline,
+        [](CQJ3File& f) { f.AddAlignment(Road(L"centerline"), 0xFFFF, 0x100, 0, 0); },
+        {Message(importmsg_Completed)});
+  import.ContinueWith([&] {
+    CQJ3File& file = import.BeginNextStep(importkind_Sections);
+    auto reader = std::make_unique<ScriptedReader>(import.Callback(), file, nullptr,
+                                                   std::vector<ImportMessage>{Message(importmsg_Completed)});
+    reader->Done().wait(); // its end command is posted before the step returns
+    import.Started(std::move(reader));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !host.merges.empty(); }));
+  // Whatever is still queued is handled.
+  PumpUntil([] { return true; });
+  EXPECT_EQ(host.merges.size(), 1u);
+  EXPECT_EQ(host.project.NumberOfAlignments(), 1);
+}
+
+// A step whose reader fails before the step returns reports the failure and merges nothing.
+TEST_F(BackgroundImportTest, AStepThatFailsAtOnceReportsTheFailureAndMergesNothing)
+{
+  Host host;
+  CBackgroundImport import(host);
+  Start(import, importkind_Centerline,
+        [](CQJ3File& f) { f.AddAlignment(Road(L"centerline"), 0xFFFF, 0x100, 0, 0); },
+        {Message(importmsg_Completed)});
+  import.ContinueWith([&] {
+    CQJ3File& file = import.BeginNextStep(importkind_Profile);
+    auto reader = std::make_unique<ScriptedReader>(import.Callback(), file, nullptr,
+                                                   std::vector<ImportMessage>{Message(importmsg_Failed)});
+    reader->Done().wait(); // its failure is posted before the step returns
+    import.Started(std::move(reader));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !host.boxes.empty(); }));
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(host.merges.empty());
+  EXPECT_EQ(host.project.NumberOfAlignments(), 0);
+  EXPECT_FALSE(import.IsRunning());
+}
+
+TEST_F(BackgroundImportTest, AStepWhoseReaderEndsAtOnceGoesOnFromItsEndCommandAndMergesOnce)
+{
+  Host host;
+  CBackgroundImport import(host);
+  std::vector<int> kindsSeen;
+  Start(import, importkind_Centerline,
+        [](CQJ3File& f) { f.AddAlignment(Road(L"centerline"), 0xFFFF, 0x100, 0, 0); },
+        {Message(importmsg_Completed)});
+  // Each step's reader has reported its end before the step returns.
+  const auto startEnded = [&](int kind, std::function<void(CQJ3File&)> fill) {
+    kindsSeen.push_back(kind);
+    CQJ3File& file = import.BeginNextStep(kind);
+    auto reader = std::make_unique<ScriptedReader>(import.Callback(), file, std::move(fill),
+                                                   std::vector<ImportMessage>{Message(importmsg_Completed)});
+    const auto ended = reader->Done();
+    import.Started(std::move(reader));
+    ended.wait();
+  };
+  import.ContinueWith([&] {
+    startEnded(importkind_Profile, [](CQJ3File& f) { f.Alignment(0)->SetDescription(L"with profile"); });
+    import.ContinueWith(
+        [&] { startEnded(importkind_Sections, [](CQJ3File& f) { f.AddTin(new CGeoTIN, 0xFFFF, 0x100, 0, 0); }); });
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !host.merges.empty() && !import.IsRunning(); }));
+  // What is still queued changes nothing more.
+  PumpUntil([] { return true; });
+  EXPECT_EQ(kindsSeen, (std::vector<int>{importkind_Profile, importkind_Sections}));
+  EXPECT_EQ(host.merges.size(), 1u);
+  EXPECT_EQ(host.project.NumberOfTins(), 1);
+}
+
       TEST_F(BackgroundImportTest, AReaderThatDoesNotStartLeavesNothingRunning)
       {
         Host host;

@@ -358,11 +358,21 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_LINEWORK_UNCLOSE, "a selected closed polyline"},
       {ID_EDIT_UNDO, "an edit to undo"},
       {ID_EDIT_REDO, "an undone edit"},
+      // The road-part imports change the current alignment: QJ3DocRoadImportsTest runs them.
+      {ID_IMPORT_CLIP_CENTERLINE, "a current alignment"},
+      {ID_IMPORT_CLIP_PROFILE, "a current alignment"},
+      {ID_IMPORT_SBG_PROFILE, "a current alignment"},
+      {ID_IMPORT_CARLSON_PROFILE, "a current alignment"},
+      {ID_IMPORT_ISPOL_SECTIONS, "a current alignment"},
+      {ID_IMPORT_CLIP_SECTIONS, "a current alignment"},
+      {ID_IMPORT_INROADS_SECTIONS, "a current alignment"},
+      {ID_IMPORT_SBG_SECTIONS, "a current alignment"},
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
       {ID_FILE_OPEN_HANDHELD, L"handheld link"},
       {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
+      {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
       {ID_FILE_PRINT_SETUP, L"File > Print Setup is disabled"},
       {ID_VIEW_POINT_LIST, L"point list"},
       {ID_VIEW_ALIGNMENT_TABLE, L"table"},

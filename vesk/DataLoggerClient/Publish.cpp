@@ -132,34 +132,47 @@ void Publish::CheckLive()
 
 void Publish::FlushToStore()
 {
+  std::size_t count = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_inFlight.empty())
-      return;
+    count = m_inFlight.size();
   }
+  if (count == 0)
+    return;
   m_log.information("publish - data_logger flushing transaction queue to event queue store");
+  // Only this service's handlers take entries off the in-flight list, so its first entries stay
+  // while they are written. They leave it once their block is committed: a block the store
+  // cannot write keeps its events here, to be stored again at the next attempt.
   m_store->BeginBlock();
-  for (;;) {
+  for (std::size_t i = 0; i < count; ++i) {
     core::EventPtr event;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_inFlight.empty())
-        break;
-      event = m_inFlight.front().event;
+      event = m_inFlight[i].event;
     }
     m_store->AppendEvent(event);
-    std::lock_guard<std::mutex> lock(m_mutex);
+  }
+  m_store->CommitBlock();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (std::size_t i = 0; i < count; ++i) {
     m_queued -= m_inFlight.front().size;
     m_inFlight.pop_front();
   }
-  m_store->CommitBlock();
 }
 
 void Publish::OnConnected()
 {
   m_state = kConnected;
   m_log.notice("publish - connected to data_logger");
-  FlushToStore();
+  try {
+    FlushToStore();
+  } catch (const std::exception& e) {
+    // What was in flight stays in memory; the stream is not used before it is stored, so the
+    // connection is given up and tried again after the retry delay.
+    m_log.error(std::string("publish - exception writing to event queue store: ") + e.what());
+    RetryLater();
+    return;
+  }
   OpenStreams();
   m_sendActive = true;
   m_sending = true;

@@ -61,20 +61,44 @@ void PublishFromStore::PollStore()
     return;
   }
   m_log.information("publish_from_store - polling event queue store");
-  if (m_store->ReadBlock()) {
-    std::int32_t count = 0;
-    while (core::EventPtr event = m_store->ReadEvent()) {
-      m_events.push_back(std::move(event));
-      ++count;
-    }
-    m_store->EndBlockRead();
-    m_log.information("publish_from_store - polling event queue store");
-    if (count == 0)
-      throw std::runtime_error("publish_from_store - invalid block has zero events");
-    m_blockCounts.push_back(count);
-    PostForConnection(&PublishFromStore::SendLoop);
+  bool found = false;
+  try {
+    found = m_store->ReadBlock();
+  } catch (const std::exception& e) {
+    // The block stays unread; a publisher that gave up here would deliver nothing more.
+    m_log.error(std::string("publish_from_store - exception reading event queue store, polling again: ") + e.what());
+    ArmPoll();
     return;
   }
+  if (!found) {
+    ArmPoll();
+    return;
+  }
+  std::deque<core::EventPtr> events;
+  try {
+    while (core::EventPtr event = m_store->ReadEvent())
+      events.push_back(std::move(event));
+  } catch (const std::exception& e) {
+    // A damaged block: what was read before the damage is delivered, the rest is lost.
+    m_log.error("publish_from_store - damaged block in event queue store, " + std::to_string(events.size()) +
+                " events read: " + e.what());
+  }
+  m_store->EndBlockRead();
+  m_log.information("publish_from_store - polling event queue store");
+  if (events.empty()) {
+    m_log.warning("publish_from_store - invalid block has zero events");
+    DropEmptyBlock();
+    PostForConnection(&PublishFromStore::PollStore);
+    return;
+  }
+  m_blockCounts.push_back(static_cast<std::int32_t>(events.size()));
+  for (auto& event : events)
+    m_events.push_back(std::move(event));
+  PostForConnection(&PublishFromStore::SendLoop);
+}
+
+void PublishFromStore::ArmPoll()
+{
   const std::uint64_t connection = m_connection;
   m_pollTimer.expires_after(std::chrono::milliseconds(m_storeConfig.pollPeriodMs));
   m_pollTimer.async_wait([self = rpc::Ptr<PublishFromStore>(this), connection](const boost::system::error_code& error) {
@@ -85,6 +109,21 @@ void PublishFromStore::PollStore()
     else
       self->PollStore();
   });
+}
+
+void PublishFromStore::DropEmptyBlock()
+{
+  // Blocks are deleted oldest first: one with blocks before it still in delivery waits, as a
+  // count of no events, until they are acknowledged.
+  if (!m_blockCounts.empty()) {
+    m_blockCounts.push_back(0);
+    return;
+  }
+  try {
+    m_store->PopBlock();
+  } catch (const std::exception& e) {
+    m_log.error(std::string("publish_from_store - cannot delete an empty block: ") + e.what());
+  }
 }
 
 bool PublishFromStore::NextMessage()
@@ -114,6 +153,11 @@ bool PublishFromStore::Acknowledge()
     m_acknowledged = 0;
     m_blockCounts.pop_front();
     m_store->PopBlock();
+    // Empty blocks read after this one go with it.
+    while (!m_blockCounts.empty() && m_blockCounts.front() == 0) {
+      m_blockCounts.pop_front();
+      m_store->PopBlock();
+    }
   }
   return true;
 }

@@ -26,7 +26,12 @@ private:
   const char* ReadFailureText() const override;
   const char* ReadExceptionText() const override;
 
+  // Reads the next block and sends its events, or polls again after the poll period when there is
+  // none or the store cannot be read. A block without events is dropped (with a warning), one
+  // damaged part-way delivers the events before the damage: neither stops the publisher.
   void PollStore();
+  void ArmPoll();
+  void DropEmptyBlock();
   bool NextMessage() override;
 
   const PublishFromStoreConfig m_storeConfig;

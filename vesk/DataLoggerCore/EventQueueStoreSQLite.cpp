@@ -66,6 +66,24 @@ bool StepInteger(sqlite3_stmt* statement, std::int64_t& value)
 
 const char* const kSuffixes[] = {".db", ".db-journal", ".db-wal", ".db-shm"};
 
+// The mark added to the names of the files of an unusable database kept aside: ".unreadable",
+// or ".unreadable.2", ".unreadable.3" ... when a database was kept aside there before.
+std::string AsideMark(const std::string& basePath, bool wal)
+{
+  for (unsigned n = 1;; ++n) {
+    const std::string mark = n == 1 ? ".unreadable" : ".unreadable." + std::to_string(n);
+    bool used = false;
+    for (const char* suffix : kSuffixes) {
+      if (!wal && suffix != kSuffixes[0] && suffix != kSuffixes[1])
+        continue;
+      std::error_code error;
+      used = used || std::filesystem::exists(basePath + suffix + mark, error);
+    }
+    if (!used)
+      return mark;
+  }
+}
+
 } // namespace
 
 // ---- storage ---------------------------------------------------------------------------------
@@ -95,7 +113,10 @@ bool EventQueueStoreSQLite::Storage::Create(const std::string& basePath)
   Log().notice("creating event queue storage");
 
   // What is there cannot be used (Open failed on it): keep it aside for inspection instead of
-  // deleting what may be the only copy of undelivered events. An empty file holds nothing.
+  // deleting what may be the only copy of undelivered events. An empty file holds nothing. The
+  // files of one database keep one mark, and a mark already used by an earlier database is
+  // never reused, so that nothing kept aside before is overwritten.
+  const std::string mark = AsideMark(basePath, m_wal);
   for (const char* suffix : kSuffixes) {
     if (!m_wal && suffix != kSuffixes[0] && suffix != kSuffixes[1])
       continue;
@@ -107,7 +128,7 @@ bool EventQueueStoreSQLite::Storage::Create(const std::string& basePath)
       std::filesystem::remove(file);
     } else {
       std::filesystem::path aside = file;
-      aside += ".unreadable";
+      aside += mark;
       Log().warning("keeping the unusable database file " + file.string() + " as " + aside.string());
       std::filesystem::rename(file, aside);
     }
@@ -333,9 +354,14 @@ bool EventQueueStoreSQLite::Storage::ReadNextBlock(std::int32_t channel, serial:
     const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(*use, 0));
     const int length = sqlite3_column_bytes(*use, 0);
     serial::StreamBufferReadMemory<unsigned char> source(blob, blob + length);
-    serial::StreamBufferInflate inflater(source);
-    while (inflater.Refill() > 0)
-      destination.Write(inflater.readPos, inflater.readEnd - inflater.readPos);
+    try {
+      serial::StreamBufferInflate inflater(source);
+      while (inflater.Refill() > 0)
+        destination.Write(inflater.readPos, inflater.readEnd - inflater.readPos);
+    } catch (const serial::StreamBuffer<unsigned char>::StreamException&) {
+      // A damaged blob: the block cannot be read, and the read position stays where it was.
+      throw std::runtime_error("failed to read block");
+    }
     if (sqlite3_step(*use) != SQLITE_DONE)
       throw std::runtime_error("failed to read block");
   }

@@ -40,7 +40,8 @@ public:
     Storage& operator=(const Storage&) = delete;
 
     // A new database at basePath + ".db" (UTF-8). An existing database there (one Open could not
-    // use) is renamed aside with ".unreadable" appended to each of its files, never deleted.
+    // use) is renamed aside with ".unreadable" appended to each of its files (".unreadable.2" and
+    // so on when one was kept aside before), never deleted.
     // False (logged) when the database cannot be made; the storage is then closed.
     bool Create(const std::string& basePath);
     // The existing database; false (logged) when it is missing or lacks the tables.
@@ -58,6 +59,7 @@ public:
     // Deflates every byte of source into a new block of the channel.
     void WriteBlock(std::int32_t channel, serial::StreamBuffer<unsigned char>& source);
     // Inflates the channel's next unread block into destination; false when there is none.
+    // Throws "failed to read block" (the read position unchanged) when its blob does not inflate.
     bool ReadNextBlock(std::int32_t channel, serial::StreamBuffer<unsigned char>& destination);
     // Deletes the channel's oldest block; throws "illegal dequeue" when it was not read.
     void DeleteOldestBlock(std::int32_t channel);
@@ -115,6 +117,8 @@ public:
   void PopBlock() override;
 
   std::int32_t ChannelId() const { return m_channel; }
+  // The blocks the channel holds; throws "failed to count blocks".
+  std::int64_t CountBlocks() { return m_storage->CountBlocks(m_channel); }
 
 private:
   // A list whose first node lies over the reused scratch buffer.

@@ -40,6 +40,12 @@ boost::system::error_code MessageQueueWrite::Push(serial::MessageList& list)
   return boost::system::error_code(0, boost::system::system_category());
 }
 
+std::int32_t MessageQueueWrite::Credit() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_credit;
+}
+
 void MessageQueueWrite::AsyncWaitSpace(ErrorHandler handler)
 {
   boost::system::error_code result(0, boost::system::system_category());

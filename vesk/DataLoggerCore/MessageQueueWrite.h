@@ -30,6 +30,10 @@ public:
   // keeps it (replacing a kept one, which is never called) until credit comes back.
   void AsyncWaitSpace(ErrorHandler handler);
 
+  // Any thread; for observers: the bytes that may still be queued (negative after a push larger
+  // than what was left).
+  std::int32_t Credit() const;
+
   // For the encoder: the list it takes next.
   serial::MessageList queuedList;
 
@@ -46,7 +50,7 @@ private:
   IoService& m_executor;
   Ptr<Stream> m_owner;
   QueueSPSC<serial::MessageList> m_queue;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   bool m_failed = false;
   boost::system::error_code m_error;
   std::int32_t m_credit;

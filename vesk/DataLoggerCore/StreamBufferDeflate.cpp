@@ -60,9 +60,18 @@ void StreamBufferDeflate::Deflate(int flush)
     // flush's marker).
     if (m_deflate->avail_out != 0)
       return;
-    if (flush == Z_NO_FLUSH && m_deflate->avail_in == 0)
+    if (m_deflate->avail_in == 0 && (flush == Z_NO_FLUSH || Drained()))
       return;
   }
+}
+
+bool StreamBufferDeflate::Drained() const
+{
+  // A sync flush whose marker ended exactly at the end of the output room: zlib holds nothing
+  // more, and calling it again would only write a second, empty marker.
+  unsigned pending = 0;
+  int bits = 0;
+  return deflatePending(m_deflate, &pending, &bits) == Z_OK && pending == 0 && bits == 0;
 }
 
 std::size_t StreamBufferDeflate::Flush()

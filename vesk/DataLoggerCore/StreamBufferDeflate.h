@@ -36,6 +36,8 @@ private:
   // Feeds the window to zlib with the given flush mode until zlib is done with it.
   void Deflate(int flush);
   void ResetWindow();
+  // Nothing of a sync flush is left inside zlib.
+  bool Drained() const;
 
   std::unique_ptr<unsigned char[]> m_window;
   z_stream_s* m_deflate = nullptr;

@@ -157,6 +157,7 @@ void CVeskClientBehavior::SetOrvanPath(const std::wstring& root)
   m_root = root;
   if (root.empty()) {
     m_dataFolder.clear();
+    m_dataLoggerFolder.clear();
     return;
   }
   m_dataFolder = root + L"/Tarvello";

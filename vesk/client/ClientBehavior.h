@@ -100,6 +100,9 @@ public:
   void SetServerAddressSource(std::function<std::uint32_t()> source);
   // The data logger's actor while it is on (null while off).
   std::shared_ptr<DataLoggerActor> GetDataLoggerActor();
+  // The data logger's tunnel while it exists (for observers: its publishing service runs the
+  // stores' work).
+  std::shared_ptr<DataLoggerTunnel> GetDataLoggerTunnel();
   bool IsDataLoggerActive() const { return m_dataLoggerActive.load(); }
   void OnWorkItemReport(CProtoWorkItem* item) override;
   void OnTransportState(CProtoWorkItem* item, int reserved) override;

@@ -37,6 +37,12 @@ std::shared_ptr<DataLoggerActor> CVeskClientBehavior::GetDataLoggerActor()
   return m_dataLoggerActor;
 }
 
+std::shared_ptr<DataLoggerTunnel> CVeskClientBehavior::GetDataLoggerTunnel()
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_dataLoggerTunnel;
+}
+
 std::string CVeskClientBehavior::DataLoggerContext() const
 {
   return GuidToText(reinterpret_cast<const std::uint8_t*>(&m_siteId));
@@ -65,6 +71,13 @@ void CVeskClientBehavior::IdleDataLoggerTunnel()
 
 void CVeskClientBehavior::StartDataLogger(const std::string& context)
 {
+  // The store lives in the data-logger folder only: without one (no data root set) it would land
+  // in whatever folder the process runs in.
+  if (m_dataLoggerFolder.empty()) {
+    Log().error("the data logger has no data folder and stays off");
+    m_dataLoggerActive = false;
+    return;
+  }
   try {
     if (!m_dataLoggerTunnel)
       m_dataLoggerTunnel = std::make_shared<DataLoggerTunnel>(m_settings.dataLogger.tunnelTiming,
@@ -93,7 +106,11 @@ void CVeskClientBehavior::SwitchDataLogger(std::uint16_t version)
     }
     return;
   }
-  const std::string context = DataLoggerContext();
+  // The server sends its version right after its connect response, often in the same datagram,
+  // whose items are all handled before the tick that takes the response over: the context is
+  // that of the site of this connection, not of the one before.
+  const std::string context = GuidToText(
+      reinterpret_cast<const std::uint8_t*>(m_reply.pending ? &m_reply.site : &m_siteId));
   if (!m_dataLoggerActive || !m_dataLoggerActor || m_dataLoggerActor->Context() != context) {
     StopDataLogger();
     StartDataLogger(context);

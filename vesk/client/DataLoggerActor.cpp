@@ -6,6 +6,8 @@
 #include "vesk/client/DataLoggerTunnel.h"
 #include "vesk/data/Strings.h"
 
+#include "platform/base/Path.h"
+
 namespace qelv_vesk {
 
 namespace {
@@ -42,6 +44,7 @@ DataLoggerPublisherPair MakeDataLoggerPublishers(const std::string& context, con
                                                store, config.live);
   pair.stored = new data_logger::client::PublishFromStore(tunnel.Endpoint(), store, tunnel.PublishingIo(),
                                                           {context, kOemName, storedChannel}, config.stored);
+  pair.store = std::move(store);
   return pair;
 }
 
@@ -49,14 +52,16 @@ DataLoggerActor::DataLoggerActor(const std::string& context, const std::wstring&
                                  const std::shared_ptr<DataLoggerTunnel>& tunnel, const DataLoggerConfig& config)
     : m_context(context)
 {
-  // One path element under the folder, joined with '/' and kept in UTF-8 (a backslash would name
-  // a file beside the folder here, and low bytes would lose characters beyond ASCII).
-  std::string path = ToUtf8(folder);
+  // One path element under the folder, joined with '/' and mapped to the file system the way the
+  // folder itself was made (drive letters, backslashes), in UTF-8: a backslash would name a file
+  // beside the folder here, and low bytes would lose characters beyond ASCII.
+  std::wstring joined = folder;
   if (!context.empty()) {
-    if (!path.empty() && path.back() != '/' && path.back() != '\\' && path.back() != ':')
-      path += '/';
-    path += context;
+    if (!joined.empty() && joined.back() != L'/' && joined.back() != L'\\' && joined.back() != L':')
+      joined += L'/';
+    joined += Utf8ToString(context);
   }
+  const std::string path = platform::MapPath(joined);
   m_storePath = path;
   auto storage = std::make_shared<data_logger::core::EventQueueStoreSQLite::Storage>();
   storage->SetSizeLimit(config.storeSizeLimit);

@@ -22,10 +22,11 @@ namespace qelv_vesk {
 
 class DataLoggerTunnel;
 
-
 struct DataLoggerPublisherPair {
   rpc::Ptr<data_logger::client::Publish> live;
   rpc::Ptr<data_logger::client::PublishFromStore> stored;
+  // The store both publishers hold; used on the publishing service only.
+  std::shared_ptr<data_logger::core::EventQueueStoreSQLite> store;
 };
 
 // The 16 site-identifier bytes in the order received, as the 36-character text 8-4-4-4-12

@@ -40,8 +40,8 @@ data_logger::core::EventPtr MakeWorkItemEvent(std::uint16_t version, std::uint32
   return event;
 }
 
-data_logger::core::EventPtr MakeHostObjectEvent(std::uint32_t clientId, std::uint64_t now, const std::uint8_t md5[16],
-                                                const std::uint8_t* bytes, std::uint32_t length)
+std::string HostObjectRecord(std::uint32_t clientId, std::uint64_t now, const std::uint8_t md5[16],
+                             const std::uint8_t* bytes, std::uint32_t length)
 {
   serial::MessageList list;
   {
@@ -55,15 +55,20 @@ data_logger::core::EventPtr MakeHostObjectEvent(std::uint32_t clientId, std::uin
     deflater.Write(bytes, length);
     deflater.Sync(true);
   }
-  const std::uint64_t size = list.ByteCount();
-  if (size > kMaxHostObjectRecord)
-    return nullptr;
-  data_logger::core::EventPtr event(new data_logger::core::Event);
-  std::string& record = event->Payload();
-  record.reserve(size);
+  std::string record;
+  record.reserve(list.ByteCount());
   for (auto* node = list.first; node; node = node->next)
     record.append(reinterpret_cast<const char*>(node->Data()), node->Size());
-  return event;
+  return record;
+}
+
+data_logger::core::EventPtr MakeHostObjectEvent(std::uint32_t clientId, std::uint64_t now, const std::uint8_t md5[16],
+                                                const std::uint8_t* bytes, std::uint32_t length)
+{
+  std::string record = HostObjectRecord(clientId, now, md5, bytes, length);
+  if (record.size() > kMaxHostObjectRecord)
+    return nullptr;
+  return new data_logger::core::Event(std::move(record));
 }
 
 } // namespace qelv_vesk

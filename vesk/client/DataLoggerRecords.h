@@ -6,6 +6,7 @@
 #include "vesk/DataLoggerCore/Event.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qelv_vesk {
 
@@ -20,8 +21,10 @@ data_logger::core::EventPtr MakeWorkItemEvent(std::uint16_t version, std::uint32
 constexpr std::uint32_t kMaxHostObjectRecord = 32768;
 
 // The record: version 13 (2), client id (4), now (8), MD5 of the bytes (16), their length (4),
-// then the bytes deflated as a zlib stream ended by a sync flush. Null when the record would be
-// longer than kMaxHostObjectRecord.
+// then the bytes deflated as a zlib stream ended by a sync flush.
+std::string HostObjectRecord(std::uint32_t clientId, std::uint64_t now, const std::uint8_t md5[16],
+                             const std::uint8_t* bytes, std::uint32_t length);
+// That record as an event; null when it is longer than kMaxHostObjectRecord.
 data_logger::core::EventPtr MakeHostObjectEvent(std::uint32_t clientId, std::uint64_t now, const std::uint8_t md5[16],
                                                 const std::uint8_t* bytes, std::uint32_t length);
 

@@ -248,7 +248,19 @@ TEST_F(StoreTest, ChannelsShareTheDatabaseAndSkipEachOthersBlocks)
   EXPECT_TRUE(host.IsEmpty());
 }
 
-// A block whose record is broken, written into the file outside the store.
+// A block row of channel 1 holding blob, written into the file outside the store.
+void PutBlob(const std::string& file, const Bytes& blob)
+{
+  Database db(file);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.db, "INSERT INTO blocks (channel_id, block) VALUES (1, ?1);", -1, &statement, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(statement, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+  EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+  sqlite3_finalize(statement);
+}
+
+// A block whose record is broken, deflated as the store deflates its blocks.
 void PutRawBlock(const std::string& file, const Bytes& raw)
 {
   serial::MessageList list;
@@ -258,14 +270,7 @@ void PutRawBlock(const std::string& file, const Bytes& raw)
     deflater.Write(raw.data(), raw.size());
     deflater.Finish(false);
   }
-  const Bytes blob = ListBytes(list);
-  Database db(file);
-  sqlite3_stmt* statement = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db.db, "INSERT INTO blocks (channel_id, block) VALUES (1, ?1);", -1, &statement, nullptr),
-            SQLITE_OK);
-  sqlite3_bind_blob(statement, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-  EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
-  sqlite3_finalize(statement);
+  PutBlob(file, ListBytes(list));
 }
 
 TEST_F(StoreTest, BrokenRecordsThrow)
@@ -320,6 +325,61 @@ TEST_F(StoreTest, OpenWithoutTablesFailsAndCreateKeepsTheOldFileAside)
   EXPECT_EQ(aside.Column("SELECT x FROM other;"), std::vector<std::string>{"42"});
 }
 
+TEST_F(StoreTest, EveryUnusableDatabaseIsKeptAsideUnderANameOfItsOwn)
+{
+  for (int value : {1, 2, 3}) {
+    {
+      Database db(base + ".db");
+      db.Exec("CREATE TABLE other (x int); INSERT INTO other VALUES (" + std::to_string(value) + ");");
+    }
+    storage = std::make_shared<Storage>();
+    ASSERT_FALSE(storage->Open(base));
+    ASSERT_TRUE(storage->Create(base));
+    CloseAll();
+    std::filesystem::rename(base + ".db", dir + "/good" + std::to_string(value) + ".db");
+  }
+  const std::pair<const char*, const char*> kept[] = {
+      {".db.unreadable", "1"}, {".db.unreadable.2", "2"}, {".db.unreadable.3", "3"}};
+  for (const auto& [suffix, value] : kept) {
+    Database aside(base + suffix);
+    EXPECT_EQ(aside.Column("SELECT x FROM other;"), std::vector<std::string>{value}) << suffix;
+  }
+}
+
+// Blobs a damaged file may hold in place of a deflated block.
+TEST_F(StoreTest, BlobThatDoesNotInflateFailsTheReadAndKeepsTheReadPosition)
+{
+  const std::vector<Bytes> blobs = {
+      AsBytes("not a zlib stream"),
+      {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // a header, then an invalid block type
+      {0x78, 0x02},                               // a header whose check bits are wrong
+  };
+  for (const auto& blob : blobs) {
+    OpenOrCreate();
+    auto& store = Store();
+    WriteBlock(store, {"before"});
+    CloseAll();
+    PutBlob(base + ".db", blob);
+    OpenOrCreate();
+    auto& reopened = Store();
+    EXPECT_EQ(ReadBlock(reopened), std::vector<std::string>{"before"});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        reopened.ReadBlock();
+        ADD_FAILURE() << "a damaged blob was read";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "failed to read block");
+      }
+    }
+    // Still only the first block counts as read: it goes, the damaged one does not.
+    reopened.PopBlock();
+    EXPECT_THROW(reopened.PopBlock(), std::runtime_error);
+    EXPECT_EQ(storage->CountBlocks(reopened.ChannelId()), 1);
+    CloseAll();
+    std::filesystem::remove(base + ".db");
+  }
+}
+
 TEST_F(StoreTest, MissingFolderFailsBothWays)
 {
   storage = std::make_shared<Storage>();
@@ -362,6 +422,33 @@ TEST_F(StoreTest, FailedInsertIsRolledBackSoTheNextOneWorks)
   EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"small"});
   store.PopBlock();
   EXPECT_TRUE(store.IsEmpty());
+}
+
+TEST_F(StoreTest, FailedDeleteIsRolledBackSoTheNextWriteWorks)
+{
+  OpenOrCreate();
+  WriteBlock(Store(), {"kept"});
+  CloseAll();
+  {
+    Database db(base + ".db");
+    db.Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON blocks BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  }
+  OpenOrCreate();
+  auto& store = Store();
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"kept"});
+  try {
+    store.PopBlock();
+    FAIL() << "the delete was not refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "failed dequeue");
+  }
+  // A transaction left open would make this block's BEGIN fail.
+  WriteBlock(store, {"after"});
+  CloseAll();
+  OpenOrCreate();
+  auto& reopened = Store();
+  EXPECT_EQ(ReadBlock(reopened), std::vector<std::string>{"kept"});
+  EXPECT_EQ(ReadBlock(reopened), std::vector<std::string>{"after"});
 }
 
 TEST_F(StoreTest, SizeLimitDropsTheOldestUnreadBlocks)

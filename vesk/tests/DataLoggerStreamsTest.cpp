@@ -89,6 +89,30 @@ TEST(DeflateStream, LargeInputCrossesWindowsAndTargetBuffers)
   EXPECT_EQ(Inflate(ListBytes(list)), input);
 }
 
+TEST(DeflateStream, SyncThatExactlyFillsTheTargetAsksForNoMoreRoom)
+{
+  // Header and marker are 7 bytes; a target of 7 cannot grow, so a second marker would throw.
+  MemoryTarget exact(7);
+  serial::StreamBufferDeflate deflater(exact.stream);
+  deflater.Sync(false);
+  EXPECT_EQ(exact.Written(), (Bytes{0x78, 0x9C, 0x00, 0x00, 0x00, 0xFF, 0xFF}));
+
+  // The same with data: the room is what a first, roomy run of the same bytes produced.
+  const Bytes input = Pattern(3000);
+  MemoryTarget roomy;
+  {
+    serial::StreamBufferDeflate sizing(roomy.stream);
+    sizing.Write(input.data(), input.size());
+    sizing.Sync(false);
+  }
+  MemoryTarget fitted(roomy.Written().size());
+  serial::StreamBufferDeflate fitting(fitted.stream);
+  fitting.Write(input.data(), input.size());
+  fitting.Sync(false);
+  EXPECT_EQ(fitted.Written(), roomy.Written());
+  EXPECT_EQ(Inflate(fitted.Written()), input);
+}
+
 TEST(DeflateStream, TargetWithoutRoomThrows)
 {
   MemoryTarget target(4);
@@ -180,12 +204,15 @@ TEST_F(QueueWriter, CreditGoesNegativeThenComesBackWhenTheEncoderTakesTheMessage
   serial::MessageList big = OneNodeList(20480);
   EXPECT_FALSE(writer->Push(big));
   EXPECT_TRUE(big.Empty());
+  EXPECT_EQ(writer->Credit(), -4096);
   serial::MessageList next = OneNodeList(10);
   EXPECT_EQ(writer->Push(next).value(), 10035);
   EXPECT_FALSE(next.Empty()) << "a refused list stays with the caller";
   Run();
+  EXPECT_EQ(writer->Credit(), 16384) << "the 20480 bytes came back at once";
   EXPECT_FALSE(writer->Push(next));
   Run();
+  EXPECT_EQ(writer->Credit(), 16374) << "10 bytes are less than half the credit: not given back yet";
   // Frames: 6-byte header for 20480 bytes, 2-byte header for 10.
   ASSERT_EQ(request->written.size(), 6u + 20480 + 2 + 10);
   EXPECT_EQ(Bytes(request->written.begin(), request->written.begin() + 6), (Bytes{0xFF, 0xAA, 0x00, 0x00, 0x50, 0x00}));
@@ -233,6 +260,26 @@ TEST_F(QueueWriter, WriteErrorIsReportedToLaterPushesAndTheWaitingHandler)
   boost::system::error_code after;
   writer->AsyncWaitSpace([&](const boost::system::error_code& e) { after = e; });
   EXPECT_EQ(after.value(), 10052);
+}
+
+TEST_F(QueueWriter, PushWithoutCreditAfterAWriteErrorAnswersTheError)
+{
+  request->writeError = boost::system::error_code(10060, boost::system::system_category());
+  auto writer = Writer(100);
+  serial::MessageList first = OneNodeList(300);
+  ASSERT_FALSE(writer->Push(first));
+  // The writer takes the list (its credit comes back) and starts its write; before the write
+  // completes another push uses the credit up again.
+  io.restart();
+  ASSERT_EQ(io.run_one(), 1u);
+  serial::MessageList second = OneNodeList(300);
+  ASSERT_FALSE(writer->Push(second));
+  EXPECT_LE(writer->Credit(), 0);
+  Run();
+  serial::MessageList third = OneNodeList(5);
+  EXPECT_EQ(writer->Push(third).value(), 10060) << "the write error, not would-block";
+  EXPECT_FALSE(third.Empty());
+  EXPECT_EQ(request->writeCalls.size(), 1u) << "a failed writer writes no more";
 }
 
 TEST_F(QueueWriter, EmptyListClosesTheStreamAfterWhatWasQueuedBefore)

@@ -1,13 +1,24 @@
 // The TIN conversions of a user-defined text format, reporting to a window of the test that
 // answers the elevation question.
+#include "morvath/StdTransform.h"
 #include "pemrin/tests/DialogTestSupport.h"
+#include "project/Project.h"
 #include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
+#include "velmora/tests/ControlPointFixture.h"
 #include "wendlo/3rdPartyFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,7 +89,8 @@ protected:
     DialogFixture::SetUp();
     m_folder = std::filesystem::temp_directory_path() / ("wendlo_party3_" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_folder);
-    ASSERT_TRUE(m_sink.CreateEx(0, AfxRegisterWndClass(0), L"progress", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    ASSERT_TRUE(
+        m_sink.CreateEx(0, AfxRegisterWndClass(0), L"progress", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     for (const WORD kind : {party3_ItemName, party3_ItemNorthing, party3_ItemEasting, party3_ItemElevation})
       m_format.AddNEZLineItem(kind, ConversionItem(C3rdPartyFormat::kDelimited, ',', 3).data());
   }
@@ -112,7 +124,8 @@ protected:
   CGeoTIN m_tin;
 };
 
-const std::string kPointLines = "header line\n# comment\nP1,0,0,1\r\nP2,10,0,2\nP3,0,10,3\nP4,10,10,\nP5,5,5,4";
+const std::string kPointLines =
+    "header line\n# comment\nP1,0,0,1\r\nP2,10,0,2\nP3,0,10,3\nP4,10,10,\nP5,5,5,4";
 
 } // namespace
 
@@ -126,8 +139,9 @@ TEST_F(Conversions, ATextFileBecomesATinAskingOnceAboutMissingElevations)
     m_sink.seen.clear();
     m_sink.answer = answer;
     party3_Error err = party3_LineMismatch;
-    ASSERT_EQ(m_format.StartConversion(party3_TextToTIN, nullptr, File("points.txt", kPointLines + "\nP6,7,7,\n").c_str(), 0,
-                                       &m_sink, &m_tin, err),
+    ASSERT_EQ(m_format.StartConversion(party3_TextToTIN, nullptr, nullptr,
+                                       File("points.txt", kPointLines + "\nP6,7,7,\n").c_str(), nullptr, 0,
+                                       &m_sink, &m_tin, nullptr, err),
               1);
     EXPECT_EQ(err, party3_NoError);
     RunToEnd();
@@ -154,8 +168,9 @@ TEST_F(Conversions, ATextFileBecomesATinAskingOnceAboutMissingElevations)
 TEST_F(Conversions, ALineThatDoesNotMatchEndsWithErrorNine)
 {
   party3_Error err = party3_NoError;
-  ASSERT_EQ(m_format.StartConversion(party3_TextToTIN, nullptr, File("bad.txt", "P1,0,0,1\nP2,1x,0,1\n").c_str(), 0,
-                                     &m_sink, &m_tin, err),
+  ASSERT_EQ(m_format.StartConversion(party3_TextToTIN, nullptr, nullptr,
+                                     File("bad.txt", "P1,0,0,1\nP2,1x,0,1\n").c_str(), nullptr, 0, &m_sink,
+                                     &m_tin, nullptr, err),
             1);
   RunToEnd();
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgError, 1, party3_LineMismatch, false}));
@@ -164,11 +179,12 @@ TEST_F(Conversions, ALineThatDoesNotMatchEndsWithErrorNine)
 
 TEST_F(Conversions, DxfFacesAndPointsBecomeTins)
 {
-  const std::string faces = "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n0\n20\n0\n30\n1\n11\n10\n21\n0\n31\n1\n12\n0\n22\n10\n32\n1\n"
-                            "0\n3DFACE\n10\n10\n20\n0\n30\n1\n11\n10\n21\n10\n31\n1\n12\n0\n22\n10\n32\n1\n0\nENDSEC\n0\nEOF\n";
+  const std::string faces =
+      "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n0\n20\n0\n30\n1\n11\n10\n21\n0\n31\n1\n12\n0\n22\n10\n32\n1\n"
+      "0\n3DFACE\n10\n10\n20\n0\n30\n1\n11\n10\n21\n10\n31\n1\n12\n0\n22\n10\n32\n1\n0\nENDSEC\n0\nEOF\n";
   party3_Error err = party3_NoError;
-  ASSERT_EQ(m_format.StartConversion(party3_DXFFacesToTIN, nullptr, File("faces.dxf", faces).c_str(), 0, &m_sink,
-                                     &m_tin, err),
+  ASSERT_EQ(m_format.StartConversion(party3_DXFFacesToTIN, nullptr, nullptr, File("faces.dxf", faces).c_str(),
+                                     nullptr, 0, &m_sink, &m_tin, nullptr, err),
             1);
   RunToEnd();
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 100, 0, false}));
@@ -180,16 +196,17 @@ TEST_F(Conversions, DxfFacesAndPointsBecomeTins)
               std::string(p).substr(std::string(p).find('\n') + 1) + "\n30\n2\n";
   points += "0\nENDSEC\n0\nEOF\n";
   m_sink.seen.clear();
-  ASSERT_EQ(m_format.StartConversion(party3_DXFPointsToTIN, nullptr, File("points.dxf", points).c_str(), 0, &m_sink,
-                                     &m_tin, err),
+  ASSERT_EQ(m_format.StartConversion(party3_DXFPointsToTIN, nullptr, nullptr,
+                                     File("points.dxf", points).c_str(), nullptr, 0, &m_sink, &m_tin, nullptr,
+                                     err),
             1);
   RunToEnd();
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 4, 0, false}));
   EXPECT_EQ(m_tin.NumberOfPoints(), 4u);
 
   m_sink.seen.clear();
-  ASSERT_EQ(m_format.StartConversion(party3_DXFPointsToTIN, nullptr, File("none.dxf", faces).c_str(), 0, &m_sink,
-                                     &m_tin, err),
+  ASSERT_EQ(m_format.StartConversion(party3_DXFPointsToTIN, nullptr, nullptr, File("none.dxf", faces).c_str(),
+                                     nullptr, 0, &m_sink, &m_tin, nullptr, err),
             1);
   RunToEnd();
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgError, 0, party3_NoPoints, false}));
@@ -210,7 +227,9 @@ TEST_F(Conversions, ConversionsThatCannotStartSayWhy)
                         Case{party3_TextToTIN, missing, party3_SourceError},
                         Case{static_cast<party3_Conversion>(13), missing, party3_BadConversion}}) {
     party3_Error err = party3_NoError;
-    EXPECT_EQ(m_format.StartConversion(c.conversion, nullptr, c.source.c_str(), 0, &m_sink, &m_tin, err), 0)
+    EXPECT_EQ(m_format.StartConversion(c.conversion, nullptr, nullptr, c.source.c_str(), nullptr, 0, &m_sink,
+                                       &m_tin, nullptr, err),
+              0)
         << c.conversion;
     EXPECT_EQ(err, c.error) << c.conversion;
     EXPECT_FALSE(m_format.ConversionInProgress());
@@ -222,8 +241,9 @@ TEST_F(Conversions, ConversionsThatCannotStartSayWhy)
 TEST_F(Conversions, AStopWhileTheQuestionWaitsDoesNotDeadlock)
 {
   party3_Error err = party3_NoError;
-  ASSERT_EQ(m_format.StartConversion(party3_TextToTIN, nullptr, File("question.txt", "P1,0,0,\nP2,1,1,1\n").c_str(), 0,
-                                     &m_sink, &m_tin, err),
+  ASSERT_EQ(m_format.StartConversion(party3_TextToTIN, nullptr, nullptr,
+                                     File("question.txt", "P1,0,0,\nP2,1,1,1\n").c_str(), nullptr, 0, &m_sink,
+                                     &m_tin, nullptr, err),
             1);
   // Waits, without handling it, until the worker has sent its question.
   ASSERT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE), WAIT_OBJECT_0);
@@ -232,7 +252,8 @@ TEST_F(Conversions, AStopWhileTheQuestionWaitsDoesNotDeadlock)
   EXPECT_FALSE(m_format.ConversionInProgress());
   ASSERT_FALSE(m_sink.seen.empty());
   EXPECT_EQ(m_sink.seen.front(), (SeenMessage{party3_MsgError, 0, party3_LinesSkipped, true}));
-  EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgError, m_sink.seen.size() > 2 ? 1u : 0u, party3_Cancelled, false}));
+  EXPECT_EQ(m_sink.seen.back(),
+            (SeenMessage{party3_MsgError, m_sink.seen.size() > 2 ? 1u : 0u, party3_Cancelled, false}));
   EXPECT_EQ(m_tin.NumberOfPoints(), 0u);
 }
 
@@ -254,18 +275,21 @@ TEST_F(Conversions, TinVerticesAreWrittenWithHeaderFooterAndNumbers)
   for (const int append : {0, 1}) {
     m_sink.seen.clear();
     party3_Error err = party3_NoError;
-    ASSERT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, append, &m_sink, &m_tin, err, out.c_str()),
+    ASSERT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, nullptr, out.c_str(), append,
+                                       &m_sink, &m_tin, nullptr, err),
               1);
     RunToEnd();
     EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 3, 3, false}));
     std::ifstream in(m_folder / "out.txt", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::string body = "NE\r\n100,0.000,0.000,1.000,\r\n101,0.000,10.000,2.000,\r\n102,10.000,0.000,3.000,\r\nZ\r\n";
+    const std::string body =
+        "NE\r\n100,0.000,0.000,1.000,\r\n101,0.000,10.000,2.000,\r\n102,10.000,0.000,3.000,\r\nZ\r\n";
     EXPECT_EQ(text, append ? body + body : body) << append;
   }
   party3_Error err = party3_NoError;
-  EXPECT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, 0, &m_sink, &m_tin, err,
-                                     (m_folder / "no" / "such.txt").wstring().c_str()),
+  EXPECT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, nullptr,
+                                     (m_folder / "no" / "such.txt").wstring().c_str(), 0, &m_sink, &m_tin,
+                                     nullptr, err),
             0);
   EXPECT_EQ(err, party3_DestinationError);
 }
@@ -275,9 +299,9 @@ TEST_F(Conversions, TextFilesFillThePointFileAndItsPointsAreWrittenBack)
   m_format.AddNEZLineItem(party3_ItemLayer, ConversionItem(C3rdPartyFormat::kDelimited, ',', 0).data());
   CQJ3File file;
   party3_Error err = party3_NoError;
-  ASSERT_EQ(m_format.StartConversion(party3_TextToPointFile, nullptr,
-                                     File("points.txt", "P1,1,2,3,Kerb\nP2,4,5,6,Kerb\n,7,8,9,\n").c_str(), 0, &m_sink,
-                                     &file, err),
+  ASSERT_EQ(m_format.StartConversion(party3_TextToPointFile, nullptr, nullptr,
+                                     File("points.txt", "P1,1,2,3,Kerb\nP2,4,5,6,Kerb\n,7,8,9,\n").c_str(),
+                                     nullptr, 0, &m_sink, &file, nullptr, err),
             1);
   RunToEnd();
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 3, party3_NoError, false}));
@@ -291,7 +315,9 @@ TEST_F(Conversions, TextFilesFillThePointFileAndItsPointsAreWrittenBack)
   m_format.AddExportRule(party3_RuleRenumberNullNames, numbers.data());
   m_sink.seen.clear();
   const std::wstring out = (m_folder / "out.txt").wstring();
-  ASSERT_EQ(m_format.StartConversion(party3_PointFileToText, nullptr, nullptr, 0, &m_sink, &file, err, out.c_str()), 1);
+  ASSERT_EQ(m_format.StartConversion(party3_PointFileToText, nullptr, nullptr, nullptr, out.c_str(), 0,
+                                     &m_sink, &file, nullptr, err),
+            1);
   RunToEnd();
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 3, 3, false}));
   std::ifstream in(m_folder / "out.txt", std::ios::binary);
@@ -302,4 +328,285 @@ TEST_F(Conversions, TextFilesFillThePointFileAndItsPointsAreWrittenBack)
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"50,7.000,8.000,9.000,Default,", "P1,1.000,2.000,3.000,Kerb,",
                                              "P2,4.000,5.000,6.000,Kerb,"}));
+}
+
+namespace {
+
+// The points of every layer of a point file as "layer:name,N,E,Z[,codes]" texts.
+std::vector<std::string> PointsOf(CQJ3File& file)
+{
+  std::vector<std::string> out;
+  for (std::uint16_t layer = 0; layer < file.NumberOfLayers(); ++layer)
+    for (std::uint32_t i = 0; i < file.NumberOfPoints(layer, 1); ++i) {
+      CString name, description;
+      CGeoPoint position;
+      std::uint32_t flags = 0;
+      std::uint64_t time = 0;
+      std::vector<CString> codes;
+      if (!file.GetPoint(layer, i, name, description, position, flags, time, nullptr, nullptr, &codes))
+        continue;
+      const geo_nee g = position.Grid();
+      char line[200];
+      std::snprintf(line, sizeof line, "%s:%s,%.3f,%.3f,%.3f", CStringA(file.LayerName(layer)).GetString(),
+                    CStringA(name).GetString(), g.north, g.east, g.elev);
+      std::string text = line;
+      for (const CString& code : codes)
+        if (!code.IsEmpty())
+          text += "," + std::string(CStringA(code).GetString());
+      out.push_back(text);
+    }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Contents(const std::filesystem::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+} // namespace
+
+// Another point file (conversion 5): blank lines pass, attribute columns become the point's codes,
+// and the layers a line names are made only when asked to; a line that does not match deletes the
+// layers the conversion made and left empty, and gives the default layer back.
+TEST_F(Conversions, AnotherPointFileTakesCodesAndLayersOnlyWhenAskedAndCleansUpOnAMismatch)
+{
+  m_format.AddNEZLineItem(party3_ItemLayer, ConversionItem(C3rdPartyFormat::kDelimited, ',', 0).data());
+  m_format.AddNEZLineItem(party3_ItemAttribute1, ConversionItem(C3rdPartyFormat::kDelimited, ',', 0).data());
+  const std::wstring lines = File("other.txt", "P1,1,2,3,Kerb,oak\n   \nP2,4,5,6,Ditch,\n");
+  struct Case {
+    int byName;
+    std::vector<std::string> points;
+  } cases[] = {
+      {1, {"Ditch:P2,4.000,5.000,6.000", "Kerb:P1,1.000,2.000,3.000,oak"}},
+      {0, {"Default:P1,1.000,2.000,3.000,oak", "Default:P2,4.000,5.000,6.000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.byName);
+    CQJ3File file;
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TextToOtherPointFile, nullptr, nullptr, lines.c_str(), nullptr,
+                                       0, &m_sink, &file, nullptr, err, c.byName),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 2, party3_NoError, false}));
+    EXPECT_EQ(PointsOf(file), c.points);
+  }
+
+  // A file with its own layers: the mismatch on the third line leaves the layer of the first
+  // line's point, drops the empty one the second line made and restores the default layer.
+  CQJ3File file;
+  const std::uint16_t own = file.CreateNewLayer(CString(L"Own"), 6, nullptr, nullptr);
+  file.CreateNewLayer(CString(L"Second"), 6, nullptr, nullptr);
+  file.SetDefaultLayer(own);
+  m_sink.seen.clear();
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(m_format.StartConversion(party3_TextToOtherPointFile, nullptr, nullptr,
+                                     File("bad.txt", "P1,1,2,3,Kerb,\nP2,x,5,6,Empty,\n").c_str(), nullptr, 1,
+                                     &m_sink, &file, nullptr, err, 1),
+            1);
+  RunToEnd();
+  EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgError, 1, party3_LineMismatch, false}));
+  EXPECT_EQ(file.NumberOfLayers(), 3);
+  EXPECT_NE(file.NamedLayerIndex(L"Kerb"), qjfile_None16);
+  EXPECT_EQ(file.DefaultLayer(), own);
+}
+
+// Control points (conversion 7): a taken name is made unique and put to the question, whose
+// "OK All" asks no more; "Skip" leaves the point out; Cancel ends the import as a finish. An
+// empty name is numbered from 1000; a line with a geodetic position carries it.
+TEST_F(Conversions, ControlPointsGetUniqueNamesThroughTheQuestion)
+{
+  for (const WORD kind : {party3_ItemLatitude, party3_ItemLongitude, party3_ItemHeight})
+    m_format.AddNEZLineItem(kind, ConversionItem(C3rdPartyFormat::kDelimited, ',', 9).data());
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+    std::vector<std::string> names; // the control points afterwards, in order
+    unsigned processed;
+  } cases[] = {
+      {"OK All", {C3rdPartyFormat::kNameOkAll}, {"P7", "P7-0", ",", "P7-1", "1000"}, 3},
+      {"OK then Skip", {IDOK, C3rdPartyFormat::kNameSkip}, {"P7", "P7-0", "1000"}, 2},
+      {"Cancel", {IDCANCEL}, {"P7"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jp_Calvoro::CStdTransform transformation;
+    morvath_CalibrationPoint taken{};
+    std::wcscpy(taken.name, L"P7");
+    taken.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    taken.alternate = taken.projected = taken.local = geo_nee{0, 0, 0};
+    taken.flags = CALPT_ENTERED;
+    morvath_Error error{};
+    transformation.AddPoint(&taken, &error);
+    CProject project(&transformation);
+    std::vector<std::pair<std::string, std::string>> asked;
+    std::size_t next = 0;
+    m_format.SetNameQuestion([&](const CString& asRead, CString& name) {
+      asked.emplace_back(CStringA(asRead).GetString(), CStringA(name).GetString());
+      const int answer = next < c.answers.size() ? c.answers[next++] : IDOK;
+      if (answer == IDOK && asked.size() == 1)
+        name = L"P7-0"; // typed as offered
+      return answer;
+    });
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(
+                  party3_TextToControlPoints, nullptr, nullptr,
+                  File("controls.txt", "P7,10,20,30,52.5,5.25,40\nP7,11,21,31,,,\n,12,22,32,,,\n").c_str(),
+                  nullptr, 1, &m_sink, &project, nullptr, err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back().message, party3_MsgFinished);
+    EXPECT_EQ(m_sink.seen.back().wParam, c.processed);
+    std::vector<std::string> names;
+    for (int i = 0; i < transformation.NumberOfPoints(); ++i)
+      names.emplace_back(CStringA(transformation.NthPoint(i)->name).GetString());
+    std::vector<std::string> expected;
+    for (const std::string& n : c.names)
+      if (n != ",")
+        expected.push_back(n);
+    EXPECT_EQ(names, expected);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), (std::pair<std::string, std::string>{"P7", "P7-0"}));
+    if (c.answers.front() == C3rdPartyFormat::kNameOkAll)
+      EXPECT_EQ(asked.size(), 1u) << "OK All asks no more";
+    if (transformation.NumberOfPoints() > 1) {
+      const morvath_CalibrationPoint* first = transformation.NthPoint(1);
+      EXPECT_EQ(first->flags, CALPT_ENTERED | CALPT_HAS_WGS84);
+      EXPECT_NEAR(first->wgs84.lat, 52.5 * M_PI / 180.0, 1e-12);
+      EXPECT_DOUBLE_EQ(first->local.north, 10.0);
+      EXPECT_DOUBLE_EQ(first->local.elev, 30.0);
+    }
+  }
+}
+
+// The control points written back (conversion 11), and another point file written with the
+// geodetic values of its own calibrated transformation (conversion 9), empty where it has none.
+TEST_F(Conversions, ControlPointsAndAnotherPointFileAreWrittenWithTheirGeodeticValues)
+{
+  for (const WORD kind : {party3_ItemLatitude, party3_ItemLongitude})
+    m_format.AddNEZLineItem(kind, ConversionItem(C3rdPartyFormat::kDelimited, ',', 0).data());
+  jp_Calvoro::CStdTransform transformation;
+  for (const auto& [name, lat] : {std::pair{L"A", 52.0}, {L"B", 52.001}}) {
+    morvath_CalibrationPoint p{};
+    std::wcscpy(p.name, name);
+    p.wgs84 = geo_llh{lat * M_PI / 180.0, 5.0 * M_PI / 180.0, 45.0};
+    p.local = geo_nee{100.0 * (lat - 52.0) * 1000, 0.0, 2.0};
+    p.alternate = p.projected = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.hResidual = p.vResidual = GEO_UNSET;
+    p.flags = name[0] == L'A' ? CALPT_ENTERED | CALPT_HAS_WGS84 : CALPT_ENTERED;
+    morvath_Error error{};
+    transformation.AddPoint(&p, &error);
+  }
+  CProject project(&transformation);
+  const std::filesystem::path out = m_folder / "controls.txt";
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(m_format.StartConversion(party3_ControlPointsToText, nullptr, nullptr, nullptr,
+                                     out.wstring().c_str(), 0, &m_sink, &project, nullptr, err),
+            1);
+  RunToEnd();
+  EXPECT_EQ(Contents(out), "A,0.000,0.000,2.000,  52.000000000,   5.000000000,\r\n"
+                           "B,100.000,0.000,2.000,,,\r\n");
+
+  // Another point file whose transformation is not calibrated: no geodetic values.
+  CQJ3File other;
+  const std::uint16_t layer = other.CreateNewLayer(CString(L"Survey"), 6, nullptr, nullptr);
+  CGeoPoint at(10.0, 20.0, 30.0);
+  other.AddPointBasic(L"S1", L"", at, layer, qjfile_PtGrid, 0, 6);
+  m_sink.seen.clear();
+  ASSERT_EQ(m_format.StartConversion(party3_OtherPointFileToText, nullptr, nullptr, nullptr,
+                                     out.wstring().c_str(), 0, &m_sink, &other, nullptr, err),
+            1);
+  RunToEnd();
+  EXPECT_EQ(Contents(out), "S1,10.000,20.000,30.000,,,\r\n");
+}
+
+// A line of the project's point file (conversion 4) that has only a geodetic position takes its
+// grid position from the site localization.
+TEST_F(Conversions, AGeodeticOnlyLineTakesItsGridPositionFromTheSiteLocalization)
+{
+  jp_Calvoro::CStdTransform site;
+  velmora::test::CalibrateAround52North(site, L"S");
+  ASSERT_TRUE(site.IsCalibrated());
+  CSiteParameters::Instance()->SetLocalization(site);
+  for (const WORD kind : {party3_ItemLatitude, party3_ItemLongitude, party3_ItemHeight})
+    m_format.AddNEZLineItem(kind, ConversionItem(C3rdPartyFormat::kDelimited, ',', 9).data());
+  CQJ3File file;
+  party3_Error err = party3_NoError;
+  const bool started = m_format.StartConversion(party3_TextToPointFile, nullptr, nullptr,
+                                                File("geo.txt", "G1,,,,52.002,5.003,46\n").c_str(), nullptr,
+                                                0, &m_sink, &file, nullptr, err) == 1;
+  if (started)
+    RunToEnd();
+  jp_Calvoro::CStdTransform none;
+  CSiteParameters::Instance()->SetLocalization(none);
+  ASSERT_TRUE(started);
+  geo_nee expected{};
+  ASSERT_TRUE(site.Forward(geo_llh{52.002 * M_PI / 180.0, 5.003 * M_PI / 180.0, 46.0}, expected));
+  ASSERT_EQ(file.NumberOfPoints(file.DefaultLayer(), 1), 1u);
+  CString name, description;
+  CGeoPoint position;
+  std::uint32_t flags = 0;
+  std::uint64_t time = 0;
+  ASSERT_TRUE(file.GetPoint(file.DefaultLayer(), 0, name, description, position, flags, time, nullptr,
+                            nullptr, static_cast<std::vector<CString>*>(nullptr)));
+  const geo_nee grid = position.Grid();
+  EXPECT_NEAR(grid.north, expected.north, 1e-6);
+  EXPECT_NEAR(grid.east, expected.east, 1e-6);
+  EXPECT_NEAR(grid.elev, expected.elev, 1e-6);
+}
+
+// The design-surface column gives the surface's elevation under each point, and nothing where the
+// surface has none or when no surface was given.
+TEST_F(Conversions, TheDesignSurfaceColumnGivesTheSurfaceElevationUnderEachPoint)
+{
+  m_format.AddNEZLineItem(party3_ItemSurfaceElevation,
+                          ConversionItem(C3rdPartyFormat::kDelimited, ';', 2).data());
+  auto* design = new CGeoTIN;
+  surfacetest::RectangleTIN(*design, 0, 0, 100, 100,
+                            [](double n, double e) { return 50.0 + 0.1 * n + 0.01 * e; });
+  CGeoSurface surface(design, geosurf_TIN);
+  CGeoSurfaceIterator under(&surface, 0.0, 0, 0.0, false, false);
+  const geo_nee vertices[] = {{10, 20, 1}, {60, 50, 2}, {500, 500, 3}};
+  geotin_Error tinError = geotin_NoError;
+  ASSERT_NE(m_tin.AddPoints(3, vertices, &tinError, 1), 0);
+  const std::filesystem::path out = m_folder / "cut.txt";
+  for (CGeoSurfaceIterator* given : {&under, static_cast<CGeoSurfaceIterator*>(nullptr)}) {
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, nullptr, out.wstring().c_str(), 0,
+                                       &m_sink, &m_tin, given, err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(Contents(out),
+              given ? ",10.000,20.000,1.000,51.20;\r\n,60.000,50.000,2.000,56.50;\r\n"
+                      ",500.000,500.000,3.000,;\r\n"
+                    : ",10.000,20.000,1.000,;\r\n,60.000,50.000,2.000,;\r\n,500.000,500.000,3.000,;\r\n");
+  }
+}
+
+// An attribute column of the point file's export carries the point's extended code, formatted for
+// export by the point's extended-code format: here its first code is a vertical distance.
+TEST_F(Conversions, AttributeColumnsAreTheCodesFormattedByThePointsFormat)
+{
+  m_format.AddNEZLineItem(party3_ItemAttribute1, ConversionItem(C3rdPartyFormat::kDelimited, ';', 0).data());
+  m_format.AddNEZLineItem(party3_ItemAttribute2, ConversionItem(C3rdPartyFormat::kDelimited, ';', 0).data());
+  CQJ3File file;
+  const std::uint16_t layer = file.CreateNewLayer(CString(L"Drill"), 6, nullptr, nullptr);
+  CGeoPoint at(1.0, 2.0, 3.0);
+  std::vector<CString> codes{L"1.23456", L"oak"};
+  ASSERT_NE(file.AddPoint(L"D1", L"", at, layer, qjfile_PtGrid, 0, 6, L"%06 %01", &codes), 0);
+  CString depth;
+  CQJ3File::FormatExtendedCodeForExport(L"%06 %01", L"1.23456", 0, depth);
+  ASSERT_NE(depth, CString(L"1.23456")) << "the format changes nothing: the case shows no formatting";
+  const std::filesystem::path out = m_folder / "codes.txt";
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(m_format.StartConversion(party3_PointFileToText, nullptr, nullptr, nullptr, out.wstring().c_str(), 0,
+                                     &m_sink, &file, nullptr, err),
+            1);
+  RunToEnd();
+  EXPECT_EQ(Contents(out), "D1,1.000,2.000,3.000," + std::string(CStringA(depth).GetString()) + ";oak;\r\n");
 }

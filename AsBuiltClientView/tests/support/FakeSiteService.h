@@ -21,8 +21,10 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -177,6 +179,8 @@ public:
   {
     return peer.thread.Run([this] { return m_held.size(); });
   }
+  // Calls held silent whose stream has ended since: closed by the client, or released here.
+  std::size_t HeldEndedCount() const { return m_heldEnded->load(); }
 
   std::vector<FakeCall> Calls()
   {
@@ -339,6 +343,13 @@ private:
     }
     if (answer.silent) {
       m_held.push_back(response);
+      // A held call's stream carries nothing more from the client: a read ends only when the
+      // client closes it. The count is shared, since the read may end while the service goes.
+      auto byte = std::make_shared<unsigned char>();
+      response->Read(byte.get(), 1, [ended = m_heldEnded, byte](const boost::system::error_code& e, std::size_t) {
+        if (e)
+          ++*ended;
+      });
       return;
     }
     response->Respond(answer.text);
@@ -373,6 +384,7 @@ private:
   std::vector<rpc::Ptr<rpc::Response>> m_held;
   int m_sessions = 0;
   bool m_stopped = false;
+  std::shared_ptr<std::atomic<std::size_t>> m_heldEnded = std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 } // namespace asbuilt_view_test

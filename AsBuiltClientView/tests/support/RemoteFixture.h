@@ -79,10 +79,12 @@ protected:
   };
 
   // Calls still in flight hold the updater through their answer handlers: they are dropped while
-  // the worker runs.
+  // the worker runs. Their streams close, so their handlers run (and log) on the worker: the
+  // worker is stopped before the log capture below goes.
   ~UpdaterTest() override
   {
     Worker([&] { updater->DisconnectAllRequests(false); });
+    stack.ShutDown();
   }
 
   std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote> MakeUpdater(asbuilt_client_view::SurfaceUpdaterRemote::Options options = FastRetry())

@@ -76,11 +76,9 @@ TEST(HubEvent, ObserversCompareByKindObjectAndOperation)
     bool equal;
   };
   const Case cases[] = {
-    {"itself", aFirst, &aFirst, true, true},
-    {"other operation", aFirst, &aSecond, true, false},
-    {"other object", aFirst, &bFirst, false, false},
-    {"other kind", aFirst, &otherFirst, false, false},
-    {"none", aFirst, nullptr, false, false},
+      {"itself", aFirst, &aFirst, true, true},         {"other operation", aFirst, &aSecond, true, false},
+      {"other object", aFirst, &bFirst, false, false}, {"other kind", aFirst, &otherFirst, false, false},
+      {"none", aFirst, nullptr, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +98,8 @@ TEST(HubEvent, ObserversMayLeaveOrInviteWhileCalled)
   event.Attach(Observer1<Listener, int>(&a, &Listener::Leave));
   event.Attach(Observer1<Listener, int>(&b, &Listener::Invite));
   event.Fire(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.leave", "b.invite"})) << "an observer added while firing waits for the next";
+  EXPECT_EQ(log, (std::vector<std::string>{"a.leave", "b.invite"}))
+      << "an observer added while firing waits for the next";
   log.clear();
   event.Fire(2);
   EXPECT_EQ(log, (std::vector<std::string>{"b.invite", "b.second 2"}));

@@ -65,6 +65,12 @@ private:
   std::vector<int> m_accepted;
 };
 
+std::uint16_t TcpPortThatRefuses()
+{
+  LoopbackPort gone;
+  return gone.Port();
+}
+
 struct Clock {
   std::int64_t now = 1000;
   HubControlLink::SecondsClock Fn()
@@ -242,4 +248,14 @@ TEST_F(HubControlLinkTest, NoAttemptBeforeAnAddressIsGiven)
   ASSERT_TRUE(port.Accept());
   EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
   EXPECT_TRUE(link.IsConnectedNow());
+}
+
+TEST_F(HubControlLinkTest, ANewHubIsTriedAtOnce)
+{
+  link.Open(LoopbackPort::Address(), TcpPortThatRefuses());
+  EXPECT_FALSE(link.IsConnected());
+  // Within the interval, but another port: no waiting for the interval.
+  link.Open(LoopbackPort::Address(), port.Port());
+  ASSERT_TRUE(port.Accept());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }

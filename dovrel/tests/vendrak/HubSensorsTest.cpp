@@ -1,7 +1,7 @@
 // The hub's sensor objects on their own, without a factory: frames are handed to them as the data
 // thread does, and every request they would send fails (there is no hub to ask).
-#include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/vendrak/HubSensors.h"
+#include "dovrel/tests/vendrak/HubBytes.h"
 #include "platform/base/Handle.h"
 #include "platform/base/Sync.h"
 
@@ -25,7 +25,8 @@ std::unique_ptr<S> Listed(std::uint64_t caps, const std::string& type = "", std:
 void Feed(vendrak::CSensor& sensor, const Bytes& frame)
 {
   sensor.DispatchFrame(static_cast<std::uint16_t>(frame[2] | frame[3] << 8), frame.data(), frame.size());
-  const std::string name = "sensor-" + std::to_string(frame[2] | frame[3] << 8) + "-" + std::to_string(frame.size());
+  const std::string name =
+      "sensor-" + std::to_string(frame[2] | frame[3] << 8) + "-" + std::to_string(frame.size());
   vendraktest::Seed(name, frame);
   vendraktest::SeedDatagram(name, frame);
 }
@@ -77,8 +78,11 @@ TEST(HubSensors, AttitudeStatusWordDecidesValidity)
     bool pitchValid;
     bool rollValid;
   };
-  const Case cases[] = {{0x3500, 5, true, true}, {0x1000, 0, true, false}, {0x2F00, 15, false, true},
-    {0x0000, 0, false, false}, {0xFFFFC0FF, 0, false, false}};
+  const Case cases[] = {{0x3500, 5, true, true},
+                        {0x1000, 0, true, false},
+                        {0x2F00, 15, false, true},
+                        {0x0000, 0, false, false},
+                        {0xFFFFC0FF, 0, false, false}};
   std::uint64_t time = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.status);
@@ -175,8 +179,11 @@ TEST(HubSensors, SlopeTypesFollowTheType)
     vendrak::CAttitudeSensor::SlopeType roll;
   };
   using S = vendrak::CAttitudeSensor;
-  const Case cases[] = {{"acs360", S::SlopeTwo, S::SlopeNone}, {"kelvrun", S::SlopeTwo, S::SlopeNone},
-    {"acs80", S::SlopeOne, S::SlopeTwo}, {"do1", S::SlopeOne, S::SlopeTwo}, {"", S::SlopeOne, S::SlopeTwo}};
+  const Case cases[] = {{"acs360", S::SlopeTwo, S::SlopeNone},
+                        {"kelvrun", S::SlopeTwo, S::SlopeNone},
+                        {"acs80", S::SlopeOne, S::SlopeTwo},
+                        {"do1", S::SlopeOne, S::SlopeTwo},
+                        {"", S::SlopeOne, S::SlopeTwo}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     auto attitude = Listed<vendrak::sensor::CAttitudeSensor>(vendrak::kCapAttitude, c.type);
@@ -195,12 +202,13 @@ TEST(HubSensors, InclinometerTypesAndOrientations)
     unsigned orientation;
     bool accepted;
   };
-  const Case cases[] = {{"do1", 23, true}, {"do1", 24, false}, {"acs360", 1, true}, {"acs360", 2, false},
-    {"kelvrun", 1, true}, {"kelvrun", 2, false}, {"acs80", 3, true}, {"acs80", 4, false}, {"kelvrund", 3, true},
-    {"kelvrund", 4, false}, {"brelnik", 0, false}, {"", 0, false}};
+  const Case cases[] = {{"do1", 23, true},      {"do1", 24, false},    {"acs360", 1, true},
+                        {"acs360", 2, false},   {"kelvrun", 1, true},  {"kelvrun", 2, false},
+                        {"acs80", 3, true},     {"acs80", 4, false},   {"kelvrund", 3, true},
+                        {"kelvrund", 4, false}, {"brelnik", 0, false}, {"", 0, false}};
   for (const Case& c : cases)
     EXPECT_EQ(vendrak::CInclinometerSensor::IsValidOrientation(c.type, c.orientation), c.accepted)
-      << c.type << " " << c.orientation;
+        << c.type << " " << c.orientation;
   for (const char* type : {"do1", "acs360", "acs80", "kelvrun", "kelvrund"})
     EXPECT_TRUE(vendrak::CInclinometerSensor::IsValidType(type)) << type;
   for (const char* type : {"", "DO1", "acs", "brelnik", "halvex_gps"})
@@ -217,7 +225,8 @@ TEST(HubSensors, InclinometerSettersStoreFirstAndSendOnlyWhatTheTypeTakes)
   EXPECT_EQ(acs360->GetOrientation(), 1u) << "left ahead of the hub";
   EXPECT_TRUE(acs360->SetOrientation(1, false)) << "the value held: nothing to send";
 
-  auto noUid = Listed<vendrak::sensor::CInclinometerSensor>(vendrak::kCapAttitude, "do1", vendrak::kNoSensorUID);
+  auto noUid =
+      Listed<vendrak::sensor::CInclinometerSensor>(vendrak::kCapAttitude, "do1", vendrak::kNoSensorUID);
   EXPECT_TRUE(noUid->SetFilterLevel(2.5f, true)) << "a sensor without UID sends nothing";
   EXPECT_EQ(noUid->GetFilterLevel(), 2.5f);
   EXPECT_TRUE(noUid->SetFilterOrientationOffsets(1.0, 3, 0.25, -0.25));
@@ -254,7 +263,8 @@ TEST(HubSensors, TrueNorthValuesReachAnObserverUnchanged)
     void OnData(int&) { sensor->GetData(values[0], values[1], values[2], values[3], values[4]); }
   } reader{sensor.get()};
   sensor->DataEvent().Attach(Observer1<Reader, int>(&reader, &Reader::OnData));
-  Feed(*sensor, DataFrame(1006, 1, 3, Le().f32(16384.0f).f32(-32768.0f).f32(0.1f).f32(-1e-7f).f32(12345.678f).bytes));
+  Feed(*sensor,
+       DataFrame(1006, 1, 3, Le().f32(16384.0f).f32(-32768.0f).f32(0.1f).f32(-1e-7f).f32(12345.678f).bytes));
   EXPECT_EQ(reader.values[0], 16384.0f);
   EXPECT_EQ(reader.values[1], -32768.0f);
   EXPECT_EQ(reader.values[2], 0.1f);
@@ -275,14 +285,25 @@ TEST(HubSensors, AsphaltMasksOnTheHubPath)
     std::uint32_t valid;
     bool compactionSupported, compactionValid, temperatureSupported, temperatureValid, frequencySupported;
   };
-  const Case cases[] = {{0x03, 0x01, true, true, true, false, false}, {0x00, 0x01, false, false, false, false, false},
-    {0xFF, 0xFF, true, true, true, true, true}};
+  const Case cases[] = {{0x03, 0x01, true, true, true, false, false},
+                        {0x00, 0x01, false, false, false, false, false},
+                        {0xFF, 0xFF, true, true, true, true, true}};
   std::uint64_t time = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supported << "/" << c.valid);
     auto sensor = Listed<vendrak::sensor::CAsphaltCompactionSensor>(vendrak::kCapAsphaltCompaction);
     Feed(*sensor, DataFrame(1009, time++, 3,
-                    Le().f32(140).f32(55).f32(42).f32(0.75f).f32(1.25f).u8(1).u32(c.supported).u32(c.valid).f32(120).f32(0.5f).bytes));
+                            Le().f32(140)
+                                .f32(55)
+                                .f32(42)
+                                .f32(0.75f)
+                                .f32(1.25f)
+                                .u8(1)
+                                .u32(c.supported)
+                                .u32(c.valid)
+                                .f32(120)
+                                .f32(0.5f)
+                                .bytes));
     bool valid = false, supported = false;
     EXPECT_EQ(sensor->GetCompaction(valid, supported), c.compactionValid ? 55.0f : 0.0f);
     EXPECT_EQ(supported, c.compactionSupported);
@@ -300,7 +321,18 @@ TEST(HubSensors, AsphaltGoesInvalidWhenOffline)
   auto sensor = Listed<vendrak::sensor::CAsphaltCompactionSensor>(vendrak::kCapAsphaltCompaction);
   Notified notified;
   notified.Watch(*sensor);
-  Feed(*sensor, DataFrame(1009, 50, 3, Le().f32(140).f32(55).f32(42).f32(0.75f).f32(1.25f).u8(2).u32(0xFF).u32(0xFF).f32(120).f32(0.5f).bytes));
+  Feed(*sensor, DataFrame(1009, 50, 3,
+                          Le().f32(140)
+                              .f32(55)
+                              .f32(42)
+                              .f32(0.75f)
+                              .f32(1.25f)
+                              .u8(2)
+                              .u32(0xFF)
+                              .u32(0xFF)
+                              .f32(120)
+                              .f32(0.5f)
+                              .bytes));
   bool valid = false, supported = false;
   EXPECT_EQ(sensor->GetRearTemperature(valid, supported), 120.0f);
   EXPECT_EQ(sensor->GetJump(valid, supported), 0.5f);
@@ -316,9 +348,12 @@ TEST(HubSensors, AsphaltGoesInvalidWhenOffline)
   EXPECT_TRUE(supported) << "supported flags stay";
   EXPECT_EQ(sensor->GetSpeed(valid, supported), 0.0f);
   EXPECT_FALSE(valid);
-  Feed(*sensor, DataFrame(1009, 2, 3, Le().f32(90).f32(55).f32(42).f32(0.75f).f32(1.25f).u8(1).u32(0xFF).u32(0xFF).bytes));
+  Feed(*sensor,
+       DataFrame(1009, 2, 3,
+                 Le().f32(90).f32(55).f32(42).f32(0.75f).f32(1.25f).u8(1).u32(0xFF).u32(0xFF).bytes));
   EXPECT_EQ(sensor->GetTemperature(valid, supported), 90.0f) << "an older time is taken after going offline";
-  EXPECT_EQ(sensor->GetRearTemperature(valid, supported), 120.0f) << "the short form keeps the optional values";
+  EXPECT_EQ(sensor->GetRearTemperature(valid, supported), 120.0f)
+      << "the short form keeps the optional values";
 }
 
 TEST(HubSensors, AmmannDistanceAndLaserWordsPassThrough)
@@ -334,8 +369,8 @@ TEST(HubSensors, AmmannDistanceAndLaserWordsPassThrough)
   EXPECT_EQ(v4, -32768);
   EXPECT_EQ(v5, 32767);
 
-  auto distance = std::make_unique<vendrak::sensor::CDistanceSensor>(nullptr,
-    vendrak::SensorInfo(9, true, vendrak::kCapDistance, "", "", true, 17));
+  auto distance = std::make_unique<vendrak::sensor::CDistanceSensor>(
+      nullptr, vendrak::SensorInfo(9, true, vendrak::kCapDistance, "", "", true, 17));
   Feed(*distance, DataFrame(1014, 1, 9, Le().f64(3.125).u32(77).bytes));
   EXPECT_EQ(distance->GetDistance(), 3.125);
   EXPECT_EQ(distance->GetNodeID(), 17);
@@ -356,11 +391,14 @@ TEST(HubSensors, LaserReceiverWordsDecode)
     int strike;
   };
   const Case cases[] = {
-    {0x1F40, 0x0000, true, 0.8, 5},     {0x3FFF, 0xA000, true, -0.0001, 0}, {0x8000, 0x8000, false, 0.0, 11},
-    {0x5F40, 0x5000, true, 0.8, 12},    {0x2000, 0xC000, true, -0.8192, 1}, {0x1FFF, 0xD000, true, 0.8191, 2},
-    {0x0001, 0xE000, true, 0.0001, 3},  {0x0000, 0x1000, true, 0.0, 6},     {0x0000, 0x2000, true, 0.0, 7},
-    {0x0000, 0x3000, true, 0.0, 8},     {0x0000, 0x4000, true, 0.0, 9},     {0x0000, 0x6000, true, 0.0, 10},
-    {0x0000, 0x7000, true, 0.0, 12},    {0x0000, 0x9000, true, 0.0, 12},    {0x0000, 0xB000, true, 0.0, 12},
+      {0x1F40, 0x0000, true, 0.8, 5},     {0x3FFF, 0xA000, true, -0.0001, 0},
+      {0x8000, 0x8000, false, 0.0, 11},   {0x5F40, 0x5000, true, 0.8, 12},
+      {0x2000, 0xC000, true, -0.8192, 1}, {0x1FFF, 0xD000, true, 0.8191, 2},
+      {0x0001, 0xE000, true, 0.0001, 3},  {0x0000, 0x1000, true, 0.0, 6},
+      {0x0000, 0x2000, true, 0.0, 7},     {0x0000, 0x3000, true, 0.0, 8},
+      {0x0000, 0x4000, true, 0.0, 9},     {0x0000, 0x6000, true, 0.0, 10},
+      {0x0000, 0x7000, true, 0.0, 12},    {0x0000, 0x9000, true, 0.0, 12},
+      {0x0000, 0xB000, true, 0.0, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.height << " " << c.status);
@@ -392,12 +430,14 @@ TEST(HubSensors, LaserReceiverWordsDecode)
 
 TEST(HubSensors, SatellitesInRadians)
 {
-  auto gps = std::make_unique<vendrak::sensor::CGPSPositionSensor>(nullptr,
-    vendrak::SensorInfo(1, true, vendrak::kCapPosition | vendrak::kCapSatellites, "", "halvex_gps", true));
+  auto gps = std::make_unique<vendrak::sensor::CGPSPositionSensor>(
+      nullptr,
+      vendrak::SensorInfo(1, true, vendrak::kCapPosition | vendrak::kCapSatellites, "", "halvex_gps", true));
   EXPECT_EQ(gps->GetCaps(), 129u);
   EventHandle satellites;
   gps->SetChangeEvent(nullptr, satellites.Get());
-  Feed(*gps, DataFrame(1003, 7, 1, Le().u8(2).u8(5).u8(30).u16(270).u8(1).u8(40).u8(0xFE).u16(0).u8(0).bytes));
+  Feed(*gps,
+       DataFrame(1003, 7, 1, Le().u8(2).u8(5).u8(30).u16(270).u8(1).u8(40).u8(0xFE).u16(0).u8(0).bytes));
   EXPECT_TRUE(satellites.Signalled());
   std::vector<gps_SatelliteData> list(5);
   gps->GetSatellites(list);
@@ -411,8 +451,8 @@ TEST(HubSensors, SatellitesInRadians)
   EXPECT_EQ(list[1].azimuth, 0.0);
   EXPECT_FALSE(list[1].used);
 
-  auto noSatellites = std::make_unique<vendrak::sensor::CGPSPositionSensor>(nullptr,
-    vendrak::SensorInfo(0, true, vendrak::kCapPosition, "", "halvex_gps", true));
+  auto noSatellites = std::make_unique<vendrak::sensor::CGPSPositionSensor>(
+      nullptr, vendrak::SensorInfo(0, true, vendrak::kCapPosition, "", "halvex_gps", true));
   EXPECT_EQ(noSatellites->GetCaps(), 129u) << "both bits in every case";
   Feed(*noSatellites, DataFrame(1003, 7, 0, Le().u8(1).u8(5).u8(30).u16(270).u8(1).bytes));
   noSatellites->GetSatellites(list);
@@ -421,20 +461,22 @@ TEST(HubSensors, SatellitesInRadians)
 
 TEST(HubSensors, PositionStaysInTheMessageAndSignalsOncePerTime)
 {
-  auto gps = std::make_unique<vendrak::sensor::CGPSPositionSensor>(nullptr,
-    vendrak::SensorInfo(1, true, vendrak::kCapPosition, "", "halvex_gps", true));
+  auto gps = std::make_unique<vendrak::sensor::CGPSPositionSensor>(
+      nullptr, vendrak::SensorInfo(1, true, vendrak::kCapPosition, "", "halvex_gps", true));
   std::uint64_t time = 9;
   double north = 1, east = 1, elevation = 1;
   float h = 1, v = 1;
   std::uint8_t fix = 9;
-  ASSERT_TRUE(gps->GetPosition(time, north, east, elevation, h, v, fix)) << "a registered message, no frame yet";
+  ASSERT_TRUE(gps->GetPosition(time, north, east, elevation, h, v, fix))
+      << "a registered message, no frame yet";
   EXPECT_EQ(time, 0u);
   EXPECT_EQ(north, 0.0);
   EXPECT_EQ(fix, 0);
 
   Notified notified;
   notified.Watch(*gps);
-  const Bytes position = DataFrame(1000, 1000, 1, Le().f64(5000.5).f64(600.25).f64(12.75).f32(0.02f).f32(0.03f).u32(0x1234).bytes);
+  const Bytes position = DataFrame(
+      1000, 1000, 1, Le().f64(5000.5).f64(600.25).f64(12.75).f32(0.02f).f32(0.03f).u32(0x1234).bytes);
   Feed(*gps, position);
   Feed(*gps, position);
   EXPECT_EQ(notified.data, 1);
@@ -456,14 +498,24 @@ TEST(HubSensors, PositionStaysInTheMessageAndSignalsOncePerTime)
 
 TEST(HubSensors, PrismMetadataSignalsOnlyItsOwnHandle)
 {
-  auto prism = std::make_unique<vendrak::sensor::CTotalStationPrismSensor>(nullptr,
-    vendrak::SensorInfo(vendrak::kNoSensorUID, true, vendrak::kCapPosition, "", "ts_prism", true));
+  auto prism = std::make_unique<vendrak::sensor::CTotalStationPrismSensor>(
+      nullptr, vendrak::SensorInfo(vendrak::kNoSensorUID, true, vendrak::kCapPosition, "", "ts_prism", true));
   EventHandle dataHandle;
   EventHandle metaHandle;
   prism->SetDataEventHandle(dataHandle.Get());
   prism->SetMetaDataEvent(metaHandle.Get());
   Feed(*prism, DataFrame(1013, 77, 255,
-                 Le().f64(10.5).f64(20.25).f64(3.125).f32(1.6f).f32(87.5f).u32(80).u16(0x8001).f32(1.0f).f32(2.0f).u8(3).bytes));
+                         Le().f64(10.5)
+                             .f64(20.25)
+                             .f64(3.125)
+                             .f32(1.6f)
+                             .f32(87.5f)
+                             .u32(80)
+                             .u16(0x8001)
+                             .f32(1.0f)
+                             .f32(2.0f)
+                             .u8(3)
+                             .bytes));
   EXPECT_TRUE(metaHandle.Signalled());
   EXPECT_FALSE(dataHandle.Signalled()) << "a consumer waiting for positions is not woken";
   double a = 0, b = 0, c = 0;

@@ -53,9 +53,11 @@ TEST(HubThreads, SensorUsersAgainstTheControlAndDataThreads)
   settings.connectRetryMs = 5;
   vendrak::CSensorFactory factory(settings);
   ASSERT_TRUE(factory.UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return factory.BoundDataPort() == dataPort; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return factory.BoundDataPort() == dataPort; }, std::chrono::seconds(20)));
   factory.ForceRefreshSensorList();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return factory.GetSensor(4) != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return factory.GetSensor(4) != nullptr; }, std::chrono::seconds(20)));
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> users;
@@ -123,8 +125,10 @@ TEST(HubThreads, SensorUsersAgainstTheControlAndDataThreads)
     hub.SendData(dataPort, DataFrame(1001, i, 2, Le().f32(0).f32(2 * roll).f32(roll).u32(0x3000).bytes));
     hub.SendData(dataPort, DataFrame(1000, i, 1, Le().f64(2.0 * i).f64(i).f64(3).f32(0).f32(0).u32(4).bytes));
     hub.SendData(dataPort, DataFrame(1003, i, 1, Le().u8(1).u8(7).u8(45).u16(90).u8(1).bytes));
-    hub.SendData(dataPort, DataFrame(1009, i, 3,
-      Le().f32(1).f32(2).f32(3).f32(4).f32(5).u8(1).u32(0xFF).u32(0xFF).f32(6).f32(7).bytes));
+    hub.SendData(
+        dataPort,
+        DataFrame(1009, i, 3,
+                  Le().f32(1).f32(2).f32(3).f32(4).f32(5).u8(1).u32(0xFF).u32(0xFF).f32(6).f32(7).bytes));
     hub.SendData(dataPort, DataFrame(1008, i, 4, Le().u16(0x1F40).u16(0xF2A4).bytes));
     if (i % 50 == 0) {
       now += 1;
@@ -134,8 +138,9 @@ TEST(HubThreads, SensorUsersAgainstTheControlAndDataThreads)
     if (i % 100 == 0)
       factory.Enable2DMode(i % 200 == 0, false);
   }
-  ASSERT_TRUE(testsupport::WaitFor(
-    [&] { return factory.GetInclinometerSensor(2, false)->GetLastTimestamp() > 0; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return factory.GetInclinometerSensor(2, false)->GetLastTimestamp() > 0; },
+                           std::chrono::seconds(20)));
   stop.store(true);
   for (std::thread& user : users)
     user.join();

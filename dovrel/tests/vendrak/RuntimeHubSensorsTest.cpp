@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace runtimehubtest {
 
@@ -21,13 +22,15 @@ using testsupport::WaitFor;
 
 constexpr std::chrono::seconds kRuntimePatience{20};
 
-const char* const kAsphaltSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+const char* const kAsphaltSpec =
+    R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
   {"name": "valid", "type": "int32"}, {"name": "supported", "type": "int32"},
   {"name": "temperature", "type": "float32"}, {"name": "compaction", "type": "float32"},
   {"name": "frequency", "type": "float32"}, {"name": "amplitude", "type": "float32"},
   {"name": "speed", "type": "float32"}, {"name": "rear_temperature", "type": "float32"},
   {"name": "direction", "type": "int32"}])"; // no "jump": such a field reads 0
-const char* const kLaserSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+const char* const kLaserSpec =
+    R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
   {"name": "height", "type": "int32"}, {"name": "device_status", "type": "int32"}])";
 
 // One record of a data type, zero but for the fields set.
@@ -38,8 +41,7 @@ public:
     m_spec.Load(spec);
     m_bytes.assign(static_cast<std::size_t>(m_spec.RecordSize()), 0);
   }
-  template <class T>
-  PortRecord& With(const char* field, T value)
+  template <class T> PortRecord& With(const char* field, T value)
   {
     McLib::CreateDataFieldLoader<T>(m_spec, field, 0)->Set(m_bytes, value, 0);
     return *this;
@@ -67,8 +69,8 @@ class RuntimeHubSensorsTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    runtime.AddComponent("roller", "asphalt_compaction", "can", {{"asphaltCompactionDataOutput", {"Asphalt", false}}},
-      "Stopped");
+    runtime.AddComponent("roller", "asphalt_compaction", "can",
+                         {{"asphaltCompactionDataOutput", {"Asphalt", false}}}, "Stopped");
     runtime.AddComponent("laser", "laser_receiver", "can", {{"output", {"Laser", false}}});
     runtime.SetDataSpec("Asphalt", kAsphaltSpec);
     runtime.SetDataSpec("Laser", kLaserSpec);
@@ -80,8 +82,10 @@ protected:
     settings.passMs = 30;
     settings.retryMs = 20;
     settings.selectMs = 20;
-    manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
-    ASSERT_TRUE(WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; }, kRuntimePatience));
+    manager =
+        std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
+    ASSERT_TRUE(
+        WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; }, kRuntimePatience));
   }
 
   // Sends a record until `delivered` holds: a datagram that comes before the stream is set up
@@ -90,16 +94,17 @@ protected:
   bool Stream(const std::string& port, const std::vector<unsigned char>& record, Delivered delivered)
   {
     testsupport::LeaveFuzzSeed("runtime-sensor", port + std::to_string(record.size()),
-      std::string(1, '\0') + (port.rfind("roller", 0) == 0 ? kAsphaltSpec : kLaserSpec) + '\0' +
-        std::string(record.begin(), record.end()));
+                               std::string(1, '\0') +
+                                   (port.rfind("roller", 0) == 0 ? kAsphaltSpec : kLaserSpec) + '\0' +
+                                   std::string(record.begin(), record.end()));
     return WaitFor(
-      [&] {
-        if (delivered())
-          return true;
-        runtime.SendRecord("orvan", port, record);
-        return false;
-      },
-      kRuntimePatience);
+        [&] {
+          if (delivered())
+            return true;
+          runtime.SendRecord("orvan", port, record);
+          return false;
+        },
+        kRuntimePatience);
   }
 
   rctest::FakeRuntime runtime;
@@ -125,19 +130,21 @@ TEST_F(RuntimeHubSensorsTest, CompactionMasksTakeTheValidBitAlone)
     int valid;
     bool compactionSupported, compactionValid, temperatureSupported, temperatureValid, frequencySupported;
   };
-  const Case cases[] = {{0x03, 0x01, true, true, true, false, false}, {0x00, 0x01, false, true, false, false, false}};
+  const Case cases[] = {{0x03, 0x01, true, true, true, false, false},
+                        {0x00, 0x01, false, true, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supported << "/" << c.valid);
     const int before = counts.data.load();
     const auto record = PortRecord(kAsphaltSpec)
-                          .With<int>("supported", c.supported)
-                          .With<int>("valid", c.valid)
-                          .With<float>("compaction", 55.5f)
-                          .With<float>("temperature", 141.0f)
-                          .With<float>("rear_temperature", 120.0f)
-                          .With<int>("direction", 2)
-                          .Bytes();
-    ASSERT_TRUE(Stream("roller.asphaltCompactionDataOutput", record, [&] { return counts.data.load() > before; }));
+                            .With<int>("supported", c.supported)
+                            .With<int>("valid", c.valid)
+                            .With<float>("compaction", 55.5f)
+                            .With<float>("temperature", 141.0f)
+                            .With<float>("rear_temperature", 120.0f)
+                            .With<int>("direction", 2)
+                            .Bytes();
+    ASSERT_TRUE(
+        Stream("roller.asphaltCompactionDataOutput", record, [&] { return counts.data.load() > before; }));
     bool valid = false, supported = false;
     EXPECT_EQ(sensor.GetCompaction(valid, supported), c.compactionValid ? 55.5f : 0.0f);
     EXPECT_EQ(supported, c.compactionSupported);
@@ -192,10 +199,10 @@ TEST_F(RuntimeHubSensorsTest, LaserReceiverKeepsTheLowWordsOfItsRecord)
   EXPECT_EQ(counts.data.load(), 0);
 
   const auto record = PortRecord(kLaserSpec)
-                        .With<unsigned long long>("timestamp", 0x123456789ull)
-                        .With<int>("height", 70001)
-                        .With<int>("device_status", 0x7F2A4)
-                        .Bytes();
+                          .With<unsigned long long>("timestamp", 0x123456789ull)
+                          .With<int>("height", 70001)
+                          .With<int>("device_status", 0x7F2A4)
+                          .Bytes();
   ASSERT_TRUE(Stream("laser.output", record, [&] { return counts.data.load() > 0; }));
   EXPECT_EQ(laser.GetHeightWord(), 4465) << "70001 keeps its low 16 bits";
   EXPECT_EQ(laser.GetStatusWord(), 0xF2A4);
@@ -216,7 +223,8 @@ TEST_F(RuntimeHubSensorsTest, LaserReceiverOnlineIsTheComponentsStatus)
     Json::Value online;
     bool expected;
   };
-  const Case cases[] = {{"true", true, true}, {"false", false, false}, {"one", 1, true}, {"text", "yes", false}};
+  const Case cases[] = {
+      {"true", true, true}, {"false", false, false}, {"one", 1, true}, {"text", "yes", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Json::Value status;
@@ -224,9 +232,45 @@ TEST_F(RuntimeHubSensorsTest, LaserReceiverOnlineIsTheComponentsStatus)
     runtime.SetComponentStatus("laser", status);
     manager->RequestComponentsUpdate();
     ASSERT_TRUE(WaitFor([&] { return manager->GetComponent("laser")->GetStatus()["online"] == c.online; },
-      kRuntimePatience));
+                        kRuntimePatience));
     EXPECT_EQ(laser.IsOnline(), c.expected);
   }
   mc::Hobrisk unknown("nobody", manager.get());
   EXPECT_FALSE(unknown.IsOnline());
+}
+
+TEST_F(RuntimeHubSensorsTest, SensorsGoWhileTheirPortsStream)
+{
+  // The receiver thread may be in a sensor's handler when the sensor is destroyed: the
+  // destructor waits for it, and a call that comes later does nothing.
+  {
+    mc::Hobrisk first("laser", manager.get());
+    mc::CompactionSensor second("roller", manager.get());
+    Counts counts;
+    first.DataEvent().Attach(Observer1<Counts, int>(&counts, &Counts::OnData));
+    ASSERT_TRUE(Stream("laser.output", PortRecord(kLaserSpec).With<int>("height", 1).Bytes(),
+                       [&] { return counts.data.load() > 0; }));
+  }
+  std::atomic<bool> stop{false};
+  std::thread streamer([&] {
+    const auto laser = PortRecord(kLaserSpec).With<int>("height", 2).Bytes();
+    const auto roller = PortRecord(kAsphaltSpec).With<int>("valid", 1).Bytes();
+    while (!stop.load()) {
+      runtime.SendRecord("orvan", "laser.output", laser);
+      runtime.SendRecord("orvan", "roller.asphaltCompactionDataOutput", roller);
+    }
+  });
+  Counts counts;
+  for (int round = 0; round < 40; ++round) {
+    mc::Hobrisk laser("laser", manager.get());
+    mc::CompactionSensor roller("roller", manager.get());
+    laser.DataEvent().Attach(Observer1<Counts, int>(&counts, &Counts::OnData));
+    roller.DataEvent().Attach(Observer1<Counts, int>(&counts, &Counts::OnData));
+    std::this_thread::yield();
+  }
+  stop.store(true);
+  streamer.join();
+  const int seen = counts.data.load();
+  runtime.SendRecord("orvan", "laser.output", PortRecord(kLaserSpec).Bytes());
+  EXPECT_EQ(counts.data.load(), seen) << "no handler of a destroyed sensor";
 }

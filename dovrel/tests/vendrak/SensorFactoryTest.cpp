@@ -1,28 +1,32 @@
 // The sensor factory against the test hub on loopback: the control thread's connection, list
 // upkeep and streaming decisions, the data thread's routing, and the lookups. The factory's
 // seconds clock is the test's, so spans of seconds pass at once; waits are on what the hub saw.
+#include "dovrel/vendrak/SensorFactory.h"
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/vendrak/HubSensors.h"
-#include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <typeindex>
+#include <unistd.h>
 
 namespace factorytest {
 
+using testsupport::WaitFor;
 using vendrak::CSensorFactory;
 using vendrak::SensorInfo;
 using vendraktest::Bytes;
 using vendraktest::DataFrame;
 using vendraktest::Le;
 using vendraktest::TestHub;
-using testsupport::WaitFor;
 
 constexpr std::chrono::seconds kPatience{20};
 
@@ -90,7 +94,8 @@ protected:
   void Send(const Bytes& frame, bool fromOther = false)
   {
     hub.SendData(dataPort, frame, fromOther);
-    vendraktest::SeedDatagram("factory-" + std::to_string(frame.size()) + "-" + std::to_string(frame[14 % frame.size()]), frame);
+    vendraktest::SeedDatagram(
+        "factory-" + std::to_string(frame.size()) + "-" + std::to_string(frame[14 % frame.size()]), frame);
   }
   std::vector<std::wstring> Traces()
   {
@@ -120,7 +125,7 @@ using namespace factorytest;
 TEST_F(HubFactoryTest, ConnectsAsksFirmwareAddsSensorsAndLists)
 {
   hub.SetFirmware("3.1.4-b");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) == 1; }, kPatience));
   std::string version;
   EXPECT_TRUE(factory->GetMcgFWVersion(version));
@@ -149,21 +154,21 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
   };
   const std::type_index none = typeid(void);
   const Case cases[] = {
-    {0, "", 0x40, none}, // UID 0 is the main receiver's alone
-    {20, "halvex_gps", 0x81, typeid(hs::CGPSPositionSensor)},
-    {1, "ts_prism", 0x1, typeid(hs::CTotalStationPrismSensor)},
-    {2, "total_station", 0x1, typeid(hs::CTotalStationPrismSensor)},
-    {3, "acs360", 0x2, typeid(hs::CInclinometerSensor)},
-    {4, "dual", 0x2, typeid(hs::CAttitudeSensor)},
-    {5, "", 0x10, typeid(hs::CAmmannCompactionSensor)},
-    {6, "", 0x40, typeid(hs::CDirectionSensor)},
-    {7, "", 0x100, typeid(hs::CTrueNorthSensor)},
-    {8, "", 0x200, typeid(hs::CHobriskSensor)},
-    {9, "", 0x1000, typeid(hs::CAsphaltCompactionSensor)},
-    {10, "", 0x80000, typeid(hs::CDistanceSensor)},
-    {11, "acs360", 0x3, typeid(vendrak::CSensor)},
-    {12, "", 0x80, typeid(vendrak::CSensor)},
-    {13, "", 0x0, typeid(vendrak::CSensor)},
+      {0, "", 0x40, none}, // UID 0 is the main receiver's alone
+      {20, "halvex_gps", 0x81, typeid(hs::CGPSPositionSensor)},
+      {1, "ts_prism", 0x1, typeid(hs::CTotalStationPrismSensor)},
+      {2, "total_station", 0x1, typeid(hs::CTotalStationPrismSensor)},
+      {3, "acs360", 0x2, typeid(hs::CInclinometerSensor)},
+      {4, "dual", 0x2, typeid(hs::CAttitudeSensor)},
+      {5, "", 0x10, typeid(hs::CAmmannCompactionSensor)},
+      {6, "", 0x40, typeid(hs::CDirectionSensor)},
+      {7, "", 0x100, typeid(hs::CTrueNorthSensor)},
+      {8, "", 0x200, typeid(hs::CHobriskSensor)},
+      {9, "", 0x1000, typeid(hs::CAsphaltCompactionSensor)},
+      {10, "", 0x80000, typeid(hs::CDistanceSensor)},
+      {11, "acs360", 0x3, typeid(vendrak::CSensor)},
+      {12, "", 0x80, typeid(vendrak::CSensor)},
+      {13, "", 0x0, typeid(vendrak::CSensor)},
   };
   vendrak::GetSensorListAckMessage list;
   for (const Case& c : cases) {
@@ -173,9 +178,10 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
   Bytes listFrame;
   ASSERT_TRUE(list.Serialize(listFrame));
   for (const Case& c : cases)
-    vendraktest::SeedDatagram("list-then-" + std::to_string(c.uid), DataFrame(1001, 5, c.uid, Bytes(20, 1)), listFrame);
-  Start();
-  Refresh();
+    vendraktest::SeedDatagram("list-then-" + std::to_string(c.uid), DataFrame(1001, 5, c.uid, Bytes(20, 1)),
+                              listFrame);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.uid) << " " << c.type << " " << c.mask);
     vendrak::CSensor* sensor = factory->GetSensor(c.uid);
@@ -189,12 +195,15 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
   EXPECT_FALSE(factory->GetSensor(11)->EnableDataFrames(true)) << "a plain sensor takes no data";
 
   // The typed lookups find what the hub listed, by type or by mask.
-  EXPECT_EQ(factory->GetGPSPositionSensor(255, false), dynamic_cast<vendrak::CGPSPositionSensor*>(factory->GetSensor(20)));
+  EXPECT_EQ(factory->GetGPSPositionSensor(255, false),
+            dynamic_cast<vendrak::CGPSPositionSensor*>(factory->GetSensor(20)));
   EXPECT_EQ(factory->GetSensor(20)->Caps(), 0x81u);
   EXPECT_EQ(factory->GetTotalStationPrismSensor(255, false),
-    dynamic_cast<vendrak::CTotalStationPrismSensor*>(factory->GetSensor(1)));
-  EXPECT_EQ(factory->GetHobriskSensor(255, false), dynamic_cast<vendrak::CHobriskSensor*>(factory->GetSensor(8)));
-  EXPECT_EQ(factory->GetDirectionSensor(6, false), dynamic_cast<vendrak::CDirectionSensor*>(factory->GetSensor(6)));
+            dynamic_cast<vendrak::CTotalStationPrismSensor*>(factory->GetSensor(1)));
+  EXPECT_EQ(factory->GetHobriskSensor(255, false),
+            dynamic_cast<vendrak::CHobriskSensor*>(factory->GetSensor(8)));
+  EXPECT_EQ(factory->GetDirectionSensor(6, false),
+            dynamic_cast<vendrak::CDirectionSensor*>(factory->GetSensor(6)));
   EXPECT_EQ(factory->GetDirectionSensor(5, false), nullptr) << "another class under that UID";
   EXPECT_EQ(factory->GetSensor(255), nullptr);
   EXPECT_EQ(factory->GetAttitudeSensor(0, true), nullptr);
@@ -216,8 +225,8 @@ TEST_F(HubFactoryTest, SensorObjectsFollowTheTypeAndMaskTable)
 
 TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
 {
-  Start();
-  WaitForData();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(WaitForData());
   Send(DataFrame(1005, 1, 77, {1}));
   ASSERT_TRUE(WaitFor([&] { return !Traces().empty(); }, kPatience));
   EXPECT_EQ(Traces(), std::vector<std::wstring>{L"sensor[77] not valid\n"});
@@ -244,17 +253,18 @@ TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
   ASSERT_TRUE(WaitFor([&] { return direction->IsForward(); }, kPatience));
   const std::vector<std::wstring> all = Traces();
   const std::vector<std::wstring> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-  EXPECT_EQ(after, (std::vector<std::wstring>{L"Received invalid frame, err=4\n", L"Received invalid frame, err=3\n",
-                     L"Received invalid frame, err=4\n"}));
+  EXPECT_EQ(after,
+            (std::vector<std::wstring>{L"Received invalid frame, err=4\n", L"Received invalid frame, err=3\n",
+                                       L"Received invalid frame, err=4\n"}));
   EXPECT_EQ(RequestsFor(vendrak::kCmdGetSensor, 200), 0u);
 }
 
 TEST_F(HubFactoryTest, DataFromAnotherAddressIsIgnored)
 {
   hub.SetSensor(SensorInfo(3, true, vendrak::kCapTrueNorth, "tn", "", true));
-  Start();
-  Refresh();
-  WaitForData();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  ASSERT_NO_FATAL_FAILURE(WaitForData());
   auto* trueNorth = factory->GetTrueNorthSensor(3, false);
   ASSERT_NE(trueNorth, nullptr);
   Watcher watcher;
@@ -276,45 +286,48 @@ TEST_F(HubFactoryTest, DataFromAnotherAddressIsIgnored)
 TEST_F(HubFactoryTest, StreamingFollowsUse)
 {
   hub.SetSensor(SensorInfo(5, true, vendrak::kCapDirection, "dir", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(5);
   ASSERT_NE(sensor, nullptr);
   auto* direction = dynamic_cast<vendrak::CDirectionSensor*>(sensor);
   ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
 
   // Nobody reads, nobody listens: nothing is asked for.
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 0u);
 
   // The first use asks for the data at the next tick.
   direction->SetSensorInUse();
   const std::int64_t used = now.load();
   ASSERT_TRUE(WaitFor([&] { return hub.Streaming(5, 1005); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 1u);
 
   // No frame for more than the data time-out: asked again, but not within the request interval.
   now += 4;
   ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 1u) << "4 s after the request";
   now += 2;
   ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
 
-  WaitForData();
+  ASSERT_NO_FATAL_FAILURE(WaitForData());
   Send(DataFrame(1005, 1, 5, {1}));
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
 
   // The last use more than the in-use span ago: switched off (until then, still asked for).
   now.store(used + 29);
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_TRUE(hub.Streaming(5, 1005)) << "29 s after the use";
   now.store(used + 31);
   ASSERT_TRUE(WaitFor([&] { return !hub.Streaming(5, 1005); }, kPatience));
   ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
-  Passes();
+  ASSERT_NO_FATAL_FAILURE(Passes());
   const std::vector<TestHub::Request> switches = hub.RequestsOf(vendrak::kCmdEnableDataFrame);
   ASSERT_GE(switches.size(), 3u);
   for (std::size_t i = 0; i + 1 < switches.size(); ++i)
@@ -327,8 +340,8 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
 TEST_F(HubFactoryTest, ListenersKeepTheDataComing)
 {
   hub.SetSensor(SensorInfo(6, true, vendrak::kCapHobrisk, "laser", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* laser = factory->GetHobriskSensor(6, false);
   ASSERT_NE(laser, nullptr);
   Watcher watcher;
@@ -337,7 +350,8 @@ TEST_F(HubFactoryTest, ListenersKeepTheDataComing)
   now += 60;
   // A use that does not expire: the data, silent for a minute, is asked for again.
   ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return dynamic_cast<vendrak::CSensor*>(laser)->StreamingState() == 2; }, kPatience));
+  ASSERT_TRUE(
+      WaitFor([&] { return dynamic_cast<vendrak::CSensor*>(laser)->StreamingState() == 2; }, kPatience));
   EXPECT_TRUE(hub.Streaming(6, 1008));
   laser->DataEvent().Detach(Observer1<Watcher, int>(&watcher, &Watcher::OnData));
   ASSERT_TRUE(WaitFor([&] { return !hub.Streaming(6, 1008); }, kPatience));
@@ -347,27 +361,27 @@ TEST_F(HubFactoryTest, MissingFromTheListGoesOfflineWithoutAnEvent)
 {
   hub.SetSensor(SensorInfo(6, true, vendrak::kCapDirection, "dir", "", true));
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "gone", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(7);
   ASSERT_NE(sensor, nullptr);
   Watcher watcher;
   watcher.Watch(*dynamic_cast<vendrak::CSensorInterface*>(sensor));
   EXPECT_TRUE(sensor->Online());
   hub.RemoveSensor(7);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return !sensor->Online(); }, kPatience));
   EXPECT_EQ(watcher.onlineFalse.load(), 0);
   EXPECT_EQ(factory->GetSensor(7), sensor) << "it keeps its place";
 
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "back", "", true));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return watcher.onlineTrue.load() == 1; }, kPatience));
   EXPECT_EQ(sensor->Name(), "back");
 
   // An entry that says offline switches the data off before the sensor says so.
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "back", "", false));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return watcher.onlineFalse.load() == 1; }, kPatience));
   EXPECT_EQ(dynamic_cast<vendrak::CSensorInterface*>(sensor)->GetLastTimestamp(), 0u);
 }
@@ -378,8 +392,8 @@ TEST_F(HubFactoryTest, LosingTheConnectionTakesEverySensorOffline)
   CSensorFactory::Settings settings = Quick();
   settings.sensor.exchangeWaitMs = 50;
   settings.firmwareWaitMs = 50;
-  Start(settings);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start(settings));
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(6);
   ASSERT_NE(sensor, nullptr);
   ASSERT_TRUE(sensor->Online());
@@ -402,14 +416,15 @@ TEST_F(HubFactoryTest, LosingTheConnectionTakesEverySensorOffline)
   hub.SetAnswer(TestHub::Answer::Normal);
   now += 6;
   ASSERT_TRUE(WaitFor([&] { return hub.Connections() == 2 && factory->IsControlConnected(); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) > 0; }, kPatience)) << "asked again";
+  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) > 0; }, kPatience))
+      << "asked again";
 }
 
 TEST_F(HubFactoryTest, RepliesAreCutAtTheirSyncPair)
 {
   CSensorFactory::Settings settings = Quick();
   settings.sensor.exchangeWaitMs = 100;
-  Start(settings);
+  ASSERT_NO_FATAL_FAILURE(Start(settings));
   vendrak::GetFWVersionMessage request;
   Bytes bytes;
   ASSERT_TRUE(request.Serialize(bytes));
@@ -420,11 +435,11 @@ TEST_F(HubFactoryTest, RepliesAreCutAtTheirSyncPair)
     Bytes reply;
   };
   const Case cases[] = {
-    {"noise before", Le().u8(1).u8(2).u8(3).raw(ack).bytes, ack},
-    {"seven bytes", {0xA5, 0xA5, 0, 0, 2, 0, 9}, {}},
-    {"one byte", {0xA5}, {}},
-    {"no sync", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
-    {"bytes after the frame stay", Le().raw(ack).u8(0xEE).bytes, Le().raw(ack).u8(0xEE).bytes},
+      {"noise before", Le().u8(1).u8(2).u8(3).raw(ack).bytes, ack},
+      {"seven bytes", {0xA5, 0xA5, 0, 0, 2, 0, 9}, {}},
+      {"one byte", {0xA5}, {}},
+      {"no sync", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+      {"bytes after the frame stay", Le().raw(ack).u8(0xEE).bytes, Le().raw(ack).u8(0xEE).bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,8 +455,8 @@ TEST_F(HubFactoryTest, LateAndCutRepliesFailTheirExchangeOnly)
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapDirection, "dir", "", true));
   CSensorFactory::Settings settings = Quick();
   settings.sensor.exchangeWaitMs = 100;
-  Start(settings);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start(settings));
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(4);
   ASSERT_NE(sensor, nullptr);
 
@@ -472,8 +487,8 @@ TEST_F(HubFactoryTest, LateAndCutRepliesFailTheirExchangeOnly)
 TEST_F(HubFactoryTest, DataSwitchNeedsAnAcknowledgementOfItsSequence)
 {
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapDirection, "dir", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   vendrak::CSensor* sensor = factory->GetSensor(4);
   ASSERT_NE(sensor, nullptr);
   struct Case {
@@ -483,9 +498,9 @@ TEST_F(HubFactoryTest, DataSwitchNeedsAnAcknowledgementOfItsSequence)
     bool ok;
   };
   const Case cases[] = {
-    {"acknowledged", TestHub::Answer::Normal, std::nullopt, true},
-    {"negative reply, right sequence", TestHub::Answer::Negative, std::nullopt, false},
-    {"acknowledged, other sequence", TestHub::Answer::Normal, std::uint8_t(1), false},
+      {"acknowledged", TestHub::Answer::Normal, std::nullopt, true},
+      {"negative reply, right sequence", TestHub::Answer::Negative, std::nullopt, false},
+      {"acknowledged, other sequence", TestHub::Answer::Normal, std::uint8_t(1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -510,8 +525,8 @@ TEST_F(HubFactoryTest, InclinometerFoundByNodeIdUnderANewUid)
   hub.SetInclinometerConfig(7, record);
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapAttitude, "left", "acs80", true, 12));
   hub.SetSensor(SensorInfo(8, true, vendrak::kCapDirection, "dir", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* inclinometer = factory->GetInclinometerSensorByNodeID(12);
   ASSERT_NE(inclinometer, nullptr);
   EXPECT_EQ(factory->GetInclinometerSensor(7, false), inclinometer);
@@ -524,7 +539,7 @@ TEST_F(HubFactoryTest, InclinometerFoundByNodeIdUnderANewUid)
   hub.SetInclinometerConfig(8, record);
   hub.ClearSensors();
   hub.SetSensor(SensorInfo(8, true, vendrak::kCapAttitude, "left", "acs80", true, 12));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitFor([&] { return factory->GetInclinometerSensor(8, false) == inclinometer; }, kPatience));
   EXPECT_EQ(factory->GetSensor(7), nullptr);
   EXPECT_EQ(inclinometer->GetSensorID(), 8);
@@ -548,9 +563,10 @@ TEST_F(HubFactoryTest, SyncConfigAdoptsThenPushes)
   hubRecord.pitchOffset = 0.01f;
   hub.SetInclinometerConfig(9, hubRecord);
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", true, 3));
-  Start();
-  Refresh();
-  auto* inclinometer = dynamic_cast<vendrak::sensor::CInclinometerSensor*>(factory->GetInclinometerSensorByNodeID(3));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  auto* inclinometer =
+      dynamic_cast<vendrak::sensor::CInclinometerSensor*>(factory->GetInclinometerSensorByNodeID(3));
   ASSERT_NE(inclinometer, nullptr);
   // Serial number unknown: the hub's record is adopted.
   ASSERT_TRUE(WaitFor([&] { return inclinometer->IsConfigSynchronised(); }, kPatience));
@@ -594,11 +610,12 @@ TEST_F(HubFactoryTest, SyncConfigRefusesAnotherNodesRecord)
   hubRecord.filterLevel = 9.0f;
   hub.SetInclinometerConfig(9, hubRecord);
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", false, 3));
-  Start();
-  Refresh();
-  EXPECT_EQ(factory->GetInclinometerSensorByNodeID(3), nullptr) << "an offline node-addressed entry makes nothing";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  EXPECT_EQ(factory->GetInclinometerSensorByNodeID(3), nullptr)
+      << "an offline node-addressed entry makes nothing";
   hub.SetSensor(SensorInfo(9, true, vendrak::kCapAttitude, "main", "do1", true, 3));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* inclinometer = factory->GetInclinometerSensorByNodeID(3);
   ASSERT_NE(inclinometer, nullptr);
   EXPECT_FALSE(inclinometer->SyncConfig());
@@ -610,8 +627,8 @@ TEST_F(HubFactoryTest, OrientationsTheTypeRefusesAreNotSent)
 {
   hub.SetSensor(SensorInfo(10, true, vendrak::kCapAttitude, "a", "acs360", false));
   hub.SetSensor(SensorInfo(11, true, vendrak::kCapAttitude, "b", "do1", false));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   auto* acs360 = factory->GetInclinometerSensor(10, false);
   auto* do1 = factory->GetInclinometerSensor(11, false);
   ASSERT_NE(acs360, nullptr);
@@ -635,17 +652,20 @@ TEST_F(HubFactoryTest, TwoDimensionalModeSwapsReceiverAndCompass)
 {
   hub.SetSensor(SensorInfo(1, true, 0x81, "aux", "halvex_gps", true));
   hub.SetSensor(SensorInfo(3, false, vendrak::kCapTrueNorth, "tn", "", true));
-  Start();
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  ASSERT_NE(factory->GetSensor(1), nullptr);
+  ASSERT_NE(factory->GetSensor(3), nullptr);
   factory->Enable2DMode(true, false);
   EXPECT_TRUE(factory->Is2DMode());
   EXPECT_EQ(RequestsFor(vendrak::kCmdDisableSensor, 1), 1u);
   EXPECT_EQ(RequestsFor(vendrak::kCmdEnableSensor, 3), 1u);
   factory->Enable2DMode(true, false);
-  EXPECT_EQ(hub.CountOf(vendrak::kCmdDisableSensor) + hub.CountOf(vendrak::kCmdEnableSensor), 2u) << "no change";
+  EXPECT_EQ(hub.CountOf(vendrak::kCmdDisableSensor) + hub.CountOf(vendrak::kCmdEnableSensor), 2u)
+      << "no change";
 
   // The hub now reports the new states; back to 3D switches both again.
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   EXPECT_FALSE(factory->GetSensor(1)->EnabledOnHub());
   factory->Enable2DMode(false, false);
   EXPECT_FALSE(factory->Is2DMode());
@@ -658,12 +678,15 @@ TEST_F(HubFactoryTest, ListRefreshesSwitchOnButNeverOff)
 {
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapDirection, "on", "", true));
   hub.SetSensor(SensorInfo(5, false, vendrak::kCapDirection, "off", "", true));
-  Start();
-  Refresh();
-  EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableSensor) + hub.CountOf(vendrak::kCmdDisableSensor), 0u) << "no wishes";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableSensor) + hub.CountOf(vendrak::kCmdDisableSensor), 0u)
+      << "no wishes";
+  ASSERT_NE(factory->GetSensor(4), nullptr);
+  ASSERT_NE(factory->GetSensor(5), nullptr);
   factory->GetSensor(4)->SetDesiredEnableState(vendrak::CSensor::WantDisabled);
   factory->GetSensor(5)->SetDesiredEnableState(vendrak::CSensor::WantEnabled);
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   // The update from an entry may switch off (never on); the pass after the whole list may
   // switch on (never off). Once the hub reports the wished states nothing more is sent.
   const std::vector<TestHub::Request> requests = hub.Requests();
@@ -671,21 +694,26 @@ TEST_F(HubFactoryTest, ListRefreshesSwitchOnButNeverOff)
   for (const TestHub::Request& r : requests)
     if (r.command == vendrak::kCmdEnableSensor || r.command == vendrak::kCmdDisableSensor)
       switches.emplace_back(r.command, r.uid);
-  EXPECT_EQ(switches, (std::vector<std::pair<int, int>>{{vendrak::kCmdDisableSensor, 4}, {vendrak::kCmdEnableSensor, 5}}));
+  EXPECT_EQ(switches, (std::vector<std::pair<int, int>>{{vendrak::kCmdDisableSensor, 4},
+                                                        {vendrak::kCmdEnableSensor, 5}}));
   EXPECT_FALSE(hub.Sensor(4)->enabled);
   EXPECT_TRUE(hub.Sensor(5)->enabled);
 }
 
 TEST_F(HubFactoryTest, ParametersAreChecked)
 {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   struct Case {
     const char* host;
     std::uint16_t control;
     std::uint16_t data;
   };
-  const Case refused[] = {{"localhost", 3000, 3001}, {"127.0.0", 3000, 3001}, {"127.0.0.1", 0, 3001},
-    {"127.0.0.1", 3000, 0}, {"", 0, 0}, {nullptr, 3000, 3001}};
+  const Case refused[] = {{"localhost", 3000, 3001},
+                          {"127.0.0", 3000, 3001},
+                          {"127.0.0.1", 0, 3001},
+                          {"127.0.0.1", 3000, 0},
+                          {"", 0, 0},
+                          {nullptr, 3000, 3001}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.host ? c.host : "(none)");
     EXPECT_FALSE(factory->UpdateParameters(c.host, c.control, c.data));
@@ -710,7 +738,7 @@ TEST_F(HubFactoryTest, ParametersAreChecked)
 
 TEST_F(HubFactoryTest, LookupsCreateWhatTheHubHasNotListed)
 {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   auto* asphalt = factory->GetAsphaltCompactionSensor(255, true);
   ASSERT_NE(asphalt, nullptr);
   EXPECT_EQ(factory->GetAsphaltCompactionSensor(255, false), asphalt) << "kept by its mask";
@@ -741,7 +769,7 @@ TEST_F(HubFactoryTest, LookupsCreateWhatTheHubHasNotListed)
   hub.SetSensor(SensorInfo(30, true, vendrak::kCapAsphaltCompaction, "roller", "", true));
   // ... and the inclinometer of node 14, which moves to its UID.
   hub.SetSensor(SensorInfo(31, true, vendrak::kCapAttitude, "tilt", "do1", true, 14));
-  Refresh();
+  ASSERT_NO_FATAL_FAILURE(Refresh());
   EXPECT_EQ(factory->GetAsphaltCompactionSensor(30, false), asphalt);
   EXPECT_EQ(asphalt->GetName(), "roller");
   EXPECT_EQ(factory->GetInclinometerSensor(31, false), fromFile);
@@ -752,7 +780,7 @@ TEST_F(HubFactoryTest, InfoListsAskTheHubFirst)
   hub.SetSensor(SensorInfo(2, true, vendrak::kCapAttitude, "tilt", "acs80", false, 6));
   hub.SetSensor(SensorInfo(3, false, vendrak::kCapDistance, "range", "", true, 8));
   hub.SetSensor(SensorInfo(4, true, vendrak::kCapAttitude, "dual", "", true));
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   const std::size_t added = hub.CountOf(vendrak::kCmdAddNewSensors);
   std::vector<SensorInfo> attitude;
   factory->GetAttitudeSensorInfoList(attitude);
@@ -768,4 +796,20 @@ TEST_F(HubFactoryTest, InfoListsAskTheHubFirst)
   EXPECT_FALSE(distance[0].enabled);
   EXPECT_EQ(distance[0].nodeId, 8);
   EXPECT_EQ(distance[0].entryLength, 5 + 0 + 15) << "built from parts, with its node id";
+}
+
+TEST_F(HubFactoryTest, ATakenDataPortIsTracedAndTriedAgain)
+{
+  const int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  any.sin_port = htons(dataPort);
+  ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitFor([&] { return !Traces().empty(); }, kPatience));
+  EXPECT_EQ(Traces().front(), L"Bind UDP socket failed, " + std::to_wstring(EADDRINUSE) + L"\n");
+  EXPECT_EQ(factory->BoundDataPort(), 0);
+  ::close(blocker);
+  ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
 }

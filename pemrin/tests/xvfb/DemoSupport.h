@@ -5,6 +5,7 @@
 #include "pemrin/KeypadIds.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/String.h"
+#include "platform/gui/Display.h"
 #include "platform/gui/WinUser.h"
 
 #include <cstdio>
@@ -81,6 +82,25 @@ template <class Dialog> bool GaveUp(Dialog& dialog, UINT_PTR id)
   dialog.KillTimer(kGiveUpTimer);
   dialog.EndDialog(IDABORT);
   return true;
+}
+
+// The timers of a demo that saves the screen at its first watch tick and then stays up for the
+// test to read the X server's pixels, until the give-up time ends it (IDOK once saved, else
+// IDABORT). Reports "shot=<path>" when the screen was saved.
+template <class Dialog> void SaveScreenOnce(Dialog& dialog, UINT_PTR id, bool& saved, const std::string& path)
+{
+  if (id == kGiveUpTimer) {
+    dialog.KillTimer(kWatchTimer);
+    dialog.KillTimer(kGiveUpTimer);
+    dialog.EndDialog(saved ? IDOK : IDABORT);
+    return;
+  }
+  if (saved)
+    return;
+  dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  saved = platform::gui::SaveScreenPng(path.c_str());
+  if (saved)
+    std::cout << "shot=" << path << std::endl;
 }
 
 } // namespace demo

@@ -1,9 +1,11 @@
 #include "platform/farthen/DxfReader.h"
 #include "platform/farthen/DxfWriter.h"
+#include "testsupport/DxfBinary.h"
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,32 +41,38 @@ DxfReadResult ReadText(const std::string& text, DxfDrawing& d, unsigned what = k
 
 } // namespace
 
+// A drawing with every entity kind the reader takes, and some it does not.
+std::string AllKinds()
+{
+  return Dxf({"999|written by hand", "0|SECTION", "2|HEADER", "9|$ACADVER", "1|AC1015", "0|ENDSEC",
+              "0|SECTION", "2|TABLES", "0|TABLE", "2|LAYER", "0|LAYER", "2|Ground", "62|-3", "0|ENDTAB",
+              "0|ENDSEC", "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0", "2|B", "0|POINT", "8|InBlock", "10|9",
+              "20|9", "0|ENDBLK", "0|ENDSEC", "0|SECTION", "2|ENTITIES",
+              // a point
+              "0|POINT", "8|Pts", "62|1", "10|100.5", "20|200.25", "30|10",
+              // a line
+              "0|LINE", "8|Lines", "10|0", "20|0", "30|1", "11|10", "21|0", "31|2",
+              // a closed LWPOLYLINE with a half-circle bulge on its first vertex
+              "0|LWPOLYLINE", "8|Lines", "90|3", "70|1", "38|5", "10|0", "20|0", "42|1", "10|10", "20|0",
+              "10|10", "20|10",
+              // a 2D POLYLINE with VERTEX records and a clockwise arc
+              "0|POLYLINE", "8|Lines", "66|1", "70|0", "0|VERTEX", "8|Lines", "10|1", "20|1", "30|3",
+              "42|-0.5", "0|VERTEX", "8|Lines", "10|2", "20|2", "30|4", "0|SEQEND",
+              // a text and a multi-line text
+              "0|TEXT", "8|Notes", "10|5", "20|6", "40|2.5", "50|90", "1|Manhole %%c600", "0|MTEXT",
+              "8|Notes", "10|1", "20|1", "40|1", "3|first\\Pline ", "1|{\\fArial;two}",
+              // a triangle and a quadrilateral
+              "0|3DFACE", "8|Ground", "10|0", "20|0", "30|1", "11|1", "21|0", "31|1", "12|0", "22|1", "32|1",
+              "13|0", "23|1", "33|1", "0|3DFACE", "8|Ground", "10|0", "20|0", "30|0", "11|1", "21|0", "31|0",
+              "12|1", "22|1", "32|0", "13|0", "23|1", "33|0",
+              // entities the reader does not take
+              "0|CIRCLE", "8|Other", "10|0", "20|0", "40|3", "0|INSERT", "8|Other", "2|B", "0|ENDSEC",
+              "0|EOF"});
+}
+
 TEST(DxfReader, ReadsEachEntityKind)
 {
-  const std::string text =
-      Dxf({"999|written by hand", "0|SECTION", "2|HEADER", "9|$ACADVER", "1|AC1015", "0|ENDSEC", "0|SECTION",
-           "2|TABLES", "0|TABLE", "2|LAYER", "0|LAYER", "2|Ground", "62|-3", "0|ENDTAB", "0|ENDSEC",
-           "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0", "2|B", "0|POINT", "8|InBlock", "10|9", "20|9",
-           "0|ENDBLK", "0|ENDSEC", "0|SECTION", "2|ENTITIES",
-           // a point
-           "0|POINT", "8|Pts", "62|1", "10|100.5", "20|200.25", "30|10",
-           // a line
-           "0|LINE", "8|Lines", "10|0", "20|0", "30|1", "11|10", "21|0", "31|2",
-           // a closed LWPOLYLINE with a half-circle bulge on its first vertex
-           "0|LWPOLYLINE", "8|Lines", "90|3", "70|1", "38|5", "10|0", "20|0", "42|1", "10|10", "20|0",
-           "10|10", "20|10",
-           // a 2D POLYLINE with VERTEX records and a clockwise arc
-           "0|POLYLINE", "8|Lines", "66|1", "70|0", "0|VERTEX", "8|Lines", "10|1", "20|1", "30|3", "42|-0.5",
-           "0|VERTEX", "8|Lines", "10|2", "20|2", "30|4", "0|SEQEND",
-           // a text and a multi-line text
-           "0|TEXT", "8|Notes", "10|5", "20|6", "40|2.5", "50|90", "1|Manhole %%c600", "0|MTEXT", "8|Notes",
-           "10|1", "20|1", "40|1", "3|first\\Pline ", "1|{\\fArial;two}",
-           // a triangle and a quadrilateral
-           "0|3DFACE", "8|Ground", "10|0", "20|0", "30|1", "11|1", "21|0", "31|1", "12|0", "22|1", "32|1",
-           "13|0", "23|1", "33|1", "0|3DFACE", "8|Ground", "10|0", "20|0", "30|0", "11|1", "21|0", "31|0",
-           "12|1", "22|1", "32|0", "13|0", "23|1", "33|0",
-           // entities the reader does not take
-           "0|CIRCLE", "8|Other", "10|0", "20|0", "40|3", "0|INSERT", "8|Other", "2|B", "0|ENDSEC", "0|EOF"});
+  const std::string text = AllKinds();
   DxfDrawing d;
   testsupport::LeaveFuzzSeed("dxf", "entities.dxf", text);
   const DxfReadResult r = ReadText(text, d);
@@ -103,6 +111,60 @@ TEST(DxfReader, ReadsEachEntityKind)
   EXPECT_EQ(ground.name, L"Ground");
   EXPECT_EQ(ground.color, 3);
   EXPECT_TRUE(ground.off);
+}
+
+// Everything the drawing holds, as text, to compare two reads.
+std::string Dump(const DxfDrawing& d)
+{
+  std::string out;
+  char buffer[160];
+  const auto add = [&](const char* format, auto... values) {
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    out += buffer;
+  };
+  for (const DxfLayer& l : d.layers)
+    add("layer %s %d %d\n", std::string(l.name.begin(), l.name.end()).c_str(), l.color, l.off ? 1 : 0);
+  for (const DxfPoint& p : d.points)
+    add("point %u %d %.17g %.17g %.17g\n", p.layer, p.color, p.x, p.y, p.z);
+  for (const DxfText& t : d.texts)
+    add("text %u %.17g %.17g %.17g %.17g %.17g %zu\n", t.layer, t.x, t.y, t.z, t.height, t.rotation,
+        t.text.size());
+  for (const DxfPolyline& pl : d.polylines) {
+    add("polyline %u %d %zu\n", pl.layer, pl.closed ? 1 : 0, pl.vertices.size());
+    for (const DxfVertex& v : pl.vertices)
+      add(" %.17g %.17g %.17g %.17g\n", v.x, v.y, v.z, v.bulge);
+  }
+  for (const DxfFace& f : d.faces)
+    for (const auto& c : f.corner)
+      add("face %u %.17g %.17g %.17g\n", f.layer, c[0], c[1], c[2]);
+  return out;
+}
+
+// A binary DXF file, with 2-byte codes and with the 1-byte codes of older releases, reads as the
+// same drawing as its ASCII form, to the last bit of every coordinate.
+TEST(DxfReader, BinaryFilesReadAsTheirAsciiForm)
+{
+  const std::string ascii = AllKinds();
+  DxfDrawing fromText;
+  ASSERT_TRUE(ReadText(ascii, fromText).ok());
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "2-byte codes" : "1-byte codes");
+    const std::string binary = testsupport::AsciiToBinaryDxf(ascii, wide);
+    testsupport::LeaveFuzzSeed("dxf", wide ? "entities-binary.dxf" : "entities-binary-r12.dxf", binary);
+    DxfDrawing fromBinary;
+    const DxfReadResult r = ReadText(binary, fromBinary);
+    ASSERT_TRUE(r.ok()) << r.message << " at byte " << r.line;
+    EXPECT_EQ(Dump(fromBinary), Dump(fromText));
+    EXPECT_EQ(fromBinary.texts.size(), 2u);
+    if (fromBinary.texts.size() == 2)
+      EXPECT_EQ(fromBinary.texts[0].text, fromText.texts[0].text);
+  }
+  // A binary file cut inside a group is malformed, not read in part.
+  const std::string binary = testsupport::AsciiToBinaryDxf(ascii);
+  DxfDrawing cut;
+  cut.points.emplace_back();
+  EXPECT_EQ(ReadText(binary.substr(0, binary.size() / 2), cut).status, DxfStatus::Malformed);
+  EXPECT_TRUE(cut.points.empty());
 }
 
 TEST(DxfReader, SelectionTakesOnlyWhatIsAskedFor)
@@ -209,7 +271,7 @@ TEST(DxfReader, RefusesMalformedAndForeignFilesWithoutContent)
       {"too many vertices", manyVertices, DxfStatus::TooLarge},
       {"NUL byte", nul, DxfStatus::Malformed},
       {"DWG", "AC1015\0\0\0\0\0\x01"s, DxfStatus::DwgNotSupported},
-      {"binary DXF", "AutoCAD Binary DXF\r\n\x1a\0"s, DxfStatus::BinaryDxf},
+      {"binary DXF without sections", "AutoCAD Binary DXF\r\n\x1a\0"s, DxfStatus::Malformed},
   };
   for (const Case& c : cases) {
     DxfDrawing d;

@@ -79,6 +79,22 @@ void DataLoggerService::CloseStreams()
   });
 }
 
+void DataLoggerService::Stop()
+{
+  m_peer.thread.Run([this] {
+    m_peer.tunnel->StopListening();
+    return 0;
+  });
+}
+
+void DataLoggerService::Restart()
+{
+  m_peer.thread.Run([this] {
+    m_peer.tunnel->Listen();
+    return 0;
+  });
+}
+
 void DataLoggerService::SetReply(const std::string& text)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -188,7 +204,9 @@ void DataLoggerService::OnEvent(Connection& connection, const std::string& paylo
         --m_budget;
     }
   }
-  connection.answers.push_back(answer);
+  const int copies = answer == "200" ? m_perEvent.load() : 1;
+  for (int i = 0; i < copies; ++i)
+    connection.answers.push_back(answer);
   SendAnswers(connection);
 }
 

@@ -28,6 +28,14 @@ public:
   void SetAckBudget(int budget, const std::string& failureStatus = "503");
   // Closes every open publish stream (the publishers then call again).
   void CloseStreams();
+  // The server goes away: its listening socket and its connection close, so every stream ends
+  // and the client's tunnel finds the port refusing. Restart listens on the same port again;
+  // the publishers' calls queued meanwhile are then accepted.
+  void Stop();
+  void Restart();
+  // Every event is answered with this many "200" texts (1 unless set): more than one
+  // acknowledges events that were never sent.
+  void SetAcknowledgementsPerEvent(int count) { m_perEvent = count; }
   // Withheld acknowledgements are never sent.
   void Withhold(bool withhold) { m_withhold = withhold; }
 
@@ -56,6 +64,7 @@ private:
   std::vector<std::pair<std::string, std::string>> m_events; // channel call, payload
   std::vector<std::shared_ptr<Connection>> m_connections;
   std::atomic<bool> m_withhold{false};
+  std::atomic<int> m_perEvent{1};
   std::atomic<std::size_t> m_acknowledged{0};
   std::atomic<std::size_t> m_broken{0};
   std::atomic<std::size_t> m_streams{0};

@@ -267,7 +267,7 @@ void TestHub::SendData(std::uint16_t port, const Bytes& frame, bool fromOtherAdd
 {
   const sockaddr_in to = Loopback("127.0.0.1", port);
   (void)::sendto(fromOtherAddress ? m_udpOther : m_udp, frame.data(), frame.size(), 0,
-    reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 // ----- the hub's thread -----

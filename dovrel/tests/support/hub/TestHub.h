@@ -41,9 +41,9 @@ public:
     std::uint16_t id = 0;
     std::uint8_t command = 0;
     std::uint8_t sequence = 0;
-    std::uint8_t uid = vendrak::kNoSensorUID;  // of the requests that name a sensor
-    std::uint16_t dataMessageId = 0;          // switch of a data message
-    bool enabled = false;                     // switch of a data message
+    std::uint8_t uid = vendrak::kNoSensorUID;                // of the requests that name a sensor
+    std::uint16_t dataMessageId = 0;                         // switch of a data message
+    bool enabled = false;                                    // switch of a data message
     std::optional<vendrak::InclinometerConfig> inclinometer; // set-configuration
     std::optional<vendrak::TotalStationConfig> station;      // set total-station configuration
     Bytes frame;

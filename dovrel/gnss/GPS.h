@@ -1,0 +1,1011 @@
+// CGPS: the driver of one machine-control GNSS receiver. A machine (or the sensor factory) makes
+// one per receiver record of its machine file; the driver owns the receiver's link and read
+// thread, its antennas, its status button and dialogs, and every value decoded from the
+// receiver's messages. It is a position sensor, so the machine reads positions from it and the
+// attached windows receive its messages, and a slope control interface, through which it hands
+// out the slope sensors computed from two antennas or from the blade-sensor system.
+//
+// A second receiver of a dual-receiver machine is itself a CGPS: the auxiliary receiver, reached
+// over a link of its own, or the wrapped receiver, whose messages arrive inside this receiver's
+// stream.
+//
+// Threads: the connect thread of the base runs OpenSensorComms (which holds m_csOpenGPS) and the
+// configuration; the read thread reads, frames and decodes the stream and calls the position
+// notification; command senders on any thread run one exchange at a time under m_csCommand and
+// write the link under m_csSend; the UI thread asks for buttons, dialogs and menus. Decoded values
+// sit under m_csPosition, the status button under m_csButton, the observer under m_csObserver.
+// Lock order: m_csCommand before the answer lock and m_csSend; the base's data lock before
+// m_csPosition (never the other way round: the comms state is read from its atomic while
+// m_csPosition is held).
+//
+// The parts of the receiver that other subsystems build (the correction radio, the blade-sensor
+// system, the receiver's pipes and tunnels, its on-board logging, the dialogs of the receiver
+// screens) are left out until they exist; the operations that need them refuse.
+#pragma once
+
+#include "dovrel/gnss/GPSWaits.h"
+#include "dovrel/gnss/JCommandParameters.h"
+#include "dovrel/gnss/JCommandTable.h"
+#include "dovrel/gnss/JMessageStream.h"
+#include "dovrel/gnss/JNavigationMessages.h"
+#include "dovrel/gnss/SatelliteData.h"
+#include "dovrel/sensor/PositionSensor.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "dovrel/sensor/SlopeControlInterface.h"
+#include "pemrin/machinefile/XMLControllerRecords.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CConnectingToGPSDlg;
+class CGNSSAntenna;
+class CGPSElevationControlButton;
+class CGPSObserver;
+class CRedUruvoformation;
+class CSensorAdjustDlg;
+class CSlopeSensor;
+class CTCPComms;
+class VU21MessageBox;
+
+// String-table texts of the receiver.
+constexpr UINT IDS_GPS_GNSS = 15335;               // "GNSS"
+constexpr UINT IDS_GPS_NOT_RESPONDING = 15710;     // "Receiver is not responding ..."
+constexpr UINT IDS_GPS_NO_LOCALIZATION = 15212;    // "Control file has no GPS localization ! ..."
+constexpr UINT IDS_GPS_FIX = 15306;                // "Fix"
+constexpr UINT IDS_GPS_CONFIGURE_RADIOS = 15182;   // "Configure radios..."
+constexpr UINT IDS_GPS_ANTENNA_ALIGNMENT = 15517;  // "Antenna alignment..."
+constexpr UINT IDS_GPS_VALVE_OFFSETS = 15141;      // "Valve offsets..."
+constexpr UINT IDS_GPS_SETUP_SLOPE_SYSTEM = 15183; // "Setting up Orvan²..."
+constexpr UINT IDS_GPS_SETUP_RECEIVER = 15184;     // "Setting up receiver..."
+constexpr UINT IDS_GPS_SETUP_RADIO_LINK = 15186;   // "Setting up radio link..."
+constexpr UINT IDS_GPS_SETUP_MASTLESS = 16108;     // "Setting up Vandrel™..."
+
+// Messages the receiver posts to its attached windows beyond the sensors' own.
+constexpr UINT PSM_PPP_STATE_CHANGED = 0x840D;
+constexpr UINT PSM_PPP_CONNECTED = 0x840E;
+
+// Correction formats (the radios use the same numbers).
+enum gps_CorrectionType : int {
+  GPS_CORRECTION_CMR = 0,
+  GPS_CORRECTION_RTCM21 = 1,
+  GPS_CORRECTION_CMR_PLUS = 2,
+  GPS_CORRECTION_RTCM30 = 3,
+  GPS_CORRECTION_RTCM_VRS = 4,
+  GPS_CORRECTION_TUNNELLED = 5,
+  GPS_CORRECTION_RTCM32_MSM3 = 6,
+  GPS_CORRECTION_RTCM32_MSM4 = 7,
+  GPS_CORRECTION_RTCM32_MSM5 = 8,
+  GPS_CORRECTION_NONE = 9,
+};
+
+enum gps_AntennaInput : int { GPS_ANTENNA_INTERNAL = 0, GPS_ANTENNA_EXTERNAL = 1, GPS_ANTENNA_AUTO = 2 };
+
+// Answer types beyond the message index (JGPS_ResponseType).
+inline constexpr DWORD JGPS_ErrorResponse = 1;
+inline constexpr DWORD JGPS_AcceptedResponse = 36;
+inline constexpr DWORD JGPS_NoResponse = 37;
+
+// Where the receiver's UTC time may set the computer's clock. Off by default; when on, the
+// driver calls the setter (the platform's by default) until it accepts a time once.
+struct GPSClockSetting {
+  bool Enabled = false;
+  std::function<bool(const SYSTEMTIME&)> Setter;
+};
+
+// The receiver's settings that the system keeps outside the machine file.
+struct GPSSettings {
+  // The address a receiver answers on as it leaves the factory, compared as text when the
+  // auxiliary receiver's link is derived from the primary's.
+  CString FactoryTCPAddress = L"192.168.0.1";
+  // The folder of the script files sent during configuration (empty: the program's folder).
+  CString ScriptFolder;
+  // The port of the receiver's second network link.
+  WORD SecondLinkPort = 8002;
+};
+
+// One file of the receiver's own log folder.
+struct GPSLogFile {
+  CString Name;
+  unsigned Size = 0;
+  unsigned Time = 0;
+};
+
+// Values the receiver's answers bring back for the machine-integration, Bluetooth, logging and
+// levelling commands, kept by the driver for the operations that read them.
+struct GPSAnswerValues {
+  // Blade slope, pitch and yaw offsets, then the body's and the frame's.
+  double Offsets[9] = {};
+  int ValveOffsets[4] = {};
+  double BladeAngleCorrection[9] = {};
+  struct ValveModel {
+    bool Upper = false;
+    bool Lower = false;
+    int State = 0;
+    int Result[4] = {};
+    std::map<int, std::array<double, 6>> FOPDT;
+  };
+  ValveModel Elevation, Slope;
+  CString BTAddress, BTPort, BTName, BTPin, BTClientAddress, BTClientPin, BTComment;
+  bool BTModeBcsp = false, BTFilterSr = false, BTClientSvc = false, BTClientServiceSb = false;
+  int BTInquiryTimeout = 0, BTResults = 0, BTState = 1, BTServiceType = 0, BTServiceId = 0;
+  bool LogRotation = false;
+  int LogRotationCount = 0;
+  int IMURevisions[6] = {};
+  bool ELCMode = false;
+  int ELCCalibrationMode = 3;
+  int ELCRunTime = 0;
+  CString ELCDates[3];
+  bool ELCNeeded[3] = {};
+  std::vector<GPSLogFile> LogFiles;
+};
+
+// The receiver type code of a model answer (the first 29 characters are searched).
+int JGPSReceiverTypeOfModel(std::string_view answer);
+// The full GPS week of a week number the receiver reports modulo 1024.
+int JGPSFullWeek(int receivedWeek);
+
+class CGPS : public CPositionSensor, public CSlopeControlInterface {
+public:
+  using ButtonFactory = std::function<CGPSElevationControlButton*(CRedUruvoformation*, CWnd*, UINT)>;
+  using AdjustmentDlgFactory = std::function<CSensorAdjustDlg*(CGPS*, CGPS*, CImplement*, CWnd*, UINT)>;
+
+  CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory = {},
+       AdjustmentDlgFactory adjustmentFactory = {}, const GPSSettings& settings = {})
+      : CGPS(name, file, changeEvent, std::move(buttonFactory), std::move(adjustmentFactory), settings, true)
+  {
+  }
+  ~CGPS() override;
+  CGPS(const CGPS&) = delete;
+  CGPS& operator=(const CGPS&) = delete;
+
+  static CString StaticIdentifier() { return L"GPS"; }
+
+  // --- Observer, receivers, settings ---
+  void SetObserver(CGPSObserver* observer);
+  CGPSObserver* Observer() const;
+  CGPS* GetAuxiliaryGPS() override { return m_pAuxiliaryGPS; }
+  bool IsAnAuxiliaryGPS() const { return m_bIsAuxiliary; }
+  bool IsAnAuxiliaryOstrevelSlave() const { return m_bIsAuxiliary && m_bIsSlave; }
+  bool IsSharingCorrectionsWithPrimaryGPS() const { return m_bSharesCorrections; }
+  bool IsNotConnectable() const { return m_bNotConnectable; }
+  bool IsWrapped() const { return m_bIsAuxiliary && m_bIsSlave && m_bNotConnectable; }
+  virtual void SetAuxiliaryGPS(CGPS* auxiliary, bool slave, bool sharesCorrections, bool forwardsFix,
+                               bool notConnectable);
+  virtual void SetWrappedGPS(CGPS* wrapped);
+  void SetCombinedFix(bool combined) { m_bCombinedFix = combined; }
+  const GPSSettings& Settings() const { return m_settings; }
+  // Replaces the waits; the answer time-out becomes theirs.
+  void SetWaits(const GPSWaits& waits);
+  const GPSWaits& Waits() const { return m_waits; }
+  void SetClockSetting(const GPSClockSetting& setting);
+  // The receiver port the program talks to.
+  std::string Port() const;
+  // Also hands every trace line of this receiver to `sink` (the debugger output has no reader
+  // here; a test or a diagnostics page may want them). Null stops it.
+  void SetTraceSink(std::function<void(const CString&)> sink);
+
+  // --- Control interface ---
+  using CPositionSensor::OpenComms;
+  using CPositionSensor::UpdateParametersFromXML;
+  bool OpenComms() override { return true; }
+  bool CloseComms() override;
+  CString Identifier() const override { return StaticIdentifier(); }
+  CString SubIdentifier() const override { return CString(); }
+  UINT StringID() const override { return IDS_GPS_GNSS; }
+  void UpdateParametersFromXML(CXMLMachineFile&) override {}
+  CString FirmwareVersion() override;
+  CSlopeSensor* GetSlopeSensor(SlopeSensorAxis axis, CString name, SlopeSensorMountPoint mount) override;
+  void ReleaseSlopeSensor(SlopeSensorAxis, CString, SlopeSensorMountPoint) override {}
+  void GetSlopeSensors(std::vector<CSlopeSensor*>& out) override;
+  void SetSlopeOffset(CSlopeSensor*, double offset) override { m_dDualSlopeOffset = offset; }
+  double GetSlopeOffset(CSlopeSensor*, bool) override { return m_dDualSlopeOffset; }
+
+  // --- Connection (the connect thread, the UI thread) ---
+  CConnectingToSensorDlg* ConnectionDialog(CString title, CWnd* parent) override;
+  void ReleaseConnectionDlg() override {}
+  virtual bool GPSNotResponding();
+
+  // --- Settings in the machine file ---
+  void BuildXML(CXMLMachineFile& file) override;
+  void UpdateParametersFromXML(CXMLMachineFile& file, bool& changed) override;
+  void GetRadioData(XMLGNSSRadio& radio) const { radio = m_radioRecord; }
+  void SetRadioData(const XMLGNSSRadio& radio) { m_radioRecord = radio; }
+
+  // --- UI hooks (UI thread) ---
+  CSensorButton* GetButton(CWnd* parent, UINT id) override;
+  CSensorButton* LockButton() override;
+  void DeleteButton() override;
+  CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
+  void EndSensorAdjust() override;
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
+  void EndDiagnostics() override;
+  int GetControlMenuIDs(int first, std::vector<MenuTree>& menus) override;
+  int GetToolMenuIDs(int first, std::vector<MenuTree>& menus) override;
+  int GetSetupMenuIDs(int first, std::vector<MenuTree>& menus) override;
+  bool MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& result) override;
+  bool EndMenuRequest(UINT id, int result, bool& changed) override;
+  UINT GetSurveyMenuFlags() override;
+  UINT GetSetupMenuFlags() override;
+  UINT ValveOffsetMenuID() const { return m_nControlMenuFirst + 1; }
+  void SetWithinDesignArea(bool within) override;
+  void SetSecondarySensorsOnline(bool online) override;
+  void SetDogboneCalibrated(bool calibrated) override;
+  void SetControllerConnected(bool connected) override;
+  void SetKomatsuExcavatorConnected(bool connected) override;
+  virtual void SetLiebherrConnected(bool connected);
+  void UpdateAuto(bool on) override;
+  virtual void UpdateAutoBad(bool bad);
+  void UpdateDisplayAuto(bool on) override;
+  void UpdateSiteClientActive(bool active) override;
+  void UpdateSiteClientConnected(bool connected) override;
+  void UpdateSiteClientMail(bool mail) override;
+  void UpdateSlopeOffset(double offset) override;
+  void UpdateHaulCounts(int counts) override;
+  virtual void UpdateImplementAttitude(double a, double b, double c, double d);
+  void UpdateCustomFloatValue(UINT key, double value) override;
+  void UpdateLowPrecisions(bool low) override;
+  void UpdateCut(double cut) override;
+  virtual void UpdateNEZ(double elevationOffset);
+  virtual bool EnableSlopeControl() { return true; }
+  bool SetElevationOffset(double offset) override;
+  void SetInitialHeading(double heading) override;
+  double BaseHeightToActual(double height) override;
+  double SlopeHeightToActual(double height) override;
+  virtual void SetEbriskOffsets(double orientation, double pitch);
+  bool CanMeasureControlPoint() override;
+  void UpdateAPCToBladeCorner(double x, double y, double z);
+  bool HasElevationValveControl() override;
+  bool IsLocalizationRequiredAndNotAvailable() override;
+  bool CanDetermineReversing() override;
+  bool Reversing() override;
+  CString GetSensorType() override { return L"GPS"; }
+  bool TwinSensors() override { return DualAntenna(); }
+  bool HasBaseStation() override { return false; }
+  bool HasCalibration() override { return false; }
+
+  // --- Positions, fixes and notification ---
+  virtual void Notify10HzPosition(const geo_llh& position, WORD fix, DWORD msecsOfWeek);
+  virtual void PositionChange10Hz();
+  virtual void PositionChange1Hz();
+  virtual void NotifyUI_NoPosition();
+  virtual void NotifyUI_NewPosition(bool lowRate);
+  virtual void SetPosFix(WORD fix);
+  virtual void SetPosRMS(double horizontal, double vertical);
+  virtual void RadioLinkMessage();
+  bool PositionDataValid(CString& text, bool fixedSolution) override;
+  using CPositionSensor::PositionDataValid;
+  void UpdateVeskLogFlags(UINT& flags) override;
+  void SetStatus(CImplementControlInterface* controller) override;
+  void ReduceObservation(CGeoPoint& point, double height) override;
+  void ReduceObservation(SensorObservation& observation, double height) override;
+  void GoVirtual() override;
+  void LeaveVirtual() override;
+  void LogSensorData() override;
+
+  // --- Position data ---
+  virtual void GetWGS84(geo_llh& out);
+  virtual bool GetUTCTime(SYSTEMTIME& out);
+  virtual double PosLatitude();
+  virtual double PosLongitude();
+  virtual double PosHeight();
+  // The square root of the sum of the squares of the horizontal and vertical RMS.
+  virtual double PosRMS();
+  virtual double PosPDOP();
+  virtual int PosNumberOfSVs();
+  virtual int PosNumberOfGPSSVs();
+  virtual int PosNumberOfGLOSVs();
+  virtual int PosNumberOfSBASSVs();
+  virtual int PosNumberOfGalileoSVs();
+  virtual int PosNumberOfBeidouSVs();
+  virtual int PosNumberOfQZSSSVs();
+  virtual DWORD PosMsecsOfWeek();
+  virtual int PosElevationMask() { return m_nElevationMask.load(); }
+  virtual double PosVelocityN();
+  virtual double PosVelocityE();
+  virtual double PosVelocityU();
+  double PosVelocitySEP();
+  virtual WORD PosFix();
+  virtual double PosDistanceToBase();
+  virtual bool UsesDifferentialCorrections();
+  virtual bool UsesSatelliteBasedDifferentialCorrections();
+  virtual bool PosIsMoving();
+  double PosHorzRMS() override;
+  double PosVertRMS() override;
+  bool PosHorzVel_Dir(double& speed, double& direction, bool withDirection) override;
+  void GetPosCovariance(double& xx, double& yy, double& zz, double& xy, double& yz, double& xz);
+  bool GPSTime(WORD& week, DWORD& ms) override;
+  bool GetHeading(double& heading) override;
+  bool GetSecondaryHeading(double& heading) override;
+  bool CheckAcceptablePositionQuality() override;
+  bool HorzPrecisionWithinTolerance() override;
+  bool VertPrecisionWithinTolerance() override;
+  virtual bool DualAntenna();
+  bool IsOstrevelLeftRight() const { return m_pSecondAntenna != nullptr; }
+  geo_vector DualAntennaVector() const { return Locked(m_dualAntennaVector); }
+  virtual double AntennaOrientation() { return m_dAntennaOrientation; }
+  virtual double AntennaPitch() { return m_dAntennaPitch; }
+  virtual double EbriskPitchOffset();
+  virtual double EbriskOrientationOffset();
+  virtual int LinkCorrectionAge();
+  virtual double LinkQuality();
+  virtual int LinkCorrectionType();
+  void GetBaseStationPosition(geo_llh& out);
+  CString ReceiverId() const;
+  int ReceiverType() const { return m_nReceiverType.load(); }
+  double FirmwareVersionNumber() const { return m_dFirmwareVersion.load(); }
+  int InterruptionCount() const { return m_nCommsInterrupted.load(); }
+  bool StreamInterrupted() const { return m_bStreamInterrupted.load(); }
+  virtual bool TrackNumberOfGPSSVs() { return false; }
+
+  // --- Query accessors: a print command, then the value its answer left ---
+  // Blade, body and frame offsets (radians); `refresh` asks the receiver first (5 tries).
+  bool GetSlopeOffset(double& out, bool refresh);
+  bool GetPitchOffset(double& out, bool refresh);
+  bool GetYawOffset(double& out, bool refresh);
+  bool GetBodySlopeOffset(double& out, bool refresh);
+  bool GetBodyPitchOffset(double& out, bool refresh);
+  bool GetBodyYawOffset(double& out, bool refresh);
+  bool GetFrameSlopeOffset(double& out, bool refresh);
+  bool GetFramePitchOffset(double& out, bool refresh);
+  bool GetFrameYawOffset(double& out, bool refresh);
+  bool SlopeOffsetUpdated();
+  bool PitchOffsetUpdated();
+  bool BodySlopeOffsetUpdated() { return false; }
+  bool BodyPitchOffsetUpdated() { return false; }
+  bool FrameSlopeOffsetUpdated() { return false; }
+  // Firmware and board revisions of the blade, body and frame IMUs (the stored value whatever
+  // the command's result).
+  int GetIMUFirmwareVersion();
+  int GetIMUPCBVersion();
+  int GetBodyIMUFirmwareVersion();
+  int GetBodyIMUPCBVersion();
+  int GetFrameIMUFirmwareVersion();
+  int GetFrameIMUPCBVersion();
+  bool GetLastCalibrationMaxBladeOffsets();
+  bool GetRazorivHeadingCalibrationRound(int& round);
+  bool GetRazorivHeadingCalibrationOffsets(double& minimum, double& maximum);
+  bool CheckElevationValveCalibrationUpper(bool& flag);
+  bool CheckElevationValveCalibrationLower(bool& flag);
+  bool CheckSlopeValveCalibrationUpper(bool& flag);
+  bool CheckSlopeValveCalibrationLower(bool& flag);
+  bool GetElevationValveCalibrationState(int& state);
+  bool GetSlopeValveCalibrationState(int& state);
+  bool GetElevationValveCalibrationResult(int& r1, int& r2, int& r3, int& r4);
+  bool GetSlopeValveCalibrationResult(int& r1, int& r2, int& r3, int& r4);
+  bool GetElevationFOPDT(int index, std::array<double, 6>& values);
+  bool GetSlopeFOPDT(int index, std::array<double, 6>& values);
+  // Indices 1, 2, 3 ... of each model while the receiver knows them.
+  bool GetAllFOPDT(std::map<int, std::array<double, 6>>& elevation, std::map<int, std::array<double, 6>>& slope);
+  bool GetELCMode();
+  bool GetELCCurrCalibrationStatus(int& mode);
+  bool GetELCCurrCalibrationTime(int& seconds);
+  CString GetELCLevelCalibrationTime();
+  CString GetELCCompassCalibrationTime();
+  CString GetELCCompassACalibrationTime();
+  bool IsELCLevelCalibrationNeeded();
+  bool IsELCCompassCalibrationNeeded();
+  bool IsELCCompassACalibrationNeeded();
+
+  // --- Limits of precision ---
+  double MaxAllowableStaticHorzPrecisions() override { return m_dMaxStaticHRMS; }
+  double MaxAllowableStaticVertPrecisions() override { return m_dMaxStaticVRMS; }
+  double MaxAllowableMovingHorzPrecisions() override { return m_dMaxRovingHRMS; }
+  double MaxAllowableMovingVertPrecisions() override { return m_dMaxRovingVRMS; }
+  double MaxAllowableControlHorzPrecisions() override { return m_dMaxControlHRMS; }
+  double MaxAllowableControlVertPrecisions() override { return m_dMaxControlVRMS; }
+  void SetMaxAllowableControlHorzPrecisions(double v) override { m_dMaxControlHRMS = v; }
+  void SetMaxAllowableControlVertPrecisions(double v) override { m_dMaxControlVRMS = v; }
+  virtual void SetMaxAllowableStaticHorzPrecisions(double v) { m_dMaxStaticHRMS = v; }
+  virtual void SetMaxAllowableStaticVertPrecisions(double v) { m_dMaxStaticVRMS = v; }
+  virtual void SetMaxAllowableMovingHorzPrecisions(double v) { m_dMaxRovingHRMS = v; }
+  virtual void SetMaxAllowableMovingVertPrecisions(double v) { m_dMaxRovingVRMS = v; }
+  int RequiredStaticMeasurementCount() override { return m_nReqStaticCount; }
+  int RequiredControlMeasurementCount() override { return m_nReqControlCount; }
+  void SetRequiredControlMeasurementCount(int n) override { m_nReqControlCount = n; }
+  virtual void SetRequiredStaticMeasurementCount(int n) { m_nReqStaticCount = n; }
+
+  // --- Configuration and positioning modes ---
+  virtual bool SetRTKRover(int portIndex, int baudRate, int correctionType, int baseStationId, int flag);
+  bool GetRTKRover(int& portIndex, int& baudRate, int& correctionType);
+  bool SetRTKBase(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin, int spare,
+                  bool average);
+  virtual bool SetBaseOutput(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin);
+  virtual bool SetBasePosition(const geo_llh& position);
+  virtual bool GetBroadcastBasePosition(geo_llh& position);
+  virtual bool OverrideBroadcastBasePosition(bool override, const geo_llh* position);
+  virtual bool SetReferenceStationManufacturer(const CString& maker);
+  virtual bool SetOstrevelRover(int portIndex, int linkPortIndex, double separation);
+  // The receiver's NTRIP link belongs to the correction links, which are not part of the driver
+  // yet: refused. The caster's table is read with the receiver's table command once a link is up.
+  virtual bool SetNTRIPConnection(const CString& caster, int port, const CString& user, const CString& password,
+                                  const CString& mountPoint, int& virtualPort, int spare, bool sendGGA,
+                                  int networkRTK);
+  bool GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points);
+  bool StartFastPositioning() override;
+  bool StopFastPositioning() override;
+  virtual bool SetPositionOutput(bool output);
+  virtual bool SetMotionStatic();
+  virtual bool SetMotionRoving();
+  virtual bool SetHighDynamics();
+  virtual void SetPosElevationMask(int mask);
+  virtual void SetSatelliteSystem(bool gps, bool glonass);
+  virtual bool SetGlonass(bool on);
+  virtual bool SetBeidou(bool on);
+  virtual bool SetGalileo(bool on);
+  virtual bool SetQZSS(bool on);
+  virtual bool SetCoopTracking(bool on);
+  virtual bool SetMPReduction(bool on);
+  virtual bool SetAntennaInputMode(gps_AntennaInput mode);
+  virtual bool GetAntennaInputMode(gps_AntennaInput& mode);
+  virtual bool SetVisorMode();
+  virtual bool SetHeadingSourceVisor();
+  virtual bool SetHeadingSourceRTK();
+  virtual bool SetVisorInitializationAuto();
+  virtual bool SetVisorAntennaDistance(float distance);
+  virtual bool EnableVisor();
+  virtual bool SetVisorDistanceModeOff();
+  virtual bool SetAdaptiveSmoothingOff();
+  virtual bool SetVisorL2On();
+  virtual bool SetVisorDCableOn();
+  virtual bool ResetVisor();
+  virtual bool EnableVisorNMEA();
+  bool SetGGAOutput(int portIndex, double periodSeconds);
+  bool SetMaxSvsInCMR(int count);
+  bool SetGlonassOffset(int offset);
+  bool SetHP2Switch(int value);
+  virtual bool EnableDremoRadio();
+  virtual bool ResetReceiver();
+  virtual bool ClearNVRam();
+  virtual bool ResetRTKEngine();
+  virtual bool ReceiverHasInternalBatteries();
+  virtual int BatteryPercentageRemaining();
+  void SetDualAntennaVector(geo_vector& vector) override;
+  void RemoveSecondAntenna();
+  bool ReceiverSupportsFormat(int correctionType);
+  virtual int CorrectionType();
+  virtual int GNSSPort();
+  virtual int GNSSBaudRate();
+  // A battery's percentage from its voltage.
+  static int BatteryPercentage(double volts);
+
+  // --- Commands ---
+  virtual bool SendScriptFile(const CString& path);
+  virtual bool SendString(const char* text);
+  // The record the caller fills before SendJCommand and reads back after it.
+  JCommandParameters& Parameters() { return *m_pParams; }
+  // Public for the machine's screens and tests; the receiver's own operations use them too.
+  virtual bool SendJCommand(jgps_CommandType number, bool force = false);
+  bool RetryJCommand(jgps_CommandType number, int tries);
+  virtual bool SendGenericCommand(const char* text, char* answer, WORD answerLength, DWORD timeout);
+  bool SendBytes(const void* bytes, DWORD length);
+  virtual jgps_CommandType BinaryMessagingCommand();
+  virtual bool SendPowerDownCommand();
+  DWORD CommandsSent() const { return m_dwCommandsSent.load(); }
+  void SetCommandTimeout(DWORD ms) { m_dwCommandTimeout.store(ms); }
+  DWORD CommandTimeout() const { return m_dwCommandTimeout.load(); }
+
+  // --- Message stream (the read thread, and the carrying receiver for a wrapped one) ---
+  // Identifies and dispatches one message: `message` points to its identifier, `end` one past
+  // the last body byte received (a terminating zero is written there), `length` is the
+  // header's body length.
+  void ParseJGPSData(std::uint8_t* message, std::uint8_t* end, std::size_t length);
+  static bool ResponseCharacterInRange(std::uint8_t c);
+  static bool ResponseCharacterIsHex(std::uint8_t c);
+  virtual void JGPS_WrappedDataHandler(char port, const std::uint8_t* data, std::size_t capacity,
+                                       std::size_t length);
+  virtual void JGPS_PositionStatsHandler(jgps_SVStatus status, bool laserAided);
+  virtual void JGPS_XPositionStatsHandler(jgps_SVStatusExt status, bool laserAided);
+  virtual void JGPS_GPSTimeHandler(const geo_llh&, const std::uint8_t*) {}
+  virtual void JGPS_SorvikAiding(bool) {}
+  virtual void JGPS_CornerOfTx(bool) {}
+  virtual void JGPS_GetSorvikConservatismHandler(int) {}
+  virtual void JGPS_GetSorvikTCORHandler(float) {}
+  virtual void JGPS_GetEncryptionKeyHandler(const char*) {}
+  virtual void EncryptPacket(char*, std::size_t) {}
+  // Data tunnelling is the correction links' and is not part of the driver yet.
+  virtual bool DataTunnellingInUse() { return false; }
+
+  // --- Read thread ---
+  virtual void ReInitialiseReadThread();
+  virtual void CommsStreamInterrupted();
+  virtual void ResetCommsDueToYalbrin();
+  virtual void IncrementCommsInterrupted();
+  virtual void LogCommsEvent(const CString&) {}
+  bool ReadThreadRunning() const;
+
+  // --- Answer values ---
+  CString CurrentTerminal() const;
+  double BatteryVoltage(int battery) const;
+  gps_AntennaInput AntennaInputMode() const { return static_cast<gps_AntennaInput>(m_nAntennaInput.load()); }
+  int PPPState() const { return m_nPPPState.load(); }
+  void GetFileInitStatus(int& current, int& total) const;
+  bool GetFileInitStatus();
+  CString CurrentLogFileName() const;
+  GPSAnswerValues AnswerValues() const;
+  CString BaseAntennaId() const;
+
+protected:
+  bool OpenSensorComms(bool configure) override;
+  void SetupCommsLogin(CString linkType) override;
+  void CalculatePositionJavaTime() override;
+  virtual bool ConfigureGPS(bool flag);
+  virtual bool SetRoverMode();
+  virtual bool SetOstrevelMode();
+  bool SetOstrevelSlave(int portIndex, int intervalMs, double separation);
+  bool SetupWrappedGPS();
+  // The receiver's pipes are the correction links' and are not part of the driver yet: refused.
+  virtual bool PipeOpen(const char* from, const char* to, int baud, int bits);
+  virtual void PipeClose(int pipe);
+
+  // The comms state and its mirror in the control interface, written together.
+  void SetGPSCommsState(CommsState state);
+  // The state read without the base's lock (safe under m_csPosition).
+  CommsState State() const { return m_eCommsState.load(); }
+  bool Connected() const { return State() == COMMS_CONNECTED; }
+  DWORD Now() const;
+  void Trace(const char* text) const;
+  void ReportProgress(int progress);
+  void ReportError(UINT stringId, DWORD error);
+  // Reads `answer` as the answer to `command`, as when that command's exchange waits for it
+  // (the fuzz target and the answer tests take this way in; senders never do).
+  void InterpretAnswerFor(jgps_CommandType command, const JGPSMessage& answer);
+  // The same in two halves, for answers that come in several messages.
+  void BeginAnswerFor(jgps_CommandType command);
+  void EndAnswer();
+
+  // The PPP connection over a receiver modem port, set up by the correction links: whether one
+  // runs, whether it runs through a modem profile, and the profile's port letter.
+  std::atomic<bool> m_bPPPOverModem{false};
+  std::atomic<bool> m_bPPPProfile{false};
+  std::atomic<char> m_cPPPPort{'a'};
+
+private:
+  // `mayHaveAuxiliary` is false for the auxiliary receiver a receiver makes for itself: its copy
+  // of the record may describe two antennas again, and it must not make an auxiliary in turn.
+  CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory,
+       AdjustmentDlgFactory adjustmentFactory, const GPSSettings& settings, bool mayHaveAuxiliary);
+  static UINT ReadThreadProc(void* param);
+  UINT ReadThread();
+  // One read of up to `count` bytes with the read time-out and the per-read tests of the loop;
+  // the count read, 0 when nothing came, -1 when the link failed.
+  int ReadForStream(std::uint8_t* into, int count);
+  void SilenceTests();
+  void ResetConnectionState();
+  void ResetPositionData();
+  // Joins the read thread within `limit`; true when it ended (the object is then deleted).
+  bool JoinReadThread(DWORD limit);
+
+  // Message handlers.
+  void HandleMessage(const JGPSMessage& m, std::uint8_t* message);
+  void HandleAnswer(const JGPSMessage& m);
+  void HandlePollAnswers(const std::string& text, bool& handled, const JGPSMessage& m);
+  void HandleCommandAnswer(const std::string& text, const JGPSMessage& m);
+  void HandleGeodeticPosition(const JGPSMessage& m);
+  void HandleSorvikPosition(const JGPSMessage& m);
+  void HandleGPSTime(const JGPSMessage& m);
+  void HandleReceiverTime(const JGPSMessage& m);
+  void HandleUTCParameters(const JGPSMessage& m);
+  void HandleDataLink(const JGPSMessage& m);
+  void RefreshButtonComms();
+  void PPPCountUp();
+  void PPPCountDown();
+  void SignalAnswer(DWORD id, DWORD type);
+  // Clears what the answers of `command`'s exchange fill afresh.
+  void StartAnswerValues(jgps_CommandType command);
+
+  // Positions.
+  // A copy of a value of the position data, taken under its lock.
+  template <class T> T Locked(const T& value) const
+  {
+    std::lock_guard lock(m_csPosition);
+    return value;
+  }
+  bool BuildGridPoint(CGeoPoint& point);
+  bool CombinedFix(WORD& fix, bool& quality);
+  void SetBodyTicks(DWORD now);
+
+  // Configuration steps.
+  bool Cancelled() const { return m_bUserCancelled.load(); }
+  bool SlopeSystemInUse() const { return m_bRazorivMode || m_bVodozoriMode || m_bMastlessMode; }
+  std::string PortPath(int index) const;
+  bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
+  bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
+  bool SendTextNoTag(const char* text);
+  bool Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bool force);
+  CString ScriptPath(const wchar_t* name) const;
+
+  // Queries.
+  bool QueryOffset(jgps_CommandType number, int index, bool refresh, double& out);
+  bool QueryValveFlag(jgps_CommandType number, bool elevation, bool upper, bool& flag);
+  bool QueryFOPDT(jgps_CommandType number, bool elevation, int index, std::array<double, 6>& values);
+  CString QueryDate(jgps_CommandType number, int index);
+  bool QueryNeeded(jgps_CommandType number, int index);
+  int QueryRevision(jgps_CommandType number);
+
+  // Settings.
+  void ReadImplementVector(CXMLMachineFile& file, const XMLGPS& record);
+  void ReadRazoriv(CXMLMachineFile& file);
+  void WriteRazoriv(CXMLMachineFile& file);
+  void CreateAuxiliaryFromRecord(const XMLGPS& record);
+
+  // Buttons.
+  void WithButton(const std::function<void(CGPSElevationControlButton&)>& call);
+
+  const GPSSettings m_settings;
+  GPSWaits m_waits;
+  ButtonFactory m_buttonFactory;
+  AdjustmentDlgFactory m_adjustmentFactory;
+
+  // Receiver settings.
+  bool m_bRoverCoopTracking = false;
+  bool m_bRoverMultipath = true;
+  bool m_bRoverGlonass = true;
+  bool m_bRoverBeidou = false;
+  bool m_bRoverGalileo = false;
+  bool m_bRoverQZSS = false;
+  bool m_bHighDynamics = false;
+  CString m_strReferenceStationManufacturer;
+  CString m_strTervascBasePin;
+
+  // Last decoded position records.
+  jgps_GeodeticPosition m_geodetic{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble, 0.0f, 0};
+  std::uint8_t m_sorvikRecord[49] = {};
+  std::uint8_t m_lastND[49] = {};
+  int m_nLastNDLength = 0;
+  bool m_bLastNDGood = false;
+  double m_dSorvikHeightB = JGPS_UnsetDouble;
+  double m_dSorvikBeamAngle = JGPS_UnsetDouble;
+
+  // Port and stream.
+  mutable std::mutex m_portLock; // guards m_szPort and the current terminal text
+  char m_szPort[31] = "/cur/term";
+  std::string m_strCurrentTerminal;
+  std::atomic<bool> m_bAccessDenied{true};
+  std::atomic<bool> m_bAccessDenied2{false};
+  std::atomic<int> m_nCommsInterrupted{0};
+  std::atomic<DWORD> m_dwLastByteTick{0};
+  std::atomic<DWORD> m_dwBodyTick{0};
+  std::atomic<DWORD> m_dwFrameTick{0};
+  std::atomic<DWORD> m_dwLastSilenceAction{0};
+  std::atomic<bool> m_bPaused{false};
+  std::atomic<bool> m_bStreamInterrupted{false};
+  std::atomic<bool> m_bStreamHealthy{true};
+  std::atomic<bool> m_bSilenceSuppressed{false};
+  std::atomic<bool> m_bConfigureFlag{false};
+  std::atomic<bool> m_bNVRamCleared{false};
+  std::atomic<bool> m_bSetClock{false};
+  GPSClockSetting m_clockSetting;
+  std::mutex m_clockLock;
+
+  // Dialogs and parts (UI thread).
+  VU21MessageBox* m_pNoLocalizationBox = nullptr;
+  std::unique_ptr<CConnectingToGPSDlg> m_pConnectingDlg;
+  CGNSSAntenna* m_pPrimaryAntenna = nullptr;
+  CGNSSAntenna* m_pSecondAntenna = nullptr;
+  CGPSElevationControlButton* m_pButton = nullptr; // under m_csButton
+
+  // Receivers.
+  bool m_bCombinedFix = false;
+  CGPS* m_pAuxiliaryGPS = nullptr;
+  CGPS* m_pWrappedGPS = nullptr;
+  bool m_bIsAuxiliary = false;
+  bool m_bForwardsFix = false;
+  bool m_bSharesCorrections = false;
+  bool m_bIsSlave = false;
+  int m_nSlaveInterval = 100;
+  double m_dSlaveOffset = 0.0;
+  bool m_bOwnsAuxiliary = false;
+  bool m_bNotConnectable = false;
+  // The link is the primary's, lent when this receiver was wrapped into the primary's stream.
+  bool m_bBorrowsLink = false;
+  CJReassemblyBuffer m_reassembly; // this receiver's, when it is carried wrapped
+
+  // Radio and antenna records.
+  XMLGNSSRadio m_radioRecord;
+  bool m_bRadioRecordTaken = false;
+  XMLGNSSAntenna m_primaryAntennaRecord;
+  XMLGNSSAntenna m_secondAntennaRecord;
+
+  // Slope sensors: five of the blade-sensor system and the one computed from two antennas.
+  std::array<std::unique_ptr<CSlopeSensor>, 5> m_bladeSlopeSensors;
+  std::unique_ptr<CSlopeSensor> m_pDualSlopeSensor;
+
+  // Identity, batteries (answers).
+  std::atomic<int> m_nReceiverType{0};
+  mutable std::mutex m_answerValueLock; // the answer texts and values below
+  CString m_strReceiverId, m_strFirmware, m_strModel, m_strSerial;
+  CString m_strCurrentLogFile;
+  CString m_strBaseAntennaId, m_strBaseAntennaOffsets;
+  double m_dBattery[2] = {0.0, 0.0};
+  int m_nFileInit[2] = {0, 0};
+  std::atomic<double> m_dFirmwareVersion{0.0};
+  std::atomic<int> m_nAntennaInput{GPS_ANTENNA_AUTO};
+  GPSAnswerValues m_answers; // under m_answerValueLock
+
+  // Link status (under m_csPosition).
+  int m_nCorrectionAge = 999;
+  double m_dLinkQuality = 0.0;
+  int m_nCorrectionType = GPS_CORRECTION_NONE;
+  std::atomic<int> m_nPPPState{0};
+  std::atomic<int> m_nPPPCounter{0};
+  int m_nVirtualCorrectionsPort = -1;
+  bool m_bModemBusy = false;
+  std::atomic<int> m_nPipeOpen{0};
+
+  // Command exchange.
+  std::unique_ptr<JCommandParameters> m_pParams;
+  std::recursive_mutex m_csCommand;
+  char m_szCommand[1024] = {};
+  std::mutex m_csSend;
+  std::mutex m_answerLock; // the command in flight, the waiting flag and the caller's slots
+  jgps_CommandType m_dwCommandID = 0; // under m_answerLock
+  bool m_bAwaitingAnswer = false;     // under m_answerLock
+  // The last answer: the number its tag echoed (0xFFFFFFFF without a tag) in the upper half and
+  // its type in the lower, written together so a sender never pairs one answer's number with
+  // another's type.
+  std::atomic<std::uint64_t> m_response{(std::uint64_t{0xFFFFFFFF} << 32) | JGPS_UnknownResponse};
+  std::atomic<DWORD> m_dwCommandTimeout{200};
+  std::atomic<DWORD> m_dwCommandsSent{0};
+  std::atomic<DWORD> m_dwWaitStartTick{0};
+  std::atomic<bool> m_bConfiguring{false};
+  std::atomic<bool> m_bRawRecordsAccepted{false};
+  HANDLE m_hResponseEvent = nullptr;
+  HANDLE m_hReadThreadExitEvent = nullptr;
+  HANDLE m_hMountPointEvent = nullptr;
+  HANDLE m_hPort8002Event = nullptr;
+  // Manual-reset, set while closing: every pause of the driver waits on it and ends early.
+  HANDLE m_hPauseEvent = nullptr;
+
+  // Position data (under m_csPosition).
+  mutable std::recursive_mutex m_csPosition;
+  geo_llh m_position{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  DWORD m_dwMsecsOfWeek = 0;
+  DWORD m_dwDecoderMsecs = 0;
+  WORD m_wFixAtPosition = 0;
+  DWORD m_dwPreviousMsecs = 0;
+  WORD m_wPreviousFix = 0;
+  geo_llh m_previousPosition{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  DWORD m_dwLastPositionTick = 0;
+  DWORD m_dwLastHighRateEpoch = 0xFFFFFFFF;
+  std::uint32_t m_dwTimeOfWeek = 0;
+  WORD m_wWeek = 0xFFFF;
+  int m_nSVs = 0, m_nGPSSVs = 0, m_nGLOSVs = 0, m_nSBASSVs = 0, m_nGalileoSVs = 0, m_nBeidouSVs = 0,
+      m_nQZSSSVs = 0;
+  double m_dPDOP = JGPS_UnsetDouble;
+  double m_dHRMS = JGPS_UnsetDouble, m_dVRMS = JGPS_UnsetDouble, m_d3DRMS = JGPS_UnsetDouble;
+  WORD m_wFix = 0;
+  double m_dVelN = JGPS_UnsetDouble, m_dVelE = JGPS_UnsetDouble, m_dVelU = JGPS_UnsetDouble,
+         m_dVelSEP = JGPS_UnsetDouble;
+  double m_covariance[6] = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble,
+                            JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  jgps_UTCParameters m_utc;
+  bool m_bUTCReceived = false;
+  geo_llh m_basePosition{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  double m_tilt[3] = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  int m_tiltStatus[2] = {JGPS_UnsetInt, JGPS_UnsetInt};
+  std::vector<double> m_directionHistory;
+  double m_dLastDirection = 0.0;
+  std::atomic<int> m_nElevationMask{13};
+  double m_dAntennaPitch = 0.0;
+  double m_dAntennaOrientation = 0.0;
+  geo_vector m_dualAntennaVector{0.0, 0.0, 0.0};
+  DWORD m_dwLastGoodSecondReceiver = 0;
+
+  // Precision limits.
+  double m_dMaxRovingHRMS = 0.06096, m_dMaxRovingVRMS = 0.09144;
+  double m_dMaxStaticHRMS = 0.03048, m_dMaxStaticVRMS = 0.06096;
+  double m_dMaxControlHRMS = 0.0305, m_dMaxControlVRMS = 0.0457;
+  int m_nReqStaticCount = 3, m_nReqControlCount = 10;
+  int m_nAcceptablePrecision = 0;
+
+  // Blade-sensor system.
+  // Read by the read thread while the settings may be reloaded.
+  std::atomic<bool> m_bRazorivMode{false};
+  std::atomic<bool> m_bVodozoriMode{false};
+  std::atomic<bool> m_bMastlessMode{false};
+  bool m_bMastlessOstrevel = false;
+  bool m_bMG2Mode = false;
+  bool m_bThreeIMU = false;
+  int m_valveGains[3] = {0, 0, 0};
+  int m_valveOffsets[4] = {0, 0, 0, 0};
+  int m_nValveType = 1;
+  int m_nBladeType = 1;
+  int m_nBodyIMUOrientation = 0, m_nIMUOrientation = 0;
+  double m_dIMUTrackDistance = 0.2;
+  double m_razorivOffsets[9] = {};
+  double m_dCrossSlopeOffset = 0.0, m_dMainSlopeOffset = 0.0;
+  double m_dWorkingWindow = 0.12;
+  double m_dBladeMinEdge = JGPS_UnsetDouble, m_dBladeMaxEdge = JGPS_UnsetDouble;
+  double m_maxBladeOffsets[9] = {};
+  std::vector<CString> m_headingCalibration;
+  std::array<XMLOffset3D, 5> m_razorivPoints{};
+  std::vector<FOPDTEntry> m_elevationFOPDT, m_slopeFOPDT;
+  geo_vector m_apcToBladeCorner{0.0, 0.0, 0.0};
+  double m_dImplementWidth = 2.0;
+  double m_dTrackLength = 1.5;
+  float m_fBladeHeading = 7.0f;
+  float m_fBodyHeading = 7.0f;
+  bool m_bHeadingInvalid = false;
+  int m_nRazorivStatus = 0;
+
+  // Vodozori data.
+  bool m_vodozoriValid[4] = {false, false, false, false};
+  double m_vodozoriRecord[20] = {2.2,    0.94, -2.549, 2.2,  -0.94, -2.549, -0.545, 0.94, -2.471, -0.545,
+                                 -0.94, -2.471, -0.45, -0.45, -0.5,  -0.5,   2e-308, 2e-308, 2e-308, 0.5};
+
+  // Dual-receiver system and slope.
+  int m_nOstrevelPort = 3;
+  bool m_bNeedsSlaveSetup = false;
+  std::atomic<bool> m_bOstrevel{false};
+  std::atomic<char> m_cOstrevelPort{'d'};
+  std::atomic<double> m_dDualSlopeOffset{0.0};
+  std::atomic<bool> m_bUseCorrections{false};
+  std::string m_strCorrectionsPort;
+
+  // Long-range Bluetooth link and tilt sensor.
+  int m_nBTCounters[2] = {JGPS_UnsetInt, JGPS_UnsetInt};
+  int m_nBTState = 3;
+  int m_nTiltCalibrationStatus = 3;
+
+  // Menus.
+  UINT m_nControlMenuFirst = 0;
+  UINT m_nToolMenuFirst = 0;
+  UINT m_nToolMenuEntry = 0;
+
+  // Locks, threads and links.
+  std::mutex m_csRead;
+  std::mutex m_csOpenGPS;
+  std::recursive_mutex m_csButton;
+  std::mutex m_csReadThread;
+  mutable std::mutex m_csObserver;
+  CGPSObserver* m_pObserver = nullptr; // under m_csObserver
+  mutable std::mutex m_readThreadObjectLock;
+  CWinThread* m_pReadThread = nullptr; // under m_readThreadObjectLock
+  std::atomic<bool> m_bReadThreadRunning{false};
+  CTCPComms* m_pEthernetComms = nullptr;
+  mutable std::mutex m_traceLock;
+  std::function<void(const CString&)> m_traceSink; // under m_traceLock
+
+  // --- Receiver state that the receiver variants, the simulators and the built-in sensor read
+  // and write (defined in GPSReceiverState.cpp) ---
+public:
+  // Satellites tracked in the last satellite list.
+  int Tracking() const { return m_nSatelliteCount.load(); }
+  int SatelliteCount() const { return m_nSatelliteCount.load(); }
+  CString ReceiverID() const { return ReceiverId(); }
+  CString ReceiverFirmware() const;
+  // The receiver's option bits while it is connected, else 0.
+  virtual DWORD OptionsEnabled();
+  // Copies record `index` of the last satellite list; false when out of range.
+  virtual bool GetNthSatelliteData(int index, gps_SatelliteData& out);
+  CGNSSAntenna* PrimaryAntenna() const { return m_pPrimaryAntenna; }
+  CGNSSAntenna* SecondAntenna() const { return m_pSecondAntenna; }
+  geo_nee GetBaselineOffset() const;
+  geo_vector GetDualAntennaVector() const { return DualAntennaVector(); }
+  bool VodozoriMode() const { return m_bVodozoriMode.load(); }
+  bool MG2Mode() const { return m_bMG2Mode; }
+  bool MastlessMode() const { return m_bMastlessMode.load(); }
+  bool MastlessOstrevelMode() const { return m_bMastlessOstrevel; }
+  void SetMastlessOstrevelMode() { m_bMastlessOstrevel = true; }
+  bool Using3IMU() const { return m_bThreeIMU; }
+  int BladeType() const { return m_nBladeType; }
+  double RazorivWorkingWindow() const { return m_dWorkingWindow; }
+  int GetOstrevelPort() const { return m_nOstrevelPort; }
+  int DozerStatus() const { return m_nDozerStatus.load(); }
+  int GetVodozoriBladeType() const;
+  // The controller-status values of the valve controller behind the receiver.
+  void GetVAVOData(int& first, int& second, int& third, int& fourth, int& fifth, bool& flag) const;
+  int VAVOCalibrationState() const { return m_nVAVOCalibrationState.load(); }
+  void SetVAVOCalibrationOccurred() { m_nVAVOCalibrationState.store(2); }
+  void SetTestModeOperation(bool active, int maxTimeToInit);
+  bool InitializationTestActive() const { return m_bInitializationTest.load(); }
+  int MaxTimeToInit() const { return m_nMaxTimeToInit.load(); }
+  CString GetBTTervascClientPincode() const;
+  bool SetBTTervascClientPincode(CString pin);
+  // The raw dual-antenna vector's direction and gradient, the antenna orientation, the antenna
+  // pitch as pitch (slope sensor on the main axis) or as roll (otherwise; the other one is not
+  // written) and the convergence count.
+  virtual void GetDualAntennaCalcs(double& rawHeading, double& rawPitch, double& calcHeading, double& calcPitch,
+                                   double& calcRoll, int& iterations);
+  double MaxAutoZoomFactor() override { return 400.0; }
+  bool CommsError(int*, int) { return true; }
+  void SynchroniseClockToEventMarker(bool) {}
+  static CString StaticSubIdentifier() { return CString(); }
+  bool EnableSlopeControl(bool) { return true; }
+  bool IsCorrectioSourceConfigurable() { return true; }
+  // Modes and values the machine screens set and the receiver keeps.
+  void SetRazorivMode(bool on) { m_bRazorivMode.store(on); }
+  void SetRazoriv2DMode(bool on) { m_bRazoriv2D.store(on); }
+  bool Razoriv2DMode() const { return m_bRazoriv2D.load(); }
+  void SetRazorivSlopeOnly(bool on) { m_bRazorivSlopeOnly.store(on); }
+  bool RazorivSlopeOnly() const { return m_bRazorivSlopeOnly.load(); }
+  void SetVodozoriMode(bool on) { m_bVodozoriMode.store(on); }
+  void SetMG2Mode(bool on) { m_bMG2Mode = on; }
+  void SetVAVOInDiagnosticsMode(bool on) { m_bVAVOInDiagnostics.store(on); }
+  bool VAVOInDiagnosticsMode() const { return m_bVAVOInDiagnostics.load(); }
+  void SetVAVOInSlopeElevCalMode(bool on) { m_bVAVOInSlopeElevCal.store(on); }
+  bool VAVOInSlopeElevCalMode() const { return m_bVAVOInSlopeElevCal.load(); }
+  void SetMastlessDynamicPerformance(int performance) { m_nMastlessPerformance.store(performance); }
+  int MastlessDynamicPerfomance() const { return m_nMastlessPerformance.load(); }
+  // Two counters of the blade-sensor system's messages; nothing here counts them yet.
+  int GetDNCount() const { return m_nDNCount.load(); }
+  int GetDnCount() const { return m_nDnCount.load(); }
+  bool LoggingFromGPS() const { return m_bLoggingFromGPS.load(); }
+  bool IsRazorivLogging() const { return m_bRazorivLogging.load(); }
+  bool AutoStatus() const { return m_bAutoStatus.load(); }
+  bool KFNewModel() const { return m_bKFNewModel.load(); }
+
+protected:
+  std::recursive_mutex& PositionLock() const { return m_csPosition; }
+  // Held while the receiver opens and configures.
+  std::mutex& OpenConfigureLock() { return m_csOpenGPS; }
+  // Held around reads of the transport.
+  std::mutex& TransportLock() { return m_csRead; }
+  std::recursive_mutex& ButtonLock() { return m_csButton; }
+  // The status button and its factory; the button under ButtonLock.
+  CGPSElevationControlButton* StatusButton() const { return m_pButton; }
+  void SetStatusButton(CGPSElevationControlButton* button) { m_pButton = button; }
+  const ButtonFactory& StatusButtonFactory() const { return m_buttonFactory; }
+  void WithStatusButton(const std::function<void(CGPSElevationControlButton&)>& call) { WithButton(call); }
+  CConnectingToSensorDlg* ConnectingDialog() const;
+  void StoreReceiverIdentity(const CString& id, const CString& firmware);
+  void StoreReceiverType(int type) { m_nReceiverType.store(type); }
+  void StoreSatelliteCount(int count) { m_nSatelliteCount.store(count); }
+  void StoreOptions(DWORD mask) { m_dwOptions.store(mask); }
+  DWORD StoredOptions() const { return m_dwOptions.load(); }
+  void StoreSatellites(std::vector<gps_SatelliteData> satellites);
+  void StoreElevationMask(int mask) { m_nElevationMask.store(mask); }
+  // The antenna orientation, written and read under the position lock.
+  void StoreAntennaOrientation(double orientation);
+  double StoredAntennaOrientation() const;
+  void StoreLinkValues(int age, double quality, int type);
+  // A WGS84 position with the counts of the satellites used, under the position lock.
+  void StoreWGS84(const geo_llh& position, int svs, int gpsSVs, int gloSVs);
+  // The six covariance terms become unset.
+  void ResetCovariance();
+  void StoreBaselineOffset(const geo_nee& offset);
+  void StoreDozerStatus(int status) { m_nDozerStatus.store(status); }
+  void StoreAntennaPitch(double pitch);
+  void StoreConvergenceIterations(int iterations) { m_nConvergenceIterations.store(iterations); }
+  void StoreVodozoriBladeType(int type);
+  // Value 0..4 of the controller status, and its flag.
+  void StoreVAVOValue(int index, int value);
+  void StoreVAVOFlag(bool flag);
+  // The blade-sensor system's own slope sensors of an axis, while that system is in use.
+  CSlopeSensor* BuiltInSlopeSensor(SlopeSensorAxis axis) const;
+  // The slope sensor the receiver computes from two antennas.
+  CSlopeSensor* DualSlopeSensor() const { return m_pDualSlopeSensor.get(); }
+
+private:
+  std::vector<gps_SatelliteData> m_satellites; // under m_csPosition
+  std::atomic<int> m_nSatelliteCount{0};
+  std::atomic<DWORD> m_dwOptions{0};
+  geo_nee m_baselineOffset{0.0, 0.0, 0.0}; // under m_csPosition
+  std::atomic<int> m_nDozerStatus{0};
+  std::atomic<int> m_nConvergenceIterations{0};
+  int m_nVodozoriBladeType = 0;   // under m_csPosition
+  int m_vavo[5] = {0, 0, 0, 0, 0}; // under m_csPosition
+  bool m_bVAVOFlag = false;        // under m_csPosition
+  std::atomic<int> m_nVAVOCalibrationState{0};
+  std::atomic<bool> m_bInitializationTest{false};
+  std::atomic<int> m_nMaxTimeToInit{0};
+  CString m_strBTTervascClientPin; // under m_answerValueLock
+  std::atomic<bool> m_bRazoriv2D{false};
+  std::atomic<bool> m_bRazorivSlopeOnly{false};
+  std::atomic<bool> m_bVAVOInDiagnostics{false};
+  std::atomic<bool> m_bVAVOInSlopeElevCal{false};
+  std::atomic<int> m_nMastlessPerformance{0};
+  std::atomic<int> m_nDNCount{0};
+  std::atomic<int> m_nDnCount{0};
+  std::atomic<bool> m_bLoggingFromGPS{false};
+  std::atomic<bool> m_bRazorivLogging{false};
+  std::atomic<bool> m_bAutoStatus{false};
+  std::atomic<bool> m_bKFNewModel{false};
+};

@@ -1,0 +1,539 @@
+// The receiver's link: opening with retries and the network login, the hand-over to the
+// configuration, the read thread that frames the stream and watches for gaps and silence, and
+// closing.
+#include "dovrel/gnss/GPS.h"
+
+#include "dovrel/comms/CommsAbstractionLayer.h"
+#include "dovrel/comms/TCPComms.h"
+#include "dovrel/gnss/GPSObserver.h"
+#include "dovrel/slope/SlopeSensor.h"
+#include "pemvis/ConnectingToSensorDlg.h"
+#include "pemvis/GPSElevationControlButton.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+#include "platform/mfc/WinThread.h"
+#include "sabrel/LogFile.h"
+
+#include <cstring>
+
+namespace {
+
+// The reply the receiver's network login ends with: its TCP no-delay option off and on again.
+constexpr std::string_view kNoDelayReply = "set,/par/net/tcp/nodelay,off;set,/par/net/tcp/nodelay,on\r\n";
+
+} // namespace
+
+bool CGPS::OpenSensorComms(bool configure)
+{
+  if (IsWrapped()) {
+    ResetConnectionState();
+    m_bConfigureFlag.store(configure);
+    m_bUserCancelled.store(false);
+    m_bStreamInterrupted.store(false);
+    SetGPSCommsState(COMMS_CONNECTING);
+    NotifyAll(PSM_COMMS_STATE_CHANGED, 0, 0);
+    WithButton([](CGPSElevationControlButton& b) {
+      b.UpdateCommsStatus(true);
+      b.UpdateConfiguringGPS(false);
+    });
+    m_bFastPositioning.store(true);
+    if (m_pConnectingDlg)
+      m_pConnectingDlg->CommsOpened();
+    std::lock_guard lock(m_csObserver);
+    if (m_pObserver)
+      m_pObserver->OnCommsOpened();
+    return true;
+  }
+
+  std::lock_guard open(m_csOpenGPS);
+  m_nCommsInterrupted.store(0);
+  m_reassembly.Clear();
+  m_bUserCancelled.store(false);
+  ReportProgress(0);
+
+  CCommsAbstractionLayer* comms = Comms();
+  const int attempts = comms ? comms->NumberOfConnectionAttempts() : 0;
+  bool opened = false;
+  for (int attempt = 0; attempt < attempts && !opened; ++attempt) {
+    if (CPositionSensor::OpenSensorComms(true)) {
+      opened = true;
+      break;
+    }
+    if (m_pConnectingDlg)
+      m_pConnectingDlg->FinishedOpenSensorComms();
+    {
+      std::lock_guard lock(m_csObserver);
+      if (m_pObserver)
+        m_pObserver->OnOpenAttemptFinished();
+    }
+    if (Comms() && Comms()->UserCancelled()) {
+      if (m_pConnectingDlg)
+        m_pConnectingDlg->Cancel();
+      std::lock_guard lock(m_csObserver);
+      if (m_pObserver)
+        m_pObserver->OnCommsCancelled();
+    }
+    if (Cancelled())
+      return false;
+    Clock().Wait(m_hPauseEvent, m_waits.OpenRetryPause);
+    if (Cancelled())
+      return false;
+  }
+  if (!opened) {
+    if (!Cancelled())
+      ReportError(comms ? comms->LastErrorStringID() : 0, comms ? comms->GetLastError() : 0);
+    return false;
+  }
+  if (m_pConnectingDlg)
+    m_pConnectingDlg->FinishedOpenSensorComms();
+  {
+    std::lock_guard lock(m_csObserver);
+    if (m_pObserver)
+      m_pObserver->OnOpenAttemptFinished();
+  }
+  WithButton([](CGPSElevationControlButton& b) { b.UpdateConfiguringGPS(true); });
+  ResetConnectionState();
+  m_nBTState = 3;
+  m_bConfigureFlag.store(configure);
+  SetGPSCommsState(COMMS_CONNECTING);
+
+  if (m_bIsAuxiliary && m_bIsSlave && !m_bNotConnectable) {
+    // The slave of the two-receiver system: identify it, configure it when its memory was
+    // cleared, and start its output.
+    static constexpr jgps_CommandType kIdentify[] = {0x001, 0x002, 0x055, 0x056};
+    for (std::size_t i = 0; i < std::size(kIdentify); ++i) {
+      if (!RetryJCommand(kIdentify[i], 5))
+        return GPSNotResponding();
+      if (i > 0 && Cancelled())
+        return false;
+    }
+    if (m_bNVRamCleared.load()) {
+      if (!SetOstrevelSlave(m_nOstrevelPort, m_nSlaveInterval, m_dSlaveOffset))
+        return GPSNotResponding();
+      m_bNVRamCleared.store(false);
+    }
+    SetGPSCommsState(COMMS_CONNECTED);
+    NotifyAll(PSM_COMMS_STATE_CHANGED, 0, 0);
+    WithButton([](CGPSElevationControlButton& b) { b.UpdateCommsStatus(true); });
+    SetPositionOutput(true);
+    if (!FastPositioningActive())
+      return GPSNotResponding();
+    if (m_pConnectingDlg)
+      m_pConnectingDlg->CommsOpened();
+    {
+      std::lock_guard lock(m_csObserver);
+      if (m_pObserver)
+        m_pObserver->OnCommsOpened();
+    }
+    WithButton([](CGPSElevationControlButton& b) { b.UpdateConfiguringGPS(false); });
+    return !Cancelled();
+  }
+
+  for (int pass = 0; pass < 10; ++pass) {
+    if (m_bMastlessMode) {
+      // The receiver's file system comes up before it takes the blade-sensor set-up.
+      for (int i = 0; i < 5; ++i) {
+        if (Cancelled())
+          return false;
+        ReportProgress(-1);
+        const bool ready = GetFileInitStatus();
+        int current = 0, total = 0;
+        GetFileInitStatus(current, total);
+        if (!ready) {
+          if (m_pConnectingDlg)
+            m_pConnectingDlg->ProgressCF(total, current);
+          Clock().Wait(m_hPauseEvent, m_waits.FileInitPause);
+        }
+      }
+      int current = 0, total = 0;
+      GetFileInitStatus(current, total);
+      if (m_pConnectingDlg)
+        m_pConnectingDlg->ProgressCF(total, current);
+      while (total > 0 && current < total) {
+        if (Cancelled())
+          return false;
+        GetFileInitStatus();
+        GetFileInitStatus(current, total);
+        if (m_pConnectingDlg)
+          m_pConnectingDlg->ProgressCF(total, current);
+        if (current < total)
+          Clock().Wait(m_hPauseEvent, m_waits.FileInitLongPause);
+      }
+    }
+    if (ConfigureGPS(configure))
+      return true;
+    if (Cancelled())
+      return false;
+    CPositionSensor::OpenSensorComms(configure);
+  }
+  return false;
+}
+
+void CGPS::ResetConnectionState()
+{
+  {
+    std::lock_guard lock(m_csPosition);
+    m_dwTimeOfWeek = 0;
+    m_wWeek = 0xFFFF;
+    m_bUTCReceived = false;
+    m_nCorrectionAge = 999;
+    m_dLinkQuality = 0.0;
+    m_nCorrectionType = GPS_CORRECTION_NONE;
+    m_nVirtualCorrectionsPort = -1;
+    m_bModemBusy = false;
+    m_dwMsecsOfWeek = 0xFFFFFFFF;
+    m_wFix = 0;
+    m_position = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+    m_geodetic = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble, 0.0f, 0};
+  }
+  m_nPPPState.store(0);
+  m_reassembly.Clear();
+  m_bStreamInterrupted.store(false);
+  m_nPipeOpen = 0;
+  {
+    std::lock_guard lock(m_clockLock);
+    m_bSetClock.store(m_clockSetting.Enabled);
+  }
+}
+
+void CGPS::SetupCommsLogin(CString linkType)
+{
+  std::vector<CommsLoginData> script(3);
+  MakeCommsLoginStep("login: ", "\r\n", 200, script[0]);
+  // The password of the link's settings, in the ANSI code page; it goes to the link only.
+  const CStringA password(Comms() ? Comms()->GetParameters().Password : CString());
+  std::string reply(password.GetString(), static_cast<std::size_t>(password.GetLength()));
+  reply += "\r\n";
+  MakeCommsLoginStep("Password: ", reply, 200, script[1]);
+  MakeCommsLoginStep("", kNoDelayReply, 100, script[2]);
+  std::fill(reply.begin(), reply.end(), '\0');
+  if (linkType.Left(3) == L"TCP" && Comms())
+    Comms()->LoginRequired(script);
+  if (m_pEthernetComms)
+    m_pEthernetComms->LoginRequired(script);
+  for (CommsLoginData& step : script)
+    std::memset(step.Reply, 0, sizeof step.Reply);
+}
+
+bool CGPS::SetupWrappedGPS()
+{
+  if (!m_pWrappedGPS)
+    return false;
+  SendOn(0x019, {std::string("/dev/ser/d")});
+  const std::string port = Port();
+  if (!PipeOpen("/dev/ser/d", port.c_str(), 115200, 8))
+    return false;
+  if (!PipeOpen(port.c_str(), "/dev/ser/d", 115200, 8)) {
+    PipeClose(0);
+    return false;
+  }
+  m_bPaused.store(false);
+  Clock().Wait(m_hPauseEvent, m_waits.WrappedPause);
+  m_pWrappedGPS->ConfigureGPS(true);
+  SendOn(0x021, {std::string("/dev/ser/d")});
+  SendOn(0x020, {std::string("/dev/ser/d")});
+  PipeClose(1);
+  PipeClose(0);
+  SendOn(0x019, {std::string("/dev/ser/d")});
+  SendOn(0x016, {std::string("/dev/ser/d")});
+  SendOn(0x017, {std::string("/dev/ser/d"), std::string("/dev/ser/a")});
+  return true;
+}
+
+bool CGPS::PipeOpen(const char*, const char*, int, int)
+{
+  Trace("CGPS::PipeOpen pipes are not available\r\n");
+  return false;
+}
+
+void CGPS::PipeClose(int) {}
+
+void CGPS::ReInitialiseReadThread()
+{
+  // A closed receiver is not reopened by a command that was still waiting when it closed.
+  if (m_bNotConnectable || Cancelled() || State() == COMMS_DISCONNECTED)
+    return;
+  CCommsAbstractionLayer* comms = Comms();
+  if (!comms)
+    return;
+  if (!comms->CommsIsOpen())
+    comms->CommsOpen();
+  std::lock_guard lock(m_readThreadObjectLock);
+  if (m_pReadThread) {
+    if (m_bReadThreadRunning.load())
+      return;
+    ::WaitForSingleObject(m_pReadThread->m_hThread, INFINITE);
+    delete m_pReadThread;
+    m_pReadThread = nullptr;
+  }
+  const int priority = comms->GetCommsType() == SerialCable ? THREAD_PRIORITY_LOWEST : THREAD_PRIORITY_BELOW_NORMAL;
+  CWinThread* thread = AfxBeginThread(&CGPS::ReadThreadProc, this, priority, 0, CREATE_SUSPENDED);
+  if (!thread)
+    return;
+  thread->m_bAutoDelete = FALSE;
+  m_pReadThread = thread;
+  m_bReadThreadRunning.store(true);
+  thread->ResumeThread();
+}
+
+bool CGPS::ReadThreadRunning() const
+{
+  return m_bReadThreadRunning.load();
+}
+
+UINT CGPS::ReadThreadProc(void* param)
+{
+  return static_cast<CGPS*>(param)->ReadThread();
+}
+
+int CGPS::ReadForStream(std::uint8_t* into, int count)
+{
+  if (!Comms())
+    return -1;
+  const DWORD now = Now();
+  if (m_bRazorivMode && now - m_dwBodyTick.load() > m_waits.BodySensorSilence)
+    m_bladeSlopeSensors[0]->SetCommsState(COMMS_DISCONNECTED);
+  if (m_bMastlessMode && now - m_dwFrameTick.load() > m_waits.BodySensorSilence) {
+    m_bladeSlopeSensors[2]->SetCommsState(COMMS_DISCONNECTED);
+    m_bladeSlopeSensors[3]->SetCommsState(COMMS_DISCONNECTED);
+  }
+  DWORD read = 0;
+  bool ok = false;
+  {
+    std::lock_guard lock(m_csRead);
+    CCommsAbstractionLayer* comms = Comms();
+    ok = comms && comms->ReadBytes(into, static_cast<DWORD>(count), &read, static_cast<int>(m_waits.Read));
+  }
+  if (!ok)
+    return -1;
+  if (Cancelled())
+    return 0;
+  SilenceTests();
+  if (read == 0)
+    return 0;
+  m_dwLastByteTick.store(Now());
+  if (!m_bStreamHealthy.exchange(true))
+    LogCommsEvent(L"Communications restored");
+  return static_cast<int>(read);
+}
+
+void CGPS::SilenceTests()
+{
+  const DWORD now = Now();
+  const DWORD silent = now - m_dwLastByteTick.load();
+  if (State() != COMMS_DISCONNECTED && silent > m_waits.Gap && m_bStreamHealthy.load()) {
+    IncrementCommsInterrupted();
+    m_bStreamHealthy.store(false);
+  }
+  const bool interrupted = !m_bConnecting.load() && !m_bSilenceSuppressed.load() &&
+                           State() != COMMS_DISCONNECTED && silent > m_waits.Silence;
+  m_bStreamInterrupted.store(interrupted);
+  if (!interrupted || now - m_dwLastSilenceAction.load() <= m_waits.SilenceRepeat)
+    return;
+  CommsStreamInterrupted();
+  ResetPositionData();
+  m_dwLastSilenceAction.store(now);
+  m_dwLastByteTick.store(now);
+  Notify10HzPosition(geo_llh{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble}, 0xFFFF, 0xFFFFFFFF);
+}
+
+void CGPS::ResetPositionData()
+{
+  std::lock_guard lock(m_csPosition);
+  m_dPDOP = 0.0;
+  m_dHRMS = m_dVRMS = m_d3DRMS = JGPS_UnsetDouble;
+  m_tiltStatus[0] = m_tiltStatus[1] = JGPS_UnsetInt;
+  m_position = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  m_dVelN = m_dVelE = m_dVelU = m_dVelSEP = JGPS_UnsetDouble;
+  for (double& t : m_tilt)
+    t = JGPS_UnsetDouble;
+  m_dwMsecsOfWeek = 0xFFFFFFFF;
+  m_nSVs = m_nGPSSVs = m_nGLOSVs = m_nSBASSVs = m_nGalileoSVs = m_nBeidouSVs = m_nQZSSSVs = 0;
+}
+
+UINT CGPS::ReadThread()
+{
+  std::lock_guard life(m_csReadThread);
+  const DWORD start = Now();
+  m_dwLastByteTick.store(start);
+  SetBodyTicks(start);
+  m_bPaused.store(false);
+  m_bStreamHealthy.store(true);
+
+  CJMessageFramer framer([this](std::uint8_t* into, int count) { return ReadForStream(into, count); },
+                         [this] { return Cancelled(); });
+  bool readFailed = false;
+  bool cancelledInMessage = false;
+  while (Comms() && !Cancelled()) {
+    if (m_bPaused.load()) {
+      Clock().Wait(m_hPauseEvent, m_waits.PausedIdle);
+      const DWORD now = Now();
+      m_dwLastByteTick.store(now);
+      SetBodyTicks(now);
+      continue;
+    }
+    const CJMessageFramer::Result result = framer.ReadNext();
+    if (result == CJMessageFramer::Result::Failed) {
+      readFailed = true;
+      break;
+    }
+    if (result == CJMessageFramer::Result::Closing) {
+      cancelledInMessage = true;
+      break;
+    }
+    if (result == CJMessageFramer::Result::Nmea) {
+      // The sentence is read off the stream up to its line feed; its decoding is the NMEA
+      // reader's, which is not part of the driver yet.
+      const DWORD began = Now();
+      std::uint8_t c = 0;
+      for (int i = 0; i < 1024 && Now() - began < m_waits.NmeaLimit; ++i) {
+        const int n = ReadForStream(&c, 1);
+        if (n < 0) {
+          readFailed = true;
+          break;
+        }
+        if (n == 1 && c == '\n')
+          break;
+      }
+      if (readFailed)
+        break;
+      continue;
+    }
+    if (result == CJMessageFramer::Result::Message)
+      ParseJGPSData(framer.MutableBuffer(), framer.MutableBuffer() + framer.Received(), framer.Length());
+  }
+  if (readFailed)
+    Trace("CGPS::ReadThreadProc !success\r\n");
+  else if (cancelledInMessage)
+    Trace("CGPS::ReadThreadProc m_usercancelled\r\n");
+  m_bReadThreadRunning.store(false);
+  ::SetEvent(m_hReadThreadExitEvent);
+  if (!Cancelled())
+    CommsStreamInterrupted();
+  Trace("GPS comms thread exited\r\n");
+  return 0;
+}
+
+void CGPS::IncrementCommsInterrupted()
+{
+  m_nCommsInterrupted.fetch_add(1);
+}
+
+void CGPS::CommsStreamInterrupted()
+{
+  Trace("CGPS::CommsStreamInterrupted\r\n");
+  WithButton([](CGPSElevationControlButton& b) { b.UpdateCommsStatus(false); });
+  m_pDualSlopeSensor->SetSlopeValid(false);
+  m_vodozoriValid[0] = m_vodozoriValid[2] = m_vodozoriValid[3] = false;
+  if (Cancelled() || m_bConnecting.load())
+    return;
+  Trace("!m_usercancelled && !m_connecting\r\n");
+  CPositionSensor::CloseComms();
+  SetControlCommsState(COMMS_DISCONNECTED);
+  if (HANDLE event = m_hChangeEvent.load())
+    ::SetEvent(event);
+}
+
+void CGPS::ResetCommsDueToYalbrin()
+{
+  Trace("CGPS::ResetCommsDueToYalbrin\r\n");
+  WithButton([](CGPSElevationControlButton& b) { b.UpdateCommsStatus(false); });
+  m_pDualSlopeSensor->SetSlopeValid(false);
+  m_vodozoriValid[0] = m_vodozoriValid[2] = m_vodozoriValid[3] = false;
+  if (m_bConnecting.load())
+    return;
+  Trace("!m_connecting\r\n");
+  CPositionSensor::CloseComms();
+  SetControlCommsState(COMMS_DISCONNECTED);
+  if (HANDLE event = m_hChangeEvent.load())
+    ::SetEvent(event);
+}
+
+bool CGPS::GPSNotResponding()
+{
+  if (Cancelled())
+    return false;
+  if (CLogFile* log = m_pLog.load()) {
+    CString line(L"Connection failed ");
+    const SYSTEMTIME t = Clock().LocalTime();
+    CString time;
+    time.Format(L"%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+    log->Text(line + time, 1);
+  }
+  ReportError(IDS_GPS_NOT_RESPONDING, 0);
+  return false;
+}
+
+bool CGPS::JoinReadThread(DWORD limit)
+{
+  CWinThread* thread = nullptr;
+  {
+    std::lock_guard lock(m_readThreadObjectLock);
+    thread = m_pReadThread;
+    m_pReadThread = nullptr;
+  }
+  if (!thread)
+    return true;
+  if (m_bReadThreadRunning.load())
+    thread->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+  if (::WaitForSingleObject(thread->m_hThread, limit) != WAIT_OBJECT_0) {
+    // The thread ends within one read of the cancel flag; one that is still inside a read
+    // is kept and waited for later, never killed.
+    Trace("CGPS::CloseComms read thread still running\r\n");
+    std::lock_guard lock(m_readThreadObjectLock);
+    if (!m_pReadThread)
+      m_pReadThread = thread;
+    return false;
+  }
+  delete thread;
+  return true;
+}
+
+bool CGPS::CloseComms()
+{
+  if (m_bNotConnectable)
+    return true;
+  bool wasConnected = false;
+  if (GetCommsState() != COMMS_DISCONNECTED) {
+    // The radio's rover shutdown is the radios'; they are not part of the driver yet.
+    SendOn(0x00A, {Port()}, true);
+    if (m_nPipeOpen != 0)
+      SendJCommand(0x011, true);
+    wasConnected = GetCommsState() == COMMS_CONNECTED;
+    SetGPSCommsState(COMMS_DISCONNECTED);
+    NotifyAll(PSM_COMMS_CLOSED, 0, 0);
+    if (m_bPowerOffRequested.load() && m_bMastlessMode) {
+      SendPowerDownCommand();
+      if (m_pAuxiliaryGPS) {
+        if (!m_pAuxiliaryGPS->CommsConnected())
+          m_pAuxiliaryGPS->OpenComms(false);
+        m_pAuxiliaryGPS->SendPowerDownCommand();
+      }
+    }
+  }
+  const bool cancelled = m_bUserCancelled.exchange(true);
+  ::SetEvent(m_hPauseEvent);
+  m_bWaitForConnectThread.store(wasConnected);
+  const bool result = CPositionSensor::CloseComms();
+  JoinReadThread(m_waits.CloseJoin);
+  SetGPSCommsState(COMMS_DISCONNECTED);
+  if (!m_bWaitForConnectThread.load() && wasConnected)
+    WaitForConnectThread();
+  m_bWaitForConnectThread.store(true);
+  ::ResetEvent(m_hPauseEvent);
+  m_bUserCancelled.store(cancelled);
+  if (m_pAuxiliaryGPS && m_bIsSlave)
+    m_pAuxiliaryGPS->CloseComms();
+  return result;
+}
+
+CConnectingToSensorDlg* CGPS::ConnectionDialog(CString title, CWnd*)
+{
+  if (!m_pConnectingDlg)
+    return nullptr;
+  if (IsWrapped())
+    m_bUserCancelled.store(true);
+  m_pConnectingDlg->SetSensorTitle(title);
+  m_pConnectingDlg->ResetDialog();
+  return m_pConnectingDlg.get();
+}

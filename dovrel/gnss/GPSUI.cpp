@@ -1,0 +1,410 @@
+// The receiver's hooks for the machine screens: its status button and the values forwarded to
+// it, its dialogs, its menu entries, its slope sensors and the few answers derived for the
+// screens (heights, reversing, menu flags). The dialogs of the receiver screens that other
+// subsystems build are left out until they exist.
+#include "dovrel/gnss/GPS.h"
+
+#include "dovrel/gnss/GNSSAntenna.h"
+#include "dovrel/slope/SlopeSensor.h"
+#include "pemrin/V21MessageBox.h"
+#include "pemvis/GPSElevationControlButton.h"
+#include "project/SiteParameters.h"
+#include "dovrel/sensor/MenuTree.h"
+#include "morvath/StdTransform.h"
+#include "zentha/Geodesy.h"
+
+#include <cmath>
+#include <numbers>
+
+void CGPS::WithButton(const std::function<void(CGPSElevationControlButton&)>& call)
+{
+  std::lock_guard lock(m_csButton);
+  if (m_pButton)
+    call(*m_pButton);
+}
+
+CSensorButton* CGPS::GetButton(CWnd* parent, UINT id)
+{
+  WORD fix = 0;
+  bool quality = false;
+  CombinedFix(fix, quality);
+  CRedUruvoformation* localization = nullptr;
+  if (CSiteParameters* site = CSiteParameters::Instance())
+    localization = site->Localization();
+  const bool twin = m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna();
+  std::lock_guard lock(m_csButton);
+  delete m_pButton;
+  m_pButton = nullptr;
+  m_pButton = m_buttonFactory ? m_buttonFactory(localization, parent, id)
+                              : new CGPSElevationControlButton(localization, parent, id);
+  if (!m_pButton)
+    return nullptr;
+  m_pButton->UpdateCommsStatus(GetCommsState() == COMMS_CONNECTED);
+  m_pButton->UpdateConfiguringGPS(m_bConnecting.load());
+  m_pButton->UpdatePosFix(fix, quality);
+  m_pButton->UpdateHasEbriskInLine(twin);
+  m_pButton->UpdateHasMastless(m_bMastlessMode, m_bMastlessOstrevel);
+  m_pButton->UpdateDisplayAuto(m_bDisplayAuto);
+  if (m_bIsSlave && m_bNotConnectable) {
+    m_pButton->UpdateCommsStatus(true);
+    m_pButton->UpdateConfiguringGPS(false);
+    SetGPSCommsState(COMMS_CONNECTED);
+    m_bFastPositioning.store(true);
+  }
+  return m_pButton;
+}
+
+CSensorButton* CGPS::LockButton()
+{
+  return m_pButton;
+}
+
+void CGPS::DeleteButton()
+{
+  std::lock_guard lock(m_csButton);
+  delete m_pButton;
+  m_pButton = nullptr;
+}
+
+CSensorAdjustDlg* CGPS::GetAdjustmentDlg(CImplement*, CWnd*, UINT)
+{
+  // The adjustment dialog and the receiver status pages belong to the receiver screens, which
+  // are not part of the library yet (the dialog class itself is not); a machine's factory is
+  // kept for them and called once the dialog can be owned and destroyed here.
+  return nullptr;
+}
+
+void CGPS::EndSensorAdjust() {}
+
+void CGPS::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*)
+{
+  // The receiver's diagnostics pages are the receiver screens', not part of the library yet.
+}
+
+void CGPS::EndDiagnostics() {}
+
+int CGPS::GetSetupMenuIDs(int first, std::vector<MenuTree>&)
+{
+  return first;
+}
+
+int CGPS::GetToolMenuIDs(int first, std::vector<MenuTree>& menus)
+{
+  m_nControlMenuFirst = 0;
+  m_nToolMenuFirst = static_cast<UINT>(first);
+  CString caption;
+  caption.LoadString(IDS_GPS_CONFIGURE_RADIOS);
+  for (const MenuTree& entry : menus) {
+    if (entry.text == caption) {
+      m_nToolMenuEntry = entry.commandId;
+      return first + 1;
+    }
+  }
+  MenuTree entry;
+  entry.commandId = static_cast<UINT>(first);
+  entry.text = caption;
+  entry.bitmapId = 15082;
+  menus.push_back(entry);
+  m_nToolMenuEntry = entry.commandId;
+  return first + 1;
+}
+
+int CGPS::GetControlMenuIDs(int first, std::vector<MenuTree>& menus)
+{
+  m_nToolMenuFirst = 0;
+  m_nControlMenuFirst = static_cast<UINT>(first);
+  if (m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna() && m_pDualSlopeSensor->Axis() == 0) {
+    MenuTree entry;
+    entry.commandId = static_cast<UINT>(first);
+    entry.text.LoadString(IDS_GPS_ANTENNA_ALIGNMENT);
+    entry.bitmapId = 15067;
+    menus.push_back(entry);
+  }
+  if (m_bRazorivMode && !m_bVodozoriMode && m_pValveControl) {
+    MenuTree entry;
+    entry.commandId = static_cast<UINT>(first + 1);
+    entry.text.LoadString(IDS_GPS_VALVE_OFFSETS);
+    entry.bitmapId = 15098;
+    menus.push_back(entry);
+  }
+  return first + 2;
+}
+
+bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd*, UINT, UINT&)
+{
+  if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst) {
+    // The radio set-up dialog is the radios'; not part of the library yet.
+    if (dialog)
+      *dialog = nullptr;
+    return true;
+  }
+  if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
+    delete m_pNoLocalizationBox;
+    m_pNoLocalizationBox = nullptr;
+    CSiteParameters* site = CSiteParameters::Instance();
+    if (dialog)
+      *dialog = nullptr;
+    if (site && site->LocalizationIsCalibrated()) {
+      // The antenna-alignment dialog is the implement screens'; not part of the library yet.
+      return true;
+    }
+    CString caption, text;
+    caption.LoadString(IDS_GPS_ANTENNA_ALIGNMENT);
+    text.LoadString(IDS_GPS_NO_LOCALIZATION);
+    m_pNoLocalizationBox = new VU21MessageBox(caption, text, 16, nullptr);
+    if (dialog)
+      *dialog = m_pNoLocalizationBox;
+    return true;
+  }
+  if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst + 1) {
+    if (dialog)
+      *dialog = nullptr;
+    return true;
+  }
+  return false;
+}
+
+bool CGPS::EndMenuRequest(UINT id, int result, bool& changed)
+{
+  if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst)
+    return true;
+  if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
+    delete m_pNoLocalizationBox;
+    m_pNoLocalizationBox = nullptr;
+    if (result == 1)
+      changed = true;
+    return true;
+  }
+  if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst + 1)
+    return true;
+  return false;
+}
+
+UINT CGPS::GetSurveyMenuFlags()
+{
+  UINT flags = (CPositionSensor::GetSurveyMenuFlags() & ~0x2u) | 0x1u;
+  if (CanMeasureControlPoint())
+    flags |= 0x1000;
+  return flags;
+}
+
+UINT CGPS::GetSetupMenuFlags()
+{
+  UINT flags = CPositionSensor::GetSetupMenuFlags() | 0x1C000;
+  const int type = ReceiverType();
+  if (type == 16 || type == 21)
+    flags |= 0x40000000;
+  return flags;
+}
+
+CSlopeSensor* CGPS::GetSlopeSensor(SlopeSensorAxis axis, CString name, SlopeSensorMountPoint mount)
+{
+  CSlopeSensor* sensor = nullptr;
+  const int a = static_cast<int>(axis);
+  const int m = static_cast<int>(mount);
+  if (m_bRazorivMode) {
+    if (a == 0)
+      sensor = m_bMastlessMode && m == 0 ? m_bladeSlopeSensors[2].get()
+               : m_bMastlessMode && m == 3 ? m_bladeSlopeSensors[4].get()
+                                           : m_bladeSlopeSensors[0].get();
+    else if (a == 1)
+      sensor = m_bMastlessMode && m == 0 ? m_bladeSlopeSensors[3].get() : m_bladeSlopeSensors[1].get();
+  } else if (a == 1 && (m_pSecondAntenna || (m_pAuxiliaryGPS && !m_pAuxiliaryGPS->m_bIsSlave))) {
+    sensor = m_pDualSlopeSensor.get();
+    sensor->SetAxis(axis);
+    sensor->SetCommsState(COMMS_CONNECTED);
+    sensor->SetSlopeValid(true);
+    sensor->OverrideCanSetSlope(true);
+  } else if (a == 0 && m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna()) {
+    sensor = m_pDualSlopeSensor.get();
+    sensor->SetAxis(axis);
+    sensor->SetCommsState(COMMS_CONNECTED);
+    sensor->SetSlopeValid(true);
+    sensor->OverrideCanSetSlope(false);
+  }
+  if (sensor && !name.IsEmpty())
+    sensor->SetName(name);
+  return sensor;
+}
+
+void CGPS::GetSlopeSensors(std::vector<CSlopeSensor*>& out)
+{
+  for (auto& sensor : m_bladeSlopeSensors)
+    out.push_back(sensor.get());
+  out.push_back(m_pDualSlopeSensor.get());
+}
+
+// --- Values forwarded to the button ---
+
+void CGPS::SetWithinDesignArea(bool within)
+{
+  WithButton([within](CGPSElevationControlButton& b) { b.SetWithinDesignArea(within); });
+  m_pDualSlopeSensor->SetWithinDesignArea(within);
+}
+
+void CGPS::SetSecondarySensorsOnline(bool online)
+{
+  WithButton([online](CGPSElevationControlButton& b) { b.UpdateSecondarySensorsOnline(online); });
+}
+
+void CGPS::SetDogboneCalibrated(bool calibrated)
+{
+  WithButton([calibrated](CGPSElevationControlButton& b) { b.UpdateDogboneCalibrated(calibrated); });
+}
+
+void CGPS::SetControllerConnected(bool connected)
+{
+  WithButton([connected](CGPSElevationControlButton& b) { b.UpdateControllerConnected(connected); });
+}
+
+void CGPS::SetKomatsuExcavatorConnected(bool connected)
+{
+  WithButton([connected](CGPSElevationControlButton& b) { b.UpdateKomatsuExcavatorConnected(connected); });
+}
+
+void CGPS::SetLiebherrConnected(bool connected)
+{
+  WithButton([connected](CGPSElevationControlButton& b) { b.UpdateLiebherrConnected(connected); });
+}
+
+void CGPS::UpdateAuto(bool on)
+{
+  WithButton([on](CGPSElevationControlButton& b) { b.UpdateAuto(on); });
+}
+
+void CGPS::UpdateAutoBad(bool bad)
+{
+  WithButton([bad](CGPSElevationControlButton& b) { b.UpdateAutoBad(bad); });
+}
+
+void CGPS::UpdateDisplayAuto(bool on)
+{
+  m_bDisplayAuto = on;
+  WithButton([on](CGPSElevationControlButton& b) { b.UpdateDisplayAuto(on); });
+}
+
+void CGPS::UpdateSiteClientActive(bool active)
+{
+  WithButton([active](CGPSElevationControlButton& b) { b.UpdateSiteClientActive(active); });
+}
+
+void CGPS::UpdateSiteClientConnected(bool connected)
+{
+  WithButton([connected](CGPSElevationControlButton& b) { b.UpdateSiteClientConnected(connected); });
+}
+
+void CGPS::UpdateSiteClientMail(bool mail)
+{
+  WithButton([mail](CGPSElevationControlButton& b) { b.UpdateSiteClientMail(mail); });
+}
+
+void CGPS::UpdateSlopeOffset(double offset)
+{
+  WithButton([offset](CGPSElevationControlButton& b) { b.UpdateSlopeOffset(offset); });
+}
+
+void CGPS::UpdateHaulCounts(int counts)
+{
+  WithButton([counts](CGPSElevationControlButton& b) { b.UpdateHaulCount(counts); });
+}
+
+void CGPS::UpdateImplementAttitude(double a, double b, double c, double d)
+{
+  WithButton([=](CGPSElevationControlButton& button) { button.UpdateImplementAttitude(a, b, c, d); });
+}
+
+void CGPS::UpdateCustomFloatValue(UINT key, double value)
+{
+  WithButton([key, value](CGPSElevationControlButton& b) { b.UpdateCustomFloatValue(key, value); });
+}
+
+void CGPS::UpdateLowPrecisions(bool low)
+{
+  WithButton([low](CGPSElevationControlButton& b) { b.UpdateLowPrecisions(low); });
+}
+
+void CGPS::UpdateCut(double cut)
+{
+  const double offset = ElevationIterator().AdditionalOffset();
+  WithButton([offset, cut](CGPSElevationControlButton& b) { b.UpdateSetCut(offset, cut); });
+}
+
+void CGPS::UpdateNEZ(double elevationOffset)
+{
+  geo_nee nez{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  if (elevationOffset != JGPS_UnsetDouble) {
+    CGeoPoint current;
+    ::EnterCriticalSection(&m_csData);
+    current = m_ptCurrent;
+    ::LeaveCriticalSection(&m_csData);
+    nez = {current.Northing(), current.Easting(), current.Elevation() + elevationOffset};
+  }
+  WithButton([nez](CGPSElevationControlButton& b) { b.UpdateNEZ(nez); });
+}
+
+// --- Heights, antennas, reversing ---
+
+bool CGPS::SetElevationOffset(double offset)
+{
+  ElevationIterator().SetAdditionalOffset(offset);
+  return true;
+}
+
+void CGPS::SetInitialHeading(double heading)
+{
+  m_fBladeHeading = static_cast<float>(heading);
+  m_fBodyHeading = static_cast<float>(heading);
+}
+
+double CGPS::BaseHeightToActual(double height)
+{
+  return height + (m_pPrimaryAntenna ? m_pPrimaryAntenna->VOffsetBase() : 0.0);
+}
+
+double CGPS::SlopeHeightToActual(double slope)
+{
+  if (!m_pPrimaryAntenna)
+    return slope;
+  const double r = m_pPrimaryAntenna->Radius();
+  const double vertical = slope <= r ? slope : std::sqrt(slope * slope - r * r);
+  return vertical + m_pPrimaryAntenna->VOffset();
+}
+
+void CGPS::SetEbriskOffsets(double orientation, double pitch)
+{
+  if (m_pPrimaryAntenna)
+    m_pPrimaryAntenna->SetEbriskOffsets(orientation, pitch);
+}
+
+bool CGPS::CanMeasureControlPoint()
+{
+  return m_pPrimaryAntenna && m_pPrimaryAntenna->IsSorvikCombo();
+}
+
+void CGPS::UpdateAPCToBladeCorner(double x, double y, double z)
+{
+  m_apcToBladeCorner = {x, y, z};
+}
+
+bool CGPS::HasElevationValveControl()
+{
+  return !m_bVodozoriMode && m_pValveControl != nullptr;
+}
+
+bool CGPS::IsLocalizationRequiredAndNotAvailable()
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  return !site || !site->LocalizationIsCalibrated();
+}
+
+bool CGPS::CanDetermineReversing()
+{
+  return m_pHeadingEstimator && !m_bHeadingInvalid && m_fBladeHeading <= 6.99 && (m_bRazorivMode || m_bMastlessMode);
+}
+
+bool CGPS::Reversing()
+{
+  if (!m_pHeadingEstimator || m_bHeadingInvalid || m_fBladeHeading > 6.9 || !(m_bRazorivMode || m_bMastlessMode))
+    return false;
+  return geo_grid_divergence(m_fBladeHeading, m_pHeadingEstimator->Bearing()) > std::numbers::pi / 2.0;
+}

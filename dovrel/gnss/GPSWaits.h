@@ -1,0 +1,45 @@
+// The fixed waits and limits of a GNSS receiver driver, in milliseconds. Each receiver holds its
+// own copy with the system's values; tests shorten them so a retry, a time-out or a pause takes
+// milliseconds. Ticks (the silence tests) come from the sensor's clock, which tests replace.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+struct GPSWaits {
+  // Read thread: each read of the link, the idle wait while paused, a gap that counts as one
+  // interruption, the silence that closes the link, and how often the silence test acts.
+  DWORD Read = 100;
+  DWORD PausedIdle = 500;
+  DWORD Gap = 250;
+  DWORD Silence = 10000;
+  DWORD SilenceRepeat = 100;
+  DWORD BodySensorSilence = 2500;
+  DWORD NmeaLimit = 5000;
+  // Opening: the pause between attempts; closing: how long it waits for the read thread.
+  DWORD OpenRetryPause = 1000;
+  DWORD CloseJoin = 5000;
+  // Commands: the answer time-out outside and during configuration, the slow commands' own
+  // time-outs, the pause after a failed write, after a single string and after a script line.
+  DWORD CommandTimeout = 200;
+  DWORD ConfigureTimeout = 1000;
+  DWORD LogListSlowTimeout = 30000;
+  DWORD LogListTimeout = 3000;
+  DWORD CasterTableTimeout = 10000;
+  DWORD FileInitTimeout = 500;
+  DWORD SlowSetTimeout = 1000;
+  DWORD SendRetryPause = 50;
+  DWORD StringPause = 200;
+  DWORD ScriptLinePause = 200;
+  // Configuration: the pause after a reset, after a rate change, and before a Bluetooth 1 Hz
+  // output; the file-system waits of mastless opening; the pause after the wrapped set-up.
+  DWORD ResetPause = 500;
+  DWORD RatePause = 1000;
+  DWORD BluetoothStopPause = 750;
+  DWORD FileInitPause = 500;
+  DWORD FileInitLongPause = 1000;
+  DWORD WrappedPause = 500;
+  // Heartbeat: positions older than this are cleared when "~~" arrives.
+  DWORD StalePosition = 2000;
+  // Two-receiver heading: second-receiver data older than this downgrades a fixed solution.
+  DWORD StaleSecondReceiver = 1000;
+};

@@ -1,0 +1,272 @@
+// The receiver's answers, read as the answer to the command in flight: the model table, input
+// modes, the partial answers of the caster table and the log list, positions, dates, the PPP
+// polls, and the rule that an answer changes nothing unless its exchange waits for it.
+#include "GPSTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace gps_answers_test {
+
+using gnsstest::MachineFileWith;
+using gnsstest::TextMessage;
+using sensortest::RecordingWindows;
+
+class AnswerGPS : public gnsstest::TestGPS {
+public:
+  using TestGPS::TestGPS;
+  using CGPS::BeginAnswerFor;
+  using CGPS::EndAnswer;
+  using CGPS::InterpretAnswerFor;
+  void SetPPP(bool overModem, bool profile)
+  {
+    m_bPPPOverModem.store(overModem);
+    m_bPPPProfile.store(profile);
+  }
+};
+
+class GPSAnswers : public ::testing::Test {
+protected:
+  GPSAnswers()
+  {
+    XMLGPS record;
+    record.Name = L"Body";
+    file = MachineFileWith(record);
+    gps = std::make_unique<AnswerGPS>(L"Body", *file, nullptr);
+    gps->ForceState(COMMS_CONNECTED);
+  }
+  ~GPSAnswers() override { gps->ForceState(COMMS_DISCONNECTED); }
+
+  // The answer "RE" to command `number` with `text` after its tag.
+  void Answer(unsigned number, const std::string& text, const char* id = "RE")
+  {
+    static int seeds = 0;
+    std::string seed;
+    seed += static_cast<char>(number >> 8);
+    seed += static_cast<char>(number & 0xFF);
+    seed += static_cast<char>(std::string(id) == "ER" ? 1 : 0);
+    testsupport::LeaveFuzzSeed("gpsanswer", "answer" + std::to_string(seeds++), seed + text);
+    const std::string message = TextMessage(id, JCommandTag(number) + text);
+    std::vector<std::uint8_t> buffer(message.begin(), message.end());
+    buffer.push_back(0);
+    const JGPSMessage m = ParseJGPSMessage(buffer.data(), message.size(), message.size() - 5);
+    gps->InterpretAnswerFor(number, m);
+  }
+
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<AnswerGPS> gps;
+};
+
+TEST_F(GPSAnswers, ModelTableLaterMatchWins)
+{
+  const std::pair<const char*, int> models[] = {
+      {"Wolvarne 12", 0},          {"Quellix-R", 3},      {"DREMO Sulvane", 14}, {"Sulvane DREMO", 14},
+      {"Afrenta II", 8},           {"Ibrast", 8},         {"Norbisk", 17},       {"Tulvare X", 17},
+      {"Lestrovan_OEM board", 18}, {"Pontrel", 21},       {"Vimbrel", 21},       {"Drosvel X", 14},
+      {"Drosvel", 0},              {"unknown model", 0},
+      // Only the first 29 characters are searched.
+      {"abcdefghijklmnopqrstuvwxyz01 Pontrel", 0}};
+  for (const auto& [text, code] : models) {
+    Answer(0x002, text);
+    EXPECT_EQ(gps->ReceiverType(), code) << text;
+  }
+}
+
+TEST_F(GPSAnswers, InputModeTakesTheLastModeFound)
+{
+  const std::pair<const char*, int> modes[] = {
+      {"rtcm3", 0x01E}, {"rtcm", 0x01D}, {"cmr", 0x01F}, {"nelq", 0x020}, {"cmd", 0x015}, {"none", 0x014}};
+  for (const auto& [text, command] : modes) {
+    int mode = -1;
+    gps->Parameters().InputMode = &mode;
+    Answer(0x013, text);
+    EXPECT_EQ(mode, command) << text;
+  }
+  gps->Parameters().InputMode = nullptr;
+}
+
+TEST_F(GPSAnswers, IdentityAndFirmware)
+{
+  Answer(0x055, "   RCV-77");
+  EXPECT_EQ(gps->ReceiverId(), L"RCV-77");
+  Answer(0x056, " 3.6.1 Jan 1");
+  EXPECT_DOUBLE_EQ(gps->FirmwareVersionNumber(), 3.6);
+  Answer(0x001, "%%/dev/ser/c");
+  EXPECT_EQ(gps->CurrentTerminal(), L"/dev/ser/c");
+  Answer(0x008, "17");
+  EXPECT_EQ(gps->PosElevationMask(), 17);
+  Answer(0x10E, "int");
+  EXPECT_EQ(gps->AntennaInputMode(), GPS_ANTENNA_INTERNAL);
+  Answer(0x10E, "auto");
+  EXPECT_EQ(gps->AntennaInputMode(), GPS_ANTENNA_AUTO);
+}
+
+TEST_F(GPSAnswers, AnswerWithoutAWaitingExchangeChangesNothing)
+{
+  Answer(0x002, "Pontrel");
+  ASSERT_EQ(gps->ReceiverType(), 21);
+  gps->Feed(TextMessage("RE", "%002%Wolvarne"));
+  EXPECT_EQ(gps->ReceiverType(), 21);
+}
+
+TEST_F(GPSAnswers, LateAnswerOfAnotherCommandIsNotRead)
+{
+  // The elevation mask's command waits; the model's late answer must not become a mask.
+  Answer(0x008, "15");
+  const std::string late = TextMessage("RE", JCommandTag(0x005) + "9600");
+  std::vector<std::uint8_t> buffer(late.begin(), late.end());
+  buffer.push_back(0);
+  gps->InterpretAnswerFor(0x008, ParseJGPSMessage(buffer.data(), late.size(), late.size() - 5));
+  EXPECT_EQ(gps->PosElevationMask(), 15);
+}
+
+TEST_F(GPSAnswers, GenericAnswerFillsOnlyItsOwnBuffer)
+{
+  char buffer[8] = "unset";
+  gps->Parameters().AnswerBuffer = buffer;
+  gps->Parameters().AnswerLength = 5;
+  // An answer for an older generic number leaves the buffer as it was.
+  const std::string older = TextMessage("RE", JCommandTag(0x2FF) + "old answer");
+  std::vector<std::uint8_t> raw(older.begin(), older.end());
+  raw.push_back(0);
+  gps->InterpretAnswerFor(0x300, ParseJGPSMessage(raw.data(), older.size(), older.size() - 5));
+  EXPECT_STREQ(buffer, "unset");
+  gps->Parameters().AnswerBuffer = buffer;
+  gps->Parameters().AnswerLength = 5;
+  Answer(0x300, "0123456789");
+  EXPECT_STREQ(buffer, "01234");
+  EXPECT_EQ(gps->Parameters().AnswerBuffer, nullptr);
+}
+
+TEST_F(GPSAnswers, CasterTableLinesBecomeMountPoints)
+{
+  std::vector<CGPSNTRIPMountPoint> points;
+  gps->Parameters().MountPoints = &points;
+  // One exchange, one answer per line of the table.
+  gps->BeginAnswerFor(0x078);
+  const char* lines[] = {"STR;NEAR;Near;RTCM 3;1004(1);2;GPS;NET;DEU;52.0;13.0;1;0;sNTRIP;none;B;N;9600;",
+                         "STR;VRS3;Vrs;CMR+;x;2;GPS;NET;DEU;52.0;13.0;0;1;sNTRIP;none;B;N;9600;",
+                         "STR;OLD;Old;RTCM2;x;2;GPS;NET"};
+  for (const char* line : lines)
+    gps->Feed(TextMessage("RE", JCommandTag(0x078) + line));
+  gps->EndAnswer();
+  EXPECT_EQ(gps->Parameters().MountPoints, nullptr); // too few fields: the table ended there
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_STREQ(points[0].Name, "NEAR");
+  EXPECT_EQ(points[0].Format, 3);
+  EXPECT_EQ(points[0].NMEARequired, 1);
+  EXPECT_EQ(points[0].NetworkSolution, 0);
+  EXPECT_STREQ(points[1].Name, "VRS3");
+  EXPECT_EQ(points[1].Format, 2);
+  EXPECT_EQ(points[1].NetworkSolution, 1);
+  // After the exchange the list is the caller's again: a late line is not appended.
+  Answer(0x078, "STR;LATE;Late;CMR;x;2;GPS;NET;DEU;52.0;13.0;0;1;");
+  EXPECT_EQ(points.size(), 2u);
+}
+
+TEST_F(GPSAnswers, LogListArrivesInPieces)
+{
+  gps->BeginAnswerFor(0x0FA);
+  gps->Feed(TextMessage("RE", JCommandTag(0x0FA) + "{{log1.jps,1200,300},{log2.jps,5,6}"));
+  gps->Feed(TextMessage("RE", JCommandTag(0x0FA) + ",{log3.jps,7,8}}"));
+  gps->EndAnswer();
+  const GPSAnswerValues values = gps->AnswerValues();
+  ASSERT_EQ(values.LogFiles.size(), 3u);
+  EXPECT_EQ(values.LogFiles[0].Name, L"log1.jps");
+  EXPECT_EQ(values.LogFiles[0].Size, 1200u);
+  EXPECT_EQ(values.LogFiles[2].Time, 8u);
+  // The next listing starts afresh.
+  gps->BeginAnswerFor(0x0FA);
+  gps->Feed(TextMessage("RE", JCommandTag(0x0FA) + "{{only.jps,1,2}}"));
+  gps->EndAnswer();
+  ASSERT_EQ(gps->AnswerValues().LogFiles.size(), 1u);
+  EXPECT_EQ(gps->AnswerValues().LogFiles[0].Name, L"only.jps");
+}
+
+TEST_F(GPSAnswers, LevellingCalibrationDates)
+{
+  const std::pair<const char*, const wchar_t*> dates[] = {{"2010Y03M15D10h22m33s", L"2010/03/15 10:22:33"},
+                                                          {"2011Y01M02D03h04m05", L"2011/01/02 03:04:05"}};
+  for (const auto& [answer, shown] : dates) {
+    Answer(0x215, answer);
+    EXPECT_EQ(gps->AnswerValues().ELCDates[1], shown) << answer;
+  }
+  Answer(0x212, "compassA");
+  EXPECT_EQ(gps->AnswerValues().ELCCalibrationMode, 2);
+  Answer(0x217, "yes");
+  EXPECT_TRUE(gps->AnswerValues().ELCNeeded[0]);
+}
+
+TEST_F(GPSAnswers, BasePositionsFromThePollAndTheQuery)
+{
+  EXPECT_EQ(gps->PosDistanceToBase(), JGPS_UnsetDouble);
+  // The poll, without an exchange: earth-centred coordinates of a point on the equator.
+  gps->Feed(TextMessage("RE", "%REF_POS%{W84,6378137.0,0.0,0.0}"));
+  geo_llh base{};
+  gps->GetBaseStationPosition(base);
+  EXPECT_NEAR(base.lat, 0.0, 1e-9);
+  EXPECT_NEAR(base.lon, 0.0, 1e-9);
+  EXPECT_NEAR(base.height, 0.0, 1e-3);
+  Answer(0x0E6, "{W84,0.0,6378137.0,0.0}");
+  gps->GetBaseStationPosition(base);
+  EXPECT_NEAR(base.lon, 1.5707963267948966, 1e-9);
+  // The Bluetooth service position is kept in degrees.
+  Answer(0x1CD, "{W84,N52d30m00.000000s,W001d15m36.000000s,-12.5000}");
+  gps->GetBaseStationPosition(base);
+  EXPECT_NEAR(base.lat, 52.5, 1e-9);
+  EXPECT_NEAR(base.lon, -1.26, 1e-9);
+  EXPECT_NEAR(base.height, -12.5, 1e-9);
+}
+
+TEST_F(GPSAnswers, BladeOffsetsAreClampedAndValveSetsFiled)
+{
+  Answer(0x150, "{12,-3,40,5}");
+  const GPSAnswerValues v = gps->AnswerValues();
+  EXPECT_EQ(v.ValveOffsets[1], -3);
+  EXPECT_EQ(v.ValveOffsets[2], 40);
+  gps->Parameters().CalibrationRound = 2;
+  Answer(0x196, "{1.5,2,3,4,5,6.25}");
+  Answer(0x19A, "{1,2,3,4}");
+  const GPSAnswerValues w = gps->AnswerValues();
+  ASSERT_EQ(w.Elevation.FOPDT.count(2), 1u);
+  EXPECT_DOUBLE_EQ(w.Elevation.FOPDT.at(2)[5], 6.25);
+  EXPECT_EQ(w.Slope.Result[3], 4);
+  // Numbers beyond an integer's range are kept at its ends.
+  Answer(0x195, "{1,-1e30,1111111111113,nan}");
+  const GPSAnswerValues x = gps->AnswerValues();
+  EXPECT_EQ(x.Elevation.Result[1], std::numeric_limits<int>::min());
+  EXPECT_EQ(x.Elevation.Result[2], std::numeric_limits<int>::max());
+  EXPECT_EQ(x.Elevation.Result[3], 0);
+  Answer(0x182, "{3,7}");
+  int current = 0, total = 0;
+  gps->GetFileInitStatus(current, total);
+  EXPECT_EQ(current, 3);
+  EXPECT_EQ(total, 7);
+}
+
+TEST_F(GPSAnswers, PPPStateCountsUpToConnected)
+{
+  RecordingWindows windows;
+  CWnd* window = windows.Make();
+  gps->Attach(window);
+  gps->SetPPP(true, false);
+  for (int i = 0; i < 4; ++i)
+    gps->Feed(TextMessage("RE", "%PPP_STATE%connected"));
+  windows.Pump();
+  EXPECT_EQ(windows.Count(window, PSM_PPP_STATE_CHANGED), 2u);
+  EXPECT_EQ(windows.Count(window, PSM_PPP_CONNECTED), 1u);
+  EXPECT_EQ(gps->PPPState(), 4);
+  // "disconnected" is no "connected": it counts nothing up.
+  AnswerGPS other(L"Body", *file, nullptr);
+  other.SetPPP(true, false);
+  other.ForceState(COMMS_CONNECTED);
+  other.Feed(TextMessage("RE", "%PPP_STATE%connected"));
+  other.Feed(TextMessage("RE", "%PPP_STATE%disconnected"));
+  EXPECT_EQ(other.PPPState(), 0);
+  other.Feed(TextMessage("RE", "%PPP_STATE%connecting"));
+  EXPECT_EQ(other.PPPState(), 2);
+  other.ForceState(COMMS_DISCONNECTED);
+}
+
+} // namespace gps_answers_test

@@ -1,0 +1,334 @@
+// The navigation messages as the driver takes them, handed in as the read thread would: positions
+// reach the base and the windows at the high and the low rate, fixes and precisions are derived,
+// the heartbeat clears stale positions, and the receiver's time sets the computer's clock only
+// through its setting.
+#include "GPSTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace gps_messages_test {
+
+using namespace std::chrono_literals;
+using gnsstest::BinaryMessage;
+using gnsstest::Bytes;
+using gnsstest::ChecksummedTextMessage;
+using gnsstest::MachineFileWith;
+using gnsstest::TestGPS;
+using sensortest::RecordingWindows;
+using sensortest::TestClock;
+
+std::string PG(double lat, double lon, double h, std::uint8_t solution = 4)
+{
+  return BinaryMessage("PG", Bytes(lat) + Bytes(lon) + Bytes(h) + Bytes(0.01f) + std::string(1, char(solution)));
+}
+std::string GT(std::uint32_t tow, std::uint16_t week = 1015)
+{
+  return BinaryMessage("GT", Bytes(tow) + Bytes(week));
+}
+std::string SG(float h, float v)
+{
+  return BinaryMessage("SG", Bytes(h) + Bytes(v) + Bytes(0.0f) + Bytes(0.0f) + std::string(1, char(4)));
+}
+std::string PS(std::uint8_t solution, std::uint8_t gps = 9, std::uint8_t glonass = 6)
+{
+  const char ps[8] = {char(solution), 10, 7, 11, 8, char(gps), char(glonass), 100};
+  return BinaryMessage("PS", std::string(ps, 8));
+}
+std::string Heartbeat(std::uint32_t timeOfDay)
+{
+  return BinaryMessage("~~", Bytes(timeOfDay));
+}
+std::string UO(std::int8_t leap = 18, std::uint16_t wnt = 1015)
+{
+  return BinaryMessage("UO", Bytes(0.0) + Bytes(0.0f) + Bytes<std::uint32_t>(345600) + Bytes(wnt) + Bytes(leap) +
+                                 Bytes<std::uint8_t>(7) + Bytes(wnt) + Bytes(leap));
+}
+
+class GPSMessages : public ::testing::Test {
+protected:
+  GPSMessages()
+  {
+    XMLGPS record;
+    record.Name = L"Body";
+    file = MachineFileWith(record);
+    gps = std::make_unique<TestGPS>(L"Body", *file, nullptr);
+    gps->SetClock(&clock);
+    gps->ForceState(COMMS_CONNECTED);
+    window = windows.Make();
+    gps->Attach(window);
+  }
+  ~GPSMessages() override
+  {
+    gps->ForceState(COMMS_DISCONNECTED);
+    gps.reset();
+  }
+  size_t Posted(UINT message)
+  {
+    windows.Pump();
+    return windows.Count(window, message);
+  }
+
+  TestClock clock;
+  RecordingWindows windows;
+  CWnd* window = nullptr;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TestGPS> gps;
+};
+
+TEST_F(GPSMessages, LowRatePositionReachesTheBaseWithAFractionOfTheRMS)
+{
+  gps->Feed(SG(0.05f, 0.08f));
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600000));
+  CGeoPoint point;
+  ASSERT_TRUE(gps->GetPosition(point));
+  EXPECT_DOUBLE_EQ(point.WGS84Lat(), 0.9);
+  EXPECT_DOUBLE_EQ(point.WGS84Hgt(), 120.5);
+  EXPECT_NEAR(gps->MovementTolerance(), 0.4 * 0.05, 1e-7);
+  EXPECT_NEAR(gps->MovementTolerance(), 0.02, 1e-7);
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_SLOW), 1u);
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_FAST), 0u);
+  // A time that is no whole second passes nothing on at the low rate.
+  gps->Feed(GT(345600100));
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_SLOW), 1u);
+}
+
+TEST_F(GPSMessages, HighRatePassesEachEpochOnce)
+{
+  gps->ForceFast(true);
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600100));
+  gps->Feed(GT(345600100));
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_FAST), 1u);
+  gps->Feed(GT(345600200));
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_FAST), 2u);
+  EXPECT_EQ(gps->PosMsecsOfWeek(), 345600200u);
+  WORD week = 0;
+  DWORD ms = 0;
+  ASSERT_TRUE(gps->GPSTime(week, ms));
+  EXPECT_EQ(week, 1015);
+  // Without a position in the fix word the high-rate path reports no position.
+  gps->Feed(PS(0));
+  gps->Feed(GT(345600300));
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_FAST), 2u);
+  EXPECT_GE(Posted(PSM_GNSS_NO_POSITION), 1u);
+}
+
+TEST_F(GPSMessages, TimeBeforeAnyPositionIsIgnored)
+{
+  gps->ForceFast(true);
+  gps->Feed(PS(4));
+  gps->Feed(GT(345600000));
+  CGeoPoint point;
+  gps->GetPosition(point);
+  EXPECT_EQ(gps->PosMsecsOfWeek(), 0u);
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_FAST) + Posted(PSM_NEW_POSITION_SLOW), 0u);
+}
+
+TEST_F(GPSMessages, SolutionTypesGiveFixWordsAndQuality)
+{
+  struct Case {
+    std::uint8_t solution;
+    WORD fix;
+    bool acceptable;
+    int fixClass;
+  };
+  const Case cases[] = {{0, 0x00, false, 0}, {1, 0x03, false, 1}, {2, 0x07, false, 1},
+                        {3, 0x0B, false, 2}, {4, 0x1B, true, 3},  {13, 0x4B, false, 2}, {14, 0x5B, true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.solution));
+    gps->Feed(PS(c.solution));
+    EXPECT_EQ(gps->PosFix(), c.fix);
+    EXPECT_EQ(gps->CheckAcceptablePositionQuality(), c.acceptable);
+    EXPECT_EQ(FixToEnum(gps->PosFix()), c.fixClass);
+  }
+  // An unknown solution type leaves the fix as it was.
+  gps->Feed(PS(7));
+  EXPECT_EQ(gps->PosFix(), 0x5B);
+  EXPECT_EQ(gps->PosNumberOfSVs(), 15);
+  // The fix words themselves: 0x1A is fixed, 0x0A is float.
+  gps->SetPosFix(0x1A);
+  EXPECT_TRUE(gps->CheckAcceptablePositionQuality());
+  gps->SetPosFix(0x0A);
+  EXPECT_FALSE(gps->CheckAcceptablePositionQuality());
+}
+
+TEST_F(GPSMessages, ExtendedStatisticsCountEachSystemOfTheMask)
+{
+  // Mask 0x21: GPS, then QZSS; the groups start after a header of five bytes.
+  const char header[4] = {5, 4, 0x21, 3};
+  const char groups[6] = {12, 13, 11, 3, 4, 2};
+  gps->Feed(BinaryMessage("XS", std::string(header, 4) + std::string(2, '\0') + std::string(groups, 6)));
+  EXPECT_EQ(gps->PosNumberOfGPSSVs(), 11);
+  EXPECT_EQ(gps->PosNumberOfQZSSSVs(), 2);
+  EXPECT_EQ(gps->PosNumberOfGLOSVs(), 0);
+  EXPECT_EQ(gps->PosNumberOfSVs(), 13);
+  EXPECT_EQ(gps->PosFix(), 0x1B);
+  // A group beyond the body is never read.
+  gps->Feed(BinaryMessage("XS", std::string(header, 4) + std::string(groups, 2)));
+  EXPECT_EQ(gps->PosNumberOfSVs(), 13);
+}
+
+TEST_F(GPSMessages, PrecisionsAndTheirTolerance)
+{
+  gps->Feed(SG(0.03f, 0.04f));
+  EXPECT_NEAR(gps->PosHorzRMS(), 0.03, 1e-7);
+  EXPECT_NEAR(gps->PosRMS(), 0.05, 1e-7);
+  EXPECT_TRUE(gps->HorzPrecisionWithinTolerance());
+  EXPECT_TRUE(gps->VertPrecisionWithinTolerance());
+  gps->Feed(SG(0.2f, 0.04f));
+  EXPECT_FALSE(gps->HorzPrecisionWithinTolerance());
+  // A message that arrives while the link is not connected changes nothing.
+  gps->ForceState(COMMS_CONNECTING);
+  gps->Feed(SG(0.01f, 0.01f));
+  EXPECT_NEAR(gps->PosHorzRMS(), 0.2, 1e-6);
+}
+
+TEST_F(GPSMessages, MovingFollowsTheSpeedAndItsSpread)
+{
+  struct Case {
+    float north, east, sep;
+    bool moving;
+  };
+  const Case cases[] = {{0.3f, 0.4f, 0.2f, true},   // 0.5 m/s, ratio 2.5
+                        {0.3f, 0.4f, 0.3f, false},  // ratio 1.67
+                        {0.6f, 0.8f, 5.0f, true},   // 1.0 m/s, whatever the spread
+                        {0.05f, 0.05f, 0.0f, false}, // below 0.1 m/s
+                        {0.3f, 0.4f, 0.0f, false}}; // no spread below 0.894 m/s
+  for (const Case& c : cases) {
+    gps->Feed(BinaryMessage("VG", Bytes(c.north) + Bytes(c.east) + Bytes(0.0f) + Bytes(c.sep) + std::string(1, '\4')));
+    double speed = 0.0, direction = 0.0;
+    EXPECT_EQ(gps->PosHorzVel_Dir(speed, direction, true), c.moving) << c.north << " " << c.sep;
+    EXPECT_NEAR(speed, std::hypot(c.north, c.east), 1e-6);
+  }
+}
+
+TEST_F(GPSMessages, HeartbeatClearsStalePositions)
+{
+  gps->Feed(SG(0.03f, 0.04f));
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600100));
+  gps->Feed(Heartbeat(1000));
+  EXPECT_NE(gps->PosLatitude(), JGPS_UnsetDouble);
+  clock.Advance(2001);
+  gps->Feed(Heartbeat(2000));
+  EXPECT_EQ(gps->PosLatitude(), JGPS_UnsetDouble);
+  EXPECT_EQ(gps->PosHorzRMS(), JGPS_UnsetDouble);
+  EXPECT_EQ(gps->PosNumberOfSVs(), 0);
+  EXPECT_EQ(gps->PosFix(), 0);
+  EXPECT_EQ(gps->PosVelocityN(), JGPS_UnsetDouble);
+  EXPECT_GE(Posted(PSM_GNSS_NO_POSITION), 1u);
+}
+
+TEST_F(GPSMessages, DataLinkForOtherPortsLeavesNoCorrections)
+{
+  gps->Feed(ChecksummedTextMessage("DL", "DLINK,2,{C,C,0001,002,0000,0000,98.5},{D,R,0001,003,0000,0000,90.0}"));
+  EXPECT_EQ(gps->LinkCorrectionAge(), 1000);
+  EXPECT_EQ(gps->LinkQuality(), 0.0);
+  EXPECT_EQ(gps->LinkCorrectionType(), GPS_CORRECTION_NONE);
+  EXPECT_EQ(Posted(PSM_RADIO_LINK_MESSAGE), 1u);
+  // A bad checksum drops the message.
+  std::string bad = ChecksummedTextMessage("DL", "DLINK,0,");
+  bad[bad.size() - 1] = bad[bad.size() - 1] == '0' ? '1' : '0';
+  gps->Feed(bad);
+  EXPECT_EQ(Posted(PSM_RADIO_LINK_MESSAGE), 1u);
+}
+
+TEST_F(GPSMessages, WeeksModulo1024AreCompleted)
+{
+  const std::pair<int, int> weeks[] = {{1015, 3063}, {1016, 2040}, {0, 2048}, {1023, 2047}};
+  for (const auto& [received, full] : weeks)
+    EXPECT_EQ(JGPSFullWeek(received), full) << received;
+  gps->Feed(PS(4));
+  gps->Feed(UO());
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600000, 1015));
+  SYSTEMTIME t{};
+  ASSERT_TRUE(gps->GetUTCTime(t));
+  EXPECT_EQ(t.wYear, 2038);
+  EXPECT_EQ(t.wMonth, 9);
+  EXPECT_EQ(t.wDay, 22);
+  EXPECT_EQ(t.wHour, 23);
+  EXPECT_EQ(t.wMinute, 59);
+  EXPECT_EQ(t.wSecond, 42);
+}
+
+TEST_F(GPSMessages, UTCParametersBeyondAWeekGiveNoTime)
+{
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600000, 1015));
+  for (const double a0 : {1e21, -1e21, 604801.0, std::nan("")}) {
+    gps->Feed(BinaryMessage("UO", Bytes(a0) + Bytes(0.0f) + Bytes<std::uint32_t>(345600) + Bytes<std::uint16_t>(1015) +
+                                      Bytes<std::int8_t>(18) + Bytes<std::uint8_t>(7) + Bytes<std::uint16_t>(1015) +
+                                      Bytes<std::int8_t>(18)));
+    SYSTEMTIME t{};
+    EXPECT_FALSE(gps->GetUTCTime(t)) << a0;
+  }
+  // A rate of change that carries the offset beyond a week likewise.
+  gps->Feed(BinaryMessage("UO", Bytes(0.0) + Bytes(1e30f) + Bytes<std::uint32_t>(0) + Bytes<std::uint16_t>(1) +
+                                    Bytes<std::int8_t>(18) + Bytes<std::uint8_t>(7) + Bytes<std::uint16_t>(1) +
+                                    Bytes<std::int8_t>(18)));
+  SYSTEMTIME t{};
+  EXPECT_FALSE(gps->GetUTCTime(t));
+  gps->Feed(UO());
+  EXPECT_TRUE(gps->GetUTCTime(t));
+}
+
+TEST_F(GPSMessages, ReceiverTimeSetsTheClockOnlyThroughItsSetting)
+{
+  std::atomic<int> calls{0};
+  GPSClockSetting setting;
+  setting.Setter = [&](const SYSTEMTIME& t) {
+    ++calls;
+    return t.wYear == 2038;
+  };
+  gps->SetClockSetting(setting); // off: the setter is never called
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600000, 1015));
+  gps->Feed(UO());
+  EXPECT_EQ(calls.load(), 0);
+
+  // On, every time message tries until the computer accepts a time, then no more.
+  bool accept = false;
+  setting.Enabled = true;
+  setting.Setter = [&](const SYSTEMTIME& t) {
+    ++calls;
+    EXPECT_EQ(t.wYear, 2038);
+    return accept;
+  };
+  gps->SetClockSetting(setting);
+  gps->Feed(UO());
+  gps->Feed(UO());
+  EXPECT_EQ(calls.load(), 2);
+  accept = true;
+  gps->Feed(UO());
+  gps->Feed(UO());
+  EXPECT_EQ(calls.load(), 3);
+}
+
+TEST_F(GPSMessages, MessagesOutsideTheirBodiesAreDropped)
+{
+  // A position record whose checksum sits where its solution type would be.
+  const std::string shortPG = BinaryMessage("PG", std::string(28, '\x01'));
+  gps->Feed(shortPG);
+  gps->Feed(GT(345600000));
+  EXPECT_EQ(gps->PosMsecsOfWeek(), 0u);
+  // Truncated bodies of every kind are harmless.
+  for (const char* id : {"PG", "SG", "DP", "SP", "PS", "XS", "GT", "~~", "VG", "UO", "DL", "RE", "ER", ">>", "ND"}) {
+    for (std::size_t n : {0u, 1u, 3u}) {
+      std::string m = std::string(id) + "010" + std::string(n, '\x7F');
+      gps->Feed(m);
+    }
+  }
+  SUCCEED();
+}
+
+} // namespace gps_messages_test

@@ -1,0 +1,487 @@
+// The driver against the receiver simulator: connecting and configuring over loopback TCP with the
+// receiver's login and over a pseudo-terminal through the serial transport with its baud search;
+// positions at both rates; the command exchange with its resends, error answers, late answers
+// and cancellation; silence; closing.
+#include "GPSTestSupport.h"
+
+#include "dovrel/comms/CommsAbstractionLayer.h"
+#include "platform/base/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace gps_receiver_test {
+
+using namespace std::chrono_literals;
+using gnsstest::ReceiverSimulator;
+using gnsstest::MachineFileWith;
+using gnsstest::TcpRecord;
+using gnsstest::SerialRecord;
+using gnsstest::TestGPS;
+using gnsstest::RecordingObserver;
+using gnsstest::FastWaits;
+using gnsstest::RefusingPort;
+using gnsstest::kPatience;
+using sensortest::RecordingWindows;
+using sensortest::TestClock;
+
+// A driver connected to a simulator on loopback TCP.
+class ReceiverOnTcp : public ::testing::Test {
+protected:
+  void Connect(ReceiverSimulator::Options options = {}, bool wait = true)
+  {
+    sim = std::make_unique<ReceiverSimulator>(options);
+    file = MachineFileWith(TcpRecord(sim->Port(), options.Password));
+    change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    gps = std::make_unique<TestGPS>(L"Body", *file, change);
+    gps->SetWaits(FastWaits());
+    gps->SetClock(&clock);
+    gps->SetObserver(&observer);
+    window = windows.Make();
+    gps->Attach(window);
+    gps->OpenComms(true);
+    if (wait) {
+      ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+    }
+  }
+  void TearDown() override
+  {
+    gps.reset();
+    sim.reset();
+    if (change)
+      ::CloseHandle(change);
+  }
+  size_t Posted(UINT message)
+  {
+    windows.Pump();
+    return windows.Count(window, message);
+  }
+  bool PumpUntil(const std::function<bool()>& condition) { return windows.PumpUntil(condition); }
+
+  TestClock clock;
+  RecordingWindows windows;
+  RecordingObserver observer;
+  CWnd* window = nullptr;
+  HANDLE change = nullptr;
+  std::unique_ptr<ReceiverSimulator> sim;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TestGPS> gps;
+};
+
+TEST_F(ReceiverOnTcp, LogsInConfiguresAndStartsTheHighRateSet)
+{
+  Connect();
+  EXPECT_TRUE(sim->LoggedIn());
+  EXPECT_EQ(sim->LoginName(), "");
+  EXPECT_TRUE(sim->NoDelayLineHeard());
+  // The login fuzz target's seed: the receiver's two prompts as two reads, then a quiet read.
+  testsupport::LeaveFuzzSeed("gpslogin", "prompts", std::string("\x07login: \x0APassword: \x00", 20));
+  EXPECT_TRUE(observer.Opened());
+  EXPECT_EQ(observer.Error(), 0u);
+  EXPECT_EQ(gps->ReceiverType(), 0);
+  EXPECT_EQ(gps->ReceiverId(), L"RCV0001");
+  EXPECT_DOUBLE_EQ(gps->FirmwareVersionNumber(), 4.6);
+  EXPECT_EQ(gps->Port(), "/dev/ser/a");
+  EXPECT_EQ(gps->CommandTimeout(), FastWaits().CommandTimeout);
+  // Newer firmware takes the message set with the extended statistics, every 0.2 s.
+  EXPECT_NE(sim->MessageSet().find("XS"), std::string::npos);
+  EXPECT_EQ(sim->CountOf("%204%em,/dev/ser/a,/msg/nelq/{RT,PG,SG,DP,XS,GT,VG,UO:10.0"), 1u);
+  EXPECT_EQ(sim->CountOf("%007%set,/par/pos/elm,13"), 1u);
+  EXPECT_TRUE(gps->FastPositioningActive());
+  EXPECT_GE(Posted(PSM_COMMS_STATE_CHANGED), 1u);
+}
+
+TEST_F(ReceiverOnTcp, PositionsReachTheBaseAtBothRates)
+{
+  Connect();
+  ASSERT_TRUE(PumpUntil([&] { return windows.Count(window, PSM_NEW_POSITION_FAST) >= 3; }));
+  CGeoPoint point;
+  ASSERT_TRUE(gps->GetPosition(point));
+  EXPECT_DOUBLE_EQ(point.WGS84Lat(), 0.9);
+  EXPECT_EQ(gps->PosFix(), 0x1B);
+  EXPECT_EQ(gps->PosNumberOfSVs(), 9 + 6 + 4); // used GPS, GLONASS and Galileo of the XS groups
+  EXPECT_NEAR(gps->PosHorzRMS(), 0.012, 1e-6);
+  EXPECT_EQ(::WaitForSingleObject(change, 0), WAIT_OBJECT_0);
+
+  // One position a second after the output is slowed down.
+  ASSERT_TRUE(gps->StopFastPositioning());
+  EXPECT_FALSE(gps->FastPositioningActive());
+  EXPECT_EQ(sim->CountOf(",/msg/nelq/{RT,PG,SG,DP,XS,GT,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:1.0"), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return windows.Count(window, PSM_NEW_POSITION_SLOW) >= 2; }));
+}
+
+TEST_F(ReceiverOnTcp, CommandWithoutAnswerGoesOutThreeTimes)
+{
+  Connect();
+  sim->IgnoreCommand(0x055);
+  const size_t before = sim->CountOf("%055%print,/par/rcv/id");
+  EXPECT_FALSE(gps->SendJCommand(0x055));
+  EXPECT_EQ(sim->CountOf("%055%print,/par/rcv/id") - before, 3u);
+}
+
+TEST_F(ReceiverOnTcp, ErrorAnswerFailsAtOnceWithoutResend)
+{
+  Connect();
+  sim->FailCommand(0x1F1);
+  EXPECT_FALSE(gps->SetGalileo(false));
+  EXPECT_EQ(sim->CountOf("%1F1%set,lock/galileo/sat,off"), 1u);
+}
+
+TEST_F(ReceiverOnTcp, LateAnswerOfAnotherCommandDoesNotEndTheWait)
+{
+  Connect();
+  // The model query's answer comes after an answer tagged with the elevation mask's number,
+  // which must neither end the wait nor be read as a model.
+  sim->SetQueryAnswer("print,/par/rcv/model", "Sulvane DREMO 2");
+  sim->AnswerFirstWithOtherTag(0x002, 0x008);
+  const int mask = gps->PosElevationMask();
+  EXPECT_TRUE(gps->SendJCommand(0x002));
+  EXPECT_EQ(gps->ReceiverType(), 14); // the later model text wins
+  EXPECT_EQ(gps->PosElevationMask(), mask);
+}
+
+TEST_F(ReceiverOnTcp, GalileoOffSendsOnlyItsLockCommand)
+{
+  Connect();
+  const size_t before = sim->Commands().size();
+  EXPECT_TRUE(gps->SetGalileo(false));
+  const std::vector<std::string> commands = sim->Commands();
+  ASSERT_EQ(commands.size() - before, 1u);
+  EXPECT_EQ(commands.back(), "%1F1%set,lock/galileo/sat,off");
+}
+
+TEST_F(ReceiverOnTcp, BatteryPercentagesOfTwoBatteries)
+{
+  ReceiverSimulator::Options options;
+  options.Model = "DREMO base";
+  Connect(options);
+  EXPECT_EQ(gps->ReceiverType(), 4);
+  ASSERT_TRUE(gps->ReceiverHasInternalBatteries());
+  // 7.25 V on the first battery, none on the second: the first's percentage alone.
+  EXPECT_EQ(gps->BatteryPercentageRemaining(), 50);
+  sim->SetQueryAnswer("print,/par/pwr/bat/b", "4.3");
+  EXPECT_EQ(gps->BatteryPercentageRemaining(), 75);
+  const std::pair<double, int> volts[] = {{7.25, 50}, {8.3, 100}, {9.0, 100}, {6.2, 100}, {5.0, 100}, {3.75, 50}, {3.2, 0}, {3.1, 0}, {4.3, 100}};
+  for (const auto& [v, percent] : volts)
+    EXPECT_EQ(CGPS::BatteryPercentage(v), percent) << v;
+}
+
+TEST_F(ReceiverOnTcp, GenericCommandAnswerStaysInItsBuffer)
+{
+  Connect();
+  sim->SetQueryAnswer("print,/par/ref/name", "0123456789ABCDEF");
+  char answer[11];
+  std::memset(answer, '#', sizeof answer);
+  EXPECT_TRUE(gps->SendGenericCommand("print,/par/ref/name", answer, sizeof answer, 0));
+  EXPECT_STREQ(answer, "0123456789");
+  EXPECT_EQ(gps->CommandTimeout(), FastWaits().CommandTimeout);
+}
+
+TEST_F(ReceiverOnTcp, InputModeAndCorrectionPortQueries)
+{
+  Connect();
+  int port = -1, rate = -1, type = -1;
+  EXPECT_TRUE(gps->GetRTKRover(port, rate, type));
+  EXPECT_EQ(type, GPS_CORRECTION_NONE);
+  sim->SetQueryAnswer("print,/par/dev/ser/c/imode", "rtcm3");
+  EXPECT_TRUE(gps->GetRTKRover(port, rate, type));
+  EXPECT_EQ(port, 2);
+  EXPECT_EQ(rate, 115200);
+  EXPECT_EQ(type, GPS_CORRECTION_RTCM30);
+}
+
+TEST_F(ReceiverOnTcp, SilenceClosesTheLinkAndSetsTheChangeEvent)
+{
+  Connect();
+  ASSERT_TRUE(PumpUntil([&] { return windows.Count(window, PSM_NEW_POSITION_FAST) >= 1; }));
+  sim->StopMessages();
+  ::ResetEvent(change);
+  clock.Advance(300);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->InterruptionCount() >= 1; }, kPatience));
+  clock.Advance(10001);
+  ASSERT_EQ(::WaitForSingleObject(change, 10000), WAIT_OBJECT_0);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !gps->CommsConnected(); }, kPatience));
+  // The read thread clears the position once the link is closed.
+  EXPECT_TRUE(testsupport::WaitFor([&] { return gps->PosLatitude() == JGPS_UnsetDouble; }, kPatience));
+  EXPECT_EQ(gps->PosNumberOfSVs(), 0);
+}
+
+TEST_F(ReceiverOnTcp, CloseStopsTheOutputAndTheReadThread)
+{
+  Connect();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->ReadThreadRunning(); }, kPatience));
+  EXPECT_TRUE(gps->CloseComms());
+  EXPECT_EQ(sim->CountOf("%00A%dm,/dev/ser/a"), 2u); // once when the high rate started, once now
+  EXPECT_FALSE(gps->ReadThreadRunning());
+  EXPECT_EQ(gps->GetCommsState(), COMMS_DISCONNECTED);
+  EXPECT_GE(Posted(PSM_COMMS_CLOSED), 1u);
+  // Commands are refused while closed, and go out when forced.
+  const size_t heard = sim->Commands().size();
+  EXPECT_FALSE(gps->SendJCommand(0x055));
+  EXPECT_EQ(sim->Commands().size(), heard);
+}
+
+TEST_F(ReceiverOnTcp, SendersOnSeveralThreadsRaceTheReadThreadAndTheClose)
+{
+  Connect();
+  std::atomic<bool> stop{false};
+  std::atomic<int> exchanges{0};
+  std::vector<std::thread> senders;
+  const jgps_CommandType numbers[] = {0x055, 0x059, 0x008};
+  for (jgps_CommandType number : numbers) {
+    senders.emplace_back([&, number] {
+      while (!stop.load()) {
+        gps->SendJCommand(number);
+        (void)gps->PosFix();
+        (void)gps->PosLatitude();
+        exchanges.fetch_add(1);
+      }
+    });
+  }
+  ASSERT_TRUE(testsupport::WaitFor([&] { return exchanges.load() >= 30; }, kPatience));
+  EXPECT_TRUE(gps->CloseComms());
+  stop.store(true);
+  for (std::thread& t : senders)
+    t.join();
+  EXPECT_FALSE(gps->ReadThreadRunning());
+  EXPECT_FALSE(gps->SendJCommand(0x055));
+  // Every exchange the senders ran was one whole exchange: each answered query was heard once
+  // per send, never interleaved with another command's text.
+  for (const std::string& command : sim->Commands())
+    EXPECT_EQ(command.find('%', 5), std::string::npos) << command;
+}
+
+TEST_F(ReceiverOnTcp, ScriptFileGoesOutLineByLineWithoutBlanks)
+{
+  Connect();
+  const std::string folder = ::testing::TempDir();
+  const std::string path = folder + "/gps_script.txt";
+  {
+    std::ofstream script(path, std::ios::binary);
+    script << "set,/par/pos/elm, 12\r\n\tset,/par/lock/glo/fcn,on";
+  }
+  const size_t before = sim->Commands().size();
+  const size_t waits = clock.Waits().size();
+  EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Commands().size() >= before + 2; }, kPatience));
+  const std::vector<std::string> heard = sim->Commands();
+  EXPECT_EQ(heard[before], "set,/par/pos/elm,12");
+  EXPECT_EQ(heard[before + 1], "set,/par/lock/glo/fcn,on");
+  // One pause after each line, of the script's own length.
+  const std::vector<DWORD> paused = clock.Waits();
+  ASSERT_EQ(paused.size() - waits, 2u);
+  EXPECT_EQ(paused.back(), FastWaits().ScriptLinePause);
+  // An empty script sends nothing and succeeds; a missing one fails.
+  { std::ofstream empty(path, std::ios::binary | std::ios::trunc); }
+  EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
+  EXPECT_FALSE(gps->SendScriptFile(CString((folder + "/no_such_script.txt").c_str())));
+  EXPECT_EQ(sim->Commands().size(), before + 2);
+}
+
+TEST_F(ReceiverOnTcp, ValveModelsAreReadIndexByIndexUntilOneIsRefused)
+{
+  Connect();
+  sim->SetQueryAnswer("print,/par/mc/dozer/model/elevation/fopdt/1", "{1.5,2,3,4,5,6}");
+  sim->SetQueryAnswer("print,/par/mc/dozer/model/elevation/fopdt/2", "{7,8,9,10,11,12.5}");
+  sim->FailText("elevation/fopdt/3");
+  sim->FailText("slope/fopdt/");
+  std::map<int, std::array<double, 6>> elevation, slope;
+  EXPECT_TRUE(gps->GetAllFOPDT(elevation, slope));
+  ASSERT_EQ(elevation.size(), 2u);
+  EXPECT_DOUBLE_EQ(elevation[1][0], 1.5);
+  EXPECT_DOUBLE_EQ(elevation[2][5], 12.5);
+  EXPECT_TRUE(slope.empty());
+  EXPECT_EQ(sim->CountOf("%196%print,/par/mc/dozer/model/elevation/fopdt/3"), 1u);
+}
+
+TEST_F(ReceiverOnTcp, LevellingQueries)
+{
+  Connect();
+  sim->SetQueryAnswer("print,/par/ins/elc/mode", "off");
+  EXPECT_FALSE(gps->GetELCMode());
+  sim->SetQueryAnswer("print,/par/ins/elc/mode", "on");
+  EXPECT_TRUE(gps->GetELCMode());
+  EXPECT_EQ(sim->CountOf("%21A%em,/dev/ser/a,/msg/nelq/{LC}"), 1u);
+  sim->SetQueryAnswer("print,/par/ins/elc/calib/date/level", "2010Y03M15D10h22m33s");
+  EXPECT_EQ(gps->GetELCLevelCalibrationTime(), L"2010/03/15 10:22:33");
+  sim->FailText("calib/date/compass");
+  EXPECT_EQ(gps->GetELCCompassCalibrationTime(), L"");
+  sim->SetQueryAnswer("print,/par/ins/elc/calib/need/compassA", "y");
+  EXPECT_TRUE(gps->IsELCCompassACalibrationNeeded());
+  sim->SetQueryAnswer("print,/par/mc/dozer/blade/imu/fw_revision", "17");
+  EXPECT_EQ(gps->GetIMUFirmwareVersion(), 17);
+  sim->IgnoreCommand(0x1E4);
+  EXPECT_EQ(gps->GetIMUPCBVersion(), 0); // the stored revision when the query fails
+}
+
+TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
+{
+  std::mutex lock;
+  std::vector<std::string> traces;
+  auto sink = [&](const CString& line) {
+    std::lock_guard guard(lock);
+    traces.emplace_back(CStringA(line).GetString());
+  };
+  ReceiverSimulator::Options options;
+  sim = std::make_unique<ReceiverSimulator>(options);
+  file = MachineFileWith(TcpRecord(sim->Port(), options.Password));
+  gps = std::make_unique<TestGPS>(L"Body", *file, nullptr);
+  gps->SetWaits(FastWaits());
+  gps->SetClock(&clock);
+  gps->SetTraceSink(sink);
+  gps->OpenComms(true);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+  const struct {
+    jgps_CommandType number;
+    std::vector<JFill> fills;
+  } secrets[] = {{0x05E, {'a', std::string("4711pin")}}, {0x074, {std::string("caster-pw!")}},
+                 {0x084, {std::string("gprs-pw!")}},    {0x089, {std::string("cdma-pw!")}},
+                 {0x08D, {std::string("dial-pw!")}},    {0x1C3, {std::string("bt-pin-9")}}};
+  for (const auto& s : secrets) {
+    gps->Parameters().Fills = s.fills;
+    EXPECT_TRUE(gps->SendJCommand(s.number)) << s.number;
+  }
+  gps->SetTraceSink(nullptr);
+  // The receiver heard every secret; no trace line holds one, nor the login's password.
+  for (const char* secret : {"4711pin", "caster-pw!", "gprs-pw!", "cdma-pw!", "dial-pw!", "bt-pin-9"})
+    EXPECT_EQ(sim->CountOf(secret), 1u) << secret;
+  std::lock_guard guard(lock);
+  ASSERT_FALSE(traces.empty());
+  for (const std::string& line : traces)
+    for (const char* secret : {"4711pin", "caster-pw!", "gprs-pw!", "cdma-pw!", "dial-pw!", "bt-pin-9",
+                               options.Password.c_str()})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
+{
+  Connect();
+  sim->IgnoreCommand(0x056);
+  std::thread canceller([&] {
+    testsupport::WaitFor([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 2; }, kPatience);
+    gps->Cancel();
+  });
+  const size_t before = sim->CountOf("%056%print,/par/rcv/ver/main");
+  EXPECT_FALSE(gps->RetryJCommand(0x056, 5));
+  canceller.join();
+  // Five tries of three sends each would be fifteen; the cancel ends them after the second.
+  const size_t sent = sim->CountOf("%056%print,/par/rcv/ver/main") - before;
+  EXPECT_GE(sent, 1u);
+  EXPECT_LE(sent, 3u);
+  EXPECT_FALSE(gps->SendJCommand(0x055)); // refused while cancelled
+}
+
+TEST_F(ReceiverOnTcp, SlaveOfTheTwoReceiverSystemIsIdentifiedAndStartsItsOutput)
+{
+  ReceiverSimulator::Options options;
+  sim = std::make_unique<ReceiverSimulator>(options);
+  XMLGPS record = TcpRecord(sim->Port(), options.Password);
+  record.Name = L"Aux";
+  file = MachineFileWith(record);
+  auto primaryFile = MachineFileWith(TcpRecord(RefusingPort(), "x"));
+  TestGPS primary(L"Body", *primaryFile, nullptr);
+  gps = std::make_unique<TestGPS>(L"Aux", *file, nullptr);
+  gps->SetWaits(FastWaits());
+  gps->SetClock(&clock);
+  primary.SetAuxiliaryGPS(gps.get(), true, false, false, false);
+  ASSERT_TRUE(gps->IsAnAuxiliaryOstrevelSlave());
+  EXPECT_TRUE(gps->OpenSensorComms(true));
+  EXPECT_TRUE(gps->CommsConnected());
+  EXPECT_TRUE(gps->FastPositioningActive());
+  for (const char* query : {"%001%print,/cur/term", "%002%print,/par/rcv/model", "%055%print,/par/rcv/id",
+                            "%056%print,/par/rcv/ver/main"})
+    EXPECT_EQ(sim->CountOf(query), 1u) << query;
+  EXPECT_FALSE(sim->MessageSet().empty());
+  // The slave is configured no further: no elevation mask, no tracking options.
+  EXPECT_EQ(sim->CountOf("set,/par/pos/elm"), 0u);
+  primary.SetAuxiliaryGPS(nullptr, false, false, false, false);
+}
+
+TEST_F(ReceiverOnTcp, StaticModeClearsTheOutputFlagOnlyWhenAccepted)
+{
+  Connect();
+  ASSERT_TRUE(gps->FastPositioningActive());
+  EXPECT_TRUE(gps->SetMotionStatic());
+  EXPECT_FALSE(gps->FastPositioningActive());
+  // The static message set of newer firmware, once a second.
+  EXPECT_EQ(sim->CountOf("%206%em,/dev/ser/a,/msg/nelq/{RT,PG,LC,SG,DP,XS,SP,GT"), 1u);
+  ASSERT_TRUE(gps->StartFastPositioning());
+  sim->FailCommand(0x03A);
+  EXPECT_FALSE(gps->SetMotionStatic());
+  EXPECT_TRUE(gps->FastPositioningActive());
+}
+
+TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
+{
+  ReceiverSimulator::Options options;
+  sim = std::make_unique<ReceiverSimulator>(options);
+  file = MachineFileWith(TcpRecord(sim->Port(), "not-the-password"));
+  gps = std::make_unique<TestGPS>(L"Body", *file, nullptr);
+  GPSWaits waits = FastWaits();
+  gps->SetWaits(waits);
+  gps->SetClock(&clock);
+  gps->SetObserver(&observer);
+  CommsWaits linkWaits;
+  linkWaits.LoginRetryPause = 1;
+  gps->Comms()->SetWaits(linkWaits);
+  clock.onWait = [&](size_t waits) {
+    if (waits >= 2)
+      gps->Cancel();
+  };
+  EXPECT_FALSE(gps->OpenSensorComms(true));
+  EXPECT_FALSE(sim->LoggedIn());
+  EXPECT_FALSE(gps->CommsConnected());
+  EXPECT_FALSE(observer.ErrorReported()); // cancelled in the pause between attempts: no error shown
+}
+
+TEST(ReceiverOpening, RefusedLinkIsTriedItsNumberOfTimesThenReportsItsError)
+{
+  // A port that refuses: each attempt fails; the pause between attempts takes the test clock.
+  TestClock clock;
+  RecordingObserver observer;
+  auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));
+  TestGPS gps(L"Body", *file, nullptr);
+  gps.SetWaits(FastWaits());
+  gps.SetClock(&clock);
+  gps.SetObserver(&observer);
+  EXPECT_FALSE(gps.OpenSensorComms(true));
+  EXPECT_EQ(observer.Attempts(), gps.Comms()->NumberOfConnectionAttempts());
+  EXPECT_TRUE(observer.ErrorReported());
+  EXPECT_EQ(clock.Waits().size(), static_cast<size_t>(gps.Comms()->NumberOfConnectionAttempts()));
+}
+
+// A driver on the serial transport over a pseudo-terminal.
+class ReceiverOnSerial : public ::testing::Test {
+protected:
+  TestClock clock;
+  testsupport::PtyLine line;
+};
+
+TEST_F(ReceiverOnSerial, FindsTheReceiverAtItsRateAndSwitchesBothEndsTo115200)
+{
+  testsupport::ScopedComName com(7, line.SlavePath());
+  ReceiverSimulator::Options options;
+  options.Rate = 38400;
+  ReceiverSimulator sim(line, options);
+  auto file = MachineFileWith(SerialRecord(7, {9600, 38400, 115200}));
+  TestGPS gps(L"Body", *file, nullptr);
+  GPSWaits waits = FastWaits();
+  waits.ConfigureTimeout = 60;
+  gps.SetWaits(waits);
+  gps.SetClock(&clock);
+  gps.OpenComms(true);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gps.CommsConnected() && !gps.Connecting(); }, 60s));
+  EXPECT_GT(sim.Noise(), 0u); // the first rate's commands were noise to it
+  EXPECT_EQ(sim.CountOf("set,/par/dev/ser/a/rate,115200"), 1u);
+  EXPECT_EQ(sim.Rate(), 115200u);
+  EXPECT_EQ(line.Line().baudRate, 115200u);
+  EXPECT_TRUE(gps.FastPositioningActive());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return gps.PosFix() == 0x1B; }, kPatience));
+}
+
+} // namespace gps_receiver_test

@@ -1,0 +1,168 @@
+// What the receiver driver's tests share: a driver that exposes its state to the test, a machine
+// file holding one receiver record, and a rig that connects a driver to the receiver simulator
+// over loopback TCP or a pseudo-terminal and waits for it to be configured.
+#pragma once
+
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSObserver.h"
+#include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/tests/support/ReceiverSimulator.h"
+#include "pemrin/XMLMachineFile.h"
+#include "testsupport/FuzzSeeds.h"
+#include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gnsstest {
+
+using namespace std::chrono_literals;
+inline constexpr auto kPatience = 10s;
+
+// The stream fuzz target's form of one message: the link state, the identifier's index, the
+// length in two bytes, the checksum flags and the body.
+inline void LeaveStreamSeed(const std::string& message)
+{
+  static int seeds = 0;
+  if (message.size() < 5)
+    return;
+  const std::size_t length = std::stoul(message.substr(2, 3), nullptr, 16);
+  std::string seed(1, '\2');
+  seed += static_cast<char>(JGPSMessageIndex(message[0], message[1]));
+  seed += static_cast<char>((length >> 4) & 0xFF);
+  seed += static_cast<char>(length & 0x0F);
+  seed += static_cast<char>(message.size() - 5 < length ? 3 : 1);
+  seed += message.substr(5);
+  testsupport::LeaveFuzzSeed("gpsstream", "message" + std::to_string(seeds++), seed);
+}
+
+// A driver whose protected state a test may set and read.
+class TestGPS : public CGPS {
+public:
+  using CGPS::CGPS;
+  ~TestGPS() override { CloseComms(); }
+
+  void ForceState(CommsState state) { SetGPSCommsState(state); }
+  void ForceFast(bool on) { m_bFastPositioning.store(on); }
+  // Raises the cancel flag as the connecting dialog does.
+  void Cancel() { m_bUserCancelled.store(true); }
+  double MovementTolerance() const { return m_dPositionPrecision; }
+  using CGPS::ConfigureGPS;
+  using CGPS::OpenSensorComms;
+  // Hands one framed message to the driver as the read thread would (and leaves it as a seed of
+  // the stream's fuzz target).
+  void Feed(const std::string& message)
+  {
+    LeaveStreamSeed(message);
+    std::vector<std::uint8_t> buffer(message.begin(), message.end());
+    buffer.push_back(0);
+    const std::size_t length = message.size() >= 5 ? std::stoul(message.substr(2, 3), nullptr, 16) : 0;
+    ParseJGPSData(buffer.data(), buffer.data() + message.size(), length);
+  }
+};
+
+// Records the observer calls.
+class RecordingObserver : public CGPSObserver {
+public:
+  void OnCommsProgress(int progress) override { progress_.fetch_add(progress == 0 ? 1000 : 1); }
+  void OnCommsOpened() override { opened_.store(true); }
+  void OnOpenAttemptFinished() override { attempts_.fetch_add(1); }
+  void OnCommsCancelled() override { cancelled_.store(true); }
+  void OnCommsError(UINT id, DWORD code) override
+  {
+    error_.store(id);
+    code_.store(code);
+    reported_.store(true);
+  }
+  bool ErrorReported() const { return reported_.load(); }
+  DWORD ErrorCode() const { return code_.load(); }
+  int Attempts() const { return attempts_.load(); }
+  bool Opened() const { return opened_.load(); }
+  UINT Error() const { return error_.load(); }
+  int ProgressSteps() const { return progress_.load() % 1000; }
+
+private:
+  std::atomic<int> progress_{0};
+  std::atomic<bool> opened_{false};
+  std::atomic<int> attempts_{0};
+  std::atomic<bool> cancelled_{false};
+  std::atomic<UINT> error_{0};
+  std::atomic<DWORD> code_{0};
+  std::atomic<bool> reported_{false};
+};
+
+// A machine file holding the receiver record `gps` (and, when given, more records).
+inline std::unique_ptr<CXMLMachineFile> MachineFileWith(const XMLGPS& gps)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  file->CreateHeader(XMLMachine{});
+  file->CreateRecord(gps);
+  return file;
+}
+
+// The waits of a test: short time-outs and pauses so that failures take milliseconds.
+inline GPSWaits FastWaits()
+{
+  GPSWaits w;
+  w.CommandTimeout = 150;
+  w.ConfigureTimeout = 300;
+  w.OpenRetryPause = 5;
+  w.SendRetryPause = 1;
+  w.StringPause = 1;
+  w.ScriptLinePause = 1;
+  w.ResetPause = 1;
+  w.RatePause = 1;
+  w.PausedIdle = 5;
+  w.CloseJoin = 5000;
+  return w;
+}
+
+// A loopback port that refuses connections: one the system handed out and took back.
+inline std::uint16_t RefusingPort()
+{
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A receiver record reaching the simulator over loopback TCP.
+inline XMLGPS TcpRecord(std::uint16_t port, const std::string& password)
+{
+  XMLGPS gps;
+  gps.Name = L"Body";
+  gps.Comms.ConnectionType = L"TCP";
+  gps.Comms.IPAddress = inet_addr("127.0.0.1");
+  gps.Comms.Port = port;
+  gps.Comms.Password = CString(password.c_str());
+  return gps;
+}
+
+// A receiver record reaching the simulator on COM<port> at the rates given.
+inline XMLGPS SerialRecord(int port, std::initializer_list<DWORD> rates)
+{
+  XMLGPS gps;
+  gps.Name = L"Body";
+  gps.Comms.ConnectionType = L"Serial Cable";
+  gps.Comms.ComPortNum = static_cast<BYTE>(port);
+  gps.Comms.BaudRate = {};
+  std::size_t i = 0;
+  for (DWORD r : rates)
+    gps.Comms.BaudRate[i++] = r;
+  gps.Comms.BaudRateIndex = 0;
+  return gps;
+}
+
+} // namespace gnsstest

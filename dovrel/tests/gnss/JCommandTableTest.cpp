@@ -1,0 +1,136 @@
+// The command table: every row's text formatted with typed values against the golden table of
+// texts, the tag, and the filling rules.
+#include "dovrel/gnss/JCommandTable.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct GoldenRow {
+  unsigned number = 0;
+  std::vector<JFill> fills;
+  std::string text;
+};
+
+// "0x00B<TAB>s:/dev/ser/b|d:1.13<TAB>expected text": the row's typed values and its text.
+std::vector<GoldenRow> ReadGolden()
+{
+  std::ifstream in(std::string(VELMORA_TEST_DATA) + "/CommandTexts.txt");
+  std::vector<GoldenRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t tab1 = line.find('\t');
+    const std::size_t tab2 = line.find('\t', tab1 + 1);
+    if (tab1 == std::string::npos || tab2 == std::string::npos)
+      continue;
+    GoldenRow row;
+    row.number = static_cast<unsigned>(std::stoul(line.substr(0, tab1), nullptr, 16));
+    std::stringstream values(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    std::string value;
+    while (std::getline(values, value, '|')) {
+      const char type = value[0];
+      const std::string v = value.substr(2);
+      switch (type) {
+      case 's': row.fills.emplace_back(v); break;
+      case 'g': row.fills.emplace_back(v); break;
+      case 'i': row.fills.emplace_back(static_cast<long long>(std::stoll(v))); break;
+      case 'u': row.fills.emplace_back(static_cast<unsigned long long>(std::stoull(v))); break;
+      case 'c': row.fills.emplace_back(v[0]); break;
+      case 'd': row.fills.emplace_back(std::stod(v)); break;
+      default: break;
+      }
+    }
+    row.text = line.substr(tab2 + 1);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+TEST(JCommandTable, EveryRowFormatsToItsGoldenText)
+{
+  const std::vector<GoldenRow> golden = ReadGolden();
+  ASSERT_FALSE(golden.empty());
+  std::size_t count = 0;
+  const JCommandRow* rows = JCommandRows(count);
+  std::set<unsigned> inTable;
+  for (std::size_t i = 0; i < count; ++i)
+    inTable.insert(rows[i].Number);
+  std::set<unsigned> inGolden;
+  for (const GoldenRow& g : golden) {
+    SCOPED_TRACE(g.number);
+    inGolden.insert(g.number);
+    const JCommandRow* row = FindJCommandRow(g.number);
+    ASSERT_NE(row, nullptr);
+    if (g.number == JGPS_UnknownCommand) {
+      // The untagged generic text goes out as it stands.
+      EXPECT_EQ(std::get<std::string>(g.fills[0]), g.text);
+      continue;
+    }
+    const bool tagged = !(row->Marks & (JMarkNoTag | JMarkTunnelTag));
+    const std::optional<std::string> text = FormatJCommand(row->Template, tagged ? JCommandTag(g.number) : "", g.fills);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, g.text);
+  }
+  EXPECT_EQ(inTable, inGolden);
+}
+
+TEST(JCommandTable, RowsAreInNumberOrderAndFoundByNumber)
+{
+  std::size_t count = 0;
+  const JCommandRow* rows = JCommandRows(count);
+  for (std::size_t i = 1; i < count; ++i)
+    EXPECT_LT(rows[i - 1].Number, rows[i].Number);
+  // Reserved numbers and the generic numbers above the table have no row.
+  for (unsigned reserved : {0x025u, 0x040u, 0x091u, 0x1EEu, 0x21Eu, 0xFFFu})
+    EXPECT_EQ(FindJCommandRow(reserved), nullptr) << reserved;
+  EXPECT_EQ(FindJCommandRow(0x00B)->Kind, JCommandKind::Accepted);
+  EXPECT_EQ(FindJCommandRow(0x002)->Kind, JCommandKind::Plain);
+  EXPECT_EQ(FindJCommandRow(0x181)->Kind, JCommandKind::None);
+  EXPECT_TRUE(FindJCommandRow(0x0B2)->Marks & JMarkScrambled);
+  EXPECT_TRUE(FindJCommandRow(0x12E)->Marks & JMarkTunnelTag);
+  EXPECT_TRUE(FindJCommandRow(0x0CE)->Marks & JMarkNoTag);
+}
+
+TEST(JCommandTable, PasswordAndPinRowsAreMarkedSecret)
+{
+  std::size_t count = 0;
+  const JCommandRow* rows = JCommandRows(count);
+  std::set<unsigned> secret;
+  for (std::size_t i = 0; i < count; ++i)
+    if (rows[i].Marks & JMarkSecret)
+      secret.insert(rows[i].Number);
+  EXPECT_EQ(secret, (std::set<unsigned>{0x05E, 0x074, 0x084, 0x089, 0x08D, 0x1C3}));
+}
+
+TEST(JCommandTable, TagIsThreeUpperCaseHexDigitsBetweenPercentSigns)
+{
+  const std::pair<unsigned, const char*> cases[] = {{0x007, "%007%"}, {0x1A3, "%1A3%"}, {0x000, "%000%"},
+                                                    {0xFFF, "%FFF%"}, {0x21E, "%21E%"}};
+  for (const auto& [number, tag] : cases)
+    EXPECT_EQ(JCommandTag(number), tag);
+}
+
+TEST(JCommandTable, FillingTakesTypedValuesOnly)
+{
+  const char* templ = "%sset,/par/ntrip/caster/passwd,\"%s\"";
+  // A text holding percent signs and conversions stays text.
+  EXPECT_EQ(FormatJCommand(templ, "%074%", {std::string("%s%n%x")}).value(),
+            "%074%set,/par/ntrip/caster/passwd,\"%s%n%x\"");
+  // A missing value or a value of the wrong type formats nothing.
+  EXPECT_FALSE(FormatJCommand(templ, "%074%", {}).has_value());
+  EXPECT_FALSE(FormatJCommand("%sset,/par/pos/elm,%i", "%007%", {2.5}).has_value());
+  EXPECT_FALSE(FormatJCommand("%sset,/par/pos/elm,%i", "%007%", {std::string("13")}).has_value());
+  // Unsigned placeholders take non-negative integers; numbers take integers.
+  EXPECT_EQ(FormatJCommand("%sset,/par/cmr/base/svm,%u", "", {20LL}).value(), "set,/par/cmr/base/svm,20");
+  EXPECT_FALSE(FormatJCommand("%sset,/par/cmr/base/svm,%u", "", {-1LL}).has_value());
+  EXPECT_EQ(FormatJCommand("%sset,hd/len/2,%0.3f", "%098%", {1LL}).value(), "%098%set,hd/len/2,1.000");
+  // "%%" is a percent sign; extra values are ignored.
+  EXPECT_EQ(FormatJCommand("%%dm", "", {7LL}).value(), "%dm");
+}
+
+} // namespace

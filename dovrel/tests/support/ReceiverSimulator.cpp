@@ -1,0 +1,596 @@
+#include "dovrel/tests/support/ReceiverSimulator.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace gnsstest {
+
+namespace {
+
+std::uint8_t Checksum(const std::string& bytes)
+{
+  std::uint8_t sum = 0;
+  for (unsigned char c : bytes)
+    sum = static_cast<std::uint8_t>(((sum << 2) | (sum >> 6)) ^ c);
+  return static_cast<std::uint8_t>((sum << 2) | (sum >> 6));
+}
+
+std::string Header(const std::string& id, size_t length)
+{
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03X", static_cast<unsigned>(length));
+  return id + digits;
+}
+
+// The leading tag "%XXX%" of a command line: its text between the percent signs and the rest.
+bool SplitTag(const std::string& line, std::string& tag, std::string& command)
+{
+  if (line.empty() || line[0] != '%') {
+    tag.clear();
+    command = line;
+    return false;
+  }
+  const size_t close = line.find('%', 1);
+  if (close == std::string::npos) {
+    tag.clear();
+    command = line;
+    return false;
+  }
+  tag = line.substr(1, close - 1);
+  command = line.substr(close + 1);
+  return true;
+}
+
+int TagNumber(const std::string& tag)
+{
+  if (tag.size() != 3)
+    return -1;
+  char* end = nullptr;
+  const long n = std::strtol(tag.c_str(), &end, 16);
+  return end && *end == '\0' ? static_cast<int>(n) : -1;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix)
+{
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A path "/par<port>/<name>" of a port-addressed setting: the port and the rest.
+bool PortSetting(const std::string& command, const std::string& verb, std::string& port, std::string& rest)
+{
+  const std::string head = verb + ",/par/dev/";
+  if (!StartsWith(command, head) && !StartsWith(command, verb + ",/par/cur/term/"))
+    return false;
+  const bool current = StartsWith(command, verb + ",/par/cur/term/");
+  const size_t start = verb.size() + 5; // after ",/par"
+  const size_t slash = current ? start + 9 : command.find('/', command.find('/', start + 5) + 1);
+  if (slash == std::string::npos)
+    return false;
+  port = command.substr(start, slash - start);
+  rest = command.substr(slash + 1);
+  return true;
+}
+
+} // namespace
+
+std::string BinaryMessage(const std::string& id, const std::string& record)
+{
+  const std::string head = Header(id, record.size() + 1);
+  const std::string message = head + record;
+  return message + static_cast<char>(Checksum(message));
+}
+
+std::string ChecksummedTextMessage(const std::string& id, const std::string& text)
+{
+  const std::string message = Header(id, text.size() + 2) + text;
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%02X", Checksum(message));
+  return message + digits;
+}
+
+std::string TextMessage(const std::string& id, const std::string& text)
+{
+  return Header(id, text.size()) + text;
+}
+
+ReceiverSimulator::ReceiverSimulator(testsupport::PtyLine& line, Options options)
+    : options_(std::move(options)), line_(&line), rate_(options_.Rate), answer_(options_.Answer),
+      timeOfWeek_(options_.StartTimeOfWeek)
+{
+  wake_ = ::eventfd(0, EFD_CLOEXEC);
+  reader_ = std::thread([this] { RunPty(); });
+  streamer_ = std::thread([this] { RunStreamer(); });
+}
+
+ReceiverSimulator::ReceiverSimulator(Options options)
+    : options_(std::move(options)), rate_(options_.Rate), answer_(options_.Answer),
+      timeOfWeek_(options_.StartTimeOfWeek)
+{
+  wake_ = ::eventfd(0, EFD_CLOEXEC);
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener_, 4);
+  socklen_t size = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+  port_ = ntohs(address.sin_port);
+  reader_ = std::thread([this] { RunTcp(); });
+  streamer_ = std::thread([this] { RunStreamer(); });
+}
+
+ReceiverSimulator::~ReceiverSimulator()
+{
+  stop_.store(true);
+  const std::uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
+  {
+    std::lock_guard lock(lock_);
+    changed_.notify_all();
+  }
+  reader_.join();
+  streamer_.join();
+  {
+    std::lock_guard lock(writeLock_);
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+  if (listener_ >= 0)
+    ::close(listener_);
+  ::close(wake_);
+}
+
+std::vector<std::string> ReceiverSimulator::Commands() const
+{
+  std::lock_guard lock(lock_);
+  return commands_;
+}
+
+size_t ReceiverSimulator::CountOf(const std::string& text) const
+{
+  std::lock_guard lock(lock_);
+  size_t n = 0;
+  for (const std::string& c : commands_)
+    if (c.find(text) != std::string::npos)
+      ++n;
+  return n;
+}
+
+std::string ReceiverSimulator::LoginName() const
+{
+  std::lock_guard lock(lock_);
+  return loginName_;
+}
+
+std::string ReceiverSimulator::MessageSet() const
+{
+  std::lock_guard lock(lock_);
+  return set_;
+}
+
+void ReceiverSimulator::FailCommand(int number)
+{
+  std::lock_guard lock(lock_);
+  failNumbers_.insert(number);
+}
+
+void ReceiverSimulator::IgnoreCommand(int number)
+{
+  std::lock_guard lock(lock_);
+  ignoreNumbers_.insert(number);
+}
+
+void ReceiverSimulator::FailText(const std::string& text)
+{
+  std::lock_guard lock(lock_);
+  failTexts_.push_back(text);
+}
+
+void ReceiverSimulator::AnswerFirstWithOtherTag(int number, int otherNumber)
+{
+  std::lock_guard lock(lock_);
+  lateAnswers_[number] = otherNumber;
+}
+
+void ReceiverSimulator::SetQueryAnswer(const std::string& query, const std::string& answer)
+{
+  std::lock_guard lock(lock_);
+  queryAnswers_[query] = answer;
+}
+
+void ReceiverSimulator::SetPosition(double lat, double lon, double height)
+{
+  std::lock_guard lock(lock_);
+  options_.Latitude = lat;
+  options_.Longitude = lon;
+  options_.Height = height;
+}
+
+void ReceiverSimulator::SetSolution(std::uint8_t solution)
+{
+  std::lock_guard lock(lock_);
+  options_.Solution = solution;
+}
+
+void ReceiverSimulator::Send(const std::string& bytes)
+{
+  std::lock_guard lock(writeLock_);
+  if (line_) {
+    try {
+      line_->Write(bytes);
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+  size_t done = 0;
+  while (fd_ >= 0 && done < bytes.size()) {
+    const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void ReceiverSimulator::HangUp()
+{
+  std::lock_guard lock(writeLock_);
+  if (line_) {
+    line_->CloseMaster();
+    return;
+  }
+  if (fd_ >= 0)
+    ::shutdown(fd_, SHUT_RDWR);
+}
+
+void ReceiverSimulator::Hear(const std::string& bytes)
+{
+  pending_ += bytes;
+  for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    // Bytes of value 1 the driver sends to end an escape state are no command.
+    line.erase(0, line.find_first_not_of('\x01'));
+    if (!line.empty())
+      HandleLine(line);
+  }
+  if (pending_.find_first_not_of('\x01') == std::string::npos)
+    pending_.clear();
+}
+
+void ReceiverSimulator::HandleLine(const std::string& line)
+{
+  std::string tag, command;
+  const bool tagged = SplitTag(line, tag, command);
+  const int number = TagNumber(tag);
+  int late = -1;
+  bool fail = false, ignore = false;
+  {
+    std::lock_guard lock(lock_);
+    commands_.push_back(line);
+    changed_.notify_all();
+    fail = failNumbers_.count(number) > 0;
+    ignore = ignoreNumbers_.count(number) > 0;
+    for (const std::string& text : failTexts_)
+      fail = fail || command.find(text) != std::string::npos;
+    if (const auto it = lateAnswers_.find(number); it != lateAnswers_.end()) {
+      late = it->second;
+      lateAnswers_.erase(it);
+    }
+  }
+  if (!answer_.load() || ignore || command == "#OFF#" || command == "QUIT")
+    return;
+  bool error = false;
+  const std::string answer = AnswerFor(command, error);
+  const std::string echo = tagged ? "%" + tag + "%" : std::string();
+  if (late >= 0) {
+    char other[16];
+    std::snprintf(other, sizeof other, "%%%03X%%", static_cast<unsigned>(late) & 0xFFFu);
+    Send(TextMessage("RE", other + std::string("17")));
+  }
+  Send(TextMessage(fail || error ? "ER" : "RE", echo + answer));
+  if (newRate_ != 0) {
+    rate_.store(newRate_);
+    newRate_ = 0;
+  }
+}
+
+std::string ReceiverSimulator::AnswerFor(const std::string& command, bool& error)
+{
+  {
+    std::lock_guard lock(lock_);
+    for (const auto& [query, answer] : queryAnswers_)
+      if (command == query)
+        return answer;
+  }
+  std::string port, rest;
+  if (command == "print,/cur/term")
+    return options_.Terminal;
+  if (command == "print,/par/rcv/model")
+    return options_.Model;
+  if (command == "print,/par/rcv/id")
+    return options_.Id;
+  if (command == "print,/par/rcv/ver/main")
+    return options_.Firmware;
+  if (command == "print,/par/pos/elm")
+    return "13";
+  if (command == "print,/par/pwr/bat/a")
+    return "7.25";
+  if (command == "print,/par/pwr/bat/b")
+    return "0";
+  if (command == "print,/par/stat/fsinit")
+    return "{1,1}";
+  if (command == "print,ant/rcv/inp")
+    return "ext";
+  if (command == "print,/par/rover/base/pos/got/gps/valid")
+    return "off";
+  if (PortSetting(command, "print", port, rest)) {
+    if (rest == "rate")
+      return std::to_string(rate_.load());
+    if (rest == "imode")
+      return "cmd";
+  }
+  if (PortSetting(command, "set", port, rest) && StartsWith(rest, "rate,")) {
+    // The new rate takes effect once the answer went out, on the simulator's own port.
+    if (port == "/cur/term" || port == options_.Terminal) {
+      newRate_ = static_cast<DWORD>(std::strtoul(rest.c_str() + 5, nullptr, 10));
+    }
+    return std::string();
+  }
+  if (StartsWith(command, "em,")) {
+    // "em,<port>,/msg/nelq/{<ids>}:<seconds>" starts a set; other outputs are not simulated.
+    const size_t open = command.find("/msg/nelq/{");
+    const size_t close = command.find("}:", open);
+    if (open != std::string::npos && close != std::string::npos) {
+      const std::string ids = command.substr(open + 11, close - open - 11);
+      StartSet(ids, std::strtod(command.c_str() + close + 2, nullptr));
+    }
+    return std::string();
+  }
+  if (command == "dm" || StartsWith(command, "dm,")) {
+    if (command.find("/msg/") == std::string::npos && command.find("/cur/log") == std::string::npos &&
+        command.find("/cur/file") == std::string::npos)
+      StartSet(std::string(), 0.0);
+    return std::string();
+  }
+  if (StartsWith(command, "print,"))
+    return std::string();
+  if (StartsWith(command, "set,") || StartsWith(command, "init,") || StartsWith(command, "create"))
+    return std::string();
+  error = true;
+  return std::string();
+}
+
+void ReceiverSimulator::StartSet(const std::string& set, double seconds)
+{
+  std::lock_guard lock(lock_);
+  set_ = set;
+  intervalMs_ = seconds * 1000.0 * options_.IntervalScale;
+  tick_ = 0;
+  // Epochs fall on whole multiples of the interval, as a receiver's do.
+  const auto step = static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
+  if (step > 0 && timeOfWeek_ % step != 0)
+    timeOfWeek_ += step - timeOfWeek_ % step;
+  changed_.notify_all();
+}
+
+std::string ReceiverSimulator::Epoch()
+{
+  std::string set;
+  Options o;
+  std::uint32_t tow = 0;
+  int tick = 0;
+  double seconds = 0.0;
+  {
+    std::lock_guard lock(lock_);
+    set = set_;
+    o = options_;
+    seconds = options_.IntervalScale > 0 ? intervalMs_ / (1000.0 * options_.IntervalScale) : 0.1;
+    tow = timeOfWeek_;
+    timeOfWeek_ += static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
+    tick = tick_++;
+  }
+  if (set.empty())
+    return std::string();
+  std::string out;
+  const bool heartbeatOnly = heartbeatOnly_.load();
+  // Each id of the set, in its order; "id:s" repeats every s seconds of receiver time.
+  size_t start = 0;
+  while (start <= set.size()) {
+    const size_t comma = set.find(',', start);
+    std::string item = set.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    start = comma == std::string::npos ? set.size() + 1 : comma + 1;
+    double every = 0.0;
+    if (const size_t colon = item.find(':'); colon != std::string::npos) {
+      every = std::strtod(item.c_str() + colon + 1, nullptr);
+      item.erase(colon);
+    }
+    if (every > 0.0 && seconds > 0.0) {
+      const int epochs = std::max(1, static_cast<int>(std::lround(every / seconds)));
+      if (tick % epochs != 0)
+        continue;
+    }
+    if (item == "RT") {
+      out += BinaryMessage("~~", Bytes<std::uint32_t>(tow % 86400000u));
+      continue;
+    }
+    if (heartbeatOnly)
+      continue;
+    if (item == "PG") {
+      out += BinaryMessage("PG", Bytes(o.Latitude) + Bytes(o.Longitude) + Bytes(o.Height) + Bytes(0.01f) +
+                                     std::string(1, static_cast<char>(o.Solution)));
+    } else if (item == "SG") {
+      out += BinaryMessage("SG", Bytes(o.HorizontalRMS) + Bytes(o.VerticalRMS) + Bytes(0.01f) + Bytes(0.02f) +
+                                     std::string(1, static_cast<char>(o.Solution)));
+    } else if (item == "DP") {
+      out += BinaryMessage("DP", Bytes(0.9f) + Bytes(1.2f) + Bytes(0.7f) + std::string(1, static_cast<char>(o.Solution)));
+    } else if (item == "PS") {
+      const char ps[8] = {static_cast<char>(o.Solution), 10, 7, 11, 8, 9, 6, 100};
+      out += BinaryMessage("PS", std::string(ps, 8));
+    } else if (item == "XS") {
+      // GPS, GLONASS and Galileo: a header of three bytes after its length, groups of three.
+      const char header[4] = {3, static_cast<char>(o.Solution), 0x0B, 3};
+      const char groups[9] = {10, 11, 9, 7, 8, 6, 5, 6, 4};
+      out += BinaryMessage("XS", std::string(header, 4) + std::string(groups, 9));
+    } else if (item == "GT") {
+      out += BinaryMessage("GT", Bytes(tow) + Bytes(o.Week));
+    } else if (item == "VG") {
+      out += BinaryMessage("VG", Bytes(0.3f) + Bytes(0.4f) + Bytes(0.0f) + Bytes(0.05f) +
+                                     std::string(1, static_cast<char>(o.Solution)));
+    } else if (item == "UO") {
+      out += BinaryMessage("UO", Bytes(0.0) + Bytes(0.0f) + Bytes<std::uint32_t>(tow / 1000) + Bytes(o.Week) +
+                                     Bytes<std::int8_t>(18) + Bytes<std::uint8_t>(7) + Bytes(o.Week) +
+                                     Bytes<std::int8_t>(18));
+    } else if (item == "DL") {
+      out += ChecksummedTextMessage("DL", "DLINK,1,{A,R,0001,002,0000,0000,98.5}");
+    }
+  }
+  epochs_.fetch_add(1);
+  return out;
+}
+
+void ReceiverSimulator::EmitEpoch()
+{
+  const std::string epoch = Epoch();
+  if (!epoch.empty())
+    Send(epoch);
+}
+
+void ReceiverSimulator::RunStreamer()
+{
+  std::unique_lock lock(lock_);
+  while (!stop_.load()) {
+    if (set_.empty() || intervalMs_ <= 0.0) {
+      changed_.wait(lock);
+      continue;
+    }
+    const auto interval = std::chrono::microseconds(static_cast<long long>(intervalMs_ * 1000.0));
+    const std::string running = set_;
+    if (changed_.wait_for(lock, interval, [&] { return stop_.load() || set_ != running; }))
+      continue;
+    lock.unlock();
+    EmitEpoch();
+    lock.lock();
+  }
+}
+
+void ReceiverSimulator::RunPty()
+{
+  for (;;) {
+    pollfd fds[2] = {{line_->Master(), POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno == EINTR)
+      continue;
+    if (fds[1].revents || !(fds[0].revents & POLLIN))
+      return;
+    char buffer[512];
+    const ssize_t n = ::read(line_->Master(), buffer, sizeof buffer);
+    if (n <= 0)
+      return;
+    // Bytes sent at another rate than the receiver's are noise to it.
+    if (line_->Line().baudRate != rate_.load()) {
+      noise_.fetch_add(static_cast<size_t>(n));
+      continue;
+    }
+    Hear(std::string(buffer, static_cast<size_t>(n)));
+  }
+}
+
+bool ReceiverSimulator::TcpLogin(int fd)
+{
+  auto readLine = [&](std::string& out) {
+    out.clear();
+    for (;;) {
+      pollfd fds[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno == EINTR)
+        continue;
+      if (fds[1].revents)
+        return false;
+      char c = 0;
+      if (::recv(fd, &c, 1, 0) != 1)
+        return false;
+      if (c == '\n') {
+        if (!out.empty() && out.back() == '\r')
+          out.pop_back();
+        return true;
+      }
+      out += c;
+    }
+  };
+  std::string name, password, line;
+  Send("login: ");
+  if (!readLine(name))
+    return false;
+  Send("Password: ");
+  if (!readLine(password))
+    return false;
+  {
+    std::lock_guard lock(lock_);
+    loginName_ = name;
+  }
+  if (password != options_.Password)
+    return false;
+  loggedIn_.store(true);
+  if (!readLine(line))
+    return false;
+  noDelay_.store(line == "set,/par/net/tcp/nodelay,off;set,/par/net/tcp/nodelay,on");
+  return true;
+}
+
+void ReceiverSimulator::RunTcp()
+{
+  while (!stop_.load()) {
+    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno == EINTR)
+      continue;
+    if (fds[1].revents)
+      return;
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+      continue;
+    {
+      std::lock_guard lock(writeLock_);
+      if (fd_ >= 0)
+        ::close(fd_);
+      fd_ = fd;
+    }
+    pending_.clear();
+    if (TcpLogin(fd)) {
+      for (;;) {
+        pollfd in[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
+        if (::poll(in, 2, -1) < 0 && errno == EINTR)
+          continue;
+        if (in[1].revents)
+          break;
+        char buffer[512];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+          break;
+        Hear(std::string(buffer, static_cast<size_t>(n)));
+      }
+    }
+    StartSet(std::string(), 0.0);
+    std::lock_guard lock(writeLock_);
+    if (fd_ == fd) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+}
+
+} // namespace gnsstest

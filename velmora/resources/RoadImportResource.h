@@ -1,0 +1,46 @@
+// Resource ids of Alignment > Import alignment's outside formats: the commands, their file
+// filters, the questions asked before the current alignment changes and the undo texts.
+#pragma once
+
+// Commands.
+#define ID_IMPORT_ALIGNMENT_HANDHELD 32890
+#define ID_IMPORT_SBG_CENTERLINE 32774
+#define ID_IMPORT_SBG_PROFILE 32775
+#define ID_IMPORT_SBG_SECTIONS 32776
+#define ID_IMPORT_ISPOL_SECTIONS 33071
+#define ID_IMPORT_CLIP_SECTIONS 33088
+#define ID_IMPORT_CLIP_CENTERLINE 33091
+#define ID_IMPORT_CLIP_PROFILE 33094
+#define ID_IMPORT_INROADS_SECTIONS 33096
+#define ID_IMPORT_CARLSON_CENTERLINE 33208
+#define ID_IMPORT_CARLSON_PROFILE 33209
+
+// Open-dialog filters.
+#define IDS_CARLSON_CL_FILTER 220
+#define IDS_CARLSON_PRO_FILTER 228
+#define IDS_SBG_PRF_FILTER 461
+#define IDS_SBG_SEC_FILTER 462
+#define IDS_ISPOL_SC1_FILTER 1700
+#define IDS_CLIP_TRV_FILTER 1701
+#define IDS_INROADS_SOE_FILTER 1702
+#define IDS_CLIP_PLT_FILTER 1703
+#define IDS_CLIP_ALZ_FILTER 1704
+#define IDS_SBG_LIN_FILTER 1705
+
+// Questions (Yes/No/Cancel) before the current alignment changes.
+#define IDS_ASK_IMPORT_SECTIONS_TOO 452
+#define IDS_ASK_IMPORT_PROFILE_TOO 453
+#define IDS_ASK_REMOVE_TEMPLATES 910
+#define IDS_ASK_REMOVE_HORIZONTAL 911
+#define IDS_ASK_REMOVE_VERTICAL 912
+
+// Progress label of the profile imports.
+#define IDS_IMPORTING_PROFILES 562
+
+// Undo and Redo texts.
+#define IDS_UNDO_IMPORT_SECTIONS 1061
+#define IDS_REDO_IMPORT_SECTIONS 1062
+#define IDS_UNDO_IMPORT_CENTERLINE 1063
+#define IDS_REDO_IMPORT_CENTERLINE 1064
+#define IDS_UNDO_IMPORT_PROFILE 1065
+#define IDS_REDO_IMPORT_PROFILE 1066
