@@ -93,6 +93,14 @@ bool CTnrCompass::HasTransport() const
   return m_transport != nullptr;
 }
 
+bool CTnrCompass::TakingReading() const
+{
+  // Taken first: begun can only be ahead of it, so equal counts mean none was in progress when
+  // the taken count was read.
+  const unsigned long long taken = m_readingsTaken.load();
+  return m_readingsBegun.load() != taken;
+}
+
 bool CTnrCompass::ThreadRuns() const
 {
   return m_readThread.joinable();
@@ -233,6 +241,11 @@ void CTnrCompass::ProcessNmeaString(const std::string& line)
 void CTnrCompass::CalibrateData(const double& pitchSlope, const double& rollSlope, const double& x,
                                 const double& y, const double& z)
 {
+  m_readingsBegun.fetch_add(1);
+  struct Taken {
+    std::atomic<unsigned long long>& count;
+    ~Taken() { count.fetch_add(1); }
+  } taken{m_readingsTaken};
   const C3Vector raw(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
   C3Vector corrected;
   {

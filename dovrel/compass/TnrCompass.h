@@ -81,6 +81,10 @@ public:
   C3MatrixTransform SoftIronMatrix() const;
   int ComPortNumber() const { return m_comPort.load(); }
   bool HasTransport() const;
+  // Whether a reading is being taken in just now. A caller that has seen the values of a reading
+  // and then finds none in progress knows that reading was taken whole: its heading, its tick
+  // and its calibration step.
+  bool TakingReading() const;
 
 protected:
   // One reading: pitch and roll slopes (tangents), raw magnetometer X, Y, Z.
@@ -138,5 +142,7 @@ private:
   std::atomic<int> m_comPort{1};
   std::atomic<DWORD> m_lastDataTick{0};
   std::atomic<bool> m_hadReading{false};
+  std::atomic<unsigned long long> m_readingsBegun{0}; // CalibrateData entered, then left
+  std::atomic<unsigned long long> m_readingsTaken{0};
   CCommsAbstractionLayer* m_transport = nullptr; // replaced only while the read thread is stopped
 };

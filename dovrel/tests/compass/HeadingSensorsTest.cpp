@@ -176,8 +176,9 @@ TEST(HeadingSensor, CurrentAlignmentDecidesUnlessInhibited)
   };
   for (const auto& c : cases) {
     CurrentAlignment alignment(c.road ? c.road() : nullptr);
-    if (c.road)
+    if (c.road) {
       ASSERT_TRUE(alignment.Set()) << c.name;
+    }
     CountingHeadingSensor sensor;
     sensor.SetOnline(true);
     sensor.SetEnabled(c.user);

@@ -145,7 +145,7 @@ TEST_F(HubSourcesTest, HubCompassTakesTheTrueNorthReadingsWithTheTiltScaled)
   ASSERT_TRUE(WaitFor(
       [&] {
         SendTrueNorth(16384.0f, -8192.0f, 0.0f, 250.0f, 40.0f);
-        return compass->GetMagY() == 250.0;
+        return compass->GetMagY() == 250.0 && !compass->TakingReading();
       },
       kPatience, std::chrono::milliseconds(20)));
   EXPECT_DOUBLE_EQ(std::tan(compass->GetPitch()), 0.5);
@@ -197,7 +197,7 @@ TEST_F(HubSourcesTest, AMachineFileUpdateRestartsTheReadingThread)
   ASSERT_TRUE(WaitFor(
       [&] {
         SendTrueNorth(0.0f, 0.0f, 120.0f, -60.0f, 10.0f);
-        return compass->GetMagX() == 120.0;
+        return compass->GetMagX() == 120.0 && !compass->TakingReading();
       },
       kPatience, std::chrono::milliseconds(20)));
 

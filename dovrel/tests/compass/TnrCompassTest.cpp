@@ -41,8 +41,9 @@ void MakeFile(CXMLMachineFile& file, const XMLTnrCompass* record)
       L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type></Machine></HalvexMachinery>"));
   XMLMachine header;
   file.ExtractHeader(header, 0);
-  if (record)
+  if (record) {
     ASSERT_TRUE(file.CreateRecord(*record, nullptr));
+  }
 }
 
 XMLTnrCompass Record(int port, bool inUse = true, bool enabled = true)
@@ -342,8 +343,9 @@ TEST(TnrCompassRecord, OnlyACompassInUseHasATransport)
     FedCompass compass(file, clock);
     EXPECT_EQ(compass.HasTransport(), c.transport);
     EXPECT_EQ(compass.InUse(), c.inUse);
-    if (!c.transport)
+    if (!c.transport) {
       EXPECT_FALSE(compass.OpenComms()) << "nothing to open";
+    }
     EXPECT_EQ(std::wstring(compass.Identifier()), L"True North Compass");
   }
 }
