@@ -152,7 +152,8 @@ bool C3Quaternion::NearlyEqual(const C3Quaternion& p) const
 
 bool C3Quaternion::SameRotation(const C3Quaternion& p) const
 {
-  return std::min(AbsSum(w - p.w, x - p.x, y - p.y, z - p.z), AbsSum(w + p.w, x + p.x, y + p.y, z + p.z)) < 0.001f;
+  return std::min(AbsSum(w - p.w, x - p.x, y - p.y, z - p.z), AbsSum(w + p.w, x + p.x, y + p.y, z + p.z)) <
+         0.001f;
 }
 
 C3Vector C3Quaternion::Rotate(const C3Vector& v) const

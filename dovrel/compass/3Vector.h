@@ -25,7 +25,10 @@ public:
   bool operator==(const C3Vector& b) const { return x == b.x && y == b.y && z == b.z; }
 
   float Dot(const C3Vector& b) const { return x * b.x + y * b.y + z * b.z; }
-  C3Vector Cross(const C3Vector& b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
+  C3Vector Cross(const C3Vector& b) const
+  {
+    return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x};
+  }
   float Length() const;
   float Distance(const C3Vector& b) const { return (*this - b).Length(); }
   // No test for a zero vector: it gives non-finite components.

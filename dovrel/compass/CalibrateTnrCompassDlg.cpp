@@ -80,8 +80,8 @@ BOOL CCalibrateTnrCompassDlg::OnInitDialog()
   NewMemoryDC();
   SetOKCancelButtons(kOk, kCancel);
   delete m_startButton;
-  m_startButton = new VU21BitmapButton(this, kStart, Text(IDS_COMPASS_START), kDefault, kDefault, kDefault, nullptr,
-                                       kDefault, FALSE, false);
+  m_startButton = new VU21BitmapButton(this, kStart, Text(IDS_COMPASS_START), kDefault, kDefault, kDefault,
+                                       nullptr, kDefault, FALSE, false);
   CString title = Text(IDS_COMPASS_TITLE);
   SetTitle(kTitle, title);
   if (m_compass)
@@ -210,8 +210,8 @@ void CCalibrateTnrCompassDlg::ShowState()
 void CCalibrateTnrCompassDlg::OnPaint()
 {
   CPaintDC dc(this);
-  dc.BitBlt(m_plotRect.left, m_plotRect.top, m_plotRect.right - m_plotRect.left, m_plotRect.bottom - m_plotRect.top,
-            &m_memoryDC, 0, 0, SRCCOPY);
+  dc.BitBlt(m_plotRect.left, m_plotRect.top, m_plotRect.right - m_plotRect.left,
+            m_plotRect.bottom - m_plotRect.top, &m_memoryDC, 0, 0, SRCCOPY);
 }
 
 void CCalibrateTnrCompassDlg::OnDestroy()

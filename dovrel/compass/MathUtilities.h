@@ -23,14 +23,14 @@ struct EllipseParameters {
 
 // Why a fit failed.
 enum EllipseFitCode : int {
-  FIT_TOO_FEW_POINTS = 0,      // fewer than six points
-  FIT_NO_EIGENVALUES = 1,      // the decomposition did not give three eigenvalues
-  FIT_NON_FINITE_EIGEN = 2,    // an eigenvalue is infinite or NaN
-  FIT_NO_SOLUTION = 3,         // no eigenvalue below 1e-10: no ellipse
-  FIT_AMBIGUOUS = 4,           // more than one eigenvalue below 1e-10
-  FIT_DEGENERATE_RANGE = 5,    // x or y spans no range (or none a float can hold)
-  FIT_COLLINEAR = 6,           // the points lie on one line: the linear block is singular
-  FIT_DEGENERATE_SYSTEM = 7,   // the reduced system is not finite, or nothing but rounding
+  FIT_TOO_FEW_POINTS = 0,    // fewer than six points
+  FIT_NO_EIGENVALUES = 1,    // the decomposition did not give three eigenvalues
+  FIT_NON_FINITE_EIGEN = 2,  // an eigenvalue is infinite or NaN
+  FIT_NO_SOLUTION = 3,       // no eigenvalue below 1e-10: no ellipse
+  FIT_AMBIGUOUS = 4,         // more than one eigenvalue below 1e-10
+  FIT_DEGENERATE_RANGE = 5,  // x or y spans no range (or none a float can hold)
+  FIT_COLLINEAR = 6,         // the points lie on one line: the linear block is singular
+  FIT_DEGENERATE_SYSTEM = 7, // the reduced system is not finite, or nothing but rounding
 };
 
 class EllipseFittingException : public std::runtime_error {

@@ -93,6 +93,14 @@ bool CTnrCompass::HasTransport() const
   return m_transport != nullptr;
 }
 
+bool CTnrCompass::TakingReading() const
+{
+  // Taken first: begun can only be ahead of it, so equal counts mean none was in progress when
+  // the taken count was read.
+  const unsigned long long taken = m_readingsTaken.load();
+  return m_readingsBegun.load() != taken;
+}
+
 bool CTnrCompass::ThreadRuns() const
 {
   return m_readThread.joinable();
@@ -141,8 +149,8 @@ bool CTnrCompass::SendCommand(const std::string& command)
     if (Stopping())
       return false;
     DWORD written = 0;
-    if (!m_transport->WriteBytes(reinterpret_cast<const unsigned char*>(line.data()), static_cast<DWORD>(line.size()),
-                                 &written)) {
+    if (!m_transport->WriteBytes(reinterpret_cast<const unsigned char*>(line.data()),
+                                 static_cast<DWORD>(line.size()), &written)) {
       // A port that cannot be written to fails every attempt at once: pace the restarts.
       Pause(m_waits.AttemptPause);
       return false;
@@ -230,9 +238,14 @@ void CTnrCompass::ProcessNmeaString(const std::string& line)
   CalibrateData(reading.pitchSlope, reading.rollSlope, reading.magX, reading.magY, reading.magZ);
 }
 
-void CTnrCompass::CalibrateData(const double& pitchSlope, const double& rollSlope, const double& x, const double& y,
-                                const double& z)
+void CTnrCompass::CalibrateData(const double& pitchSlope, const double& rollSlope, const double& x,
+                                const double& y, const double& z)
 {
+  m_readingsBegun.fetch_add(1);
+  struct Taken {
+    std::atomic<unsigned long long>& count;
+    ~Taken() { count.fetch_add(1); }
+  } taken{m_readingsTaken};
   const C3Vector raw(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
   C3Vector corrected;
   {
@@ -414,8 +427,9 @@ void CTnrCompass::UpdateParametersFromXML(CXMLMachineFile& file)
   file.ExtractRecord(record, 0, nullptr);
   {
     CSingleLock lock(&m_dataLock, TRUE);
-    m_hardIron = C3Vector(static_cast<float>(record.HardIronOffsetX), static_cast<float>(record.HardIronOffsetY),
-                          static_cast<float>(record.HardIronOffsetZ));
+    m_hardIron =
+        C3Vector(static_cast<float>(record.HardIronOffsetX), static_cast<float>(record.HardIronOffsetY),
+                 static_cast<float>(record.HardIronOffsetZ));
     const std::array<double*, 9> soft = SoftIronFields(record);
     for (std::size_t i = 0; i < 9; ++i)
       m_softIron.m[i] = static_cast<float>(*soft[i]);

@@ -37,10 +37,10 @@ class CTnrCompass : public CHeadingSensor {
 public:
   // The compass's waits in milliseconds, defaulting to the system's values.
   struct Waits {
-    DWORD AttemptPause = 1000;  // after a command that was not acknowledged
-    DWORD IdlePause = 100;      // streaming while the compass is not in use or not enabled
-    int ReadTimeout = 1000;     // each read of the module's answers and sentences
-    DWORD OfflineAfter = 2000;  // without a reading the compass counts as offline
+    DWORD AttemptPause = 1000; // after a command that was not acknowledged
+    DWORD IdlePause = 100;     // streaming while the compass is not in use or not enabled
+    int ReadTimeout = 1000;    // each read of the module's answers and sentences
+    DWORD OfflineAfter = 2000; // without a reading the compass counts as offline
   };
 
   // Reads the "TnrCompass" record; makes (but does not open) the serial transport when the
@@ -81,6 +81,10 @@ public:
   C3MatrixTransform SoftIronMatrix() const;
   int ComPortNumber() const { return m_comPort.load(); }
   bool HasTransport() const;
+  // Whether a reading is being taken in just now. A caller that has seen the values of a reading
+  // and then finds none in progress knows that reading was taken whole: its heading, its tick
+  // and its calibration step.
+  bool TakingReading() const;
 
 protected:
   // One reading: pitch and roll slopes (tangents), raw magnetometer X, Y, Z.
@@ -138,5 +142,7 @@ private:
   std::atomic<int> m_comPort{1};
   std::atomic<DWORD> m_lastDataTick{0};
   std::atomic<bool> m_hadReading{false};
+  std::atomic<unsigned long long> m_readingsBegun{0}; // CalibrateData entered, then left
+  std::atomic<unsigned long long> m_readingsTaken{0};
   CCommsAbstractionLayer* m_transport = nullptr; // replaced only while the read thread is stopped
 };

@@ -48,7 +48,7 @@ protected:
 private:
   std::atomic<double> m_offset{0.0};
   CRotationControlInterface* m_controller = nullptr; // under m_lock
-  double m_rotation = 0.0;                            // under m_lock
+  double m_rotation = 0.0;                           // under m_lock
   std::atomic<bool> m_valid{false};
   std::atomic<bool> m_simulatorMode{false};
   CCriticalSection m_lock;

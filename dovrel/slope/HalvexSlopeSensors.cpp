@@ -52,7 +52,8 @@ CHalvexSlopeSensors::CHalvexSlopeSensors(CXMLMachineFile& file, WORD portAddress
 {
 }
 
-CHalvexSlopeSensors::CHalvexSlopeSensors(CXMLMachineFile& file, std::unique_ptr<CCommsAbstractionLayer> transport,
+CHalvexSlopeSensors::CHalvexSlopeSensors(CXMLMachineFile& file,
+                                         std::unique_ptr<CCommsAbstractionLayer> transport,
                                          const CSensorClock& clock, const Waits& waits)
     : m_clock(clock), m_waits(waits), m_transport(std::move(transport))
 {

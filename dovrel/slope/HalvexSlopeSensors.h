@@ -45,10 +45,10 @@ class CHalvexSlopeSensors : public CSlopeControlInterface {
 public:
   // The polling thread's waits in milliseconds, defaulting to the system's values.
   struct Waits {
-    DWORD PollPause = 50;      // before each poll
-    DWORD AnswerPause = 10;    // between the request and the read of the answer
-    int AnswerTimeout = 100;   // the read of the answer
-    DWORD StopWait = 5000;     // CloseComms waiting for the thread before it reports it late
+    DWORD PollPause = 50;    // before each poll
+    DWORD AnswerPause = 10;  // between the request and the read of the answer
+    int AnswerTimeout = 100; // the read of the answer
+    DWORD StopWait = 5000;   // CloseComms waiting for the thread before it reports it late
   };
 
   // The bus transport from the port's hardware address and interrupt line.

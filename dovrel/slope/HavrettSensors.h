@@ -90,8 +90,8 @@ private:
   std::thread m_worker; // the owner's
   std::mutex m_stopLock;
   std::condition_variable m_stopChanged;
-  bool m_stop = false;  // under m_stopLock
-  bool m_ended = true;  // under m_stopLock
+  bool m_stop = false; // under m_stopLock
+  bool m_ended = true; // under m_stopLock
 };
 
 class CHavrettCompassSensor : public CHeadingSensor, public IHavrettAttitudeObserver {

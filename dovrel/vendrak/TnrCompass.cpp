@@ -24,8 +24,9 @@ CTnrCompass::TrueNorthSource CTnrCompass::FactorySource(CSensorFactory& factory)
 }
 
 CTnrCompass::CTnrCompass(CXMLMachineFile& file)
-    : CTnrCompass(file, [] { return CSensorFactory::Instance().GetTrueNorthSensor(INVALID_SENSOR_ID, true); },
-                  CSensorClock::System(), DefaultSettings())
+    : CTnrCompass(
+          file, [] { return CSensorFactory::Instance().GetTrueNorthSensor(INVALID_SENSOR_ID, true); },
+          CSensorClock::System(), DefaultSettings())
 {
 }
 

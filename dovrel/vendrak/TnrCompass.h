@@ -37,7 +37,8 @@ public:
 
   // The process's sensor factory is the source.
   explicit CTnrCompass(CXMLMachineFile& file);
-  CTnrCompass(CXMLMachineFile& file, TrueNorthSource source, const CSensorClock& clock, const Settings& settings);
+  CTnrCompass(CXMLMachineFile& file, TrueNorthSource source, const CSensorClock& clock,
+              const Settings& settings);
   ~CTnrCompass() override;
 
   // The factory's true-north sensor (made when the hub has not listed one yet).

@@ -34,8 +34,8 @@ public:
       CRect outer, inner;
       plot->GetWindowRect(&outer);
       plot->GetClientRect(&inner);
-      plot->SetWindowPos(nullptr, 0, 0, 200 + outer.Width() - inner.Width(), 100 + outer.Height() - inner.Height(),
-                         SWP_NOMOVE | SWP_NOZORDER);
+      plot->SetWindowPos(nullptr, 0, 0, 200 + outer.Width() - inner.Width(),
+                         100 + outer.Height() - inner.Height(), SWP_NOMOVE | SWP_NOZORDER);
     }
     return CCalibrateTnrCompassDlg::OnInitDialog();
   }
@@ -63,7 +63,8 @@ protected:
   void SetUp() override
   {
     DialogFixture::SetUp();
-    ASSERT_TRUE(file.ReadFromString(L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type></Machine></HalvexMachinery>"));
+    ASSERT_TRUE(file.ReadFromString(
+        L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type></Machine></HalvexMachinery>"));
     XMLMachine header;
     file.ExtractHeader(header, 0);
     XMLTnrCompass record;
@@ -168,7 +169,8 @@ TEST_F(CompassDlgTest, PlotsTheTurnAndShowsTheFinishedCalibration)
   EXPECT_EQ(dlg->Points().size(), points) << "no new point once done";
   const auto [px, py] = dlg->Points().back();
   const double scale = dlg->Scale();
-  EXPECT_EQ(dlg->PlotPixel(static_cast<int>(px / scale + 100), static_cast<int>(py / scale + 50)), RGB(0, 192, 0))
+  EXPECT_EQ(dlg->PlotPixel(static_cast<int>(px / scale + 100), static_cast<int>(py / scale + 50)),
+            RGB(0, 192, 0))
       << "the points are drawn in green";
   EXPECT_EQ(dlg->PlotPixel(100, 2), RGB(0, 0, 0)) << "the axes stay black";
   const C3Vector hard = compass->HardIronOffset();

@@ -26,8 +26,8 @@ double Degrees(double radians)
 
 struct Ellipse {
   double cx, cy;
-  double a, b;  // semi-axes along the turned x and y axes
-  double turn;  // radians
+  double a, b; // semi-axes along the turned x and y axes
+  double turn; // radians
 };
 
 struct Samples {
@@ -36,7 +36,8 @@ struct Samples {
 
 // `count` points from `from` to `to` (parameter angle) with noise of `noise` times the larger
 // semi-axis on each coordinate.
-Samples Sample(const Ellipse& e, int count, double noise, double from = 0, double to = 2 * kPi, unsigned seed = 7)
+Samples Sample(const Ellipse& e, int count, double noise, double from = 0, double to = 2 * kPi,
+               unsigned seed = 7)
 {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> jitter(-1.0, 1.0);
@@ -160,9 +161,13 @@ TEST(EllipseFit, RefusesWhatIsNoEllipseWithoutHanging)
       {"equal x", {3, 3, 3, 3, 3, 3, 3}, {1, 2, 3, 4, 5, 6, 7}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"equal y", {1, 2, 3, 4, 5, 6, 7}, {-2, -2, -2, -2, -2, -2, -2}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"collinear", {0, 1, 2, 3, 4, 5, 6, 7}, {1, 3, 5, 7, 9, 11, 13, 15}, MathUtilities::FIT_COLLINEAR},
-      {"three points, repeated", {1, 1, 1, 2, 2, 2, 3, 3, 3}, {1, 1, 1, 5, 5, 5, 2, 2, 2},
+      {"three points, repeated",
+       {1, 1, 1, 2, 2, 2, 3, 3, 3},
+       {1, 1, 1, 5, 5, 5, 2, 2, 2},
        MathUtilities::FIT_DEGENERATE_SYSTEM},
-      {"one point off a repeated one", {7, 7, 7, 7, 7, 7, 7, 9}, {4, 4, 4, 4, 4, 4, 4, 1},
+      {"one point off a repeated one",
+       {7, 7, 7, 7, 7, 7, 7, 9},
+       {4, 4, 4, 4, 4, 4, 4, 1},
        MathUtilities::FIT_COLLINEAR},
       {"not a number", {0, 1, 2, 3, NAN, 5}, {1, 0, 2, 1, 3, 4}, MathUtilities::FIT_DEGENERATE_RANGE},
       {"beyond a float", {0, 1e40, 2, 3, 4, 5}, {1, 0, 2, 1, 3, 4}, MathUtilities::FIT_DEGENERATE_RANGE},
@@ -240,7 +245,8 @@ TEST(EllipseFit, SoftIronTransformMakesTheFittedEllipseRound)
   const C3MatrixTransform soft = MathUtilities::SoftIronTransform(fit);
   const float radius = std::max(fit.radiusX, fit.radiusY);
   for (std::size_t i = 0; i < s.x.size(); i += 17) {
-    const C3Vector p = soft * C3Vector(static_cast<float>(s.x[i]) - fit.centreX, static_cast<float>(s.y[i]) - fit.centreY, 5);
+    const C3Vector p = soft * C3Vector(static_cast<float>(s.x[i]) - fit.centreX,
+                                       static_cast<float>(s.y[i]) - fit.centreY, 5);
     EXPECT_NEAR(std::hypot(p.x, p.y), radius, 0.002 * radius) << i;
     EXPECT_FLOAT_EQ(p.z, 5.0f) << "z is left alone";
   }

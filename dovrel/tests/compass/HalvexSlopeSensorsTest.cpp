@@ -2,9 +2,9 @@
 // transport (which fails), and the pair polling a bus peer on a pseudo-terminal through a serial
 // transport handed in: readings on both axes, and nothing for bad check bytes, short answers
 // and the no-reading count.
+#include "dovrel/slope/HalvexSlopeSensors.h"
 #include "dovrel/comms/SerialComms.h"
 #include "dovrel/sensor/SensorClock.h"
-#include "dovrel/slope/HalvexSlopeSensors.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/support/CommsTestSupport.h"
 #include "dovrel/tests/support/compass/Rs485Peer.h"
@@ -179,8 +179,8 @@ TEST_F(BusPeerTest, BadAnswersReportNothing)
     peer.SetAnswer(10, c.count, c.mode);
     ASSERT_TRUE(pair->OpenComms()) << c.name;
     const std::size_t asked = peer.RequestsFor(10);
-    ASSERT_TRUE(WaitFor([&] { return peer.RequestsFor(10) >= asked + 5 && Slope(main) == 0.1; }, kCommsPatience,
-                        std::chrono::milliseconds(1)))
+    ASSERT_TRUE(WaitFor([&] { return peer.RequestsFor(10) >= asked + 5 && Slope(main) == 0.1; },
+                        kCommsPatience, std::chrono::milliseconds(1)))
         << c.name;
     EXPECT_EQ(Slope(cross), 0.0) << c.name;
     EXPECT_FALSE(Signalled(crossChange)) << c.name;

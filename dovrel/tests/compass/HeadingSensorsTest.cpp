@@ -85,8 +85,8 @@ TEST(HeadingSensor, HeadingIsZeroUnlessEnabledInUseAndOnline)
   const struct {
     bool enabled, inUse, online;
   } cases[] = {
-      {true, true, true},  {false, true, true}, {true, false, true}, {true, true, false},
-      {false, false, false}, {true, false, false},
+      {true, true, true},  {false, true, true},   {true, false, true},
+      {true, true, false}, {false, false, false}, {true, false, false},
   };
   for (const auto& c : cases) {
     CountingHeadingSensor sensor;
@@ -176,8 +176,9 @@ TEST(HeadingSensor, CurrentAlignmentDecidesUnlessInhibited)
   };
   for (const auto& c : cases) {
     CurrentAlignment alignment(c.road ? c.road() : nullptr);
-    if (c.road)
+    if (c.road) {
       ASSERT_TRUE(alignment.Set()) << c.name;
+    }
     CountingHeadingSensor sensor;
     sensor.SetOnline(true);
     sensor.SetEnabled(c.user);
@@ -292,7 +293,8 @@ TEST(NoSlopeSensor, HoldsItsOwnSlopeUntilASimulationRuns)
   HANDLE change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   sensor.SetChangeEvent(change);
   sensor.NewSlope(0.03);
-  EXPECT_EQ(::WaitForSingleObject(change, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "no event for the own slope";
+  EXPECT_EQ(::WaitForSingleObject(change, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "no event for the own slope";
   EXPECT_TRUE(sensor.GetSlope(slope));
   EXPECT_DOUBLE_EQ(slope, 0.03);
 

@@ -22,12 +22,12 @@
 namespace hubsourcestest {
 namespace {
 
+using testsupport::WaitFor;
 using vendrak::CSensorFactory;
 using vendrak::SensorInfo;
 using vendraktest::DataFrame;
 using vendraktest::Le;
 using vendraktest::TestHub;
-using testsupport::WaitFor;
 
 constexpr std::chrono::seconds kPatience{20};
 constexpr std::uint8_t kTrueNorthUid = 3;
@@ -82,15 +82,18 @@ protected:
   }
   void SendTrueNorth(float tiltX, float tiltY, float x, float y, float z, bool again = false)
   {
-    Send(vendrak::kTrueNorthDataId, kTrueNorthUid, Le().f32(tiltX).f32(tiltY).f32(x).f32(y).f32(z).bytes, again);
+    Send(vendrak::kTrueNorthDataId, kTrueNorthUid, Le().f32(tiltX).f32(tiltY).f32(x).f32(y).f32(z).bytes,
+         again);
   }
   void SendAttitude(float pitch, float roll, std::uint32_t status, bool again)
   {
-    Send(vendrak::kAttitudeDataId, kInclinometerUid, Le().f32(0.5f).f32(pitch).f32(roll).u32(status).bytes, again);
+    Send(vendrak::kAttitudeDataId, kInclinometerUid, Le().f32(0.5f).f32(pitch).f32(roll).u32(status).bytes,
+         again);
   }
   void MakeFile()
   {
-    ASSERT_TRUE(file.ReadFromString(L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type></Machine></HalvexMachinery>"));
+    ASSERT_TRUE(file.ReadFromString(
+        L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type></Machine></HalvexMachinery>"));
     XMLMachine header;
     file.ExtractHeader(header, 0);
     XMLTnrCompass record;
@@ -142,7 +145,7 @@ TEST_F(HubSourcesTest, HubCompassTakesTheTrueNorthReadingsWithTheTiltScaled)
   ASSERT_TRUE(WaitFor(
       [&] {
         SendTrueNorth(16384.0f, -8192.0f, 0.0f, 250.0f, 40.0f);
-        return compass->GetMagY() == 250.0;
+        return compass->GetMagY() == 250.0 && !compass->TakingReading();
       },
       kPatience, std::chrono::milliseconds(20)));
   EXPECT_DOUBLE_EQ(std::tan(compass->GetPitch()), 0.5);
@@ -194,7 +197,7 @@ TEST_F(HubSourcesTest, AMachineFileUpdateRestartsTheReadingThread)
   ASSERT_TRUE(WaitFor(
       [&] {
         SendTrueNorth(0.0f, 0.0f, 120.0f, -60.0f, 10.0f);
-        return compass->GetMagX() == 120.0;
+        return compass->GetMagX() == 120.0 && !compass->TakingReading();
       },
       kPatience, std::chrono::milliseconds(20)));
 
@@ -272,10 +275,13 @@ TEST_F(InclinometerSlopeTest, EachAxisReportsItsAngleWhenValid)
     // The notification follows the values it carries: wait for the slope, or for a later frame
     // having been taken when nothing is to come.
     if (c.reports) {
-      ASSERT_TRUE(WaitFor([&] {
-        double slope = 0;
-        return sensor.GetSlope(slope) && slope == c.expected;
-      }, kPatience)) << c.name;
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            double slope = 0;
+            return sensor.GetSlope(slope) && slope == c.expected;
+          },
+          kPatience))
+          << c.name;
       EXPECT_TRUE(Signalled(change)) << c.name;
     } else {
       Feed(0.5f, 0.5f, c.status);
@@ -320,7 +326,8 @@ TEST_F(InclinometerSlopeTest, ObserverRecordsFollowTheSensorItWatches)
 
     sensor.ChangeInclinometer(inclinometer);
   }
-  EXPECT_EQ(inclinometer->DataEvent().HandlerCount(), baseData) << "destroyed while attached: records removed";
+  EXPECT_EQ(inclinometer->DataEvent().HandlerCount(), baseData)
+      << "destroyed while attached: records removed";
   EXPECT_EQ(inclinometer->OnlineEvent().HandlerCount(), baseOnline);
 }
 

@@ -2,8 +2,8 @@
 // sentence, the calibration's states and its fit, and the machine-file record; then the whole
 // compass on a pseudo-terminal against a module that acknowledges its configuration and streams
 // the readings of a machine turning in a field with hard and soft iron.
-#include "dovrel/compass/CompassSentence.h"
 #include "dovrel/compass/TnrCompass.h"
+#include "dovrel/compass/CompassSentence.h"
 #include "dovrel/tests/support/CommsTestSupport.h"
 #include "dovrel/tests/support/compass/CompassPeer.h"
 #include "dovrel/tests/support/compass/ManualClock.h"
@@ -37,11 +37,13 @@ public:
 // A machine file with one machine and, unless `record` is null, a compass record.
 void MakeFile(CXMLMachineFile& file, const XMLTnrCompass* record)
 {
-  ASSERT_TRUE(file.ReadFromString(L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type></Machine></HalvexMachinery>"));
+  ASSERT_TRUE(file.ReadFromString(
+      L"<HalvexMachinery><Machine name=\"M\"><Type>T</Type></Machine></HalvexMachinery>"));
   XMLMachine header;
   file.ExtractHeader(header, 0);
-  if (record)
+  if (record) {
     ASSERT_TRUE(file.CreateRecord(*record, nullptr));
+  }
 }
 
 XMLTnrCompass Record(int port, bool inUse = true, bool enabled = true)
@@ -108,7 +110,8 @@ TEST_F(FedCompassTest, TiltIsTakenOutOfTheField)
 {
   // A field pointing north and down, seen by a module pitched up by 0.2: levelled, north again.
   const double pitch = 0.2;
-  const double x = 100 * std::cos(pitch) + 60 * std::sin(pitch), z = -100 * std::sin(pitch) + 60 * std::cos(pitch);
+  const double x = 100 * std::cos(pitch) + 60 * std::sin(pitch),
+               z = -100 * std::sin(pitch) + 60 * std::cos(pitch);
   compass->Feed(std::tan(pitch), 0.0, x, 0.0, z);
   EXPECT_LT(HeadingError(compass->GetRawHeading(), 0.0), 0.5);
   EXPECT_NEAR(compass->GetPitch(), pitch, 1e-12);
@@ -340,8 +343,9 @@ TEST(TnrCompassRecord, OnlyACompassInUseHasATransport)
     FedCompass compass(file, clock);
     EXPECT_EQ(compass.HasTransport(), c.transport);
     EXPECT_EQ(compass.InUse(), c.inUse);
-    if (!c.transport)
+    if (!c.transport) {
       EXPECT_FALSE(compass.OpenComms()) << "nothing to open";
+    }
     EXPECT_EQ(std::wstring(compass.Identifier()), L"True North Compass");
   }
 }
@@ -370,7 +374,8 @@ protected:
   }
   void AwaitConfigured()
   {
-    ASSERT_TRUE(testsupport::WaitFor([&] { return peer.Configured(); }, kCommsPatience, std::chrono::milliseconds(1)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return peer.Configured(); }, kCommsPatience,
+                                     std::chrono::milliseconds(1)));
   }
   void Deliver(const CompassReading& reading)
   {
@@ -493,7 +498,8 @@ TEST_F(SerialCompassTest, APortChangeReopensAndAnUnchangedOneDoesNot)
   ASSERT_TRUE(file.ModifyRecord(moved, 0, nullptr));
   compass->UpdateParametersFromXML(file);
   EXPECT_EQ(compass->ComPortNumber(), kModulePort + 1);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return other.Configured(); }, kCommsPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return other.Configured(); }, kCommsPatience, std::chrono::milliseconds(1)));
   EXPECT_EQ(peer.CountOf("@F29.2=0"), 1u) << "the old port is left";
 }
 

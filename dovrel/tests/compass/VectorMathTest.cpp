@@ -15,8 +15,8 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 void ExpectNear(const C3Vector& a, const C3Vector& b, const char* name)
 {
-  EXPECT_TRUE(a.NearlyEqual(b)) << name << ": (" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x << ", "
-                                << b.y << ", " << b.z << ")";
+  EXPECT_TRUE(a.NearlyEqual(b)) << name << ": (" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x
+                                << ", " << b.y << ", " << b.z << ")";
 }
 
 } // namespace
@@ -26,8 +26,14 @@ TEST(VectorMath, WrapAngleKeepsHalfTurnsAndFoldsTheRest)
   const struct {
     float in, out;
   } cases[] = {
-      {kPi, kPi}, {-kPi, -kPi}, {0, 0}, {1.5f * kPi, -0.5f * kPi}, {-1.5f * kPi, 0.5f * kPi},
-      {2 * kPi, 0}, {5.5f * kPi, -0.5f * kPi}, {-4.25f * kPi, -0.25f * kPi},
+      {kPi, kPi},
+      {-kPi, -kPi},
+      {0, 0},
+      {1.5f * kPi, -0.5f * kPi},
+      {-1.5f * kPi, 0.5f * kPi},
+      {2 * kPi, 0},
+      {5.5f * kPi, -0.5f * kPi},
+      {-4.25f * kPi, -0.25f * kPi},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(MathUtilities::WrapAngle(c.in), c.out, 2e-6f) << c.in;
@@ -121,7 +127,8 @@ TEST(VectorMath, QuaternionEdgeCases)
   const C3Vector a(1, 0, 0), b(0, 0, 2);
   const C3Quaternion turn = C3Quaternion::FromVectors(a, b);
   ExpectNear(turn.Rotate(a), C3Vector(0, 0, 1), "from two vectors");
-  const C3Quaternion about = C3Quaternion::FromVectorsAbout(C3Vector(1, 0, 0.5f), C3Vector(0, -1, 3), C3Vector(0, 0, 1));
+  const C3Quaternion about =
+      C3Quaternion::FromVectorsAbout(C3Vector(1, 0, 0.5f), C3Vector(0, -1, 3), C3Vector(0, 0, 1));
   EXPECT_TRUE(about.SameRotation(C3Quaternion::FromAxisAngle(C3Vector(0, 0, 1), -kPi / 2)));
   EXPECT_EQ(C3Quaternion::FromVectors(a, a * 3.0f), C3Quaternion(1, 0, 0, 0)) << "parallel vectors: no turn";
 }

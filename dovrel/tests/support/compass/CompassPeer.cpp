@@ -77,8 +77,14 @@ bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < patience) {
     peer.Send(sentence);
-    if (testsupport::WaitFor([&] { return compass.GetMagX() == sent.magX && compass.GetMagY() == sent.magY; },
-                             std::chrono::milliseconds(400), std::chrono::milliseconds(1)))
+    // The values come first and the heading, tick and calibration step after them: the reading
+    // counts as delivered once no reading is in progress any more.
+    if (testsupport::WaitFor(
+            [&] {
+              return compass.GetMagX() == sent.magX && compass.GetMagY() == sent.magY &&
+                     !compass.TakingReading();
+            },
+            std::chrono::milliseconds(400), std::chrono::milliseconds(1)))
       return true;
   }
   return false;

@@ -4,7 +4,8 @@ namespace compasstest {
 
 Rs485Peer::Rs485Peer(int comPort) : m_name(comPort, m_line.SlavePath())
 {
-  m_peer = std::make_unique<testsupport::PtyPeer>(m_line, kLine, [this](std::string& heard) { return Answer(heard); });
+  m_peer = std::make_unique<testsupport::PtyPeer>(m_line, kLine,
+                                                  [this](std::string& heard) { return Answer(heard); });
 }
 
 Rs485Peer::~Rs485Peer()
