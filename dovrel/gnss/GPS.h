@@ -28,6 +28,7 @@
 #include "dovrel/gnss/JCommandTable.h"
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/gnss/JNavigationMessages.h"
+#include "dovrel/gnss/SatelliteData.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
@@ -869,4 +870,140 @@ private:
   CTCPComms* m_pEthernetComms = nullptr;
   mutable std::mutex m_traceLock;
   std::function<void(const CString&)> m_traceSink; // under m_traceLock
+
+  // --- Receiver state that the receiver variants, the simulators and the built-in sensor read
+  // and write (defined in GPSReceiverState.cpp) ---
+public:
+  // Satellites tracked in the last satellite list.
+  int Tracking() const { return m_nSatelliteCount.load(); }
+  int SatelliteCount() const { return m_nSatelliteCount.load(); }
+  CString ReceiverID() const { return ReceiverId(); }
+  CString ReceiverFirmware() const;
+  // The receiver's option bits while it is connected, else 0.
+  virtual DWORD OptionsEnabled();
+  // Copies record `index` of the last satellite list; false when out of range.
+  virtual bool GetNthSatelliteData(int index, gps_SatelliteData& out);
+  CGNSSAntenna* PrimaryAntenna() const { return m_pPrimaryAntenna; }
+  CGNSSAntenna* SecondAntenna() const { return m_pSecondAntenna; }
+  geo_nee GetBaselineOffset() const;
+  geo_vector GetDualAntennaVector() const { return DualAntennaVector(); }
+  bool VodozoriMode() const { return m_bVodozoriMode.load(); }
+  bool MG2Mode() const { return m_bMG2Mode; }
+  bool MastlessMode() const { return m_bMastlessMode.load(); }
+  bool MastlessOstrevelMode() const { return m_bMastlessOstrevel; }
+  void SetMastlessOstrevelMode() { m_bMastlessOstrevel = true; }
+  bool Using3IMU() const { return m_bThreeIMU; }
+  int BladeType() const { return m_nBladeType; }
+  double RazorivWorkingWindow() const { return m_dWorkingWindow; }
+  int GetOstrevelPort() const { return m_nOstrevelPort; }
+  int DozerStatus() const { return m_nDozerStatus.load(); }
+  int GetVodozoriBladeType() const;
+  // The controller-status values of the valve controller behind the receiver.
+  void GetVAVOData(int& first, int& second, int& third, int& fourth, int& fifth, bool& flag) const;
+  int VAVOCalibrationState() const { return m_nVAVOCalibrationState.load(); }
+  void SetVAVOCalibrationOccurred() { m_nVAVOCalibrationState.store(2); }
+  void SetTestModeOperation(bool active, int maxTimeToInit);
+  bool InitializationTestActive() const { return m_bInitializationTest.load(); }
+  int MaxTimeToInit() const { return m_nMaxTimeToInit.load(); }
+  CString GetBTTervascClientPincode() const;
+  bool SetBTTervascClientPincode(CString pin);
+  // The raw dual-antenna vector's direction and gradient, the antenna orientation, the antenna
+  // pitch as pitch (slope sensor on the main axis) or as roll (otherwise; the other one is not
+  // written) and the convergence count.
+  virtual void GetDualAntennaCalcs(double& rawHeading, double& rawPitch, double& calcHeading, double& calcPitch,
+                                   double& calcRoll, int& iterations);
+  double MaxAutoZoomFactor() override { return 400.0; }
+  bool CommsError(int*, int) { return true; }
+  void SynchroniseClockToEventMarker(bool) {}
+  static CString StaticSubIdentifier() { return CString(); }
+  bool EnableSlopeControl(bool) { return true; }
+  bool IsCorrectioSourceConfigurable() { return true; }
+  // Modes and values the machine screens set and the receiver keeps.
+  void SetRazorivMode(bool on) { m_bRazorivMode.store(on); }
+  void SetRazoriv2DMode(bool on) { m_bRazoriv2D.store(on); }
+  bool Razoriv2DMode() const { return m_bRazoriv2D.load(); }
+  void SetRazorivSlopeOnly(bool on) { m_bRazorivSlopeOnly.store(on); }
+  bool RazorivSlopeOnly() const { return m_bRazorivSlopeOnly.load(); }
+  void SetVodozoriMode(bool on) { m_bVodozoriMode.store(on); }
+  void SetMG2Mode(bool on) { m_bMG2Mode = on; }
+  void SetVAVOInDiagnosticsMode(bool on) { m_bVAVOInDiagnostics.store(on); }
+  bool VAVOInDiagnosticsMode() const { return m_bVAVOInDiagnostics.load(); }
+  void SetVAVOInSlopeElevCalMode(bool on) { m_bVAVOInSlopeElevCal.store(on); }
+  bool VAVOInSlopeElevCalMode() const { return m_bVAVOInSlopeElevCal.load(); }
+  void SetMastlessDynamicPerformance(int performance) { m_nMastlessPerformance.store(performance); }
+  int MastlessDynamicPerfomance() const { return m_nMastlessPerformance.load(); }
+  // Two counters of the blade-sensor system's messages; nothing here counts them yet.
+  int GetDNCount() const { return m_nDNCount.load(); }
+  int GetDnCount() const { return m_nDnCount.load(); }
+  bool LoggingFromGPS() const { return m_bLoggingFromGPS.load(); }
+  bool IsRazorivLogging() const { return m_bRazorivLogging.load(); }
+  bool AutoStatus() const { return m_bAutoStatus.load(); }
+  bool KFNewModel() const { return m_bKFNewModel.load(); }
+
+protected:
+  std::recursive_mutex& PositionLock() const { return m_csPosition; }
+  // Held while the receiver opens and configures.
+  std::mutex& OpenConfigureLock() { return m_csOpenGPS; }
+  // Held around reads of the transport.
+  std::mutex& TransportLock() { return m_csRead; }
+  std::recursive_mutex& ButtonLock() { return m_csButton; }
+  // The status button and its factory; the button under ButtonLock.
+  CGPSElevationControlButton* StatusButton() const { return m_pButton; }
+  void SetStatusButton(CGPSElevationControlButton* button) { m_pButton = button; }
+  const ButtonFactory& StatusButtonFactory() const { return m_buttonFactory; }
+  void WithStatusButton(const std::function<void(CGPSElevationControlButton&)>& call) { WithButton(call); }
+  CConnectingToSensorDlg* ConnectingDialog() const;
+  void StoreReceiverIdentity(const CString& id, const CString& firmware);
+  void StoreReceiverType(int type) { m_nReceiverType.store(type); }
+  void StoreSatelliteCount(int count) { m_nSatelliteCount.store(count); }
+  void StoreOptions(DWORD mask) { m_dwOptions.store(mask); }
+  DWORD StoredOptions() const { return m_dwOptions.load(); }
+  void StoreSatellites(std::vector<gps_SatelliteData> satellites);
+  void StoreElevationMask(int mask) { m_nElevationMask.store(mask); }
+  // The antenna orientation, written and read under the position lock.
+  void StoreAntennaOrientation(double orientation);
+  double StoredAntennaOrientation() const;
+  void StoreLinkValues(int age, double quality, int type);
+  // A WGS84 position with the counts of the satellites used, under the position lock.
+  void StoreWGS84(const geo_llh& position, int svs, int gpsSVs, int gloSVs);
+  // The six covariance terms become unset.
+  void ResetCovariance();
+  void StoreBaselineOffset(const geo_nee& offset);
+  void StoreDozerStatus(int status) { m_nDozerStatus.store(status); }
+  void StoreAntennaPitch(double pitch);
+  void StoreConvergenceIterations(int iterations) { m_nConvergenceIterations.store(iterations); }
+  void StoreVodozoriBladeType(int type);
+  // Value 0..4 of the controller status, and its flag.
+  void StoreVAVOValue(int index, int value);
+  void StoreVAVOFlag(bool flag);
+  // The blade-sensor system's own slope sensors of an axis, while that system is in use.
+  CSlopeSensor* BuiltInSlopeSensor(SlopeSensorAxis axis) const;
+  // The slope sensor the receiver computes from two antennas.
+  CSlopeSensor* DualSlopeSensor() const { return m_pDualSlopeSensor.get(); }
+
+private:
+  std::vector<gps_SatelliteData> m_satellites; // under m_csPosition
+  std::atomic<int> m_nSatelliteCount{0};
+  std::atomic<DWORD> m_dwOptions{0};
+  geo_nee m_baselineOffset{0.0, 0.0, 0.0}; // under m_csPosition
+  std::atomic<int> m_nDozerStatus{0};
+  std::atomic<int> m_nConvergenceIterations{0};
+  int m_nVodozoriBladeType = 0;   // under m_csPosition
+  int m_vavo[5] = {0, 0, 0, 0, 0}; // under m_csPosition
+  bool m_bVAVOFlag = false;        // under m_csPosition
+  std::atomic<int> m_nVAVOCalibrationState{0};
+  std::atomic<bool> m_bInitializationTest{false};
+  std::atomic<int> m_nMaxTimeToInit{0};
+  CString m_strBTTervascClientPin; // under m_answerValueLock
+  std::atomic<bool> m_bRazoriv2D{false};
+  std::atomic<bool> m_bRazorivSlopeOnly{false};
+  std::atomic<bool> m_bVAVOInDiagnostics{false};
+  std::atomic<bool> m_bVAVOInSlopeElevCal{false};
+  std::atomic<int> m_nMastlessPerformance{0};
+  std::atomic<int> m_nDNCount{0};
+  std::atomic<int> m_nDnCount{0};
+  std::atomic<bool> m_bLoggingFromGPS{false};
+  std::atomic<bool> m_bRazorivLogging{false};
+  std::atomic<bool> m_bAutoStatus{false};
+  std::atomic<bool> m_bKFNewModel{false};
 };

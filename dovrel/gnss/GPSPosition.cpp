@@ -66,7 +66,9 @@ void CGPS::Notify10HzPosition(const geo_llh& position, WORD fix, DWORD msecsOfWe
 bool CGPS::BuildGridPoint(CGeoPoint& point)
 {
   geo_llh position{};
-  GetWGS84(position);
+  // The receiver's own position: a class that reports another one (a displaced position) must
+  // not feed it back into the receiver's positions.
+  CGPS::GetWGS84(position);
   if (CSiteParameters* site = CSiteParameters::Instance())
     if (jp_Calvoro::CStdTransform* localization = site->Localization())
       point.SetTransformation(*localization);

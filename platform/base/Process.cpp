@@ -701,6 +701,68 @@ DWORD GetProcessId(HANDLE process)
   return static_cast<DWORD>(handle->State()->pid);
 }
 
+namespace platform {
+namespace {
+
+// The program file of a process, without the mark Linux adds once the file is deleted.
+bool ImagePathOf(pid_t pid, std::string& path)
+{
+  char target[PATH_MAX];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0)
+    return false;
+  path.assign(target, static_cast<size_t>(n));
+  const std::string deleted = " (deleted)";
+  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    path.resize(path.size() - deleted.size());
+  return true;
+}
+
+} // namespace
+} // namespace platform
+
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR name, LPDWORD size)
+{
+  if (!name || !size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  pid_t pid = 0;
+  if (process == platform::kCurrentProcess) {
+    pid = ::getpid();
+  } else {
+    auto handle = platform::HandleOf(process);
+    if (!handle) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    const auto& state = handle->State();
+    {
+      std::lock_guard<std::mutex> lock(platform::WaitLock());
+      if (state->exited) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+      }
+    }
+    pid = state->pid;
+  }
+  std::string path;
+  if (!platform::ImagePathOf(pid, path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const std::wstring wide = platform::PathFromUtf8(path);
+  if (wide.size() + 1 > *size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::wmemcpy(name, wide.c_str(), wide.size());
+  name[wide.size()] = L'\0';
+  *size = static_cast<DWORD>(wide.size());
+  return TRUE;
+}
+
 void ExitProcess(UINT exitCode)
 {
   std::exit(static_cast<int>(exitCode));
@@ -721,18 +783,10 @@ public:
 // The program file name of a process as Windows shows it.
 std::wstring ExeNameOf(pid_t pid, const std::string& comm)
 {
-  char target[PATH_MAX];
-  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
   std::string name = comm;
-  if (n > 0) {
-    std::string path(target, static_cast<size_t>(n));
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() &&
-        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-      path.resize(path.size() - deleted.size());
+  std::string path;
+  if (ImagePathOf(pid, path))
     name = path.substr(path.rfind('/') + 1);
-  }
   if (name.find('.') == std::string::npos)
     name += ".exe";
   return PathFromUtf8(name);

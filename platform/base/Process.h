@@ -176,6 +176,12 @@ HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();
 DWORD GetProcessId(HANDLE process);
+// The full path of the process's program file (Linux names it "path (deleted)" once the file
+// is gone: the path alone is given). `*size` holds the buffer's characters on input and the
+// path's length without the terminator on success; ERROR_INSUFFICIENT_BUFFER when it is too
+// small, ERROR_INVALID_HANDLE for no process handle, ERROR_ACCESS_DENIED when the path cannot
+// be read (the process ended, or belongs to another user). `flags` is not used.
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR name, LPDWORD size);
 [[noreturn]] void ExitProcess(UINT exitCode);
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);

@@ -375,3 +375,47 @@ TEST(Process, ComputerAndUserNamesFollowWindowsSizeRules)
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(small, userSize);
 }
+
+TEST(Process, ImageNameIsTheFullPathOfTheProgramFile)
+{
+  // A copy of sleep under a name of its own, so the path found is the one started.
+  const std::string folder = TempFolder();
+  ASSERT_FALSE(folder.empty());
+  const std::string program = folder + "/Copied Sleep";
+  std::filesystem::copy_file("/bin/sleep", program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  HANDLE child = Start(Wide(program).c_str(), L"sleep 30");
+  ASSERT_NE(child, nullptr);
+  WCHAR name[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  HANDLE opened = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetProcessId(child));
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(QueryFullProcessImageNameW(opened, 0, name, &size));
+  const std::wstring found(name, size);
+  EXPECT_EQ(found, Wide(program));
+  EXPECT_EQ(size, program.size());
+
+  // Too small a buffer: the size needed is not written, the call fails.
+  WCHAR tiny[4] = {};
+  DWORD tinySize = 4;
+  EXPECT_FALSE(QueryFullProcessImageNameW(opened, 0, tiny, &tinySize));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+
+  // This process names its own program.
+  size = MAX_PATH;
+  ASSERT_TRUE(QueryFullProcessImageNameW(GetCurrentProcess(), 0, name, &size));
+  EXPECT_EQ(std::filesystem::path(std::wstring(name, size)), std::filesystem::read_symlink("/proc/self/exe"));
+
+  // An ended process has no image any more.
+  ASSERT_TRUE(TerminateProcess(child, 0));
+  WaitExitCode(child);
+  size = MAX_PATH;
+  EXPECT_FALSE(QueryFullProcessImageNameW(child, 0, name, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  size = MAX_PATH;
+  EXPECT_FALSE(QueryFullProcessImageNameW(nullptr, 0, name, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  CloseHandle(opened);
+  CloseHandle(child);
+  std::filesystem::remove_all(folder);
+}

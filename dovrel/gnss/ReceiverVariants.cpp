@@ -1,0 +1,55 @@
+#include "dovrel/gnss/ReceiverVariants.h"
+
+#include "pemvis/GPSButtonFamily.h"
+
+#include <cstring>
+
+CpzGPS::CpzGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent) : CGPS(name, file, changeEvent) {}
+
+void CpzGPS::JGPS_GetEncryptionKeyHandler(const char* text)
+{
+  std::lock_guard lock(m_keyLock);
+  std::memset(m_szKeyText, 0, sizeof m_szKeyText);
+  if (text)
+    std::memcpy(m_szKeyText, text, ::strnlen(text, sizeof m_szKeyText));
+}
+
+std::array<char, CpzGPS::kKeyTextSize> CpzGPS::KeyText() const
+{
+  std::array<char, kKeyTextSize> key{};
+  std::lock_guard lock(m_keyLock);
+  std::memcpy(key.data(), m_szKeyText, key.size());
+  return key;
+}
+
+CCodeCorrectedGPS::CCodeCorrectedGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent,
+                                     ButtonFactory buttonFactory, AdjustmentDlgFactory adjustmentFactory)
+    : CGPS(name, file, changeEvent, std::move(buttonFactory), std::move(adjustmentFactory))
+{
+}
+
+CHalvexSBASGPS::CHalvexSBASGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent,
+                               ButtonFactory buttonFactory, AdjustmentDlgFactory adjustmentFactory)
+    : CGPS(name, file, changeEvent, buttonFactory, adjustmentFactory),
+      CCodeCorrectedGPS(name, file, changeEvent, buttonFactory, adjustmentFactory)
+{
+}
+
+CGPSElevationControlButton* CHalvexSBASGPS::CreateButton(CRedUruvoformation* localization, CWnd* parent, UINT id)
+{
+  return new CDGPSElevationControlButton(localization, parent, id);
+}
+
+CHalvexCodeDifferentialGPS::CHalvexCodeDifferentialGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent,
+                                                       ButtonFactory buttonFactory,
+                                                       AdjustmentDlgFactory adjustmentFactory)
+    : CGPS(name, file, changeEvent, buttonFactory, adjustmentFactory),
+      CCodeCorrectedGPS(name, file, changeEvent, buttonFactory, adjustmentFactory)
+{
+}
+
+CGPSElevationControlButton* CHalvexCodeDifferentialGPS::CreateButton(CRedUruvoformation* localization, CWnd* parent,
+                                                                     UINT id)
+{
+  return new CDGPSElevationControlButton(localization, parent, id);
+}
