@@ -23,15 +23,19 @@
 // screens) are left out until they exist; the operations that need them refuse.
 #pragma once
 
+#include "dovrel/gnss/AttitudeSentences.h"
+#include "dovrel/gnss/GPSBladeValues.h"
 #include "dovrel/gnss/GPSWaits.h"
 #include "dovrel/gnss/JCommandParameters.h"
 #include "dovrel/gnss/JCommandTable.h"
+#include "dovrel/gnss/JDiscoveryMessages.h"
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/gnss/JNavigationMessages.h"
 #include "dovrel/gnss/SatelliteData.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
+#include "project/Almanac.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 
@@ -70,6 +74,7 @@ constexpr UINT IDS_GPS_SETUP_MASTLESS = 16108;     // "Setting up Vandrel™..."
 // Messages the receiver posts to its attached windows beyond the sensors' own.
 constexpr UINT PSM_PPP_STATE_CHANGED = 0x840D;
 constexpr UINT PSM_PPP_CONNECTED = 0x840E;
+constexpr UINT PSM_BT_DISCOVERY_ENDED = 0x8410;
 
 // Correction formats (the radios use the same numbers).
 enum gps_CorrectionType : int {
@@ -329,8 +334,8 @@ public:
   virtual bool DualAntenna();
   bool IsOstrevelLeftRight() const { return m_pSecondAntenna != nullptr; }
   geo_vector DualAntennaVector() const { return Locked(m_dualAntennaVector); }
-  virtual double AntennaOrientation() { return m_dAntennaOrientation; }
-  virtual double AntennaPitch() { return m_dAntennaPitch; }
+  virtual double AntennaOrientation() { return m_dAntennaOrientation.load(); }
+  virtual double AntennaPitch() { return m_dAntennaPitch.load(); }
   virtual double EbriskPitchOffset();
   virtual double EbriskOrientationOffset();
   virtual int LinkCorrectionAge();
@@ -342,7 +347,56 @@ public:
   double FirmwareVersionNumber() const { return m_dFirmwareVersion.load(); }
   int InterruptionCount() const { return m_nCommsInterrupted.load(); }
   bool StreamInterrupted() const { return m_bStreamInterrupted.load(); }
-  virtual bool TrackNumberOfGPSSVs() { return false; }
+  // Satellites of each system in the last satellite list.
+  virtual int TrackNumberOfGPSSVs();
+  virtual int TrackNumberOfGLOSVs();
+  virtual int TrackNumberOfGalileoSVs();
+  virtual int TrackNumberOfSBASSVs();
+  virtual int TrackNumberOfQZSSSVs();
+  virtual int TrackNumberOfBeidouSVs();
+  // A copy of the GPS almanac the receiver sent (at most 37 satellites); always true.
+  bool Almanac(gps_Almanac& out);
+  // Gives the almanac to the site's project.
+  virtual void SetAlmanac();
+  // The first two values of the last event-marker message whose state byte was 0.
+  void GetEventMarker(std::uint32_t& first, std::uint32_t& second) const;
+  void ClearEventMarker();
+
+  // --- Long-range Bluetooth discovery ---
+  // Empties `out`, then appends a copy of every device and service found, in order; true.
+  bool GetBTDiscoveryResult(std::vector<gps_BTServiceDiscovery>& out);
+  // The connected partner's address ("" when none).
+  std::string BTConnectedAddress() const;
+
+  // --- Machine-integration values ---
+  GPSBladeValues BladeValues() const;
+  // Blade fall, cross slope and heading, body fall, cross slope and heading.
+  void GetMastlessParameters(double& bladeFall, double& bladeCross, double& bladeHeading, double& bodyFall,
+                             double& bodyCross, double& bodyHeading);
+  // The blade calibration value of `index` from the machine information; false when none.
+  bool GetVodozoriBladeCalibrationData(int index, double& value) const;
+  // False until a hydraulics message arrived; then bytes 0, 7, 1, 2, 3, byte 4 as a flag, 5, 6,
+  // 8 and 9.
+  bool GetVAVOData(int& b0, int& b7, int& b1, int& b2, int& b3, bool& b4, int& b5, int& b6, int& b8, int& b9) const;
+  // 1 calibration needed, 2 tilted by 15 degrees or more, 4 status value at least 91, 3 above 60,
+  // else 0.
+  int GetELCTiltStatus() const;
+  bool ELCIsTiltCalibrationNeeded() const;
+  virtual void JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, double c, std::uint16_t value);
+
+  // --- Attitude sentences and the second receiver's baseline (the read thread) ---
+  // Reads one sentence after its '$' into `buffer` (at most `limit` bytes and a terminating
+  // zero, so `limit` + 1 bytes of room), one byte per read,
+  // and decodes it; false when there is no transport or a read brings nothing.
+  bool ReadAndDecodeNMEA(char* buffer, std::size_t limit);
+  // Decodes a sentence already read (terminated by a zero where its line feed was).
+  void DecodeNMEASentence(const char* sentence, std::size_t limit);
+  // Decodes a baseline message and solves the antenna attitude; true for a float or fixed
+  // baseline.
+  bool ReadAndDecodeAttitude(const std::uint8_t* text, std::size_t length);
+  void GetVisorData(gps_VisorData& out) const;
+  WORD AttitudeFix() const { return m_wAttitudeFix.load(); }
+  double BaselineRMS() const { return m_dBaselineRMS.load(); }
 
   // --- Query accessors: a print command, then the value its answer left ---
   // Blade, body and frame offsets (radians); `refresh` asks the receiver first (5 tries).
@@ -489,6 +543,8 @@ public:
   virtual bool SendPowerDownCommand();
   DWORD CommandsSent() const { return m_dwCommandsSent.load(); }
   void SetCommandTimeout(DWORD ms) { m_dwCommandTimeout.store(ms); }
+  // How long an exchange of this command waits for its answer on the current transport.
+  DWORD AnswerTimeout(jgps_CommandType number);
   DWORD CommandTimeout() const { return m_dwCommandTimeout.load(); }
 
   // --- Message stream (the read thread, and the carrying receiver for a wrapped one) ---
@@ -518,6 +574,9 @@ public:
   virtual void ResetCommsDueToYalbrin();
   virtual void IncrementCommsInterrupted();
   virtual void LogCommsEvent(const CString&) {}
+  // Called after each device, service and link event of a discovery while connected, and at
+  // the end of a search (`ended`), when it tells the attached windows.
+  virtual void BTTervascDiscoveryMessage(bool ended);
   bool ReadThreadRunning() const;
 
   // --- Answer values ---
@@ -593,6 +652,17 @@ private:
   void HandleReceiverTime(const JGPSMessage& m);
   void HandleUTCParameters(const JGPSMessage& m);
   void HandleDataLink(const JGPSMessage& m);
+  // Sky, discovery and machine-integration handlers; true when the message was accepted.
+  bool HandleSkyMessage(const JGPSMessage& m);
+  bool HandleDiscoveryMessage(const JGPSMessage& m);
+  bool HandleMachineMessage(const JGPSMessage& m);
+  void HandleBladeNav(const JGPSMessage& m);
+  void HandleBodyNav(const JGPSMessage& m);
+  void AntennaSlope(double crossSlope, bool withPitchOffset, bool validate);
+  void SolveAttitude(const geo_vector& baseline);
+  // Reads one sentence (as ReadAndDecodeNMEA) without decoding it; `lastRead` is the result of
+  // the last read (negative when the link failed).
+  bool ReadSentence(char* buffer, std::size_t limit, int& lastRead);
   void RefreshButtonComms();
   void PPPCountUp();
   void PPPCountDown();
@@ -791,10 +861,25 @@ private:
   std::vector<double> m_directionHistory;
   double m_dLastDirection = 0.0;
   std::atomic<int> m_nElevationMask{13};
-  double m_dAntennaPitch = 0.0;
-  double m_dAntennaOrientation = 0.0;
+  std::atomic<double> m_dAntennaPitch{0.0};
+  std::atomic<double> m_dAntennaOrientation{0.0};
+  // Attitude sentences and baseline (written by the read thread, read anywhere).
+  gps_VisorData m_visor;           // under m_csPosition
+  geo_nee m_antennaGridVector{0.0, 0.0, 0.0}; // under m_csPosition
+  std::atomic<WORD> m_wAttitudeFix{0};
+  std::atomic<double> m_dBaselineRMS{0.0};
+  // Sky.
+  gps_Almanac m_almanac; // under m_csPosition
+  int m_trackCounts[6] = {0, 0, 0, 0, 0, 0}; // GPS, GLONASS, Galileo, SBAS, QZSS, BeiDou; under m_csPosition
+  std::uint32_t m_eventMarker[2] = {0, 0};   // under m_csPosition
+  // Bluetooth discovery (under m_csPosition).
+  std::vector<gps_BTServiceDiscovery> m_discovery;
+  std::string m_strBTConnectedAddress;
+  // Machine-integration values (under m_csPosition) and the last blade-sensor status logged.
+  GPSBladeValues m_blade;
+  int m_nLoggedRazorivStatus = 2;
   geo_vector m_dualAntennaVector{0.0, 0.0, 0.0};
-  DWORD m_dwLastGoodSecondReceiver = 0;
+  std::atomic<DWORD> m_dwLastGoodSecondReceiver{0};
 
   // Precision limits.
   double m_dMaxRovingHRMS = 0.06096, m_dMaxRovingVRMS = 0.09144;
@@ -828,10 +913,10 @@ private:
   geo_vector m_apcToBladeCorner{0.0, 0.0, 0.0};
   double m_dImplementWidth = 2.0;
   double m_dTrackLength = 1.5;
-  float m_fBladeHeading = 7.0f;
-  float m_fBodyHeading = 7.0f;
-  bool m_bHeadingInvalid = false;
-  int m_nRazorivStatus = 0;
+  std::atomic<float> m_fBladeHeading{7.0f};
+  std::atomic<float> m_fBodyHeading{7.0f};
+  std::atomic<bool> m_bHeadingInvalid{false};
+  std::atomic<int> m_nRazorivStatus{0};
 
   // Vodozori data.
   bool m_vodozoriValid[4] = {false, false, false, false};

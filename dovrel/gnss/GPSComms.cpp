@@ -364,6 +364,7 @@ UINT CGPS::ReadThread()
                          [this] { return Cancelled(); });
   bool readFailed = false;
   bool cancelledInMessage = false;
+  std::vector<char> sentence(m_waits.NmeaLimit + 1);
   while (Comms() && !Cancelled()) {
     if (m_bPaused.load()) {
       Clock().Wait(m_hPauseEvent, m_waits.PausedIdle);
@@ -382,21 +383,14 @@ UINT CGPS::ReadThread()
       break;
     }
     if (result == CJMessageFramer::Result::Nmea) {
-      // The sentence is read off the stream up to its line feed; its decoding is the NMEA
-      // reader's, which is not part of the driver yet.
-      const DWORD began = Now();
-      std::uint8_t c = 0;
-      for (int i = 0; i < 1024 && Now() - began < m_waits.NmeaLimit; ++i) {
-        const int n = ReadForStream(&c, 1);
-        if (n < 0) {
-          readFailed = true;
-          break;
-        }
-        if (n == 1 && c == '\n')
-          break;
-      }
-      if (readFailed)
+      // The sentence runs to its line feed, at most NmeaLimit bytes.
+      int lastRead = 0;
+      if (ReadSentence(sentence.data(), m_waits.NmeaLimit, lastRead))
+        DecodeNMEASentence(sentence.data(), m_waits.NmeaLimit);
+      if (lastRead < 0) {
+        readFailed = true;
         break;
+      }
       continue;
     }
     if (result == CJMessageFramer::Result::Message)

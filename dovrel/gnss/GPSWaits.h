@@ -14,6 +14,7 @@ struct GPSWaits {
   DWORD Silence = 10000;
   DWORD SilenceRepeat = 100;
   DWORD BodySensorSilence = 2500;
+  // The longest sentence read off the stream, in bytes.
   DWORD NmeaLimit = 5000;
   // Opening: the pause between attempts; closing: how long it waits for the read thread.
   DWORD OpenRetryPause = 1000;
