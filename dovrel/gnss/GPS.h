@@ -476,12 +476,47 @@ public:
   virtual bool OverrideBroadcastBasePosition(bool override, const geo_llh* position);
   virtual bool SetReferenceStationManufacturer(const CString& maker);
   virtual bool SetOstrevelRover(int portIndex, int linkPortIndex, double separation);
-  // The receiver's NTRIP link belongs to the correction links, which are not part of the driver
-  // yet: refused. The caster's table is read with the receiver's table command once a link is up.
+  // Sets up the receiver's NTRIP client on the best virtual corrections port (reported in
+  // `virtualPort`); an empty mount point only prepares the caster's table.
   virtual bool SetNTRIPConnection(const CString& caster, int port, const CString& user, const CString& password,
                                   const CString& mountPoint, int& virtualPort, int spare, bool sendGGA,
                                   int networkRTK);
   bool GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points);
+
+  // --- Correction links (GPSCorrectionLinks.cpp) ---
+  bool SetTCPIPConnection(int& virtualPort, int spare, const CString& address, int port, int spare2);
+  bool ClosePPPConnection();
+  // The PPP state and, without a modem profile, the link speed the receiver reports.
+  bool GetPPPConnectionStatus(int& status, int& speed);
+  int GetVirtualCorrectionsPortFromProfile();
+  int GetBestVirtualCorrectionsPort();
+  // The path of virtual corrections port 0 to 15 ("" outside).
+  static const char* VirtualPortPath(int index);
+  // A radio on receiver port `portIndex` (0 to 4) woken through a pair of pipes by its kind
+  // (identification text); 1 success, 0 failure.
+  int EnableStandardRadio(int portIndex, int baudRate, const CString& radioId);
+  virtual bool EnableCorrectionDataTunnelling(int virtualPort, int baudRate, int correctionType);
+  virtual bool EnableGenericDataTunnelling(int virtualPort, int baudRate);
+  // Wraps the data in ">>" messages of at most 128 data bytes each and writes them at once.
+  virtual bool SendDataThroughTunnel(int virtualPort, const std::uint8_t* bytes, int length);
+  virtual bool SendCorrectionDataThroughTunnel(const std::uint8_t* bytes, int length);
+  virtual bool DisableDataTunnelling(int virtualPort);
+  // The ">>" messages of one tunnelled write; empty when the data does not fit one write.
+  static std::string WrapTunnelData(char portLetter, const std::uint8_t* bytes, std::size_t length);
+  static constexpr std::size_t kTunnelChunk = 128;
+  static constexpr std::size_t kTunnelBufferSize = 8192;
+  // Pipes: the receiver echoes between two of its ports. Handles 0 to 4, -1 for none.
+  virtual int PipeOpen(const char* source, const char* target, unsigned long rate, unsigned char parity,
+                       unsigned char dataBits, unsigned char stopBits);
+  virtual void PipeClose(int& handle);
+  virtual void PipeSend(int handle, const unsigned char* bytes, int length);
+  virtual int PipeReceive(int handle, unsigned char* buffer, int length, DWORD timeoutMs);
+  virtual int PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned char* bytes, int length,
+                                 unsigned char* answer, int answerLength, DWORD timeoutMs);
+  int PipePurgeComms();
+  virtual void CloseAllPipes();
+  bool PipePairOpen() const { return m_nPipeOpen.load() != 0; }
+  void SetPipeTrafficBlocked(bool blocked) { m_bPipeBlocked.store(blocked); }
   bool StartFastPositioning() override;
   bool StopFastPositioning() override;
   virtual bool SetPositionOutput(bool output);
@@ -565,8 +600,7 @@ public:
   virtual void JGPS_GetSorvikTCORHandler(float) {}
   virtual void JGPS_GetEncryptionKeyHandler(const char*) {}
   virtual void EncryptPacket(char*, std::size_t) {}
-  // Data tunnelling is the correction links' and is not part of the driver yet.
-  virtual bool DataTunnellingInUse() { return false; }
+  virtual bool DataTunnellingInUse();
 
   // --- Read thread ---
   virtual void ReInitialiseReadThread();
@@ -599,9 +633,9 @@ protected:
   virtual bool SetOstrevelMode();
   bool SetOstrevelSlave(int portIndex, int intervalMs, double separation);
   bool SetupWrappedGPS();
-  // The receiver's pipes are the correction links' and are not part of the driver yet: refused.
-  virtual bool PipeOpen(const char* from, const char* to, int baud, int bits);
-  virtual void PipeClose(int pipe);
+  virtual bool SerialPortInUse(int index);
+  // A GetAlinco2BuffSize answer: 1024, 512 or 0.
+  int GetAlinco2BuffSize(int portIndex, int baudRate);
 
   // The comms state and its mirror in the control interface, written together.
   void SetGPSCommsState(CommsState state);
@@ -805,7 +839,19 @@ private:
   std::atomic<int> m_nPPPCounter{0};
   int m_nVirtualCorrectionsPort = -1;
   bool m_bModemBusy = false;
-  std::atomic<int> m_nPipeOpen{0};
+  std::atomic<int> m_nPipeOpen{0}; // the two open pipes form a bidirectional pair
+  std::atomic<bool> m_bPipeBlocked{false};
+  struct GPSPipe {
+    std::string Source, Target;
+    jgps_CommandType Restore = 0x015;
+    bool Open = false;
+  };
+  std::mutex m_pipeLock; // the pipe table
+  GPSPipe m_pipes[5];
+  std::atomic<int> m_nPipesClosed{0};
+  std::atomic<int> m_nLastPurge{0};
+  std::array<std::atomic<bool>, 16> m_tunnelled{};
+  std::atomic<int> m_nPPPPort{-1};
 
   // Command exchange.
   std::unique_ptr<JCommandParameters> m_pParams;

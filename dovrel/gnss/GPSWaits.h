@@ -41,6 +41,16 @@ struct GPSWaits {
   DWORD WrappedPause = 500;
   // Heartbeat: positions older than this are cleared when "~~" arrives.
   DWORD StalePosition = 2000;
+  // Pipes: the pause before the echo target is set, how long a closing pipe drains the link
+  // (and each read of it), the pause after it; radios' answer time-outs through a pipe; the pause
+  // after a modem text.
+  DWORD PipeEchoPause = 400;
+  DWORD PipeDrain = 500;
+  DWORD PipeDrainRead = 50;
+  DWORD PipeClosePause = 50;
+  DWORD RadioAnswer = 1000;
+  DWORD RadioSlowAnswer = 6000;
+  DWORD ModemTextPause = 100;
   // Two-receiver heading: second-receiver data older than this downgrades a fixed solution.
   DWORD StaleSecondReceiver = 1000;
 };
