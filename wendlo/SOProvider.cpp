@@ -646,8 +646,8 @@ EIEResult CSOProvider::ConvertLines(CIEDataset& dataset)
           sweep = 2.0 * kPi - 1e-6;
         const geo_nee a{centre.x + radius * std::cos(start), centre.y + radius * std::sin(start), centre.z};
         const geo_nee b{centre.x + radius * std::cos(end), centre.y + radius * std::sin(end), centre.z};
-        // The centre lies to the left of the chord of a counter-clockwise arc below pi: the
-        // bulge is positive there and negative past pi, where the centre lies to the right.
+        // The arc runs counter-clockwise: its centre lies left of the chord below pi and right of
+        // it past pi, which is the side a positive bulge puts it on in either case.
         const double bulge = std::tan(sweep / 4.0);
         vertex(layer, pline, a, bulge);
         vertex(layer, pline, b, 0.0);

@@ -22,6 +22,7 @@
 #include "tessam/GeoPoint.h"
 #include "wendlo/XMLFileRecords.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -283,11 +284,22 @@ private:
   int m_faceRangeLogged = 0;
 
   std::wstring m_text;      // character data gathered since the last element event
+  std::wstring m_flushedText; // the text being handled
   int m_textLine = -1;      // the line where that text began
   std::wstring m_element;   // local name of the element being handled
   bool m_roadOwned = false; // m_road not yet handed to the project
 
-  bool Is(const wchar_t* name) const { return m_element == name; }
+  // Whether the current element is `name` (a literal): the lengths are compared first, which
+  // settles nearly every test of a long chain without comparing characters.
+  template <std::size_t N> bool Is(const wchar_t (&name)[N]) const
+  {
+    if (m_element.size() != N - 1)
+      return false;
+    for (std::size_t i = 0; i < N - 1; ++i)
+      if (m_element[i] != name[i])
+        return false;
+    return true;
+  }
   int RunParser(); // 0, or 2/3; a failed parse throws _com_error
   void OpenLog();
   void StartPass();

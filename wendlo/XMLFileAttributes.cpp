@@ -7,11 +7,13 @@
 #include "tessam/road/GeoRoad.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cwchar>
 #include <numbers>
+#include <string_view>
 
 namespace {
 
@@ -460,9 +462,20 @@ int CXMLFile::GetSurfaceAtt(MSXML2::ISAXAttributes* a, wchar_t* name)
 
 int CXMLFile::GetSurfacePointAtt(MSXML2::ISAXAttributes* a)
 {
-  for (const auto& [n, v] : ReadAttributes(a)) {
-    if (n != L"id")
+  // Points come by the million: only the id is looked up, without copying the other attributes.
+  const int count = a ? a->getLength() : 0;
+  for (int i = 0; i < count; ++i) {
+    const wchar_t* name = nullptr;
+    int nameLength = 0;
+    a->getLocalName(i, &name, &nameLength);
+    if (!name || std::wstring_view(name, static_cast<std::size_t>(std::max(nameLength, 0))) != L"id")
       continue;
+    const wchar_t* value = nullptr;
+    int valueLength = 0;
+    a->getValue(i, &value, &valueLength);
+    std::wstring v = value ? std::wstring(value, static_cast<std::size_t>(std::max(valueLength, 0))) : L"";
+    if (v.size() > static_cast<std::size_t>(kTextBuffer - 1))
+      v.resize(kTextBuffer - 1);
     // An id that is no whole number of 32 bits is refused rather than cast out of range.
     errno = 0;
     wchar_t* end = nullptr;

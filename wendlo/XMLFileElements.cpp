@@ -27,9 +27,11 @@ constexpr int kMaxName = 516;
 
 bool WhiteOnly(const std::wstring& s)
 {
-  for (wchar_t c : s)
-    if (!std::iswspace(static_cast<wint_t>(c)))
+  for (wchar_t c : s) {
+    const bool space = c < 0x80 ? c == L' ' || (c >= L'\t' && c <= L'\r') : std::iswspace(static_cast<wint_t>(c)) != 0;
+    if (!space)
       return false;
+  }
   return true;
 }
 } // namespace
@@ -64,8 +66,11 @@ HRESULT CXMLFile::FlushText()
 {
   if (m_text.empty())
     return 0;
-  std::wstring text;
+  // The text moves to the second buffer, whose storage the next text then takes over: no
+  // allocation from text to text.
+  std::wstring& text = m_flushedText;
   text.swap(m_text);
+  m_text.clear();
   HRESULT hr = 0;
   try {
     if (m_state != 4 && m_state != 0 && !WhiteOnly(text)) {
@@ -81,6 +86,7 @@ HRESULT CXMLFile::FlushText()
   } catch (const _com_error& e) {
     hr = e.Error();
   }
+  text.clear();
   m_textLine = -1;
   return hr;
 }

@@ -6,6 +6,10 @@
 #include "tessam/road/GeoRoadIterator.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -15,19 +19,73 @@ namespace {
 
 constexpr int kValueBuffer = 518;
 
+// White space and digits as the C library classes them; ASCII, nearly every character of a
+// document, is classed without its look-up.
 bool IsSpace(wchar_t c)
 {
+  if (c < 0x80)
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
   return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
 bool IsDigit(wchar_t c)
 {
-  return std::iswdigit(static_cast<wint_t>(c)) != 0;
+  return c >= L'0' && c <= L'9';
+}
+
+// The longest a number read without the C library may be.
+constexpr int kPlainNumber = 64;
+
+// A plain decimal number ([-] digits [. digits] [exponent]) within the first `limit` characters
+// of the text, read as the C library reads it, without its wide-character and locale machinery;
+// false leaves the text to the library (a sign "+", "inf", "nan", a hexadecimal number, a value
+// out of range, a text too long).
+bool ReadPlainNumber(const wchar_t* text, int limit, double& value, const wchar_t** end)
+{
+  char narrow[kPlainNumber];
+  int n = 0;
+  for (; n < limit && text[n]; ++n) {
+    if (n == kPlainNumber)
+      return false;
+    const wchar_t c = text[n];
+    if (IsDigit(c) || c == L'.' || c == L'-' || c == L'+')
+      narrow[n] = static_cast<char>(c);
+    else if (c == L'e' || c == L'E' || c == L'd' || c == L'D')
+      narrow[n] = 'e';
+    else
+      break;
+  }
+  const wchar_t next = n < limit ? text[n] : L'\0';
+  if (n == 0 || narrow[0] == '+' || next == L'x' || next == L'X')
+    return false;
+  // A whole number of up to 15 digits (point ids, face corners) is exact as it is summed.
+  const int sign = narrow[0] == '-' ? 1 : 0;
+  if (n - sign <= 15 && n > sign) {
+    std::uint64_t whole = 0;
+    int i = sign;
+    for (; i < n && narrow[i] >= '0' && narrow[i] <= '9'; ++i)
+      whole = whole * 10 + static_cast<std::uint64_t>(narrow[i] - '0');
+    if (i == n) {
+      value = sign ? -static_cast<double>(whole) : static_cast<double>(whole);
+      if (end)
+        *end = text + n;
+      return true;
+    }
+  }
+  const auto [stop, error] = std::from_chars(narrow, narrow + n, value, std::chars_format::general);
+  if (error != std::errc())
+    return false;
+  if (end)
+    *end = text + (stop - narrow);
+  return true;
 }
 
 // The leading number of the text as the reference run time reads it: "d" and "D" mark an
 // exponent like "e" and "E". Text that holds no number reads 0.0.
 double ReadNumber(const wchar_t* text, const wchar_t** end = nullptr)
 {
+  double plain = 0.0;
+  if (ReadPlainNumber(text, INT_MAX, plain, end))
+    return plain;
   wchar_t buffer[kValueBuffer];
   int n = 0;
   for (; n < kValueBuffer - 1 && text[n]; ++n)
@@ -40,9 +98,12 @@ double ReadNumber(const wchar_t* text, const wchar_t** end = nullptr)
   return v;
 }
 
-// Copies text[from, to) into a terminated value buffer (cut at its size) and reads it.
+// Reads text[from, to) as a terminated copy of it (cut at the value buffer's size) reads.
 double ValueOf(const wchar_t* text, int from, int to)
 {
+  double plain = 0.0;
+  if (ReadPlainNumber(text + from, std::min(to - from, kValueBuffer - 1), plain, nullptr))
+    return plain;
   wchar_t buffer[kValueBuffer];
   int n = 0;
   for (int i = from; i < to && n < kValueBuffer - 1; ++i)

@@ -279,12 +279,21 @@ void CXMLFile::IdToIndex()
     DWORD f1 = b + 1 < m_tinBlocks.size() ? m_tinBlocks[b + 1].firstFace : totalFaces;
     std::vector<DWORD> ids(m_outPointIds + p0, m_outPointIds + p1);
     std::sort(ids.begin(), ids.end());
+    // Ids that run without a gap (1 to n, as most producers number them) give a position by
+    // subtraction; any others are searched.
+    const bool dense = !ids.empty() && ids.back() - ids.front() == ids.size() - 1 &&
+                       std::adjacent_find(ids.begin(), ids.end()) == ids.end();
     int reported = 0;
     for (DWORD f = f0; f < f1; ++f) {
       DWORD* corner = m_outFaces + 3 * f;
       bool known = true;
       DWORD position[3];
       for (int k = 0; k < 3; ++k) {
+        if (dense) {
+          known = known && corner[k] >= ids.front() && corner[k] <= ids.back();
+          position[k] = known ? corner[k] - ids.front() : 0;
+          continue;
+        }
         auto it = std::lower_bound(ids.begin(), ids.end(), corner[k]);
         known = known && it != ids.end() && *it == corner[k];
         position[k] = known ? static_cast<DWORD>(it - ids.begin()) : 0;

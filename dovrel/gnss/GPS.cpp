@@ -156,8 +156,9 @@ CGPS::~CGPS()
     delete m_pAuxiliaryGPS;
   }
   m_pAuxiliaryGPS = nullptr;
-  // A receiver without a link of its own shares its primary's: the base must not destroy it.
-  if (m_bNotConnectable)
+  // A wrapped receiver's link is its primary's: the base must not destroy it. Any other receiver,
+  // connectable or not, owns the link its record made.
+  if (m_bBorrowsLink)
     CPositionSensor::SetComms(nullptr);
   DeleteButton();
   delete m_pNoLocalizationBox;
@@ -219,6 +220,7 @@ void CGPS::SetWrappedGPS(CGPS* wrapped)
     delete own;
   }
   wrapped->CPositionSensor::SetComms(Comms());
+  wrapped->m_bBorrowsLink = true;
 }
 
 void CGPS::SetClockSetting(const GPSClockSetting& setting)

@@ -807,6 +807,8 @@ private:
   double m_dSlaveOffset = 0.0;
   bool m_bOwnsAuxiliary = false;
   bool m_bNotConnectable = false;
+  // The link is the primary's, lent when this receiver was wrapped into the primary's stream.
+  bool m_bBorrowsLink = false;
   CJReassemblyBuffer m_reassembly; // this receiver's, when it is carried wrapped
 
   // Radio and antenna records.

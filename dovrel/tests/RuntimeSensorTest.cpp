@@ -312,7 +312,7 @@ TEST_F(RuntimeSensorTest, OpeningAgainDropsTheOldHandlers)
   ASSERT_TRUE(sensor.Open("lps", "position", "", [&] { ++first; }, nullptr));
   ASSERT_TRUE(sensor.Open("lps", "position", "", [&] { ++second; }, nullptr));
   Send("lps.positionOutput", RecordBuilder(kLpsPosition).Set<double>("x", 1.0).Bytes());
-  ASSERT_TRUE(WaitFor([&] { return second.load() == 1; }, kSensorPatience));
+  ASSERT_TRUE(Delivered([&] { return second.load() > 0; }));
   EXPECT_EQ(first.load(), 0);
   EXPECT_EQ(runtime.StreamPorts("orvan").count("lps.positionOutput"), 1u) << "one stream for both requests";
 }

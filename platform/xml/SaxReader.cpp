@@ -6,12 +6,16 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/dict.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <istream>
 #include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::xml {
@@ -27,27 +31,50 @@ std::wstring Wide(const xmlChar* s)
 {
   return FromUtf8(s);
 }
-std::wstring Wide(const xmlChar* s, int length)
+
+// Decodes UTF-8 into `out`, reusing its storage: plain ASCII (nearly all of a large document)
+// is widened byte by byte, anything else goes through the full decoder.
+void AssignWide(std::wstring& out, const xmlChar* s, std::size_t length)
 {
-  return s ? FromUtf8(std::string_view(reinterpret_cast<const char*>(s), static_cast<std::size_t>(length)))
-           : std::wstring();
+  if (!s) {
+    out.clear();
+    return;
+  }
+  out.resize(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (s[i] >= 0x80) {
+      out = FromUtf8(std::string_view(reinterpret_cast<const char*>(s), length));
+      return;
+    }
+    out[i] = static_cast<wchar_t>(s[i]);
+  }
+}
+
+void AssignWide(std::wstring& out, const xmlChar* s)
+{
+  AssignWide(out, s, s ? std::strlen(reinterpret_cast<const char*>(s)) : 0);
 }
 
 // Attribute values reach the reader with '&' kept as "&#38;" (entity references are not
 // replaced); everything else is already decoded.
-std::wstring AttributeText(const xmlChar* value, const xmlChar* end)
+void AssignAttributeText(std::wstring& out, const xmlChar* value, const xmlChar* end)
 {
-  std::string s(reinterpret_cast<const char*>(value), static_cast<std::size_t>(end - value));
-  std::string out;
+  const auto length = static_cast<std::size_t>(end - value);
+  std::string_view s(reinterpret_cast<const char*>(value), length);
+  if (s.find('&') == std::string_view::npos) {
+    AssignWide(out, value, length);
+    return;
+  }
+  std::string decoded;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s.compare(i, 5, "&#38;") == 0) {
-      out.push_back('&');
+      decoded.push_back('&');
       i += 4;
     } else {
-      out.push_back(s[i]);
+      decoded.push_back(s[i]);
     }
   }
-  return FromUtf8(out);
+  out = FromUtf8(decoded);
 }
 
 class Locator final : public platform::com::ComObject<Locator, ISAXLocator> {
@@ -219,10 +246,65 @@ struct ParseRun {
   MSXML2::ISAXErrorHandler* errors = nullptr;
   Locator* locator = nullptr;
   Attributes* attributes = nullptr;
-  std::vector<std::vector<std::wstring>> prefixes;
+  // The prefixes each open element declared: their count per element, the prefixes in order.
+  std::vector<std::size_t> prefixCounts;
+  std::vector<std::wstring> prefixes;
   HRESULT result = S_OK;
   bool malformed = false;
   std::size_t expanded = 0;
+
+  // Names the parser keeps in its dictionary stay at one address for the whole parse, so each is
+  // decoded once: a large document repeats a handful of element and attribute names millions of
+  // times.
+  std::unordered_map<const xmlChar*, std::wstring> names;
+  struct PairHash {
+    std::size_t operator()(const std::pair<const xmlChar*, const xmlChar*>& p) const
+    {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  std::unordered_map<std::pair<const xmlChar*, const xmlChar*>, std::wstring, PairHash> qualified;
+  // Buffers reused from event to event: names outside the dictionary and character data.
+  std::wstring local, uri, qname, text;
+
+  bool Interned(const xmlChar* s) const { return s && ctxt && ctxt->dict && xmlDictOwns(ctxt->dict, s) == 1; }
+
+  // A name as wide text: from the cache when the dictionary holds it, else decoded into `scratch`.
+  const std::wstring& Name(const xmlChar* s, std::wstring& scratch)
+  {
+    // A name met before is in the cache: no address outside the dictionary can equal one of its
+    // names while the parse runs.
+    if (const auto known = names.find(s); known != names.end())
+      return known->second;
+    if (!Interned(s)) {
+      AssignWide(scratch, s);
+      return scratch;
+    }
+    auto [at, added] = names.try_emplace(s);
+    if (added)
+      AssignWide(at->second, s);
+    return at->second;
+  }
+  // "prefix:local", or the local name alone without a prefix.
+  const std::wstring& QualifiedName(const xmlChar* prefix, const xmlChar* localName, const std::wstring& local,
+                                    std::wstring& scratch)
+  {
+    if (!prefix)
+      return local;
+    if (!Interned(prefix) || !Interned(localName)) {
+      std::wstring p;
+      AssignWide(p, prefix);
+      scratch = p + L":" + local;
+      return scratch;
+    }
+    auto [at, added] = qualified.try_emplace(std::make_pair(prefix, localName));
+    if (added) {
+      std::wstring p;
+      AssignWide(p, prefix);
+      at->second = p + L":" + local;
+    }
+    return at->second;
+  }
 };
 
 ParseRun* RunOf(void* ctx)
@@ -268,28 +350,30 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   ParseRun* run = RunOf(ctx);
   if (!run || !run->content)
     return;
-  std::vector<std::wstring> declared;
+  run->prefixCounts.push_back(0);
   for (int i = 0; i < nbNamespaces; ++i) {
     std::wstring p = Wide(namespaces[2 * i]), u = Wide(namespaces[2 * i + 1]);
-    declared.push_back(p);
+    run->prefixes.push_back(p);
+    ++run->prefixCounts.back();
     HRESULT hr = run->content->raw_startPrefixMapping(p.c_str(), static_cast<int>(p.size()), u.c_str(),
                                                       static_cast<int>(u.size()));
     if (FAILED(hr))
       return Stop(run, ctx, hr);
   }
-  run->prefixes.push_back(std::move(declared));
-  run->attributes->items.clear();
+  // The attribute records are kept from element to element, so their texts reuse their storage.
+  std::vector<Attribute>& items = run->attributes->items;
+  items.resize(static_cast<std::size_t>(std::max(nbAttributes, 0)));
   for (int i = 0; i < nbAttributes; ++i) {
     const xmlChar** a = attrs + 5 * i; // localname, prefix, URI, value, end
-    Attribute attribute;
-    attribute.local = Wide(a[0]);
-    attribute.qname = a[1] ? Wide(a[1]) + L":" + attribute.local : attribute.local;
-    attribute.uri = Wide(a[2]);
-    attribute.value = AttributeText(a[3], a[4]);
-    run->attributes->items.push_back(std::move(attribute));
+    Attribute& attribute = items[static_cast<std::size_t>(i)];
+    attribute.local = run->Name(a[0], run->local);
+    attribute.qname = run->QualifiedName(a[1], a[0], attribute.local, run->qname);
+    attribute.uri = run->Name(a[2], run->uri);
+    AssignAttributeText(attribute.value, a[3], a[4]);
   }
-  std::wstring local = Wide(localname), u = Wide(uri);
-  std::wstring qname = prefix ? Wide(prefix) + L":" + local : local;
+  const std::wstring& local = run->Name(localname, run->local);
+  const std::wstring& u = run->Name(uri, run->uri);
+  const std::wstring& qname = run->QualifiedName(prefix, localname, local, run->qname);
   Check(run, ctx,
         run->content->raw_startElement(u.c_str(), static_cast<int>(u.size()), local.c_str(),
                                        static_cast<int>(local.size()), qname.c_str(),
@@ -301,20 +385,25 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
   ParseRun* run = RunOf(ctx);
   if (!run || !run->content)
     return;
-  std::wstring local = Wide(localname), u = Wide(uri);
-  std::wstring qname = prefix ? Wide(prefix) + L":" + local : local;
+  const std::wstring& local = run->Name(localname, run->local);
+  const std::wstring& u = run->Name(uri, run->uri);
+  const std::wstring& qname = run->QualifiedName(prefix, localname, local, run->qname);
   HRESULT hr = run->content->raw_endElement(u.c_str(), static_cast<int>(u.size()), local.c_str(),
                                             static_cast<int>(local.size()), qname.c_str(),
                                             static_cast<int>(qname.size()));
   if (FAILED(hr))
     return Stop(run, ctx, hr);
-  if (!run->prefixes.empty()) {
-    for (const std::wstring& p : run->prefixes.back()) {
+  if (!run->prefixCounts.empty()) {
+    const std::size_t count = run->prefixCounts.back();
+    run->prefixCounts.pop_back();
+    const std::size_t first = run->prefixes.size() - count;
+    for (std::size_t i = first; i < run->prefixes.size(); ++i) {
+      const std::wstring& p = run->prefixes[i];
       hr = run->content->raw_endPrefixMapping(p.c_str(), static_cast<int>(p.size()));
       if (FAILED(hr))
         return Stop(run, ctx, hr);
     }
-    run->prefixes.pop_back();
+    run->prefixes.resize(first);
   }
 }
 
@@ -323,8 +412,8 @@ void OnCharacters(void* ctx, const xmlChar* chars, int length)
   ParseRun* run = RunOf(ctx);
   if (!run || !run->content)
     return;
-  std::wstring text = Wide(chars, length);
-  Check(run, ctx, run->content->raw_characters(text.c_str(), static_cast<int>(text.size())));
+  AssignWide(run->text, chars, static_cast<std::size_t>(std::max(length, 0)));
+  Check(run, ctx, run->content->raw_characters(run->text.c_str(), static_cast<int>(run->text.size())));
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data)

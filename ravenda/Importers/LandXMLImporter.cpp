@@ -110,10 +110,8 @@ locale_t ClassicNumbers()
 }
 
 // Calls `take` with each piece's start and its index; returns the number of pieces.
-template <class Take> std::size_t ForEachPiece(const Text& text, Take take)
+template <class Take> std::size_t ForEachPiece(const wchar_t* s, int length, Take take)
 {
-  const wchar_t* s = text.GetString();
-  const int length = text.GetLength();
   std::size_t count = 0;
   for (int i = 0; i < length;) {
     while (i < length && IsValueBlank(s[i]))
@@ -127,13 +125,13 @@ template <class Take> std::size_t ForEachPiece(const Text& text, Take take)
   return count;
 }
 
-// A plain decimal piece ("-12.5", "3e2") read without the C library's wide conversion; false for
-// anything else, which the wide conversion then reads.
-bool PlainDecimal(const wchar_t* begin, double& value)
+// A plain decimal piece ("-12.5", "3e2") of at most `length` characters read without the C
+// library's wide conversion; false for anything else, which the wide conversion then reads.
+bool PlainDecimal(const wchar_t* begin, std::size_t length, double& value)
 {
   char narrow[64];
   std::size_t n = 0;
-  for (const wchar_t* c = begin; *c && !IsValueBlank(*c); ++c) {
+  for (const wchar_t* c = begin; c < begin + length && *c && !IsValueBlank(*c); ++c) {
     const bool allowed = (*c >= L'0' && *c <= L'9') || *c == L'.' || *c == L'-' || *c == L'e' || *c == L'E';
     if (!allowed || n + 1 >= sizeof narrow)
       return false;
@@ -151,30 +149,45 @@ bool PlainDecimal(const wchar_t* begin, double& value)
   return error == std::errc() && end == narrow + n && (value == 0.0 || std::fabs(value) >= DBL_MIN);
 }
 
-double PieceNumber(const wchar_t* begin)
+// The piece's number; `length` bounds the piece (the rest of its text).
+double PieceNumber(const wchar_t* begin, std::size_t length)
 {
   double plain = 0.0;
-  if (PlainDecimal(begin, plain))
+  if (PlainDecimal(begin, length, plain))
     return plain;
+  // The wide conversion needs a terminated piece.
+  std::size_t n = 0;
+  while (n < length && begin[n] && !IsValueBlank(begin[n]))
+    ++n;
+  const std::wstring piece(begin, n);
   wchar_t* end = nullptr;
   errno = 0;
-  const double value = wcstod_l(begin, &end, ClassicNumbers());
+  const double value = wcstod_l(piece.c_str(), &end, ClassicNumbers());
   return errno == ERANGE || errno == EINVAL ? 0.0 : value;
 }
 } // namespace
 
+std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most)
+{
+  return ForEachPiece(text, length, [text, length, values, most](const wchar_t* piece, std::size_t index) {
+    if (index < most)
+      values[index] = PieceNumber(piece, static_cast<std::size_t>(text + length - piece));
+  });
+}
+
 std::size_t ReadNumbers(const Text& text, double* values, std::size_t most)
 {
-  return ForEachPiece(text, [values, most](const wchar_t* piece, std::size_t index) {
-    if (index < most)
-      values[index] = PieceNumber(piece);
-  });
+  return ReadNumbers(text.GetString(), text.GetLength(), values, most);
 }
 
 std::vector<double> ReadNumbers(const Text& text)
 {
   std::vector<double> values;
-  ForEachPiece(text, [&values](const wchar_t* piece, std::size_t) { values.push_back(PieceNumber(piece)); });
+  const wchar_t* s = text.GetString();
+  const int length = text.GetLength();
+  ForEachPiece(s, length, [&values, s, length](const wchar_t* piece, std::size_t) {
+    values.push_back(PieceNumber(piece, static_cast<std::size_t>(s + length - piece)));
+  });
   return values;
 }
 
@@ -365,12 +378,11 @@ bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given,
     }
     text = &m_Scratch.text;
   }
+  // Only what comes before a tag left in the text holds the values.
   const int open = text->Find(L'<');
-  const Text before = open >= 0 ? text->Left(open) : Text();
-  if (open >= 0)
-    text = &before;
   double values[3] = {};
-  const std::size_t count = landxml::ReadNumbers(*text, values, 3);
+  const std::size_t count =
+      landxml::ReadNumbers(text->GetString(), open >= 0 ? open : text->GetLength(), values, 3);
   if (count > 3)
     return false;
   double* coordinates[3] = {&position.x, &position.y, &position.z};

@@ -133,7 +133,9 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               if (token.tag != L"P" || token.text.GetLength() > 0)
                 continue;
               CIEPosition3D position;
-              const Text attributes = token.attributes;
+              // The point's own text is read next, into another token: its attributes move
+              // out of this one, which the next tag refills.
+              const Text attributes = std::move(token.attributes);
               if (!ReadPointText(position, Text(), true))
                 continue;
               surface->AddPosition(position);

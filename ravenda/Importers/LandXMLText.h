@@ -19,6 +19,8 @@ Text DecodeEntities(Text text);
 // reads a piece (0 for one that is no number or out of range), without making a text per piece.
 // Gives the number of pieces; only the first `most` values are stored.
 std::size_t ReadNumbers(const Text& text, double* values, std::size_t most);
+// The same over the first `length` characters of `text`.
+std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most);
 // All of them.
 std::vector<double> ReadNumbers(const Text& text);
 // The text without every occurrence of `what`.

@@ -2,7 +2,8 @@
 // and 4 million faces; RAVENDA_BENCH_MB sets another size) against libxml2's own SAX parse of the
 // same file with empty handlers, measured in the same run: the importer alone, and the whole
 // import into a project (the plug-in loaded by name, the TIN built); and the peak resident memory
-// of each, measured in a child process per run, against the file's size. Targets: the read at
+// of each, measured in a child process per run from the child's own start, against the file's
+// size. Targets: the read at
 // least one eighth of libxml2's rate, the whole import under four times the file size in memory.
 #include "orbisk/ieObjects/IEData.h"
 #include "project/QJ3File.h"
@@ -12,7 +13,9 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
@@ -20,7 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,21 +46,24 @@ std::filesystem::path WriteSurface(std::size_t megabytes)
          "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n"
          "<Units><Metric linearUnit=\"meter\"/></Units>\r\n"
          "<Surfaces>\r\n<Surface name=\"Bench\">\r\n<Definition surfType=\"TIN\">\r\n<Pnts>\r\n";
-  // A point line is about 50 bytes and two face lines about 50: 100 bytes per point.
-  const std::size_t points = megabytes * 10'000;
+  // A grid of points 2 m apart, two faces to a cell, as a surveyed ground is triangulated. A
+  // point line is about 50 bytes and its two face lines about 50: 100 bytes per point.
+  const std::size_t side = std::max<std::size_t>(2, static_cast<std::size_t>(std::sqrt(megabytes * 10'000.0)));
   char line[128];
-  for (std::size_t i = 1; i <= points; ++i) {
-    const int n = std::snprintf(line, sizeof line, "<P id=\"%zu\">%.3f %.3f %.3f</P>\r\n", i,
-                                6650000.0 + static_cast<double>(i % 1000), 600000.0 + static_cast<double>(i / 1000),
-                                100.0 + static_cast<double>(i % 97) / 10.0);
+  for (std::size_t i = 0; i < side * side; ++i) {
+    const int n = std::snprintf(line, sizeof line, "<P id=\"%zu\">%.3f %.3f %.3f</P>\r\n", i + 1,
+                                6650000.0 + 2.0 * static_cast<double>(i % side),
+                                600000.0 + 2.0 * static_cast<double>(i / side), 100.0 + static_cast<double>(i % 97) / 10.0);
     out.write(line, n);
   }
   out << "</Pnts>\r\n<Faces>\r\n";
-  for (std::size_t i = 1; i + 2 <= points * 2; ++i) {
-    const std::size_t a = 1 + i % points;
-    const int n = std::snprintf(line, sizeof line, "<F>%zu %zu %zu</F>\r\n", a, 1 + (a % points), 1 + ((a + 1) % points));
-    out.write(line, n);
-  }
+  for (std::size_t r = 0; r + 1 < side; ++r)
+    for (std::size_t c = 0; c + 1 < side; ++c) {
+      const std::size_t a = r * side + c + 1;
+      const int n = std::snprintf(line, sizeof line, "<F>%zu %zu %zu</F>\r\n<F>%zu %zu %zu</F>\r\n", a, a + 1,
+                                  a + side, a + 1, a + side + 1, a + side);
+      out.write(line, n);
+    }
   out << "</Faces>\r\n</Definition>\r\n</Surface>\r\n</Surfaces>\r\n</LandXML>\r\n";
   return path;
 }
@@ -116,18 +122,44 @@ int WholeImport(const std::filesystem::path& path)
   return completed ? project.NumberOfTins() : -1;
 }
 
+// A field of /proc/self/status in kB (VmRSS, VmHWM); 0 when it cannot be read.
+long StatusKB(const char* field)
+{
+  std::ifstream in("/proc/self/status");
+  const std::string key = std::string(field) + ":";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0)
+      return std::atol(line.c_str() + key.size());
+  return 0;
+}
+
 // The peak resident memory, in bytes, of a child that runs the import (the whole import when
-// asked).
+// asked). A child starts with the resident pages of its parent, the heap earlier runs left
+// behind among them: it gives the free ones back and starts its peak afresh before it imports.
 long PeakBytesOfImport(const std::filesystem::path& path, bool whole = false)
 {
-  const pid_t child = ::fork();
-  if (child == 0)
-    ::_exit((whole ? WholeImport(path) == 1 : Import(path) == IER_OK) ? 0 : 1);
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+  int channel[2];
+  if (::pipe(channel) != 0)
     return -1;
-  return usage.ru_maxrss * 1024L;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const bool ok = whole ? WholeImport(path) == 1 : Import(path) == IER_OK;
+    const long peak = ok ? StatusKB("VmHWM") * 1024L : -1;
+    [[maybe_unused]] const auto written = ::write(channel[1], &peak, sizeof peak);
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(channel[1]);
+  long peak = -1;
+  if (child < 0 || ::read(channel[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak))
+    peak = -1;
+  ::close(channel[0]);
+  int status = 0;
+  if (child > 0)
+    ::waitpid(child, &status, 0);
+  return peak;
 }
 
 void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
@@ -137,15 +169,22 @@ void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
   const auto path = WriteSurface(megabytes == 0 ? 1 : megabytes);
   const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   for (auto _ : state) {
-    const double reference = LibXmlSeconds(path);
-    const auto start = Clock::now();
-    const EIEResult result = Import(path);
-    const double importer = Seconds(start);
+    // The children are made first, while this process holds the least.
     const long peak = PeakBytesOfImport(path);
+    const long wholePeak = PeakBytesOfImport(path, true);
+    // The reads are timed three times and the quickest kept: one run on a machine shared with
+    // other work varies by half. The whole import, minutes long, runs once.
+    double reference = 1e300, importer = 1e300;
+    EIEResult result = IER_OK;
+    for (int run = 0; run < 3; ++run) {
+      reference = std::min(reference, LibXmlSeconds(path));
+      const auto start = Clock::now();
+      result = Import(path);
+      importer = std::min(importer, Seconds(start));
+    }
     const auto wholeStart = Clock::now();
     const int tins = WholeImport(path);
     const double whole = Seconds(wholeStart);
-    const long wholePeak = PeakBytesOfImport(path, true);
     state.counters["whole_rate_ratio"] = reference / whole;
     state.counters["whole_memory_ratio"] = static_cast<double>(wholePeak) / (fileMB * 1e6);
     std::printf("Whole import into a project: %.1f MB/s, ratio to libxml2 %.3f; peak memory %.2f x the file "

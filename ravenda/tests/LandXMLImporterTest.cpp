@@ -148,6 +148,11 @@ TEST(LandXMLImporter, FilesThatAreNoLandXMLGiveAClearResult)
       {"1001 tokens before the root", manyTokens + "<LandXML>\n</LandXML>\n", IER_INCORRECT_FORMAT},
       {"999 tokens before the root", fewTokens + "<LandXML>\n</LandXML>\n", IER_OK},
       {"text before the first tag", kDeclaration + "stray\n<LandXML>\n</LandXML>\n", IER_INCORRECT_FORMAT},
+      // Text before any tag is taken only as the very first token of a file marked as UTF-8;
+      // text after a tag is passed over.
+      {"text as the first token of a marked file", "\xEF\xBB\xBF" + kDeclaration + "stray\n<LandXML>\n</LandXML>\n",
+       IER_OK},
+      {"text after a tag before the root", kDeclaration + "<x/>stray\n<LandXML>\n</LandXML>\n", IER_OK},
       // Read to its end, a document cut inside a tag keeps what was read.
       {"truncated inside a tag", kDeclaration + "<LandXML>\n<CgPoints name=\"a", IER_OK},
       {"binary", std::string("<?xml version=\"1.0\"?>\n\0\x01\x02<<<>>>\xFF", 30), IER_INCORRECT_FORMAT},
@@ -793,6 +798,35 @@ TEST(LandXMLImporter, OneZoneGivesATemplateAtEachEnd)
   for (const wchar_t* name : {L"A#0.000_L", L"A#100.000_L"}) {
     SCOPED_TRACE(W(Text(name)));
     EXPECT_EQ(Segments(Template(run, name)), (std::vector<std::pair<double, double>>{{3.5, -2.0}}));
+  }
+}
+
+TEST(LandXMLImporter, AZoneWithoutAnEndStationEndsWithItsAlignment)
+{
+  const struct {
+    const char* what;
+    std::string units;
+    std::string staEnd; // the attribute as written, or none
+    double end;         // the last cross-section's station, in metres
+  } cases[] = {
+      {"no end station", "", "", 100.0},
+      {"an empty end station", "", " staEnd=\"\"", 100.0},
+      {"a given end station", "", " staEnd=\"60\"", 60.0},
+      // Start and length in feet: the end is their sum in the file's unit.
+      {"no end station in a foot file", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "", 30.48},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string alignment = "<Alignments><Alignment name=\"A\" staStart=\"10\" length=\"90\"><CoordGeom>" +
+                                  Line("0 0", "0 90") + "</CoordGeom></Alignment></Alignments>\n";
+    const std::string zone = "<Zone name=\"lane\" staStart=\"10\"" + c.staEnd +
+                             " startWidth=\"3.5\" startVertValue=\"-2\" startVertType=\"slope\"/>";
+    LandXMLRun run(Doc(alignment + Grade("A", Zones("left", zone)), c.units));
+    ASSERT_EQ(run.result, IER_OK);
+    const CIECrossSectionSet* set = SetOf(run);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
+    EXPECT_NEAR(set->GetCrossSectionAt(1)->GetSta(), c.end, 1e-9);
   }
 }
 

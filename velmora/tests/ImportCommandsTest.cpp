@@ -579,6 +579,37 @@ TEST_F(BackgroundImportTest, AStepThatFailsAtOnceReportsTheFailureAndMergesNothi
   EXPECT_FALSE(import.IsRunning());
 }
 
+TEST_F(BackgroundImportTest, AStepWhoseReaderEndsAtOnceGoesOnFromItsEndCommandAndMergesOnce)
+{
+  Host host;
+  CBackgroundImport import(host);
+  std::vector<int> kindsSeen;
+  Start(import, importkind_Centerline,
+        [](CQJ3File& f) { f.AddAlignment(Road(L"centerline"), 0xFFFF, 0x100, 0, 0); },
+        {Message(importmsg_Completed)});
+  // Each step's reader has reported its end before the step returns.
+  const auto startEnded = [&](int kind, std::function<void(CQJ3File&)> fill) {
+    kindsSeen.push_back(kind);
+    CQJ3File& file = import.BeginNextStep(kind);
+    auto reader = std::make_unique<ScriptedReader>(import.Callback(), file, std::move(fill),
+                                                   std::vector<ImportMessage>{Message(importmsg_Completed)});
+    const auto ended = reader->Done();
+    import.Started(std::move(reader));
+    ended.wait();
+  };
+  import.ContinueWith([&] {
+    startEnded(importkind_Profile, [](CQJ3File& f) { f.Alignment(0)->SetDescription(L"with profile"); });
+    import.ContinueWith(
+        [&] { startEnded(importkind_Sections, [](CQJ3File& f) { f.AddTin(new CGeoTIN, 0xFFFF, 0x100, 0, 0); }); });
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !host.merges.empty() && !import.IsRunning(); }));
+  // What is still queued changes nothing more.
+  PumpUntil([] { return true; });
+  EXPECT_EQ(kindsSeen, (std::vector<int>{importkind_Profile, importkind_Sections}));
+  EXPECT_EQ(host.merges.size(), 1u);
+  EXPECT_EQ(host.project.NumberOfTins(), 1);
+}
+
       TEST_F(BackgroundImportTest, AReaderThatDoesNotStartLeavesNothingRunning)
       {
         Host host;

@@ -2,7 +2,7 @@
 // (XMLFILE_BENCH_MB sets another size), each reported as a ratio against libxml2's own SAX parse
 // of the same file with empty handlers, measured in the same run:
 // - query/libxml2 and read/libxml2: the rates (MB/s) of QueryDocumentForTins and ReadTins over
-//   that of libxml2 (target: at least 0.2);
+//   that of libxml2, each the quickest of three runs (target: at least 0.2);
 // - peak MB: the resident memory each pass adds at its peak beyond the caller's buffers (target:
 //   under 64 MB whatever the file's size).
 #include "platform/com/Com.h"
@@ -45,7 +45,9 @@ double StatusKB(const char* field)
   return 0;
 }
 
-bool g_written = false;
+// The path of the written document, kept apart from SurfaceFile's own copy: that copy is
+// destroyed before the remover below runs at exit.
+std::string g_writtenPath;
 
 // The surface document, written once: a grid of points and two faces per grid cell.
 const std::string& SurfaceFile()
@@ -73,7 +75,7 @@ const std::string& SurfaceFile()
       }
     std::fprintf(f, "</Faces></Definition></Surface></Surfaces>\n</LandXML>\n");
     std::fclose(f);
-    g_written = true;
+    g_writtenPath = p;
     return p;
   }();
   return path;
@@ -84,29 +86,45 @@ double FileMB()
   return static_cast<double>(std::filesystem::file_size(SurfaceFile())) / 1e6;
 }
 
-// libxml2's rate (MB/s) over the file with empty handlers; measured once per run.
+// Each pass, libxml2's among them, is timed this many times and its quickest run kept: one run on
+// a machine shared with other work varies by half.
+constexpr int kRuns = 3;
+
+// libxml2's rate (MB/s) over the file with empty handlers; measured once per benchmark run.
 double ReferenceRate()
 {
   static const double rate = [] {
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
-    const auto start = Clock::now();
-    xmlSAXUserParseFile(&sax, nullptr, SurfaceFile().c_str());
-    return FileMB() / Seconds(start);
+    // The file is written before the clock starts: its writing is no part of the parse.
+    const std::string& path = SurfaceFile();
+    double best = 1e300;
+    for (int run = 0; run < kRuns; ++run) {
+      const auto start = Clock::now();
+      xmlSAXUserParseFile(&sax, nullptr, path.c_str());
+      best = std::min(best, Seconds(start));
+    }
+    return FileMB() / best;
   }();
   return rate;
 }
 
+// The quickest of the pass's runs (`seconds`) and the most resident memory a run added.
 template <class Fn> double PeakAddedMB(Fn fn, double& seconds)
 {
-  ::malloc_trim(0);
-  { std::ofstream("/proc/self/clear_refs") << "5"; }
-  const double base = StatusKB("VmRSS");
-  const auto start = Clock::now();
-  fn();
-  seconds = Seconds(start);
-  return (StatusKB("VmHWM") - base) / 1024.0;
+  double peak = 0;
+  seconds = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    ::malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const double base = StatusKB("VmRSS");
+    const auto start = Clock::now();
+    fn();
+    seconds = std::min(seconds, Seconds(start));
+    peak = std::max(peak, (StatusKB("VmHWM") - base) / 1024.0);
+  }
+  return peak;
 }
 
 std::wstring Wide(const std::string& s)
@@ -161,10 +179,10 @@ BENCHMARK(TinRead)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 struct RemoveFile {
   ~RemoveFile()
   {
-    if (!g_written)
+    if (g_writtenPath.empty())
       return;
     std::error_code ignored;
-    std::filesystem::remove(SurfaceFile(), ignored);
+    std::filesystem::remove(g_writtenPath, ignored);
   }
 } removeAtExit;
 

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 using wendlo::test::RecordingCallback;
 using wendlo::test::ScratchFolder;
 
@@ -113,6 +117,36 @@ TEST(ImportConversion, ACodedPointGoesToTheLayerOfItsCode)
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 points imported."});
 }
 
+TEST(ImportConversion, PointsTakeTheirOwnLayerColourAndNotesAndOnlyLiveDesignPointsAreAdded)
+{
+  ProviderRun run;
+  run.Provider("layer STAKES 0 0x0000FF\n"
+               "point P1 1 2 3\nonlayer STAKES\nnotes kerb\n"
+               "point P2 4 5 6\ncolour 0x00FF00\n"
+               "point P3 7 8 9\nhidden\n"
+               "ptl T1 1 1 1\n",
+               {2})
+      .Run();
+  const std::uint16_t stakes = run.project.NamedLayerIndex(L"STAKES");
+  const std::uint16_t standard = run.project.NamedLayerIndex(L"DEFAULT");
+  ASSERT_NE(stakes, 0xFFFF);
+  ASSERT_NE(standard, 0xFFFF);
+  // The point on its own layer, with the station's notes as its description and the layer's colour.
+  ASSERT_EQ(run.project.NumberOfPoints(stakes, 1), 1u);
+  EXPECT_STREQ(run.project.PointName(stakes, 0), L"P1");
+  EXPECT_EQ(run.project.PointDescription(stakes, 0), CString(L"kerb"));
+  EXPECT_EQ(run.project.PointFlags(stakes, 0), 0x40009u);
+  EXPECT_EQ(run.project.LayerColorIdx(stakes), run.project.GetColorPalette().FindClosestColor(0x0000FF));
+  // The point in a colour of its own keeps it, flagged so.
+  ASSERT_EQ(run.project.NumberOfPoints(standard, 1), 1u) << "the hidden point and the PTL point are not added";
+  EXPECT_STREQ(run.project.PointName(standard, 0), L"P2");
+  EXPECT_EQ(run.project.PointFlags(standard, 0), 0x40109u);
+  EXPECT_EQ(run.project.PointColorIdx(standard, 0), run.project.GetColorPalette().FindClosestColor(0x00FF00));
+  // The PTL point counts as imported, the hidden one does not; the layer made from the draw
+  // dictionary has its line too.
+  EXPECT_EQ(run.callback.Lines(), (std::vector<std::string>{"1 layer imported.", "3 points imported."}));
+}
+
 TEST(ImportConversion, NoPointsInAReadFileIsSaid)
 {
   ProviderRun run;
@@ -134,6 +168,44 @@ TEST(ImportConversion, AClosedPolylineIsClosedNotRepeated)
   EXPECT_EQ(run.project.PLineVCount(layer, 1), 2);
   EXPECT_FALSE(run.project.PLineClosed(layer, 1));
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 lines imported."});
+}
+
+TEST(ImportConversion, ArcsBecomeTwoVertexPolylinesWithTheBulgeOfTheirSweep)
+{
+  struct Case {
+    const char* what;
+    const char* arc; // centre north, east, radius, start and end angle (counter-clockwise from east)
+    geo_nee start, end;
+    double bulge;
+  };
+  const double quarter = std::tan(M_PI / 8.0);
+  const Case cases[] = {
+      {"a quarter from east to north", "0 0 10 0 90", {0, 10, 0}, {10, 0, 0}, quarter},
+      {"three quarters: the centre right of the chord", "0 0 10 0 270", {0, 10, 0}, {-10, 0, 0},
+       std::tan(3.0 * M_PI / 8.0)},
+      {"a quarter across east", "100 200 10 270 0", {90, 200, 0}, {100, 210, 0}, quarter},
+      // Equal angles: the end is moved back a millionth of a radian, the arc all but a circle.
+      {"a whole circle", "0 0 10 45 45", {10 * M_SQRT1_2, 10 * M_SQRT1_2, 0}, {10 * M_SQRT1_2, 10 * M_SQRT1_2, 0},
+       std::tan((2.0 * M_PI - 1e-6) / 4.0)},
+  };
+  for (const Case& c : cases) {
+    ProviderRun run;
+    run.Provider(std::string("arc ") + c.arc + "\n", {1}).Run();
+    const std::uint16_t layer = run.project.NamedLayerIndex(L"DEFAULT");
+    ASSERT_NE(layer, 0xFFFF) << c.what;
+    ASSERT_EQ(run.project.NumberOfPLines(layer, 1), 1) << c.what;
+    ASSERT_EQ(run.project.PLineVCount(layer, 0), 2) << c.what;
+    qjfile_PLVertex first{}, second{};
+    ASSERT_TRUE(run.project.GetPLineVertex(layer, 0, 0, first));
+    ASSERT_TRUE(run.project.GetPLineVertex(layer, 0, 1, second));
+    EXPECT_NEAR(first.nez.north, c.start.north, 1e-4) << c.what;
+    EXPECT_NEAR(first.nez.east, c.start.east, 1e-4) << c.what;
+    EXPECT_NEAR(second.nez.north, c.end.north, 1e-4) << c.what;
+    EXPECT_NEAR(second.nez.east, c.end.east, 1e-4) << c.what;
+    EXPECT_NEAR(first.bulge, c.bulge, 1e-6 * std::fabs(c.bulge)) << c.what;
+    EXPECT_EQ(second.bulge, 0.0) << c.what;
+    EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"1 line imported."}) << c.what;
+  }
 }
 
 TEST(ImportConversion, CompositeLinesOfLandXmlBecomePolylinesWithTheirArcs)
@@ -223,6 +295,34 @@ TEST(ImportConversion, LayersGetTheirColourAndTheSymbolOfTheirMarkStyle)
         EXPECT_EQ(run.project.SymbolPixel(layer, row, column) != 0, ((c.rows[row] >> column) & 1) != 0)
             << row << "," << column;
     EXPECT_EQ(run.callback.Lines().front(), "1 layer imported.");
+  }
+}
+
+TEST(ImportConversion, OnlyLayersTheProjectLacksAreMadeAndCounted)
+{
+  struct Case {
+    const char* what;
+    bool held; // the project holds a layer "L" before the import
+    std::initializer_list<int> types;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a new layer", false, {2}, {"1 layer imported.", "No points imported."}},
+      {"a layer the project holds", true, {2}, {"No points imported."}},
+      {"none made, layers asked for", true, {15}, {"No layers imported."}},
+  };
+  for (const Case& c : cases) {
+    ProviderRun run;
+    if (c.held)
+      run.project.CreateNewLayer(L"L", 3, nullptr, nullptr);
+    run.Provider("layer L 0 0x0000FF\n", c.types).Run();
+    EXPECT_EQ(run.callback.Lines(), c.lines) << c.what;
+    const std::uint16_t layer = run.project.NamedLayerIndex(L"L");
+    ASSERT_NE(layer, 0xFFFF) << c.what;
+    // A layer the project held keeps its colour.
+    EXPECT_EQ(run.project.LayerColorIdx(layer),
+              c.held ? 3 : run.project.GetColorPalette().FindClosestColor(0x0000FF))
+        << c.what;
   }
 }
 
@@ -478,4 +578,86 @@ TEST_F(BlockedImport, CancellingOneImportLeavesAnotherRunning)
   EXPECT_TRUE(otherCallback.Has(importmsg_Cancelled, 7));
   first.Cleanup();
   second.Cleanup();
+}
+
+// A recording callback that holds the worker at its n-th report until the test lets it go, so
+// the test steps in at a known moment of the import.
+class GatedCallback : public ImportCallback {
+public:
+  explicit GatedCallback(std::size_t gate) : m_gate(gate) {}
+  void Invoke(const ImportMessage& message) override
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_messages.push_back(message);
+    if (m_messages.size() != m_gate)
+      return;
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+  }
+  // Waits until the worker is held at its gate, or has ended without reaching it.
+  bool WaitUntilHeldOr(const std::function<bool()>& ended)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          return m_held || ended();
+        },
+        std::chrono::seconds(30));
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+  }
+  std::vector<ImportMessage> Messages() const
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+  }
+
+private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<ImportMessage> m_messages;
+  std::size_t m_gate;
+  bool m_held = false;
+  bool m_released = false;
+};
+
+// Cleanup and Cancel from the caller's thread at any moment of a running import: before it
+// reads, while it converts, as it ends. Each stops the worker (or finds it ended), and nothing
+// reaches the callback after Cleanup has returned.
+TEST(ImportDriver, CleanupAndCancelAtAnyMomentStopTheWorkerCleanly)
+{
+  ScratchFolder plugins;
+  plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
+  const auto script = plugins.Write("many.txt", "points 300\n").wstring();
+  // The report the worker is held at: the first ones come before the read, then one a point;
+  // the 311th and last is the end of the import.
+  for (const std::size_t gate : {1, 2, 6, 40, 250, 300, 305, 309, 310, 311}) {
+    for (const bool cancelFirst : {false, true}) {
+      GatedCallback callback(gate);
+      CQJ3File project;
+      CIEImport import;
+      import.SetPluginFolder(plugins.Wide().c_str());
+      ASSERT_TRUE(import.ReadFromFile(&callback, &project, script.c_str(), IMPORT_KOF, kPoints));
+      ASSERT_TRUE(callback.WaitUntilHeldOr([&] { return !import.Provider()->IsRunning(); })) << gate;
+      const int stage = import.Provider()->Stage();
+      // The worker goes on while the caller cancels and cleans up.
+      callback.Release();
+      if (cancelFirst)
+        import.Provider()->Cancel();
+      import.Cleanup();
+      const auto all = callback.Messages();
+      ASSERT_FALSE(all.empty());
+      const std::uint32_t last = all.back().flags;
+      // Stopped from outside, or ended on its own before the stop came.
+      EXPECT_TRUE(last == importmsg_Stopped || (last & (importmsg_Completed | importmsg_Failed)) != 0)
+          << "held at report " << gate << " in stage " << stage << ", last kind " << last;
+      EXPECT_FALSE(CIEData::m_bStopProcess.load());
+      EXPECT_EQ(callback.Messages().size(), all.size()) << "a report after Cleanup";
+    }
+  }
 }

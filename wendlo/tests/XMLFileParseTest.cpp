@@ -34,6 +34,11 @@ TEST(XMLFileParse, ParsePointReadsSingleBlankSeparatedValues)
       {L"   ", 0, {}},
       {L"1.5D2 3e1", 2, {150.0, 30.0, 0.0}}, // "D" marks an exponent
       {L"\t5\n6\n7", 3, {5.0, 6.0, 7.0}},
+      // Each value as the C library reads the leading number of its text.
+      {L"+5 -2.5e1 7.", 3, {5.0, -25.0, 7.0}},
+      {L".5 5. 1e-3", 3, {0.5, 5.0, 0.001}},
+      {L"1e 1-2 2e+1", 3, {1.0, 1.0, 20.0}},
+      {L"--1 1e400 3", 3, {0.0, HUGE_VAL, 3.0}},
   };
   CXMLFile reader;
   for (const PointCase& c : cases) {

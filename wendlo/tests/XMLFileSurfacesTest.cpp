@@ -418,6 +418,63 @@ TEST_F(XMLFileSurfaces, ZoneNamesUseTheFilesLengthUnit)
   EXPECT_EQ(road->NumberTemplateApplications(), 4); // each applied on both sides
 }
 
+TEST_F(XMLFileSurfaces, ZoneAttributeRulesAsTheDocumentGivesThem)
+{
+  // A zone of its own, with the attributes given.
+  const auto zone = [](const std::string& width, const std::string& vertical, const std::string& children = "") {
+    return "<Zone priority=\"1\" category=\"lane\" staStart=\"0\" staEnd=\"100\" startWidth=\"" + width +
+           "\" " + vertical + ">" + children + "</Zone>";
+  };
+  const std::string slope = "startVertValue=\"-2\" startVertType=\"slope\"";
+  const struct {
+    const char* what;
+    std::string zones;
+    std::vector<CString> names;
+    int applications;
+    const char* logged; // a text the log must hold, or null
+    double gradeAngle;  // of the first template's element, or NaN
+  } cases[] = {
+      {"a zone of no width is ignored", "<Zones side=\"right\">" + zone("0", slope) + "</Zones>", {}, 0,
+       "A <Zone> element having both a start and end width of zero was encountered.", NAN},
+      {"a vertical distance is a slope over the width", "<Zones side=\"right\">" +
+       zone("3.5", "startVertValue=\"0.3\" startVertType=\"vertical distance\"") + "</Zones>",
+       {L"0.00_R", L"100.00_R"}, 2, nullptr, std::atan(0.3 / 3.5)},
+      {"a vertical distance beyond 25 is held at 25", "<Zones side=\"right\">" +
+       zone("3.5", "startVertValue=\"40\" startVertType=\"vertical distance\"") + "</Zones>",
+       {L"0.00_R", L"100.00_R"}, 2, nullptr, std::atan(25.0 / 3.5)},
+      // Side unknown: the templates are named with a bare underscore and applied nowhere.
+      {"zones without a side", "<Zones>" + zone("3.5", slope) + "</Zones>", {L"0.00_", L"100.00_"}, 0, nullptr,
+       std::atan(-0.02)},
+      {"a cut and fill record short of a template station", "<Zones side=\"left\">" +
+       zone("3.5", slope,
+            "<ZoneWidth staStart=\"0\" staEnd=\"80\" startWidth=\"3.5\" endWidth=\"3.5\"/>"
+            "<ZoneCutFill staStart=\"0\" staEnd=\"50\" cutSlope=\"2\" fillSlope=\"3\"/>") +
+       "</Zones>",
+       {L"0.00_L", L"80.00_L", L"100.00_L"}, 3, "A default value of 0.0 was set at station 80.000000", NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("rules.xml", Doc(StraightAlignment("A") + Grade(c.zones))));
+    ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+    CGeoRoad* road = project.Alignment(0);
+    EXPECT_EQ(TemplateNames(road), c.names) << Log();
+    EXPECT_EQ(road->NumberTemplateApplications(), c.applications);
+    if (c.logged) {
+      EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    }
+    if (!std::isnan(c.gradeAngle) && road->NumberTemplates() > 0) {
+      CGeoTemplate t;
+      road->GetNthTemplate(0, &t);
+      ASSERT_GE(t.NumberElements(), 1);
+      rd3def_TemplateElement e{};
+      t.GetElement(0, e);
+      EXPECT_NEAR(Param(e, 0), c.gradeAngle, 1e-12);
+    }
+  }
+}
+
 TEST_F(XMLFileSurfaces, ZoneRecordsCopyWithValueSemantics)
 {
   CXMLZoneInfo a;
@@ -530,6 +587,36 @@ TEST_F(XMLFileSurfaces, TinReadNeverWritesPastTheMarkedCounts)
   EXPECT_NE(Log().find("more points than the TIN query counted"), std::string::npos);
   // Corner 3 names no stored point: the face is made empty at the first point.
   EXPECT_EQ(faces, (std::vector<DWORD>{0, 0, 0}));
+}
+
+TEST_F(XMLFileSurfaces, FaceCornersBecomePositionsInIdOrder)
+{
+  struct Case {
+    const char* what;
+    const char* ids;
+    const char* face;
+    std::vector<DWORD> expected;
+  };
+  const Case cases[] = {
+      {"ids without a gap from 10", "10 11 12", "12 10 11", {2, 0, 1}},
+      {"ids without a gap, out of order", "12 10 11", "10 11 12", {0, 1, 2}},
+      {"ids with a gap", "5 9 7", "7 5 9", {1, 0, 2}},
+      {"a twice-given id hides no gap", "1 1 3", "2 1 3", {0, 0, 0}},
+      {"a corner below the first id", "1 2 3", "0 1 2", {0, 0, 0}},
+      {"a corner above the last id", "1 2 3", "1 2 4", {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CXMLFile reader;
+    reader.SetFilename(Write("order.xml", Doc("<Surfaces>" + TinSurface("s", c.ids, c.face) + "</Surfaces>")).GetString());
+    CArray<xml_tinInfo> tins;
+    ASSERT_EQ(reader.QueryDocumentForTins(tins), xmlfile_Success) << c.what << Log();
+    ASSERT_EQ(tins.GetSize(), 1) << c.what;
+    tins[0].m_import = 1;
+    std::vector<DWORD> ids(3), faces(3), counts(1);
+    std::vector<double> points(9), bl(2);
+    reader.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), bl.data());
+    EXPECT_EQ(faces, c.expected) << c.what;
+  }
 }
 
 TEST_F(XMLFileSurfaces, TinReadSkipsUnmarkedSurfaces)

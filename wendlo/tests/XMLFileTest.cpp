@@ -7,8 +7,12 @@
 #include "zentha/GeoTypes.h"
 
 #include <cmath>
+#include <cwchar>
+#include <initializer_list>
 #include <new>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 using namespace xmlfiletest;
 
@@ -368,16 +372,21 @@ TEST_F(XMLFile, AlignmentWithoutHorizontalElementsIsAborted)
   EXPECT_NE(Log().find("before any valid horizontal elements were read"), std::string::npos);
 }
 
-// Attributes whose reading runs out of memory.
-class ExhaustedAttributes : public MSXML2::ISAXAttributes {
+// The attributes of one element, as (local name, value) pairs.
+class ListedAttributes : public MSXML2::ISAXAttributes {
 public:
+  ListedAttributes(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> items) : m_items(items) {}
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }
-  HRESULT raw_getLength(int*) override { throw std::bad_alloc(); }
+  HRESULT raw_getLength(int* length) override
+  {
+    *length = static_cast<int>(m_items.size());
+    return S_OK;
+  }
   HRESULT raw_getURI(int, const wchar_t**, int*) override { return E_FAIL; }
-  HRESULT raw_getLocalName(int, const wchar_t**, int*) override { return E_FAIL; }
-  HRESULT raw_getQName(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getLocalName(int i, const wchar_t** s, int* n) override { return Item(i, true, s, n); }
+  HRESULT raw_getQName(int i, const wchar_t** s, int* n) override { return Item(i, true, s, n); }
   HRESULT raw_getName(int, const wchar_t**, int*, const wchar_t**, int*, const wchar_t**, int*) override
   {
     return E_FAIL;
@@ -390,13 +399,79 @@ public:
     return E_FAIL;
   }
   HRESULT raw_getTypeFromQName(const wchar_t*, int, const wchar_t**, int*) override { return E_FAIL; }
-  HRESULT raw_getValue(int, const wchar_t**, int*) override { return E_FAIL; }
+  HRESULT raw_getValue(int i, const wchar_t** s, int* n) override { return Item(i, false, s, n); }
   HRESULT raw_getValueFromName(const wchar_t*, int, const wchar_t*, int, const wchar_t**, int*) override
   {
     return E_FAIL;
   }
   HRESULT raw_getValueFromQName(const wchar_t*, int, const wchar_t**, int*) override { return E_FAIL; }
+
+private:
+  HRESULT Item(int i, bool name, const wchar_t** s, int* n)
+  {
+    if (i < 0 || static_cast<std::size_t>(i) >= m_items.size())
+      return E_INVALIDARG;
+    *s = name ? m_items[static_cast<std::size_t>(i)].first : m_items[static_cast<std::size_t>(i)].second;
+    *n = static_cast<int>(std::wcslen(*s));
+    return S_OK;
+  }
+  std::vector<std::pair<const wchar_t*, const wchar_t*>> m_items;
 };
+
+// Attributes whose reading runs out of memory.
+class ExhaustedAttributes : public ListedAttributes {
+public:
+  ExhaustedAttributes() : ListedAttributes({}) {}
+  HRESULT raw_getLength(int*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(XMLFile, CurveAttributesTakeTheSweepFromTheDirectionsAndTheirTurn)
+{
+  const struct {
+    const wchar_t* rot;
+    double delta;
+  } cases[] = {
+      {L"cw", 2.0 * std::numbers::pi - 0.2},
+      {L"ccw", 0.2},
+      // Only "ccw" as written turns counter-clockwise.
+      {L"CCW", 2.0 * std::numbers::pi - 0.2},
+  };
+  for (const auto& c : cases) {
+    CXMLFile reader;
+    reader.ResetCurve();
+    ListedAttributes a{{L"rot", c.rot}, {L"dirStart", L"0.5"}, {L"dirEnd", L"0.3"}};
+    ASSERT_EQ(reader.GetCurveAtt(&a), 1);
+    EXPECT_NEAR(reader.m_curveDelta, c.delta, 1e-12) << CStringA(c.rot).GetString();
+  }
+}
+
+TEST_F(XMLFile, AttributeReadersRefuseWhatTheirElementsCannotHold)
+{
+  CXMLFile reader;
+  reader.SetFilename(Write("attrs.xml", Doc("")).GetString());
+  reader.m_state = 1;
+  reader.ResetSpiral();
+  ListedAttributes spiral{{L"rot", L"cw"}, {L"spiType", L"clothoid"}, {L"length", L"50"}, {L"radiusStart", L"INF"},
+                          {L"radiusEnd", L"INF"}};
+  EXPECT_EQ(reader.GetSpiralAtt(&spiral), 0);
+  EXPECT_NE(Log().find("has equal radii"), std::string::npos);
+
+  // A closed area is skipped however "true" is written.
+  ListedAttributes closed{{L"side", L"right"}, {L"closedArea", L"TRUE"}};
+  EXPECT_EQ(reader.GetDesignCrossSectSurfAtt(&closed), 0);
+  EXPECT_NE(Log().find("contains closed-area data"), std::string::npos);
+  ListedAttributes open{{L"side", L"left"}, {L"closedArea", L"false"}};
+  EXPECT_EQ(reader.GetDesignCrossSectSurfAtt(&open), 1);
+  EXPECT_EQ(reader.m_curDesignXSect.side, 1);
+
+  // Only the exact "Offset Elevation" is that data format.
+  ListedAttributes exact{{L"code", L"EP"}, {L"dataFormat", L"Offset Elevation"}};
+  ASSERT_EQ(reader.GetCrossSectPntAtt(&exact), 1);
+  EXPECT_EQ(reader.m_curXSectPnt.m_dataFormat, 0);
+  ListedAttributes lower{{L"code", L"EP"}, {L"dataFormat", L"offset elevation"}};
+  ASSERT_EQ(reader.GetCrossSectPntAtt(&lower), 1);
+  EXPECT_EQ(reader.m_curXSectPnt.m_dataFormat, 1);
+}
 
 TEST_F(XMLFile, MemoryExhaustionEndsTheParseWithACriticalEntry)
 {
@@ -407,6 +482,64 @@ TEST_F(XMLFile, MemoryExhaustionEndsTheParseWithACriticalEntry)
   EXPECT_EQ(reader.raw_startElement(L"", 0, L"Metric", 6, L"Metric", 6, &attributes), E_OUTOFMEMORY);
   EXPECT_NE(Log().find("Critical error:  Memory ran out while reading the document; parsing aborted."),
             std::string::npos);
+}
+
+TEST_F(XMLFile, AbortingAProfileLeavesItsRoadNoVerticalElement)
+{
+  CXMLFile reader;
+  CGeoRoad road;
+  georoad_Error error{};
+  for (int i = 0; i < 4; ++i)
+    road.AddVertical(georoad_VertPoint, 25.0 * i, 100.0 + i, 0.0, &error);
+  ASSERT_EQ(road.NumberVerticalElements(), 4);
+  reader.m_road = &road;
+  reader.m_inProfile = reader.m_inPVI = 1;
+  reader.AbortProfileAlignment();
+  EXPECT_EQ(road.NumberVerticalElements(), 0);
+  EXPECT_EQ(reader.m_inProfile, 0);
+  EXPECT_EQ(reader.m_inPVI, 0);
+  reader.m_road = nullptr;
+}
+
+TEST_F(XMLFile, AMetricUnitElementAlwaysCountsAndASecondImperialNever)
+{
+  const std::string imperial = "<Imperial linearUnit=\"foot\" areaUnit=\"squareFoot\" volumeUnit=\"cubicYard\" "
+                               "angularUnit=\"radians\" directionUnit=\"radians\"/>";
+  const std::string millimetre = "<Metric linearUnit=\"millimeter\" areaUnit=\"squareMeter\" "
+                                 "volumeUnit=\"cubicMeter\" angularUnit=\"radians\" directionUnit=\"radians\"/>";
+  const struct {
+    const char* what;
+    std::string units;
+    double linear;
+  } cases[] = {
+      {"metric after imperial", imperial + millimetre, 0.001},
+      {"imperial after metric", millimetre + imperial, 0.001},
+      {"imperial twice", imperial + "<Imperial linearUnit=\"USSurveyFoot\" areaUnit=\"a\" volumeUnit=\"v\" "
+                                    "angularUnit=\"radians\" directionUnit=\"radians\"/>",
+       0.3048},
+  };
+  for (const auto& c : cases) {
+    CXMLFile reader;
+    reader.SetFilename(Write("twounits.xml", Doc(StraightAlignment("A"), "<Units>" + c.units + "</Units>")).GetString());
+    CArray<CXMLAlignmentInfo> a;
+    CArray<CXMLCrossSectSurfInfo> s;
+    EXPECT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_Success) << c.what << Log();
+    EXPECT_DOUBLE_EQ(reader.m_linearFactor, c.linear) << c.what;
+  }
+}
+
+TEST_F(XMLFile, ALineOfNoLengthInPlanAddsNothingAndSaysNothing)
+{
+  std::string body = "<Alignments><Alignment name=\"A\" length=\"100\" staStart=\"0\"><CoordGeom>"
+                     "<Line length=\"0\" dir=\"0\"><Start>1000 2000</Start><End>1000.0005 2000.0005</End></Line>"
+                     "<Line length=\"100\" dir=\"1.5707963\"><Start>1000 2000</Start><End>1000 2100</End></Line>"
+                     "</CoordGeom></Alignment></Alignments>";
+  CXMLFile reader;
+  CQJ3File project;
+  EXPECT_EQ(QueryAndRead(reader, project, Write("shortline.xml", Doc(body))), xmlfile_Success) << Log();
+  ASSERT_EQ(project.NumberOfAlignments(), 1);
+  EXPECT_EQ(project.Alignment(0)->NumberHorizontalElements(), 1);
+  EXPECT_EQ(Log().find("Warning"), std::string::npos) << Log();
 }
 
 TEST_F(XMLFile, AbortIndexesPastTheListChangeNothing)

@@ -46,9 +46,6 @@ protected:
   }
   void TearDown() override
   {
-    for (CDialog* page : pages)
-      if (page->m_hWnd)
-        page->DestroyWindow();
     if (host)
       ::DestroyWindow(host);
     Pump();
@@ -58,11 +55,9 @@ protected:
   {
     ASSERT_TRUE(page.Create(page.GetTemplateId(), CWnd::FromHandle(host)));
     page.ShowWindow(SW_SHOW);
-    pages.push_back(&page);
     Pump();
   }
   HWND host = nullptr;
-  std::vector<CDialog*> pages;
 };
 
 TEST_F(DiagnosticsPages, TheGyroPageShowsTenOfItsFourteenBoxesAndRefreshesOnAnyTimer)
@@ -123,6 +118,7 @@ TEST_F(DiagnosticsPages, TheDualReceiverPageLabelsComeFromTheTableAndTheStrings)
   EXPECT_EQ(TextOf(page, 16379), L"Converged");
   for (const auto& box : page.Boxes())
     EXPECT_TRUE(Visible(page, box->ControlId())) << box->ControlId();
+  page.DestroyWindow();
 }
 
 TEST_F(DiagnosticsPages, APageWithoutBoxesOpensTicksAndCloses)
@@ -191,6 +187,7 @@ TEST_F(DiagnosticsPages, TheOstrevelPageWaitsForAConnectedReceiver)
   page.SendMessage(PSM_NEW_POSITION_FAST, 0, 0);
   EXPECT_EQ(page.m_calculatedHeading.m_value, GEO_UNSET);
   EXPECT_EQ(page.m_iterations.Value(), INT_MAX); // empty
+  page.DestroyWindow();
 }
 
 TEST_F(DiagnosticsPages, TheOstrevelPutsTheAttitudeAngleIntoPitchOrRollByTheSlopeAxis)
@@ -238,7 +235,6 @@ TEST_F(DiagnosticsPages, TheOstrevelPutsTheAttitudeAngleIntoPitchOrRollByTheSlop
     EXPECT_DOUBLE_EQ(page->m_vectorX.m_value, 3.0);
     // Closed, the page leaves the receiver's windows.
     page->DestroyWindow();
-    pages.clear();
     gps.NotifyAll(PSM_NEW_POSITION_FAST, 0, 0);
     Pump();
   }

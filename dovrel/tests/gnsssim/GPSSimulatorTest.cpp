@@ -9,6 +9,7 @@
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "tessam/GeoLine.h"
 #include "pemvis/GPSElevationControlButton.h"
 #include "platform/gui/WinUser.h"
 #include "sabrel/LogFile.h"
@@ -302,6 +303,42 @@ TEST_F(Simulator, FollowersKeepTheirOffsetWhenTheLeaderMovesAndTurns)
   EXPECT_EQ(leader->PosFix(), 31);
 }
 
+TEST_F(Simulator, TheAuxiliaryReceiverFollowsAtTheOffsetTurnedByTheHeading)
+{
+  struct Case {
+    const char* name;
+    bool slave;
+    bool notConnectable;
+    bool follows;
+  };
+  const Case cases[] = {{"a connectable slave", true, false, true},
+                        {"not a slave", false, false, false},
+                        {"carried inside the primary's stream", true, true, false}};
+  for (const Case& c : cases) {
+    auto auxiliary = Make(Grid(1.0, 1.0, 1.0), {}, 13, {}, L"Aux");
+    auto sim = Make();
+    sim->SetAuxiliaryGPS(auxiliary.get(), c.slave, false, false, c.notConnectable);
+    // 2 m to the right of the antenna, level; the machine heads east.
+    CGeoPoint start = Grid(0.0, 0.0, 0.0);
+    CGeoPoint end = Grid(0.0, 2.0, 0.0);
+    sim->SetOstrevelOffset(CGeoLine(start, end));
+    sim->SetSimHeading(std::numbers::pi / 2.0);
+    CGeoPoint p = Grid(100.0, 200.0, 10.0);
+    sim->ChangeSimulatorPos(p);
+    if (c.follows) {
+      EXPECT_NEAR(auxiliary->m_ptPosition.Northing(), 98.0, 1e-9) << c.name;
+      EXPECT_NEAR(auxiliary->m_ptPosition.Easting(), 200.0, 1e-9) << c.name;
+      EXPECT_NEAR(auxiliary->m_ptPosition.Elevation(), 10.0, 1e-9) << c.name;
+      const geo_nee baseline = sim->GetBaselineOffset();
+      EXPECT_NEAR(baseline.north, -2.0, 1e-9) << c.name;
+      EXPECT_NEAR(baseline.east, 0.0, 1e-9) << c.name;
+    } else {
+      EXPECT_DOUBLE_EQ(auxiliary->m_ptPosition.Northing(), 1.0) << c.name;
+    }
+    sim->SetAuxiliaryGPS(nullptr, false, false, false, false);
+  }
+}
+
 TEST_F(Simulator, TheArrowsTurnAgainstTheDirectionOfTravel)
 {
   auto sim = Make();
@@ -523,16 +560,8 @@ TEST_F(Simulator, TheElevationNoiseComesFromTheRandomSourceInSteps)
 TEST_F(Simulator, TheWGS84PositionFollowsTheLocalization)
 {
   auto sim = Make(Grid(ScopedLocalization::kNorth, ScopedLocalization::kEast, ScopedLocalization::kElevation));
+  // (The site always holds a localization, uncalibrated until a project brings one.)
   geo_llh llh{1.0, 2.0, 3.0};
-  {
-    // Without a localization nothing is written (the site may hold none at all, or the test's
-    // empty one: both leave the value).
-    CSiteParameters* site = CSiteParameters::Instance();
-    if (!site->Localization()) {
-      sim->GetWGS84(llh);
-      EXPECT_EQ(llh.lat, 1.0);
-    }
-  }
   {
     ScopedLocalization uncalibrated(ScopedLocalization::Uncalibrated);
     ASSERT_FALSE(uncalibrated.Transform().IsCalibrated());

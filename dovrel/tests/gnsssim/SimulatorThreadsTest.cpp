@@ -107,6 +107,7 @@ TEST(SimulatorThreads, TheLiveSimulatorsKeysCrossItsPositions)
   struct Live : CGPSLiveSimulator {
     explicit Live(CXMLMachineFile& f) : CGPS(L"Body", f, nullptr), CGPSLiveSimulator(L"Body", f, nullptr) {}
   } live(*file);
+  live.KeyPressed(VK_UP); // moving from the first position on
   std::thread positions([&] {
     for (int i = 0; i < 2000; ++i)
       live.NewPosition(Grid(1.0, 2.0, 3.0));

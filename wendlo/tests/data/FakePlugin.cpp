@@ -5,7 +5,13 @@
 //   "block"           waits until the stop of its data is asked for, then answers -14;
 //   "result N"        answers N without adding anything;
 //   "point NAME N E Z [CODE]"  adds a design point to the current dataset;
+//   "points COUNT"    adds COUNT design points P1, P2, ... along a line;
+//   "ptl NAME N E Z"  adds a PTL point;
+//   "notes TEXT", "colour RGB", "onlayer NAME", "hidden"  give the last point a description, a
+//                     colour of its own, a layer of the draw dictionary, or state 0;
 //   "line N E Z N E Z ... [closed]"  adds a polyline;
+//   "arc N E RADIUS START END"  adds an arc about (N, E), its angles in degrees counter-clockwise
+//                     from east;
 //   "tin N E Z N E Z N E Z [name]"   adds a surface with one triangle (no name: unnamed);
 //   "badtin"          adds a surface whose only triangle names a missing position;
 //   "layer NAME MARK COLOUR"  adds a layer with point properties to the draw dictionary;
@@ -16,6 +22,7 @@
 //   "vel TYPE STATION ELEV LENGTH GRADE" append its long sections and vertical elements.
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
+#include "orbisk/ieObjects/IEArc.h"
 #include "orbisk/ieObjects/IECodes.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
@@ -97,6 +104,7 @@ protected:
     bool added = false;
     CIEHorizontalAlignment* composite = nullptr;
     CIEVerticalAlignment* profile = nullptr;
+    CIEDesignPoint* last = nullptr;
     for (const auto& w : script) {
       if (w[0] == "block") {
         while (!m_pData->IsStopRequested())
@@ -118,6 +126,47 @@ protected:
           p->AddCode(new CIECodeValues(d));
         }
         dataset->Add(p);
+        last = p;
+        added = true;
+      } else if (w[0] == "ptl" && w.size() >= 5) {
+        auto* p = new CIEPTLPoint();
+        p->SetStation(StationAt(w, 2));
+        p->SetName(Text(w[1].c_str()));
+        dataset->Add(p);
+        last = p;
+        added = true;
+      } else if (w[0] == "notes" && last && w.size() >= 2) {
+        CIEStation station = last->GetStation();
+        station.SetNotes(Text(w[1].c_str()));
+        last->SetStation(station);
+      } else if (w[0] == "colour" && last && w.size() >= 2) {
+        auto* properties = new CIEDrawPointProperties();
+        properties->SetColor(static_cast<DWORD>(std::strtoul(w[1].c_str(), nullptr, 0)));
+        last->SetDrawProperties(properties);
+      } else if (w[0] == "onlayer" && last && w.size() >= 2) {
+        last->SetLayer(m_pData->GetIEDrawDictionary()->FindLayer(Text(w[1].c_str())));
+      } else if (w[0] == "hidden" && last) {
+        last->SetStateType(IIEStateInterface::STATE_0);
+      } else if (w[0] == "points" && w.size() >= 2) {
+        const int count = std::atoi(w[1].c_str());
+        for (int i = 1; i <= count; ++i) {
+          auto* p = new CIEDesignPoint();
+          CIEStation station(2, CS_DEFAULT);
+          station.SetPosition(1000.0 + i, 2000.0, 10.0, 0.0);
+          p->SetStation(station);
+          p->SetName(Text(("P" + std::to_string(i)).c_str()));
+          dataset->Add(p);
+        }
+        added = count > 0;
+      } else if (w[0] == "arc" && w.size() >= 6) {
+        auto* arc = new CIEArc();
+        CIEStation centre(2, CS_DEFAULT);
+        centre.SetPosition(std::atof(w[1].c_str()), std::atof(w[2].c_str()), 0.0, 0.0);
+        arc->SetStation(centre);
+        arc->SetData(CIEArc::ARC_RADIUS, std::atof(w[3].c_str()));
+        arc->SetData(CIEArc::ARC_START_ANGLE, std::atof(w[4].c_str()));
+        arc->SetData(CIEArc::ARC_END_ANGLE, std::atof(w[5].c_str()));
+        dataset->Add(arc);
         added = true;
       } else if (w[0] == "line") {
         auto* l = new CIEPolyLine();
