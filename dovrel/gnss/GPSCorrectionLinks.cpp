@@ -121,6 +121,10 @@ void CGPS::PipeClose(int& handle)
   if (pipe.Source == command)
     SendJCommand(0x011, true);
   const bool piped = m_nPipeOpen.exchange(0) != 0;
+  // The read thread takes the link again before the next command, whose answer it must read; a
+  // drain below holds the link while it drops what the device still sends.
+  if (piped)
+    m_bPaused.store(false);
   SendOn(0x012, {pipe.Source}, true);
   if (pipe.Target == command && piped && Comms()) {
     // What the device still sends is dropped before the stream takes the link again.
@@ -134,10 +138,8 @@ void CGPS::PipeClose(int& handle)
     }
     Comms()->PurgeTXRX();
   }
-  if (piped) {
-    m_bPaused.store(false);
+  if (piped)
     Clock().Wait(m_hPauseEvent, m_waits.PipeClosePause);
-  }
   SendOn(pipe.Restore, {pipe.Source}, true);
   handle = -1;
   m_nPipesClosed.fetch_add(1);
