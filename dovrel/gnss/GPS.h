@@ -485,7 +485,20 @@ public:
 
   // --- Correction links (GPSCorrectionLinks.cpp) ---
   bool SetTCPIPConnection(int& virtualPort, int spare, const CString& address, int port, int spare2);
+  // Cellular links of a modem on receiver port `portIndex` (0 to 4); a modem text containing
+  // "profile" uses the receiver's own modem profile.
+  virtual bool EnablePPPOverGPRS(int portIndex, int baudRate, const CString& dial, const CString& pin,
+                                 const CString& apn, const CString& user, const CString& password,
+                                 const CString& modem);
+  virtual bool EnablePPPOverCDMA(int portIndex, int baudRate, const CString& dial, const CString& pin,
+                                 const CString& apn, const CString& user, const CString& password,
+                                 const CString& modem);
+  virtual bool EnablePPPOverGSM(int portIndex, const CString& dial, const CString& pin, const CString& modem);
   bool ClosePPPConnection();
+  int PPPModemPort() const { return m_nPPPPort.load(); }
+  bool ModemProfileEnabled() const { return m_bPPPProfile.load(); }
+  // The receiver's report of its PPP link (0 not connected, 2 connecting, 4 connected).
+  void SetPPPStatus(int status) { m_nPPPState.store(status); }
   // The PPP state and, without a modem profile, the link speed the receiver reports.
   bool GetPPPConnectionStatus(int& status, int& speed);
   int GetVirtualCorrectionsPortFromProfile();
@@ -634,6 +647,16 @@ protected:
   bool SetOstrevelSlave(int portIndex, int intervalMs, double separation);
   bool SetupWrappedGPS();
   virtual bool SerialPortInUse(int index);
+  // Modem profiles of receiver firmware 3.5 and later (false on older firmware).
+  bool SetModemProfile(const char* name, int portIndex);
+  bool SetModemProfileVariable(int portIndex, const char* name, const std::string& value);
+  bool SetModemProfileParameters(int portIndex, const CString& dial, const CString& pin, const CString& apn,
+                                 const CString& user, const CString& password);
+  bool EnableModemProfile(int portIndex, bool enable);
+  // Ends a modem set-up: the port and a fresh state when it succeeded, none when it failed.
+  bool FinishPPPSetUp(int portIndex, bool ok);
+  // Sends a text as it stands (the generic command); true when accepted.
+  bool SendText(const std::string& text);
   // A GetAlinco2BuffSize answer: 1024, 512 or 0.
   int GetAlinco2BuffSize(int portIndex, int baudRate);
 

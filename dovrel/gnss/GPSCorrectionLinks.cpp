@@ -251,11 +251,7 @@ int CGPS::EnableStandardRadio(int portIndex, int baudRate, const CString& radioI
       SetMaxSvsInCMR(GetAlinco2BuffSize(portIndex, baudRate) == 1024 ? 127 : 20);
     return 1;
   }
-  {
-    std::lock_guard exchange(m_csCommand);
-    std::snprintf(m_pParams->GenericText, sizeof m_pParams->GenericText, "%%%%set,/par/ppp/modem,%s", id.c_str());
-    SendJCommand(JGPS_UnknownCommand);
-  }
+  SendText("%%set,/par/ppp/modem," + id);
   Clock().Wait(m_hPauseEvent, m_waits.ModemTextPause);
   if (IsSharingCorrectionsWithPrimaryGPS())
     return 1;
@@ -428,14 +424,220 @@ bool CGPS::SetTCPIPConnection(int& virtualPort, int, const CString& address, int
   virtualPort = GetBestVirtualCorrectionsPort();
   if (virtualPort < 0)
     return false;
-  auto text = [this](const std::string& line) {
-    std::lock_guard exchange(m_csCommand);
-    std::snprintf(m_pParams->GenericText, sizeof m_pParams->GenericText, "%s", line.c_str());
-    return SendJCommand(JGPS_UnknownCommand);
-  };
+  auto text = [this](const std::string& line) { return SendText(line); };
   return text("%%set,/par/mobile/service,ip") && text("%%set,/par/mobile/ip/addr," + Narrow(address)) &&
          text("%%set,/par/mobile/ip/port," + std::to_string(port)) && text("%%set,/par/mobile/ip/gga,5") &&
          text(std::string("%%set,/par/mobile/data/port,") + VirtualPortPath(virtualPort)) && SendJCommand(0x079);
+}
+
+bool CGPS::SendText(const std::string& text)
+{
+  std::lock_guard exchange(m_csCommand);
+  std::snprintf(m_pParams->GenericText, sizeof m_pParams->GenericText, "%s", text.c_str());
+  return SendJCommand(JGPS_UnknownCommand);
+}
+
+// --- Cellular modems ---
+
+namespace {
+
+// The receiver types whose own modem sits on the given port.
+bool InternalModem(int type, int portIndex)
+{
+  switch (type) {
+  case 6:
+  case 10:
+  case 12:
+  case 13:
+  case 15:
+  case 19: return portIndex == 2;
+  case 7:
+  case 9: return portIndex == 1;
+  default: return false;
+  }
+}
+
+std::string ModemText(const CString& modem)
+{
+  return modem.IsEmpty() ? std::string("wavecom") : Narrow(modem);
+}
+
+} // namespace
+
+bool CGPS::SetModemProfile(const char* name, int portIndex)
+{
+  if (FirmwareVersionNumber() < 3.5)
+    return false;
+  const char letter = static_cast<char>('a' + portIndex);
+  for (int i = 0; i < 10 && !Cancelled(); ++i) {
+    if (SendOn(0x090, {letter, std::string(name)}))
+      return true;
+    Clock().Wait(m_hPauseEvent, m_waits.ModemProfileRetryPause);
+  }
+  return false;
+}
+
+bool CGPS::SetModemProfileVariable(int portIndex, const char* name, const std::string& value)
+{
+  if (FirmwareVersionNumber() < 3.5)
+    return false;
+  const char letter = static_cast<char>('a' + portIndex);
+  return SendOn(0x093, {letter, std::string(name)}) && SendOn(0x094, {letter, value});
+}
+
+bool CGPS::SetModemProfileParameters(int portIndex, const CString& dial, const CString& pin, const CString& apn,
+                                     const CString& user, const CString& password)
+{
+  if (FirmwareVersionNumber() < 3.5)
+    return false;
+  const int type = ReceiverType();
+  const std::string number = type == 16 || type == 21 ? std::string() : Narrow(dial);
+  if (!number.empty()) {
+    for (const char* name : {"cell.gprs.dial", "cell.csd.dial", "cell.cdma.dial"})
+      SetModemProfileVariable(portIndex, name, number);
+  }
+  bool ok = true;
+  const std::pair<const char*, const CString*> values[] = {
+      {"cell.pin", &pin}, {"cell.gprs.apn", &apn}, {"ppp.name", &user}, {"ppp.password", &password}};
+  for (const auto& [name, value] : values)
+    if (ok && !value->IsEmpty())
+      ok = SetModemProfileVariable(portIndex, name, Narrow(*value));
+  return ok && SetModemProfileVariable(portIndex, "cell.offmode", "0");
+}
+
+bool CGPS::EnableModemProfile(int portIndex, bool enable)
+{
+  if (FirmwareVersionNumber() < 3.5)
+    return false;
+  m_bPPPProfile.store(false);
+  const char letter = static_cast<char>('a' + portIndex);
+  if (enable) {
+    const bool ok = SendOn(0x08E, {letter});
+    m_bPPPProfile.store(ok);
+    m_nPPPPort.store(ok ? portIndex : -1);
+    m_nPPPState.store(0);
+    return ok;
+  }
+  if (!SendOn(0x08F, {letter}))
+    return false;
+  for (DWORD waited = 0; m_nPPPState.load() != 0 && waited < m_waits.ModemProfileOffLimit && !Cancelled();
+       waited += m_waits.ModemProfileOffStep)
+    Clock().Wait(m_hPauseEvent, m_waits.ModemProfileOffStep);
+  return true;
+}
+
+bool CGPS::FinishPPPSetUp(int portIndex, bool ok)
+{
+  // The link's state polls run while a modem port is set; the state starts anew.
+  m_nPPPPort.store(ok ? portIndex : -1);
+  m_cPPPPort.store(static_cast<char>('a' + (ok ? portIndex : 0)));
+  m_nPPPCounter.store(0);
+  m_nPPPState.store(0);
+  m_bPPPOverModem.store(ok);
+  return ok;
+}
+
+bool CGPS::EnablePPPOverGPRS(int portIndex, int baudRate, const CString& dial, const CString& pin, const CString& apn,
+                             const CString& user, const CString& password, const CString& modem)
+{
+  if (!Connected())
+    return false;
+  if (m_nPPPState.load() == 4)
+    return true;
+  if (portIndex < 0 || portIndex > 4)
+    return false;
+  m_nPPPPort.store(portIndex);
+  EnableModemProfile(portIndex, false);
+  if (IsSharingCorrectionsWithPrimaryGPS())
+    return true;
+  const std::string text = Narrow(modem);
+  const char letter = static_cast<char>('a' + portIndex);
+  if (text.find("profile") != std::string::npos) {
+    const bool ok = SetModemProfile("internet", portIndex) &&
+                    SetModemProfileParameters(portIndex, dial, pin, apn, user, password) &&
+                    EnableModemProfile(portIndex, true);
+    return FinishPPPSetUp(portIndex, ok);
+  }
+  SendOn(0x07E, {letter});
+  SendText("%%set,/par/ppp/modem," + ModemText(modem));
+  Clock().Wait(m_hPauseEvent, m_waits.ModemTextPause);
+  bool ok = SendOn(0x05E, {letter, Narrow(pin)}) && SendJCommand(0x07F);
+  if (ok) {
+    SendOn(0x086, {static_cast<long long>(baudRate)});
+    if (InternalModem(ReceiverType(), portIndex) && !text.empty())
+      ok = SendOn(0x082, {Narrow(dial)}) && SendOn(0x083, {Narrow(user)}) && SendOn(0x084, {Narrow(password)}) &&
+           SendOn(0x085, {Narrow(apn)}) && SendOn(0x07B, {letter});
+    else
+      ok = SendOn(0x08B, {Narrow(dial)}) && SendOn(0x08C, {Narrow(user)}) && SendOn(0x08D, {Narrow(password)}) &&
+           SendOn(0x07D, {letter});
+  }
+  return FinishPPPSetUp(portIndex, ok);
+}
+
+bool CGPS::EnablePPPOverCDMA(int portIndex, int baudRate, const CString& dial, const CString&, const CString&,
+                             const CString& user, const CString& password, const CString& modem)
+{
+  if (!Connected())
+    return false;
+  if (m_nPPPState.load() == 4)
+    return true;
+  if (portIndex < 0 || portIndex > 4)
+    return false;
+  m_nPPPPort.store(portIndex);
+  EnableModemProfile(portIndex, false);
+  const bool debugOff = SendJCommand(0x07F);
+  SendOn(0x086, {static_cast<long long>(baudRate)});
+  if (IsSharingCorrectionsWithPrimaryGPS())
+    return debugOff;
+  bool ok = debugOff;
+  const std::string text = Narrow(modem);
+  if (ok && text.find("profile") != std::string::npos) {
+    ok = SetModemProfile("internet", portIndex) &&
+         SetModemProfileParameters(portIndex, dial, CString(), CString(), CString(), CString()) &&
+         EnableModemProfile(portIndex, true);
+    return FinishPPPSetUp(portIndex, ok);
+  }
+  const char letter = static_cast<char>('a' + portIndex);
+  if (ok) {
+    SendOn(0x07E, {letter});
+    SendText("%%set,/par/ppp/modem," + ModemText(modem));
+    Clock().Wait(m_hPauseEvent, m_waits.ModemTextPause);
+    if (InternalModem(ReceiverType(), portIndex) && !text.empty()) {
+      ok = SendOn(0x087, {Narrow(dial)}) && SendOn(0x088, {Narrow(user)}) && SendOn(0x089, {Narrow(password)});
+      for (const char* line : {"%%set,/par/ppp/ping/0", "%%set,/par/ppp/idle/300"}) {
+        ok = ok && SendText(line);
+        Clock().Wait(m_hPauseEvent, m_waits.ModemTextPause);
+      }
+      ok = ok && SendOn(0x07C, {letter});
+    } else {
+      ok = SendOn(0x08B, {Narrow(dial)}) && SendOn(0x08C, {Narrow(user)}) && SendOn(0x08D, {Narrow(password)}) &&
+           SendOn(0x07D, {letter});
+    }
+  }
+  return FinishPPPSetUp(portIndex, ok);
+}
+
+bool CGPS::EnablePPPOverGSM(int portIndex, const CString& dial, const CString& pin, const CString& modem)
+{
+  if (!Connected() || portIndex < 0 || portIndex > 4)
+    return false;
+  m_nPPPPort.store(portIndex);
+  EnableModemProfile(portIndex, false);
+  if (IsSharingCorrectionsWithPrimaryGPS())
+    return true;
+  const char letter = static_cast<char>('a' + portIndex);
+  bool ok = false;
+  if (Narrow(modem).find("profile") != std::string::npos) {
+    ok = SetModemProfile("c-master", portIndex) &&
+         SetModemProfileParameters(portIndex, dial, pin, CString(), CString(), CString()) &&
+         EnableModemProfile(portIndex, true);
+  } else {
+    SendOn(0x07E, {letter});
+    SendText(std::string("%%set,/par/modem/") + letter + "/model," + ModemText(modem));
+    Clock().Wait(m_hPauseEvent, m_waits.ModemTextPause);
+    ok = SendOn(0x05E, {letter, Narrow(pin)}) && SendOn(0x05F, {letter, Narrow(dial)}) && SendOn(0x060, {letter});
+  }
+  return FinishPPPSetUp(portIndex, ok);
 }
 
 bool CGPS::ClosePPPConnection()
@@ -445,8 +647,7 @@ bool CGPS::ClosePPPConnection()
     SendJCommand(0x06E, true);
     SendJCommand(0x07A, true);
     if (m_bPPPProfile.load()) {
-      SendOn(0x08F, {static_cast<char>('a' + port)}, true);
-      m_bPPPProfile.store(false);
+      EnableModemProfile(port, false);
     } else {
       SendOn(0x07E, {static_cast<char>('a' + port)}, true);
       SendOn(0x07E, {static_cast<char>('a' + port)}, true);
@@ -466,7 +667,8 @@ bool CGPS::GetPPPConnectionStatus(int& status, int& speed)
   if (m_bPPPProfile.load())
     return true;
   char answer[1024] = {};
-  if (!SendGenericCommand("%%print,/par/ppp/speed", answer, sizeof answer, 0))
+  // A generic command carries a tag of its own, so that its answer reaches this buffer.
+  if (!SendGenericCommand("print,/par/ppp/speed", answer, sizeof answer, 0))
     return false;
   speed = 9600;
   for (int rate : {9600, 19200, 38400, 57600, 115200}) {

@@ -51,6 +51,11 @@ struct GPSWaits {
   DWORD RadioAnswer = 1000;
   DWORD RadioSlowAnswer = 6000;
   DWORD ModemTextPause = 100;
+  // Modem profiles: the pause after a refused profile name; a profile switched off is waited
+  // for in steps until the receiver reports its PPP link down, at most the limit.
+  DWORD ModemProfileRetryPause = 1000;
+  DWORD ModemProfileOffStep = 1000;
+  DWORD ModemProfileOffLimit = 10000;
   // Two-receiver heading: second-receiver data older than this downgrades a fixed solution.
   DWORD StaleSecondReceiver = 1000;
 };

@@ -4,8 +4,11 @@
 // TCP with devices on its ports written from what the driver sends them.
 #include "GPSTestSupport.h"
 
+#include "dovrel/comms/NetworkCorrectionsDlg.h"
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/tests/support/PipePeers.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+#include "pemrin/tests/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +286,123 @@ TEST_F(CorrectionLinks, NoPPPConnectionHasNoStatus)
   EXPECT_FALSE(gps->GetPPPConnectionStatus(status, speed));
   EXPECT_EQ(status, -5);
   EXPECT_TRUE(gps->ClosePPPConnection());
+}
+
+TEST_F(CorrectionLinks, GSMModemIsSetUpAndItsLinkStateFollowsThePolls)
+{
+  sim->SetQueryAnswer("print,/par/ppp/state", "connecting");
+  sim->SetQueryAnswer("print,/par/ppp/speed", "{115200}");
+  ASSERT_TRUE(gps->EnablePPPOverGSM(2, L"0123456", L"1234", L""));
+  for (const char* line : {"set,/par/modem/c/mode,off", "%%set,/par/modem/c/model,wavecom",
+                           "set,/par/modem/c/pin,\"1234\"", "set,/par/modem/c/dial,0123456",
+                           "set,/par/modem/c/mode,master"})
+    EXPECT_EQ(sim->CountOf(line), 1u) << line;
+  EXPECT_EQ(gps->PPPModemPort(), 2);
+  // The driver polls the link's state every 5 s of receiver time once a modem port is set.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->CountOf("%PPP_STATE%print,/par/ppp/state") >= 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->PPPState() == 2; }, kPatience));
+  int status = -1, speed = -1;
+  ASSERT_TRUE(gps->GetPPPConnectionStatus(status, speed));
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(speed, 115200);
+  sim->SetQueryAnswer("print,/par/ppp/state", "connected");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->PPPState() == 4; }, kPatience));
+  // Without an answer naming a rate the speed is the slowest.
+  sim->SetQueryAnswer("print,/par/ppp/speed", "");
+  ASSERT_TRUE(gps->GetPPPConnectionStatus(status, speed));
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(speed, 9600);
+  EXPECT_TRUE(gps->ClosePPPConnection());
+  EXPECT_EQ(gps->PPPModemPort(), -1);
+  EXPECT_EQ(gps->PPPState(), 0);
+  EXPECT_EQ(sim->CountOf("set,/par/modem/c/mode,off"), 3u);
+  EXPECT_FALSE(gps->GetPPPConnectionStatus(status, speed));
+}
+
+TEST_F(CorrectionLinks, ModemSetUpRefusedLeavesNoModemPort)
+{
+  sim->FailText("modem/b/dial");
+  EXPECT_FALSE(gps->EnablePPPOverGSM(1, L"0123456", L"1234", L"telit"));
+  EXPECT_EQ(sim->CountOf("%%set,/par/modem/b/model,telit"), 1u);
+  EXPECT_EQ(gps->PPPModemPort(), -1);
+  EXPECT_EQ(sim->CountOf("set,/par/modem/b/mode,master"), 0u);
+  EXPECT_FALSE(gps->EnablePPPOverGSM(5, L"0", L"1", L""));
+  int status = 0, speed = 0;
+  EXPECT_FALSE(gps->GetPPPConnectionStatus(status, speed));
+}
+
+TEST_F(CorrectionLinks, GPRSOverAnExternalModemDialsUp)
+{
+  ASSERT_TRUE(gps->EnablePPPOverGPRS(1, 57600, L"*99#", L"4321", L"site.apn", L"op", L"op-secret", L"telit"));
+  for (const char* line :
+       {"%%set,/par/ppp/modem,telit", "set,/par/modem/b/pin,\"4321\"", "set,/par/ppp/debug,off",
+        "set,/par/ppp/speed,57600", "set,/par/ppp/dialup/dial,\"*99#\"", "set,/par/ppp/dialup/user,\"op\"",
+        "set,/par/ppp/dialup/passwd,\"op-secret\"", "set,/par/modem/b/mode,dialup"})
+    EXPECT_EQ(sim->CountOf(line), 1u) << line;
+  EXPECT_EQ(sim->CountOf("ppp/gprs"), 0u);
+  EXPECT_EQ(gps->PPPModemPort(), 1);
+  EXPECT_FALSE(gps->ModemProfileEnabled());
+}
+
+TEST_F(CorrectionLinks, GPRSThroughTheReceiversModemProfile)
+{
+  ASSERT_TRUE(gps->EnablePPPOverGPRS(2, 115200, L"*99#", L"", L"site.apn", L"op", L"", L"profile"));
+  EXPECT_EQ(sim->CountOf("set,/par/com/c/profile,internet"), 1u);
+  // The dial number under all three names; of the rest only what was given, then the off mode.
+  const std::vector<std::string> commands = sim->Commands();
+  std::vector<std::string> names;
+  for (const std::string& c : commands)
+    if (const std::size_t at = c.find("set,/par/com/c/vname,"); at != std::string::npos)
+      names.push_back(c.substr(at + 21));
+  const std::vector<std::string> expected{"cell.gprs.dial", "cell.csd.dial", "cell.cdma.dial",
+                                          "cell.gprs.apn",  "ppp.name",      "cell.offmode"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(sim->CountOf("set,/par/com/c/vvalue,site.apn"), 1u);
+  EXPECT_EQ(sim->CountOf("set,/par/com/c/mode,on"), 1u);
+  EXPECT_TRUE(gps->ModemProfileEnabled());
+  EXPECT_EQ(gps->PPPModemPort(), 2);
+  // With a profile the status needs no speed query.
+  int status = -1, speed = -7;
+  ASSERT_TRUE(gps->GetPPPConnectionStatus(status, speed));
+  EXPECT_EQ(speed, -7);
+  EXPECT_EQ(sim->CountOf("ppp/speed"), 0u);
+  EXPECT_TRUE(gps->ClosePPPConnection());
+  EXPECT_FALSE(gps->ModemProfileEnabled());
+  EXPECT_GE(sim->CountOf("set,/par/com/c/mode,off"), 2u); // before the set-up and at the close
+}
+
+TEST_F(CorrectionLinks, CorrectionsDialogShowsTheReceiversNetworkState)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  sim->SetQueryAnswer("print,/par/ppp/state", "down");
+  sim->SetQueryAnswer("print,/par/ppp/speed", "38400");
+  XMLIPModem record;
+  CNetworkCorrectionsDlg dlg(&record, gps.get(), nullptr);
+  ASSERT_TRUE(dlg.Create());
+  dlg.ShowWindow(SW_SHOW);
+  CWnd* status = dlg.GetDlgItem(CNetworkCorrectionsDlg::kStatus);
+  ASSERT_NE(status, nullptr);
+  auto shows = [&](const wchar_t* expected) {
+    return testsupport::WaitFor(
+        [&] {
+          dlgtest::Pump();
+          dlg.SendMessage(WM_TIMER, CNetworkCorrectionsDlg::kStatusTimer, 0);
+          CString text;
+          status->GetWindowText(text);
+          return text == expected;
+        },
+        kPatience);
+  };
+  // No modem link: the receiver gives no state and the status stays empty.
+  EXPECT_TRUE(shows(L""));
+  ASSERT_TRUE(gps->EnablePPPOverGSM(2, L"0123456", L"1234", L""));
+  EXPECT_TRUE(shows(L"Not connected to network !"));
+  sim->SetQueryAnswer("print,/par/ppp/state", "connecting");
+  EXPECT_TRUE(shows(L"Connecting to network @ 38400..."));
+  sim->SetQueryAnswer("print,/par/ppp/state", "connected");
+  EXPECT_TRUE(shows(L"Connected to network @ 38400!"));
+  dlg.DestroyWindow();
+  dlgtest::Pump();
 }
 
 } // namespace gps_correction_links_test
