@@ -655,6 +655,10 @@ protected:
   bool EnableModemProfile(int portIndex, bool enable);
   // Ends a modem set-up: the port and a fresh state when it succeeded, none when it failed.
   bool FinishPPPSetUp(int portIndex, bool ok);
+  // The common start of the GPRS and CDMA set-ups: `proceed` false ends one with the result.
+  bool StartPPPSetUp(int portIndex, bool& proceed);
+  // An external modem's dial-up link.
+  bool DialUp(char letter, const CString& dial, const CString& user, const CString& password);
   // Sends a text as it stands (the generic command); true when accepted.
   bool SendText(const std::string& text);
   // A GetAlinco2BuffSize answer: 1024, 512 or 0.

@@ -537,17 +537,34 @@ bool CGPS::FinishPPPSetUp(int portIndex, bool ok)
   return ok;
 }
 
-bool CGPS::EnablePPPOverGPRS(int portIndex, int baudRate, const CString& dial, const CString& pin, const CString& apn,
-                             const CString& user, const CString& password, const CString& modem)
+bool CGPS::StartPPPSetUp(int portIndex, bool& proceed)
 {
+  proceed = false;
   if (!Connected())
     return false;
   if (m_nPPPState.load() == 4)
-    return true;
+    return true; // the link is up already
   if (portIndex < 0 || portIndex > 4)
     return false;
   m_nPPPPort.store(portIndex);
   EnableModemProfile(portIndex, false);
+  proceed = true;
+  return true;
+}
+
+bool CGPS::DialUp(char letter, const CString& dial, const CString& user, const CString& password)
+{
+  return SendOn(0x08B, {Narrow(dial)}) && SendOn(0x08C, {Narrow(user)}) && SendOn(0x08D, {Narrow(password)}) &&
+         SendOn(0x07D, {letter});
+}
+
+bool CGPS::EnablePPPOverGPRS(int portIndex, int baudRate, const CString& dial, const CString& pin, const CString& apn,
+                             const CString& user, const CString& password, const CString& modem)
+{
+  bool proceed = false;
+  const bool early = StartPPPSetUp(portIndex, proceed);
+  if (!proceed)
+    return early;
   if (IsSharingCorrectionsWithPrimaryGPS())
     return true;
   const std::string text = Narrow(modem);
@@ -568,8 +585,7 @@ bool CGPS::EnablePPPOverGPRS(int portIndex, int baudRate, const CString& dial, c
       ok = SendOn(0x082, {Narrow(dial)}) && SendOn(0x083, {Narrow(user)}) && SendOn(0x084, {Narrow(password)}) &&
            SendOn(0x085, {Narrow(apn)}) && SendOn(0x07B, {letter});
     else
-      ok = SendOn(0x08B, {Narrow(dial)}) && SendOn(0x08C, {Narrow(user)}) && SendOn(0x08D, {Narrow(password)}) &&
-           SendOn(0x07D, {letter});
+      ok = DialUp(letter, dial, user, password);
   }
   return FinishPPPSetUp(portIndex, ok);
 }
@@ -577,14 +593,10 @@ bool CGPS::EnablePPPOverGPRS(int portIndex, int baudRate, const CString& dial, c
 bool CGPS::EnablePPPOverCDMA(int portIndex, int baudRate, const CString& dial, const CString&, const CString&,
                              const CString& user, const CString& password, const CString& modem)
 {
-  if (!Connected())
-    return false;
-  if (m_nPPPState.load() == 4)
-    return true;
-  if (portIndex < 0 || portIndex > 4)
-    return false;
-  m_nPPPPort.store(portIndex);
-  EnableModemProfile(portIndex, false);
+  bool proceed = false;
+  const bool early = StartPPPSetUp(portIndex, proceed);
+  if (!proceed)
+    return early;
   const bool debugOff = SendJCommand(0x07F);
   SendOn(0x086, {static_cast<long long>(baudRate)});
   if (IsSharingCorrectionsWithPrimaryGPS())
@@ -610,8 +622,7 @@ bool CGPS::EnablePPPOverCDMA(int portIndex, int baudRate, const CString& dial, c
       }
       ok = ok && SendOn(0x07C, {letter});
     } else {
-      ok = SendOn(0x08B, {Narrow(dial)}) && SendOn(0x08C, {Narrow(user)}) && SendOn(0x08D, {Narrow(password)}) &&
-           SendOn(0x07D, {letter});
+      ok = DialUp(letter, dial, user, password);
     }
   }
   return FinishPPPSetUp(portIndex, ok);
