@@ -659,8 +659,17 @@ protected:
   bool StartPPPSetUp(int portIndex, bool& proceed);
   // An external modem's dial-up link.
   bool DialUp(char letter, const CString& dial, const CString& user, const CString& password);
+  // Sends a command of the table with its fills, or retries it up to `tries` times.
+  bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
+  bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
   // Sends a text as it stands (the generic command); true when accepted.
   bool SendText(const std::string& text);
+  // Nulls the position and its three precisions, which a new message set starts without.
+  void NullPositionValues();
+  // Leaves the two-receiver heading mode (a plain rover from now on).
+  void LeaveDualReceiverMode() { m_bOstrevel = false; }
+  // A pause of `ms` on the driver's clock, ended early when the driver is told to stop.
+  void PauseFor(DWORD ms) { Clock().Wait(m_hPauseEvent, ms); }
   // A GetAlinco2BuffSize answer: 1024, 512 or 0.
   int GetAlinco2BuffSize(int portIndex, int baudRate);
 
@@ -746,8 +755,6 @@ private:
   bool Cancelled() const { return m_bUserCancelled.load(); }
   bool SlopeSystemInUse() const { return m_bRazorivMode || m_bVodozoriMode || m_bMastlessMode; }
   std::string PortPath(int index) const;
-  bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
-  bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
   bool SendTextNoTag(const char* text);
   bool Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bool force);
   CString ScriptPath(const wchar_t* name) const;
