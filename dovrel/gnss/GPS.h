@@ -483,6 +483,54 @@ public:
                                   int networkRTK);
   bool GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points);
 
+  // --- Machine-integration commands (GPSMachineCommands.cpp): the blade system's geometry,
+  // valves and calibration, and the streams of blade set-points and controller values ---
+  bool SetTrackLength(double length);
+  bool SetIMU2TrackDistance(double distance);
+  bool SetBlade2TrackDistance(double distance);
+  // Offsets from the blade corner: x and y go out as magnitudes.
+  bool SetAPC2BladeCorner(double x, double y, double z);
+  bool SetIMU2BladeCorner(double x, double y, double z);
+  bool SetCOR2BladeCorner(double x, double y, double z);
+  bool SetPivot2BladeCorner(double x, double y, double z);
+  bool SetBodyAPC2BladeCorner(double x, double y, double z);
+  bool SetBodyIMU2BladeCorner(double x, double y, double z);
+  bool SetFrameIMU2BladeCorner(double x, double y, double z);
+  geo_vector IMU2BladeCorner() const;
+  // The valve offsets in the order slope raise, slope lower, elevation raise, elevation lower.
+  bool SetInitialValveOffsets(int slopeRaise, int slopeLower, int elevationRaise, int elevationLower);
+  bool SetValveOffsets(int slopeRaise, int slopeLower, int elevationRaise, int elevationLower);
+  bool SetValveGains(int elevationLower, int elevationRaise, int slope);
+  void GetValveGains(int& elevationLower, int& elevationRaise, int& slope) const;
+  // Nine blade-angle correction values, those beyond `count` as 0; without values the stored ones.
+  bool SetMaxBladeOffsets(const double* values, int count);
+  bool SetMaxBladeOffsets();
+  bool SetRazorivWorkingWindow(double window);
+  // One control cycle's blade target: the point's earth-centred position (zero without a 3D grid
+  // position), the two blade values and the bearing; the position is returned. Skipped (true)
+  // while configuration runs or a pipe pair is open.
+  bool SetBladeControlSetPoints(CGeoPoint& point, double a, double b, double bearing, double& x, double& y,
+                                double& z);
+  // The other maker's blade system: streamed without answers, refused (false) while configuration
+  // runs or a pipe pair is open.
+  bool SetVodozoriBladeZPitch(double z, double pitch);
+  bool SetVodozoriCuttingEdgeLength(double length);
+  bool SetVodozoriTrackRollerLinkageHeight(double height);
+  bool SetVodozoriPitchingRodLength(double length);
+  bool SetVodozoriCalibration(int index, double value, bool clear);
+  bool SetVodozoriModes(int a, int b, int c, int d);
+  bool SetVodozoriAntennaHeightAdjustment(double height);
+  bool SetVAVOData(int a, int b, int c, bool flag);
+  // On-board recording with file rotation.
+  bool EnableAFRMMode();
+  bool DisableAFRMMode();
+  bool SetAFRMPeriod(int n);
+  bool SetAFRMPhase(int n);
+  bool SetAFRMCounter(int n);
+  bool EnableAFRMAutoRemoveOldFiles();
+  bool DisableAFRMAutoRemoveOldFiles();
+  bool ForceAFRMRotation();
+
   // --- Correction links (GPSCorrectionLinks.cpp) ---
   bool SetTCPIPConnection(int& virtualPort, int spare, const CString& address, int port, int spare2);
   // Cellular links of a modem on receiver port `portIndex` (0 to 4); a modem text containing
@@ -659,6 +707,8 @@ protected:
   bool StartPPPSetUp(int portIndex, bool& proceed);
   // An external modem's dial-up link.
   bool DialUp(char letter, const CString& dial, const CString& user, const CString& password);
+  // One blade-corner offset (x and y as magnitudes), kept in `stored` when accepted.
+  bool SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored);
   // Sends a command of the table with its fills, or retries it up to `tries` times.
   bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
   bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
@@ -993,6 +1043,14 @@ private:
   std::array<XMLOffset3D, 5> m_razorivPoints{};
   std::vector<FOPDTEntry> m_elevationFOPDT, m_slopeFOPDT;
   geo_vector m_apcToBladeCorner{0.0, 0.0, 0.0};
+  // The blade corner's offsets to the blade IMU, the centre of rotation, the pivot, the body and
+  // frame IMUs, as last accepted (under m_machineLock with the valve values and the set-up
+  // values below).
+  geo_vector m_imuToBladeCorner{0.0, 0.0, 0.0}, m_corToBladeCorner{0.0, 0.0, 0.0},
+      m_pivotToBladeCorner{0.0, 0.0, 0.0}, m_bodyIMUToBladeCorner{0.0, 0.0, 0.0},
+      m_frameIMUToBladeCorner{0.0, 0.0, 0.0};
+  double m_dBladeTrackDistance = 0.0;
+  mutable std::mutex m_machineLock;
   double m_dImplementWidth = 2.0;
   double m_dTrackLength = 1.5;
   std::atomic<float> m_fBladeHeading{7.0f};
