@@ -4,6 +4,7 @@
 #include "GPSTestSupport.h"
 
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
