@@ -483,6 +483,29 @@ public:
                                   int networkRTK);
   bool GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points);
 
+  // --- Data logging (GPSLogging.cpp): the receiver's own log files, its dozer recording, and the
+  // raw copy of its messages into a file of the data folder ---
+  bool OpenLogFile(const CString& name);
+  bool EnableLogging(float intervalSeconds);
+  bool SetLogFileElevationMask(int degrees);
+  void CloseLogFile();
+  bool IsLogging();
+  bool RefreshLogFileList();
+  bool GetAFRMMode();
+  int GetAFRMRunningCounter();
+  bool StartRazorivLogging();
+  bool StopRazorivLogging();
+  // Switches the raw copy on or off; the new state.
+  bool LogFromGPS(bool on);
+  // Chooses the next raw-copy file of today; false without a data folder.
+  bool SetGPSLogFilename();
+  CString GPSLogFilename() const;
+  // The folder of the raw-copy files ("D:\" by default, mapped as every drive path is).
+  void SetRawCopyFolder(const CString& folder);
+  // Reads one message off the second network link (one byte at a time, `readByte` false when
+  // no byte came) and hands it to the raw copy; false when the bytes read formed none.
+  bool ReadSecondLinkMessage(const std::function<bool(std::uint8_t&)>& readByte);
+
   // --- Machine-integration commands (GPSMachineCommands.cpp): the blade system's geometry,
   // valves and calibration, and the streams of blade set-points and controller values ---
   bool SetTrackLength(double length);
@@ -707,6 +730,8 @@ protected:
   bool StartPPPSetUp(int portIndex, bool& proceed);
   // An external modem's dial-up link.
   bool DialUp(char letter, const CString& dial, const CString& user, const CString& password);
+  // Appends one message to the raw-copy file while the raw copy is on.
+  virtual void LogGPSMessage(const std::uint8_t* bytes, std::size_t length);
   // One blade-corner offset (x and y as magnitudes), kept in `stored` when accepted.
   bool SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored);
   // Sends a command of the table with its fills, or retries it up to `tries` times.
@@ -1051,6 +1076,9 @@ private:
       m_frameIMUToBladeCorner{0.0, 0.0, 0.0};
   double m_dBladeTrackDistance = 0.0;
   mutable std::mutex m_machineLock;
+  mutable std::mutex m_rawCopyLock;
+  CString m_strRawCopyFolder = L"D:\\"; // under m_rawCopyLock with the name
+  CString m_strGPSLogFile;
   double m_dImplementWidth = 2.0;
   double m_dTrackLength = 1.5;
   std::atomic<float> m_fBladeHeading{7.0f};
