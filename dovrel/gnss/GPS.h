@@ -544,6 +544,27 @@ public:
   bool SetVodozoriModes(int a, int b, int c, int d);
   bool SetVodozoriAntennaHeightAdjustment(double height);
   bool SetVAVOData(int a, int b, int c, bool flag);
+  // Blade sensor calibration on the receiver.
+  bool StartSlopeCalibration();
+  bool StopSlopeCalibration();
+  bool CancelSlopeCalibration();
+  bool StartPitchCalibration();
+  bool StopPitchCalibration();
+  bool CancelPitchCalibration();
+  // Modes of the blade control.
+  bool SetAutoManualControlStatus(bool automatic);
+  bool SetKFNewModel(bool on);
+  // Kept for the next configuration and sent at once while connected (true while not).
+  bool SetDozerSystem(int system);
+  int DozerSystem() const { return m_nDozerSystem.load(); }
+  bool SetBladeType(int type);
+  // The receiver's inertial levelling and compass.
+  bool SetELCModeOn();
+  bool SetELCModeOff();
+  bool StopELCCalibration();
+  bool StartELCLevelCalibration();
+  bool StartELCCompassCalibration();
+  bool StartELCCompassACalibration();
   // On-board recording with file rotation.
   bool EnableAFRMMode();
   bool DisableAFRMMode();
@@ -1076,6 +1097,7 @@ private:
       m_frameIMUToBladeCorner{0.0, 0.0, 0.0};
   double m_dBladeTrackDistance = 0.0;
   mutable std::mutex m_machineLock;
+  std::atomic<int> m_nDozerSystem{0};
   mutable std::mutex m_rawCopyLock;
   CString m_strRawCopyFolder = L"D:\\"; // under m_rawCopyLock with the name
   CString m_strGPSLogFile;

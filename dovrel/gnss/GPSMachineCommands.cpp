@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -267,3 +268,74 @@ bool CGPS::SetAFRMCounter(int n) { return RetryOn(0x1D4, 5, {static_cast<long lo
 bool CGPS::EnableAFRMAutoRemoveOldFiles() { return RetryJCommand(0x1D6, 5); }
 bool CGPS::DisableAFRMAutoRemoveOldFiles() { return RetryJCommand(0x1D7, 5); }
 bool CGPS::ForceAFRMRotation() { return RetryJCommand(0x1D8, 5); }
+
+// --- Blade sensor calibration and modes ---
+
+bool CGPS::StartSlopeCalibration() { return RetryJCommand(0x130, 5); }
+bool CGPS::StopSlopeCalibration() { return RetryJCommand(0x131, 5); }
+bool CGPS::CancelSlopeCalibration() { return RetryJCommand(0x132, 5); }
+bool CGPS::StartPitchCalibration() { return RetryJCommand(0x136, 5); }
+bool CGPS::StopPitchCalibration() { return RetryJCommand(0x137, 5); }
+bool CGPS::CancelPitchCalibration() { return RetryJCommand(0x138, 5); }
+
+bool CGPS::SetAutoManualControlStatus(bool automatic)
+{
+  m_bAutoStatus.store(automatic);
+  return SendJCommand(automatic ? 0x162 : 0x163);
+}
+
+bool CGPS::SetKFNewModel(bool on)
+{
+  m_bKFNewModel.store(on);
+  return SendJCommand(on ? 0x164 : 0x165);
+}
+
+bool CGPS::SetDozerSystem(int system)
+{
+  m_nDozerSystem.store(system);
+  if (!Connected())
+    return true; // the next configuration sends it
+  return RetryOn(0x161, 5, {static_cast<long long>(system)});
+}
+
+bool CGPS::SetBladeType(int type)
+{
+  const bool ok = RetryOn(0x15F, 5, {static_cast<long long>(type)});
+  if (ok) {
+    std::lock_guard lock(m_machineLock);
+    m_nBladeType = type;
+  }
+  if (!m_bMastlessMode.load())
+    RetryOn(0x160, 5, {1LL});
+  return ok;
+}
+
+// --- Inertial levelling and compass ---
+
+bool CGPS::SetELCModeOn()
+{
+  if (!SendJCommand(0x20B))
+    return false;
+  const std::string port = Port();
+  return SendOn(0x21C, {15LL}) && SendOn(0x21A, {port});
+}
+
+bool CGPS::SetELCModeOff()
+{
+  if (!SendJCommand(0x20C))
+    return false;
+  const bool stopped = SendOn(0x21B, {Port()});
+  // The levelling values stop with their messages.
+  std::lock_guard lock(m_csPosition);
+  for (double& t : m_tilt)
+    t = JGPS_UnsetDouble;
+  m_tiltStatus[0] = m_tiltStatus[1] = std::numeric_limits<int>::max();
+  for (bool& needed : m_blade.CalibrationNeeded)
+    needed = false;
+  return stopped;
+}
+
+bool CGPS::StopELCCalibration() { return SendJCommand(0x20E); }
+bool CGPS::StartELCLevelCalibration() { return SendJCommand(0x20F); }
+bool CGPS::StartELCCompassCalibration() { return SendJCommand(0x210); }
+bool CGPS::StartELCCompassACalibration() { return SendJCommand(0x211); }

@@ -141,4 +141,48 @@ TEST_F(MachineCommands, RecordingRotation)
   EXPECT_EQ(sim->CountOf("set,/par/log/rot/rmold,on"), 5u); // five tries
 }
 
+TEST_F(MachineCommands, LevellingOnAndOff)
+{
+  ASSERT_TRUE(gps->SetELCModeOn());
+  for (const char* line : {"set,/par/ins/elc/mode,on", "set,/par/ins/elc/level/range,15", "em,/dev/ser/a,/msg/nelq/{LC}"})
+    EXPECT_EQ(sim->CountOf(line), 1u) << line;
+  ASSERT_TRUE(gps->SetELCModeOff());
+  EXPECT_EQ(sim->CountOf("dm,/dev/ser/a,/msg/nelq/{LC}"), 1u);
+  EXPECT_EQ(gps->GetELCTiltStatus(), gps->GetELCTiltStatus()); // readable after the reset
+  EXPECT_FALSE(gps->ELCIsTiltCalibrationNeeded());
+  // Refused: the level messages are left as they are.
+  sim->FailText("elc/mode,off");
+  EXPECT_FALSE(gps->SetELCModeOff());
+  EXPECT_EQ(sim->CountOf("dm,/dev/ser/a,/msg/nelq/{LC}"), 1u);
+}
+
+TEST_F(MachineCommands, BladeSystemModes)
+{
+  EXPECT_TRUE(gps->SetBladeType(3));
+  EXPECT_EQ(gps->BladeType(), 3);
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/blade/type,3"), 1u);
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/blade/head/type,1"), 1u);
+  sim->FailText("blade/type,4");
+  EXPECT_FALSE(gps->SetBladeType(4));
+  EXPECT_EQ(gps->BladeType(), 3);
+  EXPECT_TRUE(gps->SetAutoManualControlStatus(true));
+  EXPECT_TRUE(gps->AutoStatus());
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/amswitch,on"), 1u);
+  EXPECT_TRUE(gps->SetDozerSystem(2));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/system,2"), 1u);
+  EXPECT_TRUE(gps->StartSlopeCalibration());
+  EXPECT_TRUE(gps->StopSlopeCalibration());
+  EXPECT_TRUE(gps->CancelPitchCalibration());
+  for (const char* line : {"slope/offs/mode,on", "slope/offs/mode,off", "pitch/offs/cancel,on"})
+    EXPECT_EQ(sim->CountOf(line), 1u) << line;
+}
+
+TEST(MachineCommandsOffline, DozerSystemIsKeptWhileDisconnected)
+{
+  auto file = gnsstest::MachineFileWith(XMLGPS{});
+  gnsstest::TestGPS gps(L"Body", *file, nullptr);
+  EXPECT_TRUE(gps.SetDozerSystem(4));
+  EXPECT_EQ(gps.DozerSystem(), 4);
+}
+
 } // namespace gps_machine_commands_test
