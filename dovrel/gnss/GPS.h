@@ -544,6 +544,23 @@ public:
   bool SetVodozoriModes(int a, int b, int c, int d);
   bool SetVodozoriAntennaHeightAdjustment(double height);
   bool SetVAVOData(int a, int b, int c, bool flag);
+  // Calibration offsets of the blade, body and frame sensors; the blade's slope and pitch offsets
+  // are limited to -1..1. Each is kept whatever the receiver answered.
+  bool SetSlopeOffset(double offset);
+  bool SetPitchOffset(double offset);
+  bool SetYawOffset(double offset);
+  bool SetBodySlopeOffset(double offset);
+  bool SetBodyPitchOffset(double offset);
+  bool SetBodyYawOffset(double offset);
+  bool SetFrameSlopeOffset(double offset);
+  bool SetFramePitchOffset(double offset);
+  bool SetFrameYawOffset(double offset);
+  double BladeSlopeOffset() const;
+  double BladePitchOffset() const;
+  // The sensors' current angles.
+  bool SetBladeSlope(double value) { return RetryOn(0x135, 5, {value}); }
+  bool SetBladePitch(double value) { return RetryOn(0x13B, 5, {value}); }
+  bool SetBodySlope(double value) { return RetryOn(0x140, 5, {value}); }
   // Blade sensor calibration on the receiver.
   bool StartSlopeCalibration();
   bool StopSlopeCalibration();
@@ -753,6 +770,8 @@ protected:
   bool DialUp(char letter, const CString& dial, const CString& user, const CString& password);
   // Appends one message to the raw-copy file while the raw copy is on.
   virtual void LogGPSMessage(const std::uint8_t* bytes, std::size_t length);
+  // One calibration offset, kept in `stored` and sent.
+  bool SetCalibrationOffset(jgps_CommandType command, double offset, double& stored);
   // One blade-corner offset (x and y as magnitudes), kept in `stored` when accepted.
   bool SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored);
   // Sends a command of the table with its fills, or retries it up to `tries` times.

@@ -339,3 +339,49 @@ bool CGPS::StopELCCalibration() { return SendJCommand(0x20E); }
 bool CGPS::StartELCLevelCalibration() { return SendJCommand(0x20F); }
 bool CGPS::StartELCCompassCalibration() { return SendJCommand(0x210); }
 bool CGPS::StartELCCompassACalibration() { return SendJCommand(0x211); }
+
+// --- Calibration offsets ---
+
+bool CGPS::SetCalibrationOffset(jgps_CommandType command, double offset, double& stored)
+{
+  {
+    std::lock_guard lock(m_machineLock);
+    stored = offset;
+  }
+  return RetryOn(command, 5, {offset});
+}
+
+bool CGPS::SetSlopeOffset(double offset)
+{
+  // Without the slope system the offset belongs to the machine's own slope sensor, which the
+  // machine models set themselves.
+  if (!m_bRazorivMode.load())
+    return true;
+  return SetCalibrationOffset(0x133, std::clamp(offset, -1.0, 1.0), m_dCrossSlopeOffset);
+}
+
+bool CGPS::SetPitchOffset(double offset)
+{
+  return SetCalibrationOffset(0x139, std::clamp(offset, -1.0, 1.0), m_dMainSlopeOffset);
+}
+
+// The body's slope, pitch and yaw offsets, the frame's, then the blade's yaw offset.
+bool CGPS::SetYawOffset(double offset) { return SetCalibrationOffset(0x13C, offset, m_razorivOffsets[6]); }
+bool CGPS::SetBodySlopeOffset(double offset) { return SetCalibrationOffset(0x13E, offset, m_razorivOffsets[0]); }
+bool CGPS::SetBodyPitchOffset(double offset) { return SetCalibrationOffset(0x141, offset, m_razorivOffsets[1]); }
+bool CGPS::SetBodyYawOffset(double offset) { return SetCalibrationOffset(0x143, offset, m_razorivOffsets[2]); }
+bool CGPS::SetFrameSlopeOffset(double offset) { return SetCalibrationOffset(0x17A, offset, m_razorivOffsets[3]); }
+bool CGPS::SetFramePitchOffset(double offset) { return SetCalibrationOffset(0x178, offset, m_razorivOffsets[4]); }
+bool CGPS::SetFrameYawOffset(double offset) { return SetCalibrationOffset(0x17C, offset, m_razorivOffsets[5]); }
+
+double CGPS::BladeSlopeOffset() const
+{
+  std::lock_guard lock(m_machineLock);
+  return m_dCrossSlopeOffset;
+}
+
+double CGPS::BladePitchOffset() const
+{
+  std::lock_guard lock(m_machineLock);
+  return m_dMainSlopeOffset;
+}

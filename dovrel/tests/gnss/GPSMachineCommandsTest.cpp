@@ -185,4 +185,25 @@ TEST(MachineCommandsOffline, DozerSystemIsKeptWhileDisconnected)
   EXPECT_EQ(gps.DozerSystem(), 4);
 }
 
+TEST_F(MachineCommands, BladeOffsetsAreLimitedAndKept)
+{
+  // Without the slope system the receiver is not told.
+  EXPECT_TRUE(gps->SetSlopeOffset(0.5));
+  EXPECT_EQ(sim->CountOf("slope/offs/val"), 0u);
+  gps->SetRazorivMode(true);
+  EXPECT_TRUE(gps->SetSlopeOffset(1.5));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/slope/offs/val,1.000"), 1u);
+  EXPECT_DOUBLE_EQ(gps->BladeSlopeOffset(), 1.0);
+  EXPECT_TRUE(gps->SetPitchOffset(-3.0));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/pitch/offs/val,-1.000"), 1u);
+  EXPECT_DOUBLE_EQ(gps->BladePitchOffset(), -1.0);
+  // Kept even when refused.
+  sim->FailText("pitch/offs/val");
+  EXPECT_FALSE(gps->SetPitchOffset(0.25));
+  EXPECT_DOUBLE_EQ(gps->BladePitchOffset(), 0.25);
+  EXPECT_TRUE(gps->SetFrameYawOffset(7.5)); // the other offsets pass through
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/frame/yaw/offs/val,7.500"), 1u);
+  gps->SetRazorivMode(false);
+}
+
 } // namespace gps_machine_commands_test
