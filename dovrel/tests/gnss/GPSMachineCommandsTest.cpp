@@ -98,23 +98,43 @@ TEST_F(MachineCommands, SetPointBearingsNearAFullTurn)
   EXPECT_EQ(sim->CountOf("control/setpts"), expected);
 }
 
-TEST_F(MachineCommands, SetPointOfAGridPositionGoesOutEarthCentred)
+// The site's localization is in place before the receiver connects and stays until it is gone:
+// the read thread reads it with every position.
+template <simtest::ScopedLocalization::Kind kind> class MachineCommandsOnSite : public gnsstest::ReceiverOnTcp {
+protected:
+  void SetUp() override { Connect(); }
+  void TearDown() override
+  {
+    ReceiverOnTcp::TearDown();
+    localization.reset();
+  }
+  std::unique_ptr<simtest::ScopedLocalization> localization =
+      std::make_unique<simtest::ScopedLocalization>(kind);
+};
+using CalibratedSite = MachineCommandsOnSite<simtest::ScopedLocalization::Calibrated>;
+using UncalibratedSite = MachineCommandsOnSite<simtest::ScopedLocalization::Uncalibrated>;
+
+TEST_F(CalibratedSite, SetPointOfAGridPositionGoesOutEarthCentred)
 {
   CGeoPoint point;
   point.SetGrid(1000.0, 2000.0, 100.0);
   double x = 0, y = 0, z = 0;
-  {
-    simtest::ScopedLocalization none(simtest::ScopedLocalization::Uncalibrated);
-    EXPECT_FALSE(gps->SetBladeControlSetPoints(point, 0.0, 0.0, 1.0, x, y, z));
-  }
-  simtest::ScopedLocalization site(simtest::ScopedLocalization::Calibrated);
   ASSERT_TRUE(gps->SetBladeControlSetPoints(point, 0.0, 0.0, 1.0, x, y, z));
   const double radius = std::sqrt(x * x + y * y + z * z);
   EXPECT_GT(radius, 6.35e6);
   EXPECT_LT(radius, 6.39e6);
   char head[96];
   std::snprintf(head, sizeof head, "setpts,{%.8f,%.8f,%.8f,", x, y, z);
-  EXPECT_TRUE(Heard(head)) << head;
+  EXPECT_TRUE(testsupport::WaitFor([&] { return sim->CountOf(head) >= 1; }, kPatience)) << head;
+}
+
+TEST_F(UncalibratedSite, SetPointOfAGridPositionNeedsTheLocalization)
+{
+  CGeoPoint point;
+  point.SetGrid(1000.0, 2000.0, 100.0);
+  double x = 0, y = 0, z = 0;
+  EXPECT_FALSE(gps->SetBladeControlSetPoints(point, 0.0, 0.0, 1.0, x, y, z));
+  EXPECT_EQ(sim->CountOf("control/setpts"), 0u);
 }
 
 TEST_F(MachineCommands, BladeValueStreamScalesToWholeThousandths)
