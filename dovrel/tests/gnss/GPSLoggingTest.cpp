@@ -1,0 +1,168 @@
+// Logging around the receiver: the raw copy into the data folder (file names of the day, line
+// ends, the second link's reader), the dozer recording's names, and the receiver's own log
+// files against the receiver simulator on loopback TCP.
+#include "GPSTestSupport.h"
+
+#include "platform/base/WinTime.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace gps_logging_test {
+
+namespace fs = std::filesystem;
+using gnsstest::kPatience;
+
+std::string Today(const char* format)
+{
+  SYSTEMTIME now{};
+  ::GetSystemTime(&now);
+  char text[64];
+  std::snprintf(text, sizeof text, format, now.wYear % 100, now.wMonth, now.wDay);
+  return text;
+}
+
+// The bytes handed out one at a time, as the second link's transport would.
+struct ByteSource {
+  std::string bytes;
+  std::size_t at = 0;
+  bool operator()(std::uint8_t& c)
+  {
+    if (at >= bytes.size())
+      return false;
+    c = static_cast<std::uint8_t>(bytes[at++]);
+    return true;
+  }
+};
+
+class RawCopy : public gnsstest::ReceiverOnTcp {
+protected:
+  void SetUp() override
+  {
+    folder = fs::temp_directory_path() / ("gnss_rawcopy_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Connect();
+    gps->SetRawCopyFolder(CString(folder.c_str()));
+  }
+  void TearDown() override
+  {
+    ReceiverOnTcp::TearDown();
+    fs::remove_all(folder);
+  }
+  std::string Read(const fs::path& file)
+  {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Feed(const std::string& bytes)
+  {
+    static int seeds = 0;
+    testsupport::LeaveFuzzSeed("secondlink", "bytes" + std::to_string(seeds++), bytes);
+    ByteSource source{bytes};
+    while (source.at < source.bytes.size())
+      gps->ReadSecondLinkMessage(std::ref(source));
+  }
+
+  fs::path folder;
+};
+
+TEST_F(RawCopy, TheNextFileOfTheDayCountsThoseThere)
+{
+  const std::string stem = Today("Orvan2_GPSLog_%02d%02d%02d_");
+  std::ofstream(folder / (stem + "0000.dat")) << "x";
+  std::ofstream(folder / (stem + "0001.dat")) << "x";
+  std::ofstream(folder / "Orvan2_GPSLog_000101_0000.dat") << "another day";
+  ASSERT_TRUE(gps->SetGPSLogFilename());
+  EXPECT_TRUE(CStringA(gps->GPSLogFilename()).Right(29) == CStringA((stem + "0002.dat").c_str()))
+      << CStringA(gps->GPSLogFilename()).GetString();
+}
+
+TEST_F(RawCopy, MessagesOfTheSecondLinkAreCopiedWithTextLineEnds)
+{
+  EXPECT_TRUE(gps->LogFromGPS(true));
+  for (const char* line : {"dm,/cur/file/a", "em,,nelq/DL", "em,,nelq:1.0"})
+    EXPECT_TRUE(testsupport::WaitFor([&] { return sim->CountOf(line) >= 1; }, kPatience)) << line;
+  // Noise before a header is skipped; a body cut short is not copied.
+  Feed(std::string("\x01\xFFzz", 4) + "RE004ab\ncDL003xyz" + "PG009cut");
+  const fs::path file = folder / (Today("Orvan2_GPSLog_%02d%02d%02d_") + "0000.dat");
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(Read(file), "RE004ab\r\ncDL003xyz");
+  // Off and on again the same day: a new file.
+  EXPECT_FALSE(gps->LogFromGPS(false));
+  EXPECT_TRUE(gps->GPSLogFilename().IsEmpty());
+  Feed("RE003off");
+  EXPECT_EQ(Read(file), "RE004ab\r\ncDL003xyz");
+  gps->LogFromGPS(true);
+  Feed("RE002on");
+  EXPECT_EQ(Read(folder / (Today("Orvan2_GPSLog_%02d%02d%02d_") + "0001.dat")), "RE002on");
+}
+
+TEST_F(RawCopy, WithoutTheDataFolderNothingIsCopied)
+{
+  gps->SetRawCopyFolder(CString((folder / "missing").c_str()));
+  EXPECT_FALSE(gps->SetGPSLogFilename());
+  gps->LogFromGPS(true);
+  Feed("RE002no");
+  EXPECT_TRUE(gps->GPSLogFilename().IsEmpty());
+  EXPECT_FALSE(fs::exists(folder / "missing"));
+  gps->LogFromGPS(false);
+}
+
+TEST(ReceiverLogFiles, NotLoggingWhileDisconnectedAndNothingSent)
+{
+  auto file = gnsstest::MachineFileWith(XMLGPS{});
+  gnsstest::TestGPS gps(L"Body", *file, nullptr);
+  EXPECT_FALSE(gps.IsLogging());
+}
+
+class ReceiverLogs : public gnsstest::ReceiverOnTcp {
+protected:
+  void SetUp() override { Connect(); }
+};
+
+TEST_F(ReceiverLogs, LogFileCommandsAndTheCurrentFile)
+{
+  EXPECT_TRUE(gps->OpenLogFile(L"site-log"));
+  EXPECT_TRUE(gps->EnableLogging(0.5f));
+  EXPECT_TRUE(gps->SetLogFileElevationMask(10));
+  for (const char* line : {"create", "em,/cur/log,def:0.5", "set,/par/out/elm/cur/log,10"})
+    EXPECT_EQ(sim->CountOf(line), 1u) << line;
+  sim->SetQueryAnswer("print,/cur/log", "site-log.jps");
+  EXPECT_TRUE(gps->IsLogging());
+  sim->SetQueryAnswer("print,/cur/log", "");
+  EXPECT_FALSE(gps->IsLogging());
+  gps->CloseLogFile();
+  EXPECT_EQ(sim->CountOf("dm,/cur/log"), 1u);
+}
+
+TEST_F(ReceiverLogs, DozerRecordingTakesTheFirstFreeNameOfTheDay)
+{
+  const std::string first = Today("create,Orvan2Log_%02d%02d%02d_0001:a");
+  const std::string second = Today("create,Orvan2Log_%02d%02d%02d_0002:a");
+  sim->FailText(first);
+  ASSERT_TRUE(gps->StartRazorivLogging());
+  EXPECT_EQ(sim->CountOf(second), 1u);
+  EXPECT_TRUE(gps->IsRazorivLogging());
+  for (const char* line : {"em,/cur/file/a,nelq/RR", "em,/cur/file/a,nelq/IS", "em,/cur/file/a,nelq/FO",
+                           "em,/cur/file/a,nelq/DL", "em,/cur/file/a,nelq:1.0"})
+    EXPECT_EQ(sim->CountOf(line), 1u) << line;
+  EXPECT_TRUE(gps->StopRazorivLogging());
+  EXPECT_FALSE(gps->IsRazorivLogging());
+  EXPECT_EQ(sim->CountOf("dm,/cur/file/a"), 1u);
+}
+
+TEST_F(ReceiverLogs, DozerRecordingWithEveryNameRefused)
+{
+  sim->FailText("create,Orvan2Log_");
+  EXPECT_FALSE(gps->StartRazorivLogging());
+  EXPECT_FALSE(gps->IsRazorivLogging());
+  EXPECT_EQ(sim->CountOf("create,Orvan2Log_"), 100u);
+  EXPECT_EQ(sim->CountOf("em,/cur/file/a"), 0u);
+}
+
+} // namespace gps_logging_test
