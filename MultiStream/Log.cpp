@@ -41,6 +41,11 @@ void InitLoggers()
   TcpSocketLogger();
 }
 
+bool Admits(const Poco::Logger& logger, int prio)
+{
+  return logger.is(prio) && !logger.getChannel().isNull();
+}
+
 void LogLine(Poco::Logger& logger, int prio, const char* source, int line, const std::string& text)
 {
   logger.log(Poco::Message(logger.name(), text, static_cast<Poco::Message::Priority>(prio), source, line));

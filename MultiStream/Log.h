@@ -21,6 +21,11 @@ Poco::Logger& TunnelLogger();
 Poco::Logger& AcceptorLogger();
 Poco::Logger& TcpSocketLogger();
 
+// Whether a line of prio would be written: the logger's level admits it and the logger has a
+// channel (one without drops every line, so none is built for it: a formatted text, a time stamp
+// and the process and thread ids per line cost more than the work most lines report).
+bool Admits(const Poco::Logger& logger, int prio);
+
 // Writes text at prio with the source path and line.
 void LogLine(Poco::Logger& logger, int prio, const char* source, int line, const std::string& text);
 
@@ -37,10 +42,10 @@ std::string LogText(const std::string& format, const First& first, const Rest&..
 
 } // namespace multi_stream
 
-// Logs a Poco::format text when the logger admits prio.
+// Logs a Poco::format text when the logger admits prio and has somewhere to write it.
 #define VELMORA_LOG(logger, prio, source, ...)                                                     \
   do {                                                                                             \
     Poco::Logger& velmoraLogger_ = (logger);                                                       \
-    if (velmoraLogger_.is(prio))                                                                   \
+    if (::multi_stream::Admits(velmoraLogger_, prio))                                              \
       ::multi_stream::LogLine(velmoraLogger_, prio, source, __LINE__, ::multi_stream::LogText(__VA_ARGS__));  \
   } while (0)
