@@ -8,6 +8,8 @@
 
 #include <openssl/err.h>
 
+#include <unistd.h>
+
 namespace multi_stream::tcp {
 
 namespace {
@@ -64,8 +66,28 @@ void TcpSocket::AsyncConnect(const Endpoint& endpoint, ErrorHandler handler)
                       [self = Ptr<TcpSocket>(this), handler = std::move(handler), error] { handler(error); });
     return;
   }
-  socket.async_connect(endpoint, [self = Ptr<TcpSocket>(this), handler = std::move(handler)](
-                                     const boost::system::error_code& e) { handler(e); });
+  socket.async_connect(endpoint, [self = Ptr<TcpSocket>(this), handler = std::move(handler),
+                                  protocol = endpoint.protocol()](const boost::system::error_code& e) {
+    handler(e ? e : self->RegisterForReading(protocol));
+  });
+}
+
+// A connect registers the socket with the I/O service for "writable" as well, and that stays:
+// every acknowledgement the peer sends then wakes the I/O thread for nothing, about once per call
+// on a tunnel that carries calls one after another. The connected socket is handed to the service
+// again, registered as an accepted one is; it asks for "writable" again only while a write waits
+// for room in the socket's buffer.
+boost::system::error_code TcpSocket::RegisterForReading(const boost::asio::ip::tcp& protocol)
+{
+  auto& socket = Socket();
+  boost::system::error_code error;
+  const auto fd = socket.release(error);
+  if (error)
+    return error;
+  socket.assign(protocol, fd, error);
+  if (error)
+    ::close(fd);
+  return error;
 }
 
 void TcpSocket::AsyncAccept(boost::asio::ip::tcp::acceptor& acceptor, ErrorHandler handler)

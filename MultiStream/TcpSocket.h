@@ -48,6 +48,9 @@ public:
   virtual boost::asio::ip::tcp::socket& Socket() = 0;
 
 protected:
+  // Registers the connected socket with the I/O service anew, for reading only.
+  boost::system::error_code RegisterForReading(const boost::asio::ip::tcp& protocol);
+
   // source names the socket kind in its log records.
   TcpSocket(const char* source, std::int32_t sendBufferSize, std::int32_t receiveBufferSize)
       : sendBufferSize(sendBufferSize), receiveBufferSize(receiveBufferSize), m_source(source)
