@@ -129,13 +129,18 @@ endfunction()
 
 # velmora_deliverable(<target> KIND SHARED|PLUGIN|PROGRAM|OBJECT|STATIC
 #                     [DIR <folder>] [NOT_RECURSIVE] [LINKS <targets...>] [PRIVATE_LINKS <targets...>]
-#                     [PCH <headers...>])
+#                     [PCH <headers...>] [UNITY [SEPARATE <sources...>]])
 #   SHARED  shared library linked by other deliverables
 #   PLUGIN  module loaded by name at run time (no "lib" prefix: <target>.so)
 #   PROGRAM executable
 #   OBJECT/STATIC  shared source folder compiled into two deliverables
+# UNITY compiles the C++ sources in batches as the test programs do (see below): a library's
+# source is a few hundred lines behind tens of thousands of lines of headers, which a batch parses
+# once for eight sources. The same rules hold: sources (relative to <folder>) that define a
+# file-local name another source of the target defines too, or that need compile properties of
+# their own, are listed as SEPARATE.
 function(velmora_deliverable target)
-  cmake_parse_arguments(A "NOT_RECURSIVE" "KIND;DIR" "LINKS;PRIVATE_LINKS;PCH" ${ARGN})
+  cmake_parse_arguments(A "NOT_RECURSIVE;UNITY" "KIND;DIR" "LINKS;PRIVATE_LINKS;PCH;SEPARATE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -166,6 +171,18 @@ function(velmora_deliverable target)
   _velmora_usage(defs opts ${interface_links})
   set_target_properties(${target} PROPERTIES VELMORA_USAGE_DEFS "${defs}" VELMORA_USAGE_OPTS "${opts}")
   velmora_precompile(${target} ${A_PCH})
+  if(A_UNITY AND VELMORA_UNITY)
+    # A type in a source's anonymous namespace is, in a batch, one in an included file: GCC would
+    # warn about every class of the source that holds one.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    set(batched ${srcs})
+    list(FILTER batched INCLUDE REGEX "\\.cpp$")
+    list(TRANSFORM A_SEPARATE PREPEND ${A_DIR}/)
+    if(A_SEPARATE)
+      list(REMOVE_ITEM batched ${A_SEPARATE})
+    endif()
+    _velmora_unity(${target} ${batched})
+  endif()
   velmora_fuzz_targets(${target} DIR ${A_DIR}/fuzz)
 endfunction()
 
@@ -217,11 +234,11 @@ endfunction()
 # same wherever the tree is checked out.
 # The sanitizers' instrumentation of the tests' large bodies doubles a batch's cost or more, so a
 # sanitizer build batches four sources (a batch of eight took up to 113 CPU-s there).
-option(VELMORA_UNITY "Compile each test program's sources together (unity build)" ON)
+option(VELMORA_UNITY "Compile the sources of each test program, and of the libraries that ask for it, in batches (unity build)" ON)
 if(VELMORA_SANITIZE OR VELMORA_TSAN OR VELMORA_FUZZ)
-  set(VELMORA_UNITY_BATCH 4 CACHE STRING "Sources per compiler run of a test program (0: all)")
+  set(VELMORA_UNITY_BATCH 4 CACHE STRING "Sources per compiler run of a unity build (0: all)")
 else()
-  set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per compiler run of a test program (0: all)")
+  set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per compiler run of a unity build (0: all)")
 endif()
 
 # _velmora_unity(<target> <sources...>): compiles the given sources of <target> in batches.

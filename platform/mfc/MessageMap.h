@@ -17,7 +17,7 @@ protected:                                                                      
 
 #define AFX_BEGIN_MESSAGE_MAP_BODY(theClass, baseClass)                                                \
   {                                                                                                    \
-    using ThisClass = theClass;                                                                        \
+    using ThisClass [[maybe_unused]] = theClass; /* an empty map names no handler of it */             \
     using TheBaseClass = baseClass;                                                                    \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
