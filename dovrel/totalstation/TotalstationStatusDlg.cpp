@@ -1,5 +1,6 @@
 #include "dovrel/totalstation/TotalstationStatusDlg.h"
 
+#include "dovrel/implement/Implement.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/QuantityUnits.h"
 
@@ -117,9 +118,11 @@ void CTotalstationStatusDlg::LoadTarget()
   geo_nee target{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (m_station)
     m_station->GetTargetNEZ(&target);
-  // The prism stands above the implement's point of interest by the implement's sensor offset;
-  // the implement model that gives that offset is not built yet, so the measured elevation is
-  // shown as it is.
+  // The prism stands above the implement's point of interest by the implement's sensor offset,
+  // so the point of interest lies that much below the measured one. A reflectorless measurement
+  // is taken on the point itself, and an elevation not measured yet stays unset.
+  if (m_station && m_implement && !m_station->ReflectorlessMode() && target.elev != GEO_UNSET)
+    target.elev -= m_implement->SensorOffsetAbove();
   m_target.SetGrid(target);
   m_coordinate.Refresh();
 }

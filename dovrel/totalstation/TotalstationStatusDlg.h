@@ -1,6 +1,8 @@
 // CTotalstationStatusDlg: where the total station's target is, as a snapshot taken when the
 // dialog opens: the target's grid coordinates, the last measured horizontal angle, zenith angle
-// and slope distance, and a status line about the connection, on one tab page "Position".
+// and slope distance, and a status line about the connection, on one tab page "Position". The
+// elevation shown is that of the implement's point of interest: the measured prism elevation less
+// the implement's sensor offset above, unless the station measures reflectorless.
 //
 // The station's adjust dialog hosts it as its child and deletes it with itself; until that adjust
 // dialog exists the station makes it alone (CTotalStation::CreateStatusDialog). The status-dialog
