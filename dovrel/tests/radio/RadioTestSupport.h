@@ -1,0 +1,77 @@
+// What the radio tests share: a receiver that records what the radios send it and answers the
+// position questions of the network callbacks from values the test sets.
+#pragma once
+
+#include "dovrel/gnss/GPS.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace radiotest {
+
+inline std::unique_ptr<CXMLMachineFile> EmptyMachineFile()
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  file->CreateHeader(XMLMachine{});
+  return file;
+}
+
+class RecordingReceiver : public CGPS {
+public:
+  explicit RecordingReceiver(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr) {}
+
+  bool SendString(const char* text) override
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    sent_.emplace_back(text);
+    return sendResult_;
+  }
+  void NotifyAll(UINT message, WPARAM, LPARAM) override
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    posted_.push_back(message);
+  }
+  bool CommsConnected() override { return connected_; }
+  WORD PosFix() override { return fix_; }
+  void GetWGS84(geo_llh& out) override { out = position_; }
+  bool GetUTCTime(SYSTEMTIME& out) override
+  {
+    out = utc_;
+    return hasTime_;
+  }
+  int PosNumberOfSVs() override { return satellites_; }
+  double PosPDOP() override { return pdop_; }
+
+  std::vector<std::string> Sent()
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    return sent_;
+  }
+  std::vector<UINT> Posted()
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    return posted_;
+  }
+
+  bool sendResult_ = true;
+  bool connected_ = true;
+  WORD fix_ = 0;
+  geo_llh position_{0.8, 0.2, 100.0};
+  SYSTEMTIME utc_{2026, 12, 6, 19, 14, 30, 15, 0};
+  bool hasTime_ = true;
+  int satellites_ = 12;
+  double pdop_ = 1.5;
+
+private:
+  std::mutex lock_;
+  std::vector<std::string> sent_;
+  std::vector<UINT> posted_;
+};
+
+} // namespace radiotest
