@@ -393,13 +393,14 @@ void CGNSSRadio::RelayThread()
   SetCommState(port, &dcb);
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = 0;
-  timeouts.ReadTotalTimeoutMultiplier = 5;
-  timeouts.ReadTotalTimeoutConstant = 5;
+  timeouts.ReadTotalTimeoutMultiplier = m_relayPerByte;
+  timeouts.ReadTotalTimeoutConstant = m_relayPerRead;
   SetCommTimeouts(port, &timeouts);
   SetupComm(port, 4096, 4096);
   PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
 
   unsigned char buffer[kRelayRead];
+  m_relayListening.store(true);
   while (!m_stopRelay.load()) {
     DWORD got = 0;
     if (!ReadFile(port, buffer, kRelayRead, &got, nullptr))
@@ -410,6 +411,7 @@ void CGNSSRadio::RelayThread()
     if (m_redirectReceiver)
       radio_receiver::SendCorrectionDataThroughTunnel(*m_redirectReceiver, buffer, static_cast<int>(got));
   }
+  m_relayListening.store(false);
   CloseHandle(port);
 }
 

@@ -211,8 +211,17 @@ public:
   void OpenBTRedirection(int comPort, CGPS* receiver);
   void CloseBTRedirection();
   bool BTRedirectionOpen() const { return m_relay.joinable(); }
+  // The relay's read time-outs (ms per byte and ms per read), which bound how long a close
+  // waits for the relay; set before OpenBTRedirection.
+  void SetRelayReadTimeouts(DWORD perByte, DWORD perRead)
+  {
+    m_relayPerByte = perByte;
+    m_relayPerRead = perRead;
+  }
   // The relay's failure report; set before OpenBTRedirection.
   void SetPortFailureReport(PortFailureReport report) { m_portFailure = std::move(report); }
+  // The relay has its COM port open and set, and reads it.
+  bool RelayListening() const { return m_relayListening.load(); }
   // Bytes the relay has read from the COM port (for the diagnostics and tests).
   unsigned long long RelayedBytes() const { return m_relayed.load(); }
 
@@ -252,6 +261,9 @@ private:
   std::thread m_relay;
   std::atomic<bool> m_stopRelay{false};
   std::atomic<unsigned long long> m_relayed{0};
+  std::atomic<bool> m_relayListening{false};
   int m_redirectPort = 0;
+  DWORD m_relayPerByte = 5;
+  DWORD m_relayPerRead = 5;
   PortFailureReport m_portFailure;
 };
