@@ -4,6 +4,7 @@
 
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/radio/RadioReceiverCalls.h"
+#include "dovrel/radio/RadioSerialLine.h"
 #include "pemrin/V21MessageBox.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "platform/base/File.h"
@@ -374,30 +375,7 @@ void CGNSSRadio::RelayThread()
       V21MessageBox(nullptr, L"Cannot Open Bluetooth ComPort", MB_OK);
     return;
   }
-  DCB dcb{};
-  dcb.DCBlength = sizeof(dcb);
-  GetCommState(port, &dcb);
-  dcb.BaudRate = kRelayLineRate;
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
-  dcb.fBinary = 1;
-  dcb.fParity = 1;
-  dcb.fOutxCtsFlow = 0;
-  dcb.fOutxDsrFlow = 0;
-  dcb.fDsrSensitivity = 0;
-  dcb.fOutX = 0;
-  dcb.fInX = 0;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
-  dcb.fAbortOnError = 0;
-  SetCommState(port, &dcb);
-  COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = 0;
-  timeouts.ReadTotalTimeoutMultiplier = m_relayPerByte;
-  timeouts.ReadTotalTimeoutConstant = m_relayPerRead;
-  SetCommTimeouts(port, &timeouts);
-  SetupComm(port, 4096, 4096);
-  PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+  radio_serial::PrepareRadioLine(port, kRelayLineRate, RTS_CONTROL_ENABLE, 0, m_relayPerByte, m_relayPerRead);
 
   unsigned char buffer[kRelayRead];
   m_relayListening.store(true);

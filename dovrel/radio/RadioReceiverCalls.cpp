@@ -48,10 +48,11 @@ Answer SetNTRIPConnection(CGPS& receiver, const char* server, int serverPort, co
 Answer BTTervascSetupRover(CGPS&) { return kNotOffered; }
 Answer BTTervascStop(CGPS&) { return kNotOffered; }
 Answer BTTervascStartBaseService(CGPS&, const char*, int) { return kNotOffered; }
+Answer OwnPort(CGPS&) { return kNotOffered; }
 Answer PipeOpen(CGPS&, const char*, const char*, DWORD, int, int, int) { return kNotOffered; }
-Answer PipeSend(CGPS&, const char*) { return kNotOffered; }
-Answer PipeSendAndReceive(CGPS&, const char*, char*, int, DWORD) { return kNotOffered; }
-Answer PipeClose(CGPS&) { return kNotOffered; }
+Answer PipeSend(CGPS&, int, const char*) { return kNotOffered; }
+Answer PipeSendAndReceive(CGPS&, int, int, const char*, int, char*, int, DWORD) { return kNotOffered; }
+Answer PipeClose(CGPS&, int) { return kNotOffered; }
 Answer OpenUDPCorrectionSocket(CGPS&, int, int) { return kNotOffered; }
 
 } // namespace radio_receiver

@@ -44,13 +44,16 @@ Answer SetNTRIPConnection(CGPS& receiver, const char* server, int serverPort, co
 Answer BTTervascSetupRover(CGPS& receiver);
 Answer BTTervascStop(CGPS& receiver);
 Answer BTTervascStartBaseService(CGPS& receiver, const char* name, int value);
-// Pass-through pipes between two receiver ports.
-Answer PipeOpen(CGPS& receiver, const char* from, const char* to, DWORD baudRate, int parity, int dataBits,
-                int stopBits);
-Answer PipeSend(CGPS& receiver, const char* text);
-// Sends `text` and reads a reply of at most `size` - 1 characters within `timeoutMs`.
-Answer PipeSendAndReceive(CGPS& receiver, const char* text, char* reply, int size, DWORD timeoutMs);
-Answer PipeClose(CGPS& receiver);
+// The receiver's port this system talks to it through (`value`: its index in the port names).
+Answer OwnPort(CGPS& receiver);
+// Pass-through pipes between two receiver ports: `value` is the pipe (-1: none).
+Answer PipeOpen(CGPS& receiver, const char* from, const char* to, DWORD baudRate, int a, int b, int c);
+Answer PipeSend(CGPS& receiver, int pipe, const char* text);
+// Sends `count` bytes through `send` and reads through `receive` a reply of at most `size`
+// bytes within `timeoutMs` (`value`: the bytes read).
+Answer PipeSendAndReceive(CGPS& receiver, int send, int receive, const char* text, int count, char* reply, int size,
+                          DWORD timeoutMs);
+Answer PipeClose(CGPS& receiver, int pipe);
 // The UDP correction socket that passes what arrives on `udpPort` into the receiver port.
 Answer OpenUDPCorrectionSocket(CGPS& receiver, int udpPort, int receiverPort);
 

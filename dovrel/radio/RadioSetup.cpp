@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 using namespace radio_types;
 namespace rr = radio_receiver;
@@ -255,21 +256,27 @@ bool CTabledRadio::SetupRTKBase(CGPS* receiver)
     if (!receiver || !name)
       return false;
     // Towards the modem on the radio's port and back, from the port the controller is on.
-    const char* own = "/dev/ser/a";
-    if (!rr::PipeOpen(*receiver, name, own, GNSSBaudRate(), 0, 8, 1).Succeeded())
+    const rr::Answer ownPort = rr::OwnPort(*receiver);
+    const char* own = ownPort.offered ? ReceiverPortName(ownPort.value) : nullptr;
+    if (!own)
       return false;
-    if (!rr::PipeOpen(*receiver, own, name, GNSSBaudRate(), 0, 8, 1).Succeeded()) {
-      rr::PipeClose(*receiver);
+    const rr::Answer toModem = rr::PipeOpen(*receiver, own, name, GNSSBaudRate(), 0, 8, 1);
+    if (!toModem.offered || toModem.value == -1)
+      return false;
+    const rr::Answer fromModem = rr::PipeOpen(*receiver, name, own, GNSSBaudRate(), 0, 8, 1);
+    if (!fromModem.offered || fromModem.value == -1) {
+      rr::PipeClose(*receiver, toModem.value);
       return false;
     }
     Pause(m_waits.ModemGuard);
-    rr::PipeSend(*receiver, "+++");
+    rr::PipeSend(*receiver, toModem.value, "+++");
     Pause(m_waits.ModemGuard);
     char reply[kModemReplySize];
     for (const char* command : {"ATE0\r", "ATS211=1\r", "ATS0=1\r"})
-      rr::PipeSendAndReceive(*receiver, command, reply, kModemReplySize, m_waits.ModemReply);
-    rr::PipeClose(*receiver);
-    rr::PipeClose(*receiver);
+      rr::PipeSendAndReceive(*receiver, toModem.value, fromModem.value, command,
+                             static_cast<int>(std::strlen(command)), reply, kModemReplySize - 1, m_waits.ModemReply);
+    rr::PipeClose(*receiver, toModem.value);
+    rr::PipeClose(*receiver, fromModem.value);
     return true;
   }
   }
