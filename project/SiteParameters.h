@@ -23,6 +23,8 @@ class CGeoCutFillTIN;
 class CGeoCutFillTINIterator;
 class CGeoZGrid;
 class CGeoZGridIterator;
+class CGeoTINIterator;
+class CGeoPlaneIterator;
 class CGeoRoadIterator;
 class CGeoSurfaceIterator;
 class CPointFile;
@@ -47,6 +49,15 @@ struct FirmwareVersionInfo {
   CString version;
 
   bool operator==(const FirmwareVersionInfo&) const = default;
+};
+
+// The design one bowl of an agricultural scraper works to: a Z-grid with a TIN behind it for the
+// cells the grid leaves empty, or, without a grid, a list of planes tried in order. None of the
+// iterators is owned.
+struct ScraperDesignSet {
+  CGeoZGridIterator* grid = nullptr;
+  CGeoTINIterator* tin = nullptr;
+  std::vector<CGeoPlaneIterator*> planes;
 };
 
 class CSiteParameters {
@@ -117,6 +128,10 @@ public:
   CLN3File* m_pLN3File = nullptr;
   // The surface iterators of the working surfaces; not owned.
   CGeoSurfaceIterator* m_pSurfaceIterators = nullptr;
+  // The agricultural scrapers' designs, one for the front bowl and one for the rear; set by the
+  // program that loads them, read by the bowls on every position event.
+  ScraperDesignSet m_scraperFrontDesign;
+  ScraperDesignSet m_scraperRearDesign;
 
   // --- Settings of the site file ---
   unsigned m_nCaptionString = 20272; // string id of the libraries' message-box title

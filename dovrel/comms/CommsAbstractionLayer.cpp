@@ -1,5 +1,6 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 
+#include "dovrel/comms/BluetoothComms.h"
 #include "dovrel/comms/KorvelmMCServerComms.h"
 #include "dovrel/comms/NoComms.h"
 #include "dovrel/comms/SerialComms.h"
@@ -181,7 +182,7 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
     return new CKorvelmMCServerComms(comms);
 
   if (BeginsWith(type, L"Bluetooth"))
-    return nullptr; // the Bluetooth transports
+    return MakeBluetoothTransport(comms, _operatingsystem());
 
   if (BeginsWith(type, L"Serial")) {
     if (Contains(type, L"Remote"))
@@ -189,7 +190,7 @@ CCommsAbstractionLayer* CCommsAbstractionLayer::MakeTransport(const XMLComms& co
     if (Contains(type, L"Radio") || IsRadioComPort(comms))
       return new CSerialRadioComms(comms);
     if (IsBluetoothComPort(comms))
-      return nullptr; // the Bluetooth transports
+      return MakeBluetoothTransport(comms, _operatingsystem());
     if (type == L"Serial Daisy")
       return new CSerialGPSDaisyComms(comms);
     return new CSerialComms(comms);

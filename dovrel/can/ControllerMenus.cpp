@@ -1,0 +1,52 @@
+#include "dovrel/can/ControllerMenus.h"
+
+#include "dovrel/can/ControllerValues.h"
+#include "pemrin/NumericKeypad.h"
+
+namespace controller_menus {
+
+namespace {
+
+constexpr UINT IDS_PZ_LOSS_TIME = 15533;
+constexpr UINT IDS_PZGPS = 15535;
+constexpr UINT kPzImage = 15072;
+
+CString Text(UINT id)
+{
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+} // namespace
+
+MenuTree PzLossTimeEntry(UINT id)
+{
+  MenuTree entry;
+  entry.commandId = id;
+  entry.text = Text(IDS_PZ_LOSS_TIME);
+  entry.groupText = Text(IDS_PZGPS);
+  entry.bitmapId = kPzImage;
+  return entry;
+}
+
+CNumericKeypad* OpenTimeoutKeypad(CNumericKeypad*& keypad, CWnd* parent, DWORD timeoutMs)
+{
+  delete keypad;
+  keypad = new CNumericKeypad(parent, 0.0, 0, false, false, true);
+  keypad->m_text.Format(L"%d", static_cast<int>(timeoutMs / 1000));
+  return keypad;
+}
+
+bool CloseTimeoutKeypad(CNumericKeypad*& keypad, int result, DWORD& timeoutMs)
+{
+  DWORD ms = 0;
+  const bool taken = keypad && result == IDOK && controller_values::KeypadSecondsToMs(keypad->m_text, ms);
+  if (taken)
+    timeoutMs = ms;
+  delete keypad;
+  keypad = nullptr;
+  return taken;
+}
+
+} // namespace controller_menus

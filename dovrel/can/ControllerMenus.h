@@ -1,0 +1,33 @@
+// What the CAN machine controllers share in their cab menus and diagnostics: the "OK pz Loss
+// Time" entry, the numeric keypad that edits the pzGPS loss time-out in whole seconds, and the
+// ending of a diagnostics page a controller owns.
+#pragma once
+
+#include "dovrel/sensor/MenuTree.h"
+#include "platform/base/WinTypes.h"
+
+class CNumericKeypad;
+class CWnd;
+
+namespace controller_menus {
+
+// The menu entry of the pzGPS loss time-out with `id`.
+MenuTree PzLossTimeEntry(UINT id);
+// Replaces `keypad` by a new keypad preset with the time-out in whole seconds.
+CNumericKeypad* OpenTimeoutKeypad(CNumericKeypad*& keypad, CWnd* parent, DWORD timeoutMs);
+// Ends the keypad: with OK and a whole number of seconds typed, `timeoutMs` takes it and the
+// result is true; any other text leaves the time-out as it was. The keypad is deleted.
+bool CloseTimeoutKeypad(CNumericKeypad*& keypad, int result, DWORD& timeoutMs);
+
+// Destroys a page's window (when it has one) and deletes it.
+template <class Page> void DestroyPage(Page*& page)
+{
+  if (!page)
+    return;
+  if (page->GetSafeHwnd())
+    page->DestroyWindow();
+  delete page;
+  page = nullptr;
+}
+
+} // namespace controller_menus

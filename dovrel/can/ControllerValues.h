@@ -1,0 +1,86 @@
+// The conversions the CAN machine controllers share when they put measured values into frame
+// fields: a valve flow byte, a slope in hundredths of a percent, a clamped 16-bit field, and the
+// whole seconds a user types into the pzGPS loss time-out keypad.
+//
+// Every conversion clamps before it narrows, so no value out of range (or not a number) wraps
+// into a field: a negative or enormous flow never becomes a large byte that drives a valve.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/WinTypes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cwchar>
+
+namespace controller_values {
+
+// The highest flow a valve command carries.
+constexpr int kMaxFlow = 250;
+
+// `value` truncated toward zero into 0..kMaxFlow; not a number gives 0.
+inline BYTE FlowByte(double value)
+{
+  if (!(value > 0.0))
+    return 0;
+  if (value >= kMaxFlow)
+    return kMaxFlow;
+  return static_cast<BYTE>(value);
+}
+
+// `value` truncated toward zero and clamped to lo..hi; not a number gives 0 (lo..hi holds 0).
+inline int ClampedInt(double value, int lo, int hi)
+{
+  if (std::isnan(value))
+    return 0;
+  if (value <= lo)
+    return lo;
+  if (value >= hi)
+    return hi;
+  return static_cast<int>(value);
+}
+
+// The tangent of `angle` in hundredths of a percent, clamped to -9999..9999.
+inline int SlopeTenThousandths(double angle)
+{
+  return ClampedInt(std::tan(angle) * 10000.0, -9999, 9999);
+}
+
+inline void PutInt16(BYTE* at, int value)
+{
+  const auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+  at[0] = static_cast<BYTE>(word & 0xFF);
+  at[1] = static_cast<BYTE>(word >> 8);
+}
+
+inline std::int16_t GetInt16(const BYTE* at)
+{
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
+}
+
+inline std::uint16_t GetUInt16(const BYTE* at)
+{
+  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
+
+// The milliseconds of a keypad text holding whole seconds ("%d" of the time-out / 1000 is what
+// the keypad was preset with); false for a text that is no whole number of seconds from 0 to a
+// day, so the caller keeps its time-out rather than taking 0 (which would switch the check off).
+inline bool KeypadSecondsToMs(const CString& text, DWORD& ms)
+{
+  const wchar_t* begin = text.GetString();
+  while (*begin == L' ')
+    ++begin;
+  wchar_t* end = nullptr;
+  const long seconds = std::wcstol(begin, &end, 10);
+  if (end == begin)
+    return false;
+  while (*end == L' ')
+    ++end;
+  if (*end != 0 || seconds < 0 || seconds > 86400)
+    return false;
+  ms = static_cast<DWORD>(seconds) * 1000;
+  return true;
+}
+
+} // namespace controller_values

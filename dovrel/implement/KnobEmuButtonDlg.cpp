@@ -1,0 +1,96 @@
+#include "dovrel/implement/KnobEmuButtonDlg.h"
+
+#include "platform/mfc/MessageMap.h"
+#include "zentha/DebugOutput.h"
+
+int CKnobEmuButtonDlg::s_lastAnnounced = -10000;
+
+BEGIN_MESSAGE_MAP(CKnobEmuButtonDlg, CDialog)
+ON_BN_CLICKED(CKnobEmuButtonDlg::kUp, &CKnobEmuButtonDlg::OnUp)
+ON_BN_CLICKED(CKnobEmuButtonDlg::kDown, &CKnobEmuButtonDlg::OnDown)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CKnobEmuButtonDlg::CKnobEmuButtonDlg(CWnd* owner, bool second, UINT tickMs)
+    : m_owner(owner), m_second(second), m_tickMs(tickMs)
+{
+}
+
+CKnobEmuButtonDlg::~CKnobEmuButtonDlg() = default;
+
+BOOL CKnobEmuButtonDlg::CreateVertical()
+{
+  m_horizontal = false;
+  return CDialog::Create(kVerticalTemplate, m_owner);
+}
+
+BOOL CKnobEmuButtonDlg::CreateHorizontal()
+{
+  m_horizontal = true;
+  return CDialog::Create(kHorizontalTemplate, m_owner);
+}
+
+BOOL CKnobEmuButtonDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  SetTimer(kTimerId, m_tickMs, nullptr);
+  return TRUE;
+}
+
+void CKnobEmuButtonDlg::PostNcDestroy()
+{
+  delete this;
+}
+
+void CKnobEmuButtonDlg::Show(int x, int y)
+{
+  SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  for (UINT id : {kUp, kDown})
+    if (CWnd* button = GetDlgItem(static_cast<int>(id)))
+      button->BringWindowToTop();
+}
+
+void CKnobEmuButtonDlg::Show(CWnd* anchor)
+{
+  if (!anchor)
+    return;
+  CRect a, own;
+  anchor->GetWindowRect(&a);
+  GetWindowRect(&own);
+  Show(a.left - own.Width(), (a.top + a.bottom - own.Height()) / 2 + 3);
+}
+
+void CKnobEmuButtonDlg::Hide()
+{
+  ShowWindow(SW_HIDE);
+  Invalidate();
+}
+
+void CKnobEmuButtonDlg::OnUp()
+{
+  ++m_count;
+  Invalidate();
+}
+
+void CKnobEmuButtonDlg::OnDown()
+{
+  --m_count;
+  Invalidate();
+}
+
+void CKnobEmuButtonDlg::OnTimer(UINT_PTR id)
+{
+  if (id == kTimerId)
+    Tick();
+}
+
+void CKnobEmuButtonDlg::Tick()
+{
+  if (m_owner && m_owner->m_hWnd && (m_count != s_lastAnnounced || !m_announced)) {
+    qelv_util::DebugOutput(m_second ? L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobRightMsg\r\n"
+                                    : L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobLeftMsg\r\n");
+    m_owner->PostMessage(m_second ? kSecondKnobMessage : kKnobMessage, reinterpret_cast<WPARAM>(&m_count), 0);
+    m_announced = true;
+  }
+  s_lastAnnounced = m_count;
+}
