@@ -1,0 +1,165 @@
+// Clocks for the total-station tests, each standing in for the station's clock seam:
+//   RecordingClock  the real tick counter and real event waits; pauses are recorded and last at
+//                   most a millisecond, so a sequence full of settling pauses runs at once;
+//   JumpClock       on the thread that owns it (every thread, when so made), a wait that times
+//                   out and every pause move the tick counter on by their length instead of
+//                   taking that time (so a 30 s time-out passes in milliseconds, with its resends
+//                   counted exactly); other threads wait for real, at most `cap`, never pause
+//                   and never move the counter;
+//   HeldClock       the tick counter moves only when the test says so; waits are real (at most
+//                   the cap) and pauses return at once;
+//   StepClock       a wait ends only when an event comes or the test steps it (Cycle), and the
+//                   tick counter then moves on by the wait's length: a thread paced by it makes
+//                   exactly as many rounds as the test steps.
+#pragma once
+
+#include "dovrel/totalstation/StationClock.h"
+#include "platform/base/Sync.h"
+#include "testsupport/WaitFor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tstest {
+
+class RecordingClock : public CStationClock {
+public:
+  void Sleep(DWORD ms) const override
+  {
+    Record(ms);
+    CStationClock::Sleep(std::min<DWORD>(ms, 1));
+  }
+  std::vector<DWORD> Sleeps() const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_sleeps;
+  }
+  bool Slept(DWORD ms) const
+  {
+    const auto s = Sleeps();
+    return std::find(s.begin(), s.end(), ms) != s.end();
+  }
+
+protected:
+  void Record(DWORD ms) const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_sleeps.push_back(ms);
+  }
+
+private:
+  mutable std::mutex m_lock;
+  mutable std::vector<DWORD> m_sleeps;
+};
+
+class JumpClock : public RecordingClock {
+public:
+  explicit JumpClock(DWORD cap = 20, bool everyThread = false)
+      : m_owner(std::this_thread::get_id()), m_cap(cap), m_everyThread(everyThread)
+  {
+  }
+  DWORD TickCount() const override { return m_tick.load(); }
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
+    if (r == WAIT_TIMEOUT && Owns())
+      m_tick.fetch_add(ms);
+    return r;
+  }
+  void Sleep(DWORD ms) const override
+  {
+    Record(ms);
+    if (Owns())
+      m_tick.fetch_add(ms);
+  }
+  void SetOwner(std::thread::id owner) { m_owner = owner; }
+
+private:
+  bool Owns() const { return m_everyThread || std::this_thread::get_id() == m_owner; }
+
+  std::thread::id m_owner;
+  DWORD m_cap;
+  bool m_everyThread;
+  mutable std::atomic<DWORD> m_tick{100000};
+};
+
+class HeldClock : public RecordingClock {
+public:
+  explicit HeldClock(DWORD cap = 1000) : m_cap(cap) {}
+  DWORD TickCount() const override { return m_tick.load(); }
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    return ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
+  }
+  void Sleep(DWORD ms) const override
+  {
+    Record(ms);
+    CStationClock::Sleep(ms == 0 ? 0 : 1);
+  }
+  void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+
+private:
+  DWORD m_cap;
+  mutable std::atomic<DWORD> m_tick{100000};
+};
+
+class StepClock : public RecordingClock {
+public:
+  StepClock() : m_steps(::CreateSemaphoreW(nullptr, 0, 1 << 20, nullptr)) {}
+  ~StepClock() override { ::CloseHandle(m_steps); }
+  StepClock(const StepClock&) = delete;
+  StepClock& operator=(const StepClock&) = delete;
+
+  DWORD TickCount() const override { return m_tick.load(); }
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    std::vector<HANDLE> all(handles, handles + count);
+    all.push_back(m_steps);
+    {
+      std::lock_guard<std::mutex> hold(m_waitLock);
+      m_waits.push_back(ms);
+    }
+    const DWORD r = ::WaitForMultipleObjects(static_cast<DWORD>(all.size()), all.data(), FALSE, INFINITE);
+    if (r == WAIT_OBJECT_0 + count) {
+      m_tick.fetch_add(ms);
+      return WAIT_TIMEOUT;
+    }
+    return r;
+  }
+  std::vector<DWORD> Waits() const
+  {
+    std::lock_guard<std::mutex> hold(m_waitLock);
+    return m_waits;
+  }
+  bool AwaitWaits(size_t count) const
+  {
+    return testsupport::WaitFor([&] { return Waits().size() >= count; }, std::chrono::seconds(20),
+                                std::chrono::milliseconds(1));
+  }
+  // Lets the wait in progress time out and waits for the next one to begin.
+  bool Cycle()
+  {
+    const size_t before = Waits().size();
+    if (before == 0)
+      return false;
+    ::ReleaseSemaphore(m_steps, 1, nullptr);
+    return AwaitWaits(before + 1);
+  }
+  DWORD LastWait() const
+  {
+    const auto w = Waits();
+    return w.empty() ? 0 : w.back();
+  }
+
+private:
+  HANDLE m_steps;
+  mutable std::mutex m_waitLock;
+  mutable std::vector<DWORD> m_waits;
+  mutable std::atomic<DWORD> m_tick{100000};
+};
+
+} // namespace tstest

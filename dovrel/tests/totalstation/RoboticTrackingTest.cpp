@@ -1,0 +1,215 @@
+// Continuous tracking of the robotic station against the instrument peer's "DX" stream: starting
+// and stopping it, the published positions and their notifications, the loss of the target when
+// the stream goes silent (on a clock the test holds), the battery notifications, and the
+// hand-over of a machine from one station to another.
+#include "dovrel/tests/support/totalstation/StationRig.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace tstest;
+using Peer = TotalStationPeer;
+
+namespace {
+
+std::vector<std::string> Sent(const Peer& peer)
+{
+  std::vector<std::string> out;
+  for (const std::string& t : peer.Texts())
+    if (t != "ACK" && t != "N")
+      out.push_back(t);
+  return out;
+}
+
+bool Locked(StationRig<CHalvexRoboticTS>& rig)
+{
+  return testsupport::WaitFor([&] { return rig.station->IsTracking(); }, kPatience, std::chrono::milliseconds(1));
+}
+
+char Status(CHalvexRoboticTS& station)
+{
+  TS_Measurement m;
+  station.GetTrackHVD(m);
+  return static_cast<char>(m.status);
+}
+
+} // namespace
+
+TEST(RoboticTracking, StreamPublishesTrackedPositions)
+{
+  StationRig<CHalvexRoboticTS> rig;
+  ASSERT_TRUE(rig.Connect());
+  Peer::Target t;
+  t.horizontal = std::numbers::pi / 3.0;
+  t.vertical = std::numbers::pi / 2.0;
+  t.distance = 40.0;
+  rig.peer.SetTarget(t);
+  rig.peer.ClearHeard();
+  ASSERT_TRUE(rig.station->StartFastPositioning());
+  EXPECT_EQ(Sent(rig.peer), (std::vector<std::string>{"T34", "ZA1", "Z36", "C"}));
+  EXPECT_TRUE(rig.station->FastPositioningActive());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 5; }, kPatience));
+  EXPECT_TRUE(rig.station->IsTracking());
+  EXPECT_FALSE(rig.station->IsManual());
+  EXPECT_TRUE(rig.station->PositionValid());
+  // Each tracking message is acknowledged while the station does not stop.
+  EXPECT_GE(rig.peer.Count("ACK"), 5u);
+  CGeoPoint p;
+  ASSERT_TRUE(rig.station->GetPosition(p));
+  EXPECT_NEAR(p.Northing(), 1000.0 + std::cos(t.horizontal) * 40.0, 1e-3);
+  EXPECT_NEAR(p.Easting(), 2000.0 + std::sin(t.horizontal) * 40.0, 1e-3);
+  EXPECT_NEAR(p.Elevation(), 100.0 + 1.5, 1e-3);
+
+  // While locked the mode is known without asking the instrument.
+  rig.peer.ClearHeard();
+  EXPECT_EQ(rig.station->AutoTrackingMode(), TS_AUTOTRACK_SEARCH);
+  EXPECT_TRUE(Sent(rig.peer).empty());
+
+  ASSERT_TRUE(rig.station->StopFastPositioning());
+  EXPECT_EQ(Sent(rig.peer), (std::vector<std::string>{"Z34", "T30"}));
+  EXPECT_FALSE(rig.station->FastPositioningActive());
+  EXPECT_FALSE(rig.station->TrackingActive());
+  EXPECT_FALSE(rig.station->TargetLocked());
+}
+
+TEST(RoboticTracking, SilenceMakesTheTargetLostThenSearching)
+{
+  HeldClock clock;
+  StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
+  ASSERT_TRUE(rig.Connect());
+  ASSERT_TRUE(rig.station->StartFastPositioning());
+  ASSERT_TRUE(Locked(rig));
+  // (Before the first message the station may have found the stream silent already.)
+  rig.peer.ClearHeard();
+  rig.peer.HoldStream(true);
+  // Within the search wait time of the last message: lost ('3'), reported once unlocked.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return Status(*rig.station) == '3' && rig.station->Notified(PSM_TRACKING_LOST) >= 1; }, kPatience));
+  EXPECT_FALSE(rig.station->TargetLocked());
+  EXPECT_FALSE(rig.station->PositionValid());
+  EXPECT_EQ(rig.peer.Count("C50"), 0u);
+  // Past the search wait time: searching ('2'), and the instrument is asked for its mode.
+  clock.Advance(6000);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Count("C50") >= 1 && Status(*rig.station) == '2'; },
+                                   kPatience));
+  EXPECT_TRUE(rig.station->TrackingActive());
+}
+
+TEST(RoboticTracking, BatteryCrossingThreeNotifiesEachTime)
+{
+  StationRig<CHalvexRoboticTS> rig;
+  ASSERT_TRUE(rig.Connect());
+  Peer::Target t;
+  t.battery = '2';
+  rig.peer.SetTarget(t);
+  ASSERT_TRUE(rig.station->StartFastPositioning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->GetTSBatteryStatus() == 2; }, kPatience));
+  EXPECT_EQ(rig.station->Notified(PSM_BATTERY_STATE), 0u);
+  for (char battery : {'3', '2'}) {
+    t.battery = battery;
+    rig.peer.SetTarget(t);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->GetTSBatteryStatus() == battery - '0'; }, kPatience));
+    const size_t streamed = rig.peer.Streamed();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Streamed() >= streamed + 3; }, kPatience));
+  }
+  EXPECT_EQ(rig.station->Notified(PSM_BATTERY_STATE), 2u);
+}
+
+TEST(RoboticTracking, ClosingWhileTrackingStopsItAndEndsEveryThread)
+{
+  StationRig<CHalvexRoboticTS> rig;
+  ASSERT_TRUE(rig.Connect());
+  ASSERT_TRUE(rig.station->StartFastPositioning());
+  ASSERT_TRUE(Locked(rig));
+  rig.peer.ClearHeard();
+  EXPECT_TRUE(rig.station->CloseComms());
+  EXPECT_EQ(Sent(rig.peer), (std::vector<std::string>{"Z34", "T30"}));
+  EXPECT_FALSE(rig.station->CommsConnected());
+  EXPECT_FALSE(rig.station->FastPositioningActive());
+  EXPECT_FALSE(rig.station->PositionValid());
+  EXPECT_EQ(rig.station->StuckThreads(), 0);
+}
+
+// --- Hand-over ---
+
+namespace {
+
+struct HandOverPair {
+  HandOverPair()
+  {
+    file.NewDocument();
+    taking = std::make_unique<Exposed<CHalvexRoboticTS>>(CString(L"A"), file, nullptr);
+    giving = std::make_unique<Exposed<CHalvexRoboticTS>>(CString(L"B"), file, nullptr);
+  }
+  CXMLMachineFile file;
+  std::unique_ptr<Exposed<CHalvexRoboticTS>> taking;
+  std::unique_ptr<Exposed<CHalvexRoboticTS>> giving;
+};
+
+} // namespace
+
+TEST(RoboticHandOver, ElevationOffsetFadesOverTheTransitionDistance)
+{
+  HandOverPair pair;
+  pair.taking->SetCurrentGrid({0.0, 0.0, 10.1});
+  pair.taking->startTransition(CGeoPoint(0.0, 0.0, 10.0), 10.0);
+  pair.taking->SetTransitionNorthingCorrection(0.2);
+  struct Step {
+    double north;      // distance from the start along north
+    double subtracted; // from the elevation
+    bool transitioning;
+  };
+  const Step steps[] = {{0.0, 0.1, true},  {2.5, 0.075, true}, {5.0, 0.05, true},
+                        {10.0, 0.0, false}, {5.0, 0.0, false}};
+  for (const Step& s : steps) {
+    CGeoPoint p(s.north, 0.0, 20.0);
+    pair.taking->applyCurrentTransitionOffset(p);
+    EXPECT_NEAR(p.Elevation(), 20.0 - s.subtracted, 1e-12) << s.north;
+    EXPECT_NEAR(p.Northing(), s.north - 0.2, 1e-12) << s.north;
+    EXPECT_EQ(pair.taking->isTransitioning(), s.transitioning) << s.north;
+  }
+  EXPECT_DOUBLE_EQ(pair.taking->CurrentTransitionDistance(), 10.0);
+  EXPECT_NEAR(pair.taking->LastTransition().elev, 0.1, 1e-12);
+}
+
+TEST(RoboticHandOver, SmoothTakeOverAndASecondCallThatOnlyCancels)
+{
+  HandOverPair pair;
+  pair.taking->SetCurrentGrid({100.3, 200.4, 10.1});
+  pair.giving->SetCurrentGrid({100.0, 200.0, 10.0});
+  pair.giving->SetTransitionNorthingCorrection(1.0);
+  pair.giving->SetElevationOffset(0.25);
+  pair.taking->takeOverSensor(pair.giving.get(), true, 10.0);
+  EXPECT_TRUE(pair.taking->isTransitioning());
+  EXPECT_NEAR(pair.taking->GetTransitionNorthingCorrection(), 0.3, 1e-9);
+  EXPECT_NEAR(pair.taking->GetTransitionEastingCorrection(), 0.4, 1e-9);
+  EXPECT_NEAR(pair.taking->AdditionalElevationOffset(), 0.25, 1e-12);
+  EXPECT_DOUBLE_EQ(pair.giving->GetTransitionNorthingCorrection(), 0.0);
+
+  pair.taking->takeOverSensor(pair.giving.get(), true, 10.0);
+  EXPECT_FALSE(pair.taking->isTransitioning());
+  EXPECT_EQ(pair.taking->CurrentTransitionDistance(), GEO_UNSET);
+  // Only cancelled: the corrections of the first hand-over stay.
+  EXPECT_NEAR(pair.taking->GetTransitionNorthingCorrection(), 0.3, 1e-9);
+}
+
+TEST(RoboticHandOver, HardTakeOverCarriesTheWholeOffset)
+{
+  HandOverPair pair;
+  pair.taking->SetCurrentGrid({50.0, 60.0, 5.2});
+  pair.giving->SetCurrentGrid({49.0, 61.0, 5.0});
+  pair.giving->SetElevationOffset(0.1);
+  pair.taking->takeOverSensor(pair.giving.get(), false, 0.0);
+  EXPECT_FALSE(pair.taking->isTransitioning());
+  EXPECT_NEAR(pair.taking->LastTransition().north, 1.0, 1e-12);
+  EXPECT_NEAR(pair.taking->LastTransition().east, -1.0, 1e-12);
+  EXPECT_NEAR(pair.taking->AdditionalElevationOffset(), 0.1 + 0.2, 1e-12);
+  CGeoPoint p(50.0, 60.0, 5.2);
+  pair.taking->applyCurrentTransitionOffset(p);
+  EXPECT_NEAR(p.Northing(), 49.0, 1e-12);
+  EXPECT_NEAR(p.Easting(), 61.0, 1e-12);
+  EXPECT_NEAR(p.Elevation(), 5.2, 1e-12);
+}

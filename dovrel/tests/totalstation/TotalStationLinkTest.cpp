@@ -1,0 +1,312 @@
+// The link of the stations against the instrument peer, through the real serial transport on a
+// pseudo-terminal: connecting, resends on NAK and wait replies, STX data, replies that come while
+// no command is in flight, the time-outs of each transport on a clock that jumps over them, and
+// the read loop's handling of single messages.
+#include "dovrel/tests/support/totalstation/StationRig.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/HalvexTS.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <numbers>
+
+using namespace tstest;
+using Peer = TotalStationPeer;
+
+namespace {
+
+const std::string kAck = std::string("\x06" "006\x03");
+
+} // namespace
+
+TEST(TotalStationLink, GenericStationConnectsAndTakesItsStation)
+{
+  StationRig<CTotalStation> rig(Peer::Model::Conventional);
+  Peer::Setup setup;
+  setup.angleScale = 10000; // the generic station's reading of the angle field
+  setup.northing = 1234.5;
+  setup.easting = 2345.25;
+  setup.elevation = 99.5;
+  rig.peer.SetSetup(setup);
+  ASSERT_TRUE(rig.Connect());
+  const auto texts = rig.peer.Texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Z10");
+  EXPECT_EQ(texts[1], "LR1");
+  for (const auto& frame : rig.peer.Heard())
+    EXPECT_TRUE(frame.checksumOk) << frame.text;
+  geo_nee station;
+  rig.station->GetStation(station);
+  EXPECT_NEAR(station.north, 1234.5, 1e-9);
+  EXPECT_NEAR(station.east, 2345.25, 1e-9);
+  EXPECT_NEAR(station.elev, 99.5, 1e-9);
+  EXPECT_DOUBLE_EQ(rig.station->GetInstrumentHeight(), 1.5);
+  EXPECT_EQ(rig.station->Notified(PSM_CONNECTED), 1u);
+  EXPECT_TRUE(rig.station->CloseComms());
+  EXPECT_FALSE(rig.station->CommsConnected());
+  EXPECT_EQ(rig.station->StuckThreads(), 0);
+}
+
+TEST(TotalStationLink, NakSendsTheCommandAgainAfterItsPause)
+{
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.ClearHeard();
+  rig.peer.Script("Z34", Peer::Action::Nak);
+  EXPECT_TRUE(rig.station->PingConnection());
+  EXPECT_EQ(rig.peer.Texts(), (std::vector<std::string>{"Z34", "Z34"}));
+  EXPECT_TRUE(rig.recording.Slept(500));
+}
+
+TEST(TotalStationLink, WaitReplyIsAnsweredWithNThenTheCommandAgain)
+{
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.ClearHeard();
+  rig.peer.Script("Z34", Peer::Action::Wait);
+  EXPECT_TRUE(rig.station->PingConnection());
+  EXPECT_EQ(rig.peer.Texts(), (std::vector<std::string>{"Z34", "N", "Z34"}));
+}
+
+TEST(TotalStationLink, StxDataIsKeptButNeverCompletesACommand)
+{
+  JumpClock clock;
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  ASSERT_TRUE(rig.station->OpenTotalStationComms());
+  rig.peer.Script("PMR", Peer::Action::StxData, 1000);
+  double constant = 0.0;
+  EXPECT_FALSE(rig.station->GetPrismConstant(&constant));
+  // Every resend within the total time-out got STX data only.
+  EXPECT_EQ(rig.peer.Count("PMR"), 8u);
+  EXPECT_EQ(rig.station->ReplyText(), "\x02" "DATA");
+}
+
+TEST(TotalStationLink, ReplyWhileNoCommandIsInFlightIsAnsweredWithN)
+{
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.ClearHeard();
+  rig.peer.SendMessage("Q123");
+  ASSERT_TRUE(rig.peer.AwaitCount("N", 1));
+  EXPECT_EQ(rig.station->ReplyText(), "Q123");
+  // An acknowledgement is no reply: it is not answered.
+  rig.peer.SendRaw(kAck);
+  rig.peer.SendMessage("Q456");
+  ASSERT_TRUE(rig.peer.AwaitCount("N", 2));
+  EXPECT_EQ(rig.peer.Texts(), (std::vector<std::string>{"N", "N"}));
+}
+
+TEST(TotalStationLink, EachTransportTimesOutAfterItsResends)
+{
+  struct Case {
+    const wchar_t* connection;
+    size_t sends;
+    DWORD total;
+  };
+  const Case cases[] = {
+      {L"Serial Cable", 8, 4000},
+      {L"Serial Remote", 5, 30000},
+      {L"Serial External", 10, 8000},
+      {L"Serial Modem", 12, 6000},
+  };
+  for (const Case& c : cases) {
+    JumpClock clock;
+    StationRig<CHalvexTS> rig(Peer::Model::Conventional, c.connection, &clock);
+    ASSERT_TRUE(rig.station->OpenTotalStationComms());
+    rig.peer.SetMute(true);
+    const DWORD start = clock.TickCount();
+    EXPECT_FALSE(rig.station->PingConnection());
+    EXPECT_GE(clock.TickCount() - start, c.total);
+    ASSERT_TRUE(rig.peer.AwaitCount("Z34", c.sends));
+    EXPECT_EQ(rig.peer.Count("Z34"), c.sends) << CStringA(c.connection).GetString();
+  }
+}
+
+// A clock whose waits begin late, so that an answer as quick as the line allows is always read
+// before the engine waits for it.
+class LateWaitClock : public RecordingClock {
+public:
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    CStationClock::Sleep(15);
+    return CStationClock::WaitAny(count, handles, ms);
+  }
+};
+
+TEST(TotalStationLink, AnAnswerReadBeforeTheWaitStillCompletesTheCommand)
+{
+  LateWaitClock clock;
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  ASSERT_TRUE(rig.station->OpenTotalStationComms());
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(rig.station->PingConnection()) << i;
+  // Each acknowledged at its first send: none was lost and sent again.
+  EXPECT_EQ(rig.peer.Count("Z34"), 20u);
+}
+
+// A transport whose reads do not return until the test lets them.
+class HeldReadComms : public CCommsAbstractionLayer {
+public:
+  HeldReadComms() : CCommsAbstractionLayer(XMLComms{}) {}
+  bool CommsOpen() override { return m_open = true; }
+  bool CommsClose() override
+  {
+    m_open = false;
+    return true;
+  }
+  bool CycleComms(bool&, bool) override { return true; }
+  bool ReadBytes(unsigned char*, DWORD, DWORD* read, int) override
+  {
+    *read = 0;
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_reading = true;
+    m_changed.notify_all();
+    m_changed.wait(hold, [&] { return m_released; });
+    return false;
+  }
+  bool WriteBytes(const unsigned char*, DWORD count, DWORD* written) override
+  {
+    *written = count;
+    return true;
+  }
+  CString Identifier() const override { return L"Held"; }
+  void PurgeTXRX() override {}
+  void PurgeTX() override {}
+  void PurgeRX() override {}
+  DWORD CurrentSpeed() override { return 0; }
+  bool AwaitReading()
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_changed.wait_for(hold, kPatience, [&] { return m_reading; });
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_released = true;
+    m_changed.notify_all();
+  }
+
+protected:
+  void ChangeCommsParameters(const XMLComms&, bool&) override {}
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_reading = false;
+  bool m_released = false;
+};
+
+TEST(TotalStationLink, AThreadThatDoesNotEndIsReportedAndKeptUntilItEnds)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  auto station = std::make_unique<Exposed<CHalvexTS>>(CString(L"TS1"), file, nullptr);
+  StationWaits waits = FastWaits();
+  waits.ThreadJoin = 50;
+  station->SetWaits(waits);
+  auto* held = new HeldReadComms;
+  CCommsAbstractionLayer* previous = station->Comms();
+  station->SetComms(held);
+  delete previous;
+  ASSERT_TRUE(station->OpenTotalStationComms());
+  ASSERT_TRUE(held->AwaitReading());
+  station->CloseComms();
+  EXPECT_EQ(station->StuckThreads(), 1);
+  // The read thread still runs on the transport: it ends once its read returns, and the station
+  // goes only after it.
+  held->Release();
+  EXPECT_TRUE(station->ReapStuckThreads(20000));
+  station.reset();
+}
+
+TEST(TotalStationLink, MessagesReachTheReplyBufferAsTheReadLoopCutsThem)
+{
+  struct Case {
+    std::string message;
+    std::string reply; // what the reply buffer holds afterwards
+  };
+  const Case cases[] = {
+      {"\r\nQ12000\x03", "Q12"},
+      {"\x02" "DATAxx\x03", "\x02" "DATA"},
+      {"AB\x03", "AB"},
+      {kAck, "before"},
+      {std::string("\x15" "021\x03"), "before"},
+      {"\nW\x03", "before"},
+      {"no delimiter in it", "before"},
+  };
+  CXMLMachineFile file;
+  file.NewDocument();
+  Exposed<CHalvexTS> station(L"TS1", file, nullptr);
+  for (const Case& c : cases) {
+    station.HandleMessage("before000\x03");
+    ASSERT_EQ(station.ReplyText(), "before");
+    station.HandleMessage(c.message);
+    EXPECT_EQ(station.ReplyText(), c.reply) << c.message;
+  }
+}
+
+TEST(TotalStationLink, ClosingEndsTheReadLoopAndFailsTheNextCommandAtOnce)
+{
+  JumpClock clock;
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  ASSERT_TRUE(rig.Connect());
+  EXPECT_TRUE(rig.station->CloseComms());
+  const DWORD start = clock.TickCount();
+  EXPECT_FALSE(rig.station->PingConnection());
+  EXPECT_LT(clock.TickCount() - start, 500u);
+  EXPECT_EQ(rig.station->StuckThreads(), 0);
+}
+
+TEST(TotalStationLink, GenericStationTakesTheAnglesOfAContinuousMessage)
+{
+  testsupport::PtyLine line;
+  Peer peer(line);
+  Peer::Target t;
+  t.horizontal = 0.75;
+  t.vertical = 1.25;
+  t.status = '2';
+  peer.SetTarget(t);
+  CXMLMachineFile file;
+  file.NewDocument();
+  Exposed<CTotalStation> station(L"TS1", file, nullptr);
+  for (int length : {22, 27}) {
+    const std::string reply = peer.AngleReply(length);
+    station.HandleMessage(reply + Peer::Checksum(reply) + "\x03");
+    TS_Measurement m;
+    station.GetTrackHVD(m);
+    EXPECT_NEAR(m.horizontalAngle, 0.75, 1e-4) << length;
+    EXPECT_NEAR(m.verticalAngle, 1.25, 1e-4) << length;
+    // Angles and status only: no distance bit without a distance.
+    EXPECT_EQ(m.flags, TS_ANGLES_VALID | TS_STATUS_VALID) << length;
+    EXPECT_EQ(m.status, 0);
+    EXPECT_EQ(m.target, 't');
+    // And the message became the reply, without its checksum.
+    EXPECT_EQ(station.ReplyText(), reply);
+  }
+}
+
+TEST(TotalStationLink, RoboticCommandsHaveTheirOwnTimeOutsOverTheCable)
+{
+  struct Case {
+    const char* command;
+    bool replyExpected;
+    size_t sends; // every 500 ms until the command's time-out
+  };
+  const Case cases[] = {
+      {"Z34", false, 12},          // 6000 ms
+      {"C", true, 16},             // 8000 ms for a measurement
+      {"C50", true, 6},            // at most 3000 ms
+      {"TTA+0000000+0000000d", false, 20}, // at least 10000 ms for a turn
+  };
+  for (const Case& c : cases) {
+    JumpClock clock;
+    StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
+    ASSERT_TRUE(rig.station->OpenTotalStationComms());
+    rig.peer.SetMute(true);
+    EXPECT_FALSE(rig.station->Request(c.command, c.replyExpected));
+    ASSERT_TRUE(rig.peer.AwaitCount(c.command, c.sends));
+    EXPECT_EQ(rig.peer.Count(c.command), c.sends) << c.command;
+  }
+}

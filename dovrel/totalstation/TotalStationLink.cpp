@@ -1,0 +1,335 @@
+// The byte-level link of CTotalStation: framing and writing commands, the read thread's loop that
+// cuts the byte stream into messages and hands them on, and the request engine that waits for
+// a command's acknowledgement or reply with resends and time-outs.
+#include "dovrel/totalstation/TotalStation.h"
+
+#include "dovrel/comms/CommsAbstractionLayer.h"
+#include "pemvis/TSElevationControlButton.h"
+#include "platform/base/Sync.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kReplyCapacity = 1024;
+constexpr size_t kCommandCapacity = 256;
+
+} // namespace
+
+// --- Writing ---
+
+bool CTotalStation::WriteString(const char* data, unsigned long length)
+{
+  if (!data)
+    return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  DWORD written = 0;
+  if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen())
+    return m_pRCComms->WriteBytes(bytes, length, &written) && written == length;
+  std::lock_guard<std::mutex> hold(m_commsLock);
+  if (!m_pComms)
+    return false;
+  return m_pComms->WriteBytes(bytes, length, &written) && written == length;
+}
+
+bool CTotalStation::SendCommandStringWithChecksum(const char* text)
+{
+  if (!text || !*text)
+    return false;
+  const std::string frame = tsformat::Frame(text, true, m_wTerminators.load());
+  return WriteString(frame.data(), static_cast<unsigned long>(frame.size()));
+}
+
+bool CTotalStation::SendCommandString()
+{
+  std::lock_guard<std::recursive_mutex> hold(m_requestLock);
+  if (!m_szCommand[0])
+    return false;
+  const std::string frame = tsformat::Frame(m_szCommand, false, m_wTerminators.load());
+  return WriteString(frame.data(), static_cast<unsigned long>(frame.size()));
+}
+
+void CTotalStation::SendAckResponse()
+{
+  SendCommandStringWithChecksum("ACK");
+}
+
+char* CTotalStation::CheckForDelim(char* text)
+{
+  if (!text)
+    return nullptr;
+  const std::string delimiter = Delimiter();
+  return delimiter.empty() ? nullptr : std::strstr(text, delimiter.c_str());
+}
+
+std::string CTotalStation::Delimiter() const
+{
+  std::lock_guard<std::mutex> hold(m_delimiterLock);
+  return m_delimiter;
+}
+
+void CTotalStation::SetDelimiter(const std::string& delimiter)
+{
+  std::lock_guard<std::mutex> hold(m_delimiterLock);
+  m_delimiter = delimiter;
+}
+
+// --- Reply buffer ---
+
+void CTotalStation::StoreReply(const std::string& text)
+{
+  std::lock_guard<std::mutex> hold(m_replyLock);
+  const size_t n = std::min(text.size(), kReplyCapacity - 1);
+  std::memcpy(m_szReply, text.data(), n);
+  m_szReply[n] = 0;
+}
+
+std::string CTotalStation::ReplyText() const
+{
+  std::lock_guard<std::mutex> hold(m_replyLock);
+  return std::string(m_szReply);
+}
+
+void CTotalStation::ClearReply()
+{
+  std::lock_guard<std::mutex> hold(m_replyLock);
+  m_szReply[0] = 0;
+}
+
+// --- Read thread ---
+
+UINT CTotalStation::ReadThreadProc(void* station)
+{
+  static_cast<CTotalStation*>(station)->ReadLoop();
+  return 0;
+}
+
+void CTotalStation::ReadLoop()
+{
+  m_bRCInUse.store(false);
+  const std::string delimiter = Delimiter();
+  tsformat::MessageSplitter splitter(delimiter);
+  m_bUserCancelled.store(false);
+  for (;;) {
+    CCommsAbstractionLayer* comms = m_pComms;
+    if (!comms || !comms->CommsIsOpen() || Cancelled())
+      break;
+    if (splitter.Overflowing()) {
+      std::lock_guard<std::mutex> hold(m_commsLock);
+      comms->PurgeTXRX();
+      splitter.Reset();
+    }
+    if (m_bReadingPaused.load()) {
+      StationClock().Sleep(m_waits.ReadPausedSleep);
+      continue;
+    }
+    unsigned char byte = 0;
+    DWORD read = 0;
+    if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen()) {
+      m_pRCComms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
+    } else {
+      std::lock_guard<std::mutex> hold(m_commsLock);
+      comms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
+    }
+    if (!comms->CommsIsOpen())
+      break;
+    if (read == 0)
+      continue;
+    m_dwLastReceive.store(StationClock().TickCount());
+    if (!splitter.Add(static_cast<char>(byte)))
+      continue;
+    HandleMessage(splitter.Message());
+  }
+  m_bReadEnded.store(true);
+  SignalLink(m_hReadEndedEvent);
+}
+
+void CTotalStation::SignalLink(HANDLE event)
+{
+  if (m_bArmed.load())
+    ::SetEvent(event);
+}
+
+void CTotalStation::HandleMessage(std::string message)
+{
+  WithButton([](CTSElevationControlButton& b) { b.UpdateCommsStatus(true); });
+  const std::string delimiter = Delimiter();
+  if (message.find(tsformat::AckPattern(tsformat::kACK, m_nAckChecksum.load(), delimiter)) != std::string::npos) {
+    SignalLink(m_hAckEvent);
+    return;
+  }
+  if (message.find(tsformat::AckPattern(tsformat::kNAK, m_nNakChecksum.load(), delimiter)) != std::string::npos) {
+    SignalLink(m_hNakEvent);
+    return;
+  }
+  const size_t start = message.find_first_not_of("\r\n");
+  message.erase(0, start == std::string::npos ? message.size() : start);
+  if (!message.empty() && message[0] == 'W') {
+    SignalLink(m_hWaitEvent);
+    return;
+  }
+  const size_t end = delimiter.empty() ? std::string::npos : message.find(delimiter);
+  if (end == std::string::npos)
+    return;
+  message.resize(end);
+  if (!ResponseStartOK(message.empty() ? 0 : message[0]))
+    return;
+  const char* text = message.c_str();
+  const bool tracking = m_bTracking.load();
+  if (IsTrackingResponse(text) && ExtractMeasurement(text, tracking))
+    return;
+  if (IsSearchResponse(text)) {
+    ExtractSearchResponse(text);
+    return;
+  }
+  if (!message.empty() && message[0] == '<')
+    ExtractAngleMeasurement(text, tracking);
+  if (IsRotationResponse(text)) {
+    SendAckResponse();
+    EndRotation();
+    return;
+  }
+  if (IsSettingChangedNotification(text) && SettingChangedNotification(text))
+    return;
+  const bool stx = !message.empty() && message[0] == tsformat::kSTX;
+  if (stx && GetCommsType() == SerialRemote) {
+    if (message.size() >= 2)
+      message.resize(message.size() - 2);
+    StoreReply(message);
+    return;
+  }
+  const size_t checksum = static_cast<size_t>(std::max(m_nChecksumLength.load(), 0));
+  if (checksum != 0) {
+    if (stx) {
+      if (message.size() >= 2)
+        message.resize(message.size() - 2);
+    } else if (message.size() >= 3) {
+      const bool comma = message.size() >= checksum && message[message.size() - checksum] == ',';
+      if (!IsMireloTS() || IsExternalLink() || comma)
+        message.resize(message.size() - 3);
+    }
+  }
+  StoreReply(message);
+  if (!m_bCommandInFlight.load())
+    SendCommandStringWithChecksum("N");
+  if (!stx)
+    SignalLink(m_hReplyEvent);
+}
+
+// --- Request engine ---
+
+unsigned long CTotalStation::GetSendCommandTimeout()
+{
+  if (!m_pComms)
+    return 6000;
+  switch (m_pComms->GetCommsType()) {
+  case SerialCable:
+    return 4000;
+  case SerialRemote:
+    return 30000;
+  case SerialExternal:
+    return 8000;
+  default:
+    return 6000;
+  }
+}
+
+unsigned long CTotalStation::GetSendCommandRetryTimeout()
+{
+  if (!m_pComms)
+    return 500;
+  switch (m_pComms->GetCommsType()) {
+  case SerialCable:
+    return 500;
+  case SerialRemote:
+    return 6000;
+  case SerialExternal:
+    return 800;
+  default:
+    return 500;
+  }
+}
+
+std::string CTotalStation::CommandText() const
+{
+  auto& self = const_cast<CTotalStation&>(*this);
+  std::lock_guard<std::recursive_mutex> hold(self.m_requestLock);
+  return std::string(m_szCommand);
+}
+
+bool CTotalStation::Request(const std::string& text, bool replyExpected, std::string* reply)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_requestLock);
+  const size_t n = std::min(text.size(), kCommandCapacity - 1);
+  std::memcpy(m_szCommand, text.data(), n);
+  m_szCommand[n] = 0;
+  m_bReplyExpected.store(replyExpected);
+  const bool ok = SendCommandAndCheck();
+  if (ok && reply)
+    *reply = replyExpected ? ReplyText() : std::string();
+  return ok;
+}
+
+bool CTotalStation::SendCommandAndCheck()
+{
+  std::lock_guard<std::recursive_mutex> hold(m_requestLock);
+  const HANDLE set[] = {m_hAckEvent, m_hNakEvent, m_hWaitEvent, m_hReplyEvent, m_hReadEndedEvent};
+  const DWORD total = GetSendCommandTimeout();
+  const DWORD wait = GetSendCommandRetryTimeout();
+  const CStationClock& clock = StationClock();
+  const DWORD start = clock.TickCount();
+  int progress = 1;
+  bool acknowledged = false;
+  bool replied = false;
+  const bool replyExpected = m_bReplyExpected.load();
+  // Armed before the first write: whatever answers from now on is kept for this command.
+  for (HANDLE h : set)
+    ::ResetEvent(h);
+  m_bCommandInFlight.store(true);
+  m_bArmed.store(true);
+  bool result = false;
+  auto showProgress = [&] {
+    progress += 2;
+    if (!ConnectAborted() && GetCommsState() != COMMS_CONNECTED)
+      ProgressConnection(progress);
+  };
+  while (clock.TickCount() - start < total) {
+    if (!acknowledged && !replied && !SendCommandStringWithChecksum(m_szCommand))
+      break;
+    if (m_bReadEnded.load())
+      break;
+    const DWORD r = clock.WaitAny(5, set, wait);
+    if (r == WAIT_OBJECT_0) {
+      acknowledged = true;
+      if (!replyExpected) {
+        result = true;
+        break;
+      }
+    } else if (r == WAIT_OBJECT_0 + 1) {
+      clock.Sleep(m_waits.NakPause);
+      showProgress();
+      acknowledged = false;
+    } else if (r == WAIT_OBJECT_0 + 2) {
+      SendCommandStringWithChecksum("N");
+      clock.Sleep(m_waits.WaitPause);
+      acknowledged = false;
+    } else if (r == WAIT_OBJECT_0 + 3) {
+      if (replyExpected) {
+        SendAckResponse();
+        result = true;
+        break;
+      }
+      replied = true;
+    } else if (r == WAIT_TIMEOUT) {
+      if (ConnectAborted())
+        break;
+      showProgress();
+    } else {
+      break; // the read loop ended, or the wait failed
+    }
+  }
+  m_bArmed.store(false);
+  m_bCommandInFlight.store(false);
+  return result;
+}

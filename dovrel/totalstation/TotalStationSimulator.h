@@ -1,0 +1,102 @@
+// CTotalStationSimulator: stands in for a robotic total station when a machine runs in
+// simulation. No instrument is attached and nothing is sent: a simulated prism moves over the
+// design surface (driven by keys or a back-and-forth course) and its positions reach the sensor
+// framework as tracked positions; the station set-up is made plausible so that the station can be
+// drawn and the target HVD shown; a recorded position log can be played back. It reports itself
+// connected once built.
+//
+// Threads: the update thread runs the simulation steps (every 100 ms while tracking, 1000 ms idle
+// waits otherwise) or the playback; the UI thread runs the keys and the settings. The simulated
+// pose is guarded by the simulation lock, which LockAndReadNEZ takes too, and the button by the
+// button lock.
+#pragma once
+
+#include "dovrel/sensor/PositionSensorSimulator.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+
+#include <mutex>
+#include <random>
+
+class CTotalStationSimulator : public CHalvexRoboticTS, public CPositionSensorSimulator {
+public:
+  CTotalStationSimulator(CString name, CXMLMachineFile& file, void* wakeEvent, CGeoPoint& start,
+                         std::vector<CPositionSensorSimulator*> twins, CString modelIdentifier);
+  ~CTotalStationSimulator() override;
+  CTotalStationSimulator& operator=(const CTotalStationSimulator& other);
+
+  static CString StaticIdentifier() { return kTotalStationIdentifier; }
+  CString Identifier() const override { return StaticIdentifier(); }
+
+  void SetHasRadio(bool on) { m_bHasRadio.store(on); }
+  bool HasRadio() override { return m_bHasRadio.load(); }
+  bool IsMireloTS() override { return m_bSisterBrand.load(); }
+  // The sister brand's protocol mode. The model identifiers that choose it belong to station
+  // classes not built yet, so the constructor cannot recognise them; the machine sets it here.
+  void SetSisterBrandMode(bool on) { m_bSisterBrand.store(on); }
+  // Whether the simulator runs its own update thread (set before opening).
+  void SetOwnThread(bool on) { m_bOwnThread.store(on); }
+  bool UpdateThreadRunning();
+
+  // --- Total-station overrides ---
+  bool CloseComms() override;
+  bool StartFastPositioning() override;
+  bool StopFastPositioning() override;
+  bool KeyPressed(unsigned char key) override;
+  void SetSimulatorVelocity(double velocity) override;
+  void AdjustSimulatorHeading(double delta) override;
+  bool SimHeading(double& heading) override;
+  void SetSimHeading(double heading) override;
+  bool SimReversing() override;
+  double Velocity() override;
+  void SetSimPosition(CGeoPoint& position) override;
+  void SetSimulatorHeightOffset(double offset) override;
+  bool Simulator() override { return true; }
+  bool GetHeading(double& heading) override;
+  void ChangeSimulatorPos(CGeoPoint& position) override;
+  bool LockAndReadNEZ(geo_nee& p) override;
+  bool PositionDataValid(CString& message, bool flag) override;
+  using CPositionSensor::PositionDataValid;
+  CSensorButton* GetButton(CWnd* parent, UINT id) override;
+  void DeleteButton() override;
+  void UpdateDisplayAuto(bool on) override;
+  void UpdateAuto(bool on) override;
+  SENSOR_SETPRISMCONSTANT_Error SetPrismConstant(double constant, bool apply) override;
+  bool SetReflectorType(int type, double constant, bool apply) override;
+  bool CanReflectorless() override { return true; }
+  bool SetReflectorlessMode(bool on) override;
+  bool SetInstrumentHeight(double, double) override { return true; }
+  bool SetEDMLevel(TS_EDMLevel) override { return true; }
+  using CHalvexRoboticTS::SetEDMLevel;
+  bool ChangeToSingleMeasurement() override { return true; }
+  bool SetAutoTrackingMode(TS_AutoTrackMode, int) override { return true; }
+  bool CanChooseSearchRC() override { return false; }
+  bool CanSetSearchWaitTime() override { return true; }
+  bool CanChangeReflectorType() override { return false; }
+  bool WriteString(const char*, unsigned long) override { return true; }
+  unsigned long GetSendCommandTimeout() override { return 30000; }
+  UINT GetSurveyMenuFlags() override;
+
+  // --- Simulator overrides ---
+  void UpdatePosition() override;
+  void UpdatePlaybackPosition() override;
+
+  // The simulated position (under the simulation lock).
+  CGeoPoint SimulatedPosition();
+
+protected:
+  bool OpenSensorComms(bool flag) override;
+
+private:
+  static UINT UpdateThreadProc(void* simulator);
+  void UpdateLoop();
+  void MoveTwins(CGeoPoint& to);
+  void PlaceStationNear(CGeoPoint& position);
+
+  HANDLE m_hSimStop = nullptr;
+  CWinThread* m_pUpdateThread = nullptr;
+  std::atomic<bool> m_bSisterBrand{false};
+  std::atomic<bool> m_bHasRadio{true};
+  std::atomic<bool> m_bOwnThread{true};
+  std::recursive_mutex m_simLock;
+  std::minstd_rand m_noise{20240305u};
+};

@@ -1,0 +1,89 @@
+// CTotalstationStatusDlg: where the total station's target is, as a snapshot taken when the
+// dialog opens: the target's grid coordinates, the last measured horizontal angle, zenith angle
+// and slope distance, and a status line about the connection, on one tab page "Position".
+//
+// The station's adjust dialog hosts it as its child and deletes it with itself; until that adjust
+// dialog exists the station makes it alone (CTotalStation::CreateStatusDialog). The status-dialog
+// base of the sensors (which keeps the implement and answers the info button's text) is not built
+// yet: the dialog stands on the control set's dialog base and keeps the implement itself.
+#pragma once
+
+#include "pemrin/AngleEdit.h"
+#include "pemrin/DistanceEdit.h"
+#include "pemrin/GenericDlg.h"
+#include "pemrin/TabbedDialogs.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/controls/CoordinateEdit.h"
+
+class CImplement;
+class CTotalStation;
+
+class CTotalstationStatusDlg : public VU21GenericDlg {
+public:
+  static constexpr UINT IDD = 15047;
+  static constexpr UINT kTabs = 16334;
+  static constexpr UINT kCoordinate = 15443;
+  static constexpr UINT kNorthing = 15566;
+  static constexpr UINT kEasting = 15563;
+  static constexpr UINT kElevation = 15564;
+  static constexpr UINT kHorizontalAngle = 15565;
+  static constexpr UINT kVerticalAngle = 15568;
+  static constexpr UINT kSlopeDistance = 15567;
+  static constexpr UINT kNorthingLabel = 16103;
+  static constexpr UINT kEastingLabel = 16100;
+  static constexpr UINT kElevationLabel = 16101;
+  static constexpr UINT kHorizontalLabel = 16102;
+  static constexpr UINT kVerticalLabel = 16109;
+  static constexpr UINT kSlopeLabel = 16104;
+  static constexpr UINT kStatus = 16106;
+  static constexpr UINT kOk = 15074;
+  static constexpr UINT kCancel = 15020;
+  // "TS info...": the text of the info button of the adjust dialog that hosts this dialog.
+  static constexpr UINT kInfoButtonText = 15140;
+
+  CTotalstationStatusDlg(CTotalStation* station, CImplement* implement, CWnd* parent, int id);
+  ~CTotalstationStatusDlg() override;
+
+  CString InfoButtonString() const;
+  // The status text's string id for the station's state now.
+  static UINT StatusTextID(CTotalStation& station);
+
+  const CGeoPoint& TargetPoint() const { return m_target; }
+  double ShownHorizontalAngle() const { return m_horizontal.m_value; }
+  double ShownVerticalAngle() const { return m_vertical.m_value; }
+  double ShownSlopeDistance() const { return m_slope.m_value; }
+  bool Saved() const { return m_saved; }
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  afx_msg void OnDestroy();
+  afx_msg void OnPaint();
+  afx_msg void OnSelchangingTab(NMHDR* header, LRESULT* result);
+  afx_msg void OnSelchangeTab(NMHDR* header, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void LoadHVD();
+  void LoadTarget();
+  void ShowPosition(bool show);
+
+  CTotalStation* m_station;
+  CImplement* m_implement;
+  CGeoPoint m_target;
+  CCoordinateEdit m_coordinate;
+  CHorizontalDistanceEdit m_northing;
+  CHorizontalDistanceEdit m_easting;
+  CVerticalDistanceEdit m_elevation;
+  CBearingEdit m_horizontal;
+  CVerticalAngleEdit m_vertical;
+  CHorizontalDistanceEdit m_slope;
+  CStatic m_northingLabel;
+  CStatic m_eastingLabel;
+  CStatic m_elevationLabel;
+  CStatic m_status;
+  VU21TabCtrl m_tabs;
+  bool m_saved = false;
+};
