@@ -59,11 +59,11 @@ int CRadioSetupLink::Exchange(const char* text)
     DWORD written = 0;
     WriteFile(m_port, m_command, static_cast<DWORD>(length), &written, nullptr);
     Pause(m_waits.AfterWrite);
+    char bytes[kBufferSize - 1];
     DWORD got = 0;
-    if (!ReadFile(m_port, m_reply, kBufferSize - 1, &got, nullptr))
+    if (!ReadFile(m_port, bytes, sizeof(bytes), &got, nullptr))
       got = 0;
-    m_reply[got] = 0;
-    return got > 0 ? 1 : 0;
+    return StoreReply(bytes, got, m_reply);
   }
   if (!m_receiver)
     return 0;
@@ -72,6 +72,16 @@ int CRadioSetupLink::Exchange(const char* text)
   m_reply[kBufferSize - 1] = 0;
   return answer.Succeeded() && answer.value > 0 && m_reply[0] ? 1 : 0;
 }
+
+int CRadioSetupLink::StoreReply(const char* bytes, std::size_t count, char (&reply)[kBufferSize])
+{
+  const std::size_t kept = count < kBufferSize - 1 ? count : kBufferSize - 1;
+  std::memset(reply, 0, kBufferSize);
+  std::memcpy(reply, bytes, kept);
+  return kept > 0 ? 1 : 0;
+}
+
+bool CRadioSetupLink::ReplyAccepts(const char* reply) { return std::strstr(reply, "OK") != nullptr; }
 
 int CRadioSetupLink::QueryParam(const char* command, char* reply)
 {
@@ -87,7 +97,7 @@ int CRadioSetupLink::SetParam(const char* command, const char* value)
   std::snprintf(text, sizeof(text), "%s%s", command, value);
   if (!Exchange(text))
     return 0;
-  return std::strstr(m_reply, "OK") ? 1 : 0;
+  return ReplyAccepts(m_reply) ? 1 : 0;
 }
 
 int CRadioSetupLink::SaveSettings() { return SetParam("SL**>", ""); }
@@ -95,7 +105,7 @@ int CRadioSetupLink::SaveSettings() { return SetParam("SL**>", ""); }
 int CRadioSetupLink::SendCommandModeText(const char* text)
 {
   for (int attempt = 0; attempt < kCommandModeTries; ++attempt)
-    if (Exchange(text) && std::strstr(m_reply, "OK"))
+    if (Exchange(text) && ReplyAccepts(m_reply))
       return 1;
   return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/base/String.h"
 
+#include <cstddef>
 #include <functional>
 
 class CGPS;
@@ -57,6 +58,12 @@ public:
   void CommsClose();
   // Stores the radio's settings.
   int SaveSettings();
+
+  // The reply as the link keeps it: at most 99 of `count` bytes, NUL-terminated in `reply`;
+  // 1 when a byte came (0: the exchange failed).
+  static int StoreReply(const char* bytes, std::size_t count, char (&reply)[kBufferSize]);
+  // A set succeeds when its reply holds "OK" anywhere before its terminator.
+  static bool ReplyAccepts(const char* reply);
 
   bool Connected() const { return m_connected; }
   DWORD CurrentBaudRate() const { return m_currentBaud; }
