@@ -31,6 +31,7 @@ enum : UINT {
   IDS_TAB_NTRIP = 15620,
   IDS_TAB_STATUS = 15856,
   IDS_CONNECTED = 15202,
+  IDS_CONNECTING = 15206,
   IDS_NOT_CONNECTED = 15617,
   IDS_RADIO_CONFIGURATION = 15688,
   IDS_CONFIRM_FETCH = 15194,
@@ -309,9 +310,17 @@ void CNetworkCorrectionsDlg::UpdateStatus()
 {
   CString status;
   if (m_receiver != nullptr && ReceiverConnected()) {
-    // The receiver's network state and PPP speed are the correction links' (its PPP status),
-    // which are not part of the driver yet: a receiver that does not answer leaves the status
-    // empty.
+    // The receiver's network state and PPP speed; a receiver that does not answer leaves the
+    // status empty.
+    int state = 0, speed = 0;
+    if (m_receiver->GetPPPConnectionStatus(state, speed)) {
+      if (state == 2 || state == 3)
+        status.Format(Text(IDS_CONNECTING), speed);
+      else if (state == 4)
+        status.Format(Text(IDS_CONNECTED), speed);
+      else
+        status = Text(IDS_NOT_CONNECTED);
+    }
   } else if (m_client != nullptr && (m_client->IsConnected() || ReceiverConnected()))
     status.Format(Text(IDS_CONNECTED), 115200);
   else

@@ -23,15 +23,19 @@
 // screens) are left out until they exist; the operations that need them refuse.
 #pragma once
 
+#include "dovrel/gnss/AttitudeSentences.h"
+#include "dovrel/gnss/GPSBladeValues.h"
 #include "dovrel/gnss/GPSWaits.h"
 #include "dovrel/gnss/JCommandParameters.h"
 #include "dovrel/gnss/JCommandTable.h"
+#include "dovrel/gnss/JDiscoveryMessages.h"
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/gnss/JNavigationMessages.h"
 #include "dovrel/gnss/SatelliteData.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
+#include "project/Almanac.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 
@@ -70,6 +74,7 @@ constexpr UINT IDS_GPS_SETUP_MASTLESS = 16108;     // "Setting up Vandrel™..."
 // Messages the receiver posts to its attached windows beyond the sensors' own.
 constexpr UINT PSM_PPP_STATE_CHANGED = 0x840D;
 constexpr UINT PSM_PPP_CONNECTED = 0x840E;
+constexpr UINT PSM_BT_DISCOVERY_ENDED = 0x8410;
 
 // Correction formats (the radios use the same numbers).
 enum gps_CorrectionType : int {
@@ -329,8 +334,8 @@ public:
   virtual bool DualAntenna();
   bool IsOstrevelLeftRight() const { return m_pSecondAntenna != nullptr; }
   geo_vector DualAntennaVector() const { return Locked(m_dualAntennaVector); }
-  virtual double AntennaOrientation() { return m_dAntennaOrientation; }
-  virtual double AntennaPitch() { return m_dAntennaPitch; }
+  virtual double AntennaOrientation() { return m_dAntennaOrientation.load(); }
+  virtual double AntennaPitch() { return m_dAntennaPitch.load(); }
   virtual double EbriskPitchOffset();
   virtual double EbriskOrientationOffset();
   virtual int LinkCorrectionAge();
@@ -342,7 +347,56 @@ public:
   double FirmwareVersionNumber() const { return m_dFirmwareVersion.load(); }
   int InterruptionCount() const { return m_nCommsInterrupted.load(); }
   bool StreamInterrupted() const { return m_bStreamInterrupted.load(); }
-  virtual bool TrackNumberOfGPSSVs() { return false; }
+  // Satellites of each system in the last satellite list.
+  virtual int TrackNumberOfGPSSVs();
+  virtual int TrackNumberOfGLOSVs();
+  virtual int TrackNumberOfGalileoSVs();
+  virtual int TrackNumberOfSBASSVs();
+  virtual int TrackNumberOfQZSSSVs();
+  virtual int TrackNumberOfBeidouSVs();
+  // A copy of the GPS almanac the receiver sent (at most 37 satellites); always true.
+  bool Almanac(gps_Almanac& out);
+  // Gives the almanac to the site's project.
+  virtual void SetAlmanac();
+  // The first two values of the last event-marker message whose state byte was 0.
+  void GetEventMarker(std::uint32_t& first, std::uint32_t& second) const;
+  void ClearEventMarker();
+
+  // --- Long-range Bluetooth discovery ---
+  // Empties `out`, then appends a copy of every device and service found, in order; true.
+  bool GetBTDiscoveryResult(std::vector<gps_BTServiceDiscovery>& out);
+  // The connected partner's address ("" when none).
+  std::string BTConnectedAddress() const;
+
+  // --- Machine-integration values ---
+  GPSBladeValues BladeValues() const;
+  // Blade fall, cross slope and heading, body fall, cross slope and heading.
+  void GetMastlessParameters(double& bladeFall, double& bladeCross, double& bladeHeading, double& bodyFall,
+                             double& bodyCross, double& bodyHeading);
+  // The blade calibration value of `index` from the machine information; false when none.
+  bool GetVodozoriBladeCalibrationData(int index, double& value) const;
+  // False until a hydraulics message arrived; then bytes 0, 7, 1, 2, 3, byte 4 as a flag, 5, 6,
+  // 8 and 9.
+  bool GetVAVOData(int& b0, int& b7, int& b1, int& b2, int& b3, bool& b4, int& b5, int& b6, int& b8, int& b9) const;
+  // 1 calibration needed, 2 tilted by 15 degrees or more, 4 status value at least 91, 3 above 60,
+  // else 0.
+  int GetELCTiltStatus() const;
+  bool ELCIsTiltCalibrationNeeded() const;
+  virtual void JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, double c, std::uint16_t value);
+
+  // --- Attitude sentences and the second receiver's baseline (the read thread) ---
+  // Reads one sentence after its '$' into `buffer` (at most `limit` bytes and a terminating
+  // zero, so `limit` + 1 bytes of room), one byte per read,
+  // and decodes it; false when there is no transport or a read brings nothing.
+  bool ReadAndDecodeNMEA(char* buffer, std::size_t limit);
+  // Decodes a sentence already read (terminated by a zero where its line feed was).
+  void DecodeNMEASentence(const char* sentence, std::size_t limit);
+  // Decodes a baseline message and solves the antenna attitude; true for a float or fixed
+  // baseline.
+  bool ReadAndDecodeAttitude(const std::uint8_t* text, std::size_t length);
+  void GetVisorData(gps_VisorData& out) const;
+  WORD AttitudeFix() const { return m_wAttitudeFix.load(); }
+  double BaselineRMS() const { return m_dBaselineRMS.load(); }
 
   // --- Query accessors: a print command, then the value its answer left ---
   // Blade, body and frame offsets (radians); `refresh` asks the receiver first (5 tries).
@@ -422,12 +476,108 @@ public:
   virtual bool OverrideBroadcastBasePosition(bool override, const geo_llh* position);
   virtual bool SetReferenceStationManufacturer(const CString& maker);
   virtual bool SetOstrevelRover(int portIndex, int linkPortIndex, double separation);
-  // The receiver's NTRIP link belongs to the correction links, which are not part of the driver
-  // yet: refused. The caster's table is read with the receiver's table command once a link is up.
+  // Sets up the receiver's NTRIP client on the best virtual corrections port (reported in
+  // `virtualPort`); an empty mount point only prepares the caster's table.
   virtual bool SetNTRIPConnection(const CString& caster, int port, const CString& user, const CString& password,
                                   const CString& mountPoint, int& virtualPort, int spare, bool sendGGA,
                                   int networkRTK);
   bool GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points);
+
+  // --- Machine-integration commands (GPSMachineCommands.cpp): the blade system's geometry,
+  // valves and calibration, and the streams of blade set-points and controller values ---
+  bool SetTrackLength(double length);
+  bool SetIMU2TrackDistance(double distance);
+  bool SetBlade2TrackDistance(double distance);
+  // Offsets from the blade corner: x and y go out as magnitudes.
+  bool SetAPC2BladeCorner(double x, double y, double z);
+  bool SetIMU2BladeCorner(double x, double y, double z);
+  bool SetCOR2BladeCorner(double x, double y, double z);
+  bool SetPivot2BladeCorner(double x, double y, double z);
+  bool SetBodyAPC2BladeCorner(double x, double y, double z);
+  bool SetBodyIMU2BladeCorner(double x, double y, double z);
+  bool SetFrameIMU2BladeCorner(double x, double y, double z);
+  geo_vector IMU2BladeCorner() const;
+  // The valve offsets in the order slope raise, slope lower, elevation raise, elevation lower.
+  bool SetInitialValveOffsets(int slopeRaise, int slopeLower, int elevationRaise, int elevationLower);
+  bool SetValveOffsets(int slopeRaise, int slopeLower, int elevationRaise, int elevationLower);
+  bool SetValveGains(int elevationLower, int elevationRaise, int slope);
+  void GetValveGains(int& elevationLower, int& elevationRaise, int& slope) const;
+  // Nine blade-angle correction values, those beyond `count` as 0; without values the stored ones.
+  bool SetMaxBladeOffsets(const double* values, int count);
+  bool SetMaxBladeOffsets();
+  bool SetRazorivWorkingWindow(double window);
+  // One control cycle's blade target: the point's earth-centred position (zero without a 3D grid
+  // position), the two blade values and the bearing; the position is returned. Skipped (true)
+  // while configuration runs or a pipe pair is open.
+  bool SetBladeControlSetPoints(CGeoPoint& point, double a, double b, double bearing, double& x, double& y,
+                                double& z);
+  // The other maker's blade system: streamed without answers, refused (false) while configuration
+  // runs or a pipe pair is open.
+  bool SetVodozoriBladeZPitch(double z, double pitch);
+  bool SetVodozoriCuttingEdgeLength(double length);
+  bool SetVodozoriTrackRollerLinkageHeight(double height);
+  bool SetVodozoriPitchingRodLength(double length);
+  bool SetVodozoriCalibration(int index, double value, bool clear);
+  bool SetVodozoriModes(int a, int b, int c, int d);
+  bool SetVodozoriAntennaHeightAdjustment(double height);
+  bool SetVAVOData(int a, int b, int c, bool flag);
+  // On-board recording with file rotation.
+  bool EnableAFRMMode();
+  bool DisableAFRMMode();
+  bool SetAFRMPeriod(int n);
+  bool SetAFRMPhase(int n);
+  bool SetAFRMCounter(int n);
+  bool EnableAFRMAutoRemoveOldFiles();
+  bool DisableAFRMAutoRemoveOldFiles();
+  bool ForceAFRMRotation();
+
+  // --- Correction links (GPSCorrectionLinks.cpp) ---
+  bool SetTCPIPConnection(int& virtualPort, int spare, const CString& address, int port, int spare2);
+  // Cellular links of a modem on receiver port `portIndex` (0 to 4); a modem text containing
+  // "profile" uses the receiver's own modem profile.
+  virtual bool EnablePPPOverGPRS(int portIndex, int baudRate, const CString& dial, const CString& pin,
+                                 const CString& apn, const CString& user, const CString& password,
+                                 const CString& modem);
+  virtual bool EnablePPPOverCDMA(int portIndex, int baudRate, const CString& dial, const CString& pin,
+                                 const CString& apn, const CString& user, const CString& password,
+                                 const CString& modem);
+  virtual bool EnablePPPOverGSM(int portIndex, const CString& dial, const CString& pin, const CString& modem);
+  bool ClosePPPConnection();
+  int PPPModemPort() const { return m_nPPPPort.load(); }
+  bool ModemProfileEnabled() const { return m_bPPPProfile.load(); }
+  // The receiver's report of its PPP link (0 not connected, 2 connecting, 4 connected).
+  void SetPPPStatus(int status) { m_nPPPState.store(status); }
+  // The PPP state and, without a modem profile, the link speed the receiver reports.
+  bool GetPPPConnectionStatus(int& status, int& speed);
+  int GetVirtualCorrectionsPortFromProfile();
+  int GetBestVirtualCorrectionsPort();
+  // The path of virtual corrections port 0 to 15 ("" outside).
+  static const char* VirtualPortPath(int index);
+  // A radio on receiver port `portIndex` (0 to 4) woken through a pair of pipes by its kind
+  // (identification text); 1 success, 0 failure.
+  int EnableStandardRadio(int portIndex, int baudRate, const CString& radioId);
+  virtual bool EnableCorrectionDataTunnelling(int virtualPort, int baudRate, int correctionType);
+  virtual bool EnableGenericDataTunnelling(int virtualPort, int baudRate);
+  // Wraps the data in ">>" messages of at most 128 data bytes each and writes them at once.
+  virtual bool SendDataThroughTunnel(int virtualPort, const std::uint8_t* bytes, int length);
+  virtual bool SendCorrectionDataThroughTunnel(const std::uint8_t* bytes, int length);
+  virtual bool DisableDataTunnelling(int virtualPort);
+  // The ">>" messages of one tunnelled write; empty when the data does not fit one write.
+  static std::string WrapTunnelData(char portLetter, const std::uint8_t* bytes, std::size_t length);
+  static constexpr std::size_t kTunnelChunk = 128;
+  static constexpr std::size_t kTunnelBufferSize = 8192;
+  // Pipes: the receiver echoes between two of its ports. Handles 0 to 4, -1 for none.
+  virtual int PipeOpen(const char* source, const char* target, unsigned long rate, unsigned char parity,
+                       unsigned char dataBits, unsigned char stopBits);
+  virtual void PipeClose(int& handle);
+  virtual void PipeSend(int handle, const unsigned char* bytes, int length);
+  virtual int PipeReceive(int handle, unsigned char* buffer, int length, DWORD timeoutMs);
+  virtual int PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned char* bytes, int length,
+                                 unsigned char* answer, int answerLength, DWORD timeoutMs);
+  int PipePurgeComms();
+  virtual void CloseAllPipes();
+  bool PipePairOpen() const { return m_nPipeOpen.load() != 0; }
+  void SetPipeTrafficBlocked(bool blocked) { m_bPipeBlocked.store(blocked); }
   bool StartFastPositioning() override;
   bool StopFastPositioning() override;
   virtual bool SetPositionOutput(bool output);
@@ -489,6 +639,8 @@ public:
   virtual bool SendPowerDownCommand();
   DWORD CommandsSent() const { return m_dwCommandsSent.load(); }
   void SetCommandTimeout(DWORD ms) { m_dwCommandTimeout.store(ms); }
+  // How long an exchange of this command waits for its answer on the current transport.
+  DWORD AnswerTimeout(jgps_CommandType number);
   DWORD CommandTimeout() const { return m_dwCommandTimeout.load(); }
 
   // --- Message stream (the read thread, and the carrying receiver for a wrapped one) ---
@@ -509,8 +661,7 @@ public:
   virtual void JGPS_GetSorvikTCORHandler(float) {}
   virtual void JGPS_GetEncryptionKeyHandler(const char*) {}
   virtual void EncryptPacket(char*, std::size_t) {}
-  // Data tunnelling is the correction links' and is not part of the driver yet.
-  virtual bool DataTunnellingInUse() { return false; }
+  virtual bool DataTunnellingInUse();
 
   // --- Read thread ---
   virtual void ReInitialiseReadThread();
@@ -518,6 +669,9 @@ public:
   virtual void ResetCommsDueToYalbrin();
   virtual void IncrementCommsInterrupted();
   virtual void LogCommsEvent(const CString&) {}
+  // Called after each device, service and link event of a discovery while connected, and at
+  // the end of a search (`ended`), when it tells the attached windows.
+  virtual void BTTervascDiscoveryMessage(bool ended);
   bool ReadThreadRunning() const;
 
   // --- Answer values ---
@@ -540,9 +694,34 @@ protected:
   virtual bool SetOstrevelMode();
   bool SetOstrevelSlave(int portIndex, int intervalMs, double separation);
   bool SetupWrappedGPS();
-  // The receiver's pipes are the correction links' and are not part of the driver yet: refused.
-  virtual bool PipeOpen(const char* from, const char* to, int baud, int bits);
-  virtual void PipeClose(int pipe);
+  virtual bool SerialPortInUse(int index);
+  // Modem profiles of receiver firmware 3.5 and later (false on older firmware).
+  bool SetModemProfile(const char* name, int portIndex);
+  bool SetModemProfileVariable(int portIndex, const char* name, const std::string& value);
+  bool SetModemProfileParameters(int portIndex, const CString& dial, const CString& pin, const CString& apn,
+                                 const CString& user, const CString& password);
+  bool EnableModemProfile(int portIndex, bool enable);
+  // Ends a modem set-up: the port and a fresh state when it succeeded, none when it failed.
+  bool FinishPPPSetUp(int portIndex, bool ok);
+  // The common start of the GPRS and CDMA set-ups: `proceed` false ends one with the result.
+  bool StartPPPSetUp(int portIndex, bool& proceed);
+  // An external modem's dial-up link.
+  bool DialUp(char letter, const CString& dial, const CString& user, const CString& password);
+  // One blade-corner offset (x and y as magnitudes), kept in `stored` when accepted.
+  bool SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored);
+  // Sends a command of the table with its fills, or retries it up to `tries` times.
+  bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
+  bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
+  // Sends a text as it stands (the generic command); true when accepted.
+  bool SendText(const std::string& text);
+  // Nulls the position and its three precisions, which a new message set starts without.
+  void NullPositionValues();
+  // Leaves the two-receiver heading mode (a plain rover from now on).
+  void LeaveDualReceiverMode() { m_bOstrevel = false; }
+  // A pause of `ms` on the driver's clock, ended early when the driver is told to stop.
+  void PauseFor(DWORD ms) { Clock().Wait(m_hPauseEvent, ms); }
+  // A GetAlinco2BuffSize answer: 1024, 512 or 0.
+  int GetAlinco2BuffSize(int portIndex, int baudRate);
 
   // The comms state and its mirror in the control interface, written together.
   void SetGPSCommsState(CommsState state);
@@ -593,6 +772,17 @@ private:
   void HandleReceiverTime(const JGPSMessage& m);
   void HandleUTCParameters(const JGPSMessage& m);
   void HandleDataLink(const JGPSMessage& m);
+  // Sky, discovery and machine-integration handlers; true when the message was accepted.
+  bool HandleSkyMessage(const JGPSMessage& m);
+  bool HandleDiscoveryMessage(const JGPSMessage& m);
+  bool HandleMachineMessage(const JGPSMessage& m);
+  void HandleBladeNav(const JGPSMessage& m);
+  void HandleBodyNav(const JGPSMessage& m);
+  void AntennaSlope(double crossSlope, bool withPitchOffset, bool validate);
+  void SolveAttitude(const geo_vector& baseline);
+  // Reads one sentence (as ReadAndDecodeNMEA) without decoding it; `lastRead` is the result of
+  // the last read (negative when the link failed).
+  bool ReadSentence(char* buffer, std::size_t limit, int& lastRead);
   void RefreshButtonComms();
   void PPPCountUp();
   void PPPCountDown();
@@ -615,8 +805,6 @@ private:
   bool Cancelled() const { return m_bUserCancelled.load(); }
   bool SlopeSystemInUse() const { return m_bRazorivMode || m_bVodozoriMode || m_bMastlessMode; }
   std::string PortPath(int index) const;
-  bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
-  bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
   bool SendTextNoTag(const char* text);
   bool Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bool force);
   CString ScriptPath(const wchar_t* name) const;
@@ -737,7 +925,19 @@ private:
   std::atomic<int> m_nPPPCounter{0};
   int m_nVirtualCorrectionsPort = -1;
   bool m_bModemBusy = false;
-  std::atomic<int> m_nPipeOpen{0};
+  std::atomic<int> m_nPipeOpen{0}; // the two open pipes form a bidirectional pair
+  std::atomic<bool> m_bPipeBlocked{false};
+  struct GPSPipe {
+    std::string Source, Target;
+    jgps_CommandType Restore = 0x015;
+    bool Open = false;
+  };
+  std::mutex m_pipeLock; // the pipe table
+  GPSPipe m_pipes[5];
+  std::atomic<int> m_nPipesClosed{0};
+  std::atomic<int> m_nLastPurge{0};
+  std::array<std::atomic<bool>, 16> m_tunnelled{};
+  std::atomic<int> m_nPPPPort{-1};
 
   // Command exchange.
   std::unique_ptr<JCommandParameters> m_pParams;
@@ -793,10 +993,25 @@ private:
   std::vector<double> m_directionHistory;
   double m_dLastDirection = 0.0;
   std::atomic<int> m_nElevationMask{13};
-  double m_dAntennaPitch = 0.0;
-  double m_dAntennaOrientation = 0.0;
+  std::atomic<double> m_dAntennaPitch{0.0};
+  std::atomic<double> m_dAntennaOrientation{0.0};
+  // Attitude sentences and baseline (written by the read thread, read anywhere).
+  gps_VisorData m_visor;           // under m_csPosition
+  geo_nee m_antennaGridVector{0.0, 0.0, 0.0}; // under m_csPosition
+  std::atomic<WORD> m_wAttitudeFix{0};
+  std::atomic<double> m_dBaselineRMS{0.0};
+  // Sky.
+  gps_Almanac m_almanac; // under m_csPosition
+  int m_trackCounts[6] = {0, 0, 0, 0, 0, 0}; // GPS, GLONASS, Galileo, SBAS, QZSS, BeiDou; under m_csPosition
+  std::uint32_t m_eventMarker[2] = {0, 0};   // under m_csPosition
+  // Bluetooth discovery (under m_csPosition).
+  std::vector<gps_BTServiceDiscovery> m_discovery;
+  std::string m_strBTConnectedAddress;
+  // Machine-integration values (under m_csPosition) and the last blade-sensor status logged.
+  GPSBladeValues m_blade;
+  int m_nLoggedRazorivStatus = 2;
   geo_vector m_dualAntennaVector{0.0, 0.0, 0.0};
-  DWORD m_dwLastGoodSecondReceiver = 0;
+  std::atomic<DWORD> m_dwLastGoodSecondReceiver{0};
 
   // Precision limits.
   double m_dMaxRovingHRMS = 0.06096, m_dMaxRovingVRMS = 0.09144;
@@ -828,12 +1043,20 @@ private:
   std::array<XMLOffset3D, 5> m_razorivPoints{};
   std::vector<FOPDTEntry> m_elevationFOPDT, m_slopeFOPDT;
   geo_vector m_apcToBladeCorner{0.0, 0.0, 0.0};
+  // The blade corner's offsets to the blade IMU, the centre of rotation, the pivot, the body and
+  // frame IMUs, as last accepted (under m_machineLock with the valve values and the set-up
+  // values below).
+  geo_vector m_imuToBladeCorner{0.0, 0.0, 0.0}, m_corToBladeCorner{0.0, 0.0, 0.0},
+      m_pivotToBladeCorner{0.0, 0.0, 0.0}, m_bodyIMUToBladeCorner{0.0, 0.0, 0.0},
+      m_frameIMUToBladeCorner{0.0, 0.0, 0.0};
+  double m_dBladeTrackDistance = 0.0;
+  mutable std::mutex m_machineLock;
   double m_dImplementWidth = 2.0;
   double m_dTrackLength = 1.5;
-  float m_fBladeHeading = 7.0f;
-  float m_fBodyHeading = 7.0f;
-  bool m_bHeadingInvalid = false;
-  int m_nRazorivStatus = 0;
+  std::atomic<float> m_fBladeHeading{7.0f};
+  std::atomic<float> m_fBodyHeading{7.0f};
+  std::atomic<bool> m_bHeadingInvalid{false};
+  std::atomic<int> m_nRazorivStatus{0};
 
   // Vodozori data.
   bool m_vodozoriValid[4] = {false, false, false, false};

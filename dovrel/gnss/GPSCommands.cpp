@@ -150,17 +150,7 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     return true;
   }
 
-  DWORD timeout = m_dwCommandTimeout.load();
-  switch (number) {
-  case 0x0FA:
-    timeout = Comms() && Comms()->CurrentSpeed() < 115200 ? m_waits.LogListSlowTimeout : m_waits.LogListTimeout;
-    break;
-  case 0x078: timeout = m_waits.CasterTableTimeout; break;
-  case 0x182: timeout = m_waits.FileInitTimeout; break;
-  case 0x0B6:
-  case 0x012: timeout = m_waits.SlowSetTimeout; break;
-  default: break;
-  }
+  const DWORD timeout = AnswerTimeout(number);
   const DWORD expected = kind == JCommandKind::Accepted ? JGPS_AcceptedResponse : static_cast<DWORD>(JGPS_ResponseRE);
   bool result = false;
   int resends = 0;
@@ -219,6 +209,22 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
   }
   endExchange();
   return result;
+}
+
+DWORD CGPS::AnswerTimeout(jgps_CommandType number)
+{
+  switch (number) {
+  case 0x0FA: {
+    // The log list comes slowly over a slow line.
+    CCommsAbstractionLayer* comms = Comms();
+    return comms && comms->CurrentSpeed() < 115200 ? m_waits.LogListSlowTimeout : m_waits.LogListTimeout;
+  }
+  case 0x078: return m_waits.CasterTableTimeout;
+  case 0x182: return m_waits.FileInitTimeout;
+  case 0x0B6:
+  case 0x012: return m_waits.SlowSetTimeout;
+  default: return m_dwCommandTimeout.load();
+  }
 }
 
 bool CGPS::RetryJCommand(jgps_CommandType number, int tries)

@@ -221,10 +221,12 @@ bool CGPS::SetupWrappedGPS()
     return false;
   SendOn(0x019, {std::string("/dev/ser/d")});
   const std::string port = Port();
-  if (!PipeOpen("/dev/ser/d", port.c_str(), 115200, 8))
+  int in = PipeOpen("/dev/ser/d", port.c_str(), 115200, 0, 8, 1);
+  if (in < 0)
     return false;
-  if (!PipeOpen(port.c_str(), "/dev/ser/d", 115200, 8)) {
-    PipeClose(0);
+  int out = PipeOpen(port.c_str(), "/dev/ser/d", 115200, 0, 8, 1);
+  if (out < 0) {
+    PipeClose(in);
     return false;
   }
   m_bPaused.store(false);
@@ -232,21 +234,14 @@ bool CGPS::SetupWrappedGPS()
   m_pWrappedGPS->ConfigureGPS(true);
   SendOn(0x021, {std::string("/dev/ser/d")});
   SendOn(0x020, {std::string("/dev/ser/d")});
-  PipeClose(1);
-  PipeClose(0);
+  PipeClose(out);
+  PipeClose(in);
   SendOn(0x019, {std::string("/dev/ser/d")});
   SendOn(0x016, {std::string("/dev/ser/d")});
   SendOn(0x017, {std::string("/dev/ser/d"), std::string("/dev/ser/a")});
   return true;
 }
 
-bool CGPS::PipeOpen(const char*, const char*, int, int)
-{
-  Trace("CGPS::PipeOpen pipes are not available\r\n");
-  return false;
-}
-
-void CGPS::PipeClose(int) {}
 
 void CGPS::ReInitialiseReadThread()
 {
@@ -301,6 +296,9 @@ int CGPS::ReadForStream(std::uint8_t* into, int count)
   bool ok = false;
   {
     std::lock_guard lock(m_csRead);
+    // While a pipe pair is open its caller reads the link.
+    if (m_bPaused.load())
+      return 0;
     CCommsAbstractionLayer* comms = Comms();
     ok = comms && comms->ReadBytes(into, static_cast<DWORD>(count), &read, static_cast<int>(m_waits.Read));
   }
@@ -364,6 +362,7 @@ UINT CGPS::ReadThread()
                          [this] { return Cancelled(); });
   bool readFailed = false;
   bool cancelledInMessage = false;
+  std::vector<char> sentence(m_waits.NmeaLimit + 1);
   while (Comms() && !Cancelled()) {
     if (m_bPaused.load()) {
       Clock().Wait(m_hPauseEvent, m_waits.PausedIdle);
@@ -382,21 +381,14 @@ UINT CGPS::ReadThread()
       break;
     }
     if (result == CJMessageFramer::Result::Nmea) {
-      // The sentence is read off the stream up to its line feed; its decoding is the NMEA
-      // reader's, which is not part of the driver yet.
-      const DWORD began = Now();
-      std::uint8_t c = 0;
-      for (int i = 0; i < 1024 && Now() - began < m_waits.NmeaLimit; ++i) {
-        const int n = ReadForStream(&c, 1);
-        if (n < 0) {
-          readFailed = true;
-          break;
-        }
-        if (n == 1 && c == '\n')
-          break;
-      }
-      if (readFailed)
+      // The sentence runs to its line feed, at most NmeaLimit bytes.
+      int lastRead = 0;
+      if (ReadSentence(sentence.data(), m_waits.NmeaLimit, lastRead))
+        DecodeNMEASentence(sentence.data(), m_waits.NmeaLimit);
+      if (lastRead < 0) {
+        readFailed = true;
         break;
+      }
       continue;
     }
     if (result == CJMessageFramer::Result::Message)

@@ -272,13 +272,10 @@ bool CGPS::SetRTKRover(int portIndex, int, int correctionType, int, int)
     return false;
   const std::string port = PortPath(portIndex > 4 ? 1 : portIndex);
   SendOn(0x067, {port});
-  static constexpr const char* kVirtualPorts[16] = {
-      "/dev/ser/a", "/dev/ser/b", "/dev/ser/c", "/dev/ser/d", "/dev/modem/a", "/dev/tcp/a", "/dev/tcp/b", "/dev/tcp/c",
-      "/dev/tcp/d", "/dev/tcp/e", "/dev/usb/a", "/dev/mvp/a", "/dev/mvp/b", "/dev/mvp/c", "/dev/mvp/d", "/dev/ntrip/a"};
   const std::string command = Port();
-  for (const char* virtualPort : kVirtualPorts)
-    if (command != virtualPort)
-      SendOn(0x015, {std::string(virtualPort)});
+  for (int i = 0; i < 16; ++i)
+    if (command != VirtualPortPath(i))
+      SendOn(0x015, {std::string(VirtualPortPath(i))});
   // The radio sets up its side of the rover and names the port its corrections arrive on; the
   // radios are not part of the driver yet, so the rover cannot be set up.
   (void)correctionType;
@@ -394,13 +391,6 @@ bool CGPS::SetReferenceStationManufacturer(const CString& maker)
   return SendJCommand(0x0EB) && sent;
 }
 
-bool CGPS::SetNTRIPConnection(const CString&, int, const CString&, const CString&, const CString&, int&, int, bool,
-                              int)
-{
-  Trace("CGPS::SetNTRIPConnection correction links are not available\r\n");
-  return false;
-}
-
 bool CGPS::GetNTRIPMountPoints(std::vector<CGPSNTRIPMountPoint>& points)
 {
   points.clear();
@@ -440,9 +430,10 @@ bool CGPS::SetOstrevelRover(int portIndex, int linkPortIndex, double)
   SendOn(0x01A, {port});
   // The second receiver is configured through a pair of the receiver's pipes, which are the
   // correction links' and not part of the driver yet.
-  if (!PipeOpen(port.c_str(), Port().c_str(), 115200, 8))
+  int pipe = PipeOpen(port.c_str(), Port().c_str(), 115200, 0, 8, 1);
+  if (pipe < 0)
     return false;
-  PipeClose(0);
+  PipeClose(pipe);
   return false;
 }
 

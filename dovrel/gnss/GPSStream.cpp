@@ -149,9 +149,32 @@ void CGPS::HandleMessage(const JGPSMessage& m, std::uint8_t*)
     refresh = state == COMMS_CONNECTED;
     break;
   }
+  case JGPS_SatelliteIndices:
+  case JGPS_SatelliteElevations:
+  case JGPS_SatelliteAzimuths:
+  case JGPS_SatelliteStatus:
+  case JGPS_GPSAlmanac:
+  case JGPS_GLONASSAlmanac:
+  case JGPS_XA:
+    refresh = HandleSkyMessage(m);
+    break;
+  case JGPS_BD:
+  case JGPS_SD:
+  case JGPS_BE:
+  case JGPS_Bs:
+    refresh = HandleDiscoveryMessage(m);
+    break;
+  case JGPS_DN:
+  case JGPS_Dn:
+  case JGPS_DM:
+  case JGPS_DI:
+  case JGPS_Da:
+  case JGPS_RR:
+  case JGPS_LC:
+    refresh = HandleMachineMessage(m);
+    break;
   default:
-    // Satellite, almanac, machine-integration and discovery messages have their decoders in the
-    // parts that use them; until those exist a good message still shows the link alive.
+    // An identifier without a handler still shows the link alive.
     refresh = connected && (m.Type == JGPS_UnknownResponse || m.ChecksumGood);
     break;
   }
@@ -237,7 +260,7 @@ void CGPS::JGPS_PositionStatsHandler(jgps_SVStatus status, bool laserAided)
   std::uint16_t fix = 0;
   if (JGPSFixWordForSolution(status.SolutionType, laserAided, fix))
     SetPosFix(fix);
-  if (m_bOstrevel && Now() - m_dwLastGoodSecondReceiver > m_waits.StaleSecondReceiver)
+  if (m_bOstrevel && Now() - m_dwLastGoodSecondReceiver.load() > m_waits.StaleSecondReceiver)
     SetPosFix(static_cast<WORD>(PosFix() & 0xFFEF));
 }
 
@@ -438,7 +461,7 @@ void CGPS::JGPS_WrappedDataHandler(char port, const std::uint8_t* data, std::siz
       if (AnyUnset(m_position))
         return;
     }
-    // The attitude sentence of the second receiver is decoded by the attitude reader, which is
-    // not part of the driver yet.
+    if (ReadAndDecodeAttitude(data, length) && (m_wAttitudeFix.load() & 0x10))
+      m_dwLastGoodSecondReceiver.store(Now());
   }
 }

@@ -14,6 +14,7 @@ struct GPSWaits {
   DWORD Silence = 10000;
   DWORD SilenceRepeat = 100;
   DWORD BodySensorSilence = 2500;
+  // The longest sentence read off the stream, in bytes.
   DWORD NmeaLimit = 5000;
   // Opening: the pause between attempts; closing: how long it waits for the read thread.
   DWORD OpenRetryPause = 1000;
@@ -35,11 +36,28 @@ struct GPSWaits {
   DWORD ResetPause = 500;
   DWORD RatePause = 1000;
   DWORD BluetoothStopPause = 750;
+  // Over Bluetooth: the pause before the static message set (code-corrected receivers).
+  DWORD BluetoothStaticPause = 500;
   DWORD FileInitPause = 500;
   DWORD FileInitLongPause = 1000;
   DWORD WrappedPause = 500;
   // Heartbeat: positions older than this are cleared when "~~" arrives.
   DWORD StalePosition = 2000;
+  // Pipes: the pause before the echo target is set, how long a closing pipe drains the link
+  // (and each read of it), the pause after it; radios' answer time-outs through a pipe; the pause
+  // after a modem text.
+  DWORD PipeEchoPause = 400;
+  DWORD PipeDrain = 500;
+  DWORD PipeDrainRead = 50;
+  DWORD PipeClosePause = 50;
+  DWORD RadioAnswer = 1000;
+  DWORD RadioSlowAnswer = 6000;
+  DWORD ModemTextPause = 100;
+  // Modem profiles: the pause after a refused profile name; a profile switched off is waited
+  // for in steps until the receiver reports its PPP link down, at most the limit.
+  DWORD ModemProfileRetryPause = 1000;
+  DWORD ModemProfileOffStep = 1000;
+  DWORD ModemProfileOffLimit = 10000;
   // Two-receiver heading: second-receiver data older than this downgrades a fixed solution.
   DWORD StaleSecondReceiver = 1000;
 };

@@ -79,6 +79,24 @@ public:
   static CGPSElevationControlButton* CreateButton(CRedUruvoformation* localization, CWnd* parent, UINT id);
   bool UsesSatelliteBasedDifferentialCorrections() override { return true; }
   bool NeedAPreciseFixForHeadingCalcs() override { return false; }
+
+  // Positioning with satellite-based augmentation (SBASGPS.cpp): its own position-quality rule,
+  // the basic binary message set whatever the model, and its own motion and output commands.
+  bool PositionDataValid(CString& text, bool flag) override;
+  using CGPS::PositionDataValid;
+  bool CheckAcceptablePositionQuality() override;
+  jgps_CommandType BinaryMessagingCommand() override { return 0x00B; }
+  bool SetMotionRoving() override { return true; }
+  bool SetMotionStatic() override;
+  bool StartFastPositioning() override;
+  bool StopFastPositioning() override;
+  bool SetPositionOutput(bool output) override;
+  UINT GetSetupMenuFlags() override;
+  int GetControlMenuIDs(int first, std::vector<MenuTree>&) override { return first; }
+  int GetToolMenuIDs(int first, std::vector<MenuTree>&) override { return first; }
+
+protected:
+  bool SetRoverMode() override;
 };
 
 class CHalvexCodeDifferentialGPS : public CCodeCorrectedGPS {

@@ -4,6 +4,10 @@
 // through its setting.
 #include "GPSTestSupport.h"
 
+#include "dovrel/slope/SlopeSensor.h"
+#include "zentha/Geodesy.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -329,6 +333,49 @@ TEST_F(GPSMessages, MessagesOutsideTheirBodiesAreDropped)
     }
   }
   SUCCEED();
+}
+
+TEST_F(GPSMessages, DualAntennaVectorShorterThanATenthOfAMillimetreIsIgnored)
+{
+  // At the high rate a second receiver of its own (not wrapped, not a slave) gives the slope of
+  // the line between
+  // the two antennas; the mounting vector's own gradient comes off only when the vector is longer
+  // than 0.0001 m.
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  XMLGPS record;
+  record.Name = L"Right";
+  auto auxFile = MachineFileWith(record);
+  TestGPS aux(L"Right", *auxFile, nullptr);
+  aux.SetClock(&clock);
+  aux.ForceState(COMMS_CONNECTED);
+  gps->SetAuxiliaryGPS(&aux, false, false, false, false);
+  std::vector<CSlopeSensor*> sensors;
+  gps->GetSlopeSensors(sensors);
+  CSlopeSensor* dual = sensors.back();
+  gps->ForceFast(true);
+  aux.ForceFast(true);
+  std::uint32_t second = 345600000;
+  auto slopeWith = [&](geo_vector vector) {
+    gps->SetDualAntennaVector(vector);
+    second += 100;
+    aux.Feed(PS(4));
+    aux.Feed(PG(0.9, 0.2 + 1e-6, 121.0));
+    aux.Feed(GT(second));
+    gps->Feed(PS(4));
+    gps->Feed(PG(0.9, 0.2, 120.5));
+    gps->Feed(GT(second));
+    double slope = 0.0;
+    EXPECT_TRUE(dual->GetSlope(slope));
+    return slope;
+  };
+  // Steep, 0.00007 m long: ignored; the same direction 0.00014 m long: its gradient comes off.
+  const double plain = slopeWith({0.0, 0.0, 0.0});
+  EXPECT_NEAR(slopeWith({0.0, 0.00005, 0.00005}), plain, 1e-9);
+  const geo_vector longer{0.0, 0.0001, 0.0001};
+  ASSERT_GT(std::fabs(geo_vector_gradient(longer)), 0.5);
+  EXPECT_NEAR(slopeWith(longer), plain - geo_vector_gradient(longer), 1e-9);
+  gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
+  aux.ForceState(COMMS_DISCONNECTED);
 }
 
 } // namespace gps_messages_test

@@ -5,6 +5,7 @@
 #include "GPSTestSupport.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
+#include "dovrel/tests/support/ScriptedComms.h"
 #include "platform/base/Sync.h"
 
 #include <gtest/gtest.h>
@@ -30,48 +31,7 @@ using gnsstest::kPatience;
 using sensortest::RecordingWindows;
 using sensortest::TestClock;
 
-// A driver connected to a simulator on loopback TCP.
-class ReceiverOnTcp : public ::testing::Test {
-protected:
-  void Connect(ReceiverSimulator::Options options = {}, bool wait = true)
-  {
-    sim = std::make_unique<ReceiverSimulator>(options);
-    file = MachineFileWith(TcpRecord(sim->Port(), options.Password));
-    change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    gps = std::make_unique<TestGPS>(L"Body", *file, change);
-    gps->SetWaits(FastWaits());
-    gps->SetClock(&clock);
-    gps->SetObserver(&observer);
-    window = windows.Make();
-    gps->Attach(window);
-    gps->OpenComms(true);
-    if (wait) {
-      ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
-    }
-  }
-  void TearDown() override
-  {
-    gps.reset();
-    sim.reset();
-    if (change)
-      ::CloseHandle(change);
-  }
-  size_t Posted(UINT message)
-  {
-    windows.Pump();
-    return windows.Count(window, message);
-  }
-  bool PumpUntil(const std::function<bool()>& condition) { return windows.PumpUntil(condition); }
-
-  TestClock clock;
-  RecordingWindows windows;
-  RecordingObserver observer;
-  CWnd* window = nullptr;
-  HANDLE change = nullptr;
-  std::unique_ptr<ReceiverSimulator> sim;
-  std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<TestGPS> gps;
-};
+using gnsstest::ReceiverOnTcp;
 
 TEST_F(ReceiverOnTcp, LogsInConfiguresAndStartsTheHighRateSet)
 {
@@ -482,6 +442,41 @@ TEST_F(ReceiverOnSerial, FindsTheReceiverAtItsRateAndSwitchesBothEndsTo115200)
   EXPECT_EQ(line.Line().baudRate, 115200u);
   EXPECT_TRUE(gps.FastPositioningActive());
   EXPECT_TRUE(testsupport::WaitFor([&] { return gps.PosFix() == 0x1B; }, kPatience));
+}
+
+TEST(GPSAnswerTimeout, LogListWaitsLongerOnASlowLine)
+{
+  struct SpeedComms : ScriptedComms {
+    DWORD speed = 0;
+    DWORD CurrentSpeed() override { return speed; }
+  };
+  auto file = MachineFileWith(XMLGPS{});
+  TestGPS gps(L"Body", *file, nullptr);
+  const GPSWaits waits; // the system's own values
+  gps.SetWaits(waits);
+  // Without a transport the log list takes the fast line's wait.
+  CCommsAbstractionLayer* own = gps.Comms();
+  gps.SetComms(nullptr);
+  EXPECT_EQ(gps.AnswerTimeout(0x0FA), waits.LogListTimeout);
+  SpeedComms comms;
+  gps.SetComms(&comms);
+  struct Case {
+    DWORD speed;
+    jgps_CommandType command;
+    DWORD timeout;
+  };
+  const Case cases[] = {
+      {9600, 0x0FA, 30000},  {57600, 0x0FA, 30000}, {115199, 0x0FA, 30000}, {115200, 0x0FA, 3000},
+      {460800, 0x0FA, 3000}, {9600, 0x078, 10000},  {9600, 0x182, 500},     {115200, 0x0B6, 1000},
+      {9600, 0x012, 1000},   {9600, 0x00A, 200},
+  };
+  for (const Case& c : cases) {
+    comms.speed = c.speed;
+    EXPECT_EQ(gps.AnswerTimeout(c.command), c.timeout) << std::hex << c.command << std::dec << " at " << c.speed;
+  }
+  gps.SetCommandTimeout(750);
+  EXPECT_EQ(gps.AnswerTimeout(0x00A), 750u);
+  gps.SetComms(own);
 }
 
 } // namespace gps_receiver_test

@@ -12,11 +12,14 @@
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,17 @@ public:
   double MovementTolerance() const { return m_dPositionPrecision; }
   using CGPS::ConfigureGPS;
   using CGPS::OpenSensorComms;
+  using CGPS::SetOstrevelMode;
+  void LogCommsEvent(const CString& text) override
+  {
+    std::lock_guard lock(eventLock_);
+    events_.push_back(text);
+  }
+  std::vector<CString> Events() const
+  {
+    std::lock_guard lock(eventLock_);
+    return events_;
+  }
   // Hands one framed message to the driver as the read thread would (and leaves it as a seed of
   // the stream's fuzz target).
   void Feed(const std::string& message)
@@ -65,6 +79,10 @@ public:
     const std::size_t length = message.size() >= 5 ? std::stoul(message.substr(2, 3), nullptr, 16) : 0;
     ParseJGPSData(buffer.data(), buffer.data() + message.size(), length);
   }
+
+private:
+  mutable std::mutex eventLock_;
+  std::vector<CString> events_;
 };
 
 // Records the observer calls.
@@ -164,5 +182,87 @@ inline XMLGPS SerialRecord(int port, std::initializer_list<DWORD> rates)
   gps.Comms.BaudRateIndex = 0;
   return gps;
 }
+
+// A driver that takes its messages from the test (Feed) as if connected, on the test clock, with
+// a window attached that records what it posts.
+class FedReceiver : public ::testing::Test {
+protected:
+  explicit FedReceiver(const CString& name = L"Body")
+  {
+    XMLGPS record;
+    record.Name = name;
+    file = MachineFileWith(record);
+    gps = std::make_unique<TestGPS>(name, *file, nullptr);
+    gps->SetClock(&clock);
+    gps->SetWaits(FastWaits());
+    gps->ForceState(COMMS_CONNECTED);
+    window = windows.Make();
+    gps->Attach(window);
+  }
+  ~FedReceiver() override
+  {
+    gps->ForceState(COMMS_DISCONNECTED);
+    gps.reset();
+  }
+  size_t Posted(UINT message)
+  {
+    windows.Pump();
+    return windows.Count(window, message);
+  }
+
+  sensortest::TestClock clock;
+  sensortest::RecordingWindows windows;
+  CWnd* window = nullptr;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TestGPS> gps;
+};
+
+// A driver connected to a simulator on loopback TCP.
+using sensortest::RecordingWindows;
+using sensortest::TestClock;
+class ReceiverOnTcp : public ::testing::Test {
+protected:
+  void Connect(ReceiverSimulator::Options options = {}, bool wait = true)
+  {
+    sim = std::make_unique<ReceiverSimulator>(options);
+    file = MachineFileWith(TcpRecord(sim->Port(), options.Password));
+    change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    gps = std::make_unique<TestGPS>(L"Body", *file, change);
+    gps->SetWaits(FastWaits());
+    Prepare(*gps);
+    gps->SetClock(&clock);
+    gps->SetObserver(&observer);
+    window = windows.Make();
+    gps->Attach(window);
+    gps->OpenComms(true);
+    if (wait) {
+      ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+    }
+  }
+  // Called before the driver opens its link.
+  virtual void Prepare(TestGPS&) {}
+  void TearDown() override
+  {
+    gps.reset();
+    sim.reset();
+    if (change)
+      ::CloseHandle(change);
+  }
+  size_t Posted(UINT message)
+  {
+    windows.Pump();
+    return windows.Count(window, message);
+  }
+  bool PumpUntil(const std::function<bool()>& condition) { return windows.PumpUntil(condition); }
+
+  TestClock clock;
+  RecordingWindows windows;
+  RecordingObserver observer;
+  CWnd* window = nullptr;
+  HANDLE change = nullptr;
+  std::unique_ptr<ReceiverSimulator> sim;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TestGPS> gps;
+};
 
 } // namespace gnsstest

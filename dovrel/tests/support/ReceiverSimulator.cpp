@@ -103,6 +103,174 @@ std::string TextMessage(const std::string& id, const std::string& text)
   return Header(id, text.size()) + text;
 }
 
+std::uint8_t SimChecksum(const std::string& bytes)
+{
+  return Checksum(bytes);
+}
+
+namespace {
+
+std::string SatelliteBytes(const std::vector<SimSatellite>& satellites, std::uint8_t SimSatellite::*field)
+{
+  std::string bytes;
+  for (const SimSatellite& s : satellites)
+    bytes += static_cast<char>(s.*field);
+  return bytes;
+}
+
+std::string AddressBytes(const std::uint8_t (&address)[6])
+{
+  return std::string(reinterpret_cast<const char*>(address), 6);
+}
+
+std::string SentenceChecksum(const std::string& body, bool good)
+{
+  std::uint8_t sum = 0;
+  for (unsigned char c : body)
+    sum ^= c;
+  if (!good)
+    sum ^= 0x5A;
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%02X", sum);
+  return digits;
+}
+
+} // namespace
+
+std::string SatelliteIndices(const std::vector<SimSatellite>& satellites)
+{
+  return BinaryMessage("SI", SatelliteBytes(satellites, &SimSatellite::Id));
+}
+
+std::string SatelliteElevations(const std::vector<SimSatellite>& satellites)
+{
+  std::string bytes;
+  for (const SimSatellite& s : satellites)
+    bytes += static_cast<char>(s.Elevation);
+  return BinaryMessage("EL", bytes);
+}
+
+std::string SatelliteAzimuths(const std::vector<SimSatellite>& satellites)
+{
+  return BinaryMessage("AZ", SatelliteBytes(satellites, &SimSatellite::Azimuth));
+}
+
+std::string SatelliteStatus(const std::vector<SimSatellite>& satellites, std::uint8_t solution)
+{
+  return BinaryMessage("SS", SatelliteBytes(satellites, &SimSatellite::Status) + static_cast<char>(solution));
+}
+
+std::string AlmanacMessage(std::uint8_t prn, std::int16_t week, float inclinationCorrection)
+{
+  std::string r(1, static_cast<char>(prn));
+  r += Bytes(week) + Bytes<std::int32_t>(405504) + std::string(1, '\0') + std::string(1, '\0') +
+       std::string(1, '\x1F');
+  const float values[] = {1e-11f, 2e-5f, 5153.6f, 0.01f * prn, 0.5f, -0.8f, 0.9f, inclinationCorrection, -2.5e-9f};
+  for (float v : values)
+    r += Bytes(v);
+  return BinaryMessage("GA", r);
+}
+
+std::string DozerNavMessage(const std::string& id, const SimDozerNav& n)
+{
+  std::string r = Bytes(n.TimeTag) + Bytes(n.X) + Bytes(n.Y) + Bytes(n.Z) + Bytes(n.Cross) + Bytes(n.Fall) +
+                  Bytes(n.Heading) + Bytes(0.1f) + Bytes(0.2f) + Bytes(0.3f);
+  r += static_cast<char>(n.First);
+  r += static_cast<char>(n.Second);
+  if (n.Frame) {
+    r += std::string(2, '\0');
+    for (float v : n.FrameValues)
+      r += Bytes(v);
+  }
+  return BinaryMessage(id, r);
+}
+
+std::string HydraulicsMessage(const std::string& bytes)
+{
+  return BinaryMessage("Da", bytes);
+}
+
+std::string ControlStatusMessage(const std::vector<std::uint16_t>& words, int countByte)
+{
+  std::string r(1, 'M');
+  r += static_cast<char>(countByte >= 0 ? countByte : static_cast<int>(words.size()));
+  for (std::uint16_t w : words)
+    r += Bytes(w);
+  return BinaryMessage("RR", r);
+}
+
+std::string LevelCompassMessage(std::uint8_t status, float a, float b, float c, std::uint16_t value)
+{
+  std::string r(1, static_cast<char>(status));
+  r += Bytes(a) + Bytes(b) + Bytes(c) + Bytes(value);
+  r.resize(28, '\0');
+  return BinaryMessage("LC", r);
+}
+
+std::string VisorSentence(double heading, double pitch, int fields, bool goodChecksum)
+{
+  char text[160];
+  std::snprintf(text, sizeof text, "PQelvR,VHD,1.50,A,N,%.3f,%.3f,0.25,0.50,0.75,1.00,3,4,5,6,7", heading, pitch);
+  std::string body = text;
+  // Fewer fields: drop the last ones.
+  for (int n = 15; n > fields; --n)
+    body.erase(body.rfind(','));
+  return "$" + body + "*" + SentenceChecksum(body, goodChecksum) + "\r\n";
+}
+
+std::string AttitudeSentence(double heading, double pitch, bool goodChecksum)
+{
+  char text[120];
+  std::snprintf(text, sizeof text, "PQelvR,ATT,R,2.50,%.3f,%.3f,F", heading, pitch);
+  const std::string body = text;
+  return "$" + body + "*" + SentenceChecksum(body, goodChecksum) + "\r\n";
+}
+
+std::string BaselineMessage(double x, double y, double z, double rms, std::uint8_t solution)
+{
+  return BinaryMessage("BL", Bytes(x) + Bytes(y) + Bytes(z) + Bytes(rms) + std::string(1, static_cast<char>(solution)));
+}
+
+std::string WrappedMessage(char port, const std::string& data)
+{
+  // The port letter, the data and four bytes the handler does not hand on.
+  return BinaryMessage(">>", std::string(1, port) + data + std::string(3, '\0'));
+}
+
+std::string DeviceFoundMessage(const std::uint8_t (&address)[6], const std::string& name, std::uint32_t deviceClass)
+{
+  std::string r(2, '\0');
+  r += AddressBytes(address) + Bytes(deviceClass);
+  r += static_cast<char>(name.size());
+  r += name;
+  r += "\x01\x02";
+  return BinaryMessage("BD", r);
+}
+
+std::string ServiceFoundMessage(const std::uint8_t (&address)[6], const std::string& comment, int commentLength)
+{
+  std::string r(1, '\x01');
+  r += AddressBytes(address) + Bytes(1.0) + Bytes(2.0) + Bytes(3.0) + std::string(1, '\x01') +
+       std::string(1, '\x07') + Bytes(4.0) + Bytes(5.0) + Bytes(6.0) + Bytes<std::uint16_t>(3);
+  r += static_cast<char>(commentLength);
+  r += comment;
+  return BinaryMessage("SD", r);
+}
+
+std::string SearchEndedMessage()
+{
+  return BinaryMessage("SD", std::string(1, '\0'));
+}
+
+std::string LinkEventMessage(int event, const std::uint8_t (&address)[6])
+{
+  std::string r(3, '\0');
+  r += static_cast<char>(event);
+  r += AddressBytes(address);
+  r += std::string(2, '\0');
+  return BinaryMessage("BE", r);
+}
+
 ReceiverSimulator::ReceiverSimulator(testsupport::PtyLine& line, Options options)
     : options_(std::move(options)), line_(&line), rate_(options_.Rate), answer_(options_.Answer),
       timeOfWeek_(options_.StartTimeOfWeek)
@@ -259,8 +427,30 @@ void ReceiverSimulator::HangUp()
 
 void ReceiverSimulator::Hear(const std::string& bytes)
 {
+  if (HearPiped(bytes))
+    return;
   pending_ += bytes;
-  for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+  for (;;) {
+    // A tunnel frame: ">>", three length digits, the port letter, the data, two checksum digits
+    // and LF; its data may hold any byte, so it is cut by its length.
+    const size_t frame = pending_.find_first_not_of('\x01');
+    if (frame != std::string::npos && pending_.compare(frame, 2, ">>") == 0) {
+      if (pending_.size() < frame + 5)
+        break;
+      const size_t length = std::strtoul(pending_.substr(frame + 2, 3).c_str(), nullptr, 16);
+      if (pending_.size() < frame + 5 + length + 1)
+        break;
+      {
+        std::lock_guard lock(lock_);
+        tunnelled_.push_back(pending_.substr(frame, 5 + length + 1));
+        changed_.notify_all();
+      }
+      pending_.erase(0, frame + 5 + length + 1);
+      continue;
+    }
+    const size_t end = pending_.find('\n');
+    if (end == std::string::npos)
+      break;
     std::string line = pending_.substr(0, end);
     pending_.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r')
@@ -272,6 +462,130 @@ void ReceiverSimulator::Hear(const std::string& bytes)
   }
   if (pending_.find_first_not_of('\x01') == std::string::npos)
     pending_.clear();
+}
+
+namespace {
+
+bool IsCommandPort(const std::string& port, const std::string& terminal)
+{
+  return port == "/cur/term" || port == terminal;
+}
+
+} // namespace
+
+std::string ReceiverSimulator::EchoOf(const std::string& port) const
+{
+  std::lock_guard lock(lock_);
+  const std::string key = IsCommandPort(port, options_.Terminal) ? std::string("/cur/term") : port;
+  const auto it = echo_.find(key);
+  return it == echo_.end() ? std::string() : it->second;
+}
+
+std::string ReceiverSimulator::CommandPortEcho() const
+{
+  return EchoOf("/cur/term");
+}
+
+bool ReceiverSimulator::HearPiped(const std::string& bytes)
+{
+  const std::string target = EchoOf("/cur/term");
+  if (target.empty())
+    return false;
+  // "#OFF#" on the command port ends its echo; what follows is commands again.
+  const size_t off = bytes.find("#OFF#");
+  const std::string forward = off == std::string::npos ? bytes : bytes.substr(0, off);
+  if (!forward.empty()) {
+    PortPeer peer;
+    {
+      std::lock_guard lock(lock_);
+      peerInput_[target] += forward;
+      if (const auto it = peers_.find(target); it != peers_.end())
+        peer = it->second;
+      changed_.notify_all();
+    }
+    const std::string reply = peer ? peer(forward) : std::string();
+    if (!reply.empty() && IsCommandPort(EchoOf(target), options_.Terminal))
+      Send(reply);
+  }
+  if (off == std::string::npos)
+    return true;
+  {
+    std::lock_guard lock(lock_);
+    echo_.erase("/cur/term");
+    commands_.push_back("#OFF#");
+    changed_.notify_all();
+  }
+  Hear(bytes.substr(off + 5));
+  return true;
+}
+
+void ReceiverSimulator::AttachPortPeer(const std::string& port, PortPeer peer)
+{
+  std::lock_guard lock(lock_);
+  peers_[port] = std::move(peer);
+}
+
+std::string ReceiverSimulator::PeerInput(const std::string& port) const
+{
+  std::lock_guard lock(lock_);
+  const auto it = peerInput_.find(port);
+  return it == peerInput_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> ReceiverSimulator::Tunnelled() const
+{
+  std::lock_guard lock(lock_);
+  return tunnelled_;
+}
+
+void ReceiverSimulator::SetSatellites(std::vector<SimSatellite> satellites, std::uint8_t solution)
+{
+  std::lock_guard lock(lock_);
+  satellites_ = std::move(satellites);
+  satelliteSolution_ = solution;
+}
+
+void ReceiverSimulator::SetBladeNav(const SimDozerNav& blade, const SimDozerNav& body)
+{
+  std::lock_guard lock(lock_);
+  blade_ = blade;
+  body_ = body;
+}
+
+void ReceiverSimulator::SetAttitude(double headingDegrees, double pitchDegrees, bool sentences)
+{
+  std::lock_guard lock(lock_);
+  attitudeHeading_ = headingDegrees;
+  attitudePitch_ = pitchDegrees;
+  sentences_ = sentences;
+}
+
+void ReceiverSimulator::SetBaseline(char port, double x, double y, double z, std::uint8_t solution)
+{
+  std::lock_guard lock(lock_);
+  baselinePort_ = port;
+  baseline_[0] = x;
+  baseline_[1] = y;
+  baseline_[2] = z;
+  baselineSolution_ = solution;
+}
+
+void ReceiverSimulator::SetCasterTable(std::vector<std::string> lines)
+{
+  std::lock_guard lock(lock_);
+  casterTable_ = std::move(lines);
+}
+
+void ReceiverSimulator::SendCasterTable(const std::string& echo)
+{
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(lock_);
+    lines = casterTable_;
+  }
+  lines.push_back("ENDSOURCETABLE");
+  for (const std::string& line : lines)
+    Send(TextMessage("RE", echo + line));
 }
 
 void ReceiverSimulator::HandleLine(const std::string& line)
@@ -297,8 +611,12 @@ void ReceiverSimulator::HandleLine(const std::string& line)
   if (!answer_.load() || ignore || command == "#OFF#" || command == "QUIT")
     return;
   bool error = false;
-  const std::string answer = AnswerFor(command, error);
   const std::string echo = tagged ? "%" + tag + "%" : std::string();
+  if (command == "print,/par/ntrip/caster/table" && !fail) {
+    SendCasterTable(echo);
+    return;
+  }
+  const std::string answer = AnswerFor(command, error);
   if (late >= 0) {
     char other[16];
     std::snprintf(other, sizeof other, "%%%03X%%", static_cast<unsigned>(late) & 0xFFFu);
@@ -346,6 +664,24 @@ std::string ReceiverSimulator::AnswerFor(const std::string& command, bool& error
     if (rest == "imode")
       return "cmd";
   }
+  if (PortSetting(command, "set", port, rest) && (rest == "imode,echo" || StartsWith(rest, "echo,") ||
+                                                  StartsWith(rest, "imode,"))) {
+    // Pipes: a port in echo mode passes what it hears on to its echo target.
+    const std::string key = IsCommandPort(port, options_.Terminal) ? std::string("/cur/term") : port;
+    std::lock_guard lock(lock_);
+    if (rest == "imode,echo")
+      echoMode_.insert(key);
+    else if (StartsWith(rest, "imode,")) {
+      echoMode_.erase(key);
+      echo_.erase(key);
+    } else if (rest == "echo,/dev/null")
+      echo_.erase(key);
+    else if (echoMode_.count(key)) {
+      std::string target = rest.substr(5);
+      echo_[key] = IsCommandPort(target, options_.Terminal) ? std::string("/cur/term") : target;
+    }
+    return std::string();
+  }
   if (PortSetting(command, "set", port, rest) && StartsWith(rest, "rate,")) {
     // The new rate takes effect once the answer went out, on the simulator's own port.
     if (port == "/cur/term" || port == options_.Terminal) {
@@ -375,6 +711,45 @@ std::string ReceiverSimulator::AnswerFor(const std::string& command, bool& error
     return std::string();
   error = true;
   return std::string();
+}
+
+std::string ReceiverSimulator::SkyAndMachineItem(const std::string& item)
+{
+  std::lock_guard lock(lock_);
+  if (item == "SI")
+    return SatelliteIndices(satellites_);
+  if (item == "EL")
+    return SatelliteElevations(satellites_);
+  if (item == "AZ")
+    return SatelliteAzimuths(satellites_);
+  if (item == "SS")
+    return SatelliteStatus(satellites_, satelliteSolution_);
+  if (item == "GA") {
+    std::string out;
+    for (const SimSatellite& sat : satellites_)
+      if (sat.Id >= 1 && sat.Id <= 37)
+        out += AlmanacMessage(sat.Id, static_cast<std::int16_t>(options_.Week), 0.01f);
+    return out;
+  }
+  if (item == "DN")
+    return DozerNavMessage("DN", blade_);
+  if (item == "Dn")
+    return DozerNavMessage("Dn", body_);
+  if (item == "LC")
+    return LevelCompassMessage(0, 0.01f, 0.02f, 0.03f, 50);
+  return std::string();
+}
+
+std::string ReceiverSimulator::AttitudeItems()
+{
+  std::lock_guard lock(lock_);
+  std::string out;
+  if (sentences_)
+    out += VisorSentence(attitudeHeading_, attitudePitch_) + AttitudeSentence(attitudeHeading_, attitudePitch_);
+  if (baselinePort_ && baselineSolution_ != 255)
+    out += WrappedMessage(baselinePort_,
+                          BaselineMessage(baseline_[0], baseline_[1], baseline_[2], 0.004, baselineSolution_));
+  return out;
 }
 
 void ReceiverSimulator::StartSet(const std::string& set, double seconds)
@@ -459,8 +834,12 @@ std::string ReceiverSimulator::Epoch()
                                      Bytes<std::int8_t>(18));
     } else if (item == "DL") {
       out += ChecksummedTextMessage("DL", "DLINK,1,{A,R,0001,002,0000,0000,98.5}");
+    } else if (item == "SI" || item == "EL" || item == "AZ" || item == "SS" || item == "GA" || item == "DN" ||
+               item == "Dn" || item == "LC") {
+      out += SkyAndMachineItem(item);
     }
   }
+  out += AttitudeItems();
   epochs_.fetch_add(1);
   return out;
 }

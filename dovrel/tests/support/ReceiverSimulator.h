@@ -45,6 +45,51 @@ template <typename T> std::string Bytes(T value)
   return s;
 }
 
+// The messages of the receiver's sky, machine integration, attitude and discovery, as the
+// receiver frames them (each one a BinaryMessage).
+struct SimSatellite {
+  std::uint8_t Id = 0;
+  std::int8_t Elevation = 0;   // degrees
+  std::uint8_t Azimuth = 0;    // units of two degrees
+  std::uint8_t Status = 0;     // navigation status
+};
+std::string SatelliteIndices(const std::vector<SimSatellite>& satellites);
+std::string SatelliteElevations(const std::vector<SimSatellite>& satellites);
+std::string SatelliteAzimuths(const std::vector<SimSatellite>& satellites);
+std::string SatelliteStatus(const std::vector<SimSatellite>& satellites, std::uint8_t solution);
+// "GA" for one satellite with recognisable values (eccentricity 0.01 * prn and so on).
+std::string AlmanacMessage(std::uint8_t prn, std::int16_t week, float inclinationCorrection);
+// "DN" (blade) and "Dn" (body, `frame` adds the three frame values): the earth-centred vector,
+// cross slope, fall, heading, then the two status bytes.
+struct SimDozerNav {
+  std::uint32_t TimeTag = 0;
+  double X = 0.0, Y = 0.0, Z = 0.0;
+  float Cross = 0.0f, Fall = 0.0f, Heading = 7.0f;
+  std::uint8_t First = 0, Second = 0;
+  bool Frame = false;
+  float FrameValues[3] = {0.0f, 0.0f, 0.0f};
+};
+std::string DozerNavMessage(const std::string& id, const SimDozerNav& nav);
+// "Da" of five or ten bytes.
+std::string HydraulicsMessage(const std::string& bytes);
+// "RR" with its word count.
+std::string ControlStatusMessage(const std::vector<std::uint16_t>& words, int countByte = -1);
+// "LC": status byte, three angles, status value.
+std::string LevelCompassMessage(std::uint8_t status, float a, float b, float c, std::uint16_t value);
+// The maker's sentences with their checksums (a sentence of `fields` fields when fewer are
+// wanted), ending in CR LF; and "BL" wrapped in ">>" for the port letter.
+std::string VisorSentence(double heading, double pitch, int fields = 15, bool goodChecksum = true);
+std::string AttitudeSentence(double heading, double pitch, bool goodChecksum = true);
+std::string BaselineMessage(double x, double y, double z, double rms, std::uint8_t solution);
+std::string WrappedMessage(char port, const std::string& data);
+// "BD", "SD" and "BE".
+std::string DeviceFoundMessage(const std::uint8_t (&address)[6], const std::string& name, std::uint32_t deviceClass);
+std::string ServiceFoundMessage(const std::uint8_t (&address)[6], const std::string& comment, int commentLength);
+std::string SearchEndedMessage();
+std::string LinkEventMessage(int event, const std::uint8_t (&address)[6]);
+// The checksum of the maker's wrapped and binary messages.
+std::uint8_t SimChecksum(const std::string& bytes);
+
 class ReceiverSimulator {
 public:
   struct Options {
@@ -110,6 +155,28 @@ public:
   void SetHeartbeatOnly(bool on) { heartbeatOnly_.store(on); }
   // Stops every message set, as "dm" does.
   void StopMessages() { StartSet(std::string(), 0.0); }
+  // What the sky and machine items of a message set carry ("SI", "EL", "AZ", "SS", "GA", "DN",
+  // "Dn", "Da", "RR", "LC"), and the attitude sentences and baseline sent with each epoch.
+  void SetSatellites(std::vector<SimSatellite> satellites, std::uint8_t solution);
+  void SetBladeNav(const SimDozerNav& blade, const SimDozerNav& body);
+  void SetAttitude(double headingDegrees, double pitchDegrees, bool sentences);
+  // A baseline of the second receiver wrapped for `port` with each epoch (solution 255: none).
+  void SetBaseline(char port, double x, double y, double z, std::uint8_t solution);
+  // The answer lines of the caster's table ("STR;..." lines; "ENDSOURCETABLE" is added).
+  void SetCasterTable(std::vector<std::string> lines);
+
+  // A device on one of the receiver's serial ports ("/dev/ser/c"), reached through the
+  // receiver's pipes: it is given the bytes the command port echoes to it and returns what it
+  // answers, which reach the driver while its port echoes to the command port.
+  using PortPeer = std::function<std::string(const std::string& bytes)>;
+  void AttachPortPeer(const std::string& port, PortPeer peer);
+  // The port the command port echoes to ("" while it takes commands).
+  std::string CommandPortEcho() const;
+  // Bytes each port peer was given, in order.
+  std::string PeerInput(const std::string& port) const;
+  // The wrapped messages (">>" tunnel frames) the driver wrote, each as it arrived.
+  std::vector<std::string> Tunnelled() const;
+
   // Sends one epoch of the running set now.
   void EmitEpoch();
   // Writes raw bytes to the driver.
@@ -119,11 +186,17 @@ public:
 
 private:
   void Hear(const std::string& bytes);
+  // Bytes heard while the command port echoes to a peer; true when they were taken.
+  bool HearPiped(const std::string& bytes);
+  std::string EchoOf(const std::string& port) const;
+  void SendCasterTable(const std::string& tag);
   void HandleLine(const std::string& line);
   std::string AnswerFor(const std::string& command, bool& error);
   void StartSet(const std::string& set, double seconds);
   void RunStreamer();
   std::string Epoch();
+  std::string SkyAndMachineItem(const std::string& item);
+  std::string AttitudeItems();
   void RunPty();
   void RunTcp();
   bool TcpLogin(int fd);
@@ -153,6 +226,20 @@ private:
   std::uint32_t timeOfWeek_;
   int tick_ = 0;
   std::string loginName_;
+  std::vector<SimSatellite> satellites_;
+  std::uint8_t satelliteSolution_ = 4;
+  SimDozerNav blade_, body_;
+  double attitudeHeading_ = 0.0, attitudePitch_ = 0.0;
+  bool sentences_ = false;
+  char baselinePort_ = 0;
+  double baseline_[3] = {0.0, 0.0, 0.0};
+  std::uint8_t baselineSolution_ = 255;
+  std::vector<std::string> casterTable_;
+  std::map<std::string, PortPeer> peers_;
+  std::map<std::string, std::string> peerInput_;
+  std::map<std::string, std::string> echo_;   // port -> port it echoes its input to
+  std::set<std::string> echoMode_;            // ports whose input mode is echo
+  std::vector<std::string> tunnelled_;
 
   std::mutex writeLock_;
   int fd_ = -1; // the TCP connection, under writeLock_

@@ -1,0 +1,269 @@
+// The receiver as the dozer's blade controller: the machine geometry and calibration it is given,
+// its valve settings, and the streams that run at the control rate (the blade's set-points, the
+// other maker's blade values and the valve controller's diagnostics), which never wait for an
+// answer and stand aside while the receiver is configured or a pipe pair holds its port.
+#include "dovrel/gnss/GPS.h"
+
+#include "morvath/StdTransform.h"
+#include "project/SiteParameters.h"
+#include "tessam/GeoPoint.h"
+#include "zentha/Ellipsoid.h"
+#include "zentha/Geodesy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+bool Unset(double v)
+{
+  return v == JGPS_UnsetDouble || !std::isfinite(v);
+}
+
+} // namespace
+
+// --- Geometry ---
+
+bool CGPS::SetTrackLength(double length)
+{
+  return RetryOn(0x125, 5, {length});
+}
+
+bool CGPS::SetIMU2TrackDistance(double distance)
+{
+  const double x = IMU2BladeCorner().x;
+  if (!RetryOn(0x126, 5, {distance - x}))
+    return false;
+  std::lock_guard lock(m_machineLock);
+  m_dIMUTrackDistance = distance;
+  return true;
+}
+
+bool CGPS::SetBlade2TrackDistance(double distance)
+{
+  if (!RetryOn(0x127, 5, {distance}))
+    return false;
+  std::lock_guard lock(m_machineLock);
+  m_dBladeTrackDistance = distance;
+  return true;
+}
+
+bool CGPS::SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored)
+{
+  if (!RetryOn(command, 5, {std::fabs(x), std::fabs(y), z}))
+    return false;
+  if (stored) {
+    std::lock_guard lock(m_machineLock);
+    *stored = geo_vector{x, y, z};
+  }
+  return true;
+}
+
+bool CGPS::SetAPC2BladeCorner(double x, double y, double z) { return SetCornerOffset(0x128, x, y, z, nullptr); }
+bool CGPS::SetIMU2BladeCorner(double x, double y, double z)
+{
+  return SetCornerOffset(0x129, x, y, z, &m_imuToBladeCorner);
+}
+bool CGPS::SetCOR2BladeCorner(double x, double y, double z)
+{
+  return SetCornerOffset(0x12A, x, y, z, &m_corToBladeCorner);
+}
+bool CGPS::SetPivot2BladeCorner(double x, double y, double z)
+{
+  return SetCornerOffset(0x12B, x, y, z, &m_pivotToBladeCorner);
+}
+bool CGPS::SetBodyAPC2BladeCorner(double x, double y, double z) { return SetCornerOffset(0x12C, x, y, z, nullptr); }
+bool CGPS::SetBodyIMU2BladeCorner(double x, double y, double z)
+{
+  return SetCornerOffset(0x12D, x, y, z, &m_bodyIMUToBladeCorner);
+}
+bool CGPS::SetFrameIMU2BladeCorner(double x, double y, double z)
+{
+  return SetCornerOffset(0x17E, x, y, z, &m_frameIMUToBladeCorner);
+}
+
+geo_vector CGPS::IMU2BladeCorner() const
+{
+  std::lock_guard lock(m_machineLock);
+  return m_imuToBladeCorner;
+}
+
+// --- Valves ---
+
+bool CGPS::SetInitialValveOffsets(int slopeRaise, int slopeLower, int elevationRaise, int elevationLower)
+{
+  return RetryOn(0x14F, 5,
+                 {static_cast<long long>(elevationRaise), static_cast<long long>(elevationLower),
+                  static_cast<long long>(slopeRaise), static_cast<long long>(slopeLower)});
+}
+
+bool CGPS::SetValveOffsets(int slopeRaise, int slopeLower, int elevationRaise, int elevationLower)
+{
+  if (!SendOn(0x14F, {static_cast<long long>(elevationRaise), static_cast<long long>(elevationLower),
+                      static_cast<long long>(slopeRaise), static_cast<long long>(slopeLower)}))
+    return false;
+  std::lock_guard lock(m_machineLock);
+  m_valveOffsets[0] = elevationRaise;
+  m_valveOffsets[1] = elevationLower;
+  m_valveOffsets[2] = slopeLower;
+  m_valveOffsets[3] = slopeRaise;
+  return true;
+}
+
+bool CGPS::SetValveGains(int elevationLower, int elevationRaise, int slope)
+{
+  {
+    std::lock_guard lock(m_machineLock);
+    m_valveGains[0] = elevationRaise;
+    m_valveGains[1] = elevationLower;
+    m_valveGains[2] = slope;
+  }
+  // A slope-only system drives no valves of the receiver: the gains are only kept.
+  if (m_bRazorivMode.load() && m_bRazorivSlopeOnly.load())
+    return true;
+  auto gain = [](int g) { return g == 0 ? 1.0 : static_cast<double>(g); };
+  const bool sent = RetryOn(0x12F, 5, {gain(elevationLower), gain(elevationRaise), gain(slope)});
+  return sent || !Connected();
+}
+
+void CGPS::GetValveGains(int& elevationLower, int& elevationRaise, int& slope) const
+{
+  std::lock_guard lock(m_machineLock);
+  elevationRaise = m_valveGains[0];
+  elevationLower = m_valveGains[1];
+  slope = m_valveGains[2];
+}
+
+bool CGPS::SetMaxBladeOffsets(const double* values, int count)
+{
+  double v[9] = {};
+  for (int i = 0; i < 9 && values && i < count; ++i)
+    v[i] = values[i];
+  return RetryOn(0x171, 5, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
+}
+
+bool CGPS::SetMaxBladeOffsets()
+{
+  double v[9];
+  {
+    std::lock_guard lock(m_machineLock);
+    std::copy(std::begin(m_maxBladeOffsets), std::end(m_maxBladeOffsets), v);
+  }
+  return SetMaxBladeOffsets(v, 9);
+}
+
+bool CGPS::SetRazorivWorkingWindow(double window)
+{
+  {
+    std::lock_guard lock(m_machineLock);
+    m_dWorkingWindow = window;
+  }
+  return SendOn(m_bMastlessMode.load() || m_bVodozoriMode.load() ? 0x167 : 0x166, {window});
+}
+
+// --- The control-rate streams ---
+
+bool CGPS::SetBladeControlSetPoints(CGeoPoint& point, double a, double b, double bearing, double& x, double& y,
+                                    double& z)
+{
+  if (m_bConfiguring.load() || PipePairOpen())
+    return true;
+  x = y = z = 0.0;
+  geo_nee grid{};
+  point.GetGrid(grid);
+  if (!Unset(grid.north) && !Unset(grid.east) && !Unset(grid.elev)) {
+    CSiteParameters* site = CSiteParameters::Instance();
+    jp_Calvoro::CStdTransform* localization = site ? site->Localization() : nullptr;
+    if (!site || !site->LocalizationIsCalibrated() || !localization)
+      return false;
+    bearing = geo_normalised_bearing(bearing - localization->HorizontalRotation());
+    CGeoPoint local;
+    local.SetTransformation(*localization);
+    local.SetGrid(grid);
+    geo_llh llh{};
+    local.GetWGS84(llh);
+    geo_vector xyz{};
+    if (Unset(llh.lat) || !_llh2xyz(&llh, &xyz))
+      return false;
+    x = xyz.x;
+    y = xyz.y;
+    z = xyz.z;
+  }
+  // The receiver takes bearings up to 6.28; one just short of a full turn is north.
+  if (bearing > 6.282)
+    bearing = 0.0;
+  if (bearing > 6.28)
+    bearing = 6.28;
+  return SendOn(0x12E, {x, y, z, -b, a, bearing});
+}
+
+namespace {
+
+bool StreamBlocked(bool configuring, bool piped)
+{
+  return configuring || piped;
+}
+
+} // namespace
+
+bool CGPS::SetVodozoriBladeZPitch(double z, double pitch)
+{
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) && SendOn(0x183, {z, pitch});
+}
+
+bool CGPS::SetVodozoriCuttingEdgeLength(double length)
+{
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) && SendOn(0x184, {length});
+}
+
+bool CGPS::SetVodozoriTrackRollerLinkageHeight(double height)
+{
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) && SendOn(0x185, {height});
+}
+
+bool CGPS::SetVodozoriPitchingRodLength(double length)
+{
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) &&
+         SendOn(0x186, {static_cast<long long>(length * 1000.0)});
+}
+
+bool CGPS::SetVodozoriCalibration(int index, double value, bool)
+{
+  // The pending calibration indexes belong to the blade-sensor pages, which are not part of the
+  // system yet; `clear` has nothing to remove from.
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) &&
+         SendOn(0x187, {static_cast<long long>(index), static_cast<long long>(value * 1000.0)});
+}
+
+bool CGPS::SetVodozoriModes(int a, int b, int c, int d)
+{
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) &&
+         SendOn(0x188, {static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(c),
+                        static_cast<long long>(d)});
+}
+
+bool CGPS::SetVodozoriAntennaHeightAdjustment(double height)
+{
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) && SendOn(0x189, {height});
+}
+
+bool CGPS::SetVAVOData(int a, int b, int c, bool flag)
+{
+  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) &&
+         SendOn(0x172, {static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(c),
+                        static_cast<long long>(flag ? 1 : 0)});
+}
+
+// --- On-board recording with file rotation ---
+
+bool CGPS::EnableAFRMMode() { return RetryJCommand(0x1CF, 5); }
+bool CGPS::DisableAFRMMode() { return RetryJCommand(0x1D0, 5); }
+bool CGPS::SetAFRMPeriod(int n) { return RetryOn(0x1D2, 5, {static_cast<long long>(n)}); }
+bool CGPS::SetAFRMPhase(int n) { return RetryOn(0x1D3, 5, {static_cast<long long>(n)}); }
+bool CGPS::SetAFRMCounter(int n) { return RetryOn(0x1D4, 5, {static_cast<long long>(n)}); }
+bool CGPS::EnableAFRMAutoRemoveOldFiles() { return RetryJCommand(0x1D6, 5); }
+bool CGPS::DisableAFRMAutoRemoveOldFiles() { return RetryJCommand(0x1D7, 5); }
+bool CGPS::ForceAFRMRotation() { return RetryJCommand(0x1D8, 5); }

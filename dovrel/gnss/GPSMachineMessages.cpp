@@ -1,0 +1,327 @@
+// The machine-integration messages of a dozer receiver: blade and body navigation of the blade-
+// sensor system, the second maker's machine data and information, the hydraulics interface, the
+// machine-control status words and the level compass. The handlers store the values under the
+// data lock, feed the receiver's blade slope sensors and the status button, and in blade-sensor
+// mode the blade navigation, not the position statistics, sets the fix and drives the position
+// notification.
+//
+// The blade-sensor system's own sensor class (its readiness, initialising and precision flags,
+// the controller's error code and the IMU states) is not part of the system yet; the receiver's
+// sensors get the slopes and the link state, the rest of those calls is left out.
+#include "dovrel/gnss/GPS.h"
+
+#include "dovrel/gnss/GNSSAntenna.h"
+#include "dovrel/slope/SlopeSensor.h"
+#include "pemvis/GPSElevationControlButton.h"
+#include "zentha/Ellipsoid.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const wchar_t* RazorivStatusText(int status)
+{
+  switch (status) {
+  case 0: return L"Razoriv system booting";
+  case 1: return L"Razoriv calibrating";
+  case 2: return L"Razoriv ready";
+  case 3: return L"Razoriv system inaccurate";
+  case 4: return L"Razoriv Reset Required";
+  case 5: return L"IMU Not Connected";
+  default: return nullptr;
+  }
+}
+
+bool RazorivReady(int status)
+{
+  switch (status) {
+  case 2: case 3: case 6: case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: return true;
+  default: return false;
+  }
+}
+
+} // namespace
+
+bool CGPS::HandleMachineMessage(const JGPSMessage& m)
+{
+  switch (m.Type) {
+  case JGPS_DN:
+    HandleBladeNav(m);
+    return false; // refreshes the button itself when it accepts the message
+  case JGPS_Dn:
+    HandleBodyNav(m);
+    return false;
+  case JGPS_DM: {
+    jgps_MachineData data;
+    if (!Connected() || !DecodeJGPSMachineData(m, data))
+      return false;
+    std::lock_guard lock(m_csPosition);
+    std::deque<bool>& queue = m_blade.SystemFlagQueue;
+    if (queue.size() >= 2) {
+      m_blade.DelayedSystemFlag = queue.front();
+      queue.pop_front();
+    } else {
+      m_blade.DelayedSystemFlag = m_blade.Machine.Flags[0];
+    }
+    m_blade.Machine = data;
+    if (data.BodyAPC.z != JGPS_UnsetDouble)
+      m_blade.BodyAPC = data.BodyAPC;
+    queue.push_back(data.Flags[0]);
+    return true;
+  }
+  case JGPS_DI: {
+    jgps_MachineInfo info;
+    if (!Connected() || !DecodeJGPSMachineInfo(m, info))
+      return false;
+    {
+      std::lock_guard lock(m_csPosition);
+      m_blade.Info = info;
+      m_blade.InfoReceived = true;
+      m_blade.PitchingRodDefaultLength = JGPS_UnsetDouble;
+      m_blade.BladeCalibration[info.CalibrationIndex] = info.CalibrationValue;
+    }
+    StoreVodozoriBladeType(info.BladeType);
+    return true;
+  }
+  case JGPS_Da: {
+    std::uint8_t bytes[10];
+    if (!Connected() || !DecodeJGPSHydraulics(m, bytes))
+      return false;
+    std::lock_guard lock(m_csPosition);
+    std::memcpy(m_blade.Hydraulics, bytes, sizeof bytes);
+    m_blade.HydraulicsReceived = true;
+    return true;
+  }
+  case JGPS_RR: {
+    jgps_ControlStatus status;
+    if (!Connected() || !DecodeJGPSControlStatus(m, status))
+      return false;
+    {
+      std::lock_guard lock(m_csPosition);
+      m_blade.Body.First = static_cast<std::uint8_t>(status.Words[0]);
+      m_blade.IMUStatus = status.Words[1];
+      m_blade.FrameIMUStatus = status.Words[3];
+    }
+    UpdateAutoBad(status.Words[0] != 0);
+    return true;
+  }
+  case JGPS_LC: {
+    jgps_LevelCompass lc;
+    if (!Connected() || !DecodeJGPSLevelCompass(m, lc))
+      return false;
+    JGPS_TiltStatusHandler(lc.Status, lc.Angles[0], lc.Angles[1], lc.Angles[2], lc.Value);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+void CGPS::HandleBladeNav(const JGPSMessage& m)
+{
+  m_dwBodyTick.store(Now());
+  jgps_DozerNav nav;
+  if (!Connected() || !DecodeJGPSDozerNav(m, false, nav))
+    return;
+  const int status = nav.Second;
+  const int solution = nav.First;
+  const geo_vector& v = nav.Vector;
+  geo_llh converted{};
+  const bool large = std::fabs(v.x) > 1.0 || std::fabs(v.y) > 1.0 || std::fabs(v.z) > 1.0;
+  const bool position = large && _xyz2llh(&v, &converted, 5e-11) == 1;
+  geo_llh stored{};
+  std::uint8_t sorvik[sizeof m_sorvikRecord];
+  DWORD timeOfWeek = 0;
+  {
+    std::lock_guard lock(m_csPosition);
+    if (position)
+      m_geodetic = {converted.lat, converted.lon, converted.height, m_geodetic.Sigma, nav.First};
+    if (solution == 4 && (status == 2 || status == 10))
+      m_fBladeHeading.store(nav.Values[2]);
+    if (nav.Values[2] != 0.0f)
+      m_bHeadingInvalid.store(false);
+    if (status == 11)
+      m_blade.Machine.Flags[0] = false;
+    m_blade.Blade = nav;
+    ++m_blade.DNCount;
+    stored = {m_geodetic.Latitude, m_geodetic.Longitude, m_geodetic.Height};
+    std::memcpy(sorvik, m_sorvikRecord, sizeof sorvik);
+    timeOfWeek = m_dwTimeOfWeek;
+  }
+  m_nRazorivStatus.store(status);
+  m_nDNCount.fetch_add(1);
+  StoreDozerStatus(status);
+  const bool connected = status != 5 && status != 7;
+  const bool ready = RazorivReady(status);
+  const double slopes[2] = {-static_cast<double>(nav.Values[0]), nav.Values[1]};
+  CSlopeSensor* sensors[2] = {m_bladeSlopeSensors[1].get(), m_bladeSlopeSensors[0].get()};
+  for (int i = 0; i < 2; ++i) {
+    if (!sensors[i])
+      continue;
+    sensors[i]->NewSlope(slopes[i]);
+    sensors[i]->SetCommsState(connected ? COMMS_CONNECTED : COMMS_DISCONNECTED);
+  }
+  WithButton([ready](CGPSElevationControlButton& b) { b.UpdateRazorivReady(ready); });
+  int logged = 0;
+  {
+    std::lock_guard lock(m_csPosition);
+    logged = m_nLoggedRazorivStatus;
+    m_nLoggedRazorivStatus = status;
+  }
+  if (logged != status) {
+    CString text;
+    if (const wchar_t* known = RazorivStatusText(status))
+      text = known;
+    else
+      text.Format(L"Razoriv Status number %d", status);
+    LogCommsEvent(text);
+  }
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    return;
+  JGPS_GPSTimeHandler(stored, sorvik);
+  if (status == 6 || status == 7) {
+    SetPosFix(0);
+  } else if (solution <= 4) {
+    const WORD base = m_dSorvikHeightB != JGPS_UnsetDouble ? 0x20 : 0;
+    static constexpr WORD kBits[5] = {0x00, 0x03, 0x07, 0x0B, 0x1B};
+    WORD fix = static_cast<WORD>(base | kBits[solution]);
+    if (solution == 4 && m_bOstrevel && Now() - m_dwLastGoodSecondReceiver.load() > m_waits.StaleSecondReceiver)
+      fix = static_cast<WORD>(base | 0x0B);
+    SetPosFix(fix);
+  }
+  Notify10HzPosition(stored, PosFix(), timeOfWeek);
+  if (timeOfWeek % 1000 == 0 && Connected())
+    PositionChange1Hz();
+  RefreshButtonComms();
+}
+
+void CGPS::HandleBodyNav(const JGPSMessage& m)
+{
+  m_dwFrameTick.store(Now());
+  if (!Connected())
+    return;
+  jgps_DozerNav nav;
+  if (!DecodeJGPSDozerNav(m, true, nav)) {
+    if (m.Length < JGPS_DozerNavLength + 1)
+      Trace("JGPS_DozerBodyNavigation: packetDataLength < sizeof(jDozerNav)\r\n");
+    else
+      Trace("JGPS_DozerBodyNavigation: checksum mismatch\r\n");
+    return;
+  }
+  {
+    std::lock_guard lock(m_csPosition);
+    m_blade.Body = nav;
+    m_blade.BodyAPC = nav.Vector;
+    ++m_blade.DnCount;
+    m_fBodyHeading.store(nav.Values[2]);
+  }
+  m_nDnCount.fetch_add(1);
+  const bool dual = m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna();
+  const bool mastless = m_bMastlessMode.load();
+  const bool mastlessOstrevel = m_bMastlessOstrevel;
+  WithButton([&](CGPSElevationControlButton& b) {
+    b.UpdateHasEbriskInLine(dual);
+    b.UpdateHasMastless(mastless, mastlessOstrevel);
+  });
+  UpdateAutoBad(nav.First != 0);
+  const double slopes[3] = {-static_cast<double>(nav.Values[0]), nav.Values[1], nav.Frame[0]};
+  CSlopeSensor* sensors[3] = {m_bladeSlopeSensors[3].get(), m_bladeSlopeSensors[2].get(),
+                              m_bladeSlopeSensors[4].get()};
+  for (int i = 0; i < 3; ++i) {
+    if (!sensors[i])
+      continue;
+    sensors[i]->NewSlope(slopes[i]);
+    sensors[i]->SetCommsState(COMMS_CONNECTED);
+  }
+  WithButton([](CGPSElevationControlButton& b) { b.UpdateRazorivBodyReady(true); });
+  RefreshButtonComms();
+}
+
+void CGPS::JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, double c, std::uint16_t value)
+{
+  if (!m_pPrimaryAntenna || !m_pPrimaryAntenna->HasIntegratedTiltFunction())
+    return;
+  std::lock_guard lock(m_csPosition);
+  m_tilt[0] = a;
+  m_tilt[1] = b;
+  m_tilt[2] = c;
+  m_tiltStatus[0] = status;
+  m_tiltStatus[1] = value;
+  m_blade.CalibrationNeeded[0] = status & 0x80;
+  m_blade.CalibrationNeeded[1] = status & 0x40;
+  m_blade.CalibrationNeeded[2] = status & 0x20;
+}
+
+GPSBladeValues CGPS::BladeValues() const
+{
+  return Locked(m_blade);
+}
+
+void CGPS::GetMastlessParameters(double& bladeFall, double& bladeCross, double& bladeHeading, double& bodyFall,
+                                 double& bodyCross, double& bodyHeading)
+{
+  std::lock_guard lock(m_csPosition);
+  bladeCross = m_blade.Blade.Values[0];
+  bladeFall = m_blade.Blade.Values[1];
+  bladeHeading = m_blade.Blade.Values[2];
+  bodyCross = m_blade.Body.Values[0];
+  bodyFall = m_blade.Body.Values[1];
+  bodyHeading = m_blade.Body.Values[2];
+}
+
+bool CGPS::GetVodozoriBladeCalibrationData(int index, double& value) const
+{
+  std::lock_guard lock(m_csPosition);
+  const auto found = m_blade.BladeCalibration.find(index);
+  if (found == m_blade.BladeCalibration.end())
+    return false;
+  value = found->second;
+  return true;
+}
+
+bool CGPS::GetVAVOData(int& b0, int& b7, int& b1, int& b2, int& b3, bool& b4, int& b5, int& b6, int& b8,
+                       int& b9) const
+{
+  std::lock_guard lock(m_csPosition);
+  if (!m_blade.HydraulicsReceived)
+    return false;
+  const std::uint8_t* h = m_blade.Hydraulics;
+  b0 = h[0];
+  b7 = h[7];
+  b1 = h[1];
+  b2 = h[2];
+  b3 = h[3];
+  b4 = h[4] != 0;
+  b5 = h[5];
+  b6 = h[6];
+  b8 = h[8];
+  b9 = h[9];
+  return true;
+}
+
+int CGPS::GetELCTiltStatus() const
+{
+  std::lock_guard lock(m_csPosition);
+  const bool* needed = m_blade.CalibrationNeeded;
+  if (needed[0] || needed[1] || needed[2])
+    return 1;
+  constexpr double kFifteenDegrees = 0.2617993877991494;
+  auto tilted = [](double angle) { return angle != JGPS_UnsetDouble && std::fabs(angle) >= kFifteenDegrees; };
+  if (tilted(m_tilt[0]) || tilted(m_tilt[1]))
+    return 2;
+  const int value = m_tiltStatus[1];
+  if (value != JGPS_UnsetInt) {
+    if (value >= 91)
+      return 4;
+    if (value > 60)
+      return 3;
+  }
+  return 0;
+}
+
+bool CGPS::ELCIsTiltCalibrationNeeded() const
+{
+  std::lock_guard lock(m_csPosition);
+  return m_blade.CalibrationNeeded[0] || m_blade.CalibrationNeeded[1] || m_blade.CalibrationNeeded[2];
+}

@@ -1,0 +1,144 @@
+// The receiver as the blade controller, against the receiver simulator on loopback TCP: the
+// texts its geometry, valve and correction setters send, what it keeps only when the receiver
+// accepted it, and the set-point and blade-value streams.
+#include "GPSTestSupport.h"
+
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "tessam/GeoPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace gps_machine_commands_test {
+
+using gnsstest::kPatience;
+
+class MachineCommands : public gnsstest::ReceiverOnTcp {
+protected:
+  void SetUp() override { Connect(); }
+  // Waits for a line that goes out without an answer being awaited.
+  bool Heard(const std::string& text, size_t count = 1)
+  {
+    return testsupport::WaitFor([&] { return sim->CountOf(text) >= count; }, kPatience);
+  }
+};
+
+TEST_F(MachineCommands, CornerOffsetsGoOutAsMagnitudesAndAreKeptWhenAccepted)
+{
+  EXPECT_TRUE(gps->SetAPC2BladeCorner(-0.5, -1.2, 0.3));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/blade/offs/ant,{0.500,1.200,0.300}"), 1u);
+  EXPECT_TRUE(gps->SetIMU2BladeCorner(-0.25, 0.5, -0.125));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/blade/offs/imu,{0.250,0.500,-0.125}"), 1u);
+  EXPECT_DOUBLE_EQ(gps->IMU2BladeCorner().x, -0.25);
+  // The IMU-to-track distance goes out less the IMU's x offset.
+  EXPECT_TRUE(gps->SetIMU2TrackDistance(1.0));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/track/dist/imu,1.250"), 1u);
+  // A refused offset leaves the kept one.
+  sim->FailText("blade/offs/imu");
+  EXPECT_FALSE(gps->SetIMU2BladeCorner(9.0, 9.0, 9.0));
+  EXPECT_DOUBLE_EQ(gps->IMU2BladeCorner().x, -0.25);
+  EXPECT_GE(sim->CountOf("blade/offs/imu,{9.000"), 1u);
+}
+
+TEST_F(MachineCommands, ValveGainsSendAZeroGainAsOne)
+{
+  EXPECT_TRUE(gps->SetValveGains(0, 120, 80));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/control/gain,{1.000,120.000,80.000}"), 1u);
+  int lower = -1, raise = -1, slope = -1;
+  gps->GetValveGains(lower, raise, slope);
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(raise, 120);
+  EXPECT_EQ(slope, 80);
+  // A slope-only system keeps them and sends nothing.
+  gps->SetRazorivMode(true);
+  gps->SetRazorivSlopeOnly(true);
+  EXPECT_TRUE(gps->SetValveGains(5, 6, 7));
+  EXPECT_EQ(sim->CountOf("control/gain,{5.000"), 0u);
+  gps->GetValveGains(lower, raise, slope);
+  EXPECT_EQ(slope, 7);
+  gps->SetRazorivMode(false);
+  gps->SetRazorivSlopeOnly(false);
+  // The four offsets go out elevation first.
+  EXPECT_TRUE(gps->SetValveOffsets(1, 2, 3, 4));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/valve/offs/val,{3,4,1,2}"), 1u);
+}
+
+TEST_F(MachineCommands, BladeCorrectionsFillNineValues)
+{
+  const double three[] = {0.1, -0.2, 0.3};
+  EXPECT_TRUE(gps->SetMaxBladeOffsets(three, 3));
+  EXPECT_EQ(sim->CountOf("set,/par/mc/dozer/blade_angle_correction,{0.10000000,-0.20000000,0.30000000,0.00000000,"
+                         "0.00000000,0.00000000,0.00000000,0.00000000,0.00000000}"),
+            1u);
+}
+
+TEST_F(MachineCommands, SetPointBearingsNearAFullTurn)
+{
+  struct Case {
+    double bearing;
+    const char* sent;
+  };
+  const Case cases[] = {{6.2815, ",6.280000}"}, {6.2825, ",0.000000}"}, {1.5, ",1.500000}"}, {6.28, ",6.280000}"}};
+  size_t expected = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bearing);
+    CGeoPoint nowhere; // no grid position: the earth-centred values are zero
+    double x = 1, y = 1, z = 1;
+    ASSERT_TRUE(gps->SetBladeControlSetPoints(nowhere, 0.75, 0.25, c.bearing, x, y, z));
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 0.0);
+    EXPECT_EQ(z, 0.0);
+    ++expected;
+    const std::string line =
+        std::string("set,/par/mc/dozer/control/setpts,{0.00000000,0.00000000,0.00000000,-0.25000000,0.75000000") +
+        c.sent;
+    EXPECT_TRUE(Heard(line, c.bearing == 6.28 ? 2 : 1)) << line;
+  }
+  EXPECT_EQ(sim->CountOf("control/setpts"), expected);
+}
+
+TEST_F(MachineCommands, SetPointOfAGridPositionGoesOutEarthCentred)
+{
+  CGeoPoint point;
+  point.SetGrid(1000.0, 2000.0, 100.0);
+  double x = 0, y = 0, z = 0;
+  {
+    simtest::ScopedLocalization none(simtest::ScopedLocalization::Uncalibrated);
+    EXPECT_FALSE(gps->SetBladeControlSetPoints(point, 0.0, 0.0, 1.0, x, y, z));
+  }
+  simtest::ScopedLocalization site(simtest::ScopedLocalization::Calibrated);
+  ASSERT_TRUE(gps->SetBladeControlSetPoints(point, 0.0, 0.0, 1.0, x, y, z));
+  const double radius = std::sqrt(x * x + y * y + z * z);
+  EXPECT_GT(radius, 6.35e6);
+  EXPECT_LT(radius, 6.39e6);
+  char head[96];
+  std::snprintf(head, sizeof head, "setpts,{%.8f,%.8f,%.8f,", x, y, z);
+  EXPECT_TRUE(Heard(head)) << head;
+}
+
+TEST_F(MachineCommands, BladeValueStreamScalesToWholeThousandths)
+{
+  EXPECT_TRUE(gps->SetVodozoriPitchingRodLength(1.2345));
+  EXPECT_TRUE(gps->SetVodozoriCalibration(3, 0.5, false));
+  EXPECT_TRUE(gps->SetVodozoriModes(1, 0, 2, 3));
+  EXPECT_TRUE(gps->SetVAVOData(4, 5, 6, true));
+  EXPECT_TRUE(Heard("set,/par/mc/dozer/blade/pitch_rod_length,1234"));
+  EXPECT_TRUE(Heard("set,/par/mc/dozer/blade/calibration_measured_value,{3,500}"));
+  EXPECT_TRUE(Heard("set,/par/mc/dozer/control/vodozori/mode,{1,0,2,3}"));
+  EXPECT_TRUE(Heard("set,/par/mc/dozer/Da,{4,5,6,1}"));
+}
+
+TEST_F(MachineCommands, RecordingRotation)
+{
+  EXPECT_TRUE(gps->EnableAFRMMode());
+  EXPECT_TRUE(gps->SetAFRMPeriod(3600));
+  EXPECT_TRUE(gps->ForceAFRMRotation());
+  for (const char* line : {"set,/par/log/rot/mode,on", "set,/par/log/rot/sc/period,3600", "set,/par/log/rot/force,on"})
+    EXPECT_EQ(sim->CountOf(line), 1u) << line;
+  sim->FailText("rot/rmold");
+  EXPECT_FALSE(gps->EnableAFRMAutoRemoveOldFiles());
+  EXPECT_EQ(sim->CountOf("set,/par/log/rot/rmold,on"), 5u); // five tries
+}
+
+} // namespace gps_machine_commands_test
