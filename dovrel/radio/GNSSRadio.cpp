@@ -2,6 +2,7 @@
 // redirection of the controller's COM port into the receiver's correction tunnel.
 #include "dovrel/radio/GNSSRadio.h"
 
+#include "dovrel/gnss/CMRClientSocket.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/radio/RadioReceiverCalls.h"
 #include "dovrel/radio/RadioSerialLine.h"
@@ -107,7 +108,19 @@ void CGNSSRadio::CopySettings(const CGNSSRadio& other)
   m_baudList = other.m_baudList;
 }
 
-CGNSSRadio::~CGNSSRadio() { CloseBTRedirection(); }
+CGNSSRadio::~CGNSSRadio()
+{
+  CloseBTRedirection();
+  if (m_udpSocket)
+    m_udpSocket->Close();
+}
+
+CCMRClientSocket& CGNSSRadio::UDPSocket()
+{
+  if (!m_udpSocket)
+    m_udpSocket = std::make_unique<CCMRClientSocket>();
+  return *m_udpSocket;
+}
 
 int CGNSSRadio::OpenCMRComms(DWORD, WORD) { return 7; }
 int CGNSSRadio::OpenCMRComms(const CString&, DWORD) { return 7; }

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ class CDialog;
 class CWnd;
 class CProgressCtrl;
 class CNetworkCorrectionsClient;
+class CCMRClientSocket;
 struct XMLGNSSRadio;
 enum gps_CorrectionType : int;
 
@@ -227,6 +229,9 @@ public:
 
 protected:
   virtual bool PlatformOK() const { return true; }
+  // The UDP correction socket of the UDP-to-serial relay, made on first use and closed with the
+  // radio; a copy has its own, closed.
+  CCMRClientSocket& UDPSocket();
 
   // List builders for the constructors of concrete types (see the .cpp for the special values).
   void AddGNSSType(int value, int current);
@@ -256,6 +261,7 @@ private:
   std::map<int, UINT> m_portList;
   std::map<DWORD, UINT> m_baudList;
 
+  std::unique_ptr<CCMRClientSocket> m_udpSocket;
   // The Bluetooth redirection: owned by the radio that opened it, never copied.
   CGPS* m_redirectReceiver = nullptr;
   std::thread m_relay;

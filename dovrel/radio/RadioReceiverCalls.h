@@ -1,12 +1,14 @@
 // The receiver operations the radios call to prepare a receiver for their link, in one place.
 //
 // Each call answers whether the receiver offers the operation at all (`offered`) and, when it
-// does, its result (`ok`). Operations the receiver driver does not offer yet answer
-// `offered` false and do nothing, so a set-up that needs one fails instead of claiming a link
-// that was never made; binding one is a change to this file only.
+// does, its result (`ok`). Operations the receiver driver does not offer (its long-range
+// Bluetooth link) answer `offered` false and do nothing, so a set-up that needs one fails
+// instead of claiming a link that was never made; binding one is a change to this file only.
 #pragma once
 
 #include "platform/base/WinTypes.h"
+
+#include <string>
 
 class CGPS;
 
@@ -44,8 +46,8 @@ Answer SetNTRIPConnection(CGPS& receiver, const char* server, int serverPort, co
 Answer BTTervascSetupRover(CGPS& receiver);
 Answer BTTervascStop(CGPS& receiver);
 Answer BTTervascStartBaseService(CGPS& receiver, const char* name, int value);
-// The receiver's port this system talks to it through (`value`: its index in the port names).
-Answer OwnPort(CGPS& receiver);
+// The receiver's name of the port this system talks to it through (empty: unknown).
+std::string OwnPortName(CGPS& receiver);
 // Pass-through pipes between two receiver ports: `value` is the pipe (-1: none).
 Answer PipeOpen(CGPS& receiver, const char* from, const char* to, DWORD baudRate, int a, int b, int c);
 Answer PipeSend(CGPS& receiver, int pipe, const char* text);
@@ -54,7 +56,5 @@ Answer PipeSend(CGPS& receiver, int pipe, const char* text);
 Answer PipeSendAndReceive(CGPS& receiver, int send, int receive, const char* text, int count, char* reply, int size,
                           DWORD timeoutMs);
 Answer PipeClose(CGPS& receiver, int pipe);
-// The UDP correction socket that passes what arrives on `udpPort` into the receiver port.
-Answer OpenUDPCorrectionSocket(CGPS& receiver, int udpPort, int receiverPort);
 
 } // namespace radio_receiver

@@ -2,6 +2,7 @@
 // behaviours, and the direct network connection's callbacks.
 #include "dovrel/radio/RadioTypes.h"
 
+#include "dovrel/gnss/CMRClientSocket.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/radio/RadioReceiverCalls.h"
 
@@ -198,7 +199,7 @@ bool CTabledRadio::SetupRTKRover(CGPS* receiver, bool& link, int& portIndex)
   case Rover::Tervasc:
     return receiver && rr::BTTervascSetupRover(*receiver).offered;
   case Rover::UDPRelay:
-    return receiver && rr::OpenUDPCorrectionSocket(*receiver, IPPort(), port).Succeeded();
+    return receiver && UDPSocket().Open(static_cast<std::uint16_t>(IPPort()), receiver, port) == cmrsock_OK;
   }
   return false;
 }
@@ -256,10 +257,10 @@ bool CTabledRadio::SetupRTKBase(CGPS* receiver)
     if (!receiver || !name)
       return false;
     // Towards the modem on the radio's port and back, from the port the controller is on.
-    const rr::Answer ownPort = rr::OwnPort(*receiver);
-    const char* own = ownPort.offered ? ReceiverPortName(ownPort.value) : nullptr;
-    if (!own)
+    const std::string ownPort = rr::OwnPortName(*receiver);
+    if (ownPort.empty())
       return false;
+    const char* own = ownPort.c_str();
     const rr::Answer toModem = rr::PipeOpen(*receiver, own, name, GNSSBaudRate(), 0, 8, 1);
     if (!toModem.offered || toModem.value == -1)
       return false;

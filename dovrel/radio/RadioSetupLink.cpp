@@ -185,9 +185,9 @@ int CRadioSetupLink::Search(CProgressCtrl* progress, const std::function<bool(DW
 bool CRadioSetupLink::OpenPipes(DWORD baud)
 {
   const char* radioPort = CGNSSRadio::ReceiverPortName(m_radio->GNSSPort());
-  const rr::Answer own = rr::OwnPort(*m_receiver);
-  const char* ownPort = own.offered ? CGNSSRadio::ReceiverPortName(own.value) : nullptr;
-  if (!radioPort || !ownPort)
+  const std::string own = rr::OwnPortName(*m_receiver);
+  const char* ownPort = own.c_str();
+  if (!radioPort || own.empty())
     return false;
   const rr::Answer receive = rr::PipeOpen(*m_receiver, radioPort, ownPort, baud, 0, 8, 0);
   if (!receive.offered || receive.value == -1)

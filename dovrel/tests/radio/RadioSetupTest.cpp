@@ -29,7 +29,7 @@ protected:
   static inline std::atomic<DWORD> ticks_{0};
 
   std::unique_ptr<CXMLMachineFile> file_ = radiotest::EmptyMachineFile();
-  RecordingReceiver receiver_{*file_};
+  RecordingReceiver receiver_{*file_, radiotest::QuickReceiverWaits()};
 };
 
 } // namespace
@@ -115,21 +115,23 @@ TEST_F(RadioSetup, PresenceCheckAndCMRLimitsSucceedWithAReceiver)
   EXPECT_TRUE(receiver_.Sent().empty());
 }
 
-// The receiver cannot yet prepare a port for a radio, bring up a PPP link, tunnel corrections,
-// run its long-range link or pipes: those set-ups fail instead of claiming a link.
-TEST_F(RadioSetup, SetupsTheReceiverCannotCarryFail)
+// On a receiver whose link is down: the port preparation's result is ignored, as the radio
+// types want; the PPP link, the tunnel, the UDP relay and the pipes are refused and fail their
+// set-ups; the long-range Bluetooth link is not in the receiver and fails too.
+TEST_F(RadioSetup, ReceiverRefusalsFailTheSetupsThatNeedThem)
 {
   bool link = false;
   int port = 0;
-  EXPECT_FALSE(CRadioArwestUHF(L"CMR", 1).SetupRTKRover(&receiver_, link, port));
+  EXPECT_TRUE(CRadioArwestUHF(L"CMR", 1).SetupRTKRover(&receiver_, link, port));
+  EXPECT_TRUE(CRadioSatelInternalUHF(L"CMR", 2).SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(CRadioInternalGSM().SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(CRadioDigitalGPRS2().SetupRTKRover(&receiver_, link, port));
+  EXPECT_FALSE(link);
   EXPECT_FALSE(CRadioTarvelloDirect().SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(CRadioBTTervasc().SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(CRadioUDPIP2Serial().SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(CRadioAirlinkGPRS(L"CMR", 1).SetupRTKBase(&receiver_));
   EXPECT_FALSE(CRadioBTTervasc().SetupRTKBase(&receiver_));
-  EXPECT_FALSE(link);
 }
 
 TEST_F(RadioSetup, AlincoInternalRadioPausesAfterItsSwitch)

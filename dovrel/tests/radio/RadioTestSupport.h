@@ -22,9 +22,25 @@ inline std::unique_ptr<CXMLMachineFile> EmptyMachineFile()
   return file;
 }
 
+// The receiver's command and pipe waits cut short: the tests' receivers have no link.
+inline GPSWaits QuickReceiverWaits()
+{
+  GPSWaits waits;
+  waits.CommandTimeout = 5;
+  waits.ConfigureTimeout = 5;
+  waits.SlowSetTimeout = 5;
+  waits.SendRetryPause = 0;
+  waits.StringPause = 0;
+  waits.PipeEchoPause = 0;
+  waits.PipeDrain = 0;
+  waits.PipeDrainRead = 0;
+  return waits;
+}
+
 class RecordingReceiver : public CGPS {
 public:
   explicit RecordingReceiver(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr) {}
+  RecordingReceiver(CXMLMachineFile& file, const GPSWaits& waits) : CGPS(L"Body", file, nullptr) { SetWaits(waits); }
 
   bool SendString(const char* text) override
   {
