@@ -62,6 +62,36 @@ public:
     return hasTime_;
   }
   int PosNumberOfSVs() override { return satellites_; }
+  // The tunnel as a receiver with a link gives it: accepted, and the bytes kept.
+  bool EnableCorrectionDataTunnelling(int port, int, int) override
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    tunnels_.push_back(port);
+    return tunnelResult_;
+  }
+  bool DisableDataTunnelling(int port) override
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    tunnels_.push_back(-100 - port);
+    return true;
+  }
+  bool SendCorrectionDataThroughTunnel(const std::uint8_t* bytes, int length) override
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    tunnelled_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    return true;
+  }
+  std::string Tunnelled()
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    return tunnelled_;
+  }
+  // Ports whose tunnel was enabled, and -100 - port for each disabled.
+  std::vector<int> Tunnels()
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    return tunnels_;
+  }
   double PosPDOP() override { return pdop_; }
 
   std::vector<std::string> Sent()
@@ -76,6 +106,7 @@ public:
   }
 
   bool sendResult_ = true;
+  bool tunnelResult_ = true;
   bool connected_ = true;
   WORD fix_ = 0;
   geo_llh position_{0.8, 0.2, 100.0};
@@ -88,6 +119,8 @@ private:
   std::mutex lock_;
   std::vector<std::string> sent_;
   std::vector<UINT> posted_;
+  std::string tunnelled_;
+  std::vector<int> tunnels_;
 };
 
 } // namespace radiotest
