@@ -120,6 +120,7 @@ TEST_F(RadioSetup, PresenceCheckAndCMRLimitsSucceedWithAReceiver)
 // set-ups; the long-range Bluetooth link is not in the receiver and fails too.
 TEST_F(RadioSetup, ReceiverRefusalsFailTheSetupsThatNeedThem)
 {
+  receiver_.tunnelResult_ = false;
   bool link = false;
   int port = 0;
   EXPECT_TRUE(CRadioArwestUHF(L"CMR", 1).SetupRTKRover(&receiver_, link, port));
@@ -151,6 +152,7 @@ TEST_F(RadioSetup, AlincoInternalRadioPausesAfterItsSwitch)
 TEST_F(RadioSetup, DirectNetworkOnOldFirmwareUsesSerialPortC)
 {
   // The receiver has reported no firmware version (0.0): not above 3.5.
+  receiver_.tunnelResult_ = false;
   CRadioDirectNetwork radio;
   bool link = false;
   int port = -1;
