@@ -241,10 +241,18 @@ CGNSSRadio* CRadioFactory::CreateCinterionGPRS(const XMLGNSSRadio& record, CXMLM
   return CreateWithModem<CRadioCinterionGPRS>(record, file, a, b);
 }
 
-CGNSSRadio* CRadioFactory::CreateFarnookUHF(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&)
-{
-  return nullptr;
-}
+#define VELMORA_CONTROL_BOX_CREATOR(Name)                                                                        \
+  CGNSSRadio* CRadioFactory::Name(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&)         \
+  {                                                                                                              \
+    return nullptr;                                                                                              \
+  }
+VELMORA_CONTROL_BOX_CREATOR(CreateFarnookUHF)
+VELMORA_CONTROL_BOX_CREATOR(CreateFarnookUHFExt)
+VELMORA_CONTROL_BOX_CREATOR(CreateFarnookUHFVantrel)
+VELMORA_CONTROL_BOX_CREATOR(CreateFarnookFH915)
+VELMORA_CONTROL_BOX_CREATOR(CreateFarnookFH915Ext)
+VELMORA_CONTROL_BOX_CREATOR(CreateFarnookFH915Vantrel)
+#undef VELMORA_CONTROL_BOX_CREATOR
 
 // --- Combos ---
 

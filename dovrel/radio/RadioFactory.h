@@ -80,6 +80,12 @@ public:
   static CGNSSRadio* CreateCinterionGPRS(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&);
   // The control box's radios are created by the control box's drivers: these give null.
   static CGNSSRadio* CreateFarnookUHF(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&);
+  static CGNSSRadio* CreateFarnookUHFExt(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&);
+  static CGNSSRadio* CreateFarnookUHFVantrel(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&);
+  static CGNSSRadio* CreateFarnookFH915(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&);
+  static CGNSSRadio* CreateFarnookFH915Ext(const XMLGNSSRadio&, CXMLMachineFile*, const CString&, const CString&);
+  static CGNSSRadio* CreateFarnookFH915Vantrel(const XMLGNSSRadio&, CXMLMachineFile*, const CString&,
+                                               const CString&);
 
 protected:
   CRadioFactory();

@@ -79,7 +79,10 @@ TEST(RadioFactory, CreatorsHandTheRecordsValuesToTheConstructor)
 
   std::unique_ptr<CGNSSRadio> none(CRadioFactory::CreateRadioNULL(record, nullptr, CString(), CString()));
   EXPECT_EQ(none->GNSSType(), GNSSRAD_NONE);
-  EXPECT_EQ(CRadioFactory::CreateFarnookUHF(record, nullptr, CString(), CString()), nullptr);
+  for (auto creator : {&CRadioFactory::CreateFarnookUHF, &CRadioFactory::CreateFarnookUHFExt,
+                       &CRadioFactory::CreateFarnookUHFVantrel, &CRadioFactory::CreateFarnookFH915,
+                       &CRadioFactory::CreateFarnookFH915Ext, &CRadioFactory::CreateFarnookFH915Vantrel})
+    EXPECT_EQ(creator(record, nullptr, CString(), CString()), nullptr);
 }
 
 TEST(RadioFactory, MachineFileRadioReplacesTheDefaults)
