@@ -19,7 +19,7 @@ namespace {
 class BluetoothRedirection : public ::testing::Test {
 protected:
   std::unique_ptr<CXMLMachineFile> file_ = radiotest::EmptyMachineFile();
-  radiotest::RecordingReceiver receiver_{*file_};
+  radiotest::RecordingReceiver receiver_{*file_, radiotest::QuickReceiverWaits()};
   testsupport::PtyLine line_;
   testsupport::ScopedComName com8_{8, line_.SlavePath()};
 };
@@ -40,7 +40,10 @@ TEST_F(BluetoothRedirection, StandardRadioOnPortEightRelaysTheComPortAt38400)
   EXPECT_EQ(line_.Line().baudRate, 38400u);
   line_.Write(std::string("\xD3\x00\x13" "correction", 13));
   EXPECT_TRUE(testsupport::WaitFor([&] { return radio.RelayedBytes() == 13; }, 10s));
+  EXPECT_EQ(receiver_.Tunnelled(), std::string("\xD3\x00\x13" "correction", 13));
   radio.ShutdownRTKRover(&receiver_);
+  // The tunnel into "/dev/ser/b" is renewed on opening and ended on closing.
+  EXPECT_EQ(receiver_.Tunnels(), (std::vector<int>{-101, 1, -101}));
   EXPECT_FALSE(radio.BTRedirectionOpen());
   EXPECT_FALSE(radio.RelayListening());
   // Closed twice: nothing more happens.
