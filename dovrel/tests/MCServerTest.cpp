@@ -5,13 +5,13 @@
 #include "dovrel/tests/support/KorvelmModem.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/PtyLine.h"
+#include "testsupport/ThreadIds.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -66,14 +66,6 @@ std::string Take(CKorvelmMCServer& server, int channel, int timeOut = 0)
   unsigned char buffer[CKorvelmMCServer::kQueueLimit + 16];
   const DWORD got = server.ReadChannel(channel, buffer, sizeof buffer, timeOut);
   return std::string(reinterpret_cast<char*>(buffer), got);
-}
-
-size_t ThreadCount()
-{
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    ++count;
-  return count;
 }
 
 class MCServerTest : public ::testing::Test {
@@ -226,11 +218,12 @@ TEST_F(MCServerTest, AWriteCollectsTheModemsReplyIntoChannelZero)
 TEST_F(MCServerTest, CloseJoinsTheReadThreadAndFreesThePort)
 {
   KorvelmModem modem(line_);
-  const size_t threadsBefore = ThreadCount();
+  const std::set<long> threadsBefore = testsupport::ThreadIds();
   auto server = Server();
   bool resetDone = false;
   ASSERT_TRUE(server->CommsOpen(resetDone));
-  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  const std::set<long> readThread = testsupport::ThreadsAdded(threadsBefore);
+  EXPECT_EQ(readThread.size(), 1u);
   CKorvelmMCServerComms transport(ServerRecord());
   transport.SetServer(server.get(), 2, false);
   ASSERT_TRUE(transport.CommsOpen());
@@ -240,7 +233,7 @@ TEST_F(MCServerTest, CloseJoinsTheReadThreadAndFreesThePort)
 
   EXPECT_TRUE(server->CommsClose());
   EXPECT_FALSE(server->IsOpen());
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_TRUE(testsupport::StillRunning(readThread).empty());
   DWORD written = 0;
   const unsigned char byte = 'x';
   EXPECT_FALSE(server->Write(&byte, 1, &written, 0));

@@ -2,13 +2,13 @@
 
 #include "dovrel/comms/UDPCommsServer.h"
 #include "platform/net/Winsock.h"
+#include "testsupport/ThreadIds.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -69,14 +69,6 @@ bool PortIsFree(WORD port)
     return false;
   closesocket(s);
   return true;
-}
-
-size_t ThreadCount()
-{
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    ++count;
-  return count;
 }
 
 // A device on the loopback network at its own address.
@@ -289,12 +281,14 @@ TEST_F(UDPCommsTest, WritesNeedAnOpenTransportAndBytes)
 TEST_F(UDPCommsTest, TheLastUserClosesThePortAndJoinsTheReadThread)
 {
   Peer two("127.0.0.2");
-  const size_t threadsBefore = ThreadCount();
+  const std::set<long> threadsBefore = testsupport::ThreadIds();
   auto a = Transport(Record(port_, "127.0.0.2", two.Port()));
   auto b = Transport(Record(port_, "127.0.0.3"));
   ASSERT_TRUE(a->CommsOpen());
   ASSERT_TRUE(b->CommsOpen());
-  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  // One read thread for the shared server, however many transports use it.
+  const std::set<long> readThread = testsupport::ThreadsAdded(threadsBefore);
+  EXPECT_EQ(readThread.size(), 1u);
   EXPECT_FALSE(PortIsFree(port_));
 
   // A close keeps the shared server: the transport still writes, and opens again at once.
@@ -306,10 +300,10 @@ TEST_F(UDPCommsTest, TheLastUserClosesThePortAndJoinsTheReadThread)
 
   a.reset();
   EXPECT_FALSE(PortIsFree(port_));
-  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  EXPECT_EQ(testsupport::StillRunning(readThread), readThread);
   b.reset();
   EXPECT_TRUE(PortIsFree(port_));
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_TRUE(testsupport::StillRunning(readThread).empty());
 }
 
 TEST_F(UDPCommsTest, CyclingReopensTheSocketAndWrapsAtTheFifth)

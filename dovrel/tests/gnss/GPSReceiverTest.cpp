@@ -161,8 +161,15 @@ TEST_F(ReceiverOnTcp, SilenceClosesTheLinkAndSetsTheChangeEvent)
   ASSERT_TRUE(PumpUntil([&] { return windows.Count(window, PSM_NEW_POSITION_FAST) >= 1; }));
   sim->StopMessages();
   ::ResetEvent(change);
-  clock.Advance(300);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->InterruptionCount() >= 1; }, kPatience));
+  // A message the simulator was already writing may still be read after the clock moved on, and
+  // counts as the last byte; a few more gap-sized steps (well short of the silence limit) let
+  // the gap be measured from that byte.
+  bool interrupted = false;
+  for (int step = 0; step < 5 && !interrupted; ++step) {
+    clock.Advance(300);
+    interrupted = testsupport::WaitFor([&] { return gps->InterruptionCount() >= 1; }, 2s);
+  }
+  ASSERT_TRUE(interrupted);
   clock.Advance(10001);
   ASSERT_EQ(::WaitForSingleObject(change, 10000), WAIT_OBJECT_0);
   ASSERT_TRUE(testsupport::WaitFor([&] { return !gps->CommsConnected(); }, kPatience));
