@@ -39,7 +39,7 @@ public:
   static constexpr UINT kWaitCursorMessage = 16443;
 
   // The search is the platform's (unbound until it exists) unless a test gives another.
-  explicit CBTDeviceDiscoveryDlg(CWnd* parent, CBluetoothSearch& search = CBluetoothSearch::Unbound());
+  explicit CBTDeviceDiscoveryDlg(CWnd* parent, CBluetoothSearch& search = CBluetoothSearch::Default());
   ~CBTDeviceDiscoveryDlg() override;
 
   BOOL OnInitDialog() override;

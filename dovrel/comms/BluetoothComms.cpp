@@ -37,7 +37,7 @@ CDiscoveryDialogChooser::CDiscoveryDialogChooser(CBluetoothSearch& search) : m_s
 
 CDiscoveryDialogChooser& CDiscoveryDialogChooser::Default()
 {
-  static CDiscoveryDialogChooser chooser(CBluetoothSearch::Unbound());
+  static CDiscoveryDialogChooser chooser(CBluetoothSearch::Default());
   return chooser;
 }
 

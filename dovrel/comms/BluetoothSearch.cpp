@@ -1,8 +1,11 @@
 #include "dovrel/comms/BluetoothSearch.h"
 
+#include "dovrel/radio/BluetoothDiscovery.h"
+#include "platform/base/WinError.h"
+
 namespace {
 
-// WSASERVICE_NOT_FOUND: the answer of a name-space lookup that has no Bluetooth provider.
+// WSASERVICE_NOT_FOUND: the answer of a name-space look-up that has no Bluetooth provider.
 constexpr DWORD kServiceNotFound = 10108;
 
 } // namespace
@@ -10,17 +13,30 @@ constexpr DWORD kServiceNotFound = 10108;
 bool CBluetoothSearch::DiscoverDevices(std::vector<gps_BTServiceDiscovery>& devices)
 {
   devices.clear();
-  m_lastError = kServiceNotFound;
-  return false;
+  std::vector<BTDiscoveryEntry> found;
+  if (!FindBluetoothDevices(found)) {
+    m_lastError = ::GetLastError();
+    return false;
+  }
+  for (const BTDiscoveryEntry& entry : found)
+    devices.push_back({entry.Address, entry.ClassOfDevice, entry.Name});
+  m_lastError = 0;
+  return true;
 }
 
-bool CBluetoothSearch::FindServiceChannels(std::uint64_t, std::uint16_t, std::vector<int>&)
+bool CBluetoothSearch::FindServiceChannels(std::uint64_t address, std::uint16_t serviceClass,
+                                           std::vector<int>& channels)
 {
-  m_lastError = kServiceNotFound;
-  return false;
+  if (!FindSerialPortChannels(static_cast<DWORD>(address & 0xFFFFFFFFu), static_cast<DWORD>(address >> 32),
+                              serviceClass, channels)) {
+    m_lastError = kServiceNotFound;
+    return false;
+  }
+  m_lastError = 0;
+  return true;
 }
 
-CBluetoothSearch& CBluetoothSearch::Unbound()
+CBluetoothSearch& CBluetoothSearch::Default()
 {
   static CBluetoothSearch search;
   return search;

@@ -1,10 +1,11 @@
 // The Bluetooth searches the device dialog and the RFCOMM transport rely on: the devices in
 // range, and the RFCOMM channels on which a device offers a service.
 //
-// The searches belong to the platform's Bluetooth inquiry and service discovery, which this
-// library does not have yet: CBluetoothSearch's own answers are that no device was found and no
-// service search succeeded (never an invented device or channel). The dialog and the transport
-// take another search through their seams (a test's scripted one, the platform's once it exists).
+// CBluetoothSearch's own searches are the platform's: the device inquiry of the radio layer's
+// discovery (which finds nothing on a machine without an adapter) and its serial-service look-up
+// (which cannot start yet: the platform has no service look-up in the Bluetooth name space). They
+// never invent a device or a channel. The dialog and the transport take another search through
+// their seams (a test's scripted one).
 #pragma once
 
 #include "platform/base/String.h"
@@ -37,7 +38,7 @@ public:
   virtual DWORD LastError() const { return m_lastError.load(); }
 
   // The search the dialog uses unless it is given another.
-  static CBluetoothSearch& Unbound();
+  static CBluetoothSearch& Default();
 
 protected:
   std::atomic<DWORD> m_lastError{0};

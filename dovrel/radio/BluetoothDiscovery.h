@@ -8,6 +8,7 @@
 // bytes it is given: an element whose size runs past its container is refused.
 #pragma once
 
+#include "dovrel/comms/BluetoothSearch.h" // kSerialPortServiceClass
 #include "platform/base/String.h"
 
 #include <cstdint>
@@ -20,8 +21,6 @@ struct BTDiscoveryEntry {
   CString Name;
 };
 
-// The Serial Port service class.
-inline constexpr WORD kSerialPortServiceClass = 0x1101;
 
 // False when no device answered (and always on a machine without a Bluetooth adapter).
 bool FindBluetoothDevices(std::vector<BTDiscoveryEntry>& devices);

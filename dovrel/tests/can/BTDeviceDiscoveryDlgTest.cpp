@@ -249,14 +249,18 @@ TEST_F(BTDeviceDiscoveryDlgTest, FailedSearchClearsTheListAndKeepsTheRememberedD
   EXPECT_EQ(Remembered(), before);
 }
 
-TEST_F(BTDeviceDiscoveryDlgTest, UnboundSearchFindsNothing)
+// The default search is the platform's inquiry: on a machine without a Bluetooth adapter it
+// finds nothing and says so, and the service look-up cannot start; neither invents an answer.
+TEST_F(BTDeviceDiscoveryDlgTest, DefaultSearchFindsNothingWithoutAnAdapter)
 {
   std::vector<gps_BTServiceDiscovery> devices{{1, 0, L"x"}};
   std::vector<int> channels;
-  EXPECT_FALSE(CBluetoothSearch::Unbound().DiscoverDevices(devices));
+  EXPECT_FALSE(CBluetoothSearch::Default().DiscoverDevices(devices));
   EXPECT_TRUE(devices.empty());
-  EXPECT_FALSE(CBluetoothSearch::Unbound().FindServiceChannels(1, kSerialPortServiceClass, channels));
+  EXPECT_EQ(CBluetoothSearch::Default().LastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+  EXPECT_FALSE(CBluetoothSearch::Default().FindServiceChannels(1, kSerialPortServiceClass, channels));
   EXPECT_TRUE(channels.empty());
+  EXPECT_EQ(CBluetoothSearch::Default().LastError(), 10108u);
 }
 
 // The socket transport shows the dialog on opening and connects to the chosen device.
