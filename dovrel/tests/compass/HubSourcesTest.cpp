@@ -230,8 +230,10 @@ protected:
         [&] {
           SendAttitude(pitch, roll, status, again);
           again = true;
-          float got = 0;
-          return inclinometer->GetPitchRoll(got, roll) == ((status & 0x3000) == 0x3000) && got == pitch;
+          // Read into copies: the frame sent again on the next look must keep this roll.
+          float gotPitch = 0, gotRoll = 0;
+          return inclinometer->GetPitchRoll(gotPitch, gotRoll) == ((status & 0x3000) == 0x3000) &&
+                 gotPitch == pitch;
         },
         kPatience, std::chrono::milliseconds(20)));
   }
