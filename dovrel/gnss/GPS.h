@@ -50,6 +50,7 @@
 
 class CConnectingToGPSDlg;
 class CGNSSAntenna;
+class CGNSSRadio;
 class CGPSElevationControlButton;
 class CGPSObserver;
 class CRedUruvoformation;
@@ -91,6 +92,8 @@ enum gps_CorrectionType : int {
 };
 
 enum gps_AntennaInput : int { GPS_ANTENNA_INTERNAL = 0, GPS_ANTENNA_EXTERNAL = 1, GPS_ANTENNA_AUTO = 2 };
+// The receiver's PPP link as it reports it.
+enum gps_PPPStatus : int { GPS_PPP_NOT_CONNECTED = 0, GPS_PPP_CONNECTING = 2, GPS_PPP_CONNECTED = 4 };
 
 // Answer types beyond the message index (JGPS_ResponseType).
 inline constexpr DWORD JGPS_ErrorResponse = 1;
@@ -740,6 +743,19 @@ public:
   double BatteryVoltage(int battery) const;
   gps_AntennaInput AntennaInputMode() const { return static_cast<gps_AntennaInput>(m_nAntennaInput.load()); }
   int PPPState() const { return m_nPPPState.load(); }
+  gps_PPPStatus PPPConnectionStatus() const { return static_cast<gps_PPPStatus>(m_nPPPState.load()); }
+  // The correction radio the receiver drives; null while it drives none (it makes no radio of its
+  // own from the machine file yet).
+  CGNSSRadio* Radio() const { return m_pRadio; }
+  // The address of the long-link base the receiver is connected to, empty when none.
+  CString GetBTBaseAdress() const { return CString(BTConnectedAddress().c_str()); }
+  // The electronic level and compass: rotations in radians (2e-308 when not reported), the
+  // magnitude and the status flags (2147483647 when not reported).
+  virtual double GetELCTiltRotX() const { return TiltValue(0); }
+  virtual double GetELCTiltRotY() const { return TiltValue(1); }
+  virtual double GetELCTiltRotZ() const { return TiltValue(2); }
+  virtual int GetELCTiltMagnitude() const { return TiltStatusValue(1); }
+  virtual int GetELCTiltFlags() const { return TiltStatusValue(0); }
   void GetFileInitStatus(int& current, int& total) const;
   bool GetFileInitStatus();
   CString CurrentLogFileName() const;
@@ -962,6 +978,7 @@ private:
 
   // Radio and antenna records.
   XMLGNSSRadio m_radioRecord;
+  CGNSSRadio* m_pRadio = nullptr;
   bool m_bRadioRecordTaken = false;
   XMLGNSSAntenna m_primaryAntennaRecord;
   XMLGNSSAntenna m_secondAntennaRecord;
@@ -1055,6 +1072,8 @@ private:
   geo_llh m_basePosition{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   double m_tilt[3] = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   int m_tiltStatus[2] = {JGPS_UnsetInt, JGPS_UnsetInt};
+  double TiltValue(int index) const;       // m_tilt[index] under m_csPosition
+  int TiltStatusValue(int index) const;    // m_tiltStatus[index] under m_csPosition
   std::vector<double> m_directionHistory;
   double m_dLastDirection = 0.0;
   std::atomic<int> m_nElevationMask{13};

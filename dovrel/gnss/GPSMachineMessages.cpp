@@ -253,6 +253,18 @@ void CGPS::JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, doubl
   m_blade.CalibrationNeeded[2] = status & 0x20;
 }
 
+double CGPS::TiltValue(int index) const
+{
+  std::lock_guard lock(m_csPosition);
+  return m_tilt[index];
+}
+
+int CGPS::TiltStatusValue(int index) const
+{
+  std::lock_guard lock(m_csPosition);
+  return m_tiltStatus[index];
+}
+
 GPSBladeValues CGPS::BladeValues() const
 {
   return Locked(m_blade);

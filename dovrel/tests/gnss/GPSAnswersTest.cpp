@@ -257,6 +257,7 @@ TEST_F(GPSAnswers, PPPStateCountsUpToConnected)
   EXPECT_EQ(windows.Count(window, PSM_PPP_STATE_CHANGED), 2u);
   EXPECT_EQ(windows.Count(window, PSM_PPP_CONNECTED), 1u);
   EXPECT_EQ(gps->PPPState(), 4);
+  EXPECT_EQ(gps->PPPConnectionStatus(), GPS_PPP_CONNECTED);
   // "disconnected" is no "connected": it counts nothing up.
   AnswerGPS other(L"Body", *file, nullptr);
   other.SetPPP(true, false);
@@ -266,6 +267,7 @@ TEST_F(GPSAnswers, PPPStateCountsUpToConnected)
   EXPECT_EQ(other.PPPState(), 0);
   other.Feed(TextMessage("RE", "%PPP_STATE%connecting"));
   EXPECT_EQ(other.PPPState(), 2);
+  EXPECT_EQ(other.PPPConnectionStatus(), GPS_PPP_CONNECTING);
   other.ForceState(COMMS_DISCONNECTED);
 }
 

@@ -239,4 +239,29 @@ TEST(GPSLevelCompass, TiltValuesNeedAnAntennaWithATiltUnit)
   gps.ForceState(COMMS_DISCONNECTED);
 }
 
+// The level and compass readings as the receiver's getters give them: unset until a reading of an
+// antenna with a tilt unit arrives, then that reading's rotations, magnitude and flags.
+TEST(GPSLevelCompass, GettersGiveTheLastReadingOfATiltUnit)
+{
+  XMLGPS record;
+  record.Name = L"Body";
+  record.Antenna.Type = L"Halvex Wanbrel";
+  auto file = MachineFileWith(record);
+  TestGPS gps(L"Body", *file, nullptr);
+  ASSERT_TRUE(gps.PrimaryAntenna() && gps.PrimaryAntenna()->HasIntegratedTiltFunction());
+  EXPECT_EQ(gps.GetELCTiltRotX(), JGPS_UnsetDouble);
+  EXPECT_EQ(gps.GetELCTiltRotY(), JGPS_UnsetDouble);
+  EXPECT_EQ(gps.GetELCTiltRotZ(), JGPS_UnsetDouble);
+  EXPECT_EQ(gps.GetELCTiltMagnitude(), JGPS_UnsetInt);
+  EXPECT_EQ(gps.GetELCTiltFlags(), JGPS_UnsetInt);
+  gps.ForceState(COMMS_CONNECTED);
+  gps.Feed(gnsstest::LevelCompassMessage(0x40, 0.25f, -0.125f, 1.5f, 95));
+  EXPECT_DOUBLE_EQ(gps.GetELCTiltRotX(), 0.25);
+  EXPECT_DOUBLE_EQ(gps.GetELCTiltRotY(), -0.125);
+  EXPECT_DOUBLE_EQ(gps.GetELCTiltRotZ(), 1.5);
+  EXPECT_EQ(gps.GetELCTiltMagnitude(), 95);
+  EXPECT_EQ(gps.GetELCTiltFlags(), 0x40);
+  gps.ForceState(COMMS_DISCONNECTED);
+}
+
 } // namespace gps_machine_messages_test

@@ -262,6 +262,7 @@ TEST_F(GPSSky, LinkEventsSetAndClearThePartner)
 {
   gps->Feed(gnsstest::LinkEventMessage(1, kBase));
   EXPECT_EQ(gps->BTConnectedAddress(), "00:1A:7D:DA:71:13");
+  EXPECT_EQ(gps->GetBTBaseAdress(), CString(L"00:1A:7D:DA:71:13"));
   gps->Feed(gnsstest::LinkEventMessage(3, kOther));
   EXPECT_EQ(gps->BTConnectedAddress(), "00:1A:7D:DA:71:13");
   // Shorter than 12 bytes: dropped.
@@ -270,6 +271,7 @@ TEST_F(GPSSky, LinkEventsSetAndClearThePartner)
   EXPECT_EQ(gps->BTConnectedAddress(), "00:1A:7D:DA:71:13");
   gps->Feed(gnsstest::LinkEventMessage(2, kBase));
   EXPECT_EQ(gps->BTConnectedAddress(), "");
+  EXPECT_EQ(gps->GetBTBaseAdress(), CString());
 }
 
 } // namespace gps_sky_test
