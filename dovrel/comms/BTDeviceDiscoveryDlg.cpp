@@ -79,7 +79,7 @@ BOOL CBTDeviceDiscoveryDlg::OnInitDialog()
   std::vector<BTDeviceInfo> remembered;
   CSiteParameters::Instance()->GetBTDeviceInfo(remembered, CString());
   for (const BTDeviceInfo& info : remembered) {
-    gps_BTServiceDiscovery device;
+    gps_BTDevice device;
     device.address = std::wcstoull(info.address.GetString(), nullptr, 10);
     device.name = info.name;
     if (info.address == m_chosenAddressText)
@@ -139,7 +139,7 @@ CString CBTDeviceDiscoveryDlg::CellText(const void* dialog, int item, int column
   const auto* self = static_cast<const CBTDeviceDiscoveryDlg*>(dialog);
   if (!self || item < 0 || item >= static_cast<int>(self->m_devices.size()))
     return CString();
-  const gps_BTServiceDiscovery& device = self->m_devices[item];
+  const gps_BTDevice& device = self->m_devices[item];
   // Columns are numbered from 1 as their sub-items are.
   return column <= 1 ? device.name : AddressText(device.address);
 }
@@ -200,7 +200,7 @@ void CBTDeviceDiscoveryDlg::OnRefresh()
   m_list.InitialiseItemListEx(&CBTDeviceDiscoveryDlg::CellText, &CBTDeviceDiscoveryDlg::CompareCells,
                               nullptr);
   VU21WaitCursor wait(this, kWaitCursorMessage);
-  std::vector<gps_BTServiceDiscovery> found;
+  std::vector<gps_BTDevice> found;
   if (!m_search.DiscoverDevices(found)) {
     std::printf("Bluetooth devices discovering procedure failed. Error: %u\r\n",
                 static_cast<unsigned>(m_search.LastError()));
@@ -210,7 +210,7 @@ void CBTDeviceDiscoveryDlg::OnRefresh()
   }
   std::vector<BTDeviceInfo> remembered;
   m_preselectedRow = kNone;
-  for (const gps_BTServiceDiscovery& device : found) {
+  for (const gps_BTDevice& device : found) {
     BTDeviceInfo info;
     info.address = RememberedText(device.address);
     info.name = device.name;

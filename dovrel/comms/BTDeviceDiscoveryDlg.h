@@ -49,7 +49,7 @@ public:
   const std::vector<int>& Channels() const { return m_channels; }
   const CString& ChosenAddressText() const { return m_chosenAddressText; }
   int SelectedIndex() const { return m_selectedIndex; }
-  const std::vector<gps_BTServiceDiscovery>& Devices() const { return m_devices; }
+  const std::vector<gps_BTDevice>& Devices() const { return m_devices; }
   VU21ListCtrl& List() { return m_list; }
   VU21BitmapButton* RefreshButton() const { return m_refreshButton.get(); }
 
@@ -85,7 +85,7 @@ private:
   std::vector<int> m_columnWidths;
   std::unique_ptr<VU21BitmapButton> m_refreshButton;
   int m_selectedIndex = kNone;
-  std::vector<gps_BTServiceDiscovery> m_devices;
+  std::vector<gps_BTDevice> m_devices;
   int m_preselectedRow = kNone;
   bool m_timerRunning = false;
 };

@@ -10,16 +10,12 @@ constexpr DWORD kServiceNotFound = 10108;
 
 } // namespace
 
-bool CBluetoothSearch::DiscoverDevices(std::vector<gps_BTServiceDiscovery>& devices)
+bool CBluetoothSearch::DiscoverDevices(std::vector<gps_BTDevice>& devices)
 {
-  devices.clear();
-  std::vector<BTDiscoveryEntry> found;
-  if (!FindBluetoothDevices(found)) {
+  if (!FindBluetoothDevices(devices)) {
     m_lastError = ::GetLastError();
     return false;
   }
-  for (const BTDiscoveryEntry& entry : found)
-    devices.push_back({entry.Address, entry.ClassOfDevice, entry.Name});
   m_lastError = 0;
   return true;
 }

@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-// One device found by a search.
-struct gps_BTServiceDiscovery {
+// One device found by a search. (The receiver's own long-range discovery has its own, richer
+// record, gps_BTServiceDiscovery; the two live in one library, so they keep apart names.)
+struct gps_BTDevice {
   std::uint64_t address = 0; // 48 significant bits
   DWORD classOfDevice = 0;
   CString name;
@@ -29,7 +30,7 @@ class CBluetoothSearch {
 public:
   virtual ~CBluetoothSearch() = default;
   // Empties `devices` and fills it with the devices in range; false when none was found.
-  virtual bool DiscoverDevices(std::vector<gps_BTServiceDiscovery>& devices);
+  virtual bool DiscoverDevices(std::vector<gps_BTDevice>& devices);
   // Appends the RFCOMM channel of every service record of the device whose class list holds
   // `serviceClass`; false when the search failed.
   virtual bool FindServiceChannels(std::uint64_t address, std::uint16_t serviceClass,

@@ -129,7 +129,7 @@ bool SdpRecordHasServiceClass(const BYTE* record, ULONG length, WORD serviceClas
 
 } // namespace sdp_walk
 
-bool FindBluetoothDevices(std::vector<BTDiscoveryEntry>& devices)
+bool FindBluetoothDevices(std::vector<gps_BTDevice>& devices)
 {
   devices.clear();
   BLUETOOTH_DEVICE_SEARCH_PARAMS params{};

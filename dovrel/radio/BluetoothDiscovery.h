@@ -8,22 +8,16 @@
 // bytes it is given: an element whose size runs past its container is refused.
 #pragma once
 
-#include "dovrel/comms/BluetoothSearch.h" // kSerialPortServiceClass
+#include "dovrel/comms/BluetoothSearch.h" // gps_BTDevice, kSerialPortServiceClass
 #include "platform/base/String.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-struct BTDiscoveryEntry {
-  std::uint64_t Address = 0;
-  DWORD ClassOfDevice = 0;
-  CString Name;
-};
-
 
 // False when no device answered (and always on a machine without a Bluetooth adapter).
-bool FindBluetoothDevices(std::vector<BTDiscoveryEntry>& devices);
+bool FindBluetoothDevices(std::vector<gps_BTDevice>& devices);
 // Appends the RFCOMM channel of every service of the device that lists `serviceClass`; false
 // when the look-up cannot start.
 bool FindSerialPortChannels(DWORD addressLow, DWORD addressHigh, WORD serviceClass, std::vector<int>& channels);

@@ -21,12 +21,12 @@ namespace {
 class ScriptedSearch : public CBluetoothSearch {
 public:
   bool found = true;
-  std::vector<gps_BTServiceDiscovery> devices;
+  std::vector<gps_BTDevice> devices;
   std::vector<int> channels;
   int discoveries = 0;
   std::vector<std::uint64_t> searchedServices;
 
-  bool DiscoverDevices(std::vector<gps_BTServiceDiscovery>& out) override
+  bool DiscoverDevices(std::vector<gps_BTDevice>& out) override
   {
     ++discoveries;
     out.clear();
@@ -253,7 +253,7 @@ TEST_F(BTDeviceDiscoveryDlgTest, FailedSearchClearsTheListAndKeepsTheRememberedD
 // finds nothing and says so, and the service look-up cannot start; neither invents an answer.
 TEST_F(BTDeviceDiscoveryDlgTest, DefaultSearchFindsNothingWithoutAnAdapter)
 {
-  std::vector<gps_BTServiceDiscovery> devices{{1, 0, L"x"}};
+  std::vector<gps_BTDevice> devices{{1, 0, L"x"}};
   std::vector<int> channels;
   EXPECT_FALSE(CBluetoothSearch::Default().DiscoverDevices(devices));
   EXPECT_TRUE(devices.empty());

@@ -127,7 +127,7 @@ TEST(SdpWalk, ContainersYieldTheirElements)
 // This machine has no Bluetooth adapter: the inquiry finds nothing and says so.
 TEST(BluetoothDiscovery, WithoutAnAdapterNoDeviceIsFound)
 {
-  std::vector<BTDiscoveryEntry> devices(2);
+  std::vector<gps_BTDevice> devices(2);
   EXPECT_FALSE(FindBluetoothDevices(devices));
   EXPECT_TRUE(devices.empty());
   std::vector<int> channels{7};
