@@ -413,14 +413,6 @@ bool CTotalStation::AllowAutoTopo()
 {
   return false;
 }
-double CTotalStation::BaseHeightToActual(double height)
-{
-  return height;
-}
-double CTotalStation::SlopeHeightToActual(double height)
-{
-  return height;
-}
 bool CTotalStation::StartTrackingOnConnect()
 {
   return false;

@@ -137,8 +137,6 @@ public:
   SENSOR_SETPRISMCONSTANT_Error SetPrismConstant(double constant, bool apply) override;
   bool HasStation() override;
   bool AllowAutoTopo() override;
-  double BaseHeightToActual(double height) override;
-  double SlopeHeightToActual(double height) override;
   CString GetSensorType() override;
   bool StartTrackingOnConnect() override;
   bool ShowStakeoutTargetDeltasFromSensor() override;
