@@ -104,9 +104,13 @@ protected:
     return doc;
   }
   // Pumps until the document's background import has ended and its end command was handled.
+  // The reader's end report clears the running mark on the reader's thread, before the end command
+  // it posts merges on this one; the import has ended once that merge let go of the import file.
   bool ImportEnded(velmora::test::TestDoc& doc)
   {
-    return velmora::test::PumpUntil([&] { return !doc.BackgroundImport().IsRunning(); });
+    return velmora::test::PumpUntil([&] {
+      return !doc.BackgroundImport().IsRunning() && doc.BackgroundImport().ImportFile() == nullptr;
+    });
   }
 };
 
