@@ -81,6 +81,10 @@ void RenderCache::OnSurfaceChanged(const RectSet& region)
 
 void RenderCache::Configure(const std::string& json)
 {
+  {
+    std::lock_guard lock(requestLock);
+    ++configuresQueued;
+  }
   boost::asio::post(worker, [self = shared_from_this(), json] { self->DoConfigure(json); });
 }
 
@@ -95,6 +99,11 @@ void RenderCache::Shutdown()
 
 void RenderCache::DoConfigure(const std::string& json)
 {
+  {
+    std::lock_guard lock(requestLock);
+    // Tests call this job directly, without a Configure before it.
+    configuresQueued = std::max(configuresQueued - 1, 0);
+  }
   context.reset();
   expression.reset();
   if (json.empty())

@@ -120,6 +120,9 @@ private:
   bool dirty = false;
   bool viewChanged = false;
   bool idle = true;
+  // Configurations posted but not yet run on the worker. A pass that finds one queued leaves the
+  // pending view for it: a view asked for after Configure belongs to the new expression.
+  int configuresQueued = 0;
   RectSet changes[2];
   RectSet* incomingChanges = &changes[0];
   RectSet* processingChanges = &changes[1];

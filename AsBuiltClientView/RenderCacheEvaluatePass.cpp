@@ -52,6 +52,12 @@ void RenderCache::EvaluatePass()
   bool changedView = false;
   {
     std::lock_guard request(requestLock);
+    if (configuresQueued > 0) {
+      // A configuration is queued behind this pass: the requests since belong to it. Run again
+      // after it, leaving view and changes pending (jobs run in the order they were posted).
+      PostPass();
+      return;
+    }
     if (viewChanged && context) {
       std::swap(pendingView, currentView);
     } else if (!(level >= 0 && context)) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <thread>
 
 using namespace asbuilt_client_view;
@@ -193,6 +194,34 @@ TEST_F(RenderCaches, AViewBeforeTheConfigurationWaitsForIt)
   EXPECT_LT(stack.Extent()[2], stack.Extent()[0]);
   Pan(0.5, 0.5, 40);
   EXPECT_EQ(stack.Extent()[0], -32);
+}
+
+TEST_F(RenderCaches, AViewAskedForAfterANewConfigurationIsDrawnWithItThoughAPassWasQueuedBefore)
+{
+  stack.Make(64);
+  Show(0.5, 0.5, 40);
+  ASSERT_EQ(stack.Extent()[0], -32);
+
+  // The worker is held while the view asks for a pass, the mode changes to sources of 2 m and the
+  // view is shown again: the pass queued first must not take that view for the old expression.
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  boost::asio::post(stack.worker, [gate] { gate.wait(); });
+  stack.cache->SetViewport(0, 0, 0.5, 0.5, 0, 40, 40);
+  stack.cache->Configure(PatternDocument(2.0));
+  stack.cache->SetViewport(0, 0, 0.5, 0.5, 0, 40, 40);
+  release.set_value();
+  stack.Drain();
+  EXPECT_EQ(OnWorker(stack.worker, [&] { return stack.cache->MetersPerCell(); }), 2.0);
+  EXPECT_EQ(stack.Extent()[0], -64);
+
+  // The same with the expression removed: the image empties.
+  boost::asio::post(stack.worker, [gate] { gate.wait(); });
+  stack.cache->SetViewport(0, 0, 0.5, 0.5, 0, 40, 40);
+  stack.cache->Configure(std::string());
+  stack.cache->SetViewport(0, 0, 0.5, 0.5, 0, 40, 40);
+  stack.Drain();
+  EXPECT_LT(stack.Extent()[2], stack.Extent()[0]);
 }
 
 TEST_F(RenderCaches, RefusedConfigurationsLeaveTheCacheUnconfigured)
