@@ -334,9 +334,13 @@ endfunction()
 # velmora_paths_out_of_command_lines(): the compile definitions that name a file or folder of this
 # checkout or its build (test data, fixtures built beside the tests, helper programs) leave the
 # compiler's command line for a header of the target's own, which the target's sources get
-# through -include. A path in a definition would make every source of the target differ from
-# one checkout to the next for the compiler cache; in the header it reaches only the sources
-# that use it. Called once, after every folder has declared its targets.
+# through -include. There each path is written relative to the folder of the program it runs in
+# and resolved against that folder (/proc/self/exe) when used, so the header, like the command
+# line, is the same in every checkout whose build folder sits in the same place under it: a clean
+# clone elsewhere hits the compiler cache for every source, including those that use a path.
+# A path definition is used as a C string (char, or wchar_t for L"..."), valid to the end of the
+# expression that names it; it cannot be joined to a literal by juxtaposition. Called once, after
+# every folder has declared its targets.
 function(velmora_paths_out_of_command_lines)
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
@@ -359,15 +363,26 @@ function(_velmora_move_paths target)
   if(NOT defs)
     return()
   endif()
+  # Libraries with a path are test support linked into the test programs of bin/.
+  if(type STREQUAL "EXECUTABLE")
+    set(base "$<TARGET_FILE_DIR:${target}>")
+  else()
+    set(base "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  endif()
   set(kept)
   set(header)
   foreach(def IN LISTS defs)
     string(FIND "${def}" "${PROJECT_SOURCE_DIR}" in_source)
     string(FIND "${def}" "${PROJECT_BINARY_DIR}" in_build)
     string(FIND "${def}" "$<TARGET_FILE:" built_file)
-    if(def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$" AND
+    if(def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(L?)\"(.*)\"$" AND
        (in_source GREATER -1 OR in_build GREATER -1 OR built_file GREATER -1))
-      string(APPEND header "#define ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
+      set(resolve Resolve)
+      if(CMAKE_MATCH_2)
+        set(resolve ResolveWide)
+      endif()
+      string(APPEND header
+        "#define ${CMAKE_MATCH_1} velmora_build_paths::${resolve}(\"$<PATH:RELATIVE_PATH,${CMAKE_MATCH_3},${base}>\").c_str()\n")
     else()
       list(APPEND kept "${def}")
     endif()
@@ -376,7 +391,20 @@ function(_velmora_move_paths target)
     return()
   endif()
   set(file ${PROJECT_BINARY_DIR}/paths/${target}.h)
-  file(GENERATE OUTPUT ${file} CONTENT "// Generated: the paths ${target} is built with.\n#pragma once\n${header}")
+  file(GENERATE OUTPUT ${file} CONTENT "// Generated: the paths ${target} is built with, relative to the folder of the
+// program it runs in.
+#pragma once
+#include <filesystem>
+#include <string>
+namespace velmora_build_paths {
+inline std::filesystem::path Resolved(const char* relative)
+{
+  return (std::filesystem::read_symlink(\"/proc/self/exe\").parent_path() / relative).lexically_normal();
+}
+inline std::string Resolve(const char* relative) { return Resolved(relative).string(); }
+inline std::wstring ResolveWide(const char* relative) { return Resolved(relative).wstring(); }
+} // namespace velmora_build_paths
+${header}")
   set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
   target_compile_options(${target} PRIVATE "SHELL:-include ${file}")
 endfunction()

@@ -94,7 +94,7 @@ std::string ReadFile(const std::filesystem::path& path)
 TEST(TileSnapShotBound, FuzzFindingsAreRefusedBeforeAnyWork)
 {
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_TEST_DATA "/tilesnapshot")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELMORA_TEST_DATA) / "tilesnapshot")) {
     const std::string input = ReadFile(entry.path());
     testsupport::LeaveFuzzSeed("asbuilt-tilesnapshot", entry.path().filename().string(), input);
     const Outcome outcome = ReadBody(BodyOfFuzzInput(input));
