@@ -595,6 +595,104 @@ public:
   bool DisableAFRMAutoRemoveOldFiles();
   bool ForceAFRMRotation();
 
+  // --- The blade-sensor system's switches, valves and calibrations (GPSBladeSystem.cpp) ---
+  // Turns the slope system on and pushes the kept geometry and calibration (nothing is sent
+  // while disconnected: the next configuration does it), or off; either restarts the position
+  // output so that its message set follows.
+  bool EnableRazoriv();
+  bool DisableRazoriv();
+  // Marks this receiver, and every auxiliary receiver down its chain, as mounted without a mast;
+  // sends nothing.
+  void SetMastlessMode(bool on);
+  // Mastless mode only (false otherwise).
+  bool EnableMastlessOstrevelMode(bool on);
+  bool Enable3IMUMode(bool on);
+  bool SetUse3IMU(bool on);
+  bool SetMastlessOstrevelHeadingOffset(double offset);
+  bool SetMastlessOstrevelPitchOffset(double offset);
+  bool SetMastlessBladeDynamicGain(double gain);
+  bool SetMastlessDynamicGainSpeed(double a, double b, double c, double d);
+  bool SetMastlessElevationErrorMin(double error);
+  // The track length of the machine file's propulsion record, or as last set.
+  double TrackLength() const;
+  // The blade's end stops for the rotation corrections.
+  bool SetMaxBladeIsAtZero();
+  bool SetMaxBladeIsFullyCW();
+  bool SetMaxBladeIsFullyCCW();
+  // One valve value replaced; the elevation ones (and the gains) belong to the machine's own
+  // valve controller while the slope system is off.
+  bool SetSlopeRaiseValveOffset(int offset);
+  bool SetSlopeLowerValveOffset(int offset);
+  bool SetElevationRaiseValveOffset(UINT offset) override;
+  bool SetElevationLowerValveOffset(UINT offset) override;
+  int ElevationRaiseValveOffset() override;
+  int ElevationLowerValveOffset() override;
+  int SlopeRaiseValveOffset() const;
+  int SlopeLowerValveOffset() const;
+  bool SetElevationLowerValveGain(WORD gain) override;
+  bool SetElevationRaiseValveGain(WORD gain) override;
+  bool SetSlopeValveGain(WORD gain);
+  WORD ElevationLowerValveGain() override;
+  WORD ElevationRaiseValveGain() override;
+  WORD SlopeValveGain() const;
+  // The receiver's valve model calibration.
+  bool StartElevationValveCalibrationUpper() { return SendJCommand(0x18A); }
+  bool StartElevationValveCalibrationLower() { return SendJCommand(0x18B); }
+  bool StartElevationValveCalibration() { return SendJCommand(0x18C); }
+  bool StopElevationValveCalibration() { return SendJCommand(0x18D); }
+  bool StartSlopeValveCalibrationUpper() { return SendJCommand(0x18E); }
+  bool StartSlopeValveCalibrationLower() { return SendJCommand(0x18F); }
+  bool StartSlopeValveCalibration() { return SendJCommand(0x190); }
+  bool StopSlopeValveCalibration() { return SendJCommand(0x191); }
+  // The valves' dead-band measurement: a start suspends the set-point stream until its stop (or
+  // its own refusal).
+  bool StartValveOffsetMode();
+  bool StopValveOffsetMode();
+  bool StartMeasureElevationValveRaiseOffset();
+  bool StopMeasureElevationValveRaiseOffset();
+  bool StartMeasureElevationValveLowerOffset();
+  bool StopMeasureElevationValveLowerOffset();
+  bool StartMeasureSlopeValveLowerOffset();
+  bool StopMeasureSlopeValveLowerOffset();
+  bool StartMeasureSlopeValveRaiseOffset();
+  bool StopMeasureSlopeValveRaiseOffset();
+  // The valve controller's diagnostics line (mode, site calibrated, calibration occurred,
+  // satellites used, correction age); streamed, refused while configuration runs or a pipe pair
+  // is open.
+  bool SetVAVOEnhancedDiagnostics();
+  // The slope system's heading calibration and its three records.
+  bool StartRazorivHeadingCalibration() { return SendJCommand(0x154); }
+  bool SetRazorivHeadingCalibrationRound(int round);
+  bool SetRazorivHeadingCalibrationYaw(double yaw);
+  bool SetRazorivHeadingCalibrationOffsets(double minimum, double maximum);
+  bool StopRazorivHeadingCalibration();
+  bool ResetRazorivHeadingCalibration();
+  std::vector<CString> RazorivHeadingCalibration() const;
+  // Calibration clean-up.
+  bool ResetMaxBladeOffsets1to4();
+  bool ClearBladeRotationCalibration();
+  bool ClearPitchCompensationCalibration() { return ResetMaxBladeOffsets1to4(); }
+  bool ClearBladeSensorAlignmentCalibration() { return SetYawOffset(0.0); }
+  bool ClearBodySensorAlignmentCalibration(double yaw);
+  bool ClearEbriskPlusSensorsCalibration();
+  // The body's and frame's own calibrations are not the receiver's: nothing is sent.
+  bool StartBodySlopeCalibration() { return false; }
+  bool StopBodySlopeCalibration() { return false; }
+  bool CancelBodySlopeCalibration() { return false; }
+  bool StartBodyPitchCalibration() { return false; }
+  bool StopBodyPitchCalibration() { return false; }
+  bool CancelBodyPitchCalibration() { return false; }
+  bool StartFrameSlopeCalibration() { return false; }
+  bool StopFrameSlopeCalibration() { return false; }
+  bool CancelFrameSlopeCalibration() { return false; }
+  bool StartFramePitchCalibration() { return false; }
+  bool StopFramePitchCalibration() { return false; }
+  bool CancelFramePitchCalibration() { return false; }
+  bool SetBodyPitch(double) { return false; }
+  bool SetFramePitch(double) { return false; }
+  bool SetFrameSlope(double) { return false; }
+  bool SetValveType(int) { return false; }
+
   // --- Correction links (GPSCorrectionLinks.cpp) ---
   bool SetTCPIPConnection(int& virtualPort, int spare, const CString& address, int port, int spare2);
   // Cellular links of a modem on receiver port `portIndex` (0 to 4); a modem text containing
@@ -790,6 +888,32 @@ protected:
   bool SetCalibrationOffset(jgps_CommandType command, double offset, double& stored);
   // One blade-corner offset (x and y as magnitudes), kept in `stored` when accepted.
   bool SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored);
+  // The slope system is on and drives the receiver's valves (not slope-only).
+  bool RazorivDrivesValves() const;
+  // The kept geometry, valve values and calibration the slope system's set-up sends, copied
+  // under the machine lock so that none is held while the commands go out.
+  struct SlopeSystemSetup;
+  SlopeSystemSetup CopySlopeSystemSetup() const;
+  // The mastless system's geometry and calibration; `secondAntennaSwitch` also switches its
+  // second-antenna mode as kept. Results ignored.
+  void PushMastlessGeometry(const SlopeSystemSetup& setup, bool secondAntennaSwitch);
+  // The position output restarted with the message set of the current modes: true when the
+  // receiver took it, also when fast positioning was already off.
+  bool RestartPositionOutput();
+  // Sends the slow message set; false when refused.
+  bool StopPositionOutput();
+  // The slope system's geometry and calibration as configuration pushes them after a
+  // connection; false at the first refused step or a cancel.
+  bool ConfigureSlopeSystem();
+  // The mastless system's part of that push; results ignored.
+  void ConfigureMastless();
+  // The three heading calibration records, written back with indexes 1 to 3; true when all
+  // three were accepted.
+  bool WriteRazorivHeadingCalibration();
+  // One step of the valves' dead-band measurement under `name` (traced on entry and exit).
+  bool ValveMeasurement(const char* name, jgps_CommandType command, bool start);
+  // Zeroes the first `count` kept blade-angle corrections between two checks of the receiver's.
+  bool ResetMaxBladeOffsets(int count);
   // Sends a command of the table with its fills, or retries it up to `tries` times.
   bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
   bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
@@ -1109,7 +1233,7 @@ private:
   std::atomic<bool> m_bRazorivMode{false};
   std::atomic<bool> m_bVodozoriMode{false};
   std::atomic<bool> m_bMastlessMode{false};
-  bool m_bMastlessOstrevel = false;
+  std::atomic<bool> m_bMastlessOstrevel{false};
   bool m_bMG2Mode = false;
   bool m_bThreeIMU = false;
   int m_valveGains[3] = {0, 0, 0};
@@ -1233,6 +1357,7 @@ public:
   bool IsCorrectioSourceConfigurable() { return true; }
   // Modes and values the machine screens set and the receiver keeps.
   void SetRazorivMode(bool on) { m_bRazorivMode.store(on); }
+  bool RazorivMode() const { return m_bRazorivMode.load(); }
   void SetRazoriv2DMode(bool on) { m_bRazoriv2D.store(on); }
   bool Razoriv2DMode() const { return m_bRazoriv2D.load(); }
   void SetRazorivSlopeOnly(bool on) { m_bRazorivSlopeOnly.store(on); }

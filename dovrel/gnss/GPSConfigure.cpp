@@ -180,18 +180,18 @@ bool CGPS::ConfigureGPS(bool)
   for (int i = 0; i < 5 && !OverrideBroadcastBasePosition(false, nullptr); ++i) {
   }
 
-  // The slope systems' geometry and calibration are their own commands' work, which is not part
-  // of the driver yet: a receiver configured for one stops here rather than report a
-  // configuration it did not make.
+  // The slope systems' geometry and calibration.
   if (SlopeSystemInUse()) {
     if (m_pConnectingDlg)
       m_pConnectingDlg->SetCommsStatus(m_bMastlessMode ? IDS_GPS_SETUP_MASTLESS : IDS_GPS_SETUP_SLOPE_SYSTEM);
-    std::lock_guard lock(m_csObserver);
-    if (m_pObserver)
-      m_pObserver->OnConfigurationStage(0);
+    {
+      std::lock_guard lock(m_csObserver);
+      if (m_pObserver)
+        m_pObserver->OnConfigurationStage(0);
+    }
+    if (!ConfigureSlopeSystem())
+      return fail(false);
   }
-  if (SlopeSystemInUse())
-    return fail(false);
 
   if (m_bHighDynamics)
     SetHighDynamics();
@@ -508,13 +508,7 @@ bool CGPS::StartFastPositioning()
 
 bool CGPS::StopFastPositioning()
 {
-  const std::string port = Port();
-  SendOn(0x00A, {port});
-  if (IsBluetoothConnection())
-    Clock().Wait(m_hPauseEvent, m_waits.BluetoothStopPause);
-  if (!SendOn(BinaryMessagingCommand(), {port, 1.0}))
-    return false;
-  return CPositionSensor::StopFastPositioning();
+  return StopPositionOutput() && CPositionSensor::StopFastPositioning();
 }
 
 bool CGPS::SetPositionOutput(bool output)

@@ -4,6 +4,7 @@
 // answer and stand aside while the receiver is configured or a pipe pair holds its port.
 #include "dovrel/gnss/GPS.h"
 
+#include "dovrel/implement/ValveControlInterface.h"
 #include "morvath/StdTransform.h"
 #include "project/SiteParameters.h"
 #include "tessam/GeoPoint.h"
@@ -30,6 +31,10 @@ bool Unset(double v)
 
 bool CGPS::SetTrackLength(double length)
 {
+  {
+    std::lock_guard lock(m_machineLock);
+    m_dTrackLength = length;
+  }
   return RetryOn(0x125, 5, {length});
 }
 
@@ -125,6 +130,13 @@ bool CGPS::SetValveGains(int elevationLower, int elevationRaise, int slope)
   // A slope-only system drives no valves of the receiver: the gains are only kept.
   if (m_bRazorivMode.load() && m_bRazorivSlopeOnly.load())
     return true;
+  // With the slope system driving the valves the machine's own valve controller follows.
+  if (m_bRazorivMode.load()) {
+    CPositionSensor::SetElevationLowerValveGain(static_cast<WORD>(elevationLower));
+    CPositionSensor::SetElevationRaiseValveGain(static_cast<WORD>(elevationRaise));
+    if (m_pValveControl)
+      m_pValveControl->SetSlopeValveGain(static_cast<WORD>(slope));
+  }
   auto gain = [](int g) { return g == 0 ? 1.0 : static_cast<double>(g); };
   const bool sent = RetryOn(0x12F, 5, {gain(elevationLower), gain(elevationRaise), gain(slope)});
   return sent || !Connected();

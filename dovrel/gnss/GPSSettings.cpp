@@ -202,8 +202,8 @@ void CGPS::ReadRazoriv(CXMLMachineFile& file)
   m_dWorkingWindow = r.WorkingWindow;
   m_elevationFOPDT = r.ElevationFOPDT;
   m_slopeFOPDT = r.SlopeFOPDT;
-  // Enabling the blade-sensor system is its own commands' work, which is not part of the
-  // driver yet.
+  if (m_bRazorivMode.load())
+    EnableRazoriv();
 }
 
 void CGPS::BuildXML(CXMLMachineFile& file)

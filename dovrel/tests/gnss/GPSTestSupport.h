@@ -226,6 +226,7 @@ protected:
   {
     sim = std::make_unique<ReceiverSimulator>(options);
     file = MachineFileWith(TcpRecord(sim->Port(), options.Password));
+    Fill(*file);
     change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     gps = std::make_unique<TestGPS>(L"Body", *file, change);
     gps->SetWaits(FastWaits());
@@ -239,6 +240,8 @@ protected:
       ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
     }
   }
+  // Called with the machine file before the driver reads it.
+  virtual void Fill(CXMLMachineFile&) {}
   // Called before the driver opens its link.
   virtual void Prepare(TestGPS&) {}
   void TearDown() override
