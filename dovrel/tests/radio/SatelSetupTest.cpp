@@ -306,3 +306,24 @@ TEST_F(SatelDialogTest, RadioTypesOpenTheSatelDialogInTheirForm)
       EXPECT_EQ(satel->PortName(), CString(L"COM8:"));
   }
 }
+
+TEST_F(SatelDialogTest, ChannelJustBelowACountOf100HzIsTruncatedAndNotSelected)
+{
+  auto replies = dovreltest::Satel3ASRadio();
+  replies["SL!C?"] = "2\r\n";
+  replies["SL!F?00"] = "438.1249999\r\n";
+  replies["SL!F?01"] = "ERR\r\n";
+  dovreltest::RadioPeer peer(line_, 9600, replies);
+  CSatelRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
+  Prepare(dlg);
+  std::vector<std::wstring> frequencies;
+  std::wstring frequency;
+  script_.Run({[&] {
+    frequencies = dlgtest::ComboItems(DialogCombo(dlg, CSatelRadioDlg::kFrequency));
+    frequency = SelectedText(dlg, CSatelRadioDlg::kFrequency);
+    PressWindow(dlg.SetupCancelButton());
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(frequencies, (std::vector<std::wstring>{L"438.12490 Mhz"}));
+  EXPECT_EQ(frequency, L"(none)");
+}
