@@ -327,3 +327,24 @@ TEST_F(SatelDialogTest, ChannelJustBelowACountOf100HzIsTruncatedAndNotSelected)
   EXPECT_EQ(frequencies, (std::vector<std::wstring>{L"438.12490 Mhz"}));
   EXPECT_EQ(frequency, L"(none)");
 }
+
+TEST_F(SatelDialogTest, CallersProgressBarFollowsTheConnectionAndIsClearedAtTheEnd)
+{
+  dovreltest::RadioPeer peer(line_, 9600, dovreltest::Satel3ASRadio());
+  CWnd* host = Open(16503); // any template of the library hosts the bar
+  CProgressCtrl outside;
+  ASSERT_TRUE(outside.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 10), host, 4711));
+  outside.SetRange(0, 100);
+  CSatelRadioDlg dlg(host, CString(L"COM8:"), &radio_, &outside);
+  Prepare(dlg);
+  int duringConnect = -1;
+  script_.Run({[&] {
+    duringConnect = outside.GetPos();
+    PressWindow(dlg.SetupCancelButton());
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  // The search ended at 100, the reads after the FCS mode set 20; the dialog's end clears it.
+  EXPECT_EQ(duringConnect, 20);
+  EXPECT_EQ(outside.GetPos(), 0);
+  outside.DestroyWindow();
+}
