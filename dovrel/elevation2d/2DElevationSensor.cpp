@@ -107,7 +107,13 @@ void C2DElevationSensor::NewElevation(double reading)
 double C2DElevationSensor::GetElevation()
 {
   CSingleLock hold(&m_lock, TRUE);
-  return m_elevationOffset.load() + m_rawElevation.load();
+  const double raw = m_rawElevation.load();
+  const double offset = m_elevationOffset.load();
+  // Without a reading there is no elevation, whatever offset is in force; without an offset the
+  // elevation is the reading.
+  if (!IsSet(raw) || !IsSet(offset))
+    return raw;
+  return offset + raw;
 }
 
 double C2DElevationSensor::GetRawElevation()

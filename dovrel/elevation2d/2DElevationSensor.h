@@ -123,7 +123,8 @@ public:
 
   // ---- readings and offsets ----
   virtual void NewElevation(double reading);
-  // Elevation offset + raw elevation.
+  // Elevation offset + raw elevation; the raw elevation while either is not set (NoValue before
+  // the first reading).
   virtual double GetElevation();
   virtual double GetRawElevation();
   virtual double GetElevationError();
@@ -133,6 +134,7 @@ public:
   // Standalone: shifts the controller's set-point by the change; otherwise hands the controller
   // the offset and moves the display offset by the change. False without a control interface.
   virtual bool SetElevationOffset(double offset, bool flag);
+  // Called by the base with the lock held (SetElevationOffset, thickness calibration).
   virtual bool SetDisplayElevationOffset(double offset);
   // From the controller when asked, attached and not standalone; else the sensor's own.
   virtual double ElevationOffset(bool fromController);

@@ -143,6 +143,15 @@ TEST_F(ElevationSensorBase, ElevationIsTheReadingUntilAnOffsetIsSet)
                                {Call::SetOffset, SMP_IMPLEMENT_LEFT, 1.3, false}}));
 }
 
+TEST_F(ElevationSensorBase, NoReadingGivesNoElevationWhateverTheOffset)
+{
+  EXPECT_EQ(sensor.GetElevation(), kNoValue);
+  sensor.SetElevationOffset(0.5, true);
+  EXPECT_EQ(sensor.GetElevation(), kNoValue);
+  sensor.NewElevation(0.1);
+  EXPECT_DOUBLE_EQ(sensor.GetElevation(), 0.6);
+}
+
 TEST_F(ElevationSensorBase, ControllersRefusalStillMovesTheOwnOffset)
 {
   TestElevationInterface::Answers refuse;
