@@ -2,6 +2,7 @@
 
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/Implement.h"
+#include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/implement/RotationSensor.h"
 #include "dovrel/implement/ValveControlInterface.h"
@@ -22,13 +23,13 @@
 #include <cmath>
 #include <cwchar>
 
+using namespace sensordlg;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kQuarterTurn = kPi / 4;
-constexpr int kNoCount = INT_MAX;
-constexpr COLORREF kDefaultColour = static_cast<COLORREF>(-1);
-constexpr COLORREF kHighlightFace = RGB(255, 255, 0);
+constexpr int kNoCount = kNoKnobCount;
 
 // String-table texts of the dialog.
 enum : UINT {
@@ -44,12 +45,6 @@ enum : UINT {
   IDS_SAVE_CHANGES = 16709,
 };
 
-CString Text(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 bool Unset(double v) { return v == GEO_UNSET; }
 
@@ -102,10 +97,7 @@ CSlopeAdjustDlg::~CSlopeAdjustDlg()
 {
   StopUpdateThread();
   EndKnob();
-  for (VU21BitmapButton*& button : m_buttons) {
-    delete button;
-    button = nullptr;
-  }
+  sensordlg::DeleteButtons(m_buttons);
   CQuantityUnits::DestroyLocalInstance(m_units);
 }
 
@@ -511,13 +503,7 @@ void CSlopeAdjustDlg::HideKnob()
     m_knob->Hide();
 }
 
-void CSlopeAdjustDlg::EndKnob()
-{
-  if (m_knobWindow && ::IsWindow(m_knobWindow))
-    ::DestroyWindow(m_knobWindow);
-  m_knobWindow = nullptr;
-  m_knob = nullptr;
-}
+void CSlopeAdjustDlg::EndKnob() { sensordlg::EndKnob(m_knobWindow, m_knob); }
 
 unsigned short CSlopeAdjustDlg::PresentGain()
 {
@@ -854,9 +840,6 @@ void CSlopeAdjustDlg::OnDestroy()
   // The update thread ends before anything of the dialog goes.
   StopUpdateThread();
   EndKnob();
-  for (VU21BitmapButton*& button : m_buttons) {
-    delete button;
-    button = nullptr;
-  }
+  sensordlg::DeleteButtons(m_buttons);
   CSensorAdjustDlg::OnDestroy();
 }
