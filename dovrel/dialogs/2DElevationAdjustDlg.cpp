@@ -109,13 +109,7 @@ void C2DSensorAdjustDlgBase::DoDataExchange(CDataExchange* pDX)
   DDX_VerticalDistanceControl(pDX, kSecondEdit, m_second);
 }
 
-VU21BitmapButton* C2DSensorAdjustDlgBase::Button(UINT id) const
-{
-  for (VU21BitmapButton* button : m_buttons)
-    if (button && button->GetSafeHwnd() && static_cast<UINT>(button->GetDlgCtrlID()) == id)
-      return button;
-  return nullptr;
-}
+VU21BitmapButton* C2DSensorAdjustDlgBase::Button(UINT id) const { return FindButton(m_buttons, id); }
 
 bool C2DSensorAdjustDlgBase::Highlighted(UINT id) const
 {
@@ -123,15 +117,7 @@ bool C2DSensorAdjustDlgBase::Highlighted(UINT id) const
   return button && button->FaceColor() == kHighlightFace;
 }
 
-void C2DSensorAdjustDlgBase::Show(UINT id, bool show)
-{
-  if (VU21BitmapButton* button = Button(id)) {
-    button->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    return;
-  }
-  if (CWnd* item = GetDlgItem(static_cast<int>(id)))
-    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
+void C2DSensorAdjustDlgBase::Show(UINT id, bool show) { ShowControl(*this, m_buttons, id, show); }
 
 void C2DSensorAdjustDlgBase::InitCommon(UINT valueSetText)
 {
@@ -168,15 +154,7 @@ void C2DSensorAdjustDlgBase::InitCommon(UINT valueSetText)
   SetTimer(kLiveTimer, kLiveTimerMs, nullptr);
 }
 
-void C2DSensorAdjustDlgBase::Redisplay(CQuantityEdit& edit)
-{
-  if (!edit.GetSafeHwnd())
-    return;
-  const bool writing = m_writing;
-  m_writing = true;
-  edit.Refresh();
-  m_writing = writing;
-}
+void C2DSensorAdjustDlgBase::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
 
 bool C2DSensorAdjustDlgBase::ReadTypedValue()
 {
@@ -190,22 +168,14 @@ bool C2DSensorAdjustDlgBase::ReadTypedValue()
 
 void C2DSensorAdjustDlgBase::ShowKnobBeside(UINT editId)
 {
-  if (!m_knob || !::IsWindow(m_knobWindow))
-    return;
-  CRect rect;
-  if (CWnd* edit = GetDlgItem(static_cast<int>(editId)))
-    edit->GetWindowRect(&rect);
-  m_knob->Show(rect.left - 55, rect.top - 27);
+  sensordlg::ShowKnobBeside(m_knob, m_knobWindow, GetDlgItem(static_cast<int>(editId)));
 }
 
 void C2DSensorAdjustDlgBase::AllModesOff()
 {
   m_mode = MODE_NONE;
   for (int mode = MODE_LOWER_GAIN; mode < MODE_NONE; ++mode)
-    if (VU21BitmapButton* button = Button(SetButtonOf(mode))) {
-      button->SetFaceColor(m_normalFace);
-      button->Invalidate();
-    }
+    sensordlg::Highlight(Button(SetButtonOf(mode)), false, m_normalFace);
   m_value.SetReadOnly(TRUE);
   m_lowerGain.SetReadOnly(TRUE);
   m_raiseGain.SetReadOnly(TRUE);
@@ -221,10 +191,7 @@ void C2DSensorAdjustDlgBase::ToggleMode(int mode)
   if (wasOn)
     return;
   m_mode = mode;
-  if (VU21BitmapButton* button = Button(SetButtonOf(mode))) {
-    button->SetFaceColor(kHighlightFace);
-    button->Invalidate();
-  }
+  sensordlg::Highlight(Button(SetButtonOf(mode)), true, m_normalFace);
   const UINT edit = mode == MODE_LOWER_GAIN ? kLowerGainEdit : mode == MODE_RAISE_GAIN ? kRaiseGainEdit : kValueEdit;
   ShowKnobBeside(edit);
   if (mode == MODE_LOWER_GAIN && m_lowerGain.m_value == kNoGainValue) {

@@ -3,7 +3,9 @@
 // of the on-screen knob and of the buttons a dialog made.
 #pragma once
 
+#include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/QuantityEdit.h"
 #include "platform/base/String.h"
 #include "platform/gui/WinUser.h"
 
@@ -46,6 +48,58 @@ template <class Knob> void EndKnob(HWND& window, Knob*& knob)
     ::DestroyWindow(window);
   window = nullptr;
   knob = nullptr;
+}
+
+// The button among `buttons` made over the template control `id`, if any.
+template <class Buttons> VU21BitmapButton* FindButton(const Buttons& buttons, UINT id)
+{
+  for (VU21BitmapButton* button : buttons)
+    if (button && button->GetSafeHwnd() && static_cast<UINT>(button->GetDlgCtrlID()) == id)
+      return button;
+  return nullptr;
+}
+
+// Shows or hides the control `id` of `dialog`: the button made over it where there is one (its
+// template control stays hidden), else the control itself.
+template <class Buttons> void ShowControl(CWnd& dialog, const Buttons& buttons, UINT id, bool show)
+{
+  if (VU21BitmapButton* button = FindButton(buttons, id)) {
+    button->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    return;
+  }
+  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
+    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+// Draws a "Set" button highlighted while its knob mode is on, else with its normal face.
+inline void Highlight(VU21BitmapButton* button, bool on, COLORREF normalFace)
+{
+  if (!button)
+    return;
+  button->SetFaceColor(on ? kHighlightFace : normalFace);
+  button->Invalidate();
+}
+
+// Shows the on-screen knob 55 pixels left of and 27 pixels above the edit it dials.
+inline void ShowKnobBeside(CKnobEmuButtonDlg* knob, HWND knobWindow, CWnd* edit)
+{
+  if (!knob || !::IsWindow(knobWindow) || !edit)
+    return;
+  CRect rect;
+  edit->GetWindowRect(&rect);
+  knob->Show(rect.left - 55, rect.top - 27);
+}
+
+// Shows an edit's value while `writing` tells the dialog's change handlers that the text is the
+// dialog's own, not typed.
+inline void Redisplay(CQuantityEdit& edit, bool& writing)
+{
+  if (!edit.GetSafeHwnd())
+    return;
+  const bool was = writing;
+  writing = true;
+  edit.Refresh();
+  writing = was;
 }
 
 } // namespace sensordlg

@@ -140,32 +140,11 @@ void CSlopeAdjustDlg::DoDataExchange(CDataExchange* pDX)
     CheckDlgButton(kLockedCheck, m_locked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-VU21BitmapButton* CSlopeAdjustDlg::Button(UINT id) const
-{
-  for (VU21BitmapButton* button : m_buttons)
-    if (button && button->GetSafeHwnd() && static_cast<UINT>(button->GetDlgCtrlID()) == id)
-      return button;
-  return nullptr;
-}
+VU21BitmapButton* CSlopeAdjustDlg::Button(UINT id) const { return FindButton(m_buttons, id); }
 
-void CSlopeAdjustDlg::Show(UINT id, bool show)
-{
-  // A button made in code stands over its template control, which stays hidden.
-  if (VU21BitmapButton* button = Button(id)) {
-    button->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    return;
-  }
-  if (CWnd* item = GetDlgItem(static_cast<int>(id)))
-    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
+void CSlopeAdjustDlg::Show(UINT id, bool show) { ShowControl(*this, m_buttons, id, show); }
 
-void CSlopeAdjustDlg::Highlight(UINT id, bool on)
-{
-  if (VU21BitmapButton* button = Button(id)) {
-    button->SetFaceColor(on ? kHighlightFace : m_normalFace);
-    button->Invalidate();
-  }
-}
+void CSlopeAdjustDlg::Highlight(UINT id, bool on) { sensordlg::Highlight(Button(id), on, m_normalFace); }
 
 BOOL CSlopeAdjustDlg::OnInitDialog()
 {
@@ -341,13 +320,7 @@ bool CSlopeAdjustDlg::EdgeLineSlope(double& slope)
   return true;
 }
 
-void CSlopeAdjustDlg::Redisplay(CQuantityEdit& edit)
-{
-  const bool writing = m_writing;
-  m_writing = true;
-  edit.Refresh();
-  m_writing = writing;
-}
+void CSlopeAdjustDlg::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
 
 LRESULT CSlopeAdjustDlg::OnNewData(WPARAM, LPARAM)
 {
@@ -489,12 +462,7 @@ void CSlopeAdjustDlg::EnterMode(int mode)
 
 void CSlopeAdjustDlg::ShowKnobBeside(UINT editId)
 {
-  if (!m_knob || !::IsWindow(m_knobWindow))
-    return;
-  CRect edit;
-  if (CWnd* item = GetDlgItem(static_cast<int>(editId)))
-    item->GetWindowRect(&edit);
-  m_knob->Show(edit.left - 55, edit.top - 27);
+  sensordlg::ShowKnobBeside(m_knob, m_knobWindow, GetDlgItem(static_cast<int>(editId)));
 }
 
 void CSlopeAdjustDlg::HideKnob()

@@ -255,10 +255,7 @@ void CSlopeControlNormalDlg::KnobOff()
 {
   if (m_knobRow != ROW_NONE) {
     ReadTyped(m_knobRow);
-    if (VU21BitmapButton* set = m_set[static_cast<size_t>(m_knobRow)]) {
-      set->SetFaceColor(m_normalFace);
-      set->Invalidate();
-    }
+    sensordlg::Highlight(m_set[static_cast<size_t>(m_knobRow)], false, m_normalFace);
   }
   for (Row& row : m_rows) {
     row.slopeEdit.SetReadOnly(TRUE);
@@ -278,28 +275,13 @@ void CSlopeControlNormalDlg::ToggleKnob(int index)
   if (wasOn || row.active == 0)
     return;
   m_knobRow = index;
-  if (VU21BitmapButton* set = m_set[static_cast<size_t>(index)]) {
-    set->SetFaceColor(kHighlightFace);
-    set->Invalidate();
-  }
+  sensordlg::Highlight(m_set[static_cast<size_t>(index)], true, m_normalFace);
   CQuantityEdit& edit = row.active == 1 ? static_cast<CQuantityEdit&>(row.slopeEdit) : row.heightEdit;
   edit.SetReadOnly(FALSE);
-  if (m_knob && ::IsWindow(m_knobWindow)) {
-    CRect rect;
-    edit.GetWindowRect(&rect);
-    m_knob->Show(rect.left - 55, rect.top - 27);
-  }
+  sensordlg::ShowKnobBeside(m_knob, m_knobWindow, &edit);
 }
 
-void CSlopeControlNormalDlg::Redisplay(CQuantityEdit& edit)
-{
-  if (!edit.GetSafeHwnd())
-    return;
-  const bool writing = m_writing;
-  m_writing = true;
-  edit.Refresh();
-  m_writing = writing;
-}
+void CSlopeControlNormalDlg::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
 
 void CSlopeControlNormalDlg::ReadTyped(int index)
 {
@@ -466,13 +448,7 @@ void CSlopeControlAdvancedDlg::ComputeElevations()
 
 void CSlopeControlAdvancedDlg::Redisplay(int i)
 {
-  CVerticalDistanceEdit& edit = m_track[static_cast<size_t>(i)];
-  if (!edit.GetSafeHwnd())
-    return;
-  const bool writing = m_writing;
-  m_writing = true;
-  edit.Refresh();
-  m_writing = writing;
+  sensordlg::Redisplay(m_track[static_cast<size_t>(i)], m_writing);
 }
 
 void CSlopeControlAdvancedDlg::SetTrackElevation(int i, double value)
