@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/WaitFor.h"
+
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace surveytest {
 
@@ -297,6 +301,42 @@ TEST_F(BeamSettling, StopEndsTheSearchFromAnyState)
   for (int tick = 1; tick <= 50; ++tick)
     Tick();
   EXPECT_EQ(Offset(), offset);
+}
+
+// The controller's communication thread reports the mast all along while the user-interface
+// thread ticks the search; each tick waits for a report begun after the previous tick, as the
+// dialog's 100 ms timer does in practice. The search finds the beam, centres it and ends with the
+// beam at the receiver's centre.
+TEST_F(BeamSearch, FindsAndCentresTheBeamWhileAControllerThreadReports)
+{
+  Build(MastGeometry{});
+  mast_->SetBeam(1.405);
+  std::atomic<bool> stop{false};
+  std::atomic<int> reports{0};
+  std::thread controller([&] {
+    while (!stop.load()) {
+      mast_->Report();
+      reports.fetch_add(1);
+    }
+  });
+  machine_->Start();
+  int ticks = 0;
+  bool fresh = true;
+  while (!machine_->IsIdle() && ticks < 3000 && fresh) {
+    const int seen = reports.load();
+    fresh = testsupport::WaitFor([&] { return reports.load() >= seen + 2; }, std::chrono::seconds(30),
+                                 std::chrono::milliseconds(0));
+    machine_->Tick(100);
+    ++ticks;
+  }
+  stop.store(true);
+  controller.join();
+  EXPECT_TRUE(fresh) << "the controller thread stopped reporting";
+  ASSERT_TRUE(machine_->IsIdle()) << ticks << " ticks";
+  mast_->Report();
+  EXPECT_TRUE(receiver_->PositionIsValid());
+  EXPECT_NEAR(mast_->CurrentStatus().reading, 0.0, 1e-9);
+  EXPECT_NEAR(Offset(), -0.405, 1e-9);
 }
 
 } // namespace surveytest
