@@ -1,5 +1,6 @@
 #include "dovrel/elevation2d/SonicSensor.h"
 
+#include "dovrel/dialogs/2DElevationAdjustDlg.h"
 #include "dovrel/implement/2DElevationControlInterface.h"
 #include "pemvis/Navitronic2DElevationControlButton.h"
 
@@ -14,10 +15,13 @@ C2DStatusButtonSensor::C2DStatusButtonSensor(CString identifier, SensorMountPoin
 
 C2DStatusButtonSensor::~C2DStatusButtonSensor()
 {
-  CSingleLock hold(&m_lock, TRUE);
-  if (!m_buttonLocked.load())
-    delete m_button;
-  m_button = nullptr;
+  {
+    CSingleLock hold(&m_lock, TRUE);
+    if (!m_buttonLocked.load())
+      delete m_button;
+    m_button = nullptr;
+  }
+  delete m_adjustDlg;
 }
 
 ElevationMode C2DStatusButtonSensor::ButtonReference(int buttonMode)
@@ -93,6 +97,19 @@ void C2DStatusButtonSensor::DeleteButton()
   if (!m_buttonLocked.load())
     delete m_button;
   m_button = nullptr;
+}
+
+CSensorAdjustDlg* C2DStatusButtonSensor::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
+{
+  delete m_adjustDlg;
+  m_adjustDlg = new C2DElevationAdjustDlg(this, implement, parent, id);
+  return m_adjustDlg;
+}
+
+void C2DStatusButtonSensor::EndSensorAdjust()
+{
+  delete m_adjustDlg;
+  m_adjustDlg = nullptr;
 }
 
 void C2DStatusButtonSensor::SetWithinDesignArea(bool within)

@@ -19,12 +19,13 @@
 
 #include "dovrel/elevation2d/2DElevationSensor.h"
 
+class C2DElevationAdjustDlg;
 class C2DElevationControlButton;
 enum ElevationMode : int;
 
 class C2DStatusButtonSensor : public C2DElevationSensor {
 public:
-  // Frees the button unless it was handed over.
+  // Frees the button unless it was handed over, then an adjust dialog still kept.
   ~C2DStatusButtonSensor() override;
 
   // Frees the previous button unless it was handed over, makes a new one over the parent's item
@@ -32,6 +33,11 @@ public:
   CSensorButton* GetButton(CWnd* parent, UINT id) override;
   CSensorButton* LockButton() override;
   void DeleteButton() override;
+  // Frees an adjust dialog still kept and makes, keeps and returns a new 2D elevation adjust
+  // dialog over this sensor (user-interface thread).
+  CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
+  // Frees the kept adjust dialog.
+  void EndSensorAdjust() override;
 
   void SetWithinDesignArea(bool within) override;
   void SetAuto(bool on) override;
@@ -92,6 +98,7 @@ protected:
   void ShowThickness(C2DElevationControlButton& button);
 
   C2DElevationControlButton* m_button = nullptr; // under m_lock
+  C2DElevationAdjustDlg* m_adjustDlg = nullptr;  // user-interface thread only
 };
 
 class CSonicSensor : public C2DStatusButtonSensor {

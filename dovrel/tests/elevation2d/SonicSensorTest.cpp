@@ -3,6 +3,7 @@
 #include "dovrel/elevation2d/SonicSensor.h"
 #include "dovrel/elevation2d/Navitronic2DSensor.h"
 
+#include "dovrel/dialogs/2DElevationAdjustDlg.h"
 #include "dovrel/tests/support/elevation2d/TestElevationInterface.h"
 #include "pemvis/Navitronic2DElevationControlButton.h"
 
@@ -286,6 +287,19 @@ TEST_F(SonicSensor, StatusWithoutButtonOnlyStores)
   EXPECT_TRUE(sensor.IsConnected());
   EXPECT_TRUE(sensor.PositionIsValid());
   EXPECT_EQ(sensor.ButtonModeValue(), ELEVATION_2D_BUTTON_TS);
+}
+
+TEST_F(SonicSensor, KeepsOneAdjustDialogAtATime)
+{
+  CSensorAdjustDlg* first = sensor.GetAdjustmentDlg(nullptr, nullptr, 0);
+  ASSERT_NE(dynamic_cast<C2DElevationAdjustDlg*>(first), nullptr);
+  // A second replaces (and frees) the first; the sensor frees the last one.
+  CSensorAdjustDlg* second = sensor.GetAdjustmentDlg(nullptr, nullptr, 0);
+  ASSERT_NE(dynamic_cast<C2DElevationAdjustDlg*>(second), nullptr);
+  sensor.EndSensorAdjust();
+  sensor.EndSensorAdjust();
+  CNavitronic2DSensor other(L"n", SMP_IMPLEMENT_RIGHT);
+  EXPECT_NE(dynamic_cast<C2DElevationAdjustDlg*>(other.GetAdjustmentDlg(nullptr, nullptr, 0)), nullptr);
 }
 
 // ---- the Navitronic sensor's differences ----
