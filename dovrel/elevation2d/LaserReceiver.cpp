@@ -1,5 +1,6 @@
 #include "dovrel/elevation2d/LaserReceiver.h"
 
+#include "dovrel/dialogs/2DElevationAdjustDlg.h"
 #include "dovrel/implement/2DElevationControlInterface.h"
 #include "pemvis/LaserElevationControlButton.h"
 
@@ -22,6 +23,7 @@ CLaserReceiver::~CLaserReceiver()
       delete m_button;
     m_button = nullptr;
   });
+  delete m_adjustDlg;
 }
 
 template <class Call> void CLaserReceiver::OnButton(Call call)
@@ -70,6 +72,21 @@ void CLaserReceiver::DeleteButton()
       m_button = nullptr;
     }
   });
+}
+
+CSensorAdjustDlg* CLaserReceiver::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
+{
+  delete m_adjustDlg;
+  m_adjustDlg = new C2DElevationAdjustDlg(this, implement, parent, id);
+  if (!m_displayAuto.load())
+    m_adjustDlg->SetHideGains(true);
+  return m_adjustDlg;
+}
+
+void CLaserReceiver::EndSensorAdjust()
+{
+  delete m_adjustDlg;
+  m_adjustDlg = nullptr;
 }
 
 void CLaserReceiver::BuildXML(CXMLMachineFile&) {}

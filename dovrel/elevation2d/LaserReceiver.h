@@ -22,6 +22,7 @@
 
 #include "dovrel/elevation2d/2DElevationSensor.h"
 
+class C2DElevationAdjustDlg;
 class CLaserElevationControlButton;
 
 class CLaserReceiver : public C2DElevationSensor {
@@ -44,6 +45,11 @@ public:
   CSensorButton* LockButton() override;
   // A locked button stays in place.
   void DeleteButton() override;
+  // Frees the previous adjust dialog and makes a new one (its valve gains hidden while the
+  // button does not show the automatic state); the receiver keeps it until EndSensorAdjust, the
+  // next call or its own end.
+  CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
+  void EndSensorAdjust() override;
 
   CString Identifier() const override { return StaticIdentifier(); }
   void BuildXML(CXMLMachineFile& file) override;
@@ -87,6 +93,7 @@ private:
   template <class Call> void OnButton(Call call);
 
   CLaserElevationControlButton* m_button = nullptr; // under m_lock; owned unless locked
+  C2DElevationAdjustDlg* m_adjustDlg = nullptr;     // owned; user-interface thread only
   std::atomic<bool> m_atMax{false};
   std::atomic<bool> m_atMin{false};
 };

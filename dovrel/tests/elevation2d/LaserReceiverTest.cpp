@@ -4,6 +4,8 @@
 // replaced, deleted), and a controller thread feeding readings and status while the
 // user-interface thread swaps and locks buttons.
 #include "dovrel/elevation2d/LaserReceiver.h"
+
+#include "dovrel/dialogs/2DElevationAdjustDlg.h"
 #include "dovrel/tests/support/elevation2d/MastSimulator.h"
 #include "pemvis/LaserElevationControlButton.h"
 #include "platform/base/Sync.h"
@@ -207,6 +209,19 @@ TEST_F(LaserReceiverFixture, ALockedButtonBelongsToItsHolder)
   receiver_.DeleteButton();
   receiver_.SetConnected(true); // no button: skipped
   EXPECT_EQ(receiver_.LockButton(), nullptr);
+}
+
+TEST_F(LaserReceiverFixture, KeepsOneAdjustDialogAtATime)
+{
+  CSensorAdjustDlg* first = receiver_.GetAdjustmentDlg(nullptr, nullptr, 0);
+  ASSERT_NE(dynamic_cast<C2DElevationAdjustDlg*>(first), nullptr);
+  // A second replaces (and frees) the first; the receiver frees the last one at its end.
+  receiver_.UpdateDisplayAuto(false);
+  CSensorAdjustDlg* second = receiver_.GetAdjustmentDlg(nullptr, nullptr, 0);
+  ASSERT_NE(dynamic_cast<C2DElevationAdjustDlg*>(second), nullptr);
+  receiver_.EndSensorAdjust();
+  receiver_.EndSensorAdjust();
+  EXPECT_NE(dynamic_cast<C2DElevationAdjustDlg*>(receiver_.GetAdjustmentDlg(nullptr, nullptr, 0)), nullptr);
 }
 
 TEST_F(LaserReceiverFixture, SetCutAndMachineFileChangeNothing)
