@@ -1,0 +1,105 @@
+// Small parts the sensor dialogs share: texts from the library's string table, text buttons made
+// over template controls, the highlighted face of a button whose knob mode is on, and the ending
+// of the on-screen knob and of the buttons a dialog made.
+#pragma once
+
+#include "dovrel/implement/KnobEmuButtonDlg.h"
+#include "pemrin/BitmapButton.h"
+#include "pemrin/QuantityEdit.h"
+#include "platform/base/String.h"
+#include "platform/gui/WinUser.h"
+
+namespace sensordlg {
+
+// The colour value that makes a button take its default.
+inline constexpr COLORREF kDefaultColour = static_cast<COLORREF>(-1);
+// The face of a "Set" button while its knob mode is on.
+inline constexpr COLORREF kHighlightFace = RGB(255, 255, 0);
+// A knob count not seen yet.
+inline constexpr int kNoKnobCount = 2147483647;
+
+inline CString Text(UINT id)
+{
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+// A text button of the control set over the template control `id` of `parent`.
+inline VU21BitmapButton* MakeTextButton(CWnd* parent, UINT id, const CString& text)
+{
+  return new VU21BitmapButton(parent, id, text, kDefaultColour, kDefaultColour, kDefaultColour, nullptr,
+                              kDefaultColour, 0, false);
+}
+
+// Frees the buttons a dialog made and forgets them.
+template <class Buttons> void DeleteButtons(Buttons& buttons)
+{
+  for (VU21BitmapButton*& button : buttons) {
+    delete button;
+    button = nullptr;
+  }
+}
+
+// Ends the on-screen knob: its object goes with its window.
+template <class Knob> void EndKnob(HWND& window, Knob*& knob)
+{
+  if (window && ::IsWindow(window))
+    ::DestroyWindow(window);
+  window = nullptr;
+  knob = nullptr;
+}
+
+// The button among `buttons` made over the template control `id`, if any.
+template <class Buttons> VU21BitmapButton* FindButton(const Buttons& buttons, UINT id)
+{
+  for (VU21BitmapButton* button : buttons)
+    if (button && button->GetSafeHwnd() && static_cast<UINT>(button->GetDlgCtrlID()) == id)
+      return button;
+  return nullptr;
+}
+
+// Shows or hides the control `id` of `dialog`: the button made over it where there is one (its
+// template control stays hidden), else the control itself.
+template <class Buttons> void ShowControl(CWnd& dialog, const Buttons& buttons, UINT id, bool show)
+{
+  if (VU21BitmapButton* button = FindButton(buttons, id)) {
+    button->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    return;
+  }
+  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
+    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+// Draws a "Set" button highlighted while its knob mode is on, else with its normal face.
+inline void Highlight(VU21BitmapButton* button, bool on, COLORREF normalFace)
+{
+  if (!button)
+    return;
+  button->SetFaceColor(on ? kHighlightFace : normalFace);
+  button->Invalidate();
+}
+
+// Shows the on-screen knob 55 pixels left of and 27 pixels above the edit it dials.
+inline void ShowKnobBeside(CKnobEmuButtonDlg* knob, HWND knobWindow, CWnd* edit)
+{
+  if (!knob || !::IsWindow(knobWindow) || !edit)
+    return;
+  CRect rect;
+  edit->GetWindowRect(&rect);
+  knob->Show(rect.left - 55, rect.top - 27);
+}
+
+// Shows an edit's value while `writing` tells the dialog's change handlers that the text is the
+// dialog's own, not typed.
+inline void Redisplay(CQuantityEdit& edit, bool& writing)
+{
+  if (!edit.GetSafeHwnd())
+    return;
+  const bool was = writing;
+  writing = true;
+  edit.Refresh();
+  writing = was;
+}
+
+} // namespace sensordlg

@@ -1,0 +1,163 @@
+// What the sensor dialog tests share: a slope sensor that keeps what an adjust dialog tells it,
+// a status dialog of the test resources that records how it was shown, and a fixture on the
+// headless screen that opens dialogs modeless, clicks and types into them, turns the knob and
+// answers message boxes.
+#pragma once
+
+#include "dovrel/dialogs/SensorAdjustDlg.h"
+#include "dovrel/implement/KnobEmuButtonDlg.h"
+#include "dovrel/slope/SlopeSensor.h"
+#include "pemrin/tests/DialogTestSupport.h"
+#include "platform/mfc/WinApp.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dialogtest {
+
+inline constexpr double kUnset = 2e-308;
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr UINT kTestStatusTemplate = 17990;
+
+// A slope sensor whose offset follows the measured slopes it is given, and which counts its
+// calibration calls and keeps its valve gain.
+class TestSlopeSensor : public CSlopeSensor {
+public:
+  explicit TestSlopeSensor(SlopeSensorAxis axis, double slope = 0.0) : CSlopeSensor(L"Test", axis)
+  {
+    OverrideCanSetSlope(true);
+    NewSlope(slope);
+    SetSlopeValid(true);
+  }
+  bool SetMeasuredSlope(double slope) override
+  {
+    measured.push_back(slope);
+    offset = slope;
+    return true;
+  }
+  double GetOffset(bool) override { return offset; }
+  bool SetInitialOffset(double value) override
+  {
+    initialOffsets.push_back(value);
+    offset = value;
+    return true;
+  }
+  bool CanSetMeasuredSlope() override { return canMeasure; }
+  bool StartCalibration() override { return ++starts, true; }
+  bool StopCalibration() override { return ++stops, true; }
+  bool CancelCalibration() override { return ++cancels, true; }
+  bool CanSetValveGain() override { return hasGain; }
+  unsigned short SlopeValveGain() override { return gain; }
+  bool SetSlopeValveGain(unsigned short value) override
+  {
+    gain = value;
+    gains.push_back(value);
+    return true;
+  }
+  bool InUse() override { return inUse; }
+
+  bool canMeasure = true;
+  bool hasGain = false;
+  bool inUse = true;
+  double offset = 0.0;
+  unsigned short gain = 0;
+  int starts = 0, stops = 0, cancels = 0;
+  std::vector<double> measured;
+  std::vector<double> initialOffsets;
+  std::vector<unsigned short> gains;
+};
+
+// A status dialog that runs the test's hook when it opens and then closes itself with OK.
+class TestStatusDlg : public CSensorStatusDlg {
+public:
+  explicit TestStatusDlg(CImplement* implement) : CSensorStatusDlg(implement, kTestStatusTemplate, nullptr, 0) {}
+  CString InfoButtonString() override { return L"Receiver info..."; }
+  BOOL OnInitDialog() override
+  {
+    CSensorStatusDlg::OnInitDialog();
+    ++shown;
+    if (onShow)
+      onShow(*this);
+    PostMessage(WM_COMMAND, IDOK, 0);
+    return TRUE;
+  }
+  int shown = 0;
+  std::function<void(TestStatusDlg&)> onShow;
+};
+
+// A message box the dialog showed.
+struct ShownBox {
+  std::wstring text;
+  UINT type;
+};
+
+class DialogsFixture : public dlgtest::DialogFixture {
+protected:
+  void SetUp() override
+  {
+    DialogFixture::SetUp();
+    units_.emplace();
+    CQuantityUnits::Instance()->EnablePopUps(0);
+    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT type) {
+      boxes.push_back(ShownBox{text ? text : L"", type});
+      return answer;
+    });
+  }
+  void TearDown() override
+  {
+    platform::mfc::SetMessageBoxHook({});
+    DialogFixture::TearDown();
+    units_.reset();
+  }
+  template <class Dlg> static void Open(Dlg& dlg)
+  {
+    ASSERT_TRUE(dlg.Create());
+    dlg.ShowWindow(SW_SHOW);
+    dlgtest::Pump();
+  }
+  template <class Dlg> static void Close(Dlg& dlg)
+  {
+    if (dlg.m_hWnd)
+      dlg.DestroyWindow();
+    dlgtest::Pump();
+  }
+  static void ClickWindow(HWND window)
+  {
+    RECT r{};
+    ::GetClientRect(window, &r);
+    dlgtest::Click(window, r.right / 2, r.bottom / 2);
+  }
+  static void ClickWindow(CWnd* window)
+  {
+    ASSERT_NE(window, nullptr);
+    ClickWindow(window->m_hWnd);
+  }
+  static HWND Item(CWnd& dlg, UINT id) { return ::GetDlgItem(dlg.m_hWnd, static_cast<int>(id)); }
+  static void Type(const wchar_t* text)
+  {
+    for (const wchar_t* c = text; *c; ++c)
+      dlgtest::Key(*c == L'-' ? VK_OEM_MINUS : *c == L'.' ? VK_OEM_PERIOD : static_cast<int>(*c));
+  }
+  static std::wstring Text(HWND item)
+  {
+    wchar_t text[128] = {};
+    ::GetWindowTextW(item, text, 128);
+    return text;
+  }
+  static bool Visible(CWnd* window) { return window && ::IsWindowVisible(window->m_hWnd); }
+  static bool ReadOnly(HWND edit) { return (::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0; }
+  // The rotary knob at its running count `count`, as the knob's message tells a dialog.
+  static void Knob(CWnd& dlg, int count)
+  {
+    ::SendMessageW(dlg.m_hWnd, CKnobEmuButtonDlg::kKnobMessage, reinterpret_cast<WPARAM>(&count), 0);
+    dlgtest::Pump();
+  }
+
+  std::vector<ShownBox> boxes;
+  int answer = IDNO;
+  std::optional<dlgtest::KeptUnits> units_;
+};
+
+} // namespace dialogtest

@@ -1,0 +1,89 @@
+// The slope adjust dialog's receiver info button against the receiver simulator on a
+// pseudo-terminal: a closed receiver is connected through its connecting dialog, fast
+// positioning is started and the status dialog given to the dialog is shown, its changed flag
+// taken over.
+#include "DialogsTestSupport.h"
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
+#include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "pemrin/BitmapButton.h"
+
+#include <gtest/gtest.h>
+
+using namespace dialogtest;
+
+namespace {
+
+// A receiver that counts the fast-positioning starts it is asked for.
+class CountingGPS : public gnsstest::TestGPS {
+public:
+  using TestGPS::TestGPS;
+  bool StartFastPositioning() override
+  {
+    starts.fetch_add(1);
+    return TestGPS::StartFastPositioning();
+  }
+  std::atomic<int> starts{0};
+};
+
+class SlopeAdjustGnss : public DialogsFixture {
+protected:
+  std::unique_ptr<CXMLMachineFile> file = implementtest::EmptyMachineFile();
+  implementtest::PlainImplement implement{L"Blade", *file};
+  TestSlopeSensor cross{SLOPE_AXIS_CROSS};
+  TestSlopeSensor main{SLOPE_AXIS_MAIN};
+  TestSlopeSensor blade{SLOPE_AXIS_MAIN};
+  CNoRotationSensor rotation;
+  testsupport::PtyLine line;
+  testsupport::ScopedComName com{7, line.SlavePath()};
+  sensortest::TestClock clock;
+};
+
+} // namespace
+
+TEST_F(SlopeAdjustGnss, TheInfoButtonConnectsAClosedReceiverStartsFastPositioningAndShowsTheStatusDialog)
+{
+  gnsstest::ReceiverSimulator sim(line, gnsstest::ReceiverSimulator::Options{});
+  auto record = gnsstest::MachineFileWith(gnsstest::SerialRecord(7, {115200}));
+  CountingGPS gps(L"Body", *record, nullptr);
+  GPSWaits waits = gnsstest::FastWaits();
+  waits.ConfigureTimeout = 60;
+  gps.SetWaits(waits);
+  gps.SetClock(&clock);
+  ASSERT_NE(gps.GetCommsState(), COMMS_CONNECTED);
+
+  TestStatusDlg status(&implement);
+  bool connectedWhenShown = false;
+  int startsWhenShown = 0;
+  status.onShow = [&](TestStatusDlg& shown) {
+    connectedWhenShown = gps.CommsConnected();
+    startsWhenShown = gps.starts.load();
+    shown.SetChanged(true);
+  };
+  CSlopeAdjustDlg dlg(&cross, &main, &blade, &rotation, &implement, false, nullptr, 0);
+  dlg.SetGPS(&gps, &status);
+  Open(dlg);
+  VU21BitmapButton* info = dlg.Button(CSlopeAdjustDlg::kInfo);
+  ASSERT_TRUE(Visible(info));
+  EXPECT_FALSE(Visible(dlg.Button(CSlopeAdjustDlg::kAuxInfo))); // no aux receiver
+  EXPECT_FALSE(dlg.Changed());
+
+  // The click runs the connecting dialog until the receiver is configured, then the status
+  // dialog, which closes itself.
+  ClickWindow(info);
+  EXPECT_EQ(status.shown, 1);
+  EXPECT_TRUE(connectedWhenShown);
+  // One start by the receiver's own connect sequence, one by the button before the dialog.
+  EXPECT_EQ(startsWhenShown, 2);
+  EXPECT_TRUE(gps.FastPositioningActive());
+  EXPECT_GT(sim.Commands().size(), 0u);
+  EXPECT_TRUE(dlg.Changed());
+
+  // Connected already: no connecting dialog, straight to fast positioning and the status dialog.
+  status.onShow = nullptr;
+  ClickWindow(info);
+  EXPECT_EQ(status.shown, 2);
+  EXPECT_EQ(gps.starts.load(), 3);
+  Close(dlg);
+  gps.CloseComms();
+}
