@@ -53,14 +53,6 @@ std::uint64_t Inclinometer::GetCaps() const
   return m_binding.Caps();
 }
 
-const std::string& Inclinometer::GetType() const
-{
-  // The type can change with each status refresh: each thread gets its own copy.
-  thread_local std::string type;
-  type = m_binding.Component().Type();
-  return type;
-}
-
 bool Inclinometer::IsOnline()
 {
   std::lock_guard<std::mutex> hold(m_mutex);

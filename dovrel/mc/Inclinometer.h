@@ -31,7 +31,7 @@ public:
   // The component's "system/capabilities"; std::out_of_range "Property not found ..." without one.
   std::uint64_t GetCaps() const override;
   const std::string& GetName() const override { return m_binding.Name(); }
-  const std::string& GetType() const override;
+  const std::string& GetType() const override { return m_binding.Type(); }
   bool IsOnline() override;
   void SetSensorInUse() override {}
   SlopeType GetPitchType() override;

@@ -46,6 +46,13 @@ void RuntimeBinding::Disconnect()
   m_closed = true;
 }
 
+const std::string& RuntimeBinding::Type() const
+{
+  thread_local std::string type;
+  type = m_component->Type();
+  return type;
+}
+
 bool RuntimeBinding::IsOnline() const
 {
   return ComponentReportsOnline(*m_component);

@@ -46,6 +46,9 @@ public:
   DeploymentManager& Manager() const { return m_manager; }
   const std::string& Name() const { return m_name; }
 
+  // The component's type as now known; a copy of the calling thread's own, since a status
+  // refresh may change it meanwhile.
+  const std::string& Type() const;
   // The component says "online" and runs.
   bool IsOnline() const;
   // The component's "connection/node_id" (0 without one), low 8 bits.

@@ -10,6 +10,7 @@
 #include "runtime_client/DataFieldLoader.h"
 #include "runtime_client/DataTypeSpec.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
+#include "runtime_client/tests/support/JsonText.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 
