@@ -8,6 +8,16 @@ namespace mc {
 DistanceSensor::DistanceSensor(const std::string& name, DeploymentManager* manager, std::int32_t downSampling)
     : m_binding(*manager, name)
 {
+  Bind(downSampling);
+}
+
+DistanceSensor::DistanceSensor(const std::string& name, DeploymentManager* manager, std::int32_t, Deferred)
+    : m_binding(*manager, name)
+{
+}
+
+void DistanceSensor::Bind(std::int32_t downSampling)
+{
   m_binding.BindPort("distanceOutput", [this] { ProcessDistanceUpdated(); });
   m_binding.BindStatus([this] { ProcessStatusUpdated(); });
   m_binding.Stream(downSampling);

@@ -31,6 +31,12 @@ public:
   std::uint8_t GetNodeID() const override;
 
 protected:
+  // For a derived sensor: nothing is bound until it calls Bind at the end of its constructor,
+  // so no handler reaches it half made.
+  struct Deferred {};
+  DistanceSensor(const std::string& name, DeploymentManager* manager, std::int32_t downSampling, Deferred);
+  void Bind(std::int32_t downSampling);
+
   virtual void ProcessStatusUpdated();
   virtual void ProcessDistanceUpdated();
   // Reads the port's "distance" into the sensor; false when the port holds no record.

@@ -183,10 +183,7 @@ void Inclinometer::UpdateLocalConfig()
 
 void Inclinometer::UpdateDriver()
 {
-  const McLib::Component& component = m_binding.Component();
-  if (component.Type() == m_driver->GetType() && component.Connection() == m_driver->GetConnection())
-    return;
-  m_driver.reset(InlinometerDriverFactory::CreateInclinometerDriver(&m_binding.Manager(), m_binding.Name()));
+  RenewInclinometerDriver(m_driver, m_binding.Manager(), m_binding.Name());
 }
 
 void Inclinometer::ProcessAttitudeUpdated()

@@ -169,6 +169,15 @@ InclinometerDriver* InlinometerDriverFactory::CreateInclinometerDriver(Deploymen
   return new UnknownInlinometerDriver(manager, name);
 }
 
+void RenewInclinometerDriver(std::unique_ptr<InclinometerDriver>& driver, DeploymentManager& manager,
+                             const std::string& name)
+{
+  const std::shared_ptr<McLib::Component> component = manager.GetComponent(name);
+  if (component->Type() == driver->GetType() && component->Connection() == driver->GetConnection())
+    return;
+  driver.reset(InlinometerDriverFactory::CreateInclinometerDriver(&manager, name));
+}
+
 UnknownInlinometerDriver::UnknownInlinometerDriver(DeploymentManager* manager, const std::string& name)
     : InclinometerDriver(manager->GetComponent(name).get(), "", "")
 {

@@ -74,6 +74,11 @@ struct InlinometerDriverFactory {
   static InclinometerDriver* CreateInclinometerDriver(DeploymentManager* manager, const std::string& name);
 };
 
+// Replaces `driver` by a new one when the component's type or connection no longer is the
+// driver's; the caller serialises the calls on the driver.
+void RenewInclinometerDriver(std::unique_ptr<InclinometerDriver>& driver, DeploymentManager& manager,
+                             const std::string& name);
+
 // Drivers given the component directly (chosen on a CANopen or Bluetooth connection).
 class UnknownInlinometerDriver : public InclinometerDriver {
 public:

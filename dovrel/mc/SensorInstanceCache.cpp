@@ -2,6 +2,8 @@
 
 #include "dovrel/mc/DistanceSensor.h"
 #include "dovrel/mc/Inclinometer.h"
+#include "dovrel/mc/RotationSensor.h"
+#include "dovrel/mc/SlopeSensor.h"
 
 #include <map>
 #include <mutex>
@@ -32,5 +34,7 @@ T* SensorInstanceCache<T>::GetInstance(const std::string& name, DeploymentManage
 
 template class SensorInstanceCache<Inclinometer>;
 template class SensorInstanceCache<DistanceSensor>;
+template class SensorInstanceCache<RotationSensor>;
+template class SensorInstanceCache<SlopeSensor>;
 
 } // namespace mc

@@ -5,20 +5,15 @@
 #include <cmath>
 #include <numbers>
 
+using mctest::Distance;
 using mctest::RecordBuilder;
+using mctest::kDistanceSpec;
 using testsupport::WaitFor;
 
 namespace {
 
-const char* const kDistanceSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
-  {"name": "distance", "type": "float64"}])";
 const char* const kDrSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
   {"name": "heading", "type": "float32"}, {"name": "roll", "type": "float32"}, {"name": "pitch", "type": "float32"}])";
-
-std::vector<unsigned char> Distance(double distance)
-{
-  return RecordBuilder(kDistanceSpec).Set<double>("distance", distance).Bytes();
-}
 
 class DistanceSensorTest : public mctest::RuntimeFixture {
 protected:

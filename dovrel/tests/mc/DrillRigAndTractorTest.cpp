@@ -18,6 +18,16 @@ const char* const kSandvikSpec = R"([{"name": "time_stamp", "type": "uint64"}, {
 
 class DrillRigTest : public mctest::RuntimeFixture {
 protected:
+  // The operation calls the runtime received, without the manager's own requests.
+  std::vector<rctest::HttpRequest> Calls()
+  {
+    std::vector<rctest::HttpRequest> calls;
+    for (const auto& request : runtime.RequestsOf("POST"))
+      if (request.target.find("/call/") != std::string::npos)
+        calls.push_back(request);
+    return calls;
+  }
+
   void SetUp() override
   {
     runtime.AddComponent("atlas", "atlas_rig", "serial", {{"holeDataOutput", {"AtlasHole", false}}});
@@ -74,7 +84,7 @@ TEST_F(DrillRigTest, CommandsGoInDegreesAndOnlyToARunningRig)
   runtime.ClearRequests();
   ASSERT_TRUE(tim.SetFeederPositione(static_cast<float>(std::numbers::pi / 2), static_cast<float>(std::numbers::pi),
                                      0.1f));
-  const auto posts = runtime.RequestsOf("POST");
+  const auto posts = Calls();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].target, "components/tim/call/setFeederPosition");
   const Json::Value sent = rctest::JsonOf(posts[0].body);
@@ -84,8 +94,8 @@ TEST_F(DrillRigTest, CommandsGoInDegreesAndOnlyToARunningRig)
   EXPECT_TRUE(sent["holeInclination"].isDouble());
 
   EXPECT_TRUE(tim.StopDrill());
-  EXPECT_EQ(runtime.RequestsOf("POST").back().target, "components/tim/call/StopDrill");
-  EXPECT_EQ(rctest::JsonOf(runtime.RequestsOf("POST").back().body), Json::Value());
+  EXPECT_EQ(Calls().back().target, "components/tim/call/StopDrill");
+  EXPECT_EQ(rctest::JsonOf(Calls().back().body), Json::Value());
 
   runtime.Script("POST", "components/tim/call/StopDrill", {500, ""});
   EXPECT_FALSE(tim.StopDrill());
@@ -96,7 +106,7 @@ TEST_F(DrillRigTest, CommandsGoInDegreesAndOnlyToARunningRig)
   runtime.ClearRequests();
   EXPECT_FALSE(tim.StopDrill());
   EXPECT_FALSE(tim.SetFeederPositione(1, 1, 1));
-  EXPECT_TRUE(runtime.RequestsOf("POST").empty());
+  EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(DrillRigTest, TractorOptions)

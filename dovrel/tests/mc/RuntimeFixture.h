@@ -46,6 +46,15 @@ private:
   std::vector<unsigned char> m_record;
 };
 
+// The distance records of the sonic and distance components.
+inline const char* const kDistanceSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "distance", "type": "float64"}])";
+
+inline std::vector<unsigned char> Distance(double distance)
+{
+  return RecordBuilder(kDistanceSpec).Set<double>("distance", distance).Bytes();
+}
+
 class RuntimeFixture : public ::testing::Test {
 protected:
   std::unique_ptr<mc::DeploymentManager> Connect()
