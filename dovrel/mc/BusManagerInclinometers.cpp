@@ -87,28 +87,32 @@ int BusNodeIdHash(const std::string& text)
 InclinometerFactoryList BusManagerInclinometers::AvailableInclinometers()
 {
   InclinometerFactoryList list;
-  for (const McLib::ComponentInfo& info : m_manager->AvailableComponents()) {
-    if (info.type != "bus_monitor")
-      continue;
-    const std::shared_ptr<McLib::Component> monitor = m_manager->GetComponent(info.name);
-    struct Device {
-      std::string type;
-      Json::Value connection;
-    };
-    std::vector<Device> devices;
-    {
-      McLib::ComponentLock hold(*monitor);
-      const Json::Value& all = MemberOf(hold.Status(), "devices");
-      if (all.isArray())
-        for (const Json::Value& device : all)
-          devices.push_back({TextOf(MemberOf(device, "type")), MemberOf(device, "connection")});
-    }
-    for (const Device& device : devices)
-      if (device.type == "kelvrun" || device.type == "kelvrund")
-        list.items.push_back(boost::make_shared<BusManagerInclinometerFactory>(
-            XMLInclinometer(), m_manager, info.name, device.type, info.connection, device.connection));
-  }
+  for (const McLib::ComponentInfo& info : m_manager->AvailableComponents())
+    if (info.type == "bus_monitor")
+      AppendMonitorDevices(list, m_manager, info, *m_manager->GetComponent(info.name));
   return list;
+}
+
+void BusManagerInclinometers::AppendMonitorDevices(InclinometerFactoryList& list, DeploymentManager* manager,
+                                                   const McLib::ComponentInfo& info,
+                                                   const McLib::Component& monitor)
+{
+  struct Device {
+    std::string type;
+    Json::Value connection;
+  };
+  std::vector<Device> devices;
+  {
+    McLib::ComponentLock hold(monitor);
+    const Json::Value& all = MemberOf(hold.Status(), "devices");
+    if (all.isArray())
+      for (const Json::Value& device : all)
+        devices.push_back({TextOf(MemberOf(device, "type")), MemberOf(device, "connection")});
+  }
+  for (const Device& device : devices)
+    if (device.type == "kelvrun" || device.type == "kelvrund")
+      list.items.push_back(boost::make_shared<BusManagerInclinometerFactory>(
+          XMLInclinometer(), manager, info.name, device.type, info.connection, device.connection));
 }
 
 InclinometerFactoryPtr BusManagerInclinometers::FactoryFromConfig(const XMLInclinometer& record)

@@ -21,6 +21,11 @@ class CInclinometerSensor;
 struct SensorInfo;
 } // namespace vendrak
 
+namespace McLib {
+class Component;
+struct ComponentInfo;
+} // namespace McLib
+
 namespace mc {
 
 class DeploymentManager;
@@ -34,6 +39,11 @@ public:
   InclinometerFactoryList AvailableInclinometers() override;
   // The factory of a record whose FactoryType is "mclib:bus_monitor", from its Config.
   InclinometerFactoryPtr FactoryFromConfig(const XMLInclinometer& record) override;
+
+  // Appends a factory for each "kelvrun" and "kelvrund" device of the bus monitor's last
+  // status ("devices"), read under the monitor's lock; a status of another shape lists none.
+  static void AppendMonitorDevices(InclinometerFactoryList& list, DeploymentManager* manager,
+                                   const McLib::ComponentInfo& info, const McLib::Component& monitor);
 
 private:
   DeploymentManager* m_manager;

@@ -33,6 +33,8 @@ XMLInclinometer BusRecord(const char* connectionType, const char* connection, co
   record.Config[L"connection_type"] = platform::FromUtf8(connectionType);
   record.Config[L"bus_monitor"] = platform::FromUtf8(monitor);
   record.Config[L"connection"] = platform::FromUtf8(connection);
+  testsupport::LeaveFuzzSeed("inclinometer-config", std::string(connectionType) + "-" + std::to_string(std::hash<std::string>()(connection)),
+                             std::string(connection) + '\0' + connectionType + '\0' + type + '\0' + monitor);
   return record;
 }
 
@@ -50,15 +52,19 @@ protected:
     runtime.AddComponent("blebus", "bus_monitor", "ble");
     runtime.AddComponent("quiet", "bus_monitor", "canopen");
     runtime.AddComponent("other", "acs80", "canopen");
-    runtime.SetComponentStatus("canbus", rctest::JsonOf(R"({"online": true, "devices": [
+    const auto status = [&](const char* name, const char* connection, const char* text) {
+      testsupport::LeaveFuzzSeed("bus-monitor-status", name, std::string(1, connection[0] == 'b' ? '\x01' : '\0') + text);
+      runtime.SetComponentStatus(name, rctest::JsonOf(text));
+    };
+    status("canbus", "canopen", R"({"online": true, "devices": [
         {"type": "kelvrun", "connection": {"node_id": 12, "sn": 4711}},
         {"type": "acs80", "connection": {"node_id": 13}},
         {"type": "tilt", "connection": {"node_id": 14}},
         {"type": "", "connection": {"node_id": 15}},
-        {"type": "kelvrund", "connection": {"node_id": 16, "sn": 5}}]})"));
-    runtime.SetComponentStatus("blebus", rctest::JsonOf(R"({"devices": [
-        {"type": "kelvrund", "connection": {"mac_address": "00:11:22:33:AA:BB"}}, 7, {"type": 3}]})"));
-    runtime.SetComponentStatus("quiet", rctest::JsonOf(R"({"devices": {"not": "a list"}})"));
+        {"type": "kelvrund", "connection": {"node_id": 16, "sn": 5}}]})");
+    status("blebus", "ble", R"({"devices": [
+        {"type": "kelvrund", "connection": {"mac_address": "00:11:22:33:AA:BB"}}, 7, {"type": 3}]})");
+    status("quiet", "canopen", R"({"devices": {"not": "a list"}})");
     manager = Connect();
     ASSERT_TRUE(WaitFor([&] { return manager->GetComponent("blebus")->GetStatus().isMember("devices"); },
                         mctest::kPatience));
@@ -164,7 +170,11 @@ TEST_F(BusManagerTest, WrittenRecordsRebuildToTheSameDevice)
     record.Config[L"stale"] = L"x";
     const std::string name = "bm_written_" + std::to_string(i);
     list.items[i]->WriteConfig(name, record);
-    testsupport::LeaveFuzzSeed("inclinometer-config", name, platform::ToUtf8(record.Config[L"connection"]));
+    testsupport::LeaveFuzzSeed("inclinometer-config", name,
+                               platform::ToUtf8(record.Config[L"connection"]) + '\0' +
+                                   platform::ToUtf8(record.Config[L"connection_type"]) + '\0' +
+                                   platform::ToUtf8(record.Config[L"component_type"]) + '\0' +
+                                   platform::ToUtf8(record.Config[L"bus_monitor"]));
     EXPECT_EQ(record.Name, platform::FromUtf8(name));
     EXPECT_EQ(record.FactoryType, L"mclib:bus_monitor");
     EXPECT_EQ(static_cast<int>(record.NodeID), list.items[i]->GetNodeID());

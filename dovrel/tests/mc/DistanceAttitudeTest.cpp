@@ -50,8 +50,7 @@ TEST_F(DistanceSensorTest, StoresDistancesAndFollowsTheComponent)
   EXPECT_EQ(sensor.GetNodeID(), 0);
   for (double distance : {1.25, -0.5, 0.0}) {
     ASSERT_TRUE(SendUntil("sonic.distanceOutput", Distance(distance),
-                          [&] { return sensor.GetDistance() == distance; },
-                          "runtime-sensor"))
+                          [&] { return sensor.GetDistance() == distance; }, kDistanceSpec))
         << distance;
   }
   ASSERT_TRUE(SendUntil("sonic.distanceOutput", Distance(-0.5), [&] { return sensor.GetDistance() == -0.5; }));

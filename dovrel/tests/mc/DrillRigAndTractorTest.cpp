@@ -55,7 +55,7 @@ TEST_F(DrillRigTest, KeepsTheLatestHoleRecords)
   ASSERT_TRUE(SendUntil("atlas.holeDataOutput", atlasRecord, [&] {
     atlas.GetData(bit, hole);
     return hole == 12.5;
-  }, "runtime-sensor"));
+  }, kAtlasSpec));
   EXPECT_EQ(bit, 3.25);
   EXPECT_TRUE(atlas.IsOnline());
 
@@ -68,7 +68,8 @@ TEST_F(DrillRigTest, KeepsTheLatestHoleRecords)
                              .Set<double>("msg2_carrier_turn", -0.5)
                              .Set<double>("msg2_sight", 0.25)
                              .Bytes();
-  ASSERT_TRUE(SendUntil("tim.holeDataOutput", timRecord, [&] { return tim.GetDrillState().timeStamp == 99; }));
+  ASSERT_TRUE(SendUntil("tim.holeDataOutput", timRecord, [&] { return tim.GetDrillState().timeStamp == 99; },
+                        kSandvikSpec));
   const auto state = tim.GetDrillState();
   EXPECT_EQ(state.currentBitDepth, 1.5f);
   EXPECT_EQ(state.maxBitDepth, 20.f);

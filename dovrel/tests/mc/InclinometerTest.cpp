@@ -107,7 +107,7 @@ TEST_F(InclinometerTest, StoresAttitudeRecordsWithNormalisedHeadings)
   for (const auto& [sent, stored] : headings) {
     ++timestamp;
     ASSERT_TRUE(SendUntil("boom.attitudeOutput", Attitude(timestamp, sent, 0.1f, -0.2f),
-                          [&] { return inclinometer.GetLastTimestamp() == timestamp; }, "runtime-sensor"))
+                          [&] { return inclinometer.GetLastTimestamp() == timestamp; }, kAttitudeSpec))
         << sent;
     float heading = 0;
     EXPECT_EQ(inclinometer.GetHeading(heading), 3);

@@ -26,6 +26,7 @@ inline ::testing::AssertionResult SameJson(const Json::Value& actual, const std:
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/tests/support/NullFileTransfer.h"
 #include "runtime_client/Component.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <memory>
 
@@ -55,6 +56,8 @@ inline std::shared_ptr<McLib::Component> Describe(mc::DeploymentManager& manager
   description["properties"]["system"]["connection"] = connection;
   description["state"] = state;
   description["status"] = rctest::JsonOf(status);
+  testsupport::LeaveFuzzSeed("inclinometer-properties", name + "-" + type,
+                             std::string(1, '\0') + std::string(1, '\0') + description.toStyledString());
   auto component = manager.GetComponent(name);
   component->Update(description);
   return component;

@@ -89,14 +89,14 @@ protected:
   }
 
   // Sends a record of a stream port until `delivered` holds, as the box streams its ports: a
-  // datagram that arrives before the sensor's stream is enabled is dropped.
+  // datagram that arrives before the sensor's stream is enabled is dropped. With the record's
+  // data type given, the record is left as a seed of the runtime sensors' fuzz target.
   template <class Condition>
   bool SendUntil(const std::string& port, const std::vector<unsigned char>& record, Condition delivered,
-                 const std::string& seedTarget = std::string())
+                 const char* spec = nullptr)
   {
-    if (!seedTarget.empty())
-      testsupport::LeaveFuzzSeed(seedTarget, port + std::to_string(m_seeds++),
-                                 std::string(record.begin(), record.end()));
+    if (spec)
+      LeaveRecordSeed(port, spec, record);
     return testsupport::WaitFor(
         [&] {
           if (delivered())
@@ -105,6 +105,12 @@ protected:
           return false;
         },
         kPatience);
+  }
+
+  void LeaveRecordSeed(const std::string& port, const char* spec, const std::vector<unsigned char>& record)
+  {
+    testsupport::LeaveFuzzSeed("inclinometer-properties", port + "-" + std::to_string(m_seeds++),
+                               std::string(1, '\x01') + spec + '\0' + std::string(record.begin(), record.end()));
   }
 
   // Sends one record once the stream carries the port.

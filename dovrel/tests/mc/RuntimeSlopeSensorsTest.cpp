@@ -100,7 +100,7 @@ TEST_F(RuntimeSlopeSensorsTest, RotationAddsItsOwnOffsetOnArrival)
   double value = 0;
   const auto record = RecordBuilder(kAngleSpec).Set<double>("angle", 1.0).Bytes();
   ASSERT_TRUE(SendUntil("cab.angleOutput", record, [&] { return rotation.GetRotation(value) && value == 1.5; },
-                        "runtime-sensor"));
+                        kAngleSpec));
   EXPECT_EQ(rotation.GetCommsState(), COMMS_CONNECTED);
   EXPECT_TRUE(rotation.GetRotationSensorOffset(offset));
   EXPECT_EQ(offset, 0.5);
@@ -121,7 +121,7 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
   EXPECT_EQ(slope.GetOffset(true), 0.25);
   double value = 0;
   ASSERT_TRUE(SendUntil("blade.attitudeOutput", Pitch(1, 0.5f, true), [&] { return slope.GetSlope(value) && value == 0.75; },
-                        "runtime-sensor"));
+                        kPitchSpec));
   EXPECT_TRUE(WaitFor([&] { return slope.GetCommsState() == COMMS_CONNECTED; }, mctest::kPatience));
   // An invalid pitch changes nothing; the next valid one is taken again.
   ASSERT_TRUE(SendOnce("blade.attitudeOutput", Pitch(2, 0.9f, false)));
@@ -173,9 +173,7 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   // it was the one that sends.
   const auto update = [&](const char* port, double distance) {
     const int throttle = mc::STSensor::DisplayThrottle();
-    testsupport::LeaveFuzzSeed("runtime-sensor", std::string(port) + "-" + std::to_string(distance),
-                               std::string(1, '\0') + kDistanceSpec + '\0' +
-                                   [&] { auto r = Distance(distance); return std::string(r.begin(), r.end()); }());
+    LeaveRecordSeed(port, kDistanceSpec, Distance(distance));
     EXPECT_TRUE(SendOnce(port, Distance(distance)));
     EXPECT_TRUE(WaitFor([&] { return mc::STSensor::DisplayThrottle() == (throttle + 1) % 5; }, mctest::kPatience));
     return throttle == 0;
