@@ -4,7 +4,9 @@
 #include "dovrel/tests/mc/RuntimeFixture.h"
 
 #include "runtime_client/DataPorts.h"
+#include "runtime_client/PortPacket.h"
 
+#include <algorithm>
 #include <atomic>
 
 using mctest::Distance;
@@ -204,8 +206,35 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
     const std::vector<unsigned char> tail(packet.begin() + 8, packet.end());
     EXPECT_EQ(tail, (std::vector<unsigned char>{static_cast<unsigned char>(leftId), 0, 0, 0, 0, 0, 0, 0, 0x40}));
   }
-  // The frames themselves (sync, length, CRC) were checked by the runtime.
+  // The frames themselves (sync, length, CRC) were checked by the runtime; the last one the left
+  // sensor built, byte for byte (its handler ended before the throttle moved on):
   EXPECT_EQ(runtime.BadPackets(), 0);
+  if (std::find(sendingSensors.begin(), sendingSensors.end(), leftId) != sendingSensors.end()) {
+    const McLib::Record packet = manager->GetComponent("st_left")->InputPort("display_data")->Packet();
+    ASSERT_EQ(packet.size(), 25u);
+    std::vector<unsigned char> golden = {0xA5, 0xA5, 0x00, 0x00, 0x11, 0x00};
+    golden.insert(golden.end(), packet.begin() + 6, packet.begin() + 14); // the shared counter
+    const std::vector<unsigned char> rest = {static_cast<unsigned char>(leftId), 0, 0, 0, 0, 0, 0, 0, 0x40};
+    golden.insert(golden.end(), rest.begin(), rest.end());
+    const std::uint16_t crc = McLib::Crc16Xmodem(golden.data() + 2, golden.size() - 2);
+    golden.push_back(static_cast<unsigned char>(crc & 0xFF));
+    golden.push_back(static_cast<unsigned char>(crc >> 8));
+    EXPECT_EQ(std::vector<unsigned char>(packet.begin(), packet.end()), golden);
+  }
+  // Each packet takes the next number of the counter all ST sensors share.
+  {
+    std::vector<unsigned long long> counters;
+    for (int id : {leftId, rightId})
+      for (const auto& record : Displayed(id)) {
+        unsigned long long counter = 0;
+        for (int b = 7; b >= 0; --b)
+          counter = counter << 8 | record[static_cast<std::size_t>(b)];
+        counters.push_back(counter);
+      }
+    std::sort(counters.begin(), counters.end());
+    ASSERT_GE(counters.size(), 2u);
+    EXPECT_EQ(counters[counters.size() - 1], counters[counters.size() - 2] + 1);
+  }
 
   // Distance 0 is valid; a negative one makes the position invalid and sends pattern 0.
   const auto untilSending = [&](const char* p, double distance) {
@@ -235,6 +264,20 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   EXPECT_DOUBLE_EQ(left->GetElevation(), 0.0);
   EXPECT_TRUE(left->SetElevationOffsetDirect(0.1));
   EXPECT_DOUBLE_EQ(left->GetElevation(), -0.3);
+
+  // Going offline: not connected, no valid position, and the display port is asked for again.
+  const auto tableWrites = [&] {
+    std::size_t n = 0;
+    for (const auto& request : runtime.RequestsOf("POST"))
+      n += request.target == "udp_client/orvan";
+    return n;
+  };
+  const std::size_t writes = tableWrites();
+  SetOnline("st_left", false);
+  ASSERT_TRUE(WaitFor([&] { return !left->IsConnected(); }, mctest::kPatience));
+  EXPECT_FALSE(left->PositionIsValid());
+  EXPECT_TRUE(WaitFor([&] { return tableWrites() > writes; }, mctest::kPatience));
+  EXPECT_TRUE(right->IsConnected());
 }
 
 TEST_F(RuntimeSlopeSensorsTest, StDisplayIdsStayUniqueAmongLiveSensors)
