@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace mc {
 
@@ -126,8 +127,13 @@ InclinometerFactoryPtr BusManagerInclinometers::FactoryFromConfig(const XMLIncli
     const std::string text = ConfigText(record, L"connection");
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    // A text that does not parse leaves what was read of it; the record is the user's.
-    reader->parse(text.data(), text.data() + text.size(), &connection, &errors);
+    // A text that does not parse leaves what was read of it; the record is the user's. Nesting
+    // beyond the reader's depth limit is refused with an exception: no connection then.
+    try {
+      reader->parse(text.data(), text.data() + text.size(), &connection, &errors);
+    } catch (const std::exception&) {
+      connection = Json::Value();
+    }
   }
   return boost::make_shared<BusManagerInclinometerFactory>(record, m_manager, ConfigText(record, L"bus_monitor"),
                                                            ConfigText(record, L"component_type"),

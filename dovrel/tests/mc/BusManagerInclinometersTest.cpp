@@ -121,6 +121,8 @@ TEST(BusManagerRecords, NodeIdsAndNamesByConnection)
   // Connections of the wrong shape read as no value.
   for (const char* hostile : {R"({"node_id": "twelve"})", R"([12])", R"({"node_id": 1e300})", "{", "12"})
     EXPECT_EQ(source.FactoryFromConfig(BusRecord("canopen", hostile))->GetNodeID(), 0) << hostile;
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  EXPECT_EQ(source.FactoryFromConfig(BusRecord("canopen", deep.c_str()))->GetNodeID(), 0);
 
   XMLInclinometer other = BusRecord("canopen", "{}");
   other.FactoryType = L"mclib:bus_monitor ";
