@@ -167,7 +167,7 @@ std::uint8_t Inclinometer::GetNodeID() const
 void Inclinometer::UpdateLocalConfig()
 {
   m_serialNumber.store(
-      static_cast<std::uint32_t>(m_binding.Component().GetPropertyOrDefault<int>("connection/serial", 0)));
+      static_cast<std::uint32_t>(PropertyOr<int>(m_binding.Component(), "connection/serial", 0)));
   const InclinometerDriver& driver = *m_driver;
   ReadSetting(m_filterLevelKnown, [&](bool& ok) { return driver.GetFilterLevel(ok); },
               [&](float value) { m_filterLevel.store(value); });

@@ -5,9 +5,38 @@
 
 #include "runtime_client/Component.h"
 
+#include <json/value.h>
+
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
 namespace mc {
+
+template <class T> T PropertyOrThrow(const McLib::Component& component, const std::string& path)
+{
+  try {
+    return component.GetProperty<T>(path);
+  } catch (const Json::Exception&) {
+    throw std::out_of_range("Property not found " + path);
+  }
+}
+
+template <class T> T PropertyOr(const McLib::Component& component, const std::string& path, const T& fallback)
+{
+  try {
+    return PropertyOrThrow<T>(component, path);
+  } catch (const std::out_of_range&) {
+    return fallback;
+  }
+}
+
+template int PropertyOr<int>(const McLib::Component&, const std::string&, const int&);
+template float PropertyOr<float>(const McLib::Component&, const std::string&, const float&);
+template std::string PropertyOr<std::string>(const McLib::Component&, const std::string&, const std::string&);
+template int PropertyOrThrow<int>(const McLib::Component&, const std::string&);
+template float PropertyOrThrow<float>(const McLib::Component&, const std::string&);
+template std::uint64_t PropertyOrThrow<std::uint64_t>(const McLib::Component&, const std::string&);
 
 namespace {
 
@@ -33,14 +62,14 @@ bool Accept(McLib::Component* component, const std::string& property, float valu
 template <class T> T ReadOrZero(const McLib::Component& component, const std::string& property, bool& ok)
 {
   ok = true;
-  return component.GetPropertyOrDefault<T>(property, T{});
+  return PropertyOr<T>(component, property, T{});
 }
 
 // A property whose absence reaches the caller as std::out_of_range.
 template <class T> T ReadOrThrow(const McLib::Component& component, const std::string& property, bool& ok)
 {
   ok = false;
-  const T value = component.GetProperty<T>(property);
+  const T value = PropertyOrThrow<T>(component, property);
   ok = true;
   return value;
 }
@@ -76,7 +105,7 @@ InclinometerDriver::InclinometerDriver(McLib::Component* component, std::string 
 
 int InclinometerDriver::GetNodeID() const
 {
-  return m_component->GetPropertyOrDefault<int>("connection/node_id", 0);
+  return PropertyOr<int>(*m_component, "connection/node_id", 0);
 }
 
 bool InclinometerDriver::IsOnline() const
@@ -237,7 +266,7 @@ float Acs80InlinometerDriver::GetRollOffset(bool& ok) const
 
 InclinometerDriver::SlopeType BleTiltInlinometerDriver::GetRollType() const
 {
-  return m_component->GetPropertyOrDefault<int>(Property("axisMode"), 0) == 1 ? vendrak::CAttitudeSensor::SlopeOne
+  return PropertyOr<int>(*m_component, Property("axisMode"), 0) == 1 ? vendrak::CAttitudeSensor::SlopeOne
                                                                              : vendrak::CAttitudeSensor::SlopeNone;
 }
 
@@ -294,7 +323,7 @@ unsigned char YorvaskDriver::GetOrientation(bool& ok) const
 {
   ok = false;
   const std::string label =
-      m_component->GetPropertyOrDefault<std::string>("orientation/value", "label_up_x_axis_forward");
+      PropertyOr<std::string>(*m_component, "orientation/value", "label_up_x_axis_forward");
   const auto& labels = OrientationLabels();
   const auto found = labels.find(label);
   if (found == labels.end())

@@ -63,6 +63,12 @@ protected:
   std::string m_connection;
 };
 
+// Property reads of values the box sent, which may be of any kind. A property that is missing,
+// or that does not convert to T (a text where a number belongs, a number out of range), is not
+// there: the fallback, or std::out_of_range "Property not found <path>".
+template <class T> T PropertyOr(const McLib::Component& component, const std::string& path, const T& fallback);
+template <class T> T PropertyOrThrow(const McLib::Component& component, const std::string& path);
+
 // The online rules, on any component.
 bool ComponentReportsOnline(const McLib::Component& component);
 // The status "state" is "Running" and the component runs.

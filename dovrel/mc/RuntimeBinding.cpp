@@ -60,12 +60,12 @@ bool RuntimeBinding::IsOnline() const
 
 std::uint8_t RuntimeBinding::NodeID() const
 {
-  return static_cast<std::uint8_t>(m_component->GetPropertyOrDefault<int>("connection/node_id", 0));
+  return static_cast<std::uint8_t>(PropertyOr<int>(*m_component, "connection/node_id", 0));
 }
 
 std::uint64_t RuntimeBinding::Caps() const
 {
-  return m_component->GetProperty<std::uint64_t>("system/capabilities");
+  return PropertyOrThrow<std::uint64_t>(*m_component, "system/capabilities");
 }
 
 } // namespace mc

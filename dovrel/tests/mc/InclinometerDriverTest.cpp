@@ -218,6 +218,30 @@ TEST_F(InclinometerDriverTest, CanopenSettingsThrowWhenMissing)
   EXPECT_THROW(one->GetPitchOffset(ok), std::out_of_range);
 }
 
+TEST_F(InclinometerDriverTest, PropertiesOfAnotherKindAreNotThere)
+{
+  Describe(*manager, "tilt", "acs80", "canopen",
+           R"({"filter_level": "high", "orientation": [1], "weighting": 1e12, "connection": {"node_id": "x"}})");
+  auto driver = Driver("tilt");
+  bool ok = true;
+  try {
+    driver->GetFilterLevel(ok);
+    ADD_FAILURE() << "no throw";
+  } catch (const std::out_of_range& error) {
+    EXPECT_STREQ(error.what(), "Property not found filter_level");
+  }
+  EXPECT_THROW(driver->GetOrientation(ok), std::out_of_range);
+  EXPECT_THROW(driver->GetWeight(ok), std::out_of_range);
+  EXPECT_EQ(driver->GetNodeID(), 0);
+  Describe(*manager, "as400", "trimble_AS400", "", R"({"orientation": "up", "pitch_offset": {}})");
+  auto as400 = Driver("as400");
+  EXPECT_EQ(as400->GetOrientation(ok), 0);
+  EXPECT_EQ(as400->GetPitchOffset(ok), 0.f);
+  Describe(*manager, "imu", "yorvask", "canopen", R"({"orientation": {"value": 7}})");
+  EXPECT_EQ(Driver("imu")->GetOrientation(ok), 255);
+  EXPECT_FALSE(ok);
+}
+
 TEST_F(InclinometerDriverTest, OrZeroSettingsNeverThrow)
 {
   Describe(*manager, "as400", "trimble_AS400", "");
