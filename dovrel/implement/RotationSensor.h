@@ -44,6 +44,15 @@ public:
 
 protected:
   CRotationControlInterface* Controller();
+  // For sensors that judge validity themselves: the stored rotation (under the lock), the offset
+  // and the simulator flag.
+  double StoredRotation()
+  {
+    CSingleLock hold(&m_lock, TRUE);
+    return m_rotation;
+  }
+  double StoredOffset() const { return m_offset.load(); }
+  bool InSimulatorMode() const { return m_simulatorMode.load(); }
 
 private:
   std::atomic<double> m_offset{0.0};

@@ -66,6 +66,9 @@ protected:
   void StoreEnabledByUser(bool enabled) { m_enabledByUser.store(enabled); }
   // Whether in use, enabled and online all hold.
   bool Usable() const;
+  // The heading lock (re-entrant), for drivers that store values beside the raw heading in step
+  // with it.
+  CCriticalSection& HeadingLock() const { return m_lock; }
 
 private:
   double m_rawHeading = 0.0;  // under m_lock

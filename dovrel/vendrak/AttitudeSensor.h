@@ -52,6 +52,21 @@ protected:
   // it was taken; the sigmas are not touched.
   bool StoreAttitudeIfNewer(std::uint64_t timestamp, float heading, float pitch, float roll,
                             std::uint32_t status);
+  // A reading whose fields come one by one (a control-box component's port record), stored as
+  // it is, whatever its time. The caller holds the interface lock.
+  void StoreAttitudeFields(float heading, float pitch, float roll, HeadingType headingType, bool pitchValid,
+                           bool rollValid, float headingSigma, float pitchSigma, float rollSigma)
+  {
+    m_heading = heading;
+    m_pitch = pitch;
+    m_roll = roll;
+    m_headingType.store(headingType, std::memory_order_relaxed);
+    m_pitchValid = pitchValid;
+    m_rollValid = rollValid;
+    m_headingSigma.store(headingSigma, std::memory_order_relaxed);
+    m_pitchSigma.store(pitchSigma, std::memory_order_relaxed);
+    m_rollSigma.store(rollSigma, std::memory_order_relaxed);
+  }
   // A hub attitude message: stored when newer, then the data notification.
   void TakeAttitudeMessage(const AttitudeDataMessageT<float>& message);
   // The slope types of the hub's attitude sensors, by their type text.

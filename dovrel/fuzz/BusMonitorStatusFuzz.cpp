@@ -1,0 +1,48 @@
+// Fuzz target for the bus monitors' statuses the control box reports: the "devices" list of a
+// bus monitor component, read into inclinometer candidates, which are named, given node ids,
+// written into a record, rebuilt from it and added to a deployment. Nothing may fault or throw,
+// whatever the box sends.
+//
+// Input: the first byte chooses the monitor's connection ("canopen", "ble" or another); the rest
+// is the status text.
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_mc_tests` leaves the tests' statuses in
+// corpus/bus-monitor-status.
+#include "dovrel/mc/BusManagerInclinometers.h"
+#include "dovrel/mc/DeploymentManager.h"
+#include "dovrel/fuzz/FuzzManager.h"
+#include "runtime_client/Component.h"
+#include "runtime_client/DeploymentSpecification.h"
+#include "runtime_client/Json.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  if (size < 1)
+    return 0;
+  static const char* const kConnections[] = {"canopen", "ble", "serial"};
+  const McLib::ComponentInfo info("canbus", "bus_monitor", kConnections[data[0] % 3]);
+  Json::Value status;
+  if (!McLib::ParseJson(std::string(reinterpret_cast<const char*>(data + 1), size - 1), status))
+    return 0;
+  std::shared_ptr<McLib::Component> monitor = dovrelfuzz::OfflineManager().GetComponent("canbus");
+  monitor->SetStatus(status);
+  mc::InclinometerFactoryList list;
+  mc::BusManagerInclinometers::AppendMonitorDevices(list, &dovrelfuzz::OfflineManager(), info, *monitor);
+  mc::BusManagerInclinometers source(&dovrelfuzz::OfflineManager());
+  for (const auto& factory : list.items) {
+    const int id = factory->GetNodeID();
+    (void)factory->GetDisplayName();
+    XMLInclinometer record;
+    factory->WriteConfig("fuzz_inclinometer", record);
+    auto rebuilt = source.FactoryFromConfig(record);
+    if (!rebuilt || rebuilt->GetNodeID() != id)
+      __builtin_trap();
+    mc::DeploymentSpecification specification;
+    rebuilt->AddToDeployment("fuzz_inclinometer", specification);
+  }
+  return 0;
+}

@@ -1,0 +1,135 @@
+// The fixture of the runtime sensor tests: the fake runtime on loopback (REST over HTTP, port
+// records over UDP) and a deployment manager connected to it with short passes, plus records of
+// a port data type built field by field.
+#pragma once
+
+#include "dovrel/mc/DeploymentManager.h"
+#include "dovrel/tests/support/NullFileTransfer.h"
+
+#include "runtime_client/Component.h"
+#include "runtime_client/DataFieldLoader.h"
+#include "runtime_client/DataTypeSpec.h"
+#include "runtime_client/tests/support/FakeRuntime.h"
+#include "runtime_client/tests/support/JsonText.h"
+#include "testsupport/FuzzSeeds.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mctest {
+
+constexpr std::chrono::seconds kPatience{20};
+
+// A record of a data type, with the named fields set.
+class RecordBuilder {
+public:
+  explicit RecordBuilder(const std::string& spec)
+  {
+    m_spec.Load(spec);
+    m_record.assign(static_cast<std::size_t>(m_spec.RecordSize()), 0);
+  }
+  template <class T> RecordBuilder& Set(const char* field, T value)
+  {
+    McLib::CreateDataFieldLoader<T>(m_spec, field, 0)->Set(m_record, value, 0);
+    return *this;
+  }
+  std::vector<unsigned char> Bytes() const { return m_record; }
+
+private:
+  McLib::DataTypeSpec m_spec;
+  std::vector<unsigned char> m_record;
+};
+
+// The distance records of the sonic and distance components.
+inline const char* const kDistanceSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "distance", "type": "float64"}])";
+
+inline std::vector<unsigned char> Distance(double distance)
+{
+  return RecordBuilder(kDistanceSpec).Set<double>("distance", distance).Bytes();
+}
+
+class RuntimeFixture : public ::testing::Test {
+protected:
+  std::unique_ptr<mc::DeploymentManager> Connect()
+  {
+    mc::DeploymentManager::Settings settings;
+    settings.address = "127.0.0.1";
+    settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
+    settings.receiverPort = 0;
+    settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
+    settings.passMs = 20;
+    settings.retryMs = 20;
+    settings.selectMs = 20;
+    auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
+    EXPECT_TRUE(testsupport::WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; },
+                                     kPatience));
+    return manager;
+  }
+
+  // Waits until the manager's proxy of `name` has the runtime's description.
+  bool Described(mc::DeploymentManager& manager, const std::string& name, const std::string& type)
+  {
+    return testsupport::WaitFor([&] { return manager.GetComponent(name)->Type() == type; }, kPatience);
+  }
+
+  // Sets properties on the runtime, through the manager's proxy, and waits until they are there.
+  bool StoreProperties(mc::DeploymentManager& manager, const std::string& name, const Json::Value& properties)
+  {
+    auto component = manager.GetComponent(name);
+    for (const std::string& member : properties.getMemberNames())
+      component->SetPropertyValue(member, properties[member]);
+    return component->SaveProperties();
+  }
+
+  // Sends a record of a stream port until `delivered` holds, as the box streams its ports: a
+  // datagram that arrives before the sensor's stream is enabled is dropped. With the record's
+  // data type given, the record is left as a seed of the runtime sensors' fuzz target.
+  template <class Condition>
+  bool SendUntil(const std::string& port, const std::vector<unsigned char>& record, Condition delivered,
+                 const char* spec = nullptr)
+  {
+    if (spec)
+      LeaveRecordSeed(port, spec, record);
+    return testsupport::WaitFor(
+        [&] {
+          if (delivered())
+            return true;
+          runtime.SendRecord("orvan", port, record);
+          return false;
+        },
+        kPatience);
+  }
+
+  void LeaveRecordSeed(const std::string& port, const char* spec, const std::vector<unsigned char>& record)
+  {
+    testsupport::LeaveFuzzSeed("inclinometer-properties", port + "-" + std::to_string(m_seeds++),
+                               std::string(1, '\x01') + spec + '\0' + std::string(record.begin(), record.end()));
+  }
+
+  // Sends one record once the stream carries the port.
+  bool SendOnce(const std::string& port, const std::vector<unsigned char>& record)
+  {
+    return testsupport::WaitFor([&] { return runtime.SendRecord("orvan", port, record); }, kPatience);
+  }
+
+  void SetOnline(const std::string& name, bool online, const std::string& state = std::string())
+  {
+    Json::Value status;
+    status["online"] = online;
+    if (!state.empty())
+      status["state"] = state;
+    runtime.SetComponentStatus(name, status);
+  }
+
+  rctest::FakeRuntime runtime;
+  int m_seeds = 0;
+};
+
+} // namespace mctest
