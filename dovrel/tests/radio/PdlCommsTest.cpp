@@ -5,8 +5,8 @@
 #include "dovrel/radio/PdlComms.h"
 
 #include "dovrel/radio/RadioTypes.h"
-#include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/radio/RadioTestSupport.h"
+#include "dovrel/tests/radio/ReceiverPipeFixture.h"
 #include "dovrel/tests/support/PdlPeer.h"
 #include "testsupport/FuzzSeeds.h"
 
@@ -109,34 +109,13 @@ TEST(PdlFrequency, WordsTurnIntoMegahertz)
   }
 }
 
-// The receiver's pipe waits cut short for the radio tests.
-class PdlReceiver : public gnsstest::ReceiverOnTcp {
+class PdlReceiver : public radiotest::ReceiverPipeFixture {
 protected:
-  void Prepare(gnsstest::TestGPS& gps) override
-  {
-    GPSWaits waits = gnsstest::FastWaits();
-    waits.PipeEchoPause = 0;
-    waits.PipeDrain = 20;
-    waits.PipeDrainRead = 5;
-    waits.PipeClosePause = 0;
-    waits.Read = 20;
-    gps.SetWaits(waits);
-  }
   void SetUp() override
   {
     Connect();
     peer_.state->portRate = [this] { return PortRate("/dev/ser/b"); };
     sim->AttachPortPeer("/dev/ser/b", peer_);
-  }
-  // The rate the receiver last set on one of its ports.
-  DWORD PortRate(const std::string& port)
-  {
-    DWORD rate = 0;
-    const std::string key = "set,/par" + port + "/rate,";
-    for (const std::string& line : sim->Commands())
-      if (const std::size_t at = line.find(key); at != std::string::npos)
-        rate = static_cast<DWORD>(std::stoul(line.substr(at + key.size())));
-    return rate;
   }
   std::unique_ptr<CPDLComms> Link(CGNSSRadio& radio)
   {
@@ -340,17 +319,7 @@ TEST_F(PdlReceiver, AdvancedSettingsAreReadInOrderAndWrittenWithTheProtocolFirst
 
 TEST(PdlLink, ReceiverWithoutItsLinkEndsTheConnectAtOnce)
 {
-  auto file = radiotest::EmptyMachineFile();
-  radiotest::RecordingReceiver receiver(*file);
-  receiver.connected_ = false;
-  CRadioPacificCrestPDL radio(L"CMR", 1, 38400);
-  CPDLComms link(nullptr, &receiver, &radio);
-  std::vector<DWORD> tried;
-  link.SetProgressSink([&](DWORD baud) { tried.push_back(baud); });
-  EXPECT_EQ(link.SoftConnect(nullptr), 0);
-  EXPECT_TRUE(tried.empty());
-  EXPECT_EQ(link.SendPipe(), -1);
-  EXPECT_EQ(link.ReceivePipe(), -1);
+  radiotest::ExpectConnectEndsAtOnceWithTheReceiverDown<CPDLComms, CRadioPacificCrestPDL>();
 }
 
 } // namespace pdl_comms_test
