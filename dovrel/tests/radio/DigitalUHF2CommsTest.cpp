@@ -109,13 +109,7 @@ protected:
   {
     auto link = std::make_unique<CDigitalUHF2Comms>(CString(L"COM8:"), &radio_, nullptr);
     DigitalUHF2Waits waits = QuickWaits(readTotal);
-    // The guard after "DATAMODE" lasts until the radio heard it, so that closing the port
-    // cannot drop it.
-    waits.Pause = [this](DWORD ms) {
-      if (ms == kDataModeGuard && ++guards_ % 2 == 0)
-        testsupport::WaitFor([this] { return peer_.Heard().find("DATAMODE\r\n") != std::string::npos; },
-                             std::chrono::seconds(10));
-    };
+    waits.Pause = peer_.DataModeGuard(kDataModeGuard);
     link->SetWaits(waits);
     link->SetProgressSink([this](DWORD baud) { tried_.push_back(baud); });
     return link;
@@ -135,7 +129,6 @@ protected:
   std::unique_ptr<testsupport::PtyPeer> pty_ =
       std::make_unique<testsupport::PtyPeer>(line_, testsupport::LineSettings{38400, 8, 0, 0}, peer_.Answerer());
   std::vector<DWORD> tried_;
-  int guards_ = 0;
 };
 
 } // namespace
@@ -254,6 +247,11 @@ TEST_F(DigitalUHF2Direct, PortRateIsToldByItsCodeAndARateWithoutOneSendsNothing)
   EXPECT_EQ(lines.back(), "MPORT RATE 9");
   EXPECT_EQ(line_.Line().baudRate, 115200u);
   EXPECT_EQ(link->CurrentBaudRate(), 38400u) << "the caller records the new rate";
+  // Back: the code goes out at 115200, which the radio does not hear, and the port returns.
+  link->SetCurrentBaudRate(115200);
+  link->SetTargetBaudRate(38400);
+  EXPECT_TRUE(link->ApplyPortRate());
+  EXPECT_EQ(line_.Line().baudRate, 38400u);
   link->CloseRadioPort();
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "testsupport/WaitFor.h"
 
 #include <cstdlib>
 #include <functional>
@@ -124,6 +125,29 @@ public:
       const std::string reply = peer(heard);
       heard.clear();
       return reply;
+    };
+  }
+
+  // A pause for the set-up link that stands in for its guard times around "DATAMODE" (`guard`
+  // ms, a length no other wait of the test has): the second of each pair lasts until the radio
+  // has heard the "DATAMODE" before it, so that closing the port right after cannot drop it.
+  std::function<void(DWORD)> DataModeGuard(DWORD guard) const
+  {
+    auto calls = std::make_shared<int>(0);
+    return [state = state, calls, guard](DWORD ms) {
+      if (ms != guard || ++*calls % 2 != 0)
+        return;
+      const std::size_t wanted = static_cast<std::size_t>(*calls / 2);
+      testsupport::WaitFor(
+          [&] {
+            std::lock_guard<std::mutex> hold(state->lock);
+            std::size_t seen = 0;
+            for (std::size_t at = state->heard.find("DATAMODE\r\n"); at != std::string::npos;
+                 at = state->heard.find("DATAMODE\r\n", at + 1))
+              ++seen;
+            return seen >= wanted;
+          },
+          std::chrono::seconds(10));
     };
   }
 
