@@ -307,7 +307,7 @@ TEST_F(DigitalUHF2Direct, SaveTakesTheFirstAnswerAndKeepAliveIsABareAT)
   auto link = Connected();
   EXPECT_TRUE(link->SaveSettings());
   EXPECT_STREQ(link->Command(), "SAVE\r\n");
-  EXPECT_EQ(peer_.state->saves, 1);
+  EXPECT_EQ(peer_.With([&](auto& s) { return s.saves; }), 1);
   {
     std::lock_guard<std::mutex> hold(peer_.state->lock);
     peer_.state->overrides["SAVE"] = "@07\r\n";
@@ -388,7 +388,7 @@ TEST_F(DigitalUHF2Piped, MapLongerThanOneChunkIsReadThroughThePipes)
   }
   map += "@00\r\n";
   ASSERT_GT(map.size(), 200u);
-  peer_.state->map = map;
+  peer_.With([&](auto& s) { s.map = map; });
   CRadioDigitalUHF2 radio(L"CMR", 1, 38400);
   auto link = Link(radio);
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
@@ -404,7 +404,7 @@ TEST_F(DigitalUHF2Piped, MapLongerThanOneChunkIsReadThroughThePipes)
 
 TEST_F(DigitalUHF2Piped, RadioFoundAtAnotherRateIsMovedBackToTheRecordsRate)
 {
-  peer_.state->rate = 9600;
+  peer_.With([&](auto& s) { s.rate = 9600; });
   CRadioDigitalUHF2 radio(L"CMR", 1, 38400);
   auto link = Link(radio);
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
@@ -413,7 +413,7 @@ TEST_F(DigitalUHF2Piped, RadioFoundAtAnotherRateIsMovedBackToTheRecordsRate)
   EXPECT_EQ(link->TargetBaudRate(), 38400u);
   ASSERT_TRUE(link->ApplyPortRate());
   EXPECT_EQ(peer_.Lines().back(), "MPORT RATE 7");
-  EXPECT_EQ(peer_.state->rate, 38400u);
+  EXPECT_EQ(peer_.With([&](auto& s) { return s.rate; }), 38400u);
   EXPECT_EQ(PortRate("/dev/ser/b"), 38400u);
   int protocol = 0;
   EXPECT_TRUE(link->GetProtocol(protocol)) << "the radio answers at the new rate";

@@ -164,7 +164,7 @@ TEST_F(PdlReceiver, RadioAtItsConfiguredRateIsInCommandModeAfterTwoEscapes)
 
 TEST_F(PdlReceiver, ChannelFifteenReadsItsReceiveOrTransmitWord)
 {
-  peer_.state->registers[4] = 15;
+  peer_.With([&](auto& s) { s.registers[4] = 15; });
   StoreChannel(15, 0x02, 0x88, 0x60, 0x02, 0x80, 0x00);
   struct Case {
     const wchar_t* gnssType;
@@ -179,7 +179,7 @@ TEST_F(PdlReceiver, ChannelFifteenReadsItsReceiveOrTransmitWord)
     CRadioPacificCrestPDL radio(L"CMR", 1, 38400, c.gnssType);
     auto link = Link(radio);
     ASSERT_EQ(link->SoftConnect(nullptr), 1);
-    peer_.state->memoryReads.clear();
+    peer_.With([&](auto& s) { s.memoryReads.clear(); });
     int channel = -1;
     double frequency = 0.0;
     ASSERT_EQ(link->GetChannel(channel, frequency), 1);
@@ -187,7 +187,7 @@ TEST_F(PdlReceiver, ChannelFifteenReadsItsReceiveOrTransmitWord)
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.3f", frequency);
     EXPECT_STREQ(shown, c.shown);
-    EXPECT_EQ(peer_.state->memoryReads, c.addresses);
+    EXPECT_EQ(peer_.With([&](auto& s) { return s.memoryReads; }), c.addresses);
     link->CommsClose();
   }
 }
@@ -198,12 +198,12 @@ TEST_F(PdlReceiver, ABadCheckByteIsRetriedAfterTheEscapeAndAWrongEchoFailsAtOnce
   auto link = Link(radio);
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
   const int escapes = peer_.Escapes();
-  peer_.state->spoilChecks = 1;
+  peer_.With([&](auto& s) { s.spoilChecks = 1; });
   EXPECT_EQ(link->ResetRadio(), 1);
   EXPECT_EQ(peer_.Commands(), (std::vector<int>{2, 29, 29}));
   EXPECT_EQ(peer_.Escapes(), escapes + 2);
 
-  peer_.state->wrongEcho = true;
+  peer_.With([&](auto& s) { s.wrongEcho = true; });
   int channel = -1;
   double frequency = 0.0;
   EXPECT_EQ(link->GetChannel(channel, frequency), 0);
@@ -217,10 +217,10 @@ TEST_F(PdlReceiver, UnreadableFrequencyIsReportedAndAChannelNotProgrammedIsWarne
   CRadioPacificCrestPDL radio(L"CMR", 1, 38400);
   auto link = Link(radio);
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
-  peer_.state->channelResult = 2;
+  peer_.With([&](auto& s) { s.channelResult = 2; });
   EXPECT_EQ(link->SetChannel(3, nullptr), 1);
   EXPECT_EQ(peer_.Frames().back(), Bytes({0x01, 0x03, 0x03, 0xF9}));
-  peer_.state->wrongEcho = true;
+  peer_.With([&](auto& s) { s.wrongEcho = true; });
   double frequency = -1.0;
   EXPECT_EQ(link->GetChannelFrequency(3, frequency), 0);
   EXPECT_EQ(frequency, -1.0);
@@ -231,7 +231,7 @@ TEST_F(PdlReceiver, UnreadableFrequencyIsReportedAndAChannelNotProgrammedIsWarne
 
 TEST_F(PdlReceiver, RadioFoundAtAnotherRateIsMovedToTheConfiguredRateBeforeProgramming)
 {
-  peer_.state->rate = 4800;
+  peer_.With([&](auto& s) { s.rate = 4800; });
   CRadioPacificCrestPDL radio(L"CMR", 1, 38400);
   auto link = Link(radio);
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
@@ -248,8 +248,8 @@ TEST_F(PdlReceiver, RadioFoundAtAnotherRateIsMovedToTheConfiguredRateBeforeProgr
     if (commands[i] != 2)
       after.push_back(commands[i]);
   EXPECT_EQ(after, (std::vector<int>{3, 1, 30, 29}));
-  EXPECT_EQ(peer_.state->registers[2], 8) << "command 1 carried the code of 38400";
-  EXPECT_EQ(peer_.state->rate, 38400u);
+  EXPECT_EQ(peer_.With([&](auto& s) { return s.registers[2]; }), 8) << "command 1 carried the code of 38400";
+  EXPECT_EQ(peer_.With([&](auto& s) { return s.rate; }), 38400u);
   EXPECT_EQ(PortRate("/dev/ser/b"), 38400u);
   link->CommsClose();
 }
@@ -269,7 +269,7 @@ TEST_F(PdlReceiver, AdvancedSettingsAreReadInOrderAndWrittenWithTheProtocolFirst
   const std::pair<int, BYTE> stored[] = {{42, 1}, {12, 1}, {21, 255}, {16, 7}, {8, 6}, {23, 2},
                                          {6, 3},  {10, 1}, {14, 5},   {85, 1}, {44, 1}};
   for (auto [command, value] : stored)
-    peer_.state->registers[command] = value;
+    peer_.With([&](auto& s) { s.registers[command] = value; });
   CRadioPacificCrestPDL radio(L"CMR", 1, 38400);
   auto link = Link(radio);
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
@@ -300,12 +300,12 @@ TEST_F(PdlReceiver, AdvancedSettingsAreReadInOrderAndWrittenWithTheProtocolFirst
   const auto commands = peer_.Commands();
   written.assign(commands.begin() + before, commands.end());
   EXPECT_EQ(written, (std::vector<int>{7, 43, 11, 15, 20, 22, 9, 13, 84, 5, 41}));
-  EXPECT_EQ(peer_.state->registers[8], 2);
-  EXPECT_EQ(peer_.state->registers[16], 9);
+  EXPECT_EQ(peer_.With([&](auto& s) { return s.registers[8]; }), 2);
+  EXPECT_EQ(peer_.With([&](auto& s) { return s.registers[16]; }), 9);
   EXPECT_TRUE(notices_.empty());
 
   // Every refused write is reported and the others still run.
-  peer_.state->writeResult = 1;
+  peer_.With([&](auto& s) { s.writeResult = 1; });
   EXPECT_EQ(link->SetAdvanced(changed, nullptr), 0);
   std::vector<std::string> texts;
   for (const auto& [text, icon] : notices_)

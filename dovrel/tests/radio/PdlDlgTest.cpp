@@ -91,13 +91,13 @@ protected:
 
 TEST_F(PdlDialog, AdvancedTabsAndDefaultsAreWrittenOnSetBeforeTheRadioIsProgrammed)
 {
-  peer_.state->registers[4] = 13;
+  peer_.With([&](auto& s) { s.registers[4] = 13; });
   StoreWord(CPDLComms::FrequencyAddress(13, false, 0), 0x02, 0x88, 0x60); // 464.550 MHz
   // Advanced settings unlike the defaults.
   const std::pair<int, BYTE> stored[] = {{42, 3}, {12, 0}, {21, 7},  {16, 9}, {8, 6}, {23, 0},
                                          {6, 4},  {10, 0}, {14, 20}, {85, 0}, {44, 1}};
   for (auto [command, value] : stored)
-    peer_.state->registers[command] = value;
+    peer_.With([&](auto& s) { s.registers[command] = value; });
   CRadioPacificCrestPDL radio(L"CMR", 1, 38400);
   CPDLDlg dlg(nullptr, gps.get(), &radio, nullptr);
   Prepare(dlg);
@@ -175,7 +175,7 @@ TEST_F(PdlDialog, AdvancedTabsAndDefaultsAreWrittenOnSetBeforeTheRadioIsProgramm
   const std::pair<int, BYTE> defaults[] = {{4, 15}, {42, 1}, {12, 1}, {21, 255}, {16, 0}, {8, 0},
                                            {23, 0}, {6, 3},  {10, 1}, {14, 5},   {85, 1}, {44, 0}};
   for (auto [command, value] : defaults)
-    EXPECT_EQ(peer_.state->registers[command], value) << command;
+    EXPECT_EQ(peer_.With([&](auto& s) { return s.registers[command]; }), value) << command;
   EXPECT_FALSE(gps->PipePairOpen());
 }
 

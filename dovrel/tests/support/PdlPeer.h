@@ -127,6 +127,13 @@ public:
     return out;
   }
 
+  // Runs `f` on the state under its lock: a test's reads and changes while the radio runs.
+  template <class F> auto With(F&& f) const
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    return f(*state);
+  }
+
   std::vector<std::string> Frames() const
   {
     std::lock_guard<std::mutex> hold(state->lock);
