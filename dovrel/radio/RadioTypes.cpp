@@ -3,6 +3,8 @@
 #include "dovrel/radio/RadioTypes.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/radio/DigitalUHF2RadioDlg.h"
+#include "dovrel/radio/PdlDlg.h"
 #include "dovrel/radio/SatelChannelRadioDlg.h"
 #include "dovrel/radio/SatelRadioDlg.h"
 
@@ -290,6 +292,12 @@ template <class Dlg> CDialog* MakeDialog(CWnd* parent, CGPS* receiver, CGNSSRadi
   return new Dlg(parent, receiver, radio, nullptr);
 }
 
+// A dialog that reaches its radio only through the receiver.
+template <class Dlg> CDialog* MakeReceiverDialog(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, bool, bool)
+{
+  return new Dlg(parent, receiver, radio, nullptr);
+}
+
 // One line per type; each family keeps its lines under its heading.
 const DialogBinding kDialogBindings[] = {
     // Satel and Bolvarn radios
@@ -300,6 +308,8 @@ const DialogBinding kDialogBindings[] = {
     {&kSatelM3TR49, &MakeDialog<CSatelM3TR49RadioDlg>, DialogForm::Com8WhenPort8},
     // Alinco and Arwest radios
     // PDL and digital UHF 2 radios
+    {&kPacificCrestPDL, &MakeReceiverDialog<CPDLDlg>, DialogForm::Receiver},
+    {&kDigitalUHF2, &MakeDialog<CDigitalUHF2RadioDlg>, DialogForm::Com8WhenPort8},
 };
 
 } // namespace
