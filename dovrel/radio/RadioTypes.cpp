@@ -3,6 +3,8 @@
 #include "dovrel/radio/RadioTypes.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/radio/SatelChannelRadioDlg.h"
+#include "dovrel/radio/SatelRadioDlg.h"
 
 namespace radio_types {
 namespace {
@@ -267,3 +269,47 @@ CRadioDirectNetwork::CRadioDirectNetwork(const CRadioDirectNetwork& other)
 }
 
 CRadioDirectNetwork::~CRadioDirectNetwork() { CloseConnection(); }
+
+// The configuration dialogs. A type opens its dialog through the receiver's pipes, or, where it
+// may sit on the handheld's Bluetooth port, on "COM8:" directly when its port is 8.
+namespace {
+
+enum class DialogForm { Receiver, Com8WhenPort8 };
+using DialogMaker = CDialog* (*)(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, bool com8, bool flag);
+
+struct DialogBinding {
+  const TypeData* type;
+  DialogMaker make;
+  DialogForm form;
+};
+
+template <class Dlg> CDialog* MakeDialog(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, bool com8, bool)
+{
+  if (com8)
+    return new Dlg(parent, CString(L"COM8:"), radio, nullptr);
+  return new Dlg(parent, receiver, radio, nullptr);
+}
+
+// One line per type; each family keeps its lines under its heading.
+const DialogBinding kDialogBindings[] = {
+    // Satel and Bolvarn radios
+    {&kSatel3AS, &MakeDialog<CSatelRadioDlg>, DialogForm::Com8WhenPort8},
+    {&kSatelInternalUHF, &MakeDialog<CSatelRadioDlg>, DialogForm::Receiver},
+    {&kSatelM3UHF, &MakeDialog<CSatelRadioDlg>, DialogForm::Receiver},
+    {&kHalvexKesmund, &MakeDialog<CSatelTR4RadioDlg>, DialogForm::Com8WhenPort8},
+    {&kSatelM3TR49, &MakeDialog<CSatelM3TR49RadioDlg>, DialogForm::Com8WhenPort8},
+    // Alinco and Arwest radios
+    // PDL and digital UHF 2 radios
+};
+
+} // namespace
+
+CDialog* CTabledRadio::GetConfigurationDlg(CGPS* receiver, CWnd* parent, CProgressCtrl*, bool flag)
+{
+  for (const DialogBinding& binding : kDialogBindings)
+    if (binding.type == &m_type) {
+      const bool com8 = binding.form == DialogForm::Com8WhenPort8 && GNSSPort() == 8;
+      return binding.make(parent, receiver, this, com8, flag);
+    }
+  return nullptr;
+}

@@ -114,6 +114,9 @@ public:
   bool SetupRTKRover(CGPS* receiver, bool& link, int& portIndex) override;
   void ShutdownRTKRover(CGPS* receiver) override;
   bool SetupRTKBase(CGPS* receiver) override;
+  // The type's configuration dialog (bound in RadioTypes.cpp), not shown; null for a type
+  // without one.
+  CDialog* GetConfigurationDlg(CGPS* receiver, CWnd* parent, CProgressCtrl* progress, bool flag) override;
   const radio_types::TypeData& Type() const { return m_type; }
   void SetSetupWaits(const RadioSetupWaits& waits) { m_waits = waits; }
   const RadioSetupWaits& SetupWaits() const { return m_waits; }
