@@ -20,17 +20,6 @@ namespace command_channel_test {
 using dovreltest::LinkCommandRadio;
 using dovreltest::LinkCommandRadioOnPty;
 
-RadioCommandWaits ChannelWaits(DWORD readTotal = 1000)
-{
-  RadioCommandWaits waits;
-  waits.Pause = [](DWORD) {};
-  // A reply ends 30 ms after its last byte; silence ends at the total.
-  waits.ReadInterval = 30;
-  waits.ReadPerByte = 0;
-  waits.ReadPerCall = readTotal;
-  return waits;
-}
-
 const char* const kThreeChannelMap = "1,410.00000,40\r\n5,410.02500,40\r\n81,410.50000,40\r\n";
 
 LinkCommandRadio::Options CommandRadio(std::map<std::string, std::string> values = {},
@@ -69,7 +58,7 @@ protected:
   template <class Channel> std::unique_ptr<Channel> Direct(CGNSSRadio& radio, DWORD readTotal = 1000)
   {
     auto channel = std::make_unique<Channel>(CString(L"COM8:"), &radio, nullptr);
-    channel->SetWaits(ChannelWaits(readTotal));
+    channel->SetWaits(dovreltest::QuickCommandWaits(readTotal));
     channel->SetProgressSink([this](DWORD baud) { tried_.push_back(baud); });
     return channel;
   }

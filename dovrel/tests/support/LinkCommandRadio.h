@@ -13,9 +13,12 @@
 // Everything it hears is kept in order, command lines without their CR LF.
 #pragma once
 
+#include "dovrel/radio/RadioCommandChannel.h"
 #include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -165,5 +168,38 @@ private:
   LinkCommandRadio radio_;
   testsupport::PtyPeer peer_;
 };
+
+// The channel's waits for a radio on a pseudo-terminal: no pauses; a reply ends 30 ms after its
+// last byte, silence at `readTotal` ms.
+inline RadioCommandWaits QuickCommandWaits(DWORD readTotal = 200)
+{
+  RadioCommandWaits waits;
+  waits.Pause = [](DWORD) {};
+  waits.ReadInterval = 30;
+  waits.ReadPerByte = 0;
+  waits.ReadPerCall = readTotal;
+  return waits;
+}
+
+// The lines that changed the radio, in order: settings ("NAME value"), "SAVE", the escape and
+// return sequences ("++++...", "DATAMODE").
+inline std::vector<std::string> SettingLines(LinkCommandRadio& radio)
+{
+  std::vector<std::string> lines;
+  for (const std::string& line : radio.Heard()) {
+    const std::size_t blank = line.find_last_of(' ');
+    const bool setting = blank != std::string::npos && blank + 1 < line.size() &&
+                         std::isdigit(static_cast<unsigned char>(line[blank + 1]));
+    if (setting || line == "SAVE" || line == "DATAMODE" || line.compare(0, 4, "++++") == 0)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+// Waits until the radio is back in data mode (a close writes and reads nothing).
+inline bool ReturnedToDataMode(LinkCommandRadio& radio)
+{
+  return testsupport::WaitFor([&] { return !radio.CommandMode(); }, std::chrono::seconds(5));
+}
 
 } // namespace dovreltest
