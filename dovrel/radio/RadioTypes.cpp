@@ -3,6 +3,8 @@
 #include "dovrel/radio/RadioTypes.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/radio/AlincoRadioDlg.h"
+#include "dovrel/radio/ArwestUHFRadioDlg.h"
 #include "dovrel/radio/DigitalUHF2RadioDlg.h"
 #include "dovrel/radio/PdlDlg.h"
 #include "dovrel/radio/SatelChannelRadioDlg.h"
@@ -307,6 +309,10 @@ const DialogBinding kDialogBindings[] = {
     {&kHalvexKesmund, &MakeDialog<CSatelTR4RadioDlg>, DialogForm::Com8WhenPort8},
     {&kSatelM3TR49, &MakeDialog<CSatelM3TR49RadioDlg>, DialogForm::Com8WhenPort8},
     // Alinco and Arwest radios
+    {&kAlincoAnalog, &MakeDialog<CAlincoAnalogRadioDlg>, DialogForm::Com8WhenPort8},
+    {&kAlincoDigital, &MakeDialog<CAlincoDigitalRadioDlg>, DialogForm::Com8WhenPort8},
+    {&kAlinco2, &MakeDialog<CAlincoDigitalRadioDlg>, DialogForm::Com8WhenPort8},
+    {&kArwestUHF, &MakeDialog<CArwestUHFRadioDlg>, DialogForm::Com8WhenPort8},
     // PDL and digital UHF 2 radios
     {&kPacificCrestPDL, &MakeReceiverDialog<CPDLDlg>, DialogForm::Receiver},
     {&kDigitalUHF2, &MakeDialog<CDigitalUHF2RadioDlg>, DialogForm::Com8WhenPort8},
