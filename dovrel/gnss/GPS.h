@@ -371,6 +371,14 @@ public:
   // --- Long-range Bluetooth discovery ---
   // Empties `out`, then appends a copy of every device and service found, in order; true.
   bool GetBTDiscoveryResult(std::vector<gps_BTServiceDiscovery>& out);
+  // Empties the list and starts a search for long-link bases; 1 when the search started. The end
+  // of the search is posted to the attached windows (PSM_BT_DISCOVERY_ENDED).
+  virtual int BTTervascStartDeviceDiscovery();
+  // Connects the rover to the base at `address` (empty: the first found) with the stored client
+  // PIN; 1 when connected, the address then being the connected base's.
+  virtual int BTTervascStartConnection(const CString& address);
+  // Disconnects the rover; 1 when the receiver accepted, which forgets the connected base.
+  virtual int BTTervascStopConnection();
   // The connected partner's address ("" when none).
   std::string BTConnectedAddress() const;
 

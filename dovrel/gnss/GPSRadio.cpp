@@ -88,3 +88,89 @@ void CGPS::SetCorrectionsPort(const std::string& port)
   std::lock_guard lock(m_csCorrectionsPort);
   m_strCorrectionsPort = port;
 }
+
+// --- The long-range Bluetooth link's discovery and rover connection ---
+
+int CGPS::BTTervascStartDeviceDiscovery()
+{
+  {
+    std::lock_guard lock(m_csPosition);
+    m_discovery.clear();
+  }
+  const std::string command = Port();
+  SendOn(0x1B8, {command});
+  SendJCommand(0x1B6);
+  auto answers = [this] {
+    std::lock_guard lock(m_answerValueLock);
+    return m_answers;
+  };
+  if (answers().BTState == 0)
+    SendJCommand(0x1AE);
+  SendJCommand(0x1C6);
+  if (answers().BTServiceType == 1)
+    SendJCommand(0x1C8);
+  SendJCommand(0x1A6);
+  if (!answers().BTModeBcsp)
+    SendJCommand(0x1A7);
+  SendOn(0x1B2, {16LL});
+  SendOn(0x1B0, {10LL});
+  SendJCommand(0x1B4);
+  SendOn(0x1B7, {command});
+  Clock().Wait(m_hPauseEvent, m_waits.BluetoothInquiryPause);
+  return RetryJCommand(0x1AD, 5) ? 1 : 0;
+}
+
+int CGPS::BTTervascStartConnection(const CString& address)
+{
+  BTTervascStopConnection();
+  const std::string port = "/dev/btc/a";
+  RetryJCommand(0x1B9, 5);
+  SendJCommand(0x1BF);
+  SendJCommand(0x1C1);
+  std::string base(CStringA(address).GetString());
+  {
+    std::lock_guard lock(m_csPosition);
+    if (base.empty() && !m_discovery.empty())
+      base = m_discovery.front().Address;
+  }
+  SendOn(0x1BC, {base.substr(0, 32)});
+  const std::string pin(CStringA(GetBTTervascClientPincode()).GetString());
+  SendOn(0x1C3, {pin.substr(0, 16)});
+  const bool on = SendJCommand(0x1C4);
+  jgps_CommandType mode = 0;
+  switch (CorrectionType()) {
+  case GPS_CORRECTION_CMR:
+  case GPS_CORRECTION_CMR_PLUS:
+    mode = 0x01F;
+    break;
+  case GPS_CORRECTION_RTCM21:
+  case GPS_CORRECTION_RTCM_VRS:
+    mode = 0x01D;
+    break;
+  case GPS_CORRECTION_RTCM30:
+  case GPS_CORRECTION_RTCM32_MSM3:
+  case GPS_CORRECTION_RTCM32_MSM4:
+  case GPS_CORRECTION_RTCM32_MSM5:
+    mode = 0x01E;
+    break;
+  case GPS_CORRECTION_NONE:
+    mode = 0x015;
+    break;
+  default:
+    return 0;
+  }
+  if (!on || !RetryOn(mode, 5, {port}))
+    return 0;
+  std::lock_guard lock(m_csPosition);
+  m_strBTConnectedAddress = base;
+  return 1;
+}
+
+int CGPS::BTTervascStopConnection()
+{
+  if (!RetryJCommand(0x1C5, 5))
+    return 0;
+  std::lock_guard lock(m_csPosition);
+  m_strBTConnectedAddress.clear();
+  return 1;
+}

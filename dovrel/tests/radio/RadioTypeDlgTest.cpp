@@ -5,6 +5,7 @@
 
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
+#include "dovrel/tests/radio/RadioDialogTestSupport.h"
 #include "dovrel/tests/radio/RadioTestSupport.h"
 #include "pemrin/KeypadIds.h"
 #include "pemrin/tests/DialogTestSupport.h"
@@ -18,14 +19,11 @@
 
 namespace {
 
+using radiotest::ActiveTexts;
+using radiotest::Press;
+
 constexpr UINT kInternalGSM = 15423;
 constexpr UINT kFH915GPRS = 15926;
-
-void Press(CWnd* window)
-{
-  ASSERT_TRUE(window && window->GetSafeHwnd());
-  edittest::Press(window->m_hWnd);
-}
 
 CComboBox& Combo(CRadioTypeDlg& dlg, UINT id)
 {
@@ -66,16 +64,6 @@ std::wstring StatusText(CRadioTypeDlg& dlg)
   CString text;
   dlg.GetDlgItemText(CRadioTypeDlg::kStatus, text);
   return text.GetString();
-}
-
-// The texts of the active window (a message box) and of its children.
-std::wstring ActiveTexts()
-{
-  std::wstring texts;
-  const HWND active = ::GetActiveWindow();
-  for (HWND child = ::GetWindow(active, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    texts += edittest::Text(child) + L"|";
-  return texts;
 }
 
 // Replaces the text of the keypad that is up with `text`, typed on the keyboard.

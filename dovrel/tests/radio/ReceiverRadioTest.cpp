@@ -150,3 +150,26 @@ TEST_F(ReceiverRadio, ModemBaseIsAnsweredThroughThePipesAndSendsItsCorrections)
   EXPECT_GT(sim_->CountOf("set,/par/base/mode/,off"), 0u);
   EXPECT_GT(sim_->CountOf("em,/dev/ser/b,rtcm3"), 0u);
 }
+
+TEST_F(ReceiverRadio, LongLinkSearchConnectionAndDisconnectionGoToTheReceiver)
+{
+  Connect(Radio(L"Pacific Crest RFM", 1, 38400, L"RTCM30"));
+  GPSWaits waits = gnsstest::FastWaits();
+  waits.BluetoothInquiryPause = 1;
+  gps_->SetWaits(waits);
+  EXPECT_EQ(gps_->BTTervascStartDeviceDiscovery(), 1);
+  EXPECT_GT(sim_->CountOf("set,/par/bt/inquiry/run,y"), 0u);
+  EXPECT_GT(sim_->CountOf("em,/dev/ser/a,/msg/nelq/{BD,SD}"), 0u);
+
+  // Nothing found: an empty address goes out, and the link is made with the format's input mode.
+  gps_->SetBTTervascClientPincode(L"4711");
+  EXPECT_EQ(gps_->BTTervascStartConnection(L""), 1);
+  EXPECT_GT(sim_->CountOf("set,/par/bt/client/addr,\"\""), 0u);
+  EXPECT_GT(sim_->CountOf("set,/par/dev/btc/a/imode,rtcm3"), 0u);
+
+  EXPECT_EQ(gps_->BTTervascStartConnection(L"00:11:22:33:44:55"), 1);
+  EXPECT_EQ(gps_->GetBTBaseAdress(), L"00:11:22:33:44:55");
+  sim_->FailText("bt/client/enable,off");
+  EXPECT_EQ(gps_->BTTervascStopConnection(), 0);
+  EXPECT_EQ(gps_->GetBTBaseAdress(), L"00:11:22:33:44:55") << "a refused stop keeps the base";
+}
