@@ -145,6 +145,7 @@ CGPS::~CGPS()
       ::CloseHandle(*event);
     *event = nullptr;
   }
+  EndRadioSetup();
   // The radio's relay thread, if any, stops with it; the link is closed, so nothing is shut down.
   delete m_pRadio;
   m_pRadio = nullptr;

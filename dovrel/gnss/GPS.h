@@ -51,6 +51,7 @@
 class CConnectingToGPSDlg;
 class CDialog;
 class CProgressCtrl;
+class CRadioTypeDlg;
 class CWnd;
 class CGNSSAntenna;
 class CGNSSRadio;
@@ -776,6 +777,10 @@ public:
   // a radio or a dialog.
   virtual CDialog* GetRadioConfigurationDialog(CGPS* receiver, CWnd* parent, CProgressCtrl* progress, bool flag);
   virtual bool SetRadioGNSSType(const CString& text);
+  // The radio set-up dialog for this receiver, created anew (a previous one is destroyed) and
+  // kept by the receiver until EndRadioSetup or its destruction; the caller runs it.
+  CRadioTypeDlg* GetRadioSetupDlg(CWnd* parent, UINT controlId);
+  void EndRadioSetup();
   // The address of the long-link base the receiver is connected to, empty when none.
   CString GetBTBaseAdress() const { return CString(BTConnectedAddress().c_str()); }
   // The electronic level and compass: rotations in radians (2e-308 when not reported), the
@@ -1014,6 +1019,7 @@ private:
   XMLGNSSRadio m_radioRecord;
   CGNSSRadio* m_pRadio = nullptr; // changed under m_csRadio, on the user-interface thread
   mutable std::mutex m_csRadio;
+  CRadioTypeDlg* m_pRadioSetupDlg = nullptr;
   // The port the rover takes its corrections on, read by the read thread.
   std::string CorrectionsPort() const;
   void SetCorrectionsPort(const std::string& port);

@@ -3,6 +3,7 @@
 #include "dovrel/gnss/GPS.h"
 
 #include "dovrel/radio/GNSSRadio.h"
+#include "dovrel/radio/RadioTypeDlg.h"
 
 void CGPS::SetRadio(CGNSSRadio* radio)
 {
@@ -42,6 +43,23 @@ void CGPS::StopRadio()
   SetRadio(nullptr);
   if (m_pAuxiliaryGPS && m_bSharesCorrections)
     m_pAuxiliaryGPS->StopRadio();
+}
+
+CRadioTypeDlg* CGPS::GetRadioSetupDlg(CWnd* parent, UINT controlId)
+{
+  EndRadioSetup();
+  m_pRadioSetupDlg = new CRadioTypeDlg(this, parent, controlId);
+  return m_pRadioSetupDlg;
+}
+
+void CGPS::EndRadioSetup()
+{
+  if (!m_pRadioSetupDlg)
+    return;
+  if (m_pRadioSetupDlg->GetSafeHwnd())
+    m_pRadioSetupDlg->DestroyWindow();
+  delete m_pRadioSetupDlg;
+  m_pRadioSetupDlg = nullptr;
 }
 
 bool CGPS::RadioIsConfigurable()

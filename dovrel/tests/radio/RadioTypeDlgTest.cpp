@@ -339,3 +339,21 @@ TEST_F(RadioTypeDlgTest, RadioLinkProgressShowsTheRateTried)
   EXPECT_EQ(atRate, L"Connecting to radio at 9600bps");
   EXPECT_EQ(plain, L"Connecting...");
 }
+
+TEST_F(RadioTypeDlgTest, TheReceiverMakesItsSetupDialogAnewAndKeepsIt)
+{
+  receiver_->SetRadioData(RecordOf(L"Halvex Digital UHF", 10));
+  CRadioTypeDlg* first = receiver_->GetRadioSetupDlg(nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  CRadioTypeDlg* dlg = receiver_->GetRadioSetupDlg(nullptr, 0);
+  ASSERT_NE(dlg, nullptr);
+  std::wstring selected;
+  script_.Run({[&] {
+    selected = Selected(*dlg, CRadioTypeDlg::kRadioType);
+    Press(dlg->CancelButton());
+  }});
+  EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  EXPECT_EQ(selected, L"Halvex Digital (UHF)");
+  receiver_->EndRadioSetup();
+  receiver_->EndRadioSetup();
+}

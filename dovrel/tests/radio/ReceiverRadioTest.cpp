@@ -1,13 +1,15 @@
 // The receiver driving its radio, on the real driver against the receiver simulator over
 // loopback TCP: the radio the machine file names is made by the receiver, its values answer
 // the receiver's questions, the rover set-up runs the radio's side and then the corrections
-// port, a base set-up reaches a modem behind a receiver port through the pipes, and a receiver
-// without a radio sets up no rover.
+// port, a base set-up reaches a modem behind a receiver port through the pipes, corrections of
+// the controller's own network link pass through the receiver's tunnel, and a receiver without a
+// radio sets up no rover.
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
 #include "dovrel/radio/RadioTypes.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/support/CasterPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +174,45 @@ TEST_F(ReceiverRadio, LongLinkSearchConnectionAndDisconnectionGoToTheReceiver)
   sim_->FailText("bt/client/enable,off");
   EXPECT_EQ(gps_->BTTervascStopConnection(), 0);
   EXPECT_EQ(gps_->GetBTBaseAdress(), L"00:11:22:33:44:55") << "a refused stop keeps the base";
+}
+
+// The controller's own network link: corrections from a caster on loopback TCP go through the
+// real driver's tunnel into the receiver, on serial port C up to firmware 3.5 and on the first
+// virtual port after it.
+TEST_F(ReceiverRadio, DirectNetworkCorrectionsPassThroughTheReceiversTunnel)
+{
+  const std::string corrections("\xD3\x00\x04\x3E\xD0\x00\x01\x02", 8);
+  struct Case {
+    const char* firmware;
+    int port;
+    const char* inputMode;
+  };
+  const Case cases[] = {{"3.5", 2, "set,/par/dev/ser/c/imode,rtcm3"}, {"3.6", 11, "set,/par/dev/mvp/a/imode,rtcm3"}};
+  for (const Case& c : cases) {
+    radio_network::ResetStateStamp();
+    dovreltest::CasterPeer caster(dovreltest::CasterPeer::Mode::PlainTCP, "", corrections);
+    XMLGNSSRadio radio = Radio(L"Halvex Direct Network", 1, 115200, L"RTCM30");
+    radio.IPModem.ServerName = L"127.0.0.1";
+    radio.IPModem.ServerPort = caster.Port();
+    ReceiverSimulator::Options options;
+    options.Firmware = c.firmware;
+    Connect(Radio(L"Pacific Crest RFM", 1, 38400, L"RTCM30"), options);
+    EXPECT_TRUE(gps_->StartRadio(CRadioFactory::Instance()->CreateRadio(radio), nullptr, radio)) << c.firmware;
+    ASSERT_NE(gps_->Radio(), nullptr);
+    EXPECT_EQ(gps_->Radio()->Identifier(), L"Halvex Direct Network");
+    EXPECT_EQ(gps_->GNSSPort(), c.port) << c.firmware;
+    EXPECT_GT(sim_->CountOf(c.inputMode), 0u) << c.firmware;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          for (const std::string& frame : sim_->Tunnelled())
+            if (frame.find(corrections) != std::string::npos)
+              return true;
+          return false;
+        },
+        gnsstest::kPatience))
+        << c.firmware;
+    EXPECT_EQ(caster.Connections(), 1);
+    gps_->StopRadio();
+    TearDown();
+  }
 }
