@@ -2,9 +2,8 @@
 // range, and the RFCOMM channels on which a device offers a service.
 //
 // CBluetoothSearch's own searches are the platform's: the device inquiry of the radio layer's
-// discovery (which finds nothing on a machine without an adapter) and its serial-service look-up
-// (which cannot start yet: the platform has no service look-up in the Bluetooth name space). They
-// never invent a device or a channel. The dialog and the transport take another search through
+// discovery and its serial-service look-up in the Bluetooth name space (which find nothing, and
+// cannot start, on a machine without an adapter). They never invent a device or a channel. The dialog and the transport take another search through
 // their seams (a test's scripted one).
 #pragma once
 

@@ -2,6 +2,8 @@
 // auxiliary and wrapped receivers, the observer and destruction.
 #include "dovrel/gnss/GPS.h"
 
+#include "dovrel/radio/GNSSRadio.h"
+
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/TCPComms.h"
 #include "dovrel/gnss/AntennaFactory.h"
@@ -143,6 +145,10 @@ CGPS::~CGPS()
       ::CloseHandle(*event);
     *event = nullptr;
   }
+  EndRadioSetup();
+  // The radio's relay thread, if any, stops with it; the link is closed, so nothing is shut down.
+  delete m_pRadio;
+  m_pRadio = nullptr;
   delete m_pPrimaryAntenna;
   m_pPrimaryAntenna = nullptr;
   delete m_pSecondAntenna;

@@ -49,6 +49,10 @@
 #include <vector>
 
 class CConnectingToGPSDlg;
+class CDialog;
+class CProgressCtrl;
+class CRadioTypeDlg;
+class CWnd;
 class CGNSSAntenna;
 class CGNSSRadio;
 class CGPSElevationControlButton;
@@ -368,6 +372,14 @@ public:
   // --- Long-range Bluetooth discovery ---
   // Empties `out`, then appends a copy of every device and service found, in order; true.
   bool GetBTDiscoveryResult(std::vector<gps_BTServiceDiscovery>& out);
+  // Empties the list and starts a search for long-link bases; 1 when the search started. The end
+  // of the search is posted to the attached windows (PSM_BT_DISCOVERY_ENDED).
+  virtual int BTTervascStartDeviceDiscovery();
+  // Connects the rover to the base at `address` (empty: the first found) with the stored client
+  // PIN; 1 when connected, the address then being the connected base's.
+  virtual int BTTervascStartConnection(const CString& address);
+  // Disconnects the rover; 1 when the receiver accepted, which forgets the connected base.
+  virtual int BTTervascStopConnection();
   // The connected partner's address ("" when none).
   std::string BTConnectedAddress() const;
 
@@ -842,9 +854,31 @@ public:
   gps_AntennaInput AntennaInputMode() const { return static_cast<gps_AntennaInput>(m_nAntennaInput.load()); }
   int PPPState() const { return m_nPPPState.load(); }
   gps_PPPStatus PPPConnectionStatus() const { return static_cast<gps_PPPStatus>(m_nPPPState.load()); }
-  // The correction radio the receiver drives; null while it drives none (it makes no radio of its
-  // own from the machine file yet).
+  // The correction radio the receiver drives and owns; null while it drives none. The radio is
+  // set and set up on the user-interface thread; other threads reach its values only through
+  // CorrectionType, GNSSPort and GNSSBaudRate, which read them under the radio lock that also
+  // covers a change of radio, so a radio is never destroyed while one of those reads it.
   CGNSSRadio* Radio() const { return m_pRadio; }
+  CGNSSRadio* GetRadio() const { return m_pRadio; }
+  // Stops the current radio, attaches `radio` (owned from now on) with a copy of its record and
+  // sets the rover up with the radio's port, rate, format and base station; an auxiliary
+  // receiver that shares the corrections gets `second` (owned by it, or destroyed here when
+  // there is none) the same way. The rover set-up's result.
+  virtual bool StartRadio(CGNSSRadio* radio, CGNSSRadio* second, const XMLGNSSRadio& record);
+  // Shuts the radio's rover side down and destroys it, and stops the radio of an auxiliary that
+  // shares the corrections.
+  virtual void StopRadio();
+  // Shuts down and destroys the current radio, then attaches `radio` (which may be null).
+  void SetRadio(CGNSSRadio* radio);
+  virtual bool RadioIsConfigurable();
+  // The radio's configuration dialog, created but not shown (the caller owns it); null without
+  // a radio or a dialog.
+  virtual CDialog* GetRadioConfigurationDialog(CGPS* receiver, CWnd* parent, CProgressCtrl* progress, bool flag);
+  virtual bool SetRadioGNSSType(const CString& text);
+  // The radio set-up dialog for this receiver, created anew (a previous one is destroyed) and
+  // kept by the receiver until EndRadioSetup or its destruction; the caller runs it.
+  CRadioTypeDlg* GetRadioSetupDlg(CWnd* parent, UINT controlId);
+  void EndRadioSetup();
   // The address of the long-link base the receiver is connected to, empty when none.
   CString GetBTBaseAdress() const { return CString(BTConnectedAddress().c_str()); }
   // The electronic level and compass: rotations in radians (2e-308 when not reported), the
@@ -1010,6 +1044,11 @@ private:
   bool Cancelled() const { return m_bUserCancelled.load(); }
   bool SlopeSystemInUse() const { return m_bRazorivMode || m_bVodozoriMode || m_bMastlessMode; }
   std::string PortPath(int index) const;
+  // The base output command of a correction type on `port`, every `period` seconds; false for a
+  // type that has none.
+  bool SendBaseOutput(const std::string& port, int correctionType, double period);
+  // The base's modem on: the modem, its PIN and its slave mode, all accepted.
+  bool SendBaseModem(const CString& pin);
   bool SendTextNoTag(const char* text);
   bool Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bool force);
   CString ScriptPath(const wchar_t* name) const;
@@ -1102,7 +1141,13 @@ private:
 
   // Radio and antenna records.
   XMLGNSSRadio m_radioRecord;
-  CGNSSRadio* m_pRadio = nullptr;
+  CGNSSRadio* m_pRadio = nullptr; // changed under m_csRadio, on the user-interface thread
+  mutable std::mutex m_csRadio;
+  CRadioTypeDlg* m_pRadioSetupDlg = nullptr;
+  // The port the rover takes its corrections on, read by the read thread.
+  std::string CorrectionsPort() const;
+  void SetCorrectionsPort(const std::string& port);
+  mutable std::mutex m_csCorrectionsPort;
   bool m_bRadioRecordTaken = false;
   XMLGNSSAntenna m_primaryAntennaRecord;
   XMLGNSSAntenna m_secondAntennaRecord;

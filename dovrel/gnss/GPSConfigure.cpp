@@ -6,6 +6,7 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPSObserver.h"
+#include "dovrel/radio/GNSSRadio.h"
 #include "pemvis/ConnectingToSensorDlg.h"
 #include "pemvis/GPSElevationControlButton.h"
 #include "platform/base/Module.h"
@@ -261,7 +262,7 @@ bool CGPS::ConfigureGPS(bool)
 
 // --- Rover, base and the two-receiver system ---
 
-bool CGPS::SetRTKRover(int portIndex, int, int correctionType, int, int)
+bool CGPS::SetRTKRover(int portIndex, int baudRate, int correctionType, int baseStationId, int)
 {
   {
     std::lock_guard lock(m_csPosition);
@@ -270,17 +271,72 @@ bool CGPS::SetRTKRover(int portIndex, int, int correctionType, int, int)
   m_bUseCorrections = true;
   if (!Connected())
     return false;
-  const std::string port = PortPath(portIndex > 4 ? 1 : portIndex);
+  CGNSSRadio* radio = m_pRadio;
+  const bool longLink = radio && radio->IsBTTervascModem();
+  std::string port = longLink ? std::string("/dev/btc/a") : PortPath(portIndex > 4 ? 1 : portIndex);
   SendOn(0x067, {port});
   const std::string command = Port();
   for (int i = 0; i < 16; ++i)
     if (command != VirtualPortPath(i))
       SendOn(0x015, {std::string(VirtualPortPath(i))});
-  // The radio sets up its side of the rover and names the port its corrections arrive on; the
-  // radios are not part of the driver yet, so the rover cannot be set up.
-  (void)correctionType;
-  Trace("CGPS::SetRTKRover no radio\r\n");
-  return false;
+  // The radio prepares its side of the link and names the virtual port its corrections arrive
+  // on; without a radio there is no link to take corrections from.
+  bool needsGGA = false;
+  int virtualPort = -1;
+  if (!radio) {
+    Trace("CGPS::SetRTKRover no radio\r\n");
+    return false;
+  }
+  if (!radio->SetupRTKRover(this, needsGGA, virtualPort))
+    return false;
+  if (port == command)
+    return false;
+  SetCorrectionsPort(port);
+  const bool virtualUsed = virtualPort >= 0 && virtualPort < 16;
+  if (!virtualUsed && !ModemProfileEnabled()) {
+    SendOn(0x006, {port, static_cast<long long>(baudRate)});
+    Clock().Wait(m_hPauseEvent, m_waits.RatePause);
+  }
+  SendJCommand(0x01C);
+  if (virtualUsed) {
+    port = VirtualPortPath(virtualPort);
+    SetCorrectionsPort(port);
+  }
+  bool inputSet = false;
+  switch (correctionType) {
+  case GPS_CORRECTION_CMR:
+  case GPS_CORRECTION_CMR_PLUS: inputSet = SendOn(0x01F, {port}); break;
+  case GPS_CORRECTION_RTCM21:
+  case GPS_CORRECTION_RTCM_VRS: inputSet = SendOn(0x01D, {port}); break;
+  case GPS_CORRECTION_RTCM30:
+  case GPS_CORRECTION_RTCM32_MSM3:
+  case GPS_CORRECTION_RTCM32_MSM4:
+  case GPS_CORRECTION_RTCM32_MSM5: inputSet = SendOn(0x01E, {port}); break;
+  case GPS_CORRECTION_TUNNELLED:
+    inputSet = EnableCorrectionDataTunnelling(virtualPort, baudRate, correctionType) && SendOn(0x01F, {port});
+    break;
+  default: inputSet = SendOn(0x015, {port}); break;
+  }
+  const bool engine = (inputSet || longLink) && SendOn(0x028, {port});
+  bool ok = SendOn(0x029, {1.0}) && engine;
+  SendJCommand(0x09A);
+  SendJCommand(0x03F);
+  ok = SendJCommand(0x02C) && ok;
+  ok = SendOn(0x047, {10LL}) && ok;
+  ok = SendOn(0x0F3, {static_cast<long long>(baseStationId)}) && ok;
+  ok = SendJCommand(baseStationId == -1 ? 0x0F1 : 0x0F2) && ok;
+  if (!needsGGA)
+    return SendJCommand(0x063) && ok;
+  SendJCommand(0x063);
+  SendJCommand(0x065);
+  SendJCommand(0x0EA);
+  if (!virtualUsed) {
+    SendOn(0x068, {port});
+    SendOn(0x066, {port, 10.0});
+  }
+  SendJCommand(0x069);
+  SendJCommand(0x06A);
+  return ok;
 }
 
 bool CGPS::GetRTKRover(int& portIndex, int& baudRate, int& correctionType)
@@ -308,30 +364,52 @@ bool CGPS::SetRoverMode()
   if (IsWrapped())
     return true;
   const int type = CorrectionType();
-  return SetRTKRover(GNSSPort(), GNSSBaudRate(), type, -1, 0);
+  const int baseStation = type == GPS_CORRECTION_CMR_PLUS && m_pRadio ? m_pRadio->BaseStationIndex() : -1;
+  return SetRTKRover(GNSSPort(), GNSSBaudRate(), type, baseStation, 0);
 }
 
-bool CGPS::SetRTKBase(int, int, int, bool, const CString&, int, bool)
+bool CGPS::SetRTKBase(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin, int, bool)
 {
-  // The radio sets up its base side first; the radios are not part of the driver yet.
-  Trace("CGPS::SetRTKBase no radio\r\n");
-  return false;
-}
-
-bool CGPS::SetBaseOutput(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin)
-{
-  if (portIndex < 0 || portIndex > 4)
-    portIndex = 0;
-  const std::string port = PortPath(portIndex);
-  bool ok = SendOn(0x015, {port});
-  ok = SendOn(0x006, {port, static_cast<long long>(baudRate)}) && ok;
-  ok = SendOn(0x03C, {1000LL}) && ok;
-  if (modem) {
-    ok = SendOn(0x07E, {'a'}) && ok;
-    ok = SendOn(0x05E, {'a', std::string(CStringA(pin).GetString())}) && ok;
-    ok = SendOn(0x061, {'a'}) && ok;
+  CGNSSRadio* radio = m_pRadio;
+  if (!radio) {
+    Trace("CGPS::SetRTKBase no radio\r\n");
+    return false;
   }
-  const double period = 1.0;
+  if (!radio->SetupRTKBase(this))
+    return false;
+  m_bUseCorrections = false;
+  SendJCommand(0x04E);
+  SendJCommand(0x052);
+  bool earlier = SendOn(0x007, {13LL});
+  earlier = SendJCommand(0x01B) && earlier;
+  earlier = SendJCommand(0x01C) && earlier;
+  earlier = SendJCommand(0x02D) && earlier;
+  const bool longLink = radio->IsBTTervascModem();
+  const std::string port = longLink ? std::string("/dev/btsvc/a") : PortPath(portIndex);
+  SendOn(0x015, {port});
+  bool ok = earlier;
+  if (portIndex >= 0 && portIndex <= 3 && !longLink)
+    ok = SendOn(0x006, {port, static_cast<long long>(baudRate)}) && ok;
+  ok = SendOn(0x03C, {1000LL}) && ok;
+  if (modem)
+    ok = SendBaseModem(pin) && ok;
+  double period = 1.0;
+  CStringA id = radio->GRIL_ID();
+  id.MakeLower();
+  if (id.Find("alinco digital 2") >= 0) {
+    if (GetAlinco2BuffSize(portIndex, baudRate) == 1024) {
+      SetMaxSvsInCMR(127);
+      period = 2.0;
+    } else {
+      SetMaxSvsInCMR(20);
+    }
+    SetGlonassOffset(0);
+  }
+  return SendBaseOutput(port, correctionType, period) && ok;
+}
+
+bool CGPS::SendBaseOutput(const std::string& port, int correctionType, double period)
+{
   jgps_CommandType output = 0;
   switch (correctionType) {
   case GPS_CORRECTION_CMR: output = 0x035; break;
@@ -346,7 +424,27 @@ bool CGPS::SetBaseOutput(int portIndex, int baudRate, int correctionType, bool m
   std::vector<JFill> fills{port};
   for (int i = 0; i < 8; ++i)
     fills.emplace_back(period);
-  return Exchange(output, fills, false) && ok;
+  return Exchange(output, fills, false);
+}
+
+bool CGPS::SendBaseModem(const CString& pin)
+{
+  bool ok = SendOn(0x07E, {'a'});
+  ok = SendOn(0x05E, {'a', std::string(CStringA(pin).GetString())}) && ok;
+  return SendOn(0x061, {'a'}) && ok;
+}
+
+bool CGPS::SetBaseOutput(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin)
+{
+  if (portIndex < 0 || portIndex > 4)
+    portIndex = 0;
+  const std::string port = PortPath(portIndex);
+  bool ok = SendOn(0x015, {port});
+  ok = SendOn(0x006, {port, static_cast<long long>(baudRate)}) && ok;
+  ok = SendOn(0x03C, {1000LL}) && ok;
+  if (modem)
+    ok = SendBaseModem(pin) && ok;
+  return SendBaseOutput(port, correctionType, 1.0) && ok;
 }
 
 bool CGPS::SetBasePosition(const geo_llh& p)
@@ -761,10 +859,6 @@ bool CGPS::ReceiverSupportsFormat(int correctionType)
   return Connected() && correctionType >= 0 && correctionType <= 3;
 }
 
-// The attached radio's values; the radios are not part of the driver yet, so none is attached.
-int CGPS::CorrectionType() { return GPS_CORRECTION_NONE; }
-int CGPS::GNSSPort() { return -1; }
-int CGPS::GNSSBaudRate() { return -1; }
 
 bool CGPS::GetFileInitStatus()
 {

@@ -341,7 +341,7 @@ bool CGPS::SerialPortInUse(int index)
   char path[16];
   std::snprintf(path, sizeof path, "/dev/ser/%c", 'a' + index);
   const std::string port = Port();
-  if (port == path || m_strCorrectionsPort.find(path) != std::string::npos)
+  if (port == path || CorrectionsPort().find(path) != std::string::npos)
     return true;
   return m_bOstrevel && PortPath(m_nOstrevelPort) == path;
 }
@@ -776,8 +776,9 @@ bool CGPS::SendCorrectionDataThroughTunnel(const std::uint8_t* bytes, int length
 {
   if (m_pAuxiliaryGPS)
     m_pAuxiliaryGPS->SendCorrectionDataThroughTunnel(bytes, length);
+  const std::string corrections = CorrectionsPort();
   for (int v = 0; v < 16; ++v)
-    if (m_strCorrectionsPort.find(kVirtualPorts[v]) != std::string::npos)
+    if (corrections.find(kVirtualPorts[v]) != std::string::npos)
       return SendDataThroughTunnel(v, bytes, length);
   return false;
 }

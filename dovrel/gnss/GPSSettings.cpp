@@ -3,6 +3,9 @@
 // propulsion records; reading them reports whether the link must be reconfigured.
 #include "dovrel/gnss/GPS.h"
 
+#include "dovrel/radio/GNSSRadio.h"
+#include "dovrel/radio/RadioFactory.h"
+
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/AntennaFactory.h"
@@ -58,12 +61,17 @@ void CGPS::UpdateParametersFromXML(CXMLMachineFile& file, bool& changed)
   m_strMountedOn = record.MountedOn;
   SetMountPosition(static_cast<int>(SensorMountPointFromIdentifier(record.MountedOn)));
 
-  // The radio: its object is the radios' and not part of the driver yet; a change of its rate,
-  // format or port still asks for the link to be reconfigured.
-  if (m_bRadioRecordTaken && !(m_radioRecord == record.Radio)) {
-    if (m_radioRecord.BaudRate != record.Radio.BaudRate || m_radioRecord.CorrectionType != record.Radio.CorrectionType ||
-        m_radioRecord.ComPortNum != record.Radio.ComPortNum)
+  // The radio: a radio whose record changed in the file is replaced by the one the file names;
+  // a change of its rate, format or port asks for the link to be reconfigured.
+  if (!m_pRadio || !(m_radioRecord == record.Radio)) {
+    if (m_pRadio && (m_radioRecord.BaudRate != record.Radio.BaudRate ||
+                     m_radioRecord.CorrectionType != record.Radio.CorrectionType ||
+                     m_radioRecord.ComPortNum != record.Radio.ComPortNum))
       changed = true;
+    CGNSSRadio* radio = CRadioFactory::Instance()->CreateRadio(&file, m_strName, CString());
+    std::lock_guard lock(m_csRadio);
+    delete m_pRadio;
+    m_pRadio = radio;
   }
   m_bRadioRecordTaken = true;
 

@@ -397,7 +397,7 @@ void CGPS::HandleDataLink(const JGPSMessage& m)
   const std::size_t dlink = text.find("DLINK");
   if (dlink == std::string::npos)
     return;
-  const std::string corrections = m_strCorrectionsPort;
+  const std::string corrections = CorrectionsPort();
   {
     std::lock_guard lock(m_csPosition);
     const int remembered = m_nCorrectionAge;

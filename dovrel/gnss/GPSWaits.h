@@ -36,6 +36,8 @@ struct GPSWaits {
   DWORD ResetPause = 500;
   DWORD RatePause = 1000;
   DWORD BluetoothStopPause = 750;
+  // Long-range Bluetooth: the pause before a search for bases starts its inquiry.
+  DWORD BluetoothInquiryPause = 3000;
   // Over Bluetooth: the pause before the static message set (code-corrected receivers).
   DWORD BluetoothStaticPause = 500;
   DWORD FileInitPause = 500;

@@ -3,8 +3,11 @@
 #include "dovrel/radio/BluetoothDiscovery.h"
 
 #include "platform/net/BluetoothDiscovery.h"
+#include "platform/net/BluetoothServices.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace sdp_walk {
 
@@ -153,9 +156,47 @@ bool FindBluetoothDevices(std::vector<gps_BTDevice>& devices)
   return true;
 }
 
-bool FindSerialPortChannels(DWORD, DWORD, WORD, std::vector<int>&)
+bool FindSerialPortChannels(DWORD addressLow, DWORD addressHigh, WORD serviceClass, std::vector<int>& channels)
 {
-  // The service look-up in the Bluetooth name space is not in the platform layer yet: the
-  // look-up cannot start.
-  return false;
+  SOCKADDR_BTH device{};
+  device.addressFamily = AF_BTH;
+  device.btAddr = (static_cast<BTH_ADDR>(addressHigh) << 32) | addressLow;
+  wchar_t text[128] = {};
+  DWORD length = 128;
+  if (WSAAddressToStringW(reinterpret_cast<sockaddr*>(&device), sizeof device, nullptr, text, &length) != 0)
+    return false;
+
+  // Every service the device offers over L2CAP; the wanted class is looked for in each record.
+  GUID l2cap = BluetoothBaseUuid(L2CAP_PROTOCOL_UUID16);
+  WSAQUERYSETW query{};
+  query.dwSize = sizeof query;
+  query.dwNameSpace = NS_BTH;
+  query.lpszContext = text;
+  query.lpServiceClassId = &l2cap;
+  constexpr DWORD kFlags = LUP_FLUSHCACHE | LUP_RETURN_ADDR | LUP_RETURN_BLOB | LUP_RES_SERVICE;
+  HANDLE lookup = nullptr;
+  if (WSALookupServiceBeginW(&query, kFlags, &lookup) != 0) {
+    // A device that did not answer its first look-up is asked once more.
+    if (WSAGetLastError() != WSASERVICE_NOT_FOUND || WSALookupServiceBeginW(&query, kFlags, &lookup) != 0)
+      return false;
+  }
+  alignas(std::max_align_t) BYTE buffer[5000];
+  auto* result = reinterpret_cast<WSAQUERYSETW*>(buffer);
+  for (;;) {
+    DWORD size = sizeof buffer;
+    if (WSALookupServiceNextW(lookup, kFlags, &size, result) != 0)
+      break;
+    if (!result->lpBlob || !result->lpBlob->pBlobData || result->dwNumberOfCsAddrs < 1 || !result->lpcsaBuffer)
+      continue;
+    if (!sdp_walk::SdpRecordHasServiceClass(result->lpBlob->pBlobData, result->lpBlob->cbSize, serviceClass))
+      continue;
+    const sockaddr* remote = result->lpcsaBuffer[0].RemoteAddr.lpSockaddr;
+    if (!remote || result->lpcsaBuffer[0].RemoteAddr.iSockaddrLength < static_cast<INT>(sizeof(SOCKADDR_BTH)))
+      continue;
+    SOCKADDR_BTH address;
+    std::memcpy(&address, remote, sizeof address);
+    channels.push_back(static_cast<int>(address.port));
+  }
+  WSALookupServiceEnd(lookup);
+  return true;
 }

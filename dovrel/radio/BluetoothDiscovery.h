@@ -18,8 +18,9 @@
 
 // False when no device answered (and always on a machine without a Bluetooth adapter).
 bool FindBluetoothDevices(std::vector<gps_BTDevice>& devices);
-// Appends the RFCOMM channel of every service of the device that lists `serviceClass`; false
-// when the look-up cannot start.
+// Appends the RFCOMM channel of every service of the device that lists `serviceClass`, in the
+// order the look-up gives them; false when the look-up cannot start (a device that is not found
+// is asked twice; a machine without an adapter cannot start it).
 bool FindSerialPortChannels(DWORD addressLow, DWORD addressHigh, WORD serviceClass, std::vector<int>& channels);
 
 namespace sdp_walk {

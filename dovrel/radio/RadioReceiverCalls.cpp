@@ -77,7 +77,7 @@ Answer SetNTRIPConnection(CGPS& receiver, const char* server, int serverPort, co
 }
 
 Answer BTTervascSetupRover(CGPS&) { return kNotOffered; }
-Answer BTTervascStop(CGPS&) { return kNotOffered; }
+Answer BTTervascStop(CGPS& receiver) { return Done(receiver.BTTervascStopConnection() != 0, 0); }
 Answer BTTervascStartBaseService(CGPS&, const char*, int) { return kNotOffered; }
 
 std::string OwnPortName(CGPS& receiver) { return receiver.Port(); }

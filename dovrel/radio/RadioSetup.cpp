@@ -256,17 +256,18 @@ bool CTabledRadio::SetupRTKBase(CGPS* receiver)
     const char* name = ReceiverPortName(GNSSPort());
     if (!receiver || !name)
       return false;
-    // Towards the modem on the radio's port and back, from the port the controller is on.
+    // From the modem on the radio's port to the port the controller is on, then back: once the
+    // controller's port echoes to the modem, the receiver takes no further command.
     const std::string ownPort = rr::OwnPortName(*receiver);
     if (ownPort.empty())
       return false;
     const char* own = ownPort.c_str();
-    const rr::Answer toModem = rr::PipeOpen(*receiver, own, name, GNSSBaudRate(), 0, 8, 1);
-    if (!toModem.offered || toModem.value == -1)
-      return false;
     const rr::Answer fromModem = rr::PipeOpen(*receiver, name, own, GNSSBaudRate(), 0, 8, 1);
-    if (!fromModem.offered || fromModem.value == -1) {
-      rr::PipeClose(*receiver, toModem.value);
+    if (!fromModem.offered || fromModem.value == -1)
+      return false;
+    const rr::Answer toModem = rr::PipeOpen(*receiver, own, name, GNSSBaudRate(), 0, 8, 1);
+    if (!toModem.offered || toModem.value == -1) {
+      rr::PipeClose(*receiver, fromModem.value);
       return false;
     }
     Pause(m_waits.ModemGuard);

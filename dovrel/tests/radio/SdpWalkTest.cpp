@@ -3,6 +3,7 @@
 // answer on a machine without a Bluetooth adapter.
 #include "dovrel/radio/BluetoothDiscovery.h"
 
+#include "platform/net/BluetoothServices.h"
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes U16(WORD v) { return Bytes{'\x19', static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
 Bytes Uuid16(WORD v) { return Bytes{'\x19', static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
 Bytes Uuid32(DWORD v)
 {
@@ -133,4 +133,61 @@ TEST(BluetoothDiscovery, WithoutAnAdapterNoDeviceIsFound)
   std::vector<int> channels{7};
   EXPECT_FALSE(FindSerialPortChannels(0x11223344, 0x5566, kSerialPortServiceClass, channels));
   EXPECT_EQ(channels, std::vector<int>{7});
+}
+
+namespace {
+
+// The device's records as the platform's look-up hands them out, each with its channel.
+class SerialPortChannels : public ::testing::Test {
+protected:
+  void TearDown() override { platform::net::SetBluetoothServiceSource({}); }
+  void Device(std::vector<std::pair<Bytes, ULONG>> records, std::vector<int> errors = {})
+  {
+    platform::net::SetBluetoothServiceSource(
+        [this, records, errors](BTH_ADDR address, WORD uuid, std::vector<platform::net::BluetoothServiceRecord>& out) {
+          asked_.push_back(address);
+          uuids_.push_back(uuid);
+          const std::size_t call = asked_.size() - 1;
+          if (call < errors.size() && errors[call] != 0)
+            return errors[call];
+          for (const auto& [record, channel] : records)
+            out.push_back({std::vector<BYTE>(record.begin(), record.end()), channel});
+          return 0;
+        });
+  }
+  std::vector<BTH_ADDR> asked_;
+  std::vector<WORD> uuids_;
+};
+
+} // namespace
+
+TEST_F(SerialPortChannels, EverySerialServiceGivesItsChannelInTheLookupsOrder)
+{
+  Device({{Record(Uuid16(0x1101)), 3}, {Record(Uuid16(0x110A)), 2}, {Record(Uuid128(0x1101)), 1}});
+  std::vector<int> channels{7};
+  EXPECT_TRUE(FindSerialPortChannels(0x22334455, 0x0011, kSerialPortServiceClass, channels));
+  EXPECT_EQ(channels, (std::vector<int>{7, 3, 1})) << "appended, the audio service left out";
+  EXPECT_EQ(asked_, (std::vector<BTH_ADDR>{0x001122334455ull}));
+  EXPECT_EQ(uuids_, (std::vector<WORD>{0x0100})) << "every service on L2CAP is asked for";
+}
+
+TEST_F(SerialPortChannels, ADeviceNotFoundIsAskedOnceMore)
+{
+  struct Case {
+    std::vector<int> errors;
+    bool found;
+    std::size_t asks;
+    std::vector<int> channels;
+  };
+  const Case cases[] = {{{WSASERVICE_NOT_FOUND}, true, 2, {3}},
+                        {{WSASERVICE_NOT_FOUND, WSASERVICE_NOT_FOUND}, false, 2, {}},
+                        {{WSAENETDOWN}, false, 1, {}}};
+  for (const Case& c : cases) {
+    asked_.clear();
+    Device({{Record(Uuid16(0x1101)), 3}}, c.errors);
+    std::vector<int> channels;
+    EXPECT_EQ(FindSerialPortChannels(1, 0, kSerialPortServiceClass, channels), c.found);
+    EXPECT_EQ(asked_.size(), c.asks);
+    EXPECT_EQ(channels, c.channels);
+  }
 }
