@@ -22,7 +22,7 @@ namespace {
 
 using dovreltest::QuickLinkWaits;
 
-void NoPause(DWORD) {}
+void NoSatelPause(DWORD) {}
 
 class SatelLinkTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
   {
     auto link = std::make_unique<CSatelComms>(CString(L"COM8:"), &radio_, nullptr);
     link->SetWaits(QuickLinkWaits(readTotal));
-    link->SetGSMPause(100, &NoPause);
+    link->SetGSMPause(100, &NoSatelPause);
     return link;
   }
   // The commands heard after the connection's own.
