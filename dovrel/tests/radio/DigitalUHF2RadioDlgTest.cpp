@@ -242,8 +242,9 @@ TEST_F(DigitalUHF2Dialog, RadioTypeOpensTheDialogOnCom8OrThroughTheReceiver)
     ASSERT_NE(uhf, nullptr);
     EXPECT_EQ(uhf->Radio(), radio);
     EXPECT_EQ(uhf->Direct(), radio == &onCom8);
-    if (uhf->Direct())
+    if (uhf->Direct()) {
       EXPECT_EQ(uhf->PortName(), CString(L"COM8:"));
+    }
   }
 }
 
