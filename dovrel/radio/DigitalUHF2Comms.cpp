@@ -91,22 +91,28 @@ bool CDigitalUHF2Comms::ReplyDone(const char* reply, bool orReady)
   return std::strstr(reply, "@00") != nullptr || (orReady && std::strstr(reply, "@01") != nullptr);
 }
 
-int CDigitalUHF2Comms::LeadingNumber(const char* reply) { return std::atoi(reply); }
+int CDigitalUHF2Comms::LeadingNumber(const char* reply)
+{
+  return std::atoi(reply);
+}
 
-bool CDigitalUHF2Comms::ParseChannelMap(const char* bytes, std::size_t count, std::vector<DigitalUHF2Channel>& map)
+bool CDigitalUHF2Comms::ParseChannelMap(const char* bytes, std::size_t count,
+                                        std::vector<DigitalUHF2Channel>& map)
 {
   if (!bytes || count == 0 || !Contains(bytes, count, "@00"))
     return false;
   std::vector<DigitalUHF2Channel> read;
   const char* end = bytes + count;
   for (const char* line = bytes; line < end;) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+    const char* lineEnd =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
     if (!lineEnd)
       lineEnd = end;
-    const char* first = static_cast<const char*>(std::memchr(line, ',', static_cast<std::size_t>(lineEnd - line)));
+    const char* first =
+        static_cast<const char*>(std::memchr(line, ',', static_cast<std::size_t>(lineEnd - line)));
     if (first) {
-      const char* second =
-          static_cast<const char*>(std::memchr(first + 1, ',', static_cast<std::size_t>(lineEnd - first - 1)));
+      const char* second = static_cast<const char*>(
+          std::memchr(first + 1, ',', static_cast<std::size_t>(lineEnd - first - 1)));
       // A broken line or a bandwidth that is no digit spoils the whole map.
       if (!second || first + 1 >= lineEnd || !std::isdigit(static_cast<unsigned char>(first[1])))
         return false;
@@ -146,12 +152,13 @@ std::size_t CDigitalUHF2Comms::ReadAnswer(char* bytes, std::size_t size, DWORD p
   }
   if (!m_receiver)
     return 0;
-  const int got =
-      m_receiver->PipeReceive(m_receivePipe, reinterpret_cast<unsigned char*>(bytes), static_cast<int>(size), pipeTimeout);
+  const int got = m_receiver->PipeReceive(m_receivePipe, reinterpret_cast<unsigned char*>(bytes),
+                                          static_cast<int>(size), pipeTimeout);
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-std::size_t CDigitalUHF2Comms::Exchange(const char* text, std::size_t pipeLimit, DWORD directWait, DWORD pipeTimeout)
+std::size_t CDigitalUHF2Comms::Exchange(const char* text, std::size_t pipeLimit, DWORD directWait,
+                                        DWORD pipeTimeout)
 {
   std::snprintf(m_command, sizeof m_command, "%s", text);
   const std::size_t length = std::strlen(m_command);
@@ -162,11 +169,10 @@ std::size_t CDigitalUHF2Comms::Exchange(const char* text, std::size_t pipeLimit,
     Pause(directWait);
     got = ReadAnswer(bytes, kReadLimit, 0);
   } else if (m_receiver) {
-    const int n = m_receiver->PipeSendAndReceive(m_sendPipe, m_receivePipe,
-                                                 reinterpret_cast<const unsigned char*>(m_command),
-                                                 static_cast<int>(length), reinterpret_cast<unsigned char*>(bytes),
-                                                 static_cast<int>(pipeLimit < kReadLimit ? pipeLimit : kReadLimit),
-                                                 pipeTimeout);
+    const int n = m_receiver->PipeSendAndReceive(
+        m_sendPipe, m_receivePipe, reinterpret_cast<const unsigned char*>(m_command),
+        static_cast<int>(length), reinterpret_cast<unsigned char*>(bytes),
+        static_cast<int>(pipeLimit < kReadLimit ? pipeLimit : kReadLimit), pipeTimeout);
     got = n > 0 ? static_cast<std::size_t>(n) : 0;
   }
   return StoreReply(bytes, got, m_reply, false);
@@ -274,7 +280,10 @@ bool CDigitalUHF2Comms::Query(const char* name, int& value)
   return true;
 }
 
-bool CDigitalUHF2Comms::SetPower(int mW) { return SetValue("LINK PWRW", mW); }
+bool CDigitalUHF2Comms::SetPower(int mW)
+{
+  return SetValue("LINK PWRW", mW);
+}
 
 bool CDigitalUHF2Comms::GetPower(int& mW)
 {
@@ -282,7 +291,13 @@ bool CDigitalUHF2Comms::GetPower(int& mW)
   if (!Query("LINK PWRW", value))
     return false;
   switch (value) {
-  case 10: case 20: case 50: case 100: case 200: case 500: case 1000:
+  case 10:
+  case 20:
+  case 50:
+  case 100:
+  case 200:
+  case 500:
+  case 1000:
     mW = value;
     break;
   default:
@@ -291,16 +306,46 @@ bool CDigitalUHF2Comms::GetPower(int& mW)
   return true;
 }
 
-bool CDigitalUHF2Comms::SetPortRate(int code) { return SetValue("MPORT RATE", code); }
-bool CDigitalUHF2Comms::GetPortRate(int& code) { return Query("MPORT RATE", code); }
-bool CDigitalUHF2Comms::SetModulation(int code) { return SetValue("LINK MOD", code); }
-bool CDigitalUHF2Comms::GetModulation(int& code) { return Query("LINK MOD", code); }
-bool CDigitalUHF2Comms::SetProtocol(int code) { return SetValue("LINK PROT", code); }
-bool CDigitalUHF2Comms::GetProtocol(int& code) { return Query("LINK PROT", code); }
-bool CDigitalUHF2Comms::SetFEC(int code) { return SetValue("LINK FEC", code); }
-bool CDigitalUHF2Comms::GetFEC(int& code) { return Query("LINK FEC", code); }
-bool CDigitalUHF2Comms::SetScrambling(BYTE value) { return SetValue("LINK SCRAM", value); }
-bool CDigitalUHF2Comms::SetChannelSpacing(BYTE value) { return SetValue("LINK SPACE", value); }
+bool CDigitalUHF2Comms::SetPortRate(int code)
+{
+  return SetValue("MPORT RATE", code);
+}
+bool CDigitalUHF2Comms::GetPortRate(int& code)
+{
+  return Query("MPORT RATE", code);
+}
+bool CDigitalUHF2Comms::SetModulation(int code)
+{
+  return SetValue("LINK MOD", code);
+}
+bool CDigitalUHF2Comms::GetModulation(int& code)
+{
+  return Query("LINK MOD", code);
+}
+bool CDigitalUHF2Comms::SetProtocol(int code)
+{
+  return SetValue("LINK PROT", code);
+}
+bool CDigitalUHF2Comms::GetProtocol(int& code)
+{
+  return Query("LINK PROT", code);
+}
+bool CDigitalUHF2Comms::SetFEC(int code)
+{
+  return SetValue("LINK FEC", code);
+}
+bool CDigitalUHF2Comms::GetFEC(int& code)
+{
+  return Query("LINK FEC", code);
+}
+bool CDigitalUHF2Comms::SetScrambling(BYTE value)
+{
+  return SetValue("LINK SCRAM", value);
+}
+bool CDigitalUHF2Comms::SetChannelSpacing(BYTE value)
+{
+  return SetValue("LINK SPACE", value);
+}
 
 bool CDigitalUHF2Comms::GetScrambling(BYTE& value)
 {
@@ -341,13 +386,20 @@ bool CDigitalUHF2Comms::GetChannel(int& index)
 int CDigitalUHF2Comms::PortRateCode(DWORD baud)
 {
   switch (baud) {
-  case 4800: return 3;
-  case 9600: return 4;
-  case 19200: return 6;
-  case 38400: return 7;
-  case 57600: return 8;
-  case 115200: return 9;
-  default: return -1;
+  case 4800:
+    return 3;
+  case 9600:
+    return 4;
+  case 19200:
+    return 6;
+  case 38400:
+    return 7;
+  case 57600:
+    return 8;
+  case 115200:
+    return 9;
+  default:
+    return -1;
   }
 }
 
@@ -417,7 +469,8 @@ int CDigitalUHF2Comms::Finish(CProgressCtrl* progress, bool found, DWORD baud)
   return 1;
 }
 
-int CDigitalUHF2Comms::Search(CProgressCtrl* progress, const std::function<bool(DWORD)>& switchRate, DWORD initial)
+int CDigitalUHF2Comms::Search(CProgressCtrl* progress, const std::function<bool(DWORD)>& switchRate,
+                              DWORD initial)
 {
   if (EnterCommandMode())
     return Finish(progress, true, initial);
@@ -449,8 +502,8 @@ int CDigitalUHF2Comms::SoftConnect(CProgressCtrl* progress)
     if (m_port == INVALID_HANDLE_VALUE)
       return 0;
     const DWORD initial = m_currentBaud;
-    radio_serial::PrepareRadioLine(m_port, initial, RTS_CONTROL_ENABLE, m_waits.ReadInterval, m_waits.ReadPerByte,
-                                   m_waits.ReadPerCall);
+    radio_serial::PrepareRadioLine(m_port, initial, RTS_CONTROL_ENABLE, m_waits.ReadInterval,
+                                   m_waits.ReadPerByte, m_waits.ReadPerCall);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (GetCommState(m_port, &dcb)) {

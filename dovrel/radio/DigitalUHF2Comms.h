@@ -108,7 +108,8 @@ public:
   static int PortRateCode(DWORD baud);
   // Keeps at most 99 of `count` bytes NUL-terminated in `reply`, NUL bytes turned to blanks
   // when `blankNuls`; the bytes kept.
-  static std::size_t StoreReply(const char* bytes, std::size_t count, char (&reply)[kBufferSize], bool blankNuls);
+  static std::size_t StoreReply(const char* bytes, std::size_t count, char (&reply)[kBufferSize],
+                                bool blankNuls);
   // True when the text holds "@00" (or, with `orReady`, "@01").
   static bool ReplyDone(const char* reply, bool orReady = false);
   // Reads the map lines of a reply of `count` bytes into `map`; false when the reply has no

@@ -20,9 +20,9 @@ struct Choice {
   int code;
 };
 
-constexpr Choice kRoverProtocols[] = {{L"Satel Rover", 15}, {L"Satel FCS Rover", 18}, {L"TrimTalk Rover", 7},
-                                      {L"PDL Rover", 12}};
-constexpr Choice kProtocols[] = {{L"Satel Rover", 15}, {L"Satel Base", 16},    {L"Satel FCS Rover", 18},
+constexpr Choice kRoverProtocols[] = {
+    {L"Satel Rover", 15}, {L"Satel FCS Rover", 18}, {L"TrimTalk Rover", 7}, {L"PDL Rover", 12}};
+constexpr Choice kProtocols[] = {{L"Satel Rover", 15},   {L"Satel Base", 16},   {L"Satel FCS Rover", 18},
                                  {L"TrimTalk Rover", 7}, {L"TrimTalk Base", 8}, {L"PDL Rover", 12},
                                  {L"PDL Base", 13}};
 constexpr Choice kGMSK{L"GMSK", 5};
@@ -36,11 +36,22 @@ enum class Group { TrimTalk, PDL, Satel, SatelFCS, Other };
 Group GroupOf(int protocol)
 {
   switch (protocol) {
-  case 7: case 8: case 11: return Group::TrimTalk;
-  case 12: case 13: case 14: return Group::PDL;
-  case 15: case 16: case 17: return Group::Satel;
-  case 18: return Group::SatelFCS;
-  default: return Group::Other;
+  case 7:
+  case 8:
+  case 11:
+    return Group::TrimTalk;
+  case 12:
+  case 13:
+  case 14:
+    return Group::PDL;
+  case 15:
+  case 16:
+  case 17:
+    return Group::Satel;
+  case 18:
+    return Group::SatelFCS;
+  default:
+    return Group::Other;
   }
 }
 
@@ -100,7 +111,8 @@ ON_CBN_SELCHANGE(CDigitalUHF2RadioDlg::kChannel, &CDigitalUHF2RadioDlg::OnCbnSel
 ON_CBN_SELCHANGE(CDigitalUHF2RadioDlg::kModulation, &CDigitalUHF2RadioDlg::OnCbnSelchangeComboModulation)
 END_MESSAGE_MAP()
 
-CDigitalUHF2RadioDlg::CDigitalUHF2RadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress)
+CDigitalUHF2RadioDlg::CDigitalUHF2RadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio,
+                                           CProgressCtrl* progress)
     : VU21GenericDlg(IDD, parent), m_receiver(receiver), m_radio(radio), m_parent(parent),
       m_outsideProgress(progress)
 {
@@ -108,8 +120,8 @@ CDigitalUHF2RadioDlg::CDigitalUHF2RadioDlg(CWnd* parent, CGPS* receiver, CGNSSRa
 
 CDigitalUHF2RadioDlg::CDigitalUHF2RadioDlg(CWnd* parent, const CString& portName, CGNSSRadio* radio,
                                            CProgressCtrl* progress)
-    : VU21GenericDlg(IDD, parent), m_radio(radio), m_parent(parent), m_outsideProgress(progress), m_direct(true),
-      m_portName(portName)
+    : VU21GenericDlg(IDD, parent), m_radio(radio), m_parent(parent), m_outsideProgress(progress),
+      m_direct(true), m_portName(portName)
 {
 }
 
@@ -161,9 +173,10 @@ BOOL CDigitalUHF2RadioDlg::OnInitDialog()
 {
   VU21GenericDlg::OnInitDialog();
   m_powerUnlisted = false;
-  m_setBtn = new VU21BitmapButton(this, kSet, L"Set", kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
-  m_cancelBtn =
-      new VU21BitmapButton(this, kCancel, L"Cancel", kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
+  m_setBtn =
+      new VU21BitmapButton(this, kSet, L"Set", kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
+  m_cancelBtn = new VU21BitmapButton(this, kCancel, L"Cancel", kDefault, kDefault, kDefault, nullptr,
+                                     kDefault, 0, false);
   if (_isWVGADisplay() && m_setBtn->GetSafeHwnd() && m_cancelBtn->GetSafeHwnd()) {
     CRect dialog, own;
     GetWindowRect(&dialog);
@@ -189,10 +202,9 @@ BOOL CDigitalUHF2RadioDlg::OnInitDialog()
     if (m_rateSink)
       m_link->SetProgressSink(m_rateSink);
   }
-  const std::pair<UINT, const wchar_t*> labels[] = {{16026, L"Channel"},    {16228, L"Protocol"},
-                                                    {16189, L"Modulation"}, {16067, L"FEC"},
-                                                    {16220, L"Power"},      {16264, L"Scrambling"},
-                                                    {16159, L"Link Rate"}};
+  const std::pair<UINT, const wchar_t*> labels[] = {
+      {16026, L"Channel"}, {16228, L"Protocol"},   {16189, L"Modulation"}, {16067, L"FEC"},
+      {16220, L"Power"},   {16264, L"Scrambling"}, {16159, L"Link Rate"}};
   for (const auto& [id, text] : labels)
     SetText(*this, id, text);
   SetText(*this, kStatus, L"");
@@ -350,7 +362,10 @@ void CDigitalUHF2RadioDlg::OnCbnSelchangeComboChannel()
   AdjustLinkRate();
 }
 
-void CDigitalUHF2RadioDlg::OnCbnSelchangeComboModulation() { AdjustLinkRate(); }
+void CDigitalUHF2RadioDlg::OnCbnSelchangeComboModulation()
+{
+  AdjustLinkRate();
+}
 
 void CDigitalUHF2RadioDlg::AdjustLinkRate()
 {

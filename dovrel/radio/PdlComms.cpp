@@ -26,11 +26,35 @@ constexpr double kReceiveOffsetMHz = 54.45;
 int PayloadSize(int command)
 {
   switch (command) {
-  case 1: case 3: case 5: case 7: case 9: case 11: case 13: case 15: case 20: case 22: case 29: case 41:
-  case 43: case 84:
+  case 1:
+  case 3:
+  case 5:
+  case 7:
+  case 9:
+  case 11:
+  case 13:
+  case 15:
+  case 20:
+  case 22:
+  case 29:
+  case 41:
+  case 43:
+  case 84:
     return 1;
-  case 2: case 4: case 6: case 8: case 10: case 12: case 14: case 16: case 21: case 23: case kProgramCommand:
-  case 42: case 44: case 85:
+  case 2:
+  case 4:
+  case 6:
+  case 8:
+  case 10:
+  case 12:
+  case 14:
+  case 16:
+  case 21:
+  case 23:
+  case kProgramCommand:
+  case 42:
+  case 44:
+  case 85:
     return 0;
   case kReadMemory:
     return 2;
@@ -41,9 +65,15 @@ int PayloadSize(int command)
   }
 }
 
-bool IsWrite(int command) { return PayloadSize(command) == 1 || command == kProgramCommand || command == kWriteMemory; }
+bool IsWrite(int command)
+{
+  return PayloadSize(command) == 1 || command == kProgramCommand || command == kWriteMemory;
+}
 
-BYTE Complement(unsigned sum) { return static_cast<BYTE>(~sum & 0xFF); }
+BYTE Complement(unsigned sum)
+{
+  return static_cast<BYTE>(~sum & 0xFF);
+}
 
 void SetProgress(CProgressCtrl* progress, int position)
 {
@@ -88,7 +118,8 @@ CPDLComms::AnswerCheck CPDLComms::CheckAnswer(const BYTE* bytes, std::size_t cou
   // Only the bytes that came are looked at: an answer is exactly four of them.
   if (count != 4 || !VerifyCheckSum(bytes, 4))
     return AnswerCheck::Retry;
-  return bytes[1] == static_cast<BYTE>((command + 0x80) & 0xFF) ? AnswerCheck::Good : AnswerCheck::WrongCommand;
+  return bytes[1] == static_cast<BYTE>((command + 0x80) & 0xFF) ? AnswerCheck::Good
+                                                                : AnswerCheck::WrongCommand;
 }
 
 double CPDLComms::WordToMHz(BYTE b0, BYTE b1, BYTE b2, bool receive)
@@ -101,11 +132,16 @@ double CPDLComms::WordToMHz(BYTE b0, BYTE b1, BYTE b2, bool receive)
 int CPDLComms::BaudCode(DWORD baud)
 {
   switch (baud) {
-  case 19200: return 0;
-  case 9600: return 1;
-  case 4800: return 2;
-  case 38400: return 8;
-  default: return -1;
+  case 19200:
+    return 0;
+  case 9600:
+    return 1;
+  case 4800:
+    return 2;
+  case 38400:
+    return 8;
+  default:
+    return -1;
   }
 }
 
@@ -189,9 +225,15 @@ int CPDLComms::SendAndReceive(int command, const BYTE* payload, BYTE* value)
   return 1;
 }
 
-int CPDLComms::Write(int command, BYTE value) { return SendAndReceive(command, &value, nullptr); }
+int CPDLComms::Write(int command, BYTE value)
+{
+  return SendAndReceive(command, &value, nullptr);
+}
 
-int CPDLComms::Read(int command, BYTE& value) { return SendAndReceive(command, nullptr, &value); }
+int CPDLComms::Read(int command, BYTE& value)
+{
+  return SendAndReceive(command, nullptr, &value);
+}
 
 bool CPDLComms::OpenPipes(DWORD baud)
 {
@@ -348,17 +390,16 @@ int CPDLComms::SetAdvanced(const pdl_advanced& settings, CProgressCtrl* progress
     BYTE pdl_advanced::*field;
     const char* failure;
   };
-  static constexpr Step kSteps[] = {
-      {25, 43, &pdl_advanced::modulation, "cannot set modulation"},
-      {30, 11, &pdl_advanced::scrambler, "cannot set scram"},
-      {35, 15, &pdl_advanced::localAddress, "cannot set local"},
-      {40, 20, &pdl_advanced::remoteAddress, "cannot set remote"},
-      {45, 22, &pdl_advanced::parity, "cannot set parity"},
-      {50, 9, &pdl_advanced::fec, "cannot set fec"},
-      {55, 13, &pdl_advanced::eotTimeout, "cannot set eot"},
-      {60, 84, &pdl_advanced::csma, "cannot set csma"},
-      {65, 5, &pdl_advanced::linkRate, "cannot set link"},
-      {70, 41, &pdl_advanced::squelch, "cannot set squelch"}};
+  static constexpr Step kSteps[] = {{25, 43, &pdl_advanced::modulation, "cannot set modulation"},
+                                    {30, 11, &pdl_advanced::scrambler, "cannot set scram"},
+                                    {35, 15, &pdl_advanced::localAddress, "cannot set local"},
+                                    {40, 20, &pdl_advanced::remoteAddress, "cannot set remote"},
+                                    {45, 22, &pdl_advanced::parity, "cannot set parity"},
+                                    {50, 9, &pdl_advanced::fec, "cannot set fec"},
+                                    {55, 13, &pdl_advanced::eotTimeout, "cannot set eot"},
+                                    {60, 84, &pdl_advanced::csma, "cannot set csma"},
+                                    {65, 5, &pdl_advanced::linkRate, "cannot set link"},
+                                    {70, 41, &pdl_advanced::squelch, "cannot set squelch"}};
   for (const Step& step : kSteps) {
     SetProgress(progress, step.progress);
     if (!Write(step.command, settings.*step.field)) {
@@ -416,7 +457,10 @@ int CPDLComms::ProgramRadio(CProgressCtrl* progress)
   return 0;
 }
 
-int CPDLComms::ResetRadio() { return Write(kResetCommand, 0); }
+int CPDLComms::ResetRadio()
+{
+  return Write(kResetCommand, 0);
+}
 
 int CPDLComms::CheckAllFrequencies(CProgressCtrl* progress)
 {

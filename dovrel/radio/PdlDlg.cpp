@@ -207,7 +207,10 @@ void CPDLDlg::OnButtAdvanced()
   m_advancedDlg = nullptr;
 }
 
-void CPDLDlg::OnButtonTitle() { OnButtAdvanced(); }
+void CPDLDlg::OnButtonTitle()
+{
+  OnButtAdvanced();
+}
 
 void CPDLDlg::OnButtSet()
 {
@@ -261,10 +264,15 @@ struct CPDLAdvDlg::Row {
 };
 
 const CPDLAdvDlg::Row CPDLAdvDlg::kRows[11] = {
-    {kProtocol, 16228, L"Protocol", &pdl_advanced::protocol, 0,
-     {L"Trans w/EOT timeout", L"Trans w/EOT char", L"Packet", L"Auto-repeater", L"Fast asynchrounous", L"TrimMark",
-      L"TrimTalk"},
-     0, 0},
+    {kProtocol,
+     16228,
+     L"Protocol",
+     &pdl_advanced::protocol,
+     0,
+     {L"Trans w/EOT timeout", L"Trans w/EOT char", L"Packet", L"Auto-repeater", L"Fast asynchrounous",
+      L"TrimMark", L"TrimTalk"},
+     0,
+     0},
     {kLinkRate, 16159, L"Link Rate", &pdl_advanced::linkRate, 0, {L"4800", L"9600", L"19200"}, 2, 3},
     {kParity, 16210, L"Parity", &pdl_advanced::parity, 0, {L"None", L"Even", L"Odd"}, 0, 0},
     {kCSMA, 16040, L"CSMA", &pdl_advanced::csma, 0, {L"CSMA off", L"CSMA on"}, 0, 1},
@@ -287,9 +295,15 @@ END_MESSAGE_MAP()
 
 CPDLAdvDlg::CPDLAdvDlg(CPDLDlg* parent) : VU21GenericDlg(IDD, parent), m_owner(parent) {}
 
-CPDLAdvDlg::~CPDLAdvDlg() { delete m_defaultsBtn; }
+CPDLAdvDlg::~CPDLAdvDlg()
+{
+  delete m_defaultsBtn;
+}
 
-VU21ComboBox& CPDLAdvDlg::Combo(const Row& row) { return m_combos[&row - kRows]; }
+VU21ComboBox& CPDLAdvDlg::Combo(const Row& row)
+{
+  return m_combos[&row - kRows];
+}
 
 void CPDLAdvDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -33,9 +33,14 @@ TEST(DigitalUHF2Map, LinesGiveFrequencyBandwidthAndPower)
     Map map;
   };
   const Case cases[] = {
-      {"two channels", "438125000,0,30\r\n438250000,1,27\r\n@00\r\n", true,
+      {"two channels",
+       "438125000,0,30\r\n438250000,1,27\r\n@00\r\n",
+       true,
        {{438125000.0, 0, 30}, {438250000.0, 1, 27}}},
-      {"lines without a comma are skipped", "LINK MAP\r\n450000000,2,33\r\nend\r\n@00", true, {{450000000.0, 2, 33}}},
+      {"lines without a comma are skipped",
+       "LINK MAP\r\n450000000,2,33\r\nend\r\n@00",
+       true,
+       {{450000000.0, 2, 33}}},
       {"no channel at all", "@00\r\n", true, {}},
       {"without @00", "438125000,0,30\r\n", false, {}},
       {"a first comma and no second", "438125000,0,30\r\n438250000,1\r\n@00\r\n", false, {}},
@@ -72,7 +77,9 @@ TEST(DigitalUHF2Reply, KeptTerminatedInsideItsBuffer)
   std::memset(reply, 'x', sizeof reply);
   EXPECT_EQ(CDigitalUHF2Comms::StoreReply(longer.data(), longer.size(), reply, false), 99u);
   EXPECT_EQ(std::strlen(reply), 99u);
-  const std::string withNul("@0\0" "1\r\n", 6);
+  const std::string withNul("@0\0"
+                            "1\r\n",
+                            6);
   EXPECT_EQ(CDigitalUHF2Comms::StoreReply(withNul.data(), withNul.size(), reply, true), 6u);
   EXPECT_STREQ(reply, "@0 1\r\n");
   EXPECT_FALSE(CDigitalUHF2Comms::ReplyDone(reply, true));
@@ -126,8 +133,8 @@ protected:
   testsupport::ScopedComName com8_{8, line_.SlavePath()};
   CRadioDigitalUHF2 radio_{L"CMR", 8, 9600};
   dovreltest::DigitalUHF2Peer peer_;
-  std::unique_ptr<testsupport::PtyPeer> pty_ =
-      std::make_unique<testsupport::PtyPeer>(line_, testsupport::LineSettings{38400, 8, 0, 0}, peer_.Answerer());
+  std::unique_ptr<testsupport::PtyPeer> pty_ = std::make_unique<testsupport::PtyPeer>(
+      line_, testsupport::LineSettings{38400, 8, 0, 0}, peer_.Answerer());
   std::vector<DWORD> tried_;
 };
 
@@ -193,8 +200,9 @@ TEST_F(DigitalUHF2Direct, PowerOutsideTheListReadsAsZeroAndABlankAnswerFails)
     bool result;
     int power;
   };
-  const Case cases[] = {{"25\r\n@00\r\n", true, 0},     {"1000\r\n@00\r\n", true, 1000}, {"10\r\n", true, 10},
-                        {"5000\r\n@00\r\n", true, 0},   {" \r\n", false, -1},            {"", false, -1}};
+  const Case cases[] = {{"25\r\n@00\r\n", true, 0}, {"1000\r\n@00\r\n", true, 1000},
+                        {"10\r\n", true, 10},       {"5000\r\n@00\r\n", true, 0},
+                        {" \r\n", false, -1},       {"", false, -1}};
   for (const Case& c : cases) {
     {
       std::lock_guard<std::mutex> hold(peer_.state->lock);
@@ -382,8 +390,8 @@ TEST_F(DigitalUHF2Piped, MapLongerThanOneChunkIsReadThroughThePipes)
   Map expected;
   for (int i = 0; i < 14; ++i) {
     const double hz = 430000000.0 + 12500.0 * i;
-    map += std::to_string(static_cast<long long>(hz)) + "," + std::to_string(i % 3) + "," + std::to_string(20 + i) +
-           "\r\n";
+    map += std::to_string(static_cast<long long>(hz)) + "," + std::to_string(i % 3) + "," +
+           std::to_string(20 + i) + "\r\n";
     expected.push_back({hz, i % 3, static_cast<unsigned>(20 + i)});
   }
   map += "@00\r\n";

@@ -132,9 +132,9 @@ TEST_F(DigitalUHF2Dialog, TrimTalkOnANarrowChannelGives4800AndFixedScramblingAnd
   EXPECT_EQ(modulationAfter, L"GMSK");
   EXPECT_EQ(rateAfter, L"4800");
   // Direct mode runs the port at the rate it found: no rate change, then the save and data mode.
-  EXPECT_EQ(LinesAfter(before), (std::vector<std::string>{"LINK UCHAN 1", "LINK PWRW 200", "LINK MOD 5",
-                                                          "LINK FEC 1", "LINK PROT 12", "LINK SCRAM 1", "SAVE",
-                                                          "DATAMODE"}));
+  EXPECT_EQ(LinesAfter(before),
+            (std::vector<std::string>{"LINK UCHAN 1", "LINK PWRW 200", "LINK MOD 5", "LINK FEC 1",
+                                      "LINK PROT 12", "LINK SCRAM 1", "SAVE", "DATAMODE"}));
 }
 
 TEST_F(DigitalUHF2Dialog, PowerOutsideTheListIsLeftAloneAndSatelFixesItsModulationAndScrambling)
@@ -242,8 +242,9 @@ TEST_F(DigitalUHF2Dialog, RadioTypeOpensTheDialogOnCom8OrThroughTheReceiver)
     ASSERT_NE(uhf, nullptr);
     EXPECT_EQ(uhf->Radio(), radio);
     EXPECT_EQ(uhf->Direct(), radio == &onCom8);
-    if (uhf->Direct())
+    if (uhf->Direct()) {
       EXPECT_EQ(uhf->PortName(), CString(L"COM8:"));
+    }
   }
 }
 

@@ -72,8 +72,9 @@ TEST(PdlFrame, AnswersAreFourBytesNamingTheCommandWithBitSeven)
       {"bit seven missing", Bytes({0x02, 0x02, 0x08, 0xF5}), 2, A::WrongCommand},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CPDLComms::CheckAnswer(reinterpret_cast<const BYTE*>(c.answer.data()), c.answer.size(), c.command),
-              c.expected)
+    EXPECT_EQ(
+        CPDLComms::CheckAnswer(reinterpret_cast<const BYTE*>(c.answer.data()), c.answer.size(), c.command),
+        c.expected)
         << c.what;
     testsupport::LeaveFuzzSeed("pdlanswer", c.what, std::string(1, static_cast<char>(c.command)) + c.answer);
   }
@@ -100,7 +101,7 @@ TEST(PdlFrequency, WordsTurnIntoMegahertz)
       {0x02, 0x88, 0x60, false, "519.000"}, {0x02, 0x88, 0x60, true, "464.550"},
       {0x02, 0x88, 0x61, true, "464.550"}, // the lowest bit of the last byte is not part of the word
       {0x00, 0x00, 0x00, true, "0.000"},   // an empty receive word is no negative frequency
-      {0x00, 0x00, 0x00, false, "0.000"},  {0xFF, 0xFF, 0xFF, false, "52429.588"},
+      {0x00, 0x00, 0x00, false, "0.000"},   {0xFF, 0xFF, 0xFF, false, "52429.588"},
   };
   for (const Case& c : cases) {
     char shown[32];
@@ -224,8 +225,8 @@ TEST_F(PdlReceiver, UnreadableFrequencyIsReportedAndAChannelNotProgrammedIsWarne
   double frequency = -1.0;
   EXPECT_EQ(link->GetChannelFrequency(3, frequency), 0);
   EXPECT_EQ(frequency, -1.0);
-  EXPECT_EQ(notices_, (std::vector<std::pair<std::string, UINT>>{{"Channel not programmed !", MB_ICONEXCLAMATION},
-                                                                  {"get frequency error", 0}}));
+  EXPECT_EQ(notices_, (std::vector<std::pair<std::string, UINT>>{
+                          {"Channel not programmed !", MB_ICONEXCLAMATION}, {"get frequency error", 0}}));
   link->CommsClose();
 }
 

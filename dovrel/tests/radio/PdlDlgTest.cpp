@@ -42,7 +42,10 @@ std::wstring Text(CWnd& dlg, UINT id)
   return text.GetString();
 }
 
-bool Visible(CWnd& dlg, UINT id) { return dlg.GetDlgItem(static_cast<int>(id))->IsWindowVisible() != FALSE; }
+bool Visible(CWnd& dlg, UINT id)
+{
+  return dlg.GetDlgItem(static_cast<int>(id))->IsWindowVisible() != FALSE;
+}
 
 class PdlDialog : public radiotest::ReceiverPipeFixture {
 protected:
@@ -65,7 +68,8 @@ protected:
   {
     dlg.SetLinkWaits(QuickWaits());
     dlg.SetLinkSinks([](DWORD) {}, [this](const char* text, UINT) { notices_.emplace_back(text); });
-    dlg.SetMessageSink([this](const CString& text, UINT icon) { messages_.emplace_back(text.GetString(), icon); });
+    dlg.SetMessageSink(
+        [this](const CString& text, UINT icon) { messages_.emplace_back(text.GetString(), icon); });
   }
   // The commands the radio heard after the first `from`.
   std::vector<int> CommandsAfter(std::size_t from)
@@ -117,40 +121,40 @@ TEST_F(PdlDialog, AdvancedTabsAndDefaultsAreWrittenOnSetBeforeTheRadioIsProgramm
   for (int key = 0; key < 2; ++key)
     steps.push_back([&] { TypeInto(dlg, CPDLDlg::kChannel, {VK_DOWN}); });
   const std::vector<std::function<void()>> rest = {
-               [&] {
-                 chosenFrequency = Text(dlg, CPDLDlg::kFrequency);
-                 PressWindow(dlg.GetDlgItem(static_cast<int>(CPDLDlg::kAdvanced)));
-               },
-               [&] {
-                 CPDLAdvDlg* adv = dlg.AdvancedDialog();
-                 ASSERT_NE(adv, nullptr);
-                 protocolBefore = SelectedText(*adv, CPDLAdvDlg::kProtocol);
-                 parityEnabled = ControlEnabled(*adv, CPDLAdvDlg::kParity);
-                 firstTabShown = Visible(*adv, CPDLAdvDlg::kProtocol) && Visible(*adv, CPDLAdvDlg::kModulation);
-                 secondTabHidden = !Visible(*adv, CPDLAdvDlg::kSquelch) && !Visible(*adv, CPDLAdvDlg::kRemote);
-                 RECT tab{};
-                 adv->Tabs().GetItemRect(1, &tab);
-                 dlgtest::Click(adv->Tabs().m_hWnd, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-               },
-               [&] {
-                 CPDLAdvDlg* adv = dlg.AdvancedDialog();
-                 ASSERT_NE(adv, nullptr);
-                 secondTabShown = Visible(*adv, CPDLAdvDlg::kSquelch) && Visible(*adv, CPDLAdvDlg::kRemote);
-                 firstTabHidden = !Visible(*adv, CPDLAdvDlg::kProtocol);
-                 PressWindow(adv->DefaultsButton());
-               },
-               [&] {
-                 CPDLAdvDlg* adv = dlg.AdvancedDialog();
-                 ASSERT_NE(adv, nullptr);
-                 squelchAfterDefaults = SelectedText(*adv, CPDLAdvDlg::kSquelch);
-                 remoteAfterDefaults = SelectedText(*adv, CPDLAdvDlg::kRemote);
-                 linkAfterDefaults = SelectedText(*adv, CPDLAdvDlg::kLinkRate);
-                 PressWindow(adv->OkButton());
-               },
-               [&] {
-                 before = peer_.Frames().size();
-                 PressWindow(dlg.SetButton());
-               }};
+      [&] {
+        chosenFrequency = Text(dlg, CPDLDlg::kFrequency);
+        PressWindow(dlg.GetDlgItem(static_cast<int>(CPDLDlg::kAdvanced)));
+      },
+      [&] {
+        CPDLAdvDlg* adv = dlg.AdvancedDialog();
+        ASSERT_NE(adv, nullptr);
+        protocolBefore = SelectedText(*adv, CPDLAdvDlg::kProtocol);
+        parityEnabled = ControlEnabled(*adv, CPDLAdvDlg::kParity);
+        firstTabShown = Visible(*adv, CPDLAdvDlg::kProtocol) && Visible(*adv, CPDLAdvDlg::kModulation);
+        secondTabHidden = !Visible(*adv, CPDLAdvDlg::kSquelch) && !Visible(*adv, CPDLAdvDlg::kRemote);
+        RECT tab{};
+        adv->Tabs().GetItemRect(1, &tab);
+        dlgtest::Click(adv->Tabs().m_hWnd, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+      },
+      [&] {
+        CPDLAdvDlg* adv = dlg.AdvancedDialog();
+        ASSERT_NE(adv, nullptr);
+        secondTabShown = Visible(*adv, CPDLAdvDlg::kSquelch) && Visible(*adv, CPDLAdvDlg::kRemote);
+        firstTabHidden = !Visible(*adv, CPDLAdvDlg::kProtocol);
+        PressWindow(adv->DefaultsButton());
+      },
+      [&] {
+        CPDLAdvDlg* adv = dlg.AdvancedDialog();
+        ASSERT_NE(adv, nullptr);
+        squelchAfterDefaults = SelectedText(*adv, CPDLAdvDlg::kSquelch);
+        remoteAfterDefaults = SelectedText(*adv, CPDLAdvDlg::kRemote);
+        linkAfterDefaults = SelectedText(*adv, CPDLAdvDlg::kLinkRate);
+        PressWindow(adv->OkButton());
+      },
+      [&] {
+        before = peer_.Frames().size();
+        PressWindow(dlg.SetButton());
+      }};
   steps.insert(steps.end(), rest.begin(), rest.end());
   script_.Run(steps);
   EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -228,8 +232,8 @@ TEST_F(PdlDialogWithoutLink, ReceiverWithoutItsLinkFailsTheConnection)
   script.Run({[] {}});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_FALSE(script.GaveUp());
-  EXPECT_EQ(messages,
-            (std::vector<std::pair<std::wstring, UINT>>{{L"Failed to connect to radio !", MB_ICONEXCLAMATION}}));
+  EXPECT_EQ(messages, (std::vector<std::pair<std::wstring, UINT>>{
+                          {L"Failed to connect to radio !", MB_ICONEXCLAMATION}}));
 }
 
 } // namespace pdl_dlg_test

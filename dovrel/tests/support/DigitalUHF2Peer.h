@@ -36,9 +36,9 @@ public:
     std::function<DWORD()> portRate;
     bool commandMode = false;
     std::string pending;
-    int pluses = 0;           // '+' heard since the last answered request
-    int escapes = 0;          // "++++" heard in all
-    int ignoreRequests = 0;   // command-mode requests left unanswered
+    int pluses = 0;         // '+' heard since the last answered request
+    int escapes = 0;        // "++++" heard in all
+    int ignoreRequests = 0; // command-mode requests left unanswered
     std::map<std::string, int> values{{"LINK PWRW", 500}, {"LINK PROT", 15}, {"LINK MOD", 6},
                                       {"LINK FEC", 0},    {"LINK SCRAM", 0}, {"LINK SPACE", 0},
                                       {"LINK UCHAN", 0},  {"MPORT RATE", 7}};
@@ -54,13 +54,20 @@ public:
   static DWORD CodeRate(int code)
   {
     switch (code) {
-    case 3: return 4800;
-    case 4: return 9600;
-    case 6: return 19200;
-    case 7: return 38400;
-    case 8: return 57600;
-    case 9: return 115200;
-    default: return 0;
+    case 3:
+      return 4800;
+    case 4:
+      return 9600;
+    case 6:
+      return 19200;
+    case 7:
+      return 38400;
+    case 8:
+      return 57600;
+    case 9:
+      return 115200;
+    default:
+      return 0;
     }
   }
 

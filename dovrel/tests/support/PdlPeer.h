@@ -3,9 +3,9 @@
 // frames 0x01, command, payload, check byte (complement of the 8-bit sum of command and payload)
 // and answers 4 bytes: a lead byte, the command + 0x80, a value and a check byte over the middle
 // two. Write commands (odd numbers up to 43 but 21 and 23, and 20, 22, 84) store their value
-// for the read command one above; 33 reads and 32 writes a byte of its memory; 29 and 30 answer 0. Writing the
-// protocol (7) leaves command mode. Writing the serial-rate code (1) moves the radio to that
-// rate once its answer is out.
+// for the read command one above; 33 reads and 32 writes a byte of its memory; 29 and 30 answer 0. Writing
+// the protocol (7) leaves command mode. Writing the serial-rate code (1) moves the radio to that rate once
+// its answer is out.
 //
 // The radio hears only while the receiver drives its port at the radio's rate (`PortRate`), so a
 // baud search through the pipes is real. A test may spoil the check byte of the next answers,
@@ -28,20 +28,20 @@ class PdlPeer {
 public:
   struct State {
     std::mutex lock;
-    DWORD rate = 38400;                 // the radio's own serial rate
-    std::function<DWORD()> portRate;    // the rate the receiver drives the radio's port at
+    DWORD rate = 38400;              // the radio's own serial rate
+    std::function<DWORD()> portRate; // the rate the receiver drives the radio's port at
     bool commandMode = false;
     std::string pending;
-    std::map<int, BYTE> registers;      // read command -> value
-    std::map<unsigned, BYTE> memory;    // address -> byte
-    std::vector<std::string> frames;    // every request heard, as sent
-    std::vector<unsigned> memoryReads;  // addresses asked for with command 33
+    std::map<int, BYTE> registers;     // read command -> value
+    std::map<unsigned, BYTE> memory;   // address -> byte
+    std::vector<std::string> frames;   // every request heard, as sent
+    std::vector<unsigned> memoryReads; // addresses asked for with command 33
     int escapes = 0;
-    int spoilChecks = 0;                // the next answers carry a wrong check byte
-    bool wrongEcho = false;             // answers name another command
+    int spoilChecks = 0;    // the next answers carry a wrong check byte
+    bool wrongEcho = false; // answers name another command
     bool silent = false;
-    BYTE writeResult = 0;               // the value answered to writes
-    BYTE channelResult = 0;             // the value answered to a channel write
+    BYTE writeResult = 0;   // the value answered to writes
+    BYTE channelResult = 0; // the value answered to a channel write
   };
 
   PdlPeer() : state(std::make_shared<State>()) {}
@@ -49,11 +49,16 @@ public:
   static int RateCode(DWORD baud)
   {
     switch (baud) {
-    case 19200: return 0;
-    case 9600: return 1;
-    case 4800: return 2;
-    case 38400: return 8;
-    default: return -1;
+    case 19200:
+      return 0;
+    case 9600:
+      return 1;
+    case 4800:
+      return 2;
+    case 38400:
+      return 8;
+    default:
+      return -1;
     }
   }
   static DWORD CodeRate(int code)
@@ -162,7 +167,8 @@ private:
     answer[0] = '\x02';
     answer[1] = static_cast<char>(((s.wrongEcho ? command + 1 : command) + 0x80) & 0xFF);
     answer[2] = static_cast<char>(value);
-    BYTE check = static_cast<BYTE>(~(static_cast<unsigned>(static_cast<unsigned char>(answer[1])) + value) & 0xFF);
+    BYTE check =
+        static_cast<BYTE>(~(static_cast<unsigned>(static_cast<unsigned char>(answer[1])) + value) & 0xFF);
     if (s.spoilChecks > 0) {
       --s.spoilChecks;
       check ^= 0x5A;
