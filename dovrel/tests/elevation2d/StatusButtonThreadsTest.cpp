@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -113,6 +114,79 @@ template <class Sensor> void RunThreads(SensorMountPoint mount, int rounds)
   ::CloseHandle(machineEvent);
   EXPECT_GT(fed.load(), rounds);
   EXPECT_FALSE(controller.Calls().empty());
+}
+
+// A controller whose every set-point call waits until its own thread has fed the sensor a
+// reading: a sensor that called it with the sensor's lock held would never see that reading.
+class FeedingController : public TestElevationInterface {
+public:
+  explicit FeedingController(C2DElevationSensor& sensor) : m_sensor(sensor) {}
+  bool SetElevationOffset(SensorMountPoint mount, double offset, bool flag) override
+  {
+    FeedFromAnotherThread();
+    return TestElevationInterface::SetElevationOffset(mount, offset, flag);
+  }
+  bool SetElevationOffsetDirect(SensorMountPoint mount, double value) override
+  {
+    FeedFromAnotherThread();
+    return TestElevationInterface::SetElevationOffsetDirect(mount, value);
+  }
+  bool DoMatch(SensorMountPoint mount) override
+  {
+    FeedFromAnotherThread();
+    return TestElevationInterface::DoMatch(mount);
+  }
+  bool OffsetSetPoint(SensorMountPoint mount, double delta) override
+  {
+    FeedFromAnotherThread();
+    return TestElevationInterface::OffsetSetPoint(mount, delta);
+  }
+  // Joins the feeding threads; a stuck one ends once the sensor's call has returned.
+  void Finish()
+  {
+    for (std::thread& t : m_feeders)
+      t.join();
+    m_feeders.clear();
+  }
+  ~FeedingController() override { Finish(); }
+  std::atomic<int> fed{0};
+  int stuck = 0;
+
+private:
+  void FeedFromAnotherThread()
+  {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ready = done->get_future();
+    m_feeders.emplace_back([this, done] {
+      m_sensor.NewElevation(0.01 * ++fed);
+      m_sensor.GetElevation();
+      m_sensor.UpdateSiteClientActive(true);
+      done->set_value();
+    });
+    if (ready.wait_for(kPatience) != std::future_status::ready)
+      ++stuck;
+  }
+  C2DElevationSensor& m_sensor;
+  std::vector<std::thread> m_feeders;
+};
+
+TEST(StatusButtonThreads, ControllerIsCalledWithTheSensorsLockReleased)
+{
+  CSonicSensor sensor(L"s", SMP_IMPLEMENT_LEFT);
+  FeedingController controller(sensor);
+  sensor.SetControlInterface(&controller);
+  sensor.GetButton(nullptr, 1);
+  sensor.SetElevationOffset(0.2, true);
+  sensor.SetElevationOffset(0.3, true);
+  sensor.SetElevationOffsetDirect(0.1);
+  sensor.SetElevationOnGrade(0.4);
+  sensor.DoMatch();
+  sensor.CalcThicknessCalibrationParameters(0.0, 0.05);
+  sensor.SetStandalone(true);
+  sensor.SetElevationOffset(0.5, true);
+  controller.Finish();
+  EXPECT_EQ(controller.stuck, 0);
+  EXPECT_GE(controller.fed.load(), 8);
 }
 
 TEST(StatusButtonThreads, SonicButtonsSwapWhileReadingsArrive)
