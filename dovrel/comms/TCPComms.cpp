@@ -12,6 +12,12 @@ constexpr int kReconnectAttempts = 5;
 constexpr int kCycleLength = 5;
 constexpr DWORD kPurgeBlock = 500;
 
+// The transport whose login runs on this thread. Its reads and writes never reconnect: the
+// reconnection would log in again on the same thread while the login lock is held. The shared
+// logging-in flag cannot tell, since an open on another thread clears it when it closes the
+// socket first.
+thread_local const CTCPComms* t_loggingIn = nullptr;
+
 } // namespace
 
 CTCPComms::CTCPComms(const XMLComms& comms) : CCommsAbstractionLayer(comms)
@@ -115,7 +121,10 @@ bool CTCPComms::OpenConnection()
 bool CTCPComms::Login()
 {
   m_loginThread = std::this_thread::get_id();
+  const CTCPComms* outer = t_loggingIn;
+  t_loggingIn = this;
   const bool passed = CCommsAbstractionLayer::Login();
+  t_loggingIn = outer;
   m_loginThread = std::thread::id();
   return passed;
 }
@@ -198,7 +207,7 @@ bool CTCPComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int t
     }
   }
   // The server closed the connection, or it broke.
-  if (!m_loggingIn)
+  if (!m_loggingIn && t_loggingIn != this)
     ReEstablishConnection();
   return false;
 }
@@ -220,7 +229,7 @@ bool CTCPComms::WriteBytes(const unsigned char* buffer, DWORD count, DWORD* writ
     }
   }
   // The data is not sent again after a reconnection.
-  if (m_loggingIn)
+  if (m_loggingIn || t_loggingIn == this)
     return false;
   return ReEstablishConnection();
 }

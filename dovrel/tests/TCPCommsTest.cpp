@@ -201,6 +201,48 @@ TEST(TCPComms, ACloseStopsTheReconnectingReader)
   EXPECT_EQ(server.Connections(), 2);
 }
 
+TEST(TCPComms, TwoOpensOnTwoThreadsDuringALoginBothEndAndLeaveTheLinkUsable)
+{
+  // The first connection stays silent, so the first open waits in its login for the prompt; an
+  // open on another thread then closes that socket before it connects again. Neither may hang
+  // (a login's failed read that reconnected would log in again under the login lock it holds),
+  // and the link works afterwards.
+  std::atomic<int> sessions{0};
+  TcpPeer server([&](TcpPeer::Link& link) {
+    if (sessions++ == 0) {
+      link.ReadUntil("never"); // until the socket is closed
+      return;
+    }
+    ReceiverSession(link);
+  });
+  auto* comms = new CTCPComms(TcpRecord(server.Port()));
+  comms->SetWaits(QuickWaits());
+  comms->LoginRequired(ReceiverLogin());
+  std::atomic<int> ended{0};
+  std::thread first([&] {
+    comms->CommsOpen();
+    ++ended;
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return server.Connections() >= 1; }, kCommsPatience));
+  std::thread second([&] {
+    comms->CommsOpen();
+    ++ended;
+  });
+  const bool both = testsupport::WaitFor([&] { return ended.load() == 2; }, kCommsPatience);
+  if (!both) {
+    // Deadlocked: the threads cannot be joined; leave them and the transport behind.
+    first.detach();
+    second.detach();
+    FAIL() << "the two opens did not end";
+  }
+  first.join();
+  second.join();
+  EXPECT_TRUE(comms->CommsOpen());
+  EXPECT_TRUE(TcpWrite(*comms, "?"));
+  EXPECT_EQ(TcpRead(*comms), "RE00");
+  delete comms;
+}
+
 TEST(TCPComms, AReadTimesOutWithNothing)
 {
   TcpPeer silent([](TcpPeer::Link& link) { link.WaitClosed(); });
