@@ -1,7 +1,7 @@
 // Fuzz target for the bus monitors' statuses the control box reports: the "devices" list of a
 // bus monitor component, read into inclinometer candidates, which are named, given node ids,
-// written into a record, rebuilt from it and added to a deployment. Nothing may fault or throw,
-// whatever the box sends.
+// written into a record, rebuilt from it (with the same node id) and added to a deployment.
+// Nothing may fault or throw, whatever the box sends.
 //
 // Input: the first byte chooses the monitor's connection ("canopen", "ble" or another); the rest
 // is the status text.
@@ -10,6 +10,7 @@
 #include "dovrel/mc/BusManagerInclinometers.h"
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/fuzz/FuzzManager.h"
+#include "platform/base/CodePage.h"
 #include "runtime_client/Component.h"
 #include "runtime_client/DeploymentSpecification.h"
 #include "runtime_client/Json.h"
@@ -25,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   static const char* const kConnections[] = {"canopen", "ble", "serial"};
   const McLib::ComponentInfo info("canbus", "bus_monitor", kConnections[data[0] % 3]);
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   Json::Value status;
-  if (!McLib::ParseJson(std::string(reinterpret_cast<const char*>(data + 1), size - 1), status))
+  if (!McLib::ParseJson(text, status))
     return 0;
+  // The record holds wide text: only a status in UTF-8 (as the box sends it) can come back from a
+  // record byte for byte, and so with the same node id.
+  const bool utf8 = platform::ToUtf8(platform::FromUtf8(text)) == text;
   std::shared_ptr<McLib::Component> monitor = dovrelfuzz::OfflineManager().GetComponent("canbus");
   monitor->SetStatus(status);
   mc::InclinometerFactoryList list;
@@ -39,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     XMLInclinometer record;
     factory->WriteConfig("fuzz_inclinometer", record);
     auto rebuilt = source.FactoryFromConfig(record);
-    if (!rebuilt || rebuilt->GetNodeID() != id)
+    if (!rebuilt || (utf8 && rebuilt->GetNodeID() != id))
       __builtin_trap();
     mc::DeploymentSpecification specification;
     rebuilt->AddToDeployment("fuzz_inclinometer", specification);

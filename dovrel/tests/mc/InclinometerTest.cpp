@@ -160,7 +160,9 @@ TEST_F(InclinometerTest, OnlineChangesFireTheOnlineEvent)
 
 TEST_F(InclinometerTest, ConfigurationWritesSaveOnlyWhenAsked)
 {
-  Inclinometer inclinometer("boom", manager.get(), 1);
+  auto quiet = Quiet();
+  ASSERT_TRUE(quiet->GetComponent("boom")->Load());
+  Inclinometer inclinometer("boom", quiet.get(), 1);
   runtime.ClearRequests();
   EXPECT_TRUE(inclinometer.SetFilterLevel(2.9f, false));
   EXPECT_EQ(inclinometer.GetFilterLevel(), 2.f);

@@ -73,6 +73,17 @@ protected:
     return manager;
   }
 
+  // A manager that talks to the runtime only when asked: no control thread, so no pass saves or
+  // drops pending properties behind a test's back.
+  std::unique_ptr<mc::DeploymentManager> Quiet()
+  {
+    mc::DeploymentManager::Settings settings;
+    settings.address = "127.0.0.1";
+    settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
+    settings.open = false;
+    return std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
+  }
+
   // Waits until the manager's proxy of `name` has the runtime's description.
   bool Described(mc::DeploymentManager& manager, const std::string& name, const std::string& type)
   {
