@@ -2,6 +2,7 @@
 
 #include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/elevation2d/2DElevationSensor.h"
+#include "dovrel/elevation2d/Survey.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/V21MessageBox.h"
@@ -308,12 +309,49 @@ ON_BN_CLICKED(C2DElevationAdjustDlg::kValueSet, &C2DElevationAdjustDlg::OnValueS
 ON_EN_CHANGE(C2DElevationAdjustDlg::kValueEdit, &C2DElevationAdjustDlg::OnChangeSetpoint)
 ON_BN_CLICKED(C2DElevationAdjustDlg::kZero, &C2DElevationAdjustDlg::OnZero)
 ON_BN_CLICKED(C2DElevationAdjustDlg::kMatch, &C2DElevationAdjustDlg::OnMatch)
+ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 C2DElevationAdjustDlg::C2DElevationAdjustDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
                                              UINT centreControlId)
-    : C2DSensorAdjustDlgBase(sensor, implement, IDD, parent, centreControlId)
+    : C2DSensorAdjustDlgBase(sensor, implement, IDD, parent, centreControlId),
+      m_search(std::make_unique<Survey::CStateMachine>(sensor))
 {
+}
+
+C2DElevationAdjustDlg::~C2DElevationAdjustDlg() = default;
+
+bool C2DElevationAdjustDlg::Searching() const { return !m_search->IsIdle(); }
+
+void C2DElevationAdjustDlg::StopSearch()
+{
+  m_search->Stop();
+  KillTimer(kSearchTimer);
+}
+
+void C2DElevationAdjustDlg::OnTimer(UINT_PTR id)
+{
+  if (id != kSearchTimer) {
+    C2DSensorAdjustDlgBase::OnTimer(id);
+    return;
+  }
+  m_search->Tick(kSearchTimerMs);
+  if (!m_search->IsIdle())
+    return;
+  // The search has ended: the set-point starts again from the matched height.
+  KillTimer(kSearchTimer);
+  m_sensor->SetDisplayElevationOffset(0.0);
+  m_value.m_value = 0.0;
+  Redisplay(m_value);
+  m_changed = true;
+  UpdateData(FALSE);
+}
+
+void C2DElevationAdjustDlg::OnDestroy()
+{
+  StopSearch();
+  C2DSensorAdjustDlgBase::OnDestroy();
 }
 
 BOOL C2DElevationAdjustDlg::OnInitDialog()
@@ -389,10 +427,14 @@ void C2DElevationAdjustDlg::OnZero()
 void C2DElevationAdjustDlg::OnMatch()
 {
   if (!m_sensor->PositionIsValid()) {
-    // A laser receiver on a movable mast would search the beam here; that search belongs to
-    // the laser receiver, which this dialog does not reach yet.
-    Redisplay(m_value);
-    m_changed = true;
+    if (m_sensor->MastMovable()) {
+      // The receiver does not see the beam: the mast searches for it.
+      m_search->Start();
+      SetTimer(kSearchTimer, kSearchTimerMs, nullptr);
+    } else {
+      Redisplay(m_value);
+      m_changed = true;
+    }
     return;
   }
   if (m_sensor->ThicknessMode())
@@ -417,6 +459,7 @@ void C2DElevationAdjustDlg::OnOK()
 
 void C2DElevationAdjustDlg::OnCancel()
 {
+  StopSearch();
   const bool unchanged = m_sensor->ElevationOffset(false) == m_setpointOnEntry &&
                          m_sensor->ElevationLowerValveGain() == m_lowerOnEntry &&
                          m_sensor->ElevationRaiseValveGain() == m_raiseOnEntry;
