@@ -6,7 +6,9 @@
 #include "dovrel/dialogs/SlopeControlDlg.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "pemrin/BitmapButton.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +209,34 @@ TEST_F(SlopeControl, CancelAnsweredNoPutsTheRecordsBack)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Save changes ?");
   EXPECT_TRUE(screed.GetCrossOffsetControl() == entry);
+}
+
+TEST_F(SlopeControl, CalibrateOpensTheSlopeAdjustDialogOnTheLeftAndRightMainSensors)
+{
+  screed.SetPaverControlTitle(true);
+  TestSlopeSensor rightSensor(SLOPE_AXIS_MAIN);
+  screed.SetRightMainSlopeSensor(&rightSensor);
+  CSlopeControlDlg& dlg = Make();
+  Open(dlg);
+  EXPECT_EQ(Text(dlg.m_hWnd), L"Paver Control");
+  std::wstring title, left, right;
+  bool fixedShown = true;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    const HWND adjust = ::GetActiveWindow();
+    title = Text(adjust);
+    left = Text(::GetDlgItem(adjust, CSlopeAdjustDlg::kMainLabel));
+    right = Text(::GetDlgItem(adjust, CSlopeAdjustDlg::kBladeLabel));
+    fixedShown = ::IsWindowVisible(::GetDlgItem(adjust, CSlopeAdjustDlg::kFixedEdit)) != 0;
+    ::PostMessageW(adjust, WM_COMMAND, MAKEWPARAM(CSlopeAdjustDlg::kCancel, BN_CLICKED), 0);
+  }});
+  ClickWindow(dlg.CalibrateButton());
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(title, L"Adjust Slope");
+  EXPECT_EQ(left, L"Left Main Slope");
+  EXPECT_EQ(right, L"Right Main Slope");
+  EXPECT_FALSE(fixedShown) << "the locked slope is hidden";
+  Close(dlg);
+  screed.SetRightMainSlopeSensor(nullptr);
 }
