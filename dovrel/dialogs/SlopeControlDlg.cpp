@@ -536,14 +536,19 @@ BOOL CSlopeControlAdvancedDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (id == kSkewPlus || id == kSkewMinus)
       return TRUE; // the skew needs a propulsion, which is not built yet
   }
-  if (code == EN_KILLFOCUS && lParam && !m_writing) {
+  if (code == EN_CHANGE && lParam && !m_writing) {
+    // A typed elevation takes effect as it is typed; the edit keeps showing the typing.
     for (int i = 0; i < 4; ++i)
       if (id == kTrackEdits[i]) {
-        const BOOL handled = VU21TabDialog::OnCommand(wParam, lParam);
-        CVerticalDistanceEdit& edit = m_track[static_cast<size_t>(i)];
-        if (edit.m_value != GEO_UNSET && edit.m_value != m_trackPoints[static_cast<size_t>(i)].elev)
-          SetTrackElevation(i, edit.m_value);
-        return handled;
+        CString text;
+        m_track[static_cast<size_t>(i)].GetWindowText(text);
+        const double value = text.IsEmpty() ? GEO_UNSET : m_units->ParseVDistance(text);
+        if (value != GEO_UNSET && std::isfinite(value) && value != m_trackPoints[static_cast<size_t>(i)].elev) {
+          m_track[static_cast<size_t>(i)].m_value = value;
+          m_trackPoints[static_cast<size_t>(i)].elev = value;
+          Apply();
+        }
+        return TRUE;
       }
   }
   return VU21TabDialog::OnCommand(wParam, lParam);

@@ -297,3 +297,17 @@ TEST_F(SlopeAdjust, LeftAndRightMainSensorsRenameTheRowsAndABladeNotInUseHidesIt
   EXPECT_FALSE(::IsWindowVisible(Item(dlg, CSlopeAdjustDlg::kBladeLabel)));
   EXPECT_FALSE(Visible(dlg.Button(CSlopeAdjustDlg::kBladeSet)));
 }
+
+TEST_F(SlopeAdjust, SurveyTakesTheCrossSlopeAsTheImplementsFixedSlope)
+{
+  cross.NewSlope(0.03);
+  CSlopeAdjustDlg& dlg = Make(true);
+  Open(dlg);
+  EXPECT_FALSE(::IsWindowVisible(Item(dlg, CSlopeAdjustDlg::kLockedCheck))) << "the survey button replaces it";
+  ASSERT_TRUE(Visible(dlg.Button(CSlopeAdjustDlg::kSurvey)));
+  PressButton(CSlopeAdjustDlg::kSurvey);
+  // No rotation: the cross slope as it stands.
+  EXPECT_NEAR(implement.GetFixedCrossSlope(false), 0.03, 1e-12);
+  EXPECT_NEAR(dlg.FixedSlope(), 0.03, 1e-12);
+  EXPECT_TRUE(dlg.Changed());
+}

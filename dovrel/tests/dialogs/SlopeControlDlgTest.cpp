@@ -170,6 +170,22 @@ TEST_F(SlopeControl, FourTrackElevationsComeBackFromTheRecordsTheyMade)
   EXPECT_NEAR(tab.TrackElevation(1), before + 0.01, 1e-12);
 }
 
+TEST_F(SlopeControl, ATypedTrackElevationTakesEffectWhenTheEditLetsGoOfTheFocus)
+{
+  CSlopeControlDlg& dlg = Make();
+  dlg.SetTrackOffsets(1.6, 0.2, 1.6, -0.2, 0.4, 0.2, 0.4, -0.2);
+  screed.SetAdvancedSlopePageActive(true);
+  Open(dlg);
+  CSlopeControlAdvancedDlg& tab = dlg.AdvancedTab();
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kTrackEdits[0]));
+  Type(L"0.12");
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kTrackEdits[3]));
+  EXPECT_NEAR(tab.TrackElevation(0), 0.12, 1e-12);
+  // Track 0 rose 0.12 m over the 1.2 m to track 2 on the left side: the main slope follows.
+  EXPECT_EQ(screed.GetMainOffsetControl().GetControlType(), IMPLEMENT_OFFSET_SLOPE);
+  EXPECT_NEAR(screed.GetMainOffsetControl().GetSlopeOffset(), std::atan(0.1), 1e-9);
+}
+
 TEST_F(SlopeControl, AnElevationChangeBelowTheSlopeToleranceLeavesTheRecordsAlone)
 {
   CSlopeControlDlg& dlg = Make();
