@@ -75,14 +75,15 @@ ON_BN_CLICKED(C2DSensorAdjustDlgBase::kInfo, &C2DSensorAdjustDlgBase::OnInfo)
 ON_MESSAGE(CKnobEmuButtonDlg::kKnobMessage, &C2DSensorAdjustDlgBase::OnKnob)
 END_MESSAGE_MAP()
 
-C2DSensorAdjustDlgBase::C2DSensorAdjustDlgBase(C2DElevationSensor* sensor, CImplement* implement, UINT templateId,
-                                               CWnd* parent, UINT centreControlId)
+C2DSensorAdjustDlgBase::C2DSensorAdjustDlgBase(C2DElevationSensor* sensor, CImplement* implement,
+                                               UINT templateId, CWnd* parent, UINT centreControlId)
     : CSensorAdjustDlg(implement, templateId, parent, centreControlId), m_sensor(sensor),
       m_units(CQuantityUnits::LocalInstance())
 {
-  for (CQuantityEdit* edit : {static_cast<CQuantityEdit*>(&m_value), static_cast<CQuantityEdit*>(&m_lowerGain),
-                              static_cast<CQuantityEdit*>(&m_raiseGain), static_cast<CQuantityEdit*>(&m_live),
-                              static_cast<CQuantityEdit*>(&m_second)})
+  for (CQuantityEdit* edit :
+       {static_cast<CQuantityEdit*>(&m_value), static_cast<CQuantityEdit*>(&m_lowerGain),
+        static_cast<CQuantityEdit*>(&m_raiseGain), static_cast<CQuantityEdit*>(&m_live),
+        static_cast<CQuantityEdit*>(&m_second)})
     edit->SetUnits(m_units);
   // Millimetres: one knob click in metric units.
   m_units->SetDistancePrecision(prec_3dp);
@@ -110,7 +111,10 @@ void C2DSensorAdjustDlgBase::DoDataExchange(CDataExchange* pDX)
   DDX_VerticalDistanceControl(pDX, kSecondEdit, m_second);
 }
 
-VU21BitmapButton* C2DSensorAdjustDlgBase::Button(UINT id) const { return FindButton(m_buttons, id); }
+VU21BitmapButton* C2DSensorAdjustDlgBase::Button(UINT id) const
+{
+  return FindButton(m_buttons, id);
+}
 
 bool C2DSensorAdjustDlgBase::Highlighted(UINT id) const
 {
@@ -118,7 +122,10 @@ bool C2DSensorAdjustDlgBase::Highlighted(UINT id) const
   return button && button->FaceColor() == kHighlightFace;
 }
 
-void C2DSensorAdjustDlgBase::Show(UINT id, bool show) { ShowControl(*this, m_buttons, id, show); }
+void C2DSensorAdjustDlgBase::Show(UINT id, bool show)
+{
+  ShowControl(*this, m_buttons, id, show);
+}
 
 void C2DSensorAdjustDlgBase::InitCommon(UINT valueSetText)
 {
@@ -155,7 +162,10 @@ void C2DSensorAdjustDlgBase::InitCommon(UINT valueSetText)
   SetTimer(kLiveTimer, kLiveTimerMs, nullptr);
 }
 
-void C2DSensorAdjustDlgBase::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
+void C2DSensorAdjustDlgBase::Redisplay(CQuantityEdit& edit)
+{
+  sensordlg::Redisplay(edit, m_writing);
+}
 
 bool C2DSensorAdjustDlgBase::ReadTypedValue()
 {
@@ -193,7 +203,9 @@ void C2DSensorAdjustDlgBase::ToggleMode(int mode)
     return;
   m_mode = mode;
   sensordlg::Highlight(Button(SetButtonOf(mode)), true, m_normalFace);
-  const UINT edit = mode == MODE_LOWER_GAIN ? kLowerGainEdit : mode == MODE_RAISE_GAIN ? kRaiseGainEdit : kValueEdit;
+  const UINT edit = mode == MODE_LOWER_GAIN   ? kLowerGainEdit
+                    : mode == MODE_RAISE_GAIN ? kRaiseGainEdit
+                                              : kValueEdit;
   ShowKnobBeside(edit);
   if (mode == MODE_LOWER_GAIN && m_lowerGain.m_value == kNoGainValue) {
     const WORD gain = m_sensor->ElevationLowerValveGain();
@@ -208,7 +220,9 @@ void C2DSensorAdjustDlgBase::ToggleMode(int mode)
       Redisplay(m_raiseGain);
     }
   }
-  (mode == MODE_LOWER_GAIN ? m_lowerGain : mode == MODE_RAISE_GAIN ? m_raiseGain : static_cast<CQuantityEdit&>(m_value))
+  (mode == MODE_LOWER_GAIN   ? m_lowerGain
+   : mode == MODE_RAISE_GAIN ? m_raiseGain
+                             : static_cast<CQuantityEdit&>(m_value))
       .SetReadOnly(FALSE);
 }
 
@@ -217,7 +231,8 @@ void C2DSensorAdjustDlgBase::ReadGainEdits()
   for (CIntegerEdit* edit : {&m_lowerGain, &m_raiseGain}) {
     CString text;
     edit->GetWindowText(text);
-    edit->m_value = text.IsEmpty() ? kNoGainValue : static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
+    edit->m_value =
+        text.IsEmpty() ? kNoGainValue : static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
   }
 }
 
@@ -274,7 +289,10 @@ LRESULT C2DSensorAdjustDlgBase::OnKnob(WPARAM wParam, LPARAM)
   return 0;
 }
 
-void C2DSensorAdjustDlgBase::OnPaint() { CPaintDC dc(this); }
+void C2DSensorAdjustDlgBase::OnPaint()
+{
+  CPaintDC dc(this);
+}
 
 void C2DSensorAdjustDlgBase::OnTimer(UINT_PTR id)
 {
@@ -322,7 +340,10 @@ C2DElevationAdjustDlg::C2DElevationAdjustDlg(C2DElevationSensor* sensor, CImplem
 
 C2DElevationAdjustDlg::~C2DElevationAdjustDlg() = default;
 
-bool C2DElevationAdjustDlg::Searching() const { return !m_search->IsIdle(); }
+bool C2DElevationAdjustDlg::Searching() const
+{
+  return !m_search->IsIdle();
+}
 
 void C2DElevationAdjustDlg::StopSearch()
 {
@@ -376,7 +397,8 @@ BOOL C2DElevationAdjustDlg::OnInitDialog()
   m_setpointOnEntry = m_sensor->ElevationOffset(false);
   m_value.m_value = m_sensor->DisplayElevationOffset();
   // 7. The gains.
-  for (UINT id : {kLowerGainEdit, kLowerGainLabel, kLowerGainSet, kRaiseGainEdit, kRaiseGainLabel, kRaiseGainSet})
+  for (UINT id :
+       {kLowerGainEdit, kLowerGainLabel, kLowerGainSet, kRaiseGainEdit, kRaiseGainLabel, kRaiseGainSet})
     Show(id, !m_hideGains);
   // 8. Controls filled; 4. the set-point mode on, its knob beside it; the live reading runs.
   UpdateData(FALSE);
@@ -384,7 +406,10 @@ BOOL C2DElevationAdjustDlg::OnInitDialog()
   return TRUE;
 }
 
-double C2DElevationAdjustDlg::LiveValue() { return m_sensor->GetRawElevation(); }
+double C2DElevationAdjustDlg::LiveValue()
+{
+  return m_sensor->GetRawElevation();
+}
 
 void C2DElevationAdjustDlg::KnobValue(int delta)
 {
@@ -486,8 +511,8 @@ ON_BN_CLICKED(C2DThicknessCalibrateDlg::kZero, &C2DThicknessCalibrateDlg::OnZero
 ON_BN_CLICKED(C2DThicknessCalibrateDlg::kMatch, &C2DThicknessCalibrateDlg::OnMatch)
 END_MESSAGE_MAP()
 
-C2DThicknessCalibrateDlg::C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
-                                                   UINT centreControlId)
+C2DThicknessCalibrateDlg::C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement,
+                                                   CWnd* parent, UINT centreControlId)
     : C2DSensorAdjustDlgBase(sensor, implement, IDD, parent, centreControlId)
 {
 }
@@ -500,9 +525,10 @@ BOOL C2DThicknessCalibrateDlg::OnInitDialog()
   SetDlgItemText(kCalLabel, Text(IDS_CAL_THICKNESS));
   SetDlgItemText(kRaiseGainLabel, Text(IDS_GAIN_RAISE));
   const SensorMountPoint mount = m_sensor->MountPoint();
-  SetDlgItemText(kAveragingLabel, mount == SMP_BODY_LEFT || mount == SMP_IMPLEMENT_LEFT      ? Text(IDS_AVERAGING_LEFT)
-                                  : mount == SMP_BODY_RIGHT || mount == SMP_IMPLEMENT_RIGHT ? Text(IDS_AVERAGING_RIGHT)
-                                                                                             : CString());
+  SetDlgItemText(kAveragingLabel,
+                 mount == SMP_BODY_LEFT || mount == SMP_IMPLEMENT_LEFT     ? Text(IDS_AVERAGING_LEFT)
+                 : mount == SMP_BODY_RIGHT || mount == SMP_IMPLEMENT_RIGHT ? Text(IDS_AVERAGING_RIGHT)
+                                                                           : CString());
   CString title = Text(IDS_SENSOR_CALIBRATION);
   SetTitle(kTitle, title);
   InitCommon(IDS_SET);
@@ -516,7 +542,10 @@ BOOL C2DThicknessCalibrateDlg::OnInitDialog()
   return TRUE;
 }
 
-double C2DThicknessCalibrateDlg::LiveValue() { return m_sensor->EstimatedThickness(); }
+double C2DThicknessCalibrateDlg::LiveValue()
+{
+  return m_sensor->EstimatedThickness();
+}
 
 void C2DThicknessCalibrateDlg::KnobValue(int delta)
 {
@@ -574,7 +603,10 @@ void C2DThicknessCalibrateDlg::OnThicknessSet()
   ToggleMode(MODE_VALUE);
 }
 
-void C2DThicknessCalibrateDlg::OnZero() { m_sensor->SetThicknessOffsetDirect(0.0); }
+void C2DThicknessCalibrateDlg::OnZero()
+{
+  m_sensor->SetThicknessOffsetDirect(0.0);
+}
 
 void C2DThicknessCalibrateDlg::OnMatch()
 {

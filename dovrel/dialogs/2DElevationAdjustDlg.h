@@ -127,7 +127,8 @@ public:
   static constexpr UINT kRightLabel = 16060;
   static constexpr UINT kSetpointLabel = 16061;
 
-  C2DElevationAdjustDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent, UINT centreControlId);
+  C2DElevationAdjustDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
+                        UINT centreControlId);
   ~C2DElevationAdjustDlg() override;
 
   // Hides the gain controls (set by the creator before the dialog opens).
@@ -166,7 +167,8 @@ public:
   static constexpr UINT kCalLabel = 16408;
   static constexpr UINT kAveragingLabel = 16407;
 
-  C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent, UINT centreControlId);
+  C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
+                           UINT centreControlId);
 
   bool CalibrationHeld() const { return m_calibrationReading != 2e-308; }
   double MeasuredThickness() const { return m_measured; }

@@ -1,7 +1,7 @@
 #include "dovrel/dialogs/SlopeControlDlg.h"
 
-#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/dialogs/DialogParts.h"
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/implement/Screed.h"
 #include "pemrin/BitmapButton.h"
@@ -41,15 +41,16 @@ enum : UINT {
   IDS_ADVANCED_TAB = 16727,
 };
 
-
-
 void ShowItem(CWnd* parent, UINT id, bool show)
 {
   if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
     item->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-geo_nee Offset(const geo_nee& p, double north, double east) { return geo_nee{p.north + north, p.east + east, p.elev}; }
+geo_nee Offset(const geo_nee& p, double north, double east)
+{
+  return geo_nee{p.north + north, p.east + east, p.elev};
+}
 
 // The elevation at the foot of `p` on the line a-b, by station (linear along the line,
 // extended past its ends); false for a line shorter than a millimetre.
@@ -84,12 +85,14 @@ END_MESSAGE_MAP()
 CSlopeControlNormalDlg::CSlopeControlNormalDlg(CScreed* screed, VU21GenericDlg* owner)
     : VU21TabDialog(IDD, owner), m_screed(screed), m_units(CQuantityUnits::LocalInstance())
 {
-  const UINT ids[3][5] = {{kCrossCombo, kCrossDesign, kCrossSlope, kCrossHeight, kCrossSet},
-                          {kMainCombo, kMainDesign, kMainSlope, kMainHeight, kMainSet},
-                          {kSecondaryCombo, kSecondaryDesign, kSecondarySlope, kSecondaryHeight, kSecondarySet}};
+  const UINT ids[3][5] = {
+      {kCrossCombo, kCrossDesign, kCrossSlope, kCrossHeight, kCrossSet},
+      {kMainCombo, kMainDesign, kMainSlope, kMainHeight, kMainSet},
+      {kSecondaryCombo, kSecondaryDesign, kSecondarySlope, kSecondaryHeight, kSecondarySet}};
   for (size_t i = 0; i < 3; ++i) {
     Row& row = m_rows[i];
-    row.combo = ids[i][0], row.design = ids[i][1], row.slope = ids[i][2], row.height = ids[i][3], row.set = ids[i][4];
+    row.combo = ids[i][0], row.design = ids[i][1], row.slope = ids[i][2], row.height = ids[i][3],
+    row.set = ids[i][4];
     row.slopeEdit.SetUnits(m_units);
     row.heightEdit.SetUnits(m_units);
     row.designEdit.SetUnits(m_units);
@@ -281,7 +284,10 @@ void CSlopeControlNormalDlg::ToggleKnob(int index)
   sensordlg::ShowKnobBeside(m_knob, m_knobWindow, &edit);
 }
 
-void CSlopeControlNormalDlg::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
+void CSlopeControlNormalDlg::Redisplay(CQuantityEdit& edit)
+{
+  sensordlg::Redisplay(edit, m_writing);
+}
 
 void CSlopeControlNormalDlg::ReadTyped(int index)
 {
@@ -431,7 +437,8 @@ void CSlopeControlAdvancedDlg::ComputeElevations()
   m_base[2].elev = e;
   m_base[0].elev = e + m_screed->GetMainOffsetControl().GetAppliedElevationOffset(m_length);
   m_base[3].elev = e + m_screed->GetCrossOffsetControl().GetAppliedElevationOffset(m_width);
-  m_base[1].elev = m_base[3].elev + m_screed->GetSecondaryMainOffsetControl().GetAppliedElevationOffset(m_length);
+  m_base[1].elev =
+      m_base[3].elev + m_screed->GetSecondaryMainOffsetControl().GetAppliedElevationOffset(m_length);
   // Track points 0 and 2 lie along the left side, 1 and 3 along the right.
   const geo_nee* sides[4][2] = {
       {&m_base[2], &m_base[0]}, {&m_base[3], &m_base[1]}, {&m_base[2], &m_base[0]}, {&m_base[3], &m_base[1]}};
@@ -543,7 +550,8 @@ BOOL CSlopeControlAdvancedDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         CString text;
         m_track[static_cast<size_t>(i)].GetWindowText(text);
         const double value = text.IsEmpty() ? GEO_UNSET : m_units->ParseVDistance(text);
-        if (value != GEO_UNSET && std::isfinite(value) && value != m_trackPoints[static_cast<size_t>(i)].elev) {
+        if (value != GEO_UNSET && std::isfinite(value) &&
+            value != m_trackPoints[static_cast<size_t>(i)].elev) {
           m_track[static_cast<size_t>(i)].m_value = value;
           m_trackPoints[static_cast<size_t>(i)].elev = value;
           Apply();
@@ -589,8 +597,8 @@ void CSlopeControlDlg::SetElevationIncrement(double step)
   m_advancedTab.SetSkewStep(step);
 }
 
-void CSlopeControlDlg::SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5, double t6,
-                                       double t7)
+void CSlopeControlDlg::SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5,
+                                       double t6, double t7)
 {
   m_advancedTab.SetTrackOffsets({t0, t1, t2, t3, t4, t5, t6, t7});
 }
@@ -651,8 +659,8 @@ void CSlopeControlDlg::OnAdvanced()
 
 void CSlopeControlDlg::OnCalibrate()
 {
-  CSlopeAdjustDlg adjust(m_screed->CrossSlopeSensor(), m_screed->MainSlopeSensor(), m_screed->RightMainSlopeSensor(),
-                         nullptr, m_screed, false, this, 0);
+  CSlopeAdjustDlg adjust(m_screed->CrossSlopeSensor(), m_screed->MainSlopeSensor(),
+                         m_screed->RightMainSlopeSensor(), nullptr, m_screed, false, this, 0);
   adjust.SetMainAndBladeAreLeftAndRight(true);
   adjust.HideLockedSlope();
   adjust.DoModal();

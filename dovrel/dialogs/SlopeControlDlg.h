@@ -176,7 +176,8 @@ public:
   ~CSlopeControlDlg() override;
 
   void SetElevationIncrement(double step);
-  void SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5, double t6, double t7);
+  void SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5, double t6,
+                       double t7);
   void SetBitmapID(UINT id) { m_advancedTab.SetBitmapID(id); }
 
   bool Advanced() const { return m_advanced; }

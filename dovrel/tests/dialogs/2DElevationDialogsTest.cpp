@@ -28,9 +28,15 @@ public:
   CString Identifier() const override { return L"Test"; }
   void BuildXML(CXMLMachineFile&) override {}
   UINT StringID() const override { return 0; }
-  bool SetElevationLowerValveGain(WORD gain) override { return lower = gain, lowerSent.push_back(gain), true; }
+  bool SetElevationLowerValveGain(WORD gain) override
+  {
+    return lower = gain, lowerSent.push_back(gain), true;
+  }
   WORD ElevationLowerValveGain() override { return lower; }
-  bool SetElevationRaiseValveGain(WORD gain) override { return raise = gain, raiseSent.push_back(gain), true; }
+  bool SetElevationRaiseValveGain(WORD gain) override
+  {
+    return raise = gain, raiseSent.push_back(gain), true;
+  }
   WORD ElevationRaiseValveGain() override { return raise; }
   void InhibitThicknessUpdate(bool inhibit) override
   {
@@ -84,7 +90,8 @@ protected:
   size_t CallsOf(elevation2dtest::Call::Kind kind)
   {
     const auto calls = controller.Calls();
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [kind](const auto& c) { return c.kind == kind; }));
+    return static_cast<size_t>(
+        std::count_if(calls.begin(), calls.end(), [kind](const auto& c) { return c.kind == kind; }));
   }
 
   elevation2dtest::TestElevationInterface controller;

@@ -2,11 +2,11 @@
 // offset records (the type mapping, the knob on the active edit, the secondary record following
 // the main one unless independent), the advanced tab's track elevations turned into records and
 // back, the advanced button's length limit, and Cancel taking the records back.
-#include "DialogsTestSupport.h"
 #include "dovrel/dialogs/SlopeControlDlg.h"
+#include "DialogsTestSupport.h"
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
-#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "pemrin/BitmapButton.h"
 #include "testsupport/ModalScript.h"
 
@@ -45,7 +45,8 @@ protected:
   {
     HWND box = Item(Normal(), combo);
     ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    ::SendMessageW(Normal().m_hWnd, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    ::SendMessageW(Normal().m_hWnd, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(box));
     dlgtest::Pump();
   }
 
