@@ -114,6 +114,7 @@ void CSlopeControlNormalDlg::DoDataExchange(CDataExchange* pDX)
 {
   VU21TabDialog::DoDataExchange(pDX);
   for (Row& row : m_rows) {
+    DDX_Control(pDX, static_cast<int>(row.combo), row.box);
     DDX_PercentGradeControl(pDX, static_cast<int>(row.slope), row.slopeEdit);
     DDX_VerticalDistanceControl(pDX, static_cast<int>(row.height), row.heightEdit);
     DDX_PercentGradeControl(pDX, static_cast<int>(row.design), row.designEdit);
@@ -139,13 +140,10 @@ BOOL CSlopeControlNormalDlg::OnInitDialog()
   SetDlgItemText(kMainLabel, Text(IDS_MAIN_SLOPE));
   SetDlgItemText(kSecondaryLabel, Text(IDS_RIGHT_MAIN_SLOPE));
   SetDlgItemText(kIndependent, Text(IDS_INDEPENDENT));
-  for (Row& row : m_rows) {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo)));
-    if (combo)
-      for (UINT id = IDS_DESIGN_SLOPE; id < IDS_DESIGN_SLOPE + 4; ++id)
-        combo->AddString(Text(id));
-  }
   UpdateData(FALSE);
+  for (Row& row : m_rows)
+    for (UINT id = IDS_DESIGN_SLOPE; id < IDS_DESIGN_SLOPE + 4; ++id)
+      row.box.AddString(Text(id));
   for (Row& row : m_rows) {
     row.slopeEdit.SetReadOnly(TRUE);
     row.heightEdit.SetReadOnly(TRUE);
@@ -175,8 +173,7 @@ void CSlopeControlNormalDlg::InitData()
     const CImplementOffsetControl& record = Record(i);
     row.slopeEdit.m_value = record.GetSlopeOffset();
     row.heightEdit.m_value = record.GetHeightOffset();
-    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo))))
-      combo->SetCurSel(static_cast<int>(record.GetControlType()));
+    row.box.SetCurSel(static_cast<int>(record.GetControlType()));
     Redisplay(row.slopeEdit);
     Redisplay(row.heightEdit);
   }
@@ -215,8 +212,7 @@ void CSlopeControlNormalDlg::OnSelect(int index)
 {
   KnobOff();
   Row& row = m_rows[static_cast<size_t>(index)];
-  const auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo)));
-  const int selection = combo ? combo->GetCurSel() : 0;
+  const int selection = row.box.GetSafeHwnd() ? row.box.GetCurSel() : 0;
   const CImplementOffsetControl& record = Record(index);
   VU21BitmapButton* set = m_set[static_cast<size_t>(index)];
   ShowItem(this, row.design, selection <= 0);
@@ -328,8 +324,7 @@ LRESULT CSlopeControlNormalDlg::OnKnob(WPARAM wParam, LPARAM)
 void CSlopeControlNormalDlg::Apply(int index)
 {
   Row& row = m_rows[static_cast<size_t>(index)];
-  const auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo)));
-  const int selection = combo ? combo->GetCurSel() : -1;
+  const int selection = row.box.GetSafeHwnd() ? row.box.GetCurSel() : -1;
   if (selection < 0 || selection > 3)
     return;
   CImplementOffsetControl& record = Record(index);

@@ -12,6 +12,7 @@
 #include "pemrin/DistanceEdit.h"
 #include "pemrin/GradeEdit.h"
 #include "pemrin/TabbedDialogs.h"
+#include "platform/mfc/Controls.h"
 #include "platform/mfc/GdiObject.h"
 #include "zentha/GeoTypes.h"
 
@@ -77,6 +78,7 @@ private:
     CSlopeControlGradeEdit slopeEdit;
     CVerticalDistanceEdit heightEdit;
     CPercentGradeEdit designEdit;
+    CComboBox box;
     // 0 none, 1 the slope edit, 2 the height edit.
     int active = 0;
   };
