@@ -2,6 +2,7 @@
 
 #include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/elevation2d/2DElevationSensor.h"
+#include "dovrel/elevation2d/Survey.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/V21MessageBox.h"
@@ -74,14 +75,15 @@ ON_BN_CLICKED(C2DSensorAdjustDlgBase::kInfo, &C2DSensorAdjustDlgBase::OnInfo)
 ON_MESSAGE(CKnobEmuButtonDlg::kKnobMessage, &C2DSensorAdjustDlgBase::OnKnob)
 END_MESSAGE_MAP()
 
-C2DSensorAdjustDlgBase::C2DSensorAdjustDlgBase(C2DElevationSensor* sensor, CImplement* implement, UINT templateId,
-                                               CWnd* parent, UINT centreControlId)
+C2DSensorAdjustDlgBase::C2DSensorAdjustDlgBase(C2DElevationSensor* sensor, CImplement* implement,
+                                               UINT templateId, CWnd* parent, UINT centreControlId)
     : CSensorAdjustDlg(implement, templateId, parent, centreControlId), m_sensor(sensor),
       m_units(CQuantityUnits::LocalInstance())
 {
-  for (CQuantityEdit* edit : {static_cast<CQuantityEdit*>(&m_value), static_cast<CQuantityEdit*>(&m_lowerGain),
-                              static_cast<CQuantityEdit*>(&m_raiseGain), static_cast<CQuantityEdit*>(&m_live),
-                              static_cast<CQuantityEdit*>(&m_second)})
+  for (CQuantityEdit* edit :
+       {static_cast<CQuantityEdit*>(&m_value), static_cast<CQuantityEdit*>(&m_lowerGain),
+        static_cast<CQuantityEdit*>(&m_raiseGain), static_cast<CQuantityEdit*>(&m_live),
+        static_cast<CQuantityEdit*>(&m_second)})
     edit->SetUnits(m_units);
   // Millimetres: one knob click in metric units.
   m_units->SetDistancePrecision(prec_3dp);
@@ -109,7 +111,10 @@ void C2DSensorAdjustDlgBase::DoDataExchange(CDataExchange* pDX)
   DDX_VerticalDistanceControl(pDX, kSecondEdit, m_second);
 }
 
-VU21BitmapButton* C2DSensorAdjustDlgBase::Button(UINT id) const { return FindButton(m_buttons, id); }
+VU21BitmapButton* C2DSensorAdjustDlgBase::Button(UINT id) const
+{
+  return FindButton(m_buttons, id);
+}
 
 bool C2DSensorAdjustDlgBase::Highlighted(UINT id) const
 {
@@ -117,7 +122,10 @@ bool C2DSensorAdjustDlgBase::Highlighted(UINT id) const
   return button && button->FaceColor() == kHighlightFace;
 }
 
-void C2DSensorAdjustDlgBase::Show(UINT id, bool show) { ShowControl(*this, m_buttons, id, show); }
+void C2DSensorAdjustDlgBase::Show(UINT id, bool show)
+{
+  ShowControl(*this, m_buttons, id, show);
+}
 
 void C2DSensorAdjustDlgBase::InitCommon(UINT valueSetText)
 {
@@ -154,7 +162,10 @@ void C2DSensorAdjustDlgBase::InitCommon(UINT valueSetText)
   SetTimer(kLiveTimer, kLiveTimerMs, nullptr);
 }
 
-void C2DSensorAdjustDlgBase::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
+void C2DSensorAdjustDlgBase::Redisplay(CQuantityEdit& edit)
+{
+  sensordlg::Redisplay(edit, m_writing);
+}
 
 bool C2DSensorAdjustDlgBase::ReadTypedValue()
 {
@@ -192,7 +203,9 @@ void C2DSensorAdjustDlgBase::ToggleMode(int mode)
     return;
   m_mode = mode;
   sensordlg::Highlight(Button(SetButtonOf(mode)), true, m_normalFace);
-  const UINT edit = mode == MODE_LOWER_GAIN ? kLowerGainEdit : mode == MODE_RAISE_GAIN ? kRaiseGainEdit : kValueEdit;
+  const UINT edit = mode == MODE_LOWER_GAIN   ? kLowerGainEdit
+                    : mode == MODE_RAISE_GAIN ? kRaiseGainEdit
+                                              : kValueEdit;
   ShowKnobBeside(edit);
   if (mode == MODE_LOWER_GAIN && m_lowerGain.m_value == kNoGainValue) {
     const WORD gain = m_sensor->ElevationLowerValveGain();
@@ -207,7 +220,9 @@ void C2DSensorAdjustDlgBase::ToggleMode(int mode)
       Redisplay(m_raiseGain);
     }
   }
-  (mode == MODE_LOWER_GAIN ? m_lowerGain : mode == MODE_RAISE_GAIN ? m_raiseGain : static_cast<CQuantityEdit&>(m_value))
+  (mode == MODE_LOWER_GAIN   ? m_lowerGain
+   : mode == MODE_RAISE_GAIN ? m_raiseGain
+                             : static_cast<CQuantityEdit&>(m_value))
       .SetReadOnly(FALSE);
 }
 
@@ -216,7 +231,8 @@ void C2DSensorAdjustDlgBase::ReadGainEdits()
   for (CIntegerEdit* edit : {&m_lowerGain, &m_raiseGain}) {
     CString text;
     edit->GetWindowText(text);
-    edit->m_value = text.IsEmpty() ? kNoGainValue : static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
+    edit->m_value =
+        text.IsEmpty() ? kNoGainValue : static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
   }
 }
 
@@ -273,7 +289,10 @@ LRESULT C2DSensorAdjustDlgBase::OnKnob(WPARAM wParam, LPARAM)
   return 0;
 }
 
-void C2DSensorAdjustDlgBase::OnPaint() { CPaintDC dc(this); }
+void C2DSensorAdjustDlgBase::OnPaint()
+{
+  CPaintDC dc(this);
+}
 
 void C2DSensorAdjustDlgBase::OnTimer(UINT_PTR id)
 {
@@ -308,12 +327,52 @@ ON_BN_CLICKED(C2DElevationAdjustDlg::kValueSet, &C2DElevationAdjustDlg::OnValueS
 ON_EN_CHANGE(C2DElevationAdjustDlg::kValueEdit, &C2DElevationAdjustDlg::OnChangeSetpoint)
 ON_BN_CLICKED(C2DElevationAdjustDlg::kZero, &C2DElevationAdjustDlg::OnZero)
 ON_BN_CLICKED(C2DElevationAdjustDlg::kMatch, &C2DElevationAdjustDlg::OnMatch)
+ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 C2DElevationAdjustDlg::C2DElevationAdjustDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
                                              UINT centreControlId)
-    : C2DSensorAdjustDlgBase(sensor, implement, IDD, parent, centreControlId)
+    : C2DSensorAdjustDlgBase(sensor, implement, IDD, parent, centreControlId),
+      m_search(std::make_unique<Survey::CStateMachine>(sensor))
 {
+}
+
+C2DElevationAdjustDlg::~C2DElevationAdjustDlg() = default;
+
+bool C2DElevationAdjustDlg::Searching() const
+{
+  return !m_search->IsIdle();
+}
+
+void C2DElevationAdjustDlg::StopSearch()
+{
+  m_search->Stop();
+  KillTimer(kSearchTimer);
+}
+
+void C2DElevationAdjustDlg::OnTimer(UINT_PTR id)
+{
+  if (id != kSearchTimer) {
+    C2DSensorAdjustDlgBase::OnTimer(id);
+    return;
+  }
+  m_search->Tick(kSearchTimerMs);
+  if (!m_search->IsIdle())
+    return;
+  // The search has ended: the set-point starts again from the matched height.
+  KillTimer(kSearchTimer);
+  m_sensor->SetDisplayElevationOffset(0.0);
+  m_value.m_value = 0.0;
+  Redisplay(m_value);
+  m_changed = true;
+  UpdateData(FALSE);
+}
+
+void C2DElevationAdjustDlg::OnDestroy()
+{
+  StopSearch();
+  C2DSensorAdjustDlgBase::OnDestroy();
 }
 
 BOOL C2DElevationAdjustDlg::OnInitDialog()
@@ -338,7 +397,8 @@ BOOL C2DElevationAdjustDlg::OnInitDialog()
   m_setpointOnEntry = m_sensor->ElevationOffset(false);
   m_value.m_value = m_sensor->DisplayElevationOffset();
   // 7. The gains.
-  for (UINT id : {kLowerGainEdit, kLowerGainLabel, kLowerGainSet, kRaiseGainEdit, kRaiseGainLabel, kRaiseGainSet})
+  for (UINT id :
+       {kLowerGainEdit, kLowerGainLabel, kLowerGainSet, kRaiseGainEdit, kRaiseGainLabel, kRaiseGainSet})
     Show(id, !m_hideGains);
   // 8. Controls filled; 4. the set-point mode on, its knob beside it; the live reading runs.
   UpdateData(FALSE);
@@ -346,7 +406,10 @@ BOOL C2DElevationAdjustDlg::OnInitDialog()
   return TRUE;
 }
 
-double C2DElevationAdjustDlg::LiveValue() { return m_sensor->GetRawElevation(); }
+double C2DElevationAdjustDlg::LiveValue()
+{
+  return m_sensor->GetRawElevation();
+}
 
 void C2DElevationAdjustDlg::KnobValue(int delta)
 {
@@ -389,10 +452,14 @@ void C2DElevationAdjustDlg::OnZero()
 void C2DElevationAdjustDlg::OnMatch()
 {
   if (!m_sensor->PositionIsValid()) {
-    // A laser receiver on a movable mast would search the beam here; that search belongs to
-    // the laser receiver, which this dialog does not reach yet.
-    Redisplay(m_value);
-    m_changed = true;
+    if (m_sensor->MastMovable()) {
+      // The receiver does not see the beam: the mast searches for it.
+      m_search->Start();
+      SetTimer(kSearchTimer, kSearchTimerMs, nullptr);
+    } else {
+      Redisplay(m_value);
+      m_changed = true;
+    }
     return;
   }
   if (m_sensor->ThicknessMode())
@@ -417,6 +484,7 @@ void C2DElevationAdjustDlg::OnOK()
 
 void C2DElevationAdjustDlg::OnCancel()
 {
+  StopSearch();
   const bool unchanged = m_sensor->ElevationOffset(false) == m_setpointOnEntry &&
                          m_sensor->ElevationLowerValveGain() == m_lowerOnEntry &&
                          m_sensor->ElevationRaiseValveGain() == m_raiseOnEntry;
@@ -443,8 +511,8 @@ ON_BN_CLICKED(C2DThicknessCalibrateDlg::kZero, &C2DThicknessCalibrateDlg::OnZero
 ON_BN_CLICKED(C2DThicknessCalibrateDlg::kMatch, &C2DThicknessCalibrateDlg::OnMatch)
 END_MESSAGE_MAP()
 
-C2DThicknessCalibrateDlg::C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
-                                                   UINT centreControlId)
+C2DThicknessCalibrateDlg::C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement,
+                                                   CWnd* parent, UINT centreControlId)
     : C2DSensorAdjustDlgBase(sensor, implement, IDD, parent, centreControlId)
 {
 }
@@ -457,9 +525,10 @@ BOOL C2DThicknessCalibrateDlg::OnInitDialog()
   SetDlgItemText(kCalLabel, Text(IDS_CAL_THICKNESS));
   SetDlgItemText(kRaiseGainLabel, Text(IDS_GAIN_RAISE));
   const SensorMountPoint mount = m_sensor->MountPoint();
-  SetDlgItemText(kAveragingLabel, mount == SMP_BODY_LEFT || mount == SMP_IMPLEMENT_LEFT      ? Text(IDS_AVERAGING_LEFT)
-                                  : mount == SMP_BODY_RIGHT || mount == SMP_IMPLEMENT_RIGHT ? Text(IDS_AVERAGING_RIGHT)
-                                                                                             : CString());
+  SetDlgItemText(kAveragingLabel,
+                 mount == SMP_BODY_LEFT || mount == SMP_IMPLEMENT_LEFT     ? Text(IDS_AVERAGING_LEFT)
+                 : mount == SMP_BODY_RIGHT || mount == SMP_IMPLEMENT_RIGHT ? Text(IDS_AVERAGING_RIGHT)
+                                                                           : CString());
   CString title = Text(IDS_SENSOR_CALIBRATION);
   SetTitle(kTitle, title);
   InitCommon(IDS_SET);
@@ -473,7 +542,10 @@ BOOL C2DThicknessCalibrateDlg::OnInitDialog()
   return TRUE;
 }
 
-double C2DThicknessCalibrateDlg::LiveValue() { return m_sensor->EstimatedThickness(); }
+double C2DThicknessCalibrateDlg::LiveValue()
+{
+  return m_sensor->EstimatedThickness();
+}
 
 void C2DThicknessCalibrateDlg::KnobValue(int delta)
 {
@@ -531,7 +603,10 @@ void C2DThicknessCalibrateDlg::OnThicknessSet()
   ToggleMode(MODE_VALUE);
 }
 
-void C2DThicknessCalibrateDlg::OnZero() { m_sensor->SetThicknessOffsetDirect(0.0); }
+void C2DThicknessCalibrateDlg::OnZero()
+{
+  m_sensor->SetThicknessOffsetDirect(0.0);
+}
 
 void C2DThicknessCalibrateDlg::OnMatch()
 {

@@ -18,11 +18,15 @@
 #include "pemrin/NumberEdits.h"
 
 #include <array>
+#include <memory>
 
 class C2DElevationSensor;
 class CKnobEmuButtonDlg;
 class CQuantityUnits;
 class VU21BitmapButton;
+namespace Survey {
+class CStateMachine;
+}
 
 class C2DSensorAdjustDlgBase : public CSensorAdjustDlg {
 public:
@@ -118,15 +122,20 @@ class C2DElevationAdjustDlg : public C2DSensorAdjustDlgBase {
 public:
   static constexpr UINT IDD = 15011;
   static constexpr UINT_PTR kSearchTimer = 69;
+  static constexpr UINT kSearchTimerMs = 100;
   static constexpr UINT kLeftLabel = 16058;
   static constexpr UINT kRightLabel = 16060;
   static constexpr UINT kSetpointLabel = 16061;
 
-  C2DElevationAdjustDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent, UINT centreControlId);
+  C2DElevationAdjustDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
+                        UINT centreControlId);
+  ~C2DElevationAdjustDlg() override;
 
   // Hides the gain controls (set by the creator before the dialog opens).
   void SetHideGains(bool hide) { m_hideGains = hide; }
   double SetpointValue() const { return m_value.m_value; }
+  // True while the beam search that Match started runs.
+  bool Searching() const;
 
   BOOL OnInitDialog() override;
 
@@ -139,10 +148,15 @@ protected:
   afx_msg void OnChangeSetpoint();
   afx_msg void OnZero();
   afx_msg void OnMatch();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
 private:
+  void StopSearch();
+
   bool m_hideGains = false;
+  std::unique_ptr<Survey::CStateMachine> m_search;
   double m_setpointOnEntry = 0.0;
 };
 
@@ -153,7 +167,8 @@ public:
   static constexpr UINT kCalLabel = 16408;
   static constexpr UINT kAveragingLabel = 16407;
 
-  C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent, UINT centreControlId);
+  C2DThicknessCalibrateDlg(C2DElevationSensor* sensor, CImplement* implement, CWnd* parent,
+                           UINT centreControlId);
 
   bool CalibrationHeld() const { return m_calibrationReading != 2e-308; }
   double MeasuredThickness() const { return m_measured; }

@@ -5,16 +5,25 @@ CSensorStatusDlg::CSensorStatusDlg(CImplement* implement, UINT templateId, CWnd*
 {
 }
 
-CString CSensorStatusDlg::InfoButtonString() { return CString(); }
+CString CSensorStatusDlg::InfoButtonString()
+{
+  return CString();
+}
 
 CSensorAdjustDlg::CSensorAdjustDlg(CImplement* implement, UINT templateId, CWnd* parent, UINT centreControlId)
     : VU21GenericDlg(templateId, parent, centreControlId), m_implement(implement)
 {
 }
 
-int CSensorAdjustDlg::LaunchStatusDlg() { return kCancelledResult; }
+int CSensorAdjustDlg::LaunchStatusDlg()
+{
+  return kCancelledResult;
+}
 
-double CSensorAdjustDlg::OffsetDelta() { return 0.0; }
+double CSensorAdjustDlg::OffsetDelta()
+{
+  return 0.0;
+}
 
 int CSensorAdjustDlg::ShowStatusDlg(CSensorStatusDlg* dlg)
 {

@@ -1,8 +1,8 @@
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
 
+#include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/Implement.h"
-#include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/implement/RotationSensor.h"
 #include "dovrel/implement/ValveControlInterface.h"
@@ -15,8 +15,8 @@
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "tessam/GeoPoint.h"
-#include "zentha/Geodesy.h"
 #include "zentha/GeoTypes.h"
+#include "zentha/Geodesy.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,8 +45,10 @@ enum : UINT {
   IDS_SAVE_CHANGES = 16709,
 };
 
-
-bool Unset(double v) { return v == GEO_UNSET; }
+bool Unset(double v)
+{
+  return v == GEO_UNSET;
+}
 
 } // namespace
 
@@ -74,15 +76,16 @@ ON_MESSAGE(CSlopeAdjustDlg::kNewDataMessage, &CSlopeAdjustDlg::OnNewData)
 END_MESSAGE_MAP()
 
 CSlopeAdjustDlg::CSlopeAdjustDlg(CSlopeSensor* cross, CSlopeSensor* main, CSlopeSensor* blade,
-                                 CRotationSensor* rotation, CImplement* implement, bool showSurvey, CWnd* parent,
-                                 UINT centreControlId)
+                                 CRotationSensor* rotation, CImplement* implement, bool showSurvey,
+                                 CWnd* parent, UINT centreControlId)
     : CSensorAdjustDlg(implement, IDD, parent, centreControlId), m_crossSensor(cross), m_mainSensor(main),
       m_bladeSensor(blade), m_rotationSensor(rotation), m_showSurvey(showSurvey),
       m_units(CQuantityUnits::LocalInstance())
 {
-  for (CQuantityEdit* edit : {static_cast<CQuantityEdit*>(&m_gain), static_cast<CQuantityEdit*>(&m_cross),
-                              static_cast<CQuantityEdit*>(&m_main), static_cast<CQuantityEdit*>(&m_blade),
-                              static_cast<CQuantityEdit*>(&m_fixed), static_cast<CQuantityEdit*>(&m_rotation)})
+  for (CQuantityEdit* edit :
+       {static_cast<CQuantityEdit*>(&m_gain), static_cast<CQuantityEdit*>(&m_cross),
+        static_cast<CQuantityEdit*>(&m_main), static_cast<CQuantityEdit*>(&m_blade),
+        static_cast<CQuantityEdit*>(&m_fixed), static_cast<CQuantityEdit*>(&m_rotation)})
     edit->SetUnits(m_units);
   m_gain.m_value = kNoCount;
   for (CSlopeAdjustGradeEdit* edit : {&m_cross, &m_main, &m_blade, &m_fixed}) {
@@ -140,11 +143,20 @@ void CSlopeAdjustDlg::DoDataExchange(CDataExchange* pDX)
     CheckDlgButton(kLockedCheck, m_locked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-VU21BitmapButton* CSlopeAdjustDlg::Button(UINT id) const { return FindButton(m_buttons, id); }
+VU21BitmapButton* CSlopeAdjustDlg::Button(UINT id) const
+{
+  return FindButton(m_buttons, id);
+}
 
-void CSlopeAdjustDlg::Show(UINT id, bool show) { ShowControl(*this, m_buttons, id, show); }
+void CSlopeAdjustDlg::Show(UINT id, bool show)
+{
+  ShowControl(*this, m_buttons, id, show);
+}
 
-void CSlopeAdjustDlg::Highlight(UINT id, bool on) { sensordlg::Highlight(Button(id), on, m_normalFace); }
+void CSlopeAdjustDlg::Highlight(UINT id, bool on)
+{
+  sensordlg::Highlight(Button(id), on, m_normalFace);
+}
 
 BOOL CSlopeAdjustDlg::OnInitDialog()
 {
@@ -162,8 +174,8 @@ BOOL CSlopeAdjustDlg::OnInitDialog()
   m_buttons[6] = new VU21BitmapButton(this, kSurvey, Text(IDS_SURVEY), kDefaultColour, kDefaultColour,
                                       kDefaultColour, nullptr, kDefaultColour, 0, false);
   const CString info = m_statusDlg ? m_statusDlg->InfoButtonString() : CString();
-  m_buttons[7] = new VU21BitmapButton(this, kInfo, info, kDefaultColour, kDefaultColour, kDefaultColour, nullptr,
-                                      kDefaultColour, 0, false);
+  m_buttons[7] = new VU21BitmapButton(this, kInfo, info, kDefaultColour, kDefaultColour, kDefaultColour,
+                                      nullptr, kDefaultColour, 0, false);
   m_buttons[8] = new VU21BitmapButton(this, kAuxInfo, Text(IDS_GPS_INFO), kDefaultColour, kDefaultColour,
                                       kDefaultColour, nullptr, kDefaultColour, 0, false);
   m_normalFace = m_buttons[0]->FaceColor();
@@ -191,7 +203,8 @@ BOOL CSlopeAdjustDlg::OnInitDialog()
   m_entryMain = m_mainSensor->GetOffset(true);
   m_entryBlade = m_bladeSensor->GetOffset(true);
   double rotationOffset = 0.0;
-  m_entryRotation = m_rotationSensor && m_rotationSensor->GetRotationSensorOffset(rotationOffset) ? rotationOffset : 0.0;
+  m_entryRotation =
+      m_rotationSensor && m_rotationSensor->GetRotationSensorOffset(rotationOffset) ? rotationOffset : 0.0;
 
   // 5. Fixed slope on entry.
   double fixed = GEO_UNSET;
@@ -281,9 +294,10 @@ BOOL CSlopeAdjustDlg::OnInitDialog()
     m_knob = nullptr;
   }
   UpdateData(FALSE);
-  for (CQuantityEdit* edit : {static_cast<CQuantityEdit*>(&m_gain), static_cast<CQuantityEdit*>(&m_cross),
-                              static_cast<CQuantityEdit*>(&m_main), static_cast<CQuantityEdit*>(&m_blade),
-                              static_cast<CQuantityEdit*>(&m_fixed), static_cast<CQuantityEdit*>(&m_rotation)})
+  for (CQuantityEdit* edit :
+       {static_cast<CQuantityEdit*>(&m_gain), static_cast<CQuantityEdit*>(&m_cross),
+        static_cast<CQuantityEdit*>(&m_main), static_cast<CQuantityEdit*>(&m_blade),
+        static_cast<CQuantityEdit*>(&m_fixed), static_cast<CQuantityEdit*>(&m_rotation)})
     edit->SetReadOnly(TRUE);
   if (m_rotationSensor && !m_gpsHeadingOffset && !m_rotationSensor->RotationValid())
     if (VU21BitmapButton* button = Button(kRotationSet))
@@ -320,7 +334,10 @@ bool CSlopeAdjustDlg::EdgeLineSlope(double& slope)
   return true;
 }
 
-void CSlopeAdjustDlg::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
+void CSlopeAdjustDlg::Redisplay(CQuantityEdit& edit)
+{
+  sensordlg::Redisplay(edit, m_writing);
+}
 
 LRESULT CSlopeAdjustDlg::OnNewData(WPARAM, LPARAM)
 {
@@ -424,8 +441,8 @@ void CSlopeAdjustDlg::EndMode()
 {
   if (m_knobMode == KNOB_NONE)
     return;
-  if (CSlopeSensor* sensor = CalibratingSensor(m_knobMode, m_crossSensor, m_mainSensor, m_bladeSensor,
-                                               m_edgeCrossSlope))
+  if (CSlopeSensor* sensor =
+          CalibratingSensor(m_knobMode, m_crossSensor, m_mainSensor, m_bladeSensor, m_edgeCrossSlope))
     sensor->StopCalibration();
   // Knob steps closer together than the gain pause were shown but not sent: the last one shown
   // reaches the valves when the dialling ends.
@@ -449,7 +466,8 @@ void CSlopeAdjustDlg::EnterMode(int mode)
   if (CQuantityEdit* edit = EditOf(mode))
     edit->SetReadOnly(FALSE);
   ShowKnobBeside(row.edit);
-  if (CSlopeSensor* sensor = CalibratingSensor(mode, m_crossSensor, m_mainSensor, m_bladeSensor, m_edgeCrossSlope))
+  if (CSlopeSensor* sensor =
+          CalibratingSensor(mode, m_crossSensor, m_mainSensor, m_bladeSensor, m_edgeCrossSlope))
     sensor->StartCalibration();
   if (mode == KNOB_GAIN && m_gain.m_value == kNoCount) {
     const unsigned short gain = PresentGain();
@@ -471,7 +489,10 @@ void CSlopeAdjustDlg::HideKnob()
     m_knob->Hide();
 }
 
-void CSlopeAdjustDlg::EndKnob() { sensordlg::EndKnob(m_knobWindow, m_knob); }
+void CSlopeAdjustDlg::EndKnob()
+{
+  sensordlg::EndKnob(m_knobWindow, m_knob);
+}
 
 unsigned short CSlopeAdjustDlg::PresentGain()
 {
@@ -681,9 +702,15 @@ bool CSlopeAdjustDlg::InfoButton(CGPS* gps, CSensorStatusDlg* status)
   return true;
 }
 
-void CSlopeAdjustDlg::OnInfo() { InfoButton(m_gps, m_statusDlg); }
+void CSlopeAdjustDlg::OnInfo()
+{
+  InfoButton(m_gps, m_statusDlg);
+}
 
-void CSlopeAdjustDlg::OnAuxInfo() { InfoButton(m_auxGps, m_auxStatusDlg); }
+void CSlopeAdjustDlg::OnAuxInfo()
+{
+  InfoButton(m_auxGps, m_auxStatusDlg);
+}
 
 void CSlopeAdjustDlg::StopAndCancelCalibration()
 {
@@ -716,7 +743,8 @@ void CSlopeAdjustDlg::OnOK()
     if (m_bladeSensor->GetOffset(true) != m_entryBlade)
       m_changed = true;
     double rotation = 0.0;
-    if (m_rotationSensor && m_rotationSensor->GetRotationSensorOffset(rotation) && rotation != m_entryRotation)
+    if (m_rotationSensor && m_rotationSensor->GetRotationSensorOffset(rotation) &&
+        rotation != m_entryRotation)
       m_changed = true;
     if (m_entryGain != kNoGain && PresentGain() != m_entryGain)
       m_changed = true;

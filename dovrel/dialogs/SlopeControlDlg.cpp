@@ -1,7 +1,7 @@
 #include "dovrel/dialogs/SlopeControlDlg.h"
 
-#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/dialogs/DialogParts.h"
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/implement/Screed.h"
 #include "pemrin/BitmapButton.h"
@@ -41,15 +41,16 @@ enum : UINT {
   IDS_ADVANCED_TAB = 16727,
 };
 
-
-
 void ShowItem(CWnd* parent, UINT id, bool show)
 {
   if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
     item->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-geo_nee Offset(const geo_nee& p, double north, double east) { return geo_nee{p.north + north, p.east + east, p.elev}; }
+geo_nee Offset(const geo_nee& p, double north, double east)
+{
+  return geo_nee{p.north + north, p.east + east, p.elev};
+}
 
 // The elevation at the foot of `p` on the line a-b, by station (linear along the line,
 // extended past its ends); false for a line shorter than a millimetre.
@@ -84,12 +85,14 @@ END_MESSAGE_MAP()
 CSlopeControlNormalDlg::CSlopeControlNormalDlg(CScreed* screed, VU21GenericDlg* owner)
     : VU21TabDialog(IDD, owner), m_screed(screed), m_units(CQuantityUnits::LocalInstance())
 {
-  const UINT ids[3][5] = {{kCrossCombo, kCrossDesign, kCrossSlope, kCrossHeight, kCrossSet},
-                          {kMainCombo, kMainDesign, kMainSlope, kMainHeight, kMainSet},
-                          {kSecondaryCombo, kSecondaryDesign, kSecondarySlope, kSecondaryHeight, kSecondarySet}};
+  const UINT ids[3][5] = {
+      {kCrossCombo, kCrossDesign, kCrossSlope, kCrossHeight, kCrossSet},
+      {kMainCombo, kMainDesign, kMainSlope, kMainHeight, kMainSet},
+      {kSecondaryCombo, kSecondaryDesign, kSecondarySlope, kSecondaryHeight, kSecondarySet}};
   for (size_t i = 0; i < 3; ++i) {
     Row& row = m_rows[i];
-    row.combo = ids[i][0], row.design = ids[i][1], row.slope = ids[i][2], row.height = ids[i][3], row.set = ids[i][4];
+    row.combo = ids[i][0], row.design = ids[i][1], row.slope = ids[i][2], row.height = ids[i][3],
+    row.set = ids[i][4];
     row.slopeEdit.SetUnits(m_units);
     row.heightEdit.SetUnits(m_units);
     row.designEdit.SetUnits(m_units);
@@ -111,6 +114,7 @@ void CSlopeControlNormalDlg::DoDataExchange(CDataExchange* pDX)
 {
   VU21TabDialog::DoDataExchange(pDX);
   for (Row& row : m_rows) {
+    DDX_Control(pDX, static_cast<int>(row.combo), row.box);
     DDX_PercentGradeControl(pDX, static_cast<int>(row.slope), row.slopeEdit);
     DDX_VerticalDistanceControl(pDX, static_cast<int>(row.height), row.heightEdit);
     DDX_PercentGradeControl(pDX, static_cast<int>(row.design), row.designEdit);
@@ -136,13 +140,10 @@ BOOL CSlopeControlNormalDlg::OnInitDialog()
   SetDlgItemText(kMainLabel, Text(IDS_MAIN_SLOPE));
   SetDlgItemText(kSecondaryLabel, Text(IDS_RIGHT_MAIN_SLOPE));
   SetDlgItemText(kIndependent, Text(IDS_INDEPENDENT));
-  for (Row& row : m_rows) {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo)));
-    if (combo)
-      for (UINT id = IDS_DESIGN_SLOPE; id < IDS_DESIGN_SLOPE + 4; ++id)
-        combo->AddString(Text(id));
-  }
   UpdateData(FALSE);
+  for (Row& row : m_rows)
+    for (UINT id = IDS_DESIGN_SLOPE; id < IDS_DESIGN_SLOPE + 4; ++id)
+      row.box.AddString(Text(id));
   for (Row& row : m_rows) {
     row.slopeEdit.SetReadOnly(TRUE);
     row.heightEdit.SetReadOnly(TRUE);
@@ -172,8 +173,7 @@ void CSlopeControlNormalDlg::InitData()
     const CImplementOffsetControl& record = Record(i);
     row.slopeEdit.m_value = record.GetSlopeOffset();
     row.heightEdit.m_value = record.GetHeightOffset();
-    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo))))
-      combo->SetCurSel(static_cast<int>(record.GetControlType()));
+    row.box.SetCurSel(static_cast<int>(record.GetControlType()));
     Redisplay(row.slopeEdit);
     Redisplay(row.heightEdit);
   }
@@ -212,8 +212,7 @@ void CSlopeControlNormalDlg::OnSelect(int index)
 {
   KnobOff();
   Row& row = m_rows[static_cast<size_t>(index)];
-  const auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo)));
-  const int selection = combo ? combo->GetCurSel() : 0;
+  const int selection = row.box.GetSafeHwnd() ? row.box.GetCurSel() : 0;
   const CImplementOffsetControl& record = Record(index);
   VU21BitmapButton* set = m_set[static_cast<size_t>(index)];
   ShowItem(this, row.design, selection <= 0);
@@ -281,7 +280,10 @@ void CSlopeControlNormalDlg::ToggleKnob(int index)
   sensordlg::ShowKnobBeside(m_knob, m_knobWindow, &edit);
 }
 
-void CSlopeControlNormalDlg::Redisplay(CQuantityEdit& edit) { sensordlg::Redisplay(edit, m_writing); }
+void CSlopeControlNormalDlg::Redisplay(CQuantityEdit& edit)
+{
+  sensordlg::Redisplay(edit, m_writing);
+}
 
 void CSlopeControlNormalDlg::ReadTyped(int index)
 {
@@ -322,8 +324,7 @@ LRESULT CSlopeControlNormalDlg::OnKnob(WPARAM wParam, LPARAM)
 void CSlopeControlNormalDlg::Apply(int index)
 {
   Row& row = m_rows[static_cast<size_t>(index)];
-  const auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(row.combo)));
-  const int selection = combo ? combo->GetCurSel() : -1;
+  const int selection = row.box.GetSafeHwnd() ? row.box.GetCurSel() : -1;
   if (selection < 0 || selection > 3)
     return;
   CImplementOffsetControl& record = Record(index);
@@ -431,7 +432,8 @@ void CSlopeControlAdvancedDlg::ComputeElevations()
   m_base[2].elev = e;
   m_base[0].elev = e + m_screed->GetMainOffsetControl().GetAppliedElevationOffset(m_length);
   m_base[3].elev = e + m_screed->GetCrossOffsetControl().GetAppliedElevationOffset(m_width);
-  m_base[1].elev = m_base[3].elev + m_screed->GetSecondaryMainOffsetControl().GetAppliedElevationOffset(m_length);
+  m_base[1].elev =
+      m_base[3].elev + m_screed->GetSecondaryMainOffsetControl().GetAppliedElevationOffset(m_length);
   // Track points 0 and 2 lie along the left side, 1 and 3 along the right.
   const geo_nee* sides[4][2] = {
       {&m_base[2], &m_base[0]}, {&m_base[3], &m_base[1]}, {&m_base[2], &m_base[0]}, {&m_base[3], &m_base[1]}};
@@ -536,14 +538,20 @@ BOOL CSlopeControlAdvancedDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (id == kSkewPlus || id == kSkewMinus)
       return TRUE; // the skew needs a propulsion, which is not built yet
   }
-  if (code == EN_KILLFOCUS && lParam && !m_writing) {
+  if (code == EN_CHANGE && lParam && !m_writing) {
+    // A typed elevation takes effect as it is typed; the edit keeps showing the typing.
     for (int i = 0; i < 4; ++i)
       if (id == kTrackEdits[i]) {
-        const BOOL handled = VU21TabDialog::OnCommand(wParam, lParam);
-        CVerticalDistanceEdit& edit = m_track[static_cast<size_t>(i)];
-        if (edit.m_value != GEO_UNSET && edit.m_value != m_trackPoints[static_cast<size_t>(i)].elev)
-          SetTrackElevation(i, edit.m_value);
-        return handled;
+        CString text;
+        m_track[static_cast<size_t>(i)].GetWindowText(text);
+        const double value = text.IsEmpty() ? GEO_UNSET : m_units->ParseVDistance(text);
+        if (value != GEO_UNSET && std::isfinite(value) &&
+            value != m_trackPoints[static_cast<size_t>(i)].elev) {
+          m_track[static_cast<size_t>(i)].m_value = value;
+          m_trackPoints[static_cast<size_t>(i)].elev = value;
+          Apply();
+        }
+        return TRUE;
       }
   }
   return VU21TabDialog::OnCommand(wParam, lParam);
@@ -584,8 +592,8 @@ void CSlopeControlDlg::SetElevationIncrement(double step)
   m_advancedTab.SetSkewStep(step);
 }
 
-void CSlopeControlDlg::SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5, double t6,
-                                       double t7)
+void CSlopeControlDlg::SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5,
+                                       double t6, double t7)
 {
   m_advancedTab.SetTrackOffsets({t0, t1, t2, t3, t4, t5, t6, t7});
 }
@@ -646,8 +654,8 @@ void CSlopeControlDlg::OnAdvanced()
 
 void CSlopeControlDlg::OnCalibrate()
 {
-  CSlopeAdjustDlg adjust(m_screed->CrossSlopeSensor(), m_screed->MainSlopeSensor(), m_screed->RightMainSlopeSensor(),
-                         nullptr, m_screed, false, this, 0);
+  CSlopeAdjustDlg adjust(m_screed->CrossSlopeSensor(), m_screed->MainSlopeSensor(),
+                         m_screed->RightMainSlopeSensor(), nullptr, m_screed, false, this, 0);
   adjust.SetMainAndBladeAreLeftAndRight(true);
   adjust.HideLockedSlope();
   adjust.DoModal();

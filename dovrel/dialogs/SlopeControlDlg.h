@@ -12,6 +12,7 @@
 #include "pemrin/DistanceEdit.h"
 #include "pemrin/GradeEdit.h"
 #include "pemrin/TabbedDialogs.h"
+#include "platform/mfc/Controls.h"
 #include "platform/mfc/GdiObject.h"
 #include "zentha/GeoTypes.h"
 
@@ -77,6 +78,7 @@ private:
     CSlopeControlGradeEdit slopeEdit;
     CVerticalDistanceEdit heightEdit;
     CPercentGradeEdit designEdit;
+    CComboBox box;
     // 0 none, 1 the slope edit, 2 the height edit.
     int active = 0;
   };
@@ -176,7 +178,8 @@ public:
   ~CSlopeControlDlg() override;
 
   void SetElevationIncrement(double step);
-  void SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5, double t6, double t7);
+  void SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5, double t6,
+                       double t7);
   void SetBitmapID(UINT id) { m_advancedTab.SetBitmapID(id); }
 
   bool Advanced() const { return m_advanced; }

@@ -4,6 +4,8 @@
 // gains and the set-point back, Match, and a calibration from a reading and a typed thickness.
 #include "DialogsTestSupport.h"
 #include "dovrel/dialogs/2DElevationAdjustDlg.h"
+#include "dovrel/elevation2d/LaserReceiver.h"
+#include "dovrel/tests/support/elevation2d/MastSimulator.h"
 #include "dovrel/tests/support/elevation2d/TestElevationInterface.h"
 #include "pemrin/BitmapButton.h"
 
@@ -26,9 +28,15 @@ public:
   CString Identifier() const override { return L"Test"; }
   void BuildXML(CXMLMachineFile&) override {}
   UINT StringID() const override { return 0; }
-  bool SetElevationLowerValveGain(WORD gain) override { return lower = gain, lowerSent.push_back(gain), true; }
+  bool SetElevationLowerValveGain(WORD gain) override
+  {
+    return lower = gain, lowerSent.push_back(gain), true;
+  }
   WORD ElevationLowerValveGain() override { return lower; }
-  bool SetElevationRaiseValveGain(WORD gain) override { return raise = gain, raiseSent.push_back(gain), true; }
+  bool SetElevationRaiseValveGain(WORD gain) override
+  {
+    return raise = gain, raiseSent.push_back(gain), true;
+  }
   WORD ElevationRaiseValveGain() override { return raise; }
   void InhibitThicknessUpdate(bool inhibit) override
   {
@@ -82,7 +90,8 @@ protected:
   size_t CallsOf(elevation2dtest::Call::Kind kind)
   {
     const auto calls = controller.Calls();
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [kind](const auto& c) { return c.kind == kind; }));
+    return static_cast<size_t>(
+        std::count_if(calls.begin(), calls.end(), [kind](const auto& c) { return c.kind == kind; }));
   }
 
   elevation2dtest::TestElevationInterface controller;
@@ -236,6 +245,37 @@ TEST_F(Adjust, MatchWithoutAValidPositionChangesNothingOnTheSensor)
   Press(dlg, C2DSensorAdjustDlgBase::kMatch);
   EXPECT_EQ(CallsOf(elevation2dtest::Call::Match), 0u);
   EXPECT_DOUBLE_EQ(sensor.ElevationOffset(false), 0.2);
+  EXPECT_TRUE(dlg.Changed());
+  Close(dlg);
+}
+
+TEST_F(Adjust, MatchOnALaserThatDoesNotSeeTheBeamSearchesAndEndsShowingOffsetZero)
+{
+  CLaserReceiver laser(L"Laser left", SMP_IMPLEMENT_LEFT);
+  dovreltest::MastSimulator mast(SMP_IMPLEMENT_LEFT);
+  mast.Mount(&laser);
+  laser.SetElevationOffset(0.0, true);
+  mast.SetBeam(1.3); // 0.3 m above the receiver's centre: out of its window
+  mast.Report();
+  ASSERT_FALSE(laser.PositionIsValid());
+  laser.SetDisplayElevationOffset(0.02);
+  C2DElevationAdjustDlg dlg(&laser, nullptr, nullptr, 0);
+  Open(dlg);
+  Press(dlg, C2DSensorAdjustDlgBase::kMatch);
+  EXPECT_TRUE(dlg.Searching());
+  // The dialog's search timer, with the controller's report of the mast before each expiry.
+  int ticks = 0;
+  while (dlg.Searching() && ticks < 2000) {
+    mast.Report();
+    ::SendMessageW(dlg.m_hWnd, WM_TIMER, C2DElevationAdjustDlg::kSearchTimer, 0);
+    ++ticks;
+  }
+  EXPECT_FALSE(dlg.Searching()) << ticks;
+  mast.Report();
+  EXPECT_TRUE(laser.PositionIsValid());
+  EXPECT_NEAR(mast.ReceiverHeight(), 1.3, 0.005);
+  EXPECT_EQ(laser.DisplayElevationOffset(), 0.0);
+  EXPECT_EQ(dlg.SetpointValue(), 0.0);
   EXPECT_TRUE(dlg.Changed());
   Close(dlg);
 }

@@ -72,7 +72,9 @@ public:
 // A status dialog that runs the test's hook when it opens and then closes itself with OK.
 class TestStatusDlg : public CSensorStatusDlg {
 public:
-  explicit TestStatusDlg(CImplement* implement) : CSensorStatusDlg(implement, kTestStatusTemplate, nullptr, 0) {}
+  explicit TestStatusDlg(CImplement* implement) : CSensorStatusDlg(implement, kTestStatusTemplate, nullptr, 0)
+  {
+  }
   CString InfoButtonString() override { return L"Receiver info..."; }
   BOOL OnInitDialog() override
   {

@@ -2,8 +2,8 @@
 // knob messages: dialling a slope up to its limit, the valve gain's limit, the locked slope that
 // needs a value, Cancel taking every change back, the update thread that shows new readings and
 // ends with the dialog.
-#include "DialogsTestSupport.h"
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
+#include "DialogsTestSupport.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/BitmapButton.h"
 #include "testsupport/WaitFor.h"
@@ -44,7 +44,7 @@ protected:
   void TypeInto(UINT id, const wchar_t* text)
   {
     ClickWindow(Item(*dlg_, CSlopeAdjustDlg::kFixedEdit == id ? CSlopeAdjustDlg::kCrossEdit
-                                                               : CSlopeAdjustDlg::kFixedEdit));
+                                                              : CSlopeAdjustDlg::kFixedEdit));
     ClickWindow(Item(*dlg_, id));
     Type(text);
   }
@@ -264,10 +264,12 @@ TEST_F(SlopeAdjust, NewReadingsShowOnTheImplementsEventAndTheThreadEndsWithTheDi
   Open(dlg);
   main.NewSlope(0.05);
   ::SetEvent(implement.ChangeEvent());
-  EXPECT_TRUE(testsupport::WaitFor([&] {
-    dlgtest::Pump();
-    return Text(Item(dlg, CSlopeAdjustDlg::kMainEdit)) == L"5.00%";
-  }, kPatience));
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        dlgtest::Pump();
+        return Text(Item(dlg, CSlopeAdjustDlg::kMainEdit)) == L"5.00%";
+      },
+      kPatience));
   // A row being dialled is left alone.
   PressButton(CSlopeAdjustDlg::kMainSet);
   main.NewSlope(0.07);
@@ -296,4 +298,19 @@ TEST_F(SlopeAdjust, LeftAndRightMainSensorsRenameTheRowsAndABladeNotInUseHidesIt
   EXPECT_FALSE(::IsWindowVisible(Item(dlg, CSlopeAdjustDlg::kBladeEdit)));
   EXPECT_FALSE(::IsWindowVisible(Item(dlg, CSlopeAdjustDlg::kBladeLabel)));
   EXPECT_FALSE(Visible(dlg.Button(CSlopeAdjustDlg::kBladeSet)));
+}
+
+TEST_F(SlopeAdjust, SurveyTakesTheCrossSlopeAsTheImplementsFixedSlope)
+{
+  cross.NewSlope(0.03);
+  CSlopeAdjustDlg& dlg = Make(true);
+  Open(dlg);
+  EXPECT_FALSE(::IsWindowVisible(Item(dlg, CSlopeAdjustDlg::kLockedCheck)))
+      << "the survey button replaces it";
+  ASSERT_TRUE(Visible(dlg.Button(CSlopeAdjustDlg::kSurvey)));
+  PressButton(CSlopeAdjustDlg::kSurvey);
+  // No rotation: the cross slope as it stands.
+  EXPECT_NEAR(implement.GetFixedCrossSlope(false), 0.03, 1e-12);
+  EXPECT_NEAR(dlg.FixedSlope(), 0.03, 1e-12);
+  EXPECT_TRUE(dlg.Changed());
 }

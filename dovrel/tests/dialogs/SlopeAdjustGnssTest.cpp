@@ -7,6 +7,7 @@
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/BitmapButton.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +87,35 @@ TEST_F(SlopeAdjustGnss, TheInfoButtonConnectsAClosedReceiverStartsFastPositionin
   EXPECT_EQ(gps.starts.load(), 3);
   Close(dlg);
   gps.CloseComms();
+}
+
+TEST_F(SlopeAdjustGnss, AConnectionCancelledInItsDialogClosesTheReceiverAndShowsNoStatus)
+{
+  gnsstest::ReceiverSimulator::Options silent;
+  silent.Answer = false;
+  gnsstest::ReceiverSimulator sim(line, silent);
+  auto record = gnsstest::MachineFileWith(gnsstest::SerialRecord(7, {115200}));
+  CountingGPS gps(L"Body", *record, nullptr);
+  gps.SetWaits(gnsstest::FastWaits());
+  gps.SetClock(&clock);
+  TestStatusDlg status(&implement);
+  CSlopeAdjustDlg dlg(&cross, &main, &blade, &rotation, &implement, false, nullptr, 0);
+  dlg.SetGPS(&gps, &status);
+  Open(dlg);
+  std::wstring connectingTitle;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    const HWND connecting = ::GetActiveWindow();
+    connectingTitle = Text(connecting);
+    ::PostMessageW(connecting, WM_COMMAND, IDCANCEL, 0);
+  }});
+  ClickWindow(dlg.Button(CSlopeAdjustDlg::kInfo));
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(connectingTitle.empty());
+  EXPECT_EQ(status.shown, 0);
+  EXPECT_EQ(gps.starts.load(), 0);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !gps.Connecting(); }, gnsstest::kPatience));
+  EXPECT_NE(gps.GetCommsState(), COMMS_CONNECTED);
+  EXPECT_FALSE(dlg.Changed());
+  Close(dlg);
 }

@@ -2,11 +2,13 @@
 // offset records (the type mapping, the knob on the active edit, the secondary record following
 // the main one unless independent), the advanced tab's track elevations turned into records and
 // back, the advanced button's length limit, and Cancel taking the records back.
-#include "DialogsTestSupport.h"
 #include "dovrel/dialogs/SlopeControlDlg.h"
+#include "DialogsTestSupport.h"
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/BitmapButton.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,8 @@ protected:
   {
     HWND box = Item(Normal(), combo);
     ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    ::SendMessageW(Normal().m_hWnd, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    ::SendMessageW(Normal().m_hWnd, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(box));
     dlgtest::Pump();
   }
 
@@ -168,6 +171,22 @@ TEST_F(SlopeControl, FourTrackElevationsComeBackFromTheRecordsTheyMade)
   EXPECT_NEAR(tab.TrackElevation(1), before + 0.01, 1e-12);
 }
 
+TEST_F(SlopeControl, ATypedTrackElevationTakesEffectWhenTheEditLetsGoOfTheFocus)
+{
+  CSlopeControlDlg& dlg = Make();
+  dlg.SetTrackOffsets(1.6, 0.2, 1.6, -0.2, 0.4, 0.2, 0.4, -0.2);
+  screed.SetAdvancedSlopePageActive(true);
+  Open(dlg);
+  CSlopeControlAdvancedDlg& tab = dlg.AdvancedTab();
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kTrackEdits[0]));
+  Type(L"0.12");
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kTrackEdits[3]));
+  EXPECT_NEAR(tab.TrackElevation(0), 0.12, 1e-12);
+  // Track 0 rose 0.12 m over the 1.2 m to track 2 on the left side: the main slope follows.
+  EXPECT_EQ(screed.GetMainOffsetControl().GetControlType(), IMPLEMENT_OFFSET_SLOPE);
+  EXPECT_NEAR(screed.GetMainOffsetControl().GetSlopeOffset(), std::atan(0.1), 1e-9);
+}
+
 TEST_F(SlopeControl, AnElevationChangeBelowTheSlopeToleranceLeavesTheRecordsAlone)
 {
   CSlopeControlDlg& dlg = Make();
@@ -207,4 +226,34 @@ TEST_F(SlopeControl, CancelAnsweredNoPutsTheRecordsBack)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Save changes ?");
   EXPECT_TRUE(screed.GetCrossOffsetControl() == entry);
+}
+
+TEST_F(SlopeControl, CalibrateOpensTheSlopeAdjustDialogOnTheLeftAndRightMainSensors)
+{
+  screed.SetPaverControlTitle(true);
+  TestSlopeSensor rightSensor(SLOPE_AXIS_MAIN);
+  screed.SetRightMainSlopeSensor(&rightSensor);
+  CSlopeControlDlg& dlg = Make();
+  Open(dlg);
+  EXPECT_EQ(Text(dlg.m_hWnd), L"Paver Control");
+  std::wstring title, left, right;
+  bool fixedShown = true;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    const HWND adjust = ::GetActiveWindow();
+    title = Text(adjust);
+    left = Text(::GetDlgItem(adjust, CSlopeAdjustDlg::kMainLabel));
+    right = Text(::GetDlgItem(adjust, CSlopeAdjustDlg::kBladeLabel));
+    fixedShown = ::IsWindowVisible(::GetDlgItem(adjust, CSlopeAdjustDlg::kFixedEdit)) != 0;
+    ::PostMessageW(adjust, WM_COMMAND, MAKEWPARAM(CSlopeAdjustDlg::kCancel, BN_CLICKED), 0);
+  }});
+  ClickWindow(dlg.CalibrateButton());
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(title, L"Adjust Slope");
+  EXPECT_EQ(left, L"Left Main Slope");
+  EXPECT_EQ(right, L"Right Main Slope");
+  EXPECT_FALSE(fixedShown) << "the locked slope is hidden";
+  Close(dlg);
+  screed.SetRightMainSlopeSensor(nullptr);
 }
