@@ -24,14 +24,16 @@ void NoPause(DWORD) {}
 
 class ReceiverRadio : public ::testing::Test {
 protected:
-  void Connect(const XMLGNSSRadio& radio, ReceiverSimulator::Options options = {})
+  // The waits are set before the link opens: the read thread reads them.
+  void Connect(const XMLGNSSRadio& radio, ReceiverSimulator::Options options = {},
+               const GPSWaits& waits = gnsstest::FastWaits())
   {
     sim_ = std::make_unique<ReceiverSimulator>(options);
     XMLGPS record = gnsstest::TcpRecord(sim_->Port(), options.Password);
     record.Radio = radio;
     file_ = gnsstest::MachineFileWith(record);
     gps_ = std::make_unique<TestGPS>(L"Body", *file_, nullptr);
-    gps_->SetWaits(gnsstest::FastWaits());
+    gps_->SetWaits(waits);
     gps_->OpenComms(true);
     ASSERT_TRUE(testsupport::WaitFor([&] { return gps_->CommsConnected() && !gps_->Connecting(); },
                                      gnsstest::kPatience));
@@ -155,10 +157,9 @@ TEST_F(ReceiverRadio, ModemBaseIsAnsweredThroughThePipesAndSendsItsCorrections)
 
 TEST_F(ReceiverRadio, LongLinkSearchConnectionAndDisconnectionGoToTheReceiver)
 {
-  Connect(Radio(L"Pacific Crest RFM", 1, 38400, L"RTCM30"));
   GPSWaits waits = gnsstest::FastWaits();
   waits.BluetoothInquiryPause = 1;
-  gps_->SetWaits(waits);
+  Connect(Radio(L"Pacific Crest RFM", 1, 38400, L"RTCM30"), {}, waits);
   EXPECT_EQ(gps_->BTTervascStartDeviceDiscovery(), 1);
   EXPECT_GT(sim_->CountOf("set,/par/bt/inquiry/run,y"), 0u);
   EXPECT_GT(sim_->CountOf("em,/dev/ser/a,/msg/nelq/{BD,SD}"), 0u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,15 @@ TEST_F(BluetoothServices, RecordsComeOnePerCallWithTheirChannelAndBytes)
     if (WSALookupServiceNextW(lookup, LUP_RETURN_ADDR | LUP_RETURN_BLOB, &length, result) != 0)
       break;
     ASSERT_EQ(result->dwNumberOfCsAddrs, 1u);
-    const auto* remote = reinterpret_cast<const SOCKADDR_BTH*>(result->lpcsaBuffer->RemoteAddr.lpSockaddr);
-    EXPECT_EQ(remote->addressFamily, AF_BTH);
-    EXPECT_EQ(remote->btAddr, kDevice);
-    channels.push_back(remote->port);
+    // The address is packed as Winsock's is: its fields are read by value.
+    SOCKADDR_BTH remote;
+    std::memcpy(&remote, result->lpcsaBuffer->RemoteAddr.lpSockaddr, sizeof remote);
+    const USHORT family = remote.addressFamily;
+    const BTH_ADDR device = remote.btAddr;
+    EXPECT_EQ(family, AF_BTH);
+    EXPECT_EQ(device, kDevice);
+    const ULONG channel = remote.port;
+    channels.push_back(channel);
     ASSERT_NE(result->lpBlob, nullptr);
     sizes.push_back(result->lpBlob->cbSize);
   }
