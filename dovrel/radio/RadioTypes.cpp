@@ -6,6 +6,7 @@
 #include "dovrel/radio/AlincoRadioDlg.h"
 #include "dovrel/radio/ArwestUHFRadioDlg.h"
 #include "dovrel/radio/DigitalUHF2RadioDlg.h"
+#include "dovrel/radio/HalvexTervascDiscoveryDlg.h"
 #include "dovrel/radio/PdlDlg.h"
 #include "dovrel/radio/SatelChannelRadioDlg.h"
 #include "dovrel/radio/SatelRadioDlg.h"
@@ -300,6 +301,11 @@ template <class Dlg> CDialog* MakeReceiverDialog(CWnd* parent, CGPS* receiver, C
   return new Dlg(parent, receiver, radio, nullptr);
 }
 
+CDialog* MakeDiscoveryDialog(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, bool, bool)
+{
+  return new CHalvexTervascDiscoveryDlg(receiver, parent, radio, nullptr);
+}
+
 // One line per type; each family keeps its lines under its heading.
 const DialogBinding kDialogBindings[] = {
     // Satel and Bolvarn radios
@@ -316,6 +322,8 @@ const DialogBinding kDialogBindings[] = {
     // PDL and digital UHF 2 radios
     {&kPacificCrestPDL, &MakeReceiverDialog<CPDLDlg>, DialogForm::Receiver},
     {&kDigitalUHF2, &MakeDialog<CDigitalUHF2RadioDlg>, DialogForm::Com8WhenPort8},
+    // The long-range Bluetooth link: its bases, found through the receiver
+    {&kBTTervasc, &MakeDiscoveryDialog, DialogForm::Receiver},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // receiver driver decodes from its discovery messages, their cells and colours, connecting with
 // the dialog's PIN, disconnecting (which searches again), the refusals, and the sort rules.
 #include "dovrel/radio/HalvexTervascDiscoveryDlg.h"
+#include "dovrel/radio/RadioTypes.h"
 
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/radio/RadioDialogTestSupport.h"
@@ -401,4 +402,11 @@ TEST(TervascDiscoverySort, ValuesAndComparisonsFollowTheColumnKind)
         << c.kind << " " << testing::PrintToString(std::wstring(c.a)) << " "
         << testing::PrintToString(std::wstring(c.b));
   }
+}
+
+TEST_F(TervascDiscoveryDlgTest, TheLongLinkRadioTypeConfiguresThroughTheDiscoveryDialog)
+{
+  CRadioBTTervasc radio;
+  std::unique_ptr<CDialog> made(radio.GetConfigurationDlg(receiver_.get(), nullptr, nullptr, false));
+  EXPECT_NE(dynamic_cast<CHalvexTervascDiscoveryDlg*>(made.get()), nullptr);
 }
