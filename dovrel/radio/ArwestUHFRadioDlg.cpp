@@ -41,11 +41,6 @@ CArwestUHFComms& CArwestUHFRadioDlg::Comms() const
   return ChannelAs<CArwestUHFComms>();
 }
 
-CButton* CArwestUHFRadioDlg::Repeater()
-{
-  return static_cast<CButton*>(GetDlgItem(static_cast<int>(kRepeater)));
-}
-
 void CArwestUHFRadioDlg::DoDataExchange(CDataExchange* pDX)
 {
   CRadioCommandDlg::DoDataExchange(pDX);
@@ -56,6 +51,7 @@ void CArwestUHFRadioDlg::DoDataExchange(CDataExchange* pDX)
   DDX_Control(pDX, kPower, m_power);
   DDX_Control(pDX, kScrambling, m_scrambling);
   DDX_Control(pDX, kLinkRate, m_linkRate);
+  DDX_Control(pDX, kRepeater, m_repeater);
 }
 
 std::unique_ptr<CRadioCommandChannel> CArwestUHFRadioDlg::CreateChannel()
@@ -77,8 +73,7 @@ void CArwestUHFRadioDlg::SetCaptions()
 
 void CArwestUHFRadioDlg::FillCombos()
 {
-  if (CButton* repeater = Repeater())
-    repeater->ShowWindow(SW_HIDE);
+  m_repeater.ShowWindow(SW_HIDE);
   // The base protocols only where the receiver can be a base.
   const bool bases = Radio() && Radio()->GNSSType() != GNSSRAD_MACHINE_CONTROL_BOX;
   static const struct {
@@ -160,8 +155,7 @@ void CArwestUHFRadioDlg::OnCbnSelchangeComboProtocol()
     m_scrambling.EnableWindow(TRUE);
     m_fec.EnableWindow(TRUE);
   }
-  if (CButton* repeater = Repeater())
-    repeater->ShowWindow(protocol == kSimplexBase ? SW_SHOW : SW_HIDE);
+  m_repeater.ShowWindow(protocol == kSimplexBase ? SW_SHOW : SW_HIDE);
   RebuildLinkRates();
 }
 
@@ -205,8 +199,7 @@ void CArwestUHFRadioDlg::ReadSettings()
   if (Tried([&] { return Comms().GetFec(value); }))
     SelectValue(m_fec, static_cast<int>(value));
   if (Comms().GetLinkRtr(value) && value <= 1)
-    if (CButton* repeater = Repeater())
-      repeater->SetCheck(static_cast<int>(value));
+    m_repeater.SetCheck(static_cast<int>(value));
   std::uint8_t byte = 0;
   if (Comms().GetScrambling(byte))
     m_scrambling.SetCurSel(byte);
@@ -219,8 +212,7 @@ void CArwestUHFRadioDlg::ReadSettings()
 
 void CArwestUHFRadioDlg::WriteSettings()
 {
-  if (CButton* repeater = Repeater())
-    repeater->ShowWindow(SW_HIDE);
+  m_repeater.ShowWindow(SW_HIDE);
   const int protocol = SelectedProtocol();
   Write(
       10, [&] { return Comms().SetLinkProtocol(protocol); }, L"cannot set Protocol");
@@ -236,8 +228,7 @@ void CArwestUHFRadioDlg::WriteSettings()
   Write(
       60, [&] { return Comms().SetScrambling(static_cast<std::uint8_t>(SelectedValue(m_scrambling))); },
       L"Cannot set Scrambling");
-  CButton* repeater = Repeater();
-  const bool repeats = protocol == kSimplexBase && repeater && repeater->GetCheck() == BST_CHECKED;
+  const bool repeats = protocol == kSimplexBase && m_repeater.GetCheck() == BST_CHECKED;
   Comms().SetLinkRtr(repeats ? 1 : 0); // its result is not looked at
   Write(
       65, [&] { return Comms().SetChannelSpacing(static_cast<std::uint8_t>(SelectedValue(m_linkRate))); },

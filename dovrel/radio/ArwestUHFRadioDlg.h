@@ -64,7 +64,6 @@ private:
   void FillModulation(bool simplex, bool dbpsk);
   void RebuildLinkRates();
   int SelectedProtocol();
-  CButton* Repeater();
 
   VU21ComboBox m_channel;
   VU21ComboBox m_protocol;
@@ -73,4 +72,5 @@ private:
   VU21ComboBox m_power;
   VU21ComboBox m_scrambling;
   VU21ComboBox m_linkRate;
+  CButton m_repeater;
 };

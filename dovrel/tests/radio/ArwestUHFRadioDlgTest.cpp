@@ -215,7 +215,7 @@ TEST_F(ArwestDialogTest, SimplexBaseWithRepeaterAndUnreadValues)
                  TypeInto(dlg, Dlg::kProtocol, {VK_DOWN}); // Simplex Base
                },
                [&] {
-                 checked = static_cast<CButton*>(dlg.GetDlgItem(Dlg::kRepeater))->GetCheck() == BST_CHECKED;
+                 checked = dlg.IsDlgButtonChecked(Dlg::kRepeater) == BST_CHECKED;
                  PressWindow(dlg.SetButton());
                }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
