@@ -765,6 +765,12 @@ void CSlopeAdjustDlg::OnOK()
       m_gps->GetBodySlopeOffset(value, true);
       m_gps->GetBodyPitchOffset(value, true);
       m_gps->GetBodyYawOffset(value, true);
+      // A frame sensor is the third IMU beside blade and body.
+      if (m_gps->Using3IMU()) {
+        m_gps->GetFrameSlopeOffset(value, true);
+        m_gps->GetFramePitchOffset(value, true);
+        m_gps->GetFrameYawOffset(value, true);
+      }
     }
     m_changed = true;
   }

@@ -119,3 +119,33 @@ TEST_F(SlopeAdjustGnss, AConnectionCancelledInItsDialogClosesTheReceiverAndShows
   EXPECT_FALSE(dlg.Changed());
   Close(dlg);
 }
+
+TEST_F(SlopeAdjustGnss, OkRefreshesTheFrameOffsetsOnlyWithAFrameSensor)
+{
+  for (const bool frame : {false, true}) {
+    SCOPED_TRACE(frame);
+    gnsstest::ReceiverSimulator sim(line, gnsstest::ReceiverSimulator::Options{});
+    auto record = gnsstest::MachineFileWith(gnsstest::SerialRecord(7, {115200}));
+    CountingGPS gps(L"Body", *record, nullptr);
+    GPSWaits waits = gnsstest::FastWaits();
+    waits.ConfigureTimeout = 60;
+    gps.SetWaits(waits);
+    gps.SetClock(&clock);
+    gps.OpenComms(true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return gps.CommsConnected() && !gps.Connecting(); }, gnsstest::kPatience));
+    // The frame sensor is the mastless system's third IMU.
+    gps.SetMastlessMode(true);
+    gps.SetUse3IMU(frame);
+
+    TestStatusDlg status(&implement);
+    CSlopeAdjustDlg dlg(&cross, &main, &blade, &rotation, &implement, false, nullptr, 0);
+    dlg.SetGPS(&gps, &status);
+    dlg.SetBodyOffsets(true);
+    Open(dlg);
+    ClickWindow(dlg.OkButton());
+    EXPECT_EQ(sim.CountOf("print,/par/mc/dozer/body/slope/offs/val"), 1u);
+    EXPECT_EQ(sim.CountOf("print,/par/mc/dozer/frame/slope/offs/val"), frame ? 1u : 0u);
+    EXPECT_EQ(sim.CountOf("print,/par/mc/dozer/frame/yaw/offs/val"), frame ? 1u : 0u);
+    gps.CloseComms();
+  }
+}
