@@ -1351,7 +1351,7 @@ public:
                                    double& calcRoll, int& iterations);
   double MaxAutoZoomFactor() override { return 400.0; }
   bool CommsError(int*, int) { return true; }
-  void SynchroniseClockToEventMarker(bool) {}
+  virtual void SynchroniseClockToEventMarker(bool) {}
   static CString StaticSubIdentifier() { return CString(); }
   bool EnableSlopeControl(bool) { return true; }
   bool IsCorrectioSourceConfigurable() { return true; }
@@ -1385,6 +1385,11 @@ protected:
   // Held around reads of the transport.
   std::mutex& TransportLock() { return m_csRead; }
   std::recursive_mutex& ButtonLock() { return m_csButton; }
+  // The path of receiver port 0 to 4 ("/dev/ser/a" .. "/dev/modem/a").
+  std::string ReceiverPortPath(int index) const { return PortPath(index); }
+  // Whether data passed through from `port` belongs to a wrapped receiver or to the second
+  // receiver's attitude; other data is the caller's.
+  bool BaseTakesPortData(char port) const { return m_pWrappedGPS || (m_bOstrevel && port == m_cOstrevelPort); }
   // The status button and its factory; the button under ButtonLock.
   CGPSElevationControlButton* StatusButton() const { return m_pButton; }
   void SetStatusButton(CGPSElevationControlButton* button) { m_pButton = button; }
