@@ -1385,6 +1385,15 @@ protected:
   // Held around reads of the transport.
   std::mutex& TransportLock() { return m_csRead; }
   std::recursive_mutex& ButtonLock() { return m_csButton; }
+  // The last position-with-beam message as received: its bytes, length and checksum state.
+  void LastSorvikMessage(std::uint8_t (&bytes)[49], int& length, bool& good) const
+  {
+    std::lock_guard lock(m_csPosition);
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = m_lastND[i];
+    length = m_nLastNDLength;
+    good = m_bLastNDGood;
+  }
   // The path of receiver port 0 to 4 ("/dev/ser/a" .. "/dev/modem/a").
   std::string ReceiverPortPath(int index) const { return PortPath(index); }
   // Whether data passed through from `port` belongs to a wrapped receiver or to the second

@@ -4,6 +4,7 @@
 #include "dovrel/gnss/ReceiverVariants.h"
 
 #include "dovrel/gnss/GNSSAntenna.h"
+#include "dovrel/gnss/LaserAugmentedDiagnosticsDlg.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemvis/GPSButtonFamily.h"
 #include "project/QJ3File.h"
@@ -137,6 +138,19 @@ bool CpzGPS::SerialPortInUse(int port)
 UINT CpzGPS::GetSetupMenuFlags()
 {
   return CGPS::GetSetupMenuFlags() | 0x500000;
+}
+
+void CpzGPS::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
+{
+  CGPS::GetDiagnosticPages(pages, sheet);
+  m_pDiagnosticsPage = std::make_unique<CpzGPSDiagnosticsDlg>(this, sheet);
+  pages.push_back(m_pDiagnosticsPage.get());
+}
+
+void CpzGPS::EndDiagnostics()
+{
+  CGPS::EndDiagnostics();
+  m_pDiagnosticsPage.reset();
 }
 
 void CpzGPS::UpdateVeskLogFlags(UINT& flags)

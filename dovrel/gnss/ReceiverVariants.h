@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+class CpzGPSDiagnosticsDlg;
 class CpzGPSElevationControlButton;
 class CSorvikTransmitterParams;
 
@@ -45,6 +46,9 @@ public:
   void EnhanceCutFill(double value, double& enhanced, double& raw) override;
   void UpdateVeskLogFlags(UINT& flags) override;
   UINT GetSetupMenuFlags() override;
+  // The base's pages, then this receiver's own diagnostics page (made anew each time).
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
+  void EndDiagnostics() override;
   // Decodes one line of the beam sensor; false when its check character is wrong.
   bool ReadAndDecodeSorvik(const char* text, int length);
   virtual void UpdateSorvikActive(bool active);
@@ -63,6 +67,7 @@ public:
   CSorvikReceiverParams* ReceiverParams() { return m_pReceiverParams.get(); }
   // The variable-gain settings of the pzGPS record; only the diagnostics page edits them.
   XMLpzGPS GainSettings() const;
+  using CGPS::LastSorvikMessage;
   void SetGainSettings(const XMLpzGPS& settings);
 
   // Uploads in progress, shared by all laser-augmented receivers.
@@ -149,6 +154,7 @@ protected:
   mutable std::mutex m_settingsLock;
   XMLpzGPS m_gainSettings; // under m_settingsLock
   std::unique_ptr<CSorvikReceiverParams> m_pReceiverParams;
+  std::unique_ptr<CpzGPSDiagnosticsDlg> m_pDiagnosticsPage;
   std::vector<std::thread> m_updateThreads; // joined by the destructor
   std::mutex m_updateLock;
 
