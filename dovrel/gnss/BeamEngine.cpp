@@ -53,6 +53,7 @@ double CpzGPS::OpticalCentreHeight(const CSorvikTransmitterParams& station)
 
 bool CpzGPS::SetSorvikRover(CSorvikReceiverParams* params, double, double, bool viaPipe, bool withoutTransmitters)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (!params)
     params = m_pReceiverParams.get();
   if (!params || !Connected())
@@ -230,6 +231,7 @@ void CpzGPS::EndSorvikReceiverConfiguration(bool viaPipe)
 
 void CpzGPS::SynchroniseClockToEventMarker(bool on)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (m_pReceiverParams)
     m_pReceiverParams->m_bSynchronizeClock = on;
   if (!Connected())
@@ -260,6 +262,7 @@ bool CpzGPS::GetSynchroniseClockToEventMarker()
 
 int CpzGPS::GetPZGpsConservatism()
 {
+  std::lock_guard serial(m_beamCommandLock);
   m_nConservatism.store(INT_MAX);
   Parameters().Set({});
   SendJCommand(0x0BF);
@@ -268,6 +271,7 @@ int CpzGPS::GetPZGpsConservatism()
 
 bool CpzGPS::SetPZGpsConservatism(int gain)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (gain == 0)
     gain = 50;
   gain = std::clamp(gain, 1, 100);
@@ -280,6 +284,7 @@ bool CpzGPS::SetPZGpsConservatism(int gain)
 
 float CpzGPS::GetPZGpsTCor()
 {
+  std::lock_guard serial(m_beamCommandLock);
   m_fTCOR.store(0.0f);
   Parameters().Set({});
   SendJCommand(0x0C1);
@@ -288,6 +293,7 @@ float CpzGPS::GetPZGpsTCor()
 
 bool CpzGPS::SetPZGpsTCor(float value)
 {
+  std::lock_guard serial(m_beamCommandLock);
   Parameters().Set({static_cast<double>(value)});
   const bool sent = SendJCommand(0x0C0);
   if (sent && m_pReceiverParams)
@@ -320,6 +326,7 @@ void CpzGPS::SetSorvikBiasFilterTerm(float value)
 bool CpzGPS::GetSorvikTransmitterLocation(CSorvikReceiverParams*, unsigned channel, bool selfSurveyed,
                                           geo_llh* position, double* hrms, double* vrms)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (position)
     *position = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   if (hrms)
@@ -359,6 +366,7 @@ bool CpzGPS::GetSorvikTransmitterLocation(CSorvikReceiverParams*, unsigned chann
 
 bool CpzGPS::ResetSorvikTransmitterResection(CSorvikReceiverParams*, unsigned channel)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (!ChannelInRange(channel))
     return false;
   JCommandParameters& p = Parameters();
@@ -372,6 +380,7 @@ bool CpzGPS::ResetSorvikTransmitterResection(CSorvikReceiverParams*, unsigned ch
 bool CpzGPS::SetSorvikTransmitterPositionFixed(CSorvikReceiverParams* params, unsigned channel,
                                                const geo_llh& position)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (!params)
     params = m_pReceiverParams.get();
   if (!params || !ChannelInRange(channel))
@@ -398,6 +407,7 @@ bool CpzGPS::SetSorvikTransmitterPositionFixed(CSorvikReceiverParams* params, un
 
 bool CpzGPS::StartSorvikTransmitterResection(CSorvikReceiverParams*, unsigned channel, int sites)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (!ChannelInRange(channel))
     return false;
   JCommandParameters& p = Parameters();
@@ -423,6 +433,7 @@ bool CpzGPS::StartSorvikTransmitterResection(CSorvikReceiverParams*, unsigned ch
 
 bool CpzGPS::StopSorvikTransmitterResection(CSorvikReceiverParams*, unsigned channel, int site, bool)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (!ChannelInRange(channel))
     return false;
   JCommandParameters& p = Parameters();
@@ -441,6 +452,7 @@ bool CpzGPS::StopSorvikTransmitterResection(CSorvikReceiverParams*, unsigned cha
 
 int CpzGPS::GetSorvikResectionSiteCount(unsigned channel)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (!ChannelInRange(channel))
     return -1;
   JCommandParameters& p = Parameters();
@@ -454,6 +466,7 @@ int CpzGPS::GetSorvikResectionSiteCount(unsigned channel)
 
 int CpzGPS::GetSorvikResectionMeasurementCount(unsigned channel)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (!ChannelInRange(channel))
     return -1;
   JCommandParameters& p = Parameters();
@@ -464,6 +477,7 @@ int CpzGPS::GetSorvikResectionMeasurementCount(unsigned channel)
 
 void CpzGPS::SendSorvikSensorAttitudeData(double a, double b, double c)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (PipePairOpen() || !FastPositioningActive() || m_bConfiguring.load())
     return;
   a = NoNegativeZero(a);
@@ -475,6 +489,7 @@ void CpzGPS::SendSorvikSensorAttitudeData(double a, double b, double c)
 
 void CpzGPS::SendSorvikSensorRollPitchHeadingData(double roll, double pitch, double heading)
 {
+  std::lock_guard serial(m_beamCommandLock);
   if (PipePairOpen() || !FastPositioningActive() || m_bConfiguring.load())
     return;
   Parameters().Set({heading, pitch, roll + 0.0001});
@@ -483,6 +498,7 @@ void CpzGPS::SendSorvikSensorRollPitchHeadingData(double roll, double pitch, dou
 
 bool CpzGPS::SetMotionRoving()
 {
+  std::lock_guard serial(m_beamCommandLock);
   Parameters().Set({});
   return SendJCommand(0x039);
 }

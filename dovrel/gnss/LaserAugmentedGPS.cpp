@@ -55,6 +55,12 @@ CpzGPS::CpzGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent)
 
 CpzGPS::~CpzGPS()
 {
+  StopUpdateThreads();
+  CpzGPS::CloseComms();
+}
+
+void CpzGPS::StopUpdateThreads()
+{
   // Update threads give up at their next command once the closing and cancel flags are up.
   m_bClosing.store(true);
   m_bUserCancelled.store(true);
@@ -65,7 +71,6 @@ CpzGPS::~CpzGPS()
   }
   for (std::thread& t : threads)
     t.join();
-  CpzGPS::CloseComms();
 }
 
 CGPSElevationControlButton* CpzGPS::CreateButton(CRedUruvoformation* localization, CWnd* parent, UINT id)
@@ -124,6 +129,7 @@ bool CpzGPS::CloseComms()
 {
   // The beam sensor's port is left taking commands.
   if (Connected()) {
+    std::lock_guard serial(m_beamCommandLock);
     Parameters().Set({SorvikPortPath()});
     SendJCommand(0x015, true);
   }

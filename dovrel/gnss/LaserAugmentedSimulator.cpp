@@ -44,7 +44,7 @@ CpzGPSSimulator::CpzGPSSimulator(CString name, CXMLMachineFile& file, HANDLE pos
 CpzGPSSimulator::~CpzGPSSimulator()
 {
   StopSimulationThread();
-  m_bClosing.store(true);
+  StopUpdateThreads();
   CpzGPS::CloseComms();
 }
 

@@ -74,6 +74,10 @@ public:
   static void IncrementTxUploadCount();
   static void DecrementTxUploadCount();
   static bool TxUploadCountZero();
+  // Ends the receiver's use: raises its closing flags and waits for the update threads. The
+  // destructor calls it; a derived class calls it first in its own destructor, so that no update
+  // thread runs while any part of the object goes.
+  void StopUpdateThreads();
 
   // --- Beam engine configuration (BeamEngine.cpp) ---
   // The full configuration of the receiver's beam engine; null params: the owned ones.
@@ -140,6 +144,9 @@ protected:
   // Tells the status button, under the button lock, when there is one.
   void TellButton(const std::function<void(CpzGPSElevationControlButton&)>& call);
 
+  // Held from filling the shared command record to reading the answer it left, so that the
+  // update threads and the UI never fill it at once.
+  std::recursive_mutex m_beamCommandLock;
   mutable std::mutex m_beamLock; // guards the four doubles and the transmitter position below
   double m_dHeightA = JGPS_UnsetDouble;
   double m_dHeightB = JGPS_UnsetDouble;

@@ -28,6 +28,12 @@ public:
       : CGPS(name, file, change, &CpzGPS::CreateButton), CpzGPS(name, file, change)
   {
   }
+  // The update and read threads stop before any part of the receiver goes.
+  ~TestPzGPS() override
+  {
+    StopUpdateThreads();
+    CloseComms();
+  }
   void ForceState(CommsState state) { SetGPSCommsState(state); }
   void ForceFast(bool on) { m_bFastPositioning.store(on); }
   using CpzGPS::JGPS_CornerOfTx;
