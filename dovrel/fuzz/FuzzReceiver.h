@@ -14,7 +14,8 @@ public:
   using CGPS::EndAnswer;
 };
 
-inline FuzzGPS& FuzzReceiver()
+// The process's machine file with the empty receiver record "Fuzz".
+inline CXMLMachineFile& FuzzMachineFile()
 {
   static CXMLMachineFile* file = [] {
     auto* f = new CXMLMachineFile();
@@ -25,6 +26,11 @@ inline FuzzGPS& FuzzReceiver()
     f->CreateRecord(record);
     return f;
   }();
-  static FuzzGPS* gps = new FuzzGPS(L"Fuzz", *file, nullptr);
+  return *file;
+}
+
+inline FuzzGPS& FuzzReceiver()
+{
+  static FuzzGPS* gps = new FuzzGPS(L"Fuzz", FuzzMachineFile(), nullptr);
   return *gps;
 }

@@ -1396,7 +1396,7 @@ public:
                                    double& calcRoll, int& iterations);
   double MaxAutoZoomFactor() override { return 400.0; }
   bool CommsError(int*, int) { return true; }
-  void SynchroniseClockToEventMarker(bool) {}
+  virtual void SynchroniseClockToEventMarker(bool) {}
   static CString StaticSubIdentifier() { return CString(); }
   bool EnableSlopeControl(bool) { return true; }
   bool IsCorrectioSourceConfigurable() { return true; }
@@ -1430,6 +1430,20 @@ protected:
   // Held around reads of the transport.
   std::mutex& TransportLock() { return m_csRead; }
   std::recursive_mutex& ButtonLock() { return m_csButton; }
+  // The last position-with-beam message as received: its bytes, length and checksum state.
+  void LastSorvikMessage(std::uint8_t (&bytes)[49], int& length, bool& good) const
+  {
+    std::lock_guard lock(m_csPosition);
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = m_lastND[i];
+    length = m_nLastNDLength;
+    good = m_bLastNDGood;
+  }
+  // The path of receiver port 0 to 4 ("/dev/ser/a" .. "/dev/modem/a").
+  std::string ReceiverPortPath(int index) const { return PortPath(index); }
+  // Whether data passed through from `port` belongs to a wrapped receiver or to the second
+  // receiver's attitude; other data is the caller's.
+  bool BaseTakesPortData(char port) const { return m_pWrappedGPS || (m_bOstrevel && port == m_cOstrevelPort); }
   // The status button and its factory; the button under ButtonLock.
   CGPSElevationControlButton* StatusButton() const { return m_pButton; }
   void SetStatusButton(CGPSElevationControlButton* button) { m_pButton = button; }

@@ -62,4 +62,8 @@ struct GPSWaits {
   DWORD ModemProfileOffLimit = 10000;
   // Two-receiver heading: second-receiver data older than this downgrades a fixed solution.
   DWORD StaleSecondReceiver = 1000;
+  // Laser-augmented receiver: the poll while beam uploads are in progress, and the pause between
+  // questions for a resection site's status.
+  DWORD UploadPoll = 10;
+  DWORD ResectionStatusPause = 100;
 };

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-CpzGPS::CpzGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent) : CGPS(name, file, changeEvent) {}
-
 void CpzGPS::JGPS_GetEncryptionKeyHandler(const char* text)
 {
   std::lock_guard lock(m_keyLock);

@@ -2,16 +2,26 @@
 // store and the sensor factory creates them by, and the few answers the machine models and
 // dialogs ask of them. Each is a thin class over the receiver base (a virtual base, built by the
 // most-derived class), which the receiver subsystem extends.
-//   CpzGPS                      receiver with laser-transmitter aided height
+//   CpzGPS                      receiver with laser-transmitter aided height (its beam side in
+//                               LaserAugmentedGPS.cpp and BeamEngine.cpp)
 //   CHalvexSBASGPS              receiver in SBAS mode
 //   CHalvexCodeDifferentialGPS  receiver in code-differential mode
 #pragma once
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/SorvikReceiverParams.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
 
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CpzGPSDiagnosticsDlg;
+class CpzGPSElevationControlButton;
+class CSorvikTransmitterParams;
 
 constexpr UINT IDS_GPS_PZ = 15537;
 constexpr UINT IDS_GPS_SBAS = 15054;
@@ -22,6 +32,84 @@ public:
   static constexpr std::size_t kKeyTextSize = 64;
 
   CpzGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent);
+  ~CpzGPS() override;
+
+  // --- Laser-augmented behaviour (LaserAugmentedGPS.cpp) ---
+  // The status button of a laser-augmented receiver.
+  static CGPSElevationControlButton* CreateButton(CRedUruvoformation* localization, CWnd* parent, UINT id);
+  void BuildXML(CXMLMachineFile& file) override;
+  void UpdateParametersFromXML(CXMLMachineFile& file, bool& changed) override;
+  using CGPS::UpdateParametersFromXML;
+  bool CloseComms() override;
+  // With the beam-aided fix bit and a laser height B: enhanced = value + A - B and raw = value;
+  // otherwise enhanced = value and raw unset.
+  void EnhanceCutFill(double value, double& enhanced, double& raw) override;
+  void UpdateVeskLogFlags(UINT& flags) override;
+  UINT GetSetupMenuFlags() override;
+  // The base's pages, then this receiver's own diagnostics page (made anew each time).
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
+  void EndDiagnostics() override;
+  // Decodes one line of the beam sensor; false when its check character is wrong.
+  bool ReadAndDecodeSorvik(const char* text, int length);
+  virtual void UpdateSorvikActive(bool active);
+  virtual void SetAllowInsideSorvik(bool) {}
+
+  double HeightA() const;
+  double HeightB() const;
+  double BeamAngle() const;
+  int CurrentTransmitter() const { return m_nCurrentTransmitter.load(); }
+  int BeamCode() const { return m_nBeamCode.load(); }
+  geo_llh TransmitterPosition() const;
+  int SorvikPort() const { return m_nSorvikPort.load(); }
+  void SetSorvikPort(int port);
+  bool Configuring() const { return m_bConfiguring.load(); }
+  bool ScramblingOn() const { return m_bScramblingOn.load(); }
+  CSorvikReceiverParams* ReceiverParams() { return m_pReceiverParams.get(); }
+  // The variable-gain settings of the pzGPS record; only the diagnostics page edits them.
+  XMLpzGPS GainSettings() const;
+  using CGPS::LastSorvikMessage;
+  void SetGainSettings(const XMLpzGPS& settings);
+
+  // Uploads in progress, shared by all laser-augmented receivers.
+  static void IncrementTxUploadCount();
+  static void DecrementTxUploadCount();
+  static bool TxUploadCountZero();
+  // Ends the receiver's use: raises its closing flags and waits for the update threads. The
+  // destructor calls it; a derived class calls it first in its own destructor, so that no update
+  // thread runs while any part of the object goes.
+  void StopUpdateThreads();
+
+  // --- Beam engine configuration (BeamEngine.cpp) ---
+  // The full configuration of the receiver's beam engine; null params: the owned ones.
+  virtual bool SetSorvikRover(CSorvikReceiverParams* params, double, double, bool viaPipe, bool withoutTransmitters);
+  // With onThread, starts an update thread and returns at once; otherwise configures.
+  virtual bool UpdateSorvikConfiguration(bool onThread, bool viaPipe);
+  virtual void EndSorvikReceiverConfiguration(bool viaPipe);
+  virtual void SynchroniseClockToEventMarker(bool on);
+  virtual bool GetSynchroniseClockToEventMarker();
+  virtual bool GetSorvikTransmitterLocation(CSorvikReceiverParams* params, unsigned channel, bool selfSurveyed,
+                                            geo_llh* position, double* hrms, double* vrms);
+  virtual int GetPZGpsConservatism();
+  virtual bool SetPZGpsConservatism(int gain);
+  virtual float GetPZGpsTCor();
+  virtual bool SetPZGpsTCor(float value);
+  bool ApplySorvikBiasToRTK();
+  void SetApplySorvikBiasToRTK(bool apply);
+  float SorvikBiasFilterTerm();
+  void SetSorvikBiasFilterTerm(float value);
+  virtual bool ResetSorvikTransmitterResection(CSorvikReceiverParams* params, unsigned channel);
+  virtual bool SetSorvikTransmitterPositionFixed(CSorvikReceiverParams* params, unsigned channel,
+                                                 const geo_llh& position);
+  virtual bool StartSorvikTransmitterResection(CSorvikReceiverParams* params, unsigned channel, int sites);
+  virtual bool StopSorvikTransmitterResection(CSorvikReceiverParams* params, unsigned channel, int site, bool);
+  virtual int GetSorvikResectionSiteCount(unsigned channel);
+  virtual int GetSorvikResectionMeasurementCount(unsigned channel);
+  virtual void SendSorvikSensorAttitudeData(double a, double b, double c);
+  virtual void SendSorvikSensorRollPitchHeadingData(double roll, double pitch, double heading);
+  bool SetMotionRoving() override;
+  bool SetRoverMode() override;
+  // The height of a station's optical centre (its height plus the instrument height).
+  static double OpticalCentreHeight(const CSorvikTransmitterParams& station);
 
   static CString StaticIdentifier() { return L"pzGPS"; }
   CString Identifier() const override { return StaticIdentifier(); }
@@ -43,6 +131,42 @@ protected:
   virtual void JGPS_GetCurrentOptionsHandler(bool received) { m_bCurrentOptions.store(received); }
   // The first 64 characters of the text; a shorter text is padded with zero characters.
   void JGPS_GetEncryptionKeyHandler(const char* text) override;
+  void JGPS_GPSTimeHandler(const geo_llh& position, const std::uint8_t* sorvik) override;
+  void JGPS_WrappedDataHandler(char port, const std::uint8_t* data, std::size_t capacity, std::size_t length) override;
+  void JGPS_SorvikAiding(bool on) override;
+  void JGPS_CornerOfTx(bool corner) override;
+  bool OpenSensorComms(bool configure) override;
+  bool SerialPortInUse(int port) override;
+  // The stations of the site's project (none without a project).
+  std::vector<CSorvikTransmitterParams> ProjectStations() const;
+  // The beam sensor's port path and letter.
+  std::string SorvikPortPath() const;
+  // Tells the status button, under the button lock, when there is one.
+  void TellButton(const std::function<void(CpzGPSElevationControlButton&)>& call);
+
+  // Held from filling the shared command record to reading the answer it left, so that the
+  // update threads and the UI never fill it at once.
+  std::recursive_mutex m_beamCommandLock;
+  mutable std::mutex m_beamLock; // guards the four doubles and the transmitter position below
+  double m_dHeightA = JGPS_UnsetDouble;
+  double m_dHeightB = JGPS_UnsetDouble;
+  double m_dBeamAngle = JGPS_UnsetDouble;
+  geo_llh m_transmitterPosition{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  std::atomic<int> m_nCurrentTransmitter{-1};
+  std::atomic<int> m_nBeamCode{0};
+  std::atomic<int> m_nSorvikPort{2};
+  std::atomic<bool> m_bScramblingOn{false};
+  std::atomic<bool> m_bConfiguring{false};
+  std::atomic<bool> m_bPreviousAiding{false};
+  mutable std::mutex m_settingsLock;
+  XMLpzGPS m_gainSettings; // under m_settingsLock
+  std::unique_ptr<CSorvikReceiverParams> m_pReceiverParams;
+  std::unique_ptr<CpzGPSDiagnosticsDlg> m_pDiagnosticsPage;
+  std::vector<std::thread> m_updateThreads; // joined by the destructor
+  std::mutex m_updateLock;
+
+  static std::mutex m_txUploadLock;
+  static int m_sorvikTxuploadInProgress; // under m_txUploadLock
 
   std::atomic<bool> m_bSorvikOn{false};
   std::atomic<bool> m_bCornerOfSorvikTx{false};

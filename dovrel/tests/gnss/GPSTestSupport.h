@@ -217,10 +217,11 @@ protected:
   std::unique_ptr<TestGPS> gps;
 };
 
-// A driver connected to a simulator on loopback TCP.
+// A driver connected to a simulator on loopback TCP; `Driver` is built from the mount name, the
+// machine file and the change event.
 using sensortest::RecordingWindows;
 using sensortest::TestClock;
-class ReceiverOnTcp : public ::testing::Test {
+template <class Driver> class BasicReceiverOnTcp : public ::testing::Test {
 protected:
   void Connect(ReceiverSimulator::Options options = {}, bool wait = true)
   {
@@ -228,7 +229,7 @@ protected:
     file = MachineFileWith(TcpRecord(sim->Port(), options.Password));
     Fill(*file);
     change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    gps = std::make_unique<TestGPS>(L"Body", *file, change);
+    gps = std::make_unique<Driver>(L"Body", *file, change);
     gps->SetWaits(FastWaits());
     Prepare(*gps);
     gps->SetClock(&clock);
@@ -243,7 +244,7 @@ protected:
   // Called with the machine file before the driver reads it.
   virtual void Fill(CXMLMachineFile&) {}
   // Called before the driver opens its link.
-  virtual void Prepare(TestGPS&) {}
+  virtual void Prepare(Driver&) {}
   void TearDown() override
   {
     gps.reset();
@@ -265,7 +266,8 @@ protected:
   HANDLE change = nullptr;
   std::unique_ptr<ReceiverSimulator> sim;
   std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<TestGPS> gps;
+  std::unique_ptr<Driver> gps;
 };
+class ReceiverOnTcp : public BasicReceiverOnTcp<TestGPS> {};
 
 } // namespace gnsstest
