@@ -391,6 +391,9 @@ bool CHalvexExtLinkTS::TrackAndReadHVD(TS_Measurement& m, TS_EDMLevel)
 
 bool CHalvexExtLinkTS::SetRadioRegistersToDefaults(unsigned long baud)
 {
+  // One operation of several exchanges holds the request lock throughout, so that a command of
+  // another thread never lands between its writes.
+  std::lock_guard<std::recursive_mutex> request(m_requestLock);
   if (!MainPortOpen())
     return false;
   for (const std::string& command : extlink::RegisterDefaultCommands(baud, m_settings.languageCode)) {
@@ -405,6 +408,7 @@ bool CHalvexExtLinkTS::SetRadioRegistersToDefaults(unsigned long baud)
 
 bool CHalvexExtLinkTS::SetRadioChannel(int channel)
 {
+  std::lock_guard<std::recursive_mutex> request(m_requestLock);
   if (!MainPortOpen())
     return false;
   std::string answer;
@@ -414,7 +418,6 @@ bool CHalvexExtLinkTS::SetRadioChannel(int channel)
     return true;
   if (!Contains(answer, "P0"))
     return false;
-  std::lock_guard<std::recursive_mutex> request(m_requestLock);
   std::lock_guard<std::mutex> port(m_commsLock);
   if (!WriteMainLocked(extlink::ChannelHighCommand(channel)))
     return false;
@@ -426,6 +429,7 @@ bool CHalvexExtLinkTS::GetRadioVersionInfo(wchar_t* text, int size)
 {
   if (!MainPortOpen() || !text || size <= 0)
     return false;
+  std::lock_guard<std::recursive_mutex> request(m_requestLock);
   if (m_settings.handheldModel == 6)
     StationClock().Sleep(200);
   std::string answer;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace tstest;
@@ -99,4 +100,28 @@ TEST(ExtLinkRemoteUnit, TranslatesModemCommandsIntoFrames)
   EXPECT_EQ(frames[2], "\x02\x06" "08\x03\r\n"); // the version answer acknowledged
   EXPECT_EQ(frames[3], "\x02Kt93\x03\r\n");
   EXPECT_EQ(frames[4], "\x02Kt93\x03\r\n");
+}
+
+TEST(ExtLinkModem, ExchangesFromTwoThreadsStayWhole)
+{
+  ExtLinkRig rig(ExtLinkPeer::Kind::Modem, L"Serial Modem");
+  ASSERT_TRUE(rig.Open());
+  std::atomic<int> failures{0};
+  auto channels = [&](int first) {
+    for (int i = 0; i < 5; ++i)
+      if (!rig.station->SetRadioChannel(first + i))
+        ++failures;
+  };
+  std::thread a(channels, 1);
+  std::thread b(channels, 11);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  // Every register-2 write is followed by its own register-6 write: no exchange cut another.
+  const auto heard = rig.peer.Heard();
+  ASSERT_EQ(heard.size(), 20u);
+  for (size_t i = 0; i < heard.size(); i += 2) {
+    const int channel = std::stoi(heard[i].substr(7, 2), nullptr, 16);
+    EXPECT_EQ(heard[i + 1], extlink::ChannelHighCommand(channel).substr(0, 10)) << heard[i];
+  }
 }
