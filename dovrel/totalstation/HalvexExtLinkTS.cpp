@@ -387,6 +387,101 @@ bool CHalvexExtLinkTS::TrackAndReadHVD(TS_Measurement& m, TS_EDMLevel)
   return m.HasDistance();
 }
 
+// --- Connection test ---
+
+bool CHalvexExtLinkTS::SendRaw(const std::string& text)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_requestLock);
+  const size_t n = std::min(text.size(), sizeof m_szCommand - 1);
+  std::memcpy(m_szCommand, text.data(), n);
+  m_szCommand[n] = 0;
+  return SendCommandString();
+}
+
+bool CHalvexExtLinkTS::PingConnection()
+{
+  m_bUserCancelled.store(false);
+  const CStationClock& clock = StationClock();
+  auto progress = [&] { NotifyAll(PSM_RADIO_LINK_STATE, 0, 0); };
+  const CommsType type = GetCommsType();
+  bool result = false;
+  if (type == SerialRemote) {
+    m_wTerminators.store(0);
+    int attempts = 0;
+    for (;;) {
+      progress();
+      ClearReply();
+      SendRaw(std::string(1, tsformat::kSTX) + "Kt93");
+      clock.Sleep(m_linkWaits.PingAnswer);
+      if (extlink::IsRCAck(ReplyText()))
+        break;
+      clock.Sleep(m_linkWaits.PingRetry);
+      if (++attempts > 4)
+        return false;
+    }
+    for (;;) {
+      progress();
+      if (Cancelled())
+        return false;
+      ClearReply();
+      SendRaw(std::string(1, tsformat::kSTX) + "O81");
+      clock.Sleep(m_linkWaits.PingAnswer);
+      const std::string answer = ReplyText();
+      if (answer.size() >= 3 && answer[0] == tsformat::kSTX && answer[1] == 'O' && answer[2] == '0')
+        SendRaw(std::string{tsformat::kSTX, tsformat::kACK} + "08");
+      if (answer.size() >= 4 && answer[3] == '2')
+        break;
+      clock.Sleep(m_linkWaits.PingLockRetry);
+      if (++attempts > 29)
+        return false;
+    }
+    progress();
+    result = Request("ZBA0", false);
+    progress();
+    return result;
+  }
+  if (type == SerialQuillonModem) {
+    m_wTerminators.store(0);
+    bool reached = false;
+    for (int pass = 0; pass < 30 && !reached; ++pass) {
+      progress();
+      if (Cancelled())
+        return false;
+      std::string answer;
+      SendRadioCommand("O", &answer);
+      clock.Sleep(m_linkWaits.PingAnswer);
+      if (!answer.empty() && answer[0] == 'O' && answer.size() >= 3 && (answer[2] == '2' || answer[2] == '0'))
+        reached = true;
+      else if (!answer.empty() && answer[0] == 'O')
+        SendRadioCommand(std::string(1, tsformat::kACK), nullptr, false);
+      else if (!answer.empty())
+        Request("N", false);
+    }
+    if (!reached)
+      return false;
+    SendRadioCommand(std::string(1, tsformat::kACK), nullptr, false);
+  }
+  progress();
+  result = Request("ZBA0", false);
+  if (!result) {
+    progress();
+    if (Request("N", false)) {
+      result = Request("ZP1+00", false);
+    } else {
+      const std::string wake = tsformat::Frame("C4A0", true, m_wTerminators.load());
+      if (WriteString(wake.data(), static_cast<unsigned long>(wake.size())))
+        result = Request("ZP1+00", false);
+      if (!result) {
+        Request("T1B+000", false);
+        Request("T1A+000", false);
+        result = Request("ZP1+00", false);
+      }
+    }
+  }
+  progress();
+  return result;
+}
+
 // --- Radio modem ---
 
 bool CHalvexExtLinkTS::SetRadioRegistersToDefaults(unsigned long baud)

@@ -43,6 +43,9 @@ struct ExtLinkWaits {
   DWORD TrackReadLimit = 30000; // bound of the whole track-and-read sequence
   DWORD QuicklockPoll = 500;
   DWORD RecordSpacing = 200;   // minimum spacing of accepted records on the slow handhelds
+  DWORD PingAnswer = 300;      // connection test: the wait for an answer to a probe
+  DWORD PingRetry = 1000;      // the pause after an unanswered "Kt"
+  DWORD PingLockRetry = 2000;  // the pause after an "O" answer that is not yet locked
 };
 
 class CHalvexExtLinkTS : public CHalvexRoboticTS {
@@ -69,6 +72,7 @@ public:
   bool IsConnected() override { return Connected(); }
   bool HasRadio() override { return true; }
   bool IsExternalLink() override { return true; }
+  bool PingConnection() override;
 
   // Radio modem and remote-controller unit.
   bool SetRadioRegistersToDefaults(unsigned long baud) override;
@@ -116,6 +120,8 @@ protected:
   bool MayGoOn(DWORD start);
   // Stores a parsed reading into `m` (time stamp, angles, distance when valid, states, face).
   void StoreReading(const extlink::ExtLinkReading& r, TS_Measurement& m);
+  // A text in the base frame without checksum, through the command buffer under the request lock.
+  bool SendRaw(const std::string& text);
 
 private:
   std::atomic<bool> m_bOutputUnconfirmed{true};

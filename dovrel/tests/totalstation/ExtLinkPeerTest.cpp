@@ -125,3 +125,24 @@ TEST(ExtLinkModem, ExchangesFromTwoThreadsStayWhole)
     EXPECT_EQ(heard[i + 1], extlink::ChannelHighCommand(channel).substr(0, 10)) << heard[i];
   }
 }
+
+TEST(ExtLinkConnection, SerialRemoteGivesUpAfterTheFifthKt)
+{
+  ExtLinkRig rig(ExtLinkPeer::Kind::RemoteUnit, L"Serial Remote");
+  ASSERT_TRUE(rig.Open());
+  ExtLinkWaits waits;
+  waits.PingAnswer = 1;
+  waits.PingRetry = 1;
+  rig.station->SetExtLinkWaits(waits);
+  EXPECT_FALSE(rig.station->PingConnection());
+  const std::string probe = "\x02Kt93\x03";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Raw().size() >= 5 * probe.size(); }, kPatience,
+                                   std::chrono::milliseconds(1)));
+  const std::string raw = rig.peer.Raw();
+  size_t count = 0;
+  for (size_t at = raw.find(probe); at != std::string::npos; at = raw.find(probe, at + 1))
+    ++count;
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(raw.size(), 5 * probe.size()); // nothing else: no "O" once the unit stays silent
+  EXPECT_GE(rig.station->Notified(PSM_RADIO_LINK_STATE), 5u);
+}

@@ -37,6 +37,12 @@ std::vector<std::string> ExtLinkPeer::Frames() const
   return m_frames;
 }
 
+std::string ExtLinkPeer::Raw() const
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_raw;
+}
+
 void ExtLinkPeer::SetAnswer(const std::string& command, const std::string& answer)
 {
   std::lock_guard<std::mutex> hold(m_lock);
@@ -56,12 +62,16 @@ std::string ExtLinkPeer::Answer(std::string& heard)
 {
   std::string out;
   std::lock_guard<std::mutex> hold(m_lock);
+  // Bytes without a line end stay in `heard` for the next call; the raw log takes them once.
+  m_raw += heard.substr(m_rawPending);
+  m_rawPending = heard.size();
   for (;;) {
     const size_t lf = heard.find('\n');
     if (lf == std::string::npos)
       return out;
     std::string unit = heard.substr(0, lf + 1);
     heard.erase(0, lf + 1);
+    m_rawPending -= lf + 1;
     if (m_kind == Kind::Modem) {
       std::string line = unit.substr(0, unit.size() - 1);
       if (!line.empty() && line.back() == '\r')

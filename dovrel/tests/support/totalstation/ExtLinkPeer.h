@@ -23,6 +23,8 @@ public:
   std::vector<std::string> Heard() const;
   // Raw frames heard from the remote-controller side (with STX, checksum, ETX, CR LF).
   std::vector<std::string> Frames() const;
+  // Every byte heard, in order.
+  std::string Raw() const;
   // The remote unit's answer to a command (without its frame); unanswered commands get nothing.
   void SetAnswer(const std::string& command, const std::string& answer);
 
@@ -34,6 +36,8 @@ private:
   mutable std::mutex m_lock;
   std::vector<std::string> m_heard;
   std::vector<std::string> m_frames;
+  std::string m_raw;
+  size_t m_rawPending = 0; // bytes of `heard` already in the raw log
   std::map<std::string, std::string> m_answers;
   testsupport::PtyPeer m_peer;
 };
