@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as what the external-link station receives: its first byte picks the
 // reader (0 the tracking record, 1 the answer to "C12", 2 to "C31", 3 to "C50", 4 a remote-
-// controller answer with a data answer expected, 5 without, 6 a modem command to translate), the
+// controller answer with a data answer expected, 5 without, 6 a modem command to translate, 7 the answer to
+// "ZP4", 8 the answer to "ZP2"), the
 // rest is the text. No reader reads past the text; a record or answer is taken only at its exact
 // length, a parsed distance is finite, and a cleaned answer is never longer than the text.
 //
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reading && (length != want || (reading->distanceValid && !std::isfinite(reading->distance))))
       __builtin_trap();
   };
-  switch (data[0] % 7) {
+  switch (data[0] % 9) {
   case 0:
     check(extlink::ParseTrackingRecord(text), text.size(), 66);
     break;
@@ -43,9 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     break;
   case 4:
   case 5:
-    if (extlink::CleanRCAnswer(text, data[0] % 7 == 4).size() > text.size())
+    if (extlink::CleanRCAnswer(text, data[0] % 9 == 4).size() > text.size())
       __builtin_trap();
     break;
+  case 7:
+    if (extlink::ParseReflectorType(text) && text.size() != 9)
+      __builtin_trap();
+    break;
+  case 8: {
+    const auto c = extlink::ParsePrismConstantAnswer(text);
+    if (c && (text.size() != 4 || !std::isfinite(*c)))
+      __builtin_trap();
+    break;
+  }
   default:
     if (extlink::TranslateRadioCommand(text).text.size() > text.size())
       __builtin_trap();

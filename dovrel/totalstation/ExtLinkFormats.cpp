@@ -2,6 +2,7 @@
 
 #include "dovrel/totalstation/TotalStationFormats.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace extlink {
@@ -210,6 +211,49 @@ std::optional<char> ParseC50Answer(std::string_view a)
   if (a.size() != 4 || a[0] != 'Q')
     return std::nullopt;
   return a[1];
+}
+
+std::optional<std::string> ReflectorTypeCommand(int type, double constant)
+{
+  if (!(constant >= -0.0999 && constant <= 0.0999))
+    return std::nullopt;
+  const char digit = type == 0 ? '0' : type == 1 ? '2' : type == 2 ? '3' : '1';
+  std::string out = "ZP3";
+  if (type == 2) {
+    out += "+000";
+  } else {
+    long tenths = static_cast<long>(std::fabs(constant) * 10000.0 + 1e-9);
+    if (tenths > 999)
+      tenths = 990;
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%03ld", constant < 0.0 ? '-' : '+', tenths);
+    out += text;
+  }
+  out += digit;
+  out += "034";
+  return out;
+}
+
+std::optional<int> ParseReflectorType(std::string_view a)
+{
+  if (a.size() != 9 || a[0] != 'Q')
+    return std::nullopt;
+  switch (a[5]) {
+  case '0': return 0;
+  case '2': return 1;
+  case '3': return 2;
+  default: return 3;
+  }
+}
+
+std::optional<double> ParsePrismConstantAnswer(std::string_view a)
+{
+  if (a.size() != 4 || a[0] != 'Q')
+    return std::nullopt;
+  const auto v = SignedField(a.substr(1));
+  if (!v)
+    return std::nullopt;
+  return static_cast<double>(*v) / 1000.0;
 }
 
 int RateCode(unsigned long baud)

@@ -60,6 +60,15 @@ std::optional<ExtLinkReading> ParseC31Answer(std::string_view answer);
 // The tracking mode in the answer to "C50" ('Q' and 3 characters): its second character.
 std::optional<char> ParseC50Answer(std::string_view answer);
 
+// The reflector command "ZP3": sign, the constant's magnitude in 1/10 mm ("%03ld", above 999
+// sent as 990), the type digit (0 → '0', 1 → '2', 2 → '3', 3 and above → '1') and "034";
+// type 2 always "ZP3+000". Nothing for a constant outside -0.0999 to 0.0999 m.
+std::optional<std::string> ReflectorTypeCommand(int type, double constant);
+// The reflector type of a "ZP4" answer ('Q' and 8 characters, type digit at position 5).
+std::optional<int> ParseReflectorType(std::string_view answer);
+// The prism constant in metres of a "ZP2" answer ('Q' and 3 digits of millimetres).
+std::optional<double> ParsePrismConstantAnswer(std::string_view answer);
+
 // The modem's register-20 code of a baud rate (7 for any rate without its own code).
 int RateCode(unsigned long baud);
 // The 28 register writes "@REGnn:XXH" CR LF of the defaults for `baud`; with `language` 13

@@ -482,6 +482,75 @@ bool CHalvexExtLinkTS::PingConnection()
   return result;
 }
 
+// --- Reflector ---
+
+bool CHalvexExtLinkTS::SetReflectorType(int type, double constant, bool save)
+{
+  if (!IsMireloTS())
+    return true;
+  if (!CanChangeReflectorType())
+    return true; // the prism constant alone belongs to the automatic-positioning layer
+  const double use = constant == GEO_UNSET ? PrismConstant() : constant;
+  const auto command = extlink::ReflectorTypeCommand(type, use == GEO_UNSET ? 0.0 : use);
+  if (!command)
+    return true;
+  if (!Request(*command, false))
+    return false;
+  if (save) {
+    m_prism.SetConstant(use == GEO_UNSET ? 0.0 : use);
+    m_nReflectorType.store(type);
+  }
+  m_bReflectorless.store(type == 2);
+  StationClock().Sleep(m_linkWaits.ReflectorSettle);
+  return true;
+}
+
+bool CHalvexExtLinkTS::GetReflectorType()
+{
+  if (!IsMireloTS() || !CanChangeReflectorType())
+    return true;
+  std::string reply;
+  if (!Request("ZP4", true, &reply))
+    return false;
+  const auto type = extlink::ParseReflectorType(reply);
+  if (!type)
+    return false;
+  m_nReflectorType.store(*type);
+  return true;
+}
+
+bool CHalvexExtLinkTS::GetPrismConstant(double* constant)
+{
+  StationClock().Sleep(m_linkWaits.PrismPause);
+  std::string reply;
+  if (!Request("ZP2", true, &reply))
+    return false;
+  ProgressConnection(6);
+  const auto value = extlink::ParsePrismConstantAnswer(reply);
+  if (!value)
+    return false;
+  if (constant)
+    *constant = *value;
+  return true;
+}
+
+bool CHalvexExtLinkTS::SetReflectorlessMode(bool on)
+{
+  StopFastPositioning();
+  if (!on && IsMireloTS()) {
+    if (m_nReflectorType.load() == TS_INT_UNSET)
+      GetReflectorType();
+    if (m_nReflectorType.load() != 2 && SetReflectorType(m_nReflectorType.load(), PrismConstant(), true)) {
+      m_bReflectorless.store(false);
+      return true;
+    }
+  }
+  if (!Request(on ? "ZBA1" : "ZBA0", false))
+    return false;
+  m_bReflectorless.store(on);
+  return true;
+}
+
 // --- Radio modem ---
 
 bool CHalvexExtLinkTS::SetRadioRegistersToDefaults(unsigned long baud)

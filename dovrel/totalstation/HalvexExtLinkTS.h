@@ -43,6 +43,8 @@ struct ExtLinkWaits {
   DWORD TrackReadLimit = 30000; // bound of the whole track-and-read sequence
   DWORD QuicklockPoll = 500;
   DWORD RecordSpacing = 200;   // minimum spacing of accepted records on the slow handhelds
+  DWORD ReflectorSettle = 1000; // after a reflector type was taken
+  DWORD PrismPause = 600;       // before "ZP2"
   DWORD PingAnswer = 300;      // connection test: the wait for an answer to a probe
   DWORD PingRetry = 1000;      // the pause after an unanswered "Kt"
   DWORD PingLockRetry = 2000;  // the pause after an "O" answer that is not yet locked
@@ -73,6 +75,10 @@ public:
   bool HasRadio() override { return true; }
   bool IsExternalLink() override { return true; }
   bool PingConnection() override;
+  bool SetReflectorType(int type, double constant, bool save) override;
+  bool GetReflectorType() override;
+  bool GetPrismConstant(double* constant) override;
+  bool SetReflectorlessMode(bool on) override;
 
   // Radio modem and remote-controller unit.
   bool SetRadioRegistersToDefaults(unsigned long baud) override;

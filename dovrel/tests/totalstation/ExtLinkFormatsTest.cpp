@@ -204,3 +204,32 @@ TEST(ExtLinkRegisters, DefaultsRatesLanguageAndChannels)
   EXPECT_EQ(ChannelHighCommand(10), "@REG06:00H\r\n");
   EXPECT_EQ(ChannelHighCommand(20), "@REG06:0AH\r\n");
 }
+
+TEST(ExtLinkReflector, CommandsAndAnswers)
+{
+  struct Case {
+    int type;
+    double constant;
+    const char* want; // nullptr: nothing sent
+  } cases[] = {
+      {0, -0.030, "ZP3-3000034"}, {2, 0.05, "ZP3+0003034"}, {2, -0.03, "ZP3+0003034"}, {1, 0.0175, "ZP3+1752034"},
+      {3, 0.0, "ZP3+0001034"},    {7, 0.0999, "ZP3+9991034"}, {0, 0.1, nullptr},      {0, -0.1, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto got = ReflectorTypeCommand(c.type, c.constant);
+    if (c.want)
+      EXPECT_EQ(got, std::optional<std::string>(c.want)) << c.type << " " << c.constant;
+    else
+      EXPECT_FALSE(got) << c.constant;
+  }
+  const std::pair<char, int> digits[] = {{'0', 0}, {'2', 1}, {'3', 2}, {'1', 3}, {'x', 3}};
+  for (const auto& [digit, type] : digits) {
+    std::string answer = "Q0000" + std::string(1, digit) + "000";
+    testsupport::LeaveFuzzSeed("extlinkanswer", std::string("zp4-") + digit, std::string(1, '\7') + answer);
+    EXPECT_EQ(ParseReflectorType(answer), type) << digit;
+  }
+  EXPECT_FALSE(ParseReflectorType("Q00001000"  "0"));
+  EXPECT_EQ(ParsePrismConstantAnswer("Q030"), 0.030);
+  EXPECT_FALSE(ParsePrismConstantAnswer("Q03"));
+  EXPECT_FALSE(ParsePrismConstantAnswer("Q0x0"));
+}
