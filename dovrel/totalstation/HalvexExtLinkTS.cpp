@@ -2,6 +2,7 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/SerialComms.h"
+#include "platform/gui/WinUser.h"
 #include "sabrel/LogFile.h"
 
 #include <cstring>
@@ -299,6 +300,61 @@ TS_AutoTrackMode CHalvexExtLinkTS::AutoTrackingMode()
     return TS_AUTOTRACK_NONE;
   const auto mode = extlink::ParseC50Answer(reply);
   return mode ? static_cast<TS_AutoTrackMode>(*mode) : TS_AUTOTRACK_NONE;
+}
+
+bool CHalvexExtLinkTS::SetAutoTrackingMode(TS_AutoTrackMode mode, int waitMs)
+{
+  const char* command = mode == TS_AUTOTRACK_OFF         ? "T30"
+                        : mode == TS_AUTOTRACK_SEARCH    ? "T34"
+                        : mode == TS_AUTOTRACK_SEARCHING ? "T31"
+                        : mode == TS_AUTOTRACK_LOST      ? "T32"
+                                                         : nullptr;
+  if (!command)
+    return false;
+  if (mode == TS_AUTOTRACK_SEARCH)
+    m_bSearchRequested.store(true);
+  const CStationClock& clock = StationClock();
+  clock.Sleep(m_linkWaits.TrackModePause);
+  const bool ok = Request(command, false);
+  if (ok) {
+    ProgressConnection(4);
+    if (mode == TS_AUTOTRACK_OFF)
+      m_bSearchRequested.store(false);
+  } else if (mode == TS_AUTOTRACK_SEARCH) {
+    m_bSearchRequested.store(false);
+  }
+  if (waitMs == 0)
+    return ok;
+  const DWORD start = clock.TickCount();
+  for (;;) {
+    if (!MainPortOpen())
+      break;
+    const TS_AutoTrackMode now = AutoTrackingMode();
+    if (now == mode)
+      break;
+    if (mode == TS_AUTOTRACK_SEARCH) {
+      if (now == TS_AUTOTRACK_SEARCHING || now == TS_AUTOTRACK_LOST)
+        break;
+      if (now == TS_AUTOTRACK_OFF && ReflectorType() == 1)
+        return false;
+    }
+    if (clock.TickCount() - start >= static_cast<DWORD>(waitMs))
+      return false;
+    clock.Sleep(m_waits.AutoTrackPoll);
+  }
+  return Connected();
+}
+
+bool CHalvexExtLinkTS::StartContinuousMeasurement()
+{
+  m_bOutputUnconfirmed.store(true);
+  if (Request("ZB811", false))
+    m_bOutputUnconfirmed.store(false);
+  StationClock().Sleep(m_linkWaits.ContinuousPause);
+  if (Request(GetCommsType() == SerialRemote ? "F103" : "C66", false))
+    return true;
+  ::MessageBeep(MB_ICONHAND);
+  return false;
 }
 
 bool CHalvexExtLinkTS::MayGoOn(DWORD start)

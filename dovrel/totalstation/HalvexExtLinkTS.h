@@ -43,6 +43,8 @@ struct ExtLinkWaits {
   DWORD TrackReadLimit = 30000; // bound of the whole track-and-read sequence
   DWORD QuicklockPoll = 500;
   DWORD RecordSpacing = 200;   // minimum spacing of accepted records on the slow handhelds
+  DWORD TrackModePause = 200;   // before a tracking-mode command
+  DWORD ContinuousPause = 300;  // between "ZB811" and the start of continuous measurement
   DWORD ReflectorSettle = 1000; // after a reflector type was taken
   DWORD PrismPause = 600;       // before "ZP2"
   DWORD PingAnswer = 300;      // connection test: the wait for an answer to a probe
@@ -70,6 +72,8 @@ public:
   bool TrackAndReadHVD(TS_Measurement& m, TS_EDMLevel level) override;
   bool ReadAngles(TS_Measurement& m) override;
   TS_AutoTrackMode AutoTrackingMode() override;
+  bool SetAutoTrackingMode(TS_AutoTrackMode mode, int waitMs) override;
+  bool StartContinuousMeasurement() override;
   bool ChangeToSingleMeasurement() override { return true; }
   bool IsConnected() override { return Connected(); }
   bool HasRadio() override { return true; }
