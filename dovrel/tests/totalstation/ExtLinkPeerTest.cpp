@@ -14,13 +14,18 @@ using namespace tstest;
 
 namespace {
 
+struct ExtLinkStation : Exposed<CHalvexExtLinkTS> {
+  using Exposed<CHalvexExtLinkTS>::Exposed;
+  using Exposed<CHalvexExtLinkTS>::SetCommsState;
+};
+
 struct ExtLinkRig {
   ExtLinkRig(ExtLinkPeer::Kind kind, const CString& link) : peer(line, kind)
   {
     CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
     file.NewDocument();
     file.CreateRecord(Record(L"TS1", link));
-    station = std::make_unique<Exposed<CHalvexExtLinkTS>>(CString(L"TS1"), file, nullptr);
+    station = std::make_unique<ExtLinkStation>(CString(L"TS1"), file, nullptr);
     station->SetWaits(FastWaits());
     station->SetStationClock(&clock);
   }
@@ -36,7 +41,7 @@ struct ExtLinkRig {
   ExtLinkPeer peer;
   CXMLMachineFile file;
   RecordingClock clock;
-  std::unique_ptr<Exposed<CHalvexExtLinkTS>> station;
+  std::unique_ptr<ExtLinkStation> station;
 };
 
 } // namespace
@@ -145,4 +150,27 @@ TEST(ExtLinkConnection, SerialRemoteGivesUpAfterTheFifthKt)
   EXPECT_EQ(count, 5u);
   EXPECT_EQ(raw.size(), 5 * probe.size()); // nothing else: no "O" once the unit stays silent
   EXPECT_GE(rig.station->Notified(PSM_RADIO_LINK_STATE), 5u);
+}
+
+// An instrument that never locks: the measurement gives up at its bound instead of reading the
+// angles for ever.
+TEST(ExtLinkMeasurement, TrackAndReadEndsWhenTheInstrumentNeverLocks)
+{
+  ExtLinkRig rig(ExtLinkPeer::Kind::Instrument, L"Serial Modem");
+  rig.peer.SetAnswer("C50", "Q100");
+  rig.peer.SetAnswer("C12", "Q+*********m09000000004530000dt301l");
+  rig.peer.SetAnswer("C31", "Q09000000004530000000000d03l0");
+  ASSERT_TRUE(rig.Open());
+  rig.station->SetCommsState(COMMS_CONNECTED);
+  ExtLinkWaits waits;
+  waits.MeasurePause = 1;
+  waits.AnglesPause = 1;
+  waits.AnglesRepeat = 1;
+  waits.TrackReadLimit = 200;
+  rig.station->SetExtLinkWaits(waits);
+  TS_Measurement m;
+  EXPECT_FALSE(rig.station->TrackAndReadHVD(m, TS_EDMLevel{}));
+  EXPECT_FALSE(m.HasDistance());
+  EXPECT_EQ(m.status, '3');
+  EXPECT_GE(rig.peer.Heard().size(), 3u);
 }

@@ -58,10 +58,36 @@ std::string ExtLinkPeer::ModemAnswer(const std::string& line)
   return std::string();
 }
 
+std::string ExtLinkPeer::InstrumentAnswer(std::string& heard)
+{
+  std::string out;
+  for (size_t end; (end = heard.find('\x03')) != std::string::npos;) {
+    std::string frame = heard.substr(0, end);
+    heard.erase(0, end + 1);
+    const size_t start = frame.find_first_not_of("\r\n");
+    frame.erase(0, start == std::string::npos ? frame.size() : start);
+    const std::string text = frame.size() >= 3 ? frame.substr(0, frame.size() - 3) : frame;
+    m_heard.push_back(text);
+    if (text == "N" || text == "\x06")
+      continue;
+    const auto it = m_answers.find(text);
+    const std::string reply = it != m_answers.end() ? it->second : std::string("\x06");
+    unsigned x = 0;
+    for (unsigned char c : reply)
+      x ^= c;
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", x % 1000);
+    out += it != m_answers.end() ? reply + digits + "\x03" : std::string("\x06") + "006" + "\x03";
+  }
+  return out;
+}
+
 std::string ExtLinkPeer::Answer(std::string& heard)
 {
   std::string out;
   std::lock_guard<std::mutex> hold(m_lock);
+  if (m_kind == Kind::Instrument)
+    return InstrumentAnswer(heard);
   // Bytes without a line end stay in `heard` for the next call; the raw log takes them once.
   m_raw += heard.substr(m_rawPending);
   m_rawPending = heard.size();

@@ -16,7 +16,9 @@ namespace tstest {
 
 class ExtLinkPeer {
 public:
-  enum class Kind { Modem, RemoteUnit };
+  // Instrument: the station's own base frames (text, three checksum digits, ETX); commands with
+  // an answer set get it in the same frame, every other command the acknowledgement.
+  enum class Kind { Modem, RemoteUnit, Instrument };
   ExtLinkPeer(testsupport::PtyLine& line, Kind kind, DWORD baud = 115200);
 
   // Commands heard: modem lines without CR LF, remote-controller frames' commands.
@@ -31,6 +33,7 @@ public:
 private:
   std::string Answer(std::string& heard);
   std::string ModemAnswer(const std::string& line);
+  std::string InstrumentAnswer(std::string& heard);
 
   const Kind m_kind;
   mutable std::mutex m_lock;
