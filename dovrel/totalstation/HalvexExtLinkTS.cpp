@@ -56,6 +56,18 @@ unsigned long CHalvexExtLinkTS::GetSendCommandRetryTimeout()
   }
 }
 
+UINT CHalvexExtLinkTS::GetSurveyMenuFlags()
+{
+  UINT flags = CTotalStation::GetSurveyMenuFlags();
+  flags = (flags & ~0x2u) | 0x5u | 0x30u;
+  const CommsType type = GetCommsType();
+  if ((IsMireloTS() && type == SerialExternal && IsUseRC()) || (!IsMireloTS() && type == SerialQuillonModem))
+    flags |= 0x20000000u;
+  flags &= ~0xC0u;
+  flags |= type == SerialRemote ? 0x40u : 0x80u;
+  return flags;
+}
+
 bool CHalvexExtLinkTS::IsRCLink() { return IsQuillonModem() || IsMireloTS(); }
 
 bool CHalvexExtLinkTS::IsRCRadioLink()

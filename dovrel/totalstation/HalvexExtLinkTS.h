@@ -79,6 +79,7 @@ public:
   bool HasRadio() override { return true; }
   bool IsExternalLink() override { return true; }
   bool PingConnection() override;
+  UINT GetSurveyMenuFlags() override;
   bool SetReflectorType(int type, double constant, bool save) override;
   bool GetReflectorType() override;
   bool GetPrismConstant(double* constant) override;

@@ -106,3 +106,24 @@ TEST(ExtLinkStation, RadioOperationsFailWhileThePortIsClosed)
   EXPECT_EQ(station.GetQuicklockStatus(), TS_QUICKLOCK_STOPPED);
   EXPECT_TRUE(rig.peer.Texts().empty());
 }
+
+TEST(ExtLinkStation, SurveyMenuFlagsFollowTheLink)
+{
+  struct Case {
+    const wchar_t* link;
+    UINT set, clear;
+  } cases[] = {{L"Serial Remote", 0x75, 0x20000082},
+               {L"Serial Modem", 0xB5, 0x20000042},
+               {L"Serial Quillon Modem", 0x200000B5, 0x42},
+               {L"Serial External", 0xB5, 0x20000042}};
+  for (const Case& c : cases) {
+    CXMLMachineFile file;
+    file.NewDocument();
+    file.CreateRecord(tstest::Record(L"TS1", c.link));
+    CHalvexExtLinkTS station(L"TS1", file, nullptr);
+    const UINT flags = station.GetSurveyMenuFlags();
+    EXPECT_EQ(flags & c.set, c.set) << c.link;
+    EXPECT_EQ(flags & c.clear, 0u) << c.link;
+    station.CloseComms();
+  }
+}
