@@ -1,0 +1,121 @@
+#include "dovrel/tests/support/totalstation/ExtLinkPeer.h"
+
+#include <cstdio>
+
+namespace tstest {
+
+namespace {
+
+// The unit's own frame: STX, the text, 2 plus its bytes modulo 100 in two digits, ETX, CR LF.
+std::string Framed(const std::string& text)
+{
+  unsigned sum = 2;
+  for (unsigned char c : text)
+    sum += c;
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%02u", sum % 100);
+  return "\x02" + text + digits + "\x03\r\n";
+}
+
+} // namespace
+
+ExtLinkPeer::ExtLinkPeer(testsupport::PtyLine& line, Kind kind, DWORD baud)
+    : m_kind(kind), m_peer(line, testsupport::LineSettings{baud, 8, NOPARITY, ONESTOPBIT},
+                           [this](std::string& heard) { return Answer(heard); })
+{
+}
+
+std::vector<std::string> ExtLinkPeer::Heard() const
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_heard;
+}
+
+std::vector<std::string> ExtLinkPeer::Frames() const
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_frames;
+}
+
+std::string ExtLinkPeer::Raw() const
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_raw;
+}
+
+void ExtLinkPeer::SetAnswer(const std::string& command, const std::string& answer)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_answers[command] = answer;
+}
+
+std::string ExtLinkPeer::ModemAnswer(const std::string& line)
+{
+  if (line == "@VER")
+    return "Program Version 3.10\r\n";
+  if (line.rfind("@REG", 0) == 0 || line == "@RST")
+    return "P0\r\n";
+  return std::string();
+}
+
+std::string ExtLinkPeer::InstrumentAnswer(std::string& heard)
+{
+  std::string out;
+  for (size_t end; (end = heard.find('\x03')) != std::string::npos;) {
+    std::string frame = heard.substr(0, end);
+    heard.erase(0, end + 1);
+    const size_t start = frame.find_first_not_of("\r\n");
+    frame.erase(0, start == std::string::npos ? frame.size() : start);
+    const std::string text = frame.size() >= 3 ? frame.substr(0, frame.size() - 3) : frame;
+    m_heard.push_back(text);
+    if (text == "N" || text == "\x06")
+      continue;
+    const auto it = m_answers.find(text);
+    const std::string reply = it != m_answers.end() ? it->second : std::string("\x06");
+    unsigned x = 0;
+    for (unsigned char c : reply)
+      x ^= c;
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", x % 1000);
+    out += it != m_answers.end() ? reply + digits + "\x03" : std::string("\x06") + "006" + "\x03";
+  }
+  return out;
+}
+
+std::string ExtLinkPeer::Answer(std::string& heard)
+{
+  std::string out;
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_kind == Kind::Instrument)
+    return InstrumentAnswer(heard);
+  // Bytes without a line end stay in `heard` for the next call; the raw log takes them once.
+  m_raw += heard.substr(m_rawPending);
+  m_rawPending = heard.size();
+  for (;;) {
+    const size_t lf = heard.find('\n');
+    if (lf == std::string::npos)
+      return out;
+    std::string unit = heard.substr(0, lf + 1);
+    heard.erase(0, lf + 1);
+    m_rawPending -= lf + 1;
+    if (m_kind == Kind::Modem) {
+      std::string line = unit.substr(0, unit.size() - 1);
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      m_heard.push_back(line);
+      out += ModemAnswer(line);
+      continue;
+    }
+    // A remote-controller frame: STX, command, two digits, ETX, CR LF.
+    m_frames.push_back(unit);
+    if (unit.size() < 7 || unit[0] != '\x02')
+      continue;
+    const std::string command = unit.substr(1, unit.size() - 6);
+    m_heard.push_back(command);
+    const auto it = m_answers.find(command);
+    if (it != m_answers.end())
+      out += Framed(it->second);
+  }
+}
+
+} // namespace tstest

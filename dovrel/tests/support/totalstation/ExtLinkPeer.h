@@ -1,0 +1,48 @@
+// The far end of an external link on a pseudo-terminal: a radio modem that answers its register
+// protocol ("@REG" and "@RST" with "P0", "@VER" with its program version), or the remote-
+// controller unit with the modem inside, which takes remote-controller frames (STX, command, two
+// checksum digits, ETX, CR LF) and answers them in the same frame. It keeps every line or frame
+// it heard, without its frame, in order.
+#pragma once
+
+#include "testsupport/PtyLine.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tstest {
+
+class ExtLinkPeer {
+public:
+  // Instrument: the station's own base frames (text, three checksum digits, ETX); commands with
+  // an answer set get it in the same frame, every other command the acknowledgement.
+  enum class Kind { Modem, RemoteUnit, Instrument };
+  ExtLinkPeer(testsupport::PtyLine& line, Kind kind, DWORD baud = 115200);
+
+  // Commands heard: modem lines without CR LF, remote-controller frames' commands.
+  std::vector<std::string> Heard() const;
+  // Raw frames heard from the remote-controller side (with STX, checksum, ETX, CR LF).
+  std::vector<std::string> Frames() const;
+  // Every byte heard, in order.
+  std::string Raw() const;
+  // The remote unit's answer to a command (without its frame); unanswered commands get nothing.
+  void SetAnswer(const std::string& command, const std::string& answer);
+
+private:
+  std::string Answer(std::string& heard);
+  std::string ModemAnswer(const std::string& line);
+  std::string InstrumentAnswer(std::string& heard);
+
+  const Kind m_kind;
+  mutable std::mutex m_lock;
+  std::vector<std::string> m_heard;
+  std::vector<std::string> m_frames;
+  std::string m_raw;
+  size_t m_rawPending = 0; // bytes of `heard` already in the raw log
+  std::map<std::string, std::string> m_answers;
+  testsupport::PtyPeer m_peer;
+};
+
+} // namespace tstest

@@ -1,0 +1,146 @@
+// CHalvexExtLinkTS: the maker's robotic total station on any link but the direct cable: a radio
+// modem, the modem inside the remote-controller unit, the serial remote, the serial external
+// link. On top of the robotic station it adds the link's timing (retry intervals, the pause
+// after settings on slow modem links, the silence after which tracking counts as lost), the
+// remote-controller frame and its acknowledgement, the modem's register protocol (translated
+// into remote-controller commands where the modem sits in that unit), its own reading of the
+// tracking record and of the measurements, the track-and-read sequence, and quick lock.
+//
+// Threads: ExtractMeasurement runs on the base's read thread; the other operations run on the
+// caller's thread. Every exchange on the command and reply buffers holds the request lock (one
+// exchange at a time, whatever thread starts it); every modem exchange holds the main-port lock
+// so that the read thread does not take the modem's answer. Flags shared by threads are atomic.
+#pragma once
+
+#include "dovrel/comms/CommsAbstractionLayer.h"
+#include "dovrel/totalstation/ExtLinkFormats.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+
+#include <atomic>
+#include <string>
+
+// The installation codes that change what the link does: the handheld model (0 = no handheld)
+// and the language code.
+struct ExtLinkSettings {
+  int handheldModel = 0;
+  int languageCode = 0;
+};
+
+// The waits of the link, in milliseconds, defaulting to the system's values.
+struct ExtLinkWaits {
+  DWORD RCAckLimit = 1000;   // how long a remote-controller frame is repeated for its acknowledgement
+  DWORD RCRepeat = 150;      // the pause between two repeats
+  DWORD ModemSettle = 100;   // after a setting on a modem link
+  DWORD RegisterSettle = 400; // after "@REG02:"
+  DWORD VersionSettle = 100; // after "@VER" and after 'K' commands
+  DWORD ReadChunk = 100;     // time-out of one answer chunk
+  DWORD MeasurePause = 500;  // before "C12"
+  DWORD ExternalPause = 1500; // further wait before "C12" on the serial external link
+  DWORD ReflectorlessPause = 500;
+  DWORD AnglesPause = 300;
+  DWORD AnglesRepeat = 600;
+  DWORD LockPause = 3000;
+  DWORD TrackReadLimit = 30000; // bound of the whole track-and-read sequence
+  DWORD QuicklockPoll = 500;
+  DWORD RecordSpacing = 200;   // minimum spacing of accepted records on the slow handhelds
+  DWORD TrackModePause = 200;   // before a tracking-mode command
+  DWORD ContinuousPause = 300;  // between "ZB811" and the start of continuous measurement
+  DWORD ReflectorSettle = 1000; // after a reflector type was taken
+  DWORD PrismPause = 600;       // before "ZP2"
+  DWORD PingAnswer = 300;      // connection test: the wait for an answer to a probe
+  DWORD PingRetry = 1000;      // the pause after an unanswered "Kt"
+  DWORD PingLockRetry = 2000;  // the pause after an "O" answer that is not yet locked
+};
+
+class CHalvexExtLinkTS : public CHalvexRoboticTS {
+public:
+  CHalvexExtLinkTS(CString name, CXMLMachineFile& file, void* wakeEvent);
+  ~CHalvexExtLinkTS() override;
+
+  void SetExtLinkWaits(const ExtLinkWaits& waits) { m_linkWaits = waits; }
+  void SetExtLinkSettings(const ExtLinkSettings& settings) { m_settings = settings; }
+  const ExtLinkSettings& Settings() const { return m_settings; }
+
+  // The event thread's silence limit of a link: 4000 ms on the serial remote, 3000 ms on the
+  // modem links, 1500 ms otherwise.
+  static DWORD EventTimeoutFor(CommsType type);
+
+  // --- Overrides ---
+  unsigned long GetSendCommandRetryTimeout() override;
+  bool SendRCCommandStringWithChecksum(char* text, bool wait) override;
+  bool ExtractMeasurement(const char* record, bool tracking) override;
+  bool TrackAndReadHVD(TS_Measurement& m, TS_EDMLevel level) override;
+  bool ReadAngles(TS_Measurement& m) override;
+  TS_AutoTrackMode AutoTrackingMode() override;
+  bool SetAutoTrackingMode(TS_AutoTrackMode mode, int waitMs) override;
+  bool StartContinuousMeasurement() override;
+  bool ChangeToSingleMeasurement() override { return true; }
+  bool IsConnected() override { return Connected(); }
+  bool HasRadio() override { return true; }
+  bool IsExternalLink() override { return true; }
+  bool PingConnection() override;
+  UINT GetSurveyMenuFlags() override;
+  bool SetReflectorType(int type, double constant, bool save) override;
+  bool GetReflectorType() override;
+  bool GetPrismConstant(double* constant) override;
+  bool SetReflectorlessMode(bool on) override;
+
+  // Radio modem and remote-controller unit.
+  bool SetRadioRegistersToDefaults(unsigned long baud) override;
+  bool SetRadioChannel(int channel) override;
+  bool GetRadioVersionInfo(wchar_t* text, int size) override;
+  bool CheckRadioVersion() override;
+  bool ResetRadio(bool) override;
+  bool StartRadioConnectionTest() override;
+  int GetRadioTestOutput(wchar_t* text, int size) override;
+  bool DisconnectFromRadio() override;
+  bool IsConnectedToRadio() override;
+  bool SetVesbrikSensitivity(int value) override;
+  bool PressVesbrikButtons(int button) override;
+  bool Quicklock(int port) override;
+  TS_QuickLockReturn GetQuicklockStatus() override;
+  bool CancelQuicklock() override;
+  void CloseRCComms() override;
+
+  // --- Operations this class adds ---
+  // Sends ACK twice with the base frame; always true.
+  virtual bool TryToRestartStream();
+  // One answer line from the main port into `out` (see the implementation for the line ends).
+  virtual bool ReadUntilLF(std::string& out, size_t capacity, bool skipFirst);
+  // A modem command and, with `readAnswer`, its answer (cleaned on a remote-controller link).
+  bool SendRadioCommand(const std::string& command, std::string* answer, bool readAnswer = true);
+  // Opens (or reuses) the remote-controller port on `port`.
+  bool OpenDaskoPort(int port);
+
+  bool RadioLinkUp() const { return m_bRadioLinkUp.load(); }
+  bool ContinuousOutputUnconfirmed() const { return m_bOutputUnconfirmed.load(); }
+
+protected:
+  // Frames on a remote-controller link: the modem in the remote-controller unit, or the sister
+  // brand's instrument.
+  bool IsRCLink();
+  // Radio commands go to the unit on the modem inside it, or on the sister brand off a plain modem.
+  bool IsRCRadioLink();
+  bool IsQuillonModem() { return GetCommsType() == SerialQuillonModem; }
+  // The remote-controller frame of `command` under the request lock.
+  bool RCRequest(const std::string& command, bool wait);
+  // Writes raw bytes on the main port; the caller holds the main-port lock.
+  bool WriteMainLocked(const std::string& bytes);
+  bool MainPortOpen();
+  // True while the whole track-and-read may go on: not cancelled, port open, within its bound.
+  bool MayGoOn(DWORD start);
+  // Stores a parsed reading into `m` (time stamp, angles, distance when valid, states, face).
+  void StoreReading(const extlink::ExtLinkReading& r, TS_Measurement& m);
+  // A text in the base frame without checksum, through the command buffer under the request lock.
+  bool SendRaw(const std::string& text);
+
+private:
+  std::atomic<bool> m_bOutputUnconfirmed{true};
+  std::atomic<bool> m_bRadioLinkUp{true};
+  std::atomic<bool> m_bQuicklockCancel{false};
+  std::atomic<bool> m_bRadioTestMode{false};
+  std::atomic<DWORD> m_dwLastRecord{0};
+  std::atomic<bool> m_bRecordSeen{false};
+  ExtLinkWaits m_linkWaits;
+  ExtLinkSettings m_settings;
+};
