@@ -380,6 +380,17 @@ public:
   virtual int BTTervascStartConnection(const CString& address);
   // Disconnects the rover; 1 when the receiver accepted, which forgets the connected base.
   virtual int BTTervascStopConnection();
+  // The device is still searching (asks the receiver).
+  bool IsBTDiscoveryInProgress();
+  // Prepares the rover's side of the link on "/dev/btc/a" and takes the configured base PIN as
+  // the client PIN; 1 when the port was taken.
+  virtual int BTTervascSetupRover();
+  // Offers the base's service (the text is not used); always 1.
+  virtual int BTTervascStartBaseService(const CString& text, int service);
+  // Keeps the base's service comment and sends it, cut to 32 bytes.
+  bool SetBTTervascBaseComment(const CString& comment);
+  CString BTTervascBaseComment() const;
+  int BTTervascBaseService() const { return m_nBTBaseService.load(); }
   // The connected partner's address ("" when none).
   std::string BTConnectedAddress() const;
 
@@ -1260,6 +1271,8 @@ private:
   // Bluetooth discovery (under m_csPosition).
   std::vector<gps_BTServiceDiscovery> m_discovery;
   std::string m_strBTConnectedAddress;
+  CString m_strBTTervascBaseComment; // under m_answerValueLock
+  std::atomic<int> m_nBTBaseService{0};
   // Machine-integration values (under m_csPosition) and the last blade-sensor status logged.
   GPSBladeValues m_blade;
   int m_nLoggedRazorivStatus = 2;

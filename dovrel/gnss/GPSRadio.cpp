@@ -192,3 +192,60 @@ int CGPS::BTTervascStopConnection()
   m_strBTConnectedAddress.clear();
   return 1;
 }
+
+bool CGPS::IsBTDiscoveryInProgress()
+{
+  SendJCommand(0x1B6);
+  std::lock_guard lock(m_answerValueLock);
+  return m_answers.BTState == 0;
+}
+
+int CGPS::BTTervascSetupRover()
+{
+  const std::string port = "/dev/btc/a";
+  const bool taken = RetryOn(0x00A, 5, {port});
+  SendOn(0x01A, {port});
+  SendOn(0x012, {port});
+  // The device's state, read without checking: the answers keep what they bring.
+  for (jgps_CommandType read : {0x1A6, 0x1A9, 0x1C8, 0x1A4, 0x1AF})
+    SendJCommand(read);
+  Clock().Wait(m_hPauseEvent, m_waits.BluetoothRoverSetupPause);
+  SendJCommand(0x1AB);
+  SetBTTervascClientPincode(m_strTervascBasePin);
+  return taken ? 1 : 0;
+}
+
+int CGPS::BTTervascStartBaseService(const CString&, int service)
+{
+  m_nBTBaseService.store(service);
+  SendJCommand(0x1C5);
+  auto answers = [this] {
+    std::lock_guard lock(m_answerValueLock);
+    return m_answers;
+  };
+  SendJCommand(0x1B6);
+  if (answers().BTState == 0)
+    SendJCommand(0x1AE);
+  SendJCommand(0x1C9);
+  SendJCommand(0x1CB);
+  SendJCommand(0x1C6);
+  if (answers().BTServiceType != 1)
+    SendJCommand(0x1C7);
+  return 1;
+}
+
+bool CGPS::SetBTTervascBaseComment(const CString& comment)
+{
+  {
+    std::lock_guard lock(m_answerValueLock);
+    m_strBTTervascBaseComment = comment;
+  }
+  const std::string text(CStringA(comment).GetString());
+  return SendOn(0x1CC, {text.substr(0, 32)});
+}
+
+CString CGPS::BTTervascBaseComment() const
+{
+  std::lock_guard lock(m_answerValueLock);
+  return m_strBTTervascBaseComment;
+}

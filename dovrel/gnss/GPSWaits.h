@@ -38,6 +38,8 @@ struct GPSWaits {
   DWORD BluetoothStopPause = 750;
   // Long-range Bluetooth: the pause before a search for bases starts its inquiry.
   DWORD BluetoothInquiryPause = 3000;
+  // Long-range Bluetooth: the pause of a rover's set-up before it reads the device's PIN.
+  DWORD BluetoothRoverSetupPause = 4500;
   // Over Bluetooth: the pause before the static message set (code-corrected receivers).
   DWORD BluetoothStaticPause = 500;
   DWORD FileInitPause = 500;

@@ -76,9 +76,12 @@ Answer SetNTRIPConnection(CGPS& receiver, const char* server, int serverPort, co
   return Done(ok, virtualPort);
 }
 
-Answer BTTervascSetupRover(CGPS&) { return kNotOffered; }
+Answer BTTervascSetupRover(CGPS& receiver) { return Done(receiver.BTTervascSetupRover() != 0, 0); }
 Answer BTTervascStop(CGPS& receiver) { return Done(receiver.BTTervascStopConnection() != 0, 0); }
-Answer BTTervascStartBaseService(CGPS&, const char*, int) { return kNotOffered; }
+Answer BTTervascStartBaseService(CGPS& receiver, const char* text, int service)
+{
+  return Done(receiver.BTTervascStartBaseService(Wide(text), service) != 0, 0);
+}
 
 std::string OwnPortName(CGPS& receiver) { return receiver.Port(); }
 

@@ -31,6 +31,7 @@ protected:
     sim_ = std::make_unique<ReceiverSimulator>(options);
     XMLGPS record = gnsstest::TcpRecord(sim_->Port(), options.Password);
     record.Radio = radio;
+    record.BTTervascBasePin = basePin_;
     file_ = gnsstest::MachineFileWith(record);
     gps_ = std::make_unique<TestGPS>(L"Body", *file_, nullptr);
     gps_->SetWaits(waits);
@@ -53,6 +54,7 @@ protected:
     return radio;
   }
 
+  CString basePin_; // the machine file's long-link base PIN
   std::unique_ptr<ReceiverSimulator> sim_;
   std::unique_ptr<CXMLMachineFile> file_;
   std::unique_ptr<TestGPS> gps_;
@@ -175,6 +177,48 @@ TEST_F(ReceiverRadio, LongLinkSearchConnectionAndDisconnectionGoToTheReceiver)
   sim_->FailText("bt/client/enable,off");
   EXPECT_EQ(gps_->BTTervascStopConnection(), 0);
   EXPECT_EQ(gps_->GetBTBaseAdress(), L"00:11:22:33:44:55") << "a refused stop keeps the base";
+}
+
+TEST_F(ReceiverRadio, LongLinkRoverSetUpBaseServiceAndComment)
+{
+  GPSWaits waits = gnsstest::FastWaits();
+  waits.BluetoothRoverSetupPause = 1;
+  basePin_ = L"2468";
+  Connect(Radio(L"Pacific Crest RFM", 1, 38400, L"RTCM30"), {}, waits);
+
+  // The rover's port is taken and the configured base PIN becomes the client PIN.
+  EXPECT_EQ(gps_->BTTervascSetupRover(), 1);
+  for (const char* line : {"dm,/dev/btc/a", "set,/par/dev/btc/a/ewrap,off", "set,/par/dev/btc/a/echo,/dev/null",
+                           "print,/par/bt/device/pincode"})
+    EXPECT_GT(sim_->CountOf(line), 0u) << line;
+  EXPECT_EQ(gps_->GetBTTervascClientPincode(), L"2468");
+
+  // The base's service: switched to "sb" unless it already is, the service number kept.
+  struct Case {
+    const char* type;
+    size_t switched;
+  };
+  for (const Case& c : {Case{"none", 1u}, Case{"sb", 0u}}) {
+    SCOPED_TRACE(c.type);
+    sim_->SetQueryAnswer("print,/par/bt/svc/a/type", c.type);
+    const size_t before = sim_->CountOf("set,/par/bt/svc/a/type,sb");
+    EXPECT_EQ(gps_->BTTervascStartBaseService(L"unused", 3), 1);
+    EXPECT_EQ(sim_->CountOf("set,/par/bt/svc/a/type,sb") - before, c.switched);
+    EXPECT_EQ(gps_->BTTervascBaseService(), 3);
+  }
+  EXPECT_GE(sim_->CountOf("set,/par/bt/client/enable,off"), 2u);
+
+  // A comment longer than 32 bytes goes out cut to 32 and is kept whole.
+  const CString comment(L"Quarry north base, by the weighbridge");
+  EXPECT_TRUE(gps_->SetBTTervascBaseComment(comment));
+  EXPECT_GT(sim_->CountOf("set,/par/bt/svc/a/comment,Quarry north base, by the weighb"), 0u);
+  EXPECT_EQ(sim_->CountOf("set,/par/bt/svc/a/comment,Quarry north base, by the weighbr"), 0u);
+  EXPECT_EQ(gps_->BTTervascBaseComment(), comment);
+  // The search's progress is the device's state.
+  sim_->SetQueryAnswer("print,/par/bt/cur/state", "inquiry");
+  EXPECT_TRUE(gps_->IsBTDiscoveryInProgress());
+  sim_->SetQueryAnswer("print,/par/bt/cur/state", "ready");
+  EXPECT_FALSE(gps_->IsBTDiscoveryInProgress());
 }
 
 // The controller's own network link: corrections from a caster on loopback TCP go through the
