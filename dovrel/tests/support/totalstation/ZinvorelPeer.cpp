@@ -133,6 +133,10 @@ std::optional<std::string> ZinvorelPeer::Answer(const std::string& command)
     return std::string("Q") + m_mode.load() + "00";
   if (command == "C90")
     return StationReply(11);
+  if (command == "C4H0")
+    return Printf("Q%+07d", m_fanBeamSeconds.load());
+  if (command == "C4F0")
+    return std::string("Q1.23 2.05 0.97");
   if (command == "C93")
     return StationReply(13);
   if (command == "C94")

@@ -25,6 +25,8 @@ public:
   // empty every "C12" gets the measured reply.
   void QueueDistanceReplies(std::deque<std::string> replies);
   void SetPrismMillimetres(int mm) { m_prismMm.store(mm); }
+  // The fan-beam adjustment "C4H0" reports, in arc seconds ("C4F0" reports fixed versions).
+  void SetFanBeamSeconds(int seconds) { m_fanBeamSeconds.store(seconds); }
   // The station "C90"/"C93"/"C94" report, in metres (or feet with 'f').
   void SetStation(double north, double east, double elevation, double height, char unit = 'm');
   // A "C31" reply of another length first, `times` times.
@@ -56,4 +58,5 @@ private:
   std::atomic<int> m_prismMm{0};
   std::atomic<int> m_shortAngles{0};
   std::atomic<char> m_mode{0};
+  std::atomic<int> m_fanBeamSeconds{360};
 };
