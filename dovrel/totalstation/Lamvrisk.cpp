@@ -86,6 +86,52 @@ std::string VTModeText(double a, double b, double c, double slope, double d, dou
                 Limit(Nint(d * 1000.0), 9999), Limit(Nint(std::tan(slope) * 1000.0), 999));
 }
 
+bool FillItems(const lamvrisk_Control& c, double stationN, double stationE, double stationZ, lamvrisk_ControlData& d)
+{
+  d.count = 0;
+  bool fits = true;
+  auto add = [&](int id, long value) {
+    if (d.count >= 8) {
+      fits = false;
+      return;
+    }
+    d.ids[d.count] = static_cast<std::uint8_t>(id);
+    d.values[d.count] = static_cast<std::int16_t>(value);
+    ++d.count;
+  };
+  const std::uint32_t f = c.flags;
+  if (f & 0x4)
+    add(2, -Limit(Nint(c.dZ * 1000.0), 9999));
+  if (f & 0x10)
+    add(1, Limit(Nint(std::tan(c.slopeAngle) * 1000.0), 999));
+  if (f & 0x8000)
+    add(1, -Limit(Nint(std::tan(c.slopeAngle) * 10000.0), 16384));
+  if (f & 0x8)
+    add(11, Limit(Nint(std::tan(c.crossAngle) * 10000.0), 16384));
+  if (f & 0x40)
+    add(3, Limit(Nint(c.value3 * 100.0), 9999));
+  if (f & 0x10000) {
+    const long v = Limit(Nint(c.value3 * 500.0), 255) & 0x1FF;
+    const long a = Nint(c.angle3 / (2.0 * kPi / 180.0)) & 0x3F;
+    add(3, v | (a << 9));
+  }
+  if (f & 0x80) {
+    const long a = Limit(Nint(std::tan(c.angleA) * 50.0), 15) & 0x1F;
+    const long b = Limit(Nint(std::tan(c.angleB) * 50.0), 15) & 0x1F;
+    const long m1 = c.mode1 == 0 ? 2 : c.mode1 == 1 ? 1 : c.mode1 == 2 ? 3 : 0;
+    const long m2 = c.mode2 >= 1 && c.mode2 <= 3 ? c.mode2 : 0;
+    add(12, a | (b << 5) | (m1 << 10) | (m2 << 12));
+  }
+  if (f & (0x100 | 0x800))
+    add(12, Limit(Nint((c.north - stationN) * 50.0), 16383));
+  if (f & (0x100 | 0x1000))
+    add(13, Limit(Nint((c.east - stationE) * 50.0), 16383));
+  if (f & (0x100 | 0x2000))
+    add(14, Limit(Nint((c.elevation - stationZ) * 500.0), 16383));
+  d.statusPresent = (f & 0x4000) ? 1 : 0;
+  return fits;
+}
+
 bool ReadFanBeamAngle(const std::string& reply, double& radians)
 {
   const auto q = reply.find('Q');
@@ -250,6 +296,25 @@ bool CLamvrisk::SendControlDataInfo(lamvrisk_ControlData& data)
   const std::string text = lamvrisk::ControlDataText(data, lamvrisk::StatusWord(m.target, data.controlModeOn != 0));
   m_bLCData.store(data.verticalAnglePresent != 0);
   return SendCommandStringWithChecksum(text.c_str());
+}
+
+bool CLamvrisk::SendControlData(const lamvrisk_Control& control)
+{
+  if (!m_bOrvanMode.load() || !m_bTargetLocked.load())
+    return false;
+  // The other-style messages and the vertical-angle control are not carried by this station yet:
+  // refused rather than reported as sent.
+  if (control.otherStyle || (control.flags & 0x200))
+    return false;
+  geo_nee station;
+  GetStation(station);
+  lamvrisk_ControlData data;
+  if (!lamvrisk::FillItems(control, station.north, station.east, station.elev, data))
+    return false;
+  data.verticalAnglePresent = 0;
+  if (!(control.flags & 0x400))
+    m_bControlModeOn.store(false);
+  return SendControlDataInfo(data);
 }
 
 bool CLamvrisk::GetFanBeamAdjustmentAngle(double& radians)

@@ -21,7 +21,25 @@ struct lamvrisk_ControlData {
   int statusPresent = 0;
 };
 
+// What the machine asks the instrument to be told (the fields these operations read).
+struct lamvrisk_Control {
+  double dZ = 0.0;         // m, positive above design
+  double crossAngle = 0.0; // rad
+  double slopeAngle = 0.0; // rad
+  double value3 = 0.0;
+  double angle3 = 0.0; // rad
+  double angleA = 0.0, angleB = 0.0;
+  int mode1 = 0, mode2 = 0;
+  double north = 0.0, east = 0.0, elevation = 0.0;
+  int otherStyle = 0;
+  std::uint32_t flags = 0;
+};
+
 namespace lamvrisk {
+// The items the flags ask for, in the instrument's order, relative to `station`; false (and
+// nothing filled past eight) when the flags ask for more than the eight items a message holds.
+bool FillItems(const lamvrisk_Control& control, double stationN, double stationE, double stationZ,
+               lamvrisk_ControlData& data);
 // The status word of a control message: the last measurement's status character ('*' 1, '?' 3,
 // 't' 2, other 0) plus 0x10 with control mode on, 0x20 with it off.
 int StatusWord(int statusCharacter, bool controlModeOn);
@@ -63,6 +81,9 @@ public:
   bool SendLCModeData(double angle, double slope, double b, double c);
   bool SendVTModeData(double a, double b, double c, double slope, double d, double e);
   bool SendControlDataInfo(lamvrisk_ControlData& data);
+  // The control items as the flags ask, then the control message; false unless the mode is on
+  // and the prism locked, or when the flags ask for more than eight items.
+  bool SendControlData(const lamvrisk_Control& control);
   bool GetFanBeamAdjustmentAngle(double& radians);
   bool SetSearchScanRange(char mode);
   bool GetVersionInfo(std::wstring& main, std::wstring& scan, std::wstring& reference);

@@ -54,6 +54,39 @@ TEST(LamvriskTexts, ControlDataGolden)
   EXPECT_EQ(lamvrisk::StatusWord('x', true), 0x10);
 }
 
+TEST(LamvriskTexts, ItemsFollowTheFlags)
+{
+  lamvrisk_Control c;
+  c.dZ = 0.0123;
+  c.slopeAngle = std::atan(0.02);
+  c.crossAngle = std::atan(-0.5);
+  c.north = 101.0;
+  c.east = 199.5;
+  c.elevation = 10.25;
+  c.flags = 0x4 | 0x10 | 0x8 | 0x100 | 0x4000;
+  lamvrisk_ControlData d;
+  ASSERT_TRUE(lamvrisk::FillItems(c, 100.0, 200.0, 10.0, d));
+  ASSERT_EQ(d.count, 6);
+  const int ids[] = {2, 1, 11, 12, 13, 14};
+  const int values[] = {-12, 20, -5000, 50, -25, 125};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(d.ids[i], ids[i]);
+    EXPECT_EQ(d.values[i], values[i]);
+  }
+  EXPECT_EQ(d.statusPresent, 1);
+  // Nine items do not fit a message.
+  c.flags = 0x4 | 0x10 | 0x8000 | 0x8 | 0x40 | 0x10000 | 0x80 | 0x100;
+  EXPECT_FALSE(lamvrisk::FillItems(c, 100.0, 200.0, 10.0, d));
+  EXPECT_EQ(d.count, 8);
+  c.flags = 0x80;
+  c.angleA = std::atan(1.0);
+  c.angleB = std::atan(-0.1);
+  c.mode1 = 0;
+  c.mode2 = 3;
+  ASSERT_TRUE(lamvrisk::FillItems(c, 0, 0, 0, d));
+  EXPECT_EQ(static_cast<std::uint16_t>(d.values[0]), 15u | (27u << 5) | (2u << 10) | (3u << 12));
+}
+
 TEST(LamvriskTexts, ModeDataGolden)
 {
   EXPECT_EQ(lamvrisk::LCModeText("0900000", std::atan(0.5), 0.012, -0.004), "X0900000+500-00004+0012");
@@ -116,6 +149,10 @@ TEST(LamvriskStation, MachineControlModeGuardsTheSetUp)
   lamvrisk_ControlData d = LamData(true, false, true);
   EXPECT_TRUE(rig.station->SendControlDataInfo(d));
   EXPECT_TRUE(rig.peer.AwaitCount("VX104", 1));
+  // Without a locked prism no control data goes out.
+  lamvrisk_Control control;
+  control.flags = 0x4;
+  EXPECT_FALSE(rig.station->SendControlData(control));
   ASSERT_TRUE(rig.station->SetOrvanModeOff());
   EXPECT_FALSE(rig.station->IsInOrvanMode());
 }
