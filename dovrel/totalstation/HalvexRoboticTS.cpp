@@ -256,26 +256,29 @@ bool CHalvexRoboticTS::SetTrackingIndicator(bool on)
 
 // --- Automatic tracking ---
 
-bool CHalvexRoboticTS::SetAutoTrackingMode(TS_AutoTrackMode mode, int waitMs)
+const char* CHalvexRoboticTS::AutoTrackCommand(TS_AutoTrackMode mode)
 {
-  const char* command = nullptr;
   switch (mode) {
   case TS_AUTOTRACK_OFF:
-    command = "T30";
-    break;
+    return "T30";
   case TS_AUTOTRACK_SEARCH:
-    command = "T34";
-    m_bSearchRequested.store(true);
-    break;
+    return "T34";
   case TS_AUTOTRACK_SEARCHING:
-    command = "T31";
-    break;
+    return "T31";
   case TS_AUTOTRACK_LOST:
-    command = "T32";
-    break;
+    return "T32";
   default:
-    return false;
+    return nullptr;
   }
+}
+
+bool CHalvexRoboticTS::SetAutoTrackingMode(TS_AutoTrackMode mode, int waitMs)
+{
+  const char* command = AutoTrackCommand(mode);
+  if (!command)
+    return false;
+  if (mode == TS_AUTOTRACK_SEARCH)
+    m_bSearchRequested.store(true);
   const bool ok = Request(command, false);
   if (ok && mode == TS_AUTOTRACK_OFF)
     m_bSearchRequested.store(false);

@@ -116,7 +116,9 @@ public:
   virtual bool SetTrackAndReadMeasurementMode() { return true; }
   virtual bool IsLastFaceDirect() { return Face() == 1; }
   virtual bool IsRadioConnection();
-  virtual bool IsTarnelConnection() { return PortString() == L"Serial Remote"; }
+  // The instrument is reached through the maker's serial remote-control unit.
+  virtual bool IsFervoConnection() { return PortString() == L"Serial Remote"; }
+  virtual bool IsTarnelConnection() { return IsFervoConnection(); }
   virtual bool StartContinuousMeasurement();
   virtual int getHorizontalSmoothing() { return m_nHorizontalSmoothing; }
   virtual void setHorizontalSmoothing(int v) { m_nHorizontalSmoothing = v; }
@@ -156,6 +158,8 @@ public:
 
 protected:
   bool OpenSensorComms(bool flag) override;
+  // The command that switches the automatic tracking to `mode`; null for other modes.
+  static const char* AutoTrackCommand(TS_AutoTrackMode mode);
   // The battery character of a reply into the battery status; listeners hear 0x8020 when the
   // status crosses 3 (or was unknown and is 3; with `unsetIsHigh`, unknown counts as 3 or more).
   void ApplyBattery(char battery, bool unsetIsHigh);

@@ -940,8 +940,9 @@ void CTotalStation::EventLoop()
   std::vector<HANDLE> handles;
   GetEvents(handles);
   for (;;) {
-    const DWORD result =
-        StationClock().WaitAny(static_cast<DWORD>(handles.size()), handles.data(), m_waits.EventTimeout);
+    const DWORD set = m_dwEventTimeout.load();
+    const DWORD result = StationClock().WaitAny(static_cast<DWORD>(handles.size()), handles.data(),
+                                                set ? set : m_waits.EventTimeout);
     if (result == WAIT_TIMEOUT) {
       EventTimeout();
       continue;

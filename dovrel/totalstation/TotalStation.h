@@ -527,6 +527,8 @@ protected:
   UINT m_nOtherMenuCommand = 0;
 
   StationWaits m_waits;
+  // The event thread's time-out set by a model class while it runs (0: the waits' own value).
+  std::atomic<DWORD> m_dwEventTimeout{0};
   std::atomic<const CStationClock*> m_stationClock{&CStationClock::System()};
 
 private:

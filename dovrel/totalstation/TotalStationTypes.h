@@ -32,6 +32,7 @@ struct TS_Measurement {
   int distanceUnit = 0; // 0 metres, 1 a foot unit
   double modelValue1 = 0.0;
   double modelValue2 = 0.0;
+  unsigned char modeTag = 0; // the station class's mode, copied into every measurement it makes
 
   bool HasDistance() const { return (flags & TS_DISTANCE_VALID) != 0; }
   bool HasAngles() const { return (flags & TS_ANGLES_VALID) == TS_ANGLES_VALID; }

@@ -349,8 +349,27 @@ void TotalStationPeer::Handle(const std::string& text, bool checksumOk)
   Answer(text);
 }
 
+void TotalStationPeer::SetExtraAnswers(ExtraAnswers answers)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_extra = std::move(answers);
+}
+
 void TotalStationPeer::Answer(const std::string& text)
 {
+  ExtraAnswers extra;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    extra = m_extra;
+  }
+  if (extra) {
+    if (const auto answer = extra(text)) {
+      Ack();
+      if (!answer->empty())
+        SendMessage(*answer);
+      return;
+    }
+  }
   std::string reply;
   bool turnEnd = false;
   {

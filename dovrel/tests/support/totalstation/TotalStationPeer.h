@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,10 @@ public:
   void SetMute(bool mute);
   // The next `times` commands starting with `prefix` get `action` instead of their answer.
   void Script(const std::string& prefix, Action action, int times = 1);
+  // Answers of a further command set, asked before the built-in ones: an answer (possibly empty,
+  // for an acknowledgement alone) for the commands it knows, nothing for the others.
+  using ExtraAnswers = std::function<std::optional<std::string>(const std::string& command)>;
+  void SetExtraAnswers(ExtraAnswers answers);
 
   // Sends a message of the instrument's own: the text, its checksum and ETX.
   void SendMessage(const std::string& text);
@@ -136,6 +141,7 @@ private:
   int m_prismMillimetres = 0;
   std::chrono::milliseconds m_period{100};
   std::map<std::string, std::deque<Action>> m_script;
+  ExtraAnswers m_extra; // under m_lock
   std::vector<Frame> m_heard;
   char m_mode = '4'; // '0' angles (Z10), '4' single (Z34), '6' continuous (Z36)
   std::atomic<char> m_autoTrack{'0'};

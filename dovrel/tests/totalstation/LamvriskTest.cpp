@@ -1,0 +1,158 @@
+// The fan-beam station: its control-data texts, the machine-control mode and the guards it puts
+// on the station set-up, the fan-beam adjustment angle, the versions and the scan range.
+#include "dovrel/tests/support/totalstation/StationRig.h"
+#include "dovrel/tests/support/totalstation/ZinvorelPeer.h"
+#include "dovrel/totalstation/Lamvrisk.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace tstest;
+
+namespace {
+
+constexpr double kLamPi = std::numbers::pi;
+
+lamvrisk_ControlData LamData(bool on, bool angle, bool status, int seconds = 0)
+{
+  lamvrisk_ControlData d;
+  d.controlModeOn = on;
+  d.verticalAnglePresent = angle;
+  d.statusPresent = status;
+  d.verticalAngleSeconds = seconds;
+  return d;
+}
+
+} // namespace
+
+TEST(LamvriskTexts, ControlDataGolden)
+{
+  lamvrisk_ControlData items = LamData(true, false, false);
+  items.count = 2;
+  items.ids[0] = 2;
+  items.values[0] = -12;
+  items.ids[1] = 11;
+  items.values[1] = 0x1A;
+  struct Case {
+    lamvrisk_ControlData data;
+    int status;
+    std::string want;
+  } cases[] = {
+      {LamData(true, false, true), lamvrisk::StatusWord('?', true), "VX1040013"},
+      {LamData(false, false, true), -1, "VY104????"},
+      {LamData(true, true, false, -1), 0, "VX1???????"},
+      {LamData(true, true, true, 0x2AB), lamvrisk::StatusWord('t', true), "VX2??002:;040012"},
+      {LamData(false, false, false), 0, "VY0"},
+      {items, 0, "VX202???40;001:"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lamvrisk::ControlDataText(c.data, c.status), c.want);
+  EXPECT_EQ(lamvrisk::StatusWord('*', false), 0x21);
+  EXPECT_EQ(lamvrisk::StatusWord('x', true), 0x10);
+}
+
+TEST(LamvriskTexts, ItemsFollowTheFlags)
+{
+  lamvrisk_Control c;
+  c.dZ = 0.0123;
+  c.slopeAngle = std::atan(0.02);
+  c.crossAngle = std::atan(-0.5);
+  c.north = 101.0;
+  c.east = 199.5;
+  c.elevation = 10.25;
+  c.flags = 0x4 | 0x10 | 0x8 | 0x100 | 0x4000;
+  lamvrisk_ControlData d;
+  ASSERT_TRUE(lamvrisk::FillItems(c, 100.0, 200.0, 10.0, d));
+  ASSERT_EQ(d.count, 6);
+  const int ids[] = {2, 1, 11, 12, 13, 14};
+  const int values[] = {-12, 20, -5000, 50, -25, 125};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(d.ids[i], ids[i]);
+    EXPECT_EQ(d.values[i], values[i]);
+  }
+  EXPECT_EQ(d.statusPresent, 1);
+  // Nine items do not fit a message.
+  c.flags = 0x4 | 0x10 | 0x8000 | 0x8 | 0x40 | 0x10000 | 0x80 | 0x100;
+  EXPECT_FALSE(lamvrisk::FillItems(c, 100.0, 200.0, 10.0, d));
+  EXPECT_EQ(d.count, 8);
+  c.flags = 0x80;
+  c.angleA = std::atan(1.0);
+  c.angleB = std::atan(-0.1);
+  c.mode1 = 0;
+  c.mode2 = 3;
+  ASSERT_TRUE(lamvrisk::FillItems(c, 0, 0, 0, d));
+  EXPECT_EQ(static_cast<std::uint16_t>(d.values[0]), 15u | (27u << 5) | (2u << 10) | (3u << 12));
+}
+
+TEST(LamvriskTexts, ModeDataGolden)
+{
+  EXPECT_EQ(lamvrisk::LCModeText("0900000", std::atan(0.5), 0.012, -0.004), "X0900000+500-00004+0012");
+  EXPECT_EQ(lamvrisk::LCModeText("0", std::atan(3.0), 20.0, 100.0), "X0+999+16383+9999");
+  EXPECT_EQ(lamvrisk::VTModeText(0, 0, 0, std::atan(-0.02), -0.0125, 0),
+            "Y+0000000000+0000000000+0000000000+00000-0013-020");
+  EXPECT_EQ(lamvrisk::VTModeText(1e9, -1e9, 0, 0, 0, 0).substr(0, 23), "Y+9999999999-9999999999");
+}
+
+TEST(LamvriskTexts, RepliesOnlyAtTheirLength)
+{
+  double a = 0;
+  EXPECT_TRUE(lamvrisk::ReadFanBeamAngle("Q+000360", a));
+  EXPECT_NEAR(a, 0.1 * kLamPi / 180.0, 1e-12);
+  EXPECT_FALSE(lamvrisk::ReadFanBeamAngle("Q+0003600", a));
+  EXPECT_FALSE(lamvrisk::ReadFanBeamAngle("Qabcdefg", a));
+  std::wstring m, s, r;
+  EXPECT_TRUE(lamvrisk::ReadVersions("Q1.23 2.05 0.97", m, s, r));
+  EXPECT_EQ(m, L"1.23");
+  EXPECT_EQ(s, L"2.05");
+  EXPECT_EQ(r, L"0.97");
+  EXPECT_FALSE(lamvrisk::ReadVersions("Q1.23 2.05 0.9", m, s, r));
+  for (const auto& [name, text] :
+       std::vector<std::pair<std::string, std::string>>{{"c4h0", "Q+000360"}, {"c4f0", "Q1.23 2.05 0.97"}})
+    testsupport::LeaveFuzzSeed("zinvorelreply", name, text);
+}
+
+TEST(LamvriskStation, MachineControlModeGuardsTheSetUp)
+{
+  StationRig<CLamvrisk> rig;
+  ZinvorelPeer zpeer(rig.peer);
+  EXPECT_NEAR(rig.station->PrismConstant(), 0.031, 1e-12);
+  ASSERT_TRUE(rig.Connect());
+  double angle = 0;
+  ASSERT_TRUE(rig.station->GetFanBeamAdjustmentAngle(angle));
+  EXPECT_NEAR(angle, 0.1 * kLamPi / 180.0, 1e-12);
+  std::wstring m, s, r;
+  EXPECT_TRUE(rig.station->GetVersionInfo(m, s, r));
+  EXPECT_TRUE(rig.station->SetSearchScanRange('2'));
+  EXPECT_FALSE(rig.station->SetSearchScanRange('4'));
+  EXPECT_EQ(rig.peer.Count("ZD12"), 1u);
+
+  EXPECT_FALSE(rig.station->SetLCMode());
+  ASSERT_TRUE(rig.station->SetOrvanModeOn());
+  EXPECT_TRUE(rig.station->IsInOrvanMode());
+  rig.peer.ClearHeard();
+  geo_nee p{1.0, 2.0, 3.0};
+  geo_hvd hvd{};
+  EXPECT_FALSE(rig.station->SetStation(p, 1.5));
+  EXPECT_FALSE(rig.station->SetHorizontalCircle(1.0));
+  EXPECT_FALSE(rig.station->GetStationCoords());
+  EXPECT_FALSE(rig.station->ReadHV(hvd));
+  EXPECT_EQ(rig.station->SetPrismConstant(0.01, true), SENSOR_PRISM_CONSTANT_FAILED);
+  EXPECT_EQ(rig.peer.Count(""), 0u);
+
+  EXPECT_TRUE(rig.station->SetVTMode());
+  EXPECT_FALSE(rig.station->LCData());
+  EXPECT_TRUE(rig.peer.AwaitCount("Y" + std::string(48, '*'), 1));
+  rig.station->SetControlModeOn(true);
+  lamvrisk_ControlData d = LamData(true, false, true);
+  EXPECT_TRUE(rig.station->SendControlDataInfo(d));
+  EXPECT_TRUE(rig.peer.AwaitCount("VX104", 1));
+  // Without a locked prism no control data goes out.
+  lamvrisk_Control control;
+  control.flags = 0x4;
+  EXPECT_FALSE(rig.station->SendControlData(control));
+  ASSERT_TRUE(rig.station->SetOrvanModeOff());
+  EXPECT_FALSE(rig.station->IsInOrvanMode());
+}

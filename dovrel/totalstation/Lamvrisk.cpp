@@ -1,0 +1,344 @@
+#include "dovrel/totalstation/Lamvrisk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+long Limit(long v, long limit) { return std::clamp(v, -limit, limit); }
+long Nint(double x) { return static_cast<long>(std::lround(x)); }
+long Trunc(double x) { return static_cast<long>(std::trunc(x)); }
+
+std::string Printf(const char* format, auto... values)
+{
+  char text[160];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+// The instrument reads the hex digits 10-15 as ':' to '?'.
+std::string Shifted(std::string text)
+{
+  for (char& c : text)
+    if (c >= 'A' && c <= 'F')
+      c = static_cast<char>(c - 7);
+  return text;
+}
+
+} // namespace
+
+namespace lamvrisk {
+
+int StatusWord(int statusCharacter, bool controlModeOn)
+{
+  int word = 0;
+  if (statusCharacter == '*')
+    word = 1;
+  else if (statusCharacter == '?')
+    word = 3;
+  else if (statusCharacter == 't')
+    word = 2;
+  return word + (controlModeOn ? 0x10 : 0x20);
+}
+
+std::string ControlDataText(const lamvrisk_ControlData& data, int statusWord)
+{
+  const bool on = data.controlModeOn != 0;
+  const bool angle = on && data.verticalAnglePresent != 0;
+  const bool status = data.statusPresent != 0;
+  const int count = std::clamp(data.count, 0, 8);
+  const std::string head = on ? "VX" : "VY";
+  std::string angleText;
+  if (angle) {
+    angleText = Printf("%05X", static_cast<unsigned>(data.verticalAngleSeconds));
+    angleText = angleText.substr(angleText.size() - 5);
+  }
+  const std::string statusText = Printf("04%04hX", static_cast<unsigned short>(statusWord));
+  std::string text;
+  if (angle && status)
+    text = "VX" + std::to_string(count + 2) + "FF" + angleText + statusText;
+  else if (angle)
+    text = "VX" + std::to_string(count + 1) + "FF" + angleText;
+  else if (status)
+    text = head + std::to_string(count + 1) + statusText;
+  else
+    text = head + std::to_string(count);
+  for (int i = 0; i < count; ++i)
+    text += Printf("%02X%04hX", static_cast<unsigned>(data.ids[i]), static_cast<unsigned short>(data.values[i]));
+  return Shifted(text);
+}
+
+std::string LCModeText(const std::string& angleText, double slope, double b, double c)
+{
+  return Printf("X%s%+04ld%+06ld%+05ld", angleText.c_str(), Limit(Nint(std::tan(slope) * 1000.0), 999),
+                Limit(Trunc(c * 1000.0), 16383), Limit(Nint(b * 1000.0), 9999));
+}
+
+std::string VTModeText(double a, double b, double c, double slope, double d, double e)
+{
+  auto big = [](double v) { return Limit(Trunc(std::clamp(v * 1000.0, -1e12, 1e12)), 9999999999L); };
+  return Printf("Y%+011ld%+011ld%+011ld%+06ld%+05ld%+04ld", big(a), big(b), big(c), Limit(Trunc(e * 1000.0), 16383),
+                Limit(Nint(d * 1000.0), 9999), Limit(Nint(std::tan(slope) * 1000.0), 999));
+}
+
+bool FillItems(const lamvrisk_Control& c, double stationN, double stationE, double stationZ, lamvrisk_ControlData& d)
+{
+  d.count = 0;
+  bool fits = true;
+  auto add = [&](int id, long value) {
+    if (d.count >= 8) {
+      fits = false;
+      return;
+    }
+    d.ids[d.count] = static_cast<std::uint8_t>(id);
+    d.values[d.count] = static_cast<std::int16_t>(value);
+    ++d.count;
+  };
+  const std::uint32_t f = c.flags;
+  if (f & 0x4)
+    add(2, -Limit(Nint(c.dZ * 1000.0), 9999));
+  if (f & 0x10)
+    add(1, Limit(Nint(std::tan(c.slopeAngle) * 1000.0), 999));
+  if (f & 0x8000)
+    add(1, -Limit(Nint(std::tan(c.slopeAngle) * 10000.0), 16384));
+  if (f & 0x8)
+    add(11, Limit(Nint(std::tan(c.crossAngle) * 10000.0), 16384));
+  if (f & 0x40)
+    add(3, Limit(Nint(c.value3 * 100.0), 9999));
+  if (f & 0x10000) {
+    const long v = Limit(Nint(c.value3 * 500.0), 255) & 0x1FF;
+    const long a = Nint(c.angle3 / (2.0 * kPi / 180.0)) & 0x3F;
+    add(3, v | (a << 9));
+  }
+  if (f & 0x80) {
+    const long a = Limit(Nint(std::tan(c.angleA) * 50.0), 15) & 0x1F;
+    const long b = Limit(Nint(std::tan(c.angleB) * 50.0), 15) & 0x1F;
+    const long m1 = c.mode1 == 0 ? 2 : c.mode1 == 1 ? 1 : c.mode1 == 2 ? 3 : 0;
+    const long m2 = c.mode2 >= 1 && c.mode2 <= 3 ? c.mode2 : 0;
+    add(12, a | (b << 5) | (m1 << 10) | (m2 << 12));
+  }
+  if (f & (0x100 | 0x800))
+    add(12, Limit(Nint((c.north - stationN) * 50.0), 16383));
+  if (f & (0x100 | 0x1000))
+    add(13, Limit(Nint((c.east - stationE) * 50.0), 16383));
+  if (f & (0x100 | 0x2000))
+    add(14, Limit(Nint((c.elevation - stationZ) * 500.0), 16383));
+  d.statusPresent = (f & 0x4000) ? 1 : 0;
+  return fits;
+}
+
+bool ReadFanBeamAngle(const std::string& reply, double& radians)
+{
+  const auto q = reply.find('Q');
+  if (q == std::string::npos || reply.size() - q != 8)
+    return false;
+  const std::string digits = reply.substr(q + 1);
+  char* end = nullptr;
+  const long seconds = std::strtol(digits.c_str(), &end, 10);
+  if (end == digits.c_str())
+    return false;
+  radians = seconds / 3600.0 * kPi / 180.0;
+  return true;
+}
+
+bool ReadVersions(const std::string& reply, std::wstring& main, std::wstring& scan, std::wstring& reference)
+{
+  const auto q = reply.find('Q');
+  if (q == std::string::npos || reply.size() - q != 15)
+    return false;
+  auto wide = [&](size_t at) {
+    std::wstring w;
+    for (size_t i = 0; i < 4; ++i)
+      w += static_cast<wchar_t>(static_cast<unsigned char>(reply[q + at + i]));
+    return w;
+  };
+  main = wide(1);
+  scan = wide(6);
+  reference = wide(11);
+  return true;
+}
+
+} // namespace lamvrisk
+
+CLamvrisk::CLamvrisk(CString name, CXMLMachineFile& file, void* wakeEvent) : CHalvexZinvorel(name, file, wakeEvent)
+{
+  m_prism.SetConstant(0.031);
+  m_dSearchLimitL.store(0.017453292519943295);
+  m_dSearchLimitR.store(6.265732014659643);
+  m_dSearchLimitD.store(1.4835298641951802);
+  m_dSearchLimitU.store(1.6580627893946132);
+}
+
+CLamvrisk::~CLamvrisk() = default;
+
+bool CLamvrisk::CloseComms()
+{
+  return GetCommsState() != COMMS_DISCONNECTED ? CHalvexZinvorel::CloseComms() : true;
+}
+
+SENSOR_SETPRISMCONSTANT_Error CLamvrisk::SetPrismConstant(double constant, bool remember)
+{
+  if (m_bOrvanMode.load())
+    return SENSOR_PRISM_CONSTANT_FAILED;
+  return CHalvexZinvorel::SetPrismConstant(constant, remember);
+}
+
+bool CLamvrisk::PrepareToUpdateStakoutTarget()
+{
+  if (m_bTrackingActive.load())
+    AutoTrackingMode();
+  return true;
+}
+
+bool CLamvrisk::SetStation(geo_nee& station, double instrumentHeight)
+{
+  if (m_bOrvanMode.load())
+    return false;
+  if (Connected())
+    CHalvexZinvorel::SetStation(station.north / 100.0, station.east / 100.0, station.elev + instrumentHeight);
+  std::lock_guard<std::mutex> hold(m_targetLock);
+  m_dInstrumentHeight = instrumentHeight;
+  m_station = station;
+  return true;
+}
+
+bool CLamvrisk::GetStationCoords()
+{
+  if (m_bOrvanMode.load())
+    return false;
+  const bool ok = CHalvexZinvorel::GetStationCoords();
+  std::lock_guard<std::mutex> hold(m_targetLock);
+  m_station.north *= 100.0;
+  m_station.east *= 100.0;
+  return ok;
+}
+
+bool CLamvrisk::SetHorizontalCircle(double angle)
+{
+  return !m_bOrvanMode.load() && CHalvexZinvorel::SetHorizontalCircle(angle);
+}
+
+bool CLamvrisk::LockAndReadHVD(geo_hvd& hvd)
+{
+  return !m_bOrvanMode.load() && CHalvexZinvorel::LockAndReadHVD(hvd);
+}
+
+bool CLamvrisk::ReadHV(geo_hvd& hvd)
+{
+  return !m_bOrvanMode.load() && CHalvexZinvorel::ReadHV(hvd);
+}
+
+bool CLamvrisk::SetOrvanModeOn()
+{
+  if (m_bOrvanMode.load())
+    return true;
+  const bool ok = Request("C4A1", false);
+  if (ok)
+    m_bOrvanMode.store(true);
+  return ok;
+}
+
+bool CLamvrisk::SetOrvanModeOff()
+{
+  if (Request("C4A0", false))
+    m_bOrvanMode.store(false);
+  return !m_bOrvanMode.load();
+}
+
+bool CLamvrisk::SetLCMode()
+{
+  if (!m_bOrvanMode.load())
+    return false;
+  m_bLCData.store(true);
+  return true;
+}
+
+bool CLamvrisk::SetVTMode()
+{
+  if (!m_bOrvanMode.load())
+    return false;
+  const bool ok = SendCommandStringWithChecksum(("Y" + std::string(48, '*')).c_str());
+  m_bLCData.store(!ok);
+  return ok;
+}
+
+bool CLamvrisk::SendLCModeData(double angle, double slope, double b, double c)
+{
+  if (!m_bOrvanMode.load())
+    return false;
+  if (angle < 0.0)
+    angle += 2.0 * kPi;
+  char text[32] = {};
+  FormatAngle(angle, text, 0, false);
+  std::string a = text;
+  if (!a.empty() && a[0] == '+')
+    a.erase(0, 1);
+  return SendCommandStringWithChecksum(lamvrisk::LCModeText(a, slope, b, c).c_str());
+}
+
+bool CLamvrisk::SendVTModeData(double a, double b, double c, double slope, double d, double e)
+{
+  if (!m_bOrvanMode.load())
+    return false;
+  return SendCommandStringWithChecksum(lamvrisk::VTModeText(a, b, c, slope, d, e).c_str());
+}
+
+bool CLamvrisk::SendControlDataInfo(lamvrisk_ControlData& data)
+{
+  TS_Measurement m;
+  GetTrackHVD(m);
+  data.controlModeOn = m_bControlModeOn.load() ? 1 : 0;
+  const std::string text = lamvrisk::ControlDataText(data, lamvrisk::StatusWord(m.target, data.controlModeOn != 0));
+  m_bLCData.store(data.verticalAnglePresent != 0);
+  return SendCommandStringWithChecksum(text.c_str());
+}
+
+bool CLamvrisk::SendControlData(const lamvrisk_Control& control)
+{
+  if (!m_bOrvanMode.load() || !m_bTargetLocked.load())
+    return false;
+  // The other-style messages and the vertical-angle control are not carried by this station yet:
+  // refused rather than reported as sent.
+  if (control.otherStyle || (control.flags & 0x200))
+    return false;
+  geo_nee station;
+  GetStation(station);
+  lamvrisk_ControlData data;
+  if (!lamvrisk::FillItems(control, station.north, station.east, station.elev, data))
+    return false;
+  data.verticalAnglePresent = 0;
+  if (!(control.flags & 0x400))
+    m_bControlModeOn.store(false);
+  return SendControlDataInfo(data);
+}
+
+bool CLamvrisk::GetFanBeamAdjustmentAngle(double& radians)
+{
+  std::string reply;
+  return Request("C4H0", true, &reply) && lamvrisk::ReadFanBeamAngle(reply, radians);
+}
+
+bool CLamvrisk::SetSearchScanRange(char mode)
+{
+  if (!Connected())
+    return true;
+  if (mode < '1' || mode > '3')
+    return false;
+  return Request(std::string("ZD1") + mode, false);
+}
+
+bool CLamvrisk::GetVersionInfo(std::wstring& main, std::wstring& scan, std::wstring& reference)
+{
+  std::string reply;
+  if (!Request("C4F0", true, &reply) || !lamvrisk::ReadVersions(reply, main, scan, reference))
+    return false;
+  m_mainVersion = main;
+  m_scanVersion = scan;
+  m_referenceVersion = reference;
+  return true;
+}

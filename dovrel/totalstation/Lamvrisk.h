@@ -1,0 +1,100 @@
+// CLamvrisk: the robotic total station with a laser fan beam. Besides tracking the prism it has
+// a machine-control mode in which the instrument takes control data from the machine ("X", "Y",
+// "VX"/"VY" messages) instead of survey commands; in that mode the station set-up operations are
+// refused. It also reports its fan-beam adjustment angle and its firmware versions.
+#pragma once
+
+#include "dovrel/totalstation/HalvexZinvorel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The items of one control message.
+struct lamvrisk_ControlData {
+  std::int16_t values[8] = {};
+  std::uint8_t ids[8] = {};
+  int count = 0;
+  int verticalAngleSeconds = 0;
+  int verticalAnglePresent = 0;
+  int controlModeOn = 0;
+  int statusPresent = 0;
+};
+
+// What the machine asks the instrument to be told (the fields these operations read).
+struct lamvrisk_Control {
+  double dZ = 0.0;         // m, positive above design
+  double crossAngle = 0.0; // rad
+  double slopeAngle = 0.0; // rad
+  double value3 = 0.0;
+  double angle3 = 0.0; // rad
+  double angleA = 0.0, angleB = 0.0;
+  int mode1 = 0, mode2 = 0;
+  double north = 0.0, east = 0.0, elevation = 0.0;
+  int otherStyle = 0;
+  std::uint32_t flags = 0;
+};
+
+namespace lamvrisk {
+// The items the flags ask for, in the instrument's order, relative to `station`; false (and
+// nothing filled past eight) when the flags ask for more than the eight items a message holds.
+bool FillItems(const lamvrisk_Control& control, double stationN, double stationE, double stationZ,
+               lamvrisk_ControlData& data);
+// The status word of a control message: the last measurement's status character ('*' 1, '?' 3,
+// 't' 2, other 0) plus 0x10 with control mode on, 0x20 with it off.
+int StatusWord(int statusCharacter, bool controlModeOn);
+// The "VX"/"VY" text of a control message, with the hex digits A-F carried as ':' to '?'.
+std::string ControlDataText(const lamvrisk_ControlData& data, int statusWord);
+// The "X" (vertical-angle) and "Y" (no vertical angle) control texts; `angleText` is the
+// formatted angle without a leading '+'.
+std::string LCModeText(const std::string& angleText, double slope, double b, double c);
+std::string VTModeText(double a, double b, double c, double slope, double d, double e);
+// "C4H0": the fan-beam adjustment in radians; "C4F0": the three 4-character versions.
+bool ReadFanBeamAngle(const std::string& reply, double& radians);
+bool ReadVersions(const std::string& reply, std::wstring& main, std::wstring& scan, std::wstring& reference);
+} // namespace lamvrisk
+
+class CLamvrisk : public CHalvexZinvorel {
+public:
+  CLamvrisk(CString name, CXMLMachineFile& file, void* wakeEvent);
+  ~CLamvrisk() override;
+
+  static CString StaticIdentifier() { return L"Lamvrisk"; }
+  CString Identifier() const override { return StaticIdentifier(); }
+  UINT StringID() const override { return 15367; }
+
+  bool CloseComms() override;
+  SENSOR_SETPRISMCONSTANT_Error SetPrismConstant(double constant, bool remember) override;
+  bool PrepareToUpdateStakoutTarget() override;
+  bool SetStation(geo_nee& station, double instrumentHeight) override;
+  using CHalvexZinvorel::SetStation;
+  bool GetStationCoords() override;
+  bool SetHorizontalCircle(double angle) override;
+  bool LockAndReadHVD(geo_hvd& hvd) override;
+  bool ReadHV(geo_hvd& hvd) override;
+
+  bool SetOrvanModeOn();
+  bool SetOrvanModeOff();
+  bool IsInOrvanMode() const { return m_bOrvanMode.load(); }
+  bool SetLCMode();
+  bool SetVTMode();
+  bool SendLCModeData(double angle, double slope, double b, double c);
+  bool SendVTModeData(double a, double b, double c, double slope, double d, double e);
+  bool SendControlDataInfo(lamvrisk_ControlData& data);
+  // The control items as the flags ask, then the control message; false unless the mode is on
+  // and the prism locked, or when the flags ask for more than eight items.
+  bool SendControlData(const lamvrisk_Control& control);
+  bool GetFanBeamAdjustmentAngle(double& radians);
+  bool SetSearchScanRange(char mode);
+  bool GetVersionInfo(std::wstring& main, std::wstring& scan, std::wstring& reference);
+
+  bool LCData() const { return m_bLCData.load(); }
+  bool ControlModeOn() const { return m_bControlModeOn.load(); }
+  void SetControlModeOn(bool on) { m_bControlModeOn.store(on); }
+
+private:
+  std::atomic<bool> m_bLCData{false};
+  std::atomic<bool> m_bOrvanMode{false};
+  std::atomic<bool> m_bControlModeOn{false};
+  std::wstring m_mainVersion, m_scanVersion, m_referenceVersion; // the caller's thread only
+};
