@@ -90,6 +90,8 @@ protected:
   virtual bool HidesOwnProgress() const { return true; }
   // Reads the radio's settings after a successful connection.
   virtual void ReadSettings() = 0;
+  // After a connection that failed (the SL-command dialogs stay open with their lists empty).
+  virtual void ConnectFailed() {}
   // Writes the selected settings ("Set"), before the save.
   virtual void WriteSettings() = 0;
   // Closes the link after the save.
