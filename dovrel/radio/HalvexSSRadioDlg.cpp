@@ -274,6 +274,8 @@ void CHalvexSSRadioDlg::OnDestroy()
 
 BEGIN_MESSAGE_MAP(CHalvexSS_AdvDlg, VU21GenericDlg)
 ON_WM_DESTROY()
+ON_BN_CLICKED(CRadioSetupDlg::kSet, &CHalvexSS_AdvDlg::OnOK)
+ON_BN_CLICKED(CRadioSetupDlg::kCancel, &CHalvexSS_AdvDlg::OnCancel)
 END_MESSAGE_MAP()
 
 CHalvexSS_AdvDlg::CHalvexSS_AdvDlg(CWnd* parent) : VU21GenericDlg(IDD, parent) {}
@@ -291,8 +293,6 @@ BOOL CHalvexSS_AdvDlg::OnInitDialog()
   VU21GenericDlg::OnInitDialog();
   CString title = L"Advanced Settings";
   SetTitle(CRadioSetupDlg::kTitle, title);
-  if (CWnd* label = GetDlgItem(16025))
-    label->SetWindowText(L"Country");
   m_ok = std::make_unique<VU21BitmapButton>(this, CRadioSetupDlg::kSet, L"OK", kDefault, kDefault, kDefault,
                                             nullptr, kDefault, 0, false);
   m_cancel = std::make_unique<VU21BitmapButton>(this, CRadioSetupDlg::kCancel, L"Cancel", kDefault, kDefault,

@@ -105,6 +105,8 @@ protected:
     return std::make_unique<Link>(m_parent, m_receiver, m_radio);
   }
   template <class Link> Link& LinkAs() const { return static_cast<Link&>(*m_link); }
+  // The parent the dialog was made with: the set-up link's notify window.
+  CWnd* OwnerWindow() const { return m_parent; }
 
   // A failure message box (or the test's sink).
   void Message(const CString& text);

@@ -5,6 +5,8 @@
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/radio/SatelChannelRadioDlg.h"
 #include "dovrel/radio/SatelRadioDlg.h"
+#include "dovrel/radio/HalvexSSRadioDlg.h"
+#include "dovrel/radio/HalvexUHFRadioDlg.h"
 
 namespace radio_types {
 namespace {
@@ -290,6 +292,12 @@ template <class Dlg> CDialog* MakeDialog(CWnd* parent, CGPS* receiver, CGNSSRadi
   return new Dlg(parent, receiver, radio, nullptr);
 }
 
+// The internal radios reached only through the receiver.
+template <class Dlg> CDialog* MakeReceiverDialog(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, bool, bool)
+{
+  return new Dlg(parent, receiver, radio, nullptr);
+}
+
 // One line per type; each family keeps its lines under its heading.
 const DialogBinding kDialogBindings[] = {
     // Satel and Bolvarn radios
@@ -298,6 +306,9 @@ const DialogBinding kDialogBindings[] = {
     {&kSatelM3UHF, &MakeDialog<CSatelRadioDlg>, DialogForm::Receiver},
     {&kHalvexKesmund, &MakeDialog<CSatelTR4RadioDlg>, DialogForm::Com8WhenPort8},
     {&kSatelM3TR49, &MakeDialog<CSatelM3TR49RadioDlg>, DialogForm::Com8WhenPort8},
+    // The internal spread-spectrum and UHF radios
+    {&kInternalSS, &MakeDialog<CHalvexSSRadioDlg>, DialogForm::Com8WhenPort8},
+    {&kInternalUHF, &MakeReceiverDialog<CHalvexUHFRadioDlg>, DialogForm::Receiver},
     // Alinco and Arwest radios
     // PDL and digital UHF 2 radios
 };

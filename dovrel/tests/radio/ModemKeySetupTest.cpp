@@ -7,8 +7,8 @@
 #include "dovrel/radio/ModemKeys.h"
 
 #include "dovrel/radio/RadioTypes.h"
-#include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/support/RadioPeer.h"
+#include "dovrel/tests/support/radio/ModemKeyPipeFixture.h"
 #include "dovrel/tests/support/radio/ModemKeyRadioPeers.h"
 #include "dovrel/tests/support/radio/SetupDialogTestSupport.h"
 #include "testsupport/FuzzSeeds.h"
@@ -207,10 +207,10 @@ TEST_F(HalvexSSLinkTest, EveryCommandGoesOutAsTheModemExpectsIt)
       {"reset", [](CHalvexSSComms& l) { return l.Reset(); }, "reset\n", {100}},
   };
   for (const Case& c : cases) {
-    const std::size_t before = peer.Heard().size();
+    const std::size_t before = dovreltest::ModemLines(peer.Heard()).size();
     Pauses().clear();
     EXPECT_EQ(c.run(*link), 1) << c.name;
-    EXPECT_EQ(After(peer.Heard(), before), std::vector<std::string>{c.sent}) << c.name;
+    EXPECT_EQ(After(dovreltest::ModemLines(peer.Heard()), before), std::vector<std::string>{c.sent}) << c.name;
     EXPECT_EQ(Pauses(), c.pauses) << c.name;
   }
   link->CommsClose();
@@ -283,9 +283,9 @@ TEST_F(HalvexSSLinkTest, PortRateMovesOnlyToARateWithACode)
     link.SetWaits(dovreltest::QuickLinkWaits(120)); // the rates below the modem's are silent
     ASSERT_EQ(link.SoftConnect(nullptr), 1);
     EXPECT_EQ(link.CurrentBaudRate(), 38400u);
-    const std::size_t before = peer.Heard().size();
+    const std::size_t before = dovreltest::ModemLines(peer.Heard()).size();
     EXPECT_EQ(link.SetBaudRate(), c.result);
-    EXPECT_EQ(After(peer.Heard(), before), c.sent);
+    EXPECT_EQ(After(dovreltest::ModemLines(peer.Heard()), before), c.sent);
     link.CommsClose();
   }
   for (DWORD uncoded : {115200u, 4800u, 0u})
@@ -301,23 +301,8 @@ RadioSetupLinkWaits ModemPipeWaits(DWORD reply = 1000)
   return waits;
 }
 
-class ModemKeysThroughPipes : public gnsstest::ReceiverOnTcp {
+class ModemKeysThroughPipes : public dovreltest::RadioBehindReceiver {
 protected:
-  void SetUp() override { Connect(); }
-  void Prepare(gnsstest::TestGPS& receiver) override
-  {
-    GPSWaits waits = gnsstest::FastWaits();
-    waits.PipeEchoPause = 1;
-    waits.PipeDrain = 20;
-    waits.PipeDrainRead = 5;
-    receiver.SetWaits(waits);
-  }
-  dovreltest::SlPipePeer Attach(dovreltest::SlReplies replies)
-  {
-    dovreltest::SlPipePeer peer(std::move(replies));
-    sim->AttachPortPeer("/dev/ser/b", peer);
-    return peer;
-  }
   // The commands heard, the pieces of one text joined as the modem's parser joins them.
   static std::string Joined(const std::vector<std::string>& heard)
   {

@@ -12,6 +12,7 @@
 #include "dovrel/tests/support/radio/SlRadioPeers.h"
 
 #include <string>
+#include <vector>
 
 namespace dovreltest {
 
@@ -69,6 +70,27 @@ inline SlReplies InternalUHFRadio()
           {uhf + "gsmpin", PrintReply("gsmpin", "\"4711\"")},
           {uhf + "gsmdial", PrintReply("gsmdial", "\"0123456789\"")},
           {"allch\n", "Channel:  0 438.000\r\nChannel:  3 438.075\r\nChannel:  7 438.175\r\nChannel: 12 438.300\r\nOK\r\n"}};
+}
+
+// The commands heard as the modem's parser reads them: the pieces joined and cut after each line
+// feed (a text written in pieces arrives as one command).
+inline std::vector<std::string> ModemLines(const std::vector<std::string>& heard)
+{
+  std::string all;
+  for (const std::string& piece : heard)
+    all += piece;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = all.find('\n'); at != std::string::npos; at = all.find('\n', at + 1)) {
+    // "\nato\n" leaves command mode: its leading line feed belongs to it.
+    if (at == start && all.compare(at, 5, "\nato\n") == 0)
+      continue;
+    lines.push_back(all.substr(start, at - start + 1));
+    start = at + 1;
+  }
+  if (start < all.size())
+    lines.push_back(all.substr(start));
+  return lines;
 }
 
 } // namespace dovreltest
