@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ TEST_F(HalvexSSDialogTest, PlainFH915ShowsFiveChannelsAndWritesNoProtocolOrCount
   EXPECT_FALSE(protocolShown);
   EXPECT_FALSE(advancedShown);
   EXPECT_TRUE(messages_.empty());
+  // Neither the protocol nor the country is asked for.
+  for (const std::string& command : dovreltest::ModemLines(peer.Heard()))
+    EXPECT_TRUE(command.find("prot") == std::string::npos && command.find("loc") == std::string::npos) << command;
   EXPECT_EQ(Written(peer), (std::vector<std::string>{"%%set,modem/fh/rcts,1\n", "%%set,modem/fh/rlink,3\n",
                                                      "%%set,modem/fh/extrlink,3\n", "%%set,modem/fh/type,1\n",
                                                      "%%set,modem/fh/base,4\n", "%%set,modem/fh/power,1\n",
