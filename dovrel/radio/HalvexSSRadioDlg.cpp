@@ -2,8 +2,14 @@
 #include "dovrel/radio/HalvexSSRadioDlg.h"
 
 #include "dovrel/radio/HalvexSSComms.h"
+#include "dovrel/radio/RadioFactory.h"
+#include "dovrel/radio/RadioTypes.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/ProgressCtrl.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -293,10 +299,7 @@ BOOL CHalvexSS_AdvDlg::OnInitDialog()
   VU21GenericDlg::OnInitDialog();
   CString title = L"Advanced Settings";
   SetTitle(CRadioSetupDlg::kTitle, title);
-  m_ok = std::make_unique<VU21BitmapButton>(this, CRadioSetupDlg::kSet, L"OK", kDefault, kDefault, kDefault,
-                                            nullptr, kDefault, 0, false);
-  m_cancel = std::make_unique<VU21BitmapButton>(this, CRadioSetupDlg::kCancel, L"Cancel", kDefault, kDefault,
-                                                kDefault, nullptr, kDefault, 0, false);
+  m_buttons.Create(this, L"OK");
   for (const RadioChoice& country : kCountries)
     m_list.AddString(country.text, 0, 0);
   m_list.SetCurSel(m_country);
@@ -313,7 +316,93 @@ void CHalvexSS_AdvDlg::OnOK()
 
 void CHalvexSS_AdvDlg::OnDestroy()
 {
-  m_ok.reset();
-  m_cancel.reset();
+  m_buttons.Reset();
+  VU21GenericDlg::OnDestroy();
+}
+
+BEGIN_MESSAGE_MAP(CHalvexSSRepeaterDirectDlg, VU21GenericDlg)
+ON_WM_DESTROY()
+ON_BN_CLICKED(CRadioSetupDlg::kSet, &CHalvexSSRepeaterDirectDlg::OnButtonOk)
+ON_BN_CLICKED(CRadioSetupDlg::kCancel, &CHalvexSSRepeaterDirectDlg::OnButtonCancel)
+ON_MESSAGE(kRadioConnectProgressMessage, &CHalvexSSRepeaterDirectDlg::OnRadioConnectStatus)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr DWORD kDirectBaud = 38400;
+} // namespace
+
+CHalvexSSRepeaterDirectDlg::CHalvexSSRepeaterDirectDlg(CWnd* parent, UINT) : VU21GenericDlg(IDD, parent) {}
+
+CHalvexSSRepeaterDirectDlg::~CHalvexSSRepeaterDirectDlg() = default;
+
+void CHalvexSSRepeaterDirectDlg::DoDataExchange(CDataExchange* pDX)
+{
+  VU21GenericDlg::DoDataExchange(pDX);
+  DDX_Control(pDX, kPort, m_port);
+  DDX_Control(pDX, kBaud, m_baud);
+  DDX_Control(pDX, kScratchPorts, m_scratchPorts);
+  DDX_Control(pDX, kScratchFormats, m_scratchFormats);
+}
+
+BOOL CHalvexSSRepeaterDirectDlg::OnInitDialog()
+{
+  VU21GenericDlg::OnInitDialog();
+  CString title = L"FH915+ Configuration";
+  SetTitle(CRadioSetupDlg::kTitle, title);
+  m_buttons.Create(this, L"OK");
+  m_port.SetItemData(m_port.AddString(L"COM1", 0, 0), 1);
+  m_port.SetItemData(m_port.AddString(L"COM2", 0, 0), 2);
+  m_port.SetCurSel(0);
+  XMLGNSSRadio record;
+  record.RadioType = CRadioInternalSS::StaticIdentifier();
+  record.ComPortNum = 0;
+  record.BaudRate = kDirectBaud;
+  XMLComms comms;
+  comms.ConnectionType = L"Serial";
+  comms.BaudRate[0] = kDirectBaud;
+  CRadioFactory::Instance()->PopulateOtherCombos(record, comms, m_scratchPorts, m_baud, m_scratchFormats, {}, false);
+  return TRUE;
+}
+
+void CHalvexSSRepeaterDirectDlg::OnButtonOk()
+{
+  const int portItem = m_port.GetCurSel();
+  const int port = portItem == CB_ERR ? 1 : static_cast<int>(m_port.GetItemData(portItem));
+  DWORD baud = kDirectBaud;
+  const int baudItem = m_baud.GetCurSel();
+  if (baudItem != CB_ERR) {
+    CString text;
+    m_baud.GetLBText(baudItem, text);
+    if (const DWORD chosen = std::wcstoul(text.GetString(), nullptr, 10))
+      baud = chosen;
+  }
+  // The configuration dialog searches from the record's rate through its type's rate list.
+  m_radio = std::make_unique<CRadioInternalSS>(L"CMR", 0, baud);
+  CString portName;
+  portName.Format(L"COM%i:", port);
+  {
+    CHalvexSSRadioDlg configuration(this, portName, m_radio.get(), nullptr);
+    if (m_runner)
+      m_runner(configuration);
+    else
+      configuration.DoModal();
+  }
+  EndDialog(IDOK);
+}
+
+void CHalvexSSRepeaterDirectDlg::OnButtonCancel() { EndDialog(IDCANCEL); }
+
+LRESULT CHalvexSSRepeaterDirectDlg::OnRadioConnectStatus(WPARAM baud, LPARAM)
+{
+  CString text;
+  text.Format(L"Connecting to radio at %ibps", static_cast<int>(baud));
+  if (CWnd* status = GetDlgItem(kStatus))
+    status->SetWindowText(text);
+  return 0;
+}
+
+void CHalvexSSRepeaterDirectDlg::OnDestroy()
+{
+  m_buttons.Reset();
   VU21GenericDlg::OnDestroy();
 }

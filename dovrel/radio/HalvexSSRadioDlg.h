@@ -8,11 +8,14 @@
 // selected is that number, wherever the item stands in the list.
 #pragma once
 
+#include "dovrel/radio/ModemKeyDialogButtons.h"
 #include "dovrel/radio/RadioSetupDlg.h"
 
+#include <functional>
 #include <memory>
 
 class CHalvexSSComms;
+class CGNSSRadio;
 
 class CHalvexSSRadioDlg : public CRadioSetupDlg {
 public:
@@ -78,6 +81,46 @@ private:
   std::function<int(int)> m_countryChooser;
 };
 
+// The direct-port dialog: a COM port of this computer and the modem's baud rate; OK runs the
+// configuration dialog in direct mode on "COM<n>:" with a radio record of the internal
+// spread-spectrum type at the chosen rate, which this dialog makes and owns.
+class CHalvexSSRepeaterDirectDlg : public VU21GenericDlg {
+public:
+  static constexpr UINT IDD = 15094;
+  static constexpr UINT kPort = 15312;
+  static constexpr UINT kBaud = 15311;
+  static constexpr UINT kStatus = 15988;
+  // Hidden lists that take the receiver ports and correction formats the baud list comes with.
+  static constexpr UINT kScratchPorts = 15313;
+  static constexpr UINT kScratchFormats = 15314;
+
+  CHalvexSSRepeaterDirectDlg(CWnd* parent, UINT flags = 0);
+  ~CHalvexSSRepeaterDirectDlg() override;
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+
+  // Where OK runs the configuration dialog (a test's script): the dialog made, DoModal's result.
+  void SetConfigurationRunner(std::function<INT_PTR(CHalvexSSRadioDlg&)> runner) { m_runner = std::move(runner); }
+  // The record handed to the configuration dialog (null before OK).
+  CGNSSRadio* Radio() const { return m_radio.get(); }
+
+protected:
+  afx_msg void OnButtonOk();
+  afx_msg void OnButtonCancel();
+  afx_msg LRESULT OnRadioConnectStatus(WPARAM baud, LPARAM);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+private:
+  VU21ComboBox m_port;
+  VU21ComboBox m_baud;
+  VU21ComboBox m_scratchPorts;
+  VU21ComboBox m_scratchFormats;
+  ModemKeyDialogButtons m_buttons;
+  std::unique_ptr<CGNSSRadio> m_radio;
+  std::function<INT_PTR(CHalvexSSRadioDlg&)> m_runner;
+};
+
 // The country dialog: `m_country` is set before DoModal and read after it.
 class CHalvexSS_AdvDlg : public VU21GenericDlg {
 public:
@@ -98,6 +141,5 @@ protected:
 
 private:
   VU21ComboBox m_list;
-  std::unique_ptr<VU21BitmapButton> m_ok;
-  std::unique_ptr<VU21BitmapButton> m_cancel;
+  ModemKeyDialogButtons m_buttons;
 };

@@ -202,3 +202,38 @@ TEST_F(HalvexSSDialogTest, RadioTypesOpenTheirDialogsInTheirForm)
   ASSERT_NE(dynamic_cast<CHalvexSSRadioDlg*>(piped.get()), nullptr);
   EXPECT_FALSE(static_cast<CHalvexSSRadioDlg*>(piped.get())->Direct());
 }
+
+TEST_F(HalvexSSDialogTest, DirectPortDialogOpensTheConfigurationOnTheChosenPortAndRate)
+{
+  CHalvexSSRepeaterDirectDlg dlg(nullptr);
+  std::wstring port;
+  std::vector<std::wstring> ports, bauds;
+  CString opened;
+  DWORD rate = 0;
+  std::wstring status;
+  dlg.SetConfigurationRunner([&](CHalvexSSRadioDlg& configuration) -> INT_PTR {
+    opened = configuration.PortName();
+    rate = configuration.Radio()->GNSSBaudRate();
+    return IDCANCEL;
+  });
+  script_.Run({[&] {
+                 ports = dlgtest::ComboItems(dovreltest::DialogCombo(dlg, CHalvexSSRepeaterDirectDlg::kPort));
+                 bauds = dlgtest::ComboItems(dovreltest::DialogCombo(dlg, CHalvexSSRepeaterDirectDlg::kBaud));
+                 dlg.SendMessage(kRadioConnectProgressMessage, 19200, 0);
+                 CString text;
+                 dlg.GetDlgItem(CHalvexSSRepeaterDirectDlg::kStatus)->GetWindowText(text);
+                 status = text.GetString();
+                 dovreltest::TypeInto(dlg, CHalvexSSRepeaterDirectDlg::kPort, {VK_DOWN});
+                 dovreltest::TypeInto(dlg, CHalvexSSRepeaterDirectDlg::kBaud, {VK_UP}); // 38400 -> 19200
+               },
+               [&] { dovreltest::PressWindow(dlg.GetDlgItem(CRadioSetupDlg::kSet)); }});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(script_.GaveUp());
+  EXPECT_EQ(ports, (std::vector<std::wstring>{L"COM1", L"COM2"}));
+  EXPECT_EQ(bauds, (std::vector<std::wstring>{L"9600", L"19200", L"38400", L"57600"}));
+  EXPECT_EQ(status, L"Connecting to radio at 19200bps");
+  EXPECT_EQ(opened, CString(L"COM2:"));
+  EXPECT_EQ(rate, 19200u);
+  ASSERT_NE(dlg.Radio(), nullptr);
+  EXPECT_EQ(dlg.Radio()->Identifier(), CRadioInternalSS::StaticIdentifier());
+}
