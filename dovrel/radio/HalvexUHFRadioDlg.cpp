@@ -344,10 +344,7 @@ BOOL CHalvexUHF_GSMSetupDialog::OnInitDialog()
   for (const auto& [id, text] : captions)
     if (CWnd* label = GetDlgItem(static_cast<int>(id)))
       label->SetWindowText(text);
-  m_ok = std::make_unique<VU21BitmapButton>(this, CRadioSetupDlg::kSet, L"Set", kDefault, kDefault, kDefault,
-                                            nullptr, kDefault, 0, false);
-  m_cancel = std::make_unique<VU21BitmapButton>(this, CRadioSetupDlg::kCancel, L"Cancel", kDefault, kDefault,
-                                                kDefault, nullptr, kDefault, 0, false);
+  m_buttons.Create(this, L"Set");
   for (const RadioChoice& mode : kGsmModes)
     m_modeList.AddString(mode.text, 0, 0);
   FillNumbers(m_sendTimeList, 0, 255);
@@ -415,7 +412,6 @@ void CHalvexUHF_GSMSetupDialog::OnOK()
 
 void CHalvexUHF_GSMSetupDialog::OnDestroy()
 {
-  m_ok.reset();
-  m_cancel.reset();
+  m_buttons.Reset();
   VU21GenericDlg::OnDestroy();
 }

@@ -9,6 +9,7 @@
 //                               exactly four digits (masked) and the dial number.
 #pragma once
 
+#include "dovrel/radio/ModemKeyDialogButtons.h"
 #include "dovrel/radio/RadioSetupDlg.h"
 
 #include <functional>
@@ -50,8 +51,7 @@ protected:
 private:
   VU21ComboBox m_modeList;
   VU21ComboBox m_sendTimeList;
-  std::unique_ptr<VU21BitmapButton> m_ok;
-  std::unique_ptr<VU21BitmapButton> m_cancel;
+  ModemKeyDialogButtons m_buttons;
   std::function<void(const CString&)> m_messageSink;
 };
 
