@@ -5,7 +5,6 @@
 #include "dovrel/radio/HalvexSSRadioDlg.h"
 
 #include "dovrel/radio/RadioTypes.h"
-#include "dovrel/tests/support/RadioPeer.h"
 #include "dovrel/tests/support/radio/ModemKeyRadioPeers.h"
 #include "dovrel/tests/support/radio/SetupDialogTestSupport.h"
 #include "testsupport/ModalScript.h"
@@ -26,7 +25,7 @@ protected:
     dlg.SetMessageSink([this](const CString& text) { messages_.emplace_back(text.GetString()); });
   }
   // The commands heard after the connection's ("++++" and "ati").
-  std::vector<std::string> Written(dovreltest::RadioPeer& peer)
+  std::vector<std::string> Written(dovreltest::ModemKeyPtyPeer& peer)
   {
     std::vector<std::string> out;
     for (const std::string& command : dovreltest::ModemLines(peer.Heard()))
@@ -47,7 +46,7 @@ protected:
 
 TEST_F(HalvexSSDialogTest, PlainFH915ShowsFiveChannelsAndWritesNoProtocolOrCountry)
 {
-  dovreltest::RadioPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(false));
+  dovreltest::ModemKeyPtyPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(false));
   CHalvexSSRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
   Prepare(dlg);
   std::vector<std::wstring> channels, modes;
@@ -89,7 +88,7 @@ TEST_F(HalvexSSDialogTest, PlainFH915ShowsFiveChannelsAndWritesNoProtocolOrCount
 
 TEST_F(HalvexSSDialogTest, PlusModemWithCountryFirmwareWritesTheChosenCountry)
 {
-  dovreltest::RadioPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(true, "1.10", "10"));
+  dovreltest::ModemKeyPtyPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(true, "1.10", "10"));
   CHalvexSSRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
   Prepare(dlg);
   int offered = -1;
@@ -142,7 +141,7 @@ TEST_F(HalvexSSDialogTest, CountryIsLeftAloneWithoutItsFirmwareOrItsRead)
     auto replies = dovreltest::SpreadSpectrumModem(true, c.firmware);
     if (!c.locAnswers)
       replies["%%print,modem/fh/loc"] = "ERROR\r\n";
-    dovreltest::RadioPeer peer(line_, 38400, replies);
+    dovreltest::ModemKeyPtyPeer peer(line_, 38400, replies);
     CHalvexSSRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
     Prepare(dlg);
     bool advancedShown = true;
@@ -163,7 +162,7 @@ TEST_F(HalvexSSDialogTest, CountryIsLeftAloneWithoutItsFirmwareOrItsRead)
 
 TEST_F(HalvexSSDialogTest, ChoosingTheProtocolSwapsTheLinkRatesByProtocolNumber)
 {
-  dovreltest::RadioPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(true));
+  dovreltest::ModemKeyPtyPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(true));
   CHalvexSSRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
   Prepare(dlg);
   std::vector<std::wstring> rates;

@@ -7,7 +7,6 @@
 #include "dovrel/radio/ModemKeys.h"
 
 #include "dovrel/radio/RadioTypes.h"
-#include "dovrel/tests/support/RadioPeer.h"
 #include "dovrel/tests/support/radio/ModemKeyPipeFixture.h"
 #include "dovrel/tests/support/radio/ModemKeyRadioPeers.h"
 #include "dovrel/tests/support/radio/SetupDialogTestSupport.h"
@@ -173,7 +172,7 @@ protected:
 
 TEST_F(HalvexSSLinkTest, EveryCommandGoesOutAsTheModemExpectsIt)
 {
-  dovreltest::RadioPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(true));
+  dovreltest::ModemKeyPtyPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(true));
   auto link = Link();
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
   EXPECT_EQ(peer.Heard(), (std::vector<std::string>{"++++\n", "ati\n"}));
@@ -238,7 +237,7 @@ TEST_F(HalvexSSLinkTest, IdentityTellsThePlusModemAndItsFirmware)
     SCOPED_TRACE(c.identity);
     auto replies = dovreltest::SpreadSpectrumModem(false);
     replies["ati\n"] = c.identity;
-    dovreltest::RadioPeer peer(line_, 38400, replies);
+    dovreltest::ModemKeyPtyPeer peer(line_, 38400, replies);
     auto link = Link();
     ASSERT_EQ(link->SoftConnect(nullptr), 1);
     EXPECT_EQ(link->IsFH915Plus(), c.plus);
@@ -251,7 +250,7 @@ TEST_F(HalvexSSLinkTest, IdentityTellsThePlusModemAndItsFirmware)
 
 TEST_F(HalvexSSLinkTest, CommandModeIsTriedFiveTimesWithItsPause)
 {
-  dovreltest::RadioPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(false), 3);
+  dovreltest::ModemKeyPtyPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(false), 3);
   auto link = Link();
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
   const auto heard = peer.Heard();
@@ -278,7 +277,7 @@ TEST_F(HalvexSSLinkTest, PortRateMovesOnlyToARateWithACode)
     SCOPED_TRACE(c.target);
     CRadioInternalSS radio(L"CMR", 8, c.target);
     ASSERT_EQ(radio.GNSSBaudRate(), c.target);
-    dovreltest::RadioPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(false));
+    dovreltest::ModemKeyPtyPeer peer(line_, 38400, dovreltest::SpreadSpectrumModem(false));
     CHalvexSSComms link(CString(L"COM8:"), &radio, nullptr);
     link.SetWaits(dovreltest::QuickLinkWaits(120)); // the rates below the modem's are silent
     ASSERT_EQ(link.SoftConnect(nullptr), 1);

@@ -10,6 +10,9 @@
 #pragma once
 
 #include "dovrel/tests/support/radio/SlRadioPeers.h"
+#include "testsupport/PtyLine.h"
+
+#include <mutex>
 
 #include <string>
 #include <vector>
@@ -71,6 +74,46 @@ inline SlReplies InternalUHFRadio()
           {uhf + "gsmdial", PrintReply("gsmdial", "\"0123456789\"")},
           {"allch\n", "Channel:  0 438.000\r\nChannel:  3 438.075\r\nChannel:  7 438.175\r\nChannel: 12 438.300\r\nOK\r\n"}};
 }
+
+// A modem-key radio on the far end of a pseudo-terminal: it hears only at its own rate and reads
+// a command as the modem's parser does, up to its line feed, however many pieces it came in
+// (the set and print heads are written apart); each command is answered from the table.
+class ModemKeyPtyPeer {
+public:
+  ModemKeyPtyPeer(testsupport::PtyLine& line, DWORD baudRate, SlReplies replies, int ignoreFirst = 0)
+      : replies_(std::move(replies)), ignore_(ignoreFirst),
+        peer_(line, testsupport::LineSettings{baudRate, 8, 0, 0}, [this](std::string& heard) { return Answer(heard); })
+  {
+  }
+  std::vector<std::string> Heard()
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    return heard_;
+  }
+
+private:
+  std::string Answer(std::string& heard)
+  {
+    // A line is complete at its line feed; "\n" alone opens "\nato\n".
+    if (heard.empty() || heard.back() != '\n' || heard == "\n")
+      return {};
+    const std::string command = heard;
+    heard.clear();
+    std::lock_guard<std::mutex> hold(lock_);
+    heard_.push_back(command);
+    if (ignore_ > 0) {
+      --ignore_;
+      return {};
+    }
+    return SlAnswer(replies_, command);
+  }
+
+  SlReplies replies_;
+  std::mutex lock_;
+  std::vector<std::string> heard_;
+  int ignore_;
+  testsupport::PtyPeer peer_;
+};
 
 // The commands heard as the modem's parser reads them: the pieces joined and cut after each line
 // feed (a text written in pieces arrives as one command).
