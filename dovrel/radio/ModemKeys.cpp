@@ -75,7 +75,10 @@ std::vector<unsigned> Channels(const char* list)
       digits[n] = at[n];
       ++n;
     }
-    channels.push_back(static_cast<unsigned>(std::strtoul(digits, nullptr, 10)));
+    // A signed number is no channel (it would wrap to a huge one).
+    const long number = std::strtol(digits, nullptr, 10);
+    if (number >= 0)
+      channels.push_back(static_cast<unsigned>(number));
     at += n;
   }
   return channels;

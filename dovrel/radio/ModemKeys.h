@@ -44,7 +44,8 @@ bool QuotedText(const char* value, char* out, std::size_t size);
 // A channel value: the first two characters as a decimal number, 0 to 14 taken, anything else 0.
 int ChannelNumber(const char* value);
 
-// The channel list: each "Channel:" gives the number in the three characters after it.
+// The channel list: each "Channel:" gives the number in the three characters after it; a
+// negative number gives none.
 std::vector<unsigned> Channels(const char* list);
 
 // The firmware version of an identity reply of `length` bytes: the four characters that start

@@ -132,6 +132,7 @@ TEST(ModemKeyReplies, ChannelListGivesEachLabelledNumber)
       {"Channel:1", {1}},
       {"no channels\r\nOK", {}},
       {"Channel:", {0}},
+      {"Channel:-30Channel:  5", {5}}, // a signed number is no channel
   };
   for (const Case& c : cases) {
     EXPECT_EQ(modem_keys::Channels(c.list), c.channels) << c.list;
