@@ -65,7 +65,7 @@ ON_NOTIFY(TCN_SELCHANGE, CHalvexUHFRadioDlg::kTabs, &CHalvexUHFRadioDlg::OnSelch
 END_MESSAGE_MAP()
 
 CHalvexUHFRadioDlg::CHalvexUHFRadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress)
-    : CRadioSetupDlg(IDD, parent, receiver, radio, progress)
+    : CRadioSetupDlg(IDD, parent, receiver, radio, progress), m_tabs(std::make_unique<CTabCtrl>())
 {
 }
 
@@ -91,6 +91,7 @@ void CHalvexUHFRadioDlg::DoDataExchange(CDataExchange* pDX)
   DDX_Control(pDX, kFcsMode, m_fcsMode);
   DDX_Control(pDX, kFcsNoise, m_fcsNoise);
   DDX_Control(pDX, kFcsTimeout, m_fcsTimeout);
+  DDX_Control(pDX, kTabs, *m_tabs);
 }
 
 std::unique_ptr<CRadioSetupLink> CHalvexUHFRadioDlg::CreateLink()
@@ -123,19 +124,18 @@ void CHalvexUHFRadioDlg::FillCombos()
   Fill(m_fcsMode, kFcsModes);
   Fill(m_fcsNoise, kNoiseLevels);
   FillNumbers(m_fcsTimeout, 1, kTimeouts);
-  if (auto* tabs = static_cast<CTabCtrl*>(GetDlgItem(kTabs))) {
-    tabs->InsertItem(0, L"Radio");
+  if (m_tabs->GetSafeHwnd()) {
+    m_tabs->InsertItem(0, L"Radio");
     if (!ControlBox())
-      tabs->InsertItem(1, L"FCS");
-    tabs->SetCurSel(0);
+      m_tabs->InsertItem(1, L"FCS");
+    m_tabs->SetCurSel(0);
   }
   ShowPage(0);
 }
 
 int CHalvexUHFRadioDlg::TabCount()
 {
-  auto* tabs = static_cast<CTabCtrl*>(GetDlgItem(kTabs));
-  return tabs ? tabs->GetItemCount() : 0;
+  return m_tabs->GetSafeHwnd() ? m_tabs->GetItemCount() : 0;
 }
 
 void CHalvexUHFRadioDlg::ShowPage(int page)
@@ -156,8 +156,8 @@ void CHalvexUHFRadioDlg::ShowPage(int page)
 
 void CHalvexUHFRadioDlg::OnSelchangeTab(NMHDR*, LRESULT* result)
 {
-  if (auto* tabs = static_cast<CTabCtrl*>(GetDlgItem(kTabs)))
-    ShowPage(tabs->GetCurSel());
+  if (m_tabs->GetSafeHwnd())
+    ShowPage(m_tabs->GetCurSel());
   if (result)
     *result = 0;
 }
@@ -350,12 +350,12 @@ BOOL CHalvexUHF_GSMSetupDialog::OnInitDialog()
   FillNumbers(m_sendTimeList, 0, 255);
   m_modeList.SetCurSel(m_mode);
   m_sendTimeList.SetCurSel(m_sendTime);
-  if (auto* pin = static_cast<CEdit*>(GetDlgItem(kPin))) {
-    pin->SetLimitText(kPinLength);
+  if (CWnd* pin = GetDlgItem(kPin)) {
+    pin->SendMessage(EM_LIMITTEXT, kPinLength, 0);
     pin->SetWindowText(CString(CA2W(m_pin)));
   }
-  if (auto* dial = static_cast<CEdit*>(GetDlgItem(kDial))) {
-    dial->SetLimitText(kDialLength);
+  if (CWnd* dial = GetDlgItem(kDial)) {
+    dial->SendMessage(EM_LIMITTEXT, kDialLength, 0);
     dial->SetWindowText(CString(CA2W(m_dial)));
   }
   return TRUE;

@@ -111,6 +111,7 @@ private:
   VU21ComboBox m_fcsMode;
   VU21ComboBox m_fcsNoise;
   VU21ComboBox m_fcsTimeout;
+  std::unique_ptr<CTabCtrl> m_tabs;
   std::unique_ptr<VU21BitmapButton> m_gsm;
   std::function<INT_PTR(CHalvexUHF_GSMSetupDialog&)> m_gsmRunner;
 };
