@@ -148,6 +148,8 @@ LRESULT CRadioSetupDlg::OnRadioConnect(WPARAM, LPARAM)
   VU21WaitCursor wait;
   if (m_link && m_link->SoftConnect(m_outsideProgress))
     ReadSettings();
+  else if (m_link)
+    ConnectFailed();
   return 0;
 }
 

@@ -90,6 +90,8 @@ protected:
   virtual bool HidesOwnProgress() const { return true; }
   // Reads the radio's settings after a successful connection.
   virtual void ReadSettings() = 0;
+  // After a connection that failed (the SL-command dialogs stay open with their lists empty).
+  virtual void ConnectFailed() {}
   // Writes the selected settings ("Set"), before the save.
   virtual void WriteSettings() = 0;
   // Closes the link after the save.
@@ -103,6 +105,8 @@ protected:
     return std::make_unique<Link>(m_parent, m_receiver, m_radio);
   }
   template <class Link> Link& LinkAs() const { return static_cast<Link&>(*m_link); }
+  // The parent the dialog was made with: the set-up link's notify window.
+  CWnd* OwnerWindow() const { return m_parent; }
 
   // A failure message box (or the test's sink).
   void Message(const CString& text);

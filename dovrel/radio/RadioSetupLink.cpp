@@ -110,6 +110,67 @@ int CRadioSetupLink::SendCommandModeText(const char* text)
   return 0;
 }
 
+bool CRadioSetupLink::WriteRaw(const char* bytes, int length)
+{
+  if (length <= 0)
+    return true;
+  if (m_direct) {
+    if (m_port == INVALID_HANDLE_VALUE)
+      return false;
+    DWORD written = 0;
+    return WriteFile(m_port, bytes, static_cast<DWORD>(length), &written, nullptr) && written == DWORD(length);
+  }
+  if (!m_receiver || m_sendPipe == -1)
+    return false;
+  m_receiver->PipeSend(m_sendPipe, reinterpret_cast<const unsigned char*>(bytes), length);
+  return true;
+}
+
+int CRadioSetupLink::ReadRaw(char* bytes, int capacity, DWORD timeoutMs)
+{
+  if (capacity <= 0)
+    return 0;
+  if (m_direct) {
+    DWORD got = 0;
+    if (m_port == INVALID_HANDLE_VALUE || !ReadFile(m_port, bytes, static_cast<DWORD>(capacity), &got, nullptr))
+      return 0;
+    return static_cast<int>(got);
+  }
+  if (!m_receiver || m_receivePipe == -1)
+    return 0;
+  const int got = m_receiver->PipeReceive(m_receivePipe, reinterpret_cast<unsigned char*>(bytes), capacity, timeoutMs);
+  return got > 0 ? (got < capacity ? got : capacity) : 0;
+}
+
+int CRadioSetupLink::SendReceiveRaw(const char* text, char* reply, int capacity)
+{
+  const int length = static_cast<int>(std::strlen(text));
+  if (m_direct) {
+    if (!WriteRaw(text, length))
+      return 0;
+    Pause(m_waits.AfterWrite);
+    return ReadRaw(reply, capacity, 0);
+  }
+  if (!m_receiver)
+    return 0;
+  const rr::Answer answer = rr::PipeSendAndReceive(*m_receiver, m_sendPipe, m_receivePipe, text, length, reply,
+                                                   capacity, m_waits.PipeReply);
+  if (!answer.Succeeded() || answer.value <= 0)
+    return 0;
+  return answer.value < capacity ? answer.value : capacity;
+}
+
+void CRadioSetupLink::MoveLineRate(DWORD baud)
+{
+  if (m_direct) {
+    if (m_port != INVALID_HANDLE_VALUE)
+      SetPortRate(baud);
+    return;
+  }
+  ClosePipes();
+  OpenPipes(baud);
+}
+
 bool CRadioSetupLink::SetPortRate(DWORD baud)
 {
   DCB dcb{};

@@ -81,6 +81,22 @@ protected:
   // Sends `text` up to five times until a reply holds "OK"; 1 when one did.
   int SendCommandModeText(const char* text);
 
+  // Raw line access for dialects whose texts go out in pieces or whose replies come in chunks.
+  // Writes `length` bytes (direct: the port; pass-through: the send pipe); false when closed.
+  bool WriteRaw(const char* bytes, int length);
+  // One read of at most `capacity` bytes (direct: under the port's time-outs; pass-through: the
+  // receive pipe within `timeoutMs`); the count read, 0 for none.
+  int ReadRaw(char* bytes, int capacity, DWORD timeoutMs);
+  // Writes `text` and reads one reply of at most `capacity` bytes (direct: after the wait that
+  // follows a write; pass-through: one pipe exchange); the count read, 0 for none.
+  int SendReceiveRaw(const char* text, char* reply, int capacity);
+  // Moves the line to `baud`: direct, the port's rate; pass-through, both pipes reopened at it,
+  // the receive pipe first.
+  void MoveLineRate(DWORD baud);
+  // A pause taken the link's way (the waits' Pause when a test gives one).
+  void Wait(DWORD ms) const { Pause(ms); }
+  const RadioSetupLinkWaits& Waits() const { return m_waits; }
+
   // The dialect: the test that the radio answers at the present rate.
   virtual int Probe() = 0;
   // Leaves command mode on close (dialects with a command mode).

@@ -10,6 +10,8 @@
 #include "dovrel/radio/PdlDlg.h"
 #include "dovrel/radio/SatelChannelRadioDlg.h"
 #include "dovrel/radio/SatelRadioDlg.h"
+#include "dovrel/radio/HalvexSSRadioDlg.h"
+#include "dovrel/radio/HalvexUHFRadioDlg.h"
 
 namespace radio_types {
 namespace {
@@ -314,6 +316,9 @@ const DialogBinding kDialogBindings[] = {
     {&kSatelM3UHF, &MakeDialog<CSatelRadioDlg>, DialogForm::Receiver},
     {&kHalvexKesmund, &MakeDialog<CSatelTR4RadioDlg>, DialogForm::Com8WhenPort8},
     {&kSatelM3TR49, &MakeDialog<CSatelM3TR49RadioDlg>, DialogForm::Com8WhenPort8},
+    // The internal spread-spectrum and UHF radios
+    {&kInternalSS, &MakeDialog<CHalvexSSRadioDlg>, DialogForm::Com8WhenPort8},
+    {&kInternalUHF, &MakeReceiverDialog<CHalvexUHFRadioDlg>, DialogForm::Receiver},
     // Alinco and Arwest radios
     {&kAlincoAnalog, &MakeDialog<CAlincoAnalogRadioDlg>, DialogForm::Com8WhenPort8},
     {&kAlincoDigital, &MakeDialog<CAlincoDigitalRadioDlg>, DialogForm::Com8WhenPort8},
