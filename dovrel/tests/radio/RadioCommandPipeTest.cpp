@@ -15,7 +15,7 @@ namespace command_pipe_test {
 
 using dovreltest::LinkCommandRadio;
 
-RadioCommandWaits PipeWaits()
+RadioCommandWaits CommandPipeWaits()
 {
   // The guard times short, but the wait before the escape as long as the system's: the
   // receiver's stream reader may still be in one read (100 ms) when the pipes open.
@@ -53,7 +53,7 @@ protected:
   template <class Channel> std::unique_ptr<Channel> Through(CGNSSRadio& record)
   {
     auto channel = std::make_unique<Channel>(nullptr, gps.get(), &record);
-    channel->SetWaits(PipeWaits());
+    channel->SetWaits(CommandPipeWaits());
     channel->SetProgressSink([this](DWORD baud) { tried.push_back(baud); });
     return channel;
   }

@@ -117,7 +117,7 @@ TEST_F(RadioSetup, PresenceCheckAndCMRLimitsSucceedWithAReceiver)
 
 // On a receiver whose link is down: the port preparation's result is ignored, as the radio
 // types want; the PPP link, the tunnel, the UDP relay and the pipes are refused and fail their
-// set-ups; the long-range Bluetooth link is not in the receiver and fails too.
+// set-ups. (The long-range Bluetooth link is shown on the real receiver driver.)
 TEST_F(RadioSetup, ReceiverRefusalsFailTheSetupsThatNeedThem)
 {
   receiver_.tunnelResult_ = false;
@@ -129,10 +129,8 @@ TEST_F(RadioSetup, ReceiverRefusalsFailTheSetupsThatNeedThem)
   EXPECT_FALSE(CRadioDigitalGPRS2().SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(link);
   EXPECT_FALSE(CRadioTarvelloDirect().SetupRTKRover(&receiver_, link, port));
-  EXPECT_FALSE(CRadioBTTervasc().SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(CRadioUDPIP2Serial().SetupRTKRover(&receiver_, link, port));
   EXPECT_FALSE(CRadioAirlinkGPRS(L"CMR", 1).SetupRTKBase(&receiver_));
-  EXPECT_FALSE(CRadioBTTervasc().SetupRTKBase(&receiver_));
 }
 
 TEST_F(RadioSetup, AlincoInternalRadioPausesAfterItsSwitch)

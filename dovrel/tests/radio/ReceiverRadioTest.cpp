@@ -214,6 +214,11 @@ TEST_F(ReceiverRadio, LongLinkRoverSetUpBaseServiceAndComment)
   EXPECT_GT(sim_->CountOf("set,/par/bt/svc/a/comment,Quarry north base, by the weighb"), 0u);
   EXPECT_EQ(sim_->CountOf("set,/par/bt/svc/a/comment,Quarry north base, by the weighbr"), 0u);
   EXPECT_EQ(gps_->BTTervascBaseComment(), comment);
+  // The long-range radio type sets the rover and the base up through these.
+  bool link = false;
+  int port = 0;
+  EXPECT_TRUE(CRadioBTTervasc().SetupRTKRover(gps_.get(), link, port));
+  EXPECT_TRUE(CRadioBTTervasc().SetupRTKBase(gps_.get()));
   // The search's progress is the device's state.
   sim_->SetQueryAnswer("print,/par/bt/cur/state", "inquiry");
   EXPECT_TRUE(gps_->IsBTDiscoveryInProgress());
