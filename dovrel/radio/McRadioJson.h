@@ -9,9 +9,10 @@
 
 namespace mc::json_read {
 
+// A number with a fraction is no integer either: its conversion would cut it silently.
 inline bool Int(const Json::Value& value, std::int32_t& out)
 {
-  if (!value.isConvertibleTo(Json::intValue))
+  if (!value.isConvertibleTo(Json::intValue) || (value.type() == Json::realValue && !value.isInt()))
     return false;
   out = value.asInt();
   return true;
