@@ -47,7 +47,7 @@ inline Json::Value Parse(const std::string& text)
 // A reply the radio reply fuzz target starts from: a selector byte, then the reply text.
 inline void LeaveReplySeed(char selector, const std::string& name, const std::string& text)
 {
-  testsupport::LeaveFuzzSeed("mc-radio-reply", name, std::string(1, selector) + text);
+  testsupport::LeaveFuzzSeed("mcradioreply", name, std::string(1, selector) + text);
 }
 
 class RadioRuntimeFixture : public mctest::RuntimeFixture {
