@@ -20,19 +20,23 @@ struct Identity {
   const char* gril;
   const wchar_t* transport;
   bool configurable;
+  const wchar_t* name;
 };
 
 TEST(McRadio, EachRecordDescribesItself)
 {
   const Identity cases[] = {
       {[] { return std::make_unique<mc::CAlinco>(); }, L"Alinco Digital External", 16499, "alinco external", L"UHF",
-       false},
-      {[] { return std::make_unique<mc::CFH915>(); }, L"Farnook FH915", 16114, "satel", L"FH915", true},
-      {[] { return std::make_unique<mc::CFH915Ext>(); }, L"MC FH915 external", 16153, "satel", L"FH915", true},
-      {[] { return std::make_unique<mc::CFH915Vantrel>(); }, L"MC Vantrel FH915", 16488, "halvex", L"FH915", true},
-      {[] { return std::make_unique<mc::CUhf>(); }, L"Farnook UHF", 16084, "satel", L"UHF", true},
-      {[] { return std::make_unique<mc::CUhfExt>(); }, L"MC UHF external", 16119, "satel", L"UHF", true},
-      {[] { return std::make_unique<mc::CUhfVantrel>(); }, L"MC Vantrel UHF", 16486, "halvex", L"UHF", true},
+       false, L"Generic External"},
+      {[] { return std::make_unique<mc::CFH915>(); }, L"Farnook FH915", 16114, "satel", L"FH915", true, L"Farnook Internal (FH915)"},
+      {[] { return std::make_unique<mc::CFH915Ext>(); }, L"MC FH915 external", 16153, "satel", L"FH915", true,
+       L"SATEL EASy-Proof (FH915)"},
+      {[] { return std::make_unique<mc::CFH915Vantrel>(); }, L"MC Vantrel FH915", 16488, "halvex", L"FH915", true,
+       L"Halvex Vantrel (FH915)"},
+      {[] { return std::make_unique<mc::CUhf>(); }, L"Farnook UHF", 16084, "satel", L"UHF", true, L"Farnook Internal (UHF)"},
+      {[] { return std::make_unique<mc::CUhfExt>(); }, L"MC UHF external", 16119, "satel", L"UHF", true,
+       L"SATEL EASy-Proof (UHF)"},
+      {[] { return std::make_unique<mc::CUhfVantrel>(); }, L"MC Vantrel UHF", 16486, "halvex", L"UHF", true, L"Halvex Vantrel (UHF)"},
   };
   for (const Identity& c : cases) {
     const auto radio = c.make();
@@ -42,6 +46,9 @@ TEST(McRadio, EachRecordDescribesItself)
     EXPECT_EQ(radio->GRIL_ID(), CStringA(c.gril));
     EXPECT_EQ(radio->TransportIdentifier(), CString(c.transport));
     EXPECT_EQ(radio->IsConfigurable(), c.configurable);
+    CString name;
+    name.LoadString(radio->StringID());
+    EXPECT_EQ(name, CString(c.name));
   }
   EXPECT_EQ(mc::CFH915Vantrel::StaticIdentifier(), L"MC Vantrel FH915");
   EXPECT_FALSE(mc::CFH915().IsFH915ProtocolSupported());
