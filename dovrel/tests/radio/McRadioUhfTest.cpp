@@ -277,7 +277,12 @@ protected:
     radio.Link().SetDeploymentManager(manager.get());
     primary.SetAuxiliaryGPS(&auxiliary, false, true, false, false);
   }
-  void TearDown() override { primary.SetAuxiliaryGPS(nullptr, false, false, false, false); }
+  void TearDown() override
+  {
+    // The port-data thread stops with the manager before the receivers are changed under it.
+    manager.reset();
+    primary.SetAuxiliaryGPS(nullptr, false, false, false, false);
+  }
 
   bool Start(CGPS* receiver)
   {
@@ -299,6 +304,8 @@ protected:
   std::unique_ptr<CXMLMachineFile> file = radiotest::EmptyMachineFile();
   radiotest::RecordingReceiver primary{*file};
   radiotest::RecordingReceiver auxiliary{*file};
+  // A receiver the feed is handed to; it outlives the port-data thread, which may still hold it.
+  radiotest::RecordingReceiver other{*file};
   std::unique_ptr<mc::DeploymentManager> manager;
   mc::CUhf radio;
 };
@@ -351,7 +358,6 @@ TEST_F(CorrectionFeedTest, AuxiliaryThatDoesNotShareGetsNothing)
 
 TEST_F(CorrectionFeedTest, ReceiverSwappedWhileRecordsFlow)
 {
-  radiotest::RecordingReceiver other{*file};
   ASSERT_TRUE(Start(&primary));
   std::atomic<bool> stop{false};
   std::thread box([&] {
