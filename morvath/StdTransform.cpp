@@ -127,6 +127,8 @@ void CStdTransform::Copy(const CStdTransform& other)
   m_projection.reset();
   if (other.m_projection)
     m_projection.reset(static_cast<CProjectionSystem*>(other.m_projection->Clone()));
+  else
+    m_projectionUsed = 0;
   SyncGeoid(); // the clone refers to other's geoid until this one's is attached
   SetGeoidFile(other.m_geoidFileName, other.m_geoidUsed);
   SetSnakeGridDataFileName(other.m_snakeGridFileName);
@@ -155,9 +157,11 @@ int CStdTransform::IsCalibrated()
 
 int CStdTransform::IsProjectionUsed()
 {
-  if (!m_projection)
+  // The flag is normalised where the projection goes (Copy, Reset); readers on other threads
+  // (the position and correction threads share the site's localization) then never write it.
+  if (!m_projection && m_projectionUsed != 0)
     m_projectionUsed = 0;
-  return m_projectionUsed;
+  return m_projection ? m_projectionUsed : 0;
 }
 
 int CStdTransform::SetUseProjection(int use)

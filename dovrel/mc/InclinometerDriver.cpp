@@ -76,12 +76,23 @@ template <class T> T ReadOrThrow(const McLib::Component& component, const std::s
 
 } // namespace
 
+namespace {
+
+// A member of the component's status, or null when the status is no object (a hostile or
+// broken status must not throw out of the status handler).
+const Json::Value& StatusMember(const Json::Value& status, const char* name)
+{
+  return status.isObject() ? status[name] : Json::Value::nullSingleton();
+}
+
+} // namespace
+
 bool ComponentReportsOnline(const McLib::Component& component)
 {
   bool online = false;
   {
     McLib::ComponentLock hold(component);
-    const Json::Value& flag = hold.Status()["online"];
+    const Json::Value& flag = StatusMember(hold.Status(), "online");
     online = flag.isBool() && flag.asBool();
   }
   return online && component.State() == McLib::ComponentState::Running;
@@ -92,7 +103,7 @@ bool ComponentStateRunning(const McLib::Component& component)
   bool running = false;
   {
     McLib::ComponentLock hold(component);
-    const Json::Value& state = hold.Status()["state"];
+    const Json::Value& state = StatusMember(hold.Status(), "state");
     running = state.isString() && state.asString() == "Running";
   }
   return running && component.State() == McLib::ComponentState::Running;

@@ -124,6 +124,9 @@ TEST_F(InclinometerDriverTest, OnlineRules)
       {"ekf_attitude_lps", "", "Init", R"({"state": "Running"})", false},
       {"inertio_magnetic_hrs", "", "Running", R"({"state": "Running"})", true},
       {"trimble_AS400", "", "Running", R"({"online": true})", true},
+      // A status that is no object is not online, and throws nothing.
+      {"acs80", "canopen", "Running", "[true]", false},
+      {"ekf_attitude_lps", "", "Running", "7", false},
   };
   for (const Case& c : cases) {
     Describe(*manager, "imu", c.type, c.connection, "{}", c.state, c.status);
