@@ -18,6 +18,11 @@ struct ScriptState {
   bool waitForDialog = false;
   UINT_PTR timer = 0;
   HWND owner = nullptr; // the window that opens the modal one
+  // A step is running, and the window that was active when it began. A step that pumps messages
+  // (a typed key, a click) would otherwise run the next step inside itself, before its own input
+  // was taken; a step that opens another modal window lets the next step drive that one.
+  bool stepRunning = false;
+  HWND stepWindow = nullptr;
 };
 thread_local ScriptState t_script;
 
@@ -28,9 +33,17 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     // A test's own message loop (a click's or a key's) may run the timer before its dialog is up.
     if (s.waitForDialog && ::GetActiveWindow() == s.owner)
       return;
+    if (s.stepRunning && ::GetActiveWindow() == s.stepWindow)
+      return;
     auto step = std::move(s.steps.front());
     s.steps.pop_front();
+    const bool outerRunning = s.stepRunning;
+    const HWND outerWindow = s.stepWindow;
+    s.stepRunning = true;
+    s.stepWindow = ::GetActiveWindow();
     step();
+    s.stepRunning = outerRunning;
+    s.stepWindow = outerWindow;
     return;
   }
   HWND active = ::GetActiveWindow();
@@ -62,6 +75,8 @@ void ModalScript::Run(const std::vector<std::function<void()>>& steps)
   s.gaveUp = false;
   s.waitForDialog = m_start == Start::Dialog;
   s.owner = ::GetActiveWindow();
+  s.stepRunning = false;
+  s.stepWindow = nullptr;
   s.timer = ::SetTimer(nullptr, 0, 1, &Tick);
 }
 
