@@ -82,6 +82,31 @@ Picture GrabNamedWindow(const std::string& display, const std::string& name)
   return out;
 }
 
+bool SendKey(const std::string& display, const std::string& name, const std::string& keysym, bool press)
+{
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x)
+    return false;
+  const Window window = FindNamed(x, DefaultRootWindow(x), name);
+  const KeySym sym = XStringToKeysym(keysym.c_str());
+  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(x, sym);
+  bool sent = false;
+  if (window && code) {
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.display = x;
+    e.xkey.window = window;
+    e.xkey.root = DefaultRootWindow(x);
+    e.xkey.time = CurrentTime;
+    e.xkey.keycode = code;
+    e.xkey.same_screen = True;
+    sent = XSendEvent(x, window, True, press ? KeyPressMask : KeyReleaseMask, &e) != 0;
+    XSync(x, False);
+  }
+  XCloseDisplay(x);
+  return sent;
+}
+
 Cover::Cover(const std::string& display, int x, int y, int width, int height)
 {
   Display* d = XOpenDisplay(display.c_str());
@@ -114,6 +139,11 @@ Cover::~Cover()
 }
 
 #else
+
+bool SendKey(const std::string&, const std::string&, const std::string&, bool)
+{
+  return false;
+}
 
 Cover::Cover(const std::string&, int, int, int, int) {}
 Cover::~Cover() = default;

@@ -20,6 +20,11 @@ bool Available();
 // The window named `name` on X display `display` (":91"); empty when there is none.
 Picture GrabNamedWindow(const std::string& display, const std::string& name);
 
+// Sends the window named `name` a key event (a press, or a release) of the key `keysym` (an X key
+// name, "h") as the server would deliver it, from a connection of this process, and waits until
+// the server has handled it. False when the window is not there or the key is unknown.
+bool SendKey(const std::string& display, const std::string& name, const std::string& keysym, bool press);
+
 // A black window of another program over part of the display, as a message box of a second
 // copy would be: raised and given the keyboard (to be lost with it: the focus reverts to none).
 // It goes with the object.

@@ -92,8 +92,12 @@ public:
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  bool Start(int width, int height)
+  bool Start(int width, int height, bool watch)
   {
+    // SDL would catch SIGINT and SIGTERM to queue a quit event, which only the next pump finds:
+    // an idle program then goes on until something happens on the desktop. The signals keep
+    // their own meaning and end the program, as without a display.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return false;
     if (width <= 0 || height <= 0) {
@@ -116,7 +120,10 @@ public:
     SDL_StartTextInput();
     if (!MakeTexture())
       return false;
-    StartWatching(sdlx11::ConnectionFd(m_window));
+    if (watch)
+      StartWatching(sdlx11::ConnectionFd(m_window));
+    // Showing the window waited for the server and read what came before its answer.
+    SignalIfEventsRead();
     return true;
   }
 
@@ -144,10 +151,15 @@ public:
   {
     bool any = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      Handle(e);
-      any = true;
-    }
+    // SDL reads the connection only when it can be read; events that the X library took off it
+    // on the way (handling an event sends requests, and so does SDL's own pump) are handed over
+    // until none is left.
+    do {
+      while (SDL_PollEvent(&e)) {
+        Handle(e);
+        any = true;
+      }
+    } while (sdlx11::TakeReadEvents(m_window) > 0);
     // The connection has been read: the watcher looks at it again.
     {
       std::lock_guard<std::mutex> lock(m_watchLock);
@@ -159,14 +171,15 @@ public:
 
   bool SetClipboardText(const std::wstring& text) override
   {
-    return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
+    const bool set = SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
+    SignalIfEventsRead();
+    return set;
   }
 
   bool GetClipboardText(std::wstring& text) override
   {
-    if (!SDL_HasClipboardText())
-      return false;
-    char* s = SDL_GetClipboardText();
+    char* s = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr;
+    SignalIfEventsRead();
     if (!s)
       return false;
     text = FromUtf8(s);
@@ -174,7 +187,12 @@ public:
     return true;
   }
 
-  bool HasClipboardText() override { return SDL_HasClipboardText() == SDL_TRUE; }
+  bool HasClipboardText() override
+  {
+    const bool has = SDL_HasClipboardText() == SDL_TRUE;
+    SignalIfEventsRead();
+    return has;
+  }
 
   void ShowCursorShape(int idc, bool visible) override
   {
@@ -185,9 +203,19 @@ public:
     if (c)
       SDL_SetCursor(c);
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    SignalIfEventsRead();
   }
 
 private:
+  // A call to SDL outside the pump (on any thread) talks to the server, and the X library may have
+  // read events on the way that the watcher, which waits on the connection, can no longer see: the
+  // display thread is told to pump them.
+  void SignalIfEventsRead()
+  {
+    if (sdlx11::TakeReadEvents(m_window) > 0)
+      SignalDisplayEvents();
+  }
+
   // A thread waits on the desktop connection and signals the display thread when it has
   // something to read, so that the display thread sleeps while nothing happens. After a signal
   // it waits for the pump that reads the connection before it looks again.
@@ -431,10 +459,10 @@ int VirtualKeyOfSdlKey(int key)
   }
 }
 
-std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height)
+std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height, bool watch)
 {
   auto display = std::make_unique<SdlDisplay>();
-  if (!display->Start(width, height))
+  if (!display->Start(width, height, watch))
     return nullptr;
   return display;
 }

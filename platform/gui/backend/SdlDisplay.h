@@ -7,8 +7,11 @@
 
 namespace platform::gui {
 
-// Null when SDL's video cannot start (no display). A size of 0 takes the desktop's size.
-std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height);
+// Null when SDL's video cannot start (no display). A size of 0 takes the desktop's size. With
+// `watch`, a thread waits on the desktop connection and says when events come, so that the display
+// thread sleeps meanwhile; without, only what the display itself reads on the way is signalled and
+// the display thread looks every few milliseconds.
+std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height, bool watch = true);
 
 // The virtual key of an SDL key code, or 0 (exposed for tests).
 int VirtualKeyOfSdlKey(int sdlKey);

@@ -33,6 +33,17 @@ int ConnectionFd(SDL_Window* window)
   return -1;
 }
 
+int TakeReadEvents(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)
+  if (::Display* display = X11Display(window, nullptr))
+    return XEventsQueued(display, QueuedAfterReading);
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
 bool TakeFocusIfUnowned(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)

@@ -10,6 +10,13 @@ namespace platform::gui::sdlx11 {
 // The file descriptor of the X connection that carries `window`'s events, or -1.
 int ConnectionFd(SDL_Window* window);
 
+// Hands the events the X library has already taken off `window`'s connection to the queue that
+// SDL's pump reads, and says how many wait there (0 where there is no X11 connection). The library
+// reads whatever the server sent whenever it sends a request or waits for a reply, and keeps it in
+// its own or its transport's queue: a wait on the connection no longer sees those events, and SDL's
+// pump, which reads the connection only when it can be read, leaves the transport's queue alone.
+int TakeReadEvents(SDL_Window* window);
+
 // Gives `window` the keyboard when no window has it (the focus is none or the root window), as
 // when a window that held it went away; false when it did nothing.
 bool TakeFocusIfUnowned(SDL_Window* window);

@@ -1,0 +1,105 @@
+// The SDL2 display on a real X server (a private Xvfb): what the server sends reaches the manager
+// however the X library came to read it, and the termination signals keep their meaning.
+#include "platform/gui/Display.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/WinUser.h"
+#include "platform/gui/backend/SdlDisplay.h"
+#include "testsupport/XScreenGrab.h"
+#include "testsupport/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+class SdlOnXServer : public ::testing::Test {
+protected:
+  void SetUp() override { Start(true); }
+  void TearDown() override
+  {
+    platform::gui::UseHeadlessDisplay(800, 600);
+    platform::gui::ResetInputState();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+  }
+  // The SDL2 display on a new private X server, current, with nothing left to pump; `watch` as for
+  // CreateSdlDisplay.
+  void Start(bool watch)
+  {
+    platform::gui::UseHeadlessDisplay(800, 600);
+    ASSERT_TRUE(testsupport::XServer::Installed()) << "Xvfb is missing (scripts/packages.txt)";
+    ASSERT_TRUE(xgrab::Available()) << "built without the X library";
+    m_server = std::make_unique<testsupport::XServer>("640x480x24");
+    ASSERT_TRUE(m_server->Running()) << "Xvfb did not start";
+    setenv("DISPLAY", m_server->Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto sdl = platform::gui::CreateSdlDisplay(320, 240, watch);
+    ASSERT_NE(sdl, nullptr) << "SDL did not open the X display";
+    ASSERT_EQ(sdl->SignalsEvents(), watch);
+    platform::gui::UseDisplay(std::move(sdl));
+    // What showing the window brought (mapping, exposure) is pumped away.
+    platform::gui::ServiceDisplay();
+    platform::gui::ResetInputState();
+  }
+  bool Key(const char* keysym, bool press)
+  {
+    return xgrab::SendKey(m_server->Display(), "Velmora", keysym, press);
+  }
+
+  std::unique_ptr<testsupport::XServer> m_server;
+};
+
+// The display thread sleeps until the watcher sees the X connection readable. A call of the
+// display outside its pump (a cursor change, a look at the clipboard, from any thread) that waits
+// for the server's answer reads what the server sent before it, a key say, into the X library's
+// queue: the connection is empty again and the watcher never sees that key. The call itself then
+// tells the display thread, whose next pump delivers the key. (Without the watcher nothing else
+// signals, so the test sees exactly what the call reported.)
+TEST_F(SdlOnXServer, KeyReadWhileAskingTheServerWakesTheDisplayThread)
+{
+  Start(false);
+  ASSERT_FALSE(platform::gui::DisplayEventsWaiting());
+  const struct {
+    const char* what;
+    bool press;
+    std::function<void()> call;
+  } cases[] = {
+      {"a look at the clipboard", true, [] { platform::gui::Display().HasClipboardText(); }},
+      {"a copy to the clipboard", false, [] { platform::gui::Display().SetClipboardText(L"copied"); }},
+      {"a read of the clipboard", true,
+       [] {
+         std::wstring text;
+         platform::gui::Display().GetClipboardText(text);
+       }},
+  };
+  for (const auto& c : cases) {
+    // The server has handled the key once the sender's round trip is answered; the display's call
+    // comes after it, so the server sends the key before its answer.
+    ASSERT_TRUE(Key("h", c.press)) << c.what;
+    c.call();
+    EXPECT_TRUE(platform::gui::DisplayEventsWaiting())
+        << "the key read during " << c.what << " was not signalled";
+    platform::gui::ServiceDisplay();
+    EXPECT_EQ((GetAsyncKeyState('H') & 0x8000) != 0, c.press)
+        << "the key read during " << c.what << " was lost";
+    EXPECT_FALSE(platform::gui::DisplayEventsWaiting());
+  }
+}
+
+// The desktop display leaves SIGTERM and SIGINT as they were: a program asked to end ends at once,
+// idle or not, as it does without a display.
+TEST_F(SdlOnXServer, LeavesTheTerminationSignalsAlone)
+{
+  for (int signal : {SIGTERM, SIGINT}) {
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << signal << " was caught by the display";
+  }
+}
+
+} // namespace
