@@ -556,8 +556,10 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
       << "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n3\n0\nENDSEC\n0\nEOF\n";
   auto program = StartProgram({m_site.string()});
   ASSERT_TRUE(program->Started());
-  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
-  const std::string window = ProgramWindows().front();
+  // The window the wait saw: a second look may come back empty from a busy server.
+  const std::vector<std::string> windows = WaitForWindows(1);
+  ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
+  const std::string window = windows.front();
   const xgrab::Picture project = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
   ASSERT_GT(project.width, 0) << "the project was not drawn";
 
