@@ -845,7 +845,12 @@ public:
   virtual void JGPS_GetSorvikConservatismHandler(int) {}
   virtual void JGPS_GetSorvikTCORHandler(float) {}
   virtual void JGPS_GetEncryptionKeyHandler(const char*) {}
+  // Applied to every scrambled command row before it goes out: `text` holds `length` characters
+  // and room for two more and a terminating zero, which an override may use.
   virtual void EncryptPacket(char*, std::size_t) {}
+  // The receiver's scrambler, in place, with the first 16 bytes of `key` and the installation's
+  // tables.
+  static void gps_encrypt(char* text, int length, const char* key);
   virtual bool DataTunnellingInUse();
 
   // --- Read thread ---

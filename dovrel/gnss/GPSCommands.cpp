@@ -3,6 +3,7 @@
 // answer by the kind its row expects; free text, single strings and script files; the choice of
 // the message-output command.
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSScrambler.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "platform/base/File.h"
@@ -100,8 +101,10 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
       text = std::move(*formatted);
     }
   }
-  if (text.size() > sizeof m_szCommand - 3)
-    text.resize(sizeof m_szCommand - 3);
+  // Room for CR LF and the terminating zero; a scrambled row may also gain its two brackets.
+  const std::size_t room = sizeof m_szCommand - ((marks & JMarkScrambled) ? 5 : 3);
+  if (text.size() > room)
+    text.resize(room);
   // The set-points go out many times a second and are never traced; passwords and PINs never.
   if (marks & JMarkSecret) {
     std::snprintf(trace, sizeof trace, "GPS::SendJCommand %03X (value withheld)\n", static_cast<unsigned>(number));
@@ -115,6 +118,7 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
   if (marks & JMarkScrambled) {
     m_szCommand[sizeof m_szCommand - 1] = '\0';
     EncryptPacket(m_szCommand, length);
+    length = ::strnlen(m_szCommand, sizeof m_szCommand - 3);
   }
   std::memcpy(m_szCommand + length, kCrLf, 2);
   length += 2;
@@ -332,4 +336,10 @@ bool CGPS::SendScriptFile(const CString& path)
   }
   ::CloseHandle(file);
   return ok;
+}
+
+void CGPS::gps_encrypt(char* text, int length, const char* key)
+{
+  if (text && length > 0)
+    gnss::ScrambleText(text, static_cast<std::size_t>(length), key, gnss::InstalledScramblerTables());
 }

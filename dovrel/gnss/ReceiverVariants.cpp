@@ -9,7 +9,19 @@ void CpzGPS::JGPS_GetEncryptionKeyHandler(const char* text)
   std::lock_guard lock(m_keyLock);
   std::memset(m_szKeyText, 0, sizeof m_szKeyText);
   if (text)
-    std::memcpy(m_szKeyText, text, ::strnlen(text, sizeof m_szKeyText));
+    std::memcpy(m_szKeyText, text, ::strnlen(text, sizeof m_szKeyText - 1)); // stays terminated
+}
+
+void CpzGPS::EncryptPacket(char* text, std::size_t length)
+{
+  if (!m_bScramblingOn.load() || !text)
+    return;
+  const std::array<char, kKeyTextSize> key = KeyText();
+  gps_encrypt(text, static_cast<int>(length), key.data());
+  std::memmove(text + 1, text, length);
+  text[0] = '[';
+  text[length + 1] = ']';
+  text[length + 2] = '\0';
 }
 
 std::array<char, CpzGPS::kKeyTextSize> CpzGPS::KeyText() const

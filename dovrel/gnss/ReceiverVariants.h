@@ -131,6 +131,8 @@ protected:
   virtual void JGPS_GetCurrentOptionsHandler(bool received) { m_bCurrentOptions.store(received); }
   // The first 64 characters of the text; a shorter text is padded with zero characters.
   void JGPS_GetEncryptionKeyHandler(const char* text) override;
+  // With scrambling on, the text is scrambled with the key and put in square brackets.
+  void EncryptPacket(char* text, std::size_t length) override;
   void JGPS_GPSTimeHandler(const geo_llh& position, const std::uint8_t* sorvik) override;
   void JGPS_WrappedDataHandler(char port, const std::uint8_t* data, std::size_t capacity, std::size_t length) override;
   void JGPS_SorvikAiding(bool on) override;

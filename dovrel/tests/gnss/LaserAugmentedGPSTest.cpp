@@ -340,6 +340,41 @@ TEST_F(BeamEngine, WithoutStationsTheEngineIsSwitchedOffAndAllTransmittersCleare
   EXPECT_EQ(Count("print,random"), 1u);
 }
 
+// A receiver that hands out a key takes the beam rows scrambled with it, in square brackets, and
+// every other row plain; without a key nothing is scrambled.
+TEST_F(BeamEngine, WithAKeyTheBeamRowsGoOutScrambledInBrackets)
+{
+  ScopedStations none({});
+  sim->SetScramblingKey("Zq81mKx0Lp2Vn7RtTAIL");
+  ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, false, false));
+  EXPECT_TRUE(gps->ScramblingOn());
+  // The receiver heard (unscrambled) the scrambled rows and answered them.
+  EXPECT_GE(Count("set,pos/pd/sorvik/mode,off"), 1u);
+  EXPECT_EQ(Count("/geo/fix,{W84,0.000000000000000000r"), 4u);
+  const std::vector<std::string> scrambled = sim->Scrambled();
+  ASSERT_GE(scrambled.size(), 5u);
+  for (const std::string& line : scrambled) {
+    EXPECT_EQ(line.find("sorvik"), std::string::npos) << line;
+    EXPECT_EQ(line.front(), '[');
+    EXPECT_EQ(line.back(), ']');
+  }
+  // Rows that are not beam rows stay plain.
+  EXPECT_EQ(Count("set,pos/pd/sorvik/tcor,0.2"), 1u);
+  for (const std::string& line : sim->Commands())
+    if (line.find("sorvik/tcor") != std::string::npos)
+      EXPECT_NE(line.front(), '[');
+}
+
+TEST_F(BeamEngine, WithoutAKeyNothingIsScrambled)
+{
+  ScopedStations none({});
+  ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, false, false));
+  EXPECT_FALSE(gps->ScramblingOn());
+  EXPECT_TRUE(sim->Scrambled().empty());
+  for (const std::string& line : sim->Commands())
+    EXPECT_NE(line.front(), '[') << line;
+}
+
 TEST_F(BeamEngine, StationsInUseOnChannelsOneToFourArePositionedAndSelected)
 {
   ScopedStations stations({Station(2, 0.5, 0.25, 100.0), Station(5, 0.6, 0.3, 90.0), Station(0, 0.6, 0.3, 90.0)});

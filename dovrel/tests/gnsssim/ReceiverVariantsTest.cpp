@@ -300,7 +300,8 @@ TEST(PzGPS, KeepsTheReceiversAnswersAndItsKeyText)
   EXPECT_EQ(pz.Conservatism(), 3);
   EXPECT_EQ(pz.TCOR(), 1.5f);
   EXPECT_TRUE(pz.CurrentOptionsReceived());
-  // A short key is padded with zeros; a long one keeps its first 64 characters.
+  // A short key is padded with zeros; a long one keeps its first 63 characters and stays
+  // terminated.
   pz.JGPS_GetEncryptionKeyHandler("abc");
   auto key = pz.KeyText();
   EXPECT_EQ(std::string(key.data(), 3), "abc");
@@ -309,7 +310,7 @@ TEST(PzGPS, KeepsTheReceiversAnswersAndItsKeyText)
   const std::string longKey(100, 'k');
   pz.JGPS_GetEncryptionKeyHandler(longKey.c_str());
   key = pz.KeyText();
-  EXPECT_EQ(std::string(key.data(), key.size()), std::string(64, 'k'));
+  EXPECT_EQ(std::string(key.data(), key.size()), std::string(63, 'k') + '\0');
   pz.JGPS_GetEncryptionKeyHandler(nullptr);
   EXPECT_EQ(pz.KeyText()[0], '\0');
 }

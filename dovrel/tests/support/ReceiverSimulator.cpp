@@ -1,5 +1,7 @@
 #include "dovrel/tests/support/ReceiverSimulator.h"
 
+#include "dovrel/gnss/GPSScrambler.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -588,8 +590,30 @@ void ReceiverSimulator::SendCasterTable(const std::string& echo)
     Send(TextMessage("RE", echo + line));
 }
 
-void ReceiverSimulator::HandleLine(const std::string& line)
+void ReceiverSimulator::SetScramblingKey(const std::string& key)
 {
+  std::lock_guard lock(lock_);
+  scramblingKey_ = key;
+  queryAnswers_["print,random"] = "R" + key;
+}
+
+std::vector<std::string> ReceiverSimulator::Scrambled() const
+{
+  std::lock_guard lock(lock_);
+  return scrambled_;
+}
+
+void ReceiverSimulator::HandleLine(const std::string& heard)
+{
+  std::string line = heard;
+  if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    std::lock_guard lock(lock_);
+    if (!scramblingKey_.empty()) {
+      scrambled_.push_back(heard);
+      line = heard.substr(1, heard.size() - 2);
+      gnss::UnscrambleText(line.data(), line.size(), scramblingKey_.c_str(), gnss::InstalledScramblerTables());
+    }
+  }
   std::string tag, command;
   const bool tagged = SplitTag(line, tag, command);
   const int number = TagNumber(tag);

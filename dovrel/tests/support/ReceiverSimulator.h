@@ -148,6 +148,11 @@ public:
   void AnswerFirstWithOtherTag(int number, int otherNumber);
   // Replaces the text of a query's answer ("print,/par/pwr/bat/a" -> "7.25").
   void SetQueryAnswer(const std::string& query, const std::string& answer);
+  // Hands out `key` to the "print,random" query and takes scrambled lines ("[...]") that were
+  // scrambled with it: they are unscrambled before they are heard. Scrambled() lists them as they
+  // came.
+  void SetScramblingKey(const std::string& key);
+  std::vector<std::string> Scrambled() const;
   // Sets what the position messages carry.
   void SetPosition(double lat, double lon, double height);
   void SetSolution(std::uint8_t solution);
@@ -240,6 +245,8 @@ private:
   std::map<std::string, std::string> echo_;   // port -> port it echoes its input to
   std::set<std::string> echoMode_;            // ports whose input mode is echo
   std::vector<std::string> tunnelled_;
+  std::string scramblingKey_;
+  std::vector<std::string> scrambled_;
 
   std::mutex writeLock_;
   int fd_ = -1; // the TCP connection, under writeLock_
