@@ -5,10 +5,12 @@
 #include "dovrel/gnss/ReceiverVariants.h"
 
 #include "project/SorvikTransmitterParams.h"
+#include "sabrel/LogFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -35,7 +37,129 @@ bool ChannelInRange(unsigned channel)
   return channel >= 1 && channel <= 4;
 }
 
+// The beam sensor's line protocol: "%NSP>R%" and a command letter, its fields, '@', two upper-case
+// hexadecimal check digits, CR LF.
+constexpr DWORD kSensorAnswerWaitMs = 1000;
+constexpr DWORD kPipeSettleMs = 200;
+constexpr DWORD kPipeClosedMs = 100;
+constexpr DWORD kPurgeForMs = 1000;
+constexpr DWORD kStaticBluetoothPauseMs = 500;
+constexpr DWORD kStaticSettleMs = 50;
+
+std::string SensorLine(const std::string& upToAt, unsigned check)
+{
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "%02X\r\n", check & 0xFFu);
+  return upToAt + tail;
+}
+
+// The check digits of a gain line: fixed per gain, 0 for a gain the sensor does not know.
+unsigned GainCheck(int gain)
+{
+  switch (gain) {
+  case 0: return 0x0A;
+  case 1: return 0x4A;
+  case 2: return 0x8A;
+  case 3: return 0xCA;
+  case 9: return 0x48;
+  default: return 0;
+  }
+}
+
+bool HasCalibrationTable(const CSorvikTransmitterParams& station)
+{
+  for (const auto& line : station.m_calibrationTable)
+    for (std::int16_t word : line)
+      if (word != 0)
+        return true;
+  return false;
+}
+
+// The identification in a sensor's answer: after the first ',' up to ",@"; empty when the answer
+// is only the question's echo.
+std::string IdentificationOf(const std::string& answer)
+{
+  const std::size_t comma = answer.find(',');
+  if (comma == std::string::npos)
+    return {};
+  std::string text = answer.substr(comma + 1);
+  if (const std::size_t end = text.find(",@"); end != std::string::npos)
+    text.resize(end);
+  return text.find("@D7") == std::string::npos ? text : std::string();
+}
+
 } // namespace
+
+bool CpzGPS::UploadSorvikSensor(CSorvikReceiverParams& params, const std::vector<CSorvikTransmitterParams>& stations)
+{
+  const std::string beamPort = SorvikPortPath();
+  const std::string ownPort = Port();
+  Parameters().Set({beamPort});
+  RetryJCommand(0x003, kTries);
+
+  // The sensor talks at its fixed rate, 8 data bits, no parity, no flow control.
+  const unsigned long rate = static_cast<unsigned long>(params.m_nSpeed);
+  int fromSensor = PipeOpen(beamPort.c_str(), ownPort.c_str(), rate, 0, 8, 1);
+  if (fromSensor < 0)
+    return false;
+  int toSensor = PipeOpen(ownPort.c_str(), beamPort.c_str(), rate, 0, 8, 1);
+  if (toSensor < 0) {
+    PipeClose(fromSensor);
+    return false;
+  }
+  // Closing the pipes leaves the sensor's port taking commands.
+  SetPipeRestore(fromSensor, 0x015);
+  if (CLogFile* log = m_pLog.load())
+    log->Text(L"Bidirectional pipe open", 1);
+  PauseFor(kPipeSettleMs);
+
+  auto send = [&](const std::string& line) {
+    PipeSend(toSensor, reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size()));
+  };
+  auto ask = [&](const std::string& line, int answerLength) {
+    std::string answer(static_cast<std::size_t>(answerLength), '\0');
+    const int got = PipeSendAndReceive(toSensor, fromSensor, reinterpret_cast<const unsigned char*>(line.data()),
+                                       static_cast<int>(line.size()), reinterpret_cast<unsigned char*>(answer.data()),
+                                       answerLength, kSensorAnswerWaitMs);
+    answer.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return answer;
+  };
+
+  send(SensorLine("%NSP>R%C,@", 0x13));
+  const DWORD purgeStart = Clock().TickCount();
+  while (PipePurgeComms() > 0 && Clock().TickCount() - purgeStart < kPurgeForMs) {
+  }
+
+  const std::string answer = ask(SensorLine("%NSP>R%P,@", 0xD7), 25);
+  if (answer.find(',') != std::string::npos)
+    params.m_strIdentification = CString(IdentificationOf(answer).c_str());
+
+  for (const CSorvikTransmitterParams& station : stations) {
+    if (!station.m_stationSetUp || !ChannelInRange(static_cast<unsigned>(station.m_channel)) || !HasCalibrationTable(station))
+      continue;
+    for (int line = 0; line < 4; ++line) {
+      const std::int16_t* w = station.m_calibrationTable[line];
+      char body[160];
+      std::snprintf(body, sizeof body, "%%NSP>R%%Y,%i,%i,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,@",
+                    static_cast<int>(station.m_channel), line + 1, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8],
+                    w[9]);
+      // The check covers the line from its command letter up to and including the '@'.
+      const std::string text = body;
+      const std::uint8_t check = CSorvikTransmitterParams::CheckSum(
+          reinterpret_cast<const std::uint8_t*>(text.data()) + 7, static_cast<std::int32_t>(text.size() - 7));
+      ask(SensorLine(text, check), 10);
+    }
+  }
+
+  ask(SensorLine("%NSP>R%z," + std::to_string(params.m_nGain) + ",@", GainCheck(params.m_nGain)), 10);
+  send(SensorLine("%NSP>R%B,@", 0x53));
+  PipeClose(toSensor);
+  PipeClose(fromSensor);
+  if (CLogFile* log = m_pLog.load())
+    log->Text(L"Bidirectional pipe closed", 1);
+  PauseFor(kPipeClosedMs);
+  return true;
+}
 
 double CpzGPS::OpticalCentreHeight(const CSorvikTransmitterParams& station)
 {
@@ -60,8 +184,8 @@ bool CpzGPS::SetSorvikRover(CSorvikReceiverParams* params, double, double, bool 
     return false;
   m_nSorvikPort.store(params->m_nPort);
   ClearEventMarker();
-  // The beam sensor's own upload through a receiver pipe is not part of this driver yet.
-  (void)viaPipe;
+  if (viaPipe && !UploadSorvikSensor(*params, ProjectStations()))
+    return false;
 
   JCommandParameters& p = Parameters();
   const std::string beamPort = SorvikPortPath();
@@ -189,6 +313,13 @@ bool CpzGPS::SetSorvikRover(CSorvikReceiverParams* params, double, double, bool 
   default:
     retry(0x0E2);
     break;
+  }
+
+  // With a second receiver on the machine its phase checks are left to the beam engine.
+  if (InDualReceiverMode()) {
+    retry(0x03E);
+    retry(0x03F);
+    retry(0x048, {Int(PosElevationMask())});
   }
 
   SendSorvikSensorAttitudeData(0, 0, 0);
@@ -512,8 +643,56 @@ bool CpzGPS::SetRoverMode()
     rover = CGPS::SetRoverMode();
   if (!rover)
     return false;
+  ReportStatus(IDS_SETTING_UP_PZGPS);
+  return ConfigureBeamAfterMode();
+}
+
+// --- Modes and message sets ---
+
+bool CpzGPS::ConfigureBeamAfterMode()
+{
   for (int i = 0; i < kTries && !ConnectAborted(); ++i)
     if (SetSorvikRover(nullptr, 0, 0, true, false))
       return true;
   return false;
+}
+
+bool CpzGPS::SetOstrevelMode()
+{
+  bool dual = false;
+  for (int i = 0; i < kTries && !dual && !ConnectAborted(); ++i)
+    dual = CGPS::SetOstrevelMode();
+  return dual && ConfigureBeamAfterMode();
+}
+
+jgps_CommandType CpzGPS::BinaryMessagingCommand()
+{
+  const bool raw = RawRecordsAccepted();
+  if (MastlessMode())
+    return raw ? 0x11C : 0x11B;
+  if (RazorivMode())
+    return raw ? 0x116 : 0x115;
+  return FirmwareVersionNumber() > 4.5 ? 0x205 : 0x00C;
+}
+
+bool CpzGPS::SetMotionStatic()
+{
+  const std::string port = Port();
+  JCommandParameters& p = Parameters();
+  p.Set({port});
+  SendJCommand(0x00A);
+  if (IsWindowsBluetoothConnection())
+    PauseFor(kStaticBluetoothPauseMs);
+  const jgps_CommandType set = MastlessMode()                  ? 0x11D
+                               : RazorivMode()                 ? 0x117
+                               : FirmwareVersionNumber() > 4.5 ? 0x207
+                                                               : 0x00E;
+  p.Set({port, 1.0});
+  const bool output = SendJCommand(set);
+  PauseFor(kStaticSettleMs);
+  p.Set({});
+  if (!SendJCommand(0x03A))
+    return false;
+  m_bFastPositioning.store(false);
+  return output;
 }

@@ -317,6 +317,12 @@ void CGPS::ReportProgress(int progress)
     m_pObserver->OnCommsProgress(progress);
 }
 
+void CGPS::ReportStatus(UINT stringId)
+{
+  if (m_pConnectingDlg)
+    m_pConnectingDlg->SetCommsStatus(stringId);
+}
+
 void CGPS::ReportError(UINT stringId, DWORD error)
 {
   if (m_pConnectingDlg)

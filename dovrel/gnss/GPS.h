@@ -66,6 +66,7 @@ class VU21MessageBox;
 // String-table texts of the receiver.
 constexpr UINT IDS_GPS_GNSS = 15335;               // "GNSS"
 constexpr UINT IDS_GPS_NOT_RESPONDING = 15710;     // "Receiver is not responding ..."
+constexpr UINT IDS_SETTING_UP_PZGPS = 15185;       // "Setting up pzGPS..."
 constexpr UINT IDS_GPS_NO_LOCALIZATION = 15212;    // "Control file has no GPS localization ! ..."
 constexpr UINT IDS_GPS_FIX = 15306;                // "Fix"
 constexpr UINT IDS_GPS_CONFIGURE_RADIOS = 15182;   // "Configure radios..."
@@ -755,6 +756,8 @@ public:
   virtual int PipeOpen(const char* source, const char* target, unsigned long rate, unsigned char parity,
                        unsigned char dataBits, unsigned char stopBits);
   virtual void PipeClose(int& handle);
+  // The input mode command that closing the pipe sends for its source port.
+  void SetPipeRestore(int handle, jgps_CommandType mode);
   virtual void PipeSend(int handle, const unsigned char* bytes, int length);
   virtual int PipeReceive(int handle, unsigned char* buffer, int length, DWORD timeoutMs);
   virtual int PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned char* bytes, int length,
@@ -975,6 +978,8 @@ protected:
   void LeaveDualReceiverMode() { m_bOstrevel = false; }
   // A pause of `ms` on the driver's clock, ended early when the driver is told to stop.
   void PauseFor(DWORD ms) { Clock().Wait(m_hPauseEvent, ms); }
+  // The connecting dialog's status line.
+  void ReportStatus(UINT stringId);
   // A GetAlinco2BuffSize answer: 1024, 512 or 0.
   int GetAlinco2BuffSize(int portIndex, int baudRate);
 
@@ -1390,6 +1395,9 @@ public:
   bool VodozoriMode() const { return m_bVodozoriMode.load(); }
   bool MG2Mode() const { return m_bMG2Mode; }
   bool MastlessMode() const { return m_bMastlessMode.load(); }
+  // The receiver takes the raw-record variants of the message sets ("RR").
+  bool RawRecordsAccepted() const { return m_bRawRecordsAccepted.load(); }
+  bool InDualReceiverMode() const { return m_bOstrevel.load(); }
   bool MastlessOstrevelMode() const { return m_bMastlessOstrevel; }
   void SetMastlessOstrevelMode() { m_bMastlessOstrevel = true; }
   bool Using3IMU() const { return m_bThreeIMU; }

@@ -103,6 +103,15 @@ int CGPS::PipeOpen(const char* source, const char* target, unsigned long rate, u
   return slot;
 }
 
+void CGPS::SetPipeRestore(int handle, jgps_CommandType mode)
+{
+  if (handle < 0 || handle > 4)
+    return;
+  std::lock_guard lock(m_pipeLock);
+  if (m_pipes[handle].Open)
+    m_pipes[handle].Restore = mode;
+}
+
 void CGPS::PipeClose(int& handle)
 {
   if (handle < 0 || handle > 4)

@@ -248,6 +248,7 @@ constexpr JCommandRow kRows[] = {
   {0x114, "%sem,%s,/msg/nelq/{RT,PG,SG,DP,PS,SP,GT,DN,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:%0.1f", "receiver port path; output interval in seconds", JCommandKind::Accepted, 0},
   {0x115, "%sem,%s,/msg/nelq/{RT,PG,ND,SG,DP,PS,GT,DN,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:%0.1f", "receiver port path; output interval in seconds", JCommandKind::Accepted, 0},
   {0x116, "%sem,%s,/msg/nelq/{RT,PG,ND,RR,SG,DP,PS,GT,DN,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:%0.1f", "receiver port path; output interval in seconds", JCommandKind::Accepted, 0},
+  {0x117, "%sem,%s,/msg/nelq/{RT,PG,ND,SG,DP,PS,SP,GT,DN,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:%0.1f", "receiver port path; output interval in seconds", JCommandKind::Accepted, 0},
   {0x118, "%sem,%s,/msg/nelq/{RT,PG,Dn,SG,DP,PS,GT,DN,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:%0.1f", "receiver port path; output interval in seconds", JCommandKind::Accepted, 0},
   {0x119, "%sem,%s,/msg/nelq/{RT,PG,Dn,RR,SG,DP,PS,GT,DN,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:%0.1f", "receiver port path; output interval in seconds", JCommandKind::Accepted, 0},
   {0x11A, "%sem,%s,/msg/nelq/{RT,PG,Dn,SG,DP,PS,SP,GT,DN,VG,UO:10.0,SI:2.0,EL:2.0,AZ:2.0,SS:2.0,DL:1.0,GA:0.2}:%0.1f", "receiver port path; output interval in seconds", JCommandKind::Accepted, 0},

@@ -75,6 +75,7 @@ public:
 protected:
   bool OpenSensorComms(bool first) override;
   bool SetRoverMode() override { return CGPSSimulator::SetRoverMode(); }
+  bool SetOstrevelMode() override { return CGPSSimulator::SetOstrevelMode(); }
   void JGPS_GPSTimeHandler(const geo_llh& position, const std::uint8_t* sorvik) override
   {
     CpzGPS::JGPS_GPSTimeHandler(position, sorvik);

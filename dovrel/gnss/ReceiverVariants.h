@@ -108,6 +108,11 @@ public:
   virtual void SendSorvikSensorRollPitchHeadingData(double roll, double pitch, double heading);
   bool SetMotionRoving() override;
   bool SetRoverMode() override;
+  // The base's dual-receiver mode, then the beam configuration with the sensor's set-up.
+  bool SetOstrevelMode() override;
+  // The message sets with the position-with-beam message.
+  jgps_CommandType BinaryMessagingCommand() override;
+  bool SetMotionStatic() override;
   // The height of a station's optical centre (its height plus the instrument height).
   static double OpticalCentreHeight(const CSorvikTransmitterParams& station);
 
@@ -143,6 +148,11 @@ protected:
   std::vector<CSorvikTransmitterParams> ProjectStations() const;
   // The beam sensor's port path and letter.
   std::string SorvikPortPath() const;
+  // The beam configuration with the sensor's set-up after a mode, up to five tries.
+  bool ConfigureBeamAfterMode();
+  // The beam sensor's set-up through a pair of receiver pipes: identification, calibration
+  // tables of the project's stations, gain. False when the pipes do not open.
+  bool UploadSorvikSensor(CSorvikReceiverParams& params, const std::vector<CSorvikTransmitterParams>& stations);
   // Tells the status button, under the button lock, when there is one.
   void TellButton(const std::function<void(CpzGPSElevationControlButton&)>& call);
 

@@ -98,19 +98,33 @@ class BusPeerTest : public ::testing::Test {
 protected:
   BusPeerTest()
   {
+    mainChange = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    crossChange = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    Build(ShortWaits());
+  }
+  static CHalvexSlopeSensors::Waits ShortWaits()
+  {
+    CHalvexSlopeSensors::Waits waits;
+    waits.PollPause = 2;
+    waits.AnswerPause = 2;
+    return waits;
+  }
+  // The pair on the bus port with these waits, its sensors signalling the two change events.
+  void Build(const CHalvexSlopeSensors::Waits& waits)
+  {
+    if (pair) {
+      main->RemoveChangeEvent();
+      cross->RemoveChangeEvent();
+      pair.reset();
+    }
     XMLComms comms;
     comms.ConnectionType = L"Serial Cable";
     comms.ComPortNum = kBusPort;
     comms.BaudRate[0] = Rs485Peer::kLine.baudRate;
-    CHalvexSlopeSensors::Waits waits;
-    waits.PollPause = 2;
-    waits.AnswerPause = 2;
     pair = std::make_unique<CHalvexSlopeSensors>(EmptyFile(), std::make_unique<CSerialComms>(comms),
                                                  CSensorClock::System(), waits);
     main = pair->GetSlopeSensor(SLOPE_AXIS_MAIN, L"", SLOPE_MOUNT_ANY);
     cross = pair->GetSlopeSensor(SLOPE_AXIS_CROSS, L"", SLOPE_MOUNT_ANY);
-    mainChange = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    crossChange = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     main->SetChangeEvent(mainChange);
     cross->SetChangeEvent(crossChange);
   }
@@ -144,6 +158,13 @@ TEST_F(BusPeerTest, PollsBothAddressesInTurnAndReportsTheirAngles)
 {
   peer.SetAnswer(42, 5000);
   peer.SetAnswer(10, -2000);
+  // Both sensors answer: a read that waits long enough never times out, so a slow peer cannot
+  // have a request purged unheard before the next poll, and the order the peer hears is the
+  // order of the polls.
+  CHalvexSlopeSensors::Waits patient = ShortWaits();
+  patient.AnswerTimeout =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kCommsPatience).count());
+  Build(patient);
   ASSERT_TRUE(pair->OpenComms());
   EXPECT_EQ(pair->ControlCommsState(), COMMS_CONNECTED);
   ASSERT_TRUE(WaitFor([&] { return Slope(main) == kQuarter && Slope(cross) == -0.5; }, kCommsPatience,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,7 @@ public:
   }
   void ForceState(CommsState state) { SetGPSCommsState(state); }
   void ForceFast(bool on) { m_bFastPositioning.store(on); }
+  using CGPS::LeaveDualReceiverMode;
   using CpzGPS::JGPS_CornerOfTx;
   using CpzGPS::JGPS_GPSTimeHandler;
   using CpzGPS::JGPS_SorvikAiding;
@@ -338,6 +340,155 @@ TEST_F(BeamEngine, WithoutStationsTheEngineIsSwitchedOffAndAllTransmittersCleare
   EXPECT_EQ(Count("set,/par/pos/pd/sorvik/wait,{4.000,60.000}"), 1u);
   EXPECT_EQ(Count("set,pos/pd/sorvik/tcor,0.2"), 1u);
   EXPECT_EQ(Count("print,random"), 1u);
+}
+
+// --- The beam sensor's set-up through a pair of receiver pipes ---
+
+// The beam sensor on the receiver's port c: it answers the identification question and takes
+// every other line without a word.
+std::string BeamSensorAnswer(const std::string& bytes, const std::string& identification)
+{
+  if (bytes.find("%NSP>R%P,@D7") != std::string::npos)
+    return identification;
+  return {};
+}
+
+std::string WithCheck(const std::string& upToAt)
+{
+  const std::uint8_t check = CSorvikTransmitterParams::CheckSum(
+      reinterpret_cast<const std::uint8_t*>(upToAt.data()) + 7, static_cast<std::int32_t>(upToAt.size() - 7));
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "%02X\r\n", check);
+  return upToAt + tail;
+}
+
+TEST_F(BeamEngine, TheSensorIsSetUpThroughAPipePairBeforeTheEngine)
+{
+  CSorvikTransmitterParams calibrated = Station(2, 0.5, 0.25, 100.0);
+  for (int line = 0; line < 4; ++line)
+    for (int word = 0; word < 10; ++word)
+      calibrated.m_calibrationTable[line][word] = static_cast<std::int16_t>((line * 10 + word) * (word % 2 ? -7 : 13));
+  CSorvikTransmitterParams outOfRange = calibrated; // channel 5 is no beam channel
+  outOfRange.m_channel = 5;
+  CSorvikTransmitterParams uncalibrated = Station(3, 0.6, 0.3, 90.0);
+  ScopedStations stations({calibrated, outOfRange, uncalibrated});
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string& bytes) {
+    return BeamSensorAnswer(bytes, "%NSP>R%P,BR-42 v1.3,@5C\r\n");
+  });
+  gps->ReceiverParams()->m_nGain = 2;
+
+  ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, true, false));
+  std::string expected = "%NSP>R%C,@13\r\n%NSP>R%P,@D7\r\n";
+  expected += WithCheck("%NSP>R%Y,2,1,+0000,-0007,+0026,-0021,+0052,-0035,+0078,-0049,+0104,-0063,@");
+  for (int line = 1; line < 4; ++line) {
+    char body[160];
+    const std::int16_t* w = calibrated.m_calibrationTable[line];
+    std::snprintf(body, sizeof body, "%%NSP>R%%Y,2,%d,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,%+05hd,@",
+                  line + 1, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9]);
+    expected += WithCheck(body);
+  }
+  expected += "%NSP>R%z,2,@8A\r\n%NSP>R%B,@53\r\n";
+  EXPECT_EQ(sim->PeerInput("/dev/ser/c"), expected);
+  EXPECT_EQ(std::string(CStringA(gps->ReceiverParams()->m_strIdentification)), "BR-42 v1.3");
+  // Flow control first; both echoes taken down, the sensor's port back to commands, then the engine.
+  EXPECT_GE(sim->CountOf("set,/par/dev/ser/c/rtscts,on"), 1u);
+  EXPECT_EQ(sim->CommandPortEcho(), "");
+  EXPECT_FALSE(gps->PipePairOpen());
+  EXPECT_GE(sim->CountOf("set,/par/dev/ser/c/imode,cmd"), 1u);
+  EXPECT_GE(sim->CountOf("set,pos/pd/sorvik/mode,on"), 1u);
+}
+
+TEST_F(BeamEngine, TheSensorsGainLineCarriesItsFixedCheck)
+{
+  ScopedStations none({});
+  const struct {
+    int gain;
+    const char* line;
+  } cases[] = {{0, "%NSP>R%z,0,@0A\r\n"}, {1, "%NSP>R%z,1,@4A\r\n"}, {3, "%NSP>R%z,3,@CA\r\n"},
+               {9, "%NSP>R%z,9,@48\r\n"}, {5, "%NSP>R%z,5,@00\r\n"}};
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string&) { return std::string(); });
+  for (const auto& c : cases) {
+    gps->ReceiverParams()->m_nGain = c.gain;
+    const size_t before = sim->PeerInput("/dev/ser/c").size();
+    ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, true, false)) << c.gain;
+    EXPECT_NE(sim->PeerInput("/dev/ser/c").find(c.line, before), std::string::npos) << c.line;
+  }
+}
+
+TEST_F(BeamEngine, AnIdentificationAnswerThatOnlyEchoesTheQuestionClearsIt)
+{
+  ScopedStations none({});
+  gps->ReceiverParams()->m_strIdentification = L"old sensor";
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string& bytes) {
+    return BeamSensorAnswer(bytes, "%NSP>R%P,@D7\r\n");
+  });
+  ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, true, false));
+  EXPECT_TRUE(gps->ReceiverParams()->m_strIdentification.IsEmpty());
+}
+
+TEST_F(BeamEngine, WhenThePipesDoNotOpenTheEngineIsNotConfigured)
+{
+  ScopedStations none({});
+  sim->FailText("set,/par/dev/ser/c/imode,echo");
+  EXPECT_FALSE(gps->SetSorvikRover(nullptr, 0, 0, true, false));
+  EXPECT_EQ(Count("sorvik/mode"), 0u);
+  EXPECT_EQ(sim->CommandPortEcho(), "");
+}
+
+// --- Message sets and modes ---
+
+TEST_F(BeamEngine, TheMessageSetsCarryThePositionWithBeam)
+{
+  const struct {
+    bool mastless, razoriv;
+    jgps_CommandType moving;
+  } cases[] = {{false, false, 0x205}, {true, false, 0x11B}, {false, true, 0x115}, {true, true, 0x11B}};
+  for (const auto& c : cases) {
+    gps->SetMastlessMode(c.mastless);
+    gps->SetRazorivMode(c.razoriv);
+    EXPECT_EQ(gps->BinaryMessagingCommand(), c.moving) << c.mastless << c.razoriv;
+  }
+}
+
+TEST_F(BeamEngine, StaticModeStopsTheMessagesAndAsksForTheStaticSetWithTheBeam)
+{
+  gps->ForceFast(true);
+  ASSERT_TRUE(gps->SetMotionStatic());
+  const std::vector<std::string> heard = sim->Commands();
+  const auto at = [&](const std::string& text) {
+    return std::find_if(heard.begin(), heard.end(),
+                        [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
+           heard.begin();
+  };
+  const auto stop = at("dm,/dev/ser/a"), set = at("em,/dev/ser/a,/msg/nelq/{RT,PG,ND,LC,SG,DP,XS,SP,GT,VG,"),
+             dyn = at("set,/par/pos/pd/dyn,0");
+  ASSERT_LT(dyn, static_cast<std::ptrdiff_t>(heard.size()));
+  EXPECT_LT(stop, set);
+  EXPECT_LT(set, dyn);
+  EXPECT_NE(heard[set].find("}:1.0"), std::string::npos) << heard[set];
+  EXPECT_FALSE(gps->FastPositioningActive());
+
+  // Razoriv mode asks for its own static set; a refused dynamics change fails and keeps fast.
+  gps->SetRazorivMode(true);
+  gps->ForceFast(true);
+  sim->FailText("set,/par/pos/pd/dyn,0");
+  EXPECT_FALSE(gps->SetMotionStatic());
+  EXPECT_GE(Count("/msg/nelq/{RT,PG,ND,SG,DP,PS,SP,GT,DN,VG,"), 1u);
+  EXPECT_TRUE(gps->FastPositioningActive());
+}
+
+TEST_F(BeamEngine, InDualReceiverModeThePhaseChecksAreLeftToTheEngine)
+{
+  ScopedStations none({});
+  ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, false, false));
+  for (const char* row : {"set,raw/phqual,off", "set,/par/pos/pd/qcheck,off", "set,/par/lock/elm,"})
+    EXPECT_EQ(Count(row), 0u) << row;
+  gps->SetOstrevelRover(3, 3, 1.0); // enters the dual-receiver mode
+  ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, false, false));
+  EXPECT_EQ(Count("set,raw/phqual,off"), 1u);
+  EXPECT_EQ(Count("set,/par/pos/pd/qcheck,off"), 1u);
+  EXPECT_EQ(Count("set,/par/lock/elm," + std::to_string(gps->PosElevationMask())), 1u);
+  gps->LeaveDualReceiverMode();
 }
 
 // A receiver that hands out a key takes the beam rows scrambled with it, in square brackets, and
