@@ -136,9 +136,13 @@ TEST_F(InclinometerTest, StoresAttitudeRecordsWithNormalisedHeadings)
 
 TEST_F(InclinometerTest, OnlineChangesFireTheOnlineEvent)
 {
+  // The component is offline until the observer is attached, so that its coming online is seen
+  // however soon the inclinometer's own thread reads its status.
+  SetOnline("boom", false);
   Inclinometer inclinometer("boom", manager.get(), 1);
   OnlineCounter counter;
   inclinometer.OnlineEvent().Attach(Observer1<OnlineCounter, bool>(&counter, &OnlineCounter::OnOnline));
+  SetOnline("boom", true);
   ASSERT_TRUE(WaitFor([&] { return counter.count.load() == 1; }, mctest::kPatience));
   ASSERT_TRUE(SendUntil("boom.attitudeOutput", Attitude(77, 1.0, 0.1f, 0.1f),
                         [&] { return inclinometer.GetLastTimestamp() == 77; }));

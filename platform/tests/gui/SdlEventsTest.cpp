@@ -10,12 +10,28 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace {
+
+// SDL opens the X extension libraries at start-up and closes them when video ends; what those
+// libraries keep for the process would then be reported from unknown code. Opened here once and
+// never unloaded, they keep their names in the leak checker's reports.
+void KeepXLibrariesLoaded()
+{
+  static const bool kept = [] {
+    for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXfixes.so.3",
+                                "libXrandr.so.2", "libXss.so.1", "libXinerama.so.1", "libxkbcommon.so.0",
+                                "libX11-xcb.so.1", "libXrender.so.1"})
+      dlopen(library, RTLD_LAZY | RTLD_NODELETE);
+    return true;
+  }();
+  (void)kept;
+}
 
 class SdlOnXServer : public ::testing::Test {
 protected:
@@ -31,6 +47,7 @@ protected:
   // CreateSdlDisplay.
   void Start(bool watch)
   {
+    KeepXLibrariesLoaded();
     platform::gui::UseHeadlessDisplay(800, 600);
     ASSERT_TRUE(testsupport::XServer::Installed()) << "Xvfb is missing (scripts/packages.txt)";
     ASSERT_TRUE(xgrab::Available()) << "built without the X library";
