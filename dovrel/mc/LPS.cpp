@@ -88,6 +88,8 @@ bool CSensorSystem<S, D, C>::OpenSensor(const std::string& component, const std:
 {
   const bool found = m_sensor.Open(
       component, dataPort, infoPort, [this] { Sensor(); }, [this] { SensorInfo(); });
+  if (found)
+    m_bound.store(true);
   std::lock_guard<std::mutex> hold(m_openedLock);
   m_opened[component] = found;
   return found;
@@ -102,6 +104,8 @@ template <class S, class D, class C> bool CSensorSystem<S, D, C>::HasSensor(cons
 
 template <class S, class D, class C> void CSensorSystem<S, D, C>::Update()
 {
+  if (!m_bound.load())
+    return;
   m_position.Store(m_sensor.ReadPositionData());
   m_record.Store(m_sensor.ReadLPSPositionData());
 }
@@ -114,6 +118,8 @@ template <class S, class D, class C> void CSensorSystem<S, D, C>::Sensor()
 
 template <class S, class D, class C> D CSensorSystem<S, D, C>::GetInfo()
 {
+  if (!m_bound.load())
+    return m_record.Copy();
   D record = m_sensor.ReadLPSPositionData();
   m_record.Store(record);
   return record;
@@ -131,25 +137,25 @@ template <class S, class D, class C> bool CSensorSystem<S, D, C>::GetSensor(geo_
 template <class S, class D, class C>
 bool CSensorSystem<S, D, C>::CallOperation(const std::string& name, const Json::Value& parameter)
 {
-  const std::shared_ptr<McLib::Component> component = m_sensor.Component();
+  const std::shared_ptr<McLib::Component> component = GetComponent();
   return component && component->CallOperation(name, parameter);
 }
 
 template <class S, class D, class C> void CSensorSystem<S, D, C>::Start()
 {
-  if (const auto component = m_sensor.Component())
+  if (const auto component = GetComponent())
     component->Start();
 }
 
 template <class S, class D, class C> void CSensorSystem<S, D, C>::Stop()
 {
-  if (const auto component = m_sensor.Component())
+  if (const auto component = GetComponent())
     component->Stop();
 }
 
 template <class S, class D, class C> void CSensorSystem<S, D, C>::ConfigureSensor(const C& configuration)
 {
-  const auto component = m_sensor.Component();
+  const auto component = GetComponent();
   if (!component)
     return;
   component->template SetProperty<std::string>("connection/mac_address", configuration.macAddress);
@@ -158,7 +164,7 @@ template <class S, class D, class C> void CSensorSystem<S, D, C>::ConfigureSenso
 
 template <class S, class D, class C> void CSensorSystem<S, D, C>::GetSensorConfiguration(C& configuration) const
 {
-  const auto component = m_sensor.Component();
+  const auto component = GetComponent();
   if (!component)
     return;
   configuration.macAddress =
@@ -566,10 +572,6 @@ void CLPS::ProcessSensorInfo()
     m.status = mode;
     m_bTrackingActive.store(mode == '1' || mode == '3');
     m_bSearchRequested.store(mode == '2');
-    {
-      std::lock_guard<std::mutex> target(m_targetLock);
-      m_station = geo_nee{record.stationNorthing, record.stationEasting, record.stationElevation};
-    }
     m_bMetadataReceived.store(true);
     if (overTilt) {
       // The angles stay those of the last good record.
@@ -582,12 +584,17 @@ void CLPS::ProcessSensorInfo()
       if (record.trackingStatus == kTrackingWithDistance) {
         m.slopeDistance = record.distance;
         m.flags |= TS_DISTANCE_VALID;
-        std::lock_guard<std::mutex> target(m_targetLock);
-        m_dInstrumentHeight = record.instrumentHeight;
       }
       m.flags |= TS_STATUS_VALID;
       m_nFace.store(1);
     }
+  }
+  {
+    // The set-up is kept under the target lock, which is never taken inside the measurement lock.
+    std::lock_guard<std::mutex> target(m_targetLock);
+    m_station = geo_nee{record.stationNorthing, record.stationEasting, record.stationElevation};
+    if (!overTilt && record.trackingStatus == kTrackingWithDistance)
+      m_dInstrumentHeight = record.instrumentHeight;
   }
   if (overTilt) {
     NotifyAll(PSM_TILT, 0, 0);

@@ -13,6 +13,7 @@
 #include "dovrel/mc/SensorData.h"
 #include "dovrel/mc/SharedRecord.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,13 +73,16 @@ public:
   // The position record's grid point ("x" northing, "y" easting, "z" elevation).
   virtual bool GetSensor(geo_nee& out);
   // The component runs and says "online".
-  virtual bool IsOnline() const { return m_sensor.IsOnline(); }
+  virtual bool IsOnline() const { return m_bound.load() && m_sensor.IsOnline(); }
   // The component's operation; true when the runtime answers with a 2xx status.
   virtual bool CallOperation(const std::string& name, const Json::Value& parameter);
   void Start();
   void Stop();
-  std::shared_ptr<McLib::Component> GetComponent() const { return m_sensor.Component(); }
-  McLib::OutputPort* GetInfoPort() const { return m_sensor.MetadataPort(); }
+  std::shared_ptr<McLib::Component> GetComponent() const
+  {
+    return m_bound.load() ? m_sensor.Component() : nullptr;
+  }
+  McLib::OutputPort* GetInfoPort() const { return m_bound.load() ? m_sensor.MetadataPort() : nullptr; }
   // Writes "connection/mac_address" and "connection/auth_code"; nothing without a component.
   void ConfigureSensor(const Configuration& configuration);
   // Reads them, with the defaults for absent properties; nothing without a component.
@@ -92,6 +96,10 @@ protected:
 
 private:
   SensorT m_sensor;
+  // Set once an open bound the sensor: the connect thread binds it while other threads may ask,
+  // and the sensor is read only after this flag says the binding is complete. (A station binds
+  // one component; another one, after a new component name, is bound by the next connect.)
+  std::atomic<bool> m_bound{false};
   CSharedRecord<Data> m_record;
   CSharedRecord<CSensorData> m_position;
   mutable std::mutex m_openedLock;

@@ -7,6 +7,7 @@
 #include "dovrel/tests/mc/LPSTestSupport.h"
 
 #include "pemrin/tests/DialogTestSupport.h"
+#include "pemvis/TSElevationControlButton.h"
 #include "platform/gui/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,29 @@ TEST_F(LPSDiagnosticsPage, NinetyDegreesShowsAsTheRightAngleInTheUsersUnit)
     ASSERT_NE(vertical, nullptr);
     EXPECT_DOUBLE_EQ(vertical->m_value, 1.5 * std::numbers::pi);
     page.DestroyWindow();
+  }
+}
+
+TEST_F(LPSDiagnosticsPage, TheButtonOfAStationOffTheImplementBearsItsName)
+{
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* shown;
+  };
+  mc::DeploymentManager::Settings quiet;
+  quiet.address = "127.0.0.1";
+  quiet.restPort = 9;
+  quiet.open = false;
+  mc::DeploymentManager manager(quiet, std::make_unique<dovreltest::NullFileTransfer>());
+  CXMLMachineFile file;
+  file.NewDocument();
+  for (const Case& c : {Case{L"Body", L"Body"}, Case{L"Implement Middle", L""}, Case{L"Implement Left", L""}}) {
+    lpstest::RecordingLPS station(c.name, file, nullptr, &manager);
+    ASSERT_NE(station.GetButton(CWnd::FromHandle(host), 4100), nullptr);
+    CTSElevationControlButton* button = station.getElevationButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->TSState().own.name, CString(c.shown)) << c.name;
+    station.DeleteButton();
   }
 }
 

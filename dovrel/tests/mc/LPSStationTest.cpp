@@ -5,7 +5,9 @@
 // the home angles in the machine file, the link configuration and the dual-station slope.
 #include "dovrel/tests/mc/LPSTestSupport.h"
 
+#include "dovrel/tests/support/implement/RecordingController.h"
 #include "dovrel/sensor/MenuTree.h"
+#include "platform/audio/AudioSink.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "runtime_client/Component.h"
@@ -17,13 +19,19 @@
 #include <numbers>
 
 using lpstest::Call;
-using lpstest::kMetaPort;
-using lpstest::kPositionPort;
 using lpstest::Meta;
 using lpstest::Position;
 using testsupport::WaitFor;
 
 namespace {
+
+// The stations beep when they gain a position: this program plays into the null sink.
+class LpsQuietSounds : public ::testing::Environment {
+public:
+  void SetUp() override { platform::audio::UseSink(std::make_unique<platform::audio::NullSink>()); }
+};
+[[maybe_unused]] const ::testing::Environment* const kLpsQuietSounds =
+    ::testing::AddGlobalTestEnvironment(new LpsQuietSounds);
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
@@ -287,14 +295,14 @@ TEST_F(LPSStation, OnlyAFixedSolutionPublishesAPosition)
 {
   station->ClearNotes();
   // Solution 5: read, but neither stored nor posted.
-  ASSERT_TRUE(SendUntil(kPositionPort, Position(1234.0, 5678.0, 99.0, 5),
+  ASSERT_TRUE(SendPosition(Position(1234.0, 5678.0, 99.0, 5),
                         [&] { return station->GetPositionRecord().code == 5; }));
   CGeoPoint p;
   ASSERT_TRUE(station->GetPosition(p));
   EXPECT_NE(p.Northing(), 1234.0);
   EXPECT_EQ(station->Notified(PSM_NEW_POSITION), 0u);
 
-  ASSERT_TRUE(SendUntil(kPositionPort, Position(1234.0, 5678.0, 99.0, 6),
+  ASSERT_TRUE(SendPosition(Position(1234.0, 5678.0, 99.0, 6),
                         [&] { return station->Notified(PSM_NEW_POSITION) > 0; }));
   ASSERT_TRUE(station->GetPosition(p));
   EXPECT_DOUBLE_EQ(p.Northing(), 1234.0);
@@ -308,7 +316,7 @@ TEST_F(LPSStation, OnlyAFixedSolutionPublishesAPosition)
 TEST_F(LPSStation, AnObservationCarriesTheElevationBiasOnce)
 {
   station->SetElevationBias(0.25);
-  ASSERT_TRUE(SendUntil(kPositionPort, Position(10.0, 20.0, 50.0, 6),
+  ASSERT_TRUE(SendPosition(Position(10.0, 20.0, 50.0, 6),
                         [&] { return station->Notified(PSM_NEW_POSITION) > 0; }));
   SensorObservation observation;
   ASSERT_TRUE(station->MakeObservation(observation));
@@ -337,13 +345,13 @@ TEST_F(LPSStation, TheDualStationSlopeComesFromTheAuxiliaryPosition)
   ASSERT_EQ(slope, station->LPSSlopeSensor());
   EXPECT_EQ(slope->Name(), L"Cross");
 
-  ASSERT_TRUE(SendUntil(kPositionPort, Position(0.0, 0.0, 50.0, 6), [&] {
+  ASSERT_TRUE(SendPosition(Position(0.0, 0.0, 50.0, 6), [&] {
     double s = 0.0;
     return slope->GetSlope(s) && std::fabs(s - std::atan(0.1)) < 1e-9;
   }));
   // With a dual-station vector its gradient is taken off.
   station->SetDualLPSVector(geo_vector{0.0, 10.0, 0.5});
-  ASSERT_TRUE(SendUntil(kPositionPort, Position(0.0, 0.0, 50.0, 6, 2), [&] {
+  ASSERT_TRUE(SendPosition(Position(0.0, 0.0, 50.0, 6, 2), [&] {
     double s = 0.0;
     return slope->GetSlope(s) && std::fabs(s - (std::atan(0.1) - std::atan(0.05))) < 1e-9;
   }));
@@ -495,6 +503,44 @@ TEST_F(LPSStationOffline, BeforeAnyDistanceTheLastTrackedDirectionIsUnknown)
   const Json::Value sent = rctest::JsonOf(Calls()[0].body);
   EXPECT_NEAR(sent["horizontalAngle"].asDouble(), 33.0, 1e-4);
   EXPECT_NEAR(sent["verticalAngle"].asDouble(), 88.0, 1e-4);
+}
+
+// The implement controller of the tests, recording the total-station lamps it is told.
+class LpsLampController : public implementtest::RecordingController {
+public:
+  struct Lamp {
+    ImplementControlPosition side;
+    bool on;
+  };
+  std::vector<Lamp> inUse;
+  std::vector<Lamp> tracking;
+
+  void SetLPSSystemInUse(ImplementControlPosition side, bool on) override { inUse.push_back({side, on}); }
+  void SetLPSTracking(ImplementControlPosition side, bool on) override { tracking.push_back({side, on}); }
+};
+
+TEST_F(LPSStationOffline, TheLampsGoToTheSideTheStationIsMountedOn)
+{
+  struct Case {
+    int mount;
+    bool told;
+    ImplementControlPosition side;
+  };
+  for (const Case& c : {Case{5, true, IMPLEMENT_CONTROL_LEFT}, Case{6, true, IMPLEMENT_CONTROL_RIGHT},
+                        Case{4, false, IMPLEMENT_CONTROL_LEFT}, Case{0, false, IMPLEMENT_CONTROL_LEFT}}) {
+    LpsLampController lamps;
+    station->SetMountPosition(c.mount);
+    station->SetStatus(&lamps);
+    ASSERT_EQ(lamps.inUse.size(), c.told ? 1u : 0u) << c.mount;
+    ASSERT_EQ(lamps.tracking.size(), c.told ? 1u : 0u) << c.mount;
+    if (c.told) {
+      EXPECT_EQ(lamps.inUse[0].side, c.side);
+      EXPECT_TRUE(lamps.inUse[0].on);
+      EXPECT_EQ(lamps.tracking[0].side, c.side);
+      EXPECT_FALSE(lamps.tracking[0].on); // no 3D observation yet
+    }
+  }
+  station->SetStatus(nullptr);
 }
 
 TEST_F(LPSStationOffline, TheHomeAnglesLiveInTheMachineFile)

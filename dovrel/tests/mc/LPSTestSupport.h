@@ -11,6 +11,7 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -183,14 +184,31 @@ protected:
   bool ConnectStation(RecordingLPS& lps, const Meta& first = Meta())
   {
     lps.OpenComms(true);
-    return SendUntil(kMetaPort, first.Bytes(), [&] { return lps.CommsConnected() && !lps.Connecting(); },
-                     kMetaSpec);
+    return SendMeta(first, [&] { return lps.CommsConnected() && !lps.Connecting(); });
   }
 
-  // Streams a metadata record until the station has taken it (`taken` holds).
+  // Streams a metadata record until the station has taken it (`taken` holds); the record is
+  // left as a seed of the station's fuzz target.
   template <class Condition> bool SendMeta(const Meta& meta, Condition taken)
   {
-    return SendUntil(kMetaPort, meta.Bytes(), taken, kMetaSpec);
+    const std::vector<unsigned char> record = meta.Bytes();
+    LeaveLpsSeed(false, kMetaSpec, record);
+    return SendUntil(kMetaPort, record, taken);
+  }
+  // The same for a position record.
+  template <class Condition> bool SendPosition(const std::vector<unsigned char>& record, Condition taken)
+  {
+    LeaveLpsSeed(true, kPositionSpec, record);
+    return SendUntil(kPositionPort, record, taken);
+  }
+
+  // A seed of the fuzz target: the port (0 metadata, 1 position), the data type, a NUL, the record.
+  void LeaveLpsSeed(bool position, const char* spec, const std::vector<unsigned char>& record)
+  {
+    const std::string bytes =
+        std::string(1, position ? '\x01' : '\x00') + spec + '\0' + std::string(record.begin(), record.end());
+    // Named by content: every test leaves its own records, the same record once.
+    testsupport::LeaveFuzzSeed("lps-record", std::to_string(std::hash<std::string>()(bytes)), bytes);
   }
 
   // The operation calls the runtime heard, in order.
