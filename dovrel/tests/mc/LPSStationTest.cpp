@@ -11,9 +11,11 @@
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "runtime_client/Component.h"
+#include "runtime_client/DataPorts.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -563,3 +565,30 @@ TEST_F(LPSStationOffline, TheHomeAnglesLiveInTheMachineFile)
 }
 
 } // namespace
+
+// --- The runtime sensor's handlers ---
+
+TEST(LPSSensorHandlers, NoneRunsOnceTheSensorIsDisconnected)
+{
+  auto manager = mctest::OfflineManager();
+  mctest::Describe(*manager, "lps", "total_station", "tcp");
+  mc::CLPSPositionSensor sensor(manager.get());
+  std::atomic<int> data{0};
+  std::atomic<int> meta{0};
+  ASSERT_TRUE(sensor.Open("lps", "position", "metaData", [&] { ++data; }, [&] { ++meta; }));
+  const auto component = manager->GetComponent("lps");
+  component->OutputPort("positionOutput")->PushData(McLib::Record{1, 2, 3});
+  component->OutputPort("metaDataOutput")->PushData(McLib::Record{4});
+  EXPECT_EQ(data.load(), 1);
+  EXPECT_EQ(meta.load(), 1);
+  sensor.Disconnect();
+  component->OutputPort("positionOutput")->PushData(McLib::Record{5});
+  component->OutputPort("metaDataOutput")->PushData(McLib::Record{6});
+  EXPECT_EQ(data.load(), 1);
+  EXPECT_EQ(meta.load(), 1);
+  // A new open connects the new handlers again.
+  ASSERT_TRUE(sensor.Open("lps", "position", "", [&] { data += 10; }, nullptr));
+  component->OutputPort("positionOutput")->PushData(McLib::Record{7});
+  EXPECT_EQ(data.load(), 11);
+  EXPECT_EQ(sensor.Component(), component);
+}
