@@ -62,7 +62,8 @@ double FoldedRadians(double degrees)
     angle -= kTwoPi;
   while (angle < 0.0)
     angle += kTwoPi;
-  return angle;
+  // A tiny negative angle plus a turn rounds to the full turn itself, which is the zero angle.
+  return angle >= kTwoPi ? 0.0 : angle;
 }
 
 Json::Value Pair(const char* first, double a, const char* second, double b)

@@ -172,7 +172,8 @@ TEST_F(LPSStation, AnglesAreBroughtIntoOneTurn)
     double radians;
   };
   for (const Case& c : {Case{370.0f, 10.0 * kDeg}, Case{-10.0f, 350.0 * kDeg}, Case{720.0f, 0.0},
-                        Case{359.5f, 359.5 * kDeg}, Case{-370.0f, 350.0 * kDeg}}) {
+                        Case{359.5f, 359.5 * kDeg}, Case{-370.0f, 350.0 * kDeg},
+                        Case{-1e-30f, 0.0}}) {
     Meta meta;
     meta.horizontal = c.degrees;
     meta.vertical = c.degrees;
