@@ -428,6 +428,9 @@ void CLPS::UpdateParametersFromXML(CXMLMachineFile& file, bool& changed)
 {
   CTotalStation::UpdateParametersFromXML(file, changed);
   changed = false;
+  // The station is reached through the control box's runtime, which links to the instrument by
+  // its MAC address and code: the link kind the machine file keeps for such a link.
+  m_comms.ConnectionType = L"LRBluetooth";
   XMLKorvelmMC home;
   if (!file.ExtractRecord(m_strName, home))
     home = XMLKorvelmMC{};

@@ -554,6 +554,7 @@ TEST_F(LPSStationOffline, TheHomeAnglesLiveInTheMachineFile)
   bool changed = true;
   reread->UpdateParametersFromXML(file, changed);
   EXPECT_FALSE(changed);
+  EXPECT_EQ(reread->StoredComms().ConnectionType, L"LRBluetooth");
   EXPECT_DOUBLE_EQ(reread->HomeH(), 1.25);
   EXPECT_DOUBLE_EQ(reread->HomeV(), 1.5);
 
