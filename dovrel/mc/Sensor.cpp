@@ -104,9 +104,27 @@ CSensor::CSensor(DeploymentManager* manager) : m_manager(manager) {}
 
 CSensor::~CSensor()
 {
+  Disconnect();
+  m_component.reset();
+}
+
+std::function<void()> CSensor::Guarded(const std::function<void()>& handler)
+{
+  return [lock = m_callLock, closed = m_closed, handler] {
+    std::shared_lock<std::shared_mutex> hold(*lock);
+    if (!*closed)
+      handler();
+  };
+}
+
+void CSensor::Disconnect()
+{
+  {
+    std::unique_lock<std::shared_mutex> hold(*m_callLock);
+    *m_closed = true;
+  }
   m_metadataConnection.disconnect();
   m_dataConnection.disconnect();
-  m_component.reset();
 }
 
 DeploymentManager& CSensor::Manager() const
@@ -136,10 +154,14 @@ bool CSensor::Open(const std::string& component, const std::string& dataPrefix, 
     return false;
   m_metadataConnection.disconnect();
   m_dataConnection.disconnect();
+  {
+    std::unique_lock<std::shared_mutex> hold(*m_callLock);
+    *m_closed = false;
+  }
   if (!metadataPrefix.empty() && m_metadataPort && metadataHandler)
-    m_metadataConnection = m_metadataPort->ConnectUpdated(metadataHandler);
+    m_metadataConnection = m_metadataPort->ConnectUpdated(Guarded(metadataHandler));
   if (dataHandler)
-    m_dataConnection = m_dataPort->ConnectUpdated(dataHandler);
+    m_dataConnection = m_dataPort->ConnectUpdated(Guarded(dataHandler));
   return true;
 }
 

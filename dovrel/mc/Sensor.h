@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 
 namespace McLib {
@@ -37,6 +38,15 @@ public:
   bool Open(const std::string& component, const std::string& dataPrefix, const std::string& metadataPrefix,
             const std::function<void()>& dataHandler, const std::function<void()>& metadataHandler);
   bool IsOnline() const;
+  // Disconnects both handlers: waits for one that is running and keeps any later call out, so an
+  // owner calls it first in its destructor and no handler runs while the owner is taken apart.
+  void Disconnect();
+
+  // The bound component (null before a bind found it), its metadata port (null without one) and
+  // the deployment manager the sensor asks.
+  std::shared_ptr<McLib::Component> Component() const { return m_component; }
+  McLib::OutputPort* MetadataPort() const { return m_metadataPort; }
+  DeploymentManager& Deployment() const { return Manager(); }
 
   CSensorData ReadSensorData() const;
   CSensorData ReadAttitudeData() const;
@@ -51,6 +61,8 @@ private:
   // Whether the component runs and its status says "online": true (a status of another kind
   // counts as false).
   bool ComponentOnline() const;
+  // Runs `handler` unless the sensor was disconnected.
+  std::function<void()> Guarded(const std::function<void()>& handler);
 
   DeploymentManager* m_manager;
   std::shared_ptr<McLib::Component> m_component;
@@ -58,6 +70,8 @@ private:
   McLib::OutputPort* m_metadataPort = nullptr;
   boost::signals2::scoped_connection m_dataConnection;
   boost::signals2::scoped_connection m_metadataConnection;
+  std::shared_ptr<std::shared_mutex> m_callLock = std::make_shared<std::shared_mutex>(); // shared by running handlers
+  std::shared_ptr<bool> m_closed = std::make_shared<bool>(false);                          // under m_callLock
 };
 
 class CPositionSensor : public CSensor {
