@@ -18,15 +18,17 @@
 
 namespace {
 
-// SDL opens the X extension libraries at start-up and closes them when video ends; what those
-// libraries keep for the process would then be reported from unknown code. Opened here once and
-// never unloaded, they keep their names in the leak checker's reports.
+// SDL opens the X extension and OpenGL libraries at start-up and closes them when video ends:
+// the memory they keep for the process, held by their own data, looks leaked to the leak checker
+// once they are unloaded. Opened here once and never unloaded, they keep it reachable.
 void KeepXLibrariesLoaded()
 {
   static const bool kept = [] {
     for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXfixes.so.3",
                                 "libXrandr.so.2", "libXss.so.1", "libXinerama.so.1", "libxkbcommon.so.0",
-                                "libX11-xcb.so.1", "libXrender.so.1"})
+                                "libX11-xcb.so.1", "libXrender.so.1", "libGL.so.1", "libGLX.so.0",
+                                "libGLX_mesa.so.0", "libGLdispatch.so.0", "libglapi.so.0", "libgbm.so.1",
+                                "libdrm.so.2", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
       dlopen(library, RTLD_LAZY | RTLD_NODELETE);
     return true;
   }();
