@@ -660,14 +660,14 @@ public:
   WORD ElevationRaiseValveGain() override;
   WORD SlopeValveGain() const;
   // The receiver's valve model calibration.
-  bool StartElevationValveCalibrationUpper() { return SendJCommand(0x18A); }
-  bool StartElevationValveCalibrationLower() { return SendJCommand(0x18B); }
-  bool StartElevationValveCalibration() { return SendJCommand(0x18C); }
-  bool StopElevationValveCalibration() { return SendJCommand(0x18D); }
-  bool StartSlopeValveCalibrationUpper() { return SendJCommand(0x18E); }
-  bool StartSlopeValveCalibrationLower() { return SendJCommand(0x18F); }
-  bool StartSlopeValveCalibration() { return SendJCommand(0x190); }
-  bool StopSlopeValveCalibration() { return SendJCommand(0x191); }
+  virtual bool StartElevationValveCalibrationUpper() { return SendJCommand(0x18A); }
+  virtual bool StartElevationValveCalibrationLower() { return SendJCommand(0x18B); }
+  virtual bool StartElevationValveCalibration() { return SendJCommand(0x18C); }
+  virtual bool StopElevationValveCalibration() { return SendJCommand(0x18D); }
+  virtual bool StartSlopeValveCalibrationUpper() { return SendJCommand(0x18E); }
+  virtual bool StartSlopeValveCalibrationLower() { return SendJCommand(0x18F); }
+  virtual bool StartSlopeValveCalibration() { return SendJCommand(0x190); }
+  virtual bool StopSlopeValveCalibration() { return SendJCommand(0x191); }
   // The valves' dead-band measurement: a start suspends the set-point stream until its stop (or
   // its own refusal).
   bool StartValveOffsetMode();

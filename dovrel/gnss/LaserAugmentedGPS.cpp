@@ -10,6 +10,8 @@
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
 #include "project/SorvikTransmitterParams.h"
+#include "tessam/GeoLine.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "zentha/Ellipsoid.h"
 
 #include <cmath>
@@ -24,6 +26,11 @@ constexpr UINT kBeamAidedLogFlag = 0x100000;
 constexpr WORD kBeamAidedFix = 0x20;
 // The beam sensor's line: the check character covers its first 37 characters.
 constexpr std::size_t kSorvikCheckedLength = 37;
+// Inside the beam: within 5 m of the transmitter's height and a grade of at most 10 degrees
+// (in radians) from it.
+constexpr double kBeamHeightWindow = 5.0;
+constexpr double kBeamGradeLimit = 0.17453292519943295;
+constexpr DWORD kUploadPollMs = 10;
 
 bool IsSet(double v)
 {
@@ -248,8 +255,10 @@ void CpzGPS::JGPS_GPSTimeHandler(const geo_llh&, const std::uint8_t* sorvik)
   std::lock_guard lock(m_beamLock);
   m_dHeightA = a;
   m_dHeightB = b;
-  if (haveStation && !llh_equal(station, m_transmitterPosition))
+  if (haveStation && !llh_equal(station, m_transmitterPosition)) {
     m_transmitterPosition = station;
+    SetLocalized(m_transmitterPoint, station);
+  }
   m_nBeamCode.store(code);
   m_dBeamAngle = IsSet(angle) ? angle * kDegreesToRadians : JGPS_UnsetDouble;
 }
@@ -339,4 +348,124 @@ bool CpzGPS::TxUploadCountZero()
 {
   std::lock_guard lock(m_txUploadLock);
   return m_sorvikTxuploadInProgress == 0;
+}
+
+// --- Beam position, observations, project changes ---
+
+void CpzGPS::SetLocalized(CGeoPoint& point, const geo_llh& position)
+{
+  if (CSiteParameters* site = CSiteParameters::Instance())
+    if (jp_Calvoro::CStdTransform* localization = site->Localization())
+      point.SetTransformation(*localization);
+  point.SetWGS84(position);
+  point.Northing(); // the grid form is worked out now, once
+}
+
+void CpzGPS::PositionChange10Hz()
+{
+  CGPS::PositionChange10Hz();
+  if (!FastPositioningActive() || !(PosFix() & 0x02))
+    return;
+  geo_llh here{};
+  CGPS::GetWGS84(here);
+  bool inside = false;
+  {
+    std::lock_guard lock(m_beamLock);
+    const double heightA = m_dHeightA;
+    if (!IsSet(heightA) || !IsSet(m_transmitterPosition.height) ||
+        std::fabs(heightA - m_transmitterPosition.height) > kBeamHeightWindow) {
+      inside = false;
+    } else {
+      CGeoPoint machine;
+      SetLocalized(machine, {here.lat, here.lon, heightA});
+      CGeoLine line(m_transmitterPoint, machine);
+      inside = std::fabs(line.GeoidGrade()) <= kBeamGradeLimit;
+    }
+  }
+  TellButton([inside](CpzGPSElevationControlButton& button) { button.UpdateInsideSorvik(inside); });
+}
+
+bool CpzGPS::MakeObservation(SensorObservation& observation)
+{
+  const bool made = CGPS::MakeObservation(observation);
+  observation.sensor = this;
+  return made;
+}
+
+bool CpzGPS::StationPos(CGeoPoint& station)
+{
+  std::lock_guard lock(m_beamLock);
+  station = m_transmitterPoint;
+  return true;
+}
+
+void CpzGPS::ProjectChanged()
+{
+  UpdateSorvikConfiguration(true, true);
+}
+
+void CpzGPS::WaitForProjectChangeFinish()
+{
+  while (!TxUploadCountZero() && !ConnectAborted())
+    PauseFor(kUploadPollMs);
+}
+
+void CpzGPS::SetAuxiliaryGPS(CGPS* auxiliary, bool slave, bool sharesCorrections, bool forwardsFix)
+{
+  CGPS::SetAuxiliaryGPS(auxiliary, slave, sharesCorrections, forwardsFix, false);
+  if (!slave && m_pReceiverParams) {
+    SynchroniseClockToEventMarker(false);
+    if (auxiliary)
+      auxiliary->SynchroniseClockToEventMarker(false);
+  }
+}
+
+bool CpzGPS::StartElevationValveCalibrationUpper()
+{
+  SendJCommand(0x0B3);
+  return CGPS::StartElevationValveCalibrationUpper();
+}
+
+bool CpzGPS::StartElevationValveCalibrationLower()
+{
+  SendJCommand(0x0B3);
+  return CGPS::StartElevationValveCalibrationLower();
+}
+
+bool CpzGPS::StartElevationValveCalibration()
+{
+  SendJCommand(0x0B3);
+  return CGPS::StartElevationValveCalibration();
+}
+
+bool CpzGPS::StopElevationValveCalibration()
+{
+  const bool stopped = CGPS::StopElevationValveCalibration();
+  SendJCommand(0x0B2);
+  return stopped;
+}
+
+bool CpzGPS::StartSlopeValveCalibrationUpper()
+{
+  SendJCommand(0x0B3);
+  return CGPS::StartSlopeValveCalibrationUpper();
+}
+
+bool CpzGPS::StartSlopeValveCalibrationLower()
+{
+  SendJCommand(0x0B3);
+  return CGPS::StartSlopeValveCalibrationLower();
+}
+
+bool CpzGPS::StartSlopeValveCalibration()
+{
+  SendJCommand(0x0B3);
+  return CGPS::StartSlopeValveCalibration();
+}
+
+bool CpzGPS::StopSlopeValveCalibration()
+{
+  const bool stopped = CGPS::StopSlopeValveCalibration();
+  SendJCommand(0x0B2);
+  return stopped;
 }

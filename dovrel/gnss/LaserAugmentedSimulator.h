@@ -76,6 +76,15 @@ protected:
   bool OpenSensorComms(bool first) override;
   bool SetRoverMode() override { return CGPSSimulator::SetRoverMode(); }
   bool SetOstrevelMode() override { return CGPSSimulator::SetOstrevelMode(); }
+  bool StationPos(CGeoPoint& station) override { return CpzGPS::StationPos(station); }
+  bool StartElevationValveCalibrationUpper() override { return CpzGPS::StartElevationValveCalibrationUpper(); }
+  bool StartElevationValveCalibrationLower() override { return CpzGPS::StartElevationValveCalibrationLower(); }
+  bool StartElevationValveCalibration() override { return CpzGPS::StartElevationValveCalibration(); }
+  bool StopElevationValveCalibration() override { return CpzGPS::StopElevationValveCalibration(); }
+  bool StartSlopeValveCalibrationUpper() override { return CpzGPS::StartSlopeValveCalibrationUpper(); }
+  bool StartSlopeValveCalibrationLower() override { return CpzGPS::StartSlopeValveCalibrationLower(); }
+  bool StartSlopeValveCalibration() override { return CpzGPS::StartSlopeValveCalibration(); }
+  bool StopSlopeValveCalibration() override { return CpzGPS::StopSlopeValveCalibration(); }
   void JGPS_GPSTimeHandler(const geo_llh& position, const std::uint8_t* sorvik) override
   {
     CpzGPS::JGPS_GPSTimeHandler(position, sorvik);

@@ -11,6 +11,7 @@
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/SorvikReceiverParams.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "tessam/GeoPoint.h"
 
 #include <array>
 #include <atomic>
@@ -113,6 +114,28 @@ public:
   // The message sets with the position-with-beam message.
   jgps_CommandType BinaryMessagingCommand() override;
   bool SetMotionStatic() override;
+  // After each fast position: whether the machine is inside the current transmitter's beam.
+  void PositionChange10Hz() override;
+  bool MakeObservation(SensorObservation& observation) override;
+  // The current transmitter's grid point.
+  bool StationPos(CGeoPoint& station) override;
+  // A new project's stations go to the beam engine on the update thread; the wait ends once no
+  // upload is in progress.
+  void ProjectChanged() override;
+  void WaitForProjectChangeFinish() override;
+  // The base's, not connectable; the receivers stop synchronising their clocks to the event
+  // marker when the auxiliary is no dual-receiver slave.
+  void SetAuxiliaryGPS(CGPS* auxiliary, bool slave, bool sharesCorrections, bool forwardsFix);
+  using CGPS::SetAuxiliaryGPS;
+  // The valve calibrations run with the beam engine off.
+  bool StartElevationValveCalibrationUpper() override;
+  bool StartElevationValveCalibrationLower() override;
+  bool StartElevationValveCalibration() override;
+  bool StopElevationValveCalibration() override;
+  bool StartSlopeValveCalibrationUpper() override;
+  bool StartSlopeValveCalibrationLower() override;
+  bool StartSlopeValveCalibration() override;
+  bool StopSlopeValveCalibration() override;
   // The height of a station's optical centre (its height plus the instrument height).
   static double OpticalCentreHeight(const CSorvikTransmitterParams& station);
 
@@ -148,6 +171,8 @@ protected:
   std::vector<CSorvikTransmitterParams> ProjectStations() const;
   // The beam sensor's port path and letter.
   std::string SorvikPortPath() const;
+  // Gives `point` the site localization and the WGS84 position, and works out its grid form.
+  static void SetLocalized(CGeoPoint& point, const geo_llh& position);
   // The beam configuration with the sensor's set-up after a mode, up to five tries.
   bool ConfigureBeamAfterMode();
   // The beam sensor's set-up through a pair of receiver pipes: identification, calibration
@@ -164,6 +189,7 @@ protected:
   double m_dHeightB = JGPS_UnsetDouble;
   double m_dBeamAngle = JGPS_UnsetDouble;
   geo_llh m_transmitterPosition{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  CGeoPoint m_transmitterPoint; // the transmitter position in grid, under m_beamLock
   std::atomic<int> m_nCurrentTransmitter{-1};
   std::atomic<int> m_nBeamCode{0};
   std::atomic<int> m_nSorvikPort{2};

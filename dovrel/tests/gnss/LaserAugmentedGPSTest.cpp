@@ -3,6 +3,8 @@
 // receiver simulator over loopback TCP.
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "pemvis/GPSButtonFamily.h"
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -38,6 +41,7 @@ public:
   void ForceState(CommsState state) { SetGPSCommsState(state); }
   void ForceFast(bool on) { m_bFastPositioning.store(on); }
   using CGPS::LeaveDualReceiverMode;
+  using CGPS::StoreWGS84;
   using CpzGPS::JGPS_CornerOfTx;
   using CpzGPS::JGPS_GPSTimeHandler;
   using CpzGPS::JGPS_SorvikAiding;
@@ -265,6 +269,60 @@ TEST_F(LaserAugmentedReceiver, AidingAndCornerStatesReachTheStatusButton)
   gps->DeleteButton();
 }
 
+// The machine is inside the beam when its beam height is within 5 m of the transmitter's and the
+// line from the transmitter rises or falls at most 0.1745 (ten degrees in radians).
+TEST_F(LaserAugmentedReceiver, TheInsideBeamTestFollowsTheHeightWindowAndTheGradeFromTheTransmitter)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  const double lat = simtest::ScopedLocalization::kLatitude, lon = simtest::ScopedLocalization::kLongitude;
+  const double height = simtest::ScopedLocalization::kHeight;
+  ScopedStations stations({Station(1, lat, lon, height)});
+  auto* button = dynamic_cast<CpzGPSElevationControlButton*>(gps->GetButton(nullptr, 1));
+  ASSERT_NE(button, nullptr);
+  button->AllowInsideSorvik(true);
+  gps->ForceFast(true);
+  gps->SetPosFix(0x03);
+  const double metresPerRadian = 6378137.0;
+  const struct {
+    double north, rise;
+    bool inside;
+  } cases[] = {
+      {100.0, 1.0, true},  {100.0, 4.9, true}, {100.0, -4.9, true}, {100.0, 6.0, false},
+      {20.0, 4.0, false},  {30.0, 4.0, true},  {30.0, -4.0, true},  {20.0, -4.0, false},
+  };
+  for (const auto& c : cases) {
+    // Start from the opposite state, so that each case shows its own answer.
+    button->UpdateInsideSorvik(!c.inside);
+    Epoch(height + c.rise, height, 0, 0, 1);
+    gps->StoreWGS84({lat + c.north / metresPerRadian, lon, height + 1.0}, 9, 9, 0);
+    gps->PositionChange10Hz();
+    EXPECT_EQ(button->GPSState().insideBeam, c.inside) << c.north << " m, " << c.rise << " m";
+  }
+  // The test runs only while positioning fast with a position.
+  button->UpdateInsideSorvik(true);
+  Epoch(height + 6.0, height, 0, 0, 1);
+  gps->SetPosFix(0x01);
+  gps->PositionChange10Hz();
+  EXPECT_TRUE(button->GPSState().insideBeam);
+  gps->SetPosFix(0x03);
+  gps->ForceFast(false);
+  gps->PositionChange10Hz();
+  EXPECT_TRUE(button->GPSState().insideBeam);
+  // The transmitter's grid point is the station position.
+  CGeoPoint station;
+  ASSERT_TRUE(gps->StationPos(station));
+  EXPECT_NEAR(station.Northing(), simtest::ScopedLocalization::kNorth, 1e-3);
+  EXPECT_NEAR(station.Easting(), simtest::ScopedLocalization::kEast, 1e-3);
+  gps->DeleteButton();
+}
+
+TEST_F(LaserAugmentedReceiver, AnObservationNamesThisReceiver)
+{
+  SensorObservation observation;
+  gps->MakeObservation(observation);
+  EXPECT_EQ(observation.sensor, gps.get());
+}
+
 TEST_F(LaserAugmentedReceiver, UploadCountNeverGoesBelowZero)
 {
   EXPECT_TRUE(CpzGPS::TxUploadCountZero());
@@ -489,6 +547,54 @@ TEST_F(BeamEngine, InDualReceiverModeThePhaseChecksAreLeftToTheEngine)
   EXPECT_EQ(Count("set,/par/pos/pd/qcheck,off"), 1u);
   EXPECT_EQ(Count("set,/par/lock/elm," + std::to_string(gps->PosElevationMask())), 1u);
   gps->LeaveDualReceiverMode();
+}
+
+// The valve calibrations run with the beam engine off: each start switches it off first, each stop
+// switches it on after; the answers are those of the calibration commands.
+TEST_F(BeamEngine, ValveCalibrationsRunWithTheEngineOff)
+{
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+    const char* command;
+    bool start;
+  } cases[] = {
+      {"elevation upper", [&] { return gps->StartElevationValveCalibrationUpper(); }, "0x18A", true},
+      {"elevation lower", [&] { return gps->StartElevationValveCalibrationLower(); }, "0x18B", true},
+      {"elevation", [&] { return gps->StartElevationValveCalibration(); }, "0x18C", true},
+      {"elevation stop", [&] { return gps->StopElevationValveCalibration(); }, "0x18D", false},
+      {"slope upper", [&] { return gps->StartSlopeValveCalibrationUpper(); }, "0x18E", true},
+      {"slope lower", [&] { return gps->StartSlopeValveCalibrationLower(); }, "0x18F", true},
+      {"slope", [&] { return gps->StartSlopeValveCalibration(); }, "0x190", true},
+      {"slope stop", [&] { return gps->StopSlopeValveCalibration(); }, "0x191", false},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = sim->Commands().size();
+    EXPECT_TRUE(c.call()) << c.name;
+    const std::vector<std::string> heard = sim->Commands();
+    ASSERT_EQ(heard.size(), before + 2) << c.name;
+    const std::string& first = heard[before];
+    const std::string& second = heard[before + 1];
+    if (c.start) {
+      EXPECT_NE(first.find("set,pos/pd/sorvik/mode,off"), std::string::npos) << c.name << ": " << first;
+      EXPECT_EQ(second.find("sorvik/mode"), std::string::npos) << c.name << ": " << second;
+    } else {
+      EXPECT_EQ(first.find("sorvik/mode"), std::string::npos) << c.name << ": " << first;
+      EXPECT_NE(second.find("set,pos/pd/sorvik/mode,on"), std::string::npos) << c.name << ": " << second;
+    }
+  }
+}
+
+TEST_F(BeamEngine, AProjectChangeConfiguresTheEngineOnTheUpdateThreadAndTheWaitEndsWithIt)
+{
+  ScopedStations stations({Station(2, 0.5, 0.25, 100.0)});
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string&) { return std::string(); });
+  gps->ProjectChanged();
+  gps->WaitForProjectChangeFinish();
+  EXPECT_TRUE(CpzGPS::TxUploadCountZero());
+  // The project's station went to the engine, after the sensor's set-up through the pipes.
+  EXPECT_EQ(Count("set,pos/pd/sorvik/list,{n,y,n,n}"), 1u);
+  EXPECT_NE(sim->PeerInput("/dev/ser/c").find("%NSP>R%B,@53"), std::string::npos);
 }
 
 // A receiver that hands out a key takes the beam rows scrambled with it, in square brackets, and
