@@ -57,11 +57,12 @@ std::string WideLiteral(const std::string& utf8)
   return out + "\"";
 }
 
-std::string IdExpression(const ResId& id)
+// A resource id as two table fields: its number and null, or 0 and its name.
+std::string TableId(const ResId& id)
 {
   if (id.isNumber)
-    return "MAKEINTRESOURCE(" + std::to_string(id.number) + ")";
-  return WideLiteral(id.text);
+    return std::to_string(id.number) + ", nullptr";
+  return "0, " + WideLiteral(id.text);
 }
 
 struct Blob {
@@ -123,21 +124,39 @@ void EmitSource(const Script& script, const std::string& scriptName, std::ostrea
   for (size_t i = 0; i < blobs.size(); ++i)
     out << "\nconst unsigned char kResource" << i << "[" << std::max<size_t>(blobs[i].bytes.size(), 1)
         << "] = {" << (blobs[i].bytes.empty() ? std::string("0") : ByteList(blobs[i].bytes)) << "};\n";
-  out << "\nvoid RegisterResources()\n{\n"
+  // The resources and strings as tables walked by one loop each: a statement per entry made the
+  // registration function so large that an optimised or sanitized compile took minutes.
+  out << "\nstruct ResourceEntry {\n  unsigned type;\n  const wchar_t* typeName;\n  unsigned name;\n"
+      << "  const wchar_t* nameText;\n  const unsigned char* bytes;\n  std::size_t size;\n};\n\n"
+      << "const ResourceEntry kResources[] = {\n";
+  for (size_t i = 0; i < blobs.size(); ++i)
+    out << "    {" << TableId(blobs[i].type) << ", " << TableId(blobs[i].name) << ", kResource" << i << ", "
+        << blobs[i].bytes.size() << "},\n";
+  if (blobs.empty())
+    out << "    {0, nullptr, 0, nullptr, nullptr, 0},\n";
+  out << "};\n";
+  if (!script.strings.empty()) {
+    out << "\nstruct StringEntry {\n  UINT id;\n  const wchar_t* text;\n  std::size_t length;\n};\n\n"
+        << "const StringEntry kStrings[] = {\n";
+    for (const auto& [id, text] : script.strings)
+      out << "    {" << id << ", " << WideLiteral(text) << ", " << DecodeUtf8(text, {"<text>", 0}).size() << "},\n";
+    out << "};\n";
+  }
+  out << "\nLPCWSTR IdOf(unsigned number, const wchar_t* text)\n{\n"
+      << "  return text ? text : MAKEINTRESOURCE(number);\n}\n"
+      << "\nvoid RegisterResources()\n{\n"
       << "  const HINSTANCE module =\n"
       << "      platform::ModuleOfAddress(reinterpret_cast<const void*>(&RegisterResources));\n"
-      << "  if (!module)\n    return;\n";
-  for (size_t i = 0; i < blobs.size(); ++i)
-    out << "  platform::RegisterModuleResource(module, " << IdExpression(blobs[i].type) << ", "
-        << IdExpression(blobs[i].name) << ",\n      std::vector<BYTE>(kResource" << i << ", kResource" << i
-        << " + " << blobs[i].bytes.size() << "));\n";
-  if (!script.strings.empty()) {
-    out << "  std::map<UINT, std::wstring> strings;\n";
-    for (const auto& [id, text] : script.strings)
-      out << "  strings[" << id << "] = std::wstring(" << WideLiteral(text) << ", "
-          << DecodeUtf8(text, {"<text>", 0}).size() << ");\n";
-    out << "  platform::RegisterModuleStrings(module, strings);\n";
-  }
+      << "  if (!module)\n    return;\n"
+      << "  for (const ResourceEntry& r : kResources)\n"
+      << "    if (r.bytes)\n"
+      << "      platform::RegisterModuleResource(module, IdOf(r.type, r.typeName), IdOf(r.name, r.nameText),\n"
+      << "                                       std::vector<BYTE>(r.bytes, r.bytes + r.size));\n";
+  if (!script.strings.empty())
+    out << "  std::map<UINT, std::wstring> strings;\n"
+        << "  for (const StringEntry& s : kStrings)\n"
+        << "    strings[s.id] = std::wstring(s.text, s.length);\n"
+        << "  platform::RegisterModuleStrings(module, strings);\n";
   out << "}\n\n"
       << "// Registers the resources when the module is loaded.\n"
       << "[[maybe_unused]] const bool registered = (RegisterResources(), true);\n\n"

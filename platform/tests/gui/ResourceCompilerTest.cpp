@@ -163,9 +163,10 @@ TEST_F(ResourceCompiler, HeadersGiveDirectivesOnlyAndDependenciesAreListed)
               "IDB_LOGO BITMAP \"logo.bmp\"\nSTRINGTABLE BEGIN IDS_X \"ten\" IDS_Y \"eleven\" END\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string source = Read("out.cpp");
-  EXPECT_NE(source.find("strings[10] = std::wstring(L\"ten\", 3);"), std::string::npos) << source;
-  EXPECT_NE(source.find("strings[11] = std::wstring(L\"eleven\", 6);"), std::string::npos) << source;
-  EXPECT_NE(source.find("MAKEINTRESOURCE(2), MAKEINTRESOURCE(300)"), std::string::npos) << source;
+  EXPECT_NE(source.find("{10, L\"ten\", 3},"), std::string::npos) << source;
+  EXPECT_NE(source.find("{11, L\"eleven\", 6},"), std::string::npos) << source;
+  // The bitmap's entry: type 2, name 300.
+  EXPECT_NE(source.find("{2, nullptr, 300, nullptr, kResource"), std::string::npos) << source;
   const std::string deps = Read("out.d");
   EXPECT_NE(deps.find("out.cpp:"), std::string::npos) << deps;
   for (const char* file : {"test.rc", "resource.h", "more.h", "logo.bmp"})
@@ -212,7 +213,7 @@ TEST_F(ResourceCompiler, ScriptSavedAsUtf16IsRead)
   }
   const RunResult run = Compile(bytes);
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(Read("out.cpp").find("strings[1] = std::wstring(L\"Gr\\U000000FC\\U000000DFe \\U0001F600\", 7);"),
+  EXPECT_NE(Read("out.cpp").find("{1, L\"Gr\\U000000FC\\U000000DFe \\U0001F600\", 7},"),
             std::string::npos)
       << Read("out.cpp");
 }
