@@ -49,6 +49,12 @@ public:
   bool SetTrackingSensitivity(int n) override { return sent.push_back("sensitivity " + std::to_string(n)), true; }
   bool SetTrackingSpeed(int n) override { return sent.push_back("speed " + std::to_string(n)), true; }
   bool SetTrackingIndicator(bool on) override { return sent.push_back(on ? "light on" : "light off"), true; }
+  bool ReadHV(geo_hvd& hvd) override
+  {
+    ++reads;
+    hvd = pointing;
+    return true;
+  }
   void Measure(const geo_nee& target, const geo_hvd& hvd)
   {
     SetCurrentGrid(target);
@@ -67,6 +73,8 @@ public:
   bool tracking = false;
   bool symmetrical = true;
   bool spiral = true;
+  geo_hvd pointing{0.0, 0.0, 0.0};
+  int reads = 0;
   std::vector<double> window;
   std::vector<std::string> sent;
 };
@@ -331,4 +339,49 @@ TEST_F(RoboticStatusDialog, TheTargetIsLoweredToTheImplementUnlessReflectorless)
   EXPECT_EQ(PageText(d.PositionPage(), CRoboticTSStatusDlgPositionTab::kElevation), L"100.000m");
   EXPECT_EQ(PageText(d.PositionPage(), CRoboticTSStatusDlgPositionTab::kSlopeDistance), L"25.000m");
   EXPECT_EQ(PageText(d.PositionPage(), CRoboticTSStatusDlgPositionTab::kHorizontalLabel), L"HZ");
+}
+
+TEST_F(RoboticStatusDialog, TheReadButtonsTakeTheInstrumentsAnglesIntoTheirLimits)
+{
+  station->symmetrical = false;
+  station->SetLimits(30 * kDegree, 40 * kDegree, 100 * kDegree, 80 * kDegree);
+  Open();
+  ClickTab(1);
+  CRoboticTSStatusDlgSearchTab& page = dlg->SearchPage();
+  ClickWindow(::GetDlgItem(page.m_hWnd, CRoboticTSStatusDlgSearchTab::kUseInstrumentArea));
+  const struct {
+    UINT button;
+    double h, v;
+    double left, right, down, up; // degrees, after the press
+  } cases[] = {
+      {CRoboticTSStatusDlgSearchTab::kReadLeft, 350, 95, 350, 40, 100, 80},
+      {CRoboticTSStatusDlgSearchTab::kReadRight, 12, 95, 350, 12, 100, 80},
+      {CRoboticTSStatusDlgSearchTab::kReadDown, 12, 104, 350, 12, 104, 80},
+      {CRoboticTSStatusDlgSearchTab::kReadUp, 12, 76, 350, 12, 104, 76},
+  };
+  for (const auto& c : cases) {
+    station->pointing = geo_hvd{c.h * kDegree, c.v * kDegree, 0.0};
+    ClickWindow(page.Button(c.button)->m_hWnd);
+    EXPECT_NEAR(page.Left() / kDegree, c.left, 1e-9) << c.button;
+    EXPECT_NEAR(page.Right() / kDegree, c.right, 1e-9) << c.button;
+    EXPECT_NEAR(page.Down() / kDegree, c.down, 1e-9) << c.button;
+    EXPECT_NEAR(page.Up() / kDegree, c.up, 1e-9) << c.button;
+  }
+  EXPECT_EQ(station->reads, 4);
+  PressOk();
+  EXPECT_TRUE(Closed());
+  ASSERT_EQ(station->window.size(), 4u);
+  EXPECT_NEAR(station->window[0], 350 * kDegree, 1e-9);
+  EXPECT_NEAR(station->window[3], 76 * kDegree, 1e-9);
+
+  // A station that is not connected is asked to connect and reads nothing yet.
+  station->connected = false;
+  station->reads = 0;
+  Open();
+  ClickTab(1);
+  ClickWindow(::GetDlgItem(dlg->SearchPage().m_hWnd, CRoboticTSStatusDlgSearchTab::kUseInstrumentArea));
+  ClickWindow(dlg->SearchPage().Button(CRoboticTSStatusDlgSearchTab::kReadLeft)->m_hWnd);
+  EXPECT_EQ(station->reads, 0);
+  EXPECT_NEAR(dlg->SearchPage().Left() / kDegree, 30, 1e-9);
+  station->CloseComms();
 }

@@ -12,6 +12,7 @@
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "platform/mfc/WinApp.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ using namespace tstest;
 namespace {
 
 constexpr double kNoElevation = 2e-308;
+// The Cancel button of the connecting dialog.
+constexpr int kConnectingCancel = 19529;
 
 // A station that keeps its offset and valve gains, reports the mast and position the test sets, and
 // answers observations with the elevation the test gives.
@@ -490,5 +493,43 @@ TEST_F(TSElevationAdjust, TheInfoButtonShowsTheStatusPageOfAConnectedStation)
   EXPECT_EQ(page.shown, 1);
   EXPECT_EQ(dlg.LaunchStatusDlg(), IDOK);
   EXPECT_EQ(page.shown, 2);
+  Close(dlg);
+}
+
+TEST_F(TSElevationAdjust, AStationThatDoesNotConnectShowsNoStatusPage)
+{
+  station->connected = false;
+  AdjustStatusPage page;
+  CTSElevationAdjustDlg dlg(station.get(), blade.get(), nullptr, 0);
+  dlg.SetStatusDlg(&page);
+  Open(dlg);
+  // The connecting dialog comes up; the operator gives up on it.
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[] {
+    const HWND connecting = ::GetActiveWindow();
+    HWND cancel = nullptr;
+    for (HWND child = ::GetWindow(connecting, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::GetDlgCtrlID(child) == kConnectingCancel && ::IsWindowVisible(child))
+        cancel = child;
+    ClickWindow(cancel);
+  }});
+  EXPECT_EQ(dlg.LaunchStatusDlg(), CSensorAdjustDlg::kCancelledResult);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(page.shown, 0);
+  EXPECT_FALSE(station->Connecting());
+  Close(dlg);
+}
+
+TEST_F(TSElevationAdjust, ATypedGainIsKeptWithin350)
+{
+  CTSElevationAdjustDlg dlg(station.get(), blade.get(), nullptr, 0);
+  Open(dlg);
+  Press(dlg, CTSElevationAdjustDlg::kRaiseGainSet);
+  ClickWindow(Item(dlg, CTSElevationAdjustDlg::kRaiseGainEdit));
+  for (int key : {static_cast<int>('4'), static_cast<int>('0'), static_cast<int>('0')})
+    dlgtest::Key(key);
+  EXPECT_EQ(station->raise, 350);
+  EXPECT_EQ(Text(Item(dlg, CTSElevationAdjustDlg::kRaiseGainEdit)), L"350");
+  EXPECT_TRUE(dlg.Changed());
   Close(dlg);
 }
