@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -109,8 +110,11 @@ TEST_F(StationThreadDialogs, TheSearchPageFollowsATrackingStation)
   ASSERT_TRUE(station->StartFastPositioning());
   // The page copies the tracking record and draws the beam to the prism once the station locks.
   ASSERT_TRUE(PumpUntil({&lps, &adjust}, [&] {
+    CLN3File* lines = lps.Linework();
     return lps.StatusText() == CString(L"LPS tracking") && lps.Measurement().slopeDistance > 39.0 &&
-           (lps.Linework()->LayerState(lps.BeamLayer()) & lnfile_LayerVisible) != 0;
+           (lines->LayerState(lps.BeamLayer()) & lnfile_LayerVisible) != 0 &&
+           lines->PLineVCount(lps.BeamLayer(), 0) == 2 &&
+           std::abs(lines->PLineNEZ(lps.BeamLayer(), 0, 1).north - lines->PLineNEZ(lps.BeamLayer(), 0, 0).north) > 1.0;
   }));
   EXPECT_NEAR(lps.Measurement().horizontalAngle, target.horizontal, 1e-3);
   CGeoPoint prism;
