@@ -56,6 +56,16 @@ protected:
     return testsupport::WaitFor([&] { return station->CommsConnected() && !station->Connecting(); }, kPatience,
                                 std::chrono::milliseconds(1));
   }
+  // The peer's prism, level with the instrument, at `horizontal` and `distance`.
+  TotalStationPeer::Target Aim(double horizontal, double distance)
+  {
+    TotalStationPeer::Target target;
+    target.horizontal = horizontal;
+    target.vertical = std::numbers::pi / 2.0;
+    target.distance = distance;
+    peer.SetTarget(target);
+    return target;
+  }
   template <class Dlg> static void Show(Dlg& dlg)
   {
     ASSERT_TRUE(dlg.Create());
@@ -89,11 +99,7 @@ protected:
 TEST_F(StationThreadDialogs, TheSearchPageFollowsATrackingStation)
 {
   ASSERT_TRUE(Connect());
-  TotalStationPeer::Target target;
-  target.horizontal = std::numbers::pi / 4.0;
-  target.vertical = std::numbers::pi / 2.0;
-  target.distance = 40.0;
-  peer.SetTarget(target);
+  const TotalStationPeer::Target target = Aim(std::numbers::pi / 4.0, 40.0);
 
   CLPSStatusDlg lps(station.get(), nullptr, nullptr, 0);
   Show(lps);
@@ -139,11 +145,7 @@ TEST_F(StationThreadDialogs, TheSearchPageFollowsATrackingStation)
 TEST_F(StationThreadDialogs, TheRoboticStatusDialogShowsTheTrackedTarget)
 {
   ASSERT_TRUE(Connect());
-  TotalStationPeer::Target target;
-  target.horizontal = std::numbers::pi / 3.0;
-  target.vertical = std::numbers::pi / 2.0;
-  target.distance = 25.0;
-  peer.SetTarget(target);
+  Aim(std::numbers::pi / 3.0, 25.0);
   CRoboticTSStatusDlg status(station.get(), nullptr, nullptr, 0);
   Show(status);
   ASSERT_TRUE(station->StartFastPositioning());
