@@ -28,6 +28,8 @@ class SearchSettingsStation : public CTotalStation {
 public:
   using CTotalStation::CTotalStation;
   bool IsRobotic() override { return robotic; }
+  bool IsMireloTS() override { return sisterBrand; }
+  bool IsUseRC() override { return remoteController; }
   bool CommsConnected() override { return connected; }
   bool FastPositioningActive() override { return tracking; }
   bool StartFastPositioning() override { return sent.push_back("start"), tracking = true; }
@@ -69,6 +71,8 @@ public:
   }
 
   bool robotic = true;
+  bool sisterBrand = false;
+  bool remoteController = true;
   bool connected = true;
   bool tracking = false;
   bool symmetrical = true;
@@ -384,4 +388,28 @@ TEST_F(RoboticStatusDialog, TheReadButtonsTakeTheInstrumentsAnglesIntoTheirLimit
   EXPECT_EQ(station->reads, 0);
   EXPECT_NEAR(dlg->SearchPage().Left() / kDegree, 30, 1e-9);
   station->CloseComms();
+}
+
+TEST_F(RoboticStatusDialog, ASisterBrandStationKeepsItsOwnTrackingSensitivityAndSpeed)
+{
+  station->sisterBrand = true;
+  Open();
+  CRoboticTSStatusDlgSearchTab& search = dlg->SearchPage();
+  CRoboticTSStatusDlgTrackTab& track = dlg->TrackPage();
+  // Its pattern buttons offer the remote controller's search and the snake.
+  CString face;
+  search.Button(CRoboticTSStatusDlgSearchTab::kPatternButton1)->GetWindowText(face);
+  EXPECT_EQ(face, CString(L"RC"));
+  search.Button(CRoboticTSStatusDlgSearchTab::kPatternButton0)->GetWindowText(face);
+  EXPECT_EQ(face, CString(L"Snake"));
+  for (UINT id : {CRoboticTSStatusDlgTrackTab::kSensitivity, CRoboticTSStatusDlgTrackTab::kSpeed,
+                  CRoboticTSStatusDlgTrackTab::kSensitivityLabel, CRoboticTSStatusDlgTrackTab::kSpeedLabel})
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(track.m_hWnd, static_cast<int>(id)))) << id;
+  ClickTab(2);
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(track.m_hWnd, CRoboticTSStatusDlgTrackTab::kLight)));
+  track.m_speed.SetCurSel(2);
+  track.m_light.SetCurSel(1); // "Off"
+  PressOk();
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(station->sent, std::vector<std::string>{"light off"});
 }
