@@ -80,6 +80,21 @@ inline void Highlight(VU21BitmapButton* button, bool on, COLORREF normalFace)
   button->Invalidate();
 }
 
+// A vertical on-screen knob of `owner`, made hidden, with its window in `window`; null (and no
+// window) when it cannot be made.
+inline CKnobEmuButtonDlg* MakeHiddenKnob(CWnd* owner, HWND& window)
+{
+  auto* knob = new CKnobEmuButtonDlg(owner, false);
+  if (!knob->CreateVertical()) {
+    delete knob;
+    window = nullptr;
+    return nullptr;
+  }
+  window = knob->m_hWnd;
+  knob->Hide();
+  return knob;
+}
+
 // Shows the on-screen knob 55 pixels left of and 27 pixels above the edit it dials.
 inline void ShowKnobBeside(CKnobEmuButtonDlg* knob, HWND knobWindow, CWnd* edit)
 {
