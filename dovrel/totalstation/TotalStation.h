@@ -537,5 +537,8 @@ private:
   void EventLoop();
   // Signals a link event while a command is armed.
   void SignalLink(HANDLE event);
+  // The bytes that end a reply when one comes alone: the acknowledgement and refusal whose
+  // pattern is the single byte (code 0).
+  std::string LoneReplyEnds() const;
   void StoreReply(const std::string& text);
 };
