@@ -419,6 +419,18 @@ void CMireloTS::LogText(const wchar_t* text)
     log->Text(text, 1);
 }
 
+void CMireloTS::LogHVD(const geo_hvd& hvd, WORD newlines)
+{
+  if (CLogFile* log = m_pLog.load()) {
+    log->Text(L"H=", 0);
+    log->Angle(hvd.h, 0);
+    log->Text(L"V=", 0);
+    log->Angle(hvd.v, 0);
+    log->Text(L"D=", 0);
+    log->Distance(hvd.d, newlines);
+  }
+}
+
 void CMireloTS::LogReduceAndFeed(const TS_Measurement& m, double tolerance)
 {
   if (!m.HasDistance() || !m.HasAngles()) {
@@ -427,14 +439,7 @@ void CMireloTS::LogReduceAndFeed(const TS_Measurement& m, double tolerance)
   }
   const geo_hvd hvd{m.horizontalAngle, m.verticalAngle, m.slopeDistance};
   SetTargetHVD(hvd);
-  if (CLogFile* log = m_pLog.load()) {
-    log->Text(L"H=", 0);
-    log->Angle(hvd.h, 0);
-    log->Text(L"V=", 0);
-    log->Angle(hvd.v, 0);
-    log->Text(L"D=", 0);
-    log->Distance(hvd.d, 1);
-  }
+  LogHVD(hvd, 1);
   geo_nee grid;
   ReduceToGrid(hvd, grid);
   CGeoPoint point(grid);

@@ -135,6 +135,8 @@ protected:
   // The log lines of a measurement and its reduction, the estimator fed with `tolerance`;
   // "Obs is not 3D" without distance and both angles.
   void LogReduceAndFeed(const TS_Measurement& m, double tolerance);
+  // Logs "H=", "V=" and "D=" with the measurement, then `newlines` new lines.
+  void LogHVD(const geo_hvd& hvd, WORD newlines);
   // Logs a text line to the position log when one is open.
   void LogText(const wchar_t* text);
   // The exchange of one command text: reply expected or not; the reply when one came.

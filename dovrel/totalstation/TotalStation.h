@@ -168,6 +168,7 @@ public:
   virtual bool SerialModemOK() { return true; }
   virtual bool SerialRemoteOK() { return true; }
   virtual bool PenthalOK() { return false; }
+  virtual bool UlmarOK() { return false; }
   virtual bool CanChooseSearchRC() { return false; }
   virtual bool CanSetSearchWaitTime() { return false; }
   virtual bool CanChangeReflectorType() { return false; }

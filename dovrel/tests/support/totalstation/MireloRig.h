@@ -9,6 +9,22 @@
 
 namespace tstest {
 
+// A step clock whose pauses also move the tick counter on by their length (and last at most a
+// millisecond): the event thread's wait ends only when an event comes or the test steps it, while
+// a poll that pauses between its looks sees time pass.
+class TrackingStepClock : public StepClock {
+public:
+  DWORD TickCount() const override { return StepClock::TickCount() + m_slept.load(); }
+  void Sleep(DWORD ms) const override
+  {
+    m_slept.fetch_add(ms);
+    StepClock::Sleep(ms);
+  }
+
+private:
+  mutable std::atomic<DWORD> m_slept{0};
+};
+
 template <class Station> struct MireloRig {
   explicit MireloRig(const CString& connection = L"Serial Cable", const CStationClock* clock = nullptr)
       : peer(line)
