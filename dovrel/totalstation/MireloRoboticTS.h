@@ -123,6 +123,11 @@ protected:
   bool BeginContinuous();
   // The tracking display off, position-valid cleared, "Not tracking target" logged.
   void LoseTarget();
+  // Takes a requested "*ST2"/"*ST3" reply (longer than 12 characters) into `m` with the stored
+  // angle code and the unit system's feet: angles, distance, flags, tracking status, time; the
+  // battery level and whether an instrument error was a tilt error come back. False for a reply
+  // that is no such line.
+  bool TakeRequestedLine(const std::string& reply, TS_Measurement& m, int& battery, bool& tilt);
   // The exchange of a '!'-busy-retried measurement command.
   bool MeasureWithRetry(const char* command, std::string& reply);
 

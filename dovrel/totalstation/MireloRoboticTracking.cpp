@@ -285,6 +285,24 @@ bool CMireloRoboticTS::MeasureWithRetry(const char* command, std::string& reply)
   return ok;
 }
 
+bool CMireloRoboticTS::TakeRequestedLine(const std::string& reply, TS_Measurement& m, int& battery, bool& tilt)
+{
+  if (reply.size() <= 12 || (reply.rfind("*ST2", 0) != 0 && reply.rfind("*ST3", 0) != 0))
+    return false;
+  const auto line = mirelo::ReadStLine(reply, m_nCommandAngleUnit.load(), SystemFeet());
+  if (!line)
+    return false;
+  m.horizontalAngle = line->m.horizontalAngle;
+  m.verticalAngle = line->m.verticalAngle;
+  m.slopeDistance = line->m.slopeDistance;
+  m.flags = line->m.flags;
+  m.status = mirelo::TrackingStatus(line->statusNumber);
+  m.time = StationClock().TickCount();
+  battery = line->battery;
+  tilt = line->tiltError;
+  return true;
+}
+
 bool CMireloRoboticTS::TrackAndReadHVD(TS_Measurement& m, TS_EDMLevel)
 {
   m.flags = 0;
@@ -295,18 +313,13 @@ bool CMireloRoboticTS::TrackAndReadHVD(TS_Measurement& m, TS_EDMLevel)
   const char* command = (running || !autoLock || reflectorless) ? "*ST3" : "*ST2";
   std::string reply;
   if (MeasureWithRetry(command, reply)) {
-    if (reply.size() > 12 && (reply.rfind("*ST2", 0) == 0 || reply.rfind("*ST3", 0) == 0)) {
-      if (const auto line = mirelo::ReadStLine(reply, m_nCommandAngleUnit.load(), SystemFeet())) {
-        m.horizontalAngle = line->m.horizontalAngle;
-        m.verticalAngle = line->m.verticalAngle;
-        m.slopeDistance = line->m.slopeDistance;
-        m.flags = line->m.flags;
-        m.status = mirelo::TrackingStatus(line->statusNumber);
-        ApplyBattery(line->battery, false);
-        if (line->tiltError) {
-          m.target = '?';
-          ::SetEvent(OverTiltedEvent());
-        }
+    int battery = 100;
+    bool tilt = false;
+    if (TakeRequestedLine(reply, m, battery, tilt)) {
+      ApplyBattery(battery, false);
+      if (tilt) {
+        m.target = '?';
+        ::SetEvent(OverTiltedEvent());
       }
     }
     m.time = StationClock().TickCount();

@@ -31,8 +31,9 @@ void ExpectChecksumsRight(const MireloPeer& peer)
 {
   for (const auto& f : peer.Heard()) {
     EXPECT_EQ(f.hadChecksum, MireloPeer::CarriesChecksum(f.text)) << f.text;
-    if (f.hadChecksum)
+    if (f.hadChecksum) {
       EXPECT_TRUE(f.checksumOk) << f.text;
+    }
   }
 }
 

@@ -75,8 +75,9 @@ TEST(MireloRoboticConnection, ConnectsReadsTheSearchWindowAndSetsTheLight)
     EXPECT_FALSE(rig.station->IsSearchSpiral());
   }
   for (const auto& f : rig.peer.Heard())
-    if (f.hadChecksum)
+    if (f.hadChecksum) {
       EXPECT_TRUE(f.checksumOk) << f.text;
+    }
   EXPECT_TRUE(rig.station->IsManual());
   EXPECT_EQ(rig.station->Notified(PSM_CONNECTED), 1u);
 }
@@ -261,8 +262,9 @@ TEST(MireloRoboticMeasuring, BusyRepliesAreAskedAgainTwice)
     TS_Measurement m;
     EXPECT_EQ(rig.station->TrackAndReadHVD(m, TS_EDM_LEVEL_3), c.measured) << c.busy;
     EXPECT_EQ(rig.peer.Count("*ST2"), 3u) << c.busy;
-    if (c.measured)
+    if (c.measured) {
       EXPECT_NEAR(m.slopeDistance, 25.0, 1e-9);
+    }
   }
 }
 
@@ -282,8 +284,9 @@ TEST(MireloRoboticCommands, QuickLockAndItsCancel)
   ASSERT_TRUE(rig.station->GeneralSearch());
   EXPECT_TRUE(rig.station->SearchActive());
   EXPECT_EQ(rig.station->CancelQuicklock(), rig.station->IsUseRC());
-  if (rig.station->IsUseRC())
+  if (rig.station->IsUseRC()) {
     EXPECT_EQ(rig.station->GetQuicklockStatus(), TS_QUICKLOCK_STOPPED);
+  }
   EXPECT_TRUE(rig.station->StopSearch());
   EXPECT_FALSE(rig.station->StopSearch()); // nothing to stop: nothing sent
   EXPECT_EQ(rig.peer.Count("*Q"), 1u);
@@ -308,8 +311,9 @@ TEST(MireloRoboticCommands, SettingsTurnsAndRejectedValues)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(c)), 1) << c;
   EXPECT_FALSE(rig.station->TrackingIndicator());
   for (const auto& f : rig.peer.Heard())
-    if (MireloPeer::CarriesChecksum(f.text))
+    if (MireloPeer::CarriesChecksum(f.text)) {
       EXPECT_TRUE(f.checksumOk) << f.text;
+    }
 }
 
 TEST(MireloRoboticCommands, APrismConstantOutOfRangeIsRejectedBeforeTrackingStops)
