@@ -5,6 +5,7 @@
 // exchanges asked for from two threads at once.
 #include "dovrel/tests/support/totalstation/MireloRig.h"
 #include "dovrel/totalstation/MireloTS.h"
+#include "dovrel/totalstation/SensorObservation.h"
 
 #include <gtest/gtest.h>
 
@@ -432,4 +433,36 @@ TEST(MireloStationCommands, SetStationAddsTheHeightAndZeroesTheInstrumentHeight)
   rig.station->GetStation(stored);
   EXPECT_DOUBLE_EQ(stored.elev, 11.5);
   EXPECT_DOUBLE_EQ(rig.station->GetInstrumentHeight(), 0.0);
+}
+
+TEST(MireloStationObservations, AnObservationMeasuresAndAFailureIsShown)
+{
+  ConventionalRig rig;
+  ASSERT_TRUE(rig.Connect());
+  SensorObservation observation;
+  ASSERT_TRUE(rig.station->MakeObservation(observation));
+  EXPECT_EQ(observation.sensor, rig.station.get());
+  geo_nee expected;
+  const MireloPeer::Target t = rig.peer.GetTarget();
+  ASSERT_TRUE(rig.station->ReduceToGrid({t.horizontal, t.vertical, t.distance}, expected));
+  // The instrument's angles are whole seconds: a few millimetres at 25 m.
+  EXPECT_NEAR(observation.point.Grid().north, expected.north, 0.005);
+  EXPECT_NEAR(observation.point.Grid().east, expected.east, 0.005);
+  EXPECT_FALSE(rig.station->Measuring());
+  EXPECT_TRUE(rig.station->Boxes().empty());
+  // Without a distance the observation fails and says so.
+  MireloPeer::Target none = t;
+  none.hasDistance = false;
+  rig.peer.SetTarget(none);
+  EXPECT_FALSE(rig.station->MakeObservation(observation));
+  EXPECT_EQ(rig.station->Boxes(), std::vector<UINT>{tsstrings::kMeasurementFailed});
+  EXPECT_FALSE(rig.station->Measuring());
+}
+
+TEST(MireloStationObservations, NotConnectedObservesNothing)
+{
+  ConventionalRig rig;
+  SensorObservation observation;
+  EXPECT_FALSE(rig.station->MakeObservation(observation));
+  EXPECT_TRUE(rig.peer.Heard().empty());
 }

@@ -357,3 +357,43 @@ TEST(MireloRoboticTracking, AFailedSearchLeavesTheStationIdle)
   EXPECT_FALSE(rig.station->Running());
   EXPECT_EQ(rig.peer.Count("*ST3"), 0u);
 }
+
+TEST(MireloRoboticCommands, AutoPointingWhileTrackingStopsTheOutputAndStartsAgain)
+{
+  MireloTrackingRig rig;
+  ASSERT_TRUE(rig.StartTracking());
+  rig.peer.ClearHeard();
+  ASSERT_TRUE(rig.station->SetSearchModeAutoPointing(true));
+  EXPECT_TRUE(rig.station->GetSearchModeAutoPointing());
+  const auto texts = rig.peer.Texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "*ST0");
+  EXPECT_EQ(texts[1].substr(0, 8), "*/PA 2,0"); // auto-pointing on
+  // The continuous measurement that ran starts again at once, without a search.
+  EXPECT_TRUE(rig.peer.AwaitCount("*ST3", 1));
+  EXPECT_EQ(rig.peer.Count("*TBON"), 0u);
+  EXPECT_TRUE(rig.station->Running());
+  EXPECT_FALSE(rig.station->Stopping());
+}
+
+TEST(MireloRoboticTracking, ObservationWithoutQuickTopoStopsMeasuresAndRestarts)
+{
+  MireloTrackingRig rig;
+  ASSERT_TRUE(rig.StartTracking());
+  ASSERT_TRUE(rig.Lock());
+  rig.station->SetQuickTopo(false);
+  rig.peer.ClearHeard();
+  SensorObservation observation;
+  ASSERT_TRUE(rig.station->MakeObservation(observation));
+  const auto texts = rig.peer.Texts();
+  ASSERT_GE(texts.size(), 4u);
+  // The output stopped first; while the observation runs the instrument keeps its tracking, so
+  // the measurement is a continuous one, and the output starts again after it without a search.
+  EXPECT_EQ(texts[0], "*ST0");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("*ST3")), 2);
+  EXPECT_EQ(rig.peer.Count("*TBON"), 0u);
+  EXPECT_TRUE(rig.station->Running());
+  EXPECT_FALSE(rig.station->Stopping());
+  EXPECT_EQ(observation.kind, 1);
+  EXPECT_EQ(observation.verticalPrecision, GEO_UNSET);
+}
