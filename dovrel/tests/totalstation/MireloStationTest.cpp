@@ -466,3 +466,24 @@ TEST(MireloStationObservations, NotConnectedObservesNothing)
   EXPECT_FALSE(rig.station->MakeObservation(observation));
   EXPECT_TRUE(rig.peer.Heard().empty());
 }
+
+TEST(MireloStationLink, RepliesThatCarryTheirByteSumAreReadWithoutIt)
+{
+  ConventionalRig rig;
+  rig.peer.ChecksumReplies(true);
+  MireloPeer::Setup setup;
+  setup.reflectorType = 4;
+  setup.unitsOrder = 0;
+  rig.peer.SetSetup(setup);
+  ASSERT_TRUE(rig.OpenLink());
+  std::string reply;
+  ASSERT_TRUE(rig.station->Request("*PG", true, &reply));
+  EXPECT_EQ(reply, "*PG 4,0,0");
+  EXPECT_TRUE(rig.station->GetReflectorType());
+  EXPECT_EQ(rig.station->StoredReflectorType(), 4);
+  ASSERT_TRUE(rig.station->GetUnits());
+  EXPECT_FALSE(rig.station->InstrumentEastFirst());
+  TS_Measurement m;
+  ASSERT_TRUE(rig.station->TrackAndReadHVD(m, TS_EDM_LEVEL_3));
+  EXPECT_NEAR(m.horizontalAngle, rig.peer.GetTarget().horizontal, 1e-4);
+}

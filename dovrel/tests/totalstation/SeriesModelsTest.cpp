@@ -305,3 +305,18 @@ TEST(SeriesModels, NostrabelMeasuresFromItsSingleLevelWithoutTracking)
   EXPECT_EQ(rig.peer.Count("*TBON"), 0u);
   EXPECT_FALSE(rig.station->IsRobotic());
 }
+
+TEST(SeriesModels, AFailedReflectorQueryMakesTheWendrastLinkFormKeepItsReflector)
+{
+  JumpClock clock(20, true);
+  SeriesModelFile f(L"Serial Cable");
+  CWendrastExtLink station(CString(L"TS1"), f.file, nullptr);
+  station.SetStationClock(&clock);
+  ASSERT_TRUE(station.CanChangeReflectorType());
+  // Never opened: the query cannot be answered.
+  EXPECT_FALSE(station.GetReflectorType());
+  EXPECT_FALSE(station.CanChangeReflectorType());
+  // From then on the instrument is not asked again, and the reflector stays unchangeable.
+  EXPECT_TRUE(station.GetReflectorType());
+  EXPECT_FALSE(station.CanChangeReflectorType());
+}
