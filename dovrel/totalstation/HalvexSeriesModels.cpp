@@ -8,7 +8,8 @@ namespace {
 constexpr unsigned char kSeven = 7, kOneStop = 0, kEven = 2;
 
 constexpr SeriesSerialProfile kSix({1200, 2400, 4800, 9600, 19200, 38400}, 1200, kSeven, kOneStop, kEven);
-constexpr SeriesSerialProfile kArvelundRates({300, 600, 1200, 2400, 4800, 9600}, 1200, kSeven, kOneStop, kEven);
+constexpr SeriesSerialProfile kArvelundRates({300, 600, 1200, 2400, 4800, 9600}, 1200, kSeven, kOneStop,
+                                             kEven);
 constexpr SeriesSerialProfile kFour({1200, 2400, 4800, 9600}, 1200, kSeven, kOneStop, kEven);
 constexpr SeriesSerialProfile kFive({1200, 2400, 4800, 9600, 19200}, 1200, kSeven, kOneStop, kEven);
 constexpr SeriesSerialProfile kRadio({38400}, 38400, kSeven, kOneStop, kEven);

@@ -204,8 +204,8 @@ std::string StationCommand(double north, double east, double elevation, bool eas
   return Printf("/Da %.03f,%.03f,%.03f", first / scale, second / scale, elevation / scale);
 }
 
-std::string SearchWindowCommand(double left, double right, double down, double up, bool spiral, bool autoPointing,
-                                int angleCode)
+std::string SearchWindowCommand(double left, double right, double down, double up, bool spiral,
+                                bool autoPointing, int angleCode)
 {
   // Whole steps of 1.5 degrees (a hair added so that 30 degrees made of radians is 20 steps).
   auto steps = [](double radians) { return std::trunc(radians * 180.0 / kPi / 1.5 + 1e-9) * 1.5; };

@@ -55,8 +55,8 @@ std::string StationCommand(double north, double east, double elevation, bool eas
 // The search-window command "*/PA p,a,h,v": pattern '1' spiral or '2', auto-pointing '0' on or
 // '1' off, the horizontal width (left + right) in whole steps of 1.5 degrees in the angle code's
 // unit and the vertical height (down + up) in whole steps of 1.5 degrees, in degrees.
-std::string SearchWindowCommand(double left, double right, double down, double up, bool spiral, bool autoPointing,
-                                int angleCode);
+std::string SearchWindowCommand(double left, double right, double down, double up, bool spiral,
+                                bool autoPointing, int angleCode);
 // The units command "/B d,,,,a,,z,,0,o,".
 std::string UnitsCommand(int distance, int angle, int zeroVertical, bool eastFirst);
 
@@ -67,7 +67,7 @@ std::string UnitsCommand(int distance, int angle, int zeroVertical, bool eastFir
 struct StLine {
   int statusNumber = 0;
   int battery = 100;
-  TS_Measurement m; // flags and values only
+  TS_Measurement m;       // flags and values only
   bool error = false;     // an 'E' field ended the reading
   bool tiltError = false; // that field was E114 .. E117
 };

@@ -11,8 +11,8 @@ constexpr SeriesSerialProfile kRemoteRates({1200, 9600}, 1200, 8, 0, 0);
 constexpr SeriesSerialProfile kRadioRates({38400}, 38400, 8, 0, 0);
 
 // The base's rates with the first one proposed.
-constexpr SeriesSerialProfile kBaseRates({300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}, 300, 8, 0,
-                                         0);
+constexpr SeriesSerialProfile kBaseRates({300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}, 300,
+                                         8, 0, 0);
 
 // The instrument's comms port of the handheld's built-in radio: 2 on handheld version 6, else 3.
 bool OnBuiltInRadioPort(unsigned char port)

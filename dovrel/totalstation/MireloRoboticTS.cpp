@@ -184,9 +184,9 @@ bool CMireloRoboticTS::SetSearchWindow(double left, double right, double down, d
   m_bSearchSpiralGS.store(spiral);
   if (!IsConnected())
     return true;
-  return Exchange(
-      mirelo::SearchWindowCommand(left, right, down, up, spiral, m_bAutoPointingOn.load(), m_nCommandAngleUnit.load()),
-      false);
+  return Exchange(mirelo::SearchWindowCommand(left, right, down, up, spiral, m_bAutoPointingOn.load(),
+                                              m_nCommandAngleUnit.load()),
+                  false);
 }
 
 bool CMireloRoboticTS::SetSearchModeAutoPointing(bool on)
@@ -410,11 +410,11 @@ bool CMireloRoboticTS::OpenSensorComms(bool flag)
   const bool spiral = m_bSearchSpiralGS.load();
   if (!IsUseRC()) {
     if (!spiral && m_bAutoLockMeasure.load())
-      SetSearchWindow(m_dSearchLimitL.load(), m_dSearchLimitR.load(), m_dSearchLimitD.load(), m_dSearchLimitU.load(),
-                      true);
+      SetSearchWindow(m_dSearchLimitL.load(), m_dSearchLimitR.load(), m_dSearchLimitD.load(),
+                      m_dSearchLimitU.load(), true);
   } else if (spiral) {
-    SetSearchWindow(m_dSearchLimitL.load(), m_dSearchLimitR.load(), m_dSearchLimitD.load(), m_dSearchLimitU.load(),
-                    false);
+    SetSearchWindow(m_dSearchLimitL.load(), m_dSearchLimitR.load(), m_dSearchLimitD.load(),
+                    m_dSearchLimitU.load(), false);
   }
   const bool ok = SetTrackingIndicator(m_bTrackingIndicator.load());
   m_bRotating.store(false);

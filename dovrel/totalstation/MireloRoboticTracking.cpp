@@ -111,7 +111,8 @@ bool CMireloRoboticTS::StopFastPositioning()
 
 bool CMireloRoboticTS::IsTrackingResponse(const char* line)
 {
-  return m_bRunning.load() && !m_bStopping.load() && line && std::strlen(line) > 21 && BeginsWith(line, "*ST");
+  return m_bRunning.load() && !m_bStopping.load() && line && std::strlen(line) > 21 &&
+         BeginsWith(line, "*ST");
 }
 
 bool CMireloRoboticTS::IsRotationResponse(const char* line)
@@ -285,7 +286,8 @@ bool CMireloRoboticTS::MeasureWithRetry(const char* command, std::string& reply)
   return ok;
 }
 
-bool CMireloRoboticTS::TakeRequestedLine(const std::string& reply, TS_Measurement& m, int& battery, bool& tilt)
+bool CMireloRoboticTS::TakeRequestedLine(const std::string& reply, TS_Measurement& m, int& battery,
+                                         bool& tilt)
 {
   if (reply.size() <= 12 || (reply.rfind("*ST2", 0) != 0 && reply.rfind("*ST3", 0) != 0))
     return false;
@@ -324,7 +326,8 @@ bool CMireloRoboticTS::TrackAndReadHVD(TS_Measurement& m, TS_EDMLevel)
     }
     m.time = StationClock().TickCount();
     if (!m.HasDistance()) {
-      if ((!running && !autoLock && (m.status == '3' || m.status == '0')) || (running && autoLock && m.status == '3'))
+      if ((!running && !autoLock && (m.status == '3' || m.status == '0')) ||
+          (running && autoLock && m.status == '3'))
         StopRepeatMeas();
     }
   } else {

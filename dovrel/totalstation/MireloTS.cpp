@@ -23,7 +23,8 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 } // namespace
 
-CMireloTS::CMireloTS(CString name, CXMLMachineFile& file, void* wakeEvent) : CTotalStation(name, file, wakeEvent)
+CMireloTS::CMireloTS(CString name, CXMLMachineFile& file, void* wakeEvent)
+    : CTotalStation(name, file, wakeEvent)
 {
   m_wTerminators.store(tsformat::kTerminateCR);
   SetDelimiter(std::string(1, mirelo::kCR));
@@ -207,7 +208,8 @@ bool CMireloTS::GetStationSetupData(double& n, double& e, double& z, double&, do
 
 bool CMireloTS::SetStation(double north, double east, double elevation)
 {
-  return Exchange(mirelo::StationCommand(north, east, elevation, SystemEastFirst(), m_nDistUnits.load() == 1), false);
+  return Exchange(mirelo::StationCommand(north, east, elevation, SystemEastFirst(), m_nDistUnits.load() == 1),
+                  false);
 }
 
 bool CMireloTS::SetStation(geo_nee& station, double instrumentHeight)

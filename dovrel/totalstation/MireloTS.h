@@ -140,7 +140,10 @@ protected:
   // Logs a text line to the position log when one is open.
   void LogText(const wchar_t* text);
   // The exchange of one command text: reply expected or not; the reply when one came.
-  bool Exchange(const std::string& text, bool reply, std::string* out = nullptr) { return Request(text, reply, out); }
+  bool Exchange(const std::string& text, bool reply, std::string* out = nullptr)
+  {
+    return Request(text, reply, out);
+  }
 
   std::atomic<int> m_nDistUnits{0};
   std::atomic<bool> m_bInstrumentEastFirst{false};

@@ -38,7 +38,8 @@ struct SeriesSerialProfile {
   }
   // GetDefaultConnectionSettings: the proposed rate (when asked for), its index, data bits,
   // stop-bits and parity codes; the last argument of that operation is not used.
-  void Defaults(unsigned long* baud, int& index, unsigned char* data, unsigned char* stop, unsigned char* par) const
+  void Defaults(unsigned long* baud, int& index, unsigned char* data, unsigned char* stop,
+                unsigned char* par) const
   {
     if (baud)
       *baud = rates[defaultIndex];

@@ -44,7 +44,8 @@ TEST(MireloFrames, GoldenBytes)
   for (const Case& c : cases) {
     EXPECT_EQ(mirelo::Frame(c.command), c.bytes) << c.command;
     // The peer's own reading of the rule agrees.
-    EXPECT_EQ(MireloPeer::CarriesChecksum(c.command), c.bytes.find(',') != std::string::npos || c.bytes[0] == 'L')
+    EXPECT_EQ(MireloPeer::CarriesChecksum(c.command),
+              c.bytes.find(',') != std::string::npos || c.bytes[0] == 'L')
         << c.command;
   }
 }
@@ -72,15 +73,16 @@ TEST(MireloAngles, FormatTable)
       {90.0, 4, 0, "90.0000"},
       {90.0, 1, 0, "090.0000"},
       {123.5, 0, 0, "1233000"},
-      {-90.0, 0, 0, "2700000"},     // normalised
+      {-90.0, 0, 0, "2700000"},       // normalised
       {359.9999999, 0, 0, "3595959"}, // whole seconds: the fraction is dropped
-      {45.0, 4, 1, "50.0000"},      // gon
+      {45.0, 4, 1, "50.0000"},        // gon
       {45.0, 0, 1, "50"},
-      {90.0, 2, 2, "1600.00"},      // mil
-      {90.0, 9, 1, "100.0000"},     // kinds above 4 print as 4
+      {90.0, 2, 2, "1600.00"},  // mil
+      {90.0, 9, 1, "100.0000"}, // kinds above 4 print as 4
   };
   for (const Case& c : cases)
-    EXPECT_EQ(mirelo::FormatAngle(c.degrees * kMireloDeg, c.kind, c.code), c.text) << c.degrees << " " << c.kind;
+    EXPECT_EQ(mirelo::FormatAngle(c.degrees * kMireloDeg, c.kind, c.code), c.text)
+        << c.degrees << " " << c.kind;
 }
 
 TEST(MireloAngles, ParseTable)
@@ -115,12 +117,9 @@ TEST(MireloCommands, PrismConstantTable)
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {0.099, "/B ,,,+99,,,,,,,,"},
-      {-0.0305, "/B ,,,-30,,,,,,,,"},
-      {0.0, "/B ,,,+00,,,,,,,,"},
-      {-0.099, "/B ,,,-99,,,,,,,,"},
-      {0.1, std::nullopt},
-      {-0.0991, std::nullopt},
+      {0.099, "/B ,,,+99,,,,,,,,"}, {-0.0305, "/B ,,,-30,,,,,,,,"},
+      {0.0, "/B ,,,+00,,,,,,,,"},   {-0.099, "/B ,,,-99,,,,,,,,"},
+      {0.1, std::nullopt},          {-0.0991, std::nullopt},
       {std::nan(""), std::nullopt},
   };
   for (const Case& c : cases)
@@ -135,12 +134,11 @@ TEST(MireloCommands, ReflectorTypeTable)
     const char* text;
   };
   const Case cases[] = {
-      {1, 0.03, "*/PG 1,,34"},     // no constant for a type 1 ...
-      {2, 0.03, "*/PG 2,,34"},     // ... nor a type 2
-      {0, 0.0305, "*/PG 0,30,34"}, // whole millimetres, toward zero
-      {0, -0.0305, "*/PG 0,-30,34"},
-      {7, 0.01, "*/PG 3,10,34"},   // an unknown type goes as 3
-      {4, 2e-308, "*/PG 4,,34"},   // no constant given
+      {1, 0.03, "*/PG 1,,34"},                                  // no constant for a type 1 ...
+      {2, 0.03, "*/PG 2,,34"},                                  // ... nor a type 2
+      {0, 0.0305, "*/PG 0,30,34"},                              // whole millimetres, toward zero
+      {0, -0.0305, "*/PG 0,-30,34"}, {7, 0.01, "*/PG 3,10,34"}, // an unknown type goes as 3
+      {4, 2e-308, "*/PG 4,,34"},                                // no constant given
   };
   for (const Case& c : cases)
     EXPECT_EQ(mirelo::ReflectorTypeCommand(c.type, c.constant), c.text) << c.type;
@@ -159,11 +157,11 @@ TEST(MireloCommands, HeightsStationUnitsAndWindow)
   EXPECT_EQ(mirelo::UnitsCommand(1, 1, 0, true), "/B 1,,,,1,,0,,0,1,");
   EXPECT_EQ(mirelo::UnitsCommand(0, 2, 1, false), "/B 0,,,,2,,1,,0,0,");
   // 30 x 20 degrees in gon: 20 steps of 1.5 degrees make 33.3333 gon; 13 steps make 19.5 degrees.
-  EXPECT_EQ(mirelo::SearchWindowCommand(15 * kMireloDeg, 15 * kMireloDeg, 10 * kMireloDeg, 10 * kMireloDeg, true,
-                                        false, 1),
+  EXPECT_EQ(mirelo::SearchWindowCommand(15 * kMireloDeg, 15 * kMireloDeg, 10 * kMireloDeg, 10 * kMireloDeg,
+                                        true, false, 1),
             "*/PA 1,1,33.3333,19.5000");
-  EXPECT_EQ(mirelo::SearchWindowCommand(15 * kMireloDeg, 15 * kMireloDeg, 10 * kMireloDeg, 10 * kMireloDeg, false,
-                                        true, 0),
+  EXPECT_EQ(mirelo::SearchWindowCommand(15 * kMireloDeg, 15 * kMireloDeg, 10 * kMireloDeg, 10 * kMireloDeg,
+                                        false, true, 0),
             "*/PA 2,0,30.0000,19.5000");
   EXPECT_EQ(mirelo::SearchWindowCommand(45 * kMireloDeg, 45 * kMireloDeg, 0, 0, true, true, 2),
             "*/PA 1,0,1600.0000,0.0000");
@@ -215,7 +213,7 @@ TEST(MireloReplies, StatusNumbers)
     int tracking;
     int angleRead; // with 'x' before
   };
-  const Case cases[] = {{0, 0, 0}, {1, '1', 'x'}, {2, '0', '0'}, {3, '3', '3'},
+  const Case cases[] = {{0, 0, 0},     {1, '1', 'x'}, {2, '0', '0'}, {3, '3', '3'},
                         {4, '3', '3'}, {5, '1', '1'}, {9, '1', 'x'}};
   for (const Case& c : cases) {
     EXPECT_EQ(mirelo::TrackingStatus(c.number), c.tracking) << c.number;
@@ -245,7 +243,7 @@ TEST(MireloReplies, EaReplies)
   ASSERT_TRUE(noAngles);
   EXPECT_EQ(noAngles->m.flags, TS_DISTANCE_VALID);
   EXPECT_TRUE(noAngles->tiltError);
-  EXPECT_FALSE(mirelo::ReadEaReply("Ea 00,0,0.000,0,25.345"));  // shorter than 30
+  EXPECT_FALSE(mirelo::ReadEaReply("Ea 00,0,0.000,0,25.345")); // shorter than 30
   EXPECT_FALSE(mirelo::ReadEaReply("Eb 00,0,0.000,0,25.345,90.1500,123.4530"));
   MireloSeed("mirelotrackingline", "ea_full", full);
   MireloSeed("mirelotrackingline", "ea_error", "Ea 00,0,0.000,0,E116,90.1500,123.4530");
@@ -270,7 +268,8 @@ TEST(MireloReplies, AngleMessages)
   const auto short25 = mirelo::ReadAngleMessage(twentyFive, 0);
   ASSERT_TRUE(short25);
   EXPECT_FALSE(short25->full);
-  EXPECT_FALSE(mirelo::ReadAngleMessage(std::string("<") + "9x.1500" + "123.4530" + "25345" + "xx3r*x,AB", 0));
+  EXPECT_FALSE(
+      mirelo::ReadAngleMessage(std::string("<") + "9x.1500" + "123.4530" + "25345" + "xx3r*x,AB", 0));
   EXPECT_FALSE(mirelo::ReadAngleMessage(thirty.substr(0, 29), 0));
   EXPECT_FALSE(mirelo::ReadAngleMessage(std::string("<") + "       " + "123.4530" + "25345" + "x,AB", 0));
   MireloSeed("mireloanglemessage", "thirty", thirty);
@@ -322,8 +321,9 @@ TEST(MireloReplies, UnitsStationHeightsReflectorWindow)
   EXPECT_FALSE(mirelo::ReadWindowReply("*PA 1,", 0));
   EXPECT_FALSE(mirelo::ReadWindowReply("*PB 1,0,60.0000,40.0000", 0));
 
-  const char* const seeds[] = {"B  1,,,,1,,,,,,0", "B  0,,", "Da 1000.5,2000.25,99.125", "De 1.5,2.25,0,0,0",
-                               "*PG 4,-30,0", "*PG 5,0,0", "*PA 1,0,60.0000,40.0000"};
+  const char* const seeds[] = {"B  1,,,,1,,,,,,0",       "B  0,,",      "Da 1000.5,2000.25,99.125",
+                               "De 1.5,2.25,0,0,0",      "*PG 4,-30,0", "*PG 5,0,0",
+                               "*PA 1,0,60.0000,40.0000"};
   int i = 0;
   for (const char* s : seeds)
     MireloSeed("mirelosetupreply", "reply_" + std::to_string(i++), s);

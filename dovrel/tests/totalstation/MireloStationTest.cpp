@@ -50,12 +50,8 @@ TEST(MireloStationLink, CommandsGoOutAsGoldenBytes)
     std::string raw;
   };
   const Case cases[] = {
-      {"*R", false, "*R,A8\r"},
-      {"/C 2", false, "/C 2,F0\r"},
-      {"*SJ000000", false, "*SJ000000,13\r"},
-      {"*Q", false, "*Q\r"},
-      {"*ST3", true, "*ST3\r"},
-      {"Ea", true, "Ea\r"},
+      {"*R", false, "*R,A8\r"}, {"/C 2", false, "/C 2,F0\r"}, {"*SJ000000", false, "*SJ000000,13\r"},
+      {"*Q", false, "*Q\r"},    {"*ST3", true, "*ST3\r"},     {"Ea", true, "Ea\r"},
   };
   for (const Case& c : cases) {
     rig.peer.ClearHeard();
@@ -98,13 +94,11 @@ TEST(MireloStationLink, EachCommandWaitsAndResendsWithinItsBudget)
     size_t sends;
   };
   const Case cases[] = {
-      {"Xk", false, 4},   // 1000 ms per attempt within 4000
-      {"*ST0", false, 1}, // 3000 within 3000
-      {"*ST3", true, 2},  // 10000 within 15000
-      {"*ST2", true, 1},  // 20000 within 15000: one attempt
-      {"*SJ000000", false, 1},
-      {"*TBON", false, 1},
-      {"Ea", true, 1},    // 10000 within 4000
+      {"Xk", false, 4},                                              // 1000 ms per attempt within 4000
+      {"*ST0", false, 1},                                            // 3000 within 3000
+      {"*ST3", true, 2},                                             // 10000 within 15000
+      {"*ST2", true, 1},                                             // 20000 within 15000: one attempt
+      {"*SJ000000", false, 1}, {"*TBON", false, 1}, {"Ea", true, 1}, // 10000 within 4000
   };
   for (const Case& c : cases) {
     JumpClock clock;

@@ -100,7 +100,14 @@ TEST(SeriesModels, BaudRatesAndDefaultsPerLink)
   const Case cases[] = {
       // The maker's models propose 7 data bits, one stop bit, even parity.
       {"Holvard", SeriesMake<CHolvard>(), L"Serial Cable", kSixRates, 1200, 7, 0, 2},
-      {"Arvelund", SeriesMake<CArvelund>(), L"Serial Cable", {300, 600, 1200, 2400, 4800, 9600}, 1200, 7, 0, 2},
+      {"Arvelund",
+       SeriesMake<CArvelund>(),
+       L"Serial Cable",
+       {300, 600, 1200, 2400, 4800, 9600},
+       1200,
+       7,
+       0,
+       2},
       {"Belmoran", SeriesMake<CBelmoran>(), L"Serial Cable", kSixRates, 1200, 7, 0, 2},
       {"Cantrevo", SeriesMake<CCantrevo>(), L"Serial Cable", {1200, 2400, 4800, 9600}, 1200, 7, 0, 2},
       {"Delvosk", SeriesMake<CDelvosk>(), L"Serial Cable", {1200, 2400, 4800, 9600, 19200}, 1200, 7, 0, 2},
@@ -110,11 +117,32 @@ TEST(SeriesModels, BaudRatesAndDefaultsPerLink)
       {"Falvorin remote", SeriesMake<CFalvorin>(), L"Serial Remote", {4800, 9600}, 9600, 7, 0, 2},
       {"Balmoor remote", SeriesMake<CBalmoor>(), L"Serial Remote", {4800, 9600}, 9600, 7, 0, 2},
       {"EmberlinExtLink cable", SeriesMake<CEmberlinExtLink>(), L"Serial Cable", kSixRates, 1200, 7, 0, 2},
-      {"EmberlinExtLink modem", SeriesMake<CEmberlinExtLink>(), L"Serial Tovex Modem", kSixRates, 1200, 7, 0, 2},
-      {"FalvorinExtLink modem", SeriesMake<CFalvorinExtLink>(), L"Serial Tovex Modem", {9600, 38400}, 38400, 7, 0,
+      {"EmberlinExtLink modem", SeriesMake<CEmberlinExtLink>(), L"Serial Tovex Modem", kSixRates, 1200, 7, 0,
        2},
-      {"BalmoorExtLink modem", SeriesMake<CBalmoorExtLink>(), L"Serial Tovex Modem", {9600, 38400}, 38400, 7, 0, 2},
-      {"WendrastExtLink remote", SeriesMake<CWendrastExtLink>(), L"Serial Remote", {4800, 9600}, 9600, 7, 0, 2},
+      {"FalvorinExtLink modem",
+       SeriesMake<CFalvorinExtLink>(),
+       L"Serial Tovex Modem",
+       {9600, 38400},
+       38400,
+       7,
+       0,
+       2},
+      {"BalmoorExtLink modem",
+       SeriesMake<CBalmoorExtLink>(),
+       L"Serial Tovex Modem",
+       {9600, 38400},
+       38400,
+       7,
+       0,
+       2},
+      {"WendrastExtLink remote",
+       SeriesMake<CWendrastExtLink>(),
+       L"Serial Remote",
+       {4800, 9600},
+       9600,
+       7,
+       0,
+       2},
       // The sister brand's models propose 8 data bits, one stop bit, no parity.
       {"Nostrabel", SeriesMake<CMireloNostrabel>(), L"Serial Cable", kBaseRates, 300, 8, 0, 0},
       {"Obelvan cable", SeriesMake<CMireloObelvan>(), L"Serial Cable", kSixRates, 9600, 8, 0, 0},
@@ -177,7 +205,8 @@ TEST(SeriesModels, SerialOptionsAndConnectionKindsOffTheRadio)
   for (const Case& c : cases) {
     auto s = c.make(f.file);
     EXPECT_TRUE(s->EightDataBitsAllowed() && s->OneStopBitAllowed() && s->NoParityAllowed()) << c.name;
-    EXPECT_EQ(s->SevenDataBitsAllowed() && s->TwoStopBitsAllowed() && s->OddParityAllowed() && s->EvenParityAllowed(),
+    EXPECT_EQ(s->SevenDataBitsAllowed() && s->TwoStopBitsAllowed() && s->OddParityAllowed() &&
+                  s->EvenParityAllowed(),
               c.sevenTwoOddEven)
         << c.name;
     EXPECT_EQ(s->EightBitParitySelectionAllowed(), c.eightBitParity) << c.name;
@@ -230,8 +259,12 @@ TEST(SeriesModels, RadioAndMenuFlagsOffTheBuiltInRadio)
 
 TEST(SeriesModels, TheAckByteFormAndTheTextForm)
 {
-  EXPECT_EQ(SeriesAckBytes(0), std::string("\x06" "006" "\x03"));
-  EXPECT_EQ(SeriesAckBytes(tsformat::kTerminateCR | tsformat::kTerminateLF), std::string("\x06" "006" "\x03\r\n"));
+  EXPECT_EQ(SeriesAckBytes(0), std::string("\x06"
+                                           "006"
+                                           "\x03"));
+  EXPECT_EQ(SeriesAckBytes(tsformat::kTerminateCR | tsformat::kTerminateLF), std::string("\x06"
+                                                                                         "006"
+                                                                                         "\x03\r\n"));
   struct Case {
     const char* name;
     std::function<void(std::string&)> exchange;
@@ -247,17 +280,41 @@ TEST(SeriesModels, TheAckByteFormAndTheTextForm)
       EXPECT_TRUE(f.checksumOk) << f.text;
   };
   const Case cases[] = {
-      {"Holvard", [&](std::string& h) { StationRig<CHolvard> r(TotalStationPeer::Model::Conventional); run(r, h); },
+      {"Holvard",
+       [&](std::string& h) {
+         StationRig<CHolvard> r(TotalStationPeer::Model::Conventional);
+         run(r, h);
+       },
        "\x06"},
-      {"Belmoran", [&](std::string& h) { StationRig<CBelmoran> r(TotalStationPeer::Model::Conventional); run(r, h); },
+      {"Belmoran",
+       [&](std::string& h) {
+         StationRig<CBelmoran> r(TotalStationPeer::Model::Conventional);
+         run(r, h);
+       },
        "\x06"},
-      {"Delvosk", [&](std::string& h) { StationRig<CDelvosk> r(TotalStationPeer::Model::Conventional); run(r, h); },
+      {"Delvosk",
+       [&](std::string& h) {
+         StationRig<CDelvosk> r(TotalStationPeer::Model::Conventional);
+         run(r, h);
+       },
        "\x06"},
-      {"Emberlin", [&](std::string& h) { StationRig<CEmberlin> r(TotalStationPeer::Model::Robotic); run(r, h); },
+      {"Emberlin",
+       [&](std::string& h) {
+         StationRig<CEmberlin> r(TotalStationPeer::Model::Robotic);
+         run(r, h);
+       },
        "\x06"},
-      {"Arvelund", [&](std::string& h) { StationRig<CArvelund> r(TotalStationPeer::Model::Conventional); run(r, h); },
+      {"Arvelund",
+       [&](std::string& h) {
+         StationRig<CArvelund> r(TotalStationPeer::Model::Conventional);
+         run(r, h);
+       },
        "ACK"},
-      {"Cantrevo", [&](std::string& h) { StationRig<CCantrevo> r(TotalStationPeer::Model::Conventional); run(r, h); },
+      {"Cantrevo",
+       [&](std::string& h) {
+         StationRig<CCantrevo> r(TotalStationPeer::Model::Conventional);
+         run(r, h);
+       },
        "ACK"},
   };
   for (const Case& c : cases) {

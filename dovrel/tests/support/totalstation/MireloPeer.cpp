@@ -153,7 +153,8 @@ bool MireloPeer::CarriesChecksum(const std::string& t)
     return false;
   if (t[0] == '/' || (t.size() > 1 && t[1] == '/'))
     return true;
-  return t[0] == '*' && t.size() > 1 && (t[1] == 'J' || t[1] == 'R' || t[1] == 'D' || Begins(t.substr(1), "SJ"));
+  return t[0] == '*' && t.size() > 1 &&
+         (t[1] == 'J' || t[1] == 'R' || t[1] == 'D' || Begins(t.substr(1), "SJ"));
 }
 
 std::string MireloPeer::Angle(double radians, int code)
@@ -353,7 +354,8 @@ void MireloPeer::Handle(Frame frame)
     Reply(Format("Ea %d%d,0,0.000,0,", t.feet ? 1 : 0, t.angleCode) + distance + "," +
           Angle(t.vertical, t.angleCode) + "," + Angle(t.horizontal, t.angleCode));
   } else if (text == "*ST1") {
-    Reply(Format("*ST1 5,%d,", t.battery) + Angle(t.horizontal, t.angleCode) + "," + Angle(t.vertical, t.angleCode));
+    Reply(Format("*ST1 5,%d,", t.battery) + Angle(t.horizontal, t.angleCode) + "," +
+          Angle(t.vertical, t.angleCode));
   } else if (text == "*ST2") {
     Reply(MeasurementLine("*ST2"));
   } else if (text == "*ST3") {

@@ -42,10 +42,10 @@ public:
   enum class Search { Found, Failed, None };
 
   struct Frame {
-    std::string text;      // without the checksum and CR
+    std::string text; // without the checksum and CR
     bool hadChecksum = false;
     bool checksumOk = false;
-    std::string raw;       // every byte as it came, CR included
+    std::string raw; // every byte as it came, CR included
   };
 
   // What the instrument measures and reports.
@@ -54,10 +54,10 @@ public:
     double vertical = 1.5;   // zenith angle, radians
     double distance = 25.0;  // metres
     bool hasDistance = true;
-    int statusNumber = 1;    // the status number of "*ST" lines
+    int statusNumber = 1; // the status number of "*ST" lines
     int battery = 80;
-    std::string errorField;  // when set, replaces the distance field ("E115")
-    int angleCode = 0;       // 0 DDD.MMSS, 1 gon, 2 decimal degrees
+    std::string errorField; // when set, replaces the distance field ("E115")
+    int angleCode = 0;      // 0 DDD.MMSS, 1 gon, 2 decimal degrees
     bool feet = false;
   };
 
