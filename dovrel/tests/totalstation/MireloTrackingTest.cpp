@@ -20,7 +20,12 @@ namespace {
 
 constexpr double kMireloTrackDeg = std::numbers::pi / 180.0;
 
-struct MireloTrackingRig : MireloRig<CMireloRoboticTS> {
+// The clock outlives the station: the station's threads use it until the rig has closed it.
+struct MireloTrackingClock {
+  TrackingStepClock clock;
+};
+
+struct MireloTrackingRig : MireloTrackingClock, MireloRig<CMireloRoboticTS> {
   MireloTrackingRig() : MireloRig<CMireloRoboticTS>(L"Serial Cable", &clock) {}
 
   bool Until(const std::function<bool()>& condition)
@@ -45,8 +50,6 @@ struct MireloTrackingRig : MireloRig<CMireloRoboticTS> {
     peer.EmitTrackingLine();
     return Until([&] { return station->Locked() && station->Notified(PSM_TRACKING_GAINED) > gained; });
   }
-
-  TrackingStepClock clock;
 };
 
 } // namespace
