@@ -54,33 +54,37 @@ TEST(SeriesModels, IdentifiersAndDisplayNames)
     SeriesMaker make;
     const wchar_t* identifier;
     UINT string;
+    const wchar_t* name;
   };
   const Case cases[] = {
-      {SeriesMake<CMireloTS>(), L"Mirelo Generic TotalStation", 15326},
-      {SeriesMake<CMireloRoboticTS>(), L"Mirelo Robot", 15840},
-      {SeriesMake<CMireloNostrabel>(), L"Mirelo Nostrabel", 15839},
-      {SeriesMake<CMireloObelvan>(), L"Mirelo Obelvan", 15841},
-      {SeriesMake<CFenrick>(), L"Fenrick", 16174},
-      {SeriesMake<CWendrast>(), L"Wendrast", 15679},
-      {SeriesMake<CJastrel>(), L"Jastrel", 15279},
-      {SeriesMake<CHolvard>(), L"Holvard", 15279},
-      {SeriesMake<CArvelund>(), L"Arvelund", 15357},
-      {SeriesMake<CBelmoran>(), L"Belmoran", 15358},
-      {SeriesMake<CCantrevo>(), L"Cantrevo", 15359},
-      {SeriesMake<CDelvosk>(), L"Delvosk", 15361},
-      {SeriesMake<CEmberlin>(), L"Emberlin", 15362},
-      {SeriesMake<CEmberlinExtLink>(), L"Emberlin", 15362},
-      {SeriesMake<CFalvorin>(), L"Falvorin", 15363},
-      {SeriesMake<CFalvorinExtLink>(), L"Falvorin", 15363},
-      {SeriesMake<CBalmoor>(), L"Tummsel_Balmoor", 15684},
-      {SeriesMake<CBalmoorExtLink>(), L"Tummsel_Balmoor", 15684},
-      {SeriesMake<CWendrastExtLink>(), L"Wendrast", 15679},
+      {SeriesMake<CMireloTS>(), L"Mirelo Generic TotalStation", 15326, L"Mirelo Manual TS"},
+      {SeriesMake<CMireloRoboticTS>(), L"Mirelo Robot", 15840, L"Mirelo Robotic TS"},
+      {SeriesMake<CMireloNostrabel>(), L"Mirelo Nostrabel", 15839, L"Mirelo Nostrabel"},
+      {SeriesMake<CMireloObelvan>(), L"Mirelo Obelvan", 15841, L"Mirelo Obelvan"},
+      {SeriesMake<CFenrick>(), L"Fenrick", 16174, L"Fenrick/Pelloran"},
+      {SeriesMake<CWendrast>(), L"Wendrast", 15679, L"Wendrast"},
+      {SeriesMake<CJastrel>(), L"Jastrel", 15279, L"Holvard / Jastrel"},
+      {SeriesMake<CHolvard>(), L"Holvard", 15279, L"Holvard / Jastrel"},
+      {SeriesMake<CArvelund>(), L"Arvelund", 15357, L"Arvelund"},
+      {SeriesMake<CBelmoran>(), L"Belmoran", 15358, L"Belmoran"},
+      {SeriesMake<CCantrevo>(), L"Cantrevo", 15359, L"Cantrevo"},
+      {SeriesMake<CDelvosk>(), L"Delvosk", 15361, L"Delvosk"},
+      {SeriesMake<CEmberlin>(), L"Emberlin", 15362, L"Emberlin"},
+      {SeriesMake<CEmberlinExtLink>(), L"Emberlin", 15362, L"Emberlin"},
+      {SeriesMake<CFalvorin>(), L"Falvorin", 15363, L"Falvorin"},
+      {SeriesMake<CFalvorinExtLink>(), L"Falvorin", 15363, L"Falvorin"},
+      {SeriesMake<CBalmoor>(), L"Tummsel_Balmoor", 15684, L"Balmoor / Tummsel"},
+      {SeriesMake<CBalmoorExtLink>(), L"Tummsel_Balmoor", 15684, L"Balmoor / Tummsel"},
+      {SeriesMake<CWendrastExtLink>(), L"Wendrast", 15679, L"Wendrast"},
   };
   SeriesModelFile f(L"Serial Cable");
   for (const Case& c : cases) {
     auto station = c.make(f.file);
     EXPECT_EQ(station->Identifier(), CString(c.identifier)) << c.string;
     EXPECT_EQ(station->StringID(), c.string) << c.string;
+    CString shown;
+    EXPECT_TRUE(shown.LoadString(station->StringID())) << c.string;
+    EXPECT_EQ(shown, CString(c.name)) << c.string;
     EXPECT_TRUE(station->CanReflectorless() || station->Identifier() == L"Mirelo Generic TotalStation" ||
                 station->Identifier() == L"Mirelo Robot")
         << c.string;
