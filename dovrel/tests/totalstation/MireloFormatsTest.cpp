@@ -2,6 +2,7 @@
 // the commands built from numbers, and every reply reader; the tables leave their inputs as
 // seeds for the sister brand's fuzz targets.
 #include "dovrel/totalstation/MireloFormats.h"
+#include "dovrel/totalstation/TotalStationFormats.h"
 
 #include "dovrel/tests/support/totalstation/MireloPeer.h"
 #include "testsupport/FuzzSeeds.h"
@@ -327,4 +328,23 @@ TEST(MireloReplies, UnitsStationHeightsReflectorWindow)
   int i = 0;
   for (const char* s : seeds)
     MireloSeed("mirelosetupreply", "reply_" + std::to_string(i++), s);
+}
+
+TEST(MireloFrames, ALoneAcknowledgementIsAWholeMessageAndOtherwiseWaitsForCR)
+{
+  const std::string lone = std::string(1, mirelo::kACK) + std::string(1, mirelo::kNAK);
+  tsformat::MessageSplitter splitter(std::string(1, mirelo::kCR));
+  EXPECT_FALSE(splitter.Add(mirelo::kACK));
+  ASSERT_TRUE(splitter.EndIfLone(lone));
+  EXPECT_EQ(splitter.Message(), std::string(1, mirelo::kACK));
+  // Inside a line the byte waits for the line's end.
+  for (char c : std::string("OK"))
+    EXPECT_FALSE(splitter.Add(c));
+  EXPECT_FALSE(splitter.Add(mirelo::kNAK));
+  EXPECT_FALSE(splitter.EndIfLone(lone));
+  EXPECT_TRUE(splitter.Add(mirelo::kCR));
+  EXPECT_EQ(splitter.Message(), "OK\x15\r");
+  // Without lone bytes nothing ends early.
+  EXPECT_FALSE(splitter.Add(mirelo::kACK));
+  EXPECT_FALSE(splitter.EndIfLone(""));
 }
