@@ -168,6 +168,7 @@ public:
   virtual bool SerialModemOK() { return true; }
   virtual bool SerialRemoteOK() { return true; }
   virtual bool PenthalOK() { return false; }
+  virtual bool UlmarOK() { return false; }
   virtual bool CanChooseSearchRC() { return false; }
   virtual bool CanSetSearchWaitTime() { return false; }
   virtual bool CanChangeReflectorType() { return false; }
@@ -537,5 +538,8 @@ private:
   void EventLoop();
   // Signals a link event while a command is armed.
   void SignalLink(HANDLE event);
+  // The bytes that end a reply when one comes alone: the acknowledgement and refusal whose
+  // pattern is the single byte (code 0).
+  std::string LoneReplyEnds() const;
   void StoreReply(const std::string& text);
 };

@@ -462,4 +462,13 @@ bool MessageSplitter::Add(char byte)
   return true;
 }
 
+bool MessageSplitter::EndIfLone(std::string_view lone)
+{
+  if (m_buffer.size() != 1 || lone.find(m_buffer[0]) == std::string_view::npos)
+    return false;
+  m_message.swap(m_buffer);
+  m_buffer.clear();
+  return true;
+}
+
 } // namespace tsformat

@@ -121,6 +121,9 @@ public:
   void Reset() { m_buffer.clear(); }
   // Adds one byte; true when a message is complete (then in Message() until the next Add).
   bool Add(char byte);
+  // Ends the message at once when the bytes waiting are a single byte of `lone` (an
+  // acknowledgement that comes without a delimiter); true when it did.
+  bool EndIfLone(std::string_view lone);
   const std::string& Message() const { return m_message; }
 
 private:

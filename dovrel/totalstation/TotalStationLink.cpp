@@ -137,12 +137,23 @@ void CTotalStation::ReadLoop()
     if (read == 0)
       continue;
     m_dwLastReceive.store(StationClock().TickCount());
-    if (!splitter.Add(static_cast<char>(byte)))
+    if (!splitter.Add(static_cast<char>(byte)) && !splitter.EndIfLone(LoneReplyEnds()))
       continue;
     HandleMessage(splitter.Message());
   }
   m_bReadEnded.store(true);
   SignalLink(m_hReadEndedEvent);
+}
+
+std::string CTotalStation::LoneReplyEnds() const
+{
+  // An acknowledgement pattern of the single byte is a whole reply by itself.
+  std::string lone;
+  if (m_nAckChecksum.load() == 0)
+    lone += tsformat::kACK;
+  if (m_nNakChecksum.load() == 0)
+    lone += tsformat::kNAK;
+  return lone;
 }
 
 void CTotalStation::SignalLink(HANDLE event)
