@@ -145,6 +145,16 @@ public:
   bool ReadAngles(double& horizontal, double& vertical);
   bool IsTurning();
 
+  // The settings the radio dialogs keep: the radio's channel, the remote unit's channel and its
+  // sensitivity (0 low, 1 high).
+  void KeepRadioSettings(int channel, int unitChannel, int unitSensitivity)
+  {
+    m_nChannel.store(channel);
+    m_nRCChannel.store(unitChannel);
+    m_nRCSensitivity = unitSensitivity;
+  }
+  int StoredSensitivity() const { return m_nRCSensitivity; }
+
   // --- State, for the dialogs and tests ---
   bool RadioLinkGood() const { return m_bRadioLinkGood.load(); }
   char TrackMode() const { return m_cTrackMode.load(); }
