@@ -5,6 +5,7 @@
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/HalvexZinvorel.h"
+#include "dovrel/totalstation/KorvelmDiagnosticsDlg.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemrin/SensorMountPoint.h"
 #include "pemrin/XMLMachineFile.h"
@@ -142,6 +143,7 @@ CKorvelmMC::~CKorvelmMC()
 {
   m_bUserCancelled.store(true);
   CKorvelmMC::CloseComms();
+  EndDiagnostics();
 }
 
 CCommsAbstractionLayer* CKorvelmMC::SwapTransport(CCommsAbstractionLayer* next)
@@ -941,4 +943,21 @@ void CKorvelmMC::EventTimeout()
     NotifyAll(PSM_TRACKING_LOST, 0, 0);
     NotifyAll(PSM_NO_POSITION, 0, 0);
   }
+}
+
+// --- Diagnostics ---
+
+void CKorvelmMC::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
+{
+  EndDiagnostics();
+  m_pDiagnostics = new CKorvelmDiagnosticsDlg(this, sheet);
+  pages.push_back(m_pDiagnostics);
+}
+
+void CKorvelmMC::EndDiagnostics()
+{
+  if (m_pDiagnostics && m_pDiagnostics->GetSafeHwnd())
+    m_pDiagnostics->DestroyWindow();
+  delete m_pDiagnostics;
+  m_pDiagnostics = nullptr;
 }

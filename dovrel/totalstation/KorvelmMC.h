@@ -27,6 +27,7 @@
 #include <string_view>
 
 class CKordel;
+class CKorvelmDiagnosticsDlg;
 
 // The waits of the machine-control station in milliseconds, defaulting to the system's values.
 struct KorvelmMCWaits {
@@ -89,6 +90,9 @@ public:
 
   // --- Overrides ---
   bool CloseComms() override;
+  // A new diagnostics tab (replacing an earlier one), kept by the station until EndDiagnostics.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
+  void EndDiagnostics() override;
   bool GetPosition(CGeoPoint& out) override;
   // PositionDataValid is the robotic station's: the record's mode character is the measurement's
   // status, so "Searching for prism..." comes while it is '2'.
@@ -160,6 +164,7 @@ public:
   char TrackMode() const { return m_cTrackMode.load(); }
   bool TrackingRequested() const { return m_bTrackingActive.load(); }
   BYTE RadioPort() const { return m_radioPort; }
+  CKorvelmDiagnosticsDlg* DiagnosticsTab() const { return m_pDiagnostics; }
 
 protected:
   bool OpenSensorComms(bool flag) override;
@@ -194,6 +199,7 @@ private:
   std::atomic<double> m_dHomeH{0.0};
   BYTE m_radioPort = 1;
   CKordel* m_pKordel = nullptr;
+  CKorvelmDiagnosticsDlg* m_pDiagnostics = nullptr;
   std::atomic<bool> m_bRadioLinkGood{true};
   std::atomic<char> m_cTrackMode{'0'};
   std::atomic<char> m_cStatus{0};
