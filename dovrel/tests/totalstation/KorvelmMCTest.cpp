@@ -410,3 +410,96 @@ TEST(KorvelmMCEventThread, AnEarlierThreadThatDoesNotEndInTimeIsStoppedAndNeverR
   station.reset();
   ::CloseHandle(release);
 }
+
+namespace {
+
+// The rig on a clock that moves only when the test moves it (its waits are real, up to a
+// minute, and every exchange is answered at once).
+struct HeldMcRig : McRig {
+  HeldMcRig() : McRig(38400)
+  {
+    StationWaits waits = FastWaits();
+    waits.EventTimeout = 60000; // no silence handling while the test holds the clock
+    station->SetWaits(waits);
+    station->SetStationClock(&held);
+  }
+  // Sends `record` until the station has taken one more measurement.
+  bool Deliver(const std::string& record)
+  {
+    const size_t before = station->Notified(PSM_NEW_POSITION);
+    return testsupport::WaitFor(
+        [&] {
+          peer.SendRecord(record);
+          return station->Notified(PSM_NEW_POSITION) > before;
+        },
+        kPatience, std::chrono::milliseconds(5));
+  }
+  HeldClock held{60000};
+};
+
+} // namespace
+
+TEST(KorvelmMCTracking, ThePrismIsLostAfter2500MsWithoutAFullRecordAndT34ReArmsTheInstrument)
+{
+  HeldMcRig rig;
+  ASSERT_TRUE(rig.Connect());
+  const std::string full = McRecord("001000", "0000000", "0000000", 't', '1');
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        rig.peer.SendRecord(full);
+        return rig.station->PositionValid();
+      },
+      kPatience, std::chrono::milliseconds(5)));
+  const std::string anglesOnly = McRecord("******", "0000000", "0000000", 't', '0');
+  // 1000 ms later, angles only: still valid (the last full record is recent enough).
+  rig.held.Advance(1000);
+  ASSERT_TRUE(rig.Deliver(anglesOnly));
+  EXPECT_TRUE(rig.station->PositionValid());
+  EXPECT_EQ(rig.station->Notified(PSM_TRACKING_LOST), 0u);
+  // 2500 ms after the last full record: lost, and "T34" re-arms the instrument (its mode is '0'
+  // and the last start of tracking is more than 3000 ms ago).
+  rig.held.Advance(2600);
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        rig.peer.SendRecord(anglesOnly);
+        return !rig.station->PositionValid();
+      },
+      kPatience, std::chrono::milliseconds(5)));
+  EXPECT_GE(rig.station->Notified(PSM_TRACKING_LOST), 1u);
+  EXPECT_GE(rig.station->Notified(PSM_NO_POSITION), 1u);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.HeardInstrument("T34"); }, kPatience,
+                                   std::chrono::milliseconds(1)));
+  // A full record locks again (records still on their way are spaced by the clock's steps).
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        rig.held.Advance(100);
+        rig.peer.SendRecord(full);
+        return rig.station->PositionValid();
+      },
+      kPatience, std::chrono::milliseconds(5)));
+}
+
+TEST(KorvelmMCExchange, ExchangesFromTwoThreadsEachGetTheirOwnAnswer)
+{
+  McRig rig(38400);
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.SetAnswer("C93", "Q+000010000000+000020000000+000001000000m");
+  std::atomic<int> failures{0};
+  std::thread speeds([&] {
+    for (int i = 0; i < 10; ++i)
+      if (!rig.station->SetTrackingSpeed(i % 3))
+        ++failures;
+  });
+  std::thread stations([&] {
+    for (int i = 0; i < 5; ++i)
+      if (!rig.station->GetStationCoords())
+        ++failures;
+  });
+  speeds.join();
+  stations.join();
+  EXPECT_EQ(failures.load(), 0);
+  geo_nee station;
+  rig.station->GetStation(station);
+  EXPECT_DOUBLE_EQ(station.north, 1000.0);
+  EXPECT_DOUBLE_EQ(station.east, 2000.0);
+}
