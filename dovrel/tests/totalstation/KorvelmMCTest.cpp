@@ -423,6 +423,13 @@ struct HeldMcRig : McRig {
     station->SetWaits(waits);
     station->SetStationClock(&held);
   }
+  // Closed while the held clock its threads read still exists; the clock moves past the stop's
+  // bounded waits, which end by the clock.
+  ~HeldMcRig()
+  {
+    held.Advance(60000);
+    station->CloseComms();
+  }
   // Sends `record` until the station has taken one more measurement.
   bool Deliver(const std::string& record)
   {
