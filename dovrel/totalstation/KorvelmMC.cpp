@@ -447,7 +447,7 @@ bool CKorvelmMC::EstablishSerialConnection()
 {
   if (!Comms())
     return false;
-  if (MainPortOpen() && IsConnectedToRadio() && CheckRadioVersion())
+  if (MainPortOpen())
     return true;
   bool answered = false;
   bool restart = true;
