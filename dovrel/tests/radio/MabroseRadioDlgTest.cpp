@@ -7,12 +7,14 @@
 
 #include "dovrel/radio/RadioTypes.h"
 #include "dovrel/tests/support/radio/MabroseRadioPeer.h"
+#include "dovrel/tests/support/radio/ModemKeyPipeFixture.h"
 #include "dovrel/tests/support/radio/SetupDialogTestSupport.h"
 #include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -385,4 +387,59 @@ TEST_F(MabroseDialogTest, RadioTypeOpensItsDialogDirectOnPort8AndThroughTheRecei
   auto* throughReceiver = dynamic_cast<Dlg*>(piped.get());
   ASSERT_NE(throughReceiver, nullptr);
   EXPECT_FALSE(throughReceiver->Direct());
+}
+
+namespace {
+
+class MabroseDialogThroughPipes : public dovreltest::RadioBehindReceiver {
+protected:
+  void SetUp() override
+  {
+    RadioBehindReceiver::SetUp();
+    platform::gui::UseHeadlessDisplay(800, 600);
+    platform::gui::ResetInputState();
+  }
+  void TearDown() override
+  {
+    dlgtest::Pump();
+    platform::gui::ResetInputState();
+    RadioBehindReceiver::TearDown();
+  }
+};
+
+} // namespace
+
+TEST_F(MabroseDialogThroughPipes, ReadsTheActiveModemThroughTheReceiverAndWritesItBack)
+{
+  auto peer = Attach(dovreltest::MabroseRadio(0));
+  CRadioMabrose radio(L"CMR", 1, 38400);
+  std::unique_ptr<CDialog> made(radio.GetConfigurationDlg(gps.get(), nullptr, nullptr, false));
+  auto* dlg = dynamic_cast<Dlg*>(made.get());
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_FALSE(dlg->Direct());
+  RadioSetupLinkWaits waits = dovreltest::QuickLinkWaits();
+  waits.PipeReply = 200;
+  dlg->SetLinkWaits(waits);
+  std::vector<std::wstring> messages;
+  dlg->SetMessageSink([&](const CString& text) { messages.emplace_back(text.GetString()); });
+  std::wstring channel, rate;
+  testsupport::ModalScript script;
+  script.Run({[&] {
+    channel = dovreltest::SelectedText(*dlg, Dlg::kHopChannel);
+    rate = dovreltest::SelectedText(*dlg, Dlg::kLinkRate);
+    dovreltest::PressWindow(dlg->SetupSetButton());
+  }});
+  EXPECT_EQ(dlg->DoModal(), IDOK);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(channel, L"10");
+  EXPECT_EQ(rate, L"19200");
+  const auto heard = peer.Heard();
+  EXPECT_EQ(std::accumulate(heard.begin(), heard.end(), std::string()),
+            "++++\n%%print,modem/dev/swmodemfreqimg\r\n%%print,modem/fh/prot\r\n%%print,modem/fh/loc\r\n"
+            "%%print,modem/fh/rlink\r\n%%print,modem/fh/extrlink\r\n%%print,modem/fh/base\r\n"
+            "%%set,modem/fh/rlink,3\r\n%%set,modem/fh/extrlink,4\r\n%%set,modem/fh/base,10\r\n"
+            "%%set,modem/fh/prot,1\r\n%%set,modem/fh/loc,1\r\n%%set,modem/dev/swmodemfreqimg,0\r\n"
+            "\nato\n###i\nANT1\n###o\n");
+  EXPECT_FALSE(gps->PipePairOpen());
 }
