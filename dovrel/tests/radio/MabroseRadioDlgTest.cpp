@@ -391,21 +391,7 @@ TEST_F(MabroseDialogTest, RadioTypeOpensItsDialogDirectOnPort8AndThroughTheRecei
 
 namespace {
 
-class MabroseDialogThroughPipes : public dovreltest::RadioBehindReceiver {
-protected:
-  void SetUp() override
-  {
-    RadioBehindReceiver::SetUp();
-    platform::gui::UseHeadlessDisplay(800, 600);
-    platform::gui::ResetInputState();
-  }
-  void TearDown() override
-  {
-    dlgtest::Pump();
-    platform::gui::ResetInputState();
-    RadioBehindReceiver::TearDown();
-  }
-};
+class MabroseDialogThroughPipes : public dovreltest::DialogBehindReceiver {};
 
 } // namespace
 
