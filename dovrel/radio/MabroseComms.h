@@ -74,14 +74,15 @@ std::string EntryText(const Channel& channel);
 
 } // namespace mabrose
 
-// The radio's own pause in pass-through mode between writing a text and reading its reply (ms).
+// The radio's own pause in pass-through mode between writing a set or print text and reading its
+// reply (ms); plain commands take the modem-key exchange of the receiver's pipes.
 struct MabroseWaits {
   DWORD PipePause = 200;
 };
 
 class CMabroseComms : public CModemKeyLink {
 public:
-  // Pass-through, through the receiver's pipes: both rates 38400 until the search starts.
+  // Pass-through, through the receiver's pipes: the target rate 38400 until the search starts.
   CMabroseComms(CWnd* notify, CGPS* receiver, CGNSSRadio* radio);
   // Direct, on the named port: both rates the record's.
   CMabroseComms(const CString& portName, CGNSSRadio* radio, CWnd* notify);
