@@ -79,6 +79,35 @@ void CRadioSetupDlg::SelectFirstThenValue(VU21ComboBox& combo, int value)
       combo.SetCurSel(i);
 }
 
+int CRadioSetupDlg::ItemValue(VU21ComboBox& combo)
+{
+  const int item = combo.GetCurSel();
+  return item == CB_ERR ? -1 : static_cast<int>(combo.GetItemData(item));
+}
+
+bool CRadioSetupDlg::SelectItemValue(VU21ComboBox& combo, int value)
+{
+  for (int i = 0; i < combo.GetCount(); ++i)
+    if (combo.GetItemData(i) == static_cast<DWORD_PTR>(value)) {
+      combo.SetCurSel(i);
+      return true;
+    }
+  return false;
+}
+
+void CRadioSetupDlg::SelectListed(VU21ComboBox& combo, int index)
+{
+  if (index >= 0 && index < combo.GetCount())
+    combo.SetCurSel(index);
+}
+
+CString CRadioSetupDlg::LoadedText(UINT id)
+{
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
 void CRadioSetupDlg::Progress(int position)
 {
   if (m_ownProgress.GetSafeHwnd())

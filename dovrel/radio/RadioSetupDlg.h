@@ -124,6 +124,14 @@ protected:
   }
   // Selects the first item, then the one whose item data is `value`, if any.
   static void SelectFirstThenValue(VU21ComboBox& combo, int value);
+  // The item data of the selection; -1 without one.
+  static int ItemValue(VU21ComboBox& combo);
+  // Selects the item whose data is `value`; false (no change) when none has it.
+  static bool SelectItemValue(VU21ComboBox& combo, int value);
+  // Selects item `index` when the list has it (no change otherwise).
+  static void SelectListed(VU21ComboBox& combo, int index);
+  // The string-table text `id`.
+  static CString LoadedText(UINT id);
   // Runs `read` up to kReadTries times; true at its first success.
   template <class Read> static bool Tried(Read&& read)
   {

@@ -12,6 +12,7 @@
 #include "dovrel/radio/SatelRadioDlg.h"
 #include "dovrel/radio/HalvexSSRadioDlg.h"
 #include "dovrel/radio/HalvexUHFRadioDlg.h"
+#include "dovrel/radio/MabroseRadioDlg.h"
 
 namespace radio_types {
 namespace {
@@ -329,6 +330,8 @@ const DialogBinding kDialogBindings[] = {
     {&kDigitalUHF2, &MakeDialog<CDigitalUHF2RadioDlg>, DialogForm::Com8WhenPort8},
     // The long-range Bluetooth link: its bases, found through the receiver
     {&kBTTervasc, &MakeDiscoveryDialog, DialogForm::Receiver},
+    // The dual correction radio (spread spectrum and UHF in one unit)
+    {&kMabrose, &MakeDialog<CMabroseRadioDlg>, DialogForm::Com8WhenPort8},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/support/radio/SlRadioPeers.h"
+#include "pemrin/tests/DialogTestSupport.h"
 
 namespace dovreltest {
 
@@ -25,6 +26,25 @@ protected:
     SlPipePeer peer(std::move(replies));
     sim->AttachPortPeer("/dev/ser/b", peer);
     return peer;
+  }
+};
+
+// The same for a set-up dialog driven on the headless screen: the screen and the input state
+// are fresh for each test, and what the dialog left in the queue is handled before the receiver
+// goes.
+class DialogBehindReceiver : public RadioBehindReceiver {
+protected:
+  void SetUp() override
+  {
+    RadioBehindReceiver::SetUp();
+    platform::gui::UseHeadlessDisplay(800, 600);
+    platform::gui::ResetInputState();
+  }
+  void TearDown() override
+  {
+    dlgtest::Pump();
+    platform::gui::ResetInputState();
+    RadioBehindReceiver::TearDown();
   }
 };
 
