@@ -225,7 +225,7 @@ std::optional<std::string> ReflectorTypeCommand(int type, double constant)
     long tenths = static_cast<long>(std::fabs(constant) * 10000.0 + 1e-9);
     if (tenths > 999)
       tenths = 990;
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%c%03ld", constant < 0.0 ? '-' : '+', tenths);
     out += text;
   }
@@ -309,6 +309,29 @@ std::string ChannelHighCommand(int channel)
   char text[32];
   std::snprintf(text, sizeof text, "@REG06:%02XH\r\n", static_cast<unsigned>(channel > 10 ? channel - 10 : 0) & 0xFF);
   return text;
+}
+
+std::string UnitsCommand(int angleUnit)
+{
+  const char unit = angleUnit == 1 ? 'g' : angleUnit == 2 ? 'm' : 'd';
+  return "ZSE****0" + std::string(25, '*') + unit;
+}
+
+std::string SensitivityCommand(int sensitivity)
+{
+  return "ZSE" + std::string(29, '*') + std::to_string(sensitivity) + '*';
+}
+
+std::string RotateCommand(bool second, bool positive, int speed)
+{
+  std::string command = second ? "T1B" : "T1A";
+  command += positive ? '+' : '-';
+  if (speed != 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03i", speed < 0 ? -speed : speed);
+    command += digits;
+  }
+  return command;
 }
 
 } // namespace extlink

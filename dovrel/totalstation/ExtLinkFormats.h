@@ -81,4 +81,12 @@ std::string ResetLanguageCommand(int language);
 std::string ChannelCommand(int channel);
 std::string ChannelHighCommand(int channel);
 
+// The settings string "ZSE" (34 characters, '*' where a setting stays) with zero vertical '0'
+// (position 8) and the angle unit (position 34: 'g' gon, 'm' mil, 'd' otherwise).
+std::string UnitsCommand(int angleUnit);
+// The settings string with the tracking sensitivity at position 33.
+std::string SensitivityCommand(int sensitivity);
+// "T1B" (second axis) or "T1A", '+' or '-', and a speed other than 0 as "%03i" of its magnitude.
+std::string RotateCommand(bool second, bool positive, int speed);
+
 } // namespace extlink

@@ -2,6 +2,8 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/SerialComms.h"
+#include "pemrin/FeedbackSounds.h"
+#include "pemvis/TSElevationControlButton.h"
 #include "platform/gui/WinUser.h"
 #include "sabrel/LogFile.h"
 
@@ -29,7 +31,7 @@ DWORD CHalvexExtLinkTS::EventTimeoutFor(CommsType type)
 }
 
 CHalvexExtLinkTS::CHalvexExtLinkTS(CString name, CXMLMachineFile& file, void* wakeEvent)
-    : CHalvexRoboticTS(name, file, wakeEvent)
+    : CHalvexZinvorel(name, file, wakeEvent)
 {
   CommsType type = SerialCable;
   if (!GetConnectionMethodFromXML(name, &file, type))
@@ -40,6 +42,34 @@ CHalvexExtLinkTS::CHalvexExtLinkTS(CString name, CXMLMachineFile& file, void* wa
 }
 
 CHalvexExtLinkTS::~CHalvexExtLinkTS() { CloseRCComms(); }
+
+CHalvexExtLinkTS& CHalvexExtLinkTS::operator=(const CHalvexExtLinkTS& other)
+{
+  if (this == &other)
+    return *this;
+  CHalvexZinvorel::operator=(other);
+  m_bOutputUnconfirmed.store(other.m_bOutputUnconfirmed.load());
+  m_bRadioLinkUp.store(other.m_bRadioLinkUp.load());
+  m_linkWaits = other.m_linkWaits;
+  m_settings = other.m_settings;
+  return *this;
+}
+
+void CHalvexExtLinkTS::ModemSettle()
+{
+  if (OnModemLink())
+    StationClock().Sleep(m_linkWaits.ModemSettle);
+}
+
+void CHalvexExtLinkTS::ShowStopped()
+{
+  const bool measuring = m_bMeasuring.load();
+  WithButton([&](CTSElevationControlButton& b) {
+    b.UpdateSupposedlyTracking(false);
+    if (!measuring)
+      b.UpdateTracking(false);
+  });
+}
 
 unsigned long CHalvexExtLinkTS::GetSendCommandRetryTimeout()
 {
@@ -556,14 +586,19 @@ bool CHalvexExtLinkTS::SetReflectorType(int type, double constant, bool save)
 {
   if (!IsMireloTS())
     return true;
-  if (!CanChangeReflectorType())
-    return true; // the prism constant alone belongs to the automatic-positioning layer
+  if (!CanChangeReflectorType()) {
+    // Only the prism constant can change: the automatic-positioning station's command.
+    CHalvexZinvorel::SetPrismConstant(constant, save);
+    return true;
+  }
   const double use = constant == GEO_UNSET ? PrismConstant() : constant;
   const auto command = extlink::ReflectorTypeCommand(type, use == GEO_UNSET ? 0.0 : use);
   if (!command)
     return true;
-  if (!Request(*command, false))
+  if (!Request(*command, false)) {
+    CHalvexZinvorel::SetPrismConstant(constant, save);
     return false;
+  }
   if (save) {
     m_prism.SetConstant(use == GEO_UNSET ? 0.0 : use);
     m_nReflectorType.store(type);
@@ -886,3 +921,158 @@ void CHalvexExtLinkTS::CloseRCComms()
   }
   m_bRCInUse.store(false);
 }
+
+// --- Opening, closing, tracking on and off ---
+
+bool CHalvexExtLinkTS::OpenSensorComms(bool flag)
+{
+  const bool radioLink = IsQuillonModem() || PortString() == L"Serial Radio";
+  if (IsQuillonModem() && CommsConnected()) {
+    m_bRadioLinkUp.store(true);
+    WithButton([](CTSElevationControlButton& b) {
+      b.UpdateRadioLink(true);
+      b.UpdateCommsStatus(true);
+    });
+    return true;
+  }
+  // The robotic opening sequence, with this link's connection test, tracking mode, reflector and
+  // settings (the automatic-positioning station's own sequence is for the direct instrument).
+  const bool ok = CHalvexRoboticTS::OpenSensorComms(flag);
+  if (radioLink) {
+    m_bRadioLinkUp.store(ok);
+    WithButton([ok](CTSElevationControlButton& b) {
+      b.UpdateRadioLink(ok);
+      b.UpdateCommsStatus(ok);
+    });
+  }
+  return ok;
+}
+
+bool CHalvexExtLinkTS::CloseComms()
+{
+  if (Connected()) {
+    if (FastPositioningActive() && !StopFastPositioning()) {
+      m_bTrackingActive.store(false);
+      m_bSearchRequested.store(false);
+      m_bTargetLocked.store(false);
+      m_bStopping.store(false);
+      if (GetCommsType() == SerialRemote)
+        SetAutoTrackingMode(TS_AUTOTRACK_OFF, 0);
+    }
+  }
+  ShowStopped();
+  m_bStopping.store(false);
+  return CTotalStation::CloseComms();
+}
+
+bool CHalvexExtLinkTS::StartFastPositioning()
+{
+  if (!m_bMeasuring.load())
+    m_dwTrackingStart.store(StationClock().TickCount());
+  // A stop sent earlier must not answer the records of this new start with "N".
+  m_bStopping.store(false);
+  if (IsMireloTS())
+    CHalvexZinvorel::SetEDMLevel(TS_EDM_LEVEL_2);
+  return CHalvexRoboticTS::StartFastPositioning();
+}
+
+bool CHalvexExtLinkTS::StopFastPositioning()
+{
+  if (!Connected() || !m_bTrackingActive.load())
+    return false;
+  if (Request("N", false)) {
+    m_bStopping.store(true);
+    StationClock().Sleep(m_linkWaits.StopSettle);
+    if (!CHalvexRoboticTS::StopFastPositioning())
+      return false;
+    if (IsMireloTS())
+      CHalvexZinvorel::SetEDMLevel(TS_EDM_LEVEL_3);
+    return true;
+  }
+  if (GetComPortNumber() == InternalRadioPort()) {
+    // The handheld's own radio does not carry the acknowledgement back: stop here.
+    m_bTrackingActive.store(false);
+    m_bTargetLocked.store(false);
+    m_bStopping.store(false);
+    ShowStopped();
+    return true;
+  }
+  ::MessageBeep(MB_ICONHAND);
+  return false;
+}
+
+// --- Settings ---
+
+bool CHalvexExtLinkTS::SetSearchWindow(double l1, double l2, double l3, double l4, bool single)
+{
+  m_dSearchLimitL.store(l1);
+  m_dSearchLimitR.store(l2);
+  m_dSearchLimitD.store(l3);
+  m_dSearchLimitU.store(l4);
+  m_bSearchSpiralGS.store(single);
+  if (!Connected())
+    return true;
+  // "ZC30" / "ZC31", then the robotic station's range; the range decides.
+  const TS_SearchMode pattern = single ? TS_SEARCH_SPIRAL : TS_SEARCH_OTHER;
+  SetSearchPattern(pattern);
+  return CHalvexRoboticTS::SetSearchRange(pattern, l3, l2);
+}
+
+bool CHalvexExtLinkTS::SetTilt(TS_TiltMode mode)
+{
+  const bool ok = CHalvexZinvorel::SetTilt(mode);
+  ModemSettle();
+  return ok;
+}
+
+bool CHalvexExtLinkTS::SetUnits(TS_DistUnits distance, TS_AngleUnits angle, TS_ZeroVertical zero)
+{
+  m_nDistanceUnitSetting = distance;
+  m_nCommandAngleUnit.store(angle);
+  m_nZeroVertical.store(zero);
+  if (!Connected())
+    return true;
+  ModemSettle();
+  return Request(extlink::UnitsCommand(static_cast<int>(angle)), false);
+}
+
+bool CHalvexExtLinkTS::SetTrackingSensitivity(int n)
+{
+  m_nTrackingSensitivity.store(n);
+  if (!Connected())
+    return true;
+  const bool ok = Request(extlink::SensitivityCommand(n), false);
+  if (GetCommsType() == SerialRemote)
+    StationClock().Sleep(m_linkWaits.RemoteSensitivity);
+  else
+    ModemSettle();
+  return ok;
+}
+
+bool CHalvexExtLinkTS::SetTrackingSpeed(int n)
+{
+  const bool ok = CHalvexZinvorel::SetTrackingSpeed(n);
+  ModemSettle();
+  return ok;
+}
+
+bool CHalvexExtLinkTS::SetTrackingIndicator(bool on)
+{
+  if (!MainPortOpen())
+    return true;
+  const bool ok = Request(on ? "ZD51" : "ZD50", false);
+  if (ok)
+    m_bTrackingIndicator.store(on);
+  StationClock().Sleep(m_linkWaits.IndicatorSettle);
+  return ok;
+}
+
+// --- Turning the head ---
+
+bool CHalvexExtLinkTS::StartRotating(bool second, bool positive, int speed)
+{
+  StopFastPositioning();
+  return Request(extlink::RotateCommand(second, positive, speed), false);
+}
+
+bool CHalvexExtLinkTS::StopRotating(bool second) { return Request(second ? "T1B+000" : "T1A+000", false); }

@@ -6,6 +6,11 @@
 // into remote-controller commands where the modem sits in that unit), its own reading of the
 // tracking record and of the measurements, the track-and-read sequence, and quick lock.
 //
+// It is the automatic-positioning station on these links: the search pattern, the tracking
+// speed, the tilt, the prism constant and the station set-up are the automatic-positioning
+// station's commands; the settings string, the search wait and range and the zero vertical are
+// the robotic station's.
+//
 // Threads: ExtractMeasurement runs on the base's read thread; the other operations run on the
 // caller's thread. Every exchange on the command and reply buffers holds the request lock (one
 // exchange at a time, whatever thread starts it); every modem exchange holds the main-port lock
@@ -14,7 +19,7 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/totalstation/ExtLinkFormats.h"
-#include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/HalvexZinvorel.h"
 
 #include <atomic>
 #include <string>
@@ -50,12 +55,26 @@ struct ExtLinkWaits {
   DWORD PingAnswer = 300;      // connection test: the wait for an answer to a probe
   DWORD PingRetry = 1000;      // the pause after an unanswered "Kt"
   DWORD PingLockRetry = 2000;  // the pause after an "O" answer that is not yet locked
+  DWORD StopSettle = 300;      // after an acknowledged "N" before the tracking mode goes off
+  DWORD RemoteSensitivity = 2000; // after a sensitivity change on the serial remote
+  DWORD IndicatorSettle = 200;  // after a tracking-indicator change
+  DWORD LateAnglesDrain = 1000; // after "C31": a late answer is stopped with "N"
+  DWORD LateAnglesStop = 100;
+  DWORD ModemVersionPause = 200; // before "@VER" on the handheld of code 6
+  DWORD ChannelLimit = 1000;   // the channel, battery and sensitivity queries repeat for this long
+  DWORD RadioTestLimit = 500;  // the radio-connection test watches the modem's output this long
+  DWORD RadioTestPoll = 50;
+  DWORD ResetSettle = 100;     // after a successful reset
+  DWORD RadioTestRead = 100;   // time-out of one read of the test output
 };
 
-class CHalvexExtLinkTS : public CHalvexRoboticTS {
+class CHalvexExtLinkTS : public CHalvexZinvorel {
 public:
   CHalvexExtLinkTS(CString name, CXMLMachineFile& file, void* wakeEvent);
   ~CHalvexExtLinkTS() override;
+  // Copies the automatic-positioning station and this link's own state; the copy keeps its own
+  // dialogs and ports.
+  CHalvexExtLinkTS& operator=(const CHalvexExtLinkTS& other);
 
   void SetExtLinkWaits(const ExtLinkWaits& waits) { m_linkWaits = waits; }
   void SetExtLinkSettings(const ExtLinkSettings& settings) { m_settings = settings; }
@@ -84,6 +103,23 @@ public:
   bool GetReflectorType() override;
   bool GetPrismConstant(double* constant) override;
   bool SetReflectorlessMode(bool on) override;
+  bool CloseComms() override;
+  bool StartFastPositioning() override;
+  bool StopFastPositioning() override;
+  bool SetSearchWaitTime(int seconds) override { return CHalvexRoboticTS::SetSearchWaitTime(seconds); }
+  bool SetSearchWindow(double l1, double l2, double l3, double l4, bool single) override;
+  bool SetSearchRange(TS_SearchMode mode, double vertical, double horizontal) override
+  {
+    return CHalvexRoboticTS::SetSearchRange(mode, vertical, horizontal);
+  }
+  bool SetZeroVertical(TS_ZeroVertical code) override { return CHalvexRoboticTS::SetZeroVertical(code); }
+  bool SetTilt(TS_TiltMode mode) override;
+  bool SetUnits(TS_DistUnits distance, TS_AngleUnits angle, TS_ZeroVertical zero) override;
+  bool SetTrackingSensitivity(int n) override;
+  bool SetTrackingSpeed(int n) override;
+  bool SetTrackingIndicator(bool on) override;
+  bool StartRotating(bool second, bool positive, int speed) override;
+  bool StopRotating(bool second) override;
 
   // Radio modem and remote-controller unit.
   bool SetRadioRegistersToDefaults(unsigned long baud) override;
@@ -111,11 +147,15 @@ public:
   bool SendRadioCommand(const std::string& command, std::string* answer, bool readAnswer = true);
   // Opens (or reuses) the remote-controller port on `port`.
   bool OpenDaskoPort(int port);
+  // The handheld's internal radio port: 2 on the handheld of code 6, 3 otherwise.
+  int InternalRadioPort() const { return m_settings.handheldModel == 6 ? 2 : 3; }
+  bool RadioTestMode() const { return m_bRadioTestMode.load(); }
 
   bool RadioLinkUp() const { return m_bRadioLinkUp.load(); }
   bool ContinuousOutputUnconfirmed() const { return m_bOutputUnconfirmed.load(); }
 
 protected:
+  bool OpenSensorComms(bool flag) override;
   // Frames on a remote-controller link: the modem in the remote-controller unit, or the sister
   // brand's instrument.
   bool IsRCLink();
@@ -133,6 +173,12 @@ protected:
   void StoreReading(const extlink::ExtLinkReading& r, TS_Measurement& m);
   // A text in the base frame without checksum, through the command buffer under the request lock.
   bool SendRaw(const std::string& text);
+  bool OnModemLink() { const CommsType t = GetCommsType(); return t == SerialModem || t == SerialQuillonModem; }
+  // The pause after a setting on the two modem links.
+  void ModemSettle();
+  // Shows tracking off on the elevation button (supposedly tracking always, tracking unless an
+  // observation is in progress).
+  void ShowStopped();
 
 private:
   std::atomic<bool> m_bOutputUnconfirmed{true};

@@ -20,7 +20,7 @@ std::string Framed(const std::string& text)
 } // namespace
 
 ExtLinkPeer::ExtLinkPeer(testsupport::PtyLine& line, Kind kind, DWORD baud)
-    : m_kind(kind), m_peer(line, testsupport::LineSettings{baud, 8, NOPARITY, ONESTOPBIT},
+    : m_kind(kind), m_line(line), m_peer(line, testsupport::LineSettings{baud, 8, NOPARITY, ONESTOPBIT},
                            [this](std::string& heard) { return Answer(heard); })
 {
 }
@@ -49,6 +49,22 @@ void ExtLinkPeer::SetAnswer(const std::string& command, const std::string& answe
   m_answers[command] = answer;
 }
 
+void ExtLinkPeer::SetStopAcknowledged(bool on)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_stopAcknowledged = on;
+}
+
+void ExtLinkPeer::SendRecord(const std::string& record)
+{
+  unsigned x = 0;
+  for (unsigned char c : record)
+    x ^= c;
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03u", x % 1000);
+  m_line.Write(record + digits + "\x03");
+}
+
 std::string ExtLinkPeer::ModemAnswer(const std::string& line)
 {
   if (line == "@VER")
@@ -68,6 +84,10 @@ std::string ExtLinkPeer::InstrumentAnswer(std::string& heard)
     frame.erase(0, start == std::string::npos ? frame.size() : start);
     const std::string text = frame.size() >= 3 ? frame.substr(0, frame.size() - 3) : frame;
     m_heard.push_back(text);
+    if (text == "N" && m_stopAcknowledged) {
+      out += std::string("\x06") + "006" + "\x03";
+      continue;
+    }
     if (text == "N" || text == "\x06")
       continue;
     const auto it = m_answers.find(text);

@@ -29,6 +29,10 @@ public:
   std::string Raw() const;
   // The remote unit's answer to a command (without its frame); unanswered commands get nothing.
   void SetAnswer(const std::string& command, const std::string& answer);
+  // Instrument: whether "N" (stop the output) is acknowledged; by default it is not answered.
+  void SetStopAcknowledged(bool on);
+  // Instrument: a tracking record sent unasked in the base frame (text, checksum, ETX).
+  void SendRecord(const std::string& record);
 
 private:
   std::string Answer(std::string& heard);
@@ -42,6 +46,8 @@ private:
   std::string m_raw;
   size_t m_rawPending = 0; // bytes of `heard` already in the raw log
   std::map<std::string, std::string> m_answers;
+  bool m_stopAcknowledged = false;
+  testsupport::PtyLine& m_line;
   testsupport::PtyPeer m_peer;
 };
 
