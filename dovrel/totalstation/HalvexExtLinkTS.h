@@ -22,7 +22,10 @@
 #include "dovrel/totalstation/HalvexZinvorel.h"
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The installation codes that change what the link does: the handheld model (0 = no handheld)
 // and the language code.
@@ -132,6 +135,14 @@ public:
   bool DisconnectFromRadio() override;
   bool IsConnectedToRadio() override;
   bool SetVesbrikSensitivity(int value) override;
+  bool SetVesbrikChannel(int channel) override;
+  bool GetRadioChannel(int& channel, bool purge) override;
+  bool GetVesbrikChannel(int& channel, bool purge) override;
+  bool GetVesbrikBatteryStatus(int& level, bool purge) override;
+  bool GetVesbrikSensitivity(int& value, bool purge) override;
+  bool GetRadioAndVesbrikChannel(int& radio, int& unit, bool purge) override;
+  bool ConnectToRadio(wchar_t* const port, unsigned long rate, bool retry) override;
+  bool EstablishSerialConnection() override;
   bool PressVesbrikButtons(int button) override;
   bool Quicklock(int port) override;
   TS_QuickLockReturn GetQuicklockStatus() override;
@@ -147,6 +158,13 @@ public:
   bool SendRadioCommand(const std::string& command, std::string* answer, bool readAnswer = true);
   // Opens (or reuses) the remote-controller port on `port`.
   bool OpenDaskoPort(int port);
+  // "@RON" / "@ROF": the modem's transmitter on or off; true when written.
+  bool EnableRadioTransmission(bool on);
+  // Runs the radio-connection test: true when the modem answered "P0" or reported a connection.
+  virtual bool IsRadioInitialised();
+  // Brings the modem on the handheld's internal radio port to the defaults and `channel` (1 to
+  // 20); true when the modem answered at once.
+  virtual bool InitialiseRadio(int channel);
   // The handheld's internal radio port: 2 on the handheld of code 6, 3 otherwise.
   int InternalRadioPort() const { return m_settings.handheldModel == 6 ? 2 : 3; }
   bool RadioTestMode() const { return m_bRadioTestMode.load(); }
@@ -167,6 +185,8 @@ protected:
   // Writes raw bytes on the main port; the caller holds the main-port lock.
   bool WriteMainLocked(const std::string& bytes);
   bool MainPortOpen();
+  // The port number of the main port as it is open now (the radio set-up may have moved it).
+  int MainPortNumber();
   // True while the whole track-and-read may go on: not cancelled, port open, within its bound.
   bool MayGoOn(DWORD start);
   // Stores a parsed reading into `m` (time stamp, angles, distance when valid, states, face).
@@ -174,6 +194,24 @@ protected:
   // A text in the base frame without checksum, through the command buffer under the request lock.
   bool SendRaw(const std::string& text);
   bool OnModemLink() { const CommsType t = GetCommsType(); return t == SerialModem || t == SerialQuillonModem; }
+  // One answer read under the main-port lock after `command` was written raw.
+  bool RawExchange(const std::string& command, std::string& answer);
+  // Version query used while a connection is made: the modem's version answered.
+  bool QueryVersion();
+  // The main port rebuilt from the stored parameters on `port` (negative: the stored port) and
+  // opened.
+  bool ReopenMainPort(int port);
+  // `command` with its answer under the request lock, asked again (after purging the receive
+  // queue when `purge` is set) while `again` says so and the channel limit allows; false when a
+  // read fails or the port is closed.
+  bool RepeatedRadioQuery(const std::string& command, bool purge,
+                          const std::function<bool(const std::string&)>& again);
+  // One query of the remote-controller unit: `command`, its answer read by `parse`, acknowledged
+  // when found; `repeat` asks again for up to the channel limit. `value` stays unset without one.
+  bool UnitQuery(const char* command, int& value, bool purge, bool repeat,
+                 std::optional<int> (*parse)(std::string_view));
+  // Reads the radio channel and corrects one outside 1 to 20 to `wanted` (or 1).
+  void ReadAndCorrectChannel(int wanted, int& channel);
   // The pause after a setting on the two modem links.
   void ModemSettle();
   // Shows tracking off on the elevation button (supposedly tracking always, tracking unless an
