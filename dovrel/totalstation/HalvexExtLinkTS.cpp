@@ -8,6 +8,7 @@
 #include "platform/gui/WinUser.h"
 #include "sabrel/LogFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -284,7 +285,13 @@ void CHalvexExtLinkTS::StoreReading(const extlink::ExtLinkReading& r, TS_Measure
 
 bool CHalvexExtLinkTS::ExtractMeasurement(const char* record, bool)
 {
-  const auto r = extlink::ParseTrackingRecord(record ? std::string_view(record) : std::string_view());
+  std::string_view text = record ? std::string_view(record) : std::string_view();
+  // The read thread hands the record over with the instrument's checksum digits still on it: a
+  // record followed by its own checksum is the record.
+  const size_t checksum = static_cast<size_t>(std::max(m_nChecksumLength.load(), 0));
+  if (checksum != 0 && text.size() == 66 + checksum && tsformat::Checksum(text.substr(0, 66)) == text.substr(66))
+    text = text.substr(0, 66);
+  const auto r = extlink::ParseTrackingRecord(text);
   if (!r)
     return false;
   if (m_settings.handheldModel == 9 || m_settings.handheldModel == 10 || m_settings.handheldModel == 18) {

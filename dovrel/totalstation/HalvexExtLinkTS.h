@@ -107,6 +107,9 @@ public:
   bool GetPrismConstant(double* constant) override;
   bool SetReflectorlessMode(bool on) override;
   bool CloseComms() override;
+  // A silent link counts as lost tracking, locked or not (the robotic station's rule): the
+  // instrument's own mode answer is not asked while records should be arriving.
+  void EventTimeout() override { CHalvexRoboticTS::EventTimeout(); }
   bool StartFastPositioning() override;
   bool StopFastPositioning() override;
   bool SetSearchWaitTime(int seconds) override { return CHalvexRoboticTS::SetSearchWaitTime(seconds); }
