@@ -1170,6 +1170,8 @@ bool CHalvexExtLinkTS::CloseComms()
   }
   ShowStopped();
   m_bStopping.store(false);
+  // A closed link publishes no position.
+  m_bPositionValid.store(false);
   return CTotalStation::CloseComms();
 }
 
