@@ -2,6 +2,7 @@
 
 #include "dovrel/totalstation/TotalStationFormats.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -225,7 +226,7 @@ std::optional<std::string> ReflectorTypeCommand(int type, double constant)
     long tenths = static_cast<long>(std::fabs(constant) * 10000.0 + 1e-9);
     if (tenths > 999)
       tenths = 990;
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%c%03ld", constant < 0.0 ? '-' : '+', tenths);
     out += text;
   }
@@ -309,6 +310,92 @@ std::string ChannelHighCommand(int channel)
   char text[32];
   std::snprintf(text, sizeof text, "@REG06:%02XH\r\n", static_cast<unsigned>(channel > 10 ? channel - 10 : 0) & 0xFF);
   return text;
+}
+
+std::string UnitsCommand(int angleUnit)
+{
+  const char unit = angleUnit == 1 ? 'g' : angleUnit == 2 ? 'm' : 'd';
+  return "ZSE****0" + std::string(25, '*') + unit;
+}
+
+std::string SensitivityCommand(int sensitivity)
+{
+  return "ZSE" + std::string(29, '*') + std::to_string(sensitivity) + '*';
+}
+
+std::string RotateCommand(bool second, bool positive, int speed)
+{
+  std::string command = second ? "T1B" : "T1A";
+  command += positive ? '+' : '-';
+  if (speed != 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03i", speed < 0 ? -speed : speed);
+    command += digits;
+  }
+  return command;
+}
+
+namespace {
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
+int HexValue(char c) { return IsDecimal(c) ? c - '0' : (std::toupper(static_cast<unsigned char>(c)) - 'A' + 10); }
+
+// The decimal number of at most four digits after `marker` (which needs one at least).
+std::optional<int> DecimalAfter(std::string_view answer, std::string_view marker)
+{
+  for (size_t at = answer.find(marker); at != std::string_view::npos; at = answer.find(marker, at + 1)) {
+    size_t i = at + marker.size();
+    int value = 0, digits = 0;
+    while (i < answer.size() && IsDecimal(answer[i]) && digits < 4) {
+      value = value * 10 + (answer[i++] - '0');
+      ++digits;
+    }
+    if (digits > 0)
+      return value;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> ParseRadioChannel(std::string_view answer, bool rcLink)
+{
+  if (rcLink)
+    return DecimalAfter(answer, "V5");
+  for (size_t i = 0; i + 2 < answer.size(); ++i)
+    if (IsHex(answer[i]) && IsHex(answer[i + 1]) && answer[i + 2] == 'H')
+      return HexValue(answer[i]) * 16 + HexValue(answer[i + 1]);
+  return std::nullopt;
+}
+
+std::optional<int> ParseUnitChannel(std::string_view answer) { return DecimalAfter(answer, "V2"); }
+
+std::optional<int> ParseUnitBattery(std::string_view answer)
+{
+  for (size_t i = 0; i + 1 < answer.size(); ++i)
+    if (answer[i] == 'T' && IsHex(answer[i + 1]))
+      return HexValue(answer[i + 1]);
+  return std::nullopt;
+}
+
+std::optional<int> ParseUnitSensitivity(std::string_view answer)
+{
+  for (size_t at = answer.find("I2"); at != std::string_view::npos; at = answer.find("I2", at + 1))
+    if (at + 2 < answer.size() && (answer[at + 2] == '0' || answer[at + 2] == '1'))
+      return answer[at + 2] - '0';
+  return std::nullopt;
+}
+
+std::optional<std::string> ParseRadioVersion(std::string_view answer)
+{
+  if (answer.find("Program Version") != std::string_view::npos)
+    return std::string(answer);
+  const size_t marker = answer.find("Y/RC-");
+  if (marker == std::string_view::npos)
+    return std::nullopt;
+  const size_t from = marker + 5 + 3;
+  return from < answer.size() ? std::string(answer.substr(from)) : std::string();
 }
 
 } // namespace extlink

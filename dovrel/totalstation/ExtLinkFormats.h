@@ -81,4 +81,24 @@ std::string ResetLanguageCommand(int language);
 std::string ChannelCommand(int channel);
 std::string ChannelHighCommand(int channel);
 
+// The settings string "ZSE" (34 characters, '*' where a setting stays) with zero vertical '0'
+// (position 8) and the angle unit (position 34: 'g' gon, 'm' mil, 'd' otherwise).
+std::string UnitsCommand(int angleUnit);
+// The settings string with the tracking sensitivity at position 33.
+std::string SensitivityCommand(int sensitivity);
+// "T1B" (second axis) or "T1A", '+' or '-', and a speed other than 0 as "%03i" of its magnitude.
+std::string RotateCommand(bool second, bool positive, int speed);
+
+// The radio channel in the answer to "@REG02": on a remote-controller link "V5" and decimal
+// digits, elsewhere the first two hexadecimal digits followed by 'H'. Nothing when absent.
+std::optional<int> ParseRadioChannel(std::string_view answer, bool rcLink);
+// The remote-controller unit's answers: its channel ("V2" and decimal digits), its battery ('T'
+// and a hexadecimal digit) and its sensitivity ("I2" and '0' or '1').
+std::optional<int> ParseUnitChannel(std::string_view answer);
+std::optional<int> ParseUnitBattery(std::string_view answer);
+std::optional<int> ParseUnitSensitivity(std::string_view answer);
+// The text a version answer leaves: from "Program Version" the whole answer; after "Y/RC-" the
+// text three characters past the marker. Nothing for any other answer.
+std::optional<std::string> ParseRadioVersion(std::string_view answer);
+
 } // namespace extlink

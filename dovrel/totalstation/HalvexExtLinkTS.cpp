@@ -2,10 +2,15 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/SerialComms.h"
+#include "pemrin/FeedbackSounds.h"
+#include "pemrin/ProgressCtrl.h"
+#include "pemvis/TSElevationControlButton.h"
 #include "platform/gui/WinUser.h"
 #include "sabrel/LogFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -29,7 +34,7 @@ DWORD CHalvexExtLinkTS::EventTimeoutFor(CommsType type)
 }
 
 CHalvexExtLinkTS::CHalvexExtLinkTS(CString name, CXMLMachineFile& file, void* wakeEvent)
-    : CHalvexRoboticTS(name, file, wakeEvent)
+    : CHalvexZinvorel(name, file, wakeEvent)
 {
   CommsType type = SerialCable;
   if (!GetConnectionMethodFromXML(name, &file, type))
@@ -40,6 +45,34 @@ CHalvexExtLinkTS::CHalvexExtLinkTS(CString name, CXMLMachineFile& file, void* wa
 }
 
 CHalvexExtLinkTS::~CHalvexExtLinkTS() { CloseRCComms(); }
+
+CHalvexExtLinkTS& CHalvexExtLinkTS::operator=(const CHalvexExtLinkTS& other)
+{
+  if (this == &other)
+    return *this;
+  CHalvexZinvorel::operator=(other);
+  m_bOutputUnconfirmed.store(other.m_bOutputUnconfirmed.load());
+  m_bRadioLinkUp.store(other.m_bRadioLinkUp.load());
+  m_linkWaits = other.m_linkWaits;
+  m_settings = other.m_settings;
+  return *this;
+}
+
+void CHalvexExtLinkTS::ModemSettle()
+{
+  if (OnModemLink())
+    StationClock().Sleep(m_linkWaits.ModemSettle);
+}
+
+void CHalvexExtLinkTS::ShowStopped()
+{
+  const bool measuring = m_bMeasuring.load();
+  WithButton([&](CTSElevationControlButton& b) {
+    b.UpdateSupposedlyTracking(false);
+    if (!measuring)
+      b.UpdateTracking(false);
+  });
+}
 
 unsigned long CHalvexExtLinkTS::GetSendCommandRetryTimeout()
 {
@@ -79,6 +112,12 @@ bool CHalvexExtLinkTS::MainPortOpen()
 {
   std::lock_guard<std::mutex> hold(m_commsLock);
   return m_pComms && m_pComms->CommsIsOpen();
+}
+
+int CHalvexExtLinkTS::MainPortNumber()
+{
+  std::lock_guard<std::mutex> hold(m_commsLock);
+  return m_pComms ? m_pComms->GetParameters().ComPortNum : GetComPortNumber();
 }
 
 bool CHalvexExtLinkTS::WriteMainLocked(const std::string& bytes)
@@ -246,7 +285,13 @@ void CHalvexExtLinkTS::StoreReading(const extlink::ExtLinkReading& r, TS_Measure
 
 bool CHalvexExtLinkTS::ExtractMeasurement(const char* record, bool)
 {
-  const auto r = extlink::ParseTrackingRecord(record ? std::string_view(record) : std::string_view());
+  std::string_view text = record ? std::string_view(record) : std::string_view();
+  // The read thread hands the record over with the instrument's checksum digits still on it: a
+  // record followed by its own checksum is the record.
+  const size_t checksum = static_cast<size_t>(std::max(m_nChecksumLength.load(), 0));
+  if (checksum != 0 && text.size() == 66 + checksum && tsformat::Checksum(text.substr(0, 66)) == text.substr(66))
+    text = text.substr(0, 66);
+  const auto r = extlink::ParseTrackingRecord(text);
   if (!r)
     return false;
   if (m_settings.handheldModel == 9 || m_settings.handheldModel == 10 || m_settings.handheldModel == 18) {
@@ -556,14 +601,19 @@ bool CHalvexExtLinkTS::SetReflectorType(int type, double constant, bool save)
 {
   if (!IsMireloTS())
     return true;
-  if (!CanChangeReflectorType())
-    return true; // the prism constant alone belongs to the automatic-positioning layer
+  if (!CanChangeReflectorType()) {
+    // Only the prism constant can change: the automatic-positioning station's command.
+    CHalvexZinvorel::SetPrismConstant(constant, save);
+    return true;
+  }
   const double use = constant == GEO_UNSET ? PrismConstant() : constant;
   const auto command = extlink::ReflectorTypeCommand(type, use == GEO_UNSET ? 0.0 : use);
   if (!command)
     return true;
-  if (!Request(*command, false))
+  if (!Request(*command, false)) {
+    CHalvexZinvorel::SetPrismConstant(constant, save);
     return false;
+  }
   if (save) {
     m_prism.SetConstant(use == GEO_UNSET ? 0.0 : use);
     m_nReflectorType.store(type);
@@ -663,24 +713,21 @@ bool CHalvexExtLinkTS::GetRadioVersionInfo(wchar_t* text, int size)
     return false;
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
   if (m_settings.handheldModel == 6)
-    StationClock().Sleep(200);
+    StationClock().Sleep(m_linkWaits.ModemVersionPause);
   std::string answer;
   if (!SendRadioCommand("@VER\r\n", &answer))
     return false;
-  const size_t marker = answer.find("Y/RC-");
-  bool ok = Contains(answer, "Program Version");
-  if (!ok && marker != std::string::npos) {
-    const size_t from = marker + 5 + 3;
-    answer = from < answer.size() ? answer.substr(from) : std::string();
-    ok = true;
-  }
-  if (!ok || marker != std::string::npos)
+  const auto version = extlink::ParseRadioVersion(answer);
+  const bool plain = Contains(answer, "Program Version");
+  // The unit's answer and every answer that is no version are acknowledged.
+  if (!plain)
     SendRadioCommand(std::string(1, tsformat::kACK), nullptr, false);
-  const size_t n = std::min(answer.size(), static_cast<size_t>(size - 1));
+  const std::string shown = version ? *version : answer;
+  const size_t n = std::min(shown.size(), static_cast<size_t>(size - 1));
   for (size_t i = 0; i < n; ++i)
-    text[i] = static_cast<unsigned char>(answer[i]);
+    text[i] = static_cast<unsigned char>(shown[i]);
   text[n] = 0;
-  return ok;
+  return version.has_value();
 }
 
 bool CHalvexExtLinkTS::CheckRadioVersion()
@@ -703,16 +750,26 @@ bool CHalvexExtLinkTS::StartRadioConnectionTest()
 {
   bool ok = false;
   {
+    // The read thread is told to leave the port to the test output (until the reset) before the
+    // test starts, so that it does not take the modem's first answer.
     std::lock_guard<std::mutex> port(m_commsLock);
+    const bool paused = m_bReadingPaused.exchange(true);
     ok = WriteMainLocked("@DI2\r\n");
+    if (ok)
+      m_bRadioTestMode.store(true);
+    else
+      m_bReadingPaused.store(paused);
   }
-  if (ok) {
-    m_bRadioTestMode.store(true);
-    m_bReadingPaused.store(true);
-    std::lock_guard<std::mutex> port(m_commsLock);
-    WriteMainLocked("@RON\r\n");
-  }
+  if (ok)
+    EnableRadioTransmission(true);
   return ok;
+}
+
+bool CHalvexExtLinkTS::EnableRadioTransmission(bool on)
+{
+  if (!MainPortOpen())
+    return false;
+  return SendRadioCommand(on ? "@RON\r\n" : "@ROF\r\n", nullptr, false);
 }
 
 int CHalvexExtLinkTS::GetRadioTestOutput(wchar_t* text, int size)
@@ -722,10 +779,13 @@ int CHalvexExtLinkTS::GetRadioTestOutput(wchar_t* text, int size)
   std::lock_guard<std::mutex> port(m_commsLock);
   if (!m_pComms || !m_pComms->CommsIsOpen())
     return 0;
+  // One read of what came within the read time-out, however much the buffer could hold.
+  COMMTIMEOUTS timeOuts{0, 0, m_linkWaits.RadioTestRead, 0, 0};
+  m_pComms->SetCommTimeOuts(timeOuts);
   std::string bytes(static_cast<size_t>(size - 1), '\0');
   DWORD got = 0;
   if (!m_pComms->ReadBytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<DWORD>(size - 1), &got,
-                           static_cast<int>(m_linkWaits.ReadChunk)))
+                           static_cast<int>(m_linkWaits.RadioTestRead)))
     got = 0;
   for (DWORD i = 0; i < got; ++i)
     text[i] = static_cast<unsigned char>(bytes[i]);
@@ -739,21 +799,26 @@ bool CHalvexExtLinkTS::ResetRadio(bool)
   m_bReadingPaused.store(false);
   if (!MainPortOpen())
     return false;
+  std::lock_guard<std::recursive_mutex> request(m_requestLock);
   for (int attempt = 0; attempt < 5; ++attempt) {
-    std::lock_guard<std::recursive_mutex> request(m_requestLock);
-    std::lock_guard<std::mutex> port(m_commsLock);
-    if (!WriteMainLocked(extlink::ResetLanguageCommand(m_settings.languageCode)))
-      return false;
-    std::string line;
-    if (ReadUntilLF(line, kRadioBuffer, false)) {
-      if (!WriteMainLocked("@RST\r\n"))
-        return false;
-      std::string reset;
-      if (ReadUntilLF(reset, kRadioBuffer, false))
-        return true;
+    std::string language;
+    if (!RawExchange(extlink::ResetLanguageCommand(m_settings.languageCode), language))
+      continue;
+    std::string reset;
+    if (RawExchange("@RST\r\n", reset) && Contains(reset, "P0")) {
+      StationClock().Sleep(m_linkWaits.ResetSettle);
+      EnableRadioTransmission(false);
+      return true;
     }
   }
   return false;
+}
+
+bool CHalvexExtLinkTS::RawExchange(const std::string& command, std::string& answer)
+{
+  std::lock_guard<std::mutex> port(m_commsLock);
+  answer.clear();
+  return WriteMainLocked(command) && ReadUntilLF(answer, kRadioBuffer, false) && !answer.empty();
 }
 
 bool CHalvexExtLinkTS::IsConnectedToRadio() { return MainPortOpen(); }
@@ -769,8 +834,94 @@ bool CHalvexExtLinkTS::DisconnectFromRadio()
   const bool radio = IsQuillonModem() || link == L"Serial Radio";
   if (radio)
     m_bRadioLinkUp.store(false);
+  WithButton([radio](CTSElevationControlButton& b) {
+    if (radio)
+      b.UpdateRadioLink(false);
+    b.UpdateCommsStatus(false);
+  });
   SetCommsState(COMMS_DISCONNECTED);
+  m_bFastPositioning.store(false);
+  m_bPositionValid.store(false);
   return true;
+}
+
+bool CHalvexExtLinkTS::QueryVersion()
+{
+  wchar_t text[65] = {};
+  return GetRadioVersionInfo(text, 65);
+}
+
+bool CHalvexExtLinkTS::ReopenMainPort(int port)
+{
+  COMMTIMEOUTS timeOuts{0, 5, 100, 0, 0};
+  std::lock_guard<std::mutex> hold(m_commsLock);
+  if (!m_pComms)
+    return false;
+  XMLComms comms = m_pComms->GetParameters();
+  if (port >= 0) {
+    comms.ComPortNum = static_cast<BYTE>(port);
+    comms.DataBits = 8;
+    comms.Parity = 0;
+    comms.StopBits = 0;
+    comms.UseRTS = false;
+  }
+  bool reopen = false;
+  CCommsAbstractionLayer::ChangeCommsObject(comms, &m_pComms, reopen);
+  if (!m_pComms)
+    return false;
+  m_pComms->CommsClose();
+  m_pComms->SetCommTimeOuts(timeOuts);
+  const bool open = m_pComms->CommsOpen();
+  if (!open)
+    m_pComms->PurgeTXRX();
+  return open;
+}
+
+bool CHalvexExtLinkTS::ConnectToRadio(wchar_t* const, unsigned long, bool retry)
+{
+  if (MainPortOpen() && IsQuillonModem() && QueryVersion())
+    return true;
+  // The port object is replaced below: the station's threads, which read through it, stop first.
+  CloseRCComms();
+  if (m_pReadThread || m_pEventThread)
+    CTotalStation::CloseComms();
+  {
+    std::lock_guard<std::mutex> port(m_commsLock);
+    if (m_pComms)
+      m_pComms->CommsClose();
+  }
+  const int port = IsQuillonModem() ? -1 : InternalRadioPort();
+  if (ReopenMainPort(port) && QueryVersion())
+    return true;
+  for (int attempt = 0; retry && attempt < 10; ++attempt)
+    if (ReopenMainPort(port) && QueryVersion())
+      return true;
+  return false;
+}
+
+bool CHalvexExtLinkTS::EstablishSerialConnection()
+{
+  if (MainPortOpen())
+    return true;
+  if (!m_pComms)
+    return false;
+  COMMTIMEOUTS timeOuts{0, 5, 100, 0, 0};
+  m_pComms->SetCommTimeOuts(timeOuts);
+  bool opened = false;
+  int wraps = 0;
+  for (bool first = true; wraps < 5; first = false) {
+    bool wrapped = false;
+    {
+      std::lock_guard<std::mutex> port(m_commsLock);
+      opened = m_pComms->CycleComms(wrapped, first);
+    }
+    if (wrapped)
+      ++wraps;
+    if (opened && CheckRadioVersion())
+      break;
+  }
+  m_wTerminators.store(0);
+  return opened;
 }
 
 // --- Remote-controller unit and quick lock ---
@@ -779,8 +930,100 @@ bool CHalvexExtLinkTS::SetVesbrikSensitivity(int value)
 {
   if (value != 0 && value != 1)
     return false;
+  if (!MainPortOpen())
+    return false;
+  std::lock_guard<std::recursive_mutex> request(m_requestLock);
   std::string answer;
-  return MainPortOpen() && SendRadioCommand("I0" + std::to_string(value), &answer);
+  if (!SendRadioCommand("I0" + std::to_string(value), &answer) || answer.empty())
+    return false;
+  int read = 0;
+  return GetVesbrikSensitivity(read, false) && read == value;
+}
+
+bool CHalvexExtLinkTS::SetVesbrikChannel(int channel)
+{
+  if (!MainPortOpen())
+    return false;
+  std::lock_guard<std::recursive_mutex> request(m_requestLock);
+  std::string answer;
+  if (!SendRadioCommand("V0" + std::to_string(channel), &answer) || answer.empty())
+    return false;
+  int read = 0;
+  return GetVesbrikChannel(read, false) && read == channel;
+}
+
+bool CHalvexExtLinkTS::RepeatedRadioQuery(const std::string& command, bool purge,
+                                          const std::function<bool(const std::string&)>& again)
+{
+  if (!MainPortOpen())
+    return false;
+  std::lock_guard<std::recursive_mutex> request(m_requestLock);
+  const CStationClock& clock = StationClock();
+  const DWORD start = clock.TickCount();
+  for (bool first = true;; first = false) {
+    if (!first && purge) {
+      std::lock_guard<std::mutex> port(m_commsLock);
+      if (m_pComms)
+        m_pComms->PurgeRX();
+    }
+    std::string answer;
+    if (!SendRadioCommand(command, &answer))
+      return false;
+    if (!again(answer) || clock.TickCount() - start >= m_linkWaits.ChannelLimit)
+      return true;
+  }
+}
+
+bool CHalvexExtLinkTS::UnitQuery(const char* command, int& value, bool purge, bool repeat,
+                                 std::optional<int> (*parse)(std::string_view))
+{
+  value = TS_INT_UNSET;
+  const bool answered = RepeatedRadioQuery(command, purge, [&](const std::string& answer) {
+    if (const auto found = parse(answer)) {
+      value = *found;
+      SendRadioCommand(std::string(1, tsformat::kACK), nullptr, false);
+    }
+    return repeat && value == TS_INT_UNSET;
+  });
+  return answered && value != TS_INT_UNSET;
+}
+
+bool CHalvexExtLinkTS::GetVesbrikChannel(int& channel, bool purge)
+{
+  return UnitQuery("V1", channel, purge, false, &extlink::ParseUnitChannel);
+}
+
+bool CHalvexExtLinkTS::GetVesbrikBatteryStatus(int& level, bool purge)
+{
+  return UnitQuery("T", level, purge, true, &extlink::ParseUnitBattery);
+}
+
+bool CHalvexExtLinkTS::GetVesbrikSensitivity(int& value, bool purge)
+{
+  return UnitQuery("I1", value, purge, true, &extlink::ParseUnitSensitivity);
+}
+
+bool CHalvexExtLinkTS::GetRadioChannel(int& channel, bool purge)
+{
+  channel = 0;
+  const bool rc = IsRCRadioLink();
+  const bool answered = RepeatedRadioQuery("@REG02\r\n", purge, [&](const std::string& answer) {
+    if (const auto found = extlink::ParseRadioChannel(answer, rc)) {
+      channel = *found;
+      if (rc)
+        SendRadioCommand(std::string(1, tsformat::kACK), nullptr, false);
+    }
+    // Only an instrument's answer in the way ("Q+") makes another pass worth while.
+    return Contains(answer, "Q+");
+  });
+  return answered && channel != 0;
+}
+
+bool CHalvexExtLinkTS::GetRadioAndVesbrikChannel(int& radio, int& unit, bool purge)
+{
+  if (IsQuillonModem() && !GetVesbrikChannel(unit, purge))
+    return false;
+  return GetRadioChannel(radio, purge);
 }
 
 bool CHalvexExtLinkTS::PressVesbrikButtons(int button)
@@ -885,4 +1128,235 @@ void CHalvexExtLinkTS::CloseRCComms()
     m_pRCComms->CommsClose();
   }
   m_bRCInUse.store(false);
+}
+
+// --- Opening, closing, tracking on and off ---
+
+bool CHalvexExtLinkTS::OpenSensorComms(bool flag)
+{
+  const bool radioLink = IsQuillonModem() || PortString() == L"Serial Radio";
+  if (IsQuillonModem() && CommsConnected()) {
+    m_bRadioLinkUp.store(true);
+    WithButton([](CTSElevationControlButton& b) {
+      b.UpdateRadioLink(true);
+      b.UpdateCommsStatus(true);
+    });
+    return true;
+  }
+  // The robotic opening sequence, with this link's connection test, tracking mode, reflector and
+  // settings (the automatic-positioning station's own sequence is for the direct instrument).
+  const bool ok = CHalvexRoboticTS::OpenSensorComms(flag);
+  if (radioLink) {
+    m_bRadioLinkUp.store(ok);
+    WithButton([ok](CTSElevationControlButton& b) {
+      b.UpdateRadioLink(ok);
+      b.UpdateCommsStatus(ok);
+    });
+  }
+  return ok;
+}
+
+bool CHalvexExtLinkTS::CloseComms()
+{
+  if (Connected()) {
+    if (FastPositioningActive() && !StopFastPositioning()) {
+      m_bTrackingActive.store(false);
+      m_bSearchRequested.store(false);
+      m_bTargetLocked.store(false);
+      m_bStopping.store(false);
+      if (GetCommsType() == SerialRemote)
+        SetAutoTrackingMode(TS_AUTOTRACK_OFF, 0);
+    }
+  }
+  ShowStopped();
+  m_bStopping.store(false);
+  // A closed link publishes no position.
+  m_bPositionValid.store(false);
+  return CTotalStation::CloseComms();
+}
+
+bool CHalvexExtLinkTS::StartFastPositioning()
+{
+  if (!m_bMeasuring.load())
+    m_dwTrackingStart.store(StationClock().TickCount());
+  // A stop sent earlier must not answer the records of this new start with "N".
+  m_bStopping.store(false);
+  if (IsMireloTS())
+    CHalvexZinvorel::SetEDMLevel(TS_EDM_LEVEL_2);
+  return CHalvexRoboticTS::StartFastPositioning();
+}
+
+bool CHalvexExtLinkTS::StopFastPositioning()
+{
+  if (!Connected() || !m_bTrackingActive.load())
+    return false;
+  if (Request("N", false)) {
+    m_bStopping.store(true);
+    StationClock().Sleep(m_linkWaits.StopSettle);
+    if (!CHalvexRoboticTS::StopFastPositioning())
+      return false;
+    if (IsMireloTS())
+      CHalvexZinvorel::SetEDMLevel(TS_EDM_LEVEL_3);
+    return true;
+  }
+  if (MainPortNumber() == InternalRadioPort()) {
+    // The handheld's own radio does not carry the acknowledgement back: stop here.
+    m_bTrackingActive.store(false);
+    m_bTargetLocked.store(false);
+    m_bStopping.store(false);
+    ShowStopped();
+    return true;
+  }
+  ::MessageBeep(MB_ICONHAND);
+  return false;
+}
+
+// --- Settings ---
+
+bool CHalvexExtLinkTS::SetSearchWindow(double l1, double l2, double l3, double l4, bool single)
+{
+  m_dSearchLimitL.store(l1);
+  m_dSearchLimitR.store(l2);
+  m_dSearchLimitD.store(l3);
+  m_dSearchLimitU.store(l4);
+  m_bSearchSpiralGS.store(single);
+  if (!Connected())
+    return true;
+  // "ZC30" / "ZC31", then the robotic station's range; the range decides.
+  const TS_SearchMode pattern = single ? TS_SEARCH_SPIRAL : TS_SEARCH_OTHER;
+  SetSearchPattern(pattern);
+  return CHalvexRoboticTS::SetSearchRange(pattern, l3, l2);
+}
+
+bool CHalvexExtLinkTS::SetTilt(TS_TiltMode mode)
+{
+  const bool ok = CHalvexZinvorel::SetTilt(mode);
+  ModemSettle();
+  return ok;
+}
+
+bool CHalvexExtLinkTS::SetUnits(TS_DistUnits distance, TS_AngleUnits angle, TS_ZeroVertical zero)
+{
+  m_nDistanceUnitSetting = distance;
+  m_nCommandAngleUnit.store(angle);
+  m_nZeroVertical.store(zero);
+  if (!Connected())
+    return true;
+  ModemSettle();
+  return Request(extlink::UnitsCommand(static_cast<int>(angle)), false);
+}
+
+bool CHalvexExtLinkTS::SetTrackingSensitivity(int n)
+{
+  m_nTrackingSensitivity.store(n);
+  if (!Connected())
+    return true;
+  const bool ok = Request(extlink::SensitivityCommand(n), false);
+  if (GetCommsType() == SerialRemote)
+    StationClock().Sleep(m_linkWaits.RemoteSensitivity);
+  else
+    ModemSettle();
+  return ok;
+}
+
+bool CHalvexExtLinkTS::SetTrackingSpeed(int n)
+{
+  const bool ok = CHalvexZinvorel::SetTrackingSpeed(n);
+  ModemSettle();
+  return ok;
+}
+
+bool CHalvexExtLinkTS::SetTrackingIndicator(bool on)
+{
+  if (!MainPortOpen())
+    return true;
+  const bool ok = Request(on ? "ZD51" : "ZD50", false);
+  if (ok)
+    m_bTrackingIndicator.store(on);
+  StationClock().Sleep(m_linkWaits.IndicatorSettle);
+  return ok;
+}
+
+// --- Turning the head ---
+
+bool CHalvexExtLinkTS::StartRotating(bool second, bool positive, int speed)
+{
+  StopFastPositioning();
+  return Request(extlink::RotateCommand(second, positive, speed), false);
+}
+
+bool CHalvexExtLinkTS::StopRotating(bool second) { return Request(second ? "T1B+000" : "T1A+000", false); }
+
+// --- Radio set-up on the handheld's internal radio port ---
+
+bool CHalvexExtLinkTS::IsRadioInitialised()
+{
+  if (GetCommsType() == SerialModem && (!m_pComms || m_pComms->CurrentSpeed() != 38400))
+    return false;
+  const CStationClock& clock = StationClock();
+  const DWORD start = clock.TickCount();
+  StartRadioConnectionTest();
+  bool answered = false, connected = false;
+  std::wstring output;
+  while (clock.TickCount() - start <= m_linkWaits.RadioTestLimit) {
+    wchar_t text[256] = {};
+    if (GetRadioTestOutput(text, 256) > 0) {
+      output += text;
+      if (output.find(L"N7") != std::wstring::npos)
+        break;
+      if (output.find(L"P0") != std::wstring::npos)
+        answered = true;
+      if (answered) {
+        connected = output.find(L"Connect") != std::wstring::npos;
+        break;
+      }
+    }
+    clock.Sleep(m_linkWaits.RadioTestPoll);
+  }
+  ResetRadio(false);
+  return connected || answered;
+}
+
+void CHalvexExtLinkTS::ReadAndCorrectChannel(int wanted, int& channel)
+{
+  int unit = 0;
+  GetRadioAndVesbrikChannel(channel, unit, true);
+  if (channel < 1 || channel > 20) {
+    channel = wanted >= 1 && wanted <= 20 ? wanted : 1;
+    SetRadioChannel(channel);
+  }
+}
+
+bool CHalvexExtLinkTS::InitialiseRadio(int wanted)
+{
+  VU21WaitCursor wait;
+  // The port names stand for the handheld's ports (the platform maps "COMn" to its device); the
+  // connection itself always takes the handheld's internal radio port.
+  wchar_t first[] = L"COM1:";
+  wchar_t second[] = L"COM2:";
+  wchar_t third[] = L"COM3:";
+  wchar_t* const internal = m_settings.handheldModel == 6 ? second : third;
+  int channel = 0;
+  if (ConnectToRadio(first, 38400, true)) {
+    ReadAndCorrectChannel(wanted, channel);
+    if (!IsRadioInitialised()) {
+      SetRadioRegistersToDefaults(38400);
+      ResetRadio(false);
+      DisconnectFromRadio();
+      if (ConnectToRadio(internal, 38400, true)) {
+        SetRadioChannel(channel);
+        ResetRadio(false);
+      }
+    }
+    DisconnectFromRadio();
+    return true;
+  }
+  SetRadioRegistersToDefaults(38400);
+  ResetRadio(false);
+  DisconnectFromRadio();
+  if (ConnectToRadio(internal, 38400, true)) {
+    ReadAndCorrectChannel(wanted, channel);
+    ResetRadio(false);
+  }
+  return false;
 }

@@ -1,5 +1,10 @@
 #include "dovrel/totalstation/Lamvrisk.h"
 
+#include "morvath/Geo7PTrans.h"
+#include "pemvis/TSElevationControlButton.h"
+#include "project/SiteParameters.h"
+#include "sabrel/LogFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -298,23 +303,185 @@ bool CLamvrisk::SendControlDataInfo(lamvrisk_ControlData& data)
   return SendCommandStringWithChecksum(text.c_str());
 }
 
+void CLamvrisk::LogLine(const char* text)
+{
+  if (CLogFile* log = m_pLog.load())
+    log->SBText(text, 1);
+}
+
+void CLamvrisk::LogWindow(double dZ)
+{
+  LogLine(Printf("Try to send dZ = %.4f", dZ).c_str());
+  LogLine(Printf("Max Z-down = %.4f", m_dLowerLimit.load()).c_str());
+  LogLine(Printf("Max Z-up = %.4f", m_dUpperLimit.load()).c_str());
+}
+
+bool CLamvrisk::ControlBlocked(double dZ)
+{
+  LogWindow(dZ);
+  if (m_bControlAllowed.load())
+    return false;
+  UpdateStatistic();
+  return true;
+}
+
+bool CLamvrisk::TargetAngle(const lamvrisk_Control& control, double dZ, CGeo7PTrans& transformation, double& angle)
+{
+  angle = GEO_UNSET;
+  const bool got = CalculateVA(control.crossAngle, control.slopeAngle, dZ, angle, transformation);
+  LogLine(Printf("Set vert. angle = %.6f", kPi / 2.0 - angle).c_str());
+  if (got)
+    m_dLastVerticalAngle.store(angle);
+  return got;
+}
+
+bool CLamvrisk::InsideWindow(double dZ) const
+{
+  const double lower = m_dLowerLimit.load(), upper = m_dUpperLimit.load();
+  if (lower < 0.0 || upper < 0.0)
+    return false;
+  // With control on, the point may sink to the lower limit and rise to the upper one; to start
+  // control it has to be within the opposite pair.
+  const bool on = m_bControlModeOn.load();
+  const double below = on ? upper : lower;
+  const double above = on ? lower : upper;
+  return (dZ >= 0.0 && dZ <= above) || (dZ < 0.0 && -dZ <= below);
+}
+
+void CLamvrisk::UpdateStatistic()
+{
+  const DWORD last = m_dwLastTrackedTick.load();
+  if (last != 0xffffffff)
+    m_dwMeasurementDelay.store(StationClock().TickCount() - last);
+}
+
+bool CLamvrisk::CalculateVA(double, double, double dZ, double& result, CGeo7PTrans& transformation)
+{
+  geo_nee p{0.0, 0.0, dZ + 0.1185};
+  transformation.Transform(p);
+  geo_nee station;
+  GetStation(station);
+  const double height = GetInstrumentHeight();
+  const double dN = p.north - station.north;
+  const double dE = p.east - station.east;
+  const double dz = p.elev - (station.elev + height);
+  const double g = std::sqrt(dE * dE + dN * dN);
+  const double l = dz * dz;
+  const double m = l + g * g;
+  const double k = 2.0 * g * 0.066;
+  const double disc = k * k - (0.004356 - l) * 4.0 * m;
+  if (!(disc > 0.0) || !(std::fabs(m) > 1e-8))
+    return false;
+  const double root = dz < 0.0 ? -std::sqrt(disc) : std::sqrt(disc);
+  const double x = (root - k) / (2.0 * m);
+  if (!(x >= -1.0 && x <= 1.0))
+    return false;
+  result = std::asin(x);
+  return true;
+}
+
 bool CLamvrisk::SendControlData(const lamvrisk_Control& control)
+{
+  CGeo7PTrans identity;
+  return SendControlData(control, identity);
+}
+
+bool CLamvrisk::SendControlData(const lamvrisk_Control& control, CGeo7PTrans& transformation)
 {
   if (!m_bOrvanMode.load() || !m_bTargetLocked.load())
     return false;
-  // The other-style messages and the vertical-angle control are not carried by this station yet:
-  // refused rather than reported as sent.
-  if (control.otherStyle || (control.flags & 0x200))
-    return false;
+  if (control.otherStyle)
+    return SendVardelStyleControlData(control, transformation);
   geo_nee station;
   GetStation(station);
   lamvrisk_ControlData data;
+  // A message holds eight items: flags asking for more are refused, nothing is sent.
   if (!lamvrisk::FillItems(control, station.north, station.east, station.elev, data))
     return false;
+  if (control.flags & (0x10 | 0x8000))
+    m_dSlopeAngle.store(control.slopeAngle);
+  if (control.flags & 0x8)
+    m_dCrossAngle.store(control.crossAngle);
   data.verticalAnglePresent = 0;
-  if (!(control.flags & 0x400))
+  if (control.flags & 0x200) {
+    const double dZ = control.dZ;
+    if (ControlBlocked(dZ))
+      return true;
+    const bool wasOn = m_bControlModeOn.load();
+    if (InsideWindow(dZ)) {
+      double angle = GEO_UNSET;
+      const bool got = TargetAngle(control, dZ, transformation, angle);
+      if (got) {
+        data.verticalAngleSeconds = static_cast<int>(std::trunc(angle * 180.0 / kPi * 3600.0));
+        if (!wasOn)
+          m_bControlAllowed.store(false);
+      }
+      // Without an angle there is nothing to tilt the beam to: no vertical-angle item goes out.
+      data.verticalAnglePresent = got ? 1 : 0;
+      m_bControlModeOn.store(true);
+    } else {
+      if (wasOn) {
+        LogLine("Not within control window - control mode off");
+        m_bControlAllowed.store(false);
+      }
+      m_bControlModeOn.store(false);
+    }
+    m_nReserved.store(0);
+    UpdateStatistic();
+  } else if (!(control.flags & 0x400)) {
     m_bControlModeOn.store(false);
+    m_nReserved.store(0);
+  }
   return SendControlDataInfo(data);
+}
+
+bool CLamvrisk::SendVardelStyleControlData(const lamvrisk_Control& control, CGeo7PTrans& transformation)
+{
+  const bool vertical = (control.flags & 0x200) != 0;
+  const double dZ = vertical ? control.dZ : 0.0;
+  m_dCrossAngle.store(0.0);
+  m_dSlopeAngle.store(0.0);
+  if (control.flags & 0x10)
+    m_dSlopeAngle.store(control.slopeAngle);
+  const double slope = m_dSlopeAngle.load();
+  const bool wasOn = m_bControlModeOn.load();
+  m_nReserved.store(0);
+  if (vertical) {
+    if (ControlBlocked(dZ))
+      return true;
+    if (InsideWindow(dZ)) {
+      double angle = GEO_UNSET;
+      const bool got = TargetAngle(control, dZ, transformation, angle);
+      if (got) {
+        if (!wasOn) {
+          m_bControlAllowed.store(false);
+          LogLine("Set LC mode ");
+          SetLCMode();
+        }
+      }
+      m_bControlModeOn.store(true);
+      UpdateStatistic();
+      // The "X" message carries the vertical angle: without one it does not go out.
+      return got && SendLCModeData(angle, slope, -dZ, 0.0);
+    }
+    if (wasOn) {
+      m_bControlAllowed.store(false);
+      LogLine("Set VT mode ");
+      SetVTMode();
+    }
+    UpdateStatistic();
+    if (m_bControlAllowed.load())
+      SendVTModeData(0.0, 0.0, 0.0, slope, -dZ, 0.0);
+    m_bControlModeOn.store(false);
+    return true;
+  }
+  if (wasOn || m_dwLastTrackedTick.load() == 0xffffffff) {
+    m_bControlAllowed.store(false);
+    SetVTMode();
+  }
+  m_bControlModeOn.store(false);
+  UpdateStatistic();
+  return SendVTModeData(0.0, 0.0, 0.0, slope, -dZ, 0.0);
 }
 
 bool CLamvrisk::GetFanBeamAdjustmentAngle(double& radians)
@@ -340,5 +507,105 @@ bool CLamvrisk::GetVersionInfo(std::wstring& main, std::wstring& scan, std::wstr
   m_mainVersion = main;
   m_scanVersion = scan;
   m_referenceVersion = reference;
+  if (CSiteParameters* site = CSiteParameters::Instance()) {
+    FirmwareVersionInfo info;
+    info.device = Identifier() + L" " + Name();
+    info.version = main.c_str();
+    site->AddFirmwareID(info);
+  }
+  return true;
+}
+
+// --- Connection and tracking ---
+
+bool CLamvrisk::OpenSensorComms(bool)
+{
+  if (!OpenTotalStationComms())
+    return false;
+  RestartEventThread();
+  // The settings reach the instrument during this sequence, before the station counts as
+  // connected.
+  struct Connecting {
+    std::atomic<bool>& flag;
+    explicit Connecting(std::atomic<bool>& f) : flag(f) { flag.store(true); }
+    ~Connecting() { flag.store(false); }
+  } connecting(m_bConnectingNow);
+  ProgressConnection(4);
+  double constant = 0.0;
+  const bool ok = SetAutoTrackOff() && SetUnits(TS_DIST_METRES, TS_ANGLE_DDDMMSS, TS_ZERO_VERTICAL_ZENITH) &&
+                  SetTilt(TS_TILT_DUAL) && SetSearchWaitTime(m_nSearchWaitTime.load()) &&
+                  SetSearchWindow(m_dSearchLimitL.load(), m_dSearchLimitR.load(), m_dSearchLimitD.load(),
+                                  m_dSearchLimitU.load(), true) &&
+                  SetTrackingSensitivity(m_nTrackingSensitivity.load()) &&
+                  SetTrackingSpeed(m_nTrackingSpeed.load()) && GetPrismConstant(&constant) &&
+                  CHalvexZinvorel::SetEDMLevel(static_cast<TS_EDMLevel>(m_nEDMLevel.load()));
+  if (!ok) {
+    CloseComms();
+    return false;
+  }
+  GetStationCoords();
+  ProgressConnection(17);
+  std::wstring main, scan, reference;
+  GetVersionInfo(main, scan, reference);
+  ProgressConnection(17);
+  SetCommsState(COMMS_CONNECTED);
+  NotifyAll(PSM_CONNECTED, 0, 0);
+  WithButton([](CTSElevationControlButton& b) { b.UpdateCommsStatus(true); });
+  return true;
+}
+
+bool CLamvrisk::StartFastPositioning()
+{
+  if (m_bOrvanMode.load()) {
+    if (m_bPositionValid.load())
+      WithButton([](CTSElevationControlButton& b) { b.UpdateTracking(true); });
+    return true;
+  }
+  m_bFastPositioning.store(false);
+  m_dLowerLimit.store(0.0);
+  m_dUpperLimit.store(0.0);
+  m_bTargetLocked.store(false);
+  m_bControlModeOn.store(false);
+  m_dSlopeAngle.store(0.0);
+  m_dCrossAngle.store(0.0);
+  m_bControlAllowed.store(true);
+  m_nReserved.store(0);
+  const DWORD now = StationClock().TickCount();
+  m_dwLastLockTime.store(now - static_cast<DWORD>(GetSearchWaitTime()) * 1000u + 1000u);
+  m_nCounter1.store(0);
+  m_nCounter2.store(0);
+  m_dwEventTimeout.store(m_zwaits.TrackTimeout);
+  m_dwLastTrackedTick.store(0xffffffff);
+  m_dwMeasurementDelay.store(0);
+  geo_hvd hvd{};
+  ReadHV(hvd);
+  double fan = 0.0;
+  m_dFanBeamAdjustment.store(GetFanBeamAdjustmentAngle(fan) ? fan : 0.0);
+  if (!SetAutoTrackOn()) {
+    WithButton([](CTSElevationControlButton& b) { b.UpdateTracking(false); });
+    return false;
+  }
+  m_bSearchRequested.store(true);
+  m_bTrackingActive.store(true);
+  m_bFastPositioning.store(true);
+  if (m_bPositionValid.load())
+    WithButton([](CTSElevationControlButton& b) { b.UpdateTracking(true); });
+  return true;
+}
+
+bool CLamvrisk::StopFastPositioning()
+{
+  WithButton([](CTSElevationControlButton& b) { b.UpdateTracking(false); });
+  if (!Connected() || !(m_bSearchRequested.load() || m_bTrackingActive.load()))
+    return false;
+  m_bTargetLocked.store(false);
+  m_bSearchRequested.store(false);
+  m_bTrackingActive.store(false);
+  m_bFastPositioning.store(false);
+  m_dwEventTimeout.store(0);
+  const bool off = SetOrvanModeOff();
+  if (!(off && SetAutoTrackOff()))
+    return false;
+  StationClock().Sleep(m_zwaits.StopTrackingPause);
   return true;
 }

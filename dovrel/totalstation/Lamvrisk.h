@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class CGeo7PTrans;
+
 // The items of one control message.
 struct lamvrisk_ControlData {
   std::int16_t values[8] = {};
@@ -64,6 +66,8 @@ public:
   UINT StringID() const override { return 15367; }
 
   bool CloseComms() override;
+  bool StartFastPositioning() override;
+  bool StopFastPositioning() override;
   SENSOR_SETPRISMCONSTANT_Error SetPrismConstant(double constant, bool remember) override;
   bool PrepareToUpdateStakoutTarget() override;
   bool SetStation(geo_nee& station, double instrumentHeight) override;
@@ -72,6 +76,13 @@ public:
   bool SetHorizontalCircle(double angle) override;
   bool LockAndReadHVD(geo_hvd& hvd) override;
   bool ReadHV(geo_hvd& hvd) override;
+
+  // The implement's values reach this instrument through the control data only.
+  virtual void SetImplementCrossSlope(double) {}
+  virtual void SetImplementMainSlope(double) {}
+  virtual void SetImplementElevation(double) {}
+  virtual void SetFrontXTrack(double) {}
+  virtual void SetFrontLegAngle(double) {}
 
   bool SetOrvanModeOn();
   bool SetOrvanModeOff();
@@ -82,19 +93,63 @@ public:
   bool SendVTModeData(double a, double b, double c, double slope, double d, double e);
   bool SendControlDataInfo(lamvrisk_ControlData& data);
   // The control items as the flags ask, then the control message; false unless the mode is on
-  // and the prism locked, or when the flags ask for more than eight items.
+  // and the prism locked, or when the flags ask for more than eight items. With flag 0x200 the
+  // vertical angle that puts the fan beam through the reference point goes with them while the
+  // point is inside the control window; `transformation` takes the machine's reference point
+  // into the grid. Without a transformation the machine's frame is the grid.
+  bool SendControlData(const lamvrisk_Control& control, CGeo7PTrans& transformation);
   bool SendControlData(const lamvrisk_Control& control);
   bool GetFanBeamAdjustmentAngle(double& radians);
   bool SetSearchScanRange(char mode);
   bool GetVersionInfo(std::wstring& main, std::wstring& scan, std::wstring& reference);
 
+  // The control window: how far (m) the reference point may be below (lower) and above (upper)
+  // the design while the vertical angle is controlled. Both 0 at first: only dZ = 0 is inside.
+  void SetControlWindow(double lower, double upper)
+  {
+    m_dLowerLimit.store(lower);
+    m_dUpperLimit.store(upper);
+  }
+  bool ControlAllowed() const { return m_bControlAllowed.load(); }
+  double LastVerticalAngle() const { return m_dLastVerticalAngle.load(); }
+  double FanBeamAdjustment() const { return m_dFanBeamAdjustment.load(); }
+  double RememberedSlopeAngle() const { return m_dSlopeAngle.load(); }
+  double RememberedCrossAngle() const { return m_dCrossAngle.load(); }
   bool LCData() const { return m_bLCData.load(); }
   bool ControlModeOn() const { return m_bControlModeOn.load(); }
   void SetControlModeOn(bool on) { m_bControlModeOn.store(on); }
 
+protected:
+  bool OpenSensorComms(bool flag) override;
+  // The angle above the horizon at which the fan beam passes through the reference point dZ
+  // above design (the point (0, 0, dZ + 0.1185) of the machine, taken into the grid); false,
+  // `result` unchanged, when the geometry has no such angle. The two slopes are not used.
+  bool CalculateVA(double crossAngle, double slopeAngle, double dZ, double& result, CGeo7PTrans& transformation);
+  // The "X" (inside the control window) and "Y" messages of the other control style.
+  bool SendVardelStyleControlData(const lamvrisk_Control& control, CGeo7PTrans& transformation);
+
 private:
+  // Logs the window; true (the statistic updated) while control may not start.
+  bool ControlBlocked(double dZ);
+  // The vertical angle for `dZ`, logged and remembered when there is one.
+  bool TargetAngle(const lamvrisk_Control& control, double dZ, CGeo7PTrans& transformation, double& angle);
+  // Inside the control window for `dZ`, as the control mode is now.
+  bool InsideWindow(double dZ) const;
+  // Updates the time since the last valid measurement.
+  void UpdateStatistic();
+  void LogWindow(double dZ);
+  void LogLine(const char* text);
+
   std::atomic<bool> m_bLCData{false};
   std::atomic<bool> m_bOrvanMode{false};
   std::atomic<bool> m_bControlModeOn{false};
   std::wstring m_mainVersion, m_scanVersion, m_referenceVersion; // the caller's thread only
+  std::atomic<double> m_dCrossAngle{0.0};
+  std::atomic<double> m_dSlopeAngle{0.0};
+  std::atomic<double> m_dUpperLimit{0.0};
+  std::atomic<double> m_dLowerLimit{0.0};
+  std::atomic<double> m_dLastVerticalAngle{0.0};
+  std::atomic<bool> m_bControlAllowed{true};
+  std::atomic<int> m_nReserved{0};
+  std::atomic<double> m_dFanBeamAdjustment{0.0};
 };

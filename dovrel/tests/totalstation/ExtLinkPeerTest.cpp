@@ -75,11 +75,14 @@ TEST(ExtLinkModem, LanguageThirteenChangesRegistersAndReset)
   ASSERT_TRUE(rig.Open());
   ASSERT_TRUE(rig.station->SetRadioRegistersToDefaults(38400));
   ASSERT_TRUE(rig.station->ResetRadio(false));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Heard().size() >= 31; }, kPatience,
+                                   std::chrono::milliseconds(1)));
   const auto heard = rig.peer.Heard();
-  ASSERT_EQ(heard.size(), 30u);
+  ASSERT_EQ(heard.size(), 31u);
   EXPECT_EQ(heard[20], "@REG20:05H");
   EXPECT_EQ(heard[28], "@REG18:C2H");
   EXPECT_EQ(heard[29], "@RST");
+  EXPECT_EQ(heard[30], "@ROF"); // the transmitter off after the reset
 }
 
 TEST(ExtLinkRemoteUnit, TranslatesModemCommandsIntoFrames)

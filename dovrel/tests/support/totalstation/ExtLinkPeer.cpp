@@ -20,7 +20,7 @@ std::string Framed(const std::string& text)
 } // namespace
 
 ExtLinkPeer::ExtLinkPeer(testsupport::PtyLine& line, Kind kind, DWORD baud)
-    : m_kind(kind), m_peer(line, testsupport::LineSettings{baud, 8, NOPARITY, ONESTOPBIT},
+    : m_kind(kind), m_line(line), m_peer(line, testsupport::LineSettings{baud, 8, NOPARITY, ONESTOPBIT},
                            [this](std::string& heard) { return Answer(heard); })
 {
 }
@@ -49,10 +49,64 @@ void ExtLinkPeer::SetAnswer(const std::string& command, const std::string& answe
   m_answers[command] = answer;
 }
 
+void ExtLinkPeer::SetStopAcknowledged(bool on)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_stopAcknowledged = on;
+}
+
+void ExtLinkPeer::SendRecord(const std::string& record)
+{
+  unsigned x = 0;
+  for (unsigned char c : record)
+    x ^= c;
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03u", x % 1000);
+  m_line.Write(record + digits + "\x03");
+}
+
+void ExtLinkPeer::SetRegister(int number, int value)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_registers[number] = value;
+}
+
+int ExtLinkPeer::Register(int number) const
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  const auto it = m_registers.find(number);
+  return it == m_registers.end() ? 0 : it->second;
+}
+
+void ExtLinkPeer::SetTestOutput(const std::string& output)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_testOutput = output;
+}
+
+void ExtLinkPeer::SetVersionAnswered(bool on)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_versionAnswered = on;
+}
+
 std::string ExtLinkPeer::ModemAnswer(const std::string& line)
 {
   if (line == "@VER")
-    return "Program Version 3.10\r\n";
+    return m_versionAnswered ? "Program Version 3.10\r\n" : std::string();
+  if (line == "@DI2")
+    return m_testOutput;
+  unsigned number = 0, value = 0;
+  char h = 0;
+  if (std::sscanf(line.c_str(), "@REG%2u:%2X%c", &number, &value, &h) == 3 && h == 'H') {
+    m_registers[static_cast<int>(number)] = static_cast<int>(value);
+    return "P0\r\n";
+  }
+  if (line.size() == 6 && std::sscanf(line.c_str(), "@REG%2u", &number) == 1) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02XH\r\n", static_cast<unsigned>(m_registers[static_cast<int>(number)]) & 0xFF);
+    return text;
+  }
   if (line.rfind("@REG", 0) == 0 || line == "@RST")
     return "P0\r\n";
   return std::string();
@@ -68,6 +122,10 @@ std::string ExtLinkPeer::InstrumentAnswer(std::string& heard)
     frame.erase(0, start == std::string::npos ? frame.size() : start);
     const std::string text = frame.size() >= 3 ? frame.substr(0, frame.size() - 3) : frame;
     m_heard.push_back(text);
+    if (text == "N" && m_stopAcknowledged) {
+      out += std::string("\x06") + "006" + "\x03";
+      continue;
+    }
     if (text == "N" || text == "\x06")
       continue;
     const auto it = m_answers.find(text);

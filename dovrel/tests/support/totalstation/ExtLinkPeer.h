@@ -29,6 +29,17 @@ public:
   std::string Raw() const;
   // The remote unit's answer to a command (without its frame); unanswered commands get nothing.
   void SetAnswer(const std::string& command, const std::string& answer);
+  // Modem: a register's value, which "@REGnn" reads back as "XXH" ("@REGnn:XXH" writes it).
+  void SetRegister(int number, int value);
+  int Register(int number) const;
+  // Modem: what it prints after "@DI2" (its connection test), e.g. "P0\r\nConnect\r\n".
+  void SetTestOutput(const std::string& output);
+  // Modem: answers "@VER" with its program version; otherwise it stays silent to it.
+  void SetVersionAnswered(bool on);
+  // Instrument: whether "N" (stop the output) is acknowledged; by default it is not answered.
+  void SetStopAcknowledged(bool on);
+  // Instrument: a tracking record sent unasked in the base frame (text, checksum, ETX).
+  void SendRecord(const std::string& record);
 
 private:
   std::string Answer(std::string& heard);
@@ -42,6 +53,11 @@ private:
   std::string m_raw;
   size_t m_rawPending = 0; // bytes of `heard` already in the raw log
   std::map<std::string, std::string> m_answers;
+  bool m_stopAcknowledged = false;
+  std::map<int, int> m_registers;
+  std::string m_testOutput = "P0\r\nConnect\r\n";
+  bool m_versionAnswered = true;
+  testsupport::PtyLine& m_line;
   testsupport::PtyPeer m_peer;
 };
 
