@@ -79,6 +79,28 @@ void CRadioSetupDlg::SelectFirstThenValue(VU21ComboBox& combo, int value)
       combo.SetCurSel(i);
 }
 
+int CRadioSetupDlg::SelectedValue(VU21ComboBox& combo)
+{
+  const int item = combo.GetCurSel();
+  return item == CB_ERR ? -1 : static_cast<int>(combo.GetItemData(item));
+}
+
+void CRadioSetupDlg::SelectValue(VU21ComboBox& combo, int value)
+{
+  for (int i = 0; i < combo.GetCount(); ++i)
+    if (combo.GetItemData(i) == static_cast<DWORD_PTR>(value)) {
+      combo.SetCurSel(i);
+      return;
+    }
+}
+
+CString CRadioSetupDlg::LoadedText(UINT id)
+{
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
 void CRadioSetupDlg::Progress(int position)
 {
   if (m_ownProgress.GetSafeHwnd())

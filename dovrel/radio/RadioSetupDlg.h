@@ -126,6 +126,12 @@ protected:
   }
   // Selects the first item, then the one whose item data is `value`, if any.
   static void SelectFirstThenValue(VU21ComboBox& combo, int value);
+  // The item data of the selection; -1 without one.
+  static int SelectedValue(VU21ComboBox& combo);
+  // Selects the first item whose item data is `value`; no change when none has it.
+  static void SelectValue(VU21ComboBox& combo, int value);
+  // The text of string `id`.
+  static CString LoadedText(UINT id);
   // Runs `read` up to kReadTries times; true at its first success.
   template <class Read> static bool Tried(Read&& read)
   {

@@ -6,6 +6,7 @@
 #include "dovrel/radio/AlincoRadioDlg.h"
 #include "dovrel/radio/ArwestUHFRadioDlg.h"
 #include "dovrel/radio/DigitalUHF2RadioDlg.h"
+#include "dovrel/radio/DrelvinSSRadioDlg.h"
 #include "dovrel/radio/HalvexTervascDiscoveryDlg.h"
 #include "dovrel/radio/PdlDlg.h"
 #include "dovrel/radio/SatelChannelRadioDlg.h"
@@ -329,6 +330,8 @@ const DialogBinding kDialogBindings[] = {
     {&kDigitalUHF2, &MakeDialog<CDigitalUHF2RadioDlg>, DialogForm::Com8WhenPort8},
     // The long-range Bluetooth link: its bases, found through the receiver
     {&kBTTervasc, &MakeDiscoveryDialog, DialogForm::Receiver},
+    // The small spread-spectrum and UHF correction radios
+    {&kDrelvinSS, &MakeDialog<CDrelvinSSRadioDlg>, DialogForm::Com8WhenPort8},
 };
 
 } // namespace
