@@ -40,7 +40,7 @@ CDrelvinSSComms::CDrelvinSSComms(const CString& portName, CGNSSRadio* radio, CWn
 {
 }
 
-CDrelvinSSComms::~CDrelvinSSComms() = default;
+CDrelvinSSComms::~CDrelvinSSComms() { ClosePort(); }
 
 void CDrelvinSSComms::SearchStarts(DWORD baud)
 {

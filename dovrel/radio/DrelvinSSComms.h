@@ -31,9 +31,11 @@ public:
   CDrelvinSSComms(CWnd* notify, CGPS* receiver, CGNSSRadio* radio);
   // Direct: the search starts at the record's rate, which is also the target rate.
   CDrelvinSSComms(const CString& portName, CGNSSRadio* radio, CWnd* notify);
+  // Closes a port that is still open (nothing is sent).
   ~CDrelvinSSComms() override;
-  CDrelvinSSComms(const CDrelvinSSComms&) = default;
-  CDrelvinSSComms& operator=(const CDrelvinSSComms&) = default;
+  // The port handle has one owner.
+  CDrelvinSSComms(const CDrelvinSSComms&) = delete;
+  CDrelvinSSComms& operator=(const CDrelvinSSComms&) = delete;
 
   // Each read leaves `index` unchanged when it fails; 1 on success.
   int SetPower(int index) { return SetParam("power", index); }

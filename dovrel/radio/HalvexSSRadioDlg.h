@@ -1,4 +1,5 @@
-// The configuration dialogs of the internal spread-spectrum radio:
+// The configuration dialogs of the internal spread-spectrum radio (and the part every
+// spread-spectrum configuration dialog shares, CHoppingRadioDlg):
 //   CHalvexSSRadioDlg           reads the modem's mode, power, link rate, RTS/CTS, channel and,
 //                               on an FH915 Plus, its hopping protocol and country, lets the
 //                               user change them and writes them back with "Set";

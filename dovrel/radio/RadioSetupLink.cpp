@@ -303,6 +303,14 @@ int CRadioSetupLink::SearchPipes(CProgressCtrl* progress)
   });
 }
 
+void CRadioSetupLink::ClosePort()
+{
+  if (m_direct && m_port != INVALID_HANDLE_VALUE) {
+    CloseHandle(m_port);
+    m_port = INVALID_HANDLE_VALUE;
+  }
+}
+
 void CRadioSetupLink::CommsClose()
 {
   if (m_connected) {

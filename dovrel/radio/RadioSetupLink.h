@@ -93,6 +93,8 @@ protected:
   // Moves the line to `baud`: direct, the port's rate; pass-through, both pipes reopened at it,
   // the receive pipe first.
   void MoveLineRate(DWORD baud);
+  // Closes a direct port that is still open, sending nothing (a dialect's destructor).
+  void ClosePort();
   // A pause taken the link's way (the waits' Pause when a test gives one).
   void Wait(DWORD ms) const { Pause(ms); }
   const RadioSetupLinkWaits& Waits() const { return m_waits; }

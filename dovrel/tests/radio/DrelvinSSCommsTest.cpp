@@ -161,6 +161,22 @@ TEST_F(DrelvinSSLinkTest, EveryCommandGoesOutAsTheRadioExpectsIt)
   EXPECT_EQ(peer.Heard().size(), heard); // a second close sends nothing
 }
 
+TEST_F(DrelvinSSLinkTest, ALinkGoneWithoutItsCloseFreesThePort)
+{
+  dovreltest::ModemKeyPtyPeer peer(line_, 38400, dovreltest::DrelvinSSRadio());
+  {
+    auto link = Link(radio_);
+    ASSERT_EQ(link->SoftConnect(nullptr), 1);
+  }
+  // The port opens exclusively: a second link finds it free.
+  const std::size_t heard = peer.Heard().size();
+  auto again = Link(radio_);
+  EXPECT_EQ(again->SoftConnect(nullptr), 1);
+  // The first link left without a word: no "\nato\n" came between the two escapes.
+  EXPECT_EQ(peer.Heard().size(), heard + 1);
+  again->CommsClose();
+}
+
 TEST_F(DrelvinSSLinkTest, AReadThatMatchesNoRuleFailsAndLeavesTheValue)
 {
   auto replies = dovreltest::DrelvinSSRadio();
