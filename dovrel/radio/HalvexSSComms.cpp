@@ -32,17 +32,6 @@ const modem_keys::Key kProtocol = modem_keys::MakeKey("prot", kProtocolRules);
 const modem_keys::Key kCountry = modem_keys::MakeKey("loc", kCountryRules);
 const modem_keys::Key kPortRate = modem_keys::MakeKey("brport", kPortRateRules);
 
-int PortRateCode(DWORD baud)
-{
-  switch (baud) {
-  case 57600: return 1;
-  case 38400: return 2;
-  case 19200: return 3;
-  case 9600: return 4;
-  default: return 0;
-  }
-}
-
 } // namespace halvex_ss
 
 CHalvexSSComms::CHalvexSSComms(CWnd* notify, CGPS* receiver, CGNSSRadio* radio)
@@ -111,13 +100,4 @@ void CHalvexSSComms::GetVersion()
     m_firmware = version;
 }
 
-int CHalvexSSComms::SetBaudRate()
-{
-  if (m_targetBaud == CurrentBaudRate())
-    return 1;
-  const int code = halvex_ss::PortRateCode(m_targetBaud);
-  if (code == 0 || !SetParam("brport", code))
-    return 0;
-  MoveLineRate(m_targetBaud);
-  return 1;
-}
+int CHalvexSSComms::SetBaudRate() { return MovePortRate(m_targetBaud); }

@@ -23,7 +23,7 @@ extern const modem_keys::Key kCountry;
 extern const modem_keys::Key kPortRate;
 
 // The "brport" code of a modem port rate; 0 for a rate without one.
-int PortRateCode(DWORD baud);
+using modem_keys::PortRateCode;
 
 } // namespace halvex_ss
 

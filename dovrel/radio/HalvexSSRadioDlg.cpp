@@ -17,40 +17,7 @@ constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
 // The firmware from which an FH915 Plus keeps a country.
 constexpr float kCountryFirmware = 1.1f;
 
-constexpr RadioChoice kPowers[] = {{L"1000 mW", 0}, {L"250 mW", 1}};
-constexpr RadioChoice kModes[] = {{L"Off", 0}, {L"Rover", 1}, {L"Base", 2}};
-constexpr RadioChoice kRepeater[] = {{L"Repeater", 3}};
-constexpr RadioChoice kLinkRates[] = {{L"9600", 0}, {L"12000", 1}, {L"17000", 2}, {L"24000", 3}, {L"51000", 4}};
-constexpr RadioChoice kPlusLinkRates[] = {{L"3600", 0}, {L"4800", 1}, {L"6600", 2}, {L"9600", 3}, {L"19200", 4}};
-constexpr RadioChoice kRtsCtsChoices[] = {{L"Off", 0}, {L"On", 1}};
-constexpr RadioChoice kChannels[] = {{L"1", 0}, {L"2", 1}, {L"3", 2}, {L"4", 3}, {L"5", 4}};
-constexpr RadioChoice kPlusChannels[] = {{L"6", 5}, {L"7", 6}, {L"8", 7}, {L"9", 8}, {L"10", 9}};
-constexpr RadioChoice kProtocols[] = {{L"FH915", 0}, {L"FH915 Plus", 1}};
-constexpr RadioChoice kCountries[] = {{L"US / Canada", 0}, {L"Australia", 1}, {L"New Zealand", 2}};
-
-CString Text(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
-// The item data of the selection; -1 without one.
-int SelectedValue(VU21ComboBox& combo)
-{
-  const int item = combo.GetCurSel();
-  return item == CB_ERR ? -1 : static_cast<int>(combo.GetItemData(item));
-}
-
-// Selects the item whose data is `value`; no change when none has it.
-void SelectValue(VU21ComboBox& combo, int value)
-{
-  for (int i = 0; i < combo.GetCount(); ++i)
-    if (combo.GetItemData(i) == static_cast<DWORD_PTR>(value)) {
-      combo.SetCurSel(i);
-      return;
-    }
-}
+using namespace ss_choices;
 
 void Show(CWnd* window, bool show)
 {
@@ -60,31 +27,29 @@ void Show(CWnd* window, bool show)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CHalvexSSRadioDlg, CRadioSetupDlg)
+BEGIN_MESSAGE_MAP(CHoppingRadioDlg, CRadioSetupDlg)
 ON_WM_DESTROY()
-ON_BN_CLICKED(CHalvexSSRadioDlg::kAdvanced, &CHalvexSSRadioDlg::OnBnClickedButtonAdvanced)
-ON_CBN_SELENDOK(CHalvexSSRadioDlg::kProtocol, &CHalvexSSRadioDlg::OnCbnSelendokCombo915prot)
-ON_CBN_SELENDOK(CHalvexSSRadioDlg::kLinkRate, &CHalvexSSRadioDlg::OnCbnSelendokComboLinkrate)
+ON_BN_CLICKED(CHoppingRadioDlg::kAdvanced, &CHoppingRadioDlg::OnBnClickedButtonAdvanced)
+ON_CBN_SELENDOK(CHoppingRadioDlg::kProtocol, &CHoppingRadioDlg::OnCbnSelendokCombo915prot)
+ON_CBN_SELENDOK(CHoppingRadioDlg::kLinkRate, &CHoppingRadioDlg::OnCbnSelendokComboLinkrate)
 END_MESSAGE_MAP()
 
-CHalvexSSRadioDlg::CHalvexSSRadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress)
+CHoppingRadioDlg::CHoppingRadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress)
     : CRadioSetupDlg(IDD, parent, receiver, radio, progress)
 {
 }
 
-CHalvexSSRadioDlg::CHalvexSSRadioDlg(CWnd* parent, const CString& portName, CGNSSRadio* radio,
-                                     CProgressCtrl* progress)
+CHoppingRadioDlg::CHoppingRadioDlg(CWnd* parent, const CString& portName, CGNSSRadio* radio,
+                                   CProgressCtrl* progress)
     : CRadioSetupDlg(IDD, parent, portName, radio, progress)
 {
 }
 
-CHalvexSSRadioDlg::~CHalvexSSRadioDlg() = default;
+CHoppingRadioDlg::~CHoppingRadioDlg() = default;
 
-CHalvexSSComms& CHalvexSSRadioDlg::Link() const { return LinkAs<CHalvexSSComms>(); }
+CWnd* CHoppingRadioDlg::AdvancedButton() const { return m_advanced.get(); }
 
-CWnd* CHalvexSSRadioDlg::AdvancedButton() const { return m_advanced.get(); }
-
-void CHalvexSSRadioDlg::DoDataExchange(CDataExchange* pDX)
+void CHoppingRadioDlg::DoDataExchange(CDataExchange* pDX)
 {
   CRadioSetupDlg::DoDataExchange(pDX);
   DDX_Control(pDX, kMode, m_mode);
@@ -95,11 +60,7 @@ void CHalvexSSRadioDlg::DoDataExchange(CDataExchange* pDX)
   DDX_Control(pDX, kProtocol, m_protocol);
 }
 
-CString CHalvexSSRadioDlg::DialogTitle() const { return L"FH915 Configuration"; }
-
-std::unique_ptr<CRadioSetupLink> CHalvexSSRadioDlg::CreateLink() { return MakeLink<CHalvexSSComms>(); }
-
-void CHalvexSSRadioDlg::SetCaptions()
+void CHoppingRadioDlg::SetCaptions()
 {
   Caption(16233, L"Radio Mode");
   Caption(16221, L"Power Output");
@@ -111,6 +72,101 @@ void CHalvexSSRadioDlg::SetCaptions()
   m_advanced = std::make_unique<VU21BitmapButton>(this, kAdvanced, L"Advanced", kDefault, kDefault, kDefault,
                                                   nullptr, kDefault, 0, false);
 }
+
+void CHoppingRadioDlg::Status(const CString& text, bool show)
+{
+  if (CWnd* status = GetDlgItem(kStatus)) {
+    status->SetWindowText(text);
+    status->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+}
+
+bool CHoppingRadioDlg::PlusProtocolSelected() { return ItemValue(m_protocol) > 0; }
+
+void CHoppingRadioDlg::RefreshLinkRateCombo()
+{
+  m_linkRate.ResetContent();
+  if (PlusProtocolSelected()) {
+    Fill(m_linkRate, kPlusLinkRates);
+    m_linkRate.SetCurSel(m_plusRate);
+  } else {
+    Fill(m_linkRate, kLinkRates);
+    m_linkRate.SetCurSel(m_rate);
+  }
+}
+
+void CHoppingRadioDlg::OnCbnSelendokCombo915prot() { RefreshLinkRateCombo(); }
+
+void CHoppingRadioDlg::OnCbnSelendokComboLinkrate()
+{
+  const int selected = m_linkRate.GetCurSel();
+  if (selected == CB_ERR)
+    return;
+  (PlusProtocolSelected() ? m_plusRate : m_rate) = selected;
+}
+
+void CHoppingRadioDlg::OnBnClickedButtonAdvanced()
+{
+  int chosen = -1;
+  if (m_countryChooser) {
+    chosen = m_countryChooser(m_country);
+  } else {
+    CHalvexSS_AdvDlg advanced(CountryDialogParent());
+    advanced.m_country = m_country;
+    if (advanced.DoModal() == IDOK)
+      chosen = advanced.m_country;
+  }
+  if (chosen >= 0) {
+    m_country = chosen;
+    m_countryChanged = true;
+  }
+}
+
+void CHoppingRadioDlg::OnOK()
+{
+  VU21WaitCursor wait;
+  OwnProgress().ShowWindow(SW_SHOW);
+  Status(LoadedText(15756), true);
+  if (SetupLink()) {
+    WriteSettings();
+    Progress(100);
+    Status(L"", true);
+    SetupLink()->CommsClose();
+  }
+  EndDialog(IDOK);
+}
+
+void CHoppingRadioDlg::ConnectFailed()
+{
+  SetupLink()->CommsClose();
+  Message(LoadedText(15222));
+  EndDialog(IDCANCEL);
+}
+
+void CHoppingRadioDlg::OnDestroy()
+{
+  m_advanced.reset();
+  CRadioSetupDlg::OnDestroy();
+}
+
+CHalvexSSRadioDlg::CHalvexSSRadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress)
+    : CHoppingRadioDlg(parent, receiver, radio, progress)
+{
+}
+
+CHalvexSSRadioDlg::CHalvexSSRadioDlg(CWnd* parent, const CString& portName, CGNSSRadio* radio,
+                                     CProgressCtrl* progress)
+    : CHoppingRadioDlg(parent, portName, radio, progress)
+{
+}
+
+CHalvexSSRadioDlg::~CHalvexSSRadioDlg() = default;
+
+CHalvexSSComms& CHalvexSSRadioDlg::Link() const { return LinkAs<CHalvexSSComms>(); }
+
+CString CHalvexSSRadioDlg::DialogTitle() const { return L"FH915 Configuration"; }
+
+std::unique_ptr<CRadioSetupLink> CHalvexSSRadioDlg::CreateLink() { return MakeLink<CHalvexSSComms>(); }
 
 void CHalvexSSRadioDlg::FillCombos()
 {
@@ -124,24 +180,8 @@ void CHalvexSSRadioDlg::FillCombos()
   Show(GetDlgItem(kProtocolCaption), false);
 }
 
-void CHalvexSSRadioDlg::Status(const CString& text, bool show)
-{
-  if (CWnd* status = GetDlgItem(kStatus)) {
-    status->SetWindowText(text);
-    status->ShowWindow(show ? SW_SHOW : SW_HIDE);
-  }
-}
-
 void CHalvexSSRadioDlg::ShowAdvanced(bool show) { Show(m_advanced.get(), show); }
 
-bool CHalvexSSRadioDlg::PlusProtocolSelected() { return SelectedValue(m_protocol) > 0; }
-
-void CHalvexSSRadioDlg::ConnectFailed()
-{
-  Link().CommsClose();
-  Message(Text(15222));
-  EndDialog(IDCANCEL);
-}
 
 void CHalvexSSRadioDlg::ReadSettings()
 {
@@ -155,67 +195,28 @@ void CHalvexSSRadioDlg::ReadSettings()
     Show(&m_protocol, true);
     Show(GetDlgItem(kProtocolCaption), true);
     if (Tried([&] { return link.GetProtocol(index); }))
-      SelectValue(m_protocol, index);
+      SelectItemValue(m_protocol, index);
     if (link.FirmwareVersion() >= kCountryFirmware && Tried([&] { return link.GetCountry(m_country); }))
       ShowAdvanced(true);
     Fill(m_channel, kPlusChannels);
   }
   SetOutsideProgress(0);
   if (Tried([&] { return link.GetPower(index); }))
-    SelectValue(m_power, index);
+    SelectItemValue(m_power, index);
   SetOutsideProgress(20);
   if (Tried([&] { return link.GetRtsCts(index); }))
-    SelectValue(m_rtsCts, index);
+    SelectItemValue(m_rtsCts, index);
   SetOutsideProgress(40);
   Tried([&] { return link.GetLinkRate(m_rate); });
   Tried([&] { return link.GetPlusLinkRate(m_plusRate); });
   RefreshLinkRateCombo();
   SetOutsideProgress(60);
   if (Tried([&] { return link.GetRadioMode(index); }))
-    SelectValue(m_mode, index);
+    SelectItemValue(m_mode, index);
   SetOutsideProgress(80);
   if (Tried([&] { return link.GetChannel(index); }))
-    SelectValue(m_channel, index);
+    SelectItemValue(m_channel, index);
   SetOutsideProgress(100);
-}
-
-void CHalvexSSRadioDlg::RefreshLinkRateCombo()
-{
-  m_linkRate.ResetContent();
-  if (PlusProtocolSelected()) {
-    Fill(m_linkRate, kPlusLinkRates);
-    m_linkRate.SetCurSel(m_plusRate);
-  } else {
-    Fill(m_linkRate, kLinkRates);
-    m_linkRate.SetCurSel(m_rate);
-  }
-}
-
-void CHalvexSSRadioDlg::OnCbnSelendokCombo915prot() { RefreshLinkRateCombo(); }
-
-void CHalvexSSRadioDlg::OnCbnSelendokComboLinkrate()
-{
-  const int selected = m_linkRate.GetCurSel();
-  if (selected == CB_ERR)
-    return;
-  (PlusProtocolSelected() ? m_plusRate : m_rate) = selected;
-}
-
-void CHalvexSSRadioDlg::OnBnClickedButtonAdvanced()
-{
-  int chosen = -1;
-  if (m_countryChooser) {
-    chosen = m_countryChooser(m_country);
-  } else {
-    CHalvexSS_AdvDlg advanced(this);
-    advanced.m_country = m_country;
-    if (advanced.DoModal() == IDOK)
-      chosen = advanced.m_country;
-  }
-  if (chosen >= 0) {
-    m_country = chosen;
-    m_countryChanged = true;
-  }
 }
 
 void CHalvexSSRadioDlg::WriteSettings()
@@ -230,52 +231,32 @@ void CHalvexSSRadioDlg::WriteSettings()
   Progress(5);
   ShowAdvanced(false);
   Progress(20);
-  set(-1, link.SetRtsCts(SelectedValue(m_rtsCts)), L"cannot set RTS/CTS");
+  set(-1, link.SetRtsCts(ItemValue(m_rtsCts)), L"cannot set RTS/CTS");
   Progress(35);
   set(-1, link.SetLinkRate(m_rate), L"cannot set linkrate");
   set(-1, link.SetPlusLinkRate(m_plusRate), nullptr);
   Progress(50);
-  set(-1, link.SetRadioMode(SelectedValue(m_mode)), L"cannot set radio mode");
+  set(-1, link.SetRadioMode(ItemValue(m_mode)), L"cannot set radio mode");
   Progress(65);
-  set(-1, link.SetChannel(SelectedValue(m_channel)), L"cannot set channel");
+  set(-1, link.SetChannel(ItemValue(m_channel)), L"cannot set channel");
   if (link.IsFH915Plus()) {
     Progress(75);
-    set(-1, link.SetProtocol(SelectedValue(m_protocol)), L"cannot set 915 Protocol");
+    set(-1, link.SetProtocol(ItemValue(m_protocol)), L"cannot set 915 Protocol");
     if (m_countryChanged) {
       Progress(80);
       if (link.FirmwareVersion() >= kCountryFirmware)
         set(-1, link.SetCountry(m_country), L"cannot set Country");
     }
   }
-  set(-1, link.SetPower(SelectedValue(m_power)), L"cannot set Power");
+  set(-1, link.SetPower(ItemValue(m_power)), L"cannot set Power");
   Progress(85);
   set(-1, link.SetBaudRate(), L"cannot set baud rate");
-}
-
-void CHalvexSSRadioDlg::OnOK()
-{
-  VU21WaitCursor wait;
-  OwnProgress().ShowWindow(SW_SHOW);
-  Status(Text(15756), true);
-  if (SetupLink()) {
-    WriteSettings();
-    Progress(100);
-    Status(L"", true);
-    SetupLink()->CommsClose();
-  }
-  EndDialog(IDOK);
 }
 
 void CHalvexSSRadioDlg::OnCancel()
 {
   ShowAdvanced(false);
   CRadioSetupDlg::OnCancel();
-}
-
-void CHalvexSSRadioDlg::OnDestroy()
-{
-  m_advanced.reset();
-  CRadioSetupDlg::OnDestroy();
 }
 
 BEGIN_MESSAGE_MAP(CHalvexSS_AdvDlg, VU21GenericDlg)

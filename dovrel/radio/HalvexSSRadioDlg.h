@@ -1,4 +1,5 @@
-// The configuration dialogs of the internal spread-spectrum radio:
+// The configuration dialogs of the internal spread-spectrum radio (and the part every
+// spread-spectrum configuration dialog shares, CHoppingRadioDlg):
 //   CHalvexSSRadioDlg           reads the modem's mode, power, link rate, RTS/CTS, channel and,
 //                               on an FH915 Plus, its hopping protocol and country, lets the
 //                               user change them and writes them back with "Set";
@@ -17,7 +18,27 @@
 class CHalvexSSComms;
 class CGNSSRadio;
 
-class CHalvexSSRadioDlg : public CRadioSetupDlg {
+// The fixed list items the spread-spectrum configuration dialogs share, each with its value as
+// item data.
+namespace ss_choices {
+inline constexpr RadioChoice kPowers[] = {{L"1000 mW", 0}, {L"250 mW", 1}};
+inline constexpr RadioChoice kModes[] = {{L"Off", 0}, {L"Rover", 1}, {L"Base", 2}};
+inline constexpr RadioChoice kRepeater[] = {{L"Repeater", 3}};
+inline constexpr RadioChoice kLinkRates[] = {{L"9600", 0}, {L"12000", 1}, {L"17000", 2}, {L"24000", 3}, {L"51000", 4}};
+inline constexpr RadioChoice kPlusLinkRates[] = {{L"3600", 0}, {L"4800", 1}, {L"6600", 2}, {L"9600", 3}, {L"19200", 4}};
+inline constexpr RadioChoice kRtsCtsChoices[] = {{L"Off", 0}, {L"On", 1}};
+inline constexpr RadioChoice kChannels[] = {{L"1", 0}, {L"2", 1}, {L"3", 2}, {L"4", 3}, {L"5", 4}};
+inline constexpr RadioChoice kPlusChannels[] = {{L"6", 5}, {L"7", 6}, {L"8", 7}, {L"9", 8}, {L"10", 9}};
+inline constexpr RadioChoice kProtocols[] = {{L"FH915", 0}, {L"FH915 Plus", 1}};
+inline constexpr RadioChoice kCountries[] = {{L"US / Canada", 0}, {L"Australia", 1}, {L"New Zealand", 2}};
+} // namespace ss_choices
+
+// The part the spread-spectrum configuration dialogs share: the mode, power, link-rate,
+// RTS/CTS, channel and protocol lists on template 15093, the "Advanced" button that runs the
+// country dialog, the link-rate list of the selected protocol (each protocol keeps its own rate
+// index), and "Set", which writes the settings under the saving text with the dialog's own
+// progress bar and closes the link. A dialect gives its link, its reads and its writes.
+class CHoppingRadioDlg : public CRadioSetupDlg {
 public:
   static constexpr UINT IDD = 15093;
   static constexpr UINT kMode = 15248;
@@ -30,9 +51,7 @@ public:
   static constexpr UINT kStatus = 15988;
   static constexpr UINT kAdvanced = 15006;
 
-  CHalvexSSRadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress);
-  CHalvexSSRadioDlg(CWnd* parent, const CString& portName, CGNSSRadio* radio, CProgressCtrl* progress);
-  ~CHalvexSSRadioDlg() override;
+  ~CHoppingRadioDlg() override;
 
   void DoDataExchange(CDataExchange* pDX) override;
   CWnd* AdvancedButton() const;
@@ -42,6 +61,9 @@ public:
   void SetCountryChooser(std::function<int(int)> chooser) { m_countryChooser = std::move(chooser); }
 
 protected:
+  CHoppingRadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress);
+  CHoppingRadioDlg(CWnd* parent, const CString& portName, CGNSSRadio* radio, CProgressCtrl* progress);
+
   afx_msg void OnBnClickedButtonAdvanced();
   afx_msg void OnCbnSelendokCombo915prot();
   afx_msg void OnCbnSelendokComboLinkrate();
@@ -49,22 +71,14 @@ protected:
   DECLARE_MESSAGE_MAP()
 
   void OnOK() override;
-  void OnCancel() override;
-  CString DialogTitle() const override;
-  CString LinkFailureText() const override { return L"Cannot create HalvexSSComms Object"; }
-  std::unique_ptr<CRadioSetupLink> CreateLink() override;
   void SetCaptions() override;
-  void FillCombos() override;
-  void ReadSettings() override;
-  void WriteSettings() override;
+  // Closes the link, tells the failure and cancels the dialog.
   void ConnectFailed() override;
+  // The country dialog's parent (the dialect's choice).
+  virtual CWnd* CountryDialogParent() { return this; }
 
   void RefreshLinkRateCombo();
-
-private:
-  CHalvexSSComms& Link() const;
   bool PlusProtocolSelected();
-  void ShowAdvanced(bool show);
   void Status(const CString& text, bool show);
 
   VU21ComboBox m_mode;
@@ -78,7 +92,29 @@ private:
   int m_country = 0;
   int m_plusRate = 3;
   int m_rate = 0;
+
+private:
   std::function<int(int)> m_countryChooser;
+};
+
+class CHalvexSSRadioDlg : public CHoppingRadioDlg {
+public:
+  CHalvexSSRadioDlg(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, CProgressCtrl* progress);
+  CHalvexSSRadioDlg(CWnd* parent, const CString& portName, CGNSSRadio* radio, CProgressCtrl* progress);
+  ~CHalvexSSRadioDlg() override;
+
+protected:
+  void OnCancel() override;
+  CString DialogTitle() const override;
+  CString LinkFailureText() const override { return L"Cannot create HalvexSSComms Object"; }
+  std::unique_ptr<CRadioSetupLink> CreateLink() override;
+  void FillCombos() override;
+  void ReadSettings() override;
+  void WriteSettings() override;
+
+private:
+  CHalvexSSComms& Link() const;
+  void ShowAdvanced(bool show);
 };
 
 // The direct-port dialog: a COM port of this computer and the modem's baud rate; OK runs the

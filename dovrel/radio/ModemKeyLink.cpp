@@ -86,7 +86,7 @@ int CModemKeyLink::SetParam(const char* key, int value)
   return SetExchange(head, rest) && ReplyAccepts(m_keyReply) ? 1 : 0;
 }
 
-int CModemKeyLink::QueryParam(const char* key, char* value)
+int CModemKeyLink::QueryParam(const char* key, char* value, bool afterFirst)
 {
   value[0] = 0;
   char head[32];
@@ -96,13 +96,13 @@ int CModemKeyLink::QueryParam(const char* key, char* value)
   std::snprintf(m_keyCommand, sizeof(m_keyCommand), "%s%s", head, rest);
   if (!PrintExchange(head, rest))
     return 0;
-  return modem_keys::PrintValue(m_keyReply, key, value) ? 1 : 0;
+  return modem_keys::PrintValue(m_keyReply, key, value, afterFirst) ? 1 : 0;
 }
 
 int CModemKeyLink::ReadIndex(const modem_keys::Key& key)
 {
   char value[kReplySize];
-  if (!QueryParam(key.name, value))
+  if (!QueryParam(key.name, value, key.afterFirstEquals))
     return -1;
   return modem_keys::Match(key, value);
 }
@@ -113,5 +113,16 @@ int CModemKeyLink::Read(const modem_keys::Key& key, int& index)
   if (found < 0)
     return 0;
   index = found;
+  return 1;
+}
+
+int CModemKeyLink::MovePortRate(DWORD target)
+{
+  if (target == CurrentBaudRate())
+    return 1;
+  const int code = modem_keys::PortRateCode(target);
+  if (code == 0 || !SetParam("brport", code))
+    return 0;
+  MoveLineRate(target);
   return 1;
 }

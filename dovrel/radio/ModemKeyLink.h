@@ -35,8 +35,9 @@ public:
   int EnterCommandMode();
   void LeaveCommandMode() override;
   int SetParam(const char* key, int value);
-  // The value text of `key` into `value` (kReplySize bytes).
-  int QueryParam(const char* key, char* value);
+  // The value text of `key` into `value` (kReplySize bytes): the text after the reply's last
+  // "=" (`afterFirst`: its first).
+  int QueryParam(const char* key, char* value, bool afterFirst = false);
   // The index that `key`'s read rules give the value of a print; -1 when it fails.
   int ReadIndex(const modem_keys::Key& key);
   // The same into `index`, left unchanged when the read fails; 1 on success.
@@ -59,6 +60,9 @@ protected:
   const char* Path() const { return m_path; }
   // Clears the kept command text (one that held a secret).
   void ForgetCommand();
+  // Moves the modem's port to `target` with "brport": success with nothing sent when the line
+  // runs at it already; fails unsent for a rate without a code, and when the set fails.
+  int MovePortRate(DWORD target);
 
 private:
   const char* m_path;

@@ -26,15 +26,26 @@ int Match(const Key& key, const char* value)
   return -1;
 }
 
-bool PrintValue(const char* reply, const char* key, char* value)
+bool PrintValue(const char* reply, const char* key, char* value, bool afterFirst)
 {
   value[0] = 0;
-  const char* equals = std::strrchr(reply, '=');
+  const char* equals = afterFirst ? std::strchr(reply, '=') : std::strrchr(reply, '=');
   if (!equals || !std::strstr(reply, key))
     return false;
   std::strncpy(value, equals + 1, kReplySize - 1);
   value[kReplySize - 1] = 0;
   return true;
+}
+
+int PortRateCode(unsigned long baud)
+{
+  switch (baud) {
+  case 57600: return 1;
+  case 38400: return 2;
+  case 19200: return 3;
+  case 9600: return 4;
+  default: return 0;
+  }
 }
 
 bool QuotedText(const char* value, char* out, std::size_t size)

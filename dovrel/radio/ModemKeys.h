@@ -17,14 +17,21 @@ struct Rule {
   int index;
 };
 
-// A key's read rules in the order they are tried.
+// A key's read rules in the order they are tried, and where its value starts in a print reply.
 struct Key {
   const char* name;
   const Rule* rules;
   std::size_t count;
+  // The value is the text after the first "=" (otherwise after the last).
+  bool afterFirstEquals = false;
 };
 
 template <std::size_t N> constexpr Key MakeKey(const char* name, const Rule (&rules)[N]) { return {name, rules, N}; }
+// A key whose value is the text after the first "=" of its reply.
+template <std::size_t N> constexpr Key MakeFirstEqualsKey(const char* name, const Rule (&rules)[N])
+{
+  return {name, rules, N, true};
+}
 
 // Keeps `count` received bytes as searchable text in `out` (`size` bytes): at most size - 1 of
 // them, NUL bytes turned into blanks, NUL-terminated. True when a byte came.
@@ -33,9 +40,13 @@ bool StoreReply(const char* bytes, std::size_t count, char* out, std::size_t siz
 // The index of the first rule of `key` whose text occurs in `value`; -1 when none does.
 int Match(const Key& key, const char* value);
 
-// A print reply's value: the text after the last "=", when the reply names `key` and holds a
-// "=". False otherwise; `value` (kReplySize bytes) is then empty.
-bool PrintValue(const char* reply, const char* key, char* value);
+// A print reply's value: the text after the last "=" (`afterFirst`: the first), when the reply
+// names `key` and holds a "=". False otherwise; `value` (kReplySize bytes) is then empty.
+bool PrintValue(const char* reply, const char* key, char* value, bool afterFirst = false);
+
+// The "brport" code of a modem port rate (57600 1, 38400 2, 19200 3, 9600 4); 0 for a rate
+// without one.
+int PortRateCode(unsigned long baud);
 
 // A quoted text value: the first character opens, the next double quote closes; the text
 // between them, cut to `size` - 1 bytes. False without a closing quote.

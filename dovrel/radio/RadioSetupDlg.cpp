@@ -168,7 +168,7 @@ BOOL CRadioSetupDlg::OnInitDialog()
       m_ownProgress.ShowWindow(SW_HIDE);
     m_ownProgress.SetRange(0, 100);
   }
-  PostMessage(kConnectMessage, 0, 0);
+  PostMessage(ConnectMessage(), 0, 0);
   return TRUE;
 }
 

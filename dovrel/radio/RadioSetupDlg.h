@@ -86,6 +86,8 @@ protected:
   // The caption labels (start of OnInitDialog) and the combos' fixed items (once the link is made).
   virtual void SetCaptions() = 0;
   virtual void FillCombos() = 0;
+  // The message the dialog posts itself to connect (each dialect may name its own).
+  virtual UINT ConnectMessage() const { return kConnectMessage; }
   // Whether the own progress bar is hidden until "Set" (the Satel dialogs).
   virtual bool HidesOwnProgress() const { return true; }
   // Reads the radio's settings after a successful connection.

@@ -207,8 +207,16 @@ int CRadioSetupLink::SearchDirect(CProgressCtrl* progress)
     return 0;
   // The window hears of the first rate before the queues are set and purged.
   Notify(m_initialBaud);
-  radio_serial::PrepareRadioLine(m_port, m_initialBaud, RTS_CONTROL_DISABLE, m_waits.ReadInterval, m_waits.ReadPerByte,
+  SearchStarts(m_initialBaud);
+  radio_serial::PrepareRadioLine(m_port, m_initialBaud, m_directRts, m_waits.ReadInterval, m_waits.ReadPerByte,
                                  m_waits.ReadPerCall);
+  if (m_directDtr) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof(dcb);
+    GetCommState(m_port, &dcb);
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    SetCommState(m_port, &dcb);
+  }
   // A rate the port refuses is still probed: the probe then finds no radio.
   return Search(progress, [this](DWORD baud) {
     SetPortRate(baud);
@@ -279,6 +287,7 @@ int CRadioSetupLink::SearchPipes(CProgressCtrl* progress)
   if (!OpenPipes(m_radio->GNSSBaudRate()))
     return 0;
   m_initialBaud = m_radio->GNSSBaudRate();
+  SearchStarts(m_initialBaud);
   Notify(m_initialBaud);
   if (progress) {
     progress->SetRange(0, 100);
@@ -292,6 +301,14 @@ int CRadioSetupLink::SearchPipes(CProgressCtrl* progress)
     ClosePipes();
     return false;
   });
+}
+
+void CRadioSetupLink::ClosePort()
+{
+  if (m_direct && m_port != INVALID_HANDLE_VALUE) {
+    CloseHandle(m_port);
+    m_port = INVALID_HANDLE_VALUE;
+  }
 }
 
 void CRadioSetupLink::CommsClose()

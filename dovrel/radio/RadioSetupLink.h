@@ -93,6 +93,8 @@ protected:
   // Moves the line to `baud`: direct, the port's rate; pass-through, both pipes reopened at it,
   // the receive pipe first.
   void MoveLineRate(DWORD baud);
+  // Closes a direct port that is still open, sending nothing (a dialect's destructor).
+  void ClosePort();
   // A pause taken the link's way (the waits' Pause when a test gives one).
   void Wait(DWORD ms) const { Pause(ms); }
   const RadioSetupLinkWaits& Waits() const { return m_waits; }
@@ -103,6 +105,19 @@ protected:
   virtual void LeaveCommandMode() {}
   // Appended to every text sent ("\r\n" for some dialects).
   virtual const char* Terminator() const { return ""; }
+  // Told the rate a search starts from, once it is fixed (pass-through: the record's rate as the
+  // search reads it).
+  virtual void SearchStarts(DWORD baud) { (void)baud; }
+  // The rate a search starts from and the current rate until one answers (the record's rate by
+  // default).
+  void StartRate(DWORD baud) { m_currentBaud = m_initialBaud = baud; }
+  // The direct port's handshake lines: RTS control (disabled by default) and whether DTR is
+  // enabled (by default it stays as the port reports it).
+  void SetDirectLines(DWORD rtsControl, bool dtrEnabled)
+  {
+    m_directRts = rtsControl;
+    m_directDtr = dtrEnabled;
+  }
 
 private:
   int Exchange(const char* text);
@@ -132,4 +147,6 @@ private:
   HANDLE m_port;
   RadioSetupLinkWaits m_waits;
   std::function<void(DWORD)> m_progressSink;
+  DWORD m_directRts = 0; // RTS_CONTROL_DISABLE
+  bool m_directDtr = false;
 };

@@ -6,6 +6,8 @@
 #include "dovrel/radio/AlincoRadioDlg.h"
 #include "dovrel/radio/ArwestUHFRadioDlg.h"
 #include "dovrel/radio/DigitalUHF2RadioDlg.h"
+#include "dovrel/radio/DrelvinSSRadioDlg.h"
+#include "dovrel/radio/DrelvinUHFRadioDlg.h"
 #include "dovrel/radio/HalvexTervascDiscoveryDlg.h"
 #include "dovrel/radio/PdlDlg.h"
 #include "dovrel/radio/SatelChannelRadioDlg.h"
@@ -304,6 +306,14 @@ template <class Dlg> CDialog* MakeReceiverDialog(CWnd* parent, CGPS* receiver, C
   return new Dlg(parent, receiver, radio, nullptr);
 }
 
+// A dialog whose radio works in a receive or a transmit role (the flag).
+template <class Dlg> CDialog* MakeRoleDialog(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, bool com8, bool flag)
+{
+  if (com8)
+    return new Dlg(parent, CString(L"COM8:"), radio, nullptr, flag);
+  return new Dlg(parent, receiver, radio, nullptr, flag);
+}
+
 CDialog* MakeDiscoveryDialog(CWnd* parent, CGPS* receiver, CGNSSRadio* radio, bool, bool)
 {
   return new CHalvexTervascDiscoveryDlg(receiver, parent, radio, nullptr);
@@ -332,6 +342,9 @@ const DialogBinding kDialogBindings[] = {
     {&kBTTervasc, &MakeDiscoveryDialog, DialogForm::Receiver},
     // The dual correction radio (spread spectrum and UHF in one unit)
     {&kMabrose, &MakeDialog<CMabroseRadioDlg>, DialogForm::Com8WhenPort8},
+    // The small spread-spectrum and UHF correction radios
+    {&kDrelvinSS, &MakeDialog<CDrelvinSSRadioDlg>, DialogForm::Com8WhenPort8},
+    {&kDrelvinUHF, &MakeRoleDialog<CDrelvinUHFRadioDlg>, DialogForm::Com8WhenPort8},
 };
 
 } // namespace
