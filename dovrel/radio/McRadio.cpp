@@ -1,5 +1,6 @@
 #include "dovrel/radio/McRadio.h"
 
+#include "dovrel/radio/FarnookSSRadioDlg.h"
 #include "dovrel/radio/McRadioJson.h"
 #include "dovrel/radio/RadioReceiverCalls.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
@@ -94,7 +95,10 @@ CFH915::~CFH915() = default;
 CFH915Ext::~CFH915Ext() = default;
 CFH915Vantrel::~CFH915Vantrel() = default;
 
-CDialog* CFH915::GetConfigurationDlg(CGPS*, CWnd*, CProgressCtrl*, bool) { return nullptr; }
+CDialog* CFH915::GetConfigurationDlg(CGPS*, CWnd* parent, CProgressCtrl* progress, bool)
+{
+  return new CFarnookSSRadioDlg(parent, this, progress);
+}
 
 bool CFH915::Connect() { return m_link.Connect(); }
 
