@@ -4,47 +4,23 @@
 
 #include "dovrel/radio/HalvexSSRadioDlg.h"
 #include "dovrel/radio/McRadio.h"
+#include "dovrel/radio/McRadioDlgParts.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/ProgressCtrl.h"
 #include "pemrin/V21MessageBox.h"
 
 namespace {
 
-constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
 constexpr int kChannels = 10;
 const wchar_t* const kLinkRates[] = {L"9600", L"12000", L"17000", L"24000", L"51000"};
 const wchar_t* const kPlusLinkRates[] = {L"3600", L"4800", L"6600", L"9600", L"19200"};
 
+using namespace mc_radio_dlg;
+
 // String ids of the texts.
-constexpr UINT kSetText = 15797;
-constexpr UINT kCancelText = 15152;
 constexpr UINT kAdvancedText = 15035;
 constexpr UINT kLinkRateText = 15476;
-constexpr UINT kProtocolText = 15671;
-constexpr UINT kChannelText = 15158;
 constexpr UINT kTitleText = 15914;
-constexpr UINT kConnectFailedText = 15222;
-constexpr UINT kSaveFailedText = 16096;
-
-CString Text(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
-void SetLabel(CWnd& dlg, UINT id, UINT textId)
-{
-  if (CWnd* label = dlg.GetDlgItem(static_cast<int>(id)))
-    label->SetWindowText(Text(textId));
-}
-
-std::unique_ptr<VU21BitmapButton> TextButton(CWnd* dlg, UINT id, UINT textId)
-{
-  const CString text = Text(textId);
-  return std::make_unique<VU21BitmapButton>(dlg, id, text.GetString(), kDefault, kDefault, kDefault, nullptr,
-                                            kDefault, 0, false);
-}
 
 template <std::size_t N> void FillTexts(VU21ComboBox& combo, const wchar_t* const (&texts)[N])
 {
@@ -115,8 +91,7 @@ BOOL CFarnookSSRadioDlg::OnInitDialog()
 LRESULT CFarnookSSRadioDlg::OnConnect(WPARAM, LPARAM)
 {
   VU21WaitCursor wait;
-  if (m_owner && m_owner->GetSafeHwnd())
-    m_owner->SendMessage(kConnectingMessage, 0, 0);
+  NotifyConnecting(m_owner, kConnectingMessage);
   if (!m_driver || !m_driver->Connect() || !RefreshConfigurations()) {
     V21MessageBoxB(0, kConnectFailedText, MB_OK | MB_ICONEXCLAMATION, this);
     OnCancel();

@@ -7,7 +7,7 @@
 #include "dovrel/radio/HalvexSSRadioDlg.h"
 #include "dovrel/radio/McRadio.h"
 #include "dovrel/radio/McRadioUhf.h"
-#include "dovrel/tests/radio/McRadioTestSupport.h"
+#include "dovrel/tests/radio/McRadioDlgTestSupport.h"
 #include "dovrel/tests/radio/RadioDialogTestSupport.h"
 #include "dovrel/tests/support/radio/SetupDialogTestSupport.h"
 #include "pemrin/tests/DialogTestSupport.h"
@@ -27,53 +27,18 @@ using dovreltest::DialogCombo;
 using dovreltest::PressWindow;
 using dovreltest::SelectedText;
 using dovreltest::TypeInto;
-using mcradiotest::Parse;
 
 using Items = std::vector<std::wstring>;
 const Items kFH915Rates{L"9600", L"12000", L"17000", L"24000", L"51000"};
 const Items kPlusRates{L"3600", L"4800", L"6600", L"9600", L"19200"};
 
-// A window the dialog is opened over, recording the wParam of each "connecting" notice.
-class NoticeOwner : public VU21GenericDlg {
-public:
-  NoticeOwner() : VU21GenericDlg(CHalvexSS_AdvDlg::IDD) {}
-  std::vector<WPARAM> notices;
-
+class McRadioSSDialog : public mcradiodlgtest::RadioDialogOnBox {
 protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-  {
-    if (message == CFarnookSSRadioDlg::kConnectingMessage)
-      notices.push_back(wParam);
-    return VU21GenericDlg::WindowProc(message, wParam, lParam);
-  }
-};
-
-class McRadioSSDialog : public mcradiotest::RadioRuntimeFixture {
-protected:
-  void SetUp() override
-  {
-    platform::gui::UseHeadlessDisplay(800, 600);
-    platform::gui::ResetInputState();
-    AddRadio("fh915");
-    manager_ = Quiet();
-    manager_->GetComponent("fh915")->Load();
-  }
-  void TearDown() override
-  {
-    dlgtest::Pump();
-    platform::gui::ResetInputState();
-  }
-  void Bind(mc::CFH915& radio) { radio.Link().SetDeploymentManager(manager_.get()); }
+  McRadioSSDialog() : RadioDialogOnBox("fh915") {}
   // The box answers "LoadConfigurations" with these values from now on.
   void BoxHolds(int protocol, int base, int rlink, int extrlink, int location)
   {
-    Json::Value reply(Json::objectValue);
-    reply["protocol"] = protocol;
-    reply["base"] = base;
-    reply["rlink"] = rlink;
-    reply["extrlink"] = extrlink;
-    reply["location"] = location;
-    Answer("fh915", "LoadConfigurations", mcradiotest::Text(reply));
+    BoxAnswers("LoadConfigurations", Saved(protocol, base, rlink, extrlink, location));
   }
   static Json::Value Saved(int protocol, int base, int rlink, int extrlink, int location)
   {
@@ -85,10 +50,8 @@ protected:
     body["location"] = location;
     return body;
   }
-  std::vector<Json::Value> Saves() const { return Calls("fh915", "SaveConfigurations"); }
-  static bool Visible(CWnd* window) { return window && window->GetSafeHwnd() && window->IsWindowVisible(); }
+  std::vector<Json::Value> Saves() const { return CallsOf("SaveConfigurations"); }
 
-  std::unique_ptr<mc::DeploymentManager> manager_;
   testsupport::ModalScript script_;
 };
 
@@ -97,7 +60,7 @@ TEST_F(McRadioSSDialog, ReadsTheBoxAndSavesEachProtocolsOwnLinkRate)
   mc::CFH915Vantrel radio;
   Bind(radio);
   BoxHolds(0, 7, 2, 4, 1);
-  NoticeOwner owner;
+  mcradiodlgtest::NoticeOwner owner(CFarnookSSRadioDlg::kConnectingMessage);
   ASSERT_TRUE(owner.Create());
   CFarnookSSRadioDlg dlg(&owner, &radio, nullptr);
   Items protocols, channels, rates, plusRates, ratesAgain;
@@ -222,25 +185,7 @@ TEST_F(McRadioSSDialog, AdvancedChoosesTheCountryThatSetWrites)
 
 TEST_F(McRadioSSDialog, ARadioThatCannotBeBoundOrReadCancelsAndSendsNoSave)
 {
-  struct Case {
-    const char* name;
-    std::function<void()> box;
-    bool readAsked;
-  };
-  const Case cases[] = {
-      {"read refused", [this] { Answer("fh915", "LoadConfigurations", "", 500); }, true},
-      {"read mistyped", [this] { Answer("fh915", "LoadConfigurations", R"({"base": "three"})"); }, true},
-      // Last: the box keeps the stopped component.
-      {"component stopped",
-       [this] {
-         runtime.Restart();
-         AddRadio("fh915", "Stopped");
-         manager_->GetComponent("fh915")->Load();
-         BoxHolds(1, 3, 0, 3, 1);
-       },
-       false},
-  };
-  for (const Case& c : cases) {
+  for (const Unreadable& c : UnreadableRadios(R"({"base": "three"})", [this] { BoxHolds(1, 3, 0, 3, 1); })) {
     SCOPED_TRACE(c.name);
     runtime.ClearScripts();
     c.box();
@@ -248,16 +193,9 @@ TEST_F(McRadioSSDialog, ARadioThatCannotBeBoundOrReadCancelsAndSendsNoSave)
     mc::CFH915 radio;
     Bind(radio);
     CFarnookSSRadioDlg dlg(nullptr, &radio, nullptr);
-    std::wstring message;
-    testsupport::ModalScript script;
-    script.Run({[&] {
-      message = radiotest::ActiveTexts();
-      platform::gui::InjectKeyPress(VK_RETURN);
-    }});
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_FALSE(script.GaveUp());
+    const std::wstring message = MessageOfCancelledRun(dlg);
     EXPECT_NE(message.find(L"Failed to connect to radio !"), std::wstring::npos) << testing::PrintToString(message);
-    EXPECT_EQ(Calls("fh915", "LoadConfigurations").empty(), !c.readAsked);
+    EXPECT_EQ(CallsOf("LoadConfigurations").empty(), !c.readAsked);
     EXPECT_TRUE(Saves().empty());
   }
 }
