@@ -95,9 +95,10 @@ CFH915::~CFH915() = default;
 CFH915Ext::~CFH915Ext() = default;
 CFH915Vantrel::~CFH915Vantrel() = default;
 
-CDialog* CFH915::GetConfigurationDlg(CGPS*, CWnd* parent, CProgressCtrl* progress, bool)
+CDialog* CFH915::GetConfigurationDlg(CGPS*, CWnd* parent, CProgressCtrl*, bool)
 {
-  return new CFarnookSSRadioDlg(parent, this, progress);
+  // The caller's progress bar is not handed on: the dialog shows no progress of its own.
+  return new CFarnookSSRadioDlg(parent, this, nullptr);
 }
 
 bool CFH915::Connect() { return m_link.Connect(); }

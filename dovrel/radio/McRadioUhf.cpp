@@ -126,9 +126,10 @@ CUhf::CUhf(const CString& correctionType, int port, DWORD baudRate, const CStrin
 
 CUhf::~CUhf() = default;
 
-CDialog* CUhf::GetConfigurationDlg(CGPS*, CWnd* parent, CProgressCtrl* progress, bool)
+CDialog* CUhf::GetConfigurationDlg(CGPS*, CWnd* parent, CProgressCtrl*, bool)
 {
-  return new CFarnookUHFRadioDlg(parent, this, progress);
+  // The caller's progress bar is not handed on: the dialog shows no progress of its own.
+  return new CFarnookUHFRadioDlg(parent, this, nullptr);
 }
 
 bool CUhf::Connect() { return m_link.Connect(); }

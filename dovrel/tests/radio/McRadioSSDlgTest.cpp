@@ -154,6 +154,22 @@ TEST_F(McRadioSSDialog, PlusAloneIsWrittenAndSelectedByItsProtocolNumber)
   }
 }
 
+TEST_F(McRadioSSDialog, AChannelOutsideTheListIsWrittenBackAsRead)
+{
+  mc::CFH915Vantrel radio;
+  Bind(radio);
+  BoxHolds(0, 12, 1, 1, 0);
+  CFarnookSSRadioDlg dlg(nullptr, &radio, nullptr);
+  std::wstring channel;
+  script_.Run({[&] {
+    channel = SelectedText(dlg, CFarnookSSRadioDlg::kChannel);
+    PressWindow(dlg.SetButton());
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(channel, L"(none)");
+  EXPECT_EQ(Saves(), std::vector<Json::Value>{Saved(0, 12, 1, 1, 0)});
+}
+
 TEST_F(McRadioSSDialog, AdvancedChoosesTheCountryThatSetWrites)
 {
   mc::CFH915Vantrel radio;
@@ -265,7 +281,7 @@ TEST_F(McRadioSSDialog, EveryVariantOpensTheDialogOnItself)
     auto* dlg = dynamic_cast<CFarnookSSRadioDlg*>(made.get());
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->Driver(), radio);
-    EXPECT_EQ(dlg->CallerProgress(), &progress);
+    EXPECT_EQ(dlg->CallerProgress(), nullptr); // the caller's bar is not handed on
   }
 }
 

@@ -388,7 +388,7 @@ TEST_F(McRadioUhfDialog, EveryVariantOpensTheDialogOnItself)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->Driver(), radio);
     EXPECT_EQ(dlg->IsVantrel(), isVantrel);
-    EXPECT_EQ(dlg->CallerProgress(), &progress);
+    EXPECT_EQ(dlg->CallerProgress(), nullptr); // the caller's bar is not handed on
   }
 }
 
