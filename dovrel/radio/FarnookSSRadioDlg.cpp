@@ -135,7 +135,10 @@ void CFarnookSSRadioDlg::RefreshLinkRateCombo()
   }
 }
 
-void CFarnookSSRadioDlg::OnCbnSelendokCombo915prot() { RefreshLinkRateCombo(); }
+void CFarnookSSRadioDlg::OnCbnSelendokCombo915prot()
+{
+  RefreshLinkRateCombo();
+}
 
 void CFarnookSSRadioDlg::OnCbnSelendokComboLinkrate()
 {
@@ -172,7 +175,10 @@ void CFarnookSSRadioDlg::OnOK()
   V21MessageBoxB(0, kSaveFailedText, MB_OK | MB_ICONSTOP, this);
 }
 
-void CFarnookSSRadioDlg::OnCancel() { EndDialog(IDCANCEL); }
+void CFarnookSSRadioDlg::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}
 
 void CFarnookSSRadioDlg::OnDestroy()
 {

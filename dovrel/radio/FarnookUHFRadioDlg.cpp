@@ -10,12 +10,12 @@
 
 #include <string_view>
 
-const CFarnookUHFRadioDlg::ProtocolDescription CFarnookUHFRadioDlg::kPlainProtocols[kPlainProtocolCount] = {
-    {L"Satel-3AS", false, false},      {L"PDL-4FSK", true, true},          {L"PDL-GMSK", true, true},
+const CFarnookUHFRadioDlg::ProtocolDescription CFarnookUHFRadioDlg::kPlainProtocols[] = {
+    {L"Satel-3AS", false, false},       {L"PDL-4FSK", true, true},          {L"PDL-GMSK", true, true},
     {L"Trimtalk450s(P)", false, false}, {L"Trimtalk450s(T)", false, false}, {L"PDL-FST", true, true},
 };
 
-const CFarnookUHFRadioDlg::ProtocolDescription CFarnookUHFRadioDlg::kVantrelProtocols[kVantrelProtocolCount] = {
+const CFarnookUHFRadioDlg::ProtocolDescription CFarnookUHFRadioDlg::kVantrelProtocols[] = {
     {L"Qelv-4FSK", true, true},
     {L"Qelv-GMSK", true, true},
     {L"Qelv-DQPSK", true, true},
@@ -77,7 +77,10 @@ bool SelectData(VU21ComboBox& combo, int data)
 }
 
 // The channel spacings a GMSK protocol of a Vantrel radio cannot use.
-bool NarrowSpacing(const std::string& spacing) { return spacing == "6.25" || spacing == "10.0"; }
+bool NarrowSpacing(const std::string& spacing)
+{
+  return spacing == "6.25" || spacing == "10.0";
+}
 
 } // namespace
 
@@ -255,7 +258,8 @@ void CFarnookUHFRadioDlg::RefreshChannelList(bool keepChoice)
                 CA2W(entry.spacing.c_str(), CP_THREAD_ACP).c_str());
     AddItem(m_channel, text.GetString(), number);
   }
-  if (!(chosen >= 0 && SelectData(m_channel, chosen)) && !SelectData(m_channel, current) && m_channel.GetCount() > 0)
+  if (!(chosen >= 0 && SelectData(m_channel, chosen)) && !SelectData(m_channel, current) &&
+      m_channel.GetCount() > 0)
     m_channel.SetCurSel(0);
 }
 
@@ -282,7 +286,10 @@ void CFarnookUHFRadioDlg::OnOK()
   RefreshChannelList();
 }
 
-void CFarnookUHFRadioDlg::OnCancel() { EndDialog(IDCANCEL); }
+void CFarnookUHFRadioDlg::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}
 
 void CFarnookUHFRadioDlg::OnDestroy()
 {

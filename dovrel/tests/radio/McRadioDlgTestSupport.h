@@ -79,7 +79,8 @@ protected:
   std::vector<Unreadable> UnreadableRadios(const std::string& mistypedReply, std::function<void()> holds)
   {
     return {{"read refused", [this] { Answer(m_name, "LoadConfigurations", "", 500); }, true},
-            {"read mistyped", [this, mistypedReply] { Answer(m_name, "LoadConfigurations", mistypedReply); }, true},
+            {"read mistyped", [this, mistypedReply] { Answer(m_name, "LoadConfigurations", mistypedReply); },
+             true},
             {"component stopped",
              [this, holds] {
                StopComponent();

@@ -136,13 +136,13 @@ TEST_F(McRadioSSDialog, PlusAloneIsWrittenAndSelectedByItsProtocolNumber)
     std::wstring protocol, channel, rate;
     testsupport::ModalScript script;
     script.Run({[&] {
-                  protocols = dlgtest::ComboItems(DialogCombo(dlg, CFarnookSSRadioDlg::kProtocol));
-                  rates = dlgtest::ComboItems(DialogCombo(dlg, CFarnookSSRadioDlg::kLinkRate));
-                  protocol = SelectedText(dlg, CFarnookSSRadioDlg::kProtocol);
-                  channel = SelectedText(dlg, CFarnookSSRadioDlg::kChannel);
-                  rate = SelectedText(dlg, CFarnookSSRadioDlg::kLinkRate);
-                  PressWindow(dlg.SetButton());
-                }});
+      protocols = dlgtest::ComboItems(DialogCombo(dlg, CFarnookSSRadioDlg::kProtocol));
+      rates = dlgtest::ComboItems(DialogCombo(dlg, CFarnookSSRadioDlg::kLinkRate));
+      protocol = SelectedText(dlg, CFarnookSSRadioDlg::kProtocol);
+      channel = SelectedText(dlg, CFarnookSSRadioDlg::kChannel);
+      rate = SelectedText(dlg, CFarnookSSRadioDlg::kLinkRate);
+      PressWindow(dlg.SetButton());
+    }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(script.GaveUp());
     EXPECT_EQ(protocols, Items{L"FH915 Plus"});
@@ -210,7 +210,8 @@ TEST_F(McRadioSSDialog, ARadioThatCannotBeBoundOrReadCancelsAndSendsNoSave)
     Bind(radio);
     CFarnookSSRadioDlg dlg(nullptr, &radio, nullptr);
     const std::wstring message = MessageOfCancelledRun(dlg);
-    EXPECT_NE(message.find(L"Failed to connect to radio !"), std::wstring::npos) << testing::PrintToString(message);
+    EXPECT_NE(message.find(L"Failed to connect to radio !"), std::wstring::npos)
+        << testing::PrintToString(message);
     EXPECT_EQ(CallsOf("LoadConfigurations").empty(), !c.readAsked);
     EXPECT_TRUE(Saves().empty());
   }
@@ -231,7 +232,8 @@ TEST_F(McRadioSSDialog, ARadioOfAnotherKindIsNeverAsked)
     platform::gui::InjectKeyPress(VK_RETURN);
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-  EXPECT_NE(message.find(L"Failed to connect to radio !"), std::wstring::npos) << testing::PrintToString(message);
+  EXPECT_NE(message.find(L"Failed to connect to radio !"), std::wstring::npos)
+      << testing::PrintToString(message);
   EXPECT_EQ(protocols, Items{L"FH915 Plus"});
   EXPECT_TRUE(runtime.Requests().empty());
 }
@@ -245,7 +247,9 @@ TEST_F(McRadioSSDialog, ARejectedSaveSaysSoAndKeepsTheUsersValues)
   CFarnookSSRadioDlg dlg(nullptr, &radio, nullptr);
   std::wstring message, channelAfter;
   bool stillOpen = false, advancedAfter = true;
-  script_.Run({[&] { TypeInto(dlg, CFarnookSSRadioDlg::kChannel, {VK_DOWN, VK_DOWN}); }, // 3 -> 5
+  script_.Run({[&] {
+                 TypeInto(dlg, CFarnookSSRadioDlg::kChannel, {VK_DOWN, VK_DOWN});
+               }, // 3 -> 5
                [&] { PressWindow(dlg.SetButton()); },
                [&] {
                  message = radiotest::ActiveTexts();
@@ -261,7 +265,8 @@ TEST_F(McRadioSSDialog, ARejectedSaveSaysSoAndKeepsTheUsersValues)
                }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
-  EXPECT_NE(message.find(L"Failed to configure UHF radio!"), std::wstring::npos) << testing::PrintToString(message);
+  EXPECT_NE(message.find(L"Failed to configure UHF radio!"), std::wstring::npos)
+      << testing::PrintToString(message);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(channelAfter, L"5");
   EXPECT_FALSE(advancedAfter);
@@ -276,7 +281,8 @@ TEST_F(McRadioSSDialog, EveryVariantOpensTheDialogOnItself)
   mc::CFH915Ext external;
   mc::CFH915Vantrel vantrel;
   CProgressCtrl progress;
-  for (mc::CFH915* radio : {&plain, static_cast<mc::CFH915*>(&external), static_cast<mc::CFH915*>(&vantrel)}) {
+  for (mc::CFH915* radio :
+       {&plain, static_cast<mc::CFH915*>(&external), static_cast<mc::CFH915*>(&vantrel)}) {
     std::unique_ptr<CDialog> made(radio->GetConfigurationDlg(nullptr, nullptr, &progress, false));
     auto* dlg = dynamic_cast<CFarnookSSRadioDlg*>(made.get());
     ASSERT_NE(dlg, nullptr);

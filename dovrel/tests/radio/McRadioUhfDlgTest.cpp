@@ -144,19 +144,20 @@ TEST_F(McRadioUhfDialog, PlainRadioFixesFECAndScramblingByProtocol)
                              L"CH 4 (452.000MHz@25)"}));
   EXPECT_EQ(channel, L"CH 2 (450.500MHz@6.25)");
   const std::vector<Locks> expected{
-      {L"OFF", true, L"OFF", false}, // Satel-3AS as read
-      {L"ON", true, L"OFF", false},  // the user's FEC
-      {L"ON", false, L"ON", false},  // PDL-4FSK
-      {L"ON", false, L"ON", false},  // PDL-GMSK
+      {L"OFF", true, L"OFF", false},  // Satel-3AS as read
+      {L"ON", true, L"OFF", false},   // the user's FEC
+      {L"ON", false, L"ON", false},   // PDL-4FSK
+      {L"ON", false, L"ON", false},   // PDL-GMSK
       {L"OFF", false, L"OFF", false}, // Trimtalk450s(P)
       {L"OFF", false, L"OFF", false}, // Trimtalk450s(T)
-      {L"ON", false, L"ON", false},  // PDL-FST; the last key at the end of the list changes nothing
+      {L"ON", false, L"ON", false},   // PDL-FST; the last key at the end of the list changes nothing
       {L"ON", false, L"ON", false},
       {L"ON", true, L"OFF", false}, // Satel-3AS again: FEC free, kept as it stood
   };
   EXPECT_EQ(locks, expected);
   // No scrambler for a plain radio's save.
-  EXPECT_EQ(Saves(), std::vector<Json::Value>{Parse(R"({"protocol": 0, "fec": false, "current_channel": 2})")});
+  EXPECT_EQ(Saves(),
+            std::vector<Json::Value>{Parse(R"({"protocol": 0, "fec": false, "current_channel": 2})")});
 }
 
 TEST_F(McRadioUhfDialog, VantrelTableSaysWhatFECAndScramblingMayBe)
@@ -314,7 +315,8 @@ TEST_F(McRadioUhfDialog, ARejectedSaveReadsTheRadioAgain)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(script.GaveUp());
     EXPECT_EQ(protocolChosen, L"SATEL-3AS-FCS-ON-DQPSK");
-    EXPECT_NE(message.find(L"Failed to configure UHF radio!"), std::wstring::npos) << testing::PrintToString(message);
+    EXPECT_NE(message.find(L"Failed to configure UHF radio!"), std::wstring::npos)
+        << testing::PrintToString(message);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Saves(), std::vector<Json::Value>{
                            Parse(R"({"protocol": 14, "fec": true, "scram": false, "current_channel": 4})")});
@@ -328,7 +330,8 @@ TEST_F(McRadioUhfDialog, ARejectedSaveReadsTheRadioAgain)
 
 TEST_F(McRadioUhfDialog, ARadioThatCannotBeBoundOrReadCancelsAndSendsNoSave)
 {
-  for (const Unreadable& c : UnreadableRadios(R"({"protocol": "two"})", [this] { BoxHolds(1, true, false, 1); })) {
+  for (const Unreadable& c :
+       UnreadableRadios(R"({"protocol": "two"})", [this] { BoxHolds(1, true, false, 1); })) {
     SCOPED_TRACE(c.name);
     runtime.ClearScripts();
     c.box();
@@ -339,7 +342,8 @@ TEST_F(McRadioUhfDialog, ARadioThatCannotBeBoundOrReadCancelsAndSendsNoSave)
     Bind(radio);
     Dlg dlg(nullptr, &radio, nullptr);
     const std::wstring message = MessageOfCancelledRun(dlg);
-    EXPECT_NE(message.find(L"Failed to connect to radio !"), std::wstring::npos) << testing::PrintToString(message);
+    EXPECT_NE(message.find(L"Failed to connect to radio !"), std::wstring::npos)
+        << testing::PrintToString(message);
     EXPECT_EQ(CallsOf("LoadConfigurations").empty(), !c.readAsked);
     EXPECT_TRUE(Saves().empty());
     EXPECT_TRUE(runtime.RequestsOf("PUT").empty());
@@ -370,7 +374,8 @@ TEST_F(McRadioUhfDialog, WithoutADriverNothingIsAskedAndNothingSaved)
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_EQ(protocols.size(), 6u);
-  EXPECT_NE(message.find(L"Failed to configure UHF radio!"), std::wstring::npos) << testing::PrintToString(message);
+  EXPECT_NE(message.find(L"Failed to configure UHF radio!"), std::wstring::npos)
+      << testing::PrintToString(message);
   EXPECT_TRUE(stillOpen);
   EXPECT_TRUE(runtime.Requests().empty());
 }
@@ -442,8 +447,8 @@ TEST_F(McRadioUhfDialogWhileFeeding, ReadingAndSavingLeaveTheFeedRunning)
   std::size_t bytesAtSet = 0;
   script_.Run({[&] {
                  // The UI thread reads the radio while the port-data thread forwards.
-                 fedWhileOpen = testsupport::WaitFor([&] { return !receiver_.Tunnelled().empty(); },
-                                                     mctest::kPatience);
+                 fedWhileOpen =
+                     testsupport::WaitFor([&] { return !receiver_.Tunnelled().empty(); }, mctest::kPatience);
                  TypeInto(dlg, Dlg::kProtocol, {VK_DOWN}); // -> "TRIMBLE-4FSK": FEC and scrambling off
                },
                [&] {
@@ -451,8 +456,8 @@ TEST_F(McRadioUhfDialogWhileFeeding, ReadingAndSavingLeaveTheFeedRunning)
                  PressWindow(dlg.SetButton());
                }});
   const INT_PTR result = dlg.DoModal();
-  const bool fedAfterSave = testsupport::WaitFor(
-      [&] { return receiver_.Tunnelled().size() > bytesAtSet; }, mctest::kPatience);
+  const bool fedAfterSave =
+      testsupport::WaitFor([&] { return receiver_.Tunnelled().size() > bytesAtSet; }, mctest::kPatience);
   stop.store(true);
   box.join();
   EXPECT_EQ(result, IDOK);
@@ -460,7 +465,8 @@ TEST_F(McRadioUhfDialogWhileFeeding, ReadingAndSavingLeaveTheFeedRunning)
   EXPECT_TRUE(fedWhileOpen);
   EXPECT_TRUE(fedAfterSave);
   EXPECT_EQ(Calls("uhf", "SaveConfigurations"),
-            std::vector<Json::Value>{Parse(R"({"protocol": 3, "fec": false, "scram": false, "current_channel": 2})")});
+            std::vector<Json::Value>{
+                Parse(R"({"protocol": 3, "fec": false, "scram": false, "current_channel": 2})")});
   EXPECT_EQ(runtime.ComponentProperties("uhf")["update_trigger"], Json::Value(false));
 }
 
