@@ -1,5 +1,6 @@
 #include "dovrel/radio/McRadio.h"
 
+#include "dovrel/radio/FarnookSSRadioDlg.h"
 #include "dovrel/radio/McRadioJson.h"
 #include "dovrel/radio/RadioReceiverCalls.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
@@ -94,7 +95,11 @@ CFH915::~CFH915() = default;
 CFH915Ext::~CFH915Ext() = default;
 CFH915Vantrel::~CFH915Vantrel() = default;
 
-CDialog* CFH915::GetConfigurationDlg(CGPS*, CWnd*, CProgressCtrl*, bool) { return nullptr; }
+CDialog* CFH915::GetConfigurationDlg(CGPS*, CWnd* parent, CProgressCtrl*, bool)
+{
+  // The caller's progress bar is not handed on: the dialog shows no progress of its own.
+  return new CFarnookSSRadioDlg(parent, this, nullptr);
+}
 
 bool CFH915::Connect() { return m_link.Connect(); }
 

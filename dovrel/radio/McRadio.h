@@ -77,8 +77,7 @@ public:
   CStringA GRIL_ID() const override { return "satel"; }
   CString TransportIdentifier() const override { return L"FH915"; }
   bool IsConfigurable() const override { return true; }
-  // The configuration dialog of the box's spread-spectrum radios is not part of this library yet:
-  // none is made.
+  // The box's spread-spectrum radio dialog on this driver (the caller runs and deletes it).
   CDialog* GetConfigurationDlg(CGPS* receiver, CWnd* parent, CProgressCtrl* progress, bool flag) override;
   bool SetupRTKRover(CGPS* receiver, bool& link, int& portIndex) override;
   virtual bool IsFH915ProtocolSupported() const { return false; }

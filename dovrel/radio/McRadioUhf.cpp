@@ -1,5 +1,6 @@
 #include "dovrel/radio/McRadioUhf.h"
 
+#include "dovrel/radio/FarnookUHFRadioDlg.h"
 #include "dovrel/radio/McRadio.h"
 #include "dovrel/radio/McRadioJson.h"
 #include "runtime_client/Component.h"
@@ -125,7 +126,11 @@ CUhf::CUhf(const CString& correctionType, int port, DWORD baudRate, const CStrin
 
 CUhf::~CUhf() = default;
 
-CDialog* CUhf::GetConfigurationDlg(CGPS*, CWnd*, CProgressCtrl*, bool) { return nullptr; }
+CDialog* CUhf::GetConfigurationDlg(CGPS*, CWnd* parent, CProgressCtrl*, bool)
+{
+  // The caller's progress bar is not handed on: the dialog shows no progress of its own.
+  return new CFarnookUHFRadioDlg(parent, this, nullptr);
+}
 
 bool CUhf::Connect() { return m_link.Connect(); }
 

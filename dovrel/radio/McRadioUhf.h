@@ -75,7 +75,7 @@ public:
   CStringA GRIL_ID() const override { return "satel"; }
   CString TransportIdentifier() const override { return L"UHF"; }
   bool IsConfigurable() const override { return true; }
-  // The box's UHF configuration dialog is not part of this library yet: none is made.
+  // The box's UHF radio dialog on this driver (the caller runs and deletes it).
   CDialog* GetConfigurationDlg(CGPS* receiver, CWnd* parent, CProgressCtrl* progress, bool flag) override;
   bool SetupRTKRover(CGPS* receiver, bool& link, int& portIndex) override;
 
