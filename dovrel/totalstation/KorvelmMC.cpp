@@ -429,10 +429,14 @@ bool CKorvelmMC::CheckRadioVersion()
     return false;
   if (!WriteMainLocked("@VER\r\n"))
     return false;
+  // The answer is looked for in everything read since: a line read in chunks may carry the start
+  // of the next one (an earlier command's late "P0" shifts the version line across two reads).
+  std::string heard;
   for (int i = 0; i < 10; ++i) {
     if (!ReadUntilLF(line, kRadioLine, false))
       return false;
-    if (line.find("Program Version") != std::string::npos)
+    heard += line;
+    if (heard.find("Program Version") != std::string::npos)
       return true;
   }
   return false;
