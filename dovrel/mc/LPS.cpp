@@ -1,4 +1,5 @@
 #include "dovrel/mc/LPS.h"
+#include "dovrel/totalstation/LPSStatusDlg.h"
 
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/mc/DeploymentManager.h"
@@ -372,11 +373,11 @@ CSensorButton* CLPS::GetButton(CWnd* parent, UINT id)
   return button;
 }
 
-CSensorAdjustDlg* CLPS::GetAdjustmentDlg(CImplement*, CWnd*, UINT)
+CSensorAdjustDlg* CLPS::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
 {
-  // The station's adjust dialog with its status page is not part of this library yet: the
-  // station offers none rather than a dialog of another station kind.
-  return nullptr;
+  return MakeAdjustmentDlg(implement, parent, id, [this, implement](CSensorAdjustDlg* adjust) {
+    return std::unique_ptr<CSensorStatusDlg>(std::make_unique<CLPSStatusDlg>(this, implement, adjust, 0));
+  });
 }
 
 void CLPS::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)

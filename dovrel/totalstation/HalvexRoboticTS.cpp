@@ -1,5 +1,6 @@
 // The robotic station's settings, connection, rotation, single measurement and observation.
 #include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/RoboticTSStatusDlg.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/totalstation/SensorObservation.h"
@@ -694,4 +695,11 @@ void CHalvexRoboticTS::UpdateSiteClientConnected(bool connected)
 void CHalvexRoboticTS::UpdateSiteClientMail(bool mail)
 {
   WithButton([&](CTSElevationControlButton& b) { b.UpdateSiteClientMail(mail); });
+}
+
+CSensorAdjustDlg* CHalvexRoboticTS::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
+{
+  return MakeAdjustmentDlg(implement, parent, id, [this, implement](CSensorAdjustDlg* adjust) {
+    return std::unique_ptr<CSensorStatusDlg>(std::make_unique<CRoboticTSStatusDlg>(this, implement, adjust, 0));
+  });
 }

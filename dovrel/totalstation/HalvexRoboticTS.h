@@ -23,6 +23,8 @@ public:
   CHalvexRoboticTS(CString name, CXMLMachineFile& file, void* wakeEvent);
   ~CHalvexRoboticTS() override;
   CHalvexRoboticTS& operator=(const CHalvexRoboticTS& other);
+  // The elevation adjust dialog with a CRoboticTSStatusDlg as its status page.
+  CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
 
   static CString StaticIdentifier() { return L"Halvex Robot"; }
   CString Identifier() const override { return StaticIdentifier(); }

@@ -1,4 +1,5 @@
 #include "dovrel/totalstation/KorvelmMC.h"
+#include "dovrel/totalstation/LPSStatusDlg.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/elevation2d/2DElevationSensor.h"
@@ -964,4 +965,11 @@ void CKorvelmMC::EndDiagnostics()
     m_pDiagnostics->DestroyWindow();
   delete m_pDiagnostics;
   m_pDiagnostics = nullptr;
+}
+
+CSensorAdjustDlg* CKorvelmMC::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
+{
+  return MakeAdjustmentDlg(implement, parent, id, [this, implement](CSensorAdjustDlg* adjust) {
+    return std::unique_ptr<CSensorStatusDlg>(std::make_unique<CLPSStatusDlg>(this, implement, adjust, 0));
+  });
 }

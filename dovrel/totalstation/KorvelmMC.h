@@ -82,6 +82,8 @@ class CKorvelmMC : public CKorvelmExtLink {
 public:
   CKorvelmMC(CString name, CXMLMachineFile& file, void* wakeEvent);
   ~CKorvelmMC() override;
+  // The elevation adjust dialog with a CLPSStatusDlg as its status page.
+  CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
 
   static UINT RadioConfigurationBitmapID() { return 15082; }
 

@@ -1,6 +1,7 @@
 // The sister brand's robotic station: its command set, connection, search window, search and
 // quick lock, head turns, and observations.
 #include "dovrel/totalstation/MireloRoboticTS.h"
+#include "dovrel/totalstation/RoboticTSStatusDlg.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/totalstation/MireloFormats.h"
@@ -490,4 +491,11 @@ bool CMireloRoboticTS::MakeObservation(SensorObservation& observation)
   observation.verticalPrecision = GEO_UNSET;
   m_bMeasuring.store(false);
   return true;
+}
+
+CSensorAdjustDlg* CMireloRoboticTS::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
+{
+  return MakeAdjustmentDlg(implement, parent, id, [this, implement](CSensorAdjustDlg* adjust) {
+    return std::unique_ptr<CSensorStatusDlg>(std::make_unique<CRoboticTSStatusDlg>(this, implement, adjust, 0));
+  });
 }

@@ -25,6 +25,8 @@ class CTurnArrowDlg;
 
 class CMireloRoboticTS : public CMireloTS {
 public:
+  // The elevation adjust dialog with a CRoboticTSStatusDlg as its status page.
+  CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
   CMireloRoboticTS(CString name, CXMLMachineFile& file, void* wakeEvent);
   ~CMireloRoboticTS() override;
 

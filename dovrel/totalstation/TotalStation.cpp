@@ -1,4 +1,5 @@
 #include "dovrel/totalstation/TotalStation.h"
+#include "dovrel/totalstation/TSElevationAdjustDlg.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/SerialComms.h"
@@ -83,6 +84,9 @@ void CTotalStation::CreateEvents()
 
 CTotalStation::~CTotalStation()
 {
+  // The dialogs handed out go first: they are windows on this station.
+  m_pAdjustStatusDlg.reset();
+  m_pAdjustDlg.reset();
   CTotalStation::CloseComms();
   // A thread that did not end in time still uses this station: it is waited for here, since
   // everything it uses goes with the station.
@@ -581,12 +585,21 @@ void CTotalStation::setButton(CTSElevationControlButton* button)
   m_pButton = button;
 }
 
-CSensorAdjustDlg* CTotalStation::GetAdjustmentDlg(CImplement*, CWnd*, UINT)
+CSensorAdjustDlg* CTotalStation::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
 {
-  // The elevation adjust dialog that hosts the status dialog is not built yet: there is no
-  // adjustment dialog to hand out (CreateStatusDialog makes the status dialog alone).
-  EndSensorAdjust();
-  return nullptr;
+  return MakeAdjustmentDlg(implement, parent, id, nullptr);
+}
+
+CSensorAdjustDlg* CTotalStation::MakeAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id,
+                                                   const StatusPageMaker& makeStatus)
+{
+  m_pAdjustStatusDlg.reset();
+  m_pAdjustDlg.reset();
+  m_pAdjustDlg = std::make_unique<CTSElevationAdjustDlg>(this, implement, parent, id);
+  if (makeStatus)
+    m_pAdjustStatusDlg = makeStatus(m_pAdjustDlg.get());
+  m_pAdjustDlg->SetStatusDlg(m_pAdjustStatusDlg.get());
+  return m_pAdjustDlg.get();
 }
 
 CTotalstationStatusDlg* CTotalStation::CreateStatusDialog(CImplement* implement, CWnd* parent)

@@ -46,6 +46,8 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,6 +56,9 @@ class CCommsAbstractionLayer;
 class CConnectingToTSDlg;
 class CDialog;
 class CTSElevationControlButton;
+class CSensorAdjustDlg;
+class CSensorStatusDlg;
+class CTSElevationAdjustDlg;
 class CTotalstationStatusDlg;
 class CTurnArrowDlg;
 struct XMLTotalStation;
@@ -94,6 +99,8 @@ public:
   CSensorButton* GetButton(CWnd* parent, UINT id) override;
   CSensorButton* LockButton() override;
   void DeleteButton() override;
+  // The elevation adjust dialog on this station, owned by it; the dialog made by the last call
+  // goes. The base's has no status page (its status dialog is no sensor status dialog).
   CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
   void EndSensorAdjust() override;
   CDialog* GetCalibrateDlg(CImplement* implement, CWnd* parent, UINT id) override;
@@ -334,6 +341,10 @@ public:
   // that hosts it once that exists); owned by the station.
   CTotalstationStatusDlg* CreateStatusDialog(CImplement* implement, CWnd* parent);
   CTotalstationStatusDlg* StatusDialog() const { return m_pStatusDlg; }
+  // Makes the adjust dialog with the status page `makeStatus` gives for it (none when it gives
+  // null), in place of the previous ones.
+  using StatusPageMaker = std::function<std::unique_ptr<CSensorStatusDlg>(CSensorAdjustDlg* adjust)>;
+  CSensorAdjustDlg* MakeAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id, const StatusPageMaker& makeStatus);
 
   // The read thread's and the event thread's bodies (static thread procedures).
   static UINT ReadThreadProc(void* station);
@@ -522,6 +533,9 @@ protected:
   CTSElevationControlButton* m_pButton = nullptr;
   std::recursive_mutex m_buttonLock;
   CTotalstationStatusDlg* m_pStatusDlg = nullptr;
+  // The adjust dialog GetAdjustmentDlg made last and its status page (the page first to go).
+  std::unique_ptr<CTSElevationAdjustDlg> m_pAdjustDlg;
+  std::unique_ptr<CSensorStatusDlg> m_pAdjustStatusDlg;
   std::atomic<bool> m_bAdjustDialogOpen{false};
   CDialog* m_pRadioDlg = nullptr;
   UINT m_nRadioMenuCommand = 0;

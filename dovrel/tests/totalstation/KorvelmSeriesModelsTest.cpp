@@ -7,10 +7,13 @@
 #include "dovrel/totalstation/Jasmerol.h"
 #include "dovrel/totalstation/Korvelm.h"
 #include "dovrel/totalstation/Morsiel.h"
+#include "testsupport/WaitFor.h"
 #include "zentha/PlatformInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -331,7 +334,12 @@ TEST(KorvelmSeriesModels, MorsielStopsOfferingTheReflectorTypeOnceTheInstrumentC
   EXPECT_TRUE(rig.station->CanChangeReflectorType());
   EXPECT_FALSE(rig.station->GetReflectorType());
   EXPECT_FALSE(rig.station->CanChangeReflectorType());
-  // From then on nothing is asked.
+  // From then on nothing is asked (counted once the peer has recorded the question it answered).
+  const auto askedZP4 = [&] {
+    const auto heard = rig.peer.Heard();
+    return std::count_if(heard.begin(), heard.end(), [](const std::string& h) { return h.rfind("ZP4", 0) == 0; });
+  };
+  ASSERT_TRUE(testsupport::WaitFor([&] { return askedZP4() >= 1; }, std::chrono::seconds(10)));
   const size_t asked = rig.peer.Heard().size();
   EXPECT_TRUE(rig.station->GetReflectorType());
   EXPECT_EQ(rig.peer.Heard().size(), asked);
