@@ -10,6 +10,7 @@
 // mode it starts at the record's rate. The radio has no port-rate change.
 #pragma once
 
+#include "dovrel/radio/MabroseComms.h"
 #include "dovrel/radio/RadioSetupLink.h"
 
 #include <cstddef>
@@ -18,36 +19,15 @@
 
 namespace drelvin_uhf {
 
-// The print reply's value field: at most this many characters.
-inline constexpr std::size_t kValueField = 9;
-inline constexpr int kChannelCount = 64;
-inline constexpr std::size_t kChannelListSize = 1500;
-
-// One entry of the channel table.
-struct Channel {
-  std::int32_t number = 0;
-  std::int32_t frequency = 0; // Hz
-  std::int32_t spacing = 0;   // spacing code
-  std::int32_t transmit = 0;  // not 0: a transmit channel
-};
-
-// The value of a print reply for key `name`: the reply holds a "=" and after it an "OK"; the
-// value text lies between the first "=" and the two characters before the first "OK", at most
-// kValueField characters, and starts with a decimal integer; the reply names the key. False
-// otherwise (`value` unchanged).
-bool PrintValue(const char* reply, const char* name, int& value);
-
-// Reads a channel-list reply of `length` bytes into `table`. Lines end at carriage returns and
-// line feeds; each gives four integers, each the text before the next comma (one without a comma
-// behind it repeats the one before it; a line without any comma gives nothing). A line whose
-// channel number is 0 to 63 fills that entry. The first line is always read; reading stops at the
-// next line that holds "OK". Entries no line names keep what they held. The count of lines stored.
-int ReadChannelLines(const char* reply, std::size_t length, Channel (&table)[kChannelCount]);
-
-// The text of a spacing code ("25.0", "12.5", "20.0", "10.0", "6.25"; "-.-" for any other).
-const char* SpacingText(std::int32_t code);
-// A channel's list entry: "<channel>-<MHz, 3 decimals>MHz-<TX|RX> <spacing>kHz".
-std::string EntryText(const Channel& channel);
+// The print replies, the channel list and its entries read exactly as the dual radio's.
+using mabrose::Channel;
+using mabrose::EntryText;
+using mabrose::kChannelCount;
+using mabrose::kChannelListSize;
+using mabrose::kValueField;
+using mabrose::PrintValue;
+using mabrose::ReadChannelLines;
+using mabrose::SpacingText;
 
 // The families of the over-air protocol values.
 enum class Family { Own, Pdl, Satel, TrimTalk, Other };
