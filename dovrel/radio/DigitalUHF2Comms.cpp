@@ -56,18 +56,12 @@ CDigitalUHF2Comms::~CDigitalUHF2Comms() = default;
 
 void CDigitalUHF2Comms::Pause(DWORD ms) const
 {
-  if (m_waits.Pause)
-    m_waits.Pause(ms);
-  else
-    Sleep(ms);
+  radio_link::Pause(m_waits.Pause, ms);
 }
 
 void CDigitalUHF2Comms::Notify(DWORD baud)
 {
-  if (m_progressSink)
-    m_progressSink(baud);
-  else if (m_notify)
-    m_notify->SendMessage(kRadioConnectProgressMessage, baud, 0);
+  radio_link::NotifyProgress(m_progressSink, m_notify, baud);
 }
 
 // --- Replies and the channel map ---
@@ -385,22 +379,7 @@ bool CDigitalUHF2Comms::GetChannel(int& index)
 
 int CDigitalUHF2Comms::PortRateCode(DWORD baud)
 {
-  switch (baud) {
-  case 4800:
-    return 3;
-  case 9600:
-    return 4;
-  case 19200:
-    return 6;
-  case 38400:
-    return 7;
-  case 57600:
-    return 8;
-  case 115200:
-    return 9;
-  default:
-    return -1;
-  }
+  return radio_link::SerialRateCode(baud);
 }
 
 bool CDigitalUHF2Comms::SetPortBaud(DWORD baud)

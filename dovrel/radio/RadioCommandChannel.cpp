@@ -45,38 +45,17 @@ CRadioCommandChannel::~CRadioCommandChannel()
 
 void CRadioCommandChannel::Pause(DWORD ms) const
 {
-  if (m_waits.Pause)
-    m_waits.Pause(ms);
-  else
-    Sleep(ms);
+  radio_link::Pause(m_waits.Pause, ms);
 }
 
 void CRadioCommandChannel::Notify(DWORD baud)
 {
-  if (m_progressSink)
-    m_progressSink(baud);
-  else if (m_owner)
-    m_owner->SendMessage(kRadioConnectProgressMessage, baud, 0);
+  radio_link::NotifyProgress(m_progressSink, m_owner, baud);
 }
 
 int CRadioCommandChannel::BaudRateCode(DWORD baudRate)
 {
-  switch (baudRate) {
-  case 4800:
-    return 3;
-  case 9600:
-    return 4;
-  case 19200:
-    return 6;
-  case 38400:
-    return 7;
-  case 57600:
-    return 8;
-  case 115200:
-    return 9;
-  default:
-    return -1;
-  }
+  return radio_link::SerialRateCode(baudRate);
 }
 
 int CRadioCommandChannel::ReplyValue(const char* reply)

@@ -31,20 +31,43 @@ CRadioSetupLink::CRadioSetupLink(const CString& portName, CGNSSRadio* radio, CWn
 
 CRadioSetupLink::~CRadioSetupLink() = default;
 
-void CRadioSetupLink::Pause(DWORD ms) const
+void radio_link::Pause(const std::function<void(DWORD)>& pause, DWORD ms)
 {
-  if (m_waits.Pause)
-    m_waits.Pause(ms);
+  if (pause)
+    pause(ms);
   else
     Sleep(ms);
 }
 
+void radio_link::NotifyProgress(const std::function<void(DWORD)>& sink, CWnd* window, DWORD baud)
+{
+  if (sink)
+    sink(baud);
+  else if (window)
+    window->SendMessage(kRadioConnectProgressMessage, baud, 0);
+}
+
+int radio_link::SerialRateCode(DWORD baud)
+{
+  switch (baud) {
+  case 4800: return 3;
+  case 9600: return 4;
+  case 19200: return 6;
+  case 38400: return 7;
+  case 57600: return 8;
+  case 115200: return 9;
+  default: return -1;
+  }
+}
+
+void CRadioSetupLink::Pause(DWORD ms) const
+{
+  radio_link::Pause(m_waits.Pause, ms);
+}
+
 void CRadioSetupLink::Notify(DWORD baud)
 {
-  if (m_progressSink)
-    m_progressSink(baud);
-  else if (m_notify)
-    m_notify->SendMessage(kRadioConnectProgressMessage, baud, 0);
+  radio_link::NotifyProgress(m_progressSink, m_notify, baud);
 }
 
 int CRadioSetupLink::Exchange(const char* text)

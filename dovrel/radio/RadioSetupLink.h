@@ -26,6 +26,18 @@ class CProgressCtrl;
 // The message a window receives with each baud rate a search tries (0: none).
 inline constexpr UINT kRadioConnectProgressMessage = 0x8028;
 
+// What every radio link does the same way, whatever its protocol.
+namespace radio_link {
+// A pause taken through `pause` when a test gives one, slept otherwise.
+void Pause(const std::function<void(DWORD)>& pause, DWORD ms);
+// A baud rate tried: told to `sink` when there is one, else posted to `window` as
+// kRadioConnectProgressMessage.
+void NotifyProgress(const std::function<void(DWORD)>& sink, CWnd* window, DWORD baud);
+// The code of a port rate in the serial command radios' rate register (4800 3, 9600 4, 19200 6,
+// 38400 7, 57600 8, 115200 9); -1 for a rate without one.
+int SerialRateCode(DWORD baud);
+} // namespace radio_link
+
 struct RadioSetupLinkWaits {
   DWORD AfterWrite = 100;
   DWORD PipeReply = 4000;
