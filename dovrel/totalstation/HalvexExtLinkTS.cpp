@@ -2,6 +2,7 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/SerialComms.h"
+#include "dovrel/totalstation/KorvelmMCRadioDlg.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemrin/ProgressCtrl.h"
 #include "pemvis/TSElevationControlButton.h"
@@ -44,7 +45,21 @@ CHalvexExtLinkTS::CHalvexExtLinkTS(CString name, CXMLMachineFile& file, void* wa
   SetWaits(waits);
 }
 
-CHalvexExtLinkTS::~CHalvexExtLinkTS() { CloseRCComms(); }
+CHalvexExtLinkTS::~CHalvexExtLinkTS()
+{
+  m_pRadioConfigDlg.reset();
+  CloseRCComms();
+}
+
+CDialog* CHalvexExtLinkTS::GetRadioConfigurationDialog()
+{
+  m_pRadioConfigDlg.reset();
+  if (IsQuillonModem())
+    m_pRadioConfigDlg = std::make_unique<CKorvelmMCRadioTovexDlg>(this, nullptr, 0);
+  else
+    m_pRadioConfigDlg = std::make_unique<CKorvelmMCRadioDlg>(this, nullptr, 0);
+  return m_pRadioConfigDlg.get();
+}
 
 CHalvexExtLinkTS& CHalvexExtLinkTS::operator=(const CHalvexExtLinkTS& other)
 {

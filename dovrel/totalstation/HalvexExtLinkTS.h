@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,9 @@ public:
   bool StartContinuousMeasurement() override;
   bool ChangeToSingleMeasurement() override { return true; }
   bool IsConnected() override { return Connected(); }
+  // The radio configuration dialog of the link, owned by the station and replaced on every call:
+  // the remote-controller unit's on its modem, the radio's on every other link.
+  CDialog* GetRadioConfigurationDialog() override;
   bool HasRadio() override { return true; }
   bool IsExternalLink() override { return true; }
   bool PingConnection() override;
@@ -230,4 +234,5 @@ private:
   std::atomic<bool> m_bRecordSeen{false};
   ExtLinkWaits m_linkWaits;
   ExtLinkSettings m_settings;
+  std::unique_ptr<CDialog> m_pRadioConfigDlg;
 };

@@ -587,7 +587,9 @@ void CTotalStation::setButton(CTSElevationControlButton* button)
 
 CSensorAdjustDlg* CTotalStation::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
 {
-  return MakeAdjustmentDlg(implement, parent, id, nullptr);
+  return MakeAdjustmentDlg(implement, parent, id, [this, implement](CSensorAdjustDlg* adjust) {
+    return std::make_unique<CTotalstationStatusDlg>(this, implement, adjust, 0);
+  });
 }
 
 CSensorAdjustDlg* CTotalStation::MakeAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id,

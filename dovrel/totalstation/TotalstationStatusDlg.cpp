@@ -34,7 +34,7 @@ constexpr UINT kPositionControls[] = {
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CTotalstationStatusDlg, VU21GenericDlg)
+BEGIN_MESSAGE_MAP(CTotalstationStatusDlg, CSensorStatusDlg)
 ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_BN_CLICKED(CTotalstationStatusDlg::kOk, &CTotalstationStatusDlg::OnOK)
@@ -44,13 +44,13 @@ ON_NOTIFY(TCN_SELCHANGE, CTotalstationStatusDlg::kTabs, &CTotalstationStatusDlg:
 END_MESSAGE_MAP()
 
 CTotalstationStatusDlg::CTotalstationStatusDlg(CTotalStation* station, CImplement* implement, CWnd* parent, int)
-    : VU21GenericDlg(IDD, parent), m_station(station), m_implement(implement)
+    : CSensorStatusDlg(implement, IDD, parent, 0), m_station(station)
 {
 }
 
 CTotalstationStatusDlg::~CTotalstationStatusDlg() = default;
 
-CString CTotalstationStatusDlg::InfoButtonString() const
+CString CTotalstationStatusDlg::InfoButtonString()
 {
   return Text(kInfoButtonText);
 }
@@ -64,7 +64,7 @@ UINT CTotalstationStatusDlg::StatusTextID(CTotalStation& station)
 
 void CTotalstationStatusDlg::DoDataExchange(CDataExchange* pDX)
 {
-  VU21GenericDlg::DoDataExchange(pDX);
+  CSensorStatusDlg::DoDataExchange(pDX);
   DDX_Control(pDX, kTabs, m_tabs);
   DDX_Control(pDX, kNorthingLabel, m_northingLabel);
   DDX_Control(pDX, kEastingLabel, m_eastingLabel);
@@ -81,7 +81,7 @@ void CTotalstationStatusDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CTotalstationStatusDlg::OnInitDialog()
 {
-  VU21GenericDlg::OnInitDialog();
+  CSensorStatusDlg::OnInitDialog();
   SetDlgItemText(kNorthingLabel, Text(kNorthingText));
   SetDlgItemText(kEastingLabel, Text(kEastingText));
   SetDlgItemText(kElevationLabel, Text(kElevationText));
@@ -138,12 +138,12 @@ void CTotalstationStatusDlg::OnOK()
 {
   UpdateData(TRUE);
   m_saved = true;
-  VU21GenericDlg::OnOK();
+  CSensorStatusDlg::OnOK();
 }
 
 void CTotalstationStatusDlg::OnCancel()
 {
-  VU21GenericDlg::OnCancel();
+  CSensorStatusDlg::OnCancel();
 }
 
 void CTotalstationStatusDlg::OnSelchangingTab(NMHDR*, LRESULT* result)
@@ -164,7 +164,7 @@ void CTotalstationStatusDlg::OnDestroy()
 {
   if (m_station)
     m_station->Detach(this);
-  VU21GenericDlg::OnDestroy();
+  CSensorStatusDlg::OnDestroy();
 }
 
 void CTotalstationStatusDlg::OnPaint()

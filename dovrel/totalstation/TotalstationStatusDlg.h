@@ -5,14 +5,13 @@
 // the implement's sensor offset above, unless the station measures reflectorless.
 //
 // The station's adjust dialog hosts it as its child and deletes it with itself; until that adjust
-// dialog exists the station makes it alone (CTotalStation::CreateStatusDialog). The status-dialog
-// base of the sensors (which keeps the implement and answers the info button's text) is not built
-// yet: the dialog stands on the control set's dialog base and keeps the implement itself.
+// dialog exists the station makes it alone (CTotalStation::CreateStatusDialog). It stands on the
+// sensors' status-dialog base, which keeps the implement and answers the info button's text.
 #pragma once
 
 #include "pemrin/AngleEdit.h"
 #include "pemrin/DistanceEdit.h"
-#include "pemrin/GenericDlg.h"
+#include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "pemrin/TabbedDialogs.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/controls/CoordinateEdit.h"
@@ -20,7 +19,7 @@
 class CImplement;
 class CTotalStation;
 
-class CTotalstationStatusDlg : public VU21GenericDlg {
+class CTotalstationStatusDlg : public CSensorStatusDlg {
 public:
   static constexpr UINT IDD = 15047;
   static constexpr UINT kTabs = 16334;
@@ -46,7 +45,7 @@ public:
   CTotalstationStatusDlg(CTotalStation* station, CImplement* implement, CWnd* parent, int id);
   ~CTotalstationStatusDlg() override;
 
-  CString InfoButtonString() const;
+  CString InfoButtonString() override;
   // The status text's string id for the station's state now.
   static UINT StatusTextID(CTotalStation& station);
 
@@ -73,7 +72,6 @@ private:
   void ShowPosition(bool show);
 
   CTotalStation* m_station;
-  CImplement* m_implement;
   CGeoPoint m_target;
   CCoordinateEdit m_coordinate;
   CHorizontalDistanceEdit m_northing;

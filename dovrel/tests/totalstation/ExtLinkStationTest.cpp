@@ -3,6 +3,7 @@
 // event and the battery notice.
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "dovrel/totalstation/HalvexExtLinkTS.h"
+#include "dovrel/totalstation/KorvelmMCRadioDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,26 @@ TEST(ExtLinkStation, EachLinkHasItsSilenceLimit)
     CHalvexExtLinkTS station(L"TS1", file, nullptr);
     EXPECT_EQ(station.Waits().EventTimeout, ms);
     EXPECT_EQ(station.GetSendCommandRetryTimeout(), retry);
+    station.CloseComms();
+  }
+}
+
+TEST(ExtLinkStation, HandsOutTheRadioDialogOfItsLink)
+{
+  // The remote-controller unit's modem gets the unit's dialog, every other link the radio's; the
+  // station keeps one and replaces it on the next call (the leak checker watches the first).
+  const std::pair<const wchar_t*, bool> links[] = {
+      {L"Serial Quillon Modem", true}, {L"Serial Modem", false}, {L"Serial Cable", false}};
+  for (const auto& [link, unit] : links) {
+    CXMLMachineFile file;
+    file.NewDocument();
+    file.CreateRecord(tstest::Record(L"TS1", link));
+    CHalvexExtLinkTS station(L"TS1", file, nullptr);
+    CDialog* first = station.GetRadioConfigurationDialog();
+    ASSERT_NE(dynamic_cast<CKorvelmMCRadioDlg*>(first), nullptr) << link;
+    EXPECT_EQ(dynamic_cast<CKorvelmMCRadioTovexDlg*>(first) != nullptr, unit) << link;
+    CDialog* second = station.GetRadioConfigurationDialog();
+    EXPECT_EQ(dynamic_cast<CKorvelmMCRadioTovexDlg*>(second) != nullptr, unit) << link;
     station.CloseComms();
   }
 }

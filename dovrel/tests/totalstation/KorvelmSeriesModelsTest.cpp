@@ -53,17 +53,7 @@ struct SeriesOnLink {
     file.CreateRecord(r);
     station = MakeSeries(kind, file);
   }
-  std::string Rates()
-  {
-    unsigned long rates[16] = {};
-    int count = 0;
-    const int index = station->AllowableBaudRates(rates, count);
-    std::ostringstream out;
-    for (int i = 0; i < count; ++i)
-      out << (i ? "," : "") << rates[i];
-    out << " @" << index;
-    return out.str();
-  }
+  std::string Rates() { return RatesText(*station); }
   CXMLMachineFile file;
   std::unique_ptr<CHalvexRoboticTS> station;
 };

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace tstest {
@@ -129,5 +131,18 @@ template <class Station> struct StationRig {
   RecordingClock recording;
   std::unique_ptr<Exposed<Station>> station;
 };
+
+// The station's baud list and proposed index as one text, "1200,2400 @1".
+inline std::string RatesText(CTotalStation& station)
+{
+  unsigned long rates[16] = {};
+  int count = 0;
+  const int index = station.AllowableBaudRates(rates, count);
+  std::ostringstream out;
+  for (int i = 0; i < count; ++i)
+    out << (i ? "," : "") << rates[i];
+  out << " @" << index;
+  return out.str();
+}
 
 } // namespace tstest
