@@ -100,6 +100,7 @@ public:
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return false;
+    sdlx11::EndOnConnectionLoss();
     if (width <= 0 || height <= 0) {
       SDL_Rect bounds;
       if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)

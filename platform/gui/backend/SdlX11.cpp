@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdlib>
+
+#include <unistd.h>
+
 namespace platform::gui::sdlx11 {
 
 namespace {
@@ -18,9 +22,23 @@ namespace {
     *xwindow = info.info.x11.window;
   return info.info.x11.display;
 }
+
+[[noreturn]] int EndProgram(::Display*)
+{
+  static const char text[] = "The connection to the X display was lost: the program ends.\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
+  std::_Exit(EXIT_FAILURE);
+}
 #endif
 
 } // namespace
+
+void EndOnConnectionLoss()
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)
+  XSetIOErrorHandler(EndProgram);
+#endif
+}
 
 int ConnectionFd(SDL_Window* window)
 {

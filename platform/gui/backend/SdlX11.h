@@ -21,4 +21,10 @@ int TakeReadEvents(SDL_Window* window);
 // when a window that held it went away; false when it did nothing.
 bool TakeFocusIfUnowned(SDL_Window* window);
 
+// Makes the loss of the X connection end the program at once, with a line on the standard error.
+// The X library's own answer to it is exit(), which runs the process's static destructors while
+// the program's threads still wait on the objects they destroy, and the program then hangs for
+// good instead of ending. Nothing is left to save through a display that is gone.
+void EndOnConnectionLoss();
+
 } // namespace platform::gui::sdlx11

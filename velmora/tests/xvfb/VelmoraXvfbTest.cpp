@@ -485,6 +485,18 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
   EXPECT_EQ(headline.rfind("Exception ACCESS_VIOLATION (0xc0000005) at address 0x", 0), 0u) << headline;
 }
 
+TEST_F(VelmoraOnX, EndsWhenItsDisplayGoesAway)
+{
+  // The X server going away ends the program with exit code 1, instead of leaving it hanging in
+  // the process's exit while its threads wait.
+  auto program = StartProgram({m_site.string()});
+  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
+  ASSERT_GT(MainWindowShown().width, 0);
+  m_xvfb->Stop();
+  m_xvfb.reset();
+  EXPECT_EQ(program->Wait(60s), 1) << "the program did not end when its display went away";
+}
+
 // The project opens with its non-Delaunay TIN drawn; TIN > Regenerate current TIN surface
 // splits it along the short diagonal, Ctrl+S saves it and the program ends cleanly, leaving the
 // document's settings and the recent file in the registry and no undo snapshot behind.
