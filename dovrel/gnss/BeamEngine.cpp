@@ -45,6 +45,9 @@ constexpr DWORD kPipeClosedMs = 100;
 constexpr DWORD kPurgeForMs = 1000;
 constexpr DWORD kStaticBluetoothPauseMs = 500;
 constexpr DWORD kStaticSettleMs = 50;
+// The command time-out of the static mode's commands: the receiver is slower to stop and switch
+// its message sets than to answer a setting.
+constexpr DWORD kStaticCommandTimeoutMs = 1000;
 
 std::string SensorLine(const std::string& upToAt, unsigned check)
 {
@@ -676,6 +679,16 @@ jgps_CommandType CpzGPS::BinaryMessagingCommand()
 }
 
 bool CpzGPS::SetMotionStatic()
+{
+  // The longer time-out holds for this operation's commands only.
+  const DWORD previousTimeout = CommandTimeout();
+  SetCommandTimeout(kStaticCommandTimeoutMs);
+  const bool result = SendStaticMessageSet();
+  SetCommandTimeout(previousTimeout);
+  return result;
+}
+
+bool CpzGPS::SendStaticMessageSet()
 {
   const std::string port = Port();
   JCommandParameters& p = Parameters();

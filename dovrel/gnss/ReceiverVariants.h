@@ -167,6 +167,9 @@ protected:
   void JGPS_CornerOfTx(bool corner) override;
   bool OpenSensorComms(bool configure) override;
   bool SerialPortInUse(int port) override;
+  // Stops the messages and asks for the static set with the beam; what SetMotionStatic sends
+  // under its own command time-out.
+  bool SendStaticMessageSet();
   // The stations of the site's project (none without a project).
   std::vector<CSorvikTransmitterParams> ProjectStations() const;
   // The beam sensor's port path and letter.

@@ -17,7 +17,10 @@
 #include <functional>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,20 @@ public:
   }
   void ForceState(CommsState state) { SetGPSCommsState(state); }
   void ForceFast(bool on) { m_bFastPositioning.store(on); }
+  // The command time-out each command was sent under, in order.
+  bool SendJCommand(jgps_CommandType number, bool force = false) override
+  {
+    {
+      std::lock_guard<std::mutex> hold(m_timeoutLock);
+      m_commandTimeouts.push_back(CommandTimeout());
+    }
+    return CpzGPS::SendJCommand(number, force);
+  }
+  std::vector<DWORD> CommandTimeouts()
+  {
+    std::lock_guard<std::mutex> hold(m_timeoutLock);
+    return std::exchange(m_commandTimeouts, {});
+  }
   using CGPS::LeaveDualReceiverMode;
   using CGPS::StoreWGS84;
   using CpzGPS::JGPS_CornerOfTx;
@@ -47,6 +64,10 @@ public:
   using CpzGPS::JGPS_SorvikAiding;
   using CpzGPS::JGPS_WrappedDataHandler;
   using CpzGPS::SerialPortInUse;
+
+private:
+  std::mutex m_timeoutLock;
+  std::vector<DWORD> m_commandTimeouts;
 };
 
 // The project's transmitter stations for one test; the previous ones come back after it.
@@ -511,7 +532,12 @@ TEST_F(BeamEngine, TheMessageSetsCarryThePositionWithBeam)
 TEST_F(BeamEngine, StaticModeStopsTheMessagesAndAsksForTheStaticSetWithTheBeam)
 {
   gps->ForceFast(true);
+  const DWORD usual = gps->CommandTimeout();
+  gps->CommandTimeouts();
   ASSERT_TRUE(gps->SetMotionStatic());
+  // Its three commands wait up to a second for their answers; the usual time-out is back after.
+  EXPECT_EQ(gps->CommandTimeouts(), std::vector<DWORD>(3, 1000u));
+  EXPECT_EQ(gps->CommandTimeout(), usual);
   const std::vector<std::string> heard = sim->Commands();
   const auto at = [&](const std::string& text) {
     return std::find_if(heard.begin(), heard.end(),
