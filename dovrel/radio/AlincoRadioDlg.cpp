@@ -84,7 +84,7 @@ CAlincoAnalogRadioDlg::CAlincoAnalogRadioDlg(CWnd* parent, const CString& portNa
 void CAlincoAnalogRadioDlg::FillCombos()
 {
   FillChannels(20);
-  static const Choice kPowers[] = {{L"10 mW", 10}, {L"100 mW", 20}, {L"500 mW", 27}, {L"1 W", 30}};
+  static const RadioChoice kPowers[] = {{L"10 mW", 10}, {L"100 mW", 20}, {L"500 mW", 27}, {L"1 W", 30}};
   Fill(m_power, kPowers);
 }
 
@@ -142,17 +142,17 @@ void CAlincoDigitalRadioDlg::FillCombos()
 {
   FillChannels(30);
   if (m_radio2) {
-    static const Choice kPowers[] = {{L"100 mW", 1}, {L"200 mW", 2}, {L"500 mW", 3}};
+    static const RadioChoice kPowers[] = {{L"100 mW", 1}, {L"200 mW", 2}, {L"500 mW", 3}};
     Fill(m_power, kPowers);
   } else {
-    static const Choice kPowers[] = {{L"100 mW", 20}, {L"500 mW", 27}, {L"1 W", 30}};
+    static const RadioChoice kPowers[] = {{L"100 mW", 20}, {L"500 mW", 27}, {L"1 W", 30}};
     Fill(m_power, kPowers);
   }
-  static const Choice kSearches[] = {{L"Disabled", 0}, {L"Enabled", 1}};
+  static const RadioChoice kSearches[] = {{L"Disabled", 0}, {L"Enabled", 1}};
   Fill(m_search, kSearches);
   for (int code = 0; code <= 511; ++code)
     Add(m_userCode, Number(L"%03i", code), code);
-  static const Choice kBuffers[] = {{L"512", 512}, {L"1024", 1024}};
+  static const RadioChoice kBuffers[] = {{L"512", 512}, {L"1024", 1024}};
   Fill(m_buffer, kBuffers);
   const int show = m_radio2 ? SW_SHOW : SW_HIDE;
   m_buffer.ShowWindow(show);

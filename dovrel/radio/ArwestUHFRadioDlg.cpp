@@ -77,7 +77,7 @@ void CArwestUHFRadioDlg::FillCombos()
   // The base protocols only where the receiver can be a base.
   const bool bases = Radio() && Radio()->GNSSType() != GNSSRAD_MACHINE_CONTROL_BOX;
   static const struct {
-    Choice choice;
+    RadioChoice choice;
     bool base;
   } kProtocols[] = {{{L"Simplex Rover", 1}, false},  {{L"Simplex Base", 2}, true},
                     {{L"TrimMark Rover", 7}, false}, {{L"TrimMark Base", 8}, true},
@@ -85,12 +85,12 @@ void CArwestUHFRadioDlg::FillCombos()
   for (const auto& protocol : kProtocols)
     if (bases || !protocol.base)
       Add(m_protocol, protocol.choice.text, protocol.choice.value);
-  static const Choice kPowers[] = {
+  static const RadioChoice kPowers[] = {
       {L"10 mW", 10}, {L"100 mW", 20}, {L"250 mW", 24}, {L"500 mW", 27}, {L"1 W", 30}};
   Fill(m_power, kPowers);
-  static const Choice kFECs[] = {{L"Disabled", 0}, {L"Enabled", 1}};
+  static const RadioChoice kFECs[] = {{L"Disabled", 0}, {L"Enabled", 1}};
   Fill(m_fec, kFECs);
-  static const Choice kModulations[] = {{L"DBPSK", 1}, {L"DQPSK", 2}, {L"GMSK", 5}, {L"4FSK", 6}};
+  static const RadioChoice kModulations[] = {{L"DBPSK", 1}, {L"DQPSK", 2}, {L"GMSK", 5}, {L"4FSK", 6}};
   Fill(m_modulation, kModulations);
   Add(m_scrambling, L"None", 0);
   for (int value = 1; value <= 255; ++value) {
@@ -114,7 +114,7 @@ void CArwestUHFRadioDlg::FillChannelsFromMap()
   // The powers above 1 W that the radio's highest power code allows.
   const int highest = values.front();
   static const struct {
-    Choice choice;
+    RadioChoice choice;
     int above;
   } kExtraPowers[] = {
       {{L"2 W", 33}, 32}, {{L"5 W", 37}, 36}, {{L"10 W", 40}, 39}, {{L"25 W", 44}, 43}, {{L"35 W", 45}, 44}};

@@ -76,7 +76,7 @@ void CDrelvinSSRadioDlg::WriteSettings()
   CDrelvinSSComms& link = Link();
   // A list without a selection (never read, never chosen) is not written: its -1 is no value.
   auto write = [&](VU21ComboBox& combo, int (CDrelvinSSComms::*set)(int), const wchar_t* failure) {
-    const int index = ItemValue(combo);
+    const int index = SelectedValue(combo, -1);
     if (index >= 0 && !(link.*set)(index))
       Message(failure);
   };

@@ -120,7 +120,7 @@ void CDrelvinUHFRadioDlg::ReadSettings()
   auto readInto = [&](VU21ComboBox& combo, int (CDrelvinUHFComms::*get)(int&)) {
     int value = 0;
     if (Tried([&] { return (link.*get)(value); }))
-      SelectItemValue(combo, value);
+      SelectValue(combo, value);
   };
   readInto(m_channel, m_transmitRole ? &CDrelvinUHFComms::GetTxChannel : &CDrelvinUHFComms::GetRxChannel);
   readInto(m_power, &CDrelvinUHFComms::GetPower);
@@ -138,19 +138,19 @@ void CDrelvinUHFRadioDlg::OnCbnSelchangeComboProtocol() { ApplyProtocolRule(); }
 void CDrelvinUHFRadioDlg::ApplyProtocolRule()
 {
   using drelvin_uhf::Family;
-  const int before = ItemValue(m_modulation);
+  const int before = SelectedValue(m_modulation, -1);
   auto offer = [&](const RadioChoice* choices, std::size_t count, int selected) {
     m_modulation.ResetContent();
     for (std::size_t i = 0; i < count; ++i)
       m_modulation.SetItemData(m_modulation.AddString(choices[i].text, 0, 0),
                                static_cast<DWORD_PTR>(choices[i].value));
-    SelectItemValue(m_modulation, selected);
+    SelectValue(m_modulation, selected);
   };
   auto lockScrambler = [&](int value) {
-    SelectItemValue(m_scrambler, value);
+    SelectValue(m_scrambler, value);
     m_scrambler.EnableWindow(FALSE);
   };
-  switch (drelvin_uhf::ProtocolFamily(ItemValue(m_protocol))) {
+  switch (drelvin_uhf::ProtocolFamily(SelectedValue(m_protocol, -1))) {
   case Family::Own:
     offer(kDqpsk, std::size(kDqpsk), 3);
     m_scrambler.EnableWindow(TRUE);
@@ -177,7 +177,7 @@ void CDrelvinUHFRadioDlg::WriteSettings()
   CDrelvinUHFComms& link = Link();
   // A list without a selection is not written: its -1 is no value.
   auto write = [&](VU21ComboBox& combo, int (CDrelvinUHFComms::*set)(int), const wchar_t* failure) {
-    const int value = ItemValue(combo);
+    const int value = SelectedValue(combo, -1);
     if (value >= 0 && !(link.*set)(value) && failure)
       Message(failure);
   };
@@ -190,12 +190,12 @@ void CDrelvinUHFRadioDlg::WriteSettings()
   Progress(50);
   write(m_modulation, &CDrelvinUHFComms::SetModulation, L"Cannot set ModType");
   Progress(60);
-  const int protocol = ItemValue(m_protocol);
+  const int protocol = SelectedValue(m_protocol, -1);
   write(m_protocol, &CDrelvinUHFComms::SetProtocol, L"Cannot set Protocol");
   if (protocol >= 0)
     link.SetSatelFec(drelvin_uhf::SatelFecValue(protocol));
   Progress(70);
-  const int channel = ItemValue(m_channel);
+  const int channel = SelectedValue(m_channel, -1);
   if (const drelvin_uhf::Channel* entry = channel >= 0 ? link.ChannelEntry(channel) : nullptr) {
     link.SetSpacing(entry->spacing);
     if (!link.SetRxChannel(channel))

@@ -81,7 +81,7 @@ void CHoppingRadioDlg::Status(const CString& text, bool show)
   }
 }
 
-bool CHoppingRadioDlg::PlusProtocolSelected() { return ItemValue(m_protocol) > 0; }
+bool CHoppingRadioDlg::PlusProtocolSelected() { return SelectedValue(m_protocol, -1) > 0; }
 
 void CHoppingRadioDlg::RefreshLinkRateCombo()
 {
@@ -195,27 +195,27 @@ void CHalvexSSRadioDlg::ReadSettings()
     Show(&m_protocol, true);
     Show(GetDlgItem(kProtocolCaption), true);
     if (Tried([&] { return link.GetProtocol(index); }))
-      SelectItemValue(m_protocol, index);
+      SelectValue(m_protocol, index);
     if (link.FirmwareVersion() >= kCountryFirmware && Tried([&] { return link.GetCountry(m_country); }))
       ShowAdvanced(true);
     Fill(m_channel, kPlusChannels);
   }
   SetOutsideProgress(0);
   if (Tried([&] { return link.GetPower(index); }))
-    SelectItemValue(m_power, index);
+    SelectValue(m_power, index);
   SetOutsideProgress(20);
   if (Tried([&] { return link.GetRtsCts(index); }))
-    SelectItemValue(m_rtsCts, index);
+    SelectValue(m_rtsCts, index);
   SetOutsideProgress(40);
   Tried([&] { return link.GetLinkRate(m_rate); });
   Tried([&] { return link.GetPlusLinkRate(m_plusRate); });
   RefreshLinkRateCombo();
   SetOutsideProgress(60);
   if (Tried([&] { return link.GetRadioMode(index); }))
-    SelectItemValue(m_mode, index);
+    SelectValue(m_mode, index);
   SetOutsideProgress(80);
   if (Tried([&] { return link.GetChannel(index); }))
-    SelectItemValue(m_channel, index);
+    SelectValue(m_channel, index);
   SetOutsideProgress(100);
 }
 
@@ -231,24 +231,24 @@ void CHalvexSSRadioDlg::WriteSettings()
   Progress(5);
   ShowAdvanced(false);
   Progress(20);
-  set(-1, link.SetRtsCts(ItemValue(m_rtsCts)), L"cannot set RTS/CTS");
+  set(-1, link.SetRtsCts(SelectedValue(m_rtsCts, -1)), L"cannot set RTS/CTS");
   Progress(35);
   set(-1, link.SetLinkRate(m_rate), L"cannot set linkrate");
   set(-1, link.SetPlusLinkRate(m_plusRate), nullptr);
   Progress(50);
-  set(-1, link.SetRadioMode(ItemValue(m_mode)), L"cannot set radio mode");
+  set(-1, link.SetRadioMode(SelectedValue(m_mode, -1)), L"cannot set radio mode");
   Progress(65);
-  set(-1, link.SetChannel(ItemValue(m_channel)), L"cannot set channel");
+  set(-1, link.SetChannel(SelectedValue(m_channel, -1)), L"cannot set channel");
   if (link.IsFH915Plus()) {
     Progress(75);
-    set(-1, link.SetProtocol(ItemValue(m_protocol)), L"cannot set 915 Protocol");
+    set(-1, link.SetProtocol(SelectedValue(m_protocol, -1)), L"cannot set 915 Protocol");
     if (m_countryChanged) {
       Progress(80);
       if (link.FirmwareVersion() >= kCountryFirmware)
         set(-1, link.SetCountry(m_country), L"cannot set Country");
     }
   }
-  set(-1, link.SetPower(ItemValue(m_power)), L"cannot set Power");
+  set(-1, link.SetPower(SelectedValue(m_power, -1)), L"cannot set Power");
   Progress(85);
   set(-1, link.SetBaudRate(), L"cannot set baud rate");
 }

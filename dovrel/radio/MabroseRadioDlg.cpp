@@ -200,7 +200,7 @@ void CMabroseRadioDlg::ReadSettings()
         GetUHF();
       else
         GetSS();
-      SelectItemValue(m_mode, mode);
+      SelectValue(m_mode, mode);
       return;
     }
     UIChange(Mabrose_SS);
@@ -268,7 +268,7 @@ void CMabroseRadioDlg::GetUHF()
   for (const Read& read : reads) {
     SetOutsideProgress(read.progress);
     int value = 0;
-    if (Tried([&] { return (link.*read.get)(value); }) && SelectItemValue(*read.list, value))
+    if (Tried([&] { return (link.*read.get)(value); }) && SelectValue(*read.list, value))
       *read.last = value;
     else
       all = false;
@@ -284,12 +284,12 @@ void CMabroseRadioDlg::OnCbnSelendokComboRadioMode()
   if (SelectedMode() == Mabrose_UHF) {
     UIChange(Mabrose_UHF);
     if (m_uhfRead) {
-      SelectItemValue(m_uhfChannel, m_uhfChannelValue);
-      SelectItemValue(m_uhfProtocolList, m_uhfProtocol);
-      SelectItemValue(m_modulationList, m_modulation);
-      SelectItemValue(m_fecList, m_fec);
-      SelectItemValue(m_scramblerList, m_scrambler);
-      SelectItemValue(m_fcsList, m_fcs);
+      SelectValue(m_uhfChannel, m_uhfChannelValue);
+      SelectValue(m_uhfProtocolList, m_uhfProtocol);
+      SelectValue(m_modulationList, m_modulation);
+      SelectValue(m_fecList, m_fec);
+      SelectValue(m_scramblerList, m_scrambler);
+      SelectValue(m_fcsList, m_fcs);
     } else {
       GetUHF();
     }
@@ -338,18 +338,18 @@ void CMabroseRadioDlg::OnCbnSelendokComboUHFProt()
 
 void CMabroseRadioDlg::ApplyUhfProtocolRule()
 {
-  const int protocol = ItemValue(m_uhfProtocolList);
+  const int protocol = SelectedValue(m_uhfProtocolList, -1);
   for (const UhfProtocolRule& rule : kUhfProtocolRules) {
     if (rule.protocol != protocol)
       continue;
-    const int before = ItemValue(m_modulationList);
+    const int before = SelectedValue(m_modulationList, -1);
     m_modulationList.ResetContent();
     for (int i = 0; i < rule.count; ++i)
       m_modulationList.SetItemData(m_modulationList.AddString(rule.modulations[i].text, 0, 0),
                                    static_cast<DWORD_PTR>(rule.modulations[i].value));
-    SelectItemValue(m_modulationList, rule.selected == kKeep4Fsk ? (before == 1 ? 1 : 2) : rule.selected);
+    SelectValue(m_modulationList, rule.selected == kKeep4Fsk ? (before == 1 ? 1 : 2) : rule.selected);
     if (rule.scrambler != kScramblerFree)
-      SelectItemValue(m_scramblerList, rule.scrambler);
+      SelectValue(m_scramblerList, rule.scrambler);
     m_scramblerList.EnableWindow(rule.scrambler == kScramblerFree);
     return;
   }
@@ -361,7 +361,7 @@ void CMabroseRadioDlg::WriteUhf()
   // A list without a selection has nothing to write: its set is not sent and counts as failed.
   auto set = [&](int progress, VU21ComboBox& list, int (CMabroseComms::*put)(int), const wchar_t* failure) {
     Progress(progress);
-    const int value = ItemValue(list);
+    const int value = SelectedValue(list, -1);
     if (value < 0 || !(link.*put)(value))
       Message(failure);
   };
@@ -371,7 +371,7 @@ void CMabroseRadioDlg::WriteUhf()
   set(40, m_modulationList, &CMabroseComms::SetModulation, L"cannot set Modulation");
   set(50, m_uhfProtocolList, &CMabroseComms::SetUhfProtocol, L"cannot set Protocol");
   Progress(60);
-  const int channel = ItemValue(m_uhfChannel);
+  const int channel = SelectedValue(m_uhfChannel, -1);
   const mabrose::Channel* entry = link.ChannelEntry(channel);
   if (entry)
     link.SetSpacing(entry->spacing);

@@ -2,17 +2,9 @@
 // message, the keep-alive, the write sequence of "Set" and the close on Cancel and destruction.
 #include "dovrel/radio/RadioCommandDlg.h"
 
-#include "dovrel/gnss/GPS.h"
-#include "pemrin/BitmapButton.h"
 #include "pemrin/ProgressCtrl.h"
-#include "pemrin/V21MessageBox.h"
-#include "zentha/PlatformInfo.h"
 
-namespace {
-constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
-} // namespace
-
-BEGIN_MESSAGE_MAP(CRadioCommandDlg, VU21GenericDlg)
+BEGIN_MESSAGE_MAP(CRadioCommandDlg, CRadioDlgFrame)
 ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_MESSAGE(CRadioCommandDlg::kArwestConnectMessage, &CRadioCommandDlg::OnRadioConnect)
@@ -21,25 +13,8 @@ ON_BN_CLICKED(CRadioCommandDlg::kSet, &CRadioCommandDlg::OnOK)
 ON_BN_CLICKED(CRadioCommandDlg::kCancel, &CRadioCommandDlg::OnCancel)
 END_MESSAGE_MAP()
 
-CRadioCommandDlg::CRadioCommandDlg(UINT templateId, CWnd* parent, CGPS* receiver, CGNSSRadio* radio,
-                                   CProgressCtrl* outsideProgress)
-    : VU21GenericDlg(templateId, parent), m_receiver(receiver), m_radio(radio), m_parent(parent),
-      m_outsideProgress(outsideProgress)
-{
-}
-
-CRadioCommandDlg::CRadioCommandDlg(UINT templateId, CWnd* parent, const CString& portName, CGNSSRadio* radio,
-                                   CProgressCtrl* outsideProgress)
-    : VU21GenericDlg(templateId, parent), m_radio(radio), m_parent(parent),
-      m_outsideProgress(outsideProgress), m_direct(true), m_portName(portName)
-{
-}
-
 CRadioCommandDlg::~CRadioCommandDlg()
 {
-  // A dialog whose window never ran OnDestroy still owns these.
-  delete m_setBtn;
-  delete m_cancelBtn;
   if (m_channel)
     m_channel->CommsClose();
 }
@@ -52,53 +27,6 @@ void CRadioCommandDlg::SetChannelWaits(const RadioCommandWaits& waits)
     m_channel->SetWaits(waits);
 }
 
-void CRadioCommandDlg::DoDataExchange(CDataExchange* pDX)
-{
-  VU21GenericDlg::DoDataExchange(pDX);
-  DDX_Control(pDX, kOwnProgress, m_ownProgress);
-}
-
-void CRadioCommandDlg::Caption(UINT id, const wchar_t* text)
-{
-  if (CWnd* label = GetDlgItem(static_cast<int>(id)))
-    label->SetWindowText(text);
-}
-
-void CRadioCommandDlg::Message(const CString& text)
-{
-  if (m_messageSink)
-    m_messageSink(text);
-  else
-    V21MessageBox(L"", text, MB_OK, this);
-}
-
-void CRadioCommandDlg::Add(VU21ComboBox& combo, const wchar_t* text, int value)
-{
-  combo.SetItemData(combo.AddString(text, 0, 0), static_cast<DWORD_PTR>(value));
-}
-
-bool CRadioCommandDlg::SelectValue(VU21ComboBox& combo, int value)
-{
-  for (int i = 0; i < combo.GetCount(); ++i)
-    if (combo.GetItemData(i) == static_cast<DWORD_PTR>(value)) {
-      combo.SetCurSel(i);
-      return true;
-    }
-  return false;
-}
-
-int CRadioCommandDlg::SelectedValue(VU21ComboBox& combo, int fallback)
-{
-  const int item = combo.GetCurSel();
-  return item == CB_ERR ? fallback : static_cast<int>(combo.GetItemData(item));
-}
-
-void CRadioCommandDlg::Progress(int position)
-{
-  if (m_ownProgress.GetSafeHwnd())
-    m_ownProgress.SetPos(position);
-}
-
 void CRadioCommandDlg::Write(int progress, const std::function<int()>& write, const wchar_t* failure)
 {
   if (progress >= 0)
@@ -107,35 +35,10 @@ void CRadioCommandDlg::Write(int progress, const std::function<int()>& write, co
     Message(failure);
 }
 
-void CRadioCommandDlg::MoveButtonsForWideDisplay()
-{
-  if (!m_setBtn->GetSafeHwnd() || !m_cancelBtn->GetSafeHwnd())
-    return;
-  CRect dialog, set;
-  GetWindowRect(&dialog);
-  m_setBtn->GetWindowRect(&set);
-  const int down = dialog.bottom - set.bottom - 3;
-  for (VU21BitmapButton* button : {m_setBtn, m_cancelBtn}) {
-    CRect r;
-    button->GetWindowRect(&r);
-    ScreenToClient(&r);
-    button->MoveWindow(r.left, r.top + down, r.Width(), r.Height());
-  }
-}
-
 BOOL CRadioCommandDlg::OnInitDialog()
 {
-  VU21GenericDlg::OnInitDialog();
-  m_setBtn =
-      new VU21BitmapButton(this, kSet, L"Set", kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
-  m_cancelBtn = new VU21BitmapButton(this, kCancel, L"Cancel", kDefault, kDefault, kDefault, nullptr,
-                                     kDefault, 0, false);
-  if (MovesButtonsOnWideDisplay() && _isWVGADisplay())
-    MoveButtonsForWideDisplay();
-  if (!m_direct && m_receiver) {
-    m_receiver->Attach(this);
-    m_attached = true;
-  }
+  CRadioDlgFrame::OnInitDialog();
+  OpenFrame(MovesButtonsOnWideDisplay());
   m_channel = CreateChannel();
   if (m_channel && m_hasWaits)
     m_channel->SetWaits(m_waits);
@@ -152,14 +55,13 @@ BOOL CRadioCommandDlg::OnInitDialog()
     EndDialog(IDCANCEL);
     return TRUE;
   }
-  if (m_ownProgress.GetSafeHwnd()) {
-    m_ownProgress.ShowWindow(SW_HIDE);
-    m_ownProgress.SetRange(0, 100);
+  if (OwnProgress().GetSafeHwnd()) {
+    OwnProgress().ShowWindow(SW_HIDE);
+    OwnProgress().SetRange(0, 100);
   }
   PostMessage(ConnectMessage(), 0, 0);
   return TRUE;
 }
-
 LRESULT CRadioCommandDlg::OnRadioConnect(WPARAM, LPARAM)
 {
   if (!m_channel)
@@ -167,7 +69,7 @@ LRESULT CRadioCommandDlg::OnRadioConnect(WPARAM, LPARAM)
   bool connected = false;
   {
     VU21WaitCursor wait;
-    connected = m_channel->SoftConnect(m_outsideProgress) != 0;
+    connected = m_channel->SoftConnect(OutsideProgress()) != 0;
     if (connected) {
       ReadSettings();
       m_timer = SetTimer(kKeepAliveTimer, m_keepAlivePeriod) != 0;
@@ -202,9 +104,9 @@ void CRadioCommandDlg::OnOK()
     status->ShowWindow(SW_SHOW);
     status->RedrawWindow();
   }
-  if (m_ownProgress.GetSafeHwnd()) {
-    m_ownProgress.ShowWindow(SW_SHOW);
-    m_ownProgress.SetPos(0);
+  if (OwnProgress().GetSafeHwnd()) {
+    OwnProgress().ShowWindow(SW_SHOW);
+    OwnProgress().SetPos(0);
   }
   if (m_channel) {
     WriteSettings();
@@ -231,20 +133,11 @@ void CRadioCommandDlg::OnCancel()
 
 void CRadioCommandDlg::OnDestroy()
 {
-  delete m_setBtn;
-  m_setBtn = nullptr;
-  delete m_cancelBtn;
-  m_cancelBtn = nullptr;
   if (m_channel) {
     m_channel->CommsClose();
     m_channel.reset();
   }
-  if (m_attached) {
-    m_receiver->Detach(this);
-    m_attached = false;
-  }
-  if (m_outsideProgress)
-    m_outsideProgress->SetPos(0);
+  CloseFrame();
   StopKeepAlive();
-  VU21GenericDlg::OnDestroy();
+  CRadioDlgFrame::OnDestroy();
 }

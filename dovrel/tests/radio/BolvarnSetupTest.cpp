@@ -210,7 +210,7 @@ TEST_F(BolvarnDialogTest, FrequencyListStepsByTheSpacingAndSetWritesEveryChoice)
                  [&] { platform::gui::InjectKeyPress(VK_DOWN); }, // "35 W"
                  [&] {
                    powerAfter = SelectedText(dlg, CBolvarnRadioDlg::kPower);
-                   PressWindow(dlg.SetupSetButton());
+                   PressWindow(dlg.SetButton());
                  }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     ASSERT_EQ(static_cast<int>(items.size()), c.entries);
@@ -251,7 +251,7 @@ TEST_F(BolvarnDialogTest, RefusedReadsLeaveTheirCombosAndAnOffRasterFrequencyMat
     frequency = SelectedText(dlg, CBolvarnRadioDlg::kFrequency);
     power = SelectedText(dlg, CBolvarnRadioDlg::kPower);
     protocol = SelectedText(dlg, CBolvarnRadioDlg::kProtocol);
-    PressWindow(dlg.SetupCancelButton());
+    PressWindow(dlg.CancelButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(frequency, L"(none)");

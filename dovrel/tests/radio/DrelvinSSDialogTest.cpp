@@ -69,7 +69,7 @@ TEST_F(DrelvinSSDialogTest, ReadsEveryListAndSetWithoutAdvancedWritesNoCountry)
                  rate = dovreltest::SelectedText(dlg, CDrelvinSSRadioDlg::kLinkRate);
                  mode = dovreltest::SelectedText(dlg, CDrelvinSSRadioDlg::kMode);
                  channel = dovreltest::SelectedText(dlg, CDrelvinSSRadioDlg::kChannel);
-                 dovreltest::PressWindow(dlg.SetupSetButton());
+                 dovreltest::PressWindow(dlg.SetButton());
                }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
@@ -114,7 +114,7 @@ TEST_F(DrelvinSSDialogTest, CountryChosenInTheAdvancedDialogIsWritten)
                  dlgtest::Key(VK_DOWN);
                },
                [&] { PressInActive(CRadioSetupDlg::kSet); },
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_EQ(offered, L"Australia");
@@ -139,7 +139,7 @@ TEST_F(DrelvinSSDialogTest, CancelledCountryDialogLeavesTheCountryUnwritten)
                  dlgtest::Key(VK_DOWN);
                },
                [&] { PressInActive(CRadioSetupDlg::kCancel); },
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_EQ(dlg.CountryIndex(), 1);
@@ -165,7 +165,7 @@ TEST_F(DrelvinSSDialogTest, EachProtocolKeepsItsOwnLinkRate)
                  plusRate = dovreltest::SelectedText(dlg, CDrelvinSSRadioDlg::kLinkRate);
                  dovreltest::TypeInto(dlg, CDrelvinSSRadioDlg::kProtocol, {VK_UP}); // -> "FH915"
                },
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_EQ(plainRates, (std::vector<std::wstring>{L"9600", L"12000", L"17000", L"24000", L"51000"}));
@@ -189,7 +189,7 @@ TEST_F(DrelvinSSDialogTest, NumericRepliesSelectByTheFirstRuleThatMatches)
   script_.Run({[&] {
                  power = dovreltest::SelectedText(dlg, CDrelvinSSRadioDlg::kPower);
                  mode = dovreltest::SelectedText(dlg, CDrelvinSSRadioDlg::kMode);
-                 dovreltest::PressWindow(dlg.SetupSetButton());
+                 dovreltest::PressWindow(dlg.SetButton());
                }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(power, L"1000 mW");

@@ -79,7 +79,7 @@ TEST_F(DrelvinUHFDialogTest, ReceiveRoleShowsTheReceiveChannelAndWritesNoPower)
   Shown shown;
   script_.Run({[&] {
     shown = Look(dlg);
-    dovreltest::PressWindow(dlg.SetupSetButton());
+    dovreltest::PressWindow(dlg.SetButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
@@ -115,7 +115,7 @@ TEST_F(DrelvinUHFDialogTest, TransmitRoleShowsTheTransmitChannelAndWritesItTwice
                  shown = Look(dlg);
                  dovreltest::TypeInto(dlg, CDrelvinUHFRadioDlg::kPower, {VK_DOWN}); // 500 -> 250 mW
                },
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_EQ(shown.channel, L"7-438.000MHz-TX 25.0kHz");
@@ -131,7 +131,7 @@ TEST_F(DrelvinUHFDialogTest, AReceiveRoleTransmitChannelGoesToBothChannelKeys)
   CDrelvinUHFRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr, false);
   Prepare(dlg);
   script_.Run({[&] { dovreltest::TypeInto(dlg, CDrelvinUHFRadioDlg::kChannel, {VK_DOWN}); }, // -> channel 7
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   const auto written = UhfWrites(peer);
@@ -155,7 +155,7 @@ TEST_F(DrelvinUHFDialogTest, SatelFcsTxGoesOutAsSixteenAndReadsBackAsSatel3ASTx)
                  },
                  [&] {
                    shown = Look(dlg);
-                   dovreltest::PressWindow(dlg.SetupSetButton());
+                   dovreltest::PressWindow(dlg.SetButton());
                  }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(script_.GaveUp());
@@ -177,7 +177,7 @@ TEST_F(DrelvinUHFDialogTest, SatelFcsTxGoesOutAsSixteenAndReadsBackAsSatel3ASTx)
   testsupport::ModalScript script;
   script.Run({[&] {
     protocol = dovreltest::SelectedText(dlg, CDrelvinUHFRadioDlg::kProtocol);
-    dovreltest::PressWindow(dlg.SetupCancelButton());
+    dovreltest::PressWindow(dlg.CancelButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(protocol, L"Satel 3AS Tx"); // the first entry with 16
@@ -200,7 +200,7 @@ TEST_F(DrelvinUHFDialogTest, SatelFecFlagFollowsTheProtocolRead)
     CDrelvinUHFRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr, false);
     Prepare(dlg);
     testsupport::ModalScript script;
-    script.Run({[&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+    script.Run({[&] { dovreltest::PressWindow(dlg.SetButton()); }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     const auto written = UhfWrites(peer);
     const auto protocol = std::find(written.begin(), written.end(), Set("mprot", c.protocol));
@@ -237,7 +237,7 @@ TEST_F(DrelvinUHFDialogTest, ProtocolRuleOffersTheModulationsOfItsFamily)
     testsupport::ModalScript script;
     script.Run({[&] {
       shown = Look(dlg);
-      dovreltest::PressWindow(dlg.SetupCancelButton());
+      dovreltest::PressWindow(dlg.CancelButton());
     }});
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(shown.modulations, c.offered);
@@ -259,7 +259,7 @@ TEST_F(DrelvinUHFDialogTest, FailedReadsLeaveTheFirstEntryAndFailedSetsAreTold)
   Shown shown;
   script_.Run({[&] {
     shown = Look(dlg);
-    dovreltest::PressWindow(dlg.SetupSetButton());
+    dovreltest::PressWindow(dlg.SetButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(shown.fec, L"Off");

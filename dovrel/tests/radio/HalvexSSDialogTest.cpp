@@ -64,7 +64,7 @@ TEST_F(HalvexSSDialogTest, PlainFH915ShowsFiveChannelsAndWritesNoProtocolOrCount
                  advancedShown = dlg.AdvancedButton()->IsWindowVisible() != FALSE;
                  dovreltest::TypeInto(dlg, CHalvexSSRadioDlg::kChannel, {VK_DOWN}); // 3 -> 4
                },
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_EQ(channels, (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
@@ -109,7 +109,7 @@ TEST_F(HalvexSSDialogTest, PlusModemWithCountryFirmwareWritesTheChosenCountry)
                  advancedShown = dlg.AdvancedButton()->IsWindowVisible() != FALSE;
                  dovreltest::PressWindow(dlg.AdvancedButton());
                },
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_EQ(modes, (std::vector<std::wstring>{L"Off", L"Rover", L"Base", L"Repeater"}));
@@ -148,7 +148,7 @@ TEST_F(HalvexSSDialogTest, CountryIsLeftAloneWithoutItsFirmwareOrItsRead)
     testsupport::ModalScript script;
     script.Run({[&] {
                   advancedShown = dlg.AdvancedButton()->IsWindowVisible() != FALSE;
-                  dovreltest::PressWindow(dlg.SetupSetButton());
+                  dovreltest::PressWindow(dlg.SetButton());
                 }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(advancedShown);
@@ -171,7 +171,7 @@ TEST_F(HalvexSSDialogTest, ChoosingTheProtocolSwapsTheLinkRatesByProtocolNumber)
                [&] {
                  rates = dlgtest::ComboItems(dovreltest::DialogCombo(dlg, CHalvexSSRadioDlg::kLinkRate));
                  rate = dovreltest::SelectedText(dlg, CHalvexSSRadioDlg::kLinkRate);
-                 dovreltest::PressWindow(dlg.SetupSetButton());
+                 dovreltest::PressWindow(dlg.SetButton());
                }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());

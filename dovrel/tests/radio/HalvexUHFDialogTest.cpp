@@ -88,7 +88,7 @@ TEST_F(UHFDialogThroughPipes, ReadsBothPagesAndWritesEverySetting)
                 dlg.ShowPage(0);
                 dovreltest::TypeInto(dlg, CHalvexUHFRadioDlg::kChannel, {VK_UP}); // 12 -> 7
               },
-              [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+              [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(channels, (std::vector<std::wstring>{L"0", L"3", L"7", L"12"}));
@@ -144,7 +144,7 @@ TEST_F(UHFDialogThroughPipes, ControlBoxAndPdlRadiosWriteTheirFcsMode)
       dlg.ShowPage(1);
       modeEnabled = dovreltest::ControlEnabled(dlg, CHalvexUHFRadioDlg::kFcsMode);
       dlg.ShowPage(0);
-      dovreltest::PressWindow(dlg.SetupSetButton());
+      dovreltest::PressWindow(dlg.SetButton());
     }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(tabs, c.tabs);
@@ -182,7 +182,7 @@ TEST_F(UHFDialogThroughPipes, GsmSettingsAreReadIntoTheGsmDialogAndWrittenBack)
                 before = Sets(peer).size();
                 dovreltest::PressWindow(dlg.GsmButton());
               },
-              [&] { dovreltest::PressWindow(dlg.SetupCancelButton()); }});
+              [&] { dovreltest::PressWindow(dlg.CancelButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(dial, "0123456789");

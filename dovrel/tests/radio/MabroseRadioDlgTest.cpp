@@ -125,7 +125,7 @@ TEST_F(MabroseDialogTest, UhfRadioOpensInUhfReadsEachModemOnceAndSetLeavesOnAnte
                  heardAfterForth = Lines(peer).size();
                  dovreltest::TypeInto(dlg, Dlg::kMode, {VK_DOWN});
                },
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_TRUE(messages_.empty());
@@ -194,7 +194,7 @@ TEST_F(MabroseDialogTest, SpreadSpectrumSetWritesTheChoicesModeZeroAndAntenna1)
                },
                [&] { dovreltest::TypeInto(dlg, Dlg::kHopChannel, {VK_UP}); }, // 10 -> 9
                [&] { dovreltest::TypeInto(dlg, Dlg::kCountry, {VK_DOWN}); },  // -> New Zealand
-               [&] { dovreltest::PressWindow(dlg.SetupSetButton()); }});
+               [&] { dovreltest::PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
   EXPECT_TRUE(messages_.empty());
@@ -264,7 +264,7 @@ TEST_F(MabroseDialogTest, UhfProtocolChoiceSetsTheModulationsAndLocksTheScramble
     });
   steps.push_back([&] {
     record();
-    dovreltest::PressWindow(dlg.SetupCancelButton());
+    dovreltest::PressWindow(dlg.CancelButton());
   });
   script_.Run(steps);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -302,7 +302,7 @@ TEST_F(MabroseDialogTest, ActiveModemNeverReadShowsSpreadSpectrumAndReadsNothing
   script_.Run({[&] {
     shown = Groups(dlg);
     mode = dovreltest::SelectedText(dlg, Dlg::kMode);
-    dovreltest::PressWindow(dlg.SetupCancelButton());
+    dovreltest::PressWindow(dlg.CancelButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_TRUE(shown.spreadSpectrum);
@@ -335,7 +335,7 @@ TEST_F(MabroseDialogTest, UhfReadThatFailsIsReadAgainOnTheNextSwitch)
                [&] { dovreltest::TypeInto(dlg, Dlg::kMode, {VK_DOWN}); },
                [&] {
                  channels = dlgtest::ComboItems(dovreltest::DialogCombo(dlg, Dlg::kUhfChannel));
-                 dovreltest::PressWindow(dlg.SetupCancelButton());
+                 dovreltest::PressWindow(dlg.CancelButton());
                }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_FALSE(script_.GaveUp());
@@ -363,7 +363,7 @@ TEST_F(MabroseDialogTest, RefusedSetsShowTheirMessagesAndTheRestStillGoesOut)
   std::size_t heardAtOpen = 0;
   script_.Run({[&] {
     heardAtOpen = Lines(peer).size();
-    dovreltest::PressWindow(dlg.SetupSetButton());
+    dovreltest::PressWindow(dlg.SetButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(messages_, (std::vector<std::wstring>{L"cannot set FEC", L"cannot set Protocol",
@@ -413,7 +413,7 @@ TEST_F(MabroseDialogThroughPipes, ReadsTheActiveModemThroughTheReceiverAndWrites
   script.Run({[&] {
     channel = dovreltest::SelectedText(*dlg, Dlg::kHopChannel);
     rate = dovreltest::SelectedText(*dlg, Dlg::kLinkRate);
-    dovreltest::PressWindow(dlg->SetupSetButton());
+    dovreltest::PressWindow(dlg->SetButton());
   }});
   EXPECT_EQ(dlg->DoModal(), IDOK);
   EXPECT_FALSE(script.GaveUp());

@@ -160,7 +160,7 @@ TEST_F(DialogThroughPipes, RadioTypesDialogReadsAndWritesThroughTheReceiver)
                 frequency = dovreltest::SelectedText(*dlg, CSatelRadioDlg::kFrequency);
                 dovreltest::TypeInto(*dlg, CSatelRadioDlg::kFrequency, {VK_DOWN}); // 439.00000
               },
-              [&] { dovreltest::PressWindow(dlg->SetupSetButton()); }});
+              [&] { dovreltest::PressWindow(dlg->SetButton()); }});
   EXPECT_EQ(dlg->DoModal(), IDOK);
   EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(frequency, L"438.12500 Mhz");

@@ -286,7 +286,7 @@ TEST_F(ChannelDialogTest, UHFRadioShowsItsTableAndSetWritesChannelFECProtocolAnd
                },
                [&] {
                  value1After = Label(dlg, CSatelChannelRadioDlg::kChannelValue);
-                 PressWindow(dlg.SetupSetButton());
+                 PressWindow(dlg.SetButton());
                }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
@@ -323,7 +323,7 @@ TEST_F(ChannelDialogTest, SpreadSpectrumRadioWritesOnlyTheBandThenSwitchesTheAnt
                  bandEnabled = ControlEnabled(dlg, CSatelChannelRadioDlg::kBand);
                  TypeInto(dlg, CSatelChannelRadioDlg::kBand, {VK_DOWN, VK_DOWN}); // "SS 902-928 MHz"
                },
-               [&] { PressWindow(dlg.SetupSetButton()); }});
+               [&] { PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_TRUE(spreadSpectrum);
   EXPECT_FALSE(channelEnabled);
@@ -353,7 +353,7 @@ TEST_F(ChannelDialogTest, SetWithoutABandSendsMinusOneAndNoAntenna)
   script_.Run({[&] {
     channel = SelectedText(dlg, CSatelChannelRadioDlg::kChannel);
     value1 = Label(dlg, CSatelChannelRadioDlg::kChannelValue);
-    PressWindow(dlg.SetupSetButton());
+    PressWindow(dlg.SetButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(channel, L"(none)");
@@ -379,7 +379,7 @@ TEST_F(ChannelDialogTest, KesmundDialogWritesChannelFECAndProtocolThenLeavesComm
                  TypeInto(*dlg, CSatelChannelRadioDlg::kProtocol,
                           {VK_UP}); // "PDL 4FSK", one up from "PDL GMSK"
                },
-               [&] { PressWindow(dlg->SetupSetButton()); }});
+               [&] { PressWindow(dlg->SetButton()); }});
   EXPECT_EQ(dlg->DoModal(), IDOK);
   EXPECT_EQ(title, L"Kesmund Configuration");
   EXPECT_EQ(Tail(peer.Heard(), 5), (std::vector<std::string>{"SL$F=1", "SL%F=0", "SL@S=1", "SL**>", "---"}));
@@ -395,7 +395,7 @@ TEST_F(ChannelDialogTest, TableThatNeverReadsWholeIsTriedSixTimesAndLeavesTheCom
   int items = -1;
   script_.Run({[&] {
     items = dovreltest::DialogCombo(dlg, CSatelChannelRadioDlg::kChannel).GetCount();
-    PressWindow(dlg.SetupCancelButton());
+    PressWindow(dlg.CancelButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(items, 0);

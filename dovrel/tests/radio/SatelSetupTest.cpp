@@ -225,7 +225,7 @@ TEST_F(SatelDialogTest, ShowsTheRadiosSettingsAndMasterStillWritesTheFrequency)
                },
                [&] {
                  frequencyEnabledAfter = dovreltest::ControlEnabled(dlg, CSatelRadioDlg::kFrequency);
-                 PressWindow(dlg.SetupSetButton());
+                 PressWindow(dlg.SetButton());
                }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script_.GaveUp());
@@ -255,7 +255,7 @@ TEST_F(SatelDialogTest, PowerNoItemCarriesKeepsTheFirstAndAnUnlistedFCSLetterSel
     fcs = SelectedText(dlg, CSatelRadioDlg::kFCS);
     power = SelectedText(dlg, CSatelRadioDlg::kPower);
     frequencyEnabled = dovreltest::ControlEnabled(dlg, CSatelRadioDlg::kFrequency);
-    PressWindow(dlg.SetupCancelButton());
+    PressWindow(dlg.CancelButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(fcs, L"(none)");
@@ -277,7 +277,7 @@ TEST_F(SatelDialogTest, SetAfterAFailedConnectionReportsEveryWriteAndStillCloses
   script_.Run({[&] {
                  TypeInto(dlg, CSatelRadioDlg::kPower, {VK_DOWN}); // "10 mW"
                },
-               [&] { PressWindow(dlg.SetupSetButton()); }});
+               [&] { PressWindow(dlg.SetButton()); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(messages_, (std::vector<std::wstring>{L"Cannot set power", L"Cannot save settings"}));
 }
@@ -321,7 +321,7 @@ TEST_F(SatelDialogTest, ChannelJustBelowACountOf100HzIsTruncatedAndNotSelected)
   script_.Run({[&] {
     frequencies = dlgtest::ComboItems(DialogCombo(dlg, CSatelRadioDlg::kFrequency));
     frequency = SelectedText(dlg, CSatelRadioDlg::kFrequency);
-    PressWindow(dlg.SetupCancelButton());
+    PressWindow(dlg.CancelButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(frequencies, (std::vector<std::wstring>{L"438.12490 Mhz"}));
@@ -340,7 +340,7 @@ TEST_F(SatelDialogTest, CallersProgressBarFollowsTheConnectionAndIsClearedAtTheE
   int duringConnect = -1;
   script_.Run({[&] {
     duringConnect = outside.GetPos();
-    PressWindow(dlg.SetupCancelButton());
+    PressWindow(dlg.CancelButton());
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   // The search ended at 100, the reads after the FCS mode set 20; the dialog's end clears it.
