@@ -26,12 +26,6 @@ constexpr int kNoWaitTime = 0x7FFFFFFF;
 constexpr int kMinimumWaitTime = 2;
 
 enum : UINT {
-  IDS_NORTHING = 15348,
-  IDS_EASTING = 15337,
-  IDS_ELEVATION = 15338,
-  IDS_HZ = 15381,
-  IDS_V = 16015,
-  IDS_SD = 15743,
   IDS_POSITION = 15648,
   IDS_SEARCH = 15763,
   IDS_TRACK = 15983,
@@ -92,36 +86,18 @@ int ChosenData(CComboBox& combo)
 
 // ----- Position page ------------------------------------------------------------------------------
 
-CRoboticTSStatusDlgPositionTab::CRoboticTSStatusDlgPositionTab(VU21GenericDlg* owner) : VU21TabDialog(IDD, owner)
-{
-  m_northing.m_value = m_easting.m_value = m_slope.m_value = kUnset;
-  m_elevation.m_value = kUnset;
-  m_horizontal.m_value = m_vertical.m_value = kUnset;
-}
+CRoboticTSStatusDlgPositionTab::CRoboticTSStatusDlgPositionTab(VU21GenericDlg* owner) : VU21TabDialog(IDD, owner) {}
 
 void CRoboticTSStatusDlgPositionTab::DoDataExchange(CDataExchange* pDX)
 {
   VU21TabDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, kNorthingLabel, m_northingLabel);
-  DDX_Control(pDX, kEastingLabel, m_eastingLabel);
-  DDX_Control(pDX, kElevationLabel, m_elevationLabel);
-  DDX_HorizontalDistanceControl(pDX, kNorthing, m_northing);
-  DDX_HorizontalDistanceControl(pDX, kEasting, m_easting);
-  DDX_VerticalDistanceControl(pDX, kElevation, m_elevation);
-  DDX_BearingControl(pDX, kHorizontalAngle, m_horizontal);
-  DDX_VerticalAngleControl(pDX, kVerticalAngle, m_vertical);
-  DDX_HorizontalDistanceControl(pDX, kSlopeDistance, m_slope);
+  Exchange(pDX);
 }
 
 BOOL CRoboticTSStatusDlgPositionTab::OnInitDialog()
 {
   VU21TabDialog::OnInitDialog();
-  SetDlgItemText(kNorthingLabel, Text(IDS_NORTHING));
-  SetDlgItemText(kEastingLabel, Text(IDS_EASTING));
-  SetDlgItemText(kElevationLabel, Text(IDS_ELEVATION));
-  SetDlgItemText(kHorizontalLabel, Text(IDS_HZ));
-  SetDlgItemText(kVerticalLabel, Text(IDS_V));
-  SetDlgItemText(kSlopeLabel, Text(IDS_SD));
+  SetLabels(*this);
   return TRUE;
 }
 
@@ -406,9 +382,7 @@ BOOL CRoboticTSStatusDlg::OnInitDialog()
       status = IDS_NOT_TRACKING;
   }
   m_pages.Initialize(2, 0, 2, 2);
-  m_coordinate.Initialise(&m_target, &m_positionTab.m_northing, &m_positionTab.m_easting, &m_positionTab.m_elevation,
-                          &m_positionTab.m_northingLabel, &m_positionTab.m_eastingLabel,
-                          &m_positionTab.m_elevationLabel, CQuantityUnits::Instance(), false, 0, coordedit_Words);
+  m_positionTab.InitialiseCoordinate(m_coordinate, &m_target);
   m_positionTab.SetDlgItemText(CRoboticTSStatusDlgPositionTab::kStatus, Text(status));
   if (m_station) {
     m_station->Attach(this);
@@ -423,22 +397,11 @@ LRESULT CRoboticTSStatusDlg::OnPositionUpdate(WPARAM, LPARAM)
 {
   if (!m_station)
     return 0;
-  geo_nee target{kUnset, kUnset, kUnset};
-  m_station->GetTargetNEZ(&target);
-  // The prism stands above the implement's point of interest by its sensor offset; a
-  // reflectorless measurement is on the point itself, and an unmeasured elevation stays unset.
-  if (m_implement && !m_station->ReflectorlessMode() && target.elev != kUnset)
-    target.elev -= m_implement->SensorOffsetAbove();
-  m_target.SetGrid(target);
+  m_target.SetGrid(TSPositionFields::ImplementTarget(*m_station, m_implement));
   m_coordinate.Refresh();
   geo_hvd hvd{kUnset, kUnset, kUnset};
   m_station->GetTargetHVD(&hvd);
-  m_positionTab.m_horizontal.m_value = hvd.h;
-  m_positionTab.m_vertical.m_value = hvd.v;
-  m_positionTab.m_slope.m_value = hvd.d;
-  m_positionTab.m_horizontal.Refresh();
-  m_positionTab.m_vertical.Refresh();
-  m_positionTab.m_slope.Refresh();
+  m_positionTab.ShowHVD(hvd);
   m_positionTab.SetDlgItemText(CRoboticTSStatusDlgPositionTab::kStatus, Text(StatusText(*m_station)));
   return 0;
 }

@@ -25,36 +25,13 @@ class CTotalStation;
 class VU21BitmapButton;
 
 // The Position page: target coordinates, angles, slope distance and a status line.
-class CRoboticTSStatusDlgPositionTab : public VU21TabDialog {
+class CRoboticTSStatusDlgPositionTab : public VU21TabDialog, public TSPositionFields {
 public:
   static constexpr UINT IDD = 15021;
-  // The controls of the station status dialog's position page, with the same ids.
-  static constexpr UINT kNorthing = CTotalstationStatusDlg::kNorthing;
-  static constexpr UINT kEasting = CTotalstationStatusDlg::kEasting;
-  static constexpr UINT kElevation = CTotalstationStatusDlg::kElevation;
-  static constexpr UINT kHorizontalAngle = CTotalstationStatusDlg::kHorizontalAngle;
-  static constexpr UINT kVerticalAngle = CTotalstationStatusDlg::kVerticalAngle;
-  static constexpr UINT kSlopeDistance = CTotalstationStatusDlg::kSlopeDistance;
-  static constexpr UINT kNorthingLabel = CTotalstationStatusDlg::kNorthingLabel;
-  static constexpr UINT kEastingLabel = CTotalstationStatusDlg::kEastingLabel;
-  static constexpr UINT kElevationLabel = CTotalstationStatusDlg::kElevationLabel;
-  static constexpr UINT kHorizontalLabel = CTotalstationStatusDlg::kHorizontalLabel;
-  static constexpr UINT kVerticalLabel = CTotalstationStatusDlg::kVerticalLabel;
-  static constexpr UINT kSlopeLabel = CTotalstationStatusDlg::kSlopeLabel;
   static constexpr UINT kStatus = CTotalstationStatusDlg::kStatus;
 
   explicit CRoboticTSStatusDlgPositionTab(VU21GenericDlg* owner);
   BOOL OnInitDialog() override;
-
-  CHorizontalDistanceEdit m_northing;
-  CHorizontalDistanceEdit m_easting;
-  CVerticalDistanceEdit m_elevation;
-  CBearingEdit m_horizontal;
-  CVerticalAngleEdit m_vertical;
-  CHorizontalDistanceEdit m_slope;
-  CStatic m_northingLabel;
-  CStatic m_eastingLabel;
-  CStatic m_elevationLabel;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

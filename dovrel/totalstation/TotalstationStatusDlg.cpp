@@ -7,12 +7,6 @@
 namespace {
 
 constexpr UINT kPositionTab = 15648;
-constexpr UINT kNorthingText = 15348;
-constexpr UINT kEastingText = 15337;
-constexpr UINT kElevationText = 15338;
-constexpr UINT kHzText = 15381;
-constexpr UINT kVText = 16015;
-constexpr UINT kSdText = 15743;
 
 CString Text(UINT id)
 {
@@ -66,31 +60,17 @@ void CTotalstationStatusDlg::DoDataExchange(CDataExchange* pDX)
 {
   CSensorStatusDlg::DoDataExchange(pDX);
   DDX_Control(pDX, kTabs, m_tabs);
-  DDX_Control(pDX, kNorthingLabel, m_northingLabel);
-  DDX_Control(pDX, kEastingLabel, m_eastingLabel);
-  DDX_Control(pDX, kElevationLabel, m_elevationLabel);
   DDX_Control(pDX, kStatus, m_status);
-  DDX_HorizontalDistanceControl(pDX, kNorthing, m_northing);
-  DDX_HorizontalDistanceControl(pDX, kEasting, m_easting);
-  DDX_VerticalDistanceControl(pDX, kElevation, m_elevation);
-  DDX_BearingControl(pDX, kHorizontalAngle, m_horizontal);
-  DDX_VerticalAngleControl(pDX, kVerticalAngle, m_vertical);
-  DDX_HorizontalDistanceControl(pDX, kSlopeDistance, m_slope);
+  Exchange(pDX);
   DDX_CoordinateControl(pDX, kCoordinate, m_coordinate);
 }
 
 BOOL CTotalstationStatusDlg::OnInitDialog()
 {
   CSensorStatusDlg::OnInitDialog();
-  SetDlgItemText(kNorthingLabel, Text(kNorthingText));
-  SetDlgItemText(kEastingLabel, Text(kEastingText));
-  SetDlgItemText(kElevationLabel, Text(kElevationText));
-  SetDlgItemText(kHorizontalLabel, Text(kHzText));
-  SetDlgItemText(kVerticalLabel, Text(kVText));
-  SetDlgItemText(kSlopeLabel, Text(kSdText));
+  SetLabels(*this);
   SetOKCancelButtons(kOk, kCancel);
-  m_coordinate.Initialise(&m_target, &m_northing, &m_easting, &m_elevation, &m_northingLabel, &m_eastingLabel,
-                          &m_elevationLabel, CQuantityUnits::Instance(), false, 0, coordedit_Words);
+  InitialiseCoordinate(m_coordinate, &m_target);
   if (m_station)
     m_status.SetWindowText(Text(StatusTextID(*m_station)));
   m_tabs.InsertItem(0, Text(kPositionTab));
@@ -105,24 +85,14 @@ void CTotalstationStatusDlg::LoadHVD()
   geo_hvd hvd{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (m_station)
     m_station->GetTargetHVD(&hvd);
-  m_horizontal.m_value = hvd.h;
-  m_vertical.m_value = hvd.v;
-  m_slope.m_value = hvd.d;
-  m_horizontal.Refresh();
-  m_vertical.Refresh();
-  m_slope.Refresh();
+  ShowHVD(hvd);
 }
 
 void CTotalstationStatusDlg::LoadTarget()
 {
   geo_nee target{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (m_station)
-    m_station->GetTargetNEZ(&target);
-  // The prism stands above the implement's point of interest by the implement's sensor offset,
-  // so the point of interest lies that much below the measured one. A reflectorless measurement
-  // is taken on the point itself, and an elevation not measured yet stays unset.
-  if (m_station && m_implement && !m_station->ReflectorlessMode() && target.elev != GEO_UNSET)
-    target.elev -= m_implement->SensorOffsetAbove();
+    target = ImplementTarget(*m_station, m_implement);
   m_target.SetGrid(target);
   m_coordinate.Refresh();
 }

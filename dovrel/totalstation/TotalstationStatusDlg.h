@@ -9,9 +9,8 @@
 // sensors' status-dialog base, which keeps the implement and answers the info button's text.
 #pragma once
 
-#include "pemrin/AngleEdit.h"
-#include "pemrin/DistanceEdit.h"
 #include "dovrel/dialogs/SensorAdjustDlg.h"
+#include "dovrel/totalstation/TSPositionFields.h"
 #include "pemrin/TabbedDialogs.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/controls/CoordinateEdit.h"
@@ -19,23 +18,23 @@
 class CImplement;
 class CTotalStation;
 
-class CTotalstationStatusDlg : public CSensorStatusDlg {
+class CTotalstationStatusDlg : public CSensorStatusDlg, private TSPositionFields {
 public:
   static constexpr UINT IDD = 15047;
   static constexpr UINT kTabs = 16334;
   static constexpr UINT kCoordinate = 15443;
-  static constexpr UINT kNorthing = 15566;
-  static constexpr UINT kEasting = 15563;
-  static constexpr UINT kElevation = 15564;
-  static constexpr UINT kHorizontalAngle = 15565;
-  static constexpr UINT kVerticalAngle = 15568;
-  static constexpr UINT kSlopeDistance = 15567;
-  static constexpr UINT kNorthingLabel = 16103;
-  static constexpr UINT kEastingLabel = 16100;
-  static constexpr UINT kElevationLabel = 16101;
-  static constexpr UINT kHorizontalLabel = 16102;
-  static constexpr UINT kVerticalLabel = 16109;
-  static constexpr UINT kSlopeLabel = 16104;
+  static constexpr UINT kNorthing = TSPositionFields::kNorthing;
+  static constexpr UINT kEasting = TSPositionFields::kEasting;
+  static constexpr UINT kElevation = TSPositionFields::kElevation;
+  static constexpr UINT kHorizontalAngle = TSPositionFields::kHorizontalAngle;
+  static constexpr UINT kVerticalAngle = TSPositionFields::kVerticalAngle;
+  static constexpr UINT kSlopeDistance = TSPositionFields::kSlopeDistance;
+  static constexpr UINT kNorthingLabel = TSPositionFields::kNorthingLabel;
+  static constexpr UINT kEastingLabel = TSPositionFields::kEastingLabel;
+  static constexpr UINT kElevationLabel = TSPositionFields::kElevationLabel;
+  static constexpr UINT kHorizontalLabel = TSPositionFields::kHorizontalLabel;
+  static constexpr UINT kVerticalLabel = TSPositionFields::kVerticalLabel;
+  static constexpr UINT kSlopeLabel = TSPositionFields::kSlopeLabel;
   static constexpr UINT kStatus = 16106;
   static constexpr UINT kOk = 15074;
   static constexpr UINT kCancel = 15020;
@@ -74,15 +73,6 @@ private:
   CTotalStation* m_station;
   CGeoPoint m_target;
   CCoordinateEdit m_coordinate;
-  CHorizontalDistanceEdit m_northing;
-  CHorizontalDistanceEdit m_easting;
-  CVerticalDistanceEdit m_elevation;
-  CBearingEdit m_horizontal;
-  CVerticalAngleEdit m_vertical;
-  CHorizontalDistanceEdit m_slope;
-  CStatic m_northingLabel;
-  CStatic m_eastingLabel;
-  CStatic m_elevationLabel;
   CStatic m_status;
   VU21TabCtrl m_tabs;
   bool m_saved = false;
