@@ -1,6 +1,7 @@
 #include "dovrel/vendrak/GPS.h"
 
 #include "dovrel/gnss/JSkyMessages.h"
+#include "dovrel/gnss/StaticGPSObservationDlg.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "dovrel/vendrak/AttitudeSensor.h"
@@ -390,8 +391,9 @@ bool CGPS::MakeObservation(SensorObservation& observation)
   StopFastPositioning();
   observation.point.SetGrid(kUnset, kUnset, kUnset);
   m_bObservationInProgress.store(true);
-  // The static observation dialog is not part of the library yet: no observation is made.
-  const bool observed = false;
+  // The hub's positions are grid positions: the dialog measures in grid mode.
+  CStaticGPSObservationDlg dialog(true, this, &observation);
+  const bool observed = dialog.DoModal() == IDOK;
   if (fast)
     StartFastPositioning();
   m_bObservationInProgress.store(false);

@@ -14,7 +14,9 @@
 #include "dovrel/vendrak/PositionSensor.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/tests/DialogTestSupport.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -505,4 +507,67 @@ TEST_F(HubGPSOnHub, ClosesAgainstTheReadThreadAndConnectsAgain)
     ASSERT_TRUE(WaitFor([&] { return gps->CommsConnected() && gps->ReadThreadActive(); }, kHubGPSPatience));
   }
   EXPECT_EQ(gps->PositionSensor(), factory->GetGPSPositionSensor(0, false)) << "asked for again, the same object";
+}
+
+TEST_F(HubGPSOnHub, ObservationInGridModeFromTheHubsPositions)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  SensorObservation observation;
+  observation.requiredCount = 2;
+  observation.maxHorizontalPrecision = 0.05;
+  observation.maxVerticalPrecision = 0.08;
+
+  // Positions come only once the dialog is up, each on a whole second.
+  std::atomic<bool> go{false}, done{false};
+  std::thread sender([&] {
+    std::uint64_t time = 10000;
+    while (!done.load()) {
+      if (go.load()) {
+        time += 1000;
+        hub.SendData(dataPort, HubGPSPosition(time, 5000.5, 600.25, 12.75, 4));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  bool fastWhileOpen = true, inProgressWhileOpen = false;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    fastWhileOpen = gps->FastPositioningActive();
+    inProgressWhileOpen = gps->ObservationInProgress();
+    go.store(true);
+  }});
+  const bool observed = gps->MakeObservation(observation);
+  done.store(true);
+  sender.join();
+  dlgtest::Pump();
+
+  EXPECT_TRUE(observed);
+  EXPECT_FALSE(script.GaveUp()) << "the dialog closed itself at the count";
+  EXPECT_FALSE(fastWhileOpen) << "no 10 Hz output while observing";
+  EXPECT_TRUE(inProgressWhileOpen);
+  EXPECT_FALSE(gps->ObservationInProgress());
+  EXPECT_TRUE(gps->FastPositioningActive()) << "the 10 Hz output back on";
+  EXPECT_EQ(observation.sensor, gps.get());
+  EXPECT_EQ(observation.kind, 2);
+  EXPECT_EQ(observation.point.Northing(), 5000.5);
+  EXPECT_EQ(observation.point.Easting(), 600.25);
+  EXPECT_EQ(observation.point.Elevation(), 12.75) << "the hub's grid position";
+}
+
+TEST_F(HubGPSOnHub, ObservationCancelled)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  gps->StopFastPositioning();
+  SensorObservation observation;
+  observation.requiredCount = 5;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
+  EXPECT_FALSE(gps->MakeObservation(observation));
+  dlgtest::Pump();
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_FALSE(gps->FastPositioningActive()) << "off before, off after";
+  EXPECT_FALSE(gps->ObservationInProgress());
+  EXPECT_EQ(observation.point.Northing(), kUnset) << "set unset when the observation began";
 }
