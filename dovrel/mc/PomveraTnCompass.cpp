@@ -62,17 +62,25 @@ bool CPomveraTnCompass::Online() const
   return binding && ComponentStateRunning(binding->Component());
 }
 
+bool CPomveraTnCompass::ReadAttitude(McLib::OutputPort& port, double& heading, double& roll, double& pitch)
+{
+  if (!port.HasData())
+    return false;
+  heading = geo_normalised_bearing(port.GetField<float>("heading"));
+  roll = port.GetField<float>("roll");
+  pitch = port.GetField<float>("pitch");
+  return true;
+}
+
 void CPomveraTnCompass::ProcessAttitudeUpdated()
 {
   RuntimeBinding* binding = Binding();
   McLib::OutputPort* port = binding ? binding->Port() : nullptr;
-  if (!port || !port->HasData())
-    return;
   // The receiver thread is the only one that stores the port's records, so the three fields come
   // from the record that raised the signal.
-  const double heading = geo_normalised_bearing(port->GetField<float>("heading"));
-  const double roll = port->GetField<float>("roll");
-  const double pitch = port->GetField<float>("pitch");
+  double heading = 0.0, roll = 0.0, pitch = 0.0;
+  if (!port || !ReadAttitude(*port, heading, roll, pitch))
+    return;
   {
     CSingleLock lock(&HeadingLock(), TRUE);
     ExchangeRawHeading(heading);

@@ -20,6 +20,10 @@
 #include <mutex>
 #include <string>
 
+namespace McLib {
+class OutputPort;
+}
+
 namespace mc {
 
 class DeploymentManager;
@@ -56,6 +60,10 @@ public:
   void SetZero() override;
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
   void BuildXML(CXMLMachineFile& file) override;
+
+  // One attitude record of the port: the heading normalised into [0, 2 pi), roll and pitch;
+  // false, outputs untouched, while the port holds none.
+  static bool ReadAttitude(McLib::OutputPort& port, double& heading, double& roll, double& pitch);
 
   double GetRoll() const;
   double GetPitch() const;

@@ -20,13 +20,17 @@ using testsupport::WaitFor;
 const char* const kPomveraAttitudeSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
   {"name": "heading", "type": "float32"}, {"name": "roll", "type": "float32"}, {"name": "pitch", "type": "float32"}])";
 
+// One attitude record, also left as a seed of the compass's fuzz target.
 std::vector<unsigned char> PomveraAttitude(float heading, float roll, float pitch)
 {
-  return mctest::RecordBuilder(kPomveraAttitudeSpec)
-      .Set<float>("heading", heading)
-      .Set<float>("roll", roll)
-      .Set<float>("pitch", pitch)
-      .Bytes();
+  const std::vector<unsigned char> record = mctest::RecordBuilder(kPomveraAttitudeSpec)
+                                                .Set<float>("heading", heading)
+                                                .Set<float>("roll", roll)
+                                                .Set<float>("pitch", pitch)
+                                                .Bytes();
+  testsupport::LeaveFuzzSeed("pomvera-attitude", "h" + std::to_string(heading) + "-r" + std::to_string(roll),
+                             std::string(kPomveraAttitudeSpec) + '\0' + std::string(record.begin(), record.end()));
+  return record;
 }
 
 class PomveraCompassTest : public mctest::RuntimeFixture {

@@ -16,6 +16,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
 
@@ -117,7 +118,15 @@ protected:
 
   void Feed(std::uint64_t time, double north, std::uint8_t fix)
   {
+    Seed(time, north, fix);
     gps->ProcessPosition(time, geo_nee{north, 200.0, 30.0}, 0.02f, 0.03f, fix);
+  }
+  // The position as a record of the hub receiver's fuzz target.
+  static void Seed(std::uint64_t time, double north, std::uint8_t fix)
+  {
+    const Bytes record = Le().u64(time).f64(north).f64(200.0).f64(30.0).f32(0.02f).f32(0.03f).u8(fix).u8(0).bytes;
+    testsupport::LeaveFuzzSeed("hub-gps-position", "t" + std::to_string(time) + "-f" + std::to_string(fix),
+                               std::string(record.begin(), record.end()));
   }
   std::size_t Posted(UINT message)
   {
