@@ -8,6 +8,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "platform/base/Sync.h"
+#include "project/SiteParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ class PomveraCompassTest : public mctest::RuntimeFixture {
 protected:
   void SetUp() override
   {
+    // The site's parameters exist before any sensor thread, as the program makes them at
+    // start-up: the compass's enabled test reads them on the receiver thread.
+    CSiteParameters::Instance();
     runtime.AddComponent("imu_gnss", "pomvera_receiver", "", {{"attitudeOutput", {"PomveraAttitude", false}}});
     runtime.SetDataSpec("PomveraAttitude", kPomveraAttitudeSpec);
     SetState("Running");

@@ -11,6 +11,7 @@
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "dovrel/vendrak/AttitudeSensor.h"
+#include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/PositionSensor.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/XMLMachineFile.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hubgpstest {
