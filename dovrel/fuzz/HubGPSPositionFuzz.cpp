@@ -4,7 +4,7 @@
 // position taken never lies more than a second behind one taken before it was reset, and going
 // offline always leaves no fix.
 //
-// Input: records of 38 bytes, little-endian: u64 time, three f64 coordinates, two f32
+// Input: records of 42 bytes, little-endian: u64 time, three f64 coordinates, two f32
 // precisions, u8 fix type, u8 flags (bit 0: go offline after the position; bit 1: switch the
 // 10 Hz output).
 #include "dovrel/vendrak/GPS.h"
@@ -43,7 +43,7 @@ vendrak::CGPS& Receiver()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  constexpr std::size_t kRecord = 38;
+  constexpr std::size_t kRecord = 42;
   vendrak::CGPS& gps = Receiver();
   gps.OnStatusChange(false);
   for (const std::uint8_t* at = data; at + kRecord <= data + size;) {

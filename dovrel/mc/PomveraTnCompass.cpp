@@ -12,6 +12,8 @@
 
 #include <json/value.h>
 
+#include <exception>
+
 namespace mc {
 
 CPomveraTnCompass::CPomveraTnCompass(CXMLMachineFile& file, const std::string& componentName,
@@ -66,10 +68,19 @@ bool CPomveraTnCompass::ReadAttitude(McLib::OutputPort& port, double& heading, d
 {
   if (!port.HasData())
     return false;
-  heading = geo_normalised_bearing(port.GetField<float>("heading"));
-  roll = port.GetField<float>("roll");
-  pitch = port.GetField<float>("pitch");
-  return true;
+  // The layout comes from the box: one that declares a field as text makes the port refuse the
+  // number with an exception, which must not leave the receiver thread's handler.
+  try {
+    const double h = geo_normalised_bearing(port.GetField<float>("heading"));
+    const double r = port.GetField<float>("roll");
+    const double p = port.GetField<float>("pitch");
+    heading = h;
+    roll = r;
+    pitch = p;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void CPomveraTnCompass::ProcessAttitudeUpdated()

@@ -62,7 +62,7 @@ public:
   void BuildXML(CXMLMachineFile& file) override;
 
   // One attitude record of the port: the heading normalised into [0, 2 pi), roll and pitch;
-  // false, outputs untouched, while the port holds none.
+  // false, outputs untouched, while the port holds none or its layout gives a field as text.
   static bool ReadAttitude(McLib::OutputPort& port, double& heading, double& roll, double& pitch);
 
   double GetRoll() const;

@@ -305,7 +305,9 @@ void CGPS::ProcessPosition(std::uint64_t& timestamp, const geo_nee& position, fl
 {
   UpdatePosFix(fixType);
   // A clock that stepped back by more than a second starts the sequence again.
-  if (m_lastPositionTime.load() > timestamp + 1000)
+  // (Compared as a difference: a sum could wrap for times at the top of the range.)
+  const std::uint64_t last = m_lastPositionTime.load();
+  if (last > timestamp && last - timestamp > 1000)
     m_lastPositionTime.store(timestamp);
 
   const bool usable = position.north != kUnset && position.east != kUnset && position.elev != kUnset &&

@@ -9,6 +9,7 @@
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "platform/base/Sync.h"
 #include "project/SiteParameters.h"
+#include "runtime_client/DataPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +207,27 @@ TEST_F(PomveraCompassTest, ZeroOnlyWhenTheResetIsAccepted)
                         [&] { return compass->GetRoll() == 0.125; }));
   EXPECT_NEAR(compass->GetHeading(), 0.25, 1e-6) << "the component's heading after its reset";
   EXPECT_EQ(Calls().size(), 2u);
+}
+
+TEST(PomveraCompassReader, TextFieldsGiveNoReading)
+{
+  McLib::OutputPort port("attitudeOutput");
+  double heading = 9.0, roll = 9.0, pitch = 9.0;
+  EXPECT_FALSE(mc::CPomveraTnCompass::ReadAttitude(port, heading, roll, pitch)) << "no record yet";
+  ASSERT_TRUE(port.SetDataType(R"([{"name": "heading", "type": "float32"}, {"name": "roll", "type": "float32"},
+    {"name": "pitch", "type": "string", "size": 4}])"));
+  port.PushData(McLib::Record(12, 0));
+  testsupport::LeaveFuzzSeed("pomvera-attitude", "text-pitch",
+                             std::string(R"([{"name": "heading", "type": "float32"}, {"name": "pitch", "type": "string", "size": 4}])") +
+                                 std::string(9, '\0'));
+  EXPECT_FALSE(mc::CPomveraTnCompass::ReadAttitude(port, heading, roll, pitch));
+  EXPECT_EQ(heading, 9.0) << "nothing taken from the record";
+  EXPECT_EQ(roll, 9.0);
+  EXPECT_EQ(pitch, 9.0);
+  ASSERT_TRUE(port.SetDataType(kPomveraAttitudeSpec));
+  port.PushData(PomveraAttitude(7.0f, 0.5f, 0.25f));
+  ASSERT_TRUE(mc::CPomveraTnCompass::ReadAttitude(port, heading, roll, pitch));
+  EXPECT_NEAR(heading, 7.0 - 2 * std::numbers::pi, 1e-6);
+  EXPECT_EQ(roll, 0.5);
+  EXPECT_EQ(pitch, 0.25);
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -378,6 +379,13 @@ TEST_F(HubGPSFed, TimeStampsThatStepBack)
   EXPECT_EQ(CGeoPoint(gps->Given().back()).Northing(), 4.0);
   Feed(8100, 5.0, 4);
   EXPECT_EQ(gps->Given().size(), before + 1) << "a repeated time";
+
+  // At the top of the time range a slightly older position is still only dropped.
+  const std::uint64_t top = std::numeric_limits<std::uint64_t>::max() - 100;
+  Feed(top, 6.0, 4);
+  Feed(top - 118, 7.0, 4);
+  EXPECT_EQ(gps->LastPositionTime(), top);
+  EXPECT_EQ(CGeoPoint(gps->Given().back()).Northing(), 6.0);
 }
 
 TEST_F(HubGPSFed, OfflineClearsCountsAndFix)
