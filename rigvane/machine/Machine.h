@@ -57,6 +57,7 @@ class CGeoPlane;
 class CGeoPointArray;
 class CGeoPolyLine;
 class CGeoRoad;
+class CGeoRoadIterator;
 class CGeoSurface;
 class CGeoSurfaceIterator;
 class CHeadingSensor;
@@ -309,7 +310,7 @@ public:
   virtual void SetExistingGroundSurface(CGeoSurface* surface, bool extend);
   virtual void SetAvoidanceData(CQJ3File* project);
   virtual CGeoSurfaceIterator* PrimaryElevationIterator();
-  virtual void* PrimarySteeringIterator();
+  virtual CGeoRoadIterator* PrimarySteeringIterator();
   virtual CGeoNavIterator* PrimaryNavigationIterator();
 
   // ---- 12. Views and body ----
@@ -894,11 +895,14 @@ private:
 
   void CreateOwnedObjects(CXMLMachineFile& file, bool withAsciiOutput);
   void CreateEvents();
+  // Frees what the machine owns (the destructor, and a constructor that failed part-way).
+  void ReleaseOwnedObjects();
   void ReadLegacyControlType(CXMLMachineFile& file);
   static UINT EventThreadProc(void* machine);
   void RunEventThread();
   void ReconnectCheck(std::atomic<int>& counter, bool askRetry);
   void SurveySide(int side, bool slope);
+  void BodySlopesToImplement();
   void MomentaryLeftAction();
 
   SwitchState m_switchState;

@@ -1,7 +1,10 @@
-// The null position sensor: every answer says that nothing is there, it never touches the machine
-// file, and the base's position read stays false because it never connects.
+// The null position sensor and the null reverse switch: every answer says that nothing is there,
+// the sensor never touches the machine file, and the base's position read stays false because it
+// never connects.
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/machine/NoReverseSwitch.h"
 
+#include "dovrel/sensor/MenuTree.h"
 #include "pemrin/XMLMachineFile.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +63,23 @@ TEST(NoPositionSensor, LeavesTheMachineFileUnchangedAndReportsNoChange)
   sensor.UpdateParametersFromXML(file, changed);
   EXPECT_FALSE(changed);
   EXPECT_EQ(file.SelectTextNodes(L"//*"), before);
+}
+
+TEST(NoReverseSwitch, IsNeitherInstalledNorEnabledAndNeverReportsReversing)
+{
+  CXMLMachineFile file;
+  ASSERT_TRUE(file.NewDocument());
+  CNoReverseSwitch none(file);
+  EXPECT_EQ(none.Identifier(), CString(L"None"));
+  EXPECT_EQ(CNoReverseSwitch::StaticIdentifier(), CString(L"None"));
+  EXPECT_FALSE(none.ReverseSwitchInstalled());
+  EXPECT_FALSE(none.ReverseSwitchEnabled());
+  EXPECT_FALSE(none.PositionSensorReversing());
+  std::vector<MenuTree> menus;
+  EXPECT_EQ(none.GetControlMenuIDs(500, menus), 500);
+  EXPECT_TRUE(menus.empty());
+  CNoReverseSwitch copy(none);
+  EXPECT_FALSE(copy.ReverseSwitchEnabled());
 }
 
 } // namespace
