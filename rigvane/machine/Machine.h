@@ -714,6 +714,8 @@ protected:
   // points to change and only clears the pending flag and tells the windows.
   virtual void OffsetChange(bool apply);
   DWORD Now() const;
+  // ShutDownEventThread has asked the thread to stop.
+  bool StopRequested() const { return m_stopRequested.load(); }
 
   // ---- Identity and files ----
   CString m_name;

@@ -10,6 +10,7 @@
 #include "dovrel/implement/SwitchControlInterface.h"
 #include "dovrel/sensor/ControlInterface.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/gui/WinUser.h"
@@ -28,6 +29,7 @@
 namespace rigvanetest {
 
 using namespace std::chrono_literals;
+using sensortest::kPatience;
 
 
 // ---- Machine files ----
@@ -287,6 +289,7 @@ public:
   using CMachine::SetFastEventTimeout;
   using CMachine::SetSensorAdjustOpen;
   using CMachine::SetSimulatorActive;
+  using CMachine::StopRequested;
   void SetSwitches(CSwitchControlInterface* switches) { m_switchStates = switches; }
   void AddController(CControlInterface* controller) { m_controlInterfaces.push_back(controller); }
   void AddPositionSensor(CPositionSensor* sensor, bool primary)
@@ -342,35 +345,28 @@ private:
 
 // ---- The GNSS simulator as a primary sensor ----
 
-// The GNSS simulator away from (0, 0, 0): it has no thread of its own and delivers a position,
-// signalling the machine's position event, each time the test moves it.
-class MachineGPSSimulator : public CGPSSimulator {
-public:
-  MachineGPSSimulator(const CString& name, CXMLMachineFile& file, HANDLE positionEvent, CGeoPoint start,
-                      const CSensorClock* clock)
-      : CGPS(name, file, positionEvent),
-        CGPSSimulator(DeferThread{}, name, file, positionEvent, start, {}, false, ButtonFactory{},
-                      AdjustmentDlgFactory{}, Seams(clock))
-  {
-    ReleaseSimulationThread();
-    CGPSSimulator::OpenSensorComms(true);
-  }
-  ~MachineGPSSimulator() override { StopSimulationThread(); }
-  // Delivers one position.
-  void MoveTo(double north, double east, double elevation)
-  {
-    CGeoPoint p(north, east, elevation);
-    ChangeSimulatorPos(p);
-  }
+// The GNSS simulator of the receiver tests, away from (0, 0, 0): it has no thread of its own and
+// delivers a position, signalling the machine's position event, each time the test moves it.
+// Its positions are valid under a calibrated site localization (simtest::ScopedLocalization).
+using MachineGPSSimulator = simtest::TestSimulator;
 
-private:
-  static GPSSimulatorSeams Seams(const CSensorClock* clock)
-  {
-    GPSSimulatorSeams seams;
-    seams.Clock = clock;
-    return seams;
-  }
-};
+inline std::unique_ptr<MachineGPSSimulator> MakeSimulator(const CString& name, CXMLMachineFile& file,
+                                                          HANDLE positionEvent, CGeoPoint start,
+                                                          const CSensorClock* clock)
+{
+  GPSSimulatorSeams seams;
+  seams.Clock = clock;
+  return std::make_unique<MachineGPSSimulator>(name, file, positionEvent, start,
+                                               std::vector<CPositionSensorSimulator*>{}, false,
+                                               CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, seams);
+}
+
+// Delivers one position.
+inline void MoveSimulator(MachineGPSSimulator& simulator, double north, double east, double elevation)
+{
+  CGeoPoint p(north, east, elevation);
+  simulator.ChangeSimulatorPos(p);
+}
 
 // ---- Windows ----
 
