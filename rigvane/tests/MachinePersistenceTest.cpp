@@ -98,7 +98,7 @@ protected:
   PersistenceMachine& Load(const std::wstring& body, const char* seed)
   {
     const std::wstring text = MachineText(body);
-    testsupport::LeaveFuzzSeed("machineload", seed, Narrow(text));
+    testsupport::LeaveFuzzSeed("machineload", std::to_string(++seeds) + "_" + seed, Narrow(text));
     file = std::make_unique<CXMLMachineFile>();
     EXPECT_TRUE(file->ReadFromString(text.c_str()));
     XMLMachine header;
@@ -109,6 +109,7 @@ protected:
   }
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<PersistenceMachine> machine;
+  int seeds = 0;
 };
 
 } // namespace
