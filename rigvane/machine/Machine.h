@@ -646,6 +646,7 @@ public:
   HANDLE Change2DEvent() const { return m_2DChangeEvent; }
   HANDLE SwitchEvent() const { return m_switchEvent; }
   // The waits and the clock of the event thread and the switch handling (null: the system's).
+  // The timing is set while no event thread runs (before OpenComms or after the shutdown).
   void SetEventTiming(const MachineEventTiming& timing);
   const MachineEventTiming& EventTiming() const { return m_timing; }
   void SetEventClock(const CSensorClock* clock);
