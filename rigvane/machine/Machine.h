@@ -15,6 +15,8 @@
 // the event thread: m_eventThreadLock (its whole life) -> m_eventProcessingLock (one wake-up) ->
 // m_machineLock (one pass) or m_switchLock (switch handling); m_eventsLock and m_windowsLock are
 // taken alone. Mode flags that the UI thread sets while the event thread reads them are atomics.
+// The event thread calls the machine class's overrides: a class that overrides a hook the thread
+// calls shuts the thread down (ShutDownEventThread) first thing in its own destructor.
 //
 // The persistence operations (BuildXML, UpdateParametersFromXML, SaveXML, PrepareXMLForTarvello,
 // GetNameFromFile) are defined in MachinePersistence.cpp.
