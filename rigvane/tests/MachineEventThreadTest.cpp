@@ -11,6 +11,9 @@
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
 
+#include "dovrel/implement/Implement.h"
+#include "dovrel/slope/SlopeSensor.h"
+
 #include <gtest/gtest.h>
 
 namespace machine_event_thread_test {
@@ -202,6 +205,25 @@ TEST_F(MachineEventThread, OpeningOpensEveryControllerAndAnswersWhetherAllOpened
   EXPECT_TRUE(machine.CloseComms());
   EXPECT_EQ(failing.closes.load(), 1);
   EXPECT_EQ(after.closes.load(), 1);
+  machine.ShutDownEventThread(false);
+}
+
+TEST_F(MachineEventThread, OpeningIn2DLocksTheCrossSlopeAtTheActivePresetOrLevel)
+{
+  CSlopeSensor* cross = machine.Implement()->CrossSlopeSensor();
+  ASSERT_NE(cross, nullptr);
+  double locked = 1.0;
+  ASSERT_TRUE(machine.OpenComms()); // in 3D nothing is locked
+  EXPECT_FALSE(cross->LockedSlope(locked, true));
+  machine.Set2DMode(true, false);
+  machine.Preset(0).lockedCrossSlope = 0.03;
+  machine.OpenComms();
+  EXPECT_TRUE(cross->LockedSlope(locked, true));
+  EXPECT_EQ(locked, 0.03);
+  machine.Preset(0).lockedCrossSlope = GEO_UNSET;
+  machine.OpenComms();
+  EXPECT_TRUE(cross->LockedSlope(locked, true));
+  EXPECT_EQ(locked, 0.0) << "an unset preset locks the cross slope level";
   machine.ShutDownEventThread(false);
 }
 
