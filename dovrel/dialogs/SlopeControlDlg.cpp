@@ -4,6 +4,7 @@
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/implement/Screed.h"
+#include "dovrel/propulsion/Propulsion.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/V21MessageBox.h"
@@ -371,7 +372,6 @@ CSlopeControlAdvancedDlg::CSlopeControlAdvancedDlg(CScreed* screed, VU21GenericD
     edit.m_value = 0.0;
   }
   m_skew.SetUnits(m_units);
-  // No propulsion is built yet to give the steering skew.
   m_skew.m_value = GEO_UNSET;
 }
 
@@ -421,6 +421,7 @@ BOOL CSlopeControlAdvancedDlg::OnInitDialog()
   m_trackPoints[3] = Offset(m_base[3], t[6], t[7]);
   if (m_bitmapId)
     m_bitmap.LoadBitmap(m_bitmapId);
+  m_skew.m_value = m_propulsion ? m_propulsion->SteeringSkew() : GEO_UNSET;
   UpdateData(FALSE);
   ComputeElevations();
   return TRUE;
@@ -503,6 +504,15 @@ void CSlopeControlAdvancedDlg::Apply()
   }
 }
 
+void CSlopeControlAdvancedDlg::SetSkew(double skew)
+{
+  if (!m_propulsion)
+    return;
+  m_skew.m_value = skew;
+  sensordlg::Redisplay(m_skew, m_writing);
+  m_propulsion->SetSteeringSkew(skew);
+}
+
 void CSlopeControlAdvancedDlg::Step(int i, double delta)
 {
   CVerticalDistanceEdit& edit = m_track[static_cast<size_t>(i)];
@@ -533,10 +543,14 @@ BOOL CSlopeControlAdvancedDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         Redisplay(i);
       }
       Apply();
+      SetSkew(0.0);
       return TRUE;
     }
-    if (id == kSkewPlus || id == kSkewMinus)
-      return TRUE; // the skew needs a propulsion, which is not built yet
+    if (id == kSkewPlus || id == kSkewMinus) {
+      if (m_skew.m_value != GEO_UNSET)
+        SetSkew(m_skew.m_value + (id == kSkewPlus ? m_skewStep : -m_skewStep));
+      return TRUE;
+    }
   }
   if (code == EN_CHANGE && lParam && !m_writing) {
     // A typed elevation takes effect as it is typed; the edit keeps showing the typing.
@@ -553,6 +567,17 @@ BOOL CSlopeControlAdvancedDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
       }
+    if (id == kSkewEdit) {
+      // A typed skew reaches the propulsion as it is typed.
+      CString text;
+      m_skew.GetWindowText(text);
+      const double value = text.IsEmpty() ? GEO_UNSET : m_units->ParseVDistance(text);
+      if (m_propulsion && value != GEO_UNSET && std::isfinite(value)) {
+        m_skew.m_value = value;
+        m_propulsion->SetSteeringSkew(value);
+      }
+      return TRUE;
+    }
   }
   return VU21TabDialog::OnCommand(wParam, lParam);
 }

@@ -19,6 +19,7 @@
 #include <array>
 
 class CKnobEmuButtonDlg;
+class CPropulsion;
 class CQuantityUnits;
 class CScreed;
 class VU21BitmapButton;
@@ -123,6 +124,10 @@ public:
   void SetSkewStep(double step) { m_skewStep = step; }
   void SetTrackOffsets(const std::array<double, 8>& offsets) { m_trackOffsets = offsets; }
   void SetBitmapID(UINT id) { m_bitmapId = id; }
+  // The machine's propulsion, whose steering skew the skew row shows and changes (not owned;
+  // null: the row shows no value and changes nothing).
+  void SetPropulsion(CPropulsion* propulsion) { m_propulsion = propulsion; }
+  double Skew() const { return m_skew.m_value; }
   // The records from the four track elevations.
   void Apply();
   // The four track elevations from the records.
@@ -143,8 +148,11 @@ protected:
 private:
   void Redisplay(int i);
   void Step(int i, double delta);
+  // Shows the skew and hands it to the propulsion.
+  void SetSkew(double skew);
 
   CScreed* m_screed;
+  CPropulsion* m_propulsion = nullptr;
   double m_elevationStep = 0.01;
   double m_skewStep = 0.01;
   std::array<double, 8> m_trackOffsets{};
@@ -181,6 +189,7 @@ public:
   void SetTrackOffsets(double t0, double t1, double t2, double t3, double t4, double t5, double t6,
                        double t7);
   void SetBitmapID(UINT id) { m_advancedTab.SetBitmapID(id); }
+  void SetPropulsion(CPropulsion* propulsion) { m_advancedTab.SetPropulsion(propulsion); }
 
   bool Advanced() const { return m_advanced; }
   bool AdvancedAllowed() const { return m_advancedAllowed; }

@@ -6,6 +6,7 @@
 #include "DialogsTestSupport.h"
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/implement/Screed.h"
+#include "dovrel/propulsion/Wheels.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/BitmapButton.h"
 #include "testsupport/ModalScript.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace dialogtest;
 
@@ -256,4 +258,51 @@ TEST_F(SlopeControl, CalibrateOpensTheSlopeAdjustDialogOnTheLeftAndRightMainSens
   EXPECT_FALSE(fixedShown) << "the locked slope is hidden";
   Close(dlg);
   screed.SetRightMainSlopeSensor(nullptr);
+}
+
+TEST_F(SlopeControl, TheSkewRowShowsAndChangesThePropulsionsSteeringSkew)
+{
+  CWheels propulsion(*file);
+  propulsion.SetSteeringSkew(0.05);
+  CSlopeControlDlg& dlg = Make();
+  dlg.SetPropulsion(&propulsion);
+  dlg.SetElevationIncrement(0.02);
+  screed.SetAdvancedSlopePageActive(true);
+  Open(dlg);
+  CSlopeControlAdvancedDlg& tab = dlg.AdvancedTab();
+  EXPECT_EQ(tab.Skew(), 0.05);
+  EXPECT_NEAR(std::stod(Text(Item(tab, CSlopeControlAdvancedDlg::kSkewEdit))), 0.05, 1e-9);
+
+  // The buttons step by the skew step and the propulsion follows each step.
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kSkewPlus));
+  EXPECT_NEAR(propulsion.SteeringSkew(), 0.07, 1e-12);
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kSkewMinus));
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kSkewMinus));
+  EXPECT_NEAR(propulsion.SteeringSkew(), 0.03, 1e-12);
+  EXPECT_NEAR(tab.Skew(), 0.03, 1e-12);
+
+  // A changed edit reaches it at once.
+  ::SetWindowTextW(Item(tab, CSlopeControlAdvancedDlg::kSkewEdit), L"-0.125");
+  dlgtest::Pump();
+  EXPECT_NEAR(propulsion.SteeringSkew(), -0.125, 1e-12);
+
+  // Zero clears the skew with the four elevations.
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kZero));
+  EXPECT_EQ(propulsion.SteeringSkew(), 0.0);
+  EXPECT_EQ(tab.Skew(), 0.0);
+}
+
+TEST_F(SlopeControl, WithoutAPropulsionTheSkewRowShowsNothingAndChangesNothing)
+{
+  CSlopeControlDlg& dlg = Make();
+  screed.SetAdvancedSlopePageActive(true);
+  Open(dlg);
+  CSlopeControlAdvancedDlg& tab = dlg.AdvancedTab();
+  EXPECT_EQ(tab.Skew(), GEO_UNSET);
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kSkewPlus));
+  ClickWindow(Item(tab, CSlopeControlAdvancedDlg::kZero));
+  EXPECT_EQ(tab.Skew(), GEO_UNSET);
+  ::SetWindowTextW(Item(tab, CSlopeControlAdvancedDlg::kSkewEdit), L"0.5");
+  dlgtest::Pump();
+  EXPECT_EQ(tab.Skew(), GEO_UNSET);
 }

@@ -1,0 +1,267 @@
+// CPropulsion: the part of a machine that moves it (tracks, wheels or nothing) and steers it along
+// a road design. Every machine owns one, made in its constructor from the machine file, and calls
+// it on each position update: the steering of generic machines (`StationAndCrossTrack`), the
+// heading override (`OverrideHeading`), the results sent to the outside steering controller
+// (`SendControlData`), and the "Propulsion" record of the machine file.
+//
+// Lengths, offsets and stations are metres; azimuths are grid bearings in [0, 2*pi). 2e-308 is the
+// unset value and 2e+100 the radius of a straight element.
+//
+// Threads: positions arrive on the machine's event thread while the operator changes the three
+// offsets from the user-interface thread; those offsets and the controller pointer sit under the
+// offsets lock. The steering calculation reads the offsets without it.
+#pragma once
+
+#include "pemrin/machinefile/XMLMachine.h"
+#include "platform/base/String.h"
+#include "platform/base/Sync.h"
+#include "tessam/GeoPoint.h"
+
+#include <vector>
+
+class CGeoPlane;
+class CGeoRoad;
+class CGeoRoadIterator;
+class CGeoSurface;
+class CGeoSurfaceIterator;
+class CSteeringControlInterface;
+class CXMLMachineFile;
+class ILightBar;
+struct XMLOffset2D;
+
+class CPropulsion {
+public:
+  static constexpr double kUnset = 2e-308;
+  static constexpr double kStraight = 2e+100;
+  // The road feature a fresh propulsion steers to: the centre line.
+  static constexpr const wchar_t* kCentreLineName = L"CL###";
+  static constexpr int kCentreLineType = 29;
+  static constexpr int kFeatureNameLength = 34; // with the terminator
+  // Controller positions of the front and the rear steering point.
+  static constexpr int kFrontPosition = 4;
+  static constexpr int kRearPosition = 5;
+
+  struct RoadFeature {
+    CString name;
+    int index = -1;
+    int side = 3;
+    int type = kCentreLineType;
+  };
+
+  explicit CPropulsion(CXMLMachineFile& file);
+  CPropulsion(const CPropulsion&) = delete;
+  CPropulsion& operator=(const CPropulsion&) = delete;
+
+  virtual ~CPropulsion();
+  virtual void SetControlInterface(CSteeringControlInterface* controller);
+  // Station and signed cross-track error of a point against the steering line; false, with both
+  // 0, without a usable road.
+  virtual bool StationAndCrossTrack(CGeoPoint& point, double heading, double& station, double& crossTrack);
+  // The angle a leg needs to follow a turning radius; the base has no legs.
+  virtual bool LegAngle(CString leg, double radius, double& angle, double lateral, double ahead);
+  virtual void SendControlData();
+  virtual bool ChangeXTrackLegAngles(double frontError, double frontAngle, double rearError,
+                                     double rearAngle);
+  virtual bool ChangeXTrackRadii(double frontError, double leftRadius, double rearError, double rightRadius);
+  virtual bool SetSteerRadius(double radius);
+  virtual bool SetVelocity(double velocity);
+  virtual void BuildXML(CXMLMachineFile& file);
+  virtual void UpdateParametersFromXML(CXMLMachineFile& file);
+  virtual CString Identifier() const = 0;
+  virtual UINT StringID() const = 0;
+  // The steering line's offset at a station: the road feature's offset plus the additional steer
+  // offset. The flag is not used.
+  virtual double SteeringFeatureOffset(double station, bool flag = false);
+  virtual CGeoPlane* SteerGrid();
+  // Takes ownership; the plane held before is deleted.
+  virtual void SetSteerGrid(CGeoPlane* plane);
+  virtual void SetSteeringSurface(CGeoRoad* road, bool extrapolate);
+  virtual void SetStationingSurface(CGeoRoad* road, bool extrapolate);
+  virtual void SetElevationSurface(CGeoSurface* surface, bool extrapolate);
+  virtual double SoftWandDefault();
+  virtual double RearSoftWandDefault();
+  virtual double AzimuthCL();
+  virtual double StationCL();
+  virtual void SetCrossTrackOnly(bool on);
+  virtual bool IsCrossTrackOnly();
+  virtual void CreateDrawingPolys(CGeoPoint& left, CGeoPoint& right, double size);
+  virtual int NumberOfPlanParts();
+  virtual int NumberOfProfileParts();
+  virtual int NumberOfSectionParts();
+  virtual bool PlanPart(int index, std::vector<CGeoPoint>& part);
+  virtual bool ProfilePart(int index, std::vector<CGeoPoint>& part);
+  virtual bool SectionPart(int index, std::vector<CGeoPoint>& part);
+  // Light bars are not driven by any propulsion: these four do nothing.
+  virtual void RemoveLightBars();
+  virtual void AddSteeringLightBar(ILightBar* bar);
+  virtual void UpdateLightBars();
+  virtual void TurnOffLightBars();
+  virtual void SetAllowAlignmentSteering(bool allow);
+  virtual bool AllowAlignmentSteering();
+  // Also turns a heading override of None into FixedAzimuth.
+  virtual void SetEnforceFixedAzimuth(bool enforce);
+  virtual bool EnforceFixedAzimuth();
+  virtual void SetIgnoreOffsetAheadForLegAngle(bool ignore);
+  // Stores the curber mold's additional offsets and rebuilds the outlines.
+  virtual void SetAdditionalOffsets(double ahead, double lateral, CGeoPoint& left, CGeoPoint& right,
+                                    double size);
+  virtual void SetStopped(bool stopped);
+  virtual void SetControlPointStart(double start);
+  virtual void SetControlPointLength(double length);
+  virtual bool AzimuthAtCrossTrackPoint();
+
+  // The heading the machine must take instead of its measured one: the alignment azimuth at the
+  // point (plus pi running down the stationing) or the fixed azimuth. False leaves it alone.
+  bool OverrideHeading(CGeoPoint& point, double& heading);
+  // The controller's state, 0 without a controller.
+  int GetCommsState();
+  // Clears the soft wands for good and steers by cross-track only.
+  void PermanentlyDisableSoftwand();
+  bool SoftWandEnabled() const { return m_softWandEnabled; }
+
+  void SetSteeringSkew(double skew);
+  double SteeringSkew();
+  void SetAdditionalSteerOffset(double offset);
+  double AdditionalSteerOffset();
+  void SetSteerOffsetAhead(double offset);
+  double SteerOffsetAhead();
+
+  void SetHeadingOverride(MachineHeadingOverride kind, double azimuth);
+  void GetHeadingOverride(MachineHeadingOverride& kind, double& azimuth) const;
+  // True after the last cross-track calculation found the heading more than 90 degrees from the
+  // alignment azimuth.
+  bool TravellingAgainstStationing() const { return m_againstStationing; }
+  RoadFeature GetRoadFeature() const { return m_feature; }
+  void SetRoadFeature(const RoadFeature& feature);
+  // The steering line's point at the machine's station (written by StationAndCrossTrack).
+  geo_nee SteeringPointOnRoad() const { return m_steeringPoint; }
+  const CGeoPoint& FrontSoftWandPoint() const { return m_frontSoftWandPoint; }
+  const CGeoPoint& RearSoftWandPoint() const { return m_rearSoftWandPoint; }
+  const CGeoPoint& ControlPoint() const { return m_controlPoint; }
+  const CGeoPoint& SteerPoint() const { return m_steerPoint; }
+
+  CGeoRoadIterator* SteeringSurfaceIterator() { return m_steeringIterator; }
+  CGeoRoadIterator* FrontSteeringSurfaceIterator() { return m_frontSteeringIterator; }
+  CGeoRoadIterator* StationingSurfaceIterator() { return m_stationingIterator; }
+  CGeoSurfaceIterator* ElevationSurfaceIterator() { return m_elevationIterator; }
+  CSteeringControlInterface* SteeringControlInterface();
+
+  double SoftWand() const { return m_softWand; }
+  double SoftWandInRadius() const { return m_softWandInRadius; }
+  double RearSoftWand() const { return m_rearSoftWand; }
+  double RearSoftWandInRadius() const { return m_rearSoftWandInRadius; }
+  void SetSoftWand(double v) { m_softWand = v; }
+  void SetSoftWandInRadius(double v) { m_softWandInRadius = v; }
+  void SetRearSoftWand(double v) { m_rearSoftWand = v; }
+  void SetRearSoftWandInRadius(double v) { m_rearSoftWandInRadius = v; }
+  bool UsesRearSoftwand() const { return m_usesRearSoftwand; }
+  void SetUseRearSoftwand(bool on) { m_usesRearSoftwand = on; }
+  double TrackLength() const { return m_trackLength; }
+  void SetTrackLength(double v) { m_trackLength = v; }
+  double TrackWidth() const { return m_trackWidth; }
+  void SetTrackWidth(double v) { m_trackWidth = v; }
+  double FrontAxleAhead() const { return m_frontAxleAhead; }
+  void SetFrontAxleAhead(double v) { m_frontAxleAhead = v; }
+  bool ImplementAtFront() const { return m_implementAtFront; }
+  void SetImplementAtFront(bool on) { m_implementAtFront = on; }
+  bool RadiusSteering() const { return m_radiusSteering; }
+  void SetRadiusSteering(bool on) { m_radiusSteering = on; }
+  void SetMoveControlPoint(double move) { m_moveControlPoint = move; }
+  double MoveControlPoint() const { return m_moveControlPoint; }
+  void SetUseLeftLegAngleOnly(bool on) { m_useLeftLegAngleOnly = on; }
+  bool UseLeftLegAngleOnly() const { return m_useLeftLegAngleOnly; }
+  void SetUseCentreLegAngle(bool on) { m_useCentreLegAngle = on; }
+  bool UseCentreLegAngle() const { return m_useCentreLegAngle; }
+  double ControlPointStart() const { return m_controlPointStart; }
+  double ControlPointLength() const { return m_controlPointLength; }
+  double RadiusAtSoftwand() const { return m_radiusAtSoftwand; }
+  double RadiusAtTransition() const { return m_radiusAtTransition; }
+  double TransitionEntryMaxLength() const { return m_entryMaxLength; }
+  double TransitionExitMaxLength() const { return m_exitMaxLength; }
+  double TransitionEntryCurrentLength() const { return m_entryCurrentLength; }
+  double TransitionExitCurrentLength() const { return m_exitCurrentLength; }
+  double TransitionEntryRatio() const { return m_entryRatio; }
+  double TransitionExitRatio() const { return m_exitRatio; }
+  double TransitionEntryMaxError() const { return m_entryMaxError; }
+  double TransitionExitMaxError() const { return m_exitMaxError; }
+  bool IsTransitionAutoAdjustEnabled() const { return m_autoAdjust; }
+  void SetTransitionAutoAdjustEnabled(bool on) { m_autoAdjust = on; }
+  bool AllowTransitionAutoAdjust() const { return m_allowAutoAdjust; }
+  void SetAllowTransitionAutoAdjust(bool on) { m_allowAutoAdjust = on; }
+  bool IgnoreOffsetAheadForLegAngle() const { return m_ignoreOffsetAhead; }
+  double AdditionalAheadOffset() const { return m_additionalAhead; }
+  double AdditionalLateralOffset() const { return m_additionalLateral; }
+  bool ExtrapolateBeyondRoad() const { return m_extrapolate; }
+
+protected:
+  void InitRoadFeature();
+  // The leg offsets of the "Propulsion" record: copied into the legs by name, and written one
+  // record per leg. The base has no legs.
+  virtual void ExtractOffsetData(const std::vector<XMLOffset2D>& offsets);
+  virtual void BuildOffsetData(std::vector<XMLOffset2D>& offsets);
+  // The steering road with horizontal elements, or null.
+  CGeoRoad* UsableSteeringRoad();
+
+  double m_skew = 0.0;             // under m_offsetsLock
+  double m_additionalSteer = 0.0;  // under m_offsetsLock
+  double m_steerOffsetAhead = 0.0; // under m_offsetsLock
+  geo_nee m_steeringPoint{kUnset, kUnset, kUnset};
+  RoadFeature m_feature;
+  CGeoPoint m_frontSoftWandPoint;
+  CGeoPoint m_controlPoint;
+  CGeoPoint m_rearSoftWandPoint;
+  CGeoPoint m_steerPoint;
+  bool m_implementAtFront = false;
+  bool m_radiusSteering = false;
+  bool m_softWandEnabled = true;
+  bool m_againstStationing = false;
+  double m_frontAxleAhead = 0.0;
+  double m_trackLength = 1.5;
+  double m_trackWidth = 0.5;
+  CGeoPlane* m_steerGrid = nullptr;
+  double m_softWand = kUnset;
+  double m_softWandInRadius = kUnset;
+  double m_rearSoftWand = kUnset;
+  double m_rearSoftWandInRadius = kUnset;
+  bool m_usesRearSoftwand = false;
+  double m_moveControlPoint = kUnset;
+  bool m_crossTrackOnly = false;
+  bool m_crossTrackOnlySetByMachine = false;
+  bool m_useLeftLegAngleOnly = false;
+  bool m_useCentreLegAngle = false;
+  double m_azimuthCL = kUnset;
+  double m_stationCL = kUnset;
+  double m_radiusAtSoftwand = kStraight;
+  double m_radiusAtTransition = kStraight;
+  double m_controlPointStart = 0.0;
+  double m_controlPointLength = 0.0;
+  bool m_allowAlignmentSteering = true;
+  bool m_enforceFixedAzimuth = false;
+  MachineHeadingOverride m_headingOverride = HEADING_OVERRIDE_NONE;
+  double m_overrideAzimuth = 0.0;
+  CGeoRoadIterator* m_steeringIterator = nullptr;
+  CGeoRoadIterator* m_frontSteeringIterator = nullptr;
+  CGeoRoadIterator* m_stationingIterator = nullptr;
+  CGeoSurfaceIterator* m_elevationIterator = nullptr;
+  CSteeringControlInterface* m_controller = nullptr; // under m_offsetsLock
+  CCriticalSection m_offsetsLock;
+  CCriticalSection m_drawingLock;
+  double m_entryMaxLength = 2.0;
+  double m_exitMaxLength = 2.0;
+  double m_entryCurrentLength = 2.0;
+  double m_exitCurrentLength = 2.0;
+  double m_entryRatio = 1.0;
+  double m_exitRatio = 1.0;
+  double m_entryMaxError = 0.05;
+  double m_exitMaxError = 0.05;
+  bool m_autoAdjust = false;
+  bool m_allowAutoAdjust = false;
+  double m_additionalAhead = 0.0;
+  double m_additionalLateral = 0.0;
+  bool m_ignoreOffsetAhead = false;
+  bool m_extrapolate = false;
+  // The steering road before the current one: a new road resets the road feature only when it
+  // differs from this, so re-setting the same road keeps the operator's choice. Kept per object
+  // rather than shared by every propulsion, which changes nothing for a machine's own one.
+  CGeoRoad* m_lastSteeringRoad = nullptr;
+};

@@ -1,0 +1,55 @@
+// Fuzz target for loading a machine from its machine file: any bytes are read as a machine file
+// (UTF-8), its first machine is built and reads itself from the file as the machine factory has
+// it do, then writes itself back into the same document, into a new one, and prepares the copy
+// for the site service. Nothing may fault or hang, whatever the file holds.
+//
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/machineload_fuzz -max_total_time=600 corpus/
+// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus rigvane_tests` leaves in
+// corpus/machineload.
+#include "rigvane/machine/Machine.h"
+
+#include "pemrin/XMLMachineFile.h"
+#include "platform/base/CodePage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+// A machine with nothing of its own. It is made virtual, as the office program's copies of
+// site machines are: no sensor hub link and no sound for whatever the file names.
+class FuzzedMachine : public CMachine {
+public:
+  FuzzedMachine(const CString& name, CXMLMachineFile& file) : CMachine(name, file) { m_isVirtual = true; }
+  ~FuzzedMachine() override { ShutDownEventThread(false); }
+
+  CString Identifier() const override { return L"FuzzedMachine"; }
+  UINT StringID() const override { return 0; }
+  UINT MenuIconID() const override { return 0; }
+  bool PlatformOK() const override { return true; }
+  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
+  bool StartSimulator() override { return false; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  CXMLMachineFile file;
+  if (!file.ReadFromString(platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size))))
+    return 0;
+  XMLMachine header;
+  if (!file.ExtractHeader(header, 0))
+    return 0;
+  FuzzedMachine machine(header.Name, file);
+  machine.UpdateParametersFromXML(file);
+  machine.BuildXML(file);
+  machine.UpdateParametersFromXML(file);
+  CXMLMachineFile fresh;
+  fresh.NewDocument();
+  machine.BuildXML(fresh);
+  machine.PrepareXMLForTarvello(file);
+  return 0;
+}

@@ -1,0 +1,207 @@
+// The base answers of the operations the guidance, drawing, menu, sensor-button, point-of-interest,
+// site-record and simulator parts of a machine fill: each says that nothing is there (false, no
+// object, no value, nothing added) until those parts of the machine are built.
+#include "rigvane/machine/Machine.h"
+
+#include "dovrel/implement/Implement.h"
+#include "dovrel/sensor/PositionSensor.h"
+#include "morvath/Geo7PTrans.h"
+
+double CMachine::GetPositionAndBearing(CGeoPoint& position, double& bearing)
+{
+  CSingleLock hold(&m_positionLock, TRUE);
+  position = m_lastPosition;
+  bearing = m_heading;
+  return bearing;
+}
+void CMachine::ChangePosition(CGeoPoint&) {}
+bool CMachine::KeyPressed(unsigned char) { return false; }
+bool CMachine::ShowTSInPlan() { return false; }
+bool CMachine::AllowPrismSearch() { return false; }
+bool CMachine::AllowGradeArrows() { return false; }
+void CMachine::GetSensorButtons(std::vector<CSensorButton*>&) {}
+void CMachine::DeleteSensorButtons() {}
+void CMachine::AddButtonTemplate(CWnd*, std::vector<unsigned>&, bool) {}
+void CMachine::AddButtonTemplate(CWnd*, unsigned) {}
+bool CMachine::GetSensorAdjustDialog(CSensorButton*, CSensorAdjustDlg**, CWnd*, unsigned) { return false; }
+void CMachine::EndSensorAdjust(CSensorButton*, CSensorAdjustDlg*) {}
+void CMachine::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*) {}
+void CMachine::EndDiagnostics() {}
+void CMachine::GetShortcutButtons(CAppShortcutMgr&, std::vector<VU21BitmapButton*>&, int&) {}
+bool CMachine::OnMachineShortcutButton(VU21BitmapButton*, unsigned&, bool&, MachineShortcutAction&) { return false; }
+void CMachine::GetShortcutDialog(VU21BitmapButton*, VU21GenericDlg** out)
+{
+  if (out)
+    *out = nullptr;
+}
+void CMachine::EndShortcutDialog(VU21GenericDlg*, unsigned) {}
+int CMachine::GetShortcutMenuIDs(VU21BitmapButton*, int, std::vector<MenuTree>&) { return 0; }
+bool CMachine::GetTopoPointDetailsDialog(CTopoPointDetailsDlg**, CWnd*, unsigned) { return false; }
+void CMachine::EndTopoPointDetailsDialog(CTopoPointDetailsDlg*, unsigned) {}
+bool CMachine::SorvikUsed() { return false; }
+bool CMachine::ShowCompass() { return false; }
+bool CMachine::HasCompass() { return false; }
+UINT CMachine::ControlMenuLabelStringID() { return 13297; }
+int CMachine::GetControlMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
+int CMachine::GetControlMenuIDsEnd(int firstId, std::vector<MenuTree>&) { return firstId; }
+int CMachine::GetToolMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
+int CMachine::GetContextMenuIDs(ContextSource, int firstId, std::vector<MenuTree>&) { return firstId; }
+int CMachine::GetSetupMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
+bool CMachine::MenuRequest(unsigned, CWnd**, CWnd*, unsigned, unsigned&) { return false; }
+bool CMachine::EndMenuRequest(unsigned, int, bool&) { return false; }
+UINT CMachine::GetSurveyMenuFlags() { return 0; }
+UINT CMachine::GetSetupMenuFlags() { return 0; }
+double CMachine::Bearing() { return GEO_UNSET; }
+CGeo7PTrans* CMachine::GetTransForPOI(CString) { return nullptr; }
+bool CMachine::PrimaryPointOfInterest(CGeoPoint&, bool) { return false; }
+bool CMachine::PrimaryPointOfInterest(PointOfInterestType, CGeoPoint&, bool) { return false; }
+bool CMachine::GetPointOfInterest(const CString&, const CString&, CGeoPoint&, bool) { return false; }
+bool CMachine::GetLatestCutFill(double&, double&) { return false; }
+void CMachine::SetAdditionalSteerOffset(double) {}
+double CMachine::AdditionalSteerOffset() { return GEO_UNSET; }
+void CMachine::SetElevationSurface(CGeoSurface*, bool) {}
+void CMachine::SetDesignSurfaces(std::vector<CGeoSurface*>&) {}
+void CMachine::SetDesignPattern(CDrillPattern*) {}
+void CMachine::SetSteeringSurface(CGeoRoad*, bool) {}
+void CMachine::SetExistingGroundSurface(CGeoSurface*, bool) {}
+void CMachine::SetAvoidanceData(CQJ3File*) {}
+CGeoSurfaceIterator* CMachine::PrimaryElevationIterator() { return nullptr; }
+CGeoRoadIterator* CMachine::PrimarySteeringIterator() { return nullptr; }
+void CMachine::GetViewPoints(CGeoPoint&, CGeoPoint&, CGeoPoint&) {}
+void CMachine::GetProfileViewPoint(CGeoPoint&) {}
+void CMachine::GetSectionViewPoint(CGeoPoint&) {}
+CGeoPlane* CMachine::SteerGrid() { return nullptr; }
+void CMachine::SetSteerGrid(CGeoPlane*) {}
+double CMachine::SelectedImplementCrossSlope()
+{
+  double slope = GEO_UNSET;
+  m_implement->GetCrossSlope(slope);
+  return slope;
+}
+double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
+void CMachine::Joy1Moved(JOYINFO&) {}
+void CMachine::DrawBullseyeToDC(CDC*, COLORREF, CGeo7PTrans&, bool) {}
+double CMachine::Velocity() { return GEO_UNSET; }
+void CMachine::KnobLeft(double) {}
+void CMachine::KnobRight(double) {}
+void CMachine::BumpSteering(bool) {}
+bool CMachine::UpdatePosition(CGeoPoint&, double, bool) { return false; }
+bool CMachine::MakeObservation(SensorObservation&) { return false; }
+bool CMachine::GetStationCoordinates(CGeoPoint& station)
+{
+  for (CPositionSensor* sensor : m_positionSensors)
+    if (sensor->StationPos(station))
+      return true;
+  return false;
+}
+bool CMachine::StartFastPositioning() { return false; }
+bool CMachine::StopFastPositioning() { return false; }
+bool CMachine::FastPositioningActive() { return false; }
+bool CMachine::HasStation() { return false; }
+bool CMachine::HasBaseStation() { return false; }
+bool CMachine::CanDoAutoTopoSurvey() { return false; }
+bool CMachine::AutoTopoDisabled() { return false; }
+void CMachine::SetupTopoUI(CTopoUI*) {}
+void CMachine::TopoUIFinished(CTopoUI*) {}
+bool CMachine::GetTopoPoints(std::vector<CGeoPoint>&) { return false; }
+void CMachine::SetTopoPOI(CString, CString) {}
+void CMachine::GetTopoPOI(CString&, CString&) {}
+bool CMachine::CreateAvoidancePolygon(CGeoPolyLine&, double) { return false; }
+void CMachine::DoAvoidanceProximityCheck() {}
+bool CMachine::IsInsideAvoidanceArea() { return false; }
+void CMachine::DoDesignSurfaceTransitionCheck() {}
+void CMachine::DoDesignTargetPtTransitionCheck() {}
+double CMachine::LeftCutFill() { return GEO_UNSET; }
+double CMachine::RightCutFill() { return GEO_UNSET; }
+double CMachine::LeftGradeElevationOffset() { return GEO_UNSET; }
+double CMachine::RightGradeElevationOffset() { return GEO_UNSET; }
+CString CMachine::FirmwareVersion() { return CString(); }
+FirmwareStatus CMachine::CheckFirmware() { return FirmwareStatus{}; }
+bool CMachine::UpgradeFirmware(bool, CWnd*, unsigned) { return false; }
+void CMachine::GetMachineText(std::vector<CString*>&, ContextSource) {}
+CString CMachine::GetPOINames(std::vector<CString>&) { return CString(); }
+CString CMachine::GetPOINames(const CString&, std::vector<CString>&) { return CString(); }
+CString CMachine::GetPrimaryPOIName() { return CString(); }
+CGeoPoint CMachine::CalculatePOIPosition(const CString&, const CString&) { return CGeoPoint(); }
+void CMachine::SetPrimaryPOI(PointOfInterestType, const CString&, const CString&) {}
+void CMachine::SetLeftEdgeAsPrimary(PointOfInterestType) {}
+void CMachine::SetMidEdgeAsPrimary(PointOfInterestType) {}
+void CMachine::SetRightEdgeAsPrimary(PointOfInterestType) {}
+bool CMachine::BladeControlInUse() { return false; }
+void CMachine::SetElevControlOffsetFromMidPoint(double) {}
+bool CMachine::CanDoAutomaticSurfaceSwitching() { return false; }
+bool CMachine::CanDisplaySurfaceIn2D() { return false; }
+CString CMachine::DefaultPOIName(PointOfInterestType) { return CString(); }
+CGeo7PTrans* CMachine::AsBuiltReferenceFrame() { return nullptr; }
+bool CMachine::AsBuiltEdgeLeft(CGeoPoint&, bool) { return false; }
+bool CMachine::AsBuiltEdgeRight(CGeoPoint&, bool) { return false; }
+bool CMachine::GetAsBuiltShapes(std::vector<WORD>&, std::vector<CGeoPoint>&, bool, bool) { return false; }
+void CMachine::EncodeLogAngles(mblog_Position*, WORD[5]) {}
+void CMachine::DecodeLogAngles(mblog_Position*, const WORD[5]) {}
+void CMachine::SetDefaultAsBuiltUpdateParameters(AsBuiltUpdateParameters&) {}
+void CMachine::OnSimulatorPlaybackUpdate() {}
+void CMachine::SetSimulatorHeightOffset(double) {}
+void CMachine::UpdateCutFill() {}
+void CMachine::SetupLightBars() {}
+void CMachine::CalcHeading(double) {}
+void CMachine::CalcMainCrossSlope(CGeoPoint&) {}
+void CMachine::CalcMainCrossSlope2D(CGeoPoint&) {}
+bool CMachine::CalcControlData() { return false; }
+void CMachine::CalcSteering(CGeoPoint&) {}
+void CMachine::UpdateBodyTrans(CGeoPoint&) {}
+void CMachine::SlopeSetpointBump(int) {}
+void CMachine::LeftElevationSetpointBump(int) {}
+void CMachine::RightElevationSetpointBump(int) {}
+CSensorButton* CMachine::FindSensorButton(const SensorButtonID&) { return nullptr; }
+void CMachine::PopulateSensorButtonList() {}
+void CMachine::ComboIDChange(unsigned) {}
+bool CMachine::CheckVeskLoggingConditions(const qelv_vesk::VeskMachinePosition&, const qelv_vesk::VeskMachinePosition&, bool&)
+{
+  return false;
+}
+void CMachine::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition&) {}
+void CMachine::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition&) {}
+void CMachine::DoVeskLogging() {}
+void CMachine::DoAsciiDataOutput() {}
+void CMachine::DoMachineTextUpdate(bool) {}
+CBrush* CMachine::GetBodyBrush(CBrush*) { return nullptr; }
+CBrush* CMachine::GetPropulsionBrush(CBrush*) { return nullptr; }
+double CMachine::PlanViewPixelsPerMeter(CDC*, MachineToWindowFn, void*, CGeo7PTrans&) { return GEO_UNSET; }
+void CMachine::DrawPlanViewPolyline(CDC*, MachineToWindowFn, void*, std::vector<CGeoPoint>&, CGeo7PTrans&) {}
+void CMachine::DrawPlanViewThickDottedLine(CDC*, MachineToWindowFn, void*, CGeoPoint&, CGeoPoint&, CGeo7PTrans&) {}
+void CMachine::DrawPlanViewCrossHairsAtPPOI(CDC*, MachineToWindowFn, void*, CGeo7PTrans&) {}
+void CMachine::DrawPlanViewPolygon(CDC*, MachineToWindowFn, void*, std::vector<CGeoPoint>&, CGeo7PTrans&) {}
+void CMachine::DrawPlanViewTransmitters(CDC*, COLORREF, MachineToWindowFn, void*) {}
+void CMachine::DrawProfileViewPolyline(CDC*, std::vector<CGeoPoint>&, CGeo7PTrans&, CGeo7PTrans&) {}
+void CMachine::DrawProfileViewPolygon(CDC*, std::vector<CGeoPoint>&, CGeo7PTrans&, CGeo7PTrans&) {}
+void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
+bool CMachine::CalcControlConditionNotMet() { return false; }
+CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }
+void CMachine::EndSlopeAdjustDlg() {}
+void CMachine::SetAuto(bool, bool) {}
+std::set<ILightBar*> CMachine::Update2DLightBars() { return {}; }
+void CMachine::UpdateLightBars(bool) {}
+void CMachine::TurnOffLightBars() {}
+void CMachine::LeftElevationSurvey() {}
+void CMachine::RightElevationSurvey() {}
+void CMachine::SlopeSurvey() {}
+bool CMachine::SlopeOnLeft() { return false; }
+bool CMachine::SlopeOnRight() { return false; }
+bool CMachine::Slope3DOnLeft() { return false; }
+bool CMachine::Slope3DOnRight() { return false; }
+bool CMachine::Slope2DOnLeft() { return false; }
+bool CMachine::Slope2DOnRight() { return false; }
+bool CMachine::Elevation2DOnLeft() { return false; }
+bool CMachine::Elevation2DOnRight() { return false; }
+bool CMachine::Elevation3DOnLeft() { return false; }
+bool CMachine::Elevation3DOnRight() { return false; }
+bool CMachine::Has3DSlope() { return false; }
+bool CMachine::ComboSwapSides() { return false; }
+bool CMachine::ShowDualCalibrations() { return false; }
+void CMachine::Send3DStatusToSlopeButton() {}
+void CMachine::Send3DStatusTo2DElevationButtons() {}
+CGeo7PTrans& CMachine::AttitudeReferenceFrame() { return m_bodyTrans; }
+bool CMachine::BodyHeading(double&) { return false; }
+bool CMachine::AllowSlopeButton() { return false; }
+DWORD* CMachine::GetContextMenuFlags(ContextSource) { return nullptr; }
+double CMachine::ImplementSlope(CGeoPoint& from, CGeoPoint& to) { return CGeoLine(from, to).GeoidGrade(); }

@@ -1,0 +1,3 @@
+#include "rigvane/machine/NoReverseSwitch.h"
+
+CNoReverseSwitch::~CNoReverseSwitch() = default;
