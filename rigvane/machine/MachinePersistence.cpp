@@ -346,7 +346,8 @@ void CMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 
   // 8, 9. Combination, set point, texts, drawing flags and the path estimator.
   ComboIDChange(header.Last2D3DButtonCombo);
-  m_activePresetSetPoint = header.SetPointIndex;
+  // The index selects one of the three presets: a file's other value would reach past them.
+  m_activePresetSetPoint = header.SetPointIndex >= 0 && header.SetPointIndex <= 2 ? header.SetPointIndex : 0;
   const DWORD texts[10] = {header.SectionViewTextLeft, header.SectionViewTextMid, header.SectionViewTextRight,
                            header.ProfileViewTextLeft, header.ProfileViewTextMid, header.ProfileViewTextRight,
                            header.PlanViewTextLeft,    header.PlanViewTextMid,    header.PlanViewTextRight,
