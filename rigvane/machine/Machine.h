@@ -15,6 +15,8 @@
 // the event thread: m_eventThreadLock (its whole life) -> m_eventProcessingLock (one wake-up) ->
 // m_machineLock (one pass) or m_switchLock (switch handling); m_eventsLock and m_windowsLock are
 // taken alone. Mode flags that the UI thread sets while the event thread reads them are atomics.
+// The event thread calls the machine class's overrides: a class that overrides a hook the thread
+// calls shuts the thread down (ShutDownEventThread) first thing in its own destructor.
 //
 // The persistence operations (BuildXML, UpdateParametersFromXML, SaveXML, PrepareXMLForTarvello,
 // GetNameFromFile) are defined in MachinePersistence.cpp.
@@ -646,6 +648,7 @@ public:
   HANDLE Change2DEvent() const { return m_2DChangeEvent; }
   HANDLE SwitchEvent() const { return m_switchEvent; }
   // The waits and the clock of the event thread and the switch handling (null: the system's).
+  // The timing is set while no event thread runs (before OpenComms or after the shutdown).
   void SetEventTiming(const MachineEventTiming& timing);
   const MachineEventTiming& EventTiming() const { return m_timing; }
   void SetEventClock(const CSensorClock* clock);

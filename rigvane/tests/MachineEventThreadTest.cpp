@@ -6,6 +6,14 @@
 // changes the machine's modes.
 #include "rigvane/tests/support/MachineTestSupport.h"
 
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+
+#include "dovrel/implement/Implement.h"
+#include "dovrel/slope/SlopeSensor.h"
+
 #include <gtest/gtest.h>
 
 namespace machine_event_thread_test {
@@ -200,6 +208,25 @@ TEST_F(MachineEventThread, OpeningOpensEveryControllerAndAnswersWhetherAllOpened
   machine.ShutDownEventThread(false);
 }
 
+TEST_F(MachineEventThread, OpeningIn2DLocksTheCrossSlopeAtTheActivePresetOrLevel)
+{
+  CSlopeSensor* cross = machine.Implement()->CrossSlopeSensor();
+  ASSERT_NE(cross, nullptr);
+  double locked = 1.0;
+  ASSERT_TRUE(machine.OpenComms()); // in 3D nothing is locked
+  EXPECT_FALSE(cross->LockedSlope(locked, true));
+  machine.Set2DMode(true, false);
+  machine.Preset(0).lockedCrossSlope = 0.03;
+  machine.OpenComms();
+  EXPECT_TRUE(cross->LockedSlope(locked, true));
+  EXPECT_EQ(locked, 0.03);
+  machine.Preset(0).lockedCrossSlope = GEO_UNSET;
+  machine.OpenComms();
+  EXPECT_TRUE(cross->LockedSlope(locked, true));
+  EXPECT_EQ(locked, 0.0) << "an unset preset locks the cross slope level";
+  machine.ShutDownEventThread(false);
+}
+
 TEST_F(MachineEventThread, ShutdownWithoutAThreadReturnsAtOnceUnsaved)
 {
   EXPECT_FALSE(machine.ShutDownEventThread(true));
@@ -234,6 +261,49 @@ TEST_F(MachineEventThread, AStopDuringAPassWaitsForThePassAndNoOtherRuns)
   EXPECT_EQ(machine.passes3D.load(), 0) << "the stop is honoured at the next wake-up";
   for (HANDLE h : {own, entered, release})
     ::CloseHandle(h);
+}
+
+// Keeps the texts of the messages logged to it.
+class KeptMessages : public Poco::Channel {
+public:
+  void log(const Poco::Message& message) override
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_texts.push_back(message.getText());
+  }
+  std::vector<std::string> Texts()
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_texts;
+  }
+
+private:
+  std::mutex m_lock;
+  std::vector<std::string> m_texts;
+};
+
+TEST_F(MachineEventThread, AThreadSlowToStopIsLoggedAndWaitedForNotTerminated)
+{
+  Poco::Logger& log = Poco::Logger::get("Rigvane.Machine");
+  Poco::AutoPtr<KeptMessages> kept(new KeptMessages);
+  Poco::AutoPtr<Poco::Channel> previous(log.getChannel(), true);
+  log.setChannel(kept);
+  MachineEventTiming timing = machine.EventTiming();
+  timing.StopWarningTime = 1;
+  machine.SetEventTiming(timing);
+  // Holding the lock the thread takes for its whole life keeps it from starting its loop.
+  machine.EventThreadLock().Lock();
+  ASSERT_TRUE(machine.OpenComms());
+  std::thread stopper([&] { machine.ShutDownEventThread(false); });
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !kept->Texts().empty(); }, kPatience));
+  EXPECT_TRUE(machine.EventThreadRunning()) << "the thread is waited for, not given up";
+  machine.EventThreadLock().Unlock();
+  stopper.join();
+  EXPECT_FALSE(machine.EventThreadRunning());
+  ASSERT_EQ(kept->Texts().size(), 1u);
+  EXPECT_NE(kept->Texts()[0].find("did not stop within 1 ms"), std::string::npos) << kept->Texts()[0];
+  EXPECT_EQ(machine.passes3D.load(), 0);
+  log.setChannel(previous);
 }
 
 TEST_F(MachineEventThread, IdleTimeOutsRunThePassOfTheCurrentMode)

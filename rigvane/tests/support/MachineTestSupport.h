@@ -290,6 +290,8 @@ public:
   using CMachine::SetSensorAdjustOpen;
   using CMachine::SetSimulatorActive;
   using CMachine::StopRequested;
+  CCriticalSection& EventThreadLock() { return m_eventThreadLock; }
+  PresetSetPoint& Preset(int index) { return m_presetSetPoints[index]; }
   void SetSwitches(CSwitchControlInterface* switches) { m_switchStates = switches; }
   void AddController(CControlInterface* controller) { m_controlInterfaces.push_back(controller); }
   void AddPositionSensor(CPositionSensor* sensor, bool primary)
