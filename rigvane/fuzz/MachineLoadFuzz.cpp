@@ -31,6 +31,12 @@ public:
   bool PlatformOK() const override { return true; }
   void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
   bool StartSimulator() override { return false; }
+
+  // What opening a machine in 2D mode reads of the active set-point preset.
+  double ActivePresetLockedSlope() const
+  {
+    return m_presetSetPoints[m_activePresetSetPoint].lockedCrossSlope;
+  }
 };
 
 } // namespace
@@ -45,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   FuzzedMachine machine(header.Name, file);
   machine.UpdateParametersFromXML(file);
+  volatile double locked = machine.ActivePresetLockedSlope();
+  (void)locked;
   machine.BuildXML(file);
   machine.UpdateParametersFromXML(file);
   CXMLMachineFile fresh;

@@ -1,6 +1,10 @@
 // The machine in its machine file: the header and the base records in the order every machine
 // writes them, the reading steps with their defaults and conversions, saving to the machine's
 // own file, the copy sent to the site service, and the name of a file's machine.
+//
+// Both directions run between two wake-ups of the event thread (under the event-processing
+// lock), so that no guidance pass sees a machine half read; the locks taken inside follow it in
+// the machine's lock order.
 #include "rigvane/machine/Machine.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -132,6 +136,8 @@ public:
 
 void CMachine::BuildXML(CXMLMachineFile& file)
 {
+  // Between two wake-ups of the event thread, whose passes change what is written here.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   XMLMachine header;
   header.Name = m_name;
   header.Type = Identifier();
@@ -271,6 +277,9 @@ bool StoredPOIAcceptable(CMachine& machine, PointOfInterestType type, const CStr
 
 void CMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // Between two wake-ups of the event thread: its passes read the settings and components read
+  // here, which would otherwise change under a running pass.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   // 1. The header of this machine.
   XMLMachine header;
   header.Name = m_name;
@@ -346,7 +355,8 @@ void CMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 
   // 8, 9. Combination, set point, texts, drawing flags and the path estimator.
   ComboIDChange(header.Last2D3DButtonCombo);
-  m_activePresetSetPoint = header.SetPointIndex;
+  // The index selects one of the three presets: a file's other value would reach past them.
+  m_activePresetSetPoint = header.SetPointIndex >= 0 && header.SetPointIndex <= 2 ? header.SetPointIndex : 0;
   const DWORD texts[10] = {header.SectionViewTextLeft, header.SectionViewTextMid, header.SectionViewTextRight,
                            header.ProfileViewTextLeft, header.ProfileViewTextMid, header.ProfileViewTextRight,
                            header.PlanViewTextLeft,    header.PlanViewTextMid,    header.PlanViewTextRight,

@@ -4,6 +4,7 @@
 // copy for the site service without heading or secrets. The files the tests build are left as
 // seeds of the machine-file fuzz target.
 #include "rigvane/machine/Machine.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 
 #include "dovrel/implement/Implement.h"
 #include "dovrel/propulsion/Propulsion.h"
@@ -225,6 +226,16 @@ TEST_F(MachinePersistenceTest, ThreeSetPointsLoadAndAFourthIndexIsIgnored)
   EXPECT_FALSE(file->ExtractRecord(record, 3));
 }
 
+TEST_F(MachinePersistenceTest, ASetPointIndexOutsideTheThreePresetsSelectsTheFirst)
+{
+  for (const wchar_t* index : {L"-1", L"3", L"2147483647"}) {
+    SCOPED_TRACE(index);
+    PersistenceMachine& m =
+        Load(L"<SetPointIndex>" + std::wstring(index) + L"</SetPointIndex>", "badindex.xml");
+    EXPECT_EQ(m.ActivePresetSetPoint(), 0);
+  }
+}
+
 TEST_F(MachinePersistenceTest, TheSensorInputOfOlderFilesComesFromTheBladeSlopeSensor)
 {
   struct Case {
@@ -385,4 +396,25 @@ TEST_F(MachinePersistenceTest, TheFirstRecordIsRewrittenInPlaceAndTheHeaderFollo
   EXPECT_EQ(first.Type, CString(L"PersistenceMachine"));
   XMLMachine second;
   EXPECT_FALSE(renamed.ExtractHeader(second, 1));
+}
+
+TEST(MachinePersistenceThreads, TheMachineReadsAndWritesItsFileWhileItsEventThreadRuns)
+{
+  auto file = rigvanetest::PlainMachineFile();
+  rigvanetest::RecordingMachine machine(L"Test", *file);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1; // a pass on every millisecond without events
+  machine.SetEventTiming(timing);
+  machine.OpenComms();
+  ASSERT_TRUE(machine.EventThreadRunning());
+  for (int i = 0; i < 40; ++i) {
+    machine.UpdateParametersFromXML(*file);
+    machine.BuildXML(*file);
+  }
+  ASSERT_TRUE(testsupport::WaitFor([&] { return machine.switchPasses.load() > 2; }, rigvanetest::kPatience));
+  machine.ShutDownEventThread(false);
+  XMLMachine header;
+  header.Name = L"Test";
+  EXPECT_TRUE(file->ExtractHeader(header, true));
+  EXPECT_EQ(header.Type, CString(L"Recording Machine"));
 }
