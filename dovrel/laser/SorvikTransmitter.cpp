@@ -46,7 +46,8 @@ bool CSorvikTransmitter::LinkOpen() const
 bool CSorvikTransmitter::Write(const char* frame, DWORD length)
 {
   DWORD written = 0;
-  return m_pComms->WriteBytes(reinterpret_cast<const unsigned char*>(frame), length, &written) && written == length;
+  return m_pComms->WriteBytes(reinterpret_cast<const unsigned char*>(frame), length, &written) &&
+         written == length;
 }
 
 DWORD CSorvikTransmitter::Read(DWORD count)
@@ -137,8 +138,8 @@ int CSorvikTransmitter::RetrieveLevelAdjustment(char letter, double* destination
   if (!LinkOpen())
     return 0;
   m_pComms->PurgeTXRX();
-  const std::string frame =
-      sorvik_tx::Frame(letter == 'M' ? sorvik_tx::CurrentAdjustmentBody() : sorvik_tx::FactoryAdjustmentBody());
+  const std::string frame = sorvik_tx::Frame(letter == 'M' ? sorvik_tx::CurrentAdjustmentBody()
+                                                           : sorvik_tx::FactoryAdjustmentBody());
   Write(frame.data(), static_cast<DWORD>(frame.size()));
   const DWORD got = Read(kShortReply);
   std::int16_t axis1 = 0, axis2 = 0;

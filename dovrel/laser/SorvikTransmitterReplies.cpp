@@ -43,8 +43,8 @@ std::string Frame(std::string_view body)
 {
   std::string frame(kPrefix);
   frame += body;
-  const std::uint8_t check = CSorvikTransmitterParams::CheckSum(reinterpret_cast<const std::uint8_t*>(body.data()),
-                                                                static_cast<std::int32_t>(body.size()));
+  const std::uint8_t check = CSorvikTransmitterParams::CheckSum(
+      reinterpret_cast<const std::uint8_t*>(body.data()), static_cast<std::int32_t>(body.size()));
   char tail[8];
   std::snprintf(tail, sizeof tail, "%02X%c%c", check, 13, 10);
   frame += tail;
@@ -102,9 +102,9 @@ bool ReadCalibration(const std::uint8_t* bytes, std::size_t count, CalibrationRe
   const std::string rest = Rest(bytes, count, from);
   short v[10] = {};
   int channel = 0, block = 0;
-  const int read = std::sscanf(rest.c_str(), "%i,%i,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd",
-                               &channel, &block, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-                               &v[9]);
+  const int read =
+      std::sscanf(rest.c_str(), "%i,%i,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd,%05hd", &channel,
+                  &block, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]);
   reply.fields = std::max(read, 0);
   reply.channel = channel;
   reply.block = block;

@@ -20,10 +20,10 @@ inline constexpr std::string_view kPrefix = "%NSP>T%";
 // The whole frame for `body` (the letter, its fields and ",@").
 std::string Frame(std::string_view body);
 // The command bodies the driver sends.
-std::string IdentityBody();                    // "P,@"
-std::string CalibrationBody(int block);        // "Z,<block>,@"
-std::string CurrentAdjustmentBody();           // "M,@"
-std::string FactoryAdjustmentBody();           // "K,@"
+std::string IdentityBody();                          // "P,@"
+std::string CalibrationBody(int block);              // "Z,<block>,@"
+std::string CurrentAdjustmentBody();                 // "M,@"
+std::string FactoryAdjustmentBody();                 // "K,@"
 std::string SetAdjustmentBody(int axis1, int axis2); // "J,<axis1>,<axis2>,@"
 
 // The identity reply: the firmware text after "%NSP>T%P," up to the first comma.

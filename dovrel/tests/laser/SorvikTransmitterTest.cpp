@@ -95,7 +95,8 @@ TEST(SorvikTransmitterFrames, CommandsOnTheWireAreTheGoldenBytes)
   const char* bodies[] = {"P,@", "Z,1,@", "Z,4,@", "M,@", "K,@", "J,123,206,@", "J,-36,5,@"};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(cases[i].body, bodies[i]);
-    EXPECT_EQ(sorvik_tx::Frame(cases[i].body), "%NSP>T%" + cases[i].body + cases[i].check + "\r\n") << bodies[i];
+    EXPECT_EQ(sorvik_tx::Frame(cases[i].body), "%NSP>T%" + cases[i].body + cases[i].check + "\r\n")
+        << bodies[i];
     // The transmitter's own reckoning of the check digits agrees.
     EXPECT_EQ(lasertest::TransmitterFrame(cases[i].body), sorvik_tx::Frame(cases[i].body)) << bodies[i];
   }
@@ -128,8 +129,8 @@ TEST(SorvikTransmitterFrames, RepliesAreReadOnlyWithinTheBytesReceived)
   // A field that does not read as a number fails the reply.
   const std::string letters = "%NSP>T%M,00x6,-036,@00\r\n";
   LeaveReplySeed('M', "letters", letters);
-  EXPECT_FALSE(sorvik_tx::ReadAdjustment('M', reinterpret_cast<const std::uint8_t*>(letters.data()), letters.size(),
-                                         a, b));
+  EXPECT_FALSE(sorvik_tx::ReadAdjustment('M', reinterpret_cast<const std::uint8_t*>(letters.data()),
+                                         letters.size(), a, b));
   EXPECT_FALSE(sorvik_tx::ReadAdjustment('K', m, adjustment.size(), a, b));
 
   EXPECT_TRUE(sorvik_tx::ReadAcknowledgement(reinterpret_cast<const std::uint8_t*>("xx%NSP>T%@01"), 12));
@@ -142,7 +143,8 @@ TEST(SorvikTransmitterFrames, CalibrationReplyKeepsTheFieldsReadInOrder)
   ASSERT_EQ(good.size(), 78u);
   LeaveReplySeed('Z', "block", good);
   sorvik_tx::CalibrationReply reply;
-  ASSERT_TRUE(sorvik_tx::ReadCalibration(reinterpret_cast<const std::uint8_t*>(good.data()), good.size(), reply));
+  ASSERT_TRUE(
+      sorvik_tx::ReadCalibration(reinterpret_cast<const std::uint8_t*>(good.data()), good.size(), reply));
   EXPECT_EQ(reply.channel, 3);
   EXPECT_EQ(reply.block, 2);
   EXPECT_EQ(reply.values[1], -2);
@@ -151,7 +153,8 @@ TEST(SorvikTransmitterFrames, CalibrationReplyKeepsTheFieldsReadInOrder)
   // the channel was read all the same.
   const std::string bad = "%NSP>T%Z,3,2,00001,-0002,0000x,00004,00005,00006,00007,00008,00009,32767,@00\r\n";
   LeaveReplySeed('Z', "badvalue", bad);
-  EXPECT_FALSE(sorvik_tx::ReadCalibration(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size(), reply));
+  EXPECT_FALSE(
+      sorvik_tx::ReadCalibration(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size(), reply));
   EXPECT_EQ(reply.fields, 5);
   EXPECT_EQ(reply.channel, 3);
 }
@@ -276,9 +279,7 @@ TEST_F(SorvikTransmitterLink, TheBlockTheReplyNamesIsTheBlockStored)
   two.fill(222);
   peer.SetBlock(2, two);
   const std::string second = peer.BlockReply(2);
-  peer.Answer('Z', [second](const std::string& body) {
-    return body == "Z,1,@" ? second : std::string();
-  });
+  peer.Answer('Z', [second](const std::string& body) { return body == "Z,1,@" ? second : std::string(); });
   CSorvikTransmitter tx(&station, TestWaits());
   ASSERT_EQ(tx.Connect(link), 1);
   // Block 1 is answered with block 2, then the transmitter falls silent.
@@ -348,8 +349,8 @@ TEST(SorvikTransmitterDaisy, HandheldSevenOnPortSevenTakesTheDaisyLink)
         CSorvikTransmitter tx(&s, waits);
         tx.Connect(link);
         const bool ok = link.ConnectionType == CString(L"Serial Daisy") && link.BaudRate[0] == 115200 &&
-                        link.BaudRateIndex == 0 && link.DataBits == 8 && link.Parity == 0 && link.StopBits == 0 &&
-                        link.UseRTS && link.DaisyPort == 0;
+                        link.BaudRateIndex == 0 && link.DataBits == 8 && link.Parity == 0 &&
+                        link.StopBits == 0 && link.UseRTS && link.DaisyPort == 0;
         XMLComms other = SerialLink(6);
         CSorvikTransmitter tx6(&s, TestWaits());
         tx6.Connect(other);

@@ -38,7 +38,8 @@ std::string TransmitterFrame(const std::string& body)
 SorvikTransmitterPeer::SorvikTransmitterPeer(int comPort, testsupport::LineSettings at)
 {
   m_name = std::make_unique<testsupport::ScopedComName>(comPort, m_line.SlavePath());
-  m_peer = std::make_unique<testsupport::PtyPeer>(m_line, at, [this](std::string& heard) { return Hear(heard); });
+  m_peer =
+      std::make_unique<testsupport::PtyPeer>(m_line, at, [this](std::string& heard) { return Hear(heard); });
 }
 
 SorvikTransmitterPeer::~SorvikTransmitterPeer()

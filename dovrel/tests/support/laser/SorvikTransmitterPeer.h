@@ -31,8 +31,8 @@ class SorvikTransmitterPeer {
 public:
   using Responder = std::function<std::string(const std::string& body)>;
 
-  explicit SorvikTransmitterPeer(int comPort,
-                                 testsupport::LineSettings at = {115200, 8, 0 /* no parity */, 0 /* one stop bit */});
+  explicit SorvikTransmitterPeer(int comPort, testsupport::LineSettings at = {115200, 8, 0 /* no parity */,
+                                                                              0 /* one stop bit */});
   ~SorvikTransmitterPeer();
   SorvikTransmitterPeer(const SorvikTransmitterPeer&) = delete;
   SorvikTransmitterPeer& operator=(const SorvikTransmitterPeer&) = delete;
