@@ -8,6 +8,7 @@
 #include "dovrel/laser/SorvikTxShared.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "morvath/StdTransform.h"
+#include "pemrin/KeypadIds.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "project/QJ3File.h"
@@ -166,11 +167,20 @@ inline HWND Active()
   return ::GetActiveWindow();
 }
 
+// A click pumped at once: a dialog it opens runs inside the step, and the script's next step
+// drives that one.
 inline void ClickCentre(HWND window)
 {
   RECT r{};
   ::GetClientRect(window, &r);
   dlgtest::Click(window, r.right / 2, r.bottom / 2);
+}
+
+// Closes the on-screen keypad that is up with `text` (the keypad's own keys are its tests').
+inline void KeypadAnswers(const wchar_t* text)
+{
+  ::SetDlgItemTextW(::GetActiveWindow(), IDC_KEYPAD_EDIT, text);
+  ::PostMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
 }
 
 // The visible window with control id `id` among the children of `dialog` (a text button laid
