@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
 constexpr double kUnset = GEO_UNSET;
 // The checks the operator is asked to make before a resection: at least three measurements
 // about this far from the transmitter, and the receiver within this angle of it.
@@ -95,13 +94,8 @@ BOOL CSorvikTXChannelDlg::OnInitDialog()
   channel.Format(L"Channel (%d)", m_nChannel);
   SetDlgItemText(kTransmitterLabel, channel);
   SetOKCancelButtons(kOk, kCancel);
-  m_pResection = new VU21BitmapButton(this, kResection, L"Resection...", kDefault, kDefault, kDefault,
-                                      nullptr, kDefault, 0, false);
-  m_pBenchmark = new VU21BitmapButton(this, kBenchmark, L"Benchmark check...", kDefault, kDefault, kDefault,
-                                      nullptr, kDefault, 0, false);
-  for (VU21BitmapButton* b : {m_pResection, m_pBenchmark})
-    if (b->GetSafeHwnd())
-      b->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  m_pResection = sorvik_ui::TextButton(this, kResection, L"Resection...");
+  m_pBenchmark = sorvik_ui::TextButton(this, kBenchmark, L"Benchmark check...");
   sorvik_ui::FillMeasuredToCombo(m_measuredTo);
   sorvik_ui::FillTypeCombo(m_type);
   m_bUploadNeeded = true;

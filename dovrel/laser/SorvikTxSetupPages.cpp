@@ -14,27 +14,14 @@
 
 namespace {
 
-constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
+using sorvik_ui::Show;
+using sorvik_ui::TextButton;
+
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 9;
 // The controls of the template that only the project's transmitters dialog uses.
 constexpr UINT kTransmittersDialogOnly[] = {15139, 16337, 16279, 15308, 16229, 15292,
                                             15887, 16174, 15284, 15323, 15091};
-
-VU21BitmapButton* TextButton(CWnd* parent, UINT id, const wchar_t* text)
-{
-  auto* button =
-      new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
-  if (button->GetSafeHwnd())
-    button->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  return button;
-}
-
-void Show(VU21BitmapButton* button, bool show)
-{
-  if (button && button->GetSafeHwnd())
-    button->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
 
 int ClientWidth(CListCtrl& list)
 {

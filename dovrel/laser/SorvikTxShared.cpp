@@ -2,6 +2,7 @@
 
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "morvath/StdTransform.h"
+#include "pemrin/BitmapButton.h"
 #include "pemrin/V21MessageBox.h"
 #include "platform/base/WinTime.h"
 #include "platform/mfc/CommonControls.h"
@@ -200,6 +201,22 @@ bool ConfigureReceiver(CpzGPS& receiver, bool uploadTransmitters, bool& configur
   for (int i = 0; i < kTries && !restored; ++i)
     restored = fast ? receiver.StartFastPositioning() : receiver.StopFastPositioning();
   return restored;
+}
+
+VU21BitmapButton* TextButton(CWnd* parent, unsigned id, const wchar_t* text)
+{
+  constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
+  auto* button =
+      new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
+  if (button->GetSafeHwnd())
+    button->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  return button;
+}
+
+void Show(CWnd* window, bool show)
+{
+  if (window && window->GetSafeHwnd())
+    window->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 int Message(CWnd* parent, const CString& text, unsigned type)

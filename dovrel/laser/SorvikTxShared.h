@@ -15,6 +15,7 @@ class CpzGPS;
 class CQJ3File;
 class CSorvikTransmitterParams;
 class CWnd;
+class VU21BitmapButton;
 
 namespace sorvik_ui {
 
@@ -64,6 +65,12 @@ void StationGeoidSlopes(double& slopeNorth, double& slopeEast);
 // tells whether the configuration went through; the result whether the restore did (false too
 // when the configuration failed).
 bool ConfigureReceiver(CpzGPS& receiver, bool uploadTransmitters, bool& configured);
+
+// A text button over the template control `id` of `parent`, kept above its neighbours; the
+// caller owns it.
+VU21BitmapButton* TextButton(CWnd* parent, unsigned id, const wchar_t* text);
+// Shows or hides a window that exists.
+void Show(CWnd* window, bool show);
 
 // A message box captioned with the application's name.
 int Message(CWnd* parent, const CString& text, unsigned type);

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace sorviktxtest;
-using Dlg = CSorvikTXChannelDlg;
+using ChannelDlg = CSorvikTXChannelDlg;
 
 class SorvikTXChannelDlgTest : public TxDialogFixture {
 protected:
@@ -30,9 +30,9 @@ protected:
     sim.reset();
   }
   // A channel dialog over the project's current list, as the channel page opens it.
-  std::unique_ptr<Dlg> Channel(int channel, CpzGPS* receiver, CSorvikTXSetupDlg* setup = nullptr)
+  std::unique_ptr<ChannelDlg> Channel(int channel, CpzGPS* receiver, CSorvikTXSetupDlg* setup = nullptr)
   {
-    auto dlg = std::make_unique<Dlg>(receiver, setup);
+    auto dlg = std::make_unique<ChannelDlg>(receiver, setup);
     dlg->m_nChannel = channel;
     dlg->m_savedStations = ScopedSite::Stations();
     return dlg;
@@ -57,14 +57,14 @@ TEST_F(SorvikTXChannelDlgTest, OpensOnTheChannelsStation)
   std::vector<std::wstring> entries;
   script.Run({[&] {
     const HWND d = dlg->m_hWnd;
-    label = Text(Item(*dlg, Dlg::kTransmitterLabel));
-    transmitter = Chosen(d, Dlg::kTransmitter);
-    point = Chosen(d, Dlg::kControlPoint);
-    measured = Chosen(d, Dlg::kMeasuredTo);
-    type = Chosen(d, Dlg::kType);
-    height = Text(Item(*dlg, Dlg::kHeight));
-    entries = dlgtest::ComboItems(*static_cast<CComboBox*>(dlg->GetDlgItem(Dlg::kTransmitter)));
-    Press(d, Dlg::kCancel);
+    label = Text(Item(*dlg, ChannelDlg::kTransmitterLabel));
+    transmitter = Chosen(d, ChannelDlg::kTransmitter);
+    point = Chosen(d, ChannelDlg::kControlPoint);
+    measured = Chosen(d, ChannelDlg::kMeasuredTo);
+    type = Chosen(d, ChannelDlg::kType);
+    height = Text(Item(*dlg, ChannelDlg::kHeight));
+    entries = dlgtest::ComboItems(*static_cast<CComboBox*>(dlg->GetDlgItem(ChannelDlg::kTransmitter)));
+    Press(d, ChannelDlg::kCancel);
   }});
   EXPECT_EQ(dlg->DoModal(), IDCANCEL);
   EXPECT_EQ(label, L"Channel (2)");
@@ -85,13 +85,13 @@ TEST_F(SorvikTXChannelDlgTest, TakingChannelOnesTransmitterOnChannelTwoTakesItsP
   auto dlg = Channel(2, sim.get());
   std::wstring point, measured, height;
   bool leftB = false;
-  script.Run({[&] { Pick(dlg->m_hWnd, Dlg::kTransmitter, 1); },
+  script.Run({[&] { Pick(dlg->m_hWnd, ChannelDlg::kTransmitter, 1); },
               [&] {
-                point = Chosen(dlg->m_hWnd, Dlg::kControlPoint);
-                measured = Chosen(dlg->m_hWnd, Dlg::kMeasuredTo);
-                height = Text(Item(*dlg, Dlg::kHeight));
+                point = Chosen(dlg->m_hWnd, ChannelDlg::kControlPoint);
+                measured = Chosen(dlg->m_hWnd, ChannelDlg::kMeasuredTo);
+                height = Text(Item(*dlg, ChannelDlg::kHeight));
                 leftB = ScopedSite::Stations()[1].m_stationSetUp == 0;
-                Press(dlg->m_hWnd, Dlg::kOk);
+                Press(dlg->m_hWnd, ChannelDlg::kOk);
               }});
   EXPECT_EQ(dlg->DoModal(), IDOK);
   EXPECT_FALSE(script.GaveUp());
@@ -115,12 +115,12 @@ TEST_F(SorvikTXChannelDlgTest, ChannelNotActiveStoresNothingAndCloses)
   auto dlg = Channel(2, sim.get());
   bool buttonsShownBefore = false, buttonsShownAfter = true;
   script.Run({[&] {
-                buttonsShownBefore = VisibleItem(dlg->m_hWnd, Dlg::kResection) != nullptr;
-                Pick(dlg->m_hWnd, Dlg::kTransmitter, 0);
+                buttonsShownBefore = VisibleItem(dlg->m_hWnd, ChannelDlg::kResection) != nullptr;
+                Pick(dlg->m_hWnd, ChannelDlg::kTransmitter, 0);
               },
               [&] {
-                buttonsShownAfter = VisibleItem(dlg->m_hWnd, Dlg::kResection) != nullptr;
-                Press(dlg->m_hWnd, Dlg::kOk);
+                buttonsShownAfter = VisibleItem(dlg->m_hWnd, ChannelDlg::kResection) != nullptr;
+                Press(dlg->m_hWnd, ChannelDlg::kOk);
               }});
   EXPECT_EQ(dlg->DoModal(), IDOK);
   EXPECT_TRUE(buttonsShownBefore);
@@ -144,12 +144,12 @@ TEST_F(SorvikTXChannelDlgTest, AShortSlantHeightAsksAndCancelKeepsTheDialog)
     answer = IDCANCEL;
     bool open = false;
     // Without the question the first OK closes the dialog and the second step finds none.
-    script.Run({[&] { Press(dlg->m_hWnd, Dlg::kOk); },
+    script.Run({[&] { Press(dlg->m_hWnd, ChannelDlg::kOk); },
                 [&] {
                   open = dlg->m_hWnd && ::IsWindowVisible(dlg->m_hWnd);
                   answer = IDOK;
                   if (open)
-                    Press(dlg->m_hWnd, Dlg::kOk);
+                    Press(dlg->m_hWnd, ChannelDlg::kOk);
                 }});
     EXPECT_EQ(dlg->DoModal(), IDOK) << c.height;
     EXPECT_EQ(open, c.asks) << c.height;
@@ -170,7 +170,8 @@ TEST_F(SorvikTXChannelDlgTest, OkNeedsAPointAHeightAndALocalizedSite)
     // A transmitter without a position: no control point is selected.
     ScopedSite site([] { return std::vector<CSorvikTransmitterParams>{Station(L"TX-A", 1, -1, 1.5, 0)}; });
     auto dlg = Channel(1, sim.get());
-    script.Run({[&] { Press(dlg->m_hWnd, Dlg::kOk); }, [&] { Press(dlg->m_hWnd, Dlg::kCancel); }});
+    script.Run(
+        {[&] { Press(dlg->m_hWnd, ChannelDlg::kOk); }, [&] { Press(dlg->m_hWnd, ChannelDlg::kCancel); }});
     EXPECT_EQ(dlg->DoModal(), IDCANCEL);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"Null value not allowed");
@@ -181,8 +182,9 @@ TEST_F(SorvikTXChannelDlgTest, OkNeedsAPointAHeightAndALocalizedSite)
     ScopedSite site([] { return std::vector<CSorvikTransmitterParams>{Station(L"TX-A", 1, 1, 1.5, 0)}; },
                     false);
     auto dlg = Channel(1, sim.get());
-    script.Run({[&] { Press(dlg->m_hWnd, Dlg::kOk); }, [&] { Press(dlg->m_hWnd, Dlg::kResection); },
-                [&] { Press(dlg->m_hWnd, Dlg::kCancel); }});
+    script.Run({[&] { Press(dlg->m_hWnd, ChannelDlg::kOk); },
+                [&] { Press(dlg->m_hWnd, ChannelDlg::kResection); },
+                [&] { Press(dlg->m_hWnd, ChannelDlg::kCancel); }});
     EXPECT_EQ(dlg->DoModal(), IDCANCEL);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, L"Project has not been localized!");
@@ -198,7 +200,8 @@ TEST_F(SorvikTXChannelDlgTest, CancelPutsBackTheSavedList)
   });
   auto dlg = Channel(2, sim.get());
   const auto before = ScopedSite::Stations();
-  script.Run({[&] { Pick(dlg->m_hWnd, Dlg::kTransmitter, 1); }, [&] { Press(dlg->m_hWnd, Dlg::kCancel); }});
+  script.Run({[&] { Pick(dlg->m_hWnd, ChannelDlg::kTransmitter, 1); },
+              [&] { Press(dlg->m_hWnd, ChannelDlg::kCancel); }});
   EXPECT_EQ(dlg->DoModal(), IDCANCEL);
   const auto& after = ScopedSite::Stations();
   ASSERT_EQ(after.size(), before.size());
@@ -217,8 +220,10 @@ TEST_F(SorvikTXChannelDlgTest, BenchmarkCheckUploadsAChangedStationFirst)
   setup.m_bUploadTransmitters = true;
   auto dlg = Channel(1, &receiver, &setup);
   std::wstring message;
-  script.Run({[&] { Pick(dlg->m_hWnd, Dlg::kControlPoint, 2); }, [&] { Press(dlg->m_hWnd, Dlg::kBenchmark); },
-              [&] { Press(dlg->m_hWnd, Dlg::kBenchmark); }, [&] { Press(dlg->m_hWnd, Dlg::kCancel); }});
+  script.Run({[&] { Pick(dlg->m_hWnd, ChannelDlg::kControlPoint, 2); },
+              [&] { Press(dlg->m_hWnd, ChannelDlg::kBenchmark); },
+              [&] { Press(dlg->m_hWnd, ChannelDlg::kBenchmark); },
+              [&] { Press(dlg->m_hWnd, ChannelDlg::kCancel); }});
   EXPECT_EQ(dlg->DoModal(), IDCANCEL);
   // The first check stores the new point and sends it; the second finds nothing to send.
   ASSERT_EQ(receiver.uploads.size(), 1u);
@@ -242,7 +247,8 @@ TEST_F(SorvikTXChannelDlgTest, AFailingReceiverShowsFailedToUpload)
   receiver.accept = false;
   CSorvikTXSetupDlg setup(&receiver, receiver.ReceiverParams());
   auto dlg = Channel(1, &receiver, &setup);
-  script.Run({[&] { Press(dlg->m_hWnd, Dlg::kBenchmark); }, [&] { Press(dlg->m_hWnd, Dlg::kCancel); }});
+  script.Run({[&] { Press(dlg->m_hWnd, ChannelDlg::kBenchmark); },
+              [&] { Press(dlg->m_hWnd, ChannelDlg::kCancel); }});
   EXPECT_EQ(dlg->DoModal(), IDCANCEL);
   EXPECT_EQ(receiver.uploads.size(), 5u);
   ASSERT_EQ(boxes.size(), 1u);

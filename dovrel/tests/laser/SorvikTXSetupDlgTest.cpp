@@ -19,19 +19,6 @@ using SetupDlg = CSorvikTXSetupDlg;
 using Transmitters = CSorvikTxSetupTabDlg;
 using Channels = CSorvikChannelSetupTabDlg;
 
-SorvikTransmitterWaits QuickLink()
-{
-  SorvikTransmitterWaits w;
-  w.settleMs = 0;
-  w.systemTimeOuts = false;
-  w.readInterval = 20;
-  w.readMultiplier = 1;
-  w.readConstant = 300;
-  w.writeMultiplier = 2;
-  w.writeConstant = 50;
-  return w;
-}
-
 std::vector<CSorvikTransmitterParams> TwoStations()
 {
   return {Station(L"TX-A", 1, 1, 1.234, 0), Station(L"TX-B", 0, -1, 0.0, 1)};
@@ -228,7 +215,7 @@ TEST_F(SorvikTXSetupDlgTest, ADownloadNamingAnotherChannelMovesTheStation)
   std::vector<std::vector<std::wstring>> channels;
   std::wstring firmware;
   script.Run({[&] {
-                dlg->TransmittersPage()->SetTransmitterWaits(QuickLink());
+                dlg->TransmittersPage()->SetTransmitterWaits(lasertest::QuickTransmitterWaits());
                 Pick(dlg->TransmittersPage()->m_hWnd, Transmitters::kPort, 4);
               },
               [&] { ClickRow(dlg->TransmittersPage()->List(), 0); },
@@ -269,7 +256,7 @@ TEST_F(SorvikTXSetupDlgTest, AFailedDownloadClosesTheReceiversLinkTriesAgainAndS
   ScopedSite site(TwoStations);
   auto dlg = Open();
   script.Run({[&] {
-                dlg->TransmittersPage()->SetTransmitterWaits(QuickLink());
+                dlg->TransmittersPage()->SetTransmitterWaits(lasertest::QuickTransmitterWaits());
                 dlg->m_nTransmitterPort = 6;
                 Pick(dlg->TransmittersPage()->m_hWnd, Transmitters::kPort, 5);
               },

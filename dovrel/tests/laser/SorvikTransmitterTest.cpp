@@ -23,20 +23,6 @@ namespace {
 
 constexpr int kTransmitterPort = 61;
 
-// Short time-outs: a silent transmitter costs a few hundred milliseconds, not seconds.
-SorvikTransmitterWaits TestWaits()
-{
-  SorvikTransmitterWaits w;
-  w.settleMs = 0;
-  w.systemTimeOuts = false;
-  w.readInterval = 20;
-  w.readMultiplier = 1;
-  w.readConstant = 300;
-  w.writeMultiplier = 2;
-  w.writeConstant = 50;
-  return w;
-}
-
 XMLComms SerialLink(int port)
 {
   XMLComms c;
@@ -161,7 +147,7 @@ TEST(SorvikTransmitterFrames, CalibrationReplyKeepsTheFieldsReadInOrder)
 
 TEST_F(SorvikTransmitterLink, ConnectReadsTheFirmwareAndLeavesTheLinkOpen)
 {
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   ASSERT_EQ(tx.Connect(link), 1);
   EXPECT_EQ(station.m_identifier, CString(L"1.23"));
   ASSERT_NE(tx.Transport(), nullptr);
@@ -176,7 +162,7 @@ TEST_F(SorvikTransmitterLink, IdentityWithoutACommaFailsAtOnceAndCloses)
 {
   peer.Answer('P', [](const std::string&) { return std::string("%NSP>T%P,1.23\r\n"); });
   station.m_identifier = L"old";
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   EXPECT_EQ(tx.Connect(link), 0);
   EXPECT_EQ(peer.CountOf('P'), 1u);
   EXPECT_EQ(station.m_identifier, CString(L"old"));
@@ -187,7 +173,7 @@ TEST_F(SorvikTransmitterLink, IdentityWithoutACommaFailsAtOnceAndCloses)
 TEST_F(SorvikTransmitterLink, ThreeRepliesWithoutThePrefixFailAfterThreeWrites)
 {
   peer.Answer('P', [](const std::string&) { return std::string("%NSP>X%P,1.23,@D7\r\n"); });
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   EXPECT_EQ(tx.Connect(link), 0);
   EXPECT_EQ(peer.CountOf('P'), 3u);
   EXPECT_FALSE(tx.Transport()->CommsIsOpen());
@@ -199,7 +185,7 @@ TEST_F(SorvikTransmitterLink, ThreeRepliesWithoutThePrefixFailAfterThreeWrites)
 
 TEST_F(SorvikTransmitterLink, NothingIsWrittenBeforeConnectOrAfterDisconnect)
 {
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   EXPECT_EQ(tx.RetrieveCalibration(), 0);
   EXPECT_EQ(tx.RetrieveCurrentLevelAdjustment(), 0);
   EXPECT_EQ(tx.RetrieveFactoryLevelAdjustment(), 0);
@@ -225,7 +211,7 @@ TEST_F(SorvikTransmitterLink, CalibrationTableAndChannelAreStoredBlockByBlock)
       values[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((block * 100 + i) * (i % 2 ? -1 : 1));
     peer.SetBlock(block, values);
   }
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   ASSERT_EQ(tx.Connect(link), 1);
   ASSERT_EQ(tx.RetrieveCalibration(), 1);
   EXPECT_EQ(station.m_channel, 3);
@@ -265,7 +251,7 @@ TEST_F(SorvikTransmitterLink, BadCalibrationRepliesFailTheDownload)
     peer.Answer('Z', [reply](const std::string&) { return reply; });
     LeaveReplySeed('Z', std::string("bad") + c.what, reply);
     CSorvikTransmitterParams s;
-    CSorvikTransmitter tx(&s, TestWaits());
+    CSorvikTransmitter tx(&s, lasertest::QuickTransmitterWaits());
     ASSERT_EQ(tx.Connect(link), 1) << c.what;
     EXPECT_EQ(tx.RetrieveCalibration(), 0) << c.what;
     EXPECT_EQ(s.m_calibrationTable[0][0], 0) << c.what;
@@ -280,7 +266,7 @@ TEST_F(SorvikTransmitterLink, TheBlockTheReplyNamesIsTheBlockStored)
   peer.SetBlock(2, two);
   const std::string second = peer.BlockReply(2);
   peer.Answer('Z', [second](const std::string& body) { return body == "Z,1,@" ? second : std::string(); });
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   ASSERT_EQ(tx.Connect(link), 1);
   // Block 1 is answered with block 2, then the transmitter falls silent.
   EXPECT_EQ(tx.RetrieveCalibration(), 0);
@@ -295,7 +281,7 @@ TEST_F(SorvikTransmitterLink, LevelAdjustmentsAreStoredInRadians)
   peer.SetFactoryAdjustment(-360, 7);
   LeaveReplySeed('M', "peercurrent", peer.AdjustmentReply('M'));
   EXPECT_EQ(peer.AdjustmentReply('M'), lasertest::TransmitterFrame("M,0036,-036,@"));
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   ASSERT_EQ(tx.Connect(link), 1);
   ASSERT_EQ(tx.RetrieveCurrentLevelAdjustment(), 1);
   EXPECT_NEAR(station.m_currentLevelAdjustment[0], 0.000174533, 1e-9);
@@ -312,7 +298,7 @@ TEST_F(SorvikTransmitterLink, LevelAdjustmentsAreStoredInRadians)
 
 TEST_F(SorvikTransmitterLink, AnAcknowledgedAdjustmentStampsTheTimeAndASilentOneDoesNot)
 {
-  CSorvikTransmitter tx(&station, TestWaits());
+  CSorvikTransmitter tx(&station, lasertest::QuickTransmitterWaits());
   ASSERT_EQ(tx.Connect(link), 1);
   const ULONGLONG before = _currentjavatime();
   ASSERT_EQ(tx.SendLevelAdjustment(123, 206), 1);
@@ -344,7 +330,7 @@ TEST(SorvikTransmitterDaisy, HandheldSevenOnPortSevenTakesTheDaisyLink)
         CommsWaits quick;
         quick.DaisySearchPause = 1;
         quick.DaisyCommandPause = 1;
-        SorvikTransmitterWaits waits = TestWaits();
+        SorvikTransmitterWaits waits = lasertest::QuickTransmitterWaits();
         waits.transportWaits = &quick;
         CSorvikTransmitter tx(&s, waits);
         tx.Connect(link);
@@ -352,7 +338,7 @@ TEST(SorvikTransmitterDaisy, HandheldSevenOnPortSevenTakesTheDaisyLink)
                         link.BaudRateIndex == 0 && link.DataBits == 8 && link.Parity == 0 &&
                         link.StopBits == 0 && link.UseRTS && link.DaisyPort == 0;
         XMLComms other = SerialLink(6);
-        CSorvikTransmitter tx6(&s, TestWaits());
+        CSorvikTransmitter tx6(&s, lasertest::QuickTransmitterWaits());
         tx6.Connect(other);
         std::_Exit(ok && other.ConnectionType == CString(L"Serial Cable") ? 0 : 1);
       },
@@ -369,7 +355,7 @@ TEST(SorvikTransmitterThreads, TwoTransmittersAreReadOnTheirOwnThreads)
   int resultA = 0, resultB = 0;
   auto run = [](int port, CSorvikTransmitterParams* s, int* result) {
     XMLComms link = SerialLink(port);
-    CSorvikTransmitter tx(s, TestWaits());
+    CSorvikTransmitter tx(s, lasertest::QuickTransmitterWaits());
     *result = tx.Connect(link) && tx.RetrieveCalibration() && tx.RetrieveCurrentLevelAdjustment() &&
               tx.SendLevelAdjustment(1, 2);
   };

@@ -9,6 +9,7 @@
 // A test may replace the answer of one letter (an empty answer is silence).
 #pragma once
 
+#include "dovrel/laser/SorvikTransmitter.h"
 #include "testsupport/PtyLine.h"
 
 #include <array>
@@ -21,6 +22,21 @@
 #include <vector>
 
 namespace lasertest {
+
+// Short link waits for a driver talking to the peer: no settling pause, and a silent
+// transmitter costs a few hundred milliseconds, not seconds.
+inline SorvikTransmitterWaits QuickTransmitterWaits()
+{
+  SorvikTransmitterWaits w;
+  w.settleMs = 0;
+  w.systemTimeOuts = false;
+  w.readInterval = 20;
+  w.readMultiplier = 1;
+  w.readConstant = 300;
+  w.writeMultiplier = 2;
+  w.writeConstant = 50;
+  return w;
+}
 
 // The transmitter's own framing: prefix, body, check digits over the body, CR LF.
 std::string TransmitterFrame(const std::string& body);
