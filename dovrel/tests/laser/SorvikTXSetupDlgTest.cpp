@@ -274,3 +274,22 @@ TEST_F(SorvikTXSetupDlgTest, AFailedDownloadClosesTheReceiversLinkTriesAgainAndS
   EXPECT_EQ(receiver.closes, 1);
   EXPECT_FALSE(dlg->m_bUploadTransmitters);
 }
+
+TEST_F(SorvikTXSetupDlgTest, AnUploadFailingFiveTimesClosesTheReceiversLinkAndOkStillCloses)
+{
+  ScopedSite site(TwoStations);
+  receiver.accept = false;
+  auto dlg = Open();
+  script.Run({[&] {
+                answer = IDOK;
+                Press(dlg->TransmittersPage()->m_hWnd, Transmitters::kDelete);
+              },
+              [&] { ClickCentre(dlg->OkButton()->m_hWnd); }});
+  EXPECT_EQ(dlg->DoModal(), IDOK);
+  EXPECT_EQ(receiver.uploads.size(), 5u);
+  EXPECT_EQ(receiver.closes, 1);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, L"Failed to upload!");
+  EXPECT_EQ(ScopedSite::Stations().size(), 1u) << "the changes stay in the project";
+  EXPECT_TRUE(dlg->m_bStationChanged);
+}

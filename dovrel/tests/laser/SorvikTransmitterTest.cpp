@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -249,7 +250,9 @@ TEST_F(SorvikTransmitterLink, BadCalibrationRepliesFailTheDownload)
     if (std::string(c.what) != "short")
       ASSERT_EQ(reply.size(), 78u) << c.what;
     peer.Answer('Z', [reply](const std::string&) { return reply; });
-    LeaveReplySeed('Z', std::string("bad") + c.what, reply);
+    std::string seed = std::string("bad") + c.what;
+    std::replace(seed.begin(), seed.end(), ' ', '_');
+    LeaveReplySeed('Z', seed, reply);
     CSorvikTransmitterParams s;
     CSorvikTransmitter tx(&s, lasertest::QuickTransmitterWaits());
     ASSERT_EQ(tx.Connect(link), 1) << c.what;
