@@ -255,3 +255,22 @@ TEST_F(SorvikTXChannelDlgTest, AFailingReceiverShowsFailedToUpload)
   EXPECT_EQ(boxes[0].text, L"Failed to upload!");
   EXPECT_FALSE(setup.m_bReceiverChanged);
 }
+
+TEST_F(SorvikTXChannelDlgTest, ResectionTakesAZeroSlantHeightAsBaseAndAsksForTheChecks)
+{
+  ScopedSite site([] { return std::vector<CSorvikTransmitterParams>{Station(L"TX-A", 3, 1, 0.0, 1)}; });
+  auto dlg = Channel(3, sim.get());
+  answer = IDCANCEL;
+  std::wstring measured;
+  script.Run({[&] { Press(dlg->m_hWnd, ChannelDlg::kResection); },
+              [&] {
+                measured = Chosen(dlg->m_hWnd, ChannelDlg::kMeasuredTo);
+                Press(dlg->m_hWnd, ChannelDlg::kCancel);
+              }});
+  EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  EXPECT_EQ(measured, L"Base");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind(L"Please check...\r\n(1) min. 3 meas. (~5.000", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find(L"(2) pzGPS receiver faces towards transmitter"), std::wstring::npos);
+  EXPECT_EQ(boxes[0].type & 0x0Fu, static_cast<UINT>(MB_OKCANCEL));
+}
