@@ -247,8 +247,9 @@ TEST_F(SorvikTransmitterLink, BadCalibrationRepliesFailTheDownload)
   };
   for (const auto& c : cases) {
     const std::string reply = c.reply;
-    if (std::string(c.what) != "short")
+    if (std::string(c.what) != "short") {
       ASSERT_EQ(reply.size(), 78u) << c.what;
+    }
     peer.Answer('Z', [reply](const std::string&) { return reply; });
     std::string seed = std::string("bad") + c.what;
     std::replace(seed.begin(), seed.end(), ' ', '_');

@@ -133,8 +133,10 @@ std::string SorvikTransmitterPeer::BlockReply(int requested) const
 {
   std::string body = "Z," + Printed("%d,%d", m_channel, requested);
   const int row = requested >= 1 && requested <= 4 ? requested - 1 : 0;
-  for (int i = 0; i < 10; ++i)
-    body += "," + Printed("%05d", m_table[row][i]);
+  for (int i = 0; i < 10; ++i) {
+    body += ',';
+    body += Printed("%05d", m_table[row][i]);
+  }
   return TransmitterFrame(body + ",@");
 }
 
