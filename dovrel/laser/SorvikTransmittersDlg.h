@@ -72,7 +72,7 @@ private:
   std::vector<CSorvikTransmitterParams> m_working;
   int m_nStationIndex = 0;
   int m_nTab = 0;
-  VU21TabCtrl m_tabs;
+  CTabCtrl m_tabs;
   VU21ComboBox m_transmitter;
   VU21ComboBox m_controlPoint;
   VU21ComboBox m_measuredTo;

@@ -21,7 +21,7 @@ constexpr int kFirstPort = 1;
 constexpr int kLastPort = 9;
 // The controls of the template that only the project's transmitters dialog uses.
 constexpr UINT kTransmittersDialogOnly[] = {15139, 16337, 16279, 15308, 16229, 15292,
-                                            15887, 16174, 15284, 15323, 15091};
+                                            16135, 15887, 16174, 15284, 15323, 15091};
 
 int ClientWidth(CListCtrl& list)
 {
