@@ -7,9 +7,10 @@
 #include "dovrel/gnss/GPSDiagnosticsDlg.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
 #include "dovrel/gnss/GPSStatusDlg.h"
-#include "dovrel/implement/FixedBlade.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
+#include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/support/implement/EdgeBlade.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "platform/mfc/WinApp.h"
@@ -27,7 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double kNoValue = 2e-308;
 // The Cancel button of the connecting dialog.
 constexpr int kAdjustConnectingCancel = 19529;
 
@@ -81,42 +81,14 @@ public:
   std::vector<WORD> lowerSent, raiseSent;
 };
 
-// A blade whose edges, point of interest and elevation at the mount are the test's.
-class GPSAdjustBlade : public CFixedBlade {
-public:
-  using CFixedBlade::CFixedBlade;
-  bool SingleEdge() override { return single; }
-  bool LeftEdge(CGeoPoint& point, bool, bool) override { return Give(point, left); }
-  bool RightEdge(CGeoPoint& point, bool, bool) override { return Give(point, right); }
-  bool GetPrimaryPOI(CGeoPoint& point, bool) override { return Give(point, poi); }
-  double GetElevation(SensorMountPoint) override { return mountElevation; }
+using GPSAdjustBlade = implementtest::EdgeBlade;
 
-  bool single = false;
-  std::optional<double> left, right, poi;
-  double mountElevation = 0.0;
-
-private:
-  static bool Give(CGeoPoint& point, const std::optional<double>& z)
-  {
-    if (!z)
-      return false;
-    point.SetGrid(geo_nee{10.0, 20.0, *z});
-    return true;
-  }
-};
-
-class GPSElevationAdjust : public dlgtest::DialogFixture {
+class GPSElevationAdjust : public dialogtest::DialogsFixture {
 protected:
   void SetUp() override
   {
-    DialogFixture::SetUp();
-    units.emplace();
-    CQuantityUnits::Instance()->EnablePopUps(0);
+    DialogsFixture::SetUp();
     CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
-    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
-      questions.emplace_back(text ? text : L"");
-      return answer;
-    });
     XMLGPS record;
     record.Name = L"Body";
     file = gnsstest::MachineFileWith(record);
@@ -132,51 +104,18 @@ protected:
   }
   void TearDown() override
   {
-    platform::mfc::SetMessageBoxHook({});
-    DialogFixture::TearDown();
+    DialogsFixture::TearDown();
     if (gps)
       gps->ForceState(COMMS_DISCONNECTED);
     gps.reset();
-    units.reset();
   }
-  void Open(CGPSElevationAdjustDlg& dlg)
-  {
-    ASSERT_TRUE(dlg.Create());
-    dlg.ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-  }
-  static void Close(CWnd& dlg)
-  {
-    if (dlg.m_hWnd)
-      dlg.DestroyWindow();
-    dlgtest::Pump();
-  }
-  static void ClickWindow(HWND window)
-  {
-    ASSERT_TRUE(window && ::IsWindow(window));
-    RECT r{};
-    ::GetClientRect(window, &r);
-    dlgtest::Click(window, r.right / 2, r.bottom / 2);
-  }
+  using DialogsFixture::Visible;
+  static bool Visible(HWND item) { return item && ::IsWindowVisible(item); }
   static void Press(CGPSElevationAdjustDlg& dlg, UINT id)
   {
     VU21BitmapButton* button = dlg.Button(id);
     ASSERT_NE(button, nullptr) << id;
     ClickWindow(button->m_hWnd);
-  }
-  static HWND Item(CWnd& dlg, UINT id) { return ::GetDlgItem(dlg.m_hWnd, static_cast<int>(id)); }
-  static std::wstring Text(HWND item)
-  {
-    wchar_t text[128] = {};
-    ::GetWindowTextW(item, text, 128);
-    return text;
-  }
-  static bool Visible(HWND item) { return item && ::IsWindowVisible(item); }
-  static bool ReadOnly(HWND edit) { return (::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0; }
-  static void KnobAt(CWnd& dlg, int count)
-  {
-    ::SendMessageW(dlg.m_hWnd, CKnobEmuButtonDlg::kKnobMessage, reinterpret_cast<WPARAM>(&count), 0);
-    dlgtest::Pump();
   }
   // Clicks the on-screen knob's up or down button and lets it announce its count.
   static void TurnKnob(CGPSElevationAdjustDlg& dlg, int clicks)
@@ -189,10 +128,14 @@ protected:
     knob->Tick();
     dlgtest::Pump();
   }
+  std::vector<std::wstring> Questions() const
+  {
+    std::vector<std::wstring> texts;
+    for (const dialogtest::ShownBox& box : boxes)
+      texts.push_back(box.text);
+    return texts;
+  }
 
-  std::optional<dlgtest::KeptUnits> units;
-  std::vector<std::wstring> questions;
-  int answer = IDNO;
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<AdjustedGPS> gps;
   std::unique_ptr<GPSAdjustBlade> blade;
@@ -267,18 +210,18 @@ TEST_F(GPSElevationAdjust, TheKnobMovesTheSetPointByItsRunningCount)
   Open(dlg);
   ASSERT_DOUBLE_EQ(dlg.KnobStep(), 0.001);
   // The first message only tells where the knob stands.
-  KnobAt(dlg, 10);
+  Knob(dlg, 10);
   EXPECT_EQ(gps->AdditionalElevationOffset(), 0.25);
   EXPECT_FALSE(dlg.Changed());
   // A jump of three detents moves three steps.
-  KnobAt(dlg, 13);
+  Knob(dlg, 13);
   EXPECT_NEAR(gps->AdditionalElevationOffset(), 0.253, 1e-12);
   EXPECT_NEAR(dlg.OffsetDelta(), 0.003, 1e-12);
   EXPECT_EQ(Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint)), L"0.253m");
   EXPECT_TRUE(dlg.Changed());
-  KnobAt(dlg, 13);
+  Knob(dlg, 13);
   EXPECT_NEAR(gps->AdditionalElevationOffset(), 0.253, 1e-12);
-  KnobAt(dlg, 11);
+  Knob(dlg, 11);
   EXPECT_NEAR(gps->AdditionalElevationOffset(), 0.251, 1e-12);
   Close(dlg);
 }
@@ -326,9 +269,9 @@ TEST_F(GPSElevationAdjust, TheKnobKeepsAGainWithinZeroTo350)
     EXPECT_NE(dlg.Button(CGPSElevationAdjustDlg::kSetSetPoint)->FaceColor(), CGPSElevationAdjustDlg::kSelectedFace);
     EXPECT_FALSE(ReadOnly(Item(dlg, lower ? CGPSElevationAdjustDlg::kLowerGain : CGPSElevationAdjustDlg::kRaiseGain)));
     EXPECT_TRUE(ReadOnly(Item(dlg, CGPSElevationAdjustDlg::kSetPoint)));
-    KnobAt(dlg, 500);
+    Knob(dlg, 500);
     EXPECT_TRUE((lower ? gps->lowerSent : gps->raiseSent).empty());
-    KnobAt(dlg, 500 + c.delta);
+    Knob(dlg, 500 + c.delta);
     EXPECT_EQ(lower ? gps->ElevationLowerValveGain() : gps->ElevationRaiseValveGain(), c.stored);
     EXPECT_EQ(Text(Item(dlg, lower ? CGPSElevationAdjustDlg::kLowerGain : CGPSElevationAdjustDlg::kRaiseGain)),
               std::to_wstring(c.stored));
@@ -411,24 +354,22 @@ TEST_F(GPSElevationAdjust, CancelAsksOnlyAfterAChange)
   };
   for (const Case& c : cases) {
     answer = c.answer;
-    questions.clear();
+    boxes.clear();
     gps->noGains = c.noGains;
     gps->SetElevationOffset(0.25);
     gps->SetElevationLowerValveGain(120);
     CGPSElevationAdjustDlg dlg(gps.get(), nullptr, blade.get(), nullptr, 0);
     Open(dlg);
     if (c.change) {
-      KnobAt(dlg, 0);
-      KnobAt(dlg, 10);
+      Knob(dlg, 0);
+      Knob(dlg, 10);
       Press(dlg, CGPSElevationAdjustDlg::kSetLowerGain);
-      KnobAt(dlg, 0);
-      KnobAt(dlg, 5);
+      Knob(dlg, 0);
+      Knob(dlg, 5);
     }
     ClickWindow(dlg.CancelButton()->m_hWnd);
-    EXPECT_EQ(questions.size(), c.asked ? 1u : 0u) << c.answer << c.change;
-    if (c.asked) {
-      EXPECT_EQ(questions[0], L"Save changes ?");
-    }
+    EXPECT_EQ(Questions(), c.asked ? std::vector<std::wstring>{L"Save changes ?"} : std::vector<std::wstring>{})
+        << c.answer << c.change;
     EXPECT_NEAR(gps->AdditionalElevationOffset(), c.offset, 1e-12);
     EXPECT_EQ(gps->ElevationLowerValveGain(), c.lower);
     EXPECT_EQ(dlg.Changed(), c.answer == IDYES && c.change);
@@ -569,7 +510,7 @@ class GPSDiagnosticsPage : public GPSElevationAdjust {};
 
 TEST_F(GPSDiagnosticsPage, ShowsTheWGS84PositionWhileConnected)
 {
-  dlgtest::CSampleDlg* host = DialogFixture::Open(CGPSStatusMainDlg::IDD);
+  dlgtest::CSampleDlg* host = dlgtest::DialogFixture::Open(CGPSStatusMainDlg::IDD);
   ASSERT_NE(host, nullptr);
   CGPSDiagnosticsDlg page(gps.get(), host);
   ASSERT_TRUE(page.Create(CGPSDiagnosticsDlg::IDD, host));

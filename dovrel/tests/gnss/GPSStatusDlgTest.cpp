@@ -5,6 +5,7 @@
 #include "dovrel/gnss/BuiltInGPSSensor.h"
 #include "dovrel/gnss/GPSStatusDlg.h"
 #include "dovrel/gnss/GenericNMEAGPS.h"
+#include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "morvath/StdTransform.h"
 #include "pemrin/tests/DialogTestSupport.h"
@@ -71,18 +72,13 @@ bool StatusSheetVisible(CWnd& page, UINT id)
   return item && ::IsWindowVisible(item);
 }
 
-class StatusSheet : public dlgtest::DialogFixture {
+class StatusSheet : public dialogtest::DialogsFixture {
 protected:
   void SetUp() override
   {
-    DialogFixture::SetUp();
-    units.emplace();
-    CQuantityUnits::Instance()->EnablePopUps(0);
+    DialogsFixture::SetUp();
+    answer = IDOK;
     CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
-    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
-      questions.emplace_back(text ? text : L"");
-      return IDOK;
-    });
     XMLGPS record;
     record.Name = L"Body";
     file = gnsstest::MachineFileWith(record);
@@ -92,13 +88,11 @@ protected:
   }
   void TearDown() override
   {
-    platform::mfc::SetMessageBoxHook({});
-    DialogFixture::TearDown();
+    DialogsFixture::TearDown();
     CloseDialog();
     if (gps)
       gps->ForceState(COMMS_DISCONNECTED);
     gps.reset();
-    units.reset();
   }
   CGPSStatusMainDlg& OpenDialog(CGPS* receiver = nullptr, CWnd* parent = nullptr)
   {
@@ -129,24 +123,8 @@ protected:
     dlg->Tabs().GetItemRect(index, &r);
     dlgtest::Click(dlg->Tabs().m_hWnd, r.CenterPoint().x, r.CenterPoint().y);
   }
-  static void ClickControl(CWnd& page, UINT id)
-  {
-    HWND item = ::GetDlgItem(page.m_hWnd, static_cast<int>(id));
-    ASSERT_TRUE(item);
-    RECT r{};
-    ::GetClientRect(item, &r);
-    dlgtest::Click(item, r.right / 2, r.bottom / 2);
-  }
-  static void ClickWindow(HWND window)
-  {
-    ASSERT_TRUE(window && ::IsWindow(window));
-    RECT r{};
-    ::GetClientRect(window, &r);
-    dlgtest::Click(window, r.right / 2, r.bottom / 2);
-  }
+  static void ClickControl(CWnd& page, UINT id) { ClickWindow(Item(page, id)); }
 
-  std::optional<dlgtest::KeptUnits> units;
-  std::vector<std::wstring> questions;
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<StatusSheetGPS> gps;
   std::unique_ptr<CGPSStatusMainDlg> dlg;
@@ -355,15 +333,16 @@ TEST_F(StatusSheetSky, TheMaskTakesZeroToNinetyAndRefusesTheRest)
   const Case cases[] = {{L"91", false, 13}, {L"", false, 13}, {L"-1", false, 13},
                         {L"0", true, 0},    {L"90", true, 90}, {L"91", false, 90}};
   for (const Case& c : cases) {
-    questions.clear();
+    boxes.clear();
     ::SetWindowTextW(mask, c.typed);
     dlgtest::Pump();
     EXPECT_EQ(gps->PosElevationMask(), c.mask) << c.typed;
     if (c.taken) {
-      EXPECT_TRUE(questions.empty()) << c.typed;
+      EXPECT_TRUE(boxes.empty()) << c.typed;
     } else {
-      ASSERT_EQ(questions.size(), 1u) << c.typed;
-      EXPECT_EQ(questions[0], L"Mask angle must be between 0 and 90");
+      ASSERT_EQ(boxes.size(), 1u) << c.typed;
+      EXPECT_EQ(boxes[0].text, L"Mask angle must be between 0 and 90");
+      EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
       EXPECT_EQ(StatusSheetText(page, CGPSStatusSatellitesDlg::kMask), std::to_wstring(c.mask));
     }
   }
