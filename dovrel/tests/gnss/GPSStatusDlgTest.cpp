@@ -52,10 +52,16 @@ public:
     glonass.push_back(on);
     return true;
   }
+  bool UsesDifferentialCorrections() override { return differential; }
+  bool UsesSatelliteBasedDifferentialCorrections() override { return false; }
+  bool ClearNVRam() override { return ++clears, true; }
+  bool ResetRTKEngine() override { return ++rtkResets, true; }
 
   std::optional<WORD> fix;
   std::optional<bool> acceptable;
   bool simulated = false;
+  bool differential = false;
+  int clears = 0, rtkResets = 0;
   std::vector<bool> glonass;
 };
 
@@ -375,6 +381,52 @@ TEST_F(StatusSheet, InfoPageNamesTheCorrectionsAndRoundsTheLinkQuality)
   EXPECT_FALSE(StatusSheetVisible(*d.InfoPage(), CGPSStatusInfoDlg::kRadio));
   EXPECT_TRUE(d.InfoPage()->Button(CGPSStatusInfoDlg::kResetReceiver)->IsWindowVisible());
   EXPECT_FALSE(d.InfoPage()->Button(CGPSStatusInfoDlg::kResetRTK)->IsWindowVisible());
+}
+
+TEST_F(StatusSheet, InfoPageResetsAskFirstAndRunOnTheReceiver)
+{
+  gps->differential = true;
+  CGPSStatusMainDlg& d = OpenDialog();
+  ClickTab(3);
+  CGPSStatusInfoDlg& page = *d.InfoPage();
+  EXPECT_TRUE(StatusSheetVisible(page, CGPSStatusInfoDlg::kRadio));
+  ASSERT_TRUE(page.Button(CGPSStatusInfoDlg::kResetRTK)->IsWindowVisible());
+  ClickWindow(page.Button(CGPSStatusInfoDlg::kResetRTK)->m_hWnd);
+  EXPECT_EQ(gps->rtkResets, 1);
+  // A reset of the receiver is asked for first; Cancel leaves the receiver as it is.
+  answer = IDCANCEL;
+  ClickWindow(page.Button(CGPSStatusInfoDlg::kResetReceiver)->m_hWnd);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"A reset will force the receiver to lose track of all satellites. It may take several "
+                           L"minutes to recompute positions. Continue ?");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION));
+  EXPECT_EQ(gps->clears, 0);
+  EXPECT_TRUE(gps->CommsConnected());
+}
+
+TEST_F(StatusSheet, PositionPageShowsTheLivePosition)
+{
+  CGPSStatusMainDlg& d = OpenDialog();
+  ClickTab(1);
+  CGPSStatusPositioningDlg& page = *d.PositionPage();
+  EXPECT_EQ(StatusSheetText(page, CGPSStatusPositioningDlg::kLatLabel), L"Lat.");
+  gps->fix = 0x1B;
+  gps->StoreWGS84(geo_llh{0.75, -0.125, 321.5}, 9, 6, 3);
+  gps->NotifyUI_NewPosition(true);
+  dlgtest::Pump();
+  EXPECT_DOUBLE_EQ(page.m_latitude.m_value, 0.75);
+  EXPECT_DOUBLE_EQ(page.m_longitude.m_value, -0.125);
+  EXPECT_DOUBLE_EQ(page.m_height.m_value, 321.5);
+  EXPECT_EQ(StatusSheetText(page, CGPSStatusPositioningDlg::kHeight), L"321.500m");
+  // No calibrated localization: no grid position.
+  CGeoPoint grid = page.Point();
+  EXPECT_EQ(grid.Elevation(), 2e-308);
+  // Without a position the fields empty.
+  gps->fix = 0x00;
+  gps->NotifyUI_NewPosition(false);
+  dlgtest::Pump();
+  EXPECT_EQ(page.m_latitude.m_value, 2e-308);
+  EXPECT_EQ(page.m_height.m_value, 2e-308);
 }
 
 TEST_F(StatusSheet, AdvancedChangesMarkTheAdjustDialogThatOpenedTheSheet)
