@@ -68,11 +68,8 @@ public:
     out.SetGrid(geo_nee{5.0, 5.0, *position});
     return true;
   }
-  bool StartFastPositioning() override
-  {
-    ++fastStarts;
-    return TestGPS::StartFastPositioning();
-  }
+  // Counted only: the driver has no transport to send the rates on.
+  bool StartFastPositioning() override { return ++fastStarts, true; }
 
   bool frontRear = false, leftRight = false, valves = true, noGains = false;
   std::optional<double> observed, position;
@@ -429,14 +426,21 @@ TEST_F(GPSElevationAdjust, TheInfoButtonRunsTheReceiversStatusDialog)
   VU21BitmapButton* info = dlg.Button(CGPSElevationAdjustDlg::kInfo);
   EXPECT_TRUE(Visible(info->m_hWnd));
   EXPECT_EQ(Text(info->m_hWnd), L"GPS info...");
-  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-  script.Run({[] {
-    HWND active = ::GetActiveWindow();
-    ClickWindow(::GetDlgItem(active, CGPSStatusMainDlg::kOk));
-  }});
-  ClickWindow(info->m_hWnd);
-  EXPECT_FALSE(script.GaveUp());
-  EXPECT_EQ(gps->fastStarts, 1);
+  // Shown twice: the status dialog builds its pages anew each time.
+  for (int shown = 1; shown <= 2; ++shown) {
+    size_t tabs = 0;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      ASSERT_TRUE(status.m_hWnd && status.OkButton());
+      tabs = static_cast<size_t>(status.Tabs().GetItemCount());
+      ClickWindow(status.OkButton()->m_hWnd);
+    }});
+    ClickWindow(info->m_hWnd);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(tabs, 6u);
+    EXPECT_EQ(gps->fastStarts, shown);
+    EXPECT_EQ(status.m_hWnd, nullptr);
+  }
   Close(dlg);
 }
 
