@@ -25,6 +25,17 @@ constexpr double kUnset = 2e-308;
 // The question Cancel asks.
 constexpr UINT IDS_SAVE_CHANGES = 15754;
 
+// Draws a knob target's "Set" button again: a red face with black text while the knob dials its
+// value, else the default colours.
+void PaintTargetButton(VU21BitmapButton* button, bool selected)
+{
+  if (!button || !button->GetSafeHwnd())
+    return;
+  using sensordlg::kDefaultColour;
+  button->Update(L"Set", selected ? CGPSElevationAdjustDlg::kSelectedFace : kDefaultColour, kDefaultColour,
+                 kDefaultColour, nullptr, selected ? RGB(0, 0, 0) : kDefaultColour, TRUE);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CGPSElevationAdjustDlg, CSensorAdjustDlg)
@@ -139,8 +150,7 @@ BOOL CGPSElevationAdjustDlg::OnInitDialog()
   m_pSetLowerGainButton = MakeTextButton(this, kSetLowerGain, L"Set");
   m_pSetRaiseGainButton = MakeTextButton(this, kSetRaiseGain, L"Set");
   m_pSetPointButton = MakeTextButton(this, kSetSetPoint, L"Set");
-  m_normalFace = m_pSetPointButton->FaceColor();
-  m_pSetPointButton->SetFaceColor(kSelectedFace);
+  PaintTargetButton(m_pSetPointButton, true);
   m_pZeroButton = MakeTextButton(this, kZero, L"Zero");
   m_pInfoButton = MakeTextButton(this, kInfo, m_statusDlg ? m_statusDlg->InfoButtonString() : CString());
   m_pAuxInfoButton = MakeTextButton(this, kAuxInfo, m_auxStatusDlg ? m_auxStatusDlg->InfoButtonString() : CString());
@@ -201,15 +211,11 @@ void CGPSElevationAdjustDlg::ToggleTarget(Target target)
   if (!flag) {
     if (m_pKnobEmulator && ::IsWindow(m_knobWindow))
       m_pKnobEmulator->Hide();
-    sensordlg::Highlight(button, false, m_normalFace);
+    PaintTargetButton(button, false);
   } else {
     sensordlg::ShowKnobBeside(m_pKnobEmulator, m_knobWindow, GetDlgItem(static_cast<int>(editId)));
     for (VU21BitmapButton* other : {m_pSetLowerGainButton, m_pSetRaiseGainButton, m_pSetPointButton})
-      sensordlg::Highlight(other, false, m_normalFace);
-    if (button) {
-      button->SetFaceColor(kSelectedFace);
-      button->Invalidate();
-    }
+      PaintTargetButton(other, other == button);
     if (target != SET_POINT && m_pGPS) {
       CIntegerEdit& edit = target == LOWER_GAIN ? m_editLowerGain : m_editRaiseGain;
       const WORD gain =

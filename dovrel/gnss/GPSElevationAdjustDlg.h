@@ -120,7 +120,6 @@ protected:
   int m_nLastKnobCount = kNoKnobCount;
   CKnobEmuButtonDlg* m_pKnobEmulator = nullptr;
   HWND m_knobWindow = nullptr;
-  COLORREF m_normalFace = 0;
   bool m_writing = false;
   bool m_attached = false;
 };

@@ -175,6 +175,13 @@ TEST_F(GPSElevationAdjust, OpensOnTheSetPointWithTheReceiversGains)
   EXPECT_EQ(Text(Item(dlg, CGPSElevationAdjustDlg::kRaiseGain)), L"130");
   EXPECT_TRUE(dlg.SetPointActive());
   EXPECT_EQ(dlg.Button(CGPSElevationAdjustDlg::kSetSetPoint)->FaceColor(), CGPSElevationAdjustDlg::kSelectedFace);
+  // The set point's "Set" button is drawn red, the gains' ones are not.
+  const auto facePixel = [&](UINT id) {
+    VU21BitmapButton* button = dlg.Button(id);
+    return dlgtest::BitmapPixel(*button, 8, button->Rect().Height() / 2);
+  };
+  EXPECT_EQ(facePixel(CGPSElevationAdjustDlg::kSetSetPoint), CGPSElevationAdjustDlg::kSelectedFace);
+  EXPECT_NE(facePixel(CGPSElevationAdjustDlg::kSetLowerGain), CGPSElevationAdjustDlg::kSelectedFace);
   EXPECT_TRUE(ReadOnly(Item(dlg, CGPSElevationAdjustDlg::kLowerGain)));
   EXPECT_TRUE(ReadOnly(Item(dlg, CGPSElevationAdjustDlg::kRaiseGain)));
   EXPECT_EQ(Text(dlg.Button(CGPSElevationAdjustDlg::kMatch)->m_hWnd), L"Match");
