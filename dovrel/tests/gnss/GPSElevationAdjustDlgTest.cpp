@@ -297,6 +297,12 @@ TEST_F(GPSElevationAdjust, TypedValuesGoToTheReceiverAtOnce)
   dlgtest::Pump();
   EXPECT_EQ(gps->ElevationLowerValveGain(), 350);
   EXPECT_EQ(Text(Item(dlg, CGPSElevationAdjustDlg::kLowerGain)), L"350");
+  // An emptied gain edit sends nothing (not the largest gain).
+  gps->lowerSent.clear();
+  ::SetWindowTextW(Item(dlg, CGPSElevationAdjustDlg::kLowerGain), L"");
+  dlgtest::Pump();
+  EXPECT_TRUE(gps->lowerSent.empty());
+  EXPECT_EQ(gps->ElevationLowerValveGain(), 350);
   ::SetWindowTextW(Item(dlg, CGPSElevationAdjustDlg::kSetPoint), L"1.5");
   dlgtest::Pump();
   EXPECT_DOUBLE_EQ(gps->AdditionalElevationOffset(), 1.5);
