@@ -572,6 +572,25 @@ TEST_F(StatusSheetPlanning, NextOnTheLastDayOfAMonthShowsTheFirstOfTheNext)
   EXPECT_EQ(page.Day(), static_cast<int>(_greg2mjd(2027, 1, 30)));
 }
 
+TEST_F(StatusSheetPlanning, TodaysChartMarksTheTimeOfDay)
+{
+  CGPSStatusPlanningDlg& page = Page();
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  const double hours = now.wHour + now.wMinute / 60.0;
+  if (hours <= 0.0)
+    GTEST_SKIP() << "no time line at midnight";
+  ASSERT_EQ(page.Day(), static_cast<int>(_greg2mjd(now.wYear, now.wMonth, now.wDay)));
+  const int h = page.ChartRect().Height();
+  const int step = static_cast<unsigned short>(page.ChartRect().Width() - 70) / 24;
+  const int x = 50 + static_cast<int>(hours * step);
+  // Just above the time axis, where the curve never reaches: the 3-pixel line of the time.
+  EXPECT_EQ(page.ChartDC().GetPixel(x, h - 52), RGB(191, 0, 0));
+  // Another day has none.
+  page.ShowDay(page.Day() + 1);
+  EXPECT_NE(page.ChartDC().GetPixel(x, h - 52), RGB(191, 0, 0));
+}
+
 TEST_F(StatusSheetPlanning, WithoutAFlaggedPointOnlyTheFrameIsDrawn)
 {
   site->SetLocalization(empty);
