@@ -534,10 +534,9 @@ BOOL CGPSStatusAdvanceDlg::OnInitDialog()
   ShowItem(*this, kQZSS, (options & gpsstatus::kQZSSOption) != 0);
   ShowItem(*this, kBeidou, (options & gpsstatus::kBeiDouOption) != 0);
 
+  // The base makers the receiver is told of, with the receiver's codes for them.
   static const wchar_t* const entries[][2] = {
-      {L"Automatic", L""},         {L"Halvex", L"QELV"},   {L"Mirelo", L"KELT"},     {L"Ashtech", L"ASHTECH"},
-      {L"Javad", L"JPS"},          {L"Leica", L"LEICA"},   {L"Magellan", L"MAGELLAN"}, {L"Novatel", L"NOV"},
-      {L"Septentrio", L"SEPT"},    {L"Trimble", L"TRIMBLE"}, {L"Other", L"OTHER"},   {L"Unknown", L"UNKNOWN"},
+      {L"Automatic", L""}, {L"Halvex", L"QELV"}, {L"Mirelo", L"KELT"}, {L"Other", L"OTHER"}, {L"Unknown", L"UNKNOWN"},
   };
   m_manufacturer.ResetContent();
   for (const auto& entry : entries) {

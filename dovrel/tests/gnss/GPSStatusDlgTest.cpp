@@ -55,6 +55,11 @@ public:
   bool UsesDifferentialCorrections() override { return differential; }
   bool UsesSatelliteBasedDifferentialCorrections() override { return false; }
   bool ClearNVRam() override { return ++clears, true; }
+  bool SetReferenceStationManufacturer(const CString& maker) override
+  {
+    makers.push_back(maker);
+    return true;
+  }
   bool ResetRTKEngine() override { return ++rtkResets, true; }
 
   std::optional<WORD> fix;
@@ -63,6 +68,7 @@ public:
   bool differential = false;
   int clears = 0, rtkResets = 0;
   std::vector<bool> glonass;
+  std::vector<CString> makers;
 };
 
 std::wstring StatusSheetText(CWnd& page, UINT id)
@@ -439,10 +445,18 @@ TEST_F(StatusSheet, AdvancedChangesMarkTheAdjustDialogThatOpenedTheSheet)
   EXPECT_EQ(StatusSheetText(page, CGPSStatusAdvanceDlg::kGlonass), L"Use GLONASS sats");
   EXPECT_TRUE(StatusSheetVisible(page, CGPSStatusAdvanceDlg::kGlonass));
   EXPECT_FALSE(StatusSheetVisible(page, CGPSStatusAdvanceDlg::kCoop));
-  EXPECT_EQ(dlgtest::ComboItems(page.m_manufacturer).size(), 12u);
+  EXPECT_EQ(dlgtest::ComboItems(page.m_manufacturer),
+            (std::vector<std::wstring>{L"Automatic", L"Halvex", L"Mirelo", L"Other", L"Unknown"}));
   EXPECT_EQ(page.m_manufacturer.GetCurSel(), 0);
   ClickControl(page, CGPSStatusAdvanceDlg::kGlonass);
   EXPECT_EQ(gps->glonass, std::vector<bool>{true});
+  EXPECT_TRUE(adjust.Changed());
+  // Choosing a base maker hands the receiver that maker's code.
+  adjust.SetChanged(false);
+  page.m_manufacturer.SetCurSel(2);
+  ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CGPSStatusAdvanceDlg::kManufacturer, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(page.m_manufacturer.m_hWnd));
+  EXPECT_EQ(gps->makers, std::vector<CString>{CString(L"KELT")});
   EXPECT_TRUE(adjust.Changed());
 }
 
