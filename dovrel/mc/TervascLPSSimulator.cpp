@@ -2,14 +2,21 @@
 #include "dovrel/mc/TervascLPSSimulator.h"
 
 #include <cstdlib>
+#include <utility>
 
 CTervascLPSSimulator::CTervascLPSSimulator(CString name, CXMLMachineFile& file, HANDLE positionEvent,
                                            CGeoPoint& initialPos, std::vector<CPositionSensorSimulator*> simulators,
                                            CString)
+    : CTervascLPSSimulator(DeferOpen{}, name, file, positionEvent, initialPos, std::move(simulators))
+{
+  OpenSensorComms(true);
+}
+
+CTervascLPSSimulator::CTervascLPSSimulator(DeferOpen, CString name, CXMLMachineFile& file, HANDLE positionEvent,
+                                           CGeoPoint& initialPos, std::vector<CPositionSensorSimulator*> simulators)
     : CStationSimulatorCore(name, file, positionEvent, initialPos, simulators, false)
 {
   m_bCourseOnlyInUTurn = true;
-  OpenSensorComms(true);
   std::lock_guard<std::mutex> hold(m_targetLock);
   m_station = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
 }

@@ -36,6 +36,13 @@ public:
   using CPositionSensor::PositionDataValid;
 
 protected:
+  // For a class deriving from this one, whose answers the update thread may call: nothing opens
+  // until that class's constructor calls OpenSensorComms(true) at its end, and its destructor
+  // closes first.
+  struct DeferOpen {};
+  CTervascLPSSimulator(DeferOpen, CString name, CXMLMachineFile& file, HANDLE positionEvent, CGeoPoint& initialPos,
+                       std::vector<CPositionSensorSimulator*> simulators);
+
   bool DrivesItself() override { return m_bZeroInitialPosition; }
   int Noise() override;
 

@@ -446,3 +446,20 @@ TEST_F(FactorySensors, DisplayNamesSelectTheReceiversTypeAndMount)
   EXPECT_EQ(locations, (std::vector<SensorLocationPair>{{5, L"Left side of blade"}, {13, L"Left and Right Sides"}}));
   EXPECT_EQ(locationIndex, 1);
 }
+
+TEST_F(FactorySensors, TheMakersCurrentModelsReadBackAsThemselves)
+{
+  for (const wchar_t* identifier : {L"HalvexNew Generic TotalStation", L"HalvexNew Robot"}) {
+    FactoryMachineFile f;
+    f.Station(L"TS1", identifier, L"Serial Cable");
+    CXMLMachineFile& file = f.Read();
+    std::unique_ptr<CTotalStation> made(factory.CreateTotalStation(CString(L"TS1"), &file, nullptr));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Identifier(), CString(identifier));
+    // What the station writes names its own class again.
+    made->BuildXML(file);
+    std::unique_ptr<CTotalStation> again(factory.CreateTotalStation(CString(L"TS1"), &file, nullptr));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(typeid(*again), typeid(*made)) << CStringA(identifier).GetString();
+  }
+}

@@ -18,11 +18,13 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 using namespace tstest;
 
@@ -31,7 +33,14 @@ namespace {
 // The simulator with its notices counted, its course and adjust-dialog state open to the tests.
 class TervascSimProbe : public CTervascLPSSimulator {
 public:
-  using CTervascLPSSimulator::CTervascLPSSimulator;
+  TervascSimProbe(CString name, CXMLMachineFile& file, HANDLE event, CGeoPoint& start,
+                  std::vector<CPositionSensorSimulator*> followers, std::function<int()> noise)
+      : CTervascLPSSimulator(DeferOpen{}, name, file, event, start, std::move(followers))
+  {
+    SetNoiseSource(std::move(noise));
+    OpenSensorComms(true);
+  }
+  ~TervascSimProbe() override { CloseComms(); }
   void NotifyAll(UINT message, WPARAM, LPARAM) override
   {
     std::lock_guard<std::mutex> hold(m_noteLock);
@@ -56,9 +65,9 @@ struct TervascSimRig {
       : start(start)
   {
     file.NewDocument();
+    // No noise: (5 mod 10) - 5.
     simulator = std::make_unique<TervascSimProbe>(CString(L"TS Sim"), file, nullptr, this->start, followers,
-                                                  CString(L"unused"));
-    simulator->SetNoiseSource([] { return 5; }); // no noise: (5 mod 10) - 5
+                                                  [] { return 5; });
   }
   ~TervascSimRig()
   {
@@ -143,6 +152,27 @@ TEST(TervascLPSSimulator, IsBuiltConnectedAndTrackingAsTheRuntimeStation)
   EXPECT_FALSE(s.UpdateThreadRunning());
   EXPECT_TRUE(s.CloseComms());
   EXPECT_TRUE(s.CommsConnected());
+}
+
+TEST(TervascLPSSimulator, TheMachinesConstructorOpensAndDrivesOnlyAtTheOrigin)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  CGeoPoint origin(0, 0, 0), elsewhere(10, 20, 30);
+  CTervascLPSSimulator driving(CString(L"TS Sim"), file, nullptr, origin, {}, CString(L"unused"));
+  CTervascLPSSimulator following(CString(L"TS Sim 2"), file, nullptr, elsewhere, {}, CString());
+  for (CTervascLPSSimulator* s : {&driving, &following}) {
+    EXPECT_TRUE(s->CommsConnected());
+    EXPECT_TRUE(s->FastPositioningActive());
+    geo_nee station{};
+    s->GetStation(station);
+    EXPECT_EQ(station.north, GEO_UNSET);
+    EXPECT_FALSE(s->HasRadio());
+  }
+  EXPECT_TRUE(driving.UpdateThreadRunning());
+  EXPECT_FALSE(following.UpdateThreadRunning());
+  EXPECT_TRUE(driving.CloseComms());
+  EXPECT_FALSE(driving.CommsConnected());
 }
 
 TEST(TervascLPSSimulator, HeadingSpeedAndPoseSetters)
@@ -413,6 +443,7 @@ TEST(TervascLPSSimulator, ACloseReturnsWithinItsBoundWhenTheThreadDoesNotEnd)
     TervascSimRig rig(CGeoPoint(0, 0, 0));
     StationWaits waits;
     waits.ThreadJoin = 20;
+    rig.simulator->CloseComms(); // the waits change while no thread reads them
     rig.simulator->SetWaits(waits);
     rig.Pace(clock);
     ASSERT_TRUE(testsupport::WaitFor([&] { return clock.ticks.load() > 0; }, std::chrono::seconds(20)));
