@@ -84,6 +84,59 @@ public:
   virtual void SetFrontXTrack(double) {}
   virtual void SetFrontLegAngle(double) {}
 
+  // --- Serial settings: 38400 baud, 8 data bits, one stop bit, no parity, by cable only ---
+  int AllowableBaudRates(unsigned long rates[], int& count) override
+  {
+    rates[0] = 38400;
+    count = 1;
+    return 0;
+  }
+  bool SevenDataBitsAllowed() override { return false; }
+  bool TwoStopBitsAllowed() override { return false; }
+  bool OddParityAllowed() override { return false; }
+  bool EvenParityAllowed() override { return false; }
+  bool SerialCableOK() override { return true; }
+  bool SerialExternalOK() override { return false; }
+  bool SerialModemOK() override { return false; }
+  bool SerialRemoteOK() override { return false; }
+
+  // --- Capabilities the machine's total-station logic asks for ---
+  bool CanChangePrismConstant() override { return false; }
+  bool SearchLimitsSymmetrical() override { return false; }
+  bool StartTrackingOnConnect() override { return false; }
+  bool CanReflectorless() override { return true; }
+  bool SetReflectorlessMode(bool) override { return false; }
+  bool DelayBeforeTurn() override { return true; }
+  bool CanTurnToTarget() override { return true; }
+  // Searching as the robotic station sees it, except that the instrument does not search while
+  // it is in its machine-control mode.
+  bool IsSearching() override { return CHalvexZinvorel::IsSearching() && !IsInOrvanMode(); }
+
+  // The firmware versions GetVersionInfo read (empty before); read on the caller's thread.
+  const wchar_t* MainVersion() const { return m_mainVersion.c_str(); }
+  const wchar_t* ScanVersion() const { return m_scanVersion.c_str(); }
+  const wchar_t* RefVersion() const { return m_referenceVersion.c_str(); }
+
+  // The implement and steering values of the machine-control outputs go nowhere: the instrument
+  // takes its control data through SendControlData only.
+  virtual void SetImplementCrossSlopeLeft(double, bool, bool) {}
+  virtual void SetImplementCrossSlopeRight(double, bool, bool) {}
+  virtual void SetImplementMainSlopeLeft(double, bool, bool) {}
+  virtual void SetImplementMainSlopeRight(double, bool, bool) {}
+  virtual void SetImplementElevationLeft(double, bool, bool) {}
+  virtual void SetImplementElevationLeftFront(double, bool, bool) {}
+  virtual void SetImplementElevationRight(double, bool, bool) {}
+  virtual void SetImplementElevationRightFront(double, bool, bool) {}
+  virtual void SetWorkingWindow(double) {}
+  virtual void SetRearXTrack(double, bool) {}
+  virtual void SetRearLegAngle(double, bool) {}
+  virtual void SetLeftAndRightRadii(double, double, bool) {}
+  virtual void SetSteerRadius(double, bool) {}
+  virtual void SetVelocity(double, bool) {}
+  virtual void SetSteeringStopped(bool) {}
+  virtual void SetRadiusForwardPosition(double) {}
+  virtual double RadiusForwardPosition() { return 0.0; }
+
   bool SetOrvanModeOn();
   bool SetOrvanModeOff();
   bool IsInOrvanMode() const { return m_bOrvanMode.load(); }
@@ -121,6 +174,8 @@ public:
 
 protected:
   bool OpenSensorComms(bool flag) override;
+  // Only the instrument's 'Q' messages are taken; every other message is dropped unread.
+  bool ResponseStartOK(char c) override { return c == 'Q'; }
   // The angle above the horizon at which the fan beam passes through the reference point dZ
   // above design (the point (0, 0, dZ + 0.1185) of the machine, taken into the grid); false,
   // `result` unchanged, when the geometry has no such angle. The two slopes are not used.

@@ -11,13 +11,12 @@
 // button lock.
 #pragma once
 
-#include "dovrel/sensor/PositionSensorSimulator.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/StationSimulatorCore.h"
 
-#include <mutex>
 #include <random>
 
-class CTotalStationSimulator : public CHalvexRoboticTS, public CPositionSensorSimulator {
+class CTotalStationSimulator : public CStationSimulatorCore<CHalvexRoboticTS> {
 public:
   CTotalStationSimulator(CString name, CXMLMachineFile& file, void* wakeEvent, CGeoPoint& start,
                          std::vector<CPositionSensorSimulator*> twins, CString modelIdentifier);
@@ -27,39 +26,18 @@ public:
   static CString StaticIdentifier() { return kTotalStationIdentifier; }
   CString Identifier() const override { return StaticIdentifier(); }
 
-  void SetHasRadio(bool on) { m_bHasRadio.store(on); }
-  bool HasRadio() override { return m_bHasRadio.load(); }
   bool IsMireloTS() override { return m_bSisterBrand.load(); }
   // The sister brand's protocol mode. The model identifiers that choose it belong to station
   // classes not built yet, so the constructor cannot recognise them; the machine sets it here.
   void SetSisterBrandMode(bool on) { m_bSisterBrand.store(on); }
   // Whether the simulator runs its own update thread (set before opening).
   void SetOwnThread(bool on) { m_bOwnThread.store(on); }
-  bool UpdateThreadRunning();
 
   // --- Total-station overrides ---
-  bool CloseComms() override;
-  bool StartFastPositioning() override;
-  bool StopFastPositioning() override;
   bool KeyPressed(unsigned char key) override;
-  void SetSimulatorVelocity(double velocity) override;
-  void AdjustSimulatorHeading(double delta) override;
-  bool SimHeading(double& heading) override;
-  void SetSimHeading(double heading) override;
-  bool SimReversing() override;
-  double Velocity() override;
-  void SetSimPosition(CGeoPoint& position) override;
-  void SetSimulatorHeightOffset(double offset) override;
   bool Simulator() override { return true; }
-  bool GetHeading(double& heading) override;
-  void ChangeSimulatorPos(CGeoPoint& position) override;
-  bool LockAndReadNEZ(geo_nee& p) override;
   bool PositionDataValid(CString& message, bool flag) override;
   using CPositionSensor::PositionDataValid;
-  CSensorButton* GetButton(CWnd* parent, UINT id) override;
-  void DeleteButton() override;
-  void UpdateDisplayAuto(bool on) override;
-  void UpdateAuto(bool on) override;
   SENSOR_SETPRISMCONSTANT_Error SetPrismConstant(double constant, bool apply) override;
   bool SetReflectorType(int type, double constant, bool apply) override;
   bool CanReflectorless() override { return true; }
@@ -76,27 +54,12 @@ public:
   unsigned long GetSendCommandTimeout() override { return 30000; }
   UINT GetSurveyMenuFlags() override;
 
-  // --- Simulator overrides ---
-  void UpdatePosition() override;
-  void UpdatePlaybackPosition() override;
-
-  // The simulated position (under the simulation lock).
-  CGeoPoint SimulatedPosition();
-
 protected:
-  bool OpenSensorComms(bool flag) override;
+  bool DrivesItself() override { return m_bOwnThread.load(); }
+  int Noise() override { return static_cast<int>(m_noise()); }
 
 private:
-  static UINT UpdateThreadProc(void* simulator);
-  void UpdateLoop();
-  void MoveTwins(CGeoPoint& to);
-  void PlaceStationNear(CGeoPoint& position);
-
-  HANDLE m_hSimStop = nullptr;
-  CWinThread* m_pUpdateThread = nullptr;
   std::atomic<bool> m_bSisterBrand{false};
-  std::atomic<bool> m_bHasRadio{true};
   std::atomic<bool> m_bOwnThread{true};
-  std::recursive_mutex m_simLock;
   std::minstd_rand m_noise{20240305u};
 };

@@ -3,6 +3,7 @@
 // the menus, the connection defaults, and the acknowledgement and output-mode commands on the
 // instrument peer.
 #include "dovrel/tests/support/totalstation/ExtLinkPeer.h"
+#include "dovrel/tests/support/totalstation/HandheldChild.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "dovrel/totalstation/Jasmerol.h"
 #include "dovrel/totalstation/Korvelm.h"
@@ -106,22 +107,6 @@ std::string SerialAnswers(CHalvexRoboticTS& s)
                  s.SerialCableOK(), s.SerialExternalOK(), s.SerialModemOK(), s.SerialRemoteOK()})
     out += b ? '1' : '0';
   return out;
-}
-
-// Runs `check` in a child process whose handheld is `model` (the model code cannot change back
-// once set); the child ends with 0 when every check passed and prints what did not.
-void OnHandheld(int model, const std::function<std::string()>& check)
-{
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        _setHandheldVersion(model);
-        const std::string failures = check();
-        std::fprintf(stderr, "%s", failures.c_str());
-        std::_Exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "")
-      << "handheld " << model;
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // menu flags, and the acknowledgement each sends, heard by the instrument peers.
 #include "dovrel/tests/support/totalstation/MireloRig.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
+#include "dovrel/totalstation/HalvexCableModels.h"
+#include "dovrel/totalstation/HalvexNewModels.h"
 #include "dovrel/totalstation/HalvexSeriesModels.h"
+#include "dovrel/totalstation/Lamvrisk.h"
 #include "dovrel/totalstation/MireloModels.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +79,12 @@ TEST(SeriesModels, IdentifiersAndDisplayNames)
       {SeriesMake<CBalmoor>(), L"Tummsel_Balmoor", 15684, L"Balmoor / Tummsel"},
       {SeriesMake<CBalmoorExtLink>(), L"Tummsel_Balmoor", 15684, L"Balmoor / Tummsel"},
       {SeriesMake<CWendrastExtLink>(), L"Wendrast", 15679, L"Wendrast"},
+      {SeriesMake<CHarbisk>(), L"Harbisk", 15377, L"Harbisk"},
+      {SeriesMake<CIlvernow>(), L"Ilvernow", 15378, L"Ilvernow"},
+      {SeriesMake<CLamvrisk>(), L"Lamvrisk", 15367, L"Lamvrisk"},
+      // The maker's current models answer their own identifiers, not the sister brand's.
+      {SeriesMake<CHalvexNewTS>(), L"HalvexNew Generic TotalStation", 16149, L"Halvex Manual TS"},
+      {SeriesMake<CHalvexNewRoboticTS>(), L"HalvexNew Robot", 16148, L"Halvex Robotic TS"},
   };
   SeriesModelFile f(L"Serial Cable");
   for (const Case& c : cases) {
@@ -86,7 +95,8 @@ TEST(SeriesModels, IdentifiersAndDisplayNames)
     EXPECT_TRUE(shown.LoadString(station->StringID())) << c.string;
     EXPECT_EQ(shown, CString(c.name)) << c.string;
     EXPECT_TRUE(station->CanReflectorless() || station->Identifier() == L"Mirelo Generic TotalStation" ||
-                station->Identifier() == L"Mirelo Robot")
+                station->Identifier() == L"Mirelo Robot" || station->Identifier() == L"Harbisk" ||
+                station->Identifier() == L"Ilvernow")
         << c.string;
   }
 }

@@ -3,6 +3,7 @@
 // over a flat design surface, the station it places beside the project's surface, its reflector
 // constants, and the pacing of a played-back position log.
 #include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/totalstation/SimulatorScene.h"
 #include "dovrel/tests/support/totalstation/StationClocks.h"
 #include "dovrel/totalstation/TotalStationSimulator.h"
 #include "pemrin/XMLMachineFile.h"
@@ -44,38 +45,6 @@ struct SimulatorRig {
   CXMLMachineFile file;
   CGeoPoint start;
   std::unique_ptr<CTotalStationSimulator> simulator;
-};
-
-// A simulated sensor of the machine that goes where it is moved.
-class Twin : public CPositionSensorSimulator {
-public:
-  Twin(CXMLMachineFile& file, CGeoPoint start) : CPositionSensorSimulator(L"Implement Right", file, nullptr, start, None())
-  {
-  }
-  void ChangeSimulatorPos(CGeoPoint& point) override { m_ptPosition = point; }
-
-private:
-  static std::vector<CPositionSensorSimulator*>& None()
-  {
-    static std::vector<CPositionSensorSimulator*> none;
-    return none;
-  }
-};
-
-// A flat plane at (north, east, elevation) made the project's current surface while it lives.
-class ProjectPlane {
-public:
-  ProjectPlane(double north, double east, double elevation)
-  {
-    auto* plane = new CGeoPlane();
-    plane->SetFlatPlane(geo_nee{north, east, elevation});
-    plane->SetValid(1);
-    plane->SetActive(1);
-    CQJ3File* project = CSiteParameters::Instance()->m_pProject;
-    project->AddPlane(plane, 0, 0, 0, 0);
-    project->SetCurrentSurfaceIndex(0, geosurf_None); // the project's current surface of any kind
-  }
-  ~ProjectPlane() { CSiteParameters::DestroyInstance(); }
 };
 
 } // namespace
@@ -177,7 +146,7 @@ TEST(TotalStationSimulator, PlacesItsStationBesideTheProjectSurface)
   ProjectPlane plane(1000.0, 2000.0, 75.0);
   CXMLMachineFile file;
   file.NewDocument();
-  Twin twin(file, CGeoPoint(1000, 2010, 76));
+  FollowerSim twin(file, CGeoPoint(1000, 2010, 76));
   struct Case {
     std::vector<CPositionSensorSimulator*> twins;
     double easting;
