@@ -43,6 +43,20 @@ jgps_CommandType InputModeCommand(int correctionType)
 
 // --- Both code-correction modes ---
 
+bool CCodeCorrectedGPS::Command(jgps_CommandType number, std::initializer_list<JFill> fills)
+{
+  std::lock_guard lock(m_fillLock);
+  Parameters().Set(fills);
+  return SendJCommand(number);
+}
+
+bool CCodeCorrectedGPS::RetryCommand(jgps_CommandType number, int tries, std::initializer_list<JFill> fills)
+{
+  std::lock_guard lock(m_fillLock);
+  Parameters().Set(fills);
+  return RetryJCommand(number, tries);
+}
+
 bool CCodeCorrectedGPS::PositionDataValid(CString& text, bool differential)
 {
   CSiteParameters* site = CSiteParameters::Instance();
@@ -67,20 +81,20 @@ bool CCodeCorrectedGPS::CheckAcceptablePositionQuality()
 bool CCodeCorrectedGPS::SetMotionStatic()
 {
   const std::string port = Port();
-  SendOn(0x00A, {port});
+  Command(0x00A, {port});
   ResetCovariance(); // a static observation weighs only covariances of the static set
   if (IsBluetoothConnection())
     PauseFor(Waits().BluetoothStaticPause);
-  return SendOn(0x00D, {port, kSlowPeriod / 1000.0});
+  return Command(0x00D, {port, kSlowPeriod / 1000.0});
 }
 
 bool CCodeCorrectedGPS::StopFastPositioning()
 {
   const std::string port = Port();
-  SendOn(0x00A, {port});
+  Command(0x00A, {port});
   if (IsBluetoothConnection())
     PauseFor(Waits().BluetoothStopPause);
-  if (!SendOn(BinaryMessagingCommand(), {port, kSlowPeriod / 1000.0}))
+  if (!Command(BinaryMessagingCommand(), {port, kSlowPeriod / 1000.0}))
     return false;
   return CPositionSensor::StopFastPositioning();
 }
@@ -102,9 +116,9 @@ bool CHalvexCodeDifferentialGPS::StartFastPositioning()
 {
   const std::string port = Port();
   const double seconds = FastOutputPeriod() / 1000.0;
-  SendOn(0x00A, {port});
+  Command(0x00A, {port});
   ResetCovariance();
-  if (!RetryOn(BinaryMessagingCommand(), 5, {port, seconds}))
+  if (!RetryCommand(BinaryMessagingCommand(), 5, {port, seconds}))
     return false;
   return CPositionSensor::StartFastPositioning();
 }
@@ -113,12 +127,12 @@ bool CHalvexCodeDifferentialGPS::SetPositionOutput(bool output)
 {
   const std::string port = Port();
   const DWORD period = FastOutputPeriod();
-  if (!SendOn(0x03C, {static_cast<long long>(period)}) || !SendOn(0x03B, {static_cast<long long>(period)}))
+  if (!Command(0x03C, {static_cast<long long>(period)}) || !Command(0x03B, {static_cast<long long>(period)}))
     return false;
   if (!output)
     return true;
   for (int i = 0; i < 5; ++i) {
-    if (RetryOn(BinaryMessagingCommand(), 5, {port, period / 1000.0})) {
+    if (RetryCommand(BinaryMessagingCommand(), 5, {port, period / 1000.0})) {
       m_bFastPositioning.store(true);
       return true;
     }
@@ -142,12 +156,12 @@ bool CHalvexCodeDifferentialGPS::SetRoverMode()
   const std::string radioPort = ReceiverPortPath(portIndex);
   SetRoverCorrectionsPort(radioPort);
 
-  bool result = SendOn(0x067, {radioPort});
+  bool result = Command(0x067, {radioPort});
   // Every port but the one the computer talks on takes commands until its role is set.
   const std::string command = Port();
   for (int i = 0; i < 16; ++i)
     if (command != VirtualPortPath(i))
-      SendOn(0x015, {std::string(VirtualPortPath(i))});
+      Command(0x015, {std::string(VirtualPortPath(i))});
 
   bool network = false;
   int redirect = -1;
@@ -159,8 +173,8 @@ bool CHalvexCodeDifferentialGPS::SetRoverMode()
   std::string corrections = radioPort;
   SetRoverCorrectionsPort(corrections);
   if (!ModemProfileEnabled())
-    SendOn(0x006, {radioPort, baudRate});
-  SendJCommand(0x01C);
+    Command(0x006, {radioPort, baudRate});
+  Command(0x01C);
   if (redirect >= 0 && redirect < 16) {
     corrections = VirtualPortPath(redirect);
     SetRoverCorrectionsPort(corrections);
@@ -170,20 +184,20 @@ bool CHalvexCodeDifferentialGPS::SetRoverMode()
   if (inputMode == 0)
     result = false;
   else if (result)
-    result = SendOn(inputMode, {corrections}) && SendOn(0x02A, {corrections});
-  SendJCommand(0x09A);
-  SendJCommand(0x03F);
+    result = Command(inputMode, {corrections}) && Command(0x02A, {corrections});
+  Command(0x09A);
+  Command(0x03F);
   if (result)
-    result = SendJCommand(0x02B);
+    result = Command(0x02B);
 
   if (network) {
-    SendJCommand(0x063);
-    SendJCommand(0x065);
-    SendJCommand(0x062);
-    SendOn(0x068, {radioPort});
-    SendOn(0x066, {radioPort, kNetworkGGAPeriod});
-    SendJCommand(0x069);
+    Command(0x063);
+    Command(0x065);
+    Command(0x062);
+    Command(0x068, {radioPort});
+    Command(0x066, {radioPort, kNetworkGGAPeriod});
+    Command(0x069);
     return result;
   }
-  return result && SendJCommand(0x063);
+  return result && Command(0x063);
 }

@@ -243,6 +243,16 @@ public:
   bool SetMotionRoving() override { return true; }
   // Back to the message set once a second.
   bool StopFastPositioning() override;
+
+protected:
+  // A command of the table with the values of its placeholders, sent through SendJCommand (so
+  // that a simulator of the receiver takes it in its stead), or retried up to `tries` times.
+  bool Command(jgps_CommandType number, std::initializer_list<JFill> fills = {});
+  bool RetryCommand(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
+
+private:
+  // Held from filling the shared command record to the end of its exchange.
+  std::recursive_mutex m_fillLock;
 };
 
 class CHalvexSBASGPS : public CCodeCorrectedGPS {
