@@ -1,7 +1,5 @@
 #include "dovrel/gnss/DifferentialGPSSimulators.h"
 
-#include "pemvis/GPSElevationControlButton.h"
-
 namespace {
 
 // A valid code-differential solution: position, valid, differential.
@@ -78,14 +76,5 @@ void CSBASGPSSimulator::RefreshButton()
 {
   const WORD fix = PosFix();
   const bool acceptable = CheckAcceptablePositionQuality();
-  WithStatusButton([&](CGPSElevationControlButton& b) {
-    b.UpdateCommsStatus(true);
-    b.UpdatePosFix(fix, acceptable);
-    b.SetWithinDesignArea(false);
-    b.UpdatePositionDataValid(true);
-    b.UpdateAuto(false);
-    b.UpdateHasEbriskInLine(false);
-    b.UpdateLowPrecisions(false);
-    b.UpdateConfiguringGPS(false);
-  });
+  WithStatusButton([&](CGPSElevationControlButton& b) { ShowSimulatedConnection(b, fix, acceptable); });
 }
