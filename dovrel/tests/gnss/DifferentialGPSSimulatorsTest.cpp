@@ -6,6 +6,7 @@
 
 #include "dovrel/gnss/DifferentialGPSSimulators.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "pemvis/GPSButtonFamily.h"
 #include "pemvis/GPSElevationControlButton.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,8 @@ TEST_F(DifferentialSimulators, OnlyTheSBASSimulatorRefreshesItsButtonAtTheFirstG
   state = button->GPSState();
   EXPECT_TRUE(state.comms);
   EXPECT_FALSE(state.positionDataValid); // what the driver's own GetButton left
+  // The driver was built without a button creator: the plain button, not the receiver's own.
+  EXPECT_EQ(dynamic_cast<CDGPSElevationControlButton*>(button), nullptr);
 }
 
 TEST_F(DifferentialSimulators, ASimulatorAtTheOriginRunsAndStopsItsThread)
