@@ -141,13 +141,19 @@ TEST_F(DifferentialSimulators, OnlyTheSBASSimulatorRefreshesItsButtonAtTheFirstG
   EXPECT_EQ(dynamic_cast<CDGPSElevationControlButton*>(button), nullptr);
 }
 
-TEST_F(DifferentialSimulators, ASimulatorAtTheOriginRunsAndStopsItsThread)
+// The simulator at (0, 0, 0) runs the simulation thread, which starts once the whole object is
+// built (no class of the test derives from it here) and stops with the close its owner makes.
+TEST_F(DifferentialSimulators, ASimulatorAtTheOriginRunsItsThreadUntilClosed)
 {
   CGeoPoint origin(0.0, 0.0, 0.0);
-  auto gps = std::make_unique<CodeDiffSimulatorUnderTest>(*file, origin);
+  auto gps = std::make_unique<CHalvexCodeDiffGPSSimulator>(L"Body", *file, nullptr, origin,
+                                                           std::vector<CPositionSensorSimulator*>{});
   EXPECT_TRUE(testsupport::WaitFor([&] { return gps->SimulationThreadRunning(); }, gnsstest::kPatience));
   ExpectConnectedCodeCorrected(*gps);
-  gps.reset(); // the thread stops before any part goes
+  EXPECT_TRUE(gps->CloseComms());
+  EXPECT_FALSE(gps->SimulationThreadRunning());
+  EXPECT_FALSE(gps->CommsConnected());
+  gps.reset();
 }
 
 } // namespace differential_simulators_test
