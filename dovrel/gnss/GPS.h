@@ -1491,6 +1491,18 @@ protected:
   void StoreWGS84(const geo_llh& position, int svs, int gpsSVs, int gloSVs);
   // The six covariance terms become unset.
   void ResetCovariance();
+  // The start of a receiver mode's own rover set-up: corrections in use, no two-receiver heading,
+  // no broadcast base position yet.
+  void BeginRoverSetUp()
+  {
+    m_bUseCorrections = true;
+    LeaveDualReceiverMode();
+    std::lock_guard lock(m_csPosition);
+    m_basePosition = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+  }
+  // The receiver port a rover's corrections arrive on, for the modes that set it themselves.
+  void SetRoverCorrectionsPort(const std::string& port) { SetCorrectionsPort(port); }
+  std::string RoverCorrectionsPort() const { return CorrectionsPort(); }
   void StoreBaselineOffset(const geo_nee& offset);
   void StoreDozerStatus(int status) { m_nDozerStatus.store(status); }
   void StoreAntennaPitch(double pitch);

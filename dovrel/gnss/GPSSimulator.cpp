@@ -252,6 +252,18 @@ bool CGPSSimulator::CloseSimulator()
   return true;
 }
 
+void CGPSSimulator::ShowSimulatedConnection(CGPSElevationControlButton& b, WORD fix, bool acceptable)
+{
+  b.UpdateCommsStatus(true);
+  b.UpdatePosFix(fix, acceptable);
+  b.SetWithinDesignArea(false);
+  b.UpdatePositionDataValid(true);
+  b.UpdateAuto(false);
+  b.UpdateHasEbriskInLine(false);
+  b.UpdateLowPrecisions(false);
+  b.UpdateConfiguringGPS(false);
+}
+
 bool CGPSSimulator::CloseComms()
 {
   return CloseSimulator();

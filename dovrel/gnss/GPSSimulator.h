@@ -53,6 +53,9 @@ public:
   void SetOstrevelOffset(CGeoLine line);
   void SetOstrevelOrientationOffset(double offset);
   bool SimulationThreadRunning() const;
+  // A status button brought up to date as a simulated receiver that is connected and outside
+  // the design area, with the fix and its acceptance given.
+  static void ShowSimulatedConnection(CGPSElevationControlButton& button, WORD fix, bool acceptable);
 
   // The mix-in's operations.
   void UpdatePosition() override;

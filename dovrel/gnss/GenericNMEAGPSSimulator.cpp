@@ -29,14 +29,7 @@ CGenericNMEAGPSSimulator::~CGenericNMEAGPSSimulator()
 
 void CGenericNMEAGPSSimulator::ShowConnected(CGPSElevationControlButton& b, WORD fix, bool acceptable)
 {
-  b.UpdateCommsStatus(true);
-  b.UpdatePosFix(fix, acceptable);
-  b.SetWithinDesignArea(false);
-  b.UpdatePositionDataValid(true);
-  b.UpdateAuto(false);
-  b.UpdateHasEbriskInLine(false);
-  b.UpdateLowPrecisions(false);
-  b.UpdateConfiguringGPS(false);
+  ShowSimulatedConnection(b, fix, acceptable);
 }
 
 bool CGenericNMEAGPSSimulator::OpenSensorComms(bool first)

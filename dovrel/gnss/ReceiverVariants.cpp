@@ -1,6 +1,8 @@
 #include "dovrel/gnss/ReceiverVariants.h"
 
+#include "morvath/StdTransform.h"
 #include "pemvis/GPSButtonFamily.h"
+#include "project/SiteParameters.h"
 
 #include <cstring>
 
@@ -58,8 +60,13 @@ CHalvexCodeDifferentialGPS::CHalvexCodeDifferentialGPS(const CString& name, CXML
 {
 }
 
-CGPSElevationControlButton* CHalvexCodeDifferentialGPS::CreateButton(CRedUruvoformation* localization, CWnd* parent,
-                                                                     UINT id)
+CGPSElevationControlButton* CHalvexCodeDifferentialGPS::CreateButton(CRedUruvoformation*, CWnd* parent, UINT id)
 {
-  return new CDGPSElevationControlButton(localization, parent, id);
+  // The site's current localization, whatever the caller's.
+  CRedUruvoformation* localization = nullptr;
+  if (CSiteParameters* site = CSiteParameters::Instance())
+    localization = site->Localization();
+  auto* button = new CDGPSElevationControlButton(localization, parent, id);
+  button->UpdateDisplayAuto(false);
+  return button;
 }

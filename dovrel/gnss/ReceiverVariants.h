@@ -230,6 +230,32 @@ public:
   bool HasElevationValveControl() override { return false; }
   bool HasSlopeValveControl() override { return true; }
   bool UsesDifferentialCorrections() override { return true; }
+
+  // Positions of both modes (CodeDifferentialGPS.cpp): without a calibrated site localization
+  // none is valid (string 15212); a connected receiver's position is valid with the position
+  // bit, and when `differential` is asked for only with the differential bit as well ("Fix").
+  bool PositionDataValid(CString& text, bool differential) override;
+  using CGPS::PositionDataValid;
+  // Good quality is a code-differential solution (fix bit 0x04).
+  bool CheckAcceptablePositionQuality() override;
+  // The basic binary message set whatever the model.
+  jgps_CommandType BinaryMessagingCommand() override { return 0x00B; }
+  // The receiver's dynamics stay: going static only re-enables the messages once a second with
+  // the covariance message; roving sends nothing.
+  bool SetMotionStatic() override;
+  bool SetMotionRoving() override { return true; }
+  // Back to the message set once a second.
+  bool StopFastPositioning() override;
+
+protected:
+  // A command of the table with the values of its placeholders, sent through SendJCommand (so
+  // that a simulator of the receiver takes it in its stead), or retried up to `tries` times.
+  bool Command(jgps_CommandType number, std::initializer_list<JFill> fills = {});
+  bool RetryCommand(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
+
+private:
+  // Held from filling the shared command record to the end of its exchange.
+  std::recursive_mutex m_fillLock;
 };
 
 class CHalvexSBASGPS : public CCodeCorrectedGPS {
@@ -245,16 +271,8 @@ public:
   bool UsesSatelliteBasedDifferentialCorrections() override { return true; }
   bool NeedAPreciseFixForHeadingCalcs() override { return false; }
 
-  // Positioning with satellite-based augmentation (SBASGPS.cpp): its own position-quality rule,
-  // the basic binary message set whatever the model, and its own motion and output commands.
-  bool PositionDataValid(CString& text, bool flag) override;
-  using CGPS::PositionDataValid;
-  bool CheckAcceptablePositionQuality() override;
-  jgps_CommandType BinaryMessagingCommand() override { return 0x00B; }
-  bool SetMotionRoving() override { return true; }
-  bool SetMotionStatic() override;
+  // Positioning with satellite-based augmentation (SBASGPS.cpp): its own output commands.
   bool StartFastPositioning() override;
-  bool StopFastPositioning() override;
   bool SetPositionOutput(bool output) override;
   UINT GetSetupMenuFlags() override;
   int GetControlMenuIDs(int first, std::vector<MenuTree>&) override { return first; }
@@ -264,6 +282,10 @@ protected:
   bool SetRoverMode() override;
 };
 
+// The receiver in code-differential mode (DGPS corrections from a radio or a network instead of
+// carrier-phase RTK): its position engine in code-differential mode on the corrections port,
+// the plain message set at 1, 5 or 10 Hz as its code-differential options allow
+// (CodeDifferentialGPS.cpp).
 class CHalvexCodeDifferentialGPS : public CCodeCorrectedGPS {
 public:
   CHalvexCodeDifferentialGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent,
@@ -272,6 +294,22 @@ public:
   static CString StaticIdentifier() { return L"HalvexCodeDifferentialGPS"; }
   CString Identifier() const override { return StaticIdentifier(); }
   UINT StringID() const override { return IDS_GPS_CODE_DIFFERENTIAL; }
+  // The status button for the site's localization, its display manual; the caller owns it.
   static CGPSElevationControlButton* CreateButton(CRedUruvoformation* localization, CWnd* parent, UINT id);
   bool UsesSatelliteBasedDifferentialCorrections() override { return false; }
+
+  bool StartFastPositioning() override;
+  // Sets the raw and position intervals to the fast period; with `output` the message set
+  // follows (5 x 5 tries).
+  bool SetPositionOutput(bool output) override;
+
+  // The fast output period: 1000 ms, 200 ms with the 5 Hz option (0x800), 100 ms with the 10 Hz
+  // option (0x1000).
+  DWORD FastOutputPeriod();
+
+protected:
+  // Input mode "cmd" on every port but the command port, the radio's own preparation, the
+  // corrections port's rate and input mode by correction type, the code-differential engine
+  // on it and, with network corrections, the receiver's GGA to the caster every 10 s.
+  bool SetRoverMode() override;
 };
