@@ -153,7 +153,8 @@ CGPS::~CGPS()
   m_pPrimaryAntenna = nullptr;
   delete m_pSecondAntenna;
   m_pSecondAntenna = nullptr;
-  EndSensorAdjust();
+  // The pages look at the auxiliary receiver, which goes below.
+  DestroyReceiverDialogs();
   m_pConnectingDlg.reset();
 
   if (m_bOwnsAuxiliary && m_pAuxiliaryGPS) {

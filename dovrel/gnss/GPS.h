@@ -59,6 +59,7 @@ class CGPSElevationControlButton;
 class CGPSObserver;
 class CRedUruvoformation;
 class CSensorAdjustDlg;
+class CSensorStatusDlg;
 class CSlopeSensor;
 class CTCPComms;
 class VU21MessageBox;
@@ -237,6 +238,11 @@ public:
   void DeleteButton() override;
   CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
   void EndSensorAdjust() override;
+  // One static observation through the static observation dialog, fast positioning paused.
+  bool MakeObservation(SensorObservation& observation) override;
+  bool ObservationInProgress() const { return m_bObservationInProgress.load(); }
+  // The adjust dialog, its status pages and the diagnostics pages this receiver made.
+  void DestroyReceiverDialogs();
   void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
   void EndDiagnostics() override;
   int GetControlMenuIDs(int first, std::vector<MenuTree>& menus) override;
@@ -1139,6 +1145,15 @@ private:
 
   // Dialogs and parts (UI thread).
   VU21MessageBox* m_pNoLocalizationBox = nullptr;
+  // The elevation adjust dialog with this receiver's and the auxiliary receiver's status pages,
+  // and the diagnostics pages; each replaced when asked for again.
+  CSensorAdjustDlg* m_pAdjustDlg = nullptr;
+  CSensorStatusDlg* m_pStatusPage = nullptr;
+  CSensorStatusDlg* m_pAuxStatusPage = nullptr;
+  VU21TabDialog* m_pReceiverDiagnosticsPage = nullptr;
+  VU21TabDialog* m_pOstrevelDiagnosticsPage = nullptr;
+  // Set while a static observation runs.
+  std::atomic<bool> m_bObservationInProgress{false};
   std::unique_ptr<CConnectingToGPSDlg> m_pConnectingDlg;
   CGNSSAntenna* m_pPrimaryAntenna = nullptr;
   CGNSSAntenna* m_pSecondAntenna = nullptr;

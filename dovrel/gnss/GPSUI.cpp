@@ -5,6 +5,12 @@
 #include "dovrel/gnss/GPS.h"
 
 #include "dovrel/gnss/GNSSAntenna.h"
+#include "dovrel/gnss/GPSDiagnosticsDlg.h"
+#include "dovrel/gnss/GPSElevationAdjustDlg.h"
+#include "dovrel/gnss/GPSStatusDlg.h"
+#include "dovrel/gnss/OstrevelGPSDiagnosticsDlg.h"
+#include "dovrel/gnss/StaticGPSObservationDlg.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/V21MessageBox.h"
 #include "pemvis/GPSElevationControlButton.h"
@@ -66,22 +72,100 @@ void CGPS::DeleteButton()
   m_pButton = nullptr;
 }
 
-CSensorAdjustDlg* CGPS::GetAdjustmentDlg(CImplement*, CWnd*, UINT)
+namespace {
+
+// Destroys a dialog or page this receiver made, window first, and forgets it.
+template <class Dialog> void DestroyOwned(Dialog*& dialog)
 {
-  // The adjustment dialog and the receiver status pages belong to the receiver screens, which
-  // are not part of the library yet (the dialog class itself is not); a machine's factory is
-  // kept for them and called once the dialog can be owned and destroyed here.
-  return nullptr;
+  if (!dialog)
+    return;
+  if (dialog->GetSafeHwnd())
+    dialog->DestroyWindow();
+  delete dialog;
+  dialog = nullptr;
 }
 
-void CGPS::EndSensorAdjust() {}
+} // namespace
 
-void CGPS::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*)
+CSensorAdjustDlg* CGPS::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
 {
-  // The receiver's diagnostics pages are the receiver screens', not part of the library yet.
+  CGPS::EndSensorAdjust();
+  // A page made for an earlier dialog is never handed to a new one.
+  DestroyOwned(m_pAuxStatusPage);
+  CGPS* auxiliary = m_bForwardsFix ? nullptr : m_pAuxiliaryGPS;
+  m_pAdjustDlg = m_adjustmentFactory ? m_adjustmentFactory(this, auxiliary, implement, parent, id)
+                                     : new CGPSElevationAdjustDlg(this, auxiliary, implement, parent, id);
+  if (!m_pAdjustDlg)
+    return nullptr;
+  if (!m_bNotConnectable) {
+    m_pStatusPage = new CGPSStatusMainDlg(this, implement, m_pAdjustDlg, 0);
+    m_pAdjustDlg->SetStatusDlg(m_pStatusPage);
+  }
+  if (m_pAuxiliaryGPS && ((m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave() && !m_bForwardsFix) || m_bCombinedFix)) {
+    m_pAuxStatusPage = new CGPSStatusMainDlg(m_pAuxiliaryGPS, implement, m_pAdjustDlg, 0);
+    m_pAdjustDlg->SetAuxStatusDlg(m_pAuxStatusPage);
+  }
+  return m_pAdjustDlg;
 }
 
-void CGPS::EndDiagnostics() {}
+void CGPS::EndSensorAdjust()
+{
+  // The dialog holds the pages: it goes first.
+  DestroyOwned(m_pAdjustDlg);
+  DestroyOwned(m_pStatusPage);
+}
+
+void CGPS::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
+{
+  CGPS::EndDiagnostics();
+  m_pReceiverDiagnosticsPage = new CGPSDiagnosticsDlg(this, sheet);
+  pages.push_back(m_pReceiverDiagnosticsPage);
+  if (InDualReceiverMode()) {
+    m_pOstrevelDiagnosticsPage = new COstrevelGPSDiagnosticsDlg(this, sheet);
+    pages.push_back(m_pOstrevelDiagnosticsPage);
+  }
+}
+
+void CGPS::EndDiagnostics()
+{
+  DestroyOwned(m_pReceiverDiagnosticsPage);
+  DestroyOwned(m_pOstrevelDiagnosticsPage);
+}
+
+void CGPS::DestroyReceiverDialogs()
+{
+  CGPS::EndSensorAdjust();
+  DestroyOwned(m_pAuxStatusPage);
+  CGPS::EndDiagnostics();
+}
+
+bool CGPS::MakeObservation(SensorObservation& observation)
+{
+  observation.sensor = this;
+  if (GetCommsState() != COMMS_CONNECTED)
+    return false;
+  const bool fast = FastPositioningActive();
+  StopFastPositioning();
+  observation.point.SetGrid(GEO_UNSET, GEO_UNSET, GEO_UNSET);
+  if (CSiteParameters* site = CSiteParameters::Instance())
+    if (jp_Calvoro::CStdTransform* localization = site->Localization())
+      observation.point.SetTransformation(*localization);
+  // A caller that names no count or limits measures to this receiver's static ones.
+  if (observation.requiredCount <= 0)
+    observation.requiredCount = RequiredStaticMeasurementCount();
+  if (observation.maxHorizontalPrecision <= 0.0)
+    observation.maxHorizontalPrecision = MaxAllowableStaticHorzPrecisions();
+  if (observation.maxVerticalPrecision <= 0.0)
+    observation.maxVerticalPrecision = MaxAllowableStaticVertPrecisions();
+  m_bObservationInProgress.store(true);
+  CStaticGPSObservationDlg dialog(this, &observation);
+  const bool observed = dialog.DoModal() == IDOK;
+  if (fast)
+    for (int attempt = 0; attempt < 5 && !StartFastPositioning(); ++attempt) {
+    }
+  m_bObservationInProgress.store(false);
+  return observed;
+}
 
 int CGPS::GetSetupMenuIDs(int first, std::vector<MenuTree>&)
 {
