@@ -1,0 +1,232 @@
+// The control-box GNSS receivers on the fake runtime: a receiver component "gps" with its local
+// position, WGS and satellite ports, the attitude component "ostrevel", records of each built
+// field by field, receivers that record what they post and deliver, a stepped clock for their
+// monitor threads and the operation calls the runtime heard.
+#pragma once
+
+#include "dovrel/mc/GPS.h"
+#include "dovrel/tests/mc/RuntimeFixture.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "pemrin/XMLMachineFile.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gpstest {
+
+inline const char* const kLocalSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "x", "type": "float64"}, {"name": "y", "type": "float64"}, {"name": "z", "type": "float64"},
+  {"name": "h_rms", "type": "float32"}, {"name": "v_rms", "type": "float32"},
+  {"name": "status", "type": "bitfield", "bits": 32, "fields": [{"name": "solution", "bits_from": 0, "bits_to": 7}]}])";
+inline const char* const kWgsSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "latitude", "type": "float64"}, {"name": "longitude", "type": "float64"}, {"name": "height", "type": "float64"},
+  {"name": "status", "type": "bitfield", "bits": 32, "fields": [{"name": "solution", "bits_from": 0, "bits_to": 7}]}])";
+inline const char* const kSatelliteSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "num_sats", "type": "uint8"},
+  {"name": "satellites", "type": "array", "array_size": 16, "data_type": [{"name": "index", "type": "uint8"},
+    {"name": "azimuth", "type": "int32"}, {"name": "elevation", "type": "int32"}, {"name": "sat_in_use", "type": "bool"}]}])";
+inline const char* const kAttitudeSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "heading", "type": "float32"}, {"name": "roll", "type": "float32"}])";
+
+inline constexpr const char* kReceiver = "gps";
+inline const std::string kLocalPort = std::string(kReceiver) + ".localPositionOutput";
+inline const std::string kLlhPort = std::string(kReceiver) + ".llhPositionOutput";
+inline const std::string kWgsPort = std::string(kReceiver) + ".wgsPositionOutput";
+inline const std::string kSatellitePort = std::string(kReceiver) + ".satelliteDataOutput";
+inline const std::string kAttitudePort = "ostrevel.attitudeOutput";
+
+inline std::vector<unsigned char> Local(double x, double y, double z, int solution, unsigned long long time = 1,
+                                        float hrms = 0.01f, float vrms = 0.02f)
+{
+  return mctest::RecordBuilder(kLocalSpec)
+      .Set<unsigned long long>("timestamp", time)
+      .Set<double>("x", x)
+      .Set<double>("y", y)
+      .Set<double>("z", z)
+      .Set<float>("h_rms", hrms)
+      .Set<float>("v_rms", vrms)
+      .Set<int>("status.solution", solution)
+      .Bytes();
+}
+
+inline std::vector<unsigned char> Wgs(double latitude, double longitude, double height, int solution)
+{
+  return mctest::RecordBuilder(kWgsSpec)
+      .Set<double>("latitude", latitude)
+      .Set<double>("longitude", longitude)
+      .Set<double>("height", height)
+      .Set<int>("status.solution", solution)
+      .Bytes();
+}
+
+struct Satellite {
+  int number;
+  int azimuth;   // degrees
+  int elevation; // degrees
+  bool used;
+};
+
+inline std::vector<unsigned char> Satellites(const std::vector<Satellite>& list)
+{
+  mctest::RecordBuilder record(kSatelliteSpec);
+  record.Set<int>("num_sats", static_cast<int>(list.size()));
+  McLib::DataTypeSpec spec;
+  spec.Load(kSatelliteSpec);
+  std::vector<unsigned char> bytes = record.Bytes();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const int index = static_cast<int>(i);
+    McLib::CreateDataFieldLoader<int>(spec, "satellites.index", 0)->Set(bytes, list[i].number, index);
+    McLib::CreateDataFieldLoader<int>(spec, "satellites.azimuth", 0)->Set(bytes, list[i].azimuth, index);
+    McLib::CreateDataFieldLoader<int>(spec, "satellites.elevation", 0)->Set(bytes, list[i].elevation, index);
+    McLib::CreateDataFieldLoader<bool>(spec, "satellites.sat_in_use", 0)->Set(bytes, list[i].used, index);
+  }
+  return bytes;
+}
+
+inline std::vector<unsigned char> Attitude(float heading, float roll)
+{
+  return mctest::RecordBuilder(kAttitudeSpec).Set<float>("heading", heading).Set<float>("roll", roll).Bytes();
+}
+
+// A receiver that records the messages it posts, the positions it delivers and its trace lines.
+template <class Base> class Recording : public Base {
+public:
+  template <class... Args> explicit Recording(Args&&... args) : Base(std::forward<Args>(args)...)
+  {
+    Base::SetTraceSink([this](const CString& line) {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_traces.push_back(line);
+    });
+  }
+  ~Recording() override { Base::CloseComms(); }
+
+  void NotifyAll(UINT message, WPARAM, LPARAM) override
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_notes.push_back(message);
+  }
+  void NewPosition(const CGeoPoint& position) override
+  {
+    Base::NewPosition(position);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_delivered.push_back(position);
+  }
+  std::size_t Notified(UINT message) const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return static_cast<std::size_t>(std::count(m_notes.begin(), m_notes.end(), message));
+  }
+  std::vector<CGeoPoint> Delivered() const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_delivered;
+  }
+  std::vector<CString> Traces() const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_traces;
+  }
+  void Clear()
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_notes.clear();
+    m_delivered.clear();
+    m_traces.clear();
+  }
+
+private:
+  mutable std::mutex m_lock;
+  std::vector<UINT> m_notes;
+  std::vector<CGeoPoint> m_delivered;
+  std::vector<CString> m_traces;
+};
+
+using RecordingGPS = Recording<mc::CGPS>;
+
+// The waits of a receiver under test: no pauses while connecting (the runtime answers at once),
+// the monitor paced by the stepped clock.
+inline mc::RuntimeGPSWaits TestWaits()
+{
+  mc::RuntimeGPSWaits waits;
+  waits.SettlePause = 0;
+  waits.RestartPause = 0;
+  waits.ConnectPoll = 0;
+  return waits;
+}
+
+class RuntimeGPSFixture : public mctest::RuntimeFixture {
+protected:
+  void SetUp() override
+  {
+    runtime.AddComponent(kReceiver, "gnss_receiver", "serial",
+                         {{"localPositionOutput", {"GpsLocal", false}},
+                          {"llhPositionOutput", {"GpsWgs", false}},
+                          {"wgsPositionOutput", {"GpsWgs", false}},
+                          {"satelliteDataOutput", {"GpsSatellites", false}}});
+    runtime.AddComponent("ostrevel", "ostrevel", "internal", {{"attitudeOutput", {"GpsAttitude", false}}});
+    runtime.SetDataSpec("GpsLocal", kLocalSpec);
+    runtime.SetDataSpec("GpsWgs", kWgsSpec);
+    runtime.SetDataSpec("GpsSatellites", kSatelliteSpec);
+    runtime.SetDataSpec("GpsAttitude", kAttitudeSpec);
+    SetReceiverStatus(true, 2);
+    manager = Connect();
+    ASSERT_TRUE(Described(*manager, kReceiver, "gnss_receiver"));
+    ASSERT_TRUE(Described(*manager, "ostrevel", "ostrevel"));
+    file.NewDocument();
+  }
+
+  void SetReceiverStatus(bool online, int gpsState, Json::Value extra = Json::Value(Json::objectValue))
+  {
+    extra["online"] = online;
+    extra["gpsState"] = gpsState;
+    runtime.SetComponentStatus(kReceiver, extra);
+  }
+
+  template <class R> void Prepare(R& receiver)
+  {
+    receiver.SetRuntimeWaits(TestWaits());
+    receiver.SetClock(&clock);
+  }
+
+  // Connects the receiver and waits until its monitor is in its first wait.
+  template <class R> bool ConnectReceiver(R& receiver)
+  {
+    const std::size_t waits = clock.WaitCount();
+    receiver.OpenComms(true);
+    return testsupport::WaitFor([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
+                                mctest::kPatience) &&
+           clock.AwaitWaits(waits + 1);
+  }
+
+  // Streams a record until `taken` holds; the record is left as a seed of the receivers' fuzz
+  // target (its port number, the data type, a NUL, the record).
+  template <class Condition>
+  bool Stream(int port, const std::string& name, const char* spec, const std::vector<unsigned char>& record,
+              Condition taken)
+  {
+    const std::string bytes = std::string(1, static_cast<char>(port)) + spec + '\0' +
+                              std::string(record.begin(), record.end());
+    testsupport::LeaveFuzzSeed("runtime-gnss", std::to_string(std::hash<std::string>()(bytes)), bytes);
+    return SendUntil(name, record, taken);
+  }
+
+  // The operation calls of the receiver component the runtime heard, by name.
+  std::size_t Calls(const std::string& operation) const
+  {
+    const std::string target = std::string("components/") + kReceiver + "/call/" + operation;
+    std::size_t count = 0;
+    for (const auto& request : runtime.RequestsOf("POST"))
+      if (request.target == target)
+        ++count;
+    return count;
+  }
+
+  std::unique_ptr<mc::DeploymentManager> manager;
+  CXMLMachineFile file;
+  dovreltest::SteppedClock clock;
+};
+
+} // namespace gpstest
