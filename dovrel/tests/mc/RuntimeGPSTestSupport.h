@@ -4,7 +4,9 @@
 // monitor threads and the operation calls the runtime heard.
 #pragma once
 
+#include "dovrel/mc/AuxGPS.h"
 #include "dovrel/mc/GPS.h"
+#include "dovrel/tests/mc/McTestSupport.h"
 #include "dovrel/tests/mc/RuntimeFixture.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "pemrin/XMLMachineFile.h"
@@ -102,6 +104,7 @@ public:
     });
   }
   ~Recording() override { Base::CloseComms(); }
+  using Base::UTCReceived;
 
   void NotifyAll(UINT message, WPARAM, LPARAM) override
   {
@@ -145,6 +148,9 @@ private:
 };
 
 using RecordingGPS = Recording<mc::CGPS>;
+using RecordingPomvera = Recording<mc::CPomvera>;
+using RecordingAuxPomvera = Recording<mc::CAuxPomvera>;
+using RecordingAuxGPS = Recording<mc::CAuxGPS>;
 
 // The waits of a receiver under test: no pauses while connecting (the runtime answers at once),
 // the monitor paced by the stepped clock.
