@@ -6,6 +6,8 @@
 #include "platform/base/WinTypes.h"
 #include "tessam/GeoPoint.h"
 
+#include <functional>
+
 class CPositionSensor;
 
 struct SensorObservation {
@@ -15,4 +17,13 @@ struct SensorObservation {
   int kind = 0;
   double horizontalPrecision = 2e-308;
   double verticalPrecision = 2e-308;
+  // What a static GNSS observation keeps besides: the receiver's fix flags at the last
+  // measurement, and the caller's request. `time` above is when measuring began and `kind` the
+  // number of measurements accepted so far.
+  DWORD fixFlags = 0;
+  int requiredCount = 0;
+  // Replaces the sensor's own quality test when set.
+  std::function<bool(SensorObservation&)> qualityTest;
+  double maxHorizontalPrecision = 0.0;
+  double maxVerticalPrecision = 0.0;
 };
