@@ -1,6 +1,7 @@
 #include "dovrel/mc/GPS.h"
 
 #include "dovrel/gnss/GPSObserver.h"
+#include "dovrel/gnss/StaticGPSObservationDlg.h"
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/RuntimeBinding.h"
 #include "dovrel/slope/SlopeSensor.h"
@@ -622,11 +623,11 @@ bool CGPS::MakeObservation(SensorObservation& observation)
   if (CSiteParameters* site = CSiteParameters::Instance())
     if (jp_Calvoro::CStdTransform* localization = site->Localization())
       observation.point.SetTransformation(*localization);
-  // The static observation dialog that runs the observation is not part of this library yet:
-  // without it no observation is made, and none is reported as made.
+  CStaticGPSObservationDlg dialog(this, &observation);
+  const bool ok = dialog.DoModal() == IDOK;
   if (fast)
     StartFastPositioning();
-  return false;
+  return ok;
 }
 
 } // namespace mc

@@ -106,10 +106,13 @@ public:
   ~Recording() override { Base::CloseComms(); }
   using Base::UTCReceived;
 
-  void NotifyAll(UINT message, WPARAM, LPARAM) override
+  void NotifyAll(UINT message, WPARAM wParam, LPARAM lParam) override
   {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_notes.push_back(message);
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_notes.push_back(message);
+    }
+    Base::NotifyAll(message, wParam, lParam);
   }
   void NewPosition(const CGeoPoint& position) override
   {
@@ -163,21 +166,52 @@ inline mc::RuntimeGPSWaits TestWaits()
   return waits;
 }
 
+inline void SetReceiverStatus(rctest::FakeRuntime& runtime, bool online, int gpsState,
+                              Json::Value extra = Json::Value(Json::objectValue))
+{
+  extra["online"] = online;
+  extra["gpsState"] = gpsState;
+  runtime.SetComponentStatus(kReceiver, extra);
+}
+
+// The receiver and attitude components with their ports and data types, the receiver ready.
+inline void AddReceiverComponents(rctest::FakeRuntime& runtime)
+{
+  runtime.AddComponent(kReceiver, "gnss_receiver", "serial",
+                       {{"localPositionOutput", {"GpsLocal", false}},
+                        {"llhPositionOutput", {"GpsWgs", false}},
+                        {"wgsPositionOutput", {"GpsWgs", false}},
+                        {"satelliteDataOutput", {"GpsSatellites", false}}});
+  runtime.AddComponent("ostrevel", "ostrevel", "internal", {{"attitudeOutput", {"GpsAttitude", false}}});
+  runtime.SetDataSpec("GpsLocal", kLocalSpec);
+  runtime.SetDataSpec("GpsWgs", kWgsSpec);
+  runtime.SetDataSpec("GpsSatellites", kSatelliteSpec);
+  runtime.SetDataSpec("GpsAttitude", kAttitudeSpec);
+  SetReceiverStatus(runtime, true, 2);
+}
+
+// The test's waits and clock for a receiver.
+template <class R> void PrepareReceiver(R& receiver, dovreltest::SteppedClock& clock)
+{
+  receiver.SetRuntimeWaits(TestWaits());
+  receiver.SetClock(&clock);
+}
+
+// Connects the receiver and waits until its monitor is in its first wait.
+template <class R> bool ConnectReceiver(R& receiver, dovreltest::SteppedClock& clock)
+{
+  const std::size_t waits = clock.WaitCount();
+  receiver.OpenComms(true);
+  return testsupport::WaitFor([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
+                              mctest::kPatience) &&
+         clock.AwaitWaits(waits + 1);
+}
+
 class RuntimeGPSFixture : public mctest::RuntimeFixture {
 protected:
   void SetUp() override
   {
-    runtime.AddComponent(kReceiver, "gnss_receiver", "serial",
-                         {{"localPositionOutput", {"GpsLocal", false}},
-                          {"llhPositionOutput", {"GpsWgs", false}},
-                          {"wgsPositionOutput", {"GpsWgs", false}},
-                          {"satelliteDataOutput", {"GpsSatellites", false}}});
-    runtime.AddComponent("ostrevel", "ostrevel", "internal", {{"attitudeOutput", {"GpsAttitude", false}}});
-    runtime.SetDataSpec("GpsLocal", kLocalSpec);
-    runtime.SetDataSpec("GpsWgs", kWgsSpec);
-    runtime.SetDataSpec("GpsSatellites", kSatelliteSpec);
-    runtime.SetDataSpec("GpsAttitude", kAttitudeSpec);
-    SetReceiverStatus(true, 2);
+    AddReceiverComponents(runtime);
     manager = Connect();
     ASSERT_TRUE(Described(*manager, kReceiver, "gnss_receiver"));
     ASSERT_TRUE(Described(*manager, "ostrevel", "ostrevel"));
@@ -186,26 +220,10 @@ protected:
 
   void SetReceiverStatus(bool online, int gpsState, Json::Value extra = Json::Value(Json::objectValue))
   {
-    extra["online"] = online;
-    extra["gpsState"] = gpsState;
-    runtime.SetComponentStatus(kReceiver, extra);
+    gpstest::SetReceiverStatus(runtime, online, gpsState, std::move(extra));
   }
-
-  template <class R> void Prepare(R& receiver)
-  {
-    receiver.SetRuntimeWaits(TestWaits());
-    receiver.SetClock(&clock);
-  }
-
-  // Connects the receiver and waits until its monitor is in its first wait.
-  template <class R> bool ConnectReceiver(R& receiver)
-  {
-    const std::size_t waits = clock.WaitCount();
-    receiver.OpenComms(true);
-    return testsupport::WaitFor([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
-                                mctest::kPatience) &&
-           clock.AwaitWaits(waits + 1);
-  }
+  template <class R> void Prepare(R& receiver) { PrepareReceiver(receiver, clock); }
+  template <class R> bool ConnectReceiver(R& receiver) { return gpstest::ConnectReceiver(receiver, clock); }
 
   // Streams a record until `taken` holds; the record is left as a seed of the receivers' fuzz
   // target (its port number, the data type, a NUL, the record).
