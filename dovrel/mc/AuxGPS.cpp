@@ -124,6 +124,30 @@ bool CPomvera::Call(const char* operation, Json::Value& reply)
   return component->CallOperationWithResult(operation, Json::Value(), reply);
 }
 
+bool CPomvera::ApplyLinkReply(const Json::Value& reply)
+{
+  if (!reply.isObject())
+    return false;
+  // A number whose low byte is the decoder's letter; a one-letter text is taken the same way.
+  const Json::Value& decoder = reply["decoder_id"];
+  unsigned id = 0;
+  if (decoder.isNumeric() && decoder.isConvertibleTo(Json::uintValue))
+    id = decoder.asUInt();
+  else if (decoder.isString() && !decoder.asString().empty())
+    id = static_cast<unsigned char>(decoder.asString()[0]);
+  const double quality = reply["quality"].isNumeric() ? reply["quality"].asDouble() : LinkQuality();
+  StoreLinkValues(IntOf(reply, "seconds_since_last_message"), quality, RuntimeCorrectionType(id));
+  return true;
+}
+
+void CPomvera::ApplyAlmanacReply(const Json::Value& reply)
+{
+  // Written under the position lock (inside StoreAlmanac): the status pages read it meanwhile.
+  StoreAlmanac(RuntimeAlmanac(reply));
+  if (reply.isArray() && reply.size() > 0)
+    NotifyAll(PSM_SATELLITE_PLANNING, 0, 0);
+}
+
 bool CPomvera::ResetReceiver()
 {
   Json::Value reply;
@@ -146,28 +170,13 @@ void CPomvera::ProcessIdleTick()
   // Tick differences are taken modulo 2^32, so the polls keep their rhythm across a wrap.
   if (now - m_lastLinkPoll.load() > kLinkPollPeriod) {
     m_lastLinkPoll.store(now);
-    if (component->CallOperationWithResult("getDataLinkStatus", Json::Value(), reply) && reply.isObject()) {
-      const Json::Value& decoder = reply["decoder_id"];
-      // A number whose low byte is the decoder's letter; a one-letter text is taken the same way.
-      unsigned id = 0;
-      if (decoder.isNumeric() && decoder.isConvertibleTo(Json::uintValue))
-        id = decoder.asUInt();
-      else if (decoder.isString() && !decoder.asString().empty())
-        id = static_cast<unsigned char>(decoder.asString()[0]);
-      const double quality = reply["quality"].isNumeric() ? reply["quality"].asDouble() : LinkQuality();
-      StoreLinkValues(IntOf(reply, "seconds_since_last_message"), quality, RuntimeCorrectionType(id));
+    if (component->CallOperationWithResult("getDataLinkStatus", Json::Value(), reply) && ApplyLinkReply(reply))
       RadioLinkMessage();
-    }
   }
   if (now - m_lastAlmanacPoll.load() > kAlmanacPollPeriod) {
     m_lastAlmanacPoll.store(now);
-    if (component->CallOperationWithResult("getAlmanac", Json::Value(), reply)) {
-      // Written under the position lock (inside StoreAlmanac): the status pages read it meanwhile.
-      const gps_Almanac almanac = RuntimeAlmanac(reply);
-      StoreAlmanac(almanac);
-      if (reply.isArray() && reply.size() > 0)
-        NotifyAll(PSM_SATELLITE_PLANNING, 0, 0);
-    }
+    if (component->CallOperationWithResult("getAlmanac", Json::Value(), reply))
+      ApplyAlmanacReply(reply);
   }
   if (UTCReceived() || SelfContained())
     return;

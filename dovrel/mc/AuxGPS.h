@@ -43,6 +43,10 @@ public:
   bool ResetReceiver() override;
   bool ResetRTKEngine() override;
   bool ClearNVRam() override { return ResetReceiver(); }
+  // Takes the link values of a "getDataLinkStatus" reply; false for a reply of another kind.
+  bool ApplyLinkReply(const Json::Value& reply);
+  // Replaces the almanac with that of a "getAlmanac" reply; a reply with entries is announced.
+  void ApplyAlmanacReply(const Json::Value& reply);
 
   // The option word this receiver reports, connected or not.
   static constexpr DWORD kOptions = 918019;

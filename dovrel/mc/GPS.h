@@ -150,6 +150,7 @@ protected:
   std::unique_ptr<RuntimeBinding>& LocalPositionBinding() { return m_localBinding; }
   std::unique_ptr<RuntimeBinding>& WgsPositionBinding() { return m_wgsBinding; }
   std::unique_ptr<RuntimeBinding>& SatelliteBinding() { return m_satelliteBinding; }
+  std::unique_ptr<RuntimeBinding>& AttitudeBinding() { return m_attitudeBinding; }
   void SetWgsPortName(const std::string& name) { m_wgsPortName = name; }
   const std::string& WgsPortName() const { return m_wgsPortName; }
   void SetSelfContained(bool on) { m_bSelfContained.store(on); }

@@ -75,6 +75,8 @@ protected:
 
   void Answer(const std::string& operation, const std::string& body, int times = 0)
   {
+    if (operation == "getDataLinkStatus" || operation == "getAlmanac")
+      gpstest::LeaveJsonSeed(operation == "getAlmanac" ? 6 : 5, body);
     runtime.Script("POST", std::string("components/gps/call/") + operation, rctest::HttpReply{200, body}, times);
   }
 

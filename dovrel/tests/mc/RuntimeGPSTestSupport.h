@@ -166,11 +166,19 @@ inline mc::RuntimeGPSWaits TestWaits()
   return waits;
 }
 
+// A seed of the receivers' fuzz target: a status (4), a link reply (5) or an almanac reply (6).
+inline void LeaveJsonSeed(int kind, const std::string& json)
+{
+  const std::string bytes = std::string(1, static_cast<char>(kind)) + json;
+  testsupport::LeaveFuzzSeed("runtime-gnss", std::to_string(std::hash<std::string>()(bytes)), bytes);
+}
+
 inline void SetReceiverStatus(rctest::FakeRuntime& runtime, bool online, int gpsState,
                               Json::Value extra = Json::Value(Json::objectValue))
 {
   extra["online"] = online;
   extra["gpsState"] = gpsState;
+  LeaveJsonSeed(4, extra.toStyledString());
   runtime.SetComponentStatus(kReceiver, extra);
 }
 
