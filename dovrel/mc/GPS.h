@@ -92,6 +92,9 @@ public:
   // The process-wide count of "not fixed" trace lines in a row.
   static unsigned NotFixedCount();
   bool MonitorRunning() const { return m_monitorRunning.load(); }
+  // The connect sequence run on the calling thread, as a sensor that owns this receiver runs it
+  // on its own connect thread.
+  bool ConnectOnThisThread() { return OpenSensorComms(true); }
 
   // --- The position sensor and the serial driver ---
   CommsState GetCommsState() override { return m_eCommsState.load(); }

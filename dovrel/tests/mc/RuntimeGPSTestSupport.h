@@ -9,7 +9,9 @@
 #include "dovrel/tests/mc/McTestSupport.h"
 #include "dovrel/tests/mc/RuntimeFixture.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "morvath/StdTransform.h"
 #include "pemrin/XMLMachineFile.h"
+#include "project/SiteParameters.h"
 
 #include <algorithm>
 #include <mutex>
@@ -33,6 +35,15 @@ inline const char* const kSatelliteSpec = R"([{"name": "timestamp", "type": "uin
 inline const char* const kAttitudeSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
   {"name": "heading", "type": "float32"}, {"name": "roll", "type": "float32"}])";
 
+inline const char* const kSelectorSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "x", "type": "float64"}, {"name": "y", "type": "float64"}, {"name": "z", "type": "float64"},
+  {"name": "h_rms", "type": "float32"}, {"name": "v_rms", "type": "float32"},
+  {"name": "status", "type": "bitfield", "bits": 32, "fields": [{"name": "solution", "bits_from": 0, "bits_to": 7},
+    {"name": "valid", "bits_from": 8, "bits_to": 8}]}])";
+inline const char* const kSelectorWgsSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "x", "type": "float64"}, {"name": "y", "type": "float64"}, {"name": "z", "type": "float64"},
+  {"name": "status", "type": "bitfield", "bits": 32, "fields": [{"name": "solution", "bits_from": 0, "bits_to": 7}]}])";
+
 inline constexpr const char* kReceiver = "gps";
 inline const std::string kLocalPort = std::string(kReceiver) + ".localPositionOutput";
 inline const std::string kLlhPort = std::string(kReceiver) + ".llhPositionOutput";
@@ -50,6 +61,31 @@ inline std::vector<unsigned char> Local(double x, double y, double z, int soluti
       .Set<double>("z", z)
       .Set<float>("h_rms", hrms)
       .Set<float>("v_rms", vrms)
+      .Set<int>("status.solution", solution)
+      .Bytes();
+}
+
+inline std::vector<unsigned char> Selected(double x, double y, double z, int solution, bool valid,
+                                           unsigned long long time)
+{
+  return mctest::RecordBuilder(kSelectorSpec)
+      .Set<unsigned long long>("timestamp", time)
+      .Set<double>("x", x)
+      .Set<double>("y", y)
+      .Set<double>("z", z)
+      .Set<float>("h_rms", 0.01f)
+      .Set<float>("v_rms", 0.02f)
+      .Set<int>("status.solution", solution)
+      .Set<int>("status.valid", valid ? 1 : 0)
+      .Bytes();
+}
+
+inline std::vector<unsigned char> SelectedWgs(double x, double y, double z, int solution)
+{
+  return mctest::RecordBuilder(kSelectorWgsSpec)
+      .Set<double>("x", x)
+      .Set<double>("y", y)
+      .Set<double>("z", z)
       .Set<int>("status.solution", solution)
       .Bytes();
 }
@@ -182,21 +218,74 @@ inline void SetReceiverStatus(rctest::FakeRuntime& runtime, bool online, int gps
   runtime.SetComponentStatus(kReceiver, extra);
 }
 
-// The receiver and attitude components with their ports and data types, the receiver ready.
-inline void AddReceiverComponents(rctest::FakeRuntime& runtime)
+// A receiver component with its ports; ready (gpsState 2, online).
+inline void AddReceiver(rctest::FakeRuntime& runtime, const std::string& name)
 {
-  runtime.AddComponent(kReceiver, "gnss_receiver", "serial",
+  runtime.AddComponent(name, "gnss_receiver", "serial",
                        {{"localPositionOutput", {"GpsLocal", false}},
                         {"llhPositionOutput", {"GpsWgs", false}},
                         {"wgsPositionOutput", {"GpsWgs", false}},
                         {"satelliteDataOutput", {"GpsSatellites", false}}});
+  Json::Value status;
+  status["online"] = true;
+  status["gpsState"] = 2;
+  runtime.SetComponentStatus(name, status);
+}
+
+// The receiver and attitude components with their ports and data types, the receiver ready; the
+// heading filter's and the selector's components beside them.
+inline void AddReceiverComponents(rctest::FakeRuntime& runtime)
+{
+  AddReceiver(runtime, kReceiver);
   runtime.AddComponent("ostrevel", "ostrevel", "internal", {{"attitudeOutput", {"GpsAttitude", false}}});
+  runtime.AddComponent("position_extrapolator", "extrapolator", "internal", {{"positionOutput", {"GpsLocal", false}}});
+  runtime.AddComponent("selector", "selector", "internal",
+                       {{"positionOutput", {"GpsSelected", false}},
+                        {"llhPositionOutput", {"GpsSelectedWgs", false}},
+                        {"satelliteOutput", {"GpsSatellites", false}}});
   runtime.SetDataSpec("GpsLocal", kLocalSpec);
   runtime.SetDataSpec("GpsWgs", kWgsSpec);
   runtime.SetDataSpec("GpsSatellites", kSatelliteSpec);
   runtime.SetDataSpec("GpsAttitude", kAttitudeSpec);
-  SetReceiverStatus(runtime, true, 2);
+  runtime.SetDataSpec("GpsSelected", kSelectorSpec);
+  runtime.SetDataSpec("GpsSelectedWgs", kSelectorWgsSpec);
 }
+
+// A site localization that reports itself calibrated, or the uncalibrated one, for one test;
+// the previous one comes back after it. The site keeps a pointer: both live for the program.
+class ScopedSiteLocalization {
+public:
+  explicit ScopedSiteLocalization(bool calibrated)
+  {
+    CSiteParameters* site = CSiteParameters::Instance();
+    m_previous = site->Localization();
+    site->SetLocalization(calibrated ? Calibrated() : Uncalibrated());
+  }
+  ~ScopedSiteLocalization()
+  {
+    if (m_previous)
+      CSiteParameters::Instance()->SetLocalization(*m_previous);
+  }
+  ScopedSiteLocalization(const ScopedSiteLocalization&) = delete;
+  ScopedSiteLocalization& operator=(const ScopedSiteLocalization&) = delete;
+
+private:
+  class CalibratedTransform : public jp_Calvoro::CStdTransform {
+  public:
+    int IsCalibrated() override { return 1; }
+  };
+  static jp_Calvoro::CStdTransform& Calibrated()
+  {
+    static auto* localization = new CalibratedTransform();
+    return *localization;
+  }
+  static jp_Calvoro::CStdTransform& Uncalibrated()
+  {
+    static auto* localization = new jp_Calvoro::CStdTransform();
+    return *localization;
+  }
+  jp_Calvoro::CStdTransform* m_previous = nullptr;
+};
 
 // The test's waits and clock for a receiver.
 template <class R> void PrepareReceiver(R& receiver, dovreltest::SteppedClock& clock)
