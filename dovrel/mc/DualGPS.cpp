@@ -2,7 +2,6 @@
 
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/RuntimeBinding.h"
-#include "project/SiteParameters.h"
 
 namespace mc {
 
@@ -37,11 +36,8 @@ bool CUskrennPomvera::OpenComponents()
 
 bool CUskrennPomvera::PositionDataValid(CString& message, bool precise)
 {
-  CSiteParameters* site = CSiteParameters::Instance();
-  if (!site || !site->LocalizationIsCalibrated()) {
-    message.LoadString(IDS_GPS_NO_LOCALIZATION);
+  if (LocalizationMissing(message))
     return false;
-  }
   if (!CommsConnected())
     return false;
   if (!precise)

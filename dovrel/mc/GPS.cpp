@@ -414,6 +414,15 @@ void CGPS::ResetCGPSVariables()
   StoreAlmanac(gps_Almanac());
 }
 
+bool CGPS::LocalizationMissing(CString& message)
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  if (site && site->LocalizationIsCalibrated())
+    return false;
+  message.LoadString(IDS_GPS_NO_LOCALIZATION);
+  return true;
+}
+
 unsigned CGPS::NotFixedCount()
 {
   return s_notFixed.load();

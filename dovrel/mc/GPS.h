@@ -159,6 +159,8 @@ protected:
   void SetSelfContained(bool on) { m_bSelfContained.store(on); }
   bool SelfContained() const { return m_bSelfContained.load(); }
   void RecordPositionTick() { m_lastPositionTick.store(TickNow()); }
+  // True, with the message telling so, when the site has no calibrated localization.
+  static bool LocalizationMissing(CString& message);
   // The ticks of the last polls of the link status and the almanac.
   std::atomic<DWORD> m_lastAlmanacPoll{0};
   std::atomic<DWORD> m_lastLinkPoll{0};
