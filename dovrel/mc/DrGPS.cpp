@@ -151,8 +151,12 @@ void CDeadReckoningGPS::ProcessWgsPositionUpdated()
     return;
   const geo_llh position{port->GetField<double>("x"), port->GetField<double>("y"), port->GetField<double>("z")};
   const auto solution = port->GetField<unsigned char>("status.solution");
-  std::lock_guard lock(PositionLock());
-  StoreWGS84(position, PosNumberOfSVs(), PosNumberOfGPSSVs(), PosNumberOfGLOSVs());
+  {
+    std::lock_guard lock(PositionLock());
+    StoreWGS84(position, PosNumberOfSVs(), PosNumberOfGPSSVs(), PosNumberOfGLOSVs());
+  }
+  // Outside the position lock: setting the flags takes the button lock, inside which the
+  // position lock is taken.
   UpdatePosFix(solution);
 }
 

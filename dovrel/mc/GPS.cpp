@@ -534,8 +534,12 @@ void CGPS::ProcessWgsPositionUpdated()
   const geo_llh position{port->GetField<double>("latitude"), port->GetField<double>("longitude"),
                          port->GetField<double>("height")};
   const auto solution = port->GetField<unsigned char>("status.solution");
-  std::lock_guard lock(PositionLock());
-  StoreWGS84(position, PosNumberOfSVs(), PosNumberOfGPSSVs(), PosNumberOfGLOSVs());
+  {
+    std::lock_guard lock(PositionLock());
+    StoreWGS84(position, PosNumberOfSVs(), PosNumberOfGPSSVs(), PosNumberOfGLOSVs());
+  }
+  // Outside the position lock: setting the flags takes the button lock, inside which the
+  // position lock is taken.
   UpdatePosFix(solution);
 }
 

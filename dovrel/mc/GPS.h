@@ -11,7 +11,8 @@
 // handler on its control thread; OpenSensorComms on the position sensor's connect thread; the
 // monitor thread (one per connection) checks the component once a second; CloseComms on the
 // caller's. Lock order: the driver's position lock, then a port's lock; no handler holds the
-// component lock with another one.
+// component lock with another one. The owner closes the receiver (CloseComms) before deleting
+// it, so that no handler runs while a derived part is taken apart.
 #pragma once
 
 #include "dovrel/gnss/GPS.h"

@@ -69,8 +69,8 @@ protected:
   }
   void TearDown() override
   {
-    receiver.reset();
-    auxiliary.reset();
+    gpstest::CloseAndDelete(receiver);
+    gpstest::CloseAndDelete(auxiliary);
   }
 
   void Answer(const std::string& operation, const std::string& body, int times = 0)

@@ -37,7 +37,7 @@ protected:
     sensor->SetAllClocks(&clock);
     ASSERT_TRUE(Connect());
   }
-  void TearDown() override { sensor.reset(); }
+  void TearDown() override { gpstest::CloseAndDelete(sensor); }
 
   // Connects the sensor and waits until the three monitors are in their first waits.
   bool Connect()

@@ -26,7 +26,7 @@ protected:
     receiver->SetMaxAllowableMovingHorzPrecisions(0.05);
     receiver->SetMaxAllowableMovingVertPrecisions(0.05);
   }
-  void TearDown() override { receiver.reset(); }
+  void TearDown() override { gpstest::CloseAndDelete(receiver); }
 
   std::unique_ptr<RecordingUskrenn> receiver;
 };

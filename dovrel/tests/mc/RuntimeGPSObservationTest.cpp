@@ -31,7 +31,7 @@ protected:
   void TearDown() override
   {
     dlgtest::Pump();
-    receiver.reset();
+    gpstest::CloseAndDelete(receiver);
     manager.reset();
     dlgtest::DialogFixture::TearDown();
   }

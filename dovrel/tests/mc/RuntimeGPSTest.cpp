@@ -209,7 +209,7 @@ protected:
     Prepare(*receiver);
     ASSERT_TRUE(ConnectReceiver(*receiver));
   }
-  void TearDown() override { receiver.reset(); }
+  void TearDown() override { gpstest::CloseAndDelete(receiver); }
 
   std::unique_ptr<RecordingGPS> receiver;
 };

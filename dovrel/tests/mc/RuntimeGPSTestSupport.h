@@ -186,6 +186,15 @@ private:
   std::vector<CString> m_traces;
 };
 
+// Closes a receiver, then deletes it: the owner closes first, so that no port handler runs while
+// the most-derived part is taken apart.
+template <class R> void CloseAndDelete(std::unique_ptr<R>& receiver)
+{
+  if (receiver)
+    receiver->CloseComms();
+  receiver.reset();
+}
+
 using RecordingGPS = Recording<mc::CGPS>;
 using RecordingPomvera = Recording<mc::CPomvera>;
 using RecordingAuxPomvera = Recording<mc::CAuxPomvera>;
