@@ -66,10 +66,10 @@ TEST_F(DeadReckoningReceiver, ConnectsWithBothReceiversAndTheSelector)
   EXPECT_EQ(sensor->AuxiliaryReceiver().Name(), L"Body Left");
   EXPECT_TRUE(sensor->AuxiliaryReceiver().IsAnAuxiliaryGPS());
   EXPECT_EQ(sensor->SubIdentifier(), L"VENDRAK");
-  const auto streams = runtime.StreamPorts("orvan");
+  // The manager asks for the streams on its next pass.
   for (const char* port : {"selector.positionOutput", "selector.llhPositionOutput", "selector.satelliteOutput",
                            "mainGps.localPositionOutput", "auxGps.localPositionOutput"})
-    EXPECT_EQ(streams.count(port), 1u) << port;
+    EXPECT_TRUE(WaitFor([&] { return runtime.StreamPorts("orvan").count(port) == 1; }, mctest::kPatience)) << port;
 }
 
 TEST_F(DeadReckoningReceiver, TheSelectorsValidityDecides)

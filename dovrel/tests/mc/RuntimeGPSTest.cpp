@@ -225,10 +225,10 @@ TEST_F(RuntimeGPSReceiver, ConnectsOnceTheComponentReportsItsReceiver)
     if (request.target == "components/gps/state" && request.body.find("Stopped") != std::string::npos)
       ++stops;
   EXPECT_EQ(stops, 1u);
-  const auto streams = runtime.StreamPorts("orvan");
+  // The manager asks for the streams on its next pass.
   for (const char* port : {"gps.localPositionOutput", "gps.llhPositionOutput", "gps.satelliteDataOutput",
                            "ostrevel.attitudeOutput"})
-    EXPECT_EQ(streams.count(port), 1u) << port;
+    EXPECT_TRUE(WaitFor([&] { return runtime.StreamPorts("orvan").count(port) == 1; }, mctest::kPatience)) << port;
 }
 
 TEST_F(RuntimeGPSReceiver, TheElevationIsTheNegatedDownAxis)
