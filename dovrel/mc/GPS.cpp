@@ -279,13 +279,8 @@ bool CGPS::RunConnectSequence()
   NotifyAll(PSM_COMMS_STATE_CHANGED, 0, 0);
 
   // A monitor that ended by itself after misses is reaped before the new one starts.
-  if (m_monitor.joinable())
-    m_monitor.join();
-  if (m_hMonitorStop)
-    ::CloseHandle(m_hMonitorStop);
-  m_hMonitorStop = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_monitorRunning.store(true);
-  m_monitor = std::thread([this, stop = m_hMonitorStop] { MonitorLoop(stop); });
+  m_monitor.Start([this](HANDLE stop) { MonitorLoop(stop); });
   return true;
 }
 
@@ -318,13 +313,7 @@ void CGPS::MonitorLoop(HANDLE stop)
 void CGPS::StopMonitor()
 {
   std::lock_guard<std::mutex> hold(m_monitorLock);
-  if (m_hMonitorStop)
-    ::SetEvent(m_hMonitorStop);
-  if (m_monitor.joinable())
-    m_monitor.join();
-  if (m_hMonitorStop)
-    ::CloseHandle(m_hMonitorStop);
-  m_hMonitorStop = nullptr;
+  m_monitor.Stop();
 }
 
 bool CGPS::CloseComms()

@@ -16,13 +16,13 @@
 #pragma once
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/mc/MonitorThread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace McLib {
@@ -201,9 +201,8 @@ private:
 
   // Manual-reset, set while closing: every pause of the connect sequence ends on it.
   HANDLE m_hClosing = nullptr;
-  std::mutex m_monitorLock; // the monitor thread, its stop event and the start against a close
-  HANDLE m_hMonitorStop = nullptr;
-  std::thread m_monitor;
+  std::mutex m_monitorLock; // the monitor thread and its start against a close
+  MonitorThread m_monitor;
   std::atomic<bool> m_monitorRunning{false};
 };
 

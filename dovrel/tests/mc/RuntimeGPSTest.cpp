@@ -7,6 +7,7 @@
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "runtime_client/Component.h"
+#include "runtime_client/DataPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -357,8 +358,10 @@ TEST_F(RuntimeGPSReceiver, ConnectsAgainAfterAClose)
   EXPECT_FALSE(receiver->MonitorRunning());
   // A closed receiver takes no records, not even the WGS position.
   receiver->Clear();
-  runtime.SendRecord("orvan", gpstest::kLlhPort, gpstest::Wgs(0.5, 0.5, 77.0, 1));
-  runtime.SendRecord("orvan", gpstest::kLocalPort, gpstest::Local(1.0, 2.0, 3.0, 4, 99));
+  // The record reaches the port while the receiver is closed.
+  McLib::OutputPort* wgs = manager->GetComponent("gps")->OutputPort("llhPositionOutput");
+  ASSERT_TRUE(SendUntil(gpstest::kLlhPort, gpstest::Wgs(0.5, 0.5, 77.0, 1),
+                        [&] { return wgs->GetField<double>("height") == 77.0; }));
   ASSERT_TRUE(ConnectReceiver(*receiver));
   EXPECT_NE(receiver->PosHeight(), 77.0);
   EXPECT_TRUE(receiver->MonitorRunning());
