@@ -2,16 +2,18 @@
 // record of one of their ports (local position, WGS position, satellites, attitude) with the
 // data-type description the port has, taken as the runtime's port-data thread hands it over; a
 // component status (the data links, the correction count, the integrated receiver's distance and
-// identity); and the integrated receiver's operation replies (link status, almanac). Nothing may
-// fault or throw, the fix flags stay those the solution codes give, the satellite list holds
-// what the record counted, and the almanac only GPS satellites.
+// identity); the integrated receiver's operation replies (link status, almanac); and the records
+// of the dead-reckoning receiver's selector. Nothing may fault or throw, the fix flags stay those
+// the solution codes give, the satellite list holds what the record counted, the almanac only
+// GPS satellites, and the selector's validity needs a solution.
 //
-// Input: the first byte chooses what follows (0 local, 1 WGS, 2 satellites, 3 attitude: the
-// data-type description, a NUL, the record bytes; 4 a receiver status, 5 a link reply, 6 an
-// almanac reply: JSON text).
+// Input: the first byte chooses what follows (0 local, 1 WGS, 2 satellites, 3 attitude, 7
+// selector position, 8 selector WGS, 9 selector satellites: the data-type description, a NUL,
+// the record bytes; 4 a receiver status, 5 a link reply, 6 an almanac reply: JSON text).
 // Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_mc_tests` leaves the tests' records in corpus/runtime-gnss.
 #include "dovrel/fuzz/FuzzManager.h"
 #include "dovrel/mc/AuxGPS.h"
+#include "dovrel/mc/DrGPS.h"
 #include "dovrel/mc/RuntimeBinding.h"
 #include "pemrin/XMLMachineFile.h"
 #include "runtime_client/Component.h"
@@ -64,8 +66,15 @@ struct Rig {
     receiver->BindPorts();
     component = dovrelfuzz::OfflineManager().GetComponent(kComponent);
     attitude = dovrelfuzz::OfflineManager().GetComponent("ostrevel");
+    deadReckoning = std::make_unique<mc::CDeadReckoningGPS>(L"FuzzDR", L"unused", file, nullptr,
+                                                            mc::CGPS::ButtonFactory{}, mc::CGPS::AdjustmentDlgFactory{},
+                                                            &dovrelfuzz::OfflineManager());
+    deadReckoning->OpenComponents(); // binds the selector's ports without asking the runtime
+    selector = dovrelfuzz::OfflineManager().GetComponent(mc::CDeadReckoningGPS::kSelector);
   }
   CXMLMachineFile file;
+  std::unique_ptr<mc::CDeadReckoningGPS> deadReckoning;
+  std::shared_ptr<McLib::Component> selector;
   std::unique_ptr<mc::CAuxPomvera> auxiliary;
   std::unique_ptr<FuzzReceiver> receiver;
   std::shared_ptr<McLib::Component> component;
@@ -87,16 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const auto* body = data + 1;
   const std::size_t length = size - 1;
-  const int kind = data[0] % 7;
-  if (kind <= 3) {
+  const int kind = data[0] % 10;
+  if (kind <= 3 || kind >= 7) {
     const auto* end = static_cast<const std::uint8_t*>(std::memchr(body, 0, length));
     const std::string spec(reinterpret_cast<const char*>(body), end ? static_cast<std::size_t>(end - body) : length);
     const McLib::Record record(end ? end + 1 : body + length, body + length);
     static const char* const kPorts[] = {"localPositionOutput", "wgsPositionOutput", "satelliteDataOutput"};
-    McLib::OutputPort* port =
-        kind == 3 ? rig.attitude->OutputPort("attitudeOutput") : rig.component->OutputPort(kPorts[kind]);
+    static const char* const kSelectorPorts[] = {"positionOutput", "llhPositionOutput", "satelliteOutput"};
+    McLib::OutputPort* port = kind >= 7   ? rig.selector->OutputPort(kSelectorPorts[kind - 7])
+                              : kind == 3 ? rig.attitude->OutputPort("attitudeOutput")
+                                          : rig.component->OutputPort(kPorts[kind]);
     port->SetDataType(spec);
     port->PushData(record); // the receiver's handler runs here, as on the port-data thread
+    if (kind == 7 && rig.deadReckoning->SelectorValid() && port->GetField<unsigned char>("status.solution") == 0)
+      __builtin_trap();
     if (kind == 2) {
       const int count = port->GetField<unsigned char>("num_sats");
       gps_SatelliteData satellite{};
@@ -123,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           __builtin_trap();
     }
   }
-  if (!KnownFix(rig.receiver->PosFix()))
+  if (!KnownFix(rig.receiver->PosFix()) || !KnownFix(rig.deadReckoning->PosFix()))
     __builtin_trap();
   CString message;
   (void)rig.receiver->PositionDataValid(message, data[0] & 0x80);

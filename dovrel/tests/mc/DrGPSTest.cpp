@@ -50,7 +50,7 @@ protected:
   bool Select(double x, double y, double z, int solution, bool valid)
   {
     const ULONGLONG time = m_time += 100;
-    return Stream(4, kSelectorPosition, gpstest::kSelectorSpec, gpstest::Selected(x, y, z, solution, valid, time),
+    return Stream(7, kSelectorPosition, gpstest::kSelectorSpec, gpstest::Selected(x, y, z, solution, valid, time),
                   [&] { return sensor->GetPositionJavaTime() == time; });
   }
 
@@ -127,7 +127,7 @@ TEST_F(DeadReckoningReceiver, WithoutALocalizationEveryPositionIsInvalid)
 TEST_F(DeadReckoningReceiver, TheWgsPositionAndTheMainReceiversLink)
 {
   gpstest::ScopedSiteLocalization site(true);
-  ASSERT_TRUE(Stream(5, kSelectorWgs, gpstest::kSelectorWgsSpec, gpstest::SelectedWgs(0.8, 0.1, 333.0, 4),
+  ASSERT_TRUE(Stream(8, kSelectorWgs, gpstest::kSelectorWgsSpec, gpstest::SelectedWgs(0.8, 0.1, 333.0, 4),
                      [&] { return sensor->PosHeight() == 333.0; }));
   EXPECT_DOUBLE_EQ(sensor->PosLatitude(), 0.8);
   EXPECT_DOUBLE_EQ(sensor->PosLongitude(), 0.1);
