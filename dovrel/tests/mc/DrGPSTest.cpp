@@ -5,6 +5,8 @@
 #include "dovrel/mc/DrGPS.h"
 #include "dovrel/tests/mc/RuntimeGPSTestSupport.h"
 
+#include "pemvis/GPSButtonFamily.h"
+
 #include <gtest/gtest.h>
 
 using testsupport::WaitFor;
@@ -175,6 +177,34 @@ TEST_F(DeadReckoningReceiver, AReceiverLostEndsTheCombinedConnection)
     clock.Cycle();
   EXPECT_TRUE(WaitFor([&] { return !sensor->MonitorRunning(); }, mctest::kPatience));
   EXPECT_EQ(sensor->GetCommsState(), COMMS_DISCONNECTED);
+}
+
+TEST(DeadReckoningButton, TheSnowGroomerButtonShowsTheHeadingInitialising)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  auto manager = mctest::OfflineManager();
+  mc::CDeadReckoningGPS groomer(L"Machine", L"unused", file, nullptr,
+                                [](CRedUruvoformation* t, CWnd* parent, UINT id) -> CGPSElevationControlButton* {
+                                  return new CSnowGroomerGPSButton(t, parent, id);
+                                },
+                                mc::CGPS::AdjustmentDlgFactory{}, manager.get());
+  auto* button = static_cast<CGPSElevationControlButton*>(groomer.GetButton(nullptr, 5));
+  ASSERT_NE(button, nullptr);
+  groomer.UpdateHeadingValid(false);
+  EXPECT_TRUE(button->GPSState().headingInitialising);
+  groomer.UpdateHeadingValid(true);
+  EXPECT_FALSE(button->GPSState().headingInitialising);
+
+  // A button of another kind is left alone.
+  mc::CDeadReckoningGPS plain(L"Machine", L"unused", file, nullptr, mc::CGPS::ButtonFactory{},
+                              mc::CGPS::AdjustmentDlgFactory{}, manager.get());
+  auto* other = static_cast<CGPSElevationControlButton*>(plain.GetButton(nullptr, 6));
+  ASSERT_NE(other, nullptr);
+  plain.UpdateHeadingValid(false);
+  EXPECT_FALSE(other->GPSState().headingInitialising);
+  groomer.DeleteButton();
+  plain.DeleteButton();
 }
 
 } // namespace
