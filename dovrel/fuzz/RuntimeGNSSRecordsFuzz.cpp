@@ -14,6 +14,7 @@
 #include "dovrel/fuzz/FuzzManager.h"
 #include "dovrel/mc/AuxGPS.h"
 #include "dovrel/mc/DrGPS.h"
+#include "dovrel/mc/PortField.h"
 #include "dovrel/mc/RuntimeBinding.h"
 #include "pemrin/XMLMachineFile.h"
 #include "runtime_client/Component.h"
@@ -108,12 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           : rig.component->OutputPort(kPorts[kind]);
     port->SetDataType(spec);
     port->PushData(record); // the receiver's handler runs here, as on the port-data thread
-    if (kind == 7 && rig.deadReckoning->SelectorValid() && port->GetField<unsigned char>("status.solution") == 0)
+    if (kind == 7 && rig.deadReckoning->SelectorValid() && mc::PortField<unsigned char>(*port, "status.solution") == 0)
       __builtin_trap();
     if (kind == 2) {
-      const int count = port->GetField<unsigned char>("num_sats");
+      // The list holds what the record counted, or fewer when its array holds fewer.
+      const int count = rig.receiver->SatelliteCount();
       gps_SatelliteData satellite{};
-      if (rig.receiver->SatelliteCount() != count || rig.receiver->GetNthSatelliteData(count, satellite) ||
+      if (count > mc::PortField<unsigned char>(*port, "num_sats") || rig.receiver->GetNthSatelliteData(count, satellite) ||
           (count > 0 && !rig.receiver->GetNthSatelliteData(count - 1, satellite)))
         __builtin_trap();
     }

@@ -4,6 +4,7 @@
 #include "dovrel/mc/RuntimeBinding.h"
 #include "pemvis/GPSButtonFamily.h"
 #include "runtime_client/Component.h"
+#include "dovrel/mc/PortField.h"
 #include "runtime_client/DataPorts.h"
 
 namespace mc {
@@ -116,13 +117,13 @@ void CDeadReckoningGPS::ProcessPositionUpdated()
   if (!port || !port->HasData())
     return;
   RecordPositionTick();
-  ULONGLONG timestamp = port->GetField<unsigned long long>("timestamp");
+  ULONGLONG timestamp = PortField<unsigned long long>(*port, "timestamp");
   // The selector's z is the elevation itself.
-  const geo_nee position{port->GetField<double>("x"), port->GetField<double>("y"), port->GetField<double>("z")};
-  const float horizontal = port->GetField<float>("h_rms");
-  const float vertical = port->GetField<float>("v_rms");
-  const auto solution = port->GetField<unsigned char>("status.solution");
-  m_bSelectorValid.store(port->GetField<bool>("status.valid") && solution != 0);
+  const geo_nee position{PortField<double>(*port, "x"), PortField<double>(*port, "y"), PortField<double>(*port, "z")};
+  const float horizontal = PortField<float>(*port, "h_rms");
+  const float vertical = PortField<float>(*port, "v_rms");
+  const auto solution = PortField<unsigned char>(*port, "status.solution");
+  m_bSelectorValid.store(PortField<bool>(*port, "status.valid") && solution != 0);
   {
     // Lock order: this sensor's position lock, then the main receiver's (inside its accessors).
     std::lock_guard lock(PositionLock());
@@ -149,8 +150,8 @@ void CDeadReckoningGPS::ProcessWgsPositionUpdated()
   McLib::OutputPort* port = PortOf(WgsPositionBinding());
   if (!port || !port->HasData())
     return;
-  const geo_llh position{port->GetField<double>("x"), port->GetField<double>("y"), port->GetField<double>("z")};
-  const auto solution = port->GetField<unsigned char>("status.solution");
+  const geo_llh position{PortField<double>(*port, "x"), PortField<double>(*port, "y"), PortField<double>(*port, "z")};
+  const auto solution = PortField<unsigned char>(*port, "status.solution");
   {
     std::lock_guard lock(PositionLock());
     StoreWGS84(position, PosNumberOfSVs(), PosNumberOfGPSSVs(), PosNumberOfGLOSVs());

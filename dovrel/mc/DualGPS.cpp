@@ -6,6 +6,7 @@
 #include "pemrin/FeedbackSounds.h"
 #include "pemvis/TSElevationControlButton.h"
 #include "runtime_client/Component.h"
+#include "dovrel/mc/PortField.h"
 #include "runtime_client/DataPorts.h"
 #include "sabrel/LogFile.h"
 
@@ -225,10 +226,10 @@ void CUskrennLPS::ProcessPositionUpdated()
   }
   if (GetCommsState() != COMMS_CONNECTED || !port || !port->HasData())
     return;
-  const double x = port->GetField<double>("x");
-  const double y = port->GetField<double>("y");
-  const double z = port->GetField<double>("z");
-  const int solution = port->GetField<unsigned char>("status.solution");
+  const double x = PortField<double>(*port, "x");
+  const double y = PortField<double>(*port, "y");
+  const double z = PortField<double>(*port, "z");
+  const int solution = PortField<unsigned char>(*port, "status.solution");
   CGeoPoint point(x, y, m_bNegateZ ? -z : z);
   if (IsSensorOnline()) {
     UpdateRadioLink(true);
@@ -267,22 +268,22 @@ CLPSPositionData CUskrennLPS::GetInfo()
   }
   if (!meta || !meta->HasData())
     return record;
-  record.timestamp = static_cast<std::uint32_t>(meta->GetField<unsigned long long>("timestamp"));
-  record.horizontalAngle = meta->GetField<float>("current_horizontal_angle");
-  record.distance = meta->GetField<float>("distance");
-  record.verticalAngle = meta->GetField<float>("current_vertical_angle");
-  record.trackingStatus = meta->GetField<int>("tracking_status");
-  record.errorFlags = meta->GetField<int>("error_flags");
-  record.stationNorthing = meta->GetField<double>("station_northing");
-  record.stationEasting = meta->GetField<double>("station_easting");
-  record.stationElevation = meta->GetField<double>("station_elevation");
-  record.instrumentHeight = meta->GetField<double>("instrument_height");
-  record.verticalSearchWindow = meta->GetField<float>("vertical_search_window");
-  record.horizontalSearchWindow = meta->GetField<float>("horizontal_search_window");
+  record.timestamp = static_cast<std::uint32_t>(PortField<unsigned long long>(*meta, "timestamp"));
+  record.horizontalAngle = PortField<float>(*meta, "current_horizontal_angle");
+  record.distance = PortField<float>(*meta, "distance");
+  record.verticalAngle = PortField<float>(*meta, "current_vertical_angle");
+  record.trackingStatus = PortField<int>(*meta, "tracking_status");
+  record.errorFlags = PortField<int>(*meta, "error_flags");
+  record.stationNorthing = PortField<double>(*meta, "station_northing");
+  record.stationEasting = PortField<double>(*meta, "station_easting");
+  record.stationElevation = PortField<double>(*meta, "station_elevation");
+  record.instrumentHeight = PortField<double>(*meta, "instrument_height");
+  record.verticalSearchWindow = PortField<float>(*meta, "vertical_search_window");
+  record.horizontalSearchWindow = PortField<float>(*meta, "horizontal_search_window");
   if (filter) {
-    record.position[0] = filter->GetField<double>("x");
-    record.position[1] = filter->GetField<double>("y");
-    record.position[2] = filter->GetField<double>("z");
+    record.position[0] = PortField<double>(*filter, "x");
+    record.position[1] = PortField<double>(*filter, "y");
+    record.position[2] = PortField<double>(*filter, "z");
   }
   DeploymentManager& manager = m_manager ? *m_manager : DeploymentManager::Instance();
   record.stateText = manager.GetStateAsString();

@@ -11,6 +11,7 @@
 #include "morvath/StdTransform.h"
 #include "project/SiteParameters.h"
 #include "runtime_client/Component.h"
+#include "dovrel/mc/PortField.h"
 #include "runtime_client/DataPorts.h"
 
 #include <json/value.h>
@@ -425,11 +426,11 @@ void CGPS::ProcessPositionUpdated()
   if (!port || !port->HasData())
     return;
   RecordPositionTick();
-  ULONGLONG timestamp = port->GetField<unsigned long long>("timestamp");
-  const geo_nee position{port->GetField<double>("x"), port->GetField<double>("y"), -port->GetField<double>("z")};
-  const float horizontal = port->GetField<float>("h_rms");
-  const float vertical = port->GetField<float>("v_rms");
-  const auto solution = port->GetField<unsigned char>("status.solution");
+  ULONGLONG timestamp = PortField<unsigned long long>(*port, "timestamp");
+  const geo_nee position{PortField<double>(*port, "x"), PortField<double>(*port, "y"), -PortField<double>(*port, "z")};
+  const float horizontal = PortField<float>(*port, "h_rms");
+  const float vertical = PortField<float>(*port, "v_rms");
+  const auto solution = PortField<unsigned char>(*port, "status.solution");
   ProcessPosition(timestamp, position, horizontal, vertical, solution);
 }
 
@@ -520,9 +521,9 @@ void CGPS::ProcessWgsPositionUpdated()
   McLib::OutputPort* port = PortOf(m_wgsBinding);
   if (!port || !port->HasData())
     return;
-  const geo_llh position{port->GetField<double>("latitude"), port->GetField<double>("longitude"),
-                         port->GetField<double>("height")};
-  const auto solution = port->GetField<unsigned char>("status.solution");
+  const geo_llh position{PortField<double>(*port, "latitude"), PortField<double>(*port, "longitude"),
+                         PortField<double>(*port, "height")};
+  const auto solution = PortField<unsigned char>(*port, "status.solution");
   {
     std::lock_guard lock(PositionLock());
     StoreWGS84(position, PosNumberOfSVs(), PosNumberOfGPSSVs(), PosNumberOfGLOSVs());
@@ -538,13 +539,16 @@ void CGPS::ReadSatellites(McLib::OutputPort& port)
   int tracked[6] = {0, 0, 0, 0, 0, 0};
   std::vector<gps_SatelliteData> satellites;
   std::lock_guard lock(PositionLock());
-  const int count = port.GetField<unsigned char>("num_sats");
+  const int count = PortField<unsigned char>(port, "num_sats");
   for (int i = 0; i < count; ++i) {
+    // A record that counts more entries than its array holds lists those it holds.
+    if (!PortElementReadable(port, "satellites.index", i))
+      break;
     gps_SatelliteData satellite{};
-    satellite.number = port.GetField<unsigned char>("satellites.index", i);
-    satellite.azimuth = port.GetField<int>("satellites.azimuth", i) * kRadiansPerDegree;
-    satellite.elevation = port.GetField<int>("satellites.elevation", i) * kRadiansPerDegree;
-    satellite.used = port.GetField<bool>("satellites.sat_in_use", i);
+    satellite.number = PortField<unsigned char>(port, "satellites.index", i);
+    satellite.azimuth = PortField<int>(port, "satellites.azimuth", i) * kRadiansPerDegree;
+    satellite.elevation = PortField<int>(port, "satellites.elevation", i) * kRadiansPerDegree;
+    satellite.used = PortField<bool>(port, "satellites.sat_in_use", i);
     satellites.push_back(satellite);
     const int system = RuntimeConstellation(satellite.number);
     if (system < 0)
@@ -553,8 +557,9 @@ void CGPS::ReadSatellites(McLib::OutputPort& port)
     if (satellite.used)
       ++used[system];
   }
+  const int listed = static_cast<int>(satellites.size());
   StoreSatellites(std::move(satellites));
-  StoreSatelliteCount(count);
+  StoreSatelliteCount(listed);
   StoreSkyCounts(used, tracked);
 }
 
@@ -580,8 +585,8 @@ void CGPS::ProcessOstrevelAttitudeUpdated()
     return;
   }
   m_lastAttitudeTick.store(TickNow());
-  const double heading = port->GetField<float>("heading");
-  const double pitch = port->GetField<float>("roll");
+  const double heading = PortField<float>(*port, "heading");
+  const double pitch = PortField<float>(*port, "roll");
   StoreAntennaOrientation(heading);
   StoreAntennaPitch(pitch);
   if (roll) {

@@ -300,6 +300,21 @@ TEST_F(RuntimeGPSReceiver, SatellitesAreCountedByTheirSystems)
   EXPECT_EQ(receiver->PosFix(), 0);
 }
 
+TEST_F(RuntimeGPSReceiver, ARecordCountingMoreSatellitesThanItHoldsListsThoseItHolds)
+{
+  std::vector<gpstest::Satellite> list;
+  for (int i = 1; i <= 16; ++i)
+    list.push_back({i, 10 * i, 5, true});
+  // The record's array holds 16 entries; it counts 40.
+  ASSERT_TRUE(Stream(2, gpstest::kSatellitePort, gpstest::kSatelliteSpec, gpstest::Satellites(list, 40),
+                     [&] { return receiver->SatelliteCount() == 16; }));
+  EXPECT_EQ(receiver->TrackNumberOfGPSSVs(), 16);
+  gps_SatelliteData satellite{};
+  EXPECT_TRUE(receiver->GetNthSatelliteData(15, satellite));
+  EXPECT_EQ(satellite.number, 16);
+  EXPECT_FALSE(receiver->GetNthSatelliteData(16, satellite));
+}
+
 TEST_F(RuntimeGPSReceiver, AttitudeFeedsOrientationPitchAndTheRollSensor)
 {
   ASSERT_TRUE(Stream(3, gpstest::kAttitudePort, gpstest::kAttitudeSpec, gpstest::Attitude(1.25f, -0.5f),

@@ -107,10 +107,11 @@ struct Satellite {
   bool used;
 };
 
-inline std::vector<unsigned char> Satellites(const std::vector<Satellite>& list)
+// `count` < 0: the record counts its entries.
+inline std::vector<unsigned char> Satellites(const std::vector<Satellite>& list, int count = -1)
 {
   mctest::RecordBuilder record(kSatelliteSpec);
-  record.Set<int>("num_sats", static_cast<int>(list.size()));
+  record.Set<int>("num_sats", count < 0 ? static_cast<int>(list.size()) : count);
   McLib::DataTypeSpec spec;
   spec.Load(kSatelliteSpec);
   std::vector<unsigned char> bytes = record.Bytes();
