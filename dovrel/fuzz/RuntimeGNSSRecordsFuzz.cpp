@@ -109,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           : rig.component->OutputPort(kPorts[kind]);
     port->SetDataType(spec);
     port->PushData(record); // the receiver's handler runs here, as on the port-data thread
-    if (kind == 7 && rig.deadReckoning->SelectorValid() && mc::PortField<unsigned char>(*port, "status.solution") == 0)
+    // An empty datagram is no record: the validity of the last one stands.
+    if (kind == 7 && port->HasData() && rig.deadReckoning->SelectorValid() &&
+        mc::PortField<unsigned char>(*port, "status.solution") == 0)
       __builtin_trap();
     if (kind == 2) {
       // The list holds what the record counted, or fewer when its array holds fewer.
