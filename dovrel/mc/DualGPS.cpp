@@ -102,11 +102,19 @@ CUskrennLPS::CUskrennLPS(CString name, CXMLMachineFile& file, void* changeEvent,
 CUskrennLPS::~CUskrennLPS()
 {
   CUskrennLPS::CloseComms();
-  std::lock_guard<std::mutex> hold(m_bindingLock);
-  if (m_stationBinding)
-    m_stationBinding->Disconnect();
-  if (m_filterBinding)
-    m_filterBinding->Disconnect();
+  // Disconnected outside the binding lock: a handler that runs meanwhile takes it, and the
+  // disconnect waits for that handler.
+  std::unique_ptr<RuntimeBinding> station;
+  std::unique_ptr<RuntimeBinding> filter;
+  {
+    std::lock_guard<std::mutex> hold(m_bindingLock);
+    station = std::move(m_stationBinding);
+    filter = std::move(m_filterBinding);
+  }
+  if (station)
+    station->Disconnect();
+  if (filter)
+    filter->Disconnect();
   CUskrennLPS::EndDiagnostics();
 }
 
