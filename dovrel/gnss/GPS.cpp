@@ -189,14 +189,8 @@ CGPSObserver* CGPS::Observer() const
 void CGPS::SetAuxiliaryGPS(CGPS* auxiliary, bool slave, bool sharesCorrections, bool forwardsFix,
                            bool notConnectable)
 {
-  if (m_bOwnsAuxiliary && m_pAuxiliaryGPS) {
-    if (m_pAuxiliaryGPS->GetCommsState() != COMMS_DISCONNECTED)
-      m_pAuxiliaryGPS->CloseComms();
-    delete m_pAuxiliaryGPS;
-  }
-  m_pAuxiliaryGPS = auxiliary;
+  AttachAuxiliary(auxiliary);
   m_bForwardsFix = forwardsFix;
-  m_bOwnsAuxiliary = false;
   if (!auxiliary)
     return;
   auxiliary->m_bIsAuxiliary = true;

@@ -1526,6 +1526,22 @@ protected:
   // Value 0..4 of the controller status, and its flag.
   void StoreVAVOValue(int index, int value);
   void StoreVAVOFlag(bool flag);
+  // For receivers whose values another source delivers instead of this driver's link (the
+  // control box's runtime): the satellites used and tracked per system, in the order GPS,
+  // GLONASS, Galileo, SBAS, QZSS, BeiDou (the total used is their sum); the almanac table; the
+  // flag that the receiver's UTC time arrived; both fix words cleared; this receiver marked as
+  // an auxiliary one; the auxiliary pointer set without touching the auxiliary's own flags; the
+  // precisions.
+  void StoreSkyCounts(const int (&used)[6], const int (&tracked)[6]);
+  void StoreAlmanac(const gps_Almanac& almanac);
+  void SetUTCReceived(bool received);
+  bool UTCReceived() const;
+  void ClearFixWords();
+  void MarkAsAuxiliary() { m_bIsAuxiliary = true; }
+  void AttachAuxiliary(CGPS* auxiliary);
+  // The two precisions and their root sum of squares, under the position lock (SetPosRMS also
+  // tells the button whether they are within the tolerances).
+  void StorePrecisions(double horizontal, double vertical);
   // The blade-sensor system's own slope sensors of an axis, while that system is in use.
   CSlopeSensor* BuiltInSlopeSensor(SlopeSensorAxis axis) const;
   // The slope sensor the receiver computes from two antennas.

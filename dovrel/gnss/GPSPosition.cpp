@@ -201,14 +201,17 @@ void CGPS::SetPosFix(WORD fix)
     m_pAuxiliaryGPS->SetPosFix(shown);
 }
 
+void CGPS::StorePrecisions(double horizontal, double vertical)
+{
+  std::lock_guard lock(m_csPosition);
+  m_dHRMS = horizontal;
+  m_dVRMS = vertical;
+  m_d3DRMS = std::sqrt(horizontal * horizontal + vertical * vertical);
+}
+
 void CGPS::SetPosRMS(double horizontal, double vertical)
 {
-  {
-    std::lock_guard lock(m_csPosition);
-    m_dHRMS = horizontal;
-    m_dVRMS = vertical;
-    m_d3DRMS = std::sqrt(horizontal * horizontal + vertical * vertical);
-  }
+  StorePrecisions(horizontal, vertical);
   const bool within = HorzPrecisionWithinTolerance() && VertPrecisionWithinTolerance();
   WithButton([within](CGPSElevationControlButton& b) { b.UpdateLowPrecisions(!within); });
 }

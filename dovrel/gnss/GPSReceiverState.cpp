@@ -183,3 +183,55 @@ void CGPS::GetDualAntennaCalcs(double& rawHeading, double& rawPitch, double& cal
     calcPitch = pitch;
   iterations = m_nConvergenceIterations.load();
 }
+
+void CGPS::StoreSkyCounts(const int (&used)[6], const int (&tracked)[6])
+{
+  std::lock_guard lock(m_csPosition);
+  m_nGPSSVs = used[0];
+  m_nGLOSVs = used[1];
+  m_nGalileoSVs = used[2];
+  m_nSBASSVs = used[3];
+  m_nQZSSSVs = used[4];
+  m_nBeidouSVs = used[5];
+  m_nSVs = used[0] + used[1] + used[2] + used[3] + used[4] + used[5];
+  for (std::size_t i = 0; i < std::size(m_trackCounts); ++i)
+    m_trackCounts[i] = tracked[i];
+}
+
+void CGPS::StoreAlmanac(const gps_Almanac& almanac)
+{
+  std::lock_guard lock(m_csPosition);
+  m_almanac = almanac;
+}
+
+void CGPS::SetUTCReceived(bool received)
+{
+  std::lock_guard lock(m_csPosition);
+  m_bUTCReceived = received;
+}
+
+bool CGPS::UTCReceived() const
+{
+  std::lock_guard lock(m_csPosition);
+  return m_bUTCReceived;
+}
+
+void CGPS::ClearFixWords()
+{
+  std::lock_guard lock(m_csPosition);
+  m_wFix = 0;
+  m_wFixAtPosition = 0;
+}
+
+void CGPS::AttachAuxiliary(CGPS* auxiliary)
+{
+  // One made from the record is replaced as SetAuxiliaryGPS replaces it.
+  if (m_bOwnsAuxiliary && m_pAuxiliaryGPS) {
+    if (m_pAuxiliaryGPS->GetCommsState() != COMMS_DISCONNECTED)
+      m_pAuxiliaryGPS->CloseComms();
+    delete m_pAuxiliaryGPS;
+  }
+  m_pAuxiliaryGPS = auxiliary;
+  m_bOwnsAuxiliary = false;
+  m_bForwardsFix = false;
+}

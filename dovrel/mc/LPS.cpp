@@ -562,7 +562,11 @@ TS_AutoTrackMode CLPS::TrackingMode(int trackingStatus)
 
 void CLPS::ProcessSensorInfo()
 {
-  const CLPSPositionData record = GetInfo();
+  ApplySensorInfo(GetInfo());
+}
+
+void CLPS::ApplySensorInfo(const CLPSPositionData& record)
+{
   UpdateRadioLink(true);
   const TS_AutoTrackMode mode = TrackingMode(record.trackingStatus);
   const bool overTilt = (record.errorFlags & kOverTilt) != 0;

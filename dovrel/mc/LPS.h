@@ -151,6 +151,10 @@ protected:
   bool CallWhenConnected(const std::string& name, const Json::Value& parameter);
   // "startTracking" after the track-after wait, when asked for and the rotation succeeded.
   bool TrackAfter(bool rotated, bool trackAfter);
+  // What the metadata handler does with one record of the component (measurement, tracking
+  // state, station, search window, notifications), ending with CalculatePosition.
+  void ApplySensorInfo(const CLPSPositionData& record);
+  void ClearMetadataReceived() { m_bMetadataReceived.store(false); }
 
 private:
   std::atomic<double> m_dHomeH{0.0};

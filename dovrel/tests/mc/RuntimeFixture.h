@@ -55,23 +55,27 @@ inline std::vector<unsigned char> Distance(double distance)
   return RecordBuilder(kDistanceSpec).Set<double>("distance", distance).Bytes();
 }
 
+// A deployment manager connected to `runtime` with short passes (also for fixtures of another
+// kind, such as the dialogs').
+inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRuntime& runtime)
+{
+  mc::DeploymentManager::Settings settings;
+  settings.address = "127.0.0.1";
+  settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
+  settings.receiverPort = 0;
+  settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
+  settings.passMs = 20;
+  settings.retryMs = 20;
+  settings.selectMs = 20;
+  auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; },
+                                   kPatience));
+  return manager;
+}
+
 class RuntimeFixture : public ::testing::Test {
 protected:
-  std::unique_ptr<mc::DeploymentManager> Connect()
-  {
-    mc::DeploymentManager::Settings settings;
-    settings.address = "127.0.0.1";
-    settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
-    settings.receiverPort = 0;
-    settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
-    settings.passMs = 20;
-    settings.retryMs = 20;
-    settings.selectMs = 20;
-    auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
-    EXPECT_TRUE(testsupport::WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; },
-                                     kPatience));
-    return manager;
-  }
+  std::unique_ptr<mc::DeploymentManager> Connect() { return ConnectedManager(runtime); }
 
   // A manager that talks to the runtime only when asked: no control thread, so no pass saves or
   // drops pending properties behind a test's back.

@@ -82,6 +82,12 @@ public:
     return AwaitWaits(before + 1);
   }
 
+  // Lets the wait in progress (or the next one) time out without waiting for the thread's next
+  // wait: the last cycle of a thread that ends.
+  void Step() { ::ReleaseSemaphore(m_steps, 1, nullptr); }
+  // Moves the tick count on without ending a wait.
+  void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+
 private:
   HANDLE m_steps;
   mutable std::atomic<DWORD> m_tick{500000};

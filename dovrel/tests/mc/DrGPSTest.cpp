@@ -1,0 +1,210 @@
+// The dead-reckoning receiver: the selector's position with the selector's own validity (valid
+// with solution 0 is not valid), its elevation as it stands, the WGS position and satellites, the
+// main receiver's link values, connecting only with both receivers and the selector, and
+// connecting again after a close.
+#include "dovrel/mc/DrGPS.h"
+#include "dovrel/tests/mc/RuntimeGPSTestSupport.h"
+
+#include "pemvis/GPSButtonFamily.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::WaitFor;
+
+namespace {
+
+const std::string kSelectorPosition = "selector.positionOutput";
+const std::string kSelectorWgs = "selector.llhPositionOutput";
+
+class TestDeadReckoning : public gpstest::Recording<mc::CDeadReckoningGPS> {
+public:
+  using Recording::Recording;
+  using mc::CDeadReckoningGPS::OpenSensorComms;
+};
+
+class DeadReckoningReceiver : public gpstest::RuntimeGPSFixture {
+protected:
+  void SetUp() override
+  {
+    gpstest::AddReceiver(runtime, "mainGps");
+    gpstest::AddReceiver(runtime, "auxGps");
+    gpstest::RuntimeGPSFixture::SetUp();
+    ASSERT_TRUE(Described(*manager, "selector", "selector"));
+    ASSERT_TRUE(Described(*manager, "mainGps", "gnss_receiver"));
+    ASSERT_TRUE(Described(*manager, "auxGps", "gnss_receiver"));
+    sensor = std::make_unique<TestDeadReckoning>(L"Machine", L"unused", file, nullptr,
+                                                 TestDeadReckoning::ButtonFactory{},
+                                                 TestDeadReckoning::AdjustmentDlgFactory{}, manager.get());
+    sensor->SetAllRuntimeWaits(gpstest::TestWaits());
+    sensor->SetAllClocks(&clock);
+    ASSERT_TRUE(Connect());
+  }
+  void TearDown() override { gpstest::CloseAndDelete(sensor); }
+
+  // Connects the sensor and waits until the three monitors are in their first waits.
+  bool Connect()
+  {
+    const std::size_t waits = clock.WaitCount();
+    sensor->OpenComms(true);
+    return WaitFor([&] { return sensor->CommsConnected() && !sensor->Connecting(); }, mctest::kPatience) &&
+           clock.AwaitWaits(waits + 3);
+  }
+  bool Select(double x, double y, double z, int solution, bool valid)
+  {
+    const ULONGLONG time = m_time += 100;
+    return Stream(7, kSelectorPosition, gpstest::kSelectorSpec, gpstest::Selected(x, y, z, solution, valid, time),
+                  [&] { return sensor->GetPositionJavaTime() == time; });
+  }
+
+  std::unique_ptr<TestDeadReckoning> sensor;
+  ULONGLONG m_time = 50000;
+};
+
+TEST_F(DeadReckoningReceiver, ConnectsWithBothReceiversAndTheSelector)
+{
+  EXPECT_TRUE(sensor->MainReceiver().CommsConnected());
+  EXPECT_TRUE(sensor->AuxiliaryReceiver().CommsConnected());
+  EXPECT_EQ(sensor->MainReceiver().Name(), L"Body Right");
+  EXPECT_EQ(sensor->AuxiliaryReceiver().Name(), L"Body Left");
+  EXPECT_TRUE(sensor->AuxiliaryReceiver().IsAnAuxiliaryGPS());
+  EXPECT_EQ(sensor->SubIdentifier(), L"VENDRAK");
+  // The manager asks for the streams on its next pass.
+  for (const char* port : {"selector.positionOutput", "selector.llhPositionOutput", "selector.satelliteOutput",
+                           "mainGps.localPositionOutput", "auxGps.localPositionOutput"})
+    EXPECT_TRUE(WaitFor([&] { return runtime.StreamPorts("orvan").count(port) == 1; }, mctest::kPatience)) << port;
+}
+
+TEST_F(DeadReckoningReceiver, TheSelectorsValidityDecides)
+{
+  gpstest::ScopedSiteLocalization site(true);
+  const struct {
+    int solution;
+    bool valid;
+    bool delivered;
+    bool acceptable;
+    bool fixMessage;
+  } cases[] = {
+      {0, true, false, false, true},  // valid but without a solution
+      {1, true, true, false, false},  // valid for non-precise use, no fixed bit
+      {4, true, true, true, false},   // fixed
+      {4, false, false, false, false}, // the selector says no: no fix message
+  };
+  for (const auto& c : cases) {
+    sensor->Clear();
+    ASSERT_TRUE(Select(1000.0, 2000.0, 512.3, c.solution, c.valid)) << c.solution;
+    EXPECT_EQ(sensor->SelectorValid(), c.valid && c.solution != 0) << c.solution;
+    EXPECT_EQ(sensor->Notified(PSM_NEW_POSITION_FAST), c.delivered ? 1u : 0u) << c.solution;
+    EXPECT_EQ(sensor->CheckAcceptablePositionQuality(), c.acceptable) << c.solution;
+    CString message;
+    EXPECT_EQ(sensor->PositionDataValid(message, false), c.delivered) << c.solution;
+    CString fix;
+    fix.LoadString(IDS_GPS_FIX);
+    EXPECT_EQ(message == fix, c.fixMessage) << c.solution;
+  }
+}
+
+TEST_F(DeadReckoningReceiver, TheSelectorsElevationIsNotNegated)
+{
+  gpstest::ScopedSiteLocalization site(true);
+  ASSERT_TRUE(Select(1000.0, 2000.0, 512.3, 4, true));
+  CGeoPoint position;
+  sensor->GetPosition(position);
+  EXPECT_DOUBLE_EQ(position.Elevation(), 512.3);
+  EXPECT_DOUBLE_EQ(position.Northing(), 1000.0);
+}
+
+TEST_F(DeadReckoningReceiver, WithoutALocalizationEveryPositionIsInvalid)
+{
+  gpstest::ScopedSiteLocalization site(false);
+  ASSERT_TRUE(Select(1000.0, 2000.0, 512.3, 4, true));
+  EXPECT_EQ(sensor->Notified(PSM_NEW_POSITION_FAST), 0u);
+  EXPECT_EQ(sensor->Notified(PSM_GNSS_NO_POSITION) + (mc::CDeadReckoningGPS::DeadReckoningNotFixedCount() >= 4), 1u);
+  CString message;
+  EXPECT_FALSE(sensor->PositionDataValid(message, false));
+  CString expected;
+  expected.LoadString(IDS_GPS_NO_LOCALIZATION);
+  EXPECT_EQ(message, expected);
+}
+
+TEST_F(DeadReckoningReceiver, TheWgsPositionAndTheMainReceiversLink)
+{
+  gpstest::ScopedSiteLocalization site(true);
+  ASSERT_TRUE(Stream(8, kSelectorWgs, gpstest::kSelectorWgsSpec, gpstest::SelectedWgs(0.8, 0.1, 333.0, 4),
+                     [&] { return sensor->PosHeight() == 333.0; }));
+  EXPECT_DOUBLE_EQ(sensor->PosLatitude(), 0.8);
+  EXPECT_DOUBLE_EQ(sensor->PosLongitude(), 0.1);
+  EXPECT_EQ(sensor->PosFix(), 27);
+
+  Json::Value extra(Json::objectValue);
+  extra["DataLinkStatus"][0]["secondsSinceLastMsg"] = 7;
+  extra["DataLinkStatus"][0]["linkQuality"] = 42.0;
+  Json::Value status = extra;
+  status["online"] = true;
+  status["gpsState"] = 2;
+  runtime.SetComponentStatus("mainGps", status);
+  ASSERT_TRUE(sensor->MainReceiver().IsConnected());
+  sensor->MainReceiver().ProcessIdleTick();
+  ASSERT_TRUE(Select(1.0, 2.0, 3.0, 4, true));
+  EXPECT_EQ(sensor->LinkCorrectionAge(), 7);
+  EXPECT_DOUBLE_EQ(sensor->LinkQuality(), 42.0);
+  EXPECT_GE(sensor->Notified(PSM_RADIO_LINK_MESSAGE), 1u);
+}
+
+TEST_F(DeadReckoningReceiver, ConnectsAgainAfterAClose)
+{
+  sensor->CloseComms();
+  EXPECT_EQ(sensor->GetCommsState(), COMMS_DISCONNECTED);
+  EXPECT_FALSE(sensor->MainReceiver().CommsConnected());
+  EXPECT_FALSE(sensor->AuxiliaryReceiver().CommsConnected());
+  // The close's cancel holds for a sequence run at once, which touches no receiver...
+  EXPECT_FALSE(sensor->OpenSensorComms(true));
+  EXPECT_FALSE(sensor->MainReceiver().CommsConnected());
+  // ...and a new connect attempt clears it.
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(sensor->MainReceiver().CommsConnected());
+  EXPECT_TRUE(sensor->AuxiliaryReceiver().CommsConnected());
+}
+
+TEST_F(DeadReckoningReceiver, AReceiverLostEndsTheCombinedConnection)
+{
+  Json::Value status;
+  status["online"] = true;
+  status["gpsState"] = 0;
+  runtime.SetComponentStatus("auxGps", status);
+  // Each cycle moves one monitor one check on; the combined test misses with the auxiliary,
+  // which misses itself.
+  for (int i = 0; i < 200 && sensor->MonitorRunning(); ++i)
+    clock.Cycle();
+  EXPECT_TRUE(WaitFor([&] { return !sensor->MonitorRunning(); }, mctest::kPatience));
+  EXPECT_EQ(sensor->GetCommsState(), COMMS_DISCONNECTED);
+}
+
+TEST(DeadReckoningButton, TheSnowGroomerButtonShowsTheHeadingInitialising)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  auto manager = mctest::OfflineManager();
+  mc::CDeadReckoningGPS groomer(L"Machine", L"unused", file, nullptr,
+                                [](CRedUruvoformation* t, CWnd* parent, UINT id) -> CGPSElevationControlButton* {
+                                  return new CSnowGroomerGPSButton(t, parent, id);
+                                },
+                                mc::CGPS::AdjustmentDlgFactory{}, manager.get());
+  auto* button = static_cast<CGPSElevationControlButton*>(groomer.GetButton(nullptr, 5));
+  ASSERT_NE(button, nullptr);
+  groomer.UpdateHeadingValid(false);
+  EXPECT_TRUE(button->GPSState().headingInitialising);
+  groomer.UpdateHeadingValid(true);
+  EXPECT_FALSE(button->GPSState().headingInitialising);
+
+  // A button of another kind is left alone.
+  mc::CDeadReckoningGPS plain(L"Machine", L"unused", file, nullptr, mc::CGPS::ButtonFactory{},
+                              mc::CGPS::AdjustmentDlgFactory{}, manager.get());
+  auto* other = static_cast<CGPSElevationControlButton*>(plain.GetButton(nullptr, 6));
+  ASSERT_NE(other, nullptr);
+  plain.UpdateHeadingValid(false);
+  EXPECT_FALSE(other->GPSState().headingInitialising);
+  groomer.DeleteButton();
+  plain.DeleteButton();
+}
+
+} // namespace
