@@ -243,6 +243,14 @@ public:
   bool ObservationInProgress() const { return m_bObservationInProgress.load(); }
   // The adjust dialog, its status pages and the diagnostics pages this receiver made.
   void DestroyReceiverDialogs();
+
+protected:
+  // The adjust dialog (the machine's when it makes one) for `receiver` and `auxiliary`, with the
+  // status pages of `statusOf` and `auxStatusOf` where they are given, owned by this receiver.
+  CSensorAdjustDlg* MakeAdjustmentDlg(CGPS* receiver, CGPS* auxiliary, CGPS* statusOf, CGPS* auxStatusOf,
+                                      CImplement* implement, CWnd* parent, UINT id);
+
+public:
   void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
   void EndDiagnostics() override;
   int GetControlMenuIDs(int first, std::vector<MenuTree>& menus) override;

@@ -89,20 +89,29 @@ template <class Dialog> void DestroyOwned(Dialog*& dialog)
 
 CSensorAdjustDlg* CGPS::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
 {
+  CGPS* auxiliary = m_bForwardsFix ? nullptr : m_pAuxiliaryGPS;
+  const bool auxiliaryPage =
+      m_pAuxiliaryGPS && ((m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave() && !m_bForwardsFix) || m_bCombinedFix);
+  return MakeAdjustmentDlg(this, auxiliary, !m_bNotConnectable ? this : nullptr,
+                           auxiliaryPage ? m_pAuxiliaryGPS : nullptr, implement, parent, id);
+}
+
+CSensorAdjustDlg* CGPS::MakeAdjustmentDlg(CGPS* receiver, CGPS* auxiliary, CGPS* statusOf, CGPS* auxStatusOf,
+                                          CImplement* implement, CWnd* parent, UINT id)
+{
   CGPS::EndSensorAdjust();
   // A page made for an earlier dialog is never handed to a new one.
   DestroyOwned(m_pAuxStatusPage);
-  CGPS* auxiliary = m_bForwardsFix ? nullptr : m_pAuxiliaryGPS;
-  m_pAdjustDlg = m_adjustmentFactory ? m_adjustmentFactory(this, auxiliary, implement, parent, id)
-                                     : new CGPSElevationAdjustDlg(this, auxiliary, implement, parent, id);
+  m_pAdjustDlg = m_adjustmentFactory ? m_adjustmentFactory(receiver, auxiliary, implement, parent, id)
+                                     : new CGPSElevationAdjustDlg(receiver, auxiliary, implement, parent, id);
   if (!m_pAdjustDlg)
     return nullptr;
-  if (!m_bNotConnectable) {
-    m_pStatusPage = new CGPSStatusMainDlg(this, implement, m_pAdjustDlg, 0);
+  if (statusOf) {
+    m_pStatusPage = new CGPSStatusMainDlg(statusOf, implement, m_pAdjustDlg, 0);
     m_pAdjustDlg->SetStatusDlg(m_pStatusPage);
   }
-  if (m_pAuxiliaryGPS && ((m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave() && !m_bForwardsFix) || m_bCombinedFix)) {
-    m_pAuxStatusPage = new CGPSStatusMainDlg(m_pAuxiliaryGPS, implement, m_pAdjustDlg, 0);
+  if (auxStatusOf) {
+    m_pAuxStatusPage = new CGPSStatusMainDlg(auxStatusOf, implement, m_pAdjustDlg, 0);
     m_pAdjustDlg->SetAuxStatusDlg(m_pAuxStatusPage);
   }
   return m_pAdjustDlg;

@@ -187,6 +187,14 @@ void CDeadReckoningGPS::UpdateHeadingValid(bool valid)
   });
 }
 
+CSensorAdjustDlg* CDeadReckoningGPS::GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id)
+{
+  CSensorAdjustDlg* dialog =
+      MakeAdjustmentDlg(m_main.get(), m_auxiliary.get(), m_main.get(), m_auxiliary.get(), implement, parent, id);
+  m_main->SetPosElevationMask(PosElevationMask());
+  return dialog;
+}
+
 void CDeadReckoningGPS::EndSensorAdjust()
 {
   // The adjust dialog gave the main receiver this sensor's elevation mask; it comes back here.

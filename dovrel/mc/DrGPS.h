@@ -46,6 +46,9 @@ public:
   bool PositionDataValid(CString& message, bool precise) override;
   bool CheckAcceptablePositionQuality() override;
   void UpdateHeadingValid(bool valid) override;
+  // The adjust dialog for both receivers with a status page of each; the main receiver measures
+  // to this sensor's elevation mask while it is open.
+  CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
   void EndSensorAdjust() override;
   void BuildXML(CXMLMachineFile& file) override;
   using CGPS::UpdateParametersFromXML;

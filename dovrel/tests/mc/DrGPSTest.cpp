@@ -2,6 +2,9 @@
 // with solution 0 is not valid), its elevation as it stands, the WGS position and satellites, the
 // main receiver's link values, connecting only with both receivers and the selector, and
 // connecting again after a close.
+#include "dovrel/dialogs/SensorAdjustDlg.h"
+#include "dovrel/gnss/GPSElevationAdjustDlg.h"
+#include "dovrel/gnss/GPSStatusDlg.h"
 #include "dovrel/mc/DrGPS.h"
 #include "dovrel/tests/mc/RuntimeGPSTestSupport.h"
 
@@ -205,6 +208,25 @@ TEST(DeadReckoningButton, TheSnowGroomerButtonShowsTheHeadingInitialising)
   EXPECT_FALSE(other->GPSState().headingInitialising);
   groomer.DeleteButton();
   plain.DeleteButton();
+}
+
+TEST(DeadReckoningAdjust, TheAdjustDialogShowsBothReceiversAndLendsTheMainOneTheMask)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  auto manager = mctest::OfflineManager();
+  mc::CDeadReckoningGPS sensor(L"Machine", L"unused", file, nullptr, mc::CGPS::ButtonFactory{},
+                               mc::CGPS::AdjustmentDlgFactory{}, manager.get());
+  sensor.SetPosElevationMask(12);
+  CSensorAdjustDlg* adjust = sensor.GetAdjustmentDlg(nullptr, nullptr, 3);
+  ASSERT_NE(dynamic_cast<CGPSElevationAdjustDlg*>(adjust), nullptr);
+  ASSERT_NE(dynamic_cast<CGPSStatusMainDlg*>(adjust->StatusDlg()), nullptr);
+  ASSERT_NE(dynamic_cast<CGPSStatusMainDlg*>(adjust->AuxStatusDlg()), nullptr);
+  EXPECT_EQ(sensor.MainReceiver().PosElevationMask(), 12);
+  // What the dialog set on the main receiver comes back when it ends.
+  sensor.MainReceiver().SetPosElevationMask(15);
+  sensor.EndSensorAdjust();
+  EXPECT_EQ(sensor.PosElevationMask(), 15);
 }
 
 } // namespace
