@@ -7,8 +7,8 @@
 // station-coordinate command.
 //
 // Link terms: radio is the robotic station's IsRadioConnection (the handheld's built-in radio
-// port), serial remote its IsFervoConnection, remote modem the external-link port string
-// "Serial Tovex Modem" (the remote-controller unit's radio modem).
+// port), serial remote its IsFervoConnection, remote modem the external link on the
+// remote-controller unit's radio modem (the comms layer's "Serial Quillon Modem").
 #pragma once
 
 #include "dovrel/totalstation/HalvexExtLinkTS.h"
@@ -189,7 +189,7 @@ public:
   using CHalvexSeriesRobotic::CHalvexSeriesRobotic;
   bool SetMeasurementOuputMode(bool on) override;
   // The remote-controller unit's radio modem carries the link.
-  bool IsTovexConnection() { return PortString() == L"Serial Tovex Modem"; }
+  bool IsTovexConnection() { return IsQuillonModem(); }
 };
 
 class CEmberlinExtLink : public CHalvexSeriesExtLink {

@@ -115,7 +115,7 @@ TEST(ModelVariants, SerialSettingsPerLinkOffTheRadio)
       {"BalmoorExtLink remote", ModelVariantsMake<CBalmoorExtLink>(), L"Serial Remote", "4800,9600 @1 7/0/2",
        "111111111111"},
       // The remote-controller unit's modem, by the port text the station classes compare.
-      {"BalmoorExtLink remote-unit modem", ModelVariantsMake<CBalmoorExtLink>(), L"Serial Tovex Modem",
+      {"BalmoorExtLink remote-unit modem", ModelVariantsMake<CBalmoorExtLink>(), L"Serial Quillon Modem",
        "9600,38400 @1 7/0/2", "111111111111"},
       {"Obelvan cable", ModelVariantsMake<CMireloObelvan>(), L"Serial Cable",
        "1200,2400,4800,9600,19200,38400 @3 8/0/0", "111111111010"},

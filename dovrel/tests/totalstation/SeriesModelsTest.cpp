@@ -131,11 +131,11 @@ TEST(SeriesModels, BaudRatesAndDefaultsPerLink)
       {"Falvorin remote", SeriesMake<CFalvorin>(), L"Serial Remote", {4800, 9600}, 9600, 7, 0, 2},
       {"Balmoor remote", SeriesMake<CBalmoor>(), L"Serial Remote", {4800, 9600}, 9600, 7, 0, 2},
       {"EmberlinExtLink cable", SeriesMake<CEmberlinExtLink>(), L"Serial Cable", kSixRates, 1200, 7, 0, 2},
-      {"EmberlinExtLink modem", SeriesMake<CEmberlinExtLink>(), L"Serial Tovex Modem", kSixRates, 1200, 7, 0,
+      {"EmberlinExtLink modem", SeriesMake<CEmberlinExtLink>(), L"Serial Quillon Modem", kSixRates, 1200, 7, 0,
        2},
       {"FalvorinExtLink modem",
        SeriesMake<CFalvorinExtLink>(),
-       L"Serial Tovex Modem",
+       L"Serial Quillon Modem",
        {9600, 38400},
        38400,
        7,
@@ -143,7 +143,7 @@ TEST(SeriesModels, BaudRatesAndDefaultsPerLink)
        2},
       {"BalmoorExtLink modem",
        SeriesMake<CBalmoorExtLink>(),
-       L"Serial Tovex Modem",
+       L"Serial Quillon Modem",
        {9600, 38400},
        38400,
        7,
@@ -234,7 +234,7 @@ TEST(SeriesModels, SerialOptionsAndConnectionKindsOffTheRadio)
 TEST(SeriesModels, RadioAndMenuFlagsOffTheBuiltInRadio)
 {
   SeriesModelFile cable(L"Serial Cable");
-  SeriesModelFile modem(L"Serial Tovex Modem");
+  SeriesModelFile modem(L"Serial Quillon Modem");
   CFalvorin falvorin(CString(L"TS1"), cable.file, nullptr);
   CFalvorinExtLink onModem(CString(L"TS1"), modem.file, nullptr);
   CFalvorinExtLink onCable(CString(L"TS1"), cable.file, nullptr);
