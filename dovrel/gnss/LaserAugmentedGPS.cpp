@@ -5,6 +5,9 @@
 
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/LaserAugmentedDiagnosticsDlg.h"
+#include "dovrel/laser/SorvikTXSetupDlg.h"
+#include "dovrel/laser/SorvikTransmittersDlg.h"
+#include "pemrin/V21MessageBox.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemvis/GPSButtonFamily.h"
 #include "project/QJ3File.h"

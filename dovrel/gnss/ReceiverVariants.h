@@ -15,12 +15,16 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CpzGPSDiagnosticsDlg;
+class CSorvikTXSetupDlg;
+class CSorvikTransmittersDlg;
+class VU21MessageBox;
 class CpzGPSElevationControlButton;
 class CSorvikTransmitterParams;
 
@@ -40,6 +44,22 @@ public:
   static CGPSElevationControlButton* CreateButton(CRedUruvoformation* localization, CWnd* parent, UINT id);
   void BuildXML(CXMLMachineFile& file) override;
   void UpdateParametersFromXML(CXMLMachineFile& file, bool& changed) override;
+
+  // --- Menus and set-up dialogs (LaserAugmentedMenus.cpp) ---
+  // The "Transmitters..." entry, shared by every laser-augmented receiver of the machine, then
+  // the base receiver's entries.
+  int GetControlMenuIDs(int first, std::vector<MenuTree>& menus) override;
+  // The transmitters dialog (the site localization must be calibrated, else a message box).
+  bool MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& result) override;
+  // A confirmed transmitters dialog reconfigures the receiver (on its update thread for all but
+  // the last receiver sharing the entry) and writes the design file back.
+  bool EndMenuRequest(UINT id, int result, bool& changed) override;
+  // The transmitters' set-up dialog, owned by the receiver and replaced on every call.
+  CSorvikTXSetupDlg* GetSetupDialog();
+  int TransmittersMenuId() const { return m_nTxMenuId; }
+  // How many receivers share the "Transmitters..." entry and how many a confirmation served.
+  static int TxUploadTotal() { return m_sorvikTxUploadTotal.load(); }
+  static int TxUploadServed() { return m_sorvikTxUploadCount.load(); }
   using CGPS::UpdateParametersFromXML;
   bool CloseComms() override;
   // With the beam-aided fix bit and a laser height B: enhanced = value + A - B and raw = value;
@@ -208,6 +228,14 @@ protected:
 
   static std::mutex m_txUploadLock;
   static int m_sorvikTxuploadInProgress; // under m_txUploadLock
+  static std::atomic<int> m_sorvikTxUploadTotal;
+  static std::atomic<int> m_sorvikTxUploadCount;
+  // The menus' state and dialogs (user-interface thread).
+  int m_nFirstMenuId = 0;
+  int m_nTxMenuId = -1;
+  std::unique_ptr<CSorvikTransmittersDlg> m_pTransmittersDlg;
+  std::unique_ptr<CSorvikTXSetupDlg> m_pTxSetupDlg;
+  std::unique_ptr<VU21MessageBox> m_pNoLocalizationMsg;
 
   std::atomic<bool> m_bSorvikOn{false};
   std::atomic<bool> m_bCornerOfSorvikTx{false};
