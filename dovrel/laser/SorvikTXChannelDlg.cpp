@@ -1,6 +1,7 @@
 #include "dovrel/laser/SorvikTXChannelDlg.h"
 
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/laser/SorvikHeightCheckDlg.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/laser/SorvikTxShared.h"
 #include "pemrin/BitmapButton.h"
@@ -296,8 +297,8 @@ void CSorvikTXChannelDlg::OnBenchmarkCheck()
     return;
   }
   if (Apply() && (!m_bUploadNeeded || Upload())) {
-    // The transmitter height check dialog, which measures the height against a benchmark, is
-    // not part of the library yet.
+    CSorvikHeightCheckDlg check(sorvik_ui::Stations(), m_nChannel, m_pReceiver, this);
+    check.DoModal();
   }
 }
 
