@@ -1,6 +1,10 @@
 #include "dovrel/laser/SorvikTXChannelDlg.h"
 
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/laser/SorvikHeightCheckDlg.h"
+#include "dovrel/laser/SorvikTXStationResectDlg.h"
+#include "morvath/StdTransform.h"
+#include "project/SiteParameters.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/laser/SorvikTxShared.h"
 #include "pemrin/BitmapButton.h"
@@ -274,6 +278,26 @@ void CSorvikTXChannelDlg::OnResection()
   }
   if (!Apply())
     return;
+  // The calibration point the resection builds: a new one, or the channel's earlier result.
+  morvath_CalibrationPoint record{};
+  CString name;
+  name.Format(L"TX-%i (Resected)", m_nChannel);
+  std::wcsncpy(record.name, name, 32);
+  record.name[32] = L'\0';
+  record.wgs84 = {kUnset, kUnset, kUnset};
+  record.local = record.alternate = record.projected = {kUnset, kUnset, kUnset};
+  record.hResidual = record.vResidual = kUnset;
+  record.flags = 0;
+  jp_Calvoro::CStdTransform* calibration = CSiteParameters::Instance()->Localization();
+  int earlier = -1;
+  for (int i = 0; calibration && i < calibration->NumberOfPoints(); ++i) {
+    const morvath_CalibrationPoint* point = calibration->NthPoint(i);
+    if (point && std::wcscmp(point->name, record.name) == 0) {
+      record = *point;
+      earlier = i;
+      break;
+    }
+  }
   CString format = Loaded(IDS_RESECTION_CHECKS);
   wchar_t angle[64] = {};
   CQuantityUnits::Instance()->FormatBearing(kResectionAngle, angle, 64, 4);
@@ -281,8 +305,63 @@ void CSorvikTXChannelDlg::OnResection()
   question.Format(format, static_cast<const wchar_t*>(HorizontalDistance(kResectionDistance)), angle);
   if (sorvik_ui::Message(this, question, MB_OKCANCEL | MB_ICONWARNING) != IDOK)
     return;
-  // The station resection dialog, which measures the transmitter's position with the receiver,
-  // is not part of the library yet: the channel keeps its station as it is.
+  CSorvikTXStationResectDlg resection(&record, m_nChannel, m_pReceiver, this);
+  if (resection.DoModal() != IDOK)
+    return;
+  Resected(record, earlier);
+}
+
+void CSorvikTXChannelDlg::Resected(morvath_CalibrationPoint& record, int earlier)
+{
+  std::vector<CSorvikTransmitterParams>& stations = Stations();
+  const int index = sorvik_ui::StationOnChannel(stations, m_nChannel);
+  const bool onChannel = index >= 0 && static_cast<std::size_t>(index) < stations.size();
+  CSorvikTransmitterParams station = onChannel ? stations[static_cast<std::size_t>(index)] : CSorvikTransmitterParams{};
+  // The receiver finds the optical centre; the station stands on the base below it.
+  if (record.wgs84.height != kUnset)
+    record.wgs84.height -= station.MarkAboveBase() + station.OpticalCenterAboveMark();
+  jp_Calvoro::CStdTransform* calibration = CSiteParameters::Instance()->Localization();
+  if (calibration && record.wgs84.lat != kUnset && record.wgs84.lon != kUnset && record.wgs84.height != kUnset) {
+    CGeoPoint point;
+    point.SetTransformation(*calibration);
+    point.SetWGS84(record.wgs84);
+    point.GetGrid(record.local);
+  }
+  const unsigned count = CSorvikTXStationResectDlg::CountInFlags(record.flags);
+  morvath_Error error{};
+  if (count < 3) {
+    if (calibration && earlier >= 0)
+      calibration->DeleteNthPoint(earlier, &error);
+    station.m_stationSetUp = 0;
+    station.m_positionFromResection = 0;
+    station.m_resectionQuality = 0;
+    station.m_measuredHeight = 0.0;
+    station.m_slantHeight = 1;
+    sorvik_ui::ClearPosition(station);
+  } else {
+    int at = earlier;
+    if (calibration) {
+      if (earlier >= 0) {
+        calibration->SetNthPoint(earlier, &record, &error);
+      } else {
+        calibration->AddPoint(&record, &error);
+        at = calibration->NumberOfPoints() - 1;
+      }
+    }
+    station.m_measuredHeight = 0.0;
+    // The station stands on the point where the site calibration puts it, so that the channel
+    // finds its control point again.
+    sorvik_ui::SetPosition(station, at >= 0 ? sorvik_ui::CalibrationPointPosition(at) : record.wgs84);
+    station.m_stationSetUp = 1;
+    station.m_positionFromResection = 1;
+    station.m_resectionQuality = static_cast<std::int32_t>(count);
+    station.m_slantHeight = 0;
+  }
+  if (onChannel)
+    stations[static_cast<std::size_t>(index)] = station;
+  m_bUploadNeeded = true;
+  Fill();
+  Apply();
 }
 
 void CSorvikTXChannelDlg::OnBenchmarkCheck()
@@ -296,8 +375,8 @@ void CSorvikTXChannelDlg::OnBenchmarkCheck()
     return;
   }
   if (Apply() && (!m_bUploadNeeded || Upload())) {
-    // The transmitter height check dialog, which measures the height against a benchmark, is
-    // not part of the library yet.
+    CSorvikHeightCheckDlg check(sorvik_ui::Stations(), m_nChannel, m_pReceiver, this);
+    check.DoModal();
   }
 }
 

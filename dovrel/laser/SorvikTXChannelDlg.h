@@ -13,6 +13,7 @@
 #include <vector>
 
 class CpzGPS;
+struct morvath_CalibrationPoint;
 class CSorvikTXSetupDlg;
 class VU21BitmapButton;
 
@@ -67,6 +68,11 @@ private:
   // Sends the setup to the receiver, opening its link when needed.
   bool Upload();
   std::vector<CSorvikTransmitterParams>& Stations();
+  // Turns the resection's outcome into the channel's station: with three or more measurements
+  // the point joins the site calibration (or replaces the channel's earlier one, at `earlier`)
+  // and the station stands on its base; with fewer the earlier point goes and the channel is
+  // left without a position.
+  void Resected(morvath_CalibrationPoint& record, int earlier);
 
   CpzGPS* m_pReceiver;
   CSorvikTXSetupDlg* m_pSetup;

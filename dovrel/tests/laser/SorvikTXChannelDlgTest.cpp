@@ -5,6 +5,7 @@
 // Cancel restoring the list, and the upload before a height check.
 #include "dovrel/laser/SorvikTXChannelDlg.h"
 #include "dovrel/gnss/LaserAugmentedSimulator.h"
+#include "dovrel/laser/SorvikHeightCheckDlg.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
 
@@ -219,10 +220,12 @@ TEST_F(SorvikTXChannelDlgTest, BenchmarkCheckUploadsAChangedStationFirst)
   CSorvikTXSetupDlg setup(&receiver, receiver.ReceiverParams());
   setup.m_bUploadTransmitters = true;
   auto dlg = Channel(1, &receiver, &setup);
-  std::wstring message;
+  int heightCheckUp = 0;
   script.Run({[&] { Pick(dlg->m_hWnd, ChannelDlg::kControlPoint, 2); },
               [&] { Press(dlg->m_hWnd, ChannelDlg::kBenchmark); },
+              [&] { heightCheckUp += Active() != dlg->m_hWnd; Press(Active(), CSorvikHeightCheckDlg::kCancel); },
               [&] { Press(dlg->m_hWnd, ChannelDlg::kBenchmark); },
+              [&] { heightCheckUp += Active() != dlg->m_hWnd; Press(Active(), CSorvikHeightCheckDlg::kCancel); },
               [&] { Press(dlg->m_hWnd, ChannelDlg::kCancel); }});
   EXPECT_EQ(dlg->DoModal(), IDCANCEL);
   // The first check stores the new point and sends it; the second finds nothing to send.
@@ -233,6 +236,7 @@ TEST_F(SorvikTXChannelDlgTest, BenchmarkCheckUploadsAChangedStationFirst)
   EXPECT_FALSE(setup.m_bUploadTransmitters);
   EXPECT_TRUE(setup.m_bReceiverChanged);
   EXPECT_FALSE(dlg->UploadNeeded());
+  EXPECT_EQ(heightCheckUp, 2) << "each check opens the height check dialog";
   EXPECT_TRUE(boxes.empty());
   // Cancel put the list back.
   EXPECT_TRUE(llh_equal(sorvik_ui::StationPosition(ScopedSite::Stations()[0]),

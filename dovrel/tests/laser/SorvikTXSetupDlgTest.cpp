@@ -4,6 +4,7 @@
 // pseudo-terminal: what OK and Cancel send to the receiver, the rows of both lists, adding and
 // deleting transmitters, and the calibration download with its failures.
 #include "dovrel/laser/SorvikTXSetupDlg.h"
+#include "dovrel/laser/SorvikHeightCheckDlg.h"
 #include "dovrel/laser/SorvikTXChannelDlg.h"
 #include "dovrel/laser/SorvikTxSetupPages.h"
 #include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
@@ -173,9 +174,10 @@ TEST_F(SorvikTXSetupDlgTest, CancelAfterAnUploadFromAPageUploadsTheRestoredList)
   script.Run({[&] { ClickTab(*dlg, 1); }, [&] { ClickRow(dlg->ChannelPage()->List(), 0); },
               [&] { Press(dlg->ChannelPage()->m_hWnd, Channels::kEdit); },
               // The channel dialog: another control point, then the height check, which sends
-              // the changed station first.
+              // the changed station first and is cancelled.
               [&] { Pick(Active(), CSorvikTXChannelDlg::kControlPoint, 2); },
               [&] { Press(Active(), CSorvikTXChannelDlg::kBenchmark); },
+              [&] { Press(Active(), CSorvikHeightCheckDlg::kCancel); },
               [&] { Press(Active(), CSorvikTXChannelDlg::kCancel); },
               [&] { ClickCentre(dlg->CancelButton()->m_hWnd); }});
   EXPECT_EQ(dlg->DoModal(), IDCANCEL);

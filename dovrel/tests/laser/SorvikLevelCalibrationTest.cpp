@@ -1,0 +1,180 @@
+// The level calibration's arithmetic and upload: four faces measured on the beam angle of the
+// laser-augmented receiver's simulator (fed beam sensor lines, on a stepped clock), the axes and
+// arc-seconds they give, the tolerance, the one-degree limit, the stop after ten seconds without
+// data, and the upload to the transmitter peer over the receiver's link.
+#include "dovrel/laser/SorvikLevelCalibration.h"
+#include "dovrel/gnss/JMessageStream.h"
+#include "dovrel/gnss/LaserAugmentedSimulator.h"
+#include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
+#include "dovrel/tests/support/laser/SorvikTransmitterPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using namespace sorviktxtest;
+using sorvik_level::FaceMeasurement;
+using Outcome = sorvik_level::FaceMeasurement::Outcome;
+
+constexpr double kUnsetAngle = 2e-308;
+
+// A beam sensor line for `radians` (degrees, minutes, tenths of seconds) whose 37 checked
+// characters carry the receiver's check character.
+std::string LevelBeamLine(double radians)
+{
+  const double seconds = std::abs(radians) * 3600.0 / sorvik_level::kOneDegree;
+  const long tenths = std::lround(seconds * 10.0);
+  const long degrees = tenths / 36000;
+  const long minutes = (tenths % 36000) / 600;
+  const long rest = tenths % 600;
+  char fields[40];
+  std::snprintf(fields, sizeof fields, "%s%ld,%ld,%ld", radians < 0 ? "-" : "", degrees, minutes, rest);
+  for (const char flag : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
+    const std::string head = std::string(fields) + ",1,2,3,4,";
+    const std::size_t fixed = head.size() + 2;
+    const std::string line = head + std::string(37 - fixed - 1, '0') + "5," + flag;
+    if (line.size() != 37)
+      continue;
+    const std::uint8_t check = gps_JCheckSum(reinterpret_cast<const std::uint8_t*>(line.data()), 37);
+    if (check < 0x21 || check > 0x7E)
+      continue;
+    return line + static_cast<char>(check) + "\r\n";
+  }
+  return {};
+}
+
+class SorvikLevelCalibrationTest : public TxDialogFixture {
+protected:
+  SorvikLevelCalibrationTest()
+  {
+    start.SetGrid(1000.0, 2000.0, 100.0);
+    file = ReceiverFile(74);
+    sim = std::make_unique<CpzGPSSimulator>(L"Body", *file, nullptr, start,
+                                            std::vector<CPositionSensorSimulator*>{}, false);
+  }
+  ~SorvikLevelCalibrationTest() override
+  {
+    sim->DeleteButton();
+    sim.reset();
+  }
+  // The simulator's beam angle after a sensor line for `radians` (or none for the unset angle).
+  double Beam(double radians)
+  {
+    const std::string line = radians == kUnsetAngle ? std::string() : LevelBeamLine(radians);
+    if (!line.empty()) {
+      EXPECT_TRUE(sim->ReadAndDecodeSorvik(line.c_str(), static_cast<int>(line.size())));
+    }
+    return radians == kUnsetAngle ? kUnsetAngle : sim->BeamAngle();
+  }
+  // Measures one face: a beam angle every second from the start until the face completes.
+  double MeasureFace(double radians)
+  {
+    FaceMeasurement face;
+    face.Start(clock);
+    Outcome outcome = Outcome::Measuring;
+    for (int i = 0; i < 40 && outcome == Outcome::Measuring; ++i) {
+      clock += 1000;
+      outcome = face.Add(Beam(radians), clock);
+    }
+    EXPECT_EQ(outcome, Outcome::Complete);
+    return face.Mean();
+  }
+
+  DWORD clock = 5000;
+  CGeoPoint start;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<CpzGPSSimulator> sim;
+};
+
+} // namespace
+
+TEST_F(SorvikLevelCalibrationTest, FourFacesGiveTheAxesUploadedToTheTransmitter)
+{
+  const double front = MeasureFace(0.0010);
+  const double right = MeasureFace(-0.0004);
+  const double back = MeasureFace(0.0030);
+  const double left = MeasureFace(0.0008);
+  const sorvik_level::Axes axes = sorvik_level::AxesFromFaces(front, right, back, left);
+  EXPECT_NEAR(axes.axis1, 0.0006, 1e-6);
+  EXPECT_NEAR(axes.axis2, 0.0010, 1e-6);
+  ASSERT_FALSE(sorvik_level::WithinTolerance(axes.axis1, axes.axis2));
+
+  // The receiver whose own link the transmitter answers on.
+  lasertest::SorvikTransmitterPeer peer(75);
+  auto linkFile = ReceiverFile(75);
+  RecordingPzGPS receiver(*linkFile);
+  receiver.connected = false;
+  CSorvikTransmitterParams station;
+  EXPECT_TRUE(sorvik_level::UploadAdjustment(receiver, station, sorvik_level::ArcSeconds(axes.axis1),
+                                             sorvik_level::ArcSeconds(axes.axis2),
+                                             lasertest::QuickTransmitterWaits()));
+  EXPECT_EQ(peer.Bodies(), (std::vector<std::string>{"P,@", "J,123,206,@"}));
+  EXPECT_EQ(peer.WrittenAdjustment(), (std::pair<int, int>{123, 206}));
+}
+
+TEST(SorvikLevelCalibrationArithmetic, ArcSecondsAndTheToleranceUnderWhichNothingIsUploaded)
+{
+  const double second = sorvik_level::kOneDegree / 3600.0;
+  const struct {
+    double axis1, axis2;
+    bool within;
+  } cases[] = {
+      {4.9 * second, -4.9 * second, true},
+      {-4.9 * second, 4.9 * second, true},
+      {5.0 * second, 0.0, false},
+      {0.0, -5.0 * second, false},
+      {0.0, 0.0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sorvik_level::WithinTolerance(c.axis1, c.axis2), c.within) << c.axis1 / second << " " << c.axis2 / second;
+  EXPECT_EQ(sorvik_level::ArcSeconds(5.0 * second), 5);
+  EXPECT_EQ(sorvik_level::ArcSeconds(-5.0 * second), -5);
+  EXPECT_EQ(sorvik_level::ArcSeconds(-4.9 * second), -4);
+  EXPECT_EQ(sorvik_level::ArcSeconds(0.0006), 123);
+  EXPECT_EQ(sorvik_level::ArcSeconds(0.0010), 206);
+}
+
+TEST_F(SorvikLevelCalibrationTest, ExactlyOneDegreeCountsAndMoreIsIgnoredThenFatal)
+{
+  FaceMeasurement face;
+  face.Start(clock);
+  EXPECT_EQ(face.Add(sorvik_level::kOneDegree, clock + 1000), Outcome::Measuring);
+  EXPECT_EQ(face.Count(), 1);
+  // Just above one degree in the first ten seconds: ignored, with the direction shown.
+  EXPECT_EQ(face.Add(Beam(sorvik_level::kOneDegree + 1e-4), clock + 2000), Outcome::TooHigh);
+  EXPECT_EQ(face.Add(Beam(-sorvik_level::kOneDegree - 1e-4), clock + 3000), Outcome::TooLow);
+  EXPECT_EQ(face.Count(), 1);
+  EXPECT_TRUE(face.Measuring());
+  // After ten seconds it stops the face and clears the average.
+  EXPECT_EQ(face.Add(Beam(sorvik_level::kOneDegree + 1e-4), clock + 10001), Outcome::OutOfRange);
+  EXPECT_FALSE(face.Measuring());
+  EXPECT_EQ(face.Count(), 0);
+}
+
+TEST_F(SorvikLevelCalibrationTest, TenSecondsWithoutAUsableAngleStopTheFace)
+{
+  FaceMeasurement face;
+  face.Start(clock);
+  EXPECT_EQ(face.Add(Beam(0.0002), clock + 1000), Outcome::Measuring);
+  EXPECT_EQ(face.Add(kUnsetAngle, clock + 11000), Outcome::Measuring) << "exactly ten seconds";
+  EXPECT_EQ(face.Add(kUnsetAngle, clock + 11001), Outcome::NoData);
+  EXPECT_FALSE(face.Measuring());
+  EXPECT_EQ(face.Add(Beam(0.0002), clock + 11002), Outcome::Idle);
+}
+
+TEST_F(SorvikLevelCalibrationTest, AFaceNeedsMoreThanThirtySecondsAndOneSample)
+{
+  FaceMeasurement face;
+  face.Start(clock);
+  EXPECT_EQ(face.SecondsLeft(clock + 1500), 28);
+  // Angles beyond one degree in the first seconds keep the data coming but count nothing.
+  for (DWORD t = 1000; t <= 9000; t += 1000)
+    EXPECT_EQ(face.Add(Beam(0.02), clock + t), Outcome::TooHigh);
+  for (DWORD t = 10000; t <= 30000; t += 1000)
+    EXPECT_EQ(face.Add(Beam(0.0005), clock + t), Outcome::Measuring) << t;
+  EXPECT_EQ(face.Add(kUnsetAngle, clock + 30001), Outcome::Complete);
+  EXPECT_NEAR(face.Mean(), 0.0005, 5e-7);
+}
