@@ -516,6 +516,12 @@ public:
   virtual bool GetBroadcastBasePosition(geo_llh& position);
   virtual bool OverrideBroadcastBasePosition(bool override, const geo_llh* position);
   virtual bool SetReferenceStationManufacturer(const CString& maker);
+  // The receiver's GLONASS setting and base-receiver maker as kept in its record, read and kept
+  // without a command to the receiver (a sensor made of several receivers hands them on).
+  bool RoverGlonass() const { return m_bRoverGlonass; }
+  void KeepRoverGlonass(bool on) { m_bRoverGlonass = on; }
+  const CString& ReferenceStationManufacturer() const { return m_strReferenceStationManufacturer; }
+  void KeepReferenceStationManufacturer(const CString& maker) { m_strReferenceStationManufacturer = maker; }
   virtual bool SetOstrevelRover(int portIndex, int linkPortIndex, double separation);
   // Sets up the receiver's NTRIP client on the best virtual corrections port (reported in
   // `virtualPort`); an empty mount point only prepares the caster's table.

@@ -192,13 +192,18 @@ CSensorAdjustDlg* CDeadReckoningGPS::GetAdjustmentDlg(CImplement* implement, CWn
   CSensorAdjustDlg* dialog =
       MakeAdjustmentDlg(m_main.get(), m_auxiliary.get(), m_main.get(), m_auxiliary.get(), implement, parent, id);
   m_main->SetPosElevationMask(PosElevationMask());
+  m_main->KeepRoverGlonass(RoverGlonass());
+  m_main->KeepReferenceStationManufacturer(ReferenceStationManufacturer());
   return dialog;
 }
 
 void CDeadReckoningGPS::EndSensorAdjust()
 {
-  // The adjust dialog gave the main receiver this sensor's elevation mask; it comes back here.
+  // The adjust dialog gave the main receiver this sensor's elevation mask, GLONASS setting and
+  // base-receiver maker; they come back here.
   StoreElevationMask(m_main->PosElevationMask());
+  KeepRoverGlonass(m_main->RoverGlonass());
+  KeepReferenceStationManufacturer(m_main->ReferenceStationManufacturer());
   CGPS::EndSensorAdjust();
 }
 

@@ -46,8 +46,8 @@ public:
   bool PositionDataValid(CString& message, bool precise) override;
   bool CheckAcceptablePositionQuality() override;
   void UpdateHeadingValid(bool valid) override;
-  // The adjust dialog for both receivers with a status page of each; the main receiver measures
-  // to this sensor's elevation mask while it is open.
+  // The adjust dialog for both receivers with a status page of each; the main receiver takes
+  // this sensor's elevation mask, GLONASS setting and base-receiver maker while it is open.
   CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
   void EndSensorAdjust() override;
   void BuildXML(CXMLMachineFile& file) override;

@@ -210,7 +210,7 @@ TEST(DeadReckoningButton, TheSnowGroomerButtonShowsTheHeadingInitialising)
   plain.DeleteButton();
 }
 
-TEST(DeadReckoningAdjust, TheAdjustDialogShowsBothReceiversAndLendsTheMainOneTheMask)
+TEST(DeadReckoningAdjust, TheAdjustDialogShowsBothReceiversAndLendsTheMainOneItsSettings)
 {
   CXMLMachineFile file;
   file.NewDocument();
@@ -218,15 +218,23 @@ TEST(DeadReckoningAdjust, TheAdjustDialogShowsBothReceiversAndLendsTheMainOneThe
   mc::CDeadReckoningGPS sensor(L"Machine", L"unused", file, nullptr, mc::CGPS::ButtonFactory{},
                                mc::CGPS::AdjustmentDlgFactory{}, manager.get());
   sensor.SetPosElevationMask(12);
+  sensor.KeepRoverGlonass(false);
+  sensor.KeepReferenceStationManufacturer(L"OTHER");
   CSensorAdjustDlg* adjust = sensor.GetAdjustmentDlg(nullptr, nullptr, 3);
   ASSERT_NE(dynamic_cast<CGPSElevationAdjustDlg*>(adjust), nullptr);
   ASSERT_NE(dynamic_cast<CGPSStatusMainDlg*>(adjust->StatusDlg()), nullptr);
   ASSERT_NE(dynamic_cast<CGPSStatusMainDlg*>(adjust->AuxStatusDlg()), nullptr);
   EXPECT_EQ(sensor.MainReceiver().PosElevationMask(), 12);
+  EXPECT_FALSE(sensor.MainReceiver().RoverGlonass());
+  EXPECT_EQ(sensor.MainReceiver().ReferenceStationManufacturer(), CString(L"OTHER"));
   // What the dialog set on the main receiver comes back when it ends.
   sensor.MainReceiver().SetPosElevationMask(15);
+  sensor.MainReceiver().KeepRoverGlonass(true);
+  sensor.MainReceiver().KeepReferenceStationManufacturer(L"UNKNOWN");
   sensor.EndSensorAdjust();
   EXPECT_EQ(sensor.PosElevationMask(), 15);
+  EXPECT_TRUE(sensor.RoverGlonass());
+  EXPECT_EQ(sensor.ReferenceStationManufacturer(), CString(L"UNKNOWN"));
 }
 
 } // namespace
