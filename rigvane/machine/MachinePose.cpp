@@ -34,7 +34,10 @@ bool PoseDiverges(double a, double b)
 void CMachine::UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
                               double mainSlope)
 {
-  m_heading = heading;
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_heading = heading;
+  }
   m_crossSlope = crossSlope;
   m_mainSlope = mainSlope;
   if (m_bodyCrossSlopeSensor)
@@ -127,7 +130,6 @@ void CMachine::CalcHeading(double minimumMove)
   double s = h;
   double bodyHeading = m_heading;
   bool reversing = m_reversing;
-  bool rotationKnown = true;
   if (m_primarySensor->GetSecondaryHeading(s)) {
     bodyHeading = s;
     m_implement->SetHeading(h);
@@ -136,7 +138,7 @@ void CMachine::CalcHeading(double minimumMove)
     m_implement->CalcHeading(h);
   } else {
     double rotation = 0.0;
-    rotationKnown = m_implement->GetRotation(rotation);
+    const bool rotationKnown = m_implement->GetRotation(rotation);
     if (rotationKnown && travelDirection) {
       bodyHeading = h;
       m_implement->CalcHeading(h);
@@ -176,7 +178,8 @@ void CMachine::CalcHeading(double minimumMove)
         reversing = engaged;
       if (reversing) {
         bodyHeading = PoseTurned(bodyHeading);
-        if (!bodyFrame && m_implement->Rotates() && !rotationKnown)
+        double rotation = 0.0;
+        if (!bodyFrame && m_implement->Rotates() && !m_implement->GetRotation(rotation))
           m_implement->SetHeading(bodyHeading);
         else
           m_implement->CalcHeading(bodyHeading);
@@ -224,7 +227,11 @@ bool CMachine::BodyHeading(double& heading)
   return true;
 }
 
-double CMachine::Bearing() { return m_heading; }
+double CMachine::Bearing()
+{
+  CSingleLock hold(&m_positionLock, TRUE);
+  return m_heading;
+}
 
 double CMachine::Velocity() { return m_primarySensor->Velocity(); }
 

@@ -7,7 +7,10 @@
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "morvath/Geo7PTrans.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoadIterator.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 #include "zentha/Geodesy.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +97,7 @@ TEST_F(MachineGuidanceTest, ASensorOnARotatingImplementReversesWhenTravelIsFarFr
   }
 }
 
-TEST_F(MachineGuidanceTest, AReverseSwitchChangesNothingWhileTheMachineStandsStill)
+TEST_F(MachineGuidanceTest, AReverseSwitchActsOnlyWhileTheMachineMoves)
 {
   machine->SetReverse(&reverse);
   machine->Path().SetBearing(0.4);
@@ -103,6 +106,27 @@ TEST_F(MachineGuidanceTest, AReverseSwitchChangesNothingWhileTheMachineStandsSti
   machine->CalcHeading(0.01);
   EXPECT_FALSE(machine->IsReversing());
   EXPECT_NEAR(machine->Bearing(), 0.4, kGuidanceTight);
+
+  // Moving, the flag follows the switch.
+  MachineClock clock;
+  machine->Path().SetClock(&clock);
+  for (int i = 0; i < 6 && machine->Path().Velocity() <= 0.0; ++i) {
+    CGeoPoint p(100.0 + i, 100.0, 10.0);
+    machine->Path().UpdatePosition(p, 0.01);
+    clock.Advance(1000);
+  }
+  ASSERT_GT(machine->Path().Velocity(), 0.0);
+  const double travelled = machine->Path().Bearing();
+  machine->CalcHeading(0.01);
+  EXPECT_TRUE(machine->IsReversing());
+  EXPECT_NEAR(machine->Bearing(), geo_normalised_bearing(travelled + kGuidancePi), kGuidanceTight);
+  reverse.engaged = false;
+  machine->CalcHeading(0.01);
+  EXPECT_FALSE(machine->IsReversing());
+  machine->Path().SetClock(nullptr);
+  machine->Path().Reset(false, nullptr);
+  machine->Path().SetBearing(0.4);
+  reverse.engaged = true;
 
   // Already reversing with the switch engaged: kept, and the heading turns.
   machine->SetDirection(true);
@@ -350,6 +374,31 @@ TEST_F(MachineGuidanceTest, AtTheEdgeTheDistanceToTheSurfaceIsSignedByItsDirecti
   // Off the design surface along the blade there is no value.
   machine->SetCutFillOffset(0.5);
   EXPECT_EQ(machine->LeftCutFill(), GEO_UNSET);
+}
+
+TEST_F(MachineGuidanceTest, AlongTheBladeTheCutFillIsTheDesignAboveThePointOnTheTIN)
+{
+  // A design rising 0.01 m per metre east over [0, 100] x [0, 100].
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 0.0, 0.0, 100.0, 100.0, [](double, double east) { return 10.0 + 0.01 * east; });
+  CGeoSurface design(tin, geosurf_TIN);
+  primary.SetElevationSurface(&design, false);
+  machine->SetCutFillOffset(0.5);
+  struct Case {
+    double east;     // of the machine, facing north with the 3.6 m blade across
+    double expected; // design minus the blade point 0.5 m in from the left edge
+  } cases[] = {{50.0, 10.0 + 0.01 * (50.0 - 1.8 + 0.5) - 9.5}, {20.0, 10.0 + 0.01 * (20.0 - 1.3) - 9.5},
+               {101.6, GEO_UNSET}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.east);
+    CGeoPoint at(50.0, c.east, 9.5);
+    machine->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+    if (c.expected == GEO_UNSET)
+      EXPECT_EQ(machine->LeftCutFill(), GEO_UNSET);
+    else
+      EXPECT_NEAR(machine->LeftCutFill(), c.expected, 1e-6);
+  }
+  primary.SetElevationSurface(nullptr, false);
 }
 
 TEST_F(MachineGuidanceTest, ALeftElevationSensorGivesItsReadingOnlyWhileItsPositionIsValid)
