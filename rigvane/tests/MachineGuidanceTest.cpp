@@ -233,6 +233,25 @@ TEST_F(MachineGuidanceTest, TheCrossSlopeComesFromTheImplementWhenNoBodySensorIs
   EXPECT_NEAR(machine->Body().ShiftX(), 20.0, kGuidanceTight);
 }
 
+TEST_F(MachineGuidanceTest, ControlDataAreSentUnlessTheControlSystemSendsThemItself)
+{
+  struct Case {
+    const wchar_t* system;
+    bool computes;
+    bool result;
+    int sent;
+  } cases[] = {{L"Quolvern", true, true, 0}, {L"Orvan Squared", true, true, 1}, {L"Orvan Squared", false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    implement.computed = implement.sent = 0;
+    implement.computes = c.computes;
+    machine->SetControlSystem(c.system);
+    EXPECT_EQ(machine->BaseCalcControlData(), c.result);
+    EXPECT_EQ(implement.computed, 1);
+    EXPECT_EQ(implement.sent, c.sent);
+  }
+}
+
 // ---- Points of interest ----
 
 TEST_F(MachineGuidanceTest, ABodyPointIsGivenInTheBodyFrameOrInGridCoordinates)
@@ -490,6 +509,10 @@ TEST_F(MachineGuidanceTest, AnObservationMovedToThePrimaryPointAddsItsOffsetOnAL
   // Made by the primary sensor, returned as it measured it.
   SensorObservation observation;
   EXPECT_FALSE(machine->MakeObservation(observation));
+  primary.observed = CGeoPoint(5.0, 6.0, 7.0);
+  ASSERT_TRUE(machine->MakeObservation(observation));
+  EXPECT_EQ(observation.point.Northing(), 5.0);
+  EXPECT_EQ(observation.point.Elevation(), 7.0);
 }
 
 TEST_F(MachineGuidanceTest, NavigationDataOfTheFrontPointAreReadWithTheirMark)

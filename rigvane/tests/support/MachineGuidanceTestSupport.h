@@ -6,6 +6,7 @@
 #include "dovrel/elevation2d/2DElevationSensor.h"
 #include "dovrel/implement/NoImplement.h"
 #include "dovrel/propulsion/NoPropulsion.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/machine/NoReverseSwitch.h"
 #include "rigvane/machine/PointOfInterestName.h"
@@ -67,6 +68,18 @@ public:
   }
   void SetElevControlOffsetFromMidPoint(double offset) override { elevControlOffset = offset; }
   CGeoLine& GetSurfaceIntersectAtLeftEdge() override { return leftToSurface; }
+  bool CalcControlData(CGeoSurfaceIterator*) override
+  {
+    ++computed;
+    return computes;
+  }
+  bool SendControlData() override
+  {
+    ++sent;
+    return true;
+  }
+  bool computes = true;
+  int computed = 0, sent = 0;
 
   std::optional<double> crossSlope, mainSlope, rotation;
   bool rotates = false;
@@ -118,8 +131,15 @@ public:
   }
   bool FastPositioningActive() override { return fastActive; }
   double AdditionalElevationOffset() override { return additionalOffset; }
+  bool MakeObservation(SensorObservation& observation) override
+  {
+    if (!observed)
+      return false;
+    observation.point = *observed;
+    return true;
+  }
 
-  std::optional<CGeoPoint> position, station;
+  std::optional<CGeoPoint> position, station, observed;
   std::optional<double> heading;
   bool valid = true;
   bool installed = true;
@@ -201,6 +221,9 @@ public:
   void CalcMainCrossSlope(CGeoPoint& p) override { CMachine::CalcMainCrossSlope(p); }
   void CalcMainCrossSlope2D(CGeoPoint& p) override { CMachine::CalcMainCrossSlope2D(p); }
 
+  // The base's control-data step (the recording machine counts its own).
+  bool BaseCalcControlData() { return CMachine::CalcControlData(); }
+  void SetControlSystem(const CString& name) { m_controlSystemName = name; }
   void SetPrimary(CPositionSensor* s) { m_primarySensor = s; }
   void SetSecondary(CPositionSensor* s) { m_secondarySensor = s; }
   void SetPropulsion(CPropulsion* p) { m_propulsion = p; }
