@@ -4,6 +4,7 @@
 #include "GPSTestSupport.h"
 
 #include "dovrel/razoriv/RazorivSlopeSensor.h"
+#include "pemvis/SlopeControlButton.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,41 @@ TEST_F(RazorivSlopeSensorFed, ValveOffsetsOnTheMainAxisAreRefusedWithoutAsking)
   EXPECT_FALSE(main->SetSlopeRaiseValveOffset(12));
   EXPECT_EQ(main->SlopeLowerValveOffset(), 0);
   EXPECT_EQ(main->SlopeRaiseValveOffset(), 0);
+}
+
+} // namespace razoriv_slope_sensor_test
+
+namespace razoriv_slope_sensor_test {
+
+TEST_F(RazorivSlopeSensorFed, ButtonShowsTheRazorivFaceAndFollowsTheStatus)
+{
+  CRazorivSlopeSensor* cross = Sensor(SLOPE_AXIS_CROSS);
+  FeedBlade(0); // connected, initialising, not ready
+  cross->SetKomatsuErrorCode(17);
+  auto* button = static_cast<CSlopeControlButton*>(cross->GetButton(nullptr, 1, false));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->DisplayMode(), SLOPE_MODE_RAZORIV);
+  SlopeOwnState own = button->SlopeState().own;
+  EXPECT_TRUE(own.razorivConnected);
+  EXPECT_TRUE(own.razorivInitialising);
+  EXPECT_FALSE(own.razorivReady);
+  EXPECT_EQ(own.komatsuErrorCode, 17);
+  FeedBlade(12);
+  own = button->SlopeState().own;
+  EXPECT_TRUE(own.razorivReady);
+  EXPECT_FALSE(own.razorivInitialising);
+  EXPECT_TRUE(own.bladeHeadingInitialising);
+  FeedBlade(7);
+  own = button->SlopeState().own;
+  EXPECT_FALSE(own.razorivConnected);
+  EXPECT_FALSE(own.razorivReady);
+  // The IMU status bytes reach an existing button at their change only.
+  cross->SetBladeIMUStatus(3);
+  EXPECT_EQ(button->SlopeState().own.bladeIMUStatus, 3);
+  // A mode change keeps the Razoriv face.
+  cross->SetSlopeMode(false);
+  EXPECT_EQ(button->DisplayMode(), SLOPE_MODE_RAZORIV);
+  cross->DeleteButton();
 }
 
 } // namespace razoriv_slope_sensor_test
