@@ -1,6 +1,7 @@
 // The receiver object: construction with its defaults, its parts and its second link, the
 // auxiliary and wrapped receivers, the observer and destruction.
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/radio/GNSSRadio.h"
 
@@ -40,15 +41,13 @@ CGPS::CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, Butto
     : CPositionSensor(name, file, changeEvent), m_settings(settings), m_buttonFactory(std::move(buttonFactory)),
       m_adjustmentFactory(std::move(adjustmentFactory))
 {
-  // The blade-sensor system's five slope sensors (axes 0, 1, 0, 1, 0). Its own sensor class
-  // comes with the blade-sensor messages; until then they are plain slope sensors that no
-  // message feeds.
+  // The blade-sensor system's five slope sensors (axes 0, 1, 0, 1, 0): blade main and cross,
+  // body main and cross, frame main, fed by the blade and body navigation records.
   static constexpr SlopeSensorAxis kAxes[5] = {static_cast<SlopeSensorAxis>(0), static_cast<SlopeSensorAxis>(1),
                                                static_cast<SlopeSensorAxis>(0), static_cast<SlopeSensorAxis>(1),
                                                static_cast<SlopeSensorAxis>(0)};
   for (std::size_t i = 0; i < m_bladeSlopeSensors.size(); ++i) {
-    m_bladeSlopeSensors[i] = std::make_unique<CSlopeSensor>(CString(L"Razoriv"), kAxes[i], file);
-    m_bladeSlopeSensors[i]->SetControlInterface(this);
+    m_bladeSlopeSensors[i] = std::make_unique<CRazorivSlopeSensor>(this, CString(L"Razoriv"), kAxes[i], file);
   }
   m_pDualSlopeSensor = std::make_unique<CSlopeSensor>(CString(L"Ebrisk"), static_cast<SlopeSensorAxis>(1));
   m_pDualSlopeSensor->OverrideCanSetSlope(true);

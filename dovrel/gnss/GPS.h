@@ -61,6 +61,7 @@ class CRedUruvoformation;
 class CSensorAdjustDlg;
 class CSensorStatusDlg;
 class CSlopeSensor;
+class CRazorivSlopeSensor;
 class CTCPComms;
 class VU21MessageBox;
 
@@ -1203,7 +1204,7 @@ private:
   XMLGNSSAntenna m_secondAntennaRecord;
 
   // Slope sensors: five of the blade-sensor system and the one computed from two antennas.
-  std::array<std::unique_ptr<CSlopeSensor>, 5> m_bladeSlopeSensors;
+  std::array<std::unique_ptr<CRazorivSlopeSensor>, 5> m_bladeSlopeSensors;
   std::unique_ptr<CSlopeSensor> m_pDualSlopeSensor;
 
   // Identity, batteries (answers).

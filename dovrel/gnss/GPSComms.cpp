@@ -2,6 +2,7 @@
 // configuration, the read thread that frames the stream and watches for gaps and silence, and
 // closing.
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/TCPComms.h"

@@ -9,6 +9,7 @@
 // the controller's error code and the IMU states) is not part of the system yet; the receiver's
 // sensors get the slopes and the link state, the rest of those calls is left out.
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/slope/SlopeSensor.h"
@@ -33,13 +34,6 @@ const wchar_t* RazorivStatusText(int status)
   }
 }
 
-bool RazorivReady(int status)
-{
-  switch (status) {
-  case 2: case 3: case 6: case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: return true;
-  default: return false;
-  }
-}
 
 } // namespace
 
@@ -151,16 +145,14 @@ void CGPS::HandleBladeNav(const JGPSMessage& m)
   }
   m_nRazorivStatus.store(status);
   m_nDNCount.fetch_add(1);
-  StoreDozerStatus(status);
-  const bool connected = status != 5 && status != 7;
-  const bool ready = RazorivReady(status);
+  const bool ready = CRazorivSlopeSensor::ReadyStatus(status);
   const double slopes[2] = {-static_cast<double>(nav.Values[0]), nav.Values[1]};
-  CSlopeSensor* sensors[2] = {m_bladeSlopeSensors[1].get(), m_bladeSlopeSensors[0].get()};
+  CRazorivSlopeSensor* sensors[2] = {m_bladeSlopeSensors[1].get(), m_bladeSlopeSensors[0].get()};
   for (int i = 0; i < 2; ++i) {
     if (!sensors[i])
       continue;
     sensors[i]->NewSlope(slopes[i]);
-    sensors[i]->SetCommsState(connected ? COMMS_CONNECTED : COMMS_DISCONNECTED);
+    sensors[i]->ApplySystemStatus(status);
   }
   WithButton([ready](CGPSElevationControlButton& b) { b.UpdateRazorivReady(ready); });
   int logged = 0;
@@ -226,13 +218,13 @@ void CGPS::HandleBodyNav(const JGPSMessage& m)
   });
   UpdateAutoBad(nav.First != 0);
   const double slopes[3] = {-static_cast<double>(nav.Values[0]), nav.Values[1], nav.Frame[0]};
-  CSlopeSensor* sensors[3] = {m_bladeSlopeSensors[3].get(), m_bladeSlopeSensors[2].get(),
-                              m_bladeSlopeSensors[4].get()};
+  CRazorivSlopeSensor* sensors[3] = {m_bladeSlopeSensors[3].get(), m_bladeSlopeSensors[2].get(),
+                                     m_bladeSlopeSensors[4].get()};
   for (int i = 0; i < 3; ++i) {
     if (!sensors[i])
       continue;
     sensors[i]->NewSlope(slopes[i]);
-    sensors[i]->SetCommsState(COMMS_CONNECTED);
+    sensors[i]->ApplyBodyRecord();
   }
   WithButton([](CGPSElevationControlButton& b) { b.UpdateRazorivBodyReady(true); });
   RefreshButtonComms();

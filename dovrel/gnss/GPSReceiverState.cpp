@@ -3,6 +3,7 @@
 // identity texts, the antenna orientation, the link values, the position and its covariance,
 // the dual-receiver baseline, the dozer and valve-controller values, and the slope sensors.
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemvis/ConnectingToSensorDlg.h"

@@ -3,6 +3,7 @@
 // screens (heights, reversing, menu flags). The dialogs of the receiver screens that other
 // subsystems build are left out until they exist.
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPSDiagnosticsDlg.h"
