@@ -59,19 +59,9 @@ bool CMachine::GetPointOfInterest(const CString&, const CString&, CGeoPoint&, bo
 bool CMachine::GetLatestCutFill(double&, double&) { return false; }
 void CMachine::SetAdditionalSteerOffset(double) {}
 double CMachine::AdditionalSteerOffset() { return GEO_UNSET; }
-void CMachine::SetElevationSurface(CGeoSurface*, bool) {}
-void CMachine::SetDesignSurfaces(std::vector<CGeoSurface*>&) {}
-void CMachine::SetDesignPattern(CDrillPattern*) {}
-void CMachine::SetSteeringSurface(CGeoRoad*, bool) {}
-void CMachine::SetExistingGroundSurface(CGeoSurface*, bool) {}
-void CMachine::SetAvoidanceData(CQJ3File*) {}
-CGeoSurfaceIterator* CMachine::PrimaryElevationIterator() { return nullptr; }
-CGeoRoadIterator* CMachine::PrimarySteeringIterator() { return nullptr; }
 void CMachine::GetViewPoints(CGeoPoint&, CGeoPoint&, CGeoPoint&) {}
 void CMachine::GetProfileViewPoint(CGeoPoint&) {}
 void CMachine::GetSectionViewPoint(CGeoPoint&) {}
-CGeoPlane* CMachine::SteerGrid() { return nullptr; }
-void CMachine::SetSteerGrid(CGeoPlane*) {}
 double CMachine::SelectedImplementCrossSlope()
 {
   double slope = GEO_UNSET;
@@ -106,11 +96,6 @@ void CMachine::TopoUIFinished(CTopoUI*) {}
 bool CMachine::GetTopoPoints(std::vector<CGeoPoint>&) { return false; }
 void CMachine::SetTopoPOI(CString, CString) {}
 void CMachine::GetTopoPOI(CString&, CString&) {}
-bool CMachine::CreateAvoidancePolygon(CGeoPolyLine&, double) { return false; }
-void CMachine::DoAvoidanceProximityCheck() {}
-bool CMachine::IsInsideAvoidanceArea() { return false; }
-void CMachine::DoDesignSurfaceTransitionCheck() {}
-void CMachine::DoDesignTargetPtTransitionCheck() {}
 double CMachine::LeftCutFill() { return GEO_UNSET; }
 double CMachine::RightCutFill() { return GEO_UNSET; }
 double CMachine::LeftGradeElevationOffset() { return GEO_UNSET; }
@@ -129,8 +114,6 @@ void CMachine::SetMidEdgeAsPrimary(PointOfInterestType) {}
 void CMachine::SetRightEdgeAsPrimary(PointOfInterestType) {}
 bool CMachine::BladeControlInUse() { return false; }
 void CMachine::SetElevControlOffsetFromMidPoint(double) {}
-bool CMachine::CanDoAutomaticSurfaceSwitching() { return false; }
-bool CMachine::CanDisplaySurfaceIn2D() { return false; }
 CString CMachine::DefaultPOIName(PointOfInterestType) { return CString(); }
 CGeo7PTrans* CMachine::AsBuiltReferenceFrame() { return nullptr; }
 bool CMachine::AsBuiltEdgeLeft(CGeoPoint&, bool) { return false; }
