@@ -963,6 +963,9 @@ private:
   void ReleaseAvoidanceData();
   // One avoidance check's outcome: true when the machine is inside an avoidance area.
   bool AvoidanceHit();
+  // A copy of the transition settings, and one flag set or cleared, under m_asBuiltLock.
+  XMLDesignTransitions TransitionSettings();
+  void SetTransitionFlag(DWORD flag, bool on);
 
   SwitchState m_switchState;
   std::atomic<int> m_positionPassCount{0};

@@ -213,30 +213,41 @@ bool CMachine::CanDisplaySurfaceIn2D()
 void CMachine::EnableDesignSurfaceSwitching(bool enable)
 {
   StopDesignTransitionThread();
-  if (enable)
-    m_transitionSettings->Flags |= kSurfaceSwitching;
-  else
-    m_transitionSettings->Flags &= ~kSurfaceSwitching;
+  SetTransitionFlag(kSurfaceSwitching, enable);
   StartDesignTransitionThread();
 }
 
 void CMachine::EnableDesignTargetPtSwitching(bool enable)
 {
   StopDesignTransitionThread();
-  if (enable)
-    m_transitionSettings->Flags |= kTargetPtSwitching;
-  else
-    m_transitionSettings->Flags &= ~kTargetPtSwitching;
+  SetTransitionFlag(kTargetPtSwitching, enable);
   StartDesignTransitionThread();
 }
 
 bool CMachine::AutoDesignSurfaceSwitchingEnabled()
 {
-  return (m_transitionSettings->Flags & kSurfaceSwitching) != 0;
+  return (TransitionSettings().Flags & kSurfaceSwitching) != 0;
 }
 bool CMachine::AutoDesignTargetPtSwitchingEnabled()
 {
-  return (m_transitionSettings->Flags & kTargetPtSwitching) != 0;
+  return (TransitionSettings().Flags & kTargetPtSwitching) != 0;
+}
+
+// The settings are shared with the machine-file reader and writer, which hold m_asBuiltLock; the
+// checks work on a copy taken under it.
+XMLDesignTransitions CMachine::TransitionSettings()
+{
+  std::lock_guard<std::mutex> hold(m_asBuiltLock);
+  return *m_transitionSettings;
+}
+
+void CMachine::SetTransitionFlag(DWORD flag, bool on)
+{
+  std::lock_guard<std::mutex> hold(m_asBuiltLock);
+  if (on)
+    m_transitionSettings->Flags |= flag;
+  else
+    m_transitionSettings->Flags &= ~flag;
 }
 
 bool CMachine::CommandLineHasOption(const wchar_t* commandLine, const wchar_t* option)
@@ -275,7 +286,7 @@ CDrillHole* CMachine::GetTransitionTargetPt()
 
 void CMachine::DoDesignSurfaceTransitionCheck()
 {
-  const XMLDesignTransitions& settings = *m_transitionSettings;
+  const XMLDesignTransitions settings = TransitionSettings();
   const DWORD flags = settings.Flags;
   auto reset = [this] { m_surfaceTransitionStart = CGeoPoint(); };
 
@@ -361,7 +372,7 @@ void CMachine::DoDesignSurfaceTransitionCheck()
 
 void CMachine::DoDesignTargetPtTransitionCheck()
 {
-  const XMLDesignTransitions& settings = *m_transitionSettings;
+  const XMLDesignTransitions settings = TransitionSettings();
   auto reset = [this] { m_targetPtTransitionStart = CGeoPoint(); };
 
   if (!CanDoAutomaticTargetPtSwitching() || !(settings.Flags & kTargetPtSwitching) || !m_designPattern)

@@ -49,6 +49,8 @@ public:
   bool CanDoAutomaticSurfaceSwitching() override { return true; }
   bool CanDoAutomaticTargetPtSwitching() override { return true; }
   bool ElevationAuto() override { return automatic.load(); }
+  void ChangePosition(CGeoPoint& position) override { moves.push_back(position); }
+  std::vector<CGeoPoint> moves;
   XMLDesignTransitions& Settings() { return *m_transitionSettings; }
   bool InsideFlag() const { return m_insideAvoidanceArea.load(); }
   using CMachine::SetInsideAvoidanceArea;
@@ -195,6 +197,41 @@ TEST(MachineTransitionsCommandLine, TheOptionCountsOnlyAsAWholeArgument)
   EXPECT_FALSE(CMachine::CommandLineHasOption(L"prog.exe -autosurfaceswitchx", L"-autosurfaceswitch"));
   EXPECT_FALSE(CMachine::CommandLineHasOption(L"prog.exe \"a -autosurfaceswitch\"", L"-autosurfaceswitch"));
   EXPECT_FALSE(CMachine::CommandLineHasOption(nullptr, L"-autosurfaceswitch"));
+}
+
+TEST_F(TransitionFixture, DesignDataReachTheSensorsAndPlaceAnIdleMachine)
+{
+  auto design = simtest::PlaneTIN(10.0, 0, 0);
+  machine.SetElevationSurface(design.get(), false);
+  EXPECT_EQ(machine.PrimaryElevationIterator()->Surface(), design.get());
+  EXPECT_TRUE(machine.moves.empty()) << "a connected sensor keeps its place";
+  EXPECT_TRUE(machine.CanDisplaySurfaceIn2D());
+
+  machine.AddPositionSensor(machine.NullSensor(), true);
+  machine.SetElevationSurface(design.get(), false);
+  ASSERT_EQ(machine.moves.size(), 1u);
+  EXPECT_EQ(machine.moves[0].Northing(), 0.0);
+  EXPECT_FALSE(machine.CanDisplaySurfaceIn2D());
+
+  // Nothing to start from (no project, no pattern, no road): the machine goes to (0, 0, 0).
+  machine.SetSteeringSurface(nullptr, true);
+  ASSERT_EQ(machine.moves.size(), 2u);
+  EXPECT_EQ(machine.moves[1].Elevation(), 0.0);
+  machine.SetSteeringSurface(nullptr, false);
+  EXPECT_EQ(machine.moves.size(), 2u) << "no repositioning asked";
+}
+
+TEST_F(TransitionFixture, SwitchingFlagsRestartTheWorker)
+{
+  EXPECT_FALSE(machine.AutoDesignSurfaceSwitchingEnabled());
+  machine.EnableDesignSurfaceSwitching(true);
+  machine.EnableDesignTargetPtSwitching(true);
+  EXPECT_TRUE(machine.AutoDesignSurfaceSwitchingEnabled());
+  EXPECT_TRUE(machine.AutoDesignTargetPtSwitchingEnabled());
+  EXPECT_TRUE(machine.DesignTransitionThreadRunning());
+  machine.EnableDesignSurfaceSwitching(false);
+  EXPECT_FALSE(machine.AutoDesignSurfaceSwitchingEnabled());
+  EXPECT_TRUE(machine.AutoDesignTargetPtSwitchingEnabled());
 }
 
 // ---- Target-point transitions ----
