@@ -300,6 +300,19 @@ TEST_F(AvoidanceProject, APointInsideTheProximityPutsTheMachineInside)
   }
 }
 
+TEST_F(AvoidanceProject, AnOpenLineWithinTheProximityPutsTheMachineInside)
+{
+  const std::uint16_t layer = Layer(0x200, 0.5);
+  const std::uint16_t line = project.CreateNewPLine(layer, 0, 0, 0);
+  project.AddPLineVertex(layer, line, geo_nee{0.0, 10.3, 10.0}, 0.0);
+  project.AddPLineVertex(layer, line, geo_nee{20.0, 10.3, 10.0}, 0.0);
+  machine.SetAvoidanceData(&project);
+  machine.StopAvoidanceThread();
+  EXPECT_TRUE(Check()) << "the line runs 0.3 m east of the machine";
+  MoveSimulator(*simulator, 10.0, 9.0, 10.30);
+  EXPECT_FALSE(Check()) << "1.3 m away";
+}
+
 TEST_F(AvoidanceProject, OffSurfaceLayerCountsOnlyOffTheSurface)
 {
   const std::uint16_t layer = Layer(0x200 | 0x1000, 0.5);
