@@ -97,6 +97,7 @@ class VU21TabDialog;
 class VeskMachinePositionSubscriber;
 struct JOYINFO;
 struct MenuTree;
+struct PointOfInterestName;
 struct SensorButtonID;
 struct SensorObservation;
 struct XMLDesignTransitions;
@@ -370,7 +371,8 @@ public:
   virtual void KnobLeft(double delta);
   virtual void KnobRight(double delta);
   virtual void BumpSteering(bool right);
-  virtual bool UpdatePosition(CGeoPoint& position, double heading, bool reversing);
+  virtual void UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
+                              double mainSlope);
   virtual void UpdateArmAngles(double a1, double a2, double a3, double a4, double a5);
   virtual bool MakeObservation(SensorObservation& observation);
   virtual bool GetStationCoordinates(CGeoPoint& station);
@@ -447,6 +449,30 @@ public:
   virtual void SetMidEdgeAsPrimary(PointOfInterestType type);
   virtual void SetRightEdgeAsPrimary(PointOfInterestType type);
   virtual bool PositionCheck(CGeoPoint& point, const CString& implement, const CString& name);
+
+  // Pose, steering, points of interest, cut/fill and stations: the operations besides the slots.
+  virtual void GetPOINames(std::vector<PointOfInterestName>& list);
+  virtual PointOfInterestName GetPOINames(PointOfInterestType type, std::vector<PointOfInterestName>& list);
+  virtual PointOfInterestName DefaultPOIName();
+  bool GetNavigationDataFront(double& station, double& crossTrack, double& value, bool& flag);
+  bool GetNavigationDataRear(double& station, double& crossTrack, double& value, bool& flag);
+
+protected:
+  virtual bool POICheck(PointOfInterestType type, const CString& implementName, const CString& poiName);
+  double Perp2TrueSlope(double perpendicularSlope, double mainSlope, double rotation);
+  double True2PerpSlope(double trueSlope, double mainSlope, double rotation);
+  virtual void MatchPSElevationOffsetsOnImplement(CPositionSensor* sensor, double offset);
+  void SendPindlowLocalisation(const char* text);
+  // The observed point moved to the primary point of interest, in grid coordinates.
+  void MoveObservationToPrimaryPOI(CGeoPoint& observed);
+
+private:
+  void SelectImplementEdge(PointOfInterestType type, const wchar_t* edge, double offsetInWidths);
+  C2DElevationSensor* First2DElevationSensorOn(bool right);
+  double SideCutFill(bool right);
+  double SideGradeElevationOffset(bool right);
+
+public:
 
   // ---- 24. Implement control ----
   virtual bool BladeControlInUse();
@@ -782,6 +808,13 @@ protected:
   double m_bodyCrossTrack = GEO_UNSET;
   double m_frontCrossTrack = GEO_UNSET;
   double m_rearCrossTrack = GEO_UNSET;
+  // Pose and cut/fill: the raw body slopes last handed to the implement (it keeps no reader of
+  // them), and where along the blade each side's 3D cut/fill is taken (2e-308: the implement's
+  // own deviation, 0: the edge's distance to the surface, else this slope distance inwards).
+  double m_implementRawBodyCrossSlope = GEO_UNSET;
+  double m_implementRawBodyMainSlope = GEO_UNSET;
+  double m_leftCutFillOffset = GEO_UNSET;
+  double m_rightCutFillOffset = GEO_UNSET;
   double m_leftDesignXSlope = GEO_UNSET;
   double m_rightDesignXSlope = GEO_UNSET;
   std::unique_ptr<CNavigationData> m_navigationDataFront;

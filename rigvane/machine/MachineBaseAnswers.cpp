@@ -7,13 +7,6 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "morvath/Geo7PTrans.h"
 
-double CMachine::GetPositionAndBearing(CGeoPoint& position, double& bearing)
-{
-  CSingleLock hold(&m_positionLock, TRUE);
-  position = m_lastPosition;
-  bearing = m_heading;
-  return bearing;
-}
 void CMachine::ChangePosition(CGeoPoint&) {}
 bool CMachine::KeyPressed(unsigned char) { return false; }
 bool CMachine::ShowTSInPlan() { return false; }
@@ -51,44 +44,15 @@ bool CMachine::MenuRequest(unsigned, CWnd**, CWnd*, unsigned, unsigned&) { retur
 bool CMachine::EndMenuRequest(unsigned, int, bool&) { return false; }
 UINT CMachine::GetSurveyMenuFlags() { return 0; }
 UINT CMachine::GetSetupMenuFlags() { return 0; }
-double CMachine::Bearing() { return GEO_UNSET; }
-CGeo7PTrans* CMachine::GetTransForPOI(CString) { return nullptr; }
-bool CMachine::PrimaryPointOfInterest(CGeoPoint&, bool) { return false; }
-bool CMachine::PrimaryPointOfInterest(PointOfInterestType, CGeoPoint&, bool) { return false; }
-bool CMachine::GetPointOfInterest(const CString&, const CString&, CGeoPoint&, bool) { return false; }
-bool CMachine::GetLatestCutFill(double&, double&) { return false; }
-void CMachine::SetAdditionalSteerOffset(double) {}
-double CMachine::AdditionalSteerOffset() { return GEO_UNSET; }
 void CMachine::GetViewPoints(CGeoPoint&, CGeoPoint&, CGeoPoint&) {}
 void CMachine::GetProfileViewPoint(CGeoPoint&) {}
 void CMachine::GetSectionViewPoint(CGeoPoint&) {}
-double CMachine::SelectedImplementCrossSlope()
-{
-  double slope = GEO_UNSET;
-  m_implement->GetCrossSlope(slope);
-  return slope;
-}
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::Joy1Moved(JOYINFO&) {}
 void CMachine::DrawBullseyeToDC(CDC*, COLORREF, CGeo7PTrans&, bool) {}
-double CMachine::Velocity() { return GEO_UNSET; }
 void CMachine::KnobLeft(double) {}
 void CMachine::KnobRight(double) {}
 void CMachine::BumpSteering(bool) {}
-bool CMachine::UpdatePosition(CGeoPoint&, double, bool) { return false; }
-bool CMachine::MakeObservation(SensorObservation&) { return false; }
-bool CMachine::GetStationCoordinates(CGeoPoint& station)
-{
-  for (CPositionSensor* sensor : m_positionSensors)
-    if (sensor->StationPos(station))
-      return true;
-  return false;
-}
-bool CMachine::StartFastPositioning() { return false; }
-bool CMachine::StopFastPositioning() { return false; }
-bool CMachine::FastPositioningActive() { return false; }
-bool CMachine::HasStation() { return false; }
-bool CMachine::HasBaseStation() { return false; }
 bool CMachine::CanDoAutoTopoSurvey() { return false; }
 bool CMachine::AutoTopoDisabled() { return false; }
 void CMachine::SetupTopoUI(CTopoUI*) {}
@@ -96,25 +60,10 @@ void CMachine::TopoUIFinished(CTopoUI*) {}
 bool CMachine::GetTopoPoints(std::vector<CGeoPoint>&) { return false; }
 void CMachine::SetTopoPOI(CString, CString) {}
 void CMachine::GetTopoPOI(CString&, CString&) {}
-double CMachine::LeftCutFill() { return GEO_UNSET; }
-double CMachine::RightCutFill() { return GEO_UNSET; }
-double CMachine::LeftGradeElevationOffset() { return GEO_UNSET; }
-double CMachine::RightGradeElevationOffset() { return GEO_UNSET; }
 CString CMachine::FirmwareVersion() { return CString(); }
 FirmwareStatus CMachine::CheckFirmware() { return FirmwareStatus{}; }
 bool CMachine::UpgradeFirmware(bool, CWnd*, unsigned) { return false; }
 void CMachine::GetMachineText(std::vector<CString*>&, ContextSource) {}
-CString CMachine::GetPOINames(std::vector<CString>&) { return CString(); }
-CString CMachine::GetPOINames(const CString&, std::vector<CString>&) { return CString(); }
-CString CMachine::GetPrimaryPOIName() { return CString(); }
-CGeoPoint CMachine::CalculatePOIPosition(const CString&, const CString&) { return CGeoPoint(); }
-void CMachine::SetPrimaryPOI(PointOfInterestType, const CString&, const CString&) {}
-void CMachine::SetLeftEdgeAsPrimary(PointOfInterestType) {}
-void CMachine::SetMidEdgeAsPrimary(PointOfInterestType) {}
-void CMachine::SetRightEdgeAsPrimary(PointOfInterestType) {}
-bool CMachine::BladeControlInUse() { return false; }
-void CMachine::SetElevControlOffsetFromMidPoint(double) {}
-CString CMachine::DefaultPOIName(PointOfInterestType) { return CString(); }
 CGeo7PTrans* CMachine::AsBuiltReferenceFrame() { return nullptr; }
 bool CMachine::AsBuiltEdgeLeft(CGeoPoint&, bool) { return false; }
 bool CMachine::AsBuiltEdgeRight(CGeoPoint&, bool) { return false; }
@@ -124,14 +73,7 @@ void CMachine::DecodeLogAngles(mblog_Position*, const WORD[5]) {}
 void CMachine::SetDefaultAsBuiltUpdateParameters(AsBuiltUpdateParameters&) {}
 void CMachine::OnSimulatorPlaybackUpdate() {}
 void CMachine::SetSimulatorHeightOffset(double) {}
-void CMachine::UpdateCutFill() {}
 void CMachine::SetupLightBars() {}
-void CMachine::CalcHeading(double) {}
-void CMachine::CalcMainCrossSlope(CGeoPoint&) {}
-void CMachine::CalcMainCrossSlope2D(CGeoPoint&) {}
-bool CMachine::CalcControlData() { return false; }
-void CMachine::CalcSteering(CGeoPoint&) {}
-void CMachine::UpdateBodyTrans(CGeoPoint&) {}
 void CMachine::SlopeSetpointBump(int) {}
 void CMachine::LeftElevationSetpointBump(int) {}
 void CMachine::RightElevationSetpointBump(int) {}
@@ -183,8 +125,6 @@ bool CMachine::ComboSwapSides() { return false; }
 bool CMachine::ShowDualCalibrations() { return false; }
 void CMachine::Send3DStatusToSlopeButton() {}
 void CMachine::Send3DStatusTo2DElevationButtons() {}
-CGeo7PTrans& CMachine::AttitudeReferenceFrame() { return m_bodyTrans; }
-bool CMachine::BodyHeading(double&) { return false; }
 bool CMachine::AllowSlopeButton() { return false; }
 DWORD* CMachine::GetContextMenuFlags(ContextSource) { return nullptr; }
 double CMachine::ImplementSlope(CGeoPoint& from, CGeoPoint& to) { return CGeoLine(from, to).GeoidGrade(); }

@@ -346,8 +346,9 @@ TEST_F(MachinePersistenceTest, AStoredPointOfInterestIsKeptOnlyWhenTheImplementH
     const wchar_t* topoKept;
   } cases[] = {
       {L"Primary", L"Primary", L"Primary", L"Primary"},
-      {L"Blade Tip", L"Left and Right Edge", L"", L"Left and Right Edge"},
-      {L"", L"Left Right Sonic Edge", L"", L"Left Right Sonic Edge"},
+      // A rejected or missing selection falls back to the implement's middle.
+      {L"Blade Tip", L"Left and Right Edge", L"Implement Middle", L"Left and Right Edge"},
+      {L"", L"Left Right Sonic Edge", L"Implement Middle", L"Left Right Sonic Edge"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.elevationPOI);

@@ -4,6 +4,7 @@
 // thread wake the workers and wait on their check counts.
 #include "project/DrillPattern.h"
 #include "project/QJ3File.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoTIN.h"
 
