@@ -160,11 +160,13 @@ void CMachine::ReadLegacyControlType(CXMLMachineFile& file)
 
 CMachine::~CMachine()
 {
-  // The avoidance and design-transition workers would stop here; neither exists in this build.
+  StopAvoidanceThread();
+  StopDesignTransitionThread();
   ShutDownEventThread(false);
   m_eventThreadLock.Lock();
   m_eventThreadLock.Unlock();
   ReleaseOwnedObjects();
+  ReleaseAvoidanceData();
 }
 
 void CMachine::ReleaseOwnedObjects()
@@ -222,8 +224,9 @@ CPositionSensor* CMachine::CreatePosition(CXMLMachineFile& file, SensorMountPoin
 
 void CMachine::PreloadProject()
 {
-  // The avoidance and design-transition workers would stop here, and the automatic survey's
-  // running state be kept; neither the workers nor the survey exist in this build.
+  StopAvoidanceThread();
+  StopDesignTransitionThread();
+  // The automatic survey's running state would be kept here; the survey is not in this build.
   m_autoTopoWasRunning = false;
 }
 
@@ -239,6 +242,8 @@ void CMachine::PostloadProject()
     m_path.Reset(true, &origin);
     m_primarySensor->SensorPath().Reset(true, &origin);
   }
+  StartAvoidanceThread();
+  StartDesignTransitionThread();
 }
 
 void CMachine::ProjectChanged()

@@ -28,8 +28,10 @@
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"
+#include "rigvane/machine/GuidanceWorker.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "zentha/GeoTypes.h"
 
@@ -52,6 +54,7 @@ class CConnectingToSensorDlg;
 class CControlInterface;
 class CDC;
 class CDensityOverviewRenderer;
+class CDrillHole;
 class CDrillPattern;
 class CFont;
 class CGeoNavIterator;
@@ -722,6 +725,25 @@ public:
   const std::vector<CControlInterface*>& ControlInterfaces() const { return m_controlInterfaces; }
   const std::vector<CPositionSensor*>& PositionSensors() const { return m_positionSensors; }
 
+  // Design surfaces, automatic design transitions and avoidance areas (MachineTransitions.cpp,
+  // MachineAvoidance.cpp).
+  // Stop the transition worker, set or clear the switching flag, start the worker again.
+  void EnableDesignSurfaceSwitching(bool enable);
+  void EnableDesignTargetPtSwitching(bool enable);
+  bool AutoDesignSurfaceSwitchingEnabled();
+  bool AutoDesignTargetPtSwitchingEnabled();
+  // The surface or hole last proposed (null when none), read after 0x802E or 0x802F.
+  CGeoSurface* GetTransitionSurface();
+  CDrillHole* GetTransitionTargetPt();
+  // True when the command line holds `option` as one whole argument, regardless of case.
+  static bool CommandLineHasOption(const wchar_t* commandLine, const wchar_t* option);
+  // The waits of the two workers (the system's by default).
+  void SetGuidanceWorkerTiming(const GuidanceWorkerTiming& timing);
+  bool DesignTransitionThreadRunning() { return m_designTransitionWorker.Running(); }
+  bool AvoidanceThreadRunning() { return m_avoidanceWorker.Running(); }
+  unsigned long DesignTransitionChecksRun() const { return m_designTransitionWorker.Checks(); }
+  unsigned long AvoidanceChecksRun() const { return m_avoidanceWorker.Checks(); }
+
 protected:
   // The prototype constructor: the same members and null objects over an empty machine file,
   // no ASCII output, no header read and no events for a thread to wait on.
@@ -745,6 +767,14 @@ protected:
   DWORD Now() const;
   // ShutDownEventThread has asked the thread to stop.
   bool StopRequested() const { return m_stopRequested.load(); }
+
+  // The design-transition and avoidance workers (MachineTransitions.cpp, MachineAvoidance.cpp);
+  // JavaNow is the machine clock's milliseconds since 1970.
+  void StartDesignTransitionThread();
+  void StopDesignTransitionThread();
+  void StartAvoidanceThread();
+  void StopAvoidanceThread();
+  ULONGLONG JavaNow() const;
 
   // ---- Identity and files ----
   CString m_name;
@@ -872,10 +902,28 @@ protected:
   bool m_asBuiltSurfaceUpdatesActive = false;
   bool m_autoTopoWasRunning = false;
   std::atomic<bool> m_fastEventTimeout{false};
-  bool m_insideAvoidanceArea = false;
-  ULONGLONG m_avoidanceEntryTime = 0;
-  ULONGLONG m_timeOfSurfaceTransition = 0;
-  ULONGLONG m_timeOfTargetPtTransition = 0;
+  std::atomic<bool> m_insideAvoidanceArea{false};    // written by the avoidance worker
+  std::atomic<ULONGLONG> m_avoidanceEntryTime{0};     // written by the avoidance worker
+  std::atomic<ULONGLONG> m_timeOfSurfaceTransition{0};  // written by the transition worker
+  std::atomic<ULONGLONG> m_timeOfTargetPtTransition{0}; // written by the transition worker
+
+  // ---- Design transitions and avoidance ----
+  // The lists and the pattern change only while the workers are stopped; the proposed surface
+  // and hole are read by the UI thread under m_transitionLock; the start points are the worker's.
+  std::vector<CGeoSurfaceIterator> m_designSurfaceIterators;
+  CGeoSurface* m_transitionSurface = nullptr; // under m_transitionLock
+  CGeoPoint m_surfaceTransitionStart;
+  CDrillPattern* m_designPattern = nullptr;
+  CDrillHole* m_transitionTargetPt = nullptr; // under m_transitionLock
+  CGeoPoint m_targetPtTransitionStart;
+  std::mutex m_transitionLock;
+  CQJ3File* m_avoidanceProject = nullptr;
+  std::vector<CGeoSurfaceIterator> m_avoidanceSurfaceIterators;
+  // Open avoidance polylines as road centre lines, key polyline * 65536 + layer; the machine owns
+  // each iterator and its road.
+  std::map<std::uint32_t, CGeoRoadIterator*> m_avoidanceRoads;
+  CGuidanceWorker m_designTransitionWorker{"design transition"};
+  CGuidanceWorker m_avoidanceWorker{"avoidance"};
 
   // ---- Event thread, windows and locks ----
   HANDLE m_stopEvent = nullptr;
@@ -942,6 +990,15 @@ private:
   void SurveySide(int side, bool slope);
   void BodySlopesToImplement();
   void MomentaryLeftAction();
+  // Called on every position pass: wake the workers on every tenth / third pass of all machines.
+  void TriggerDesignTransitionCalculation();
+  void TriggerAvoidanceCalculation();
+  void ReleaseAvoidanceData();
+  // One avoidance check's outcome: true when the machine is inside an avoidance area.
+  bool AvoidanceHit();
+  // A copy of the transition settings, and one flag set or cleared, under m_asBuiltLock.
+  XMLDesignTransitions TransitionSettings();
+  void SetTransitionFlag(DWORD flag, bool on);
 
   SwitchState m_switchState;
   std::atomic<int> m_positionPassCount{0};

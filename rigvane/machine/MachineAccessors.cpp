@@ -113,7 +113,7 @@ bool CMachine::VolumeCalcsInProgress() { return false; }
 void CMachine::ResetVolumeCalcs() {}
 double CMachine::GetCumulativeVolume() { return 0; }
 void CMachine::CreateAvoidancePoints(CGeoPointArray&) {}
-ULONGLONG CMachine::EntryTimeIntoAvoidanceArea() { return m_avoidanceEntryTime; }
+ULONGLONG CMachine::EntryTimeIntoAvoidanceArea() { return m_avoidanceEntryTime.load(); }
 bool CMachine::AsBuiltSurfaceUpdatesActive() { return m_asBuiltSurfaceUpdatesActive; }
 void CMachine::SetAsBuiltSurfaceUpdatesActive(bool active) { m_asBuiltSurfaceUpdatesActive = active; }
 bool CMachine::SinglePointImplement() { return false; }
@@ -147,12 +147,6 @@ void CMachine::DualCalibrationComplete() {}
 void CMachine::StoreInstantaneousDataToXML() {}
 void CMachine::RetrieveInstantaneousDataFromXML() {}
 void CMachine::OnDoMachineLogging(mblog_Position*) {}
-void CMachine::SetInsideAvoidanceArea(bool inside)
-{
-  if (inside && !m_insideAvoidanceArea)
-    m_avoidanceEntryTime = _currentjavatime();
-  m_insideAvoidanceArea = inside;
-}
 DWORD* CMachine::RenderFlags() { return &m_renderFlags; }
 void CMachine::SetBodyColor(COLORREF color) { m_bodyColor = color; }
 COLORREF CMachine::GetBodyColor() { return m_bodyColor; }

@@ -44,19 +44,9 @@ bool CMachine::MenuRequest(unsigned, CWnd**, CWnd*, unsigned, unsigned&) { retur
 bool CMachine::EndMenuRequest(unsigned, int, bool&) { return false; }
 UINT CMachine::GetSurveyMenuFlags() { return 0; }
 UINT CMachine::GetSetupMenuFlags() { return 0; }
-void CMachine::SetElevationSurface(CGeoSurface*, bool) {}
-void CMachine::SetDesignSurfaces(std::vector<CGeoSurface*>&) {}
-void CMachine::SetDesignPattern(CDrillPattern*) {}
-void CMachine::SetSteeringSurface(CGeoRoad*, bool) {}
-void CMachine::SetExistingGroundSurface(CGeoSurface*, bool) {}
-void CMachine::SetAvoidanceData(CQJ3File*) {}
-CGeoSurfaceIterator* CMachine::PrimaryElevationIterator() { return nullptr; }
-CGeoRoadIterator* CMachine::PrimarySteeringIterator() { return nullptr; }
 void CMachine::GetViewPoints(CGeoPoint&, CGeoPoint&, CGeoPoint&) {}
 void CMachine::GetProfileViewPoint(CGeoPoint&) {}
 void CMachine::GetSectionViewPoint(CGeoPoint&) {}
-CGeoPlane* CMachine::SteerGrid() { return nullptr; }
-void CMachine::SetSteerGrid(CGeoPlane*) {}
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::Joy1Moved(JOYINFO&) {}
 void CMachine::DrawBullseyeToDC(CDC*, COLORREF, CGeo7PTrans&, bool) {}
@@ -70,17 +60,10 @@ void CMachine::TopoUIFinished(CTopoUI*) {}
 bool CMachine::GetTopoPoints(std::vector<CGeoPoint>&) { return false; }
 void CMachine::SetTopoPOI(CString, CString) {}
 void CMachine::GetTopoPOI(CString&, CString&) {}
-bool CMachine::CreateAvoidancePolygon(CGeoPolyLine&, double) { return false; }
-void CMachine::DoAvoidanceProximityCheck() {}
-bool CMachine::IsInsideAvoidanceArea() { return false; }
-void CMachine::DoDesignSurfaceTransitionCheck() {}
-void CMachine::DoDesignTargetPtTransitionCheck() {}
 CString CMachine::FirmwareVersion() { return CString(); }
 FirmwareStatus CMachine::CheckFirmware() { return FirmwareStatus{}; }
 bool CMachine::UpgradeFirmware(bool, CWnd*, unsigned) { return false; }
 void CMachine::GetMachineText(std::vector<CString*>&, ContextSource) {}
-bool CMachine::CanDoAutomaticSurfaceSwitching() { return false; }
-bool CMachine::CanDisplaySurfaceIn2D() { return false; }
 CGeo7PTrans* CMachine::AsBuiltReferenceFrame() { return nullptr; }
 bool CMachine::AsBuiltEdgeLeft(CGeoPoint&, bool) { return false; }
 bool CMachine::AsBuiltEdgeRight(CGeoPoint&, bool) { return false; }

@@ -325,7 +325,8 @@ void CMachine::PositionChangeEventOccurred()
     }
   }
   UpdateLightBars(within);
-  // The design-transition and avoidance workers would be woken here; neither exists in this build.
+  TriggerDesignTransitionCalculation();
+  TriggerAvoidanceCalculation();
   // The position log would take its record here; it is not part of this build.
   DoAsciiDataOutput();
   DoMachineTextUpdate(false);

@@ -4,6 +4,7 @@
 // up to date but sends no control data, added events reach the machine class, a dropped
 // controller is reopened every 16th pass, and the thread stops on request while the UI thread
 // changes the machine's modes.
+#include "rigvane/tests/support/KeptLogChannel.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 
 #include <Poco/AutoPtr.h>
@@ -264,23 +265,7 @@ TEST_F(MachineEventThread, AStopDuringAPassWaitsForThePassAndNoOtherRuns)
 }
 
 // Keeps the texts of the messages logged to it.
-class KeptMessages : public Poco::Channel {
-public:
-  void log(const Poco::Message& message) override
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_texts.push_back(message.getText());
-  }
-  std::vector<std::string> Texts()
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_texts;
-  }
-
-private:
-  std::mutex m_lock;
-  std::vector<std::string> m_texts;
-};
+using KeptMessages = rigvanetest::KeptLogChannel;
 
 TEST_F(MachineEventThread, AThreadSlowToStopIsLoggedAndWaitedForNotTerminated)
 {
