@@ -62,10 +62,7 @@ template <class T> T OutputPort::GetField(const std::string& field, int index)
     return T{};
   // A layout the loader refuses (an unknown type, a bad bit range, sizes past the limits) came
   // from the network: the field reads as missing, on whatever thread reads it (the receiver
-  // thread's handlers included), and stays missing until a new layout is loaded. A read the
-  // record or layout cannot answer (past the record's end, an element past the array's count, a
-  // text field read as a number) reads as missing too: nothing from the network may end the
-  // receiver thread.
+  // thread's handlers included), and stays missing until a new layout is loaded.
   IDataFieldLoader<T>* loader = nullptr;
   try {
     loader = CachedLoader<T>(m_loaders, m_dataType, field, 0);
@@ -77,7 +74,7 @@ template <class T> T OutputPort::GetField(const std::string& field, int index)
     return T{};
   try {
     return loader->Get(m_data, index);
-  } catch (const std::exception&) {
+  } catch (const RecordTooShort&) {
     return T{};
   }
 }

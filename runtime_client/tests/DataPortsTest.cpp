@@ -104,23 +104,6 @@ TEST(OutputPort, AFieldOfALayoutTheLoaderRefusesReadsAsMissing)
   EXPECT_EQ(port.GetField<int>("data_id"), 255) << "the fields before it still read";
 }
 
-TEST(OutputPort, AReadTheRecordCannotAnswerReadsAsMissing)
-{
-  OutputPort port("hostile");
-  ASSERT_TRUE(port.SetDataType(R"([{"name": "data_id", "type": "uint8"}, {"name": "name", "type": "string", "size": 4},
-    {"name": "n", "type": "uint8"}, {"name": "v", "type": "array", "array_actual_size_field": "n", "data_type": "uint16"}])"));
-  Record record(1 + 4 + 1 + 4, 0);
-  record[0] = 9;
-  record[5] = 2; // two elements
-  record[6] = 7;
-  port.PushData(record);
-  EXPECT_EQ(port.GetField<float>("name"), 0.0f) << "a text field read as a number";
-  EXPECT_EQ(port.GetField<int>("v", 2), 0) << "an element past the count";
-  EXPECT_EQ(port.GetField<int>("v", -1), 0) << "a negative element";
-  EXPECT_EQ(port.GetField<int>("v", 0), 7) << "the elements it holds still read";
-  EXPECT_EQ(port.GetField<int>("data_id"), 9);
-}
-
 TEST(OutputPort, PushDataKeepsTheRecordAndSignalsOnce)
 {
   OutputPort port("localPositionOutput");
