@@ -9,6 +9,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <exception>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +34,23 @@ IDataFieldLoader<T>* CachedLoader(std::map<std::string, std::unique_ptr<IBaseDat
   return static_cast<IDataFieldLoader<T>*>(slot.get());
 }
 
+// Calls each handler of a record on its own: a handler that throws while reading the record (a
+// field its layout cannot answer: an element past the array's count, a text read as a number)
+// loses that record, the handlers after it still get it, and nothing that came from the network
+// ends the thread that delivers it.
+struct EachHandlerOnItsOwn {
+  using result_type = void;
+  template <class It> void operator()(It first, It last) const
+  {
+    for (; first != last; ++first) {
+      try {
+        *first;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+};
+
 class OutputPort {
 public:
   explicit OutputPort(std::string name) : m_name(std::move(name)) {}
@@ -40,7 +59,8 @@ public:
 
   const std::string& Name() const { return m_name; }
   boost::signals2::connection ConnectUpdated(const std::function<void()>& slot);
-  // Keeps a copy of the record, then raises `updated` on this thread, outside the lock.
+  // Keeps a copy of the record, then raises `updated` on this thread, outside the lock, each
+  // handler on its own.
   void PushData(const Record& record);
   // Loads the data-type description (a text that does not parse leaves none) and drops the cached
   // loaders, which belonged to the previous layout. Whether a data type is now loaded.
@@ -64,7 +84,7 @@ private:
   std::map<std::string, std::unique_ptr<IBaseDataFieldLoader>> m_loaders;
   // Guards the type name, data type, data and loaders.
   mutable std::mutex m_lock;
-  boost::signals2::signal<void()> m_updated;
+  boost::signals2::signal<void(), EachHandlerOnItsOwn> m_updated;
 };
 
 class InputPort {

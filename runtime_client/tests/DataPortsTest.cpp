@@ -104,6 +104,20 @@ TEST(OutputPort, AFieldOfALayoutTheLoaderRefusesReadsAsMissing)
   EXPECT_EQ(port.GetField<int>("data_id"), 255) << "the fields before it still read";
 }
 
+TEST(OutputPort, AHandlerThatCannotReadTheRecordLosesItAlone)
+{
+  OutputPort port("hostile");
+  ASSERT_TRUE(port.SetDataType(R"([{"name": "data_id", "type": "uint8"}, {"name": "name", "type": "string", "size": 4}])"));
+  int later = 0;
+  auto reader = port.ConnectUpdated([&] { port.GetField<float>("name"); });
+  auto counter = port.ConnectUpdated([&] { ++later; });
+  EXPECT_NO_THROW(port.PushData(Record(5, 0)));
+  EXPECT_EQ(later, 1) << "the handler after the one that threw still got the record";
+  EXPECT_THROW(port.GetField<float>("name"), std::exception) << "a text field read as a number throws";
+  reader.disconnect();
+  counter.disconnect();
+}
+
 TEST(OutputPort, PushDataKeepsTheRecordAndSignalsOnce)
 {
   OutputPort port("localPositionOutput");
