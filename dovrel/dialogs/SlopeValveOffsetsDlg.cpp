@@ -88,10 +88,11 @@ BOOL CSlopeValveOffsetsDlg::OnInitDialog()
   m_buttons[ROW_RAISE] = MakeTextButton(this, kRaiseSet, set);
   m_buttons[ROW_LOWER] = MakeTextButton(this, kLowerSet, set);
   m_normalFace = m_buttons[ROW_RAISE]->FaceColor();
-  UpdateData(FALSE);
+  valvedlg::FillControls(*this, m_writing);
   KnobsOff();
   ReadOffsets();
   m_knob = MakeHiddenKnob(this, m_knobWindow);
+  m_writing = false;
   return TRUE;
 }
 

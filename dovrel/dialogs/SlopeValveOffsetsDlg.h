@@ -70,7 +70,9 @@ private:
   std::array<VU21BitmapButton*, 2> m_buttons{};
   COLORREF m_normalFace = 0;
   int m_row = ROW_NONE;
-  bool m_writing = false;
+  // Set while the dialog writes its own texts (and until it has opened): the change handlers
+  // then send nothing.
+  bool m_writing = true;
   valvedlg::KnobSteps m_steps;
   valvedlg::KnobPace m_pace;
   CKnobEmuButtonDlg* m_knob = nullptr;

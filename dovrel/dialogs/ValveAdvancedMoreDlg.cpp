@@ -108,7 +108,7 @@ BOOL CValveAdvancedMoreDlg::OnInitDialog()
     return TRUE;
   }
   m_reset = false;
-  UpdateData(FALSE);
+  valvedlg::FillControls(*this, m_writing);
   const struct {
     UINT text;
     ULONG data;
@@ -149,6 +149,7 @@ BOOL CValveAdvancedMoreDlg::OnInitDialog()
     for (const RowIds& row : kRows)
       for (UINT id : {row.label, row.edit, row.set})
         ShowControl(*this, m_buttons, id, false);
+  m_writing = false;
   return TRUE;
 }
 

@@ -21,6 +21,16 @@ inline constexpr WORD kNoValue = 0xFFFF;
 // Knob steps closer together than this send only with a later step (or when the row is left).
 inline constexpr DWORD kKnobSendIntervalMs = 500;
 
+// Fills a dialog's controls from its members while `writing` tells its change handlers that the
+// texts are the dialog's own, so that filling sends nothing to the controller.
+template <class Dlg> void FillControls(Dlg& dialog, bool& writing)
+{
+  const bool was = writing;
+  writing = true;
+  dialog.UpdateData(FALSE);
+  writing = was;
+}
+
 // Shows a controller's value, or nothing for 0xFFFF.
 inline void Show(CIntegerEdit& edit, WORD value, bool& writing)
 {

@@ -105,7 +105,7 @@ BOOL CValveOffsetsDlg::OnInitDialog()
     m_buttons[i] = MakeTextButton(this, kRows[i].set, set);
   m_buttons[4] = MakeTextButton(this, kExtra, Text(m_averaging ? IDS_AVERAGING : IDS_BOOST_SETTINGS));
   m_normalFace = m_buttons[0]->FaceColor();
-  UpdateData(FALSE);
+  valvedlg::FillControls(*this, m_writing);
   AllModesOff();
   if (m_labels) {
     SetDlgItemText(kRaiseFirstLabel, Text(IDS_RAISE_ELEVATION));
@@ -124,6 +124,7 @@ BOOL CValveOffsetsDlg::OnInitDialog()
     m_onEntry[static_cast<size_t>(mode)] = shown == kEmpty ? kNoValue : static_cast<WORD>(shown);
   }
   m_knob = MakeHiddenKnob(this, m_knobWindow);
+  m_writing = false;
   return TRUE;
 }
 
