@@ -251,3 +251,23 @@ TEST_F(SlopeValveOffsetsDlgTest, CancelAnsweredNoRestoresTheEntryValues)
   EXPECT_EQ(controller.lowerOffset[1], 400);
   EXPECT_EQ(controller.raiseOffset[0], 100);
 }
+
+TEST_F(ValveOffsetsDlgTest, TheOnScreenKnobsUpButtonDialsTheActiveOffset)
+{
+  CValveOffsetsDlg& dlg = Make();
+  Open(dlg);
+  Press(dlg, CValveOffsetsDlg::kRaiseFirstSet);
+  CKnobEmuButtonDlg* knob = dlg.Knob();
+  ASSERT_NE(knob, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(knob->m_hWnd));
+  knob->Tick(); // the knob announces the count it starts from
+  dlgtest::Pump();
+  for (int i = 0; i < 2; ++i)
+    ClickWindow(::GetDlgItem(knob->m_hWnd, CKnobEmuButtonDlg::kUp));
+  knob->Tick();
+  dlgtest::Pump();
+  EXPECT_EQ(Text(Item(dlg, CValveOffsetsDlg::kRaiseFirst)), L"102");
+  EXPECT_EQ(Last("SetRaiseElevationValveOffset"), "SetRaiseElevationValveOffset(0,102)");
+  Press(dlg, CValveOffsetsDlg::kRaiseFirstSet);
+  EXPECT_FALSE(::IsWindowVisible(knob->m_hWnd));
+}

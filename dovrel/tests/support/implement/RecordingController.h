@@ -87,7 +87,8 @@ private:
 // A valve, steering, switch and LED controller for the tuning dialogs' tests, shaped as the
 // control box: it keeps the values a dialog reads and writes, records every call it gets (as
 // "Name(arguments)", getters included) in order under its own lock, and lets the test set what
-// it answers. Safe to call from any thread.
+// it answers. The call record may be read from any thread; the answers are set by the test while
+// no dialog runs on another thread.
 class RecordingValveController : public CKordel, public CSteeringControlInterface {
 public:
   explicit RecordingValveController(CommsState state = COMMS_CONNECTED) { SetControlCommsState(state); }
