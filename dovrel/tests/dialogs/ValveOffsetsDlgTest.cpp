@@ -3,8 +3,11 @@
 // start and stop, and Cancel taking back only what changed and never writing the "no value"
 // marker.
 #include "dovrel/dialogs/SlopeValveOffsetsDlg.h"
+#include "dovrel/dialogs/ValveAdvancedDlg.h"
 #include "dovrel/dialogs/ValveOffsetsDlg.h"
 #include "ValveDialogsTestSupport.h"
+
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -270,4 +273,27 @@ TEST_F(ValveOffsetsDlgTest, TheOnScreenKnobsUpButtonDialsTheActiveOffset)
   EXPECT_EQ(Last("SetRaiseElevationValveOffset"), "SetRaiseElevationValveOffset(0,102)");
   Press(dlg, CValveOffsetsDlg::kRaiseFirstSet);
   EXPECT_FALSE(::IsWindowVisible(knob->m_hWnd));
+}
+
+TEST_F(ValveOffsetsDlgTest, ATouchOnTheCaptionOpensTheAdvancedDialogAndReadsTheOffsetsAgain)
+{
+  CValveAdvancedDlg advanced(&controller, 0);
+  CValveOffsetsDlg& dlg = Make();
+  dlg.SetAdvancedDialog(&advanced);
+  Open(dlg);
+  Press(dlg, CValveOffsetsDlg::kRaiseFirstSet);
+  std::wstring title;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    title = Text(::GetActiveWindow());
+    controller.raiseOffset[0] = 321; // changed while the advanced dialog was open
+    ::PostMessageW(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(CValveAdvancedDlg::kCancel, BN_CLICKED), 0);
+  }});
+  ASSERT_NE(dlg.TitleButton(), nullptr);
+  ClickWindow(dlg.TitleButton());
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(title, L"Advanced Valve Settings");
+  EXPECT_EQ(dlg.ActiveMode(), CValveOffsetsDlg::MODE_NONE);
+  EXPECT_EQ(Text(Item(dlg, CValveOffsetsDlg::kRaiseFirst)), L"321");
 }
