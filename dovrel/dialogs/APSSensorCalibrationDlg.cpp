@@ -1,6 +1,7 @@
 #include "dovrel/dialogs/APSSensorCalibrationDlg.h"
 
 #include "dovrel/dialogs/DialogParts.h"
+#include "dovrel/dialogs/InclinometerDlgParts.h"
 #include "dovrel/vendrak/AttitudeSensor.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/V21MessageBox.h"
@@ -9,38 +10,13 @@
 
 #include <cmath>
 
-using sensordlg::kDefaultColour;
-using sensordlg::MakeTextButton;
+using inclinometerdlg::IsType;
+using inclinometerdlg::SelectByData;
+using inclinometerdlg::SelectedData;
 
 namespace {
 
 const std::string kNoType;
-
-bool IsType(const std::string& type, std::initializer_list<const char*> names)
-{
-  for (const char* name : names)
-    if (type == name)
-      return true;
-  return false;
-}
-
-// Selects the item whose data is `data`, or the first item when none has it.
-void SelectByData(VU21ComboBox& combo, DWORD_PTR data)
-{
-  const int count = combo.GetCount();
-  for (int i = 0; i < count; ++i)
-    if (combo.GetItemData(i) == data) {
-      combo.SetCurSel(i);
-      return;
-    }
-  combo.SetCurSel(count > 0 ? 0 : -1);
-}
-
-DWORD SelectedData(VU21ComboBox& combo)
-{
-  const int selection = combo.GetCurSel();
-  return selection < 0 ? 0 : static_cast<DWORD>(combo.GetItemData(selection));
-}
 
 } // namespace
 
@@ -65,8 +41,6 @@ CAPSSensorCalibrationDlg::CAPSSensorCalibrationDlg(vendrak::CInclinometerSensor*
     : CSensorAdjustDlg(nullptr, IDD, parent, centreControlId), m_pSensor(sensor), m_bSoftwareOffsets(softwareOffsets),
       m_name(name)
 {
-  for (CCalibrationAngleEdit* edit : {&m_editPitch, &m_editRoll, &m_editPitchOffset, &m_editRollOffset})
-    edit->m_value = kEmpty;
 }
 
 CAPSSensorCalibrationDlg::CAPSSensorCalibrationDlg(IGravitySensor*, CString name, bool softwareOffsets, CWnd* parent,
@@ -83,26 +57,14 @@ CAPSSensorCalibrationDlg::CAPSSensorCalibrationDlg(CAPSInclinometer*, CString na
 {
 }
 
-CAPSSensorCalibrationDlg::~CAPSSensorCalibrationDlg()
-{
-  delete m_pSetPitch;
-  delete m_pSetRoll;
-}
+CAPSSensorCalibrationDlg::~CAPSSensorCalibrationDlg() = default;
 
 void CAPSSensorCalibrationDlg::DoDataExchange(CDataExchange* pDX)
 {
   const bool was = m_writing;
   m_writing = true;
   CSensorAdjustDlg::DoDataExchange(pDX);
-  DDX_SignedDegreesControl(pDX, kPitch, m_editPitch);
-  DDX_SignedDegreesControl(pDX, kRoll, m_editRoll);
-  DDX_SignedDegreesControl(pDX, kPitchOffset, m_editPitchOffset);
-  DDX_SignedDegreesControl(pDX, kRollOffset, m_editRollOffset);
-  DDX_NameControl(pDX, kSerial, m_editSerial);
-  DDX_NameControl(pDX, kName, m_editName);
-  DDX_Control(pDX, kOrientation, m_comboOrientation);
-  DDX_Control(pDX, kFilter, m_comboFilter);
-  DDX_Control(pDX, kTerminate, m_checkTerminate);
+  m_c.Exchange(pDX);
   m_writing = was;
 }
 
@@ -122,17 +84,9 @@ BOOL CAPSSensorCalibrationDlg::OnInitDialog()
   CSensorAdjustDlg::OnInitDialog();
   m_bEnabled = true;
   SetOKCancelButtons(kOk, kCancel);
-  SetDlgItemText(16191, L"Attached To:");
-  SetDlgItemText(16144, L"Serial #:");
-  SetDlgItemText(16209, L"Orientation:");
-  SetDlgItemText(16069, L"Filtering:");
-  SetDlgItemText(16214, L"Pitch:");
-  SetDlgItemText(16252, L"Roll:");
-  SetDlgItemText(16216, L"Offset:");
-  SetDlgItemText(16255, L"Offset:");
-  SetDlgItemText(kTerminate, L"Terminate:");
+  inclinometerdlg::CalibrationControls::SetLabels(*this);
 
-  PopulateComboFilter();
+  m_c.FillFilter(m_pSensor != nullptr, !FilterLevelsOfType());
   if (m_pSensor)
     m_pSensor->SyncConfig();
   PopulateComboSensorOrientation();
@@ -142,71 +96,29 @@ BOOL CAPSSensorCalibrationDlg::OnInitDialog()
   m_initialTerminate = m_config.terminate ? 1 : 0;
   UpdateButtonTitle();
 
-  m_pSetPitch = MakeTextButton(this, kSetPitch, L"Set");
-  m_pSetRoll = MakeTextButton(this, kSetRoll, L"Set");
-  m_pSetPitch->ShowWindow(SW_HIDE);
-  m_pSetRoll->ShowWindow(SW_HIDE);
-  for (CEdit* edit : std::initializer_list<CEdit*>{&m_editPitch, &m_editRoll, &m_editSerial, &m_editName})
+  m_c.MakeSetButtons(this);
+  m_c.setPitch->ShowWindow(SW_HIDE);
+  m_c.setRoll->ShowWindow(SW_HIDE);
+  for (CEdit* edit : std::initializer_list<CEdit*>{&m_c.pitch, &m_c.roll, &m_c.serial, &m_c.name})
     edit->SetReadOnly(TRUE);
 
   if (m_pSensor) {
-    m_checkTerminate.ShowWindow(SW_HIDE);
+    m_c.check.ShowWindow(SW_HIDE);
     ToggleControlsEnabled(false);
   }
   if (CWnd* title = GetDlgItem(kTitle))
     title->EnableWindow(TRUE);
-  ShowValues();
+  m_c.ShowValues(m_writing);
   m_writing = false;
   m_bActive = true;
   SetTimer(1, kTimerMs, nullptr);
   return TRUE;
 }
 
-void CAPSSensorCalibrationDlg::PopulateComboFilter()
-{
-  m_comboFilter.ResetContent();
-  m_comboFilter.AddString(L"0 (Off)", 0, 0);
-  if (!FilterLevelsOfType())
-    return;
-  const bool hubLevels = m_pSensor != nullptr;
-  const DWORD data[4] = {hubLevels ? 50u : 10u, hubLevels ? 130u : 5u, hubLevels ? 190u : 2u, hubLevels ? 250u : 1u};
-  const wchar_t* texts[4] = {L"1 (Light)", L"2", L"3", L"4 (Heavy)"};
-  for (int i = 0; i < 4; ++i)
-    m_comboFilter.AddString(texts[i], 0, data[i]);
-}
 
 void CAPSSensorCalibrationDlg::PopulateComboSensorOrientation()
 {
-  struct Item {
-    const wchar_t* text;
-    DWORD code;
-  };
-  static const Item kTwoWay[] = {{L"Label left", 0}, {L"Label right", 1}};
-  static const Item kFourWay[] = {{L"Label up, arrow forward", 0},
-                                  {L"Label up, arrow left", 1},
-                                  {L"Label up, arrow right", 2},
-                                  {L"Label up, arrow backward", 3}};
-  static const Item kAnyWay[] = {
-      {L"Label up / arrow forward", 12},    {L"Label up / arrow right", 13},    {L"Label right / arrow forward", 16},
-      {L"Label right / arrow up", 17},      {L"Label left / arrow forward", 18}, {L"Label left / arrow up", 19},
-      {L"Label back / arrow up", 22},       {L"Label back / arrow right", 23},  {L"Label down / arrow forward", 14},
-      {L"Label down / arrow right", 15},    {L"Label front / arrow up", 20},    {L"Label front / arrow right", 21}};
-  const std::string& type = SensorType();
-  m_comboOrientation.ResetContent();
-  auto fill = [this](const auto& items) {
-    for (const Item& item : items) {
-      const int index = m_comboOrientation.AddString(item.text, 0, item.code);
-      // AddString keeps no data of 0: set it for every item alike.
-      if (index >= 0)
-        m_comboOrientation.SetItemData(index, item.code);
-    }
-  };
-  if (IsType(type, {"acs360", "kelvrun"}))
-    fill(kTwoWay);
-  else if (IsType(type, {"acs80", "kelvrund"}))
-    fill(kFourWay);
-  else
-    fill(kAnyWay);
+  inclinometerdlg::FillByType(m_c.orientation, SensorType());
 }
 
 void CAPSSensorCalibrationDlg::UpdateButtonTitle()
@@ -238,8 +150,8 @@ void CAPSSensorCalibrationDlg::LoadConfig()
   }
   CString serial;
   serial.Format(L"%03i-%05i", static_cast<int>(m_serialNumber / 100000), static_cast<int>(m_serialNumber % 100000));
-  m_editSerial.SetWindowText(serial);
-  m_editName.SetWindowText(m_name);
+  m_c.serial.SetWindowText(serial);
+  m_c.name.SetWindowText(m_name);
   if (m_bSoftwareOffsets) {
     m_config.pitchOffset = 0.0;
     m_config.rollOffset = 0.0;
@@ -252,32 +164,32 @@ void CAPSSensorCalibrationDlg::LoadConfig()
   // The deltas count from the offsets just loaded.
   m_pitchDelta = 0.0;
   m_rollDelta = 0.0;
-  m_editPitchOffset.m_value = m_softwarePitchOffset;
-  m_editRollOffset.m_value = m_softwareRollOffset;
-  Redisplay(m_editPitchOffset);
-  Redisplay(m_editRollOffset);
-  m_checkTerminate.SetCheck(m_config.terminate ? BST_CHECKED : BST_UNCHECKED);
-  SelectByData(m_comboFilter, static_cast<DWORD_PTR>(static_cast<int>(m_config.filterLevel)));
-  SelectByData(m_comboOrientation, static_cast<DWORD_PTR>(m_config.orientation));
+  m_c.pitchOffset.m_value = m_softwarePitchOffset;
+  m_c.rollOffset.m_value = m_softwareRollOffset;
+  Redisplay(m_c.pitchOffset);
+  Redisplay(m_c.rollOffset);
+  m_c.check.SetCheck(m_config.terminate ? BST_CHECKED : BST_UNCHECKED);
+  SelectByData(m_c.filter, static_cast<DWORD_PTR>(static_cast<int>(m_config.filterLevel)));
+  SelectByData(m_c.orientation, static_cast<DWORD_PTR>(m_config.orientation));
   m_writing = was;
 }
 
 void CAPSSensorCalibrationDlg::SaveConfig()
 {
-  m_config.filterLevel = SelectedData(m_comboFilter);
-  m_config.orientation = static_cast<int>(SelectedData(m_comboOrientation));
+  m_config.filterLevel = SelectedData(m_c.filter);
+  m_config.orientation = static_cast<int>(SelectedData(m_c.orientation));
   if (m_bSoftwareOffsets) {
     m_config.pitchOffset = 0.0;
     m_config.rollOffset = 0.0;
-    m_softwarePitchOffset = m_editPitchOffset.m_value;
-    m_softwareRollOffset = m_editRollOffset.m_value;
+    m_softwarePitchOffset = m_c.pitchOffset.m_value;
+    m_softwareRollOffset = m_c.rollOffset.m_value;
     m_pitchDelta = 0.0;
     m_rollDelta = 0.0;
   } else {
-    m_config.pitchOffset = static_cast<float>(m_editPitchOffset.m_value / kDegree);
-    m_config.rollOffset = static_cast<float>(m_editRollOffset.m_value / kDegree);
+    m_config.pitchOffset = static_cast<float>(m_c.pitchOffset.m_value / kDegree);
+    m_config.rollOffset = static_cast<float>(m_c.rollOffset.m_value / kDegree);
   }
-  m_config.terminate = m_checkTerminate.GetCheck() == BST_CHECKED;
+  m_config.terminate = m_c.check.GetCheck() == BST_CHECKED;
   if (m_pSensor)
     m_pSensor->SetFilterOrientationOffsets(m_config.filterLevel, static_cast<std::uint8_t>(m_config.orientation),
                                            m_bSoftwareOffsets ? 0.0 : m_config.pitchOffset,
@@ -297,10 +209,7 @@ bool CAPSSensorCalibrationDlg::SensorAngle(Axis axis, double& out) const
 
 void CAPSSensorCalibrationDlg::OnTimer(UINT_PTR)
 {
-  if (m_pSetPitch && m_pSetPitch->GetSafeHwnd())
-    m_pSetPitch->ShowWindow(SW_SHOW);
-  if (m_pSetRoll && m_pSetRoll->GetSafeHwnd())
-    m_pSetRoll->ShowWindow(SW_SHOW);
+  m_c.ShowSetButtons();
   if (!m_pSensor)
     return;
   m_pSensor->SyncConfig();
@@ -329,27 +238,17 @@ void CAPSSensorCalibrationDlg::OnTimer(UINT_PTR)
       while (shown <= -kTurn / 2)
         shown += kTurn;
     }
-    m_editPitch.m_value = shown;
+    m_c.pitch.m_value = shown;
     if (m_bActive)
-      Redisplay(m_editPitch);
+      Redisplay(m_c.pitch);
   }
   if (!m_bSettingRoll) {
-    m_editRoll.m_value = rollValid ? roll + m_rollDelta : kEmpty;
+    m_c.roll.m_value = rollValid ? roll + m_rollDelta : kEmpty;
     if (m_bActive)
-      Redisplay(m_editRoll);
+      Redisplay(m_c.roll);
   }
 }
 
-void CAPSSensorCalibrationDlg::PaintSetButtons()
-{
-  auto paint = [](VU21BitmapButton* button, bool pressed) {
-    if (button && button->GetSafeHwnd())
-      button->Update(L"Set", kDefaultColour, kDefaultColour, kDefaultColour, nullptr,
-                     pressed ? kPressedCaption : kDefaultColour, TRUE);
-  };
-  paint(m_pSetPitch, m_bSettingPitch);
-  paint(m_pSetRoll, m_bSettingRoll);
-}
 
 void CAPSSensorCalibrationDlg::ToggleSetting(Axis axis)
 {
@@ -357,16 +256,9 @@ void CAPSSensorCalibrationDlg::ToggleSetting(Axis axis)
   bool& other = axis == Axis::Pitch ? m_bSettingRoll : m_bSettingPitch;
   setting = !setting;
   other = false;
-  PaintSetButtons();
-  CCalibrationAngleEdit& value = axis == Axis::Pitch ? m_editPitch : m_editRoll;
-  CCalibrationAngleEdit& offset = axis == Axis::Pitch ? m_editPitchOffset : m_editRollOffset;
-  CCalibrationAngleEdit& otherValue = axis == Axis::Pitch ? m_editRoll : m_editPitch;
-  CCalibrationAngleEdit& otherOffset = axis == Axis::Pitch ? m_editRollOffset : m_editPitchOffset;
-  value.SetReadOnly(setting ? FALSE : TRUE);
-  offset.SetReadOnly(setting ? TRUE : FALSE);
-  otherOffset.SetReadOnly(FALSE);
-  otherValue.SetReadOnly(TRUE);
-  ShowValues();
+  m_c.PaintSetButtons(m_bSettingPitch, m_bSettingRoll);
+  m_c.SetEditModes(axis == Axis::Pitch, setting);
+  m_c.ShowValues(m_writing);
 }
 
 void CAPSSensorCalibrationDlg::OnButtonSetPitch()
@@ -379,21 +271,15 @@ void CAPSSensorCalibrationDlg::OnButtonSetRoll()
   ToggleSetting(Axis::Roll);
 }
 
-double CAPSSensorCalibrationDlg::Typed(CCalibrationAngleEdit& edit)
-{
-  CString text;
-  edit.GetWindowText(text);
-  return text.IsEmpty() ? kEmpty : edit.Parse(text);
-}
 
 void CAPSSensorCalibrationDlg::TrueAngleTyped(Axis axis)
 {
   if (m_writing || !(axis == Axis::Pitch ? m_bSettingPitch : m_bSettingRoll))
     return;
-  CCalibrationAngleEdit& value = axis == Axis::Pitch ? m_editPitch : m_editRoll;
-  CCalibrationAngleEdit& offset = axis == Axis::Pitch ? m_editPitchOffset : m_editRollOffset;
+  inclinometerdlg::CalibrationAngleEdit& value = axis == Axis::Pitch ? m_c.pitch : m_c.roll;
+  inclinometerdlg::CalibrationAngleEdit& offset = axis == Axis::Pitch ? m_c.pitchOffset : m_c.rollOffset;
   const double software = axis == Axis::Pitch ? m_softwarePitchOffset : m_softwareRollOffset;
-  const double typed = Typed(value);
+  const double typed = inclinometerdlg::CalibrationControls::Typed(value);
   value.m_value = typed;
   double reading = 0.0;
   if (typed == kEmpty || !SensorAngle(axis, reading))
@@ -410,8 +296,8 @@ void CAPSSensorCalibrationDlg::OffsetTyped(Axis axis)
 {
   if (m_writing)
     return;
-  CCalibrationAngleEdit& offset = axis == Axis::Pitch ? m_editPitchOffset : m_editRollOffset;
-  offset.m_value = Typed(offset);
+  inclinometerdlg::CalibrationAngleEdit& offset = axis == Axis::Pitch ? m_c.pitchOffset : m_c.rollOffset;
+  offset.m_value = inclinometerdlg::CalibrationControls::Typed(offset);
   if (offset.m_value == kEmpty)
     return;
   (axis == Axis::Pitch ? m_pitchDelta : m_rollDelta) =
@@ -462,25 +348,11 @@ void CAPSSensorCalibrationDlg::ToggleControlsEnabled(bool on)
 {
   const bool reload = on && m_pSensor && m_pSensor->GetSerialNumber() != m_serialNumber;
   m_bEnabled = on;
-  const BOOL enable = on ? TRUE : FALSE;
-  for (CWnd* control : std::initializer_list<CWnd*>{&m_editPitchOffset, &m_editRollOffset, &m_editSerial, &m_editName,
-                                                   &m_editPitch, &m_editRoll})
-    control->EnableWindow(enable);
-  m_comboOrientation.EnableWindow(enable);
-  m_checkTerminate.EnableWindow(enable);
-  for (UINT label : kLabels)
-    if (CWnd* item = GetDlgItem(label))
-      item->EnableWindow(enable);
-  if (CWnd* title = GetDlgItem(kTitle))
-    title->EnableWindow(enable);
-  if (CWnd* ok = GetDlgItem(kOk))
-    ok->ShowWindow(on ? SW_SHOW : SW_HIDE);
-  m_comboFilter.EnableWindow(on && FilterLevelsOfType() ? TRUE : FALSE);
-  for (VU21BitmapButton* button : {m_pSetPitch, m_pSetRoll})
-    if (button && button->GetSafeHwnd())
-      button->EnableWindow(enable);
+  m_c.Enable(*this, OkButton(), on);
+  m_c.check.EnableWindow(on ? TRUE : FALSE);
+  m_c.filter.EnableWindow(on && FilterLevelsOfType() ? TRUE : FALSE);
   if (on)
-    PaintSetButtons();
+    m_c.PaintSetButtons(m_bSettingPitch, m_bSettingRoll);
   if (reload) {
     PopulateComboSensorOrientation();
     UpdateButtonTitle();
@@ -488,11 +360,6 @@ void CAPSSensorCalibrationDlg::ToggleControlsEnabled(bool on)
   }
 }
 
-void CAPSSensorCalibrationDlg::ShowValues()
-{
-  for (CCalibrationAngleEdit* edit : {&m_editPitch, &m_editRoll, &m_editPitchOffset, &m_editRollOffset})
-    Redisplay(*edit);
-}
 
 void CAPSSensorCalibrationDlg::Redisplay(CQuantityEdit& edit)
 {
@@ -501,7 +368,7 @@ void CAPSSensorCalibrationDlg::Redisplay(CQuantityEdit& edit)
 
 void CAPSSensorCalibrationDlg::OnButtonOk()
 {
-  if (m_editPitchOffset.m_value == kEmpty || m_editRollOffset.m_value == kEmpty) {
+  if (m_c.pitchOffset.m_value == kEmpty || m_c.rollOffset.m_value == kEmpty) {
     V21MessageBox(L"", L"Null value not allowed", MB_OK | MB_ICONSTOP, this);
     return;
   }
@@ -534,9 +401,7 @@ void CAPSSensorCalibrationDlg::OnButtonCancel()
 void CAPSSensorCalibrationDlg::OnDestroy()
 {
   KillTimer(1);
-  delete m_pSetPitch;
-  delete m_pSetRoll;
-  m_pSetPitch = m_pSetRoll = nullptr;
+  m_c.DeleteSetButtons();
   m_bActive = false;
   CSensorAdjustDlg::OnDestroy();
 }

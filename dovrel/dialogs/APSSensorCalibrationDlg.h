@@ -8,11 +8,8 @@
 // UI thread only: a 100 ms timer reads the sensor, whose getters take its own lock.
 #pragma once
 
+#include "dovrel/dialogs/InclinometerDlgParts.h"
 #include "dovrel/dialogs/SensorAdjustDlg.h"
-#include "pemrin/AngleEdit.h"
-#include "pemrin/CheckBox.h"
-#include "pemrin/ComboBox.h"
-#include "pemrin/StringEdit.h"
 #include "platform/base/Sync.h"
 
 namespace vendrak {
@@ -21,13 +18,6 @@ class CInclinometerSensor;
 class IGravitySensor;
 class CAPSInclinometer;
 class VU21BitmapButton;
-
-// A signed-degree edit that shows two decimals and parses typed text as the edit itself does.
-class CCalibrationAngleEdit : public CSignedAngleDegreesEdit {
-public:
-  CCalibrationAngleEdit() { m_precision = 2; }
-  double Parse(const wchar_t* text) { return ParseText(text); }
-};
 
 class CAPSSensorCalibrationDlg : public CSensorAdjustDlg {
 public:
@@ -73,12 +63,12 @@ public:
   bool SettingPitch() const { return m_bSettingPitch; }
   bool SettingRoll() const { return m_bSettingRoll; }
   bool ControlsEnabled() const { return m_bEnabled; }
-  VU21BitmapButton* SetPitchButton() const { return m_pSetPitch; }
-  VU21BitmapButton* SetRollButton() const { return m_pSetRoll; }
-  double ShownPitch() const { return m_editPitch.m_value; }
-  double ShownRoll() const { return m_editRoll.m_value; }
-  double ShownPitchOffset() const { return m_editPitchOffset.m_value; }
-  double ShownRollOffset() const { return m_editRollOffset.m_value; }
+  VU21BitmapButton* SetPitchButton() const { return m_c.setPitch; }
+  VU21BitmapButton* SetRollButton() const { return m_c.setRoll; }
+  double ShownPitch() const { return m_c.pitch.m_value; }
+  double ShownRoll() const { return m_c.roll.m_value; }
+  double ShownPitchOffset() const { return m_c.pitchOffset.m_value; }
+  double ShownRollOffset() const { return m_c.rollOffset.m_value; }
   // One tick of the timer, as the 100 ms timer runs it.
   void Tick() { OnTimer(1); }
 
@@ -104,31 +94,21 @@ protected:
 
 private:
   enum class Axis { Pitch, Roll };
-  void PopulateComboFilter();
   void PopulateComboSensorOrientation();
   void ToggleControlsEnabled(bool on);
   void UpdateButtonTitle();
   void ToggleSetting(Axis axis);
   void TrueAngleTyped(Axis axis);
   void OffsetTyped(Axis axis);
-  void PaintSetButtons();
-  void ShowValues();
   void Redisplay(CQuantityEdit& edit);
-  // The typed value of `edit`, or the empty value.
-  double Typed(CCalibrationAngleEdit& edit);
   bool SensorAngle(Axis axis, double& out) const;
   const std::string& SensorType() const;
   bool FilterLevelsOfType() const;
 
-  CCalibrationAngleEdit m_editPitch, m_editRoll, m_editPitchOffset, m_editRollOffset;
-  CNameEdit m_editSerial, m_editName;
-  VU21ComboBox m_comboOrientation, m_comboFilter;
-  VU21CheckBox m_checkTerminate;
+  inclinometerdlg::CalibrationControls m_c;
 
   double m_softwarePitchOffset = 0.0;
   double m_softwareRollOffset = 0.0;
-  VU21BitmapButton* m_pSetPitch = nullptr;
-  VU21BitmapButton* m_pSetRoll = nullptr;
   vendrak::CInclinometerSensor* m_pSensor = nullptr;
   bool m_bSoftwareOffsets;
   bool m_bSettingPitch = false;

@@ -5,10 +5,7 @@
 // the wrapped pitch, "Set" pitch, an emptied offset that blocks OK, and Cancel's question).
 #include "dovrel/dialogs/APSSensorCalibrationDlg.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
-#include "dovrel/tests/support/hub/TestHub.h"
-#include "dovrel/tests/vendrak/HubBytes.h"
-#include "dovrel/vendrak/HubSensors.h"
-#include "dovrel/vendrak/SensorFactory.h"
+#include "dovrel/tests/vendrak/HubInclinometerRig.h"
 #include "pemrin/BitmapButton.h"
 #include "testsupport/WaitFor.h"
 
@@ -26,32 +23,19 @@ using vendraktest::TestHub;
 
 constexpr double kApsDegree = 0.017453292519943295;
 constexpr double kApsTurn = 6.283185307179586;
-constexpr std::uint8_t kApsUid = 2;
+constexpr std::uint8_t kApsUid = vendraktest::HubInclinometerRig::kUid;
 
-// The combo's items: text and data.
-struct ApsItem {
-  std::wstring text;
-  DWORD_PTR data;
-  bool operator==(const ApsItem&) const = default;
-};
-
-std::vector<ApsItem> ApsItems(HWND combo)
-{
-  std::vector<ApsItem> items;
-  const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[80] = {};
-    ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-    items.push_back({text, static_cast<DWORD_PTR>(::SendMessageW(combo, CB_GETITEMDATA, i, 0))});
-  }
-  return items;
-}
+using ApsItem = vendraktest::ComboItem;
+using vendraktest::ComboItems;
 
 ApsItem ApsSelected(HWND combo)
 {
-  const int selection = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
-  const std::vector<ApsItem> items = ApsItems(combo);
-  return selection >= 0 && selection < static_cast<int>(items.size()) ? items[selection] : ApsItem{};
+  return vendraktest::ComboSelected(combo);
+}
+
+std::vector<ApsItem> ApsItems(HWND combo)
+{
+  return ComboItems(combo);
 }
 
 class APSSensorCalibration : public dialogtest::DialogsFixture {
@@ -118,62 +102,25 @@ TEST_F(APSSensorCalibration, AnEmptiedOffsetBlocksOk)
   EXPECT_NEAR(dlg.Configuration().pitchOffset, 2.0, 1e-5);
 }
 
-// One inclinometer of the test hub, reached through the sensor factory.
+// One inclinometer of the test hub.
 class APSSensorCalibrationOnAHub : public APSSensorCalibration {
 protected:
   void Start(const std::string& type, float pitchOffset = 1.5f, float rollOffset = -0.5f, std::uint8_t orientation = 2)
   {
-    hub.SetSensor(vendrak::SensorInfo(kApsUid, true, vendrak::kCapAttitude, "tilt", type, true, 5));
-    vendrak::InclinometerConfig record;
-    record.nodeId = 5;
-    record.serialNumber = 1234567;
-    record.filterLevel = 130.0f;
-    record.orientation = orientation;
-    record.pitchOffset = pitchOffset;
-    record.rollOffset = rollOffset;
-    hub.SetInclinometerConfig(kApsUid, record);
-    dataPort = vendraktest::FreeUdpPort();
-    vendrak::CSensorFactory::Settings settings;
-    settings.tickMs = 1;
-    settings.dataSelectMs = 10;
-    settings.dataIdleMs = 5;
-    settings.connectRetryMs = 5;
-    factory = std::make_unique<vendrak::CSensorFactory>(settings);
-    ASSERT_TRUE(factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return factory->BoundDataPort() == dataPort; }, 20s));
-    factory->ForceRefreshSensorList();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return factory->GetInclinometerSensor(kApsUid, false) != nullptr; }, 20s));
-    sensor = factory->GetInclinometerSensor(kApsUid, false);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return sensor->GetSerialNumber() == 1234567 && sensor->IsOnline(); }, 20s));
+    rig.Start({type, pitchOffset, rollOffset, orientation});
+    sensor = rig.sensor;
   }
   void TearDown() override
   {
-    factory.reset();
+    rig.factory.reset();
     APSSensorCalibration::TearDown();
   }
-  // An attitude frame of the sensor, and the wait until the sensor took it.
-  void Attitude(float pitch, float roll)
-  {
-    ++time;
-    hub.SendData(dataPort, vendraktest::DataFrame(1001, time, kApsUid,
-                                                  vendraktest::Le().f32(0).f32(pitch).f32(roll).u32(0x3000).bytes));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return sensor->GetLastTimestamp() == time; }, 20s));
-  }
-  // The offsets of the last configuration the program set on the hub.
-  std::optional<vendrak::InclinometerConfig> LastSet() const
-  {
-    const auto sets = hub.RequestsOf(vendrak::kCmdSetInclinometerConfig);
-    for (auto it = sets.rbegin(); it != sets.rend(); ++it)
-      if (it->inclinometer)
-        return it->inclinometer;
-    return std::nullopt;
-  }
+  void Attitude(float pitch, float roll) { rig.Attitude(pitch, roll); }
+  std::optional<vendrak::InclinometerConfig> LastSet() const { return rig.LastSet(); }
 
-  TestHub hub;
-  std::uint16_t dataPort = 0;
-  std::unique_ptr<vendrak::CSensorFactory> factory;
+  vendraktest::HubInclinometerRig rig;
+  vendraktest::TestHub& hub = rig.hub;
   vendrak::CInclinometerSensor* sensor = nullptr;
-  std::uint64_t time = 0;
 };
 
 TEST_F(APSSensorCalibrationOnAHub, SoftwareOffsetModeHoldsTheSensorsOffsetsAtZero)
