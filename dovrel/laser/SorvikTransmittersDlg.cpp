@@ -1,5 +1,6 @@
 #include "dovrel/laser/SorvikTransmittersDlg.h"
 
+#include "dovrel/laser/CopySorvikDataDlg.h"
 #include "dovrel/laser/SorvikTxShared.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/EnglishKeypad.h"
@@ -276,7 +277,12 @@ void CSorvikTransmittersDlg::OnCancel()
 
 void CSorvikTransmittersDlg::OnCopy()
 {
-  // The copy transmitter data dialog is not part of the library yet.
+  CCopySorvikDataDlg copy(&m_working, this);
+  if (copy.DoModal() == IDOK) {
+    FillLists();
+    TabEntered();
+    RedrawWindow();
+  }
 }
 
 void CSorvikTransmittersDlg::OnDelete()

@@ -2,6 +2,7 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/laser/CopySorvikDataDlg.h"
 #include "dovrel/laser/SorvikTXChannelDlg.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/laser/SorvikTxShared.h"
@@ -271,8 +272,20 @@ void CSorvikTxSetupTabDlg::OnCalibration()
 
 void CSorvikTxSetupTabDlg::OnCopy()
 {
-  // The copy transmitter data dialog is not part of the library yet.
   UpdateData(TRUE);
+  std::vector<CSorvikTransmitterParams>* stations = sorvik_ui::Stations();
+  if (!stations)
+    return;
+  CCopySorvikDataDlg copy(stations, this);
+  // Cancel as well as OK marks the stations changed: the setup sends them either way.
+  if (copy.DoModal() != 0) {
+    if (m_pSetup) {
+      m_pSetup->m_bStationChanged = true;
+      m_pSetup->m_bUploadTransmitters = true;
+    }
+    Refill();
+  }
+  RedrawWindow();
 }
 
 void CSorvikTxSetupTabDlg::OnDestroy()

@@ -220,22 +220,48 @@ bool MatchWildcard(std::wstring_view pattern, std::wstring_view name)
   return p == pattern.size();
 }
 
-std::string DriveRoot(wchar_t letter)
+namespace {
+
+// The folder of a drive letter and whether its environment variable set it.
+std::string DriveFolder(wchar_t letter, bool& fromSetting)
 {
   const wchar_t upper = letter >= L'a' && letter <= L'z' ? letter - 32 : letter;
   const std::string var = std::string("VELMORA_DRIVE_") + static_cast<char>(upper);
   std::string root;
+  fromSetting = false;
   if (const char* v = std::getenv(var.c_str()); v && *v) {
     root = v;
+    fromSetting = true;
   } else {
     const char* home = std::getenv("HOME");
     root = std::string(home && *home ? home : "/tmp") + "/.velmora/drive_" + static_cast<char>(upper + 32);
   }
   while (root.size() > 1 && root.back() == '/')
     root.pop_back();
+  return root;
+}
+
+} // namespace
+
+std::string DriveRoot(wchar_t letter)
+{
+  bool fromSetting = false;
+  std::string root = DriveFolder(letter, fromSetting);
   if (!Exists(root))
     MakeDirectories(root);
   return root;
+}
+
+std::vector<std::wstring> MappedDrives()
+{
+  std::vector<std::wstring> drives;
+  for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+    bool fromSetting = false;
+    const std::string root = DriveFolder(letter, fromSetting);
+    if (fromSetting || Exists(root))
+      drives.push_back(std::wstring(1, letter) + L":");
+  }
+  return drives;
 }
 
 std::string MapPath(const std::wstring& windowsPath)

@@ -29,11 +29,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // The Linux folder a drive letter stands for (no trailing separator).
 std::string DriveRoot(wchar_t letter);
+// The drives of this computer, as "C:" texts in letter order: the letters whose folder is set
+// by its environment variable or whose default folder exists (no folder is made).
+std::vector<std::wstring> MappedDrives();
 // The Linux path (UTF-8) for a path as the system's code spells it.
 std::string MapPath(LPCWSTR windowsPath);
 std::string MapPath(const std::wstring& windowsPath);

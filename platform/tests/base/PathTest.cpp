@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -161,6 +162,25 @@ TEST_F(PathTest, DriveWithoutSettingLivesUnderHomeAndIsCreated)
   ::setenv("HOME", saved.c_str(), 1);
   EXPECT_EQ(mapped, root_ + "/.velmora/drive_r/x.txt");
   EXPECT_TRUE(fs::is_directory(root_ + "/.velmora/drive_r"));
+}
+
+TEST_F(PathTest, MappedDrivesAreTheSetOrExistingOnesInLetterOrderAndNoneIsMade)
+{
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  ::setenv("HOME", root_.c_str(), 1);
+  ::unsetenv("VELMORA_DRIVE_S");
+  ::unsetenv("VELMORA_DRIVE_R");
+  fs::create_directories(root_ + "/.velmora/drive_r");
+  const std::vector<std::wstring> drives = platform::MappedDrives();
+  ::setenv("HOME", saved.c_str(), 1);
+  const auto at = [&](const wchar_t* d) { return std::find(drives.begin(), drives.end(), d) - drives.begin(); };
+  const auto count = static_cast<std::ptrdiff_t>(drives.size());
+  EXPECT_LT(at(L"Q:"), count) << "set by its variable";
+  EXPECT_LT(at(L"R:"), count) << "its default folder exists";
+  EXPECT_LT(at(L"Q:"), at(L"R:"));
+  EXPECT_EQ(at(L"S:"), count) << "neither set nor present";
+  EXPECT_FALSE(fs::exists(root_ + "/.velmora/drive_s"));
 }
 
 TEST(PathText, Utf8ConversionKeepsEveryLinuxName)
