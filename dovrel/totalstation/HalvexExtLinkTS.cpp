@@ -417,11 +417,18 @@ bool CHalvexExtLinkTS::SetAutoTrackingMode(TS_AutoTrackMode mode, int waitMs)
   return Connected();
 }
 
-bool CHalvexExtLinkTS::StartContinuousMeasurement()
+bool CHalvexExtLinkTS::SwitchMeasurementOutput(bool on)
 {
   m_bOutputUnconfirmed.store(true);
-  if (Request("ZB811", false))
-    m_bOutputUnconfirmed.store(false);
+  if (!Request(on ? "ZB811" : "ZB800", false))
+    return false;
+  m_bOutputUnconfirmed.store(false);
+  return true;
+}
+
+bool CHalvexExtLinkTS::StartContinuousMeasurement()
+{
+  SwitchMeasurementOutput(true);
   StationClock().Sleep(m_linkWaits.ContinuousPause);
   if (Request(GetCommsType() == SerialRemote ? "F103" : "C66", false))
     return true;

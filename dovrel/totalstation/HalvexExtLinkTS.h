@@ -178,6 +178,9 @@ public:
 
   bool RadioLinkUp() const { return m_bRadioLinkUp.load(); }
   bool ContinuousOutputUnconfirmed() const { return m_bOutputUnconfirmed.load(); }
+  // Switches the instrument's measurement output on ("ZB811") or off ("ZB800"), waiting for its
+  // acknowledgement; until it comes every tracking record is acknowledged. True when it came.
+  bool SwitchMeasurementOutput(bool on);
 
 protected:
   bool OpenSensorComms(bool flag) override;

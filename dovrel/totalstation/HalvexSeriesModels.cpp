@@ -106,7 +106,7 @@ UINT CFalvorin::GetSetupMenuFlags()
 
 bool CHalvexSeriesExtLink::SetMeasurementOuputMode(bool on)
 {
-  return Request(on ? "ZB811" : "ZB800", false);
+  return SwitchMeasurementOutput(on);
 }
 
 const SeriesSerialProfile& CEmberlinExtLink::Profile()

@@ -113,9 +113,9 @@ public:
   // The instrument is reached through the modem inside the remote-controller unit.
   bool IsTovexConnection() { return this->PortString() == seriesmodel::kRemoteUnitModemPort; }
 
-  // Switches the instrument's measurement output on ("ZB811") or off ("ZB800"); only
-  // acknowledged.
-  bool SetMeasurementOuputMode(bool on) override { return this->Request(on ? "ZB811" : "ZB800", false); }
+  // Switches the instrument's measurement output on ("ZB811") or off ("ZB800"), each tracking
+  // record acknowledged until the instrument confirms.
+  bool SetMeasurementOuputMode(bool on) override { return this->SwitchMeasurementOutput(on); }
 
 protected:
   // The external-link rate rows: the radio (and with `tovexIsRadio` the remote unit's modem)

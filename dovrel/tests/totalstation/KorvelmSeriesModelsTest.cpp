@@ -287,12 +287,21 @@ bool HeardAll(const ExtLinkPeer& peer, size_t n)
 
 } // namespace
 
+// The external-link Korvelm with the link's record acknowledgement flag in view.
+struct OutputModeKorvelm : CKorvelmExtLink {
+  using CKorvelmExtLink::CKorvelmExtLink;
+  using CHalvexExtLinkTS::ContinuousOutputUnconfirmed;
+};
+
 TEST(KorvelmSeriesModels, AcknowledgesWithTheLoneAckAndSwitchesTheOutputMode)
 {
-  SeriesWireRig<CKorvelmExtLink> rig;
+  SeriesWireRig<OutputModeKorvelm> rig;
   ASSERT_TRUE(rig.station->OpenTotalStationComms());
   rig.station->SendAckResponse();
+  // Every tracking record is acknowledged until the instrument confirms the output switch.
+  EXPECT_TRUE(rig.station->ContinuousOutputUnconfirmed());
   ASSERT_TRUE(rig.station->SetMeasurementOuputMode(true));
+  EXPECT_FALSE(rig.station->ContinuousOutputUnconfirmed());
   ASSERT_TRUE(rig.station->SetMeasurementOuputMode(false));
   ASSERT_TRUE(HeardAll(rig.peer, 3));
   const auto heard = rig.peer.Heard();
