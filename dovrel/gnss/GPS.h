@@ -239,6 +239,9 @@ public:
   void DeleteButton() override;
   CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
   void EndSensorAdjust() override;
+  // The calibration dialog that measures a point with this receiver, owned and replaced per call.
+  CDialog* GetCalibrateDlg(CImplement* implement, CWnd* parent, UINT id) override;
+  void EndSensorCalibrate() override;
   // One static observation through the static observation dialog, fast positioning paused.
   bool MakeObservation(SensorObservation& observation) override;
   bool ObservationInProgress() const { return m_bObservationInProgress.load(); }
@@ -1163,6 +1166,7 @@ private:
   // The elevation adjust dialog with this receiver's and the auxiliary receiver's status pages,
   // and the diagnostics pages; each replaced when asked for again.
   CSensorAdjustDlg* m_pAdjustDlg = nullptr;
+  CDialog* m_pCalibrateDlg = nullptr;
   CSensorStatusDlg* m_pStatusPage = nullptr;
   CSensorStatusDlg* m_pAuxStatusPage = nullptr;
   VU21TabDialog* m_pReceiverDiagnosticsPage = nullptr;

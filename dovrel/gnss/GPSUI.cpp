@@ -5,6 +5,7 @@
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/razoriv/RazorivSlopeSensor.h"
 
+#include "dovrel/dialogs/CalibratePositionSensorDlg.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPSDiagnosticsDlg.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
@@ -142,8 +143,21 @@ void CGPS::EndDiagnostics()
   DestroyOwned(m_pOstrevelDiagnosticsPage);
 }
 
+CDialog* CGPS::GetCalibrateDlg(CImplement*, CWnd* parent, UINT id)
+{
+  CGPS::EndSensorCalibrate();
+  m_pCalibrateDlg = new CCalibrateGPSDlg(this, parent, id);
+  return m_pCalibrateDlg;
+}
+
+void CGPS::EndSensorCalibrate()
+{
+  DestroyOwned(m_pCalibrateDlg);
+}
+
 void CGPS::DestroyReceiverDialogs()
 {
+  CGPS::EndSensorCalibrate();
   CGPS::EndSensorAdjust();
   DestroyOwned(m_pAuxStatusPage);
   CGPS::EndDiagnostics();

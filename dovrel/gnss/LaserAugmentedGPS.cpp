@@ -5,6 +5,7 @@
 
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/LaserAugmentedDiagnosticsDlg.h"
+#include "dovrel/laser/SorvikReceiverDlgs.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/laser/SorvikTransmittersDlg.h"
 #include "pemrin/V21MessageBox.h"

@@ -3,6 +3,8 @@
 // transmitters' set-up dialog.
 #include "dovrel/gnss/ReceiverVariants.h"
 
+#include "dovrel/gnss/GNSSAntenna.h"
+#include "dovrel/laser/SorvikReceiverDlgs.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/laser/SorvikTransmittersDlg.h"
 #include "dovrel/sensor/MenuTree.h"
@@ -18,6 +20,8 @@ constexpr UINT kTransmittersText = 15524; // "Transmitters..."
 constexpr UINT kReceiverGroupText = 15535; // "pzGPS"
 constexpr UINT kReceiverBitmap = 15071;
 constexpr UINT kTransmittersBitmap = 15073;
+constexpr UINT kStationText = 15522; // "Amvrell-MC receiver..."
+
 constexpr UINT kUpdatingText = 16005;    // "Updating settings..."
 constexpr UINT kCaptionText = 15005;
 constexpr UINT kNoLocalizationText = 15212;
@@ -64,22 +68,36 @@ int CpzGPS::GetControlMenuIDs(int first, std::vector<MenuTree>& menus)
     m_sorvikTxUploadTotal.store(1);
     m_sorvikTxUploadCount.store(0);
   }
-  // Id first + 1 is the receiver's station entry, whose dialog is not part of the library yet:
-  // the id stays reserved and no entry is offered for it.
+  MenuTree station;
+  station.commandId = static_cast<UINT>(first + 1);
+  station.text = Loaded(kStationText);
+  station.groupText = Loaded(kReceiverGroupText);
+  station.bitmapId = kReceiverBitmap;
+  station.groupBitmapId = kReceiverBitmap;
+  menus.push_back(station);
   return CGPS::GetControlMenuIDs(first + 2, menus) + 1;
 }
 
 bool CpzGPS::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& result)
 {
-  if (m_nTxMenuId < 0 || id != static_cast<UINT>(m_nTxMenuId))
+  const bool transmitters = m_nTxMenuId >= 0 && id == static_cast<UINT>(m_nTxMenuId);
+  const bool station = m_nFirstMenuId != 0 && id == static_cast<UINT>(m_nFirstMenuId + 1);
+  if (!transmitters && !station)
     return CGPS::MenuRequest(id, dialog, parent, arg, result);
   if (dialog)
     *dialog = nullptr;
   CSiteParameters* site = CSiteParameters::Instance();
   if (site && site->LocalizationIsCalibrated()) {
-    m_pTransmittersDlg = std::make_unique<CSorvikTransmittersDlg>(parent);
+    CWnd* made = nullptr;
+    if (transmitters) {
+      m_pTransmittersDlg = std::make_unique<CSorvikTransmittersDlg>(parent);
+      made = m_pTransmittersDlg.get();
+    } else {
+      m_pStationDlg = std::make_unique<CSorvikStationDlg>(ReceiverParams(), parent);
+      made = m_pStationDlg.get();
+    }
     if (dialog)
-      *dialog = m_pTransmittersDlg.get();
+      *dialog = made;
     result = kUpdatingText;
     return true;
   }
@@ -92,6 +110,16 @@ bool CpzGPS::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& r
 
 bool CpzGPS::EndMenuRequest(UINT id, int result, bool& changed)
 {
+  if (m_nFirstMenuId != 0 && id == static_cast<UINT>(m_nFirstMenuId + 1)) {
+    m_pNoLocalizationMsg.reset();
+    if (result == 1 && m_pStationDlg) {
+      EndSorvikReceiverConfiguration(true);
+      WriteDesignFileBack();
+      changed = true;
+    }
+    m_pStationDlg.reset();
+    return true;
+  }
   if (m_nTxMenuId < 0 || id != static_cast<UINT>(m_nTxMenuId))
     return CGPS::EndMenuRequest(id, result, changed);
   m_pNoLocalizationMsg.reset();
@@ -103,6 +131,15 @@ bool CpzGPS::EndMenuRequest(UINT id, int result, bool& changed)
   }
   m_pTransmittersDlg.reset();
   return false;
+}
+
+CSorvikRXSetupDlg* CpzGPS::GetRXSetupDialog()
+{
+  m_pRxSetupDlg.reset();
+  m_pRxSetupDlg = std::make_unique<CSorvikRXSetupDlg>(ReceiverParams(), nullptr);
+  if (CGNSSAntenna* antenna = PrimaryAntenna(); antenna && antenna->IsIntegratedAntennaAndGPSAndPZ())
+    m_pRxSetupDlg->m_bShowPort = false;
+  return m_pRxSetupDlg.get();
 }
 
 CSorvikTXSetupDlg* CpzGPS::GetSetupDialog()

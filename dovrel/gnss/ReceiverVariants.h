@@ -22,6 +22,8 @@
 #include <vector>
 
 class CpzGPSDiagnosticsDlg;
+class CSorvikRXSetupDlg;
+class CSorvikStationDlg;
 class CSorvikTXSetupDlg;
 class CSorvikTransmittersDlg;
 class VU21MessageBox;
@@ -46,16 +48,20 @@ public:
   void UpdateParametersFromXML(CXMLMachineFile& file, bool& changed) override;
 
   // --- Menus and set-up dialogs (LaserAugmentedMenus.cpp) ---
-  // The "Transmitters..." entry, shared by every laser-augmented receiver of the machine, then
-  // the base receiver's entries.
+  // The "Transmitters..." entry, shared by every laser-augmented receiver of the machine, the
+  // receiver's own station entry, then the base receiver's entries.
   int GetControlMenuIDs(int first, std::vector<MenuTree>& menus) override;
-  // The transmitters dialog (the site localization must be calibrated, else a message box).
+  // The transmitters dialog or the receiver's station dialog (the site localization must be
+  // calibrated, else a message box).
   bool MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& result) override;
   // A confirmed transmitters dialog reconfigures the receiver (on its update thread for all but
-  // the last receiver sharing the entry) and writes the design file back.
+  // the last receiver sharing the entry), a confirmed station dialog at once; both write the
+  // design file back.
   bool EndMenuRequest(UINT id, int result, bool& changed) override;
-  // The transmitters' set-up dialog, owned by the receiver and replaced on every call.
+  // The transmitters' and the beam receiver's set-up dialogs, owned by the receiver and replaced
+  // on every call; the receiver's port is not offered on an antenna with everything built in.
   CSorvikTXSetupDlg* GetSetupDialog();
+  CSorvikRXSetupDlg* GetRXSetupDialog();
   int TransmittersMenuId() const { return m_nTxMenuId; }
   // How many receivers share the "Transmitters..." entry and how many a confirmation served.
   static int TxUploadTotal() { return m_sorvikTxUploadTotal.load(); }
@@ -235,6 +241,8 @@ protected:
   int m_nTxMenuId = -1;
   std::unique_ptr<CSorvikTransmittersDlg> m_pTransmittersDlg;
   std::unique_ptr<CSorvikTXSetupDlg> m_pTxSetupDlg;
+  std::unique_ptr<CSorvikRXSetupDlg> m_pRxSetupDlg;
+  std::unique_ptr<CSorvikStationDlg> m_pStationDlg;
   std::unique_ptr<VU21MessageBox> m_pNoLocalizationMsg;
 
   std::atomic<bool> m_bSorvikOn{false};

@@ -1,6 +1,7 @@
 // The dialogs a GNSS receiver hands out: its elevation adjust dialog with its status page (or the
 // machine's own adjust dialog), its diagnostics pages, each replaced when asked again, and the
 // static observation, which a receiver not connected refuses before showing anything.
+#include "dovrel/dialogs/CalibratePositionSensorDlg.h"
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/gnss/GPSDiagnosticsDlg.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
@@ -59,6 +60,15 @@ TEST(GPSReceiverDialogs, TheMachinesAdjustDialogIsTakenWhenItGivesOne)
   EXPECT_NE(dynamic_cast<MachineAdjustDlg*>(adjust), nullptr);
   EXPECT_EQ(askedFor, &gps);
   EXPECT_NE(adjust->StatusDlg(), nullptr);
+}
+
+TEST(GPSReceiverDialogs, TheCalibrationDialogMeasuresWithThisReceiver)
+{
+  auto file = ReceiverDialogsFile();
+  gnsstest::TestGPS gps(L"Body", *file, nullptr);
+  EXPECT_NE(dynamic_cast<CCalibrateGPSDlg*>(gps.GetCalibrateDlg(nullptr, nullptr, 4)), nullptr);
+  EXPECT_NE(dynamic_cast<CCalibrateGPSDlg*>(gps.GetCalibrateDlg(nullptr, nullptr, 4)), nullptr);
+  gps.EndSensorCalibrate();
 }
 
 TEST(GPSReceiverDialogs, DiagnosticsPagesAreTheReceiversAndTheDualReceiversInThatMode)

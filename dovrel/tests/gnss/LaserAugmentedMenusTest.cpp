@@ -2,6 +2,7 @@
 // receiver of a machine, its dialog refused without a calibrated site localization, and a
 // confirmation that reconfigures each receiver (on its update thread for all but the last one).
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/laser/SorvikReceiverDlgs.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/laser/SorvikTransmittersDlg.h"
 #include "dovrel/sensor/MenuTree.h"
@@ -35,7 +36,9 @@ public:
     updates.push_back({onThread, viaPipe});
     return true;
   }
+  void EndSorvikReceiverConfiguration(bool viaPipe) override { stationEnds.push_back(viaPipe); }
   std::vector<std::pair<bool, bool>> updates;
+  std::vector<bool> stationEnds;
 };
 
 struct TwoReceivers {
@@ -126,10 +129,34 @@ TEST(LaserAugmentedMenus, AConfirmationReconfiguresEachReceiverTheLastAtOnce)
   EXPECT_EQ(rig.first->updates.size(), 1u);
 }
 
-TEST(LaserAugmentedMenus, TheSetupDialogIsTheReceiversAndReplacedOnEveryCall)
+TEST(LaserAugmentedMenus, TheStationEntryOpensTheReceiversStationDialog)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  TwoReceivers rig;
+  std::vector<MenuTree> menus;
+  rig.first->GetControlMenuIDs(100, menus);
+  const auto entry = std::find_if(menus.begin(), menus.end(), [](const MenuTree& m) { return m.commandId == 101; });
+  ASSERT_NE(entry, menus.end());
+  EXPECT_EQ(entry->text, Text(15522));
+  CWnd* dialog = nullptr;
+  UINT message = 0;
+  ASSERT_TRUE(rig.first->MenuRequest(101, &dialog, nullptr, 0, message));
+  EXPECT_NE(dynamic_cast<CSorvikStationDlg*>(dialog), nullptr);
+  bool changed = false;
+  EXPECT_TRUE(rig.first->EndMenuRequest(101, 1, changed));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(rig.first->stationEnds, std::vector<bool>{true});
+  EXPECT_TRUE(rig.first->updates.empty());
+}
+
+TEST(LaserAugmentedMenus, TheSetupDialogsAreTheReceiversAndReplacedOnEveryCall)
 {
   TwoReceivers rig;
   CSorvikTXSetupDlg* setup = rig.first->GetSetupDialog();
   ASSERT_NE(setup, nullptr);
   EXPECT_NE(rig.first->GetSetupDialog(), nullptr);
+  CSorvikRXSetupDlg* rx = rig.first->GetRXSetupDialog();
+  ASSERT_NE(rx, nullptr);
+  EXPECT_TRUE(rx->m_bShowPort) << "no antenna with the beam receiver built in";
+  EXPECT_NE(rig.first->GetRXSetupDialog(), nullptr);
 }

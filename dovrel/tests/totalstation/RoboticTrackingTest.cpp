@@ -55,8 +55,9 @@ TEST(RoboticTracking, StreamPublishesTrackedPositions)
   EXPECT_TRUE(rig.station->IsTracking());
   EXPECT_FALSE(rig.station->IsManual());
   EXPECT_TRUE(rig.station->PositionValid());
-  // Each tracking message is acknowledged while the station does not stop.
-  EXPECT_GE(rig.peer.Count("ACK"), 5u);
+  // Each tracking message is acknowledged while the station does not stop (the peer hears the
+  // acknowledgement after the station has taken the message).
+  EXPECT_TRUE(testsupport::WaitFor([&] { return rig.peer.Count("ACK") >= 5u; }, kPatience));
   CGeoPoint p;
   ASSERT_TRUE(rig.station->GetPosition(p));
   EXPECT_NEAR(p.Northing(), 1000.0 + std::cos(t.horizontal) * 40.0, 1e-3);
