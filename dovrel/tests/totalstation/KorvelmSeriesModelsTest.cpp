@@ -318,15 +318,18 @@ TEST(KorvelmSeriesModels, MorsielStopsOfferingTheReflectorTypeOnceTheInstrumentC
   EXPECT_TRUE(rig.station->CanChangeReflectorType());
   EXPECT_FALSE(rig.station->GetReflectorType());
   EXPECT_FALSE(rig.station->CanChangeReflectorType());
-  // From then on nothing is asked (counted once the peer has recorded the question it answered).
+  // From then on nothing is asked. An acknowledged command after each step makes sure the peer
+  // has heard everything sent before it (it answers in order) before the questions are counted.
   const auto askedZP4 = [&] {
     const auto heard = rig.peer.Heard();
     return std::count_if(heard.begin(), heard.end(), [](const std::string& h) { return h.rfind("ZP4", 0) == 0; });
   };
-  ASSERT_TRUE(testsupport::WaitFor([&] { return askedZP4() >= 1; }, std::chrono::seconds(10)));
-  const size_t asked = rig.peer.Heard().size();
+  ASSERT_TRUE(rig.station->SetMeasurementOuputMode(false));
+  const auto asked = askedZP4();
+  EXPECT_GE(asked, 1);
   EXPECT_TRUE(rig.station->GetReflectorType());
-  EXPECT_EQ(rig.peer.Heard().size(), asked);
+  ASSERT_TRUE(rig.station->SetMeasurementOuputMode(false));
+  EXPECT_EQ(askedZP4(), asked);
 }
 
 TEST(KorvelmSeriesModels, LockOntoPrismReportsSuccessWhateverTheInstrumentSays)
