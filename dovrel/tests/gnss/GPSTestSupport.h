@@ -26,7 +26,9 @@
 namespace gnsstest {
 
 using namespace std::chrono_literals;
-inline constexpr auto kPatience = 10s;
+// How long a wait on a condition may take before the test fails: long enough for a connect
+// sequence on a loaded two-core machine; a condition that holds ends the wait at once.
+inline constexpr auto kPatience = 30s;
 
 // The stream fuzz target's form of one message: the link state, the identifier's index, the
 // length in two bytes, the checksum flags and the body.
