@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <numbers>
 #include <thread>
 
@@ -196,7 +198,16 @@ TEST(MireloStationConnection, NoAnswerToTheUnitsFailsTheSequenceWithNoResponse)
   // Four sends within the units' budget; the station is not read, the level not set.
   EXPECT_EQ(rig.peer.Count("/B 0,,,,"), 4u);
   EXPECT_EQ(rig.peer.Count("Xa"), 0u);
-  EXPECT_EQ(rig.peer.Count("Da"), 1u); // the base's own read only
+  // The base reads the station before the units are set (again, when its answer came after the
+  // clock's real wait on a loaded machine); nothing reads it after the units failed.
+  const auto heard = rig.peer.Texts();
+  const auto begins = [](const char* head) {
+    return [head](const std::string& text) { return text.rfind(head, 0) == 0; };
+  };
+  const auto units = std::find_if(heard.begin(), heard.end(), begins("/B 0,,,,"));
+  ASSERT_NE(units, heard.begin());
+  EXPECT_GE(std::count_if(heard.begin(), units, begins("Da")), 1);
+  EXPECT_EQ(std::count_if(units, heard.end(), begins("Da")), 0);
 }
 
 TEST(MireloStationCommands, PrismConstantsAreSentInWholeMillimetres)
