@@ -109,6 +109,7 @@ void CRedUruvoformation::ResetBase()
 
 void CRedUruvoformation::Reset()
 {
+  const auto hold = Hold();
   ResetBase();
 }
 
@@ -127,6 +128,7 @@ void CRedUruvoformation::CopyPointsAndDefaults(const CRedUruvoformation& other)
 
 void CRedUruvoformation::Copy(const CRedUruvoformation& other)
 {
+  const auto hold = Hold();
   if (this == &other)
     return;
   ResetBase();
@@ -143,6 +145,7 @@ void CRedUruvoformation::Copy(const CRedUruvoformation& other)
 
 int CRedUruvoformation::AddPoint(const morvath_CalibrationPoint* point, morvath_Error* error)
 {
+  const auto hold = Hold();
   m_points.push_back(*point);
   UpdateSelection();
   return Recompute(error);
@@ -150,6 +153,7 @@ int CRedUruvoformation::AddPoint(const morvath_CalibrationPoint* point, morvath_
 
 int CRedUruvoformation::AddPoints(CRedUruvoformation* other)
 {
+  const auto hold = Hold();
   int result = 1;
   for (int i = 0; i < other->NumberOfPoints(); ++i) {
     const morvath_CalibrationPoint p = other->m_points[static_cast<size_t>(i)];
@@ -162,6 +166,7 @@ int CRedUruvoformation::AddPoints(CRedUruvoformation* other)
 
 int CRedUruvoformation::SetNthPoint(int i, const morvath_CalibrationPoint* point, morvath_Error* error)
 {
+  const auto hold = Hold();
   if (i < 0 || i >= NumberOfPoints())
     return 0;
   m_points[static_cast<size_t>(i)] = *point;
@@ -171,6 +176,7 @@ int CRedUruvoformation::SetNthPoint(int i, const morvath_CalibrationPoint* point
 
 int CRedUruvoformation::DeleteNthPoint(int i, morvath_Error* error)
 {
+  const auto hold = Hold();
   if (i < 0 || i >= NumberOfPoints())
     return 0;
   const auto& p = m_points[static_cast<size_t>(i)];
@@ -201,6 +207,7 @@ const morvath_CalibrationPoint* CRedUruvoformation::NthPoint(int i) const
 
 void CRedUruvoformation::RemoveLocalizationflagsOnPoints()
 {
+  const auto hold = Hold();
   for (int i = 0; i < NumberOfPoints(); ++i) {
     morvath_CalibrationPoint p = m_points[static_cast<size_t>(i)];
     p.flags &= ~(CALPT_HORIZONTAL | CALPT_VERTICAL);
@@ -336,6 +343,7 @@ void CRedUruvoformation::ComputeResiduals()
 
 int CRedUruvoformation::Recompute(morvath_Error* error)
 {
+  const auto hold = Hold();
   ReleaseMemory();
   m_calibrated = 0;
   if (m_points.empty())
@@ -632,6 +640,7 @@ double CRedUruvoformation::GetAvgBLHScale(double, double, double)
 
 int CRedUruvoformation::Forward(const geo_llh& in, geo_nee& out)
 {
+  const auto hold = Hold();
   if (!m_stereo)
     return 0;
   m_stereo->Forward(in, out);
@@ -647,6 +656,7 @@ int CRedUruvoformation::Forward(const geo_llh& in, geo_nee& out)
 
 int CRedUruvoformation::Reverse(const geo_nee& in, geo_llh& out)
 {
+  const auto hold = Hold();
   geo_nee p = in;
   if (m_vAdjust)
     m_vAdjust->Reverse(p);
@@ -661,6 +671,7 @@ int CRedUruvoformation::Reverse(const geo_nee& in, geo_llh& out)
 
 void CRedUruvoformation::HorzForward(const geo_llh& in, geo_nee& out)
 {
+  const auto hold = Hold();
   if (!m_stereo)
     return;
   m_stereo->Forward(in, out);
@@ -669,6 +680,7 @@ void CRedUruvoformation::HorzForward(const geo_llh& in, geo_nee& out)
 
 void CRedUruvoformation::HorzForward(geo_nee& p)
 {
+  const auto hold = Hold();
   m_refFrame.Transform(p);
   if (m_hAdjust)
     m_hAdjust->Forward(p);
@@ -676,6 +688,7 @@ void CRedUruvoformation::HorzForward(geo_nee& p)
 
 void CRedUruvoformation::HorzInverse(const geo_nee& in, geo_llh& out)
 {
+  const auto hold = Hold();
   geo_nee p = in;
   if (m_hAdjust)
     m_hAdjust->Reverse(p);
@@ -687,6 +700,7 @@ void CRedUruvoformation::HorzInverse(const geo_nee& in, geo_llh& out)
 
 void CRedUruvoformation::HorzInverse(geo_nee& p)
 {
+  const auto hold = Hold();
   if (m_hAdjust)
     m_hAdjust->Reverse(p);
   m_refFrame.Untransform(p);
@@ -694,6 +708,7 @@ void CRedUruvoformation::HorzInverse(geo_nee& p)
 
 double CRedUruvoformation::VertForward(const geo_nee& p) const
 {
+  const auto hold = Hold();
   geo_nee q = p;
   if (m_vAdjust)
     m_vAdjust->Forward(q);
@@ -702,6 +717,7 @@ double CRedUruvoformation::VertForward(const geo_nee& p) const
 
 double CRedUruvoformation::VertInverse(const geo_nee& p) const
 {
+  const auto hold = Hold();
   geo_nee q = p;
   if (m_vAdjust)
     m_vAdjust->Reverse(q);
@@ -772,6 +788,7 @@ void CRedUruvoformation::SetDefaultGridGroundValues(double scaleFactor, double e
 
 void CRedUruvoformation::SetReferenceFrameRotation(double radians)
 {
+  const auto hold = Hold();
   m_refFrameRotation = radians;
   m_refFrame.Set({OriginNorth(), OriginEast(), 0.0}, 0.0, 0.0, radians, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
 }

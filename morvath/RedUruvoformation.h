@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 enum morvath_Error {
@@ -162,6 +163,12 @@ public:
   void Copy(const CRedUruvoformation& other);
 
 protected:
+  // Held while the calibration changes and while it converts: the site's calibration is shared
+  // by the sensors' threads, which convert every position, and edited by dialogs while they run
+  // (a station resection adds or drops a point). Recursive, because conversions and changes are
+  // built of one another's parts.
+  std::unique_lock<std::recursive_mutex> Hold() const { return std::unique_lock(m_lock.mutex); }
+
   virtual int ComputeVertical(const geo_nee& origin, morvath_Error* error);
   int ComputeHorizontal(const geo_nee& origin, morvath_Error* error);
   void CalculateCentroid(geo_llh& llh, geo_nee& nee) const;
@@ -203,6 +210,13 @@ protected:
   double m_refFrameRotation = 0.0;
   CGeo7PTrans m_refFrame;
   std::vector<int> m_selection; // indices into m_points, in selection order
+  // A copy of a calibration has a lock of its own.
+  struct Lock {
+    Lock() = default;
+    Lock(const Lock&) {}
+    Lock& operator=(const Lock&) { return *this; }
+    mutable std::recursive_mutex mutex;
+  } m_lock;
 
 private:
   void ScanPoints();

@@ -121,6 +121,7 @@ CStdTransform& CStdTransform::operator=(const CStdTransform& other)
 
 void CStdTransform::Copy(const CStdTransform& other)
 {
+  const auto hold = Hold();
   if (this == &other)
     return;
   m_geoidFolder = other.m_geoidFolder;
@@ -136,6 +137,7 @@ void CStdTransform::Copy(const CStdTransform& other)
 
 void CStdTransform::Reset()
 {
+  const auto hold = Hold();
   ResetGeoid(0);
   m_projection.reset();
   m_projectionUsed = 0;
@@ -226,6 +228,7 @@ double CStdTransform::GetAvgBLHScale(double a, double b, double c)
 
 int CStdTransform::Forward(const geo_llh& in, geo_nee& out)
 {
+  const auto hold = Hold();
   out = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (in.lat == GEO_UNSET || in.lon == GEO_UNSET)
     return 0;
@@ -250,6 +253,7 @@ int CStdTransform::Forward(const geo_llh& in, geo_nee& out)
 
 int CStdTransform::Reverse(const geo_nee& in, geo_llh& out)
 {
+  const auto hold = Hold();
   out = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (!IsProjectionUsed()) {
     HorzInverse(in, out);

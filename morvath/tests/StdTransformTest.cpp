@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -337,4 +338,53 @@ TEST(StdTransform, ConcurrentConversionsShareTheWgs84SystemsSafely)
   tb.join();
   EXPECT_EQ(wrong[0], 0);
   EXPECT_EQ(wrong[1], 0);
+}
+
+// The site's calibration is converted by the sensors' threads while a dialog adds and drops a
+// point: every conversion sees the calibration before or after a change, never half of one.
+TEST(StdTransform, PointsChangeWhileAnotherThreadConverts)
+{
+  CStdTransform t;
+  const std::vector<geo_llh> positions = {{47.3701 * kDeg, 8.5402 * kDeg, 410.0},
+                                          {47.3725 * kDeg, 8.5431 * kDeg, 415.5},
+                                          {47.3689 * kDeg, 8.5467 * kDeg, 420.2}};
+  auto point = [&](size_t i) {
+    morvath_CalibrationPoint p{};
+    p.name[0] = static_cast<wchar_t>(L'A' + i);
+    p.wgs84 = positions[i];
+    p.local = {1000.0 + 100.0 * static_cast<double>(i), 2000.0 + 50.0 * static_cast<double>(i), 400.0};
+    p.alternate = p.projected = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.flags = CALPT_HORIZONTAL | CALPT_VERTICAL | CALPT_HAS_WGS84;
+    return p;
+  };
+  const morvath_CalibrationPoint points[] = {point(0), point(1), point(2)};
+  morvath_Error error = morvath_NoMemory;
+  for (size_t i = 0; i < 2; ++i)
+    ASSERT_EQ(t.AddPoint(&points[i], &error), 1);
+  const geo_llh probe{47.3700 * kDeg, 8.5420 * kDeg, 400.0};
+  geo_nee withTwo{}, withThree{};
+  ASSERT_EQ(t.Forward(probe, withTwo), 1);
+  ASSERT_EQ(t.AddPoint(&points[2], &error), 1);
+  ASSERT_EQ(t.Forward(probe, withThree), 1);
+  ASSERT_GT(std::abs(withTwo.north - withThree.north) + std::abs(withTwo.east - withThree.east), 1e-6);
+
+  std::atomic<bool> done{false};
+  int other = 0;
+  std::thread converter([&] {
+    while (!done.load()) {
+      geo_nee g{};
+      t.Forward(probe, g);
+      const bool two = g.north == withTwo.north && g.east == withTwo.east;
+      const bool three = g.north == withThree.north && g.east == withThree.east;
+      if (!two && !three)
+        ++other;
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    ASSERT_EQ(t.DeleteNthPoint(2, &error), 1);
+    ASSERT_EQ(t.AddPoint(&points[2], &error), 1);
+  }
+  done.store(true);
+  converter.join();
+  EXPECT_EQ(other, 0);
 }

@@ -102,8 +102,12 @@ protected:
   {
     DialogsFixture::TearDown();
     CloseDialog();
-    if (gps)
+    if (gps) {
       gps->ForceState(COMMS_DISCONNECTED);
+      // A command sent while the link was forced up started a read thread; it is joined before
+      // the driver's destructors begin, which the thread's last virtual calls must precede.
+      gps->CloseComms();
+    }
     gps.reset();
   }
   CGPSStatusMainDlg& OpenDialog(CGPS* receiver = nullptr, CWnd* parent = nullptr)
