@@ -4,6 +4,7 @@
 #include "pemrin/V21MessageBox.h"
 #include "platform/mfc/WinApp.h"
 #include "project/SiteParameters.h"
+#include "sabrel/LogFile.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -202,9 +203,12 @@ void CBTDeviceDiscoveryDlg::OnRefresh()
   VU21WaitCursor wait(this, kWaitCursorMessage);
   std::vector<gps_BTDevice> found;
   if (!m_search.DiscoverDevices(found)) {
-    std::printf("Bluetooth devices discovering procedure failed. Error: %u\r\n",
-                static_cast<unsigned>(m_search.LastError()));
-    std::fflush(stdout);
+    // The failure goes to the program's log (a line of its own), where a search that went
+    // wrong can be looked up later; nothing is written while no log file is open.
+    char line[96];
+    std::snprintf(line, sizeof line, "Bluetooth devices discovering procedure failed. Error: %u\r\n",
+                  static_cast<unsigned>(m_search.LastError()));
+    CLogFile::Instance()->SBText(line, 0);
     SetStatus(IDS_SEARCH_FAILED);
     return;
   }

@@ -8,10 +8,16 @@
 #include "dovrel/tests/support/can/SocketPairBluetooth.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "project/SiteParameters.h"
+#include "sabrel/LogFile.h"
 #include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -247,6 +253,40 @@ TEST_F(BTDeviceDiscoveryDlgTest, FailedSearchClearsTheListAndKeepsTheRememberedD
   EXPECT_EQ(rowsAfter, 0);
   EXPECT_EQ(status, L"Failed to discover BT devices");
   EXPECT_EQ(Remembered(), before);
+}
+
+// A failed search leaves its line, with the search's error, in the program's log; a search that
+// finds devices writes none.
+TEST_F(BTDeviceDiscoveryDlgTest, FailedSearchWritesItsLineToTheLog)
+{
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("bt_discovery_log_" + std::to_string(::getpid()) + ".txt");
+  CLogFile* log = CLogFile::Instance();
+  struct Case {
+    bool found;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {false, "Bluetooth devices discovering procedure failed. Error: 10108\r\n"},
+      {true, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(log->Open(path.wstring().c_str(), 1, 0), 0);
+    search_.found = c.found;
+    search_.devices = {{0x0002'2233'4455, 0, L"Rover"}};
+    CBTDeviceDiscoveryDlg dlg(nullptr, search_);
+    script_.Run({[&] {
+                   FirstTick(dlg);
+                   Press(dlg.RefreshButton());
+                 },
+                 [&] { dlgtest::Key(VK_ESCAPE); }});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    log->Close();
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, c.logged) << c.found;
+  }
+  std::filesystem::remove(path);
 }
 
 // The default search is the platform's inquiry: on a machine without a Bluetooth adapter it

@@ -10,6 +10,7 @@
 #include "pemrin/tests/DialogTestSupport.h"
 #include "platform/mfc/WinApp.h"
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -154,6 +155,19 @@ protected:
   static void Knob(CWnd& dlg, int count)
   {
     ::SendMessageW(dlg.m_hWnd, CKnobEmuButtonDlg::kKnobMessage, reinterpret_cast<WPARAM>(&count), 0);
+    dlgtest::Pump();
+  }
+
+  // Clicks the on-screen knob of `dlg` (its Knob()) up or down `clicks` times and lets it
+  // announce its count.
+  template <class Dlg> static void TurnKnob(Dlg& dlg, int clicks)
+  {
+    CKnobEmuButtonDlg* knob = dlg.Knob();
+    ASSERT_NE(knob, nullptr);
+    const UINT button = clicks > 0 ? CKnobEmuButtonDlg::kUp : CKnobEmuButtonDlg::kDown;
+    for (int i = 0; i < std::abs(clicks); ++i)
+      ClickWindow(::GetDlgItem(knob->m_hWnd, static_cast<int>(button)));
+    knob->Tick();
     dlgtest::Pump();
   }
 
