@@ -15,6 +15,8 @@
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +66,8 @@ std::unique_ptr<GenericElevationUnderTest> MachineNamedBy(CXMLMachineFile& file)
 std::unique_ptr<CGeoSurface> DesignPlane(double grade)
 {
   auto* tin = new CGeoTIN;
-  std::vector<geo_nee> corners;
-  for (double n : {800.0, 1200.0})
-    for (double e : {1800.0, 2200.0})
-      corners.push_back(geo_nee{n, e, 30.0 + grade * (n - 1000.0)});
-  tin->AddPoints(static_cast<std::uint32_t>(corners.size()), corners.data(), nullptr, GEOTIN_PT_ACTIVE);
-  geotin_Error error = geotin_NoError;
-  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+  surfacetest::RectangleTIN(*tin, 800.0, 1800.0, 1200.0, 2200.0,
+                            [grade](double north, double) { return 30.0 + grade * (north - 1000.0); });
   return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
 }
 
