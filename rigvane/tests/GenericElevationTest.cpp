@@ -290,7 +290,8 @@ TEST(GenericElevationSimulator, DrivenOverATINDesignTheMachineTellsItsWindowAndD
   // Four ticks northwards along the design.
   EXPECT_GT(position.Northing(), 1000.1);
   EXPECT_NEAR(position.Easting(), 2000.0, 1e-6);
-  EXPECT_NEAR(bearing, 0.0, 1e-9);
+  // Northwards: the travelled path's bearing is north, up to its regression's rounding.
+  EXPECT_NEAR(std::remainder(bearing, 2 * 3.14159265358979323846), 0.0, 1e-5);
   // The antenna rides 0.25 m above the design; the cut/fill is the design minus the point of
   // interest at the receiver's foot.
   const double point = position.Elevation() - machine->Implement()->SensorOffsetAbove();
