@@ -18,6 +18,7 @@
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "pemrin/machinefile/XMLTransitionRecords.h"
 #include "project/SiteParameters.h"
+#include "rigvane/machine/MachineDrawing.h"
 #include "rigvane/machine/NoPositionSensor.h"
 
 namespace {
@@ -97,6 +98,8 @@ void CMachine::CreateOwnedObjects(CXMLMachineFile& file, bool withAsciiOutput)
     m_asciiIO = new CAsciiIO(file);
   m_navigationDataFront = std::make_unique<CNavigationData>();
   m_navigationDataRear = std::make_unique<CNavigationData>();
+  m_drawings[0] = new CMachineDrawing();
+  m_drawings[1] = new CMachineDrawing();
 
   m_implement = m_noImplement;
   m_bodyCrossSlopeSensor = m_noCrossSlopeSensor;
@@ -202,6 +205,10 @@ void CMachine::ReleaseOwnedObjects()
   m_transitionSettings = nullptr;
   m_navigationDataFront.reset();
   m_navigationDataRear.reset();
+  for (CMachineDrawing*& drawing : m_drawings) {
+    delete drawing;
+    drawing = nullptr;
+  }
 }
 
 CPositionSensor* CMachine::CreatePosition(CXMLMachineFile& file, SensorMountPoint mountPoint)

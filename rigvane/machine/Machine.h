@@ -102,7 +102,6 @@ struct SensorButtonID;
 struct SensorObservation;
 struct XMLDesignTransitions;
 struct mblog_Position;
-struct tagPOINT;
 enum ContextSource : int;
 enum FirmwareStatus : int;
 enum MachineShortcutAction : int;
@@ -150,8 +149,10 @@ struct MachineEventTiming {
   int ReconnectPassCount = 16;   // every this many passes, dropped controllers are reopened
 };
 
-// Points in the machine frame mapped to window pixels by a view (plan view drawing).
-using MachineToWindowFn = tagPOINT (*)(const CGeoPoint& point, void* view);
+// A plan view's world-to-window mapping: it applies `trans` to the point when one is given (the
+// machine's body frame for machine-frame points, none for grid points) and maps the resulting
+// grid point to the view's window pixels.
+using MachineToWindowFn = void (*)(void* view, const CGeoPoint& point, CGeo7PTrans* trans, POINT& window);
 
 // A component a machine class hands to the machine to own (the machine deletes it last).
 class CMachineComponent {
@@ -825,6 +826,37 @@ protected:
   COLORREF m_bodyColor = 45040;
   COLORREF m_propulsionColor = 5263440;
   DWORD m_renderFlags = 0;
+
+  // ---- Machine drawing (MachineDrawingOps.cpp): frame-to-window helpers, the outlines, the
+  // plan view's station-path switch and the scratch points of DrawPlanViewPolygon ----
+public:
+  // A machine-frame point through the body frame: x = truncated easting, y = truncated northing.
+  void WorldToWindow(const geo_nee& point, POINT& window);
+  // The same with x = truncated elevation, y = truncated northing (profile views).
+  void ProfileWorldToWindow(const geo_nee& point, POINT& window);
+  // Twelve points, every 30 degrees, of the circle of `radius` about (north, elevation) in the
+  // vertical plane at `east`, from the bottom towards larger northing; replaces `points`.
+  void CreateProfileViewCircle(double north, double elevation, double radius, std::vector<CGeoPoint>& points,
+                               double east);
+  // The machine's two outline drawings (index 0 or 1; null otherwise).
+  CMachineDrawing* Drawing(int index) { return index == 0 || index == 1 ? m_drawings[index] : nullptr; }
+  void SetShowTotalStationPath(bool show) { m_showTotalStationPath = show; }
+  bool ShowTotalStationPath() const { return m_showTotalStationPath; }
+
+protected:
+  // The placeholder outline of a machine without a picture of its own: a red square of 10 m
+  // with a white outline in the first drawing, its yellow-green outline in the second.
+  void SetPlaceholderOutline();
+  bool m_showTotalStationPath = false;
+  // Window points of polygons up to 63 points (drawing runs on the user-interface thread only).
+  POINT m_planViewPoints[64] = {};
+
+private:
+  // The point the profile and section views follow: the implement's mid edge moved by the
+  // elevation control offset, or the primary sensor's position.
+  void DrawingViewPoint(CGeoPoint& point);
+
+protected:
 
   // ---- Components ----
   CImplement* m_implement = nullptr;

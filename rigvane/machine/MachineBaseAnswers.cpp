@@ -44,12 +44,8 @@ bool CMachine::MenuRequest(unsigned, CWnd**, CWnd*, unsigned, unsigned&) { retur
 bool CMachine::EndMenuRequest(unsigned, int, bool&) { return false; }
 UINT CMachine::GetSurveyMenuFlags() { return 0; }
 UINT CMachine::GetSetupMenuFlags() { return 0; }
-void CMachine::GetViewPoints(CGeoPoint&, CGeoPoint&, CGeoPoint&) {}
-void CMachine::GetProfileViewPoint(CGeoPoint&) {}
-void CMachine::GetSectionViewPoint(CGeoPoint&) {}
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::Joy1Moved(JOYINFO&) {}
-void CMachine::DrawBullseyeToDC(CDC*, COLORREF, CGeo7PTrans&, bool) {}
 void CMachine::KnobLeft(double) {}
 void CMachine::KnobRight(double) {}
 void CMachine::BumpSteering(bool) {}
@@ -74,16 +70,6 @@ CSensorButton* CMachine::FindSensorButton(const SensorButtonID&) { return nullpt
 void CMachine::PopulateSensorButtonList() {}
 void CMachine::ComboIDChange(unsigned) {}
 void CMachine::DoMachineTextUpdate(bool) {}
-CBrush* CMachine::GetBodyBrush(CBrush*) { return nullptr; }
-CBrush* CMachine::GetPropulsionBrush(CBrush*) { return nullptr; }
-double CMachine::PlanViewPixelsPerMeter(CDC*, MachineToWindowFn, void*, CGeo7PTrans&) { return GEO_UNSET; }
-void CMachine::DrawPlanViewPolyline(CDC*, MachineToWindowFn, void*, std::vector<CGeoPoint>&, CGeo7PTrans&) {}
-void CMachine::DrawPlanViewThickDottedLine(CDC*, MachineToWindowFn, void*, CGeoPoint&, CGeoPoint&, CGeo7PTrans&) {}
-void CMachine::DrawPlanViewCrossHairsAtPPOI(CDC*, MachineToWindowFn, void*, CGeo7PTrans&) {}
-void CMachine::DrawPlanViewPolygon(CDC*, MachineToWindowFn, void*, std::vector<CGeoPoint>&, CGeo7PTrans&) {}
-void CMachine::DrawPlanViewTransmitters(CDC*, COLORREF, MachineToWindowFn, void*) {}
-void CMachine::DrawProfileViewPolyline(CDC*, std::vector<CGeoPoint>&, CGeo7PTrans&, CGeo7PTrans&) {}
-void CMachine::DrawProfileViewPolygon(CDC*, std::vector<CGeoPoint>&, CGeo7PTrans&, CGeo7PTrans&) {}
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 bool CMachine::CalcControlConditionNotMet() { return false; }
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }

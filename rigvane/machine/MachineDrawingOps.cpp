@@ -1,0 +1,335 @@
+// How a machine draws itself into the plan, profile, section and bullseye views: the brushes of
+// its body and propulsion, polylines, polygons, dotted lines and cross hairs mapped through a
+// plan view's world-to-window function or a view transformation, the stations of its position
+// sensors with their paths to the target, the bullseye, the points the views follow and the
+// placeholder outline of a machine without a picture of its own.
+#include "rigvane/machine/Machine.h"
+
+#include "dovrel/implement/Implement.h"
+#include "dovrel/sensor/PositionSensor.h"
+#include "dovrel/totalstation/TotalStation.h"
+#include "morvath/Geo7PTrans.h"
+#include "platform/mfc/Dc.h"
+#include "platform/mfc/GdiObject.h"
+#include "rigvane/machine/MachineDrawing.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The transmitter symbol's box and the bullseye's radius, in pixels.
+constexpr int kDrawStationSymbolSize = 28;
+constexpr int kDrawBullseyeRadius = 18;
+// Half the length of a cross-hair arm and half the side of a dotted line's square, in pixels.
+constexpr int kDrawCrossHairArm = 20;
+constexpr int kDrawDotHalfSide = 2;
+// The dots of a thick dotted line are this many pixels apart.
+constexpr float kDrawDotSpacing = 10.0f;
+// A total station's path without a measured distance is drawn this long (metres).
+constexpr double kDrawUnmeasuredPathLength = 300.0;
+constexpr double kDrawPi = 3.14159265358979323846;
+
+POINT DrawMapped(MachineToWindowFn toWindow, void* view, CGeoPoint point, CGeo7PTrans* trans)
+{
+  POINT window{0, 0};
+  if (toWindow)
+    toWindow(view, point, trans, window);
+  return window;
+}
+
+// A view transformation's window point of a grid point: the truncated east and north.
+POINT DrawViewPoint(geo_nee p, CGeo7PTrans& viewTrans, bool profile)
+{
+  viewTrans.Transform(p);
+  return POINT{static_cast<LONG>(profile ? p.elev : p.east), static_cast<LONG>(p.north)};
+}
+
+void DrawProfileShape(CDC* dc, std::vector<CGeoPoint>& points, CGeo7PTrans& bodyTrans, CGeo7PTrans& viewTrans,
+                      bool polygon)
+{
+  if (!dc || points.empty())
+    return;
+  std::vector<POINT> window;
+  window.reserve(points.size());
+  for (CGeoPoint& point : points) {
+    geo_nee p{};
+    point.GetGrid(p);
+    bodyTrans.Transform(p);
+    viewTrans.Transform(p);
+    window.push_back(POINT{static_cast<LONG>(p.elev), static_cast<LONG>(p.north)});
+  }
+  if (polygon)
+    dc->Polygon(window.data(), static_cast<int>(window.size()));
+  else
+    dc->Polyline(window.data(), static_cast<int>(window.size()));
+}
+
+// ---- Brushes and scale ----
+
+// The brush of a part of the machine: the stock null brush for a transparent machine image
+// (bit 0 of the render flags), else solid in the part's colour; null for no brush.
+CBrush* DrawPartBrush(CBrush* brush, DWORD renderFlags, COLORREF colour)
+{
+  if (!brush)
+    return nullptr;
+  brush->DeleteObject();
+  if (renderFlags & 1)
+    brush->CreateStockObject(NULL_BRUSH);
+  else
+    brush->CreateSolidBrush(colour);
+  return brush;
+}
+
+} // namespace
+
+CBrush* CMachine::GetBodyBrush(CBrush* brush) { return DrawPartBrush(brush, *RenderFlags(), m_bodyColor); }
+
+CBrush* CMachine::GetPropulsionBrush(CBrush* brush)
+{
+  return DrawPartBrush(brush, *RenderFlags(), m_propulsionColor);
+}
+
+double CMachine::PlanViewPixelsPerMeter(CDC*, MachineToWindowFn toWindow, void* view, CGeo7PTrans& trans)
+{
+  const POINT a = DrawMapped(toWindow, view, CGeoPoint(0.0, 0.0, 0.0), &trans);
+  const POINT b = DrawMapped(toWindow, view, CGeoPoint(1.0, 0.0, 0.0), &trans);
+  return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+}
+
+// ---- Plan view ----
+
+void CMachine::DrawPlanViewPolyline(CDC* dc, MachineToWindowFn toWindow, void* view, std::vector<CGeoPoint>& points,
+                                    CGeo7PTrans& trans)
+{
+  if (!dc || points.empty())
+    return;
+  std::vector<POINT> window;
+  window.reserve(points.size());
+  for (CGeoPoint& point : points)
+    window.push_back(DrawMapped(toWindow, view, point, &trans));
+  dc->Polyline(window.data(), static_cast<int>(window.size()));
+}
+
+void CMachine::DrawPlanViewPolygon(CDC* dc, MachineToWindowFn toWindow, void* view, std::vector<CGeoPoint>& points,
+                                   CGeo7PTrans& trans)
+{
+  if (!dc || points.empty())
+    return;
+  const std::size_t count = points.size();
+  // Polygons of up to 63 points, the usual outlines, need no allocation on a view refresh.
+  std::unique_ptr<POINT[]> temporary;
+  POINT* window = m_planViewPoints;
+  if (count >= std::size(m_planViewPoints)) {
+    temporary = std::make_unique<POINT[]>(count);
+    window = temporary.get();
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    window[i] = DrawMapped(toWindow, view, points[i], &trans);
+  dc->Polygon(window, static_cast<int>(count));
+}
+
+void CMachine::DrawPlanViewThickDottedLine(CDC* dc, MachineToWindowFn toWindow, void* view, CGeoPoint& from,
+                                           CGeoPoint& to, CGeo7PTrans& trans)
+{
+  if (!dc)
+    return;
+  const POINT w1 = DrawMapped(toWindow, view, from, &trans);
+  const POINT w2 = DrawMapped(toWindow, view, to, &trans);
+  const float dx = static_cast<float>(w2.x - w1.x);
+  const float dy = static_cast<float>(w2.y - w1.y);
+  const float theta = std::atan2(dy, dx);
+  const float stepX = kDrawDotSpacing * std::cos(theta);
+  const float stepY = kDrawDotSpacing * std::sin(theta);
+  const float length = std::sqrt(dx * dx + dy * dy);
+  const int count = 1 + static_cast<int>(length / kDrawDotSpacing);
+
+  auto square = [dc](int x, int y) {
+    const POINT corners[4] = {{x - kDrawDotHalfSide, y - kDrawDotHalfSide},
+                              {x - kDrawDotHalfSide, y + kDrawDotHalfSide},
+                              {x + kDrawDotHalfSide, y + kDrawDotHalfSide},
+                              {x + kDrawDotHalfSide, y - kDrawDotHalfSide}};
+    dc->Polygon(corners, 4);
+  };
+  float x = static_cast<float>(w1.x);
+  float y = static_cast<float>(w1.y);
+  for (int i = 0; i < count; ++i) {
+    square(static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f));
+    x += stepX;
+    y += stepY;
+  }
+  square(w2.x, w2.y);
+}
+
+void CMachine::DrawPlanViewCrossHairsAtPPOI(CDC* dc, MachineToWindowFn toWindow, void* view, CGeo7PTrans& trans)
+{
+  if (!dc)
+    return;
+  CGeoPoint point(0.0, 0.0, 0.0);
+  if (!GetPointOfInterest(m_poiImplement[1], m_poiName[1], point, false))
+    PrimaryPointOfInterest(point, false);
+  const POINT w = DrawMapped(toWindow, view, point, &trans);
+  dc->MoveTo(w.x, w.y + kDrawCrossHairArm);
+  dc->LineTo(w.x, w.y - kDrawCrossHairArm);
+  dc->MoveTo(w.x - kDrawCrossHairArm, w.y);
+  dc->LineTo(w.x + kDrawCrossHairArm, w.y);
+}
+
+void CMachine::DrawPlanViewTransmitters(CDC* dc, COLORREF, MachineToWindowFn toWindow, void* view)
+{
+  if (!dc)
+    return;
+  CPen yellow;
+  yellow.CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
+  CPen* oldPen = dc->SelectObject(&yellow);
+  for (CPositionSensor* sensor : m_positionSensors) {
+    CGeoPoint station;
+    if (!sensor->StationPos(station) || !station.Ok2DGrid())
+      continue;
+    const POINT w = DrawMapped(toWindow, view, station, nullptr);
+    dc->Ellipse(w.x, w.y, w.x + kDrawStationSymbolSize, w.y + kDrawStationSymbolSize);
+    const POINT triangle[3] = {{w.x + 14, w.y + 4}, {w.x + 22, w.y + 18}, {w.x + 6, w.y + 18}};
+    dc->Polygon(triangle, 3);
+    if (!m_showTotalStationPath)
+      continue;
+
+    // The target: the sensor's position, or the line along a station's tracked angle.
+    CGeoPoint target;
+    bool found = false;
+    CString reason;
+    if (sensor->PositionDataValid(reason, true)) {
+      found = sensor->GetPosition(target);
+    } else if (auto* totalStation = dynamic_cast<CTotalStation*>(sensor)) {
+      TS_Measurement measured;
+      totalStation->GetTrackHVD(measured);
+      if (measured.flags & TS_HANGLE_VALID) {
+        const double distance = measured.HasDistance() ? measured.slopeDistance : kDrawUnmeasuredPathLength;
+        target.SetGrid(station.Northing() + distance * std::cos(measured.horizontalAngle),
+                       station.Easting() + distance * std::sin(measured.horizontalAngle), station.Elevation());
+        found = true;
+      }
+    }
+    if (!found || !target.Ok3DGrid())
+      continue;
+    const bool active = sensor->Name() == m_primarySensor->Name() || sensor->Name() == m_secondarySensor->Name();
+    CPen dashed;
+    dashed.CreatePen(PS_DASH, 1, active ? RGB(0, 255, 0) : RGB(0, 0, 255));
+    dc->SelectObject(&dashed);
+    const POINT end = DrawMapped(toWindow, view, target, nullptr);
+    dc->MoveTo(w.x, w.y);
+    dc->LineTo(end.x, end.y);
+    dc->SelectObject(&yellow);
+  }
+  dc->SelectObject(oldPen);
+}
+
+// ---- Profile, section and bullseye views ----
+
+void CMachine::DrawProfileViewPolyline(CDC* dc, std::vector<CGeoPoint>& points, CGeo7PTrans& bodyTrans,
+                                       CGeo7PTrans& viewTrans)
+{
+  DrawProfileShape(dc, points, bodyTrans, viewTrans, false);
+}
+
+void CMachine::DrawProfileViewPolygon(CDC* dc, std::vector<CGeoPoint>& points, CGeo7PTrans& bodyTrans,
+                                      CGeo7PTrans& viewTrans)
+{
+  DrawProfileShape(dc, points, bodyTrans, viewTrans, true);
+}
+
+void CMachine::DrawBullseyeToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans, bool onTarget)
+{
+  if (!dc)
+    return;
+  geo_nee target{};
+  target.north = -m_primaryNavTargetDeltas.GridDeltaNorth();
+  target.east = m_primaryNavTargetDeltas.GridDeltaEast();
+  target.elev = 0.0;
+  const POINT c = DrawViewPoint(target, viewTrans, false);
+  const COLORREF colour = onTarget ? RGB(153, 255, 0) : RGB(255, 0, 0);
+  CPen pen;
+  pen.CreatePen(PS_SOLID, 1, colour);
+  CBrush brush;
+  brush.CreateSolidBrush(colour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->Ellipse(c.x - kDrawBullseyeRadius, c.y - kDrawBullseyeRadius, c.x + kDrawBullseyeRadius,
+              c.y + kDrawBullseyeRadius);
+  dc->SelectObject(oldPen);
+  dc->SelectObject(oldBrush);
+}
+
+// ---- View points ----
+
+void CMachine::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section)
+{
+  if (!m_implement->MidEdge(plan, true))
+    m_primarySensor->GetPosition(plan);
+  GetProfileViewPoint(profile);
+  GetSectionViewPoint(section);
+}
+
+void CMachine::GetProfileViewPoint(CGeoPoint& point) { DrawingViewPoint(point); }
+
+void CMachine::GetSectionViewPoint(CGeoPoint& point) { DrawingViewPoint(point); }
+
+void CMachine::DrawingViewPoint(CGeoPoint& point)
+{
+  const double offset = m_implement->IsBestFitElevationControl() ? 0.0 : m_implement->ElevControlOffsetFromMidPoint();
+  CGeoPoint middle;
+  if (m_implement->MidEdge(middle, false)) {
+    middle.SetGrid(middle.Northing(), middle.Easting() + offset, middle.Elevation());
+    middle.GridTransform(m_implement->Trans());
+    point = middle;
+    return;
+  }
+  m_primarySensor->GetPosition(point);
+}
+
+// ---- Frame-to-window helpers ----
+
+void CMachine::WorldToWindow(const geo_nee& point, POINT& window)
+{
+  geo_nee p = point;
+  m_bodyTrans.Transform(p);
+  window.x = static_cast<LONG>(p.east);
+  window.y = static_cast<LONG>(p.north);
+}
+
+void CMachine::ProfileWorldToWindow(const geo_nee& point, POINT& window)
+{
+  geo_nee p = point;
+  m_bodyTrans.Transform(p);
+  window.x = static_cast<LONG>(p.elev);
+  window.y = static_cast<LONG>(p.north);
+}
+
+void CMachine::CreateProfileViewCircle(double north, double elevation, double radius, std::vector<CGeoPoint>& points,
+                                       double east)
+{
+  const double r = radius;
+  const double s = r * std::sin(kDrawPi / 6.0);
+  const double c = r - r * std::cos(kDrawPi / 6.0);
+  const double circle[12][2] = {
+      {north, elevation - r},         {north + s, elevation - r + c}, {north + r - c, elevation - s},
+      {north + r, elevation},         {north + r - c, elevation + s}, {north + s, elevation + r - c},
+      {north, elevation + r},         {north - s, elevation + r - c}, {north - r + c, elevation + s},
+      {north - r, elevation},         {north - r + c, elevation - s}, {north - s, elevation - r + c},
+  };
+  points.clear();
+  for (const auto& p : circle)
+    points.emplace_back(p[0], east, p[1]);
+}
+
+// ---- Outlines ----
+
+void CMachine::SetPlaceholderOutline()
+{
+  static constexpr double kSquare[4][2] = {{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}};
+  const int polygon = m_drawings[0]->StartPolygon(RGB(255, 0, 0), RGB(255, 255, 255), 1, 4);
+  const int polyline = m_drawings[1]->StartPolyline(RGB(192, 192, 0), 1, 4);
+  for (int i = 0; i < 4; ++i) {
+    m_drawings[0]->SetPolyPoint(polygon, i, kSquare[i][0], kSquare[i][1]);
+    m_drawings[1]->SetPolyPoint(polyline, i, kSquare[i][0], kSquare[i][1]);
+  }
+}
