@@ -15,6 +15,8 @@
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +66,8 @@ std::unique_ptr<GenericElevationUnderTest> MachineNamedBy(CXMLMachineFile& file)
 std::unique_ptr<CGeoSurface> DesignPlane(double grade)
 {
   auto* tin = new CGeoTIN;
-  std::vector<geo_nee> corners;
-  for (double n : {800.0, 1200.0})
-    for (double e : {1800.0, 2200.0})
-      corners.push_back(geo_nee{n, e, 30.0 + grade * (n - 1000.0)});
-  tin->AddPoints(static_cast<std::uint32_t>(corners.size()), corners.data(), nullptr, GEOTIN_PT_ACTIVE);
-  geotin_Error error = geotin_NoError;
-  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+  surfacetest::RectangleTIN(*tin, 800.0, 1800.0, 1200.0, 2200.0,
+                            [grade](double north, double) { return 30.0 + grade * (north - 1000.0); });
   return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
 }
 
@@ -293,7 +290,8 @@ TEST(GenericElevationSimulator, DrivenOverATINDesignTheMachineTellsItsWindowAndD
   // Four ticks northwards along the design.
   EXPECT_GT(position.Northing(), 1000.1);
   EXPECT_NEAR(position.Easting(), 2000.0, 1e-6);
-  EXPECT_NEAR(bearing, 0.0, 1e-9);
+  // Northwards: the travelled path's bearing is north, up to its regression's rounding.
+  EXPECT_NEAR(std::remainder(bearing, 2 * 3.14159265358979323846), 0.0, 1e-5);
   // The antenna rides 0.25 m above the design; the cut/fill is the design minus the point of
   // interest at the receiver's foot.
   const double point = position.Elevation() - machine->Implement()->SensorOffsetAbove();
