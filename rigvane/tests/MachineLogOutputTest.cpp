@@ -7,6 +7,7 @@
 #include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "rigvane/machine/MachineLogOutput.h"
+#include "tessam/GeoNavIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,21 @@ TEST_F(MachineLogOutputTest, AStationThatDoesNotTrackGivesNoQuality)
   EXPECT_EQ(AsciiPositionQuality(&station), '?');
 }
 
+// The guidance machine with a point of interest the test places.
+class AsciiOutputMachine : public GuidanceMachine {
+public:
+  using GuidanceMachine::GuidanceMachine;
+  using CMachine::PrimaryPointOfInterest;
+  bool PrimaryPointOfInterest(PointOfInterestType type, CGeoPoint& point, bool grid) override
+  {
+    if (!poi)
+      return CMachine::PrimaryPointOfInterest(type, point, grid);
+    point = *poi;
+    return true;
+  }
+  std::optional<CGeoPoint> poi;
+};
+
 // A machine whose ASCII output sends to a UDP peer on loopback, with a line format that names
 // one value the machine never fills, so the working line shows what one pass put in.
 class MachineLogOutputAscii : public ::testing::Test {
@@ -219,11 +235,13 @@ protected:
     record.Comms.ListenPort = 0;
     record.Comms.DestinationIPAddress = dovreltest::UdpPeer::Address();
     record.Comms.DestinationPort = peer.Port();
-    record.Format = L"Q=QUALITYFACTOR P=PROPEL T=TARGETPT D=TARGETDEPTH E=EASTING C=CUTFILL";
-    record.Identifier = {L"QUALITYFACTOR", L"PROPEL", L"TARGETPT", L"TARGETDEPTH", L"EASTING", L"CUTFILL"};
+    record.Format = L"Q=QUALITYFACTOR P=PROPEL T=TARGETPT D=TARGETDEPTH E=EASTING C=CUTFILL "
+                    L"S=TARGETSURFACE A=TARGETALIGNMENT G=TARGETPATTERN";
+    record.Identifier = {L"QUALITYFACTOR", L"PROPEL",        L"TARGETPT",        L"TARGETDEPTH", L"EASTING",
+                         L"CUTFILL",       L"TARGETSURFACE", L"TARGETALIGNMENT", L"TARGETPATTERN"};
     record.RateWithoutMovement = 0;
     file->CreateRecord(record, nullptr);
-    machine = std::make_unique<GuidanceMachine>(L"Ascii", *file);
+    machine = std::make_unique<AsciiOutputMachine>(L"Ascii", *file);
     primary.position = CGeoPoint(5000.0, 3000.0, 100.0);
     machine->SetPrimary(&primary);
     machine->SetImplementForTest(&implement);
@@ -240,7 +258,7 @@ protected:
   GuidanceImplement implement{*implementFile, 2.0};
   std::unique_ptr<CXMLMachineFile> file;
   ScriptedPositionSensor primary;
-  std::unique_ptr<GuidanceMachine> machine;
+  std::unique_ptr<AsciiOutputMachine> machine;
 };
 
 TEST_F(MachineLogOutputAscii, NothingIsFilledWhileTheOutputIsNotConnected)
@@ -248,8 +266,10 @@ TEST_F(MachineLogOutputAscii, NothingIsFilledWhileTheOutputIsNotConnected)
   CAsciiIO* ascii = machine->AsciiOutput();
   ASSERT_NE(ascii, nullptr);
   ascii->SendPacket(); // the output's working line holds its template from its first packet on
+  const CString before = ascii->WorkingRecord();
+  ASSERT_EQ(before.Find(L"Q=QUALITYFACTOR"), 0);
   machine->DoAsciiDataOutput();
-  EXPECT_EQ(ascii->WorkingRecord(), CString(L"Q=QUALITYFACTOR P=PROPEL T=TARGETPT D=TARGETDEPTH E=EASTING C=CUTFILL"));
+  EXPECT_EQ(ascii->WorkingRecord(), before);
 }
 
 TEST_F(MachineLogOutputAscii, APassFillsQualityDirectionAndAZeroTargetDistanceWithoutATarget)
@@ -265,6 +285,31 @@ TEST_F(MachineLogOutputAscii, APassFillsQualityDirectionAndAZeroTargetDistanceWi
   const CString line = ascii->WorkingRecord();
   EXPECT_EQ(line.Find(L"Q=? P=R T= D=0"), 0) << CStringA(line).GetString();
   EXPECT_GE(line.Find(L" C=CUTFILL"), 0);
+}
+
+TEST_F(MachineLogOutputAscii, ATargetGivesItsNameReferencesAndSlopeDistance)
+{
+  CAsciiIO* ascii = machine->AsciiOutput();
+  ASSERT_NE(ascii, nullptr);
+  ASSERT_TRUE(ascii->OpenComms());
+  CGeoNavIterator* navigation = implement.NavigationIterator();
+  ASSERT_NE(navigation, nullptr);
+  CGeoPoint hole(5004.0, 3003.0, 100.0);
+  navigation->SetTargetPt(hole, L"Hole7");
+  navigation->SetTargetReferences(L"Top", L"Main", L"Grid");
+  machine->poi = CGeoPoint(5000.0, 3000.0, 100.0); // 5 m from the hole
+  ascii->SendPacket();
+  machine->DoAsciiDataOutput();
+  const CString line = ascii->WorkingRecord();
+  EXPECT_EQ(line.Find(L"Q=? P=F T=Hole7 D=5.000 E="), 0) << CStringA(line).GetString();
+  EXPECT_GE(line.Find(L"S=Top A=Main G=Grid"), 0) << CStringA(line).GetString();
+  // A target point that is not a 3D grid point gives 0.
+  ascii->SetData(L"CUTFILL", L"0"); // completes the line: the next one starts from the template
+  CGeoPoint flat;
+  navigation->SetTargetPt(flat, L"Flat");
+  machine->DoAsciiDataOutput();
+  EXPECT_EQ(ascii->WorkingRecord().Find(L"Q=? P=F T=Flat D=0.000 E="), 0)
+      << CStringA(ascii->WorkingRecord()).GetString();
 }
 
 } // namespace
