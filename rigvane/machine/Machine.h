@@ -716,8 +716,6 @@ public:
   void SetDirection(bool reversing) { m_reversing = reversing; }
   CGeoLine& PrimaryNavTargetDeltas() { return m_primaryNavTargetDeltas; }
   CGeoLine& SecondaryNavTargetDeltas() { return m_secondaryNavTargetDeltas; }
-  double GetLastDeltaPos() const { return m_lastDeltaPos; }
-  double GetAverageSpeed() const { return m_averageSpeed; }
   const CString& SensorInput() const { return m_sensorInput; }
   const CString& ControlSystemName() const { return m_controlSystemName; }
   SensorMountPoint CurrentMountPoint() const { return m_currentMountPoint; }
@@ -993,6 +991,42 @@ protected:
   DWORD m_veskLogInterval = 10000;
   int m_topoSideCount = 0; // under m_topoSideLock
   std::vector<VeskMachinePositionSubscriber*> m_positionSubscribers; // under m_subscribersLock
+
+  // ---- Site record, position subscribers, as-built settings and position log output
+  // (MachineSiteRecord.cpp, MachinePositionLog.cpp) ----
+public:
+  // Subscribers receive every record the machine sends, in the order they were added; the
+  // machine never deletes them. A subscriber added twice is held once.
+  void AddVeskMachinePositionSubscriber(VeskMachinePositionSubscriber* subscriber);
+  void RemoveVeskMachinePositionSubscriber(VeskMachinePositionSubscriber* subscriber);
+  // The points of interest of the two records lie more than the log distance apart.
+  bool CheckVeskLogging_Distance(const qelv_vesk::VeskMachinePosition& current,
+                                 const qelv_vesk::VeskMachinePosition& last);
+  // The log interval has passed since the last record sent.
+  bool CheckVeskLogging_Time(const qelv_vesk::VeskMachinePosition& current, const qelv_vesk::VeskMachinePosition& last);
+  // Metres per second over the last ten speed samples; 0 before the first.
+  double GetAverageSpeed();
+  // The east, north and elevation differences of the last speed sample.
+  geo_nee GetLastDeltaPos();
+  // Copies of the machine's as-built configurations and selected name (under m_asBuiltLock).
+  void GetAsBuiltUpdateParameters(AsBuiltUpdateParameters& out);
+  void SetAsBuiltUpdateParameters(const AsBuiltUpdateParameters& in);
+  // Opens (true) or closes the position log; true when closing or when a log was opened.
+  bool EnableMachineLogging(bool enable);
+  // Writes one record to the open position log; nothing without a log.
+  void DoMachineLogging();
+  // The position-log record of the machine's state now, as DoMachineLogging writes it.
+  void BuildMachineLogRecord(mblog_Position& record);
+
+protected:
+  // The speed history of the site records, under m_speedHistoryLock: the last differences, the
+  // previous position (once one is known) and the next slot of the rings (m_deltaPosRing holds
+  // the distances, m_speedRing the durations in seconds; m_lastDeltaPos the last distance).
+  geo_nee m_lastDeltaPosition{};
+  geo_nee m_previousVeskPosition{};
+  bool m_previousVeskPositionKnown = false;
+  int m_speedRingIndex = 0;
+  std::mutex m_speedHistoryLock;
 
 private:
   struct SideHold {

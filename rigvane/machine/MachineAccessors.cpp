@@ -114,8 +114,6 @@ void CMachine::ResetVolumeCalcs() {}
 double CMachine::GetCumulativeVolume() { return 0; }
 void CMachine::CreateAvoidancePoints(CGeoPointArray&) {}
 ULONGLONG CMachine::EntryTimeIntoAvoidanceArea() { return m_avoidanceEntryTime.load(); }
-bool CMachine::AsBuiltSurfaceUpdatesActive() { return m_asBuiltSurfaceUpdatesActive; }
-void CMachine::SetAsBuiltSurfaceUpdatesActive(bool active) { m_asBuiltSurfaceUpdatesActive = active; }
 bool CMachine::SinglePointImplement() { return false; }
 bool CMachine::CanDoElevationGuidance() { return true; }
 bool CMachine::CanDoSteeringSetpoints() { return false; }
@@ -133,7 +131,6 @@ bool CMachine::AverageOnLeft() { return false; }
 bool CMachine::AverageOnRight() { return false; }
 bool CMachine::CanDoAutomaticTargetPtSwitching() { return false; }
 bool CMachine::NoCalibrateMenu() { return false; }
-void CMachine::ForceVeskLogging() { DoVeskLogging(); }
 bool CMachine::CanUseDensitySensors() { return false; }
 void CMachine::SetDensityIndicatorButton(CSensorButton*) {}
 CDensityOverviewRenderer* CMachine::GetDensityOverviewRenderer() { return nullptr; }

@@ -60,13 +60,6 @@ CString CMachine::FirmwareVersion() { return CString(); }
 FirmwareStatus CMachine::CheckFirmware() { return FirmwareStatus{}; }
 bool CMachine::UpgradeFirmware(bool, CWnd*, unsigned) { return false; }
 void CMachine::GetMachineText(std::vector<CString*>&, ContextSource) {}
-CGeo7PTrans* CMachine::AsBuiltReferenceFrame() { return nullptr; }
-bool CMachine::AsBuiltEdgeLeft(CGeoPoint&, bool) { return false; }
-bool CMachine::AsBuiltEdgeRight(CGeoPoint&, bool) { return false; }
-bool CMachine::GetAsBuiltShapes(std::vector<WORD>&, std::vector<CGeoPoint>&, bool, bool) { return false; }
-void CMachine::EncodeLogAngles(mblog_Position*, WORD[5]) {}
-void CMachine::DecodeLogAngles(mblog_Position*, const WORD[5]) {}
-void CMachine::SetDefaultAsBuiltUpdateParameters(AsBuiltUpdateParameters&) {}
 void CMachine::OnSimulatorPlaybackUpdate() {}
 void CMachine::SetSimulatorHeightOffset(double) {}
 void CMachine::SetupLightBars() {}
@@ -76,14 +69,6 @@ void CMachine::RightElevationSetpointBump(int) {}
 CSensorButton* CMachine::FindSensorButton(const SensorButtonID&) { return nullptr; }
 void CMachine::PopulateSensorButtonList() {}
 void CMachine::ComboIDChange(unsigned) {}
-bool CMachine::CheckVeskLoggingConditions(const qelv_vesk::VeskMachinePosition&, const qelv_vesk::VeskMachinePosition&, bool&)
-{
-  return false;
-}
-void CMachine::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition&) {}
-void CMachine::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition&) {}
-void CMachine::DoVeskLogging() {}
-void CMachine::DoAsciiDataOutput() {}
 void CMachine::DoMachineTextUpdate(bool) {}
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 bool CMachine::CalcControlConditionNotMet() { return false; }

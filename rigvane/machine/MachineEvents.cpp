@@ -327,7 +327,7 @@ void CMachine::PositionChangeEventOccurred()
   UpdateLightBars(within);
   TriggerDesignTransitionCalculation();
   TriggerAvoidanceCalculation();
-  // The position log would take its record here; it is not part of this build.
+  DoMachineLogging();
   DoAsciiDataOutput();
   DoMachineTextUpdate(false);
   NotifyAll(MM_GUIDANCE_UPDATED, 0, 0);

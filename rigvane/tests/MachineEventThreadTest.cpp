@@ -14,6 +14,7 @@
 
 #include "dovrel/implement/Implement.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "rigvane/machine/NoPositionSensor.h"
 
 #include <gtest/gtest.h>
 

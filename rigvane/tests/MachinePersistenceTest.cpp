@@ -281,9 +281,11 @@ TEST_F(MachinePersistenceTest, MissingRecordsLeaveTheDefaultsAndTheFileGetsTheSe
   EXPECT_EQ(m.Transitions()->MinTargetPointSwitchViewDeadband, kPersistenceUnset);
   XMLDesignTransitions transitions;
   EXPECT_TRUE(file->ExtractRecord(transitions, 0));
-  // A bare machine type has no as-built conditions of its own: an empty set is written.
+  // A bare machine type takes the base's as-built conditions: one default configuration.
   ASSERT_NE(m.AsBuilt(), nullptr);
-  EXPECT_EQ(*m.AsBuilt(), AsBuiltUpdateParameters());
+  AsBuiltUpdateParameters defaults;
+  defaults.AddConfiguration(AsBuiltUpdateParameters::Configuration());
+  EXPECT_EQ(*m.AsBuilt(), defaults);
   EXPECT_NE(file->WriteToStringW(false).Find(L"<AsBuiltUpdateParameters"), -1);
 }
 
