@@ -4,6 +4,12 @@
 #include "zentha/DebugOutput.h"
 
 int CKnobEmuButtonDlg::s_lastAnnounced = -10000;
+std::atomic<bool> CKnobEmuButtonDlg::s_timerAnnounces{true};
+
+void CKnobEmuButtonDlg::SetTimerAnnounces(bool on)
+{
+  s_timerAnnounces.store(on);
+}
 
 BEGIN_MESSAGE_MAP(CKnobEmuButtonDlg, CDialog)
 ON_BN_CLICKED(CKnobEmuButtonDlg::kUp, &CKnobEmuButtonDlg::OnUp)
@@ -33,7 +39,8 @@ BOOL CKnobEmuButtonDlg::CreateHorizontal()
 BOOL CKnobEmuButtonDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
-  SetTimer(kTimerId, m_tickMs, nullptr);
+  if (s_timerAnnounces.load())
+    SetTimer(kTimerId, m_tickMs, nullptr);
   return TRUE;
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/mfc/Dialog.h"
 
+#include <atomic>
+
 class CKnobEmuButtonDlg : public CDialog {
 public:
   static constexpr UINT kVerticalTemplate = 15027;
@@ -36,6 +38,10 @@ public:
   bool Horizontal() const { return m_horizontal; }
   // Announces the count when it differs from the last announced (one timer tick).
   void Tick();
+  // Whether emulators created from now on announce by their timer (the default) or only when
+  // Tick() is called: dialog tests that send the knob's messages themselves turn the timer off,
+  // so that an announcement at a moment of the machine's load never interleaves with theirs.
+  static void SetTimerAnnounces(bool on);
 
   BOOL OnInitDialog() override;
 
@@ -59,4 +65,5 @@ private:
   bool m_announced = false;
   // The count last announced, one for all button emulators of the process.
   static int s_lastAnnounced;
+  static std::atomic<bool> s_timerAnnounces;
 };

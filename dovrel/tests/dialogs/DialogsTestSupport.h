@@ -101,6 +101,8 @@ protected:
   void SetUp() override
   {
     DialogFixture::SetUp();
+    // The tests send the knob's messages and drive the on-screen knob's announcements themselves.
+    CKnobEmuButtonDlg::SetTimerAnnounces(false);
     units_.emplace();
     CQuantityUnits::Instance()->EnablePopUps(0);
     platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT type) {
@@ -112,6 +114,7 @@ protected:
   {
     platform::mfc::SetMessageBoxHook({});
     DialogFixture::TearDown();
+    CKnobEmuButtonDlg::SetTimerAnnounces(true);
     units_.reset();
   }
   template <class Dlg> static void Open(Dlg& dlg)
