@@ -18,6 +18,7 @@
 #include "zentha/PlatformInfo.h"
 
 #include <cmath>
+#include <utility>
 
 using sensordlg::MakeTextButton;
 using sensordlg::Text;
@@ -545,8 +546,27 @@ BOOL CGPSStatusAdvanceDlg::OnInitDialog()
     m_codes.push_back(code);
     m_manufacturer.SetItemDataPtr(index, code);
   }
-  // The receiver does not report the manufacturer it keeps: the list starts on "Automatic".
-  m_manufacturer.SetCurSel(0);
+  // The entry of the maker the receiver keeps, "Automatic" when no entry has its code.
+  int selected = 0;
+  if (m_pGPS) {
+    const CString kept = m_pGPS->ReferenceStationManufacturer();
+    for (size_t i = 0; i < m_codes.size(); ++i)
+      if (*m_codes[i] == kept) {
+        selected = static_cast<int>(i);
+        break;
+      }
+  }
+  m_manufacturer.SetCurSel(selected);
+  // Each switch starts from the receiver's own setting.
+  if (m_pGPS) {
+    const std::pair<UINT, bool> switches[] = {
+        {kCoop, m_pGPS->RoverCoopTracking()}, {kMultipath, m_pGPS->RoverMultipath()},
+        {kGlonass, m_pGPS->RoverGlonass()},   {kGalileo, m_pGPS->RoverGalileo()},
+        {kQZSS, m_pGPS->RoverQZSS()},         {kBeidou, m_pGPS->RoverBeidou()},
+    };
+    for (const auto& [id, on] : switches)
+      CheckDlgButton(static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED);
+  }
   if (m_pGPS && m_pGPS->IsAnAuxiliaryOstrevelSlave()) {
     ShowItem(*this, kManufacturerLabel, false);
     ShowItem(*this, kManufacturer, false);
@@ -570,49 +590,44 @@ void CGPSStatusAdvanceDlg::MarkChanged()
 
 void CGPSStatusAdvanceDlg::OnCoop()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetCoopTracking(Checked(kCoop));
-  MarkChanged();
+  SwitchTracking(kCoop, &CGPS::SetCoopTracking, &CGPS::KeepRoverCoopTracking);
 }
 
 void CGPSStatusAdvanceDlg::OnMultipath()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetMPReduction(Checked(kMultipath));
-  MarkChanged();
+  SwitchTracking(kMultipath, &CGPS::SetMPReduction, &CGPS::KeepRoverMultipath);
 }
 
 void CGPSStatusAdvanceDlg::OnGlonass()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetGlonass(Checked(kGlonass));
-  MarkChanged();
+  SwitchTracking(kGlonass, &CGPS::SetGlonass, &CGPS::KeepRoverGlonass);
 }
 
 void CGPSStatusAdvanceDlg::OnGalileo()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetGalileo(Checked(kGalileo));
-  MarkChanged();
+  SwitchTracking(kGalileo, &CGPS::SetGalileo, &CGPS::KeepRoverGalileo);
 }
 
 void CGPSStatusAdvanceDlg::OnQZSS()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetQZSS(Checked(kQZSS));
-  MarkChanged();
+  SwitchTracking(kQZSS, &CGPS::SetQZSS, &CGPS::KeepRoverQZSS);
 }
 
 void CGPSStatusAdvanceDlg::OnBeidou()
 {
+  SwitchTracking(kBeidou, &CGPS::SetBeidou, &CGPS::KeepRoverBeidou);
+}
+
+void CGPSStatusAdvanceDlg::SwitchTracking(UINT id, bool (CGPS::*send)(bool), void (CGPS::*keep)(bool))
+{
   UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetBeidou(Checked(kBeidou));
+  if (m_pGPS) {
+    const bool on = Checked(id);
+    (m_pGPS->*send)(on);
+    // The receiver keeps the operator's choice, which the machine file stores and configuration
+    // sends again, also when the receiver did not take it now.
+    (m_pGPS->*keep)(on);
+  }
   MarkChanged();
 }
 
