@@ -513,6 +513,9 @@ public:
   // --- Configuration and positioning modes ---
   virtual bool SetRTKRover(int portIndex, int baudRate, int correctionType, int baseStationId, int flag);
   bool GetRTKRover(int& portIndex, int& baudRate, int& correctionType);
+  // Whether the receiver holds rover correction settings: its rover set-up ran (and no base
+  // set-up since), so GetRTKRover reads where its corrections come in.
+  bool RoverSettingsStored() const { return m_bUseCorrections.load(); }
   bool SetRTKBase(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin, int spare,
                   bool average);
   virtual bool SetBaseOutput(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin);

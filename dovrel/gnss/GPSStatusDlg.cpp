@@ -727,6 +727,23 @@ void CGPSStatusMainDlg::SetupRadioInformation()
     radio->SetGNSSType(static_cast<GNSSRAD_GNSSType>(2));
     break;
   }
+  if (!m_pGPS->RoverSettingsStored())
+    return;
+  // Where the receiver takes its corrections; a value the receiver does not report keeps the
+  // radio's own.
+  int port = radio->GNSSPort();
+  int baudRate = static_cast<int>(radio->GNSSBaudRate());
+  int type = GPS_CORRECTION_NONE;
+  if (m_pGPS->GetRTKRover(port, baudRate, type)) {
+    radio->SetCorrectionType(static_cast<gps_CorrectionType>(type));
+    // Without a correction input there is no port or rate to take over.
+    if (type != GPS_CORRECTION_NONE) {
+      radio->SetGNSSPort(port);
+      radio->SetGNSSBaudRate(static_cast<DWORD>(baudRate));
+    }
+  }
+  // The radio now holds the receiver's side of the link, a link without RTK corrections as well.
+  radio->AllowNoRTKCorrectionType(true);
 }
 
 BOOL CGPSStatusMainDlg::OnInitDialog()

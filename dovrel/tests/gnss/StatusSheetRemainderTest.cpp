@@ -1,7 +1,11 @@
-// The status sheet's Advanced page over a receiver connected to the receiver simulator on a
-// pseudo-terminal: its switches and base maker start from the receiver's own settings, and what
-// the operator switches reaches the receiver and stays in its settings for the machine file.
+// The status sheet over a receiver connected to the receiver simulator on a pseudo-terminal: the
+// Advanced page's switches and base maker start from the receiver's own settings, and what the
+// operator switches reaches the receiver and stays in its settings for the machine file; the
+// radio of a generic NMEA receiver takes the receiver type by model code and, while the receiver
+// holds rover settings, the correction input the receiver reports.
 #include "dovrel/gnss/GPSStatusDlg.h"
+#include "dovrel/gnss/GenericNMEAGPS.h"
+#include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "pemrin/tests/DialogTestSupport.h"
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +167,198 @@ TEST_F(StatusSheetRemainderAdvanced, AKeptCodeSelectsItsEntryAndAnUnknownOneTheA
     dlg.reset();
     gps.reset();
   }
+}
+
+// A radio that records what the status sheet hands it.
+class StatusSheetRemainderRadio : public CGNSSRadio {
+public:
+  StatusSheetRemainderRadio()
+  {
+    AddGNSSType(GNSSRAD_ALL, GNSSRAD_NONE);
+    AddCorrectionType(radio_correction::kAll, radio_correction::kNone);
+    AddPort(-1, -2);
+    AddBaudrate(1, 0);
+  }
+  CString Identifier() const override { return L"RecordingRadio"; }
+  UINT StringID() const override { return 0; }
+  CStringA GRIL_ID() const override { return "recording radio"; }
+  CString TransportIdentifier() const override { return L"Serial"; }
+  bool SetGNSSType(GNSSRAD_GNSSType type) override
+  {
+    gnssType = static_cast<int>(type);
+    return CGNSSRadio::SetGNSSType(type);
+  }
+  bool SetCorrectionType(gps_CorrectionType type) override
+  {
+    correction = static_cast<int>(type);
+    return CGNSSRadio::SetCorrectionType(type);
+  }
+  using CGNSSRadio::SetCorrectionType;
+  bool SetGNSSPort(int value) override
+  {
+    port = value;
+    return CGNSSRadio::SetGNSSPort(value);
+  }
+  bool SetGNSSBaudRate(DWORD value) override
+  {
+    baudRate = value;
+    return CGNSSRadio::SetGNSSBaudRate(value);
+  }
+  std::optional<int> gnssType, correction, port;
+  std::optional<DWORD> baudRate;
+};
+
+// A driver that answers the generic NMEA receiver's identifier (`generic`), with the model code
+// and the rover set-up the test gives it.
+class StatusSheetRemainderNMEA : public gnsstest::TestGPS {
+public:
+  using TestGPS::TestGPS;
+  using CGPS::BeginRoverSetUp;
+  using CGPS::StoreReceiverType;
+  CString Identifier() const override
+  {
+    return generic ? CGenericNMEAGPS::StaticIdentifier() : TestGPS::Identifier();
+  }
+  bool generic = true;
+};
+
+class StatusSheetRemainderRadioInfo : public dialogtest::DialogsFixture {
+protected:
+  // A receiver record, its driver and a recording radio on it.
+  void MakeReceiver(const XMLGPS& record)
+  {
+    file = gnsstest::MachineFileWith(record);
+    gps = std::make_unique<StatusSheetRemainderNMEA>(L"Body", *file, nullptr);
+    gps->SetWaits(gnsstest::FastWaits());
+    radio = new StatusSheetRemainderRadio;
+    gps->SetRadio(radio);
+  }
+  void OpenSheet()
+  {
+    dlg = std::make_unique<CGPSStatusMainDlg>(gps.get(), nullptr, nullptr, 0);
+    EXPECT_TRUE(dlg->Create());
+    dlgtest::Pump();
+  }
+  void CloseSheet()
+  {
+    if (dlg && dlg->m_hWnd)
+      dlg->DestroyWindow();
+    dlgtest::Pump();
+    dlg.reset();
+  }
+  void TearDown() override
+  {
+    CloseSheet();
+    if (gps) {
+      gps->CloseComms();
+      gps->ForceState(COMMS_DISCONNECTED);
+    }
+    gps.reset();
+    sim.reset();
+    com.reset();
+    line.reset();
+    DialogsFixture::TearDown();
+  }
+  // The driver connected to the simulator on COM7.
+  void ConnectOnALine()
+  {
+    line = std::make_unique<testsupport::PtyLine>();
+    com = std::make_unique<testsupport::ScopedComName>(7, line->SlavePath());
+    sim = std::make_unique<gnsstest::ReceiverSimulator>(*line, gnsstest::ReceiverSimulator::Options{});
+    MakeReceiver(gnsstest::SerialRecord(7, {115200}));
+    gps->OpenComms(true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); },
+                                     gnsstest::kPatience));
+  }
+
+  std::unique_ptr<testsupport::PtyLine> line;
+  std::unique_ptr<testsupport::ScopedComName> com;
+  std::unique_ptr<gnsstest::ReceiverSimulator> sim;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<StatusSheetRemainderNMEA> gps;
+  StatusSheetRemainderRadio* radio = nullptr; // the driver's
+  std::unique_ptr<CGPSStatusMainDlg> dlg;
+};
+
+TEST_F(StatusSheetRemainderRadioInfo, TheReceiverTypeFollowsTheModelCode)
+{
+  XMLGPS record;
+  record.Name = L"Body";
+  const struct {
+    int model;
+    int type;
+  } cases[] = {{0, 2},  {2, 2},  {3, 2},  {4, 4},  {5, 5},  {6, 4},  {7, 2},  {10, 4}, {11, 2},
+               {12, 4}, {13, 4}, {14, 2}, {15, 4}, {16, 2}, {19, 4}, {20, 2}, {21, 2}};
+  for (const auto& c : cases) {
+    MakeReceiver(record);
+    gps->ForceState(COMMS_CONNECTED);
+    gps->StoreReceiverType(c.model);
+    OpenSheet();
+    EXPECT_EQ(radio->gnssType, c.type) << "model " << c.model;
+    // Without rover settings nothing more is filled.
+    EXPECT_FALSE(radio->correction.has_value()) << "model " << c.model;
+    EXPECT_FALSE(radio->NoCorrectionTypeOK()) << "model " << c.model;
+    CloseSheet();
+    gps->ForceState(COMMS_DISCONNECTED);
+    gps.reset();
+  }
+}
+
+TEST_F(StatusSheetRemainderRadioInfo, OnlyAConnectedGenericReceiversRadioIsFilled)
+{
+  XMLGPS record;
+  record.Name = L"Body";
+  // Connected, but another receiver kind.
+  MakeReceiver(record);
+  gps->generic = false;
+  gps->ForceState(COMMS_CONNECTED);
+  gps->StoreReceiverType(5);
+  gps->BeginRoverSetUp();
+  OpenSheet();
+  EXPECT_FALSE(radio->gnssType.has_value());
+  EXPECT_FALSE(radio->correction.has_value());
+  CloseSheet();
+  gps->ForceState(COMMS_DISCONNECTED);
+  // The generic receiver, not connected.
+  MakeReceiver(record);
+  gps->StoreReceiverType(5);
+  gps->BeginRoverSetUp();
+  OpenSheet();
+  EXPECT_FALSE(radio->gnssType.has_value());
+  EXPECT_FALSE(radio->NoCorrectionTypeOK());
+}
+
+TEST_F(StatusSheetRemainderRadioInfo, ARoversRadioTakesTheCorrectionInputTheReceiverReports)
+{
+  ConnectOnALine();
+  // Port C takes RTCM 3 at 38400.
+  sim->SetQueryAnswer("print,/par/dev/ser/c/imode", "rtcm3");
+  sim->SetQueryAnswer("print,/par/dev/ser/c/rate", "38400");
+  gps->BeginRoverSetUp();
+  ASSERT_TRUE(gps->RoverSettingsStored());
+  OpenSheet();
+  EXPECT_EQ(radio->correction, static_cast<int>(GPS_CORRECTION_RTCM30));
+  EXPECT_EQ(radio->port, 2);
+  EXPECT_EQ(radio->baudRate, static_cast<DWORD>(38400));
+  EXPECT_EQ(radio->GNSSPort(), 2);
+  EXPECT_TRUE(radio->NoCorrectionTypeOK());
+  EXPECT_GE(sim->CountOf("print,/par/dev/ser/c/rate"), 1u);
+}
+
+TEST_F(StatusSheetRemainderRadioInfo, WithoutACorrectionInputOnlyTheTypeNoneIsTaken)
+{
+  ConnectOnALine();
+  // Every port is in command mode: the receiver reports no correction input (type 9).
+  gps->BeginRoverSetUp();
+  const int portBefore = radio->GNSSPort();
+  const DWORD rateBefore = radio->GNSSBaudRate();
+  OpenSheet();
+  EXPECT_EQ(radio->correction, static_cast<int>(GPS_CORRECTION_NONE));
+  EXPECT_FALSE(radio->port.has_value());
+  EXPECT_FALSE(radio->baudRate.has_value());
+  EXPECT_EQ(radio->GNSSPort(), portBefore);
+  EXPECT_EQ(radio->GNSSBaudRate(), rateBefore);
+  EXPECT_TRUE(radio->NoCorrectionTypeOK());
 }
 
 } // namespace
