@@ -590,43 +590,69 @@ void CGPSStatusAdvanceDlg::MarkChanged()
 
 void CGPSStatusAdvanceDlg::OnCoop()
 {
-  SwitchTracking(kCoop, &CGPS::SetCoopTracking, &CGPS::KeepRoverCoopTracking);
+  SwitchTracking(kCoop);
 }
 
 void CGPSStatusAdvanceDlg::OnMultipath()
 {
-  SwitchTracking(kMultipath, &CGPS::SetMPReduction, &CGPS::KeepRoverMultipath);
+  SwitchTracking(kMultipath);
 }
 
 void CGPSStatusAdvanceDlg::OnGlonass()
 {
-  SwitchTracking(kGlonass, &CGPS::SetGlonass, &CGPS::KeepRoverGlonass);
+  SwitchTracking(kGlonass);
 }
 
 void CGPSStatusAdvanceDlg::OnGalileo()
 {
-  SwitchTracking(kGalileo, &CGPS::SetGalileo, &CGPS::KeepRoverGalileo);
+  SwitchTracking(kGalileo);
 }
 
 void CGPSStatusAdvanceDlg::OnQZSS()
 {
-  SwitchTracking(kQZSS, &CGPS::SetQZSS, &CGPS::KeepRoverQZSS);
+  SwitchTracking(kQZSS);
 }
 
 void CGPSStatusAdvanceDlg::OnBeidou()
 {
-  SwitchTracking(kBeidou, &CGPS::SetBeidou, &CGPS::KeepRoverBeidou);
+  SwitchTracking(kBeidou);
 }
 
-void CGPSStatusAdvanceDlg::SwitchTracking(UINT id, bool (CGPS::*send)(bool), void (CGPS::*keep)(bool))
+void CGPSStatusAdvanceDlg::SwitchTracking(UINT id)
 {
   UpdateData(TRUE);
   if (m_pGPS) {
+    CGPS& gps = *m_pGPS;
     const bool on = Checked(id);
-    (m_pGPS->*send)(on);
-    // The receiver keeps the operator's choice, which the machine file stores and configuration
-    // sends again, also when the receiver did not take it now.
-    (m_pGPS->*keep)(on);
+    // The receiver is told, and keeps the operator's choice, which the machine file stores and
+    // configuration sends again, also when the receiver did not take it now.
+    switch (id) {
+    case kCoop:
+      gps.SetCoopTracking(on);
+      gps.KeepRoverCoopTracking(on);
+      break;
+    case kMultipath:
+      gps.SetMPReduction(on);
+      gps.KeepRoverMultipath(on);
+      break;
+    case kGlonass:
+      gps.SetGlonass(on);
+      gps.KeepRoverGlonass(on);
+      break;
+    case kGalileo:
+      gps.SetGalileo(on);
+      gps.KeepRoverGalileo(on);
+      break;
+    case kQZSS:
+      gps.SetQZSS(on);
+      gps.KeepRoverQZSS(on);
+      break;
+    case kBeidou:
+      gps.SetBeidou(on);
+      gps.KeepRoverBeidou(on);
+      break;
+    default: break;
+    }
   }
   MarkChanged();
 }

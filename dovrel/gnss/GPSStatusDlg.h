@@ -356,8 +356,8 @@ protected:
 
 private:
   bool Checked(UINT id) const;
-  // Sends the state of switch `id` to the receiver and keeps it there as its setting.
-  void SwitchTracking(UINT id, bool (CGPS::*send)(bool), void (CGPS::*keep)(bool));
+  // Sends the state of tracking switch `id` to the receiver and keeps it there as its setting.
+  void SwitchTracking(UINT id);
   // Tells the adjust dialog that opened the status dialog that receiver settings changed.
   void MarkChanged();
 
