@@ -35,6 +35,9 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 class StatusSheetGPS : public gnsstest::TestGPS {
 public:
   using TestGPS::TestGPS;
+  // A command sent while no link is open starts the read thread, which calls this class's
+  // answers: it is stopped while the whole object still stands.
+  ~StatusSheetGPS() override { CloseComms(); }
   using CGPS::StoreLinkValues;
   using CGPS::StoreOptions;
   using CGPS::StoreSatelliteCount;

@@ -24,6 +24,8 @@ namespace {
 class StatusSheetRemainderGPS : public gnsstest::TestGPS {
 public:
   using TestGPS::TestGPS;
+  // The read thread calls this class's answers: it stops while the whole object stands.
+  ~StatusSheetRemainderGPS() override { CloseComms(); }
   DWORD OptionsEnabled() override
   {
     return gpsstatus::kGalileoOption | gpsstatus::kQZSSOption | gpsstatus::kBeiDouOption;
@@ -215,6 +217,7 @@ public:
   using TestGPS::TestGPS;
   using CGPS::BeginRoverSetUp;
   using CGPS::StoreReceiverType;
+  ~StatusSheetRemainderNMEA() override { CloseComms(); }
   CString Identifier() const override
   {
     return generic ? CGenericNMEAGPS::StaticIdentifier() : TestGPS::Identifier();
