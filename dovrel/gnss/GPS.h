@@ -513,6 +513,9 @@ public:
   // --- Configuration and positioning modes ---
   virtual bool SetRTKRover(int portIndex, int baudRate, int correctionType, int baseStationId, int flag);
   bool GetRTKRover(int& portIndex, int& baudRate, int& correctionType);
+  // Whether the receiver holds rover correction settings: its rover set-up ran (and no base
+  // set-up since), so GetRTKRover reads where its corrections come in.
+  bool RoverSettingsStored() const { return m_bUseCorrections.load(); }
   bool SetRTKBase(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin, int spare,
                   bool average);
   virtual bool SetBaseOutput(int portIndex, int baudRate, int correctionType, bool modem, const CString& pin);
@@ -524,6 +527,18 @@ public:
   // without a command to the receiver (a sensor made of several receivers hands them on).
   bool RoverGlonass() const { return m_bRoverGlonass; }
   void KeepRoverGlonass(bool on) { m_bRoverGlonass = on; }
+  // The other tracking switches of the record, which configuration sends to the receiver: read and
+  // kept without a command (the status sheet shows them and keeps what the operator switched).
+  bool RoverCoopTracking() const { return m_bRoverCoopTracking; }
+  void KeepRoverCoopTracking(bool on) { m_bRoverCoopTracking = on; }
+  bool RoverMultipath() const { return m_bRoverMultipath; }
+  void KeepRoverMultipath(bool on) { m_bRoverMultipath = on; }
+  bool RoverGalileo() const { return m_bRoverGalileo; }
+  void KeepRoverGalileo(bool on) { m_bRoverGalileo = on; }
+  bool RoverQZSS() const { return m_bRoverQZSS; }
+  void KeepRoverQZSS(bool on) { m_bRoverQZSS = on; }
+  bool RoverBeidou() const { return m_bRoverBeidou; }
+  void KeepRoverBeidou(bool on) { m_bRoverBeidou = on; }
   const CString& ReferenceStationManufacturer() const { return m_strReferenceStationManufacturer; }
   void KeepReferenceStationManufacturer(const CString& maker) { m_strReferenceStationManufacturer = maker; }
   virtual bool SetOstrevelRover(int portIndex, int linkPortIndex, double separation);

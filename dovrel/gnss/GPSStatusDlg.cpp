@@ -18,6 +18,7 @@
 #include "zentha/PlatformInfo.h"
 
 #include <cmath>
+#include <utility>
 
 using sensordlg::MakeTextButton;
 using sensordlg::Text;
@@ -545,8 +546,27 @@ BOOL CGPSStatusAdvanceDlg::OnInitDialog()
     m_codes.push_back(code);
     m_manufacturer.SetItemDataPtr(index, code);
   }
-  // The receiver does not report the manufacturer it keeps: the list starts on "Automatic".
-  m_manufacturer.SetCurSel(0);
+  // The entry of the maker the receiver keeps, "Automatic" when no entry has its code.
+  int selected = 0;
+  if (m_pGPS) {
+    const CString kept = m_pGPS->ReferenceStationManufacturer();
+    for (size_t i = 0; i < m_codes.size(); ++i)
+      if (*m_codes[i] == kept) {
+        selected = static_cast<int>(i);
+        break;
+      }
+  }
+  m_manufacturer.SetCurSel(selected);
+  // Each switch starts from the receiver's own setting.
+  if (m_pGPS) {
+    const std::pair<UINT, bool> switches[] = {
+        {kCoop, m_pGPS->RoverCoopTracking()}, {kMultipath, m_pGPS->RoverMultipath()},
+        {kGlonass, m_pGPS->RoverGlonass()},   {kGalileo, m_pGPS->RoverGalileo()},
+        {kQZSS, m_pGPS->RoverQZSS()},         {kBeidou, m_pGPS->RoverBeidou()},
+    };
+    for (const auto& [id, on] : switches)
+      CheckDlgButton(static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED);
+  }
   if (m_pGPS && m_pGPS->IsAnAuxiliaryOstrevelSlave()) {
     ShowItem(*this, kManufacturerLabel, false);
     ShowItem(*this, kManufacturer, false);
@@ -570,49 +590,70 @@ void CGPSStatusAdvanceDlg::MarkChanged()
 
 void CGPSStatusAdvanceDlg::OnCoop()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetCoopTracking(Checked(kCoop));
-  MarkChanged();
+  SwitchTracking(kCoop);
 }
 
 void CGPSStatusAdvanceDlg::OnMultipath()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetMPReduction(Checked(kMultipath));
-  MarkChanged();
+  SwitchTracking(kMultipath);
 }
 
 void CGPSStatusAdvanceDlg::OnGlonass()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetGlonass(Checked(kGlonass));
-  MarkChanged();
+  SwitchTracking(kGlonass);
 }
 
 void CGPSStatusAdvanceDlg::OnGalileo()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetGalileo(Checked(kGalileo));
-  MarkChanged();
+  SwitchTracking(kGalileo);
 }
 
 void CGPSStatusAdvanceDlg::OnQZSS()
 {
-  UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetQZSS(Checked(kQZSS));
-  MarkChanged();
+  SwitchTracking(kQZSS);
 }
 
 void CGPSStatusAdvanceDlg::OnBeidou()
 {
+  SwitchTracking(kBeidou);
+}
+
+void CGPSStatusAdvanceDlg::SwitchTracking(UINT id)
+{
   UpdateData(TRUE);
-  if (m_pGPS)
-    m_pGPS->SetBeidou(Checked(kBeidou));
+  if (m_pGPS) {
+    CGPS& gps = *m_pGPS;
+    const bool on = Checked(id);
+    // The receiver is told, and keeps the operator's choice, which the machine file stores and
+    // configuration sends again, also when the receiver did not take it now.
+    switch (id) {
+    case kCoop:
+      gps.SetCoopTracking(on);
+      gps.KeepRoverCoopTracking(on);
+      break;
+    case kMultipath:
+      gps.SetMPReduction(on);
+      gps.KeepRoverMultipath(on);
+      break;
+    case kGlonass:
+      gps.SetGlonass(on);
+      gps.KeepRoverGlonass(on);
+      break;
+    case kGalileo:
+      gps.SetGalileo(on);
+      gps.KeepRoverGalileo(on);
+      break;
+    case kQZSS:
+      gps.SetQZSS(on);
+      gps.KeepRoverQZSS(on);
+      break;
+    case kBeidou:
+      gps.SetBeidou(on);
+      gps.KeepRoverBeidou(on);
+      break;
+    default: break;
+    }
+  }
   MarkChanged();
 }
 
@@ -712,6 +753,23 @@ void CGPSStatusMainDlg::SetupRadioInformation()
     radio->SetGNSSType(static_cast<GNSSRAD_GNSSType>(2));
     break;
   }
+  if (!m_pGPS->RoverSettingsStored())
+    return;
+  // Where the receiver takes its corrections; a value the receiver does not report keeps the
+  // radio's own.
+  int port = radio->GNSSPort();
+  int baudRate = static_cast<int>(radio->GNSSBaudRate());
+  int type = GPS_CORRECTION_NONE;
+  if (m_pGPS->GetRTKRover(port, baudRate, type)) {
+    radio->SetCorrectionType(static_cast<gps_CorrectionType>(type));
+    // Without a correction input there is no port or rate to take over.
+    if (type != GPS_CORRECTION_NONE) {
+      radio->SetGNSSPort(port);
+      radio->SetGNSSBaudRate(static_cast<DWORD>(baudRate));
+    }
+  }
+  // The radio now holds the receiver's side of the link, a link without RTK corrections as well.
+  radio->AllowNoRTKCorrectionType(true);
 }
 
 BOOL CGPSStatusMainDlg::OnInitDialog()

@@ -356,6 +356,8 @@ protected:
 
 private:
   bool Checked(UINT id) const;
+  // Sends the state of tracking switch `id` to the receiver and keeps it there as its setting.
+  void SwitchTracking(UINT id);
   // Tells the adjust dialog that opened the status dialog that receiver settings changed.
   void MarkChanged();
 
@@ -376,7 +378,9 @@ public:
   CString InfoButtonString() override;
   // Whether `gps` gets all six pages (the generic NMEA, built-in and hub receivers get three).
   static bool HasSixPages(CGPS& gps);
-  // Fills the radio object of a connected generic NMEA receiver.
+  // Fills the radio object of a connected generic NMEA receiver: its receiver type by the model
+  // code and, while the receiver holds rover settings, the correction type, port and rate it reads
+  // from the receiver.
   void SetupRadioInformation();
 
   BOOL OnInitDialog() override;

@@ -1,6 +1,6 @@
 // The laser-augmented receiver's menu entries and set-up dialogs: the "Transmitters..." entry
-// that every such receiver of a machine shares, its dialog and what confirming it does, and the
-// transmitters' set-up dialog.
+// that every such receiver of a machine shares, its dialog and what confirming it does, the
+// transmitters' set-up dialog, and the beam receiver's settings page.
 #include "dovrel/gnss/ReceiverVariants.h"
 
 #include "dovrel/gnss/GNSSAntenna.h"
@@ -26,6 +26,17 @@ constexpr UINT kUpdatingText = 16005;    // "Updating settings..."
 constexpr UINT kCaptionText = 15005;
 constexpr UINT kNoLocalizationText = 15212;
 constexpr UINT kErrorIcon = 16;
+
+// The settings page's caption by the receiver's mount.
+constexpr struct {
+  const wchar_t* mount;
+  UINT caption;
+} kPageCaptions[] = {
+    {L"Implement Left", 15466}, // "Left"
+    {L"Implement Right", 15726}, // "Right"
+    {L"Mold", 15704},            // "Rear"
+    {L"Body", 15319},            // "Front"
+};
 
 CString Loaded(UINT id)
 {
@@ -147,4 +158,26 @@ CSorvikTXSetupDlg* CpzGPS::GetSetupDialog()
   m_pTxSetupDlg.reset();
   m_pTxSetupDlg = std::make_unique<CSorvikTXSetupDlg>(this, ReceiverParams());
   return m_pTxSetupDlg.get();
+}
+
+CSorvikReceiverPage* CpzGPS::GetSorvikReceiverPage(VU21GenericDlg* parent)
+{
+  m_pReceiverPage.reset();
+  m_pReceiverPage = std::make_unique<CSorvikReceiverPage>(ReceiverParams(), parent);
+  for (const auto& entry : kPageCaptions)
+    if (Name() == entry.mount) {
+      m_pReceiverPage->SetPageName(Loaded(entry.caption).GetString());
+      break;
+    }
+  return m_pReceiverPage.get();
+}
+
+void CpzGPS::SorvikReceiverPageFinished(int result)
+{
+  // As with the station dialog, only a page this receiver handed out is confirmed.
+  if (result == 1 && m_pReceiverPage) {
+    EndSorvikReceiverConfiguration(true);
+    WriteDesignFileBack();
+  }
+  m_pReceiverPage.reset();
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CpzGPSDiagnosticsDlg;
+class CSorvikReceiverPage;
 class CSorvikRXSetupDlg;
 class CSorvikStationDlg;
 class CSorvikTXSetupDlg;
@@ -62,6 +63,15 @@ public:
   // on every call; the receiver's port is not offered on an antenna with everything built in.
   CSorvikTXSetupDlg* GetSetupDialog();
   CSorvikRXSetupDlg* GetRXSetupDialog();
+  // The beam receiver's settings page over the receiver's own settings, for the machine's
+  // configuration dialog: owned by the receiver and replaced on every call, captioned after the
+  // receiver's mount ("Left", "Right", "Rear", "Front"; no caption for another mount).
+  virtual CSorvikReceiverPage* GetSorvikReceiverPage(VU21GenericDlg* parent);
+  // The configuration dialog holding the page ended with `result`: with OK (1) the settings go to
+  // the receiver (once every transmitter upload has finished) and the design file is written back.
+  // The page goes in every case.
+  virtual void SorvikReceiverPageFinished(int result);
+  CSorvikReceiverPage* SorvikReceiverPage() const { return m_pReceiverPage.get(); }
   int TransmittersMenuId() const { return m_nTxMenuId; }
   // How many receivers share the "Transmitters..." entry and how many a confirmation served.
   static int TxUploadTotal() { return m_sorvikTxUploadTotal.load(); }
@@ -243,6 +253,7 @@ protected:
   std::unique_ptr<CSorvikTXSetupDlg> m_pTxSetupDlg;
   std::unique_ptr<CSorvikRXSetupDlg> m_pRxSetupDlg;
   std::unique_ptr<CSorvikStationDlg> m_pStationDlg;
+  std::unique_ptr<CSorvikReceiverPage> m_pReceiverPage;
   std::unique_ptr<VU21MessageBox> m_pNoLocalizationMsg;
 
   std::atomic<bool> m_bSorvikOn{false};

@@ -601,6 +601,8 @@ CSensorAdjustDlg* CTotalStation::MakeAdjustmentDlg(CImplement* implement, CWnd* 
   if (makeStatus)
     m_pAdjustStatusDlg = makeStatus(m_pAdjustDlg.get());
   m_pAdjustDlg->SetStatusDlg(m_pAdjustStatusDlg.get());
+  // From now until EndSensorAdjust the station's new positions are told to the attached windows.
+  m_bAdjustDialogOpen.store(true);
   return m_pAdjustDlg.get();
 }
 
@@ -614,6 +616,9 @@ CTotalstationStatusDlg* CTotalStation::CreateStatusDialog(CImplement* implement,
 void CTotalStation::EndSensorAdjust()
 {
   m_bAdjustDialogOpen.store(false);
+  // The adjust dialog and its status page are done with: both go.
+  m_pAdjustStatusDlg.reset();
+  m_pAdjustDlg.reset();
   if (m_pStatusDlg && m_pStatusDlg->m_hWnd)
     m_pStatusDlg->DestroyWindow();
   delete m_pStatusDlg;

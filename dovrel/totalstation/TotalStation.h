@@ -100,7 +100,9 @@ public:
   CSensorButton* LockButton() override;
   void DeleteButton() override;
   // The elevation adjust dialog on this station, owned by it; the dialog made by the last call
-  // goes. The base's has no status page (its status dialog is no sensor status dialog).
+  // goes. The base's has no status page (its status dialog is no sensor status dialog). While it
+  // is handed out (until EndSensorAdjust, which deletes it and its status page) the station is
+  // said to have an adjust dialog open.
   CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd* parent, UINT id) override;
   void EndSensorAdjust() override;
   CDialog* GetCalibrateDlg(CImplement* implement, CWnd* parent, UINT id) override;
@@ -536,6 +538,8 @@ protected:
   // The adjust dialog GetAdjustmentDlg made last and its status page (the page first to go).
   std::unique_ptr<CTSElevationAdjustDlg> m_pAdjustDlg;
   std::unique_ptr<CSensorStatusDlg> m_pAdjustStatusDlg;
+  // Set while an adjust dialog is handed out (GetAdjustmentDlg until EndSensorAdjust); read by the
+  // threads that publish positions.
   std::atomic<bool> m_bAdjustDialogOpen{false};
   CDialog* m_pRadioDlg = nullptr;
   UINT m_nRadioMenuCommand = 0;

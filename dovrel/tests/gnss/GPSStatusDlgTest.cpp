@@ -35,6 +35,9 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 class StatusSheetGPS : public gnsstest::TestGPS {
 public:
   using TestGPS::TestGPS;
+  // A command sent while no link is open starts the read thread, which calls this class's
+  // answers: it is stopped while the whole object still stands.
+  ~StatusSheetGPS() override { CloseComms(); }
   using CGPS::StoreLinkValues;
   using CGPS::StoreOptions;
   using CGPS::StoreSatelliteCount;
@@ -452,8 +455,10 @@ TEST_F(StatusSheet, AdvancedChangesMarkTheAdjustDialogThatOpenedTheSheet)
   EXPECT_EQ(dlgtest::ComboItems(page.m_manufacturer),
             (std::vector<std::wstring>{L"Automatic", L"Halvex", L"Mirelo", L"Other", L"Unknown"}));
   EXPECT_EQ(page.m_manufacturer.GetCurSel(), 0);
+  // The record's GLONASS switch is on, so the box starts ticked and the click clears it.
+  EXPECT_EQ(page.IsDlgButtonChecked(CGPSStatusAdvanceDlg::kGlonass), static_cast<UINT>(BST_CHECKED));
   ClickControl(page, CGPSStatusAdvanceDlg::kGlonass);
-  EXPECT_EQ(gps->glonass, std::vector<bool>{true});
+  EXPECT_EQ(gps->glonass, std::vector<bool>{false});
   EXPECT_TRUE(adjust.Changed());
   // Choosing a base maker hands the receiver that maker's code.
   adjust.SetChanged(false);
