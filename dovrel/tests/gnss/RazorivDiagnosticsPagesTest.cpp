@@ -306,7 +306,11 @@ protected:
   {
     dlgtest::DialogFixture::SetUp();
     com = std::make_unique<testsupport::ScopedComName>(9, line.SlavePath());
-    sim = std::make_unique<gnsstest::ReceiverSimulator>(line, gnsstest::ReceiverSimulator::Options{});
+    // Positions at the receiver's own rate: each one repaints the pages, and faster than the UI
+    // thread can paint (as under the thread checker) the posted messages would never drain.
+    gnsstest::ReceiverSimulator::Options options;
+    options.IntervalScale = 1.0;
+    sim = std::make_unique<gnsstest::ReceiverSimulator>(line, options);
     sim->SetQueryAnswer("print,/par/mc/dozer/blade/imu/fw_revision", "31");
     sim->SetQueryAnswer("print,/par/mc/dozer/body/imu/fw_revision", "32");
     sim->SetQueryAnswer("print,/par/mc/dozer/frame/imu/fw_revision", "33");
