@@ -62,6 +62,9 @@ class CSensorAdjustDlg;
 class CSensorStatusDlg;
 class CSlopeSensor;
 class CRazorivSlopeSensor;
+class CRazorivDiagnosticsDlg;
+class CRazorivBodyDiagnosticsDlg;
+class CRazorivFrameDiagnosticsDlg;
 class CTCPComms;
 class VU21MessageBox;
 
@@ -257,6 +260,13 @@ protected:
 public:
   void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
   void EndDiagnostics() override;
+  // The Razoriv system's pages, each replacing the one made before: the first in Razoriv mode
+  // only, the body and frame pages in mastless mode only (null otherwise). The receiver keeps
+  // them until EndRazorivDiagnostics (or EndDiagnostics) deletes them.
+  CRazorivDiagnosticsDlg* GetRazorivDiagnosticsDlg(VU21GenericDlg* sheet);
+  CRazorivBodyDiagnosticsDlg* GetRazorivBodyDiagnosticsDlg(VU21GenericDlg* sheet);
+  CRazorivFrameDiagnosticsDlg* GetRazorivFrameDiagnosticsDlg(VU21GenericDlg* sheet);
+  void EndRazorivDiagnostics();
   int GetControlMenuIDs(int first, std::vector<MenuTree>& menus) override;
   int GetToolMenuIDs(int first, std::vector<MenuTree>& menus) override;
   int GetSetupMenuIDs(int first, std::vector<MenuTree>& menus) override;
@@ -1186,6 +1196,9 @@ private:
   CSensorStatusDlg* m_pAuxStatusPage = nullptr;
   VU21TabDialog* m_pReceiverDiagnosticsPage = nullptr;
   VU21TabDialog* m_pOstrevelDiagnosticsPage = nullptr;
+  CRazorivDiagnosticsDlg* m_pRazorivDiagnosticsPage = nullptr;
+  CRazorivBodyDiagnosticsDlg* m_pRazorivBodyDiagnosticsPage = nullptr;
+  CRazorivFrameDiagnosticsDlg* m_pRazorivFrameDiagnosticsPage = nullptr;
   // Set while a static observation runs.
   std::atomic<bool> m_bObservationInProgress{false};
   std::unique_ptr<CConnectingToGPSDlg> m_pConnectingDlg;

@@ -3,6 +3,7 @@
 // screens (heights, reversing, menu flags). The dialogs of the receiver screens that other
 // subsystems build are left out until they exist.
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/razoriv/RazorivDiagnosticsPages.h"
 #include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/dialogs/CalibratePositionSensorDlg.h"
@@ -135,12 +136,48 @@ void CGPS::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg
     m_pOstrevelDiagnosticsPage = new COstrevelGPSDiagnosticsDlg(this, sheet);
     pages.push_back(m_pOstrevelDiagnosticsPage);
   }
+  for (VU21TabDialog* page : std::initializer_list<VU21TabDialog*>{
+           GetRazorivDiagnosticsDlg(sheet), GetRazorivBodyDiagnosticsDlg(sheet), GetRazorivFrameDiagnosticsDlg(sheet)})
+    if (page)
+      pages.push_back(page);
 }
 
 void CGPS::EndDiagnostics()
 {
   DestroyOwned(m_pReceiverDiagnosticsPage);
   DestroyOwned(m_pOstrevelDiagnosticsPage);
+  CGPS::EndRazorivDiagnostics();
+}
+
+CRazorivDiagnosticsDlg* CGPS::GetRazorivDiagnosticsDlg(VU21GenericDlg* sheet)
+{
+  DestroyOwned(m_pRazorivDiagnosticsPage);
+  if (RazorivMode())
+    m_pRazorivDiagnosticsPage = new CRazorivDiagnosticsDlg(this, sheet);
+  return m_pRazorivDiagnosticsPage;
+}
+
+CRazorivBodyDiagnosticsDlg* CGPS::GetRazorivBodyDiagnosticsDlg(VU21GenericDlg* sheet)
+{
+  DestroyOwned(m_pRazorivBodyDiagnosticsPage);
+  if (MastlessMode())
+    m_pRazorivBodyDiagnosticsPage = new CRazorivBodyDiagnosticsDlg(this, sheet);
+  return m_pRazorivBodyDiagnosticsPage;
+}
+
+CRazorivFrameDiagnosticsDlg* CGPS::GetRazorivFrameDiagnosticsDlg(VU21GenericDlg* sheet)
+{
+  DestroyOwned(m_pRazorivFrameDiagnosticsPage);
+  if (MastlessMode())
+    m_pRazorivFrameDiagnosticsPage = new CRazorivFrameDiagnosticsDlg(this, sheet);
+  return m_pRazorivFrameDiagnosticsPage;
+}
+
+void CGPS::EndRazorivDiagnostics()
+{
+  DestroyOwned(m_pRazorivDiagnosticsPage);
+  DestroyOwned(m_pRazorivBodyDiagnosticsPage);
+  DestroyOwned(m_pRazorivFrameDiagnosticsPage);
 }
 
 CDialog* CGPS::GetCalibrateDlg(CImplement*, CWnd* parent, UINT id)
