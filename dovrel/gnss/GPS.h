@@ -436,7 +436,7 @@ public:
   // 1 calibration needed, 2 tilted by 15 degrees or more, 4 status value at least 91, 3 above 60,
   // else 0.
   int GetELCTiltStatus() const;
-  bool ELCIsTiltCalibrationNeeded() const;
+  virtual bool ELCIsTiltCalibrationNeeded() const;
   virtual void JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, double c, std::uint16_t value);
 
   // --- Attitude sentences and the second receiver's baseline (the read thread) ---
@@ -492,15 +492,15 @@ public:
   bool GetSlopeFOPDT(int index, std::array<double, 6>& values);
   // Indices 1, 2, 3 ... of each model while the receiver knows them.
   bool GetAllFOPDT(std::map<int, std::array<double, 6>>& elevation, std::map<int, std::array<double, 6>>& slope);
-  bool GetELCMode();
-  bool GetELCCurrCalibrationStatus(int& mode);
-  bool GetELCCurrCalibrationTime(int& seconds);
-  CString GetELCLevelCalibrationTime();
-  CString GetELCCompassCalibrationTime();
-  CString GetELCCompassACalibrationTime();
-  bool IsELCLevelCalibrationNeeded();
-  bool IsELCCompassCalibrationNeeded();
-  bool IsELCCompassACalibrationNeeded();
+  virtual bool GetELCMode();
+  virtual bool GetELCCurrCalibrationStatus(int& mode);
+  virtual bool GetELCCurrCalibrationTime(int& seconds);
+  virtual CString GetELCLevelCalibrationTime();
+  virtual CString GetELCCompassCalibrationTime();
+  virtual CString GetELCCompassACalibrationTime();
+  virtual bool IsELCLevelCalibrationNeeded();
+  virtual bool IsELCCompassCalibrationNeeded();
+  virtual bool IsELCCompassACalibrationNeeded();
 
   // --- Limits of precision ---
   double MaxAllowableStaticHorzPrecisions() override { return m_dMaxStaticHRMS; }
@@ -652,12 +652,12 @@ public:
   int DozerSystem() const { return m_nDozerSystem.load(); }
   bool SetBladeType(int type);
   // The receiver's inertial levelling and compass.
-  bool SetELCModeOn();
-  bool SetELCModeOff();
+  virtual bool SetELCModeOn();
+  virtual bool SetELCModeOff();
   bool StopELCCalibration();
-  bool StartELCLevelCalibration();
-  bool StartELCCompassCalibration();
-  bool StartELCCompassACalibration();
+  virtual bool StartELCLevelCalibration();
+  virtual bool StartELCCompassCalibration();
+  virtual bool StartELCCompassACalibration();
   // On-board recording with file rotation.
   bool EnableAFRMMode();
   bool DisableAFRMMode();

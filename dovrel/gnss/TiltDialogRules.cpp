@@ -4,18 +4,33 @@
 
 namespace tiltdialog {
 
-CString TiltWarning(bool calibrationNeeded, double tiltX, double tiltY, int magnitude)
+TiltWarningKind ClassifyTilt(bool calibrationNeeded, double tiltX, double tiltY, int magnitude)
 {
   if (calibrationNeeded)
-    return L"Tilt calibration required";
+    return TiltWarningKind::CalibrationRequired;
   // Undefined tilt clears the line instead of raising a warning.
   if (tiltX == kUndefinedAngle || tiltY == kUndefinedAngle)
-    return CString();
+    return TiltWarningKind::None;
   if (std::fabs(tiltX) >= kTiltLimit || std::fabs(tiltY) >= kTiltLimit)
-    return L"Tilt over!";
+    return TiltWarningKind::TiltOver;
   if (magnitude == kUndefinedInteger || magnitude < kInterferenceMagnitude)
-    return CString();
-  return L"Magnetic interference too high!";
+    return TiltWarningKind::None;
+  return TiltWarningKind::MagneticInterference;
+}
+
+CString TiltWarning(bool calibrationNeeded, double tiltX, double tiltY, int magnitude)
+{
+  switch (ClassifyTilt(calibrationNeeded, tiltX, tiltY, magnitude)) {
+  case TiltWarningKind::CalibrationRequired:
+    return L"Tilt calibration required";
+  case TiltWarningKind::TiltOver:
+    return L"Tilt over!";
+  case TiltWarningKind::MagneticInterference:
+    return L"Magnetic interference too high!";
+  case TiltWarningKind::None:
+    break;
+  }
+  return CString();
 }
 
 CountdownStep NextCountdownStep(bool remainingRead, int remaining, int stage, bool buttonsEnabled)

@@ -14,14 +14,17 @@ inline constexpr double kTiltLimit = 0.2617993877991494;
 // A magnetic field magnitude from this value on disturbs the compass.
 inline constexpr int kInterferenceMagnitude = 91;
 
-// The warning line for a tilt update while tilt mode is ticked, in the order the tests apply.
+// Which warning a tilt update while tilt mode is ticked gives, in the order the tests apply.
+enum class TiltWarningKind { None, CalibrationRequired, TiltOver, MagneticInterference };
+TiltWarningKind ClassifyTilt(bool calibrationNeeded, double tiltX, double tiltY, int magnitude);
+// The warning line of that classification.
 CString TiltWarning(bool calibrationNeeded, double tiltX, double tiltY, int magnitude);
 
 // One tick of the calibration count-down. `remaining` is what the receiver answered, or nothing
 // (`remainingRead` false) when it could not be asked.
 struct CountdownStep {
-  bool restart = false;        // start the one-second timer again
-  bool showCountdown = false;  // show `shown` in the count-down
+  bool restart = false;       // start the one-second timer again
+  bool showCountdown = false; // show `shown` in the count-down
   int shown = 0;
   bool disableButtons = false; // disable the three Calibr. buttons, OK and Cancel
   bool enableButtons = false;  // enable the five again

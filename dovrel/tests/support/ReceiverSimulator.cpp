@@ -381,6 +381,83 @@ void ReceiverSimulator::SetQueryAnswer(const std::string& query, const std::stri
   queryAnswers_[query] = answer;
 }
 
+void ReceiverSimulator::SetELCDuration(int seconds)
+{
+  std::lock_guard lock(lock_);
+  elcDuration_ = seconds;
+}
+
+void ReceiverSimulator::SetELCCalibration(const std::string& stage, int remainingSeconds)
+{
+  std::lock_guard lock(lock_);
+  elcStage_ = stage;
+  elcRemaining_ = remainingSeconds;
+}
+
+void ReceiverSimulator::SetELCNeeded(const std::string& calibration, bool needed)
+{
+  std::lock_guard lock(lock_);
+  elcNeeded_[calibration] = needed;
+}
+
+void ReceiverSimulator::SetELCDate(const std::string& calibration, const std::string& date)
+{
+  std::lock_guard lock(lock_);
+  elcDates_[calibration] = date;
+}
+
+bool ReceiverSimulator::ELCMode() const
+{
+  std::lock_guard lock(lock_);
+  return elcMode_;
+}
+
+bool ReceiverSimulator::ELCAnswer(const std::string& command, bool apply, std::string& answer)
+{
+  const std::string mode = "/par/ins/elc/mode";
+  const std::string calibration = "/par/ins/elc/calib/";
+  answer.clear();
+  if (command == "set," + mode + ",on" || command == "set," + mode + ",off") {
+    if (apply)
+      elcMode_ = command.back() == 'n';
+    return true;
+  }
+  if (command == "print," + mode) {
+    answer = elcMode_ ? "on" : "off";
+    return true;
+  }
+  if (StartsWith(command, "set," + calibration + "mode,")) {
+    if (apply) {
+      elcStage_ = command.substr(command.rfind(',') + 1);
+      elcRemaining_ = elcStage_ == "none" ? 0 : elcDuration_;
+    }
+    return true;
+  }
+  if (command == "print," + calibration + "mode") {
+    answer = elcStage_;
+    return true;
+  }
+  if (command == "print," + calibration + "rtime") {
+    answer = std::to_string(elcRemaining_);
+    return true;
+  }
+  for (const char* item : {"date/", "need/"}) {
+    const std::string query = "print," + calibration + item;
+    if (!StartsWith(command, query))
+      continue;
+    const std::string name = command.substr(query.size());
+    if (item[0] == 'd') {
+      const auto it = elcDates_.find(name);
+      answer = it == elcDates_.end() ? std::string() : it->second;
+    } else {
+      const auto it = elcNeeded_.find(name);
+      answer = it != elcNeeded_.end() && it->second ? "y" : "n";
+    }
+    return true;
+  }
+  return false;
+}
+
 void ReceiverSimulator::SetPosition(double lat, double lon, double height)
 {
   std::lock_guard lock(lock_);
@@ -640,7 +717,14 @@ void ReceiverSimulator::HandleLine(const std::string& heard)
     SendCasterTable(echo);
     return;
   }
-  const std::string answer = AnswerFor(command, error);
+  std::string answer;
+  bool elc = false;
+  {
+    std::lock_guard lock(lock_);
+    elc = queryAnswers_.count(command) == 0 && ELCAnswer(command, !fail, answer);
+  }
+  if (!elc)
+    answer = AnswerFor(command, error);
   if (late >= 0) {
     char other[16];
     std::snprintf(other, sizeof other, "%%%03X%%", static_cast<unsigned>(late) & 0xFFFu);

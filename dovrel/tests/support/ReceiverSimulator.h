@@ -182,6 +182,18 @@ public:
   // The wrapped messages (">>" tunnel frames) the driver wrote, each as it arrived.
   std::vector<std::string> Tunnelled() const;
 
+  // The electronic level and compass: "set,/par/ins/elc/mode,on|off" switches the tilt mode that
+  // "print,/par/ins/elc/mode" reports; "set,/par/ins/elc/calib/mode,<level|compass|compassA>"
+  // starts that calibration with the remaining time SetELCDuration gave ("none" ends it); the
+  // "print" of calib/mode, calib/rtime, calib/date/<name> and calib/need/<name> report the stage,
+  // the remaining seconds, the date and "y" or "n". A command that fails changes nothing, and
+  // nothing counts down by itself: the test moves the calibration on with SetELCCalibration.
+  void SetELCDuration(int seconds);
+  void SetELCCalibration(const std::string& stage, int remainingSeconds);
+  void SetELCNeeded(const std::string& calibration, bool needed);
+  void SetELCDate(const std::string& calibration, const std::string& date);
+  bool ELCMode() const;
+
   // Sends one epoch of the running set now.
   void EmitEpoch();
   // Writes raw bytes to the driver.
@@ -197,6 +209,9 @@ private:
   void SendCasterTable(const std::string& tag);
   void HandleLine(const std::string& line);
   std::string AnswerFor(const std::string& command, bool& error);
+  // The level and compass commands (under lock_): true with `answer` when `command` is one;
+  // `apply` false (a failing command) leaves the state as it was.
+  bool ELCAnswer(const std::string& command, bool apply, std::string& answer);
   void StartSet(const std::string& set, double seconds);
   void RunStreamer();
   std::string Epoch();
@@ -245,6 +260,12 @@ private:
   std::map<std::string, std::string> echo_;   // port -> port it echoes its input to
   std::set<std::string> echoMode_;            // ports whose input mode is echo
   std::vector<std::string> tunnelled_;
+  bool elcMode_ = false;
+  std::string elcStage_ = "none";
+  int elcRemaining_ = 0;
+  int elcDuration_ = 30;
+  std::map<std::string, bool> elcNeeded_;
+  std::map<std::string, std::string> elcDates_;
   std::string scramblingKey_;
   std::vector<std::string> scrambled_;
 
