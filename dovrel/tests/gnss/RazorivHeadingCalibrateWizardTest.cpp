@@ -8,6 +8,7 @@
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "pemrin/BitmapButton.h"
+#include "platform/base/Module.h"
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/PropSheet.h"
 #include "testsupport/ModalScript.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -594,6 +596,65 @@ TEST_F(RazorivHeadingCalibrateWizardTest, ThePollWaitsWhileTheCancelQuestionIsOp
   EXPECT_EQ(ticksAfter, ticksBefore);
   EXPECT_EQ(queriesAfter, queriesBefore);
   ASSERT_TRUE(PumpUntil([&] { return Active() == 9; })) << "the poll goes on after No";
+}
+
+// An 8 x 8 bitmap file, its left half black and its right half white.
+std::vector<BYTE> HalfBlackBitmap()
+{
+  constexpr int kSide = 8;
+  constexpr std::uint32_t kBits = kSide * kSide * 3;
+  std::vector<BYTE> file;
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      file.push_back(static_cast<BYTE>(value >> (8 * i)));
+  };
+  put('B' | ('M' << 8), 2);
+  put(14 + 40 + kBits, 4);
+  put(0, 4);
+  put(14 + 40, 4);
+  put(40, 4);
+  put(kSide, 4);
+  put(kSide, 4);
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);
+  put(kBits, 4);
+  put(0, 4);
+  put(0, 4);
+  put(0, 4);
+  put(0, 4);
+  for (int row = 0; row < kSide; ++row)
+    for (int column = 0; column < kSide; ++column)
+      put(column < kSide / 2 ? 0x000000 : 0xFFFFFF, 3);
+  return file;
+}
+
+// With the resource library's illustrations present, a step shows its own, combined into the
+// page with AND: black stays black and white lets the page's background through.
+TEST_F(RazorivHeadingCalibrateWizardTest, AStepCombinesItsIllustrationIntoThePage)
+{
+  for (UINT id : {15017u, 15021u})
+    platform::RegisterModuleResource(platform::ProgramModule(), RT_BITMAP, MAKEINTRESOURCE(id), HalfBlackBitmap());
+  OpenWizard(gps.get());
+  ClickWindow(Item(*choice, Choice::kFixedBladeButton));
+  PressSheet(ID_WIZNEXT);
+  ASSERT_EQ(Active(), 3);
+  Page& page = Step(2);
+  EXPECT_EQ(page.IllustrationId(), 15017u);
+  EXPECT_EQ(Step(0).IllustrationId(), 0u) << "step 0 has no illustration";
+  RECT frame{};
+  ::GetWindowRect(Item(page, Page::kIllustration), &frame);
+  POINT origin{frame.left, frame.top};
+  ::ScreenToClient(page.m_hWnd, &origin);
+  page.Invalidate();
+  dlgtest::Pump();
+  const COLORREF background = dlgtest::ClientPixel(page.m_hWnd, origin.x + 20, origin.y + 2);
+  ASSERT_NE(background, RGB(255, 255, 255)) << "a white background could not tell AND from a copy";
+  EXPECT_EQ(dlgtest::ClientPixel(page.m_hWnd, origin.x + 1, origin.y + 1), RGB(0, 0, 0));
+  EXPECT_EQ(dlgtest::ClientPixel(page.m_hWnd, origin.x + 6, origin.y + 1), background);
+  PressSheet(ID_WIZNEXT);
+  ASSERT_EQ(Active(), 4);
+  EXPECT_EQ(Step(3).IllustrationId(), 15021u) << "a fixed blade's first round shows the mid position";
 }
 
 TEST_F(RazorivHeadingCalibrateWizardTest, WithoutAReceiverTheChoiceLeadsOnAndNextStays)
