@@ -29,6 +29,11 @@ BOOL CWizardPage::OnWizardCancel()
   return TRUE;
 }
 
+BOOL CWizardPage::OnQueryCancel()
+{
+  return OnWizardCancel();
+}
+
 LRESULT CWizardPage::OnWizardSensor()
 {
   return 0;

@@ -15,6 +15,8 @@ public:
 
   // Asked on the current page when the wizard's Cancel is pressed: TRUE lets the wizard close.
   virtual BOOL OnWizardCancel();
+  // The sheet's cancel question (its Cancel button or close box) is the page's OnWizardCancel.
+  BOOL OnQueryCancel() override;
   // Asked on the current page when the wizard's sensor button is pressed.
   virtual LRESULT OnWizardSensor();
   void EnableTitleButton(bool) {}

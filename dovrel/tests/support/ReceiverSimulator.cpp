@@ -369,6 +369,13 @@ void ReceiverSimulator::FailText(const std::string& text)
   failTexts_.push_back(text);
 }
 
+void ReceiverSimulator::ClearFailures()
+{
+  std::lock_guard lock(lock_);
+  failNumbers_.clear();
+  failTexts_.clear();
+}
+
 void ReceiverSimulator::AnswerFirstWithOtherTag(int number, int otherNumber)
 {
   std::lock_guard lock(lock_);

@@ -141,6 +141,8 @@ public:
   void IgnoreCommand(int number);
   // Answers every command containing `text` with "ER".
   void FailText(const std::string& text);
+  // Answers the commands told to fail (by number or text) with "RE" again.
+  void ClearFailures();
   // Stops answering, or starts again.
   void SetAnswering(bool answer) { answer_.store(answer); }
   // Answers the next command with this tag first with the answer of `otherNumber` (a late
