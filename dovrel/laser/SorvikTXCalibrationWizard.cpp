@@ -13,6 +13,8 @@
 #include "project/QJ3File.h"
 #include "zentha/PlatformInfo.h"
 
+#include <optional>
+
 
 namespace {
 
@@ -471,12 +473,15 @@ BOOL CSorvikCalibrationResultsDlg::OnWizardFinish()
   }
   bool sent = false;
   {
-    VU21WaitCursor wait;
+    std::optional<VU21WaitCursor> wait(std::in_place);
     // The transmitter takes the receiver's serial port.
     if (m_pReceiver->CommsConnected() && !m_pReceiver->Simulator())
       m_pReceiver->CloseComms();
-    if (BluetoothPort(m_nPort))
+    if (BluetoothPort(m_nPort)) {
+      // The pairing windows the timer watches must stay usable.
       SetTimer(sorvik_wizard::kBluetoothTimer, sorvik_wizard::kBluetoothTimerMs, nullptr);
+      wait.reset();
+    }
     sent = sorvik_level::UploadAdjustment(*m_pReceiver, *m_pStation, axis1, axis2, m_waits);
   }
   if (!sent) {

@@ -673,3 +673,29 @@ TEST_F(SorvikTXCalibrationWizardTest, OnAHandheldsBluetoothPortTheResultsPageWat
   }
   ::DestroyWindow(taskbar);
 }
+
+TEST_F(SorvikTXCalibrationWizardTest, AReceiverThatRefusesItsConfigurationFiveTimesLeavesTheFaceIdle)
+{
+  ScopedSite site(SorvikTXCalibrationWizardStations);
+  auto dlg = Open();
+  sim->accept = false;
+  bool measuring = true;
+  int page = -1;
+  script.Run({[&] { StartWizard(*dlg, 0); },
+              [&] {
+                sim->Beam(0.0005);
+                SheetButton(ID_WIZNEXT);
+                Face* face = FacePage();
+                ASSERT_NE(face, nullptr);
+                measuring = face->Measuring();
+                Positions(3);
+                page = Sheet()->GetActiveIndex();
+                SheetButton(IDCANCEL);
+              },
+              [&] { ClickCentre(dlg->CancelButton()->m_hWnd); }});
+  EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(sim->configurations.size(), 5u);
+  EXPECT_FALSE(measuring);
+  EXPECT_EQ(page, 0);
+}
