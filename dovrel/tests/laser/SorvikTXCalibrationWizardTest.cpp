@@ -1,7 +1,8 @@
 // The transmitter level calibration wizard, started from the transmitter setup dialog's
 // "TX Calibration..." button on a headless screen: the laser-augmented receiver's simulator
-// delivers its positions on a stepped clock (one a second, with the beam angle of the beam
-// sensor lines the test feeds it), the transmitter answers on pseudo-terminals. Four faces
+// delivers its positions from a thread of its own on a stepped clock (one a second, with the
+// beam angle of the beam sensor lines the test feeds it), the transmitter answers on
+// pseudo-terminals. Four faces
 // measured, the tilts on the results page, reading the transmitter's adjustments, the upload on
 // Finish and what the launcher stores; Cancel; the faces that fail; the handheld's Bluetooth
 // timer.
@@ -80,10 +81,12 @@ protected:
   {
     GPSSimulatorSeams seams;
     seams.Clock = &clock;
-    seams.TickMs = 1000; // a position a second
-    CGeoPoint origin;
-    origin.SetGrid(0.0, 0.0, 0.0); // the simulator runs its thread only from the origin
-    sim = std::make_unique<SorvikTXCalibrationWizardSimulator>(*file, origin, seams);
+    // Away from the origin the simulator starts no position thread of its own while it is
+    // being built (a derived class would race its construction); the test delivers each
+    // position from a thread instead.
+    CGeoPoint start;
+    start.SetGrid(1000.0, 2000.0, 100.0);
+    sim = std::make_unique<SorvikTXCalibrationWizardSimulator>(*file, start, seams);
   }
   ~SorvikTXCalibrationWizardTest() override
   {
@@ -104,7 +107,6 @@ protected:
   void SetUp() override
   {
     TxDialogFixture::SetUp();
-    ASSERT_TRUE(clock.AwaitWaits(1)) << "the simulator's position thread";
     answer = IDOK;
   }
 
@@ -143,6 +145,14 @@ protected:
     ASSERT_TRUE(::IsWindowEnabled(button)) << "button " << id;
     ClickCentre(button);
   }
+  // One simulated position a second later, made and posted to the pages on a thread of its own
+  // as the receiver's positions come.
+  void Position()
+  {
+    clock.Advance(1000);
+    std::thread producer([this] { sim->UpdatePosition(); });
+    producer.join();
+  }
   // Positions one second apart until the wizard leaves the page it is on, at most `limit`;
   // `before` runs before each with its number. Returns how many came.
   int Positions(int limit, const std::function<void(int)>& before = {})
@@ -156,7 +166,7 @@ protected:
     while (n < limit && sheet->GetActiveIndex() == page) {
       if (before)
         before(n);
-      EXPECT_TRUE(clock.Cycle());
+      Position();
       dlgtest::Pump();
       ++n;
     }
