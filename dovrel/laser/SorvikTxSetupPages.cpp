@@ -3,6 +3,7 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/laser/CopySorvikDataDlg.h"
+#include "dovrel/laser/SorvikTXCalibrationWizard.h"
 #include "dovrel/laser/SorvikTXChannelDlg.h"
 #include "dovrel/laser/SorvikTXSetupDlg.h"
 #include "dovrel/laser/SorvikTxShared.h"
@@ -267,7 +268,12 @@ void CSorvikTxSetupTabDlg::OnDownload()
 
 void CSorvikTxSetupTabDlg::OnCalibration()
 {
-  // The level calibration wizard is not part of the library yet.
+  OnPortChosen();
+  CSorvikTXCalibrationWizard wizard(m_pReceiver, m_pSetup, this);
+  wizard.SetTransmitterWaits(m_waits);
+  const int port = m_pSetup ? m_pSetup->m_nTransmitterPort : kFirstPort;
+  if (wizard.Launch(SelectedRow(), port))
+    Refill();
 }
 
 void CSorvikTxSetupTabDlg::OnCopy()

@@ -30,7 +30,8 @@ public:
   ~CSorvikTxSetupTabDlg() override;
 
   void SetReceiver(CpzGPS* receiver) { m_pReceiver = receiver; }
-  // The link waits of the calibration download (the system's by default).
+  // The link waits of the calibration download and of the level calibration's transmitter
+  // exchanges (the system's by default).
   void SetTransmitterWaits(const SorvikTransmitterWaits& waits) { m_waits = waits; }
 
   BOOL OnInitDialog() override;

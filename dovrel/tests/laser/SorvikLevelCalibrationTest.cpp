@@ -6,6 +6,7 @@
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/gnss/LaserAugmentedSimulator.h"
 #include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
+#include "dovrel/tests/support/laser/SorvikBeamLine.h"
 #include "dovrel/tests/support/laser/SorvikTransmitterPeer.h"
 
 #include <gtest/gtest.h>
@@ -21,29 +22,10 @@ using Outcome = sorvik_level::FaceMeasurement::Outcome;
 
 constexpr double kUnsetAngle = 2e-308;
 
-// A beam sensor line for `radians` (degrees, minutes, tenths of seconds) whose 37 checked
-// characters carry the receiver's check character.
+// A beam sensor line for `radians` whose 37 checked characters carry the receiver's check character.
 std::string LevelBeamLine(double radians)
 {
-  const double seconds = std::abs(radians) * 3600.0 / sorvik_level::kOneDegree;
-  const long tenths = std::lround(seconds * 10.0);
-  const long degrees = tenths / 36000;
-  const long minutes = (tenths % 36000) / 600;
-  const long rest = tenths % 600;
-  char fields[40];
-  std::snprintf(fields, sizeof fields, "%s%ld,%ld,%ld", radians < 0 ? "-" : "", degrees, minutes, rest);
-  for (const char flag : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
-    const std::string head = std::string(fields) + ",1,2,3,4,";
-    const std::size_t fixed = head.size() + 2;
-    const std::string line = head + std::string(37 - fixed - 1, '0') + "5," + flag;
-    if (line.size() != 37)
-      continue;
-    const std::uint8_t check = gps_JCheckSum(reinterpret_cast<const std::uint8_t*>(line.data()), 37);
-    if (check < 0x21 || check > 0x7E)
-      continue;
-    return line + static_cast<char>(check) + "\r\n";
-  }
-  return {};
+  return lasertest::BeamLine(radians);
 }
 
 class SorvikLevelCalibrationTest : public TxDialogFixture {
