@@ -577,51 +577,61 @@ double CRedUruvoformation::NthVResidual(int i) const
 
 double CRedUruvoformation::HorizontalScale()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_hAdjust ? m_hAdjust->Scale() : GEO_UNSET;
 }
 
 double CRedUruvoformation::HorizontalRotation()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_hAdjust ? m_hAdjust->Rotation() : GEO_UNSET;
 }
 
 double CRedUruvoformation::VerticalHeightAdjustment()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_vAdjust ? m_vAdjust->VerticalShift() : GEO_UNSET;
 }
 
 double CRedUruvoformation::VerticalSlopeNorth()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_vAdjust ? m_vAdjust->SlopeNorth() : GEO_UNSET;
 }
 
 double CRedUruvoformation::VerticalSlopeEast()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_vAdjust ? m_vAdjust->SlopeEast() : GEO_UNSET;
 }
 
 double CRedUruvoformation::OriginEast()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_stereo ? m_stereo->OriginEast() : GEO_UNSET;
 }
 
 double CRedUruvoformation::OriginNorth()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_stereo ? m_stereo->OriginNorth() : GEO_UNSET;
 }
 
 double CRedUruvoformation::OriginLat()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_stereo ? m_stereo->OriginLat() : GEO_UNSET;
 }
 
 double CRedUruvoformation::OriginLon()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_stereo ? m_stereo->OriginLon() : GEO_UNSET;
 }
 
 stereo_Region CRedUruvoformation::ProjectionType()
 {
+  const auto hold = Hold();
   return IsCalibrated() && m_stereo ? m_stereo->Region() : static_cast<stereo_Region>(4);
 }
 
@@ -732,6 +742,7 @@ int CRedUruvoformation::OrthoHt(const geo_llh& p, double& h)
 
 int CRedUruvoformation::GeoidSlopes(double, double, double, double& slopeNorth, double& slopeEast)
 {
+  const auto hold = Hold();
   slopeNorth = slopeEast = GEO_UNSET;
   if (!IsCalibrated())
     return 0;

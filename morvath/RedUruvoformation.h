@@ -58,7 +58,11 @@ public:
   virtual ~CRedUruvoformation();
 
   // Virtual operations, in the order derived classes override them.
-  virtual int IsCalibrated() { return m_calibrated; }
+  virtual int IsCalibrated()
+  {
+    const auto hold = Hold();
+    return m_calibrated;
+  }
   virtual void Reset();
   virtual int Forward(const geo_llh& in, geo_nee& out);
   virtual int Reverse(const geo_nee& in, geo_llh& out);

@@ -154,11 +154,13 @@ bool CStdTransform::ProjectionInUse()
 
 int CStdTransform::IsCalibrated()
 {
+  const auto hold = Hold();
   return IsProjectionUsed() ? 1 : m_calibrated;
 }
 
 int CStdTransform::IsProjectionUsed()
 {
+  const auto hold = Hold();
   // The flag is normalised where the projection goes (Copy, Reset); readers on other threads
   // (the position and correction threads share the site's localization) then never write it.
   if (!m_projection && m_projectionUsed != 0)
@@ -188,37 +190,44 @@ int CStdTransform::GetProjectionName(CString& projection, CString& datum)
 
 double CStdTransform::OriginEast()
 {
+  const auto hold = Hold();
   return ProjectionInUse() ? m_projection->OriginEast() : CRedUruvoformation::OriginEast();
 }
 
 double CStdTransform::OriginNorth()
 {
+  const auto hold = Hold();
   return ProjectionInUse() ? m_projection->OriginNorth() : CRedUruvoformation::OriginNorth();
 }
 
 double CStdTransform::OriginLat()
 {
+  const auto hold = Hold();
   return ProjectionInUse() ? m_projection->OriginLat() : CRedUruvoformation::OriginLat();
 }
 
 double CStdTransform::OriginLon()
 {
+  const auto hold = Hold();
   return ProjectionInUse() ? m_projection->OriginLon() : CRedUruvoformation::OriginLon();
 }
 
 double CStdTransform::HorizontalScale()
 {
+  const auto hold = Hold();
   return ProjectionInUse() ? m_projection->HorizontalScale() : CRedUruvoformation::HorizontalScale();
 }
 
 double CStdTransform::GetAvgGridScale(double a, double b, double c)
 {
+  const auto hold = Hold();
   return ProjectionInUse() ? m_projection->GetAvgGridScale(a, b, c)
                            : CRedUruvoformation::GetAvgGridScale(a, b, c);
 }
 
 double CStdTransform::GetAvgBLHScale(double a, double b, double c)
 {
+  const auto hold = Hold();
   return ProjectionInUse() ? m_projection->GetAvgGridScale(a, b, c)
                            : CRedUruvoformation::GetAvgBLHScale(a, b, c);
 }
@@ -310,6 +319,7 @@ int CStdTransform::Reverse(double north, double east, double elev, double& lat, 
 
 int CStdTransform::OrthoHt(const geo_llh& p, double& h)
 {
+  const auto hold = Hold();
   h = p.height;
   if (!m_geoid || !m_geoidUsed || p.lat == GEO_UNSET || p.lon == GEO_UNSET)
     return 0;
@@ -318,6 +328,7 @@ int CStdTransform::OrthoHt(const geo_llh& p, double& h)
 
 int CStdTransform::EllipsoidHt(const geo_llh& p, double& h)
 {
+  const auto hold = Hold();
   h = p.height;
   if (!m_geoid || !m_geoidUsed || p.lat == GEO_UNSET || p.lon == GEO_UNSET)
     return 0;
@@ -414,6 +425,7 @@ int CStdTransform::Grid_to_WGS_BLH(const double in[3], double out[3])
 
 int CStdTransform::GeoidSlopes(double lat, double lon, double height, double& slopeNorth, double& slopeEast)
 {
+  const auto hold = Hold();
   slopeNorth = slopeEast = kSmallestNormal;
   if (lat == GEO_UNSET || lon == GEO_UNSET)
     return 0;
