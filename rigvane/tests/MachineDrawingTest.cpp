@@ -237,8 +237,9 @@ TEST_F(MachineDrawingOps, ADiagonalDottedLineStepsAlongItsDirection)
   for (int i = 0; i <= 4; ++i) {
     const int x = static_cast<int>(10 + i * step + 0.5), y = static_cast<int>(90 - i * step + 0.5);
     EXPECT_NE(canvas.At(x, y), kDrawingBack) << i;
-    if (i < 4)
+    if (i < 4) {
       EXPECT_EQ(canvas.At(x, y), kDrawingRed) << i;
+    }
   }
   EXPECT_EQ(canvas.At(40, 60), kDrawingRed);
   EXPECT_EQ(canvas.At(44, 56), kDrawingBack);

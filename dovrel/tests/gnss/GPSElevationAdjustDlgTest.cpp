@@ -114,17 +114,6 @@ protected:
     ASSERT_NE(button, nullptr) << id;
     ClickWindow(button->m_hWnd);
   }
-  // Clicks the on-screen knob's up or down button and lets it announce its count.
-  static void TurnKnob(CGPSElevationAdjustDlg& dlg, int clicks)
-  {
-    CKnobEmuButtonDlg* knob = dlg.Knob();
-    ASSERT_NE(knob, nullptr);
-    const UINT button = clicks > 0 ? CKnobEmuButtonDlg::kUp : CKnobEmuButtonDlg::kDown;
-    for (int i = 0; i < std::abs(clicks); ++i)
-      ClickWindow(::GetDlgItem(knob->m_hWnd, static_cast<int>(button)));
-    knob->Tick();
-    dlgtest::Pump();
-  }
   std::vector<std::wstring> Questions() const
   {
     std::vector<std::wstring> texts;
