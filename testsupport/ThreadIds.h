@@ -4,10 +4,13 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
+
+#include "testsupport/WaitFor.h"
 
 namespace testsupport {
 
@@ -34,6 +37,14 @@ inline std::set<long> StillRunning(const std::set<long>& started)
   std::set<long> alive;
   std::set_intersection(started.begin(), started.end(), now.begin(), now.end(), std::inserter(alive, alive.end()));
   return alive;
+}
+
+// Whether every thread of `started` is gone within `timeout`. A joined thread wakes its joiner as
+// it leaves user space, but the kernel drops its /proc entry a moment later (longer on a loaded
+// machine), so a test that has just joined a thread waits for the entry instead of looking once.
+inline bool ThreadsEnd(const std::set<long>& started, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+  return WaitFor([&] { return StillRunning(started).empty(); }, timeout);
 }
 
 } // namespace testsupport

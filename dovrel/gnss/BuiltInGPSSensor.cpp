@@ -176,6 +176,13 @@ bool CBuiltInGPSSensor::OpenSensorComms(bool)
   for (int attempt = 0; attempt < attempts && !ConnectAborted(); ++attempt) {
     if (!CPositionSensor::OpenSensorComms(true))
       continue;
+    {
+      // The link hears its service from the first read or purge on: purged here, a record the
+      // service sends before the monitor's first read is kept for it, not dropped.
+      std::lock_guard lock(TransportLock());
+      if (CCommsAbstractionLayer* link = Comms())
+        link->PurgeRX();
+    }
     WithStatusButton([](CGPSElevationControlButton& b) {
       b.UpdateConfiguringGPS(false);
       b.UpdateCommsStatus(true);

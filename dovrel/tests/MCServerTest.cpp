@@ -233,7 +233,7 @@ TEST_F(MCServerTest, CloseJoinsTheReadThreadAndFreesThePort)
 
   EXPECT_TRUE(server->CommsClose());
   EXPECT_FALSE(server->IsOpen());
-  EXPECT_TRUE(testsupport::StillRunning(readThread).empty());
+  EXPECT_TRUE(testsupport::ThreadsEnd(readThread));
   DWORD written = 0;
   const unsigned char byte = 'x';
   EXPECT_FALSE(server->Write(&byte, 1, &written, 0));

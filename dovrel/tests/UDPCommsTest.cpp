@@ -303,7 +303,7 @@ TEST_F(UDPCommsTest, TheLastUserClosesThePortAndJoinsTheReadThread)
   EXPECT_EQ(testsupport::StillRunning(readThread), readThread);
   b.reset();
   EXPECT_TRUE(PortIsFree(port_));
-  EXPECT_TRUE(testsupport::StillRunning(readThread).empty());
+  EXPECT_TRUE(testsupport::ThreadsEnd(readThread));
 }
 
 TEST_F(UDPCommsTest, CyclingReopensTheSocketAndWrapsAtTheFifth)
