@@ -67,8 +67,9 @@ TEST(GPSScrambler, OnlyValueCharactersChangeAndTheyStayValueCharacters)
   EXPECT_NE(out, text);
   for (std::size_t i = 0; i < text.size(); ++i) {
     EXPECT_EQ(CarriesAValue(out[i], tables), CarriesAValue(text[i], tables)) << "at " << i;
-    if (!CarriesAValue(text[i], tables))
+    if (!CarriesAValue(text[i], tables)) {
       EXPECT_EQ(out[i], text[i]) << "at " << i;
+    }
   }
 }
 
