@@ -86,6 +86,15 @@ TEST_F(MachineTopoTest, OffersTheImplementsPointsBodyPointsAndTheEdgePairsItCanM
   }
 }
 
+TEST_F(MachineTopoTest, PointsOfAnotherImplementOrOfNoBodyPointAreNotOffered)
+{
+  machine->singlePoint = true;
+  machine->AddBodyPOI(L"Cab", CGeoPoint(1.0, 0.0, 2.0));
+  machine->extraPOIs = {{L"Ripper", L"Tip"}, {L"", L"Mast"}, {L"Blade", L"Corner"}};
+  EXPECT_EQ(Names(Choices()), (std::vector<CString>{CImplement::kLeft, CImplement::kMiddle,
+                                                    CImplement::kRight, L"Primary", L"Cab", L"Corner"}));
+}
+
 TEST_F(MachineTopoTest, TheStoredChoiceIsTheOneSelected)
 {
   machine->AddBodyPOI(L"Cab", CGeoPoint(1.0, 0.0, 2.0));

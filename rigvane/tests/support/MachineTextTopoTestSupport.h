@@ -77,12 +77,20 @@ public:
   double LeftCutFill() override { return leftCutFill; }
   double RightCutFill() override { return rightCutFill; }
   bool Slope2DOnRight() override { return slope2DRight; }
+  // The machine's points of interest and, after them, the extra ones the test lists.
+  void GetPOINames(std::vector<PointOfInterestName>& list) override
+  {
+    GuidanceMachine::GetPOINames(list);
+    list.insert(list.end(), extraPOIs.begin(), extraPOIs.end());
+  }
+  using GuidanceMachine::GetPOINames;
 
   bool softwand = false;
   bool singlePoint = false;
   bool thicknessLeft = false, thicknessRight = false;
   bool slope2DRight = false;
   double leftCutFill = GEO_UNSET, rightCutFill = GEO_UNSET;
+  std::vector<PointOfInterestName> extraPOIs;
 };
 
 } // namespace rigvanetest
