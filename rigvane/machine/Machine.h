@@ -400,6 +400,22 @@ public:
   virtual void SetTopoPOI(CString name, CString implement);
   virtual void GetTopoPOI(CString& name, CString& implement);
 
+  // Topographic survey (MachineTopo.cpp): the points the operator may pick to measure with, the
+  // pick taken and saved, and one more topo point requested for the next site record.
+  struct TopoChoice {
+    CString implement; // empty for a body point and the two edge pairs
+    CString name;
+    bool selected = false;
+  };
+  // The choices in the order the operator is offered them; at most one is selected.
+  void GetTopoChoices(std::vector<TopoChoice>& out);
+  // The operator's pick becomes the topo point of interest and the machine file is saved.
+  void TakeTopoChoice(const CString& name, const CString& implement);
+  // Called by the automatic survey's storage thread and the UI; the site record consumes it.
+  void SendTopoPoint();
+  // Topo points requested and not yet sent with a machine position.
+  int PendingTopoPoints();
+
   // ---- 19. Volumes ----
   virtual void CalculateCumulativeVolume();
   virtual void SetMaterialThickness(double thickness);
@@ -440,6 +456,46 @@ public:
   virtual void GetMachineText(std::vector<CString*>& out, ContextSource source);
   virtual bool UpdateScreenTextOnIdle();
 
+  // Machine texts (MachineText.cpp): the slot of m_machineTexts that holds each text, and copies
+  // taken under the text lock. The event thread rewrites the texts after every position while a
+  // view reads them on the user-interface thread: a view that must not race it copies them here
+  // instead of reading through the pointers GetMachineText gives.
+  enum MachineTextSlot : int {
+    TEXT_ELEV_LEFT,
+    TEXT_ELEV_MID,
+    TEXT_ELEV_RIGHT,
+    TEXT_POI_ELEVATION,
+    TEXT_POSITION,
+    TEXT_CUT,
+    TEXT_FRONT_OFFSET,
+    TEXT_OFFSET,
+    TEXT_STEER_OFFSET,
+    TEXT_STATION,
+    TEXT_CUT_FILL_LEFT,
+    TEXT_CUT_FILL_MID,
+    TEXT_CUT_FILL_RIGHT,
+    TEXT_LEFT_TO_TX,
+    TEXT_RIGHT_TO_TX,
+    TEXT_CROSS_SLOPE,
+    TEXT_SURFACE,
+    TEXT_OPERATOR,
+    TEXT_NAV_TARGET,
+    TEXT_NAV_BEARING,
+    TEXT_NAV_HDIST,
+    TEXT_NAV_VDIST,
+    TEXT_NAV_GRADIENT,
+    TEXT_SLOT_COUNT
+  };
+  CString MachineTextCopy(MachineTextSlot slot);
+  // The texts GetMachineText lists for `source`, copied in the same order.
+  void GetMachineTextCopies(std::vector<CString>& out, ContextSource source);
+
+protected:
+  // Guards m_machineTexts: held while DoMachineTextUpdate writes them and while copies are
+  // taken.
+  std::recursive_mutex m_machineTextLock;
+
+public:
   // ---- 23. Points of interest ----
   virtual CString GetPOINames(std::vector<CString>& names);
   virtual CString GetPOINames(const CString& implement, std::vector<CString>& names);

@@ -49,17 +49,8 @@ void CMachine::Joy1Moved(JOYINFO&) {}
 void CMachine::KnobLeft(double) {}
 void CMachine::KnobRight(double) {}
 void CMachine::BumpSteering(bool) {}
-bool CMachine::CanDoAutoTopoSurvey() { return false; }
-bool CMachine::AutoTopoDisabled() { return false; }
 void CMachine::SetupTopoUI(CTopoUI*) {}
 void CMachine::TopoUIFinished(CTopoUI*) {}
-bool CMachine::GetTopoPoints(std::vector<CGeoPoint>&) { return false; }
-void CMachine::SetTopoPOI(CString, CString) {}
-void CMachine::GetTopoPOI(CString&, CString&) {}
-CString CMachine::FirmwareVersion() { return CString(); }
-FirmwareStatus CMachine::CheckFirmware() { return FirmwareStatus{}; }
-bool CMachine::UpgradeFirmware(bool, CWnd*, unsigned) { return false; }
-void CMachine::GetMachineText(std::vector<CString*>&, ContextSource) {}
 void CMachine::OnSimulatorPlaybackUpdate() {}
 void CMachine::SetSimulatorHeightOffset(double) {}
 void CMachine::SetupLightBars() {}
@@ -69,7 +60,6 @@ void CMachine::RightElevationSetpointBump(int) {}
 CSensorButton* CMachine::FindSensorButton(const SensorButtonID&) { return nullptr; }
 void CMachine::PopulateSensorButtonList() {}
 void CMachine::ComboIDChange(unsigned) {}
-void CMachine::DoMachineTextUpdate(bool) {}
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 bool CMachine::CalcControlConditionNotMet() { return false; }
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }
