@@ -46,9 +46,6 @@ UINT CMachine::GetSurveyMenuFlags() { return 0; }
 UINT CMachine::GetSetupMenuFlags() { return 0; }
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::Joy1Moved(JOYINFO&) {}
-void CMachine::KnobLeft(double) {}
-void CMachine::KnobRight(double) {}
-void CMachine::BumpSteering(bool) {}
 bool CMachine::CanDoAutoTopoSurvey() { return false; }
 bool CMachine::AutoTopoDisabled() { return false; }
 void CMachine::SetupTopoUI(CTopoUI*) {}
@@ -62,10 +59,6 @@ bool CMachine::UpgradeFirmware(bool, CWnd*, unsigned) { return false; }
 void CMachine::GetMachineText(std::vector<CString*>&, ContextSource) {}
 void CMachine::OnSimulatorPlaybackUpdate() {}
 void CMachine::SetSimulatorHeightOffset(double) {}
-void CMachine::SetupLightBars() {}
-void CMachine::SlopeSetpointBump(int) {}
-void CMachine::LeftElevationSetpointBump(int) {}
-void CMachine::RightElevationSetpointBump(int) {}
 CSensorButton* CMachine::FindSensorButton(const SensorButtonID&) { return nullptr; }
 void CMachine::PopulateSensorButtonList() {}
 void CMachine::ComboIDChange(unsigned) {}
@@ -74,13 +67,6 @@ void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 bool CMachine::CalcControlConditionNotMet() { return false; }
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }
 void CMachine::EndSlopeAdjustDlg() {}
-void CMachine::SetAuto(bool, bool) {}
-std::set<ILightBar*> CMachine::Update2DLightBars() { return {}; }
-void CMachine::UpdateLightBars(bool) {}
-void CMachine::TurnOffLightBars() {}
-void CMachine::LeftElevationSurvey() {}
-void CMachine::RightElevationSurvey() {}
-void CMachine::SlopeSurvey() {}
 bool CMachine::SlopeOnLeft() { return false; }
 bool CMachine::SlopeOnRight() { return false; }
 bool CMachine::Slope3DOnLeft() { return false; }
