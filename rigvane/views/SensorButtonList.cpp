@@ -50,7 +50,10 @@ void CSensorButtonList::AddButtonCombination(unsigned id, std::vector<SensorButt
     m_defaultCombination = id;
 }
 
-void CSensorButtonList::RemoveButtonCombination(unsigned id) { m_combinations.erase(id); }
+void CSensorButtonList::RemoveButtonCombination(unsigned id)
+{
+  m_combinations.erase(id);
+}
 
 bool CSensorButtonList::SetDefaultCombination(unsigned id)
 {
@@ -60,7 +63,10 @@ bool CSensorButtonList::SetDefaultCombination(unsigned id)
   return true;
 }
 
-bool CSensorButtonList::IsCombinationValid(unsigned id) const { return m_combinations.contains(id); }
+bool CSensorButtonList::IsCombinationValid(unsigned id) const
+{
+  return m_combinations.contains(id);
+}
 
 bool CSensorButtonList::IsCombination2D(unsigned id, bool& flag) const
 {
@@ -68,7 +74,8 @@ bool CSensorButtonList::IsCombination2D(unsigned id, bool& flag) const
   auto found = m_combinations.find(id);
   if (found == m_combinations.end() || found->second.empty())
     return false;
-  return std::none_of(found->second.begin(), found->second.end(), [](const SensorButtonID& b) { return b.is3D; });
+  return std::none_of(found->second.begin(), found->second.end(),
+                      [](const SensorButtonID& b) { return b.is3D; });
 }
 
 bool CSensorButtonList::Any2DCombinations() const
