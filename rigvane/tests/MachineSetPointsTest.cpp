@@ -392,6 +392,62 @@ TEST_F(SetPointsTest, SteeringBumpFollowsTheDirectionOfTravel)
   }
 }
 
+// ---- the combinations' own sides ----
+
+// The switch box's keys and the knobs with the sides the current combination gives.
+TEST_F(SetPointsTest, KeysAndKnobsMoveWhatTheCurrentCombinationControls)
+{
+  MachineClock clock;
+  TestSwitches switches;
+  machine.SetEventClock(&clock);
+  machine.SetSwitches(&switches);
+  machine.baseSides = true;
+  SetPoint2DSensor left(5), right(6);
+  machine.Add2D(&left);
+  machine.Add2D(&right);
+  using S = TestSwitches;
+  const double g = std::atan(0.002); // two presses of slope
+  const double e = 2 * kIncrement;   // two presses of elevation
+  struct Case {
+    unsigned combination;
+    S::Switch key; // S::Count: the left knob turned by 0.01 instead
+    double fixed, primaryOffset, leftOffset, rightOffset;
+  };
+  const Case cases[] = {
+      {13016, S::RaiseLeft, -g, 0, 0, 0},  // 2D slope on the left
+      {13016, S::RaiseRight, 0, 0, 0, e},  // 2D elevation on the right
+      {13017, S::RaiseRight, g, 0, 0, 0},  // slope on both sides: the right key counts the other way
+      {13015, S::RaiseRight, g, 0, 0, 0},  // 2D slope on the right only
+      {13015, S::LowerLeft, 0, 0, -e, 0},  // 2D elevation on the left
+      {13005, S::RaiseLeft, 0, e, 0, 0},   // 3D elevation on the left
+      {13005, S::LowerRight, -g, 0, 0, 0}, // 3D slope on the right
+      {13019, S::RaiseRight, 0, e, 0, 0},  // 3D elevation on the right
+      {13013, S::Count, 0, 0, -0.01, 0},   // the knob on a 2D elevation
+      {13010, S::Count, 0, -0.01, 0, 0},   // the knob on the 3D elevation
+      {13016, S::Count, std::atan(0.01 / (kIncrement * 1000.0)), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    implement.fixed = 0.0;
+    primary.offset = 0.0;
+    left.offset = 0.0;
+    right.offset = 0.0;
+    machine.SetCombination(c.combination);
+    if (c.key == S::Count) {
+      machine.KnobLeft(0.01);
+    } else {
+      switches.Set(c.key, true, false, true, 2);
+      clock.Advance(200);
+      machine.HandleSwitches();
+      switches.Set(c.key, false, false, false);
+    }
+    EXPECT_DOUBLE_EQ(implement.fixed.load(), c.fixed) << c.combination << " key " << c.key;
+    EXPECT_DOUBLE_EQ(primary.offset.load(), c.primaryOffset) << c.combination << " key " << c.key;
+    EXPECT_DOUBLE_EQ(left.offset.load(), c.leftOffset) << c.combination << " key " << c.key;
+    EXPECT_DOUBLE_EQ(right.offset.load(), c.rightOffset) << c.combination << " key " << c.key;
+  }
+  machine.SetSwitches(nullptr);
+}
+
 // ---- presets ----
 
 class SetPointsPresetTest : public SetPointsTest {

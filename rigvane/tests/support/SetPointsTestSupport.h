@@ -198,17 +198,19 @@ public:
     return CMachine::SaveXML(reapply);
   }
   bool SinglePointImplement() override { return singlePoint; }
-  bool SlopeOnLeft() override { return slope2DLeft || slope3DLeft; }
-  bool SlopeOnRight() override { return slope2DRight || slope3DRight; }
-  bool Slope2DOnLeft() override { return slope2DLeft; }
-  bool Slope2DOnRight() override { return slope2DRight; }
-  bool Slope3DOnLeft() override { return slope3DLeft; }
-  bool Slope3DOnRight() override { return slope3DRight; }
-  bool Elevation2DOnLeft() override { return elevation2DLeft; }
-  bool Elevation2DOnRight() override { return elevation2DRight; }
+  // The sides: the flags below, or with `baseSides` the machine's own, which follow the
+  // current combination.
+  bool SlopeOnLeft() override { return baseSides ? CMachine::SlopeOnLeft() : slope2DLeft || slope3DLeft; }
+  bool SlopeOnRight() override { return baseSides ? CMachine::SlopeOnRight() : slope2DRight || slope3DRight; }
+  bool Slope2DOnLeft() override { return baseSides ? CMachine::Slope2DOnLeft() : slope2DLeft; }
+  bool Slope2DOnRight() override { return baseSides ? CMachine::Slope2DOnRight() : slope2DRight; }
+  bool Slope3DOnLeft() override { return baseSides ? CMachine::Slope3DOnLeft() : slope3DLeft; }
+  bool Slope3DOnRight() override { return baseSides ? CMachine::Slope3DOnRight() : slope3DRight; }
+  bool Elevation2DOnLeft() override { return baseSides ? CMachine::Elevation2DOnLeft() : elevation2DLeft; }
+  bool Elevation2DOnRight() override { return baseSides ? CMachine::Elevation2DOnRight() : elevation2DRight; }
   bool ThicknessOnLeft() override { return thicknessLeft; }
   bool ThicknessOnRight() override { return thicknessRight; }
-  bool Has3DSlope() override { return has3DSlope; }
+  bool Has3DSlope() override { return baseSides ? CMachine::Has3DSlope() : has3DSlope; }
 
   using CMachine::OffsetChange;
   using CMachine::OffsetChangePending;
@@ -243,6 +245,7 @@ public:
   void SetSwitches(CSwitchControlInterface* switches) { m_switchStates = switches; }
 
   std::atomic<int> saves{0};
+  bool baseSides = false;
   bool singlePoint = false;
   bool slope2DLeft = false, slope2DRight = false, slope3DLeft = false, slope3DRight = false;
   bool elevation2DLeft = false, elevation2DRight = false;
