@@ -4,7 +4,14 @@
 // machine file and told to the windows; the switch box's preset steps on the event thread while
 // the screen turns a knob.
 #include "pemrin/tests/AudioTestSupport.h"
+#include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "rigvane/tests/support/KeptLogChannel.h"
 #include "rigvane/tests/support/SetPointsTestSupport.h"
+#include "tessam/GeoPlane.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Logger.h>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +273,50 @@ TEST_F(SetPointsTest, SurveyIn3DTakesTheImplementsDeviationIntoTheSensorsOffsetA
   EXPECT_DOUBLE_EQ(primary.offset.load(), 0.15);
   EXPECT_EQ(machine.saves.load(), 2);
   EXPECT_EQ(SoundsSinceLast(), (Names{L"SUCCESS", L"SUCCESS"}));
+}
+
+TEST_F(SetPointsTest, SurveyIn3DMovesEveryDesignSurfaceOfTheProjectByTheNewOffset)
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  ASSERT_EQ(site->m_pSurfaceIterators, nullptr);
+  CGeoSurfaceIterator iterators[3];
+  iterators[2].SetAdditionalOffset(9.0); // one beyond the project's surfaces
+  site->m_pSurfaceIterators = iterators;
+  site->m_pProject->AddPlane(new CGeoPlane, 0, 0, 0, 0);
+  site->m_pProject->AddPlane(new CGeoPlane, 0, 0, 0, 0);
+  implement.elevations = {{5, 0.05}};
+  primary.offset = 0.2;
+  machine.SetCombination(13018);
+  machine.LeftElevationSurvey();
+  EXPECT_DOUBLE_EQ(iterators[0].AdditionalOffset(), 0.15);
+  EXPECT_DOUBLE_EQ(iterators[1].AdditionalOffset(), 0.15);
+  EXPECT_EQ(iterators[2].AdditionalOffset(), 9.0);
+  site->m_pProject->RemovePlane(1);
+  site->m_pProject->RemovePlane(0);
+  site->m_pSurfaceIterators = nullptr;
+}
+
+TEST_F(SetPointsTest, EveryOffsetSetOnThePrimarySensorIsTraced)
+{
+  Poco::Logger& log = Poco::Logger::get("Rigvane.Machine");
+  Poco::AutoPtr<KeptLogChannel> kept(new KeptLogChannel);
+  Poco::AutoPtr<Poco::Channel> previous(log.getChannel(), true);
+  const int level = log.getLevel();
+  log.setChannel(kept);
+  log.setLevel(Poco::Message::PRIO_TRACE);
+  machine.SetCombination(13005);
+  machine.LeftElevationSetpointBump(1);
+  machine.KnobLeft(0.01);
+  machine.KnobRight(0.01);
+  machine.LeftElevationSurvey();
+  machine.OffsetChange(true);
+  log.setLevel(level);
+  log.setChannel(previous);
+  const std::vector<std::string> expected = {
+      "CMachine::LeftElevationSetpointBump SetElevationOffset", "CMachine::KnobLeft SetElevationOffset",
+      "CMachine::KnobRight SetElevationOffset", "CMachine::LeftElevationSurvey SetElevationOffset",
+      "CMachine::OffsetChange SetElevationOffset"};
+  EXPECT_EQ(kept->Texts(), expected);
 }
 
 TEST_F(SetPointsTest, SlopeSurveyTakesTheMeasuredSlopeAcrossTheMachine)
