@@ -763,6 +763,36 @@ public:
   bool GradeSetPointArrowsRightEnabled() const { return m_gradeSetPointArrowsRightEnabled; }
   bool SteeringSetPointArrowsEnabled() const { return m_steeringSetPointArrowsEnabled; }
   double SteeringSetPointIncrement() const { return m_steeringSetPointIncrement; }
+  // Light bars and the grade and steering indicators (MachineLightBars.cpp): each setter stores
+  // its value and saves the machine file (with reapply) when the value changed; the lateral
+  // offsets are refused by a single-point implement and otherwise saved on every call.
+  void SetLeftGradeLateralOffset(double offset);
+  void SetRightGradeLateralOffset(double offset);
+  void SetGradeIndicatorExtents(double extents);
+  void SetGradeIndicatorDeadband(double deadband);
+  void SetGradeIndicatorInverted(bool inverted);
+  void SetGradeIndicatorArrowStyle(bool arrows);
+  void SetGradeSetPointIncrement(double increment);
+  void EnableGradeSetPointArrowsLeft(bool enable);
+  void EnableGradeSetPointArrowsRight(bool enable);
+  void EnableSteeringSetPointArrows(bool enable);
+  void SetSteeringSetPointIncrement(double increment);
+  void SetSteeringSetPointOffset(double offset);
+  void SetSteeringExtents(double extents);
+  void SetSteeringZone1(double zone);
+  void SetSteeringZone2(double zone);
+  void SetSteeringFlags(WORD flags);
+
+protected:
+  // The light bars' brightness follows the machine's; the base has none to set.
+  void SetLightBarBrightness();
+  // One side's elevation bump, elevation survey and knob turn (MachineSetPoints.cpp): the left
+  // and right operations differ only in which sensors and combinations a side has.
+  void SideElevationSetpointBump(bool right, int steps);
+  void SideElevationSurvey(bool right);
+  void SideKnob(bool right, double delta);
+
+public:
   bool In2DMode() const { return m_in2DMode.load(); }
   bool DisplaySurfaceIn2D() const { return m_displaySurfaceIn2D.load(); }
   void SetDisplaySurfaceIn2D(bool on) { m_displaySurfaceIn2D.store(on); }
@@ -816,8 +846,8 @@ protected:
   void SetSensorAdjustOpen(bool open) { m_sensorAdjustOpen.store(open); }
   bool OffsetChangePending() const { return m_offsetChangePending.load(); }
   void SetOffsetChangePending(bool pending) { m_offsetChangePending.store(pending); }
-  // The set-point offset change the momentary right switch asks for; the base has no set
-  // points to change and only clears the pending flag and tells the windows.
+  // The set-point offset change the momentary right switch asks for (MachineSetPoints.cpp):
+  // true steps to the next of the three presets, false applies the active one again.
   virtual void OffsetChange(bool apply);
   DWORD Now() const;
   // ShutDownEventThread has asked the thread to stop.
@@ -954,6 +984,16 @@ protected:
   std::atomic<bool> m_sensorAdjustOpen{false};
   int m_activePresetSetPoint = 0;
   PresetSetPoint m_presetSetPoints[3];
+  // ---- Sensor buttons (MachineSensorButtons.cpp): whether the combinations are populated, the
+  // owner that deletes m_sensorButtonList with the machine, and the projection side ----
+  bool m_buttonsPopulated = false;
+  struct SensorButtonListOwner {
+    CSensorButtonList** list;
+    ~SensorButtonListOwner();
+  };
+  SensorButtonListOwner m_sensorButtonListOwner{&m_sensorButtonList};
+  // The primary sensor's IsLocalizationRequiredAndNotAvailable().
+  bool ProjectFromRight();
   DWORD m_contextMenuFlags[10] = {};
   CString m_machineTexts[36];
   int m_menuIds[8] = {};

@@ -547,12 +547,6 @@ void CMachine::MomentaryLeftAction()
   _successbeep();
 }
 
-void CMachine::OffsetChange(bool)
-{
-  m_offsetChangePending.store(false);
-  NotifyAll(MM_OFFSET_CHANGE, 0, 0);
-}
-
 // ---- 2D sensors ----
 
 void CMachine::Hotswap2DSensors(C2DElevationControlInterface* controller)
