@@ -14,6 +14,7 @@
 #pragma once
 
 #include "pemrin/BitmapButton.h"
+#include "pemrin/SensorMountPoint.h"
 
 #include <atomic>
 #include <functional>
@@ -150,6 +151,15 @@ public:
   // Renders that drew the face (those the throttle let through).
   unsigned RenderCount() const { return m_renderCount.load(); }
 
+  // Which sensor of the machine the button stands for and where it sits: the machine sets both
+  // after the sensor made the button, and later finds the sensor behind a tapped button by them.
+  // The identifier is "2DSensor", a slope sensor's name such as "ImplementCrossSlope", or the
+  // mount-point name a position sensor was made for. Read and set on the user-interface thread.
+  const CString& Identifier() const { return m_identifier; }
+  void SetIdentifier(const CString& identifier) { m_identifier = identifier; }
+  SensorMountPoint MountPoint() const { return m_mountPoint; }
+  void SetMountPoint(SensorMountPoint mountPoint) { m_mountPoint = mountPoint; }
+
 protected:
   // Posts WM_SENSORBUTTON_UPDATE; a request made while a render runs is posted when that render
   // ends (the running render may have copied the state before the change it announces).
@@ -227,6 +237,8 @@ private:
   bool m_deferred = false; // a put-off render waits on its timer (window's thread)
   std::function<DWORD()> m_ticks;
   Picture* m_pictures = nullptr; // six, made at construction
+  CString m_identifier;                          // user-interface thread
+  SensorMountPoint m_mountPoint = SMP_BODY_MIDDLE; // user-interface thread
 };
 
 // The tile of a place without a sensor: it keeps the red face with the blank caption that the

@@ -406,6 +406,23 @@ TEST_F(SensorButton, ReCreateMovesTheButtonAndKeepsItsState)
   EXPECT_EQ(b->asked.load(), asked + 1);
 }
 
+TEST_F(SensorButton, IdentifierAndMountPointAreTheMachinesAndOutliveARebuild)
+{
+  auto b = Make(80, 60);
+  b->countOnly = true;
+  EXPECT_TRUE(b->Identifier().IsEmpty());
+  Pump();
+  const int asked = b->asked.load();
+  b->SetIdentifier(L"ImplementCrossSlope");
+  b->SetMountPoint(SMP_IMPLEMENT_MIDDLE);
+  b->ReCreate(Host(), Placeholder(100, 100, 90, 30));
+  Pump();
+  EXPECT_EQ(b->Identifier(), CString(L"ImplementCrossSlope"));
+  EXPECT_EQ(b->MountPoint(), SMP_IMPLEMENT_MIDDLE);
+  // They are not part of the face: setting them asks for no render.
+  EXPECT_EQ(b->asked.load(), asked);
+}
+
 TEST_F(SensorButton, RazorivTextsNameTheLibrarysStrings)
 {
   struct Texts : CProbeButton {

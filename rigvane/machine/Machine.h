@@ -898,6 +898,16 @@ protected:
   std::atomic<bool> m_sensorAdjustOpen{false};
   int m_activePresetSetPoint = 0;
   PresetSetPoint m_presetSetPoints[3];
+  // ---- Sensor buttons (MachineSensorButtons.cpp): whether the combinations are populated, the
+  // owner that deletes m_sensorButtonList with the machine, and the projection side ----
+  bool m_buttonsPopulated = false;
+  struct SensorButtonListOwner {
+    CSensorButtonList** list;
+    ~SensorButtonListOwner();
+  };
+  SensorButtonListOwner m_sensorButtonListOwner{&m_sensorButtonList};
+  // The primary sensor's IsLocalizationRequiredAndNotAvailable().
+  bool ProjectFromRight();
   DWORD m_contextMenuFlags[10] = {};
   CString m_machineTexts[36];
   int m_menuIds[8] = {};

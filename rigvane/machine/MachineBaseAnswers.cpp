@@ -12,12 +12,6 @@ bool CMachine::KeyPressed(unsigned char) { return false; }
 bool CMachine::ShowTSInPlan() { return false; }
 bool CMachine::AllowPrismSearch() { return false; }
 bool CMachine::AllowGradeArrows() { return false; }
-void CMachine::GetSensorButtons(std::vector<CSensorButton*>&) {}
-void CMachine::DeleteSensorButtons() {}
-void CMachine::AddButtonTemplate(CWnd*, std::vector<unsigned>&, bool) {}
-void CMachine::AddButtonTemplate(CWnd*, unsigned) {}
-bool CMachine::GetSensorAdjustDialog(CSensorButton*, CSensorAdjustDlg**, CWnd*, unsigned) { return false; }
-void CMachine::EndSensorAdjust(CSensorButton*, CSensorAdjustDlg*) {}
 void CMachine::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*) {}
 void CMachine::EndDiagnostics() {}
 void CMachine::GetShortcutButtons(CAppShortcutMgr&, std::vector<VU21BitmapButton*>&, int&) {}
@@ -66,9 +60,6 @@ void CMachine::SetupLightBars() {}
 void CMachine::SlopeSetpointBump(int) {}
 void CMachine::LeftElevationSetpointBump(int) {}
 void CMachine::RightElevationSetpointBump(int) {}
-CSensorButton* CMachine::FindSensorButton(const SensorButtonID&) { return nullptr; }
-void CMachine::PopulateSensorButtonList() {}
-void CMachine::ComboIDChange(unsigned) {}
 void CMachine::DoMachineTextUpdate(bool) {}
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 bool CMachine::CalcControlConditionNotMet() { return false; }
@@ -81,21 +72,6 @@ void CMachine::TurnOffLightBars() {}
 void CMachine::LeftElevationSurvey() {}
 void CMachine::RightElevationSurvey() {}
 void CMachine::SlopeSurvey() {}
-bool CMachine::SlopeOnLeft() { return false; }
-bool CMachine::SlopeOnRight() { return false; }
-bool CMachine::Slope3DOnLeft() { return false; }
-bool CMachine::Slope3DOnRight() { return false; }
-bool CMachine::Slope2DOnLeft() { return false; }
-bool CMachine::Slope2DOnRight() { return false; }
-bool CMachine::Elevation2DOnLeft() { return false; }
-bool CMachine::Elevation2DOnRight() { return false; }
-bool CMachine::Elevation3DOnLeft() { return false; }
-bool CMachine::Elevation3DOnRight() { return false; }
-bool CMachine::Has3DSlope() { return false; }
-bool CMachine::ComboSwapSides() { return false; }
 bool CMachine::ShowDualCalibrations() { return false; }
-void CMachine::Send3DStatusToSlopeButton() {}
-void CMachine::Send3DStatusTo2DElevationButtons() {}
-bool CMachine::AllowSlopeButton() { return false; }
 DWORD* CMachine::GetContextMenuFlags(ContextSource) { return nullptr; }
 double CMachine::ImplementSlope(CGeoPoint& from, CGeoPoint& to) { return CGeoLine(from, to).GeoidGrade(); }
