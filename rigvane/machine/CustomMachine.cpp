@@ -13,6 +13,7 @@
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -335,7 +336,20 @@ bool CCustomMachine::CalcControlData()
   return found;
 }
 
-void CCustomMachine::PopulateSensorButtonList() { m_defaultCombination = kElevationOnlyCombination; }
+void CCustomMachine::PopulateSensorButtonList()
+{
+  m_defaultCombination = kElevationOnlyCombination;
+  if (!m_sensorButtonList || !m_gps)
+    return;
+  // The receiver's button, found again by the mount it was made for.
+  SensorButtonID button;
+  button.identifier = m_gps->MountedOn();
+  button.mountPoint = static_cast<SensorMountPoint>(m_gps->MountPosition());
+  button.is3D = true;
+  std::vector<SensorButtonID> buttons{button};
+  m_sensorButtonList->AddButtonCombination(kElevationOnlyCombination, buttons);
+  m_sensorButtonList->SetDefaultCombination(kElevationOnlyCombination);
+}
 
 // ---- Views and drawing ----
 

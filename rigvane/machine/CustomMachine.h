@@ -91,7 +91,8 @@ public:
   // The cut/fill at the selected point against the receiver's design surface, handed to the
   // implement; false when there is no design below the point.
   bool CalcControlData() override;
-  // Makes 13010 the default combination (the button list is not part of this build).
+  // One combination, 13010 ("3D Elevation only"), of the receiver's button alone; it is the
+  // default.
   void PopulateSensorButtonList() override;
 
   // ---- Read access ----

@@ -16,6 +16,7 @@
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/GeoTIN.h"
@@ -45,6 +46,7 @@ public:
   double MainSlope() const { return m_mainSlope; }
   double CrossSlope() const { return m_crossSlope; }
   unsigned DefaultCombination() const { return m_defaultCombination; }
+  CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   const CPathCalc& Path() const { return m_path; }
 };
 
@@ -144,8 +146,37 @@ TEST(CustomMachine, ACustomMachineFileMakesItWithItsReceiverAndTwoTracks)
   std::vector<CWnd*> pages{nullptr};
   machine->GetSetupPages(pages, *file);
   EXPECT_TRUE(pages.empty());
+}
+
+TEST(CustomMachine, ItsOneCombinationIsTheReceiversButtonAloneAndTheDefault)
+{
+  auto file = CustomFile();
+  auto machine = CustomMachineFor(*file);
+  // Without a button list only the default is known.
   machine->PopulateSensorButtonList();
   EXPECT_EQ(machine->DefaultCombination(), 13010u);
+
+  MachineWindows windows;
+  CWnd* parent = windows.Make();
+  std::vector<unsigned> templates{500u};
+  machine->AddButtonTemplate(parent, templates, true);
+  ASSERT_NE(machine->ButtonList(), nullptr);
+  std::vector<unsigned> ids;
+  machine->ButtonList()->Combinations(ids);
+  EXPECT_EQ(ids, std::vector<unsigned>{13010u});
+  EXPECT_EQ(machine->ButtonList()->DefaultCombination(), 13010u);
+  unsigned id = 13013u; // not held: the default is handed out
+  std::vector<SensorButtonID> buttons;
+  EXPECT_EQ(machine->ButtonList()->GetButtonList(id, buttons), parent);
+  EXPECT_EQ(id, 13010u);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].identifier, machine->Receiver()->MountedOn());
+  EXPECT_EQ(static_cast<int>(buttons[0].mountPoint), machine->Receiver()->MountPosition());
+  EXPECT_TRUE(buttons[0].is3D);
+  EXPECT_EQ(buttons[0].controlId, 500u);
+  // The machine works in 3D.
+  EXPECT_FALSE(machine->In2DMode());
+  machine->DeleteSensorButtons();
 }
 
 TEST(CustomMachine, ABareMachineHasNoReceiverAndReadsAFileWithoutOne)
