@@ -21,6 +21,7 @@
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/SurfaceTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -282,11 +283,14 @@ TEST(CustomMachine, ChoosingBSavesTheFileWithAAsTheImplementHoldsItThenMovesTheC
 TEST(CustomMachine, ACustomRecordThatCannotBeRewrittenInPlaceIsWrittenAnewAndAlone)
 {
   // A record without its inclinometer and antenna offset: modifying it in place fails.
+  const char* text =
+      "<?xml version=\"1.0\"?><HalvexMachinery><Machine name=\"Rig 6\"><Type>Custom Machine</Type>"
+      "<PointOfInterest><Name>A</Name><StringID>0</StringID><Ahead>2</Ahead><Above>1.5</Above>"
+      "<Right>-0.5</Right></PointOfInterest>"
+      "<CustomMachine><DualGPS>no</DualGPS><POI>A</POI></CustomMachine></Machine></HalvexMachinery>";
+  testsupport::LeaveFuzzSeed("custommachineload", "partial_record.mx3", text);
   CXMLMachineFile file;
-  ASSERT_TRUE(file.ReadFromString(
-      L"<?xml version=\"1.0\"?><HalvexMachinery><Machine name=\"Rig 6\"><Type>Custom Machine</Type>"
-      L"<PointOfInterest><Name>A</Name><StringID>0</StringID><Ahead>2</Ahead><Above>1.5</Above><Right>-0.5</Right>"
-      L"</PointOfInterest><CustomMachine><DualGPS>no</DualGPS><POI>A</POI></CustomMachine></Machine></HalvexMachinery>"));
+  ASSERT_TRUE(file.ReadFromString(CString(text)));
   auto machine = CustomMachineFor(file);
   ASSERT_TRUE(machine);
   EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
@@ -458,7 +462,8 @@ protected:
   {
     XMLPolygonDrawing plan;
     plan.View = 0;
-    plan.Polygons = {Polygon(0, 200, 0, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}), Polygon(200, 0, 200, {{6, 0}, {8, 0}, {8, 2}})};
+    plan.Polygons = {Polygon(0, 200, 0, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}),
+                     Polygon(200, 0, 200, {{6, 0}, {8, 0}, {8, 2}})};
     XMLPolygonDrawing section;
     section.View = 2;
     section.Polygons = {Polygon(0, 0, 220, {{5, 0}, {30, 0}, {30, 10}, {5, 10}})};
@@ -553,6 +558,7 @@ TEST(CustomMachineFile, TheFixtureIsReadAndWrittenBackWithEveryRecordOfItsOwn)
   CXMLMachineFile fixture;
   const std::filesystem::path fixturePath = std::filesystem::path(VELMORA_TEST_DATA) / "CustomMachineRig.mx3";
   ASSERT_TRUE(custommachinetest::ReadMachineFile(CString(fixturePath.wstring().c_str()), fixture));
+  testsupport::LeaveFuzzSeed("custommachineload", "fixture.mx3", custommachinetest::FileBytes(fixturePath));
   auto machine = CustomMachineFor(fixture);
   ASSERT_TRUE(machine);
   EXPECT_EQ(machine->Name(), CString(L"Rig 7"));
