@@ -209,7 +209,8 @@ bool CAgFormMachine::PrimaryPointOfInterest(CGeoPoint& point, bool grid)
     point.SetGrid(0.0, 0.0, -above);
     return true;
   }
-  m_primarySensor->GetPosition(point);
+  if (!m_primarySensor->GetPosition(point))
+    return false;
   m_primarySensor->ReduceObservation(point, above);
   return true;
 }
@@ -233,13 +234,16 @@ void CAgFormMachine::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoin
 
 void CAgFormMachine::DrawPlanToDC(CDC*, COLORREF, MachineToWindowFn, void*) {}
 
+bool CAgFormMachine::CalcControlConditionNotMet() { return false; }
+
 // ---- Guidance ----
 
 bool CAgFormMachine::CalcControlData()
 {
+  // A receiver without a position has no point below it to guide: no control data.
   CGeoPoint point(0.0, 0.0, 0.0);
-  PrimaryPointOfInterest(point, true);
-  const double design = m_primarySensor->ElevationIterator().FastElevation(point);
+  const bool placed = PrimaryPointOfInterest(point, true);
+  const double design = placed ? m_primarySensor->ElevationIterator().FastElevation(point) : GEO_UNSET;
   if (design == GEO_UNSET || point.Elevation() == GEO_UNSET) {
     ImplementElevationValue::Store(*m_implement, GEO_UNSET);
     return false;
@@ -318,10 +322,10 @@ bool CAgFormMachine::StartSimulator()
   mount.MountedOn = kSimulatorMount;
   document.CreateRecord(mount);
 
-  // The event thread reads the sensors between its wake-ups: the swap happens within none.
-  CSingleLock pass(&m_eventProcessingLock, TRUE);
   if (m_gps)
     m_gps->CloseComms();
+  // The event thread reads the sensors between its wake-ups: the swap happens within none.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   ReleaseReceiver();
 
   CGeoPoint start(0.0, 0.0, 0.0);

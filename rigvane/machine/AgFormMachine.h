@@ -50,7 +50,8 @@ public:
   bool RaiseImplementViewPoint() override { return true; }
   void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file) override;
   // The foot of the range pole: the receiver's position reduced by the implement's sensor offset
-  // above (grid), or (0, 0, -offset) in the machine frame.
+  // above (grid; false while the receiver has no position), or (0, 0, -offset) in the machine
+  // frame.
   bool PrimaryPointOfInterest(CGeoPoint& point, bool grid) override;
   using CMachine::PrimaryPointOfInterest;
   // Hands the surface to every position sensor and does nothing else.
@@ -93,6 +94,8 @@ public:
 protected:
   // A bare machine, used to ask the type for its properties: no receiver, no propulsion.
   CAgFormMachine();
+  // The control condition is always met.
+  bool CalcControlConditionNotMet() override;
 
   CPositionSensor* m_gps = nullptr;
   XMLGNSSRadio m_radio;

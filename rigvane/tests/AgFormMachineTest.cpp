@@ -37,7 +37,9 @@ constexpr double kAgFormPi = std::numbers::pi;
 class AgFormMachineUnderTest : public CAgFormMachine {
 public:
   using CAgFormMachine::CAgFormMachine;
-  using CMachine::PositionChangeEventOccurred;
+  // The bare machine a factory asks for the type's properties.
+  AgFormMachineUnderTest() = default;
+  using CAgFormMachine::CalcControlConditionNotMet;
   // Makes the simulator of the receiver tests (no thread of its own) the machine's receiver, in
   // place of the receiver it had; the machine owns it.
   MachineGPSSimulator* UseTestReceiver(CXMLMachineFile& file, CGeoPoint start)
@@ -197,6 +199,21 @@ TEST(AgFormMachine, TheTypeIsAnAgriculturalMachineWithoutPagesOrOutline)
   for (int y = 0; y < 40; y += 3)
     for (int x = 0; x < 40; x += 3)
       ASSERT_EQ(canvas.At(x, y), RGB(0, 0, 64)) << x << "," << y;
+}
+
+TEST(AgFormMachine, TheBareMachineAnswersForTheTypeAndGuidesNothing)
+{
+  AgFormMachineUnderTest bare;
+  EXPECT_EQ(bare.Identifier(), CString(L"AgFormMachine"));
+  EXPECT_TRUE(bare.IsAgMachine());
+  EXPECT_FALSE(bare.CalcControlConditionNotMet());
+  EXPECT_EQ(bare.Receiver(), nullptr);
+  EXPECT_TRUE(bare.PositionSensors().empty());
+  EXPECT_EQ(bare.SteerGrid(), nullptr);
+  EXPECT_FALSE(bare.CalcControlData());
+  CGeoPoint at(1.0, 1.0, 1.0);
+  bare.CalcSteering(at);
+  EXPECT_EQ(bare.AdditionalSteerOffset(), GEO_UNSET);
 }
 
 // ---- The range pole ----
@@ -486,6 +503,21 @@ TEST_F(AgFormGuidance, ControlDataIsTheDesignBelowThePoleMinusItsFootAndUnsetOff
   MoveSimulator(*receiver, 0.0, 0.0, 12.0);
   EXPECT_FALSE(machine.CalcControlData());
   EXPECT_EQ(ElevationValue(), GEO_UNSET);
+}
+
+TEST(AgFormMachineGuidanceWithoutPosition, AReceiverWithoutAPositionGivesNoControlData)
+{
+  // The design covers the grid origin, where a missing position would otherwise be taken.
+  auto file = AgFormMachineFile();
+  AgFormMachineUnderTest machine(L"Field 3", *file);
+  auto design = AgFormDesign(0.0);
+  machine.SetElevationSurface(design.get(), false);
+  CGeoPoint none;
+  ASSERT_FALSE(machine.PrimarySensor()->GetPosition(none));
+  EXPECT_FALSE(machine.PrimaryPointOfInterest(none, true));
+  EXPECT_FALSE(machine.CalcControlData());
+  EXPECT_EQ(machine.Implement()->GetElevation(SensorMountPoint(0)), GEO_UNSET);
+  machine.SetElevationSurface(nullptr, false);
 }
 
 // ---- The simulator ----
