@@ -79,7 +79,13 @@ CAgFormMachine::CAgFormMachine(const CString& name, CXMLMachineFile& file)
 
   m_gps = new CGPS(kReceiverName, file, m_positionEvent);
   ApplyMotion(*m_gps, kReceiverMotion);
-  m_propulsion = new CWheels(file);
+  try {
+    m_propulsion = new CWheels(file);
+  } catch (...) {
+    // The destructor does not run for a machine that was never whole.
+    delete m_gps;
+    throw;
+  }
   m_positionSensors.push_back(m_gps);
   m_primarySensor = m_gps;
 
