@@ -158,6 +158,9 @@ void CAgFormMachine::EnsureReceiverRecords(CXMLMachineFile& file)
 
 void CAgFormMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // Between two wake-ups of the event thread, as the machine's own settings: its passes read the
+  // pole's offset and the antenna.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   XMLRangePoleDimensions pole;
   if (!file.ExtractRecord(pole)) {
     pole = XMLRangePoleDimensions();
@@ -177,6 +180,7 @@ void CAgFormMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 
 void CAgFormMachine::SetRawHeight(double height)
 {
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   auto* receiver = dynamic_cast<CGPS*>(m_gps);
   CGNSSAntenna* antenna = receiver ? receiver->PrimaryAntenna() : nullptr;
   double actual = height;

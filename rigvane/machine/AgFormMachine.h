@@ -76,7 +76,8 @@ public:
   // The measured antenna height as the machine file holds it.
   double RawHeight() const { return m_rawHeight; }
   // Applies a measured antenna height (converted as the range pole says it was measured) to the
-  // antenna and the implement, without keeping it as the stored height.
+  // antenna and the implement, without keeping it as the stored height. Safe while the event
+  // thread runs: it changes between two of its wake-ups.
   void SetRawHeight(double height);
   bool MeasuredToBase() const { return m_measureToBase == 1; }
   const XMLGNSSRadio& Radio() const { return m_radio; }

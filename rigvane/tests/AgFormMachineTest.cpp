@@ -554,30 +554,53 @@ TEST(AgFormMachineSimulator, TheSimulatorReplacesTheReceiverWithTheMachinesOwnCo
   EXPECT_TRUE(machine.PrimarySensor()->Simulator());
 }
 
-TEST(AgFormMachineSimulator, DrivenAlongARowTheEventThreadGuidesAndSteersTheMachine)
-{
-  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
-  auto file = AgFormMachineFile();
-  auto design = AgFormDesign(0.01);
+// The machine's own simulator on a design, its thread and the event thread on a stepped clock,
+// a headless window attached.
+class AgFormSimulatorRun : public ::testing::Test {
+protected:
+  AgFormSimulatorRun()
+      : localization(simtest::ScopedLocalization::Calibrated), file(AgFormMachineFile()), window(windows.Make()),
+        machine(std::make_unique<AgFormMachineUnderTest>(L"Field 3", *file))
+  {
+    machine->UpdateParametersFromXML(*file);
+    GPSSimulatorSeams seams;
+    seams.Clock = &clock;
+    machine->SetSimulatorSeams(seams);
+  }
+  ~AgFormSimulatorRun() override { machine.reset(); }
+
+  // Starts the simulator at `start` on a design rising `grade` northwards, the antenna riding
+  // `height` above the design, driving north at 0.5 m/s.
+  CGPSSimulator* Start(double grade, CGeoPoint start, double height)
+  {
+    design = AgFormDesign(grade);
+    if (!machine->StartSimulator())
+      return nullptr;
+    auto* simulator = dynamic_cast<CGPSSimulator*>(machine->PrimarySensor());
+    if (!simulator)
+      return nullptr;
+    machine->SetElevationSurface(design.get(), false);
+    simulator->SetSteadyElevation(true);
+    simulator->SetSimulatorHeightOffset(height);
+    simulator->ChangeSimulatorPos(start);
+    simulator->SetSimulatorVelocity(0.5);
+    return simulator;
+  }
+
+  simtest::ScopedLocalization localization;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<CGeoSurface> design;
   dovreltest::SteppedClock clock;
   MachineWindows windows;
-  CWnd* window = windows.Make();
-  auto machine = std::make_unique<AgFormMachineUnderTest>(L"Field 3", *file);
-  machine->UpdateParametersFromXML(*file);
-  GPSSimulatorSeams seams;
-  seams.Clock = &clock;
-  machine->SetSimulatorSeams(seams);
-  ASSERT_TRUE(machine->StartSimulator());
-  auto* simulator = dynamic_cast<CGPSSimulator*>(machine->PrimarySensor());
-  ASSERT_NE(simulator, nullptr);
-  machine->SetElevationSurface(design.get(), false);
-  simulator->SetSteadyElevation(true);
-  simulator->SetSimulatorHeightOffset(0.25);
-  // 1.0 m east of the second row, driving north along it.
-  CGeoPoint start(20.0, CAgFormMachine::kRowInterval + 1.0, 10.2);
-  simulator->ChangeSimulatorPos(start);
-  simulator->SetSimulatorVelocity(0.5);
+  CWnd* window;
+  std::unique_ptr<AgFormMachineUnderTest> machine;
+};
 
+TEST_F(AgFormSimulatorRun, DrivenAlongARowTheEventThreadGuidesAndSteersTheMachine)
+{
+  // 1.0 m east of the second row, driving north along it.
+  CGPSSimulator* simulator = Start(0.01, CGeoPoint(20.0, CAgFormMachine::kRowInterval + 1.0, 10.2), 0.25);
+  ASSERT_NE(simulator, nullptr);
   ASSERT_TRUE(DriveSimulatorOnEventThread(*machine, *simulator, clock, windows, window, 4));
 
   CGeoPoint position;
@@ -591,7 +614,26 @@ TEST(AgFormMachineSimulator, DrivenAlongARowTheEventThreadGuidesAndSteersTheMach
   EXPECT_NEAR(machine->Implement()->GetElevation(SensorMountPoint(0)), 10.0 + 0.01 * position.Northing() - foot, 1e-6);
   EXPECT_NEAR(machine->Implement()->GetElevation(SensorMountPoint(0)), above - 0.25, 1e-6);
   EXPECT_NEAR(machine->AdditionalSteerOffset(), 1.0, 1e-6);
-  machine.reset();
+}
+
+TEST_F(AgFormSimulatorRun, ANewPoleHeightAppliedWhileTheEventThreadGuidesIsTheOneItEndsWith)
+{
+  CGPSSimulator* simulator = Start(0.0, CGeoPoint(20.0, 1.0, 10.0), 0.0);
+  ASSERT_NE(simulator, nullptr);
+  machine->Attach(window);
+  machine->OpenComms();
+  ASSERT_TRUE(clock.AwaitWaits(1));
+  double last = 0.0;
+  for (int tick = 0; tick < 6; ++tick) {
+    last = 2.0 + 0.1 * tick;
+    machine->SetRawHeight(last);
+    ASSERT_TRUE(clock.Cycle());
+  }
+  ASSERT_TRUE(windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; }));
+  machine->ShutDownEventThread(false);
+  simulator->SetSimulatorVelocity(0.0);
+  EXPECT_DOUBLE_EQ(machine->Implement()->SensorOffsetAbove(), machine->GPS()->BaseHeightToActual(last));
+  EXPECT_EQ(machine->RawHeight(), 2.0);
 }
 
 } // namespace
