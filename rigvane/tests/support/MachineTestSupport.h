@@ -12,6 +12,7 @@
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/tests/support/SteppedClock.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/gui/WinUser.h"
 #include "platform/mfc/Wnd.h"
@@ -375,5 +376,39 @@ inline void MoveSimulator(MachineGPSSimulator& simulator, double north, double e
 // Headless windows of the test's thread that record the messages posted to them (the machine's
 // 0x8029-0x802F among them), shared with the sensor tests.
 using MachineWindows = sensortest::RecordingWindows;
+
+// ---- Driving a machine's simulator on the event thread ----
+
+// Opens the machine (its simulator's thread waits on `clock`), runs `ticks` ticks of the clock,
+// waits for a guidance pass to reach `window` and for the machine's position to catch up with the
+// simulator's last one, then stops the event thread and the simulator: what the passes left is
+// read without racing them. False when a wait ran out.
+inline bool DriveSimulatorOnEventThread(CMachine& machine, CGPSSimulator& simulator, dovreltest::SteppedClock& clock,
+                                        MachineWindows& windows, CWnd* window, int ticks)
+{
+  machine.Attach(window);
+  machine.OpenComms();
+  if (!clock.AwaitWaits(1))
+    return false;
+  for (int tick = 0; tick < ticks; ++tick)
+    if (!clock.Cycle())
+      return false;
+  if (!windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; }))
+    return false;
+  CGeoPoint driven;
+  if (!simulator.GetPosition(driven))
+    return false;
+  const bool caughtUp = testsupport::WaitFor(
+      [&] {
+        CGeoPoint p;
+        double b = 0.0;
+        machine.GetPositionAndBearing(p, b);
+        return p.Northing() == driven.Northing();
+      },
+      kPatience);
+  machine.ShutDownEventThread(false);
+  simulator.SetSimulatorVelocity(0.0);
+  return caughtUp;
+}
 
 } // namespace rigvanetest
