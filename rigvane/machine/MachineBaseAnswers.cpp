@@ -9,41 +9,14 @@
 
 void CMachine::ChangePosition(CGeoPoint&) {}
 bool CMachine::KeyPressed(unsigned char) { return false; }
-bool CMachine::ShowTSInPlan() { return false; }
-bool CMachine::AllowPrismSearch() { return false; }
-bool CMachine::AllowGradeArrows() { return false; }
 void CMachine::GetSensorButtons(std::vector<CSensorButton*>&) {}
 void CMachine::DeleteSensorButtons() {}
 void CMachine::AddButtonTemplate(CWnd*, std::vector<unsigned>&, bool) {}
 void CMachine::AddButtonTemplate(CWnd*, unsigned) {}
 bool CMachine::GetSensorAdjustDialog(CSensorButton*, CSensorAdjustDlg**, CWnd*, unsigned) { return false; }
 void CMachine::EndSensorAdjust(CSensorButton*, CSensorAdjustDlg*) {}
-void CMachine::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*) {}
-void CMachine::EndDiagnostics() {}
-void CMachine::GetShortcutButtons(CAppShortcutMgr&, std::vector<VU21BitmapButton*>&, int&) {}
-bool CMachine::OnMachineShortcutButton(VU21BitmapButton*, unsigned&, bool&, MachineShortcutAction&) { return false; }
-void CMachine::GetShortcutDialog(VU21BitmapButton*, VU21GenericDlg** out)
-{
-  if (out)
-    *out = nullptr;
-}
-void CMachine::EndShortcutDialog(VU21GenericDlg*, unsigned) {}
-int CMachine::GetShortcutMenuIDs(VU21BitmapButton*, int, std::vector<MenuTree>&) { return 0; }
 bool CMachine::GetTopoPointDetailsDialog(CTopoPointDetailsDlg**, CWnd*, unsigned) { return false; }
 void CMachine::EndTopoPointDetailsDialog(CTopoPointDetailsDlg*, unsigned) {}
-bool CMachine::SorvikUsed() { return false; }
-bool CMachine::ShowCompass() { return false; }
-bool CMachine::HasCompass() { return false; }
-UINT CMachine::ControlMenuLabelStringID() { return 13297; }
-int CMachine::GetControlMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetControlMenuIDsEnd(int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetToolMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetContextMenuIDs(ContextSource, int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetSetupMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
-bool CMachine::MenuRequest(unsigned, CWnd**, CWnd*, unsigned, unsigned&) { return false; }
-bool CMachine::EndMenuRequest(unsigned, int, bool&) { return false; }
-UINT CMachine::GetSurveyMenuFlags() { return 0; }
-UINT CMachine::GetSetupMenuFlags() { return 0; }
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::Joy1Moved(JOYINFO&) {}
 void CMachine::KnobLeft(double) {}
@@ -93,9 +66,7 @@ bool CMachine::Elevation3DOnLeft() { return false; }
 bool CMachine::Elevation3DOnRight() { return false; }
 bool CMachine::Has3DSlope() { return false; }
 bool CMachine::ComboSwapSides() { return false; }
-bool CMachine::ShowDualCalibrations() { return false; }
 void CMachine::Send3DStatusToSlopeButton() {}
 void CMachine::Send3DStatusTo2DElevationButtons() {}
 bool CMachine::AllowSlopeButton() { return false; }
-DWORD* CMachine::GetContextMenuFlags(ContextSource) { return nullptr; }
 double CMachine::ImplementSlope(CGeoPoint& from, CGeoPoint& to) { return CGeoLine(from, to).GeoidGrade(); }
