@@ -6,6 +6,9 @@
 
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/QuantityUnits.h"
+#include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "tessam/road/GeoRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,56 @@ TEST_F(MachineMenusFixture, ControlMenuIn2DLeavesOutSurfaceControlAndSensorsWith
   menu.clear();
   machine->GetControlMenuIDs(10, menu);
   EXPECT_EQ((CallLog{"implement:Control", "sensorA:Control", "sensorB:Control", "controller:Control"}), log);
+}
+
+TEST_F(MachineMenusFixture, SteerIndicationNeedsTheProjectsAlignmentAndA3DOrThicknessMachine)
+{
+  CQJ3File* project = CSiteParameters::Instance()->m_pProject;
+  ASSERT_NE(nullptr, project);
+  ASSERT_EQ(nullptr, project->CurrentAlignment());
+  project->AddAlignment(new CGeoRoad, 0xFFFF, 0x100, 0, 0);
+  project->SetCurrentAlignmentIndex(0);
+  // The site's project is the process's: the alignment goes again whatever the outcome.
+  struct RemoveAlignment {
+    CQJ3File* project;
+    ~RemoveAlignment() { project->RemoveAlignment(0); }
+  } removeAlignment{project};
+  ASSERT_NE(nullptr, project->CurrentAlignment());
+
+  struct Case {
+    const char* what;
+    bool in2D;
+    bool thickness;
+    bool slopeProfilesOnly;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"3D", false, false, false, true},
+      {"3D, slope profiles only", false, false, true, true},
+      {"2D without thickness control", true, false, false, false},
+      {"2D with thickness control", true, true, false, true},
+      {"2D with thickness control, slope profiles only", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine->Set2DMode(c.in2D, !c.in2D);
+    machine->thicknessControl = c.thickness;
+    machine->slopeProfilesOnly = c.slopeProfilesOnly;
+    std::vector<MenuTree> menu;
+    machine->GetControlMenuIDs(10, menu);
+    // The implement's item is 10; the steer indication follows it.
+    if (c.offered) {
+      EXPECT_EQ(11, machine->SteerIndicationId());
+      ASSERT_GE(menu.size(), 2u);
+      EXPECT_EQ(11u, menu[1].commandId);
+      EXPECT_EQ("Steer indication...", MenuNarrow(menu[1].text));
+      EXPECT_EQ(13292u, menu[1].bitmapId);
+    } else {
+      EXPECT_EQ(0, machine->SteerIndicationId());
+      for (const MenuTree& item : menu)
+        EXPECT_NE("Steer indication...", MenuNarrow(item.text));
+    }
+  }
 }
 
 TEST_F(MachineMenusFixture, NoCalibrateMenuDropsTheControllersAndTheCalibrateSubmenu)

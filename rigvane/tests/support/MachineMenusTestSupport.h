@@ -129,6 +129,7 @@ public:
   UINT MenuIconID() const override { return menuIcon; }
   bool NoCalibrateMenu() override { return noCalibrateMenu; }
   bool CanDoLightBars() override { return lightBars; }
+  bool SlopeProfilesOnly() override { return slopeProfilesOnly; }
   bool CanDoAutomaticSurfaceSwitching() override { return surfaceSwitching; }
   bool CanDisplayDistanceToTransmitter() override { return distanceToTransmitter; }
   bool UsesSoftwand() override { return softwand; }
@@ -180,6 +181,7 @@ public:
   UINT menuIcon = 777;
   bool noCalibrateMenu = false;
   bool lightBars = false;
+  bool slopeProfilesOnly = false;
   bool surfaceSwitching = false;
   bool distanceToTransmitter = false;
   bool softwand = false;
