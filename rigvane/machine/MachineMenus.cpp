@@ -69,7 +69,10 @@ CString MenuText(UINT id)
   return text;
 }
 
-MenuTree Separator() { return MenuTree{}; }
+MenuTree Separator()
+{
+  return MenuTree{};
+}
 
 MenuTree Item(int id, const CString& text, UINT icon)
 {
@@ -115,24 +118,25 @@ struct DisplayTextItem {
 
 // In menu order: the rows of an area's own items come first, the common ones last.
 constexpr DisplayTextItem kDisplayTextItems[] = {
-    {LeftAreas, 8, 13970, kShowElevText, 7, ItemCondition::Always},                   // "Elev. left edge"
-    {LeftAreas, 3, 13965, kShowCutText, 3, ItemCondition::Always},                    // "Cut/fill left edge"
+    {LeftAreas, 8, 13970, kShowElevText, 7, ItemCondition::Always}, // "Elev. left edge"
+    {LeftAreas, 3, 13965, kShowCutText, 3, ItemCondition::Always},  // "Cut/fill left edge"
     {LeftAreas, 10, 13969, kDistanceToTXText, 10, ItemCondition::DistanceToTransmitter}, // "Left edge to TX"
-    {LeftAreas, 16, 13345, 0, 16, ItemCondition::Always},                             // "Surface name"
-    {LeftAreas, 17, 13731, 0, 17, ItemCondition::OperatorName},                       // "Operator name"
-    {LeftAreas, 12, 13980, 0, 12, ItemCondition::Always},                             // "Steering offset"
-    {MidAreas, 12, 13980, 0, 12, ItemCondition::Always},                              // "Steering offset"
-    {MidAreas, 20, 14879, kShowElevText, 9, ItemCondition::Always},                   // "Elev. mid edge"
-    {MidAreas, 19, 14876, kShowCutText, 5, ItemCondition::Always},                    // "Cut/fill middle"
-    {RightAreas, 12, 13980, 0, 12, ItemCondition::Always},                            // "Steering offset"
-    {RightAreas, 9, 13974, kShowElevText, 8, ItemCondition::Always},                  // "Elev. right edge"
-    {RightAreas, 4, 13966, kShowCutText, 4, ItemCondition::Always},                   // "Cut/fill right edge"
-    {RightAreas, 11, 13973, kDistanceToTXText, 11, ItemCondition::DistanceToTransmitter}, // "Right edge to TX"
-    {TextView, 14, kShowCutText, 0, 14, ItemCondition::Always},                       // "Show cut"
-    {ViewAreas, 15, 13968, 0, 15, ItemCondition::Softwand},                           // "Front Offset to line"
-    {AllAreas, 5, 13979, 0, 2, ItemCondition::Always},                                // "Offset to line"
-    {AllAreas, 6, 13976, 0, 6, ItemCondition::Always},                                // "Stationing"
-    {AllAreas, 13, 13962, 0, 13, ItemCondition::Always},                              // "Cross-slope"
+    {LeftAreas, 16, 13345, 0, 16, ItemCondition::Always},                                // "Surface name"
+    {LeftAreas, 17, 13731, 0, 17, ItemCondition::OperatorName},                          // "Operator name"
+    {LeftAreas, 12, 13980, 0, 12, ItemCondition::Always},                                // "Steering offset"
+    {MidAreas, 12, 13980, 0, 12, ItemCondition::Always},                                 // "Steering offset"
+    {MidAreas, 20, 14879, kShowElevText, 9, ItemCondition::Always},                      // "Elev. mid edge"
+    {MidAreas, 19, 14876, kShowCutText, 5, ItemCondition::Always},                       // "Cut/fill middle"
+    {RightAreas, 12, 13980, 0, 12, ItemCondition::Always},                               // "Steering offset"
+    {RightAreas, 9, 13974, kShowElevText, 8, ItemCondition::Always},                     // "Elev. right edge"
+    {RightAreas, 4, 13966, kShowCutText, 4, ItemCondition::Always}, // "Cut/fill right edge"
+    {RightAreas, 11, 13973, kDistanceToTXText, 11,
+     ItemCondition::DistanceToTransmitter},                     // "Right edge to TX"
+    {TextView, 14, kShowCutText, 0, 14, ItemCondition::Always}, // "Show cut"
+    {ViewAreas, 15, 13968, 0, 15, ItemCondition::Softwand},     // "Front Offset to line"
+    {AllAreas, 5, 13979, 0, 2, ItemCondition::Always},          // "Offset to line"
+    {AllAreas, 6, 13976, 0, 6, ItemCondition::Always},          // "Stationing"
+    {AllAreas, 13, 13962, 0, 13, ItemCondition::Always},        // "Cross-slope"
 };
 
 // The items of the head in 2D mode (areas 0-5 only).
@@ -150,9 +154,15 @@ constexpr unsigned kPlanAreas = 1u << 6 | 1u << 7 | 1u << 8;
 
 } // namespace
 
-UINT CMachine::ControlMenuLabelStringID() { return kControlOutputText; }
+UINT CMachine::ControlMenuLabelStringID()
+{
+  return kControlOutputText;
+}
 
-bool CMachine::SensorsInMenus() { return !(In2DMode() && !CanDoThicknessControl()); }
+bool CMachine::SensorsInMenus()
+{
+  return !(In2DMode() && !CanDoThicknessControl());
+}
 
 void CMachine::ForgetMenuIds()
 {
@@ -408,13 +418,25 @@ bool CMachine::SorvikUsed()
                      [](CPositionSensor* sensor) { return sensor->IsSorvikSensor(); });
 }
 
-bool CMachine::ShowTSInPlan() { return m_primarySensor->Identifier() == CTotalStation::StaticIdentifier(); }
+bool CMachine::ShowTSInPlan()
+{
+  return m_primarySensor->Identifier() == CTotalStation::StaticIdentifier();
+}
 
-bool CMachine::AllowPrismSearch() { return m_primarySensor->Identifier() == CTotalStation::StaticIdentifier(); }
+bool CMachine::AllowPrismSearch()
+{
+  return m_primarySensor->Identifier() == CTotalStation::StaticIdentifier();
+}
 
-bool CMachine::AllowGradeArrows() { return false; }
+bool CMachine::AllowGradeArrows()
+{
+  return false;
+}
 
-bool CMachine::HasCompass() { return m_headingSensor != nullptr; }
+bool CMachine::HasCompass()
+{
+  return m_headingSensor != nullptr;
+}
 
 bool CMachine::ShowCompass()
 {

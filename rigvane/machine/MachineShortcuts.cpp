@@ -55,7 +55,8 @@ void CMachine::EndDiagnostics()
   m_implement->EndDiagnostics();
 }
 
-void CMachine::GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU21BitmapButton*>& buttons, int& next)
+void CMachine::GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU21BitmapButton*>& buttons,
+                                  int& next)
 {
   if (next < 0 || next >= static_cast<int>(buttons.size()) || !CanDoAudibleGuidance())
     return;
@@ -99,6 +100,12 @@ void CMachine::GetShortcutDialog(VU21BitmapButton*, VU21GenericDlg** out)
     *out = nullptr;
 }
 
-void CMachine::EndShortcutDialog(VU21GenericDlg* dialog, unsigned) { delete dialog; }
+void CMachine::EndShortcutDialog(VU21GenericDlg* dialog, unsigned)
+{
+  delete dialog;
+}
 
-int CMachine::GetShortcutMenuIDs(VU21BitmapButton*, int, std::vector<MenuTree>&) { return 0; }
+int CMachine::GetShortcutMenuIDs(VU21BitmapButton*, int, std::vector<MenuTree>&)
+{
+  return 0;
+}

@@ -120,10 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // The navigation text area has no flag word and is no plan view here.
                     ContextCase{12, false, {}, {}},
                     // In 2D only the section and profile areas get the head, with the cross slope.
-                    ContextCase{0, true, {13}, {}}, ContextCase{1, true, {13}, {}}, ContextCase{2, true, {13}, {}},
-                    ContextCase{3, true, {13}, {}}, ContextCase{4, true, {13}, {}}, ContextCase{5, true, {13}, {}},
-                    ContextCase{6, true, {}, kPlan}, ContextCase{7, true, {}, kPlan}, ContextCase{8, true, {}, kPlan},
-                    ContextCase{9, true, {}, {}}, ContextCase{12, true, {}, {}}));
+                    ContextCase{0, true, {13}, {}}, ContextCase{1, true, {13}, {}},
+                    ContextCase{2, true, {13}, {}}, ContextCase{3, true, {13}, {}},
+                    ContextCase{4, true, {13}, {}}, ContextCase{5, true, {13}, {}},
+                    ContextCase{6, true, {}, kPlan}, ContextCase{7, true, {}, kPlan},
+                    ContextCase{8, true, {}, kPlan}, ContextCase{9, true, {}, {}},
+                    ContextCase{12, true, {}, {}}));
 
 TEST_F(MachineMenusFixture, ContextMenuLabelsTicksAndSingleEdgeNames)
 {
@@ -135,9 +137,9 @@ TEST_F(MachineMenusFixture, ContextMenuLabelsTicksAndSingleEdgeNames)
   machine->GetContextMenuIDs(ContextSectionViewLeft, 0, menu);
   ASSERT_EQ(1u, menu.size());
   const std::vector<MenuTree>& items = menu[0].children;
-  EXPECT_EQ((std::vector<std::string>{"Elev. left edge", "Cut/fill left edge", "Left edge to TX", "Surface name",
-                                      "Steering offset", "Front Offset to line", "Offset to line", "Stationing",
-                                      "Cross-slope"}),
+  EXPECT_EQ((std::vector<std::string>{"Elev. left edge", "Cut/fill left edge", "Left edge to TX",
+                                      "Surface name", "Steering offset", "Front Offset to line",
+                                      "Offset to line", "Stationing", "Cross-slope"}),
             Texts(items));
   std::vector<int> ticked;
   for (const MenuTree& item : items)
@@ -148,19 +150,20 @@ TEST_F(MachineMenusFixture, ContextMenuLabelsTicksAndSingleEdgeNames)
   // A single-edged implement names its primary point instead of the edge.
   implement.singleEdge = true;
   implement.primaryPOIStringId = kMachineMenusPOIString;
-  for (auto [source, expected] : {std::pair{ContextSectionViewLeft, std::vector<std::string>{
-                                                "Show elev Drill Tip", "Show cut Drill Tip",
-                                                "Distance to TX Drill Tip", "Surface name", "Steering offset",
-                                                "Front Offset to line", "Offset to line", "Stationing",
-                                                "Cross-slope"}},
-                                  std::pair{ContextProfileViewMid, std::vector<std::string>{
-                                                "Steering offset", "Show elev Drill Tip", "Show cut Drill Tip",
-                                                "Front Offset to line", "Offset to line", "Stationing",
-                                                "Cross-slope"}},
-                                  std::pair{ContextPlanViewRight, std::vector<std::string>{
-                                                "Steering offset", "Show elev Drill Tip", "Show cut Drill Tip",
-                                                "Distance to TX Drill Tip", "Front Offset to line",
-                                                "Offset to line", "Stationing", "Cross-slope"}}}) {
+  for (auto [source, expected] :
+       {std::pair{ContextSectionViewLeft,
+                  std::vector<std::string>{"Show elev Drill Tip", "Show cut Drill Tip",
+                                           "Distance to TX Drill Tip", "Surface name", "Steering offset",
+                                           "Front Offset to line", "Offset to line", "Stationing",
+                                           "Cross-slope"}},
+        std::pair{ContextProfileViewMid,
+                  std::vector<std::string>{"Steering offset", "Show elev Drill Tip", "Show cut Drill Tip",
+                                           "Front Offset to line", "Offset to line", "Stationing",
+                                           "Cross-slope"}},
+        std::pair{ContextPlanViewRight,
+                  std::vector<std::string>{"Steering offset", "Show elev Drill Tip", "Show cut Drill Tip",
+                                           "Distance to TX Drill Tip", "Front Offset to line",
+                                           "Offset to line", "Stationing", "Cross-slope"}}}) {
     SCOPED_TRACE(source);
     menu.clear();
     machine->GetContextMenuIDs(source, 0, menu);
@@ -224,7 +227,8 @@ TEST_F(MachineMenusFixture, PlanViewItemsFollowTheRenderFlagsAndTheStationPath)
 TEST_F(MachineMenusFixture, ContextFlagWordsExistForSourcesZeroToNineOnly)
 {
   for (int source = 0; source < 10; ++source)
-    EXPECT_EQ(&machine->ContextFlags(source), machine->GetContextMenuFlags(static_cast<ContextSource>(source)));
+    EXPECT_EQ(&machine->ContextFlags(source),
+              machine->GetContextMenuFlags(static_cast<ContextSource>(source)));
   for (int source : {-1, 10, 11, 12})
     EXPECT_EQ(nullptr, machine->GetContextMenuFlags(static_cast<ContextSource>(source))) << source;
 }
@@ -558,7 +562,8 @@ TEST_F(MachineMenusFixture, MenuRequestStopsAtTheFirstContributorThatTakesIt)
 
   log.clear();
   EXPECT_TRUE(machine->MenuRequest(8, &dialog, nullptr, 0, result));
-  EXPECT_EQ((CallLog{"implement:MenuRequest", "sensorA:MenuRequest", "sensorB:MenuRequest", "controller:MenuRequest"}),
+  EXPECT_EQ((CallLog{"implement:MenuRequest", "sensorA:MenuRequest", "sensorB:MenuRequest",
+                     "controller:MenuRequest"}),
             log);
 
   log.clear();

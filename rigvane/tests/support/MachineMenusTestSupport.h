@@ -26,11 +26,11 @@ using CallLog = std::vector<std::string>;
 struct MenuScript {
   std::string who;
   CallLog* log = nullptr;
-  int itemsPerMenu = 1;               // items added to each menu, numbered from the id given
-  CString groupText;                  // the group text of its items
-  int returnedIdBump = 0;             // added to the next free id it returns (out of order when < 0)
-  std::set<unsigned> handles;         // ids its MenuRequest / EndMenuRequest handle
-  std::set<unsigned> setsSaveFor;     // ids for which EndMenuRequest sets the save flag
+  int itemsPerMenu = 1;           // items added to each menu, numbered from the id given
+  CString groupText;              // the group text of its items
+  int returnedIdBump = 0;         // added to the next free id it returns (out of order when < 0)
+  std::set<unsigned> handles;     // ids its MenuRequest / EndMenuRequest handle
+  std::set<unsigned> setsSaveFor; // ids for which EndMenuRequest sets the save flag
   UINT surveyFlags = 0;
   UINT setupFlags = 0;
 
@@ -69,12 +69,19 @@ struct MenuScript {
 template <class Base> class Scripted : public Base {
 public:
   template <class... Args>
-  explicit Scripted(MenuScript script, Args&&... args) : Base(std::forward<Args>(args)...), m_script(std::move(script))
+  explicit Scripted(MenuScript script, Args&&... args)
+      : Base(std::forward<Args>(args)...), m_script(std::move(script))
   {
   }
-  int GetControlMenuIDs(int n, std::vector<MenuTree>& menus) override { return m_script.Add("Control", n, menus); }
+  int GetControlMenuIDs(int n, std::vector<MenuTree>& menus) override
+  {
+    return m_script.Add("Control", n, menus);
+  }
   int GetToolMenuIDs(int n, std::vector<MenuTree>& menus) override { return m_script.Add("Tool", n, menus); }
-  bool MenuRequest(UINT id, CWnd**, CWnd*, UINT, UINT&) override { return m_script.Request("MenuRequest", id); }
+  bool MenuRequest(UINT id, CWnd**, CWnd*, UINT, UINT&) override
+  {
+    return m_script.Request("MenuRequest", id);
+  }
   bool EndMenuRequest(UINT id, int, bool& save) override { return m_script.EndRequest(id, save); }
   void GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*) override { m_script.Log("Pages"); }
   void EndDiagnostics() override { m_script.Log("EndDiagnostics"); }
@@ -85,7 +92,10 @@ public:
 class MenuImplement : public Scripted<rigvanetest::CountingImplement> {
 public:
   MenuImplement(CXMLMachineFile& file, MenuScript script) : Scripted(std::move(script), file) {}
-  int GetSetupMenuIDs(int n, std::vector<MenuTree>& menus) override { return m_script.Add("Setup", n, menus); }
+  int GetSetupMenuIDs(int n, std::vector<MenuTree>& menus) override
+  {
+    return m_script.Add("Setup", n, menus);
+  }
   bool SingleEdge() override { return singleEdge; }
   UINT GetPrimaryPOIStringID() override { return primaryPOIStringId; }
 
@@ -96,7 +106,10 @@ public:
 class MenuSensor : public Scripted<sensortest::TestSensor> {
 public:
   explicit MenuSensor(MenuScript script) : Scripted(std::move(script)) {}
-  int GetSetupMenuIDs(int n, std::vector<MenuTree>& menus) override { return m_script.Add("Setup", n, menus); }
+  int GetSetupMenuIDs(int n, std::vector<MenuTree>& menus) override
+  {
+    return m_script.Add("Setup", n, menus);
+  }
   UINT GetSurveyMenuFlags() override { return m_script.surveyFlags; }
   UINT GetSetupMenuFlags() override { return m_script.setupFlags; }
   bool Installed() override { return installed; }
