@@ -997,6 +997,24 @@ protected:
   DWORD m_contextMenuFlags[10] = {};
   CString m_machineTexts[36];
   int m_menuIds[8] = {};
+  // ---- Menus and shortcuts (MachineMenus.cpp, MachineShortcuts.cpp): the command ids the base
+  // gave its own items in the menu built last (0 when the item is absent), the text area of the
+  // last context menu and the shortcut button taken for audible guidance ----
+  int m_alignmentCalibrateId = 0;  // "Alignment" of the calibrate submenu
+  int m_controlMenuEndBaseId = 0;  // first id of the control menu's end; "3D/2D control..." is this + 2
+  int m_positionCheckId = 0;       // "Position check..."; the firmware item is this + 100
+  int m_contextBaseId = 0;         // first id of the context menu; its items have fixed offsets
+  int m_steerIndicationId = 0;     // "Steer indication..."
+  int m_surfaceControlId = 0;      // "Surface control..."
+  int m_lightBarsId = 0;           // "Lightbars..."
+  ContextSource m_contextSource{}; // source of the last context menu
+  VU21BitmapButton* m_audibleGuidanceButton = nullptr;
+  // Forgets the calibrate, control-end, position-check and context ids of the menu built before.
+  void ForgetMenuIds();
+  // The position sensors take part in the menus: not in 2D mode without thickness control.
+  bool SensorsInMenus();
+  // The "Operator name" text has a source (a connected machine-side site client).
+  bool OperatorNameAvailable();
 
   // ---- Guidance settings ----
   double m_steeringSetPointOffset = 0.0;

@@ -9,35 +9,8 @@
 
 void CMachine::ChangePosition(CGeoPoint&) {}
 bool CMachine::KeyPressed(unsigned char) { return false; }
-bool CMachine::ShowTSInPlan() { return false; }
-bool CMachine::AllowPrismSearch() { return false; }
-bool CMachine::AllowGradeArrows() { return false; }
-void CMachine::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*) {}
-void CMachine::EndDiagnostics() {}
-void CMachine::GetShortcutButtons(CAppShortcutMgr&, std::vector<VU21BitmapButton*>&, int&) {}
-bool CMachine::OnMachineShortcutButton(VU21BitmapButton*, unsigned&, bool&, MachineShortcutAction&) { return false; }
-void CMachine::GetShortcutDialog(VU21BitmapButton*, VU21GenericDlg** out)
-{
-  if (out)
-    *out = nullptr;
-}
-void CMachine::EndShortcutDialog(VU21GenericDlg*, unsigned) {}
-int CMachine::GetShortcutMenuIDs(VU21BitmapButton*, int, std::vector<MenuTree>&) { return 0; }
 bool CMachine::GetTopoPointDetailsDialog(CTopoPointDetailsDlg**, CWnd*, unsigned) { return false; }
 void CMachine::EndTopoPointDetailsDialog(CTopoPointDetailsDlg*, unsigned) {}
-bool CMachine::SorvikUsed() { return false; }
-bool CMachine::ShowCompass() { return false; }
-bool CMachine::HasCompass() { return false; }
-UINT CMachine::ControlMenuLabelStringID() { return 13297; }
-int CMachine::GetControlMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetControlMenuIDsEnd(int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetToolMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetContextMenuIDs(ContextSource, int firstId, std::vector<MenuTree>&) { return firstId; }
-int CMachine::GetSetupMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
-bool CMachine::MenuRequest(unsigned, CWnd**, CWnd*, unsigned, unsigned&) { return false; }
-bool CMachine::EndMenuRequest(unsigned, int, bool&) { return false; }
-UINT CMachine::GetSurveyMenuFlags() { return 0; }
-UINT CMachine::GetSetupMenuFlags() { return 0; }
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::Joy1Moved(JOYINFO&) {}
 void CMachine::SetupTopoUI(CTopoUI*) {}
@@ -48,6 +21,4 @@ void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 bool CMachine::CalcControlConditionNotMet() { return false; }
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }
 void CMachine::EndSlopeAdjustDlg() {}
-bool CMachine::ShowDualCalibrations() { return false; }
-DWORD* CMachine::GetContextMenuFlags(ContextSource) { return nullptr; }
 double CMachine::ImplementSlope(CGeoPoint& from, CGeoPoint& to) { return CGeoLine(from, to).GeoidGrade(); }

@@ -41,8 +41,12 @@ TEST_F(MachineAccessors, ABareMachineTypeHasNoSensorCapabilitiesButDoesAsBuiltAn
   MenuTree menu;
   EXPECT_EQ(m.GetDualCalibrateSubMenus(700, menu), 700);
   std::vector<MenuTree> menus;
-  EXPECT_EQ(m.GetControlMenuIDs(300, menus), 300);
-  EXPECT_TRUE(menus.empty());
+  // A bare machine's control menu holds only its separators; the calibrate block's "Alignment"
+  // id (300, not offered without dual calibrations) is taken, so the next free id is 301.
+  EXPECT_EQ(m.GetControlMenuIDs(300, menus), 301);
+  EXPECT_EQ(menus.size(), 3u);
+  for (const MenuTree& item : menus)
+    EXPECT_TRUE(item.commandId == 0 && item.text.IsEmpty() && item.children.empty());
 }
 
 TEST_F(MachineAccessors, GuidanceSettingsHaveTheirDefaults)
