@@ -318,23 +318,30 @@ TEST(CustomMachine, TheMenuEntryFollowsTheBaseEntriesWithASeparator)
 {
   auto file = CustomFile();
   auto machine = CustomMachineFor(*file);
+  // The base's entries come first, as a bare machine of the same file builds them.
+  std::vector<MenuTree> baseMenus;
+  const int baseNext = machine->CMachine::GetControlMenuIDs(500, baseMenus);
   std::vector<MenuTree> menus;
-  EXPECT_EQ(machine->GetControlMenuIDs(500, menus), 501);
-  EXPECT_EQ(machine->PointOfInterestMenuID(), 500u);
-  ASSERT_EQ(menus.size(), 2u);
-  EXPECT_EQ(menus[0].commandId, 500u);
-  EXPECT_EQ(menus[0].text, CString(L"Points of interest..."));
-  EXPECT_EQ(menus[1].commandId, 0u);
-  EXPECT_TRUE(menus[1].text.IsEmpty());
-  EXPECT_TRUE(menus[1].children.empty());
+  EXPECT_EQ(machine->GetControlMenuIDs(500, menus), baseNext + 1);
+  EXPECT_EQ(machine->PointOfInterestMenuID(), static_cast<unsigned>(baseNext));
+  ASSERT_EQ(menus.size(), baseMenus.size() + 2);
+  for (std::size_t i = 0; i < baseMenus.size(); ++i)
+    EXPECT_EQ(menus[i].commandId, baseMenus[i].commandId) << i;
+  const MenuTree& entry = menus[baseMenus.size()];
+  const MenuTree& separator = menus.back();
+  EXPECT_EQ(entry.commandId, static_cast<unsigned>(baseNext));
+  EXPECT_EQ(entry.text, CString(L"Points of interest..."));
+  EXPECT_EQ(separator.commandId, 0u);
+  EXPECT_TRUE(separator.text.IsEmpty());
+  EXPECT_TRUE(separator.children.empty());
 
   // The entry has no dialog in this build: nothing is shown and nothing changes.
   CWnd* dialog = nullptr;
   unsigned result = 0;
   bool save = false;
-  EXPECT_FALSE(machine->MenuRequest(500, &dialog, nullptr, 0, result));
+  EXPECT_FALSE(machine->MenuRequest(static_cast<unsigned>(baseNext), &dialog, nullptr, 0, result));
   EXPECT_EQ(dialog, nullptr);
-  EXPECT_FALSE(machine->EndMenuRequest(500, 1, save));
+  EXPECT_FALSE(machine->EndMenuRequest(static_cast<unsigned>(baseNext), 1, save));
   EXPECT_FALSE(machine->EndMenuRequest(777, 1, save));
   EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
 }
