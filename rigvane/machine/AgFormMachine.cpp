@@ -336,15 +336,6 @@ bool CAgFormMachine::StartSimulator()
     m_gps->CloseComms();
   // The event thread reads the sensors between its wake-ups: the swap happens within none.
   CSingleLock pass(&m_eventProcessingLock, TRUE);
-  ReleaseReceiver();
-
-  CGeoPoint start(0.0, 0.0, 0.0);
-  auto* simulator = new CGPSSimulator(kReceiverName, document, m_positionEvent, start,
-                                      std::vector<CPositionSensorSimulator*>{}, false, CGPS::ButtonFactory{},
-                                      CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
-  m_gps = simulator;
-  m_primarySensor = simulator;
-  ApplyMotion(*simulator, kSimulatorMotion);
-  m_positionSensors.push_back(simulator);
+  ApplyMotion(*ReplaceReceiverWithSimulator(m_gps, kReceiverName, document, *m_simulatorSeams), kSimulatorMotion);
   return true;
 }

@@ -433,23 +433,12 @@ bool CCustomMachine::StartSimulator()
   const CString name = m_gps ? m_gps->Name() : CString(kReceiverName);
   // The event thread reads the sensors between its wake-ups: the swap happens within none.
   CSingleLock pass(&m_eventProcessingLock, TRUE);
-  m_primarySensor = m_noPositionSensor;
-  m_positionSensors.clear();
-  delete m_gps;
-  m_gps = nullptr;
-
-  CGeoPoint start(0.0, 0.0, 0.0);
-  auto* simulator = new CGPSSimulator(name, document, m_positionEvent, start, std::vector<CPositionSensorSimulator*>{},
-                                      false, CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+  CGPSSimulator* simulator = ReplaceReceiverWithSimulator(m_gps, name, document, *m_simulatorSeams);
   // An implement carried by two antennas keeps the machine's twin baseline angle.
   XMLImplement implement;
   implement.Name = m_implement->Name();
   if (document.ExtractRecord(implement, 0) && implement.PointsOfInterest.size() >= 2)
     simulator->SetOstrevelOrientationOffset(m_twinBaselineAngle);
-
-  m_gps = simulator;
-  m_primarySensor = simulator;
-  m_positionSensors.push_back(simulator);
   simulator->OpenComms(true);
   return true;
 }

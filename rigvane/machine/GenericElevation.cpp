@@ -82,17 +82,6 @@ bool CGenericElevation::StartSimulator()
   const CString name = m_gps ? m_gps->Name() : CString(kReceiverName);
   // The event thread reads the sensors between its wake-ups: the swap happens within none.
   CSingleLock pass(&m_eventProcessingLock, TRUE);
-  m_primarySensor = m_noPositionSensor;
-  m_positionSensors.clear();
-  delete m_gps;
-  m_gps = nullptr;
-
-  CGeoPoint start(0.0, 0.0, 0.0);
-  auto* simulator = new CGPSSimulator(name, document, m_positionEvent, start, std::vector<CPositionSensorSimulator*>{},
-                                      false, CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
-  m_gps = simulator;
-  m_primarySensor = simulator;
-  m_positionSensors.push_back(simulator);
-  simulator->OpenComms(true);
+  ReplaceReceiverWithSimulator(m_gps, name, document, *m_simulatorSeams)->OpenComms(true);
   return true;
 }

@@ -65,6 +65,7 @@ class CGeoRoad;
 class CGeoRoadIterator;
 class CGeoSurface;
 class CGeoSurfaceIterator;
+class CGPSSimulator;
 class CHeadingSensor;
 class CImplement;
 class CMachineDrawing;
@@ -95,6 +96,7 @@ class VU21BitmapButton;
 class VU21GenericDlg;
 class VU21TabDialog;
 class VeskMachinePositionSubscriber;
+struct GPSSimulatorSeams;
 struct JOYINFO;
 struct MenuTree;
 struct PointOfInterestName;
@@ -567,6 +569,14 @@ protected:
   // Creates the primary position sensor the machine's settings call for, makes it the primary
   // sensor and appends it to the position sensors. The machine class owns it.
   virtual CPositionSensor* CreatePosition(CXMLMachineFile& file, SensorMountPoint mountPoint);
+
+  // The simulator start of the machine classes that carry one receiver of their own: deletes
+  // `receiver` (closed by the caller) and puts a GNSS simulator named `name`, made from
+  // `document`, in its place as the receiver, the primary sensor and the only position sensor.
+  // The caller holds the event-processing lock, so the swap falls between two passes, and
+  // prepares and opens the simulator as its class wants before releasing the lock.
+  CGPSSimulator* ReplaceReceiverWithSimulator(CPositionSensor*& receiver, const CString& name, CXMLMachineFile& document,
+                                              const GPSSimulatorSeams& seams);
 
 public:
   virtual void SetDefaultAsBuiltUpdateParameters(AsBuiltUpdateParameters& parameters);
