@@ -7,8 +7,6 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "morvath/Geo7PTrans.h"
 
-void CMachine::ChangePosition(CGeoPoint&) {}
-bool CMachine::KeyPressed(unsigned char) { return false; }
 bool CMachine::ShowTSInPlan() { return false; }
 bool CMachine::AllowPrismSearch() { return false; }
 bool CMachine::AllowGradeArrows() { return false; }
@@ -45,7 +43,6 @@ bool CMachine::EndMenuRequest(unsigned, int, bool&) { return false; }
 UINT CMachine::GetSurveyMenuFlags() { return 0; }
 UINT CMachine::GetSetupMenuFlags() { return 0; }
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
-void CMachine::Joy1Moved(JOYINFO&) {}
 void CMachine::KnobLeft(double) {}
 void CMachine::KnobRight(double) {}
 void CMachine::BumpSteering(bool) {}
@@ -60,8 +57,6 @@ CString CMachine::FirmwareVersion() { return CString(); }
 FirmwareStatus CMachine::CheckFirmware() { return FirmwareStatus{}; }
 bool CMachine::UpgradeFirmware(bool, CWnd*, unsigned) { return false; }
 void CMachine::GetMachineText(std::vector<CString*>&, ContextSource) {}
-void CMachine::OnSimulatorPlaybackUpdate() {}
-void CMachine::SetSimulatorHeightOffset(double) {}
 void CMachine::SetupLightBars() {}
 void CMachine::SlopeSetpointBump(int) {}
 void CMachine::LeftElevationSetpointBump(int) {}
