@@ -73,6 +73,8 @@ TEST(MachinePlayback, RecordsReplayAtTheirRecordedGapsAndTheLogStartsOverAfterIt
   // at once, and the round goes on at the recorded pace.
   EXPECT_EQ(rig.clock.Waits(), (std::vector<DWORD>{kForever, 0, 200, 300, 0, 400, 0, 200}));
   EXPECT_EQ(rig.Northings(), (std::vector<double>{100.0, 101.0, 102.0, 103.0, 104.0, 100.0}));
+  EXPECT_EQ(rig.machine.applied.load(), 6);
+  EXPECT_EQ(rig.machine.appliedDuringPossiblePass.load(), 0);
   rig.machine.EndSimulatorPlayback();
   EXPECT_FALSE(rig.machine.PlaybackThreadRunning());
   EXPECT_FALSE(rig.machine.SimulatorInPlaybackMode());
@@ -264,6 +266,9 @@ TEST(MachinePlaybackEventThread, PlayedRecordsDriveTheGNSSSimulatorWhileTheEvent
   ASSERT_TRUE(windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 3; }));
   machine.EndSimulatorPlayback();
   machine.ShutDownEventThread(false);
+  // Every pass saw the slopes of one whole record.
+  EXPECT_GT(machine.poseSamples.load(), 0);
+  EXPECT_EQ(machine.mixedPoses.load(), 0);
 
   double heading = 0.0;
   ASSERT_TRUE(simulator->SimHeading(heading));

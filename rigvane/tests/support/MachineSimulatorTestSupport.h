@@ -9,6 +9,7 @@
 #include "rigvane/tests/support/MachineTestSupport.h"
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -130,8 +131,8 @@ private:
   std::vector<Placed> m_placed;
 };
 
-// A machine whose simulator start records whether another thread could have run an event pass
-// meanwhile, with the simulator and playback state opened for the tests. Its destructor ends
+// A machine whose simulator start and played records note whether another thread could have run
+// an event pass meanwhile, with the simulator and playback state opened for the tests. Its destructor ends
 // playback before any part of the machine goes.
 class SimulatorMachine : public RecordingMachine {
 public:
@@ -141,15 +142,16 @@ public:
   bool StartSimulator() override
   {
     starts.fetch_add(1);
-    bool entered = true;
-    std::thread other([&] {
-      entered = ::TryEnterCriticalSection(m_eventProcessingLock) != FALSE;
-      if (entered)
-        ::LeaveCriticalSection(m_eventProcessingLock);
-    });
-    other.join();
-    passPossibleDuringStart.store(entered);
+    passPossibleDuringStart.store(EventPassPossible());
     return true;
+  }
+  // Each played record lands while no event pass can run.
+  void OnSimulatorPlaybackUpdate() override
+  {
+    applied.fetch_add(1);
+    if (EventPassPossible())
+      appliedDuringPossiblePass.fetch_add(1);
+    CMachine::OnSimulatorPlaybackUpdate();
   }
 
   bool SimulatorWasActive() const { return m_simulatorWasActive; }
@@ -167,8 +169,46 @@ public:
     m_heading = heading;
   }
 
+  // The event passes read the slopes, as machine families do in their hooks: each pass notes
+  // whether the two it saw belong to one record of a log whose record i carries main slope
+  // 0.001 i and cross slope 0.002 i (this machine's passes compute no slopes of their own).
+  void OnPositionSensorChange() override { SamplePose(); }
+  void EventFailedConditions() override
+  {
+    RecordingMachine::EventFailedConditions();
+    SamplePose();
+  }
+
   std::atomic<int> starts{0};
   std::atomic<bool> passPossibleDuringStart{true};
+  std::atomic<int> applied{0};
+  std::atomic<int> appliedDuringPossiblePass{0};
+  std::atomic<int> poseSamples{0};
+  std::atomic<int> mixedPoses{0};
+
+private:
+  // Another thread could enter the event-processing lock now (the caller's own hold does not
+  // count, the lock being recursive).
+  bool EventPassPossible()
+  {
+    bool entered = true;
+    std::thread other([&] {
+      entered = ::TryEnterCriticalSection(m_eventProcessingLock) != FALSE;
+      if (entered)
+        ::LeaveCriticalSection(m_eventProcessingLock);
+    });
+    other.join();
+    return entered;
+  }
+  void SamplePose()
+  {
+    const double index = std::round(m_mainSlope / 0.001);
+    const bool whole =
+        std::fabs(m_mainSlope - 0.001 * index) < 1e-12 && std::fabs(m_crossSlope - 0.002 * index) < 1e-12;
+    poseSamples.fetch_add(1);
+    if (!whole)
+      mixedPoses.fetch_add(1);
+  }
 };
 
 } // namespace rigvanetest
