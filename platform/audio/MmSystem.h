@@ -120,3 +120,19 @@ MMRESULT waveOutReset(HWAVEOUT device);
 // word, 0xFFFF full. A null device reads and sets it too.
 MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume);
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
+
+// ---------------------------------------------------------------------------------------------
+// Joystick readings as the joystick functions hand them out: axis positions 0 to 65535 with the
+// centre at 32767, and the buttons held as JOY_BUTTONn bits.
+// ---------------------------------------------------------------------------------------------
+struct JOYINFO {
+  UINT wXpos;
+  UINT wYpos;
+  UINT wZpos;
+  UINT wButtons;
+};
+
+constexpr UINT JOY_BUTTON1 = 0x0001;
+constexpr UINT JOY_BUTTON2 = 0x0002;
+constexpr UINT JOY_BUTTON3 = 0x0004;
+constexpr UINT JOY_BUTTON4 = 0x0008;

@@ -69,6 +69,8 @@ class CGPSSimulator;
 class CHeadingSensor;
 class CImplement;
 class CMachineDrawing;
+class CMachinePlayback;
+class CMachinePlaybackLog;
 class CMachinePositionLog;
 class CNavigationData;
 class CNoImplement;
@@ -586,6 +588,49 @@ public:
   virtual void StopSimulator();
   virtual void OnSimulatorPlaybackUpdate();
   virtual void SetSimulatorHeightOffset(double offset);
+
+  // ---- Simulator requests and position-log playback (MachineSimulator.cpp, MachinePlayback.cpp) ----
+  // Puts the machine into simulation: the position sensors close, the machine class builds its
+  // simulated sensors (StartSimulator, while no event pass runs) and the slope sensors follow.
+  void SimulatorRequested();
+  // The position log to play back, the offset into it at which playback starts (taken modulo the
+  // log's duration) and the absolute log time to start at instead (0: use the offset). Playback
+  // mode is on while a path is set; an empty path turns it off.
+  void SetSimulatorPlaybackFile(const CString& path, ULONGLONG offset, ULONGLONG startTime);
+  // Opens the playback file and plays it at the pace it was recorded; false when nothing plays.
+  // No reader of position log files is built in yet: this ends playback and answers false.
+  // Nothing happens, false, while a playback thread runs.
+  bool BeginSimulatorPlayback();
+  // Plays an opened log through the machine: the playback thread applies each record under the
+  // event-processing lock, waiting the recorded time between two records on the event clock.
+  // False (and playback ended) when the log has no first or last record.
+  bool BeginSimulatorPlayback(std::unique_ptr<CMachinePlaybackLog> log);
+  // Asks the playback thread to stop, waits for it and drops the log; playback mode ends. A
+  // machine class whose sensors the played records reach ends playback first in its destructor.
+  void EndSimulatorPlayback();
+  bool SimulatorInPlaybackMode() const { return m_playbackMode.load(); }
+  // A playback thread runs (it ends by itself at the end of a log it cannot loop).
+  bool PlaybackThreadRunning() const;
+
+protected:
+  // One step of the playback thread: the next wait in milliseconds, 0xFFFFFFFF to end.
+  DWORD SimulatorPlaybackUpdate(bool restart);
+  // The record the playback applies next (OnSimulatorPlaybackUpdate of a machine family reads
+  // its booms and drums from it); only the playback thread reads it while playback runs.
+  const mblog_Position& PlaybackRecord() const;
+  // m_simulatorActive when the simulator was last requested: families that swap sensors keep
+  // the real ones only the first time.
+  bool m_simulatorWasActive = false;
+  std::atomic<bool> m_playbackMode{false};
+  // The playback's log, record and thread; made by the first playback, owned through
+  // m_ownedComponents (its destruction stops a thread still running).
+  CMachinePlayback* m_playback = nullptr;
+
+private:
+  static UINT PlaybackThreadProc(void* machine);
+  void RunPlaybackThread();
+
+public:
 
   // ---- 27. Guidance computation ----
   virtual void UpdateCutFill();

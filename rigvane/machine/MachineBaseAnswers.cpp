@@ -7,16 +7,11 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "morvath/Geo7PTrans.h"
 
-void CMachine::ChangePosition(CGeoPoint&) {}
-bool CMachine::KeyPressed(unsigned char) { return false; }
 bool CMachine::GetTopoPointDetailsDialog(CTopoPointDetailsDlg**, CWnd*, unsigned) { return false; }
 void CMachine::EndTopoPointDetailsDialog(CTopoPointDetailsDlg*, unsigned) {}
-double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
-void CMachine::Joy1Moved(JOYINFO&) {}
 void CMachine::SetupTopoUI(CTopoUI*) {}
 void CMachine::TopoUIFinished(CTopoUI*) {}
-void CMachine::OnSimulatorPlaybackUpdate() {}
-void CMachine::SetSimulatorHeightOffset(double) {}
+double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 bool CMachine::CalcControlConditionNotMet() { return false; }
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }
