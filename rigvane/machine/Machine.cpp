@@ -274,6 +274,7 @@ void CMachine::SetSimulatorPlaybackFile(const CString& file, DWORD a, DWORD b, D
   m_simulatorPlaybackParameters[1] = b;
   m_simulatorPlaybackParameters[2] = c;
   m_simulatorPlaybackParameters[3] = d;
+  m_playbackMode.store(!file.IsEmpty());
 }
 
 void CMachine::SetPlaybackfile(const CString& file) { m_positionLogPlaybackFile = file; }

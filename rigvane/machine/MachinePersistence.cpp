@@ -462,7 +462,7 @@ void CMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 
   // 22. The simulator's slope sensors; playback runs while a position log is set to play.
   if (m_simulatorActive.load()) {
-    const bool playback = !m_simulatorPlaybackFile.IsEmpty();
+    const bool playback = SimulatorInPlaybackMode();
     for (CSlopeSensor* sensor : {m_implement->CrossSlopeSensor(), m_implement->MainSlopeSensor(),
                                  m_bodyCrossSlopeSensor, m_bodyMainSlopeSensor})
       if (sensor)

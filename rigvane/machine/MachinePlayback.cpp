@@ -66,7 +66,6 @@ void CMachine::SetSimulatorPlaybackFile(const CString& path, ULONGLONG offset, U
 {
   SetSimulatorPlaybackFile(path, static_cast<DWORD>(offset), static_cast<DWORD>(offset >> 32),
                            static_cast<DWORD>(startTime), static_cast<DWORD>(startTime >> 32));
-  m_playbackMode.store(!path.IsEmpty());
 }
 
 bool CMachine::PlaybackThreadRunning() const

@@ -43,7 +43,7 @@ double CMachine::True2PerpSlope(double trueSlope, double mainSlope, double rotat
 void CMachine::CalcMainCrossSlope(CGeoPoint& position)
 {
   // A played-back log carries the slopes: the sensors report what it recorded.
-  if (!m_positionLogPlaybackFile.IsEmpty()) {
+  if (SimulatorInPlaybackMode()) {
     if (CSlopeSensor* cross = m_implement->CrossSlopeSensor())
       cross->SetPlaybackSimulatedSlope(m_crossSlope);
     m_bodyCrossSlopeSensor->SetPlaybackSimulatedSlope(m_crossSlope);

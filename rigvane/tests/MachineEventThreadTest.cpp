@@ -229,6 +229,31 @@ TEST_F(MachineEventThread, OpeningIn2DLocksTheCrossSlopeAtTheActivePresetOrLevel
   machine.ShutDownEventThread(false);
 }
 
+// While a position log plays, the slope sensors in playback simulation report the slopes the
+// played record gave the machine; with no log set they keep their own.
+TEST_F(MachineEventThread, InPlaybackTheCrossSlopeSensorReportsThePlayedSlope)
+{
+  CSlopeSensor* cross = machine.Implement()->CrossSlopeSensor();
+  ASSERT_NE(cross, nullptr);
+  cross->EnterSimulationMode(true, true);
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  double slope = 0.0;
+
+  machine.UpdatePosition(at, 0.0, 0.0, 0.04, 0.01);
+  machine.CMachine::CalcMainCrossSlope(at); // the base pass, not the test machine's counter
+  ASSERT_TRUE(cross->GetSlope(slope));
+  EXPECT_EQ(slope, 0.0) << "no log plays: the sensor keeps its own slope";
+
+  machine.SetSimulatorPlaybackFile(L"Excavator 1_05Mar2024_140503.ml3", 0, 0);
+  ASSERT_TRUE(machine.SimulatorInPlaybackMode());
+  machine.UpdatePosition(at, 0.0, 0.0, 0.04, 0.01); // the pass above took the sensors' slopes
+  machine.CMachine::CalcMainCrossSlope(at); // the base pass, not the test machine's counter
+  ASSERT_TRUE(cross->GetSlope(slope));
+  EXPECT_DOUBLE_EQ(slope, 0.04);
+  machine.SetSimulatorPlaybackFile(CString(), 0, 0);
+  EXPECT_FALSE(machine.SimulatorInPlaybackMode());
+}
+
 TEST_F(MachineEventThread, ShutdownWithoutAThreadReturnsAtOnceUnsaved)
 {
   EXPECT_FALSE(machine.ShutDownEventThread(true));
