@@ -137,6 +137,40 @@ TEST(MachineSensorButtons, TheBaseCombinationsFollowTheSensorInput)
   }
 }
 
+TEST(MachineSensorButtons, EveryCombinationNamesItselfInTheStringTable)
+{
+  const struct {
+    unsigned id;
+    const wchar_t* name;
+  } cases[] = {
+      {13005, L"Elevation : Cross Slope (3D)"},
+      {13006, L"Cross Slope : Elevation (3D)"},
+      {13007, L"Elevation : Elevation (3D)"},
+      {13008, L"Slope (3D) : Elevation (3D)"},
+      {13009, L"Elevation (3D) : Slope (3D)"},
+      {13010, L"3D Elevation only"},
+      {13013, L"Elevation : Elevation (2D)"},
+      {13014, L"Elevation(2D) : Thickness"},
+      {13015, L"Elevation : Slope (2D)"},
+      {13016, L"Slope : Elevation (2D)"},
+      {13017, L"Slope : Slope (2D)"},
+      {13018, L"Elevation (3D) : Elevation (2D)"},
+      {13019, L"Elevation (2D) : Elevation (3D)"},
+      {13020, L"Elevation (2D) : Slope (3D)"},
+      {13021, L"Slope (3D) : Elevation (2D)"},
+      {13022, L"Slope (3D) : Thickness"},
+      {13023, L"Thickness : Slope (3D)"},
+      {14006, L"Slope (2D) : Thickness"},
+      {14062, L"Thickness : Elevation(2D)"},
+      {14064, L"Thickness : Slope (2D)"},
+  };
+  for (const auto& c : cases) {
+    CString name;
+    EXPECT_TRUE(name.LoadString(c.id)) << c.id;
+    EXPECT_EQ(name, CString(c.name)) << c.id;
+  }
+}
+
 TEST(MachineSensorButtons, CombinationsHoldThePrimarySensorsButtonOnTheirSides)
 {
   SensorButtonsRig rig(L"None");
