@@ -274,6 +274,10 @@ void CMachine::PopulateSensorButtonList()
 
 void CMachine::ComboIDChange(unsigned combination)
 {
+  // The event thread's passes read the combination, the mode flags and the sensors' modes: the
+  // switch runs between two of its wake-ups.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+
   // 1. An unknown combination falls back to the default; the first one after populating (no
   // current one yet) is no change.
   if (combination == 0 || (m_sensorButtonList && !m_sensorButtonList->IsCombinationValid(combination)))
@@ -381,6 +385,7 @@ void CMachine::ComboIDChange(unsigned combination)
   }
 
   // 9.
+  pass.Unlock();
   if (changed) {
     SaveXML(false);
     NotifyAll(MM_SENSORS_CHANGED, 0, 0);
@@ -581,6 +586,8 @@ void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
 
   // 2. The operator's set points go into the active preset.
   if (storeSetPoint) {
+    // The event thread's 2D passes read the active preset.
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
     PresetSetPoint& preset = m_presetSetPoints[m_activePresetSetPoint];
     preset.combination = m_currentCombination;
     double locked = 0.0;
@@ -594,6 +601,7 @@ void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
       else if (MountOnRight(point))
         preset.rightElevationOffset = sensor->ElevationOffset(false);
     }
+    pass.Unlock();
     SaveXML(true);
   }
 

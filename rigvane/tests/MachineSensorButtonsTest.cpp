@@ -351,6 +351,24 @@ TEST(MachineSensorButtons, ComboIDChangeSetsWhatTheImplementAndItsSlopeSensorsDo
   }
 }
 
+TEST(MachineSensorButtons, TheSwitchAndTheStoredSetPointHappenBetweenTwoEventThreadPasses)
+{
+  SensorButtonsRig rig;
+  rig.Populate();
+  SensorButtonsMachine& m = *rig.machine;
+  std::vector<bool> passCouldStart;
+  m.onTextUpdate = [&] { passCouldStart.push_back(m.PassCouldStart()); };
+  rig.left2D.onOffsetRead = [&] { passCouldStart.push_back(m.PassCouldStart()); };
+
+  m.ComboIDChange(13013); // a 2D combination updates the texts in the middle of the switch
+  CSensorButton* left = m.FindSensorButton(rig.Id(L"2DSensor", SMP_IMPLEMENT_LEFT));
+  ASSERT_NE(left, nullptr);
+  RequestingAdjustDlg dialog(true, false);
+  m.EndSensorAdjust(left, &dialog); // reads the 2D sensors' offsets into the preset
+  EXPECT_EQ(passCouldStart, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(m.PassCouldStart());
+}
+
 TEST(MachineSensorButtons, AQuolvernSystemKeepsItsMainSlopeSensorsOutOf2D)
 {
   SensorButtonsRig rig;
