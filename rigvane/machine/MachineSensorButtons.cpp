@@ -274,8 +274,8 @@ void CMachine::PopulateSensorButtonList()
 
 void CMachine::ComboIDChange(unsigned combination)
 {
-  // The event thread's passes read the combination, the mode flags and the sensors' modes: the
-  // switch runs between two of its wake-ups.
+  // The event thread's passes and the machine file's writer read the combination, the mode
+  // flags and the sensors' modes under the event-processing lock: the switch runs under it too.
   CSingleLock pass(&m_eventProcessingLock, TRUE);
 
   // 1. An unknown combination falls back to the default; the first one after populating (no
@@ -586,7 +586,7 @@ void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
 
   // 2. The operator's set points go into the active preset.
   if (storeSetPoint) {
-    // The event thread's 2D passes read the active preset.
+    // The machine file's writer reads the presets under the event-processing lock.
     CSingleLock pass(&m_eventProcessingLock, TRUE);
     PresetSetPoint& preset = m_presetSetPoints[m_activePresetSetPoint];
     preset.combination = m_currentCombination;

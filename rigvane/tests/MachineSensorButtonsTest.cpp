@@ -351,7 +351,7 @@ TEST(MachineSensorButtons, ComboIDChangeSetsWhatTheImplementAndItsSlopeSensorsDo
   }
 }
 
-TEST(MachineSensorButtons, TheSwitchAndTheStoredSetPointHappenBetweenTwoEventThreadPasses)
+TEST(MachineSensorButtons, TheSwitchAndTheStoredSetPointRunUnderTheEventProcessingLock)
 {
   SensorButtonsRig rig;
   rig.Populate();
@@ -367,6 +367,36 @@ TEST(MachineSensorButtons, TheSwitchAndTheStoredSetPointHappenBetweenTwoEventThr
   m.EndSensorAdjust(left, &dialog); // reads the 2D sensors' offsets into the preset
   EXPECT_EQ(passCouldStart, (std::vector<bool>{false, false}));
   EXPECT_TRUE(m.PassCouldStart());
+}
+
+TEST(MachineSensorButtons, TheEventThreadsSwitchHandlingSeesEachCombinationWhole)
+{
+  SensorButtonsRig rig;
+  rig.Populate();
+  SensorButtonsMachine& m = *rig.machine;
+  TestSwitches switches;
+  MachineEventTiming timing;
+  timing.IdleTimeout = 600000; // no idle passes
+  m.SetEventTiming(timing);
+  m.SetEventClock(&rig.clock);
+  m.SetSwitches(&switches);
+  m.OpenComms();
+  ASSERT_TRUE(m.EventThreadRunning());
+
+  // Raise-right goes to the slope set point while the slope controls the right side (13015) and
+  // to the right elevation set point while elevation does (13016).
+  const int rounds = 8;
+  for (int i = 0; i < rounds; ++i) {
+    m.ComboIDChange(i % 2 == 0 ? 13015 : 13016);
+    switches.Set(TestSwitches::RaiseRight, true, true, true, 1);
+    rig.clock.Advance(1000);
+    const int before = m.switchPasses.load();
+    ::SetEvent(switches.ChangeEvent());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return m.switchPasses.load() > before; }, kPatience));
+  }
+  m.ShutDownEventThread(false);
+  EXPECT_EQ(m.Bumps(m.slopeBumps), std::vector<int>(rounds / 2, 1));
+  EXPECT_EQ(m.Bumps(m.rightBumps), std::vector<int>(rounds / 2, 1));
 }
 
 TEST(MachineSensorButtons, AQuolvernSystemKeepsItsMainSlopeSensorsOutOf2D)
