@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace machine_sensor_buttons_test {
 namespace {
@@ -397,6 +399,40 @@ TEST(MachineSensorButtons, TheEventThreadsSwitchHandlingSeesEachCombinationWhole
   m.ShutDownEventThread(false);
   EXPECT_EQ(m.Bumps(m.slopeBumps), std::vector<int>(rounds / 2, 1));
   EXPECT_EQ(m.Bumps(m.rightBumps), std::vector<int>(rounds / 2, 1));
+}
+
+TEST(MachineSensorButtons, SwitchingWhileTheEventThreadHandlesSwitchesIsSafe)
+{
+  SensorButtonsRig rig;
+  rig.Populate();
+  SensorButtonsMachine& m = *rig.machine;
+  TestSwitches switches;
+  MachineEventTiming timing;
+  timing.IdleTimeout = 600000;
+  m.SetEventTiming(timing);
+  m.SetEventClock(&rig.clock);
+  m.SetSwitches(&switches);
+  m.OpenComms();
+
+  // The switch box keeps pressing raise-right and waking the event thread while the operator
+  // switches the slope from side to side.
+  std::atomic<bool> stop{false};
+  std::thread presses([&] {
+    while (!stop.load()) {
+      switches.Set(TestSwitches::RaiseRight, true, true, true, 1);
+      rig.clock.Advance(1000);
+      ::SetEvent(switches.ChangeEvent());
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    const int before = m.switchPasses.load();
+    m.ComboIDChange(i % 2 == 0 ? 13015 : 13016);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return m.switchPasses.load() > before; }, kPatience));
+  }
+  stop.store(true);
+  presses.join();
+  m.ShutDownEventThread(false);
+  EXPECT_GT(m.Bumps(m.slopeBumps).size() + m.Bumps(m.rightBumps).size(), 0u);
 }
 
 TEST(MachineSensorButtons, AQuolvernSystemKeepsItsMainSlopeSensorsOutOf2D)
