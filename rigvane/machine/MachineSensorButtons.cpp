@@ -274,6 +274,10 @@ void CMachine::PopulateSensorButtonList()
 
 void CMachine::ComboIDChange(unsigned combination)
 {
+  // The event thread's passes and the machine file's writer read the combination, the mode
+  // flags and the sensors' modes under the event-processing lock: the switch runs under it too.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+
   // 1. An unknown combination falls back to the default; the first one after populating (no
   // current one yet) is no change.
   if (combination == 0 || (m_sensorButtonList && !m_sensorButtonList->IsCombinationValid(combination)))
@@ -381,6 +385,7 @@ void CMachine::ComboIDChange(unsigned combination)
   }
 
   // 9.
+  pass.Unlock();
   if (changed) {
     SaveXML(false);
     NotifyAll(MM_SENSORS_CHANGED, 0, 0);
@@ -581,6 +586,8 @@ void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
 
   // 2. The operator's set points go into the active preset.
   if (storeSetPoint) {
+    // The machine file's writer reads the presets under the event-processing lock.
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
     PresetSetPoint& preset = m_presetSetPoints[m_activePresetSetPoint];
     preset.combination = m_currentCombination;
     double locked = 0.0;
@@ -594,6 +601,7 @@ void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
       else if (MountOnRight(point))
         preset.rightElevationOffset = sensor->ElevationOffset(false);
     }
+    pass.Unlock();
     SaveXML(true);
   }
 

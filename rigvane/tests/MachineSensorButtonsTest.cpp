@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace machine_sensor_buttons_test {
 namespace {
@@ -134,6 +136,40 @@ TEST(MachineSensorButtons, TheBaseCombinationsFollowTheSensorInput)
     EXPECT_EQ(rig.machine->CurrentCombination(), c.defaultCombination);
     EXPECT_EQ(rig.machine->saves.load(), 0);
     EXPECT_EQ(rig.SensorsChangedPosts(), 0u);
+  }
+}
+
+TEST(MachineSensorButtons, EveryCombinationNamesItselfInTheStringTable)
+{
+  const struct {
+    unsigned id;
+    const wchar_t* name;
+  } cases[] = {
+      {13005, L"Elevation : Cross Slope (3D)"},
+      {13006, L"Cross Slope : Elevation (3D)"},
+      {13007, L"Elevation : Elevation (3D)"},
+      {13008, L"Slope (3D) : Elevation (3D)"},
+      {13009, L"Elevation (3D) : Slope (3D)"},
+      {13010, L"3D Elevation only"},
+      {13013, L"Elevation : Elevation (2D)"},
+      {13014, L"Elevation(2D) : Thickness"},
+      {13015, L"Elevation : Slope (2D)"},
+      {13016, L"Slope : Elevation (2D)"},
+      {13017, L"Slope : Slope (2D)"},
+      {13018, L"Elevation (3D) : Elevation (2D)"},
+      {13019, L"Elevation (2D) : Elevation (3D)"},
+      {13020, L"Elevation (2D) : Slope (3D)"},
+      {13021, L"Slope (3D) : Elevation (2D)"},
+      {13022, L"Slope (3D) : Thickness"},
+      {13023, L"Thickness : Slope (3D)"},
+      {14006, L"Slope (2D) : Thickness"},
+      {14062, L"Thickness : Elevation(2D)"},
+      {14064, L"Thickness : Slope (2D)"},
+  };
+  for (const auto& c : cases) {
+    CString name;
+    EXPECT_TRUE(name.LoadString(c.id)) << c.id;
+    EXPECT_EQ(name, CString(c.name)) << c.id;
   }
 }
 
@@ -315,6 +351,88 @@ TEST(MachineSensorButtons, ComboIDChangeSetsWhatTheImplementAndItsSlopeSensorsDo
     EXPECT_EQ(rig.left2D.modes2D.back(), false);
     EXPECT_EQ(rig.right2D.modes2D.back(), false);
   }
+}
+
+TEST(MachineSensorButtons, TheSwitchAndTheStoredSetPointRunUnderTheEventProcessingLock)
+{
+  SensorButtonsRig rig;
+  rig.Populate();
+  SensorButtonsMachine& m = *rig.machine;
+  std::vector<bool> passCouldStart;
+  m.onTextUpdate = [&] { passCouldStart.push_back(m.PassCouldStart()); };
+  rig.left2D.onOffsetRead = [&] { passCouldStart.push_back(m.PassCouldStart()); };
+
+  m.ComboIDChange(13013); // a 2D combination updates the texts in the middle of the switch
+  CSensorButton* left = m.FindSensorButton(rig.Id(L"2DSensor", SMP_IMPLEMENT_LEFT));
+  ASSERT_NE(left, nullptr);
+  RequestingAdjustDlg dialog(true, false);
+  m.EndSensorAdjust(left, &dialog); // reads the 2D sensors' offsets into the preset
+  EXPECT_EQ(passCouldStart, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(m.PassCouldStart());
+}
+
+TEST(MachineSensorButtons, TheEventThreadsSwitchHandlingSeesEachCombinationWhole)
+{
+  SensorButtonsRig rig;
+  rig.Populate();
+  SensorButtonsMachine& m = *rig.machine;
+  TestSwitches switches;
+  MachineEventTiming timing;
+  timing.IdleTimeout = 600000; // no idle passes
+  m.SetEventTiming(timing);
+  m.SetEventClock(&rig.clock);
+  m.SetSwitches(&switches);
+  m.OpenComms();
+  ASSERT_TRUE(m.EventThreadRunning());
+
+  // Raise-right goes to the slope set point while the slope controls the right side (13015) and
+  // to the right elevation set point while elevation does (13016).
+  const int rounds = 8;
+  for (int i = 0; i < rounds; ++i) {
+    m.ComboIDChange(i % 2 == 0 ? 13015 : 13016);
+    switches.Set(TestSwitches::RaiseRight, true, true, true, 1);
+    rig.clock.Advance(1000);
+    const int before = m.switchPasses.load();
+    ::SetEvent(switches.ChangeEvent());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return m.switchPasses.load() > before; }, kPatience));
+  }
+  m.ShutDownEventThread(false);
+  EXPECT_EQ(m.Bumps(m.slopeBumps), std::vector<int>(rounds / 2, 1));
+  EXPECT_EQ(m.Bumps(m.rightBumps), std::vector<int>(rounds / 2, 1));
+}
+
+TEST(MachineSensorButtons, SwitchingWhileTheEventThreadHandlesSwitchesIsSafe)
+{
+  SensorButtonsRig rig;
+  rig.Populate();
+  SensorButtonsMachine& m = *rig.machine;
+  TestSwitches switches;
+  MachineEventTiming timing;
+  timing.IdleTimeout = 600000;
+  m.SetEventTiming(timing);
+  m.SetEventClock(&rig.clock);
+  m.SetSwitches(&switches);
+  m.OpenComms();
+
+  // The switch box keeps pressing raise-right and waking the event thread while the operator
+  // switches the slope from side to side.
+  std::atomic<bool> stop{false};
+  std::thread presses([&] {
+    while (!stop.load()) {
+      switches.Set(TestSwitches::RaiseRight, true, true, true, 1);
+      rig.clock.Advance(1000);
+      ::SetEvent(switches.ChangeEvent());
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    const int before = m.switchPasses.load();
+    m.ComboIDChange(i % 2 == 0 ? 13015 : 13016);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return m.switchPasses.load() > before; }, kPatience));
+  }
+  stop.store(true);
+  presses.join();
+  m.ShutDownEventThread(false);
+  EXPECT_GT(m.Bumps(m.slopeBumps).size() + m.Bumps(m.rightBumps).size(), 0u);
 }
 
 TEST(MachineSensorButtons, AQuolvernSystemKeepsItsMainSlopeSensorsOutOf2D)

@@ -13,7 +13,9 @@
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace rigvanetest {
@@ -69,7 +71,12 @@ public:
   {
     thicknessModes.emplace_back(static_cast<int>(algorithm), mode);
   }
-  double ElevationOffset(bool) override { return offset; }
+  double ElevationOffset(bool) override
+  {
+    if (onOffsetRead)
+      onOffsetRead();
+    return offset;
+  }
   CSensorAdjustDlg* GetAdjustmentDlg(CImplement* implement, CWnd*, UINT) override
   {
     dialog = std::make_unique<RequestingAdjustDlg>(false, false, implement);
@@ -84,6 +91,7 @@ public:
   std::vector<bool> displayAuto, modes2D;
   std::vector<std::pair<int, Elevation2DButtonMode>> thicknessModes;
   double offset = 0.0;
+  std::function<void()> onOffsetRead;
 };
 
 // The slope sensor itself (its buttons, modes and locked slope are the real ones), recording
@@ -131,7 +139,12 @@ public:
   bool AverageOnRight() override { return averageRight; }
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return slopeDialog; }
   void EndSlopeAdjustDlg() override { ++slopeDialogsEnded; }
-  void DoMachineTextUpdate(bool failed) override { textUpdates.push_back(failed); }
+  void DoMachineTextUpdate(bool failed) override
+  {
+    textUpdates.push_back(failed);
+    if (onTextUpdate)
+      onTextUpdate();
+  }
   // A family's combinations besides the base's, added after them.
   void PopulateSensorButtonList() override
   {
@@ -156,6 +169,17 @@ public:
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   bool ButtonsPopulated() const { return m_buttonsPopulated; }
   bool SensorAdjustOpen() const { return m_sensorAdjustOpen.load(); }
+  // Whether another thread could start an event-thread pass now.
+  bool PassCouldStart()
+  {
+    bool entered = false;
+    std::thread([&] {
+      entered = ::TryEnterCriticalSection(m_eventProcessingLock) != FALSE;
+      if (entered)
+        ::LeaveCriticalSection(m_eventProcessingLock);
+    }).join();
+    return entered;
+  }
   double Heading()
   {
     CSingleLock hold(&m_positionLock, TRUE);
@@ -171,6 +195,7 @@ public:
   CSensorAdjustDlg* slopeDialog = nullptr;
   int slopeDialogsEnded = 0;
   std::vector<bool> textUpdates;
+  std::function<void()> onTextUpdate;
   std::vector<std::pair<unsigned, std::vector<SensorButtonID>>> extraCombinations;
 };
 
