@@ -71,7 +71,6 @@ void CMachine::PopulateSensorButtonList() {}
 void CMachine::ComboIDChange(unsigned) {}
 void CMachine::DoMachineTextUpdate(bool) {}
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
-bool CMachine::CalcControlConditionNotMet() { return false; }
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }
 void CMachine::EndSlopeAdjustDlg() {}
 void CMachine::SetAuto(bool, bool) {}
