@@ -13,6 +13,7 @@
 
 #include "platform/base/String.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -116,6 +117,11 @@ public:
   bool KelvrunHasGyro() const { return m_bKelvrunHasGyro; }
   void SetKelvrunHasGyro() { m_bKelvrunHasGyro = true; }
 
+  // --- Control flag: whether the machines' position and 2D passes run in full and compute
+  // control data. Set unless the program clears it; read by the machines' event threads. ---
+  bool ControlFlag() const { return m_bControlFlag.load(); }
+  void SetControlFlag(bool on) { m_bControlFlag.store(on); }
+
   // --- Owned working objects (made at construction, destroyed with the object) ---
   CQJ3File* m_pProject = nullptr;
   CGeoCutFillTIN* m_pCutFillTIN = nullptr;
@@ -186,5 +192,6 @@ private:
   bool m_bAlwaysAuto = false;
   bool m_bSlew = false;
   bool m_bKelvrunHasGyro = false;
+  std::atomic<bool> m_bControlFlag{true};
   mutable std::mutex m_lock;
 };

@@ -7,6 +7,7 @@
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "morvath/StdTransform.h"
 #include "pemrin/SensorMountPoint.h"
 #include "pemvis/GPSElevationControlButton.h"
@@ -295,7 +296,8 @@ void CGPS::ReduceObservation(CGeoPoint& point, double height)
 
 void CGPS::ReduceObservation(SensorObservation& observation, double height)
 {
-  CPositionSensor::ReduceObservation(observation, height);
+  // The observation's point is lowered as a point of its own would be.
+  ReduceObservation(observation.point, height);
 }
 
 void CGPS::GoVirtual()

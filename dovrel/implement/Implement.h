@@ -300,6 +300,11 @@ public:
   void SetIllustrationDumpTruck() { m_bitmapId = 15016; }
   bool LockElevationOffsets() const { return m_lockElevationOffsets; }
   void SetLockElevationOffsets(bool on) { m_lockElevationOffsets = on; }
+  // Whether the position sensors on this implement share one elevation offset, so that an offset
+  // given to one of them is given to the others on the same mount as well. Set unless an
+  // implement clears it; the machine reads it from its event thread and its user interface.
+  bool SharesElevationOffset() const { return m_sharesElevationOffset; }
+  void SetSharesElevationOffset(bool shared) { m_sharesElevationOffset = shared; }
   bool In2DMode() const { return m_in2D; }
   CString Name() const { return m_name; }
   HANDLE ChangeEvent() const { return m_changeEvent; }
@@ -374,7 +379,7 @@ protected:
   CNoRotationSensor* m_noRotationSensor = nullptr;
   geo_nee m_origin{0.0, 0.0, 0.0};
   CString m_name;
-  bool m_firstControlFlag = true;
+  std::atomic<bool> m_sharesElevationOffset{true};
   bool m_crossSlopeAsSetpoint = true;
   bool m_mainSlopeSendFlag = true;
   bool m_elevationSendFlag = true;

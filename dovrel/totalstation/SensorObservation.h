@@ -1,6 +1,6 @@
 // SensorObservation: one observation a position sensor makes on request (a measured point of
 // the site): the sensor that observed, the point, when, the kind of observation and the point's
-// precisions (2e-308 when the sensor gives none).
+// precisions (2e-308 when the sensor gives none), and what the caller wants done with the point.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -26,4 +26,9 @@ struct SensorObservation {
   std::function<bool(SensorObservation&)> qualityTest;
   double maxHorizontalPrecision = 0.0;
   double maxVerticalPrecision = 0.0;
+  // What the caller asks be done with the point once observed: lower it by the height of the
+  // sensor above the point measured (a control point under the sensor), or else carry it from
+  // the sensor to the primary point of interest of the implement. Both clear on a new record.
+  bool reduceBySensorHeight = false;
+  bool moveToPrimaryPOI = false;
 };

@@ -13,7 +13,6 @@ void CMachine::SetupTopoUI(CTopoUI*) {}
 void CMachine::TopoUIFinished(CTopoUI*) {}
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
-bool CMachine::CalcControlConditionNotMet() { return false; }
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }
 void CMachine::EndSlopeAdjustDlg() {}
 double CMachine::ImplementSlope(CGeoPoint& from, CGeoPoint& to) { return CGeoLine(from, to).GeoidGrade(); }

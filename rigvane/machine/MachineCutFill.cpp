@@ -1,8 +1,9 @@
 // Cut/fill and grade offsets of the two sides of the implement, from whatever controls each side
 // (a 3D or 2D slope, a 2D elevation sensor, a thickness measurement, or the 3D position against
 // the design surface), and the spreading of an elevation offset typed for one position sensor to
-// the other sensors on the same mount. A difference formed here is the design elevation minus the
-// implement point's elevation; values taken from the implement or a sensor keep their own sign.
+// the other sensors on the same mount, the steering road and the site's iterator of the current
+// surface. A difference formed here is the design elevation minus the implement point's
+// elevation; values taken from the implement or a sensor keep their own sign.
 #include "rigvane/machine/Machine.h"
 
 #include "dovrel/elevation2d/2DElevationSensor.h"
@@ -10,8 +11,13 @@
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "tessam/GeoSurfaceImpl.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/road/GeoRoadIterator.h"
+
+#include <Poco/Logger.h>
 
 #include <cmath>
 
@@ -20,6 +26,26 @@ namespace {
 // Sensor combinations that change which side a slope controls.
 constexpr unsigned kCutFillElevationCrossSlope = 13005; // "Elevation : Cross Slope (3D)"
 constexpr unsigned kCutFillCrossSlopeElevation = 13006; // "Cross Slope : Elevation (3D)"
+
+Poco::Logger& CutFillLog()
+{
+  return Poco::Logger::get("Rigvane.Machine");
+}
+
+// The site's iterator of the project's current surface becomes a copy of the primary sensor's
+// design iterator, offset included. The table has one entry per surface of the project, so an
+// index beyond the project's surfaces has no entry to write.
+void MatchSiteSurfaceIterator(CGeoSurfaceIterator* primary)
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  CQJ3File* project = site ? site->m_pProject : nullptr;
+  if (!primary || !project || !site->m_pSurfaceIterators)
+    return;
+  const std::uint16_t current = project->CurrentSurfaceIndex(geosurf_None);
+  if (current == qjfile_None16 || current >= project->NumberOfSurfaces(geosurf_None))
+    return;
+  site->m_pSurfaceIterators[current] = *primary;
+}
 
 } // namespace
 
@@ -135,13 +161,29 @@ double CMachine::LeftGradeElevationOffset() { return SideGradeElevationOffset(fa
 
 double CMachine::RightGradeElevationOffset() { return SideGradeElevationOffset(true); }
 
-void CMachine::MatchPSElevationOffsetsOnImplement(CPositionSensor* sensor, double)
+void CMachine::MatchPSElevationOffsetsOnImplement(CPositionSensor* sensor, double offset)
 {
   if (!sensor)
     return;
-  // Sensors sharing one offset on the implement are not told of each other until the implement
-  // carries that setting; the primary sensor's own offset goes to the steering road.
-  if (sensor == m_primarySensor)
-    if (CGeoRoadIterator* road = m_propulsion->SteeringSurfaceIterator())
-      road->SetAdditionalOffset(sensor->AdditionalElevationOffset());
+  CGeoRoadIterator* road = m_propulsion->SteeringSurfaceIterator();
+  if (m_implement->SharesElevationOffset()) {
+    // The other sensors on the same mount take the same change; the steering road follows the
+    // mean offset of all the machine's sensors.
+    const CString mount = sensor->MountedOn();
+    double sum = 0.0;
+    int count = 0;
+    for (CPositionSensor* other : m_positionSensors) {
+      if (other != sensor && other->MountedOn() == mount) {
+        CutFillLog().debug("CMachine::MatchPSElevationOffsetsOnImplement SetElevationOffset");
+        other->SetElevationOffset(other->AdditionalElevationOffset() + offset);
+      }
+      sum += other->AdditionalElevationOffset();
+      ++count;
+    }
+    if (count > 0 && road)
+      road->SetAdditionalOffset(sum / count);
+  } else if (sensor == m_primarySensor && road) {
+    road->SetAdditionalOffset(sensor->AdditionalElevationOffset());
+  }
+  MatchSiteSurfaceIterator(PrimaryElevationIterator());
 }

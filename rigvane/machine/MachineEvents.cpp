@@ -22,6 +22,7 @@
 #include "platform/gui/WinUser.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/mfc/Wnd.h"
+#include "project/SiteParameters.h"
 
 #include <Poco/Logger.h>
 
@@ -49,9 +50,12 @@ private:
   bool m_ok;
 };
 
-// The site's control flag is not kept by the site parameters of this build: guidance passes run
-// in full unless the machine's own inhibit flag is set.
-bool SiteControlOn() { return true; }
+// The site's control flag: guidance passes run in full only while it is set.
+bool SiteControlOn()
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  return site && site->ControlFlag();
+}
 
 // The heading estimate's least movement: the position sensors' default (they keep their own to
 // themselves).

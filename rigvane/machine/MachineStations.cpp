@@ -51,9 +51,15 @@ bool CMachine::FastPositioningActive() { return m_primarySensor->FastPositioning
 
 bool CMachine::MakeObservation(SensorObservation& observation)
 {
-  // The observation record carries no request to reduce the point by the sensor height or to
-  // move it to the primary point of interest: the point stays as the sensor measured it.
-  return m_primarySensor->MakeObservation(observation);
+  if (!m_primarySensor->MakeObservation(observation))
+    return false;
+  // The caller's request: the ground under the sensor, or the primary point of interest; the
+  // first wins when both are asked for.
+  if (observation.reduceBySensorHeight)
+    m_primarySensor->ReduceObservation(observation, m_implement->SensorOffsetAbove());
+  else if (observation.moveToPrimaryPOI)
+    MoveObservationToPrimaryPOI(observation.point);
+  return true;
 }
 
 void CMachine::MoveObservationToPrimaryPOI(CGeoPoint& observed)

@@ -1,14 +1,16 @@
 // Slopes, control data and steering of a position pass: the body's main and cross slope from the
 // slope sensors or the implement, the implement's control data against the design surface, the
 // cross-track distances from the steering alignment, and the conversions between a slope along
-// a rotated axis and the slope across the machine.
+// a rotated axis and the slope across the machine, and whether the site lets control run.
 #include "rigvane/machine/Machine.h"
 
 #include "dovrel/elevation2d/2DElevationSensor.h"
+#include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/Implement.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "project/SiteParameters.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "zentha/Geodesy.h"
 
@@ -114,6 +116,16 @@ bool CMachine::CalcControlData()
   if (m_controlSystemName != kSelfSendingControlSystem)
     m_implement->SendControlData();
   return true;
+}
+
+bool CMachine::CalcControlConditionNotMet()
+{
+  // Control needs the site's leave, a localization and, for a GNSS receiver, whose grid
+  // positions come through it, a calibrated one.
+  CSiteParameters* site = CSiteParameters::Instance();
+  if (!site || !site->ControlFlag() || !site->Localization())
+    return true;
+  return !site->LocalizationIsCalibrated() && dynamic_cast<CGPS*>(m_primarySensor) != nullptr;
 }
 
 void CMachine::CalcSteering(CGeoPoint&)

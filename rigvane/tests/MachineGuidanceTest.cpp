@@ -448,6 +448,8 @@ TEST_F(MachineGuidanceTest, TheGradeOffsetOfASlopeSideDependsOnTheCombination)
 
 TEST_F(MachineGuidanceTest, ThePrimaryReceiversOffsetGoesToTheSteeringRoad)
 {
+  // An implement whose sensors keep an offset each.
+  implement.SetSharesElevationOffset(false);
   CXMLMachineFile simulatorFile;
   MachineClock clock;
   HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
