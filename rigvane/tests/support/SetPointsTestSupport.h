@@ -143,10 +143,15 @@ public:
   std::atomic<int> matches{0}, presetOffsets{0};
 };
 
-// A position sensor whose additional elevation offset follows what it is set to.
+// A position sensor whose additional elevation offset follows what it is set to. Each mount
+// point has its own mount name, so an offset the implement shares among the sensors of one mount
+// stays with the sensor it was given to.
 class SetPointPositionSensor : public ScriptedPositionSensor {
 public:
-  explicit SetPointPositionSensor(int mount = 5) : ScriptedPositionSensor(mount) {}
+  explicit SetPointPositionSensor(int mount = 5) : ScriptedPositionSensor(mount)
+  {
+    m_strMountedOn.Format(L"Mount %d", mount);
+  }
   bool SetElevationOffset(double value) override
   {
     offsetSets.fetch_add(1);
