@@ -108,8 +108,9 @@ CAgFormMachine::CAgFormMachine() : m_simulatorSeams(std::make_unique<GPSSimulato
 
 CAgFormMachine::~CAgFormMachine()
 {
-  // The workers and the event thread call this class's passes and read the receiver and the
-  // propulsion: they stop before either goes.
+  // The playback, the workers and the event thread call this class's passes and read the
+  // receiver and the propulsion: they stop before either goes.
+  EndSimulatorPlayback();
   StopAvoidanceThread();
   StopDesignTransitionThread();
   ShutDownEventThread(false);

@@ -155,7 +155,9 @@ CCustomMachine::CCustomMachine() : m_simulatorSeams(std::make_unique<GPSSimulato
 
 CCustomMachine::~CCustomMachine()
 {
-  // The workers and the event thread read the receiver and the tracks: they stop before those go.
+  // The playback, the workers and the event thread read the receiver and the tracks: they stop
+  // before those go.
+  EndSimulatorPlayback();
   StopAvoidanceThread();
   StopDesignTransitionThread();
   ShutDownEventThread(false);

@@ -32,7 +32,8 @@ CGenericElevation::CGenericElevation() : m_simulatorSeams(std::make_unique<GPSSi
 
 CGenericElevation::~CGenericElevation()
 {
-  // The workers and the event thread read the receiver: they stop before it goes.
+  // The playback, the workers and the event thread read the receiver: they stop before it goes.
+  EndSimulatorPlayback();
   StopAvoidanceThread();
   StopDesignTransitionThread();
   ShutDownEventThread(false);

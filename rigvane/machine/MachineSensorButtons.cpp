@@ -571,6 +571,7 @@ bool CMachine::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** o
 void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
 {
   const bool storeSetPoint = dialog && AdjustDialogRequests::StoreSetPointRequested(*dialog);
+  const bool simulatorRequested = dialog && AdjustDialogRequests::SimulatorRequested(*dialog);
 
   // 1. The sensor behind the button ends its dialog.
   if (button) {
@@ -605,8 +606,9 @@ void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
     SaveXML(true);
   }
 
-  // 3. A simulator request (AdjustDialogRequests::SimulatorRequested) is for the machine's
-  // simulator to take up; the machine has no simulator start to hand it to yet.
+  // 3. The operator asked for the simulator.
+  if (simulatorRequested)
+    SimulatorRequested();
 
   m_sensorAdjustOpen.store(false);
 }

@@ -775,4 +775,23 @@ TEST(MachineSensorButtons, EndSensorAdjustWithoutAStoreRequestLeavesThePresetsAl
 }
 
 } // namespace
+
+TEST(MachineSensorButtons, AnAdjustDialogsSimulatorRequestStartsTheMachinesSimulator)
+{
+  SensorButtonsRig rig;
+  rig.Populate();
+  SensorButtonsMachine& m = *rig.machine;
+  m.ComboIDChange(13013);
+  CSensorButton* left = m.FindSensorButton(rig.Id(L"2DSensor", SMP_IMPLEMENT_LEFT));
+  ASSERT_NE(left, nullptr);
+  RequestingAdjustDlg store(true, false);
+  m.EndSensorAdjust(left, &store);
+  EXPECT_EQ(m.simulatorStarts, 0);
+  EXPECT_FALSE(m.SimulatorActive());
+  RequestingAdjustDlg simulate(false, true);
+  m.EndSensorAdjust(left, &simulate);
+  EXPECT_EQ(m.simulatorStarts, 1);
+  EXPECT_TRUE(m.SimulatorActive());
+}
+
 } // namespace machine_sensor_buttons_test

@@ -138,6 +138,11 @@ public:
   bool AverageOnLeft() override { return averageLeft; }
   bool AverageOnRight() override { return averageRight; }
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return slopeDialog; }
+  bool StartSimulator() override
+  {
+    ++simulatorStarts;
+    return false;
+  }
   void EndSlopeAdjustDlg() override { ++slopeDialogsEnded; }
   void DoMachineTextUpdate(bool failed) override
   {
@@ -153,6 +158,7 @@ public:
       m_sensorButtonList->AddButtonCombination(id, buttons);
   }
 
+  int simulatorStarts = 0;
   void SetSensorInput(const CString& input) { m_sensorInput = input; }
   void SetControlType(const CString& type) { m_controlInterfaceName = type; }
   void SetControlSystemName(const CString& name) { m_controlSystemName = name; }
