@@ -312,6 +312,13 @@ public:
   CSlopeSensor* MainSlopeSensor() const { return m_mainSensor; }
   double DesignCrossSlope() const { return m_designCrossSlope; }
   double DesignMainSlope() const { return m_designMainSlope; }
+  // The design slopes it reports while its slope sensors give none (a machine levels them when
+  // it goes 2D, where no design gives them).
+  void SetDesignSlopes(double mainSlope, double crossSlope)
+  {
+    m_designMainSlope = mainSlope;
+    m_designCrossSlope = crossSlope;
+  }
   double ElevationError();
   int SendMode() const { return m_sendMode; }
   void SetDepthControlActive(bool on) { m_depthControlActive = on; }

@@ -293,13 +293,14 @@ void CMachine::ComboIDChange(unsigned combination)
   }
   const bool in2D = m_in2DMode.load();
 
-  // 3. In 2D the machine's heading is not known from a position. (The implement's stored design
-  // slopes, which it reports without slope sensors, it keeps: it offers no way to set them.)
+  // 3. In 2D neither the machine's heading nor the implement's design slopes (reported without
+  // slope sensors) are known: they are levelled.
   if (in2D) {
     {
       CSingleLock hold(&m_positionLock, TRUE);
       m_heading = 0.0;
     }
+    m_implement->SetDesignSlopes(0.0, 0.0);
     DoMachineTextUpdate(true);
     if (m_primarySensor && !m_primarySensor->CommsConnected() && CanDoThicknessControl())
       m_displaySurfaceIn2D.store(false);

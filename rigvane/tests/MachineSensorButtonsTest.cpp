@@ -332,6 +332,7 @@ TEST(MachineSensorButtons, ComboIDChangeSetsWhatTheImplementAndItsSlopeSensorsDo
     AddFamilyCombinations(rig);
     rig.Populate();
     rig.machine->SetHeading(1.25);
+    rig.implement->SetDesignSlopes(0.02, -0.03);
     rig.machine->ComboIDChange(c.combination);
     ASSERT_EQ(rig.machine->CurrentCombination(), c.combination);
     EXPECT_EQ(rig.machine->In2DMode(), c.in2D);
@@ -346,6 +347,9 @@ TEST(MachineSensorButtons, ComboIDChangeSetsWhatTheImplementAndItsSlopeSensorsDo
       EXPECT_EQ(sensor->Is2DMode(), c.slopes2D) << CStringA(sensor->Name()).GetString();
     // In 2D the heading is no longer known and the texts say so.
     EXPECT_EQ(rig.machine->Heading(), c.in2D ? 0.0 : 1.25);
+    // ...nor are the design slopes the implement reports without its slope sensors.
+    EXPECT_EQ(rig.implement->DesignMainSlope(), c.in2D ? 0.0 : 0.02);
+    EXPECT_EQ(rig.implement->DesignCrossSlope(), c.in2D ? 0.0 : -0.03);
     EXPECT_EQ(rig.machine->textUpdates, c.in2D ? std::vector<bool>{true} : std::vector<bool>{});
     // Neither 2D sensor measures thickness: both leave their thickness mode.
     EXPECT_EQ(rig.left2D.modes2D.back(), false);
