@@ -104,10 +104,12 @@ TEST_F(DocTemplatesTest, ProjectMenuGainsTheSiteEntries)
   EXPECT_EQ(site->GetMenuItemID(n - 1), static_cast<UINT>(ID_TARVELLO_DATABASE_QUERY));
   CMenu* file = menu->GetSubMenu(0);
   for (int i = 0; i + 1 < static_cast<int>(file->GetMenuItemCount()); ++i) {
-    if (file->GetMenuItemID(i + 1) == ID_FILE_OPEN_HANDHELD)
+    if (file->GetMenuItemID(i + 1) == ID_FILE_OPEN_HANDHELD) {
       EXPECT_EQ(file->GetMenuItemID(i), static_cast<UINT>(ID_FILE_OPEN_TARVELLO_INBOX));
-    if (file->GetMenuItemID(i + 1) == ID_FILE_EXPORT_HANDHELD)
+    }
+    if (file->GetMenuItemID(i + 1) == ID_FILE_EXPORT_HANDHELD) {
       EXPECT_EQ(file->GetMenuItemID(i), static_cast<UINT>(ID_EXPORT_TO_TARVELLO_CLIENTS));
+    }
   }
 }
 

@@ -471,8 +471,9 @@ TEST_F(Conversions, ControlPointsGetUniqueNamesThroughTheQuestion)
     EXPECT_EQ(names, expected);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), (std::pair<std::string, std::string>{"P7", "P7-0"}));
-    if (c.answers.front() == C3rdPartyFormat::kNameOkAll)
+    if (c.answers.front() == C3rdPartyFormat::kNameOkAll) {
       EXPECT_EQ(asked.size(), 1u) << "OK All asks no more";
+    }
     if (transformation.NumberOfPoints() > 1) {
       const morvath_CalibrationPoint* first = transformation.NthPoint(1);
       EXPECT_EQ(first->flags, CALPT_ENTERED | CALPT_HAS_WGS84);

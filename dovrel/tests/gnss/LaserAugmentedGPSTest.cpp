@@ -644,8 +644,9 @@ TEST_F(BeamEngine, WithAKeyTheBeamRowsGoOutScrambledInBrackets)
   // Rows that are not beam rows stay plain.
   EXPECT_EQ(Count("set,pos/pd/sorvik/tcor,0.2"), 1u);
   for (const std::string& line : sim->Commands())
-    if (line.find("sorvik/tcor") != std::string::npos)
+    if (line.find("sorvik/tcor") != std::string::npos) {
       EXPECT_NE(line.front(), '[');
+    }
 }
 
 TEST_F(BeamEngine, WithoutAKeyNothingIsScrambled)

@@ -133,8 +133,9 @@ TEST_F(CopySorvikDataDlgTest, OffersTheFoldersAndNeverTheCurrentProject)
   EXPECT_EQ(folders.back(), L"Inbox");
   for (std::size_t i = 1; i + 1 < folders.size(); ++i) {
     EXPECT_EQ(folders[i].size(), 2u) << "a drive shows as its letter and a colon";
-    if (i > 1)
+    if (i > 1) {
       EXPECT_LT(folders[i - 1], folders[i]) << "drives in the system's order";
+    }
   }
   EXPECT_NE(std::find(folders.begin(), folders.end(), L"Y:"), folders.end());
   EXPECT_EQ(projects, (std::vector<std::wstring>{L"Other", L"Yard"})) << "control projects first, the current one left out";
