@@ -660,15 +660,8 @@ TEST(CustomMachineSimulator, DrivenOverATINDesignTheEventThreadComputesTheCutFil
   simulator->ChangeSimulatorPos(start);
   simulator->SetSimulatorVelocity(0.5);
 
-  machine->Attach(window);
-  machine->OpenComms();
-  ASSERT_TRUE(clock.AwaitWaits(1));
-  for (int tick = 0; tick < 4; ++tick)
-    ASSERT_TRUE(clock.Cycle());
-  ASSERT_TRUE(windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; }));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return machine->PointOfInterestPosition().Ok3DGrid(); }, kPatience));
-  machine->ShutDownEventThread(false);
-  simulator->SetSimulatorVelocity(0.0);
+  ASSERT_TRUE(DriveSimulatorOnEventThread(*machine, *simulator, clock, windows, window, 4));
+  ASSERT_TRUE(machine->PointOfInterestPosition().Ok3DGrid());
 
   // A level design: the point of interest lies on it, 1.5 m below the antenna, which the
   // simulator keeps A's depth above the design.

@@ -263,26 +263,9 @@ TEST(GenericElevationSimulator, DrivenOverATINDesignTheMachineTellsItsWindowAndD
   simulator->ChangeSimulatorPos(start);
   simulator->SetSimulatorVelocity(0.5);
 
-  machine->Attach(window);
-  machine->OpenComms();
-  ASSERT_TRUE(clock.AwaitWaits(1));
-  for (int tick = 0; tick < 4; ++tick)
-    ASSERT_TRUE(clock.Cycle());
-  ASSERT_TRUE(windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; }));
-  // The passes have caught up with the simulator's last tick; what they left is read once the
-  // event thread has ended.
-  CGeoPoint driven;
-  ASSERT_TRUE(simulator->GetPosition(driven));
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        CGeoPoint p;
-        double b = 0.0;
-        machine->GetPositionAndBearing(p, b);
-        return p.Northing() == driven.Northing();
-      },
-      kPatience));
-  machine->ShutDownEventThread(false);
-  simulator->SetSimulatorVelocity(0.0);
+  // The passes catch up with the simulator's last tick; what they left is read once the event
+  // thread has ended.
+  ASSERT_TRUE(DriveSimulatorOnEventThread(*machine, *simulator, clock, windows, window, 4));
 
   CGeoPoint position;
   double bearing = 0.0;
