@@ -102,6 +102,10 @@ TEST_F(DisplayIdleTest, ASignalFromAnotherThreadWakesTheLoopToPump)
   });
   EXPECT_TRUE(RunUntil(kFromDisplay, 2)) << "the signal did not wake the sleeping loop";
   desktop.join();
+  // The loop may have pumped (woken for another reason) between the thread's event and its
+  // signal: that signal then waits for the loop's next look, which services it.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
   EXPECT_FALSE(platform::gui::DisplayEventsWaiting());
   KillTimer(window, 2);
 }
