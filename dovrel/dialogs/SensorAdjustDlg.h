@@ -50,6 +50,10 @@ public:
   CSensorStatusDlg* AuxStatusDlg() const { return m_auxStatusDlg; }
   void SetStatusDlg(CSensorStatusDlg* dlg) { m_statusDlg = dlg; }
   void SetAuxStatusDlg(CSensorStatusDlg* dlg) { m_auxStatusDlg = dlg; }
+  // What the operator asked of whoever opened the dialog, read when it closes: the set points
+  // stored into the active preset, the machine's simulator started.
+  bool StoreSetPointRequested() const { return m_flag1; }
+  bool SimulatorRequested() const { return m_flag2; }
 
 protected:
   // Shows `dlg` modally (a null one does nothing) and takes over its changed flag; the result
@@ -59,8 +63,9 @@ protected:
   CSensorStatusDlg* m_statusDlg = nullptr;
   CSensorStatusDlg* m_auxStatusDlg = nullptr;
   bool m_changed = false;
-  // Kept for the derived dialogs that label themselves; the dialogs here do not use them.
+  // Kept for the derived dialogs that label themselves.
   CString m_text;
+  // The operator's two requests (above), set by the derived dialogs.
   bool m_flag1 = false;
   bool m_flag2 = false;
   CImplement* m_implement = nullptr;

@@ -114,22 +114,6 @@ PrimaryKind KindOfPrimary(CPositionSensor* primary)
   return PrimaryKind::Other;
 }
 
-// The two request flags an adjust dialog leaves for whoever opened it: the operator stored a set
-// point, the operator asked for the simulator. The sensors' dialogs set them in the dialog base's
-// two flags; the machine reads them here through that base.
-struct AdjustDialogRequests : CSensorAdjustDlg {
-  static bool StoreSetPointRequested(const CSensorAdjustDlg& dialog)
-  {
-    constexpr bool CSensorAdjustDlg::*flag = &AdjustDialogRequests::m_flag1;
-    return dialog.*flag;
-  }
-  static bool SimulatorRequested(const CSensorAdjustDlg& dialog)
-  {
-    constexpr bool CSensorAdjustDlg::*flag = &AdjustDialogRequests::m_flag2;
-    return dialog.*flag;
-  }
-};
-
 CPositionSensor* PositionSensorNamed(const std::vector<CPositionSensor*>& sensors, const CString& identifier)
 {
   for (CPositionSensor* sensor : sensors)
@@ -571,8 +555,8 @@ bool CMachine::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** o
 
 void CMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
 {
-  const bool storeSetPoint = dialog && AdjustDialogRequests::StoreSetPointRequested(*dialog);
-  const bool simulatorRequested = dialog && AdjustDialogRequests::SimulatorRequested(*dialog);
+  const bool storeSetPoint = dialog && dialog->StoreSetPointRequested();
+  const bool simulatorRequested = dialog && dialog->SimulatorRequested();
 
   // 1. The sensor behind the button ends its dialog.
   if (button) {
