@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace rigvanetest;
@@ -86,6 +87,12 @@ TEST(MachineSiteRecordEndToEnd, AMachinesRecordsMoveItsMirrorInTheOfficeToTheSam
   ASSERT_TRUE(siteClient);
   ASSERT_TRUE(office);
   const std::uint32_t machineId = siteClient->ClientId();
+  // The office takes a position only for a client on its list: the machine must be there first.
+  auto officeKnowsTheMachine = [&] {
+    qelv_vesk::CVeskListsLock lock(office.get());
+    return office->GetVeskMachineFromClientId(machineId) != nullptr;
+  };
+  ASSERT_TRUE(testsupport::WaitFor(officeKnowsTheMachine, kPatience));
 
   auto file = SiteRecordGenericFile(L"Grader 7");
   auto machine = SiteRecordMachineNamedBy(*file);
@@ -106,10 +113,21 @@ TEST(MachineSiteRecordEndToEnd, AMachinesRecordsMoveItsMirrorInTheOfficeToTheSam
   machine->AddVeskMachinePositionSubscriber(&forwarder);
   machine->OpenComms();
   ASSERT_TRUE(clock.AwaitWaits(1));
-  for (int tick = 0; tick < 6; ++tick)
+  // The first pass sends. The event thread reads the simulator's latest position whenever it
+  // gets to run, so the test lets the simulator move on only once that first record is out:
+  // otherwise a late first pass could already see the last position and have nothing to add.
+  ASSERT_TRUE(clock.Cycle());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !forwarder.Sent().empty(); }, kPatience));
+  // The machine then moves more than the log distance, and a later pass sends where it got to
+  // (a change of state can send another record from the start before that).
+  for (int tick = 0; tick < 5; ++tick)
     ASSERT_TRUE(clock.Cycle());
-  // The first pass sends, and the machine has moved more than the log distance since.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return forwarder.Sent().size() >= 2; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        const std::vector<VeskMachinePosition> sent = forwarder.Sent();
+        return std::any_of(sent.begin(), sent.end(), [&](const VeskMachinePosition& r) { return r.northing > start.Northing(); });
+      },
+      kPatience));
   machine->ShutDownEventThread(false);
   machine->RemoveVeskMachinePositionSubscriber(&forwarder);
   for (long result : forwarder.Results())
@@ -117,7 +135,7 @@ TEST(MachineSiteRecordEndToEnd, AMachinesRecordsMoveItsMirrorInTheOfficeToTheSam
   const VeskMachinePosition sent = forwarder.Sent().back();
   EXPECT_EQ(sent.clientId, 0u); // the machine has no site client of its own in this build
   EXPECT_NEAR(sent.machineValues[3], 0.7, 1e-3);
-  EXPECT_GT(sent.northing, 1000.0);
+  EXPECT_GT(sent.northing, start.Northing());
 
   // The office's client list holds the last record under the machine's client id.
   VeskMachinePosition held{};
@@ -128,7 +146,8 @@ TEST(MachineSiteRecordEndToEnd, AMachinesRecordsMoveItsMirrorInTheOfficeToTheSam
         if (!client)
           return false;
         client->GetPosition(&held);
-        return held.timeStamp == sent.timeStamp;
+        // Records of one millisecond share a time stamp: the position tells them apart.
+        return held.timeStamp == sent.timeStamp && held.easting == sent.easting && held.northing == sent.northing;
       },
       kPatience));
   EXPECT_EQ(held.clientId, machineId);
