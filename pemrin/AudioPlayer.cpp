@@ -308,6 +308,10 @@ void AudioPlayer::AudioPlayerEventThread()
       flush();
       break;
     case PlayWavs: {
+      // The wake-up has cleared the event already. Clearing it again once the queue ran dry
+      // would lose the signal of names appended just after the last look at the queue: they
+      // would wait for the next announcement. A signal that comes during the drain only wakes
+      // the loop once more.
       waveOutReset(m_device);
       bool changed;
       {
@@ -317,7 +321,6 @@ void AudioPlayer::AudioPlayerEventThread()
       if (changed)
         module = SoundModule();
       PlayQueuedWavs(module);
-      ::ResetEvent(m_events[PlayWavs]);
       break;
     }
     default:
