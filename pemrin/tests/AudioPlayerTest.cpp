@@ -111,11 +111,14 @@ TEST_F(AudioPlayerTest, ZeroOnAndOffGiveShortSilentBuffers)
 TEST_F(AudioPlayerTest, SameToneGoesOnAnotherFlushesTheDeviceAtOnce)
 {
   AudioPlayer player;
-  ASSERT_TRUE(player.open());
   AudioToneGenerator& generator = player.toneGenerator();
   generator.SetToneTiming(AudibleGuidance::AboveGradeTone, 300, 1000, 50);
   generator.SetToneTiming(AudibleGuidance::BelowGradeTone, 200, 1000, 50);
+  // The first tone is chosen before the player opens, so that the start's flush is the only
+  // one before the count below (a tone change once open flushes too, at a moment the worker
+  // chooses, possibly after the blocks are full).
   player.playTone(AudibleGuidance::AboveGradeTone);
+  ASSERT_TRUE(player.open());
   player.start();
   // The device stops consuming once it holds its five blocks.
   m_stream->SetRunning(false);
