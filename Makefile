@@ -12,7 +12,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: setup configure build test run clean sanitize tsan fuzz build-cost
+.PHONY: setup configure build test test-cost run clean sanitize tsan fuzz build-cost
 
 setup:
 	@bash scripts/setup
@@ -27,6 +27,11 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Per CTest entry: wall time, CPU time, the share spent waiting, and the slowest test cases;
+# fails when an entry takes over 120 s or waits most of its time (see scripts/test-cost).
+test-cost: build
+	python3 scripts/test-cost --build $(BUILD) -j $(JOBS)
 
 run: build
 	@if [ -x $(BUILD)/bin/Velmora ]; then \

@@ -265,13 +265,32 @@ function(_velmora_unity target)
   set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
+# velmora_add_test(<name> [TIMEOUT <s>] [ENVIRONMENT <VAR=value...>] [PROPERTIES <prop value...>]
+#                  COMMAND <program> [arguments...])
+# Registers one CTest entry that runs through scripts/run-test: the entry gets a temporary folder
+# (TMPDIR) and a session (VELMORA_SESSION) of its own, removed when it ends, so entries share no
+# files, named objects or sockets and a test program can run twice at once. The time limit is
+# the entry's own (default 120 s, about five times what the entry takes on two cores).
+function(velmora_add_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "ENVIRONMENT;PROPERTIES;COMMAND" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test ${name} ${A_COMMAND})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "VELMORA_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;${A_ENVIRONMENT}" ${A_PROPERTIES})
+endfunction()
+
 # velmora_tests(<target> [DIR <folder>] [LINKS <targets...>] [ENVIRONMENT <VAR=value...>]
-#               [PCH <headers...>] [SEPARATE <sources...>] [EXCLUDE <sub-folders...>])
+#               [PCH <headers...>] [SEPARATE <sources...>] [EXCLUDE <sub-folders...>]
+#               [SHARDS <n>] [TIMEOUT <s>])
 # Builds one GoogleTest executable from <folder>/*.cpp and registers it with CTest. SEPARATE names
 # sources (relative to <folder>) compiled outside the batches; EXCLUDE names sub-folders whose
-# sources are not the program's own (a test-support library built apart, for instance).
+# sources are not the program's own (a test-support library built apart, for instance). SHARDS
+# splits a long program into <n> CTest entries (<target>.1 ... <target>.<n>, GoogleTest's own
+# sharding), which `ctest -j` runs side by side; TIMEOUT is each entry's limit.
 function(velmora_tests target)
-  cmake_parse_arguments(A "" "DIR;TIMEOUT" "LINKS;ENVIRONMENT;PCH;SEPARATE;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;TIMEOUT;SHARDS" "LINKS;ENVIRONMENT;PCH;SEPARATE;EXCLUDE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -303,12 +322,18 @@ function(velmora_tests target)
     endif()
     _velmora_unity(${target} ${batched})
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 600)
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    velmora_add_test(${target} TIMEOUT ${A_TIMEOUT} ENVIRONMENT ${A_ENVIRONMENT}
+      COMMAND $<TARGET_FILE:${target}> --gtest_brief=1)
+    return()
   endif()
-  set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "VELMORA_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;${A_ENVIRONMENT}")
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    velmora_add_test(${target}.${number} TIMEOUT ${A_TIMEOUT}
+      ENVIRONMENT GTEST_TOTAL_SHARDS=${A_SHARDS} GTEST_SHARD_INDEX=${index} ${A_ENVIRONMENT}
+      COMMAND $<TARGET_FILE:${target}> --gtest_brief=1)
+  endforeach()
 endfunction()
 
 # velmora_bench(<target> [DIR <folder>] [LINKS <targets...>]): built, never run by the tests.
