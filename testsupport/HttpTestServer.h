@@ -144,6 +144,13 @@ private:
       if (n <= 0)
         return false;
       data.append(chunk, static_cast<std::size_t>(n));
+      // A request line starts with a method in capitals: anything else (a TLS client's hello on
+      // this plain port) is answered as a plain server answers it, with 400 and a close.
+      if (!std::isupper(static_cast<unsigned char>(data[0]))) {
+        static const std::string refusal = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
+        ::send(c, refusal.data(), refusal.size(), MSG_NOSIGNAL);
+        return false;
+      }
     }
     const std::string head = data.substr(0, headEnd);
     std::size_t lineEnd = head.find("\r\n");
