@@ -106,9 +106,16 @@ std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& i
 
 std::optional<ImportChange> MergeImportedTins(CQJ3File& project, CQJ3File& imported)
 {
+  const std::uint16_t before = project.NumberOfTins();
   for (std::uint16_t i = 0; i < imported.NumberOfTins(); ++i)
     if (const CGeoTIN* tin = imported.Tin(i))
       project.AddTin(new CGeoTIN(*tin), kNoLayer, kVisible, 0, 0);
+  // The plan draws only the current surface and the TIN commands work on it: a project without
+  // one takes the first imported TIN, a project that has one keeps it.
+  if (!project.CurrentTin() && project.NumberOfTins() > before) {
+    project.SetCurrentTinIndex(before);
+    project.RecalcPointSurfaceCuts(nullptr);
+  }
   return ImportChange{0x7C07F, IDS_UNDO_IMPORT_TRIANGLES, IDS_REDO_IMPORT_TRIANGLES};
 }
 

@@ -185,6 +185,48 @@ TEST(ImportMerges, TinsAreCopied)
   EXPECT_EQ(project.Tin(0)->Name(), CString(L"ground"));
 }
 
+// The plan draws only the current TIN: a project without one takes the first imported TIN, a
+// project that has one keeps it.
+TEST(ImportMerges, TheFirstImportedTinBecomesCurrentOnlyWhenThereIsNone)
+{
+  struct Case {
+    int projectTins;
+    int currentBefore; // -1: none
+    int importedTins;
+    int currentAfter; // -1: none
+  };
+  const Case cases[] = {
+      {0, -1, 1, 0}, {0, -1, 3, 0}, {2, -1, 2, 2}, {2, 1, 2, 1}, {1, 0, 1, 0}, {1, -1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    CQJ3File project;
+    for (int i = 0; i < c.projectTins; ++i)
+      project.AddTin(new CGeoTIN, 0xFFFF, 0x100, 0, 0);
+    if (c.currentBefore >= 0)
+      project.SetCurrentTinIndex(static_cast<std::uint16_t>(c.currentBefore));
+    ASSERT_EQ(project.CurrentTin() != nullptr, c.currentBefore >= 0);
+    CQJ3File imported;
+    for (int i = 0; i < c.importedTins; ++i) {
+      auto* tin = new CGeoTIN;
+      tin->SetName(CString(L"imported ") + CString(std::to_wstring(i).c_str()));
+      imported.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+    }
+    ASSERT_TRUE(MergeImportedTins(project, imported));
+    const std::string where = std::to_string(c.projectTins) + " tins, current " + std::to_string(c.currentBefore) +
+                              ", " + std::to_string(c.importedTins) + " imported";
+    ASSERT_EQ(project.NumberOfTins(), c.projectTins + c.importedTins) << where;
+    if (c.currentAfter < 0) {
+      EXPECT_EQ(project.CurrentTin(), nullptr) << where;
+      continue;
+    }
+    ASSERT_NE(project.CurrentTin(), nullptr) << where;
+    EXPECT_EQ(project.CurrentTinIndex(), c.currentAfter) << where;
+    if (c.currentBefore < 0) {
+      EXPECT_EQ(project.CurrentTin()->Name(), CString(L"imported 0")) << where;
+    }
+  }
+}
+
 TEST(ImportMerges, AnImportedAlignmentReplacesTheCurrentOneUnderItsName)
 {
   CQJ3File project;
