@@ -517,6 +517,10 @@ private:
     std::wstring chunks, last;
     double directionX = 0.0, directionY = 0.0;
     for (const Group& g : r.groups) {
+      // An MTEXT's own groups end at its embedded object (group 101), whose points, height and
+      // direction are not the text's.
+      if (multiline && g.code == 101)
+        break;
       Common(g, t.color);
       switch (g.code) {
       case 10:
