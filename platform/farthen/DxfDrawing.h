@@ -56,7 +56,44 @@ struct DxfFace {
   double corner[4][3] = {}; // x, y, z; a triangle repeats its third corner as the fourth
 };
 
+// The length in metres of one drawing unit a header's $INSUNITS declares; 0 for 0 ("unitless"),
+// a value that names no length unit, or one the program does not know.
+inline double DrawingUnitMetres(int insunits)
+{
+  switch (insunits) {
+  case 1: // inches
+    return 0.0254;
+  case 2: // feet
+    return 0.3048;
+  case 3: // miles
+    return 1609.344;
+  case 4: // millimetres
+    return 0.001;
+  case 5: // centimetres
+    return 0.01;
+  case 6: // metres
+    return 1.0;
+  case 7: // kilometres
+    return 1000.0;
+  case 10: // yards
+    return 0.9144;
+  case 14: // decimetres
+    return 0.1;
+  case 21: // US survey feet
+    return 1200.0 / 3937.0;
+  case 22: // US survey inches
+    return 100.0 / 3937.0;
+  case 23: // US survey yards
+    return 3600.0 / 3937.0;
+  case 24: // US survey miles
+    return 6336000.0 / 3937.0;
+  default:
+    return 0.0;
+  }
+}
+
 struct DxfDrawing {
+  int insunits = 0; // the header's $INSUNITS, 0 when the drawing declares none
   std::vector<DxfLayer> layers;
   std::vector<DxfPoint> points;
   std::vector<DxfText> texts;

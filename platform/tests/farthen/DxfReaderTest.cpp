@@ -146,6 +146,33 @@ TEST(DxfReader, AnEmbeddedObjectDoesNotOverwriteAnMTextsPlacement)
   }
 }
 
+// The header's $INSUNITS is kept for the conversion into the project; a value that is no number
+// reads as undeclared rather than refusing the drawing.
+TEST(DxfReader, HeaderUnitIsReadAndNamesItsLength)
+{
+  const struct {
+    const char* value;
+    int insunits;
+    double metres;
+  } cases[] = {{"0", 0, 0.0},   {"1", 1, 0.0254}, {"2", 2, 0.3048},           {"4", 4, 0.001},
+               {"6", 6, 1.0},   {"  6", 6, 1.0},  {"21", 21, 1200.0 / 3937.0}, {"x", 0, 0.0},
+               {"-3", -3, 0.0}, {"99", 99, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    DxfDrawing d;
+    const DxfReadResult r = ReadText(Dxf({"0|SECTION", "2|HEADER", "9|$INSUNITS", "70|"s + c.value, "0|ENDSEC",
+                                          "0|SECTION", "2|ENTITIES", "0|POINT", "10|1", "20|2", "0|ENDSEC", "0|EOF"}),
+                                     d);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(d.insunits, c.insunits);
+    EXPECT_DOUBLE_EQ(DrawingUnitMetres(d.insunits), c.metres);
+    EXPECT_EQ(d.points.size(), 1u);
+  }
+  DxfDrawing none;
+  ASSERT_TRUE(ReadText(Entities({"0|POINT", "10|1", "20|2"}), none).ok());
+  EXPECT_EQ(none.insunits, 0);
+}
+
 // Everything the drawing holds, as text, to compare two reads.
 std::string Dump(const DxfDrawing& d)
 {
