@@ -60,36 +60,28 @@ struct DxfFace {
 // a value that names no length unit, or one the program does not know.
 inline double DrawingUnitMetres(int insunits)
 {
-  switch (insunits) {
-  case 1: // inches
-    return 0.0254;
-  case 2: // feet
-    return 0.3048;
-  case 3: // miles
-    return 1609.344;
-  case 4: // millimetres
-    return 0.001;
-  case 5: // centimetres
-    return 0.01;
-  case 6: // metres
-    return 1.0;
-  case 7: // kilometres
-    return 1000.0;
-  case 10: // yards
-    return 0.9144;
-  case 14: // decimetres
-    return 0.1;
-  case 21: // US survey feet
-    return 1200.0 / 3937.0;
-  case 22: // US survey inches
-    return 100.0 / 3937.0;
-  case 23: // US survey yards
-    return 3600.0 / 3937.0;
-  case 24: // US survey miles
-    return 6336000.0 / 3937.0;
-  default:
-    return 0.0;
-  }
+  // $INSUNITS code -> metres: inches, feet, miles, millimetres, centimetres, metres, kilometres,
+  // yards, decimetres, and the US survey foot, inch, yard and mile.
+  static constexpr struct {
+    int code;
+    double metres;
+  } kUnits[] = {{1, 0.0254},
+                {2, 0.3048},
+                {3, 1609.344},
+                {4, 0.001},
+                {5, 0.01},
+                {6, 1.0},
+                {7, 1000.0},
+                {10, 0.9144},
+                {14, 0.1},
+                {21, 1200.0 / 3937.0},
+                {22, 100.0 / 3937.0},
+                {23, 3600.0 / 3937.0},
+                {24, 6336000.0 / 3937.0}};
+  for (const auto& unit : kUnits)
+    if (unit.code == insunits)
+      return unit.metres;
+  return 0.0;
 }
 
 struct DxfDrawing {
