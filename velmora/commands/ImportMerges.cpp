@@ -49,12 +49,20 @@ void ClearUseFlags(CRedUruvoformation& transformation)
   }
 }
 
+// An import that found nothing of its kind says so rather than ending without a word.
+std::nullopt_t SayNothingImported(const ImportQuestion& ask)
+{
+  if (ask)
+    ask(IDS_IMPORT_NO_OBJECTS_IMPORTED, MB_OK | MB_ICONEXCLAMATION);
+  return std::nullopt;
+}
+
 } // namespace
 
-std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported)
+std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported, const ImportQuestion& ask)
 {
   if (imported.NumberOfPoints(qjfile_AllLayers, 0) == 0)
-    return std::nullopt;
+    return SayNothingImported(ask);
   for (std::uint16_t layer = 0; layer < imported.NumberOfLayers(); ++layer) {
     const std::uint32_t count = static_cast<std::uint32_t>(imported.LayerRecord(layer).points.size());
     if (imported.NumberOfPoints(layer, 0) == 0)
@@ -76,10 +84,10 @@ std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imp
   return ImportChange{0x7F, IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS};
 }
 
-std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported)
+std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported, const ImportQuestion& ask)
 {
   if (!HasPolylines(imported))
-    return std::nullopt;
+    return SayNothingImported(ask);
   for (std::uint16_t layer = 0; layer < imported.NumberOfLayers(); ++layer) {
     const std::uint16_t count = imported.NumberOfPLines(layer, 1);
     if (imported.NumberOfPLines(layer, 0) == 0)

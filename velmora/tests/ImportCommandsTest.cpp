@@ -446,14 +446,38 @@ TEST_F(BackgroundImportTest, CodesThreeThenFourteenFailWithFileOpenFailed)
   Host host;
   CBackgroundImport import(host);
   Start(import, importkind_Points, TwoPoints,
-        {Message(importmsg_Status, 3), Message(0, 14), Message(importmsg_Failed, 14)});
+        {Message(importmsg_Status, 51), Message(importmsg_Status, 3), Message(0, 14), Message(importmsg_Failed, 14)});
   ASSERT_TRUE(PumpUntil([&] { return !host.boxes.empty(); }));
   EXPECT_EQ(host.boxes, std::vector<CString>{L"Import failed: File open failed!"});
   EXPECT_EQ(host.types, std::vector<unsigned>{MB_OK});
   EXPECT_TRUE(host.merges.empty());
   EXPECT_FALSE(import.IsRunning());
-  EXPECT_NE(import.ProgressBar(), nullptr) << "a failure leaves the bar";
+  // A failed import ends its progress like any other: the status bar no longer reads
+  // "Reading file...".
+  EXPECT_EQ(import.ProgressBar(), nullptr);
+  ASSERT_TRUE(PumpUntil([] { return true; }));
+  CString pane;
+  frame->StatusBar().GetPaneText(0, pane);
+  EXPECT_NE(pane, CString(L"Reading file..."));
   EXPECT_EQ(host.project.NumberOfPoints(qjfile_AllLayers, 0), 0u);
+}
+
+// A points or linework import that finds nothing of its kind says so instead of ending silently.
+TEST(ImportMerges, AnEmptyPointsOrLineworkImportSaysNothingWasImported)
+{
+  using Merge = std::optional<ImportChange> (*)(CQJ3File&, CQJ3File&, const ImportQuestion&);
+  const Merge merges[] = {&MergeImportedPoints, &MergeImportedLinework};
+  for (const Merge merge : merges) {
+    CQJ3File project, imported;
+    ScriptedQuestions questions;
+    EXPECT_FALSE(merge(project, imported, std::ref(questions)));
+    EXPECT_EQ(questions.asked, std::vector<unsigned>{IDS_IMPORT_NO_OBJECTS_IMPORTED});
+  }
+  CQJ3File project, imported;
+  AddPointTo(imported, L"SURVEY", L"S1", 1, 1);
+  ScriptedQuestions questions;
+  EXPECT_TRUE(MergeImportedPoints(project, imported, std::ref(questions)));
+  EXPECT_TRUE(questions.asked.empty()) << "an import that found points says nothing";
 }
 
 TEST_F(BackgroundImportTest, CompletedWinsOverFailedAndStoppedMerges)
