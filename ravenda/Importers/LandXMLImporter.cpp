@@ -288,9 +288,15 @@ EIEResult CLandXMLImporter::ReadDocument()
   bool rootSeen = false;
   int counter = 0;
   Token token;
+  bool rootEnded = false;
   for (;;) {
-    if (!Next(token))
+    if (!Next(token)) {
+      // A document cut short keeps what was read whole, and the log says so.
+      if (rootSeen && !rootEnded && m_pParser->IsEndOfFile() && !CIEData::IsStopRequested(m_pData))
+        qelv_trace("LandXML file ended before </LandXML>: only what was read whole was kept");
       return rootSeen && m_pParser->IsEndOfFile() && !m_bPushed ? result : IER_INCORRECT_FORMAT;
+    }
+    rootEnded = rootEnded || token.tag == L"/LandXML";
     if (counter > 1000) {
       if (!rootSeen)
         return IER_INCORRECT_FORMAT;

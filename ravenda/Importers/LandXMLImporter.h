@@ -93,6 +93,9 @@ private:
   // back is read again by the next call.
   bool Next(Token& token);
   void PushBack(const Token& token);
+  // Whether a token follows the one just read (it is handed back for the next read): false when
+  // the file ends there.
+  bool FollowedByMore();
   // An attribute's value with the predefined entities and character references decoded.
   Text Attr(const Text& attributes, const wchar_t* name) const;
   double Length(const Text& text) const;

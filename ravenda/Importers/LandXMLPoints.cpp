@@ -118,6 +118,18 @@ void CLandXMLImporter::TinPointIndex::Clear()
   m_nCount = 0;
 }
 
+bool CLandXMLImporter::FollowedByMore()
+{
+  if (m_bPushed)
+    return true;
+  Token next;
+  if (!Next(next))
+    return false;
+  m_Pushed = std::move(next);
+  m_bPushed = true;
+  return true;
+}
+
 bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
 {
   Token token;
@@ -149,6 +161,10 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               std::size_t count = 0;
               if (!ReadPointText(position, Text(), true, &count))
                 continue;
+              // The text the file ends in may be cut inside a number: only a point whose element
+              // goes on is whole.
+              if (!FollowedByMore())
+                break;
               if (!IsSitePosition(position, count)) {
                 ++m_tinRefusals.points;
                 continue;
@@ -165,6 +181,8 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               CIEPosition3D corners;
               if (!ReadPointText(corners, Text(), false))
                 continue;
+              if (!FollowedByMore())
+                break;
               ++faces;
               if (invisible) {
                 ++m_tinRefusals.invisibleFaces;

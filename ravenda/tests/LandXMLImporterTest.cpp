@@ -1084,3 +1084,33 @@ TEST(LandXMLImporter, TheRoadsProfileIsTheDesignProfile)
       EXPECT_FALSE(log.Has("the road's profile"));
   }
 }
+
+// A file cut inside a point or a face keeps the points and faces read whole, and the log says the
+// file ended early.
+TEST(LandXMLImporter, AFileCutInsideASurfaceKeepsWhatWasWhole)
+{
+  const std::string whole = TinDoc(kGridPoints + "<P id=\"5\">20 20 5.75</P>", "<F>1 2 3</F><F>2 4 3</F><F>4 2 5</F>");
+  const struct {
+    const char* what;
+    std::string cut;
+    int positions;
+    int triangles;
+  } cases[] = {
+      {"inside the last point's elevation", whole.substr(0, whole.find("5.75") + 2), 4, 0},
+      {"inside the last face", whole.substr(0, whole.find("4 2 5") + 3), 5, 2},
+      {"after the last face", whole.substr(0, whole.find("</Faces>")), 5, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiagnosticLines log;
+    LandXMLRun run(c.cut);
+    ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+    const CIESurface* surface = run.Set().GetSurfaceAt(0);
+    EXPECT_EQ(surface->GetNumberOfPositions(), c.positions);
+    EXPECT_EQ(surface->GetNumberOfTriangles(), c.triangles);
+    EXPECT_TRUE(log.Has("ended before </LandXML>"));
+  }
+  DiagnosticLines log;
+  LandXMLRun complete(whole);
+  EXPECT_FALSE(log.Has("ended before"));
+}
