@@ -155,8 +155,9 @@ void CQJ3Doc::OnTinImportReb()
   CWaitCursor wait;
   geotin_Error error = geotin_NoError;
   RebReadReport report;
-  std::unique_ptr<CGeoTIN> tin = ReadRebTinFile(dialog.GetPathName(), dialog.GetFileTitle(),
-                                                [&bar](int percent) { bar.SetPos(percent); }, &error, &report);
+  std::unique_ptr<CGeoTIN> tin = ReadRebTinFile(
+      dialog.GetPathName(), dialog.GetFileTitle(), [&bar](int percent) { bar.SetPos(percent); }, &error,
+      &report);
   if (report.dropped > 0) {
     CString text;
     text.Format(Text(IDS_REB_RECORDS_DROPPED), static_cast<int>(report.dropped));

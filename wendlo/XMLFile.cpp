@@ -353,8 +353,8 @@ xmlfile_Error CXMLFile::QueryDocumentForTins(CArray<xml_tinInfo>& tins)
     // what was whole can be read.
     if (m_state == 2 && m_surfaceOpen) {
       m_tinInfo.Add(m_curTinInfo);
-      WriteToLog(xmlfile_ErrorEntry, L"The file ended inside a TIN surface. The surface is listed with what it held.",
-                 0, 1);
+      WriteToLog(xmlfile_ErrorEntry,
+                 L"The file ended inside a TIN surface. The surface is listed with what it held.", 0, 1);
     }
     m_surfaceOpen = false;
     for (INT_PTR i = 0; i < m_tinInfo.GetSize(); ++i)
@@ -408,8 +408,9 @@ xmlfile_Error CXMLFile::ReadTins(CArray<xml_tinInfo>& tins, DWORD* pointIds, dou
       if (m_pointCount > 0 && m_outPointIds && m_outFaces)
         IdToIndex();
       CString text;
-      text.Format(L"The file ended before its TIN surfaces did. The %lu points and %lu faces read whole were kept.",
-                  static_cast<unsigned long>(m_pointCount), static_cast<unsigned long>(m_faceCount));
+      text.Format(
+          L"The file ended before its TIN surfaces did. The %lu points and %lu faces read whole were kept.",
+          static_cast<unsigned long>(m_pointCount), static_cast<unsigned long>(m_faceCount));
       WriteToLog(xmlfile_ErrorEntry, text.GetString(), 0, 1);
       FinishTinRead(tins);
     }

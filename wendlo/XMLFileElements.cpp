@@ -874,7 +874,6 @@ bool IsInvisibleFace(MSXML2::ISAXAttributes* a)
 }
 } // namespace
 
-
 void CXMLFile::StartTin(MSXML2::ISAXAttributes* a)
 {
   if (m_state == 2) {

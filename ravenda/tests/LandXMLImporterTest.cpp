@@ -1089,7 +1089,8 @@ TEST(LandXMLImporter, TheRoadsProfileIsTheDesignProfile)
 // file ended early.
 TEST(LandXMLImporter, AFileCutInsideASurfaceKeepsWhatWasWhole)
 {
-  const std::string whole = TinDoc(kGridPoints + "<P id=\"5\">20 20 5.75</P>", "<F>1 2 3</F><F>2 4 3</F><F>4 2 5</F>");
+  const std::string whole =
+      TinDoc(kGridPoints + "<P id=\"5\">20 20 5.75</P>", "<F>1 2 3</F><F>2 4 3</F><F>4 2 5</F>");
   const struct {
     const char* what;
     std::string cut;

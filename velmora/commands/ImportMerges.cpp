@@ -59,7 +59,8 @@ std::nullopt_t SayNothingImported(const ImportQuestion& ask)
 
 } // namespace
 
-std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported, const ImportQuestion& ask)
+std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported,
+                                                const ImportQuestion& ask)
 {
   if (imported.NumberOfPoints(qjfile_AllLayers, 0) == 0)
     return SayNothingImported(ask);
@@ -84,7 +85,8 @@ std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imp
   return ImportChange{0x7F, IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS};
 }
 
-std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported, const ImportQuestion& ask)
+std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported,
+                                                  const ImportQuestion& ask)
 {
   if (!HasPolylines(imported))
     return SayNothingImported(ask);

@@ -212,8 +212,9 @@ TEST(ImportMerges, TheFirstImportedTinBecomesCurrentOnlyWhenThereIsNone)
       imported.AddTin(tin, 0xFFFF, 0x100, 0, 0);
     }
     ASSERT_TRUE(MergeImportedTins(project, imported));
-    const std::string where = std::to_string(c.projectTins) + " tins, current " + std::to_string(c.currentBefore) +
-                              ", " + std::to_string(c.importedTins) + " imported";
+    const std::string where = std::to_string(c.projectTins) + " tins, current " +
+                              std::to_string(c.currentBefore) + ", " + std::to_string(c.importedTins) +
+                              " imported";
     ASSERT_EQ(project.NumberOfTins(), c.projectTins + c.importedTins) << where;
     if (c.currentAfter < 0) {
       EXPECT_EQ(project.CurrentTin(), nullptr) << where;
@@ -446,7 +447,8 @@ TEST_F(BackgroundImportTest, CodesThreeThenFourteenFailWithFileOpenFailed)
   Host host;
   CBackgroundImport import(host);
   Start(import, importkind_Points, TwoPoints,
-        {Message(importmsg_Status, 51), Message(importmsg_Status, 3), Message(0, 14), Message(importmsg_Failed, 14)});
+        {Message(importmsg_Status, 51), Message(importmsg_Status, 3), Message(0, 14),
+         Message(importmsg_Failed, 14)});
   ASSERT_TRUE(PumpUntil([&] { return !host.boxes.empty(); }));
   EXPECT_EQ(host.boxes, std::vector<CString>{L"Import failed: File open failed!"});
   EXPECT_EQ(host.types, std::vector<unsigned>{MB_OK});

@@ -72,9 +72,13 @@ TEST_F(RebTinImportCommand, RecordsNamingMissingPointsAreReportedAndNoTriangleAd
     std::vector<std::wstring> said;
   } cases[] = {
       {"one triangle of two names a missing point",
-       "58                           1         2         3\r\n58                           1         3         9\r\n", 1,
+       "58                           1         2         3\r\n58                           1         3       "
+       "  9\r\n",
+       1,
        {L"1 triangle or break line records name a point the file does not hold and were left out."}},
-      {"every triangle names a missing point", "58                           1         2         9\r\n", 0,
+      {"every triangle names a missing point",
+       "58                           1         2         9\r\n",
+       0,
        {L"1 triangle or break line records name a point the file does not hold and were left out.",
         L"The file holds no triangle whose points it holds: no TIN was imported."}},
   };
@@ -90,7 +94,8 @@ TEST_F(RebTinImportCommand, RecordsNamingMissingPointsAreReportedAndNoTriangleAd
     const std::size_t before = Messages().size();
     RunWithFile(*doc, file);
     EXPECT_EQ(doc->Project()->NumberOfTins(), c.tins);
-    const std::vector<std::wstring> said(Messages().begin() + static_cast<std::ptrdiff_t>(before), Messages().end());
+    const std::vector<std::wstring> said(Messages().begin() + static_cast<std::ptrdiff_t>(before),
+                                         Messages().end());
     EXPECT_EQ(said, c.said);
   }
 }

@@ -755,14 +755,16 @@ struct TinRead {
     counts.assign(1, 0);
     breaklines.assign(3, 0.0);
     try {
-      result = reader.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), breaklines.data());
+      result =
+          reader.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), breaklines.data());
     } catch (const _com_error&) {
       threw = true;
     }
   }
 };
 
-const std::string kGrid = "<P id=\"1\">0 0 1</P><P id=\"2\">0 10 2</P><P id=\"3\">10 0 3</P><P id=\"4\">10 10 4</P>";
+const std::string kGrid =
+    "<P id=\"1\">0 0 1</P><P id=\"2\">0 10 2</P><P id=\"3\">10 0 3</P><P id=\"4\">10 10 4</P>";
 
 std::string Tin(const std::string& points, const std::string& faces)
 {
@@ -776,7 +778,8 @@ std::string Tin(const std::string& points, const std::string& faces)
 TEST_F(XMLFileSurfaces, InvisibleFacesAreNotRead)
 {
   CXMLFile reader;
-  TinRead read(reader, Write("holes.xml", Tin(kGrid, "<F>1 2 3</F><F i=\"1\">2 4 3</F><F i=\"0\">3 2 4</F>")));
+  TinRead read(reader,
+               Write("holes.xml", Tin(kGrid, "<F>1 2 3</F><F i=\"1\">2 4 3</F><F i=\"0\">3 2 4</F>")));
   ASSERT_EQ(read.result, xmlfile_MessagesLogged) << Log();
   ASSERT_EQ(read.tins.GetSize(), 1);
   EXPECT_EQ(read.tins[0].m_numPoints, 4u);
@@ -803,7 +806,8 @@ TEST_F(XMLFileSurfaces, PointsWithoutThreeSaneValuesAreRefused)
     EXPECT_EQ(std::vector<double>(read.points.begin(), read.points.begin() + 9),
               (std::vector<double>{0, 0, 1, 0, 10, 3, 10, 10, 4}));
     EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 3), (std::vector<DWORD>{0, 1, 2}));
-    EXPECT_EQ(std::vector<DWORD>(read.faces.begin() + 3, read.faces.begin() + 6), (std::vector<DWORD>{0, 0, 0}));
+    EXPECT_EQ(std::vector<DWORD>(read.faces.begin() + 3, read.faces.begin() + 6),
+              (std::vector<DWORD>{0, 0, 0}));
     EXPECT_NE(Log().find("1 points refused"), std::string::npos) << Log();
   }
 }
@@ -815,7 +819,8 @@ TEST_F(XMLFileSurfaces, FacesWithoutThreeCornersAreDropped)
   TinRead read(reader, Write("corners.xml", Tin(kGrid, "<F>1 2 3</F><F>2 4</F><F>x y z</F><F>2 4 3</F>")));
   ASSERT_EQ(read.result, xmlfile_MessagesLogged) << Log();
   EXPECT_EQ(read.tins[0].m_numFaces, 2u);
-  EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 6), (std::vector<DWORD>{0, 1, 2, 1, 3, 2}));
+  EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 6),
+            (std::vector<DWORD>{0, 1, 2, 1, 3, 2}));
   EXPECT_NE(Log().find("2 faces without three corners dropped"), std::string::npos) << Log();
 }
 
@@ -841,7 +846,8 @@ TEST_F(XMLFileSurfaces, AFileCutInsideTheSurfaceKeepsWhatWasWhole)
     EXPECT_EQ(read.tins[0].m_numPoints, c.points);
     EXPECT_EQ(read.tins[0].m_numFaces, c.faces);
     if (c.faces > 0) {
-      EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 3), (std::vector<DWORD>{0, 1, 2}));
+      EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 3),
+                (std::vector<DWORD>{0, 1, 2}));
     }
     EXPECT_NE(Log().find("The file ended before its TIN surfaces did"), std::string::npos) << Log();
   }

@@ -117,8 +117,8 @@ TEST(DxfReader, ReadsEachEntityKind)
 // they are not the text's.
 TEST(DxfReader, AnEmbeddedObjectDoesNotOverwriteAnMTextsPlacement)
 {
-  const std::vector<std::string> own = {"0|MTEXT", "8|Notes", "10|100", "20|200", "30|5", "40|2.5",
-                                        "11|0",    "21|1",    "1|Chainage 0+100"};
+  const std::vector<std::string> own = {"0|MTEXT", "8|Notes", "10|100", "20|200",          "30|5",
+                                        "40|2.5",  "11|0",    "21|1",   "1|Chainage 0+100"};
   const struct {
     const char* what;
     std::vector<std::string> embedded;
@@ -154,15 +154,23 @@ TEST(DxfReader, HeaderUnitIsReadAndNamesItsLength)
     const char* value;
     int insunits;
     double metres;
-  } cases[] = {{"0", 0, 0.0},   {"1", 1, 0.0254}, {"2", 2, 0.3048},           {"4", 4, 0.001},
-               {"6", 6, 1.0},   {"  6", 6, 1.0},  {"21", 21, 1200.0 / 3937.0}, {"x", 0, 0.0},
-               {"-3", -3, 0.0}, {"99", 99, 0.0}};
+  } cases[] = {{"0", 0, 0.0},
+               {"1", 1, 0.0254},
+               {"2", 2, 0.3048},
+               {"4", 4, 0.001},
+               {"6", 6, 1.0},
+               {"  6", 6, 1.0},
+               {"21", 21, 1200.0 / 3937.0},
+               {"x", 0, 0.0},
+               {"-3", -3, 0.0},
+               {"99", 99, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     DxfDrawing d;
-    const DxfReadResult r = ReadText(Dxf({"0|SECTION", "2|HEADER", "9|$INSUNITS", "70|"s + c.value, "0|ENDSEC",
-                                          "0|SECTION", "2|ENTITIES", "0|POINT", "10|1", "20|2", "0|ENDSEC", "0|EOF"}),
-                                     d);
+    const DxfReadResult r =
+        ReadText(Dxf({"0|SECTION", "2|HEADER", "9|$INSUNITS", "70|"s + c.value, "0|ENDSEC", "0|SECTION",
+                      "2|ENTITIES", "0|POINT", "10|1", "20|2", "0|ENDSEC", "0|EOF"}),
+                 d);
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(d.insunits, c.insunits);
     EXPECT_DOUBLE_EQ(DrawingUnitMetres(d.insunits), c.metres);
