@@ -117,7 +117,9 @@ int CAutocadFile::Read(const wchar_t* path, qjfile_Error* error)
 int CAutocadFile::Fill(const farthen::DxfDrawing& d, int selection)
 {
   Reset();
-  const double f = m_metresPerUnit;
+  // A drawing that declares its length unit is read in it; one that does not is in the user's.
+  const double declared = farthen::DrawingUnitMetres(d.insunits);
+  const double f = declared > 0.0 ? declared : m_metresPerUnit;
   const std::uint64_t now = NowJavaTime();
   // Drawing layer -> project layer, made on first use (every layer for a whole read, so that an
   // opened drawing keeps its layer table).

@@ -2,7 +2,8 @@
 // (DXF) file or writes a project as one, over the platform's drawing reader and writer
 // (platform/farthen), which know drawings only. Drawing coordinates are in the user's horizontal unit
 // (X east, Y north, Z elevation); the project holds metres, so a read multiplies by the unit's
-// length in metres given at construction and a write divides by it.
+// length in metres given at construction and a write divides by it. A drawing whose header
+// declares a length unit ($INSUNITS) is read in that unit instead.
 //
 // What a read makes of the drawing: each drawing layer used becomes a project layer of its name
 // and colour (a layer switched off becomes a hidden one); POINTs become points (named when the

@@ -210,10 +210,10 @@ void CBackgroundImport::Merge()
   std::optional<ImportChange> change;
   switch (m_kind) {
   case importkind_Linework:
-    change = MergeImportedLinework(project, imported);
+    change = MergeImportedLinework(project, imported, ask);
     break;
   case importkind_Points:
-    change = MergeImportedPoints(project, imported);
+    change = MergeImportedPoints(project, imported, ask);
     break;
   case importkind_Tins:
     change = MergeImportedTins(project, imported);
@@ -284,6 +284,8 @@ void CBackgroundImport::OnImportFailed()
     m_reader.reset();
   }
   m_steps.clear();
+  // The status bar's import progress ("Reading file...") ends with the import, failed or not.
+  m_bar.reset();
   CString text;
   text.Format(velmora::ResourceString(IDS_IMPORT_FAILED_FORMAT),
               static_cast<LPCWSTR>(ImportFailureText(Codes())));

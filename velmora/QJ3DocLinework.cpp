@@ -110,12 +110,15 @@ void CQJ3Doc::ImportLineworkDrawing(const CString& path)
   CProgressBar bar(L"", 50, 100);
   drawing.SetProgressCallback(&velmora::DrawingProgressCallback, &bar);
   bool read;
+  bool found = false;
   {
     CWaitCursor wait;
     read = drawing.Read(path, kDrawingLineworkAndLabels) != 0;
     if (read)
-      velmora::commands::ImportLineworkFromDrawing(*m_pQJ3File, drawing);
+      found = velmora::commands::ImportLineworkFromDrawing(*m_pQJ3File, drawing);
   }
+  if (read && !found)
+    AfxMessageBox(velmora::ResourceString(IDS_DRAWING_NO_LINEWORK), MB_ICONEXCLAMATION);
   // A drawing the library does not read at all (DWG, binary DXF) is said so; other failures
   // leave the project as it was without a word.
   const farthen::DxfStatus status = drawing.LastStatus();

@@ -154,10 +154,20 @@ void CQJ3Doc::OnTinImportReb()
   bar.SetPos(5);
   CWaitCursor wait;
   geotin_Error error = geotin_NoError;
-  std::unique_ptr<CGeoTIN> tin = ReadRebTinFile(dialog.GetPathName(), dialog.GetFileTitle(),
-                                                [&bar](int percent) { bar.SetPos(percent); }, &error);
-  if (!tin)
+  RebReadReport report;
+  std::unique_ptr<CGeoTIN> tin = ReadRebTinFile(
+      dialog.GetPathName(), dialog.GetFileTitle(), [&bar](int percent) { bar.SetPos(percent); }, &error,
+      &report);
+  if (report.dropped > 0) {
+    CString text;
+    text.Format(Text(IDS_REB_RECORDS_DROPPED), static_cast<int>(report.dropped));
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+  }
+  if (!tin) {
+    if (report.opened)
+      AfxMessageBox(Text(IDS_REB_NO_TRIANGLES), MB_ICONEXCLAMATION);
     return;
+  }
   AddCurrentTin(*m_pQJ3File, tin.release());
   m_pQJ3File->RecalcPointSurfaceCuts(nullptr);
   UpdateAsBuiltDesignSurface();

@@ -345,7 +345,22 @@ xmlfile_Error CXMLFile::QueryDocumentForTins(CArray<xml_tinInfo>& tins)
   WriteToLog(xmlfile_Text, text.GetString(), 0, 1);
   WriteToLog(xmlfile_RunTime, nullptr, 0, 1);
   m_state = 2;
-  int result = RunParser();
+  int result = xmlfile_Success;
+  try {
+    result = RunParser();
+  } catch (...) {
+    // A document cut inside a surface still lists it, with what it held up to the cut, so that
+    // what was whole can be read.
+    if (m_state == 2 && m_surfaceOpen) {
+      m_tinInfo.Add(m_curTinInfo);
+      WriteToLog(xmlfile_ErrorEntry,
+                 L"The file ended inside a TIN surface. The surface is listed with what it held.", 0, 1);
+    }
+    m_surfaceOpen = false;
+    for (INT_PTR i = 0; i < m_tinInfo.GetSize(); ++i)
+      tins.Add(m_tinInfo[i]);
+    throw;
+  }
   if (result == xmlfile_Success)
     result = m_messagesLogged ? xmlfile_MessagesLogged : xmlfile_Success;
   Reset();
@@ -383,12 +398,54 @@ xmlfile_Error CXMLFile::ReadTins(CArray<xml_tinInfo>& tins, DWORD* pointIds, dou
   WriteToLog(xmlfile_Text, text.GetString(), 0, 1);
   WriteToLog(xmlfile_RunTime, nullptr, 0, 1);
   m_state = 3;
-  int result = RunParser();
+  int result = xmlfile_Success;
+  try {
+    result = RunParser();
+  } catch (...) {
+    // A document cut inside its surfaces (or stopped by the parser) keeps what was read whole:
+    // its faces are turned into positions as at the document's end.
+    if (m_state == 3) {
+      if (m_pointCount > 0 && m_outPointIds && m_outFaces)
+        IdToIndex();
+      CString text;
+      text.Format(
+          L"The file ended before its TIN surfaces did. The %lu points and %lu faces read whole were kept.",
+          static_cast<unsigned long>(m_pointCount), static_cast<unsigned long>(m_faceCount));
+      WriteToLog(xmlfile_ErrorEntry, text.GetString(), 0, 1);
+      FinishTinRead(tins);
+    }
+    throw;
+  }
+  FinishTinRead(tins);
   if (result == xmlfile_Success)
     result = m_messagesLogged ? xmlfile_MessagesLogged : xmlfile_Success;
   Reset();
   WriteToLog(xmlfile_Text, L"Tin import function finished...\n", 0, 1);
   return static_cast<xmlfile_Error>(result);
+}
+
+void CXMLFile::FinishTinRead(CArray<xml_tinInfo>& tins)
+{
+  std::size_t block = 0;
+  for (INT_PTR i = 0; i < tins.GetSize(); ++i) {
+    if (tins[i].m_import != 1)
+      continue;
+    const bool read = block < m_tinBlocks.size();
+    const bool last = block + 1 >= m_tinBlocks.size();
+    const DWORD p0 = read ? m_tinBlocks[block].firstPoint : m_pointCount;
+    const DWORD f0 = read ? m_tinBlocks[block].firstFace : m_faceCount;
+    tins[i].m_numPoints = (read && !last ? m_tinBlocks[block + 1].firstPoint : m_pointCount) - p0;
+    tins[i].m_numFaces = (read && !last ? m_tinBlocks[block + 1].firstFace : m_faceCount) - f0;
+    ++block;
+  }
+  if (m_refusedPoints == 0 && m_invisibleFaces == 0 && m_refusedFaces == 0)
+    return;
+  CString text;
+  text.Format(L"TIN import: %lu points refused (not three finite values within 1e9 m), %lu invisible faces "
+              L"left out, %lu faces without three corners dropped.",
+              static_cast<unsigned long>(m_refusedPoints), static_cast<unsigned long>(m_invisibleFaces),
+              static_cast<unsigned long>(m_refusedFaces));
+  WriteToLog(xmlfile_ErrorEntry, text.GetString(), 0, 1);
 }
 
 // --- Resets ---
@@ -476,6 +533,8 @@ void CXMLFile::ResetSurfaceVars()
   m_tinBlocks.clear();
   m_overflowLogged = 0;
   m_faceRangeLogged = 0;
+  m_curPointValid = m_curFaceValid = m_curFaceInvisible = m_surfaceOpen = false;
+  m_refusedPoints = m_invisibleFaces = m_refusedFaces = 0;
 }
 
 // A pass that ended with an exception leaves its flags and counters behind; every pass starts

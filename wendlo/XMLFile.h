@@ -162,6 +162,8 @@ public:
   int ConvertXSectFromCLReference();
   void SortByOffset(DWORD count, double* pairs);
   void IdToIndex();
+  // The largest coordinate (metres) a TIN point may have; anything beyond is no site.
+  static constexpr double kMaxTinCoordinate = 1e9;
 
   // --- Driver ---
   void Reset();
@@ -282,6 +284,16 @@ private:
   std::vector<TinBlock> m_tinBlocks;
   int m_overflowLogged = 0; // bit per buffer kind already reported
   int m_faceRangeLogged = 0;
+  // The point or face being read: whether its text gave what it needs, and whether the face is
+  // marked invisible (a hole, or outside the surface's boundary).
+  bool m_curPointValid = false, m_curFaceValid = false, m_curFaceInvisible = false;
+  bool m_surfaceOpen = false; // the TIN query is inside a Surface element
+  // What the TIN read left out: points without three finite values within kMaxTinCoordinate,
+  // invisible faces, faces whose text gave no three corners.
+  DWORD m_refusedPoints = 0, m_invisibleFaces = 0, m_refusedFaces = 0;
+  // Hands the caller what was stored: each marked record's point and face counts become those
+  // of its block, and the refusals are logged.
+  void FinishTinRead(CArray<xml_tinInfo>& tins);
 
   std::wstring m_text;      // character data gathered since the last element event
   std::wstring m_flushedText; // the text being handled

@@ -17,9 +17,12 @@
 #include "zentha/Geodesy.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <iterator>
 #include <new>
+#include <string_view>
 
 namespace {
 constexpr double kInfinite = 2e+100;
@@ -845,6 +848,32 @@ void CXMLFile::EndZones()
 
 // --- TIN passes ---
 
+namespace {
+// A face's "i" attribute is 1: the face is a hole or lies outside the surface's boundary. Faces
+// come by the million: only that attribute is looked at.
+bool IsInvisibleFace(MSXML2::ISAXAttributes* a)
+{
+  const int count = a ? a->getLength() : 0;
+  for (int i = 0; i < count; ++i) {
+    const wchar_t* name = nullptr;
+    int nameLength = 0;
+    a->getLocalName(i, &name, &nameLength);
+    if (!name || std::wstring_view(name, static_cast<std::size_t>(std::max(nameLength, 0))) != L"i")
+      continue;
+    const wchar_t* value = nullptr;
+    int valueLength = 0;
+    a->getValue(i, &value, &valueLength);
+    std::wstring_view v(value ? value : L"", value ? static_cast<std::size_t>(std::max(valueLength, 0)) : 0);
+    while (!v.empty() && (v.front() == L' ' || v.front() == L'\t'))
+      v.remove_prefix(1);
+    while (!v.empty() && (v.back() == L' ' || v.back() == L'\t'))
+      v.remove_suffix(1);
+    return v == L"1";
+  }
+  return false;
+}
+} // namespace
+
 void CXMLFile::StartTin(MSXML2::ISAXAttributes* a)
 {
   if (m_state == 2) {
@@ -852,6 +881,7 @@ void CXMLFile::StartTin(MSXML2::ISAXAttributes* a)
       // Each record counts its own surface's lists.
       m_curTinInfo.m_numPoints = m_curTinInfo.m_numFaces = 0;
       m_curTinInfo.m_numBreaklines = m_curTinInfo.m_numBreaklinePoints = 0;
+      m_surfaceOpen = true;
       wchar_t name[xml_tinInfo::kNameLength];
       if (GetSurfaceAtt(a, name))
         std::wcscpy(m_curTinInfo.m_name, name);
@@ -877,6 +907,10 @@ void CXMLFile::StartTin(MSXML2::ISAXAttributes* a)
       m_tinBlocks.push_back({m_pointCount, m_faceCount});
   } else if (Is(L"P")) {
     GetSurfacePointAtt(a);
+    m_curPointValid = false;
+  } else if (Is(L"F")) {
+    m_curFaceValid = false;
+    m_curFaceInvisible = IsInvisibleFace(a);
   } else if (Is(L"Pnts")) {
     m_inPnts = 1;
   } else if (Is(L"Faces")) {
@@ -908,6 +942,7 @@ void CXMLFile::EndTin()
   if (m_state == 2) {
     if (Is(L"Surface")) {
       m_tinInfo.Add(m_curTinInfo);
+      m_surfaceOpen = false;
     } else if (Is(L"Breakline")) {
       m_inBreakline = 0;
     } else if (m_inBreakline && Is(L"PntList2D")) {
@@ -923,6 +958,10 @@ void CXMLFile::EndTin()
     return;
   }
   if (Is(L"P")) {
+    if (!m_curPointValid) {
+      ++m_refusedPoints;
+      return;
+    }
     if (m_pointCount >= m_capPoints) {
       StoreOverflow(0, L"points");
       return;
@@ -933,6 +972,14 @@ void CXMLFile::EndTin()
     m_outPoints[3 * m_pointCount + 2] = m_curPoint[2];
     ++m_pointCount;
   } else if (Is(L"F")) {
+    if (m_curFaceInvisible) {
+      ++m_invisibleFaces;
+      return;
+    }
+    if (!m_curFaceValid) {
+      ++m_refusedFaces;
+      return;
+    }
     if (m_faceCount >= m_capFaces) {
       StoreOverflow(1, L"faces");
       return;
@@ -965,8 +1012,13 @@ void CXMLFile::TinText(const wchar_t* text, int n)
   if (!m_tinProcessing)
     return;
   if (m_inPnts) {
+    // A point needs three finite values within the bound of a site; nothing of the point before
+    // stands in for a value this text does not give.
     double v[3];
-    if (ParsePoint(text, n, v) == 3) {
+    m_curPointValid = ParsePoint(text, n, v) == 3 && std::all_of(std::begin(v), std::end(v), [](double x) {
+                        return std::isfinite(x) && std::fabs(x) < kMaxTinCoordinate;
+                      });
+    if (m_curPointValid) {
       m_curPoint[0] = v[0];
       m_curPoint[1] = v[1];
       m_curPoint[2] = v[2];
@@ -975,7 +1027,8 @@ void CXMLFile::TinText(const wchar_t* text, int n)
     // Corner ids are whole numbers: unit factors do not apply, and a value that is no 32-bit id
     // is refused rather than cast out of range.
     double v[3];
-    if (ParseValues(text, n, v, 1.0, 1.0) == 3) {
+    m_curFaceValid = ParseValues(text, n, v, 1.0, 1.0) == 3;
+    if (m_curFaceValid) {
       for (int k = 0; k < 3; ++k) {
         double t = std::trunc(v[k]);
         if (std::isfinite(t) && t >= 0.0 && t <= 4294967295.0) {

@@ -56,7 +56,36 @@ struct DxfFace {
   double corner[4][3] = {}; // x, y, z; a triangle repeats its third corner as the fourth
 };
 
+// The length in metres of one drawing unit a header's $INSUNITS declares; 0 for 0 ("unitless"),
+// a value that names no length unit, or one the program does not know.
+inline double DrawingUnitMetres(int insunits)
+{
+  // $INSUNITS code -> metres: inches, feet, miles, millimetres, centimetres, metres, kilometres,
+  // yards, decimetres, and the US survey foot, inch, yard and mile.
+  static constexpr struct {
+    int code;
+    double metres;
+  } kUnits[] = {{1, 0.0254},
+                {2, 0.3048},
+                {3, 1609.344},
+                {4, 0.001},
+                {5, 0.01},
+                {6, 1.0},
+                {7, 1000.0},
+                {10, 0.9144},
+                {14, 0.1},
+                {21, 1200.0 / 3937.0},
+                {22, 100.0 / 3937.0},
+                {23, 3600.0 / 3937.0},
+                {24, 6336000.0 / 3937.0}};
+  for (const auto& unit : kUnits)
+    if (unit.code == insunits)
+      return unit.metres;
+  return 0.0;
+}
+
 struct DxfDrawing {
+  int insunits = 0; // the header's $INSUNITS, 0 when the drawing declares none
   std::vector<DxfLayer> layers;
   std::vector<DxfPoint> points;
   std::vector<DxfText> texts;

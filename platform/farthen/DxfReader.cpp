@@ -238,6 +238,8 @@ private:
         variable = Trim(g.value);
       else if (variable == "$ACADVER" && g.code == 1)
         m_version = std::string(Trim(g.value));
+      else if (variable == "$INSUNITS" && g.code == 70)
+        m_out.insunits = HeaderInt(g);
     }
   }
 
@@ -302,6 +304,16 @@ private:
     if (std::fabs(d) > m_limits.maxAbsCoordinate)
       throw Failure{DxfStatus::TooLarge, g.line + 1, "a coordinate is out of range"};
     return d;
+  }
+
+  // A header value as an integer; 0 (nothing declared) when it is none: a header variable the
+  // reader does not understand never refuses the drawing.
+  static int HeaderInt(const Group& g)
+  {
+    const std::string_view v = Trim(g.value);
+    int i = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
+    return ec == std::errc() && end == v.data() + v.size() ? i : 0;
   }
 
   int Int(const Group& g, int low, int high) const
@@ -517,6 +529,10 @@ private:
     std::wstring chunks, last;
     double directionX = 0.0, directionY = 0.0;
     for (const Group& g : r.groups) {
+      // An MTEXT's own groups end at its embedded object (group 101), whose points, height and
+      // direction are not the text's.
+      if (multiline && g.code == 101)
+        break;
       Common(g, t.color);
       switch (g.code) {
       case 10:

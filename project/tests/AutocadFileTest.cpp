@@ -292,6 +292,37 @@ TEST_F(AutocadFileTest, DrawingUnitsScaleByTheUnitLength)
   EXPECT_NE(ReadText("back.dxf").find("\n1000"), std::string::npos);
 }
 
+// A drawing that declares its length unit in the header is read in that unit whatever the
+// user's unit; "unitless" (0) or no declaration keeps the user's.
+TEST_F(AutocadFileTest, TheHeadersDeclaredUnitWinsOverTheUsersUnit)
+{
+  const struct {
+    const char* insunits; // null: no $INSUNITS in the header
+    double metresPerUnit;
+  } cases[] = {
+      {nullptr, 0.3048}, {"0", 0.3048}, {"1", 0.0254},           {"2", 0.3048},
+      {"4", 0.001},      {"6", 1.0},    {"21", 1200.0 / 3937.0}, {"9999", 0.3048},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.insunits ? c.insunits : "none");
+    const std::string header = c.insunits ? std::string("9\n$INSUNITS\n70\n") + c.insunits + "\n" : "";
+    WriteText("units.dxf",
+              "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n" + header +
+                  "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1000\n20\n2000\n30\n100\n"
+                  "0\nTEXT\n10\n0\n20\n0\n40\n10\n1\nT\n0\nLINE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n"
+                  "31\n0\n0\nENDSEC\n0\nEOF\n");
+    CAutocadFile reader(0.3048); // the user works in feet
+    qjfile_Error error = qjfile_NoError;
+    ASSERT_EQ(reader.Read(Path("units.dxf").c_str(), &error), 1);
+    const std::uint16_t zero = Layer(reader, L"0");
+    EXPECT_NEAR(reader.PointNEZ(zero, 0).east, 1000 * c.metresPerUnit, 1e-9);
+    EXPECT_NEAR(reader.PointNEZ(zero, 0).north, 2000 * c.metresPerUnit, 1e-9);
+    EXPECT_NEAR(reader.PointNEZ(zero, 0).elev, 100 * c.metresPerUnit, 1e-9);
+    EXPECT_NEAR(reader.LabelHeight(zero, 0), 10 * c.metresPerUnit, 1e-6);
+    EXPECT_NEAR(reader.PLineNEZ(zero, 0, 1).east, 10 * c.metresPerUnit, 1e-9);
+  }
+}
+
 TEST_F(AutocadFileTest, LabelRotationTurnsCounterClockwiseAsInTheDrawing)
 {
   // A text turned 90 degrees runs north from its insertion point.

@@ -8,11 +8,24 @@
 #include "orbisk/ieObjects/IEParcel.h"
 #include "orbisk/ieObjects/IEPoints.h"
 #include "orbisk/ieObjects/IEUtils.h"
+#include "platform/brastel/Brastel.h"
 #include "ravenda/Importers/LandXMLImporter.h"
 #include "ravenda/Importers/LandXMLText.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
+
+namespace {
+// A name for a diagnostic line: characters beyond ASCII as '?'.
+std::string Narrow(const CLandXMLImporter::Text& text)
+{
+  std::string out;
+  for (int i = 0; i < text.GetLength(); ++i)
+    out += text[i] > 0 && text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+  return out;
+}
+} // namespace
 
 bool CLandXMLImporter::ReadAlignment(const Text& attributes, CIEDataset* dataset)
 {
@@ -26,6 +39,7 @@ bool CLandXMLImporter::ReadAlignment(const Text& attributes, CIEDataset* dataset
   std::unique_ptr<CIEAlignment> holder;
   bool result = true;
   std::vector<CIEVerticalAlignment*> verticals;
+  std::vector<CIEVerticalAlignment*> designs;
   std::vector<CIEAlignment*> made;
   CIEAlignmentPartsDictionary* parts = m_pData->GetIEAlignmentPartsDictionary();
   bool first = true;
@@ -69,7 +83,7 @@ bool CLandXMLImporter::ReadAlignment(const Text& attributes, CIEDataset* dataset
     } else if (token.tag == L"Profile") {
       const Text profileName = Attr(token.attributes, L"name");
       const double profileStation = Length(Attr(token.attributes, L"staStart"));
-      result = ReadProfile(verticals);
+      result = ReadProfile(verticals, designs);
       for (CIEVerticalAlignment* vertical : verticals) {
         if (vertical->GetName().IsEmpty())
           vertical->SetName(profileName.IsEmpty() ? name : profileName);
@@ -86,6 +100,7 @@ bool CLandXMLImporter::ReadAlignment(const Text& attributes, CIEDataset* dataset
       ReadCrossSects(holder.get());
     }
   }
+  ChooseRoadProfile(name, verticals, designs);
   IIEAlignmentPart* crossSections = holder ? holder->GetAlignmentPart(IIEAlignmentPart::PART_CROSS_SECTIONS) : nullptr;
   for (CIEAlignment* alignment : made) {
     for (CIEVerticalAlignment* vertical : verticals)
@@ -153,7 +168,28 @@ bool CLandXMLImporter::ReadPlanFeature(const Text& attributes, CIEDataset* datas
   return result;
 }
 
-bool CLandXMLImporter::ReadProfile(std::vector<CIEVerticalAlignment*>& verticals)
+void CLandXMLImporter::ChooseRoadProfile(const Text& alignment, std::vector<CIEVerticalAlignment*>& verticals,
+                                         const std::vector<CIEVerticalAlignment*>& designs)
+{
+  // The road takes the first vertical alignment it is given: the first design profile, ahead of
+  // the ground profiles a producer usually writes before it.
+  const auto isDesign = [&designs](const CIEVerticalAlignment* v) {
+    return std::find(designs.begin(), designs.end(), v) != designs.end();
+  };
+  std::stable_partition(verticals.begin(), verticals.end(), isDesign);
+  if (verticals.empty() || verticals.size() == designs.size())
+    return;
+  const bool design = isDesign(verticals.front());
+  const std::string line =
+      "LandXML alignment \"" + Narrow(alignment) + "\": the road's profile is the " +
+      (design ? "design profile (ProfAlign) \"" : "ground profile (ProfSurf) \"") +
+      Narrow(verticals.front()->GetName()) + "\"" +
+      (design ? ", the ground profiles are kept beside it" : ", the alignment has no ProfAlign");
+  qelv_trace(line.c_str());
+}
+
+bool CLandXMLImporter::ReadProfile(std::vector<CIEVerticalAlignment*>& verticals,
+                                   std::vector<CIEVerticalAlignment*>& designs)
 {
   CIEAlignmentPartsDictionary* parts = m_pData->GetIEAlignmentPartsDictionary();
   CIEVerticalAlignment* current = nullptr;
@@ -166,6 +202,7 @@ bool CLandXMLImporter::ReadProfile(std::vector<CIEVerticalAlignment*>& verticals
   while (Next(token) && token.tag != L"/Profile") {
     if ((token.tag == L"ProfAlign" || token.tag == L"ProfSurf") && token.text.IsEmpty()) {
       currentName = Attr(token.attributes, L"name");
+      const bool design = token.tag == L"ProfAlign";
       current = static_cast<CIEVerticalAlignment*>(parts->FindAlignmentPart(IIEAlignmentPart::PART_VERTICAL, currentName));
       if (current) {
         if (!madeHere(currentName))
@@ -177,6 +214,8 @@ bool CLandXMLImporter::ReadProfile(std::vector<CIEVerticalAlignment*>& verticals
         verticals.push_back(current);
         namesMade.push_back(currentName);
       }
+      if (design && std::find(designs.begin(), designs.end(), current) == designs.end())
+        designs.push_back(current);
     } else if (!current || !madeHere(currentName)) {
       continue;
     } else if (token.tag == L"PntList2D") {

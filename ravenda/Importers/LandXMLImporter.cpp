@@ -10,12 +10,13 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <cmath>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <locale.h>
+#include <string>
 
 namespace landxml {
 
@@ -127,7 +128,7 @@ template <class Take> std::size_t ForEachPiece(const wchar_t* s, int length, Tak
 
 // A plain decimal piece ("-12.5", "3e2") of at most `length` characters read without the C
 // library's wide conversion; false for anything else, which the wide conversion then reads.
-bool PlainDecimal(const wchar_t* begin, std::size_t length, double& value)
+bool PlainDecimal(const wchar_t* begin, std::size_t length, double& value, bool* number)
 {
   char narrow[64];
   std::size_t n = 0;
@@ -142,6 +143,8 @@ bool PlainDecimal(const wchar_t* begin, std::size_t length, double& value)
   const auto [end, error] = std::from_chars(narrow, narrow + n, value);
   if (error == std::errc::result_out_of_range) {
     value = 0.0;
+    if (number)
+      *number = false;
     return true;
   }
   // The whole piece must be the number; the wide conversion settles the rest.
@@ -149,11 +152,12 @@ bool PlainDecimal(const wchar_t* begin, std::size_t length, double& value)
   return error == std::errc() && end == narrow + n && (value == 0.0 || std::fabs(value) >= DBL_MIN);
 }
 
-// The piece's number; `length` bounds the piece (the rest of its text).
-double PieceNumber(const wchar_t* begin, std::size_t length)
+// The piece's number; `length` bounds the piece (the rest of its text). `number`, when given,
+// is cleared when the piece is no number or lies beyond the number range (read as 0).
+double PieceNumber(const wchar_t* begin, std::size_t length, bool* number = nullptr)
 {
   double plain = 0.0;
-  if (PlainDecimal(begin, length, plain))
+  if (PlainDecimal(begin, length, plain, number))
     return plain;
   // The wide conversion needs a terminated piece.
   std::size_t n = 0;
@@ -163,16 +167,20 @@ double PieceNumber(const wchar_t* begin, std::size_t length)
   wchar_t* end = nullptr;
   errno = 0;
   const double value = wcstod_l(piece.c_str(), &end, ClassicNumbers());
-  return errno == ERANGE || errno == EINVAL ? 0.0 : value;
+  const bool failed = errno == ERANGE || errno == EINVAL;
+  if (number && (failed || n == 0 || end != piece.c_str() + n))
+    *number = false;
+  return failed ? 0.0 : value;
 }
 } // namespace
 
-std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most)
+std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most, bool* numbers)
 {
-  return ForEachPiece(text, length, [text, length, values, most](const wchar_t* piece, std::size_t index) {
-    if (index < most)
-      values[index] = PieceNumber(piece, static_cast<std::size_t>(text + length - piece));
-  });
+  return ForEachPiece(
+      text, length, [text, length, values, most, numbers](const wchar_t* piece, std::size_t index) {
+        if (index < most)
+          values[index] = PieceNumber(piece, static_cast<std::size_t>(text + length - piece), numbers);
+      });
 }
 
 std::size_t ReadNumbers(const Text& text, double* values, std::size_t most)
@@ -256,7 +264,20 @@ EIEResult CLandXMLImporter::Import()
   if (!m_pParser || !m_pData)
     return IER_NO_DATA;
   const EIEResult result = ReadDocument();
+  LogTinRefusals();
   return CIEData::IsStopRequested(m_pData) ? IER_STOPPED : result;
+}
+
+void CLandXMLImporter::LogTinRefusals() const
+{
+  const TinRefusals& r = m_tinRefusals;
+  if (r.points == 0 && r.invisibleFaces == 0 && r.faces == 0)
+    return;
+  const std::string line = "LandXML import of TIN surfaces: " + std::to_string(r.points) +
+                           " points refused (not three finite coordinates within 1e9 m), " +
+                           std::to_string(r.invisibleFaces) + " invisible faces left out, " +
+                           std::to_string(r.faces) + " faces dropped (a corner names no point taken)";
+  qelv_trace(line.c_str());
 }
 
 EIEResult CLandXMLImporter::ReadDocument()
@@ -267,9 +288,15 @@ EIEResult CLandXMLImporter::ReadDocument()
   bool rootSeen = false;
   int counter = 0;
   Token token;
+  bool rootEnded = false;
   for (;;) {
-    if (!Next(token))
+    if (!Next(token)) {
+      // A document cut short keeps what was read whole, and the log says so.
+      if (rootSeen && !rootEnded && m_pParser->IsEndOfFile() && !CIEData::IsStopRequested(m_pData))
+        qelv_trace("LandXML file ended before </LandXML>: only what was read whole was kept");
       return rootSeen && m_pParser->IsEndOfFile() && !m_bPushed ? result : IER_INCORRECT_FORMAT;
+    }
+    rootEnded = rootEnded || token.tag == L"/LandXML";
     if (counter > 1000) {
       if (!rootSeen)
         return IER_INCORRECT_FORMAT;
@@ -366,7 +393,8 @@ bool CLandXMLImporter::IsGeminiApplication() const
   return m_pData->GetJobInfo().m_sTexts[0].Find(L"Gemini") >= 0;
 }
 
-bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given, bool convert)
+bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given, bool convert,
+                                     std::size_t* read)
 {
   const Text* text = &given;
   if (given.IsEmpty()) {
@@ -381,8 +409,11 @@ bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given,
   // Only what comes before a tag left in the text holds the values.
   const int open = text->Find(L'<');
   double values[3] = {};
+  bool numbers = true;
   const std::size_t count =
-      landxml::ReadNumbers(text->GetString(), open >= 0 ? open : text->GetLength(), values, 3);
+      landxml::ReadNumbers(text->GetString(), open >= 0 ? open : text->GetLength(), values, 3, &numbers);
+  if (read)
+    *read = numbers ? count : 0;
   if (count > 3)
     return false;
   double* coordinates[3] = {&position.x, &position.y, &position.z};

@@ -70,6 +70,18 @@ public:
   // free memory runs low, -18 without data. What was read before a failure stays.
   EIEResult Import() override;
 
+  // What the TIN surfaces of the document held that was not taken: points without three finite
+  // coordinates within kMaxCoordinate, faces marked invisible (holes, outside the boundary) and
+  // faces that name a point that was refused or never read.
+  struct TinRefusals {
+    int points = 0;
+    int invisibleFaces = 0;
+    int faces = 0;
+  };
+  const TinRefusals& Refusals() const { return m_tinRefusals; }
+  // The largest coordinate (metres) a TIN point may have; anything beyond is no site.
+  static constexpr double kMaxCoordinate = 1e9;
+
 private:
   struct Token {
     Text tag;
@@ -81,6 +93,9 @@ private:
   // back is read again by the next call.
   bool Next(Token& token);
   void PushBack(const Token& token);
+  // Whether a token follows the one just read (it is handed back for the next read): false when
+  // the file ends there.
+  bool FollowedByMore();
   // An attribute's value with the predefined entities and character references decoded.
   Text Attr(const Text& attributes, const wchar_t* name) const;
   double Length(const Text& text) const;
@@ -89,12 +104,16 @@ private:
 
   // Driver.
   EIEResult ReadDocument();
+  // One line into the diagnostic log when a TIN surface lost points or faces.
+  void LogTinRefusals() const;
   bool ReadApplication(const Text& attributes);
   bool ReadUnits();
   bool IsGeminiApplication() const;
 
   // Shared value readers.
-  bool ReadPointText(CIEPosition3D& position, const Text& text, bool convert);
+  // `count`, when given, receives the number of values the text held, 0 when one of them is no
+  // number or lies beyond the number range.
+  bool ReadPointText(CIEPosition3D& position, const Text& text, bool convert, std::size_t* count = nullptr);
   bool ReadPointElement3D(CIEPosition3D& position, const wchar_t* endTag);
   bool ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag);
   // Fills up to `count` coordinates; false when the enclosing element ended or had no point.
@@ -123,7 +142,14 @@ private:
   bool ReadPlanFeature(const Text& attributes, CIEDataset* dataset);
 
   // Profiles.
-  bool ReadProfile(std::vector<CIEVerticalAlignment*>& verticals);
+  // Appends each profile's vertical alignments to `verticals`, those of a ProfAlign (the design)
+  // also to `designs`.
+  bool ReadProfile(std::vector<CIEVerticalAlignment*>& verticals,
+                   std::vector<CIEVerticalAlignment*>& designs);
+  // Puts the design profiles first, so the road's vertical alignment is the first ProfAlign, a
+  // ProfSurf only when there is none; says which in the diagnostic log when both kinds were read.
+  void ChooseRoadProfile(const Text& alignment, std::vector<CIEVerticalAlignment*>& verticals,
+                         const std::vector<CIEVerticalAlignment*>& designs);
   CIELongSection* ReadVerticalElement(const Text& tag, const Text& attributes);
 
   // Design cross-sections.
@@ -168,6 +194,7 @@ private:
     int m_nCount = 0;
   };
   TinPointIndex m_mapTinPointIndex;
+  TinRefusals m_tinRefusals;
   std::vector<double> m_lstZoneStations;
   std::map<double, double> m_mapCentrelineElevation;
   CIEPosition2D* m_pLastEndPoint = nullptr;

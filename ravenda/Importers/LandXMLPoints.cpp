@@ -76,6 +76,15 @@ bool CornerId(double value, int& id)
   id = static_cast<int>(value);
   return true;
 }
+
+// Three coordinates were given, each finite and within the bound of a site.
+bool IsSitePosition(const CIEPosition3D& position, std::size_t count)
+{
+  const double values[3] = {position.x, position.y, position.z};
+  return count == 3 && std::all_of(std::begin(values), std::end(values), [](double v) {
+           return std::isfinite(v) && std::fabs(v) < CLandXMLImporter::kMaxCoordinate;
+         });
+}
 } // namespace
 
 void CLandXMLImporter::TinPointIndex::Set(int id, int index)
@@ -109,6 +118,18 @@ void CLandXMLImporter::TinPointIndex::Clear()
   m_nCount = 0;
 }
 
+bool CLandXMLImporter::FollowedByMore()
+{
+  if (m_bPushed)
+    return true;
+  Token next;
+  if (!Next(next))
+    return false;
+  m_Pushed = std::move(next);
+  m_bPushed = true;
+  return true;
+}
+
 bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
 {
   Token token;
@@ -119,6 +140,7 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
     surface->SetName(Attr(token.attributes, L"name"));
     bool valid = false;
     bool stopped = false;
+    int faces = 0;
     while (!stopped && Next(token) && token.tag != L"/Surface") {
       if (token.tag == L"Definition") {
         if (Attr(token.attributes, L"surfType") != L"TIN") {
@@ -136,8 +158,17 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               // The point's own text is read next, into another token: its attributes move
               // out of this one, which the next tag refills.
               const Text attributes = std::move(token.attributes);
-              if (!ReadPointText(position, Text(), true))
+              std::size_t count = 0;
+              if (!ReadPointText(position, Text(), true, &count))
                 continue;
+              // The text the file ends in may be cut inside a number: only a point whose element
+              // goes on is whole.
+              if (!FollowedByMore())
+                break;
+              if (!IsSitePosition(position, count)) {
+                ++m_tinRefusals.points;
+                continue;
+              }
               surface->AddPosition(position);
               m_mapTinPointIndex.Set(IEUtils::StringToInt(Attr(attributes, L"id")), surface->GetNumberOfPositions() - 1);
             }
@@ -145,9 +176,18 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
             while (Next(token) && token.tag != L"/Faces") {
               if (token.tag != L"F" || token.text.GetLength() > 0)
                 continue;
+              // A face marked invisible is a hole or lies outside the surface's boundary.
+              const bool invisible = Attr(token.attributes, L"i") == L"1";
               CIEPosition3D corners;
               if (!ReadPointText(corners, Text(), false))
                 continue;
+              if (!FollowedByMore())
+                break;
+              ++faces;
+              if (invisible) {
+                ++m_tinRefusals.invisibleFaces;
+                continue;
+              }
               const double values[3] = {corners.x, corners.y, corners.z};
               int indexes[3] = {-1, -1, -1};
               bool found = true;
@@ -157,8 +197,10 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
                 found = indexes[corner] >= 0;
               }
               if (!found) {
-                valid = false;
-                break;
+                // The face names a point that was refused or never read: the face goes, the
+                // surface's other faces stay.
+                ++m_tinRefusals.faces;
+                continue;
               }
               auto* triangle = new CIETriangle();
               for (int corner = 0; corner < 3; ++corner)
@@ -198,7 +240,8 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
       }
     }
     m_mapTinPointIndex.Clear();
-    if (valid)
+    // A surface whose every face was refused has nothing to show.
+    if (valid && (faces == 0 || surface->GetNumberOfTriangles() > 0))
       dataset->Add(surface.release());
   }
   return true;

@@ -20,7 +20,10 @@ Text DecodeEntities(Text text);
 // Gives the number of pieces; only the first `most` values are stored.
 std::size_t ReadNumbers(const Text& text, double* values, std::size_t most);
 // The same over the first `length` characters of `text`.
-std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most);
+// `numbers`, when given, is cleared when one of the first `most` pieces is no number or lies
+// beyond the number range (read as 0).
+std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most,
+                        bool* numbers = nullptr);
 // All of them.
 std::vector<double> ReadNumbers(const Text& text);
 // The text without every occurrence of `what`.

@@ -18,12 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -295,7 +298,7 @@ TEST(LandXMLImporter, TinSurfacesResolveFacesThroughPointIds)
       {"ids not 1..n", "<F>10 20 30</F><F>20 40 30</F>", 1, 2},
       {"values like 3.0", "<F>10.0 20.0 30.9</F>", 1, 1},
       {"four numbers skip the face", "<F>10 20 30 40</F><F>10 20 30</F>", 1, 1},
-      {"an unknown id drops the surface", "<F>10 20 30</F><F>10 20 99</F><F>20 40 30</F>", 0, 0},
+      {"a face naming an unknown id is dropped", "<F>10 20 30</F><F>10 20 99</F><F>20 40 30</F>", 1, 2},
       {"the point with four numbers was dropped", "<F>10 20 50</F>", 0, 0},
       {"no faces", "", 1, 0},
   };
@@ -318,6 +321,85 @@ TEST(LandXMLImporter, TinSurfacesResolveFacesThroughPointIds)
       EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_3), 2);
     }
   }
+}
+
+namespace {
+// The diagnostic log's lines while it lives.
+struct DiagnosticLines {
+  std::vector<std::string> lines;
+  DiagnosticLines()
+  {
+    qelv_diag::SetSink(
+        [](const char* line, void* self) {
+          static_cast<DiagnosticLines*>(self)->lines.emplace_back(line ? line : "");
+        },
+        this);
+  }
+  ~DiagnosticLines() { qelv_diag::SetSink(nullptr, nullptr); }
+  bool Has(const std::string& part) const
+  {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&part](const std::string& l) { return l.find(part) != std::string::npos; });
+  }
+};
+
+const std::string kGridPoints =
+    "<P id=\"1\">0 0 1</P><P id=\"2\">10 0 2</P><P id=\"3\">0 10 3</P><P id=\"4\">10 10 4</P>";
+
+std::string TinDoc(const std::string& points, const std::string& faces)
+{
+  return Doc("<Surfaces><Surface name=\"Ground\"><Definition surfType=\"TIN\"><Pnts>" + points +
+             "</Pnts><Faces>" + faces + "</Faces></Definition></Surface></Surfaces>");
+}
+} // namespace
+
+// A face marked invisible is a hole or outside the boundary: no triangle of the TIN, and counted.
+TEST(LandXMLImporter, InvisibleFacesAreNoTriangles)
+{
+  DiagnosticLines log;
+  LandXMLRun run(TinDoc(kGridPoints, "<F>1 2 3</F><F i=\"1\">2 4 3</F><F i=\"0\">3 2 4</F>"));
+  ASSERT_EQ(run.result, IER_OK);
+  ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+  const CIESurface* surface = run.Set().GetSurfaceAt(0);
+  EXPECT_EQ(surface->GetNumberOfPositions(), 4) << "the points of an invisible face stay";
+  ASSERT_EQ(surface->GetNumberOfTriangles(), 2);
+  EXPECT_EQ(surface->GetTriangleAt(1)->GetPosition(CIETriangle::CORNER_1), 2);
+  EXPECT_EQ(surface->GetTriangleAt(1)->GetPosition(CIETriangle::CORNER_2), 1);
+  EXPECT_EQ(surface->GetTriangleAt(1)->GetPosition(CIETriangle::CORNER_3), 3);
+  EXPECT_TRUE(log.Has("1 invisible faces left out"));
+}
+
+// A TIN point needs three finite coordinates within the bound of a site; a refused point keeps
+// nothing of another, and a face naming it goes while the rest of the surface stays.
+TEST(LandXMLImporter, TinPointsWithoutThreeSaneValuesAreRefused)
+{
+  const struct {
+    const char* text;
+  } cases[] = {{"1e308 20 5"}, {"nan 20 5"},  {"20 inf 5"},    {"20 20"},
+               {"20 abc 5"},   {"-1e9 20 5"}, {"20 20 1e999"}, {""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DiagnosticLines log;
+    LandXMLRun run(
+        TinDoc(kGridPoints + "<P id=\"5\">" + c.text + "</P>", "<F>1 2 3</F><F>2 4 3</F><F>2 5 4</F>"));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+    const CIESurface* surface = run.Set().GetSurfaceAt(0);
+    ASSERT_EQ(surface->GetNumberOfPositions(), 4);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(surface->GetPositionAt(i).x, i % 2 ? 10.0 : 0.0) << i;
+      EXPECT_EQ(surface->GetPositionAt(i).y, i >= 2 ? 10.0 : 0.0) << i;
+      EXPECT_EQ(surface->GetPositionAt(i).z, i + 1.0) << i;
+    }
+    EXPECT_EQ(surface->GetNumberOfTriangles(), 2);
+    EXPECT_TRUE(log.Has("1 points refused")) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_TRUE(log.Has("1 faces dropped"));
+  }
+  // Values just inside the bound are a point like any other.
+  LandXMLRun wide(TinDoc(kGridPoints + "<P id=\"5\">-999999999 20 5</P>", "<F>2 5 4</F>"));
+  ASSERT_EQ(wide.Set().GetNumberOfSurfaces(), 1);
+  EXPECT_EQ(wide.Set().GetSurfaceAt(0)->GetNumberOfPositions(), 5);
+  EXPECT_EQ(wide.Set().GetSurfaceAt(0)->GetNumberOfTriangles(), 1);
 }
 
 TEST(LandXMLImporter, SurfacesOfOtherKindsAreDroppedButTheirBreaklinesStay)
@@ -951,4 +1033,85 @@ TEST(LandXMLImporter, StartPointsCountOnlyAsFirstChildAndProfilesAreSharedByName
   EXPECT_EQ(W(profile->GetName()), "P(A)(B)");
   EXPECT_EQ(profile->GetNumberOfLongSections(), 1);
   EXPECT_EQ(profile->GetLongSectionAt(0)->GetData(CIELongSection::LS_ELEVATION), 1.0);
+}
+
+// The usual export order puts the ground line (ProfSurf) before the design (ProfAlign): the road
+// takes the design, the first when there are several, and the ground line only without one.
+TEST(LandXMLImporter, TheRoadsProfileIsTheDesignProfile)
+{
+  const std::string ground = "<ProfSurf name=\"EG\"><PntList2D>0 10 100 11</PntList2D></ProfSurf>";
+  const std::string design = "<ProfAlign name=\"FG\"><PVI>0 20</PVI><PVI>100 21</PVI></ProfAlign>";
+  const std::string second = "<ProfAlign name=\"FG2\"><PVI>0 30</PVI><PVI>100 31</PVI></ProfAlign>";
+  const struct {
+    const char* what;
+    std::string profile;
+    const char* road;
+    const char* groundName; // null: no ground line
+    const char* logged;     // null: nothing said
+  } cases[] = {
+      {"ground first", "<Profile>" + ground + design + "</Profile>", "FG(A)", "EG(A)",
+       "design profile (ProfAlign) \"FG(A)\""},
+      {"design first", "<Profile>" + design + ground + "</Profile>", "FG(A)", "EG(A)",
+       "design profile (ProfAlign) \"FG(A)\""},
+      {"two designs after the ground", "<Profile>" + ground + design + second + "</Profile>", "FG(A)",
+       "EG(A)", "design profile (ProfAlign) \"FG(A)\""},
+      // Each profile element appends the alignment's name to the profiles read so far.
+      {"in profiles of their own", "<Profile>" + ground + "</Profile><Profile>" + design + "</Profile>",
+       "FG(A)", "EG(A)(A)", "design profile (ProfAlign) \"FG(A)\""},
+      {"ground alone", "<Profile>" + ground + "</Profile>", "EG(A)", "EG(A)",
+       "ground profile (ProfSurf) \"EG(A)\""},
+      {"design alone", "<Profile>" + design + "</Profile>", "FG(A)", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiagnosticLines log;
+    LandXMLRun run(Doc(Alignment("A", Line("0 0", "0 100"), c.profile)));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Set().GetNumberOfAlignments(), 1);
+    const auto* road = static_cast<const CIEVerticalAlignment*>(
+        run.Set().GetAlignmentAt(0)->GetAlignmentPart(IIEAlignmentPart::PART_VERTICAL));
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(W(road->GetName()), c.road);
+    if (c.groundName) {
+      const std::wstring ground(c.groundName, c.groundName + std::strlen(c.groundName));
+      EXPECT_TRUE(run.Set().GetAlignmentAt(0)->IsAlignPartIncluded(IIEAlignmentPart::PART_VERTICAL,
+                                                                   Text(ground.c_str())))
+          << "the ground line stays beside the design";
+    }
+    if (c.logged)
+      EXPECT_TRUE(log.Has(c.logged));
+    else
+      EXPECT_FALSE(log.Has("the road's profile"));
+  }
+}
+
+// A file cut inside a point or a face keeps the points and faces read whole, and the log says the
+// file ended early.
+TEST(LandXMLImporter, AFileCutInsideASurfaceKeepsWhatWasWhole)
+{
+  const std::string whole =
+      TinDoc(kGridPoints + "<P id=\"5\">20 20 5.75</P>", "<F>1 2 3</F><F>2 4 3</F><F>4 2 5</F>");
+  const struct {
+    const char* what;
+    std::string cut;
+    int positions;
+    int triangles;
+  } cases[] = {
+      {"inside the last point's elevation", whole.substr(0, whole.find("5.75") + 2), 4, 0},
+      {"inside the last face", whole.substr(0, whole.find("4 2 5") + 3), 5, 2},
+      {"after the last face", whole.substr(0, whole.find("</Faces>")), 5, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiagnosticLines log;
+    LandXMLRun run(c.cut);
+    ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+    const CIESurface* surface = run.Set().GetSurfaceAt(0);
+    EXPECT_EQ(surface->GetNumberOfPositions(), c.positions);
+    EXPECT_EQ(surface->GetNumberOfTriangles(), c.triangles);
+    EXPECT_TRUE(log.Has("ended before </LandXML>"));
+  }
+  DiagnosticLines log;
+  LandXMLRun complete(whole);
+  EXPECT_FALSE(log.Has("ended before"));
 }

@@ -2,6 +2,8 @@
 
 #include "project/AutocadFile.h"
 #include "project/QJ3File.h"
+#include "velmora/StringManager.h"
+#include "velmora/resources/VelmoraResource.h"
 
 namespace velmora::commands {
 
@@ -10,6 +12,10 @@ bool ImportDrawingPoints(CQJ3File& project, const wchar_t* path, double metresPe
   CAutocadFile drawing(metresPerUnit);
   if (!drawing.Read(path, autocad_ReadPoints)) {
     failure = drawing.LastErrorText();
+    return false;
+  }
+  if (drawing.NumberOfPoints(qjfile_AllLayers, 0) == 0) {
+    failure = velmora::ResourceString(IDS_DRAWING_NO_POINTS);
     return false;
   }
   project.CopyPoints(drawing, nullptr, qjfile_AllLayers, 0, qjfile_AllLayers);

@@ -13,7 +13,8 @@ namespace velmora::commands {
 
 // Reads the drawing's points and copies them into the project, each drawing layer into the
 // project layer of its name (made when missing), names and times kept. False when the drawing
-// does not read; `failure` then holds the reader's message for the user (empty when it has none).
+// does not read or holds no point; `failure` then holds the message for the user (empty when the
+// reader has none).
 bool ImportDrawingPoints(CQJ3File& project, const wchar_t* path, double metresPerUnit, CString& failure);
 
 enum class DrawingTinImport { Imported, NoFaces, Unreadable };

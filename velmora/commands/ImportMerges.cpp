@@ -49,12 +49,21 @@ void ClearUseFlags(CRedUruvoformation& transformation)
   }
 }
 
+// An import that found nothing of its kind says so rather than ending without a word.
+std::nullopt_t SayNothingImported(const ImportQuestion& ask)
+{
+  if (ask)
+    ask(IDS_IMPORT_NO_OBJECTS_IMPORTED, MB_OK | MB_ICONEXCLAMATION);
+  return std::nullopt;
+}
+
 } // namespace
 
-std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported)
+std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported,
+                                                const ImportQuestion& ask)
 {
   if (imported.NumberOfPoints(qjfile_AllLayers, 0) == 0)
-    return std::nullopt;
+    return SayNothingImported(ask);
   for (std::uint16_t layer = 0; layer < imported.NumberOfLayers(); ++layer) {
     const std::uint32_t count = static_cast<std::uint32_t>(imported.LayerRecord(layer).points.size());
     if (imported.NumberOfPoints(layer, 0) == 0)
@@ -76,10 +85,11 @@ std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imp
   return ImportChange{0x7F, IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS};
 }
 
-std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported)
+std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported,
+                                                  const ImportQuestion& ask)
 {
   if (!HasPolylines(imported))
-    return std::nullopt;
+    return SayNothingImported(ask);
   for (std::uint16_t layer = 0; layer < imported.NumberOfLayers(); ++layer) {
     const std::uint16_t count = imported.NumberOfPLines(layer, 1);
     if (imported.NumberOfPLines(layer, 0) == 0)
@@ -106,9 +116,16 @@ std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& i
 
 std::optional<ImportChange> MergeImportedTins(CQJ3File& project, CQJ3File& imported)
 {
+  const std::uint16_t before = project.NumberOfTins();
   for (std::uint16_t i = 0; i < imported.NumberOfTins(); ++i)
     if (const CGeoTIN* tin = imported.Tin(i))
       project.AddTin(new CGeoTIN(*tin), kNoLayer, kVisible, 0, 0);
+  // The plan draws only the current surface and the TIN commands work on it: a project without
+  // one takes the first imported TIN, a project that has one keeps it.
+  if (!project.CurrentTin() && project.NumberOfTins() > before) {
+    project.SetCurrentTinIndex(before);
+    project.RecalcPointSurfaceCuts(nullptr);
+  }
   return ImportChange{0x7C07F, IDS_UNDO_IMPORT_TRIANGLES, IDS_REDO_IMPORT_TRIANGLES};
 }
 

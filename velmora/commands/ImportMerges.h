@@ -36,10 +36,13 @@ struct ImportChange {
 using ImportQuestion = std::function<int(unsigned textId, unsigned type)>;
 
 // Points of every layer of `imported` into the project layer of the same name (created when
-// missing; a layer that cannot be created is skipped). Nothing when `imported` holds no point.
-std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported);
+// missing; a layer that cannot be created is skipped). Nothing when `imported` holds no point,
+// and then `ask` (when set) tells the user that nothing was imported.
+std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported,
+                                                const ImportQuestion& ask = {});
 // Polylines of every layer of `imported`, vertex by vertex with their bulges, likewise.
-std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported);
+std::optional<ImportChange> MergeImportedLinework(CQJ3File& project, CQJ3File& imported,
+                                                  const ImportQuestion& ask = {});
 // A copy of every TIN of `imported`.
 std::optional<ImportChange> MergeImportedTins(CQJ3File& project, CQJ3File& imported);
 // The imported alignments with their TINs. With `replace` or `replaceAgain` set (the first that

@@ -133,10 +133,16 @@ void CopyLN3Content(CQJ3File& project, CLN3File& work, CProgressCtrl* progress)
   work.Reset();
 }
 
-void ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing)
+bool ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing)
 {
+  bool any = false;
+  for (std::uint16_t layer = 0; layer < drawing.NumberOfLayers() && !any; ++layer)
+    any = drawing.NumberOfPLines(layer, 0) > 0 || drawing.NumberOfLabels(layer) > 0;
+  if (!any)
+    return false;
   project.CopyPolylines(drawing, nullptr, qjfile_AllLayers, qjfile_AllLayers);
   project.CopyLabels(drawing, nullptr);
+  return true;
 }
 
 bool ExportSelectedLineworkLN3(CQJ3File& project, const wchar_t* path, const CString& title, lnfile_Error* error,

@@ -59,8 +59,8 @@ bool UncloseSelectedPolyline(CQJ3File& project);
 // matched by name, made when missing), then empties `work`.
 void CopyLN3Content(CQJ3File& project, CLN3File& work, CProgressCtrl* progress);
 // Copies every polyline of a drawing read as a project into the layer of the same name (made with
-// the source layer's colour when missing), and its labels.
-void ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing);
+// the source layer's colour when missing), and its labels. False when the drawing holds neither.
+bool ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing);
 // Writes the selected polylines and labels to an LN3 file named `title`; false when the writer
 // fails, its code in `error`.
 bool ExportSelectedLineworkLN3(CQJ3File& project, const wchar_t* path, const CString& title, lnfile_Error* error,

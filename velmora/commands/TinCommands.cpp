@@ -264,6 +264,8 @@ void RebTinBuilder::AddTriangle(const CString& a, const CString& b, const CStrin
   int i = 0, j = 0, k = 0;
   if (Find(a, i) && Find(b, j) && Find(c, k))
     m_triangles.insert(m_triangles.end(), {i, j, k});
+  else
+    ++m_dropped;
 }
 
 void RebTinBuilder::AddBreakLine(const CString& a, const CString& b)
@@ -271,10 +273,15 @@ void RebTinBuilder::AddBreakLine(const CString& a, const CString& b)
   int i = 0, j = 0;
   if (Find(a, i) && Find(b, j))
     m_segments.insert(m_segments.end(), {i, j});
+  else
+    ++m_dropped;
 }
 
 std::unique_ptr<CGeoTIN> RebTinBuilder::Build(const CString& name, geotin_Error* error) const
 {
+  // Points without a triangle are no surface.
+  if (TriangleCount() == 0)
+    return nullptr;
   auto tin = std::make_unique<CGeoTIN>();
   tin->SetName(name);
   if (!tin->SetTINData(m_coordinates.data(), static_cast<std::uint32_t>(PointCount()), m_triangles.data(),
@@ -285,12 +292,15 @@ std::unique_ptr<CGeoTIN> RebTinBuilder::Build(const CString& name, geotin_Error*
 }
 
 std::unique_ptr<CGeoTIN> ReadRebTinFile(const wchar_t* path, const CString& name,
-                                        const std::function<void(int)>& progress, geotin_Error* error)
+                                        const std::function<void(int)>& progress, geotin_Error* error,
+                                        RebReadReport* report)
 {
   CREBFile reb;
   int estimate = 0;
   if (!reb.Open(path) || !reb.StartLoad(estimate))
     return nullptr;
+  if (report)
+    report->opened = true;
   RebTinBuilder builder;
   rebfile_EntityType type{};
   long long read = 0;
@@ -309,6 +319,8 @@ std::unique_ptr<CGeoTIN> ReadRebTinFile(const wchar_t* path, const CString& name
       progress(static_cast<int>(std::min<long long>(read * 100 / estimate, 100)));
   }
   reb.Close();
+  if (report)
+    report->dropped = builder.DroppedCount();
   return builder.Build(name, error);
 }
 

@@ -90,7 +90,9 @@ public:
   std::size_t PointCount() const { return m_coordinates.size() / 3; }
   std::size_t TriangleCount() const { return m_triangles.size() / 3; }
   std::size_t BreakLineCount() const { return m_segments.size() / 2; }
-  // The TIN named name; null when it cannot be built.
+  // Triangles and break lines left out because they name a point the file does not hold.
+  std::size_t DroppedCount() const { return m_dropped; }
+  // The TIN named name; null when it cannot be built or has no triangle.
   std::unique_ptr<CGeoTIN> Build(const CString& name, geotin_Error* error) const;
 
 private:
@@ -99,13 +101,22 @@ private:
   std::vector<int> m_triangles;
   std::vector<int> m_segments;
   std::map<CString, int> m_index;
+  std::size_t m_dropped = 0;
+};
+
+// What a REB read found beside its TIN: whether the file opened, and the records left out.
+struct RebReadReport {
+  bool opened = false;
+  std::size_t dropped = 0;
 };
 
 // Reads a REB triangle file into a TIN named name through the builder above; `progress` (when
 // set) hears the percentage of the estimated records read. Null when the file cannot be opened or
-// the TIN cannot be built.
+// the TIN cannot be built or has no triangle; `report` (when set) says which and counts the records
+// left out.
 std::unique_ptr<CGeoTIN> ReadRebTinFile(const wchar_t* path, const CString& name,
-                                        const std::function<void(int)>& progress, geotin_Error* error);
+                                        const std::function<void(int)>& progress, geotin_Error* error,
+                                        RebReadReport* report = nullptr);
 
 // The TIN display switches of the plan view page, kept in the document's plan drawing flags.
 struct TinDisplayOptions {

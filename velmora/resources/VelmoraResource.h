@@ -307,6 +307,10 @@
 #define IDS_POLYLINES_NOT_CONTIGUOUS 2703
 #define IDS_OPEN_NOT_DESIGN_FILE 2704
 #define IDS_OPEN_DRAWING_HINT 2705
+#define IDS_DRAWING_NO_POINTS 2706
+#define IDS_DRAWING_NO_LINEWORK 2707
+#define IDS_REB_RECORDS_DROPPED 2708
+#define IDS_REB_NO_TRIANGLES 2709
 // The grid-surface settings key, formatted with string 465 as its one argument.
 #define IDS_GRID_SETTINGS_KEY 1801
 

@@ -95,6 +95,18 @@ TEST_F(DrawingFiles, CurrentTinGoesOutAndComesBackAsATin)
   EXPECT_DOUBLE_EQ(target.CurrentTin()->MaxElevation(), 4.0);
 }
 
+// A drawing that holds no point is said so and adds nothing.
+TEST_F(DrawingFiles, ADrawingWithoutPointsSaysSo)
+{
+  std::ofstream(Base().string() + ".dxf")
+      << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nKerb\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+  CQJ3File project;
+  CString failure;
+  EXPECT_FALSE(ImportDrawingPoints(project, Written().GetString(), 1.0, failure));
+  EXPECT_STREQ(failure.GetString(), L"The drawing has no point entities: no points were imported.");
+  EXPECT_EQ(TotalPoints(project), 0u);
+}
+
 TEST_F(DrawingFiles, DwgIsRefusedWithTheLibrarysMessage)
 {
   CQJ3File project;

@@ -185,6 +185,49 @@ TEST(ImportMerges, TinsAreCopied)
   EXPECT_EQ(project.Tin(0)->Name(), CString(L"ground"));
 }
 
+// The plan draws only the current TIN: a project without one takes the first imported TIN, a
+// project that has one keeps it.
+TEST(ImportMerges, TheFirstImportedTinBecomesCurrentOnlyWhenThereIsNone)
+{
+  struct Case {
+    int projectTins;
+    int currentBefore; // -1: none
+    int importedTins;
+    int currentAfter; // -1: none
+  };
+  const Case cases[] = {
+      {0, -1, 1, 0}, {0, -1, 3, 0}, {2, -1, 2, 2}, {2, 1, 2, 1}, {1, 0, 1, 0}, {1, -1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    CQJ3File project;
+    for (int i = 0; i < c.projectTins; ++i)
+      project.AddTin(new CGeoTIN, 0xFFFF, 0x100, 0, 0);
+    if (c.currentBefore >= 0)
+      project.SetCurrentTinIndex(static_cast<std::uint16_t>(c.currentBefore));
+    ASSERT_EQ(project.CurrentTin() != nullptr, c.currentBefore >= 0);
+    CQJ3File imported;
+    for (int i = 0; i < c.importedTins; ++i) {
+      auto* tin = new CGeoTIN;
+      tin->SetName(CString(L"imported ") + CString(std::to_wstring(i).c_str()));
+      imported.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+    }
+    ASSERT_TRUE(MergeImportedTins(project, imported));
+    const std::string where = std::to_string(c.projectTins) + " tins, current " +
+                              std::to_string(c.currentBefore) + ", " + std::to_string(c.importedTins) +
+                              " imported";
+    ASSERT_EQ(project.NumberOfTins(), c.projectTins + c.importedTins) << where;
+    if (c.currentAfter < 0) {
+      EXPECT_EQ(project.CurrentTin(), nullptr) << where;
+      continue;
+    }
+    ASSERT_NE(project.CurrentTin(), nullptr) << where;
+    EXPECT_EQ(project.CurrentTinIndex(), c.currentAfter) << where;
+    if (c.currentBefore < 0) {
+      EXPECT_EQ(project.CurrentTin()->Name(), CString(L"imported 0")) << where;
+    }
+  }
+}
+
 TEST(ImportMerges, AnImportedAlignmentReplacesTheCurrentOneUnderItsName)
 {
   CQJ3File project;
@@ -404,14 +447,39 @@ TEST_F(BackgroundImportTest, CodesThreeThenFourteenFailWithFileOpenFailed)
   Host host;
   CBackgroundImport import(host);
   Start(import, importkind_Points, TwoPoints,
-        {Message(importmsg_Status, 3), Message(0, 14), Message(importmsg_Failed, 14)});
+        {Message(importmsg_Status, 51), Message(importmsg_Status, 3), Message(0, 14),
+         Message(importmsg_Failed, 14)});
   ASSERT_TRUE(PumpUntil([&] { return !host.boxes.empty(); }));
   EXPECT_EQ(host.boxes, std::vector<CString>{L"Import failed: File open failed!"});
   EXPECT_EQ(host.types, std::vector<unsigned>{MB_OK});
   EXPECT_TRUE(host.merges.empty());
   EXPECT_FALSE(import.IsRunning());
-  EXPECT_NE(import.ProgressBar(), nullptr) << "a failure leaves the bar";
+  // A failed import ends its progress like any other: the status bar no longer reads
+  // "Reading file...".
+  EXPECT_EQ(import.ProgressBar(), nullptr);
+  ASSERT_TRUE(PumpUntil([] { return true; }));
+  CString pane;
+  frame->StatusBar().GetPaneText(0, pane);
+  EXPECT_NE(pane, CString(L"Reading file..."));
   EXPECT_EQ(host.project.NumberOfPoints(qjfile_AllLayers, 0), 0u);
+}
+
+// A points or linework import that finds nothing of its kind says so instead of ending silently.
+TEST(ImportMerges, AnEmptyPointsOrLineworkImportSaysNothingWasImported)
+{
+  using Merge = std::optional<ImportChange> (*)(CQJ3File&, CQJ3File&, const ImportQuestion&);
+  const Merge merges[] = {&MergeImportedPoints, &MergeImportedLinework};
+  for (const Merge merge : merges) {
+    CQJ3File project, imported;
+    ScriptedQuestions questions;
+    EXPECT_FALSE(merge(project, imported, std::ref(questions)));
+    EXPECT_EQ(questions.asked, std::vector<unsigned>{IDS_IMPORT_NO_OBJECTS_IMPORTED});
+  }
+  CQJ3File project, imported;
+  AddPointTo(imported, L"SURVEY", L"S1", 1, 1);
+  ScriptedQuestions questions;
+  EXPECT_TRUE(MergeImportedPoints(project, imported, std::ref(questions)));
+  EXPECT_TRUE(questions.asked.empty()) << "an import that found points says nothing";
 }
 
 TEST_F(BackgroundImportTest, CompletedWinsOverFailedAndStoppedMerges)

@@ -224,4 +224,17 @@ TEST_F(LineworkCommands, DrawingLinesGoIntoLayersOfTheSameName)
   EXPECT_EQ(f.NumberOfLabels(layer), 1);
 }
 
+// A drawing without lines or texts brings nothing, and the caller hears so.
+TEST_F(LineworkCommands, ADrawingWithoutLineworkBringsNothing)
+{
+  CQJ3File empty;
+  empty.CreateNewLayer(CString(L"KERB"), 5, nullptr, nullptr);
+  EXPECT_FALSE(ImportLineworkFromDrawing(f, empty));
+  EXPECT_EQ(f.NamedLayerIndex(L"KERB"), 0xFFFF);
+  CQJ3File labelOnly;
+  const std::uint16_t notes = labelOnly.CreateNewLayer(CString(L"NOTES"), 5, nullptr, nullptr);
+  labelOnly.AddLabel(L"note", notes, geo_nee{1, 1, 0}, 1.0, 0.0, 0, 0);
+  EXPECT_TRUE(ImportLineworkFromDrawing(f, labelOnly));
+}
+
 } // namespace

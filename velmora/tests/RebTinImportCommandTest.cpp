@@ -61,6 +61,45 @@ TEST_F(RebTinImportCommand, AddsTheFilesTinAsCurrentAndUndoRemovesIt)
   EXPECT_EQ(doc->Project()->NumberOfTins(), 0u);
 }
 
+// Triangles that name points the file does not hold are left out and counted to the user; a file
+// left with no triangle adds no TIN and says so.
+TEST_F(RebTinImportCommand, RecordsNamingMissingPointsAreReportedAndNoTriangleAddsNoTin)
+{
+  const struct {
+    const char* what;
+    const char* records;
+    std::size_t tins;
+    std::vector<std::wstring> said;
+  } cases[] = {
+      {"one triangle of two names a missing point",
+       "58                           1         2         3\r\n58                           1         3       "
+       "  9\r\n",
+       1,
+       {L"1 triangle or break line records name a point the file does not hold and were left out."}},
+      {"every triangle names a missing point",
+       "58                           1         2         9\r\n",
+       0,
+       {L"1 triangle or break line records name a point the file does not hold and were left out.",
+        L"The file holds no triangle whose points it holds: no TIN was imported."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    const auto file = Folder() / "missing-points.reb";
+    std::ofstream(file, std::ios::binary) << "45      1          0         0      1000\r\n"
+                                             "45      2      10000         0      2000\r\n"
+                                             "45      3      10000     10000      3000\r\n"
+                                          << c.records;
+    const std::size_t before = Messages().size();
+    RunWithFile(*doc, file);
+    EXPECT_EQ(doc->Project()->NumberOfTins(), c.tins);
+    const std::vector<std::wstring> said(Messages().begin() + static_cast<std::ptrdiff_t>(before),
+                                         Messages().end());
+    EXPECT_EQ(said, c.said);
+  }
+}
+
 TEST_F(RebTinImportCommand, UnreadableFileAddsNothing)
 {
   auto doc = NewDocument(L".qj3");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -271,6 +273,41 @@ TEST(TinFromReb, NamesJoinPointsAndUnknownNamesAreDropped)
   ASSERT_EQ(tin->NumberOfTriangles(), 1u);
   EXPECT_DOUBLE_EQ(tin->MaxNorthing(), 20.0);
   EXPECT_DOUBLE_EQ(tin->NthPoint(1)->nee.east, 10.0);
+}
+
+// Records naming a point the file does not hold are counted; points without a triangle are no TIN.
+TEST(TinFromReb, DroppedRecordsAreCountedAndATinWithoutTrianglesIsNone)
+{
+  const struct {
+    const char* what;
+    std::vector<std::array<const wchar_t*, 3>> triangles;
+    std::vector<std::array<const wchar_t*, 2>> breakLines;
+    std::size_t dropped;
+    bool built;
+  } cases[] = {
+      {"all known", {{L"A", L"B", L"C"}}, {{L"A", L"C"}}, 0, true},
+      {"one triangle unknown", {{L"A", L"B", L"C"}, {L"A", L"B", L"X"}}, {}, 1, true},
+      {"every triangle unknown", {{L"A", L"B", L"X"}, {L"Y", L"B", L"C"}}, {{L"A", L"Z"}}, 3, false},
+      {"no triangle at all", {}, {{L"A", L"B"}}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RebTinBuilder reb;
+    reb.AddPoint(CString(L"A"), 0, 0, 1);
+    reb.AddPoint(CString(L"B"), 10, 0, 2);
+    reb.AddPoint(CString(L"C"), 0, 10, 3);
+    for (const auto& t : c.triangles)
+      reb.AddTriangle(CString(t[0]), CString(t[1]), CString(t[2]));
+    for (const auto& b : c.breakLines)
+      reb.AddBreakLine(CString(b[0]), CString(b[1]));
+    EXPECT_EQ(reb.DroppedCount(), c.dropped);
+    geotin_Error error = geotin_NoError;
+    auto tin = reb.Build(CString(L"site"), &error);
+    EXPECT_EQ(tin != nullptr, c.built);
+    if (tin) {
+      EXPECT_GT(tin->NumberOfTriangles(), 0u);
+    }
+  }
 }
 
 TEST(TinFromDrawing, NewTinsAreAddedAndTheFirstBecomesCurrent)

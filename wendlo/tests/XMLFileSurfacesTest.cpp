@@ -723,3 +723,132 @@ TEST_F(XMLFileSurfaces, GoldenLogOfWarningsErrorsAndACriticalError)
 }
 
 } // namespace
+
+// --- What a TIN read leaves out ---
+
+namespace {
+
+// A query and a read of every surface of the document, into buffers sized from the query.
+struct TinRead {
+  CArray<xml_tinInfo> tins;
+  std::vector<DWORD> ids, faces, counts;
+  std::vector<double> points, breaklines;
+  int result = -1;
+  bool threw = false;
+
+  TinRead(CXMLFile& reader, const CString& path)
+  {
+    reader.SetFilename(path.GetString());
+    try {
+      reader.QueryDocumentForTins(tins);
+    } catch (const _com_error&) {
+    }
+    DWORD p = 0, f = 0;
+    for (INT_PTR i = 0; i < tins.GetSize(); ++i) {
+      tins[i].m_import = 1;
+      p += tins[i].m_numPoints;
+      f += tins[i].m_numFaces;
+    }
+    ids.assign(p, 0xDEADu);
+    points.assign(3 * p, -1.0);
+    faces.assign(3 * f, 0xDEADu);
+    counts.assign(1, 0);
+    breaklines.assign(3, 0.0);
+    try {
+      result =
+          reader.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), breaklines.data());
+    } catch (const _com_error&) {
+      threw = true;
+    }
+  }
+};
+
+const std::string kGrid =
+    "<P id=\"1\">0 0 1</P><P id=\"2\">0 10 2</P><P id=\"3\">10 0 3</P><P id=\"4\">10 10 4</P>";
+
+std::string Tin(const std::string& points, const std::string& faces)
+{
+  return Doc("<Surfaces><Surface name=\"G\"><Definition surfType=\"TIN\"><Pnts>" + points + "</Pnts><Faces>" +
+             faces + "</Faces></Definition></Surface></Surfaces>");
+}
+
+} // namespace
+
+// A face marked invisible is a hole or outside the boundary: no triangle, its points stay.
+TEST_F(XMLFileSurfaces, InvisibleFacesAreNotRead)
+{
+  CXMLFile reader;
+  TinRead read(reader,
+               Write("holes.xml", Tin(kGrid, "<F>1 2 3</F><F i=\"1\">2 4 3</F><F i=\"0\">3 2 4</F>")));
+  ASSERT_EQ(read.result, xmlfile_MessagesLogged) << Log();
+  ASSERT_EQ(read.tins.GetSize(), 1);
+  EXPECT_EQ(read.tins[0].m_numPoints, 4u);
+  EXPECT_EQ(read.tins[0].m_numFaces, 2u) << "the record counts what was read";
+  EXPECT_EQ(read.faces, (std::vector<DWORD>{0, 1, 2, 2, 1, 3, 0xDEADu, 0xDEADu, 0xDEADu}));
+  EXPECT_NE(Log().find("1 invisible faces left out"), std::string::npos) << Log();
+}
+
+// A point needs three finite values within the bound of a site: a refused point takes nothing of
+// the one before, the others keep theirs, and a face naming it is made empty.
+TEST_F(XMLFileSurfaces, PointsWithoutThreeSaneValuesAreRefused)
+{
+  const char* texts[] = {"1e308 20 5", "20 1e9 5", "20 20", "20 x 5", "", "-2e9 20 5"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    CXMLFile reader;
+    const std::string points = "<P id=\"1\">0 0 1</P><P id=\"2\">" + std::string(text) +
+                               "</P><P id=\"3\">10 0 3</P><P id=\"4\">10 10 4</P>";
+    TinRead read(reader, Write("values.xml", Tin(points, "<F>1 3 4</F><F>1 2 3</F>")));
+    ASSERT_EQ(read.result, xmlfile_MessagesLogged) << Log();
+    ASSERT_EQ(read.tins[0].m_numPoints, 3u);
+    EXPECT_EQ(std::vector<DWORD>(read.ids.begin(), read.ids.begin() + 3), (std::vector<DWORD>{1, 3, 4}));
+    // easting, northing, elevation of the three points kept
+    EXPECT_EQ(std::vector<double>(read.points.begin(), read.points.begin() + 9),
+              (std::vector<double>{0, 0, 1, 0, 10, 3, 10, 10, 4}));
+    EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 3), (std::vector<DWORD>{0, 1, 2}));
+    EXPECT_EQ(std::vector<DWORD>(read.faces.begin() + 3, read.faces.begin() + 6),
+              (std::vector<DWORD>{0, 0, 0}));
+    EXPECT_NE(Log().find("1 points refused"), std::string::npos) << Log();
+  }
+}
+
+// A face whose text gives no three corners is dropped, not a copy of the face before.
+TEST_F(XMLFileSurfaces, FacesWithoutThreeCornersAreDropped)
+{
+  CXMLFile reader;
+  TinRead read(reader, Write("corners.xml", Tin(kGrid, "<F>1 2 3</F><F>2 4</F><F>x y z</F><F>2 4 3</F>")));
+  ASSERT_EQ(read.result, xmlfile_MessagesLogged) << Log();
+  EXPECT_EQ(read.tins[0].m_numFaces, 2u);
+  EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 6),
+            (std::vector<DWORD>{0, 1, 2, 1, 3, 2}));
+  EXPECT_NE(Log().find("2 faces without three corners dropped"), std::string::npos) << Log();
+}
+
+// A file cut inside its points or faces keeps what was read whole, its faces as positions, and
+// says that it ended early.
+TEST_F(XMLFileSurfaces, AFileCutInsideTheSurfaceKeepsWhatWasWhole)
+{
+  const std::string whole = Tin(kGrid, "<F>1 2 3</F><F>2 4 3</F>");
+  const struct {
+    const char* what;
+    std::size_t cut; // bytes kept
+    DWORD points, faces;
+  } cases[] = {
+      {"inside the third point", whole.find("10 0 3") + 3, 2, 0},
+      {"inside the second face", whole.find("2 4 3") + 2, 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXMLFile reader;
+    TinRead read(reader, Write("cut.xml", whole.substr(0, c.cut)));
+    EXPECT_TRUE(read.threw);
+    ASSERT_EQ(read.tins.GetSize(), 1);
+    EXPECT_EQ(read.tins[0].m_numPoints, c.points);
+    EXPECT_EQ(read.tins[0].m_numFaces, c.faces);
+    if (c.faces > 0) {
+      EXPECT_EQ(std::vector<DWORD>(read.faces.begin(), read.faces.begin() + 3),
+                (std::vector<DWORD>{0, 1, 2}));
+    }
+    EXPECT_NE(Log().find("The file ended before its TIN surfaces did"), std::string::npos) << Log();
+  }
+}

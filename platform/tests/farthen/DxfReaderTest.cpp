@@ -113,6 +113,74 @@ TEST(DxfReader, ReadsEachEntityKind)
   EXPECT_TRUE(ground.off);
 }
 
+// An MTEXT's embedded object (group 101 on) carries points, a height and a direction of its own:
+// they are not the text's.
+TEST(DxfReader, AnEmbeddedObjectDoesNotOverwriteAnMTextsPlacement)
+{
+  const std::vector<std::string> own = {"0|MTEXT", "8|Notes", "10|100", "20|200",          "30|5",
+                                        "40|2.5",  "11|0",    "21|1",   "1|Chainage 0+100"};
+  const struct {
+    const char* what;
+    std::vector<std::string> embedded;
+  } cases[] = {
+      {"none", {}},
+      {"an embedded object", {"101|Embedded Object", "70|1", "10|1", "20|0", "11|7", "21|8", "40|9", "41|3"}},
+      {"an embedded object with text groups", {"101|Embedded Object", "10|-3", "20|-4", "1|other", "3|more"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> body = own;
+    body.insert(body.end(), c.embedded.begin(), c.embedded.end());
+    body.insert(body.end(), {"0|POINT", "8|Pts", "10|1", "20|2"});
+    DxfDrawing d;
+    const DxfReadResult r = ReadText(Entities(body), d);
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.texts[0].x, 100.0);
+    EXPECT_DOUBLE_EQ(d.texts[0].y, 200.0);
+    EXPECT_DOUBLE_EQ(d.texts[0].z, 5.0);
+    EXPECT_DOUBLE_EQ(d.texts[0].height, 2.5);
+    EXPECT_DOUBLE_EQ(d.texts[0].rotation, 90.0);
+    EXPECT_EQ(d.texts[0].text, L"Chainage 0+100");
+    EXPECT_EQ(d.points.size(), 1u) << "the entity after the text is read as before";
+  }
+}
+
+// The header's $INSUNITS is kept for the conversion into the project; a value that is no number
+// reads as undeclared rather than refusing the drawing.
+TEST(DxfReader, HeaderUnitIsReadAndNamesItsLength)
+{
+  const struct {
+    const char* value;
+    int insunits;
+    double metres;
+  } cases[] = {{"0", 0, 0.0},
+               {"1", 1, 0.0254},
+               {"2", 2, 0.3048},
+               {"4", 4, 0.001},
+               {"6", 6, 1.0},
+               {"  6", 6, 1.0},
+               {"21", 21, 1200.0 / 3937.0},
+               {"x", 0, 0.0},
+               {"-3", -3, 0.0},
+               {"99", 99, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    DxfDrawing d;
+    const DxfReadResult r =
+        ReadText(Dxf({"0|SECTION", "2|HEADER", "9|$INSUNITS", "70|"s + c.value, "0|ENDSEC", "0|SECTION",
+                      "2|ENTITIES", "0|POINT", "10|1", "20|2", "0|ENDSEC", "0|EOF"}),
+                 d);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(d.insunits, c.insunits);
+    EXPECT_DOUBLE_EQ(DrawingUnitMetres(d.insunits), c.metres);
+    EXPECT_EQ(d.points.size(), 1u);
+  }
+  DxfDrawing none;
+  ASSERT_TRUE(ReadText(Entities({"0|POINT", "10|1", "20|2"}), none).ok());
+  EXPECT_EQ(none.insunits, 0);
+}
+
 // Everything the drawing holds, as text, to compare two reads.
 std::string Dump(const DxfDrawing& d)
 {
