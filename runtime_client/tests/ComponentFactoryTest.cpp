@@ -4,6 +4,7 @@
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
 #include "runtime_client/tests/support/JsonText.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,9 @@ TEST_F(FactoryFixture, ComponentListsOfTheWrongShapeAreRefusedWhole)
   };
   runtime.AddComponent("mainGps", "halvex_gps", "serial");
   auto gps = factory.GetComponent("mainGps");
+  int seed = 0;
   for (const char* reply : replies) {
+    testsupport::LeaveFuzzSeed("runtimereplies_fuzz", "components" + std::to_string(seed++), reply);
     ASSERT_TRUE(factory.Refresh()) << reply;
     ASSERT_EQ(gps->Type(), "halvex_gps");
     runtime.Script("GET", "all_components", HttpReply{200, reply}, 1);
@@ -250,7 +253,9 @@ TEST_F(FactoryFixture, TypeListsAndDeviceListsOfTheWrongShapeReadAsEmpty)
       R"([5, "halvex_gps"])",        R"([{"type": 5}])", R"([{"type": "lps", "connection": []}])",
       R"({"a": [{"type": "lps"}]})", R"("halvex_gps")",  R"([[{"type": "lps"}]])",
   };
+  int seed = 0;
   for (const char* list : lists) {
+    testsupport::LeaveFuzzSeed("runtimereplies_fuzz", "types" + std::to_string(seed++), list);
     runtime.Script("GET", path, HttpReply{200, list}, 1);
     EXPECT_TRUE(factory.ComponentTypesByOutputPort("Position").empty()) << list;
     runtime.Script("GET", "component_types", HttpReply{200, list}, 1);
