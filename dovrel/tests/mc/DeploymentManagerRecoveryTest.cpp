@@ -58,17 +58,30 @@ protected:
   }
 };
 
-TEST_F(DeploymentManagerRecovery, AConnectingManagerRefusesListsOfTheWrongShapeAndConnectsOnTheNextGoodOne)
+TEST_F(DeploymentManagerRecovery, AConnectingManagerRefusesRepliesOfTheWrongShapeAndConnectsOnTheNextGoodOne)
 {
+  struct Case {
+    std::string path;
+    std::string reply;
+  };
+  std::vector<Case> cases;
+  for (const char* reply : kHostileLists)
+    cases.push_back({"all_components", reply});
+  // Texts for numbers and names, arrays for objects in the connection tables.
+  cases.push_back(
+      {"all_connections", R"([{"input": "a.in", "output": "b.out", "buffers": "three", "type": "Buffer"}])"});
+  cases.push_back({"all_connections", R"([{"input": ["a.in"], "output": "b.out"}])"});
+  cases.push_back({"all_connections", R"([[1, 2]])"});
+  cases.push_back({"peers", R"([5, {"a": "b"}])"});
   runtime.AddComponent("mainGps", "halvex_gps", "serial");
-  for (const char* reply : kHostileLists) {
+  for (const Case& c : cases) {
     runtime.ClearRequests();
-    runtime.Script("GET", "all_components", HttpReply{200, reply}, 3);
+    runtime.Script("GET", c.path, HttpReply{200, c.reply}, 3);
     auto manager = Connect();
-    ASSERT_EQ(manager->GetState(), mc::DeploymentManager::Connected) << reply;
-    EXPECT_GE(ListingsAsked(), 4u) << reply;
+    ASSERT_EQ(manager->GetState(), mc::DeploymentManager::Connected) << c.reply;
+    EXPECT_GE(ListingsAsked(), 4u) << c.reply;
     EXPECT_EQ(manager->GetComponentInfo("mainGps"), McLib::ComponentInfo("mainGps", "halvex_gps", "serial"))
-        << reply;
+        << c.reply;
   }
 }
 
