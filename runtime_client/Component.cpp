@@ -110,27 +110,58 @@ bool Component::Load()
   return IsLoaded();
 }
 
-void Component::Update(const Json::Value& description)
+namespace {
+
+bool TextOrAbsent(const Json::Value& value)
 {
+  return value.isNull() || value.isString();
+}
+
+bool ObjectOrAbsent(const Json::Value& value)
+{
+  return value.isNull() || value.isObject();
+}
+
+} // namespace
+
+bool Component::IsDescription(const Json::Value& description)
+{
+  if (!description.isObject())
+    return false;
+  const Json::Value& properties = description["properties"];
+  const Json::Value& system = JsonMember(properties, "system");
+  const Json::Value& ports = description["ports"];
+  if (!ObjectOrAbsent(properties) || !ObjectOrAbsent(system) || !ObjectOrAbsent(ports) ||
+      !TextOrAbsent(JsonMember(system, "type")) || !TextOrAbsent(JsonMember(system, "connection")))
+    return false;
+  for (const Json::Value& port : ports)
+    if (!port.isObject() || !TextOrAbsent(port["type"]) || !TextOrAbsent(port["direction"]))
+      return false;
+  return true;
+}
+
+bool Component::Update(const Json::Value& description)
+{
+  if (!IsDescription(description))
+    return false;
   std::lock_guard<std::mutex> hold(m_mutex);
   m_properties = description["properties"];
   m_status = description["status"];
-  const Json::Value& state = description["state"];
-  m_state = StateFromName(state.isString() ? state.asString() : std::string());
-  const Json::Value& properties = m_properties;
-  const Json::Value& system = properties["system"];
-  m_type = system["type"].asString();
-  m_connection = system["connection"].asString();
+  m_state = StateFromName(JsonText(description["state"]));
+  const Json::Value& system = JsonMember(m_properties, "system");
+  m_type = JsonText(JsonMember(system, "type"));
+  m_connection = JsonText(JsonMember(system, "connection"));
   const Json::Value& ports = description["ports"];
   for (const std::string& portName : ports.getMemberNames()) {
     const Json::Value& port = ports[portName];
-    const std::string type = port["type"].asString();
-    if (port["direction"].asString() == "input")
+    const std::string type = JsonText(port["type"]);
+    if (JsonText(port["direction"]) == "input")
       InputPort(portName)->SetTypeName(type);
     else
       OutputPort(portName)->SetTypeName(type);
   }
   m_loaded = true;
+  return true;
 }
 
 bool Component::RefreshStatus()

@@ -65,7 +65,11 @@ public:
 
   // Reads the full description (404: Unavailable and not loaded).
   bool Load();
-  void Update(const Json::Value& description);
+  // A description in the runtime's shape: an object whose properties, "system" and ports are
+  // objects (or absent) and whose type, connection and port kinds are texts (or absent).
+  static bool IsDescription(const Json::Value& description);
+  // Takes a description; false (nothing changed) for one not in the runtime's shape.
+  bool Update(const Json::Value& description);
   bool RefreshStatus();
   void SetStatus(const Json::Value& status);
   Json::Value GetStatus() const;

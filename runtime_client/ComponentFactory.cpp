@@ -11,7 +11,29 @@ namespace {
 
 ComponentInfo InfoOf(const std::string& name, const Json::Value& entry)
 {
-  return ComponentInfo(name, entry["type"].asString(), entry["connection"].asString());
+  return ComponentInfo(name, JsonText(JsonMember(entry, "type")), JsonText(JsonMember(entry, "connection")));
+}
+
+// Reads a list of component types (an array, or the members of an object) into `pairs`: false,
+// with `pairs` untouched, when it is of another kind or an entry is no object naming its type and
+// connection by texts. `absent` stands for a connection the entry does not name.
+bool ReadTypePairs(const Json::Value& types, const std::string& absent,
+                   std::vector<ComponentFactory::TypePair>& pairs)
+{
+  if (!types.isArray() && !types.isObject())
+    return false;
+  std::vector<ComponentFactory::TypePair> read;
+  for (const Json::Value& entry : types) {
+    if (!entry.isObject())
+      return false;
+    const Json::Value& type = entry["type"];
+    const Json::Value& connection = entry["connection"];
+    if ((!type.isNull() && !type.isString()) || (!connection.isNull() && !connection.isString()))
+      return false;
+    read.emplace_back(JsonText(type), entry.isMember("connection") ? JsonText(connection) : absent);
+  }
+  pairs = std::move(read);
+  return true;
 }
 
 // A 2xx reply that parses into `value`.
@@ -81,9 +103,10 @@ void ComponentFactory::SetDeployment(const Json::Value& deployment, bool keepUnl
   std::lock_guard<std::mutex> hold(m_mutex);
   m_deploymentPending = true;
   m_deployed.clear();
-  const Json::Value& components = deployment["components"];
-  for (const std::string& name : components.getMemberNames())
-    m_deployed[name] = InfoOf(name, components[name]);
+  const Json::Value& components = JsonMember(deployment, "components");
+  if (components.isObject())
+    for (const std::string& name : components.getMemberNames())
+      m_deployed[name] = InfoOf(name, components[name]);
   for (const auto& component : m_components) {
     const auto deployed = m_deployed.find(component->Name());
     if (deployed != m_deployed.end())
@@ -183,8 +206,7 @@ const std::vector<ComponentFactory::TypePair>& ComponentFactory::ComponentTypes(
     return m_componentTypes;
   Json::Value types;
   if (ParsedReply(m_client->Get("component_types"), types))
-    for (const Json::Value& entry : types)
-      m_componentTypes.emplace_back(entry["type"].asString(), entry["connection"].asString());
+    ReadTypePairs(types, std::string(), m_componentTypes);
   return m_componentTypes;
 }
 
@@ -198,10 +220,8 @@ ComponentFactory::ComponentTypesByOutputPort(const std::string& portType)
   if (!ParseJson(response.body, types))
     return m_componentTypes;
   std::vector<TypePair> offering;
-  for (const Json::Value& entry : types)
-    offering.emplace_back(entry["type"].asString(), entry.isMember("connection")
-                                                        ? entry["connection"].asString()
-                                                        : std::string("null"));
+  // A list not in the runtime's shape offers nothing, as an empty one.
+  ReadTypePairs(types, "null", offering);
   return offering;
 }
 
@@ -213,7 +233,8 @@ bool ComponentFactory::RefreshComponents()
   if (m_deploymentPending)
     return false;
   Json::Value all;
-  const bool parsed = ParsedReply(response, all) && all.isObject();
+  const bool parsed = ParsedReply(response, all) && all.isObject() &&
+                      std::all_of(all.begin(), all.end(), &Component::IsDescription);
   std::lock_guard<std::mutex> hold(m_mutex);
   m_available.clear();
   if (!parsed) {
@@ -281,7 +302,8 @@ void ComponentDevices::Read()
   if (!status.isObject() || !status.isMember("devices"))
     return;
   for (const Json::Value& device : status["devices"])
-    m_devices.push_back(Device{device["type"].asString(), device["connection"]});
+    if (device.isObject())
+      m_devices.push_back(Device{JsonText(device["type"]), device["connection"]});
 }
 
 void ComponentDevices::Reload()

@@ -55,4 +55,14 @@ std::string CompactJson(const Json::Value& value)
   return Json::writeString(builder, value);
 }
 
+const Json::Value& JsonMember(const Json::Value& value, const char* key)
+{
+  return value.isObject() ? value[key] : Json::Value::nullSingleton();
+}
+
+std::string JsonText(const Json::Value& value)
+{
+  return value.isString() ? value.asString() : std::string();
+}
+
 } // namespace McLib

@@ -18,4 +18,10 @@ std::string StyledJson(const Json::Value& value);
 // The compact form, without indentation or line ends.
 std::string CompactJson(const Json::Value& value);
 
+// Member `key` of a value from the network, null when the value is no object or lacks it (the
+// JSON library throws for a member of an array or a text).
+const Json::Value& JsonMember(const Json::Value& value, const char* key);
+// The text of a string value, empty for a value of any other kind.
+std::string JsonText(const Json::Value& value);
+
 } // namespace McLib

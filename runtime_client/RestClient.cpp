@@ -33,7 +33,10 @@ std::size_t ReadBody(char* buffer, std::size_t size, std::size_t count, void* da
 
 std::size_t WriteBody(char* chunk, std::size_t size, std::size_t count, void* data)
 {
-  static_cast<std::string*>(data)->append(chunk, size * count);
+  auto* body = static_cast<std::string*>(data);
+  if (size * count > Client::kMaxBodyBytes - body->size())
+    return 0; // a short count ends the transfer with a write error
+  body->append(chunk, size * count);
   return size * count;
 }
 
@@ -166,6 +169,8 @@ Response Client::Request(const char* verb, const std::string& path, const std::s
   curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  // A longer announced body is refused before any of it is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Client::kMaxBodyBytes));
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -174,7 +179,12 @@ Response Client::Request(const char* verb, const std::string& path, const std::s
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeoutMs));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
   const CURLcode code = curl_easy_perform(curl);
-  if (code != CURLE_OK) {
+  if (code == CURLE_FILESIZE_EXCEEDED || code == CURLE_WRITE_ERROR) {
+    // Nothing of an over-long reply is kept.
+    response.status = 400;
+    response.body.clear();
+    response.error = "Reply body longer than " + std::to_string(Client::kMaxBodyBytes) + " bytes";
+  } else if (code != CURLE_OK) {
     response.status = 400;
     response.error = curl_easy_strerror(code);
   } else {

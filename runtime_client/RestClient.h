@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -57,6 +58,10 @@ class Client : public IClient {
 public:
   static constexpr int kDefaultPort = 1100;
   static constexpr int kTimeoutMs = 2000;
+  // The longest reply body taken (the runtime's largest replies, all components with their
+  // descriptions, are well under a MiB): a longer one fails the request with status 400 as soon
+  // as its announced length or the bytes received pass it.
+  static constexpr std::size_t kMaxBodyBytes = std::size_t{8} << 20;
 
   Client();
   Client(const std::string& host, int port);

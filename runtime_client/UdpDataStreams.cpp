@@ -14,16 +14,6 @@
 
 namespace McLib {
 
-namespace {
-
-// Member `key` of a value from the network, null when the value is no object or lacks it.
-const Json::Value& Member(const Json::Value& value, const char* key)
-{
-  return value.isObject() ? value[key] : Json::Value::nullSingleton();
-}
-
-} // namespace
-
 template <class Port> Port* ComponentFactoryPortResolver<Port>::Resolve(const std::string& name)
 {
   const std::size_t dot = name.find('.');
@@ -58,8 +48,8 @@ UdpDataStreams::~UdpDataStreams() = default;
 void UdpDataStreams::RegisterPort(const std::string& name, const Json::Value& port)
 {
   OutputPort* target = m_resolver->Resolve(name);
-  const Json::Value& type = Member(port, "type");
-  const Json::Value& id = Member(port, "data_id");
+  const Json::Value& type = JsonMember(port, "type");
+  const Json::Value& id = JsonMember(port, "data_id");
   const std::string typeName = type.isString() ? type.asString() : std::string("Unknown");
   const int dataId = id.isInt() ? id.asInt() : -1;
   if (target) {
@@ -234,7 +224,7 @@ bool UdpInputStreams::Apply(bool force)
       InputPort* port = m_resolver->Resolve(name);
       if (!port)
         continue;
-      const Json::Value& type = Member(Member(Member(reply, "ports"), name.c_str()), "type");
+      const Json::Value& type = JsonMember(JsonMember(JsonMember(reply, "ports"), name.c_str()), "type");
       const std::string typeName = type.isString() ? type.asString() : std::string();
       port->SetTypeName(typeName);
       port->SetDataId(id);

@@ -5,6 +5,9 @@
 namespace halvex_can {
 namespace {
 
+constexpr DWORD kMaxIdentifier = 0x1FFFFFFF; // 29 bits
+constexpr WORD kKnownFlags = CAN_FLAG_EXTENDED | CAN_FLAG_REMOTE1 | CAN_FLAG_REMOTE2;
+
 BYTE RotateLeft2(BYTE c)
 {
   return static_cast<BYTE>((c << 2) | (c >> 6));
@@ -38,6 +41,8 @@ EmulatorDatagramStatus ParseEmulatorDatagram(const BYTE* bytes, size_t size, tag
   std::memcpy(&received, bytes, sizeof received);
   if (received.dlc > CAN_MAX_DLC)
     return EmulatorDatagramStatus::TooLong;
+  if (received.id > kMaxIdentifier || (received.flags & ~kKnownFlags) != 0)
+    return EmulatorDatagramStatus::BadFrame;
   frame = received;
   return EmulatorDatagramStatus::Frame;
 }

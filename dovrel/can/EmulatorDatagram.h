@@ -23,6 +23,7 @@ enum class EmulatorDatagramStatus {
   WrongSize,   // not 17 bytes
   BadChecksum, // byte 16 does not match
   TooLong,     // dlc above 8
+  BadFrame,    // an identifier above 29 bits, or flag bits beyond the CAN_FLAG_* ones
 };
 
 // Checks a received datagram and, when it is valid, copies its frame.

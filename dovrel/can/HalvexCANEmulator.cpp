@@ -144,6 +144,7 @@ bool CHalvexCAN::UDPCANEmulator_Read(tagCAN_PACKET& packet)
     return false;
   case EmulatorDatagramStatus::WrongSize:
   case EmulatorDatagramStatus::TooLong:
+  case EmulatorDatagramStatus::BadFrame:
     break;
   }
   return false;

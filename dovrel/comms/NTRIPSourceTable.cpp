@@ -38,16 +38,17 @@ int NTRIPFormatCode(std::string_view text)
   return -1;
 }
 
-void ParseNTRIPSourceTableBlock(std::string_view block, std::vector<CGPSNTRIPMountPoint>& mountPoints)
+bool ParseNTRIPSourceTableBlock(std::string_view block, std::vector<CGPSNTRIPMountPoint>& mountPoints,
+                                size_t maxEntries)
 {
   for (size_t at = block.find(kRecord); at != std::string_view::npos; at = block.find(kRecord, at)) {
     const size_t nameStart = at + kRecord.size();
     const size_t nameEnd = block.find(';', nameStart);
     if (nameEnd == std::string_view::npos)
-      return;
+      return true;
     const size_t identifierEnd = block.find(';', nameEnd + 1);
     if (identifierEnd == std::string_view::npos)
-      return;
+      return true;
     const size_t formatEnd = block.find(';', identifierEnd + 1);
     const std::string_view name = block.substr(nameStart, nameEnd - nameStart);
     const std::string_view format =
@@ -59,19 +60,22 @@ void ParseNTRIPSourceTableBlock(std::string_view block, std::vector<CGPSNTRIPMou
       code = NTRIPFormatCode(name);
     mountPoint.Format = static_cast<WORD>(code < 0 ? 3 : code);
     if (formatEnd == std::string_view::npos)
-      return;
+      return true;
     at = formatEnd;
     for (int i = 0; i < kSkippedFields; ++i) {
       at = block.find(';', at + 1);
       if (at == std::string_view::npos)
-        return;
+        return true;
     }
     const std::string_view flags = block.substr(at + 1);
     mountPoint.NMEARequired = !flags.empty() && flags[0] == '1';
     mountPoint.NetworkSolution = flags.size() > 2 && flags[2] == '1';
     if (name.size() >= sizeof mountPoint.Name)
       continue;
+    if (mountPoints.size() >= maxEntries)
+      return false;
     std::copy(name.begin(), name.end(), mountPoint.Name);
     mountPoints.push_back(mountPoint);
   }
+  return true;
 }

@@ -4,6 +4,7 @@
 
 #include "dovrel/comms/GPSNTRIPMountPoint.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,13 @@ NTRIPAnswer ClassifyCasterAnswer(std::string_view answer);
 // contains; -1 for none.
 int NTRIPFormatCode(std::string_view text);
 
-// Appends the mount points of the "STR;" records of one received block. A record cut off by the
-// block's end is skipped with the rest of the block; one whose name does not fit a mount point's
-// name field is skipped.
-void ParseNTRIPSourceTableBlock(std::string_view block, std::vector<CGPSNTRIPMountPoint>& mountPoints);
+// The bounds of one source table, generous for the largest casters: its bytes and its mount points.
+constexpr size_t kMaxSourceTableBytes = size_t{16} << 20;
+constexpr size_t kMaxSourceTableEntries = 20000;
+
+// Appends the mount points of the "STR;" records of one received block, up to `maxEntries` in
+// `mountPoints`. A record cut off by the block's end is skipped with the rest of the block; one
+// whose name does not fit a mount point's name field is skipped. False when a record was left
+// out because the list was full.
+bool ParseNTRIPSourceTableBlock(std::string_view block, std::vector<CGPSNTRIPMountPoint>& mountPoints,
+                                size_t maxEntries = kMaxSourceTableEntries);

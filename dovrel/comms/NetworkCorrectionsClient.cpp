@@ -383,6 +383,12 @@ void CNetworkCorrectionsClient::NTRIPThreadProc()
           }
           if (kind == NTRIPAnswer::SourceTable)
             Report(netrtk_MountPointRefused);
+          else if (kind == NTRIPAnswer::Other) {
+            // An error status or an answer that is no NTRIP one: refused all the same, and tried
+            // again after the pause.
+            Log("Refused by NTRIP server");
+            Report(netrtk_Refused);
+          }
         }
       }
       if (!m_stop)
@@ -429,6 +435,38 @@ void CNetworkCorrectionsClient::TCPThreadProc()
 
 // ---- source table ----
 
+bool CNetworkCorrectionsClient::ReadSourceTable(DWORD start, std::vector<CGPSNTRIPMountPoint>& mountPoints)
+{
+  std::vector<char> buffer(kTableBlock + 1);
+  bool seenTable = false;
+  size_t total = 0;
+  for (;;) {
+    // The limits hold on every read, so a caster that keeps sending slowly is stopped too.
+    if (GetTickCount() - start > (seenTable ? m_waits.TableLimit : m_waits.TableQuietLimit)) {
+      Log("NTRIP source table not complete within its time limit");
+      return false;
+    }
+    const int got = ReceiveData(buffer.data(), kTableBlock);
+    if (got < 0)
+      return false;
+    if (got == 0) {
+      Sleep(m_waits.TablePollPause);
+      continue;
+    }
+    const std::string_view block(buffer.data(), static_cast<size_t>(got));
+    seenTable = seenTable || block.find("SOURCETABLE") != std::string_view::npos;
+    if (block.find("{22,Unable to") != std::string_view::npos)
+      return false;
+    total += block.size();
+    if (!ParseNTRIPSourceTableBlock(block, mountPoints) || total > kMaxSourceTableBytes) {
+      Log("NTRIP source table longer than its limit");
+      return false;
+    }
+    if (block.find("ENDSOURCETABLE") != std::string_view::npos)
+      return true;
+  }
+}
+
 bool CNetworkCorrectionsClient::GetNTRIPMountpoints(const char* host, int port, const char*, const char*,
                                                     std::vector<CGPSNTRIPMountPoint>& mountPoints)
 {
@@ -441,28 +479,7 @@ bool CNetworkCorrectionsClient::GetNTRIPMountpoints(const char* host, int port, 
     const DWORD start = GetTickCount();
     if (SendData(request.data(), static_cast<int>(request.size()))) {
       Sleep(m_waits.AnswerPause);
-      std::vector<char> buffer(kTableBlock + 1);
-      bool seenTable = false;
-      for (;;) {
-        const int got = ReceiveData(buffer.data(), kTableBlock);
-        if (got < 0)
-          break;
-        if (got == 0) {
-          if (GetTickCount() - start > (seenTable ? m_waits.TableLimit : m_waits.TableQuietLimit))
-            break;
-          Sleep(m_waits.TablePollPause);
-          continue;
-        }
-        const std::string_view block(buffer.data(), static_cast<size_t>(got));
-        seenTable = seenTable || block.find("SOURCETABLE") != std::string_view::npos;
-        if (block.find("{22,Unable to") != std::string_view::npos)
-          break;
-        ParseNTRIPSourceTableBlock(block, mountPoints);
-        if (block.find("ENDSOURCETABLE") != std::string_view::npos) {
-          complete = true;
-          break;
-        }
-      }
+      complete = ReadSourceTable(start, mountPoints);
     }
   }
   CloseConnection();

@@ -32,9 +32,10 @@ class CTCPComms;
 
 // The states the client reports through its state callback.
 enum netrtk_State {
-  netrtk_Closed = 0,            // the connection was closed (also at every open and source-table fetch)
-  netrtk_NoSocket = 2,          // no socket to the caster or server; tried again after a pause
-  netrtk_NoAnswer = 3,          // the caster did not answer the request
+  netrtk_Closed = 0,   // the connection was closed (also at every open and source-table fetch)
+  netrtk_Refused = 1,  // the caster refused the request (an error status, an answer of no NTRIP kind)
+  netrtk_NoSocket = 2, // no socket to the caster or server; tried again after a pause
+  netrtk_NoAnswer = 3, // the caster did not answer the request
   netrtk_MountPointRefused = 5, // the caster answered with its source table
   netrtk_Connected = 6,         // the caster accepted the mount point, or the raw socket is open
 };
@@ -70,6 +71,8 @@ public:
   void CloseConnection();
   bool IsConnected();
   // Fetches the caster's source table (user and password are not sent); true when its end came.
+  // False as well past the time limits (checked on every read) or past the table's bounds in bytes
+  // and mount points (kMaxSourceTableBytes, kMaxSourceTableEntries).
   bool GetNTRIPMountpoints(const char* host, int port, const char* user, const char* password,
                            std::vector<CGPSNTRIPMountPoint>& mountPoints);
 
@@ -111,6 +114,8 @@ private:
   // Re-opens the current transport; false when there is none or it does not open.
   bool ReopenTransport();
   bool TransportOpen();
+  // Reads the source table after its request (sent at `start`); true when its end came.
+  bool ReadSourceTable(DWORD start, std::vector<CGPSNTRIPMountPoint>& mountPoints);
   // The data loop: the reason it ended, or null when a close ended it.
   const char* StreamCorrections();
 

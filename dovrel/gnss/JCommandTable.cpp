@@ -141,7 +141,7 @@ constexpr JCommandRow kRows[] = {
   {0x08F, "%sset,/par/com/%c/mode,off", "port letter", JCommandKind::Accepted, 0},
   {0x090, "%sset,/par/com/%c/profile,%s", "port letter; profile name", JCommandKind::Accepted, 0},
   {0x093, "%sset,/par/com/%c/vname,%s", "port letter; variable name", JCommandKind::Accepted, 0},
-  {0x094, "%sset,/par/com/%c/vvalue,%s", "port letter; variable value", JCommandKind::Accepted, 0},
+  {0x094, "%sset,/par/com/%c/vvalue,%s", "port letter; variable value", JCommandKind::Accepted, JMarkSecret},
   {0x097, "%sem,%s,/msg/nelq/{RT,SI,rc,cp,2r,2p,PO,ET}:%0.1f", "receiver port path; period in seconds", JCommandKind::Accepted, 0},
   {0x098, "%sset,hd/len/2,%0.3f", "antenna separation in metres", JCommandKind::Accepted, 0},
   {0x099, "%sset,hd/mode,on", "", JCommandKind::Accepted, 0},

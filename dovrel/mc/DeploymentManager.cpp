@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <string>
 
 namespace mc {
 
@@ -43,12 +45,14 @@ DeploymentManager::DeploymentManager(const Settings& settings, std::unique_ptr<I
   m_rest->SetTimeoutMs(settings.restTimeoutMs);
   m_loader = std::make_unique<McLib::DataTypeSpecLoader>(m_rest.get());
   m_factory = std::make_unique<McLib::ComponentFactory>(m_rest.get());
-  m_dataStreams = std::make_unique<McLib::UdpDataStreams>(kNamespace, m_rest.get(), m_loader.get(), m_factory.get());
+  m_dataStreams =
+      std::make_unique<McLib::UdpDataStreams>(kNamespace, m_rest.get(), m_loader.get(), m_factory.get());
   m_inputStreams =
       std::make_unique<McLib::UdpInputStreams>(kNamespace, m_rest.get(), m_loader.get(), m_factory.get());
   m_inputStreams->SetUdpPort(settings.inputPort);
   m_receiver = std::make_unique<UdpDataReceiver>(
-      [this](const std::uint8_t* datagram, std::size_t size) { Dispatch(datagram, size); }, settings.selectMs);
+      [this](const std::uint8_t* datagram, std::size_t size) { Dispatch(datagram, size); },
+      settings.selectMs);
   m_sender = std::make_unique<UdpDataSender>();
   m_address = settings.address;
   m_restPort = settings.restPort;
@@ -168,30 +172,51 @@ void DeploymentManager::ControlThreadProc()
 {
   bool lastRefresh = true;
   while (!m_stop) {
-    switch (m_state.load()) {
-    case Initiating:
-      m_state = Connecting;
-      break;
-    case Connecting:
-      if (Load()) {
-        m_state = Connected;
-        DeploymentLoaded();
-        StatusUpdated();
-      } else {
-        WaitForWake(m_settings.retryMs);
-      }
-      break;
-    case Connected:
-      ConnectedPass(lastRefresh);
-      break;
-    default:
-      m_state = Initiating;
+    // What escapes one pass (a reply the readers did not foresee, a handler's fault) is logged and
+    // the pass tried again after the retry pause: the thread outlives any reply of the runtime.
+    try {
+      ControlPass(lastRefresh);
+    } catch (const std::exception& error) {
+      TraceFault(error.what());
+      WaitForWake(m_settings.retryMs);
+    } catch (...) {
+      TraceFault("unknown exception");
+      WaitForWake(m_settings.retryMs);
     }
   }
   m_state = Disconnecting;
   m_receiver->Stop();
   m_sender->Close();
   m_state = Initiating;
+}
+
+void DeploymentManager::ControlPass(bool& lastRefresh)
+{
+  switch (m_state.load()) {
+  case Initiating:
+    m_state = Connecting;
+    break;
+  case Connecting:
+    if (Load()) {
+      m_state = Connected;
+      DeploymentLoaded();
+      StatusUpdated();
+    } else {
+      WaitForWake(m_settings.retryMs);
+    }
+    break;
+  case Connected:
+    ConnectedPass(lastRefresh);
+    break;
+  default:
+    m_state = Initiating;
+  }
+}
+
+void DeploymentManager::TraceFault(const char* what)
+{
+  const std::string text = std::string("Control pass failed: ") + what + "\n";
+  DebugTrace(std::wstring(text.begin(), text.end()).c_str());
 }
 
 void DeploymentManager::ConnectedPass(bool& lastRefresh)
@@ -317,7 +342,8 @@ void DeploymentManager::UploadDeployment(const DeploymentSpecification& specific
   Request(specification, 0, std::string());
 }
 
-void DeploymentManager::AddToDeployment(const std::string& templateName, const DeploymentSpecification& specification)
+void DeploymentManager::AddToDeployment(const std::string& templateName,
+                                        const DeploymentSpecification& specification)
 {
   Request(specification, 1, templateName);
 }
@@ -389,7 +415,8 @@ void DeploymentManager::DisableDataStream(const std::string& component, const st
   m_dataStreams->RemovePort(component + "." + port);
 }
 
-void DeploymentManager::EnableInputStream(const std::string& component, const std::string& port, std::int32_t dataId)
+void DeploymentManager::EnableInputStream(const std::string& component, const std::string& port,
+                                          std::int32_t dataId)
 {
   {
     std::lock_guard<std::mutex> hold(m_inputStreamLock);

@@ -148,7 +148,9 @@ private:
   void CreateControlThread();
   void CloseControlThread();
   void ControlThreadProc();
+  void ControlPass(bool& lastRefresh);
   void ConnectedPass(bool& lastRefresh);
+  void TraceFault(const char* what);
   // Waits for the wake event (auto-reset) or the stop, at most `ms`.
   void WaitForWake(int ms);
   void ResetWake();

@@ -139,7 +139,7 @@ void CPomveraTnCompass::StopCalibration()
     return;
   Json::Value result;
   if (!binding->Component().CallOperationWithResult("stopCalibration", Json::Value(Json::objectValue), result) ||
-      result.isNull())
+      !result.isObject())
     return;
   const Json::Value& energy = result["stasis_energy"];
   m_calibrating.store(false);

@@ -3,6 +3,7 @@
 #include "platform/net/Winsock.h"
 #include "runtime_client/PortPacket.h"
 
+#include <exception>
 
 namespace mc {
 
@@ -72,8 +73,12 @@ void UdpDataReceiver::Receive()
     const ssize_t size = recvfrom(m_socket, buffer.data(), buffer.size(), 0, nullptr, nullptr);
     if (size < static_cast<ssize_t>(kMinimumDatagram))
       continue;
-    if (m_dispatcher)
-      m_dispatcher(buffer.data(), static_cast<std::size_t>(size));
+    // A datagram whose handling throws is dropped; the next one is read as usual.
+    try {
+      if (m_dispatcher)
+        m_dispatcher(buffer.data(), static_cast<std::size_t>(size));
+    } catch (const std::exception&) {
+    }
   }
 }
 

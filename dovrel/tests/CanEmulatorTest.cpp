@@ -48,6 +48,9 @@ TEST(CanEmulatorDatagram, OnlyWholeValidDatagramsGiveAFrame)
   std::vector<BYTE> corrupt = good;
   corrupt[3] ^= 0x10;
   const std::vector<BYTE> tooLong = CanEmulatorPeer::Datagram(CanFrame(0x123, 0, 9, {}));
+  const auto datagram = [](DWORD id, WORD flags) {
+    return CanEmulatorPeer::Datagram(CanFrame(id, flags, 8, {1, 2, 3, 4, 5, 6, 7, 8}));
+  };
   struct Case {
     std::vector<BYTE> bytes;
     EmulatorDatagramStatus status;
@@ -59,6 +62,10 @@ TEST(CanEmulatorDatagram, OnlyWholeValidDatagramsGiveAFrame)
       {{}, EmulatorDatagramStatus::WrongSize},
       {corrupt, EmulatorDatagramStatus::BadChecksum},
       {tooLong, EmulatorDatagramStatus::TooLong},
+      {datagram(0x20000000, CAN_FLAG_EXTENDED), EmulatorDatagramStatus::BadFrame},
+      {datagram(0xFFFFFFFF, CAN_FLAG_EXTENDED), EmulatorDatagramStatus::BadFrame},
+      {datagram(0x123, 0x0008), EmulatorDatagramStatus::BadFrame},
+      {datagram(0x123, 0x8000), EmulatorDatagramStatus::BadFrame},
   };
   int seed = 0;
   for (const Case& c : cases) {
@@ -71,6 +78,14 @@ TEST(CanEmulatorDatagram, OnlyWholeValidDatagramsGiveAFrame)
     else
       EXPECT_EQ(frame.id, 0x7FFu) << "a refused datagram leaves the frame alone";
   }
+  // The widest identifier with every known flag is a frame.
+  const tagCAN_PACKET widest =
+      CanFrame(0x1FFFFFFF, CAN_FLAG_EXTENDED | CAN_FLAG_REMOTE1 | CAN_FLAG_REMOTE2, 2, {9, 8});
+  const std::vector<BYTE> bytes = CanEmulatorPeer::Datagram(widest);
+  tagCAN_PACKET frame{};
+  EXPECT_EQ(halvex_can::ParseEmulatorDatagram(bytes.data(), bytes.size(), frame),
+            EmulatorDatagramStatus::Frame);
+  EXPECT_TRUE(SameFrame(frame, widest));
 }
 
 // A link opened on this machine (no CAN driver or adapter library) with a controller peer on
@@ -137,11 +152,13 @@ TEST_F(CanEmulatorLink, BadDatagramsAreDroppedAndTheNextIsRead)
   twoInOne.insert(twoInOne.end(), secondBytes.begin(), secondBytes.end());
   std::vector<BYTE> half(secondBytes.begin(), secondBytes.begin() + 8);
 
-  ASSERT_TRUE(peer_->Send(CanFrame(0x300, 0, 1, {3}), 0x01)); // checksum off by one bit
-  ASSERT_TRUE(peer_->SendRaw(twoInOne));                      // 34 bytes: not one frame
-  ASSERT_TRUE(peer_->SendRaw(half));                          // 8 bytes
-  ASSERT_TRUE(peer_->SendRaw(half));                          // and 8 more do not make a frame
-  ASSERT_TRUE(peer_->Send(CanFrame(0x400, 0, 9, {})));        // more than 8 data bytes
+  ASSERT_TRUE(peer_->Send(CanFrame(0x300, 0, 1, {3}), 0x01));                // checksum off by one bit
+  ASSERT_TRUE(peer_->SendRaw(twoInOne));                                     // 34 bytes: not one frame
+  ASSERT_TRUE(peer_->SendRaw(half));                                         // 8 bytes
+  ASSERT_TRUE(peer_->SendRaw(half));                                         // and 8 more do not make a frame
+  ASSERT_TRUE(peer_->Send(CanFrame(0x400, 0, 9, {})));                       // more than 8 data bytes
+  ASSERT_TRUE(peer_->Send(CanFrame(0x20000000, CAN_FLAG_EXTENDED, 1, {5}))); // identifier above 29 bits
+  ASSERT_TRUE(peer_->Send(CanFrame(0x500, 0x0100, 1, {6})));                 // an unknown flag
   ASSERT_TRUE(peer_->Send(second));
   ASSERT_TRUE(Drain());
   const std::vector<tagCAN_PACKET> received = link_.Received();

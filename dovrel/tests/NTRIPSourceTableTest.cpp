@@ -32,6 +32,27 @@ TEST(NTRIPSourceTable, ARecordGivesItsMountPoint)
   EXPECT_EQ(found[0].Reserved2, 1);
 }
 
+TEST(NTRIPSourceTable, AFullListTakesNoMoreRecords)
+{
+  const std::string record =
+      "STR;MP%;Town;RTCM 3.2;1004(1);2;GPS;NET;DEU;50.0;8.0;1;0;sNTRIP;none;B;N;5000;\r\n";
+  std::string block;
+  for (char n : {'1', '2', '3'})
+    block += record.substr(0, 6) + n + record.substr(7);
+  const struct {
+    size_t already;
+    size_t limit;
+    bool taken;
+    size_t after;
+  } cases[] = {{0, 3, true, 3}, {0, 2, false, 2}, {1, 2, false, 2}, {2, 2, false, 2}, {0, 0, false, 0}};
+  for (const auto& c : cases) {
+    std::vector<CGPSNTRIPMountPoint> mountPoints(c.already);
+    EXPECT_EQ(ParseNTRIPSourceTableBlock(block, mountPoints, c.limit), c.taken)
+        << c.already << " " << c.limit;
+    EXPECT_EQ(mountPoints.size(), c.after) << c.already << " " << c.limit;
+  }
+}
+
 // A record's name and format field, and the format code they give.
 struct FormatCase {
   const char* name;

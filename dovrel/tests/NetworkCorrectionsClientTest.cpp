@@ -1,4 +1,5 @@
 #include "dovrel/comms/NetworkCorrectionsClient.h"
+#include "dovrel/comms/NTRIPSourceTable.h"
 
 #include "dovrel/tests/support/CommsTestSupport.h"
 #include "dovrel/tests/support/TcpPeer.h"
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -103,6 +105,11 @@ protected:
   NetworkCorrectionsClientTest()
   {
     g_seen = &seen_;
+    SetTableLimit(600);
+  }
+
+  void SetTableLimit(DWORD ms)
+  {
     CommsWaits waits;
     waits.NetworkRetryPause = 10;
     waits.AnswerPause = 10;
@@ -110,7 +117,7 @@ protected:
     waits.GGAInterval = 150;
     waits.ReceiveTimeout = 20;
     waits.TableQuietLimit = 300;
-    waits.TableLimit = 600;
+    waits.TableLimit = ms;
     waits.TablePollPause = 5;
     waits.LoginRetryPause = 0;
     client_.SetWaits(waits);
@@ -123,6 +130,26 @@ protected:
                                        KeepState, nullptr);
   }
 
+  // Runs `run` with the client logging to a file of its own, closes the client and returns what
+  // it logged.
+  template <class Run> std::string Logged(Run run)
+  {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("ntrip-log-" + std::to_string(::getpid()) + "-" + std::to_string(logs_++) + ".log");
+    CLogFile* log = CLogFile::LocalInstance(nullptr, path.wstring().c_str());
+    client_.SetLog(log);
+    run();
+    client_.CloseConnection();
+    client_.SetLog(nullptr);
+    CLogFile::DestroyLocalInstance(log);
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::filesystem::remove(path);
+    return text.str();
+  }
+
   bool WaitForState(int state)
   {
     return testsupport::WaitFor([&] { return seen_.SawState(state); }, kCommsPatience);
@@ -130,6 +157,7 @@ protected:
 
   Seen seen_;
   CNetworkCorrectionsClient client_;
+  int logs_ = 0;
 };
 
 // A caster: it keeps each request, answers it with `answer`, then does `after` (by default
@@ -188,27 +216,19 @@ TEST_F(NetworkCorrectionsClientTest, TheRequestWithoutAUserHasNoAuthorization)
 
 TEST_F(NetworkCorrectionsClientTest, TheRequestCarriesTheCredentialsAndTheLogMasksThem)
 {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("ntrip-log-" + std::to_string(::getpid()) + ".log");
-  CLogFile* log = CLogFile::LocalInstance(nullptr, path.wstring().c_str());
-  client_.SetLog(log);
   Caster caster("ICY 200 OK\r\n");
-  ASSERT_TRUE(OpenNTRIP(caster.Port(), "user", "pass"));
-  ASSERT_TRUE(WaitForState(netrtk_Connected));
-  ASSERT_EQ(caster.Requests().size(), 1u);
-  EXPECT_EQ(caster.Requests()[0],
-            "GET /MP1 HTTP/1.0\r\nUser-Agent: NTRIP HalvexNtrip/1.0.3\r\n"
-            "Authorization: Basic dXNlcjpwYXNz\r\nAccept: */*\r\nConnection: close\r\n\r\n");
-  client_.CloseConnection();
-  CLogFile::DestroyLocalInstance(log);
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  std::filesystem::remove(path);
-  EXPECT_NE(text.str().find("Authorization: Basic ****"), std::string::npos);
-  EXPECT_EQ(text.str().find("dXNlcjpwYXNz"), std::string::npos);
-  EXPECT_NE(text.str().find("Approved by NTRIP server"), std::string::npos);
-  EXPECT_NE(text.str().find("NTRIP thread exited"), std::string::npos);
+  const std::string text = Logged([&] {
+    ASSERT_TRUE(OpenNTRIP(caster.Port(), "user", "pass"));
+    ASSERT_TRUE(WaitForState(netrtk_Connected));
+    ASSERT_EQ(caster.Requests().size(), 1u);
+    EXPECT_EQ(caster.Requests()[0],
+              "GET /MP1 HTTP/1.0\r\nUser-Agent: NTRIP HalvexNtrip/1.0.3\r\n"
+              "Authorization: Basic dXNlcjpwYXNz\r\nAccept: */*\r\nConnection: close\r\n\r\n");
+  });
+  EXPECT_NE(text.find("Authorization: Basic ****"), std::string::npos);
+  EXPECT_EQ(text.find("dXNlcjpwYXNz"), std::string::npos);
+  EXPECT_NE(text.find("Approved by NTRIP server"), std::string::npos);
+  EXPECT_NE(text.find("NTRIP thread exited"), std::string::npos);
 }
 
 TEST_F(NetworkCorrectionsClientTest, AnApprovedStreamCarriesDataAndPositions)
@@ -431,3 +451,99 @@ TEST(NetworkCorrectionsSentences, GGAOfAPosition)
 }
 
 } // namespace
+
+namespace {
+
+// A caster whose source table never ends: after its header it sends `line` again and again, in
+// batches of `perWrite`, pausing `pause` between writes, until the client leaves (or a bound far
+// past the client's limits is reached).
+Caster EndlessTable(std::string line, int perWrite, std::chrono::milliseconds pause)
+{
+  return Caster("SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n", [=](TcpPeer::Link& link) {
+    std::string batch;
+    for (int i = 0; i < perWrite; ++i)
+      batch += line;
+    for (int i = 0; i < 200000 && link.Write(batch); ++i)
+      std::this_thread::sleep_for(pause); // the caster's own pace
+  });
+}
+
+} // namespace
+
+const std::string kRecord =
+    "STR;MP1;Town;RTCM 3.2;1004(1);2;GPS;NET;DEU;50.0;8.0;1;0;sNTRIP;none;B;N;5000;\r\n";
+
+// A caster that keeps sending, slowly, is stopped at the table's time limit (600 ms here).
+TEST_F(NetworkCorrectionsClientTest, ASlowEndlessSourceTableEndsAtTheTimeLimit)
+{
+  Caster caster = EndlessTable(kRecord, 1, 5ms);
+  std::vector<CGPSNTRIPMountPoint> found;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string log =
+      Logged([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); });
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(log.find("NTRIP source table not complete within its time limit"), std::string::npos);
+  EXPECT_GE(took, 600ms);
+  // An unbounded fetch would run for the caster's whole bound (over 15 minutes).
+  EXPECT_LT(took, 600ms + kCommsPatience / 2);
+  EXPECT_FALSE(found.empty());
+  EXPECT_FALSE(client_.IsConnected());
+}
+
+// A caster that sends fast, with a time limit long enough that only the table's bounds in entries
+// and bytes can end the fetch.
+TEST_F(NetworkCorrectionsClientTest, AFastEndlessSourceTableEndsAtItsBounds)
+{
+  SetTableLimit(static_cast<DWORD>(std::chrono::milliseconds(kCommsPatience * 6).count()));
+  const struct {
+    const char* name;
+    std::string line;
+    size_t entries;
+  } cases[] = {
+      {"records", kRecord, kMaxSourceTableEntries},
+      {"comment lines", std::string(200, '#') + "\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    Caster caster = EndlessTable(c.line, 400, 0ms);
+    std::vector<CGPSNTRIPMountPoint> found;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string log = Logged([&] {
+      EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)) << c.name;
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kCommsPatience * 3) << c.name;
+    EXPECT_EQ(found.size(), c.entries) << c.name;
+    EXPECT_NE(log.find("NTRIP source table longer than its limit"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(NetworkCorrectionsClientTest, ASourceTablePastItsEntryLimitFailsWithTheFirstEntries)
+{
+  SetTableLimit(static_cast<DWORD>(std::chrono::milliseconds(kCommsPatience * 6).count()));
+  // More than the limit, as records cut at the ends of the client's reads are skipped.
+  std::string table;
+  for (size_t i = 0; i < kMaxSourceTableEntries * 11 / 10; ++i)
+    table += kRecord;
+  Caster caster("SOURCETABLE 200 OK\r\n\r\n" + table + "ENDSOURCETABLE\r\n");
+  std::vector<CGPSNTRIPMountPoint> found;
+  EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
+  EXPECT_EQ(found.size(), kMaxSourceTableEntries);
+}
+
+TEST_F(NetworkCorrectionsClientTest, ARefusedLoginIsReportedAndTriedAgain)
+{
+  for (const char* answer : {"HTTP/1.1 401 Unauthorized\r\n\r\n", "HTTP/1.1 404 Not Found\r\n\r\n",
+                             "ERROR - Bad Password\r\n", "220 welcome\r\n"}) {
+    Caster caster(answer, [](TcpPeer::Link& link) { link.Close(); });
+    {
+      std::lock_guard guard(seen_.lock);
+      seen_.states.clear();
+    }
+    ASSERT_TRUE(OpenNTRIP(caster.Port(), "user", "wrong"));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return seen_.CountState(netrtk_Refused) >= 2; }, kCommsPatience))
+        << answer;
+    EXPECT_GE(caster.Requests().size(), 2u) << answer;
+    EXPECT_FALSE(seen_.SawState(netrtk_Connected)) << answer;
+    EXPECT_FALSE(seen_.SawState(netrtk_MountPointRefused)) << answer;
+    client_.CloseConnection();
+  }
+}

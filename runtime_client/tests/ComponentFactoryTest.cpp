@@ -4,6 +4,7 @@
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
 #include "runtime_client/tests/support/JsonText.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,73 @@ TEST_F(FactoryFixture, StatusesStatesAndDevicesComeFromTheCollectiveResources)
   EXPECT_TRUE(devices.Devices().empty());
   runtime.Script("GET", "all_components/state", HttpReply{200, "[1,"}, 1);
   EXPECT_FALSE(factory.RefreshStates());
+}
+
+// Replies that parse but hold values of the wrong kind where the runtime's shape has objects and
+// texts: the whole reply is refused, as one that does not parse, and the proxies keep nothing of it.
+TEST_F(FactoryFixture, ComponentListsOfTheWrongShapeAreRefusedWhole)
+{
+  const char* const replies[] = {
+      R"({"mainGps": ["type", 5, null, true]})",
+      R"({"mainGps": "halvex_gps"})",
+      R"({"mainGps": 5})",
+      R"({"mainGps": {"properties": ["system"]}})",
+      R"({"mainGps": {"properties": {"system": 5}}})",
+      R"({"mainGps": {"properties": {"system": {"type": 5}}}})",
+      R"({"mainGps": {"properties": {"system": {"connection": {"port": 1}}}}})",
+      R"({"mainGps": {"ports": [1, 2]}})",
+      R"({"mainGps": {"ports": {"p": 3}}})",
+      R"({"mainGps": {"ports": {"p": {"type": ["Position"]}}}})",
+      R"({"mainGps": {"ports": {"p": {"type": "Position", "direction": 1}}}})",
+      R"({"ok": {"state": "Running"}, "mainGps": {"properties": "text"}})",
+  };
+  runtime.AddComponent("mainGps", "halvex_gps", "serial");
+  auto gps = factory.GetComponent("mainGps");
+  int seed = 0;
+  for (const char* reply : replies) {
+    testsupport::LeaveFuzzSeed("runtimereplies_fuzz", "components" + std::to_string(seed++), reply);
+    ASSERT_TRUE(factory.Refresh()) << reply;
+    ASSERT_EQ(gps->Type(), "halvex_gps");
+    runtime.Script("GET", "all_components", HttpReply{200, reply}, 1);
+    EXPECT_FALSE(factory.RefreshComponents()) << reply;
+    EXPECT_EQ(gps->State(), ComponentState::Unknown) << reply;
+    EXPECT_TRUE(factory.AvailableComponents().empty()) << reply;
+    EXPECT_FALSE(gps->Update(rctest::JsonOf(reply)["mainGps"])) << reply;
+    EXPECT_EQ(gps->Type(), "halvex_gps") << reply;
+  }
+}
+
+TEST_F(FactoryFixture, TypeListsAndDeviceListsOfTheWrongShapeReadAsEmpty)
+{
+  const std::string path = "component_types/by_port_type/output/Position";
+  const char* const lists[] = {
+      R"([5, "halvex_gps"])",        R"([{"type": 5}])", R"([{"type": "lps", "connection": []}])",
+      R"({"a": [{"type": "lps"}]})", R"("halvex_gps")",  R"([[{"type": "lps"}]])",
+  };
+  int seed = 0;
+  for (const char* list : lists) {
+    testsupport::LeaveFuzzSeed("runtimereplies_fuzz", "types" + std::to_string(seed++), list);
+    runtime.Script("GET", path, HttpReply{200, list}, 1);
+    EXPECT_TRUE(factory.ComponentTypesByOutputPort("Position").empty()) << list;
+    runtime.Script("GET", "component_types", HttpReply{200, list}, 1);
+    EXPECT_TRUE(factory.ComponentTypes().empty()) << list;
+  }
+
+  runtime.AddComponent("canopen_bm", "bus_monitor", "canopen");
+  runtime.SetComponentStatus("canopen_bm",
+                             rctest::JsonOf(R"({"devices": [5, "x", [1], {"type": "epson550"}]})"));
+  ASSERT_TRUE(factory.RefreshStatuses());
+  McLib::ComponentDevices devices(factory.GetComponent("canopen_bm"));
+  ASSERT_EQ(devices.Devices().size(), 1u);
+  EXPECT_EQ(devices.Devices()[0].type, "epson550");
+}
+
+TEST_F(FactoryFixture, DeploymentsOfTheWrongShapeDeployNothing)
+{
+  auto a = factory.GetComponent("a");
+  for (const char* document : {R"({"components": ["a"]})", R"({"components": {"a": 5}})", R"([1, 2])",
+                               R"({"components": {"a": {"type": ["LPF"]}}})"}) {
+    factory.SetDeployment(rctest::JsonOf(document), false);
+    EXPECT_EQ(a->Type(), "") << document;
+  }
 }

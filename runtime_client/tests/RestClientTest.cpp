@@ -1,5 +1,6 @@
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/HttpPeer.h"
+#include "testsupport/HttpTestServer.h"
 #include "testsupport/WaitFor.h"
 
 #include <curl/curl.h>
@@ -188,4 +189,46 @@ TEST(RestClient, HeaderLinesAreSplitAtTheFirstColonAndTrimmed)
   for (const char* line : {"HTTP/1.1 200 OK\r\n", "\r\n", "A: 1\r\n", "A: 2\r\n"})
     rest::ParseHeaderLine(line, std::strlen(line), headers);
   EXPECT_EQ(headers, (std::map<std::string, std::string>{{"A", "2"}}));
+}
+
+// A runtime that answers with a body past the limit, announced or not: the request fails with
+// the limit's text as soon as the length or the bytes received pass it, keeping none of the body,
+// while a body of exactly the limit comes whole.
+TEST(RestClient, RepliesLongerThanTheBodyLimitAreRefusedBeforeTheyAreReadWhole)
+{
+  const std::string chunk(std::size_t{64} << 10, 'x');
+  const std::size_t limitChunks = rest::Client::kMaxBodyBytes / chunk.size();
+  const struct {
+    std::size_t repeat;
+    bool announce;
+    bool taken;
+  } cases[] = {
+      {limitChunks, true, true},
+      {limitChunks, false, true},
+      {std::size_t{1} << 14, true, false}, // 1 GiB
+      {std::size_t{1} << 14, false, false},
+      {limitChunks + 1, false, false},
+  };
+  for (const auto& c : cases) {
+    testsupport::HttpTestServer server([&](const testsupport::HttpTestRequest&) {
+      testsupport::HttpTestReply reply;
+      reply.body = chunk;
+      reply.repeat = c.repeat;
+      reply.announceLength = c.announce;
+      return reply;
+    });
+    rest::Client client("127.0.0.1", server.Port());
+    client.SetTimeoutMs(static_cast<int>(std::chrono::milliseconds(kPatience).count()));
+    const rest::Response r = client.Get("all_components");
+    const std::string label = std::to_string(c.repeat) + (c.announce ? " announced" : " unannounced");
+    if (c.taken) {
+      EXPECT_EQ(r.status, 200) << label;
+      EXPECT_EQ(r.body.size(), rest::Client::kMaxBodyBytes) << label;
+    } else {
+      EXPECT_EQ(r.status, 400) << label;
+      EXPECT_TRUE(r.body.empty()) << label;
+      EXPECT_EQ(r.error, "Reply body longer than " + std::to_string(rest::Client::kMaxBodyBytes) + " bytes")
+          << label;
+    }
+  }
 }

@@ -104,7 +104,17 @@ TEST(JCommandTable, PasswordAndPinRowsAreMarkedSecret)
   for (std::size_t i = 0; i < count; ++i)
     if (rows[i].Marks & JMarkSecret)
       secret.insert(rows[i].Number);
-  EXPECT_EQ(secret, (std::set<unsigned>{0x05E, 0x074, 0x084, 0x089, 0x08D, 0x1C3}));
+  EXPECT_EQ(secret, (std::set<unsigned>{0x05E, 0x074, 0x084, 0x089, 0x08D, 0x094, 0x1C3}));
+}
+
+// The modem profile's variable values carry the modem's PIN and the PPP password; the variable
+// names that precede them do not.
+TEST(JCommandTable, ModemProfileValuesAreSecretAndTheirNamesAreNot)
+{
+  ASSERT_NE(FindJCommandRow(0x094), nullptr);
+  EXPECT_TRUE(FindJCommandRow(0x094)->Marks & JMarkSecret);
+  ASSERT_NE(FindJCommandRow(0x093), nullptr);
+  EXPECT_FALSE(FindJCommandRow(0x093)->Marks & JMarkSecret);
 }
 
 TEST(JCommandTable, TagIsThreeUpperCaseHexDigitsBetweenPercentSigns)

@@ -147,10 +147,10 @@ bool TcpPeer::Link::Stopping() const
   return ::poll(&stop, 1, 0) > 0;
 }
 
-void TcpPeer::Link::Write(const std::string& bytes)
+bool TcpPeer::Link::Write(const std::string& bytes)
 {
-  if (fd_ >= 0)
-    (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  return fd_ >= 0 &&
+         ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
 void TcpPeer::Link::Close()

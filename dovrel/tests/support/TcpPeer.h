@@ -23,7 +23,8 @@ public:
     bool ReadUntil(const std::string& needle, std::string* taken = nullptr);
     // The bytes heard and not yet taken by ReadUntil.
     const std::string& Heard() const { return heard_; }
-    void Write(const std::string& bytes);
+    // False once the connection is gone (a caster that streams until the client leaves).
+    bool Write(const std::string& bytes);
     // Waits until the other side closes; false when the peer ends first.
     bool WaitClosed();
     // Ends the connection at once (the session then returns).
