@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +67,16 @@ int NamedObjectsOf(const std::string& session)
   for (const auto& entry : fs::directory_iterator("/dev/shm", ec))
     n += entry.path().filename().string().rfind(prefix, 0) == 0;
   return n;
+}
+
+// Whether a process has a handler of its own for SIGTERM (the program's comes first in its run).
+bool CatchesSigterm(pid_t pid)
+{
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
 }
 
 class ProgramEnd : public ::testing::Test {
@@ -132,6 +143,32 @@ TEST_F(ProgramEnd, SigtermEndsTheProgramAsExitDoesWithoutSavingTheProject)
   EXPECT_NE(recent.at("File1").find("site.qj3"), std::string::npos) << recent.at("File1");
   EXPECT_EQ(fs::last_write_time(site), written);
   EXPECT_EQ(testsupport::ReadAll(site), before);
+}
+
+// A copy killed while it ran (a crash, a session's hard end) and not yet collected by its parent
+// leaves its single-instance objects behind; the next start still runs as the only copy, instead
+// of reporting another one and ending: it ends on SIGTERM with its window placement written.
+TEST_F(ProgramEnd, AKilledCopyDoesNotKeepTheNextStartFromRunning)
+{
+  const fs::path site = m_work / "site.qj3";
+  ASSERT_TRUE(WriteSmallProject(site));
+  testsupport::ChildProcess killed({m_program.string(), site.string()}, Environment());
+  ASSERT_TRUE(killed.Started());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return NamedObjectsOf(m_session) > 0; }, 60s));
+  ASSERT_EQ(::kill(killed.Pid(), SIGKILL), 0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(killed.Pid()), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_GT(NamedObjectsOf(m_session), 0); // left behind
+
+  testsupport::ChildProcess next({m_program.string(), site.string()}, Environment());
+  ASSERT_TRUE(next.Started());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return CatchesSigterm(next.Pid()); }, 60s));
+  ASSERT_EQ(::kill(next.Pid(), SIGTERM), 0);
+  EXPECT_EQ(next.Wait(60s), 0);
+  const auto settings =
+      ValuesOfKey(m_work / "registry.dat", "HKEY_CURRENT_USER\\Software\\Halvex\\Orvan\\Velmora");
+  EXPECT_TRUE(settings.count("Window%20placement")) << "the second start did not run";
+  EXPECT_EQ(NamedObjectsOf(m_session), 0);
 }
 
 } // namespace
