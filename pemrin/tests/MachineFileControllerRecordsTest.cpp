@@ -220,16 +220,16 @@ TEST_F(MachineFileControllers, SideShiftVariantFlags)
 TEST_F(MachineFileControllers, VurmelIsFoundByItsOwnTypeAndAnEmptyTypeFindsNothing)
 {
   XMLVurmel record;
-  record.Type = L"Topcon";
+  record.Type = L"EasiPour";
   record.RightFrontDeadband = 0.125;
   ASSERT_TRUE(file_.CreateRecord(record));
   EXPECT_EQ(file_.Count(L"Machine/ControlInterface/*"), 33);
   XMLVurmel read;
-  read.Type = L"Topcon";
+  read.Type = L"EasiPour";
   ASSERT_TRUE(file_.ExtractRecord(read));
   EXPECT_EQ(read, record); // the four unstored limits keep their defaults
 
-  Machine(Controller(L"") + Controller(L"Topcon"));
+  Machine(Controller(L"") + Controller(L"EasiPour"));
   XMLVurmel empty;
   empty.NopzTimeout = 17;
   EXPECT_FALSE(file_.ExtractRecord(empty));
@@ -240,7 +240,7 @@ TEST_F(MachineFileControllers, VurmelIsFoundByItsOwnTypeAndAnEmptyTypeFindsNothi
   // Not found from index 3 with the flag: the record is written anew.
   Machine(Controller(L"Volvo"));
   ASSERT_TRUE(file_.ModifyRecord(record, true, 3));
-  EXPECT_EQ(Types(file_), L"VolvoTopcon");
+  EXPECT_EQ(Types(file_), L"VolvoEasiPour");
 }
 
 TEST_F(MachineFileControllers, NavitronicKeepsItsConnectionInTheElement)

@@ -20,6 +20,7 @@
 #include <new>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -82,6 +83,8 @@ struct WaitEntry {
   std::uint64_t gen = 0;
 };
 
+// The start time of a running process; 0 when there is none or it has ended (a zombie, whose
+// threads are all gone although its parent has not collected it yet).
 std::uint64_t StartTimeOf(pid_t pid)
 {
   char path[64];
@@ -95,7 +98,7 @@ std::uint64_t StartTimeOf(pid_t pid)
   buf[n] = 0;
   // Field 22 (start time) counts from after the command name, which ends at the last ')'.
   const char* p = std::strrchr(buf, ')');
-  if (!p)
+  if (!p || p[1] != ' ' || p[2] == 'Z' || p[2] == 'X')
     return 0;
   int field = 2;
   for (++p; *p && field < 22; ++p)
@@ -115,6 +118,18 @@ bool ProcessAlive(std::int32_t pid, std::uint64_t start)
   if (kill(pid, 0) != 0 && errno == ESRCH)
     return false;
   return StartTimeOf(pid) == start;
+}
+
+// Every process that has a named object open holds a shared lock on the object's shared-memory
+// file, which the kernel drops when the process dies. Taken with the block's lock held, the
+// exclusive lock succeeds only when no other process holds the object: the caller then is its
+// only holder. The shared lock is given back in place of the exclusive one before returning.
+bool OnlyHolder(int fd)
+{
+  const bool only = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (only)
+    flock(fd, LOCK_SH);
+  return only;
 }
 
 void LockBlock(SharedBlock* b)
@@ -221,6 +236,7 @@ private:
   ObjectState m_local;
   ObjectState* m_state;
   SharedBlock* m_block = nullptr;
+  int m_fd = -1; // the block's file, kept open for the shared lock that marks this holder
   std::string m_shmName;
   std::uint32_t m_token = NextToken();
 };
@@ -392,17 +408,17 @@ template <class Pred> bool AwaitShort(Pred pred)
   return pred();
 }
 
+void ClearSlots(SharedBlock* b)
+{
+  for (ProcessSlot& s : b->slots)
+    s = ProcessSlot{};
+}
+
 void PruneSlots(SharedBlock* b)
 {
   for (ProcessSlot& s : b->slots)
     if (s.pid != 0 && s.pid != getpid() && !ProcessAlive(s.pid, s.start))
       s = ProcessSlot{};
-}
-
-bool AnySlot(const SharedBlock* b)
-{
-  return std::any_of(std::begin(b->slots), std::end(b->slots),
-                     [](const ProcessSlot& s) { return s.pid != 0; });
 }
 
 SharedBlock* MapBlock(int fd, bool created)
@@ -445,14 +461,18 @@ bool SyncObject::AttachOnce(const std::string& shmName, const ObjectState* init,
       return false;
     }
   }
+  // The creator marks itself a holder before the block is ready, so that no opener finds the
+  // new object without one.
+  if (created)
+    flock(fd, LOCK_SH);
   SharedBlock* b = MapBlock(fd, created);
-  close(fd);
   if (b && created)
     InitBlock(b, *init);
   if (!b || !AwaitShort([b] { return __atomic_load_n(&b->magic, __ATOMIC_ACQUIRE) == kMagic; })) {
     // A creator that died half-way: remove its name and start again.
     if (b)
       munmap(b, sizeof(SharedBlock));
+    close(fd);
     shm_unlink(path.c_str());
     retry = true;
     error = ERROR_FILE_NOT_FOUND;
@@ -462,16 +482,19 @@ bool SyncObject::AttachOnce(const std::string& shmName, const ObjectState* init,
   auto fail = [&](DWORD code, bool again) {
     pthread_mutex_unlock(&b->lock);
     munmap(b, sizeof(SharedBlock));
+    close(fd);
     error = code;
     retry = again;
     return false;
   };
   if (b->dead)
     return fail(ERROR_FILE_NOT_FOUND, true);
-  PruneSlots(b);
-  existed = AnySlot(b);
-  if (!existed && !created) {
+  existed = !created && !OnlyHolder(fd);
+  if (existed) {
+    PruneSlots(b);
+  } else if (!created) {
     // Left behind by processes that have all ended: the object is gone.
+    ClearSlots(b);
     if (!init) {
       b->dead = 1;
       shm_unlink(path.c_str());
@@ -486,8 +509,10 @@ bool SyncObject::AttachOnce(const std::string& shmName, const ObjectState* init,
   if (slot == std::end(b->slots))
     return fail(ERROR_NOT_ENOUGH_QUOTA, false);
   *slot = ProcessSlot{getpid(), m_token, OwnStartTime()};
+  flock(fd, LOCK_SH);
   pthread_mutex_unlock(&b->lock);
   m_block = b;
+  m_fd = fd;
   m_state = &b->state;
   m_shmName = shmName;
   return true;
@@ -515,12 +540,14 @@ void SyncObject::Detach()
     if (s.pid == getpid() && s.token == m_token)
       s = ProcessSlot{};
   PruneSlots(m_block);
-  if (!AnySlot(m_block)) {
+  if (OnlyHolder(m_fd)) {
     m_block->dead = 1;
     shm_unlink(("/" + m_shmName).c_str());
   }
   pthread_mutex_unlock(&m_block->lock);
   munmap(m_block, sizeof(SharedBlock));
+  close(m_fd);
+  m_fd = -1;
   m_block = nullptr;
   m_state = &m_local;
 }

@@ -5,7 +5,10 @@
 // Handle.h. Named objects live in POSIX shared memory of the user (one block per name,
 // holding a robust process-shared lock and the state), so that a name reaches the same
 // object from every process of the user; "Global\" and "Local\" prefixes name the same
-// per-user object. Within one process a name always gives the same object.
+// per-user object. Within one process a name always gives the same object. Every process that
+// has a name open holds a lock on its block that the kernel drops when the process dies, so an
+// object whose holders have all died (killed, crashed, or ended and not yet reaped) is gone: the
+// next create starts it afresh and reports no existing object, and an open fails.
 //
 // Waiting on one named object sleeps on the block's futex and wakes at once. A wait on
 // several objects that include a named one re-checks every 5 ms as well, so a change made

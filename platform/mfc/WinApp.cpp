@@ -5,6 +5,7 @@
 #include "platform/base/Module.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
+#include "platform/gui/TerminateWatch.h"
 #include "platform/mfc/FrameIds.h"
 #include "platform/mfc/Wnd.h"
 
@@ -624,6 +625,11 @@ int AFXAPI AfxWinMain(int argc, char** argv)
     commandLine += (i > 1 ? L" " : L"") + args[i];
   if (!AfxWinInit(AfxGetInstanceHandle(), nullptr, commandLine.data(), SW_SHOWNORMAL))
     return -1;
+  // The session's request to end (SIGTERM) quits the main loop from the start on, so that the
+  // program ends as its Exit command ends it; the queue it posts to is made first.
+  MSG peek;
+  ::PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE);
+  platform::gui::TerminateWatch terminate(::GetCurrentThreadId());
   int result;
   if (!app->InitApplication() || !app->InitInstance()) {
     if (app->m_pMainWnd)

@@ -1,13 +1,27 @@
 #include "platform/mfc/WinThread.h"
 
 #include "platform/base/Sync.h"
+#include "platform/gui/TerminateWatch.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 
 namespace {
 thread_local CWinThread* t_thread = nullptr;
+
+// The session asked the program to end (SIGTERM): its documents close without being offered for
+// saving, so nothing the user did not save is written over a file, and the main window goes as
+// File > Exit takes it. The application's own ExitInstance then writes its settings.
+void CloseWithoutPrompting(CWinThread& thread)
+{
+  if (&thread != AfxGetApp())
+    return;
+  AfxGetDocManager()->CloseAllDocuments(TRUE);
+  if (thread.m_pMainWnd && ::IsWindow(thread.m_pMainWnd->m_hWnd))
+    thread.m_pMainWnd->DestroyWindow();
+}
 } // namespace
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -125,8 +139,11 @@ int CWinThread::Run()
       if (!OnIdle(idleCount++))
         idle = FALSE;
     do {
-      if (!PumpMessage())
+      if (!PumpMessage()) {
+        if (platform::gui::TerminateWatch::Requested())
+          CloseWithoutPrompting(*this);
         return ExitInstance();
+      }
       if (IsIdleMessage(&m_msgCur)) {
         idle = TRUE;
         idleCount = 0;

@@ -91,14 +91,21 @@ TEST_F(StreamsFixture, PortsAreAddedWithTheirDownSamplingAndTypes)
   runtime.AddComponent("imu", "epson550", "canopen", {{"gyroOutput", {"AngularSpeed", false}}});
   runtime.SetDataSpec("AngularSpeed",
                       R"([{"name": "t", "type": "uint64"}, {"name": "data_id", "type": "uint8"}])");
-  ASSERT_TRUE(streams.AddPort("imu.gyroOutput", 1));
-  ASSERT_TRUE(streams.AddPort("imu.gyroOutput", 5));
-  const auto posts = runtime.RequestsOf("POST");
-  ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[0].target, "udp_data/orvan/ports/imu.gyroOutput");
-  EXPECT_EQ(posts[0].body, "{}");
-  EXPECT_EQ(posts[1].body, "{\"downsampled_by\": 5}");
-  EXPECT_EQ(streams.DownSampling("imu.gyroOutput"), 5);
+  // Below 2 a port is not down-sampled; from 2 on the runtime is told the factor.
+  const struct {
+    int downSampling;
+    const char* body;
+  } cases[] = {{0, "{}"}, {1, "{}"}, {2, "{\"downsampled_by\": 2}"}, {5, "{\"downsampled_by\": 5}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.downSampling);
+    ASSERT_TRUE(streams.AddPort("imu.gyroOutput", c.downSampling));
+    const auto posts = runtime.RequestsOf("POST");
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts.back().target, "udp_data/orvan/ports/imu.gyroOutput");
+    EXPECT_EQ(posts.back().body, c.body);
+    EXPECT_EQ(streams.DownSampling("imu.gyroOutput"), c.downSampling);
+  }
+  EXPECT_EQ(runtime.RequestsOf("POST").size(), std::size(cases));
   EXPECT_EQ(streams.DownSampling("imu.none"), 1);
   EXPECT_TRUE(table.ports["imu.gyroOutput"]->HasDataType());
   EXPECT_EQ(runtime.RequestsOf("GET").size(), 1u); // the type is fetched once

@@ -11,6 +11,7 @@
 #include "vesk/data/Strings.h"
 #include "vesk/protocol/ListItems.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -24,8 +25,10 @@ using listfile::Writer;
 
 constexpr std::uint32_t kMaxListFile = 64u * 1024u * 1024u;
 
-// A list's file: its version and count, then each element through `write`. Empty when an
-// element does not fit its record.
+// A list's file: its version and count, then each element through `write`. When an element does
+// not fit its record, the file holds what came before it under a zero checksum, as a write that
+// stops part-way leaves it: the next load refuses it instead of bringing back the list of an
+// earlier save, which the server has changed since.
 template <class List, class Write>
 std::string FrameList(const List& list, std::uint16_t fileVersion, Write write)
 {
@@ -33,7 +36,10 @@ std::string FrameList(const List& list, std::uint16_t fileVersion, Write write)
   w.U32(list.GetVersion()).U32(list.size());
   for (const auto& [id, element] : list)
     write(w, *element);
-  return w.Ok() ? w.Framed(fileVersion) : std::string();
+  std::string file = w.Framed(fileVersion);
+  if (!w.Ok())
+    std::fill(file.begin() + 2, file.begin() + 6, '\0');
+  return file;
 }
 
 // Reads a list's file into `target` when the target is empty and the file is whole; `take`
@@ -164,7 +170,6 @@ void CVeskClientBehavior::SaveList(std::uint16_t listId)
       return;
     }
   }
-  // A list whose element does not fit its record is not saved; the earlier file stays.
   SaveFile(SitePath(name), bytes);
 }
 

@@ -446,6 +446,50 @@ TEST_F(SiteClientFiles, BrokenFilesLeaveTheListsEmpty)
   EXPECT_EQ(offline.Delays()->GetVersion(), 0u);
 }
 
+// A list that cannot be saved (a material name longer than its record) leaves a file that the next
+// start does not load, as a write that fails part-way does: the client starting offline has no
+// materials instead of those of an earlier session, and the lists saved whole still load.
+TEST_F(SiteClientFiles, AListRefusedForAnOverLongNameIsNotLoadedNextTime)
+{
+  SyncOnce();
+  const fs::path materials = SiteFolder() / "Material.dat";
+  const auto earlier = SiteFileBytes(materials);
+  {
+    // The same site, with one more material: its name's 40 bytes are no UTF-8, each read as a
+    // character that takes more bytes than one, so that it no longer fits its file record.
+    SiteServer server;
+    server.SetMachine(1, "dozer D6");
+    server.SetGenericEntry(7, 71, "gravel");
+    server.SetGenericEntry(7, 72, std::string(40, '\xff'));
+    CVesk client(FastClientSettings(), L"unit-f");
+    client.SetOrvanPath(root.wstring());
+    client.ConnectToServer(L"grader", L"grader", L"", L"127.0.0.1", server.Port());
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          CVeskListsLock lock(&client);
+          return client.Materials()->size() == 2;
+        },
+        10s));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return SiteFileBytes(materials) != earlier; }, 10s));
+  }
+  const auto refused = SiteFileBytes(materials);
+  ASSERT_GE(refused.size(), 6u);
+  EXPECT_EQ(refused[0] | refused[1] << 8, kListVersion);
+  EXPECT_EQ(std::vector<std::uint8_t>(refused.begin() + 2, refused.begin() + 6),
+            std::vector<std::uint8_t>(4, 0));
+  Reader body(nullptr, 0);
+  EXPECT_FALSE(Reader::Unframe(refused, kListVersion, body));
+
+  SitePeer silent;
+  CVesk offline(FastClientSettings(), L"unit-f");
+  offline.SetOrvanPath(root.wstring());
+  offline.ConnectToServer(L"grader", L"grader", L"", L"127.0.0.1", silent.Port());
+  CVeskListsLock lock(&offline);
+  EXPECT_EQ(offline.Materials()->size(), 0u);
+  EXPECT_EQ(offline.Materials()->Find(71), nullptr);
+  EXPECT_EQ(offline.Machines()->size(), 1u);
+}
+
 // The active task of a client that was assigned one and then received its details comes back
 // with the lists of a client starting offline; a broken file leaves no active task.
 TEST_F(SiteClientFiles, TheActiveTaskIsKeptInItsFileAndReadOnlyWhenWhole)

@@ -108,6 +108,7 @@ TEST_F(SatelLinkTest, ReadsTakeOnlyRepliesThatKeepTheirRule)
       {"SL@P?", "1000mW", true, 1000},
       {"SL@P?", "mW\r\n", false, 0},
       {"SL@P?", "500 W\r\n", false, 0},
+      {"SL!M?", "M\r\n", false, 0}, // a letter and its carriage return, and more after them
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " <- " + c.reply);

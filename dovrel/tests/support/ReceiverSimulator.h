@@ -94,7 +94,7 @@ class ReceiverSimulator {
 public:
   struct Options {
     DWORD Rate = 115200;            // the rate it hears at on a line
-    std::string Model = "Wolvarne MC-R3";
+    std::string Model = "Wolvarne";
     std::string Id = "RCV0001";
     std::string Firmware = "4.6.2";
     std::string Terminal = "/dev/ser/a";

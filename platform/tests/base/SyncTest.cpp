@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <spawn.h>
@@ -505,9 +506,9 @@ TEST(NamedObject, NamesAreEscapedIntoDistinctSharedMemoryNames)
 constexpr const char* kRoleVar = "VELMORA_SYNC_CHILD_ROLE";
 constexpr const char* kNameVar = "VELMORA_SYNC_CHILD_NAME";
 
-// Runs this test binary as a child acting `role` on objects named after `name`; returns
-// its exit status.
-int RunChild(const char* role, const std::wstring& name)
+// Starts this test binary as a child acting `role` on objects named after `name`; returns its
+// process id (-1 when it could not start).
+pid_t StartChild(const char* role, const std::wstring& name)
 {
   const std::string narrowName(name.begin(), name.end());
   std::vector<std::string> env;
@@ -524,6 +525,16 @@ int RunChild(const char* role, const std::wstring& name)
   char* argv[] = {exe.data(), filter.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    return -1;
+  return pid;
+}
+
+// Runs this test binary as a child acting `role` on objects named after `name`; returns
+// its exit status.
+int RunChild(const char* role, const std::wstring& name)
+{
+  const pid_t pid = StartChild(role, name);
+  if (pid <= 0)
     return -1;
   int status = 0;
   waitpid(pid, &status, 0);
@@ -550,6 +561,29 @@ TEST(SyncChild, ActsAsTheOtherProcess)
     EXPECT_TRUE(SetEvent(ev));
     CloseHandle(ev);
     CloseHandle(m);
+  } else if (r == "first-instance") {
+    // The single-instance check of a program that finds no other copy running.
+    HANDLE m = CreateMutexW(nullptr, TRUE, (name + L"-mutex").c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE ev = CreateEventW(nullptr, FALSE, FALSE, (name + L"-event").c_str());
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT)); // not the dead copy's state
+    CloseHandle(ev);
+    CloseHandle(m);
+  } else if (r == "hold-instance") {
+    // A running copy: owns the single-instance mutex and the foreground event until killed.
+    HANDLE m = CreateMutexW(nullptr, TRUE, (name + L"-mutex").c_str());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE ev = CreateEventW(nullptr, FALSE, TRUE, (name + L"-event").c_str());
+    ASSERT_NE(ev, nullptr);
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, (name + L"-ready").c_str());
+    ASSERT_NE(ready, nullptr);
+    ASSERT_TRUE(SetEvent(ready));
+    for (;;)
+      pause();
   } else if (r == "set-event") {
     HANDLE ev = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
     ASSERT_NE(ev, nullptr);
@@ -641,6 +675,19 @@ TEST(CrossProcess, MutexOfAProcessThatDiedIsAbandoned)
   EXPECT_TRUE(ReleaseMutex(m));
 }
 
+TEST(CrossProcess, MutexOfADeadProcessNotYetReapedIsAbandoned)
+{
+  const std::wstring name = UniqueName(L"VelmoraTestCrashZombie");
+  Owned m(CreateMutexW(nullptr, FALSE, name.c_str()));
+  const pid_t owner = StartChild("crash-owning", name);
+  ASSERT_GT(owner, 0);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(owner), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(WaitForSingleObject(m, 2000), static_cast<DWORD>(WAIT_ABANDONED_0));
+  EXPECT_TRUE(ReleaseMutex(m));
+  waitpid(owner, nullptr, 0);
+}
+
 TEST(CrossProcess, SemaphoreCountIsShared)
 {
   const std::wstring name = UniqueName(L"VelmoraTestSharedSemaphore");
@@ -662,6 +709,30 @@ TEST(CrossProcess, ObjectLeftByAProcessThatDiedIsGone)
   ASSERT_NE(ev.h, nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT)); // fresh state, not the child's
+}
+
+// A copy of a program that was killed (a crash, the end of a desktop session) leaves its
+// single-instance mutex and foreground event behind. Once it is dead the next copy must start as
+// the first one, also while the killed process is not yet reaped by its parent (a zombie keeps
+// its process id and start time) and once it is.
+TEST(CrossProcess, KilledInstanceDoesNotBlockTheNextStart)
+{
+  for (const bool reapFirst : {false, true}) {
+    SCOPED_TRACE(reapFirst ? "killed copy reaped" : "killed copy not yet reaped");
+    const std::wstring name = UniqueName(L"VelmoraTestKilledInstance");
+    Owned ready(CreateEventW(nullptr, TRUE, FALSE, (name + L"-ready").c_str()));
+    const pid_t holder = StartChild("hold-instance", name);
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(WaitForSingleObject(ready, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(kill(holder, SIGKILL), 0);
+    siginfo_t info{};
+    // Waits for its death, leaving it unreaped unless asked.
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(holder), &info, WEXITED | (reapFirst ? 0 : WNOWAIT)), 0);
+    EXPECT_EQ(info.si_code, CLD_KILLED);
+    EXPECT_EQ(RunChild("first-instance", name), 0);
+    if (!reapFirst)
+      waitpid(holder, nullptr, 0);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
