@@ -470,7 +470,8 @@ bool EventQueueStoreSQLite::Storage::SetAsideNextBlock(std::int32_t channel)
     Rollback();
     throw std::runtime_error("failed to set block aside");
   }
-  Log().warning("block " + std::to_string(next) + " of channel " + std::to_string(channel) + " set aside");
+  Log().notice("block " + std::to_string(next) + " of channel " + std::to_string(channel) +
+               " set aside in blocks_aside");
   return true;
 }
 
