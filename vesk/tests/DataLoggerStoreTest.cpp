@@ -552,6 +552,10 @@ TEST_F(StoreTest, AStoreInUseIsKeptAndOpensOnceReleased)
 // failure.
 void AsUnprivileged(const std::string& dir, const std::function<std::string()>& check)
 {
+  // A fresh run of this test in the child, not a fork: a fork taken while another thread of the
+  // program holds a lock (a logger's) would hang the child on it.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         if (::geteuid() == 0 &&
@@ -565,6 +569,7 @@ void AsUnprivileged(const std::string& dir, const std::function<std::string()>& 
         std::_Exit(failure.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(StoreTest, AReadOnlyStoreIsKeptAndOpensOnceWritable)
