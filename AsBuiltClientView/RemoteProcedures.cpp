@@ -8,6 +8,8 @@
 #include "RPC/StreamBufferMessage.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace asbuilt_client_view::remote {
 
@@ -135,6 +137,9 @@ std::vector<SiteLayerEntry> ReadSiteLayers(const serial::MessageList& answer)
 {
   Reader reader(answer);
   const std::uint32_t count = ReadLE<std::uint32_t>(reader);
+  if (count > kMaxSiteLayers)
+    throw std::length_error("the site layer list holds " + std::to_string(count) + " layers, more than the " +
+                            std::to_string(kMaxSiteLayers) + " allowed");
   std::vector<SiteLayerEntry> layers;
   asbuilt_core::ReadSequence(reader, layers, count, [](asbuilt_core::Stream& in) {
     SiteLayerEntry entry;

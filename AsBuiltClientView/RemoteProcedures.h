@@ -69,6 +69,9 @@ struct SessionAnswer {
 // stream exception. The object readers return null for an object of another class or of a class
 // no creator knows.
 asbuilt_core::Ptr<asbuilt_core::SiteConfig> ReadSiteConfig(const serial::MessageList& answer);
+// The most layers a site layer list may hold, far beyond any real site; a longer list throws
+// std::length_error before any layer is read.
+constexpr std::uint32_t kMaxSiteLayers = 100000;
 std::vector<SiteLayerEntry> ReadSiteLayers(const serial::MessageList& answer);
 asbuilt_core::Ptr<asbuilt_core::LayerConfig> ReadLayerConfig(const serial::MessageList& answer);
 SessionAnswer ReadSessionAnswer(const serial::MessageList& answer);

@@ -200,12 +200,38 @@ bool BuildMetaData(std::int32_t createParameter, SurfaceCacheL2::Notify& notify,
   return written;
 }
 
+// Whether the cache file may be deleted for a new one: there is none, SQLite says it is not a
+// database or is corrupt, or it reads and writes it (a cache of another version or shape). One
+// that is busy or locked (another program has it open), read-only or cannot be opened is kept,
+// with SQLite's reason.
+bool MayReplace(const std::string& file, std::string& reason)
+{
+  std::error_code error;
+  if (!std::filesystem::exists(file, error))
+    return !error;
+  sqlite3* db = nullptr;
+  int code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (code == SQLITE_OK)
+    code = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+  if (code == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1)
+    code = SQLITE_READONLY;
+  reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  sqlite3_close(db);
+  const int primary = code & 0xFF;
+  return code == SQLITE_OK || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 } // namespace
 
 bool SurfaceCacheL2SQLite::Create(const std::string& path, std::int32_t createParameter)
 {
   if (m_open) {
     L2_LOG(ERROR, "cache already open");
+    return false;
+  }
+  std::string reason;
+  if (!MayReplace(path + ".db", reason)) {
+    L2_LOG(ERROR, "the surface cache file is in use or cannot be written and is kept: %s", reason);
     return false;
   }
   L2_LOG(NOTICE, "creating surface cache");

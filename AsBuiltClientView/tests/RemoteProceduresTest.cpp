@@ -88,6 +88,35 @@ TEST(RemoteProcedures, SiteLayersAreReadWithLongNames)
   EXPECT_EQ(layers[1].name, longName);
 }
 
+TEST(RemoteProcedures, SiteLayerListsAreBoundedInLayers)
+{
+  struct Case {
+    std::uint32_t count;
+    bool read;
+  };
+  for (const Case c : {Case{remote::kMaxSiteLayers, true}, Case{remote::kMaxSiteLayers + 1, false},
+                       Case{7'900'000, false}, Case{0xFFFFFFFF, false}}) {
+    SCOPED_TRACE(c.count);
+    // Empty-named layers (an id and a zero length each), all there: only the count decides.
+    const std::uint32_t present = std::min(c.count, remote::kMaxSiteLayers + 1);
+    Bytes body(4 + std::size_t(present) * 8, 0);
+    for (int i = 0; i < 4; ++i)
+      body[i] = static_cast<unsigned char>(c.count >> (8 * i));
+    const serial::MessageList answer = rpc_test::MakeList({body});
+    if (c.read) {
+      EXPECT_EQ(remote::ReadSiteLayers(answer).size(), c.count);
+      continue;
+    }
+    try {
+      remote::ReadSiteLayers(answer);
+      ADD_FAILURE() << "an over-long list was read";
+    } catch (const std::length_error& e) {
+      EXPECT_EQ(std::string(e.what()), "the site layer list holds " + std::to_string(c.count) +
+                                           " layers, more than the 100000 allowed");
+    }
+  }
+}
+
 TEST(RemoteProcedures, WideTextKeepsTheLow16Bits)
 {
   ByteWriter body;
@@ -99,7 +128,7 @@ TEST(RemoteProcedures, CountsBeyondTheBodyFailWithoutTakingTheirSize)
 {
   using StreamException = serial::StreamBuffer<unsigned char>::StreamException;
   ByteWriter layers;
-  layers.Put(std::uint32_t(0xFFFFFFFF)).Put(std::uint32_t(1));
+  layers.Put(remote::kMaxSiteLayers).Put(std::uint32_t(1));
   EXPECT_THROW(remote::ReadSiteLayers(Answer(layers.bytes)), StreamException);
   ByteWriter name;
   name.Put(std::uint32_t(1)).Put(std::uint32_t(1)).Put(std::uint32_t(0x7FFFFFFF)).Put(std::uint32_t('a'));

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace surface_cache;
 using namespace surface_cache_test;
@@ -313,4 +315,47 @@ TEST_F(L2Store, ShortOrUndecodableBlobIsAFailedReadOfDefaultCells)
   EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 0, 0}, {1, 0, 0}}));
   EXPECT_TRUE(log.Has("Decompression failed! - 1,0,0", Poco::Message::PRIO_ERROR));
   EXPECT_EQ(log.Count("failed to read tile"), 2u);
+}
+
+TEST_F(L2Store, ASecondOpenerOfACacheInUseGetsAnErrorAndTheFirstKeepsItsFiles)
+{
+  auto names = [this] {
+    std::set<std::string> out;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(folder.Base()).parent_path()))
+      out.insert(entry.path().filename().string());
+    return out;
+  };
+  const auto written = Tile(9);
+  SurfaceCacheL2SQLite first(notify);
+  ASSERT_TRUE(first.Create(folder.Base(), kTileBytes));
+  ASSERT_TRUE(first.CreateSurface(Surface(0)));
+  ASSERT_TRUE(first.WriteTile(0, 1, 1, written.data(), kTileBytes));
+  ASSERT_TRUE(first.Commit());
+  const auto before = names();
+  {
+    LogRecorder log({"SurfaceCache.L2"});
+    SurfaceCacheL2SQLite second(notify);
+    EXPECT_FALSE(second.Open(folder.Base()));
+    EXPECT_FALSE(second.Create(folder.Base(), kTileBytes)) << "a cache in use is not re-created";
+    EXPECT_FALSE(second.IsOpen());
+    const auto lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+      return line.text ==
+                 "the surface cache file is in use or cannot be written and is kept: database is locked" &&
+             line.priority == Poco::Message::PRIO_ERROR;
+    })) << (lines.empty() ? "" : lines.back().text);
+  }
+  EXPECT_EQ(names(), before);
+  // The first one carries on with its files, and what it wrote is there after it closed.
+  ASSERT_TRUE(first.WriteTile(0, 2, 2, written.data(), kTileBytes));
+  ASSERT_TRUE(first.Commit());
+  ASSERT_TRUE(first.Close());
+  SurfaceCacheL2SQLite reopened(notify);
+  ASSERT_TRUE(reopened.Open(folder.Base()));
+  std::vector<unsigned char> read(kTileBytes);
+  for (int xy : {1, 2}) {
+    ASSERT_TRUE(reopened.ReadTile(0, xy, xy, read.data(), kTileBytes)) << xy;
+    EXPECT_EQ(read, written) << xy;
+  }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace IEUtils {
 namespace {
@@ -25,21 +26,78 @@ bool StartsWith(CFile& file, const unsigned char* mark, UINT count)
   return read == count && std::equal(mark, mark + count, bytes);
 }
 
-// One UTF-16 code unit; false at the end of the file (an odd last byte is dropped).
-bool ReadUnit(CFile& file, unsigned& unit)
-{
-  unsigned char bytes[2];
-  if (file.Read(bytes, 2) != 2)
-    return false;
-  unit = static_cast<unsigned>(bytes[0] | (bytes[1] << 8));
-  return true;
-}
+// A file read through a block buffer for the length of one reader call. A system read per byte
+// made reading a line cost a call per character; this reads blocks (small first, growing while a
+// long line goes on) and, when the reader ends, gives what it read past its last byte back with
+// one seek, so that the file's position is exactly after the last byte taken, for the Seek,
+// GetPosition and Read calls that callers mix with the readers.
+class BlockReader {
+public:
+  explicit BlockReader(CFile& file) : m_file(file) {}
+  ~BlockReader()
+  {
+    // Not after a failed read, whose exception is on its way out.
+    if (m_end == m_pos || m_failed)
+      return;
+    try {
+      m_file.Seek(-static_cast<LONGLONG>(m_end - m_pos), CFile::current);
+    } catch (CException* e) { // a file that cannot seek back keeps its position past the block
+      e->Delete();
+    }
+  }
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  bool Byte(unsigned char& byte)
+  {
+    if (m_pos == m_end && !Fill())
+      return false;
+    byte = m_block[m_pos++];
+    return true;
+  }
+  // One UTF-16 code unit; false at the end of the file (an odd last byte is dropped).
+  bool Unit(unsigned& unit)
+  {
+    unsigned char low = 0, high = 0;
+    if (!Byte(low) || !Byte(high))
+      return false;
+    unit = static_cast<unsigned>(low | (high << 8));
+    return true;
+  }
+  // Puts back the last n bytes taken (n at most kKept).
+  void PutBack(std::size_t n) { m_pos -= n; }
+
+private:
+  static constexpr std::size_t kKept = 4, kFirst = 256, kMost = 64 * 1024;
+
+  bool Fill()
+  {
+    // The last bytes taken stay in front of the new block, so that they can be put back.
+    const std::size_t kept = std::min(kKept, m_end);
+    std::copy(m_block.begin() + static_cast<std::ptrdiff_t>(m_end - kept),
+              m_block.begin() + static_cast<std::ptrdiff_t>(m_end), m_block.begin());
+    m_size = m_size == 0 ? kFirst : std::min(m_size * 2, kMost);
+    m_block.resize(kKept + m_size);
+    m_failed = true;
+    const UINT got = m_file.Read(m_block.data() + kept, static_cast<UINT>(m_size));
+    m_failed = false;
+    m_pos = kept;
+    m_end = kept + got;
+    return got > 0;
+  }
+
+  CFile& m_file;
+  std::vector<unsigned char> m_block;
+  std::size_t m_pos = 0, m_end = 0, m_size = 0;
+  bool m_failed = false;
+};
 
 bool IsLineEnd(unsigned unit) { return unit == L'\r' || unit == L'\n'; }
 
 // After a line end: one further LF and one further CR (or every CR and LF), then the first
 // other unit is put back.
-template <class ReadOne> void TakeLineEnd(CFile& file, bool skipBlankLines, int unitBytes, ReadOne readOne)
+template <class ReadOne>
+void TakeLineEnd(BlockReader& reader, bool skipBlankLines, int unitBytes, ReadOne readOne)
 {
   bool lf = false, cr = false;
   unsigned unit = 0;
@@ -54,9 +112,45 @@ template <class ReadOne> void TakeLineEnd(CFile& file, bool skipBlankLines, int 
       cr = true;
       continue;
     }
-    file.Seek(-unitBytes, CFile::current);
+    reader.PutBack(static_cast<std::size_t>(unitBytes));
     return;
   }
+}
+
+wchar_t* ReadUnicode(BlockReader& reader, wchar_t* buffer, int n, bool skipBlankLines)
+{
+  const int most = n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n;
+  int stored = 0;
+  bool ended = false;
+  unsigned unit = 0;
+  while (stored < most && reader.Unit(unit)) {
+    if (IsLineEnd(unit)) {
+      ended = true;
+      break;
+    }
+    unsigned ch = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      unsigned low = 0;
+      if (!reader.Unit(low)) {
+        ch = 0xFFFD;
+      } else if (low >= 0xDC00 && low <= 0xDFFF) {
+        ch = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      } else {
+        ch = 0xFFFD;
+        reader.PutBack(2); // not a low half: it is read again on its own
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      ch = 0xFFFD;
+    }
+    buffer[stored++] = static_cast<wchar_t>(ch);
+  }
+  if (ended) {
+    TakeLineEnd(reader, skipBlankLines, 2, [&](unsigned& u) { return reader.Unit(u); });
+    if (n < 0)
+      buffer[stored++] = L'\n';
+  }
+  buffer[stored] = L'\0';
+  return stored > 0 ? buffer : nullptr;
 }
 
 } // namespace
@@ -77,49 +171,20 @@ wchar_t* ReadUnicodeString(CFile& file, wchar_t* buffer, int n, bool skipBlankLi
 {
   if (!buffer)
     return nullptr;
-  const int most = n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n;
-  int stored = 0;
-  bool ended = false;
-  unsigned unit = 0;
-  while (stored < most && ReadUnit(file, unit)) {
-    if (IsLineEnd(unit)) {
-      ended = true;
-      break;
-    }
-    unsigned ch = unit;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      unsigned low = 0;
-      if (!ReadUnit(file, low)) {
-        ch = 0xFFFD;
-      } else if (low >= 0xDC00 && low <= 0xDFFF) {
-        ch = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-      } else {
-        ch = 0xFFFD;
-        file.Seek(-2, CFile::current); // not a low half: it is read again on its own
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      ch = 0xFFFD;
-    }
-    buffer[stored++] = static_cast<wchar_t>(ch);
-  }
-  if (ended) {
-    TakeLineEnd(file, skipBlankLines, 2, [&](unsigned& u) { return ReadUnit(file, u); });
-    if (n < 0)
-      buffer[stored++] = L'\n';
-  }
-  buffer[stored] = L'\0';
-  return stored > 0 ? buffer : nullptr;
+  BlockReader reader(file);
+  return ReadUnicode(reader, buffer, n, skipBlankLines);
 }
 
 bool ReadLine(CFile& file, Text& line, bool utf16, bool skipBlankLines)
 {
   line.Empty();
   bool readAny = false;
+  BlockReader reader(file);
   if (utf16) {
     wchar_t piece[kPiece + 2];
     for (;;) {
       // A blank line still gives its LF; nothing at all is the end of the file.
-      const wchar_t* got = ReadUnicodeString(file, piece, -kPiece, skipBlankLines);
+      const wchar_t* got = ReadUnicode(reader, piece, -kPiece, skipBlankLines);
       if (!got)
         break;
       readAny = true;
@@ -134,7 +199,7 @@ bool ReadLine(CFile& file, Text& line, bool utf16, bool skipBlankLines)
     std::string bytes;
     unsigned char byte = 0;
     bool ended = false;
-    while (file.Read(&byte, 1) == 1) {
+    while (reader.Byte(byte)) {
       readAny = true;
       if (IsLineEnd(byte)) {
         ended = true;
@@ -143,9 +208,9 @@ bool ReadLine(CFile& file, Text& line, bool utf16, bool skipBlankLines)
       bytes.push_back(static_cast<char>(byte));
     }
     if (ended) {
-      TakeLineEnd(file, skipBlankLines, 1, [&](unsigned& u) {
+      TakeLineEnd(reader, skipBlankLines, 1, [&](unsigned& u) {
         unsigned char b = 0;
-        if (file.Read(&b, 1) != 1)
+        if (!reader.Byte(b))
           return false;
         u = b;
         return true;
@@ -165,10 +230,11 @@ bool Read1Line(CFile& file, Text& line)
   std::string bytes;
   unsigned char byte = 0;
   bool readAny = false;
-  while (bytes.size() < static_cast<std::size_t>(kPiece) && file.Read(&byte, 1) == 1) {
+  BlockReader reader(file);
+  while (bytes.size() < static_cast<std::size_t>(kPiece) && reader.Byte(byte)) {
     readAny = true;
     if (byte == '\r') {
-      file.Read(&byte, 1);
+      reader.Byte(byte);
       break;
     }
     bytes.push_back(static_cast<char>(byte));

@@ -1,7 +1,9 @@
 // Line reading and writing over a platform file or a C stream, and the file-system helpers of
 // the readers and writers. UTF-16 file text (little-endian) becomes 32-bit wide characters: a
 // surrogate pair is one character, a lone surrogate becomes U+FFFD, and an odd last byte is
-// dropped. Writing turns characters above U+FFFF back into surrogate pairs.
+// dropped. Writing turns characters above U+FFFF back into surrogate pairs. The readers read the
+// file in blocks and leave it positioned right after what they took, so plain reads and seeks
+// between them see the same bytes as before.
 #pragma once
 
 #include "orbisk/ieObjects/IEUtils.h"

@@ -164,3 +164,116 @@ TEST_F(IEFileText, StreamsFoldersAndTheProgramFolder)
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root.GetString()) / "orbisk_tests"));
   EXPECT_GT(GetFreeVirtMemory(), 0u);
 }
+
+namespace {
+
+// The 8-bit line reader's rules on a string: the line starting at `at` and where the next one
+// starts.
+std::size_t NextLineStart(const std::string& s, std::size_t at, bool skipBlank, std::string& line)
+{
+  std::size_t i = at;
+  line.clear();
+  while (i < s.size() && s[i] != '\r' && s[i] != '\n')
+    line += s[i++];
+  if (i == s.size())
+    return i;
+  ++i;
+  bool lf = false, cr = false;
+  while (i < s.size()) {
+    const char c = s[i];
+    const bool end = c == '\r' || c == '\n';
+    if ((skipBlank && end) || (!skipBlank && c == '\n' && !lf) || (!skipBlank && c == '\r' && !cr)) {
+      lf = lf || (!skipBlank && c == '\n');
+      cr = cr || (!skipBlank && c == '\r');
+      ++i;
+      continue;
+    }
+    break;
+  }
+  return i;
+}
+
+} // namespace
+
+// After every line the file stands exactly after it: its position, and the bytes a plain read
+// then gets, are those after the line, wherever the line ends fall in the reader's blocks.
+TEST_F(IEFileText, EightBitLinesLeaveTheFileRightAfterTheLine)
+{
+  const std::string cases[] = {
+      "one\r\ntwo\n\nthree\r\r\nfour\n\r\n",
+      std::string(255, 'x') + "\r\ny\r\n", // a CR LF across the first block's end
+      std::string(256, 'x') + "\n\r\rz",
+      std::string(300, 'a') + "\r\n" + std::string(70000, 'b') + "\n" + "end",
+      std::string(511, 'q') + "\n\n\n" + std::string(5, 'r'),
+  };
+  for (const std::string& content : cases) {
+    for (const bool skipBlank : {false, true}) {
+      SCOPED_TRACE(content.substr(0, 20) + (skipBlank ? " skipping blank lines" : ""));
+      const std::wstring path = Store(content);
+      CFile file;
+      ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+      std::size_t at = 0;
+      Text line;
+      while (ReadLine(file, line, false, skipBlank)) {
+        std::string expected;
+        at = NextLineStart(content, at, skipBlank, expected);
+        Text trimmed(expected.c_str(), static_cast<int>(expected.size()));
+        trimmed.Trim();
+        EXPECT_EQ(line,
+                  trimmed.IsEmpty() ? Text() : Text(expected.c_str(), static_cast<int>(expected.size())));
+        ASSERT_EQ(file.GetPosition(), at);
+        char next[6] = {};
+        const UINT got = file.Read(next, sizeof next);
+        ASSERT_EQ(std::string(next, got), content.substr(at, sizeof next));
+        file.Seek(-static_cast<LONGLONG>(got), CFile::current);
+      }
+      EXPECT_EQ(at, content.size());
+    }
+  }
+}
+
+TEST_F(IEFileText, Read1LineAndUnicodeReadersLeaveTheFileRightAfterWhatTheyTook)
+{
+  {
+    const std::wstring path = Store(std::string(200, 'c') + "\rXd", "one.txt");
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    Text line;
+    ASSERT_TRUE(Read1Line(file, line));
+    EXPECT_EQ(line.GetLength(), 128);
+    EXPECT_EQ(file.GetPosition(), 128u) << "stopped at its length, the rest of the line left";
+    ASSERT_TRUE(Read1Line(file, line));
+    EXPECT_EQ(line.GetLength(), 72);
+    EXPECT_EQ(file.GetPosition(), 202u) << "the byte after the CR dropped";
+    char rest = 0;
+    EXPECT_EQ(file.Read(&rest, 1), 1u);
+    EXPECT_EQ(rest, 'd');
+  }
+  // 127 units, then a surrogate pair whose halves fall on both sides of the first block's end,
+  // a lone high half before an X there, and a long line.
+  const std::u16string first = std::u16string(127, u'a') + u"\U0001F600";
+  const std::u16string second = std::u16string(127, u'b') + u"\xD800X";
+  const std::u16string third(3000, u'c');
+  const std::string bytes = Utf16(first + u"\r\n" + second + u"\n" + third + u"\r\ntail");
+  const std::wstring path = Store(bytes, "u.txt");
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+  Text line;
+  ASSERT_TRUE(ReadLine(file, line, true, false));
+  EXPECT_EQ(line, Text(std::wstring(127, L'a').c_str()) + Text(L"\U0001F600"));
+  EXPECT_EQ(file.GetPosition(), 2u * (first.size() + 2));
+  ASSERT_TRUE(ReadLine(file, line, true, false));
+  EXPECT_EQ(line, Text(std::wstring(127, L'b').c_str()) + Text(L"\xFFFDX"));
+  EXPECT_EQ(file.GetPosition(), 2u * (first.size() + 2 + second.size() + 1));
+  ASSERT_TRUE(ReadLine(file, line, true, false));
+  EXPECT_EQ(line.GetLength(), 3000);
+  const ULONGLONG tail = 2u * (first.size() + 2 + second.size() + 1 + third.size() + 2);
+  EXPECT_EQ(file.GetPosition(), tail);
+  wchar_t buffer[8];
+  ASSERT_NE(ReadUnicodeString(file, buffer, 2, false), nullptr);
+  EXPECT_STREQ(buffer, L"ta");
+  EXPECT_EQ(file.GetPosition(), tail + 4);
+  char rest[4] = {};
+  ASSERT_EQ(file.Read(rest, 4), 4u);
+  EXPECT_EQ(std::string(rest, 4), std::string("i\0l\0", 4));
+}

@@ -85,7 +85,22 @@ void ReleaseCachedPages(const std::string& path)
   ::close(fd);
 }
 
-// Whether `entry` is a temporary this routine made for `name`: ".<name>.<16 hex digits>.tmp".
+constexpr size_t kTemporaryExtra = 2 + 16 + 4; // "." before the name, ".<16 hex digits>.tmp" after
+constexpr size_t kFallbackNameMax = 255;
+
+// The part of `name` a temporary in `folder` carries: all of it, or as many leading bytes as
+// leave room for the marks within the longest name the folder's file system takes, so that any
+// name it accepts can be saved.
+std::string_view TemporaryStem(const std::string& folder, std::string_view name)
+{
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t nameMax = limit > 0 ? static_cast<size_t>(limit) : kFallbackNameMax;
+  const size_t room = nameMax > kTemporaryExtra ? nameMax - kTemporaryExtra : 1;
+  return name.substr(0, room);
+}
+
+// Whether `entry` is a temporary this routine made for a name whose stem is `name`:
+// ".<stem>.<16 hex digits>.tmp".
 bool IsTemporaryOf(std::string_view entry, std::string_view name)
 {
   const size_t digits = 16, tail = digits + 4; // "<digits>.tmp"
@@ -180,9 +195,10 @@ bool AtomicFile::Open(const std::string& path, unsigned mode)
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  RemoveAbandonedTemporaries(folder, name);
+  const std::string stem(TemporaryStem(folder, name));
+  RemoveAbandonedTemporaries(folder, stem);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = (folder == "/" ? "" : folder) + "/." + name + "." + RandomSuffix() + ".tmp";
+    std::string candidate = (folder == "/" ? "" : folder) + "/." + stem + "." + RandomSuffix() + ".tmp";
     const int fd = CreateLockedTemporary(candidate, mode);
     if (fd >= 0) {
       fd_ = fd;

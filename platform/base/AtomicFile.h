@@ -4,8 +4,9 @@
 // at exit) saves through this routine, so that a failed or interrupted save leaves the
 // previous file exactly as it was:
 // - the new content goes to a temporary file in the target's own folder, under an
-//   unpredictable name (".<name>.<random>.tmp"), created with O_EXCL | O_NOFOLLOW so that
-//   no planted file or link is ever written through;
+//   unpredictable name (".<name>.<random>.tmp", the name cut short when the whole would exceed
+//   the longest name the file system takes, so every name it accepts can be saved), created
+//   with O_EXCL | O_NOFOLLOW so that no planted file or link is ever written through;
 // - when the content is complete, the file's data is synced, the temporary is renamed over
 //   the target and the folder is synced, so the rename itself survives a power cut;
 // - on any failure, or when the writer is dropped without `Commit`, the temporary is

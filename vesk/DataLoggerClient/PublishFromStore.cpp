@@ -64,10 +64,14 @@ void PublishFromStore::PollStore()
   bool found = false;
   try {
     found = m_store->ReadBlock();
+    m_readFailures = 0;
   } catch (const std::exception& e) {
     // The block stays unread; a publisher that gave up here would deliver nothing more.
     m_log.error(std::string("publish_from_store - exception reading event queue store, polling again: ") + e.what());
-    ArmPoll();
+    if (++m_readFailures >= kReadTries && SetAsideUnreadable())
+      PostForConnection(&PublishFromStore::PollStore);
+    else
+      ArmPoll();
     return;
   }
   if (!found) {
@@ -109,6 +113,20 @@ void PublishFromStore::ArmPoll()
     else
       self->PollStore();
   });
+}
+
+bool PublishFromStore::SetAsideUnreadable()
+{
+  m_readFailures = 0;
+  try {
+    m_store->SetAsideBlock();
+  } catch (const std::exception& e) {
+    m_log.error(std::string("publish_from_store - cannot set an unreadable block aside: ") + e.what());
+    return false;
+  }
+  m_log.warning("publish_from_store - a block that failed to read " + std::to_string(kReadTries) +
+                " times is set aside in the event queue store; the blocks after it go on");
+  return true;
 }
 
 void PublishFromStore::DropEmptyBlock()

@@ -28,9 +28,12 @@ private:
 
   // Reads the next block and sends its events, or polls again after the poll period when there is
   // none or the store cannot be read. A block without events is dropped (with a warning), one
-  // damaged part-way delivers the events before the damage: neither stops the publisher.
+  // damaged part-way delivers the events before the damage, and one that fails to read
+  // kReadTries times running is set aside in the store: none of them stops the publisher.
   void PollStore();
   void ArmPoll();
+  // True when the unreadable next block was set aside (with one warning).
+  bool SetAsideUnreadable();
   void DropEmptyBlock();
   bool NextMessage() override;
 
@@ -39,6 +42,9 @@ private:
   std::deque<core::EventPtr> m_events;
   std::deque<std::int32_t> m_blockCounts;
   std::int32_t m_acknowledged = 0;
+  // Block reads that failed in a row.
+  int m_readFailures = 0;
+  static constexpr int kReadTries = 3;
 };
 
 } // namespace data_logger::client

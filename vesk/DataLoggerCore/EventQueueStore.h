@@ -36,6 +36,9 @@ public:
   virtual void EndBlockRead() = 0;
   // Deletes the oldest block, which must have been read.
   virtual void PopBlock() = 0;
+  // Moves the next unread block, one that cannot be read, out of the reading order, kept aside
+  // in the store; the next ReadBlock loads the block after it.
+  virtual void SetAsideBlock() = 0;
 
 protected:
   std::shared_ptr<SerializeEvent> m_serializer;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -95,13 +96,39 @@ EventQueueStoreSQLite::Storage::~Storage()
   Close();
 }
 
-bool EventQueueStoreSQLite::Storage::Prepare()
+int EventQueueStoreSQLite::Storage::Prepare()
 {
-  bool all = true;
-  for (int i = 0; i < kStatementCount; ++i)
-    if (sqlite3_prepare_v2(m_db, kStatementTexts[i], -1, &m_statements[i], nullptr) != SQLITE_OK)
-      all = false;
-  return all;
+  for (int i = 0; i < kStatementCount; ++i) {
+    const int code = sqlite3_prepare_v2(m_db, kStatementTexts[i], -1, &m_statements[i], nullptr);
+    if (code != SQLITE_OK)
+      return code;
+  }
+  return SQLITE_OK;
+}
+
+EventQueueStoreSQLite::Storage::OpenFailure EventQueueStoreSQLite::Storage::Classify(int code)
+{
+  switch (code & 0xFF) {
+  case SQLITE_NOTADB:
+  case SQLITE_CORRUPT:
+    return OpenFailure::kReplaceable;
+  case SQLITE_ERROR: {
+    // A statement names a table the schema lacks: replaceable only when the schema itself could
+    // be read and really has no store in it.
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t tables = 2;
+    const bool read =
+        sqlite3_prepare_v2(
+            m_db,
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('channel', 'blocks');", -1,
+            &statement, nullptr) == SQLITE_OK &&
+        StepInteger(statement, tables);
+    sqlite3_finalize(statement);
+    return read && tables < 2 ? OpenFailure::kReplaceable : OpenFailure::kUnavailable;
+  }
+  default:
+    return OpenFailure::kUnavailable;
+  }
 }
 
 bool EventQueueStoreSQLite::Storage::Create(const std::string& basePath)
@@ -124,19 +151,35 @@ bool EventQueueStoreSQLite::Storage::Create(const std::string& basePath)
     std::error_code error;
     if (!std::filesystem::exists(file, error))
       continue;
-    if (std::filesystem::is_regular_file(file) && std::filesystem::file_size(file) == 0) {
-      std::filesystem::remove(file);
+    if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 &&
+        !error) {
+      std::filesystem::remove(file, error);
     } else {
       std::filesystem::path aside = file;
       aside += mark;
       Log().warning("keeping the unusable database file " + file.string() + " as " + aside.string());
-      std::filesystem::rename(file, aside);
+      std::filesystem::rename(file, aside, error);
+    }
+    if (error) {
+      Log().error("cannot move the unusable database file " + file.string() + " aside: " + error.message());
+      return false;
     }
   }
 
   m_basePath = basePath;
   bool result = false;
-  if (sqlite3_open((basePath + ".db").c_str(), &m_db) != SQLITE_OK) {
+  // Made empty and private before SQLite opens it: the journal files it adds take the mode of
+  // the database, and events name sites, machines and operators.
+  const std::string file = basePath + ".db";
+  {
+    std::ofstream made(file, std::ios::binary);
+  }
+  std::error_code error;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace, error);
+  if (error) {
+    Log().error("failed to create database");
+  } else if (sqlite3_open(file.c_str(), &m_db) != SQLITE_OK) {
     Log().error("failed to create database");
   } else {
     std::vector<std::string> schema = {"PRAGMA auto_vacuum=FULL; "};
@@ -157,7 +200,7 @@ bool EventQueueStoreSQLite::Storage::Create(const std::string& basePath)
         break;
       }
     }
-    result = created && Prepare();
+    result = created && Prepare() == SQLITE_OK;
   }
   m_open = result;
   if (!result)
@@ -171,17 +214,38 @@ bool EventQueueStoreSQLite::Storage::Open(const std::string& basePath)
     Log().error("cache already open");
     return false;
   }
+  m_openFailure = OpenFailure::kNone;
   m_basePath = basePath;
-  bool result = false;
-  if (sqlite3_open((basePath + ".db").c_str(), &m_db) != SQLITE_OK) {
+  const std::string file = basePath + ".db";
+  std::error_code missing;
+  if (!std::filesystem::exists(file, missing)) {
+    // Nothing there to keep, or a folder that cannot be looked into now.
     Log().error("failed to open database");
-  } else if (!m_wal || sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE; ", nullptr, nullptr, nullptr) == SQLITE_OK) {
-    result = Prepare();
-  }
-  m_open = result;
-  if (!result)
+    m_openFailure = missing ? OpenFailure::kUnavailable : OpenFailure::kReplaceable;
     Close();
-  return result;
+    return false;
+  }
+  // Never created here: a file that cannot be opened is left for a later attempt.
+  int code = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+  if (code == SQLITE_OK && m_wal)
+    code = sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE; ", nullptr, nullptr, nullptr);
+  if (code == SQLITE_OK)
+    code = Prepare();
+  // SQLite falls back to reading only a file it may not write.
+  if (code == SQLITE_OK && sqlite3_db_readonly(m_db, "main") == 1)
+    code = SQLITE_READONLY;
+  if (code != SQLITE_OK) {
+    const std::string reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+    m_openFailure = Classify(code);
+    if (m_openFailure == OpenFailure::kUnavailable)
+      Log().error("failed to open database " + file + " (" + reason + "): kept, to be opened again later");
+    else
+      Log().error("failed to open database " + file + " (" + reason + ")");
+    Close();
+    return false;
+  }
+  m_open = true;
+  return true;
 }
 
 void EventQueueStoreSQLite::Storage::Close()
@@ -390,6 +454,27 @@ void EventQueueStoreSQLite::Storage::DeleteOldestBlock(std::int32_t channel)
   }
 }
 
+bool EventQueueStoreSQLite::Storage::SetAsideNextBlock(std::int32_t channel)
+{
+  const std::int64_t next = FirstBlockAfter(channel, ReadPosition(channel));
+  if (next == 0)
+    return false;
+  const std::string where =
+      " WHERE channel_id = " + std::to_string(channel) + " AND block_id = " + std::to_string(next) + ";";
+  const std::string sql =
+      "BEGIN; "
+      "CREATE TABLE IF NOT EXISTS blocks_aside (channel_id int, block_id INTEGER PRIMARY KEY, block blob); "
+      "INSERT INTO blocks_aside SELECT channel_id, block_id, block FROM blocks" +
+      where + " DELETE FROM blocks" + where + " COMMIT;";
+  if (!m_db || sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Rollback();
+    throw std::runtime_error("failed to set block aside");
+  }
+  Log().notice("block " + std::to_string(next) + " of channel " + std::to_string(channel) +
+               " set aside in blocks_aside");
+  return true;
+}
+
 void EventQueueStoreSQLite::Storage::ResetReadPosition(std::int32_t channel)
 {
   m_readPositions.erase(channel);
@@ -519,6 +604,11 @@ EventPtr EventQueueStoreSQLite::ReadEvent()
 void EventQueueStoreSQLite::PopBlock()
 {
   m_storage->DeleteOldestBlock(m_channel);
+}
+
+void EventQueueStoreSQLite::SetAsideBlock()
+{
+  m_storage->SetAsideNextBlock(m_channel);
 }
 
 } // namespace data_logger::core

@@ -39,13 +39,28 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    // A new database at basePath + ".db" (UTF-8). An existing database there (one Open could not
-    // use) is renamed aside with ".unreadable" appended to each of its files (".unreadable.2" and
-    // so on when one was kept aside before), never deleted.
-    // False (logged) when the database cannot be made; the storage is then closed.
+    // Why the last Open failed.
+    enum class OpenFailure {
+      kNone,
+      // No database there, a file SQLite finds is not a database or is corrupt, or a database
+      // without the store's tables: Create may replace it (keeping it aside).
+      kReplaceable,
+      // Busy, locked by another connection, read-only or not to be opened: the file is good or
+      // may be, so it is kept as it is and opened again later.
+      kUnavailable,
+    };
+
+    // A new database at basePath + ".db" (UTF-8), readable and writable by its owner only. An
+    // existing database there (one Open could not use) is renamed aside with ".unreadable"
+    // appended to each of its files (".unreadable.2" and so on when one was kept aside before),
+    // never deleted.
+    // False (logged) when the database cannot be made or the old one cannot be moved aside; the
+    // storage is then closed.
     bool Create(const std::string& basePath);
-    // The existing database; false (logged) when it is missing or lacks the tables.
+    // The existing database; false (logged) when it is missing, lacks the tables or cannot be
+    // used now (LastOpenFailure tells which).
     bool Open(const std::string& basePath);
+    OpenFailure LastOpenFailure() const { return m_openFailure; }
     void Close();
     bool IsOpen() const { return m_open; }
 
@@ -63,6 +78,10 @@ public:
     bool ReadNextBlock(std::int32_t channel, serial::StreamBuffer<unsigned char>& destination);
     // Deletes the channel's oldest block; throws "illegal dequeue" when it was not read.
     void DeleteOldestBlock(std::int32_t channel);
+    // Moves the channel's next unread block (one that cannot be read) out of the channel into the
+    // table blocks_aside, kept for inspection; the next read goes on with the block after it.
+    // False when there is no unread block; throws "failed to set block aside".
+    bool SetAsideNextBlock(std::int32_t channel);
     // The smallest block id of the channel above blockId, 0 when there is none.
     std::int64_t FirstBlockAfter(std::int32_t channel, std::int64_t blockId);
     void ResetReadPosition(std::int32_t channel);
@@ -83,7 +102,10 @@ public:
       kStatementCount
     };
 
-    bool Prepare();
+    // SQLITE_OK, or the code of the first statement that could not be prepared.
+    int Prepare();
+    // Sorts the failure code of an Open into the two kinds of OpenFailure.
+    OpenFailure Classify(int code);
     // Steps a statement that yields no row; resets it and clears its bindings.
     bool Run(Statement statement);
     // Ends a failed transaction, so that the connection is not left inside it.
@@ -93,6 +115,7 @@ public:
 
     std::map<std::int32_t, std::int64_t> m_readPositions;
     bool m_open = false;
+    OpenFailure m_openFailure = OpenFailure::kNone;
     sqlite3* m_db = nullptr;
     std::string m_basePath;
     bool m_wal = true;
@@ -115,6 +138,7 @@ public:
   EventPtr ReadEvent() override;
   void EndBlockRead() override {}
   void PopBlock() override;
+  void SetAsideBlock() override;
 
   std::int32_t ChannelId() const { return m_channel; }
   // The blocks the channel holds; throws "failed to count blocks".

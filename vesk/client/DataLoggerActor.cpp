@@ -8,6 +8,8 @@
 
 #include "platform/base/Path.h"
 
+#include <stdexcept>
+
 namespace qelv_vesk {
 
 namespace {
@@ -65,8 +67,15 @@ DataLoggerActor::DataLoggerActor(const std::string& context, const std::wstring&
   m_storePath = path;
   auto storage = std::make_shared<data_logger::core::EventQueueStoreSQLite::Storage>();
   storage->SetSizeLimit(config.storeSizeLimit);
-  if (!storage->Open(path))
+  // Only a store SQLite cannot use is replaced (and kept aside); one that is busy, locked or
+  // read-only holds undelivered events and stays as it is: the logger stays off until the next
+  // connection tries again.
+  using Storage = data_logger::core::EventQueueStoreSQLite::Storage;
+  if (!storage->Open(path)) {
+    if (storage->LastOpenFailure() != Storage::OpenFailure::kReplaceable)
+      throw std::runtime_error("the event store " + path + ".db cannot be used now and is kept");
     storage->Create(path);
+  }
   m_datalog = MakeDataLoggerPublishers(context, "tarvello_datalog_live", "tarvello_datalog_stale", *tunnel, storage, config);
   m_hostObject = MakeDataLoggerPublishers(context, "tarvello_hostobject", "tarvello_hostobject", *tunnel, storage, config);
 }

@@ -41,8 +41,9 @@ DataLoggerPublisherPair MakeDataLoggerPublishers(const std::string& context, con
 
 class DataLoggerActor {
 public:
-  // Opens the store database folder/context.db (UTF-8), or creates it when it cannot be opened,
-  // and makes both pairs. Throws when the store can neither be opened nor created.
+  // Opens the store database folder/context.db (UTF-8), or creates it when there is none or SQLite
+  // cannot use the one there, and makes both pairs. Throws when the store can neither be opened
+  // nor created, and when it is busy, locked or read-only (the file is then kept as it is).
   DataLoggerActor(const std::string& context, const std::wstring& folder, const std::shared_ptr<DataLoggerTunnel>& tunnel,
                   const DataLoggerConfig& config = {});
   ~DataLoggerActor();

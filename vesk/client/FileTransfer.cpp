@@ -46,6 +46,18 @@ std::wstring SafeFileName(const std::wstring& advised)
   return name;
 }
 
+// Puts a received file at path, unless the file there already has its size and digest.
+bool WriteInboxFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, std::uint32_t size,
+                    const std::uint8_t md5[16])
+{
+  std::vector<std::uint8_t> existing;
+  std::uint8_t digest[16];
+  const bool same = listfile::ReadFileBytes(path, existing, size) && existing.size() == size &&
+                    Md5Digest(existing.data(), existing.size(), digest) && std::memcmp(digest, md5, 16) == 0;
+  return same || platform::WriteFileAtomically(
+                     path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 } // namespace
 
 bool CVeskClientBehavior::StageFile(const std::wstring& path, TransferRecord& record)
@@ -57,10 +69,11 @@ bool CVeskClientBehavior::StageFile(const std::wstring& path, TransferRecord& re
     return false;
   std::vector<std::uint8_t> bytes;
   std::uint8_t md5[16];
-  const bool ok =
-      listfile::ReadFileBytes(path, bytes, 0xFFFFFFFFu) && Md5Digest(bytes.data(), bytes.size(), md5) &&
-      platform::WriteFileAtomically(
-          std::wstring(staged), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const bool ok = listfile::ReadFileBytes(path, bytes, 0xFFFFFFFFu) &&
+                  Md5Digest(bytes.data(), bytes.size(), md5) &&
+                  platform::WriteFileAtomically(
+                      std::wstring(staged),
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
   if (!ok) {
     DeleteFileW(staged);
     return false;
@@ -525,6 +538,15 @@ void CVeskClientBehavior::StoreInboxFile()
 {
   std::wstring folder;
   {
+    Lock guard(m_lock);
+    folder = m_inboxFolder;
+  }
+  // The file first: a record listed in the inbox names a file that is there.
+  if (!folder.empty() && !WriteInboxFile(folder + L"/" + m_inFileName, m_receiveBuffer, m_inSize, m_inMd5)) {
+    Log().error("a received file could not be stored in the inbox and is not listed");
+    return;
+  }
+  {
     Lock guard(m_listMutex);
     m_inboxIds.erase(std::remove(m_inboxIds.begin(), m_inboxIds.end(), m_inTransferId), m_inboxIds.end());
     m_inboxIds.push_back(m_inTransferId);
@@ -536,22 +558,8 @@ void CVeskClientBehavior::StoreInboxFile()
     record.thirdValue = m_inFlags;
     m_inbox.AddUpdate(record);
   }
-  {
-    Lock guard(m_lock);
-    folder = m_inboxFolder;
-  }
-  if (folder.empty())
-    return;
-  const std::wstring path = folder + L"/" + m_inFileName;
-  std::vector<std::uint8_t> existing;
-  std::uint8_t md5[16];
-  const bool same = listfile::ReadFileBytes(path, existing, m_inSize) && existing.size() == m_inSize &&
-                    Md5Digest(existing.data(), existing.size(), md5) && std::memcmp(md5, m_inMd5, 16) == 0;
-  if (!same && !platform::WriteFileAtomically(
-                   path, std::string_view(reinterpret_cast<const char*>(m_receiveBuffer.data()),
-                                          m_receiveBuffer.size())))
-    return;
-  PostNotification(10, 0, static_cast<std::intptr_t>(m_inTransferId));
+  if (!folder.empty())
+    PostNotification(10, 0, static_cast<std::intptr_t>(m_inTransferId));
 }
 
 void CVeskClientBehavior::SetInboxPath(const std::wstring& folder)

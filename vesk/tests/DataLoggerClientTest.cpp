@@ -215,6 +215,24 @@ TEST_F(ActorTest, StoreThatCannotBeMadeLeavesNoActor)
   EXPECT_THROW(qelv_vesk::DataLoggerActor("ctx", qelv_vesk::Utf8ToString(dir + "/missing"), tunnel), std::runtime_error);
 }
 
+TEST_F(ActorTest, AStoreInUseIsKeptAndTheActorBuiltOnceItIsFree)
+{
+  auto tunnel = std::make_shared<qelv_vesk::DataLoggerTunnel>();
+  const std::wstring folder = qelv_vesk::Utf8ToString(dir);
+  {
+    qelv_vesk::DataLoggerActor holder("ctx", folder, tunnel);
+    auto& store = *holder.Datalog().store;
+    store.BeginBlock();
+    store.AppendEvent(data_logger::core::EventPtr(new data_logger::core::Event("undelivered")));
+    store.CommitBlock();
+    EXPECT_THROW(qelv_vesk::DataLoggerActor("ctx", folder, tunnel), std::runtime_error);
+    EXPECT_FALSE(fs::exists(dir + "/ctx.db.unreadable"));
+  }
+  qelv_vesk::DataLoggerActor again("ctx", folder, tunnel);
+  EXPECT_EQ(again.Datalog().store->CountBlocks(), 1);
+  EXPECT_FALSE(fs::exists(dir + "/ctx.db.unreadable"));
+}
+
 // ---- workers and tunnel teardown ---------------------------------------------------------------
 
 TEST(IoServiceWorker, AHandlerThatThrowsIsLoggedAndTheWorkerRunsOn)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <future>
 #include <stdlib.h>
@@ -142,6 +144,7 @@ public:
   }
   void EndBlockRead() override { m_inner->EndBlockRead(); }
   void PopBlock() override { m_inner->PopBlock(); }
+  void SetAsideBlock() override { m_inner->SetAsideBlock(); }
 
   std::atomic<bool> failCommits{false};
   std::atomic<int> failReads{0};
@@ -599,6 +602,40 @@ TEST_F(PublishTest, StoreFailuresWhileReadingDoNotStopTheStorePublisher)
   EXPECT_EQ(service.EventsOf("tarvello_datalog_stale"), (std::vector<std::string>{"r0", "s0"}));
   EXPECT_EQ(logs.Count("publish_from_store - exception reading event queue store, polling again"), 2u);
   EXPECT_EQ(logs.Count("publish_from_store - damaged block in event queue store, 1 events read"), 1u);
+  EXPECT_EQ(service.Streams(), 1u);
+}
+
+TEST_F(PublishTest, ABlockThatCannotBeReadIsSetAsideAndTheBlocksAfterItAreSent)
+{
+  // 200 blocks of one event each; the third one's blob is damaged on disk.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 200; ++i) {
+    StoreBlock({"b" + std::to_string(i)});
+    if (i != 2)
+      expected.push_back("b" + std::to_string(i));
+  }
+  store.reset();
+  storage->Close();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/store.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE blocks SET block = x'789cffffffff' WHERE block_id = 3;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_TRUE(storage->Open(dir + "/store"));
+  store = std::make_shared<EventQueueStoreSQLite>(
+      storage, std::make_shared<data_logger::core::SerializeEventBinary>(), "tarvello_datalog_live");
+  MakeStale();
+  stale->Start();
+  Up();
+  ASSERT_TRUE(
+      WaitFor([&] { return service.EventsOf("tarvello_datalog_stale").size() == expected.size(); }, kLimit));
+  ASSERT_TRUE(WaitFor([&] { return StoredBlocks() == 0; }, kLimit));
+  EXPECT_EQ(service.EventsOf("tarvello_datalog_stale"), expected);
+  EXPECT_EQ(logs.Count("publish_from_store - a block that failed to read 3 times is set aside"), 1u);
+  EXPECT_EQ(logs.Count("publish_from_store - exception reading event queue store, polling again"), 3u);
   EXPECT_EQ(service.Streams(), 1u);
 }
 

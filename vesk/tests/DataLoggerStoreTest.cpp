@@ -12,9 +12,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -465,6 +470,224 @@ TEST_F(StoreTest, SizeLimitDropsTheOldestUnreadBlocks)
   store.PopBlock();
   EXPECT_EQ(ReadBlock(store), std::vector<std::string>{RandomText(1000, 2)});
   EXPECT_EQ(ReadBlock(store), std::vector<std::string>{RandomText(1000, 3)});
+}
+
+// ---- stores that cannot be used now, or cannot be used at all --------------------------------
+
+namespace fs = std::filesystem;
+
+// The names in a folder, sorted.
+std::set<std::string> Names(const std::string& folder)
+{
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string FileBytes(const std::string& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBlocks(EventQueueStoreSQLite& store, int n)
+{
+  for (int i = 0; i < n; ++i)
+    StoreTest::WriteBlock(store, {"block " + std::to_string(i)});
+}
+
+TEST_F(StoreTest, AStoreInUseIsKeptAndOpensOnceReleased)
+{
+  struct Case {
+    const char* what;
+    // Holds the database as another program would, until the returned release runs.
+    std::function<std::function<void()>(const std::string& file)> hold;
+  };
+  const Case cases[] = {
+      {"another storage has it open",
+       [](const std::string& file) -> std::function<void()> {
+         auto other = std::make_shared<Storage>();
+         EXPECT_TRUE(other->Open(file.substr(0, file.size() - 3)));
+         auto store = std::make_shared<EventQueueStoreSQLite>(
+             other, std::make_shared<data_logger::core::SerializeEventBinary>(), "tarvello_datalog_live");
+         EXPECT_EQ(store->CountBlocks(), 200);
+         return [other, store]() mutable {
+           store.reset();
+           other->Close();
+         };
+       }},
+      {"another connection holds an exclusive lock",
+       [](const std::string& file) -> std::function<void()> {
+         auto db = std::make_shared<Database>(file);
+         db->Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM channel WHERE name = 'none'; "
+                  "COMMIT;");
+         return [db]() mutable { db.reset(); };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenOrCreate();
+    WriteBlocks(Store(), 200);
+    CloseAll();
+    auto release = c.hold(base + ".db");
+    const auto before = Names(dir);
+    storage = std::make_shared<Storage>();
+    EXPECT_FALSE(storage->Open(base));
+    EXPECT_EQ(storage->LastOpenFailure(), Storage::OpenFailure::kUnavailable);
+    EXPECT_FALSE(storage->IsOpen());
+    EXPECT_EQ(Names(dir), before) << "nothing moved aside, nothing added";
+    release();
+    ASSERT_TRUE(storage->Open(base));
+    EXPECT_EQ(storage->LastOpenFailure(), Storage::OpenFailure::kNone);
+    EXPECT_EQ(Store().CountBlocks(), 200);
+    CloseAll();
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+  }
+}
+
+// Runs check in a child process that holds no root rights (as the unprivileged user when the tests
+// run as root, where file permissions do not bind); the check's text, when not empty, is its
+// failure.
+void AsUnprivileged(const std::string& dir, const std::function<std::string()>& check)
+{
+  // A fresh run of this test in the child, not a fork: a fork taken while another thread of the
+  // program holds a lock (a logger's) would hang the child on it.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 &&
+            (::chown(dir.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+          std::fputs("cannot give up root's rights", stderr);
+          std::_Exit(2);
+        }
+        const std::string failure = check();
+        std::fputs(failure.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(failure.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST_F(StoreTest, AReadOnlyStoreIsKeptAndOpensOnceWritable)
+{
+  struct Case {
+    const char* what;
+    bool folder; // the folder is read-only, else the database file
+  };
+  for (const Case c : {Case{"read-only file", false}, Case{"read-only folder", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string base = this->base;
+    const std::string dir = this->dir;
+    AsUnprivileged(dir, [&]() -> std::string {
+      {
+        auto storage = std::make_shared<Storage>();
+        if (!storage->Create(base))
+          return "cannot create";
+        EventQueueStoreSQLite store(storage, std::make_shared<data_logger::core::SerializeEventBinary>(),
+                                    "live");
+        WriteBlocks(store, 200);
+      }
+      const auto before = Names(dir);
+      const fs::path locked = c.folder ? fs::path(dir) : fs::path(base + ".db");
+      fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
+      Storage storage;
+      if (storage.Open(base))
+        return "a read-only store was opened for writing";
+      if (storage.LastOpenFailure() != Storage::OpenFailure::kUnavailable)
+        return "a read-only store was taken for an unusable one";
+      // A not-a-database file beside it may be replaced, but not in a read-only folder.
+      if (c.folder && storage.Create(base))
+        return "a store was created in a read-only folder";
+      if (Names(dir) != before)
+        return "files were moved or added";
+      fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+      if (!storage.Open(base))
+        return "the store does not open once writable";
+      auto shared = std::shared_ptr<Storage>(&storage, [](Storage*) {});
+      EventQueueStoreSQLite store(shared, std::make_shared<data_logger::core::SerializeEventBinary>(),
+                                  "live");
+      return store.CountBlocks() == 200 ? "" : "blocks were lost";
+    });
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+  }
+}
+
+TEST_F(StoreTest, OnlyAFileThatIsNotADatabaseOrIsCorruptIsReplaced)
+{
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& file)> damage;
+  };
+  const Case cases[] = {
+      {"not a database",
+       [](const std::string& file) {
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << RandomText(8192, 7);
+       }},
+      {"schema page overwritten",
+       [](const std::string& file) {
+         std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(100);
+         const std::string junk = RandomText(3000, 9);
+         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenOrCreate();
+    WriteBlocks(Store(), 3);
+    CloseAll();
+    c.damage(base + ".db");
+    const std::string damaged = FileBytes(base + ".db");
+    storage = std::make_shared<Storage>();
+    EXPECT_FALSE(storage->Open(base));
+    EXPECT_EQ(storage->LastOpenFailure(), Storage::OpenFailure::kReplaceable);
+    ASSERT_TRUE(storage->Create(base));
+    EXPECT_TRUE(Store().IsEmpty());
+    CloseAll();
+    EXPECT_EQ(FileBytes(base + ".db.unreadable"), damaged) << "kept aside as it was";
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+  }
+}
+
+TEST_F(StoreTest, DatabaseAndJournalAreReadableByTheOwnerOnly)
+{
+  OpenOrCreate();
+  WriteBlocks(Store(), 1);
+  for (const char* suffix : {".db", ".db-wal"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((base + suffix).c_str(), &info), 0) << suffix;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+  }
+}
+
+TEST_F(StoreTest, AnUnreadableBlockIsSetAsideAndTheNextOneRead)
+{
+  OpenOrCreate();
+  WriteBlock(Store(), {"a"});
+  CloseAll();
+  PutBlob(base + ".db", AsBytes("not a zlib stream"));
+  OpenOrCreate();
+  WriteBlock(Store(), {"c"});
+  auto& store = Store();
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"a"});
+  EXPECT_THROW(store.ReadBlock(), std::runtime_error);
+  store.SetAsideBlock();
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{"c"});
+  EXPECT_EQ(store.CountBlocks(), 2);
+  store.PopBlock();
+  store.PopBlock();
+  EXPECT_TRUE(store.IsEmpty());
+  EXPECT_FALSE(store.ReadBlock());
+  store.SetAsideBlock(); // nothing unread: nothing happens
+  CloseAll();
+  Database db(base + ".db");
+  EXPECT_EQ(db.Column("SELECT block FROM blocks_aside;"), std::vector<std::string>{"not a zlib stream"});
 }
 
 } // namespace

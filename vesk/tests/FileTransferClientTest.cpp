@@ -222,6 +222,82 @@ TEST_F(TwoClients, AdvisedNamesStayInsideTheInboxAndHugeAdvicesAreRefused)
   EXPECT_EQ(std::distance(fs::directory_iterator(inbox), fs::directory_iterator()), stored + 1);
 }
 
+TEST_F(TwoClients, OnlyFilesThatWereStoredAreListedInTheInbox)
+{
+  const long nameMax = ::pathconf(inbox.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 30);
+  // A folder holding a file, where a received file of that name cannot be put.
+  fs::create_directories(inbox / "taken" / "inside");
+  struct Case {
+    std::string name;
+    bool stored;
+  };
+  const Case cases[] = {
+      {std::string(250, 'n'), true},
+      // The longest name an advice carries (its text field holds 255 bytes with the closing NUL).
+      {std::string(std::min<std::size_t>(static_cast<std::size_t>(nameMax), 254), 'm'), true},
+      {"taken", false},
+      {"short.txt", true},
+  };
+  std::vector<std::wstring> listed;
+  int stored = 0;
+  std::size_t answers = 0;
+  for (const Case& c : cases) {
+    server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), c.name, {'d', 'a', 't', 'a'});
+    // Each file is accepted and confirmed, stored or not; the next advice waits for that.
+    answers += 2;
+    ASSERT_TRUE(server.Recorder().WaitFor([&] {
+      std::size_t n = 0;
+      for (const Received& r : server.Recorder().received())
+        n += r.type == 31 && r.peerId == static_cast<std::int32_t>(b->ClientId());
+      return n >= answers;
+    })) << c.name;
+    if (c.stored) {
+      ASSERT_TRUE(logB.WaitForCount(10, ++stored)) << c.name;
+      EXPECT_EQ(ReadAll(inbox / c.name), (std::vector<std::uint8_t>{'d', 'a', 't', 'a'})) << c.name;
+      listed.push_back(std::wstring(c.name.begin(), c.name.end()));
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(inbox / "taken"));
+  std::vector<std::wstring> names;
+  std::uint32_t id = 0;
+  while (b->GetNextInboxFileId(id) == 0) {
+    std::wstring name, text;
+    std::uint32_t flags = 0;
+    ASSERT_EQ(b->GetInboxFileInfo(id, name, text, flags), 0);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, listed);
+}
+
+TEST_F(TwoClients, AFileBeingSentIsStagedReadableByItsOwnerOnly)
+{
+  const char* saved = std::getenv("TMPDIR");
+  const std::string savedValue = saved ? saved : "";
+  const fs::path temporary = root / "tmp";
+  fs::create_directories(temporary);
+  ::setenv("TMPDIR", temporary.c_str(), 1);
+  WriteAll(root / "big.bin", Pattern(2000000));
+  std::uint32_t id = 0;
+  const long sent = a->SendFile(id, (root / "big.bin").wstring(), {b->ClientId()}, L"", 0);
+  if (saved)
+    ::setenv("TMPDIR", savedValue.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_EQ(sent, 0);
+  // Cancelled only after the look: until then the staged copy stays for the rest of the file.
+  int staged = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(temporary)) {
+    if (!entry.is_regular_file())
+      continue;
+    ++staged;
+    EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << entry.path();
+  }
+  EXPECT_EQ(staged, 1);
+  EXPECT_EQ(a->CancelFileTransfer(id, 0), 0);
+}
+
 TEST_F(TwoClients, TextMessageReachesTheOtherClientsLog)
 {
   ASSERT_TRUE(testsupport::WaitFor(

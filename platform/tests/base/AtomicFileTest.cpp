@@ -381,3 +381,31 @@ TEST_F(AtomicFileTest, APathHoldingANulIsRefusedAndNothingIsWritten)
 }
 
 } // namespace
+
+TEST(AtomicFileNames, EveryNameTheFileSystemTakesIsSavedAndItsStrayTemporariesRemoved)
+{
+  const fs::path dir = fs::temp_directory_path() / ("atomicfile-names-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 30);
+  const size_t longest = static_cast<size_t>(nameMax);
+  for (const size_t length : {size_t{1}, size_t{200}, longest - 22, longest - 21, size_t{250}, longest}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    const fs::path target = dir / name;
+    // A temporary a killed save of this name left behind, cut as the routine cuts it.
+    const std::string stray = "." + name.substr(0, std::min(length, longest - 22)) + ".0123456789abcdef.tmp";
+    std::ofstream(dir / stray) << "stray";
+    ASSERT_TRUE(platform::WriteFileAtomically(target.string(), "content " + name)) << GetLastError();
+    std::ifstream in(target, std::ios::binary);
+    std::string read((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(read, "content " + name);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{name}) << "no temporary left, the stray one removed";
+    fs::remove(target);
+  }
+  fs::remove_all(dir);
+}

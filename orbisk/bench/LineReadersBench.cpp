@@ -1,0 +1,91 @@
+// The line readers over a platform file (ReadLine of 8-bit text and Read1Line) against
+// std::getline on a buffered stream, over one 50 MB generated text file in the same run. The
+// ratios are the cost of reading through a block per call and giving its rest back with a seek,
+// and of making each line a wide string.
+#include "orbisk/ieObjects/IEFileText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using IEUtils::Text;
+
+double Seconds(Clock::time_point from)
+{
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Lines of points as a survey export writes them, CR LF ended.
+std::filesystem::path WriteLines(std::size_t bytes)
+{
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("orbisk-lines-bench-" + std::to_string(getpid()) + ".txt");
+  std::ofstream out(path, std::ios::binary);
+  char line[96];
+  for (std::size_t written = 0, i = 0; written < bytes; ++i) {
+    const int length = std::snprintf(line, sizeof line, "P%zu,%zu.%03zu,%zu.250,%zu.125,CODE%zu\r\n", i,
+                                     500000 + i % 9973, i % 1000, 4000000 + i % 7919, 100 + i % 97, i % 13);
+    out.write(line, length);
+    written += static_cast<std::size_t>(length);
+  }
+  return path;
+}
+
+std::size_t GetlineCount(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::string plain;
+  std::size_t count = 0;
+  while (std::getline(in, plain))
+    ++count;
+  return count;
+}
+
+template <class ReadOne> std::size_t ReaderCount(const std::filesystem::path& path, ReadOne readOne)
+{
+  CFile file;
+  if (!file.Open(path.wstring().c_str(), CFile::modeRead))
+    return 0;
+  Text line;
+  std::size_t count = 0;
+  while (readOne(file, line))
+    ++count;
+  return count;
+}
+
+void BM_LineReadersVsGetline(benchmark::State& state)
+{
+  const std::filesystem::path path = WriteLines(50'000'000);
+  double readLine = 0, read1Line = 0, getline = 0;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    lines = ReaderCount(path,
+                        [](CFile& file, Text& line) { return IEUtils::ReadLine(file, line, false, false); });
+    readLine += Seconds(t);
+
+    t = Clock::now();
+    benchmark::DoNotOptimize(
+        ReaderCount(path, [](CFile& file, Text& line) { return IEUtils::Read1Line(file, line); }));
+    read1Line += Seconds(t);
+
+    t = Clock::now();
+    benchmark::DoNotOptimize(GetlineCount(path));
+    getline += Seconds(t);
+  }
+  std::filesystem::remove(path);
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["ReadLine/getline"] = readLine / getline;
+  state.counters["Read1Line/getline"] = read1Line / getline;
+}
+BENCHMARK(BM_LineReadersVsGetline)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
