@@ -2,6 +2,7 @@
 // folder (so "LandXML.log" lands there), documents written into it, and LandXML builders.
 #pragma once
 
+#include "platform/base/Path.h"
 #include "platform/base/String.h"
 #include "testsupport/FuzzSeeds.h"
 #include "wendlo/XMLFile.h"
@@ -76,7 +77,13 @@ protected:
     return CString(p.wstring().c_str());
   }
 
-  std::filesystem::path LogPath() const { return dir_ / ("velmora-" + std::to_string(::getuid())) / "LandXML.log"; }
+  // The reader writes its log into the platform's temporary folder, which is per user and session.
+  std::filesystem::path LogPath() const
+  {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    return std::filesystem::path(folder) / "LandXML.log";
+  }
 
   std::string Log() const
   {
