@@ -133,7 +133,7 @@ void CGPS::PipeClose(int& handle)
   // The read thread takes the link again before the next command, whose answer it must read; a
   // drain below holds the link while it drops what the device still sends.
   if (piped)
-    m_bPaused.store(false);
+    ResumeReadThread();
   SendOn(0x012, {pipe.Source}, true);
   if (pipe.Target == command && piped && Comms()) {
     // What the device still sends is dropped before the stream takes the link again.

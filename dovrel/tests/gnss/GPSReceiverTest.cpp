@@ -301,6 +301,12 @@ TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
   gps->SetWaits(FastWaits());
   gps->SetClock(&clock);
   gps->SetTraceSink(sink);
+  // The sink points into this frame: it is removed on every way out, a failed assertion's too,
+  // before the fixture's teardown closes the receiver, which still traces.
+  struct SinkRemoval {
+    TestGPS& receiver;
+    ~SinkRemoval() { receiver.SetTraceSink(nullptr); }
+  } removal{*gps};
   gps->OpenComms(true);
   ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
   const struct {
