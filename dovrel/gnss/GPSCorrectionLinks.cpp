@@ -99,6 +99,9 @@ int CGPS::PipeOpen(const char* source, const char* target, unsigned long rate, u
   if (pair) {
     m_nPipeOpen.store(1);
     m_bPaused.store(true);
+    // A read the read thread began before the pause ends before the pipe's first exchange:
+    // it would take the first bytes of the device's answer.
+    { std::lock_guard settled(m_csRead); }
   }
   return slot;
 }
