@@ -21,11 +21,13 @@ public:
   }
   void unlock() { m_lock.unlock(); }
 
-  // For the reader: the lock taken, or not taken (and the time slice given up) while another
-  // thread waits for it, so the reader's next pass finds the lock held and waits for its end.
+  // For the reader: the lock taken, or not taken while another thread waits for it. Then the
+  // reader only passes through the lock, reading nothing under it: it waits there while a third
+  // thread holds the lock instead of spinning, and lets the waiting thread have it next.
   std::unique_lock<std::mutex> ForReader()
   {
     if (m_waiting.load() > 0) {
+      { std::lock_guard pass(m_lock); }
       std::this_thread::yield();
       return {};
     }
