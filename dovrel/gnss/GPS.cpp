@@ -140,7 +140,8 @@ CGPS::~CGPS()
   { std::lock_guard lock(m_csOpenGPS); }
   { std::lock_guard lock(m_csReadThread); }
 
-  for (HANDLE* event : {&m_hResponseEvent, &m_hReadThreadExitEvent, &m_hMountPointEvent, &m_hPort8002Event, &m_hPauseEvent, &m_hResumeEvent}) {
+  for (HANDLE* event : {&m_hResponseEvent, &m_hReadThreadExitEvent, &m_hMountPointEvent, &m_hPort8002Event,
+                        &m_hPauseEvent, &m_hResumeEvent}) {
     if (*event)
       ::CloseHandle(*event);
     *event = nullptr;

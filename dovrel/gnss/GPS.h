@@ -36,9 +36,9 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
-#include "project/Almanac.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "project/Almanac.h"
 
 #include <array>
 #include <atomic>

@@ -101,7 +101,9 @@ int CGPS::PipeOpen(const char* source, const char* target, unsigned long rate, u
     m_bPaused.store(true);
     // A read the read thread began before the pause ends before the pipe's first exchange:
     // it would take the first bytes of the device's answer.
-    { std::lock_guard settled(m_csRead); }
+    {
+      std::lock_guard settled(m_csRead);
+    }
   }
   return slot;
 }
@@ -220,8 +222,9 @@ int CGPS::PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned c
   std::lock_guard lock(m_csRead);
   qelv_util::HiResTimer stopwatch;
   DWORD read = 0;
-  // Each read waits the whole time-out; the elapsed time counts in whole seconds.
-  while (read == 0 && (stopwatch.GetElapsedMs() / 1000) * 1000 < timeoutMs && Comms()) {
+  // Each read waits the whole time-out; the elapsed time counts in whole steps (a second).
+  const DWORD step = std::max<DWORD>(m_waits.PipeAnswerStep, 1);
+  while (read == 0 && (stopwatch.GetElapsedMs() / step) * step < timeoutMs && Comms()) {
     if (!Comms()->ReadBytes(answer, static_cast<DWORD>(answerLength), &read, static_cast<int>(timeoutMs)))
       break;
   }

@@ -27,7 +27,9 @@ public:
   std::unique_lock<std::mutex> ForReader()
   {
     if (m_waiting.load() > 0) {
-      { std::lock_guard pass(m_lock); }
+      {
+        std::lock_guard pass(m_lock);
+      }
       std::this_thread::yield();
       return {};
     }

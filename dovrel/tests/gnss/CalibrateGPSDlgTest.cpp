@@ -196,7 +196,9 @@ TEST_F(CalibrateGPSDialog, ACancelledConnectClosesTheLinkAndCancelClearsTheQuiet
                                           // The cancel ends the attempt on the connect
                                           // thread: waited for, not looked at once.
                                           connectedAfter = !testsupport::WaitFor(
-                                              [&] { return !closed.CommsConnected() && !closed.Connecting(); },
+                                              [&] {
+                                                return !closed.CommsConnected() && !closed.Connecting();
+                                              },
                                               gnsstest::kPatience);
                                           Press(dlg, CCalibrateGPSDlg::kCancel);
                                         }});

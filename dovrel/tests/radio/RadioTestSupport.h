@@ -40,7 +40,10 @@ inline GPSWaits QuickReceiverWaits()
 
 class RecordingReceiver : public CGPS {
 public:
-  explicit RecordingReceiver(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr) { ShortenLinkWaits(Comms()); }
+  explicit RecordingReceiver(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr)
+  {
+    ShortenLinkWaits(Comms());
+  }
   RecordingReceiver(CXMLMachineFile& file, const GPSWaits& waits) : CGPS(L"Body", file, nullptr)
   {
     SetWaits(waits);
