@@ -120,9 +120,10 @@ bool CpzGPS::UploadSorvikSensor(CSorvikReceiverParams& params, const std::vector
   };
   auto ask = [&](const std::string& line, int answerLength) {
     std::string answer(static_cast<std::size_t>(answerLength), '\0');
-    const int got = PipeSendAndReceive(toSensor, fromSensor, reinterpret_cast<const unsigned char*>(line.data()),
-                                       static_cast<int>(line.size()), reinterpret_cast<unsigned char*>(answer.data()),
-                                       answerLength, Waits().BeamSensorAnswer);
+    const int got =
+        PipeSendAndReceive(toSensor, fromSensor, reinterpret_cast<const unsigned char*>(line.data()),
+                           static_cast<int>(line.size()), reinterpret_cast<unsigned char*>(answer.data()),
+                           answerLength, Waits().BeamSensorAnswer);
     answer.resize(static_cast<std::size_t>(std::max(got, 0)));
     return answer;
   };
