@@ -186,20 +186,32 @@ bool CSerialComms::CycleComms(bool& wrapped, bool restart)
   return opened;
 }
 
-template <class Call> bool CSerialComms::Transfer(DWORD* done, Call call)
+// A write runs under the I/O lock. A read does not: it waits for its bytes up to the port's
+// time-outs, and a read thread that reads without pause would otherwise take the lock back at
+// once each time and keep the writes, purges and closes of the other threads from the port.
+// The platform's port serialises the transfers itself, and a close wakes a read in progress,
+// which then fails as a read of a closed port does, recording no error.
+template <class Call> bool CSerialComms::Transfer(DWORD* done, bool exclusive, Call call)
 {
   *done = 0;
   for (;;) {
     if (m_cycling)
       return true;
+    HANDLE port = INVALID_HANDLE_VALUE;
+    bool passed = false;
     {
-      std::lock_guard lock(m_ioLock);
-      HANDLE port = m_port.load();
+      std::unique_lock lock(m_ioLock, std::defer_lock);
+      if (exclusive)
+        lock.lock();
+      port = m_port.load();
       if (port == INVALID_HANDLE_VALUE)
         return false;
-      if (call(port))
-        return true;
+      passed = call(port);
     }
+    if (passed)
+      return true;
+    if (!exclusive && m_port.load() != port && !m_cycling)
+      return false;
     if (!m_cycling)
       return CommsError();
     Sleep(m_waits.CycleRetryPause);
@@ -208,12 +220,13 @@ template <class Call> bool CSerialComms::Transfer(DWORD* done, Call call)
 
 bool CSerialComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int)
 {
-  return Transfer(read, [&](HANDLE port) { return ReadFile(port, buffer, count, read, nullptr) != FALSE; });
+  return Transfer(read, false,
+                  [&](HANDLE port) { return ReadFile(port, buffer, count, read, nullptr) != FALSE; });
 }
 
 bool CSerialComms::WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written)
 {
-  return Transfer(written,
+  return Transfer(written, true,
                   [&](HANDLE port) { return WriteFile(port, buffer, count, written, nullptr) != FALSE; });
 }
 

@@ -3,9 +3,10 @@
 // communications calls, applies the line settings of its XMLComms record, and can cycle
 // through the record's baud-rate list so a driver finds the rate a device answers at.
 //
-// The read thread and the command threads share it: every platform transfer, purge and close
-// runs under the I/O lock, so a read waiting for its time-out delays a write or a close by at
-// most that time-out, and no transfer ever reaches a handle that was closed under it.
+// The read thread and the command threads share it: every write, purge and close runs under
+// the I/O lock; a read waits for its bytes outside it (the platform's port serialises the
+// transfers and a close wakes a waiting read), so a read never delays a write, a purge or a
+// close, and a read that a close ended fails without recording an error.
 // CSerialRemoteComms and CSerialRadioComms differ only in their identifier.
 #pragma once
 
@@ -55,8 +56,8 @@ protected:
   bool CommsError();
 
 private:
-  // One platform read or write under the I/O lock, retried while a cycle runs.
-  template <class Call> bool Transfer(DWORD* done, Call call);
+  // One platform read, or one write under the I/O lock (`exclusive`), retried while a cycle runs.
+  template <class Call> bool Transfer(DWORD* done, bool exclusive, Call call);
   void Purge(DWORD flags);
   bool IsBluetoothWithPause() const;
   int RateIndexFor(int index) const;

@@ -3,7 +3,9 @@
 #include "platform/base/WinTime.h"
 #include "platform/net/Winsock.h"
 
+#include <cerrno>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -134,8 +136,11 @@ void CTCPComms::CommsCloseInternal()
   {
     std::scoped_lock locks(m_readLock, m_writeLock);
     const SOCKET s = m_socket.exchange(INVALID_SOCKET);
-    if (s != INVALID_SOCKET)
+    if (s != INVALID_SOCKET) {
+      // Ends a read waiting on the socket at once instead of at its time-out.
+      shutdown(s, SHUT_RDWR);
       closesocket(s);
+    }
   }
   m_open = false;
   m_loggingIn = false;
@@ -184,27 +189,37 @@ std::optional<bool> CTCPComms::ShortCut(const void* buffer, DWORD count) const
   return std::nullopt;
 }
 
+// The wait for data runs outside the read lock, which is held only for the receive itself: a
+// read thread that polls the link without pause would otherwise take the lock back at once
+// each time and keep a purge, a connect or a close from it. The receive does not block, since
+// another reader may have taken the data in the meantime.
 bool CTCPComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
 {
   *read = 0;
   if (const std::optional<bool> answer = ShortCut(buffer, count))
     return *answer;
+  const SOCKET waited = m_socket.load();
+  if (waited == INVALID_SOCKET)
+    return false;
+  WSAPOLLFD wait{waited, POLLIN, 0};
+  const int ready = WSAPoll(&wait, 1, timeOut < 0 ? 0 : timeOut);
   {
     std::lock_guard lock(m_readLock);
     const SOCKET s = m_socket.load();
-    if (s == INVALID_SOCKET)
-      return false;
-    WSAPOLLFD wait{s, POLLIN, 0};
-    const int ready = WSAPoll(&wait, 1, timeOut < 0 ? 0 : timeOut);
+    // Closed or replaced while the wait ran: the next read waits on the new connection.
+    if (s != waited)
+      return s != INVALID_SOCKET;
     if (ready == SOCKET_ERROR)
       return false;
     if (ready == 0 || wait.revents == 0)
       return true;
-    const ssize_t got = recv(s, buffer, count, 0);
+    const ssize_t got = recv(s, buffer, count, MSG_DONTWAIT);
     if (got > 0) {
       *read = static_cast<DWORD>(got);
       return true;
     }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+      return true;
   }
   // The server closed the connection, or it broke.
   if (!m_loggingIn && t_loggingIn != this)

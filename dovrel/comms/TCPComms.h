@@ -2,10 +2,10 @@
 // device behind a network bridge). After each connection it runs the login script; a read or
 // write that finds the connection broken reconnects by itself until CommsClose stops it.
 //
-// Reads hold the read lock for their wait and receive, writes the write lock for their send,
-// open and close hold both (read lock first); so a read waiting for data never blocks a write,
-// and a close waits at most for a pending read's time-out. Sends never raise SIGPIPE: a peer
-// that went away is a failed send.
+// Reads wait for data outside every lock and hold the read lock only for the receive, writes
+// the write lock for their send, open and close hold both (read lock first); so a read waiting
+// for data never blocks a write, a purge or a close, and a close ends a waiting read at once.
+// Sends never raise SIGPIPE: a peer that went away is a failed send.
 #pragma once
 
 #include "dovrel/comms/CommsAbstractionLayer.h"

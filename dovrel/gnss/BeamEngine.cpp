@@ -39,7 +39,6 @@ bool ChannelInRange(unsigned channel)
 
 // The beam sensor's line protocol: "%NSP>R%" and a command letter, its fields, '@', two upper-case
 // hexadecimal check digits, CR LF.
-constexpr DWORD kSensorAnswerWaitMs = 1000;
 constexpr DWORD kPipeSettleMs = 200;
 constexpr DWORD kPipeClosedMs = 100;
 constexpr DWORD kPurgeForMs = 1000;
@@ -121,9 +120,10 @@ bool CpzGPS::UploadSorvikSensor(CSorvikReceiverParams& params, const std::vector
   };
   auto ask = [&](const std::string& line, int answerLength) {
     std::string answer(static_cast<std::size_t>(answerLength), '\0');
-    const int got = PipeSendAndReceive(toSensor, fromSensor, reinterpret_cast<const unsigned char*>(line.data()),
-                                       static_cast<int>(line.size()), reinterpret_cast<unsigned char*>(answer.data()),
-                                       answerLength, kSensorAnswerWaitMs);
+    const int got =
+        PipeSendAndReceive(toSensor, fromSensor, reinterpret_cast<const unsigned char*>(line.data()),
+                           static_cast<int>(line.size()), reinterpret_cast<unsigned char*>(answer.data()),
+                           answerLength, Waits().BeamSensorAnswer);
     answer.resize(static_cast<std::size_t>(std::max(got, 0)));
     return answer;
   };

@@ -255,13 +255,17 @@ UINT CBuiltInGPSSensor::Monitor()
     DWORD count = 0;
     bool read = false;
     {
-      std::lock_guard lock(TransportLock());
+      // A purge waiting for the link has it first; this pass reads nothing.
+      const std::unique_lock lock = TransportLock().ForReader();
+      if (!lock.owns_lock())
+        continue;
       if (CCommsAbstractionLayer* comms = Comms())
         read = comms->ReadBytes(buffer, sizeof buffer, &count, m_settings.ReadTimeout);
     }
     if (!read) {
-      // A link that cannot be read is tried again after one read's time.
-      Clock().Wait(m_hMonitorStop, static_cast<DWORD>(m_settings.ReadTimeout));
+      // A link that cannot be read is tried again after one read's time, a real wait: a clock
+      // that tests set answers at once, and the monitor would spin.
+      ::WaitForSingleObject(m_hMonitorStop, static_cast<DWORD>(m_settings.ReadTimeout));
       continue;
     }
     geo_llh position{};

@@ -62,6 +62,7 @@ CGPS::CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, Butto
   m_hMountPointEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_hPort8002Event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_hPauseEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_hResumeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   ::SetEvent(m_hReadThreadExitEvent);
   m_pParams = std::make_unique<JCommandParameters>();
   m_dwCommandTimeout.store(m_waits.CommandTimeout);
@@ -139,7 +140,8 @@ CGPS::~CGPS()
   { std::lock_guard lock(m_csOpenGPS); }
   { std::lock_guard lock(m_csReadThread); }
 
-  for (HANDLE* event : {&m_hResponseEvent, &m_hReadThreadExitEvent, &m_hMountPointEvent, &m_hPort8002Event, &m_hPauseEvent}) {
+  for (HANDLE* event : {&m_hResponseEvent, &m_hReadThreadExitEvent, &m_hMountPointEvent, &m_hPort8002Event,
+                        &m_hPauseEvent, &m_hResumeEvent}) {
     if (*event)
       ::CloseHandle(*event);
     *event = nullptr;

@@ -31,13 +31,14 @@
 #include "dovrel/gnss/JDiscoveryMessages.h"
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/gnss/JNavigationMessages.h"
+#include "dovrel/gnss/LinkLock.h"
 #include "dovrel/gnss/SatelliteData.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
-#include "project/Almanac.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "project/Almanac.h"
 
 #include <array>
 #include <atomic>
@@ -915,6 +916,8 @@ public:
   // the end of a search (`ended`), when it tells the attached windows.
   virtual void BTTervascDiscoveryMessage(bool ended);
   bool ReadThreadRunning() const;
+  // Ends a pause of the read thread (while a pipe pair was open): it reads the link again at once.
+  void ResumeReadThread();
 
   // --- Answer values ---
   CString CurrentTerminal() const;
@@ -1296,6 +1299,8 @@ private:
   HANDLE m_hPort8002Event = nullptr;
   // Manual-reset, set while closing: every pause of the driver waits on it and ends early.
   HANDLE m_hPauseEvent = nullptr;
+  // Auto-reset, set when a pause of the read thread ends, which the paused thread waits on.
+  HANDLE m_hResumeEvent = nullptr;
 
   // Position data (under m_csPosition).
   mutable std::recursive_mutex m_csPosition;
@@ -1425,7 +1430,8 @@ private:
   UINT m_nToolMenuEntry = 0;
 
   // Locks, threads and links.
-  std::mutex m_csRead;
+  // Around the link's reads; the read thread takes it through ForReader.
+  CLinkLock m_csRead;
   std::mutex m_csOpenGPS;
   std::recursive_mutex m_csButton;
   std::mutex m_csReadThread;
@@ -1516,7 +1522,7 @@ protected:
   // Held while the receiver opens and configures.
   std::mutex& OpenConfigureLock() { return m_csOpenGPS; }
   // Held around reads of the transport.
-  std::mutex& TransportLock() { return m_csRead; }
+  CLinkLock& TransportLock() { return m_csRead; }
   std::recursive_mutex& ButtonLock() { return m_csButton; }
   // The last position-with-beam message as received: its bytes, length and checksum state.
   void LastSorvikMessage(std::uint8_t (&bytes)[49], int& length, bool& good) const

@@ -230,7 +230,7 @@ bool CGPS::SetupWrappedGPS()
     PipeClose(in);
     return false;
   }
-  m_bPaused.store(false);
+  ResumeReadThread();
   Clock().Wait(m_hPauseEvent, m_waits.WrappedPause);
   m_pWrappedGPS->ConfigureGPS(true);
   SendOn(0x021, {std::string("/dev/ser/d")});
@@ -272,6 +272,12 @@ void CGPS::ReInitialiseReadThread()
   thread->ResumeThread();
 }
 
+void CGPS::ResumeReadThread()
+{
+  m_bPaused.store(false);
+  ::SetEvent(m_hResumeEvent);
+}
+
 bool CGPS::ReadThreadRunning() const
 {
   return m_bReadThreadRunning.load();
@@ -296,9 +302,10 @@ int CGPS::ReadForStream(std::uint8_t* into, int count)
   DWORD read = 0;
   bool ok = false;
   {
-    std::lock_guard lock(m_csRead);
+    // Another thread waiting for the link has it first; this pass reads nothing.
+    const std::unique_lock lock = m_csRead.ForReader();
     // While a pipe pair is open its caller reads the link.
-    if (m_bPaused.load())
+    if (!lock.owns_lock() || m_bPaused.load())
       return 0;
     CCommsAbstractionLayer* comms = Comms();
     ok = comms && comms->ReadBytes(into, static_cast<DWORD>(count), &read, static_cast<int>(m_waits.Read));
@@ -366,7 +373,10 @@ UINT CGPS::ReadThread()
   std::vector<char> sentence(m_waits.NmeaLimit + 1);
   while (Comms() && !Cancelled()) {
     if (m_bPaused.load()) {
-      Clock().Wait(m_hPauseEvent, m_waits.PausedIdle);
+      // A real wait, ended by the pause's end or a close: a clock that tests set answers its
+      // waits at once, and the paused thread would spin.
+      const HANDLE wake[] = {m_hPauseEvent, m_hResumeEvent};
+      ::WaitForMultipleObjects(2, wake, FALSE, m_waits.PausedIdle);
       const DWORD now = Now();
       m_dwLastByteTick.store(now);
       SetBodyTicks(now);

@@ -99,6 +99,11 @@ int CGPS::PipeOpen(const char* source, const char* target, unsigned long rate, u
   if (pair) {
     m_nPipeOpen.store(1);
     m_bPaused.store(true);
+    // A read the read thread began before the pause ends before the pipe's first exchange:
+    // it would take the first bytes of the device's answer.
+    {
+      std::lock_guard settled(m_csRead);
+    }
   }
   return slot;
 }
@@ -133,7 +138,7 @@ void CGPS::PipeClose(int& handle)
   // The read thread takes the link again before the next command, whose answer it must read; a
   // drain below holds the link while it drops what the device still sends.
   if (piped)
-    m_bPaused.store(false);
+    ResumeReadThread();
   SendOn(0x012, {pipe.Source}, true);
   if (pipe.Target == command && piped && Comms()) {
     // What the device still sends is dropped before the stream takes the link again.
@@ -217,8 +222,9 @@ int CGPS::PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned c
   std::lock_guard lock(m_csRead);
   qelv_util::HiResTimer stopwatch;
   DWORD read = 0;
-  // Each read waits the whole time-out; the elapsed time counts in whole seconds.
-  while (read == 0 && (stopwatch.GetElapsedMs() / 1000) * 1000 < timeoutMs && Comms()) {
+  // Each read waits the whole time-out; the elapsed time counts in whole steps (a second).
+  const DWORD step = std::max<DWORD>(m_waits.PipeAnswerStep, 1);
+  while (read == 0 && (stopwatch.GetElapsedMs() / step) * step < timeoutMs && Comms()) {
     if (!Comms()->ReadBytes(answer, static_cast<DWORD>(answerLength), &read, static_cast<int>(timeoutMs)))
       break;
   }

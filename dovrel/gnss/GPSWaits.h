@@ -56,6 +56,9 @@ struct GPSWaits {
   DWORD PipeClosePause = 50;
   DWORD RadioAnswer = 1000;
   DWORD RadioSlowAnswer = 6000;
+  // A pipe exchange reads until its answer comes or its time-out is up, the time counted in whole
+  // steps of this length (so an exchange shorter than one step still waits one step).
+  DWORD PipeAnswerStep = 1000;
   DWORD ModemTextPause = 100;
   // Modem profiles: the pause after a refused profile name; a profile switched off is waited
   // for in steps until the receiver reports its PPP link down, at most the limit.
@@ -68,4 +71,6 @@ struct GPSWaits {
   // questions for a resection site's status.
   DWORD UploadPoll = 10;
   DWORD ResectionStatusPause = 100;
+  // Laser-augmented receiver: how long the beam sensor behind a pipe pair is given to answer.
+  DWORD BeamSensorAnswer = 1000;
 };

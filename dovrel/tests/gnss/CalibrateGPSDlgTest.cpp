@@ -193,7 +193,13 @@ TEST_F(CalibrateGPSDialog, ACancelledConnectClosesTheLinkAndCancelClearsTheQuiet
                                         },
                                         [&] {
                                           quietWhileOpen = closed.Quiet();
-                                          connectedAfter = closed.CommsConnected() || closed.Connecting();
+                                          // The cancel ends the attempt on the connect
+                                          // thread: waited for, not looked at once.
+                                          connectedAfter = !testsupport::WaitFor(
+                                              [&] {
+                                                return !closed.CommsConnected() && !closed.Connecting();
+                                              },
+                                              gnsstest::kPatience);
                                           Press(dlg, CCalibrateGPSDlg::kCancel);
                                         }});
   EXPECT_EQ(result, IDCANCEL);

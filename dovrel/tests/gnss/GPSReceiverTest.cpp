@@ -64,7 +64,9 @@ TEST_F(ReceiverOnTcp, PositionsReachTheBaseAtBothRates)
   ASSERT_TRUE(gps->GetPosition(point));
   EXPECT_DOUBLE_EQ(point.WGS84Lat(), 0.9);
   EXPECT_EQ(gps->PosFix(), 0x1B);
-  EXPECT_EQ(gps->PosNumberOfSVs(), 9 + 6 + 4); // used GPS, GLONASS and Galileo of the XS groups
+  // Used GPS, GLONASS and Galileo of the XS groups; an epoch's position comes before its XS, so
+  // the count is waited for rather than read at once.
+  EXPECT_TRUE(PumpUntil([&] { return gps->PosNumberOfSVs() == 9 + 6 + 4; })) << gps->PosNumberOfSVs();
   EXPECT_NEAR(gps->PosHorzRMS(), 0.012, 1e-6);
   EXPECT_EQ(::WaitForSingleObject(change, 0), WAIT_OBJECT_0);
 
@@ -301,6 +303,12 @@ TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
   gps->SetWaits(FastWaits());
   gps->SetClock(&clock);
   gps->SetTraceSink(sink);
+  // The sink points into this frame: it is removed on every way out, a failed assertion's too,
+  // before the fixture's teardown closes the receiver, which still traces.
+  struct SinkRemoval {
+    TestGPS& receiver;
+    ~SinkRemoval() { receiver.SetTraceSink(nullptr); }
+  } removal{*gps};
   gps->OpenComms(true);
   ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
   const struct {

@@ -6,6 +6,7 @@
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSObserver.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/tests/support/CommsTestSupport.h"
 #include "dovrel/tests/support/ReceiverSimulator.h"
 #include "pemrin/XMLMachineFile.h"
 #include "testsupport/FuzzSeeds.h"
@@ -48,6 +49,7 @@ inline void LeaveStreamSeed(const std::string& message)
 }
 
 // A driver whose protected state a test may set and read.
+// Its transport takes the test's waits (FastLinkWaits) as it is made.
 class TestGPS : public CGPS {
 public:
   using CGPS::CGPS;
@@ -85,6 +87,8 @@ public:
 private:
   mutable std::mutex eventLock_;
   std::vector<CString> events_;
+  // Set up after the driver's own construction, for every constructor it inherits.
+  const bool linkWaitsShortened_ = (ShortenLinkWaits(Comms()), true);
 };
 
 // Records the observer calls.
@@ -233,6 +237,7 @@ protected:
     change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     gps = std::make_unique<Driver>(L"Body", *file, change);
     gps->SetWaits(FastWaits());
+    ShortenLinkWaits(gps->Comms());
     Prepare(*gps);
     gps->SetClock(&clock);
     gps->SetObserver(&observer);

@@ -395,6 +395,15 @@ TEST(OpticalCentreHeight, AddsTheInstrumentHeightByHowItWasMeasured)
 class BeamEngine : public gnsstest::BasicReceiverOnTcp<TestPzGPS> {
 protected:
   void SetUp() override { Connect(); }
+  // The beam sensor's questions that it leaves unanswered end after half a second, not after
+  // a whole one; an answer comes in milliseconds.
+  void Prepare(TestPzGPS& receiver) override
+  {
+    GPSWaits waits = gnsstest::FastWaits();
+    waits.BeamSensorAnswer = 500;
+    waits.PipeAnswerStep = 1;
+    receiver.SetWaits(waits);
+  }
   size_t Count(const std::string& text) const { return sim->CountOf(text); }
 };
 

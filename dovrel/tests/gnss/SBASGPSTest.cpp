@@ -86,6 +86,7 @@ protected:
     file = gnsstest::MachineFileWith(gnsstest::TcpRecord(sim->Port(), ReceiverSimulator::Options{}.Password));
     gps = std::make_unique<Sbas>(*file);
     gps->SetWaits(gnsstest::FastWaits());
+    ShortenLinkWaits(gps->Comms());
     gps->SetClock(&clock);
     gps->OpenComms(true);
     ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));

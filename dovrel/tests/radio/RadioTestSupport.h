@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/tests/support/CommsTestSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 
@@ -39,8 +40,15 @@ inline GPSWaits QuickReceiverWaits()
 
 class RecordingReceiver : public CGPS {
 public:
-  explicit RecordingReceiver(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr) {}
-  RecordingReceiver(CXMLMachineFile& file, const GPSWaits& waits) : CGPS(L"Body", file, nullptr) { SetWaits(waits); }
+  explicit RecordingReceiver(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr)
+  {
+    ShortenLinkWaits(Comms());
+  }
+  RecordingReceiver(CXMLMachineFile& file, const GPSWaits& waits) : CGPS(L"Body", file, nullptr)
+  {
+    SetWaits(waits);
+    ShortenLinkWaits(Comms());
+  }
 
   bool SendString(const char* text) override
   {

@@ -28,20 +28,28 @@ using namespace std::chrono_literals;
 inline constexpr auto kPatience = 10s;
 
 // Tick count, local time and java time as the test sets them; waits are recorded and answered
-// at once (time out, unless the stop event is already signalled).
+// at once (time out, unless the stop event is already signalled). The record keeps the latest
+// kWaitRecord waits, so a thread that waits in a loop for a whole test cannot grow it without
+// bound; onWait is told the number of waits so far.
 class TestClock : public CSensorClock {
 public:
+  static constexpr std::size_t kWaitRecord = 4096;
+
   DWORD TickCount() const override { return tick.load(); }
   SYSTEMTIME LocalTime() const override { return local; }
   ULONGLONG JavaTime() const override { return java.load(); }
   DWORD Wait(HANDLE event, DWORD ms) const override
   {
+    std::size_t count = 0;
     {
       std::lock_guard<std::mutex> lock(m_lock);
+      if (waits.size() >= 2 * kWaitRecord)
+        waits.erase(waits.begin(), waits.end() - static_cast<std::ptrdiff_t>(kWaitRecord));
       waits.push_back(ms);
+      count = ++m_count;
     }
     if (onWait)
-      onWait(waits.size());
+      onWait(count);
     return ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   }
   std::vector<DWORD> Waits() const
@@ -59,6 +67,7 @@ public:
 private:
   mutable std::mutex m_lock;
   mutable std::vector<DWORD> waits;
+  mutable std::size_t m_count = 0;
 };
 
 // A position sensor with the neutral answers every kind must give, and a connect sequence of its

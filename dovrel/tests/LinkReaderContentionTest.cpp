@@ -1,0 +1,139 @@
+// A link read without pause by one thread (as a receiver's read thread does) while another
+// thread writes to it, purges it and closes it (as the connect thread does): each of those
+// finishes at once, not after the reader's wait for bytes, however often the reader takes the
+// link back. Over loopback TCP and over a pseudo-terminal through the serial transport.
+#include "dovrel/comms/SerialComms.h"
+#include "dovrel/comms/TCPComms.h"
+
+#include "dovrel/tests/support/CommsTestSupport.h"
+#include "dovrel/tests/support/TcpPeer.h"
+#include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Each read of the reader waits this long for bytes: far longer than a write or a purge may take.
+constexpr int kReaderWait = 1000;
+constexpr auto kPrompt = 250ms;
+constexpr int kRounds = 100;
+
+// Reads the link in a loop, as a read thread does, until stopped; counts its reads.
+class Reader {
+public:
+  explicit Reader(CCommsAbstractionLayer& link)
+      : thread_([this, &link] {
+          while (!stop_.load()) {
+            unsigned char buffer[64];
+            DWORD got = 0;
+            started_.store(true);
+            link.ReadBytes(buffer, sizeof buffer, &got, kReaderWait);
+            reads_.fetch_add(1);
+          }
+        })
+  {
+  }
+  ~Reader()
+  {
+    stop_.store(true);
+    thread_.join();
+  }
+  bool Started() const { return started_.load(); }
+  int Reads() const { return reads_.load(); }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<int> reads_{0};
+  std::thread thread_;
+};
+
+// How long `step` took.
+std::chrono::milliseconds Timed(const std::function<void()>& step)
+{
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// Writes a byte and purges, kRounds times, while `reader` reads; each round must be prompt.
+void WriteAndPurgeWhileRead(CCommsAbstractionLayer& link, const Reader& reader)
+{
+  ASSERT_TRUE(testsupport::WaitFor([&] { return reader.Started(); }, kCommsPatience, 1ms));
+  for (int round = 0; round < kRounds; ++round) {
+    const std::chrono::milliseconds took = Timed([&] {
+      const unsigned char byte = 'x';
+      DWORD written = 0;
+      EXPECT_TRUE(link.WriteBytes(&byte, 1, &written));
+      EXPECT_EQ(written, 1u);
+      link.PurgeRX();
+      link.PurgeTXRX();
+    });
+    ASSERT_LT(took, kPrompt) << "round " << round;
+  }
+}
+
+CommsWaits ShortPurge()
+{
+  CommsWaits waits;
+  waits.PurgeReadTimeout = 2;
+  return waits;
+}
+
+} // namespace
+
+TEST(LinkReaderContention, TcpWritesPurgesAndTheCloseDoNotWaitForAPollingReader)
+{
+  // The far end drains what it hears and keeps the connection until the link closes it.
+  TcpPeer peer([](TcpPeer::Link& link) { link.WaitClosed(); });
+  XMLComms record;
+  record.ConnectionType = L"TCP";
+  record.IPAddress = TcpPeer::Address();
+  record.Port = peer.Port();
+  CTCPComms link(record);
+  link.SetWaits(ShortPurge());
+  ASSERT_TRUE(link.CommsOpen());
+  {
+    Reader reader(link);
+    WriteAndPurgeWhileRead(link, reader);
+    // The close ends the read in progress too, instead of waiting for it.
+    const int before = reader.Reads();
+    EXPECT_LT(Timed([&] { link.CommsClose(); }), kPrompt);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return reader.Reads() > before; }, kPrompt, 1ms));
+  }
+  EXPECT_FALSE(link.CommsIsOpen());
+}
+
+TEST(LinkReaderContention, SerialWritesPurgesAndTheCloseDoNotWaitForAReadingReader)
+{
+  constexpr BYTE kPort = 14;
+  testsupport::PtyLine line;
+  testsupport::ScopedComName name(kPort, line.SlavePath());
+  XMLComms record;
+  record.ConnectionType = L"Serial Cable";
+  record.ComPortNum = kPort;
+  record.BaudRate = {};
+  record.BaudRate[0] = 115200;
+  CSerialComms link(record);
+  ASSERT_TRUE(link.CommsOpen()) << link.GetLastError();
+  // Each read waits up to the reader's wait for its bytes.
+  link.SetCommTimeOuts(COMMTIMEOUTS{0, 0, static_cast<DWORD>(kReaderWait), 0, 1000});
+  {
+    Reader reader(link);
+    WriteAndPurgeWhileRead(link, reader);
+    const int before = reader.Reads();
+    EXPECT_LT(Timed([&] { link.CommsClose(); }), kPrompt);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return reader.Reads() > before; }, kPrompt, 1ms));
+    EXPECT_EQ(link.GetLastError(), 0u) << "a read that the close ended records no error";
+  }
+  EXPECT_FALSE(link.CommsIsOpen());
+}
