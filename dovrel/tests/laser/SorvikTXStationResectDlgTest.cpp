@@ -33,6 +33,9 @@ public:
   ~ResectingPzGPS() override
   {
     StopUpdateThreads();
+    // The simulator leaves the close's port commands unanswered: the close does not wait out
+    // their answer time-out.
+    SetCommandTimeout(1);
     CloseComms();
   }
   bool MakeObservation(SensorObservation& observation) override
