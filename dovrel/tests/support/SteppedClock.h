@@ -93,6 +93,8 @@ public:
     if (before == 0)
       return false;
     const std::size_t ended = EndedThreads();
+    // Only the end of the thread that takes this step ends the wait early.
+    m_stepTaker.store(0);
     ::ReleaseSemaphore(m_steps, 1, nullptr);
     return AwaitWaits(before + 1, ended, std::chrono::seconds(10));
   }
