@@ -110,7 +110,9 @@ void CMainFrame::OnUpdateSiteState(CCmdUI* pCmdUI)
 {
   static CString text;
   int& cached = SiteStatePaneCache();
-  if (cached != SiteState()) {
+  // 5 is also the cache's "read again": the text is taken anew then, so a state that went to 5
+  // meanwhile does not keep an earlier state's text.
+  if (cached != SiteState() || cached == 5) {
     cached = SiteState();
     text = TarvelloStateText(cached);
   }

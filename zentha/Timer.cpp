@@ -31,8 +31,16 @@ HiResTimer::HiResTimer(const CString& name, bool flag) : m_name(name), m_flag(fl
   Reset();
 }
 
-LONGLONG HiResTimer::Now()
+void HiResTimer::SetCounter(Counter counter)
 {
+  m_counter = counter;
+  Reset();
+}
+
+LONGLONG HiResTimer::Now() const
+{
+  if (m_counter)
+    return m_counter();
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   return now.QuadPart;

@@ -28,9 +28,15 @@ public:
   // Seconds per counter tick: 0 until the first timer is constructed.
   static double s_llFrequency;
 
-protected:
-  static LONGLONG Now();
+  // Where the timer reads the counter, in ticks of s_llFrequency seconds: the performance
+  // counter unless a test gives a counter of its own. The timer restarts on the new counter.
+  using Counter = LONGLONG (*)();
+  void SetCounter(Counter counter);
 
+protected:
+  LONGLONG Now() const;
+
+  Counter m_counter = nullptr;
   CString m_name;
   LONGLONG m_start = 0;
   LONGLONG m_last = 0;

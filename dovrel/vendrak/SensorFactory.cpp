@@ -17,6 +17,12 @@ namespace {
 
 std::mutex g_instanceLock;
 CSensorFactory* g_instance = nullptr;
+// The waits the process's factory is made with: the system's unless a test gives its own.
+CSensorFactory::Settings& InstanceSettings()
+{
+  static CSensorFactory::Settings settings;
+  return settings;
+}
 
 std::int64_t SystemSeconds()
 {
@@ -51,8 +57,14 @@ CSensorFactory& CSensorFactory::Instance()
 {
   std::lock_guard hold(g_instanceLock);
   if (!g_instance)
-    g_instance = new CSensorFactory();
+    g_instance = new CSensorFactory(InstanceSettings());
   return *g_instance;
+}
+
+void CSensorFactory::SetInstanceSettings(const Settings& settings)
+{
+  std::lock_guard hold(g_instanceLock);
+  InstanceSettings() = settings;
 }
 
 void CSensorFactory::DestroyInstance()

@@ -78,6 +78,9 @@ public:
   // The process's factory, created (threads started) on the first call.
   static CSensorFactory& Instance();
   static void DestroyInstance();
+  // The settings the process's factory is made with by the next Instance() that creates it:
+  // the system's until a test sets shorter waits.
+  static void SetInstanceSettings(const Settings& settings);
 
   // A factory of its own (the tests'); both threads start at once.
   CSensorFactory();

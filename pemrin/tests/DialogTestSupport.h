@@ -182,6 +182,8 @@ protected:
     platform::gui::UseHeadlessDisplay(800, 600);
     platform::gui::ResetInputState();
     ResetLocks();
+    std::error_code error;
+    m_startFolder = std::filesystem::current_path(error);
   }
   void TearDown() override
   {
@@ -191,6 +193,13 @@ protected:
     Pump();
     ResetLocks();
     platform::gui::ResetInputState();
+    // A file dialog makes the chosen file's folder the current one, as the desktop's does; the
+    // test's folder is removed after it, so the folder the test began in is made current again
+    // (a later test's child process would start in a folder that is gone).
+    if (!m_startFolder.empty()) {
+      std::error_code error;
+      std::filesystem::current_path(m_startFolder, error);
+    }
   }
   // Ends a death-test child with exit code 0 when `ok`, else 1, once its dialogs are closed
   // and freed as after any test (a child ending with windows open would leave their state).
@@ -238,6 +247,7 @@ protected:
   }
 
   std::vector<CSampleDlg*> m_dialogs;
+  std::filesystem::path m_startFolder;
 };
 
 } // namespace dlgtest

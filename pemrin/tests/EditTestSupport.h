@@ -230,34 +230,52 @@ inline void PressKey(int id, int dx = 0)
   Press(Item(Active(), id), dx);
 }
 
-// Queues the key presses that type `text` into the window with the focus (capitals with shift).
+// The key and shift state that type `c` on the desktop's keyboard, as the input layer translates
+// keys: letters, digits, space and every punctuation key, shifted or not. False for a character
+// no key gives.
+inline bool KeyOfChar(wchar_t c, int& vk, bool& shift)
+{
+  static const int keys[] = {VK_SPACE,     VK_OEM_1,      VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD,
+                             VK_OEM_2,     VK_OEM_3,      VK_OEM_4,    VK_OEM_5,     VK_OEM_6,     VK_OEM_7};
+  auto gives = [&](int key) {
+    for (const bool shifted : {false, true})
+      if (platform::gui::CharOfKey(key, shifted, false, false) == c) {
+        vk = key;
+        shift = shifted;
+        return true;
+      }
+    return false;
+  };
+  for (int key = '0'; key <= '9'; ++key)
+    if (gives(key))
+      return true;
+  for (int key = 'A'; key <= 'Z'; ++key)
+    if (gives(key))
+      return true;
+  for (int key : keys)
+    if (gives(key))
+      return true;
+  return false;
+}
+
+// Queues the key presses that type `text` into the window with the focus (capitals and shifted
+// punctuation with shift), so that any path of the machine's temporary folder can be typed.
 inline void QueueText(const std::wstring& text)
 {
   using platform::gui::InjectKey;
   using platform::gui::InjectKeyPress;
   for (wchar_t c : text) {
-    if (c >= L'0' && c <= L'9')
-      InjectKeyPress(c);
-    else if (c >= L'a' && c <= L'z')
-      InjectKeyPress(c - L'a' + L'A');
-    else if (c >= L'A' && c <= L'Z') {
-      InjectKey(VK_SHIFT, true);
-      InjectKeyPress(c);
-      InjectKey(VK_SHIFT, false);
-    } else if (c == L'.')
-      InjectKeyPress(VK_OEM_PERIOD);
-    else if (c == L'-')
-      InjectKeyPress(VK_OEM_MINUS);
-    else if (c == L' ')
-      InjectKeyPress(VK_SPACE);
-    else if (c == L'/')
-      InjectKeyPress(VK_OEM_2);
-    else if (c == L'%' || c == L':') {
-      InjectKey(VK_SHIFT, true);
-      InjectKeyPress(c == L'%' ? int{'5'} : VK_OEM_1);
-      InjectKey(VK_SHIFT, false);
-    } else
+    int vk = 0;
+    bool shift = false;
+    if (!KeyOfChar(c, vk, shift)) {
       ADD_FAILURE() << "no key types " << static_cast<int>(c);
+      continue;
+    }
+    if (shift)
+      InjectKey(VK_SHIFT, true);
+    InjectKeyPress(vk);
+    if (shift)
+      InjectKey(VK_SHIFT, false);
   }
 }
 

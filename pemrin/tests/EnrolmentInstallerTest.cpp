@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,14 @@ protected:
     OpenVPN::SetWorkerPath(L"");
     fs::remove_all(m_folder);
   }
-  // The private folders the installer left in the temporary folder.
+  // The private folders the installer of this process left in the temporary folder (another
+  // test program may be installing beside it).
   static int TemporaryLeftovers()
   {
+    const std::string own = "vpnconfig-" + std::to_string(::getpid()) + "-";
     int n = 0;
     for (const auto& e : fs::directory_iterator(OpenVPN::GetTemporaryDirectory()))
-      n += e.path().filename().string().rfind("vpnconfig-", 0) == 0 ? 1 : 0;
+      n += e.path().filename().string().rfind(own, 0) == 0 ? 1 : 0;
     return n;
   }
   static std::string Read(const fs::path& p)

@@ -51,7 +51,8 @@ std::string ReadFile(const std::filesystem::path& p)
 
 TEST_F(ReportViewer, SaveWritesTheReportEachTimeAndStaysOpen)
 {
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "report-viewer.txt";
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / ("report-viewer-" + std::to_string(::getpid()) + ".txt");
   std::filesystem::remove(file);
   const std::wstring typed = file.wstring();
   CReportViewerDlg viewer;

@@ -166,3 +166,21 @@ TEST_F(StringEdit, LongPastesAndKeypadTextsAreCutToTheBuffers)
   EXPECT_DOUBLE_EQ(d->hdist.m_value, std::stod(digits.substr(0, 65)));
   EXPECT_DOUBLE_EQ(d->real.m_value, std::stod(digits.substr(0, 65)));
 }
+
+// The typing helper reaches every printable character, shifted punctuation included, so that a
+// test can type any path of the temporary folder.
+TEST_F(StringEdit, EveryPrintableCharacterCanBeTyped)
+{
+  std::wstring printable;
+  for (wchar_t c = L' '; c <= L'~'; ++c)
+    printable += c;
+  CEditsDlg* d = OpenEdits();
+  for (std::size_t at = 0; at < printable.size(); at += 32) {
+    const std::wstring part = printable.substr(at, 32);
+    SCOPED_TRACE(std::string(part.begin(), part.end()));
+    ClickOn(d->name);
+    ::SetWindowTextW(d->name.m_hWnd, L"");
+    Type(part);
+    EXPECT_EQ(Text(d->name), part);
+  }
+}

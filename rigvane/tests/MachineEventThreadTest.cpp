@@ -62,7 +62,9 @@ protected:
   {
     const int before = machine.switchPasses.load();
     ::SetEvent(event);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return machine.switchPasses.load() > before; }, kPatience));
+    // A pass follows at once: looked for every millisecond, not every poll interval.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return machine.switchPasses.load() > before; }, kPatience,
+                                     std::chrono::milliseconds(1)));
   }
   size_t Guidance()
   {

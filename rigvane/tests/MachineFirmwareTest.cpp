@@ -46,7 +46,15 @@ protected:
   MachineFirmwareTest()
       : file(PlainMachineFile()), machine(std::make_unique<RecordingMachine>(L"Test", *file))
   {
+    // The process's factory, which the machine asks, waits for its connection and for a
+    // datagram a few milliseconds at a time, so neither its start nor its end waits out the
+    // system's half and quarter seconds.
+    vendrak::CSensorFactory::Settings quick;
+    quick.connectRetryMs = 5;
+    quick.dataSelectMs = 5;
+    vendrak::CSensorFactory::SetInstanceSettings(quick);
   }
+  ~MachineFirmwareTest() override { vendrak::CSensorFactory::SetInstanceSettings({}); }
 
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<RecordingMachine> machine;

@@ -157,6 +157,20 @@ TEST_F(MainFrameTest, StatusPanesShowTheSiteAndVpnStates)
   ClearTarvelloConnectionTable();
 }
 
+TEST_F(MainFrameTest, TheSitePaneReadAgainAfterADisconnectionShowsNoState)
+{
+  ClearTarvelloConnectionTable();
+  frame->SendMessage(WM_VESK_SERVER_CONNECTED, 0, 0);
+  EXPECT_STREQ(Pane(1), L"Tarvello3D Connected");
+  // A connection applied anew asks the pane to read the state again; the site then goes before
+  // the pane is updated.
+  CMainFrame::SiteStatePaneCache() = 5;
+  frame->SendMessage(WM_VESK_SERVER_DISCONNECTED, 0, 0);
+  EXPECT_EQ(frame->SiteState(), 5);
+  EXPECT_STREQ(Pane(1), L"");
+  ClearTarvelloConnectionTable();
+}
+
 TEST_F(MainFrameTest, ProgressBarTakesItsShareOfTheFirstPaneAndGivesItBack)
 {
   CRect pane;

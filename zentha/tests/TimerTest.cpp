@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -14,6 +15,19 @@ namespace {
 void SleepS(double s)
 {
   std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
+
+// A performance counter that moves only when the test says.
+std::atomic<LONGLONG> g_manualTicks{0};
+LONGLONG ManualTicks()
+{
+  return g_manualTicks.load();
+}
+// Moves the manual counter on by `s` seconds; returns `s`.
+double AdvanceS(double s)
+{
+  g_manualTicks += std::llround(s / HiResTimer::s_llFrequency);
+  return s;
 }
 
 } // namespace
@@ -65,29 +79,30 @@ TEST(PeriodicTimer, DueAtOnceFiresAtFirstUpdate)
 
 TEST(PeriodicTimer, PollsKeepTheOvershootAsCarry)
 {
-  // 0.5 s polled every 0.2 s: fires at the third poll (0.6 s) with about 0.1 s of carry, and
-  // the next firing comes about 0.4 s later, not 0.5 s.
+  // 0.5 s polled every 0.2 s: fires at the third poll (0.6 s) with 0.1 s of carry, and the
+  // next firing comes 0.4 s later, not 0.5 s. The counter is the test's, moved by hand.
   PeriodicTimer t(0.5f, false);
-  HiResTimer clock;
+  t.SetCounter(&ManualTicks);
   int polls = 0;
+  double firstAt = 0.0;
   while (!t.Update(false)) {
     ++polls;
-    SleepS(0.2);
+    firstAt += AdvanceS(0.2);
     ASSERT_LT(polls, 20);
   }
-  const float firstAt = clock.GetElapsedS();
-  EXPECT_GE(firstAt, 0.5f);
-  EXPECT_GE(polls, 3);
-  EXPECT_NEAR(t.GetCarry(), std::fmod(firstAt, 0.5f), 0.02f); // the overshoot, not lost
+  EXPECT_EQ(polls, 3);
+  EXPECT_NEAR(firstAt, 0.6, 1e-6);
+  EXPECT_NEAR(t.GetCarry(), 0.1f, 1e-4f); // the overshoot, not lost
   EXPECT_LT(t.GetCarry(), 0.5f);
-  // Wait until the next firing by polling finely.
-  clock.Reset();
+  // Polled finely, the next firing comes earlier than a full period by the carry.
   const float carry = t.GetCarry();
-  while (!t.Update(true))
-    SleepS(0.005);
-  const float next = clock.GetElapsedS();
-  EXPECT_GE(next, 0.5f - carry - 0.01f); // earlier than a full period by the carry
-  EXPECT_LT(next, 0.5f - carry + 0.2f);
+  double next = 0.0;
+  while (!t.Update(true)) {
+    next += AdvanceS(0.005);
+    ASSERT_LT(next, 1.0);
+  }
+  EXPECT_GE(next, 0.5 - carry - 1e-4);
+  EXPECT_LT(next, 0.5 - carry + 0.005 + 1e-4);
   EXPECT_EQ(t.GetCarry(), 0.0f); // dropped on request
 }
 

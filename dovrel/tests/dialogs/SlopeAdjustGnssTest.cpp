@@ -96,7 +96,12 @@ TEST_F(SlopeAdjustGnss, AConnectionCancelledInItsDialogClosesTheReceiverAndShows
   gnsstest::ReceiverSimulator sim(line, silent);
   auto record = gnsstest::MachineFileWith(gnsstest::SerialRecord(7, {115200}));
   CountingGPS gps(L"Body", *record, nullptr);
-  gps.SetWaits(gnsstest::FastWaits());
+  // Nothing answers: no answer can come late, and each unanswered command (the one the cancel
+  // waits for among them) ends in a few milliseconds.
+  GPSWaits waits = gnsstest::FastWaits();
+  waits.CommandTimeout = 10;
+  waits.ConfigureTimeout = 10;
+  gps.SetWaits(waits);
   gps.SetClock(&clock);
   TestStatusDlg status(&implement);
   CSlopeAdjustDlg dlg(&cross, &main, &blade, &rotation, &implement, false, nullptr, 0);

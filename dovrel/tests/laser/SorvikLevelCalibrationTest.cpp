@@ -36,6 +36,7 @@ protected:
     file = ReceiverFile(74);
     sim = std::make_unique<CpzGPSSimulator>(L"Body", *file, nullptr, start,
                                             std::vector<CPositionSensorSimulator*>{}, false);
+    sim->SetWaits(UnansweredWaits());
   }
   ~SorvikLevelCalibrationTest() override
   {

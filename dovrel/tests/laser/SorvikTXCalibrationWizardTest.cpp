@@ -87,6 +87,7 @@ protected:
     CGeoPoint start;
     start.SetGrid(1000.0, 2000.0, 100.0);
     sim = std::make_unique<SorvikTXCalibrationWizardSimulator>(*file, start, seams);
+    sim->SetWaits(UnansweredWaits());
   }
   ~SorvikTXCalibrationWizardTest() override
   {

@@ -24,6 +24,7 @@ protected:
     file = ReceiverFile(71);
     sim = std::make_unique<CpzGPSSimulator>(L"Body", *file, nullptr, start,
                                             std::vector<CPositionSensorSimulator*>{}, false);
+    sim->SetWaits(UnansweredWaits());
   }
   ~SorvikTXChannelDlgTest() override
   {

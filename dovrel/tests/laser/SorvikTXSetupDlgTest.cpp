@@ -258,7 +258,7 @@ TEST_F(SorvikTXSetupDlgTest, AFailedDownloadClosesTheReceiversLinkTriesAgainAndS
   ScopedSite site(TwoStations);
   auto dlg = Open();
   script.Run({[&] {
-                dlg->TransmittersPage()->SetTransmitterWaits(lasertest::QuickTransmitterWaits());
+                dlg->TransmittersPage()->SetTransmitterWaits(lasertest::SilentTransmitterWaits());
                 dlg->m_nTransmitterPort = 6;
                 Pick(dlg->TransmittersPage()->m_hWnd, Transmitters::kPort, 5);
               },

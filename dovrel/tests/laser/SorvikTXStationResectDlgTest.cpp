@@ -33,6 +33,9 @@ public:
   ~ResectingPzGPS() override
   {
     StopUpdateThreads();
+    // The simulator leaves the close's port commands unanswered: the close does not wait out
+    // their answer time-out.
+    SetCommandTimeout(1);
     CloseComms();
   }
   bool MakeObservation(SensorObservation& observation) override
@@ -53,6 +56,14 @@ public:
   void TestBody() override {}
   void Open() { Connect(); }
   void Close() { TearDown(); }
+  // The link's reads hold it a few milliseconds at a time, so a command sent meanwhile waits
+  // no longer than that for its turn.
+  void Prepare(ResectingPzGPS& receiver) override
+  {
+    GPSWaits waits = gnsstest::FastWaits();
+    waits.Read = 5;
+    receiver.SetWaits(waits);
+  }
   using BasicReceiverOnTcp::gps;
   using BasicReceiverOnTcp::sim;
 };

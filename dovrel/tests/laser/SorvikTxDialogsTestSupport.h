@@ -4,6 +4,7 @@
 // the dialog that is up.
 #pragma once
 
+#include "dovrel/gnss/GPSWaits.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/laser/SorvikTxShared.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
@@ -95,6 +96,18 @@ inline CSorvikTransmitterParams Station(const wchar_t* serial, int channel, int 
   s.m_measuredHeight = height;
   s.m_slantHeight = slant;
   return s;
+}
+
+// The waits of a receiver simulator: no receiver stands behind its port, so a command that goes
+// past the simulator (its close's port command) fails its sends or is never answered; the pause
+// between sends and the answer time-outs are cut to a millisecond.
+inline GPSWaits UnansweredWaits()
+{
+  GPSWaits waits;
+  waits.SendRetryPause = 1;
+  waits.CommandTimeout = 1;
+  waits.ConfigureTimeout = 1;
+  return waits;
 }
 
 // A machine file with one receiver record on a serial port at 115200 baud.

@@ -218,6 +218,11 @@ TEST(VendrakInclinometers, HubInclinometersThroughTheHub)
   config.filterLevel = 3.0f;
   config.orientation = 2;
   hub.SetInclinometerConfig(2, config);
+  // The process's factory waits for a datagram a few milliseconds at a time, so its end does not
+  // wait out the system's quarter second.
+  vendrak::CSensorFactory::Settings quick;
+  quick.dataSelectMs = 5;
+  vendrak::CSensorFactory::SetInstanceSettings(quick);
   auto& factory = vendrak::CSensorFactory::Instance();
   ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), vendraktest::FreeUdpPort()));
 
@@ -267,4 +272,5 @@ TEST(VendrakInclinometers, HubInclinometersThroughTheHub)
       .WriteConfig("gone", untouched);
   EXPECT_EQ(untouched, XMLInclinometer());
   vendrak::CSensorFactory::DestroyInstance();
+  vendrak::CSensorFactory::SetInstanceSettings({});
 }

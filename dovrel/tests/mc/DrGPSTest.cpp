@@ -119,9 +119,11 @@ TEST_F(DeadReckoningReceiver, TheSelectorsElevationIsNotNegated)
 TEST_F(DeadReckoningReceiver, WithoutALocalizationEveryPositionIsInvalid)
 {
   gpstest::ScopedSiteLocalization site(false);
+  // The process tells only its first four unfixed positions, whichever tests had them.
+  const bool told = mc::CDeadReckoningGPS::DeadReckoningNotFixedCount() < 4;
   ASSERT_TRUE(Select(1000.0, 2000.0, 512.3, 4, true));
   EXPECT_EQ(sensor->Notified(PSM_NEW_POSITION_FAST), 0u);
-  EXPECT_EQ(sensor->Notified(PSM_GNSS_NO_POSITION) + (mc::CDeadReckoningGPS::DeadReckoningNotFixedCount() >= 4), 1u);
+  EXPECT_EQ(sensor->Notified(PSM_GNSS_NO_POSITION), told ? 1u : 0u);
   CString message;
   EXPECT_FALSE(sensor->PositionDataValid(message, false));
   CString expected;

@@ -1,15 +1,19 @@
 // A clock whose waits end only when the test lets them: each Step lets one wait time out, and
 // the tick count then moves on by that wait's length; a signalled event still ends a wait at
 // once. Time stamps are the UTC time the test sets. A thread paced by this clock makes exactly
-// as many cycles as the test steps, with no real time passing.
+// as many cycles as the test steps, with no real time passing. The clock notes when a thread
+// that waited on it ends, so the wait for a thread's next cycle ends at once when that thread has
+// ended instead of running out its patience.
 #pragma once
 
 #include "dovrel/sensor/SensorClock.h"
 #include "platform/base/Sync.h"
 #include "testsupport/WaitFor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -18,7 +22,11 @@ namespace dovreltest {
 class SteppedClock : public CSensorClock {
 public:
   SteppedClock() : m_steps(::CreateSemaphoreW(nullptr, 0, 1 << 20, nullptr)) {}
-  ~SteppedClock() override { ::CloseHandle(m_steps); }
+  ~SteppedClock() override
+  {
+    Clocks().Remove(m_serial);
+    ::CloseHandle(m_steps);
+  }
   SteppedClock(const SteppedClock&) = delete;
   SteppedClock& operator=(const SteppedClock&) = delete;
 
@@ -30,6 +38,7 @@ public:
   }
   DWORD Wait(HANDLE event, DWORD ms) const override
   {
+    const std::uint64_t thread = Watched();
     {
       std::lock_guard<std::mutex> hold(m_lock);
       m_waits.push_back(ms);
@@ -37,6 +46,7 @@ public:
     const HANDLE handles[] = {event, m_steps};
     const DWORD result = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (result == WAIT_OBJECT_0 + 1) {
+      m_stepTaker.store(thread);
       m_tick.fetch_add(ms);
       return WAIT_TIMEOUT;
     }
@@ -66,20 +76,27 @@ public:
     std::lock_guard<std::mutex> hold(m_lock);
     return m_waits;
   }
-  // Waits until a thread has begun its `count`-th wait.
+  // Threads that ended after a step ended their wait.
+  std::size_t EndedThreads() const { return m_ended.load(); }
+  // Waits until a thread has begun its `count`-th wait; false at once when the thread whose wait
+  // the last step ended ends first, as no further wait of it comes.
   bool AwaitWaits(std::size_t count, std::chrono::milliseconds patience = std::chrono::seconds(10)) const
   {
-    return testsupport::WaitFor([&] { return WaitCount() >= count; }, patience, std::chrono::milliseconds(1));
+    return AwaitWaits(count, EndedThreads(), patience);
   }
   // Lets the wait in progress time out and waits until the thread is back in its next wait:
-  // one whole cycle of the thread. A thread must be in a wait already (AwaitWaits).
+  // one whole cycle of the thread. A thread must be in a wait already (AwaitWaits). False when
+  // the thread ended instead (its last cycle).
   bool Cycle()
   {
     const std::size_t before = WaitCount();
     if (before == 0)
       return false;
+    const std::size_t ended = EndedThreads();
+    // Only the end of the thread that takes this step ends the wait early.
+    m_stepTaker.store(0);
     ::ReleaseSemaphore(m_steps, 1, nullptr);
-    return AwaitWaits(before + 1);
+    return AwaitWaits(before + 1, ended, std::chrono::seconds(10));
   }
 
   // Lets the wait in progress (or the next one) time out without waiting for the thread's next
@@ -89,7 +106,77 @@ public:
   void Advance(DWORD ms) { m_tick.fetch_add(ms); }
 
 private:
+  bool AwaitWaits(std::size_t count, std::size_t ended, std::chrono::milliseconds patience) const
+  {
+    testsupport::WaitFor([&] { return WaitCount() >= count || EndedThreads() > ended; }, patience,
+                         std::chrono::milliseconds(1));
+    return WaitCount() >= count;
+  }
+
+  // The clocks alive by their serial numbers, so that a thread's end is told only to a clock
+  // that still exists, never to a later one at the same address.
+  class Registry {
+  public:
+    std::uint64_t Add(const SteppedClock* clock)
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_clocks.emplace_back(++m_serial, clock);
+      return m_serial;
+    }
+    void Remove(std::uint64_t serial)
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      std::erase_if(m_clocks, [&](const auto& entry) { return entry.first == serial; });
+    }
+    void Ended(std::uint64_t thread, const std::vector<std::uint64_t>& waited)
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      for (const auto& [serial, clock] : m_clocks)
+        if (std::find(waited.begin(), waited.end(), serial) != waited.end())
+          clock->ThreadEnded(thread);
+    }
+    std::uint64_t NextThread() { return m_threads.fetch_add(1) + 1; }
+
+  private:
+    std::mutex m_lock;
+    std::uint64_t m_serial = 0;
+    std::vector<std::pair<std::uint64_t, const SteppedClock*>> m_clocks;
+    std::atomic<std::uint64_t> m_threads{0};
+  };
+  static Registry& Clocks()
+  {
+    static Registry registry;
+    return registry;
+  }
+  // A thread that waited on clocks: its number, and the clocks told when it ends.
+  struct ThreadWatch {
+    std::uint64_t thread = Clocks().NextThread();
+    std::vector<std::uint64_t> waited;
+    ~ThreadWatch() { Clocks().Ended(thread, waited); }
+  };
+  static ThreadWatch& Watch()
+  {
+    thread_local ThreadWatch watch;
+    return watch;
+  }
+  std::uint64_t Watched() const
+  {
+    ThreadWatch& watch = Watch();
+    if (std::find(watch.waited.begin(), watch.waited.end(), m_serial) == watch.waited.end())
+      watch.waited.push_back(m_serial);
+    return watch.thread;
+  }
+  // Counts the end of the thread whose wait the last step ended: no further wait of it comes.
+  void ThreadEnded(std::uint64_t thread) const
+  {
+    if (m_stepTaker.load() == thread)
+      m_ended.fetch_add(1);
+  }
+
   HANDLE m_steps;
+  std::uint64_t m_serial = Clocks().Add(this);
+  mutable std::atomic<std::uint64_t> m_stepTaker{0};
+  mutable std::atomic<std::size_t> m_ended{0};
   mutable std::atomic<DWORD> m_tick{500000};
   mutable std::mutex m_lock;
   SYSTEMTIME m_utc{};

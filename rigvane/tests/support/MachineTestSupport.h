@@ -403,7 +403,10 @@ inline bool DriveSimulatorOnEventThread(CMachine& machine, CGPSSimulator& simula
         CGeoPoint p;
         double b = 0.0;
         machine.GetPositionAndBearing(p, b);
-        return p.Northing() == driven.Northing();
+        // The whole point: a run along a grid line keeps one coordinate of every earlier
+        // position, the start's among them.
+        return p.Northing() == driven.Northing() && p.Easting() == driven.Easting() &&
+               p.Elevation() == driven.Elevation();
       },
       kPatience);
   machine.ShutDownEventThread(false);

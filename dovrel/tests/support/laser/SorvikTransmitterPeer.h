@@ -38,6 +38,15 @@ inline SorvikTransmitterWaits QuickTransmitterWaits()
   return w;
 }
 
+// Link waits for a driver whose transmitter never answers: no reply is awaited that could come
+// late, so each silence lasts ten milliseconds.
+inline SorvikTransmitterWaits SilentTransmitterWaits()
+{
+  SorvikTransmitterWaits w = QuickTransmitterWaits();
+  w.readConstant = 10;
+  return w;
+}
+
 // The transmitter's own framing: prefix, body, check digits over the body, CR LF.
 std::string TransmitterFrame(const std::string& body);
 // The transmitter's check byte of a body: h = rotl2(h) ^ b for each byte, then rotl2(h).
