@@ -74,8 +74,15 @@ XServer::Origin XServer::ScreenWindowOrigin() const
 
 bool XServer::ClickAt(Origin origin, int x, int y) const
 {
-  return XDo("mousemove --sync " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
-             " click 1");
+  // (No "--sync" on the move: it waits for the pointer to move, which a second click on the same
+  // point never does, until xdotool's own time-out.)
+  return XDo("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) + " click 1");
+}
+
+bool XServer::KeysInto(const std::string& window, const std::string& keys, int delay) const
+{
+  return XDo("windowfocus --sync " + window + " mousemove --window " + window + " 5 5 key --delay " +
+             std::to_string(delay) + " " + keys);
 }
 
 XServer::XServer(const std::string& screen, std::chrono::milliseconds startTimeout)

@@ -199,9 +199,7 @@ protected:
   }
   void Keys(const std::string& keys)
   {
-    XDo("windowfocus --sync " + m_window);
-    XDo("mousemove --sync --window " + m_window + " 5 5");
-    XDo("key --delay 120 " + keys);
+    m_xvfb->KeysInto(m_window, keys);
   }
   // The screen once `shown` holds and two grabs a pause apart are the same; empty at the time-out.
   template <class Shown>

@@ -259,9 +259,7 @@ protected:
   // caller, on the screen.
   void Keys(const std::string& window, const std::string& keys)
   {
-    XDo("windowfocus --sync " + window);
-    XDo("mousemove --sync --window " + window + " 5 5");
-    XDo("key --delay 120 " + keys);
+    m_xvfb->KeysInto(window, keys);
   }
   // The program's screen once `shown` holds for it and it stopped changing (two grabs a pause
   // apart are the same); an empty picture when that did not happen within `timeout`.
