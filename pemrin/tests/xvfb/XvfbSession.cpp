@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace xvfbtest {
 
@@ -43,6 +44,11 @@ Demo::Demo(const XServer& server, const std::string& program, const std::string&
       m_child(DemoArguments(program, shot, moreArgs),
               {"DISPLAY=" + server.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out)
 {
+}
+
+void Demo::Release() const
+{
+  std::ofstream(shot.string() + ".release").put('\n');
 }
 
 std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,

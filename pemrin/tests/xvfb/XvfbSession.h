@@ -34,6 +34,8 @@ public:
        const std::vector<std::string>& moreArgs = {});
   bool Started() const { return m_child.Started(); }
   int Wait(std::chrono::milliseconds timeout) { return m_child.Wait(timeout); }
+  // Ends a demo that holds its dialog up once its screen is saved ("<shot>.release").
+  void Release() const;
 
   const fs::path shot;
   const fs::path out;

@@ -47,7 +47,8 @@ protected:
   std::map<std::string, std::string> Run(const XServer& x, const char* stem, xgrab::Picture& saved,
                                          Shown shown, bool& seen)
   {
-    Demo demo(x, WENDLO_PICKERSDEMO_PROGRAM, stem, {m_folder.string(), "8000"});
+    // The demo holds its dialog up until released (at most a minute).
+    Demo demo(x, WENDLO_PICKERSDEMO_PROGRAM, stem, {m_folder.string(), "60000"});
     EXPECT_TRUE(demo.Started());
     auto report = WaitForReport(demo.out, "shot", 30s);
     if (report.count("list")) {
@@ -58,8 +59,9 @@ protected:
             const xgrab::Picture window = xgrab::GrabNamedWindow(x.Display(), "Velmora");
             return window.width >= list.right && shown(DarkPixels(window, inner));
           },
-          7s);
+          30s);
     }
+    demo.Release();
     if (report.count("shot"))
       saved = LoadPng(demo.shot);
     EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
