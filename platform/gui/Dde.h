@@ -28,7 +28,8 @@ LPARAM ReuseDDElParam(LPARAM lParam, UINT messageIn, UINT messageOut, UINT_PTR l
 
 namespace platform::dde {
 
-// The socket path of a service for the current user (its folder is created, mode 0700).
+// The socket path of a service for the current user and session (platform::SessionSuffix); its
+// folder is created, mode 0700.
 std::string ChannelPath(const std::wstring& service);
 
 class DdeExecuteServer {
