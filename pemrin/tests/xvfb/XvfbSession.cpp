@@ -41,8 +41,11 @@ Demo::Demo(const XServer& server, const std::string& program, const std::string&
            const std::vector<std::string>& moreArgs)
     : shot(Fresh(fs::path(DIALOGDEMO_OUTPUT_DIR) / (stem + "-screen.png"))),
       out(Fresh(fs::path(DIALOGDEMO_OUTPUT_DIR) / (stem + "-output.txt"))),
+      m_temp("velmora-demo"),
       m_child(DemoArguments(program, shot, moreArgs),
-              {"DISPLAY=" + server.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out)
+              {"DISPLAY=" + server.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
+               "TMPDIR=" + m_temp.Path().string(), "VELMORA_SESSION=demo-" + m_temp.Tag()},
+              out)
 {
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
@@ -25,9 +26,10 @@ using testsupport::XServer;
 // when it can.
 std::string MissingTools(bool clicks);
 
-// A demo program started on the X server with the SDL2 display back end and a 1280 x 800 screen.
-// Its report and saved screen are "<stem>-output.txt" and "<stem>-screen.png" in the tests'
-// output folder (old ones removed first); the screen's path is its first argument.
+// A demo program started on the X server with the SDL2 display back end and a 1280 x 800 screen,
+// in a temporary folder and a session (VELMORA_SESSION) of its own. Its report and saved screen
+// are "<stem>-output.txt" and "<stem>-screen.png" in the tests' output folder (old ones removed
+// first); the screen's path is its first argument.
 class Demo {
 public:
   Demo(const XServer& server, const std::string& program, const std::string& stem,
@@ -41,6 +43,7 @@ public:
   const fs::path out;
 
 private:
+  testsupport::TempFolder m_temp;
   testsupport::ChildProcess m_child;
 };
 

@@ -11,6 +11,7 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -183,15 +184,10 @@ protected:
       GTEST_SKIP() << "xdotool is not installed";
     if (!xgrab::Available())
       GTEST_SKIP() << "built without the X library";
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    m_work = fs::path(VELMORA_XVFB_OUTPUT_DIR) / ("run-" + name);
-    fs::remove_all(m_work);
-    for (const char* sub : {"bin", "home", "tmp", "run"})
-      fs::create_directories(m_work / sub);
-    fs::permissions(m_work / "run", fs::perms::owner_all, fs::perm_options::replace);
     // The program runs from a folder of its own: its log and crash reports go beside it.
-    m_program = m_work / "bin" / "Velmora";
-    fs::copy_file(VELMORA_PROGRAM, m_program);
+    ASSERT_TRUE(m_folder.Make(VELMORA_PROGRAM)) << "no folder for the runs";
+    m_work = m_folder.Root();
+    m_program = m_folder.Program();
     m_xvfb = std::make_unique<testsupport::XServer>();
     ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
     m_display = m_xvfb->Number();
@@ -211,16 +207,8 @@ protected:
   {
     std::vector<std::string> argv{m_program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return std::make_unique<Child>(
-        argv, std::vector<std::string>{"DISPLAY=" + Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1024x768",
-                                       "HOME=" + (m_work / "home").string(),
-                                       "XDG_CONFIG_HOME=" + (m_work / "home" / ".config").string(),
-                                       "XDG_DATA_HOME=" + (m_work / "home" / ".local" / "share").string(),
-                                       "TMPDIR=" + (m_work / "tmp").string(),
-                                       "XDG_RUNTIME_DIR=" + (m_work / "run").string(),
-                                       // The single-instance objects of this run only.
-                                       "VELMORA_SESSION=xvfb-" + std::to_string(::getpid()),
-                                       "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()});
+    // Every start in one test shares the test's session: a second copy finds the first.
+    return std::make_unique<Child>(argv, m_folder.Environment(Display()));
   }
   std::string Display() const
   {
@@ -388,6 +376,7 @@ protected:
   static constexpr std::chrono::milliseconds kGrabPause{250};
 
   int m_display = -1;
+  xvfbprogram::ProgramFolder m_folder;
   fs::path m_work;
   fs::path m_program;
   std::unique_ptr<testsupport::XServer> m_xvfb;
