@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,16 +20,13 @@ namespace fs = std::filesystem;
 
 class ProgramFolder {
 public:
-  ProgramFolder() : m_folder("velmora-xvfb"), m_root(m_folder.Path()), m_session("xvfb-" + m_folder.Tag()) {}
+  ProgramFolder()
+      : m_folder("velmora-xvfb", testsupport::TempFolder::OnFailure::Keep), m_root(m_folder.Path()),
+        m_session("xvfb-" + m_folder.Tag())
+  {
+  }
   ProgramFolder(const ProgramFolder&) = delete;
   ProgramFolder& operator=(const ProgramFolder&) = delete;
-  ~ProgramFolder()
-  {
-    if (m_folder.Made() && ::testing::Test::HasFailure()) {
-      m_folder.Keep();
-      std::cerr << "the runs' folder is kept: " << m_root.string() << "\n";
-    }
-  }
 
   // Fills the folder: `program` in bin/ as "Velmora" and `beside` next to it; false when it
   // could not.

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,14 +23,8 @@ protected:
   {
     if (const std::string missing = MissingTools(false); !missing.empty())
       GTEST_SKIP() << missing;
-    m_folder = fs::path(DIALOGDEMO_OUTPUT_DIR) / ("pickers-data-" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override
-  {
-    std::error_code ignored;
-    fs::remove_all(m_folder, ignored);
+    ASSERT_TRUE(m_data.Made()) << "no data folder";
+    m_folder = m_data.Path();
   }
   void Format(const std::string& file, const wchar_t* name)
   {
@@ -73,6 +66,7 @@ protected:
     return Box{list.left + 4, list.top + 4, list.right - 20, list.bottom - 4};
   }
 
+  testsupport::TempFolder m_data{"wendlo-pickers-data"};
   fs::path m_folder;
 };
 
