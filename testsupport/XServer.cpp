@@ -66,7 +66,9 @@ std::string XServer::XDoOutput(const std::string& args) const
 XServer::Origin XServer::ScreenWindowOrigin() const
 {
   Origin o;
-  const std::string geometry = XDoOutput("search --sync --name '^Velmora$' getwindowgeometry");
+  // Only a mapped window takes a click: one that exists but is not shown yet would let it fall
+  // through to the root window.
+  const std::string geometry = XDoOutput("search --sync --onlyvisible --name '^Velmora$' getwindowgeometry");
   if (const size_t at = geometry.find("Position: "); at != std::string::npos)
     std::sscanf(geometry.c_str() + at, "Position: %d,%d", &o.x, &o.y);
   return o;

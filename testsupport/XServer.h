@@ -43,7 +43,7 @@ public:
   std::string XDoOutput(const std::string& args) const;
 
   // Where the window that holds a program's whole screen (named "Velmora") sits on the display,
-  // once it is there.
+  // once it is there and shown.
   struct Origin {
     int x = 0;
     int y = 0;
