@@ -18,7 +18,8 @@ class TempFolder {
 public:
   enum class OnFailure { Remove, Keep };
 
-  explicit TempFolder(const std::string& stem, OnFailure onFailure = OnFailure::Remove) : m_onFailure(onFailure)
+  explicit TempFolder(const std::string& stem, OnFailure onFailure = OnFailure::Remove)
+      : m_onFailure(onFailure)
   {
     std::error_code error;
     std::string pattern = (std::filesystem::temp_directory_path(error) / (stem + "-XXXXXX")).string();

@@ -83,8 +83,10 @@ bool XServer::ClickAt(Origin origin, int x, int y) const
 
 bool XServer::KeysInto(const std::string& window, const std::string& keys, int delay) const
 {
-  return XDo("windowfocus --sync " + window + " mousemove --window " + window + " 5 5 key --delay " +
-             std::to_string(delay) + " " + keys);
+  // The keys go even when the focus did not move as asked (a loaded server may say so late):
+  // with the pointer on the window, the window under it takes them.
+  XDo("windowfocus --sync " + window);
+  return XDo("mousemove --window " + window + " 5 5 key --delay " + std::to_string(delay) + " " + keys);
 }
 
 XServer::XServer(const std::string& screen, std::chrono::milliseconds startTimeout)

@@ -1,8 +1,8 @@
 #include "platform/base/Path.h"
 
 #include "platform/base/Sync.h"
-#include "platform/base/WinError.h"
 #include "platform/base/Utf8.h"
+#include "platform/base/WinError.h"
 
 #include <cerrno>
 #include <chrono>

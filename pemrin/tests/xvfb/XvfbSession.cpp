@@ -32,8 +32,7 @@ std::string MissingTools(bool clicks)
 Demo::Demo(const XServer& server, const std::string& program, const std::string& stem,
            const std::vector<std::string>& moreArgs)
     : m_temp("velmora-demo", testsupport::TempFolder::OnFailure::Keep),
-      shot(m_temp.Path() / (stem + "-screen.png")),
-      out(m_temp.Path() / (stem + "-output.txt")),
+      shot(m_temp.Path() / (stem + "-screen.png")), out(m_temp.Path() / (stem + "-output.txt")),
       m_child(DemoArguments(program, shot, moreArgs),
               {"DISPLAY=" + server.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
                "TMPDIR=" + m_temp.Path().string(), "VELMORA_SESSION=demo-" + m_temp.Tag()},

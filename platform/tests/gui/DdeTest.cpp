@@ -140,7 +140,9 @@ TEST_F(DdeChannel, ASecondCopyHandsItsFileOverOnlyInsideItsSession)
   const struct {
     const char* session;
     std::filesystem::path folder;
-  } cases[] = {{nullptr, runtime / "velmora"}, {"alpha", runtime / "velmora-alpha"}, {"beta", runtime / "velmora-beta"}};
+  } cases[] = {{nullptr, runtime / "velmora"},
+               {"alpha", runtime / "velmora-alpha"},
+               {"beta", runtime / "velmora-beta"}};
   for (const auto& c : cases) {
     SessionGuard::Use(c.session);
     EXPECT_EQ(platform::dde::ChannelPath(L"TestApp"), (c.folder / "TestApp.dde").string());
@@ -150,7 +152,8 @@ TEST_F(DdeChannel, ASecondCopyHandsItsFileOverOnlyInsideItsSession)
   platform::dde::DdeExecuteServer server;
   ASSERT_TRUE(server.Start(L"TestApp", target));
   SessionGuard::Use("beta");
-  EXPECT_FALSE(platform::dde::SendDdeExecute(L"TestApp", L"[open(\"/beta.QJ3\")]")) << "another session's copy";
+  EXPECT_FALSE(platform::dde::SendDdeExecute(L"TestApp", L"[open(\"/beta.QJ3\")]"))
+      << "another session's copy";
   SessionGuard::Use(nullptr);
   EXPECT_FALSE(platform::dde::SendDdeExecute(L"TestApp", L"[open(\"/none.QJ3\")]")) << "a copy of no session";
   SessionGuard::Use("alpha");

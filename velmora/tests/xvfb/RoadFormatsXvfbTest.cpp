@@ -12,6 +12,7 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/PressUntil.h"
 #include "velmora/tests/xvfb/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -127,10 +128,7 @@ protected:
         },
         120s, kLook);
   }
-  void Keys(const std::string& keys)
-  {
-    m_xvfb->KeysInto(m_window, keys);
-  }
+  void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
   // The screen once `shown` holds for two grabs in a row; empty at the time-out.
   template <class Shown> xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = 60s)
   {
@@ -166,8 +164,12 @@ protected:
                      xgrab::Picture* typed = nullptr)
   {
     const xgrab::Picture before = Settled();
-    Keys(menuKey);
-    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }).width, 0)
+    ASSERT_TRUE(xvfbprogram::PressUntil(
+        [&] { Keys(menuKey); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
+                     .width > 0;
+        }))
         << menuKey << " did not open";
     Keys(walk);
     const xgrab::Picture menu = Settled();

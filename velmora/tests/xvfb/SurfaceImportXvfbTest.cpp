@@ -8,6 +8,7 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/PressUntil.h"
 #include "velmora/tests/xvfb/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -186,10 +187,7 @@ protected:
         120s, kPause);
     return window;
   }
-  void Keys(const std::string& keys)
-  {
-    m_xvfb->KeysInto(m_window, keys);
-  }
+  void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
   // The screen once `shown` holds and two grabs a pause apart are the same; empty at the time-out.
   template <class Shown>
   xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = 60s)
@@ -224,8 +222,12 @@ protected:
   void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path)
   {
     const xgrab::Picture before = Settled();
-    Keys(menuKey);
-    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }).width, 0)
+    ASSERT_TRUE(xvfbprogram::PressUntil(
+        [&] { Keys(menuKey); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
+                     .width > 0;
+        }))
         << menuKey << " did not open";
     Keys(walk);
     const xgrab::Picture menu = Settled();

@@ -11,6 +11,7 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/PressUntil.h"
 #include "velmora/tests/xvfb/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -245,10 +246,7 @@ protected:
   }
   // Focuses a window of the program and types keys into it; what they do is waited for by the
   // caller, on the screen.
-  void Keys(const std::string& window, const std::string& keys)
-  {
-    m_xvfb->KeysInto(window, keys);
-  }
+  void Keys(const std::string& window, const std::string& keys) { m_xvfb->KeysInto(window, keys); }
   // The program's screen once `shown` holds for it and it stopped changing (two grabs a pause
   // apart are the same); an empty picture when that did not happen within `timeout`.
   template <class Shown>
@@ -272,9 +270,13 @@ protected:
   bool MenuCommand(const std::string& window, const std::string& menuKey, const std::string& itemKey)
   {
     const xgrab::Picture before = ScreenOnce([](const xgrab::Picture&) { return true; });
-    Keys(window, menuKey);
-    const xgrab::Picture open = ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; });
-    if (open.width == 0)
+    const bool open = xvfbprogram::PressUntil(
+        [&] { Keys(window, menuKey); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
+                     .width > 0;
+        });
+    if (!open)
       return false;
     Keys(window, itemKey);
     return true;

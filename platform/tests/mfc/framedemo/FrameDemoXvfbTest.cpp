@@ -55,10 +55,10 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
   ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
 
   ChildProcess demo({FRAMEDEMO_PROGRAM},
-             {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
-              "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string(),
-              "VELMORA_DEMO_SHOT=" + shot.string(), "TMPDIR=" + work.string(),
-              "VELMORA_SESSION=framedemo-" + folder.Tag()});
+                    {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
+                     "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string(),
+                     "VELMORA_DEMO_SHOT=" + shot.string(), "TMPDIR=" + work.string(),
+                     "VELMORA_SESSION=framedemo-" + folder.Tag()});
   ASSERT_TRUE(demo.Started());
   const std::string ready = WaitForLine(out, "ready", 30s);
   ASSERT_FALSE(ready.empty()) << ReadAll(out);
