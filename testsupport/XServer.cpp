@@ -83,10 +83,11 @@ bool XServer::ClickAt(Origin origin, int x, int y) const
 
 bool XServer::KeysInto(const std::string& window, const std::string& keys, int delay) const
 {
-  // The keys go even when the focus did not move as asked (a loaded server may say so late):
-  // with the pointer on the window, the window under it takes them.
+  // Three xdotool runs, so the keys go even when the window has gone: a program may replace its
+  // window by a new one as it comes up, which keeps the focus.
   XDo("windowfocus --sync " + window);
-  return XDo("mousemove --window " + window + " 5 5 key --delay " + std::to_string(delay) + " " + keys);
+  XDo("mousemove --window " + window + " 5 5");
+  return XDo("key --delay " + std::to_string(delay) + " " + keys);
 }
 
 XServer::XServer(const std::string& screen, std::chrono::milliseconds startTimeout)

@@ -54,8 +54,7 @@ public:
   bool ClickAt(Origin origin, int x, int y) const;
   // Focuses the X window `window` (an id xdotool found), puts the pointer on its corner (5, 5),
   // where it hovers over nothing the keys open, and presses `keys` (xdotool key names) with
-  // `delay` milliseconds between them. The pointer and the keys go in one xdotool run, so the
-  // server takes them in that order, and nothing waits for a pointer that is already there.
+  // `delay` milliseconds between them. Nothing waits for a pointer that is already there.
   bool KeysInto(const std::string& window, const std::string& keys, int delay = 120) const;
 
 private:
