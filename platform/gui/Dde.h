@@ -4,9 +4,10 @@
 // memory handle directly; WM_DDE_ACK packs a status and that handle), and a per-user local
 // channel in place of the desktop's DDE conversation: the running copy listens on a Unix socket
 // named after the service, in a folder only its user may enter ($XDG_RUNTIME_DIR/velmora, else
-// /tmp/velmora-<uid>), and hands every command it receives to its window as WM_DDE_EXECUTE
-// (with the command in global memory, wParam a window of the channel that takes the
-// acknowledgement and frees the memory). A second copy sends its command with SendDdeExecute.
+// /tmp/velmora-<uid>, each with "-<session>" when VELMORA_SESSION names one, so that copies in
+// two sessions never reach each other), and hands every command it receives to its window as
+// WM_DDE_EXECUTE (with the command in global memory, wParam a window of the channel that takes
+// the acknowledgement and frees the memory). A second copy sends its command with SendDdeExecute.
 #pragma once
 
 #include "platform/base/WinTypes.h"

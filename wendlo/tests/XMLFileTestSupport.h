@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/base/Sync.h"
 #include "testsupport/FuzzSeeds.h"
 #include "wendlo/XMLFile.h"
 
@@ -76,7 +77,11 @@ protected:
     return CString(p.wstring().c_str());
   }
 
-  std::filesystem::path LogPath() const { return dir_ / ("velmora-" + std::to_string(::getuid())) / "LandXML.log"; }
+  // The user's (and the session's) folder below the temporary folder.
+  std::filesystem::path LogPath() const
+  {
+    return dir_ / ("velmora-" + std::to_string(::getuid()) + platform::SessionSuffix()) / "LandXML.log";
+  }
 
   std::string Log() const
   {
