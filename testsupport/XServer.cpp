@@ -66,7 +66,9 @@ std::string XServer::XDoOutput(const std::string& args) const
 XServer::Origin XServer::ScreenWindowOrigin() const
 {
   Origin o;
-  const std::string geometry = XDoOutput("search --sync --name '^Velmora$' getwindowgeometry");
+  // Only a mapped window takes a click: one that exists but is not shown yet would let it fall
+  // through to the root window.
+  const std::string geometry = XDoOutput("search --sync --onlyvisible --name '^Velmora$' getwindowgeometry");
   if (const size_t at = geometry.find("Position: "); at != std::string::npos)
     std::sscanf(geometry.c_str() + at, "Position: %d,%d", &o.x, &o.y);
   return o;
@@ -74,8 +76,18 @@ XServer::Origin XServer::ScreenWindowOrigin() const
 
 bool XServer::ClickAt(Origin origin, int x, int y) const
 {
-  return XDo("mousemove --sync " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
-             " click 1");
+  // (No "--sync" on the move: it waits for the pointer to move, which a second click on the same
+  // point never does, until xdotool's own time-out.)
+  return XDo("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) + " click 1");
+}
+
+bool XServer::KeysInto(const std::string& window, const std::string& keys, int delay) const
+{
+  // Three xdotool runs, so the keys go even when the window has gone: a program may replace its
+  // window by a new one as it comes up, which keeps the focus.
+  XDo("windowfocus --sync " + window);
+  XDo("mousemove --window " + window + " 5 5");
+  return XDo("key --delay " + std::to_string(delay) + " " + keys);
 }
 
 XServer::XServer(const std::string& screen, std::chrono::milliseconds startTimeout)

@@ -43,14 +43,19 @@ public:
   std::string XDoOutput(const std::string& args) const;
 
   // Where the window that holds a program's whole screen (named "Velmora") sits on the display,
-  // once it is there.
+  // once it is there and shown.
   struct Origin {
     int x = 0;
     int y = 0;
   };
   Origin ScreenWindowOrigin() const;
-  // Moves the pointer to the program's screen point (x, y) and clicks the left button.
+  // Moves the pointer to the program's screen point (x, y) and clicks the left button. One
+  // xdotool run takes both, so the server sees the move before the click without a wait.
   bool ClickAt(Origin origin, int x, int y) const;
+  // Focuses the X window `window` (an id xdotool found), puts the pointer on its corner (5, 5),
+  // where it hovers over nothing the keys open, and presses `keys` (xdotool key names) with
+  // `delay` milliseconds between them. Nothing waits for a pointer that is already there.
+  bool KeysInto(const std::string& window, const std::string& keys, int delay = 120) const;
 
 private:
   std::unique_ptr<ChildProcess> m_server;

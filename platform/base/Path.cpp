@@ -1,7 +1,8 @@
 #include "platform/base/Path.h"
 
-#include "platform/base/WinError.h"
+#include "platform/base/Sync.h"
 #include "platform/base/Utf8.h"
+#include "platform/base/WinError.h"
 
 #include <cerrno>
 #include <chrono>
@@ -666,7 +667,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
 
 namespace {
 
-// The per-user temporary folder as a Linux path with a trailing '/', or empty when it
+// The per-user (and per-session) temporary folder as a Linux path with a trailing '/', or empty when it
 // cannot be made safe (not a directory of ours).
 std::string TempFolder()
 {
@@ -674,7 +675,8 @@ std::string TempFolder()
   std::string dir = t && *t ? t : "/tmp";
   while (dir.size() > 1 && dir.back() == '/')
     dir.pop_back();
-  dir += "/velmora-" + std::to_string(::getuid());
+  // One folder per user and session: a run in a session of its own shares no file with others.
+  dir += "/velmora-" + std::to_string(::getuid()) + platform::SessionSuffix();
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     return {};
   struct stat st;

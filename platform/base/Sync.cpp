@@ -945,16 +945,21 @@ void NotifyStateChangedLocked()
   NotifyWaitersLocked();
 }
 
-std::string SharedNamePrefix()
+std::string SessionSuffix()
 {
-  std::string prefix = "velmora-" + std::to_string(getuid()) + "-";
+  std::string suffix;
   if (const char* session = std::getenv("VELMORA_SESSION"); session && *session) {
+    suffix += '-';
     for (const char* c = session; *c; ++c)
       if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '.')
-        prefix += *c;
-    prefix += '-';
+        suffix += *c;
   }
-  return prefix;
+  return suffix;
+}
+
+std::string SharedNamePrefix()
+{
+  return "velmora-" + std::to_string(getuid()) + SessionSuffix() + "-";
 }
 
 std::string SharedObjectName(LPCWSTR name)

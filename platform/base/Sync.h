@@ -177,11 +177,14 @@ void AbandonMutexesOfCallingThread();
 DWORD EventWaiterCount(HANDLE event);
 // The name under /dev/shm (without the leading '/') that a kernel-object name maps to.
 std::string SharedObjectName(LPCWSTR name);
-// The start of every shared name: "velmora-<uid>-", followed by the session and a '-' when the
-// environment variable VELMORA_SESSION names one (letters, digits, '-' and '.'). Named objects
-// and mappings are shared only inside one user's session, as they are inside one desktop
-// session on the original platform; a session of its own keeps a test's copies of a program
-// apart from any other copy of that user.
+// "-<session>" when the environment variable VELMORA_SESSION names one (its letters, digits, '-'
+// and '.'), else empty. Every name that one user's copies of a program share carries it: named
+// objects and mappings, the temporary folder and the channel a second copy hands its file over
+// by. Those are shared only inside one user's session, as they are inside one desktop session
+// on the original platform; a session of its own keeps a test's copies of a program apart from
+// any other copy of that user.
+std::string SessionSuffix();
+// The start of every shared name: "velmora-<uid>" + SessionSuffix() + "-".
 std::string SharedNamePrefix();
 } // namespace platform
 

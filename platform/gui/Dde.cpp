@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Heap.h"
+#include "platform/base/Sync.h"
 #include "platform/gui/PollWait.h"
 #include "platform/gui/WinUser.h"
 
@@ -137,11 +138,12 @@ bool SetAddress(const std::string& path, sockaddr_un& address)
 
 std::string ChannelPath(const std::wstring& service)
 {
+  // One folder per user and session: a second copy hands its file over only inside its session.
   std::string folder;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-    folder = std::string(runtime) + "/velmora";
+    folder = std::string(runtime) + "/velmora" + platform::SessionSuffix();
   else
-    folder = "/tmp/velmora-" + std::to_string(::getuid());
+    folder = "/tmp/velmora-" + std::to_string(::getuid()) + platform::SessionSuffix();
   ::mkdir(folder.c_str(), 0700);
   struct stat info {};
   // A folder another user owns, or one others may enter, is not ours to use.

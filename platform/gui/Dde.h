@@ -4,9 +4,10 @@
 // memory handle directly; WM_DDE_ACK packs a status and that handle), and a per-user local
 // channel in place of the desktop's DDE conversation: the running copy listens on a Unix socket
 // named after the service, in a folder only its user may enter ($XDG_RUNTIME_DIR/velmora, else
-// /tmp/velmora-<uid>), and hands every command it receives to its window as WM_DDE_EXECUTE
-// (with the command in global memory, wParam a window of the channel that takes the
-// acknowledgement and frees the memory). A second copy sends its command with SendDdeExecute.
+// /tmp/velmora-<uid>, each with "-<session>" when VELMORA_SESSION names one, so that copies in
+// two sessions never reach each other), and hands every command it receives to its window as
+// WM_DDE_EXECUTE (with the command in global memory, wParam a window of the channel that takes
+// the acknowledgement and frees the memory). A second copy sends its command with SendDdeExecute.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -28,7 +29,8 @@ LPARAM ReuseDDElParam(LPARAM lParam, UINT messageIn, UINT messageOut, UINT_PTR l
 
 namespace platform::dde {
 
-// The socket path of a service for the current user (its folder is created, mode 0700).
+// The socket path of a service for the current user and session (platform::SessionSuffix); its
+// folder is created, mode 0700.
 std::string ChannelPath(const std::wstring& service);
 
 class DdeExecuteServer {

@@ -26,7 +26,7 @@ TEST(ControlsOnX, ComboPickAndMessageBoxAnswerThroughTheXServer)
   auto report = WaitForReport(out, "combo", 30s);
   ASSERT_EQ(report.count("combo"), 1u) << ReadAll(out);
 
-  const XServer::Origin origin = x.ScreenWindowOrigin();
+  const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("combo")), 30s);
   auto click = [&](int sx, int sy) { return x.ClickAt(origin, sx, sy); };
 
   const Box combo = ParseBox(report.at("combo"));

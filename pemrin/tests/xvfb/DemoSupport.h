@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -84,12 +85,19 @@ template <class Dialog> bool GaveUp(Dialog& dialog, UINT_PTR id)
   return true;
 }
 
+// Whether the test has released a held demo: the file "<screen.png>.release" is there.
+inline bool Released(const std::string& shotPath)
+{
+  std::error_code ignored;
+  return std::filesystem::exists(shotPath + ".release", ignored);
+}
+
 // The timers of a demo that saves the screen at its first watch tick and then stays up for the
-// test to read the X server's pixels, until the give-up time ends it (IDOK once saved, else
-// IDABORT). Reports "shot=<path>" when the screen was saved.
+// test to read the X server's pixels, until the test releases it (IDOK) or the give-up time
+// ends it (IDOK once saved, else IDABORT). Reports "shot=<path>" when the screen was saved.
 template <class Dialog> void SaveScreenOnce(Dialog& dialog, UINT_PTR id, bool& saved, const std::string& path)
 {
-  if (id == kGiveUpTimer) {
+  if (id == kGiveUpTimer || (saved && Released(path))) {
     dialog.KillTimer(kWatchTimer);
     dialog.KillTimer(kGiveUpTimer);
     dialog.EndDialog(saved ? IDOK : IDABORT);

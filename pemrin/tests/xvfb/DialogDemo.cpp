@@ -4,7 +4,7 @@
 //
 //   pemrin_dialogdemo <screen.png> [hold-milliseconds]
 //
-// Once the dialog has been shown for a moment the screen is saved; the program then keeps the
+// Once the dialog has been painted the screen is saved; the program then keeps the
 // dialog up so that the display can be looked at, until a file "<screen.png>.release" appears
 // or at most for the hold time (default 0), ends it and exits 0. What it did goes to standard output, one
 // line each:
@@ -26,9 +26,8 @@ namespace {
 
 constexpr UINT_PTR kShotTimer = 1;
 constexpr UINT_PTR kHoldTimer = 2;
-// Long enough for the display back end to present the first composed frames.
-constexpr UINT kShowMilliseconds = 600;
-// How often the held dialog looks for its release file.
+// How often the held dialog looks for its release file; the screen is saved at the first tick,
+// once the dialog and its buttons have been painted.
 constexpr UINT kWatchMilliseconds = 50;
 
 std::string Rect(CWnd* wnd)
@@ -58,7 +57,7 @@ public:
     m_raise->Update(L"Raise\r\nblade", kRaiseBlue, kDefault, kDefault, nullptr, 0, TRUE);
     SetDlgItemText(IDC_NAME, L"0.150 m");
     CenterWindow();
-    SetTimer(kShotTimer, kShowMilliseconds);
+    SetTimer(kShotTimer, kWatchMilliseconds);
     return TRUE;
   }
 
@@ -93,6 +92,7 @@ protected:
               << "title=" << Rect(TitleButton()) << "\n"
               << "ok=" << Rect(OkButton()) << "\n"
               << "cancel=" << Rect(CancelButton()) << std::endl;
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
     if (saved)
       std::cout << "shot=" << m_shotPath << std::endl;

@@ -123,7 +123,7 @@ TEST(GenericDlgOnX, DialogIsDrawnThroughTheSdlDisplay)
         30s);
     EXPECT_EQ(faults, "") << "on the X server";
   }
-  std::ofstream(shot.string() + ".release").put('\n');
+  demo.Release();
 
   EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(out);
   EXPECT_EQ(WaitForReport(out, "end", 1s)["end"], "1") << "DoModal returned IDOK";

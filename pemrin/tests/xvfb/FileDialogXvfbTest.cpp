@@ -27,7 +27,7 @@ TEST(FileDialogOnX, NameTypedOnTheKeypadIsSavedWithTheFilterExtension)
   ASSERT_EQ(report.count("name"), 1u) << ReadAll(out);
   EXPECT_EQ(report.at("display"), "sdl");
 
-  const XServer::Origin origin = x.ScreenWindowOrigin();
+  const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("name")), 30s);
   auto tap = [&](const std::string& key) {
     const Box b = ParseBox(report.at(key));
     EXPECT_GT(b.Width(), 0) << key;

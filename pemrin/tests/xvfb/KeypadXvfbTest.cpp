@@ -29,7 +29,7 @@ TEST(KeypadOnX, TappedKeysEnterADistanceInTheUsersUnit)
   ASSERT_EQ(report.count("edit"), 1u) << ReadAll(out);
   EXPECT_EQ(report.at("display"), "sdl");
 
-  const XServer::Origin origin = x.ScreenWindowOrigin();
+  const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("edit")), 30s);
   auto tap = [&](const std::string& key) {
     const Box b = ParseBox(report.at(key));
     EXPECT_GT(b.Width(), 0) << key;

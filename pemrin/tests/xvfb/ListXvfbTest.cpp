@@ -28,7 +28,7 @@ TEST(ListOnX, HeaderClickSortsAndAComboCellTakesAPick)
   ASSERT_EQ(report.count("header"), 1u) << ReadAll(out);
   EXPECT_EQ(report.at("display"), "sdl");
 
-  const XServer::Origin origin = x.ScreenWindowOrigin();
+  const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("header")), 30s);
   auto click = [&](int sx, int sy) { return x.ClickAt(origin, sx, sy); };
 
   const Box header = ParseBox(report.at("header"));

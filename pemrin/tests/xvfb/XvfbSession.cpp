@@ -4,18 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace xvfbtest {
 
 namespace {
-
-// A path with no file of the last run there (nor its release file, which ends a held demo).
-fs::path Fresh(const fs::path& path)
-{
-  fs::remove(path);
-  fs::remove(path.string() + ".release");
-  return path;
-}
 
 std::vector<std::string> DemoArguments(const std::string& program, const fs::path& shot,
                                        const std::vector<std::string>& moreArgs)
@@ -38,11 +31,18 @@ std::string MissingTools(bool clicks)
 
 Demo::Demo(const XServer& server, const std::string& program, const std::string& stem,
            const std::vector<std::string>& moreArgs)
-    : shot(Fresh(fs::path(DIALOGDEMO_OUTPUT_DIR) / (stem + "-screen.png"))),
-      out(Fresh(fs::path(DIALOGDEMO_OUTPUT_DIR) / (stem + "-output.txt"))),
+    : m_temp("velmora-demo", testsupport::TempFolder::OnFailure::Keep),
+      shot(m_temp.Path() / (stem + "-screen.png")), out(m_temp.Path() / (stem + "-output.txt")),
       m_child(DemoArguments(program, shot, moreArgs),
-              {"DISPLAY=" + server.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800"}, out)
+              {"DISPLAY=" + server.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
+               "TMPDIR=" + m_temp.Path().string(), "VELMORA_SESSION=demo-" + m_temp.Tag()},
+              out)
 {
+}
+
+void Demo::Release() const
+{
+  std::ofstream(shot.string() + ".release").put('\n');
 }
 
 std::map<std::string, std::string> WaitForReport(const fs::path& path, const std::string& key,
@@ -108,6 +108,22 @@ int DarkPixels(const xgrab::Picture& p, const Box& b)
     for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); ++x)
       dark += IsDark(p.At(x, y));
   return dark;
+}
+
+XServer::Origin ShownOrigin(const XServer& x, const Box& control, std::chrono::milliseconds timeout)
+{
+  const XServer::Origin origin = x.ScreenWindowOrigin();
+  if (!xgrab::Available())
+    return origin;
+  // The window shows the program's screen pixel for pixel.
+  const int cx = control.CentreX(), cy = control.CentreY();
+  testsupport::WaitFor(
+      [&] {
+        const xgrab::Picture p = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+        return cx >= 0 && cy >= 0 && cx < p.width && cy < p.height && p.At(cx, cy) != p.At(1, 1);
+      },
+      timeout);
+  return origin;
 }
 
 std::string TapInTurn(const XServer& x, const std::map<std::string, std::string>& report, const fs::path& out,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
@@ -25,15 +26,22 @@ using testsupport::XServer;
 // when it can.
 std::string MissingTools(bool clicks);
 
-// A demo program started on the X server with the SDL2 display back end and a 1280 x 800 screen.
-// Its report and saved screen are "<stem>-output.txt" and "<stem>-screen.png" in the tests'
-// output folder (old ones removed first); the screen's path is its first argument.
+// A demo program started on the X server with the SDL2 display back end and a 1280 x 800 screen,
+// in a temporary folder and a session (VELMORA_SESSION) of its own. Its report and saved screen
+// are "<stem>-output.txt" and "<stem>-screen.png" in that folder, which a failed test keeps;
+// the screen's path is its first argument.
 class Demo {
+  testsupport::TempFolder m_temp;
+
 public:
   Demo(const XServer& server, const std::string& program, const std::string& stem,
        const std::vector<std::string>& moreArgs = {});
+  Demo(const Demo&) = delete;
+  Demo& operator=(const Demo&) = delete;
   bool Started() const { return m_child.Started(); }
   int Wait(std::chrono::milliseconds timeout) { return m_child.Wait(timeout); }
+  // Ends a demo that holds its dialog up once its screen is saved ("<shot>.release").
+  void Release() const;
 
   const fs::path shot;
   const fs::path out;
@@ -66,6 +74,12 @@ xgrab::Picture LoadPng(const fs::path& path);
 bool IsDark(uint32_t c);
 // How many pixels of the box are dark.
 int DarkPixels(const xgrab::Picture& p, const Box& b);
+
+// Where the program's window sits, once the X server shows the demo's dialog: the centre of
+// `control` (a box the demo reported as it set the dialog up) no longer shows the desktop that
+// the screen's corner shows. A click sent sooner may reach the program before its dialog is up,
+// and go nowhere. The window's origin either way.
+XServer::Origin ShownOrigin(const XServer& x, const Box& control, std::chrono::milliseconds timeout);
 
 // Taps the reported box of each key in turn, each once the program has reported ("typed=") the
 // text the key before gave; an empty text when every key was tapped and seen, else what failed.

@@ -2,6 +2,7 @@
 
 #include "platform/base/File.h"
 #include "platform/base/WinError.h"
+#include "platform/tests/base/SessionGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,8 @@ protected:
 
   std::string root_;
   std::string oldTmp_;
+  // The temporary folder's name below is the one of no session.
+  platformtest::SessionGuard session_;
 };
 
 TEST_F(PathTest, MapPathTurnsWindowsFormsIntoLinuxPaths)

@@ -5,6 +5,7 @@
 #include "platform/base/Heap.h"
 #include "platform/base/WinTime.h"
 #include "platform/gui/WinUser.h"
+#include "platform/tests/base/SessionGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ protected:
 
   std::filesystem::path runtime;
   HWND target = nullptr;
+  // The tests run in no session unless they choose one.
+  platformtest::SessionGuard session;
 };
 
 } // namespace
@@ -129,4 +132,32 @@ TEST_F(DdeChannel, AFolderOthersMayEnterIsNotUsed)
   EXPECT_TRUE(platform::dde::ChannelPath(L"TestApp").empty());
   platform::dde::DdeExecuteServer server;
   EXPECT_FALSE(server.Start(L"TestApp", target));
+}
+
+TEST_F(DdeChannel, ASecondCopyHandsItsFileOverOnlyInsideItsSession)
+{
+  using platformtest::SessionGuard;
+  const struct {
+    const char* session;
+    std::filesystem::path folder;
+  } cases[] = {{nullptr, runtime / "velmora"},
+               {"alpha", runtime / "velmora-alpha"},
+               {"beta", runtime / "velmora-beta"}};
+  for (const auto& c : cases) {
+    SessionGuard::Use(c.session);
+    EXPECT_EQ(platform::dde::ChannelPath(L"TestApp"), (c.folder / "TestApp.dde").string());
+  }
+
+  SessionGuard::Use("alpha");
+  platform::dde::DdeExecuteServer server;
+  ASSERT_TRUE(server.Start(L"TestApp", target));
+  SessionGuard::Use("beta");
+  EXPECT_FALSE(platform::dde::SendDdeExecute(L"TestApp", L"[open(\"/beta.QJ3\")]"))
+      << "another session's copy";
+  SessionGuard::Use(nullptr);
+  EXPECT_FALSE(platform::dde::SendDdeExecute(L"TestApp", L"[open(\"/none.QJ3\")]")) << "a copy of no session";
+  SessionGuard::Use("alpha");
+  ASSERT_TRUE(platform::dde::SendDdeExecute(L"TestApp", L"[open(\"/alpha.QJ3\")]"));
+  WaitForCommands(1);
+  EXPECT_EQ(g_commands, (std::vector<std::wstring>{L"[open(\"/alpha.QJ3\")]"}));
 }

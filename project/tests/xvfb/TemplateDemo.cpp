@@ -6,7 +6,8 @@
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in
 // screen pixels:
 //   display=<back end>   preview=<box>      (the dialog is up)
-//   shot=<path>                             (the screen was saved; the dialog stays up a while)
+//   shot=<path>                             (the screen was saved; the dialog stays up until the
+//                                            file "<screen.png>.release" appears or the give-up time)
 //   end=<DoModal result>
 // The program exits 0 when the screen was saved.
 #include "project/EditRoadTemplateDlg.h"
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-
-using demo::kWatchTimer;
 
 class CTemplateDemoDlg : public CEditRoadTemplateDlg {
 public:
@@ -46,22 +45,8 @@ protected:
   }
 
   // The first watch tick saves the screen; the dialog then stays up for the test to read the X
-  // server's pixels, until the give-up time ends it.
-  void OnTimer(UINT_PTR id)
-  {
-    if (id == demo::kGiveUpTimer) {
-      KillTimer(kWatchTimer);
-      KillTimer(demo::kGiveUpTimer);
-      EndDialog(saved ? IDOK : IDABORT);
-      return;
-    }
-    if (saved)
-      return;
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
-    if (saved)
-      std::cout << "shot=" << m_shotPath << std::endl;
-  }
+  // server's pixels, until the test releases it.
+  void OnTimer(UINT_PTR id) { demo::SaveScreenOnce(*this, id, saved, m_shotPath); }
 
   DECLARE_MESSAGE_MAP()
 

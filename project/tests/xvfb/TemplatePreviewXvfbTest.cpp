@@ -19,7 +19,8 @@ TEST(TemplatePreviewOnX, TheSectionIsDrawnGreenOnWhite)
     GTEST_SKIP() << missing;
   XServer x;
   ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-  Demo demo(x, TEMPLATEDEMO_PROGRAM, "templatedemo", {"4000"});
+  // The demo holds its dialog up until released (at most a minute).
+  Demo demo(x, TEMPLATEDEMO_PROGRAM, "templatedemo", {"60000"});
   ASSERT_TRUE(demo.Started());
   const auto report = WaitForReport(demo.out, "shot", 30s);
   ASSERT_EQ(report.count("shot"), 1u) << ReadAll(demo.out);
@@ -36,6 +37,7 @@ TEST(TemplatePreviewOnX, TheSectionIsDrawnGreenOnWhite)
                                                     [&](int px, int py) { return window.At(px, py); });
   EXPECT_GT(counts.green, 20) << "the section's line";
   EXPECT_GT(counts.white, 4 * counts.green) << "the background";
+  demo.Release();
   EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
 }
 

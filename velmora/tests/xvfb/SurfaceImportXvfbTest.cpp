@@ -8,6 +8,8 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/PressUntil.h"
+#include "velmora/tests/xvfb/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -150,14 +152,9 @@ protected:
       GTEST_SKIP() << "xdotool is not installed";
     if (!xgrab::Available())
       GTEST_SKIP() << "built without the X library";
-    m_work = fs::path(VELMORA_XVFB_OUTPUT_DIR) / "run-surface-import";
-    fs::remove_all(m_work);
-    for (const char* sub : {"bin", "home", "tmp", "run"})
-      fs::create_directories(m_work / sub);
-    fs::permissions(m_work / "run", fs::perms::owner_all, fs::perm_options::replace);
     // The program as installed: the import plug-in beside it.
-    fs::copy_file(VELMORA_PROGRAM, m_work / "bin" / "Velmora");
-    fs::copy_file(VELMORA_RAVENDA, m_work / "bin" / fs::path(VELMORA_RAVENDA).filename());
+    ASSERT_TRUE(m_folder.Make(VELMORA_PROGRAM, {VELMORA_RAVENDA})) << "no folder for the runs";
+    m_work = m_folder.Root();
     m_xvfb = std::make_unique<testsupport::XServer>();
     ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
     m_display = ":" + std::to_string(m_xvfb->Number());
@@ -170,15 +167,8 @@ protected:
 
   std::unique_ptr<testsupport::ChildProcess> StartProgram()
   {
-    const std::string home = (m_work / "home").string();
-    return std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{(m_work / "bin" / "Velmora").string()},
-        std::vector<std::string>{"DISPLAY=" + m_display, "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1024x768",
-                                 "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                                 "XDG_DATA_HOME=" + home + "/.local/share", "TMPDIR=" + (m_work / "tmp").string(),
-                                 "XDG_RUNTIME_DIR=" + (m_work / "run").string(),
-                                 "VELMORA_SESSION=xvfb-surface-" + std::to_string(::getpid()),
-                                 "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()});
+    return std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{m_folder.Program().string()},
+                                                       m_folder.Environment(m_display));
   }
   std::string XDo(const std::string& args)
   {
@@ -197,12 +187,7 @@ protected:
         120s, kPause);
     return window;
   }
-  void Keys(const std::string& keys)
-  {
-    XDo("windowfocus --sync " + m_window);
-    XDo("mousemove --sync --window " + m_window + " 5 5");
-    XDo("key --delay 120 " + keys);
-  }
+  void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
   // The screen once `shown` holds and two grabs a pause apart are the same; empty at the time-out.
   template <class Shown>
   xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = 60s)
@@ -237,8 +222,12 @@ protected:
   void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path)
   {
     const xgrab::Picture before = Settled();
-    Keys(menuKey);
-    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }).width, 0)
+    ASSERT_TRUE(xvfbprogram::PressUntil(
+        [&] { Keys(menuKey); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
+                     .width > 0;
+        }))
         << menuKey << " did not open";
     Keys(walk);
     const xgrab::Picture menu = Settled();
@@ -267,6 +256,7 @@ protected:
     }
   }
 
+  xvfbprogram::ProgramFolder m_folder;
   fs::path m_work;
   std::unique_ptr<testsupport::XServer> m_xvfb;
   std::string m_display;

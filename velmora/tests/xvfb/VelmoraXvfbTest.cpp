@@ -11,6 +11,8 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/PressUntil.h"
+#include "velmora/tests/xvfb/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -183,15 +185,10 @@ protected:
       GTEST_SKIP() << "xdotool is not installed";
     if (!xgrab::Available())
       GTEST_SKIP() << "built without the X library";
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    m_work = fs::path(VELMORA_XVFB_OUTPUT_DIR) / ("run-" + name);
-    fs::remove_all(m_work);
-    for (const char* sub : {"bin", "home", "tmp", "run"})
-      fs::create_directories(m_work / sub);
-    fs::permissions(m_work / "run", fs::perms::owner_all, fs::perm_options::replace);
     // The program runs from a folder of its own: its log and crash reports go beside it.
-    m_program = m_work / "bin" / "Velmora";
-    fs::copy_file(VELMORA_PROGRAM, m_program);
+    ASSERT_TRUE(m_folder.Make(VELMORA_PROGRAM)) << "no folder for the runs";
+    m_work = m_folder.Root();
+    m_program = m_folder.Program();
     m_xvfb = std::make_unique<testsupport::XServer>();
     ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
     m_display = m_xvfb->Number();
@@ -211,16 +208,8 @@ protected:
   {
     std::vector<std::string> argv{m_program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return std::make_unique<Child>(
-        argv, std::vector<std::string>{"DISPLAY=" + Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1024x768",
-                                       "HOME=" + (m_work / "home").string(),
-                                       "XDG_CONFIG_HOME=" + (m_work / "home" / ".config").string(),
-                                       "XDG_DATA_HOME=" + (m_work / "home" / ".local" / "share").string(),
-                                       "TMPDIR=" + (m_work / "tmp").string(),
-                                       "XDG_RUNTIME_DIR=" + (m_work / "run").string(),
-                                       // The single-instance objects of this run only.
-                                       "VELMORA_SESSION=xvfb-" + std::to_string(::getpid()),
-                                       "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()});
+    // Every start in one test shares the test's session: a second copy finds the first.
+    return std::make_unique<Child>(argv, m_folder.Environment(Display()));
   }
   std::string Display() const
   {
@@ -257,12 +246,7 @@ protected:
   }
   // Focuses a window of the program and types keys into it; what they do is waited for by the
   // caller, on the screen.
-  void Keys(const std::string& window, const std::string& keys)
-  {
-    XDo("windowfocus --sync " + window);
-    XDo("mousemove --sync --window " + window + " 5 5");
-    XDo("key --delay 120 " + keys);
-  }
+  void Keys(const std::string& window, const std::string& keys) { m_xvfb->KeysInto(window, keys); }
   // The program's screen once `shown` holds for it and it stopped changing (two grabs a pause
   // apart are the same); an empty picture when that did not happen within `timeout`.
   template <class Shown>
@@ -286,9 +270,13 @@ protected:
   bool MenuCommand(const std::string& window, const std::string& menuKey, const std::string& itemKey)
   {
     const xgrab::Picture before = ScreenOnce([](const xgrab::Picture&) { return true; });
-    Keys(window, menuKey);
-    const xgrab::Picture open = ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; });
-    if (open.width == 0)
+    const bool open = xvfbprogram::PressUntil(
+        [&] { Keys(window, menuKey); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
+                     .width > 0;
+        });
+    if (!open)
       return false;
     Keys(window, itemKey);
     return true;
@@ -390,6 +378,7 @@ protected:
   static constexpr std::chrono::milliseconds kGrabPause{250};
 
   int m_display = -1;
+  xvfbprogram::ProgramFolder m_folder;
   fs::path m_work;
   fs::path m_program;
   std::unique_ptr<testsupport::XServer> m_xvfb;

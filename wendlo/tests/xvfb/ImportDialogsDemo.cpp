@@ -42,7 +42,9 @@ std::string Utf8(const CString& text)
   return platform::ToUtf8(text);
 }
 
-// Reports the boxes of a dialog that is up and of its controls, then that its stage began.
+// Reports the boxes of a dialog that is up and of its controls, then that its stage began. Said
+// at the dialog's first watch tick: the dialog is shown and its loop takes input, so a click
+// that follows the report is not sent before the dialog can take it.
 void Announce(HWND dialog, const std::string& stage,
               std::initializer_list<std::pair<const char*, int>> controls)
 {
@@ -126,7 +128,6 @@ protected:
       items += (i ? "|" : "") + Utf8(entry);
     }
     std::cout << m_watch.Stage() << ".items=" << items << "\n";
-    Announce(m_hWnd, m_watch.Stage(), {{"combo", IDC_XSECT_LAYER_COMBO}, {"ok", IDOK}});
     demo::StartWatching(*this, m_giveUp);
     return TRUE;
   }
@@ -134,6 +135,10 @@ protected:
   {
     if (demo::GaveUp(*this, id))
       return;
+    if (!m_announced) {
+      m_announced = true;
+      Announce(m_hWnd, m_watch.Stage(), {{"combo", IDC_XSECT_LAYER_COMBO}, {"ok", IDOK}});
+    }
     if (!m_listReported && m_combo.GetDroppedState()) {
       m_listReported = true;
       CRect list;
@@ -154,6 +159,7 @@ protected:
 private:
   Watcher m_watch;
   UINT m_giveUp;
+  bool m_announced = false;
   bool m_listReported = false;
 };
 
@@ -174,12 +180,6 @@ protected:
   {
     CPointFileImportNewNameDlg::OnInitDialog();
     CenterWindow();
-    Announce(m_hWnd, m_watch.Stage(),
-             {{"ok", IDC_NEW_NAME_OK},
-              {"cancel", IDC_NEW_NAME_CANCEL},
-              {"okall", IDC_NEW_NAME_OK_ALL},
-              {"skip", IDC_NEW_NAME_SKIP},
-              {"edit", m_bNameMode ? IDC_NEW_NAME_TEXT : IDC_NEW_NAME_NUMBER}});
     demo::StartWatching(*this, m_giveUp);
     return TRUE;
   }
@@ -187,6 +187,15 @@ protected:
   {
     if (demo::GaveUp(*this, id))
       return;
+    if (!m_announced) {
+      m_announced = true;
+      Announce(m_hWnd, m_watch.Stage(),
+               {{"ok", IDC_NEW_NAME_OK},
+                {"cancel", IDC_NEW_NAME_CANCEL},
+                {"okall", IDC_NEW_NAME_OK_ALL},
+                {"skip", IDC_NEW_NAME_SKIP},
+                {"edit", m_bNameMode ? IDC_NEW_NAME_TEXT : IDC_NEW_NAME_NUMBER}});
+    }
     m_watch.Look(m_hWnd);
   }
   DECLARE_MESSAGE_MAP()
@@ -194,6 +203,7 @@ protected:
 private:
   Watcher m_watch;
   UINT m_giveUp;
+  bool m_announced = false;
 };
 
 BEGIN_MESSAGE_MAP(CNewNameDemoDlg, CPointFileImportNewNameDlg)

@@ -7,7 +7,8 @@
 // screen pixels:
 //   display=<back end>  combo=<box>  list=<box>  formats=<names, sorted, comma-separated>
 //   items=<combo count>,<list count>  (after the pickers were filled 50 times more)
-//   shot=<path>                       (the screen was saved; the dialog stays up a while)
+//   shot=<path>                       (the screen was saved; the dialog stays up until the file
+//                                      "<screen.png>.release" appears or the give-up time)
 //   end=<DoModal result>
 // The program exits 0 when the screen was saved.
 #include "pemrin/GenericDlg.h"

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,14 +23,8 @@ protected:
   {
     if (const std::string missing = MissingTools(false); !missing.empty())
       GTEST_SKIP() << missing;
-    m_folder = fs::path(DIALOGDEMO_OUTPUT_DIR) / ("pickers-data-" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override
-  {
-    std::error_code ignored;
-    fs::remove_all(m_folder, ignored);
+    ASSERT_TRUE(m_data.Made()) << "no data folder";
+    m_folder = m_data.Path();
   }
   void Format(const std::string& file, const wchar_t* name)
   {
@@ -47,7 +40,8 @@ protected:
   std::map<std::string, std::string> Run(const XServer& x, const char* stem, xgrab::Picture& saved,
                                          Shown shown, bool& seen)
   {
-    Demo demo(x, WENDLO_PICKERSDEMO_PROGRAM, stem, {m_folder.string(), "8000"});
+    // The demo holds its dialog up until released (at most a minute).
+    Demo demo(x, WENDLO_PICKERSDEMO_PROGRAM, stem, {m_folder.string(), "60000"});
     EXPECT_TRUE(demo.Started());
     auto report = WaitForReport(demo.out, "shot", 30s);
     if (report.count("list")) {
@@ -58,8 +52,9 @@ protected:
             const xgrab::Picture window = xgrab::GrabNamedWindow(x.Display(), "Velmora");
             return window.width >= list.right && shown(DarkPixels(window, inner));
           },
-          7s);
+          30s);
     }
+    demo.Release();
     if (report.count("shot"))
       saved = LoadPng(demo.shot);
     EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
@@ -71,6 +66,7 @@ protected:
     return Box{list.left + 4, list.top + 4, list.right - 20, list.bottom - 4};
   }
 
+  testsupport::TempFolder m_data{"wendlo-pickers-data"};
   fs::path m_folder;
 };
 

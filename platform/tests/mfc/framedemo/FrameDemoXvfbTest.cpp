@@ -1,6 +1,7 @@
 // Runs the frame demonstration program on a private X server (Xvfb) with the SDL2 display,
 // clicks and types into its dialog and chooses a menu command through the X server, and
 // checks what the program received and the screenshot it saved.
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
@@ -45,19 +46,19 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
     GTEST_SKIP() << "Xvfb is not installed";
   if (!testsupport::XServer::XDoInstalled())
     GTEST_SKIP() << "xdotool is not installed";
-  const fs::path work = fs::path(FRAMEDEMO_OUTPUT_DIR) / "xvfb-run";
-  fs::remove_all(work);
-  fs::create_directories(work);
-  const fs::path out = work / "received.txt", shot = fs::path(FRAMEDEMO_OUTPUT_DIR) / "framedemo-screen.png";
-  fs::remove(shot);
+  testsupport::TempFolder folder("velmora-framedemo", testsupport::TempFolder::OnFailure::Keep);
+  ASSERT_TRUE(folder.Made()) << "no folder for the run";
+  const fs::path& work = folder.Path();
+  const fs::path out = work / "received.txt", shot = work / "framedemo-screen.png";
 
   testsupport::XServer xvfb;
   ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
 
   ChildProcess demo({FRAMEDEMO_PROGRAM},
-             {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
-              "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string(),
-              "VELMORA_DEMO_SHOT=" + shot.string()});
+                    {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
+                     "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string(),
+                     "VELMORA_DEMO_SHOT=" + shot.string(), "TMPDIR=" + work.string(),
+                     "VELMORA_SESSION=framedemo-" + folder.Tag()});
   ASSERT_TRUE(demo.Started());
   const std::string ready = WaitForLine(out, "ready", 30s);
   ASSERT_FALSE(ready.empty()) << ReadAll(out);
@@ -119,15 +120,16 @@ TEST(FrameDemoOnX, AnUncoveredScreenIsShownAgainAndTakesTheKeyboardBack)
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   if (!xgrab::Available())
     GTEST_SKIP() << "built without the X library";
-  const fs::path work = fs::path(FRAMEDEMO_OUTPUT_DIR) / "xvfb-cover";
-  fs::remove_all(work);
-  fs::create_directories(work);
+  testsupport::TempFolder folder("velmora-framedemo", testsupport::TempFolder::OnFailure::Keep);
+  ASSERT_TRUE(folder.Made()) << "no folder for the run";
+  const fs::path& work = folder.Path();
   const fs::path out = work / "received.txt";
   testsupport::XServer xvfb;
   ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
   ChildProcess demo({FRAMEDEMO_PROGRAM},
                     {"DISPLAY=" + xvfb.Display(), "VELMORA_DISPLAY=sdl", "VELMORA_SCREEN=1280x800",
-                     "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string()});
+                     "VELMORA_DEMO_OUT=" + out.string(), "VELMORA_DEMO_DIR=" + (work / "docs").string(),
+                     "TMPDIR=" + work.string(), "VELMORA_SESSION=framedemo-" + folder.Tag()});
   ASSERT_TRUE(demo.Started());
   const std::string ready = WaitForLine(out, "ready", 30s);
   ASSERT_FALSE(ready.empty()) << ReadAll(out);
