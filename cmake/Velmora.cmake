@@ -270,11 +270,16 @@ endfunction()
 # Registers one CTest entry that runs through scripts/run-test: the entry gets a temporary folder
 # (TMPDIR) and a session (VELMORA_SESSION) of its own, removed when it ends, so entries share no
 # files, named objects or sockets and a test program can run twice at once. The time limit is
-# the entry's own (default 120 s, about five times what the entry takes on two cores).
+# the entry's own (default 120 s, about five times what the entry takes on two cores; five times
+# that again in the sanitizer builds).
 function(velmora_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "ENVIRONMENT;PROPERTIES;COMMAND" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
+  endif()
+  # The sanitizers run a program several times slower; their builds give each entry that much more.
+  if(VELMORA_SANITIZE OR VELMORA_TSAN OR VELMORA_FUZZ)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 5")
   endif()
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test ${name} ${A_COMMAND})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
