@@ -149,7 +149,7 @@ CKorvelmMC::~CKorvelmMC()
 
 CCommsAbstractionLayer* CKorvelmMC::SwapTransport(CCommsAbstractionLayer* next)
 {
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   CCommsAbstractionLayer* previous = m_pComms;
   m_pComms = next;
   return previous;
@@ -422,7 +422,7 @@ bool CKorvelmMC::GetStationCoords()
 bool CKorvelmMC::CheckRadioVersion()
 {
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   if (!WriteMainLocked("@BCL\r\n"))
     return false;
   std::string line;
@@ -555,7 +555,7 @@ bool CKorvelmMC::OpenSensorComms(bool)
     comms.StopBits = 0;
     m_comms = comms;
     bool replaced = false;
-    std::lock_guard<std::mutex> port(m_commsLock);
+    PortHold port(*this);
     CCommsAbstractionLayer::ChangeCommsObject(comms, &m_pComms, replaced);
   }
   bool wrapped = false;
