@@ -449,7 +449,7 @@ protected:
   std::atomic<bool> m_bArmed{false};
   std::atomic<bool> m_bReadEnded{false};
   std::atomic<int> m_nProgress{0};
-  CTurnLock m_readLock;  // the read side of the main port
+  CTurnLock m_readLock; // the read side of the main port
   std::mutex m_commsLock; // the write side of the main port
   std::recursive_mutex m_requestLock;
   mutable std::mutex m_replyLock;
