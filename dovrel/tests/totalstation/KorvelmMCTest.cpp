@@ -257,6 +257,23 @@ TEST(KorvelmMCConnection, NoRadioAtAnyRateLeavesTheSensorClosed)
   EXPECT_TRUE(rig.peer.ModemHeard().empty());
 }
 
+TEST(KorvelmMCConnection, ARadioThatRefusesEveryChannelEndsTheConnectClosedWithoutWaitingForItself)
+{
+  // The station closes itself on the connect thread once its last channel try was refused; that
+  // close must not wait for the thread it runs on.
+  McRig rig(38400);
+  rig.peer.RefuseModem("@REG02:");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(rig.Connect());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(rig.station->Connecting());
+  EXPECT_EQ(rig.station->GetCommsState(), COMMS_DISCONNECTED);
+  ASSERT_NE(rig.station->Comms(), nullptr);
+  EXPECT_FALSE(rig.station->Comms()->CommsIsOpen());
+  EXPECT_EQ(Count(rig.peer.ModemHeard(), "@REG02:06H"), 10u);
+  EXPECT_TRUE(rig.peer.InstrumentHeard().empty());
+}
+
 TEST(KorvelmMCTracking, TheFirstFullRecordLocksAndGivesAPosition)
 {
   McRig rig(38400);
