@@ -875,7 +875,7 @@ bool CHalvexExtLinkTS::QueryVersion()
 
 bool CHalvexExtLinkTS::ReopenMainPort(int port)
 {
-  COMMTIMEOUTS timeOuts{0, 5, 100, 0, 0};
+  COMMTIMEOUTS timeOuts{0, 5, m_linkWaits.ReadChunk, 0, 0};
   PortHold hold(*this);
   if (!m_pComms)
     return false;
@@ -927,7 +927,7 @@ bool CHalvexExtLinkTS::EstablishSerialConnection()
     return true;
   if (!m_pComms)
     return false;
-  COMMTIMEOUTS timeOuts{0, 5, 100, 0, 0};
+  COMMTIMEOUTS timeOuts{0, 5, m_linkWaits.ReadChunk, 0, 0};
   m_pComms->SetCommTimeOuts(timeOuts);
   bool opened = false;
   int wraps = 0;

@@ -31,7 +31,10 @@ struct ReconnectRig {
     }
     file.CreateRecord(record);
     station = std::make_unique<Exposed<CHalvexTS>>(CString(L"TS1"), file, nullptr);
-    station->SetWaits(FastWaits());
+    // The read thread's read waits a tenth of the system's time: a close waits for no more.
+    StationWaits waits = FastWaits();
+    waits.ReadTimeout = 10;
+    station->SetWaits(waits);
     station->SetStationClock(&clock);
   }
   ~ReconnectRig()
