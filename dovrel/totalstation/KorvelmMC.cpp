@@ -9,6 +9,7 @@
 #include "dovrel/totalstation/KorvelmDiagnosticsDlg.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemrin/SensorMountPoint.h"
+#include "platform/net/Serial.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemvis/TSElevationControlButton.h"
@@ -170,7 +171,17 @@ CCommsAbstractionLayer* CKorvelmMC::MakeRadioTransport(std::initializer_list<uns
     comms.BaudRate[i++] = static_cast<DWORD>(rate);
   CCommsAbstractionLayer* transport = nullptr;
   CCommsAbstractionLayer::CreateCommsObject(comms, &transport);
+  ApplyRadioReadTimeOuts(transport);
   return transport;
+}
+
+void CKorvelmMC::ApplyRadioReadTimeOuts(CCommsAbstractionLayer* transport) const
+{
+  const DWORD read = m_mcWaits.RadioRead;
+  if (!transport || read == 0)
+    return;
+  const COMMTIMEOUTS timeOuts{read, read, read, 2, 5};
+  transport->SetCommTimeOuts(timeOuts);
 }
 
 // --- Machine file ---
@@ -558,6 +569,7 @@ bool CKorvelmMC::OpenSensorComms(bool)
     PortHold port(*this);
     CCommsAbstractionLayer::ChangeCommsObject(comms, &m_pComms, replaced);
   }
+  ApplyRadioReadTimeOuts(Comms());
   bool wrapped = false;
   if (!Comms() || !Comms()->CycleComms(wrapped, true))
     return false;

@@ -47,6 +47,11 @@ struct McRig {
     station = std::make_unique<McStation>(CString(L"TS1"), file, nullptr);
     station->SetWaits(FastWaits());
     station->SetStationClock(&clock);
+    // The radio's port reads in steps of 5 ms: an unanswered probe at a wrong rate costs
+    // milliseconds, not the port's tenth of a second.
+    KorvelmMCWaits waits;
+    waits.RadioRead = 5;
+    station->SetKorvelmWaits(waits);
     // The instrument's set-up and its answer to the start of tracking, unless a test says
     // otherwise: a station at (1000, 2000, 100) with no instrument height, a 10 m record due north.
     peer.SetAnswer("C50", "Q000");
