@@ -15,9 +15,9 @@
 // CloseComms waits for the connect thread without a time-out; it first raises the closing flag,
 // which every connect sequence checks (ConnectAborted) together with the cancel flag, so the wait
 // ends as soon as the sequence reaches its next check. A derived close says whether it waits
-// (CloseSensorComms); a close on the connect thread itself never waits, whatever it says. The connect thread runs the derived
-// class's OpenSensorComms, so a derived class closes (CloseComms) in its own destructor; the base
-// destructor then only reaps a thread that already ended.
+// (CloseSensorComms); a close on the connect thread itself never waits, whatever it says. The
+// connect thread runs the derived class's OpenSensorComms, so a derived class closes (CloseComms)
+// in its own destructor; the base destructor then only reaps a thread that already ended.
 #pragma once
 
 #include "dovrel/implement/PathCalc.h"
