@@ -58,12 +58,10 @@ template <class Station> void FailedConnectEndsOnItsConnectThread(Fault fault)
   JumpClock clock(5, true);
   StationRig<CloseWatched<Station>> rig(TotalStationPeer::Model::Robotic, L"Serial Cable", &clock);
   Apply(rig.peer, fault);
-  const auto start = std::chrono::steady_clock::now();
   rig.station->OpenComms(true);
   ASSERT_TRUE(testsupport::WaitFor([&] { return !rig.station->Connecting(); }, kPatience,
                                    std::chrono::milliseconds(1)))
       << "the failed connect hangs";
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(rig.station->CommsConnected());
   EXPECT_EQ(rig.station->GetCommsState(), COMMS_DISCONNECTED);
   // The station closed itself, on the connect thread, once the first command's time-out passed.

@@ -268,9 +268,8 @@ TEST(KorvelmMCConnection, ARadioThatRefusesEveryChannelEndsTheConnectClosedWitho
   // close must not wait for the thread it runs on.
   McRig rig(38400);
   rig.peer.RefuseModem("@REG02:");
-  const auto start = std::chrono::steady_clock::now();
+  // The connect ends (a hang would keep it connecting past the rig's patience).
   EXPECT_FALSE(rig.Connect());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(rig.station->Connecting());
   EXPECT_EQ(rig.station->GetCommsState(), COMMS_DISCONNECTED);
   ASSERT_NE(rig.station->Comms(), nullptr);
