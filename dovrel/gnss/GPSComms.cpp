@@ -516,13 +516,11 @@ bool CGPS::CloseComms()
   }
   const bool cancelled = m_bUserCancelled.exchange(true);
   ::SetEvent(m_hPauseEvent);
-  m_bWaitForConnectThread.store(wasConnected);
-  const bool result = CPositionSensor::CloseComms();
+  // Only a connected receiver's close waits for the connect thread: a close while connecting
+  // may run on that thread itself.
+  const bool result = CPositionSensor::CloseSensorComms(wasConnected);
   JoinReadThread(m_waits.CloseJoin);
   SetGPSCommsState(COMMS_DISCONNECTED);
-  if (!m_bWaitForConnectThread.load() && wasConnected)
-    WaitForConnectThread();
-  m_bWaitForConnectThread.store(true);
   ::ResetEvent(m_hPauseEvent);
   m_bUserCancelled.store(cancelled);
   if (m_pAuxiliaryGPS && m_bIsSlave)

@@ -60,7 +60,6 @@ void CPositionSensor::Setup()
   m_nMountPosition = 5;
   m_dPositionPrecision = 0.01;
   m_dAttitudeHeading = m_dAttitudePitch = m_dAttitudeRoll = GEO_UNSET;
-  m_bWaitForConnectThread.store(true);
   for (auto& window : m_hAttachedWindows)
     window.store(nullptr);
 }
@@ -117,9 +116,20 @@ CWinThread* CPositionSensor::BeginConnectThread()
   return AfxBeginThread(&CPositionSensor::ConnectProc, this, priority, 0, CREATE_SUSPENDED);
 }
 
+namespace {
+
+// The sensor whose connect sequence runs on this thread: a close it makes must not wait for it.
+thread_local const CPositionSensor* tl_connecting = nullptr;
+
+} // namespace
+
 UINT CPositionSensor::ConnectProc(void* param)
 {
   auto* sensor = static_cast<CPositionSensor*>(param);
+  struct ConnectingScope {
+    explicit ConnectingScope(const CPositionSensor* s) { tl_connecting = s; }
+    ~ConnectingScope() { tl_connecting = nullptr; }
+  } scope(sensor);
   sensor->OpenSensorComms(sensor->m_bOpenFlag);
   sensor->m_bConnecting.store(false);
   return 0;
@@ -140,9 +150,15 @@ bool CPositionSensor::OpenSensorComms(bool)
 
 void CPositionSensor::SetupCommsLogin(CString) {}
 
+bool CPositionSensor::OnConnectThread() const
+{
+  return tl_connecting == this;
+}
+
 bool CPositionSensor::WaitForConnectThread()
 {
-  if (m_pConnectThread) {
+  // A thread never waits for itself: it would wait for ever.
+  if (m_pConnectThread && !OnConnectThread()) {
     DWORD code = 0;
     if (::GetExitCodeThread(m_pConnectThread->m_hThread, &code) && code == STILL_ACTIVE)
       ::WaitForSingleObject(m_pConnectThread->m_hThread, INFINITE);
@@ -153,7 +169,7 @@ bool CPositionSensor::WaitForConnectThread()
 void CPositionSensor::CloseTransportAndThread()
 {
   CSingleLock lock(&m_csOpen, TRUE);
-  if (!m_pConnectThread)
+  if (!m_pConnectThread || OnConnectThread())
     return;
   m_bClosing.store(true);
   if (m_pComms)
@@ -166,10 +182,15 @@ void CPositionSensor::CloseTransportAndThread()
 
 bool CPositionSensor::CloseComms()
 {
+  return CloseSensorComms(true);
+}
+
+bool CPositionSensor::CloseSensorComms(bool waitForConnectThread)
+{
   // The connect sequence sees the closing flag before the transport goes, and stops.
   m_bClosing.store(true);
   const bool result = m_pComms ? m_pComms->CommsClose() : false;
-  if (m_bWaitForConnectThread.load()) {
+  if (waitForConnectThread && !OnConnectThread()) {
     CSingleLock lock(&m_csOpen, TRUE);
     if (m_pConnectThread) {
       WaitForConnectThread();

@@ -14,9 +14,10 @@
 //
 // CloseComms waits for the connect thread without a time-out; it first raises the closing flag,
 // which every connect sequence checks (ConnectAborted) together with the cancel flag, so the wait
-// ends as soon as the sequence reaches its next check. The connect thread runs the derived
-// class's OpenSensorComms, so a derived class closes (CloseComms) in its own destructor; the base
-// destructor then only reaps a thread that already ended.
+// ends as soon as the sequence reaches its next check. A derived close says whether it waits
+// (CloseSensorComms); a close on the connect thread itself never waits, whatever it says. The
+// connect thread runs the derived class's OpenSensorComms, so a derived class closes (CloseComms)
+// in its own destructor; the base destructor then only reaps a thread that already ended.
 #pragma once
 
 #include "dovrel/implement/PathCalc.h"
@@ -304,7 +305,7 @@ public:
 
   // --- Non-virtual ---
   bool UserCancelled() const { return m_bUserCancelled.load(); }
-  // Waits for a running connect thread; always true.
+  // Waits for a running connect thread (not when called on it); always true.
   bool WaitForConnectThread();
   CCommsAbstractionLayer* Comms() const { return m_pComms; }
   ULONGLONG GetPositionJavaTime() const { return m_nPositionJavaTime.load(); }
@@ -369,6 +370,11 @@ protected:
   // Starts the connect thread suspended; null when it cannot be made.
   virtual CWinThread* BeginConnectThread();
 
+  // The body of CloseComms: closes the transport and marks the sensor disconnected, waiting for
+  // (and reaping) the connect thread only when asked and when not called on that thread.
+  bool CloseSensorComms(bool waitForConnectThread);
+  // True on this sensor's connect thread, while it runs OpenSensorComms.
+  bool OnConnectThread() const;
   // Writes the comms state under m_csData.
   void SetCommsState(CommsState state);
   // True once the user cancelled or CloseComms is closing: a connect sequence stops here.
@@ -387,7 +393,6 @@ protected:
   std::atomic<bool> m_bFastPositioning{false};
   std::atomic<bool> m_bNoChangeEvent{false};
   std::atomic<bool> m_bUserCancelled{false};
-  std::atomic<bool> m_bWaitForConnectThread{true};
   CWinThread* m_pConnectThread = nullptr; // under m_csOpen
   std::atomic<HWND> m_hAttachedWindows[kMaxAttachedWindows];
   CGeoSurfaceIterator m_itElevation;

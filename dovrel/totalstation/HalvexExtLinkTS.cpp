@@ -246,7 +246,7 @@ bool CHalvexExtLinkTS::ReadUntilLF(std::string& out, size_t capacity, bool skipF
 bool CHalvexExtLinkTS::SendRadioCommand(const std::string& command, std::string* answer, bool readAnswer)
 {
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
-  std::unique_lock<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   const bool rc = IsRCRadioLink();
   std::string sent = command;
   bool dataExpected = true;
@@ -722,7 +722,7 @@ bool CHalvexExtLinkTS::SetRadioChannel(int channel)
     return true;
   if (!Contains(answer, "P0"))
     return false;
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   if (!WriteMainLocked(extlink::ChannelHighCommand(channel)))
     return false;
   std::string high;
@@ -755,7 +755,7 @@ bool CHalvexExtLinkTS::GetRadioVersionInfo(wchar_t* text, int size)
 bool CHalvexExtLinkTS::CheckRadioVersion()
 {
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   if (!WriteMainLocked("@VER\r\n"))
     return false;
   for (int i = 0; i < 10; ++i) {
@@ -798,7 +798,7 @@ int CHalvexExtLinkTS::GetRadioTestOutput(wchar_t* text, int size)
 {
   if (!text || size <= 1)
     return 0;
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   if (!m_pComms || !m_pComms->CommsIsOpen())
     return 0;
   // One read of what came within the read time-out, however much the buffer could hold.
@@ -838,7 +838,7 @@ bool CHalvexExtLinkTS::ResetRadio(bool)
 
 bool CHalvexExtLinkTS::RawExchange(const std::string& command, std::string& answer)
 {
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   answer.clear();
   return WriteMainLocked(command) && ReadUntilLF(answer, kRadioBuffer, false) && !answer.empty();
 }
@@ -849,7 +849,7 @@ bool CHalvexExtLinkTS::DisconnectFromRadio()
 {
   const CString link = PortString();
   {
-    std::lock_guard<std::mutex> port(m_commsLock);
+    PortHold port(*this);
     if (m_pComms)
       m_pComms->CommsClose();
   }
@@ -875,8 +875,8 @@ bool CHalvexExtLinkTS::QueryVersion()
 
 bool CHalvexExtLinkTS::ReopenMainPort(int port)
 {
-  COMMTIMEOUTS timeOuts{0, 5, 100, 0, 0};
-  std::lock_guard<std::mutex> hold(m_commsLock);
+  COMMTIMEOUTS timeOuts{0, 5, m_linkWaits.ReadChunk, 0, 0};
+  PortHold hold(*this);
   if (!m_pComms)
     return false;
   XMLComms comms = m_pComms->GetParameters();
@@ -908,7 +908,7 @@ bool CHalvexExtLinkTS::ConnectToRadio(wchar_t* const, unsigned long, bool retry)
   if (m_pReadThread || m_pEventThread)
     CTotalStation::CloseComms();
   {
-    std::lock_guard<std::mutex> port(m_commsLock);
+    PortHold port(*this);
     if (m_pComms)
       m_pComms->CommsClose();
   }
@@ -927,14 +927,14 @@ bool CHalvexExtLinkTS::EstablishSerialConnection()
     return true;
   if (!m_pComms)
     return false;
-  COMMTIMEOUTS timeOuts{0, 5, 100, 0, 0};
+  COMMTIMEOUTS timeOuts{0, 5, m_linkWaits.ReadChunk, 0, 0};
   m_pComms->SetCommTimeOuts(timeOuts);
   bool opened = false;
   int wraps = 0;
   for (bool first = true; wraps < 5; first = false) {
     bool wrapped = false;
     {
-      std::lock_guard<std::mutex> port(m_commsLock);
+      PortHold port(*this);
       opened = m_pComms->CycleComms(wrapped, first);
     }
     if (wrapped)
@@ -984,7 +984,7 @@ bool CHalvexExtLinkTS::RepeatedRadioQuery(const std::string& command, bool purge
   const DWORD start = clock.TickCount();
   for (bool first = true;; first = false) {
     if (!first && purge) {
-      std::lock_guard<std::mutex> port(m_commsLock);
+      PortHold port(*this);
       if (m_pComms)
         m_pComms->PurgeRX();
     }

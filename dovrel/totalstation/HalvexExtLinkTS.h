@@ -42,7 +42,7 @@ struct ExtLinkWaits {
   DWORD ModemSettle = 100;   // after a setting on a modem link
   DWORD RegisterSettle = 400; // after "@REG02:"
   DWORD VersionSettle = 100; // after "@VER" and after 'K' commands
-  DWORD ReadChunk = 100;     // time-out of one answer chunk
+  DWORD ReadChunk = 100;     // time-out of one answer chunk (the port's read constant on a radio link)
   DWORD MeasurePause = 500;  // before "C12"
   DWORD ExternalPause = 1500; // further wait before "C12" on the serial external link
   DWORD ReflectorlessPause = 500;

@@ -9,6 +9,7 @@
 #include "dovrel/totalstation/KorvelmDiagnosticsDlg.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemrin/SensorMountPoint.h"
+#include "platform/net/Serial.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemvis/TSElevationControlButton.h"
@@ -149,7 +150,7 @@ CKorvelmMC::~CKorvelmMC()
 
 CCommsAbstractionLayer* CKorvelmMC::SwapTransport(CCommsAbstractionLayer* next)
 {
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   CCommsAbstractionLayer* previous = m_pComms;
   m_pComms = next;
   return previous;
@@ -170,7 +171,17 @@ CCommsAbstractionLayer* CKorvelmMC::MakeRadioTransport(std::initializer_list<uns
     comms.BaudRate[i++] = static_cast<DWORD>(rate);
   CCommsAbstractionLayer* transport = nullptr;
   CCommsAbstractionLayer::CreateCommsObject(comms, &transport);
+  ApplyRadioReadTimeOuts(transport);
   return transport;
+}
+
+void CKorvelmMC::ApplyRadioReadTimeOuts(CCommsAbstractionLayer* transport) const
+{
+  const DWORD read = m_mcWaits.RadioRead;
+  if (!transport || read == 0)
+    return;
+  const COMMTIMEOUTS timeOuts{read, read, read, 2, 5};
+  transport->SetCommTimeOuts(timeOuts);
 }
 
 // --- Machine file ---
@@ -422,7 +433,7 @@ bool CKorvelmMC::GetStationCoords()
 bool CKorvelmMC::CheckRadioVersion()
 {
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
-  std::lock_guard<std::mutex> port(m_commsLock);
+  PortHold port(*this);
   if (!WriteMainLocked("@BCL\r\n"))
     return false;
   std::string line;
@@ -555,9 +566,10 @@ bool CKorvelmMC::OpenSensorComms(bool)
     comms.StopBits = 0;
     m_comms = comms;
     bool replaced = false;
-    std::lock_guard<std::mutex> port(m_commsLock);
+    PortHold port(*this);
     CCommsAbstractionLayer::ChangeCommsObject(comms, &m_pComms, replaced);
   }
+  ApplyRadioReadTimeOuts(Comms());
   bool wrapped = false;
   if (!Comms() || !Comms()->CycleComms(wrapped, true))
     return false;

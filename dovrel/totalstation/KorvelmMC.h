@@ -49,6 +49,9 @@ struct KorvelmMCWaits {
   DWORD TrackLost = 2500;     // without a full measurement the prism counts as lost
   DWORD Rearm = 3000;         // the least time between two "T34"
   DWORD StopTrackingWait = 3000;
+  // Each read time-out of the radio's port (between bytes, per byte and constant, as in
+  // {10, 10, 10}); 0 keeps the port's own, which differ by platform.
+  DWORD RadioRead = 0;
 };
 
 namespace korvelmmc {
@@ -181,6 +184,8 @@ protected:
 private:
   // Makes a serial radio transport on the radio port with `rates` and makes it the sensor's.
   CCommsAbstractionLayer* MakeRadioTransport(std::initializer_list<unsigned long> rates);
+  // Gives a radio port the read time-outs of the waits, when they name any.
+  void ApplyRadioReadTimeOuts(CCommsAbstractionLayer* transport) const;
   // Swaps the sensor's transport under the main-port lock; returns the previous one.
   CCommsAbstractionLayer* SwapTransport(CCommsAbstractionLayer* next);
   void LostTarget();

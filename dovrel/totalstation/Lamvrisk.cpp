@@ -183,7 +183,9 @@ CLamvrisk::~CLamvrisk() = default;
 
 bool CLamvrisk::CloseComms()
 {
-  return GetCommsState() != COMMS_DISCONNECTED ? CHalvexZinvorel::CloseComms() : true;
+  // A connect sequence that fails closes before the station counts as connected: its port and
+  // read thread go too.
+  return GetCommsState() != COMMS_DISCONNECTED || m_bConnectingNow.load() ? CHalvexZinvorel::CloseComms() : true;
 }
 
 SENSOR_SETPRISMCONSTANT_Error CLamvrisk::SetPrismConstant(double constant, bool remember)

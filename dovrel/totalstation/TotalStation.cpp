@@ -1126,8 +1126,7 @@ bool CTotalStation::OpenTotalStationComms()
     StationClock().Sleep(m_waits.OpenFailurePause);
     if (!Cancelled()) {
       // On the connect thread: the close must not wait for the thread it runs on.
-      m_bWaitForConnectThread.store(false);
-      CPositionSensor::CloseComms();
+      CPositionSensor::CloseSensorComms(false);
     }
   }
   return false;
@@ -1154,10 +1153,9 @@ bool CTotalStation::CloseComms()
     }
     return false;
   }
+  // A close inside the connect sequence (a driver's failed connect) never waits for its own thread.
   const bool busy = GetCommsState() == COMMS_CONNECTED || Connecting();
-  m_bWaitForConnectThread.store(busy && tl_opening != this);
-  const bool result = CPositionSensor::CloseComms();
-  m_bWaitForConnectThread.store(true);
+  const bool result = CPositionSensor::CloseSensorComms(busy && tl_opening != this && !OnConnectThread());
   CWinThread* eventThread = TakeThread(m_pEventThread);
   CWinThread* readThread = TakeThread(m_pReadThread);
   ::SetEvent(m_hStopEvent);

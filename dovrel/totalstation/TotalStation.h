@@ -12,7 +12,11 @@
 // Threads: the UI thread (dialogs, menus, accessors), the sensor's connect thread (opening), the
 // read thread (the link's read loop) and the event thread (EventOccurred, EventTimeout); model
 // classes send commands from any of them. Locks, never nested with one another:
-//   - comms lock: each single transport read and write;
+//   - port locks, the read side then the write side when both are taken: the read thread holds
+//     only the read side while it waits for a byte (a lock granted in turn, so an exchange that
+//     waits for it is next), a command holds only the write side for its write; swapping,
+//     reopening or closing the transport, and an exchange that reads its own answer, hold both
+//     (PortHold);
 //   - request lock: one whole request (command buffer, reply-expected flag, engine), so that
 //     commands of two threads never share the buffers (held across the engine's waits, never
 //     taken by the read thread);
@@ -43,6 +47,7 @@
 #include "dovrel/totalstation/StationClock.h"
 #include "dovrel/totalstation/TotalStationFormats.h"
 #include "dovrel/totalstation/TotalStationTypes.h"
+#include "dovrel/totalstation/TurnLock.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 
 #include <atomic>
@@ -444,7 +449,8 @@ protected:
   std::atomic<bool> m_bArmed{false};
   std::atomic<bool> m_bReadEnded{false};
   std::atomic<int> m_nProgress{0};
-  std::mutex m_commsLock;
+  CTurnLock m_readLock; // the read side of the main port
+  std::mutex m_commsLock; // the write side of the main port
   std::recursive_mutex m_requestLock;
   mutable std::mutex m_replyLock;
 
@@ -545,6 +551,17 @@ protected:
   UINT m_nRadioMenuCommand = 0;
   UINT m_nOtherMenuCommand = 0;
 
+  // Both sides of the main port for as long as it lives, the read side first: the read thread
+  // neither reads from the transport meanwhile nor finds it swapped under it.
+  class PortHold {
+  public:
+    explicit PortHold(CTotalStation& station) : m_read(station.m_readLock), m_write(station.m_commsLock) {}
+
+  private:
+    std::lock_guard<CTurnLock> m_read;
+    std::lock_guard<std::mutex> m_write;
+  };
+
   StationWaits m_waits;
   // The event thread's time-out set by a model class while it runs (0: the waits' own value).
   std::atomic<DWORD> m_dwEventTimeout{0};
@@ -553,6 +570,9 @@ protected:
 private:
   void CreateEvents();
   void ReadLoop();
+  // One byte from the main port, waited for under the read side of the port only; false once
+  // the port is gone or closed.
+  bool ReadMainByte(unsigned char& byte, DWORD& read);
   void EventLoop();
   // Signals a link event while a command is armed.
   void SignalLink(HANDLE event);

@@ -111,13 +111,11 @@ void CTotalStation::ReadLoop()
   const std::string delimiter = Delimiter();
   tsformat::MessageSplitter splitter(delimiter);
   m_bUserCancelled.store(false);
-  for (;;) {
-    CCommsAbstractionLayer* comms = m_pComms;
-    if (!comms || !comms->CommsIsOpen() || Cancelled())
-      break;
+  while (!Cancelled()) {
     if (splitter.Overflowing()) {
-      std::lock_guard<std::mutex> hold(m_commsLock);
-      comms->PurgeTXRX();
+      PortHold hold(*this);
+      if (m_pComms)
+        m_pComms->PurgeTXRX();
       splitter.Reset();
     }
     if (m_bReadingPaused.load()) {
@@ -128,12 +126,13 @@ void CTotalStation::ReadLoop()
     DWORD read = 0;
     if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen()) {
       m_pRCComms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
-    } else {
-      std::lock_guard<std::mutex> hold(m_commsLock);
-      comms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
-    }
-    if (!comms->CommsIsOpen())
+      // The loop lives as long as the main port, whichever port brought the byte.
+      std::lock_guard<CTurnLock> hold(m_readLock);
+      if (!m_pComms || !m_pComms->CommsIsOpen())
+        break;
+    } else if (!ReadMainByte(byte, read)) {
       break;
+    }
     if (read == 0)
       continue;
     m_dwLastReceive.store(StationClock().TickCount());
@@ -143,6 +142,17 @@ void CTotalStation::ReadLoop()
   }
   m_bReadEnded.store(true);
   SignalLink(m_hReadEndedEvent);
+}
+
+bool CTotalStation::ReadMainByte(unsigned char& byte, DWORD& read)
+{
+  // The write side stays free: a command written while this read waits goes out at once.
+  std::lock_guard<CTurnLock> hold(m_readLock);
+  CCommsAbstractionLayer* comms = m_pComms;
+  if (!comms || !comms->CommsIsOpen())
+    return false;
+  comms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
+  return comms->CommsIsOpen();
 }
 
 std::string CTotalStation::LoneReplyEnds() const

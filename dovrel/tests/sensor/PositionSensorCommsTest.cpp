@@ -156,6 +156,26 @@ private:
   testsupport::PtyPeer m_peer;
 };
 
+// A connect sequence that gives up and closes the sensor itself, as a driver does when its
+// device does not answer: the close (which waits for the connect thread when another thread
+// calls it) and a wait for the connect thread, both on that thread.
+class SelfClosingSensor : public TestSensor {
+public:
+  std::atomic<bool> closeReturned{false};
+  std::atomic<bool> waitReturned{false};
+
+protected:
+  bool OpenSensorComms(bool) override
+  {
+    SetCommsState(COMMS_CONNECTING);
+    CloseComms();
+    closeReturned.store(true);
+    WaitForConnectThread();
+    waitReturned.store(true);
+    return false;
+  }
+};
+
 class PositionSensorComms : public ::testing::Test {
 protected:
   RecordingWindows windows_;
@@ -222,6 +242,27 @@ TEST_F(PositionSensorComms, CloseCommsDuringAConnectAttemptReturnsPromptly)
     EXPECT_FALSE(sensor.handshakeDone.load()) << c.what;
     EXPECT_EQ(sensor.GetCommsState(), COMMS_DISCONNECTED) << c.what;
   }
+}
+
+TEST_F(PositionSensorComms, ACloseOnTheConnectThreadNeverWaitsForThatThread)
+{
+  UdpDevice device;
+  SelfClosingSensor sensor;
+  sensor.SetComms(device.Transport());
+  sensor.OpenComms(false);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sensor.closeReturned.load(); }, kPatience))
+      << "the close waits for the thread it runs on";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sensor.waitReturned.load(); }, kPatience))
+      << "the connect thread waits for itself";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !sensor.Connecting(); }, kPatience));
+  EXPECT_EQ(sensor.GetCommsState(), COMMS_DISCONNECTED);
+  EXPECT_FALSE(sensor.Comms()->CommsIsOpen());
+  // Another thread's close still waits for (and reaps) the ended thread, and the sensor opens again.
+  sensor.CloseComms();
+  sensor.closeReturned.store(false);
+  sensor.OpenComms(false);
+  EXPECT_TRUE(
+      testsupport::WaitFor([&] { return sensor.closeReturned.load() && !sensor.Connecting(); }, kPatience));
 }
 
 TEST_F(PositionSensorComms, CancelWhileConnectingStopsBeforeTheTransportOpens)

@@ -28,6 +28,10 @@ struct ExtLinkRig {
     station = std::make_unique<ExtLinkStation>(CString(L"TS1"), file, nullptr);
     station->SetWaits(FastWaits());
     station->SetStationClock(&clock);
+    // An answer shorter than a chunk ends at the port's read constant: milliseconds here.
+    ExtLinkWaits waits;
+    waits.ReadChunk = 20;
+    station->SetExtLinkWaits(waits);
   }
   ~ExtLinkRig()
   {

@@ -47,6 +47,11 @@ struct McRig {
     station = std::make_unique<McStation>(CString(L"TS1"), file, nullptr);
     station->SetWaits(FastWaits());
     station->SetStationClock(&clock);
+    // The radio's port reads in steps of 5 ms: an unanswered probe at a wrong rate costs
+    // milliseconds, not the port's tenth of a second.
+    KorvelmMCWaits waits;
+    waits.RadioRead = 5;
+    station->SetKorvelmWaits(waits);
     // The instrument's set-up and its answer to the start of tracking, unless a test says
     // otherwise: a station at (1000, 2000, 100) with no instrument height, a 10 m record due north.
     peer.SetAnswer("C50", "Q000");
@@ -255,6 +260,22 @@ TEST(KorvelmMCConnection, NoRadioAtAnyRateLeavesTheSensorClosed)
   EXPECT_FALSE(rig.Connect());
   EXPECT_FALSE(rig.station->CommsConnected());
   EXPECT_TRUE(rig.peer.ModemHeard().empty());
+}
+
+TEST(KorvelmMCConnection, ARadioThatRefusesEveryChannelEndsTheConnectClosedWithoutWaitingForItself)
+{
+  // The station closes itself on the connect thread once its last channel try was refused; that
+  // close must not wait for the thread it runs on.
+  McRig rig(38400);
+  rig.peer.RefuseModem("@REG02:");
+  // The connect ends (a hang would keep it connecting past the rig's patience).
+  EXPECT_FALSE(rig.Connect());
+  EXPECT_FALSE(rig.station->Connecting());
+  EXPECT_EQ(rig.station->GetCommsState(), COMMS_DISCONNECTED);
+  ASSERT_NE(rig.station->Comms(), nullptr);
+  EXPECT_FALSE(rig.station->Comms()->CommsIsOpen());
+  EXPECT_EQ(Count(rig.peer.ModemHeard(), "@REG02:06H"), 10u);
+  EXPECT_TRUE(rig.peer.InstrumentHeard().empty());
 }
 
 TEST(KorvelmMCTracking, TheFirstFullRecordLocksAndGivesAPosition)

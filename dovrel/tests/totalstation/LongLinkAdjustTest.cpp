@@ -14,6 +14,10 @@
 #include <chrono>
 #include <memory>
 
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+} // namespace platform::gui
+
 namespace {
 
 // A simulator at `start` (only one at the origin drives itself) on a new document, with a

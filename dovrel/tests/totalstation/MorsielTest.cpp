@@ -100,7 +100,9 @@ TEST(MorsielStation, OnTheHandheldRadioPortOnlyTheRadioRate)
 
 TEST(MorsielStation, WakesTheInstrumentWhenTheRoboticPingFails)
 {
-  MireloRig<CMorsiel> rig;
+  // The unanswered pings' time-outs pass on the test clock.
+  JumpClock clock(5, true);
+  MireloRig<CMorsiel> rig(L"Serial Cable", &clock);
   ASSERT_TRUE(rig.OpenLink());
   // Answered at once: nothing more is sent.
   ASSERT_TRUE(rig.station->PingConnection());

@@ -41,6 +41,10 @@ template <class Clock = RecordingClock> struct RadioRigOf {
     waits.ChannelLimit = 50;
     waits.RadioTestLimit = 400;
     waits.RadioTestPoll = 5;
+    // An answer shorter than a chunk ends at the port's read constant, a test-output read at
+    // its own time-out: milliseconds here.
+    waits.ReadChunk = 20;
+    waits.RadioTestRead = 10;
     station->SetExtLinkWaits(waits);
   }
   ~RadioRigOf()
@@ -205,6 +209,8 @@ TEST(RadioModem, ConnectionTestReadsTheModemsOutput)
     RadioRigOf<JumpClock> rig(ExtLinkPeer::Kind::Modem, L"Serial Modem", c.baud);
     ExtLinkWaits waits;
     waits.RadioTestPoll = 50; // ten polls within the test's 500 ms
+    waits.ReadChunk = 20;
+    waits.RadioTestRead = 10;
     rig.station->SetExtLinkWaits(waits);
     rig.peer.SetTestOutput(c.output);
     // Opened as the radio set-up opens it: without the station's read thread.

@@ -301,7 +301,7 @@ TEST(TotalStationLink, RoboticCommandsHaveTheirOwnTimeOutsOverTheCable)
       {"TTA+0000000+0000000d", false, 20}, // at least 10000 ms for a turn
   };
   for (const Case& c : cases) {
-    JumpClock clock;
+    JumpClock clock(5); // nothing answers: each resend waits five real milliseconds
     StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
     ASSERT_TRUE(rig.station->OpenTotalStationComms());
     rig.peer.SetMute(true);

@@ -73,6 +73,12 @@ public:
   }
   // Sends a tracking record now.
   void SendRecord(const std::string& record) { m_line.Write(Framed(record)); }
+  // The modem refuses ("P1") every command that starts with `prefix`.
+  void RefuseModem(const std::string& prefix)
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_refused.push_back(prefix);
+  }
 
 private:
   void Hear(const std::string& bytes)
@@ -116,6 +122,9 @@ private:
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_modem.push_back(command);
+    for (const std::string& prefix : m_refused)
+      if (command.rfind(prefix, 0) == 0)
+        return "P1\r\n";
     if (command == "@VER")
       return "Program Version 2.07\r\n";
     if (command.rfind("@REG20:", 0) == 0 && command.size() >= 9) {
@@ -158,6 +167,7 @@ private:
   std::vector<std::string> m_modem;
   std::vector<std::string> m_instrument;
   std::map<std::string, std::string> m_answers;
+  std::vector<std::string> m_refused; // under m_lock
   std::string m_record;
   DWORD m_pendingRate = 0; // under m_lock
   std::string m_pending;   // only the listener's thread
