@@ -98,7 +98,7 @@ DigitalUHF2Waits QuickWaits(DWORD readTotal = 300)
 {
   DigitalUHF2Waits waits;
   waits.Pause = [](DWORD) {};
-  waits.ReadInterval = 30;
+  waits.ReadInterval = 5;
   waits.ReadPerByte = 0;
   waits.ReadPerCall = readTotal;
   waits.CommandModeReply = 50;

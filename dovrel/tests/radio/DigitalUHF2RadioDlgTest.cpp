@@ -39,7 +39,7 @@ protected:
     DigitalUHF2Waits waits;
     waits.DataModeGuard = kDataModeGuard;
     waits.Pause = peer_.DataModeGuard(kDataModeGuard);
-    waits.ReadInterval = 30;
+    waits.ReadInterval = 5;
     waits.ReadPerByte = 0;
     waits.ReadPerCall = 300;
     dlg.SetLinkWaits(waits);
