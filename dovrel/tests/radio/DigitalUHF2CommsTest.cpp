@@ -122,9 +122,9 @@ protected:
     return link;
   }
   // A link in command mode with the radio's map read.
-  std::unique_ptr<CDigitalUHF2Comms> Connected()
+  std::unique_ptr<CDigitalUHF2Comms> Connected(DWORD readTotal = 300)
   {
-    auto link = Link();
+    auto link = Link(readTotal);
     EXPECT_EQ(link->SoftConnect(nullptr), 1);
     return link;
   }
@@ -265,7 +265,7 @@ TEST_F(DigitalUHF2Direct, PortRateIsToldByItsCodeAndARateWithoutOneSendsNothing)
 
 TEST_F(DigitalUHF2Direct, CommandModeIsAskedForAtMostFiftyTimes)
 {
-  auto link = Connected();
+  auto link = Connected(100); // every ignored request costs one silent read
   for (auto [ignored, result] : {std::pair{9, true}, std::pair{10, false}}) {
     {
       std::lock_guard<std::mutex> hold(peer_.state->lock);

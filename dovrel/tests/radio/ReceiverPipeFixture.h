@@ -20,6 +20,7 @@ protected:
     waits.PipeDrainRead = 5;
     waits.PipeClosePause = 0;
     waits.Read = 20;
+    waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
     gps.SetWaits(waits);
   }
   DWORD PortRate(const std::string& port)
