@@ -94,7 +94,7 @@ TEST(DigitalUHF2Reply, KeptTerminatedInsideItsBuffer)
 // The guard times around "DATAMODE" are told apart from the other waits by their length.
 constexpr DWORD kDataModeGuard = 7;
 
-DigitalUHF2Waits QuickWaits(DWORD readTotal = 300)
+DigitalUHF2Waits QuickWaits(DWORD readTotal = 150)
 {
   DigitalUHF2Waits waits;
   waits.Pause = [](DWORD) {};
@@ -112,7 +112,7 @@ DigitalUHF2Waits QuickWaits(DWORD readTotal = 300)
 
 class DigitalUHF2Direct : public ::testing::Test {
 protected:
-  std::unique_ptr<CDigitalUHF2Comms> Link(DWORD readTotal = 300)
+  std::unique_ptr<CDigitalUHF2Comms> Link(DWORD readTotal = 150)
   {
     auto link = std::make_unique<CDigitalUHF2Comms>(CString(L"COM8:"), &radio_, nullptr);
     DigitalUHF2Waits waits = QuickWaits(readTotal);
@@ -122,7 +122,7 @@ protected:
     return link;
   }
   // A link in command mode with the radio's map read.
-  std::unique_ptr<CDigitalUHF2Comms> Connected(DWORD readTotal = 300)
+  std::unique_ptr<CDigitalUHF2Comms> Connected(DWORD readTotal = 150)
   {
     auto link = Link(readTotal);
     EXPECT_EQ(link->SoftConnect(nullptr), 1);

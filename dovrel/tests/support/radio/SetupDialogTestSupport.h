@@ -12,7 +12,7 @@
 namespace dovreltest {
 
 // No pause after a write; a reply ends 5 ms after its last byte, silence at `readTotal` ms.
-inline RadioSetupLinkWaits QuickLinkWaits(DWORD readTotal = 300)
+inline RadioSetupLinkWaits QuickLinkWaits(DWORD readTotal = 150)
 {
   RadioSetupLinkWaits waits;
   waits.Pause = [](DWORD) {};
