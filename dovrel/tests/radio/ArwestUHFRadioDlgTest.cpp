@@ -7,6 +7,7 @@
 #include "dovrel/radio/ArwestUHFComms.h"
 #include "dovrel/radio/RadioTypes.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/radio/ReceiverPipeFixture.h"
 #include "dovrel/tests/radio/RadioCommandDlgTestSupport.h"
 #include "dovrel/tests/support/LinkCommandRadio.h"
 #include "dovrel/tests/support/radio/SetupDialogTestSupport.h"
@@ -262,7 +263,7 @@ TEST_F(ArwestDialogTest, RadioTypeOpensTheArwestDialog)
 }
 
 // Through the receiver: the dialog attaches to it, finds the radio behind its port and writes.
-class ArwestDialogThroughReceiver : public gnsstest::ReceiverOnTcp {
+class ArwestDialogThroughReceiver : public radiotest::ReceiverPipeFixture {
 protected:
   void SetUp() override
   {
@@ -280,7 +281,7 @@ TEST_F(ArwestDialogThroughReceiver, SetsTheRadioBehindTheReceiverPort)
   Dlg dlg(nullptr, gps.get(), &record, nullptr);
   auto waits = dlg.Channel() ? dlg.Channel()->Waits() : RadioCommandWaits{};
   waits.EscapeAfter = waits.EscapeRetry = 20;
-  waits.EscapePipeBefore = 200; // the receiver's stream reader lets go of the link first
+  waits.EscapePipeBefore = 60; // the receiver's stream reader (20 ms reads) lets go of the link first
   waits.DataModeGuard = waits.SavePoll = waits.MapWait = waits.CommandWait = 10;
   waits.MapPipeRead = waits.SavePipeRead = 300;
   waits.PipeReply = waits.EscapePipeReply = 1500;

@@ -94,11 +94,11 @@ TEST(DigitalUHF2Reply, KeptTerminatedInsideItsBuffer)
 // The guard times around "DATAMODE" are told apart from the other waits by their length.
 constexpr DWORD kDataModeGuard = 7;
 
-DigitalUHF2Waits QuickWaits(DWORD readTotal = 300)
+DigitalUHF2Waits QuickWaits(DWORD readTotal = 150)
 {
   DigitalUHF2Waits waits;
   waits.Pause = [](DWORD) {};
-  waits.ReadInterval = 30;
+  waits.ReadInterval = 5;
   waits.ReadPerByte = 0;
   waits.ReadPerCall = readTotal;
   waits.CommandModeReply = 50;
@@ -112,7 +112,7 @@ DigitalUHF2Waits QuickWaits(DWORD readTotal = 300)
 
 class DigitalUHF2Direct : public ::testing::Test {
 protected:
-  std::unique_ptr<CDigitalUHF2Comms> Link(DWORD readTotal = 300)
+  std::unique_ptr<CDigitalUHF2Comms> Link(DWORD readTotal = 150)
   {
     auto link = std::make_unique<CDigitalUHF2Comms>(CString(L"COM8:"), &radio_, nullptr);
     DigitalUHF2Waits waits = QuickWaits(readTotal);
@@ -122,9 +122,9 @@ protected:
     return link;
   }
   // A link in command mode with the radio's map read.
-  std::unique_ptr<CDigitalUHF2Comms> Connected()
+  std::unique_ptr<CDigitalUHF2Comms> Connected(DWORD readTotal = 150)
   {
-    auto link = Link();
+    auto link = Link(readTotal);
     EXPECT_EQ(link->SoftConnect(nullptr), 1);
     return link;
   }
@@ -265,7 +265,7 @@ TEST_F(DigitalUHF2Direct, PortRateIsToldByItsCodeAndARateWithoutOneSendsNothing)
 
 TEST_F(DigitalUHF2Direct, CommandModeIsAskedForAtMostFiftyTimes)
 {
-  auto link = Connected();
+  auto link = Connected(100); // every ignored request costs one silent read
   for (auto [ignored, result] : {std::pair{9, true}, std::pair{10, false}}) {
     {
       std::lock_guard<std::mutex> hold(peer_.state->lock);

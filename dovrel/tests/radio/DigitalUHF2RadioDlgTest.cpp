@@ -39,9 +39,9 @@ protected:
     DigitalUHF2Waits waits;
     waits.DataModeGuard = kDataModeGuard;
     waits.Pause = peer_.DataModeGuard(kDataModeGuard);
-    waits.ReadInterval = 30;
+    waits.ReadInterval = 5;
     waits.ReadPerByte = 0;
-    waits.ReadPerCall = 300;
+    waits.ReadPerCall = 150;
     dlg.SetLinkWaits(waits);
     dlg.SetRateSink([](DWORD) {});
     dlg.SetMessageSink([this](const CString& text, UINT) { messages_.emplace_back(text.GetString()); });

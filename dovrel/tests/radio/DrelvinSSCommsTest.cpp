@@ -86,7 +86,7 @@ void RecordDrelvinSSPause(DWORD ms) { DrelvinSSPauses().push_back(ms); }
 
 class DrelvinSSLinkTest : public ::testing::Test {
 protected:
-  std::unique_ptr<CDrelvinSSComms> Link(CGNSSRadio& radio, DWORD readTotal = 300)
+  std::unique_ptr<CDrelvinSSComms> Link(CGNSSRadio& radio, DWORD readTotal = 150)
   {
     auto link = std::make_unique<CDrelvinSSComms>(CString(L"COM8:"), &radio, nullptr);
     RadioSetupLinkWaits waits = dovreltest::QuickLinkWaits(readTotal);

@@ -120,7 +120,7 @@ void RecordDrelvinUHFPause(DWORD ms) { DrelvinUHFPauses().push_back(ms); }
 
 class DrelvinUHFLinkTest : public ::testing::Test {
 protected:
-  std::unique_ptr<CDrelvinUHFComms> Link(CGNSSRadio& radio, DWORD readTotal = 300)
+  std::unique_ptr<CDrelvinUHFComms> Link(CGNSSRadio& radio, DWORD readTotal = 150)
   {
     auto link = std::make_unique<CDrelvinUHFComms>(CString(L"COM8:"), &radio, nullptr);
     RadioSetupLinkWaits waits = dovreltest::QuickLinkWaits(readTotal);

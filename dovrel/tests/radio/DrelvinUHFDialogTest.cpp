@@ -20,7 +20,7 @@ namespace {
 
 class DrelvinUHFDialogTest : public dlgtest::DialogFixture {
 protected:
-  void Prepare(CRadioSetupDlg& dlg, DWORD readTotal = 300)
+  void Prepare(CRadioSetupDlg& dlg, DWORD readTotal = 150)
   {
     dlg.SetLinkWaits(dovreltest::QuickLinkWaits(readTotal));
     dlg.SetMessageSink([this](const CString& text) { messages_.emplace_back(text.GetString()); });

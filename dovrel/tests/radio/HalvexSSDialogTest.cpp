@@ -19,7 +19,7 @@ namespace {
 
 class HalvexSSDialogTest : public dlgtest::DialogFixture {
 protected:
-  void Prepare(CRadioSetupDlg& dlg, DWORD readTotal = 300)
+  void Prepare(CRadioSetupDlg& dlg, DWORD readTotal = 150)
   {
     dlg.SetLinkWaits(dovreltest::QuickLinkWaits(readTotal));
     dlg.SetMessageSink([this](const CString& text) { messages_.emplace_back(text.GetString()); });

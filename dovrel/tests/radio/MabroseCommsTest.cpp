@@ -157,7 +157,7 @@ std::vector<std::string> MabroseLinesAfter(dovreltest::ModemKeyPtyPeer& peer, st
 
 class MabroseLinkTest : public ::testing::Test {
 protected:
-  std::unique_ptr<CMabroseComms> Link(CGNSSRadio& radio, DWORD readTotal = 300)
+  std::unique_ptr<CMabroseComms> Link(CGNSSRadio& radio, DWORD readTotal = 150)
   {
     auto link = std::make_unique<CMabroseComms>(CString(L"COM8:"), &radio, nullptr);
     RadioSetupLinkWaits waits = dovreltest::QuickLinkWaits(readTotal);

@@ -7,6 +7,7 @@
 
 #include "dovrel/radio/RadioTypes.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/radio/ReceiverPipeFixture.h"
 #include "dovrel/tests/support/LinkCommandRadio.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,11 @@ using dovreltest::LinkCommandRadio;
 
 RadioCommandWaits CommandPipeWaits()
 {
-  // The guard times short, but the wait before the escape as long as the system's: the
-  // receiver's stream reader may still be in one read (100 ms) when the pipes open.
+  // The guard times short, but the wait before the escape three of the receiver's reads (20 ms
+  // in the fixture): its stream reader may still be in one read when the pipes open.
   RadioCommandWaits waits;
   waits.EscapeAfter = waits.EscapeRetry = 20;
-  waits.EscapePipeBefore = 200;
+  waits.EscapeBefore = waits.EscapePipeBefore = 60;
   waits.DataModeGuard = waits.SavePoll = waits.MapWait = waits.CommandWait = 10;
   waits.SearchEnd = 0;
   waits.PipeReply = 1500;
@@ -40,7 +41,7 @@ LinkCommandRadio::Options PipeRadio()
   return options;
 }
 
-class RadioCommandPipe : public gnsstest::ReceiverOnTcp {
+class RadioCommandPipe : public radiotest::ReceiverPipeFixture {
 protected:
   void SetUp() override { Connect(); }
   // The radio behind the record's receiver port.

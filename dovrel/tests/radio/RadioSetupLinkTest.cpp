@@ -37,8 +37,8 @@ RadioSetupLinkWaits QuickWaits(DWORD readTotal = 2000)
 {
   RadioSetupLinkWaits waits;
   waits.Pause = [](DWORD) {};
-  // A reply ends 30 ms after its last byte; silence ends at the total.
-  waits.ReadInterval = 30;
+  // A reply ends 5 ms after its last byte; silence ends at the total.
+  waits.ReadInterval = 5;
   waits.ReadPerByte = 0;
   waits.ReadPerCall = readTotal;
   return waits;

@@ -36,6 +36,7 @@ protected:
     waits.PipeEchoPause = 1;
     waits.PipeDrain = 20;
     waits.PipeDrainRead = 5;
+    waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
     receiver.SetWaits(waits);
   }
   // The radio on the receiver's port B.

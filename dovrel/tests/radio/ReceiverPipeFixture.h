@@ -10,18 +10,22 @@
 
 namespace radiotest {
 
+// The receiver's waits with its pipes' pauses cut short and its stream reads 20 ms long.
+inline GPSWaits PipeWaits()
+{
+  GPSWaits waits = gnsstest::FastWaits();
+  waits.PipeEchoPause = 0;
+  waits.PipeDrain = 20;
+  waits.PipeDrainRead = 5;
+  waits.PipeClosePause = 0;
+  waits.Read = 20;
+  waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
+  return waits;
+}
+
 class ReceiverPipeFixture : public gnsstest::ReceiverOnTcp {
 protected:
-  void Prepare(gnsstest::TestGPS& gps) override
-  {
-    GPSWaits waits = gnsstest::FastWaits();
-    waits.PipeEchoPause = 0;
-    waits.PipeDrain = 20;
-    waits.PipeDrainRead = 5;
-    waits.PipeClosePause = 0;
-    waits.Read = 20;
-    gps.SetWaits(waits);
-  }
+  void Prepare(gnsstest::TestGPS& gps) override { gps.SetWaits(PipeWaits()); }
   DWORD PortRate(const std::string& port)
   {
     DWORD rate = 0;

@@ -9,6 +9,7 @@
 #include "dovrel/radio/RadioFactory.h"
 #include "dovrel/radio/RadioTypes.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/radio/ReceiverPipeFixture.h"
 #include "dovrel/tests/support/CasterPeer.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST_F(ReceiverRadio, StartRadioAttachesTheRecordAndSetsTheRoverUpWithTheRadiosV
 
 TEST_F(ReceiverRadio, ModemBaseIsAnsweredThroughThePipesAndSendsItsCorrections)
 {
-  Connect(Radio(L"AirLink Modem (GPRS)", 1, 38400, L"RTCM30"));
+  Connect(Radio(L"AirLink Modem (GPRS)", 1, 38400, L"RTCM30"), {}, radiotest::PipeWaits());
   auto* radio = dynamic_cast<CTabledRadio*>(gps_->Radio());
   ASSERT_NE(radio, nullptr);
   RadioSetupWaits waits;

@@ -26,7 +26,7 @@ void NoSatelPause(DWORD) {}
 
 class SatelLinkTest : public ::testing::Test {
 protected:
-  std::unique_ptr<CSatelComms> Link(DWORD readTotal = 300)
+  std::unique_ptr<CSatelComms> Link(DWORD readTotal = 150)
   {
     auto link = std::make_unique<CSatelComms>(CString(L"COM8:"), &radio_, nullptr);
     link->SetWaits(QuickLinkWaits(readTotal));
@@ -192,7 +192,7 @@ using dovreltest::TypeInto;
 
 class SatelDialogTest : public dlgtest::DialogFixture {
 protected:
-  void Prepare(CRadioSetupDlg& dlg, DWORD readTotal = 300)
+  void Prepare(CRadioSetupDlg& dlg, DWORD readTotal = 150)
   {
     dlg.SetLinkWaits(QuickLinkWaits(readTotal));
     dlg.SetMessageSink([this](const CString& text) { messages_.emplace_back(text.GetString()); });

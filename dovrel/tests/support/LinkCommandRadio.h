@@ -169,13 +169,13 @@ private:
   testsupport::PtyPeer peer_;
 };
 
-// The channel's waits for a radio on a pseudo-terminal: no pauses; a reply ends 30 ms after its
+// The channel's waits for a radio on a pseudo-terminal: no pauses; a reply ends 5 ms after its
 // last byte, silence at `readTotal` ms.
 inline RadioCommandWaits QuickCommandWaits(DWORD readTotal = 200)
 {
   RadioCommandWaits waits;
   waits.Pause = [](DWORD) {};
-  waits.ReadInterval = 30;
+  waits.ReadInterval = 5;
   waits.ReadPerByte = 0;
   waits.ReadPerCall = readTotal;
   return waits;

@@ -19,6 +19,7 @@ protected:
     waits.PipeEchoPause = 1;
     waits.PipeDrain = 20;
     waits.PipeDrainRead = 5;
+    waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
     receiver.SetWaits(waits);
   }
   SlPipePeer Attach(SlReplies replies)

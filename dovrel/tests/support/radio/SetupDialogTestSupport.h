@@ -11,12 +11,12 @@
 
 namespace dovreltest {
 
-// No pause after a write; a reply ends 30 ms after its last byte, silence at `readTotal` ms.
-inline RadioSetupLinkWaits QuickLinkWaits(DWORD readTotal = 300)
+// No pause after a write; a reply ends 5 ms after its last byte, silence at `readTotal` ms.
+inline RadioSetupLinkWaits QuickLinkWaits(DWORD readTotal = 150)
 {
   RadioSetupLinkWaits waits;
   waits.Pause = [](DWORD) {};
-  waits.ReadInterval = 30;
+  waits.ReadInterval = 5;
   waits.ReadPerByte = 0;
   waits.ReadPerCall = readTotal;
   return waits;
