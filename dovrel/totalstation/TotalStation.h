@@ -449,8 +449,9 @@ protected:
   std::atomic<bool> m_bArmed{false};
   std::atomic<bool> m_bReadEnded{false};
   std::atomic<int> m_nProgress{0};
-  CTurnLock m_readLock; // the read side of the main port
-  std::mutex m_commsLock; // the write side of the main port
+  CTurnLock m_readLock;                // the read side of the main port
+  std::mutex m_commsLock;              // the write side of the main port
+  std::atomic<int> m_writesWaiting{0}; // writes on the main port begun and not yet done
   std::recursive_mutex m_requestLock;
   mutable std::mutex m_replyLock;
 

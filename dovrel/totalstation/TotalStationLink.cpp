@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -27,6 +28,13 @@ bool CTotalStation::WriteString(const char* data, unsigned long length)
   DWORD written = 0;
   if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen())
     return m_pRCComms->WriteBytes(bytes, length, &written) && written == length;
+  // The read thread stays out of the transport while a write waits: a transport that guards its
+  // reads and writes with one lock would otherwise hand it back to the read thread every time.
+  struct Waiting {
+    std::atomic<int>& count;
+    explicit Waiting(std::atomic<int>& c) : count(c) { count.fetch_add(1); }
+    ~Waiting() { count.fetch_sub(1); }
+  } waiting(m_writesWaiting);
   std::lock_guard<std::mutex> hold(m_commsLock);
   if (!m_pComms)
     return false;
@@ -146,7 +154,10 @@ void CTotalStation::ReadLoop()
 
 bool CTotalStation::ReadMainByte(unsigned char& byte, DWORD& read)
 {
-  // The write side stays free: a command written while this read waits goes out at once.
+  // The write side stays free: a command written while this read waits goes out at once; a
+  // write already waiting goes first.
+  while (m_writesWaiting.load() > 0 && !Cancelled())
+    std::this_thread::yield();
   std::lock_guard<CTurnLock> hold(m_readLock);
   CCommsAbstractionLayer* comms = m_pComms;
   if (!comms || !comms->CommsIsOpen())
