@@ -12,7 +12,7 @@
 namespace testsupport {
 
 // How often a condition is looked at again while waiting for it.
-inline constexpr std::chrono::milliseconds kPollInterval{20};
+inline constexpr std::chrono::milliseconds kPollInterval{5};
 
 // Whether `condition()` held before `timeout` ran out (it is always looked at once more at the end).
 template <class Condition>
