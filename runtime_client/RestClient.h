@@ -85,6 +85,7 @@ public:
 
   // The time-out of every request (2000 ms); tests shorten it.
   void SetTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+  int TimeoutMs() const { return m_timeoutMs; }
   // How many requests have cleared the cancel flag and wait for, or hold, the client's turn.
   int PendingRequests() const { return m_pending.load(); }
 

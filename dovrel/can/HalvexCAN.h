@@ -87,6 +87,9 @@ protected:
   // How long CloseComms lets the receive thread end at raised priority before it waits on
   // without a limit: the thread is joined, never killed, so no lock or library stays held.
   DWORD m_stopWaitMs = 5000;
+  // How long one emulator read waits for a datagram; it bounds how long CloseComms waits for
+  // the receive thread to see the stop.
+  DWORD m_emulatorReadWaitMs = 100;
 
   std::atomic<HalvexCANInterface> m_interface{CANInterfaceNone};
   std::atomic<bool> m_running{false};

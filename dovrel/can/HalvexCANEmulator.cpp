@@ -15,10 +15,6 @@ namespace {
 
 using namespace halvex_can;
 
-// How long one read waits for a datagram; it bounds how long CloseComms waits for the
-// receive thread to see the stop.
-constexpr int kReadWaitMs = 100;
-
 sockaddr_in LoopbackAddress(WORD port)
 {
   sockaddr_in address{};
@@ -111,11 +107,11 @@ bool CHalvexCAN::UDPCANEmulator_Read(tagCAN_PACKET& packet)
     UDPCANEmulator_Error();
     // A read takes its time even without a socket, so the polling receive thread does not
     // spin; a stop ends the wait at once.
-    WaitForSingleObject(m_events[5], kReadWaitMs);
+    WaitForSingleObject(m_events[5], m_emulatorReadWaitMs);
     return false;
   }
   WSAPOLLFD poll{s, POLLIN, 0};
-  if (WSAPoll(&poll, 1, kReadWaitMs) <= 0)
+  if (WSAPoll(&poll, 1, static_cast<int>(m_emulatorReadWaitMs)) <= 0)
     return false;
   if (poll.revents & (POLLERR | POLLNVAL)) {
     Trace(L"CHalvexCAN::UDPCANEmulator_Read FD_ISSET(m_emulatorSocket, &errorFD)\r\n");

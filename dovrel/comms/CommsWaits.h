@@ -56,6 +56,8 @@ struct CommsWaits {
   DWORD TablePollPause = 100;
   DWORD StopWait = 5000;
 
-  // Corrections dialog: the pause between stopping its status timer and fetching mount points.
+  // Corrections dialog: the pause between stopping its status timer and fetching mount points,
+  // and the period of that timer, which refreshes the status line.
   DWORD FetchPause = 400;
+  DWORD StatusTimerPeriod = 1000;
 };

@@ -149,7 +149,7 @@ BOOL CNetworkCorrectionsDlg::OnInitDialog()
   m_tabs.InsertItem(m_tabs.GetItemCount(), Text(IDS_TAB_NTRIP));
   if (m_receiver == nullptr || ReceiverConnected()) {
     m_tabs.InsertItem(m_tabs.GetItemCount(), Text(IDS_TAB_STATUS));
-    SetTimer(kStatusTimer, 1000, nullptr);
+    SetTimer(kStatusTimer, m_waits.StatusTimerPeriod, nullptr);
   }
 
   const Zentha_hh model = _handheldVersion();
@@ -425,7 +425,7 @@ void CNetworkCorrectionsDlg::OnButtonMountPts()
   }
   FillMountPointCombo();
   RecordToControls();
-  SetTimer(kStatusTimer, 1000, nullptr);
+  SetTimer(kStatusTimer, m_waits.StatusTimerPeriod, nullptr);
 }
 
 void CNetworkCorrectionsDlg::OnOK()

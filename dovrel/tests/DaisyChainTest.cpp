@@ -76,7 +76,8 @@ class DaisyChainTest : public ::testing::Test {
 protected:
   DaisyChainTest() { platform::SetSerialLineSeam(line_.SlavePath(), rates_); }
 
-  std::unique_ptr<CSerialGPSDaisyComms> Transport(const XMLComms& comms)
+  // `silentRead`: the total read time-out of one search rate, in ms.
+  std::unique_ptr<CSerialGPSDaisyComms> Transport(const XMLComms& comms, DWORD silentRead = 300)
   {
     auto transport = std::make_unique<CSerialGPSDaisyComms>(comms);
     CommsWaits waits;
@@ -84,7 +85,7 @@ protected:
     waits.DaisyCommandPause = 0;
     transport->SetWaits(waits);
     // A silent rate costs one read of 300 ms; a reply ends the read 10 ms after its last byte.
-    transport->SetCommTimeOuts({10, 0, 300, 0, 1000});
+    transport->SetCommTimeOuts({10, 0, silentRead, 0, 1000});
     return transport;
   }
 
@@ -176,7 +177,8 @@ TEST_F(DaisyChainTest, ASilentReceiverFailsTheOpenWithThePortClosed)
 {
   DaisyReceiver receiver(line_, 1200);
   XMLComms comms = DaisyRecord();
-  auto daisy = Transport(comms);
+  // No rate is ever answered, so every read may end soon.
+  auto daisy = Transport(comms, 10);
   EXPECT_FALSE(daisy->CommsOpen());
   EXPECT_FALSE(daisy->CommsIsOpen());
   EXPECT_EQ(daisy->GetParameters(), comms);

@@ -100,12 +100,16 @@ bool KeepOtherState(netrtk_State state, void*)
 const std::string kExampleGGA =
     "$GPGGA,123456.00,3530.0000000,S,13915.0000000,E,4,09,1.20,100.0000,M,0.0000,M,,*72\r\n";
 
+// The source-table fetch's limits the tests run with: without a byte, and in all.
+constexpr auto kTableQuietLimit = std::chrono::milliseconds(150);
+constexpr auto kTableLimit = std::chrono::milliseconds(300);
+
 class NetworkCorrectionsClientTest : public ::testing::Test {
 protected:
   NetworkCorrectionsClientTest()
   {
     g_seen = &seen_;
-    SetTableLimit(600);
+    SetTableLimit(static_cast<DWORD>(kTableLimit.count()));
   }
 
   void SetTableLimit(DWORD ms)
@@ -116,7 +120,7 @@ protected:
     waits.RequestRetryPause = 20;
     waits.GGAInterval = 150;
     waits.ReceiveTimeout = 20;
-    waits.TableQuietLimit = 300;
+    waits.TableQuietLimit = static_cast<DWORD>(kTableQuietLimit.count());
     waits.TableLimit = ms;
     waits.TablePollPause = 5;
     waits.LoginRetryPause = 0;
@@ -411,7 +415,7 @@ TEST_F(NetworkCorrectionsClientTest, AFetchFailsOnTheCastersRefusalAndAtItsLimit
     Caster caster(kTable);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kTableLimit);
     EXPECT_EQ(found.size(), 2u);
   }
   {
@@ -419,8 +423,8 @@ TEST_F(NetworkCorrectionsClientTest, AFetchFailsOnTheCastersRefusalAndAtItsLimit
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 600ms + kCommsPatience);
+    EXPECT_GE(took, kTableQuietLimit);
+    EXPECT_LT(took, kTableLimit + kCommsPatience);
   }
   EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", TcpPeer::RefusingPort(), "", "", found));
 }
@@ -473,7 +477,7 @@ Caster EndlessTable(std::string line, int perWrite, std::chrono::milliseconds pa
 const std::string kRecord =
     "STR;MP1;Town;RTCM 3.2;1004(1);2;GPS;NET;DEU;50.0;8.0;1;0;sNTRIP;none;B;N;5000;\r\n";
 
-// A caster that keeps sending, slowly, is stopped at the table's time limit (600 ms here).
+// A caster that keeps sending, slowly, is stopped at the table's time limit (kTableLimit here).
 TEST_F(NetworkCorrectionsClientTest, ASlowEndlessSourceTableEndsAtTheTimeLimit)
 {
   Caster caster = EndlessTable(kRecord, 1, 5ms);
@@ -483,9 +487,9 @@ TEST_F(NetworkCorrectionsClientTest, ASlowEndlessSourceTableEndsAtTheTimeLimit)
       Logged([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); });
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_NE(log.find("NTRIP source table not complete within its time limit"), std::string::npos);
-  EXPECT_GE(took, 600ms);
+  EXPECT_GE(took, kTableLimit);
   // An unbounded fetch would run for the caster's whole bound (over 15 minutes).
-  EXPECT_LT(took, 600ms + kCommsPatience / 2);
+  EXPECT_LT(took, kTableLimit + kCommsPatience / 2);
   EXPECT_FALSE(found.empty());
   EXPECT_FALSE(client_.IsConnected());
 }

@@ -49,6 +49,7 @@ CommsWaits FastWaits()
   waits.TablePollPause = 5;
   waits.TableQuietLimit = 2000;
   waits.FetchPause = 0;
+  waits.StatusTimerPeriod = 20;
   return waits;
 }
 
@@ -158,6 +159,7 @@ TEST_F(NetworkCorrectionsDlgTest, ChoosingNeedsAUserAndAPassword)
 TEST_F(NetworkCorrectionsDlgTest, NoFetchButtonWhileTheClientIsNotConnected)
 {
   CNetworkCorrectionsDlg dlg(&record_, nullptr, &client_);
+  dlg.SetWaits(FastWaits());
   Show(dlg);
   EXPECT_TRUE(MountPointCombo(dlg).IsWindowEnabled());
   EXPECT_FALSE(dlg.MountPointsButton()->IsWindowVisible());

@@ -99,16 +99,19 @@ TEST(RestClient, TransferFailuresGive400WithTheLibraryText)
   EXPECT_EQ(refused.error, curl_easy_strerror(CURLE_COULDNT_CONNECT));
 }
 
+// The time-out is two seconds unless set; the request waits it out, here shortened.
 TEST(RestClient, ASilentRuntimeGives400AfterTheTwoSecondTimeOut)
 {
   HttpPeer peer([](const HttpRequest&) { return HttpReply{200, "", HttpReply::Kind::Silence}; });
   rest::Client client("127.0.0.1", peer.Port());
+  EXPECT_EQ(client.TimeoutMs(), 2000);
+  client.SetTimeoutMs(200);
   const auto start = std::chrono::steady_clock::now();
   const rest::Response r = client.Get("all_components");
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, 400);
   EXPECT_EQ(r.error, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-  EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(190));
 }
 
 TEST(RestClient, CancelAbortsTheTransferAndTheRequestWaitingForItsTurn)

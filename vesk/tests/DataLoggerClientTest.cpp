@@ -331,6 +331,8 @@ protected:
   {
     qelv_vesk::VeskClientSettings settings = vesk_test::FastClientSettings();
     settings.dataLogger.port = peer.tunnel->Endpoint().port();
+    // A connect the server ignores fails after this, and the client connects again.
+    settings.engine.retransmitCeiling = 200;
     settings.dataLogger.live.stream.retryDelayMs = 20;
     settings.dataLogger.live.livenessPeriodMs = 10;
     settings.dataLogger.live.livenessLimitMs = 5000;

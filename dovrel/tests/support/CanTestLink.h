@@ -28,6 +28,8 @@ inline bool SameFrame(const tagCAN_PACKET& a, const tagCAN_PACKET& b)
 
 class CanTestLink : public CHalvexCAN {
 public:
+  // A close waits milliseconds for the emulator's read.
+  CanTestLink() { m_emulatorReadWaitMs = 10; }
   ~CanTestLink() override { CloseComms(); }
 
   using CHalvexCAN::WriteCANPacket;
