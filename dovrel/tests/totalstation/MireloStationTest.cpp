@@ -6,6 +6,7 @@
 #include "dovrel/tests/support/totalstation/MireloRig.h"
 #include "dovrel/totalstation/MireloTS.h"
 #include "dovrel/totalstation/SensorObservation.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,22 @@ TEST(MireloStationLink, CommandsGoOutAsGoldenBytes)
   for (const Case& c : cases) {
     rig.peer.ClearHeard();
     EXPECT_TRUE(rig.station->Request(c.command, c.reply)) << c.command;
-    const auto heard = rig.peer.Heard();
-    ASSERT_FALSE(heard.empty()) << c.command;
-    EXPECT_EQ(heard[0].raw, c.raw) << c.command;
+    // The station's own threads may send between the test's commands (a status query): the
+    // command is the frame whose text it is, which a command sent without a reply may reach the
+    // instrument only after the request returned.
+    MireloPeer::Frame sent;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          for (const auto& f : rig.peer.Heard())
+            if (f.text == c.command) {
+              sent = f;
+              return true;
+            }
+          return false;
+        },
+        std::chrono::seconds(10)))
+        << c.command;
+    EXPECT_EQ(sent.raw, c.raw) << c.command;
   }
 }
 
