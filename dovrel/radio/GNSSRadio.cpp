@@ -93,7 +93,7 @@ void CGNSSRadio::CopySettings(const CGNSSRadio& other)
 {
   // Settings and lists only: an open redirection keeps its single owner.
   m_gnssType = other.m_gnssType;
-  m_correctionType = other.m_correctionType;
+  m_correctionType = other.m_correctionType.load();
   m_port = other.m_port;
   m_baudRate = other.m_baudRate;
   m_gsmNumber = other.m_gsmNumber;
@@ -129,7 +129,7 @@ int CGNSSRadio::OpenCMRComms(CGPS*) { return 7; }
 bool CGNSSRadio::IsBaseStation() const { return m_gnssType == GNSSRAD_TURVANE_BASE || m_gnssType == GNSSRAD_ASHTECH_Z12_BASE; }
 bool CGNSSRadio::HasMultiBase() const { return m_correctionType == radio_correction::kCMRPlus; }
 
-gps_CorrectionType CGNSSRadio::CorrectionType() const { return static_cast<gps_CorrectionType>(m_correctionType); }
+gps_CorrectionType CGNSSRadio::CorrectionType() const { return static_cast<gps_CorrectionType>(m_correctionType.load()); }
 
 // --- List builders ---
 
@@ -240,7 +240,7 @@ CString CGNSSRadio::GNSSTypeIdentifier() const
 
 CString CGNSSRadio::CorrectionTypeIdentifier() const
 {
-  const auto it = m_correctionList.find(m_correctionType);
+  const auto it = m_correctionList.find(m_correctionType.load());
   return it == m_correctionList.end() ? CString(L"RTCM30") : it->second.second;
 }
 

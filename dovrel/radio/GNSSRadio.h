@@ -247,7 +247,8 @@ private:
   void RelayThread();
 
   GNSSRAD_GNSSType m_gnssType = GNSSRAD_NONE;
-  int m_correctionType = radio_correction::kNone;
+  // Set from the set-up and status dialogs while the receiver's read thread reads it.
+  std::atomic<int> m_correctionType{radio_correction::kNone};
   int m_port = 2;
   DWORD m_baudRate = 38400;
   CString m_gsmNumber;
