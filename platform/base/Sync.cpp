@@ -1232,7 +1232,14 @@ void LeaveCriticalSection(LPCRITICAL_SECTION cs)
 
 void DeleteCriticalSection(LPCRITICAL_SECTION cs)
 {
-  SectionLock(cs).~recursive_mutex();
+  std::recursive_mutex& section = SectionLock(cs);
+#ifdef __GTHREAD_RECURSIVE_MUTEX_INIT
+  // The standard library leaves a mutex it can initialise statically undestroyed; destroying
+  // the native mutex here tells the thread checker it is gone, so a section made later at the
+  // same address is not taken for this one.
+  pthread_mutex_destroy(section.native_handle());
+#endif
+  section.~recursive_mutex();
 }
 
 // ---------------------------------------------------------------------------------------------
