@@ -4,6 +4,7 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +84,8 @@ class ProgramEnd : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    char folder[] = "/tmp/velmora-end-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    m_work = folder;
+    ASSERT_TRUE(m_folder.Made());
+    m_work = m_folder.Path();
     for (const char* sub : {"bin", "home", "tmp", "run"})
       fs::create_directories(m_work / sub);
     fs::permissions(m_work / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -94,11 +94,6 @@ protected:
     m_program = m_work / "bin" / "Velmora";
     fs::copy_file(VELMORA_PROGRAM, m_program);
     m_session = "end-" + std::to_string(::getpid());
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    fs::remove_all(m_work, ec);
   }
   std::vector<std::string> Environment() const
   {
@@ -112,6 +107,8 @@ protected:
             "VELMORA_SESSION=" + m_session,
             "VELMORA_REGISTRY_FILE=" + (m_work / "registry.dat").string()};
   }
+
+  testsupport::TempFolder m_folder{"velmora-end"};
 
   fs::path m_work;
   fs::path m_program;
