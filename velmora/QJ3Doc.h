@@ -60,6 +60,10 @@ public:
   // Deletes the document's own undo snapshots and the scratch cut/fill file in the temporary
   // folder.
   void DeleteUndoFiles();
+  // Deletes the undo snapshots that runs of the program which have ended left in the temporary
+  // folder (a run that was killed or crashed never deletes its own): a snapshot whose process id
+  // names no live process is removed, one of a live process is kept. Called once at start-up.
+  static void RemoveSnapshotsOfEndedRuns();
   // Marks every TIN as showing contours and builds them at the contour interval when the plan
   // flags ask for contours, else clears the mark.
   void BuildProjectContours();

@@ -5,6 +5,7 @@
 #include "velmora/QJ3Doc.h"
 
 #include "platform/base/FileFind.h"
+#include "platform/base/Process.h"
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
 #include "velmora/StringManager.h"
@@ -19,7 +20,55 @@ CString TempFolder()
   return n > 0 && n <= MAX_PATH ? CString(buffer) : CString();
 }
 
+// The process id in a snapshot's file name "~<project>@<pid>.<n>_<k>.QJ3"; 0 when the name is
+// not one of ours. The project part may hold '@' itself, so the last one starts the tag.
+DWORD SnapshotProcessId(const CString& fileName)
+{
+  const int at = fileName.ReverseFind(L'@');
+  if (at < 0)
+    return 0;
+  DWORD pid = 0;
+  int i = at + 1;
+  for (; i < fileName.GetLength() && fileName[i] >= L'0' && fileName[i] <= L'9'; ++i) {
+    if (pid > 0x7FFFFFFF / 10)
+      return 0;
+    pid = pid * 10 + static_cast<DWORD>(fileName[i] - L'0');
+  }
+  return i > at + 1 && i < fileName.GetLength() && fileName[i] == L'.' ? pid : 0;
+}
+
+bool ProcessIsAlive(DWORD pid)
+{
+  if (HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+    const bool alive = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return alive;
+  }
+  // A process of another user is alive; only "no such process" says it ended.
+  return ::GetLastError() != ERROR_INVALID_PARAMETER;
+}
+
 } // namespace
+
+void CQJ3Doc::RemoveSnapshotsOfEndedRuns()
+{
+  const CString folder = TempFolder();
+  if (folder.IsEmpty())
+    return;
+  std::vector<CString> ended;
+  CFileFind finder;
+  for (BOOL more = finder.FindFile(folder + L"~*@*_*.QJ3"); more;) {
+    more = finder.FindNextFile();
+    if (finder.IsDirectory())
+      continue;
+    const DWORD pid = SnapshotProcessId(finder.GetFileName());
+    if (pid != 0 && !ProcessIsAlive(pid))
+      ended.push_back(finder.GetFilePath());
+  }
+  finder.Close();
+  for (const CString& file : ended)
+    ::DeleteFileW(file);
+}
 
 CString CQJ3Doc::SnapshotSafeName(const CString& name)
 {

@@ -18,6 +18,7 @@
 #include "project/QJ3File.h"
 #include "velmora/AboutDlg.h"
 #include "velmora/AppSettings.h"
+#include "velmora/QJ3Doc.h"
 #include "velmora/CrashHandlers.h"
 #include "velmora/DataRoot.h"
 #include "velmora/DocTemplates.h"
@@ -257,6 +258,7 @@ BOOL CMyVelmoraApp::StartUp()
   if (HMODULE resources = ::LoadLibraryW(L"Resources.dll"))
     ::AfxSetResourceHandle(resources);
   EnforceSingleInstance();
+  CQJ3Doc::RemoveSnapshotsOfEndedRuns();
   m_chatLog = std::make_unique<ChatLogHolder>();
   m_chatLog->log = Lorvik::CChatLog::InitLog(std::wstring());
   AfxEnableControlContainer();

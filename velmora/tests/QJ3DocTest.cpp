@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -314,4 +317,43 @@ TEST_F(QJ3DocTest, UndoToAMissingSnapshotKeepsTheProject)
   EXPECT_FALSE(doc->UndoState().enabled);
   EXPECT_TRUE(doc->RedoState().enabled);
   EXPECT_TRUE(Messages().empty());
+}
+
+namespace {
+
+// The id of a process that has ended: a child that exits at once, reaped.
+DWORD EndedProcessId()
+{
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return static_cast<DWORD>(child);
+}
+
+} // namespace
+
+// Snapshots left by a run that was killed are removed at the next start; a live run's, and files
+// that are not snapshots, stay. A project name may hold '@' itself.
+TEST_F(QJ3DocTest, SnapshotsOfEndedRunsAreRemovedAndALiveRunsKept)
+{
+  auto doc = NewDocument(L".qj3");
+  doc->PushUndoState(700, 701);
+  const fs::path live = Path(TestDoc::SnapshotPath(doc->UndoFiles().back()));
+  ASSERT_TRUE(fs::exists(live));
+  const fs::path folder = live.parent_path();
+  const std::string dead = std::to_string(EndedProcessId());
+  const std::vector<std::string> ended = {"~Site@" + dead + ".1_0.QJ3", "~a@b@" + dead + ".3_12.QJ3"};
+  const std::vector<std::string> kept = {"~Other_1.QJ3", "~Site@" + dead + "_0.QJ3", "~Site@x.1_0.QJ3",
+                                         "~Site@" + dead + ".1_0.txt"};
+  for (const auto& names : {ended, kept})
+    for (const std::string& name : names)
+      std::ofstream(folder / name) << "snapshot";
+  TestDoc::RemoveSnapshotsOfEndedRuns();
+  EXPECT_TRUE(fs::exists(live));
+  for (const std::string& name : ended)
+    EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const std::string& name : kept)
+    EXPECT_TRUE(fs::exists(folder / name)) << name;
 }
