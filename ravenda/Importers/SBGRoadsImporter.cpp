@@ -13,6 +13,7 @@
 #include "orbisk/ieObjects/IEUtils.h"
 #include "ravenda/Importers/ImportCodes.h"
 
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -37,6 +38,17 @@ TextList Values(const Text& line)
 double Plain(const TextList& values, int index)
 {
   return index < values.GetSize() ? IEUtils::StringToDouble(values[index]) : 0.0;
+}
+
+// Values first..last (those present) read as finite numbers. A NaN or an infinity in a road
+// file cannot be geometry: the file is refused as badly formatted instead of importing a road
+// that nothing downstream can draw or follow.
+bool Finite(const TextList& values, int first, int last)
+{
+  for (int k = first; k <= last && k < values.GetSize(); ++k)
+    if (!std::isfinite(IEUtils::StringToDouble(values[k])))
+      return false;
+  return true;
 }
 
 // The first word of the first value.
@@ -193,7 +205,7 @@ bool SectionReader::ReadBlock()
       return true;
     }
     const TextList values = Values(line);
-    if (values.GetSize() < 3 || line.Find(L"CrossSectionPoint") < 0)
+    if (values.GetSize() < 3 || line.Find(L"CrossSectionPoint") < 0 || !Finite(values, 1, 2))
       return false;
     auto segment = std::make_unique<CIETemplateSegment>();
     const double offset = Plain(values, 1);
@@ -272,7 +284,7 @@ bool CSBGRoadsImporter::ReadHAL(CIEHorizontalAlignment*& part)
       return true;
     TextList values;
     IEUtils::ParseValuesInQuotes(line, values, L',', true);
-    if (values.GetSize() < 9)
+    if (values.GetSize() < 9 || !Finite(values, 1, 8))
       return false;
     if (!m_bStartPointAdded) {
       auto* start = new CIEDesignPoint();
@@ -332,7 +344,7 @@ bool CSBGRoadsImporter::ReadVAL(CIEVerticalAlignment*& part)
         return true;
       TextList first;
       IEUtils::ParseValuesInQuotes(line, first, L',', true);
-      if (first.GetSize() < 6)
+      if (first.GetSize() < 6 || !Finite(first, 1, 5))
         return false;
       part->SetStaStart(Plain(first, 1));
       for (int k = 0; k < 5; ++k)
@@ -343,6 +355,8 @@ bool CSBGRoadsImporter::ReadVAL(CIEVerticalAlignment*& part)
       return true;
     TextList values;
     IEUtils::ParseValuesInQuotes(line, values, L',', false);
+    if (!Finite(values, 1, 5))
+      return false;
     const double endSlope = values.GetSize() >= 4 ? Plain(values, 3) : 0.0;
     const double* p = m_adPrevProfileLine;
     auto* element = new CIEVerticalElement(p[3] == 0.0 ? CIEVerticalElement::VE_GRADE_POINT

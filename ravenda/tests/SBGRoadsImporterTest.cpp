@@ -251,3 +251,32 @@ TEST(SbgRoadImporter, BrokenSectionFilesGiveMinus8)
     EXPECT_EQ(RoadRun(kLin, kPrf, sec).result, IER_INCORRECT_FORMAT);
   }
 }
+
+// A value that is not a finite number refuses the file as badly formatted: today's road of NaN
+// stations and directions imported "successfully" and then drew and guided nothing.
+TEST(SbgRoadImporter, NonFiniteValuesRefuseTheFile)
+{
+  const auto replaced = [](std::string text, const std::string& what, const std::string& with) {
+    return text.replace(text.find(what), what.size(), with);
+  };
+  const std::string goodSec = Sections("CrossSection 100.000\r\n" + Layer("Top", Point("-3.500", "9.930") +
+                                                                                 Point("3.500", "9.930")));
+  ASSERT_EQ(RoadRun(kLin, kPrf, goodSec).result, IER_OK);
+  struct Case {
+    const char* what;
+    std::string lin, prf, sec;
+  };
+  const Case cases[] = {
+      {"start north NaN", replaced(kLin, "6640000.000, 590000.000", "nan, 590000.000"), kPrf, goodSec},
+      {"length of the second element infinite", replaced(kLin, "10.000 \r\n", "inf \r\n"), kPrf, goodSec},
+      {"direction NaN", replaced(kLin, "101.2732", "NaN"), kPrf, goodSec},
+      {"first profile elevation NaN", kLin, replaced(kPrf, "10.000, 0.010, 0.000", "nan, 0.010, 0.000"), goodSec},
+      {"later profile slope infinite", kLin, replaced(kPrf, "-0.020", "-inf"), goodSec},
+      {"section elevation NaN", kLin, kPrf,
+       Sections("CrossSection 100.000\r\n" + Layer("Top", Point("-3.500", "nan") + Point("3.500", "9.930")))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RoadRun(c.lin, c.prf, c.sec).result, IER_INCORRECT_FORMAT);
+  }
+}
