@@ -230,24 +230,7 @@ void WriteIntermediate(const unsigned char* source, std::size_t cells, asbuilt_c
   }
 }
 
-void ReadIntermediate(asbuilt_core::Stream& reader, unsigned char* destination, std::size_t cells)
-{
-  const std::uint32_t mean = asbuilt_core::ReadLE<std::uint32_t>(reader);
-  CodecPredictReal32::Coder coder;
-  coder.reader = &reader;
-  std::uint32_t previous = 0, beforePrevious = 0;
-  for (std::size_t i = 0; i < cells; ++i) {
-    const std::uint32_t value =
-        CodecPredictReal32::DecodeValue(coder, Predict(i, previous, beforePrevious, mean));
-    std::memcpy(destination + 4 * i, &value, 4);
-    beforePrevious = previous;
-    previous = value;
-  }
-}
-
-// The most bytes one coded value takes: two control bytes, the exponent byte and three bytes of
-// mantissa.
-constexpr std::size_t kMaxCodedValueBytes = 6;
+constexpr std::size_t kMaxCodedValueBytes = CodecPredictReal32::kMaxCodedBytes;
 
 } // namespace
 
@@ -284,10 +267,12 @@ bool SurfaceCacheCodecLz4Real<T, Components>::Decode(const unsigned char* encode
   const std::size_t length = GetU32(encoded);
   if (length > 4 + kMaxCodedValueBytes * cells)
     DecompressionFailed();
-  std::vector<unsigned char> intermediate(length);
-  SurfaceCacheCodecLz4::Decode(encoded, encodedBytes, intermediate.data(), length);
-  serial::StreamBufferReadMemory<unsigned char> reader(intermediate.data(), intermediate.data() + length);
-  ReadIntermediate(reader, destination, cells);
+  // Left uninitialised: the LZ4 decode fills every byte or throws.
+  std::unique_ptr<unsigned char[]> intermediate(new unsigned char[length]);
+  SurfaceCacheCodecLz4::Decode(encoded, encodedBytes, intermediate.get(), length);
+  serial::StreamBufferReadMemory<unsigned char> reader(intermediate.get(), intermediate.get() + length);
+  // The intermediate stream is the row coding of the whole tile as one row.
+  CodecPredictReal32::DecodeValues(destination, 4, cells, reader);
   return true;
 }
 
