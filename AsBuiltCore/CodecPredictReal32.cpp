@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 namespace asbuilt_core {
@@ -145,11 +150,10 @@ std::uint32_t PredictInBlock(std::uint32_t x, std::uint32_t y, const std::uint32
 }
 
 // Prediction inside a block from the third row and the third column on.
-std::uint32_t PredictInner(std::uint32_t x, const std::uint32_t* cur, const std::uint32_t* above,
-                           const std::uint32_t* above2, std::uint32_t mean)
+std::uint32_t PredictInner(std::uint32_t left2, std::uint32_t left, std::uint32_t above2, std::uint32_t above,
+                           std::uint32_t mean)
 {
-  return OrMean(AverageFast(ExtrapolateFast(above2[x], above[x]), ExtrapolateFast(cur[x - 2], cur[x - 1])),
-                mean);
+  return OrMean(AverageFast(ExtrapolateFast(above2, above), ExtrapolateFast(left2, left)), mean);
 }
 
 std::uint64_t Load64(const unsigned char* at)
@@ -166,41 +170,27 @@ std::uint64_t Load64(const unsigned char* at)
 constexpr std::ptrdiff_t kWordBytes = 8;
 static_assert(CodecPredictReal32::kMaxCodedBytes <= kWordBytes);
 
-// Decodes the value at pos from the word there (at least kWordBytes readable) and moves pos past
-// it, as DecodeValue does from a stream. False for a bad first control byte, leaving pos as it
-// was, so that the stream path reports it.
-inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32_t& value)
+// A coded value apart from its prediction: the first control byte, the exponent byte (controls 1
+// and 9) and the signed mantissa step (modulo 2^32, as the mantissa is added up).
+struct Coded {
+  std::uint32_t control;
+  std::uint32_t exponent;
+  std::uint32_t step;
+};
+
+// Reads the value at the word; returns its length in bytes, 0 for a bad first control byte.
+inline unsigned ParseWord(std::uint64_t word, Coded& coded)
 {
-  const std::uint64_t word = Load64(pos);
   const std::uint32_t control = std::uint32_t(word) & 0xFF;
-  const std::uint32_t predictedHi = predicted >> 23;
-  std::uint32_t hi, predictedMantissa;
-  unsigned at; // offset of the second control byte
-  if (control == 5) {
-    hi = predictedHi;
-    predictedMantissa = predicted & kMantissa;
-    at = 1;
-  } else if (control == 0) {
-    ++pos;
-    value = kNoHeightBits;
-    return true;
-  } else if (control - 2u <= 6u) {
-    // An exponent step of 1 to 3: never the predicted exponent, so no predicted mantissa.
-    hi = (predictedHi & 0x100) | ((predictedHi + control - 5) & 0xFF);
-    predictedMantissa = 0;
-    at = 1;
-  } else if (control == 1) {
-    hi = (predictedHi & 0x100) | (std::uint32_t(word >> 8) & 0xFF);
-    predictedMantissa = hi == predictedHi ? predicted & kMantissa : 0;
-    at = 2;
-  } else if (control == 9) {
-    // The other sign: never the predicted exponent.
-    hi = ((predictedHi ^ 0x100) & 0x100) | (std::uint32_t(word >> 8) & 0xFF);
-    predictedMantissa = 0;
-    at = 2;
-  } else {
-    return false;
+  coded.control = control;
+  if (control == 0) {
+    coded.exponent = coded.step = 0;
+    return 1;
   }
+  if (control > 9)
+    return 0;
+  const unsigned at = control == 1 || control == 9 ? 2 : 1; // offset of the second control byte
+  coded.exponent = std::uint32_t(word >> 8) & 0xFF;
   const std::uint64_t rest = word >> (8 * at);
   const std::uint32_t second = std::uint32_t(rest) & 0xFF;
   std::uint32_t magnitude;
@@ -218,49 +208,343 @@ inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32
     magnitude = 0;
     length = 0;
   }
-  const std::uint32_t mantissa =
-      second - 2u <= 2u ? predictedMantissa - magnitude : predictedMantissa + magnitude;
-  value = mantissa | (hi << 23);
-  pos += at + 1 + length;
+  coded.step = second - 2u <= 2u ? 0u - magnitude : magnitude;
+  return at + 1 + length;
+}
+
+// The value of a coded value against its prediction, as DecodeValue has it.
+inline std::uint32_t Apply(const Coded& coded, std::uint32_t predicted)
+{
+  const std::uint32_t control = coded.control;
+  const std::uint32_t predictedHi = predicted >> 23;
+  std::uint32_t hi;
+  if (control == 5)
+    return ((predicted & kMantissa) + coded.step) | (predictedHi << 23);
+  if (control == 0)
+    return kNoHeightBits;
+  if (control == 1)
+    hi = (predictedHi & 0x100) | coded.exponent;
+  else if (control == 9)
+    hi = ((predictedHi ^ 0x100) & 0x100) | coded.exponent;
+  else
+    hi = (predictedHi & 0x100) | ((predictedHi + control - 5) & 0xFF);
+  const std::uint32_t predictedMantissa = hi == predictedHi ? predicted & kMantissa : 0;
+  return (predictedMantissa + coded.step) | (hi << 23);
+}
+
+// Reads the value at pos, which has fewer than a word of bytes up to end, from a copy padded with
+// zeros; 0 when the value is damaged or does not end by end.
+unsigned ParseTail(const unsigned char* pos, const unsigned char* end, Coded& coded)
+{
+  unsigned char padded[kWordBytes] = {};
+  std::memcpy(padded, pos, std::size_t(end - pos));
+  const unsigned length = ParseWord(Load64(padded), coded);
+  return length <= unsigned(end - pos) ? length : 0;
+}
+
+// Decodes the value at pos from the word there (at least kWordBytes readable) and moves pos past
+// it, as DecodeValue does from a stream. False for a bad first control byte, leaving pos as it
+// was, so that the stream path reports it.
+inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32_t& value)
+{
+  Coded coded;
+  const unsigned length = ParseWord(Load64(pos), coded);
+  if (!length)
+    return false;
+  pos += length;
+  value = Apply(coded, predicted);
   return true;
+}
+
+struct StreamDecoded {
+  std::uint32_t value;
+  unsigned char* pos;
+  unsigned char* end;
+};
+
+// One value through the stream's own reads, from pos on; returns the window after it.
+[[gnu::noinline]] StreamDecoded DecodeFromStream(Stream& stream, unsigned char* pos, std::uint32_t predicted)
+{
+  stream.readPos = pos;
+  CodecPredictReal32::Coder coder{0, nullptr, &stream};
+  const std::uint32_t value = CodecPredictReal32::DecodeValue(coder, predicted);
+  return {value, stream.readPos, stream.readEnd};
 }
 
 // Decodes values straight out of a stream's read window. A value with less than a word of window
 // left, or a damaged one, goes through the stream's own reads, which refill the window or throw
-// where the stream ends, so every stream and every input ends as DecodeValue has it.
+// where the stream ends, so every stream and every input ends as DecodeValue has it. The window
+// lives in the decoder (never behind a pointer the cells are written through), so it stays in
+// registers.
 class WindowDecoder {
 public:
-  explicit WindowDecoder(Stream& stream)
-      : m_stream(stream), m_pos(stream.readPos), m_end(stream.readEnd), m_coder{0, nullptr, &stream}
-  {
-  }
+  explicit WindowDecoder(Stream& stream) : m_stream(stream), m_pos(stream.readPos), m_end(stream.readEnd) {}
 
   std::uint32_t Next(std::uint32_t predicted)
   {
     std::uint32_t value;
     if (m_end - m_pos >= kWordBytes && DecodeWord(m_pos, predicted, value)) [[likely]]
       return value;
-    return FromStream(predicted);
+    const StreamDecoded decoded = DecodeFromStream(m_stream, m_pos, predicted);
+    m_pos = decoded.pos;
+    m_end = decoded.end;
+    return decoded.value;
   }
 
   // Hands the read position back to the stream.
   void Finish() { m_stream.readPos = m_pos; }
 
 private:
-  [[gnu::noinline]] std::uint32_t FromStream(std::uint32_t predicted)
-  {
-    m_stream.readPos = m_pos;
-    const std::uint32_t value = CodecPredictReal32::DecodeValue(m_coder, predicted);
-    m_pos = m_stream.readPos;
-    m_end = m_stream.readEnd;
-    return value;
-  }
-
   Stream& m_stream;
   unsigned char* m_pos;
   unsigned char* m_end;
-  CodecPredictReal32::Coder m_coder;
 };
+
+// Runs of whole blocks decode in two passes: first the coded values of up to four blocks are
+// read (their lengths do not depend on the values), then the four blocks' values are worked out
+// side by side, one block a lane of a vector, so that four chains of predictions run at once.
+constexpr std::uint32_t kSide = InterleavedRasterCodec::kBlockSide;
+constexpr std::uint32_t kCells = kSide * kSide;
+constexpr std::uint32_t kLanes = 4;
+
+// The coded values of up to four whole blocks, a block a lane: the mantissa steps and, packed,
+// the first control byte and the exponent byte. A row is "mixed" when one of its values has
+// another first control byte than 5 (the predicted exponent).
+struct LaneRecords {
+  std::uint32_t step[kLanes][kCells];
+  std::uint16_t kind[kLanes][kCells];
+  std::uint8_t mixedRow[kLanes][kSide];
+  std::uint32_t mean[kLanes];
+
+  Coded At(std::uint32_t cell, std::uint32_t lane) const
+  {
+    const std::uint32_t kindBits = kind[lane][cell];
+    return {kindBits & 0xFF, kindBits >> 8, step[lane][cell]};
+  }
+};
+
+#if defined(__SSE2__)
+// Four values at pos (16 bytes readable) that all have first control byte 5 and a mantissa step
+// of one byte (5, 4 or 6, magnitude) or all of two (5, 3 or 7, two bytes): stores their steps and
+// moves pos past them. False, with nothing stored, for any other four.
+inline bool ParsePlainFour(unsigned char*& pos, std::uint32_t* steps)
+{
+  const __m128i zero = _mm_setzero_si128();
+  // Two-byte steps: each 32-bit lane is 5, 3 or 7, the magnitude.
+  const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  const __m128i wideHead = _mm_and_si128(wide, _mm_set1_epi32(0xFBFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wideHead, _mm_set1_epi32(0x0305))) == 0xFFFF) {
+    const __m128i magnitude = _mm_srli_epi32(wide, 16);
+    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x0400)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps),
+                     _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative));
+    pos += 16;
+    return true;
+  }
+  // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
+  std::uint32_t lanes[4];
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(&lanes[i], pos + 3 * i, 4);
+  const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) == 0xFFFF) {
+    const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
+    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps),
+                     _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative));
+    pos += 12;
+    return true;
+  }
+  return false;
+}
+#endif
+
+// Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
+// False when they do not all lie before end or one is damaged.
+bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+{
+  if (end - pos < 4)
+    return false;
+  records.mean[lane] = std::uint32_t(pos[0]) | (std::uint32_t(pos[1]) << 8) | (std::uint32_t(pos[2]) << 16) |
+                       (std::uint32_t(pos[3]) << 24);
+  pos += 4;
+  std::uint32_t* steps = records.step[lane];
+  std::uint16_t* kinds = records.kind[lane];
+  std::uint8_t* mixed = records.mixedRow[lane];
+  std::memset(mixed, 0, kSide);
+  constexpr std::uint16_t kPlain = 5;
+  for (std::uint32_t cell = 0; cell < kCells; ++cell) {
+    Coded coded;
+    unsigned length;
+    if (end - pos >= kWordBytes) {
+      const std::uint64_t word = Load64(pos);
+#if defined(__SSE2__)
+      // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
+      // time: their fixed lengths let the processor run ahead to the next four.
+      if (end - pos >= 16 && cell + 4 <= kCells) {
+        if (ParsePlainFour(pos, steps + cell)) {
+          kinds[cell] = kinds[cell + 1] = kinds[cell + 2] = kinds[cell + 3] = kPlain;
+          cell += 3;
+          continue;
+        }
+      }
+#endif
+      length = ParseWord(word, coded);
+    } else {
+      length = ParseTail(pos, end, coded);
+    }
+    if (!length)
+      return false;
+    pos += length;
+    steps[cell] = coded.step;
+    kinds[cell] = std::uint16_t(coded.control | (coded.exponent << 8));
+    if (coded.control != 5)
+      mixed[cell / kSide] = 1;
+  }
+  return true;
+}
+
+// Row y of a block from column `from` on, each value against the prediction the coder used.
+template <typename CodedAt>
+void RowExact(std::uint32_t y, std::uint32_t from, std::uint32_t width, std::uint32_t* cur,
+              const std::uint32_t* above, const std::uint32_t* above2, std::uint32_t mean, CodedAt codedAt)
+{
+  for (std::uint32_t x = from; x < width; ++x) {
+    const std::uint32_t predicted = x >= 2 && y >= 2 ? PredictInner(cur[x - 2], cur[x - 1], above2[x], above[x], mean)
+                                                     : PredictInBlock(x, y, cur, above, above2, mean);
+    cur[x] = Apply(codedAt(x), predicted);
+  }
+}
+
+// Three rows of four lanes: the cell x of lane l at [x * kLanes + l].
+struct alignas(16) LaneRows {
+  std::uint32_t cells[3][kSide * kLanes];
+};
+
+// Row y of one lane from column `from` on, worked out one value after the other.
+void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t y, std::uint32_t from,
+                  std::uint32_t* cur, const std::uint32_t* above, const std::uint32_t* above2)
+{
+  std::uint32_t c[kSide], a[kSide], a2[kSide];
+  for (std::uint32_t x = 0; x < kSide; ++x) {
+    c[x] = cur[x * kLanes + lane];
+    a[x] = above[x * kLanes + lane];
+    a2[x] = above2[x * kLanes + lane];
+  }
+  RowExact(y, from, kSide, c, a, a2, records.mean[lane],
+           [&](std::uint32_t x) { return records.At(y * kSide + x, lane); });
+  for (std::uint32_t x = from; x < kSide; ++x)
+    cur[x * kLanes + lane] = c[x];
+}
+
+#if defined(__SSE2__)
+// The third column on of row y (y >= 2) for all four lanes at once, in integer arithmetic that
+// equals the float predictions while every value involved has one sign and exponent per lane and
+// every value is coded against its prediction's exponent (control 5, no mixed row). Returns a bit for each lane
+// where that does not hold somewhere in the row; such a lane's row is then worked out again.
+unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur, const std::uint32_t* above,
+                     const std::uint32_t* above2)
+{
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i one = _mm_set1_epi32(1);
+  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  // Each lane's sign and exponent: those of its cell above the third column.
+  const __m128i hi = _mm_andnot_si128(mantissa, load(above + 2 * kLanes));
+  // An exponent of 0, or of 253 and above, is left to the float path.
+  const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                             _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
+  __m128i left2 = load(cur), left = load(cur + kLanes);
+  bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(left2, hi), _mm_xor_si128(left, hi)));
+  const std::uint32_t row = y * kSide;
+  const std::uint32_t *step0 = records.step[0] + row, *step1 = records.step[1] + row,
+                      *step2 = records.step[2] + row, *step3 = records.step[3] + row;
+  for (std::uint32_t x = 2; x < kSide; ++x) {
+    const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
+    const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
+    const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
+    const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
+    const __m128i half = _mm_srli_epi32(t, 1);
+    const __m128i average = _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
+    const __m128i step = _mm_set_epi32(int(step3[x]), int(step2[x]), int(step1[x]), int(step0[x]));
+    const __m128i value = _mm_add_epi32(average, step);
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_xor_si128(a, hi), _mm_xor_si128(a2, hi)),
+                                         _mm_or_si128(_mm_xor_si128(upward, hi), _mm_xor_si128(leftward, hi))));
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(value, hi)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
+    left2 = left;
+    left = value;
+  }
+  // Only sign and exponent bits count.
+  const __m128i exact = _mm_cmpeq_epi32(_mm_srli_epi32(bad, 23), _mm_setzero_si128());
+  unsigned lanes = ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(exact))) & 0xF;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.mixedRow[lane][y])
+      lanes |= 1u << lane;
+  return lanes;
+}
+#endif
+
+// Works out four whole blocks from their coded values and stores them.
+void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std::uint32_t stride,
+                 std::size_t rowPitch)
+{
+  LaneRows rows;
+  std::uint32_t *cur = rows.cells[0], *above = rows.cells[1], *above2 = rows.cells[2];
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    if (y < 2) {
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        LaneRowExact(records, lane, y, 0, cur, above, above2);
+    } else {
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        const std::uint32_t mean = records.mean[lane];
+        const std::uint32_t first =
+            Apply(records.At(y * kSide, lane),
+                  OrMean(Extrapolate(above2[lane], above[lane]), mean));
+        cur[lane] = first;
+        cur[kLanes + lane] =
+            Apply(records.At(y * kSide + 1, lane),
+                  OrMean(Extrapolate(above[lane], Average(first, above[kLanes + lane])), mean));
+      }
+#if defined(__SSE2__)
+      const unsigned redo = LaneRowFast(records, y, cur, above, above2);
+#else
+      const unsigned redo = 0xF;
+#endif
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        if (redo & (1u << lane))
+          LaneRowExact(records, lane, y, 2, cur, above, above2);
+    }
+    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+      unsigned char* row = elements[lane] + y * rowPitch;
+      for (std::uint32_t x = 0; x < kSide; ++x)
+        Store(row + std::size_t(x) * stride, cur[x * kLanes + lane]);
+    }
+    std::uint32_t* oldest = above2;
+    above2 = above;
+    above = cur;
+    cur = oldest;
+  }
+}
+
+// One whole block from its coded values in a lane, one value after the other.
+void DecodeLaneExact(const LaneRecords& records, std::uint32_t lane, unsigned char* element, std::uint32_t stride,
+                     std::size_t rowPitch)
+{
+  std::uint32_t rowCells[3][kSide];
+  std::uint32_t *cur = rowCells[0], *above = rowCells[1], *above2 = rowCells[2];
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    RowExact(y, 0, kSide, cur, above, above2, records.mean[lane],
+             [&](std::uint32_t x) { return records.At(y * kSide + x, lane); });
+    unsigned char* row = element + y * rowPitch;
+    for (std::uint32_t x = 0; x < kSide; ++x)
+      Store(row + std::size_t(x) * stride, cur[x]);
+    std::uint32_t* oldest = above2;
+    above2 = above;
+    above = cur;
+    cur = oldest;
+  }
+}
 
 void CheckWidth(std::uint32_t width)
 {
@@ -453,9 +737,15 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
       cur[x] = in.Next(PredictInBlock(x, y, cur, above, above2, mean));
       Store(row + std::size_t(x) * stride, cur[x]);
     }
+    // The two on the left stay in registers: reading them back from the row would put a store
+    // and a load on every value's path.
+    std::uint32_t left = x ? cur[x - 1] : 0, left2 = x > 1 ? cur[x - 2] : 0;
     for (; x < width; ++x) {
-      cur[x] = in.Next(PredictInner(x, cur, above, above2, mean));
-      Store(row + std::size_t(x) * stride, cur[x]);
+      const std::uint32_t value = in.Next(PredictInner(left2, left, above2[x], above[x], mean));
+      cur[x] = value;
+      Store(row + std::size_t(x) * stride, value);
+      left2 = left;
+      left = value;
     }
     std::uint32_t* oldest = above2;
     above2 = above;
@@ -463,6 +753,39 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
     cur = oldest;
   }
   in.Finish();
+}
+
+void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint32_t count, std::uint32_t stride,
+                                      std::size_t rowPitch, Stream& reader) const
+{
+  if (count > kLanes) {
+    InterleavedRasterCodec::Codec::DecodeBlocks(elements, count, stride, rowPitch, reader);
+    return;
+  }
+  std::unique_ptr<LaneRecords> records(new LaneRecords);
+  unsigned char* pos = reader.readPos;
+  unsigned char* starts[kLanes];
+  std::uint32_t parsed = 0;
+  for (; parsed < count; ++parsed) {
+    starts[parsed] = pos;
+    if (!ParseBlock(pos, reader.readEnd, *records, parsed))
+      break;
+  }
+  if (parsed == kLanes) {
+    DecodeLanes(*records, elements, stride, rowPitch);
+  } else {
+    for (std::uint32_t lane = 0; lane < parsed; ++lane)
+      DecodeLaneExact(*records, lane, elements[lane], stride, rowPitch);
+  }
+  if (parsed == count) {
+    reader.readPos = pos;
+    return;
+  }
+  // A block that runs past the window (or is damaged) goes through the stream, which refills the
+  // window or reports the damage exactly where the value-by-value decoder does.
+  reader.readPos = starts[parsed];
+  for (std::uint32_t k = parsed; k < count; ++k)
+    DecodeBlock(elements[k], stride, kSide, kSide, rowPitch, reader);
 }
 
 } // namespace asbuilt_core

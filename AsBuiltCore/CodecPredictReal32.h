@@ -40,6 +40,10 @@ public:
                  Stream& reader) const override;
   void DecodeBlock(unsigned char* element, std::uint32_t stride, std::uint32_t width, std::uint32_t height,
                    std::size_t rowPitch, Stream& reader) const override;
+  // Whole blocks, four at a time: their coded values are read first, then the blocks are worked
+  // out side by side.
+  void DecodeBlocks(unsigned char* const* elements, std::uint32_t count, std::uint32_t stride,
+                    std::size_t rowPitch, Stream& reader) const override;
   std::uint32_t ValueSize() const override { return 4; }
   // An empty cell codes in its control byte alone.
   std::uint32_t MinCodedSize() const override { return 1; }
