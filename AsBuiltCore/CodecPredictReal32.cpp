@@ -758,7 +758,10 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
 void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint32_t count, std::uint32_t stride,
                                       std::size_t rowPitch, Stream& reader) const
 {
-  if (count > kLanes) {
+  // The records take about three times the bytes of four blocks of two-byte values: a window
+  // with less behind it (a short or sparse body) goes the value-by-value way, so that what a
+  // reader allocates stays within a few times what it is given.
+  if (count != kLanes || std::size_t(reader.readEnd - reader.readPos) < sizeof(LaneRecords) / 3) {
     InterleavedRasterCodec::Codec::DecodeBlocks(elements, count, stride, rowPitch, reader);
     return;
   }
