@@ -126,7 +126,7 @@ std::uint32_t PredictInRow(std::uint32_t x, std::uint32_t left, std::uint32_t le
     return mean;
   if (x == 1)
     return OrMean(left, mean);
-  return OrMean(Extrapolate(left2, left), mean);
+  return OrMean(ExtrapolateFast(left2, left), mean);
 }
 
 // Prediction inside a block; cur, above and above2 are the current row and the two over it.
@@ -139,13 +139,13 @@ std::uint32_t PredictInBlock(std::uint32_t x, std::uint32_t y, const std::uint32
   std::uint32_t p;
   // Of two NaN neighbours the left one is taken in the second column, the upper one further on.
   if (x == 0)
-    p = y == 1 ? a : Extrapolate(above2[x], a);
+    p = y == 1 ? a : ExtrapolateFast(above2[x], a);
   else if (x == 1)
-    p = Extrapolate(above[x - 1], Average(cur[x - 1], a));
+    p = ExtrapolateFast(above[x - 1], AverageFast(cur[x - 1], a));
   else if (y == 1)
-    p = Extrapolate(above[x - 1], Average(a, cur[x - 1]));
+    p = ExtrapolateFast(above[x - 1], AverageFast(a, cur[x - 1]));
   else
-    p = Average(Extrapolate(above2[x], a), Extrapolate(cur[x - 2], cur[x - 1]));
+    p = AverageFast(ExtrapolateFast(above2[x], a), ExtrapolateFast(cur[x - 2], cur[x - 1]));
   return OrMean(p, mean);
 }
 
@@ -256,6 +256,62 @@ inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32
   return true;
 }
 
+#if defined(__SSE2__)
+// Four values at pos (16 bytes readable) that all have first control byte 5 and a mantissa step
+// of one byte (5, 4 or 6, magnitude) or all of two (5, 3 or 7, two bytes): stores their steps and
+// moves pos past them. False, with nothing stored, for any other four.
+inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
+{
+  const __m128i zero = _mm_setzero_si128();
+  // Two-byte steps: each 32-bit lane is 5, 3 or 7, the magnitude.
+  const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  const __m128i wideHead = _mm_and_si128(wide, _mm_set1_epi32(0xFBFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wideHead, _mm_set1_epi32(0x0305))) == 0xFFFF) {
+    const __m128i magnitude = _mm_srli_epi32(wide, 16);
+    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x0400)), zero);
+    steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+    pos += 16;
+    return true;
+  }
+  // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
+  std::uint32_t lanes[4];
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(&lanes[i], pos + 3 * i, 4);
+  const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) == 0xFFFF) {
+    const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
+    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), zero);
+    steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+    pos += 12;
+    return true;
+  }
+  return false;
+}
+#endif
+
+#if defined(__SSE2__)
+// Running sums across the four lanes: lane i holds the sum of lanes 0 to i.
+inline __m128i PrefixSum(__m128i x)
+{
+  x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+  return _mm_add_epi32(x, _mm_slli_si128(x, 8));
+}
+
+// Stores the four lanes at element, stride bytes apart.
+inline void StoreFour(unsigned char* element, std::size_t stride, __m128i values)
+{
+  if (stride == 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(element), values);
+    return;
+  }
+  std::uint32_t four[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(four), values);
+  for (std::size_t i = 0; i < 4; ++i)
+    std::memcpy(element + i * stride, &four[i], 4);
+}
+#endif
+
 struct StreamDecoded {
   std::uint32_t value;
   unsigned char* pos;
@@ -291,6 +347,11 @@ public:
     return decoded.value;
   }
 
+#if defined(__SSE2__)
+  // The steps of the next four values when all four are plain (see ParsePlainFour).
+  bool PlainFour(__m128i& steps) { return m_end - m_pos >= 16 && ParsePlainFour(m_pos, steps); }
+#endif
+
   // Hands the read position back to the stream.
   void Finish() { m_stream.readPos = m_pos; }
 
@@ -323,41 +384,6 @@ struct LaneRecords {
   }
 };
 
-#if defined(__SSE2__)
-// Four values at pos (16 bytes readable) that all have first control byte 5 and a mantissa step
-// of one byte (5, 4 or 6, magnitude) or all of two (5, 3 or 7, two bytes): stores their steps and
-// moves pos past them. False, with nothing stored, for any other four.
-inline bool ParsePlainFour(unsigned char*& pos, std::uint32_t* steps)
-{
-  const __m128i zero = _mm_setzero_si128();
-  // Two-byte steps: each 32-bit lane is 5, 3 or 7, the magnitude.
-  const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
-  const __m128i wideHead = _mm_and_si128(wide, _mm_set1_epi32(0xFBFF));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wideHead, _mm_set1_epi32(0x0305))) == 0xFFFF) {
-    const __m128i magnitude = _mm_srli_epi32(wide, 16);
-    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x0400)), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps),
-                     _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative));
-    pos += 16;
-    return true;
-  }
-  // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
-  std::uint32_t lanes[4];
-  for (int i = 0; i < 4; ++i)
-    std::memcpy(&lanes[i], pos + 3 * i, 4);
-  const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
-  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) == 0xFFFF) {
-    const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
-    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps),
-                     _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative));
-    pos += 12;
-    return true;
-  }
-  return false;
-}
-#endif
 
 // Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
 // False when they do not all lie before end or one is damaged.
@@ -382,7 +408,9 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
       // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
       // time: their fixed lengths let the processor run ahead to the next four.
       if (end - pos >= 16 && cell + 4 <= kCells) {
-        if (ParsePlainFour(pos, steps + cell)) {
+        __m128i four;
+        if (ParsePlainFour(pos, four)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
           kinds[cell] = kinds[cell + 1] = kinds[cell + 2] = kinds[cell + 3] = kPlain;
           cell += 3;
           continue;
@@ -499,12 +527,11 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
       for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
         const std::uint32_t mean = records.mean[lane];
         const std::uint32_t first =
-            Apply(records.At(y * kSide, lane),
-                  OrMean(Extrapolate(above2[lane], above[lane]), mean));
+            Apply(records.At(y * kSide, lane), OrMean(ExtrapolateFast(above2[lane], above[lane]), mean));
         cur[lane] = first;
         cur[kLanes + lane] =
             Apply(records.At(y * kSide + 1, lane),
-                  OrMean(Extrapolate(above[lane], Average(first, above[kLanes + lane])), mean));
+                  OrMean(ExtrapolateFast(above[lane], AverageFast(first, above[kLanes + lane])), mean));
       }
 #if defined(__SSE2__)
       const unsigned redo = LaneRowFast(records, y, cur, above, above2);
@@ -679,17 +706,62 @@ void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride
   const std::uint32_t mean = ReadLE<std::uint32_t>(reader);
   WindowDecoder in(reader);
   std::uint32_t left = 0, left2 = 0;
-  for (std::size_t x = 0; x < count && x < 2; ++x) {
+  std::size_t x = 0;
+  for (; x < count && x < 2; ++x) {
     const std::uint32_t value = in.Next(PredictInRow(std::uint32_t(x), left, left2, mean));
     Store(element + x * stride, value);
     left2 = left;
     left = value;
   }
-  for (std::size_t x = 2; x < count; ++x) {
+  while (x < count) {
+#if defined(__SSE2__)
+    // Plain values four at a time: while the two on the left and every prediction and value share
+    // one sign and exponent, extrapolation is integer arithmetic, and the values follow from the
+    // steps by two running sums (of the differences, then of the values).
+    __m128i steps;
+    if (count - x >= 4 && ((left >> 23) & 0xFF) - 1u < 254u && ((left ^ left2) >> 23) == 0 &&
+        in.PlainFour(steps)) {
+      const __m128i hi = _mm_set1_epi32(int(left & ~kMantissa));
+      __m128i difference = _mm_set1_epi32(int(left - left2)), last = _mm_set1_epi32(int(left));
+      bool pending = false;
+      for (;;) {
+        const __m128i differences = _mm_add_epi32(difference, PrefixSum(steps));
+        const __m128i values = _mm_add_epi32(last, PrefixSum(differences));
+        const __m128i predictions = _mm_sub_epi32(values, steps);
+        const __m128i bad = _mm_or_si128(_mm_xor_si128(values, hi), _mm_xor_si128(predictions, hi));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(bad, 23), _mm_setzero_si128())) != 0xFFFF) {
+          pending = true;
+          break;
+        }
+        StoreFour(element + x * stride, stride, values);
+        x += 4;
+        difference = _mm_shuffle_epi32(differences, 0xFF);
+        last = _mm_shuffle_epi32(values, 0xFF);
+        if (count - x < 4 || !in.PlainFour(steps))
+          break;
+      }
+      left = std::uint32_t(_mm_cvtsi128_si32(last));
+      left2 = left - std::uint32_t(_mm_cvtsi128_si32(difference));
+      if (pending) {
+        // Four plain values the sums could not give: one after the other.
+        std::uint32_t four[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(four), steps);
+        for (int i = 0; i < 4; ++i) {
+          const std::uint32_t value = Apply({5, 0, four[i]}, OrMean(ExtrapolateFast(left2, left), mean));
+          Store(element + (x + i) * stride, value);
+          left2 = left;
+          left = value;
+        }
+        x += 4;
+      }
+      continue;
+    }
+#endif
     const std::uint32_t value = in.Next(OrMean(ExtrapolateFast(left2, left), mean));
     Store(element + x * stride, value);
     left2 = left;
     left = value;
+    ++x;
   }
   in.Finish();
 }
