@@ -417,6 +417,29 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
         }
       }
 #endif
+      // Empty cells, a zero byte each: as many as the word holds.
+      if ((word & 0xFF) == 0) {
+        const std::uint32_t run = std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8,
+                                                          kCells - cell);
+        for (std::uint32_t i = 0; i < run; ++i) {
+          steps[cell + i] = 0;
+          kinds[cell + i] = 0;
+          mixed[(cell + i) / kSide] = 1;
+        }
+        pos += run;
+        cell += run - 1;
+        continue;
+      }
+      // One plain value on its own, on a path of its own length.
+      if ((word & 0xFDFF) == 0x0405 || (word & 0xFBFF) == 0x0305) {
+        const bool narrow = (word & 0xFDFF) == 0x0405;
+        const std::uint32_t magnitude = std::uint32_t(word >> 16) & (narrow ? 0xFFu : 0xFFFFu);
+        const std::uint32_t negative = std::uint32_t((word >> 8) & 0xFF) < 5;
+        steps[cell] = (magnitude ^ (0u - negative)) + negative;
+        kinds[cell] = kPlain;
+        pos += narrow ? 3 : 4;
+        continue;
+      }
       length = ParseWord(word, coded);
     } else {
       length = ParseTail(pos, end, coded);
@@ -513,6 +536,32 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t*
 }
 #endif
 
+// Stores a row of four lanes, each in its block's row at `offset`.
+void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std::size_t offset, std::uint32_t stride)
+{
+#if defined(__SSE2__)
+  if (stride == 4) {
+    // Four cells of the four lanes at a time, turned from lanes side by side to lane after lane.
+    for (std::uint32_t x = 0; x < kSide; x += 4) {
+      auto load = [&](std::uint32_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(cur + at * kLanes)); };
+      const __m128i r0 = load(x), r1 = load(x + 1), r2 = load(x + 2), r3 = load(x + 3);
+      const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+      const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+      const __m128i lanes[kLanes] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                     _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(elements[lane] + offset + std::size_t(x) * 4), lanes[lane]);
+    }
+    return;
+  }
+#endif
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+    unsigned char* row = elements[lane] + offset;
+    for (std::uint32_t x = 0; x < kSide; ++x)
+      Store(row + std::size_t(x) * stride, cur[x * kLanes + lane]);
+  }
+}
+
 // Works out four whole blocks from their coded values and stores them.
 void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std::uint32_t stride,
                  std::size_t rowPitch)
@@ -542,11 +591,7 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
         if (redo & (1u << lane))
           LaneRowExact(records, lane, y, 2, cur, above, above2);
     }
-    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
-      unsigned char* row = elements[lane] + y * rowPitch;
-      for (std::uint32_t x = 0; x < kSide; ++x)
-        Store(row + std::size_t(x) * stride, cur[x * kLanes + lane]);
-    }
+    StoreLaneRow(cur, elements, y * rowPitch, stride);
     std::uint32_t* oldest = above2;
     above2 = above;
     above = cur;
@@ -846,7 +891,12 @@ void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint3
     if (!ParseBlock(pos, reader.readEnd, *records, parsed))
       break;
   }
-  if (parsed == kLanes) {
+  std::uint32_t mixedRows = 0;
+  for (std::uint32_t lane = 0; lane < parsed; ++lane)
+    for (std::uint32_t y = 0; y < kSide; ++y)
+      mixedRows += records->mixedRow[lane][y];
+  // Blocks of many mixed rows (empty cells, exponent changes) gain nothing side by side.
+  if (parsed == kLanes && mixedRows < kSide) {
     DecodeLanes(*records, elements, stride, rowPitch);
   } else {
     for (std::uint32_t lane = 0; lane < parsed; ++lane)

@@ -509,6 +509,31 @@ TEST(CodecPredictReal32, CodedTilesKeepTheirBytes)
   }
 }
 
+TEST(CodecPredictReal32, HeightsInWiderCellsDecodeAndLeaveTheRestOfTheCell)
+{
+  // One height element at offset 4 of 12-byte cells: whole blocks decode side by side with the
+  // cells' stride, and the bytes around the height stay as they were.
+  for (int kind : {0, 1, 4}) {
+    const auto heights = asbuilt_test::MakeRealTile(kind, 192, 130);
+    Bytes cells(heights.size() * 12, 0x5A);
+    for (std::size_t i = 0; i < heights.size(); ++i)
+      std::memcpy(&cells[i * 12 + 4], &heights[i], 4);
+    Element element = Make(kReal32, FourCC("hght"), 4);
+    InterleavedRasterCodec plan;
+    InitializeCodec({&element, 1, 12}, CodecRegistry(), plan);
+    Bytes bytes;
+    {
+      StreamBufferWriteVector stream(bytes);
+      InterleavedRasterCodec::EncodeTile(plan, cells.data(), 192, 130, 192 * 12, stream);
+    }
+    Bytes decoded(cells.size(), 0x5A);
+    serial::StreamBufferReadMemory<unsigned char> stream(bytes.data(), bytes.data() + bytes.size());
+    InterleavedRasterCodec::DecodeTile(plan, decoded.data(), 192, 130, 192 * 12, stream);
+    EXPECT_EQ(decoded, cells) << kind;
+    EXPECT_EQ(stream.readPos, stream.readEnd) << kind;
+  }
+}
+
 TEST(CodecPredictReal32, TwoNaNNeighboursPredictTheNaNTheCoderTook)
 {
   // Of two NaN neighbours the coder takes the left one in a block's second column and the upper one
