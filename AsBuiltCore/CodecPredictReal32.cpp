@@ -493,6 +493,7 @@ void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t 
 // equals the float predictions while every value involved has one sign and exponent per lane and
 // every value is coded against its prediction's exponent (control 5, no mixed row). Returns a bit for each lane
 // where that does not hold somewhere in the row; such a lane's row is then worked out again.
+template <bool kAboveKnown>
 unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur, const std::uint32_t* above,
                      const std::uint32_t* above2)
 {
@@ -507,24 +508,38 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t*
                              _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
   __m128i left2 = load(cur), left = load(cur + kLanes);
   bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(left2, hi), _mm_xor_si128(left, hi)));
-  const std::uint32_t row = y * kSide;
-  const std::uint32_t *step0 = records.step[0] + row, *step1 = records.step[1] + row,
-                      *step2 = records.step[2] + row, *step3 = records.step[3] + row;
-  for (std::uint32_t x = 2; x < kSide; ++x) {
+  auto cell = [&](std::uint32_t x, __m128i step) {
     const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
     const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
     const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
     const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
     const __m128i half = _mm_srli_epi32(t, 1);
     const __m128i average = _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
-    const __m128i step = _mm_set_epi32(int(step3[x]), int(step2[x]), int(step1[x]), int(step0[x]));
     const __m128i value = _mm_add_epi32(average, step);
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_xor_si128(a, hi), _mm_xor_si128(a2, hi)),
-                                         _mm_or_si128(_mm_xor_si128(upward, hi), _mm_xor_si128(leftward, hi))));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(value, hi)));
+    // The two rows above were worked out in this binade already when kAboveKnown.
+    if constexpr (!kAboveKnown)
+      bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(a, hi), _mm_xor_si128(a2, hi)));
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_xor_si128(upward, hi), _mm_xor_si128(leftward, hi)),
+                                         _mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(value, hi))));
     _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
     left2 = left;
     left = value;
+  };
+  const std::uint32_t row = y * kSide;
+  const std::uint32_t* steps[kLanes] = {records.step[0] + row, records.step[1] + row, records.step[2] + row,
+                                        records.step[3] + row};
+  for (std::uint32_t x = 2; x < 4; ++x)
+    cell(x, _mm_set_epi32(int(steps[3][x]), int(steps[2][x]), int(steps[1][x]), int(steps[0][x])));
+  for (std::uint32_t x = 4; x < kSide; x += 4) {
+    // The steps of four cells of the four lanes, turned from lane after lane to side by side.
+    auto four = [&](std::uint32_t lane) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps[lane] + x)); };
+    const __m128i s0 = four(0), s1 = four(1), s2 = four(2), s3 = four(3);
+    const __m128i t0 = _mm_unpacklo_epi32(s0, s1), t1 = _mm_unpacklo_epi32(s2, s3);
+    const __m128i t2 = _mm_unpackhi_epi32(s0, s1), t3 = _mm_unpackhi_epi32(s2, s3);
+    cell(x, _mm_unpacklo_epi64(t0, t1));
+    cell(x + 1, _mm_unpackhi_epi64(t0, t1));
+    cell(x + 2, _mm_unpacklo_epi64(t2, t3));
+    cell(x + 3, _mm_unpackhi_epi64(t2, t3));
   }
   // Only sign and exponent bits count.
   const __m128i exact = _mm_cmpeq_epi32(_mm_srli_epi32(bad, 23), _mm_setzero_si128());
@@ -568,6 +583,11 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
 {
   LaneRows rows;
   std::uint32_t *cur = rows.cells[0], *above = rows.cells[1], *above2 = rows.cells[2];
+#if defined(__SSE2__)
+  // Lanes whose row above (knownAbove), and whose two rows above (known), were worked out side by
+  // side: all their cells from the third column on share one sign and exponent.
+  unsigned known = 0, knownAbove = 0;
+#endif
   for (std::uint32_t y = 0; y < kSide; ++y) {
     if (y < 2) {
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
@@ -583,7 +603,10 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
                   OrMean(ExtrapolateFast(above[lane], AverageFast(first, above[kLanes + lane])), mean));
       }
 #if defined(__SSE2__)
-      const unsigned redo = LaneRowFast(records, y, cur, above, above2);
+      const unsigned redo = known == 0xF ? LaneRowFast<true>(records, y, cur, above, above2)
+                                         : LaneRowFast<false>(records, y, cur, above, above2);
+      known = knownAbove & ~redo;
+      knownAbove = ~redo & 0xF;
 #else
       const unsigned redo = 0xF;
 #endif
