@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -96,13 +97,16 @@ void Store(unsigned char* at, std::uint32_t bits)
   std::memcpy(at, &bits, 4);
 }
 
-// Mean of the non-empty values, summed in double precision; 0 when there is none.
+// Mean of the non-empty values, summed in double precision; 0 when there is none. Once the sum
+// is a NaN it stays that NaN, the first one met (as the stored tiles have it), whatever order a
+// compiler adds in.
 class MeanSum {
 public:
   void Add(std::uint32_t bits)
   {
     if (!Empty(bits)) {
-      m_sum += double(F(bits));
+      if (!std::isnan(m_sum))
+        m_sum += double(F(bits));
       ++m_count;
     }
   }
