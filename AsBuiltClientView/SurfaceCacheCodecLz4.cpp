@@ -8,8 +8,8 @@
 
 #include <lz4.h>
 
-#include <bit>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -172,82 +172,8 @@ bool SurfaceCacheCodecLz4::Decode(const unsigned char* encoded, std::size_t enco
 namespace {
 
 using asbuilt_core::CodecPredictReal32;
-using asbuilt_core::kNoHeightBits;
 
-bool Empty(std::uint32_t bits)
-{
-  return bits == kNoHeightBits;
-}
-
-// The prediction of cell i from the two values before it (the no-value pattern counting as it is).
-std::uint32_t Predict(std::size_t i, std::uint32_t previous, std::uint32_t beforePrevious, std::uint32_t mean)
-{
-  std::uint32_t prediction = mean;
-  if (i == 1 || (i >= 2 && (Empty(previous) || Empty(beforePrevious)))) {
-    prediction = previous;
-  } else if (i >= 2) {
-    const float p = std::bit_cast<float>(previous), q = std::bit_cast<float>(beforePrevious);
-    const float d = p - q;
-    prediction = std::bit_cast<std::uint32_t>(float(p + d));
-  }
-  return Empty(prediction) ? mean : prediction;
-}
-
-std::uint32_t LoadCell(const unsigned char* at)
-{
-  std::uint32_t bits;
-  std::memcpy(&bits, at, 4);
-  return bits;
-}
-
-std::uint32_t MeanOf(const unsigned char* source, std::size_t cells)
-{
-  double sum = 0;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < cells; ++i) {
-    const std::uint32_t bits = LoadCell(source + 4 * i);
-    if (!Empty(bits)) {
-      sum += double(std::bit_cast<float>(bits));
-      ++count;
-    }
-  }
-  return std::bit_cast<std::uint32_t>(count ? float(sum / double(count)) : 0.0f);
-}
-
-// The intermediate stream of a tile: the mean, then each cell against its prediction.
-void WriteIntermediate(const unsigned char* source, std::size_t cells, asbuilt_core::Stream& writer)
-{
-  const std::uint32_t mean = MeanOf(source, cells);
-  asbuilt_core::WriteLE(writer, mean);
-  CodecPredictReal32::Coder coder;
-  coder.writer = &writer;
-  std::uint32_t previous = 0, beforePrevious = 0;
-  for (std::size_t i = 0; i < cells; ++i) {
-    const std::uint32_t value = LoadCell(source + 4 * i);
-    CodecPredictReal32::EncodeValue(coder, value, Predict(i, previous, beforePrevious, mean));
-    beforePrevious = previous;
-    previous = value;
-  }
-}
-
-void ReadIntermediate(asbuilt_core::Stream& reader, unsigned char* destination, std::size_t cells)
-{
-  const std::uint32_t mean = asbuilt_core::ReadLE<std::uint32_t>(reader);
-  CodecPredictReal32::Coder coder;
-  coder.reader = &reader;
-  std::uint32_t previous = 0, beforePrevious = 0;
-  for (std::size_t i = 0; i < cells; ++i) {
-    const std::uint32_t value =
-        CodecPredictReal32::DecodeValue(coder, Predict(i, previous, beforePrevious, mean));
-    std::memcpy(destination + 4 * i, &value, 4);
-    beforePrevious = previous;
-    previous = value;
-  }
-}
-
-// The most bytes one coded value takes: two control bytes, the exponent byte and three bytes of
-// mantissa.
-constexpr std::size_t kMaxCodedValueBytes = 6;
+constexpr std::size_t kMaxCodedValueBytes = CodecPredictReal32::kMaxCodedBytes;
 
 } // namespace
 
@@ -261,7 +187,10 @@ bool SurfaceCacheCodecLz4Real<T, Components>::Encode(const unsigned char* source
   serial::MessageList::Create(list);
   {
     serial::StreamBufferWriteMessage<unsigned char> writer(list);
-    WriteIntermediate(source, sourceBytes / 4, writer);
+    // The intermediate stream is the row coding of the whole tile as one row.
+    if (sourceBytes / 4 > std::numeric_limits<std::uint32_t>::max())
+      throw std::runtime_error("Compression failed!");
+    CodecPredictReal32().EncodeRow(source, 4, std::uint32_t(sourceBytes / 4), writer);
   }
   const std::size_t length = std::size_t(list.ByteCount());
   std::vector<unsigned char> flat(length);
@@ -284,10 +213,12 @@ bool SurfaceCacheCodecLz4Real<T, Components>::Decode(const unsigned char* encode
   const std::size_t length = GetU32(encoded);
   if (length > 4 + kMaxCodedValueBytes * cells)
     DecompressionFailed();
-  std::vector<unsigned char> intermediate(length);
-  SurfaceCacheCodecLz4::Decode(encoded, encodedBytes, intermediate.data(), length);
-  serial::StreamBufferReadMemory<unsigned char> reader(intermediate.data(), intermediate.data() + length);
-  ReadIntermediate(reader, destination, cells);
+  // Left uninitialised: the LZ4 decode fills every byte or throws.
+  std::unique_ptr<unsigned char[]> intermediate(new unsigned char[length]);
+  SurfaceCacheCodecLz4::Decode(encoded, encodedBytes, intermediate.get(), length);
+  serial::StreamBufferReadMemory<unsigned char> reader(intermediate.get(), intermediate.get() + length);
+  // The intermediate stream is the row coding of the whole tile as one row.
+  CodecPredictReal32::DecodeValues(destination, 4, cells, reader);
   return true;
 }
 

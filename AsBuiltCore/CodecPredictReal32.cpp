@@ -2,8 +2,15 @@
 
 #include "AsBuiltCore/StreamIo.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 namespace asbuilt_core {
@@ -33,14 +40,49 @@ std::uint32_t Extrapolate(std::uint32_t a, std::uint32_t b)
   return B(F(b) + difference);
 }
 
-std::uint32_t Average(std::uint32_t a, std::uint32_t b)
+bool IsNaN(std::uint32_t bits)
 {
-  if (Empty(a))
-    return b;
-  if (Empty(b))
-    return a;
-  float sum = F(a) + F(b);
+  return (bits & 0x7FFFFFFF) > 0x7F800000;
+}
+
+// The mean of two values; an empty one gives the other. Where both are NaNs the stored tiles
+// carry the NaN of `first`, quietened (the rule of the processor the format was first built on),
+// so that prediction does not depend on the order in which a compiler adds them.
+std::uint32_t Average(std::uint32_t first, std::uint32_t second)
+{
+  if (Empty(first))
+    return second;
+  if (Empty(second))
+    return first;
+  if (IsNaN(first) && IsNaN(second))
+    return first | 0x00400000;
+  float sum = F(first) + F(second);
   return B(sum * 0.5f);
+}
+
+constexpr std::uint32_t kMantissa = 0x7FFFFF;
+
+// Extrapolate without the floating-point unit where it is exact: when a, b and b + (b - a) share
+// sign and exponent (a normal one), the difference is exact and the sum needs no rounding, so
+// the float result is the integer sum of the bit patterns. Any other pair goes the float way.
+std::uint32_t ExtrapolateFast(std::uint32_t a, std::uint32_t b)
+{
+  const std::uint32_t r = b + (b - a);
+  if ((((a ^ b) | (r ^ b)) >> 23) == 0 && ((b >> 23) & 0xFF) - 1u < 254u)
+    return r;
+  return Extrapolate(a, b);
+}
+
+// Average without the floating-point unit where it is exact: for a and b of the same sign and
+// exponent E the sum has exponent E + 1 and drops one bit, rounded half to even, and the halving
+// is exact. E stops at 252 so that a rounding carry cannot reach infinity.
+std::uint32_t AverageFast(std::uint32_t first, std::uint32_t second)
+{
+  if (((first ^ second) >> 23) == 0 && ((first >> 23) & 0xFF) - 1u < 252u) {
+    const std::uint32_t t = (first & kMantissa) + (second & kMantissa);
+    return (first & ~kMantissa) + (t >> 1) + (t & (t >> 1) & 1);
+  }
+  return Average(first, second);
 }
 
 std::uint32_t Load(const unsigned char* at)
@@ -55,13 +97,16 @@ void Store(unsigned char* at, std::uint32_t bits)
   std::memcpy(at, &bits, 4);
 }
 
-// Mean of the non-empty values, summed in double precision; 0 when there is none.
+// Mean of the non-empty values, summed in double precision; 0 when there is none. Once the sum
+// is a NaN it stays that NaN, the first one met (as the stored tiles have it), whatever order a
+// compiler adds in.
 class MeanSum {
 public:
   void Add(std::uint32_t bits)
   {
     if (!Empty(bits)) {
-      m_sum += double(F(bits));
+      if (!std::isnan(m_sum))
+        m_sum += double(F(bits));
       ++m_count;
     }
   }
@@ -85,7 +130,7 @@ std::uint32_t PredictInRow(std::uint32_t x, std::uint32_t left, std::uint32_t le
     return mean;
   if (x == 1)
     return OrMean(left, mean);
-  return OrMean(Extrapolate(left2, left), mean);
+  return OrMean(ExtrapolateFast(left2, left), mean);
 }
 
 // Prediction inside a block; cur, above and above2 are the current row and the two over it.
@@ -96,13 +141,508 @@ std::uint32_t PredictInBlock(std::uint32_t x, std::uint32_t y, const std::uint32
     return PredictInRow(x, x ? cur[x - 1] : 0, x > 1 ? cur[x - 2] : 0, mean);
   std::uint32_t a = above[x];
   std::uint32_t p;
+  // Of two NaN neighbours the left one is taken in the second column, the upper one further on.
   if (x == 0)
-    p = y == 1 ? a : Extrapolate(above2[x], a);
-  else if (y == 1 || x == 1)
-    p = Extrapolate(above[x - 1], Average(cur[x - 1], a));
+    p = y == 1 ? a : ExtrapolateFast(above2[x], a);
+  else if (x == 1)
+    p = ExtrapolateFast(above[x - 1], AverageFast(cur[x - 1], a));
+  else if (y == 1)
+    p = ExtrapolateFast(above[x - 1], AverageFast(a, cur[x - 1]));
   else
-    p = Average(Extrapolate(cur[x - 2], cur[x - 1]), Extrapolate(above2[x], a));
+    p = AverageFast(ExtrapolateFast(above2[x], a), ExtrapolateFast(cur[x - 2], cur[x - 1]));
   return OrMean(p, mean);
+}
+
+// Prediction inside a block from the third row and the third column on.
+std::uint32_t PredictInner(std::uint32_t left2, std::uint32_t left, std::uint32_t above2, std::uint32_t above,
+                           std::uint32_t mean)
+{
+  return OrMean(AverageFast(ExtrapolateFast(above2, above), ExtrapolateFast(left2, left)), mean);
+}
+
+std::uint64_t Load64(const unsigned char* at)
+{
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  if constexpr (std::endian::native == std::endian::big)
+    word = __builtin_bswap64(word);
+  return word;
+}
+
+// The most bytes one coded value takes: two control bytes, the exponent byte and three bytes of
+// mantissa. A value whose window holds at least a word decodes from that word alone.
+constexpr std::ptrdiff_t kWordBytes = 8;
+static_assert(CodecPredictReal32::kMaxCodedBytes <= kWordBytes);
+
+// A coded value apart from its prediction: the first control byte, the exponent byte (controls 1
+// and 9) and the signed mantissa step (modulo 2^32, as the mantissa is added up).
+struct Coded {
+  std::uint32_t control;
+  std::uint32_t exponent;
+  std::uint32_t step;
+};
+
+// Reads the value at the word; returns its length in bytes, 0 for a bad first control byte.
+inline unsigned ParseWord(std::uint64_t word, Coded& coded)
+{
+  const std::uint32_t control = std::uint32_t(word) & 0xFF;
+  coded.control = control;
+  if (control == 0) {
+    coded.exponent = coded.step = 0;
+    return 1;
+  }
+  if (control > 9)
+    return 0;
+  const unsigned at = control == 1 || control == 9 ? 2 : 1; // offset of the second control byte
+  coded.exponent = std::uint32_t(word >> 8) & 0xFF;
+  const std::uint64_t rest = word >> (8 * at);
+  const std::uint32_t second = std::uint32_t(rest) & 0xFF;
+  std::uint32_t magnitude;
+  unsigned length;
+  if ((second | 2) == 6) { // 4, 6
+    magnitude = std::uint32_t(rest >> 8) & 0xFF;
+    length = 1;
+  } else if (second == 3 || second == 7) {
+    magnitude = std::uint32_t(rest >> 8) & 0xFFFF;
+    length = 2;
+  } else if (second == 2 || second == 8) {
+    magnitude = ((std::uint32_t(rest >> 8) & 0xFFFF) << 8) | (std::uint32_t(rest >> 24) & 0xFF);
+    length = 3;
+  } else {
+    magnitude = 0;
+    length = 0;
+  }
+  coded.step = second - 2u <= 2u ? 0u - magnitude : magnitude;
+  return at + 1 + length;
+}
+
+// The value of a coded value against its prediction, as DecodeValue has it.
+inline std::uint32_t Apply(const Coded& coded, std::uint32_t predicted)
+{
+  const std::uint32_t control = coded.control;
+  const std::uint32_t predictedHi = predicted >> 23;
+  std::uint32_t hi;
+  if (control == 5)
+    return ((predicted & kMantissa) + coded.step) | (predictedHi << 23);
+  if (control == 0)
+    return kNoHeightBits;
+  if (control == 1)
+    hi = (predictedHi & 0x100) | coded.exponent;
+  else if (control == 9)
+    hi = ((predictedHi ^ 0x100) & 0x100) | coded.exponent;
+  else
+    hi = (predictedHi & 0x100) | ((predictedHi + control - 5) & 0xFF);
+  const std::uint32_t predictedMantissa = hi == predictedHi ? predicted & kMantissa : 0;
+  return (predictedMantissa + coded.step) | (hi << 23);
+}
+
+// Reads the value at pos, which has fewer than a word of bytes up to end, from a copy padded with
+// zeros; 0 when the value is damaged or does not end by end.
+unsigned ParseTail(const unsigned char* pos, const unsigned char* end, Coded& coded)
+{
+  unsigned char padded[kWordBytes] = {};
+  std::memcpy(padded, pos, std::size_t(end - pos));
+  const unsigned length = ParseWord(Load64(padded), coded);
+  return length <= unsigned(end - pos) ? length : 0;
+}
+
+// Decodes the value at pos from the word there (at least kWordBytes readable) and moves pos past
+// it, as DecodeValue does from a stream. False for a bad first control byte, leaving pos as it
+// was, so that the stream path reports it.
+inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32_t& value)
+{
+  Coded coded;
+  const unsigned length = ParseWord(Load64(pos), coded);
+  if (!length)
+    return false;
+  pos += length;
+  value = Apply(coded, predicted);
+  return true;
+}
+
+#if defined(__SSE2__)
+// Four values at pos (16 bytes readable) that all have first control byte 5 and a mantissa step
+// of one byte (5, 4 or 6, magnitude) or all of two (5, 3 or 7, two bytes): stores their steps and
+// moves pos past them. False, with nothing stored, for any other four.
+inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
+{
+  const __m128i zero = _mm_setzero_si128();
+  // Two-byte steps: each 32-bit lane is 5, 3 or 7, the magnitude.
+  const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  const __m128i wideHead = _mm_and_si128(wide, _mm_set1_epi32(0xFBFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wideHead, _mm_set1_epi32(0x0305))) == 0xFFFF) {
+    const __m128i magnitude = _mm_srli_epi32(wide, 16);
+    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x0400)), zero);
+    steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+    pos += 16;
+    return true;
+  }
+  // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
+  std::uint32_t lanes[4];
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(&lanes[i], pos + 3 * i, 4);
+  const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) == 0xFFFF) {
+    const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
+    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), zero);
+    steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+    pos += 12;
+    return true;
+  }
+  return false;
+}
+#endif
+
+#if defined(__SSE2__)
+// Running sums across the four lanes: lane i holds the sum of lanes 0 to i.
+inline __m128i PrefixSum(__m128i x)
+{
+  x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+  return _mm_add_epi32(x, _mm_slli_si128(x, 8));
+}
+
+// Stores the four lanes at element, stride bytes apart.
+inline void StoreFour(unsigned char* element, std::size_t stride, __m128i values)
+{
+  if (stride == 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(element), values);
+    return;
+  }
+  std::uint32_t four[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(four), values);
+  for (std::size_t i = 0; i < 4; ++i)
+    std::memcpy(element + i * stride, &four[i], 4);
+}
+#endif
+
+struct StreamDecoded {
+  std::uint32_t value;
+  unsigned char* pos;
+  unsigned char* end;
+};
+
+// One value through the stream's own reads, from pos on; returns the window after it.
+[[gnu::noinline]] StreamDecoded DecodeFromStream(Stream& stream, unsigned char* pos, std::uint32_t predicted)
+{
+  stream.readPos = pos;
+  CodecPredictReal32::Coder coder{0, nullptr, &stream};
+  const std::uint32_t value = CodecPredictReal32::DecodeValue(coder, predicted);
+  return {value, stream.readPos, stream.readEnd};
+}
+
+// Decodes values straight out of a stream's read window. A value with less than a word of window
+// left, or a damaged one, goes through the stream's own reads, which refill the window or throw
+// where the stream ends, so every stream and every input ends as DecodeValue has it. The window
+// lives in the decoder (never behind a pointer the cells are written through), so it stays in
+// registers.
+class WindowDecoder {
+public:
+  explicit WindowDecoder(Stream& stream) : m_stream(stream), m_pos(stream.readPos), m_end(stream.readEnd) {}
+
+  std::uint32_t Next(std::uint32_t predicted)
+  {
+    std::uint32_t value;
+    if (m_end - m_pos >= kWordBytes && DecodeWord(m_pos, predicted, value)) [[likely]]
+      return value;
+    const StreamDecoded decoded = DecodeFromStream(m_stream, m_pos, predicted);
+    m_pos = decoded.pos;
+    m_end = decoded.end;
+    return decoded.value;
+  }
+
+#if defined(__SSE2__)
+  // The steps of the next four values when all four are plain (see ParsePlainFour).
+  bool PlainFour(__m128i& steps) { return m_end - m_pos >= 16 && ParsePlainFour(m_pos, steps); }
+#endif
+
+  // Hands the read position back to the stream.
+  void Finish() { m_stream.readPos = m_pos; }
+
+private:
+  Stream& m_stream;
+  unsigned char* m_pos;
+  unsigned char* m_end;
+};
+
+// Runs of whole blocks decode in two passes: first the coded values of up to four blocks are
+// read (their lengths do not depend on the values), then the four blocks' values are worked out
+// side by side, one block a lane of a vector, so that four chains of predictions run at once.
+constexpr std::uint32_t kSide = InterleavedRasterCodec::kBlockSide;
+constexpr std::uint32_t kCells = kSide * kSide;
+constexpr std::uint32_t kLanes = 4;
+
+// The coded values of up to four whole blocks, a block a lane: the mantissa steps and, packed,
+// the first control byte and the exponent byte. A row is "mixed" when one of its values has
+// another first control byte than 5 (the predicted exponent).
+struct LaneRecords {
+  std::uint32_t step[kLanes][kCells];
+  std::uint16_t kind[kLanes][kCells];
+  std::uint8_t mixedRow[kLanes][kSide];
+  std::uint32_t mean[kLanes];
+
+  Coded At(std::uint32_t cell, std::uint32_t lane) const
+  {
+    const std::uint32_t kindBits = kind[lane][cell];
+    return {kindBits & 0xFF, kindBits >> 8, step[lane][cell]};
+  }
+};
+
+
+// Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
+// False when they do not all lie before end or one is damaged.
+bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+{
+  if (end - pos < 4)
+    return false;
+  records.mean[lane] = std::uint32_t(pos[0]) | (std::uint32_t(pos[1]) << 8) | (std::uint32_t(pos[2]) << 16) |
+                       (std::uint32_t(pos[3]) << 24);
+  pos += 4;
+  std::uint32_t* steps = records.step[lane];
+  std::uint16_t* kinds = records.kind[lane];
+  std::uint8_t* mixed = records.mixedRow[lane];
+  std::memset(mixed, 0, kSide);
+  constexpr std::uint16_t kPlain = 5;
+  for (std::uint32_t cell = 0; cell < kCells; ++cell) {
+    Coded coded;
+    unsigned length;
+    if (end - pos >= kWordBytes) {
+      const std::uint64_t word = Load64(pos);
+#if defined(__SSE2__)
+      // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
+      // time: their fixed lengths let the processor run ahead to the next four.
+      if (end - pos >= 16 && cell + 4 <= kCells) {
+        __m128i four;
+        if (ParsePlainFour(pos, four)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
+          kinds[cell] = kinds[cell + 1] = kinds[cell + 2] = kinds[cell + 3] = kPlain;
+          cell += 3;
+          continue;
+        }
+      }
+#endif
+      // Empty cells, a zero byte each: as many as the word holds.
+      if ((word & 0xFF) == 0) {
+        const std::uint32_t run = std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8,
+                                                          kCells - cell);
+        for (std::uint32_t i = 0; i < run; ++i) {
+          steps[cell + i] = 0;
+          kinds[cell + i] = 0;
+          mixed[(cell + i) / kSide] = 1;
+        }
+        pos += run;
+        cell += run - 1;
+        continue;
+      }
+      // One plain value on its own, on a path of its own length.
+      if ((word & 0xFDFF) == 0x0405 || (word & 0xFBFF) == 0x0305) {
+        const bool narrow = (word & 0xFDFF) == 0x0405;
+        const std::uint32_t magnitude = std::uint32_t(word >> 16) & (narrow ? 0xFFu : 0xFFFFu);
+        const std::uint32_t negative = std::uint32_t((word >> 8) & 0xFF) < 5;
+        steps[cell] = (magnitude ^ (0u - negative)) + negative;
+        kinds[cell] = kPlain;
+        pos += narrow ? 3 : 4;
+        continue;
+      }
+      length = ParseWord(word, coded);
+    } else {
+      length = ParseTail(pos, end, coded);
+    }
+    if (!length)
+      return false;
+    pos += length;
+    steps[cell] = coded.step;
+    kinds[cell] = std::uint16_t(coded.control | (coded.exponent << 8));
+    if (coded.control != 5)
+      mixed[cell / kSide] = 1;
+  }
+  return true;
+}
+
+// Row y of a block from column `from` on, each value against the prediction the coder used.
+template <typename CodedAt>
+void RowExact(std::uint32_t y, std::uint32_t from, std::uint32_t width, std::uint32_t* cur,
+              const std::uint32_t* above, const std::uint32_t* above2, std::uint32_t mean, CodedAt codedAt)
+{
+  for (std::uint32_t x = from; x < width; ++x) {
+    const std::uint32_t predicted = x >= 2 && y >= 2 ? PredictInner(cur[x - 2], cur[x - 1], above2[x], above[x], mean)
+                                                     : PredictInBlock(x, y, cur, above, above2, mean);
+    cur[x] = Apply(codedAt(x), predicted);
+  }
+}
+
+// Three rows of four lanes: the cell x of lane l at [x * kLanes + l].
+struct alignas(16) LaneRows {
+  std::uint32_t cells[3][kSide * kLanes];
+};
+
+// Row y of one lane from column `from` on, worked out one value after the other.
+void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t y, std::uint32_t from,
+                  std::uint32_t* cur, const std::uint32_t* above, const std::uint32_t* above2)
+{
+  std::uint32_t c[kSide], a[kSide], a2[kSide];
+  for (std::uint32_t x = 0; x < kSide; ++x) {
+    c[x] = cur[x * kLanes + lane];
+    a[x] = above[x * kLanes + lane];
+    a2[x] = above2[x * kLanes + lane];
+  }
+  RowExact(y, from, kSide, c, a, a2, records.mean[lane],
+           [&](std::uint32_t x) { return records.At(y * kSide + x, lane); });
+  for (std::uint32_t x = from; x < kSide; ++x)
+    cur[x * kLanes + lane] = c[x];
+}
+
+#if defined(__SSE2__)
+// The third column on of row y (y >= 2) for all four lanes at once, in integer arithmetic that
+// equals the float predictions while every value involved has one sign and exponent per lane and
+// every value is coded against its prediction's exponent (control 5, no mixed row). Returns a bit for each lane
+// where that does not hold somewhere in the row; such a lane's row is then worked out again.
+template <bool kAboveKnown>
+unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur, const std::uint32_t* above,
+                     const std::uint32_t* above2)
+{
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i one = _mm_set1_epi32(1);
+  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  // Each lane's sign and exponent: those of its cell above the third column.
+  const __m128i hi = _mm_andnot_si128(mantissa, load(above + 2 * kLanes));
+  // An exponent of 0, or of 253 and above, is left to the float path.
+  const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                             _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
+  __m128i left2 = load(cur), left = load(cur + kLanes);
+  bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(left2, hi), _mm_xor_si128(left, hi)));
+  auto cell = [&](std::uint32_t x, __m128i step) {
+    const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
+    const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
+    const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
+    const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
+    const __m128i half = _mm_srli_epi32(t, 1);
+    const __m128i average = _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
+    const __m128i value = _mm_add_epi32(average, step);
+    // The two rows above were worked out in this binade already when kAboveKnown.
+    if constexpr (!kAboveKnown)
+      bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(a, hi), _mm_xor_si128(a2, hi)));
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_xor_si128(upward, hi), _mm_xor_si128(leftward, hi)),
+                                         _mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(value, hi))));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
+    left2 = left;
+    left = value;
+  };
+  const std::uint32_t row = y * kSide;
+  const std::uint32_t* steps[kLanes] = {records.step[0] + row, records.step[1] + row, records.step[2] + row,
+                                        records.step[3] + row};
+  for (std::uint32_t x = 2; x < 4; ++x)
+    cell(x, _mm_set_epi32(int(steps[3][x]), int(steps[2][x]), int(steps[1][x]), int(steps[0][x])));
+  for (std::uint32_t x = 4; x < kSide; x += 4) {
+    // The steps of four cells of the four lanes, turned from lane after lane to side by side.
+    auto four = [&](std::uint32_t lane) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps[lane] + x)); };
+    const __m128i s0 = four(0), s1 = four(1), s2 = four(2), s3 = four(3);
+    const __m128i t0 = _mm_unpacklo_epi32(s0, s1), t1 = _mm_unpacklo_epi32(s2, s3);
+    const __m128i t2 = _mm_unpackhi_epi32(s0, s1), t3 = _mm_unpackhi_epi32(s2, s3);
+    cell(x, _mm_unpacklo_epi64(t0, t1));
+    cell(x + 1, _mm_unpackhi_epi64(t0, t1));
+    cell(x + 2, _mm_unpacklo_epi64(t2, t3));
+    cell(x + 3, _mm_unpackhi_epi64(t2, t3));
+  }
+  // Only sign and exponent bits count.
+  const __m128i exact = _mm_cmpeq_epi32(_mm_srli_epi32(bad, 23), _mm_setzero_si128());
+  unsigned lanes = ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(exact))) & 0xF;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.mixedRow[lane][y])
+      lanes |= 1u << lane;
+  return lanes;
+}
+#endif
+
+// Stores a row of four lanes, each in its block's row at `offset`.
+void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std::size_t offset, std::uint32_t stride)
+{
+#if defined(__SSE2__)
+  if (stride == 4) {
+    // Four cells of the four lanes at a time, turned from lanes side by side to lane after lane.
+    for (std::uint32_t x = 0; x < kSide; x += 4) {
+      auto load = [&](std::uint32_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(cur + at * kLanes)); };
+      const __m128i r0 = load(x), r1 = load(x + 1), r2 = load(x + 2), r3 = load(x + 3);
+      const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+      const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+      const __m128i lanes[kLanes] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                     _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(elements[lane] + offset + std::size_t(x) * 4), lanes[lane]);
+    }
+    return;
+  }
+#endif
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+    unsigned char* row = elements[lane] + offset;
+    for (std::uint32_t x = 0; x < kSide; ++x)
+      Store(row + std::size_t(x) * stride, cur[x * kLanes + lane]);
+  }
+}
+
+// Works out four whole blocks from their coded values and stores them.
+void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std::uint32_t stride,
+                 std::size_t rowPitch)
+{
+  LaneRows rows;
+  std::uint32_t *cur = rows.cells[0], *above = rows.cells[1], *above2 = rows.cells[2];
+#if defined(__SSE2__)
+  // Lanes whose row above (knownAbove), and whose two rows above (known), were worked out side by
+  // side: all their cells from the third column on share one sign and exponent.
+  unsigned known = 0, knownAbove = 0;
+#endif
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    if (y < 2) {
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        LaneRowExact(records, lane, y, 0, cur, above, above2);
+    } else {
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        const std::uint32_t mean = records.mean[lane];
+        const std::uint32_t first =
+            Apply(records.At(y * kSide, lane), OrMean(ExtrapolateFast(above2[lane], above[lane]), mean));
+        cur[lane] = first;
+        cur[kLanes + lane] =
+            Apply(records.At(y * kSide + 1, lane),
+                  OrMean(ExtrapolateFast(above[lane], AverageFast(first, above[kLanes + lane])), mean));
+      }
+#if defined(__SSE2__)
+      const unsigned redo = known == 0xF ? LaneRowFast<true>(records, y, cur, above, above2)
+                                         : LaneRowFast<false>(records, y, cur, above, above2);
+      known = knownAbove & ~redo;
+      knownAbove = ~redo & 0xF;
+#else
+      const unsigned redo = 0xF;
+#endif
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        if (redo & (1u << lane))
+          LaneRowExact(records, lane, y, 2, cur, above, above2);
+    }
+    StoreLaneRow(cur, elements, y * rowPitch, stride);
+    std::uint32_t* oldest = above2;
+    above2 = above;
+    above = cur;
+    cur = oldest;
+  }
+}
+
+// One whole block from its coded values in a lane, one value after the other.
+void DecodeLaneExact(const LaneRecords& records, std::uint32_t lane, unsigned char* element, std::uint32_t stride,
+                     std::size_t rowPitch)
+{
+  std::uint32_t rowCells[3][kSide];
+  std::uint32_t *cur = rowCells[0], *above = rowCells[1], *above2 = rowCells[2];
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    RowExact(y, 0, kSide, cur, above, above2, records.mean[lane],
+             [&](std::uint32_t x) { return records.At(y * kSide + x, lane); });
+    unsigned char* row = element + y * rowPitch;
+    for (std::uint32_t x = 0; x < kSide; ++x)
+      Store(row + std::size_t(x) * stride, cur[x]);
+    std::uint32_t* oldest = above2;
+    above2 = above;
+    above = cur;
+    cur = oldest;
+  }
 }
 
 void CheckWidth(std::uint32_t width)
@@ -229,15 +769,73 @@ void CodecPredictReal32::EncodeRow(const unsigned char* element, std::uint32_t s
 void CodecPredictReal32::DecodeRow(unsigned char* element, std::uint32_t stride, std::uint32_t count,
                                    Stream& reader) const
 {
-  std::uint32_t mean = ReadLE<std::uint32_t>(reader);
-  Coder coder{0, nullptr, &reader};
+  DecodeValues(element, stride, count, reader);
+}
+
+void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,
+                                      Stream& reader)
+{
+  const std::uint32_t mean = ReadLE<std::uint32_t>(reader);
+  WindowDecoder in(reader);
   std::uint32_t left = 0, left2 = 0;
-  for (std::uint32_t x = 0; x < count; ++x) {
-    std::uint32_t value = DecodeValue(coder, PredictInRow(x, left, left2, mean));
-    Store(element + std::size_t(x) * stride, value);
+  std::size_t x = 0;
+  for (; x < count && x < 2; ++x) {
+    const std::uint32_t value = in.Next(PredictInRow(std::uint32_t(x), left, left2, mean));
+    Store(element + x * stride, value);
     left2 = left;
     left = value;
   }
+  while (x < count) {
+#if defined(__SSE2__)
+    // Plain values four at a time: while the two on the left and every prediction and value share
+    // one sign and exponent, extrapolation is integer arithmetic, and the values follow from the
+    // steps by two running sums (of the differences, then of the values).
+    __m128i steps;
+    if (count - x >= 4 && ((left >> 23) & 0xFF) - 1u < 254u && ((left ^ left2) >> 23) == 0 &&
+        in.PlainFour(steps)) {
+      const __m128i hi = _mm_set1_epi32(int(left & ~kMantissa));
+      __m128i difference = _mm_set1_epi32(int(left - left2)), last = _mm_set1_epi32(int(left));
+      bool pending = false;
+      for (;;) {
+        const __m128i differences = _mm_add_epi32(difference, PrefixSum(steps));
+        const __m128i values = _mm_add_epi32(last, PrefixSum(differences));
+        const __m128i predictions = _mm_sub_epi32(values, steps);
+        const __m128i bad = _mm_or_si128(_mm_xor_si128(values, hi), _mm_xor_si128(predictions, hi));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(bad, 23), _mm_setzero_si128())) != 0xFFFF) {
+          pending = true;
+          break;
+        }
+        StoreFour(element + x * stride, stride, values);
+        x += 4;
+        difference = _mm_shuffle_epi32(differences, 0xFF);
+        last = _mm_shuffle_epi32(values, 0xFF);
+        if (count - x < 4 || !in.PlainFour(steps))
+          break;
+      }
+      left = std::uint32_t(_mm_cvtsi128_si32(last));
+      left2 = left - std::uint32_t(_mm_cvtsi128_si32(difference));
+      if (pending) {
+        // Four plain values the sums could not give: one after the other.
+        std::uint32_t four[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(four), steps);
+        for (int i = 0; i < 4; ++i) {
+          const std::uint32_t value = Apply({5, 0, four[i]}, OrMean(ExtrapolateFast(left2, left), mean));
+          Store(element + (x + i) * stride, value);
+          left2 = left;
+          left = value;
+        }
+        x += 4;
+      }
+      continue;
+    }
+#endif
+    const std::uint32_t value = in.Next(OrMean(ExtrapolateFast(left2, left), mean));
+    Store(element + x * stride, value);
+    left2 = left;
+    left = value;
+    ++x;
+  }
+  in.Finish();
 }
 
 void CodecPredictReal32::EncodeBlock(const unsigned char* element, std::uint32_t stride, std::uint32_t width,
@@ -270,21 +868,76 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
                                      std::uint32_t height, std::size_t rowPitch, Stream& reader) const
 {
   CheckWidth(width);
-  std::uint32_t mean = ReadLE<std::uint32_t>(reader);
-  Coder coder{0, nullptr, &reader};
+  const std::uint32_t mean = ReadLE<std::uint32_t>(reader);
+  WindowDecoder in(reader);
   std::uint32_t rows[3][InterleavedRasterCodec::kBlockSide];
   std::uint32_t *cur = rows[0], *above = rows[1], *above2 = rows[2];
   for (std::uint32_t y = 0; y < height; ++y) {
     unsigned char* row = element + y * rowPitch;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      cur[x] = DecodeValue(coder, PredictInBlock(x, y, cur, above, above2, mean));
+    // The first two rows and columns have predictions of their own.
+    const std::uint32_t edge = y < 2 ? width : std::min(width, 2u);
+    std::uint32_t x = 0;
+    for (; x < edge; ++x) {
+      cur[x] = in.Next(PredictInBlock(x, y, cur, above, above2, mean));
       Store(row + std::size_t(x) * stride, cur[x]);
+    }
+    // The two on the left stay in registers: reading them back from the row would put a store
+    // and a load on every value's path.
+    std::uint32_t left = x ? cur[x - 1] : 0, left2 = x > 1 ? cur[x - 2] : 0;
+    for (; x < width; ++x) {
+      const std::uint32_t value = in.Next(PredictInner(left2, left, above2[x], above[x], mean));
+      cur[x] = value;
+      Store(row + std::size_t(x) * stride, value);
+      left2 = left;
+      left = value;
     }
     std::uint32_t* oldest = above2;
     above2 = above;
     above = cur;
     cur = oldest;
   }
+  in.Finish();
+}
+
+void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint32_t count, std::uint32_t stride,
+                                      std::size_t rowPitch, Stream& reader) const
+{
+  // The records take about three times the bytes of four blocks of two-byte values: a window
+  // with less behind it (a short or sparse body) goes the value-by-value way, so that what a
+  // reader allocates stays within a few times what it is given.
+  if (count != kLanes || std::size_t(reader.readEnd - reader.readPos) < sizeof(LaneRecords) / 3) {
+    InterleavedRasterCodec::Codec::DecodeBlocks(elements, count, stride, rowPitch, reader);
+    return;
+  }
+  std::unique_ptr<LaneRecords> records(new LaneRecords);
+  unsigned char* pos = reader.readPos;
+  unsigned char* starts[kLanes];
+  std::uint32_t parsed = 0;
+  for (; parsed < count; ++parsed) {
+    starts[parsed] = pos;
+    if (!ParseBlock(pos, reader.readEnd, *records, parsed))
+      break;
+  }
+  std::uint32_t mixedRows = 0;
+  for (std::uint32_t lane = 0; lane < parsed; ++lane)
+    for (std::uint32_t y = 0; y < kSide; ++y)
+      mixedRows += records->mixedRow[lane][y];
+  // Blocks of many mixed rows (empty cells, exponent changes) gain nothing side by side.
+  if (parsed == kLanes && mixedRows < kSide) {
+    DecodeLanes(*records, elements, stride, rowPitch);
+  } else {
+    for (std::uint32_t lane = 0; lane < parsed; ++lane)
+      DecodeLaneExact(*records, lane, elements[lane], stride, rowPitch);
+  }
+  if (parsed == count) {
+    reader.readPos = pos;
+    return;
+  }
+  // A block that runs past the window (or is damaged) goes through the stream, which refills the
+  // window or reports the damage exactly where the value-by-value decoder does.
+  reader.readPos = starts[parsed];
+  for (std::uint32_t k = parsed; k < count; ++k)
+    DecodeBlock(elements[k], stride, kSide, kSide, rowPitch, reader);
 }
 
 } // namespace asbuilt_core

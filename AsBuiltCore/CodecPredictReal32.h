@@ -25,6 +25,13 @@ public:
   // Reads a whole value: its first control byte, then the rest.
   static std::uint32_t DecodeValue(Coder& coder, std::uint32_t predicted);
 
+  // The most bytes one value codes in: two control bytes, an exponent byte, three of mantissa.
+  static constexpr std::uint32_t kMaxCodedBytes = 6;
+
+  // The row coding of count values (the mean, then each value against the one before or the
+  // extrapolation of the two before), cells stride bytes apart; DecodeRow for any count.
+  static void DecodeValues(unsigned char* element, std::size_t stride, std::size_t count, Stream& reader);
+
   void EncodeRow(const unsigned char* element, std::uint32_t stride, std::uint32_t count,
                  Stream& writer) const override;
   void EncodeBlock(const unsigned char* element, std::uint32_t stride, std::uint32_t width,
@@ -33,6 +40,10 @@ public:
                  Stream& reader) const override;
   void DecodeBlock(unsigned char* element, std::uint32_t stride, std::uint32_t width, std::uint32_t height,
                    std::size_t rowPitch, Stream& reader) const override;
+  // Whole blocks, four at a time: their coded values are read first, then the blocks are worked
+  // out side by side.
+  void DecodeBlocks(unsigned char* const* elements, std::uint32_t count, std::uint32_t stride,
+                    std::size_t rowPitch, Stream& reader) const override;
   std::uint32_t ValueSize() const override { return 4; }
   // An empty cell codes in its control byte alone.
   std::uint32_t MinCodedSize() const override { return 1; }

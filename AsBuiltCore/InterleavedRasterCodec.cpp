@@ -94,9 +94,32 @@ void InterleavedRasterCodec::DecodeTile(const InterleavedRasterCodec& plan, unsi
                                         std::uint32_t width, std::uint32_t height, std::size_t rowPitch,
                                         Stream& stream)
 {
+  if (plan.entryCount != 1) {
+    ForEachBlock(cell, width, height, rowPitch, plan.stride, [&](unsigned char* block, auto w, auto h) {
+      DecodeBlock(plan, block, w, h, rowPitch, stream);
+    });
+    return;
+  }
+  // A single element: runs of whole blocks go to its codec together, in stream order.
+  const PlanEntry& entry = plan.entries[0];
+  unsigned char* run[kMaxBlockRun];
+  std::uint32_t count = 0;
+  auto flush = [&] {
+    if (count)
+      entry.codec->DecodeBlocks(run, count, plan.stride, rowPitch, stream);
+    count = 0;
+  };
   ForEachBlock(cell, width, height, rowPitch, plan.stride, [&](unsigned char* block, auto w, auto h) {
-    DecodeBlock(plan, block, w, h, rowPitch, stream);
+    if (w == kBlockSide && h == kBlockSide) {
+      run[count++] = block + entry.offset;
+      if (count == kMaxBlockRun)
+        flush();
+      return;
+    }
+    flush();
+    entry.codec->DecodeBlock(block + entry.offset, plan.stride, w, h, rowPitch, stream);
   });
+  flush();
 }
 
 void RegisterCodecs(InterleavedRasterCodec::Registry& registry, bool current)

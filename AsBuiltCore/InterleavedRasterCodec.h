@@ -19,6 +19,8 @@ using Stream = serial::StreamBuffer<unsigned char>;
 class InterleavedRasterCodec {
 public:
   static constexpr std::uint32_t kBlockSide = 64;
+  // The most whole blocks a tile hands a single-element codec at once.
+  static constexpr std::uint32_t kMaxBlockRun = 4;
 
   // Codes one element of the cells: element points at the element in the first cell; cells follow
   // each other at stride bytes, rows at rowPitch bytes.
@@ -33,6 +35,14 @@ public:
                            Stream& reader) const = 0;
     virtual void DecodeBlock(unsigned char* element, std::uint32_t stride, std::uint32_t width,
                              std::uint32_t height, std::size_t rowPitch, Stream& reader) const = 0;
+    // Whole kBlockSide x kBlockSide blocks that follow each other in the stream, as many calls of
+    // DecodeBlock; a codec may decode them together. At most kMaxBlockRun blocks.
+    virtual void DecodeBlocks(unsigned char* const* elements, std::uint32_t count, std::uint32_t stride,
+                              std::size_t rowPitch, Stream& reader) const
+    {
+      for (std::uint32_t i = 0; i < count; ++i)
+        DecodeBlock(elements[i], stride, kBlockSide, kBlockSide, rowPitch, reader);
+    }
     // Bytes of a cell the codec reads and writes from the element's offset on.
     virtual std::uint32_t ValueSize() const = 0;
     // Fewest bytes one coded value takes in a stream (0 when a value may take none): what bounds

@@ -1,7 +1,8 @@
 // Speed of the client view's tile work, each against a reference measured in the same run:
 // - "SLZ4" and "SLZF" on a 256 x 256 tile of 32-bit heights against LZ4's default compressor on the
-//   same bytes: "vs_lz4_time" is the codec's time per tile over LZ4's, "vs_lz4_size" its blob size
-//   over LZ4's;
+//   same bytes: "vs_lz4_time" is the codec's time per tile over LZ4's compression, "vs_lz4_size"
+//   its blob size over LZ4's; the decoders also report "vs_lz4_decode_min" and
+//   "vs_lz4_decode_median", their time over LZ4's decode of that tile, timed in pairs;
 // - drawing the 64 tiles of a TIN layer (1024 x 1024 cells) from a 1,000,000-triangle mesh through
 //   the updater and the tile cache, against filling the same cells with the plane's heights in a
 //   plain loop: "vs_plain_fill" is the drawing time over the loop's.
@@ -14,6 +15,7 @@
 #include "AsBuiltClientView/SurfaceManager.h"
 #include "AsBuiltClientView/SurfaceUpdaterTin.h"
 #include "AsBuiltCore/Initialize.h"
+#include "AsBuiltCore/bench/PairedTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -91,6 +93,20 @@ void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec,
     once();
   state.counters["vs_lz4_time"] = asbuilt_view_bench::SecondsPer(once, 20) / Reference().seconds;
   state.counters["vs_lz4_size"] = double(bytes) / double(Reference().bytes);
+  if (decode) {
+    if (restored != tile)
+      state.SkipWithError("decoded tile differs");
+    std::vector<char> packed(std::size_t(LZ4_compressBound(int(tile.size()))));
+    packed.resize(std::size_t(LZ4_compress_default(reinterpret_cast<const char*>(tile.data()), packed.data(),
+                                                   int(tile.size()), int(packed.size()))));
+    std::vector<char> raw(tile.size());
+    const auto ratio = asbuilt_bench::PairedRatios(once, [&] {
+      LZ4_decompress_safe(packed.data(), raw.data(), int(packed.size()), int(raw.size()));
+      benchmark::DoNotOptimize(raw.data());
+    });
+    state.counters["vs_lz4_decode_min"] = ratio.min;
+    state.counters["vs_lz4_decode_median"] = ratio.median;
+  }
 }
 
 SurfaceCacheCodecLz4& Slz4()

@@ -1,5 +1,6 @@
 #include "AsBuiltClientView/SurfaceCacheCodecLz4.h"
 #include "AsBuiltCore/InterleavedCellDescription.h"
+#include "AsBuiltCore/tests/support/RealTiles.h"
 #include "RPC/StreamBuffer.h"
 #include "testsupport/FuzzSeeds.h"
 
@@ -162,6 +163,33 @@ TEST(SurfaceCacheCodecLz4Real, RestoresEveryKindOfTileBitForBit)
     SCOPED_TRACE(kind);
     const auto tile = Cells(Tile(kind));
     const auto blob = Encode(codec, tile, kind);
+    std::vector<unsigned char> restored(tile.size() + 16, 0xEE);
+    EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), restored.data(), tile.size()));
+    EXPECT_EQ(std::memcmp(restored.data(), tile.data(), tile.size()), 0);
+    EXPECT_EQ(restored[tile.size()], 0xEE);
+  }
+}
+
+TEST(SurfaceCacheCodecLz4Real, FixedTilesKeepTheirIntermediateBytesAndRestore)
+{
+  // The intermediate stream of these 256 x 256 tiles as the codec has always written it (the
+  // tile's row coding), pinned by length and hash; each blob restores its tile exactly.
+  const struct {
+    int kind;
+    std::uint64_t hash;
+    std::size_t size;
+  } cases[] = {
+      {0, 0xB62777AFD2F51B87ull, 197635}, {1, 0x53897791B55570C8ull, 259568}, {2, 0x8BFCCF94168E974Eull, 112323},
+      {3, 0xDCEB0BCFE40709A2ull, 309154}, {4, 0x4A291AA7FCC8A041ull, 271661}, {5, 0xDD141BA01B44AE64ull, 347769},
+  };
+  Real codec(Real::kFourCC, 4096);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto tile = Cells(asbuilt_test::MakeRealTile(c.kind, 256, 256));
+    const auto blob = Encode(codec, tile);
+    const auto intermediate = Intermediate(blob);
+    EXPECT_EQ(intermediate.size(), c.size);
+    EXPECT_EQ(asbuilt_test::Fnv1a(intermediate.data(), intermediate.size()), c.hash);
     std::vector<unsigned char> restored(tile.size() + 16, 0xEE);
     EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), restored.data(), tile.size()));
     EXPECT_EQ(std::memcmp(restored.data(), tile.data(), tile.size()), 0);

@@ -1,10 +1,12 @@
 // The real32 raster coder on 256 x 256 height tiles (smooth, noisy, sparse) against LZ4 on the
-// same bytes, measured in the same run. Each benchmark codes or decodes one tile per iteration
-// and reports "size_vs_lz4" (coded bytes / LZ4's bytes) and "speed_vs_lz4" (LZ4's time for the
-// same work / ours; above 1 is faster than LZ4).
+// same bytes, measured in the same run. Each benchmark codes or decodes one tile per iteration.
+// Coding reports "size_vs_lz4" (coded bytes / LZ4's bytes) and "speed_vs_lz4" (LZ4's time for the
+// same work / ours; above 1 is faster than LZ4). Decoding reports "decode_vs_lz4_min" and
+// "decode_vs_lz4_median": our decode time over LZ4's decode of the same tile, timed in pairs.
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/InterleavedRasterCodec.h"
 #include "AsBuiltCore/StreamIo.h"
+#include "AsBuiltCore/bench/PairedTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -45,7 +47,6 @@ struct Tile {
   std::vector<unsigned char> coded;
   std::vector<char> lz4;
   double lz4EncodeSeconds = 0;
-  double lz4DecodeSeconds = 0;
 };
 
 InterleavedRasterCodec& Plan()
@@ -104,9 +105,6 @@ Tile& Reference(Kind kind)
                                     rawBytes, int(tile.lz4.size()));
   });
   tile.lz4.resize(lz4Bytes);
-  std::vector<char> restored(rawBytes);
-  tile.lz4DecodeSeconds = BestSeconds(
-      [&] { LZ4_decompress_safe(tile.lz4.data(), restored.data(), int(tile.lz4.size()), rawBytes); });
   return tile;
 }
 
@@ -135,8 +133,15 @@ void CodecDecode(benchmark::State& state)
   }
   if (cells != tile.cells)
     state.SkipWithError("decoded tile differs");
-  const double seconds = BestSeconds([&] { Decode(tile.coded, cells); });
-  state.counters["speed_vs_lz4"] = tile.lz4DecodeSeconds / seconds;
+  std::vector<char> restored(tile.cells.size() * 4);
+  const auto ratio = asbuilt_bench::PairedRatios([&] { Decode(tile.coded, cells); },
+                                                 [&] {
+                                                   LZ4_decompress_safe(tile.lz4.data(), restored.data(),
+                                                                       int(tile.lz4.size()), int(restored.size()));
+                                                   benchmark::DoNotOptimize(restored.data());
+                                                 });
+  state.counters["decode_vs_lz4_min"] = ratio.min;
+  state.counters["decode_vs_lz4_median"] = ratio.median;
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "AsBuiltCore/StreamIo.h"
 #include "AsBuiltCore/tests/support/Bytes.h"
 #include "AsBuiltCore/tests/support/LogRecorder.h"
+#include "AsBuiltCore/tests/support/RealTiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace asbuilt_core;
@@ -390,6 +393,313 @@ TEST(CodecPredictReal32, RowCoderRoundTrips)
   serial::StreamBufferReadMemory<unsigned char> stream(bytes.data(), bytes.data() + bytes.size());
   codec.DecodeRow(reinterpret_cast<unsigned char*>(decoded.data()), 4, 6, stream);
   EXPECT_EQ(decoded, row);
+}
+
+namespace {
+
+// Hands out its bytes a few at a time, as a stream that refills itself (an inflating one) does.
+class TricklingStream : public Stream {
+public:
+  TricklingStream(const Bytes& bytes, std::size_t chunk) : m_bytes(bytes), m_chunk(chunk)
+  {
+    readBegin = readPos = readEnd = const_cast<unsigned char*>(m_bytes.data());
+  }
+  std::size_t Refill() override
+  {
+    unsigned char* end = const_cast<unsigned char*>(m_bytes.data()) + m_bytes.size();
+    readBegin = readPos;
+    readEnd = readPos + std::min<std::size_t>(m_chunk, std::size_t(end - readPos));
+    return std::size_t(readEnd - readPos);
+  }
+
+private:
+  const Bytes& m_bytes;
+  std::size_t m_chunk;
+};
+
+// What a decode left behind: the cells (filled with a marker before), the error it ended with and
+// how far it read.
+struct DecodeOutcome {
+  std::vector<std::uint32_t> cells;
+  std::string error;
+  std::ptrdiff_t consumed = 0;
+  bool operator==(const DecodeOutcome&) const = default;
+};
+
+enum class TileDecode { kWholeTile, kBlockByBlock };
+
+DecodeOutcome DecodeReal32Tile(TileDecode how, const Bytes& bytes, std::uint32_t width, std::uint32_t height,
+                               std::size_t chunk = 0)
+{
+  Element element = Make(kReal32, FourCC("hght"));
+  InterleavedRasterCodec plan;
+  InitializeCodec({&element, 1, 4}, CodecRegistry(), plan);
+  serial::StreamBufferReadMemory<unsigned char> memory(bytes.data(), bytes.data() + bytes.size());
+  TricklingStream trickling(bytes, chunk);
+  Stream& stream = chunk ? static_cast<Stream&>(trickling) : memory;
+  DecodeOutcome outcome;
+  outcome.cells.assign(std::size_t(width) * height, 0xDEADBEEF);
+  unsigned char* cells = reinterpret_cast<unsigned char*>(outcome.cells.data());
+  const std::size_t pitch = std::size_t(width) * 4;
+  outcome.error = Message([&] {
+    if (how == TileDecode::kWholeTile) {
+      InterleavedRasterCodec::DecodeTile(plan, cells, width, height, pitch, stream);
+      return;
+    }
+    for (std::uint32_t by = 0; by < height; by += 64)
+      for (std::uint32_t bx = 0; bx < width; bx += 64)
+        plan.entries[0].codec->DecodeBlock(cells + by * pitch + bx * 4, 4, std::min(64u, width - bx),
+                                           std::min(64u, height - by), pitch, stream);
+  });
+  outcome.consumed = stream.readPos - bytes.data();
+  return outcome;
+}
+
+} // namespace
+
+TEST(CodecPredictReal32, CodedTilesKeepTheirBytes)
+{
+  // The coded streams of these tiles as the coder has always written them, as whole tiles (64 x 64
+  // blocks) and as one long row.
+  const struct {
+    std::uint32_t width, height;
+    int kind;
+    std::uint64_t blocksHash;
+    std::size_t blocksSize;
+    std::uint64_t rowHash;
+    std::size_t rowSize;
+  } cases[] = {
+      {256, 256, 0, 0x2487EC5C361EBC91ull, 196720, 0xB62777AFD2F51B87ull, 197635},
+      {256, 256, 1, 0xE09A30134BA36173ull, 257748, 0x53897791B55570C8ull, 259568},
+      {256, 256, 2, 0xDB319C5EFFCF504Cull, 111155, 0x8BFCCF94168E974Eull, 112323},
+      {256, 256, 3, 0x578434A3B737D2DFull, 307105, 0xDCEB0BCFE40709A2ull, 309154},
+      {256, 256, 4, 0x21B7F348977AB73Cull, 295770, 0x4A291AA7FCC8A041ull, 271661},
+      {256, 256, 5, 0x7880DA7774F1266Bull, 350827, 0xDD141BA01B44AE64ull, 347769},
+      {200, 130, 0, 0xF7A801809622894Bull, 78084, 0x72C7B21270BC1347ull, 78523},
+      {200, 130, 1, 0x6B71E0D6083D632Bull, 102278, 0x4A2095C71C3F3555ull, 103035},
+      {200, 130, 2, 0x1258737BA6A88FFCull, 50796, 0x791D6997F8BA9112ull, 51103},
+      {200, 130, 3, 0x4F95C4CD59C62660ull, 122372, 0xC8D1F8DA9C820DA7ull, 123146},
+      {200, 130, 4, 0x3095C116BDA25855ull, 117159, 0xD23C6B3DD4C83F58ull, 107905},
+      {200, 130, 5, 0x0F221D9293A2D65Full, 139111, 0xB2660CE2206A0861ull, 137905},
+  };
+  Real32Raster raster;
+  CodecPredictReal32 codec;
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " kind " +
+                             std::to_string(c.kind);
+    const auto cells = asbuilt_test::MakeRealTile(c.kind, c.width, c.height);
+    const Bytes blocks = raster.Encode(cells, c.width, c.height);
+    EXPECT_EQ(blocks.size(), c.blocksSize) << what;
+    EXPECT_EQ(asbuilt_test::Fnv1a(blocks.data(), blocks.size()), c.blocksHash) << what;
+    EXPECT_EQ(raster.Decode(blocks, c.width, c.height), cells) << what;
+
+    Bytes row;
+    {
+      StreamBufferWriteVector stream(row);
+      codec.EncodeRow(reinterpret_cast<const unsigned char*>(cells.data()), 4, std::uint32_t(cells.size()),
+                      stream);
+    }
+    EXPECT_EQ(row.size(), c.rowSize) << what;
+    EXPECT_EQ(asbuilt_test::Fnv1a(row.data(), row.size()), c.rowHash) << what;
+    std::vector<std::uint32_t> decoded(cells.size());
+    serial::StreamBufferReadMemory<unsigned char> stream(row.data(), row.data() + row.size());
+    codec.DecodeRow(reinterpret_cast<unsigned char*>(decoded.data()), 4, std::uint32_t(decoded.size()), stream);
+    EXPECT_EQ(decoded, cells) << what;
+    EXPECT_EQ(stream.readPos, stream.readEnd) << what;
+  }
+}
+
+TEST(CodecPredictReal32, HeightsInWiderCellsDecodeAndLeaveTheRestOfTheCell)
+{
+  // One height element at offset 4 of 12-byte cells: whole blocks decode side by side with the
+  // cells' stride, and the bytes around the height stay as they were.
+  for (int kind : {0, 1, 4}) {
+    const auto heights = asbuilt_test::MakeRealTile(kind, 192, 130);
+    Bytes cells(heights.size() * 12, 0x5A);
+    for (std::size_t i = 0; i < heights.size(); ++i)
+      std::memcpy(&cells[i * 12 + 4], &heights[i], 4);
+    Element element = Make(kReal32, FourCC("hght"), 4);
+    InterleavedRasterCodec plan;
+    InitializeCodec({&element, 1, 12}, CodecRegistry(), plan);
+    Bytes bytes;
+    {
+      StreamBufferWriteVector stream(bytes);
+      InterleavedRasterCodec::EncodeTile(plan, cells.data(), 192, 130, 192 * 12, stream);
+    }
+    Bytes decoded(cells.size(), 0x5A);
+    serial::StreamBufferReadMemory<unsigned char> stream(bytes.data(), bytes.data() + bytes.size());
+    InterleavedRasterCodec::DecodeTile(plan, decoded.data(), 192, 130, 192 * 12, stream);
+    EXPECT_EQ(decoded, cells) << kind;
+    EXPECT_EQ(stream.readPos, stream.readEnd) << kind;
+  }
+}
+
+TEST(CodecPredictReal32, TwoNaNNeighboursPredictTheNaNTheCoderTook)
+{
+  // Of two NaN neighbours the coder takes the left one in a block's second column and the upper one
+  // further on; these bytes are what it has always written.
+  constexpr std::uint32_t A = 0x7FC00001, B = 0xFFC00002, V = 0x42C80000, S = 0x7FBFFFFF, Q = 0x7FFFFFFE;
+  const struct {
+    const char* what;
+    std::uint32_t width, height;
+    std::vector<std::uint32_t> cells;
+    Bytes bytes;
+  } cases[] = {
+      {"second column: the left NaN",
+       2,
+       2,
+       {V, B, A, A},
+       {0x02, 0x00, 0xC0, 0xFF, 0x09, 0x85, 0x08, 0x00, 0x48, 0x00, 0x09, 0xFF, 0x08,
+        0x00, 0x40, 0x02, 0x01, 0xFF, 0x08, 0x00, 0x40, 0x01, 0x05, 0x06, 0x00}},
+      {"second row, third column: the upper NaN",
+       3,
+       2,
+       {V, V, B, V, A, A},
+       {0x02, 0x00, 0xC0, 0xFF, 0x09, 0x85, 0x08, 0x00, 0x48, 0x00, 0x05, 0x06, 0x00, 0x09, 0xFF, 0x08, 0x00,
+        0x40, 0x02, 0x05, 0x06, 0x00, 0x01, 0xFF, 0x08, 0x00, 0x40, 0x01, 0x09, 0xFF, 0x08, 0x00, 0x40, 0x01}},
+      {"inner cell: the upward extrapolation's NaN",
+       3,
+       3,
+       {V, V, V, V, V, B, V, A, A},
+       {0x02, 0x00, 0xC0, 0xFF, 0x09, 0x85, 0x08, 0x00, 0x48, 0x00, 0x05, 0x06, 0x00, 0x05, 0x06,
+        0x00, 0x05, 0x06, 0x00, 0x05, 0x06, 0x00, 0x09, 0xFF, 0x08, 0x00, 0x40, 0x02, 0x05, 0x06,
+        0x00, 0x01, 0xFF, 0x08, 0x00, 0x40, 0x01, 0x09, 0xFF, 0x08, 0x00, 0x40, 0x01}},
+      {"a signalling NaN on the left, a quiet one above",
+       4,
+       2,
+       {V, V, V, Q, V, V, S, Q},
+       {0xFE, 0xFF, 0xFF, 0x7F, 0x01, 0x85, 0x08, 0x00, 0x48, 0x00, 0x05, 0x06, 0x00, 0x05, 0x06, 0x00, 0x01, 0xFF,
+        0x08, 0xFF, 0x7F, 0xFE, 0x05, 0x06, 0x00, 0x05, 0x06, 0x00, 0x01, 0xFF, 0x08, 0xFF, 0x3F, 0xFF, 0x05, 0x06,
+        0x00}},
+  };
+  Real32Raster raster;
+  for (const auto& c : cases) {
+    EXPECT_EQ(raster.Encode(c.cells, c.width, c.height), c.bytes) << c.what;
+    EXPECT_EQ(raster.Decode(c.bytes, c.width, c.height), c.cells) << c.what;
+  }
+}
+
+TEST(CodecPredictReal32, WholeTilesDecodeAsBlockByBlockEvenWhenDamaged)
+{
+  // Whole blocks of a tile decode side by side; whatever the bytes, the cells, the error and the
+  // read position are those of decoding one block after the other, from memory or from a stream
+  // that refills a few bytes at a time.
+  std::mt19937 random(29);
+  for (auto [width, height] : {std::pair<std::uint32_t, std::uint32_t>{256, 256}, {200, 130}, {64, 64}}) {
+    for (int kind = 0; kind < asbuilt_test::kRealTileKinds; ++kind) {
+      Real32Raster raster;
+      const auto cells = asbuilt_test::MakeRealTile(kind, width, height);
+      const Bytes good = raster.Encode(cells, width, height);
+      for (int variant = 0; variant < 12; ++variant) {
+        Bytes bytes = good;
+        if (variant % 3 != 1) {
+          static const unsigned char damage[] = {0, 1, 2, 3, 5, 7, 8, 9, 10, 0xFF};
+          for (int n = 0; n < 1 + variant % 4; ++n)
+            bytes[random() % bytes.size()] = random() % 2 ? damage[random() % std::size(damage)] : random();
+        }
+        if (variant % 3 != 0)
+          bytes.resize(random() % bytes.size());
+        const std::string what = std::to_string(width) + "x" + std::to_string(height) + " kind " +
+                                 std::to_string(kind) + " variant " + std::to_string(variant);
+        const DecodeOutcome oneByOne = DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, width, height);
+        EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, bytes, width, height), oneByOne) << what;
+        EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, bytes, width, height, 1 + variant), oneByOne) << what;
+      }
+      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, good, width, height);
+      EXPECT_EQ(whole.cells, cells) << kind;
+      EXPECT_EQ(whole.error, "no exception") << kind;
+      EXPECT_EQ(whole.consumed, std::ptrdiff_t(good.size())) << kind;
+      EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, good, width, height, 5), whole) << kind;
+    }
+  }
+}
+
+TEST(CodecPredictReal32, RowsDecodeAlikeFromMemoryAndFromARefillingStream)
+{
+  std::mt19937 random(31);
+  CodecPredictReal32 codec;
+  for (int kind = 0; kind < asbuilt_test::kRealTileKinds; ++kind) {
+    const auto cells = asbuilt_test::MakeRealTile(kind, 97, 41);
+    Bytes good;
+    {
+      StreamBufferWriteVector stream(good);
+      codec.EncodeRow(reinterpret_cast<const unsigned char*>(cells.data()), 4, std::uint32_t(cells.size()), stream);
+    }
+    for (int variant = 0; variant < 8; ++variant) {
+      Bytes bytes = good;
+      if (variant) {
+        bytes[random() % bytes.size()] = random() % 12;
+        if (variant % 2)
+          bytes.resize(random() % bytes.size());
+      }
+      std::vector<DecodeOutcome> outcomes;
+      for (std::size_t chunk : {0, 1, 3, 7, 16}) {
+        serial::StreamBufferReadMemory<unsigned char> memory(bytes.data(), bytes.data() + bytes.size());
+        TricklingStream trickling(bytes, chunk);
+        Stream& stream = chunk ? static_cast<Stream&>(trickling) : memory;
+        DecodeOutcome outcome;
+        outcome.cells.assign(cells.size() * 2, 0xDEADBEEF);
+        // Every other cell of a two-element raster: a stride of 8.
+        outcome.error = Message([&] {
+          codec.DecodeRow(reinterpret_cast<unsigned char*>(outcome.cells.data()), 8, std::uint32_t(cells.size()),
+                          stream);
+        });
+        outcome.consumed = stream.readPos - bytes.data();
+        outcomes.push_back(outcome);
+      }
+      for (std::size_t i = 1; i < outcomes.size(); ++i)
+        EXPECT_EQ(outcomes[i], outcomes[0]) << kind << " " << variant << " " << i;
+      if (variant == 0) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+          ASSERT_EQ(outcomes[0].cells[2 * i], cells[i]) << kind << " " << i;
+      }
+    }
+  }
+}
+
+TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
+{
+  // A damaged step may carry a mantissa past 23 bits (or borrow below 0); the value is then what
+  // the value-by-value decoder makes of it, whichever way the values are worked out. The values
+  // around the damaged one are all predicted exactly, so that it meets every path: first, inside
+  // or last of a run, in the last column of a block.
+  auto plainValues = [](std::uint32_t mean, std::size_t count, std::uint32_t second,
+                        const std::vector<std::size_t>& damaged) {
+    Bytes bytes;
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<unsigned char>(mean >> (8 * i)));
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool hit = std::find(damaged.begin(), damaged.end(), i) != damaged.end();
+      bytes.insert(bytes.end(),
+                   {5, static_cast<unsigned char>(hit ? second : 6), static_cast<unsigned char>(hit ? 0xFF : 0)});
+    }
+    return bytes;
+  };
+  CodecPredictReal32 codec;
+  for (auto [mean, second] : {std::pair<std::uint32_t, std::uint32_t>{0x42FFFFF0, 6}, {0x42800010, 4},
+                              {0xC2FFFFF0, 6}, {0x7F7FFFF0, 6}}) {
+    for (std::size_t at = 2; at < 12; ++at) {
+      const Bytes row = plainValues(mean, 1000, second, {at, 997});
+      std::vector<std::uint32_t> fromMemory(1000), valueByValue(1000);
+      serial::StreamBufferReadMemory<unsigned char> memory(row.data(), row.data() + row.size());
+      codec.DecodeRow(reinterpret_cast<unsigned char*>(fromMemory.data()), 4, 1000, memory);
+      TricklingStream trickling(row, 1);
+      codec.DecodeRow(reinterpret_cast<unsigned char*>(valueByValue.data()), 4, 1000, trickling);
+      EXPECT_EQ(fromMemory, valueByValue) << std::hex << mean << " " << at;
+      EXPECT_EQ(fromMemory[at - 1], mean) << std::hex << mean << " " << at;
+      EXPECT_NE(fromMemory[at], mean) << std::hex << mean << " " << at;
+    }
+    for (std::uint32_t x : {2u, 3u, 10u, 62u, 63u}) {
+      Bytes tile;
+      for (std::uint32_t block = 0; block < 16; ++block) {
+        const Bytes one = plainValues(mean, 64 * 64, second, {(2 + block) * 64 + x});
+        tile.insert(tile.end(), one.begin(), one.end());
+      }
+      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << std::hex << mean << " " << x;
+      EXPECT_NE(whole.cells[2 * 256 + x], mean) << std::hex << mean << " " << x;
+    }
+  }
 }
 
 namespace {
