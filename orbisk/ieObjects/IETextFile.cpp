@@ -108,8 +108,21 @@ bool WidenedAscii(const std::vector<char>& bytes, CITextFile::Text& out)
 }
 } // namespace
 
+bool CITextFile::IsPlainAscii(const std::vector<char>& bytes)
+{
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) - 1u >= 0x7Fu)
+      return false;
+  return true;
+}
+
 CITextFile::Text CITextFile::DecodeLineBytes(bool piece)
 {
+  m_bAsciiPiece = false;
+  if (m_bKeepAscii && m_Carry.empty() && IsPlainAscii(m_LineBytes)) {
+    m_bAsciiPiece = true;
+    return Text();
+  }
   if (m_Carry.empty()) {
     Text widened;
     if (WidenedAscii(m_LineBytes, widened))
@@ -285,6 +298,54 @@ DWORD CITextFile::GetNextLine(Text& line, bool skipBlankLines)
       continue;
     return result;
   }
+}
+
+DWORD CITextFile::GetNextLine(Text& line, std::string_view& ascii, bool skipBlankLines)
+{
+  ascii = {};
+  if (m_bUTF16 || !m_bOpen)
+    return GetNextLine(line, skipBlankLines);
+  line.Empty();
+  // As GetNextLine: the pieces of a long line are joined; the line stays plain bytes while every
+  // piece is, and is widened as it stands when a piece needs decoding.
+  m_bKeepAscii = true;
+  m_AsciiLine.clear();
+  bool plain = true;
+  Text piece;
+  DWORD result = 0;
+  for (;;) {
+    bool endOfFile = false;
+    result = GetNextLine(m_Buffer.data(), m_nBufferSize, piece, endOfFile, skipBlankLines);
+    const bool more = result == 0 && m_bAfterPiece && skipBlankLines;
+    if (m_bAsciiPiece) {
+      if (plain && !more && m_AsciiLine.empty()) {
+        // The usual line: one piece, taken from the reading's own bytes.
+        m_bKeepAscii = false;
+        ascii = std::string_view(m_LineBytes.data(), m_LineBytes.size());
+        return result;
+      }
+      if (plain)
+        m_AsciiLine.append(m_LineBytes.data(), m_LineBytes.size());
+      else
+        line += Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
+    } else {
+      if (plain) {
+        plain = false;
+        line = Text(m_AsciiLine.data(), static_cast<int>(m_AsciiLine.size()));
+        m_AsciiLine.clear();
+      }
+      if (line.IsEmpty())
+        line = std::move(piece);
+      else
+        line += piece;
+    }
+    if (!more)
+      break;
+  }
+  m_bKeepAscii = false;
+  if (plain)
+    ascii = std::string_view(m_AsciiLine.data(), m_AsciiLine.size());
+  return result;
 }
 
 void CITextFile::ReadUTF16Line(Text& line, bool skipBlankLines)

@@ -13,6 +13,7 @@
 #include "orbisk/ieObjects/IETextFile.h"
 
 #include <deque>
+#include <string>
 
 class CIEXMLParser {
 public:
@@ -73,6 +74,14 @@ private:
   // One token as it stands, without passing over comments.
   bool ReadPlainToken(Text& tag, Text& attributes, Text& text);
   static bool OpensComment(const Text& tag);
+  // The first line's declaration names UTF-8 (or no encoding), in an 8-bit file.
+  template <class C> bool AsksForUTF8(const C* chars, int length) const;
+  // Consumes the declaration of the first line: the rest of its line waits to be read.
+  template <class C> bool TakeDeclaration(const C* chars, int length);
+  // Queues the tokens of a line: bytes of a plain line (m_bytesLine) or a decoded line.
+  template <class C> void CutLine(const C* chars, int length);
+  // Writes the token's tag, attribute text and text into the callers' texts.
+  template <class C> void SplitToken(const C* chars, int count, Text& tag, Text& attributes, Text& text);
 
   // A token waiting in the queue: a trimmed stretch of m_strLine, or a text of its own when
   // `first` is negative.
@@ -84,7 +93,15 @@ private:
 
   CITextFile* m_pFile;
   std::deque<TokenSpan> m_lstTokens;
-  Text m_strLine; // the line the queued stretches lie in
-  Text m_strPending; // content after the declaration on its line, read before the next line
+  // The line the queued stretches lie in: plain bytes when m_bLineIsBytes, else decoded. Lines
+  // of bytes 1 to 127 (nearly every line of a real file) are cut as bytes and only the parts of
+  // each token widened; other lines are decoded by the text file first.
+  Text m_strLine;
+  std::string m_bytesLine;
+  bool m_bLineIsBytes = false;
+  // Content after the declaration on its line, read before the next line.
+  Text m_strPending;
+  std::string m_bytesPending;
+  std::string m_pendingLine;
   Text m_strCurrentTag;
 };
