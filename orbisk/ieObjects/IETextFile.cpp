@@ -5,6 +5,9 @@
 #include "platform/base/CodePage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -13,6 +16,42 @@ constexpr unsigned char LF = '\n';
 bool IsLineEnd(unsigned char byte)
 {
   return byte == CR || byte == LF;
+}
+
+// What a byte is to the line scan: plain (1 to 127 but CR and LF), a line end, or one that
+// needs decoding (NUL and 128 to 255).
+constexpr unsigned char kPlain = 0, kDecoded = 1, kLineEnd = 2;
+constexpr auto kByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int b = 0; b < 256; ++b)
+    kinds[static_cast<std::size_t>(b)] = b == CR || b == LF ? kLineEnd : b == 0 || b >= 0x80 ? kDecoded : kPlain;
+  return kinds;
+}();
+
+// Counts the bytes before the first line end among the `available` (all of them when none is);
+// true when one of those needs decoding.
+bool ScanLine(const unsigned char* run, int available, int& count)
+{
+  count = 0;
+  // Eight bytes at a time while none of them is a line end or needs decoding.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto hasZero = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+  while (count + 8 <= available) {
+    std::uint64_t w;
+    std::memcpy(&w, run + count, 8);
+    if ((w & kHighs) | hasZero(w) | hasZero(w ^ (kOnes * CR)) | hasZero(w ^ (kOnes * LF)))
+      break;
+    count += 8;
+  }
+  unsigned char decode = 0;
+  while (count < available) {
+    const unsigned char kind = kByteKinds[run[count]];
+    if (kind == kLineEnd)
+      break;
+    decode |= kind;
+    ++count;
+  }
+  return decode != 0;
 }
 
 // The length of the UTF-8 sequence a byte starts (0 for a continuation or invalid byte).
@@ -108,18 +147,10 @@ bool WidenedAscii(const std::vector<char>& bytes, CITextFile::Text& out)
 }
 } // namespace
 
-bool CITextFile::IsPlainAscii(const std::vector<char>& bytes)
-{
-  for (const char c : bytes)
-    if (static_cast<unsigned char>(c) - 1u >= 0x7Fu)
-      return false;
-  return true;
-}
-
 CITextFile::Text CITextFile::DecodeLineBytes(bool piece)
 {
   m_bAsciiPiece = false;
-  if (m_bKeepAscii && m_Carry.empty() && IsPlainAscii(m_LineBytes)) {
+  if (m_bKeepAscii && m_Carry.empty() && m_bLinePlain) {
     m_bAsciiPiece = true;
     return Text();
   }
@@ -224,6 +255,8 @@ DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, b
                               bool skipBlankLines)
 {
   m_LineBytes.clear();
+  m_bLinePlain = true;
+  m_bAsciiPiece = false;
   endOfFile = false;
   const bool continuing = m_bAfterPiece;
   m_bAfterPiece = false;
@@ -239,8 +272,9 @@ DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, b
     const int room = size - 1 - static_cast<int>(m_LineBytes.size());
     const int available = std::min(m_nBytesInBuffer - m_nReadPos, room);
     int count = 0;
-    while (count < available && !IsLineEnd(run[count]))
-      ++count;
+    // One pass finds the line end and whether the line holds a byte that needs decoding.
+    if (ScanLine(run, available, count))
+      m_bLinePlain = false;
     m_LineBytes.insert(m_LineBytes.end(), run, run + count);
     m_nReadPos += count;
     if (static_cast<int>(m_LineBytes.size()) >= size - 1) {
@@ -306,6 +340,22 @@ DWORD CITextFile::GetNextLine(Text& line, std::string_view& ascii, bool skipBlan
   if (m_bUTF16 || !m_bOpen)
     return GetNextLine(line, skipBlankLines);
   line.Empty();
+  // The usual line: plain bytes ended inside the buffer, with the byte after its line end there
+  // too (so that no read replaces the buffer), handed over from the buffer itself. The steps
+  // are those of the general reading below.
+  if (!m_bAfterPiece && m_Carry.empty() && m_nReadPos < m_nBytesInBuffer) {
+    const unsigned char* run = m_Buffer.data() + m_nReadPos;
+    const int left = m_nBytesInBuffer - m_nReadPos;
+    const int available = std::min(left, m_nBufferSize - 1);
+    int count = 0;
+    if (!ScanLine(run, available, count) && count > 0 && count < available && count + 1 < left) {
+      m_nReadPos += count + 1;
+      if (IsLineEnd(m_Buffer[static_cast<std::size_t>(m_nReadPos)]))
+        ++m_nReadPos;
+      ascii = std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(count));
+      return static_cast<DWORD>(++m_nLineCounter);
+    }
+  }
   // As GetNextLine: the pieces of a long line are joined; the line stays plain bytes while every
   // piece is, and is widened as it stands when a piece needs decoding.
   m_bKeepAscii = true;

@@ -59,7 +59,6 @@ private:
   // While m_bKeepAscii is set, bytes 1 to 127 without a carried character are not decoded:
   // m_bAsciiPiece tells the caller to take m_LineBytes as they stand.
   Text DecodeLineBytes(bool piece);
-  static bool IsPlainAscii(const std::vector<char>& bytes);
 
   CFile m_File;
   bool m_bOpen = false;
@@ -78,6 +77,7 @@ private:
   std::vector<char> m_Carry; // bytes of a UTF-8 character cut at the end of a piece
   bool m_bKeepAscii = false;
   bool m_bAsciiPiece = false;
+  bool m_bLinePlain = true; // m_LineBytes hold bytes 1 to 127 only
   std::string m_AsciiLine; // the pieces of a long line of plain bytes, joined
   ULONGLONG m_nLength = 0;
 };

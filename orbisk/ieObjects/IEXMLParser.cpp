@@ -16,8 +16,10 @@ template <class C> int IndexOfAny(const C* text, int count, C c)
   if (count <= 0)
     return -1;
   if constexpr (sizeof(C) == 1) {
-    const void* at = std::memchr(text, c, static_cast<std::size_t>(count));
-    return at ? static_cast<int>(static_cast<const C*>(at) - text) : -1;
+    for (int i = 0; i < count; ++i)
+      if (text[i] == c)
+        return i;
+    return -1;
   } else {
     const wchar_t* at = std::wmemchr(text, c, static_cast<std::size_t>(count));
     return at ? static_cast<int>(at - text) : -1;
@@ -55,8 +57,11 @@ template <class C> int FindFrom(const C* chars, int length, C c, int start)
   if (start < 0 || start >= length)
     return -1;
   if constexpr (sizeof(C) == 1) {
-    const void* at = std::memchr(chars + start, c, static_cast<std::size_t>(length - start));
-    return at ? static_cast<int>(static_cast<const C*>(at) - chars) : -1;
+    // Lines are short: a plain loop beats the library call.
+    for (int i = start; i < length; ++i)
+      if (chars[i] == c)
+        return i;
+    return -1;
   } else {
     for (int i = start; i < length; ++i) {
       if (chars[i] == c)
@@ -86,7 +91,10 @@ template <class C> int FindText(const C* chars, int length, const char* what, in
 
 template <class C> bool IsSpaceChar(C c)
 {
-  return platform::IsTrimmedSpace(static_cast<wchar_t>(c));
+  if constexpr (sizeof(C) == 1)
+    return c == ' ' || (c >= 9 && c <= 13); // the Trim set below 128
+  else
+    return platform::IsTrimmedSpace(c);
 }
 
 // The stretch [first, first + count) without the white space at its ends.
@@ -105,7 +113,8 @@ template <class C> void Assign(CIEXMLParser::Text& out, const C* chars, int coun
 {
   if constexpr (sizeof(C) == 1) {
     if (count <= 0) {
-      out.SetString(nullptr, 0);
+      if (!out.IsEmpty())
+        out.SetString(nullptr, 0);
       return;
     }
     wchar_t* to = out.GetBufferSetLength(count);
@@ -200,15 +209,30 @@ template <class C> void CIEXMLParser::CutLine(const C* chars, int length)
   auto queue = [this, chars](int first, int count) {
     TrimStretch(chars, first, count);
     if (count > 0)
-      m_lstTokens.push_back(TokenSpan{first, count, Text()});
+      m_lstTokens.push_back(TokenSpan{first, count});
   };
   while (s < length) {
-    const int open = FindFrom(chars, length, C('<'), s);
+    // The first "<" from s and the first ">" from s, in one pass: a ">" met before the "<" is the
+    // close; otherwise the close is the first ">" after the "<".
+    int open = -1, close = -1;
+    for (int i = s; i < length; ++i) {
+      const C c = chars[i];
+      if (c == C('<')) {
+        open = i;
+        if (close < 0)
+          close = FindFrom(chars, length, C('>'), i + 1);
+        break;
+      }
+      if (c == C('>') && close < 0)
+        close = i;
+      if constexpr (sizeof(C) > 1)
+        if (c == 0)
+          break; // a search stops at a NUL
+    }
     if (open > e + 1) {
       queue(e + 1, open - (e + 1));
       e = open;
     }
-    const int close = FindFrom(chars, length, C('>'), s);
     if (open >= 0 && close > 0) {
       queue(open, close - open + 1);
       s = close + 1;
@@ -230,20 +254,28 @@ void CIEXMLParser::ParseTokens(Text line)
 template <class C> void CIEXMLParser::SplitToken(const C* w, int n, Text& tag, Text& attributes, Text& text)
 {
   // The three parts are written into the callers' texts, whose room is used again.
-  tag.SetString(nullptr, 0);
-  attributes.SetString(nullptr, 0);
-  text.SetString(nullptr, 0);
-  const int at = IndexOfAny(w, n, C('>'));
-  if (n == 0 || w[0] != C('<') || at < 0) {
+  const int at = n == 0 || w[0] != C('<') ? -1 : IndexOfAny(w, n, C('>'));
+  m_textBytes = {};
+  if (at < 0) {
+    if (!tag.IsEmpty())
+      tag.SetString(nullptr, 0);
+    if (!attributes.IsEmpty())
+      attributes.SetString(nullptr, 0);
     Assign(text, w, n);
+    if constexpr (sizeof(C) == 1)
+      m_textBytes = std::string_view(w, static_cast<std::size_t>(n));
   } else {
-    const int blank = IndexOfAny(w, n, C(' '));
-    const bool hasAttributes = blank >= 0 && blank < at;
+    const int blank = IndexOfAny(w, at, C(' '));
+    const bool hasAttributes = blank >= 0;
     const int nameEnd = hasAttributes ? blank : at;
     Assign(tag, w + 1, nameEnd - 1);
     if (hasAttributes)
       Assign(attributes, w + blank, at - blank);
+    else if (!attributes.IsEmpty())
+      attributes.SetString(nullptr, 0);
     Assign(text, w + at + 1, n - (at + 1));
+    if constexpr (sizeof(C) == 1)
+      m_textBytes = std::string_view(w + at + 1, static_cast<std::size_t>(n - (at + 1)));
   }
   if (tag.IsEmpty())
     tag.SetString(m_strCurrentTag.GetString(), m_strCurrentTag.GetLength());
@@ -254,6 +286,11 @@ template <class C> void CIEXMLParser::SplitToken(const C* w, int n, Text& tag, T
 bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
 {
   Text prefix;
+  if (m_nNextToken == m_lstTokens.size()) {
+    m_lstTokens.clear();
+    m_ownTokens.clear();
+    m_nNextToken = 0;
+  }
   while (m_lstTokens.empty()) {
     Text line;
     std::string_view bytes;
@@ -282,14 +319,13 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
       // an unfinished tag is joined to what completes it.
       const bool startsTag = bytes.data() ? bytes[0] == '<' : line[0] == L'<';
       if (!prefix.IsEmpty() && prefix[0] != L'<' && startsTag) {
-        TokenSpan gathered;
-        gathered.own = prefix;
-        gathered.own.TrimRight();
-        m_lstTokens.push_back(std::move(gathered));
+        m_ownTokens.push_back(prefix);
+        m_ownTokens.back().TrimRight();
+        m_lstTokens.push_back(TokenSpan{-1 - static_cast<int>(m_ownTokens.size() - 1), 0});
         prefix.Empty();
       }
       if (bytes.data()) {
-        m_bytesLine.assign(bytes.data(), bytes.size());
+        m_bytesLine = bytes;
         m_bLineIsBytes = true;
         CutLine(m_bytesLine.data(), static_cast<int>(m_bytesLine.size()));
       } else {
@@ -303,8 +339,7 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
       prefix += L" ";
     }
   }
-  TokenSpan front = std::move(m_lstTokens.front());
-  m_lstTokens.pop_front();
+  const TokenSpan front = m_lstTokens[m_nNextToken++];
   if (prefix.IsEmpty() && front.first >= 0) {
     // The token's characters in the line itself.
     if (m_bLineIsBytes)
@@ -315,7 +350,7 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
     // Joined to the text gathered before it.
     Text joined = prefix;
     if (front.first < 0)
-      joined += front.own;
+      joined += m_ownTokens[static_cast<std::size_t>(-1 - front.first)];
     else if (m_bLineIsBytes)
       Append(joined, m_bytesLine.data() + front.first, front.count);
     else
@@ -327,7 +362,8 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
 
 bool CIEXMLParser::OpensComment(const Text& tag)
 {
-  return tag.GetLength() >= 3 && tag.Left(3) == L"!--";
+  const wchar_t* c = tag.GetString();
+  return tag.GetLength() >= 3 && c[0] == L'!' && c[1] == L'-' && c[2] == L'-';
 }
 
 namespace {
