@@ -1,6 +1,7 @@
 #include "orbisk/ieObjects/IETextFile.h"
 
 #include "orbisk/ieObjects/IEFileText.h"
+#include "orbisk/ieObjects/IELineScan.h"
 
 #include "platform/base/CodePage.h"
 
@@ -18,41 +19,6 @@ bool IsLineEnd(unsigned char byte)
   return byte == CR || byte == LF;
 }
 
-// What a byte is to the line scan: plain (1 to 127 but CR and LF), a line end, or one that
-// needs decoding (NUL and 128 to 255).
-constexpr unsigned char kPlain = 0, kDecoded = 1, kLineEnd = 2;
-constexpr auto kByteKinds = [] {
-  std::array<unsigned char, 256> kinds{};
-  for (int b = 0; b < 256; ++b)
-    kinds[static_cast<std::size_t>(b)] = b == CR || b == LF ? kLineEnd : b == 0 || b >= 0x80 ? kDecoded : kPlain;
-  return kinds;
-}();
-
-// Counts the bytes before the first line end among the `available` (all of them when none is);
-// true when one of those needs decoding.
-bool ScanLine(const unsigned char* run, int available, int& count)
-{
-  count = 0;
-  // Eight bytes at a time while none of them is a line end or needs decoding.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto hasZero = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
-  while (count + 8 <= available) {
-    std::uint64_t w;
-    std::memcpy(&w, run + count, 8);
-    if ((w & kHighs) | hasZero(w) | hasZero(w ^ (kOnes * CR)) | hasZero(w ^ (kOnes * LF)))
-      break;
-    count += 8;
-  }
-  unsigned char decode = 0;
-  while (count < available) {
-    const unsigned char kind = kByteKinds[run[count]];
-    if (kind == kLineEnd)
-      break;
-    decode |= kind;
-    ++count;
-  }
-  return decode != 0;
-}
 
 // The length of the UTF-8 sequence a byte starts (0 for a continuation or invalid byte).
 int Utf8Length(unsigned char byte)
@@ -273,7 +239,7 @@ DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, b
     const int available = std::min(m_nBytesInBuffer - m_nReadPos, room);
     int count = 0;
     // One pass finds the line end and whether the line holds a byte that needs decoding.
-    if (ScanLine(run, available, count))
+    if (ielines::ScanLine(run, available, count))
       m_bLinePlain = false;
     m_LineBytes.insert(m_LineBytes.end(), run, run + count);
     m_nReadPos += count;
@@ -348,7 +314,7 @@ DWORD CITextFile::GetNextLine(Text& line, std::string_view& ascii, bool skipBlan
     const int left = m_nBytesInBuffer - m_nReadPos;
     const int available = std::min(left, m_nBufferSize - 1);
     int count = 0;
-    if (!ScanLine(run, available, count) && count > 0 && count < available && count + 1 < left) {
+    if (!ielines::ScanLine(run, available, count) && count > 0 && count < available && count + 1 < left) {
       m_nReadPos += count + 1;
       if (IsLineEnd(m_Buffer[static_cast<std::size_t>(m_nReadPos)]))
         ++m_nReadPos;
