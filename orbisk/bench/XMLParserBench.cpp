@@ -8,6 +8,8 @@
 #include "orbisk/ieObjects/IEXMLParser.h"
 #include "orbisk/tests/support/LineTokenReader.h"
 
+#include "tessam/bench/ThreadCpuClock.h"
+
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -24,7 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's CPU time: a machine shared with other work leaves out the waits for a core.
+using Clock = benchclock::ThreadCpuClock;
 
 double Seconds(Clock::time_point from)
 {

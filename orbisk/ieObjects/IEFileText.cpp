@@ -82,7 +82,7 @@ public:
   void PutBack(std::size_t n) { m_pos -= n; }
 
 private:
-  static constexpr std::size_t kKept = 4, kFirst = 256, kMost = 64 * 1024;
+  static constexpr std::size_t kKept = 4, kFirst = 128, kMost = 64 * 1024;
 
   bool Fill()
   {
@@ -148,7 +148,7 @@ public:
         return;
       }
     if (n == 0) {
-      text.Empty();
+      text.SetString(nullptr, 0); // its room kept for the next line
       return;
     }
     wchar_t* wide = text.GetBufferSetLength(n);
@@ -169,8 +169,8 @@ void EmptyIfBlank(Text& line)
 {
   const wchar_t* chars = line.GetString();
   for (int i = 0; i < line.GetLength(); ++i)
-    if (!platform::IsTrimmedSpace(chars[i]))
-      return;
+    if ((chars[i] > L' ' && chars[i] < 0x7F) || !platform::IsTrimmedSpace(chars[i]))
+      return; // printable ASCII is never white space
   line.Empty();
 }
 
@@ -257,7 +257,7 @@ wchar_t* ReadUnicodeString(CFile& file, wchar_t* buffer, int n, bool skipBlankLi
 
 bool ReadLine(CFile& file, Text& line, bool utf16, bool skipBlankLines)
 {
-  line.Empty();
+  line.SetString(nullptr, 0); // empty, its room kept for the line
   bool readAny = false;
   BlockReader reader(file);
   if (utf16) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,33 +51,28 @@ protected:
     return std::wstring(path.begin(), path.end());
   }
 
-  // Result, then every token with the end-of-file state after it (at most `most` tokens).
-  static std::vector<Token> ByteReader(const std::wstring& path, int& result, std::size_t most = 200000)
+  // Every token of a reader with the end-of-file state after it (at most 200,000 tokens).
+  template <class Reader> static std::vector<Token> Tokens(Reader& reader)
   {
     std::vector<Token> tokens;
-    CIEXMLParser* parser = nullptr;
-    result = CIEXMLParser::Initialize(path.c_str(), parser);
-    if (!parser)
-      return tokens;
     Text tag, attributes, text;
-    while (tokens.size() < most && parser->ReadToken(tag, attributes, text))
-      tokens.push_back({Wide(tag), Wide(attributes), Wide(text), parser->IsEndOfFile()});
-    delete parser;
+    while (tokens.size() < 200000 && reader.ReadToken(tag, attributes, text))
+      tokens.push_back({Wide(tag), Wide(attributes), Wide(text), reader.IsEndOfFile()});
     return tokens;
   }
-
-  static std::vector<Token> Reference(const std::wstring& path, int& result, std::size_t most = 200000)
+  static std::vector<Token> ByteReader(const std::wstring& path, int& result)
   {
-    std::vector<Token> tokens;
+    CIEXMLParser* made = nullptr;
+    result = CIEXMLParser::Initialize(path.c_str(), made);
+    std::unique_ptr<CIEXMLParser> parser(made);
+    return parser ? Tokens(*parser) : std::vector<Token>();
+  }
+  static std::vector<Token> Reference(const std::wstring& path, int& result)
+  {
     bool xml = false;
     auto reader = LineTokenReader::Open(path.c_str(), xml);
     result = !reader ? IER_FILE_OPEN_FAILED : xml ? IER_OK : IER_INCORRECT_FORMAT;
-    if (!reader)
-      return tokens;
-    Text tag, attributes, text;
-    while (tokens.size() < most && reader->ReadToken(tag, attributes, text))
-      tokens.push_back({Wide(tag), Wide(attributes), Wide(text), reader->IsEndOfFile()});
-    return tokens;
+    return reader ? Tokens(*reader) : std::vector<Token>();
   }
 
   void ExpectSameAsReference(const std::string& bytes, const std::string& what)

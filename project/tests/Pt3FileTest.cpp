@@ -432,6 +432,19 @@ TEST(Pt3File, EveryVersionIsRead)
   EXPECT_EQ(f.LayerColorIdx(0), 5);
 }
 
+// A point of the layer without coordinates whose texts are the attribute record's.
+void AddTextPoint(Pt3Builder& b, std::uint16_t layer, const designfile::Encoder& attribute)
+{
+  const std::uint32_t att = b.Add(5, attribute);
+  designfile::Encoder point;
+  Pt3Builder::NoRef(point);
+  Pt3Builder::Ref(point, 5, att);
+  point.U16(layer);
+  point.U32(ptfile_HasText);
+  point.Zeros(12);
+  b.Add(1, point);
+}
+
 TEST(Pt3File, EqualDescriptionsInARowShareOneEntry)
 {
   Pt3Builder b(1, 7);
@@ -445,14 +458,7 @@ TEST(Pt3File, EqualDescriptionsInARowShareOneEntry)
     Pt3Builder::NoRef(attribute);
     b.String(attribute, 6, CString(d));
     Pt3Builder::NoRef(attribute);
-    const std::uint32_t att = b.Add(5, attribute);
-    designfile::Encoder point;
-    Pt3Builder::NoRef(point);
-    Pt3Builder::Ref(point, 5, att);
-    point.U16(0);
-    point.U32(ptfile_HasText);
-    point.Zeros(12);
-    b.Add(1, point);
+    AddTextPoint(b, 0, attribute);
   }
   const Bytes bytes = b.Build(CString(L"x"));
   CPointFile f;
@@ -507,14 +513,7 @@ TEST(Pt3File, TextsOfEveryBlockReadAsStored)
     else
       Pt3Builder::NoRef(attribute);
     Pt3Builder::NoRef(attribute);
-    const std::uint32_t att = b.Add(5, attribute);
-    designfile::Encoder point;
-    Pt3Builder::NoRef(point);
-    Pt3Builder::Ref(point, 5, att);
-    point.U16(p.layer);
-    point.U32(ptfile_HasText);
-    point.Zeros(12);
-    b.Add(1, point);
+    AddTextPoint(b, p.layer, attribute);
   }
   const Bytes bytes = b.Build(CString(L"x"));
   CPointFile f;
