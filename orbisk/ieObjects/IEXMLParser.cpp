@@ -117,6 +117,14 @@ template <class C> void Assign(CIEXMLParser::Text& out, const C* chars, int coun
         out.SetString(nullptr, 0);
       return;
     }
+    if (count <= 256) {
+      // Widened on the stack and copied in with one call: the text's room is used again.
+      wchar_t wide[256];
+      for (int i = 0; i < count; ++i)
+        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(chars[i]));
+      out.SetString(wide, count);
+      return;
+    }
     wchar_t* to = out.GetBufferSetLength(count);
     for (int i = 0; i < count; ++i)
       to[i] = static_cast<wchar_t>(static_cast<unsigned char>(chars[i]));
@@ -285,7 +293,10 @@ template <class C> void CIEXMLParser::SplitToken(const C* w, int n, Text& tag, T
 
 bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
 {
-  Text prefix;
+  // The text gathered from lines without a tag for this token (kept as a member for its room).
+  Text& prefix = m_strPrefix;
+  if (!prefix.IsEmpty())
+    prefix.SetString(nullptr, 0);
   if (m_nNextToken == m_lstTokens.size()) {
     m_lstTokens.clear();
     m_ownTokens.clear();
@@ -360,10 +371,18 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
   return true;
 }
 
-bool CIEXMLParser::OpensComment(const Text& tag)
+namespace {
+// A tag that starts with "!--" (inlined where the tokens are read).
+inline bool StartsComment(const CIEXMLParser::Text& tag)
 {
   const wchar_t* c = tag.GetString();
   return tag.GetLength() >= 3 && c[0] == L'!' && c[1] == L'-' && c[2] == L'-';
+}
+} // namespace
+
+bool CIEXMLParser::OpensComment(const Text& tag)
+{
+  return StartsComment(tag);
 }
 
 namespace {
@@ -384,7 +403,7 @@ bool CIEXMLParser::ReadToken(Text& tag, Text& attributes, Text& text)
   for (;;) {
     if (!ReadPlainToken(tag, attributes, text))
       return false;
-    if (OpensComment(tag)) {
+    if (StartsComment(tag)) {
       if (!IsWholeComment(tag, attributes))
         ++skips;
       continue;

@@ -113,5 +113,6 @@ private:
   std::string m_bytesPending;
   std::string m_pendingLine;
   Text m_strCurrentTag;
+  Text m_strPrefix;
   std::string_view m_textBytes;
 };
