@@ -882,15 +882,22 @@ void CPointFile::PurgeDeletedPoints()
 void CPointFile::RebuildSortedPointList()
 {
   m_sortedList->RemoveAll();
+  // Room for every point of the visible layers at once, rather than grown while they are listed.
+  std::size_t visible = 0;
+  for (std::uint16_t i = 0; i < m_numberOfLayers; ++i)
+    if (m_layers[i].state & ptfile_LayerVisible)
+      visible += m_layers[i].points.size();
+  m_sortedList->Reserve(visible);
   for (std::uint16_t i = 0; i < m_numberOfLayers; ++i) {
     Layer& l = m_layers[i];
-    for (ptfile_Point& p : l.points)
-      p.listIndex = ptlist_NotListed;
-    if (!(l.state & ptfile_LayerVisible))
-      continue;
-    for (std::uint32_t k = 0; k < l.points.size(); ++k)
-      if (!(l.points[k].flags & ptfile_Deleted))
+    const bool shown = (l.state & ptfile_LayerVisible) != 0;
+    // A listed point gets its place from the list; every other one is marked unlisted.
+    for (std::uint32_t k = 0; k < l.points.size(); ++k) {
+      if (shown && !(l.points[k].flags & ptfile_Deleted))
         m_sortedList->AddPoint(i, k);
+      else
+        l.points[k].listIndex = ptlist_NotListed;
+    }
   }
 }
 

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace ptfile_format {
 
@@ -36,6 +38,9 @@ constexpr std::size_t kHeaderSize = 350;
 constexpr std::size_t kDirectoryCapacity = 20;
 constexpr std::uint16_t kPerChunk = 128;
 constexpr std::size_t kCounts = 13; // eleven counts and two reserved words
+// The largest file read into memory whole (about 4.5 million points); larger ones go through a
+// buffer.
+constexpr std::uint64_t kWholeReadLimit = std::uint64_t(256) << 20;
 
 enum Block : std::uint16_t {
   kPoints = 1,
@@ -175,7 +180,8 @@ public:
   bool LoadCoordinates()
   {
     const std::uint64_t total = std::uint64_t(h_.Count(kNEZ)) + h_.Count(kHVD) + h_.Count(kWGS);
-    coordinates_.assign(static_cast<std::size_t>(total), geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET});
+    // Left unset: only records read are ever looked up (Resolve checks the count read).
+    coordinates_.reset(new geo_nee[static_cast<std::size_t>(total)]);
     std::size_t base = 0;
     const bool single = CoordinateSize(version_) == 12;
     for (std::uint16_t block : {kNEZ, kHVD, kWGS}) {
@@ -193,14 +199,49 @@ public:
     return true;
   }
 
+  // The string blocks' texts, each in a slot of its block's field size (so that no text needs a
+  // heap block of its own), zero-ended, with its length: a string reference becomes a pointer
+  // into the slot and a length.
+  struct StringTable {
+    std::size_t slot = 0;
+    std::vector<wchar_t> chars;
+    std::vector<std::uint8_t> lengths;
+  };
+  struct TextRef {
+    const wchar_t* chars = nullptr; // zero-ended at `length` unless cut
+    int length = 0;
+    bool IsEmpty() const { return length == 0; }
+  };
+
   bool LoadStrings()
   {
     for (std::uint16_t block = kS4; block <= kS64; ++block) {
-      std::vector<CString>& table = strings_[block - kS4];
-      table.assign(h_.Count(block), CString());
+      StringTable& table = strings_[block - kS4];
+      const std::size_t field = designfile_StringChars[block - kS4];
+      table.slot = field;
+      table.chars.assign(std::size_t(h_.Count(block)) * field, L'\0');
+      table.lengths.assign(h_.Count(block), 0);
       if (!ReadBlock(block, [&](std::uint32_t k, const std::uint8_t* r) {
-            designfile::Decoder d(r, kRecordSize[block]);
-            table[k] = d.Text16(designfile_StringChars[block - kS4]);
+            // The units up to the first zero, at most field - 1 of them, as the decoder's text
+            // reads them; a text with surrogates goes through its UTF-16 conversion.
+            wchar_t* out = table.chars.data() + std::size_t(k) * field;
+            std::size_t n = 0;
+            bool surrogates = false;
+            for (; n + 1 < field; ++n) {
+              const std::uint16_t unit = designfile::GetU16(r + 2 * n);
+              if (!unit)
+                break;
+              surrogates |= unit >= 0xD800 && unit <= 0xDFFF;
+              out[n] = static_cast<wchar_t>(unit);
+            }
+            if (surrogates) {
+              designfile::Decoder d(r, kRecordSize[block]);
+              const CString text = d.Text16(field);
+              n = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), field - 1);
+              std::copy(text.GetString(), text.GetString() + n, out);
+              out[n] = L'\0';
+            }
+            table.lengths[k] = static_cast<std::uint8_t>(n);
             return true;
           }))
         return false;
@@ -208,18 +249,32 @@ public:
     return true;
   }
 
-  // The text of a string reference, cut to `limits` by block; false when it points beyond.
-  bool StringOf(designfile::Decoder& d, const std::uint16_t (&limits)[5], CString& out) const
+  // The text of the string reference at `r` (type, chunk, slot), cut to `limits` by block; false
+  // when it points beyond.
+  bool StringOf(const std::uint8_t* r, const std::uint16_t (&limits)[5], TextRef& out) const
   {
-    const std::uint16_t type = d.U16(), chunk = d.U16(), slot = d.U16();
-    out.Empty();
+    const std::uint16_t type = designfile::GetU16(r), chunk = designfile::GetU16(r + 2),
+                        slot = designfile::GetU16(r + 4);
+    out = TextRef();
     if (type < kS4 || type > kS64 || chunk == designfile_NoChunkNumber)
       return true;
     std::uint64_t index;
     if (!Resolve(type, chunk, slot, index))
       return false;
-    const CString& text = strings_[type - kS4][static_cast<std::size_t>(index)];
-    out = text.GetLength() > limits[type - kS4] ? text.Left(limits[type - kS4]) : text;
+    const StringTable& table = strings_[type - kS4];
+    out.chars = table.chars.data() + static_cast<std::size_t>(index) * table.slot;
+    out.length = std::min<int>(table.lengths[static_cast<std::size_t>(index)], limits[type - kS4]);
+    return true;
+  }
+
+  bool StringOf(designfile::Decoder& d, const std::uint16_t (&limits)[5], CString& out) const
+  {
+    std::uint8_t reference[6] = {};
+    d.Raw(reference, 6);
+    TextRef text;
+    if (!StringOf(reference, limits, text))
+      return false;
+    out = CString(text.chars, text.length);
     return true;
   }
 
@@ -229,8 +284,7 @@ public:
     static constexpr std::uint16_t kDescriptionLimit[5] = {4, 8, 16, 32, 64};
     attributes_.assign(h_.Count(kAttributes), {});
     return ReadBlock(kAttributes, [&](std::uint32_t k, const std::uint8_t* r) {
-      designfile::Decoder d(r, kRecordSize[kAttributes]);
-      return StringOf(d, kNameLimit, attributes_[k].first) && StringOf(d, kDescriptionLimit, attributes_[k].second);
+      return StringOf(r, kNameLimit, attributes_[k].first) && StringOf(r + 6, kDescriptionLimit, attributes_[k].second);
     });
   }
 
@@ -301,23 +355,29 @@ public:
 
   bool LoadPoints(CPointFile& file)
   {
-    strings_ = {};
     if (!ReserveLayers(file))
       return false;
     const std::uint16_t layers = file.m_numberOfLayers;
     const FILETIME now = Now();
-    return ReadBlock(kPoints, [&](std::uint32_t, const std::uint8_t* r) {
-      designfile::Decoder d(r, kRecordSize[kPoints]);
-      const std::uint16_t coordType = d.U16(), coordChunk = d.U16(), coordSlot = d.U16();
-      const std::uint16_t attrType = d.U16(), attrChunk = d.U16(), attrSlot = d.U16();
-      const std::uint16_t layerIndex = d.U16();
-      const std::uint32_t flags = d.U32();
-      d.Skip(4);
-      const std::uint32_t low = d.U32(), high = d.U32();
+    // A layer's last name and description follow its last point that has one: set once the
+    // points are read rather than point by point.
+    std::vector<TextRef> lastName(layers), lastDescription(layers);
+    const bool read = ReadBlock(kPoints, [&](std::uint32_t, const std::uint8_t* r) {
+      // The fields of the 30-byte record (ReadBlock hands over records of at least that size).
+      const std::uint16_t coordType = designfile::GetU16(r), coordChunk = designfile::GetU16(r + 2),
+                          coordSlot = designfile::GetU16(r + 4);
+      const std::uint16_t attrType = designfile::GetU16(r + 6), attrChunk = designfile::GetU16(r + 8),
+                          attrSlot = designfile::GetU16(r + 10);
+      const std::uint16_t layerIndex = designfile::GetU16(r + 12);
+      const std::uint32_t flags = designfile::GetU32(r + 14);
+      const std::uint32_t low = designfile::GetU32(r + 22), high = designfile::GetU32(r + 26);
       if (layerIndex >= layers)
         return false;
       CPointFile::Layer& l = file.m_layers[layerIndex];
-      ptfile_Point p;
+      if (l.points.size() == l.points.capacity()) // grown by half again, as CPointFile::AppendPoint does
+        l.points.reserve(l.points.size() + std::max<std::size_t>(1000, l.points.size() / 2));
+      // Made in place; a failure further on resets the whole file.
+      ptfile_Point& p = l.points.emplace_back();
       // Bit 6 is never stored: a point is selected only through the selection.
       p.flags = version_ == 100 ? ptfile_Grid : flags & ~ptfile_Selected;
       p.colorIndex = version_ > 105 ? static_cast<std::uint8_t>(flags >> 24) : 0;
@@ -342,24 +402,47 @@ public:
           return false;
         const auto& [name, description] = attributes_[static_cast<std::size_t>(index)];
         if (!name.IsEmpty()) {
-          if (!p.SetName(name.GetString()))
+          // A name cut short of its slot is no longer zero-ended there.
+          wchar_t cut[designfile_StringChars[4] + 1];
+          const wchar_t* text = name.chars;
+          if (name.chars[name.length] != L'\0') {
+            std::copy(name.chars, name.chars + name.length, cut);
+            cut[name.length] = L'\0';
+            text = cut;
+          }
+          if (!p.SetName(text))
             throw std::bad_alloc();
           p.flags |= ptfile_HasText;
-          l.lastPtName = name;
-          l.nextPtName = name;
-          CPointFile::IncrementPtName(l.nextPtName);
+          lastName[layerIndex] = name;
         }
         if (!description.IsEmpty()) {
           p.flags |= ptfile_HasText;
-          p.descriptionIndex = file.DescriptionIndexFor(l, description);
-          l.lastDescription = description;
+          // The layer's table takes a description unless it repeats the table's last one (the
+          // usual case, told without making a text).
+          const bool repeated = !l.descriptions.empty() && description.chars[description.length] == L'\0' &&
+                                description.length <= 64 &&
+                                l.descriptions.back().CompareNoCase(description.chars) == 0;
+          p.descriptionIndex = repeated ? static_cast<std::uint16_t>(l.descriptions.size() - 1)
+                                        : file.DescriptionIndexFor(l, CString(description.chars, description.length));
+          lastDescription[layerIndex] = description;
         }
       }
-      if (l.points.size() == l.points.capacity()) // grown by half again, as CPointFile::AppendPoint does
-        l.points.reserve(l.points.size() + std::max<std::size_t>(1000, l.points.size() / 2));
-      l.points.push_back(std::move(p));
       return true;
     });
+    if (!read)
+      return false;
+    for (std::uint16_t i = 0; i < layers; ++i) {
+      CPointFile::Layer& l = file.m_layers[i];
+      if (!lastName[i].IsEmpty()) {
+        l.lastPtName = CString(lastName[i].chars, lastName[i].length);
+        l.nextPtName = l.lastPtName;
+        CPointFile::IncrementPtName(l.nextPtName);
+      }
+      if (!lastDescription[i].IsEmpty())
+        l.lastDescription = CString(lastDescription[i].chars, lastDescription[i].length);
+    }
+    strings_ = {};
+    return true;
   }
 
 private:
@@ -371,9 +454,9 @@ private:
   std::int32_t offset_[12] = {};
   std::uint16_t capacity_[12] = {};
   std::uint64_t read_[12] = {};
-  std::vector<geo_nee> coordinates_;
-  std::array<std::vector<CString>, 5> strings_;
-  std::vector<std::pair<CString, CString>> attributes_;
+  std::unique_ptr<geo_nee[]> coordinates_;
+  std::array<StringTable, 5> strings_;
+  std::vector<std::pair<TextRef, TextRef>> attributes_;
 };
 
 } // namespace ptfile_format
@@ -421,8 +504,24 @@ int CPointFile::Read(const wchar_t* path, ptfile_Error* error)
       *error = ptfile_ReadError;
     return 0;
   }
-  // The chunk walks' many small reads come from one buffer, a system call per block.
-  designfile::BufferedSource in(file.Source());
+  // Each block's chunks interleave with those of the others, so every block's walk crosses the
+  // whole file: a file of a usual size is read into memory once and walked there. A larger one
+  // is walked through a buffer, a system call per buffer's length.
+  designfile::ByteSource& source = file.Source();
+  const std::uint64_t size = source.Size();
+  if (size <= kWholeReadLimit) {
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size ? size : 1]);
+    if (bytes) {
+      if (!source.Seek(0) || !source.Read(bytes.get(), static_cast<std::size_t>(size))) {
+        if (error)
+          *error = ptfile_ReadError;
+        return 0;
+      }
+      designfile::MemorySource in(bytes.get(), static_cast<std::size_t>(size));
+      return ReadFrom(in, error, path);
+    }
+  }
+  designfile::BufferedSource in(source);
   return ReadFrom(in, error, path);
 }
 

@@ -4,6 +4,8 @@
 // and of making each line a wide string.
 #include "orbisk/ieObjects/IEFileText.h"
 
+#include "tessam/bench/ThreadCpuClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,7 +17,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's CPU time: a machine shared with other work leaves out the waits for a core.
+using Clock = benchclock::ThreadCpuClock;
 using IEUtils::Text;
 
 double Seconds(Clock::time_point from)

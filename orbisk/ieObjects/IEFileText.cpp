@@ -1,10 +1,13 @@
 #include "orbisk/ieObjects/IEFileText.h"
+#include "orbisk/ieObjects/IELineScan.h"
 
 #include "platform/base/Heap.h"
 #include "platform/base/Module.h"
+#include "platform/base/TrimmedSpace.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,22 +67,41 @@ public:
     unit = static_cast<unsigned>(low | (high << 8));
     return true;
   }
+  // The bytes left in the block (a new block read when none are): false at the end of the file.
+  // Take(n) then takes the first n of them.
+  bool Rest(const unsigned char*& bytes, std::size_t& count)
+  {
+    if (m_pos == m_end && !Fill())
+      return false;
+    bytes = m_block + m_pos;
+    count = m_end - m_pos;
+    return true;
+  }
+  void Take(std::size_t n) { m_pos += n; }
   // Puts back the last n bytes taken (n at most kKept).
   void PutBack(std::size_t n) { m_pos -= n; }
 
 private:
-  static constexpr std::size_t kKept = 4, kFirst = 256, kMost = 64 * 1024;
+  static constexpr std::size_t kKept = 4, kFirst = 128, kMost = 64 * 1024;
 
   bool Fill()
   {
-    // The last bytes taken stay in front of the new block, so that they can be put back.
+    // The last bytes taken stay in front of the new block, so that they can be put back. The
+    // first block lies in the reader itself: most calls read one short line and need no more.
     const std::size_t kept = std::min(kKept, m_end);
-    std::copy(m_block.begin() + static_cast<std::ptrdiff_t>(m_end - kept),
-              m_block.begin() + static_cast<std::ptrdiff_t>(m_end), m_block.begin());
+    unsigned char keep[kKept];
+    std::memcpy(keep, m_block + (m_end - kept), kept);
     m_size = m_size == 0 ? kFirst : std::min(m_size * 2, kMost);
-    m_block.resize(kKept + m_size);
+    unsigned char* next = m_first;
+    if (kKept + m_size > sizeof m_first) {
+      if (m_more.size() < kKept + m_size)
+        m_more.resize(kKept + m_size);
+      next = m_more.data();
+    }
+    std::memcpy(next, keep, kept);
+    m_block = next;
     m_failed = true;
-    const UINT got = m_file.Read(m_block.data() + kept, static_cast<UINT>(m_size));
+    const UINT got = m_file.Read(m_block + kept, static_cast<UINT>(m_size));
     m_failed = false;
     m_pos = kept;
     m_end = kept + got;
@@ -87,12 +109,70 @@ private:
   }
 
   CFile& m_file;
-  std::vector<unsigned char> m_block;
+  unsigned char m_first[kKept + kFirst];
+  std::vector<unsigned char> m_more;
+  unsigned char* m_block = m_first;
   std::size_t m_pos = 0, m_end = 0, m_size = 0;
   bool m_failed = false;
 };
 
 bool IsLineEnd(unsigned unit) { return unit == L'\r' || unit == L'\n'; }
+
+// The bytes of a line, gathered on the stack while the line is short.
+class LineBytes {
+public:
+  // `plain`: the bytes are known to be 1 to 127.
+  void Append(const unsigned char* bytes, std::size_t n, bool plain)
+  {
+    m_plain = m_plain && plain;
+    if (m_count + n <= sizeof m_local) {
+      std::memcpy(m_local + m_count, bytes, n);
+    } else {
+      if (m_count <= sizeof m_local)
+        m_long.assign(m_local, m_count);
+      m_long.append(reinterpret_cast<const char*>(bytes), n);
+    }
+    m_count += n;
+  }
+  std::size_t Size() const { return m_count; }
+  // The line as text through the ANSI code page; bytes 1 to 127 are the same characters there
+  // and are widened as they stand.
+  // Written into `text`, whose room is used again.
+  void ToText(Text& text) const
+  {
+    const char* bytes = m_count <= sizeof m_local ? m_local : m_long.data();
+    const int n = static_cast<int>(m_count);
+    for (int i = 0; !m_plain && i < n; ++i)
+      if (static_cast<unsigned char>(bytes[i]) - 1u >= 0x7Fu) {
+        text = Text(bytes, n);
+        return;
+      }
+    if (n == 0) {
+      text.SetString(nullptr, 0); // its room kept for the next line
+      return;
+    }
+    wchar_t* wide = text.GetBufferSetLength(n);
+    for (int i = 0; i < n; ++i)
+      wide[i] = static_cast<wchar_t>(bytes[i]);
+    text.ReleaseBuffer(n);
+  }
+
+private:
+  char m_local[512];
+  std::size_t m_count = 0;
+  bool m_plain = true;
+  std::string m_long;
+};
+
+// A line of white space only (as Trim sees it) becomes empty.
+void EmptyIfBlank(Text& line)
+{
+  const wchar_t* chars = line.GetString();
+  for (int i = 0; i < line.GetLength(); ++i)
+    if ((chars[i] > L' ' && chars[i] < 0x7F) || !platform::IsTrimmedSpace(chars[i]))
+      return; // printable ASCII is never white space
+  line.Empty();
+}
 
 // After a line end: one further LF and one further CR (or every CR and LF), then the first
 // other unit is put back.
@@ -177,7 +257,7 @@ wchar_t* ReadUnicodeString(CFile& file, wchar_t* buffer, int n, bool skipBlankLi
 
 bool ReadLine(CFile& file, Text& line, bool utf16, bool skipBlankLines)
 {
-  line.Empty();
+  line.SetString(nullptr, 0); // empty, its room kept for the line
   bool readAny = false;
   BlockReader reader(file);
   if (utf16) {
@@ -196,16 +276,20 @@ bool ReadLine(CFile& file, Text& line, bool utf16, bool skipBlankLines)
     if (!line.IsEmpty() && line[line.GetLength() - 1] == L'\n')
       line.Delete(line.GetLength() - 1);
   } else {
-    std::string bytes;
-    unsigned char byte = 0;
+    LineBytes bytes;
     bool ended = false;
-    while (reader.Byte(byte)) {
+    const unsigned char* run = nullptr;
+    std::size_t available = 0;
+    // The line's bytes go over a run of the block at a time, up to the line end.
+    while (!ended && reader.Rest(run, available)) {
       readAny = true;
-      if (IsLineEnd(byte)) {
-        ended = true;
-        break;
-      }
-      bytes.push_back(static_cast<char>(byte));
+      const int most = static_cast<int>(std::min<std::size_t>(available, INT_MAX));
+      int scanned = 0;
+      const bool decode = ielines::ScanLine(run, most, scanned);
+      const auto n = static_cast<std::size_t>(scanned);
+      bytes.Append(run, n, !decode);
+      ended = n < available;
+      reader.Take(ended ? n + 1 : n);
     }
     if (ended) {
       TakeLineEnd(reader, skipBlankLines, 1, [&](unsigned& u) {
@@ -216,30 +300,36 @@ bool ReadLine(CFile& file, Text& line, bool utf16, bool skipBlankLines)
         return true;
       });
     }
-    line = Text(bytes.c_str(), static_cast<int>(bytes.size()));
+    bytes.ToText(line);
   }
-  Text trimmed = line;
-  trimmed.Trim();
-  if (trimmed.IsEmpty())
-    line.Empty();
+  EmptyIfBlank(line);
   return readAny;
 }
 
 bool Read1Line(CFile& file, Text& line)
 {
-  std::string bytes;
+  LineBytes bytes;
   unsigned char byte = 0;
   bool readAny = false;
   BlockReader reader(file);
-  while (bytes.size() < static_cast<std::size_t>(kPiece) && reader.Byte(byte)) {
+  const unsigned char* run = nullptr;
+  std::size_t available = 0;
+  // At most kPiece bytes, a run of the block at a time, up to a CR, which is taken with the byte
+  // after it.
+  while (bytes.Size() < static_cast<std::size_t>(kPiece) && reader.Rest(run, available)) {
     readAny = true;
-    if (byte == '\r') {
+    const std::size_t most = std::min(available, static_cast<std::size_t>(kPiece) - bytes.Size());
+    const void* cr = std::memchr(run, '\r', most);
+    const std::size_t n = cr ? static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - run) : most;
+    bytes.Append(run, n, false);
+    if (n < most) {
+      reader.Take(n + 1);
       reader.Byte(byte);
       break;
     }
-    bytes.push_back(static_cast<char>(byte));
+    reader.Take(n);
   }
-  line = Text(bytes.c_str(), static_cast<int>(bytes.size()));
+  bytes.ToText(line);
   return readAny;
 }
 

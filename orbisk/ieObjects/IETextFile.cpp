@@ -1,10 +1,14 @@
 #include "orbisk/ieObjects/IETextFile.h"
 
 #include "orbisk/ieObjects/IEFileText.h"
+#include "orbisk/ieObjects/IELineScan.h"
 
 #include "platform/base/CodePage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -14,6 +18,7 @@ bool IsLineEnd(unsigned char byte)
 {
   return byte == CR || byte == LF;
 }
+
 
 // The length of the UTF-8 sequence a byte starts (0 for a continuation or invalid byte).
 int Utf8Length(unsigned char byte)
@@ -110,6 +115,11 @@ bool WidenedAscii(const std::vector<char>& bytes, CITextFile::Text& out)
 
 CITextFile::Text CITextFile::DecodeLineBytes(bool piece)
 {
+  m_bAsciiPiece = false;
+  if (m_bKeepAscii && m_Carry.empty() && m_bLinePlain) {
+    m_bAsciiPiece = true;
+    return Text();
+  }
   if (m_Carry.empty()) {
     Text widened;
     if (WidenedAscii(m_LineBytes, widened))
@@ -211,6 +221,8 @@ DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, b
                               bool skipBlankLines)
 {
   m_LineBytes.clear();
+  m_bLinePlain = true;
+  m_bAsciiPiece = false;
   endOfFile = false;
   const bool continuing = m_bAfterPiece;
   m_bAfterPiece = false;
@@ -226,8 +238,9 @@ DWORD CITextFile::GetNextLine(unsigned char* /*buffer*/, int size, Text& line, b
     const int room = size - 1 - static_cast<int>(m_LineBytes.size());
     const int available = std::min(m_nBytesInBuffer - m_nReadPos, room);
     int count = 0;
-    while (count < available && !IsLineEnd(run[count]))
-      ++count;
+    // One pass finds the line end and whether the line holds a byte that needs decoding.
+    if (ielines::ScanLine(run, available, count))
+      m_bLinePlain = false;
     m_LineBytes.insert(m_LineBytes.end(), run, run + count);
     m_nReadPos += count;
     if (static_cast<int>(m_LineBytes.size()) >= size - 1) {
@@ -285,6 +298,70 @@ DWORD CITextFile::GetNextLine(Text& line, bool skipBlankLines)
       continue;
     return result;
   }
+}
+
+DWORD CITextFile::GetNextLine(Text& line, std::string_view& ascii, bool skipBlankLines)
+{
+  ascii = {};
+  if (m_bUTF16 || !m_bOpen)
+    return GetNextLine(line, skipBlankLines);
+  line.Empty();
+  // The usual line: plain bytes ended inside the buffer, with the byte after its line end there
+  // too (so that no read replaces the buffer), handed over from the buffer itself. The steps
+  // are those of the general reading below.
+  if (!m_bAfterPiece && m_Carry.empty() && m_nReadPos < m_nBytesInBuffer) {
+    const unsigned char* run = m_Buffer.data() + m_nReadPos;
+    const int left = m_nBytesInBuffer - m_nReadPos;
+    const int available = std::min(left, m_nBufferSize - 1);
+    int count = 0;
+    if (!ielines::ScanLine(run, available, count) && count > 0 && count < available && count + 1 < left) {
+      m_nReadPos += count + 1;
+      if (IsLineEnd(m_Buffer[static_cast<std::size_t>(m_nReadPos)]))
+        ++m_nReadPos;
+      ascii = std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(count));
+      return static_cast<DWORD>(++m_nLineCounter);
+    }
+  }
+  // As GetNextLine: the pieces of a long line are joined; the line stays plain bytes while every
+  // piece is, and is widened as it stands when a piece needs decoding.
+  m_bKeepAscii = true;
+  m_AsciiLine.clear();
+  bool plain = true;
+  Text piece;
+  DWORD result = 0;
+  for (;;) {
+    bool endOfFile = false;
+    result = GetNextLine(m_Buffer.data(), m_nBufferSize, piece, endOfFile, skipBlankLines);
+    const bool more = result == 0 && m_bAfterPiece && skipBlankLines;
+    if (m_bAsciiPiece) {
+      if (plain && !more && m_AsciiLine.empty()) {
+        // The usual line: one piece, taken from the reading's own bytes.
+        m_bKeepAscii = false;
+        ascii = std::string_view(m_LineBytes.data(), m_LineBytes.size());
+        return result;
+      }
+      if (plain)
+        m_AsciiLine.append(m_LineBytes.data(), m_LineBytes.size());
+      else
+        line += Text(m_LineBytes.data(), static_cast<int>(m_LineBytes.size()));
+    } else {
+      if (plain) {
+        plain = false;
+        line = Text(m_AsciiLine.data(), static_cast<int>(m_AsciiLine.size()));
+        m_AsciiLine.clear();
+      }
+      if (line.IsEmpty())
+        line = std::move(piece);
+      else
+        line += piece;
+    }
+    if (!more)
+      break;
+  }
+  m_bKeepAscii = false;
+  if (plain)
+    ascii = std::string_view(m_AsciiLine.data(), m_AsciiLine.size());
+  return result;
 }
 
 void CITextFile::ReadUTF16Line(Text& line, bool skipBlankLines)

@@ -7,6 +7,8 @@
 #include "orbisk/ieObjects/IEInterfaces.h"
 #include "platform/base/CFile.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CITextFile {
@@ -27,6 +29,10 @@ public:
   // 8-bit files: the line number delivered (0 for a piece of a long line and at the end of the
   // file, with an empty line). UTF-16 files: 1 while data follows the line, else 0.
   DWORD GetNextLine(Text& line, bool skipBlankLines);
+  // The same line, with a line of 8-bit bytes 1 to 127 only (no decoding changes those) handed
+  // over as those bytes in `ascii` (valid until the next call) and `line` left empty; any other
+  // line is decoded into `line` as GetNextLine does, with `ascii` null.
+  DWORD GetNextLine(Text& line, std::string_view& ascii, bool skipBlankLines);
   // A UTF-16 line straight from the file; a line of white space becomes empty.
   void ReadUTF16Line(Text& line, bool skipBlankLines);
   bool IsUTF8() const { return m_bUTF8; }
@@ -50,6 +56,8 @@ private:
   void FillBuffer();
   void ClearReading();
   // The line bytes as text; `piece` keeps an unfinished UTF-8 character for the next piece.
+  // While m_bKeepAscii is set, bytes 1 to 127 without a carried character are not decoded:
+  // m_bAsciiPiece tells the caller to take m_LineBytes as they stand.
   Text DecodeLineBytes(bool piece);
 
   CFile m_File;
@@ -67,5 +75,9 @@ private:
   bool m_bUTF16 = false;
   bool m_bDecodeUTF8 = false;
   std::vector<char> m_Carry; // bytes of a UTF-8 character cut at the end of a piece
+  bool m_bKeepAscii = false;
+  bool m_bAsciiPiece = false;
+  bool m_bLinePlain = true; // m_LineBytes hold bytes 1 to 127 only
+  std::string m_AsciiLine; // the pieces of a long line of plain bytes, joined
   ULONGLONG m_nLength = 0;
 };

@@ -12,7 +12,9 @@
 #include "orbisk/ieObjects/IEResult.h"
 #include "orbisk/ieObjects/IETextFile.h"
 
-#include <deque>
+#include <vector>
+#include <string>
+#include <string_view>
 
 class CIEXMLParser {
 public:
@@ -42,6 +44,11 @@ public:
   // without attributes), its attribute text (from the blank after the name) and any text after
   // its ">"; a text token gives the latest tag's name and the text. False at the end.
   bool ReadToken(Text& tag, Text& attributes, Text& text);
+  // The text of the token ReadToken gave last as the file's bytes, when its line needed no
+  // decoding (bytes 1 to 127: what numbers and names of a real file are), so that numbers can be
+  // read from the bytes; null data for a token of a decoded line or one joined across lines.
+  // Valid until the next ReadToken.
+  std::string_view TextBytes() const { return m_textBytes; }
   // The value of the attribute: the name followed by "=" at the start or after a blank, the
   // value between the next two double quotes; empty when missing.
   Text ReadAttrib(const Text& attributes, const Text& name) const;
@@ -73,18 +80,39 @@ private:
   // One token as it stands, without passing over comments.
   bool ReadPlainToken(Text& tag, Text& attributes, Text& text);
   static bool OpensComment(const Text& tag);
+  // The first line's declaration names UTF-8 (or no encoding), in an 8-bit file.
+  template <class C> bool AsksForUTF8(const C* chars, int length) const;
+  // Consumes the declaration of the first line: the rest of its line waits to be read.
+  template <class C> bool TakeDeclaration(const C* chars, int length);
+  // Queues the tokens of a line: bytes of a plain line (m_bytesLine) or a decoded line.
+  template <class C> void CutLine(const C* chars, int length);
+  // Writes the token's tag, attribute text and text into the callers' texts.
+  template <class C> void SplitToken(const C* chars, int count, Text& tag, Text& attributes, Text& text);
 
-  // A token waiting in the queue: a trimmed stretch of m_strLine, or a text of its own when
-  // `first` is negative.
+  // A token waiting in the queue: a trimmed stretch of the line, or, when `first` is negative,
+  // the text m_ownTokens[-1 - first].
   struct TokenSpan {
     int first = -1;
     int count = 0;
-    Text own;
   };
 
   CITextFile* m_pFile;
-  std::deque<TokenSpan> m_lstTokens;
-  Text m_strLine; // the line the queued stretches lie in
-  Text m_strPending; // content after the declaration on its line, read before the next line
+  std::vector<TokenSpan> m_lstTokens; // the tokens of one line, m_nNextToken the next to give
+  std::size_t m_nNextToken = 0;
+  std::vector<Text> m_ownTokens;
+  // The line the queued stretches lie in: plain bytes when m_bLineIsBytes, else decoded. Lines
+  // of bytes 1 to 127 (nearly every line of a real file) are cut as bytes and only the parts of
+  // each token widened; other lines are decoded by the text file first.
+  // A line of bytes is the text file's own (valid until its next line, read only when every token
+  // of this one is given) or m_pendingLine.
+  Text m_strLine;
+  std::string_view m_bytesLine;
+  bool m_bLineIsBytes = false;
+  // Content after the declaration on its line, read before the next line.
+  Text m_strPending;
+  std::string m_bytesPending;
+  std::string m_pendingLine;
   Text m_strCurrentTag;
+  Text m_strPrefix;
+  std::string_view m_textBytes;
 };

@@ -6,6 +6,7 @@
 #include "platform/base/WinError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
@@ -226,16 +227,85 @@ UINT CFile::Read(void* buffer, UINT count)
 {
   if (count == 0)
     return 0;
+  auto* out = static_cast<unsigned char*>(buffer);
+  UINT given = 0;
+  // What the block holds first.
+  if (m_readAheadPos < m_readAheadEnd) {
+    given = std::min(count, m_readAheadEnd - m_readAheadPos);
+    std::memcpy(out, m_readAhead.get() + m_readAheadPos, given);
+    m_readAheadPos += given;
+    if (given == count)
+      return given;
+  }
+  const UINT rest = count - given;
   DWORD read = 0;
-  if (!ReadFile(m_hFile, buffer, count, &read, nullptr))
+  if (rest >= kDirectReadSize) {
+    // The block, when there was one, is used up: the handle stands right after it.
+    m_readAheadEnd = m_readAheadPos = 0;
+    m_readAheadStart = 0;
+    if (!ReadFile(m_hFile, out + given, rest, &read, nullptr)) {
+      if (given > 0)
+        return given; // the failure shows again on the next read
+      ThrowLastError(m_strFileName);
+    }
+    return given + read;
+  }
+  // A small request: the next block is read, and the request served from it. The block's place
+  // in the file is where the last one ended, or the handle's pointer; a handle that has none (a
+  // pipe, a device) is read as it stands, without a block.
+  ULONGLONG start = m_readAheadStart + m_readAheadEnd;
+  if (m_readAheadEnd == 0) {
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER position{};
+    if (m_noReadAhead || !SetFilePointerEx(m_hFile, zero, &position, FILE_CURRENT)) {
+      m_noReadAhead = true;
+      if (!ReadFile(m_hFile, out + given, rest, &read, nullptr)) {
+        if (given > 0)
+          return given;
+        ThrowLastError(m_strFileName);
+      }
+      return given + read;
+    }
+    start = static_cast<ULONGLONG>(position.QuadPart);
+  }
+  if (!m_readAhead)
+    m_readAhead = std::make_unique<unsigned char[]>(kReadAheadSize);
+  m_readAheadEnd = m_readAheadPos = 0;
+  m_readAheadStart = 0;
+  if (!ReadFile(m_hFile, m_readAhead.get(), kReadAheadSize, &read, nullptr)) {
+    if (given > 0)
+      return given;
     ThrowLastError(m_strFileName);
-  return read;
+  }
+  if (read == 0)
+    return given; // at the end: nothing is held, the handle stands at the logical position
+  m_readAheadStart = start;
+  m_readAheadEnd = read;
+  m_readAheadPos = std::min<UINT>(rest, read);
+  std::memcpy(out + given, m_readAhead.get(), m_readAheadPos);
+  return given + m_readAheadPos;
+}
+
+void CFile::DropReadAhead()
+{
+  if (m_readAheadEnd == 0)
+    return;
+  const UINT unread = m_readAheadEnd - m_readAheadPos;
+  m_readAheadEnd = m_readAheadPos = 0;
+  m_readAheadStart = 0;
+  if (unread > 0) {
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(unread);
+    if (!SetFilePointerEx(m_hFile, back, nullptr, FILE_CURRENT))
+      ThrowLastError(m_strFileName);
+  }
 }
 
 void CFile::Write(const void* buffer, UINT count)
 {
   if (count == 0)
     return;
+  DropReadAhead();
   DWORD written = 0;
   if (!WriteFile(m_hFile, buffer, count, &written, nullptr))
     ThrowLastError(m_strFileName);
@@ -245,6 +315,18 @@ void CFile::Write(const void* buffer, UINT count)
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 {
+  if (m_readAheadEnd > 0 && (from == begin || from == current)) {
+    // A target inside the block (its end included) moves within it.
+    const ULONGLONG logical = m_readAheadStart + m_readAheadPos;
+    const bool near = from == begin || (offset > -LONGLONG(kReadAheadSize) * 2 && offset < LONGLONG(kReadAheadSize) * 2);
+    const LONGLONG target = from == begin ? offset : static_cast<LONGLONG>(logical) + (near ? offset : 0);
+    if (near && target >= static_cast<LONGLONG>(m_readAheadStart) &&
+        target <= static_cast<LONGLONG>(m_readAheadStart + m_readAheadEnd)) {
+      m_readAheadPos = static_cast<UINT>(static_cast<ULONGLONG>(target) - m_readAheadStart);
+      return static_cast<ULONGLONG>(target);
+    }
+  }
+  DropReadAhead();
   LARGE_INTEGER distance{};
   distance.QuadPart = offset;
   LARGE_INTEGER position{};
@@ -264,12 +346,15 @@ ULONGLONG CFile::GetLength() const
 void CFile::SetLength(ULONGLONG newLength)
 {
   Seek(static_cast<LONGLONG>(newLength), begin);
+  DropReadAhead();
   if (!SetEndOfFile(m_hFile))
     ThrowLastError(m_strFileName);
 }
 
 ULONGLONG CFile::GetPosition() const
 {
+  if (m_readAheadEnd > 0)
+    return m_readAheadStart + m_readAheadPos;
   LARGE_INTEGER zero{};
   LARGE_INTEGER position{};
   if (!SetFilePointerEx(m_hFile, zero, &position, FILE_CURRENT))
@@ -279,12 +364,17 @@ ULONGLONG CFile::GetPosition() const
 
 void CFile::Flush()
 {
+  if (m_hFile != hFileNull)
+    DropReadAhead();
   if (m_hFile != hFileNull && !FlushFileBuffers(m_hFile))
     ThrowLastError(m_strFileName);
 }
 
 void CFile::Close()
 {
+  m_readAheadEnd = m_readAheadPos = 0;
+  m_readAheadStart = 0;
+  m_noReadAhead = false;
   bool failed = false;
   if (m_hFile != hFileNull)
     failed = !CloseHandle(m_hFile);
@@ -298,6 +388,9 @@ void CFile::Close()
 
 void CFile::Abort()
 {
+  m_readAheadEnd = m_readAheadPos = 0;
+  m_readAheadStart = 0;
+  m_noReadAhead = false;
   if (m_hFile != hFileNull)
     CloseHandle(m_hFile);
   m_hFile = hFileNull;

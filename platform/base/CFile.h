@@ -5,6 +5,14 @@
 // Read, Write, Seek, SetLength, Flush, Close, Remove, Rename, SetStatus); `Open` and
 // `GetStatus` report by their result instead.
 //
+// CFile reads small requests through a read-ahead block of its own, so that a reader taking a
+// few bytes at a time (a line reader, a record walk) makes a system call per block rather than
+// per request. The block is invisible to callers: GetPosition, Seek, Write, SetLength, Flush and
+// Close see and keep the logical position (the byte after the last one handed out), and a seek
+// inside the block moves within it without a system call. Large reads go straight to the caller's
+// buffer. Code that moves the handle's own file pointer behind the object's back (a ReadFile on
+// m_hFile) must not mix that with CFile::Read.
+//
 // CStdioFile text mode (the default unless typeBinary is given) stores each "\n" as
 // "\r\n", reads "\r\n" back as "\n" and stops at a Ctrl-Z byte, as the Windows C runtime
 // does, so the files are exchanged with Windows machines unchanged. Text is converted
@@ -16,6 +24,7 @@
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 
+#include <memory>
 #include <string>
 
 class CFileException : public CException {
@@ -135,8 +144,22 @@ public:
   HANDLE m_hFile;
   BOOL m_bCloseOnDelete = FALSE;
 
+  // The read-ahead block's size, and the request size from which a read bypasses it.
+  static constexpr UINT kReadAheadSize = 64 * 1024;
+  static constexpr UINT kDirectReadSize = 16 * 1024;
+
 protected:
   CString m_strFileName;
+
+private:
+  // Puts the handle's file pointer back at the logical position and forgets the block.
+  void DropReadAhead();
+
+  std::unique_ptr<unsigned char[]> m_readAhead; // made on the first small read
+  UINT m_readAheadEnd = 0;                      // bytes in the block
+  UINT m_readAheadPos = 0;                      // the next byte handed out
+  ULONGLONG m_readAheadStart = 0;               // the file position of the block's first byte
+  bool m_noReadAhead = false;                   // the handle has no file pointer (a pipe)
 };
 
 class CStdioFile : public CFile {

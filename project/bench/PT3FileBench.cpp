@@ -1,7 +1,8 @@
 // Benchmark of the point file's writer and reader, reporting ratios against copying the same bytes
 // in the same run (FileRoundBench.h): write/copy against writing the written bytes through the same
 // atomic replacement, read/copy against reading them into a fresh buffer and read/reused against
-// reading them into a buffer reused from round to round. The file: 1,000,000 grid points in ten
+// reading them into a buffer reused from round to round, and warm read/reused for a second read once
+// the first one's points are let go (no fresh memory touched: target at most 10). The file: 1,000,000 grid points in ten
 // layers, every tenth named.
 #include "project/PointFile.h"
 #include "tessam/bench/FileRoundBench.h"
@@ -57,7 +58,9 @@ void BM_PT3MillionPoints(benchmark::State& state)
     if (!filebench::Round(
             state, path, copy, [&] { return points->Write(path.c_str(), nullptr) != 0; },
             [&](std::string_view bytes) { return platform::WriteFileAtomically(copy.c_str(), bytes); },
-            [&] { return back.Read(path.c_str(), nullptr) != 0; }, totals))
+            [&] { return back.Read(path.c_str(), nullptr) != 0; }, totals) ||
+        !filebench::WarmRead(
+            state, [&] { back.Reset(); }, [&] { return back.Read(path.c_str(), nullptr) != 0; }, totals))
       return;
   }
   std::filesystem::remove(std::filesystem::path(path));

@@ -432,6 +432,19 @@ TEST(Pt3File, EveryVersionIsRead)
   EXPECT_EQ(f.LayerColorIdx(0), 5);
 }
 
+// A point of the layer without coordinates whose texts are the attribute record's.
+void AddTextPoint(Pt3Builder& b, std::uint16_t layer, const designfile::Encoder& attribute)
+{
+  const std::uint32_t att = b.Add(5, attribute);
+  designfile::Encoder point;
+  Pt3Builder::NoRef(point);
+  Pt3Builder::Ref(point, 5, att);
+  point.U16(layer);
+  point.U32(ptfile_HasText);
+  point.Zeros(12);
+  b.Add(1, point);
+}
+
 TEST(Pt3File, EqualDescriptionsInARowShareOneEntry)
 {
   Pt3Builder b(1, 7);
@@ -445,14 +458,7 @@ TEST(Pt3File, EqualDescriptionsInARowShareOneEntry)
     Pt3Builder::NoRef(attribute);
     b.String(attribute, 6, CString(d));
     Pt3Builder::NoRef(attribute);
-    const std::uint32_t att = b.Add(5, attribute);
-    designfile::Encoder point;
-    Pt3Builder::NoRef(point);
-    Pt3Builder::Ref(point, 5, att);
-    point.U16(0);
-    point.U32(ptfile_HasText);
-    point.Zeros(12);
-    b.Add(1, point);
+    AddTextPoint(b, 0, attribute);
   }
   const Bytes bytes = b.Build(CString(L"x"));
   CPointFile f;
@@ -462,6 +468,74 @@ TEST(Pt3File, EqualDescriptionsInARowShareOneEntry)
   EXPECT_EQ(f.PointDescription(0, 1), CString(L"Kerb"));
   EXPECT_EQ(f.PointDescription(0, 3), CString(L"Kerb"));
   EXPECT_EQ(f.LastPtDescriptor(0), CString(L"Kerb"));
+}
+
+// Names and descriptions of every string block as the reader takes them: a long name cut to 32
+// characters, characters beyond the 16-bit range, descriptions that repeat in another case, and
+// each layer's last name, its next and its last description following the layer's last point
+// that has one, across layers read interleaved.
+TEST(Pt3File, TextsOfEveryBlockReadAsStored)
+{
+  Pt3Builder b(1, 7);
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    designfile::Encoder layer;
+    layer.U16(i);
+    layer.Text16(CString(i == 0 ? L"A" : L"B"), 65);
+    layer.U32(0);
+    layer.U8(1); // visible
+    layer.Zeros(1 + 16 + 32);
+    b.Add(11, layer);
+  }
+  const std::wstring longName(40, L'n');
+  const std::wstring beyond = L"P\U0001F600x9";
+  const struct {
+    std::uint16_t layer;
+    const wchar_t* name; // null: none
+    std::uint16_t nameBlock;
+    const wchar_t* description;
+    std::uint16_t descriptionBlock;
+  } points[] = {
+      {0, L"P1", 6, L"Kerb", 6},
+      {1, longName.c_str(), 10, L"Wall", 6},
+      {0, beyond.c_str(), 8, L"KERB", 6},
+      {0, nullptr, 0, L"\U0001F600 edge", 8},
+      {1, L"Q7", 6, nullptr, 0},
+      {0, nullptr, 0, L"Kerb", 6},
+  };
+  for (const auto& p : points) {
+    designfile::Encoder attribute;
+    if (p.name)
+      b.String(attribute, p.nameBlock, CString(p.name));
+    else
+      Pt3Builder::NoRef(attribute);
+    if (p.description)
+      b.String(attribute, p.descriptionBlock, CString(p.description));
+    else
+      Pt3Builder::NoRef(attribute);
+    Pt3Builder::NoRef(attribute);
+    AddTextPoint(b, p.layer, attribute);
+  }
+  const Bytes bytes = b.Build(CString(L"x"));
+  CPointFile f;
+  ptfile_Error error = ptfile_NoError;
+  ASSERT_EQ(f.ReadFromMemory(bytes.data(), bytes.size(), &error), 1);
+  ASSERT_EQ(f.NumberOfPoints(0, 1), 4u);
+  ASSERT_EQ(f.NumberOfPoints(1, 1), 2u);
+  EXPECT_EQ(f.PointName(0, 0), CString(L"P1"));
+  EXPECT_EQ(f.PointName(1, 0), CString(std::wstring(32, L'n').c_str()));
+  EXPECT_EQ(f.PointName(0, 1), CString(beyond.c_str()));
+  EXPECT_EQ(f.PointName(0, 2), CString());
+  EXPECT_EQ(f.PointDescription(0, 1), CString(L"Kerb")); // "KERB" shares the entry before it
+  EXPECT_EQ(f.PointDescription(0, 2), CString(L"\U0001F600 edge"));
+  EXPECT_EQ(f.PointDescription(0, 3), CString(L"Kerb"));
+  EXPECT_EQ(f.NumberOfDescriptions(0), 3u);
+  EXPECT_EQ(f.PointDescription(1, 1), CString());
+  EXPECT_EQ(f.LastPtName(0), CString(beyond.c_str()));
+  EXPECT_EQ(f.NextPtName(0), CString(L"P\U0001F600x10"));
+  EXPECT_EQ(f.LastPtName(1), CString(L"Q7"));
+  EXPECT_EQ(f.NextPtName(1), CString(L"Q8"));
+  EXPECT_EQ(f.LastPtDescriptor(0), CString(L"Kerb"));
+  EXPECT_EQ(f.LastPtDescriptor(1), CString(L"Wall"));
 }
 
 Bytes SiteBytes()

@@ -4,7 +4,9 @@
 // earlier runs, whose time is mostly the fresh memory's first touches) and into a buffer reused
 // from round to round (the read reference: the bytes' own cost). Report() gives write/copy,
 // read/copy and read/reused, the ratios of the times summed over every round (the thread's CPU
-// time, ThreadCpuClock.h).
+// time, ThreadCpuClock.h). WarmRead() adds a second read on the heap the first one used, once the
+// object has let it go: the reader's own time without the first touches of fresh memory, reported
+// as warm read/reused with the page faults it still took.
 #pragma once
 
 #include "ThreadCpuClock.h"
@@ -13,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +25,7 @@ namespace filebench {
 
 struct Totals {
   double write = 0, copyOut = 0, read = 0, copyIn = 0, copyReused = 0, bytes = 0;
+  double warmRead = 0, warmFaults = 0, warmRounds = 0;
   std::vector<char> reused; // the reused buffer, grown and touched outside the timed reads
 };
 
@@ -97,6 +102,47 @@ bool Round(benchmark::State& state, const std::wstring& path, const std::wstring
   return true;
 }
 
+// The minor page faults of the calling thread so far.
+inline double ThreadPageFaults()
+{
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
+// After a Round: release() lets the object's data go and read() reads the file again, untimed,
+// on a heap told to keep what is freed (large blocks are otherwise mapped afresh for each read);
+// then the data goes again and the timed read finds its memory touched. The heap's defaults are
+// set back afterwards and its free memory returned, so later rounds start as the first did.
+template <class Release, class Read> bool WarmRead(benchmark::State& state, Release release, Read read, Totals& totals)
+{
+  using Clock = benchclock::ThreadCpuClock;
+  constexpr int kDefaultThreshold = 128 * 1024;
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  release();
+  const bool warmed = read();
+  release();
+  if (!warmed) {
+    state.SkipWithError("the warm read failed");
+    return false;
+  }
+  const double faults = ThreadPageFaults();
+  const auto t = Clock::now();
+  if (!read()) {
+    state.SkipWithError("the warm read failed");
+    return false;
+  }
+  totals.warmRead += std::chrono::duration<double>(Clock::now() - t).count();
+  totals.warmFaults += ThreadPageFaults() - faults;
+  ++totals.warmRounds;
+  release();
+  ::mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+  ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+  ::malloc_trim(0);
+  return true;
+}
+
 inline void Report(benchmark::State& state, const Totals& totals)
 {
   // The times behind the ratios, per round: the copies' share of the system's file cache and
@@ -111,6 +157,12 @@ inline void Report(benchmark::State& state, const Totals& totals)
   state.counters["write/copy"] = totals.write / totals.copyOut;
   state.counters["read/copy"] = totals.read / totals.copyIn;
   state.counters["read/reused"] = totals.read / totals.copyReused;
+  if (totals.warmRounds > 0) {
+    // The warm reads ran once per round, as the reused-buffer reads did.
+    state.counters["warm read ms"] = totals.warmRead * 1e3 / totals.warmRounds;
+    state.counters["warm read faults"] = totals.warmFaults / totals.warmRounds;
+    state.counters["warm read/reused"] = totals.warmRead / totals.copyReused;
+  }
 }
 
 } // namespace filebench

@@ -154,7 +154,9 @@ void BM_TN3WriteRead(benchmark::State& state)
     if (!filebench::Round(
             state, path, copy, [&] { return tin.Write(path.c_str(), nullptr) != 0; },
             [&](std::string_view bytes) { return WriteBytes(copy, bytes); },
-            [&] { return back.Read(path.c_str(), nullptr) != 0; }, totals))
+            [&] { return back.Read(path.c_str(), nullptr) != 0; }, totals) ||
+        !filebench::WarmRead(
+            state, [&] { back.Reset(); }, [&] { return back.Read(path.c_str(), nullptr) != 0; }, totals))
       return;
     const auto filed = Clock::now();
     back.EnsureTinQuadTree();
