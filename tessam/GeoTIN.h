@@ -187,6 +187,12 @@ public:
   // held beside the whole build. The same TIN as from a pointer to them.
   int CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCallback progress, void* userData,
                       geotin_Error* error, double tolerance);
+  // The same from faces given as numbers into a point list, three a face (the face's corners are
+  // points[faceCorners[3 * f + k]]): the same TIN as from those corners' positions, without a
+  // search for a corner whose point is already made at its place. Both lists are taken and freed
+  // before the triangles are linked. A number beyond the point list is refused (geotin_BadInput).
+  int CreateTriangles(std::vector<geo_nee>&& points, std::vector<std::uint32_t>&& faceCorners,
+                      geotin_ProgressCallback progress, void* userData, geotin_Error* error, double tolerance);
   int SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
                  std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
                  geotin_ProgressCallback progress, void* userData, geotin_Error* error);
@@ -399,10 +405,13 @@ protected:
   bool ExtractContourPoints(const geotin_Edge& edge, EdgeContours& contours, HandleBuffer* handles);
 
 private:
-  // CreateTriangles from n corners; `owned`, when given, holds them and is emptied once the
-  // points are found.
-  int CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::vector<geo_nee>* owned,
-                          geotin_ProgressCallback progress, void* userData, geotin_Error* error, double tolerance);
+  // CreateTriangles from n faces whose corners are points[cornerPoint[i]], or points[i] without a
+  // corner list; `owned` and `ownedCorners`, when given, hold the lists and are emptied once the
+  // TIN's points are found.
+  int CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::uint64_t pointCount,
+                          const std::uint32_t* cornerPoint, std::vector<geo_nee>* owned,
+                          std::vector<std::uint32_t>* ownedCorners, geotin_ProgressCallback progress, void* userData,
+                          geotin_Error* error, double tolerance);
 
   // Counts.
   std::uint32_t m_pointCount = 0;

@@ -4,6 +4,7 @@
 
 #include "tessam/HugePageAllocator.h"
 #include "tessam/ProgressBar.h"
+#include "tessam/TinCornerHash.h"
 #include "tessam/TriangleCall.h"
 #include "zentha/Geodesy.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -847,7 +849,8 @@ int CGeoTIN::BuildEdgesFromNeighbours(const std::vector<geotin_TriNeighbours>& r
 int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_ProgressCallback progress,
                              void* userData, geotin_Error* error, double tolerance)
 {
-  return CreateTrianglesFrom(n, corners, nullptr, progress, userData, error, tolerance);
+  return CreateTrianglesFrom(n, corners, 3 * std::uint64_t(n), nullptr, nullptr, nullptr, progress, userData,
+                             error, tolerance);
 }
 
 int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCallback progress, void* userData,
@@ -860,31 +863,66 @@ int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCall
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  return CreateTrianglesFrom(static_cast<std::uint32_t>(taken.size() / 3), taken.data(), &taken, progress, userData,
-                             error, tolerance);
+  return CreateTrianglesFrom(static_cast<std::uint32_t>(taken.size() / 3), taken.data(), taken.size(), nullptr,
+                             &taken, nullptr, progress, userData, error, tolerance);
 }
 
-int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::vector<geo_nee>* owned,
-                                 geotin_ProgressCallback progress, void* userData, geotin_Error* error,
-                                 double tolerance)
+int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& points, std::vector<std::uint32_t>&& faceCorners,
+                             geotin_ProgressCallback progress, void* userData, geotin_Error* error, double tolerance)
+{
+  std::vector<geo_nee> takenPoints = std::move(points);
+  std::vector<std::uint32_t> takenCorners = std::move(faceCorners);
+  if (takenCorners.size() / 3 > 0x55555555u) {
+    AutoLock lock(*this);
+    Reset();
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  return CreateTrianglesFrom(static_cast<std::uint32_t>(takenCorners.size() / 3), takenPoints.data(),
+                             takenPoints.size(), takenCorners.data(), &takenPoints, &takenCorners, progress,
+                             userData, error, tolerance);
+}
+
+int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::uint64_t pointCount,
+                                 const std::uint32_t* cornerPoint, std::vector<geo_nee>* owned,
+                                 std::vector<std::uint32_t>* ownedCorners, geotin_ProgressCallback progress,
+                                 void* userData, geotin_Error* error, double tolerance)
 {
   AutoLock lock(*this);
   Reset();
   if (n == 0)
     return 1;
-  if (!corners || n > 0x55555555u || !ReSizeTriangleBuffer(n) || !ReSizePointBuffer(3 * n)) {
+  auto pointOf = [&](std::uint32_t i) -> std::uint64_t { return cornerPoint ? cornerPoint[i] : i; };
+  bool known = points != nullptr;
+  for (std::uint32_t i = 0; known && cornerPoint && i < 3 * n; ++i)
+    known = cornerPoint[i] < pointCount;
+  // At most one TIN point for each listed point, and one for each corner.
+  const auto most = static_cast<std::uint32_t>(std::min<std::uint64_t>(3 * std::uint64_t(n), pointCount));
+  if (!known || n > 0x55555555u || !ReSizeTriangleBuffer(n) || !ReSizePointBuffer(std::max(most, 1u))) {
     Reset();
-    SetError(error, corners ? geotin_OutOfMemory : geotin_BadInput);
+    SetError(error, known ? geotin_OutOfMemory : geotin_BadInput);
     return 0;
   }
-  NewPointQuadTree();
   double minE = 1e308, minN = 1e308, maxE = -1e308, maxN = -1e308;
   for (std::uint32_t i = 0; i < 3 * n; ++i) {
-    minE = std::min(minE, corners[i].east);
-    minN = std::min(minN, corners[i].north);
-    maxE = std::max(maxE, corners[i].east);
-    maxN = std::max(maxN, corners[i].north);
+    const geo_nee& c = points[pointOf(i)];
+    minE = std::min(minE, c.east);
+    minN = std::min(minN, c.north);
+    maxE = std::max(maxE, c.east);
+    maxN = std::max(maxN, c.north);
   }
+  // Each corner takes the closest point made before within the tolerance. The spatial hash finds
+  // it in constant time; the point tree, which gives the same points, serves the tolerances and
+  // extents the hash does not. Of listed points, a corner whose point was made at exactly its
+  // place takes it again unsearched: no other point can be closer.
+  const bool hashed = CTinCornerHash::Suits(tolerance, minE, minN, maxE, maxN);
+  std::optional<CTinCornerHash> hash;
+  if (hashed)
+    hash.emplace(tolerance, minE, minN, most);
+  std::vector<std::uint32_t> made;
+  if (hash && cornerPoint)
+    made.assign(pointCount, GEOTIN_NONE);
+  NewPointQuadTree();
   m_pointTree->PrepareExtent(minE, minN, maxE, maxN);
   std::uint32_t corner[3];
   for (std::uint32_t i = 0; i < 3 * n; ++i) {
@@ -892,13 +930,31 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::v
       SetError(error, geotin_Cancelled);
       return 0;
     }
-    std::uint32_t index = m_pointTree->FindClosest(corners[i], tolerance, &CGeoTIN::CandidateFilter, this, 0);
-    if (index == CGeoQuadTree::kNone) {
-      index = m_pointCount++;
-      m_points[index] = geotin_Point{corners[i], GEOTIN_PT_ACTIVE};
-      ++m_activePointCount;
-      m_pointTree->AddPoints(index, 1);
+    const std::uint64_t source = pointOf(i);
+    const geo_nee& c = points[source];
+    std::uint32_t index = GEOTIN_NONE;
+    if (!hash) {
+      index = m_pointTree->FindClosest(c, tolerance, &CGeoTIN::CandidateFilter, this, 0);
+    } else {
+      if (!made.empty() && made[source] != GEOTIN_NONE) {
+        const geo_nee& at = m_points[made[source]].nee;
+        if (at.east == c.east && at.north == c.north)
+          index = made[source];
+      }
+      if (index == GEOTIN_NONE)
+        index = hash->Closest(c, m_points);
     }
+    if (index == GEOTIN_NONE) {
+      index = m_pointCount++;
+      m_points[index] = geotin_Point{c, GEOTIN_PT_ACTIVE};
+      ++m_activePointCount;
+      if (hash)
+        hash->Add(index, c);
+      else
+        m_pointTree->AddPoints(index, 1);
+    }
+    if (!made.empty())
+      made[source] = index;
     corner[i % 3] = index;
     if (i % 3 == 2 && corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2]) {
       geotin_Triangle& t = m_triangles[m_triangleCount++];
@@ -907,10 +963,18 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::v
       ++m_activeTriangleCount;
     }
   }
+  hash.reset();
+  std::vector<std::uint32_t>().swap(made);
   ReSizePointBuffer(m_pointCount);
+  // The point tree is filed in the order the points were made, as the search above would have
+  // filed it: the same tree either way.
+  if (hashed)
+    m_pointTree->AddPoints(0, m_pointCount);
   // The corners are not read again: taken ones go before the linking, the costliest part.
   if (owned)
     std::vector<geo_nee>().swap(*owned);
+  if (ownedCorners)
+    std::vector<std::uint32_t>().swap(*ownedCorners);
   std::vector<geotin_TriNeighbours> r;
   bool cancelled = false;
   FillNeighbours(r, progress, userData, 80.0, 5.0, &cancelled);
