@@ -192,7 +192,8 @@ public:
   // search for a corner whose point is already made at its place. Both lists are taken and freed
   // before the triangles are linked. A number beyond the point list is refused (geotin_BadInput).
   int CreateTriangles(std::vector<geo_nee>&& points, std::vector<std::uint32_t>&& faceCorners,
-                      geotin_ProgressCallback progress, void* userData, geotin_Error* error, double tolerance);
+                      geotin_ProgressCallback progress, void* userData, geotin_Error* error,
+                      double tolerance);
   int SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
                  std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
                  geotin_ProgressCallback progress, void* userData, geotin_Error* error);
@@ -410,8 +411,8 @@ private:
   // TIN's points are found.
   int CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::uint64_t pointCount,
                           const std::uint32_t* cornerPoint, std::vector<geo_nee>* owned,
-                          std::vector<std::uint32_t>* ownedCorners, geotin_ProgressCallback progress, void* userData,
-                          geotin_Error* error, double tolerance);
+                          std::vector<std::uint32_t>* ownedCorners, geotin_ProgressCallback progress,
+                          void* userData, geotin_Error* error, double tolerance);
 
   // Counts.
   std::uint32_t m_pointCount = 0;

@@ -863,12 +863,13 @@ int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCall
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  return CreateTrianglesFrom(static_cast<std::uint32_t>(taken.size() / 3), taken.data(), taken.size(), nullptr,
-                             &taken, nullptr, progress, userData, error, tolerance);
+  return CreateTrianglesFrom(static_cast<std::uint32_t>(taken.size() / 3), taken.data(), taken.size(),
+                             nullptr, &taken, nullptr, progress, userData, error, tolerance);
 }
 
 int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& points, std::vector<std::uint32_t>&& faceCorners,
-                             geotin_ProgressCallback progress, void* userData, geotin_Error* error, double tolerance)
+                             geotin_ProgressCallback progress, void* userData, geotin_Error* error,
+                             double tolerance)
 {
   std::vector<geo_nee> takenPoints = std::move(points);
   std::vector<std::uint32_t> takenCorners = std::move(faceCorners);
