@@ -914,15 +914,21 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
   }
   // Each corner takes the closest point made before within the tolerance. The spatial hash finds
   // it in constant time; the point tree, which gives the same points, serves the tolerances and
-  // extents the hash does not. Of listed points, a corner whose point was made at exactly its
-  // place takes it again unsearched: no other point can be closer.
+  // extents the hash does not. A listed point whose TIN point lies at exactly its place keeps it
+  // unsearched (`made`): no other point can be closer, made points being further apart than the
+  // tolerance.
   const bool hashed = CTinCornerHash::Suits(tolerance, minE, minN, maxE, maxN);
   std::optional<CTinCornerHash> hash;
   if (hashed)
     hash.emplace(tolerance, minE, minN, most);
+  // Of listed points, one with no other listed point within the tolerance has its corners take
+  // the point made at its place, or make it: no search, nor a place in the hash, is needed.
   std::vector<std::uint32_t> made;
-  if (hash && cornerPoint)
+  std::vector<std::uint8_t> crowded;
+  if (hash && cornerPoint) {
     made.assign(pointCount, GEOTIN_NONE);
+    crowded = CTinCornerHash::Crowded(points, pointCount, tolerance, minE, minN, maxE, maxN);
+  }
   NewPointQuadTree();
   m_pointTree->PrepareExtent(minE, minN, maxE, maxN);
   std::uint32_t corner[3];
@@ -937,25 +943,26 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
     if (!hash) {
       index = m_pointTree->FindClosest(c, tolerance, &CGeoTIN::CandidateFilter, this, 0);
     } else {
-      if (!made.empty() && made[source] != GEOTIN_NONE) {
-        const geo_nee& at = m_points[made[source]].nee;
-        if (at.east == c.east && at.north == c.north)
-          index = made[source];
-      }
-      if (index == GEOTIN_NONE)
+      if (!made.empty())
+        index = made[source];
+      if (index == GEOTIN_NONE && (crowded.empty() || crowded[source])) {
         index = hash->Closest(c, m_points);
+        if (!made.empty() && index != GEOTIN_NONE && m_points[index].nee.east == c.east &&
+            m_points[index].nee.north == c.north)
+          made[source] = index;
+      }
     }
     if (index == GEOTIN_NONE) {
       index = m_pointCount++;
       m_points[index] = geotin_Point{c, GEOTIN_PT_ACTIVE};
       ++m_activePointCount;
-      if (hash)
+      if (hash && (crowded.empty() || crowded[source]))
         hash->Add(index, c);
       else
         m_pointTree->AddPoints(index, 1);
+      if (!made.empty())
+        made[source] = index;
     }
-    if (!made.empty())
-      made[source] = index;
     corner[i % 3] = index;
     if (i % 3 == 2 && corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2]) {
       geotin_Triangle& t = m_triangles[m_triangleCount++];
@@ -966,6 +973,7 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
   }
   hash.reset();
   std::vector<std::uint32_t>().swap(made);
+  std::vector<std::uint8_t>().swap(crowded);
   ReSizePointBuffer(m_pointCount);
   // The point tree is filed in the order the points were made, as the search above would have
   // filed it: the same tree either way.

@@ -1,7 +1,7 @@
 // The points a TIN is built from when its faces arrive as corner positions: a corner takes the
 // closest point already made within the tolerance (plan distance), or becomes a new point. One
-// spatial hash over square cells of twice the tolerance, so that a corner looks only at the nine
-// cells around its own: the merge is linear in the corners, whatever their order.
+// spatial hash over square cells of four tolerances, so that a corner looks only at the few cells
+// about it: the merge is linear in the corners, whatever their order.
 //
 // Made points are further apart than the tolerance (each was made only when none lay within it),
 // so a cell holds a handful of them. Of two points at exactly the same distance the later made is
@@ -20,6 +20,13 @@ public:
   static bool Suits(double tolerance, double minEasting, double minNorthing, double maxEasting,
                     double maxNorthing);
 
+  // Of a list of points, those with another within the tolerance (1 in the result): only their
+  // corners can take a point made from another listed point. One sorted pass over the cells;
+  // points outside the extent or not finite are never crowded.
+  static std::vector<std::uint8_t> Crowded(const geo_nee* points, std::size_t count, double tolerance,
+                                           double minEasting, double minNorthing, double maxEasting,
+                                           double maxNorthing);
+
   // For at most `capacity` points, cells counted from the extent's south-west corner.
   CTinCornerHash(double tolerance, double minEasting, double minNorthing, std::uint32_t capacity);
 
@@ -33,7 +40,7 @@ private:
     std::uint64_t key; // (cell east + 1) << 32 | (cell north + 1); 0 marks an empty slot
     std::uint32_t head;
   };
-  bool CellOf(const geo_nee& p, std::int64_t& east, std::int64_t& north) const;
+  bool CellOf(double east, double north, std::int64_t& cellEast, std::int64_t& cellNorth) const;
   static std::uint64_t Key(std::int64_t east, std::int64_t north)
   {
     return std::uint64_t(east + 1) << 32 | std::uint64_t(north + 1);

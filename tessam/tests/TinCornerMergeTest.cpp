@@ -257,6 +257,26 @@ TEST(TinCornerMerge, OddCornersAndTolerancesMergeAsTheTreeSearch)
   }
 }
 
+// One place listed many times over, beside ordinary points: the numbered corners all take one
+// point, as the tree search gave, without pairing every listed point with every other.
+TEST(TinCornerMerge, OnePlaceListedOverAndOverMergesIntoOnePoint)
+{
+  Faces f = GridFaces(12, 21, 0.0, 0.0, 0.0, 0.0);
+  const auto first = static_cast<std::uint32_t>(f.points.size());
+  for (int i = 0; i < 20000; ++i)
+    f.points.push_back(geo_nee{6650001.0, 600001.0, 100.0 + i});
+  for (std::uint32_t i = 0; i + 1 < 20000; i += 2)
+    f.corners.insert(f.corners.end(), {first + i, first + i + 1, 5});
+  const std::vector<geo_nee> positions = f.Positions();
+  const Merged expected = TreeMerge(positions, 0.001);
+  CGeoTIN tin;
+  geotin_Error error = geotin_NoError;
+  std::vector<geo_nee> points = f.points;
+  std::vector<std::uint32_t> corners = f.corners;
+  ASSERT_EQ(tin.CreateTriangles(std::move(points), std::move(corners), nullptr, nullptr, &error, 0.001), 1);
+  ExpectMerged(tin, expected);
+}
+
 TEST(TinCornerMerge, ANumberBeyondThePointsIsRefused)
 {
   CGeoTIN tin;
