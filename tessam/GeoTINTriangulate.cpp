@@ -918,17 +918,20 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
   // unsearched (`made`): no other point can be closer, made points being further apart than the
   // tolerance.
   const bool hashed = CTinCornerHash::Suits(tolerance, minE, minN, maxE, maxN);
-  std::optional<CTinCornerHash> hash;
-  if (hashed)
-    hash.emplace(tolerance, minE, minN, most);
   // Of listed points, one with no other listed point within the tolerance has its corners take
   // the point made at its place, or make it: no search, nor a place in the hash, is needed.
   std::vector<std::uint32_t> made;
   std::vector<std::uint8_t> crowded;
-  if (hash && cornerPoint) {
+  std::uint32_t searched = most; // the points that may go into the hash
+  if (hashed && cornerPoint) {
     made.assign(pointCount, GEOTIN_NONE);
     crowded = CTinCornerHash::Crowded(points, pointCount, tolerance, minE, minN, maxE, maxN);
+    searched = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(most, std::count(crowded.begin(), crowded.end(), std::uint8_t(1))));
   }
+  std::optional<CTinCornerHash> hash;
+  if (hashed)
+    hash.emplace(tolerance, minE, minN, most, searched);
   NewPointQuadTree();
   m_pointTree->PrepareExtent(minE, minN, maxE, maxN);
   std::uint32_t corner[3];

@@ -32,11 +32,12 @@ bool CTinCornerHash::Suits(double tolerance, double minE, double minN, double ma
   return std::isfinite(east) && std::isfinite(north) && east < kMaxCells && north < kMaxCells;
 }
 
-CTinCornerHash::CTinCornerHash(double tolerance, double minE, double minN, std::uint32_t capacity)
+CTinCornerHash::CTinCornerHash(double tolerance, double minE, double minN, std::uint32_t capacity,
+                               std::uint32_t filed)
     : m_tolerance(tolerance), m_cell(kCellsPerTolerance * tolerance), m_minEasting(minE), m_minNorthing(minN)
 {
   std::uint64_t slots = 16;
-  while (slots < 2ull * capacity)
+  while (slots < 2ull * filed)
     slots <<= 1;
   m_mask = slots - 1;
   m_slots.assign(slots, Slot{0, GEOTIN_NONE});
@@ -100,23 +101,44 @@ void CTinCornerHash::Add(std::uint32_t index, const geo_nee& at)
   if (index >= m_next.size() || !std::isfinite(at.east) || !std::isfinite(at.north) ||
       !CellOf(at.east, at.north, east, north))
     return;
-  const std::uint64_t key = Key(east, north);
-  for (std::uint64_t s = Mix(key) & m_mask;; s = (s + 1) & m_mask) {
-    Slot& slot = m_slots[s];
-    if (slot.key == key || slot.key == 0) {
-      slot.key = key;
-      m_next[index] = slot.head;
-      slot.head = index;
+  Slot& slot = Place(Key(east, north));
+  if (slot.key == 0) {
+    slot.key = Key(east, north);
+    // The table stays at most half full, so that a search for an empty cell ends soon.
+    if (2 * ++m_used > m_slots.size()) {
+      Grow();
+      Slot& moved = Place(Key(east, north));
+      m_next[index] = moved.head;
+      moved.head = index;
       return;
     }
   }
+  m_next[index] = slot.head;
+  slot.head = index;
+}
+
+CTinCornerHash::Slot& CTinCornerHash::Place(std::uint64_t key)
+{
+  for (std::uint64_t s = Mix(key) & m_mask;; s = (s + 1) & m_mask)
+    if (m_slots[s].key == key || m_slots[s].key == 0)
+      return m_slots[s];
+}
+
+void CTinCornerHash::Grow()
+{
+  std::vector<Slot> old(2 * m_slots.size(), Slot{0, GEOTIN_NONE});
+  old.swap(m_slots);
+  m_mask = m_slots.size() - 1;
+  for (const Slot& slot : old)
+    if (slot.key != 0)
+      Place(slot.key) = slot;
 }
 
 std::vector<std::uint8_t> CTinCornerHash::Crowded(const geo_nee* points, std::size_t count, double tolerance,
                                                   double minE, double minN, double maxE, double maxN)
 {
   std::vector<std::uint8_t> crowded(count, 0);
-  const CTinCornerHash cells(tolerance, minE, minN, 0);
+  const CTinCornerHash cells(tolerance, minE, minN, 0, 0);
   struct Filed {
     std::uint64_t key;
     std::uint32_t index;

@@ -27,8 +27,10 @@ public:
                                            double minEasting, double minNorthing, double maxEasting,
                                            double maxNorthing);
 
-  // For at most `capacity` points, cells counted from the extent's south-west corner.
-  CTinCornerHash(double tolerance, double minEasting, double minNorthing, std::uint32_t capacity);
+  // For points numbered below `capacity`, at most `filed` of them filed, cells counted from the
+  // extent's south-west corner.
+  CTinCornerHash(double tolerance, double minEasting, double minNorthing, std::uint32_t capacity,
+                 std::uint32_t filed);
 
   // The made point closest to `corner` within the tolerance, GEOTIN_NONE when there is none.
   std::uint32_t Closest(const geo_nee& corner, const geotin_Point* points) const;
@@ -46,9 +48,12 @@ private:
     return std::uint64_t(east + 1) << 32 | std::uint64_t(north + 1);
   }
   std::uint32_t Head(std::uint64_t key) const;
+  Slot& Place(std::uint64_t key); // the cell's slot, or the empty one it would take
+  void Grow();
 
   double m_tolerance, m_cell, m_minEasting, m_minNorthing;
   std::uint64_t m_mask;
   std::vector<Slot> m_slots;
+  std::size_t m_used = 0; // slots holding a cell
   std::vector<std::uint32_t> m_next; // the point filed before each one in its cell
 };

@@ -4,6 +4,7 @@
 // point tree alone gave.
 #include "tessam/GeoQuadTree.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/TinCornerHash.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,40 @@ TEST(TinCornerMerge, OnePlaceListedOverAndOverMergesIntoOnePoint)
   std::vector<std::uint32_t> corners = f.corners;
   ASSERT_EQ(tin.CreateTriangles(std::move(points), std::move(corners), nullptr, nullptr, &error, 0.001), 1);
   ExpectMerged(tin, expected);
+}
+
+// The hash on its own: the closest filed point within the tolerance, the later of two at one
+// distance, none beyond it; filing more cells than it was made for grows it.
+TEST(TinCornerHash, FindsTheClosestPointWithinTheTolerance)
+{
+  const double tol = 0.001;
+  std::vector<geotin_Point> points;
+  CTinCornerHash hash(tol, 0.0, 0.0, 400, 0);
+  for (int i = 0; i < 400; ++i) { // more cells than the table first holds
+    points.push_back(geotin_Point{{0.01 * (i / 20), 0.01 * (i % 20), 0.0}, GEOTIN_PT_ACTIVE});
+    hash.Add(static_cast<std::uint32_t>(i), points.back().nee);
+  }
+  struct Case {
+    geo_nee at;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {{0.0, 0.0, 0.0}, 0},
+      {{0.0502, 0.0898, 0.0}, 109},          // within reach of point 5 * 20 + 9
+      {{0.05, 0.0915, 0.0}, GEOTIN_NONE},    // 1.5 mm from the nearest
+      {{0.05, 0.0955, 0.0}, GEOTIN_NONE},    // between two, 4.5 mm from each
+      {{-0.0009, 0.0, 0.0}, 0},              // beyond the extent's corner, still within reach
+      {{0.19, 0.1901, 0.0}, 399},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hash.Closest(c.at, points.data()), c.expected) << c.at.north << " " << c.at.east;
+  // Two points at one distance (0.0005 each side): the later one.
+  std::vector<geotin_Point> two = {{{0.0, 0.0, 0.0}, GEOTIN_PT_ACTIVE}, {{0.0, 0.001, 0.0}, GEOTIN_PT_ACTIVE}};
+  CTinCornerHash pair(tol, 0.0, 0.0, 2, 2);
+  pair.Add(0, two[0].nee);
+  pair.Add(1, two[1].nee);
+  EXPECT_EQ(pair.Closest(geo_nee{0.0, 0.0005, 0.0}, two.data()), 1u);
+  EXPECT_EQ(pair.Closest(geo_nee{0.0, 0.0004, 0.0}, two.data()), 0u);
 }
 
 TEST(TinCornerMerge, ANumberBeyondThePointsIsRefused)
