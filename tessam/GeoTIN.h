@@ -120,7 +120,7 @@ public:
   geotin_Polygon* NthHole(std::uint32_t i) { return &m_holes[i]; }
   geotin_Polygon* NthRegion(std::uint32_t i) { return &m_regions[i]; }
   TinQuadTree* GetTinQuadTree() { return m_tinTree.get(); }
-  CGeoQuadTree* GetPointQuadTree() { return m_pointTree.get(); }
+  CGeoQuadTree* GetPointQuadTree() { return PointTree(); }
   double MaxNorthing() const { return m_maxNorthing; }
   double MaxEasting() const { return m_maxEasting; }
   double MaxElevation() const { return m_maxElevation; }
@@ -438,6 +438,16 @@ private:
 
   // Indices.
   std::unique_ptr<CGeoQuadTree> m_pointTree;
+  // The point tree files a batch of points only when it is first used: a TIN that is built and
+  // never searched by point does not pay for it (the TIN index is filed the same way). One batch
+  // waits at a time, [m_pendingFrom, m_pendingFrom + m_pendingCount), filed as one AddPoints call
+  // would have filed it at once.
+  std::uint32_t m_pendingFrom = 0, m_pendingCount = 0;
+  // The point tree with any waiting batch filed (null when there is none).
+  CGeoQuadTree* PointTree();
+  // Files points into the point tree, after any batch already waiting; kept waiting until the
+  // tree is next used.
+  void FilePoints(std::uint32_t first, std::uint32_t count);
   std::unique_ptr<TinQuadTree> m_tinTree;
 
   double m_maxNorthing = -1e308, m_maxEasting = -1e308, m_maxElevation = -1e308;

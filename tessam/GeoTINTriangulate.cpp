@@ -301,7 +301,7 @@ int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geot
     return fail();
   m_triangleCount = m_activeTriangleCount = triangles;
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   MaxMinNEE();
 
   for (int s = 0; s < out.numberofsegments; ++s) {
@@ -981,7 +981,7 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
   // The point tree is filed in the order the points were made, as the search above would have
   // filed it: the same tree either way.
   if (hashed)
-    m_pointTree->AddPoints(0, m_pointCount);
+    FilePoints(0, m_pointCount);
   // The corners are not read again: taken ones go before the linking, the costliest part.
   if (owned)
     std::vector<geo_nee>().swap(*owned);
@@ -1040,7 +1040,7 @@ bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, 
   }
   PutPoints(coordinates, pointCount, origin, active);
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   return true;
 }
 

@@ -312,6 +312,71 @@ TEST(TinCornerHash, FindsTheClosestPointWithinTheTolerance)
   EXPECT_EQ(pair.Closest(geo_nee{0.0, 0.0004, 0.0}, two.data()), 0u);
 }
 
+// The TIN's point tree is filed when first used: then it is the tree filing every point at once
+// gave (the same points in the same order everywhere), and the TIN's extents are those of its
+// points before it is filed.
+TEST(TinCornerMerge, ThePointTreeFiledLaterIsTheTreeFiledAtOnce)
+{
+  struct Reader {
+    static int Get(std::uint32_t i, geo_nee& out, void* data)
+    {
+      auto* tin = static_cast<CGeoTIN*>(data);
+      if (i >= tin->NumberOfPoints())
+        return 0;
+      out = tin->NthPoint(i)->nee;
+      return 1;
+    }
+  };
+  auto everything = [](CGeoQuadTree& tree) {
+    qelv_lib::tlVector<std::uint32_t> all;
+    tree.FindAll(geo_nee{-1e300, -1e300, 0}, geo_nee{1e300, 1e300, 0}, nullptr, nullptr, all);
+    return std::vector<std::uint32_t>(all.begin(), all.end());
+  };
+  const Faces f = GridFaces(30, 31, 0.3, 0.0015, 0.1, 0.0011);
+  const std::vector<geo_nee> positions = f.Positions();
+  double minE = 1e308, minN = 1e308, maxE = -1e308, maxN = -1e308;
+  for (const geo_nee& c : positions) {
+    minE = std::min(minE, c.east), minN = std::min(minN, c.north);
+    maxE = std::max(maxE, c.east), maxN = std::max(maxN, c.north);
+  }
+  // From corners: a tree prepared over the corners' extent.
+  CGeoTIN fromCorners;
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(fromCorners.CreateTriangles(static_cast<std::uint32_t>(positions.size() / 3), positions.data(), nullptr,
+                                        nullptr, &error, 0.001),
+            1);
+  double lowE = 1e308, highE = -1e308, lowZ = 1e308, highZ = -1e308;
+  for (std::uint32_t i = 0; i < fromCorners.NumberOfPoints(); ++i) {
+    lowE = std::min(lowE, fromCorners.NthPoint(i)->nee.east), highE = std::max(highE, fromCorners.NthPoint(i)->nee.east);
+    lowZ = std::min(lowZ, fromCorners.NthPoint(i)->nee.elev), highZ = std::max(highZ, fromCorners.NthPoint(i)->nee.elev);
+  }
+  EXPECT_EQ(fromCorners.MinEasting(), lowE);
+  EXPECT_EQ(fromCorners.MaxEasting(), highE);
+  EXPECT_EQ(fromCorners.MinElevation(), lowZ);
+  EXPECT_EQ(fromCorners.MaxElevation(), highZ);
+  CGeoQuadTree prepared(256, &Reader::Get, &fromCorners, nullptr);
+  prepared.PrepareExtent(minE, minN, maxE, maxN);
+  prepared.AddPoints(0, fromCorners.NumberOfPoints());
+  CGeoTIN copy = fromCorners; // a copy takes the tree as filed
+  EXPECT_EQ(everything(*fromCorners.GetPointQuadTree()), everything(prepared));
+  EXPECT_EQ(everything(*copy.GetPointQuadTree()), everything(prepared));
+  // From points triangulated: a tree over the output points, its square fitted to them.
+  std::vector<geo_nee> scattered;
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 3000; ++i)
+    scattered.push_back(geo_nee{6650000.0 + 300 * Unit(rng), 600000.0 + 200 * Unit(rng), 100 * Unit(rng)});
+  CGeoTIN triangulated;
+  ASSERT_EQ(triangulated.AddPoints(static_cast<std::uint32_t>(scattered.size()), scattered.data(), &error,
+                                   GEOTIN_PT_ACTIVE),
+            1);
+  ASSERT_EQ(triangulated.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1);
+  CGeoQuadTree fitted(256, &Reader::Get, &triangulated, nullptr);
+  fitted.AddPoints(0, triangulated.NumberOfPoints());
+  EXPECT_EQ(triangulated.MinNorthing(), fitted.MinNorthing());
+  EXPECT_EQ(triangulated.MaxElevation(), fitted.MaxElevation());
+  EXPECT_EQ(everything(*triangulated.GetPointQuadTree()), everything(fitted));
+}
+
 TEST(TinCornerMerge, ANumberBeyondThePointsIsRefused)
 {
   CGeoTIN tin;
