@@ -84,6 +84,27 @@ int CGeoTIN::AnyLiveFilter(std::uint32_t index, void* data)
 void CGeoTIN::NewPointQuadTree()
 {
   m_pointTree = std::make_unique<CGeoQuadTree>(256, &CGeoTIN::PointCallback, this, nullptr);
+  m_pendingCount = 0;
+}
+
+CGeoQuadTree* CGeoTIN::PointTree()
+{
+  AutoLock lock(*this);
+  if (m_pendingCount && m_pointTree) {
+    const std::uint32_t first = m_pendingFrom, count = m_pendingCount;
+    m_pendingCount = 0;
+    m_pointTree->AddPoints(first, count);
+  }
+  return m_pointTree.get();
+}
+
+void CGeoTIN::FilePoints(std::uint32_t first, std::uint32_t count)
+{
+  if (!m_pointTree || count == 0)
+    return;
+  PointTree(); // a batch already waiting goes first
+  m_pendingFrom = first;
+  m_pendingCount = count;
 }
 
 void CGeoTIN::SetSignature(const char* signature)
@@ -96,7 +117,7 @@ void CGeoTIN::RebuildPointQuadTree()
 {
   AutoLock lock(*this);
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   MaxMinNEE();
 }
 
@@ -153,6 +174,7 @@ void CGeoTIN::Reset()
   m_points = CreatePointBuffer(0);
   m_pointCapacity = 0;
   m_pointTree.reset();
+  m_pendingCount = 0;
   m_segments.clear();
   m_segments.shrink_to_fit();
   m_tinTree->Reset(nullptr);
@@ -362,12 +384,25 @@ void CGeoTIN::MaxMinNEE()
   m_minNorthing = m_minEasting = m_minElevation = 1e308;
   if (m_pointCount == 0 || !m_pointTree)
     return;
+  // The extents of every point the tree holds, and of a batch still waiting to be filed, widened
+  // as the tree widens them.
   m_maxNorthing = m_pointTree->MaxNorthing();
   m_maxEasting = m_pointTree->MaxEasting();
   m_maxElevation = m_pointTree->MaxElevation();
   m_minNorthing = m_pointTree->MinNorthing();
   m_minEasting = m_pointTree->MinEasting();
   m_minElevation = m_pointTree->MinElevation();
+  for (std::uint64_t i = m_pendingFrom; m_pendingCount && i < std::uint64_t(m_pendingFrom) + m_pendingCount; ++i) {
+    geo_nee p;
+    if (!PointCallback(static_cast<std::uint32_t>(i), p, this))
+      break; // the tree's filing stops there too
+    m_minEasting = std::min(m_minEasting, p.east);
+    m_maxEasting = std::max(m_maxEasting, p.east);
+    m_minNorthing = std::min(m_minNorthing, p.north);
+    m_maxNorthing = std::max(m_maxNorthing, p.north);
+    m_minElevation = std::min(m_minElevation, p.elev);
+    m_maxElevation = std::max(m_maxElevation, p.elev);
+  }
   m_contourBase = std::floor(m_minElevation / m_contourInterval) * m_contourInterval + m_contourOffset;
 }
 
@@ -387,6 +422,7 @@ void CGeoTIN::ReplaceQuadTree(CGeoQuadTree* tree)
   EnsureTinQuadTree();
   AutoLock lock(*this);
   m_pointTree.reset(tree);
+  m_pendingCount = 0;
 }
 
 void CGeoTIN::GridTransform(CGeo7PTrans& transformation)
@@ -398,7 +434,7 @@ void CGeoTIN::GridTransform(CGeo7PTrans& transformation)
   NewPointQuadTree();
   for (std::uint32_t i = 0; i < m_pointCount; ++i)
     transformation.Transform(m_points[i].nee);
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   MaxMinNEE();
   RebuildTinQuadTree();
   for (geotin_Polygon& r : m_regions)
@@ -508,10 +544,12 @@ CGeoTIN& CGeoTIN::operator=(const CGeoTIN& other)
     m_gridPoints = other.m_gridPoints;
     m_tinTree->Clone(this, *other.m_tinTree);
     NewPointQuadTree();
-    if (other.m_pointTree)
-      *m_pointTree = *other.m_pointTree;
+    // The copy takes the other's tree whole, its waiting batch filed first (a prepared tree's
+    // extent is not copied, so the batch could not be filed alike later).
+    if (CGeoQuadTree* tree = const_cast<CGeoTIN&>(other).PointTree())
+      *m_pointTree = *tree;
     else
-      m_pointTree->AddPoints(0, m_pointCount);
+      FilePoints(0, m_pointCount);
     m_area = other.m_area;
     m_contourInterval = other.m_contourInterval;
     m_contourOffset = other.m_contourOffset;

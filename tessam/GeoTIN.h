@@ -120,7 +120,7 @@ public:
   geotin_Polygon* NthHole(std::uint32_t i) { return &m_holes[i]; }
   geotin_Polygon* NthRegion(std::uint32_t i) { return &m_regions[i]; }
   TinQuadTree* GetTinQuadTree() { return m_tinTree.get(); }
-  CGeoQuadTree* GetPointQuadTree() { return m_pointTree.get(); }
+  CGeoQuadTree* GetPointQuadTree() { return PointTree(); }
   double MaxNorthing() const { return m_maxNorthing; }
   double MaxEasting() const { return m_maxEasting; }
   double MaxElevation() const { return m_maxElevation; }
@@ -187,6 +187,13 @@ public:
   // held beside the whole build. The same TIN as from a pointer to them.
   int CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCallback progress, void* userData,
                       geotin_Error* error, double tolerance);
+  // The same from faces given as numbers into a point list, three a face (the face's corners are
+  // points[faceCorners[3 * f + k]]): the same TIN as from those corners' positions, without a
+  // search for a corner whose point is already made at its place. Both lists are taken and freed
+  // before the triangles are linked. A number beyond the point list is refused (geotin_BadInput).
+  int CreateTriangles(std::vector<geo_nee>&& points, std::vector<std::uint32_t>&& faceCorners,
+                      geotin_ProgressCallback progress, void* userData, geotin_Error* error,
+                      double tolerance);
   int SetTINData(const double* coordinates, std::uint32_t pointCount, const int* triangles,
                  std::uint32_t triangleCount, const int* segments, std::uint32_t segmentCount,
                  geotin_ProgressCallback progress, void* userData, geotin_Error* error);
@@ -399,10 +406,13 @@ protected:
   bool ExtractContourPoints(const geotin_Edge& edge, EdgeContours& contours, HandleBuffer* handles);
 
 private:
-  // CreateTriangles from n corners; `owned`, when given, holds them and is emptied once the
-  // points are found.
-  int CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::vector<geo_nee>* owned,
-                          geotin_ProgressCallback progress, void* userData, geotin_Error* error, double tolerance);
+  // CreateTriangles from n faces whose corners are points[cornerPoint[i]], or points[i] without a
+  // corner list; `owned` and `ownedCorners`, when given, hold the lists and are emptied once the
+  // TIN's points are found.
+  int CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::uint64_t pointCount,
+                          const std::uint32_t* cornerPoint, std::vector<geo_nee>* owned,
+                          std::vector<std::uint32_t>* ownedCorners, geotin_ProgressCallback progress,
+                          void* userData, geotin_Error* error, double tolerance);
 
   // Counts.
   std::uint32_t m_pointCount = 0;
@@ -428,6 +438,16 @@ private:
 
   // Indices.
   std::unique_ptr<CGeoQuadTree> m_pointTree;
+  // The point tree files a batch of points only when it is first used: a TIN that is built and
+  // never searched by point does not pay for it (the TIN index is filed the same way). One batch
+  // waits at a time, [m_pendingFrom, m_pendingFrom + m_pendingCount), filed as one AddPoints call
+  // would have filed it at once.
+  std::uint32_t m_pendingFrom = 0, m_pendingCount = 0;
+  // The point tree with any waiting batch filed (null when there is none).
+  CGeoQuadTree* PointTree();
+  // Files points into the point tree, after any batch already waiting; kept waiting until the
+  // tree is next used.
+  void FilePoints(std::uint32_t first, std::uint32_t count);
   std::unique_ptr<TinQuadTree> m_tinTree;
 
   double m_maxNorthing = -1e308, m_maxEasting = -1e308, m_maxElevation = -1e308;

@@ -85,7 +85,7 @@ void CGeoTIN::PointsWithinPoly(const geo_nee* polygon, int n, qelv_lib::tlVector
     hi.east = std::max(hi.east, polygon[i].east);
   }
   qelv_lib::tlVector<std::uint32_t> box;
-  m_pointTree->FindAll(lo, hi, mode == 1 ? &CGeoTIN::CandidateFilter : &CGeoTIN::AnyLiveFilter, this, box);
+  PointTree()->FindAll(lo, hi, mode == 1 ? &CGeoTIN::CandidateFilter : &CGeoTIN::AnyLiveFilter, this, box);
   for (std::uint32_t i : box)
     if (i < m_pointCount && geo_point_in_poly(n, polygon, &m_points[i].nee))
       out.push_back(i);
@@ -275,7 +275,7 @@ void CGeoTIN::ApplyTriangleDeletions()
   ReSizeEdgeBuffer(edges);
   ReSizeTriangleBuffer(triangles);
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   MaxMinNEE();
   UpdateAllBoundaries();
   RebuildTinQuadTree();

@@ -86,7 +86,7 @@ int CGeoTIN::AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* err
   }
   if (!m_pointTree) {
     NewPointQuadTree();
-    m_pointTree->AddPoints(0, m_pointCount);
+    FilePoints(0, m_pointCount);
   }
   // Repeated active positions end up as one point: against the points already held (through the
   // quadtree) and within this batch (through a table of exact positions). The batch then enters
@@ -102,7 +102,7 @@ int CGeoTIN::AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* err
     if (status == GEOTIN_PT_ACTIVE) {
       if (i + kAhead < n)
         batch->Prefetch(i + kAhead);
-      if (m_pointTree->FindClosest(points[i], 0.0, &CGeoTIN::CandidateFilter, this, 0) != CGeoQuadTree::kNone)
+      if (PointTree()->FindClosest(points[i], 0.0, &CGeoTIN::CandidateFilter, this, 0) != CGeoQuadTree::kNone)
         continue;
       if (points[i].north == points[i].north && points[i].east == points[i].east && !batch->Insert(i))
         continue;
@@ -110,7 +110,7 @@ int CGeoTIN::AddPoints(std::uint32_t n, const geo_nee* points, geotin_Error* err
     m_points[m_pointCount++] = geotin_Point{points[i], status};
     ++m_activePointCount;
   }
-  m_pointTree->AddPoints(first, m_pointCount - first);
+  FilePoints(first, m_pointCount - first);
   ReSizePointBuffer(m_pointCount);
   MaxMinNEE();
   SetError(error, geotin_NoError);
@@ -126,8 +126,8 @@ int CGeoTIN::AddBreakLine(std::uint32_t n, const geo_nee* points)
   if (!AddPoints(n, points, nullptr, GEOTIN_PT_ACTIVE))
     return 0;
   for (std::uint32_t i = 0; i + 1 < n; ++i) {
-    const std::uint32_t a = m_pointTree->FindClosest(points[i], 0.0, &CGeoTIN::CandidateFilter, this, 0);
-    const std::uint32_t b = m_pointTree->FindClosest(points[i + 1], 0.0, &CGeoTIN::CandidateFilter, this, 0);
+    const std::uint32_t a = PointTree()->FindClosest(points[i], 0.0, &CGeoTIN::CandidateFilter, this, 0);
+    const std::uint32_t b = PointTree()->FindClosest(points[i + 1], 0.0, &CGeoTIN::CandidateFilter, this, 0);
     if (!AddSegment(a, b, geotin_BreakLine))
       break;
   }
@@ -142,7 +142,7 @@ void CGeoTIN::PreparePointExtent(double minEasting, double minNorthing, double m
     return;
   if (!m_pointTree)
     NewPointQuadTree();
-  m_pointTree->PrepareExtent(minEasting, minNorthing, maxEasting, maxNorthing);
+  PointTree()->PrepareExtent(minEasting, minNorthing, maxEasting, maxNorthing);
 }
 
 std::uint32_t CGeoTIN::AddUniquePoint(const geo_nee& point, double tolerance)
@@ -151,13 +151,13 @@ std::uint32_t CGeoTIN::AddUniquePoint(const geo_nee& point, double tolerance)
   AutoLock lock(*this);
   if (m_pointTree) {
     const std::uint32_t found =
-        m_pointTree->FindClosest(point, tolerance, &CGeoTIN::CandidateFilter, this, 0);
+        PointTree()->FindClosest(point, tolerance, &CGeoTIN::CandidateFilter, this, 0);
     if (found != CGeoQuadTree::kNone)
       return found;
   }
   if (!AddPoints(1, &point, nullptr, GEOTIN_PT_ACTIVE))
     return GEOTIN_NONE;
-  return m_pointTree->FindClosest(point, tolerance, &CGeoTIN::CandidateFilter, this, 0);
+  return PointTree()->FindClosest(point, tolerance, &CGeoTIN::CandidateFilter, this, 0);
 }
 
 int CGeoTIN::AddSegment(std::uint32_t p0, std::uint32_t p1, geotin_SegmentMarker marker)
@@ -229,7 +229,7 @@ void CGeoTIN::DeletePoints(const qelv_lib::tlVector<std::uint32_t>& list)
   m_segments.swap(segments);
   ReSizePointBuffer(m_pointCount);
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   MaxMinNEE();
 }
 
@@ -428,9 +428,9 @@ bool CGeoTIN::AddTriangulatedRegions(const CGeoTIN* other)
   m_activePointCount += other->m_activePointCount;
   if (!m_pointTree) {
     NewPointQuadTree();
-    m_pointTree->AddPoints(0, m_pointCount);
+    FilePoints(0, m_pointCount);
   } else {
-    m_pointTree->AddPoints(points, other->m_pointCount);
+    FilePoints(points, other->m_pointCount);
   }
   MaxMinNEE();
   for (std::uint32_t i = 0; i < other->m_edgeCount; ++i) {

@@ -597,7 +597,7 @@ int CGeoTIN::ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_Pr
   }
   m_pointCount = pointCount;
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   if (progress)
     progress(userData, 40.0);
 

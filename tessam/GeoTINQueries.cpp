@@ -15,7 +15,7 @@ std::uint32_t CGeoTIN::ClosestPointWithinTolerance(CGeoPoint& point, double tole
     return GEOTIN_NONE;
   geo_nee p;
   point.GetGrid(p);
-  return m_pointTree->FindClosest(p, tolerance,
+  return PointTree()->FindClosest(p, tolerance,
                                   mode == 1 ? &CGeoTIN::CandidateFilter : &CGeoTIN::AnyLiveFilter, this, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "tessam/HugePageAllocator.h"
 #include "tessam/ProgressBar.h"
+#include "tessam/TinCornerHash.h"
 #include "tessam/TriangleCall.h"
 #include "zentha/Geodesy.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -299,7 +301,7 @@ int CGeoTIN::ReplaceFromTriangulation(triangulateio& out, const std::vector<geot
     return fail();
   m_triangleCount = m_activeTriangleCount = triangles;
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   MaxMinNEE();
 
   for (int s = 0; s < out.numberofsegments; ++s) {
@@ -847,7 +849,8 @@ int CGeoTIN::BuildEdgesFromNeighbours(const std::vector<geotin_TriNeighbours>& r
 int CGeoTIN::CreateTriangles(std::uint32_t n, const geo_nee* corners, geotin_ProgressCallback progress,
                              void* userData, geotin_Error* error, double tolerance)
 {
-  return CreateTrianglesFrom(n, corners, nullptr, progress, userData, error, tolerance);
+  return CreateTrianglesFrom(n, corners, 3 * std::uint64_t(n), nullptr, nullptr, nullptr, progress, userData,
+                             error, tolerance);
 }
 
 int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCallback progress, void* userData,
@@ -860,31 +863,76 @@ int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& corners, geotin_ProgressCall
     SetError(error, geotin_OutOfMemory);
     return 0;
   }
-  return CreateTrianglesFrom(static_cast<std::uint32_t>(taken.size() / 3), taken.data(), &taken, progress, userData,
-                             error, tolerance);
+  return CreateTrianglesFrom(static_cast<std::uint32_t>(taken.size() / 3), taken.data(), taken.size(),
+                             nullptr, &taken, nullptr, progress, userData, error, tolerance);
 }
 
-int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::vector<geo_nee>* owned,
-                                 geotin_ProgressCallback progress, void* userData, geotin_Error* error,
-                                 double tolerance)
+int CGeoTIN::CreateTriangles(std::vector<geo_nee>&& points, std::vector<std::uint32_t>&& faceCorners,
+                             geotin_ProgressCallback progress, void* userData, geotin_Error* error,
+                             double tolerance)
+{
+  std::vector<geo_nee> takenPoints = std::move(points);
+  std::vector<std::uint32_t> takenCorners = std::move(faceCorners);
+  if (takenCorners.size() / 3 > 0x55555555u) {
+    AutoLock lock(*this);
+    Reset();
+    SetError(error, geotin_OutOfMemory);
+    return 0;
+  }
+  return CreateTrianglesFrom(static_cast<std::uint32_t>(takenCorners.size() / 3), takenPoints.data(),
+                             takenPoints.size(), takenCorners.data(), &takenPoints, &takenCorners, progress,
+                             userData, error, tolerance);
+}
+
+int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::uint64_t pointCount,
+                                 const std::uint32_t* cornerPoint, std::vector<geo_nee>* owned,
+                                 std::vector<std::uint32_t>* ownedCorners, geotin_ProgressCallback progress,
+                                 void* userData, geotin_Error* error, double tolerance)
 {
   AutoLock lock(*this);
   Reset();
   if (n == 0)
     return 1;
-  if (!corners || n > 0x55555555u || !ReSizeTriangleBuffer(n) || !ReSizePointBuffer(3 * n)) {
+  auto pointOf = [&](std::uint32_t i) -> std::uint64_t { return cornerPoint ? cornerPoint[i] : i; };
+  bool known = points != nullptr;
+  for (std::uint32_t i = 0; known && cornerPoint && i < 3 * n; ++i)
+    known = cornerPoint[i] < pointCount;
+  // At most one TIN point for each listed point, and one for each corner.
+  const auto most = static_cast<std::uint32_t>(std::min<std::uint64_t>(3 * std::uint64_t(n), pointCount));
+  if (!known || n > 0x55555555u || !ReSizeTriangleBuffer(n) || !ReSizePointBuffer(std::max(most, 1u))) {
     Reset();
-    SetError(error, corners ? geotin_OutOfMemory : geotin_BadInput);
+    SetError(error, known ? geotin_OutOfMemory : geotin_BadInput);
     return 0;
   }
-  NewPointQuadTree();
   double minE = 1e308, minN = 1e308, maxE = -1e308, maxN = -1e308;
   for (std::uint32_t i = 0; i < 3 * n; ++i) {
-    minE = std::min(minE, corners[i].east);
-    minN = std::min(minN, corners[i].north);
-    maxE = std::max(maxE, corners[i].east);
-    maxN = std::max(maxN, corners[i].north);
+    const geo_nee& c = points[pointOf(i)];
+    minE = std::min(minE, c.east);
+    minN = std::min(minN, c.north);
+    maxE = std::max(maxE, c.east);
+    maxN = std::max(maxN, c.north);
   }
+  // Each corner takes the closest point made before within the tolerance. The spatial hash finds
+  // it in constant time; the point tree, which gives the same points, serves the tolerances and
+  // extents the hash does not. A listed point whose TIN point lies at exactly its place keeps it
+  // unsearched (`made`): no other point can be closer, made points being further apart than the
+  // tolerance.
+  const bool hashed = CTinCornerHash::Suits(tolerance, minE, minN, maxE, maxN);
+  // Of listed points, one with no other listed point within the tolerance has its corners take
+  // the point made at its place, or make it: no search, nor a place in the hash, is needed.
+  std::vector<std::uint32_t> made;
+  std::vector<std::uint8_t> crowded;
+  std::uint32_t searched = most; // the points that may go into the hash
+  if (hashed && cornerPoint) {
+    made.assign(pointCount, GEOTIN_NONE);
+    crowded = CTinCornerHash::Crowded(points, pointCount, tolerance, minE, minN, maxE, maxN);
+    searched = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(most, std::count(crowded.begin(), crowded.end(), std::uint8_t(1))));
+  }
+  std::optional<CTinCornerHash> hash;
+  if (hashed)
+    hash.emplace(tolerance, minE, minN, most, searched);
+  NewPointQuadTree();
   m_pointTree->PrepareExtent(minE, minN, maxE, maxN);
   std::uint32_t corner[3];
   for (std::uint32_t i = 0; i < 3 * n; ++i) {
@@ -892,12 +940,31 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::v
       SetError(error, geotin_Cancelled);
       return 0;
     }
-    std::uint32_t index = m_pointTree->FindClosest(corners[i], tolerance, &CGeoTIN::CandidateFilter, this, 0);
-    if (index == CGeoQuadTree::kNone) {
+    const std::uint64_t source = pointOf(i);
+    const geo_nee& c = points[source];
+    std::uint32_t index = GEOTIN_NONE;
+    if (!hash) {
+      index = m_pointTree->FindClosest(c, tolerance, &CGeoTIN::CandidateFilter, this, 0);
+    } else {
+      if (!made.empty())
+        index = made[source];
+      if (index == GEOTIN_NONE && (crowded.empty() || crowded[source])) {
+        index = hash->Closest(c, m_points);
+        if (!made.empty() && index != GEOTIN_NONE && m_points[index].nee.east == c.east &&
+            m_points[index].nee.north == c.north)
+          made[source] = index;
+      }
+    }
+    if (index == GEOTIN_NONE) {
       index = m_pointCount++;
-      m_points[index] = geotin_Point{corners[i], GEOTIN_PT_ACTIVE};
+      m_points[index] = geotin_Point{c, GEOTIN_PT_ACTIVE};
       ++m_activePointCount;
-      m_pointTree->AddPoints(index, 1);
+      if (hash && (crowded.empty() || crowded[source]))
+        hash->Add(index, c);
+      else
+        m_pointTree->AddPoints(index, 1);
+      if (!made.empty())
+        made[source] = index;
     }
     corner[i % 3] = index;
     if (i % 3 == 2 && corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2]) {
@@ -907,10 +974,19 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* corners, std::v
       ++m_activeTriangleCount;
     }
   }
+  hash.reset();
+  std::vector<std::uint32_t>().swap(made);
+  std::vector<std::uint8_t>().swap(crowded);
   ReSizePointBuffer(m_pointCount);
+  // The point tree is filed in the order the points were made, as the search above would have
+  // filed it: the same tree either way.
+  if (hashed)
+    FilePoints(0, m_pointCount);
   // The corners are not read again: taken ones go before the linking, the costliest part.
   if (owned)
     std::vector<geo_nee>().swap(*owned);
+  if (ownedCorners)
+    std::vector<std::uint32_t>().swap(*ownedCorners);
   std::vector<geotin_TriNeighbours> r;
   bool cancelled = false;
   FillNeighbours(r, progress, userData, 80.0, 5.0, &cancelled);
@@ -964,7 +1040,7 @@ bool CGeoTIN::StartSetData(const double* coordinates, std::uint32_t pointCount, 
   }
   PutPoints(coordinates, pointCount, origin, active);
   NewPointQuadTree();
-  m_pointTree->AddPoints(0, m_pointCount);
+  FilePoints(0, m_pointCount);
   return true;
 }
 

@@ -689,7 +689,13 @@ EIEResult CSOProvider::ConvertSurfaces(CIEDataset& dataset)
       continue;
     Report(importmsg_Status, importcode_ImportingTins);
     const int positions = surface->GetNumberOfPositions();
-    std::vector<geo_nee> corners;
+    // The TIN takes the positions and each triangle's position numbers: it finds a corner's point
+    // by its number, not by searching for its place.
+    std::vector<geo_nee> points;
+    points.reserve(static_cast<std::size_t>(positions));
+    for (int p = 0; p < positions; ++p)
+      points.push_back(GridOf(surface->GetPositionAt(p)));
+    std::vector<std::uint32_t> corners;
     corners.reserve(static_cast<std::size_t>(surface->GetNumberOfTriangles()) * 3);
     for (int t = 0; t < surface->GetNumberOfTriangles(); ++t) {
       const CIETriangle* triangle = surface->GetTriangleAt(t);
@@ -706,9 +712,9 @@ EIEResult CSOProvider::ConvertSurfaces(CIEDataset& dataset)
       if (!known)
         continue;
       for (int c = 0; c < 3; ++c)
-        corners.push_back(GridOf(surface->GetPositionAt(index[c])));
+        corners.push_back(static_cast<std::uint32_t>(index[c]));
     }
-    // The corners are copied: the interchange surface gives its memory back before the TIN is
+    // The positions are copied: the interchange surface gives its memory back before the TIN is
     // built, so a large surface is not held three times over.
     surface->Clear();
     if (corners.empty())
@@ -717,8 +723,8 @@ EIEResult CSOProvider::ConvertSurfaces(CIEDataset& dataset)
     const CString name = surface->GetName();
     tin->SetName(name.IsEmpty() ? CString(L"IE_SURFACE") : name);
     geotin_Error error{};
-    // The TIN takes the corners and frees them before it links its triangles.
-    if (!tin->CreateTriangles(std::move(corners), nullptr, nullptr, &error, 0.001))
+    // The TIN takes both lists and frees them before it links its triangles.
+    if (!tin->CreateTriangles(std::move(points), std::move(corners), nullptr, nullptr, &error, 0.001))
       continue;
     m_pFile->AddTin(tin.release(), kNoLayer, 0x100, 0, 0);
     ++added;

@@ -9,6 +9,7 @@
 #include "project/QJ3File.h"
 #include "ravenda/RavendaExports.h"
 #include "wendlo/IEImport.h"
+#include "wendlo/bench/ProjectImportBench.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,12 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using importbench::Clock;
+using importbench::Seconds;
 
 // A pretty-printed LandXML 1.2 surface of about `megabytes`, as producers write them.
 std::filesystem::path WriteSurface(std::size_t megabytes)
@@ -83,43 +78,11 @@ EIEResult Import(const std::filesystem::path& path)
                                           IImporter::Text());
 }
 
-// Waits for the report that ends an import.
-class EndOfImport : public ImportCallback {
-public:
-  void Invoke(const ImportMessage& message) override
-  {
-    if (!(message.flags & (importmsg_Completed | importmsg_Failed | importmsg_Stopped)))
-      return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_ended = true;
-    m_completed = (message.flags & importmsg_Completed) != 0;
-    m_changed.notify_all();
-  }
-  bool Wait()
-  {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_ended; });
-    return m_completed;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_ended = false;
-  bool m_completed = false;
-};
-
 // The whole import of the file's TIN surfaces into a new project; the number of TINs made.
 int WholeImport(const std::filesystem::path& path)
 {
-  EndOfImport end;
-  CQJ3File project;
-  CIEImport import;
-  if (!import.ReadFromFile(&end, &project, path.wstring().c_str(), IMPORT_LANDXML, 1ul << 3))
-    return -1;
-  const bool completed = end.Wait();
-  import.Cleanup();
-  return completed ? project.NumberOfTins() : -1;
+  const importbench::Imported imported = importbench::WholeImport(path, IMPORT_LANDXML, 1ul << 3);
+  return imported.completed ? imported.tins : -1;
 }
 
 // A field of /proc/self/status in kB (VmRSS, VmHWM); 0 when it cannot be read.

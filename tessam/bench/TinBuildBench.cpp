@@ -1,10 +1,10 @@
 // Benchmarks of building a TIN from one million random points and of its TN3 file, each reporting
 // ratios against a reference measured in the same run:
-// - build/triangle: the whole build (points into the TIN with the duplicate search, triangulation,
-//   topology, boundaries and indices) against Triangle alone on the same input with the same
-//   switches; memory/triangle: the peak resident memory each adds to the process, and the ratio;
-//   the TIN index is filed on the TIN's first search, after the build: build+index/triangle adds
-//   that filing, forced at once, to the build;
+// - build/triangle, min and median of five pairs: the whole build (points into the TIN with the
+//   duplicate search, triangulation, topology and boundaries) against Triangle alone on the same
+//   input with the same switches; memory/triangle: the peak resident memory each adds to the
+//   process, and the ratio; the TIN index and the point tree are filed on the TIN's first search,
+//   after the build: build+index/triangle adds both filings, forced at once, to the build;
 // - write/copy: CGeoTIN::Write against writing the written file's bytes from memory to a file;
 // - read/copy: CGeoTIN::Read against reading those bytes from the file into a fresh buffer, and
 //   read/reused against reading them into a buffer reused from round to round (the bytes' own
@@ -22,6 +22,7 @@
 #include <triangle.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -101,12 +102,14 @@ void BM_TinBuild1M(benchmark::State& state)
     z[i] = p[i].elev;
   }
   const std::string switches = CGeoTIN::SwitchText(CGeoTIN::kConvexHull, 0, 0);
-  double triangle = 0, build = 0, index = 0, triangleMB = 0, buildMB = 0;
+  double triangleMB = 0, buildMB = 0;
+  std::vector<double> buildRatios, indexRatios;
   for (auto _ : state) {
+    double triangle = 0, build = 0, index = 0;
     triangleMB = std::max(triangleMB, PeakAddedMB([&] {
                             const auto t = Clock::now();
                             TriangleAlone(xy, z, markers, switches, state);
-                            triangle += Seconds(t);
+                            triangle = Seconds(t);
                           }));
     buildMB = std::max(buildMB, PeakAddedMB([&] {
                          const auto t = Clock::now();
@@ -115,19 +118,30 @@ void BM_TinBuild1M(benchmark::State& state)
                          geotin_Error error = geotin_NoError;
                          if (!tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, &error))
                            state.SkipWithError("triangulation failed");
-                         build += Seconds(t);
+                         build = Seconds(t);
                          const auto filed = Clock::now();
                          tin.EnsureTinQuadTree();
-                         index += Seconds(filed);
+                         benchmark::DoNotOptimize(tin.GetPointQuadTree());
+                         index = Seconds(filed);
                        }));
+    buildRatios.push_back(build / triangle);
+    indexRatios.push_back((build + index) / triangle);
   }
-  state.counters["build/triangle"] = build / triangle;
-  state.counters["build+index/triangle"] = (build + index) / triangle;
+  // Each pair's ratio; the least and the middle one of the pairs.
+  auto spread = [](std::vector<double> v, bool median) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : median ? (v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]))
+                                    : v.front();
+  };
+  state.counters["build/triangle min"] = spread(buildRatios, false);
+  state.counters["build/triangle median"] = spread(buildRatios, true);
+  state.counters["build+index/triangle min"] = spread(indexRatios, false);
+  state.counters["build+index/triangle median"] = spread(indexRatios, true);
   state.counters["peak MB build"] = buildMB;
   state.counters["peak MB triangle"] = triangleMB;
   state.counters["memory/triangle"] = buildMB / triangleMB;
 }
-BENCHMARK(BM_TinBuild1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TinBuild1M)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 bool WriteBytes(const std::wstring& path, std::string_view bytes)
 {

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -266,6 +270,68 @@ TEST(ImportConversion, AnUnnamedSurfaceBecomesIE_SURFACEAndABrokenTriangleIsLeft
   EXPECT_EQ(run.project.Tin(0)->Name(), CString(L"IE_SURFACE"));
   EXPECT_EQ(run.project.Tin(1)->Name(), CString(L"ground"));
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 surfaces imported."});
+}
+
+// A surface's triangles reach the TIN by position number: the TIN is the one its corners'
+// positions give, twin positions within a millimetre merged, and a triangle naming a missing
+// position left out.
+TEST(ImportConversion, ASurfaceBecomesTheTinItsCornerPositionsGive)
+{
+  std::string script = "surface ground\n";
+  std::vector<geo_nee> positions;
+  auto pos = [&](double n, double e, double z) {
+    char line[96];
+    std::snprintf(line, sizeof line, "pos %.4f %.4f %.3f\n", n, e, z);
+    script += line;
+    positions.push_back(geo_nee{std::atof(line + 4), 0, 0});
+    std::sscanf(line + 4, "%lf %lf %lf", &positions.back().north, &positions.back().east,
+                &positions.back().elev);
+  };
+  const int side = 9;
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c)
+      pos(6650000.0 + 2 * r, 600000.0 + 2 * c, 100.0 + 0.1 * ((r * 7 + c * 3) % 11));
+  pos(6650002.0004, 600002.0, 101.0); // a twin of position 10 within the tolerance: merged
+  pos(6650004.0, 600004.0012, 102.0); // a neighbour of position 20 beyond it: a point of its own
+  std::vector<std::array<int, 3>> faces;
+  for (int r = 0; r + 1 < side; ++r)
+    for (int c = 0; c + 1 < side; ++c) {
+      const int a = r * side + c;
+      faces.push_back({a, a + 1, a + side + 1});
+      faces.push_back({a, a + side + 1, a + side});
+    }
+  faces[3][0] = side * side;                        // the twin in place of position 10's own number
+  faces[40][2] = side * side + 1;                   // the neighbour beyond the tolerance
+  faces.push_back({0, 1, 5000});                    // a missing position: left out
+  for (std::size_t i = 0; i < faces.size(); i += 2) // not in grid order
+    std::swap(faces[i], faces[faces.size() - 1 - i]);
+  std::vector<geo_nee> corners;
+  for (const auto& f : faces) {
+    script += "face " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
+    if (f[0] < int(positions.size()) && f[1] < int(positions.size()) && f[2] < int(positions.size()))
+      corners.insert(corners.end(), {positions[f[1]], positions[f[0]], positions[f[2]]}); // corners 2, 1, 3
+  }
+  ProviderRun run;
+  run.Provider(script, {3}).Run();
+  ASSERT_EQ(run.project.NumberOfTins(), 1);
+  CGeoTIN& tin = *run.project.Tin(0);
+  CGeoTIN expected;
+  geotin_Error error{};
+  ASSERT_EQ(expected.CreateTriangles(static_cast<std::uint32_t>(corners.size() / 3), corners.data(), nullptr,
+                                     nullptr, &error, 0.001),
+            1);
+  EXPECT_EQ(tin.NumberOfPoints(), std::uint32_t(side * side + 1));
+  ASSERT_EQ(tin.NumberOfPoints(), expected.NumberOfPoints());
+  ASSERT_EQ(tin.NumberOfTriangles(), expected.NumberOfTriangles());
+  ASSERT_EQ(tin.NumberOfEdges(), expected.NumberOfEdges());
+  for (std::uint32_t p = 0; p < tin.NumberOfPoints(); ++p)
+    EXPECT_EQ(std::memcmp(&tin.NthPoint(p)->nee, &expected.NthPoint(p)->nee, sizeof(geo_nee)), 0) << p;
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(tin.NthTriangle(t)->point[k], expected.NthTriangle(t)->point[k]) << t;
+      EXPECT_EQ(tin.NthTriangle(t)->edge[k], expected.NthTriangle(t)->edge[k]) << t;
+    }
+  EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"1 surface imported."});
 }
 
 TEST(ImportConversion, LayersGetTheirColourAndTheSymbolOfTheirMarkStyle)

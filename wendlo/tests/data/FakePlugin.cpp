@@ -14,6 +14,8 @@
 //                     from east;
 //   "tin N E Z N E Z N E Z [name]"   adds a surface with one triangle (no name: unnamed);
 //   "badtin"          adds a surface whose only triangle names a missing position;
+//   "surface NAME" starts a surface, "pos N E Z" appends its positions and "face A B C" a
+//                     triangle naming its corners 1, 2 and 3 by position number;
 //   "layer NAME MARK COLOUR"  adds a layer with point properties to the draw dictionary;
 //   "loc NAME LAT LON H NORTH EAST ELEV USE"  adds a localization point (USE: h, v, hv or -);
 //   "composite NAME" (NAME "-": unnamed) starts a composite line, "cline N1 E1 N2 E2" and
@@ -105,6 +107,7 @@ protected:
     CIEHorizontalAlignment* composite = nullptr;
     CIEVerticalAlignment* profile = nullptr;
     CIEDesignPoint* last = nullptr;
+    CIESurface* surface = nullptr;
     for (const auto& w : script) {
       if (w[0] == "block") {
         while (!m_pData->IsStopRequested())
@@ -190,6 +193,19 @@ protected:
         s->AddTriangle(t);
         dataset->Add(s);
         added = true;
+      } else if (w[0] == "surface" && w.size() >= 2) {
+        surface = new CIESurface();
+        surface->SetName(Text(w[1].c_str()));
+        dataset->Add(surface);
+        added = true;
+      } else if (w[0] == "pos" && w.size() >= 4 && surface) {
+        surface->AddPosition(
+            CIEPosition3D(std::atof(w[1].c_str()), std::atof(w[2].c_str()), std::atof(w[3].c_str())));
+      } else if (w[0] == "face" && w.size() >= 4 && surface) {
+        auto* t = new CIETriangle();
+        for (int k = 0; k < 3; ++k)
+          t->SetPosition(static_cast<CIETriangle::EPositionNumber>(k), std::atoi(w[1 + k].c_str()));
+        surface->AddTriangle(t);
       } else if (w[0] == "layer" && w.size() >= 4) {
         auto* layer = new CIELayer();
         layer->SetName(Text(w[1].c_str()));
