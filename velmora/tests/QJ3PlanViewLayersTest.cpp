@@ -405,5 +405,77 @@ TEST_F(PlanViewLayersTest, TheWindowMakesTheTwoTriangleStamps)
   EXPECT_EQ(view->m_filledTriangleStampDC.GetPixel(0, 0), RGB(192, 192, 0));
 }
 
+TEST_F(PlanViewLayersTest, PlaneChevronsNeedFourTickSizesAndAFall)
+{
+  CQJ3File project;
+  auto* plane = new CGeoPlane;
+  project.AddPlane(plane, 0, 0, 0, 0);
+  CGeoSurface* surface = project.Surfaces()[0];
+  view->SetView(geo_nee{0.0, 0.0, 0.0}, 1.0, 0.0);
+  struct Case {
+    double interval, mainfall, crossfall;
+    bool nearVertical, nearHorizontal; // chevrons beside the lines along north / east
+  } cases[] = {
+      {20.0, 0.05, 0.05, false, false}, // 4 ticks (24 m) exceed the interval
+      {30.0, 0.0, 0.0, false, false},   // a flat plane
+      {30.0, 0.05, 0.0, true, false},   // the mainfall marks the lines along the orientation
+      {30.0, 0.0, 0.05, false, true},   // the crossfall the lines across it
+      {30.0, 0.000001, 0.0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.interval << " " << c.mainfall << " " << c.crossfall);
+    plane->SetSlopingPlane(geo_nee{0.0, 0.0, 0.0}, 0.0, c.mainfall, c.crossfall);
+    plane->SetGridInterval(c.interval, c.interval);
+    std::memset(view->m_rows[0], 0, static_cast<std::size_t>(view->m_rows[1] - view->m_rows[0]) * view->m_rows.size());
+    view->DrawSurfaceOverlay(project, qj3display_PlaneGrid, surface, nullptr, qj3overlay_Plane);
+    const int spacing = static_cast<int>(c.interval);
+    bool besideVertical = false, besideHorizontal = false;
+    for (const auto& p : view->LitSet()) {
+      const int dx = ((p.first - 100) % spacing + spacing) % spacing;
+      const int dy = ((p.second - 80) % spacing + spacing) % spacing;
+      if (dx == 0 || dy == 0)
+        continue; // on a grid line
+      const int nearX = std::min(dx, spacing - dx), nearY = std::min(dy, spacing - dy);
+      if (nearX <= 7 && nearX < nearY)
+        besideVertical = true;
+      if (nearY <= 7 && nearY < nearX)
+        besideHorizontal = true;
+    }
+    EXPECT_EQ(besideVertical, c.nearVertical);
+    EXPECT_EQ(besideHorizontal, c.nearHorizontal);
+  }
+}
+
+TEST_F(PlanViewLayersTest, GridCellsDrawAsCentrePixelsFilledCellsOrBoth)
+{
+  CQJ3File project;
+  CGeoZGrid grid;
+  ASSERT_TRUE(grid.SetGrid(-20.0, -20.0, 0.0, 10.0, 4, 4));
+  grid.SetType(geogrid_MultiColorElevations);
+  grid.SetBaseValue(0.0);
+  grid.SetColorInterval(1.0);
+  const float elevation = 5.0f;
+  ASSERT_TRUE(grid.SetValue(1, 1, &elevation, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(grid.SetValue(2, 2, &elevation, nullptr, nullptr, nullptr, nullptr));
+  view->SetView(geo_nee{0.0, 0.0, 0.0}, 1.0, 0.0);
+  auto draw = [&](std::uint32_t flags) {
+    std::memset(view->m_rows[0], 0, static_cast<std::size_t>(view->m_rows[1] - view->m_rows[0]) * view->m_rows.size());
+    view->DrawGridCells(project, flags, &grid, 0, 3, 0, 3);
+    return view->LitSet();
+  };
+  const auto points = draw(qj3display_GridCellPoints);
+  EXPECT_EQ(points.size(), 2u);
+  const auto filled = draw(qj3display_GridCellsFilled);
+  EXPECT_NEAR(static_cast<double>(filled.size()), 200.0, 50.0);
+  const auto both = draw(qj3display_GridCellPoints | qj3display_GridCellsFilled);
+  for (const auto& p : points)
+    EXPECT_TRUE(both.count(p));
+  EXPECT_GE(both.size(), filled.size());
+  // A column range that leaves the cells out draws nothing.
+  std::memset(view->m_rows[0], 0, static_cast<std::size_t>(view->m_rows[1] - view->m_rows[0]) * view->m_rows.size());
+  view->DrawGridCells(project, qj3display_GridCellsFilled, &grid, 3, 3, 0, 3);
+  EXPECT_TRUE(view->LitSet().empty());
+}
+
 } // namespace
 } // namespace planview_layers_test
