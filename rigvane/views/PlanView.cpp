@@ -42,6 +42,8 @@ constexpr int kPlanPrintDotSize = 20;
 // Add 0.5 and truncate towards zero, clamped to the int range.
 int RoundToInt(double value)
 {
+  if (std::isnan(value)) // no position: far outside, as the processor's conversion gives it
+    return std::numeric_limits<int>::min();
   if (value > 2147483647.0)
     return std::numeric_limits<int>::max();
   if (value < -2147483648.0)
