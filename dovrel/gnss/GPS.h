@@ -1030,6 +1030,8 @@ protected:
   void LeaveDualReceiverMode() { m_bOstrevel = false; }
   // A pause of `ms` on the driver's clock, ended early when the driver is told to stop.
   void PauseFor(DWORD ms) { Clock().Wait(m_hPauseEvent, ms); }
+  // The manual-reset event set while the driver closes, for a wait that must also end on another.
+  HANDLE PauseEvent() const { return m_hPauseEvent; }
   // The connecting dialog's status line.
   void ReportStatus(UINT stringId);
   // A GetAlinco2BuffSize answer: 1024, 512 or 0.
