@@ -31,7 +31,7 @@
 #include "dovrel/gnss/JDiscoveryMessages.h"
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/gnss/JNavigationMessages.h"
-#include "dovrel/gnss/LinkLock.h"
+#include "dovrel/comms/LinkLock.h"
 #include "dovrel/gnss/SatelliteData.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
