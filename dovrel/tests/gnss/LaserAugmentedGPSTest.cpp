@@ -400,12 +400,13 @@ protected:
   void Prepare(TestPzGPS& receiver) override
   {
     GPSWaits waits = gnsstest::FastWaits();
-    waits.BeamSensorAnswer = 500;
+    waits.BeamSensorAnswer = SensorAnswerLimit();
     waits.PipeAnswerStep = 1;
     // A read of a silent link (the purges, a pipe's opening behind the read thread) ends soon.
     waits.Read = 5;
     receiver.SetWaits(waits);
   }
+  virtual DWORD SensorAnswerLimit() const { return 500; }
   size_t Count(const std::string& text) const { return sim->CountOf(text); }
 };
 
@@ -512,14 +513,7 @@ TEST_F(BeamEngine, TheSensorsGainLineCarriesItsFixedCheck)
 // answer to wait for can be a few milliseconds, and every line still goes out.
 class SilentBeamSensor : public BeamEngine {
 protected:
-  void Prepare(TestPzGPS& receiver) override
-  {
-    GPSWaits waits = gnsstest::FastWaits();
-    waits.BeamSensorAnswer = 5;
-    waits.PipeAnswerStep = 1;
-    waits.Read = 5;
-    receiver.SetWaits(waits);
-  }
+  DWORD SensorAnswerLimit() const override { return 5; }
 };
 
 TEST_F(SilentBeamSensor, EveryLineGoesOutAndTheEngineIsConfiguredWithoutAnAnswer)
