@@ -46,6 +46,13 @@ public:
     return {};
   }
 
+  // The threads that wait for the lock now (for tests).
+  unsigned long Waiting() const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_next - m_serving > 1 ? m_next - m_serving - 1 : 0;
+  }
+
 private:
   // Takes the next ticket and waits until it is served (m_lock held).
   void AwaitTurn(std::unique_lock<std::mutex>& hold)
@@ -54,7 +61,7 @@ private:
     m_turn.wait(hold, [&] { return m_serving == turn; });
   }
 
-  std::mutex m_lock;
+  mutable std::mutex m_lock;
   std::condition_variable m_turn;
   unsigned long m_next = 0;    // the next ticket handed out, under m_lock
   unsigned long m_serving = 0; // the ticket that holds the lock, under m_lock
