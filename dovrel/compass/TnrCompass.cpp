@@ -5,6 +5,7 @@
 #include "dovrel/sensor/SensorClock.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/base/Handle.h"
+#include "platform/net/Serial.h"
 
 #include <array>
 #include <cmath>
@@ -110,7 +111,19 @@ bool CTnrCompass::OpenComms()
 {
   m_stopRequested.store(false);
   ::ResetEvent(m_stopEvent);
-  if (!m_transport || !m_transport->CommsOpen())
+  if (!m_transport)
+    return false;
+  if (m_waits.ReadGap != 0) {
+    // Between bytes, per byte and for the whole read alike, and the port's own write limits.
+    COMMTIMEOUTS timeOuts{};
+    timeOuts.ReadIntervalTimeout = m_waits.ReadGap;
+    timeOuts.ReadTotalTimeoutMultiplier = m_waits.ReadGap;
+    timeOuts.ReadTotalTimeoutConstant = m_waits.ReadGap;
+    timeOuts.WriteTotalTimeoutMultiplier = 2;
+    timeOuts.WriteTotalTimeoutConstant = 5;
+    m_transport->SetCommTimeOuts(timeOuts);
+  }
+  if (!m_transport->CommsOpen())
     return false;
   if (ThreadRuns())
     return true;

@@ -41,6 +41,9 @@ public:
     DWORD IdlePause = 100;     // streaming while the compass is not in use or not enabled
     int ReadTimeout = 1000;    // each read of the module's answers and sentences
     DWORD OfflineAfter = 2000; // without a reading the compass counts as offline
+    // The silence after a byte that ends a read of the port, which each reading waits out once
+    // its sentence is in (0: the port's own, 10 ms on the handhelds since Vista).
+    DWORD ReadGap = 0;
   };
 
   // Reads the "TnrCompass" record; makes (but does not open) the serial transport when the

@@ -359,8 +359,7 @@ bool CpzGPS::UpdateSorvikConfiguration(bool onThread, bool viaPipe)
 void CpzGPS::EndSorvikReceiverConfiguration(bool viaPipe)
 {
   UpdateSorvikConfiguration(false, viaPipe);
-  while (!TxUploadCountZero() && !ConnectAborted())
-    PauseFor(Waits().UploadPoll);
+  WaitForUploadsToEnd(Waits().UploadPoll);
 }
 
 void CpzGPS::SynchroniseClockToEventMarker(bool on)

@@ -31,7 +31,7 @@
 #include "dovrel/gnss/JDiscoveryMessages.h"
 #include "dovrel/gnss/JMessageStream.h"
 #include "dovrel/gnss/JNavigationMessages.h"
-#include "dovrel/gnss/LinkLock.h"
+#include "dovrel/comms/LinkLock.h"
 #include "dovrel/gnss/SatelliteData.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
@@ -1030,6 +1030,8 @@ protected:
   void LeaveDualReceiverMode() { m_bOstrevel = false; }
   // A pause of `ms` on the driver's clock, ended early when the driver is told to stop.
   void PauseFor(DWORD ms) { Clock().Wait(m_hPauseEvent, ms); }
+  // The manual-reset event set while the driver closes, for a wait that must also end on another.
+  HANDLE PauseEvent() const { return m_hPauseEvent; }
   // The connecting dialog's status line.
   void ReportStatus(UINT stringId);
   // A GetAlinco2BuffSize answer: 1024, 512 or 0.

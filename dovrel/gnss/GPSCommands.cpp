@@ -138,16 +138,23 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     m_pParams->MountPoints = nullptr;
   };
 
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  bool sent = false;
+  for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
     if (!Comms() || ((Cancelled() || State() == COMMS_DISCONNECTED) && !force)) {
       Trace("GPS::SendJCommand disconnected or user cancelled\n");
       endExchange();
       return false;
     }
-    if (SendBytes(m_szCommand, static_cast<DWORD>(length)))
-      break;
-    Trace("GPS::SendJCommand Send Failed\n");
-    Clock().Wait(m_hPauseEvent, m_waits.SendRetryPause);
+    sent = SendBytes(m_szCommand, static_cast<DWORD>(length));
+    if (!sent) {
+      Trace("GPS::SendJCommand Send Failed\n");
+      Clock().Wait(m_hPauseEvent, m_waits.SendRetryPause);
+    }
+  }
+  // A command that never went out gets no answer: the exchange fails without waiting for one.
+  if (!sent) {
+    endExchange();
+    return false;
   }
   if (kind == JCommandKind::None) {
     endExchange();

@@ -36,6 +36,14 @@ constexpr double kBeamHeightWindow = 5.0;
 constexpr double kBeamGradeLimit = 0.17453292519943295;
 constexpr DWORD kUploadPollMs = 10;
 
+// Manual-reset, set while no upload is in progress (under CpzGPS::m_txUploadLock): the waits for
+// the uploads' end block on it.
+HANDLE UploadsIdleEvent()
+{
+  static const HANDLE idle = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  return idle;
+}
+
 bool IsSet(double v)
 {
   return v != JGPS_UnsetDouble;
@@ -339,6 +347,7 @@ void CpzGPS::IncrementTxUploadCount()
 {
   std::lock_guard lock(m_txUploadLock);
   ++m_sorvikTxuploadInProgress;
+  ::ResetEvent(UploadsIdleEvent());
 }
 
 void CpzGPS::DecrementTxUploadCount()
@@ -346,6 +355,17 @@ void CpzGPS::DecrementTxUploadCount()
   std::lock_guard lock(m_txUploadLock);
   if (m_sorvikTxuploadInProgress > 0)
     --m_sorvikTxuploadInProgress;
+  if (m_sorvikTxuploadInProgress == 0)
+    ::SetEvent(UploadsIdleEvent());
+}
+
+void CpzGPS::WaitForUploadsToEnd(DWORD poll)
+{
+  // A real wait, ended by the last upload's end or a close: a clock that tests set answers its
+  // waits at once, and the loop would spin for as long as the upload runs.
+  const HANDLE wake[] = {UploadsIdleEvent(), PauseEvent()};
+  while (!TxUploadCountZero() && !ConnectAborted())
+    ::WaitForMultipleObjects(2, wake, FALSE, poll);
 }
 
 bool CpzGPS::TxUploadCountZero()
@@ -410,8 +430,7 @@ void CpzGPS::ProjectChanged()
 
 void CpzGPS::WaitForProjectChangeFinish()
 {
-  while (!TxUploadCountZero() && !ConnectAborted())
-    PauseFor(kUploadPollMs);
+  WaitForUploadsToEnd(kUploadPollMs);
 }
 
 void CpzGPS::SetAuxiliaryGPS(CGPS* auxiliary, bool slave, bool sharesCorrections, bool forwardsFix)

@@ -111,6 +111,9 @@ public:
   static void IncrementTxUploadCount();
   static void DecrementTxUploadCount();
   static bool TxUploadCountZero();
+  // Waits until no upload is in progress or the receiver's connection is given up, looking again
+  // every `poll` ms at the latest.
+  void WaitForUploadsToEnd(DWORD poll);
   // Ends the receiver's use: raises its closing flags and waits for the update threads. The
   // destructor calls it; a derived class calls it first in its own destructor, so that no update
   // thread runs while any part of the object goes.

@@ -42,12 +42,12 @@
 // destructors close as a last resort.
 #pragma once
 
+#include "dovrel/comms/LinkLock.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/totalstation/Prism.h"
 #include "dovrel/totalstation/StationClock.h"
 #include "dovrel/totalstation/TotalStationFormats.h"
 #include "dovrel/totalstation/TotalStationTypes.h"
-#include "dovrel/totalstation/TurnLock.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 
 #include <atomic>
@@ -449,7 +449,7 @@ protected:
   std::atomic<bool> m_bArmed{false};
   std::atomic<bool> m_bReadEnded{false};
   std::atomic<int> m_nProgress{0};
-  CTurnLock m_readLock;                // the read side of the main port
+  CLinkLock m_readLock;                // the read side of the main port
   std::mutex m_commsLock;              // the write side of the main port
   std::atomic<int> m_writesWaiting{0}; // writes on the main port begun and not yet done
   std::recursive_mutex m_requestLock;
@@ -559,7 +559,7 @@ protected:
     explicit PortHold(CTotalStation& station) : m_read(station.m_readLock), m_write(station.m_commsLock) {}
 
   private:
-    std::lock_guard<CTurnLock> m_read;
+    std::lock_guard<CLinkLock> m_read;
     std::lock_guard<std::mutex> m_write;
   };
 

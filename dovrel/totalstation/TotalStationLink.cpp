@@ -135,7 +135,7 @@ void CTotalStation::ReadLoop()
     if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen()) {
       m_pRCComms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
       // The loop lives as long as the main port, whichever port brought the byte.
-      std::lock_guard<CTurnLock> hold(m_readLock);
+      std::lock_guard<CLinkLock> hold(m_readLock);
       if (!m_pComms || !m_pComms->CommsIsOpen())
         break;
     } else if (!ReadMainByte(byte, read)) {
@@ -158,7 +158,7 @@ bool CTotalStation::ReadMainByte(unsigned char& byte, DWORD& read)
   // write already waiting goes first.
   while (m_writesWaiting.load() > 0 && !Cancelled())
     std::this_thread::yield();
-  std::lock_guard<CTurnLock> hold(m_readLock);
+  std::lock_guard<CLinkLock> hold(m_readLock);
   CCommsAbstractionLayer* comms = m_pComms;
   if (!comms || !comms->CommsIsOpen())
     return false;

@@ -73,7 +73,7 @@ protected:
     record.InUse = true;
     record.Enabled = true;
     ASSERT_TRUE(file.CreateRecord(record, nullptr));
-    compass = std::make_unique<CTnrCompass>(file, clock, CTnrCompass::Waits{});
+    compass = std::make_unique<CTnrCompass>(file, clock, compasstest::QuickPortWaits());
     dlg = std::make_unique<SizedDlg>(compass.get());
     ASSERT_TRUE(dlg->Create());
     dlg->KillTimer(CCalibrateTnrCompassDlg::kTimer);

@@ -29,7 +29,10 @@ constexpr double kPi = std::numbers::pi;
 // A compass whose readings the test hands in directly.
 class FedCompass : public CTnrCompass {
 public:
-  FedCompass(CXMLMachineFile& file, const CSensorClock& clock) : CTnrCompass(file, clock, Waits{}) {}
+  FedCompass(CXMLMachineFile& file, const CSensorClock& clock)
+      : CTnrCompass(file, clock, compasstest::QuickPortWaits())
+  {
+  }
   void Feed(double pitch, double roll, double x, double y, double z) { CalibrateData(pitch, roll, x, y, z); }
   void Feed(const CompassReading& r) { Feed(r.pitchSlope, r.rollSlope, r.magX, r.magY, r.magZ); }
 };

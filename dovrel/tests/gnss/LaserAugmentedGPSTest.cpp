@@ -400,10 +400,13 @@ protected:
   void Prepare(TestPzGPS& receiver) override
   {
     GPSWaits waits = gnsstest::FastWaits();
-    waits.BeamSensorAnswer = 500;
+    waits.BeamSensorAnswer = SensorAnswerLimit();
     waits.PipeAnswerStep = 1;
+    // A read of a silent link (the purges, a pipe's opening behind the read thread) ends soon.
+    waits.Read = 5;
     receiver.SetWaits(waits);
   }
+  virtual DWORD SensorAnswerLimit() const { return 500; }
   size_t Count(const std::string& text) const { return sim->CountOf(text); }
 };
 
@@ -432,14 +435,19 @@ TEST_F(BeamEngine, WithoutStationsTheEngineIsSwitchedOffAndAllTransmittersCleare
 
 // --- The beam sensor's set-up through a pair of receiver pipes ---
 
-// The beam sensor on the receiver's port c: it answers the identification question and takes
-// every other line without a word.
+// The beam sensor on the receiver's port c: it answers the identification question with
+// `identification` and each calibration and gain line with a short acknowledgement, which the
+// driver reads and does not examine; the other lines it takes without a word.
 std::string BeamSensorAnswer(const std::string& bytes, const std::string& identification)
 {
   if (bytes.find("%NSP>R%P,@D7") != std::string::npos)
     return identification;
+  if (bytes.find("%NSP>R%Y,") != std::string::npos || bytes.find("%NSP>R%z,") != std::string::npos)
+    return "%NSP>R%K\r\n";
   return {};
 }
+
+constexpr const char* kSensorIdentification = "%NSP>R%P,BR-42 v1.3,@5C\r\n";
 
 std::string WithCheck(const std::string& upToAt)
 {
@@ -460,9 +468,7 @@ TEST_F(BeamEngine, TheSensorIsSetUpThroughAPipePairBeforeTheEngine)
   outOfRange.m_channel = 5;
   CSorvikTransmitterParams uncalibrated = Station(3, 0.6, 0.3, 90.0);
   ScopedStations stations({calibrated, outOfRange, uncalibrated});
-  sim->AttachPortPeer("/dev/ser/c", [](const std::string& bytes) {
-    return BeamSensorAnswer(bytes, "%NSP>R%P,BR-42 v1.3,@5C\r\n");
-  });
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string& bytes) { return BeamSensorAnswer(bytes, kSensorIdentification); });
   gps->ReceiverParams()->m_nGain = 2;
 
   ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, true, false));
@@ -494,13 +500,39 @@ TEST_F(BeamEngine, TheSensorsGainLineCarriesItsFixedCheck)
     const char* line;
   } cases[] = {{0, "%NSP>R%z,0,@0A\r\n"}, {1, "%NSP>R%z,1,@4A\r\n"}, {3, "%NSP>R%z,3,@CA\r\n"},
                {9, "%NSP>R%z,9,@48\r\n"}, {5, "%NSP>R%z,5,@00\r\n"}};
-  sim->AttachPortPeer("/dev/ser/c", [](const std::string&) { return std::string(); });
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string& bytes) { return BeamSensorAnswer(bytes, kSensorIdentification); });
   for (const auto& c : cases) {
     gps->ReceiverParams()->m_nGain = c.gain;
     const size_t before = sim->PeerInput("/dev/ser/c").size();
     ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, true, false)) << c.gain;
     EXPECT_NE(sim->PeerInput("/dev/ser/c").find(c.line, before), std::string::npos) << c.line;
   }
+}
+
+// A beam sensor that answers nothing: each of its questions ends at its limit, which with no
+// answer to wait for can be a few milliseconds, and every line still goes out.
+class SilentBeamSensor : public BeamEngine {
+protected:
+  DWORD SensorAnswerLimit() const override { return 5; }
+};
+
+TEST_F(SilentBeamSensor, EveryLineGoesOutAndTheEngineIsConfiguredWithoutAnAnswer)
+{
+  CSorvikTransmitterParams calibrated = Station(2, 0.5, 0.25, 100.0);
+  calibrated.m_calibrationTable[0][0] = 1;
+  ScopedStations stations({calibrated});
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string&) { return std::string(); });
+  gps->ReceiverParams()->m_strIdentification = L"old sensor";
+  gps->ReceiverParams()->m_nGain = 1;
+  ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, true, false));
+  const std::string heard = sim->PeerInput("/dev/ser/c");
+  for (const char* line : {"%NSP>R%C,@13\r\n", "%NSP>R%P,@D7\r\n", "%NSP>R%Y,2,1,", "%NSP>R%Y,2,4,",
+                           "%NSP>R%z,1,@4A\r\n", "%NSP>R%B,@53\r\n"})
+    EXPECT_NE(heard.find(line), std::string::npos) << line;
+  // No answer leaves the identification as it was.
+  EXPECT_EQ(std::string(CStringA(gps->ReceiverParams()->m_strIdentification)), "old sensor");
+  EXPECT_FALSE(gps->PipePairOpen());
+  EXPECT_GE(Count("set,pos/pd/sorvik/mode,on"), 1u);
 }
 
 TEST_F(BeamEngine, AnIdentificationAnswerThatOnlyEchoesTheQuestionClearsIt)
@@ -623,7 +655,7 @@ TEST_F(BeamEngine, ValveCalibrationsRunWithTheEngineOff)
 TEST_F(BeamEngine, AProjectChangeConfiguresTheEngineOnTheUpdateThreadAndTheWaitEndsWithIt)
 {
   ScopedStations stations({Station(2, 0.5, 0.25, 100.0)});
-  sim->AttachPortPeer("/dev/ser/c", [](const std::string&) { return std::string(); });
+  sim->AttachPortPeer("/dev/ser/c", [](const std::string& bytes) { return BeamSensorAnswer(bytes, kSensorIdentification); });
   gps->ProjectChanged();
   gps->WaitForProjectChangeFinish();
   EXPECT_TRUE(CpzGPS::TxUploadCountZero());

@@ -434,9 +434,15 @@ TEST_F(RazorivHeadingCalibrateWizardTest, ARoundNotDoneInTimeLeavesOnlyCancelWit
 {
   OpenWizard(gps.get());
   ToFirstRound(Choice::kFixedBladeButton);
-  StartAndStopRound(3, "0");
+  // The round's ticks are the test's own: its timer is set far beyond the test's length (the
+  // window system's timers tick every 10 ms at the quickest) and the test delivers every tick.
   Page& round = Step(3);
-  ASSERT_TRUE(PumpUntil([&] { return round.CancelsWithoutAsking(); }));
+  round.SetPollPeriod(USER_TIMER_MAXIMUM);
+  StartAndStopRound(3, "0");
+  ASSERT_TRUE(round.Polling());
+  for (unsigned tick = 0; tick < Page::kRoundTickLimit && !round.CancelsWithoutAsking(); ++tick)
+    ::SendMessageW(round.GetSafeHwnd(), WM_TIMER, Page::kTimer, 0);
+  ASSERT_TRUE(round.CancelsWithoutAsking());
   EXPECT_EQ(round.Ticks(), Page::kRoundTickLimit);
   EXPECT_FALSE(round.Polling());
   EXPECT_EQ(sim->CountOf(kRoundQuery), Page::kRoundTickLimit - 1) << "the last tick asks nothing";

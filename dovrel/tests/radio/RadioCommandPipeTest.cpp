@@ -136,8 +136,10 @@ TEST_F(RadioCommandPipe, SilentRadioIsSearchedForAtEveryOfferedRate)
   CRadioAlinco2 record(L"CMR", 4, 38400); // offers 115200 besides its own rate
   sim->AttachPortPeer("/dev/modem/a", [](const std::string&) { return std::string(); });
   auto channel = Through<CAlincoComms>(record);
+  // A radio that never answers leaves no answer to wait for: each escape's reply limit can be a
+  // few milliseconds.
   auto waits = channel->Waits();
-  waits.EscapeReply = 100;
+  waits.EscapeReply = 5;
   channel->SetWaits(waits);
   EXPECT_EQ(channel->SoftConnect(nullptr), 0);
   EXPECT_EQ(tried, (std::vector<DWORD>{38400, 115200}));

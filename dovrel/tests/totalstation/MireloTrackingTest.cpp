@@ -246,10 +246,13 @@ TEST(MireloRoboticTracking, ExchangesOfTheUserWhileLinesStreamKeepTheirReplies)
     if (!rig.station->Request("*PG", true, &reply) || reply.rfind("*PG ", 0) != 0)
       ++wrong;
   }
+  // The exchanges may all be done before the station has read its first line: the lines lock
+  // it while they stream.
+  const bool locked = rig.Until([&] { return rig.station->Locked(); });
   stop.store(true);
   streamer.join();
   EXPECT_EQ(wrong, 0);
-  EXPECT_TRUE(rig.station->Locked());
+  EXPECT_TRUE(locked);
 }
 
 TEST(MireloRoboticMeasuring, BusyRepliesAreAskedAgainTwice)

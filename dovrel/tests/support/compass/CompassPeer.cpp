@@ -67,6 +67,13 @@ std::string Sentence(const CompassReading& r)
   return SentenceOf(body);
 }
 
+CTnrCompass::Waits QuickPortWaits()
+{
+  CTnrCompass::Waits waits;
+  waits.ReadGap = 2;
+  return waits;
+}
+
 bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading& reading,
              std::chrono::milliseconds patience)
 {

@@ -9,6 +9,7 @@
 
 #include "dovrel/compass/3Vector.h"
 #include "dovrel/compass/CompassSentence.h"
+#include "dovrel/compass/TnrCompass.h"
 #include "testsupport/PtyLine.h"
 
 #include <chrono>
@@ -20,7 +21,6 @@
 #include <string>
 #include <vector>
 
-class CTnrCompass;
 
 namespace compasstest {
 
@@ -57,6 +57,10 @@ class CompassPeer;
 
 // Sends `reading` to the compass until it has taken it (a sentence that comes while the compass
 // still reads its last acknowledgement is not looked at); false when it never did.
+// The compass's waits with the system's values but for the port's gap between bytes, which ends
+// each read once the peer's sentence is in: a millisecond or two instead of the port's 10 ms.
+CTnrCompass::Waits QuickPortWaits();
+
 bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading& reading,
              std::chrono::milliseconds patience = std::chrono::seconds(10));
 
