@@ -22,7 +22,8 @@ template <typename Work> double BestSecondsPerCall(Work& work, int calls)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i)
       work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
   }
   return best;
 }
