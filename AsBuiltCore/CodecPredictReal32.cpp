@@ -359,6 +359,15 @@ public:
   }
 #endif
 
+  // True, past it, when the next value in the window is an empty cell (which needs no prediction).
+  bool NextEmpty()
+  {
+    if (m_pos == m_end || *m_pos != 0)
+      return false;
+    ++m_pos;
+    return true;
+  }
+
   // Hands the read position back to the stream.
   void Finish()
   {
@@ -470,10 +479,16 @@ void RowExact(std::uint32_t y, std::uint32_t from, std::uint32_t width, std::uin
               const std::uint32_t* above, const std::uint32_t* above2, std::uint32_t mean, CodedAt codedAt)
 {
   for (std::uint32_t x = from; x < width; ++x) {
+    const Coded coded = codedAt(x);
+    // An empty cell needs no prediction.
+    if (coded.control == 0) {
+      cur[x] = kNoHeightBits;
+      continue;
+    }
     const std::uint32_t predicted = x >= 2 && y >= 2
                                         ? PredictInner(cur[x - 2], cur[x - 1], above2[x], above[x], mean)
                                         : PredictInBlock(x, y, cur, above, above2, mean);
-    cur[x] = Apply(codedAt(x), predicted);
+    cur[x] = Apply(coded, predicted);
   }
 }
 
@@ -842,7 +857,8 @@ void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride
       continue;
     }
 #endif
-    const std::uint32_t value = in.Next(OrMean(ExtrapolateFast(left2, left), mean));
+    const std::uint32_t value =
+        in.NextEmpty() ? kNoHeightBits : in.Next(OrMean(ExtrapolateFast(left2, left), mean));
     Store(element + x * stride, value);
     left2 = left;
     left = value;
@@ -898,7 +914,8 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
     // and a load on every value's path.
     std::uint32_t left = x ? cur[x - 1] : 0, left2 = x > 1 ? cur[x - 2] : 0;
     for (; x < width; ++x) {
-      const std::uint32_t value = in.Next(PredictInner(left2, left, above2[x], above[x], mean));
+      const std::uint32_t value =
+          in.NextEmpty() ? kNoHeightBits : in.Next(PredictInner(left2, left, above2[x], above[x], mean));
       cur[x] = value;
       Store(row + std::size_t(x) * stride, value);
       left2 = left;
