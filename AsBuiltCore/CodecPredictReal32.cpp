@@ -353,11 +353,26 @@ public:
 
 #if defined(__SSE2__)
   // The steps of the next four values when all four are plain (see ParsePlainFour).
-  bool PlainFour(__m128i& steps) { return m_end - m_pos >= 16 && ParsePlainFour(m_pos, steps); }
+  bool PlainFour(__m128i& steps)
+  {
+    return m_end - m_pos >= 16 && ParsePlainFour(m_pos, steps);
+  }
 #endif
 
+  // True, past it, when the next value in the window is an empty cell (which needs no prediction).
+  bool NextEmpty()
+  {
+    if (m_pos == m_end || *m_pos != 0)
+      return false;
+    ++m_pos;
+    return true;
+  }
+
   // Hands the read position back to the stream.
-  void Finish() { m_stream.readPos = m_pos; }
+  void Finish()
+  {
+    m_stream.readPos = m_pos;
+  }
 
 private:
   Stream& m_stream;
@@ -387,7 +402,6 @@ struct LaneRecords {
     return {kindBits & 0xFF, kindBits >> 8, step[lane][cell]};
   }
 };
-
 
 // Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
 // False when they do not all lie before end or one is damaged.
@@ -423,8 +437,8 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
 #endif
       // Empty cells, a zero byte each: as many as the word holds.
       if ((word & 0xFF) == 0) {
-        const std::uint32_t run = std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8,
-                                                          kCells - cell);
+        const std::uint32_t run =
+            std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8, kCells - cell);
         for (std::uint32_t i = 0; i < run; ++i) {
           steps[cell + i] = 0;
           kinds[cell + i] = 0;
@@ -465,9 +479,16 @@ void RowExact(std::uint32_t y, std::uint32_t from, std::uint32_t width, std::uin
               const std::uint32_t* above, const std::uint32_t* above2, std::uint32_t mean, CodedAt codedAt)
 {
   for (std::uint32_t x = from; x < width; ++x) {
-    const std::uint32_t predicted = x >= 2 && y >= 2 ? PredictInner(cur[x - 2], cur[x - 1], above2[x], above[x], mean)
-                                                     : PredictInBlock(x, y, cur, above, above2, mean);
-    cur[x] = Apply(codedAt(x), predicted);
+    const Coded coded = codedAt(x);
+    // An empty cell needs no prediction.
+    if (coded.control == 0) {
+      cur[x] = kNoHeightBits;
+      continue;
+    }
+    const std::uint32_t predicted = x >= 2 && y >= 2
+                                        ? PredictInner(cur[x - 2], cur[x - 1], above2[x], above[x], mean)
+                                        : PredictInBlock(x, y, cur, above, above2, mean);
+    cur[x] = Apply(coded, predicted);
   }
 }
 
@@ -495,11 +516,11 @@ void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t 
 #if defined(__SSE2__)
 // The third column on of row y (y >= 2) for all four lanes at once, in integer arithmetic that
 // equals the float predictions while every value involved has one sign and exponent per lane and
-// every value is coded against its prediction's exponent (control 5, no mixed row). Returns a bit for each lane
-// where that does not hold somewhere in the row; such a lane's row is then worked out again.
+// every value is coded against its prediction's exponent (control 5, no mixed row). Returns a bit for each
+// lane where that does not hold somewhere in the row; such a lane's row is then worked out again.
 template <bool kAboveKnown>
-unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur, const std::uint32_t* above,
-                     const std::uint32_t* above2)
+unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+                     const std::uint32_t* above, const std::uint32_t* above2)
 {
   const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
   const __m128i one = _mm_set1_epi32(1);
@@ -518,7 +539,8 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t*
     const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
     const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
     const __m128i half = _mm_srli_epi32(t, 1);
-    const __m128i average = _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
+    const __m128i average =
+        _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
     const __m128i value = _mm_add_epi32(average, step);
     // The two rows above were worked out in this binade already when kAboveKnown.
     if constexpr (!kAboveKnown)
@@ -536,7 +558,9 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t*
     cell(x, _mm_set_epi32(int(steps[3][x]), int(steps[2][x]), int(steps[1][x]), int(steps[0][x])));
   for (std::uint32_t x = 4; x < kSide; x += 4) {
     // The steps of four cells of the four lanes, turned from lane after lane to side by side.
-    auto four = [&](std::uint32_t lane) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps[lane] + x)); };
+    auto four = [&](std::uint32_t lane) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps[lane] + x));
+    };
     const __m128i s0 = four(0), s1 = four(1), s2 = four(2), s3 = four(3);
     const __m128i t0 = _mm_unpacklo_epi32(s0, s1), t1 = _mm_unpacklo_epi32(s2, s3);
     const __m128i t2 = _mm_unpackhi_epi32(s0, s1), t3 = _mm_unpackhi_epi32(s2, s3);
@@ -556,20 +580,24 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t*
 #endif
 
 // Stores a row of four lanes, each in its block's row at `offset`.
-void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std::size_t offset, std::uint32_t stride)
+void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std::size_t offset,
+                  std::uint32_t stride)
 {
 #if defined(__SSE2__)
   if (stride == 4) {
     // Four cells of the four lanes at a time, turned from lanes side by side to lane after lane.
     for (std::uint32_t x = 0; x < kSide; x += 4) {
-      auto load = [&](std::uint32_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(cur + at * kLanes)); };
+      auto load = [&](std::uint32_t at) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(cur + at * kLanes));
+      };
       const __m128i r0 = load(x), r1 = load(x + 1), r2 = load(x + 2), r3 = load(x + 3);
       const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
       const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
       const __m128i lanes[kLanes] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
                                      _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(elements[lane] + offset + std::size_t(x) * 4), lanes[lane]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(elements[lane] + offset + std::size_t(x) * 4),
+                         lanes[lane]);
     }
     return;
   }
@@ -627,8 +655,8 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
 }
 
 // One whole block from its coded values in a lane, one value after the other.
-void DecodeLaneExact(const LaneRecords& records, std::uint32_t lane, unsigned char* element, std::uint32_t stride,
-                     std::size_t rowPitch)
+void DecodeLaneExact(const LaneRecords& records, std::uint32_t lane, unsigned char* element,
+                     std::uint32_t stride, std::size_t rowPitch)
 {
   std::uint32_t rowCells[3][kSide];
   std::uint32_t *cur = rowCells[0], *above = rowCells[1], *above2 = rowCells[2];
@@ -829,7 +857,8 @@ void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride
       continue;
     }
 #endif
-    const std::uint32_t value = in.Next(OrMean(ExtrapolateFast(left2, left), mean));
+    const std::uint32_t value =
+        in.NextEmpty() ? kNoHeightBits : in.Next(OrMean(ExtrapolateFast(left2, left), mean));
     Store(element + x * stride, value);
     left2 = left;
     left = value;
@@ -885,7 +914,8 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
     // and a load on every value's path.
     std::uint32_t left = x ? cur[x - 1] : 0, left2 = x > 1 ? cur[x - 2] : 0;
     for (; x < width; ++x) {
-      const std::uint32_t value = in.Next(PredictInner(left2, left, above2[x], above[x], mean));
+      const std::uint32_t value =
+          in.NextEmpty() ? kNoHeightBits : in.Next(PredictInner(left2, left, above2[x], above[x], mean));
       cur[x] = value;
       Store(row + std::size_t(x) * stride, value);
       left2 = left;
@@ -899,8 +929,8 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
   in.Finish();
 }
 
-void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint32_t count, std::uint32_t stride,
-                                      std::size_t rowPitch, Stream& reader) const
+void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint32_t count,
+                                      std::uint32_t stride, std::size_t rowPitch, Stream& reader) const
 {
   // The records take about three times the bytes of four blocks of two-byte values: a window
   // with less behind it (a short or sparse body) goes the value-by-value way, so that what a

@@ -7,13 +7,13 @@
 //   the updater and the tile cache, against filling the same cells with the plane's heights in a
 //   plain loop: "vs_plain_fill" is the drawing time over the loop's.
 #include "AsBuiltClientView/AsBuiltIOServiceThread.h"
-#include "AsBuiltClientView/bench/BenchSupport.h"
 #include "AsBuiltClientView/CodecTable.h"
 #include "AsBuiltClientView/DesignMesh.h"
 #include "AsBuiltClientView/LayerManagerTin.h"
 #include "AsBuiltClientView/SurfaceCacheCodecLz4.h"
 #include "AsBuiltClientView/SurfaceManager.h"
 #include "AsBuiltClientView/SurfaceUpdaterTin.h"
+#include "AsBuiltClientView/bench/BenchSupport.h"
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/bench/PairedTiming.h"
 
@@ -35,7 +35,6 @@ using namespace asbuilt_client_view;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 std::vector<unsigned char> HeightTile()
 {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -179,8 +178,9 @@ TEST(SurfaceCacheCodecLz4Real, FixedTilesKeepTheirIntermediateBytesAndRestore)
     std::uint64_t hash;
     std::size_t size;
   } cases[] = {
-      {0, 0xB62777AFD2F51B87ull, 197635}, {1, 0x53897791B55570C8ull, 259568}, {2, 0x8BFCCF94168E974Eull, 112323},
-      {3, 0xDCEB0BCFE40709A2ull, 309154}, {4, 0x4A291AA7FCC8A041ull, 271661}, {5, 0xDD141BA01B44AE64ull, 347769},
+      {0, 0xB62777AFD2F51B87ull, 197635}, {1, 0x53897791B55570C8ull, 259568},
+      {2, 0x8BFCCF94168E974Eull, 112323}, {3, 0xDCEB0BCFE40709A2ull, 309154},
+      {4, 0x4A291AA7FCC8A041ull, 271661}, {5, 0xDD141BA01B44AE64ull, 347769},
   };
   Real codec(Real::kFourCC, 4096);
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-// Timing of a piece of work against a reference in pairs: each pair times the reference and then
+// Timing of some work against a reference in pairs: each pair times the reference and then
 // the work, back to back, so that a busy machine slows both alike; the ratios (work time over
 // reference time) of all pairs give the minimum and the median.
 #pragma once
@@ -22,7 +22,8 @@ template <typename Work> double BestSecondsPerCall(Work& work, int calls)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i)
       work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
   }
   return best;
 }

@@ -134,12 +134,12 @@ void CodecDecode(benchmark::State& state)
   if (cells != tile.cells)
     state.SkipWithError("decoded tile differs");
   std::vector<char> restored(tile.cells.size() * 4);
-  const auto ratio = asbuilt_bench::PairedRatios([&] { Decode(tile.coded, cells); },
-                                                 [&] {
-                                                   LZ4_decompress_safe(tile.lz4.data(), restored.data(),
-                                                                       int(tile.lz4.size()), int(restored.size()));
-                                                   benchmark::DoNotOptimize(restored.data());
-                                                 });
+  const auto ratio = asbuilt_bench::PairedRatios(
+      [&] { Decode(tile.coded, cells); },
+      [&] {
+        LZ4_decompress_safe(tile.lz4.data(), restored.data(), int(tile.lz4.size()), int(restored.size()));
+        benchmark::DoNotOptimize(restored.data());
+      });
   state.counters["decode_vs_lz4_min"] = ratio.min;
   state.counters["decode_vs_lz4_median"] = ratio.median;
 }

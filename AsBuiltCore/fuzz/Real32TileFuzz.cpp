@@ -46,8 +46,8 @@ const std::vector<unsigned char>& GoodTile(int kind)
   if (tile.empty()) {
     const auto cells = asbuilt_test::MakeRealTile(kind, kSide, kSide);
     asbuilt_core::StreamBufferWriteVector stream(tile);
-    InterleavedRasterCodec::EncodeTile(Plan(), reinterpret_cast<const unsigned char*>(cells.data()), kSide, kSide,
-                                       kSide * 4, stream);
+    InterleavedRasterCodec::EncodeTile(Plan(), reinterpret_cast<const unsigned char*>(cells.data()), kSide,
+                                       kSide, kSide * 4, stream);
   }
   return tile;
 }
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4)
     return 0;
   std::vector<unsigned char> bytes = GoodTile((data[0] & 0x7F) % asbuilt_test::kRealTileKinds);
-  const std::size_t offset = (data[1] | (std::size_t(data[2]) << 8) | (std::size_t(data[3]) << 16)) % bytes.size();
+  const std::size_t offset =
+      (data[1] | (std::size_t(data[2]) << 8) | (std::size_t(data[3]) << 16)) % bytes.size();
   const std::size_t length = std::min(size - 4, bytes.size() - offset);
   std::copy(data + 4, data + 4 + length, bytes.begin() + std::ptrdiff_t(offset));
   if (data[0] & 0x80)

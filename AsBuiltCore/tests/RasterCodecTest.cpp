@@ -323,14 +323,14 @@ TEST(CodecPredictReal32, GoldenBlockPerPredictor)
        2,
        2,
        {Bits(100.5f), Bits(101.0f), Bits(100.25f), Bits(100.875f)},
-       {0x00, 0x50, 0xC9, 0x42, 0x05, 0x03, 0x00, 0x50, 0x05, 0x08, 0x00, 0x01,
-        0x00, 0x05, 0x03, 0x00, 0x80, 0x05, 0x07, 0x00, 0x40}},
+       {0x00, 0x50, 0xC9, 0x42, 0x05, 0x03, 0x00, 0x50, 0x05, 0x08, 0x00,
+        0x01, 0x00, 0x05, 0x03, 0x00, 0x80, 0x05, 0x07, 0x00, 0x40}},
       {"rows below, first cell: extrapolated from the two above",
        1,
        3,
        {Bits(100.5f), Bits(100.25f), Bits(-0.375f)},
-       {0x55, 0x95, 0x85, 0x42, 0x05, 0x08, 0x6A, 0x43, 0xAB, 0x05,
-        0x03, 0x00, 0x80, 0x09, 0x7D, 0x08, 0x00, 0x40, 0x00}},
+       {0x55, 0x95, 0x85, 0x42, 0x05, 0x08, 0x6A, 0x43, 0xAB, 0x05, 0x03, 0x00, 0x80, 0x09, 0x7D, 0x08, 0x00,
+        0x40, 0x00}},
       {"rows below, second cell: above-left extrapolated through the average of left and above",
        2,
        3,
@@ -485,8 +485,8 @@ TEST(CodecPredictReal32, CodedTilesKeepTheirBytes)
   Real32Raster raster;
   CodecPredictReal32 codec;
   for (const auto& c : cases) {
-    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " kind " +
-                             std::to_string(c.kind);
+    const std::string what =
+        std::to_string(c.width) + "x" + std::to_string(c.height) + " kind " + std::to_string(c.kind);
     const auto cells = asbuilt_test::MakeRealTile(c.kind, c.width, c.height);
     const Bytes blocks = raster.Encode(cells, c.width, c.height);
     EXPECT_EQ(blocks.size(), c.blocksSize) << what;
@@ -503,7 +503,8 @@ TEST(CodecPredictReal32, CodedTilesKeepTheirBytes)
     EXPECT_EQ(asbuilt_test::Fnv1a(row.data(), row.size()), c.rowHash) << what;
     std::vector<std::uint32_t> decoded(cells.size());
     serial::StreamBufferReadMemory<unsigned char> stream(row.data(), row.data() + row.size());
-    codec.DecodeRow(reinterpret_cast<unsigned char*>(decoded.data()), 4, std::uint32_t(decoded.size()), stream);
+    codec.DecodeRow(reinterpret_cast<unsigned char*>(decoded.data()), 4, std::uint32_t(decoded.size()),
+                    stream);
     EXPECT_EQ(decoded, cells) << what;
     EXPECT_EQ(stream.readPos, stream.readEnd) << what;
   }
@@ -545,18 +546,17 @@ TEST(CodecPredictReal32, TwoNaNNeighboursPredictTheNaNTheCoderTook)
     std::vector<std::uint32_t> cells;
     Bytes bytes;
   } cases[] = {
-      {"second column: the left NaN",
-       2,
-       2,
-       {V, B, A, A},
-       {0x02, 0x00, 0xC0, 0xFF, 0x09, 0x85, 0x08, 0x00, 0x48, 0x00, 0x09, 0xFF, 0x08,
-        0x00, 0x40, 0x02, 0x01, 0xFF, 0x08, 0x00, 0x40, 0x01, 0x05, 0x06, 0x00}},
+      {"second column: the left NaN", 2, 2, {V, B, A, A}, {0x02, 0x00, 0xC0, 0xFF, 0x09, 0x85, 0x08,
+                                                           0x00, 0x48, 0x00, 0x09, 0xFF, 0x08, 0x00,
+                                                           0x40, 0x02, 0x01, 0xFF, 0x08, 0x00, 0x40,
+                                                           0x01, 0x05, 0x06, 0x00}},
       {"second row, third column: the upper NaN",
        3,
        2,
        {V, V, B, V, A, A},
-       {0x02, 0x00, 0xC0, 0xFF, 0x09, 0x85, 0x08, 0x00, 0x48, 0x00, 0x05, 0x06, 0x00, 0x09, 0xFF, 0x08, 0x00,
-        0x40, 0x02, 0x05, 0x06, 0x00, 0x01, 0xFF, 0x08, 0x00, 0x40, 0x01, 0x09, 0xFF, 0x08, 0x00, 0x40, 0x01}},
+       {0x02, 0x00, 0xC0, 0xFF, 0x09, 0x85, 0x08, 0x00, 0x48, 0x00, 0x05, 0x06,
+        0x00, 0x09, 0xFF, 0x08, 0x00, 0x40, 0x02, 0x05, 0x06, 0x00, 0x01, 0xFF,
+        0x08, 0x00, 0x40, 0x01, 0x09, 0xFF, 0x08, 0x00, 0x40, 0x01}},
       {"inner cell: the upward extrapolation's NaN",
        3,
        3,
@@ -568,9 +568,9 @@ TEST(CodecPredictReal32, TwoNaNNeighboursPredictTheNaNTheCoderTook)
        4,
        2,
        {V, V, V, Q, V, V, S, Q},
-       {0xFE, 0xFF, 0xFF, 0x7F, 0x01, 0x85, 0x08, 0x00, 0x48, 0x00, 0x05, 0x06, 0x00, 0x05, 0x06, 0x00, 0x01, 0xFF,
-        0x08, 0xFF, 0x7F, 0xFE, 0x05, 0x06, 0x00, 0x05, 0x06, 0x00, 0x01, 0xFF, 0x08, 0xFF, 0x3F, 0xFF, 0x05, 0x06,
-        0x00}},
+       {0xFE, 0xFF, 0xFF, 0x7F, 0x01, 0x85, 0x08, 0x00, 0x48, 0x00, 0x05, 0x06, 0x00,
+        0x05, 0x06, 0x00, 0x01, 0xFF, 0x08, 0xFF, 0x7F, 0xFE, 0x05, 0x06, 0x00, 0x05,
+        0x06, 0x00, 0x01, 0xFF, 0x08, 0xFF, 0x3F, 0xFF, 0x05, 0x06, 0x00}},
   };
   Real32Raster raster;
   for (const auto& c : cases) {
@@ -603,7 +603,8 @@ TEST(CodecPredictReal32, WholeTilesDecodeAsBlockByBlockEvenWhenDamaged)
                                  std::to_string(kind) + " variant " + std::to_string(variant);
         const DecodeOutcome oneByOne = DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, width, height);
         EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, bytes, width, height), oneByOne) << what;
-        EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, bytes, width, height, 1 + variant), oneByOne) << what;
+        EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, bytes, width, height, 1 + variant), oneByOne)
+            << what;
       }
       const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, good, width, height);
       EXPECT_EQ(whole.cells, cells) << kind;
@@ -623,7 +624,8 @@ TEST(CodecPredictReal32, RowsDecodeAlikeFromMemoryAndFromARefillingStream)
     Bytes good;
     {
       StreamBufferWriteVector stream(good);
-      codec.EncodeRow(reinterpret_cast<const unsigned char*>(cells.data()), 4, std::uint32_t(cells.size()), stream);
+      codec.EncodeRow(reinterpret_cast<const unsigned char*>(cells.data()), 4, std::uint32_t(cells.size()),
+                      stream);
     }
     for (int variant = 0; variant < 8; ++variant) {
       Bytes bytes = good;
@@ -641,8 +643,8 @@ TEST(CodecPredictReal32, RowsDecodeAlikeFromMemoryAndFromARefillingStream)
         outcome.cells.assign(cells.size() * 2, 0xDEADBEEF);
         // Every other cell of a two-element raster: a stride of 8.
         outcome.error = Message([&] {
-          codec.DecodeRow(reinterpret_cast<unsigned char*>(outcome.cells.data()), 8, std::uint32_t(cells.size()),
-                          stream);
+          codec.DecodeRow(reinterpret_cast<unsigned char*>(outcome.cells.data()), 8,
+                          std::uint32_t(cells.size()), stream);
         });
         outcome.consumed = stream.readPos - bytes.data();
         outcomes.push_back(outcome);
@@ -670,14 +672,16 @@ TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
       bytes.push_back(static_cast<unsigned char>(mean >> (8 * i)));
     for (std::size_t i = 0; i < count; ++i) {
       const bool hit = std::find(damaged.begin(), damaged.end(), i) != damaged.end();
-      bytes.insert(bytes.end(),
-                   {5, static_cast<unsigned char>(hit ? second : 6), static_cast<unsigned char>(hit ? 0xFF : 0)});
+      bytes.insert(bytes.end(), {5, static_cast<unsigned char>(hit ? second : 6),
+                                 static_cast<unsigned char>(hit ? 0xFF : 0)});
     }
     return bytes;
   };
   CodecPredictReal32 codec;
-  for (auto [mean, second] : {std::pair<std::uint32_t, std::uint32_t>{0x42FFFFF0, 6}, {0x42800010, 4},
-                              {0xC2FFFFF0, 6}, {0x7F7FFFF0, 6}}) {
+  for (auto [mean, second] : {std::pair<std::uint32_t, std::uint32_t>{0x42FFFFF0, 6},
+                              {0x42800010, 4},
+                              {0xC2FFFFF0, 6},
+                              {0x7F7FFFF0, 6}}) {
     for (std::size_t at = 2; at < 12; ++at) {
       const Bytes row = plainValues(mean, 1000, second, {at, 997});
       std::vector<std::uint32_t> fromMemory(1000), valueByValue(1000);
@@ -696,7 +700,8 @@ TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
         tile.insert(tile.end(), one.begin(), one.end());
       }
       const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
-      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << std::hex << mean << " " << x;
+      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256))
+          << std::hex << mean << " " << x;
       EXPECT_NE(whole.cells[2 * 256 + x], mean) << std::hex << mean << " " << x;
     }
   }

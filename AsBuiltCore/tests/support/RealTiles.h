@@ -25,9 +25,9 @@ inline std::uint32_t Mix(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
 
 inline std::vector<std::uint32_t> MakeRealTile(int kind, std::uint32_t width, std::uint32_t height)
 {
-  static const std::uint32_t awkward[] = {0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000,
-                                          0x7FC00000, 0xFFC00001, 0x7F800001, 0x7FBFFFFF, 0x7FFFFFFE, 0xFFFFFFFF,
-                                          0x7FFFFFFF, 0x3F800000, 0x00800000, 0x7F7FFFFF};
+  static const std::uint32_t awkward[] = {
+      0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00001,
+      0x7F800001, 0x7FBFFFFF, 0x7FFFFFFE, 0xFFFFFFFF, 0x7FFFFFFF, 0x3F800000, 0x00800000, 0x7F7FFFFF};
   static const float centres[] = {128.0f, 2.0f, -1.0f, 0.0f, 1024.0f};
   static const std::uint32_t exponents[] = {252, 253, 254, 1, 0, 251};
   std::vector<std::uint32_t> cells(std::size_t(width) * height);
@@ -48,15 +48,16 @@ inline std::vector<std::uint32_t> MakeRealTile(int kind, std::uint32_t width, st
         break;
       }
       case 3:
-        bits = std::bit_cast<std::uint32_t>(centres[(x / 32 + y / 32) % 5] + float(int(h % 201) - 100) * 0.0005f +
-                                            0.0001f * fx);
+        bits = std::bit_cast<std::uint32_t>(centres[(x / 32 + y / 32) % 5] +
+                                            float(int(h % 201) - 100) * 0.0005f + 0.0001f * fx);
         break;
       case 4:
         if (h % 5 == 0)
           bits = awkward[(h >> 8) % 16];
         break;
       case 5:
-        bits = (exponents[(x / 8 + y / 8) % 6] << 23) | ((h >> 9) & 0x7FFFFF) | (h % 7 == 0 ? 0x80000000u : 0u);
+        bits =
+            (exponents[(x / 8 + y / 8) % 6] << 23) | ((h >> 9) & 0x7FFFFF) | (h % 7 == 0 ? 0x80000000u : 0u);
         break;
       case 6:
         bits = (0x42FFFFFFu - h % 200) | ((y / 32) % 2 ? 0x80000000u : 0u);
