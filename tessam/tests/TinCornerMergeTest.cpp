@@ -377,6 +377,29 @@ TEST(TinCornerMerge, ThePointTreeFiledLaterIsTheTreeFiledAtOnce)
   EXPECT_EQ(everything(*triangulated.GetPointQuadTree()), everything(fitted));
 }
 
+// A build cancelled while its corners are merged keeps the points made so far, each in the point
+// tree, as the search through the tree left them.
+TEST(TinCornerMerge, ACancelledMergeLeavesItsPointsInTheTree)
+{
+  const Faces f = GridFaces(20, 41, 0.2, 0.0009, 0.0, 0.0);
+  const std::vector<geo_nee> positions = f.Positions();
+  struct Stop {
+    int left;
+    static int Report(void* data, double) { return --static_cast<Stop*>(data)->left > 0; }
+  } stop{500};
+  CGeoTIN tin;
+  geotin_Error error = geotin_NoError;
+  EXPECT_EQ(tin.CreateTriangles(static_cast<std::uint32_t>(positions.size() / 3), positions.data(), &Stop::Report,
+                                &stop, &error, 0.001),
+            0);
+  EXPECT_EQ(error, geotin_Cancelled);
+  ASSERT_GT(tin.NumberOfPoints(), 0u);
+  ASSERT_NE(tin.GetPointQuadTree(), nullptr);
+  EXPECT_EQ(tin.GetPointQuadTree()->NumberOfPoints(), tin.NumberOfPoints());
+  const geo_nee last = tin.NthPoint(tin.NumberOfPoints() - 1)->nee;
+  EXPECT_EQ(tin.GetPointQuadTree()->FindClosest(last, 0.0, nullptr, nullptr, 0), tin.NumberOfPoints() - 1);
+}
+
 TEST(TinCornerMerge, ANumberBeyondThePointsIsRefused)
 {
   CGeoTIN tin;
