@@ -961,10 +961,10 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
       index = m_pointCount++;
       m_points[index] = geotin_Point{c, GEOTIN_PT_ACTIVE};
       ++m_activePointCount;
-      if (hash && (crowded.empty() || crowded[source]))
-        hash->Add(index, c);
-      else
+      if (!hash)
         m_pointTree->AddPoints(index, 1);
+      else if (crowded.empty() || crowded[source])
+        hash->Add(index, c);
       if (!made.empty())
         made[source] = index;
     }

@@ -360,6 +360,13 @@ TEST(TinCornerMerge, ThePointTreeFiledLaterIsTheTreeFiledAtOnce)
   CGeoTIN copy = fromCorners; // a copy takes the tree as filed
   EXPECT_EQ(everything(*fromCorners.GetPointQuadTree()), everything(prepared));
   EXPECT_EQ(everything(*copy.GetPointQuadTree()), everything(prepared));
+  // From numbered corners, most of whose points need no search: the same tree.
+  CGeoTIN fromNumbers;
+  std::vector<geo_nee> listed = f.points;
+  std::vector<std::uint32_t> numbers = f.corners;
+  ASSERT_EQ(fromNumbers.CreateTriangles(std::move(listed), std::move(numbers), nullptr, nullptr, &error, 0.001), 1);
+  EXPECT_EQ(fromNumbers.GetPointQuadTree()->NumberOfPoints(), fromCorners.NumberOfPoints());
+  EXPECT_EQ(everything(*fromNumbers.GetPointQuadTree()), everything(prepared));
   // From points triangulated: a tree over the output points, its square fitted to them.
   std::vector<geo_nee> scattered;
   std::mt19937_64 rng(5);
