@@ -14,6 +14,7 @@ CGeoQuadTreeNode::CGeoQuadTreeNode(double cornerE, double cornerN, double nodeSi
       centreEasting(cornerE + nodeSize * 0.5), centreNorthing(cornerN + nodeSize * 0.5), capacity(cap)
 {
   indices.reserve(std::min<std::uint32_t>(cap, 1024));
+  places.reserve(std::min<std::uint32_t>(cap, 1024));
 }
 
 void CGeoQuadTreeNode::Resize(double newSize)
@@ -205,6 +206,7 @@ int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
   for (;; ++level) {
     if (node->indices.size() < node->capacity || level >= kMaxLevels) {
       node->indices.push_back(index);
+      node->places.push_back({p.east, p.north});
       m_lastNode = node;
       m_lastLevel = level;
       Widen(p);
@@ -221,7 +223,12 @@ int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
 
 void CGeoQuadTree::Collect(const CGeoQuadTreeNode& node, const Query& q)
 {
-  for (std::uint32_t index : node.indices) {
+  for (std::size_t k = 0; k < node.indices.size(); ++k) {
+    // The filed position first: a point outside the search's square is passed over without a call.
+    const CGeoQuadTreeNode::Place& at = node.places[k];
+    if (std::fabs(q.centre.east - at.east) > q.a || std::fabs(q.centre.north - at.north) > q.b)
+      continue;
+    const std::uint32_t index = node.indices[k];
     geo_nee p;
     if (!m_getPoint(index, p, m_callerData))
       continue;
@@ -262,7 +269,10 @@ std::uint32_t CGeoQuadTree::FindClosest(const geo_nee& c, double t, FilterCallba
     return kNone;
   if (t == 0.0) {
     for (const CGeoQuadTreeNode* node = m_root.get(); node;) {
-      for (std::uint32_t index : node->indices) {
+      for (std::size_t k = 0; k < node->indices.size(); ++k) {
+        if (node->places[k].east != c.east || node->places[k].north != c.north)
+          continue;
+        const std::uint32_t index = node->indices[k];
         geo_nee p;
         if (!m_getPoint(index, p, m_callerData) || (filter && !filter(index, data)))
           continue;
@@ -320,6 +330,7 @@ void CGeoQuadTree::Reset()
 {
   InvalidateSelection();
   m_root->indices.clear();
+  m_root->places.clear();
   for (auto& c : m_root->children)
     c.reset();
   m_root->hasChildren = 0;
@@ -335,6 +346,7 @@ std::unique_ptr<CGeoQuadTreeNode> CGeoQuadTree::CloneNode(const CGeoQuadTreeNode
   auto copy =
       std::make_unique<CGeoQuadTreeNode>(node.cornerEasting, node.cornerNorthing, node.size, node.capacity);
   copy->indices = node.indices;
+  copy->places = node.places;
   copy->hasChildren = node.hasChildren;
   copy->reachEastFrom = node.reachEastFrom, copy->reachEastTo = node.reachEastTo;
   copy->reachNorthFrom = node.reachNorthFrom, copy->reachNorthTo = node.reachNorthTo;

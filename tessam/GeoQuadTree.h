@@ -1,5 +1,6 @@
-// Spatial index over large point sets. The tree stores point indices only; the caller owns the
-// coordinates and hands the tree a callback that returns the grid position of an index. It answers
+// Spatial index over large point sets. The tree stores point indices with the plan position each
+// had when filed; the caller owns the coordinates and hands the tree a callback that returns the
+// grid position of an index, asked only for points whose filed position passes a search's test. It answers
 // the closest stored point within a tolerance and all stored points in a rectangle. A selection
 // keeps the result of a rectangle query and learns when later insertions make it stale.
 //
@@ -37,6 +38,12 @@ public:
   double cornerEasting, cornerNorthing;
   double centreEasting, centreNorthing;
   std::vector<std::uint32_t> indices;
+  // Each index's plan position when it was filed: a search tests it before it asks the caller
+  // for the point (the caller's position decides; a point is re-filed when it moves).
+  struct Place {
+    double east, north;
+  };
+  std::vector<Place> places;
   std::uint32_t capacity;
   std::unique_ptr<CGeoQuadTreeNode> children[4]; // south-west, south-east, north-west, north-east
   // The positions the quadrant choices from the root lead to this node: the centres passed on the

@@ -937,6 +937,8 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
   std::uint32_t corner[3];
   for (std::uint32_t i = 0; i < 3 * n; ++i) {
     if (!Report(progress, userData, double(i) / (3.0 * n) * 80.0)) {
+      if (hashed) // the tree holds the points made so far, as a search through it would have left it
+        FilePoints(0, m_pointCount);
       SetError(error, geotin_Cancelled);
       return 0;
     }
@@ -959,10 +961,10 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
       index = m_pointCount++;
       m_points[index] = geotin_Point{c, GEOTIN_PT_ACTIVE};
       ++m_activePointCount;
-      if (hash && (crowded.empty() || crowded[source]))
-        hash->Add(index, c);
-      else
+      if (!hash)
         m_pointTree->AddPoints(index, 1);
+      else if (crowded.empty() || crowded[source])
+        hash->Add(index, c);
       if (!made.empty())
         made[source] = index;
     }

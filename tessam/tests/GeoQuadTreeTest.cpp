@@ -299,3 +299,39 @@ TEST(CGeoQuadTree, ACopyFilesFurtherPointsAsTheTreeDoes)
   copy.FindAll(geo_nee{-1e9, -1e9, 0}, geo_nee{1e9, 1e9, 0}, nullptr, nullptr, b);
   EXPECT_EQ(std::vector<std::uint32_t>(a.begin(), a.end()), std::vector<std::uint32_t>(b.begin(), b.end()));
 }
+
+// A search asks the caller for a point only when the position filed with it passes the search's
+// square: a small search of a large tree calls back for the points it finds, not for the hundreds
+// the nodes on its way hold.
+TEST(CGeoQuadTree, ASearchCallsBackOnlyForPointsInItsSquare)
+{
+  struct Counted {
+    std::vector<geo_nee> pts;
+    int calls = 0;
+    static int Get(std::uint32_t i, geo_nee& out, void* data)
+    {
+      auto* self = static_cast<Counted*>(data);
+      ++self->calls;
+      if (i >= self->pts.size())
+        return 0;
+      out = self->pts[i];
+      return 1;
+    }
+  } p;
+  for (int i = 0; i < 200; ++i)
+    for (int j = 0; j < 200; ++j)
+      p.pts.push_back({i * 1.0, j * 1.0, 0});
+  CGeoQuadTree tree(256, Counted::Get, &p, nullptr);
+  ASSERT_EQ(tree.AddPoints(0, std::uint32_t(p.pts.size())), 1);
+  p.calls = 0;
+  qelv_lib::tlVector<std::uint32_t> found;
+  tree.FindAll(geo_nee{50.5, 60.5, 0}, geo_nee{53.5, 62.5, 0}, nullptr, nullptr, found);
+  EXPECT_EQ(found.size(), 6u);
+  EXPECT_EQ(p.calls, 6);
+  p.calls = 0;
+  EXPECT_EQ(tree.FindClosest(geo_nee{120.2, 30.1, 0}, 0.5, nullptr, nullptr, 0), 120u * 200 + 30);
+  EXPECT_EQ(p.calls, 1);
+  p.calls = 0;
+  EXPECT_EQ(tree.FindClosest(geo_nee{7, 9, 0}, 0.0, nullptr, nullptr, 0), 7u * 200 + 9);
+  EXPECT_EQ(p.calls, 1);
+}

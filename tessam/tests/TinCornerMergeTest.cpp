@@ -360,6 +360,13 @@ TEST(TinCornerMerge, ThePointTreeFiledLaterIsTheTreeFiledAtOnce)
   CGeoTIN copy = fromCorners; // a copy takes the tree as filed
   EXPECT_EQ(everything(*fromCorners.GetPointQuadTree()), everything(prepared));
   EXPECT_EQ(everything(*copy.GetPointQuadTree()), everything(prepared));
+  // From numbered corners, most of whose points need no search: the same tree.
+  CGeoTIN fromNumbers;
+  std::vector<geo_nee> listed = f.points;
+  std::vector<std::uint32_t> numbers = f.corners;
+  ASSERT_EQ(fromNumbers.CreateTriangles(std::move(listed), std::move(numbers), nullptr, nullptr, &error, 0.001), 1);
+  EXPECT_EQ(fromNumbers.GetPointQuadTree()->NumberOfPoints(), fromCorners.NumberOfPoints());
+  EXPECT_EQ(everything(*fromNumbers.GetPointQuadTree()), everything(prepared));
   // From points triangulated: a tree over the output points, its square fitted to them.
   std::vector<geo_nee> scattered;
   std::mt19937_64 rng(5);
@@ -375,6 +382,29 @@ TEST(TinCornerMerge, ThePointTreeFiledLaterIsTheTreeFiledAtOnce)
   EXPECT_EQ(triangulated.MinNorthing(), fitted.MinNorthing());
   EXPECT_EQ(triangulated.MaxElevation(), fitted.MaxElevation());
   EXPECT_EQ(everything(*triangulated.GetPointQuadTree()), everything(fitted));
+}
+
+// A build cancelled while its corners are merged keeps the points made so far, each in the point
+// tree, as the search through the tree left them.
+TEST(TinCornerMerge, ACancelledMergeLeavesItsPointsInTheTree)
+{
+  const Faces f = GridFaces(20, 41, 0.2, 0.0009, 0.0, 0.0);
+  const std::vector<geo_nee> positions = f.Positions();
+  struct Stop {
+    int left;
+    static int Report(void* data, double) { return --static_cast<Stop*>(data)->left > 0; }
+  } stop{500};
+  CGeoTIN tin;
+  geotin_Error error = geotin_NoError;
+  EXPECT_EQ(tin.CreateTriangles(static_cast<std::uint32_t>(positions.size() / 3), positions.data(), &Stop::Report,
+                                &stop, &error, 0.001),
+            0);
+  EXPECT_EQ(error, geotin_Cancelled);
+  ASSERT_GT(tin.NumberOfPoints(), 0u);
+  ASSERT_NE(tin.GetPointQuadTree(), nullptr);
+  EXPECT_EQ(tin.GetPointQuadTree()->NumberOfPoints(), tin.NumberOfPoints());
+  const geo_nee last = tin.NthPoint(tin.NumberOfPoints() - 1)->nee;
+  EXPECT_EQ(tin.GetPointQuadTree()->FindClosest(last, 0.0, nullptr, nullptr, 0), tin.NumberOfPoints() - 1);
 }
 
 TEST(TinCornerMerge, ANumberBeyondThePointsIsRefused)
