@@ -337,16 +337,28 @@ TEST_F(PlanViewLayersTest, APlaneAtIntervalOneTenthAtTwoPixelsAMetreDrawsEveryHa
   EXPECT_EQ(columns, (std::vector<int>{0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200}));
 }
 
-TEST_F(PlanViewLayersTest, BitTwentyFiveAloneDrawsBreakLinesOnly)
+// A project TIN over the 10 m square (0, 0)-(10, 10), split along its diagonal; null when it
+// cannot be made.
+CGeoTIN* AddSquareTin(CQJ3File& project)
 {
-  CQJ3File project;
   auto* tin = new CGeoTIN;
   const double corners[] = {0, 0, 10, 10, 0, 10, 10, 10, 10, 0, 10, 10};
   const int triangles[] = {0, 1, 2, 0, 2, 3};
-  ASSERT_TRUE(tin->SetBasicTINData(corners, 4, triangles, 2, nullptr));
+  if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr)) {
+    delete tin;
+    return nullptr;
+  }
+  project.AddTin(tin, 0, 0, 0, 0);
+  return tin;
+}
+
+TEST_F(PlanViewLayersTest, BitTwentyFiveAloneDrawsBreakLinesOnly)
+{
+  CQJ3File project;
+  CGeoTIN* tin = AddSquareTin(project);
+  ASSERT_NE(tin, nullptr);
   tin->SetTriangleColor(RGB(0, 0, 255));
   tin->SetSegmentColor(RGB(255, 0, 0));
-  project.AddTin(tin, 0, 0, 0, 0);
   // Mark one edge a break line, the others plain edges.
   ASSERT_GE(tin->NumberOfEdges(), 5u);
   int breakEdge = -1;
@@ -483,11 +495,8 @@ TEST_F(PlanViewLayersTest, GridCellsDrawAsCentrePixelsFilledCellsOrBoth)
 TEST_F(PlanViewLayersTest, PointElevationsAreWrittenBesideTheirPixels)
 {
   CQJ3File project;
-  auto* tin = new CGeoTIN;
-  const double corners[] = {0, 0, 10, 10, 0, 10, 10, 10, 10, 0, 10, 10};
-  const int triangles[] = {0, 1, 2, 0, 2, 3};
-  ASSERT_TRUE(tin->SetBasicTINData(corners, 4, triangles, 2, nullptr));
-  project.AddTin(tin, 0, 0, 0, 0);
+  CGeoTIN* tin = AddSquareTin(project);
+  ASSERT_NE(tin, nullptr);
   for (std::uint32_t i = 0; i < tin->NumberOfPoints(); ++i)
     tin->NthPoint(i)->status = static_cast<std::uint16_t>(i == 0 ? tin->NthPoint(i)->status | 1
                                                                  : tin->NthPoint(i)->status & ~1u);
