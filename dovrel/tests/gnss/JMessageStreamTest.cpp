@@ -280,12 +280,13 @@ TEST(JMessageStream, BodyInMoreThanTwentyPiecesIsParsedAsFarAsItCame)
 
 TEST(JMessageStream, QuietBodyReadsCountTowardsTheLimit)
 {
-  // The body never comes: the framer gives up after its reads instead of waiting for ever.
+  // The body never comes: the framer gives up after its reads instead of waiting for ever. The
+  // header came in one block read.
   ScriptedTransport t{{Header("PG", 29)}};
   CJMessageFramer framer([&t](std::uint8_t* into, int count) { return t.Read(into, count); });
   ASSERT_EQ(framer.ReadNext(), CJMessageFramer::Result::Message);
   EXPECT_EQ(framer.Message().Received, 0u);
-  EXPECT_EQ(t.reads, 5 + CJMessageFramer::MaxBodyReads);
+  EXPECT_EQ(t.reads, 1 + CJMessageFramer::MaxBodyReads);
 }
 
 TEST(JMessageStream, ClosingStopsTheFramer)
