@@ -1532,6 +1532,12 @@ protected:
   std::mutex& OpenConfigureLock() { return m_csOpenGPS; }
   // Held around reads of the transport.
   CLinkLock& TransportLock() { return m_csRead; }
+  // One pass of the read thread's loop on the calling thread: frames the next message or
+  // sentence of the link's stream and hands it to its handler (`sentence` holds NmeaLimit + 1
+  // bytes). For a driver whose read thread does not run (a bench); the read thread's own passes
+  // take this way too.
+  enum class StreamPass { Going, Failed, Closing };
+  StreamPass ReadStreamPass(std::vector<char>& sentence);
   std::recursive_mutex& ButtonLock() { return m_csButton; }
   // The last position-with-beam message as received: its bytes, length and checksum state.
   void LastSorvikMessage(std::uint8_t (&bytes)[49], int& length, bool& good) const

@@ -15,6 +15,7 @@
 #include "platform/mfc/WinThread.h"
 #include "sabrel/LogFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -390,28 +391,15 @@ UINT CGPS::ReadThread()
       SetBodyTicks(now);
       continue;
     }
-    const CJMessageFramer::Result result = framer.ReadNext();
-    if (result == CJMessageFramer::Result::Failed) {
+    const StreamPass pass = ReadStreamPass(sentence);
+    if (pass == StreamPass::Failed) {
       readFailed = true;
       break;
     }
-    if (result == CJMessageFramer::Result::Closing) {
+    if (pass == StreamPass::Closing) {
       cancelledInMessage = true;
       break;
     }
-    if (result == CJMessageFramer::Result::Nmea) {
-      // The sentence runs to its line feed, at most NmeaLimit bytes.
-      int lastRead = 0;
-      if (ReadSentence(sentence.data(), m_waits.NmeaLimit, lastRead))
-        DecodeNMEASentence(sentence.data(), m_waits.NmeaLimit);
-      if (lastRead < 0) {
-        readFailed = true;
-        break;
-      }
-      continue;
-    }
-    if (result == CJMessageFramer::Result::Message)
-      ParseJGPSData(framer.MutableBuffer(), framer.MutableBuffer() + framer.Received(), framer.Length());
   }
   if (readFailed)
     Trace("CGPS::ReadThreadProc !success\r\n");
@@ -423,6 +411,27 @@ UINT CGPS::ReadThread()
     CommsStreamInterrupted();
   Trace("GPS comms thread exited\r\n");
   return 0;
+}
+
+CGPS::StreamPass CGPS::ReadStreamPass(std::vector<char>& sentence)
+{
+  CJMessageFramer& framer = m_streamFramer;
+  const CJMessageFramer::Result result = framer.ReadNext();
+  if (result == CJMessageFramer::Result::Failed)
+    return StreamPass::Failed;
+  if (result == CJMessageFramer::Result::Closing)
+    return StreamPass::Closing;
+  if (result == CJMessageFramer::Result::Nmea) {
+    // The sentence runs to its line feed, at most NmeaLimit bytes.
+    const std::size_t limit = std::min<std::size_t>(m_waits.NmeaLimit, sentence.size() - 1);
+    int lastRead = 0;
+    if (sentence.size() > 1 && ReadSentence(sentence.data(), limit, lastRead))
+      DecodeNMEASentence(sentence.data(), limit);
+    return lastRead < 0 ? StreamPass::Failed : StreamPass::Going;
+  }
+  if (result == CJMessageFramer::Result::Message)
+    ParseJGPSData(framer.MutableBuffer(), framer.MutableBuffer() + framer.Received(), framer.Length());
+  return StreamPass::Going;
 }
 
 void CGPS::IncrementCommsInterrupted()
