@@ -112,14 +112,20 @@ std::string Stream(int epochs)
   return out;
 }
 
-void BM_DecodeStreamVsCopy(benchmark::State& state)
+// A machine file with the one receiver record the benches' driver reads.
+void FillMachineFile(CXMLMachineFile& file)
 {
-  CXMLMachineFile file;
   file.NewDocument();
   file.CreateHeader(XMLMachine{});
   XMLGPS record;
   record.Name = L"Bench";
   file.CreateRecord(record);
+}
+
+void BM_DecodeStreamVsCopy(benchmark::State& state)
+{
+  CXMLMachineFile file;
+  FillMachineFile(file);
   BenchGPS gps(L"Bench", file, nullptr);
   gps.Force(COMMS_CONNECTED);
   const std::string stream = Stream(2000);
@@ -232,11 +238,7 @@ double PlainParse(const std::string& stream, std::vector<PlainSentence>& into)
 void BM_SentencePathVsPlainParse(benchmark::State& state)
 {
   CXMLMachineFile file;
-  file.NewDocument();
-  file.CreateHeader(XMLMachine{});
-  XMLGPS record;
-  record.Name = L"Bench";
-  file.CreateRecord(record);
+  FillMachineFile(file);
   BenchGPS gps(L"Bench", file, nullptr);
   MemoryLink link;
   CCommsAbstractionLayer* own = gps.Comms();

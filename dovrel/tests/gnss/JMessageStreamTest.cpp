@@ -68,39 +68,23 @@ struct ScriptedTransport {
   }
 };
 
-// Frames every message of a transport until it times out or fails; each result as text.
-std::vector<std::string> FrameAll(ScriptedTransport& t)
+// Frames every message of a transport until it times out or fails; each result as text. With a
+// sentence limit each sentence after its '$' is read to its line feed (at most that many bytes).
+std::vector<std::string> FrameAll(ScriptedTransport& t, std::size_t sentenceLimit = 0)
 {
   CJMessageFramer framer([&t](std::uint8_t* into, int count) { return t.Read(into, count); });
   std::vector<std::string> out;
+  std::vector<char> sentence(sentenceLimit + 1);
   for (;;) {
     const CJMessageFramer::Result r = framer.ReadNext();
     if (r == CJMessageFramer::Result::Message) {
       const JGPSMessage m = framer.Message();
       out.push_back(std::string(m.Id, 2) + (m.Complete ? "" : " partial") + (m.ChecksumGood ? " good" : ""));
-    } else if (r == CJMessageFramer::Result::Nmea) {
+    } else if (r == CJMessageFramer::Result::Nmea && sentenceLimit == 0) {
       out.push_back("$");
-    } else {
-      out.push_back(r == CJMessageFramer::Result::TimedOut ? "timeout" : "failed");
-      return out;
-    }
-  }
-}
-
-// As FrameAll, with each sentence after its '$' read to its line feed (at most `limit` bytes).
-std::vector<std::string> FrameWithSentences(ScriptedTransport& t, std::size_t limit = 80)
-{
-  CJMessageFramer framer([&t](std::uint8_t* into, int count) { return t.Read(into, count); });
-  std::vector<std::string> out;
-  std::vector<char> sentence(limit + 1);
-  for (;;) {
-    const CJMessageFramer::Result r = framer.ReadNext();
-    if (r == CJMessageFramer::Result::Message) {
-      const JGPSMessage m = framer.Message();
-      out.push_back(std::string(m.Id, 2) + (m.Complete ? "" : " partial") + (m.ChecksumGood ? " good" : ""));
     } else if (r == CJMessageFramer::Result::Nmea) {
       int lastRead = 0;
-      const bool whole = framer.ReadSentence(sentence.data(), limit, lastRead);
+      const bool whole = framer.ReadSentence(sentence.data(), sentenceLimit, lastRead);
       out.push_back("$" + std::string(sentence.data()) + (whole ? "" : " cut"));
       if (lastRead < 0)
         out.push_back("failed");
@@ -426,7 +410,7 @@ TEST(JMessageStream, MessagesAndSentencesFrameAlikeInBlocksOfAnySize)
   // Pieces of two bytes bring the longest body in 15 reads, within the framer's 20.
   for (std::size_t size : {std::size_t{2}, std::size_t{7}, std::size_t{64}, stream.size()}) {
     ScriptedTransport t{SplitEvery(stream, size)};
-    EXPECT_EQ(FrameWithSentences(t), expected) << "pieces of " << size;
+    EXPECT_EQ(FrameAll(t, 80), expected) << "pieces of " << size;
     // Each read takes a whole piece: the stream takes one read a piece and the closing time-out.
     EXPECT_EQ(t.reads, static_cast<int>((stream.size() + size - 1) / size) + 1) << "pieces of " << size;
   }
@@ -437,10 +421,10 @@ TEST(JMessageStream, BufferedBytesAreFramedBeforeAFailureIsReported)
 {
   // One read brings two messages and a sentence; the link fails behind them.
   ScriptedTransport t{{Binary("GT", Bytes(6, '\0')) + "$A,1\n" + Binary("PG", Bytes(28, '\x33'))}, true};
-  EXPECT_EQ(FrameWithSentences(t), (std::vector<std::string>{"GT good", "$A,1", "PG good", "failed"}));
+  EXPECT_EQ(FrameAll(t, 80), (std::vector<std::string>{"GT good", "$A,1", "PG good", "failed"}));
   // A sentence the failure cut is handed on as far as it came, and the failure with it.
   ScriptedTransport cut{{"$GPGGA,12"}, true};
-  EXPECT_EQ(FrameWithSentences(cut), (std::vector<std::string>{"$GPGGA,12 cut", "failed", "failed"}));
+  EXPECT_EQ(FrameAll(cut, 80), (std::vector<std::string>{"$GPGGA,12 cut", "failed", "failed"}));
 }
 
 TEST(JMessageStream, ASentenceCutAtItsLimitLeavesTheRestToTheFraming)
@@ -448,5 +432,5 @@ TEST(JMessageStream, ASentenceCutAtItsLimitLeavesTheRestToTheFraming)
   // The rest of a sentence longer than the limit stays in the buffer and is framed as the
   // stream goes on: the message behind it is not lost.
   ScriptedTransport t{{"$0123456789\r\n" + Binary("GT", Bytes(6, '\0'))}};
-  EXPECT_EQ(FrameWithSentences(t, 4), (std::vector<std::string>{"$0123", "GT good", "timeout"}));
+  EXPECT_EQ(FrameAll(t, 4), (std::vector<std::string>{"$0123", "GT good", "timeout"}));
 }

@@ -249,7 +249,8 @@ TEST(MireloRoboticTracking, ExchangesOfTheUserWhileLinesStreamKeepTheirReplies)
   stop.store(true);
   streamer.join();
   EXPECT_EQ(wrong, 0);
-  EXPECT_TRUE(rig.station->Locked());
+  // The last line may still be on its way when the exchanges end: the lock is waited for.
+  EXPECT_TRUE(rig.Until([&] { return rig.station->Locked(); }));
 }
 
 TEST(MireloRoboticMeasuring, BusyRepliesAreAskedAgainTwice)
