@@ -29,6 +29,16 @@ namespace McLib {
 
 using Record = std::vector<unsigned char>;
 
+// Makes `record` a copy of `count` bytes at `bytes`, in the storage it already has when that is
+// large enough (a port's record keeps its storage from one record to the next).
+inline void CopyRecord(Record& record, const unsigned char* bytes, std::size_t count)
+{
+  if (record.size() != count)
+    record.resize(count);
+  if (count > 0)
+    std::memcpy(record.data(), bytes, count);
+}
+
 // A field (or the word of a bit field) that lies partly or wholly outside the record.
 class RecordTooShort : public std::out_of_range {
 public:
@@ -49,17 +59,25 @@ template <class T> struct IDataFieldLoader : IBaseDataFieldLoader {
 struct FieldOffset {
   virtual ~FieldOffset() = default;
   virtual std::int64_t GetOffset(const Record& record, int index) const = 0;
+  // True, with the offset, for a rule whose offset depends on neither the record nor the index:
+  // a loader then takes it once instead of asking at every read.
+  virtual bool IsFixed(std::int64_t& offset) const { return (void)offset, false; }
 };
+
+// `width` bytes at `at`, checked to lie inside the record.
+inline std::size_t CheckedAt(std::int64_t at, const Record& record, std::int64_t width)
+{
+  if (at < 0 || width < 0 || width > static_cast<std::int64_t>(record.size()) ||
+      at > static_cast<std::int64_t>(record.size()) - width)
+    throw RecordTooShort();
+  return static_cast<std::size_t>(at);
+}
 
 // The offset of `width` bytes of element `index`, checked to lie inside the record.
 inline std::size_t CheckedOffset(const FieldOffset& offset, const Record& record, int index,
                                  std::int64_t width)
 {
-  const std::int64_t at = offset.GetOffset(record, index);
-  if (at < 0 || width < 0 || width > static_cast<std::int64_t>(record.size()) ||
-      at > static_cast<std::int64_t>(record.size()) - width)
-    throw RecordTooShort();
-  return static_cast<std::size_t>(at);
+  return CheckedAt(offset.GetOffset(record, index), record, width);
 }
 
 template <class T> struct IDataFieldLoaderFactory {
@@ -83,6 +101,7 @@ public:
       m_size = TextFieldSize(field);
     else
       (void)field;
+    m_isFixed = m_offset->IsFixed(m_fixed);
   }
 
   T Get(const Record& record, int index) const override
@@ -95,7 +114,8 @@ public:
           record.begin() + static_cast<std::ptrdiff_t>(CheckedOffset(*m_offset, record, index, m_size));
       return std::string(begin, std::find(begin, begin + static_cast<std::ptrdiff_t>(m_size), 0));
     } else {
-      const std::size_t at = CheckedOffset(*m_offset, record, index, sizeof(S));
+      const std::size_t at = m_isFixed ? CheckedAt(m_fixed, record, sizeof(S))
+                                       : CheckedOffset(*m_offset, record, index, sizeof(S));
       S raw{};
       if constexpr (std::is_floating_point_v<S>) {
         std::uint8_t bytes[sizeof(S)];
@@ -146,6 +166,8 @@ public:
 private:
   std::unique_ptr<FieldOffset> m_offset;
   std::int64_t m_size = 0; // text fields: the field's byte size
+  bool m_isFixed = false;  // the offset rule is fixed at m_fixed
+  std::int64_t m_fixed = 0;
 };
 
 // One sub-field (bits `bitsFrom` to `bitsTo`, inclusive, 0 the least significant) of the 32-bit

@@ -2,27 +2,152 @@
 
 #include "runtime_client/PortPacket.h"
 
+#include <typeinfo>
+
 namespace McLib {
+
+// A loaded data type and the loaders made for it by field name and value type (a field read as
+// two types has two). A new data type is a new layout; the old one lives while a push or a field
+// still refers to it. Its number is unique in the program, so that a field resolved for it is
+// never taken for another's.
+struct OutputPort::Layout {
+  Layout()
+  {
+    static std::atomic<std::uint64_t> numbers{0};
+    Number = numbers.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  std::uint64_t Number = 0;
+  DataTypeSpec Spec;
+  // Changed under the port's lock.
+  std::map<std::pair<std::string, std::type_index>, std::unique_ptr<IBaseDataFieldLoader>> Loaders;
+};
+
+// One connected handler. `Gone` is set when its connection is disconnected: the sentinel that
+// sets it lives only in the slot the connection holds, which a disconnection releases.
+struct OutputPort::Listener {
+  explicit Listener(std::function<void()> handler) : Handler(std::move(handler)) {}
+  const std::function<void()> Handler;
+  std::atomic<bool> Gone{false};
+};
+
+struct OutputPort::Published {
+  std::vector<std::shared_ptr<Listener>> Listeners;
+  std::shared_ptr<Layout> CurrentLayout;
+};
+
+// The push a thread is calling the handlers of, innermost first.
+struct OutputPort::Push {
+  const OutputPort* Port;
+  const Record* Data;
+  Layout* PushLayout;
+  const Push* Outer;
+};
+
+namespace {
+
+thread_local const void* t_innermostPush = nullptr;
+
+struct DisconnectSentinel {
+  explicit DisconnectSentinel(std::weak_ptr<std::atomic<bool>> gone) : Gone(std::move(gone)) {}
+  DisconnectSentinel(const DisconnectSentinel&) = delete;
+  DisconnectSentinel& operator=(const DisconnectSentinel&) = delete;
+  ~DisconnectSentinel()
+  {
+    if (const auto gone = Gone.lock())
+      gone->store(true, std::memory_order_release);
+  }
+  std::weak_ptr<std::atomic<bool>> Gone;
+};
+
+} // namespace
+
+OutputPort::OutputPort(std::string name) : m_name(std::move(name))
+{
+  auto published = std::make_shared<Published>();
+  published->CurrentLayout = std::make_shared<Layout>();
+  m_published = std::move(published);
+}
+
+OutputPort::~OutputPort() = default;
 
 boost::signals2::connection OutputPort::ConnectUpdated(const std::function<void()>& slot)
 {
-  return m_updated.connect(slot);
+  auto listener = std::make_shared<Listener>(slot);
+  // The flag is reached through the listener, which the sentinel must not keep alive.
+  const std::shared_ptr<std::atomic<bool>> gone(listener, &listener->Gone);
+  auto sentinel = std::make_shared<DisconnectSentinel>(gone);
+  boost::signals2::connection connection = m_connections.connect([sentinel] {});
+  sentinel.reset();
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto next = std::make_shared<Published>();
+  next->CurrentLayout = m_published->CurrentLayout;
+  for (const auto& l : m_published->Listeners)
+    if (!l->Gone.load(std::memory_order_acquire))
+      next->Listeners.push_back(l);
+  next->Listeners.push_back(std::move(listener));
+  m_published = std::move(next);
+  return connection;
+}
+
+void OutputPort::DropGoneListeners()
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto next = std::make_shared<Published>();
+  next->CurrentLayout = m_published->CurrentLayout;
+  for (const auto& l : m_published->Listeners)
+    if (!l->Gone.load(std::memory_order_acquire))
+      next->Listeners.push_back(l);
+  m_published = std::move(next);
+}
+
+void OutputPort::CallListeners(const Published& published, const Record& record)
+{
+  Push push{this, &record, published.CurrentLayout.get(), static_cast<const Push*>(t_innermostPush)};
+  t_innermostPush = &push;
+  struct Restore {
+    const Push* outer;
+    ~Restore() { t_innermostPush = outer; }
+  } restore{push.Outer};
+  bool gone = false;
+  for (const auto& listener : published.Listeners) {
+    if (listener->Gone.load(std::memory_order_acquire)) {
+      gone = true;
+      continue;
+    }
+    // A handler that throws loses this record alone (see EachHandlerOnItsOwn).
+    try {
+      listener->Handler();
+    } catch (const std::exception&) {
+    }
+  }
+  // Disconnected handlers leave the list at the push that meets them.
+  if (gone)
+    DropGoneListeners();
 }
 
 void OutputPort::PushData(const Record& record)
 {
+  std::shared_ptr<const Published> published;
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_data = record;
+    CopyRecord(m_data, record.data(), record.size());
+    published = m_published;
   }
-  m_updated();
+  // The handlers read the pushed record itself, never the port's copy, which another thread's
+  // push may replace meanwhile.
+  if (!published->Listeners.empty())
+    CallListeners(*published, record);
 }
 
 bool OutputPort::SetDataType(const std::string& text)
 {
+  auto layout = std::make_shared<Layout>();
+  const bool loaded = layout->Spec.Load(text);
   std::lock_guard<std::mutex> hold(m_lock);
-  m_loaders.clear();
-  return m_dataType.Load(text);
+  auto next = std::make_shared<Published>(*m_published);
+  next->CurrentLayout = std::move(layout);
+  m_published = std::move(next);
+  return loaded;
 }
 
 void OutputPort::SetTypeName(const std::string& typeName)
@@ -40,7 +165,7 @@ std::string OutputPort::TypeName() const
 bool OutputPort::HasDataType() const
 {
   std::lock_guard<std::mutex> hold(m_lock);
-  return m_dataType.IsLoaded();
+  return m_published->CurrentLayout->Spec.IsLoaded();
 }
 
 bool OutputPort::HasData() const
@@ -55,36 +180,90 @@ Record OutputPort::Data() const
   return m_data;
 }
 
-template <class T> T OutputPort::GetField(const std::string& field, int index)
+// Under the port's lock.
+template <class T> const IDataFieldLoader<T>* OutputPort::LoaderLocked(Layout& layout, const std::string& field)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
-  if (!m_dataType.IsLoaded() || m_data.empty())
-    return T{};
+  if (!layout.Spec.IsLoaded())
+    return nullptr;
+  auto& slot = layout.Loaders[{field, std::type_index(typeid(T))}];
+  if (slot)
+    return static_cast<const IDataFieldLoader<T>*>(slot.get());
   // A layout the loader refuses (an unknown type, a bad bit range, sizes past the limits) came
   // from the network: the field reads as missing, on whatever thread reads it (the receiver
   // thread's handlers included), and stays missing until a new layout is loaded.
-  IDataFieldLoader<T>* loader = nullptr;
   try {
-    loader = CachedLoader<T>(m_loaders, m_dataType, field, 0);
+    slot = CreateDataFieldLoader<T>(layout.Spec, field, 0);
   } catch (const std::exception&) {
-    m_loaders[field].reset();
-    return T{};
+    slot.reset();
   }
-  if (!loader)
+  return static_cast<const IDataFieldLoader<T>*>(slot.get());
+}
+
+namespace {
+
+template <class T> T ReadWith(const IDataFieldLoader<T>* loader, const Record& record, int index)
+{
+  if (!loader || record.empty())
     return T{};
   try {
-    return loader->Get(m_data, index);
+    return loader->Get(record, index);
   } catch (const RecordTooShort&) {
     return T{};
   }
 }
 
-template bool OutputPort::GetField<bool>(const std::string&, int);
-template unsigned char OutputPort::GetField<unsigned char>(const std::string&, int);
-template int OutputPort::GetField<int>(const std::string&, int);
-template unsigned long long OutputPort::GetField<unsigned long long>(const std::string&, int);
-template float OutputPort::GetField<float>(const std::string&, int);
-template double OutputPort::GetField<double>(const std::string&, int);
+} // namespace
+
+template <class T> void OutputPort::Resolve(Layout& layout, PortField<T>& field, bool locked)
+{
+  std::unique_lock<std::mutex> hold(m_lock, std::defer_lock);
+  if (!locked)
+    hold.lock();
+  field.m_loader = LoaderLocked<T>(layout, field.m_name);
+  field.m_layout = layout.Number;
+}
+
+template <class T> T OutputPort::GetField(const std::string& field, int index)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  Layout& layout = *m_published->CurrentLayout;
+  if (!layout.Spec.IsLoaded() || m_data.empty())
+    return T{};
+  return ReadWith(LoaderLocked<T>(layout, field), m_data, index);
+}
+
+template <class T> T OutputPort::GetField(PortField<T>& field, int index)
+{
+  Reading reading(*this);
+  return reading.Get(field, index);
+}
+
+OutputPort::Reading::Reading(OutputPort& port) : m_port(port)
+{
+  for (auto* p = static_cast<const Push*>(t_innermostPush); p; p = p->Outer)
+    if (p->Port == &port) {
+      m_layout = p->PushLayout;
+      m_record = p->Data;
+      m_layoutNumber = m_layout->Number;
+      return;
+    }
+  m_hold = std::unique_lock<std::mutex>(port.m_lock);
+  m_layout = port.m_published->CurrentLayout.get();
+  m_record = &port.m_data;
+  m_layoutNumber = m_layout->Number;
+}
+
+#define MCLIB_OUTPUT_PORT_READS(T)                                                                          \
+  template T OutputPort::GetField<T>(const std::string&, int);                                             \
+  template T OutputPort::GetField<T>(PortField<T>&, int);                                                  \
+  template void OutputPort::Resolve<T>(Layout&, PortField<T>&, bool);
+MCLIB_OUTPUT_PORT_READS(bool)
+MCLIB_OUTPUT_PORT_READS(unsigned char)
+MCLIB_OUTPUT_PORT_READS(int)
+MCLIB_OUTPUT_PORT_READS(unsigned long long)
+MCLIB_OUTPUT_PORT_READS(float)
+MCLIB_OUTPUT_PORT_READS(double)
+#undef MCLIB_OUTPUT_PORT_READS
 
 bool InputPort::SetDataType(const std::string& text)
 {

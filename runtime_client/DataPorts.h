@@ -11,12 +11,16 @@
 
 #include <exception>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 namespace McLib {
 
@@ -51,16 +55,45 @@ struct EachHandlerOnItsOwn {
   }
 };
 
-class OutputPort {
+class OutputPort;
+
+// A field of an output port's records, resolved to its typed loader (offset rule and encoding)
+// once per data type a port loads, not at every read: made once by the code that reads the port,
+// it is looked up by name again only when the layout it was resolved for is not the one read. It
+// belongs to the code that reads it, on one thread at a time.
+template <class T> class PortField {
 public:
-  explicit OutputPort(std::string name) : m_name(std::move(name)) {}
+  explicit PortField(std::string name) : m_name(std::move(name)) {}
+  const std::string& Name() const { return m_name; }
+
+private:
+  friend class OutputPort;
+  std::string m_name;
+  // The loader made for the layout numbered `m_layout` (numbers are unique in the program; null:
+  // the field is missing there).
+  std::uint64_t m_layout = 0;
+  const IDataFieldLoader<T>* m_loader = nullptr;
+};
+
+class OutputPort {
+  struct Layout;
+  struct Listener;
+  struct Published;
+  struct Push;
+
+public:
+  explicit OutputPort(std::string name);
+  ~OutputPort();
   OutputPort(const OutputPort&) = delete;
   OutputPort& operator=(const OutputPort&) = delete;
 
   const std::string& Name() const { return m_name; }
+  // The handler is called after each record, on the thread that pushed it, until the connection
+  // is disconnected (by itself, or by the scoped connection that holds it going).
   boost::signals2::connection ConnectUpdated(const std::function<void()>& slot);
-  // Keeps a copy of the record, then raises `updated` on this thread, outside the lock, each
-  // handler on its own.
+  // Keeps a copy of the record (in storage kept from one record to the next), then calls the
+  // handlers on this thread, outside the lock, each on its own (EachHandlerOnItsOwn), in the
+  // order they were connected.
   void PushData(const Record& record);
   // Loads the data-type description (a text that does not parse leaves none) and drops the cached
   // loaders, which belonged to the previous layout. Whether a data type is now loaded.
@@ -73,18 +106,61 @@ public:
 
   // Element `index` of field `field` of the latest record as T (bool, unsigned char, int,
   // unsigned long long, float, double); T's zero without a data type, without data, for a field
-  // the data type lacks, or for a record too short to hold the field.
+  // the data type lacks, or for a record too short to hold the field. A text field read as a
+  // number throws std::runtime_error.
   template <class T> T GetField(const std::string& field, int index = 0);
+  // The same through a resolved field.
+  template <class T> T GetField(PortField<T>& field, int index = 0);
+
+  // Several fields of one record read together, as GetField reads them. In a handler of this
+  // port, on the thread that pushed, they are the pushed record's, read with the data type of the
+  // push without taking the port's lock; elsewhere the latest record's, under one hold of the
+  // lock, during which the thread calls no other member of the port.
+  class Reading {
+  public:
+    explicit Reading(OutputPort& port);
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    template <class T> T Get(PortField<T>& field, int index = 0)
+    {
+      if (field.m_layout != m_layoutNumber)
+        m_port.Resolve(*m_layout, field, m_hold.owns_lock());
+      const IDataFieldLoader<T>* loader = field.m_loader;
+      if (!loader || m_record->empty())
+        return T{};
+      try {
+        return loader->Get(*m_record, index);
+      } catch (const RecordTooShort&) {
+        return T{};
+      }
+    }
+
+  private:
+    OutputPort& m_port;
+    std::unique_lock<std::mutex> m_hold;
+    Layout* m_layout = nullptr;
+    std::uint64_t m_layoutNumber = 0;
+    const Record* m_record = nullptr;
+  };
 
 private:
+  template <class T> const IDataFieldLoader<T>* LoaderLocked(Layout& layout, const std::string& field);
+  // Resolves `field` for `layout`, taking the lock unless the caller holds it.
+  template <class T> void Resolve(Layout& layout, PortField<T>& field, bool locked);
+  void CallListeners(const Published& published, const Record& record);
+  void DropGoneListeners();
+
   const std::string m_name;
-  std::string m_typeName;
-  DataTypeSpec m_dataType;
-  Record m_data;
-  std::map<std::string, std::unique_ptr<IBaseDataFieldLoader>> m_loaders;
-  // Guards the type name, data type, data and loaders.
+  // Guards everything below but the connection registry.
   mutable std::mutex m_lock;
-  boost::signals2::signal<void(), EachHandlerOnItsOwn> m_updated;
+  std::string m_typeName;
+  Record m_data;
+  // The handlers and the layout, replaced whole when either changes, so that a push takes both
+  // of its own moment with one reference and calls the handlers without holding the lock.
+  std::shared_ptr<const Published> m_published;
+  // Hands out the connections; its slots are never called: a disconnection releases the slot,
+  // which marks the handler's listener as gone.
+  boost::signals2::signal<void()> m_connections;
 };
 
 class InputPort {

@@ -49,6 +49,7 @@ class FieldOffsetFixed : public FieldOffset {
 public:
   explicit FieldOffsetFixed(std::int64_t offset) : m_offset(offset) {}
   std::int64_t GetOffset(const Record&, int) const override { return m_offset; }
+  bool IsFixed(std::int64_t& offset) const override { return (offset = m_offset), true; }
 
 private:
   std::int64_t m_offset;

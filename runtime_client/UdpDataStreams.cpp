@@ -57,6 +57,8 @@ void UdpDataStreams::RegisterPort(const std::string& name, const Json::Value& po
     target->SetDataType(m_loader->Load(typeName));
     std::lock_guard<std::mutex> hold(m_lock);
     m_routes[dataId] = target;
+    if (dataId >= 0 && dataId < static_cast<int>(m_byteRoutes.size()))
+      m_byteRoutes[static_cast<std::size_t>(dataId)].store(target, std::memory_order_release);
   }
   m_configured.insert(name);
 }
@@ -68,6 +70,8 @@ bool UdpDataStreams::SetDestination(int udpPort)
     std::lock_guard<std::mutex> hold(m_lock);
     m_active = false;
     m_routes.clear();
+    for (auto& route : m_byteRoutes)
+      route.store(nullptr, std::memory_order_release);
   }
   m_configured.clear();
   const std::string base = "udp_data/" + m_stream;
@@ -135,23 +139,28 @@ bool UdpDataStreams::Reconnect()
 void UdpDataStreams::Dispatch(int dataId, const Record& record)
 {
   OutputPort* port = nullptr;
-  {
+  if (dataId >= 0 && dataId < static_cast<int>(m_byteRoutes.size())) {
+    if (!m_active.load(std::memory_order_acquire))
+      return;
+    port = m_byteRoutes[static_cast<std::size_t>(dataId)].load(std::memory_order_acquire);
+  } else {
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_active)
       return;
     const auto route = m_routes.find(dataId);
-    if (route == m_routes.end())
-      return;
-    port = route->second;
+    if (route != m_routes.end())
+      port = route->second;
   }
-  port->PushData(record);
+  if (port)
+    port->PushData(record);
 }
 
 bool UdpDataStreams::HandleDatagram(const std::uint8_t* datagram, std::size_t size)
 {
   if (size <= kDataIdByte || datagram[0] != kPacketSync || datagram[1] != kPacketSync)
     return false;
-  Dispatch(datagram[kDataIdByte], Record(datagram + kPacketHeaderSize, datagram + size));
+  CopyRecord(m_datagramRecord, datagram + kPacketHeaderSize, size - kPacketHeaderSize);
+  Dispatch(datagram[kDataIdByte], m_datagramRecord);
   return true;
 }
 

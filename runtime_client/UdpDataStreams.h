@@ -13,6 +13,8 @@
 
 #include "runtime_client/DataFieldLoader.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -92,9 +94,15 @@ private:
   IOutputPortResolver* m_resolver;
   IDataTypeSpecLoader* m_loader;
   int m_destination = 3001;
-  mutable std::mutex m_lock; // guards m_active and m_routes
-  bool m_active = false;
+  // Guards the changes of m_active and the routes; Dispatch reads the routes of the data ids a
+  // datagram can carry (one byte) without it.
+  mutable std::mutex m_lock;
+  std::atomic<bool> m_active{false};
   std::map<int, OutputPort*> m_routes;
+  std::array<std::atomic<OutputPort*>, 256> m_byteRoutes{};
+  // The record of the datagram being handed on (the receiver thread's), kept from one datagram
+  // to the next so that a record costs no allocation.
+  Record m_datagramRecord;
   std::set<std::string> m_configured;
   std::set<std::string> m_requested;
   std::map<std::string, int> m_downSampling;

@@ -5,6 +5,9 @@
 #include "platform/mfc/WinThread.h"
 #include "platform/net/Bluetooth.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace {
 
 constexpr int kWindows7 = 10;
@@ -74,8 +77,11 @@ void CWindowsBluetoothComms::CloseSocket()
 {
   std::scoped_lock locks(m_readLock, m_writeLock);
   const SOCKET s = m_rfcommSocket.exchange(INVALID_SOCKET);
-  if (s != INVALID_SOCKET)
+  if (s != INVALID_SOCKET) {
+    // Ends a poll waiting on the socket at once instead of at its interval.
+    shutdown(s, SHUT_RDWR);
     closesocket(s);
+  }
 }
 
 bool CWindowsBluetoothComms::CommsClose()
@@ -123,55 +129,83 @@ bool CWindowsBluetoothComms::CommsOpen()
 
 bool CWindowsBluetoothComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
 {
+  return Read(buffer, count, read, timeOut, false);
+}
+
+bool CWindowsBluetoothComms::ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
+{
+  return Read(buffer, count, read, timeOut, true);
+}
+
+// Each poll waits outside the read lock: a read thread that polls without pause would otherwise
+// hold the lock nearly all the time and keep a close from the socket for a poll each time. The
+// lock is taken only to take the bytes that arrived, from the socket that was polled.
+bool CWindowsBluetoothComms::Read(unsigned char* buffer, DWORD count, DWORD* read, int timeOut,
+                                  bool available)
+{
   *read = 0;
   m_lastReadPolls = 0;
   if (m_cycling)
     return true;
   if ((!m_open && !m_loggingIn) || count == 0 || buffer == nullptr)
     return false;
+  const SOCKET polled = m_rfcommSocket.load();
+  if (polled == INVALID_SOCKET)
+    return false;
+  const DWORD start = m_clock->TickCount();
+  if (timeOut <= 0)
+    return true;
   DWORD got = 0;
-  {
-    std::lock_guard lock(m_readLock);
-    const SOCKET s = m_rfcommSocket.load();
-    if (s == INVALID_SOCKET)
-      return false;
-    const DWORD start = m_clock->TickCount();
-    if (timeOut <= 0)
-      return true;
-    int emptyPolls = 0;
-    int polls = 0;
-    bool lost = false;
-    while (got < count && emptyPolls <= kEmptyPollLimit) {
-      const DWORD elapsed = m_clock->TickCount() - start;
-      WSAPOLLFD wait{s, POLLIN, 0};
-      ++polls;
-      const int ready = WSAPoll(&wait, 1, static_cast<INT>(m_pollMs));
-      if (ready == SOCKET_ERROR) {
+  int emptyPolls = 0;
+  int polls = 0;
+  bool lost = false;
+  while (got < count && emptyPolls <= kEmptyPollLimit) {
+    const DWORD elapsed = m_clock->TickCount() - start;
+    WSAPOLLFD wait{polled, POLLIN, 0};
+    ++polls;
+    const int ready = WSAPoll(&wait, 1, static_cast<INT>(m_pollMs));
+    if (ready == SOCKET_ERROR) {
+      // The bytes already read are handed out; the next read meets the failure again.
+      m_lastReadPolls = polls;
+      *read = got;
+      return got > 0;
+    }
+    if (ready == 0 || wait.revents == 0) {
+      ++emptyPolls;
+    } else {
+      std::lock_guard lock(m_readLock);
+      if (m_rfcommSocket.load() != polled) {
+        // Closed while the poll ran: what arrived before is handed out.
         m_lastReadPolls = polls;
-        return false;
+        *read = got;
+        return got > 0;
       }
-      if (ready == 0 || wait.revents == 0) {
+      // One byte a poll for a plain read, as the transport always read; all that waits for a
+      // block read.
+      const DWORD wanted = available ? count - got : 1;
+      const ssize_t n = recv(polled, buffer + got, wanted, MSG_DONTWAIT);
+      if (n > 0) {
+        got += static_cast<DWORD>(n);
+        emptyPolls = 0;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         ++emptyPolls;
       } else {
-        const ssize_t n = recv(s, buffer + got, 1, 0);
-        if (n <= 0) {
-          lost = true;
-          break;
-        }
-        ++got;
-        emptyPolls = 0;
-      }
-      if (elapsed >= static_cast<DWORD>(timeOut))
+        lost = true;
         break;
+      }
     }
-    m_lastReadPolls = polls;
-    if (!lost) {
-      *read = got;
-      return true;
-    }
+    if ((available && got > 0) || elapsed >= static_cast<DWORD>(timeOut))
+      break;
   }
+  m_lastReadPolls = polls;
+  *read = got;
+  if (!lost)
+    return true;
   // The device closed the link. The TCP transport's reconnection stops at once here: the abort
-  // flag is set from the first open on, so the link is not reopened.
+  // flag is set from the first open on, so the link is not reopened. Bytes read before the end
+  // are handed out first; the next read reports it.
+  if (got > 0)
+    return true;
   if (!m_loggingIn)
     ReEstablishConnection();
   return false;

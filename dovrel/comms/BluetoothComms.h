@@ -94,7 +94,10 @@ public:
   bool CommsClose() override;
   // Byte by byte: returns after `count` bytes, after four empty polls in a row, or once the
   // time-out has passed; false when the device closed the link (which is not reopened).
+  // Every poll waits outside the read lock.
   bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
+  // As ReadBytes, but returns at the first poll that brought bytes, with all that were waiting.
+  bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
   bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
   void PurgeTXRX() override {}
   void PurgeTX() override {}
@@ -107,6 +110,7 @@ public:
 
 private:
   void CloseSocket();
+  bool Read(unsigned char* buffer, DWORD count, DWORD* read, int timeOut, bool available);
 
   platform::net::BluetoothSockets* m_sockets;
   CBluetoothDeviceChooser* m_chooser;

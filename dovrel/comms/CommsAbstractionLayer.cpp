@@ -51,6 +51,11 @@ CCommsAbstractionLayer::CCommsAbstractionLayer(const XMLComms& comms) : m_comms(
 
 CCommsAbstractionLayer::~CCommsAbstractionLayer() = default;
 
+bool CCommsAbstractionLayer::ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
+{
+  return ReadBytes(buffer, count == 0 ? 0 : 1, read, timeOut);
+}
+
 DWORD CCommsAbstractionLayer::GetLastError()
 {
   return m_lastError.load();

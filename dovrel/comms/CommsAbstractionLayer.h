@@ -68,6 +68,11 @@ public:
   virtual bool CycleComms(bool& wrapped, bool restart) = 0;
   // Up to `count` bytes; `read` is 0 when nothing arrived; false when the link failed or is closed.
   virtual bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) = 0;
+  // Up to `count` bytes of what has arrived, for a reader that takes its stream in blocks: waits
+  // for the first byte as a one-byte ReadBytes does, then takes only the bytes already waiting, so
+  // a block read never waits for the block to fill. The base reads one byte; a transport whose
+  // ReadBytes already returns what is there, or that can tell what is waiting, reads more.
+  virtual bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut);
   virtual bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) = 0;
   virtual CString Identifier() const = 0;
   virtual void PurgeTXRX() = 0;

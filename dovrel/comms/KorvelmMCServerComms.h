@@ -27,6 +27,11 @@ public:
   bool CycleComms(bool& wrapped, bool restart) override;
   // The channel's bytes; true when any came within the time-out.
   bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
+  // A read already returns what the channel holds.
+  bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override
+  {
+    return ReadBytes(buffer, count, read, timeOut);
+  }
   // Through the server, on channel 0.
   bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
   CString Identifier() const override;

@@ -224,6 +224,40 @@ bool CSerialComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, in
                   [&](HANDLE port) { return ReadFile(port, buffer, count, read, nullptr) != FALSE; });
 }
 
+DWORD CSerialComms::BytesWaiting()
+{
+  HANDLE port = m_port.load();
+  COMSTAT stat{};
+  DWORD errors = 0;
+  if (port == INVALID_HANDLE_VALUE || !ClearCommError(port, &errors, &stat))
+    return 0;
+  return stat.cbInQue;
+}
+
+bool CSerialComms::ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
+{
+  *read = 0;
+  if (count == 0 || buffer == nullptr)
+    return ReadBytes(buffer, 0, read, timeOut);
+  DWORD got = 0;
+  DWORD waiting = BytesWaiting();
+  if (waiting == 0) {
+    if (!ReadBytes(buffer, 1, &got, timeOut))
+      return false;
+    *read = got;
+    if (got == 0)
+      return true;
+    waiting = BytesWaiting();
+  }
+  const DWORD more = std::min(waiting, count - got);
+  if (more == 0)
+    return true;
+  DWORD extra = 0;
+  const bool ok = ReadBytes(buffer + got, more, &extra, timeOut);
+  *read = got + extra;
+  return ok || *read > 0;
+}
+
 bool CSerialComms::WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written)
 {
   return Transfer(written, true,

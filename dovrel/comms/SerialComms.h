@@ -36,6 +36,10 @@ public:
   bool CycleComms(bool& wrapped, bool restart) override;
   // Bounded by the port's time-outs; the time-out argument is not used.
   bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
+  // Takes what the driver's input queue holds; with nothing there, waits for one byte under the
+  // port's time-outs and takes what came behind it. A byte read before a failed second read is
+  // handed out; the next read reports the failure.
+  bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
   bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
   CString Identifier() const override;
   void PurgeTXRX() override;
@@ -59,6 +63,8 @@ private:
   // One platform read, or one write under the I/O lock (`exclusive`), retried while a cycle runs.
   template <class Call> bool Transfer(DWORD* done, bool exclusive, Call call);
   void Purge(DWORD flags);
+  // Bytes waiting in the driver's input queue (0 when the port is closed or cannot tell).
+  DWORD BytesWaiting();
   bool IsBluetoothWithPause() const;
   int RateIndexFor(int index) const;
 

@@ -37,6 +37,11 @@ public:
   bool CommsClose() override;
   bool CycleComms(bool& wrapped, bool restart) override;
   bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
+  // A read already returns what has arrived.
+  bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override
+  {
+    return ReadBytes(buffer, count, read, timeOut);
+  }
   bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
   CString Identifier() const override;
   void PurgeTXRX() override;

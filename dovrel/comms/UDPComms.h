@@ -33,6 +33,11 @@ public:
   bool CycleComms(bool& wrapped, bool restart) override;
   // Polls the peer's queue ten times per time-out; true with 0 bytes when nothing came.
   bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
+  // A read already returns one datagram's bytes.
+  bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override
+  {
+    return ReadBytes(buffer, count, read, timeOut);
+  }
   bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
   CString Identifier() const override;
   void PurgeTXRX() override;

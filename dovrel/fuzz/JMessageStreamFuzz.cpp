@@ -1,7 +1,8 @@
 // Fuzz target for the receiver's message stream: any byte stream, read in pieces whose sizes the
-// input chooses, must frame without a fault; every message view must stay inside the bytes that
-// arrived, the navigation decoders must accept only their own checked messages, and the
-// auxiliary receiver's reassembly must hand on only whole messages that fit.
+// input chooses, must frame (messages and sentences, from the framer's block buffer) without a
+// fault; every message view must stay inside the bytes that arrived, every sentence inside its
+// limit, the navigation decoders must accept only their own checked messages, and the auxiliary
+// receiver's reassembly must hand on only whole messages that fit.
 //
 // Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_gnss_tests` leaves the tests' streams in
 // corpus/jmessagestream.
@@ -69,14 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += take;
     return static_cast<int>(take);
   });
+  // Sentences after a '$' are read to their line feed within a limit the input's first byte
+  // chooses: each must stay within the limit and its terminating zero.
+  const std::size_t limit = size > 0 ? 1 + data[0] % 96 : 1;
+  char sentence[98];
   while (quiet < 2) {
     const CJMessageFramer::Result r = framer.ReadNext();
     if (r == CJMessageFramer::Result::Message) {
       const JGPSMessage m = framer.Message();
       CheckView(m, framer.Buffer(), framer.Buffer() + framer.Received());
-    } else if (r != CJMessageFramer::Result::Nmea) {
+    } else if (r == CJMessageFramer::Result::Nmea) {
+      std::memset(sentence, 0x55, sizeof sentence);
+      int lastRead = 0;
+      framer.ReadSentence(sentence, limit, lastRead);
+      if (std::memchr(sentence, 0, limit + 1) == nullptr || sentence[limit + 1] != 0x55)
+        __builtin_trap();
+    } else {
       ++quiet; // a time-out here may only drop a header; the second ends the run
     }
+    if (framer.Buffered() > CJMessageFramer::BlockSize)
+      __builtin_trap();
   }
 
   // The same bytes as an auxiliary receiver's wrapped pieces.

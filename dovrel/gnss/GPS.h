@@ -209,6 +209,9 @@ public:
   // Also hands every trace line of this receiver to `sink` (the debugger output has no reader
   // here; a test or a diagnostics page may want them). Null stops it.
   void SetTraceSink(std::function<void(const CString&)> sink);
+  // The reads of the link the read thread has made since the driver was made: the stream is read
+  // in blocks, so a test can tell how many reads a stream of sentences took.
+  unsigned StreamReads() const { return m_nStreamReads.load(); }
 
   // --- Control interface ---
   using CPositionSensor::OpenComms;
@@ -442,7 +445,7 @@ public:
 
   // --- Attitude sentences and the second receiver's baseline (the read thread) ---
   // Reads one sentence after its '$' into `buffer` (at most `limit` bytes and a terminating
-  // zero, so `limit` + 1 bytes of room), one byte per read,
+  // zero, so `limit` + 1 bytes of room) from the read thread's stream, which is read in blocks,
   // and decodes it; false when there is no transport or a read brings nothing.
   bool ReadAndDecodeNMEA(char* buffer, std::size_t limit);
   // Decodes a sentence already read (terminated by a zero where its line feed was).
@@ -1066,10 +1069,11 @@ private:
        AdjustmentDlgFactory adjustmentFactory, const GPSSettings& settings, bool mayHaveAuxiliary);
   static UINT ReadThreadProc(void* param);
   UINT ReadThread();
-  // One read of up to `count` bytes with the read time-out and the per-read tests of the loop;
-  // the count read, 0 when nothing came, -1 when the link failed.
+  // One read of up to `count` bytes with the read time-out and the per-read tests of the loop
+  // (the clock is read once for them); it takes what has arrived without waiting for `count`
+  // bytes. The count read, 0 when nothing came, -1 when the link failed.
   int ReadForStream(std::uint8_t* into, int count);
-  void SilenceTests();
+  void SilenceTests(DWORD now);
   void ResetConnectionState();
   void ResetPositionData();
   // Joins the read thread within `limit`; true when it ended (the object is then deleted).
@@ -1434,6 +1438,11 @@ private:
   // Locks, threads and links.
   // Around the link's reads; the read thread takes it through ForReader.
   CLinkLock m_csRead;
+  // The read thread's framing of the stream and the block it read last (only the read thread
+  // uses it); made with the driver, reset when a read thread starts.
+  CJMessageFramer m_streamFramer{[this](std::uint8_t* into, int count) { return ReadForStream(into, count); },
+                                 [this] { return Cancelled(); }};
+  std::atomic<unsigned> m_nStreamReads{0};
   std::mutex m_csOpenGPS;
   std::recursive_mutex m_csButton;
   std::mutex m_csReadThread;
@@ -1525,6 +1534,12 @@ protected:
   std::mutex& OpenConfigureLock() { return m_csOpenGPS; }
   // Held around reads of the transport.
   CLinkLock& TransportLock() { return m_csRead; }
+  // One pass of the read thread's loop on the calling thread: frames the next message or
+  // sentence of the link's stream and hands it to its handler (`sentence` holds NmeaLimit + 1
+  // bytes). For a driver whose read thread does not run (a bench); the read thread's own passes
+  // take this way too.
+  enum class StreamPass { Going, Failed, Closing };
+  StreamPass ReadStreamPass(std::vector<char>& sentence);
   std::recursive_mutex& ButtonLock() { return m_csButton; }
   // The last position-with-beam message as received: its bytes, length and checksum state.
   void LastSorvikMessage(std::uint8_t (&bytes)[49], int& length, bool& good) const

@@ -37,21 +37,7 @@ bool CGPS::ReadSentence(char* buffer, std::size_t limit, int& lastRead)
   lastRead = -1;
   if (!buffer || limit == 0 || !Comms())
     return false;
-  std::size_t count = 0;
-  while (count < limit) {
-    std::uint8_t c = 0;
-    lastRead = ReadForStream(&c, 1);
-    if (lastRead <= 0) {
-      buffer[count] = 0;
-      return false;
-    }
-    if (c == '\n')
-      break;
-    buffer[count++] = static_cast<char>(c);
-  }
-  // A sentence cut at the limit is decoded as far as it goes.
-  buffer[count] = 0;
-  return true;
+  return m_streamFramer.ReadSentence(buffer, limit, lastRead);
 }
 
 bool CGPS::ReadAndDecodeNMEA(char* buffer, std::size_t limit)

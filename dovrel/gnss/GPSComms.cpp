@@ -15,6 +15,7 @@
 #include "platform/mfc/WinThread.h"
 #include "sabrel/LogFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -292,6 +293,22 @@ int CGPS::ReadForStream(std::uint8_t* into, int count)
 {
   if (!Comms())
     return -1;
+  DWORD read = 0;
+  bool ok = false;
+  bool skipped = false;
+  {
+    // Another thread waiting for the link has it first; this pass reads nothing.
+    const std::unique_lock lock = m_csRead.ForReader();
+    // While a pipe pair is open its caller reads the link.
+    skipped = !lock.owns_lock() || m_bPaused.load();
+    if (!skipped) {
+      CCommsAbstractionLayer* comms = Comms();
+      ok = comms &&
+           comms->ReadAvailable(into, static_cast<DWORD>(count), &read, static_cast<int>(m_waits.Read));
+      m_nStreamReads.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  // One look at the clock serves the tests of this pass.
   const DWORD now = Now();
   if (m_bRazorivMode && now - m_dwBodyTick.load() > m_waits.BodySensorSilence)
     m_bladeSlopeSensors[0]->SetCommsState(COMMS_DISCONNECTED);
@@ -299,33 +316,23 @@ int CGPS::ReadForStream(std::uint8_t* into, int count)
     m_bladeSlopeSensors[2]->SetCommsState(COMMS_DISCONNECTED);
     m_bladeSlopeSensors[3]->SetCommsState(COMMS_DISCONNECTED);
   }
-  DWORD read = 0;
-  bool ok = false;
-  {
-    // Another thread waiting for the link has it first; this pass reads nothing.
-    const std::unique_lock lock = m_csRead.ForReader();
-    // While a pipe pair is open its caller reads the link.
-    if (!lock.owns_lock() || m_bPaused.load())
-      return 0;
-    CCommsAbstractionLayer* comms = Comms();
-    ok = comms && comms->ReadBytes(into, static_cast<DWORD>(count), &read, static_cast<int>(m_waits.Read));
-  }
+  if (skipped)
+    return 0;
   if (!ok)
     return -1;
   if (Cancelled())
     return 0;
-  SilenceTests();
+  SilenceTests(now);
   if (read == 0)
     return 0;
-  m_dwLastByteTick.store(Now());
+  m_dwLastByteTick.store(now);
   if (!m_bStreamHealthy.exchange(true))
     LogCommsEvent(L"Communications restored");
   return static_cast<int>(read);
 }
 
-void CGPS::SilenceTests()
+void CGPS::SilenceTests(DWORD now)
 {
-  const DWORD now = Now();
   const DWORD silent = now - m_dwLastByteTick.load();
   if (State() != COMMS_DISCONNECTED && silent > m_waits.Gap && m_bStreamHealthy.load()) {
     IncrementCommsInterrupted();
@@ -366,15 +373,17 @@ UINT CGPS::ReadThread()
   m_bPaused.store(false);
   m_bStreamHealthy.store(true);
 
-  CJMessageFramer framer([this](std::uint8_t* into, int count) { return ReadForStream(into, count); },
-                         [this] { return Cancelled(); });
+  // A new read thread serves a new connection: nothing of the last one's stream is framed.
+  CJMessageFramer& framer = m_streamFramer;
+  framer.Reset();
   bool readFailed = false;
   bool cancelledInMessage = false;
   std::vector<char> sentence(m_waits.NmeaLimit + 1);
   while (Comms() && !Cancelled()) {
-    if (m_bPaused.load()) {
-      // A real wait, ended by the pause's end or a close: a clock that tests set answers its
-      // waits at once, and the paused thread would spin.
+    if (m_bPaused.load() && framer.Buffered() == 0) {
+      // Bytes read before the pause are framed first. Then a real wait, ended by the pause's end
+      // or a close: a clock that tests set answers its waits at once, and the paused thread
+      // would spin.
       const HANDLE wake[] = {m_hPauseEvent, m_hResumeEvent};
       ::WaitForMultipleObjects(2, wake, FALSE, m_waits.PausedIdle);
       const DWORD now = Now();
@@ -382,28 +391,15 @@ UINT CGPS::ReadThread()
       SetBodyTicks(now);
       continue;
     }
-    const CJMessageFramer::Result result = framer.ReadNext();
-    if (result == CJMessageFramer::Result::Failed) {
+    const StreamPass pass = ReadStreamPass(sentence);
+    if (pass == StreamPass::Failed) {
       readFailed = true;
       break;
     }
-    if (result == CJMessageFramer::Result::Closing) {
+    if (pass == StreamPass::Closing) {
       cancelledInMessage = true;
       break;
     }
-    if (result == CJMessageFramer::Result::Nmea) {
-      // The sentence runs to its line feed, at most NmeaLimit bytes.
-      int lastRead = 0;
-      if (ReadSentence(sentence.data(), m_waits.NmeaLimit, lastRead))
-        DecodeNMEASentence(sentence.data(), m_waits.NmeaLimit);
-      if (lastRead < 0) {
-        readFailed = true;
-        break;
-      }
-      continue;
-    }
-    if (result == CJMessageFramer::Result::Message)
-      ParseJGPSData(framer.MutableBuffer(), framer.MutableBuffer() + framer.Received(), framer.Length());
   }
   if (readFailed)
     Trace("CGPS::ReadThreadProc !success\r\n");
@@ -415,6 +411,27 @@ UINT CGPS::ReadThread()
     CommsStreamInterrupted();
   Trace("GPS comms thread exited\r\n");
   return 0;
+}
+
+CGPS::StreamPass CGPS::ReadStreamPass(std::vector<char>& sentence)
+{
+  CJMessageFramer& framer = m_streamFramer;
+  const CJMessageFramer::Result result = framer.ReadNext();
+  if (result == CJMessageFramer::Result::Failed)
+    return StreamPass::Failed;
+  if (result == CJMessageFramer::Result::Closing)
+    return StreamPass::Closing;
+  if (result == CJMessageFramer::Result::Nmea) {
+    // The sentence runs to its line feed, at most NmeaLimit bytes.
+    const std::size_t limit = std::min<std::size_t>(m_waits.NmeaLimit, sentence.size() - 1);
+    int lastRead = 0;
+    if (sentence.size() > 1 && ReadSentence(sentence.data(), limit, lastRead))
+      DecodeNMEASentence(sentence.data(), limit);
+    return lastRead < 0 ? StreamPass::Failed : StreamPass::Going;
+  }
+  if (result == CJMessageFramer::Result::Message)
+    ParseJGPSData(framer.MutableBuffer(), framer.MutableBuffer() + framer.Received(), framer.Length());
+  return StreamPass::Going;
 }
 
 void CGPS::IncrementCommsInterrupted()

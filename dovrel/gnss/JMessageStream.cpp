@@ -139,24 +139,36 @@ CJMessageFramer::CJMessageFramer(ReadFunction read, std::function<bool()> closin
 {
 }
 
-CJMessageFramer::Step CJMessageFramer::ReadByte(std::uint8_t& c)
+void CJMessageFramer::Reset()
+{
+  m_blockAt = m_blockEnd = 0;
+  m_failed = false;
+  m_lastRead = 0;
+}
+
+CJMessageFramer::Step CJMessageFramer::Refill()
 {
   if (IsClosing())
     return Step::Closing;
-  const int n = m_read(&c, 1);
+  m_blockAt = m_blockEnd = 0;
+  const int n = m_read(m_block.data(), static_cast<int>(m_block.size()));
+  m_lastRead = n;
   if (n < 0) {
     m_failed = true;
     return Step::Failed;
   }
-  return n > 0 ? Step::Got : Step::TimedOut;
+  m_blockEnd = std::min(static_cast<std::size_t>(n), m_block.size());
+  return m_blockEnd > 0 ? Step::Got : Step::TimedOut;
 }
 
 CJMessageFramer::Result CJMessageFramer::ReadNext()
 {
   m_received = 0;
   m_length = 0;
-  if (m_failed)
+  if (m_failed && Buffered() == 0)
     return Result::Failed;
+  if (IsClosing())
+    return Result::Closing;
   // A header byte that does not come within one read drops what was read of the header, so the
   // caller gets back to its silence and cancel tests.
   auto fail = [](Step s) {
@@ -189,21 +201,59 @@ CJMessageFramer::Result CJMessageFramer::ReadNext()
     const std::size_t length = ThreeHex(m_buffer.data() + 2);
     if (length > JGPS_MaxBodyLength)
       continue;
-    std::size_t got = 0;
-    for (int reads = 0; got < length && reads < MaxBodyReads && !IsClosing(); ++reads) {
-      const int n = m_read(m_buffer.data() + JGPS_HeaderLength + got, static_cast<int>(length - got));
-      if (n < 0) {
-        // The message is handed on as far as it came; the next call reports the failure.
-        m_failed = true;
+    // The body from the buffer first, then from at most MaxBodyReads reads of the transport.
+    std::size_t got = std::min(Buffered(), length);
+    std::memcpy(m_buffer.data() + JGPS_HeaderLength, m_block.data() + m_blockAt, got);
+    m_blockAt += got;
+    for (int reads = 0; got < length && reads < MaxBodyReads; ++reads) {
+      s = Refill();
+      // A failure hands the message on as far as it came; the next call reports it.
+      if (s == Step::Failed || s == Step::Closing)
         break;
-      }
-      got += std::min(static_cast<std::size_t>(n), length - got);
+      const std::size_t take = std::min(Buffered(), length - got);
+      std::memcpy(m_buffer.data() + JGPS_HeaderLength + got, m_block.data() + m_blockAt, take);
+      m_blockAt += take;
+      got += take;
     }
     m_length = length;
     m_received = JGPS_HeaderLength + got;
     m_buffer[m_received] = 0;
     return Result::Message;
   }
+}
+
+bool CJMessageFramer::ReadSentence(char* sentence, std::size_t limit, int& lastRead)
+{
+  lastRead = -1;
+  if (!sentence || limit == 0)
+    return false;
+  std::size_t count = 0;
+  while (count < limit) {
+    if (m_blockAt == m_blockEnd) {
+      const Step s = Refill();
+      if (s != Step::Got) {
+        lastRead = s == Step::Failed ? m_lastRead : 0;
+        sentence[count] = 0;
+        return false;
+      }
+    }
+    lastRead = 1;
+    const std::uint8_t* from = m_block.data() + m_blockAt;
+    const std::size_t span = std::min(Buffered(), limit - count);
+    const void* feed = std::memchr(from, '\n', span);
+    const std::size_t take =
+        feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - from) : span;
+    std::memcpy(sentence + count, from, take);
+    count += take;
+    m_blockAt += take;
+    if (feed) {
+      ++m_blockAt; // the line feed itself
+      break;
+    }
+  }
+  // A sentence cut at the limit is decoded as far as it goes.
+  sentence[count] = 0;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

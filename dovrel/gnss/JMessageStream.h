@@ -110,25 +110,38 @@ struct JGPSWrappedData {
 };
 bool GetJGPSWrappedData(const JGPSMessage& message, JGPSWrappedData& wrapped);
 
-// Cuts messages out of the transport as the read thread reads them. Each read asks for the
-// bytes wanted with the transport's own time-out; the read function returns the count read,
-// 0 on a time-out and a negative value on failure.
+// Cuts messages out of the transport as the read thread reads them. The transport is read in
+// blocks into the framer's buffer, and messages and sentences are framed from there: a read asks
+// for as many bytes as the buffer holds with the transport's own time-out and takes what arrived;
+// the read function returns the count read, 0 on a time-out and a negative value on failure.
+// Bytes read beyond a message stay buffered for the next call, so nothing that arrived is lost
+// between messages, sentences and resynchronisations.
 class CJMessageFramer {
 public:
   using ReadFunction = std::function<int(std::uint8_t* into, int count)>;
   enum class Result {
     Message,  // a message header and its body (whole or as far as it arrived) are in Buffer()
-    Nmea,     // a '$' arrived: the NMEA reader takes the stream from here
+    Nmea,     // a '$' arrived: the NMEA reader takes the stream from here (ReadSentence)
     TimedOut, // nothing started within one read
     Failed,   // the transport failed; the read thread ends
     Closing   // the driver is being closed
   };
+  // Reads of the transport a body may take before it is handed on as far as it came.
   static constexpr int MaxBodyReads = 20;
+  // The bytes one read of the transport asks for.
+  static constexpr std::size_t BlockSize = 4096;
 
-  // `closing` is asked between reads; it may be empty.
+  // `closing` is asked before every read of the transport and at each call; it may be empty.
   explicit CJMessageFramer(ReadFunction read, std::function<bool()> closing = {});
 
   Result ReadNext();
+
+  // After Result::Nmea: the sentence up to its line feed (not kept) into `sentence`, at most
+  // `limit` bytes and a terminating zero (so `limit` + 1 bytes of room). True when the line feed
+  // came or the limit was reached (a sentence cut at the limit is handed on as far as it goes);
+  // false when a read brought nothing first. `lastRead` is the result of the last read: negative
+  // when the transport failed.
+  bool ReadSentence(char* sentence, std::size_t limit, int& lastRead);
 
   // After Result::Message: the header followed by the body bytes that arrived, and its view.
   const std::uint8_t* Buffer() const { return m_buffer.data(); }
@@ -138,17 +151,38 @@ public:
   std::size_t Length() const { return m_length; }
   JGPSMessage Message() const { return ParseJGPSMessage(m_buffer.data(), m_received, m_length); }
 
+  // Bytes read from the transport and not framed yet.
+  std::size_t Buffered() const { return m_blockEnd - m_blockAt; }
+  // Drops the buffered bytes and a recorded failure: for a new connection, whose stream owes
+  // nothing to the old one's.
+  void Reset();
+
 private:
   enum class Step { Got, TimedOut, Failed, Closing };
-  Step ReadByte(std::uint8_t& c);
+  Step ReadByte(std::uint8_t& c)
+  {
+    if (m_blockAt == m_blockEnd) {
+      const Step s = Refill();
+      if (s != Step::Got)
+        return s;
+    }
+    c = m_block[m_blockAt++];
+    return Step::Got;
+  }
+  // One read of the transport into the empty buffer.
+  Step Refill();
   bool IsClosing() const { return m_closing && m_closing(); }
 
   ReadFunction m_read;
   std::function<bool()> m_closing;
   bool m_failed = false;
+  int m_lastRead = 0;
   std::array<std::uint8_t, JGPS_HeaderLength + JGPS_MaxBodyLength + 1> m_buffer{};
   std::size_t m_received = 0;
   std::size_t m_length = 0;
+  std::array<std::uint8_t, BlockSize> m_block{};
+  std::size_t m_blockAt = 0;
+  std::size_t m_blockEnd = 0;
 };
 
 // Reassembles the messages of an auxiliary receiver that arrive, in pieces, wrapped in the

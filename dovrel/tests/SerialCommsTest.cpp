@@ -179,6 +179,52 @@ TEST_F(SerialCommsTest, BytesPassBothWays)
   port.CommsClose();
 }
 
+TEST_F(SerialCommsTest, ABlockReadTakesWhatHasArrivedWithoutWaitingForTheBlock)
+{
+  // Time-outs under which a plain read of a block waits ten seconds a byte for the block to
+  // fill: a block read waits only for its first byte and takes what came with it.
+  CSerialComms port(SerialRecord({115200}));
+  port.SetCommTimeOuts(COMMTIMEOUTS{0, 10000, 50, 0, 1000});
+  ASSERT_TRUE(port.CommsOpen());
+  const std::string burst = "$PQelvR,VHD,1.50,A,N,33.000*11\r\n$PQelvR,VHD,1.50,A,N,34.000*12\r\n";
+  line_.Write(burst);
+  std::string got;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        unsigned char block[4096];
+        DWORD read = 0;
+        EXPECT_TRUE(port.ReadAvailable(block, sizeof block, &read, 0));
+        got.append(reinterpret_cast<char*>(block), read);
+        return got.size() >= burst.size();
+      },
+      kCommsPatience));
+  EXPECT_EQ(got, burst);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "no read waited for its block to fill";
+  // No more than was asked for: the rest waits for the next read.
+  line_.Write("abcdef");
+  std::vector<std::string> reads;
+  std::string all;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        unsigned char four[4];
+        DWORD read = 0;
+        port.ReadAvailable(four, sizeof four, &read, 0);
+        if (read > 0)
+          reads.emplace_back(reinterpret_cast<char*>(four), read);
+        all.append(reinterpret_cast<char*>(four), read);
+        return all.size() >= 6;
+      },
+      kCommsPatience));
+  EXPECT_EQ(all, "abcdef");
+  for (const std::string& r : reads)
+    EXPECT_LE(r.size(), 4u) << r;
+  port.CommsClose();
+  unsigned char block[16];
+  DWORD read = 0;
+  EXPECT_FALSE(port.ReadAvailable(block, sizeof block, &read, 0)) << "a closed port";
+}
+
 TEST_F(SerialCommsTest, APurgeDropsWhatCameIn)
 {
   CSerialComms port(SerialRecord({9600}));

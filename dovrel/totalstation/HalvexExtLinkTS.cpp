@@ -773,9 +773,13 @@ bool CHalvexExtLinkTS::StartRadioConnectionTest()
   bool ok = false;
   {
     // The read thread is told to leave the port to the test output (until the reset) before the
-    // test starts, so that it does not take the modem's first answer.
-    std::lock_guard<std::mutex> port(m_commsLock);
+    // test starts, so that it does not take the modem's first answer: a read it began before the
+    // pause ends before the test is written, and it reads no more.
     const bool paused = m_bReadingPaused.exchange(true);
+    {
+      std::lock_guard<CLinkLock> settled(m_readLock);
+    }
+    std::lock_guard<std::mutex> port(m_commsLock);
     ok = WriteMainLocked("@DI2\r\n");
     if (ok)
       m_bRadioTestMode.store(true);

@@ -571,9 +571,10 @@ protected:
 private:
   void CreateEvents();
   void ReadLoop();
-  // One byte from the main port, waited for under the read side of the port only; false once
-  // the port is gone or closed.
-  bool ReadMainByte(unsigned char& byte, DWORD& read);
+  // One read of what has arrived on the main port, up to `size` bytes, waited for under the read
+  // side of the port only; false once the port is gone or closed. Nothing is read while the
+  // reading is paused.
+  bool ReadMainBlock(unsigned char* into, DWORD size, DWORD& read);
   void EventLoop();
   // Signals a link event while a command is armed.
   void SignalLink(HANDLE event);

@@ -7,6 +7,7 @@
 #include "pemvis/TSElevationControlButton.h"
 #include "platform/base/Sync.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -119,6 +120,10 @@ void CTotalStation::ReadLoop()
   const std::string delimiter = Delimiter();
   tsformat::MessageSplitter splitter(delimiter);
   m_bUserCancelled.store(false);
+  // The port is read in blocks of what has arrived; the messages are split from the block byte
+  // by byte as they were from single reads. Bytes read before a pause are split first.
+  unsigned char block[256];
+  DWORD at = 0, end = 0;
   while (!Cancelled()) {
     if (splitter.Overflowing()) {
       PortHold hold(*this);
@@ -126,25 +131,29 @@ void CTotalStation::ReadLoop()
         m_pComms->PurgeTXRX();
       splitter.Reset();
     }
-    if (m_bReadingPaused.load()) {
-      StationClock().Sleep(m_waits.ReadPausedSleep);
-      continue;
-    }
-    unsigned char byte = 0;
-    DWORD read = 0;
-    if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen()) {
-      m_pRCComms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
-      // The loop lives as long as the main port, whichever port brought the byte.
-      std::lock_guard<CLinkLock> hold(m_readLock);
-      if (!m_pComms || !m_pComms->CommsIsOpen())
+    if (at == end) {
+      if (m_bReadingPaused.load()) {
+        StationClock().Sleep(m_waits.ReadPausedSleep);
+        continue;
+      }
+      DWORD read = 0;
+      if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen()) {
+        m_pRCComms->ReadAvailable(block, sizeof block, &read, static_cast<int>(m_waits.ReadTimeout));
+        // The loop lives as long as the main port, whichever port brought the bytes.
+        std::lock_guard<CLinkLock> hold(m_readLock);
+        if (!m_pComms || !m_pComms->CommsIsOpen())
+          break;
+      } else if (!ReadMainBlock(block, sizeof block, read)) {
         break;
-    } else if (!ReadMainByte(byte, read)) {
-      break;
+      }
+      if (read == 0)
+        continue;
+      at = 0;
+      end = std::min<DWORD>(read, sizeof block);
+      m_dwLastReceive.store(StationClock().TickCount());
     }
-    if (read == 0)
-      continue;
-    m_dwLastReceive.store(StationClock().TickCount());
-    if (!splitter.Add(static_cast<char>(byte)) && !splitter.EndIfLone(LoneReplyEnds()))
+    const char byte = static_cast<char>(block[at++]);
+    if (!splitter.Add(byte) && !splitter.EndIfLone(LoneReplyEnds()))
       continue;
     HandleMessage(splitter.Message());
   }
@@ -152,8 +161,9 @@ void CTotalStation::ReadLoop()
   SignalLink(m_hReadEndedEvent);
 }
 
-bool CTotalStation::ReadMainByte(unsigned char& byte, DWORD& read)
+bool CTotalStation::ReadMainBlock(unsigned char* into, DWORD size, DWORD& read)
 {
+  read = 0;
   // The write side stays free: a command written while this read waits goes out at once; a
   // write already waiting goes first.
   while (m_writesWaiting.load() > 0 && !Cancelled())
@@ -162,7 +172,11 @@ bool CTotalStation::ReadMainByte(unsigned char& byte, DWORD& read)
   CCommsAbstractionLayer* comms = m_pComms;
   if (!comms || !comms->CommsIsOpen())
     return false;
-  comms->ReadBytes(&byte, 1, &read, static_cast<int>(m_waits.ReadTimeout));
+  // A pause asked for while this thread waited for the port leaves the port to its asker, who
+  // waits for a read in progress (see StartRadioConnectionTest).
+  if (m_bReadingPaused.load())
+    return true;
+  comms->ReadAvailable(into, size, &read, static_cast<int>(m_waits.ReadTimeout));
   return comms->CommsIsOpen();
 }
 

@@ -3,11 +3,17 @@
 // benchmark reads one field per iteration; "cost_vs_copy" is the port read's time over the
 // copy's (1 would be as fast as the copy).
 #include "runtime_client/DataPorts.h"
+#include "runtime_client/DataTypeSpecLoader.h"
+#include "runtime_client/RestClient.h"
+#include "runtime_client/UdpDataStreams.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -69,5 +75,99 @@ void CopyDouble(benchmark::State& state)
   }
 }
 BENCHMARK(CopyDouble);
+
+} // namespace
+
+namespace {
+
+// The position record of the runtime's 49-byte datagram: header (6), record (41), CRC (2).
+const char* const kPositionRecord =
+    R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "x", "type": "float64"}, {"name": "y", "type": "float64"}, {"name": "z", "type": "float64"},
+  {"name": "quality", "type": "float64"}])";
+constexpr std::size_t kRecordBytes = 8 + 1 + 4 * 8;
+constexpr std::size_t kDatagramBytes = 6 + kRecordBytes + 2;
+
+std::vector<std::uint8_t> PositionDatagram()
+{
+  std::vector<std::uint8_t> d(kDatagramBytes, 0);
+  d[0] = d[1] = 0xA5;
+  d[4] = static_cast<std::uint8_t>(kRecordBytes);
+  const double xyz[3] = {1000.5, 2000.25, 412.125};
+  std::memcpy(d.data() + 6 + 9, xyz, sizeof xyz);
+  return d;
+}
+
+// The runtime as the stream sees it: one port listed under data id 5, of the position type.
+struct StubRuntime : rest::IClient, McLib::IDataTypeSpecLoader, McLib::IOutputPortResolver {
+  rest::Response Get(const std::string&) override
+  {
+    return {200, R"({"gnss.localPositionOutput": {"type": "Position", "data_id": 5}})", {}};
+  }
+  rest::Response Put(const std::string&, const std::string&) override { return {200, "", {}}; }
+  rest::Response Post(const std::string&, const std::string&) override { return {200, "", {}}; }
+  rest::Response Delete(const std::string&) override { return {200, "", {}}; }
+  std::string Load(const std::string&) override { return kPositionRecord; }
+  McLib::OutputPort* Resolve(const std::string&) override { return &port; }
+  McLib::OutputPort port{"localPositionOutput"};
+};
+
+// The whole way of one received position datagram: routed by its data id, kept by its port,
+// and read by the port's handler (three coordinates through resolved fields under one lock),
+// against copying its record out and its three coordinates out of that by hand.
+void DatagramThreeFields(benchmark::State& state)
+{
+  StubRuntime runtime;
+  McLib::UdpDataStreams streams("bench", &runtime, &runtime, &runtime);
+  if (!streams.SetDestination(7001)) {
+    state.SkipWithError("the stream did not register its port");
+    return;
+  }
+  McLib::OutputPort& port = runtime.port;
+  std::vector<std::uint8_t> datagram = PositionDatagram();
+  datagram[14] = 5;
+  McLib::PortField<double> fx("x"), fy("y"), fz("z");
+  double x = 0, y = 0, z = 0;
+  auto listener = port.ConnectUpdated([&] {
+    McLib::OutputPort::Reading reading(port);
+    x = reading.Get(fx);
+    y = reading.Get(fy);
+    z = reading.Get(fz);
+  });
+  std::vector<double> ratios, paths, copies;
+  std::vector<std::uint8_t> copy(kRecordBytes + 2);
+  constexpr int kDatagrams = 1 << 14;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    for (int i = 0; i < kDatagrams; ++i) {
+      benchmark::DoNotOptimize(datagram.data());
+      streams.HandleDatagram(datagram.data(), datagram.size());
+      benchmark::DoNotOptimize(x + y + z);
+    }
+    const double path = std::chrono::duration<double>(Clock::now() - t).count();
+    t = Clock::now();
+    for (int i = 0; i < kDatagrams; ++i) {
+      benchmark::DoNotOptimize(datagram.data());
+      std::memcpy(copy.data(), datagram.data() + 6, kRecordBytes + 2);
+      double v[3];
+      std::memcpy(v, copy.data() + 9, sizeof v);
+      benchmark::DoNotOptimize(v[0] + v[1] + v[2]);
+    }
+    const double reference = std::chrono::duration<double>(Clock::now() - t).count();
+    ratios.push_back(path / reference);
+    paths.push_back(path / kDatagrams * 1e9);
+    copies.push_back(reference / kDatagrams * 1e9);
+  }
+  if (x != 1000.5 || y != 2000.25 || z != 412.125)
+    state.SkipWithError("the handler read other values");
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["datagram/copy min"] = ratios.front();
+  state.counters["datagram/copy median"] = ratios[ratios.size() / 2];
+  std::sort(paths.begin(), paths.end());
+  std::sort(copies.begin(), copies.end());
+  state.counters["datagram ns"] = paths[paths.size() / 2];
+  state.counters["copy ns"] = copies[copies.size() / 2];
+}
+BENCHMARK(DatagramThreeFields)->Iterations(31);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Datagrams from the network: any bytes handed to the data stream must be dropped or routed to
-// their port, whose listener then reads every field of the record without reading outside it.
+// their port, whose listener then reads every field of the record without reading outside it,
+// by name and through resolved fields.
 // The stream's port carries a fixed layout; its data id is the first input byte.
 #include "runtime_client/DataPorts.h"
 #include "runtime_client/DataTypeSpecLoader.h"
@@ -39,8 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OnePort resolver;
   McLib::UdpDataStreams streams("s", &client, &spec, &resolver);
   streams.SetDestination(7001);
+  // The same fields through resolved fields, read as a handler reads the record it was called
+  // for.
+  McLib::PortField<double> v("v");
+  McLib::PortField<int> a("flags.a");
+  McLib::PortField<unsigned long long> t("t");
+  McLib::PortField<float> d("d");
+  McLib::PortField<bool> s("s");
   auto listener = resolver.port.ConnectUpdated([&] {
-    for (int index = -1; index < 4; ++index)
+    for (int index = -1; index < 4; ++index) {
       rcfuzz::Documented([&] {
         resolver.port.GetField<double>("v", index);
         resolver.port.GetField<int>("flags.a", index);
@@ -48,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         resolver.port.GetField<float>("d", index);
         resolver.port.GetField<bool>("s", index);
       });
+      rcfuzz::Documented([&] {
+        McLib::OutputPort::Reading reading(resolver.port);
+        reading.Get(v, index);
+        reading.Get(a, index);
+        reading.Get(t, index);
+        reading.Get(d, index);
+        reading.Get(s, index);
+      });
+    }
   });
   streams.HandleDatagram(data + 1, size - 1);
   return 0;

@@ -4,9 +4,16 @@
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/HttpPeer.h"
 
+#include "AsBuiltCore/tests/support/AllocationCount.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 using McLib::InputPort;
 using McLib::OutputPort;
@@ -178,4 +185,160 @@ TEST(DataTypeSpecLoader, CachesWhatTheRuntimeGaveAndAsksAgainAfterAFailure)
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].method, "GET");
   EXPECT_EQ(requests[1].target, "/data_spec/Position");
+}
+
+namespace {
+
+// The position record: the data id at byte 8 and three coordinates behind it.
+const char* const kPosition = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
+  {"name": "x", "type": "float64"}, {"name": "y", "type": "float64"}, {"name": "z", "type": "float64"}])";
+
+Record Position(double x, double y, double z)
+{
+  Record record(8 + 1 + 24, 0);
+  const double xyz[3] = {x, y, z};
+  std::memcpy(record.data() + 9, xyz, sizeof xyz);
+  return record;
+}
+
+} // namespace
+
+TEST(OutputPort, AResolvedFieldFollowsANewLayoutAndAnotherPort)
+{
+  OutputPort a("a"), b("b");
+  ASSERT_TRUE(a.SetDataType(kPosition));
+  // The same names, laid out the other way round.
+  ASSERT_TRUE(b.SetDataType(R"([{"name": "z", "type": "float64"}, {"name": "y", "type": "float64"},
+    {"name": "x", "type": "float64"}])"));
+  McLib::PortField<double> x("x");
+  McLib::PortField<int> missing("w");
+  EXPECT_EQ(a.GetField(x), 0.0) << "no record yet";
+  a.PushData(Position(1.5, 2.5, 3.5));
+  const double zyx[3] = {-3.0, -2.0, -1.0};
+  Record reversed(24);
+  std::memcpy(reversed.data(), zyx, sizeof zyx);
+  b.PushData(reversed);
+  const struct {
+    OutputPort* port;
+    double x;
+  } reads[] = {{&a, 1.5}, {&b, -1.0}, {&a, 1.5}, {&b, -1.0}};
+  for (const auto& r : reads)
+    EXPECT_EQ(r.port->GetField(x), r.x) << r.port->Name();
+  EXPECT_EQ(a.GetField(missing), 0);
+  // A new layout of the same port: the field is looked up again.
+  ASSERT_TRUE(a.SetDataType(R"([{"name": "x", "type": "float64"}])"));
+  EXPECT_EQ(a.GetField(x), 0.0) << "the first 8 bytes of the record are the zero time stamp";
+  const Record seven = Position(7.0, 0, 0);
+  a.PushData(Record(seven.begin() + 9, seven.end()));
+  EXPECT_EQ(a.GetField(x), 7.0);
+  // A layout that does not parse leaves none: the field reads as missing.
+  EXPECT_FALSE(a.SetDataType("not json ["));
+  EXPECT_EQ(a.GetField(x), 0.0);
+  EXPECT_EQ(a.GetField<double>("x"), 0.0);
+}
+
+TEST(OutputPort, AHandlerReadsTheRecordItWasCalledFor)
+{
+  OutputPort port("localPositionOutput");
+  ASSERT_TRUE(port.SetDataType(kPosition));
+  McLib::PortField<double> x("x"), y("y"), z("z");
+  std::vector<std::string> seen;
+  int depth = 0;
+  auto reader = port.ConnectUpdated([&] {
+    // The first record's handler pushes a second one before it reads: it still reads its own.
+    if (depth++ == 0)
+      port.PushData(Position(4, 5, 6));
+    OutputPort::Reading reading(port);
+    seen.push_back(std::to_string(reading.Get(x)) + "," + std::to_string(reading.Get(y)) + "," +
+                   std::to_string(reading.Get(z)));
+  });
+  port.PushData(Position(1, 2, 3));
+  EXPECT_EQ(seen, (std::vector<std::string>{"4.000000,5.000000,6.000000", "1.000000,2.000000,3.000000"}));
+  // Outside a handler a reading takes the latest record.
+  OutputPort::Reading latest(port);
+  EXPECT_EQ(latest.Get(x), 4.0);
+}
+
+TEST(OutputPort, HandlersAreCalledInOrderUntilTheirConnectionGoes)
+{
+  OutputPort port("p");
+  std::string calls;
+  auto first = port.ConnectUpdated([&] { calls += "1"; });
+  std::optional<boost::signals2::scoped_connection> second(port.ConnectUpdated([&] { calls += "2"; }));
+  auto third = port.ConnectUpdated([&] { calls += "3"; });
+  port.PushData(Record{1});
+  second.reset(); // a scoped connection that goes disconnects
+  port.PushData(Record{2});
+  first.disconnect();
+  port.PushData(Record{3});
+  auto fourth = port.ConnectUpdated([&] { calls += "4"; });
+  port.PushData(Record{4});
+  EXPECT_EQ(calls, "123" "13" "3" "34");
+  EXPECT_FALSE(first.connected());
+  EXPECT_TRUE(third.connected());
+  third.disconnect();
+  fourth.disconnect();
+  port.PushData(Record{5});
+  EXPECT_EQ(calls, "123133" "34");
+}
+
+TEST(OutputPort, AReceivedDatagramCostsNoAllocation)
+{
+  OutputPort port("localPositionOutput");
+  ASSERT_TRUE(port.SetDataType(kPosition));
+  McLib::PortField<double> x("x"), z("z");
+  double sum = 0;
+  auto reader = port.ConnectUpdated([&] {
+    OutputPort::Reading reading(port);
+    sum += reading.Get(x) + reading.Get(z);
+  });
+  const Record record = Position(1, 2, 3);
+  port.PushData(record); // resolves the fields and sizes the port's record
+  asbuilt_test::AllocationCount count;
+  for (int i = 0; i < 100; ++i)
+    port.PushData(record);
+  EXPECT_EQ(count.Bytes(), 0u);
+  EXPECT_EQ(sum, 101 * 4.0);
+}
+
+TEST(OutputPort, ReadersOnOtherThreadsSeeWholeRecords)
+{
+  // One thread pushes records whose three coordinates are equal, its handler reads them, another
+  // thread reads the latest record and a third connects and disconnects handlers and loads the
+  // layout again: every reading sees the three fields of one record.
+  OutputPort port("localPositionOutput");
+  ASSERT_TRUE(port.SetDataType(kPosition));
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  McLib::PortField<double> hx("x"), hy("y"), hz("z");
+  auto handler = port.ConnectUpdated([&] {
+    OutputPort::Reading reading(port);
+    const double x = reading.Get(hx);
+    if (x != reading.Get(hy) || x != reading.Get(hz))
+      torn.fetch_add(1);
+  });
+  std::thread reader([&] {
+    McLib::PortField<double> x("x"), y("y"), z("z");
+    while (!done.load()) {
+      OutputPort::Reading reading(port);
+      const double v = reading.Get(x);
+      if (v != reading.Get(y) || v != reading.Get(z))
+        torn.fetch_add(1);
+    }
+  });
+  std::thread changer([&] {
+    for (int i = 0; !done.load(); ++i) {
+      auto extra = port.ConnectUpdated([] {});
+      if (i % 8 == 0)
+        port.SetDataType(kPosition);
+      extra.disconnect();
+    }
+  });
+  for (int i = 0; i < 3000; ++i)
+    port.PushData(Position(i, i, i));
+  done.store(true);
+  reader.join();
+  changer.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(port.GetField<double>("z"), 2999.0);
 }

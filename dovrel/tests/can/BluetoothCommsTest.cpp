@@ -8,12 +8,15 @@
 #include "dovrel/tests/support/can/SocketPairBluetooth.h"
 #include "platform/net/Bluetooth.h"
 #include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -106,6 +109,7 @@ TEST(BluetoothTransports, SerialFormIsTheSerialPortWithOneAttempt)
 class SocketFormTest : public ::testing::Test {
 protected:
   static constexpr std::uint64_t kDevice = 0x223344556677ULL;
+  static constexpr std::chrono::milliseconds kPatience{30000};
 
   void Use(CBluetoothDeviceChooser& chooser)
   {
@@ -241,6 +245,61 @@ TEST_F(SocketFormTest, ReadOfAStreamingDeviceEndsAtItsTimeOut)
   EXPECT_TRUE(transport_.ReadBytes(buffer, sizeof buffer, &read, 250));
   EXPECT_EQ(read, 3u);
   EXPECT_EQ(transport_.PollsOfLastRead(), 3);
+}
+
+TEST_F(SocketFormTest, ABlockReadTakesWhatWaitsAtItsFirstPoll)
+{
+  sockets_.Accept({1});
+  ScriptedChooser chooser(true, kDevice, {1});
+  Use(chooser);
+  ASSERT_TRUE(transport_.CommsOpen());
+  unsigned char buffer[64];
+  DWORD read = 0;
+  sockets_.DeviceWrite("$GPGGA,1*00\r\n");
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return transport_.ReadAvailable(buffer, sizeof buffer, &read, 10000) && read > 0; }, kPatience));
+  std::string got(reinterpret_cast<char*>(buffer), read);
+  // The socket pair holds the whole write by the time its first byte is polled.
+  EXPECT_EQ(got, "$GPGGA,1*00\r\n");
+  EXPECT_EQ(transport_.PollsOfLastRead(), 1);
+  // No more than was asked for; the rest waits for the next read.
+  sockets_.DeviceWrite("abcdef");
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return transport_.ReadAvailable(buffer, 4, &read, 10000) && read > 0; }, kPatience));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "abcd");
+  EXPECT_TRUE(transport_.ReadAvailable(buffer, sizeof buffer, &read, 10000));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "ef");
+  // A silent device: the read ends after its empty polls, as a plain read does.
+  EXPECT_TRUE(transport_.ReadAvailable(buffer, sizeof buffer, &read, 100000));
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(transport_.PollsOfLastRead(), 4);
+  // Bytes that came before the device hung up are handed out; the next read fails.
+  sockets_.DeviceWrite("last");
+  sockets_.DeviceClose();
+  ASSERT_TRUE(transport_.ReadAvailable(buffer, sizeof buffer, &read, 10000));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "last");
+  EXPECT_FALSE(transport_.ReadAvailable(buffer, sizeof buffer, &read, 10000));
+}
+
+TEST_F(SocketFormTest, ACloseEndsAReadThatPollsASilentDevice)
+{
+  // The poll waits outside the read lock and the close shuts the socket down: a read whose poll
+  // would last a minute ends at the close, and the close does not wait for it.
+  sockets_.Accept({1});
+  ScriptedChooser chooser(true, kDevice, {1});
+  Use(chooser);
+  transport_.SetPollInterval(60000);
+  ASSERT_TRUE(transport_.CommsOpen());
+  std::atomic<bool> ended{false};
+  std::thread reader([&] {
+    unsigned char buffer[16];
+    DWORD read = 0;
+    transport_.ReadBytes(buffer, sizeof buffer, &read, 600000);
+    ended.store(true);
+  });
+  transport_.CommsClose();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return ended.load(); }, kPatience));
+  reader.join();
 }
 
 TEST_F(SocketFormTest, WithoutAnAdapterTheSocketIsRefused)

@@ -68,18 +68,26 @@ struct ScriptedTransport {
   }
 };
 
-// Frames every message of a transport until it times out or fails; each result as text.
-std::vector<std::string> FrameAll(ScriptedTransport& t)
+// Frames every message of a transport until it times out or fails; each result as text. With a
+// sentence limit each sentence after its '$' is read to its line feed (at most that many bytes).
+std::vector<std::string> FrameAll(ScriptedTransport& t, std::size_t sentenceLimit = 0)
 {
   CJMessageFramer framer([&t](std::uint8_t* into, int count) { return t.Read(into, count); });
   std::vector<std::string> out;
+  std::vector<char> sentence(sentenceLimit + 1);
   for (;;) {
     const CJMessageFramer::Result r = framer.ReadNext();
     if (r == CJMessageFramer::Result::Message) {
       const JGPSMessage m = framer.Message();
       out.push_back(std::string(m.Id, 2) + (m.Complete ? "" : " partial") + (m.ChecksumGood ? " good" : ""));
-    } else if (r == CJMessageFramer::Result::Nmea) {
+    } else if (r == CJMessageFramer::Result::Nmea && sentenceLimit == 0) {
       out.push_back("$");
+    } else if (r == CJMessageFramer::Result::Nmea) {
+      int lastRead = 0;
+      const bool whole = framer.ReadSentence(sentence.data(), sentenceLimit, lastRead);
+      out.push_back("$" + std::string(sentence.data()) + (whole ? "" : " cut"));
+      if (lastRead < 0)
+        out.push_back("failed");
     } else {
       out.push_back(r == CJMessageFramer::Result::TimedOut ? "timeout" : "failed");
       return out;
@@ -280,12 +288,13 @@ TEST(JMessageStream, BodyInMoreThanTwentyPiecesIsParsedAsFarAsItCame)
 
 TEST(JMessageStream, QuietBodyReadsCountTowardsTheLimit)
 {
-  // The body never comes: the framer gives up after its reads instead of waiting for ever.
+  // The body never comes: the framer gives up after its reads instead of waiting for ever. The
+  // header came in one block read.
   ScriptedTransport t{{Header("PG", 29)}};
   CJMessageFramer framer([&t](std::uint8_t* into, int count) { return t.Read(into, count); });
   ASSERT_EQ(framer.ReadNext(), CJMessageFramer::Result::Message);
   EXPECT_EQ(framer.Message().Received, 0u);
-  EXPECT_EQ(t.reads, 5 + CJMessageFramer::MaxBodyReads);
+  EXPECT_EQ(t.reads, 1 + CJMessageFramer::MaxBodyReads);
 }
 
 TEST(JMessageStream, ClosingStopsTheFramer)
@@ -390,4 +399,38 @@ TEST(JMessageStream, ReassemblyDropsAPieceThatWouldOverflow)
   EXPECT_TRUE(buffer.Append(U8(rest), rest.size(), got.Parse()));
   EXPECT_EQ(got.messages, (std::vector<std::string>{"SI 4000"}));
   EXPECT_EQ(buffer.Size(), 0u);
+}
+
+TEST(JMessageStream, MessagesAndSentencesFrameAlikeInBlocksOfAnySize)
+{
+  const Bytes stream = Binary("GT", Bytes(6, '\1')) + "$PQelvR,VHD,1.50*3A\r\n" + Binary("PG", Bytes(28, '\x33')) +
+                       Text("RE", "%1A3%OK") + "--$GPGGA,2\r\n" + Binary("DP", Bytes(12, '\2'));
+  const std::vector<std::string> expected = {"GT good", "$PQelvR,VHD,1.50*3A\r", "PG good", "RE",
+                                             "$GPGGA,2\r", "DP good", "timeout"};
+  // Pieces of two bytes bring the longest body in 15 reads, within the framer's 20.
+  for (std::size_t size : {std::size_t{2}, std::size_t{7}, std::size_t{64}, stream.size()}) {
+    ScriptedTransport t{SplitEvery(stream, size)};
+    EXPECT_EQ(FrameAll(t, 80), expected) << "pieces of " << size;
+    // Each read takes a whole piece: the stream takes one read a piece and the closing time-out.
+    EXPECT_EQ(t.reads, static_cast<int>((stream.size() + size - 1) / size) + 1) << "pieces of " << size;
+  }
+  LeaveSeed(stream);
+}
+
+TEST(JMessageStream, BufferedBytesAreFramedBeforeAFailureIsReported)
+{
+  // One read brings two messages and a sentence; the link fails behind them.
+  ScriptedTransport t{{Binary("GT", Bytes(6, '\0')) + "$A,1\n" + Binary("PG", Bytes(28, '\x33'))}, true};
+  EXPECT_EQ(FrameAll(t, 80), (std::vector<std::string>{"GT good", "$A,1", "PG good", "failed"}));
+  // A sentence the failure cut is handed on as far as it came, and the failure with it.
+  ScriptedTransport cut{{"$GPGGA,12"}, true};
+  EXPECT_EQ(FrameAll(cut, 80), (std::vector<std::string>{"$GPGGA,12 cut", "failed", "failed"}));
+}
+
+TEST(JMessageStream, ASentenceCutAtItsLimitLeavesTheRestToTheFraming)
+{
+  // The rest of a sentence longer than the limit stays in the buffer and is framed as the
+  // stream goes on: the message behind it is not lost.
+  ScriptedTransport t{{"$0123456789\r\n" + Binary("GT", Bytes(6, '\0'))}};
+  EXPECT_EQ(FrameAll(t, 4), (std::vector<std::string>{"$0123", "GT good", "timeout"}));
 }

@@ -4,6 +4,7 @@
 // start, count-down and marks, and the setup dialog opening the calibration dialog. The
 // count-down's timer is lengthened so that it never fires by itself: the tests send its ticks and
 // ask the window manager whether it is armed.
+#include "dovrel/gnss/TiltDialogRules.h"
 #include "dovrel/gnss/TiltDialogs.h"
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
