@@ -1,10 +1,13 @@
 // Reads arbitrary bytes as the surface manager's block of the tile cache's user meta data, with the
-// TIN layer manager registered, as the store hands it over while it opens its file. A damaged block
-// must take the "data invalid" path: no exception may leave the reading, and no allocation may
-// follow a length or count the block cannot hold.
+// TIN and the as-built layer managers registered, as the store hands it over while it opens its
+// file: each manager's chunk reaches its own Load. A damaged block must take the "data invalid"
+// path: no exception may leave the reading, and no allocation may follow a length or count the
+// block cannot hold.
 //
 // Built by `make fuzz` (build-fuzz/bin/clientviewmetadata_fuzz), seeded with the blocks
-// `VELMORA_FUZZ_SEEDS=corpus asbuilt_client_view_tests` leaves in corpus/asbuiltview-metadata.
+// `VELMORA_FUZZ_SEEDS=corpus asbuilt_client_view_tests` leaves in corpus/asbuiltview-metadata and
+// the as-built blocks in fuzz/seeds/clientviewmetadata/.
+#include "AsBuiltClientView/LayerManagerAsBuilt.h"
 #include "AsBuiltClientView/LayerManagerTin.h"
 #include "AsBuiltClientView/SurfaceManager.h"
 #include "AsBuiltCore/Initialize.h"
@@ -24,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   boost::asio::io_context worker;
   asbuilt_client_view::SurfaceManager surfaces(worker);
   asbuilt_client_view::LayerManagerTin tin(worker, surfaces, [] {});
+  asbuilt_client_view::LayerManagerAsBuilt asBuilt(worker, surfaces);
   Poco::MemoryInputStream in(reinterpret_cast<const char*>(data), size);
   Poco::BinaryReader reader(in, Poco::BinaryReader::LITTLE_ENDIAN_BYTE_ORDER);
   surfaces.ReadUserMetaData(reader);

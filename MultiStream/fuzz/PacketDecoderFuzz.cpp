@@ -1,10 +1,8 @@
 // Fuzz target for the tunnel's packet decoder: any byte string, fed whole and in uneven pieces,
 // must be decoded into packets or refused with a runtime error, and both ways must agree.
 //
-// Built by hand (not part of the default build):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
-//     MultiStream/fuzz/PacketDecoderFuzz.cpp MultiStream/PacketCodec.cpp -o packetfuzz
-//   ./packetfuzz -max_total_time=300 corpus/
+// Built by `make fuzz` (build-fuzz/bin/packetdecoder_fuzz) and run by scripts/fuzz-campaign, seeded
+// with the packets in fuzz/seeds/packetdecoder/ (no test leaves the tunnel's byte stream).
 #include "MultiStream/PacketCodec.h"
 #include "MultiStream/RefCount.h"
 

@@ -2,10 +2,8 @@
 // must give lists or fail the reader through its handler (never an exception on the I/O thread),
 // and the slot reader and the queue reader must deliver the same lists.
 //
-// Built by hand (not part of the default build):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
-//     RPC/fuzz/FrameDecoderFuzz.cpp RPC/MessageIo.cpp RPC/MessageList.cpp -o framefuzz
-//   ./framefuzz -max_total_time=300 corpus/
+// Built by `make fuzz` (build-fuzz/bin/framedecoder_fuzz) and run by scripts/fuzz-campaign, seeded
+// with the frames in fuzz/seeds/framedecoder/ (no test leaves the message stream).
 #include "RPC/MessageIo.h"
 #include "RPC/tests/support/FakeStream.h"
 

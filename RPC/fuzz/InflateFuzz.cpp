@@ -1,10 +1,8 @@
 // Fuzz target for the inflating read stream: any byte string must inflate or end with the
 // stream's exception, read whole or in small pieces alike.
 //
-// Built by hand (not part of the default build):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
-//     RPC/fuzz/InflateFuzz.cpp RPC/StreamBufferInflate.cpp -lz -o inflatefuzz
-//   ./inflatefuzz -max_total_time=300 corpus/
+// Built by `make fuzz` (build-fuzz/bin/inflate_fuzz) and run by scripts/fuzz-campaign, seeded with
+// the deflated streams in fuzz/seeds/inflate/ (no test leaves them).
 #include "RPC/StreamBufferInflate.h"
 
 #include <cstddef>

@@ -4,6 +4,8 @@
 // input's bytes; none may read past them or fault.
 //
 // Input: the sentence or record bytes.
+//
+// Seeds: the sentences and baseline records in fuzz/seeds/attitudesentence/.
 #include "dovrel/gnss/AttitudeSentences.h"
 
 #include <cstddef>

@@ -7,6 +7,8 @@
 // Input: records of 42 bytes, little-endian: u64 time, three f64 coordinates, two f32
 // precisions, u8 fix type, u8 flags (bit 0: go offline after the position; bit 1: switch the
 // 10 Hz output).
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_vendrak_tests` leaves corpus/hub-gps-position.
 #include "dovrel/vendrak/GPS.h"
 
 #include "dovrel/fuzz/FuzzReceiver.h"

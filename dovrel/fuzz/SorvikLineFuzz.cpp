@@ -3,6 +3,8 @@
 // and must never be read past or fault; a decoded beam angle is an unset value or a finite angle.
 //
 // Input: the line bytes.
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_gnss_tests` leaves corpus/sorvikline.
 #include "dovrel/fuzz/FuzzReceiver.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 

@@ -5,6 +5,8 @@
 //
 // Input: one byte naming the reader ('P' identity, 'Z' calibration block, 'M' or 'K' level
 // adjustment, 'J' acknowledgement; any other byte runs them all), then the reply bytes.
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_laser_tests` leaves corpus/sorviktransmitterreply.
 #include "dovrel/laser/SorvikTransmitterReplies.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 //
 // Built with -DVELMORA_FUZZ=ON; run as `linereaders_fuzz corpus/orbisk-linereaders/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
-#include "orbisk/fuzz/ScratchFile.h"
+#include "testsupport/FuzzScratch.h"
 #include "orbisk/ieObjects/IEFileText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -8,7 +8,7 @@
 //
 // Built with -DVELMORA_FUZZ=ON; run as `xmlreader_fuzz corpus/orbisk-xmlreader/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
-#include "orbisk/fuzz/ScratchFile.h"
+#include "testsupport/FuzzScratch.h"
 #include "orbisk/ieObjects/IEJobHistory.h"
 #include "orbisk/ieObjects/IEXMLParser.h"
 #include "orbisk/tests/support/LineTokenReader.h"

@@ -3,36 +3,25 @@
 // code, never a fault. A refused header leaves the object as it was; a failure inside the project
 // read leaves the object's fixed content; a project that was read can be written again.
 //
-// Built with -DVELMORA_FUZZ=ON (see QJ3Fuzz.cpp for a build by hand); seeded from
-// VELMORA_FUZZ_SEEDS=corpus project_tests.
+// Built by `make fuzz` (build-fuzz/bin/ag3_fuzz); seeded with the AG3 files
+// `VELMORA_FUZZ_SEEDS=corpus project_tests` leaves (corpus/*.ag3) and the MS3 files in
+// fuzz/seeds/ag3/. The input is stored in a scratch file in $TMPDIR, removed after each input.
 #include "project/AG3File.h"
 #include "project/MS3File.h"
+#include "testsupport/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const std::wstring& Scratch()
 {
-  static const std::wstring path = L"/tmp/ag3fuzz_" + std::to_wstring(::getpid()) + L".bin";
+  static const std::wstring path = fuzz::ScratchPath(L"ag3fuzz", L"bin");
   return path;
-}
-
-bool Store(const std::uint8_t* data, std::size_t size)
-{
-  const std::wstring& path = Scratch();
-  const std::string narrow(path.begin(), path.end());
-  std::FILE* f = std::fopen(narrow.c_str(), "wb");
-  if (!f)
-    return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
 }
 
 template <class File> void ReadAndWriteAgain(File& file, bool fixedLayers)
@@ -60,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* kind : {"AG3", "MS3"}) {
     if (bytes.size() >= 10)
       std::memcpy(bytes.data() + 7, kind, 3);
-    if (!Store(bytes.data(), bytes.size()))
+    if (!fuzz::StoreScratch(Scratch(), bytes.data(), bytes.size()))
       return 0;
     agfile_GetInternalName(Scratch().c_str(), name);
     msfile_GetInternalName(Scratch().c_str(), name);
@@ -69,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMS3File ms3;
     ReadAndWriteAgain(ms3, false);
   }
+  fuzz::RemoveScratch(Scratch());
   return 0;
 }

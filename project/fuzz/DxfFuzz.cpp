@@ -4,8 +4,8 @@
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 // seeded from the drawings the tests write:
-//   VELMORA_FUZZ_SEEDS=seeds build/bin/platform_farthen_tests
-//   build-fuzz/bin/dxf_fuzz -max_total_time=300 seeds/dxf
+//   VELMORA_FUZZ_SEEDS=corpus build/bin/platform_farthen_tests
+//   build-fuzz/bin/dxf_fuzz -max_total_time=300 corpus/dxf
 #include "platform/farthen/DxfDrawing.h"
 #include "platform/farthen/DxfReader.h"
 #include "platform/farthen/DxfWriter.h"

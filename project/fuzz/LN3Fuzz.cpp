@@ -4,7 +4,8 @@
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/ln3_fuzz -max_total_time=600 corpus/
-// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus project_tests` writes.
+// with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus project_tests` writes
+// (corpus/*.ln3).
 #include "project/LN3File.h"
 
 #include <cstddef>

@@ -2,12 +2,8 @@
 // read or refused with an error code, never a fault; a project that was read must be consistent
 // enough to be written again.
 //
-// Built with -DVELMORA_FUZZ=ON where that option exists; otherwise by hand, the library's sources
-// compiled with the fuzzer's instrumentation and the libraries below it from a normal build:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. project/fuzz/QJ3Fuzz.cpp \
-//     project/*.cpp -Lbuild/bin -lTessam -lMorvath -lPemrin -lZentha -lplatform_base \
-//     -Wl,-rpath,$PWD/build/bin -o qj3fuzz
-//   ./qj3fuzz -max_total_time=600 corpus/   (seeded from VELMORA_FUZZ_SEEDS=corpus project_tests)
+// Built by `make fuzz` (build-fuzz/bin/qj3_fuzz) and run by scripts/fuzz-campaign, seeded with the
+// QJ3 files `VELMORA_FUZZ_SEEDS=corpus project_tests` leaves (corpus/*.qj3).
 #include "project/QJ3File.h"
 #include "project/QJ3FileFormat.h"
 

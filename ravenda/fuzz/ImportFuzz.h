@@ -4,7 +4,7 @@
 // and the data and what the importer attached to it must be destroyed cleanly.
 #pragma once
 
-#include "orbisk/fuzz/ScratchFile.h"
+#include "testsupport/FuzzScratch.h"
 #include "orbisk/ieObjects/IEData.h"
 #include "ravenda/RavendaExports.h"
 

@@ -4,7 +4,7 @@
 //
 // Built with -DVELMORA_FUZZ=ON; run as `landxml_fuzz corpus/ravenda-landxml/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus ravenda_tests`.
-#include "orbisk/fuzz/ScratchFile.h"
+#include "testsupport/FuzzScratch.h"
 #include "orbisk/ieObjects/IEData.h"
 #include "ravenda/Importers/LandXMLImporter.h"
 #include "ravenda/RavendaExports.h"

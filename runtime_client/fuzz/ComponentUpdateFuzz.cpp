@@ -1,6 +1,9 @@
 // Component descriptions from the network: an "all_components" reply (and the same text as one
 // component's description) must update the factory's proxies and their ports, and their
 // properties and statuses must read back, or give the documented exceptions.
+//
+// Seeds: the replies in fuzz/seeds/componentupdate/, and the replies of the wrong shape
+// `VELMORA_FUZZ_SEEDS=corpus runtime_client_tests` leaves in corpus/runtimereplies_fuzz.
 #include "runtime_client/ComponentFactory.h"
 #include "runtime_client/Json.h"
 #include "runtime_client/fuzz/FuzzClient.h"

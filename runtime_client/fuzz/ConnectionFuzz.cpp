@@ -1,5 +1,7 @@
 // Port connection replies from the network ("all_connections" and one connection's reply): any
 // text must fill the table or report false; nothing leaves as an exception.
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus runtime_client_tests` leaves corpus/connection_fuzz.
 #include "runtime_client/Connections.h"
 #include "runtime_client/fuzz/FuzzClient.h"
 

@@ -2,6 +2,8 @@
 // name, any record must give loaders that read and write inside the record, or the documented
 // exceptions (type not supported, array out of range, record too short, JSON type errors).
 // Input: the data-type description, a zero byte, a field name, a zero byte, the record bytes.
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus runtime_client_tests` leaves corpus/datatypespec_fuzz.
 #include "runtime_client/DataTypeSpec.h"
 #include "runtime_client/fuzz/FuzzClient.h"
 

@@ -2,6 +2,8 @@
 // their port, whose listener then reads every field of the record without reading outside it,
 // by name and through resolved fields.
 // The stream's port carries a fixed layout; its data id is the first input byte.
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus runtime_client_tests` leaves corpus/datagram_fuzz.
 #include "runtime_client/DataPorts.h"
 #include "runtime_client/DataTypeSpecLoader.h"
 #include "runtime_client/UdpDataStreams.h"

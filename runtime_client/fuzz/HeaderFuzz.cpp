@@ -1,4 +1,6 @@
 // Reply header lines from the network: any line is split and trimmed or ignored.
+//
+// Seeds: the header lines in fuzz/seeds/header/.
 #include "runtime_client/RestClient.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 // Peer replies from the network ("peers"): any text must fill the table or report false; nothing
 // leaves as an exception.
+//
+// Seeds: `VELMORA_FUZZ_SEEDS=corpus runtime_client_tests` leaves corpus/peer_fuzz.
 #include "runtime_client/Connections.h"
 #include "runtime_client/fuzz/FuzzClient.h"
 

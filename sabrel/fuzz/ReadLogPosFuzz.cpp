@@ -2,14 +2,8 @@
 // must read to the end without a fault, and every read must leave a sensor name of at most one
 // line piece.
 //
-// Built by hand (not part of the default build): the library's own sources are compiled with the
-// fuzzer's instrumentation, the libraries below it come from a normal build directory:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
-//     sabrel/fuzz/ReadLogPosFuzz.cpp sabrel/*.cpp -Lbuild/bin -lPemrin -lZentha -lplatform_base \
-//     -Wl,-rpath,$PWD/build/bin -o readlogposfuzz
-//   ./readlogposfuzz -max_total_time=300 corpus/
-// with the corpus seeded from the logs `VELMORA_FUZZ_SEEDS=corpus sabrel_tests` leaves in
-// corpus/sabrel-logpos.
+// Built by `make fuzz` (build-fuzz/bin/readlogpos_fuzz) and run by scripts/fuzz-campaign, seeded
+// with the logs `VELMORA_FUZZ_SEEDS=corpus sabrel_tests` leaves in corpus/sabrel-logpos.
 #include "sabrel/LogFile.h"
 
 #include <cstddef>

@@ -1,12 +1,8 @@
 // Fuzz target for the RD3 reader: any byte string must be read or refused without a fault; a road
 // that was read must evaluate, and what it writes must read back and write the same bytes again.
 //
-// Built by hand (not part of the default build): the library's own sources are compiled with the
-// fuzzer's instrumentation, the libraries below it come from a normal build directory:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. tessam/fuzz/RD3Fuzz.cpp \
-//     tessam/*.cpp tessam/road/*.cpp -Lbuild/bin -lMorvath -lPemrin -lZentha -lplatform_base \
-//     -ltriangle -Wl,-rpath,$PWD/build/bin -o rd3fuzz
-//   ./rd3fuzz -max_total_time=600 corpus/   (seeded from VELMORA_FUZZ_SEEDS=corpus tessam_tests)
+// Built by `make fuzz` (build-fuzz/bin/rd3_fuzz) and run by scripts/fuzz-campaign, seeded with the
+// road files `VELMORA_FUZZ_SEEDS=corpus tessam_tests` leaves (corpus/*.rd3).
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 

@@ -2,8 +2,9 @@
 // on a publish stream are decoded into RPC messages and each message read as a status, without a
 // fault or a read beyond its bytes; the only outcomes are a status or "response message too long".
 //
-// Built by `make fuzz` (clang, libFuzzer) as acknowledgement_fuzz:
-//   build-fuzz/bin/acknowledgement_fuzz -max_total_time=120
+// Built by `make fuzz` (clang, libFuzzer) as acknowledgement_fuzz, seeded with the responses
+// `VELMORA_FUZZ_SEEDS=corpus vesk_tests` leaves in corpus/vesk-acknowledgement:
+//   build-fuzz/bin/acknowledgement_fuzz -max_total_time=120 corpus/vesk-acknowledgement
 #include "vesk/DataLoggerClient/PublishConnection.h"
 
 #include "RPC/MessageCodec.h"

@@ -8,7 +8,8 @@
 // Input: records of an operation byte (bits 0-1: 0 item from the server, 1 item from an
 // unknown peer, 2 report, 3 tick; bit 2: report delivered), a 16-bit type id, a 16-bit length
 // and that many payload bytes (cut at the end of the input). Built by `make fuzz` as
-// clientreceive_fuzz; seeded from the inputs the tests leave with VELMORA_FUZZ_SEEDS.
+// clientreceive_fuzz; seeded with fuzz/seeds/clientreceive/: each item type the tests receive,
+// as one record from the server, and scripts of items, ticks and delivery reports.
 #include "vesk/client/ClientBehavior.h"
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/Packet.h"

@@ -4,15 +4,16 @@
 //
 // Built by `make fuzz` (clang, libFuzzer) as datalogfile_fuzz; seeded from the inputs the
 // tests leave with VELMORA_FUZZ_SEEDS=<folder> (vesk/tests/support/FuzzSeeds.h), for example:
-//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/datalogfile_fuzz -max_total_time=300 seeds/vesk-datalog
+//   VELMORA_FUZZ_SEEDS=corpus build/bin/vesk_tests && build-fuzz/bin/datalogfile_fuzz -max_total_time=300 corpus/vesk-datalog
+// The log folder is a folder of the process's own in $TMPDIR, removed when the process ends.
 #include "vesk/data/ClientDataLog.h"
 
 #include "platform/base/Path.h"
+#include "testsupport/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,13 +24,7 @@ namespace {
 
 const std::string& Folder()
 {
-  static const std::string folder = [] {
-    char templ[] = "/tmp/velmora-datalogfuzz-XXXXXX";
-    if (!::mkdtemp(templ))
-      std::abort();
-    return std::string(templ);
-  }();
-  return folder;
+  return fuzz::ScratchFolder("datalogfuzz");
 }
 
 } // namespace

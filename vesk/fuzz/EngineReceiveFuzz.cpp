@@ -7,7 +7,7 @@
 //
 // Built by `make fuzz` (clang, libFuzzer) as enginereceive_fuzz; seeded from the inputs the
 // tests leave with VELMORA_FUZZ_SEEDS=<folder> (vesk/tests/support/FuzzSeeds.h), for example:
-//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/enginereceive_fuzz -max_total_time=300 seeds/vesk-engine
+//   VELMORA_FUZZ_SEEDS=corpus build/bin/vesk_tests && build-fuzz/bin/enginereceive_fuzz -max_total_time=300 corpus/vesk-engine
 #include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/Behavior.h"
 #include "vesk/protocol/ConnectionItems.h"

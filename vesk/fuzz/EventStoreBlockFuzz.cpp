@@ -5,8 +5,9 @@
 //
 // Built by `make fuzz` (clang, libFuzzer) as eventstoreblock_fuzz; seeded from the block rows the
 // store's tests leave with VELMORA_FUZZ_SEEDS=<folder>. The database lives in /dev/shm when there
-// is one, so that the store's syncs cost little:
-//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/eventstoreblock_fuzz -max_total_time=120 seeds/vesk-eventstore
+// is one, so that the store's syncs cost little (else in $TMPDIR), and goes with the process:
+//   VELMORA_FUZZ_SEEDS=corpus build/bin/vesk_tests && build-fuzz/bin/eventstoreblock_fuzz -max_total_time=120 corpus/vesk-eventstore
+#include "testsupport/FuzzScratch.h"
 #include "vesk/DataLoggerCore/EventQueueStoreSQLite.h"
 #include "vesk/DataLoggerCore/SerializeEventBinary.h"
 
@@ -18,23 +19,37 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 using data_logger::core::EventQueueStoreSQLite;
 
 namespace {
 
+// The database's folder, removed with its files when the process ends.
+struct Folder {
+  std::string path;
+  ~Folder()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 const std::string& Base()
 {
-  static const std::string base = [] {
+  static const Folder folder{[] {
     char templ[] = "/dev/shm/velmora-storefuzz-XXXXXX";
-    char fallback[] = "/tmp/velmora-storefuzz-XXXXXX";
-    const char* folder = ::mkdtemp(templ);
-    if (!folder)
-      folder = ::mkdtemp(fallback);
-    if (!folder)
+    std::string fallback = fuzz::TempFolder() + "/velmora-storefuzz-XXXXXX";
+    const char* made = ::mkdtemp(templ);
+    if (!made)
+      made = ::mkdtemp(fallback.data());
+    if (!made)
       std::abort();
-    const std::string path = std::string(folder) + "/store";
+    return std::string(made);
+  }()};
+  static const std::string base = [] {
+    const std::string path = folder.path + "/store";
     EventQueueStoreSQLite::Storage storage;
     if (!storage.Create(path))
       std::abort();

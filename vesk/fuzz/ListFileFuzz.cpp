@@ -4,7 +4,7 @@
 // field's maximum or an allocation that a stored count alone asks for.
 //
 // Built by `make fuzz` as listfile_fuzz; seeded from the files the list-file tests leave with
-// VELMORA_FUZZ_SEEDS (folder vesk-listfile).
+// VELMORA_FUZZ_SEEDS (corpus/vesk-listfile).
 #include "vesk/client/ListFiles.h"
 #include "vesk/data/Tasks.h"
 

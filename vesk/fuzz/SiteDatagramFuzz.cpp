@@ -4,7 +4,7 @@
 //
 // Built by `make fuzz` (clang, libFuzzer) as sitedatagram_fuzz; seeded from the inputs the
 // tests leave with VELMORA_FUZZ_SEEDS=<folder> (vesk/tests/support/FuzzSeeds.h), for example:
-//   VELMORA_FUZZ_SEEDS=seeds build/bin/vesk_tests && build-fuzz/bin/sitedatagram_fuzz -max_total_time=300 seeds/vesk-datagram
+//   VELMORA_FUZZ_SEEDS=corpus build/bin/vesk_tests && build-fuzz/bin/sitedatagram_fuzz -max_total_time=300 corpus/vesk-datagram
 #include "vesk/fuzz/ReadReceivedItem.h"
 #include "vesk/protocol/Packet.h"
 #include "vesk/protocol/WorkItemFactory.h"

@@ -4,7 +4,7 @@
 //
 // Built with -DVELMORA_FUZZ=ON; run as `dxffile_fuzz corpus/wendlo-dxffile/`, the corpus seeded
 // by `VELMORA_FUZZ_SEEDS=corpus wendlo_tests --gtest_filter='DxfFile*'`.
-#include "orbisk/fuzz/ScratchFile.h"
+#include "testsupport/FuzzScratch.h"
 #include "wendlo/DxfFile.h"
 
 #include <atomic>

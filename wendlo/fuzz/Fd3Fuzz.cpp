@@ -5,7 +5,7 @@
 //
 // Built with -DVELMORA_FUZZ=ON; run as `fd3_fuzz corpus/wendlo-fd3/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus wendlo_tests --gtest_filter='Fd3*'`.
-#include "orbisk/fuzz/ScratchFile.h"
+#include "testsupport/FuzzScratch.h"
 #include "wendlo/3rdPartyFormat.h"
 
 #include <string>

@@ -4,32 +4,19 @@
 // so a store past them is caught. Failed parses leave as `_com_error`, which is expected.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `landxmlsax_fuzz corpus/wendlo-xmlfile/`, the corpus seeded by
-// `VELMORA_FUZZ_SEEDS=corpus wendlo_tests --gtest_filter='XMLFile*'`.
+// `VELMORA_FUZZ_SEEDS=corpus wendlo_tests --gtest_filter='XMLFile*'`. The input's file is a scratch
+// file in $TMPDIR, removed after each input.
 #include "platform/com/Com.h"
 #include "project/QJ3File.h"
+#include "testsupport/FuzzScratch.h"
 #include "wendlo/XMLFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-const std::string& ScratchPath()
-{
-  static const std::string path = [] {
-    char name[] = "/tmp/xmlfile-fuzz-XXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd >= 0)
-      ::close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
 
 void Alignments(const std::wstring& path, std::size_t size)
 {
@@ -88,16 +75,10 @@ void Tins(const std::wstring& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  const std::string& path = ScratchPath();
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size)
-      std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  } else {
+  const fuzz::ScratchFile file(L"landxmlsaxfuzz", L"xml", data, size);
+  if (!file.Written())
     return 0;
-  }
-  std::wstring wide(path.begin(), path.end());
-  Alignments(wide, size);
-  Tins(wide);
+  Alignments(file.Path(), size);
+  Tins(file.Path());
   return 0;
 }

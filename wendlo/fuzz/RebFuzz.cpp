@@ -3,31 +3,21 @@
 // past a record or reporting a fault.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `reb_fuzz corpus/wendlo-reb/`, the corpus seeded by
-// `VELMORA_FUZZ_SEEDS=corpus wendlo_tests`.
+// `VELMORA_FUZZ_SEEDS=corpus wendlo_tests`. The input's file is a scratch file in $TMPDIR, removed
+// after each input.
+#include "testsupport/FuzzScratch.h"
 #include "wendlo/REBFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  static const std::string path = "/tmp/reb_fuzz_" + std::to_string(::getpid()) + ".reb";
-  // The scratch file goes with the process.
-  static const struct Remover {
-    const std::string& file;
-    ~Remover() { std::remove(file.c_str()); }
-  } remover{path};
-  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-    if (size)
-      std::fwrite(data, 1, size, file);
-    std::fclose(file);
-  }
-  const std::wstring wide(path.begin(), path.end());
+  const fuzz::ScratchFile file(L"rebfuzz", L"reb", data, size);
+  if (!file.Written())
+    return 0;
   CREBFile reb;
-  if (!reb.Open(wide.c_str()))
+  if (!reb.Open(file.Path().c_str()))
     return 0;
   int count = 0;
   reb.StartLoad(count);

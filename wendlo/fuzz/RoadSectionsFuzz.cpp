@@ -4,34 +4,26 @@
 // cross sections are then converted into its templates. Every input must end in a result.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `roadsections_fuzz corpus/wendlo-roadsections/`, the
-// corpus seeded by `VELMORA_FUZZ_SEEDS=corpus wendlo_tests`.
+// corpus seeded by `VELMORA_FUZZ_SEEDS=corpus wendlo_tests`. The file is a scratch file in
+// $TMPDIR, removed after each input.
 #include "tessam/road/GeoRoad.h"
+#include "testsupport/FuzzScratch.h"
 #include "wendlo/CLIPAlignment.h"
 #include "wendlo/RoadXSections.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   if (size == 0)
     return 0;
-  static const std::string path = "/tmp/roadsections_fuzz_" + std::to_string(::getpid()) + ".txt";
-  // The scratch file goes with the process.
-  static const struct Remover {
-    const std::string& file;
-    ~Remover() { std::remove(file.c_str()); }
-  } remover{path};
-  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-    if (size > 1)
-      std::fwrite(data + 1, 1, size - 1, file);
-    std::fclose(file);
-  }
-  const std::wstring wide(path.begin(), path.end());
+  const fuzz::ScratchFile file(L"roadsectionsfuzz", L"txt", data + 1, size - 1);
+  if (!file.Written())
+    return 0;
+  const std::wstring& wide = file.Path();
   CGeoRoad road;
   std::unique_ptr<CRoadXSections> sections;
   switch (data[0]) {

@@ -3,13 +3,13 @@
 // refills). Both must give the same groups and end the same way, never fault or hang.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `dxfgroupreader_fuzz corpus/dxf_group_reader/`, the
-// corpus seeded by `VELMORA_FUZZ_SEEDS=corpus platform_farthen_tests`.
+// corpus seeded by `VELMORA_FUZZ_SEEDS=corpus platform_farthen_tests`. The file is a scratch file
+// in $TMPDIR, removed after each input.
 #include "platform/farthen/DxfGroupReader.h"
+#include "testsupport/FuzzScratch.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,19 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory.OpenMemory(reinterpret_cast<const char*>(data), size);
   const farthen::DxfNext endMemory = ReadAll(memory, fromMemory);
 
-  const std::string path = "/tmp/dxf_group_reader_fuzz_" + std::to_string(::getpid()) + ".dxf";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f)
-    return 0;
-  if (size)
-    std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  farthen::DxfGroupReader file(kLine);
-  const std::wstring wide(path.begin(), path.end());
-  if (!file.Open(wide.c_str()))
-    __builtin_trap();
-  const farthen::DxfNext endFile = ReadAll(file, fromFile);
-  ::unlink(path.c_str());
+  farthen::DxfNext endFile;
+  {
+    const fuzz::ScratchFile scratch(L"dxfgroupreaderfuzz", L"dxf", data, size);
+    if (!scratch.Written())
+      return 0;
+    farthen::DxfGroupReader file(kLine);
+    if (!file.Open(scratch.Path().c_str()))
+      __builtin_trap();
+    endFile = ReadAll(file, fromFile);
+  }
 
   if (endMemory != endFile || fromMemory.size() != fromFile.size())
     __builtin_trap();
