@@ -105,6 +105,11 @@ void Tooltip::Place()
     return;
   Tool& t = m_tools[static_cast<size_t>(Shown())];
   std::wstring text = TextOf(t);
+  // A tool without text shows no tip, as on Windows (a text request left unanswered).
+  if (text.empty()) {
+    ShowWindow(Hwnd(), SW_HIDE);
+    return;
+  }
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, Font());
   RECT r{0, 0, m_maxWidth > 0 ? m_maxWidth : 2000, 0};

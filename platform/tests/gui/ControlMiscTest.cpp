@@ -177,6 +177,34 @@ TEST_F(ControlTooltip, TrackingTipShowsMovesAndHides)
   DestroyWindow(tip);
 }
 
+TEST_F(ControlTooltip, ATipWhoseTextIsEmptyStaysHidden)
+{
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                             parent, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tip);
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+  ti.hwnd = parent;
+  ti.uId = reinterpret_cast<UINT_PTR>(parent);
+  ti.lpszText = const_cast<LPWSTR>(L"");
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(200, 150));
+  SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_FALSE(IsWindowVisible(tip));
+  // Given a text it shows; emptied again it hides.
+  ti.lpszText = const_cast<LPWSTR>(L"N 6230011.50");
+  SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(tip, TTM_UPDATE, 0, 0);
+  SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_TRUE(IsWindowVisible(tip));
+  ti.lpszText = const_cast<LPWSTR>(L"");
+  SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(tip, TTM_UPDATE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  DestroyWindow(tip);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class ControlScrollBar : public ControlFixture {};
