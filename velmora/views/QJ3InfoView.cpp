@@ -210,7 +210,7 @@ void CQJ3InfoView::OnFileSaveAs()
   const CString name = documentPath.stem().wstring().c_str();
   const CString folder = documentPath.parent_path().wstring().c_str();
   CFileDialog dialog(FALSE, ResourceString(IDS_TEXT_EXTENSION), name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                     ResourceString(IDS_TEXT_FILE_FILTER), this);
+                     ResourceString(IDS_INFO_TEXT_FILTER), this);
   dialog.m_ofn.lpstrInitialDir = folder;
   if (dialog.DoModal() == IDOK && !SaveReport(dialog.GetPathName()))
     AfxMessageBox(L"The report could not be saved.", MB_ICONEXCLAMATION | MB_OK);

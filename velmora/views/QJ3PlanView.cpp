@@ -282,7 +282,7 @@ void CQJ3PlanView::RebuildSurfaceIterators()
   if (!project)
     return;
   for (CQJ3Surface* surface : project->Surfaces()) {
-    CGeoSurfaceIterator iterator(surface ? surface->Child() : nullptr, 0.0, 500, 0.001, false, false);
+    CGeoSurfaceIterator iterator(surface, 0.0, 500, 0.001, false, false);
     m_surfaceIterators.push_back(iterator);
   }
   CGeoZGrid* current = project->CurrentGrid();
@@ -290,7 +290,11 @@ void CQJ3PlanView::RebuildSurfaceIterators()
     return;
   m_grid.SetGrid(current->OriginX(), current->OriginY(), current->Orientation(), current->Interval(),
                  current->NCols(), current->NRows(), 1.0, 0.0);
-  m_grid.CopyColoring(*current);
+  m_grid.SetBaseValue(current->BaseValue());
+  m_grid.SetColorInterval(current->ColorInterval());
+  m_grid.PassColors() = current->PassColors();
+  m_grid.PassDifferenceColors() = current->PassDifferenceColors();
+  m_grid.CutFillColors() = current->CutFillColors();
   for (int row = 0; row < current->NRows(); ++row)
     for (int column = current->MinRowDataIndex(row); column <= current->MaxRowDataIndex(row); ++column) {
       float value = 0;
@@ -380,14 +384,18 @@ void CQJ3PlanView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
 
 void CQJ3PlanView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
+  // The framework's printing (and preview) path draws through OnDraw, which prints while this
+  // runs.
+  m_inPrint = true;
   CView::OnPrint(pDC, pInfo);
+  m_inPrint = false;
 }
 
 void CQJ3PlanView::OnDraw(CDC* pDC)
 {
   if (!m_dib || !pDC)
     return;
-  if (pDC->IsPrinting()) {
+  if (m_inPrint || pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER) {
     CPrintTitleBlock block(pDC);
     block.SetMargins(static_cast<unsigned short>(m_printMargins));
     block.GetMapRect(m_printMapRect);
@@ -436,12 +444,12 @@ void CQJ3PlanView::OnDraw(CDC* pDC)
   CPlanView::OnDraw(&memory);
   if (m_mouseState & toolProfileLine) {
     const COLORREF complement = _complementarycolor(m_backgroundColor);
-    if (m_selectionPolygon.NumberOfPoints() > 0) {
+    if (!m_selectionPolygon.empty()) {
       CPen pen(PS_SOLID, 3, complement);
       CPen* oldPen = memory.SelectObject(&pen);
-      for (int i = 0; i < m_selectionPolygon.NumberOfPoints(); ++i) {
+      for (size_t i = 0; i < m_selectionPolygon.size(); ++i) {
         geo_nee v{};
-        m_selectionPolygon.GetNEE(i, v);
+        m_selectionPolygon[i].GetGrid(v);
         int x = 0, y = 0;
         WorldToWindow(v.east, v.north, x, y);
         if (i == 0)
@@ -465,7 +473,7 @@ void CQJ3PlanView::OnDraw(CDC* pDC)
     disc(m_dragStart, RGB(255, 0, 0));
     disc(m_dragCurrent, RGB(255, 0, 0));
     if (m_cursorMode == planview_Pan)
-      for (INT_PTR i = 0; i < m_pickedPoints.GetSize(); ++i) {
+      for (size_t i = 0; i < m_pickedPoints.size(); ++i) {
         geo_nee p{};
         m_pickedPoints[i].GetGrid(p);
         disc(p, RGB(0, 255, 0));

@@ -128,6 +128,10 @@ public:
   std::uint64_t RequestedChange() const { return m_requestedChange; }
   // Number of content queries of the linework (the previous one is reused within the margin).
   std::uint64_t ExtentQueries() const { return m_extentQueries; }
+  double Scale() const { return m_scale; }
+  const geo_nee& Centre() const { return m_centre; }
+  // The frame buffer's memory context (for the tests' pixel reads).
+  CDC& FrameBufferDC() { return m_memDC; }
   // Rebuilds of the surface iterators and the difference grid.
   std::uint64_t IteratorRebuilds() const { return m_iteratorRebuilds; }
 
@@ -190,6 +194,19 @@ protected:
   afx_msg void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
+  // Display caches rebuilt on the update hints that name their content.
+  void RebuildRoadCaches();
+  void RebuildPlaneCaches();
+  void RebuildRegionTins();
+  void RebuildContours();
+
+  // Overlays and rendering routines of the drawing core.
+  void DrawRegions();
+  void DrawSurfaceOverlay(CFont* font, std::uint16_t surface, int type);
+  void DrawBulgeSegment(CQJ3File& project, std::uint16_t layer, std::uint16_t pline, std::uint16_t v0,
+                        std::uint16_t v1);
+  void DrawSquareMarker(int x, int y);
+
 private:
   // Frees the caches and region TINs (and their selections).
   void ClearCaches();
@@ -215,6 +232,7 @@ private:
   std::uint64_t m_extentQueries = 0;
   std::uint64_t m_iteratorRebuilds = 0;
   UINT_PTR m_timer = 0;
+  bool m_inPrint = false;
 };
 
 // A filled disc of radius 7 pixels centred on (x, y) with a white outline.

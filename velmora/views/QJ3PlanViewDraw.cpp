@@ -6,6 +6,7 @@
 #include "morvath/StdTransform.h"
 #include "pemrin/QuantityUnits.h"
 #include "project/QJ3Surface.h"
+#include "tessam/GeoQuadTree.h"
 #include "tessam/GeoSurfaceImpl.h"
 #include "velmora/AppSettings.h"
 #include "velmora/MainFrame.h"
