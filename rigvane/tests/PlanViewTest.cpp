@@ -8,6 +8,8 @@
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoPoint.h"
+#include "platform/gui/GdiPrint.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -661,6 +663,58 @@ TEST_P(PlanViewTest, OnDrawCopiesTheBufferAndDrawsTheSelectionRectangle)
 
   view->ClearSelection();
   EXPECT_TRUE(view->m_polygonPoints.empty());
+}
+
+// ---- Printing ----
+
+TEST_P(PlanViewTest, PrintingSendsTheDrawingToThePrinterOnItsOwnScaleAndArea)
+{
+  TestPlanView* view = MakeView(200, 160);
+  ASSERT_NE(view, nullptr);
+  testsupport::TempFolder folder("planview-print");
+  const std::wstring pdf = (folder.Path() / "plan.pdf").wstring();
+  // A 100 x 80 mm sheet at 100 dpi: 393 x 314 dots.
+  HDC printer = platform::gui::CreatePdfDC(pdf.c_str(), 100.0, 80.0, 100);
+  ASSERT_NE(printer, nullptr);
+  DOCINFOW info{};
+  info.cbSize = sizeof(info);
+  ASSERT_GT(::StartDocW(printer, &info), 0);
+  ASSERT_GT(::StartPage(printer), 0);
+  CDC dc;
+  dc.Attach(printer);
+  view->SetView(geo_nee{0.0, 0.0, 0.0}, 1.0, 0.0);
+  view->EnterPrintingMode(&dc);
+  const int width = ::GetDeviceCaps(printer, HORZRES), height = ::GetDeviceCaps(printer, VERTRES);
+  int x = 0, y = 0;
+  view->SetPrintView(geo_nee{0.0, 0.0, 0.0}, 2.0, 0.0);
+  EXPECT_EQ(view->m_scale, 1.0) << "the screen scale is left alone";
+  // The printer's centre and scale map the grid; its area decides what is visible.
+  EXPECT_EQ(view->WorldToWindow(10.0, 0.0, x, y), 1);
+  EXPECT_EQ(x, width / 2 + 20);
+  EXPECT_EQ(y, height / 2);
+  EXPECT_EQ(view->WorldToWindow(double(width), 0.0, x, y), 0);
+  EXPECT_DOUBLE_EQ(view->PixelsToMeters(10), 5.0);
+  EXPECT_EQ(dc.GetPixel(5, 5), RGB(255, 255, 255)) << "the print view fills the page white";
+
+  view->SelectPen(PS_DASH, 1, RGB(255, 0, 0));
+  view->drawline(10, 10, 60, 10); // solid on the printer whatever the pen style
+  EXPECT_EQ(dc.GetPixel(35, 10), RGB(255, 0, 0));
+  EXPECT_EQ(dc.GetPixel(13, 10), RGB(255, 0, 0));
+  view->SetPolyColor(RGB(0, 0, 255));
+  POINT square[] = {{100, 100}, {140, 100}, {140, 140}, {100, 140}};
+  view->FillConvexPolygon(square, 4, 0, 0);
+  EXPECT_EQ(dc.GetPixel(120, 120), RGB(0, 0, 255));
+  view->drawpixel(200, 200);
+  EXPECT_EQ(dc.GetPixel(200, 200), RGB(255, 0, 0));
+  // The frame buffer is untouched while printing.
+  EXPECT_TRUE(view->Lit().empty());
+
+  view->ExitPrintingMode();
+  EXPECT_EQ(view->WorldToWindow(10.0, 0.0, x, y), 1);
+  EXPECT_EQ(x, 110) << "back on the screen's centre and scale";
+  dc.Detach();
+  ::AbortDoc(printer);
+  ::DeleteDC(printer);
 }
 
 } // namespace

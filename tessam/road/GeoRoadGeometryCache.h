@@ -69,6 +69,8 @@ public:
   virtual bool OnCacheLoadingProgress(double progress);
 
   const std::vector<CGeoRoad2DLine>& Lines() const { return m_lines; }
+  // One line entry to recolour (its vertices stay as indexed); null past the end.
+  CGeoRoad2DLine* Line(std::size_t i) { return i < m_lines.size() ? &m_lines[i] : nullptr; }
   const std::vector<RoadKeyPoint>& HorizontalKeyPoints() const { return m_horzKeyPoints; }
   const std::vector<RoadKeyPoint>& VerticalKeyPoints() const { return m_vertKeyPoints; }
   CRoadQTree& EdgeIndex() { return m_edgeIndex; }
