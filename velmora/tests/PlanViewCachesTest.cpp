@@ -1,5 +1,5 @@
-// The plan view's plane segment cache and the record of changed grid cells that the dozer
-// production fills for each plan view window.
+// The record of changed grid cells that the dozer production fills for each plan view window,
+// drained by the view.
 #include "velmora/views/PlanViewCaches.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +15,6 @@ namespace {
 HWND Window(int n)
 {
   return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1000 + n));
-}
-
-TEST(PlaneCache, GrowsOneSegmentAtATimeWithUncomputedWindowPositions)
-{
-  CQJ3PlaneCache cache;
-  EXPECT_EQ(cache.m_count, 0);
-  EXPECT_EQ(cache.m_segments, nullptr);
-  for (int i = 0; i < 5; ++i)
-    ASSERT_TRUE(cache.Add(geo_nee{double(i), 0, 1}, geo_nee{double(i), 10, 1}));
-  ASSERT_EQ(cache.m_count, 5);
-  EXPECT_EQ(cache.m_segments[3].start.north, 3);
-  EXPECT_EQ(cache.m_segments[3].end.east, 10);
-  EXPECT_EQ(cache.m_segments[4].startClip.code, 0xFF);
-  cache.m_segments[4].startClip.code = 1;
-  cache.m_segments[4].endClip.code = 0;
-  cache.ResetClips();
-  EXPECT_EQ(cache.m_segments[4].startClip.code, 0xFF);
-  EXPECT_EQ(cache.m_segments[4].endClip.code, 0xFF);
 }
 
 // A window without an entry gets no list and repaints nothing cell by cell, yet the registry

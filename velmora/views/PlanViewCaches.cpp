@@ -2,34 +2,6 @@
 
 #include "platform/base/WinTime.h"
 
-#include <cstdlib>
-
-CQJ3PlaneCache::~CQJ3PlaneCache()
-{
-  std::free(m_segments);
-  m_segments = nullptr;
-  m_count = 0;
-}
-
-bool CQJ3PlaneCache::Add(const geo_nee& start, const geo_nee& end)
-{
-  auto* grown = static_cast<planecache_Segment*>(
-      std::realloc(m_segments, sizeof(planecache_Segment) * static_cast<size_t>(m_count + 1)));
-  if (!grown)
-    return false; // the segments already held stay valid
-  m_segments = grown;
-  m_segments[m_count] = planecache_Segment{start, end, geo_clip{}, geo_clip{}};
-  ++m_count;
-  return true;
-}
-
-void CQJ3PlaneCache::ResetClips()
-{
-  for (int i = 0; i < m_count; ++i) {
-    m_segments[i].startClip.code = 0xFF;
-    m_segments[i].endClip.code = 0xFF;
-  }
-}
 
 namespace {
 

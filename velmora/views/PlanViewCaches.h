@@ -1,7 +1,5 @@
-// The derived data the project plan view keeps between drawing passes that is not tied to one
-// view member: the grid-line segments of a plane clipped to its perimeter, and the record of
-// changed grid cells through which the dozer production tells each plan view window which cells
-// to repaint.
+// The record of changed grid cells through which the dozer production tells each project plan
+// view window which cells to repaint.
 //
 // Dirty cells are written by the production's worker thread and drained by the view on the UI
 // thread. Each window's list has its own lock and the registry of windows has another; no path
@@ -11,8 +9,6 @@
 
 #include "platform/base/Collections.h"
 #include "platform/base/Sync.h"
-#include "project/GeoClip.h"
-#include "zentha/GeoTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,33 +16,6 @@
 #include <memory>
 
 class CGeoZGrid;
-
-// One grid line of a plane between two crossings of its perimeter, with each end's window
-// position as the current drawing pass computed it (code 0xFF: not computed in this pass).
-struct planecache_Segment {
-  geo_nee start;
-  geo_nee end;
-  geo_clip startClip;
-  geo_clip endClip;
-};
-
-// The grid-line segments of one plane, in the order the perimeter sweep made them.
-class CQJ3PlaneCache {
-public:
-  CQJ3PlaneCache() = default;
-  CQJ3PlaneCache(const CQJ3PlaneCache&) = delete;
-  CQJ3PlaneCache& operator=(const CQJ3PlaneCache&) = delete;
-  virtual ~CQJ3PlaneCache();
-
-  // Appends a segment with both window positions not computed; false (and nothing added) when
-  // the block cannot grow.
-  bool Add(const geo_nee& start, const geo_nee& end);
-  // Marks every end's window position as not computed, for a new drawing pass.
-  void ResetClips();
-
-  planecache_Segment* m_segments = nullptr;
-  int m_count = 0;
-};
 
 // One changed cell: the grid it belongs to and its column and row.
 struct CGridCellDirty {

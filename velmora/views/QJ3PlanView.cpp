@@ -19,7 +19,7 @@
 #include <cmath>
 #include <numbers>
 
-IMPLEMENT_DYNCREATE(CQJ3PlanView, CPlanView)
+IMPLEMENT_DYNCREATE(CQJ3PlanView, CQJ3PlanViewLayers)
 
 UINT CQJ3PlanView::s_redrawPeriodMs = 33;
 
@@ -27,9 +27,10 @@ namespace {
 constexpr UINT kCmdNothing = 33216;
 constexpr UINT kCmdScaleBar = 32940;
 constexpr UINT_PTR kRedrawTimer = 1;
+constexpr UINT kCmdZoomIn = 32777, kCmdZoomInBar = 32786, kCmdZoomOut = 32778, kCmdZoomOutBar = 32787;
 } // namespace
 
-BEGIN_MESSAGE_MAP(CQJ3PlanView, CPlanView)
+BEGIN_MESSAGE_MAP(CQJ3PlanView, CQJ3PlanViewLayers)
 ON_WM_SIZE()
 ON_WM_TIMER()
 ON_WM_CONTEXTMENU()
@@ -40,6 +41,14 @@ ON_COMMAND(kCmdNothing, &CQJ3PlanView::OnNothing)
 ON_COMMAND(kCmdScaleBar, &CQJ3PlanView::OnScaleBar)
 ON_UPDATE_COMMAND_UI(kCmdScaleBar, &CQJ3PlanView::OnUpdateScaleBar)
 ON_COMMAND(ID_ZOOM_EXTENTS, &CQJ3PlanView::OnZoomExtents)
+ON_COMMAND(kCmdZoomIn, &CQJ3PlanView::OnZoomIn)
+ON_COMMAND(kCmdZoomInBar, &CQJ3PlanView::OnZoomIn)
+ON_COMMAND(kCmdZoomOut, &CQJ3PlanView::OnZoomOut)
+ON_COMMAND(kCmdZoomOutBar, &CQJ3PlanView::OnZoomOut)
+ON_UPDATE_COMMAND_UI(kCmdZoomIn, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(kCmdZoomInBar, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(kCmdZoomOut, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(kCmdZoomOutBar, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_EXTENTS, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)
@@ -86,10 +95,7 @@ CQJ3PlanView::~CQJ3PlanView()
                      reinterpret_cast<const BYTE*>(&value), sizeof(value));
     ::RegCloseKey(key);
   }
-  ClearCaches();
-  for (TinQuadTree::Selection* s : m_tinSelections)
-    delete s;
-  m_tinSelections.clear();
+  // The layers free the caches, region TINs and selections.
 }
 
 CQJ3Doc* CQJ3PlanView::GetDocument() const
@@ -101,12 +107,12 @@ BOOL CQJ3PlanView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
 {
   // The context-menu commands (101-170) come with the context menu; until then the framework
   // routes every command.
-  return CPlanView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  return CQJ3PlanViewLayers::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CQJ3PlanView::PreTranslateMessage(MSG* pMsg)
 {
-  return CPlanView::PreTranslateMessage(pMsg);
+  return CQJ3PlanViewLayers::PreTranslateMessage(pMsg);
 }
 
 void CQJ3PlanView::SetCursorMode(planview_CursorMode mode)
@@ -126,7 +132,7 @@ void CQJ3PlanView::OnToolTipModeChanged()
 
 void CQJ3PlanView::OnInitialUpdate()
 {
-  ToolTipDecorator<CPlanView>::OnInitialUpdate();
+  CQJ3PlanViewLayers::OnInitialUpdate();
   auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
   if (app && app->Settings())
     SetBackgroundColor(app->Settings()->mapBackgroundColor);
@@ -198,6 +204,17 @@ void CQJ3PlanView::OnZoomExtents()
   ZoomToExtents(static_cast<int>(qj3hint_AllContent));
 }
 
+void CQJ3PlanView::OnZoomIn()
+{
+  // The zoom history comes with the zoom tools.
+  SetView(m_centre, m_scale * 2, m_rotation);
+}
+
+void CQJ3PlanView::OnZoomOut()
+{
+  SetView(m_centre, m_scale * 0.5, m_rotation);
+}
+
 void CQJ3PlanView::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
 {
   pCmdUI->Enable(TRUE);
@@ -231,21 +248,21 @@ void CQJ3PlanView::OnUpdate(CView*, LPARAM lHint, CObject*)
   m_roadIterator.EnableExtrapolationBeyondRoadExtents(false);
   bool rebuilt = false;
   if (lHint & qj3hint_Alignments) {
-    RebuildRoadCaches();
+    RebuildRoadCaches(*project, IsMineProject(doc->GetPathName()) || doc->FileType().CompareNoCase(L"MS3") == 0);
     rebuilt = true;
   }
   if (lHint & qj3hint_Tins) {
-    RebuildContours();
+    RebuildContours(*doc);
     RebuildTinSelections();
     std::fill(std::begin(m_newExtents), std::end(m_newExtents), 0.0);
     rebuilt = true;
   }
   if (lHint & qj3hint_Planes) {
-    RebuildPlaneCaches();
+    RebuildPlaneCaches(*project);
     rebuilt = true;
   }
   if (lHint & qj3hint_Regions)
-    RebuildRegionTins();
+    RebuildRegionTins(*project);
   if (lHint & qj3hint_Grids)
     std::fill(std::begin(m_newExtents), std::end(m_newExtents), 0.0);
   else if (!rebuilt) {
@@ -258,8 +275,6 @@ void CQJ3PlanView::OnUpdate(CView*, LPARAM lHint, CObject*)
 
 void CQJ3PlanView::RebuildTinSelections()
 {
-  for (TinQuadTree::Selection* s : m_tinSelections)
-    delete s;
   m_tinSelections.clear();
   CQJ3Doc* doc = GetDocument();
   CQJ3File* project = doc ? doc->Project() : nullptr;
@@ -268,7 +283,7 @@ void CQJ3PlanView::RebuildTinSelections()
   for (std::uint16_t i = 0; i < project->NumberOfTins(); ++i) {
     CGeoTIN* tin = project->Tin(i);
     TinQuadTree* tree = tin ? tin->GetTinQuadTree() : nullptr;
-    m_tinSelections.push_back(tree ? new TinQuadTree::Selection(*tree) : nullptr);
+    m_tinSelections.push_back(tree ? std::make_unique<TinQuadTree::Selection>(*tree) : nullptr);
   }
 }
 
@@ -308,28 +323,6 @@ void CQJ3PlanView::RebuildSurfaceIterators()
         m_grid.SetValue(column, row, &difference, nullptr, nullptr, nullptr, nullptr);
       }
     }
-}
-
-void CQJ3PlanView::ClearCaches()
-{
-  for (CQJ3PlaneCache* c : m_planeCaches)
-    delete c;
-  for (CGeoRoadGeometryCache* c : m_roadGeometryCaches)
-    delete c;
-  for (CGeoRoadSectionsCache* c : m_roadSectionsCaches)
-    delete c;
-  m_roadFeatureSelections.clear();
-  m_roadSectionSelections.clear();
-  for (size_t k = 0; k < m_regionTins.size(); ++k) {
-    if (k < m_regionSelections.size())
-      delete m_regionSelections[k];
-    delete m_regionTins[k];
-  }
-  m_planeCaches.clear();
-  m_roadGeometryCaches.clear();
-  m_roadSectionsCaches.clear();
-  m_regionTins.clear();
-  m_regionSelections.clear();
 }
 
 void CQJ3PlanView::ZoomToExtents(int kinds)
@@ -374,12 +367,12 @@ BOOL CQJ3PlanView::OnPreparePrinting(CPrintInfo* pInfo)
 
 void CQJ3PlanView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  CPlanView::OnBeginPrinting(pDC, pInfo);
+  CQJ3PlanViewLayers::OnBeginPrinting(pDC, pInfo);
 }
 
 void CQJ3PlanView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  CPlanView::OnEndPrinting(pDC, pInfo);
+  CQJ3PlanViewLayers::OnEndPrinting(pDC, pInfo);
 }
 
 void CQJ3PlanView::OnPrint(CDC* pDC, CPrintInfo* pInfo)

@@ -20,7 +20,7 @@
 #include "tessam/road/GeoRoadGeometryCache.h"
 #include "tessam/road/GeoRoadIterator.h"
 #include "tessam/road/RoadQTree.h"
-#include "velmora/views/ToolTipDecorator.h"
+#include "velmora/views/QJ3PlanViewLayers.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,7 +77,7 @@ inline constexpr std::uint32_t qj3draw_VerticalKeyPoints = 0x2000;
 inline constexpr std::uint32_t qj3draw_StationMarks = 0x4000;
 inline constexpr std::uint32_t qj3draw_StationTexts = 0x8000;
 
-class CQJ3PlanView : public ToolTipDecorator<CPlanView> {
+class CQJ3PlanView : public CQJ3PlanViewLayers {
   DECLARE_DYNCREATE(CQJ3PlanView)
 public:
   CQJ3PlanView();
@@ -135,44 +135,31 @@ public:
   // Rebuilds of the surface iterators and the difference grid.
   std::uint64_t IteratorRebuilds() const { return m_iteratorRebuilds; }
 
-  // ----- Members (declared in the order of the view's record; other parts read them) -----
+  // ----- Members (in the order of the view's record; the selection sets, display caches, unit
+  // system, difference grid and triangle stamps are the layers' own) -----
   CGeoTINIterator m_tinIterator;
   CGeoRoadIterator m_roadIterator;
   CGeoPlaneIterator m_planeIterator;
-  CGeoZGrid m_grid;
   std::vector<CGeoSurfaceIterator> m_surfaceIterators;
   BOOL m_showScaleBar = TRUE;
-  CQuantityUnits* m_units = nullptr;
   HCURSOR m_prevCursor = nullptr;
   planview_CursorMode m_prevCursorMode = planview_Pan;
   BOOL m_contextMenuOpen = FALSE;
   double m_featureLineHeight = 0.0;
   CList<double> m_zoomHistoryScales{10};
   CList<geo_nee> m_zoomHistoryCentres{10};
-  CDC m_triangleMarkerDC, m_filledTriangleMarkerDC;
-  CBitmap m_triangleMarkerBitmap, m_filledTriangleMarkerBitmap;
   int m_mouseState = 0;
   CGeoPolyLine m_selectionPolygon;
   geo_nee m_dragStart{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   geo_nee m_dragCurrent{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   CGeoPointArray m_pickedPoints;
   double m_halfSize = 0.0;
-  std::vector<CQJ3PlaneCache*> m_planeCaches;
-  std::vector<CGeoRoadGeometryCache*> m_roadGeometryCaches;
-  std::vector<CGeoRoadSectionsCache*> m_roadSectionsCaches;
-  std::vector<CGeoTIN*> m_regionTins;
-  std::vector<TinQuadTree::Selection*> m_regionSelections;
-  std::vector<yaqt::CSelection<CGeoRoadEdge, 256>> m_roadFeatureSelections;
-  std::vector<yaqt::CSelection<CGeoRoadEdge, 256>> m_roadSectionSelections;
   POINT m_northArrow[7];
   int m_printMargins = 10;
   CRect m_printTitleRect, m_printMapRect;
-  double m_drawnExtents[4] = {0, 0, 0, 0}; // max north, min east, min north, max east
+  // The raw window extents of the last content query: max north, min east, min north, max east
+  // (the query rectangle, grown by the margin, is the layers' m_drawnExtents).
   double m_newExtents[4] = {0, 0, 0, 0};
-  bool m_extentsValid = false;
-  std::vector<TinQuadTree::Selection*> m_tinSelections;
-  qjfile_EdgeSelection m_lineworkSelection;
-  CQJ3PointSelection m_pointSelection;
   std::vector<std::uint16_t> m_menuSimulationSurfaces, m_menuTins, m_menuPlanes, m_menuAlignments, m_menuGrids;
   std::shared_ptr<asbuilt_client_view::RenderCache> m_renderCache;
   std::shared_ptr<asbuilt_client_view::RenderCacheRender> m_renderCacheRender;
@@ -191,25 +178,12 @@ protected:
   afx_msg void OnScaleBar();
   afx_msg void OnUpdateScaleBar(CCmdUI* pCmdUI);
   afx_msg void OnZoomExtents();
+  afx_msg void OnZoomIn();
+  afx_msg void OnZoomOut();
   afx_msg void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
-  // Display caches rebuilt on the update hints that name their content.
-  void RebuildRoadCaches();
-  void RebuildPlaneCaches();
-  void RebuildRegionTins();
-  void RebuildContours();
-
-  // Overlays and rendering routines of the drawing core.
-  void DrawRegions();
-  void DrawSurfaceOverlay(CFont* font, std::uint16_t surface, int type);
-  void DrawBulgeSegment(CQJ3File& project, std::uint16_t layer, std::uint16_t pline, std::uint16_t v0,
-                        std::uint16_t v1);
-  void DrawSquareMarker(int x, int y);
-
 private:
-  // Frees the caches and region TINs (and their selections).
-  void ClearCaches();
   // Renews the per-TIN selections of the project's TINs.
   void RebuildTinSelections();
   // Renews the surface iterators and the grid of differences between the current grid and the

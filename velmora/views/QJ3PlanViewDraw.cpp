@@ -129,31 +129,28 @@ void CQJ3PlanView::DrawProject()
       reuse = std::fabs(extents[i] - m_newExtents[i]) <= margin;
     if (!reuse) {
       std::copy(extents, extents + 4, m_newExtents);
-      m_drawnExtents[0] = extents[0] + margin;
-      m_drawnExtents[1] = extents[1] - margin;
-      m_drawnExtents[2] = extents[2] - margin;
-      m_drawnExtents[3] = extents[3] + margin;
+      m_drawnExtents = yaqt::CRect(extents[1] - margin, extents[0] + margin, extents[3] + margin, extents[2] - margin);
       m_extentsValid = true;
       extentsChanged = true;
     }
     // The as-built layer is painted here once the view has its render cache.
-    DrawRegions();
+    DrawRegions(*project);
     const std::vector<CQJ3Surface*>& surfaces = project->Surfaces();
     for (size_t i = 0; i < surfaces.size(); ++i) {
       const auto entry = static_cast<std::uint16_t>(i);
       if (!project->SurfaceIsVisible(entry) || !surfaces[i] || surfaces[i]->Type() == geosurf_Grid)
         continue;
-      DrawSurfaceOverlay(&labelFont, entry, surfaces[i]->Type());
+      DrawSurfaceOverlay(*project, flags, surfaces[i], &labelFont, surfaces[i]->Type());
     }
     // The current grid shows while no as-built layer is shown, which is always so until the
     // view has the as-built layers.
     const std::uint16_t grid = project->CurrentGridIndex();
     if (project->CurrentGrid() && grid < surfaces.size())
-      DrawSurfaceOverlay(&labelFont, grid, geosurf_Grid);
+      DrawSurfaceOverlay(*project, flags, surfaces[grid], &labelFont, geosurf_Grid);
     m_extentsValid = false;
   }
 
-  const yaqt::CRect query(m_drawnExtents[1], m_drawnExtents[0], m_drawnExtents[3], m_drawnExtents[2]);
+  const yaqt::CRect query = m_drawnExtents;
   if (extentsChanged || !m_lineworkSelection.IsValid()) {
     project->QueryPolylinesUpdate(query, 0, &m_lineworkSelection);
     ++m_extentQueries;
@@ -273,7 +270,12 @@ void CQJ3PlanView::DrawLinework(std::uint32_t, bool)
       if (ClipLine(x1, y1, x2, y2))
         CacheLine(x1, y1, x2, y2);
     } else {
-      DrawBulgeSegment(project, layer, pline, v0, v1);
+      geo_clip start;
+      int x = 0, y = 0;
+      start.code = WorldToWindow(a.east, a.north, x, y) ? 1 : 0;
+      start.x = x;
+      start.y = y;
+      DrawBulgeSegment(pline, layer, project, v0, start);
     }
     if (selected && !m_printing) {
       int x = 0, y = 0;
@@ -289,7 +291,7 @@ void CQJ3PlanView::DrawLinework(std::uint32_t, bool)
 void CQJ3PlanView::DrawLabels(std::uint32_t flags, CFont& font, COLORREF colour, bool extentsChanged)
 {
   CQJ3File& project = *GetDocument()->Project();
-  const yaqt::CRect query(m_drawnExtents[1], m_drawnExtents[0], m_drawnExtents[3], m_drawnExtents[2]);
+  const yaqt::CRect query = m_drawnExtents;
   project.QueryLabelsUpdate(query, &m_pointSelection, extentsChanged);
   if (!(flags & qj3draw_Labels))
     return;
@@ -405,9 +407,9 @@ void CQJ3PlanView::DrawControlPoints(std::uint32_t flags, CFont& font, COLORREF 
     if (!WorldToWindow(point.local.east, point.local.north, x, y))
       continue;
     if (m_printing) {
-      target->StretchBlt(x - side / 2, y - side / 2, side, side, &m_triangleMarkerDC, 0, 0, 9, 9, SRCCOPY);
+      target->StretchBlt(x - side / 2, y - side / 2, side, side, &m_triangleStampDC, 0, 0, 9, 9, SRCCOPY);
     } else {
-      CDC& stamp = (point.flags & 8) ? m_filledTriangleMarkerDC : m_triangleMarkerDC;
+      CDC& stamp = (point.flags & 8) ? m_filledTriangleStampDC : m_triangleStampDC;
       if (stamp.m_hDC)
         ::TransparentBlt(target->m_hDC, x - 4, y - 4, 9, 9, stamp.m_hDC, 0, 0, 9, 9, kMarkerTransparent);
     }
