@@ -224,7 +224,7 @@ TEST_F(QJ3PlanViewTest, AWhiteLayerPrintsBlackInsideTheMapRectangle)
   const std::uint16_t layer = project.CreateNewLayer(L"Edge", PaletteIndex(project, RGB(255, 255, 255)), L"1", L"");
   const std::uint16_t pline = project.CreateNewPLine(layer, 0, 0, 0);
   project.AddPLineVertex(layer, pline, geo_nee{1000, 2000, 0}, 0);
-  project.AddPLineVertex(layer, pline, geo_nee{1000, 2100, 0}, 0);
+  project.AddPLineVertex(layer, pline, geo_nee{1040, 2100, 0}, 0);
   const fs::path file = Folder() / "white.qj3";
   ASSERT_TRUE(project.Write(Wide(file), nullptr));
   CQJ3PlanView* view = Open(file);
@@ -245,17 +245,17 @@ TEST_F(QJ3PlanViewTest, AWhiteLayerPrintsBlackInsideTheMapRectangle)
   EXPECT_GT(map.Width(), 700);
   EXPECT_GT(title.Height(), 50);
   EXPECT_LE(map.bottom, title.top + 1);
-  // The polyline runs across the map's middle (the view drew it 0.9 of its width), shifted up by
-  // half the title's height.
-  int black = 0, outside = 0;
+  // The polyline crosses the map's middle (the view fits it to 0.9 of the window, the page fits
+  // the window to the map); nothing of it reaches the map's left and right edges.
+  int black = 0, edges = 0;
   for (int y = map.top; y < map.bottom; ++y) {
-    for (int x = map.left + map.Width() / 4; x < map.right - map.Width() / 4; x += 7)
+    for (int x = map.left + map.Width() / 4; x < map.right - map.Width() / 4; ++x)
       black += ::GetPixel(hdc, x, y) == RGB(0, 0, 0);
+    for (int x : {map.left + 1, map.right - 2})
+      edges += ::GetPixel(hdc, x, y) == RGB(0, 0, 0);
   }
-  for (int x = map.left; x < map.left + map.Width() / 50; ++x)
-    outside += ::GetPixel(hdc, x, (map.top + map.bottom) / 2 - title.Height() / 2) == RGB(0, 0, 0);
-  EXPECT_GT(black, 40) << "the white line printed in black across the map";
-  EXPECT_EQ(outside, 0) << "the line ends inside the map";
+  EXPECT_GT(black, 200) << "the white line printed in black across the map";
+  EXPECT_LT(edges, 10) << "the line stays inside the map";
   int titleInk = 0;
   for (int y = title.top; y < title.bottom; ++y)
     for (int x = title.left; x < title.right; x += 3)

@@ -4,6 +4,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3Surface.h"
+#include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
 #include "velmora/AppSettings.h"
@@ -337,6 +338,9 @@ void CQJ3PlanView::ZoomToExtents(int kinds)
   extents.minEast = 1e308;
   if (project)
     project->GetVisibleExtents(extents, static_cast<std::uint32_t>(kinds));
+  // The linework's extents are those of its vertices; an arc bulging past them would be cut off.
+  if (project && (kinds & 0x40) && extents.maxNorth != -1e308)
+    WidenByPolylineArcs(*project, extents.minEast, extents.minNorth, extents.maxEast, extents.maxNorth);
   if (extents.maxNorth != -1e308) {
     geo_nee centre = m_centre;
     centre.north = (extents.maxNorth + extents.minNorth) / 2;

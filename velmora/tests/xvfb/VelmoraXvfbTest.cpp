@@ -5,6 +5,7 @@
 // keeps in the registry, the saved project, a second copy's message and the report a fault
 // leaves behind.
 #include "platform/base/Registry.h"
+#include "project/MS3File.h"
 #include "project/QJ3File.h"
 #include "ravenda/tests/support/ProducerDrawings.h"
 #include "tessam/GeoPlane.h"
@@ -917,4 +918,46 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
   EXPECT_TRUE(near(5150, 8040, red));
   ASSERT_TRUE(MenuCommand(ProgramWindows().front(), "alt+f", "x")) << "the File menu did not open";
   EXPECT_EQ(program->Wait(60s), 0);
+}
+
+// A mine project opens into the plan view too, with the mine tool bar: the tool bar row above the
+// plan differs from the one a project shows, while both plans lie on the map background.
+TEST_F(VelmoraOnX, AMineProjectOpensInThePlanViewWithItsOwnToolBar)
+{
+  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  const fs::path pit = m_work / "pit.ms3";
+  {
+    CMS3File mine;
+    mine.SetName(L"pit");
+    ASSERT_TRUE(mine.Write(pit.wstring().c_str(), nullptr));
+  }
+  const std::uint32_t background = ScreenColour(kMapBackground);
+  // The rows of the tool bar: the 24 rows above the plan's client area.
+  auto toolBar = [&](const fs::path& file, Box& client) {
+    auto program = StartProgram({file.string()});
+    std::vector<std::uint32_t> rows;
+    if (!program->Started() || WaitForWindows(1).empty())
+      return rows;
+    const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
+      const Box b = ColourBox(p, background);
+      return !b.Empty() && b.right - b.left > 300 && b.top > 30;
+    });
+    if (shot.width > 0) {
+      client = ColourBox(shot, background);
+      for (int y = client.top - 24; y < client.top; ++y)
+        for (int x = 0; x < shot.width; ++x)
+          rows.push_back(shot.At(x, y));
+    }
+    MenuCommand(ProgramWindows().front(), "alt+f", "x");
+    program->Wait(60s);
+    return rows;
+  };
+  Box projectClient, mineClient;
+  const std::vector<std::uint32_t> projectBar = toolBar(m_site, projectClient);
+  const std::vector<std::uint32_t> mineBar = toolBar(pit, mineClient);
+  ASSERT_FALSE(projectBar.empty()) << "the project's plan did not show";
+  ASSERT_FALSE(mineBar.empty()) << "the mine project's plan did not show";
+  EXPECT_EQ(projectClient.top, mineClient.top);
+  EXPECT_NE(projectBar, mineBar) << "the mine project shows the project's tool bar";
 }
