@@ -234,12 +234,14 @@ int CMainFrame::ActiveViewKind()
 
 void CMainFrame::ShowToolBarOfKind(int kind)
 {
-  if (kind == m_currentKind)
-    return;
   CMFCToolBar* current = ToolBar(m_currentKind);
   CMFCToolBar* next = ToolBar(kind);
-  if (!next)
+  // The kind's bar may have been hidden behind the frame's back (the layout of a restored
+  // window): it is shown again rather than taken as shown.
+  if (!next || (kind == m_currentKind && next->IsWindowVisible()))
     return;
+  if (current == next)
+    current = nullptr;
   if (current)
     ShowControlBar(current, FALSE, FALSE);
   DockPane(next);

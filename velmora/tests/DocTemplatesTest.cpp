@@ -149,6 +149,9 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
       << "the TIN's edges were not drawn";
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindProject);
+  ASSERT_NE(frame->ToolBar(CMainFrame::kindProject), nullptr);
+  EXPECT_TRUE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible()) << "tool bar 9 shows";
+  EXPECT_FALSE(frame->ToolBar(CMainFrame::kindNone)->IsWindowVisible());
 
   EXPECT_EQ(OpenViewOfRow(1, 0, nullptr), nullptr);
   CView* second = OpenViewOfRow(0, 0, nullptr);
@@ -168,4 +171,6 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   PumpMessages();
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";
+  EXPECT_TRUE(frame->ToolBar(CMainFrame::kindMine)->IsWindowVisible());
+  EXPECT_FALSE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible());
 }
