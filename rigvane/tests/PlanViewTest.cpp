@@ -201,6 +201,9 @@ TEST_P(PlanViewTest, HugeCoordinatesClampToTheIntRange)
   EXPECT_EQ(view->WorldToWindow(-1e12, 1e12, x, y), 0);
   EXPECT_EQ(x, INT_MIN);
   EXPECT_EQ(y, INT_MIN);
+  // A coordinate that is no number maps far outside.
+  EXPECT_EQ(view->WorldToWindow(std::nan(""), 0.0, x, y), 0);
+  EXPECT_EQ(x, INT_MIN);
   // The unrounded form does not clamp.
   EXPECT_GT(view->WorldToWindow(geo_nee{0.0, 1e12, 0.0}).east, 1e14);
 }

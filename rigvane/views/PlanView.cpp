@@ -42,6 +42,8 @@ constexpr int kPlanPrintDotSize = 20;
 // Add 0.5 and truncate towards zero, clamped to the int range.
 int RoundToInt(double value)
 {
+  if (std::isnan(value)) // no position: far outside, as the processor's conversion gives it
+    return std::numeric_limits<int>::min();
   if (value > 2147483647.0)
     return std::numeric_limits<int>::max();
   if (value < -2147483648.0)
@@ -76,32 +78,29 @@ CPlanView::~CPlanView()
 
 // ---- View set-up and transforms ----
 
-void CPlanView::SetView(const geo_nee& centre, double scale, double rotation)
+void CPlanView::ApplyView(const geo_nee& centre, double scale, double rotation, int centreX, int centreY)
 {
   m_centre = centre;
-  m_scale = scale;
   m_rotation = rotation;
   m_cosRotation = std::cos(rotation);
   m_sinRotation = std::sin(rotation);
   m_rotated = rotation != 0.0;
-  m_northMax = centre.north + m_centreY / scale;
-  m_northMin = centre.north - m_centreY / scale;
-  m_eastMax = centre.east + m_centreX / scale;
-  m_eastMin = centre.east - m_centreX / scale;
+  m_northMax = centre.north + centreY / scale;
+  m_northMin = centre.north - centreY / scale;
+  m_eastMax = centre.east + centreX / scale;
+  m_eastMin = centre.east - centreX / scale;
+}
+
+void CPlanView::SetView(const geo_nee& centre, double scale, double rotation)
+{
+  m_scale = scale;
+  ApplyView(centre, scale, rotation, m_centreX, m_centreY);
 }
 
 void CPlanView::SetPrintView(const geo_nee& centre, double scale, double rotation)
 {
-  m_centre = centre;
   m_printScale = scale;
-  m_rotation = rotation;
-  m_cosRotation = std::cos(rotation);
-  m_sinRotation = std::sin(rotation);
-  m_rotated = rotation != 0.0;
-  m_northMax = centre.north + m_printCentreY / scale;
-  m_northMin = centre.north - m_printCentreY / scale;
-  m_eastMax = centre.east + m_printCentreX / scale;
-  m_eastMin = centre.east - m_printCentreX / scale;
+  ApplyView(centre, scale, rotation, m_printCentreX, m_printCentreY);
   if (m_printDC && m_printDC->GetSafeHdc())
     m_printDC->FillSolidRect(&m_printRect, RGB(255, 255, 255));
 }

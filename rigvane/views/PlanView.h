@@ -225,6 +225,8 @@ protected:
   int BufferBits() const { return m_rows.empty() ? 0 : m_bufferBits; }
 
 private:
+  // Stores the centre and rotation and sets the visible extents about the given window centre.
+  void ApplyView(const geo_nee& centre, double scale, double rotation, int centreX, int centreY);
   // The pixel value of a colour at the buffer's depth; false when the depth is not 16 or 32.
   bool PixelOf(COLORREF colour, std::uint32_t& pixel);
   // Makes the buffer when there is none; true when pixels can be written.

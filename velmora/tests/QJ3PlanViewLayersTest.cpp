@@ -359,7 +359,9 @@ TEST_F(PlanViewLayersTest, BitTwentyFiveAloneDrawsBreakLinesOnly)
   ASSERT_GE(breakEdge, 0);
   tin->RebuildTinQuadTree();
   ASSERT_NE(tin->GetTinQuadTree(), nullptr);
-  view->m_tinSelections.push_back(std::make_unique<TinQuadTree::Selection>(*tin->GetTinQuadTree()));
+  view->RenewTinSelections(project);
+  ASSERT_EQ(view->m_tinSelections.size(), 1u);
+  ASSERT_NE(view->m_tinSelections[0], nullptr);
   view->m_drawnExtents = yaqt::CRect(-20, 30, 30, -20);
   view->m_extentsValid = true;
   view->SetView(geo_nee{5.0, 5.0, 0.0}, 8.0, 0.0);

@@ -313,6 +313,17 @@ void CQJ3PlanViewLayers::RebuildRegionTins(CQJ3File& project)
   }
 }
 
+void CQJ3PlanViewLayers::RenewTinSelections(CQJ3File& project)
+{
+  m_tinSelections.clear();
+  m_tinSelections.resize(project.NumberOfTins());
+  for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i) {
+    CGeoTIN* tin = project.Tin(i);
+    if (TinQuadTree* tree = tin ? tin->GetTinQuadTree() : nullptr)
+      m_tinSelections[i] = std::make_unique<TinQuadTree::Selection>(*tree);
+  }
+}
+
 void CQJ3PlanViewLayers::RebuildContours(CQJ3Doc& document)
 {
   CWaitCursor wait;
@@ -652,7 +663,7 @@ void CQJ3PlanViewLayers::DrawTinOverlay(CQJ3File&, std::uint32_t flags, CGeoTIN&
         continue;
       drawpixel(x, y);
       wchar_t text[64] = {};
-      m_units->FormatVDistance(point->nee.elev, -1, text, 64);
+      m_units->FormatVDistance(point->nee.elev, m_units->VDistPrecision(), text, 64);
       CRect box(x + 2, y + 2, x + 100, y + 20);
       if (dc && dc->GetSafeHdc())
         dc->DrawText(text, -1, &box, DT_NOCLIP | DT_SINGLELINE);

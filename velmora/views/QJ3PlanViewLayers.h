@@ -95,6 +95,9 @@ public:
   // Per region a triangulation of its closed boundary when that encloses at least 0.01 m²,
   // with a selection on its index; none at that index otherwise.
   void RebuildRegionTins(CQJ3File& project);
+  // One selection per project TIN on its index, by TIN index (none for a TIN without index); the
+  // view renews them when the TINs change.
+  void RenewTinSelections(CQJ3File& project);
   // The document rebuilds (or switches off) the contours of every TIN, under a wait cursor.
   void RebuildContours(CQJ3Doc& document);
   // Frees what the rebuilds made (the view's cache release calls these).
