@@ -254,7 +254,7 @@ void CQJ3PlanView::OnUpdate(CView*, LPARAM lHint, CObject*)
   }
   if (lHint & qj3hint_Tins) {
     RebuildContours(*doc);
-    RebuildTinSelections();
+    RenewTinSelections(*project);
     std::fill(std::begin(m_newExtents), std::end(m_newExtents), 0.0);
     rebuilt = true;
   }
@@ -272,20 +272,6 @@ void CQJ3PlanView::OnUpdate(CView*, LPARAM lHint, CObject*)
   }
   RebuildSurfaceIterators();
   ZoomToExtents(static_cast<int>(lHint));
-}
-
-void CQJ3PlanView::RebuildTinSelections()
-{
-  m_tinSelections.clear();
-  CQJ3Doc* doc = GetDocument();
-  CQJ3File* project = doc ? doc->Project() : nullptr;
-  if (!project)
-    return;
-  for (std::uint16_t i = 0; i < project->NumberOfTins(); ++i) {
-    CGeoTIN* tin = project->Tin(i);
-    TinQuadTree* tree = tin ? tin->GetTinQuadTree() : nullptr;
-    m_tinSelections.push_back(tree ? std::make_unique<TinQuadTree::Selection>(*tree) : nullptr);
-  }
 }
 
 void CQJ3PlanView::RebuildSurfaceIterators()

@@ -184,8 +184,6 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  // Renews the per-TIN selections of the project's TINs.
-  void RebuildTinSelections();
   // Renews the surface iterators and the grid of differences between the current grid and the
   // current TIN.
   void RebuildSurfaceIterators();
