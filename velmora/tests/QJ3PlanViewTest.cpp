@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,32 @@ TEST_F(QJ3PlanViewTest, ZoomToExtentsOfOnePointGivesNinetyPixelsPerMetre)
   EXPECT_EQ(other->RequestedChange(), requested + 1);
   EXPECT_DOUBLE_EQ(other->Scale(), 3.0);
   EXPECT_DOUBLE_EQ(other->Centre().east, 20.0);
+}
+
+// Zoom in (menu and tool bar) doubles every distance from the window's centre; zoom out halves it.
+TEST_F(QJ3PlanViewTest, ZoomInDoublesDistancesFromTheCentre)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  view->SetView(geo_nee{50, 50, 0}, 2.0, 0);
+  CRect client;
+  view->GetClientRect(&client);
+  const int cx = client.Width() / 2, cy = client.Height() / 2;
+  auto offset = [&] {
+    int x = 0, y = 0;
+    view->WorldToWindow(70, 40, x, y);
+    return std::pair{x - cx, y - cy};
+  };
+  const auto before = offset();
+  EXPECT_EQ(before, (std::pair{40, 20}));
+  for (UINT command : {32777u, 32786u}) {
+    const std::uint64_t requested = view->RequestedChange();
+    view->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(view->RequestedChange(), requested + 1);
+  }
+  EXPECT_EQ(offset(), (std::pair{160, 80}));
+  view->SendMessage(WM_COMMAND, 32778, 0);
+  EXPECT_EQ(offset(), (std::pair{80, 40}));
 }
 
 // A pan that moves every window edge by at most the margin (here 5 m) reuses the last content
