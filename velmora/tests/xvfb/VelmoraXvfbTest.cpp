@@ -144,18 +144,23 @@ struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
   bool Empty() const { return right < left; }
 };
-Box GreenBox(const xgrab::Picture& p)
+// The box of the pixels of a colour.
+Box ColourBox(const xgrab::Picture& p, std::uint32_t colour)
 {
   Box box;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
-      if (p.At(x, y) == kGreen) {
+      if (p.At(x, y) == colour) {
         box.left = std::min(box.left, x);
         box.top = std::min(box.top, y);
         box.right = std::max(box.right, x);
         box.bottom = std::max(box.bottom, y);
       }
   return box;
+}
+Box GreenBox(const xgrab::Picture& p)
+{
+  return ColourBox(p, kGreen);
 }
 // Whether a green pixel lies within 2 pixels of (x, y).
 bool GreenNear(const xgrab::Picture& p, int x, int y)
@@ -794,21 +799,6 @@ bool ColourNear(const xgrab::Picture& p, int x, int y, std::uint32_t colour, int
       if (x + dx >= 0 && y + dy >= 0 && x + dx < p.width && y + dy < p.height && p.At(x + dx, y + dy) == colour)
         return true;
   return false;
-}
-
-// The box of the pixels of a colour.
-Box ColourBox(const xgrab::Picture& p, std::uint32_t colour)
-{
-  Box box;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x)
-      if (p.At(x, y) == colour) {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x);
-        box.bottom = std::max(box.bottom, y);
-      }
-  return box;
 }
 
 constexpr COLORREF kMapBackground = RGB(40, 80, 120);
