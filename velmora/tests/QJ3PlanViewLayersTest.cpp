@@ -3,6 +3,7 @@
 // the square marker, checked on the frame buffer's pixels.
 #include "velmora/views/QJ3PlanViewLayers.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
@@ -336,16 +337,28 @@ TEST_F(PlanViewLayersTest, APlaneAtIntervalOneTenthAtTwoPixelsAMetreDrawsEveryHa
   EXPECT_EQ(columns, (std::vector<int>{0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200}));
 }
 
-TEST_F(PlanViewLayersTest, BitTwentyFiveAloneDrawsBreakLinesOnly)
+// A project TIN over the 10 m square (0, 0)-(10, 10), split along its diagonal; null when it
+// cannot be made.
+CGeoTIN* AddSquareTin(CQJ3File& project)
 {
-  CQJ3File project;
   auto* tin = new CGeoTIN;
   const double corners[] = {0, 0, 10, 10, 0, 10, 10, 10, 10, 0, 10, 10};
   const int triangles[] = {0, 1, 2, 0, 2, 3};
-  ASSERT_TRUE(tin->SetBasicTINData(corners, 4, triangles, 2, nullptr));
+  if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr)) {
+    delete tin;
+    return nullptr;
+  }
+  project.AddTin(tin, 0, 0, 0, 0);
+  return tin;
+}
+
+TEST_F(PlanViewLayersTest, BitTwentyFiveAloneDrawsBreakLinesOnly)
+{
+  CQJ3File project;
+  CGeoTIN* tin = AddSquareTin(project);
+  ASSERT_NE(tin, nullptr);
   tin->SetTriangleColor(RGB(0, 0, 255));
   tin->SetSegmentColor(RGB(255, 0, 0));
-  project.AddTin(tin, 0, 0, 0, 0);
   // Mark one edge a break line, the others plain edges.
   ASSERT_GE(tin->NumberOfEdges(), 5u);
   int breakEdge = -1;
@@ -477,6 +490,38 @@ TEST_F(PlanViewLayersTest, GridCellsDrawAsCentrePixelsFilledCellsOrBoth)
   std::memset(view->m_rows[0], 0, static_cast<std::size_t>(view->m_rows[1] - view->m_rows[0]) * view->m_rows.size());
   view->DrawGridCells(project, qj3display_GridCellsFilled, &grid, 3, 3, 0, 3);
   EXPECT_TRUE(view->LitSet().empty());
+}
+
+TEST_F(PlanViewLayersTest, PointElevationsAreWrittenBesideTheirPixels)
+{
+  CQJ3File project;
+  CGeoTIN* tin = AddSquareTin(project);
+  ASSERT_NE(tin, nullptr);
+  for (std::uint32_t i = 0; i < tin->NumberOfPoints(); ++i)
+    tin->NthPoint(i)->status = static_cast<std::uint16_t>(i == 0 ? tin->NthPoint(i)->status | 1
+                                                                 : tin->NthPoint(i)->status & ~1u);
+  CQuantityUnits* units = CQuantityUnits::LocalInstance();
+  view->m_units = units;
+  view->RenewTinSelections(project);
+  view->SetBackgroundColor(RGB(0, 0, 0));
+  view->SetView(geo_nee{5.0, 5.0, 0.0}, 8.0, 0.0);
+  CGeoSurface* surface = project.Surfaces()[0];
+  CFont font;
+  font.CreatePointFont(90, L"Arial");
+  view->DrawSurfaceOverlay(project, qj3display_TinPointElevations, surface, &font, qj3overlay_Tin);
+  // Point 0 at (60, 120): its pixel and its elevation text to the lower right.
+  EXPECT_TRUE(view->Lit(60, 120));
+  int text = 0, elsewhere = 0;
+  for (const auto& p : view->LitSet()) {
+    if (p.first >= 62 && p.first < 160 && p.second >= 122 && p.second <= 140)
+      ++text;
+    else if (p != std::make_pair(60, 120))
+      ++elsewhere;
+  }
+  EXPECT_GT(text, 5);
+  EXPECT_EQ(elsewhere, 0) << "points without the flag are left out";
+  view->m_units = nullptr;
+  CQuantityUnits::DestroyLocalInstance(units);
 }
 
 } // namespace
