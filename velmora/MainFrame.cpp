@@ -236,10 +236,17 @@ void CMainFrame::ShowToolBarOfKind(int kind)
 {
   CMFCToolBar* current = ToolBar(m_currentKind);
   CMFCToolBar* next = ToolBar(kind);
-  // The kind's bar may have been hidden behind the frame's back (the layout of a restored
-  // window): it is shown again rather than taken as shown.
-  if (!next || (kind == m_currentKind && next->IsWindowVisible()))
+  if (!next)
     return;
+  if (kind == m_currentKind && next->IsWindowVisible()) {
+    // A bar laid out while the frame was still hidden (the first document opens before the main
+    // window shows) has no room yet: the layout is made again once.
+    CRect bar;
+    next->GetWindowRect(&bar);
+    if (bar.Height() <= 0)
+      RecalcLayout();
+    return;
+  }
   if (current == next)
     current = nullptr;
   if (current)

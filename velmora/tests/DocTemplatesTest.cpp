@@ -120,7 +120,11 @@ TEST_F(DocTemplatesTest, ProjectMenuGainsTheSiteEntries)
 TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
 {
   const fs::path mine = WriteTinProject("SITE.QJ3");
+  // As at the program's start, the first document opens before the main window shows.
+  frame->ShowWindow(SW_HIDE);
   CDocument* opened = AfxGetDocManager()->OpenDocumentFile(Wide(mine));
+  frame->ShowWindow(SW_SHOW);
+  PumpMessages();
   ASSERT_NE(opened, nullptr);
   auto* doc = dynamic_cast<CQJ3Doc*>(opened);
   ASSERT_NE(doc, nullptr);
@@ -151,6 +155,13 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindProject);
   ASSERT_NE(frame->ToolBar(CMainFrame::kindProject), nullptr);
   EXPECT_TRUE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible()) << "tool bar 9 shows";
+  {
+    CRect bar, client;
+    frame->ToolBar(CMainFrame::kindProject)->GetWindowRect(&bar);
+    view->GetWindowRect(&client);
+    EXPECT_GT(bar.Height(), 10);
+    EXPECT_LE(bar.bottom, client.top) << "the tool bar lies above the plan";
+  }
   EXPECT_FALSE(frame->ToolBar(CMainFrame::kindNone)->IsWindowVisible());
 
   EXPECT_EQ(OpenViewOfRow(1, 0, nullptr), nullptr);
