@@ -1,11 +1,12 @@
 #include "velmora/DocTemplates.h"
 
 #include "platform/base/Path.h"
-#include "velmora/InterimPlanView.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/QJ3PlanFrame.h"
+#include "velmora/views/QJ3PlanView.h"
 
 #include <utility>
 #include <vector>
@@ -29,8 +30,8 @@ struct TemplateRow {
 std::vector<TemplateRow> TemplateTable()
 {
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
-  CRuntimeClass* frame = RUNTIME_CLASS(CInterimPlanFrame);
-  CRuntimeClass* view = RUNTIME_CLASS(CInterimPlanView);
+  CRuntimeClass* frame = RUNTIME_CLASS(CQJ3PlanFrame);
+  CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   return {
       {IDR_DOC_PROJECT, doc, frame, view},  // 0 QJ3 project
       {12, nullptr, nullptr, nullptr},      // 1 point list

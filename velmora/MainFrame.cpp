@@ -6,7 +6,10 @@
 #include "velmora/ProjectDocument.h"
 #include "velmora/SettingsRecords.h"
 #include "velmora/StringManager.h"
+#include "velmora/QJ3Doc.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/QJ3InfoView.h"
+#include "velmora/views/QJ3PlanView.h"
 
 namespace {
 
@@ -218,18 +221,34 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
-  // The project views are not part of the program yet: every view is of the plain kind.
+  // The project plan view (a mine project's own kind), the information view; the other
+  // project views are not part of the program yet and count as the plain kind.
+  if (dynamic_cast<CQJ3PlanView*>(view)) {
+    const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());
+    return doc && doc->FileType().CompareNoCase(L"MS3") == 0 ? kindMine : kindProject;
+  }
+  if (dynamic_cast<CQJ3InfoView*>(view))
+    return kindInfo;
   return kindNone;
 }
 
 void CMainFrame::ShowToolBarOfKind(int kind)
 {
-  if (kind == m_currentKind)
-    return;
   CMFCToolBar* current = ToolBar(m_currentKind);
   CMFCToolBar* next = ToolBar(kind);
   if (!next)
     return;
+  if (kind == m_currentKind && next->IsWindowVisible()) {
+    // A bar laid out while the frame was still hidden (the first document opens before the main
+    // window shows) has no room yet: the layout is made again once.
+    CRect bar;
+    next->GetWindowRect(&bar);
+    if (bar.Height() <= 0)
+      RecalcLayout();
+    return;
+  }
+  if (current == next)
+    current = nullptr;
   if (current)
     ShowControlBar(current, FALSE, FALSE);
   DockPane(next);

@@ -255,6 +255,12 @@ CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
   return dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(client ? ::GetParent(client) : nullptr));
 }
 
+CWnd* CMDIChildWnd::GetMessageBar()
+{
+  CMDIFrameWnd* main = GetMDIFrame();
+  return main ? main->GetMessageBar() : nullptr;
+}
+
 BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                           CMDIFrameWnd* pParentWnd, CCreateContext* pContext)
 {

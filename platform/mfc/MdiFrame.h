@@ -93,6 +93,8 @@ public:
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   CMDIFrameWnd* GetMDIFrame() const;
+  // A child has no status bar of its own: the main frame's.
+  CWnd* GetMessageBar() override;
   void MDIDestroy();
   void MDIActivate();
   void MDIMaximize();

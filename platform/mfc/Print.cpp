@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 CPrintInfo::CPrintInfo() : m_pPD(std::make_unique<CPrintDialog>()) {}
 CPrintInfo::~CPrintInfo() = default;
@@ -103,6 +104,13 @@ void CView::OnFilePrint()
 namespace {
 
 constexpr int kPreviewDpi = 96;
+
+// The open preview windows by the view they show (UI thread only).
+std::map<const CView*, HWND>& OpenPreviews()
+{
+  static std::map<const CView*, HWND> previews;
+  return previews;
+}
 constexpr int kButtonBarHeight = 36;
 
 // A window showing one page of a view as it will print, with "Print" and "Close".
@@ -134,6 +142,7 @@ public:
                    AFX_ID_PREVIEW_PRINT);
     m_close.Create(L"Close", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(96, 6, 176, 30), this,
                    AFX_ID_PREVIEW_CLOSE);
+    OpenPreviews()[m_view] = m_hWnd;
   }
 
 protected:
@@ -179,6 +188,12 @@ protected:
         return 0;
       }
       break;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) { // as the Close button
+        m_view->OnEndPrintPreview(&m_memory, &m_info, POINT{0, 0}, this);
+        return 0;
+      }
+      break;
     default:
       break;
     }
@@ -211,6 +226,8 @@ protected:
 
   void PostNcDestroy() override
   {
+    if (auto it = OpenPreviews().find(m_view); it != OpenPreviews().end() && it->second == m_hWnd)
+      OpenPreviews().erase(it);
     if (m_memory.m_hDC) {
       ::SelectObject(m_memory.m_hDC, m_oldBitmap);
       ::DeleteDC(m_memory.Detach());
@@ -231,6 +248,12 @@ private:
 };
 
 } // namespace
+
+HWND platform::mfc::PrintPreviewWindowOf(const CView* view)
+{
+  const auto it = OpenPreviews().find(view);
+  return it != OpenPreviews().end() && ::IsWindow(it->second) ? it->second : nullptr;
+}
 
 void CView::OnFilePrintPreview()
 {

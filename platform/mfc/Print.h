@@ -52,7 +52,12 @@ private:
   UINT m_nMaxPage = 0xFFFF;
 };
 
+class CView;
+
 namespace platform::mfc {
+// The print preview window showing the view's page, or null when none is open. The preview
+// closes on its Close button and on the Escape key.
+HWND PrintPreviewWindowOf(const CView* view);
 // Where printing writes when no file was chosen: VELMORA_PRINT_PDF, else "<document title>.pdf"
 // in the temporary directory.
 CString DefaultPrintOutput(LPCTSTR documentTitle);

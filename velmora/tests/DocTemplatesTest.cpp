@@ -1,20 +1,20 @@
 // The document templates on the main frame, on a headless screen: registration in table order,
 // the look-up by id and classes, the project template's menus, files opened by extension in any
-// letter case into the interim plan view, which draws the current TIN, and further views.
+// letter case into the project plan view, which draws the current TIN, and further views.
 #include "velmora/DocTemplates.h"
 
 #include "platform/mfc/WinApp.h"
 #include "project/MS3File.h"
 #include "project/QJ3File.h"
-#include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/WaitFor.h"
-#include "velmora/InterimPlanView.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/views/QJ3PlanFrame.h"
+#include "velmora/views/QJ3PlanView.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +44,14 @@ protected:
       all.push_back(manager->GetNextDocTemplate(pos));
     return all;
   }
-  static bool GreenOnScreen(const CRect& area)
+  static bool ColourOnScreen(const CRect& area, COLORREF colour)
   {
     platform::gui::ComposeScreen();
     HDC screen = ::GetDC(nullptr);
     int found = 0;
     for (int y = area.top; y < area.bottom && found < 20; y += 1)
       for (int x = area.left; x < area.right && found < 20; x += 1)
-        found += ::GetPixel(screen, x, y) == 0x00FF00;
+        found += ::GetPixel(screen, x, y) == colour;
     ::ReleaseDC(nullptr, screen);
     return found >= 20;
   }
@@ -75,8 +75,8 @@ TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
   RegisterDocTemplates();
   EXPECT_EQ(Templates().size(), 9u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
-  CRuntimeClass* fr = RUNTIME_CLASS(CInterimPlanFrame);
-  CRuntimeClass* view = RUNTIME_CLASS(CInterimPlanView);
+  CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
+  CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
   EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[8]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
@@ -113,35 +113,56 @@ TEST_F(DocTemplatesTest, ProjectMenuGainsTheSiteEntries)
   }
 }
 
-// A file opens by its extension in any letter case into the project document and the interim
-// view, which draws the current TIN's edges; a further view of the active document opens from
-// its row; rows whose views are not part of the program open nothing.
-TEST_F(DocTemplatesTest, FilesOpenIntoTheInterimViewWhichDrawsTheCurrentTin)
+// A file opens by its extension in any letter case into the project document and the plan
+// view, maximised in its frame, which draws the current TIN's edges in the TIN's colour; a
+// further view of the active document opens from its row; rows whose views are not part of the
+// program open nothing.
+TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
 {
   const fs::path mine = WriteTinProject("SITE.QJ3");
+  // As at the program's start, the first document opens before the main window shows.
+  frame->ShowWindow(SW_HIDE);
   CDocument* opened = AfxGetDocManager()->OpenDocumentFile(Wide(mine));
+  frame->ShowWindow(SW_SHOW);
+  PumpMessages();
   ASSERT_NE(opened, nullptr);
   auto* doc = dynamic_cast<CQJ3Doc*>(opened);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->FileType(), L"QJ3");
   EXPECT_EQ(doc->GetDocTemplate(), Templates()[0]);
   POSITION pos = doc->GetFirstViewPosition();
-  auto* view = dynamic_cast<CInterimPlanView*>(doc->GetNextView(pos));
+  auto* view = dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
   ASSERT_NE(view, nullptr);
   CMDIChildWnd* child = frame->MDIGetActive();
   ASSERT_NE(child, nullptr);
-  child->MDIMaximize();
+  auto* planFrame = dynamic_cast<CQJ3PlanFrame*>(child);
+  ASSERT_NE(planFrame, nullptr);
+  EXPECT_TRUE(planFrame->ActivatedOnce());
+  EXPECT_TRUE(child->IsZoomed()) << "the first activation maximises the frame";
   PumpMessages();
   CRect area;
-  view->PlanWindow()->GetWindowRect(&area);
+  view->GetWindowRect(&area);
   ASSERT_GT(area.Width(), 100);
+  const COLORREF edges = doc->ProjectFile().CurrentTin()->TriangleColor() & 0xFFFFFF;
   EXPECT_TRUE(testsupport::WaitFor(
       [&] {
         PumpMessages();
-        return GreenOnScreen(area);
+        return ColourOnScreen(area, edges);
       },
-      20s, 50ms))
+      20s, 5ms))
       << "the TIN's edges were not drawn";
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindProject);
+  ASSERT_NE(frame->ToolBar(CMainFrame::kindProject), nullptr);
+  EXPECT_TRUE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible()) << "tool bar 9 shows";
+  {
+    CRect bar, client;
+    frame->ToolBar(CMainFrame::kindProject)->GetWindowRect(&bar);
+    view->GetWindowRect(&client);
+    EXPECT_GT(bar.Height(), 10);
+    EXPECT_LE(bar.bottom, client.top) << "the tool bar lies above the plan";
+  }
+  EXPECT_FALSE(frame->ToolBar(CMainFrame::kindNone)->IsWindowVisible());
 
   EXPECT_EQ(OpenViewOfRow(1, 0, nullptr), nullptr);
   CView* second = OpenViewOfRow(0, 0, nullptr);
@@ -158,4 +179,9 @@ TEST_F(DocTemplatesTest, FilesOpenIntoTheInterimViewWhichDrawsTheCurrentTin)
   ASSERT_NE(mineDoc, nullptr);
   EXPECT_EQ(mineDoc->FileType(), L"MS3");
   EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[8]);
+  PumpMessages();
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";
+  EXPECT_TRUE(frame->ToolBar(CMainFrame::kindMine)->IsWindowVisible());
+  EXPECT_FALSE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible());
 }

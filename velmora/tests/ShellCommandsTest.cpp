@@ -4,17 +4,16 @@
 // project whose texts and whole arcs show in the plan, printing the plan, and every menu command.
 #include "platform/mfc/WinApp.h"
 #include "project/QJ3File.h"
-#include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/WaitFor.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/DrawingDocument.h"
-#include "velmora/InterimPlanView.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/views/QJ3PlanView.h"
 
 #include <gtest/gtest.h>
 
@@ -220,9 +219,8 @@ TEST_F(ShellCommands, ADrawingOpensAsAProjectWhoseTextsAndWholeArcsShowInThePlan
   frame->MDIGetActive()->MDIMaximize();
   PumpMessages();
   POSITION pos = doc->GetFirstViewPosition();
-  auto* view = dynamic_cast<CInterimPlanView*>(doc->GetNextView(pos));
-  ASSERT_NE(view, nullptr);
-  CQJ3WndB* plan = view->PlanWindow();
+  auto* plan = dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
+  ASSERT_NE(plan, nullptr);
   const COLORREF line = project.LayerColor(boundary), text = project.LayerColor(numbers);
   // Pixels of a colour around a world point (north and east), `size` pixels east and north of it,
   // on the screen as the plan window shows it now.

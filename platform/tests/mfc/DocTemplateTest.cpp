@@ -147,3 +147,22 @@ TEST_F(DocTemplateTest, FileOpenWithoutAHookAsksWithTheFileDialog)
 }
 
 } // namespace
+
+namespace {
+
+// A child frame has no status bar of its own: its message bar is the main frame's.
+TEST_F(DocTemplateTest, AChildFrameReportsTheMainFramesStatusBar)
+{
+  CDocument* doc = Open("bar.dmo");
+  ASSERT_NE(doc, nullptr);
+  CMDIChildWnd* child = main->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->GetMessageBar(), nullptr);
+  CStatusBar bar;
+  ASSERT_TRUE(bar.Create(main));
+  EXPECT_EQ(main->GetMessageBar(), &bar);
+  EXPECT_EQ(child->GetMessageBar(), &bar);
+  bar.DestroyWindow();
+}
+
+} // namespace

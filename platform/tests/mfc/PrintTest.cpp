@@ -145,4 +145,22 @@ TEST_F(PrintTest, PreviewShowsThePageAndPrintsOnRequest)
   EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
 }
 
+// The preview is found from its view while it is open, and Escape closes it as Close does.
+TEST_F(PrintTest, PreviewIsFoundByItsViewAndClosesOnEscape)
+{
+  CLinesView* view = OpenLines(2);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(platform::mfc::PrintPreviewWindowOf(view), nullptr);
+  view->OnFilePrintPreview();
+  Pump();
+  HWND preview = platform::mfc::PrintPreviewWindowOf(view);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview, ::FindWindowW(nullptr, L"Print Preview"));
+  ::SendMessageW(preview, WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_FALSE(::IsWindow(preview));
+  EXPECT_EQ(platform::mfc::PrintPreviewWindowOf(view), nullptr);
+  EXPECT_TRUE(::IsWindow(view->m_hWnd));
+}
+
 } // namespace

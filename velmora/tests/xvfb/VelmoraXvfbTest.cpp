@@ -5,8 +5,12 @@
 // keeps in the registry, the saved project, a second copy's message and the report a fault
 // leaves behind.
 #include "platform/base/Registry.h"
+#include "project/MS3File.h"
 #include "project/QJ3File.h"
 #include "ravenda/tests/support/ProducerDrawings.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoPolyLine.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
@@ -61,6 +65,16 @@ public:
     RegCloseKey(k);
     return status == ERROR_SUCCESS;
   }
+  // Writes a value of four bytes, making the key when it is missing.
+  bool Write(const wchar_t* key, const wchar_t* name, DWORD type, DWORD value)
+  {
+    HKEY k = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+      return false;
+    const bool ok = RegSetValueExW(k, name, 0, type, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+  }
   bool WriteDword(const wchar_t* key, const wchar_t* name, DWORD value)
   {
     HKEY k = nullptr;
@@ -94,6 +108,7 @@ bool WriteRhombusProject(const fs::path& file, const wchar_t* tinName = L"Rhombu
   if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr))
     return false;
   tin->SetName(tinName);
+  tin->SetTriangleColor(kGreen); // the plan view draws the edges in the TIN's own colour
   project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
   project.SetCurrentTinIndex(0);
   return project.Write(file.wstring().c_str(), nullptr) != 0;
@@ -129,18 +144,23 @@ struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
   bool Empty() const { return right < left; }
 };
-Box GreenBox(const xgrab::Picture& p)
+// The box of the pixels of a colour.
+Box ColourBox(const xgrab::Picture& p, std::uint32_t colour)
 {
   Box box;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
-      if (p.At(x, y) == kGreen) {
+      if (p.At(x, y) == colour) {
         box.left = std::min(box.left, x);
         box.top = std::min(box.top, y);
         box.right = std::max(box.right, x);
         box.bottom = std::max(box.bottom, y);
       }
   return box;
+}
+Box GreenBox(const xgrab::Picture& p)
+{
+  return ColourBox(p, kGreen);
 }
 // Whether a green pixel lies within 2 pixels of (x, y).
 bool GreenNear(const xgrab::Picture& p, int x, int y)
@@ -657,7 +677,15 @@ TEST_F(VelmoraOnX, ImportsKofPointsUndoesThemAndImportsKofLinework)
   WritePpm(withPoints, m_work / "points.ppm");
 
   Keys(window, "ctrl+z");
-  EXPECT_TRUE(BackTo(before)) << "Undo did not take the points away";
+  // An undo names no content kind to fit, so the plan stays where the import's fit put it: only
+  // the points' marks go.
+  const xgrab::Picture undone = ScreenOnce([&](const xgrab::Picture& p) {
+    const size_t d = Difference(withPoints, p);
+    return d > 0u && d < 200u;
+  });
+  if (undone.width == 0)
+    WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "undone.ppm");
+  EXPECT_GT(undone.width, 0) << "Undo did not take the points away";
 
   importKof("alt+l", "Down Down Down Down Down Down");
   const xgrab::Picture withLine = ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 20u; });
@@ -753,4 +781,187 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
   EXPECT_EQ(road->NumberOfPoints(), 5u); // two corners shared
   ASSERT_NE(rhombus, nullptr);
   EXPECT_EQ(rhombus->NumberOfTriangles(), 2u);
+}
+
+namespace {
+
+// The screen pixel of a colour the program drew (COLORREF red in the low byte).
+std::uint32_t ScreenColour(COLORREF c)
+{
+  return static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+}
+
+// Whether a pixel of the colour lies within `radius` pixels of (x, y).
+bool ColourNear(const xgrab::Picture& p, int x, int y, std::uint32_t colour, int radius = 2)
+{
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx)
+      if (x + dx >= 0 && y + dy >= 0 && x + dx < p.width && y + dy < p.height && p.At(x + dx, y + dy) == colour)
+        return true;
+  return false;
+}
+
+constexpr COLORREF kMapBackground = RGB(40, 80, 120);
+constexpr COLORREF kTinColour = RGB(255, 128, 0);
+
+// A project away from the origin: a TIN square (east 5000-5100, north 8000-8100), a closed
+// polyline (east 5120-5180, north 8060-8100), a point with a 5 x 5 symbol at (5030, 8070) and a
+// plane whose perimeter is the square east 5120-5180, north 8000-8040.
+bool WritePlanProject(const fs::path& file, COLORREF& lineColour, COLORREF& pointColour)
+{
+  CQJ3File project;
+  project.SetName(L"plan");
+  auto* tin = new CGeoTIN;
+  const double corners[] = {5000, 8000, 10, 5100, 8000, 10, 5100, 8100, 10, 5000, 8100, 10}; // east, north
+  const int triangles[] = {0, 1, 2, 0, 2, 3};
+  if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr))
+    return false;
+  tin->SetTriangleColor(kTinColour);
+  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentTinIndex(0);
+
+  const std::uint16_t lines = project.CreateNewLayer(L"Kerb", 5, L"1", L"");
+  const std::uint16_t pline = project.CreateNewPLine(lines, 0, qjfile_PLClosed, 0);
+  for (const auto& [e, n] : {std::pair{5120.0, 8060.0}, {5180.0, 8060.0}, {5180.0, 8100.0}, {5120.0, 8100.0}})
+    project.AddPLineVertex(lines, pline, geo_nee{n, e, 0}, 0);
+  lineColour = project.PLineColor(lines, pline);
+
+  const std::uint16_t points = project.CreateNewLayer(L"Marks", 3, L"1", L"");
+  std::uint16_t rows[16] = {};
+  for (int r = 6; r <= 10; ++r)
+    rows[r] = 0x07C0; // columns 6-10
+  project.SetSymbol(points, rows);
+  CGeoPoint at(geo_nee{8070, 5030, 12});
+  project.AddPointBasic(L"M1", L"", at, points, qjfile_PtGrid, 0, 0);
+  pointColour = project.PointColor(points, 0);
+
+  auto* plane = new CGeoPlane;
+  plane->SetFlatPlane(geo_nee{8020, 5150, 9});
+  plane->SetGridInterval(1000, 1000);
+  const geo_nee perimeter[] = {{8000, 5120, 9}, {8000, 5180, 9}, {8040, 5180, 9}, {8040, 5120, 9}};
+  CGeoPolyLine outline;
+  outline.Set(perimeter, 4, 1);
+  plane->SetPerimeter(outline);
+  project.AddPlane(plane, 0xFFFF, 0x100, 0, 0);
+  return project.Write(file.wstring().c_str(), nullptr) != 0;
+}
+
+} // namespace
+
+// A project opened from the command line, on the map background set in the registry: the plan
+// view shows each element where the view's rule puts it, the centre of the visible content at
+// the window's centre at 0.9 of the scale that fits it: the TIN's edges in the TIN's colour, the
+// polyline in its colour, the point's symbol around the point and the plane's red perimeter.
+TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
+{
+  COLORREF lineColour = 0, pointColour = 0;
+  const fs::path file = m_work / "plan.qj3";
+  ASSERT_TRUE(WritePlanProject(file, lineColour, pointColour));
+  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  CQJ3File project;
+  ASSERT_TRUE(project.Read(file.wstring().c_str(), nullptr, nullptr));
+  SPlaneExtents extents;
+  project.GetVisibleExtents(extents, 127);
+  ASSERT_LT(extents.minEast, extents.maxEast);
+
+  auto program = StartProgram({file.string()});
+  ASSERT_TRUE(program->Started());
+  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
+  const std::uint32_t background = ScreenColour(kMapBackground), tinColour = ScreenColour(kTinColour);
+  const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
+    const Box client = ColourBox(p, background);
+    return !client.Empty() && client.right - client.left > 300 && !ColourBox(p, tinColour).Empty();
+  });
+  if (shot.width > 0)
+    WritePpm(shot, m_work / "plan.ppm");
+  ASSERT_GT(shot.width, 0) << "the plan was not drawn on its background";
+  const Box client = ColourBox(shot, background);
+  const int width = client.right - client.left + 1, height = client.bottom - client.top + 1;
+  // The view fits the content (0.9 of the fitting scale) on its initial update, in the size its
+  // frame had before the first activation maximised it; a resize keeps centre and scale. So the
+  // scale is read off the TIN's drawn width and must not exceed the fit of the window now.
+  const Box tinBox = ColourBox(shot, tinColour);
+  ASSERT_FALSE(tinBox.Empty());
+  const double scale = (tinBox.right - tinBox.left) / 100.0;
+  EXPECT_LE(scale, 0.9 * std::min(width / (extents.maxEast - extents.minEast),
+                                  height / (extents.maxNorth - extents.minNorth)) + 0.05);
+  EXPECT_GT(scale, 1.0);
+  const double centreEast = (extents.minEast + extents.maxEast) / 2;
+  const double centreNorth = (extents.minNorth + extents.maxNorth) / 2;
+  auto pixel = [&](double east, double north) {
+    const double x = width / 2 + scale * (east - centreEast), y = height / 2 - scale * (north - centreNorth);
+    return std::pair{client.left + static_cast<int>(x + 0.5), client.top + static_cast<int>(y + 0.5)};
+  };
+  auto near = [&](double east, double north, std::uint32_t colour) {
+    const auto [x, y] = pixel(east, north);
+    return ColourNear(shot, x, y, colour);
+  };
+  // TIN edges: the bottom and left sides and the diagonal's middle.
+  EXPECT_TRUE(near(5050, 8000, tinColour));
+  EXPECT_TRUE(near(5000, 8050, tinColour));
+  EXPECT_TRUE(near(5050, 8050, tinColour));
+  EXPECT_FALSE(near(5075, 8025, tinColour)) << "no edge inside a triangle";
+  // The polyline's four sides.
+  const std::uint32_t line = ScreenColour(lineColour);
+  for (const auto& [e, n] : {std::pair{5150.0, 8060.0}, {5180.0, 8080.0}, {5150.0, 8100.0}, {5120.0, 8080.0}})
+    EXPECT_TRUE(near(e, n, line)) << e << " " << n;
+  // The symbol: 5 x 5 pixels from (x - 2, y - 2).
+  {
+    const auto [x, y] = pixel(5030, 8070);
+    int lit = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        lit += shot.At(x + dx, y + dy) == ScreenColour(pointColour);
+    EXPECT_GE(lit, 20) << "the point's symbol";
+  }
+  // The plane's perimeter in red.
+  const std::uint32_t red = 0xFF0000;
+  EXPECT_TRUE(near(5150, 8000, red));
+  EXPECT_TRUE(near(5120, 8020, red));
+  EXPECT_TRUE(near(5180, 8020, red));
+  EXPECT_TRUE(near(5150, 8040, red));
+  ASSERT_TRUE(MenuCommand(ProgramWindows().front(), "alt+f", "x")) << "the File menu did not open";
+  EXPECT_EQ(program->Wait(60s), 0);
+}
+
+// A mine project opens into the plan view too, with the mine tool bar: the tool bar row above the
+// plan differs from the one a project shows, while both plans lie on the map background.
+TEST_F(VelmoraOnX, AMineProjectOpensInThePlanViewWithItsOwnToolBar)
+{
+  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  const fs::path pit = m_work / "pit.ms3";
+  {
+    CMS3File mine;
+    mine.SetName(L"pit");
+    ASSERT_TRUE(mine.Write(pit.wstring().c_str(), nullptr));
+  }
+  const std::uint32_t background = ScreenColour(kMapBackground);
+  // The rows of the tool bar: the 24 rows above the plan's client area.
+  auto toolBar = [&](const fs::path& file, Box& client) {
+    auto program = StartProgram({file.string()});
+    std::vector<std::uint32_t> rows;
+    if (!program->Started() || WaitForWindows(1).empty())
+      return rows;
+    const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
+      const Box b = ColourBox(p, background);
+      return !b.Empty() && b.right - b.left > 300 && b.top > 30;
+    });
+    if (shot.width > 0) {
+      client = ColourBox(shot, background);
+      for (int y = client.top - 24; y < client.top; ++y)
+        for (int x = 0; x < shot.width; ++x)
+          rows.push_back(shot.At(x, y));
+    }
+    MenuCommand(ProgramWindows().front(), "alt+f", "x");
+    program->Wait(60s);
+    return rows;
+  };
+  Box projectClient, mineClient;
+  const std::vector<std::uint32_t> projectBar = toolBar(m_site, projectClient);
+  const std::vector<std::uint32_t> mineBar = toolBar(pit, mineClient);
+  ASSERT_FALSE(projectBar.empty()) << "the project's plan did not show";
+  ASSERT_FALSE(mineBar.empty()) << "the mine project's plan did not show";
+  EXPECT_NE(projectBar, mineBar) << "the mine project shows the project's tool bar";
 }

@@ -1,0 +1,316 @@
+// The project plan view in the program's main frame on a headless screen, on the test clock:
+// the redraw timer never runs by itself (its period is an hour), the tests deliver its ticks.
+// Redraw counting, update hints, zooming to the extents, the reuse of the content query, the
+// drawing of points by their flags and the printing of a white layer.
+#include "velmora/views/QJ3PlanView.h"
+
+#include "platform/gui/GdiPrint.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoPoint.h"
+#include "velmora/DocTemplates.h"
+#include "velmora/MainFrame.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/tests/FrameTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using velmora::test::PumpMessages;
+
+class PlanApp : public CWinAppEx {
+public:
+  PlanApp() : CWinAppEx(TRUE) {}
+};
+
+// The palette index of a colour in the project's palette.
+std::uint8_t PaletteIndex(const CQJ3File& project, COLORREF colour)
+{
+  for (int i = 0; i < 256; ++i)
+    if ((project.GetColorPalette()[i] & 0xFFFFFF) == colour)
+      return static_cast<std::uint8_t>(i);
+  ADD_FAILURE() << "no palette entry " << std::hex << colour;
+  return 0;
+}
+
+class QJ3PlanViewTest : public velmora::test::FrameFixture {
+protected:
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<PlanApp>(); }
+  void SetUp() override
+  {
+    m_period = CQJ3PlanView::s_redrawPeriodMs;
+    CQJ3PlanView::s_redrawPeriodMs = 3600 * 1000; // ticks come from the test only
+    FrameFixture::SetUp();
+  }
+  void TearDown() override
+  {
+    FrameFixture::TearDown();
+    CQJ3PlanView::s_redrawPeriodMs = m_period;
+  }
+  // Opens the project file and answers its plan view.
+  CQJ3PlanView* Open(const fs::path& file)
+  {
+    CDocument* doc = AfxGetDocManager()->OpenDocumentFile(Wide(file));
+    if (!doc)
+      return nullptr;
+    PumpMessages();
+    POSITION pos = doc->GetFirstViewPosition();
+    return dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
+  }
+  static void Tick(CQJ3PlanView* view) { view->SendMessage(WM_TIMER, 1, 0); }
+  // A project with one point layer whose symbol is a 3 x 3 block at its centre (rows and
+  // columns 7-9), holding the points given (east, north, flags).
+  fs::path WritePointProject(const char* name, std::initializer_list<std::array<double, 3>> points)
+  {
+    CQJ3File project;
+    const std::uint16_t layer = project.CreateNewLayer(L"Points", PaletteIndex(project, RGB(255, 0, 0)), L"1", L"");
+    std::uint16_t rows[16] = {};
+    rows[7] = rows[8] = rows[9] = 0x0380;
+    project.SetSymbol(layer, rows);
+    int n = 0;
+    for (const auto& p : points) {
+      CGeoPoint at(geo_nee{p[1], p[0], 10});
+      const CString pointName = CString(L"P") + CString(std::to_wstring(++n).c_str());
+      project.AddPointBasic(pointName, L"", at, layer, static_cast<std::uint32_t>(p[2]), 0, 0);
+    }
+    const fs::path file = Folder() / name;
+    EXPECT_TRUE(project.Write(Wide(file), nullptr));
+    return file;
+  }
+  // Pixels of the colour in the frame buffer within `radius` of a window point.
+  static int PixelsNear(CQJ3PlanView* view, int x, int y, int radius, COLORREF colour)
+  {
+    int n = 0;
+    for (int j = y - radius; j <= y + radius; ++j)
+      for (int i = x - radius; i <= x + radius; ++i)
+        n += (view->FrameBufferDC().GetPixel(i, j) & 0xFFFFFF) == colour;
+    return n;
+  }
+
+  UINT m_period = 33;
+};
+
+// The first tick draws without any request; ticks without requests draw nothing; ten requests
+// between two ticks cost one pass.
+TEST_F(QJ3PlanViewTest, TheFirstTickDrawsAndTenRequestsBetweenTicksDrawOnce)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  const std::uint64_t before = view->DrawPasses();
+  EXPECT_GT(view->RequestedChange(), view->DrawnChange());
+  Tick(view);
+  EXPECT_EQ(view->DrawPasses(), before + 1);
+  EXPECT_EQ(view->DrawnChange(), view->RequestedChange());
+  Tick(view);
+  Tick(view);
+  EXPECT_EQ(view->DrawPasses(), before + 1);
+  for (int i = 0; i < 10; ++i)
+    view->SetView(view->Centre(), view->Scale(), 0);
+  Tick(view);
+  EXPECT_EQ(view->DrawPasses(), before + 2);
+  view->SendMessage(WM_TIMER, 2, 0); // another timer never draws
+  view->SetView(view->Centre(), view->Scale(), 0);
+  view->SendMessage(WM_TIMER, 2, 0);
+  EXPECT_EQ(view->DrawPasses(), before + 2);
+}
+
+// Hints 32 and 64 only ask for a redraw; the as-built hint does nothing here; a TIN change
+// renews the iterators and the per-TIN selections.
+TEST_F(QJ3PlanViewTest, RedrawHintsRebuildNothing)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  CDocument* doc = view->GetDocument();
+  const std::uint64_t rebuilds = view->IteratorRebuilds();
+  for (LPARAM hint : {LPARAM(32), LPARAM(64)}) {
+    const std::uint64_t requested = view->RequestedChange();
+    doc->UpdateAllViews(nullptr, hint, nullptr);
+    EXPECT_EQ(view->RequestedChange(), requested + 1) << hint;
+    EXPECT_EQ(view->IteratorRebuilds(), rebuilds) << hint;
+  }
+  const std::uint64_t requested = view->RequestedChange();
+  doc->UpdateAllViews(nullptr, 0x200000, nullptr);
+  EXPECT_EQ(view->RequestedChange(), requested);
+  EXPECT_EQ(view->IteratorRebuilds(), rebuilds);
+  doc->UpdateAllViews(nullptr, 0x10000, nullptr);
+  EXPECT_EQ(view->IteratorRebuilds(), rebuilds + 1);
+  EXPECT_EQ(view->m_tinSelections.size(), 1u);
+  EXPECT_EQ(view->m_surfaceIterators.size(), view->GetDocument()->ProjectFile().Surfaces().size());
+}
+
+// One point: 127 zooms to 90 pixels per metre around it; other kinds leave a window that already
+// shows the content as it is; an empty project only redraws.
+TEST_F(QJ3PlanViewTest, ZoomToExtentsOfOnePointGivesNinetyPixelsPerMetre)
+{
+  CQJ3PlanView* view = Open(WritePointProject("one.qj3", {{{5000.0, 7000.0, 0x01}}}));
+  ASSERT_NE(view, nullptr);
+  view->ZoomToExtents(127);
+  EXPECT_DOUBLE_EQ(view->Scale(), 90.0);
+  EXPECT_DOUBLE_EQ(view->Centre().east, 5000.0);
+  EXPECT_DOUBLE_EQ(view->Centre().north, 7000.0);
+  view->SetView(geo_nee{7001, 5002, 0}, 20.0, 0);
+  view->ZoomToExtents(0x04);
+  EXPECT_DOUBLE_EQ(view->Scale(), 20.0) << "the point lies inside the window already";
+  EXPECT_DOUBLE_EQ(view->Centre().east, 5002.0);
+
+  CQJ3File empty;
+  const fs::path none = Folder() / "empty.qj3";
+  ASSERT_TRUE(empty.Write(Wide(none), nullptr));
+  CQJ3PlanView* other = Open(none);
+  ASSERT_NE(other, nullptr);
+  other->SetView(geo_nee{10, 20, 0}, 3.0, 0);
+  const std::uint64_t requested = other->RequestedChange();
+  other->ZoomToExtents(127);
+  EXPECT_EQ(other->RequestedChange(), requested + 1);
+  EXPECT_DOUBLE_EQ(other->Scale(), 3.0);
+  EXPECT_DOUBLE_EQ(other->Centre().east, 20.0);
+}
+
+// Zoom in (menu and tool bar) doubles every distance from the window's centre; zoom out halves it.
+TEST_F(QJ3PlanViewTest, ZoomInDoublesDistancesFromTheCentre)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  view->SetView(geo_nee{50, 50, 0}, 2.0, 0);
+  CRect client;
+  view->GetClientRect(&client);
+  const int cx = client.Width() / 2, cy = client.Height() / 2;
+  auto offset = [&] {
+    int x = 0, y = 0;
+    view->WorldToWindow(70, 40, x, y);
+    return std::pair{x - cx, y - cy};
+  };
+  const auto before = offset();
+  EXPECT_EQ(before, (std::pair{40, 20}));
+  for (UINT command : {32777u, 32786u}) {
+    const std::uint64_t requested = view->RequestedChange();
+    view->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(view->RequestedChange(), requested + 1);
+  }
+  EXPECT_EQ(offset(), (std::pair{160, 80}));
+  view->SendMessage(WM_COMMAND, 32778, 0);
+  EXPECT_EQ(offset(), (std::pair{80, 40}));
+}
+
+// A pan that moves every window edge by at most the margin (here 5 m) reuses the last content
+// query; a longer one queries again.
+TEST_F(QJ3PlanViewTest, APanWithinTheMarginReusesTheQuery)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  view->SetView(geo_nee{50, 50, 0}, 4.0, 0);
+  Tick(view);
+  const std::uint64_t queries = view->ExtentQueries();
+  view->SetView(geo_nee{53, 46, 0}, 4.0, 0);
+  Tick(view);
+  EXPECT_EQ(view->ExtentQueries(), queries);
+  view->SetView(geo_nee{53, 60, 0}, 4.0, 0);
+  Tick(view);
+  EXPECT_EQ(view->ExtentQueries(), queries + 1);
+}
+
+// Point flags on screen: a hidden point (0x10) shows only when selected (0x40), a point that is
+// never drawn (0x20) does not show even then; a plain point shows its symbol in its colour.
+TEST_F(QJ3PlanViewTest, PointsShowByTheirFlags)
+{
+  CQJ3PlanView* view = Open(WritePointProject("flags.qj3", {{{0.0, 0.0, 0x01}}}));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& project = view->GetDocument()->ProjectFile();
+  // The flags as the project holds them in memory (a saved file keeps neither the selection nor
+  // deleted points).
+  for (const auto& [east, flags] : {std::pair{10.0, 0x11u}, std::pair{20.0, 0x51u}, std::pair{30.0, 0x61u}}) {
+    CGeoPoint at(geo_nee{0, east, 10});
+    project.AddPointBasic(L"Q", L"", at, 0, flags, 0, 0);
+  }
+  ASSERT_EQ(project.NumberOfPoints(0, 1), 4u);
+  view->SetView(geo_nee{0, 15, 0}, 10.0, 0);
+  Tick(view);
+  const COLORREF red = project.PointColor(0, 0) & 0xFFFFFF;
+  auto shown = [&](double east) {
+    int x = 0, y = 0;
+    view->WorldToWindow(east, 0, x, y);
+    return PixelsNear(view, x, y, 1, red) >= 9;
+  };
+  EXPECT_TRUE(shown(0));
+  EXPECT_FALSE(shown(10)) << "hidden unless selected";
+  EXPECT_TRUE(shown(20)) << "hidden but selected";
+  EXPECT_FALSE(shown(30)) << "never drawn";
+}
+
+// Printing onto the PDF page: the page holds the title block and the map; a white layer's
+// linework prints black, fitted to the map rectangle; a hidden point prints not even when
+// selected.
+TEST_F(QJ3PlanViewTest, AWhiteLayerPrintsBlackInsideTheMapRectangle)
+{
+  CQJ3File project;
+  const std::uint16_t layer = project.CreateNewLayer(L"Edge", PaletteIndex(project, RGB(255, 255, 255)), L"1", L"");
+  const std::uint16_t pline = project.CreateNewPLine(layer, 0, 0, 0);
+  project.AddPLineVertex(layer, pline, geo_nee{1000, 2000, 0}, 0);
+  project.AddPLineVertex(layer, pline, geo_nee{1040, 2100, 0}, 0);
+  const fs::path file = Folder() / "white.qj3";
+  ASSERT_TRUE(project.Write(Wide(file), nullptr));
+  CQJ3PlanView* view = Open(file);
+  ASSERT_NE(view, nullptr);
+  view->ZoomToExtents(127);
+  Tick(view);
+
+  const fs::path pdf = Folder() / "page.pdf";
+  HDC hdc = platform::gui::CreatePdfDC(pdf.wstring().c_str(), 210, 297, 100);
+  ASSERT_NE(hdc, nullptr);
+  DOCINFO info{sizeof(DOCINFO), L"Plan", nullptr, nullptr, 0};
+  ASSERT_GT(::StartDoc(hdc, &info), 0);
+  ASSERT_GT(::StartPage(hdc), 0);
+  CDC dc;
+  dc.Attach(hdc);
+  view->OnDraw(&dc);
+  const CRect map = view->m_printMapRect, title = view->m_printTitleRect;
+  EXPECT_GT(map.Width(), 700);
+  EXPECT_GT(title.Height(), 50);
+  EXPECT_LE(map.bottom, title.top + 1);
+  // The polyline crosses the map's middle (the view fits it to 0.9 of the window, the page fits
+  // the window to the map); nothing of it reaches the map's left and right edges.
+  int black = 0, edges = 0;
+  for (int y = map.top; y < map.bottom; ++y) {
+    for (int x = map.left + map.Width() / 4; x < map.right - map.Width() / 4; ++x)
+      black += ::GetPixel(hdc, x, y) == RGB(0, 0, 0);
+    for (int x : {map.left + 1, map.right - 2})
+      edges += ::GetPixel(hdc, x, y) == RGB(0, 0, 0);
+  }
+  EXPECT_GT(black, 200) << "the white line printed in black across the map";
+  EXPECT_LT(edges, 10) << "the line stays inside the map";
+  int titleInk = 0;
+  for (int y = title.top; y < title.bottom; ++y)
+    for (int x = title.left; x < title.right; x += 3)
+      titleInk += ::GetPixel(hdc, x, y) == RGB(0, 0, 0);
+  EXPECT_GT(titleInk, 100) << "the title block is on the page";
+  dc.Detach();
+  ::EndPage(hdc);
+  ::EndDoc(hdc);
+  ::DeleteDC(hdc);
+}
+
+// The screen scale bar's label decimals follow the length of 100 pixels.
+TEST(QJ3PlanViewScaleBar, DecimalsFollowTheLengthOfTheBar)
+{
+  const struct {
+    double metres;
+    int decimals;
+  } cases[] = {{250, 0}, {10.5, 0}, {10, 1}, {1.5, 1}, {1, 2}, {0.2, 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CQJ3PlanView::ScaleBarDecimals(c.metres), c.decimals) << c.metres;
+}
+
+TEST(QJ3PlanViewKeyPoints, LabelsCarryTheirTypePrefix)
+{
+  EXPECT_STREQ(CQJ3PlanView::KeyPointLabelText(1), L"PC %s");
+  EXPECT_STREQ(CQJ3PlanView::KeyPointLabelText(13), L"PVT %s");
+  EXPECT_STREQ(CQJ3PlanView::KeyPointLabelText(15), L"%s");
+  EXPECT_EQ(CQJ3PlanView::KeyPointLabelFormat(15), 0u);
+}
+
+} // namespace

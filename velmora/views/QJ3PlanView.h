@@ -1,0 +1,211 @@
+// CQJ3PlanView: the plan view of a project document. It draws the whole project (surfaces,
+// linework, alignments, labels, points, control points, key points, the print decorations)
+// into its base view's frame buffer, and copies that buffer to the window when it paints.
+//
+// Redraws are asked for only through SetView, which counts requests; a timer (33 ms) draws once
+// when a request is pending, so any number of requests between two ticks cost one pass. The
+// document's update hints say which caches to rebuild.
+#pragma once
+
+#include "platform/mfc/Afx.h"
+#include "project/PolyLineQTree.h"
+#include "project/QJ3File.h"
+#include "rigvane/views/PlanView.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoPolyLine.h"
+#include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTINIterator.h"
+#include "tessam/GeoZGrid.h"
+#include "tessam/TinQuadTree.h"
+#include "tessam/road/GeoRoadGeometryCache.h"
+#include "tessam/road/GeoRoadIterator.h"
+#include "tessam/road/RoadQTree.h"
+#include "velmora/views/QJ3PlanViewLayers.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CGeoRoadGeometryCache;
+class CGeoRoadSectionsCache;
+class CGeoTIN;
+class CQJ3Doc;
+class CQJ3PlaneCache;
+class CQuantityUnits;
+namespace asbuilt_client_view {
+class RenderCache;
+class RenderCacheRender;
+} // namespace asbuilt_client_view
+namespace asbuilt_client_view_orvan {
+class RenderCacheConfigureorvan;
+}
+
+// Tool flags of m_mouseState.
+enum qj3plan_Tool : int {
+  toolMeasure = 1,
+  toolPivotLine = 2,
+  toolProfileLine = 4,
+  toolGridRect = 8,
+  toolGridRotated = 16,
+  toolSurfaceTips = 32,
+};
+
+// Update hints of the project document that the view reads.
+inline constexpr LPARAM qj3hint_RedrawA = 32;
+inline constexpr LPARAM qj3hint_RedrawB = 64;
+inline constexpr LPARAM qj3hint_ProfileClosed = 0x80;
+inline constexpr LPARAM qj3hint_Regions = 0x4000;
+inline constexpr LPARAM qj3hint_Alignments = 0x8000;
+inline constexpr LPARAM qj3hint_Tins = 0x10000;
+inline constexpr LPARAM qj3hint_Planes = 0x20000;
+inline constexpr LPARAM qj3hint_Grids = 0x40000;
+inline constexpr LPARAM qj3hint_Units = 0x100000;
+inline constexpr LPARAM qj3hint_AsBuilt = 0x200000;
+inline constexpr LPARAM qj3hint_AllContent = 127;
+inline constexpr LPARAM qj3hint_InitialUpdate = 0x10007F;
+
+// Display bits of the document's plan flags that the drawing reads.
+inline constexpr std::uint32_t qj3draw_Points = 0x0001;
+inline constexpr std::uint32_t qj3draw_Linework = 0x0002;
+inline constexpr std::uint32_t qj3draw_Labels = 0x0008;
+inline constexpr std::uint32_t qj3draw_ControlPoints = 0x0100;
+inline constexpr std::uint32_t qj3draw_ControlPointNames = 0x0200;
+inline constexpr std::uint32_t qj3draw_FeatureLines = 0x0400;
+inline constexpr std::uint32_t qj3draw_StationLines = 0x0800;
+inline constexpr std::uint32_t qj3draw_HorizontalKeyPoints = 0x1000;
+inline constexpr std::uint32_t qj3draw_VerticalKeyPoints = 0x2000;
+inline constexpr std::uint32_t qj3draw_StationMarks = 0x4000;
+inline constexpr std::uint32_t qj3draw_StationTexts = 0x8000;
+
+class CQJ3PlanView : public CQJ3PlanViewLayers {
+  DECLARE_DYNCREATE(CQJ3PlanView)
+public:
+  CQJ3PlanView();
+  ~CQJ3PlanView() override;
+
+  CQJ3Doc* GetDocument() const;
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  void OnDraw(CDC* pDC) override;
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+
+  // The only way to ask for a redraw: the base view takes the centre (north, east), scale
+  // (pixels per metre) and rotation (radians), and the request counter goes up by one.
+  void SetView(const geo_nee& centre, double scale, double rotation) override;
+  void SetCursorMode(planview_CursorMode mode) override;
+  void OnToolTipModeChanged() override;
+
+  // Fits the view to the visible content of the kinds (bits 0x01-0x40; 127 every kind); then
+  // asks for a redraw.
+  virtual void ZoomToExtents(int kinds);
+  virtual void OnContextMenu(CWnd* pWnd, CPoint point);
+  virtual void OnLButtonDown(UINT nFlags, CPoint point);
+  virtual void OnLButtonUp(UINT nFlags, CPoint point);
+
+  // Draws the project into the frame buffer (or onto the printer while printing).
+  void DrawProject();
+  void DrawNorthArrow();
+  void DrawPrintScaleBar();
+  void DrawKeyPoints(const std::vector<RoadKeyPoint>& points, double printSide, double printOffset, double printTextOffset, CFont* font,
+                     bool withType);
+  // The label format string of a key-point type ("PC %s" ...), 0 for an unknown type.
+  static UINT KeyPointLabelFormat(int type);
+  static const wchar_t* KeyPointLabelText(int type);
+  // Decimals of a scale-bar label of d metres: 0 above 10 m, 1 above 1 m, else 2.
+  static int ScaleBarDecimals(double metres);
+
+  // Test clock seams: the redraw timer's period and whether OnInitialUpdate starts it.
+  static UINT s_redrawPeriodMs;
+  // Number of DrawProject passes (for the tests of the redraw rule).
+  std::uint64_t DrawPasses() const { return m_drawPasses; }
+  std::uint64_t DrawnChange() const { return m_drawnChange; }
+  std::uint64_t RequestedChange() const { return m_requestedChange; }
+  // Number of content queries of the linework (the previous one is reused within the margin).
+  std::uint64_t ExtentQueries() const { return m_extentQueries; }
+  double Scale() const { return m_scale; }
+  const geo_nee& Centre() const { return m_centre; }
+  // The frame buffer's memory context (for the tests' pixel reads).
+  CDC& FrameBufferDC() { return m_memDC; }
+  // Rebuilds of the surface iterators and the difference grid.
+  std::uint64_t IteratorRebuilds() const { return m_iteratorRebuilds; }
+
+  // ----- Members (in the order of the view's record; the selection sets, display caches, unit
+  // system, difference grid and triangle stamps are the layers' own) -----
+  CGeoTINIterator m_tinIterator;
+  CGeoRoadIterator m_roadIterator;
+  CGeoPlaneIterator m_planeIterator;
+  std::vector<CGeoSurfaceIterator> m_surfaceIterators;
+  BOOL m_showScaleBar = TRUE;
+  HCURSOR m_prevCursor = nullptr;
+  planview_CursorMode m_prevCursorMode = planview_Pan;
+  BOOL m_contextMenuOpen = FALSE;
+  double m_featureLineHeight = 0.0;
+  CList<double> m_zoomHistoryScales{10};
+  CList<geo_nee> m_zoomHistoryCentres{10};
+  int m_mouseState = 0;
+  CGeoPolyLine m_selectionPolygon;
+  geo_nee m_dragStart{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  geo_nee m_dragCurrent{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  CGeoPointArray m_pickedPoints;
+  double m_halfSize = 0.0;
+  POINT m_northArrow[7];
+  int m_printMargins = 10;
+  CRect m_printTitleRect, m_printMapRect;
+  // The raw window extents of the last content query: max north, min east, min north, max east
+  // (the query rectangle, grown by the margin, is the layers' m_drawnExtents).
+  double m_newExtents[4] = {0, 0, 0, 0};
+  std::vector<std::uint16_t> m_menuSimulationSurfaces, m_menuTins, m_menuPlanes, m_menuAlignments, m_menuGrids;
+  std::shared_ptr<asbuilt_client_view::RenderCache> m_renderCache;
+  std::shared_ptr<asbuilt_client_view::RenderCacheRender> m_renderCacheRender;
+  std::shared_ptr<asbuilt_client_view_orvan::RenderCacheConfigureorvan> m_renderConfigure;
+  std::uint64_t m_drawnChange = 0;
+  std::uint64_t m_requestedChange = 1;
+
+protected:
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnContextMenuMessage(CWnd* pWnd, CPoint point);
+  afx_msg void OnLButtonDownMessage(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUpMessage(UINT nFlags, CPoint point);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnNothing();
+  afx_msg void OnScaleBar();
+  afx_msg void OnUpdateScaleBar(CCmdUI* pCmdUI);
+  afx_msg void OnZoomExtents();
+  afx_msg void OnZoomIn();
+  afx_msg void OnZoomOut();
+  afx_msg void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  // Renews the surface iterators and the grid of differences between the current grid and the
+  // current TIN.
+  void RebuildSurfaceIterators();
+  // The registry key of the view's settings.
+  static CString SettingsKey();
+
+  // Pieces of DrawProject.
+  void DrawLinework(std::uint32_t flags, bool extentsChanged);
+  void DrawLabels(std::uint32_t flags, CFont& font, COLORREF colour, bool extentsChanged);
+  void DrawPoints(CFont& font, COLORREF colour);
+  void DrawControlPoints(std::uint32_t flags, CFont& font, COLORREF colour);
+  void DrawScreenScaleBar();
+  int PrinterPixels(double millimetres) const;
+  // The pen of a line in the layer's colour: dashed when selected on screen; white prints black.
+  void SelectLinePen(COLORREF colour, bool selected);
+
+  std::uint64_t m_drawPasses = 0;
+  std::uint64_t m_extentQueries = 0;
+  std::uint64_t m_iteratorRebuilds = 0;
+  UINT_PTR m_timer = 0;
+  bool m_inPrint = false;
+};
+
+// A filled disc of radius 7 pixels centred on (x, y) with a white outline.
+void DrawDisc(int y, int x, CDC* dc, COLORREF colour);
