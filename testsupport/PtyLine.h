@@ -6,6 +6,12 @@
 // through the master as it would hear them; it forces eight bits without parity, and has no
 // modem lines, so the port reports those to the line's seam (platform::SerialLineSeam), which
 // the line installs for its slave.
+//
+// The seam is also the line's clock. While a device that answers at once listens on the line
+// (a `Listening` scope: PtyPeer, a listener thread), the line counts the bytes each way and
+// knows when the device has answered all it heard and nothing is on its way; a port's read
+// that waits for more then ends as timed out within a few milliseconds, as if the clock had
+// run on to its time-out. A device that answers later, or a test that answers by hand, does not listen so.
 #pragma once
 
 #include "platform/net/Serial.h"
@@ -59,6 +65,22 @@ public:
   // Up to `count` bytes the port sent, waiting at most `timeout` for them.
   std::string Read(size_t count, std::chrono::milliseconds timeout);
   void Write(const std::string& bytes);
+
+  // A device that answers what it hears at once, for as long as the scope lives.
+  class Listening {
+  public:
+    explicit Listening(PtyLine& line);
+    ~Listening();
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+
+  private:
+    PtyLine& line_;
+  };
+  // A listening device's read of what the port sent (the system's read result); the device is
+  // answering it until it calls Answered, after writing its reply.
+  long Hear(char* buffer, size_t size);
+  void Answered();
   // Hangs up the device's end: the port's transfers fail from then on.
   void CloseMaster();
 
@@ -95,6 +117,7 @@ private:
   PtyLine& line_;
   const LineSettings at_;
   const Answer answer_;
+  PtyLine::Listening listening_;
   std::atomic<size_t> noise_{0};
   int stop_ = -1;
   std::thread thread_;

@@ -187,6 +187,8 @@ public:
 
   BOOL Read(void* buffer, DWORD toRead, DWORD& done) override;
   BOOL Write(const void* buffer, DWORD toWrite, DWORD& done) override;
+  // The write's transfers up to its total time-out.
+  BOOL WriteWithin(const void* buffer, DWORD toWrite, DWORD& done);
   BOOL Flush() override
   {
     return WithFd([](int fd) { return ::ioctl(fd, TCSBRK, 1); });
@@ -253,6 +255,8 @@ private:
   // Waits until the device is ready for `events` or `timeoutMs` runs out: 1 ready, 0 timed out,
   // -1 with the last error set once the port is closed.
   int Await(short events, int timeoutMs);
+  // Await for input, ended early as timed out once the seam finds the far end silent.
+  int AwaitInput(int timeoutMs);
   BOOL SetLine(bool rts, bool on);
 
   std::mutex io_;
@@ -310,6 +314,23 @@ int SerialPort::Await(short events, int timeoutMs)
   return r > 0 ? 1 : 0;
 }
 
+int SerialPort::AwaitInput(int timeoutMs)
+{
+  if (!seam_ || timeoutMs <= 0)
+    return Await(POLLIN, timeoutMs);
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const int left = MillisLeft(end);
+    const SerialLineSeam::FarEnd farEnd = seam_->Silence();
+    if (farEnd == SerialLineSeam::FarEnd::Unknown)
+      return Await(POLLIN, left);
+    const bool silent = farEnd == SerialLineSeam::FarEnd::Silent;
+    const int ready = Await(POLLIN, std::min(left, silent ? kSerialQuietPauseMs : 1));
+    if (ready != 0 || silent || MillisLeft(end) == 0)
+      return ready;
+  }
+}
+
 BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD& done)
 {
   done = 0;
@@ -330,6 +351,8 @@ BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD& done)
     const long n = Transfer(static_cast<char*>(buffer) + done, toRead - done, true);
     if (n < 0)
       return FALSE;
+    if (seam_ && n > 0)
+      seam_->Taken(static_cast<DWORD>(n));
     done += static_cast<DWORD>(n);
     if (done == toRead || atOnce || (firstByte && done > 0))
       break;
@@ -340,7 +363,7 @@ BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD& done)
                  : std::min<int>(wait, static_cast<int>(std::min<DWORD>(t.ReadIntervalTimeout, 0x7fffffff)));
     if (wait == 0)
       break;
-    const int ready = Await(POLLIN, wait);
+    const int ready = AwaitInput(wait);
     if (ready < 0)
       return FALSE;
     if (ready == 0)
@@ -356,6 +379,16 @@ BOOL SerialPort::Write(const void* buffer, DWORD toWrite, DWORD& done)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (seam_)
+    seam_->Sending(toWrite);
+  const BOOL written = WriteWithin(buffer, toWrite, done);
+  if (seam_ && done < toWrite)
+    seam_->Unsent(toWrite - done);
+  return written;
+}
+
+BOOL SerialPort::WriteWithin(const void* buffer, DWORD toWrite, DWORD& done)
+{
   const COMMTIMEOUTS t = Timeouts();
   const auto total = TotalDeadline(t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant, toWrite);
   while (done < toWrite) {
@@ -428,7 +461,10 @@ BOOL SerialPort::Purge(DWORD flags)
   if (!rx && !tx)
     return WithFd([](int) { return 0; });
   const int which = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-  return WithFd([which](int fd) { return ::ioctl(fd, TCFLSH, which); });
+  const BOOL purged = WithFd([which](int fd) { return ::ioctl(fd, TCFLSH, which); });
+  if (purged && rx && seam_)
+    seam_->InputPurged();
+  return purged;
 }
 
 BOOL SerialPort::Escape(DWORD function)
