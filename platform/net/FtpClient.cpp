@@ -81,13 +81,13 @@ struct FtpSessionAccess {
   static curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address)
   {
     auto* session = static_cast<FtpSession*>(user);
+    std::lock_guard<std::mutex> hold(session->m_socketLock);
+    if (session->m_abort)
+      return CURL_SOCKET_BAD;
     const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0)
       return CURL_SOCKET_BAD;
-    std::lock_guard<std::mutex> hold(session->m_socketLock);
     session->m_sockets.push_back(fd);
-    if (session->m_abort)
-      ::shutdown(fd, SHUT_RDWR);
     return fd;
   }
   static int CloseSocket(void* user, curl_socket_t fd)
@@ -212,8 +212,8 @@ bool FtpSession::Command(const std::string& command)
 
 void FtpSession::Abort()
 {
-  m_abort = true;
   std::lock_guard<std::mutex> hold(m_socketLock);
+  m_abort = true;
   for (const int fd : m_sockets)
     ::shutdown(fd, SHUT_RDWR);
 }
