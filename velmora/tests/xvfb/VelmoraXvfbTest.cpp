@@ -596,7 +596,7 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
   const xgrab::Picture dialog =
       ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) > 5000u; });
   ASSERT_GT(dialog.width, 0) << "File > Open showed no dialog";
-  XDo("type --delay 20 '" + drawing.string() + "'");
+  XDo("type --delay 5 '" + drawing.string() + "'");
   XDo("key Return");
   const xgrab::Picture refusal = ScreenOnce(
       [&](const xgrab::Picture& p) { return Difference(dialog, p) > 2000u && Difference(empty, p) > 2000u; });
@@ -663,7 +663,7 @@ TEST_F(VelmoraOnX, ImportsKofPointsUndoesThemAndImportsKofLinework)
     Keys(window, "Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
         << "the open dialog did not show";
-    XDo("type --delay 20 '" + kof.string() + "'");
+    XDo("type --delay 5 '" + kof.string() + "'");
     Keys(window, "Return");
   };
 
@@ -752,7 +752,7 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
     Keys(window, "Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
         << "the open dialog did not show";
-    XDo("type --delay 20 '" + drawing.string() + "'");
+    XDo("type --delay 5 '" + drawing.string() + "'");
     Keys(window, "Return");
 
     // A refused drawing would leave a message box taking the keys: nothing would be saved.
