@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds kPause{250};
+constexpr std::chrono::milliseconds kPause{100};
 
 // The LandXML surface: a grid of kLxSide x kLxSide points 2 m apart, point ids from 101 (not 1..n),
 // two faces per cell. Its height at a grid node.

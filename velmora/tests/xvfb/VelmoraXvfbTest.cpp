@@ -395,7 +395,7 @@ protected:
   }
 
   // The pause between two looks at the X server.
-  static constexpr std::chrono::milliseconds kGrabPause{250};
+  static constexpr std::chrono::milliseconds kGrabPause{100};
 
   int m_display = -1;
   xvfbprogram::ProgramFolder m_folder;
