@@ -72,6 +72,22 @@ std::string Take(CKorvelmMCServer& server, int channel, int timeOut = 0)
 
 class MCServerTest : public ::testing::Test {
 protected:
+  // Opens `server` on the modem, then `transport` on its `channel`.
+  static void OpenBoth(CKorvelmMCServer& server, CKorvelmMCServerComms& transport, int channel, bool replies)
+  {
+    bool resetDone = false;
+    ASSERT_TRUE(server.CommsOpen(resetDone));
+    transport.SetServer(&server, channel, replies);
+    ASSERT_TRUE(transport.CommsOpen());
+  }
+  static bool Send(CKorvelmMCServerComms& transport, const std::string& command)
+  {
+    DWORD written = 0;
+    return transport.WriteBytes(reinterpret_cast<const unsigned char*>(command.data()),
+                                static_cast<DWORD>(command.size()), &written) &&
+           written == command.size();
+  }
+
   PtyLine line_;
   ScopedComName name_{kModemPort, line_.SlavePath()};
 };
@@ -155,11 +171,8 @@ TEST_F(MCServerTest, ModemLinesReachTheirChannelsThroughTheReadThread)
 {
   KorvelmModem modem(line_);
   auto server = Server();
-  bool resetDone = false;
-  ASSERT_TRUE(server->CommsOpen(resetDone));
   CKorvelmMCServerComms transport(ServerRecord());
-  transport.SetServer(server.get(), 3, false);
-  ASSERT_TRUE(transport.CommsOpen());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 3, false));
   server->ClearChannel(3);
   modem.Send("RXT..3ABC\r\nRXT..4XYZ\r\nRXT..xNO\r\nRXT..3DEF\r\n");
   std::string got;
@@ -197,11 +210,8 @@ TEST_F(MCServerTest, AWriteCollectsTheModemsReplyIntoChannelZero)
   };
   KorvelmModem modem(line_);
   auto server = Server();
-  bool resetDone = false;
-  ASSERT_TRUE(server->CommsOpen(resetDone));
   CKorvelmMCServerComms transport(ServerRecord());
-  transport.SetServer(server.get(), 0, true);
-  ASSERT_TRUE(transport.CommsOpen());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 0, true));
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.reply);
     // The modem's thread may still answer a line after this case: it holds its own copy.
@@ -225,17 +235,11 @@ TEST_F(MCServerTest, WritesDoNotWaitForTheReadThreadsReads)
     return line == "GET/M/WI\r\n" ? std::string("P0\r\n") : KorvelmModem::AcknowledgeStartUp(line, afterClear);
   });
   auto server = Server();
-  bool resetDone = false;
-  ASSERT_TRUE(server->CommsOpen(resetDone));
   CKorvelmMCServerComms transport(ServerRecord());
-  transport.SetServer(server.get(), 0, true);
-  ASSERT_TRUE(transport.CommsOpen());
-  const std::string command = "GET/M/WI\r\n";
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 0, true));
   for (int i = 0; i < 20; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    DWORD written = 0;
-    ASSERT_TRUE(transport.WriteBytes(reinterpret_cast<const unsigned char*>(command.data()),
-                                     static_cast<DWORD>(command.size()), &written));
+    ASSERT_TRUE(Send(transport, "GET/M/WI\r\n"));
     ASSERT_LT(std::chrono::steady_clock::now() - start, 1s) << "write " << i;
     ASSERT_TRUE(testsupport::WaitFor([&] { return Take(*server, 0) == "P0\r\n"; }, kPatience)) << "write " << i;
   }
@@ -261,19 +265,10 @@ TEST_F(MCServerTest, RepliesThatNeverComeEndAfterTheLimitOfSilentReads)
     EXPECT_TRUE(resetDone);
   }
   KorvelmModem modem(line_);
-  bool resetDone = false;
-  ASSERT_TRUE(server->CommsOpen(resetDone));
   CKorvelmMCServerComms transport(ServerRecord());
-  transport.SetServer(server.get(), 0, true);
-  ASSERT_TRUE(transport.CommsOpen());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 0, true));
   modem.SetAnswer([](const std::string& line, bool) { return line == "GET/M/WI\r\n" ? "P1\r\n" : ""; });
-  const std::string command = "GET/M/WI\r\n";
-  DWORD written = 0;
-  EXPECT_LT(Took([&] {
-              EXPECT_TRUE(transport.WriteBytes(reinterpret_cast<const unsigned char*>(command.data()),
-                                               static_cast<DWORD>(command.size()), &written));
-            }),
-            kPatience);
+  EXPECT_LT(Took([&] { EXPECT_TRUE(Send(transport, "GET/M/WI\r\n")); }), kPatience);
   // The first part of the reply is kept; the rest never came.
   EXPECT_EQ(Take(*server, 0), "P1\r\n");
 }
