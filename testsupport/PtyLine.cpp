@@ -53,6 +53,13 @@ public:
   {
     std::lock_guard<std::mutex> guard(lock_);
     line_ = {baudRate, byteSize, parity, stopBits};
+    if (rates_.empty() || rates_.back() != baudRate)
+      rates_.push_back(baudRate);
+  }
+  std::vector<DWORD> Rates()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return rates_;
   }
 
   bool Rts()
@@ -140,6 +147,7 @@ private:
   bool dtr_ = false;
   DWORD status_ = MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON;
   LineSettings line_;
+  std::vector<DWORD> rates_;
 };
 
 PtyLine::PtyLine() : seam_(std::make_shared<Seam>())
@@ -179,6 +187,11 @@ LineSettings PtyLine::Line() const
   line.baudRate = t.c_ospeed;
   line.stopBits = !(t.c_cflag & CSTOPB) ? ONESTOPBIT : line.byteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
   return line;
+}
+
+std::vector<DWORD> PtyLine::RatesSet() const
+{
+  return seam_->Rates();
 }
 
 std::string PtyLine::Read(size_t count, std::chrono::milliseconds timeout)

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -62,6 +63,9 @@ public:
   // The line as the device hears it: rate and stop bits read through the master, bits and
   // parity as the port last set them (zero before it has).
   LineSettings Line() const;
+  // Every rate the port set the line to, in order (a rate set again at once counts once): the
+  // port reports them as it sets them, so the order holds however late the device reads.
+  std::vector<DWORD> RatesSet() const;
   // Up to `count` bytes the port sent, waiting at most `timeout` for them.
   std::string Read(size_t count, std::chrono::milliseconds timeout);
   void Write(const std::string& bytes);
