@@ -976,6 +976,9 @@ protected:
   virtual bool SetRoverMode();
   virtual bool SetOstrevelMode();
   bool SetOstrevelSlave(int portIndex, int intervalMs, double separation);
+  // The first receiver's side of the heading pair on the link port: heading data for the second
+  // through a pipe to the command port; true when the heading messages were accepted.
+  bool SetMovingBase(const std::string& link, const std::string& command);
   bool SetupWrappedGPS();
   virtual bool SerialPortInUse(int index);
   // Modem profiles of receiver firmware 3.5 and later (false on older firmware).

@@ -13,6 +13,7 @@
 #include "dovrel/gnss/GPSStatusDlg.h"
 #include "dovrel/gnss/OstrevelGPSDiagnosticsDlg.h"
 #include "dovrel/gnss/StaticGPSObservationDlg.h"
+#include "dovrel/radio/RadioTypeDlg.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/V21MessageBox.h"
@@ -275,12 +276,12 @@ int CGPS::GetControlMenuIDs(int first, std::vector<MenuTree>& menus)
   return first + 2;
 }
 
-bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd*, UINT, UINT&)
+bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT controlId, UINT&)
 {
   if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst) {
-    // The radio set-up dialog is the radios'; not part of the library yet.
+    CRadioTypeDlg* radio = GetRadioSetupDlg(parent, controlId);
     if (dialog)
-      *dialog = nullptr;
+      *dialog = radio;
     return true;
   }
   if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
@@ -311,8 +312,12 @@ bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd*, UINT, UINT&)
 
 bool CGPS::EndMenuRequest(UINT id, int result, bool& changed)
 {
-  if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst)
+  if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst) {
+    if (m_pRadioSetupDlg && result == 1)
+      changed = true;
+    EndRadioSetup();
     return true;
+  }
   if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
     delete m_pNoLocalizationBox;
     m_pNoLocalizationBox = nullptr;

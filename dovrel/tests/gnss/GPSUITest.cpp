@@ -7,6 +7,7 @@
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/implement/ImplementControlInterface.h"
+#include "dovrel/radio/RadioTypeDlg.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "morvath/StdTransform.h"
@@ -164,6 +165,28 @@ TEST_F(GPSUI, ToolMenuAddsConfigureRadiosOnce)
   EXPECT_EQ(menus[0].commandId, 300u);
   EXPECT_EQ(gps.GetToolMenuIDs(310, menus), 311);
   EXPECT_EQ(menus.size(), 1u);
+}
+
+// The tool menu's entry opens the receiver's radio set-up dialog, made anew for each request; its
+// end reports a change only for OK and lets the dialog go.
+TEST_F(GPSUI, ConfigureRadiosOpensTheRadioSetupDialog)
+{
+  auto file = MachineFileWith(Record());
+  TestGPS gps(L"Body", *file, nullptr);
+  std::vector<MenuTree> menus;
+  gps.GetToolMenuIDs(300, menus);
+  for (const int result : {IDOK, IDCANCEL}) {
+    CWnd* dialog = nullptr;
+    UINT message = 0;
+    ASSERT_TRUE(gps.MenuRequest(300, &dialog, nullptr, 0, message));
+    EXPECT_NE(dynamic_cast<CRadioTypeDlg*>(dialog), nullptr) << result;
+    bool changed = false;
+    EXPECT_TRUE(gps.EndMenuRequest(300, result, changed));
+    EXPECT_EQ(changed, result == IDOK);
+    changed = false;
+    EXPECT_TRUE(gps.EndMenuRequest(300, IDOK, changed)) << "a second end finds no dialog";
+    EXPECT_FALSE(changed);
+  }
 }
 
 TEST_F(GPSUI, AlignmentWithoutLocalizationGivesAMessageBox)
