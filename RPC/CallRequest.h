@@ -61,7 +61,7 @@ public:
   // as its send credit whatever its size; the 4096 bytes either side may send before hearing
   // from the other are unchanged. The ring behind the window is reserved, not written, until
   // bytes arrive, so a call that receives little costs little more memory than before.
-  static constexpr std::uint32_t kReceiveWindow = 262144;
+  static constexpr std::uint32_t kReceiveWindow = 524288;
   static constexpr std::uint32_t kSendWindow = 65536;
 
   // Makes the call's stream; both handlers run on completion.

@@ -166,15 +166,19 @@ void StreamedCall(benchmark::State& state)
   rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
   constexpr std::size_t kMessage = 32768;
   const std::size_t count = kTotalBytes / kMessage;
+  // The bytes of every message, made once: the raw reference, too, writes one buffer again and
+  // again, so neither side's figure includes filling its bytes.
+  const std::vector<unsigned char> message(kMessage, 'm');
   std::vector<double> ratios;
   for (auto _ : state) {
     rpc::Ptr<rpc::Response> response = farEnd->CreateResponse(65536, 65536);
-    response->Accept([response, count, io = &pair.serverThread.io](const boost::system::error_code& e, const std::string&) {
+    response->Accept([response, count, io = &pair.serverThread.io,
+                      bytes = &message](const boost::system::error_code& e, const std::string&) {
       if (e)
         return;
       response->Respond("status=200");
       auto writeNext = std::make_shared<std::function<void(std::size_t)>>();
-      *writeNext = [response, count, io, writeNext](std::size_t i) {
+      *writeNext = [response, count, io, bytes, writeNext](std::size_t i) {
         if (i == count) {
           response->Close();
           *writeNext = nullptr;
@@ -183,8 +187,7 @@ void StreamedCall(benchmark::State& state)
         serial::MessageList list;
         {
           serial::StreamBufferWriteMessage<unsigned char> w(list);
-          std::vector<unsigned char> bytes(kMessage, 'm');
-          w.Write(bytes.data(), bytes.size());
+          w.Write(bytes->data(), bytes->size());
         }
         rpc::Ptr<rpc::MessageSlotWrite> writer(new rpc::MessageSlotWrite(response, *io, 4096));
         writer->Write(list, [writeNext, i, writer](const boost::system::error_code& e) {

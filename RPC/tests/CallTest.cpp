@@ -137,9 +137,9 @@ TEST(RpcCalls, StreamedCallDeliversEveryMessageThenOneEndCall)
 TEST(RpcCalls, UnconsumedMessagesHoldTheFarEndBackUntilTheyAreRead)
 {
   CallFixture f;
-  // 150 lists of 4000 bytes: far more than the queue window, the stream's receive window and the
+  // 250 lists of 4000 bytes: far more than the queue window, the stream's receive window and the
   // far end's send ring hold together.
-  constexpr int kLists = 150;
+  constexpr int kLists = 250;
   static_assert(kLists * 4000 > 3 * (rpc::client::CallRequestQStream::kReceiveWindow + 2 * 65536) / 2);
   std::vector<std::vector<Bytes>> lists;
   for (int i = 0; i < kLists; ++i)
