@@ -178,6 +178,16 @@ TEST(TunnelStreams, CreditReturnsInBatchesOfWhatTheReaderTook)
       written.Set({e, n});
     });
 
+    // Before anything is read the peer sends exactly the window the connect named, then waits
+    // with no credit left.
+    std::uint64_t arrived = 0;
+    for (std::size_t at = 0; arrived < c.window; ++at) {
+      at = client.tap.WaitFor(Packet(multi_stream::kData, 2), at);
+      arrived += client.tap.Packets()[at].dataLength;
+    }
+    EXPECT_EQ(arrived, c.window);
+    EXPECT_EQ(peer.thread.Run([&] { return accepted->sendCredit; }), 0u);
+
     // Reads of a quarter batch: each batch is returned as soon as it is complete.
     std::vector<unsigned char> received(total);
     for (std::uint32_t done = 0; done < total;) {
