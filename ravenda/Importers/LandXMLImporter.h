@@ -203,6 +203,7 @@ private:
   Token m_Pushed;
   Token m_Scratch; // the token a point text is read from, its room used again
   bool m_bPushed = false;
+  bool m_bFromParser = false; // the token Next gave last came from the reader, not handed back
   bool m_bMetEndTag = false; // the last point read met the end tag of its element
   int m_nNesting = 0;
 };

@@ -10,9 +10,10 @@
 #include "ravenda/Importers/LandXMLImporter.h"
 #include "ravenda/Importers/LandXMLText.h"
 
-#include <cmath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cwchar>
 #include <memory>
 
 bool CLandXMLImporter::ReadCgPoints(const Text& attributes, CIEDataset* dataset)
@@ -77,6 +78,25 @@ bool CornerId(double value, int& id)
   return true;
 }
 
+// The id of a point whose attributes are ` id="N"` alone, N of one to nine digits (what
+// producers write), read without making its texts; false for any other attributes, which the
+// attribute reader then reads.
+bool PlainPointId(const CLandXMLImporter::Text& attributes, int& id)
+{
+  const wchar_t* c = attributes.GetString();
+  const int length = attributes.GetLength();
+  if (length < 7 || length > 15 || std::wcsncmp(c, L" id=\"", 5) != 0 || c[length - 1] != L'"')
+    return false;
+  int value = 0;
+  for (int i = 5; i < length - 1; ++i) {
+    if (c[i] < L'0' || c[i] > L'9')
+      return false;
+    value = value * 10 + (c[i] - L'0');
+  }
+  id = value;
+  return true;
+}
+
 // Three coordinates were given, each finite and within the bound of a site.
 bool IsSitePosition(const CIEPosition3D& position, std::size_t count)
 {
@@ -122,10 +142,9 @@ bool CLandXMLImporter::FollowedByMore()
 {
   if (m_bPushed)
     return true;
-  Token next;
-  if (!Next(next))
+  // Read into the handed-back token itself, whose room is used again.
+  if (!Next(m_Pushed))
     return false;
-  m_Pushed = std::move(next);
   m_bPushed = true;
   return true;
 }
@@ -170,14 +189,17 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
                 continue;
               }
               surface->AddPosition(position);
-              m_mapTinPointIndex.Set(IEUtils::StringToInt(Attr(attributes, L"id")), surface->GetNumberOfPositions() - 1);
+              int id = 0;
+              if (!PlainPointId(attributes, id))
+                id = IEUtils::StringToInt(Attr(attributes, L"id"));
+              m_mapTinPointIndex.Set(id, surface->GetNumberOfPositions() - 1);
             }
           } else if (token.tag == L"Faces") {
             while (Next(token) && token.tag != L"/Faces") {
               if (token.tag != L"F" || token.text.GetLength() > 0)
                 continue;
               // A face marked invisible is a hole or lies outside the surface's boundary.
-              const bool invisible = Attr(token.attributes, L"i") == L"1";
+              const bool invisible = !token.attributes.IsEmpty() && Attr(token.attributes, L"i") == L"1";
               CIEPosition3D corners;
               if (!ReadPointText(corners, Text(), false))
                 continue;

@@ -323,6 +323,69 @@ TEST(LandXMLImporter, TinSurfacesResolveFacesThroughPointIds)
   }
 }
 
+// Surface points are read from the file's bytes where their line needs no decoding: every form
+// of number gives the double the C library reads from it, bit for bit, and the points' ids the
+// integers the attribute reader gives, on plain lines and on lines that are decoded alike.
+TEST(LandXMLImporter, TinPointsReadFromBytesKeepTheValueOfEveryNumberForm)
+{
+  const char* const forms[] = {"6650000.123",
+                               "-0.5",
+                               "-0",
+                               "0",
+                               "0.1",
+                               "0.3",
+                               "2.675",
+                               "100.000",
+                               "123456.789012345",
+                               "1234567.890123456",
+                               "900719925.4740993",
+                               "999999999",
+                               "0.000000000000001",
+                               "1.0000000000000002",
+                               "-12.250",
+                               "1e2",
+                               "2.5E-3",
+                               "1.",
+                               "007.25",
+                               "0x10",
+                               "+7",
+                               "599999.9999999999"};
+  const struct {
+    const char* what;
+    const char* tail; // after each point on its line
+  } lines[] = {{"plain lines", ""}, {"decoded lines", "<!-- \xC3\xA9 -->"}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.what);
+    std::string pnts = "<Pnts>\r\n";
+    int id = 1;
+    for (const char* form : forms)
+      pnts += "<P id=\"" + std::to_string(id++) + "\">" + form + " " + form + " 1</P>" + line.tail + "\r\n";
+    // Ids the attribute reader reads in other forms, each met by a face.
+    pnts += "<P id=\"0030\">1 2 3</P>\r\n<P name=\"n\" id=\"31\">4 5 6</P>\r\n<P id=\"&#51;2\">7 8 9</P>\r\n"
+            "<P id=\"1234567890\">1 1 1</P>\r\n</Pnts>\r\n";
+    LandXMLRun run(
+        Doc("<Surfaces><Surface name=\"Ground\"><Definition surfType=\"TIN\">" + pnts +
+            "<Faces><F>30 31 32</F><F>31 32 1234567890</F></Faces></Definition></Surface></Surfaces>"));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+    const CIESurface* surface = run.Set().GetSurfaceAt(0);
+    const int n = static_cast<int>(std::size(forms));
+    ASSERT_EQ(surface->GetNumberOfPositions(), n + 4);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(forms[i]);
+      const double expected = std::wcstod(std::filesystem::path(forms[i]).wstring().c_str(), nullptr);
+      EXPECT_EQ(std::memcmp(&surface->GetPositionAt(i).x, &expected, sizeof expected), 0)
+          << surface->GetPositionAt(i).x << " against " << expected;
+      EXPECT_EQ(std::memcmp(&surface->GetPositionAt(i).y, &expected, sizeof expected), 0);
+    }
+    ASSERT_EQ(surface->GetNumberOfTriangles(), 2);
+    EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_1), n);
+    EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_2), n + 1);
+    EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_3), n + 2);
+    EXPECT_EQ(surface->GetTriangleAt(1)->GetPosition(CIETriangle::CORNER_3), n + 3);
+  }
+}
+
 namespace {
 // The diagnostic log's lines while it lives.
 struct DiagnosticLines {
