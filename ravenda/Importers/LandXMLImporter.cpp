@@ -242,7 +242,26 @@ std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::si
 
 std::size_t ReadNumbers(std::string_view bytes, double* values, std::size_t most, bool* numbers)
 {
-  return ReadNumbersOf(bytes.data(), static_cast<int>(bytes.size()), values, most, numbers);
+  // The pieces as ForEachPiece finds them; a short decimal is read in the same pass over its bytes
+  // (it holds no terminating zero, where the piece reader would stop), any other piece as the
+  // wide text reads it.
+  const char* const s = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n;) {
+    while (i < n && IsValueBlank(s[i]))
+      ++i;
+    if (i >= n)
+      break;
+    std::size_t end = i;
+    while (end < n && !IsValueBlank(s[end]))
+      ++end;
+    if (count < most && !ShortDecimal(s + i, end - i, values[count]))
+      values[count] = PieceNumber(s + i, n - i, numbers);
+    ++count;
+    i = end;
+  }
+  return count;
 }
 
 std::size_t ReadNumbers(const Text& text, double* values, std::size_t most)
@@ -492,10 +511,16 @@ bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given,
     *read = numbers ? count : 0;
   if (count > 3)
     return false;
-  double* coordinates[3] = {&position.x, &position.y, &position.z};
-  for (std::size_t i = 0; i < count; ++i)
-    *coordinates[i] = convert ? IEUtils::ToMetersFactor(values[i], m_eLinearUnit) : values[i];
+  StoreValues(position, values, count, convert);
   return true;
+}
+
+void CLandXMLImporter::StoreValues(CIEPosition3D& position, const double* values, std::size_t count,
+                                   bool convert) const
+{
+  double* coordinates[3] = {&position.x, &position.y, &position.z};
+  for (std::size_t i = 0; i < count && i < 3; ++i)
+    *coordinates[i] = convert ? IEUtils::ToMetersFactor(values[i], m_eLinearUnit) : values[i];
 }
 
 bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wchar_t* endTag)
