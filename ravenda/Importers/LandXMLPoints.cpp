@@ -125,13 +125,15 @@ bool PlainSurfaceLine(std::string_view line, bool point, std::string_view& value
     return false;
   values = line.substr(at, line.size() - close.size() - at);
   // No other tag in the values, and at least one byte that is no blank (the reader trims text of
-  // the same blanks that separate the values, so the values are those of its text token).
-  if (values.find_first_of("<>") != std::string_view::npos)
-    return false;
-  for (const char c : values)
-    if (!(c == ' ' || (c >= 9 && c <= 13)))
-      return true;
-  return false;
+  // the same blanks that separate the values, so the values are those of its text token). One
+  // pass over the bytes.
+  bool any = false;
+  for (const char c : values) {
+    if (c == '<' || c == '>')
+      return false;
+    any = any || !(c == ' ' || (c >= 9 && c <= 13));
+  }
+  return any;
 }
 
 // Three coordinates were given, each finite and within the bound of a site.
