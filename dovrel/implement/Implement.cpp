@@ -726,6 +726,24 @@ void CImplement::SetRightEdgeAsPrimary(PointOfInterestType type)
     m_steerControlOffset = Width() / 2;
 }
 
+void CImplement::SelectEdgePoint(int side, bool steerToo)
+{
+  const double offset = side * Width() / 2;
+  m_pois.SetPrimary(side < 0 ? kLeft : side > 0 ? kRight : kMiddle);
+  m_elevControlOffset = offset;
+  if (steerToo)
+    m_steerControlOffset = offset;
+}
+
+int CImplement::EdgeOfOffset(double offset) const
+{
+  if (offset == -Width() / 2)
+    return -1;
+  if (offset == Width() / 2)
+    return 1;
+  return 0;
+}
+
 bool CImplement::IsRightSidePrimary(CString name)
 {
   for (const wchar_t* right : {kRight, kMiddle, L"Scraper - Front", L"Scraper - Rear", L"Body", L"Body Front and Rear"})

@@ -123,6 +123,13 @@ TEST_F(Blades, TheSecondGenerationReceiverFlagSilencesTheNegatedDeltaSlope)
   EXPECT_TRUE(blade.GetNegateDeltaSlope());
   blade.SetVerevedodTeskar(true);
   EXPECT_FALSE(blade.GetNegateDeltaSlope());
+  // The blade machines' name for the same flag.
+  blade.SetVerevedodSLR4(false);
+  EXPECT_TRUE(blade.GetNegateDeltaSlope());
+  blade.SetVerevedodSLR4(true);
+  EXPECT_FALSE(blade.GetNegateDeltaSlope());
+  blade.NegateDeltaSlope(false);
+  EXPECT_FALSE(blade.GetNegateDeltaSlope());
 }
 
 TEST_F(Blades, WithoutAMainSensorTheBladeTakesItsMainSlopeFromTheBody)
