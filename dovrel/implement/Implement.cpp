@@ -239,6 +239,11 @@ void CImplement::SetCrossSlopeSensor(CSlopeSensor* sensor)
   m_noCrossSensor->SetSlopeValid(true);
 }
 
+CSlopeSensor* CImplement::StandbyMainSlopeSensor() const
+{
+  return m_noMainSensor;
+}
+
 void CImplement::SetMainSlopeSensor(CSlopeSensor* sensor)
 {
   if (sensor) {

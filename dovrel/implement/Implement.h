@@ -310,6 +310,8 @@ public:
   HANDLE ChangeEvent() const { return m_changeEvent; }
   CSlopeSensor* CrossSlopeSensor() const { return m_crossSensor; }
   CSlopeSensor* MainSlopeSensor() const { return m_mainSensor; }
+  // The "None" main-slope sensor that stands in while the machine gives none.
+  CSlopeSensor* StandbyMainSlopeSensor() const;
   double DesignCrossSlope() const { return m_designCrossSlope; }
   double DesignMainSlope() const { return m_designMainSlope; }
   // The design slopes it reports while its slope sensors give none (a machine levels them when

@@ -8,6 +8,7 @@
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "platform/gui/Controls.h"
+#include "platform/mfc/Wnd.h"
 
 #include <gtest/gtest.h>
 
