@@ -115,6 +115,25 @@ TEST_F(Bowls, TheBowlMenuHasItsEntryOnlyWhenBladeControlCanRun)
   }
 }
 
+TEST(ScraperRecord, EachBowlsImplementRecordIsWrittenReadAndWrittenAgainUnchanged)
+{
+  auto file = MachineFileWith(L"");
+  for (bool front : {true, false}) {
+    const wchar_t* name = front ? L"Scraper - Front" : L"Scraper - Rear";
+    CScraper bowl(name, *file, front);
+    bowl.SetWidth(front ? 3.5 : 3.0);
+    bowl.BuildXML(*file);
+  }
+  const CString first = file->WriteToStringW(false);
+  for (bool front : {true, false}) {
+    CScraper bowl(front ? L"Scraper - Front" : L"Scraper - Rear", *file, front);
+    bowl.UpdateParametersFromXML(*file);
+    EXPECT_EQ(bowl.Width(), front ? 3.5 : 3.0);
+    bowl.BuildXML(*file);
+  }
+  EXPECT_EQ(file->WriteToStringW(false), first);
+}
+
 TEST(SnowPlough, TwoAntennasAreWrittenRightThenLeftWhateverTheOrderRead)
 {
   auto file = EmptyMachineFile();

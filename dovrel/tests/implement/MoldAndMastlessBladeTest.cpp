@@ -267,3 +267,24 @@ TEST(MastlessBlade, TheBodyAntennasSetThePrimaryAndTheAuxiliaryOffsets)
   blade.GetAntennaOffsets(out);
   EXPECT_EQ(out, two);
 }
+
+TEST(Mold, ItsImplementRecordIsWrittenReadAndWrittenAgainUnchanged)
+{
+  auto file = MachineFileWith(L"");
+  {
+    CMold mold(L"Mold", *file, false, true);
+    mold.UpdateParametersFromXML(*file); // a mold read from its file controls no blade
+    std::vector<XMLOffset3D> offsets{AntennaOffset(L"Mold", 1.25, -0.5, 0.75)};
+    mold.SetAntennaOffsets(offsets);
+    mold.BuildXML(*file);
+  }
+  const CString first = file->WriteToStringW(false);
+  CMold again(L"Mold", *file, false, true);
+  again.UpdateParametersFromXML(*file);
+  EXPECT_EQ(again.SensorOffsetAbove(), 1.25);
+  EXPECT_EQ(again.Width(), 0.0);
+  EXPECT_FALSE(again.BladeControlEnabled());
+  again.BuildXML(*file);
+  EXPECT_EQ(file->WriteToStringW(false), first);
+}
+

@@ -219,6 +219,28 @@ TEST(Trencher, TheRearPointWinsWhereTheDesignLiesHigherAboveIt)
   EXPECT_EQ(wheel.GetLastCalcDz(), kUnset);
 }
 
+TEST(Trencher, SlopesWithinAMilliradianOfEachOtherUseTheFrontPointOnly)
+{
+  // Behind the crease the design is level; ahead it falls. Straight below the hub the design
+  // lies a little higher above the wheel than below the leaning front point, but the rear point
+  // counts only where the two slopes differ by more than 0.001.
+  const struct {
+    double fall, contactNorth;
+  } cases[] = {{0.0005, -0.0005}, {0.002, 0.0}};
+  auto file = MachineFileWith(L"");
+  for (const auto& c : cases) {
+    Design design = FallingAhead(c.fall);
+    ASSERT_TRUE(design.Ok());
+    TrencherAttachment wheel(nullptr, L"Wheel", *file);
+    CGeoPoint hub(0.0, 0.0, 1.05);
+    wheel.UpdateTrans(hub, L"", 0.0, 0.0, false, 0.0, 0.0);
+    EXPECT_TRUE(wheel.CalcControlData(design.Iterator()));
+    CGeoPoint contact;
+    wheel.GetContactPoint(contact);
+    EXPECT_NEAR(contact.Northing(), c.contactNorth, 1e-6) << c.fall;
+  }
+}
+
 TEST(Trencher, TheFactoryMakesEachKindByNameAndAStandardOneForAnUnknownName)
 {
   auto file = MachineFileWith(L"");
