@@ -241,6 +241,26 @@ TEST(Trencher, SlopesWithinAMilliradianOfEachOtherUseTheFrontPointOnly)
   }
 }
 
+TEST(Trencher, EqualErrorsAtFrontAndRearKeepTheFrontPoint)
+{
+  // A valley symmetric about the hub's northing: both candidates lie as far above the design.
+  std::vector<geo_nee> points;
+  for (int n = -10; n <= 10; n += 2)
+    for (int e = -10; e <= 10; e += 5)
+      points.push_back(geo_nee{double(n), double(e), 0.1 * std::abs(n)});
+  Design valley(points);
+  ASSERT_TRUE(valley.Ok());
+  auto file = MachineFileWith(L"");
+  TrencherAttachment wheel(nullptr, L"Wheel", *file);
+  CGeoPoint hub(0.0, 0.0, 1.2);
+  wheel.UpdateTrans(hub, L"", 0.0, 0.0, false, 0.0, 0.0);
+  EXPECT_TRUE(wheel.CalcControlData(valley.Iterator()));
+  CGeoPoint contact;
+  wheel.GetContactPoint(contact);
+  // The front candidate leans forward onto the rising slope ahead.
+  EXPECT_GT(contact.Northing(), 0.05);
+}
+
 TEST(Trencher, TheFactoryMakesEachKindByNameAndAStandardOneForAnUnknownName)
 {
   auto file = MachineFileWith(L"");
