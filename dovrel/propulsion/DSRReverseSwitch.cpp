@@ -137,7 +137,8 @@ void CDSRReverseSwitch::Reset()
 {
   if (m_monitor) {
     ::SetEvent(m_monitor->stop);
-    if (::WaitForSingleObject(m_monitor->ended, m_joinLimit) != WAIT_OBJECT_0)
+    // The join's patience runs on the switch's clock, so tests drive it as they drive the polls.
+    if (m_clock.Wait(m_monitor->ended, m_joinLimit) != WAIT_OBJECT_0)
       m_stuck.push_back(std::move(m_monitor));
     m_monitor.reset();
   }

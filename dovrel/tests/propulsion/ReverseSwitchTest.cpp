@@ -10,6 +10,7 @@
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "pemrin/XMLMachineFile.h"
 #include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST(DSRSwitch, ANewPortRestartsTheMonitorOnItAndTheSamePortLeavesItAlone)
   dsr.UpdateParametersFromXML(*file);
   EXPECT_EQ(dsr.ComPort(), 44);
   EXPECT_TRUE(dsr.MonitorRunning());
-  ASSERT_TRUE(clock.AwaitWaits(waits + 1)); // the new monitor's first wait
+  ASSERT_TRUE(clock.AwaitWaits(waits + 2)); // the join of the old monitor, the new one's first wait
   ASSERT_TRUE(clock.Cycle());
   EXPECT_EQ(dsr.OpenAttempts(), 2u);
   EXPECT_TRUE(dsr.ReverseSwitchEnabled());
@@ -268,6 +269,64 @@ TEST(DSRSwitch, TheMachineThreadReadsTheStateWhileTheMonitorWritesIt)
   }
   stop.store(true);
   machine.join();
+}
+
+namespace {
+
+// A clock under which a monitor's cycle does not come back until the test releases it, and a
+// join's patience runs out at once until then.
+class HeldClock : public CSensorClock {
+public:
+  static constexpr DWORD kJoin = 7;
+  HeldClock() : m_release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~HeldClock() override { ::CloseHandle(m_release); }
+  DWORD Wait(HANDLE event, DWORD ms) const override
+  {
+    if (!m_released.load()) {
+      if (ms == kJoin)
+        return WAIT_TIMEOUT;
+      m_polls.fetch_add(1);
+      ::WaitForSingleObject(m_release, INFINITE);
+    }
+    return ::WaitForSingleObject(event, INFINITE);
+  }
+  void Release()
+  {
+    m_released.store(true);
+    ::SetEvent(m_release);
+  }
+  std::size_t Polls() const { return m_polls.load(); }
+
+private:
+  HANDLE m_release;
+  mutable std::atomic<bool> m_released{false};
+  mutable std::atomic<std::size_t> m_polls{0};
+};
+
+} // namespace
+
+TEST(DSRSwitch, AMonitorThatOutlivesTheJoinIsKeptUntilItEndsAndThePortMovesOn)
+{
+  MissingPort first(47);
+  MissingPort second(48);
+  auto file = FileWith({Record(L"DSR", 47)});
+  HeldClock clock;
+  {
+    CDSRReverseSwitch dsr(*file, clock);
+    dsr.SetJoinLimit(HeldClock::kJoin);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return clock.Polls() >= 1; }, std::chrono::seconds(10),
+                                     std::chrono::milliseconds(1)));
+    ASSERT_TRUE(file->ModifyRecord(Record(L"DSR", 48), false, 0));
+    dsr.UpdateParametersFromXML(*file);
+    EXPECT_EQ(dsr.StuckMonitors(), 1u); // still inside its cycle: kept, its port not touched
+    EXPECT_TRUE(dsr.MonitorRunning());
+    EXPECT_EQ(dsr.ComPort(), 48);
+    EXPECT_FALSE(dsr.ReverseSwitchEnabled());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return clock.Polls() >= 2; }, std::chrono::seconds(10),
+                                     std::chrono::milliseconds(1)));
+    clock.Release();
+  } // the destructor stops the new monitor and waits for the kept one
+  EXPECT_EQ(clock.Polls(), 2u);
 }
 
 TEST(SwitchBox, ItSignalsOnlyAChangeAndAnswersOnlyWithAConnectedController)
