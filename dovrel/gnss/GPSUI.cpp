@@ -7,6 +7,7 @@
 #include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/dialogs/CalibratePositionSensorDlg.h"
+#include "dovrel/dialogs/LorquinAlignmentDlg.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPSDiagnosticsDlg.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
@@ -285,13 +286,12 @@ bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT controlId, UIN
     return true;
   }
   if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
-    delete m_pNoLocalizationBox;
-    m_pNoLocalizationBox = nullptr;
+    EndAlignment();
     CSiteParameters* site = CSiteParameters::Instance();
-    if (dialog)
-      *dialog = nullptr;
     if (site && site->LocalizationIsCalibrated()) {
-      // The antenna-alignment dialog is the implement screens'; not part of the library yet.
+      m_pAlignmentDlg = new CLorquinAlignmentDlg(this, parent, controlId);
+      if (dialog)
+        *dialog = m_pAlignmentDlg;
       return true;
     }
     CString caption, text;
@@ -310,6 +310,16 @@ bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT controlId, UIN
   return false;
 }
 
+void CGPS::EndAlignment()
+{
+  if (m_pAlignmentDlg && m_pAlignmentDlg->GetSafeHwnd())
+    m_pAlignmentDlg->DestroyWindow();
+  delete m_pAlignmentDlg;
+  m_pAlignmentDlg = nullptr;
+  delete m_pNoLocalizationBox;
+  m_pNoLocalizationBox = nullptr;
+}
+
 bool CGPS::EndMenuRequest(UINT id, int result, bool& changed)
 {
   if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst) {
@@ -319,8 +329,7 @@ bool CGPS::EndMenuRequest(UINT id, int result, bool& changed)
     return true;
   }
   if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
-    delete m_pNoLocalizationBox;
-    m_pNoLocalizationBox = nullptr;
+    EndAlignment();
     if (result == 1)
       changed = true;
     return true;

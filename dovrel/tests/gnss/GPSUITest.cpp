@@ -3,6 +3,7 @@
 // the answers about position validity.
 #include "GPSTestSupport.h"
 
+#include "dovrel/dialogs/LorquinAlignmentDlg.h"
 #include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
@@ -210,6 +211,35 @@ TEST_F(GPSUI, AlignmentWithoutLocalizationGivesAMessageBox)
   EXPECT_TRUE(gps.MenuRequest(501, &dialog, nullptr, 0, result));
   EXPECT_EQ(dialog, nullptr);
   EXPECT_FALSE(gps.MenuRequest(502, &dialog, nullptr, 0, result));
+}
+
+// With a calibrated localization the control menu's first entry opens the twin antenna's alignment
+// dialog, made anew for each request; its end reports a change only for OK and lets it go.
+TEST_F(GPSUI, AlignmentWithALocalizationOpensTheAlignmentDialog)
+{
+  XMLGPS twin = Record(CString(CAntennaHalvexEbriskInLine::StaticIdentifier().c_str()));
+  twin.Comms.ConnectionType = L"Serial Cable";
+  auto file = MachineFileWith(twin);
+  TestGPS gps(L"Body", *file, nullptr);
+  std::vector<MenuTree> menus;
+  gps.GetControlMenuIDs(500, menus);
+  CalibratedLocalization calibrated;
+  CSiteParameters::Instance()->SetLocalization(calibrated);
+  for (const int result : {IDOK, IDCANCEL}) {
+    CWnd* dialog = nullptr;
+    UINT message = 0;
+    ASSERT_TRUE(gps.MenuRequest(500, &dialog, nullptr, 0, message));
+    EXPECT_NE(dynamic_cast<CLorquinAlignmentDlg*>(dialog), nullptr) << result;
+    EXPECT_EQ(dynamic_cast<VU21MessageBox*>(dialog), nullptr) << result;
+    bool changed = false;
+    EXPECT_TRUE(gps.EndMenuRequest(500, result, changed));
+    EXPECT_EQ(changed, result == IDOK);
+  }
+  // A request left open is let go with the receiver.
+  CWnd* dialog = nullptr;
+  UINT message = 0;
+  ASSERT_TRUE(gps.MenuRequest(500, &dialog, nullptr, 0, message));
+  CSiteParameters::Instance()->SetLocalization(uncalibrated);
 }
 
 TEST_F(GPSUI, PositionValidityNeedsALocalizationAndAFix)
