@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cwctype>
 #include <fcntl.h>
@@ -176,12 +177,23 @@ public:
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Wakes every transfer in progress first, then closes the device under the I/O lock.
+  // Wakes every transfer in progress first and waits until each has left its wait, then closes
+  // the device under the I/O lock. A thread still inside poll() holds the open file, and with it
+  // the exclusive lock, past the close() of its descriptor: the port would stay held for as long
+  // as that thread took to run again, and an open right after the close would be refused.
   void OnLastHandleClosed() override
   {
-    closed_.store(true);
+    {
+      std::lock_guard<std::mutex> guard(waits_);
+      closed_.store(true);
+    }
     const uint64_t one = 1;
     (void)!::write(wake_, &one, sizeof one);
+    {
+      // `wake_` stays readable from now on, so every poll in progress ends at once.
+      std::unique_lock<std::mutex> guard(waits_);
+      waitsEnded_.wait(guard, [this] { return waiting_ == 0; });
+    }
     CloseDevice();
   }
 
@@ -261,8 +273,11 @@ private:
 
   std::mutex io_;
   int fd_; // guarded by io_; -1 once closed
-  std::atomic<bool> closed_{false};
+  std::atomic<bool> closed_{false}; // set under waits_
   const int wake_; // an event descriptor, readable once the port is closed
+  std::mutex waits_;
+  std::condition_variable waitsEnded_;
+  int waiting_ = 0; // threads inside Await's poll, guarded by waits_
   const std::shared_ptr<SerialLineSeam> seam_;
   std::mutex state_;
   DCB dcb_;                    // guarded by state_
@@ -301,13 +316,26 @@ int SerialPort::Await(short events, int timeoutMs)
     std::lock_guard<std::mutex> guard(io_);
     fd = fd_;
   }
-  // A close after this point signals `wake_` before the descriptor goes, so the poll ends even
-  // if the number is handed out again; the next transfer then finds the port closed.
+  // A close after this point signals `wake_` and waits for the poll to end before the
+  // descriptor goes; the next transfer then finds the port closed.
+  {
+    std::lock_guard<std::mutex> guard(waits_);
+    if (fd < 0 || closed_.load()) {
+      SetLastError(ERROR_OPERATION_ABORTED);
+      return -1;
+    }
+    ++waiting_;
+  }
   pollfd fds[2] = {{fd, events, 0}, {wake_, POLLIN, 0}};
   int r = 0;
-  while (fd >= 0 && (r = ::poll(fds, 2, timeoutMs)) < 0 && errno == EINTR) {
+  while ((r = ::poll(fds, 2, timeoutMs)) < 0 && errno == EINTR) {
   }
-  if (fd < 0 || closed_.load() || (fds[1].revents & POLLIN)) {
+  {
+    std::lock_guard<std::mutex> guard(waits_);
+    --waiting_;
+  }
+  waitsEnded_.notify_all();
+  if (closed_.load() || (fds[1].revents & POLLIN)) {
     SetLastError(ERROR_OPERATION_ABORTED);
     return -1;
   }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -415,6 +417,64 @@ TEST_F(SerialTest, CloseEndsAReadInProgressOnAnotherThread)
   // The device is free again at once.
   port_ = OpenCom(L"COM12");
   EXPECT_NE(port_, INVALID_HANDLE_VALUE) << GetLastError();
+}
+
+// Keeps the calling thread, and the threads that join it, on the processor it runs on, and puts
+// back the processors it had when it ends.
+class OneProcessor {
+public:
+  OneProcessor() : cpu_(sched_getcpu())
+  {
+    sched_getaffinity(0, sizeof before_, &before_);
+    Join();
+  }
+  ~OneProcessor() { sched_setaffinity(0, sizeof before_, &before_); }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+  // Moves the calling thread there too.
+  void Join() const
+  {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu_, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+
+private:
+  const int cpu_;
+  cpu_set_t before_{};
+};
+
+// A read waiting on another thread holds the open device inside its wait: the close waits until
+// the read has left it, so the port opens again straight after the close. The reading thread
+// shares one processor with the closing one at idle priority, so it runs again only once the
+// closing thread waits: a close that did not wait would leave the device held at the open.
+TEST_F(SerialTest, ThePortOpensAgainRightAfterACloseThatEndsAWaitingRead)
+{
+  const OneProcessor processor;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    SetTimeouts(0, 0, 60000);
+    line_.Write("x");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 1; }, kPatience));
+    std::atomic<bool> done{false};
+    std::thread reader([&, port = port_] {
+      processor.Join();
+      const sched_param idle{};
+      pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+      std::string bytes(4, '\0');
+      DWORD got = 0;
+      (void)ReadFile(port, bytes.data(), 4, &got, nullptr);
+      done = true;
+    });
+    EXPECT_TRUE(testsupport::WaitFor([&] { return InQueue() == 0; }, kPatience));
+    EXPECT_TRUE(CloseHandle(port_));
+    port_ = OpenCom(L"COM12");
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return done.load(); }, kPatience));
+    reader.join();
+    ASSERT_NE(port_, INVALID_HANDLE_VALUE) << error;
+  }
 }
 
 TEST_F(SerialTest, TransfersAfterHangUpFailWithoutASignal)
