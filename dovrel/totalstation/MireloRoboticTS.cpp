@@ -140,6 +140,7 @@ bool CMireloRoboticTS::SetAutoTrackingMode(char mode, int)
     return Exchange("*TBSP", false);
   if (mode != '1')
     return false;
+  m_bGeneralSearch.store(false);
   m_bSearchActive.store(true);
   if (Exchange("*TBON", false))
     return true;
@@ -230,11 +231,19 @@ bool CMireloRoboticTS::GeneralSearch()
 {
   StopFastPositioning();
   m_nQuickLock.store(TS_QUICKLOCK_RUNNING);
+  // The instrument may report the result right behind its acknowledgement, before the exchange
+  // returns: the search is marked active before it is sent, so that its result is taken as one
+  // whenever it comes (ExtractSearchResponse), and an answer an earlier command left in the
+  // reply buffer decides nothing.
+  ClearReply();
+  m_bGeneralSearch.store(true);
+  m_bSearchActive.store(true);
   if (!Exchange("*SJ000000", false)) {
+    m_bSearchActive.store(false);
+    m_bGeneralSearch.store(false);
     m_nQuickLock.store(4);
     return false;
   }
-  m_bSearchActive.store(true);
   return true;
 }
 
@@ -296,6 +305,7 @@ bool CMireloRoboticTS::StopSearch()
   if (!Exchange("*Q", false))
     return false;
   m_bSearchActive.store(false);
+  m_bGeneralSearch.store(false);
   return true;
 }
 

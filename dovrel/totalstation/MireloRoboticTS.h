@@ -130,10 +130,14 @@ protected:
   // battery level and whether an instrument error was a tilt error come back. False for a reply
   // that is no such line.
   bool TakeRequestedLine(const std::string& reply, TS_Measurement& m, int& battery, bool& tilt);
+  // A search result taken by the read thread ends a general search under way: `result` becomes
+  // the quick-lock status of a search still running. False when no general search was under way.
+  bool EndGeneralSearch(TS_QuickLockReturn result);
   // The exchange of a '!'-busy-retried measurement command.
   bool MeasureWithRetry(const char* command, std::string& reply);
 
   std::atomic<bool> m_bSearchActive{false};
+  std::atomic<bool> m_bGeneralSearch{false}; // the search under way is GeneralSearch's
   std::atomic<bool> m_bLocked{false};
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bQuickTopo{true};

@@ -128,16 +128,31 @@ bool CMireloRoboticTS::IsSearchResponse(const char* line)
 bool CMireloRoboticTS::ExtractSearchResponse(const char* line)
 {
   if (BeginsWith(line, "OK")) {
+    const bool general = EndGeneralSearch(TS_QUICKLOCK_DONE);
     m_bSearchActive.store(false);
-    ::SetEvent(SearchFinishedEvent());
+    if (!general)
+      ::SetEvent(SearchFinishedEvent());
     return true;
   }
   if (line && line[0] == 'E') {
+    EndGeneralSearch(TS_QUICKLOCK_NONE);
     m_bSearchActive.store(false);
     WithButton([](CTSElevationControlButton& b) { b.UpdateTracking(false); });
     return true;
   }
   return false;
+}
+
+bool CMireloRoboticTS::EndGeneralSearch(TS_QuickLockReturn result)
+{
+  // The result of a general search is taken out of the line stream, so the quick-lock status
+  // learns it here; the one who polls that status starts tracking. A cancelled search keeps its
+  // status.
+  if (!m_bGeneralSearch.exchange(false))
+    return false;
+  int running = TS_QUICKLOCK_RUNNING;
+  m_nQuickLock.compare_exchange_strong(running, result);
+  return true;
 }
 
 bool CMireloRoboticTS::ExtractMeasurement(const char* line, bool)

@@ -298,6 +298,43 @@ TEST(MireloRoboticCommands, QuickLockAndItsCancel)
   EXPECT_EQ(rig.peer.Count("*Q"), 1u);
 }
 
+// The instrument's result to a general search counts whether it comes right behind the
+// acknowledgement or long after the search has started, and what an earlier answer left in the
+// reply buffer decides nothing.
+TEST(MireloRoboticCommands, GeneralSearchTakesTheInstrumentsResultWheneverItComes)
+{
+  using S = MireloPeer::Search;
+  struct Case {
+    S atOnce;
+    const char* later; // the result sent after the search has started, if any
+    const char* stale; // an answer already in the reply buffer
+    TS_QuickLockReturn status;
+  };
+  const Case cases[] = {{S::Found, nullptr, "E 9", TS_QUICKLOCK_DONE},
+                        {S::Failed, nullptr, "OK", TS_QUICKLOCK_NONE},
+                        {S::None, "OK", "E 9", TS_QUICKLOCK_DONE},
+                        {S::None, "E 1", "OK", TS_QUICKLOCK_NONE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stale) + (c.later ? std::string(" then ") + c.later : std::string()));
+    MireloTrackingRig rig;
+    ASSERT_TRUE(rig.Connect());
+    // A line no command waits for goes into the reply buffer and is answered "N".
+    const size_t heard = rig.peer.Count("N");
+    rig.peer.SendLine(c.stale);
+    ASSERT_TRUE(rig.peer.AwaitCount("N", heard + 1));
+    rig.peer.SetSearch(c.atOnce);
+    ASSERT_TRUE(rig.station->GeneralSearch());
+    if (c.later) {
+      EXPECT_EQ(rig.station->GetQuicklockStatus(), TS_QUICKLOCK_RUNNING);
+      EXPECT_TRUE(rig.station->SearchActive());
+      rig.peer.SendLine(c.later);
+    }
+    EXPECT_TRUE(rig.Until([&] { return rig.station->GetQuicklockStatus() == c.status; }))
+        << rig.station->GetQuicklockStatus();
+    EXPECT_TRUE(rig.Until([&] { return !rig.station->SearchActive(); }));
+  }
+}
+
 TEST(MireloRoboticCommands, SettingsTurnsAndRejectedValues)
 {
   MireloTrackingRig rig;
