@@ -9,13 +9,26 @@
 // thread stores. The object owns its lock and is neither copied nor assigned.
 #pragma once
 
+#include "dovrel/implement/NavigationDetails.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
 
 #include <atomic>
 
+class CGeoPoint;
 class CXMLMachineFile;
+
+// What a calculation navigates to: 0 the stationing road (station and offset, the surface's
+// elevation), 1 the surface under the position, 2 a given point, 3 and 4 the road with steering
+// line and target.
+enum NAVIGATION_METHOD : int {
+  NAVIGATION_METHOD_ROAD = 0,
+  NAVIGATION_METHOD_SURFACE = 1,
+  NAVIGATION_METHOD_POINT = 2,
+  NAVIGATION_METHOD_STEERING = 3,
+  NAVIGATION_METHOD_STEERING_TARGET = 4,
+};
 
 class CNavigationData {
 public:
@@ -67,6 +80,36 @@ public:
   void SetExtendFeatureOffset(double offset);
   double ExtendFeatureOffset();
 
+  // Method 0 also returns the object to its idle look: no target texts, RMS values or quality
+  // text, the quality count 2147483647, the position quality acceptable, no daylight offsets, the
+  // daylight not the target and the target point as set unset. Other methods change nothing else.
+  void SetNavigationMethod(NAVIGATION_METHOD method);
+  NAVIGATION_METHOD GetNavigationMethod();
+  // The point navigated to in method 2, and the three texts shown with it.
+  void SetTargetPoint(CGeoPoint point, const CString& text1, const CString& text2, const CString& text3);
+  geo_nee GetTargetPointAsSet();
+  // The daylight point's horizontal and vertical offsets, and a third value kept for the caller.
+  void SetDaylightPointOffsets(double horizontal, double vertical, double third);
+  void GetDaylightPointOffsets(double& horizontal, double& vertical, double& third);
+  void UseDaylightAsTargetPoint(bool use);
+  bool UsesDaylightAsTargetPoint();
+  void SetReferencePoint(geo_nee point);
+  geo_nee GetReferencePoint();
+  void SetTotalStationPoint(geo_nee point);
+  geo_nee GetTotalStationPoint();
+
+  // What the position's source reports, written into the current details.
+  void SetRMSValues(double horizontal, double vertical);
+  void SetAntennaHeight(double height);
+  void SetAcceptablePositionQuality(bool acceptable);
+  // The quality text of the receiver's fix flags (0xFFFF: none known, which also unsets the
+  // position grid); `value` below 10 waits to initialize. The count is stored as given.
+  void SetGPSQuality(unsigned short status, int value, int count);
+
+  // Copies of the current details and of the last stored stake record.
+  void GetNavigationDetails(CNavigationDetails& details);
+  void GetLastStakeDeltas(CNavigationDetails& details);
+
   // Set by the propulsion models once they stored a set of values.
   std::atomic<bool> m_filled{false};
 
@@ -85,4 +128,15 @@ private:
   bool m_userGradeAddedToCL = true;
   RoadFeature m_extendFeature;
   double m_extendFeatureOffset = 0.1;
+
+  NAVIGATION_METHOD m_method = NAVIGATION_METHOD_ROAD;
+  geo_nee m_targetAsSet{kUnset, kUnset, kUnset};
+  double m_daylightHorizontal = kUnset;
+  double m_daylightVertical = kUnset;
+  double m_daylightThird = kUnset;
+  bool m_useDaylight = false;
+  geo_nee m_referencePoint{kUnset, kUnset, kUnset};
+  geo_nee m_totalStationPoint{kUnset, kUnset, kUnset};
+  CNavigationDetails m_details;
+  CNavigationDetails m_stake;
 };
