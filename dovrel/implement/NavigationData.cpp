@@ -2,6 +2,7 @@
 
 #include "pemrin/XMLMachineFile.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/road/GeoRoadIterator.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ CString QualityText(unsigned short status, int value, bool acceptable)
 } // namespace
 
 CNavigationData::CNavigationData()
+    : m_stationingTarget(std::make_unique<CGeoRoadIterator>()),
+      m_steeringTarget(std::make_unique<CGeoRoadIterator>())
 {
   Reset();
   m_details.Clear();
@@ -225,6 +228,7 @@ void CNavigationData::SetNavigationMethod(NAVIGATION_METHOD method)
   m_daylightHorizontal = m_daylightVertical = m_daylightThird = kUnset;
   m_useDaylight = false;
   m_targetAsSet = geo_nee{kUnset, kUnset, kUnset};
+  m_resultTarget.SetGrid(kUnset, kUnset, kUnset);
 }
 
 NAVIGATION_METHOD CNavigationData::GetNavigationMethod()

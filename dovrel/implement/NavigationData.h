@@ -13,10 +13,15 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
+#include "tessam/GeoPoint.h"
 
 #include <atomic>
+#include <memory>
 
-class CGeoPoint;
+class CGeoRoad;
+class CGeoRoadIterator;
+class CGeoSurfaceIterator;
+class CPropulsion;
 class CXMLMachineFile;
 
 // What a calculation navigates to: 0 the stationing road (station and offset, the surface's
@@ -110,6 +115,31 @@ public:
   void GetNavigationDetails(CNavigationDetails& details);
   void GetLastStakeDeltas(CNavigationDetails& details);
 
+  // The target station; for target modes 1, 3, 7 and 8 it is classified (the transition-point
+  // type of the current details: 0 the road's start, 10 its end, 1-9 a join of two horizontal
+  // elements, 11-13 a vertical key station), for other modes the type is 15.
+  void SetTargetStation(double station);
+  // The own iterators for evaluations away from the current station, on `road` with the
+  // extrapolation beyond its ends as given and a calculation tolerance of 0.02.
+  void SetStationingTargetSurfaceIterator(CGeoRoad* road, bool extrapolate);
+  void SetSteeringTargetSurfaceIterator(CGeoRoad* road, bool extrapolate);
+  CGeoRoadIterator* StationingTargetSurfaceIterator() { return m_stationingTarget.get(); }
+  CGeoRoadIterator* SteeringTargetSurfaceIterator() { return m_steeringTarget.get(); }
+
+  // Where `position` lies against the design of `propulsion` and the surface, into the current
+  // details (filled whatever the result) and, with `storeStake`, the stake record. A position
+  // with an unset coordinate is replaced by the last one. False, with the details cleared,
+  // without a propulsion model or surface iterator.
+  bool CalculateNavigationVariables(CGeoPoint position, CPropulsion* propulsion, double heading,
+                                    CGeoSurfaceIterator* elevationSurface, bool storeStake);
+  // The target point of the last calculation.
+  void GetTargetPoint(CGeoPoint& point);
+  // The centre-line point, station and centre-line azimuth of the last calculation.
+  bool GetCLDetails(CGeoPoint& clPoint, double& station, double& azimuth);
+  // 0 when the last heading ran with the alignment (within a quarter turn), 1 against it, unset
+  // without a heading or a station.
+  double HeadingDirectionMark();
+
   // Set by the propulsion models once they stored a set of values.
   std::atomic<bool> m_filled{false};
 
@@ -139,4 +169,53 @@ private:
   geo_nee m_totalStationPoint{kUnset, kUnset, kUnset};
   CNavigationDetails m_details;
   CNavigationDetails m_stake;
+
+  // The four places the design is evaluated at: the position at the current station, the
+  // cross-track point there, the target and the transition point.
+  enum Place { kPosition = 0, kCrossTrack = 1, kTarget = 2, kTransition = 3, kPlaces = 4 };
+  static constexpr int kElevationModes = 5;
+  // The working values of one calculation, all unset at its start.
+  struct Working {
+    double station = kUnset, offset = kUnset, azimuth = kUnset, grade = kUnset, deltaZ = kUnset;
+    double headingMark = kUnset;
+    double transitionStation = kUnset, transitionDistance = kUnset, targetDistance = kUnset;
+    // At the current, target and transition station (the order of the places after the first).
+    double steerOffset[3] = {kUnset, kUnset, kUnset};
+    double crossTrack[3] = {kUnset, kUnset, kUnset};
+    double targetAzimuth = kUnset, transitionAzimuth = kUnset;
+    double elevation[kElevationModes][kPlaces];
+    double placeGrade[kElevationModes][kPlaces];
+    CGeoPoint clPoint, crossTrackPoint, targetPoint, transitionPoint;
+    Working();
+  };
+
+  // The steps of a calculation; each runs under the lock.
+  void ResetWorking();
+  bool CalcCLStation(CGeoPoint& position, double heading);
+  void CalcOffRoad(CGeoPoint& position);
+  double TransitionStation(double station);
+  void DetermineTransitionPointType(double station, bool useCurrentElement);
+  bool CalcXTrack(CGeoPoint& position);
+  bool CalcTargetElevation(CGeoPoint& position);
+  bool CalcTargetElevationToCurrentSurface(CGeoPoint point, double azimuth, double offset, double& elevation,
+                                           double& grade);
+  bool CalcPointDeltas(CGeoPoint& target, CGeoPoint& position);
+  // Where the position lies and which target it has, by the navigation method; false when a
+  // step the method needs failed.
+  bool Place(CGeoPoint& position, double heading, CGeoPoint& target);
+  void ChooseTarget(CGeoPoint& target);
+  void FillDetails(CGeoPoint& position, CGeoPoint& target);
+  // The centre-line point at `station` and `offset` of the road of `iterator` (elevation 0 when
+  // it has none) and the centre-line azimuth there; false without an iterator or a point.
+  static bool CLPoint(CGeoRoadIterator* iterator, double station, double offset, CGeoPoint& point,
+                      double& azimuth);
+
+  std::unique_ptr<CGeoRoadIterator> m_stationingTarget;
+  std::unique_ptr<CGeoRoadIterator> m_steeringTarget;
+  CPropulsion* m_propulsion = nullptr;
+  CGeoSurfaceIterator* m_surface = nullptr;
+  double m_heading = kUnset;
+  CGeoPoint m_lastPosition;
+  CGeoPoint m_resultTarget;
+  Working m_work;
 };

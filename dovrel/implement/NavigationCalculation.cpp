@@ -1,0 +1,534 @@
+// The calculation of CNavigationData: where a position lies against the stationing road and the
+// steering line, the target it chooses, the design elevation and the deltas to the target.
+#include "dovrel/implement/NavigationData.h"
+
+#include "dovrel/propulsion/Propulsion.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadIterator.h"
+#include "zentha/Geodesy.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kUnset = CNavigationData::kUnset;
+constexpr double kPi = std::numbers::pi;
+constexpr double kTargetTolerance = 0.02;
+
+bool IsSet(double value)
+{
+  return value != kUnset;
+}
+
+bool Complete(CGeoPoint& point)
+{
+  return IsSet(point.Northing()) && IsSet(point.Easting()) && IsSet(point.Elevation());
+}
+
+bool Has2D(CGeoPoint& point)
+{
+  return IsSet(point.Northing()) && IsSet(point.Easting());
+}
+
+CGeoPoint UnsetPoint()
+{
+  return CGeoPoint(kUnset, kUnset, kUnset);
+}
+
+// The road of an iterator when it has horizontal elements.
+CGeoRoad* AlignedRoad(CGeoRoadIterator* iterator)
+{
+  CGeoRoad* road = iterator ? iterator->Surface() : nullptr;
+  return road && road->NumberHorizontalElements() > 0 ? road : nullptr;
+}
+
+// Offset (right positive) and station of `point` along the line from `from` towards `to`; false
+// when the two coincide.
+bool OffsetAndStation(const geo_nee& from, const geo_nee& to, const geo_nee& point, double& offset,
+                      double& station)
+{
+  const double length = geo_horz_dist(from, to);
+  if (!(length > 0))
+    return false;
+  const double un = (to.north - from.north) / length, ue = (to.east - from.east) / length;
+  const double dn = point.north - from.north, de = point.east - from.east;
+  station = dn * un + de * ue;
+  offset = de * un - dn * ue;
+  return true;
+}
+
+// The element-join types by the element types either side (0 tangent, 1 arc, 2 and 3 spirals).
+int JoinType(int before, int after)
+{
+  const auto kind = [](int type) { return type >= 2 ? 2 : type; };
+  static constexpr int kTypes[3][3] = {{4, 1, 3}, {2, 7, 9}, {5, 8, 6}};
+  const int b = kind(before), a = kind(after);
+  if (b < 0 || a < 0 || b > 2 || a > 2)
+    return CNavigationDetails::kUnclassified;
+  return kTypes[b][a];
+}
+
+// The three key stations of vertical element `n` as the road gives them.
+void VerticalKeys(CGeoRoad& road, int n, double keys[3])
+{
+  keys[0] = keys[1] = keys[2] = kUnset;
+  if (n < 0 || n >= road.NumberVerticalElements())
+    return;
+  double elevation, start, gradeIn, gradeOut, length;
+  road.GetNthVertical(static_cast<unsigned>(n), road.NthVerticalType(static_cast<unsigned>(n)), keys[0],
+                      elevation, start, gradeIn, gradeOut, keys[1], keys[2], length);
+}
+
+} // namespace
+
+CNavigationData::Working::Working()
+    : clPoint(UnsetPoint()), crossTrackPoint(UnsetPoint()), targetPoint(UnsetPoint()),
+      transitionPoint(UnsetPoint())
+{
+  for (auto& row : elevation)
+    for (double& value : row)
+      value = kUnset;
+  for (auto& row : placeGrade)
+    for (double& value : row)
+      value = kUnset;
+}
+
+void CNavigationData::SetStationingTargetSurfaceIterator(CGeoRoad* road, bool extrapolate)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_stationingTarget->Set(road);
+  m_stationingTarget->EnableExtrapolationBeyondRoadExtents(extrapolate);
+  m_stationingTarget->SetCalculationTolerance(kTargetTolerance);
+}
+
+void CNavigationData::SetSteeringTargetSurfaceIterator(CGeoRoad* road, bool extrapolate)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_steeringTarget->Set(road);
+  m_steeringTarget->EnableExtrapolationBeyondRoadExtents(extrapolate);
+  m_steeringTarget->SetCalculationTolerance(kTargetTolerance);
+}
+
+void CNavigationData::SetTargetStation(double station)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_targetStation = station;
+  switch (m_targetMode) {
+  case NAVIGATION_MODE_TRANSITION_PTS:
+  case NAVIGATION_MODE_TRANSITION_AND_INTERVAL_PTS:
+  case NAVIGATION_MODE_TRANSITION_PTS_H_AND_V:
+  case NAVIGATION_MODE_TRANSITION_AND_INTERVAL_PTS_H_AND_V:
+    DetermineTransitionPointType(station, false);
+    break;
+  default:
+    m_details.TransitionPointType = CNavigationDetails::kUnclassified;
+  }
+}
+
+void CNavigationData::GetTargetPoint(CGeoPoint& point)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  point = m_resultTarget;
+}
+
+bool CNavigationData::GetCLDetails(CGeoPoint& clPoint, double& station, double& azimuth)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  clPoint = m_work.clPoint;
+  station = m_work.station;
+  azimuth = m_work.azimuth;
+  return true;
+}
+
+double CNavigationData::HeadingDirectionMark()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_work.headingMark;
+}
+
+bool CNavigationData::CLPoint(CGeoRoadIterator* iterator, double station, double offset, CGeoPoint& point,
+                              double& azimuth)
+{
+  point = UnsetPoint();
+  azimuth = kUnset;
+  if (!AlignedRoad(iterator) || !IsSet(station) || !IsSet(offset))
+    return false;
+  iterator->CenterlinePoint(station, offset, 0.0, point, azimuth, nullptr, nullptr);
+  if (!Has2D(point))
+    return false;
+  if (!IsSet(point.Elevation()))
+    point.SetGridElevation(0.0);
+  return true;
+}
+
+void CNavigationData::DetermineTransitionPointType(double station, bool useCurrentElement)
+{
+  int& type = m_details.TransitionPointType;
+  type = CNavigationDetails::kUnclassified;
+  CGeoRoad* road = m_stationingTarget->Surface();
+  if (!road || !IsSet(station))
+    return;
+  if (station == road->StartStationHorizontal()) {
+    type = 0;
+    return;
+  }
+  if (station == road->EndStationHorizontal()) {
+    type = 10;
+    return;
+  }
+  const int count = road->NumberHorizontalElements();
+  const int current = m_stationingTarget->CurrentHorizontalElement();
+  if (useCurrentElement && current < 0)
+    return;
+  const int first = useCurrentElement ? current : 0, last = useCurrentElement ? current : count - 1;
+  for (int n = first; n <= last && n < count; ++n) {
+    int e = n;
+    if (road->HorzElementStartStation(static_cast<unsigned>(e)) == station && e > 0)
+      --e;
+    if (road->HorzElementEndStation(static_cast<unsigned>(e)) == station && e + 1 < count) {
+      type = JoinType(road->NthHorizontalType(static_cast<unsigned>(e)),
+                      road->NthHorizontalType(static_cast<unsigned>(e + 1)));
+      return;
+    }
+  }
+  const int vertical = m_stationingTarget->CurrentVerticalElement();
+  if (useCurrentElement && (vertical < 0 || vertical >= road->NumberVerticalElements()))
+    return;
+  for (int n = useCurrentElement ? vertical : 0; n < road->NumberVerticalElements(); ++n)
+    for (int near : {n, n - 1, n + 1}) {
+      double keys[3];
+      VerticalKeys(*road, near, keys);
+      for (int k = 0; k < 3; ++k)
+        if (keys[k] == station) {
+          type = 11 + k;
+          return;
+        }
+    }
+}
+
+double CNavigationData::TransitionStation(double station)
+{
+  CGeoRoadIterator* iterator = m_propulsion->StationingSurfaceIterator();
+  CGeoRoad* road = iterator->Surface();
+  const int e = iterator->CurrentHorizontalElement();
+  if (e < 0 || e >= road->NumberHorizontalElements())
+    return kUnset;
+  const double start = road->HorzElementStartStation(static_cast<unsigned>(e));
+  const double end = road->HorzElementEndStation(static_cast<unsigned>(e));
+  double candidate = station - start > 0.5 * (end - start) + 1e-6 ? end : start;
+  const double dh = std::fabs(station - candidate);
+  double keys[3];
+  VerticalKeys(*road, iterator->CurrentVerticalElement(), keys);
+  for (double key : keys)
+    if (IsSet(key) && std::fabs(station - key) < dh)
+      return key;
+  return candidate;
+}
+
+bool CNavigationData::CalcCLStation(CGeoPoint& position, double heading)
+{
+  CGeoRoadIterator* iterator = m_propulsion->StationingSurfaceIterator();
+  if (!AlignedRoad(iterator) || !Complete(position))
+    return false;
+  Working& w = m_work;
+  iterator->CenterlineDeltas(position, w.station, w.offset, w.deltaZ, w.azimuth, w.grade, nullptr);
+  if (!IsSet(w.station) || !IsSet(w.offset) || !IsSet(w.azimuth)) {
+    CalcOffRoad(position);
+    return false;
+  }
+  if (IsSet(heading)) {
+    const double a = geo_normalised_bearing(heading - w.azimuth);
+    w.headingMark = (a <= kPi / 2 || a >= 3 * kPi / 2) ? 0.0 : 1.0;
+  }
+  double azimuth = kUnset;
+  CLPoint(iterator, w.station, 0.0, w.clPoint, azimuth);
+  if (m_method == NAVIGATION_METHOD_ROAD)
+    return true;
+  if (m_targetMode == NAVIGATION_MODE_RUNNING_STATION)
+    m_targetStation = w.station;
+  if (m_targetMode == NAVIGATION_MODE_CLOSEST_STATION)
+    w.transitionStation = TransitionStation(w.station);
+  if (IsSet(w.transitionStation))
+    w.transitionDistance = w.transitionStation - w.station;
+  if (IsSet(m_targetStation))
+    w.targetDistance = m_targetStation - w.station;
+  return true;
+}
+
+void CNavigationData::CalcOffRoad(CGeoPoint& position)
+{
+  CGeoRoadIterator* iterator = m_propulsion->StationingSurfaceIterator();
+  CGeoRoad* road = iterator->Surface();
+  Working& w = m_work;
+  const bool extrapolating = iterator->IsExtrapolationBeyondRoadExtentsEnabled();
+  iterator->EnableExtrapolationBeyondRoadExtents(true);
+  iterator->CenterlineDeltas(position, w.station, w.offset, w.deltaZ, w.azimuth, w.grade, nullptr);
+  const double start = road->StartStationHorizontal(), end = road->EndStationHorizontal();
+  if (IsSet(w.station) && (w.station < start || w.station > end)) {
+    const double nearer = w.station < start ? start : end;
+    if (m_targetMode == NAVIGATION_MODE_RUNNING_STATION)
+      CLPoint(iterator, nearer, 0.0, w.crossTrackPoint, w.azimuth);
+    if (m_targetMode == NAVIGATION_MODE_CLOSEST_STATION)
+      CLPoint(m_stationingTarget.get(), nearer, 0.0, w.transitionPoint, w.transitionAzimuth);
+    w.offset = w.grade = w.deltaZ = w.azimuth = kUnset;
+  }
+  iterator->EnableExtrapolationBeyondRoadExtents(extrapolating);
+  w.station = 0.0;
+  w.crossTrack[0] = 0.0;
+}
+
+bool CNavigationData::CalcXTrack(CGeoPoint& position)
+{
+  CGeoRoadIterator* stationing = m_propulsion->StationingSurfaceIterator();
+  CGeoRoadIterator* steering = m_propulsion->SteeringSurfaceIterator();
+  CGeoRoad* stationingRoad = AlignedRoad(stationing);
+  CGeoRoad* steeringRoad = AlignedRoad(steering);
+  if (!stationingRoad || !steeringRoad || !Complete(position))
+    return false;
+  // Roads that differ meet the stationing perpendicular at their own stations; that search is
+  // not part of this calculation yet, so their steering offsets stay unset.
+  if (stationingRoad->Name() != steeringRoad->Name())
+    return false;
+  Working& w = m_work;
+  const double stations[3] = {w.station, m_targetStation, w.transitionStation};
+  for (int i = 0; i < 3; ++i)
+    if (IsSet(stations[i]))
+      w.steerOffset[i] = m_propulsion->SteeringFeatureOffset(stations[i], false);
+  if (IsSet(w.offset))
+    for (int i = 0; i < 3; ++i)
+      if (IsSet(w.steerOffset[i]))
+        w.crossTrack[i] = w.offset - w.steerOffset[i];
+  CLPoint(stationing, w.station, w.steerOffset[0], w.crossTrackPoint, w.azimuth);
+  CLPoint(m_stationingTarget.get(), m_targetStation, w.steerOffset[1], w.targetPoint, w.targetAzimuth);
+  CLPoint(m_stationingTarget.get(), w.transitionStation, w.steerOffset[2], w.transitionPoint,
+          w.transitionAzimuth);
+  if (m_targetMode == NAVIGATION_MODE_CLOSEST_STATION)
+    DetermineTransitionPointType(w.transitionStation, true);
+  return true;
+}
+
+bool CNavigationData::CalcTargetElevationToCurrentSurface(CGeoPoint point, double azimuth, double offset,
+                                                          double& elevation, double& grade)
+{
+  if (!m_surface || !m_surface->Surface() || !m_surface->Surface()->IsAUsefulSurface() || !Has2D(point))
+    return false;
+  // The surface is asked along the vertical: a place without a height is asked from 0.
+  if (!IsSet(point.Elevation()))
+    point.SetGridElevation(0.0);
+  elevation = m_surface->FastElevation(point);
+  if (IsSet(azimuth) && IsSet(offset)) {
+    const double across = geo_normalised_bearing(offset >= 0 ? azimuth + kPi / 2 : azimuth - kPi / 2);
+    CGeoPoint hit;
+    double along = kUnset, second = kUnset;
+    m_surface->Intersection(point, across, hit, along, second);
+    grade = along;
+  }
+  return IsSet(elevation);
+}
+
+bool CNavigationData::CalcTargetElevation(CGeoPoint& position)
+{
+  if (!Complete(position))
+    return false;
+  Working& w = m_work;
+  double* elevation = w.elevation[NAVIGATION_ELEVATION_SURFACE];
+  double* grade = w.placeGrade[NAVIGATION_ELEVATION_SURFACE];
+  CGeoPoint crossTrack(m_propulsion->NavigationTarget());
+  CalcTargetElevationToCurrentSurface(position, w.azimuth, w.offset, elevation[kPosition], grade[kPosition]);
+  CalcTargetElevationToCurrentSurface(crossTrack, w.azimuth, w.steerOffset[0], elevation[kCrossTrack],
+                                      grade[kCrossTrack]);
+  CalcTargetElevationToCurrentSurface(w.targetPoint, w.targetAzimuth, w.steerOffset[1], elevation[kTarget],
+                                      grade[kTarget]);
+  CalcTargetElevationToCurrentSurface(w.transitionPoint, w.transitionAzimuth, w.steerOffset[2],
+                                      elevation[kTransition], grade[kTransition]);
+  if (IsSet(elevation[kPosition]))
+    m_details.SurfaceCutFill = position.Elevation() - elevation[kPosition];
+  // The feature, user-grade, extended-grade and grade-between rules are not part of this
+  // calculation yet: their elevations stay unset.
+  return true;
+}
+
+bool CNavigationData::CalcPointDeltas(CGeoPoint& target, CGeoPoint& position)
+{
+  if (!Has2D(target) || !Has2D(position))
+    return false;
+  CNavigationDetails& d = m_details;
+  const geo_nee t = target.Grid(), p = position.Grid();
+  d.Bearing = geo_grid_bearing(t, p);
+  d.HorizontalDistance = geo_horz_dist(t, p);
+  d.DeltaNorth = p.north - t.north;
+  d.DeltaEast = p.east - t.east;
+  const geo_nee& reference = m_referencePoint;
+  if (IsSet(reference.north) && IsSet(reference.east) && IsSet(reference.elev) && !nee_equal(reference, t))
+    OffsetAndStation(t, reference, p, d.ReferenceOffset, d.ReferenceStation);
+  const geo_nee& station = m_totalStationPoint;
+  if (IsSet(station.north) && IsSet(station.east) && IsSet(station.elev)) {
+    d.TotalStationBearing = geo_grid_bearing(station, p);
+    if (!OffsetAndStation(t, station, p, d.TotalStationOffset, d.TotalStationStation)) {
+      d.TotalStationOffset = 0.0;
+      d.TotalStationStation = geo_horz_dist(station, p);
+    }
+  }
+  if (!Complete(target) || !Complete(position))
+    return false;
+  d.VerticalDelta = target.Elevation() - position.Elevation();
+  return true;
+}
+
+void CNavigationData::ChooseTarget(CGeoPoint& target)
+{
+  Working& w = m_work;
+  int column = kTarget;
+  if (m_targetMode == NAVIGATION_MODE_RUNNING_STATION || m_targetMode == NAVIGATION_MODE_CROSS_SECTION) {
+    target = w.crossTrackPoint;
+    column = kPosition;
+  } else if (m_targetMode == NAVIGATION_MODE_CLOSEST_STATION) {
+    target = w.transitionPoint;
+    column = kTransition;
+  } else {
+    target = w.targetPoint;
+  }
+  // The daylight points are not worked out by this calculation: with the daylight as target
+  // there is no target.
+  if (m_useDaylight)
+    target = UnsetPoint();
+  if (!Has2D(target))
+    return;
+  const double elevation = m_elevationMode == NAVIGATION_ELEVATION_SURFACE
+                               ? w.elevation[NAVIGATION_ELEVATION_SURFACE][kPosition]
+                               : w.elevation[m_elevationMode][column];
+  target.SetGridElevation(elevation);
+}
+
+void CNavigationData::ResetWorking()
+{
+  m_station = m_crossTrack = m_value = 0.0;
+  m_stored = false;
+  m_filled = false;
+  m_work = Working();
+  m_details.Clear();
+}
+
+bool CNavigationData::CalculateNavigationVariables(CGeoPoint position, CPropulsion* propulsion,
+                                                   double heading, CGeoSurfaceIterator* elevationSurface,
+                                                   bool storeStake)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  if (!Complete(position))
+    position = m_lastPosition;
+  ResetWorking();
+  m_lastPosition = position;
+  m_heading = heading;
+  m_propulsion = propulsion;
+  m_surface = elevationSurface;
+  // Both are required: without either nothing can be placed.
+  if (!propulsion || !elevationSurface) {
+    if (storeStake)
+      m_stake = m_details;
+    return false;
+  }
+  CGeoPoint target = m_resultTarget;
+  const bool placed = Place(position, heading, target);
+  const bool result = placed && CalcPointDeltas(target, position);
+  m_resultTarget = target;
+  FillDetails(position, target);
+  if (storeStake)
+    m_stake = m_details;
+  return result;
+}
+
+bool CNavigationData::Place(CGeoPoint& position, double heading, CGeoPoint& target)
+{
+  Working& w = m_work;
+  double& surfaceElevation = w.elevation[NAVIGATION_ELEVATION_SURFACE][kPosition];
+  double& surfaceGrade = w.placeGrade[NAVIGATION_ELEVATION_SURFACE][kPosition];
+  switch (m_method) {
+  case NAVIGATION_METHOD_POINT:
+    if (Complete(position) &&
+        CalcTargetElevationToCurrentSurface(position, heading, 0.0, surfaceElevation, surfaceGrade))
+      m_details.SurfaceCutFill = position.Elevation() - surfaceElevation;
+    target = CGeoPoint(m_targetAsSet);
+    return true;
+  case NAVIGATION_METHOD_SURFACE: {
+    target = CGeoPoint(position.Northing(), position.Easting(), kUnset);
+    const bool ok = CalcTargetElevationToCurrentSurface(target, heading, 0.0, surfaceElevation, surfaceGrade);
+    if (IsSet(surfaceElevation) && IsSet(position.Elevation()))
+      m_details.SurfaceCutFill = position.Elevation() - surfaceElevation;
+    target.SetGridElevation(surfaceElevation);
+    return ok;
+  }
+  case NAVIGATION_METHOD_ROAD:
+    return CalcCLStation(position, heading) && CalcTargetElevation(position);
+  case NAVIGATION_METHOD_STEERING:
+  case NAVIGATION_METHOD_STEERING_TARGET: {
+    const bool ok = CalcCLStation(position, heading) && CalcXTrack(position) && CalcTargetElevation(position);
+    ChooseTarget(target);
+    return ok;
+  }
+  }
+  return true;
+}
+
+void CNavigationData::FillDetails(CGeoPoint& position, CGeoPoint& target)
+{
+  Working& w = m_work;
+  CNavigationDetails& d = m_details;
+  if (Has2D(target))
+    m_propulsion->SetNavigationTarget(target.Grid());
+  const double vertical = d.VerticalDelta;
+  d.PositionGrid = position.Grid();
+  d.TargetGrid = target.Grid();
+  d.SurfaceElevation = w.elevation[NAVIGATION_ELEVATION_SURFACE][kPosition];
+  d.SurfaceAdditionalOffset = m_surface->AdditionalOffset();
+  d.Offset = w.offset;
+  d.Station = w.station;
+  d.TargetNavigationMode = m_targetMode;
+  d.PositionWGS84 = position.WGS84();
+  const double height = position.Elevation();
+  const double* surfaceGrade = w.placeGrade[NAVIGATION_ELEVATION_SURFACE];
+  if (m_method == NAVIGATION_METHOD_ROAD) {
+    d.VerticalDelta = IsSet(height) && IsSet(d.SurfaceElevation) ? height - d.SurfaceElevation : kUnset;
+    d.Grade = surfaceGrade[kPosition];
+    return;
+  }
+  if (m_method == NAVIGATION_METHOD_STEERING || m_method == NAVIGATION_METHOD_STEERING_TARGET) {
+    const double design = w.elevation[m_elevationMode][kPosition];
+    d.VerticalDelta = IsSet(height) && IsSet(design) ? height - design : kUnset;
+  } else {
+    d.VerticalDelta = vertical;
+  }
+  int column = kTarget;
+  if (m_targetMode == NAVIGATION_MODE_RUNNING_STATION || m_targetMode == NAVIGATION_MODE_CROSS_SECTION) {
+    d.TargetStation = w.station;
+    d.StationToGo = 0.0;
+    d.OffsetToGo = w.crossTrack[0];
+    column = kCrossTrack;
+  } else if (m_targetMode == NAVIGATION_MODE_CLOSEST_STATION) {
+    d.TargetStation = w.transitionStation;
+    d.StationToGo = w.transitionDistance;
+    d.OffsetToGo = w.crossTrack[2];
+    column = kTransition;
+  } else {
+    d.TargetStation = m_targetStation;
+    d.StationToGo = w.targetDistance;
+    d.OffsetToGo = w.crossTrack[1];
+  }
+  switch (m_elevationMode) {
+  case NAVIGATION_ELEVATION_SURFACE:
+    d.Grade = surfaceGrade[kPosition];
+    d.TargetGrade = surfaceGrade[column];
+    break;
+  case NAVIGATION_ELEVATION_FEATURE:
+    d.Grade = d.TargetGrade = 0.0;
+    break;
+  case NAVIGATION_ELEVATION_EXTEND_GRADE:
+    d.Grade = w.placeGrade[m_elevationMode][kPosition];
+    d.TargetGrade = w.placeGrade[m_elevationMode][kCrossTrack];
+    break;
+  default:
+    d.Grade = d.TargetGrade = w.placeGrade[m_elevationMode][kPosition];
+  }
+}
