@@ -7,6 +7,7 @@
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
+#include "tessam/road/GeoTemplate.h"
 #include "zentha/Geodesy.h"
 
 #include <cmath>
@@ -82,11 +83,30 @@ void VerticalKeys(CGeoRoad& road, int n, double keys[3])
                       elevation, start, gradeIn, gradeOut, keys[1], keys[2], length);
 }
 
+// The offsets of a road feature in the template in force at `station` on the feature's side: a
+// named feature's (type 25), the shoulder's (type 24), or none (both unset).
+void FeatureTemplateOffsets(CGeoRoadIterator& iterator, const CString& name, int side, int type,
+                            double station, double& h, double& v)
+{
+  h = v = kUnset;
+  if (type != geotemp_Feature && type != geotemp_SideSlope)
+    return;
+  CGeoTemplate cross;
+  iterator.CalcTemplate(side, station, &cross);
+  if (type == geotemp_Feature) {
+    int index = -1;
+    cross.FeatureOffsets(name, h, v, &index);
+  } else {
+    h = cross.HOffsetShoulder();
+    v = cross.VOffsetShoulder();
+  }
+}
+
 } // namespace
 
 CNavigationData::Working::Working()
     : clPoint(UnsetPoint()), crossTrackPoint(UnsetPoint()), targetPoint(UnsetPoint()),
-      transitionPoint(UnsetPoint())
+      transitionPoint(UnsetPoint()), extendedPoint(UnsetPoint())
 {
   for (auto& row : elevation)
     for (double& value : row)
@@ -346,8 +366,112 @@ bool CNavigationData::CalcTargetElevation(CGeoPoint& position)
                                       elevation[kTransition], grade[kTransition]);
   if (IsSet(elevation[kPosition]))
     m_details.SurfaceCutFill = position.Elevation() - elevation[kPosition];
-  // The feature, user-grade, extended-grade and grade-between rules are not part of this
-  // calculation yet: their elevations stay unset.
+  if (m_method == NAVIGATION_METHOD_ROAD)
+    return true;
+  if (m_elevationMode == NAVIGATION_ELEVATION_FEATURE)
+    CalcFeatureElevations();
+  else if (m_elevationMode == NAVIGATION_ELEVATION_EXTEND_GRADE)
+    CalcExtendedGradeElevations();
+  // The user-grade and grade-between rules are not part of this calculation yet: their
+  // elevations stay unset.
+  return true;
+}
+
+CGeoRoadIterator* CNavigationData::StationingAt(double station)
+{
+  return station == m_work.station ? m_propulsion->StationingSurfaceIterator() : m_stationingTarget.get();
+}
+
+void CNavigationData::CalcFeatureElevations()
+{
+  Working& w = m_work;
+  const double stations[3] = {w.station, m_targetStation, w.transitionStation};
+  const int places[3] = {kPosition, kTarget, kTransition};
+  for (int i = 0; i < 3; ++i)
+    CalcTargetElevationToCurrentFeature(stations[i], w.elevation[NAVIGATION_ELEVATION_FEATURE][places[i]],
+                                        w.placeGrade[NAVIGATION_ELEVATION_FEATURE][places[i]]);
+  w.elevation[NAVIGATION_ELEVATION_FEATURE][kCrossTrack] =
+      w.elevation[NAVIGATION_ELEVATION_FEATURE][kPosition];
+  w.placeGrade[NAVIGATION_ELEVATION_FEATURE][kCrossTrack] =
+      w.placeGrade[NAVIGATION_ELEVATION_FEATURE][kPosition];
+}
+
+bool CNavigationData::CalcTargetElevationToCurrentFeature(double station, double& elevation, double& grade)
+{
+  CGeoRoadIterator* stationing = m_propulsion->StationingSurfaceIterator();
+  CGeoRoadIterator* steering =
+      station == m_work.station ? m_propulsion->SteeringSurfaceIterator() : m_steeringTarget.get();
+  if (!AlignedRoad(stationing) || !AlignedRoad(steering) || !IsSet(station))
+    return false;
+  const CPropulsion::RoadFeature feature = m_propulsion->GetRoadFeature();
+  double h = kUnset, v = kUnset;
+  FeatureTemplateOffsets(*steering, feature.name, feature.side, feature.type, station, h, v);
+  if (!IsSet(v))
+    v = 0.0;
+  double profile = kUnset, profileGrade = kUnset;
+  steering->VerticalCurveDeltas(station, profile, profileGrade);
+  if (!IsSet(profile))
+    return false;
+  elevation = stationing->AdditionalOffset() + v + profile;
+  grade = 0.0;
+  return true;
+}
+
+void CNavigationData::CalcExtendedGradeElevations()
+{
+  Working& w = m_work;
+  double* elevation = w.elevation[NAVIGATION_ELEVATION_EXTEND_GRADE];
+  double* grade = w.placeGrade[NAVIGATION_ELEVATION_EXTEND_GRADE];
+  CalcTargetElevationToExtendedGrade(w.station, w.offset, elevation[kPosition], grade[kPosition],
+                                     w.extendedPoint);
+  CalcTargetElevationToExtendedGrade(w.station, w.steerOffset[0], elevation[kCrossTrack], grade[kCrossTrack],
+                                     w.extendedPoint);
+  CGeoPoint unused;
+  CalcTargetElevationToExtendedGrade(m_targetStation, w.steerOffset[1], elevation[kTarget], grade[kTarget],
+                                     unused);
+  CalcTargetElevationToExtendedGrade(w.transitionStation, w.steerOffset[2], elevation[kTransition],
+                                     grade[kTransition], unused);
+}
+
+bool CNavigationData::CalcTargetElevationToExtendedGrade(double station, double offset, double& elevation,
+                                                         double& grade, CGeoPoint& point)
+{
+  CGeoRoadIterator* iterator = StationingAt(station);
+  if (!m_surface || !m_surface->Surface() || !m_surface->Surface()->IsAUsefulSurface() ||
+      !AlignedRoad(iterator) || !IsSet(station) || !IsSet(offset) || !IsSet(m_extendFeatureOffset))
+    return false;
+  double h = 0.0;
+  if (m_extendFeature.type != geotemp_None) {
+    double v = kUnset;
+    FeatureTemplateOffsets(*iterator, m_extendFeature.name, m_extendFeature.side, m_extendFeature.type,
+                           station, h, v);
+    if (!IsSet(h))
+      h = 0.0;
+    if (m_extendFeature.side == 1)
+      h = -h;
+  }
+  const double edge = m_extendFeatureOffset + h;
+  double azimuth = kUnset;
+  if (!CLPoint(iterator, station, edge, point, azimuth) || !IsSet(azimuth))
+    return false;
+  const double bearing = geo_normalised_bearing(offset - edge >= 0 ? azimuth + kPi / 2 : azimuth - kPi / 2);
+  CGeoPoint hit;
+  double along = kUnset, across = kUnset;
+  m_surface->Intersection(point, bearing, hit, along, across);
+  if (!Complete(hit) || !IsSet(along))
+    return false;
+  elevation = hit.Elevation() + std::tan(along) * std::fabs(edge - offset);
+  grade = along;
+  return true;
+}
+
+bool CNavigationData::GetExtendedGradePosition(CGeoPoint& point, double& grade)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  if (m_elevationMode != NAVIGATION_ELEVATION_EXTEND_GRADE || !IsSet(m_extendFeatureOffset))
+    return false;
+  point = m_work.extendedPoint;
+  grade = m_work.placeGrade[NAVIGATION_ELEVATION_EXTEND_GRADE][kPosition];
   return true;
 }
 

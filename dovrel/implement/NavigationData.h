@@ -136,6 +136,9 @@ public:
   void GetTargetPoint(CGeoPoint& point);
   // The centre-line point, station and centre-line azimuth of the last calculation.
   bool GetCLDetails(CGeoPoint& clPoint, double& station, double& azimuth);
+  // In the extended-grade mode with an extend offset: the extended-grade point at the current
+  // station and the grade at the machine; otherwise false.
+  bool GetExtendedGradePosition(CGeoPoint& point, double& grade);
   // 0 when the last heading ran with the alignment (within a quarter turn), 1 against it, unset
   // without a heading or a station.
   double HeadingDirectionMark();
@@ -185,7 +188,7 @@ private:
     double targetAzimuth = kUnset, transitionAzimuth = kUnset;
     double elevation[kElevationModes][kPlaces];
     double placeGrade[kElevationModes][kPlaces];
-    CGeoPoint clPoint, crossTrackPoint, targetPoint, transitionPoint;
+    CGeoPoint clPoint, crossTrackPoint, targetPoint, transitionPoint, extendedPoint;
     Working();
   };
 
@@ -199,6 +202,14 @@ private:
   bool CalcTargetElevation(CGeoPoint& position);
   bool CalcTargetElevationToCurrentSurface(CGeoPoint point, double azimuth, double offset, double& elevation,
                                            double& grade);
+  // The stationing iterator of an evaluation at `station`: the propulsion's at the current
+  // station, the own target iterator elsewhere.
+  CGeoRoadIterator* StationingAt(double station);
+  void CalcFeatureElevations();
+  bool CalcTargetElevationToCurrentFeature(double station, double& elevation, double& grade);
+  void CalcExtendedGradeElevations();
+  bool CalcTargetElevationToExtendedGrade(double station, double offset, double& elevation, double& grade,
+                                          CGeoPoint& point);
   bool CalcPointDeltas(CGeoPoint& target, CGeoPoint& position);
   // Where the position lies and which target it has, by the navigation method; false when a
   // step the method needs failed.

@@ -11,6 +11,8 @@
 #include "tessam/GeoLine.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
+#include "tessam/road/GeoTemplate.h"
+#include "tessam/road/GeoVertElement.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,27 @@ std::unique_ptr<CGeoRoad> CurvedRoad()
   road->AddHorizontal(georoad_HorzArc, &right);
   CGeoArc left(road->EndPtHorizontal(), road->EndAzimuthHorizontal(), kRadius, kArcLength, 0, 0.0);
   road->AddHorizontal(georoad_HorzArc, &left);
+  return road;
+}
+
+constexpr double kEdgeWidth = 3.5;
+constexpr double kEdgeGrade = -0.02; // the edge element's grade angle
+
+// The straight road with a profile rising 0.01 from 60 and, both sides, one template element
+// named "Edge" 3.5 wide.
+std::unique_ptr<CGeoRoad> TemplatedRoad()
+{
+  auto road = StraightRoad();
+  road->AddVertical(georoad_VertPoint, 0.0, 60.0, 0.0, nullptr);
+  road->AddVertical(georoad_VertPoint, 200.0, 62.0, 0.0, nullptr);
+  CGeoTemplate edge;
+  edge.SetName(CString(L"T"));
+  const double grade[2] = {kEdgeGrade, kEdgeWidth};
+  edge.AddElement(geotemp_Grade, grade);
+  edge.SetElementFeatureName(0, CString(L"Edge"));
+  road->AddTemplate(&edge);
+  road->AddTemplateApplication(CString(L"T"), 0.0, 3);
+  road->AddTemplateApplication(CString(L"T"), 200.0, 3);
   return road;
 }
 
@@ -342,6 +365,69 @@ TEST_F(NavigationCalculationTest, AReaderNeverSeesHalfARecord)
   stop = true;
   reader.join();
   EXPECT_EQ(torn.load(), 0);
+}
+
+TEST_F(NavigationCalculationTest, TheFeatureRuleHangsTheSteeringFeatureFromTheProfile)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_FEATURE);
+  CPropulsion::RoadFeature edge;
+  edge.name = L"Edge";
+  edge.index = 0;
+  edge.side = 2;
+  edge.type = 25;
+  track.SetRoadFeature(edge);
+  ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 3.5, 61.0));
+  const double design = 60.5 + kEdgeWidth * std::tan(kEdgeGrade);
+  const CNavigationDetails d = Details();
+  EXPECT_NEAR(d.VerticalDelta, 61.0 - design, 1e-6);
+  EXPECT_NEAR(d.TargetGrid.elev, design, 1e-6);
+  EXPECT_EQ(d.Grade, 0.0);
+  EXPECT_EQ(d.TargetGrade, 0.0);
+}
+
+TEST_F(NavigationCalculationTest, TheExtendedGradeStartsBeyondTheExtendFeature)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  // A plane falling 0.02 to the west: carried on from any edge it gives the plane itself.
+  const auto plane = [](double n, double e) { return 50.0 + 0.01 * (n - kN0) + 0.02 * (e - kE0); };
+  Design tilted{kN0 - 50, kE0 - 200, kN0 + 400, kE0 + 200, plane};
+  ASSERT_TRUE(tilted.Ok());
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_EXTEND_GRADE);
+  navigation.SetExtendFeatureOffset(2.0);
+  CNavigationData::RoadFeature left;
+  left.name = L"Edge";
+  left.index = 0;
+  left.side = 1;
+  left.type = 25;
+  const struct {
+    const char* name;
+    CNavigationData::RoadFeature feature;
+    double offset;
+    double edge;
+  } cases[] = {
+      {"no feature: from the extend offset", CNavigationData::RoadFeature{}, 5.0, 2.0},
+      {"no feature, the position inside", CNavigationData::RoadFeature{}, -3.0, 2.0},
+      {"a left feature: its offset negated", left, -3.0, 2.0 - kEdgeWidth},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    navigation.SetExtendFeature(c.feature);
+    ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + 50, kE0 + c.offset, 52.0), &track,
+                                                        0.0, tilted.Iterator(), false));
+    EXPECT_NEAR(Details().VerticalDelta, 52.0 - plane(kN0 + 50, kE0 + c.offset), 1e-6);
+    CGeoPoint point;
+    double grade = 0;
+    ASSERT_TRUE(navigation.GetExtendedGradePosition(point, grade));
+    EXPECT_NEAR(point.Easting(), kE0 + c.edge, 1e-6);
+    EXPECT_NEAR(grade, c.offset >= c.edge ? std::atan(0.02) : -std::atan(0.02), 1e-6);
+  }
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_SURFACE);
+  CGeoPoint point;
+  double grade = 0;
+  EXPECT_FALSE(navigation.GetExtendedGradePosition(point, grade));
 }
 
 } // namespace navigationcalculationtest
