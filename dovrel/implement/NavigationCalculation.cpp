@@ -3,6 +3,8 @@
 #include "dovrel/implement/NavigationData.h"
 
 #include "dovrel/propulsion/Propulsion.h"
+#include "tessam/GeoLine.h"
+#include "tessam/GeoPointArray.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/road/GeoRoad.h"
@@ -308,15 +310,17 @@ bool CNavigationData::CalcXTrack(CGeoPoint& position)
   CGeoRoad* steeringRoad = AlignedRoad(steering);
   if (!stationingRoad || !steeringRoad || !Complete(position))
     return false;
-  // Roads that differ meet the stationing perpendicular at their own stations; that search is
-  // not part of this calculation yet, so their steering offsets stay unset.
-  if (stationingRoad->Name() != steeringRoad->Name())
-    return false;
   Working& w = m_work;
   const double stations[3] = {w.station, m_targetStation, w.transitionStation};
-  for (int i = 0; i < 3; ++i)
-    if (IsSet(stations[i]))
+  const bool sameRoad = stationingRoad->Name() == steeringRoad->Name();
+  for (int i = 0; i < 3; ++i) {
+    if (!IsSet(stations[i]))
+      continue;
+    if (sameRoad)
       w.steerOffset[i] = m_propulsion->SteeringFeatureOffset(stations[i], false);
+    else
+      CalcIntersectionPoint(stations[i], w.steerOffset[i], w.crossingStation[i], position);
+  }
   if (IsSet(w.offset))
     for (int i = 0; i < 3; ++i)
       if (IsSet(w.steerOffset[i]))
@@ -327,6 +331,75 @@ bool CNavigationData::CalcXTrack(CGeoPoint& position)
           w.transitionAzimuth);
   if (m_targetMode == NAVIGATION_MODE_CLOSEST_STATION)
     DetermineTransitionPointType(w.transitionStation, true);
+  return true;
+}
+
+CGeoRoadIterator* CNavigationData::SteeringAt(double station)
+{
+  return station == m_work.station ? m_propulsion->SteeringSurfaceIterator() : m_steeringTarget.get();
+}
+
+namespace {
+
+// The crossings of `line` with the steering centre line, retried with the line shifted sideways
+// by 0.001 and then by -0.001 when it finds none.
+void CrossingsWithRetry(CGeoRoadIterator& steering, CGeoLine line, CGeoPointArray& crossings)
+{
+  steering.CenterlineIntersects(line, crossings);
+  const double length = line.GridHDistance();
+  for (double shift : {0.001, -0.002}) {
+    if (crossings.GetSize() > 0)
+      return;
+    CGeoPoint start, end;
+    line.GridHorzOffsetPoint(0.0, shift, start, 0.0);
+    line.GridHorzOffsetPoint(length, shift, end, 0.0);
+    line.Set(start, end);
+    steering.CenterlineIntersects(line, crossings);
+  }
+}
+
+} // namespace
+
+bool CNavigationData::CalcIntersectionPoint(double station, double& steeringOffset, double& crossingStation,
+                                            CGeoPoint& position)
+{
+  steeringOffset = kUnset;
+  CGeoRoadIterator* stationing = StationingAt(station);
+  CGeoRoadIterator* steering = SteeringAt(station);
+  CGeoPoint centre;
+  double azimuth = kUnset;
+  if (!AlignedRoad(steering) || !CLPoint(stationing, station, 0.0, centre, azimuth) || !IsSet(azimuth))
+    return false;
+  double e = kUnset, steeringStation = kUnset, dz, steeringAzimuth = kUnset, grade;
+  steering->CenterlineDeltas(centre, steeringStation, e, dz, steeringAzimuth, grade, nullptr);
+  CGeoPoint q;
+  double qAzimuth = kUnset, d = kUnset, qStation, qGrade;
+  if (CLPoint(steering, steeringStation, 0.0, q, qAzimuth))
+    stationing->CenterlineDeltas(q, qStation, d, dz, qAzimuth, qGrade, nullptr);
+  const bool leftward = IsSet(d) && d < 0;
+  const double reach =
+      1.5 * std::fmax(IsSet(m_work.offset) ? std::fabs(m_work.offset) : 0.0, IsSet(e) ? std::fabs(e) : 0.0);
+  if (!(reach > 0))
+    return false;
+  CGeoLine line(centre, geo_normalised_bearing(leftward ? azimuth - kPi / 2 : azimuth + kPi / 2), reach, 0.0);
+  CGeoPointArray crossings;
+  CrossingsWithRetry(*steering, line, crossings);
+  if (crossings.GetSize() == 0)
+    return false;
+  int nearest = 0;
+  const geo_nee at = position.Grid();
+  for (int i = 1; i < crossings.GetSize(); ++i)
+    if (geo_horz_dist(crossings[i].Grid(), at) < geo_horz_dist(crossings[nearest].Grid(), at))
+      nearest = i;
+  CGeoPoint crossing = crossings[nearest];
+  if (!IsSet(crossing.Elevation()))
+    crossing.SetGridElevation(0.0);
+  crossingStation = steering->Station(crossing);
+  const double along = geo_horz_dist(centre.Grid(), crossing.Grid());
+  steeringOffset = leftward ? -along : along;
+  const double divergence = IsSet(steeringAzimuth) ? geo_normalised_bearing(steeringAzimuth - azimuth) : 0.0;
+  const bool sameWay = divergence <= kPi / 2 || divergence >= 3 * kPi / 2;
+  steeringOffset += sameWay ? m_propulsion->AdditionalSteerOffset() : -m_propulsion->AdditionalSteerOffset();
   return true;
 }
 

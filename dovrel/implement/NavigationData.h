@@ -185,6 +185,8 @@ private:
     // At the current, target and transition station (the order of the places after the first).
     double steerOffset[3] = {kUnset, kUnset, kUnset};
     double crossTrack[3] = {kUnset, kUnset, kUnset};
+    // The steering road's stations where the stationing perpendicular crosses it.
+    double crossingStation[3] = {kUnset, kUnset, kUnset};
     double targetAzimuth = kUnset, transitionAzimuth = kUnset;
     double elevation[kElevationModes][kPlaces];
     double placeGrade[kElevationModes][kPlaces];
@@ -205,6 +207,11 @@ private:
   // The stationing iterator of an evaluation at `station`: the propulsion's at the current
   // station, the own target iterator elsewhere.
   CGeoRoadIterator* StationingAt(double station);
+  CGeoRoadIterator* SteeringAt(double station);
+  // Where the stationing road's perpendicular at `station` crosses another steering road: the
+  // steering offset along it (negative to the left) and the steering road's station there.
+  bool CalcIntersectionPoint(double station, double& steeringOffset, double& crossingStation,
+                             CGeoPoint& position);
   void CalcFeatureElevations();
   bool CalcTargetElevationToCurrentFeature(double station, double& elevation, double& grade);
   void CalcExtendedGradeElevations();

@@ -45,6 +45,17 @@ std::unique_ptr<CGeoRoad> StraightRoad()
   return road;
 }
 
+// A straight steering road of `length` north from (`north`, kE0 + `east`).
+std::unique_ptr<CGeoRoad> SteeringRoad(double north, double east, double length)
+{
+  auto road = std::make_unique<CGeoRoad>();
+  road->SetName(L"Steering");
+  road->SetPOBInfo(0.0, north, kE0 + east, 20.0, false);
+  CGeoLine line(road->EndPtHorizontal(), 0.0, length, 0.0);
+  road->AddHorizontal(georoad_HorzLine, &line);
+  return road;
+}
+
 // A tangent of 100 north, then an arc of radius 100 to the right and one to the left, each 50.
 std::unique_ptr<CGeoRoad> CurvedRoad()
 {
@@ -428,6 +439,42 @@ TEST_F(NavigationCalculationTest, TheExtendedGradeStartsBeyondTheExtendFeature)
   CGeoPoint point;
   double grade = 0;
   EXPECT_FALSE(navigation.GetExtendedGradePosition(point, grade));
+}
+
+TEST_F(NavigationCalculationTest, AnotherSteeringRoadIsMetByTheStationingPerpendicular)
+{
+  auto steering = SteeringRoad(kN0 - 10, 4.0, 300.0);
+  track.SetSteeringSurface(steering.get(), false);
+  navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
+  navigation.SetTargetNavigationMode(NAVIGATION_MODE_SPECIFIC_STATION);
+  navigation.SetTargetStation(120.0);
+  track.SetAdditionalSteerOffset(0.5);
+  ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 1, 51.0));
+  const CNavigationDetails d = Details();
+  EXPECT_NEAR(d.OffsetToGo, 1.0 - 4.5, 1e-6) << "the steering line 4 right plus the additional 0.5";
+  EXPECT_NEAR(d.TargetGrid.north, kN0 + 120, 1e-6);
+  EXPECT_NEAR(d.TargetGrid.east, kE0 + 4.5, 1e-6);
+
+  // A steering road to the left is met at a negative offset.
+  auto leftRoad = SteeringRoad(kN0 - 10, -3.0, 300.0);
+  track.SetSteeringSurface(leftRoad.get(), false);
+  navigation.SetSteeringTargetSurfaceIterator(leftRoad.get(), false);
+  track.SetAdditionalSteerOffset(0.0);
+  ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 1, 51.0));
+  EXPECT_NEAR(Details().OffsetToGo, 4.0, 1e-6);
+}
+
+TEST_F(NavigationCalculationTest, ASteeringRoadBeginningJustPastThePerpendicularIsStillMet)
+{
+  auto steering = SteeringRoad(kN0 + 120.0005, 4.0, 50.0);
+  track.SetSteeringSurface(steering.get(), false);
+  navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
+  navigation.SetTargetNavigationMode(NAVIGATION_MODE_SPECIFIC_STATION);
+  navigation.SetTargetStation(120.0);
+  Calculate(kN0 + 50, kE0 + 6, 51.0);
+  const CNavigationDetails d = Details();
+  EXPECT_NEAR(d.TargetGrid.east, kE0 + 4.0, 1e-5);
+  EXPECT_NEAR(d.TargetGrid.north, kN0 + 120.0, 1e-6);
 }
 
 } // namespace navigationcalculationtest
