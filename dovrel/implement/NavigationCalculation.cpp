@@ -445,8 +445,117 @@ bool CNavigationData::CalcTargetElevation(CGeoPoint& position)
     CalcFeatureElevations();
   else if (m_elevationMode == NAVIGATION_ELEVATION_EXTEND_GRADE)
     CalcExtendedGradeElevations();
-  // The user-grade and grade-between rules are not part of this calculation yet: their
-  // elevations stay unset.
+  else if (m_elevationMode == NAVIGATION_ELEVATION_USERDEFINED_GRADE)
+    CalcUserGradeElevations();
+  else if (m_elevationMode == NAVIGATION_ELEVATION_GRADE_IN_BETWEEN)
+    CalcGradeBetweenElevations();
+  return true;
+}
+
+void CNavigationData::SetUserdefinedGrade(double grade, bool addToCL)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_userGrade = grade;
+  m_userGradeAddedToCL = addToCL;
+  m_gradeIterator->Set(nullptr);
+  m_gradeRoad = std::make_unique<CGeoRoad>();
+  CGeoTemplate plane;
+  plane.SetName(CString(L"User defined"));
+  const double values[2] = {grade, 100.0};
+  plane.AddElement(geotemp_Grade, values);
+  plane.SetElementFeatureName(0, CString(L"Grade"));
+  CGeoRoadIterator* source = nullptr;
+  if (m_propulsion)
+    source = addToCL ? m_propulsion->StationingSurfaceIterator() : m_propulsion->SteeringSurfaceIterator();
+  if (CGeoRoad* alignment = source ? source->Surface() : nullptr) {
+    m_gradeRoad->CopyHorizontal(alignment);
+    m_gradeRoad->CopyVertical(alignment);
+  }
+  m_gradeRoad->AddTemplate(&plane);
+  if (m_gradeRoad->NumberHorizontalElements() > 0) {
+    m_gradeRoad->AddTemplateApplication(plane.Name(), m_gradeRoad->StartStationHorizontal(), 3);
+    m_gradeRoad->AddTemplateApplication(plane.Name(), m_gradeRoad->EndStationHorizontal(), 3);
+  }
+  m_gradeIterator->Set(m_gradeRoad.get());
+}
+
+void CNavigationData::CalcUserGradeElevations()
+{
+  Working& w = m_work;
+  double* elevation = w.elevation[NAVIGATION_ELEVATION_USERDEFINED_GRADE];
+  double* grade = w.placeGrade[NAVIGATION_ELEVATION_USERDEFINED_GRADE];
+  CalcTargetElevationToUserdefinedGrade(m_lastPosition, w.azimuth, elevation[kPosition], grade[kPosition]);
+  CalcTargetElevationToUserdefinedGrade(CGeoPoint(m_propulsion->NavigationTarget()), w.azimuth,
+                                        elevation[kCrossTrack], grade[kCrossTrack]);
+  CalcTargetElevationToUserdefinedGrade(w.targetPoint, w.targetAzimuth, elevation[kTarget], grade[kTarget]);
+  CalcTargetElevationToUserdefinedGrade(w.transitionPoint, w.transitionAzimuth, elevation[kTransition],
+                                        grade[kTransition]);
+}
+
+bool CNavigationData::CalcTargetElevationToUserdefinedGrade(CGeoPoint point, double azimuth,
+                                                            double& elevation, double& grade)
+{
+  if (!m_gradeRoad->IsAUsefulSurface() || !Has2D(point))
+    return false;
+  if (!IsSet(point.Elevation()))
+    point.SetGridElevation(0.0);
+  const double height = m_gradeIterator->Elevation(point);
+  if (!IsSet(height))
+    return false;
+  double slope = m_userGrade;
+  if (!m_userGradeAddedToCL) {
+    if (!IsSet(azimuth))
+      return false;
+    CGeoPoint hit;
+    double along = kUnset, across = kUnset;
+    m_gradeIterator->Intersection(point, azimuth, hit, along, across);
+    slope = across;
+  }
+  elevation = height;
+  grade = slope;
+  return true;
+}
+
+void CNavigationData::CalcGradeBetweenElevations()
+{
+  Working& w = m_work;
+  double* elevation = w.elevation[NAVIGATION_ELEVATION_GRADE_IN_BETWEEN];
+  double* grade = w.placeGrade[NAVIGATION_ELEVATION_GRADE_IN_BETWEEN];
+  CalcTargetElevationToGradeBetween(w.station, w.offset, w.crossingStation[0], elevation[kPosition],
+                                    grade[kPosition]);
+  CalcTargetElevationToGradeBetween(w.station, w.steerOffset[0], w.crossingStation[0], elevation[kCrossTrack],
+                                    grade[kCrossTrack]);
+  CalcTargetElevationToGradeBetween(m_targetStation, w.steerOffset[1], w.crossingStation[1],
+                                    elevation[kTarget], grade[kTarget]);
+  CalcTargetElevationToGradeBetween(w.transitionStation, w.steerOffset[2], w.crossingStation[2],
+                                    elevation[kTransition], grade[kTransition]);
+}
+
+bool CNavigationData::CalcTargetElevationToGradeBetween(double station, double offset, double crossing,
+                                                        double& elevation, double& grade)
+{
+  CGeoRoadIterator* stationing = StationingAt(station);
+  CGeoRoadIterator* steering = SteeringAt(station);
+  const auto profiled = [](CGeoRoadIterator* iterator) {
+    CGeoRoad* road = AlignedRoad(iterator);
+    return road && road->NumberVerticalElements() > 0;
+  };
+  if (!profiled(stationing) || !profiled(steering) || !IsSet(station) || !IsSet(offset) || !IsSet(crossing))
+    return false;
+  CGeoPoint a, b;
+  double azimuthA = kUnset, azimuthB = kUnset;
+  stationing->CenterlinePoint(station, 0.0, 0.0, a, azimuthA, nullptr, nullptr);
+  steering->CenterlinePoint(crossing, 0.0, 0.0, b, azimuthB, nullptr, nullptr);
+  if (!Complete(a) || !Complete(b))
+    return false;
+  CGeoLine line(a, b);
+  CGeoPoint at;
+  line.GridHorzPoint(offset, at);
+  const double lineGrade = line.GeoidGrade();
+  if (!IsSet(at.Elevation()) || !IsSet(lineGrade) || std::tan(lineGrade) == 0.0)
+    return false;
+  elevation = at.Elevation();
+  grade = 1.0 / std::tan(lineGrade);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "pemrin/XMLMachineFile.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 
 namespace {
@@ -39,7 +40,8 @@ CString QualityText(unsigned short status, int value, bool acceptable)
 } // namespace
 
 CNavigationData::CNavigationData()
-    : m_stationingTarget(std::make_unique<CGeoRoadIterator>()),
+    : m_gradeRoad(std::make_unique<CGeoRoad>()), m_gradeIterator(std::make_unique<CGeoRoadIterator>()),
+      m_stationingTarget(std::make_unique<CGeoRoadIterator>()),
       m_steeringTarget(std::make_unique<CGeoRoadIterator>())
 {
   Reset();

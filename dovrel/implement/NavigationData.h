@@ -77,6 +77,9 @@ public:
   double GetTargetStation();
   void SetSteeringFeatureVerticalOffset(double offset);
   double SteeringFeatureVerticalOffset();
+  // Stores the user grade and rebuilds the grade road: one template element of that grade on
+  // the alignment of the last calculation's stationing road (`addToCL`) or steering road.
+  void SetUserdefinedGrade(double grade, bool addToCL);
   double UserdefinedGrade();
   bool UserdefinedGradeAddedToCL();
   // The name keeps at most its first 33 characters.
@@ -215,6 +218,12 @@ private:
   void CalcFeatureElevations();
   bool CalcTargetElevationToCurrentFeature(double station, double& elevation, double& grade);
   void CalcExtendedGradeElevations();
+  void CalcUserGradeElevations();
+  bool CalcTargetElevationToUserdefinedGrade(CGeoPoint point, double azimuth, double& elevation,
+                                             double& grade);
+  void CalcGradeBetweenElevations();
+  bool CalcTargetElevationToGradeBetween(double station, double offset, double crossing, double& elevation,
+                                         double& grade);
   bool CalcTargetElevationToExtendedGrade(double station, double offset, double& elevation, double& grade,
                                           CGeoPoint& point);
   bool CalcPointDeltas(CGeoPoint& target, CGeoPoint& position);
@@ -228,6 +237,8 @@ private:
   static bool CLPoint(CGeoRoadIterator* iterator, double station, double offset, CGeoPoint& point,
                       double& azimuth);
 
+  std::unique_ptr<CGeoRoad> m_gradeRoad;
+  std::unique_ptr<CGeoRoadIterator> m_gradeIterator;
   std::unique_ptr<CGeoRoadIterator> m_stationingTarget;
   std::unique_ptr<CGeoRoadIterator> m_steeringTarget;
   CPropulsion* m_propulsion = nullptr;

@@ -477,4 +477,41 @@ TEST_F(NavigationCalculationTest, ASteeringRoadBeginningJustPastThePerpendicular
   EXPECT_NEAR(d.TargetGrid.north, kN0 + 120.0, 1e-6);
 }
 
+TEST_F(NavigationCalculationTest, TheUserGradeHangsFromTheCentreLineProfile)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 3, 61.0));
+  navigation.SetUserdefinedGrade(0.03, true);
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_USERDEFINED_GRADE);
+  for (double offset : {3.0, -3.0}) {
+    ASSERT_TRUE(Calculate(kN0 + 50, kE0 + offset, 61.0)) << offset;
+    const double design = 60.5 + 3.0 * std::tan(0.03);
+    const CNavigationDetails d = Details();
+    EXPECT_NEAR(d.VerticalDelta, 61.0 - design, 1e-6) << offset;
+    EXPECT_EQ(d.Grade, 0.03);
+    EXPECT_EQ(d.TargetGrade, 0.03);
+  }
+  EXPECT_EQ(navigation.UserdefinedGrade(), 0.03);
+  EXPECT_TRUE(navigation.UserdefinedGradeAddedToCL());
+}
+
+TEST_F(NavigationCalculationTest, TheGradeBetweenRunsStraightFromOneCentreLineToTheOther)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
+  steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
+  steering->AddVertical(georoad_VertPoint, 300.0, 70.0, 0.0, nullptr);
+  track.SetSteeringSurface(steering.get(), false);
+  navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_GRADE_IN_BETWEEN);
+  ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 4, 66.0));
+  // From (station 50, 60.5) on the stationing line to 70 on the steering line 10 east.
+  const double design = 60.5 + 0.4 * (70.0 - 60.5);
+  const CNavigationDetails d = Details();
+  EXPECT_NEAR(d.VerticalDelta, 66.0 - design, 1e-6);
+  EXPECT_NEAR(d.OffsetToGo, 4.0 - 10.0, 1e-6);
+}
+
 } // namespace navigationcalculationtest
