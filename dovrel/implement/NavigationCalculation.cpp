@@ -108,7 +108,8 @@ void FeatureTemplateOffsets(CGeoRoadIterator& iterator, const CString& name, int
 
 CNavigationData::Working::Working()
     : clPoint(UnsetPoint()), crossTrackPoint(UnsetPoint()), targetPoint(UnsetPoint()),
-      transitionPoint(UnsetPoint()), extendedPoint(UnsetPoint())
+      transitionPoint(UnsetPoint()), extendedPoint(UnsetPoint()), daylightCurrent(UnsetPoint()),
+      daylightTarget(UnsetPoint())
 {
   for (auto& row : elevation)
     for (double& value : row)
@@ -320,6 +321,14 @@ bool CNavigationData::CalcXTrack(CGeoPoint& position)
       w.steerOffset[i] = m_propulsion->SteeringFeatureOffset(stations[i], false);
     else
       CalcIntersectionPoint(stations[i], w.steerOffset[i], w.crossingStation[i], position);
+  }
+  if (sameRoad && m_useDaylight) {
+    const int side = IsSet(w.offset) && w.offset > 0 ? 2 : 1;
+    if (IsSet(w.station))
+      w.daylightCurrent = CGeoPoint(CalcDaylightPointRunning(w.station, position, side, w.steerOffset[0]));
+    if (IsSet(m_targetStation))
+      w.daylightTarget =
+          CGeoPoint(CalcDaylightPointRunning(m_targetStation, position, side, w.steerOffset[1]));
   }
   if (IsSet(w.offset))
     for (int i = 0; i < 3; ++i)
@@ -657,6 +666,80 @@ bool CNavigationData::GetExtendedGradePosition(CGeoPoint& point, double& grade)
   return true;
 }
 
+geo_nee CNavigationData::CalcDaylightPointRunning(double station, CGeoPoint& position, int side,
+                                                  double& offset)
+{
+  CGeoPoint start = position;
+  switch (m_targetMode) {
+  case NAVIGATION_MODE_RUNNING_STATION:
+  case NAVIGATION_MODE_CROSS_SECTION:
+  case NAVIGATION_MODE_CLOSEST_STATION:
+    break;
+  default: {
+    double azimuth = kUnset;
+    CLPoint(SteeringAt(station), station, side == 2 ? 0.0001 : -0.0001, start, azimuth);
+  }
+  }
+  if (!Complete(start) || !IsSet(position.Elevation()))
+    return geo_nee{kUnset, kUnset, kUnset};
+  // An unset vertical offset raises the level line by nothing.
+  start.SetGridElevation(position.Elevation() + (IsSet(m_daylightVertical) ? m_daylightVertical : 0.0));
+  CGeoPoint daylight, second;
+  const bool found = m_surface->IntersectionHorizontal(start, daylight, second, false, nullptr);
+  m_details.DaylightValue = found ? 1.0 : 0.0;
+  if (!found || !Has2D(daylight))
+    return start.Grid();
+  if (Complete(second) && Complete(daylight)) {
+    const geo_nee a = second.Grid(), b = daylight.Grid();
+    m_details.DaylightDistance = std::sqrt(geo_horz_distSq(a, b) + (a.elev - b.elev) * (a.elev - b.elev));
+  }
+  if (!IsSet(daylight.Elevation()))
+    daylight.SetGridElevation(0.0);
+  CGeoRoadIterator* stationing = StationingAt(station);
+  double s = kUnset, o = kUnset, dz = kUnset, azimuth = kUnset, grade = kUnset;
+  stationing->CenterlineDeltas(daylight, s, o, dz, azimuth, grade, nullptr);
+  if (!IsSet(o))
+    return daylight.Grid();
+  offset = o;
+  const double h = m_daylightHorizontal;
+  if (IsSet(h) && h != 0.0) {
+    offset = o >= 0 ? o + h : -(std::fabs(o) + h);
+    stationing->CenterlinePoint(s, offset, IsSet(dz) ? dz : 0.0, daylight, azimuth, nullptr, nullptr);
+  }
+  return daylight.Grid();
+}
+
+void CNavigationData::GetDaylightPointTarget(CGeoPoint& point)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  point = m_work.daylightTarget;
+}
+
+void CNavigationData::SetSurfaceElevation(double elevation)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_work.elevation[NAVIGATION_ELEVATION_SURFACE][kPosition] = elevation;
+  m_details.SurfaceElevation = elevation;
+}
+
+double CNavigationData::GetSurfaceElevation()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_work.elevation[NAVIGATION_ELEVATION_SURFACE][kPosition];
+}
+
+void CNavigationData::SetSurfaceCutFill(double cutFill)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_details.SurfaceCutFill = cutFill;
+}
+
+double CNavigationData::GetSurfaceCutFill()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_details.SurfaceCutFill;
+}
+
 bool CNavigationData::CalcPointDeltas(CGeoPoint& target, CGeoPoint& position)
 {
   if (!Has2D(target) || !Has2D(position))
@@ -691,16 +774,15 @@ void CNavigationData::ChooseTarget(CGeoPoint& target)
   if (m_targetMode == NAVIGATION_MODE_RUNNING_STATION || m_targetMode == NAVIGATION_MODE_CROSS_SECTION) {
     target = w.crossTrackPoint;
     column = kPosition;
+    w.daylightTarget = w.daylightCurrent;
   } else if (m_targetMode == NAVIGATION_MODE_CLOSEST_STATION) {
     target = w.transitionPoint;
     column = kTransition;
   } else {
     target = w.targetPoint;
   }
-  // The daylight points are not worked out by this calculation: with the daylight as target
-  // there is no target.
-  if (m_useDaylight)
-    target = UnsetPoint();
+  if (m_useDaylight && m_targetMode != NAVIGATION_MODE_CLOSEST_STATION)
+    target = column == kPosition ? w.daylightCurrent : w.daylightTarget;
   if (!Has2D(target))
     return;
   const double elevation = m_elevationMode == NAVIGATION_ELEVATION_SURFACE

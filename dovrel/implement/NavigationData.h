@@ -135,6 +135,13 @@ public:
   // without a propulsion model or surface iterator.
   bool CalculateNavigationVariables(CGeoPoint position, CPropulsion* propulsion, double heading,
                                     CGeoSurfaceIterator* elevationSurface, bool storeStake);
+  // The daylight point at the target station of the last calculation.
+  void GetDaylightPointTarget(CGeoPoint& point);
+  // The surface elevation and cut/fill of the position, which a machine may supply itself.
+  void SetSurfaceElevation(double elevation);
+  double GetSurfaceElevation();
+  void SetSurfaceCutFill(double cutFill);
+  double GetSurfaceCutFill();
   // The target point of the last calculation.
   void GetTargetPoint(CGeoPoint& point);
   // The centre-line point, station and centre-line azimuth of the last calculation.
@@ -194,6 +201,7 @@ private:
     double elevation[kElevationModes][kPlaces];
     double placeGrade[kElevationModes][kPlaces];
     CGeoPoint clPoint, crossTrackPoint, targetPoint, transitionPoint, extendedPoint;
+    CGeoPoint daylightCurrent, daylightTarget;
     Working();
   };
 
@@ -226,6 +234,11 @@ private:
                                          double& grade);
   bool CalcTargetElevationToExtendedGrade(double station, double offset, double& elevation, double& grade,
                                           CGeoPoint& point);
+  // The daylight point at `station`: where a level line from the position (raised by the
+  // vertical daylight offset) meets the elevation surface's template, moved out by the horizontal
+  // daylight offset; `offset` receives its offset from the centre line. The position's grid when
+  // the search finds nothing (offset unchanged), unset without a place to start from.
+  geo_nee CalcDaylightPointRunning(double station, CGeoPoint& position, int side, double& offset);
   bool CalcPointDeltas(CGeoPoint& target, CGeoPoint& position);
   // Where the position lies and which target it has, by the navigation method; false when a
   // step the method needs failed.

@@ -9,6 +9,8 @@
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 #include "tessam/road/GeoTemplate.h"
@@ -512,6 +514,42 @@ TEST_F(NavigationCalculationTest, TheGradeBetweenRunsStraightFromOneCentreLineTo
   const CNavigationDetails d = Details();
   EXPECT_NEAR(d.VerticalDelta, 66.0 - design, 1e-6);
   EXPECT_NEAR(d.OffsetToGo, 4.0 - 10.0, 1e-6);
+}
+
+TEST_F(NavigationCalculationTest, TheDaylightPointIsWhereALevelLineMeetsTheRoadSurface)
+{
+  CGeoRoad* road = TemplatedRoad().release();
+  CGeoSurface roadSurface(road, geosurf_Road);
+  CGeoSurfaceIterator design;
+  design.Set(&roadSurface);
+  Use(road);
+  navigation.UseDaylightAsTargetPoint(true);
+  // The edge falls 0.02 rad outwards from 60.5 at station 50: a level line at 60.45 meets it at
+  // 0.05 / tan(0.02) on the position's (left) side.
+  const double reach = 0.05 / std::tan(-kEdgeGrade);
+  ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + 50, kE0 - 1, 60.45), &track, 0.0,
+                                                      &design, false));
+  CNavigationDetails d = Details();
+  EXPECT_EQ(d.DaylightValue, 1.0);
+  EXPECT_NEAR(d.TargetGrid.east, kE0 - reach, 1e-3);
+  EXPECT_NEAR(d.TargetGrid.north, kN0 + 50, 1e-3);
+  EXPECT_NEAR(d.OffsetToGo, -1.0 + reach, 1e-3) << "the daylight's offset is the steering offset";
+  CGeoPoint target;
+  navigation.GetDaylightPointTarget(target);
+  EXPECT_NEAR(target.Easting(), kE0 - reach, 1e-3);
+
+  // Moved out by a horizontal offset of 0.5.
+  navigation.SetDaylightPointOffsets(0.5, kNoValue, kNoValue);
+  ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + 50, kE0 - 1, 60.45), &track, 0.0,
+                                                      &design, false));
+  EXPECT_NEAR(Details().TargetGrid.east, kE0 - reach - 0.5, 1e-3);
+
+  // A level line above the whole template meets nothing: the position itself is the target.
+  ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + 50, kE0 - 1, 65.0), &track, 0.0,
+                                                      &design, false));
+  d = Details();
+  EXPECT_EQ(d.DaylightValue, 0.0);
+  EXPECT_NEAR(d.TargetGrid.east, kE0 - 1, 1e-9);
 }
 
 } // namespace navigationcalculationtest
