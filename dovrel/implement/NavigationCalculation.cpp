@@ -576,7 +576,13 @@ CGeoRoadIterator* CNavigationData::StationingAt(double station)
 void CNavigationData::CalcFeatureElevations()
 {
   Working& w = m_work;
-  const double stations[3] = {w.station, m_targetStation, w.transitionStation};
+  CGeoRoad* stationingRoad = AlignedRoad(m_propulsion->StationingSurfaceIterator());
+  CGeoRoad* steeringRoad = AlignedRoad(m_propulsion->SteeringSurfaceIterator());
+  const bool sameRoad = !stationingRoad || !steeringRoad || stationingRoad->Name() == steeringRoad->Name();
+  // On another steering road the feature is taken where the perpendicular crosses it.
+  const double stations[3] = {sameRoad ? w.station : w.crossingStation[0],
+                              sameRoad ? m_targetStation : w.crossingStation[1],
+                              sameRoad ? w.transitionStation : w.crossingStation[2]};
   const int places[3] = {kPosition, kTarget, kTransition};
   for (int i = 0; i < 3; ++i)
     CalcTargetElevationToCurrentFeature(stations[i], w.elevation[NAVIGATION_ELEVATION_FEATURE][places[i]],

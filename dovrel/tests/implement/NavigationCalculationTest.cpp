@@ -552,4 +552,20 @@ TEST_F(NavigationCalculationTest, TheDaylightPointIsWhereALevelLineMeetsTheRoadS
   EXPECT_NEAR(d.TargetGrid.east, kE0 - 1, 1e-9);
 }
 
+TEST_F(NavigationCalculationTest, OnAnotherSteeringRoadTheFeatureIsTakenWhereThePerpendicularCrossesIt)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  // The steering road's profile rises 0.1 a metre from 70 at its start 10 south of the road's.
+  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
+  steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
+  steering->AddVertical(georoad_VertPoint, 300.0, 100.0, 0.0, nullptr);
+  track.SetSteeringSurface(steering.get(), false);
+  navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_FEATURE);
+  ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 4, 75.0));
+  // Crossed at its station 60: 70 + 0.1 x 60.
+  EXPECT_NEAR(Details().VerticalDelta, 75.0 - 76.0, 1e-6);
+}
+
 } // namespace navigationcalculationtest
