@@ -799,9 +799,7 @@ void CNavigationData::ChooseTarget(CGeoPoint& target)
 
 void CNavigationData::ResetWorking()
 {
-  m_station = m_crossTrack = m_value = 0.0;
-  m_stored = false;
-  m_filled = false;
+  Reset(); // the caller store; the lock is entered again by the same thread
   m_work = Working();
   m_details.Clear();
 }

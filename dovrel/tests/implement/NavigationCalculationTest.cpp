@@ -568,4 +568,19 @@ TEST_F(NavigationCalculationTest, OnAnotherSteeringRoadTheFeatureIsTakenWhereThe
   EXPECT_NEAR(Details().VerticalDelta, 75.0 - 76.0, 1e-6);
 }
 
+TEST_F(NavigationCalculationTest, ACalculationEmptiesTheCallerStore)
+{
+  navigation.Set(1.0, 2.0, 3.0);
+  navigation.m_filled = true;
+  Calculate(kN0 + 50, kE0, 51.0);
+  double station = -1, crossTrack = -1, value = -1;
+  bool stored = true;
+  navigation.Get(station, crossTrack, value, stored);
+  EXPECT_EQ(station, 0.0);
+  EXPECT_EQ(crossTrack, 0.0);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_FALSE(stored);
+  EXPECT_FALSE(navigation.m_filled);
+}
+
 } // namespace navigationcalculationtest
