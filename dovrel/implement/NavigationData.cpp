@@ -1,6 +1,9 @@
 #include "dovrel/implement/NavigationData.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadIterator.h"
 
 namespace {
 
@@ -10,11 +13,40 @@ CString FeatureName(const CString& name)
   return name.GetLength() > most ? name.Left(most) : name;
 }
 
+// Fix flags of the receiver's status word.
+constexpr unsigned short kFixPosition = 0x02;
+constexpr unsigned short kFixDifferential = 0x04;
+constexpr unsigned short kFixCarrier = 0x08;
+constexpr unsigned short kFixInitialized = 0x10;
+constexpr unsigned short kFixLaser = 0x20;
+
+CString QualityText(unsigned short status, int value, bool acceptable)
+{
+  if (!(status & kFixPosition))
+    return L"Waiting for satellites...";
+  const bool laser = (status & kFixLaser) != 0;
+  if (status & kFixCarrier) {
+    if (status & kFixInitialized)
+      return laser ? L"Initialized + pzGPS !" : L"Initialized !";
+    return laser ? L"Initializing + pzGPS..." : L"Initializing...";
+  }
+  if (status & kFixDifferential)
+    return L"DGPS";
+  if (acceptable)
+    return L"Autonomous";
+  return value < 10 ? L"Waiting to initialize..." : L"Waiting for corrections...";
+}
+
 } // namespace
 
 CNavigationData::CNavigationData()
+    : m_gradeRoad(std::make_unique<CGeoRoad>()), m_gradeIterator(std::make_unique<CGeoRoadIterator>()),
+      m_stationingTarget(std::make_unique<CGeoRoadIterator>()),
+      m_steeringTarget(std::make_unique<CGeoRoadIterator>())
 {
   Reset();
+  m_details.Clear();
+  m_stake.Clear();
 }
 
 CNavigationData::~CNavigationData() = default;
@@ -180,4 +212,140 @@ double CNavigationData::ExtendFeatureOffset()
 {
   CSingleLock lock(&m_lock, TRUE);
   return m_extendFeatureOffset;
+}
+
+void CNavigationData::SetNavigationMethod(NAVIGATION_METHOD method)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_method = method;
+  if (method != NAVIGATION_METHOD_ROAD)
+    return;
+  m_details.TargetText1.Empty();
+  m_details.TargetText2.Empty();
+  m_details.TargetText3.Empty();
+  m_details.HorizontalRMS = m_details.VerticalRMS = kUnset;
+  m_details.QualityText.Empty();
+  m_details.QualityCount = CNavigationDetails::kNoCount;
+  m_details.AcceptablePositionQuality = true;
+  m_daylightHorizontal = m_daylightVertical = m_daylightThird = kUnset;
+  m_useDaylight = false;
+  m_targetAsSet = geo_nee{kUnset, kUnset, kUnset};
+  m_resultTarget.SetGrid(kUnset, kUnset, kUnset);
+}
+
+NAVIGATION_METHOD CNavigationData::GetNavigationMethod()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_method;
+}
+
+void CNavigationData::SetTargetPoint(CGeoPoint point, const CString& text1, const CString& text2,
+                                     const CString& text3)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_targetAsSet = geo_nee{point.Northing(), point.Easting(), point.Elevation()};
+  m_details.TargetText1 = text1;
+  m_details.TargetText2 = text2;
+  m_details.TargetText3 = text3;
+}
+
+geo_nee CNavigationData::GetTargetPointAsSet()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_targetAsSet;
+}
+
+void CNavigationData::SetDaylightPointOffsets(double horizontal, double vertical, double third)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_daylightHorizontal = horizontal;
+  m_daylightVertical = vertical;
+  m_daylightThird = third;
+}
+
+void CNavigationData::GetDaylightPointOffsets(double& horizontal, double& vertical, double& third)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  horizontal = m_daylightHorizontal;
+  vertical = m_daylightVertical;
+  third = m_daylightThird;
+}
+
+void CNavigationData::UseDaylightAsTargetPoint(bool use)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_useDaylight = use;
+}
+
+bool CNavigationData::UsesDaylightAsTargetPoint()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_useDaylight;
+}
+
+void CNavigationData::SetReferencePoint(geo_nee point)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_referencePoint = point;
+}
+
+geo_nee CNavigationData::GetReferencePoint()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_referencePoint;
+}
+
+void CNavigationData::SetTotalStationPoint(geo_nee point)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_totalStationPoint = point;
+}
+
+geo_nee CNavigationData::GetTotalStationPoint()
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return m_totalStationPoint;
+}
+
+void CNavigationData::SetRMSValues(double horizontal, double vertical)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_details.HorizontalRMS = horizontal;
+  m_details.VerticalRMS = vertical;
+}
+
+void CNavigationData::SetAntennaHeight(double height)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_details.AntennaHeight = height;
+}
+
+void CNavigationData::SetAcceptablePositionQuality(bool acceptable)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  m_details.AcceptablePositionQuality = acceptable;
+}
+
+void CNavigationData::SetGPSQuality(unsigned short status, int value, int count)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  if (status == 0xFFFF) {
+    m_details.QualityText.Empty();
+    m_details.PositionGrid = geo_nee{kUnset, kUnset, kUnset};
+  } else {
+    m_details.QualityText = QualityText(status, value, m_details.AcceptablePositionQuality);
+  }
+  m_details.QualityCount = count;
+}
+
+void CNavigationData::GetNavigationDetails(CNavigationDetails& details)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  details = m_details;
+}
+
+void CNavigationData::GetLastStakeDeltas(CNavigationDetails& details)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  details = m_stake;
 }

@@ -138,6 +138,10 @@ public:
   const CGeoPoint& FrontSoftWandPoint() const { return m_frontSoftWandPoint; }
   const CGeoPoint& RearSoftWandPoint() const { return m_rearSoftWandPoint; }
   const CGeoPoint& ControlPoint() const { return m_controlPoint; }
+  // The target of the design navigation, written at the end of each of its calculations and
+  // read back by the next one (unset before the first).
+  geo_nee NavigationTarget() const { return m_navigationTarget; }
+  void SetNavigationTarget(const geo_nee& target) { m_navigationTarget = target; }
   const CGeoPoint& SteerPoint() const { return m_steerPoint; }
 
   CGeoRoadIterator* SteeringSurfaceIterator() { return m_steeringIterator; }
@@ -206,6 +210,7 @@ protected:
   double m_additionalSteer = 0.0;  // under m_offsetsLock
   double m_steerOffsetAhead = 0.0; // under m_offsetsLock
   geo_nee m_steeringPoint{kUnset, kUnset, kUnset};
+  geo_nee m_navigationTarget{kUnset, kUnset, kUnset};
   RoadFeature m_feature;
   CGeoPoint m_frontSoftWandPoint;
   CGeoPoint m_controlPoint;

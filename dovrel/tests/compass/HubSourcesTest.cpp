@@ -4,7 +4,7 @@
 // of a hub attitude sensor (the axis it reports, its observer records across switches).
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/APSSlopeSensor.h"
-#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/tests/support/hub/HubFactory.h"
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/vendrak/AttitudeSensor.h"
 #include "dovrel/vendrak/DataMessages.h"
@@ -42,36 +42,11 @@ protected:
   }
   void Start()
   {
-    CSensorFactory::Settings settings;
-    settings.clock = [this] { return now.load(); };
-    settings.connectRetryMs = 5;
-    settings.dataIdleMs = 5;
-    settings.dataSelectMs = 20;
-    settings.tickMs = 1;
-    factory = std::make_unique<CSensorFactory>(settings);
-    ASSERT_TRUE(factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-    // The control thread, started with the factory, may make its first attempt before the
-    // restart that the new address asks for; the link then waits a connect interval of the
-    // factory's clock before it tries again, so the clock moves on until the hub is reached.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          if (hub.CountOf(vendrak::kCmdAddNewSensors) > 0)
-            return true;
-          now += 1;
-          return false;
-        },
-        kPatience, std::chrono::milliseconds(50)));
-    ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
+    factory = vendraktest::ConnectedFactory(hub, dataPort, now, kPatience);
+    ASSERT_NE(factory, nullptr);
   }
   // Two lists asked for in turn: the hub's table as it is now has been applied.
-  void Refresh()
-  {
-    for (int i = 0; i < 2; ++i) {
-      const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
-      factory->ForceRefreshSensorList();
-      ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
-    }
-  }
+  void Refresh() { ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience)); }
   // Sends one frame; a frame sent again (same hub time) is dropped by the sensor as not newer,
   // so a test may repeat it until it was taken and still count one notification.
   void Send(std::uint16_t id, std::uint8_t uid, const vendraktest::Bytes& payload, bool again)

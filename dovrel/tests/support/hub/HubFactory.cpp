@@ -1,0 +1,49 @@
+#include "dovrel/tests/support/hub/HubFactory.h"
+
+#include "testsupport/WaitFor.h"
+
+namespace vendraktest {
+
+vendrak::CSensorFactory::Settings FastSettings(std::atomic<std::int64_t>& now)
+{
+  vendrak::CSensorFactory::Settings settings;
+  settings.clock = [&now] { return now.load(); };
+  settings.connectRetryMs = 5;
+  settings.dataIdleMs = 5;
+  settings.dataSelectMs = 20;
+  settings.tickMs = 1;
+  return settings;
+}
+
+std::unique_ptr<vendrak::CSensorFactory> ConnectedFactory(TestHub& hub, std::uint16_t dataPort,
+                                                          std::atomic<std::int64_t>& now,
+                                                          std::chrono::milliseconds patience)
+{
+  auto factory = std::make_unique<vendrak::CSensorFactory>(FastSettings(now));
+  if (!factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort))
+    return nullptr;
+  const bool reached = testsupport::WaitFor(
+      [&] {
+        if (hub.CountOf(vendrak::kCmdAddNewSensors) > 0)
+          return true;
+        now += 1;
+        return false;
+      },
+      patience, std::chrono::milliseconds(50));
+  if (!reached || !testsupport::WaitFor([&] { return factory->BoundDataPort() == dataPort; }, patience))
+    return nullptr;
+  return factory;
+}
+
+bool RefreshSensorList(TestHub& hub, vendrak::CSensorFactory& factory, std::chrono::milliseconds patience)
+{
+  for (int i = 0; i < 2; ++i) {
+    const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
+    factory.ForceRefreshSensorList();
+    if (!testsupport::WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, patience))
+      return false;
+  }
+  return true;
+}
+
+} // namespace vendraktest
