@@ -2,12 +2,12 @@
 
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/LPSDiagnosticsDlg.h"
+#include "dovrel/mc/PortField.h"
 #include "dovrel/mc/RuntimeBinding.h"
 #include "dovrel/mc/RuntimeStatus.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemvis/TSElevationControlButton.h"
 #include "runtime_client/Component.h"
-#include "dovrel/mc/PortField.h"
 #include "runtime_client/DataPorts.h"
 #include "sabrel/LogFile.h"
 
@@ -119,7 +119,8 @@ std::shared_ptr<McLib::Component> CUskrennLPS::StationComponent() const
 bool CUskrennLPS::IsOnline() const
 {
   const std::shared_ptr<McLib::Component> station = StationComponent();
-  return station && station->State() == McLib::ComponentState::Running && StatusReportsOnline(station->GetStatus());
+  return station && station->State() == McLib::ComponentState::Running &&
+         StatusReportsOnline(station->GetStatus());
 }
 
 bool CUskrennLPS::IsSensorOnline() const

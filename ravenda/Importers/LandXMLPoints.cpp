@@ -159,13 +159,13 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               // out of this one, which the next tag refills.
               const Text attributes = std::move(token.attributes);
               std::size_t count = 0;
-              if (!ReadPointText(position, Text(), true, &count))
-                continue;
+              const bool read = ReadPointText(position, Text(), true, &count);
               // The text the file ends in may be cut inside a number: only a point whose element
               // goes on is whole.
               if (!FollowedByMore())
                 break;
-              if (!IsSitePosition(position, count)) {
+              // More than three numbers is no point either.
+              if (!read || !IsSitePosition(position, count)) {
                 ++m_tinRefusals.points;
                 continue;
               }
