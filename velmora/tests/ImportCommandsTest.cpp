@@ -486,8 +486,9 @@ TEST_F(BackgroundImportTest, WhatTheReaderRefusedIsToldAtTheEnd)
     ASSERT_TRUE(PumpUntil([&] { return !import.IsRunning() && import.ProgressBar() == nullptr; }));
     ASSERT_TRUE(PumpUntil([] { return true; }));
     EXPECT_EQ(host.boxes, c.boxes);
-    if (host.boxes.size() == c.boxes.size() && !c.boxes.empty())
+    if (host.boxes.size() == c.boxes.size() && !c.boxes.empty()) {
       EXPECT_EQ(host.types.back(), unsigned(MB_OK | MB_ICONEXCLAMATION));
+    }
   }
 }
 
