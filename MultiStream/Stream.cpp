@@ -19,8 +19,9 @@ const boost::system::error_code kSuccess;
 } // namespace
 
 Stream::Stream(Ptr<MultiStream> multiplexer, std::uint32_t sendWindow, std::uint32_t receiveWindow)
-    : m_multiplexer(std::move(multiplexer)), m_receiveWindow(receiveWindow), m_creditThreshold(receiveWindow / 2),
-      m_sendWindow(sendWindow), m_freeSpace(sendWindow), m_maxPayload(m_multiplexer->maxDataPayload)
+    : m_multiplexer(std::move(multiplexer)), m_receiveWindow(receiveWindow),
+      m_creditThreshold(CreditThreshold(receiveWindow)), m_sendWindow(sendWindow), m_freeSpace(sendWindow),
+      m_maxPayload(m_multiplexer->maxDataPayload)
 {
   if (receiveWindow < kInitialCredit)
     throw std::runtime_error("not enough recieve buffer for required initial send credit");

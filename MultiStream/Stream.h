@@ -3,6 +3,12 @@
 // answers with a response text. Flow control is by credit: a side sends only as many bytes as the
 // peer said it can buffer, and the peer returns credit as its reader consumes data.
 //
+// Credit is returned in batches of half the receive window, or of kCreditBatch bytes for a
+// window larger than twice that. A peer only adds each credit it is given to what it may send,
+// whatever the batch, and every batch counts bytes the reader has taken out of the ring, so the
+// peer's credit never exceeds the room left in this side's ring: peers of either batch rule
+// work with each other unchanged, and the packets on the wire are the same credit packets.
+//
 // Public operations may be called from any thread: each only hands its body to the
 // multiplexer's I/O thread (MultiStream::Defer); handlers are always called later, on that
 // thread.
@@ -34,6 +40,15 @@ public:
 
   // Every peer may send this many bytes before it hears from this side.
   static constexpr std::uint32_t kInitialCredit = 4096;
+  // The most read bytes held back before credit goes back to the peer. A window of up to twice
+  // this returns credit at half the window; a larger one returns it in batches of this size, so
+  // that the peer never waits for a half window's round trip through the reading threads.
+  static constexpr std::uint32_t kCreditBatch = 16384;
+  // Bytes read before credit is returned: half the window, at most kCreditBatch.
+  static constexpr std::uint32_t CreditThreshold(std::uint32_t receiveWindow)
+  {
+    return receiveWindow / 2 < kCreditBatch ? receiveWindow / 2 : kCreditBatch;
+  }
 
   // Throws "not enough recieve buffer for required initial send credit" for a receive window
   // under 4096 bytes.

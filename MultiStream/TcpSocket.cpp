@@ -7,6 +7,7 @@
 #include <boost/asio/ssl/error.hpp>
 
 #include <openssl/err.h>
+#include <openssl/ssl.h>
 
 #include <unistd.h>
 
@@ -227,6 +228,9 @@ std::string TcpSocketSsl::ErrorText(const boost::system::error_code& error)
   // OpenSSL 3 packs the library and the reason into the code; it no longer carries a function
   // code, which is therefore always 0.
   const auto code = static_cast<unsigned long>(error.value());
+  // The library's texts are loaded with its first TLS context; a text asked for before one
+  // exists would carry no reason. Loading them again is a no-op.
+  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
   char text[128] = {};
   ERR_error_string_n(code, text, sizeof text);
   return " (" + std::to_string(ERR_GET_LIB(code)) + ",0," + std::to_string(ERR_GET_REASON(code)) + ") " + text;

@@ -52,7 +52,19 @@ public:
   using CompletionHandler = std::function<void(const boost::system::error_code&, const std::string&)>;
   using MessageHandler = std::function<void(const boost::system::error_code&, serial::MessageList&)>;
 
-  // Makes the call's stream (windows of 65536 bytes); both handlers run on completion.
+  // The call's stream receives through a window of kReceiveWindow bytes and sends through one of
+  // kSendWindow. The response streams towards the caller, so its window sets how many bytes can
+  // be on their way while credit returns through the tunnel's and the caller's threads; at 64 KB
+  // a stream carried about a third of what a plain TCP connection does on loopback.
+  //
+  // The peer learns the window only as the credit of the connect packet, a 32-bit count it takes
+  // as its send credit whatever its size; the 4096 bytes either side may send before hearing
+  // from the other are unchanged. The ring behind the window is reserved, not written, until
+  // bytes arrive, so a call that receives little costs little more memory than before.
+  static constexpr std::uint32_t kReceiveWindow = 524288;
+  static constexpr std::uint32_t kSendWindow = 65536;
+
+  // Makes the call's stream; both handlers run on completion.
   CallRequestQStream(Ptr<Endpoint>& endpoint, IoService& completion);
   ~CallRequestQStream() override;
 

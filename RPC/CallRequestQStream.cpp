@@ -18,7 +18,7 @@ boost::system::error_code OwnerDead()
 } // namespace
 
 CallRequestQStream::CallRequestQStream(Ptr<Endpoint>& endpoint, IoService& completion)
-    : m_completion(completion), m_request(endpoint->CreateRequest(65536, 65536))
+    : m_completion(completion), m_request(endpoint->CreateRequest(kReceiveWindow, kSendWindow))
 {
 }
 

@@ -254,7 +254,7 @@ void CPrintTitleBlock::PrintTitleBlock(int)
   }
 
   // The frames are outlines: a filled rectangle would cover the map and the texts just drawn.
-  CBrush* oldBrush = static_cast<CBrush*>(dc.SelectStockObject(HOLLOW_BRUSH));
+  CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
   dc.Rectangle(m_leftMargin, m_topMargin, m_mapRect.right, B);
   dc.Rectangle(L, T, m_mapRect.right, B);
   dc.SelectObject(oldBrush);

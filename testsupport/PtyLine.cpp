@@ -5,6 +5,7 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -52,6 +53,13 @@ public:
   {
     std::lock_guard<std::mutex> guard(lock_);
     line_ = {baudRate, byteSize, parity, stopBits};
+    if (rates_.empty() || rates_.back() != baudRate)
+      rates_.push_back(baudRate);
+  }
+  std::vector<DWORD> Rates()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return rates_;
   }
 
   bool Rts()
@@ -75,12 +83,71 @@ public:
     return line_;
   }
 
+  // The port's side of the count.
+  void Sending(DWORD bytes) override { Count(sent_, bytes); }
+  void Unsent(DWORD bytes) override { Count(sent_, -static_cast<long long>(bytes)); }
+  void Taken(DWORD bytes) override { Count(taken_, bytes); }
+  // What is still queued after the purge is all the port has not taken.
+  void InputPurged() override
+  {
+    int queued = 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (::ioctl(slave_, FIONREAD, &queued) != 0)
+      queued = 0;
+    taken_ = written_ - queued;
+  }
+  FarEnd Silence() override
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (listeners_ == 0)
+      return FarEnd::Unknown;
+    // More taken than written: bytes in flight while a purge counted the queue, taken since.
+    // The port asks only when it found its queue empty, so it has taken all there was.
+    taken_ = std::min(taken_, written_);
+    return answering_ || sent_ != heard_ || taken_ != written_ ? FarEnd::Busy : FarEnd::Silent;
+  }
+
+  // The device's side.
+  void Listen(int change)
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    listeners_ += change;
+  }
+  void Heard(long bytes, bool answering)
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    heard_ += bytes;
+    answering_ = answering_ || answering;
+  }
+  void Answered()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    answering_ = false;
+  }
+  void Writing(long long bytes) { Count(written_, bytes); }
+  void SetSlave(int slave) { slave_ = slave; }
+
 private:
+  void Count(long long& counter, long long bytes)
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    counter += bytes;
+  }
+
   std::mutex lock_;
+  int slave_ = -1;
+  int listeners_ = 0;
+  bool answering_ = false;
+  // Bytes the port sent and the device heard; bytes the device wrote and the port took.
+  long long sent_ = 0;
+  long long heard_ = 0;
+  long long written_ = 0;
+  long long taken_ = 0;
   bool rts_ = false;
   bool dtr_ = false;
   DWORD status_ = MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON;
   LineSettings line_;
+  std::vector<DWORD> rates_;
 };
 
 PtyLine::PtyLine() : seam_(std::make_shared<Seam>())
@@ -100,6 +167,7 @@ PtyLine::PtyLine() : seam_(std::make_shared<Seam>())
   t.c_oflag &= ~OPOST;
   t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   ::ioctl(slave_, TCSETS2, &t);
+  seam_->SetSlave(slave_);
   platform::SetSerialLineSeam(slavePath_, seam_);
 }
 
@@ -121,6 +189,11 @@ LineSettings PtyLine::Line() const
   return line;
 }
 
+std::vector<DWORD> PtyLine::RatesSet() const
+{
+  return seam_->Rates();
+}
+
 std::string PtyLine::Read(size_t count, std::chrono::milliseconds timeout)
 {
   std::string bytes;
@@ -135,6 +208,7 @@ std::string PtyLine::Read(size_t count, std::chrono::milliseconds timeout)
     const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
     if (n <= 0)
       break;
+    seam_->Heard(n, false);
     bytes.append(buffer, static_cast<size_t>(n));
   }
   return bytes;
@@ -142,15 +216,42 @@ std::string PtyLine::Read(size_t count, std::chrono::milliseconds timeout)
 
 void PtyLine::Write(const std::string& bytes)
 {
+  // Counted before it goes, so no read finds the line silent while the bytes are on their way.
+  seam_->Writing(static_cast<long long>(bytes.size()));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0)
+    if (n <= 0) {
+      seam_->Writing(-static_cast<long long>(bytes.size() - done));
       throw std::runtime_error("pseudo-terminal master refuses a write");
+    }
     done += static_cast<size_t>(n);
   }
+}
+
+PtyLine::Listening::Listening(PtyLine& line) : line_(line)
+{
+  line_.seam_->Listen(1);
+}
+
+PtyLine::Listening::~Listening()
+{
+  line_.seam_->Listen(-1);
+}
+
+long PtyLine::Hear(char* buffer, size_t size)
+{
+  const ssize_t n = ::read(master_, buffer, size);
+  if (n > 0)
+    seam_->Heard(n, true);
+  return static_cast<long>(n);
+}
+
+void PtyLine::Answered()
+{
+  seam_->Answered();
 }
 
 void PtyLine::CloseMaster()
@@ -176,7 +277,7 @@ void PtyLine::SetModemStatus(DWORD status)
 }
 
 PtyPeer::PtyPeer(PtyLine& line, LineSettings at, Answer answer)
-    : line_(line), at_(at), answer_(std::move(answer)), stop_(::eventfd(0, EFD_CLOEXEC))
+    : line_(line), at_(at), answer_(std::move(answer)), listening_(line), stop_(::eventfd(0, EFD_CLOEXEC))
 {
   thread_ = std::thread([this] { Run(); });
 }
@@ -199,17 +300,19 @@ void PtyPeer::Run()
     if (fds[1].revents || !(fds[0].revents & POLLIN))
       return;
     char buffer[256];
-    const ssize_t n = ::read(line_.Master(), buffer, sizeof buffer);
+    const long n = line_.Hear(buffer, sizeof buffer);
     if (n <= 0)
       return;
     if (!(line_.Line() == at_)) {
       noise_ += static_cast<size_t>(n);
+      line_.Answered();
       continue;
     }
     heard.append(buffer, static_cast<size_t>(n));
     const std::string reply = answer_(heard);
     if (!reply.empty())
       line_.Write(reply);
+    line_.Answered();
   }
 }
 

@@ -6,6 +6,12 @@
 // through the master as it would hear them; it forces eight bits without parity, and has no
 // modem lines, so the port reports those to the line's seam (platform::SerialLineSeam), which
 // the line installs for its slave.
+//
+// The seam is also the line's clock. While a device that answers at once listens on the line
+// (a `Listening` scope: PtyPeer, a listener thread), the line counts the bytes each way and
+// knows when the device has answered all it heard and nothing is on its way; a port's read
+// that waits for more then ends as timed out within a few milliseconds, as if the clock had
+// run on to its time-out. A device that answers later, or a test that answers by hand, does not listen so.
 #pragma once
 
 #include "platform/net/Serial.h"
@@ -18,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -56,9 +63,28 @@ public:
   // The line as the device hears it: rate and stop bits read through the master, bits and
   // parity as the port last set them (zero before it has).
   LineSettings Line() const;
+  // Every rate the port set the line to, in order (a rate set again at once counts once): the
+  // port reports them as it sets them, so the order holds however late the device reads.
+  std::vector<DWORD> RatesSet() const;
   // Up to `count` bytes the port sent, waiting at most `timeout` for them.
   std::string Read(size_t count, std::chrono::milliseconds timeout);
   void Write(const std::string& bytes);
+
+  // A device that answers what it hears at once, for as long as the scope lives.
+  class Listening {
+  public:
+    explicit Listening(PtyLine& line);
+    ~Listening();
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+
+  private:
+    PtyLine& line_;
+  };
+  // A listening device's read of what the port sent (the system's read result); the device is
+  // answering it until it calls Answered, after writing its reply.
+  long Hear(char* buffer, size_t size);
+  void Answered();
   // Hangs up the device's end: the port's transfers fail from then on.
   void CloseMaster();
 
@@ -95,6 +121,7 @@ private:
   PtyLine& line_;
   const LineSettings at_;
   const Answer answer_;
+  PtyLine::Listening listening_;
   std::atomic<size_t> noise_{0};
   int stop_ = -1;
   std::thread thread_;

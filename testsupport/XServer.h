@@ -54,8 +54,9 @@ public:
   bool ClickAt(Origin origin, int x, int y) const;
   // Focuses the X window `window` (an id xdotool found), puts the pointer on its corner (5, 5),
   // where it hovers over nothing the keys open, and presses `keys` (xdotool key names) with
-  // `delay` milliseconds between them. Nothing waits for a pointer that is already there.
-  bool KeysInto(const std::string& window, const std::string& keys, int delay = 120) const;
+  // `delay` milliseconds between them (the server queues them for the program in order, so the
+  // gap only spaces them out). Nothing waits for a pointer that is already there.
+  bool KeysInto(const std::string& window, const std::string& keys, int delay = 20) const;
 
 private:
   std::unique_ptr<ChildProcess> m_server;

@@ -26,7 +26,9 @@ struct TemplateRow {
 };
 
 // The rows in registration order; a row whose view is not part of the program has no classes.
-// Row numbers are the kinds of view of OpenViewOfRow.
+// Row numbers are the kinds of view of OpenViewOfRow. The information view has no row of its
+// own: its frame is made from frame resource 11 by the plan view's entity information command,
+// over the plan's document.
 std::vector<TemplateRow> TemplateTable()
 {
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);

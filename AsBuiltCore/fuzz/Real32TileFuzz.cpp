@@ -6,7 +6,8 @@
 // Input: byte 0 picks the tile (low bits) and whether the stream ends after the new bytes (bit 7),
 // bytes 1 to 3 the offset, the rest the bytes written there.
 //
-// Built by `make fuzz` (build-fuzz/bin/real32tile_fuzz); needs no seeds.
+// Built by `make fuzz` (build-fuzz/bin/real32tile_fuzz). Seeds: AsBuiltCore/fuzz/seeds/real32tile/ (an
+// untouched tile, an overwritten block, a stream cut short); the tiles themselves are built in.
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/InterleavedRasterCodec.h"
 #include "AsBuiltCore/StreamIo.h"

@@ -3,6 +3,7 @@
 // end, and failure with reconnection.
 #include "MultiStream/tests/TunnelFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 
@@ -153,6 +154,64 @@ TEST(TunnelStreams, CreditReturnsAfterHalfTheWindowIsRead)
   EXPECT_EQ(peer.tap.Packets()[creditAt].credit, 2048u);
   EXPECT_EQ(Await([&](auto h) { stream->Read(received.data() + 2048, 2048, h); }).bytes, 2048u);
   EXPECT_EQ(received, data);
+}
+
+// Credit goes back in batches of half the window, at most 16384 bytes: never more than the
+// reader has taken, so the sender's credit accounts for every byte it sent and every credit it
+// was given, and the transfer passes through the window intact.
+TEST(TunnelStreams, CreditReturnsInBatchesOfWhatTheReaderTook)
+{
+  struct Case {
+    std::uint32_t window;
+    std::uint32_t batch;
+  } cases[] = {{4096, 2048}, {32768, 16384}, {65536, 16384}, {262144, 16384}};
+  EXPECT_EQ(Stream::CreditThreshold(4096), 2048u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "window " << c.window);
+    EXPECT_EQ(Stream::CreditThreshold(c.window), c.batch);
+    StreamPair pair("proc=download", c.window);
+    auto& [peer, client, accepted, stream] = pair;
+    const std::uint32_t total = 3 * c.window + 1000;
+    const auto data = Pattern(total);
+    Signal<IoResult> written;
+    accepted->Write(data.data(), total, [&](const boost::system::error_code& e, std::size_t n) {
+      written.Set({e, n});
+    });
+
+    // Before anything is read the peer sends exactly the window the connect named, then waits
+    // with no credit left.
+    std::uint64_t arrived = 0;
+    for (std::size_t at = 0; arrived < c.window; ++at) {
+      at = client.tap.WaitFor(Packet(multi_stream::kData, 2), at);
+      arrived += client.tap.Packets()[at].dataLength;
+    }
+    EXPECT_EQ(arrived, c.window);
+    EXPECT_EQ(peer.thread.Run([&] { return accepted->sendCredit; }), 0u);
+
+    // Reads of a quarter batch: each batch is returned as soon as it is complete.
+    std::vector<unsigned char> received(total);
+    for (std::uint32_t done = 0; done < total;) {
+      const std::uint32_t n = std::min(c.batch / 4, total - done);
+      ASSERT_EQ(Await([&](auto h) { stream->Read(received.data() + done, n, h); }).bytes, n) << done;
+      done += n;
+    }
+    EXPECT_EQ(received, data);
+    EXPECT_EQ(written.Wait().bytes, total);
+
+    const std::size_t batches = total / c.batch;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < batches; ++i) {
+      at = peer.tap.WaitFor(Packet(multi_stream::kCredit, 2), i == 0 ? 0 : at + 1);
+      EXPECT_EQ(peer.tap.Packets()[at].credit, c.batch) << i;
+    }
+    // The sender started from the window the connect named and holds exactly what is left.
+    const std::uint32_t credit = peer.thread.Run([&] { return accepted->sendCredit; });
+    EXPECT_EQ(credit, c.window + batches * c.batch - total);
+    std::size_t credits = 0;
+    for (const auto& p : peer.tap.Packets())
+      credits += p.command == multi_stream::kCredit && p.id == 2;
+    EXPECT_EQ(credits, batches) << "credit for bytes not yet read";
+  }
 }
 
 TEST(TunnelStreams, UnreadBytesAreDrainedAfterThePeersEndThenEndOfFile)

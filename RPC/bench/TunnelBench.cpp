@@ -4,7 +4,10 @@
 // reports its bytes per second and "vs_raw_tcp", its throughput divided by the raw pair's for a
 // transfer of the same size. The round trip of a call carrying 100 bytes each way reports
 // "vs_raw_ping_pong", its time divided by that of a raw TCP exchange of 100 bytes each way. Each
-// run is paired with a reference run right after it, and the median of the ratios is reported.
+// run is paired with a reference run right after it; the median and the lowest of the ratios are
+// reported. The streamed call runs at the window the program's streamed calls use
+// (rpc::client::CallRequestQStream::kReceiveWindow); the parallel streams at 64 KB windows, where
+// credit returns in batches of multi_stream::Stream::kCreditBatch.
 #include "MultiStream/Stream.h"
 #include "MultiStream/TunnelTcpClient.h"
 #include "MultiStream/tests/support/TunnelPair.h"
@@ -55,6 +58,15 @@ double Median(std::vector<double> values)
 {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// The ratios of the pairs as counters: "vs_raw_tcp" their median, "vs_raw_tcp_min" the lowest.
+void ReportRatios(benchmark::State& state, const std::vector<double>& ratios)
+{
+  if (ratios.empty())
+    return;
+  state.counters["vs_raw_tcp"] = Median(ratios);
+  state.counters["vs_raw_tcp_min"] = *std::min_element(ratios.begin(), ratios.end());
 }
 
 // Seconds of one raw exchange of 100 bytes each way between two threads over loopback TCP (no
@@ -141,10 +153,11 @@ void ParallelStreams(benchmark::State& state)
       s->Close();
   }
   state.SetBytesProcessed(state.iterations() * perStream * streams);
-  state.counters["vs_raw_tcp"] = Median(ratios);
+  ReportRatios(state, ratios);
 }
 
-// One streamed call whose far end answers with 32 KB messages.
+// One streamed call whose far end answers with 32 KB messages, through the caller's queue reader
+// and its consumer thread as the program reads tile updates.
 void StreamedCall(benchmark::State& state)
 {
   TunnelPair pair(WithPayload(static_cast<std::uint32_t>(state.range(0))));
@@ -153,15 +166,19 @@ void StreamedCall(benchmark::State& state)
   rpc::Ptr<rpc::Endpoint> endpoint(new rpc_multi_stream::Endpoint(pair.clientMux));
   constexpr std::size_t kMessage = 32768;
   const std::size_t count = kTotalBytes / kMessage;
+  // The bytes of every message, made once: the raw reference, too, writes one buffer again and
+  // again, so neither side's figure includes filling its bytes.
+  const std::vector<unsigned char> message(kMessage, 'm');
   std::vector<double> ratios;
   for (auto _ : state) {
     rpc::Ptr<rpc::Response> response = farEnd->CreateResponse(65536, 65536);
-    response->Accept([response, count, io = &pair.serverThread.io](const boost::system::error_code& e, const std::string&) {
+    response->Accept([response, count, io = &pair.serverThread.io,
+                      bytes = &message](const boost::system::error_code& e, const std::string&) {
       if (e)
         return;
       response->Respond("status=200");
       auto writeNext = std::make_shared<std::function<void(std::size_t)>>();
-      *writeNext = [response, count, io, writeNext](std::size_t i) {
+      *writeNext = [response, count, io, bytes, writeNext](std::size_t i) {
         if (i == count) {
           response->Close();
           *writeNext = nullptr;
@@ -170,8 +187,7 @@ void StreamedCall(benchmark::State& state)
         serial::MessageList list;
         {
           serial::StreamBufferWriteMessage<unsigned char> w(list);
-          std::vector<unsigned char> bytes(kMessage, 'm');
-          w.Write(bytes.data(), bytes.size());
+          w.Write(bytes->data(), bytes->size());
         }
         rpc::Ptr<rpc::MessageSlotWrite> writer(new rpc::MessageSlotWrite(response, *io, 4096));
         writer->Write(list, [writeNext, i, writer](const boost::system::error_code& e) {
@@ -203,7 +219,7 @@ void StreamedCall(benchmark::State& state)
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(state.iterations() * kTotalBytes);
-  state.counters["vs_raw_tcp"] = Median(ratios);
+  ReportRatios(state, ratios);
 }
 
 // Calls of 100 bytes each way, one after the other, each started from the completion of the last.

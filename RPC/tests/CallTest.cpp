@@ -137,10 +137,12 @@ TEST(RpcCalls, StreamedCallDeliversEveryMessageThenOneEndCall)
 TEST(RpcCalls, UnconsumedMessagesHoldTheFarEndBackUntilTheyAreRead)
 {
   CallFixture f;
-  // 60 lists of 4000 bytes: far more than the queue window, the stream's window and the far
-  // end's send ring hold together.
+  // 250 lists of 4000 bytes: far more than the queue window, the stream's receive window and the
+  // far end's send ring hold together.
+  constexpr int kLists = 250;
+  static_assert(kLists * 4000 > 3 * (rpc::client::CallRequestQStream::kReceiveWindow + 2 * 65536) / 2);
   std::vector<std::vector<Bytes>> lists;
-  for (int i = 0; i < 60; ++i)
+  for (int i = 0; i < kLists; ++i)
     lists.push_back({Filled(4000, static_cast<unsigned char>(i))});
   f.server.Serve(lists);
   rpc::Ptr<rpc::client::CallRequestQStream> call(new rpc::client::CallRequestQStream(f.endpoint, f.caller.io));
@@ -148,18 +150,21 @@ TEST(RpcCalls, UnconsumedMessagesHoldTheFarEndBackUntilTheyAreRead)
   serial::MessageList request = MakeList({{1}});
   call->Call("proc=flood", request, [&](const boost::system::error_code& e, const std::string&) { completed.Set(e); });
   EXPECT_FALSE(completed.Wait());
+  // The connect named the call's receive window as the far end's credit.
+  const auto connect = f.peer.tap.WaitFor([](const auto& p) { return p.command == multi_stream::kConnect; });
+  EXPECT_EQ(f.peer.tap.Packets()[connect].credit, rpc::client::CallRequestQStream::kReceiveWindow);
   f.server.written.Wait(39); // the far end gets well ahead of the consumer, but not to the end
-  EXPECT_LT(f.server.written.Count(), 60u);
+  EXPECT_LT(f.server.written.Count(), std::size_t(kLists));
 
   Signal<std::pair<boost::system::error_code, std::vector<Bytes>>> messages;
   f.server.consumerStarted = true;
   call->ReadNext([&](const boost::system::error_code& e, serial::MessageList& list) { messages.Set({e, ReadList(list)}); });
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < kLists; ++i) {
     auto m = messages.Wait(i);
     ASSERT_FALSE(m.first) << i;
     EXPECT_EQ(m.second, lists[i]) << i;
   }
-  EXPECT_EQ(messages.Wait(60).first, boost::asio::error::eof);
+  EXPECT_EQ(messages.Wait(kLists).first, boost::asio::error::eof);
   EXPECT_FALSE(f.server.lastWrittenEarly);
 }
 

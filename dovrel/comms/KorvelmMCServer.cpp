@@ -149,16 +149,21 @@ bool CKorvelmMCServer::SendAcknowledged(std::string_view text)
   return false;
 }
 
-// Reads the reply four bytes at a time: "P1" asks to read on, otherwise "P0" acknowledges.
+// Reads the reply four bytes at a time: "P1" asks to read on, otherwise "P0" acknowledges. The
+// wait ends at the reply limit on the clock or once silent reads have stood for it.
 bool CKorvelmMCServer::AwaitAcknowledgement()
 {
   const Clock::time_point end = After(m_waits.McReplyLimit);
   unsigned char reply[kReplyWindow];
   size_t have = 0;
-  while (Left(end) > 0) {
+  DWORD silent = 0;
+  while (Left(end) > 0 && silent < m_waits.McReplyLimit) {
     DWORD got = 0;
-    if (!ReadPort(reply + have, static_cast<DWORD>(kReplyWindow - have), &got))
+    const DWORD size = static_cast<DWORD>(kReplyWindow - have);
+    if (!ReadPort(reply + have, size, &got))
       return false;
+    if (got == 0)
+      silent += SilentReadTime(size);
     have += got;
     if (have < kReplyWindow)
       continue;
@@ -168,6 +173,11 @@ bool CKorvelmMCServer::AwaitAcknowledgement()
     have = 0;
   }
   return false;
+}
+
+DWORD CKorvelmMCServer::SilentReadTime(DWORD size) const
+{
+  return m_timeOuts.ReadTotalTimeoutMultiplier * size + m_timeOuts.ReadTotalTimeoutConstant;
 }
 
 bool CKorvelmMCServer::WritePort(std::string_view text)
@@ -227,19 +237,22 @@ bool CKorvelmMCServer::ReadLine()
 {
   unsigned char line[kLineLimit];
   size_t length = 0;
-  {
-    std::lock_guard lock(m_portLock);
-    HANDLE port = m_port.load();
-    if (port == INVALID_HANDLE_VALUE)
-      return false;
-    while (length < kLineLimit) {
-      DWORD got = 0;
-      if (!ReadFile(port, line + length, 1, &got, nullptr) || got == 0)
-        break;
-      ++length;
-      if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n')
-        break;
+  // Read without the port lock, which the writers need: the port is replaced only while no read
+  // thread runs (Shut joins it first), and the platform's port serialises the transfers.
+  HANDLE port = m_port.load();
+  if (port == INVALID_HANDLE_VALUE)
+    return false;
+  while (length < kLineLimit) {
+    DWORD got = 0;
+    if (!ReadFile(port, line + length, 1, &got, nullptr))
+      break;
+    if (got == 0) {
+      m_silentMs += SilentReadTime(1);
+      break;
     }
+    ++length;
+    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n')
+      break;
   }
   if (length == 0)
     return false;
@@ -349,11 +362,16 @@ bool CKorvelmMCServer::Write(const unsigned char* data, DWORD length, DWORD* wri
 }
 
 // Moves the modem's reply from the general queue to the writer's channel: at once for a reply
-// that is not "P1", and again for the replies after a "P1", up to the reply limit.
+// that is not "P1", and again for the replies after a "P1", up to the reply limit on the clock
+// or of the read thread's silent reads.
 bool CKorvelmMCServer::CollectReply(int channel)
 {
   const Clock::time_point end = After(m_waits.McReplyLimit);
+  // The read in progress may have begun before the write: its silence does not count.
+  const unsigned long long silenceEnd = m_silentMs.load() + m_waits.McReplyLimit + SilentReadTime(1);
   for (;;) {
+    // Read before the queue is looked at: a line read before that silence is in the queue.
+    const bool silentLongEnough = m_silentMs.load() >= silenceEnd;
     {
       std::lock_guard general(m_generalLock);
       if (m_general.size() > kReplyHeader) {
@@ -368,7 +386,7 @@ bool CKorvelmMCServer::CollectReply(int channel)
           return true;
       }
     }
-    if (Left(end) == 0)
+    if (Left(end) == 0 || silentLongEnough)
       return false;
     Sleep(m_waits.McReplyPollPause);
   }

@@ -88,6 +88,9 @@ private:
   void ReadThread();
   bool ReadLine();
   bool CollectReply(int channel);
+  // What a silent read of `size` bytes stands for in the reply limits: its total time-out, which
+  // it waited out (less on a test's line, whose clock runs on once its device is silent).
+  DWORD SilentReadTime(DWORD size) const;
   void RecordError();
   void Shut();
   static void Append(Queue& queue, const unsigned char* bytes, size_t count);
@@ -102,6 +105,9 @@ private:
   std::atomic<int> m_refs{0};
   std::atomic<UINT> m_lastErrorStringID{0};
   std::atomic<DWORD> m_lastError{0};
+  // The silent read time of the read thread's reads that brought nothing, summed: a reply's
+  // wait ends once its limit of it has passed, or the limit on the clock.
+  std::atomic<unsigned long long> m_silentMs{0};
   std::map<int, Queue> m_channels;
   Queue m_general;
   std::thread m_readThread;

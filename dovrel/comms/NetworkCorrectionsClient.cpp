@@ -305,7 +305,8 @@ bool CNetworkCorrectionsClient::OpenNTRIPConnection(const char* host, int port, 
   Store(m_mountPoint, mountPoint);
   if (m_log == nullptr)
     m_log = CLogFile::m_singleton;
-  // The receiver's RTK engine is reset here once the receivers are part of the library.
+  if (receiver != nullptr)
+    ResetReceiverRTKEngine(receiver);
   StartWorker(&CNetworkCorrectionsClient::NTRIPThreadProc);
   return true;
 }

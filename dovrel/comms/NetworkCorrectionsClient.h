@@ -30,6 +30,10 @@ class CGPS;
 class CLogFile;
 class CTCPComms;
 
+// Asks the receiver to reset its RTK engine (CGPS::ResetRTKEngine); false for none. Defined with
+// the receiver driver (dovrel/gnss/), which this floor does not include.
+bool ResetReceiverRTKEngine(CGPS* receiver);
+
 // The states the client reports through its state callback.
 enum netrtk_State {
   netrtk_Closed = 0,   // the connection was closed (also at every open and source-table fetch)
@@ -60,8 +64,10 @@ public:
   CNetworkCorrectionsClient(const CNetworkCorrectionsClient&) = delete;
   CNetworkCorrectionsClient& operator=(const CNetworkCorrectionsClient&) = delete;
 
-  // Starts the NTRIP worker; false (and nothing started or stored) when a text does not fit its
-  // field or the request it makes would exceed kMaxRequest bytes.
+  // Starts the NTRIP worker after closing the previous connection and resetting the receiver's
+  // RTK engine (when a receiver is given), so corrections of a new source start afresh; false
+  // (and nothing started, stored or reset) when a text does not fit its field or the request it
+  // makes would exceed kMaxRequest bytes.
   bool OpenNTRIPConnection(const char* host, int port, const char* user, const char* password,
                            const char* mountPoint, NetRTKPositionCallback position, NetRTKDataCallback data,
                            NetRTKStateCallback state, CGPS* receiver);

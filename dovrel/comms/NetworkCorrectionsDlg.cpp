@@ -181,8 +181,8 @@ void CNetworkCorrectionsDlg::RecordToControls()
     edit->SetValue(*value);
     edit->Refresh();
   }
-  // The network types come from the radio catalogue, which binds here once it is part of the
-  // program; until then the combo stays empty and the record's type is kept.
+  if (m_fillNetworkTypes)
+    m_fillNetworkTypes(*m_record, m_networkType);
   FillMountPointCombo();
   ApplyMountPointRule();
 }

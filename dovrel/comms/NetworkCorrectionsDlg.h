@@ -52,6 +52,13 @@ public:
   // The waits of the client that fetches mount points, and the pause before a fetch.
   void SetWaits(const CommsWaits& waits) { m_waits = waits; }
 
+  // Fills the network-type combo from the record and selects its type. The radio catalogue's
+  // (CRadioFactory::PopulateVRSNetworkTypeCombo) is given by the radio dialog that opens this
+  // one, since this floor does not reach the catalogue; without one the combo stays empty and
+  // the record's type is kept. Set before the dialog opens.
+  using NetworkTypeFiller = void (*)(const XMLIPModem& record, VU21ComboBox& combo);
+  void SetNetworkTypeFiller(NetworkTypeFiller filler) { m_fillNetworkTypes = filler; }
+
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
 
@@ -90,6 +97,7 @@ private:
   CNameEdit m_ntripPassword;
   VU21ComboBox m_mountPoint;
   VU21ComboBox m_networkType;
+  NetworkTypeFiller m_fillNetworkTypes = nullptr;
   CNameEdit m_dialNumber;
   CNameEdit m_apn;
   CNameEdit m_networkUser;

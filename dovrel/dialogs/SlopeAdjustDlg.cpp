@@ -7,6 +7,7 @@
 #include "dovrel/implement/RotationSensor.h"
 #include "dovrel/implement/ValveControlInterface.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/V21MessageBox.h"
@@ -121,6 +122,12 @@ void CSlopeAdjustDlg::SetAuxGPS(CGPS* gps, CSensorStatusDlg* status)
 {
   m_auxGps = gps;
   m_auxStatusDlg = status;
+}
+
+void CSlopeAdjustDlg::SetTotalstation(CTotalStation* station, CSensorStatusDlg* status)
+{
+  m_station = station;
+  m_statusDlg = status;
 }
 
 double CSlopeAdjustDlg::True2PerpSlope(double trueSlope, double mainSlope, double rotation)
@@ -685,26 +692,29 @@ void CSlopeAdjustDlg::OnSurvey()
   m_changed = true;
 }
 
-bool CSlopeAdjustDlg::InfoButton(CGPS* gps, CSensorStatusDlg* status)
+bool CSlopeAdjustDlg::InfoButton(CPositionSensor* sensor, CSensorStatusDlg* status)
 {
-  if (!gps)
+  if (!sensor)
     return false;
-  if (gps->GetCommsState() != COMMS_CONNECTED) {
-    CConnectingToSensorDlg* connecting = gps->ConnectionDialog(gps->Name(), this);
-    gps->OpenComms(true);
+  if (sensor->GetCommsState() != COMMS_CONNECTED) {
+    CConnectingToSensorDlg* connecting = sensor->ConnectionDialog(sensor->Name(), this);
+    sensor->OpenComms(true);
     if (connecting && connecting->DoModal() != IDOK && !connecting->SimulationChosen()) {
-      gps->CloseComms();
+      sensor->CloseComms();
       return false;
     }
   }
-  gps->StartFastPositioning();
+  sensor->StartFastPositioning();
   ShowStatusDlg(status);
   return true;
 }
 
 void CSlopeAdjustDlg::OnInfo()
 {
-  InfoButton(m_gps, m_statusDlg);
+  if (m_gps)
+    InfoButton(m_gps, m_statusDlg);
+  else
+    InfoButton(m_station, m_statusDlg);
 }
 
 void CSlopeAdjustDlg::OnAuxInfo()

@@ -18,9 +18,11 @@
 
 class CGPS;
 class CKnobEmuButtonDlg;
+class CPositionSensor;
 class CQuantityUnits;
 class CRotationSensor;
 class CSlopeSensor;
+class CTotalStation;
 class CValveControlInterface;
 class VU21BitmapButton;
 
@@ -96,6 +98,8 @@ public:
   void SetValveControlInterface(CValveControlInterface* valves) { m_valves = valves; }
   void SetGPS(CGPS* gps, CSensorStatusDlg* status);
   void SetAuxGPS(CGPS* gps, CSensorStatusDlg* status);
+  // The total station whose status dialog the info button opens when no GNSS receiver was given.
+  void SetTotalstation(CTotalStation* station, CSensorStatusDlg* status);
   void SetMainAndBladeAreLeftAndRight(bool on) { m_leftAndRight = on; }
   void HideLockedSlope() { m_hideLocked = true; }
   void SetEdgeCrossSlope(bool on) { m_edgeCrossSlope = on; }
@@ -172,7 +176,7 @@ private:
   void Show(UINT id, bool show);
   void Highlight(UINT id, bool on);
   void StopAndCancelCalibration();
-  bool InfoButton(CGPS* gps, CSensorStatusDlg* status);
+  bool InfoButton(CPositionSensor* sensor, CSensorStatusDlg* status);
   void Save() { UpdateData(TRUE); }
 
   CSlopeSensor* m_crossSensor;
@@ -186,6 +190,7 @@ private:
   CValveControlInterface* m_valves = nullptr;
   CGPS* m_gps = nullptr;
   CGPS* m_auxGps = nullptr;
+  CTotalStation* m_station = nullptr;
   bool m_edgeCrossSlope = false;
   bool m_noValveGain = false;
   bool m_noRotation = false;

@@ -3,6 +3,7 @@
 #include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
+#include "dovrel/implement/Mold.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "pemrin/BitmapButton.h"
@@ -84,7 +85,17 @@ ON_MESSAGE(CKnobEmuButtonDlg::kKnobMessage, &CSlopeControlNormalDlg::OnKnob)
 END_MESSAGE_MAP()
 
 CSlopeControlNormalDlg::CSlopeControlNormalDlg(CScreed* screed, VU21GenericDlg* owner)
-    : VU21TabDialog(IDD, owner), m_screed(screed), m_units(CQuantityUnits::LocalInstance())
+    : CSlopeControlNormalDlg(screed, screed, owner)
+{
+}
+
+CSlopeControlNormalDlg::CSlopeControlNormalDlg(CMold* mold, VU21GenericDlg* owner)
+    : CSlopeControlNormalDlg(mold, nullptr, owner)
+{
+}
+
+CSlopeControlNormalDlg::CSlopeControlNormalDlg(CImplement* implement, CScreed* screed, VU21GenericDlg* owner)
+    : VU21TabDialog(IDD, owner), m_implement(implement), m_screed(screed), m_units(CQuantityUnits::LocalInstance())
 {
   const UINT ids[3][5] = {
       {kCrossCombo, kCrossDesign, kCrossSlope, kCrossHeight, kCrossSet},
@@ -126,11 +137,11 @@ CImplementOffsetControl& CSlopeControlNormalDlg::Record(int row)
 {
   switch (row) {
   case ROW_CROSS:
-    return m_screed->GetCrossOffsetControl();
+    return m_implement->GetCrossOffsetControl();
   case ROW_MAIN:
-    return m_screed->GetMainOffsetControl();
+    return m_implement->GetMainOffsetControl();
   default:
-    return m_screed->GetSecondaryMainOffsetControl();
+    return m_implement->GetSecondaryMainOffsetControl();
   }
 }
 
@@ -178,14 +189,14 @@ void CSlopeControlNormalDlg::InitData()
     Redisplay(row.slopeEdit);
     Redisplay(row.heightEdit);
   }
-  m_rows[ROW_CROSS].designEdit.m_value = m_screed->DesignCrossSlope();
-  m_rows[ROW_MAIN].designEdit.m_value = m_screed->DesignMainSlope();
-  m_rows[ROW_SECONDARY].designEdit.m_value = m_screed->DesignMainSlope();
+  m_rows[ROW_CROSS].designEdit.m_value = m_implement->DesignCrossSlope();
+  m_rows[ROW_MAIN].designEdit.m_value = m_implement->DesignMainSlope();
+  m_rows[ROW_SECONDARY].designEdit.m_value = m_implement->DesignMainSlope();
   for (Row& row : m_rows)
     Redisplay(row.designEdit);
-  // Only a screed has the secondary row; this dialog is built for one.
-  m_independent = Record(ROW_MAIN) != Record(ROW_SECONDARY);
-  ShowItem(this, kIndependent, true);
+  // Only a screed has the secondary row and its box.
+  m_independent = m_screed && Record(ROW_MAIN) != Record(ROW_SECONDARY);
+  ShowItem(this, kIndependent, m_screed != nullptr);
   CheckDlgButton(kIndependent, m_independent ? BST_CHECKED : BST_UNCHECKED);
   ShowRow(ROW_SECONDARY, m_independent);
   SetDlgItemText(kMainLabel, Text(m_independent ? IDS_LEFT_MAIN_SLOPE : IDS_MAIN_SLOPE));
@@ -346,6 +357,8 @@ void CSlopeControlNormalDlg::ApplyToImplement()
     ReadTyped(m_knobRow);
   Apply(ROW_CROSS);
   Apply(ROW_MAIN);
+  if (!m_screed)
+    return;
   m_screed->GetSecondaryMainOffsetControl() = m_screed->GetMainOffsetControl();
   if (m_independent)
     Apply(ROW_SECONDARY);
@@ -365,7 +378,17 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSlopeControlAdvancedDlg::CSlopeControlAdvancedDlg(CScreed* screed, VU21GenericDlg* owner)
-    : VU21TabDialog(IDD, owner), m_screed(screed), m_units(CQuantityUnits::LocalInstance())
+    : CSlopeControlAdvancedDlg(screed, screed, owner)
+{
+}
+
+CSlopeControlAdvancedDlg::CSlopeControlAdvancedDlg(CMold* mold, VU21GenericDlg* owner)
+    : CSlopeControlAdvancedDlg(mold, nullptr, owner)
+{
+}
+
+CSlopeControlAdvancedDlg::CSlopeControlAdvancedDlg(CImplement* implement, CScreed* screed, VU21GenericDlg* owner)
+    : VU21TabDialog(IDD, owner), m_implement(implement), m_screed(screed), m_units(CQuantityUnits::LocalInstance())
 {
   for (CVerticalDistanceEdit& edit : m_track) {
     edit.SetUnits(m_units);
@@ -402,13 +425,13 @@ BOOL CSlopeControlAdvancedDlg::OnInitDialog()
   m_buttons[b++] = MakeTextButton(this, kSkewPlus, L"+");
   m_buttons[b++] = MakeTextButton(this, kZero, Text(IDS_ZERO));
 
-  m_length = m_screed->Length();
-  if (m_screed->BladeControlAtFront())
+  m_length = m_implement->Length();
+  if (m_implement->BladeControlAtFront())
     m_length = -m_length;
-  m_width = m_screed->Width();
+  m_width = m_implement->Width();
   CGeoPoint left;
   geo_nee p{0.0, 0.0, 0.0};
-  if (m_screed->LeftEdge(left, false, false))
+  if (m_implement->LeftEdge(left, false, false))
     p = geo_nee{left.Northing(), left.Easting(), 0.0};
   m_base[0] = Offset(p, m_length, 0.0);
   m_base[1] = Offset(p, m_length, m_width);
@@ -429,12 +452,12 @@ BOOL CSlopeControlAdvancedDlg::OnInitDialog()
 
 void CSlopeControlAdvancedDlg::ComputeElevations()
 {
-  const double e = m_screed->GetMainOffsetControl().GetBaseElevationOffset();
+  const double e = m_implement->GetMainOffsetControl().GetBaseElevationOffset();
   m_base[2].elev = e;
-  m_base[0].elev = e + m_screed->GetMainOffsetControl().GetAppliedElevationOffset(m_length);
-  m_base[3].elev = e + m_screed->GetCrossOffsetControl().GetAppliedElevationOffset(m_width);
+  m_base[0].elev = e + m_implement->GetMainOffsetControl().GetAppliedElevationOffset(m_length);
+  m_base[3].elev = e + m_implement->GetCrossOffsetControl().GetAppliedElevationOffset(m_width);
   m_base[1].elev =
-      m_base[3].elev + m_screed->GetSecondaryMainOffsetControl().GetAppliedElevationOffset(m_length);
+      m_base[3].elev + m_implement->GetSecondaryMainOffsetControl().GetAppliedElevationOffset(m_length);
   // Track points 0 and 2 lie along the left side, 1 and 3 along the right.
   const geo_nee* sides[4][2] = {
       {&m_base[2], &m_base[0]}, {&m_base[3], &m_base[1]}, {&m_base[2], &m_base[0]}, {&m_base[3], &m_base[1]}};
@@ -485,18 +508,20 @@ void CSlopeControlAdvancedDlg::Apply()
   const double main = geo_gradient(p[2], p[0]);
   const double secondary = geo_gradient(p[3], p[1]);
   // 3. Records that differ take the new slope as design plus offset.
-  CImplementOffsetControl& crossRecord = m_screed->GetCrossOffsetControl();
+  CImplementOffsetControl& crossRecord = m_implement->GetCrossOffsetControl();
   if (std::fabs(cross - crossRecord.GetSlopeOffset()) > kSlopeTolerance) {
     crossRecord.SetControlType(IMPLEMENT_OFFSET_SLOPE);
     crossRecord.SetSlopeOffset(cross);
   }
-  CImplementOffsetControl& mainRecord = m_screed->GetMainOffsetControl();
+  CImplementOffsetControl& mainRecord = m_implement->GetMainOffsetControl();
   if (std::fabs(main - mainRecord.GetSlopeOffset()) > kSlopeTolerance ||
       std::fabs(p[2].elev - mainRecord.GetBaseElevationOffset()) > kSlopeTolerance) {
     mainRecord.SetControlType(IMPLEMENT_OFFSET_SLOPE);
     mainRecord.SetSlopeOffset(main);
     mainRecord.SetBaseElevationOffset(p[2].elev);
   }
+  if (!m_screed)
+    return;
   CImplementOffsetControl& secondaryRecord = m_screed->GetSecondaryMainOffsetControl();
   if (std::fabs(secondary - secondaryRecord.GetSlopeOffset()) > kSlopeTolerance) {
     secondaryRecord.SetControlType(IMPLEMENT_OFFSET_SLOPE);
@@ -599,9 +624,26 @@ ON_BN_CLICKED(CSlopeControlDlg::kCalibrateButton, &CSlopeControlDlg::OnCalibrate
 END_MESSAGE_MAP()
 
 CSlopeControlDlg::CSlopeControlDlg(CScreed* screed, CWnd* parent, UINT centreControlId)
-    : VU21GenericDlg(IDD, parent, centreControlId), m_screed(screed), m_normalTab(screed, this),
-      m_advancedTab(screed, this)
+    : CSlopeControlDlg(screed, screed, parent, centreControlId)
 {
+}
+
+CSlopeControlDlg::CSlopeControlDlg(CMold* mold, CWnd* parent, UINT centreControlId)
+    : CSlopeControlDlg(mold, nullptr, parent, centreControlId)
+{
+}
+
+CSlopeControlDlg::CSlopeControlDlg(CImplement* implement, CScreed* screed, CWnd* parent, UINT centreControlId)
+    : VU21GenericDlg(IDD, parent, centreControlId), m_implement(implement), m_screed(screed),
+      m_normalTab(implement, screed, this), m_advancedTab(implement, screed, this)
+{
+}
+
+CWnd* OpenMoldSlopeControl(CMold& mold, CWnd* parent, UINT centreControlId)
+{
+  auto* dialog = new CSlopeControlDlg(&mold, parent, centreControlId);
+  dialog->SetBitmapID(mold.BitmapID());
+  return dialog;
 }
 
 CSlopeControlDlg::~CSlopeControlDlg()
@@ -632,20 +674,20 @@ void CSlopeControlDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CSlopeControlDlg::OnInitDialog()
 {
   VU21GenericDlg::OnInitDialog();
-  CString title = Text(m_screed->PaverControlTitle() ? IDS_PAVER_CONTROL : IDS_SLOPE_CONTROL);
+  CString title = Text(m_screed && m_screed->PaverControlTitle() ? IDS_PAVER_CONTROL : IDS_SLOPE_CONTROL);
   SetTitle(kTitle, title);
   SetOKCancelButtons(kOk, kCancel);
-  m_advanced = m_screed->AdvancedSlopePageActive();
-  m_advancedAllowed = m_screed->Length() > kMinimumAdvancedLength;
+  m_advanced = m_implement->AdvancedSlopePageActive();
+  m_advancedAllowed = m_implement->Length() > kMinimumAdvancedLength;
   if (!m_advancedAllowed)
     m_advanced = false;
   m_advancedButton = MakeTextButton(this, kAdvancedButton, Text(m_advanced ? IDS_NORMAL : IDS_ADVANCED));
   if (!m_advancedAllowed)
     m_advancedButton->ShowWindow(SW_HIDE);
   m_calibrateButton = MakeTextButton(this, kCalibrateButton, Text(IDS_CALIBRATE));
-  m_savedCross = m_screed->GetCrossOffsetControl();
-  m_savedMain = m_screed->GetMainOffsetControl();
-  m_savedSecondary = m_screed->GetSecondaryMainOffsetControl();
+  m_savedCross = m_implement->GetCrossOffsetControl();
+  m_savedMain = m_implement->GetMainOffsetControl();
+  m_savedSecondary = m_implement->GetSecondaryMainOffsetControl();
   m_tabs.AddDialogToTab(&m_normalTab, Text(IDS_NORMAL_TAB));
   m_tabs.AddDialogToTab(&m_advancedTab, Text(IDS_ADVANCED_TAB));
   m_tabs.Initialize(2, 0, 2, 2);
@@ -671,7 +713,7 @@ void CSlopeControlDlg::OnAdvanced()
   else
     m_normalTab.ApplyToImplement();
   m_advanced = !m_advanced;
-  m_screed->SetAdvancedSlopePageActive(m_advanced);
+  m_implement->SetAdvancedSlopePageActive(m_advanced);
   ShowTab(m_advanced);
   m_advancedButton->ResetButton(this, kAdvancedButton, Text(m_advanced ? IDS_NORMAL : IDS_ADVANCED),
                                 kDefaultColour, kDefaultColour, kDefaultColour, nullptr, kDefaultColour, 0);
@@ -679,8 +721,10 @@ void CSlopeControlDlg::OnAdvanced()
 
 void CSlopeControlDlg::OnCalibrate()
 {
-  CSlopeAdjustDlg adjust(m_screed->CrossSlopeSensor(), m_screed->MainSlopeSensor(),
-                         m_screed->RightMainSlopeSensor(), nullptr, m_screed, false, this, 0);
+  // On a mold the third row is the implement's stand-by main-slope sensor.
+  CSlopeSensor* third = m_screed ? m_screed->RightMainSlopeSensor() : m_implement->StandbyMainSlopeSensor();
+  CSlopeAdjustDlg adjust(m_implement->CrossSlopeSensor(), m_implement->MainSlopeSensor(), third, nullptr,
+                         m_implement, false, this, 0);
   adjust.SetMainAndBladeAreLeftAndRight(true);
   adjust.HideLockedSlope();
   adjust.DoModal();
@@ -698,9 +742,9 @@ void CSlopeControlDlg::OnOK()
 
 void CSlopeControlDlg::OnCancel()
 {
-  CImplementOffsetControl& cross = m_screed->GetCrossOffsetControl();
-  CImplementOffsetControl& main = m_screed->GetMainOffsetControl();
-  CImplementOffsetControl& secondary = m_screed->GetSecondaryMainOffsetControl();
+  CImplementOffsetControl& cross = m_implement->GetCrossOffsetControl();
+  CImplementOffsetControl& main = m_implement->GetMainOffsetControl();
+  CImplementOffsetControl& secondary = m_implement->GetSecondaryMainOffsetControl();
   if (cross != m_savedCross || main != m_savedMain || secondary != m_savedSecondary) {
     if (V21MessageBox(L"", Text(IDS_SAVE_CHANGES), MB_YESNO | MB_ICONQUESTION, this) == IDYES) {
       // Only the active tab holds what the operator set: the other one, applied too, would put

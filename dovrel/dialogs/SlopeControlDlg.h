@@ -1,8 +1,11 @@
 // CSlopeControlDlg: "Slope Control" ("Paver Control" for a screed that asks for it), where the
-// operator sets how a paver screed controls its cross slope and its main slopes against the
-// design: the design slope, the design plus a slope offset, the design plus a height, or a locked
+// operator sets how a paver screed or a curb mold controls its cross slope and its main slopes
+// against the design: the design slope, the design plus a slope offset, the design plus a height, or a locked
 // slope. Its normal tab edits the implement's three offset records directly; its advanced tab
 // takes the elevations at the machine's four track points and derives the slopes from them.
+//
+// A mold has one main slope: its form of the dialog has no secondary row and no independent box,
+// and leaves the secondary record alone.
 //
 // UI thread only. The records are the implement's; the dialog keeps copies to take back on
 // Cancel.
@@ -18,7 +21,9 @@
 
 #include <array>
 
+class CImplement;
 class CKnobEmuButtonDlg;
+class CMold;
 class CPropulsion;
 class CQuantityUnits;
 class CScreed;
@@ -45,6 +50,7 @@ public:
   enum RowIndex : int { ROW_CROSS = 0, ROW_MAIN = 1, ROW_SECONDARY = 2, ROW_NONE = 3 };
 
   CSlopeControlNormalDlg(CScreed* screed, VU21GenericDlg* owner);
+  CSlopeControlNormalDlg(CMold* mold, VU21GenericDlg* owner);
   ~CSlopeControlNormalDlg() override;
 
   void SetHeightStep(double step) { m_heightStep = step; }
@@ -74,6 +80,8 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  friend class CSlopeControlDlg;
+  CSlopeControlNormalDlg(CImplement* implement, CScreed* screed, VU21GenericDlg* owner);
   struct Row {
     UINT combo, design, slope, height, set;
     CSlopeControlGradeEdit slopeEdit;
@@ -92,7 +100,8 @@ private:
   void Apply(int row);
   void Redisplay(CQuantityEdit& edit);
 
-  CScreed* m_screed;
+  CImplement* m_implement;
+  CScreed* m_screed; // null on a mold
   bool m_independent = false;
   int m_knobRow = ROW_NONE;
   int m_lastKnobCount = 2147483647;
@@ -118,6 +127,7 @@ public:
   static constexpr double kSlopeTolerance = 0.0001;
 
   CSlopeControlAdvancedDlg(CScreed* screed, VU21GenericDlg* owner);
+  CSlopeControlAdvancedDlg(CMold* mold, VU21GenericDlg* owner);
   ~CSlopeControlAdvancedDlg() override;
 
   void SetElevationStep(double step) { m_elevationStep = step; }
@@ -146,12 +156,15 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  friend class CSlopeControlDlg;
+  CSlopeControlAdvancedDlg(CImplement* implement, CScreed* screed, VU21GenericDlg* owner);
   void Redisplay(int i);
   void Step(int i, double delta);
   // Shows the skew and hands it to the propulsion.
   void SetSkew(double skew);
 
-  CScreed* m_screed;
+  CImplement* m_implement;
+  CScreed* m_screed; // null on a mold
   CPropulsion* m_propulsion = nullptr;
   double m_elevationStep = 0.01;
   double m_skewStep = 0.01;
@@ -183,6 +196,7 @@ public:
   static constexpr double kMinimumAdvancedLength = 0.01;
 
   CSlopeControlDlg(CScreed* screed, CWnd* parent, UINT centreControlId);
+  CSlopeControlDlg(CMold* mold, CWnd* parent, UINT centreControlId);
   ~CSlopeControlDlg() override;
 
   void SetElevationIncrement(double step);
@@ -211,9 +225,11 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  CSlopeControlDlg(CImplement* implement, CScreed* screed, CWnd* parent, UINT centreControlId);
   void ShowTab(bool advanced);
 
-  CScreed* m_screed;
+  CImplement* m_implement;
+  CScreed* m_screed; // null on a mold
   bool m_advanced = false;
   bool m_advancedAllowed = false;
   CImplementOffsetControl m_savedCross, m_savedMain, m_savedSecondary;
@@ -223,3 +239,7 @@ private:
   VU21BitmapButton* m_advancedButton = nullptr;
   VU21BitmapButton* m_calibrateButton = nullptr;
 };
+
+// The mold's slope-control dialog, with the mold's illustration: what a program that hosts the
+// mold hands it as its dialog maker (CMold::SetDialogMaker).
+CWnd* OpenMoldSlopeControl(CMold& mold, CWnd* parent, UINT centreControlId);

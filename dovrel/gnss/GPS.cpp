@@ -169,8 +169,7 @@ CGPS::~CGPS()
   if (m_bBorrowsLink)
     CPositionSensor::SetComms(nullptr);
   DeleteButton();
-  delete m_pNoLocalizationBox;
-  m_pNoLocalizationBox = nullptr;
+  EndAlignment();
 }
 
 void CGPS::SetObserver(CGPSObserver* observer)

@@ -62,6 +62,7 @@ class CRedUruvoformation;
 class CSensorAdjustDlg;
 class CSensorStatusDlg;
 class CSlopeSensor;
+class CLorquinAlignmentDlg;
 class CRazorivSlopeSensor;
 class CRazorivDiagnosticsDlg;
 class CRazorivBodyDiagnosticsDlg;
@@ -276,6 +277,8 @@ public:
   int GetSetupMenuIDs(int first, std::vector<MenuTree>& menus) override;
   bool MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& result) override;
   bool EndMenuRequest(UINT id, int result, bool& changed) override;
+  // Lets the control menu's alignment dialog or its no-localization box go.
+  void EndAlignment();
   UINT GetSurveyMenuFlags() override;
   UINT GetSetupMenuFlags() override;
   UINT ValveOffsetMenuID() const { return m_nControlMenuFirst + 1; }
@@ -976,6 +979,9 @@ protected:
   virtual bool SetRoverMode();
   virtual bool SetOstrevelMode();
   bool SetOstrevelSlave(int portIndex, int intervalMs, double separation);
+  // The first receiver's side of the heading pair on the link port: heading data for the second
+  // through a pipe to the command port; true when the heading messages were accepted.
+  bool SetMovingBase(const std::string& link, const std::string& command);
   bool SetupWrappedGPS();
   virtual bool SerialPortInUse(int index);
   // Modem profiles of receiver firmware 3.5 and later (false on older firmware).
@@ -1197,6 +1203,8 @@ private:
 
   // Dialogs and parts (UI thread).
   VU21MessageBox* m_pNoLocalizationBox = nullptr;
+  // The twin antenna's alignment dialog of the control menu; made anew for each request.
+  CLorquinAlignmentDlg* m_pAlignmentDlg = nullptr;
   // The elevation adjust dialog with this receiver's and the auxiliary receiver's status pages,
   // and the diagnostics pages; each replaced when asked for again.
   CSensorAdjustDlg* m_pAdjustDlg = nullptr;

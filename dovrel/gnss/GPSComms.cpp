@@ -7,6 +7,7 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/TCPComms.h"
 #include "dovrel/gnss/GPSObserver.h"
+#include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemvis/ConnectingToSensorDlg.h"
 #include "pemvis/GPSElevationControlButton.h"
@@ -515,7 +516,9 @@ bool CGPS::CloseComms()
     return true;
   bool wasConnected = false;
   if (GetCommsState() != COMMS_DISCONNECTED) {
-    // The radio's rover shutdown is the radios'; they are not part of the driver yet.
+    CGNSSRadio* radio = Radio();
+    if (radio && UsesDifferentialCorrections() && !UsesSatelliteBasedDifferentialCorrections())
+      radio->ShutdownRTKRover(this);
     SendOn(0x00A, {Port()}, true);
     if (m_nPipeOpen != 0)
       SendJCommand(0x011, true);

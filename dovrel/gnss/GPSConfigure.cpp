@@ -4,6 +4,7 @@
 #include "dovrel/gnss/GPS.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
+#include "dovrel/comms/NetworkCorrectionsClient.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPSObserver.h"
 #include "dovrel/radio/GNSSRadio.h"
@@ -516,7 +517,20 @@ bool CGPS::SetOstrevelMode()
   return false;
 }
 
-bool CGPS::SetOstrevelRover(int portIndex, int linkPortIndex, double)
+namespace {
+
+void LogLine(CLogFile* log, const wchar_t* text)
+{
+  if (log)
+    log->Text(text, 1);
+}
+
+} // namespace
+
+// The first receiver of the heading pair configures the second through a pair of pipes on
+// `portIndex`, then turns itself into the moving base that sends the second its heading data on
+// the link port.
+bool CGPS::SetOstrevelRover(int portIndex, int linkPortIndex, double separation)
 {
   if (!Connected())
     return false;
@@ -524,15 +538,45 @@ bool CGPS::SetOstrevelRover(int portIndex, int linkPortIndex, double)
     portIndex = 0;
   m_bOstrevel = true;
   m_cOstrevelPort = static_cast<char>('a' + linkPortIndex);
-  const std::string port = PortPath(portIndex);
+  const std::string port = PortPath(portIndex), command = Port();
   SendOn(0x01A, {port});
-  // The second receiver is configured through a pair of the receiver's pipes, which are the
-  // correction links' and not part of the driver yet.
-  int pipe = PipeOpen(port.c_str(), Port().c_str(), 115200, 0, 8, 1);
-  if (pipe < 0)
+  constexpr int kHeadingIntervalMs = 100;
+  constexpr unsigned long kPipeRate = 115200;
+  int fromSecond = PipeOpen(port.c_str(), command.c_str(), kPipeRate, 0, 8, 1);
+  if (fromSecond < 0)
     return false;
-  PipeClose(pipe);
-  return false;
+  int toSecond = PipeOpen(command.c_str(), port.c_str(), kPipeRate, 0, 8, 1);
+  if (toSecond < 0) {
+    PipeClose(fromSecond);
+    return false;
+  }
+  SetPipeRestore(fromSecond, 0x015);
+  // The second receiver answers through the pipes: the read thread reads them.
+  ResumeReadThread();
+  m_dwCommandTimeout.store(m_waits.SecondReceiverAnswer);
+  LogLine(m_pLog.load(), L"Bidirectional pipe open");
+  Clock().Wait(m_hPauseEvent, m_waits.SecondReceiverPause);
+  const bool second = SetOstrevelSlave(portIndex, kHeadingIntervalMs, separation);
+  PipeClose(toSecond);
+  PipeClose(fromSecond);
+  LogLine(m_pLog.load(), L"Bidirectional pipe closed");
+  m_dwCommandTimeout.store(m_waits.CommandTimeout);
+  SendJCommand(0x055);
+  LogLine(m_pLog.load(), second ? L"Rover setup successful" : L"Rover setup not successful");
+  return SetMovingBase(PortPath(linkPortIndex), command);
+}
+
+bool CGPS::SetMovingBase(const std::string& link, const std::string& command)
+{
+  SendOn(0x00A, {link});
+  const bool noFlowControl = SendOn(0x004, {link});
+  if (PipeOpen(link.c_str(), command.c_str(), 115200, 0, 8, 1) < 0)
+    return false;
+  SendOn(0x018, {link, 40LL});
+  const bool wrapped = noFlowControl && SendOn(0x019, {link});
+  const bool heading = wrapped && SendOn(0x097, {link, 0.1});
+  LogLine(m_pLog.load(), heading ? L"Moving base setup successful" : L"Moving base setup failure");
+  return heading;
 }
 
 bool CGPS::SetOstrevelSlave(int portIndex, int intervalMs, double separation)
@@ -802,6 +846,11 @@ bool CGPS::EnableDremoRadio()
 
 bool CGPS::ResetReceiver() { return SendJCommand(0x04B); }
 bool CGPS::ResetRTKEngine() { return SendJCommand(0x04C); }
+
+bool ResetReceiverRTKEngine(CGPS* receiver)
+{
+  return receiver != nullptr && receiver->ResetRTKEngine();
+}
 
 bool CGPS::ClearNVRam()
 {

@@ -3,9 +3,8 @@
 // and plain TCP/IP clients on a virtual corrections port, the PPP connection's state, and data
 // pushed through the command port wrapped in ">>" messages (tunnelling).
 //
-// The radio objects of the machine file (their factory, identification and dialogs) are not part
-// of the system yet; the operations here that need only a radio's port, rate and identification
-// text take them as arguments.
+// The operations here that need only a radio's port, rate and identification text take them as
+// arguments; the attached radio object is the radio subsystem's (GPSRadio.cpp).
 #include "dovrel/gnss/GPS.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"

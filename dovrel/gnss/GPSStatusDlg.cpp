@@ -737,12 +737,17 @@ void CGPSStatusMainDlg::DoDataExchange(CDataExchange* pDX)
 
 void CGPSStatusMainDlg::SetupRadioInformation()
 {
-  if (!m_pGPS || m_pGPS->Identifier() != CGenericNMEAGPS::StaticIdentifier() || !m_pGPS->CommsConnected())
+  gpsstatus::SetupRadioInformation(m_pGPS);
+}
+
+void gpsstatus::SetupRadioInformation(CGPS* gps)
+{
+  if (!gps || gps->Identifier() != CGenericNMEAGPS::StaticIdentifier() || !gps->CommsConnected())
     return;
-  CGNSSRadio* radio = m_pGPS->Radio();
+  CGNSSRadio* radio = gps->Radio();
   if (!radio)
     return;
-  switch (m_pGPS->ReceiverType()) {
+  switch (gps->ReceiverType()) {
   case 4: case 6: case 10: case 12: case 13: case 15: case 19:
     radio->SetGNSSType(static_cast<GNSSRAD_GNSSType>(4));
     break;
@@ -753,14 +758,14 @@ void CGPSStatusMainDlg::SetupRadioInformation()
     radio->SetGNSSType(static_cast<GNSSRAD_GNSSType>(2));
     break;
   }
-  if (!m_pGPS->RoverSettingsStored())
+  if (!gps->RoverSettingsStored())
     return;
   // Where the receiver takes its corrections; a value the receiver does not report keeps the
   // radio's own.
   int port = radio->GNSSPort();
   int baudRate = static_cast<int>(radio->GNSSBaudRate());
   int type = GPS_CORRECTION_NONE;
-  if (m_pGPS->GetRTKRover(port, baudRate, type)) {
+  if (gps->GetRTKRover(port, baudRate, type)) {
     radio->SetCorrectionType(static_cast<gps_CorrectionType>(type));
     // Without a correction input there is no port or rate to take over.
     if (type != GPS_CORRECTION_NONE) {

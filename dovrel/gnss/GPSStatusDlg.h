@@ -59,6 +59,12 @@ CString RadioLinkText(int correctionType, int correctionAge, double quality);
 // otherwise the receiver is closed again and `simulationChosen` (when given) tells whether the
 // operator chose the simulated mode instead.
 bool ConnectThroughDialog(CGPS& gps, CWnd* parent, bool openFlag, bool* simulationChosen = nullptr);
+// Fills the radio object of a connected generic NMEA receiver: its GNSS type by the receiver's
+// model code (4 for 4, 6, 10, 12, 13, 15 and 19, 5 for 5, else 2) and, while the receiver holds
+// rover settings, the correction type and, when there is a correction input, its port and rate.
+// Any other receiver, or one not connected, leaves its radio alone. Shared by the status sheet
+// and the asphalt compactor's adjust dialog.
+void SetupRadioInformation(CGPS* gps);
 
 } // namespace gpsstatus
 

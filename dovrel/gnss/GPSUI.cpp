@@ -7,12 +7,14 @@
 #include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/dialogs/CalibratePositionSensorDlg.h"
+#include "dovrel/dialogs/LorquinAlignmentDlg.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPSDiagnosticsDlg.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
 #include "dovrel/gnss/GPSStatusDlg.h"
 #include "dovrel/gnss/OstrevelGPSDiagnosticsDlg.h"
 #include "dovrel/gnss/StaticGPSObservationDlg.h"
+#include "dovrel/radio/RadioTypeDlg.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/V21MessageBox.h"
@@ -275,22 +277,21 @@ int CGPS::GetControlMenuIDs(int first, std::vector<MenuTree>& menus)
   return first + 2;
 }
 
-bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd*, UINT, UINT&)
+bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT controlId, UINT&)
 {
   if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst) {
-    // The radio set-up dialog is the radios'; not part of the library yet.
+    CRadioTypeDlg* radio = GetRadioSetupDlg(parent, controlId);
     if (dialog)
-      *dialog = nullptr;
+      *dialog = radio;
     return true;
   }
   if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
-    delete m_pNoLocalizationBox;
-    m_pNoLocalizationBox = nullptr;
+    EndAlignment();
     CSiteParameters* site = CSiteParameters::Instance();
-    if (dialog)
-      *dialog = nullptr;
     if (site && site->LocalizationIsCalibrated()) {
-      // The antenna-alignment dialog is the implement screens'; not part of the library yet.
+      m_pAlignmentDlg = new CLorquinAlignmentDlg(this, parent, controlId);
+      if (dialog)
+        *dialog = m_pAlignmentDlg;
       return true;
     }
     CString caption, text;
@@ -309,13 +310,26 @@ bool CGPS::MenuRequest(UINT id, CWnd** dialog, CWnd*, UINT, UINT&)
   return false;
 }
 
+void CGPS::EndAlignment()
+{
+  if (m_pAlignmentDlg && m_pAlignmentDlg->GetSafeHwnd())
+    m_pAlignmentDlg->DestroyWindow();
+  delete m_pAlignmentDlg;
+  m_pAlignmentDlg = nullptr;
+  delete m_pNoLocalizationBox;
+  m_pNoLocalizationBox = nullptr;
+}
+
 bool CGPS::EndMenuRequest(UINT id, int result, bool& changed)
 {
-  if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst)
+  if (m_nToolMenuFirst != 0 && id == m_nToolMenuFirst) {
+    if (m_pRadioSetupDlg && result == 1)
+      changed = true;
+    EndRadioSetup();
     return true;
+  }
   if (m_nControlMenuFirst != 0 && id == m_nControlMenuFirst) {
-    delete m_pNoLocalizationBox;
-    m_pNoLocalizationBox = nullptr;
+    EndAlignment();
     if (result == 1)
       changed = true;
     return true;

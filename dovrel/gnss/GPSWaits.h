@@ -65,8 +65,11 @@ struct GPSWaits {
   DWORD ModemProfileRetryPause = 1000;
   DWORD ModemProfileOffStep = 1000;
   DWORD ModemProfileOffLimit = 10000;
-  // Two-receiver heading: second-receiver data older than this downgrades a fixed solution.
+  // Two-receiver heading: second-receiver data older than this downgrades a fixed solution; the
+  // answer time-out of the second receiver behind the pipes, and the pause before its set-up.
   DWORD StaleSecondReceiver = 1000;
+  DWORD SecondReceiverAnswer = 500;
+  DWORD SecondReceiverPause = 500;
   // Laser-augmented receiver: the poll while beam uploads are in progress, and the pause between
   // questions for a resection site's status.
   DWORD UploadPoll = 10;

@@ -239,6 +239,11 @@ void CImplement::SetCrossSlopeSensor(CSlopeSensor* sensor)
   m_noCrossSensor->SetSlopeValid(true);
 }
 
+CSlopeSensor* CImplement::StandbyMainSlopeSensor() const
+{
+  return m_noMainSensor;
+}
+
 void CImplement::SetMainSlopeSensor(CSlopeSensor* sensor)
 {
   if (sensor) {
@@ -724,6 +729,24 @@ void CImplement::SetRightEdgeAsPrimary(PointOfInterestType type)
   m_pois.SetPrimary(kRight);
   if (type == POI_TYPE_CONTROL)
     m_steerControlOffset = Width() / 2;
+}
+
+void CImplement::SelectEdgePoint(int side, bool steerToo)
+{
+  const double offset = side * Width() / 2;
+  m_pois.SetPrimary(side < 0 ? kLeft : side > 0 ? kRight : kMiddle);
+  m_elevControlOffset = offset;
+  if (steerToo)
+    m_steerControlOffset = offset;
+}
+
+int CImplement::EdgeOfOffset(double offset) const
+{
+  if (offset == -Width() / 2)
+    return -1;
+  if (offset == Width() / 2)
+    return 1;
+  return 0;
 }
 
 bool CImplement::IsRightSidePrimary(CString name)

@@ -310,6 +310,8 @@ public:
   HANDLE ChangeEvent() const { return m_changeEvent; }
   CSlopeSensor* CrossSlopeSensor() const { return m_crossSensor; }
   CSlopeSensor* MainSlopeSensor() const { return m_mainSensor; }
+  // The "None" main-slope sensor that stands in while the machine gives none.
+  CSlopeSensor* StandbyMainSlopeSensor() const;
   double DesignCrossSlope() const { return m_designCrossSlope; }
   double DesignMainSlope() const { return m_designMainSlope; }
   // The design slopes it reports while its slope sensors give none (a machine levels them when
@@ -369,6 +371,20 @@ protected:
   // blade control dialog in `mode`.
   bool BladeMenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT style, int mode);
   bool BladeEndMenuRequest(UINT id, int result, bool& changed);
+  // Makes the left (side -1), middle (0) or right (+1) edge point primary and sets the elevation
+  // control offset, and with `steerToo` the steering one, to side x width / 2.
+  void SelectEdgePoint(int side, bool steerToo);
+  // The side whose edge an offset from the middle names: exactly -width/2 the left (-1), exactly
+  // +width/2 the right (+1), any other value the middle (0).
+  int EdgeOfOffset(double offset) const;
+  void SetPrimaryOffset(const XMLOffset3D& offset);
+  void SetAuxiliaryOffset(const XMLOffset3D& offset);
+  // The antenna lists of the machines that name their antennas: no element clears the primary
+  // antenna name and puts the sensor 0.5 above the point; one element is the primary antenna
+  // and clears the auxiliary offset. False, nothing changed, for two or more.
+  bool SetNoneOrOneAntenna(std::vector<XMLOffset3D>& offsets);
+  // The base list, its two records (when both antennas are set) under the given names.
+  void GetNamedAntennaOffsets(std::vector<XMLOffset3D>& offsets, const wchar_t* primary, const wchar_t* auxiliary);
   // The frame straight from a machine's pose: rotations (-main, second, c), shift to position.
   void SetPoseTrans(CGeoPoint& position, double mainSlope, double secondSlope, double c);
   // The grade along bearing `c` of the plane through the origin and the points 100 m along

@@ -252,6 +252,48 @@ void CImplement::BaseSetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
   }
 }
 
+void CImplement::SetPrimaryOffset(const XMLOffset3D& offset)
+{
+  m_sensorAbove = offset.Above;
+  m_sensorAhead = offset.Ahead;
+  m_sensorRight = offset.Right;
+}
+
+void CImplement::SetAuxiliaryOffset(const XMLOffset3D& offset)
+{
+  m_auxAbove = offset.Above;
+  m_auxAhead = offset.Ahead;
+  m_auxRight = offset.Right;
+}
+
+bool CImplement::SetNoneOrOneAntenna(std::vector<XMLOffset3D>& offsets)
+{
+  if (offsets.empty()) {
+    m_primaryAntennaName.Empty();
+    m_sensorAbove = 0.5;
+    m_sensorAhead = 0.0;
+    m_sensorRight = 0.0;
+    return true;
+  }
+  if (offsets.size() > 1)
+    return false;
+  m_primaryAntennaName = offsets[0].Name;
+  SetPrimaryOffset(offsets[0]);
+  m_auxAbove = m_auxAhead = m_auxRight = GEO_UNSET;
+  return true;
+}
+
+void CImplement::GetNamedAntennaOffsets(std::vector<XMLOffset3D>& offsets, const wchar_t* primary,
+                                        const wchar_t* auxiliary)
+{
+  const std::size_t first = offsets.size();
+  CImplement::GetAntennaOffsets(offsets);
+  if (offsets.size() == first + 2) {
+    offsets[first].Name = primary;
+    offsets[first + 1].Name = auxiliary;
+  }
+}
+
 void CImplement::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
 {
   BaseSetAntennaOffsets(offsets);

@@ -37,6 +37,9 @@ public:
   virtual void SetRotationSensor(CRotationSensor* sensor);
 
   void SetSendLeftAndRightInMixedMode(bool on) { m_mixedMode = on; }
+  // The second-generation receiver flag (the base's SetVerevedodTeskar) under the name the
+  // blade machines use: while it is set, GetNegateDeltaSlope is false.
+  void SetVerevedodSLR4(bool on) { SetVerevedodTeskar(on); }
 
 protected:
   // The rotation as the sensor writes it, 0 when it writes none (or the no-value marker).

@@ -1,9 +1,13 @@
 #include "dovrel/implement/TrencherAttachment.h"
 
+#include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/SlopeSimulator.h"
+#include "dovrel/slope/NoSlopeSensor.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "pemrin/XMLMachineFile.h"
 #include "zentha/Geodesy.h"
 
+#include <cmath>
 #include <numbers>
 
 TrencherAttachment::TrencherAttachment(ImplementComponent* component, CString name, CXMLMachineFile& file)
@@ -58,14 +62,140 @@ void TrencherAttachment::BuildXML(CXMLMachineFile& file)
 
 void TrencherAttachment::SetupPOIs()
 {
-  const CGeoPoint middle(0.0, 0.0, -m_radius);
+  UpdatePOIs(0.0, -m_radius);
+  m_pois.Set(L"CuttingWheelFront", 15319, CGeoPoint(m_radius, 0.0, 0.0), &m_trans, false, false);
+  m_pois.Set(L"CuttingWheelRear", 15704, CGeoPoint(-m_radius, 0.0, 0.0), &m_trans, false, false);
+}
+
+void TrencherAttachment::UpdatePOIs(double ahead, double up)
+{
+  const CGeoPoint middle(ahead, 0.0, up);
   CGeoLine toLeft(middle, geo_normalised_bearing(-std::numbers::pi / 2), Width() / 2, 0.0);
   CGeoLine toRight(middle, geo_normalised_bearing(std::numbers::pi / 2), Width() / 2, 0.0);
   m_pois.Set(kMiddle, kMiddleStringId, middle, &m_trans, true, true);
   m_pois.Set(kLeft, kLeftStringId, toLeft.EndPt(), &m_trans, false, true);
   m_pois.Set(kRight, kRightStringId, toRight.EndPt(), &m_trans, false, true);
-  m_pois.Set(L"CuttingWheelFront", 15319, CGeoPoint(m_radius, 0.0, 0.0), &m_trans, false, false);
-  m_pois.Set(L"CuttingWheelRear", 15704, CGeoPoint(-m_radius, 0.0, 0.0), &m_trans, false, false);
+}
+
+void TrencherAttachment::PropogatePose(CGeoPoint& position, double heading, const CString& name)
+{
+  if (!m_component)
+    return;
+  m_component->PropogatePose(position, heading, name);
+  CGeoPoint attach;
+  m_component->GetPOI(attach, POIs().ImplementAttachPoint, ImplementComponent::FRAME_GRID);
+  double cross = 0.0;
+  if (!m_component->GetCrossSlope(cross) || cross == GEO_UNSET)
+    cross = 0.0;
+  UpdateTrans(attach, CString(), 0.0, cross, false, heading, 0.0);
+}
+
+void TrencherAttachment::UpdateTrans(CGeoPoint& point, CString, double, double crossSlope, bool, double, double)
+{
+  // With an orientation adapter the chain's cross slope stands: the adapter reads the same
+  // orientation the chain was posed from.
+  double cs = crossSlope;
+  CSlopeSensor* sensor = m_crossSensor;
+  double slope = 0.0;
+  if (!m_adapter && sensor->InUse() && sensor->GetSlope(slope) && slope != GEO_UNSET)
+    cs = slope;
+  SetupPOIs();
+  m_trans.Set(m_origin, 0.0, cs, m_heading, point.Easting(), point.Northing(), point.Elevation(), 1.0, 0.0, 0.0);
+}
+
+CGeoPoint TrencherAttachment::TangentPoint(double slope)
+{
+  return CGeoPoint(m_radius * std::sin(slope), m_elevControlOffset.load(), -m_radius * std::cos(std::fabs(slope)));
+}
+
+double TrencherAttachment::SlopeBelow(CGeoSurfaceIterator* design, const wchar_t* name)
+{
+  CGeoPoint point, surface;
+  m_pois.Get(name, point, true);
+  double main = GEO_UNSET, cross = GEO_UNSET;
+  design->Intersection(point, m_heading, surface, main, cross);
+  return main;
+}
+
+bool TrencherAttachment::CalcControlData(CGeoSurfaceIterator* design)
+{
+  CImplement::CalcMainFallSlopeElev(design);
+  const double sF = SlopeBelow(design, L"CuttingWheelFront");
+  const double sR = SlopeBelow(design, L"CuttingWheelRear");
+  const CGeoPoint frontLocal = TangentPoint(sF);
+  CGeoPoint contact = frontLocal;
+  contact.GridTransform(m_trans);
+  CGeoPoint g;
+  double main = GEO_UNSET, cross = GEO_UNSET;
+  design->Intersection(contact, m_heading, g, main, cross);
+  bool valid = g.Elevation() != GEO_UNSET;
+  double dz = valid ? g.Elevation() - contact.Elevation() : GEO_UNSET;
+  CGeoPoint followed = frontLocal;
+  if (std::fabs(sF - sR) > kSlopeTolerance) {
+    const CGeoPoint rearLocal = TangentPoint(sR);
+    CGeoPoint rear = rearLocal, gr;
+    rear.GridTransform(m_trans);
+    double mainR = GEO_UNSET, crossR = GEO_UNSET;
+    design->Intersection(rear, m_heading, gr, mainR, crossR);
+    if (gr.Elevation() != GEO_UNSET) {
+      const double d = gr.Elevation() - rear.Elevation();
+      if (!valid || d > dz) {
+        dz = d;
+        main = mainR;
+        cross = crossR;
+        contact = rear;
+        followed = rearLocal;
+        valid = true;
+      }
+    }
+  }
+  // The edge points follow the candidate that gives the elevation error.
+  UpdatePOIs(followed.Northing(), followed.Elevation());
+  m_designMainSlope = main;
+  m_designCrossSlope = cross;
+  m_contactPoint = contact;
+  StoreElevationError(dz);
+  CSlopeSensor* sensor = m_crossSensor;
+  if (sensor != m_noCrossSensor)
+    sensor->SetDesignSlope(cross);
+  m_withinDesignArea = valid;
+  return valid;
+}
+
+void TrencherAttachment::SetLeftAsPrimaryPOI()
+{
+  SelectEdgePoint(-1, true);
+}
+
+void TrencherAttachment::SetMiddleAsPrimaryPOI()
+{
+  SelectEdgePoint(0, true);
+}
+
+void TrencherAttachment::SetRightAsPrimaryPOI()
+{
+  SelectEdgePoint(1, true);
+}
+
+bool TrencherAttachment::LeftIsPrimaryPOI()
+{
+  return GetPrimaryPOIName() == kLeft;
+}
+
+bool TrencherAttachment::MiddleIsPrimaryPOI()
+{
+  return GetPrimaryPOIName() == kMiddle;
+}
+
+bool TrencherAttachment::RightIsPrimaryPOI()
+{
+  return GetPrimaryPOIName() == kRight;
+}
+
+void TrencherAttachment::SetElevControlOffsetFromMidPoint(double offset)
+{
+  m_elevControlOffset = offset;
+  SelectEdgePoint(EdgeOfOffset(offset), true);
 }
 
 void TrencherAttachment::SetOrientationSensor(OrientationSensor* sensor)

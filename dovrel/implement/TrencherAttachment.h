@@ -1,9 +1,12 @@
 // The trencher's digging attachments: TrencherAttachment, the implement at the end of a trencher's
 // component chain (a wheel or drum of known radius), here with its identity, radius, contact
 // point, points of interest, orientation adapter and persistence; CuttingWheel, the trencher's
-// cutting wheel; and AttachmentFactory, which makes an attachment from its type name. The chain
-// posing and the wheel's own contact search belong to the trencher machines and are not built
-// here: until then an attachment takes the base implement's control data.
+// cutting wheel; and AttachmentFactory, which makes an attachment from its type name. Each control
+// cycle the trencher model poses the chain (PropogatePose), which places the wheel hub at the
+// last component's attach point, and then lets the attachment find where the wheel touches the
+// design (CalcControlData): the wheel is a circle in the vertical plane along the heading, and of
+// its points tangent to the design's slope at the front and at the rear of the wheel, the one
+// the design lies higher above gives the elevation error.
 #pragma once
 
 #include "dovrel/implement/Implement.h"
@@ -30,6 +33,18 @@ public:
   void BuildXML(CXMLMachineFile& file) override;
   // The three edge points a radius below the hub and the wheel's front and rear.
   void SetupPOIs() override;
+  // The wheel's contact with the design; false when neither candidate point finds it.
+  bool CalcControlData(CGeoSurfaceIterator* design) override;
+  // The frame at the hub `point` on the implement heading, across at `crossSlope`, or without an
+  // orientation adapter at the slope of the cross-slope sensor in use.
+  void UpdateTrans(CGeoPoint& point, CString name, double mainSlope, double crossSlope, bool flag, double c,
+                   double d) override;
+  // Exactly -width/2 makes the left edge primary, +width/2 the right one, anything else the
+  // middle (both control offsets back to 0).
+  void SetElevControlOffsetFromMidPoint(double offset) override;
+  // Poses the component chain from the antenna `name` at `position`, then the wheel hub at the
+  // last component's attach point with that component's cross slope. Nothing without a component.
+  virtual void PropogatePose(CGeoPoint& position, double heading, const CString& name);
   // Makes an adapter named "OrientationAdapter" on the cross axis of `sensor` the implement's
   // cross-slope sensor, deleting the one it replaces; null changes nothing.
   virtual void SetOrientationSensor(OrientationSensor* sensor);
@@ -37,13 +52,29 @@ public:
   virtual void SetRadius(double radius);
   virtual void GetContactPoint(CGeoPoint& point);
 
+  void SetLeftAsPrimaryPOI();
+  void SetMiddleAsPrimaryPOI();
+  void SetRightAsPrimaryPOI();
+  bool LeftIsPrimaryPOI();
+  bool MiddleIsPrimaryPOI();
+  bool RightIsPrimaryPOI();
+
   ImplementComponent* Component() const { return m_component; }
 
 protected:
+  // The three edge points with their ahead and up values replaced; the wheel points stay.
+  virtual void UpdatePOIs(double ahead, double up);
+
   ImplementComponent* m_component;
   SlopeFromOrientationAdapter* m_adapter = nullptr;
   double m_radius = 1.0;
   CGeoPoint m_contactPoint;
+
+private:
+  // The wheel point tangent to a design of main slope `slope`, in the implement frame.
+  CGeoPoint TangentPoint(double slope);
+  // The design's main slope along the heading below the wheel point `name`.
+  double SlopeBelow(CGeoSurfaceIterator* design, const wchar_t* name);
 };
 
 class CuttingWheel : public TrencherAttachment {

@@ -6,6 +6,8 @@
 
 #include <json/value.h>
 
+#include <exception>
+
 namespace mc {
 
 namespace {
@@ -21,6 +23,18 @@ template <class Read> void ReadOneRecord(McLib::OutputPort& port, Read read)
     read();
     if (port.Data() == before)
       return;
+  }
+}
+
+// A field of the port's record, or T{} when the port cannot answer it: a layout from the network
+// may hold the field as text where the sensor reads a number (or the other way round), and the
+// port refuses such a read by throwing; the field then reads as missing, as one the layout lacks.
+template <class T> T FieldOf(McLib::OutputPort& port, const char* name)
+{
+  try {
+    return port.GetField<T>(name);
+  } catch (const std::exception&) {
+    return T{};
   }
 }
 
@@ -190,7 +204,7 @@ CSensorData CSensor::ReadSensorData() const
   McLib::OutputPort& port = *m_dataPort;
   ReadOneRecord(port, [&] {
     data.hasData = port.HasData();
-    data.timestamp = static_cast<std::uint32_t>(port.GetField<unsigned long long>("timestamp"));
+    data.timestamp = static_cast<std::uint32_t>(FieldOf<unsigned long long>(port, "timestamp"));
   });
   data.online = ComponentOnline();
   return data;
@@ -203,15 +217,15 @@ CSensorData CSensor::ReadAttitudeData() const
     return data;
   McLib::OutputPort& port = *m_dataPort;
   ReadOneRecord(port, [&] {
-    data.value1 = port.GetField<double>("pitch");
-    data.value2 = port.GetField<double>("roll");
-    data.value3 = port.GetField<double>("heading");
-    data.code = port.GetField<int>("status.heading_type");
-    data.value4 = port.GetField<double>("pitch_sigma");
-    data.value5 = port.GetField<double>("roll_sigma");
-    data.value6 = port.GetField<double>("heading_sigma");
-    data.pitchValid = port.GetField<bool>("status.pitch_valid");
-    data.rollValid = port.GetField<bool>("status.roll_valid");
+    data.value1 = FieldOf<double>(port, "pitch");
+    data.value2 = FieldOf<double>(port, "roll");
+    data.value3 = FieldOf<double>(port, "heading");
+    data.code = FieldOf<int>(port, "status.heading_type");
+    data.value4 = FieldOf<double>(port, "pitch_sigma");
+    data.value5 = FieldOf<double>(port, "roll_sigma");
+    data.value6 = FieldOf<double>(port, "heading_sigma");
+    data.pitchValid = FieldOf<bool>(port, "status.pitch_valid");
+    data.rollValid = FieldOf<bool>(port, "status.roll_valid");
   });
   SetTriple(data.first, data.value1, data.value2, data.value3);
   SetTriple(data.second, data.value4, data.value5, data.value6);
@@ -229,12 +243,12 @@ CSensorData CSensor::ReadPositionData() const
     return data;
   McLib::OutputPort& port = *m_dataPort;
   ReadOneRecord(port, [&] {
-    data.value1 = port.GetField<double>("x");
-    data.value2 = port.GetField<double>("y");
-    data.value3 = port.GetField<double>("z");
-    data.value4 = port.GetField<double>("h_rms");
-    data.value6 = port.GetField<double>("v_rms");
-    data.code = port.GetField<int>("status.solution");
+    data.value1 = FieldOf<double>(port, "x");
+    data.value2 = FieldOf<double>(port, "y");
+    data.value3 = FieldOf<double>(port, "z");
+    data.value4 = FieldOf<double>(port, "h_rms");
+    data.value6 = FieldOf<double>(port, "v_rms");
+    data.code = FieldOf<int>(port, "status.solution");
   });
   data.valid = data.code > 0;
   SetTriple(data.first, data.value1, data.value2, data.value3);
@@ -249,25 +263,25 @@ CDravikAttitudeData CSensor::ReadDravikAttitudeData() const
     return data;
   McLib::OutputPort& port = *m_metadataPort;
   ReadOneRecord(port, [&] {
-    data.stateId = port.GetField<int>("state_id");
-    data.direction[0] = port.GetField<double>("direction_x");
-    data.direction[1] = port.GetField<double>("direction_y");
-    data.direction[2] = port.GetField<double>("direction_z");
-    data.offset[0] = port.GetField<double>("offset_x");
-    data.offset[1] = port.GetField<double>("offset_y");
-    data.offset[2] = port.GetField<double>("offset_z");
-    data.centre.east = port.GetField<double>("centre_x");
-    data.centre.north = port.GetField<double>("centre_y");
-    data.centre.elev = port.GetField<double>("centre_z");
-    data.position.east = port.GetField<double>("position_x");
-    data.position.north = port.GetField<double>("position_y");
-    data.position.elev = port.GetField<double>("position_z");
-    data.radius = port.GetField<double>("radius");
-    data.iterations = port.GetField<int>("iterations");
-    data.error = port.GetField<double>("error");
-    data.bufferSize = port.GetField<int>("buffer_size");
-    data.configDirection = port.GetField<double>("config_direction");
-    data.configRadius = port.GetField<double>("config_radius");
+    data.stateId = FieldOf<int>(port, "state_id");
+    data.direction[0] = FieldOf<double>(port, "direction_x");
+    data.direction[1] = FieldOf<double>(port, "direction_y");
+    data.direction[2] = FieldOf<double>(port, "direction_z");
+    data.offset[0] = FieldOf<double>(port, "offset_x");
+    data.offset[1] = FieldOf<double>(port, "offset_y");
+    data.offset[2] = FieldOf<double>(port, "offset_z");
+    data.centre.east = FieldOf<double>(port, "centre_x");
+    data.centre.north = FieldOf<double>(port, "centre_y");
+    data.centre.elev = FieldOf<double>(port, "centre_z");
+    data.position.east = FieldOf<double>(port, "position_x");
+    data.position.north = FieldOf<double>(port, "position_y");
+    data.position.elev = FieldOf<double>(port, "position_z");
+    data.radius = FieldOf<double>(port, "radius");
+    data.iterations = FieldOf<int>(port, "iterations");
+    data.error = FieldOf<double>(port, "error");
+    data.bufferSize = FieldOf<int>(port, "buffer_size");
+    data.configDirection = FieldOf<double>(port, "config_direction");
+    data.configRadius = FieldOf<double>(port, "config_radius");
   });
   data.circleStateText = DravikStateText(data.hasData, data.stateId);
   return data;
@@ -284,18 +298,18 @@ CLPSPositionData CSensor::ReadLPSPositionData() const
     return data;
   McLib::OutputPort& port = *m_metadataPort;
   ReadOneRecord(port, [&] {
-    data.timestamp = static_cast<std::uint32_t>(port.GetField<unsigned long long>("timestamp"));
-    data.horizontalAngle = port.GetField<float>("current_horizontal_angle");
-    data.distance = port.GetField<float>("distance");
-    data.verticalAngle = port.GetField<float>("current_vertical_angle");
-    data.trackingStatus = port.GetField<int>("tracking_status");
-    data.errorFlags = port.GetField<int>("error_flags");
-    data.stationNorthing = port.GetField<double>("station_northing");
-    data.stationEasting = port.GetField<double>("station_easting");
-    data.stationElevation = port.GetField<double>("station_elevation");
-    data.instrumentHeight = port.GetField<double>("instrument_height");
-    data.verticalSearchWindow = port.GetField<float>("vertical_search_window");
-    data.horizontalSearchWindow = port.GetField<float>("horizontal_search_window");
+    data.timestamp = static_cast<std::uint32_t>(FieldOf<unsigned long long>(port, "timestamp"));
+    data.horizontalAngle = FieldOf<float>(port, "current_horizontal_angle");
+    data.distance = FieldOf<float>(port, "distance");
+    data.verticalAngle = FieldOf<float>(port, "current_vertical_angle");
+    data.trackingStatus = FieldOf<int>(port, "tracking_status");
+    data.errorFlags = FieldOf<int>(port, "error_flags");
+    data.stationNorthing = FieldOf<double>(port, "station_northing");
+    data.stationEasting = FieldOf<double>(port, "station_easting");
+    data.stationElevation = FieldOf<double>(port, "station_elevation");
+    data.instrumentHeight = FieldOf<double>(port, "instrument_height");
+    data.verticalSearchWindow = FieldOf<float>(port, "vertical_search_window");
+    data.horizontalSearchWindow = FieldOf<float>(port, "horizontal_search_window");
   });
   data.errorText = LPSErrorText(data.errorFlags);
   data.trackingText = LPSTrackingText(data.hasData, data.trackingStatus);

@@ -4,6 +4,7 @@
 #include "dovrel/comms/NetworkCorrectionsDlg.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
 #include "pemrin/EnglishKeypad.h"
@@ -351,6 +352,7 @@ void CRadioTypeDlg::OnNetwork()
   if (!radio)
     return;
   CNetworkCorrectionsDlg dlg(&modem, m_receiver, radio->NetworkCorrectionsClient(), this);
+  dlg.SetNetworkTypeFiller(&CRadioFactory::PopulateVRSNetworkTypeCombo);
   if (dlg.DoModal() == IDOK) {
     m_record.IPModem = modem;
     const DWORD port = SelectedData(m_port);
@@ -437,6 +439,10 @@ void CRadioTypeDlg::OnConfigure()
       m_receiver->SetRTKRover(radio->GNSSPort(), static_cast<int>(radio->GNSSBaudRate()),
                               radio->CorrectionType(), radio->BaseStationIndex(), 0);
     }
+    // A beam-transmitter antenna's receiver takes its beam configuration again, through the pipes.
+    CGNSSAntenna* antenna = m_receiver->PrimaryAntenna();
+    if (auto* beam = dynamic_cast<CpzGPS*>(m_receiver); beam && antenna && antenna->IsSorvikCombo())
+      beam->SetSorvikRover(nullptr, 0.0, 0.0, true, false);
     if (fast)
       m_receiver->StartFastPositioning();
     else

@@ -48,34 +48,8 @@ std::string TearDownBytes(char letter)
   return "!QUIT!\n\n\n\n" + Joined(CSerialGPSDaisyComms::TearDownCommands(letter));
 }
 
-// The rates the port sets its line to, in order (a rate set again at once counts once). The
-// port reports them as it sets them, so the order holds however late the device reads.
-class RateLog : public platform::SerialLineSeam {
-public:
-  void SetRts(bool) override {}
-  void SetDtr(bool) override {}
-  DWORD ModemStatus() override { return MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON; }
-  void LineSet(DWORD rate, BYTE, BYTE, BYTE) override
-  {
-    std::lock_guard lock(lock_);
-    if (rates_.empty() || rates_.back() != rate)
-      rates_.push_back(rate);
-  }
-  std::vector<DWORD> Rates()
-  {
-    std::lock_guard lock(lock_);
-    return rates_;
-  }
-
-private:
-  std::mutex lock_;
-  std::vector<DWORD> rates_;
-};
-
 class DaisyChainTest : public ::testing::Test {
 protected:
-  DaisyChainTest() { platform::SetSerialLineSeam(line_.SlavePath(), rates_); }
-
   // `silentRead`: the total read time-out of one search rate, in ms.
   std::unique_ptr<CSerialGPSDaisyComms> Transport(const XMLComms& comms, DWORD silentRead = 300)
   {
@@ -103,7 +77,6 @@ protected:
 
   PtyLine line_;
   ScopedComName name_{kComPort, line_.SlavePath()};
-  std::shared_ptr<RateLog> rates_ = std::make_shared<RateLog>();
 };
 
 TEST_F(DaisyChainTest, TheSearchTriesTheRatesInOrderAndStaysAtTheReceiversRate)
@@ -115,7 +88,7 @@ TEST_F(DaisyChainTest, TheSearchTriesTheRatesInOrderAndStaysAtTheReceiversRate)
   EXPECT_TRUE(daisy->CommsIsOpen());
   const std::string setUp = Joined(CSerialGPSDaisyComms::SetUpCommands('d', 19200, 0, 0, 8));
   ASSERT_TRUE(Hears(receiver, setUp));
-  EXPECT_EQ(rates_->Rates(), (std::vector<DWORD>{115200, 4800, 9600, 19200, 38400}));
+  EXPECT_EQ(line_.RatesSet(), (std::vector<DWORD>{115200, 4800, 9600, 19200, 38400}));
   // Port 7 is clamped to the last port, d; the echo of a mode left on is ended first.
   EXPECT_EQ(receiver.HeardAt(38400), kSearch + TearDownBytes('d') + setUp);
   EXPECT_EQ(line_.Line().baudRate, 38400u);
@@ -183,7 +156,7 @@ TEST_F(DaisyChainTest, ASilentReceiverFailsTheOpenWithThePortClosed)
   EXPECT_FALSE(daisy->CommsIsOpen());
   EXPECT_EQ(daisy->GetParameters(), comms);
   ASSERT_TRUE(Hears(receiver, kSearch));
-  EXPECT_EQ(rates_->Rates(), (std::vector<DWORD>{115200, 4800, 9600, 19200, 38400, 57600}));
+  EXPECT_EQ(line_.RatesSet(), (std::vector<DWORD>{115200, 4800, 9600, 19200, 38400, 57600}));
   CSerialComms other(comms);
   EXPECT_TRUE(other.CommsOpen());
   other.CommsClose();

@@ -43,6 +43,8 @@ CommsWaits QuickWaits()
   waits.McInitPurgePause = 50;
   waits.McReplyLimit = 300;
   waits.McOpenPollPause = 0;
+  // A silent read ends within a few milliseconds on the test's line: no pause needed after it.
+  waits.McIdlePause = 0;
   return waits;
 }
 
@@ -70,6 +72,22 @@ std::string Take(CKorvelmMCServer& server, int channel, int timeOut = 0)
 
 class MCServerTest : public ::testing::Test {
 protected:
+  // Opens `server` on the modem, then `transport` on its `channel`.
+  static void OpenBoth(CKorvelmMCServer& server, CKorvelmMCServerComms& transport, int channel, bool replies)
+  {
+    bool resetDone = false;
+    ASSERT_TRUE(server.CommsOpen(resetDone));
+    transport.SetServer(&server, channel, replies);
+    ASSERT_TRUE(transport.CommsOpen());
+  }
+  static bool Send(CKorvelmMCServerComms& transport, const std::string& command)
+  {
+    DWORD written = 0;
+    return transport.WriteBytes(reinterpret_cast<const unsigned char*>(command.data()),
+                                static_cast<DWORD>(command.size()), &written) &&
+           written == command.size();
+  }
+
   PtyLine line_;
   ScopedComName name_{kModemPort, line_.SlavePath()};
 };
@@ -153,11 +171,8 @@ TEST_F(MCServerTest, ModemLinesReachTheirChannelsThroughTheReadThread)
 {
   KorvelmModem modem(line_);
   auto server = Server();
-  bool resetDone = false;
-  ASSERT_TRUE(server->CommsOpen(resetDone));
   CKorvelmMCServerComms transport(ServerRecord());
-  transport.SetServer(server.get(), 3, false);
-  ASSERT_TRUE(transport.CommsOpen());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 3, false));
   server->ClearChannel(3);
   modem.Send("RXT..3ABC\r\nRXT..4XYZ\r\nRXT..xNO\r\nRXT..3DEF\r\n");
   std::string got;
@@ -195,11 +210,8 @@ TEST_F(MCServerTest, AWriteCollectsTheModemsReplyIntoChannelZero)
   };
   KorvelmModem modem(line_);
   auto server = Server();
-  bool resetDone = false;
-  ASSERT_TRUE(server->CommsOpen(resetDone));
   CKorvelmMCServerComms transport(ServerRecord());
-  transport.SetServer(server.get(), 0, true);
-  ASSERT_TRUE(transport.CommsOpen());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 0, true));
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.reply);
     // The modem's thread may still answer a line after this case: it holds its own copy.
@@ -213,6 +225,52 @@ TEST_F(MCServerTest, AWriteCollectsTheModemsReplyIntoChannelZero)
     EXPECT_EQ(written, command.size());
     EXPECT_EQ(Take(*server, 0), c.queued);
   }
+}
+
+// The read thread reads without pause (no idle pause, reads that end within milliseconds on the
+// test's line) and without the port's lock, so every write gets the port at once.
+TEST_F(MCServerTest, WritesDoNotWaitForTheReadThreadsReads)
+{
+  KorvelmModem modem(line_, [](const std::string& line, bool afterClear) {
+    return line == "GET/M/WI\r\n" ? std::string("P0\r\n") : KorvelmModem::AcknowledgeStartUp(line, afterClear);
+  });
+  auto server = Server();
+  CKorvelmMCServerComms transport(ServerRecord());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 0, true));
+  for (int i = 0; i < 20; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Send(transport, "GET/M/WI\r\n"));
+    ASSERT_LT(std::chrono::steady_clock::now() - start, 1s) << "write " << i;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Take(*server, 0) == "P0\r\n"; }, kPatience)) << "write " << i;
+  }
+}
+
+// The reply limits count the time the modem's silent reads stand for: on a line whose clock
+// runs on once the modem is silent, a limit far beyond the test's patience still ends within it.
+TEST_F(MCServerTest, RepliesThatNeverComeEndAfterTheLimitOfSilentReads)
+{
+  CommsWaits waits = QuickWaits();
+  waits.McReplyLimit = 2 * std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
+  const auto Took = [](auto call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - start;
+  };
+  auto server = Server();
+  server->SetWaits(waits);
+  {
+    KorvelmModem silent(line_, [](const std::string&, bool) { return std::string(); });
+    bool resetDone = false;
+    EXPECT_LT(Took([&] { EXPECT_FALSE(server->CommsOpen(resetDone)); }), kPatience);
+    EXPECT_TRUE(resetDone);
+  }
+  KorvelmModem modem(line_);
+  CKorvelmMCServerComms transport(ServerRecord());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 0, true));
+  modem.SetAnswer([](const std::string& line, bool) { return line == "GET/M/WI\r\n" ? "P1\r\n" : ""; });
+  EXPECT_LT(Took([&] { EXPECT_TRUE(Send(transport, "GET/M/WI\r\n")); }), kPatience);
+  // The first part of the reply is kept; the rest never came.
+  EXPECT_EQ(Take(*server, 0), "P1\r\n");
 }
 
 TEST_F(MCServerTest, CloseJoinsTheReadThreadAndFreesThePort)

@@ -6,6 +6,7 @@
 
 #include "dovrel/comms/NetworkCorrectionsClient.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/radio/RadioFactory.h"
 #include "pemrin/XMLMachineFile.h"
 #include "dovrel/tests/support/CommsTestSupport.h"
 #include "dovrel/tests/support/TcpPeer.h"
@@ -135,6 +136,38 @@ TEST_F(NetworkCorrectionsDlgTest, FetchingFillsTheMountPointsAndOkKeepsTheChoice
   EXPECT_FALSE(record_.MountPoints[0].IsVRS);
   EXPECT_TRUE(record_.MountPoints[1].IsVRS);
   EXPECT_EQ(record_.CurrentNTRIPMountPoint, CString(L"MP1"));
+}
+
+// The network types are the radio catalogue's when the opener gives its filler: the record's
+// type is selected and OK stores the one chosen. Without a filler the record's type is kept.
+TEST_F(NetworkCorrectionsDlgTest, NetworkTypesComeFromTheCatalogueAndOkStoresTheChoice)
+{
+  const struct {
+    bool catalogue;
+    std::vector<std::wstring> items;
+    int selected;
+    int stored;
+  } cases[] = {{true, {L"VRS", L"MAC"}, 1, 0}, {false, {}, CB_ERR, 1}};
+  for (const auto& c : cases) {
+    record_.NetworkType = 1;
+    CNetworkCorrectionsDlg dlg(&record_, nullptr, &client_);
+    if (c.catalogue)
+      dlg.SetNetworkTypeFiller(&CRadioFactory::PopulateVRSNetworkTypeCombo);
+    std::vector<std::wstring> items;
+    int selected = -2;
+    script_.Run({[&] {
+      auto& combo = *static_cast<CComboBox*>(dlg.GetDlgItem(CNetworkCorrectionsDlg::kNetworkType));
+      items = dlgtest::ComboItems(combo);
+      selected = combo.GetCurSel();
+      if (combo.GetCount() > 0)
+        combo.SetCurSel(0);
+      Press(dlg.OkButton()->m_hWnd);
+    }});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(items, c.items) << c.catalogue;
+    EXPECT_EQ(selected, c.selected) << c.catalogue;
+    EXPECT_EQ(record_.NetworkType, c.stored) << c.catalogue;
+  }
 }
 
 TEST_F(NetworkCorrectionsDlgTest, ChoosingNeedsAUserAndAPassword)

@@ -316,3 +316,31 @@ TEST_F(RuntimeSensorTest, OpeningAgainDropsTheOldHandlers)
   EXPECT_EQ(first.load(), 0);
   EXPECT_EQ(runtime.StreamPorts("orvan").count("lps.positionOutput"), 1u) << "one stream for both requests";
 }
+
+// A layout from the box that holds a field as text where the sensor reads a number: that field
+// reads as missing and the others still read, instead of the port's refusal ending the reader.
+TEST(RuntimeSensorLayouts, AFieldHeldAsTextReadsAsMissing)
+{
+  DeploymentManager::Settings settings;
+  settings.address = "127.0.0.1";
+  settings.restPort = 9; // never asked: binding a sensor makes no request
+  settings.open = false;
+  DeploymentManager manager(settings, std::make_unique<dovreltest::NullFileTransfer>());
+  CSensor sensor(&manager);
+  ASSERT_TRUE(sensor.Bind("dual", "attitude", "circle"));
+  const std::shared_ptr<McLib::Component> component = manager.GetComponent("dual");
+  component->SetStateFromName("Running");
+  const char* const spec = R"([{"name": "timestamp", "type": "string", "size": 8},
+    {"name": "pitch", "type": "string", "size": 8}, {"name": "roll", "type": "float64"}])";
+  McLib::OutputPort* port = component->OutputPort("attitudeOutput");
+  ASSERT_TRUE(port->SetDataType(spec));
+  port->PushData(RecordBuilder(spec).Set<std::string>("timestamp", "12345").Set<double>("roll", -0.25).Bytes());
+
+  mc::CSensorData data;
+  ASSERT_NO_THROW(data = sensor.ReadAttitudeData());
+  EXPECT_TRUE(data.hasData);
+  EXPECT_EQ(data.timestamp, 0u);
+  EXPECT_EQ(data.value1, 0.0) << "pitch";
+  EXPECT_EQ(data.value2, -0.25) << "roll, after the field that reads as missing";
+  ASSERT_NO_THROW((void)sensor.ReadDravikAttitudeData());
+}

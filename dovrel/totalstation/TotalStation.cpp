@@ -5,6 +5,7 @@
 #include "dovrel/comms/SerialComms.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "dovrel/totalstation/KorvelmMCRadioDlg.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "dovrel/totalstation/TotalstationStatusDlg.h"
 #include "morvath/StdTransform.h"
@@ -87,6 +88,7 @@ CTotalStation::~CTotalStation()
   // The dialogs handed out go first: they are windows on this station.
   m_pAdjustStatusDlg.reset();
   m_pAdjustDlg.reset();
+  DeleteRadioDlg();
   CTotalStation::CloseComms();
   // A thread that did not end in time still uses this station: it is waited for here, since
   // everything it uses goes with the station.
@@ -515,10 +517,23 @@ int CTotalStation::GetToolMenuIDs(int first, std::vector<MenuTree>& tree)
   return first + 1;
 }
 
-bool CTotalStation::MenuRequest(UINT, CWnd**, CWnd*, UINT, UINT&)
+bool CTotalStation::MenuRequest(UINT id, CWnd** out, CWnd* parent, UINT dlgId, UINT&)
 {
-  // The control-box station's radio dialog is not built yet: no menu command opens a dialog.
-  return false;
+  if (id != m_nRadioMenuCommand || m_nRadioMenuCommand == 0)
+    return false;
+  DeleteRadioDlg();
+  m_pRadioDlg = new CKorvelmMCRadioDlg(this, parent, dlgId);
+  if (out)
+    *out = m_pRadioDlg;
+  return true;
+}
+
+void CTotalStation::DeleteRadioDlg()
+{
+  if (m_pRadioDlg && m_pRadioDlg->GetSafeHwnd())
+    m_pRadioDlg->DestroyWindow();
+  delete m_pRadioDlg;
+  m_pRadioDlg = nullptr;
 }
 
 bool CTotalStation::EndMenuRequest(UINT id, int result, bool& done)

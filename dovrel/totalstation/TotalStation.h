@@ -548,7 +548,9 @@ protected:
   // Set while an adjust dialog is handed out (GetAdjustmentDlg until EndSensorAdjust); read by the
   // threads that publish positions.
   std::atomic<bool> m_bAdjustDialogOpen{false};
+  // The control-box station's radio dialog the radio menu command made last, owned.
   CDialog* m_pRadioDlg = nullptr;
+  void DeleteRadioDlg();
   UINT m_nRadioMenuCommand = 0;
   UINT m_nOtherMenuCommand = 0;
 

@@ -1,5 +1,6 @@
 #include "dovrel/totalstation/TotalStationSimulator.h"
 
+#include "dovrel/totalstation/MireloModels.h"
 #include "platform/gui/WinUser.h"
 #include "zentha/Geodesy.h"
 
@@ -11,11 +12,16 @@ constexpr double kTwoDegrees = 0.03490658503988659;
 
 CTotalStationSimulator::CTotalStationSimulator(CString name, CXMLMachineFile& file, void* wakeEvent,
                                                CGeoPoint& start, std::vector<CPositionSensorSimulator*> twins,
-                                               CString)
+                                               CString modelIdentifier)
     : CStationSimulatorCore(name, file, wakeEvent, start, twins, true)
 {
   OpenSensorComms(true);
   SetTargetHVD({GEO_UNSET, GEO_UNSET, GEO_UNSET});
+  // The sister brand's models answer in its protocol mode.
+  for (const CString& model : {CMireloObelvan::StaticIdentifier(), CWendrast::StaticIdentifier(),
+                               CMireloNostrabel::StaticIdentifier()})
+    if (modelIdentifier == model)
+      SetSisterBrandMode(true);
 }
 
 CTotalStationSimulator::~CTotalStationSimulator()

@@ -27,8 +27,8 @@ public:
   CString Identifier() const override { return StaticIdentifier(); }
 
   bool IsMireloTS() override { return m_bSisterBrand.load(); }
-  // The sister brand's protocol mode. The model identifiers that choose it belong to station
-  // classes not built yet, so the constructor cannot recognise them; the machine sets it here.
+  // The sister brand's protocol mode; the constructor turns it on for the sister brand's
+  // Obelvan and Nostrabel models and the Wendrast series.
   void SetSisterBrandMode(bool on) { m_bSisterBrand.store(on); }
   // Whether the simulator runs its own update thread (set before opening).
   void SetOwnThread(bool on) { m_bOwnThread.store(on); }

@@ -1,6 +1,7 @@
 #include "dovrel/totalstation/TurnArrowDlg.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
+#include "dovrel/totalstation/MireloRoboticTS.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemrin/InputPanel.h"
@@ -447,9 +448,16 @@ void CTurnArrowDlg::OnSearch()
       m_station->StopFastPositioning();
       return;
     }
-    // The sister brand's general search belongs to its own station class, which is not built
-    // yet: the search cannot start.
-    MessageBoxText(kSearchProblems);
+    auto* brand = dynamic_cast<CMireloRoboticTS*>(m_station);
+    if (!brand || !brand->GeneralSearch()) {
+      MessageBoxText(kSearchProblems);
+      return;
+    }
+    m_startTime = ::GetTickCount();
+    m_busy = true;
+    SetSearchCaption(Text(kStopText));
+    SetTimer(kBrandSearchTimer, m_waits.SearchPoll, nullptr);
+    ShowWaitCursor(true);
     return;
   }
   if (!m_station->StartFastPositioning()) {

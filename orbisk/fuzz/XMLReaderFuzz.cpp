@@ -3,8 +3,8 @@
 // sizes), as XML tokens with an attribute looked up in each, and as a job history; every reader
 // must end, never touch memory it does not own and, the history, leave nothing behind. The XML
 // tokens, the declaration's verdict and the end-of-file state after each token must also be
-// those of the reader of decoded lines kept as the reference (tests/support/LineTokenReader.h):
-// a difference aborts.
+// those of the reader of decoded lines kept as the reference (tests/support/LineTokenReader.h),
+// also when the next line is looked at before each token: a difference aborts.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `xmlreader_fuzz corpus/orbisk-xmlreader/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
@@ -52,7 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     CIEXMLParser::Text tag, attributes, text;
     LineTokenReader::Text rTag, rAttributes, rText;
+    // Inputs with an odd first byte have the next line looked at (and left) before every token:
+    // the tokens must be the same.
+    const bool peek = size > 0 && (data[0] & 1) != 0;
     for (;;) {
+      if (peek)
+        parser->PeekLine();
       const bool more = parser->ReadToken(tag, attributes, text);
       if (more != reference->ReadToken(rTag, rAttributes, rText))
         std::abort();

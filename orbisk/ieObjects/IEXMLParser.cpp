@@ -291,6 +291,44 @@ template <class C> void CIEXMLParser::SplitToken(const C* w, int n, Text& tag, T
     m_strCurrentTag.SetString(tag.GetString(), tag.GetLength());
 }
 
+void CIEXMLParser::NextLine(Text& line, std::string_view& bytes)
+{
+  if (!m_bLineHeld) {
+    m_pFile->GetNextLine(line, bytes, true);
+    return;
+  }
+  m_bLineHeld = false;
+  bytes = m_heldBytes;
+  line = std::move(m_heldLine);
+  m_heldLine.Empty();
+}
+
+std::string_view CIEXMLParser::PeekLine()
+{
+  const bool waiting =
+      m_nNextToken < m_lstTokens.size() || !m_bytesPending.empty() || !m_strPending.IsEmpty();
+  if (waiting)
+    return {};
+  if (!m_bLineHeld) {
+    m_heldBytes = {};
+    m_pFile->GetNextLine(m_heldLine, m_heldBytes, true);
+    m_bLineHeld = true;
+  }
+  if (!m_heldBytes.data())
+    return {};
+  int first = 0, count = static_cast<int>(m_heldBytes.size());
+  TrimStretch(m_heldBytes.data(), first, count);
+  return m_heldBytes.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+}
+
+void CIEXMLParser::TakeLine(const wchar_t* lastTag)
+{
+  m_bLineHeld = false;
+  m_heldBytes = {};
+  m_textBytes = {};
+  m_strCurrentTag.SetString(lastTag);
+}
+
 bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
 {
   // The text gathered from lines without a tag for this token (kept as a member for its room).
@@ -313,7 +351,7 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
       line = m_strPending;
       m_strPending.Empty();
     } else {
-      m_pFile->GetNextLine(line, bytes, true);
+      NextLine(line, bytes);
       if ((bytes.data() ? bytes.empty() : line.IsEmpty()) && m_pFile->IsEndOfFile())
         return false;
     }

@@ -49,6 +49,15 @@ public:
   // read from the bytes; null data for a token of a decoded line or one joined across lines.
   // Valid until the next ReadToken.
   std::string_view TextBytes() const { return m_textBytes; }
+  // The next line of the file as its bytes, trimmed, when every token of the lines before it has
+  // been read and the line needs no decoding (bytes 1 to 127): a reader that knows the line's
+  // whole form may take it with TakeLine instead of reading its tokens. Otherwise, or when the
+  // line is not taken, its tokens are read next as if it had not been looked at. Null when there
+  // is no such line. Valid until the next call that reads.
+  std::string_view PeekLine();
+  // Takes the line PeekLine gave, none of its tokens read; `lastTag`, the name of its last tag,
+  // becomes the tag of text that follows, as reading its tokens would have made it.
+  void TakeLine(const wchar_t* lastTag);
   // The value of the attribute: the name followed by "=" at the start or after a blank, the
   // value between the next two double quotes; empty when missing.
   Text ReadAttrib(const Text& attributes, const Text& name) const;
@@ -77,6 +86,8 @@ protected:
   void ParseTokens(Text line);
 
 private:
+  // The next line: the one PeekLine looked at, else the file's next.
+  void NextLine(Text& line, std::string_view& bytes);
   // One token as it stands, without passing over comments.
   bool ReadPlainToken(Text& tag, Text& attributes, Text& text);
   static bool OpensComment(const Text& tag);
@@ -115,4 +126,8 @@ private:
   Text m_strCurrentTag;
   Text m_strPrefix;
   std::string_view m_textBytes;
+  // The line PeekLine read and no token has been read from yet.
+  bool m_bLineHeld = false;
+  Text m_heldLine;
+  std::string_view m_heldBytes;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -51,21 +52,28 @@ protected:
     return std::wstring(path.begin(), path.end());
   }
 
-  // Every token of a reader with the end-of-file state after it (at most 200,000 tokens).
-  template <class Reader> static std::vector<Token> Tokens(Reader& reader)
+  // Every token of a reader with the end-of-file state after it (at most 200,000 tokens); with
+  // `peek`, the next line is looked at (and left) before every token.
+  template <class Reader> static std::vector<Token> Tokens(Reader& reader, bool peek = false)
   {
     std::vector<Token> tokens;
     Text tag, attributes, text;
-    while (tokens.size() < 200000 && reader.ReadToken(tag, attributes, text))
+    for (;;) {
+      if constexpr (std::is_same_v<Reader, CIEXMLParser>)
+        if (peek)
+          reader.PeekLine();
+      if (tokens.size() >= 200000 || !reader.ReadToken(tag, attributes, text))
+        break;
       tokens.push_back({Wide(tag), Wide(attributes), Wide(text), reader.IsEndOfFile()});
+    }
     return tokens;
   }
-  static std::vector<Token> ByteReader(const std::wstring& path, int& result)
+  static std::vector<Token> ByteReader(const std::wstring& path, int& result, bool peek = false)
   {
     CIEXMLParser* made = nullptr;
     result = CIEXMLParser::Initialize(path.c_str(), made);
     std::unique_ptr<CIEXMLParser> parser(made);
-    return parser ? Tokens(*parser) : std::vector<Token>();
+    return parser ? Tokens(*parser, peek) : std::vector<Token>();
   }
   static std::vector<Token> Reference(const std::wstring& path, int& result)
   {
@@ -85,6 +93,11 @@ protected:
     ASSERT_EQ(got.size(), expected.size()) << what;
     for (std::size_t i = 0; i < got.size(); ++i)
       ASSERT_EQ(got[i], expected[i]) << what << ": token " << i;
+    // A line looked at and left is read as if it had not been looked at.
+    const std::vector<Token> peeked = ByteReader(path, result, true);
+    ASSERT_EQ(peeked.size(), expected.size()) << what << " (peeking)";
+    for (std::size_t i = 0; i < peeked.size(); ++i)
+      ASSERT_EQ(peeked[i], expected[i]) << what << ": token " << i << " (peeking)";
   }
 
   testsupport::TempFolder m_folder{"orbisk-xmlbytes"};
@@ -119,6 +132,44 @@ TEST_F(XMLParserBytesTest, LandXmlSurfaceGivesItsTokens)
       {L"/LandXML", L"", L"", true},
   };
   EXPECT_EQ(got, expected);
+}
+
+// A reader may take a plain line whole: its tokens are not read, the next line's are, and text
+// after it carries the tag it names. Lines that need decoding, and lines while tokens of an
+// earlier one wait, are not offered.
+TEST_F(XMLParserBytesTest, ALineTakenWholeIsPassedOverAndNamesTheTagOfTheTextAfterIt)
+{
+  const std::wstring path = Store("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                  "<Pnts>\r\n"
+                                  "  <P id=\"1\">1 2 3</P>\t\r\n"
+                                  "loose text\r\n"
+                                  "<P id=\"2\">4 5 6</P><P id=\"3\">7 8 9</P>\r\n"
+                                  "<P id=\"4\">\xC3\xA9</P>\r\n"
+                                  "</Pnts>\r\n");
+  CIEXMLParser* made = nullptr;
+  ASSERT_EQ(CIEXMLParser::Initialize(path.c_str(), made), IER_OK);
+  std::unique_ptr<CIEXMLParser> parser(made);
+  Text tag, attributes, text;
+  ASSERT_TRUE(parser->ReadToken(tag, attributes, text));
+  EXPECT_EQ(Wide(tag), L"Pnts");
+  EXPECT_EQ(parser->PeekLine(), "<P id=\"1\">1 2 3</P>") << "trimmed, and the same when asked again";
+  EXPECT_EQ(parser->PeekLine(), "<P id=\"1\">1 2 3</P>");
+  parser->TakeLine(L"/P");
+  ASSERT_TRUE(parser->ReadToken(tag, attributes, text));
+  EXPECT_EQ(Token({Wide(tag), Wide(attributes), Wide(text)}), Token({L"/P", L"", L"loose text"}));
+  // Text without a tag is read with the line after it, whose tokens then wait.
+  EXPECT_EQ(parser->PeekLine().data(), nullptr);
+  ASSERT_TRUE(parser->ReadToken(tag, attributes, text));
+  EXPECT_EQ(Wide(attributes), L" id=\"2\"");
+  EXPECT_EQ(parser->PeekLine().data(), nullptr);
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(parser->ReadToken(tag, attributes, text));
+  EXPECT_EQ(Wide(tag), L"/P");
+  EXPECT_EQ(parser->PeekLine().data(), nullptr) << "a line that needs decoding";
+  ASSERT_TRUE(parser->ReadToken(tag, attributes, text));
+  EXPECT_EQ(Wide(attributes), L" id=\"4\"");
+  ASSERT_TRUE(parser->ReadToken(tag, attributes, text));
+  EXPECT_EQ(Wide(text), L"\u00E9");
 }
 
 // Files whose lines need decoding, odd line ends, text across lines, white space beyond ASCII,

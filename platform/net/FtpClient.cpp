@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform::net {
 
@@ -74,6 +76,27 @@ struct FtpSessionAccess {
   {
     return static_cast<FtpSession*>(user)->m_abort.load() ? 1 : 0;
   }
+  // The session's sockets are its own, so an abort can shut them down: libcurl calls its
+  // progress function only about once a second while a peer is silent.
+  static curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address)
+  {
+    auto* session = static_cast<FtpSession*>(user);
+    std::lock_guard<std::mutex> hold(session->m_socketLock);
+    if (session->m_abort)
+      return CURL_SOCKET_BAD;
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0)
+      return CURL_SOCKET_BAD;
+    session->m_sockets.push_back(fd);
+    return fd;
+  }
+  static int CloseSocket(void* user, curl_socket_t fd)
+  {
+    auto* session = static_cast<FtpSession*>(user);
+    std::lock_guard<std::mutex> hold(session->m_socketLock);
+    std::erase(session->m_sockets, fd);
+    return ::close(fd);
+  }
 };
 
 namespace {
@@ -123,6 +146,10 @@ bool FtpSession::Perform(const std::string& url)
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &FtpSessionAccess::Progress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &FtpSessionAccess::OpenSocket);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &FtpSessionAccess::CloseSocket);
+  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
   m_reader = FtpReplyReader();
   const CURLcode code = curl_easy_perform(curl);
   curl_easy_reset(curl);
@@ -181,6 +208,14 @@ bool FtpSession::Command(const std::string& command)
   if (!sent)
     m_connected = false;
   return sent;
+}
+
+void FtpSession::Abort()
+{
+  std::lock_guard<std::mutex> hold(m_socketLock);
+  m_abort = true;
+  for (const int fd : m_sockets)
+    ::shutdown(fd, SHUT_RDWR);
 }
 
 void FtpSession::Close()

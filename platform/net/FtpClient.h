@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform::net {
 
@@ -71,8 +73,9 @@ public:
   bool Command(const std::string& command);
   // Drops the control connection.
   void Close();
-  // Any thread: aborts a transfer in flight and refuses every later call.
-  void Abort() { m_abort = true; }
+  // Any thread: aborts a transfer in flight at once (its connections are shut down, so no wait
+  // of libcurl's runs on) and refuses every later call.
+  void Abort();
 
 private:
   friend struct FtpSessionAccess;
@@ -83,6 +86,9 @@ private:
   void* m_handle = nullptr; // CURL*, kept out of this header
   bool m_connected = false;
   std::atomic<bool> m_abort{false};
+  // The sockets libcurl has open for the session, which an abort shuts down.
+  std::mutex m_socketLock;
+  std::vector<int> m_sockets;
   FtpReplyReader m_reader;
   FtpReplyReader::Event m_status;
 };

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cwctype>
 #include <fcntl.h>
@@ -176,17 +177,30 @@ public:
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Wakes every transfer in progress first, then closes the device under the I/O lock.
+  // Wakes every transfer in progress first and waits until each has left its wait, then closes
+  // the device under the I/O lock. A thread still inside poll() holds the open file, and with it
+  // the exclusive lock, past the close() of its descriptor: the port would stay held for as long
+  // as that thread took to run again, and an open right after the close would be refused.
   void OnLastHandleClosed() override
   {
-    closed_.store(true);
+    {
+      std::lock_guard<std::mutex> guard(waits_);
+      closed_.store(true);
+    }
     const uint64_t one = 1;
     (void)!::write(wake_, &one, sizeof one);
+    {
+      // `wake_` stays readable from now on, so every poll in progress ends at once.
+      std::unique_lock<std::mutex> guard(waits_);
+      waitsEnded_.wait(guard, [this] { return waiting_ == 0; });
+    }
     CloseDevice();
   }
 
   BOOL Read(void* buffer, DWORD toRead, DWORD& done) override;
   BOOL Write(const void* buffer, DWORD toWrite, DWORD& done) override;
+  // The write's transfers up to its total time-out.
+  BOOL WriteWithin(const void* buffer, DWORD toWrite, DWORD& done);
   BOOL Flush() override
   {
     return WithFd([](int fd) { return ::ioctl(fd, TCSBRK, 1); });
@@ -253,12 +267,17 @@ private:
   // Waits until the device is ready for `events` or `timeoutMs` runs out: 1 ready, 0 timed out,
   // -1 with the last error set once the port is closed.
   int Await(short events, int timeoutMs);
+  // Await for input, ended early as timed out once the seam finds the far end silent.
+  int AwaitInput(int timeoutMs);
   BOOL SetLine(bool rts, bool on);
 
   std::mutex io_;
   int fd_; // guarded by io_; -1 once closed
-  std::atomic<bool> closed_{false};
+  std::atomic<bool> closed_{false}; // set under waits_
   const int wake_; // an event descriptor, readable once the port is closed
+  std::mutex waits_;
+  std::condition_variable waitsEnded_;
+  int waiting_ = 0; // threads inside Await's poll, guarded by waits_
   const std::shared_ptr<SerialLineSeam> seam_;
   std::mutex state_;
   DCB dcb_;                    // guarded by state_
@@ -297,17 +316,47 @@ int SerialPort::Await(short events, int timeoutMs)
     std::lock_guard<std::mutex> guard(io_);
     fd = fd_;
   }
-  // A close after this point signals `wake_` before the descriptor goes, so the poll ends even
-  // if the number is handed out again; the next transfer then finds the port closed.
+  // A close after this point signals `wake_` and waits for the poll to end before the
+  // descriptor goes; the next transfer then finds the port closed.
+  {
+    std::lock_guard<std::mutex> guard(waits_);
+    if (fd < 0 || closed_.load()) {
+      SetLastError(ERROR_OPERATION_ABORTED);
+      return -1;
+    }
+    ++waiting_;
+  }
   pollfd fds[2] = {{fd, events, 0}, {wake_, POLLIN, 0}};
   int r = 0;
-  while (fd >= 0 && (r = ::poll(fds, 2, timeoutMs)) < 0 && errno == EINTR) {
+  while ((r = ::poll(fds, 2, timeoutMs)) < 0 && errno == EINTR) {
   }
-  if (fd < 0 || closed_.load() || (fds[1].revents & POLLIN)) {
+  {
+    std::lock_guard<std::mutex> guard(waits_);
+    --waiting_;
+  }
+  waitsEnded_.notify_all();
+  if (closed_.load() || (fds[1].revents & POLLIN)) {
     SetLastError(ERROR_OPERATION_ABORTED);
     return -1;
   }
   return r > 0 ? 1 : 0;
+}
+
+int SerialPort::AwaitInput(int timeoutMs)
+{
+  if (!seam_ || timeoutMs <= 0)
+    return Await(POLLIN, timeoutMs);
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const int left = MillisLeft(end);
+    const SerialLineSeam::FarEnd farEnd = seam_->Silence();
+    if (farEnd == SerialLineSeam::FarEnd::Unknown)
+      return Await(POLLIN, left);
+    const bool silent = farEnd == SerialLineSeam::FarEnd::Silent;
+    const int ready = Await(POLLIN, std::min(left, silent ? kSerialQuietPauseMs : 1));
+    if (ready != 0 || silent || MillisLeft(end) == 0)
+      return ready;
+  }
 }
 
 BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD& done)
@@ -330,6 +379,8 @@ BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD& done)
     const long n = Transfer(static_cast<char*>(buffer) + done, toRead - done, true);
     if (n < 0)
       return FALSE;
+    if (seam_ && n > 0)
+      seam_->Taken(static_cast<DWORD>(n));
     done += static_cast<DWORD>(n);
     if (done == toRead || atOnce || (firstByte && done > 0))
       break;
@@ -340,7 +391,7 @@ BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD& done)
                  : std::min<int>(wait, static_cast<int>(std::min<DWORD>(t.ReadIntervalTimeout, 0x7fffffff)));
     if (wait == 0)
       break;
-    const int ready = Await(POLLIN, wait);
+    const int ready = AwaitInput(wait);
     if (ready < 0)
       return FALSE;
     if (ready == 0)
@@ -356,6 +407,16 @@ BOOL SerialPort::Write(const void* buffer, DWORD toWrite, DWORD& done)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (seam_)
+    seam_->Sending(toWrite);
+  const BOOL written = WriteWithin(buffer, toWrite, done);
+  if (seam_ && done < toWrite)
+    seam_->Unsent(toWrite - done);
+  return written;
+}
+
+BOOL SerialPort::WriteWithin(const void* buffer, DWORD toWrite, DWORD& done)
+{
   const COMMTIMEOUTS t = Timeouts();
   const auto total = TotalDeadline(t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant, toWrite);
   while (done < toWrite) {
@@ -428,7 +489,10 @@ BOOL SerialPort::Purge(DWORD flags)
   if (!rx && !tx)
     return WithFd([](int) { return 0; });
   const int which = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-  return WithFd([which](int fd) { return ::ioctl(fd, TCFLSH, which); });
+  const BOOL purged = WithFd([which](int fd) { return ::ioctl(fd, TCFLSH, which); });
+  if (purged && rx && seam_)
+    seam_->InputPurged();
+  return purged;
 }
 
 BOOL SerialPort::Escape(DWORD function)

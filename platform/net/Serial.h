@@ -18,6 +18,11 @@
 //   (a transfer ends by its time-outs or by CloseHandle).
 // - Modem lines (RTS, DTR, CTS, DSR, ring, carrier) go through a `SerialLineSeam` where one is
 //   installed for the device path (pseudo-terminals have no lines), else through the device.
+// - The seam is also the line's clock: the port tells it the bytes it sends, takes and purges,
+//   and a read waiting for bytes that have not come asks it whether any can still come. Once the
+//   far end (a test's simulated device) has answered all it heard and nothing is on its way, a
+//   read with a time-out ends as timed out after a pause of a few milliseconds instead of
+//   waiting its time-out out, as if the clock had run on to it.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -166,7 +171,25 @@ public:
   // MS_CTS_ON, MS_DSR_ON, MS_RING_ON and MS_RLSD_ON as the far end holds them.
   virtual DWORD ModemStatus() = 0;
   virtual void LineSet(DWORD baudRate, BYTE byteSize, BYTE parity, BYTE stopBits) = 0;
+
+  // The port's traffic, in the order it happens: `Sending` before a write of `bytes`, `Unsent`
+  // with what that write left unwritten, `Taken` after a read took bytes from the input queue,
+  // `InputPurged` when a purge has cleared that queue.
+  virtual void Sending(DWORD /*bytes*/) {}
+  virtual void Unsent(DWORD /*bytes*/) {}
+  virtual void Taken(DWORD /*bytes*/) {}
+  virtual void InputPurged() {}
+
+  // Where the far end stands for a read waiting for bytes: Unknown waits the read's time-outs
+  // out (the default); Busy (still hearing or answering, or bytes on their way) looks again
+  // after a millisecond; Silent ends the read as timed out after the quiet pause.
+  enum class FarEnd { Unknown, Busy, Silent };
+  virtual FarEnd Silence() { return FarEnd::Unknown; }
 };
+
+// How long a read on a silent line still waits for bytes before it ends as timed out: a read
+// loop on such a line takes a few hundred turns a second instead of spinning.
+constexpr int kSerialQuietPauseMs = 2;
 
 // Installs `seam` for ports opened on `devicePath` from now on; null removes it.
 void SetSerialLineSeam(const std::string& devicePath, std::shared_ptr<SerialLineSeam> seam);

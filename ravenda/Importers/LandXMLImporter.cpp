@@ -13,10 +13,13 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <locale.h>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace landxml {
 
@@ -104,6 +107,12 @@ inline bool IsValueBlank(wchar_t c)
   return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
 
+// The same for the bytes 1 to 127 of a line that needed no decoding.
+inline bool IsValueBlank(char c)
+{
+  return c == ' ' || (c >= 9 && c <= 13);
+}
+
 locale_t ClassicNumbers()
 {
   static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -111,7 +120,7 @@ locale_t ClassicNumbers()
 }
 
 // Calls `take` with each piece's start and its index; returns the number of pieces.
-template <class Take> std::size_t ForEachPiece(const wchar_t* s, int length, Take take)
+template <class C, class Take> std::size_t ForEachPiece(const C* s, int length, Take take)
 {
   std::size_t count = 0;
   for (int i = 0; i < length;) {
@@ -126,20 +135,60 @@ template <class Take> std::size_t ForEachPiece(const wchar_t* s, int length, Tak
   return count;
 }
 
+// A short decimal ("-12.250", "604"): an optional minus, one to fifteen digits with at most one
+// point between them; false for anything else. Its digits make an integer below 2^53 and the
+// point stands for a power of ten that a double holds exactly, so one division gives the value
+// correctly rounded: the same double std::from_chars reads.
+bool ShortDecimal(const char* c, std::size_t n, double& value)
+{
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = n > 0 && c[0] == '-';
+  std::size_t i = negative ? 1 : 0, digits = 0, point = 0;
+  std::uint64_t mantissa = 0;
+  for (; i < n; ++i) {
+    if (c[i] >= '0' && c[i] <= '9') {
+      mantissa = mantissa * 10 + static_cast<unsigned>(c[i] - '0');
+      ++digits;
+    } else if (c[i] == '.' && point == 0 && digits > 0) {
+      point = digits;
+    } else {
+      return false;
+    }
+  }
+  const std::size_t fraction = point ? digits - point : 0;
+  if (digits == 0 || digits > 15 || (point && fraction == 0))
+    return false;
+  const double magnitude = static_cast<double>(mantissa) / kTens[fraction];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // A plain decimal piece ("-12.5", "3e2") of at most `length` characters read without the C
 // library's wide conversion; false for anything else, which the wide conversion then reads.
-bool PlainDecimal(const wchar_t* begin, std::size_t length, double& value, bool* number)
+template <class C> bool PlainDecimal(const C* begin, std::size_t length, double& value, bool* number)
 {
+  if constexpr (sizeof(C) == 1) {
+    // Bytes need no narrowing: a short decimal is read where it stands.
+    std::size_t n = 0;
+    while (n < length && begin[n] && !IsValueBlank(begin[n]))
+      ++n;
+    if (ShortDecimal(begin, n, value))
+      return true;
+  }
   char narrow[64];
   std::size_t n = 0;
-  for (const wchar_t* c = begin; c < begin + length && *c && !IsValueBlank(*c); ++c) {
-    const bool allowed = (*c >= L'0' && *c <= L'9') || *c == L'.' || *c == L'-' || *c == L'e' || *c == L'E';
+  for (const C* c = begin; c < begin + length && *c && !IsValueBlank(*c); ++c) {
+    const bool allowed =
+        (*c >= C('0') && *c <= C('9')) || *c == C('.') || *c == C('-') || *c == C('e') || *c == C('E');
     if (!allowed || n + 1 >= sizeof narrow)
       return false;
     narrow[n++] = static_cast<char>(*c);
   }
   if (n == 0)
     return false;
+  if (ShortDecimal(narrow, n, value))
+    return true;
   const auto [end, error] = std::from_chars(narrow, narrow + n, value);
   if (error == std::errc::result_out_of_range) {
     value = 0.0;
@@ -154,7 +203,8 @@ bool PlainDecimal(const wchar_t* begin, std::size_t length, double& value, bool*
 
 // The piece's number; `length` bounds the piece (the rest of its text). `number`, when given,
 // is cleared when the piece is no number or lies beyond the number range (read as 0).
-double PieceNumber(const wchar_t* begin, std::size_t length, bool* number = nullptr)
+// Bytes are widened one to one (they are 1 to 127 where the reader hands them out).
+template <class C> double PieceNumber(const C* begin, std::size_t length, bool* number = nullptr)
 {
   double plain = 0.0;
   if (PlainDecimal(begin, length, plain, number))
@@ -163,7 +213,9 @@ double PieceNumber(const wchar_t* begin, std::size_t length, bool* number = null
   std::size_t n = 0;
   while (n < length && begin[n] && !IsValueBlank(begin[n]))
     ++n;
-  const std::wstring piece(begin, n);
+  std::wstring piece(n, L'\0');
+  for (std::size_t i = 0; i < n; ++i)
+    piece[i] = static_cast<wchar_t>(static_cast<std::make_unsigned_t<C>>(begin[i]));
   wchar_t* end = nullptr;
   errno = 0;
   const double value = wcstod_l(piece.c_str(), &end, ClassicNumbers());
@@ -172,15 +224,44 @@ double PieceNumber(const wchar_t* begin, std::size_t length, bool* number = null
     *number = false;
   return failed ? 0.0 : value;
 }
+
+template <class C>
+std::size_t ReadNumbersOf(const C* text, int length, double* values, std::size_t most, bool* numbers)
+{
+  return ForEachPiece(text, length, [text, length, values, most, numbers](const C* piece, std::size_t index) {
+    if (index < most)
+      values[index] = PieceNumber(piece, static_cast<std::size_t>(text + length - piece), numbers);
+  });
+}
 } // namespace
 
 std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most, bool* numbers)
 {
-  return ForEachPiece(
-      text, length, [text, length, values, most, numbers](const wchar_t* piece, std::size_t index) {
-        if (index < most)
-          values[index] = PieceNumber(piece, static_cast<std::size_t>(text + length - piece), numbers);
-      });
+  return ReadNumbersOf(text, length, values, most, numbers);
+}
+
+std::size_t ReadNumbers(std::string_view bytes, double* values, std::size_t most, bool* numbers)
+{
+  // The pieces as ForEachPiece finds them; a short decimal is read in the same pass over its bytes
+  // (it holds no terminating zero, where the piece reader would stop), any other piece as the
+  // wide text reads it.
+  const char* const s = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n;) {
+    while (i < n && IsValueBlank(s[i]))
+      ++i;
+    if (i >= n)
+      break;
+    std::size_t end = i;
+    while (end < n && !IsValueBlank(s[end]))
+      ++end;
+    if (count < most && !ShortDecimal(s + i, end - i, values[count]))
+      values[count] = PieceNumber(s + i, n - i, numbers);
+    ++count;
+    i = end;
+  }
+  return count;
 }
 
 std::size_t ReadNumbers(const Text& text, double* values, std::size_t most)
@@ -223,10 +304,15 @@ bool CLandXMLImporter::Next(Token& token)
   if (CIEData::IsStopRequested(m_pData))
     return false;
   if (m_bPushed) {
+    // Swapped rather than copied: each keeps the other's room for its next texts.
     m_bPushed = false;
-    token = m_Pushed;
+    m_bFromParser = false;
+    std::swap(token.tag, m_Pushed.tag);
+    std::swap(token.attributes, m_Pushed.attributes);
+    std::swap(token.text, m_Pushed.text);
     return true;
   }
+  m_bFromParser = true;
   return m_pParser->ReadToken(token.tag, token.attributes, token.text);
 }
 
@@ -410,20 +496,35 @@ bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given,
     }
     text = &m_Scratch.text;
   }
-  // Only what comes before a tag left in the text holds the values.
-  const int open = text->Find(L'<');
+  // Only what comes before a tag left in the text holds the values. The text just read from the
+  // file is read from its bytes where the reader has them.
+  const std::string_view bytes = text == &m_Scratch.text && m_bFromParser && !text->IsEmpty()
+                                     ? m_pParser->TextBytes()
+                                     : std::string_view();
   double values[3] = {};
   bool numbers = true;
-  const std::size_t count =
-      landxml::ReadNumbers(text->GetString(), open >= 0 ? open : text->GetLength(), values, 3, &numbers);
+  std::size_t count = 0;
+  if (bytes.data()) {
+    count = landxml::ReadNumbers(bytes.substr(0, bytes.find('<')), values, 3, &numbers);
+  } else {
+    const int open = text->Find(L'<');
+    count =
+        landxml::ReadNumbers(text->GetString(), open >= 0 ? open : text->GetLength(), values, 3, &numbers);
+  }
   if (read)
     *read = numbers ? count : 0;
   if (count > 3)
     return false;
-  double* coordinates[3] = {&position.x, &position.y, &position.z};
-  for (std::size_t i = 0; i < count; ++i)
-    *coordinates[i] = convert ? IEUtils::ToMetersFactor(values[i], m_eLinearUnit) : values[i];
+  StoreValues(position, values, count, convert);
   return true;
+}
+
+void CLandXMLImporter::StoreValues(CIEPosition3D& position, const double* values, std::size_t count,
+                                   bool convert) const
+{
+  double* coordinates[3] = {&position.x, &position.y, &position.z};
+  for (std::size_t i = 0; i < count && i < 3; ++i)
+    *coordinates[i] = convert ? IEUtils::ToMetersFactor(values[i], m_eLinearUnit) : values[i];
 }
 
 bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wchar_t* endTag)

@@ -28,6 +28,7 @@ class CIEHorizontalAlignment;
 class CIELongSection;
 class CIERoadTemplate;
 class CIERoadTemplatesDictionary;
+class CIESurface;
 class CIEVerticalAlignment;
 class CIEXMLParser;
 struct CIEPosition2D;
@@ -116,6 +117,8 @@ private:
   // `count`, when given, receives the number of values the text held, 0 when one of them is no
   // number or lies beyond the number range.
   bool ReadPointText(CIEPosition3D& position, const Text& text, bool convert, std::size_t* count = nullptr);
+  // Up to three values into the position's x, y and z, in meters when `convert`.
+  void StoreValues(CIEPosition3D& position, const double* values, std::size_t count, bool convert) const;
   bool ReadPointElement3D(CIEPosition3D& position, const wchar_t* endTag);
   bool ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag);
   // Fills up to `count` coordinates; false when the enclosing element ended or had no point.
@@ -125,6 +128,14 @@ private:
   bool ReadCgPoints(const Text& attributes, CIEDataset* dataset);
   CIEDesignPoint* ReadCgPoint(const Text& attributes, const Text& text, CIEDataset* dataset);
   bool ReadSurfaces(CIEDataset* dataset);
+  // A point or face of a TIN surface on a plain line of its own, read from the line's bytes and
+  // taken as its tokens would be; false, with nothing read, for any other next line.
+  bool TakePlainSurfaceLine(CIESurface& surface, bool point, int& faces);
+  // Whether a point of `count` values is kept; a refused one is counted.
+  bool KeepTinPoint(const CIEPosition3D& position, std::size_t count);
+  void AddTinPoint(CIESurface& surface, const CIEPosition3D& position, int id);
+  // The face through the points its corners name, or counted as refused.
+  void AddTinFace(CIESurface& surface, const CIEPosition3D& corners);
 
   // Horizontal geometry.
   using Pieces = std::vector<CIEHorizontalAlignment*>;
@@ -205,6 +216,7 @@ private:
   Token m_Pushed;
   Token m_Scratch; // the token a point text is read from, its room used again
   bool m_bPushed = false;
+  bool m_bFromParser = false; // the token Next gave last came from the reader, not handed back
   bool m_bMetEndTag = false; // the last point read met the end tag of its element
   int m_nNesting = 0;
 };

@@ -7,13 +7,16 @@
 #include "orbisk/ieObjects/IEPolyLine.h"
 #include "orbisk/ieObjects/IESurface.h"
 #include "orbisk/ieObjects/IEUtils.h"
+#include "orbisk/ieObjects/IEXMLParser.h"
 #include "ravenda/Importers/LandXMLImporter.h"
 #include "ravenda/Importers/LandXMLText.h"
 
-#include <cmath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cwchar>
 #include <memory>
+#include <string_view>
 
 bool CLandXMLImporter::ReadCgPoints(const Text& attributes, CIEDataset* dataset)
 {
@@ -77,6 +80,62 @@ bool CornerId(double value, int& id)
   return true;
 }
 
+// The id of a point whose attributes are ` id="N"` alone, N of one to nine digits (what
+// producers write), read without making its texts; false for any other attributes, which the
+// attribute reader then reads.
+bool PlainPointId(const CLandXMLImporter::Text& attributes, int& id)
+{
+  const wchar_t* c = attributes.GetString();
+  const int length = attributes.GetLength();
+  if (length < 7 || length > 15 || std::wcsncmp(c, L" id=\"", 5) != 0 || c[length - 1] != L'"')
+    return false;
+  int value = 0;
+  for (int i = 5; i < length - 1; ++i) {
+    if (c[i] < L'0' || c[i] > L'9')
+      return false;
+    value = value * 10 + (c[i] - L'0');
+  }
+  id = value;
+  return true;
+}
+
+// A surface point or face on a line of its own as producers write them, whole:
+// `<P id="N">values</P>` (N of one to nine digits) or `<F>values</F>`. Gives the values and the
+// point's id; false for any other line, whose tokens are then read one by one.
+bool PlainSurfaceLine(std::string_view line, bool point, std::string_view& values, int& id)
+{
+  const std::string_view close = point ? "</P>" : "</F>";
+  std::size_t at = 0;
+  id = 0;
+  if (point) {
+    if (line.substr(0, 7) != "<P id=\"")
+      return false;
+    at = 7;
+    while (at < line.size() && at < 16 && line[at] >= '0' && line[at] <= '9')
+      id = id * 10 + (line[at++] - '0');
+    if (at == 7 || line.substr(at, 2) != "\">")
+      return false;
+    at += 2;
+  } else {
+    if (line.substr(0, 3) != "<F>")
+      return false;
+    at = 3;
+  }
+  if (line.size() < at + close.size() || line.substr(line.size() - close.size()) != close)
+    return false;
+  values = line.substr(at, line.size() - close.size() - at);
+  // No other tag in the values, and at least one byte that is no blank (the reader trims text of
+  // the same blanks that separate the values, so the values are those of its text token). One
+  // pass over the bytes.
+  bool any = false;
+  for (const char c : values) {
+    if (c == '<' || c == '>')
+      return false;
+    any = any || !(c == ' ' || (c >= 9 && c <= 13));
+  }
+  return any;
+}
+
 // Three coordinates were given, each finite and within the bound of a site.
 bool IsSitePosition(const CIEPosition3D& position, std::size_t count)
 {
@@ -122,11 +181,77 @@ bool CLandXMLImporter::FollowedByMore()
 {
   if (m_bPushed)
     return true;
-  Token next;
-  if (!Next(next))
+  // Read into the handed-back token itself, whose room is used again.
+  if (!Next(m_Pushed))
     return false;
-  m_Pushed = std::move(next);
   m_bPushed = true;
+  return true;
+}
+
+bool CLandXMLImporter::KeepTinPoint(const CIEPosition3D& position, std::size_t count)
+{
+  if (IsSitePosition(position, count))
+    return true;
+  ++m_tinRefusals.points;
+  return false;
+}
+
+void CLandXMLImporter::AddTinPoint(CIESurface& surface, const CIEPosition3D& position, int id)
+{
+  surface.AddPosition(position);
+  m_mapTinPointIndex.Set(id, surface.GetNumberOfPositions() - 1);
+}
+
+void CLandXMLImporter::AddTinFace(CIESurface& surface, const CIEPosition3D& corners)
+{
+  const double values[3] = {corners.x, corners.y, corners.z};
+  int indexes[3] = {-1, -1, -1};
+  bool found = true;
+  for (int corner = 0; corner < 3 && found; ++corner) {
+    int id = 0;
+    indexes[corner] = CornerId(values[corner], id) ? m_mapTinPointIndex.Find(id) : -1;
+    found = indexes[corner] >= 0;
+  }
+  if (!found) {
+    // The face names a point that was refused or never read: the face goes, the surface's other
+    // faces stay.
+    ++m_tinRefusals.faces;
+    return;
+  }
+  auto* triangle = new CIETriangle();
+  for (int corner = 0; corner < 3; ++corner)
+    triangle->SetPosition(static_cast<CIETriangle::EPositionNumber>(corner), indexes[corner]);
+  surface.AddTriangle(triangle);
+}
+
+bool CLandXMLImporter::TakePlainSurfaceLine(CIESurface& surface, bool point, int& faces)
+{
+  if (m_bPushed || CIEData::IsStopRequested(m_pData))
+    return false;
+  const std::string_view line = m_pParser->PeekLine();
+  std::string_view text;
+  int id = 0;
+  if (!line.data() || !PlainSurfaceLine(line, point, text, id))
+    return false;
+  double values[3] = {};
+  bool numbers = true;
+  const std::size_t count = landxml::ReadNumbers(text, values, 3, &numbers);
+  m_pParser->TakeLine(point ? L"/P" : L"/F");
+  // What the element's tokens would have given: more than three values take nothing, and a
+  // point of them is refused.
+  if (count > 3) {
+    if (point)
+      ++m_tinRefusals.points;
+    return true;
+  }
+  CIEPosition3D position;
+  StoreValues(position, values, count, point);
+  if (!point) {
+    ++faces;
+    AddTinFace(surface, position);
+  } else if (KeepTinPoint(position, numbers ? count : 0)) {
+    AddTinPoint(surface, position, id);
+  }
   return true;
 }
 
@@ -151,7 +276,11 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
         valid = true;
         while (Next(token) && token.tag != L"/Definition") {
           if (token.tag == L"Pnts") {
-            while (Next(token) && token.tag != L"/Pnts") {
+            for (;;) {
+              if (TakePlainSurfaceLine(*surface, true, faces))
+                continue;
+              if (!Next(token) || token.tag == L"/Pnts")
+                break;
               if (token.tag != L"P" || token.text.GetLength() > 0)
                 continue;
               CIEPosition3D position;
@@ -165,19 +294,23 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               if (!FollowedByMore())
                 break;
               // More than three numbers is no point either.
-              if (!read || !IsSitePosition(position, count)) {
-                ++m_tinRefusals.points;
+              if (!KeepTinPoint(position, read ? count : 0))
                 continue;
-              }
-              surface->AddPosition(position);
-              m_mapTinPointIndex.Set(IEUtils::StringToInt(Attr(attributes, L"id")), surface->GetNumberOfPositions() - 1);
+              int id = 0;
+              if (!PlainPointId(attributes, id))
+                id = IEUtils::StringToInt(Attr(attributes, L"id"));
+              AddTinPoint(*surface, position, id);
             }
           } else if (token.tag == L"Faces") {
-            while (Next(token) && token.tag != L"/Faces") {
+            for (;;) {
+              if (TakePlainSurfaceLine(*surface, false, faces))
+                continue;
+              if (!Next(token) || token.tag == L"/Faces")
+                break;
               if (token.tag != L"F" || token.text.GetLength() > 0)
                 continue;
               // A face marked invisible is a hole or lies outside the surface's boundary.
-              const bool invisible = Attr(token.attributes, L"i") == L"1";
+              const bool invisible = !token.attributes.IsEmpty() && Attr(token.attributes, L"i") == L"1";
               CIEPosition3D corners;
               if (!ReadPointText(corners, Text(), false))
                 continue;
@@ -188,24 +321,7 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
                 ++m_tinRefusals.invisibleFaces;
                 continue;
               }
-              const double values[3] = {corners.x, corners.y, corners.z};
-              int indexes[3] = {-1, -1, -1};
-              bool found = true;
-              for (int corner = 0; corner < 3 && found; ++corner) {
-                int id = 0;
-                indexes[corner] = CornerId(values[corner], id) ? m_mapTinPointIndex.Find(id) : -1;
-                found = indexes[corner] >= 0;
-              }
-              if (!found) {
-                // The face names a point that was refused or never read: the face goes, the
-                // surface's other faces stay.
-                ++m_tinRefusals.faces;
-                continue;
-              }
-              auto* triangle = new CIETriangle();
-              for (int corner = 0; corner < 3; ++corner)
-                triangle->SetPosition(static_cast<CIETriangle::EPositionNumber>(corner), indexes[corner]);
-              surface->AddTriangle(triangle);
+              AddTinFace(*surface, corners);
             }
           }
         }

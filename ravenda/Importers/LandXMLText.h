@@ -4,6 +4,7 @@
 
 #include "platform/brastel/QelvString.h"
 
+#include <string_view>
 #include <vector>
 
 namespace landxml {
@@ -24,6 +25,9 @@ std::size_t ReadNumbers(const Text& text, double* values, std::size_t most);
 // beyond the number range (read as 0).
 std::size_t ReadNumbers(const wchar_t* text, int length, double* values, std::size_t most,
                         bool* numbers = nullptr);
+// The same over a line's bytes as the token reader hands them out (bytes 1 to 127, which read
+// as the same characters widened): the same values as over the widened text.
+std::size_t ReadNumbers(std::string_view bytes, double* values, std::size_t most, bool* numbers = nullptr);
 // All of them.
 std::vector<double> ReadNumbers(const Text& text);
 // The text without every occurrence of `what`.

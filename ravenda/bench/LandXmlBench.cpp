@@ -4,7 +4,8 @@
 // import into a project (the plug-in loaded by name, the TIN built); and the peak resident memory
 // of each, measured in a child process per run from the child's own start, against the file's
 // size. Targets: the read at
-// least one eighth of libxml2's rate, the whole import under four times the file size in memory.
+// least half of libxml2's rate (at most twice its time), the whole import under four times the
+// file size in memory.
 #include "orbisk/ieObjects/IEData.h"
 #include "project/QJ3File.h"
 #include "ravenda/RavendaExports.h"
@@ -158,7 +159,7 @@ void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
     state.counters["importer_MB_per_s"] = fileMB / importer;
     state.counters["rate_ratio"] = reference / importer;
     state.counters["memory_ratio"] = static_cast<double>(peak) / (fileMB * 1e6);
-    std::printf("LandXML import: %.1f MB at %.1f MB/s, libxml2 SAX %.1f MB/s: ratio %.3f (target >= 0.125); "
+    std::printf("LandXML import: %.1f MB at %.1f MB/s, libxml2 SAX %.1f MB/s: ratio %.3f (target >= 0.5); "
                 "peak memory %.2f x the file (target < 4); result %d\n",
                 fileMB, fileMB / importer, fileMB / reference, reference / importer,
                 static_cast<double>(peak) / (fileMB * 1e6), static_cast<int>(result));

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -323,6 +324,69 @@ TEST(LandXMLImporter, TinSurfacesResolveFacesThroughPointIds)
   }
 }
 
+// Surface points are read from the file's bytes where their line needs no decoding: every form
+// of number gives the double the C library reads from it, bit for bit, and the points' ids the
+// integers the attribute reader gives, on plain lines and on lines that are decoded alike.
+TEST(LandXMLImporter, TinPointsReadFromBytesKeepTheValueOfEveryNumberForm)
+{
+  const char* const forms[] = {"6650000.123",
+                               "-0.5",
+                               "-0",
+                               "0",
+                               "0.1",
+                               "0.3",
+                               "2.675",
+                               "100.000",
+                               "123456.789012345",
+                               "1234567.890123456",
+                               "900719925.4740993",
+                               "999999999",
+                               "0.000000000000001",
+                               "1.0000000000000002",
+                               "-12.250",
+                               "1e2",
+                               "2.5E-3",
+                               "1.",
+                               "007.25",
+                               "0x10",
+                               "+7",
+                               "599999.9999999999"};
+  const struct {
+    const char* what;
+    const char* tail; // after each point on its line
+  } lines[] = {{"plain lines", ""}, {"decoded lines", "<!-- \xC3\xA9 -->"}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.what);
+    std::string pnts = "<Pnts>\r\n";
+    int id = 1;
+    for (const char* form : forms)
+      pnts += "<P id=\"" + std::to_string(id++) + "\">" + form + " " + form + " 1</P>" + line.tail + "\r\n";
+    // Ids the attribute reader reads in other forms, each met by a face.
+    pnts += "<P id=\"0030\">1 2 3</P>\r\n<P name=\"n\" id=\"31\">4 5 6</P>\r\n<P id=\"&#51;2\">7 8 9</P>\r\n"
+            "<P id=\"1234567890\">1 1 1</P>\r\n</Pnts>\r\n";
+    LandXMLRun run(
+        Doc("<Surfaces><Surface name=\"Ground\"><Definition surfType=\"TIN\">" + pnts +
+            "<Faces><F>30 31 32</F><F>31 32 1234567890</F></Faces></Definition></Surface></Surfaces>"));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+    const CIESurface* surface = run.Set().GetSurfaceAt(0);
+    const int n = static_cast<int>(std::size(forms));
+    ASSERT_EQ(surface->GetNumberOfPositions(), n + 4);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(forms[i]);
+      const double expected = std::wcstod(std::filesystem::path(forms[i]).wstring().c_str(), nullptr);
+      EXPECT_EQ(std::memcmp(&surface->GetPositionAt(i).x, &expected, sizeof expected), 0)
+          << surface->GetPositionAt(i).x << " against " << expected;
+      EXPECT_EQ(std::memcmp(&surface->GetPositionAt(i).y, &expected, sizeof expected), 0);
+    }
+    ASSERT_EQ(surface->GetNumberOfTriangles(), 2);
+    EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_1), n);
+    EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_2), n + 1);
+    EXPECT_EQ(surface->GetTriangleAt(0)->GetPosition(CIETriangle::CORNER_3), n + 2);
+    EXPECT_EQ(surface->GetTriangleAt(1)->GetPosition(CIETriangle::CORNER_3), n + 3);
+  }
+}
+
 namespace {
 // The diagnostic log's lines while it lives.
 struct DiagnosticLines {
@@ -352,6 +416,76 @@ std::string TinDoc(const std::string& points, const std::string& faces)
              "</Pnts><Faces>" + faces + "</Faces></Definition></Surface></Surfaces>");
 }
 } // namespace
+
+// Point and face lines as producers write them, one element a line, are read whole from their
+// bytes: the surface, its triangles and the refusals logged are those of the same elements read
+// token by token (all on one line, or each line ending in a comment).
+TEST(LandXMLImporter, SurfaceLinesReadWholeGiveWhatTheirTokensGive)
+{
+  const std::vector<std::string> points = {
+      "<P id=\"1\">0 0 1</P>",        "<P id=\"2\">10.5 0 2</P>",    "<P id=\"3\">0 10 3 4</P>",
+      "<P id=\"4\">1 2</P>",          "<P id=\"5\">a b c</P>",       "<P id=\"6\">1e999 0 0</P>",
+      "<P id=\"7\">nan 0 0</P>",      "<P id=\"8\">  </P>",          "<P id=\"9\">5 5 5</P>",
+      "<P id=\"0010\">10 10 4</P>",   "<P id=\"2\">20 20 20</P>",    "<P id=\"1234567890\">3 3 3</P>",
+      "<P id=\"12\">\t7\t8\t9\t</P>", "<P id=\"13\">-0 +1 0x10</P>", "<P id=\"14\">1\"2 3 4</P>",
+      "<P  id=\"15\">6 6 6</P>",      "<P id=\"16\" >6 7 6</P>"};
+  const std::vector<std::string> faces = {"<F>1 2 9</F>",         "<F>2 10 9</F>",          "<F>1 2 3</F>",
+                                          "<F>1 2</F>",           "<F>1 2 9 10</F>",        "<F>1.9 2 9</F>",
+                                          "<F i=\"1\">1 2 9</F>", "<F>1234567890 9 12</F>", "<F>x 2 9</F>",
+                                          "<F>13 15 16</F>",      "<F> 9  10  12 </F>"};
+  struct Read {
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::array<int, 3>> triangles;
+    std::vector<std::string> refusals;
+  };
+  auto read = [&](const std::string& between) {
+    std::string body =
+        "<Surfaces>\r\n<Surface name=\"Ground\">\r\n<Definition surfType=\"TIN\">\r\n<Pnts>\r\n";
+    for (const std::string& p : points)
+      body += p + between;
+    body += "</Pnts>\r\n<Faces>\r\n";
+    for (const std::string& f : faces)
+      body += f + between;
+    body += "</Faces>\r\n</Definition>\r\n</Surface>\r\n</Surfaces>";
+    DiagnosticLines log;
+    LandXMLRun run(Doc(body));
+    Read out;
+    EXPECT_EQ(run.result, IER_OK);
+    if (run.Set().GetNumberOfSurfaces() != 1) {
+      ADD_FAILURE() << "no surface";
+      return out;
+    }
+    const CIESurface* surface = run.Set().GetSurfaceAt(0);
+    for (int i = 0; i < surface->GetNumberOfPositions(); ++i)
+      out.positions.push_back(
+          {surface->GetPositionAt(i).x, surface->GetPositionAt(i).y, surface->GetPositionAt(i).z});
+    for (int i = 0; i < surface->GetNumberOfTriangles(); ++i) {
+      const CIETriangle* t = surface->GetTriangleAt(i);
+      out.triangles.push_back({t->GetPosition(CIETriangle::CORNER_1), t->GetPosition(CIETriangle::CORNER_2),
+                               t->GetPosition(CIETriangle::CORNER_3)});
+    }
+    for (const std::string& line : log.lines)
+      if (line.find("TIN surfaces") != std::string::npos)
+        out.refusals.push_back(line);
+    return out;
+  };
+  const Read whole = read("\r\n");
+  ASSERT_EQ(whole.positions.size(), 10u);
+  ASSERT_EQ(whole.triangles.size(), 6u);
+  EXPECT_EQ(whole.positions[1], (std::array<double, 3>{10.5, 0, 2}));
+  ASSERT_EQ(whole.refusals.size(), 1u);
+  for (const char* between : {"", "<!---->\r\n"}) {
+    SCOPED_TRACE(between);
+    const Read tokens = read(between);
+    EXPECT_EQ(
+        std::memcmp(whole.positions.data(), tokens.positions.data(),
+                    std::min(whole.positions.size(), tokens.positions.size()) * sizeof(whole.positions[0])),
+        0);
+    EXPECT_EQ(whole.positions.size(), tokens.positions.size());
+    EXPECT_EQ(whole.triangles, tokens.triangles);
+    EXPECT_EQ(whole.refusals, tokens.refusals);
+  }
+}
 
 // A face marked invisible is a hole or outside the boundary: no triangle of the TIN, and counted.
 TEST(LandXMLImporter, InvisibleFacesAreNoTriangles)

@@ -13,6 +13,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
 
@@ -184,4 +185,40 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";
   EXPECT_TRUE(frame->ToolBar(CMainFrame::kindMine)->IsWindowVisible());
   EXPECT_FALSE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible());
+}
+
+// The information view in a child frame of its own shows tool bar 11 while it is active; the
+// plan view, active again, brings back tool bar 9.
+TEST_F(DocTemplatesTest, TheInformationViewShowsItsOwnToolBarAndThePlanViewItsAgain)
+{
+  CDocument* doc = AfxGetDocManager()->OpenDocumentFile(Wide(WriteTinProject("site.qj3")));
+  ASSERT_NE(doc, nullptr);
+  PumpMessages();
+  CMDIChildWnd* plan = frame->MDIGetActive();
+  ASSERT_NE(plan, nullptr);
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  ASSERT_EQ(frame->CurrentViewKind(), CMainFrame::kindProject);
+
+  // As a document template makes a frame: the view class and the document in the context.
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CQJ3InfoView);
+  context.m_pCurrentDoc = doc;
+  auto* info = new CMDIChildWndEx;
+  ASSERT_TRUE(info->LoadFrame(IDR_DOC_PROJECT, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, frame, &context));
+  info->InitialUpdateFrame(doc, TRUE);
+  PumpMessages();
+  ASSERT_EQ(frame->MDIGetActive(), info);
+  ASSERT_NE(dynamic_cast<CQJ3InfoView*>(info->GetActiveView()), nullptr);
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindInfo);
+  ASSERT_NE(frame->ToolBar(CMainFrame::kindInfo), nullptr);
+  EXPECT_TRUE(frame->ToolBar(CMainFrame::kindInfo)->IsWindowVisible()) << "tool bar 11 shows";
+  EXPECT_FALSE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible());
+
+  frame->MDIActivate(plan);
+  PumpMessages();
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindProject);
+  EXPECT_TRUE(frame->ToolBar(CMainFrame::kindProject)->IsWindowVisible());
+  EXPECT_FALSE(frame->ToolBar(CMainFrame::kindInfo)->IsWindowVisible());
 }

@@ -474,11 +474,34 @@ void CProtocolEngine::ServicePeers()
       continue;
     }
     if (record.count < 2)
-      BuildAndSend(record, 0);
+      SendBacklog(record);
     else if (record.ackPending)
       SendBareAck(record);
     ++it;
   }
+}
+
+// A backlog goes out in one cycle rather than one datagram per wake: every queued unreliable
+// item, and never-sent reliable items while fewer than two datagrams are in flight. Each pass
+// either empties part of the unreliable queue or fills a slot of the window, so the loop ends.
+void CProtocolEngine::SendBacklog(PeerRecord& record)
+{
+  for (;;) {
+    const std::size_t unreliableBefore = record.unreliable.size();
+    const unsigned inFlightBefore = record.count;
+    BuildAndSend(record, 0);
+    const bool progressed = record.unreliable.size() < unreliableBefore || record.count > inFlightBefore;
+    if (!progressed || record.count >= 2 || !HasNewData(record))
+      return;
+  }
+}
+
+bool CProtocolEngine::HasNewData(const PeerRecord& record)
+{
+  if (!record.unreliable.empty())
+    return true;
+  return std::any_of(record.reliable.begin(), record.reliable.end(),
+                     [](const CProtoWorkItem* item) { return item->GetSequence() == 0; });
 }
 
 void CProtocolEngine::BuildAndSend(PeerRecord& record, std::uint8_t sequence)

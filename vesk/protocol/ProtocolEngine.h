@@ -6,7 +6,9 @@
 // round trips, gives a peer up after eight transmissions (a connect request after one), drops
 // a peer silent for 20 s, sends keep-alives after 10 s without new sends, and reports the fate
 // of every reliable item to the behaviour. One worker thread runs the cycle; it wakes at least
-// every 50 ms and at once when an item is queued or a datagram arrives.
+// every 50 ms and at once when an item is queued or a datagram arrives. A cycle sends a peer's
+// whole backlog of new data: all its unreliable items, and new reliable ones until two datagrams
+// are in flight.
 //
 // Time-outs are measured on a monotonic clock (EngineTiming::clock); only the times the engine
 // stores in metrics are milliseconds since 1970.
@@ -85,6 +87,9 @@ private:
   void WalkItems(CPacket& packet, bool accepted, PeerRecord*& record);
   void CheckPeers();
   void ServicePeers();
+  // New data (sequence 0) in as many datagrams as the backlog needs, within the window.
+  void SendBacklog(PeerRecord& record);
+  static bool HasNewData(const PeerRecord& record);
   void BuildAndSend(PeerRecord& record, std::uint8_t sequence);
   void SendBareAck(PeerRecord& record);
   void Transmit(PeerRecord& record, CPacket& packet);

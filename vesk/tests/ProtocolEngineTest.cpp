@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 using namespace qelv_vesk;
 using namespace vesk_test;
@@ -547,4 +549,179 @@ TEST(EngineToEngine, ClientConnectsToAServerEngineAndItemsFlowBothWays)
 
   engine.Stop();
   transport.Close();
+}
+
+// A backlog of new data, on an engine that is not started: one cycle at a time on a transport
+// that keeps every datagram sent and hands in the datagrams the test gives it.
+namespace {
+
+class CapturingTransport : public qelv_vesk::test::NullTransport {
+public:
+  bool Send(const PacketBuffer* buffer) override
+  {
+    PeerDatagram d;
+    EXPECT_TRUE(DecodeDatagram(buffer->data, buffer->length, d));
+    d.size = buffer->length;
+    sent.push_back(d);
+    return true;
+  }
+  bool Dequeue(PacketBuffer*& buffer) override
+  {
+    if (inbound.empty())
+      return false;
+    buffer = inbound.front().release();
+    inbound.erase(inbound.begin());
+    return true;
+  }
+  // A bare acknowledgement from `peer`, with the text NullTransport gives every peer.
+  void ReceiveAck(std::int32_t peer, std::uint8_t ack)
+  {
+    auto buffer = std::make_unique<PacketBuffer>();
+    const std::vector<std::uint8_t> bytes = EncodeDatagram(0, 0, ack, {});
+    std::copy(bytes.begin(), bytes.end(), buffer->data);
+    buffer->length = static_cast<std::uint16_t>(bytes.size());
+    buffer->peerId = peer;
+    std::snprintf(buffer->peerText, sizeof(buffer->peerText), "0.0.0.0:0");
+    inbound.push_back(std::move(buffer));
+  }
+  // The datagrams sent since the last call.
+  std::vector<PeerDatagram> Take() { return std::exchange(sent, {}); }
+
+  std::vector<PeerDatagram> sent;
+  std::vector<std::unique_ptr<PacketBuffer>> inbound;
+};
+
+// An item whose first two payload bytes number it, big-endian.
+TestItem* Numbered(std::uint16_t type, std::size_t length, unsigned number, std::int32_t destination,
+                   bool reliable)
+{
+  std::vector<std::uint8_t> payload(std::max<std::size_t>(length, 2), 0xEE);
+  payload[0] = static_cast<std::uint8_t>(number >> 8);
+  payload[1] = static_cast<std::uint8_t>(number);
+  return new TestItem(type, std::move(payload), destination, reliable);
+}
+
+unsigned NumberOf(const PeerItem& item)
+{
+  return item.payload.size() < 2 ? ~0u : (unsigned(item.payload[0]) << 8) | item.payload[1];
+}
+
+class EngineBacklog : public ::testing::Test {
+protected:
+  ManualClock clock;
+  CapturingTransport transport;
+  RecordingBehavior behavior;
+  std::unique_ptr<CProtocolEngine> engine;
+
+  void SetUp() override
+  {
+    EngineTiming timing;
+    timing.clock = clock.Function();
+    engine = std::make_unique<CProtocolEngine>(&transport, &behavior, timing);
+  }
+  void Queue(CProtoWorkItem* item) { ASSERT_EQ(engine->QueueWorkItem(item), VESK_S_OK); }
+  // Opens the record of peer 9 with an unreliable connect response (sent with the first cycle).
+  void OpenPeer9() { Queue(new TestItem(2, 20, 0, 9, false)); }
+};
+
+} // namespace
+
+TEST_F(EngineBacklog, UnreliableBacklogLeavesInOneCycleInOrder)
+{
+  struct Case {
+    unsigned items;
+    std::size_t payload;
+    std::size_t datagrams; // 3 header bytes, items appended while length + payload + 2 < 1280
+  } cases[] = {
+      {5000, 16, 80}, // 63 items of 20 bytes per datagram
+      {1, 16, 1},     {63, 16, 1},
+      {64, 16, 2},    {3, kMaxItemPayload, 3}, // the largest item fills a datagram of its own
+      {7, 600, 4},                             // two of 604 bytes fit (1211), a third does not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.items << " items of " << c.payload);
+    for (unsigned i = 0; i < c.items; ++i)
+      Queue(Numbered(200, c.payload, i, -1, false));
+    engine->RunCycle();
+    const std::vector<PeerDatagram> sent = transport.Take();
+    EXPECT_EQ(sent.size(), c.datagrams);
+    unsigned next = 0;
+    for (const PeerDatagram& d : sent) {
+      EXPECT_EQ(d.flags, 0);
+      EXPECT_EQ(d.sequence, 0);
+      for (const PeerItem& item : d.items) {
+        EXPECT_FALSE(item.reliable);
+        EXPECT_EQ(item.payload.size(), c.payload);
+        ASSERT_EQ(NumberOf(item), next) << "items out of order or lost";
+        ++next;
+      }
+    }
+    EXPECT_EQ(next, c.items);
+    engine->RunCycle();
+    EXPECT_TRUE(transport.Take().empty()) << "nothing is left for a later cycle";
+  }
+}
+
+TEST_F(EngineBacklog, ReliableBacklogFillsTheWindowAndNoMore)
+{
+  OpenPeer9();
+  for (unsigned i = 0; i < 5; ++i)
+    Queue(Numbered(200, 1000, i, 9, true)); // one item per datagram
+  struct Step {
+    int ackOf;                     // acknowledgement received before the cycle; 0 for none
+    std::vector<unsigned> carried; // the numbered items of the datagrams the cycle sends
+    std::vector<std::uint8_t> sequences;
+  } steps[] = {
+      {0, {0, 1}, {1, 2}}, // the connect response rides in the first datagram
+      {0, {}, {}},         // both slots in flight: nothing new, no time-out yet
+      {2, {2, 3}, {3, 4}}, // the ack of the second slot frees both
+      {3, {4}, {5}},       // one slot freed, one item left
+      {5, {}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "ack " << step.ackOf);
+    if (step.ackOf)
+      transport.ReceiveAck(9, static_cast<std::uint8_t>(step.ackOf));
+    engine->RunCycle();
+    const std::vector<PeerDatagram> sent = transport.Take();
+    ASSERT_EQ(sent.size(), step.carried.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i].sequence, step.sequences[i]);
+      const std::vector<PeerItem> items = sent[i].Items(200);
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_TRUE(items.front().reliable);
+      EXPECT_EQ(NumberOf(items.front()), step.carried[i]);
+    }
+  }
+  const auto reports = behavior.ReportsOf(200);
+  ASSERT_EQ(reports.size(), 5u);
+  for (unsigned i = 0; i < 5; ++i) {
+    EXPECT_EQ(NumberOf(PeerItem{200, true, reports[i].payload}), i);
+    EXPECT_EQ(reports[i].status, WorkItem_Delivered);
+  }
+}
+
+TEST_F(EngineBacklog, UnreliableItemsWaitBehindAFullWindowThenLeaveTogether)
+{
+  OpenPeer9();
+  Queue(Numbered(200, 1000, 0, 9, true));
+  Queue(Numbered(200, 1000, 1, 9, true));
+  engine->RunCycle();
+  ASSERT_EQ(transport.Take().size(), 2u);
+  for (unsigned i = 0; i < 100; ++i)
+    Queue(Numbered(201, 16, i, 9, false));
+  engine->RunCycle();
+  EXPECT_TRUE(transport.Take().empty()) << "new data went out with two datagrams in flight";
+
+  transport.ReceiveAck(9, 2);
+  engine->RunCycle();
+  const std::vector<PeerDatagram> sent = transport.Take();
+  ASSERT_EQ(sent.size(), 2u); // 63 + 37
+  unsigned next = 0;
+  for (const PeerDatagram& d : sent) {
+    EXPECT_EQ(d.sequence, 0);
+    for (const PeerItem& item : d.Items(201))
+      EXPECT_EQ(NumberOf(item), next++);
+  }
+  EXPECT_EQ(next, 100u);
 }

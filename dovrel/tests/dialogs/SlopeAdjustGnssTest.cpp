@@ -1,11 +1,12 @@
 // The slope adjust dialog's receiver info button against the receiver simulator on a
 // pseudo-terminal: a closed receiver is connected through its connecting dialog, fast
 // positioning is started and the status dialog given to the dialog is shown, its changed flag
-// taken over.
+// taken over. Without a receiver the button does the same for the total station given.
 #include "DialogsTestSupport.h"
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "dovrel/totalstation/TotalStationSimulator.h"
 #include "pemrin/BitmapButton.h"
 #include "testsupport/ModalScript.h"
 
@@ -87,6 +88,47 @@ TEST_F(SlopeAdjustGnss, TheInfoButtonConnectsAClosedReceiverStartsFastPositionin
   EXPECT_EQ(gps.starts.load(), 3);
   Close(dlg);
   gps.CloseComms();
+}
+
+namespace {
+
+// A simulated station (connected once built) that counts the fast-positioning starts.
+class CountingStation : public CTotalStationSimulator {
+public:
+  CountingStation(CXMLMachineFile& file, CGeoPoint& start)
+      : CTotalStationSimulator(L"TS1", file, nullptr, start, {}, L"Halvex Robot")
+  {
+  }
+  bool StartFastPositioning() override
+  {
+    starts.fetch_add(1);
+    return CTotalStationSimulator::StartFastPositioning();
+  }
+  std::atomic<int> starts{0};
+};
+
+} // namespace
+
+TEST_F(SlopeAdjustGnss, WithoutAReceiverTheInfoButtonShowsTheTotalStationsStatus)
+{
+  CXMLMachineFile stationFile;
+  stationFile.NewDocument();
+  CGeoPoint start(500, 600, 50);
+  CountingStation station(stationFile, start);
+  ASSERT_TRUE(station.CommsConnected());
+  TestStatusDlg status(&implement);
+  status.onShow = [&](TestStatusDlg& shown) { shown.SetChanged(true); };
+  CSlopeAdjustDlg dlg(&cross, &main, &blade, &rotation, &implement, false, nullptr, 0);
+  dlg.SetTotalstation(&station, &status);
+  Open(dlg);
+  VU21BitmapButton* info = dlg.Button(CSlopeAdjustDlg::kInfo);
+  ASSERT_TRUE(Visible(info));
+  EXPECT_FALSE(Visible(dlg.Button(CSlopeAdjustDlg::kAuxInfo)));
+  ClickWindow(info);
+  EXPECT_EQ(status.shown, 1);
+  EXPECT_EQ(station.starts.load(), 1);
+  EXPECT_TRUE(dlg.Changed());
+  Close(dlg);
 }
 
 TEST_F(SlopeAdjustGnss, AConnectionCancelledInItsDialogClosesTheReceiverAndShowsNoStatus)

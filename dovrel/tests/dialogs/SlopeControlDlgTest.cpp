@@ -1,11 +1,14 @@
 // The slope control dialog on a headless screen: the normal tab's rows over the screed's three
 // offset records (the type mapping, the knob on the active edit, the secondary record following
 // the main one unless independent), the advanced tab's track elevations turned into records and
-// back, the advanced button's length limit, and Cancel taking the records back.
+// back, the advanced button's length limit, Cancel taking the records back, and the mold's form
+// with its one main slope.
 #include "dovrel/dialogs/SlopeControlDlg.h"
 #include "DialogsTestSupport.h"
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
+#include "dovrel/implement/Mold.h"
 #include "dovrel/implement/Screed.h"
+#include "dovrel/sensor/MenuTree.h"
 #include "dovrel/propulsion/Wheels.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/BitmapButton.h"
@@ -305,4 +308,36 @@ TEST_F(SlopeControl, WithoutAPropulsionTheSkewRowShowsNothingAndChangesNothing)
   ::SetWindowTextW(Item(tab, CSlopeControlAdvancedDlg::kSkewEdit), L"0.5");
   dlgtest::Pump();
   EXPECT_EQ(tab.Skew(), GEO_UNSET);
+}
+
+TEST_F(SlopeControl, OnAMoldTheDialogHasOneMainSlopeAndLeavesTheSecondaryRecordAlone)
+{
+  CMold mold(L"Mold", *file, false, false);
+  mold.SetLength(1.5);
+  mold.GetSecondaryMainOffsetControl().SetControlType(IMPLEMENT_OFFSET_FIXED);
+  mold.GetSecondaryMainOffsetControl().SetFixedOffset(0.02);
+  const CImplementOffsetControl secondary = mold.GetSecondaryMainOffsetControl();
+  // The mold's menu opens this dialog through the maker a hosting program hands it.
+  mold.SetDialogMaker(OpenMoldSlopeControl);
+  std::vector<MenuTree> menus;
+  mold.GetControlMenuIDs(60, menus);
+  CWnd* opened = nullptr;
+  UINT extra = 0;
+  ASSERT_TRUE(mold.MenuRequest(60, &opened, nullptr, 0, extra));
+  EXPECT_NE(dynamic_cast<CSlopeControlDlg*>(opened), nullptr);
+  bool changed = false;
+  EXPECT_TRUE(mold.EndMenuRequest(60, IDCANCEL, changed));
+
+  dlg_.emplace(&mold, nullptr, 0);
+  CSlopeControlDlg& dlg = *dlg_;
+  Open(dlg);
+  EXPECT_EQ(Text(dlg.m_hWnd), L"Slope Control");
+  EXPECT_FALSE(Normal().Independent());
+  EXPECT_FALSE(::IsWindowVisible(Item(Normal(), CSlopeControlNormalDlg::kIndependent)));
+  EXPECT_FALSE(::IsWindowVisible(Item(Normal(), CSlopeControlNormalDlg::kSecondaryCombo)));
+  EXPECT_EQ(Text(Item(Normal(), CSlopeControlNormalDlg::kMainLabel)), L"Main slope:");
+  Choose(CSlopeControlNormalDlg::kMainCombo, 1);
+  ClickWindow(dlg.OkButton());
+  EXPECT_EQ(mold.GetMainOffsetControl().GetControlType(), IMPLEMENT_OFFSET_SLOPE);
+  EXPECT_TRUE(mold.GetSecondaryMainOffsetControl() == secondary);
 }

@@ -6,6 +6,7 @@
 
 #include "dovrel/comms/NetworkCorrectionsDlg.h"
 #include "dovrel/gnss/JMessageStream.h"
+#include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/tests/support/PipePeers.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "pemrin/tests/DialogTestSupport.h"
@@ -95,6 +96,32 @@ TEST(TunnelWrap, DataBeyondOneWrapBufferIsRefusedNotOverflowed)
   EXPECT_TRUE(CGPS::WrapTunnelData('a', bytes, fits + 1).empty());
   EXPECT_TRUE(CGPS::WrapTunnelData('a', bytes, 0).empty());
 }
+
+// A correction radio on port b whose rover side is prepared at once and whose rover shut-downs
+// are counted in `shutdowns`.
+class ShutdownCountingRadio : public CGNSSRadio {
+public:
+  explicit ShutdownCountingRadio(int& shutdowns, int type) : m_shutdowns(shutdowns)
+  {
+    AddCorrectionType(radio_correction::kAll, type);
+    AddPort(-1, 1);
+    AddBaudrate(38400, 38400);
+  }
+  CString Identifier() const override { return L"TestRadio"; }
+  UINT StringID() const override { return 0; }
+  CStringA GRIL_ID() const override { return "test radio"; }
+  CString TransportIdentifier() const override { return L"Serial"; }
+  bool SetupRTKRover(CGPS*, bool& link, int& portIndex) override
+  {
+    link = false;
+    portIndex = -1;
+    return true;
+  }
+  void ShutdownRTKRover(CGPS*) override { ++m_shutdowns; }
+
+private:
+  int& m_shutdowns;
+};
 
 class CorrectionLinks : public ReceiverOnTcp {
 protected:
@@ -195,6 +222,37 @@ TEST_F(CorrectionLinks, RadioIsWokenThroughAPairOfPipesAndCommandsWorkAgain)
   EXPECT_FALSE(gps->PipePairOpen());
   // Commands work again.
   EXPECT_TRUE(gps->SendGenericCommand("print,/par/pwr/bat/a", nullptr, 0, 0));
+}
+
+// The heading pair: the second receiver on port d is set up through a pair of pipes, then port d
+// carries the first receiver's heading data as the moving base.
+TEST_F(CorrectionLinks, SecondReceiverIsSetUpThroughPipesAndTheLinkBecomesTheMovingBase)
+{
+  sim->AttachPortPeer("/dev/ser/d", gnsstest::SecondReceiver{});
+  const size_t identities = sim->CountOf("print,/par/rcv/id");
+  EXPECT_TRUE(gps->SetOstrevelRover(3, 3, 1.0));
+  const std::string heard = sim->PeerInput("/dev/ser/d");
+  for (const char* row : {"set,hd/len/2,1.000", "em,/dev/ser/d,/msg/nelq/{BL}:0.1", "set,/par/dev/ser/d/imode,nelq"})
+    EXPECT_NE(heard.find(row), std::string::npos) << row << " not given to the second receiver";
+  EXPECT_EQ(sim->CountOf("set,/par/dev/ser/d/echo,/dev/ser/a"), 2u) << "the set-up pipe and the link's";
+  EXPECT_EQ(sim->CountOf("set,/par/dev/ser/a/echo,/dev/ser/d"), 1u);
+  EXPECT_EQ(sim->CountOf("print,/par/rcv/id"), identities + 1);
+  for (const char* row : {"set,/par/dev/ser/d/rtscts,off", "set,/par/dev/ser/d/wsize,40", "set,/par/dev/ser/d/ewrap,on",
+                          "em,/dev/ser/d,/msg/nelq/{RT,SI,rc,cp,2r,2p,PO,ET}:0.1"})
+    EXPECT_EQ(sim->CountOf(row), 1u) << row;
+  EXPECT_EQ(sim->CommandPortEcho(), "") << "the command port takes commands again";
+  EXPECT_TRUE(gps->SendGenericCommand("print,/par/pwr/bat/a", nullptr, 0, 0));
+}
+
+TEST_F(CorrectionLinks, SecondReceiverPipeRefusedSetsUpNothing)
+{
+  sim->AttachPortPeer("/dev/ser/d", gnsstest::SecondReceiver{});
+  sim->FailText("set,/par/dev/ser/d/echo,/dev/ser/a");
+  EXPECT_FALSE(gps->SetOstrevelRover(3, 3, 1.0));
+  EXPECT_EQ(sim->PeerInput("/dev/ser/d"), "") << "the second receiver was reached";
+  EXPECT_EQ(sim->CountOf("set,/par/dev/ser/a/echo,/dev/ser/d"), 0u);
+  EXPECT_EQ(sim->CountOf("set,/par/dev/ser/d/wsize,40"), 0u);
+  EXPECT_EQ(sim->CommandPortEcho(), "");
 }
 
 TEST_F(CorrectionLinks, RadioThatRefusesIsReported)

@@ -145,6 +145,8 @@ inline GPSWaits FastWaits()
   w.RatePause = 1;
   w.PausedIdle = 5;
   w.CloseJoin = 5000;
+  w.SecondReceiverAnswer = 150;
+  w.SecondReceiverPause = 1;
   return w;
 }
 

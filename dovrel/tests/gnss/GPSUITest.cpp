@@ -3,10 +3,12 @@
 // the answers about position validity.
 #include "GPSTestSupport.h"
 
+#include "dovrel/dialogs/LorquinAlignmentDlg.h"
 #include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/implement/ImplementControlInterface.h"
+#include "dovrel/radio/RadioTypeDlg.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "morvath/StdTransform.h"
@@ -166,6 +168,28 @@ TEST_F(GPSUI, ToolMenuAddsConfigureRadiosOnce)
   EXPECT_EQ(menus.size(), 1u);
 }
 
+// The tool menu's entry opens the receiver's radio set-up dialog, made anew for each request; its
+// end reports a change only for OK and lets the dialog go.
+TEST_F(GPSUI, ConfigureRadiosOpensTheRadioSetupDialog)
+{
+  auto file = MachineFileWith(Record());
+  TestGPS gps(L"Body", *file, nullptr);
+  std::vector<MenuTree> menus;
+  gps.GetToolMenuIDs(300, menus);
+  for (const int result : {IDOK, IDCANCEL}) {
+    CWnd* dialog = nullptr;
+    UINT message = 0;
+    ASSERT_TRUE(gps.MenuRequest(300, &dialog, nullptr, 0, message));
+    EXPECT_NE(dynamic_cast<CRadioTypeDlg*>(dialog), nullptr) << result;
+    bool changed = false;
+    EXPECT_TRUE(gps.EndMenuRequest(300, result, changed));
+    EXPECT_EQ(changed, result == IDOK);
+    changed = false;
+    EXPECT_TRUE(gps.EndMenuRequest(300, IDOK, changed)) << "a second end finds no dialog";
+    EXPECT_FALSE(changed);
+  }
+}
+
 TEST_F(GPSUI, AlignmentWithoutLocalizationGivesAMessageBox)
 {
   XMLGPS twin = Record(CString(CAntennaHalvexEbriskInLine::StaticIdentifier().c_str()));
@@ -187,6 +211,35 @@ TEST_F(GPSUI, AlignmentWithoutLocalizationGivesAMessageBox)
   EXPECT_TRUE(gps.MenuRequest(501, &dialog, nullptr, 0, result));
   EXPECT_EQ(dialog, nullptr);
   EXPECT_FALSE(gps.MenuRequest(502, &dialog, nullptr, 0, result));
+}
+
+// With a calibrated localization the control menu's first entry opens the twin antenna's alignment
+// dialog, made anew for each request; its end reports a change only for OK and lets it go.
+TEST_F(GPSUI, AlignmentWithALocalizationOpensTheAlignmentDialog)
+{
+  XMLGPS twin = Record(CString(CAntennaHalvexEbriskInLine::StaticIdentifier().c_str()));
+  twin.Comms.ConnectionType = L"Serial Cable";
+  auto file = MachineFileWith(twin);
+  TestGPS gps(L"Body", *file, nullptr);
+  std::vector<MenuTree> menus;
+  gps.GetControlMenuIDs(500, menus);
+  CalibratedLocalization calibrated;
+  CSiteParameters::Instance()->SetLocalization(calibrated);
+  for (const int result : {IDOK, IDCANCEL}) {
+    CWnd* dialog = nullptr;
+    UINT message = 0;
+    ASSERT_TRUE(gps.MenuRequest(500, &dialog, nullptr, 0, message));
+    EXPECT_NE(dynamic_cast<CLorquinAlignmentDlg*>(dialog), nullptr) << result;
+    EXPECT_EQ(dynamic_cast<VU21MessageBox*>(dialog), nullptr) << result;
+    bool changed = false;
+    EXPECT_TRUE(gps.EndMenuRequest(500, result, changed));
+    EXPECT_EQ(changed, result == IDOK);
+  }
+  // A request left open is let go with the receiver.
+  CWnd* dialog = nullptr;
+  UINT message = 0;
+  ASSERT_TRUE(gps.MenuRequest(500, &dialog, nullptr, 0, message));
+  CSiteParameters::Instance()->SetLocalization(uncalibrated);
 }
 
 TEST_F(GPSUI, PositionValidityNeedsALocalizationAndAFix)

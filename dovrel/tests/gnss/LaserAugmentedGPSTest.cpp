@@ -4,6 +4,7 @@
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/support/PipePeers.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "pemvis/GPSButtonFamily.h"
 #include "project/QJ3File.h"
@@ -608,6 +609,7 @@ TEST_F(BeamEngine, InDualReceiverModeThePhaseChecksAreLeftToTheEngine)
   ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, false, false));
   for (const char* row : {"set,raw/phqual,off", "set,/par/pos/pd/qcheck,off", "set,/par/lock/elm,"})
     EXPECT_EQ(Count(row), 0u) << row;
+  sim->AttachPortPeer("/dev/ser/d", gnsstest::SecondReceiver{});
   gps->SetOstrevelRover(3, 3, 1.0); // enters the dual-receiver mode
   ASSERT_TRUE(gps->SetSorvikRover(nullptr, 0, 0, false, false));
   EXPECT_EQ(Count("set,raw/phqual,off"), 1u);

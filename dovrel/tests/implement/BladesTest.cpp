@@ -123,6 +123,24 @@ TEST_F(Blades, TheSecondGenerationReceiverFlagSilencesTheNegatedDeltaSlope)
   EXPECT_TRUE(blade.GetNegateDeltaSlope());
   blade.SetVerevedodTeskar(true);
   EXPECT_FALSE(blade.GetNegateDeltaSlope());
+  // The blade machines' name for the same flag.
+  blade.SetVerevedodSLR4(false);
+  EXPECT_TRUE(blade.GetNegateDeltaSlope());
+  blade.SetVerevedodSLR4(true);
+  EXPECT_FALSE(blade.GetNegateDeltaSlope());
+  blade.NegateDeltaSlope(false);
+  EXPECT_FALSE(blade.GetNegateDeltaSlope());
+}
+
+TEST_F(Blades, InTwoDimensionsTheRotatingBladeOffersNoEntryButTakesItsId)
+{
+  CRotatingBlade blade(L"Blade", *file_);
+  for (bool in2D : {false, true}) {
+    blade.Set2DMode(in2D, false, false, false);
+    std::vector<MenuTree> menus;
+    EXPECT_EQ(blade.GetControlMenuIDs(20, menus), 21);
+    EXPECT_EQ(menus.size(), in2D ? 0u : 1u);
+  }
 }
 
 TEST_F(Blades, WithoutAMainSensorTheBladeTakesItsMainSlopeFromTheBody)

@@ -6,6 +6,7 @@
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/implement/OrientationSensor.h"
 #include "dovrel/implement/TrencherAttachment.h"
+#include "dovrel/implements/TrencherKinds.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/machinefile/XMLBoomRecords.h"
@@ -136,12 +137,12 @@ TEST(Trencher, TheWheelRegistersItsEdgesBelowTheHubAndItsFrontAndRear)
   EXPECT_EQ(back.WheelRadius, 1.1);
 }
 
-TEST(Trencher, AnUnknownTypeFallsBackToARegisteredOne)
+TEST(Trencher, AnUnknownTypeFallsBackToTheStandardOneAndThenToTheFirstRegistered)
 {
   auto file = MachineFileWith(L"");
   std::unique_ptr<TrencherAttachment> made(AttachmentFactory::CreateAttachment(L"Rocksaw", nullptr, L"W", *file));
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->Identifier(), L"CuttingWheel");
+  EXPECT_EQ(made->Identifier(), L"StandardTrencher");
   EXPECT_EQ(made->Radius(), 1.0); // the record's default without a record
   int made2 = 0;
   AttachmentFactory::AddType(L"StandardTrencher",
@@ -154,7 +155,12 @@ TEST(Trencher, AnUnknownTypeFallsBackToARegisteredOne)
   EXPECT_EQ(standard->Identifier(), L"TrencherAttachment");
   AttachmentFactory::RemoveType(L"StandardTrencher");
   std::unique_ptr<TrencherAttachment> again(AttachmentFactory::CreateAttachment(L"Rocksaw", nullptr, L"W", *file));
-  EXPECT_EQ(again->Identifier(), L"CuttingWheel");
+  EXPECT_EQ(again->Identifier(), L"CuttingWheel"); // the first in name order
+  // The library's own registration comes back for the tests after this one.
+  AttachmentFactory::AddType(L"StandardTrencher",
+                             [](ImplementComponent* c, CString n, CXMLMachineFile& f) -> TrencherAttachment* {
+                               return new StandardTrencher(c, n, f);
+                             });
 }
 
 TEST(Trencher, AnOrientationSourceBecomesTheCrossSlopeSensor)

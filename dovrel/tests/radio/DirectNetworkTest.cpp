@@ -81,7 +81,28 @@ TEST_F(DirectNetwork, UserWithoutPasswordOpensAPlainTCPStream)
   ASSERT_TRUE(radio->SetupRTKRover(&receiver_, link, port));
   ASSERT_TRUE(testsupport::WaitFor([&] { return receiver_.Tunnelled().find(kCorrections) != std::string::npos; }, 10s));
   EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(receiver_.RTKResets(), 0) << "a plain TCP stream leaves the RTK engine alone";
   radio->ShutdownRTKRover(&receiver_);
+}
+
+// Each NTRIP source the rover is switched to starts with a reset RTK engine, so no solution of
+// the previous base lingers into the new one.
+TEST_F(DirectNetwork, EverySwitchOfCasterResetsTheRTKEngine)
+{
+  CasterPeer first(CasterPeer::Mode::NTRIP, "RTCM3", kCorrections);
+  CasterPeer second(CasterPeer::Mode::NTRIP, "RTCM3", kCorrections);
+  int resets = 0;
+  for (CasterPeer* caster : {&first, &second}) {
+    auto radio = Radio(caster->Port(), L"user", L"secret");
+    bool link = false;
+    int port = -1;
+    const std::size_t heard = caster->Requests().size();
+    ASSERT_TRUE(radio->SetupRTKRover(&receiver_, link, port));
+    EXPECT_EQ(receiver_.RTKResets(), ++resets);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return caster->Requests().size() > heard; }, 10s))
+        << "the new caster was not asked";
+    radio->ShutdownRTKRover(&receiver_);
+  }
 }
 
 TEST_F(DirectNetwork, RefusedTunnelClosesTheConnectionAndFails)

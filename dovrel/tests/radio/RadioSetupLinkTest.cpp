@@ -114,6 +114,11 @@ TEST_F(RadioSetupLinkTest, LongReplyIsCutAt99BytesAndTerminated)
   CRadioSatel3AS radio(L"CMR", 8, 9600);
   auto link = DirectLink(radio);
   ASSERT_EQ(link->SoftConnect(nullptr), 1);
+  // The pseudo-terminal may hand the 120-byte reply over in pieces, further apart than the
+  // quick 5 ms gap on a loaded machine: the gap that ends this reply is wider.
+  RadioSetupLinkWaits waits = QuickWaits();
+  waits.ReadInterval = 100;
+  link->SetWaits(waits);
   char reply[CRadioSetupLink::kBufferSize];
   std::memset(reply, '#', sizeof(reply));
   ASSERT_EQ(link->QueryParam("SL!V?", reply), 1);

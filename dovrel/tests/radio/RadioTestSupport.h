@@ -101,6 +101,13 @@ public:
     return tunnels_;
   }
   double PosPDOP() override { return pdop_; }
+  // Counted, not sent: the engine resets a correction source asks for.
+  bool ResetRTKEngine() override
+  {
+    ++rtkResets_;
+    return true;
+  }
+  int RTKResets() const { return rtkResets_.load(); }
 
   std::vector<std::string> Sent()
   {
@@ -124,6 +131,7 @@ public:
   double pdop_ = 1.5;
 
 private:
+  std::atomic<int> rtkResets_{0};
   std::mutex lock_;
   std::vector<std::string> sent_;
   std::vector<UINT> posted_;

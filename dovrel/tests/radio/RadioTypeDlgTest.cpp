@@ -3,6 +3,9 @@
 // the radio links, and what OK hands the receiver (nothing when nothing changed).
 #include "dovrel/radio/RadioTypeDlg.h"
 
+#include "dovrel/comms/NetworkCorrectionsDlg.h"
+#include "dovrel/gnss/AntennaCatalogue.h"
+#include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
 #include "dovrel/tests/radio/RadioDialogTestSupport.h"
@@ -115,7 +118,106 @@ protected:
   testsupport::ModalScript script_;
 };
 
+// The rover set-ups a receiver is asked for after a radio was configured, recorded instead of
+// sent; the receiver is connected and every other exchange succeeds at once.
+#define ROVER_PROBE(Class)                                                                          \
+  bool CommsConnected() override { return true; }                                                  \
+  bool SendString(const char*) override { return true; }                                           \
+  bool SetPositionOutput(bool) override { return true; }                                           \
+  bool StartFastPositioning() override { return true; }                                            \
+  bool StopFastPositioning() override { return true; }                                             \
+  void CloseAllPipes() override {}                                                                 \
+  bool SetRTKRover(int, int, int, int, int) override { return calls.emplace_back("rtk"), true; }    \
+  bool SetOstrevelRover(int, int, double) override { return calls.emplace_back("heading pair"), true; } \
+  std::vector<std::string> calls
+
+class RoverProbe : public CGPS {
+public:
+  explicit RoverProbe(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr)
+  {
+    SetWaits(radiotest::QuickReceiverWaits());
+    ShortenLinkWaits(Comms());
+  }
+  ROVER_PROBE(RoverProbe);
+};
+
+class BeamRoverProbe : public CpzGPS {
+public:
+  explicit BeamRoverProbe(CXMLMachineFile& file)
+      : CGPS(L"Body", file, nullptr, &CpzGPS::CreateButton), CpzGPS(L"Body", file, nullptr)
+  {
+    SetWaits(radiotest::QuickReceiverWaits());
+    ShortenLinkWaits(Comms());
+  }
+  ~BeamRoverProbe() override { StopUpdateThreads(); }
+  bool SetSorvikRover(CSorvikReceiverParams* params, double, double, bool viaPipe, bool withoutTransmitters) override
+  {
+    calls.emplace_back(params == nullptr && viaPipe && !withoutTransmitters ? "beam through the pipes" : "beam");
+    return true;
+  }
+  ROVER_PROBE(BeamRoverProbe);
+};
+#undef ROVER_PROBE
+
+// A machine file whose receiver "Body" carries the antenna `antenna`.
+std::unique_ptr<CXMLMachineFile> FileWithAntenna(const std::wstring& antenna)
+{
+  auto file = radiotest::EmptyMachineFile();
+  XMLGPS gps;
+  gps.Name = L"Body";
+  gps.Antenna.Type = antenna.c_str();
+  gps.Antenna.Name = L"Body";
+  file->CreateRecord(gps);
+  return file;
+}
+
 } // namespace
+
+// Configure runs the radio's own dialog, then sets the rover up again as the antenna needs: a
+// heading pair through its second receiver, a single antenna with the radio's settings, and a
+// beam-transmitter antenna's beam configuration through the pipes.
+TEST_F(RadioTypeDlgTest, ConfigureSetsTheRoverUpAgainAsTheAntennaNeeds)
+{
+  struct Case {
+    std::wstring antenna;
+    bool beamReceiver;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {L"Halvex Lembrisk", false, {"rtk"}},
+      {CAntennaHalvexEbriskInLine::StaticIdentifier(), false, {"heading pair"}},
+      {L"Halvex MC Sorvik 1", true, {"rtk", "beam through the pipes"}},
+      {L"Halvex Lembrisk", true, {"rtk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.antenna.begin(), c.antenna.end()) + (c.beamReceiver ? " (beam receiver)" : ""));
+    auto file = FileWithAntenna(c.antenna);
+    std::unique_ptr<CGPS> receiver;
+    std::vector<std::string>* calls = nullptr;
+    if (c.beamReceiver) {
+      auto beam = std::make_unique<BeamRoverProbe>(*file);
+      calls = &beam->calls;
+      receiver = std::move(beam);
+    } else {
+      auto plain = std::make_unique<RoverProbe>(*file);
+      calls = &plain->calls;
+      receiver = std::move(plain);
+    }
+    receiver->SetRadioData(RecordOf(L"Halvex Digital UHF", 0));
+    CRadioTypeDlg dlg(receiver.get());
+    bool enabled = false;
+    // The radio's own dialog and then this one are cancelled once the script has nothing left.
+    testsupport::ModalScript script(20);
+    script.Run({[&] {
+      enabled = dlg.ConfigureButton() && dlg.ConfigureButton()->IsWindowEnabled() != FALSE;
+      if (enabled)
+        Press(dlg.ConfigureButton());
+    }});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_TRUE(enabled) << "Configure is not offered for a connected receiver";
+    EXPECT_EQ(*calls, c.calls);
+  }
+}
 
 TEST_F(RadioTypeDlgTest, OpensOnTheRecordsBridgePortAndBaseStation)
 {
@@ -184,6 +286,33 @@ TEST_F(RadioTypeDlgTest, ThreeNetworkBasesOpenAsTenAndOkGivesTheReceiverThem)
   ASSERT_NE(receiver_->Radio(), nullptr);
   EXPECT_EQ(receiver_->Radio()->Identifier(), L"Halvex FH915 GPRS");
   EXPECT_EQ(receiver_->GNSSPort(), receiver_->Radio()->GNSSPort());
+}
+
+// The network corrections dialog the Network button opens offers the catalogue's network types.
+TEST_F(RadioTypeDlgTest, NetworkOpensTheCorrectionsDialogWithTheCataloguesNetworkTypes)
+{
+  XMLGNSSRadio record = RecordOf(L"Halvex FH915 GPRS", 3);
+  record.IPModem.NetworkType = 1;
+  receiver_->SetRadioData(record);
+  CRadioTypeDlg dlg(receiver_.get());
+  std::vector<std::wstring> types;
+  std::wstring selected;
+  script_.Run({[&] { Press(dlg.NetworkButton()); },
+               [&] {
+                 auto* corrections = dynamic_cast<CNetworkCorrectionsDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+                 ASSERT_NE(corrections, nullptr) << "no network corrections dialog is up";
+                 auto& combo = *static_cast<CComboBox*>(corrections->GetDlgItem(CNetworkCorrectionsDlg::kNetworkType));
+                 types = dlgtest::ComboItems(combo);
+                 CString text;
+                 if (combo.GetCurSel() != CB_ERR)
+                   combo.GetLBText(combo.GetCurSel(), text);
+                 selected = text.GetString();
+                 Press(corrections->CancelButton());
+               },
+               [&] { Press(dlg.CancelButton()); }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(types, (std::vector<std::wstring>{L"VRS", L"MAC"}));
+  EXPECT_EQ(selected, L"MAC");
 }
 
 TEST_F(RadioTypeDlgTest, UnchangedOkLeavesTheReceiversRadioAlone)

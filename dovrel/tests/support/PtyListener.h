@@ -1,6 +1,8 @@
 // The listening half of a simulated serial device: a thread that hands every run of bytes the
 // port under test sends over a pseudo-terminal to the device's own handler, until it is
-// destroyed. The device answers through the line (PtyLine::Write) from that handler.
+// destroyed. The device answers through the line (PtyLine::Write) from that handler, at once:
+// the line counts it as listening (PtyLine::Listening), so a port's read that waits for more
+// once the handler has answered ends without waiting its time-out out.
 #pragma once
 
 #include "testsupport/PtyLine.h"
@@ -19,7 +21,8 @@ public:
   using Heard = std::function<void(const std::string& bytes)>;
 
   PtyListener(testsupport::PtyLine& line, Heard heard)
-      : line_(line), heard_(std::move(heard)), stop_(::eventfd(0, EFD_CLOEXEC)), thread_([this] { Run(); })
+      : line_(line), heard_(std::move(heard)), listening_(line), stop_(::eventfd(0, EFD_CLOEXEC)),
+        thread_([this] { Run(); })
   {
   }
   ~PtyListener()
@@ -42,15 +45,17 @@ private:
       if (fds[1].revents || !(fds[0].revents & POLLIN))
         return;
       char buffer[256];
-      const ssize_t n = ::read(line_.Master(), buffer, sizeof buffer);
+      const long n = line_.Hear(buffer, sizeof buffer);
       if (n <= 0)
         return;
       heard_(std::string(buffer, static_cast<size_t>(n)));
+      line_.Answered();
     }
   }
 
   testsupport::PtyLine& line_;
   const Heard heard_;
+  testsupport::PtyLine::Listening listening_;
   int stop_;
   std::thread thread_;
 };

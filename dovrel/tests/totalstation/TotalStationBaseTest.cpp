@@ -4,6 +4,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/KorvelmMCRadioDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,29 @@ TEST(TotalStationBase, ToolMenuHasTheRadioEntryOnlyWithARadio)
   bool done = false;
   EXPECT_FALSE(station.EndMenuRequest(300, 1, done));
   EXPECT_FALSE(done);
+}
+
+// The radio menu command makes the control-box station's radio dialog, anew for each request;
+// its end reports a change only for OK.
+TEST(TotalStationBase, RadioMenuCommandMakesTheRadioDialog)
+{
+  CXMLMachineFile file;
+  CTotalStation station(L"TS1", EmptyFile(file), nullptr);
+  std::vector<MenuTree> tree;
+  station.GetToolMenuIDs(300, tree);
+  CWnd* dialog = nullptr;
+  UINT message = 0;
+  EXPECT_FALSE(station.MenuRequest(301, &dialog, nullptr, 0, message));
+  EXPECT_EQ(dialog, nullptr);
+  for (int request = 0; request < 2; ++request) {
+    ASSERT_TRUE(station.MenuRequest(300, &dialog, nullptr, 0, message));
+    EXPECT_NE(dynamic_cast<CKorvelmMCRadioDlg*>(dialog), nullptr);
+  }
+  bool done = false;
+  EXPECT_FALSE(station.EndMenuRequest(300, 2, done));
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(station.EndMenuRequest(300, 1, done));
+  EXPECT_TRUE(done);
 }
 
 namespace {

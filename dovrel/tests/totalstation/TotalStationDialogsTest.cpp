@@ -1,9 +1,11 @@
 // The status dialog and the turning dialog on a headless screen, driven by real clicks and keys
 // through the window manager, over a station that records what the dialogs ask of it.
 #include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/MireloRoboticTS.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/totalstation/TotalstationStatusDlg.h"
 #include "dovrel/totalstation/TurnArrowDlg.h"
+#include "dovrel/tests/support/totalstation/MireloRig.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "testsupport/WaitFor.h"
@@ -273,6 +275,42 @@ TEST_F(TotalStationDialogs, QuickLockDoneStartsTrackingAndClosesWithOk)
   EXPECT_EQ(dlg.EndResult(), IDOK);
   EXPECT_TRUE(dlg.boxes.empty());
   Close(dlg);
+}
+
+// Over the cable a sister-brand station's Search runs the station's own general search: the
+// instrument's result either starts tracking and closes the dialog with OK or is reported.
+TEST_F(TotalStationDialogs, SisterBrandSearchOverTheCableRunsTheStationsGeneralSearch)
+{
+  struct Case {
+    MireloPeer::Search result;
+    int end;
+    std::vector<UINT> boxes;
+  };
+  const Case cases[] = {{MireloPeer::Search::Found, IDOK, {}}, {MireloPeer::Search::Failed, 0, {16078}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.result));
+    MireloRig<CMireloRoboticTS> rig(L"Serial Cable");
+    ASSERT_TRUE(rig.Connect());
+    rig.peer.SetSearch(c.result);
+    TestTurnDlg dlg(rig.station.get(), nullptr);
+    dlg.SetWaits(Quick());
+    Show(dlg);
+    const size_t searches = rig.peer.Count("*SJ000000");
+    Press(dlg.SearchButton());
+    EXPECT_GT(rig.peer.Count("*SJ000000"), searches) << "the station's search was not sent";
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+      dlgtest::Pump();
+      return dlg.EndResult() != 0 || !dlg.boxes.empty();
+    }, kPatience));
+    EXPECT_EQ(dlg.EndResult(), c.end);
+    EXPECT_EQ(dlg.boxes, c.boxes);
+    EXPECT_FALSE(dlg.Busy());
+    if (c.end == IDOK) {
+      EXPECT_TRUE(testsupport::WaitFor([&] { return rig.station->FastPositioningActive(); }, kPatience))
+          << "tracking did not start";
+    }
+    Close(dlg);
+  }
 }
 
 TEST_F(TotalStationDialogs, StatusDialogOpensOverAStationThatTracks)

@@ -5,6 +5,7 @@
 #include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/totalstation/SimulatorScene.h"
 #include "dovrel/tests/support/totalstation/StationClocks.h"
+#include "dovrel/totalstation/MireloModels.h"
 #include "dovrel/totalstation/TotalStationSimulator.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/gui/WinUser.h"
@@ -26,12 +27,12 @@ using namespace tstest;
 namespace {
 
 struct SimulatorRig {
-  explicit SimulatorRig(std::vector<CPositionSensorSimulator*> twins = {}, CGeoPoint start = CGeoPoint(500, 600, 50))
+  explicit SimulatorRig(std::vector<CPositionSensorSimulator*> twins = {}, CGeoPoint start = CGeoPoint(500, 600, 50),
+                        const CString& model = L"Halvex Robot")
       : start(start)
   {
     file.NewDocument();
-    simulator = std::make_unique<CTotalStationSimulator>(CString(L"TS Sim"), file, nullptr, this->start, twins,
-                                                         CString(L"Halvex Robot"));
+    simulator = std::make_unique<CTotalStationSimulator>(CString(L"TS Sim"), file, nullptr, this->start, twins, model);
   }
   // Restarts the update thread on `clock`.
   bool Pace(const CStationClock& clock)
@@ -66,6 +67,21 @@ TEST(TotalStationSimulator, IsBuiltConnectedAndTracking)
   EXPECT_EQ(s.GetSendCommandTimeout(), 30000u);
   // Nothing is sent: every write succeeds without a line.
   EXPECT_TRUE(s.WriteString("Z34", 3));
+}
+
+// The sister brand's models put the simulator in that brand's protocol mode; every other model
+// keeps the maker's.
+TEST(TotalStationSimulator, TheSisterBrandsModelsChooseItsProtocolMode)
+{
+  const std::pair<CString, bool> models[] = {{CMireloObelvan::StaticIdentifier(), true},
+                                             {CWendrast::StaticIdentifier(), true},
+                                             {CMireloNostrabel::StaticIdentifier(), true},
+                                             {L"Halvex Robot", false},
+                                             {L"", false}};
+  for (const auto& [model, sister] : models) {
+    SimulatorRig rig({}, CGeoPoint(500, 600, 50), model);
+    EXPECT_EQ(rig.simulator->IsMireloTS(), sister) << CStringA(model).GetString();
+  }
 }
 
 TEST(TotalStationSimulator, LTogglesBetweenTrackingStepsAndIdleWaits)

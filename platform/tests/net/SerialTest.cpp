@@ -10,11 +10,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using testsupport::LineSettings;
 using testsupport::PtyLine;
@@ -25,6 +32,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kPatience = 10s;
+// A read time-out no test waits for: a read given it ends early or the test fails.
+constexpr DWORD kLongTimeout = 600000;
+using FarEnd = platform::SerialLineSeam::FarEnd;
 
 HANDLE OpenCom(const wchar_t* name)
 {
@@ -90,9 +100,62 @@ protected:
     return bytes;
   }
 
+  // Opens the port again under `seam` in place of the line's own.
+  void ReopenUnder(std::shared_ptr<platform::SerialLineSeam> seam)
+  {
+    CloseHandle(port_);
+    platform::SetSerialLineSeam(line_.SlavePath(), std::move(seam));
+    port_ = OpenCom(L"COM12");
+    ASSERT_NE(port_, INVALID_HANDLE_VALUE) << GetLastError();
+  }
+  // The time a read of `size` on another thread takes.
+  std::chrono::steady_clock::duration TimedRead(DWORD size, std::string& bytes)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    bytes = ReadOnThread(size);
+    return std::chrono::steady_clock::now() - start;
+  }
+
   PtyLine line_;
   ScopedComName com12_{12, line_.SlavePath()};
   HANDLE port_ = INVALID_HANDLE_VALUE;
+};
+
+// Records the port's traffic; answers Busy for the first `busyAsks` questions, then `then`.
+class ScriptedSeam : public platform::SerialLineSeam {
+public:
+  void SetRts(bool) override {}
+  void SetDtr(bool) override {}
+  DWORD ModemStatus() override { return 0; }
+  void LineSet(DWORD, BYTE, BYTE, BYTE) override {}
+  void Sending(DWORD bytes) override { Note("sending " + std::to_string(bytes)); }
+  void Unsent(DWORD bytes) override { Note("unsent " + std::to_string(bytes)); }
+  void Taken(DWORD bytes) override { Note("taken " + std::to_string(bytes)); }
+  void InputPurged() override { Note("purged"); }
+  FarEnd Silence() override
+  {
+    const int ask = asks.fetch_add(1);
+    return ask < busyAsks.load() ? FarEnd::Busy : then.load();
+  }
+
+  std::vector<std::string> Traffic()
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    return traffic_;
+  }
+
+  std::atomic<int> busyAsks{0};
+  std::atomic<FarEnd> then{FarEnd::Silent};
+  std::atomic<int> asks{0};
+
+private:
+  void Note(const std::string& what)
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    traffic_.push_back(what);
+  }
+  std::mutex lock_;
+  std::vector<std::string> traffic_;
 };
 
 DCB Dcb(DWORD rate, BYTE bits, BYTE parity, BYTE stops)
@@ -356,6 +419,64 @@ TEST_F(SerialTest, CloseEndsAReadInProgressOnAnotherThread)
   EXPECT_NE(port_, INVALID_HANDLE_VALUE) << GetLastError();
 }
 
+// Keeps the calling thread, and the threads that join it, on the processor it runs on, and puts
+// back the processors it had when it ends.
+class OneProcessor {
+public:
+  OneProcessor() : cpu_(sched_getcpu())
+  {
+    sched_getaffinity(0, sizeof before_, &before_);
+    Join();
+  }
+  ~OneProcessor() { sched_setaffinity(0, sizeof before_, &before_); }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+  // Moves the calling thread there too.
+  void Join() const
+  {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu_, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+
+private:
+  const int cpu_;
+  cpu_set_t before_{};
+};
+
+// A read waiting on another thread holds the open device inside its wait: the close waits until
+// the read has left it, so the port opens again straight after the close. The reading thread
+// shares one processor with the closing one at idle priority, so it runs again only once the
+// closing thread waits: a close that did not wait would leave the device held at the open.
+TEST_F(SerialTest, ThePortOpensAgainRightAfterACloseThatEndsAWaitingRead)
+{
+  const OneProcessor processor;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    SetTimeouts(0, 0, 60000);
+    line_.Write("x");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 1; }, kPatience));
+    std::atomic<bool> done{false};
+    std::thread reader([&, port = port_] {
+      processor.Join();
+      const sched_param idle{};
+      pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+      std::string bytes(4, '\0');
+      DWORD got = 0;
+      (void)ReadFile(port, bytes.data(), 4, &got, nullptr);
+      done = true;
+    });
+    EXPECT_TRUE(testsupport::WaitFor([&] { return InQueue() == 0; }, kPatience));
+    EXPECT_TRUE(CloseHandle(port_));
+    port_ = OpenCom(L"COM12");
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return done.load(); }, kPatience));
+    reader.join();
+    ASSERT_NE(port_, INVALID_HANDLE_VALUE) << error;
+  }
+}
+
 TEST_F(SerialTest, TransfersAfterHangUpFailWithoutASignal)
 {
   line_.CloseMaster();
@@ -365,6 +486,132 @@ TEST_F(SerialTest, TransfersAfterHangUpFailWithoutASignal)
   EXPECT_NE(GetLastError(), 0u);
   SetTimeouts(0, 0, 0);
   Read(4, FALSE);
+}
+
+// The line's clock: what the port tells its seam of its traffic, and how a read waiting for
+// bytes follows what the seam says of the far end.
+TEST_F(SerialTest, ThePortTellsItsSeamWhatItSendsTakesAndPurges)
+{
+  auto seam = std::make_shared<ScriptedSeam>();
+  ReopenUnder(seam);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(port_, "hello", 5, &written, nullptr));
+  EXPECT_EQ(line_.Read(5, kPatience), "hello");
+  line_.Write("abc");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 3; }, kPatience));
+  SetTimeouts(MAXDWORD, 0, 0);
+  std::string bytes(8, '\0');
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(port_, bytes.data(), 8, &got, nullptr));
+  EXPECT_EQ(got, 3u);
+  ASSERT_TRUE(PurgeComm(port_, PURGE_TXCLEAR));
+  ASSERT_TRUE(PurgeComm(port_, PURGE_RXCLEAR));
+  EXPECT_EQ(seam->Traffic(), (std::vector<std::string>{"sending 5", "taken 3", "purged"}));
+  // An at-once read never waits, so never asks.
+  EXPECT_EQ(seam->asks.load(), 0);
+}
+
+TEST_F(SerialTest, AReadWithATimeOutEndsOnceTheFarEndIsSilent)
+{
+  struct Case {
+    const char* name;
+    DWORD interval, multiplier, constant;
+    int busyAsks;
+  } cases[] = {
+      {"total time-out, silent at once", 0, 0, kLongTimeout, 0},
+      {"total time-out, busy for a while", 0, 10, kLongTimeout, 20},
+      {"first-byte read", MAXDWORD, MAXDWORD, kLongTimeout, 3},
+  };
+  auto seam = std::make_shared<ScriptedSeam>();
+  ReopenUnder(seam);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam->asks = 0;
+    seam->busyAsks = c.busyAsks;
+    SetTimeouts(c.interval, c.multiplier, c.constant);
+    EXPECT_EQ(ReadOnThread(16), "");
+    // Busy asks again each millisecond, then one silent ask ends the read.
+    EXPECT_EQ(seam->asks.load(), c.busyAsks + 1);
+  }
+}
+
+TEST_F(SerialTest, BytesThatComeWhileTheFarEndIsBusyAreRead)
+{
+  auto seam = std::make_shared<ScriptedSeam>();
+  seam->busyAsks = 1 << 30;
+  ReopenUnder(seam);
+  SetTimeouts(5, 0, kLongTimeout);
+  // The interval after the bytes is waited through the seam too: busy, so the read ends by its
+  // interval time-out.
+  EXPECT_EQ(ReadOnThread(16, [&] {
+              ASSERT_TRUE(testsupport::WaitFor([&] { return seam->asks.load() > 0; }, kPatience));
+              line_.Write("late");
+            }),
+            "late");
+}
+
+TEST_F(SerialTest, AnUnknownFarEndWaitsTheTimeOutOutAndAnEndlessReadAllItsBytes)
+{
+  auto seam = std::make_shared<ScriptedSeam>();
+  seam->then = FarEnd::Unknown;
+  ReopenUnder(seam);
+  SetTimeouts(0, 0, 40);
+  std::string bytes;
+  EXPECT_GE(TimedRead(16, bytes), 40ms);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(seam->asks.load(), 1);
+
+  // Silent or not, a read without time-outs waits for every byte it asked for.
+  seam->then = FarEnd::Silent;
+  seam->asks = 0;
+  SetTimeouts(0, 0, 0);
+  EXPECT_EQ(ReadOnThread(5, [&] { line_.Write("12345"); }), "12345");
+  EXPECT_EQ(seam->asks.load(), 0);
+}
+
+// The pseudo-terminal line as the seam: silent once its listening device has answered, unknown
+// while nobody listens.
+TEST_F(SerialTest, APseudoTerminalLineIsSilentOnceItsDeviceHasAnswered)
+{
+  testsupport::PtyPeer echo(line_, testsupport::LineSettings{9600, 8, NOPARITY, ONESTOPBIT},
+                            [](std::string& heard) {
+                              std::string reply = heard == "ping" ? "pong" : "";
+                              heard.clear();
+                              return reply;
+                            });
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  ASSERT_TRUE(GetCommState(port_, &dcb));
+  dcb.BaudRate = 9600;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  ASSERT_TRUE(SetCommState(port_, &dcb));
+  SetTimeouts(0, 0, kLongTimeout);
+  for (const char* command : {"ping", "unknown", "ping"}) {
+    SCOPED_TRACE(command);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(port_, command, static_cast<DWORD>(strlen(command)), &written, nullptr));
+    EXPECT_EQ(ReadOnThread(16), std::string(command) == "ping" ? "pong" : "");
+  }
+}
+
+TEST_F(SerialTest, APseudoTerminalLineWithoutADeviceWaitsTheTimeOutOut)
+{
+  SetTimeouts(0, 0, 40);
+  std::string bytes;
+  EXPECT_GE(TimedRead(16, bytes), 40ms);
+  EXPECT_EQ(bytes, "");
+  // After a purge of bytes the device wrote, the count still matches what is queued.
+  line_.Write("stale");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 5; }, kPatience));
+  ASSERT_TRUE(PurgeComm(port_, PURGE_RXCLEAR));
+  testsupport::PtyPeer quiet(line_, testsupport::LineSettings{}, [](std::string& heard) {
+    heard.clear();
+    return std::string();
+  });
+  SetTimeouts(0, 0, kLongTimeout);
+  EXPECT_EQ(ReadOnThread(16), "");
 }
 
 TEST(SerialHandles, CommCallsRefuseOtherHandles)

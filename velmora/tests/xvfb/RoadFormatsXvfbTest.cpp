@@ -176,7 +176,7 @@ protected:
     Keys("Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 5000u; }).width, 0)
         << "no file dialog after " << menuKey << " " << walk;
-    XDo("type --delay 20 '" + path.string() + "'");
+    XDo("type --delay 5 '" + path.string() + "'");
     if (typed)
       *typed = Settled();
     Keys("Return");

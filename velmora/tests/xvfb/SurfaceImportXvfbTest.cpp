@@ -2,7 +2,9 @@
 // project, driven with the keyboard: TIN > Import TIN > "From LandXML file..." and "From Autocad
 // file..." bring a surface each into the new project, File > Save As writes it as a QJ3, and
 // Alignment > Import alignment > "From LandXML file..." on a file without alignments offers the
-// import log. The saved project is read back with the project file class.
+// import log. The saved project is read back with the project file class. After File > New, a
+// LandXML file of one TIN is drawn on the plan in the TIN's colour where its edges lie, and the
+// TIN can be exported at once as the current one.
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/WaitFor.h"
@@ -32,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds kPause{250};
+constexpr std::chrono::milliseconds kPause{100};
 
 // The LandXML surface: a grid of kLxSide x kLxSide points 2 m apart, point ids from 101 (not 1..n),
 // two faces per cell. Its height at a grid node.
@@ -112,6 +114,70 @@ void WriteLandXmlWithoutAlignments(const fs::path& file)
          "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.0\" version=\"1.0\">\r\n"
          "<Units><Metric linearUnit=\"meter\"/></Units>\r\n"
          "<CgPoints><CgPoint name=\"1\">10 20 30</CgPoint></CgPoints>\r\n</LandXML>\r\n";
+}
+
+// One flat TIN: the corners of a kTinWidth x kTinHeight rectangle (east x north) and its centre,
+// four triangles fanned around the centre, no colour of its own.
+constexpr double kTinEast = 5000, kTinNorth = 8000, kTinWidth = 300, kTinHeight = 200;
+
+void WriteOneTinLandXml(const fs::path& file)
+{
+  std::ofstream out(file, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n"
+         "<Units><Metric linearUnit=\"meter\"/></Units>\r\n"
+         "<Surfaces>\r\n<Surface name=\"Fan\">\r\n<Definition surfType=\"TIN\">\r\n<Pnts>\r\n";
+  const double corners[5][2] = {{0, 0}, {kTinWidth, 0}, {kTinWidth, kTinHeight}, {0, kTinHeight},
+                                {kTinWidth / 2, kTinHeight / 2}};
+  char line[160];
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(line, sizeof line, "<P id=\"%d\">%.3f %.3f 100.000</P>\r\n", i + 1, kTinNorth + corners[i][1],
+                  kTinEast + corners[i][0]);
+    out << line;
+  }
+  out << "</Pnts>\r\n<Faces>\r\n<F>1 2 5</F>\r\n<F>2 3 5</F>\r\n<F>3 4 5</F>\r\n<F>4 1 5</F>\r\n"
+         "</Faces>\r\n</Definition>\r\n</Surface>\r\n</Surfaces>\r\n</LandXML>\r\n";
+}
+
+// A COLORREF (0x00BBGGRR) as the screen grab holds it (0x00RRGGBB).
+std::uint32_t GrabColour(std::uint32_t colour)
+{
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+// The pixels of `colour` in `after` that were not of it in `before`, and their bounds.
+struct NewPixels {
+  size_t count = 0;
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+NewPixels NewPixelsOf(const xgrab::Picture& before, const xgrab::Picture& after, std::uint32_t colour)
+{
+  NewPixels n;
+  if (before.width != after.width || before.height != after.height)
+    return n;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * after.width + x;
+      if ((after.pixels[i] & 0xFFFFFF) != colour || (before.pixels[i] & 0xFFFFFF) == colour)
+        continue;
+      ++n.count;
+      n.left = std::min(n.left, x);
+      n.right = std::max(n.right, x);
+      n.top = std::min(n.top, y);
+      n.bottom = std::max(n.bottom, y);
+    }
+  return n;
+}
+
+// Whether a pixel within `radius` of (x, y) is of `colour`.
+bool ColourNear(const xgrab::Picture& p, int x, int y, std::uint32_t colour, int radius)
+{
+  for (int v = y - radius; v <= y + radius; ++v)
+    for (int u = x - radius; u <= x + radius; ++u)
+      if (u >= 0 && v >= 0 && u < p.width && v < p.height &&
+          (p.pixels[static_cast<size_t>(v) * p.width + u] & 0xFFFFFF) == colour)
+        return true;
+  return false;
 }
 
 std::string Contents(const fs::path& file)
@@ -218,11 +284,11 @@ protected:
     return n;
   }
   // Opens a menu with its Alt key, walks it with `walk` once it shows and chooses the item with
-  // Return; then, once a dialog covers the screen, types the path into it and confirms it.
-  void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path)
+  // Return; the screen with the menu open, before the choice.
+  xgrab::Picture Choose(const std::string& menuKey, const std::string& walk)
   {
     const xgrab::Picture before = Settled();
-    ASSERT_TRUE(xvfbprogram::PressUntil(
+    EXPECT_TRUE(xvfbprogram::PressUntil(
         [&] { Keys(menuKey); },
         [&] {
           return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
@@ -232,9 +298,16 @@ protected:
     Keys(walk);
     const xgrab::Picture menu = Settled();
     Keys("Return");
+    return menu;
+  }
+  // Chooses the item as Choose does; then, once a dialog covers the screen, types the path into
+  // it and confirms it.
+  void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path)
+  {
+    const xgrab::Picture menu = Choose(menuKey, walk);
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 5000u; }).width, 0)
         << "no file dialog after " << menuKey << " " << walk;
-    XDo("type --delay 20 '" + path.string() + "'");
+    XDo("type --delay 5 '" + path.string() + "'");
     Keys("Return");
   }
   // The undo snapshots in the program's temporary folder.
@@ -338,6 +411,62 @@ TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWit
   const fs::path again = m_work / "again.qj3";
   ASSERT_TRUE(project.Write(again.wstring().c_str(), nullptr) != 0);
   EXPECT_TRUE(Contents(again) == Contents(saved)) << "the saved project changed on a second write";
+}
+
+// File > New, then TIN > Import TIN > "From LandXML file..." of a file with one TIN: the plan
+// draws the TIN's edges in its colour, to one scale both ways, where they lie (two points on the
+// inner edges, computed from the drawn rectangle) and not inside its triangles; the TIN is the
+// current one, so TIN > Export current TIN surface > "To 3D TIN file (*.TN3)..." is enabled
+// and writes it.
+TEST_F(SurfaceImportOnX, ALandXmlTinInANewProjectIsDrawnInItsColourAndIsTheCurrentTin)
+{
+  const fs::path landxml = m_work / "fan.xml", exported = m_work / "fan.tn3";
+  WriteOneTinLandXml(landxml);
+  auto program = StartProgram();
+  ASSERT_TRUE(program->Started());
+  m_window = WaitForWindow();
+  ASSERT_FALSE(m_window.empty()) << "the program's window did not appear";
+  ASSERT_GT(Settled().width, 0);
+
+  // File > New (its first item).
+  Choose("alt+f", "Down");
+  const xgrab::Picture empty = Settled();
+  ASSERT_GT(empty.width, 0);
+
+  const std::uint32_t colour = GrabColour(CGeoTIN().TriangleColor());
+  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down", landxml);
+  const xgrab::Picture drawn =
+      ScreenOnce([&](const xgrab::Picture& p) { return NewPixelsOf(empty, p, colour).count > 200u; }, 120s);
+  if (drawn.width == 0)
+    WritePpm("no-tin-drawn.ppm");
+  ASSERT_GT(drawn.width, 0) << "the plan shows no edges in the TIN's colour";
+  const NewPixels edges = NewPixelsOf(empty, drawn, colour);
+  const double scale = (edges.right - edges.left) / kTinWidth;
+  ASSERT_GT(scale, 0.2) << "the TIN is drawn too small to tell its edges";
+  EXPECT_NEAR(edges.bottom - edges.top, scale * kTinHeight, 2.0) << "the TIN is drawn to two scales";
+  const auto x = [&](double east) { return static_cast<int>(std::lround(edges.left + east * scale)); };
+  const auto y = [&](double north) { return static_cast<int>(std::lround(edges.bottom - north * scale)); };
+  // A quarter of the way from the south-west corner to the centre, and from the north-east one.
+  const bool southWest = ColourNear(drawn, x(kTinWidth / 8), y(kTinHeight / 8), colour, 2);
+  const bool northEast = ColourNear(drawn, x(kTinWidth * 7 / 8), y(kTinHeight * 7 / 8), colour, 2);
+  // Inside the south triangle, far from its edges.
+  const bool inside = ColourNear(drawn, x(kTinWidth / 2), y(kTinHeight / 6), colour, 2);
+  if (!southWest || !northEast || inside)
+    WritePpm("tin-edges.ppm");
+  EXPECT_TRUE(southWest) << "no edge a quarter of the way from the south-west corner";
+  EXPECT_TRUE(northEast) << "no edge a quarter of the way from the north-east corner";
+  EXPECT_FALSE(inside) << "the TIN's colour inside a triangle";
+
+  // TIN > Export current TIN surface (the fifth item) > "To 3D TIN file (*.TN3)..." (its first).
+  ChooseAndName("alt+t", "Down Down Down Down Down Right Down", exported);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }, 60s, kPause))
+      << "TIN > Export current TIN surface wrote nothing";
+  program->Stop();
+  CGeoTIN tin;
+  geotin_Error error{};
+  ASSERT_NE(tin.Read(exported.wstring().c_str(), &error), 0) << "the exported TIN does not read back";
+  EXPECT_EQ(tin.NumberOfPoints(), 5u);
+  EXPECT_EQ(tin.NumberOfTriangles(), 4u);
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include "project/MS3File.h"
 #include "project/QJ3File.h"
 #include "ravenda/tests/support/ProducerDrawings.h"
+#include "tessam/GeoLine.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoTemplate.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
@@ -395,7 +398,7 @@ protected:
   }
 
   // The pause between two looks at the X server.
-  static constexpr std::chrono::milliseconds kGrabPause{250};
+  static constexpr std::chrono::milliseconds kGrabPause{100};
 
   int m_display = -1;
   xvfbprogram::ProgramFolder m_folder;
@@ -596,7 +599,7 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
   const xgrab::Picture dialog =
       ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) > 5000u; });
   ASSERT_GT(dialog.width, 0) << "File > Open showed no dialog";
-  XDo("type --delay 20 '" + drawing.string() + "'");
+  XDo("type --delay 5 '" + drawing.string() + "'");
   XDo("key Return");
   const xgrab::Picture refusal = ScreenOnce(
       [&](const xgrab::Picture& p) { return Difference(dialog, p) > 2000u && Difference(empty, p) > 2000u; });
@@ -663,7 +666,7 @@ TEST_F(VelmoraOnX, ImportsKofPointsUndoesThemAndImportsKofLinework)
     Keys(window, "Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
         << "the open dialog did not show";
-    XDo("type --delay 20 '" + kof.string() + "'");
+    XDo("type --delay 5 '" + kof.string() + "'");
     Keys(window, "Return");
   };
 
@@ -752,7 +755,7 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
     Keys(window, "Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
         << "the open dialog did not show";
-    XDo("type --delay 20 '" + drawing.string() + "'");
+    XDo("type --delay 5 '" + drawing.string() + "'");
     Keys(window, "Return");
 
     // A refused drawing would leave a message box taking the keys: nothing would be saved.
@@ -804,9 +807,38 @@ bool ColourNear(const xgrab::Picture& p, int x, int y, std::uint32_t colour, int
 constexpr COLORREF kMapBackground = RGB(40, 80, 120);
 constexpr COLORREF kTinColour = RGB(255, 128, 0);
 
+constexpr COLORREF kStationLine = RGB(0, 223, 0);
+constexpr COLORREF kCentreLine = RGB(192, 0, 0);
+constexpr std::uint32_t kCaptionColour = 0x0A246A; // an active window's caption
+constexpr double kAlignmentEast = 5200.0;
+// The document's plan flags of a new user with the station lines on.
+constexpr DWORD kPlanFlagsWithStationLines = 0x1820970B | 0x0800;
+
+// An alignment due north along east 5200 from north 8000 (station 0) to 8100, on a flat
+// profile, with a formation 3.5 m wide on each side: the station lines cross it from edge to
+// edge.
+CGeoRoad* NorthboundAlignment()
+{
+  auto* road = new CGeoRoad;
+  road->SetPOBInfo(0.0, 8000.0, kAlignmentEast, 20.0, false);
+  CGeoLine line(road->EndPtHorizontal(), 0.0, 100.0, 0.0);
+  road->AddHorizontal(georoad_HorzLine, &line);
+  road->AddVertical(georoad_VertPoint, 0.0, 10.0, 0, nullptr);
+  road->AddVertical(georoad_VertPoint, 100.0, 10.0, 0, nullptr);
+  CGeoTemplate formation;
+  formation.SetName(CString(L"F"));
+  const double grade[2] = {0.0, 3.5};
+  formation.AddElement(geotemp_Grade, grade);
+  road->AddTemplate(&formation);
+  road->AddTemplateApplication(CString(L"F"), 0.0, geodef_BothSides);
+  road->AddTemplateApplication(CString(L"F"), 100.0, geodef_BothSides);
+  return road;
+}
+
 // A project away from the origin: a TIN square (east 5000-5100, north 8000-8100), a closed
-// polyline (east 5120-5180, north 8060-8100), a point with a 5 x 5 symbol at (5030, 8070) and a
-// plane whose perimeter is the square east 5120-5180, north 8000-8040.
+// polyline (east 5120-5180, north 8060-8100), a point with a 5 x 5 symbol at (5030, 8070), a
+// plane whose perimeter is the square east 5120-5180, north 8000-8040, and the northbound
+// alignment along east 5200.
 bool WritePlanProject(const fs::path& file, COLORREF& lineColour, COLORREF& pointColour)
 {
   CQJ3File project;
@@ -843,6 +875,7 @@ bool WritePlanProject(const fs::path& file, COLORREF& lineColour, COLORREF& poin
   outline.Set(perimeter, 4, 1);
   plane->SetPerimeter(outline);
   project.AddPlane(plane, 0xFFFF, 0x100, 0, 0);
+  project.AddAlignment(NorthboundAlignment(), 0xFFFF, 0x100, 0, 0);
   return project.Write(file.wstring().c_str(), nullptr) != 0;
 }
 
@@ -851,7 +884,9 @@ bool WritePlanProject(const fs::path& file, COLORREF& lineColour, COLORREF& poin
 // A project opened from the command line, on the map background set in the registry: the plan
 // view shows each element where the view's rule puts it, the centre of the visible content at
 // the window's centre at 0.9 of the scale that fits it: the TIN's edges in the TIN's colour, the
-// polyline in its colour, the point's symbol around the point and the plane's red perimeter.
+// polyline in its colour, the point's symbol around the point, the plane's red perimeter and the
+// alignment's centre line and station lines. Zoom in on the tool bar doubles every distance from
+// the window's centre.
 TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
 {
   COLORREF lineColour = 0, pointColour = 0;
@@ -859,6 +894,7 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
   ASSERT_TRUE(WritePlanProject(file, lineColour, pointColour));
   ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
   ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  ASSERT_TRUE(m_registry->Write(kDocumentKey, L"QJ3 plan draw flags", REG_BINARY, kPlanFlagsWithStationLines));
   CQJ3File project;
   ASSERT_TRUE(project.Read(file.wstring().c_str(), nullptr, nullptr));
   SPlaneExtents extents;
@@ -921,6 +957,36 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
   EXPECT_TRUE(near(5120, 8020, red));
   EXPECT_TRUE(near(5180, 8020, red));
   EXPECT_TRUE(near(5150, 8040, red));
+  // The alignment's centre line, and its station lines every 15.24 m (the document's interval)
+  // across the formation; none between two stations.
+  EXPECT_TRUE(near(kAlignmentEast, 8050, ScreenColour(kCentreLine)));
+  const std::uint32_t station = ScreenColour(kStationLine);
+  for (const double north : {8030.48, 8060.96})
+    for (const double side : {-2.0, 2.0})
+      EXPECT_TRUE(near(kAlignmentEast + side, north, station)) << north << " " << side;
+  EXPECT_FALSE(near(kAlignmentEast + 2.0, 8038.0, station)) << "a station line between stations";
+
+  // Zoom in doubles the distances of the perimeter's west and north sides from the window's
+  // centre. Its button is the tool bar's fourteenth, after ten 23-pixel buttons and three
+  // 8-pixel separators from the bar's 3-pixel margin; the bar starts one pixel inside the main
+  // window's caption, whose top-left the caption colour gives, and its buttons' middle lies 55
+  // pixels below the caption's top (under the caption and the menu bar).
+  const Box perimeter = ColourBox(shot, red);
+  const int cx = client.left + width / 2, cy = client.top + height / 2;
+  const Box caption = ColourBox(shot, kCaptionColour);
+  ASSERT_FALSE(caption.Empty());
+  const int zoomInX = caption.left + 1 + 3 + 10 * 23 + 3 * 8 + 11, toolBarY = caption.top + 55;
+  ASSERT_TRUE(m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), zoomInX, toolBarY));
+  const xgrab::Picture zoomed = ScreenOnce([&](const xgrab::Picture& p) {
+    const Box b = ColourBox(p, red);
+    return !b.Empty() && b.left - cx > perimeter.left - cx + 10;
+  });
+  if (zoomed.width > 0)
+    WritePpm(zoomed, m_work / "zoomed.ppm");
+  ASSERT_GT(zoomed.width, 0) << "zoom in changed nothing";
+  const Box after = ColourBox(zoomed, red);
+  EXPECT_NEAR(after.left - cx, 2 * (perimeter.left - cx), 2);
+  EXPECT_NEAR(after.top - cy, 2 * (perimeter.top - cy), 2);
   ASSERT_TRUE(MenuCommand(ProgramWindows().front(), "alt+f", "x")) << "the File menu did not open";
   EXPECT_EQ(program->Wait(60s), 0);
 }

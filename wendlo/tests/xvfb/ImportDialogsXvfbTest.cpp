@@ -54,9 +54,9 @@ protected:
     return at != report.end() && Click(at->second);
   }
   // Keys (xdotool's names) to the program's window.
-  bool Keys(const std::string& keys) { return Focus() && x->XDo("key --delay 60 " + keys); }
+  bool Keys(const std::string& keys) { return Focus() && x->XDo("key --delay 20 " + keys); }
   // A text typed into the program's window.
-  bool Type(const std::string& text) { return Focus() && x->XDo("type --delay 60 '" + text + "'"); }
+  bool Type(const std::string& text) { return Focus() && x->XDo("type --delay 5 '" + text + "'"); }
   bool Focus()
   {
     const std::string windows = x->XDoOutput("search --name '^Velmora$'");

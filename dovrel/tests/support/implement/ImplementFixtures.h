@@ -72,6 +72,17 @@ private:
   CGeoSurfaceIterator m_iterator;
 };
 
+// An antenna offset record as the implement record lists it.
+inline XMLOffset3D AntennaOffset(const wchar_t* name, double above, double ahead, double right)
+{
+  XMLOffset3D offset;
+  offset.Name = name;
+  offset.Above = above;
+  offset.Ahead = ahead;
+  offset.Right = right;
+  return offset;
+}
+
 // A machine file with an open, empty document.
 inline std::unique_ptr<CXMLMachineFile> EmptyMachineFile()
 {
