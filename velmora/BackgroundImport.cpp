@@ -91,6 +91,10 @@ CQJ3File& CBackgroundImport::Begin(int kind, const CString& progressLabel)
   m_keepFile = false;
   m_kind = kind;
   ClearCodes();
+  {
+    qelv_util::AutoCriticalSection lock(m_lock);
+    m_refusals.clear();
+  }
   m_running = true;
   return *m_file;
 }
@@ -159,6 +163,8 @@ void CBackgroundImport::OnImportMessage(const ImportMessage& message)
       notify = m_progress.empty();
       m_progress.push_back(message);
     }
+    if ((message.flags & importmsg_Refused) && !message.text.IsEmpty())
+      m_refusals.push_back(message.text);
   }
   if (notify)
     Post(kProgressMessage, 0, 0);
@@ -252,6 +258,7 @@ void CBackgroundImport::OnImportDone()
   // Nothing the merged import's readers left queued applies from here on.
   ++m_generation;
   Merge();
+  TellRefusals();
   m_running = false;
   // The merge ends the import, chained or not: no step is left to fill the import file further.
   m_keepFile = false;
@@ -290,7 +297,19 @@ void CBackgroundImport::OnImportFailed()
   text.Format(velmora::ResourceString(IDS_IMPORT_FAILED_FORMAT),
               static_cast<LPCWSTR>(ImportFailureText(Codes())));
   m_host.ImportMessageBox(text, MB_OK);
+  TellRefusals();
   m_running = false;
+}
+
+void CBackgroundImport::TellRefusals()
+{
+  std::vector<CString> lines;
+  {
+    qelv_util::AutoCriticalSection lock(m_lock);
+    lines.swap(m_refusals);
+  }
+  for (const CString& line : lines)
+    m_host.ImportMessageBox(line, MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::vector<std::uint32_t> CBackgroundImport::Codes()

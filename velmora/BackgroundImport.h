@@ -110,6 +110,8 @@ private:
   void ReplaceBar(const CString& label);
   void ApplyProgress();
   void Merge();
+  // Shows, once each, the lines the readers sent on what they refused of the file.
+  void TellRefusals();
   void Post(UINT message, WPARAM w, LPARAM l);
 
   std::unique_ptr<IImportHost> m_ownedHost;
@@ -128,8 +130,10 @@ private:
   // The generation of the running reader: end commands of an earlier one are ignored.
   std::atomic<std::uint32_t> m_generation{0};
 
-  qelv_util::CriticalSectionWrapper m_lock; // guards the two lists below and the window handle
+  qelv_util::CriticalSectionWrapper m_lock; // guards the three lists below and the window handle
   std::vector<std::uint32_t> m_codes;
   std::vector<ImportMessage> m_progress;
+  // The refusal lines of this import's readers, its chained steps' included.
+  std::vector<CString> m_refusals;
   HWND m_hwnd = nullptr;
 };

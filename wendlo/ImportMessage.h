@@ -26,6 +26,8 @@ inline constexpr std::uint32_t importmsg_ErrorLine = 0x10; // an error line foll
 inline constexpr std::uint32_t importmsg_Completed = 0x20; // finished with success
 inline constexpr std::uint32_t importmsg_Stopped = 0x40;   // the worker was stopped from outside
 inline constexpr std::uint32_t importmsg_Failed = 0x80;    // finished without success
+// With Text: the line says what of the file the reader refused or that the file ended early.
+inline constexpr std::uint32_t importmsg_Refused = 0x100;
 
 // The kinds the import sends, as they combine.
 inline constexpr std::uint32_t importmsg_PositionAndRange = importmsg_Position | importmsg_Range;

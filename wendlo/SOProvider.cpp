@@ -266,6 +266,13 @@ void CSOProvider::Run()
     if (converted < IER_OK)
       overall = converted;
   }
+  // What the reader refused is told whether or not anything was left to convert.
+  if (!m_cancel.load()) {
+    const CIEData::TRefusals& refused = data->GetRefusals();
+    if (refused.Any())
+      Report(importmsg_Text | importmsg_Refused, 0,
+             RefusalLine(refused.points, refused.faces, refused.endedEarly));
+  }
 
   {
     std::lock_guard<std::mutex> lock(m_dataLock);
@@ -339,6 +346,31 @@ std::uint32_t CSOProvider::FinalMessageCode(EIEResult result)
   default:
     return importcode_FinishedWithErrors;
   }
+}
+
+CString CSOProvider::RefusalLine(int points, int faces, bool endedEarly)
+{
+  CString line;
+  if (points > 0 || faces > 0) {
+    CString counts;
+    if (points > 0)
+      counts.Format(points == 1 ? L"%d point" : L"%d points", points);
+    if (faces > 0) {
+      CString part;
+      part.Format(faces == 1 ? L"%d face" : L"%d faces", faces);
+      if (!counts.IsEmpty())
+        counts += L" and ";
+      counts += part;
+    }
+    line.Format(L"%s of the file %s refused and left out (see the import log).", static_cast<LPCWSTR>(counts),
+                points + faces == 1 ? L"was" : L"were");
+  }
+  if (endedEarly) {
+    if (!line.IsEmpty())
+      line += L" ";
+    line += L"The file ends early: only what was read whole was imported.";
+  }
+  return line;
 }
 
 void CSOProvider::Summary(int count, const wchar_t* singular, const wchar_t* plural, EIEResult& result,

@@ -77,6 +77,9 @@ public:
   static EIEResult CombineResults(EIEResult overall, EIEResult step);
   // The final message code of an overall result.
   static std::uint32_t FinalMessageCode(EIEResult result);
+  // The line that tells what the reader refused of the file and whether the file ended early;
+  // empty when nothing was refused and the file was whole.
+  static CString RefusalLine(int points, int faces, bool endedEarly);
 
 private:
   void Report(std::uint32_t flags, std::uint32_t code, const CString& text = CString(), std::int32_t low = 0,

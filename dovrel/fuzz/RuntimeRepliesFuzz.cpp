@@ -2,8 +2,9 @@
 // the fuzzer's text answers every request, so it is read as the component list and the statuses
 // and states of all components (by the factory the deployment manager's control thread
 // refreshes), as one component's description and status, as a firmware version, and through the
-// machine-control readers of statuses and operation results (online and running flags, the bus
-// monitor's device list, a receiver's almanac). A reply of any shape must be read or refused,
+// machine-control readers of statuses and operation results (online and running flags, the
+// receivers' and elevation sensor's online member, the bus monitor's device list, a receiver's
+// almanac, the tractor options' reply). A reply of any shape must be read or refused,
 // never fault and never throw: the control thread and the sensors' handlers run these readers.
 //
 // Seeds: `VELMORA_FUZZ_SEEDS=corpus runtime_client_tests` leaves the component lists and type
@@ -13,6 +14,8 @@
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/InclinometerDriver.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
+#include "dovrel/mc/JdOptions.h"
+#include "dovrel/mc/RuntimeStatus.h"
 #include "dovrel/tests/support/NullFileTransfer.h"
 #include "runtime_client/Component.h"
 #include "runtime_client/ComponentFactory.h"
@@ -66,10 +69,17 @@ void ReadComponent(rcfuzz::FuzzClient& client)
   component.RefreshStatus();
   (void)mc::ComponentReportsOnline(component);
   (void)mc::ComponentStateRunning(component);
+  (void)mc::StatusReportsOnline(component.GetStatus());
   component.Start();
   Json::Value result;
   if (component.CallOperationWithResult("getAlmanac", Json::Value(), result))
     (void)mc::RuntimeAlmanac(result);
+  mc::CJdOptions options(std::make_shared<McLib::Component>("jd_options", &client));
+  UniversalOAF::Status status = 0;
+  UniversalOAF::MachineType machine = 0;
+  UniversalOAF::ControlType control = 0;
+  if (options.GetOptions(status, machine, control) && (status < 0 || status > 2))
+    __builtin_trap(); // the options' status is one of the three the reply's text may give
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "dovrel/mc/AuxGPS.h"
 
 #include "dovrel/mc/DeploymentManager.h"
+#include "dovrel/mc/RuntimeStatus.h"
 #include "runtime_client/Component.h"
 
 namespace mc {
@@ -94,11 +95,7 @@ bool CPomvera::IsConnected()
   if (!component)
     return false;
   McLib::ComponentLock hold(*component);
-  const Json::Value& status = hold.Status();
-  if (!status.isObject())
-    return false;
-  const Json::Value& online = status["online"];
-  return online.isConvertibleTo(Json::booleanValue) && online.asBool();
+  return StatusReportsOnline(hold.Status());
 }
 
 void CPomvera::ProcessStatusUpdated()

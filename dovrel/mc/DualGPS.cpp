@@ -2,11 +2,12 @@
 
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/LPSDiagnosticsDlg.h"
+#include "dovrel/mc/PortField.h"
 #include "dovrel/mc/RuntimeBinding.h"
+#include "dovrel/mc/RuntimeStatus.h"
 #include "pemrin/FeedbackSounds.h"
 #include "pemvis/TSElevationControlButton.h"
 #include "runtime_client/Component.h"
-#include "dovrel/mc/PortField.h"
 #include "runtime_client/DataPorts.h"
 #include "sabrel/LogFile.h"
 
@@ -82,15 +83,6 @@ constexpr int kTrackingSearching = 50;
 constexpr int kNotLevel = 63;
 constexpr UINT IDS_LPS_NOT_RESPONDING = 15710;
 
-bool ReportsOnline(const McLib::Component& component)
-{
-  const Json::Value status = component.GetStatus();
-  if (!status.isObject())
-    return false;
-  const Json::Value& online = status["online"];
-  return online.isConvertibleTo(Json::booleanValue) && online.asBool();
-}
-
 } // namespace
 
 CUskrennLPS::CUskrennLPS(CString name, CXMLMachineFile& file, void* changeEvent, bool negateZ,
@@ -127,7 +119,8 @@ std::shared_ptr<McLib::Component> CUskrennLPS::StationComponent() const
 bool CUskrennLPS::IsOnline() const
 {
   const std::shared_ptr<McLib::Component> station = StationComponent();
-  return station && station->State() == McLib::ComponentState::Running && ReportsOnline(*station);
+  return station && station->State() == McLib::ComponentState::Running &&
+         StatusReportsOnline(station->GetStatus());
 }
 
 bool CUskrennLPS::IsSensorOnline() const

@@ -1,6 +1,7 @@
 #include "dovrel/mc/Hobrisk.h"
 
 #include "dovrel/mc/DeploymentManager.h"
+#include "dovrel/mc/RuntimeStatus.h"
 #include "runtime_client/Component.h"
 #include "runtime_client/DataPorts.h"
 
@@ -42,12 +43,7 @@ bool Hobrisk::IsOnline()
 {
   if (!m_component)
     return false;
-  const Json::Value status = m_component->GetStatus();
-  if (!status.isObject())
-    return false;
-  const Json::Value& online = status["online"];
-  // A status member of a kind that does not convert (a text) reads as offline.
-  return online.isConvertibleTo(Json::booleanValue) && online.asBool();
+  return StatusReportsOnline(m_component->GetStatus());
 }
 
 void Hobrisk::ProcessDataUpdate()

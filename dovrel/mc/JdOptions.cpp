@@ -48,6 +48,8 @@ bool CJdOptions::GetOptions(UniversalOAF::Status& status, UniversalOAF::MachineT
   machineType = 15;
   controlType = 0xFFFF;
   if (!m_component) {
+    if (m_given)
+      return false;
     DeploymentManager& manager = m_manager ? *m_manager : DeploymentManager::Instance();
     if (manager.GetComponentInfo("jd_options").name.empty())
       return false;

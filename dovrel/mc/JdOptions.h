@@ -26,6 +26,11 @@ class CJdOptions {
 public:
   // `manager` null: the process's deployment manager.
   explicit CJdOptions(DeploymentManager* manager = nullptr) : m_manager(manager) {}
+  // Asks the given options component instead of the manager's; a null one gives no options.
+  explicit CJdOptions(std::shared_ptr<McLib::Component> component)
+      : m_manager(nullptr), m_component(std::move(component)), m_given(true)
+  {
+  }
 
   // True when the runtime answered with a complete set; otherwise false with the outputs at
   // their defaults (status 0, machine type 15, control type 65535).
@@ -41,6 +46,7 @@ protected:
 private:
   DeploymentManager* m_manager;
   std::shared_ptr<McLib::Component> m_component;
+  bool m_given = false; // the component was given: never looked up
   std::string m_status;
   std::int32_t m_form = 15;
   std::int32_t m_control = 0xFFFF;

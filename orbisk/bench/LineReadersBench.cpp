@@ -1,7 +1,7 @@
-// The line readers over a platform file (ReadLine of 8-bit text and Read1Line) against
-// std::getline on a buffered stream, over one 50 MB generated text file in the same run. The
-// ratios are the cost of reading through a block per call and giving its rest back with a seek,
-// and of making each line a wide string.
+// The line readers over a platform file (ReadLine of 8-bit text, Read1Line, and ReadUnicodeString
+// of UTF-16 text) against std::getline on a buffered stream over the same file, each over one
+// 50 MB generated text file in the same run. The ratios are the cost of reading through a block
+// per call and giving its rest back with a seek, and of making each line a wide string.
 #include "orbisk/ieObjects/IEFileText.h"
 
 #include "tessam/bench/ThreadCpuClock.h"
@@ -39,6 +39,22 @@ std::filesystem::path WriteLines(std::size_t bytes)
     out.write(line, length);
     written += static_cast<std::size_t>(length);
   }
+  return path;
+}
+
+// The same lines as UTF-16 (little-endian) text of about `bytes` bytes.
+std::filesystem::path WriteUnicodeLines(const std::filesystem::path& lines, std::size_t bytes)
+{
+  std::filesystem::path path = lines;
+  path.replace_extension(".utf16");
+  std::ifstream in(lines, std::ios::binary);
+  std::ofstream out(path, std::ios::binary);
+  std::string wide;
+  for (char c; wide.size() < bytes && in.get(c);) {
+    wide.push_back(c);
+    wide.push_back('\0');
+  }
+  out.write(wide.data(), static_cast<std::streamsize>(wide.size()));
   return path;
 }
 
@@ -90,5 +106,37 @@ void BM_LineReadersVsGetline(benchmark::State& state)
   state.counters["Read1Line/getline"] = read1Line / getline;
 }
 BENCHMARK(BM_LineReadersVsGetline)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ReadUnicodeString into a line buffer against std::getline splitting the same UTF-16 bytes at
+// each LF byte.
+void BM_UnicodeReaderVsGetline(benchmark::State& state)
+{
+  const std::filesystem::path eight = WriteLines(25'000'000);
+  const std::filesystem::path path = WriteUnicodeLines(eight, 50'000'000);
+  std::filesystem::remove(eight);
+  double unicode = 0, getline = 0;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    {
+      CFile file;
+      if (file.Open(path.wstring().c_str(), CFile::modeRead)) {
+        wchar_t buffer[257];
+        lines = 0;
+        while (IEUtils::ReadUnicodeString(file, buffer, 256, false))
+          ++lines;
+      }
+    }
+    unicode += Seconds(t);
+
+    t = Clock::now();
+    benchmark::DoNotOptimize(GetlineCount(path));
+    getline += Seconds(t);
+  }
+  std::filesystem::remove(path);
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["ReadUnicodeString/getline"] = unicode / getline;
+}
+BENCHMARK(BM_UnicodeReaderVsGetline)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -1,11 +1,118 @@
 // Fuzz target for the line readers: any bytes, stored as a file, are read to their end as UTF-16
 // lines, as 8-bit lines and as CR-ended 8-bit lines (odd byte counts, lone surrogates, NUL bytes
-// and endless lines included); every reader must end and never touch memory it does not own.
+// and endless lines included); every reader must end and never touch memory it does not own. The
+// UTF-16 reader, which takes plain code units a word at a time, must also give the characters and
+// leave the file where a reader of one code unit at a time over the same bytes does.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `linereaders_fuzz corpus/orbisk-linereaders/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
 #include "testsupport/FuzzScratch.h"
 #include "orbisk/ieObjects/IEFileText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// ReadUnicodeString's rules one code unit at a time, over the bytes themselves.
+class UnitByUnit {
+public:
+  UnitByUnit(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+  std::size_t Position() const { return m_pos; }
+
+  std::wstring Read(int n, bool skipBlankLines, bool& any)
+  {
+    std::wstring out;
+    bool ended = false;
+    unsigned unit = 0;
+    while (static_cast<int>(out.size()) < n && Unit(unit)) {
+      if (unit == L'\r' || unit == L'\n') {
+        ended = true;
+        break;
+      }
+      out.push_back(static_cast<wchar_t>(Character(unit)));
+    }
+    if (ended)
+      TakeLineEnd(skipBlankLines);
+    any = !out.empty();
+    return out;
+  }
+
+private:
+  bool Unit(unsigned& unit)
+  {
+    if (m_pos + 2 > m_size) {
+      m_pos = m_size; // an odd last byte is taken and dropped
+      return false;
+    }
+    unit = m_data[m_pos] | (static_cast<unsigned>(m_data[m_pos + 1]) << 8);
+    m_pos += 2;
+    return true;
+  }
+  unsigned Character(unsigned unit)
+  {
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+      return 0xFFFD;
+    if (unit < 0xD800 || unit > 0xDBFF)
+      return unit;
+    unsigned low = 0;
+    if (!Unit(low))
+      return 0xFFFD;
+    if (low >= 0xDC00 && low <= 0xDFFF)
+      return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    m_pos -= 2;
+    return 0xFFFD;
+  }
+  void TakeLineEnd(bool skipBlankLines)
+  {
+    bool lf = false, cr = false;
+    unsigned unit = 0;
+    while (Unit(unit)) {
+      const bool end = unit == L'\r' || unit == L'\n';
+      if (skipBlankLines && end)
+        continue;
+      if (!skipBlankLines && unit == L'\n' && !lf) {
+        lf = true;
+        continue;
+      }
+      if (!skipBlankLines && unit == L'\r' && !cr) {
+        cr = true;
+        continue;
+      }
+      m_pos -= 2;
+      return;
+    }
+  }
+
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::size_t m_pos = 0;
+};
+
+// Reads the file with ReadUnicodeString at a room of `n` and checks each call against the
+// reference.
+void CompareUnicode(const std::wstring& scratch, const std::uint8_t* data, std::size_t size, int n, bool skip)
+{
+  CFile file;
+  if (!file.Open(scratch.c_str(), CFile::modeRead))
+    return;
+  UnitByUnit reference(data, size);
+  wchar_t buffer[40];
+  for (std::size_t guard = 0; guard <= size + 1; ++guard) {
+    bool any = false;
+    const std::wstring expected = reference.Read(n, skip, any);
+    const wchar_t* got = IEUtils::ReadUnicodeString(file, buffer, n, skip);
+    // The buffer is a C string: a NUL unit ends what it shows.
+    if ((got != nullptr) != any || (got && std::wstring(expected.c_str()) != got) ||
+        file.GetPosition() != reference.Position())
+      __builtin_trap();
+    if (!got && reference.Position() >= size)
+      break;
+  }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
+  CompareUnicode(scratch, data, size, 5, false);
+  CompareUnicode(scratch, data, size, 37, true);
   fuzz::RemoveScratch(scratch);
   return 0;
 }

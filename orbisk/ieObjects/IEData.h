@@ -128,6 +128,18 @@ public:
   void AddFileNameToExported(const Text& path);
   qelv_templ::CQelvArray<Text>& GetCreatedFileNames() { return m_CreatedFiles; }
 
+  // What a reader of a file read but refused to take, and whether the file ended before its
+  // end: the import's finishing message counts them. Points without three finite coordinates
+  // within a site's bound or without numbers at all, faces naming a point refused or never read.
+  struct TRefusals {
+    int points = 0;
+    int faces = 0;
+    bool endedEarly = false;
+    bool Any() const { return points > 0 || faces > 0 || endedEarly; }
+  };
+  void SetRefusals(const TRefusals& refusals) { m_Refusals = refusals; }
+  const TRefusals& GetRefusals() const { return m_Refusals; }
+
   // The default extension with its dot, empty for a type without one.
   static Text GetExtForExportType(EExportType type);
   static Text GetExtForImportType(EImportType type);
@@ -143,5 +155,6 @@ private:
   CIEDrawDictionary* m_pDrawDictionary = nullptr;
   CIEAlignmentPartsDictionary* m_pAlignmentParts = nullptr;
   qelv_templ::CQelvArray<Text> m_CreatedFiles;
+  TRefusals m_Refusals;
   std::atomic<bool> m_bStopRequested{false};
 };

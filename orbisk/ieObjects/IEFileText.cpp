@@ -6,7 +6,9 @@
 #include "platform/base/TrimmedSpace.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,11 +144,10 @@ public:
   {
     const char* bytes = m_count <= sizeof m_local ? m_local : m_long.data();
     const int n = static_cast<int>(m_count);
-    for (int i = 0; !m_plain && i < n; ++i)
-      if (static_cast<unsigned char>(bytes[i]) - 1u >= 0x7Fu) {
-        text = Text(bytes, n);
-        return;
-      }
+    if (!m_plain && !ielines::AllPlain(reinterpret_cast<const unsigned char*>(bytes), m_count)) {
+      text = Text(bytes, n);
+      return;
+    }
     if (n == 0) {
       text.SetString(nullptr, 0); // its room kept for the next line
       return;
@@ -197,32 +198,81 @@ void TakeLineEnd(BlockReader& reader, bool skipBlankLines, int unitBytes, ReadOn
   }
 }
 
+bool IsSurrogate(unsigned unit)
+{
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// The character a code unit starts: a high half with the low half after it is one character, a
+// lone half U+FFFD.
+unsigned Character(BlockReader& reader, unsigned unit)
+{
+  if (unit >= 0xDC00 && unit <= 0xDFFF)
+    return 0xFFFD;
+  if (unit < 0xD800 || unit > 0xDBFF)
+    return unit;
+  unsigned low = 0;
+  if (!reader.Unit(low))
+    return 0xFFFD;
+  if (low >= 0xDC00 && low <= 0xDFFF)
+    return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+  reader.PutBack(2); // not a low half: it is read again on its own
+  return 0xFFFD;
+}
+
+// Stores the run's whole code units as they stand up to a line end, a surrogate half or `room`
+// characters, and takes them; the number stored.
+int PlainUnits(BlockReader& reader, const unsigned char* run, std::size_t available, wchar_t* out, int room)
+{
+  const int units = static_cast<int>(std::min<std::size_t>(available / 2, static_cast<std::size_t>(room)));
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four units at a time while none of them is a line end or a surrogate half.
+    constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+    auto hasZero = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    for (; i + 4 <= units; i += 4) {
+      std::uint64_t w;
+      std::memcpy(&w, run + 2 * i, 8);
+      if (hasZero(w ^ (kOnes * L'\r')) | hasZero(w ^ (kOnes * L'\n')) |
+          hasZero((w & (kOnes * 0xF800)) ^ (kOnes * 0xD800)))
+        break;
+      for (int k = 0; k < 4; ++k)
+        out[i + k] = static_cast<wchar_t>((w >> (16 * k)) & 0xFFFF);
+    }
+  }
+  for (; i < units; ++i) {
+    const unsigned unit = run[2 * i] | (static_cast<unsigned>(run[2 * i + 1]) << 8);
+    if (IsLineEnd(unit) || IsSurrogate(unit))
+      break;
+    out[i] = static_cast<wchar_t>(unit);
+  }
+  reader.Take(2 * static_cast<std::size_t>(i));
+  return i;
+}
+
 wchar_t* ReadUnicode(BlockReader& reader, wchar_t* buffer, int n, bool skipBlankLines)
 {
   const int most = n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n;
   int stored = 0;
   bool ended = false;
-  unsigned unit = 0;
-  while (stored < most && reader.Unit(unit)) {
+  const unsigned char* run = nullptr;
+  std::size_t available = 0;
+  while (stored < most && reader.Rest(run, available)) {
+    // The block's plain units at once; a line end, a surrogate half or a unit cut by the block's
+    // end one at a time.
+    const int plain = PlainUnits(reader, run, available, buffer + stored, most - stored);
+    stored += plain;
+    const bool runUsed = static_cast<std::size_t>(plain) == available / 2;
+    if (stored == most || (runUsed && available >= 2))
+      continue;
+    unsigned unit = 0;
+    if (!reader.Unit(unit))
+      break;
     if (IsLineEnd(unit)) {
       ended = true;
       break;
     }
-    unsigned ch = unit;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      unsigned low = 0;
-      if (!reader.Unit(low)) {
-        ch = 0xFFFD;
-      } else if (low >= 0xDC00 && low <= 0xDFFF) {
-        ch = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-      } else {
-        ch = 0xFFFD;
-        reader.PutBack(2); // not a low half: it is read again on its own
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      ch = 0xFFFD;
-    }
-    buffer[stored++] = static_cast<wchar_t>(ch);
+    buffer[stored++] = static_cast<wchar_t>(Character(reader, unit));
   }
   if (ended) {
     TakeLineEnd(reader, skipBlankLines, 2, [&](unsigned& u) { return reader.Unit(u); });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,19 +19,53 @@ constexpr auto kByteKinds = [] {
   return kinds;
 }();
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+
+// Non-zero when one of the eight bytes of `w` is zero.
+inline std::uint64_t HasZeroByte(std::uint64_t w)
+{
+  return (w - kOnes) & ~w & kHighs;
+}
+
+// Whether none of the `count` bytes needs decoding (each is 1 to 127), eight at a time.
+inline bool AllPlain(const unsigned char* bytes, std::size_t count)
+{
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    if ((w & kHighs) | HasZeroByte(w))
+      return false;
+  }
+  for (; i < count; ++i)
+    if (bytes[i] == 0 || bytes[i] >= 0x80)
+      return false;
+  return true;
+}
+
 // Counts the bytes before the first line end among the `available` (all of them when none is);
 // true when one of those needs decoding.
 inline bool ScanLine(const unsigned char* run, int available, int& count)
 {
   count = 0;
-  // Eight bytes at a time while none of them is a line end or needs decoding.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto hasZero = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+  // Eight bytes at a time while none of them is a line end or needs decoding. The lowest marker
+  // bit of each mask is exact (later ones may be false), so on a little-endian machine a word
+  // whose line end comes before any byte to decode ends the scan at once.
+  auto hasZero = HasZeroByte;
   while (count + 8 <= available) {
     std::uint64_t w;
     std::memcpy(&w, run + count, 8);
-    if ((w & kHighs) | hasZero(w) | hasZero(w ^ (kOnes * '\r')) | hasZero(w ^ (kOnes * '\n')))
+    const std::uint64_t decoded = (w & kHighs) | hasZero(w);
+    const std::uint64_t ends = hasZero(w ^ (kOnes * '\r')) | hasZero(w ^ (kOnes * '\n'));
+    if (decoded | ends) {
+      if constexpr (std::endian::native == std::endian::little) {
+        if (ends != 0 && (decoded == 0 || std::countr_zero(ends) < std::countr_zero(decoded))) {
+          count += std::countr_zero(ends) / 8;
+          return false;
+        }
+      }
       break;
+    }
     count += 8;
   }
   unsigned char decode = 0;

@@ -277,3 +277,38 @@ TEST_F(IEFileText, Read1LineAndUnicodeReadersLeaveTheFileRightAfterWhatTheyTook)
   ASSERT_EQ(file.Read(rest, 4), 4u);
   EXPECT_EQ(std::string(rest, 4), std::string("i\0l\0", 4));
 }
+
+// The readers look at eight bytes (four UTF-16 units) at a time: a line end, a byte to decode or
+// a surrogate half read the same at every place within such a word, before or after the other.
+TEST_F(IEFileText, LineEndsAndSpecialCharactersReadTheSameAtEveryPlaceInAWord)
+{
+  for (int special = 0; special < 12; ++special)
+    for (int end = 0; end < 12; ++end) {
+      SCOPED_TRACE("special at " + std::to_string(special) + ", line end at " + std::to_string(end));
+      std::string eight = "abcdefghijklmn";
+      eight[static_cast<std::size_t>(special)] = '\xE9';
+      eight.insert(static_cast<std::size_t>(end), "\r\n");
+      const std::string first = eight.substr(0, static_cast<std::size_t>(end));
+      const Text expected = first.empty() ? Text() : Text(first.c_str(), static_cast<int>(first.size()));
+      CFile file;
+      ASSERT_TRUE(file.Open(Store(eight).c_str(), CFile::modeRead));
+      Text line;
+      ASSERT_TRUE(ReadLine(file, line, false, false));
+      EXPECT_EQ(line, expected);
+      EXPECT_EQ(file.GetPosition(), static_cast<ULONGLONG>(end + 2));
+
+      std::u16string wide = u"abcdefghijklmn";
+      std::wstring read = L"abcdefghijklmn";
+      wide.replace(static_cast<std::size_t>(special), 1, u"\U0001F600");
+      read.replace(static_cast<std::size_t>(special), 1, L"\U0001F600");
+      const std::size_t cut = static_cast<std::size_t>(end) + (end > special ? 1 : 0); // after the pair
+      wide.insert(cut, u"\r\n");
+      read.resize(static_cast<std::size_t>(end) > read.size() ? read.size() : static_cast<std::size_t>(end));
+      CFile utf16;
+      ASSERT_TRUE(utf16.Open(Store(Utf16(wide), "w.txt").c_str(), CFile::modeRead));
+      wchar_t buffer[32] = {};
+      const wchar_t* got = ReadUnicodeString(utf16, buffer, 30, false);
+      EXPECT_EQ(std::wstring(got ? got : L""), read);
+      EXPECT_EQ(utf16.GetPosition(), static_cast<ULONGLONG>(2 * (cut + 2)));
+    }
+}

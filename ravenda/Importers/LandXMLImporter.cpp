@@ -351,6 +351,8 @@ EIEResult CLandXMLImporter::Import()
     return IER_NO_DATA;
   const EIEResult result = ReadDocument();
   LogTinRefusals();
+  const TinRefusals& r = m_tinRefusals;
+  m_pData->SetRefusals(CIEData::TRefusals{r.points, r.faces, r.endedEarly});
   return CIEData::IsStopRequested(m_pData) ? IER_STOPPED : result;
 }
 
@@ -378,8 +380,10 @@ EIEResult CLandXMLImporter::ReadDocument()
   for (;;) {
     if (!Next(token)) {
       // A document cut short keeps what was read whole, and the log says so.
-      if (rootSeen && !rootEnded && m_pParser->IsEndOfFile() && !CIEData::IsStopRequested(m_pData))
+      if (rootSeen && !rootEnded && m_pParser->IsEndOfFile() && !CIEData::IsStopRequested(m_pData)) {
         qelv_trace("LandXML file ended before </LandXML>: only what was read whole was kept");
+        m_tinRefusals.endedEarly = true;
+      }
       return rootSeen && m_pParser->IsEndOfFile() && !m_bPushed ? result : IER_INCORRECT_FORMAT;
     }
     rootEnded = rootEnded || token.tag == L"/LandXML";

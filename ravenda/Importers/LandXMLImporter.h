@@ -73,11 +73,13 @@ public:
 
   // What the TIN surfaces of the document held that was not taken: points without three finite
   // coordinates within kMaxCoordinate, faces marked invisible (holes, outside the boundary) and
-  // faces that name a point that was refused or never read.
+  // faces that name a point that was refused or never read; and whether the document ended
+  // before </LandXML>. The data read into hears of the refused points and faces and of the end.
   struct TinRefusals {
     int points = 0;
     int invisibleFaces = 0;
     int faces = 0;
+    bool endedEarly = false;
   };
   const TinRefusals& Refusals() const { return m_tinRefusals; }
   // The largest coordinate (metres) a TIN point may have; anything beyond is no site.

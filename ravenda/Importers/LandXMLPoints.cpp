@@ -237,9 +237,13 @@ bool CLandXMLImporter::TakePlainSurfaceLine(CIESurface& surface, bool point, int
   bool numbers = true;
   const std::size_t count = landxml::ReadNumbers(text, values, 3, &numbers);
   m_pParser->TakeLine(point ? L"/P" : L"/F");
-  // What the element's tokens would have given: more than three values take nothing.
-  if (count > 3)
+  // What the element's tokens would have given: more than three values take nothing, and a
+  // point of them is refused.
+  if (count > 3) {
+    if (point)
+      ++m_tinRefusals.points;
     return true;
+  }
   CIEPosition3D position;
   StoreValues(position, values, count, point);
   if (!point) {
@@ -284,13 +288,13 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               // out of this one, which the next tag refills.
               const Text attributes = std::move(token.attributes);
               std::size_t count = 0;
-              if (!ReadPointText(position, Text(), true, &count))
-                continue;
+              const bool read = ReadPointText(position, Text(), true, &count);
               // The text the file ends in may be cut inside a number: only a point whose element
               // goes on is whole.
               if (!FollowedByMore())
                 break;
-              if (!KeepTinPoint(position, count))
+              // More than three numbers is no point either.
+              if (!KeepTinPoint(position, read ? count : 0))
                 continue;
               int id = 0;
               if (!PlainPointId(attributes, id))

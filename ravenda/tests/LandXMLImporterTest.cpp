@@ -509,8 +509,8 @@ TEST(LandXMLImporter, TinPointsWithoutThreeSaneValuesAreRefused)
 {
   const struct {
     const char* text;
-  } cases[] = {{"1e308 20 5"}, {"nan 20 5"},  {"20 inf 5"},    {"20 20"},
-               {"20 abc 5"},   {"-1e9 20 5"}, {"20 20 1e999"}, {""}};
+  } cases[] = {{"1e308 20 5"}, {"nan 20 5"},    {"20 inf 5"}, {"20 20"},    {"20 abc 5"},
+               {"-1e9 20 5"},  {"20 20 1e999"}, {""},         {"20 20 5 7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     DiagnosticLines log;
@@ -528,6 +528,10 @@ TEST(LandXMLImporter, TinPointsWithoutThreeSaneValuesAreRefused)
     EXPECT_EQ(surface->GetNumberOfTriangles(), 2);
     EXPECT_TRUE(log.Has("1 points refused")) << (log.lines.empty() ? "" : log.lines.back());
     EXPECT_TRUE(log.Has("1 faces dropped"));
+    // The data hears of them too, for the import's finishing message.
+    EXPECT_EQ(run.data.GetRefusals().points, 1);
+    EXPECT_EQ(run.data.GetRefusals().faces, 1);
+    EXPECT_FALSE(run.data.GetRefusals().endedEarly);
   }
   // Values just inside the bound are a point like any other.
   LandXMLRun wide(TinDoc(kGridPoints + "<P id=\"5\">-999999999 20 5</P>", "<F>2 5 4</F>"));
@@ -1244,8 +1248,10 @@ TEST(LandXMLImporter, AFileCutInsideASurfaceKeepsWhatWasWhole)
     EXPECT_EQ(surface->GetNumberOfPositions(), c.positions);
     EXPECT_EQ(surface->GetNumberOfTriangles(), c.triangles);
     EXPECT_TRUE(log.Has("ended before </LandXML>"));
+    EXPECT_TRUE(run.data.GetRefusals().endedEarly);
   }
   DiagnosticLines log;
   LandXMLRun complete(whole);
   EXPECT_FALSE(log.Has("ended before"));
+  EXPECT_FALSE(complete.data.GetRefusals().Any());
 }

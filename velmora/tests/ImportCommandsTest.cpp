@@ -464,6 +464,34 @@ TEST_F(BackgroundImportTest, CodesThreeThenFourteenFailWithFileOpenFailed)
   EXPECT_EQ(host.project.NumberOfPoints(qjfile_AllLayers, 0), 0u);
 }
 
+// What a reader refused of its file is told once the import has ended, merged or failed, with the
+// exclamation icon; an import without such a line asks nothing more.
+TEST_F(BackgroundImportTest, WhatTheReaderRefusedIsToldAtTheEnd)
+{
+  ImportMessage refused = Message(importmsg_Text | importmsg_Refused);
+  refused.text = L"2 points of the file were refused and left out (see the import log).";
+  const struct {
+    std::vector<ImportMessage> script;
+    std::vector<CString> boxes;
+  } cases[] = {
+      {{Message(importmsg_Status, 51), refused, Message(importmsg_Completed, 0)}, {refused.text}},
+      {{Message(importmsg_Status, 51), refused, Message(importmsg_Failed, 14)},
+       {L"Import failed: File open failed!", refused.text}},
+      {{Message(importmsg_Status, 51), Message(importmsg_Completed, 0)}, {}},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    CBackgroundImport import(host);
+    Start(import, importkind_Points, TwoPoints, c.script);
+    ASSERT_TRUE(PumpUntil([&] { return !import.IsRunning() && import.ProgressBar() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([] { return true; }));
+    EXPECT_EQ(host.boxes, c.boxes);
+    if (host.boxes.size() == c.boxes.size() && !c.boxes.empty()) {
+      EXPECT_EQ(host.types.back(), unsigned(MB_OK | MB_ICONEXCLAMATION));
+    }
+  }
+}
+
 // A points or linework import that finds nothing of its kind says so instead of ending silently.
 TEST(ImportMerges, AnEmptyPointsOrLineworkImportSaysNothingWasImported)
 {

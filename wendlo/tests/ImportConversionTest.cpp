@@ -272,6 +272,44 @@ TEST(ImportConversion, AnUnnamedSurfaceBecomesIE_SURFACEAndABrokenTriangleIsLeft
   EXPECT_EQ(run.callback.Lines(), std::vector<std::string>{"2 surfaces imported."});
 }
 
+// What the reader refused of the file, and a file that ended early, are told in a line of their
+// own after the summaries, whether the rest of the file brought something or nothing.
+TEST(ImportConversion, WhatTheReaderRefusedIsToldInALineOfItsOwn)
+{
+  const struct {
+    const char* script;
+    const char* line; // empty: no refusal line
+    std::uint32_t end;
+  } cases[] = {
+      {"tin 0 0 0 10 0 0 0 10 0\nrefused 6 3\n",
+       "6 points and 3 faces of the file were refused and left out (see the import log).",
+       importmsg_Completed},
+      {"tin 0 0 0 10 0 0 0 10 0\nrefused 1 0\n",
+       "1 point of the file was refused and left out (see the import log).", importmsg_Completed},
+      {"tin 0 0 0 10 0 0 0 10 0\nrefused 0 1 early\n",
+       "1 face of the file was refused and left out (see the import log). The file ends early: only what was "
+       "read "
+       "whole was imported.",
+       importmsg_Completed},
+      {"tin 0 0 0 10 0 0 0 10 0\nrefused 0 0 early\n",
+       "The file ends early: only what was read whole was imported.", importmsg_Completed},
+      {"badtin\nrefused 4 2\n",
+       "4 points and 2 faces of the file were refused and left out (see the import log).", importmsg_Failed},
+      {"tin 0 0 0 10 0 0 0 10 0\nrefused 0 0\n", "", importmsg_Completed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ProviderRun run;
+    run.Provider(c.script, {3}).Run();
+    std::vector<std::string> refusals;
+    for (const ImportMessage& m : run.callback.Messages())
+      if (m.flags == (importmsg_Text | importmsg_Refused))
+        refusals.emplace_back(CStringA(m.text).GetString());
+    EXPECT_EQ(refusals, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    EXPECT_EQ(run.callback.Messages().back().flags, c.end);
+  }
+}
+
 // A surface's triangles reach the TIN by position number: the TIN is the one its corners'
 // positions give, twin positions within a millimetre merged, and a triangle naming a missing
 // position left out.

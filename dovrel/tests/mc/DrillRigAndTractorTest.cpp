@@ -158,4 +158,17 @@ TEST_F(DrillRigTest, TractorOptions)
   EXPECT_EQ(copy.Model(), 7);
   runtime.Script("POST", "components/jd_options/call/GetMachineOptions", {503, ""});
   EXPECT_FALSE(copy.GetOptions(status, machine, control));
+  // Built on a component of its own, the options ask that component and look nothing up.
+  runtime.ClearScripts();
+  mc::CJdOptions direct(manager->GetComponent("jd_options"));
+  runtime.Script("POST", "components/jd_options/call/GetMachineOptions", {200, R"({"jdStatus": "fail",
+    "jdControl": 6, "jdForm": {"id": 2}, "jdModel": 9})"});
+  ASSERT_TRUE(direct.GetOptions(status, machine, control));
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(machine, 2);
+  EXPECT_EQ(control, 6);
+  EXPECT_EQ(direct.Model(), 9);
+  mc::CJdOptions without(std::shared_ptr<McLib::Component>{});
+  EXPECT_FALSE(without.GetOptions(status, machine, control));
+  EXPECT_EQ(machine, 15);
 }

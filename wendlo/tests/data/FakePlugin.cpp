@@ -21,7 +21,9 @@
 //   "composite NAME" (NAME "-": unnamed) starts a composite line, "cline N1 E1 N2 E2" and
 //   "ccurve N1 E1 N2 E2 RADIUS DELTA" append its elements;
 //   "vprofile NAME" adds a profile to the alignment parts, "vls TYPE STATION ELEV LENGTH" and
-//   "vel TYPE STATION ELEV LENGTH GRADE" append its long sections and vertical elements.
+//   "vel TYPE STATION ELEV LENGTH GRADE" append its long sections and vertical elements;
+//   "refused POINTS FACES [early]"  tells the data what the reader refused of the file and,
+//                     with "early", that the file ended before its end.
 #include "orbisk/ieObjects/IEAlignmentObjects.h"
 #include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IEArc.h"
@@ -116,6 +118,11 @@ protected:
       }
       if (w[0] == "result")
         return static_cast<EIEResult>(std::atoi(w[1].c_str()));
+      if (w[0] == "refused" && w.size() >= 3) {
+        m_pData->SetRefusals(CIEData::TRefusals{std::atoi(w[1].c_str()), std::atoi(w[2].c_str()),
+                                                w.size() >= 4 && w[3] == "early"});
+        continue;
+      }
       if (w[0] == "point" && w.size() >= 5) {
         auto* p = new CIEDesignPoint();
         p->SetStation(StationAt(w, 2));
