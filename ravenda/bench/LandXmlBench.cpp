@@ -12,6 +12,8 @@
 #include "wendlo/IEImport.h"
 #include "wendlo/bench/ProjectImportBench.h"
 
+#include "orbisk/bench/LandXmlSurfaceFile.h"
+
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -31,46 +33,6 @@ namespace {
 
 using importbench::Clock;
 using importbench::Seconds;
-
-// A pretty-printed LandXML 1.2 surface of about `megabytes`, as producers write them.
-std::filesystem::path WriteSurface(std::size_t megabytes)
-{
-  const auto path =
-      std::filesystem::temp_directory_path() / ("ravenda-landxml-bench-" + std::to_string(::getpid()) + ".xml");
-  std::ofstream out(path, std::ios::binary);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-         "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n"
-         "<Units><Metric linearUnit=\"meter\"/></Units>\r\n"
-         "<Surfaces>\r\n<Surface name=\"Bench\">\r\n<Definition surfType=\"TIN\">\r\n<Pnts>\r\n";
-  // A grid of points 2 m apart, two faces to a cell, as a surveyed ground is triangulated. A
-  // point line is about 50 bytes and its two face lines about 50: 100 bytes per point.
-  const std::size_t side = std::max<std::size_t>(2, static_cast<std::size_t>(std::sqrt(megabytes * 10'000.0)));
-  char line[128];
-  for (std::size_t i = 0; i < side * side; ++i) {
-    const int n = std::snprintf(line, sizeof line, "<P id=\"%zu\">%.3f %.3f %.3f</P>\r\n", i + 1,
-                                6650000.0 + 2.0 * static_cast<double>(i % side),
-                                600000.0 + 2.0 * static_cast<double>(i / side), 100.0 + static_cast<double>(i % 97) / 10.0);
-    out.write(line, n);
-  }
-  out << "</Pnts>\r\n<Faces>\r\n";
-  for (std::size_t r = 0; r + 1 < side; ++r)
-    for (std::size_t c = 0; c + 1 < side; ++c) {
-      const std::size_t a = r * side + c + 1;
-      const int n = std::snprintf(line, sizeof line, "<F>%zu %zu %zu</F>\r\n<F>%zu %zu %zu</F>\r\n", a, a + 1,
-                                  a + side, a + 1, a + side + 1, a + side);
-      out.write(line, n);
-    }
-  out << "</Faces>\r\n</Definition>\r\n</Surface>\r\n</Surfaces>\r\n</LandXML>\r\n";
-  return path;
-}
-
-double LibXmlSeconds(const std::filesystem::path& path)
-{
-  xmlSAXHandler handler{};
-  const auto start = Clock::now();
-  xmlSAXUserParseFile(&handler, nullptr, path.c_str());
-  return Seconds(start);
-}
 
 EIEResult Import(const std::filesystem::path& path)
 {
@@ -130,7 +92,7 @@ void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
 {
   const char* size = std::getenv("RAVENDA_BENCH_MB");
   const std::size_t megabytes = size ? static_cast<std::size_t>(std::strtoul(size, nullptr, 10)) : 200;
-  const auto path = WriteSurface(megabytes == 0 ? 1 : megabytes);
+  const auto path = landxmlbench::WriteSurface(megabytes == 0 ? 1 : megabytes, "ravenda-landxml-bench-");
   const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   for (auto _ : state) {
     // The children are made first, while this process holds the least.
@@ -141,7 +103,7 @@ void BM_LandXmlImportVsLibXmlSax(benchmark::State& state)
     double reference = 1e300, importer = 1e300;
     EIEResult result = IER_OK;
     for (int run = 0; run < 3; ++run) {
-      reference = std::min(reference, LibXmlSeconds(path));
+      reference = std::min(reference, landxmlbench::LibXmlSeconds<Clock>(path));
       const auto start = Clock::now();
       result = Import(path);
       importer = std::min(importer, Seconds(start));
