@@ -90,32 +90,18 @@ TEST_F(SlopeAdjustGnss, TheInfoButtonConnectsAClosedReceiverStartsFastPositionin
   gps.CloseComms();
 }
 
-namespace {
-
-// A simulated station (connected once built) that counts the fast-positioning starts.
-class CountingStation : public CTotalStationSimulator {
-public:
-  CountingStation(CXMLMachineFile& file, CGeoPoint& start)
-      : CTotalStationSimulator(L"TS1", file, nullptr, start, {}, L"Halvex Robot")
-  {
-  }
-  bool StartFastPositioning() override
-  {
-    starts.fetch_add(1);
-    return CTotalStationSimulator::StartFastPositioning();
-  }
-  std::atomic<int> starts{0};
-};
-
-} // namespace
-
 TEST_F(SlopeAdjustGnss, WithoutAReceiverTheInfoButtonShowsTheTotalStationsStatus)
 {
   CXMLMachineFile stationFile;
   stationFile.NewDocument();
   CGeoPoint start(500, 600, 50);
-  CountingStation station(stationFile, start);
+  // The simulator's thread runs from its constructor on: a class derived from it would race
+  // that thread for its own table of calls, so the start is seen on the station itself.
+  CTotalStationSimulator station(L"TS1", stationFile, nullptr, start, {}, L"Halvex Robot");
   ASSERT_TRUE(station.CommsConnected());
+  // The simulator tracks once built: stopped here, so that only the dialog can start it again.
+  ASSERT_TRUE(station.StopFastPositioning());
+  ASSERT_FALSE(station.FastPositioningActive());
   TestStatusDlg status(&implement);
   status.onShow = [&](TestStatusDlg& shown) { shown.SetChanged(true); };
   CSlopeAdjustDlg dlg(&cross, &main, &blade, &rotation, &implement, false, nullptr, 0);
@@ -126,7 +112,7 @@ TEST_F(SlopeAdjustGnss, WithoutAReceiverTheInfoButtonShowsTheTotalStationsStatus
   EXPECT_FALSE(Visible(dlg.Button(CSlopeAdjustDlg::kAuxInfo)));
   ClickWindow(info);
   EXPECT_EQ(status.shown, 1);
-  EXPECT_EQ(station.starts.load(), 1);
+  EXPECT_TRUE(station.FastPositioningActive()) << "the status dialog did not start the station's tracking";
   EXPECT_TRUE(dlg.Changed());
   Close(dlg);
 }

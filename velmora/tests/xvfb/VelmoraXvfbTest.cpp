@@ -424,10 +424,11 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
     const xgrab::Picture about =
         ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(idle, p) > 2000u; });
     ASSERT_GT(about.width, 0) << "Help > About showed nothing";
-    Keys(window, "Return");
-    const xgrab::Picture closed =
-        ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(idle, p) < 200u; });
-    EXPECT_GT(closed.width, 0) << "the About box did not close";
+    // A box drawn before it has taken the keyboard loses a key pressed at once: pressed again.
+    const bool closed = xvfbprogram::PressUntil([&] { Keys(window, "Return"); }, [&] {
+      return ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(idle, p) < 200u; }, 15s).width > 0;
+    });
+    EXPECT_TRUE(closed) << "the About box did not close";
 
     ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
     EXPECT_EQ(program->Wait(60s), 0);
