@@ -379,9 +379,10 @@ TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWit
   if (offer.width == 0)
     WritePpm("no-offer.ppm");
   ASSERT_GT(offer.width, 0) << "no box offered the log";
-  Keys("Escape");
-  EXPECT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(beforeOffer, p) < 50u; }).width, 0)
-      << "the offer did not close";
+  // A box drawn before it has taken the keyboard loses a key pressed at once: pressed again.
+  EXPECT_TRUE(xvfbprogram::PressUntil([&] { Keys("Escape"); }, [&] {
+    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(beforeOffer, p) < 50u; }, 15s).width > 0;
+  })) << "the offer did not close";
   program->Stop();
 
   CQJ3File project;
