@@ -920,11 +920,15 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
   const bool hashed = CTinCornerHash::Suits(tolerance, minE, minN, maxE, maxN);
   // Of listed points, one with no other listed point within the tolerance has its corners take
   // the point made at its place, or make it: no search, nor a place in the hash, is needed.
+  // With numbered corners `made` is kept on every path: a listed point that no search can find
+  // (a NaN place, a tolerance of 0) still makes one TIN point, never one per corner, so the
+  // points stay within the buffer's `most`.
   std::vector<std::uint32_t> made;
   std::vector<std::uint8_t> crowded;
   std::uint32_t searched = most; // the points that may go into the hash
-  if (hashed && cornerPoint) {
+  if (cornerPoint)
     made.assign(pointCount, GEOTIN_NONE);
+  if (hashed && cornerPoint) {
     crowded = CTinCornerHash::Crowded(points, pointCount, tolerance, minE, minN, maxE, maxN);
     searched = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(most, std::count(crowded.begin(), crowded.end(), std::uint8_t(1))));
@@ -944,18 +948,14 @@ int CGeoTIN::CreateTrianglesFrom(std::uint32_t n, const geo_nee* points, std::ui
     }
     const std::uint64_t source = pointOf(i);
     const geo_nee& c = points[source];
-    std::uint32_t index = GEOTIN_NONE;
-    if (!hash) {
+    std::uint32_t index = made.empty() ? GEOTIN_NONE : made[source];
+    if (index == GEOTIN_NONE && !hash) {
       index = m_pointTree->FindClosest(c, tolerance, &CGeoTIN::CandidateFilter, this, 0);
-    } else {
-      if (!made.empty())
-        index = made[source];
-      if (index == GEOTIN_NONE && (crowded.empty() || crowded[source])) {
-        index = hash->Closest(c, m_points);
-        if (!made.empty() && index != GEOTIN_NONE && m_points[index].nee.east == c.east &&
-            m_points[index].nee.north == c.north)
-          made[source] = index;
-      }
+    } else if (index == GEOTIN_NONE && (crowded.empty() || crowded[source])) {
+      index = hash->Closest(c, m_points);
+      if (!made.empty() && index != GEOTIN_NONE && m_points[index].nee.east == c.east &&
+          m_points[index].nee.north == c.north)
+        made[source] = index;
     }
     if (index == GEOTIN_NONE) {
       index = m_pointCount++;

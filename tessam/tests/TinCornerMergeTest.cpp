@@ -419,6 +419,24 @@ TEST(TinCornerMerge, ANumberBeyondThePointsIsRefused)
   EXPECT_EQ(tin.NumberOfTriangles(), 0u);
 }
 
+// A listed point that no search can find (a NaN place, or any place at a tolerance the hash does
+// not serve) makes one TIN point for all the corners naming it, not one each: the point buffer
+// holds one point per listed point.
+TEST(TinCornerMerge, ANumberedPointNoSearchFindsMakesOnePoint)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<geo_nee> points{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {nan, nan, 0}};
+  const std::vector<std::uint32_t> corners{0, 1, 3, 1, 2, 3, 2, 0, 3};
+  for (const double tolerance : {0.001, 0.0, -1.0}) {
+    SCOPED_TRACE(tolerance);
+    CGeoTIN tin;
+    geotin_Error error = geotin_NoError;
+    tin.CreateTriangles(std::vector<geo_nee>(points), std::vector<std::uint32_t>(corners), nullptr, nullptr, &error,
+                        tolerance);
+    EXPECT_LE(tin.NumberOfPoints(), points.size());
+  }
+}
+
 // The whole TIN (points, triangles, edges, area) of fixed inputs, as the search through the point
 // tree built it before the hash.
 TEST(TinCornerMerge, TheBuiltTinIsUnchanged)
