@@ -35,7 +35,10 @@ CEbriskPlusSlopeDlg::CEbriskPlusSlopeDlg(CSlopeSensor* sensor1, CSlopeSensor* se
   }
 }
 
-CEbriskPlusSlopeDlg::~CEbriskPlusSlopeDlg() = default;
+CEbriskPlusSlopeDlg::~CEbriskPlusSlopeDlg()
+{
+  CQuantityUnits::DestroyLocalInstance(m_units);
+}
 
 void CEbriskPlusSlopeDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -32,19 +32,19 @@ double CLinearSensorCalibrationDlg::LengthEdit::Typed()
 CLinearSensorCalibrationDlg::CLinearSensorCalibrationDlg(vendrak::CDistanceSensor* sensor, CString attachedTo,
                                                          bool applyOffset, CWnd* parent, UINT centreControlId)
     : CSensorAdjustDlg(nullptr, IDD, parent, centreControlId), m_sensor(sensor), m_applyOffset(applyOffset),
-      m_attachedTo(attachedTo)
+      m_attachedTo(attachedTo), m_units(CQuantityUnits::LocalInstance())
 {
-  CQuantityUnits* units = CQuantityUnits::LocalInstance();
   for (LengthEdit* edit : {&m_distance, &m_offset}) {
-    edit->SetUnits(units);
+    edit->SetUnits(m_units);
     edit->m_value = kEmpty;
   }
-  m_serial.SetUnits(units);
-  m_attachedToEdit.SetUnits(units);
+  m_serial.SetUnits(m_units);
+  m_attachedToEdit.SetUnits(m_units);
 }
 
 CLinearSensorCalibrationDlg::~CLinearSensorCalibrationDlg()
 {
+  CQuantityUnits::DestroyLocalInstance(m_units);
   delete m_setButton;
 }
 

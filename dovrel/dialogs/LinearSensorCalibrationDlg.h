@@ -8,6 +8,8 @@
 // UI thread only: a 100 ms timer reads the sensor, which belongs to the hub.
 #pragma once
 
+class CQuantityUnits;
+
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "pemrin/CheckBox.h"
 #include "pemrin/DistanceEdit.h"
@@ -86,6 +88,7 @@ private:
   bool m_setMode = false;
   double m_pending = 0.0;
   CString m_attachedTo;
+  CQuantityUnits* m_units; // this dialog's own units, let go with it
   bool m_active = false;
   bool m_enabled = true;
   bool m_writing = false;

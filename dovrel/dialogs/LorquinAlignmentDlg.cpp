@@ -23,17 +23,17 @@ ON_MESSAGE(Dlg::kPositionMessage, &Dlg::OnPosition)
 END_MESSAGE_MAP()
 
 CLorquinAlignmentDlg::CLorquinAlignmentDlg(CGPS* receiver, CWnd* parent, UINT centreControlId)
-    : VU21GenericDlg(IDD, parent, centreControlId), m_receiver(receiver)
+    : VU21GenericDlg(IDD, parent, centreControlId), m_receiver(receiver), m_units(CQuantityUnits::LocalInstance())
 {
-  CQuantityUnits* units = CQuantityUnits::LocalInstance();
   for (CSignedAngleDegreesEdit* edit : {&m_pitch, &m_estimated, &m_antennaHeading}) {
-    edit->SetUnits(units);
+    edit->SetUnits(m_units);
     edit->m_value = 0.0;
   }
 }
 
 CLorquinAlignmentDlg::~CLorquinAlignmentDlg()
 {
+  CQuantityUnits::DestroyLocalInstance(m_units);
   sensordlg::DeleteButtons(m_buttons);
 }
 

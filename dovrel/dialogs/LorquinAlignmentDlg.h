@@ -8,6 +8,8 @@
 // UI thread only: the receiver's position message (0x8408, to attached windows) refreshes it.
 #pragma once
 
+class CQuantityUnits;
+
 #include "pemrin/AngleEdit.h"
 #include "pemrin/GenericDlg.h"
 
@@ -49,6 +51,7 @@ private:
 
   CSignedAngleDegreesEdit m_pitch, m_estimated, m_antennaHeading;
   CGPS* m_receiver;
+  CQuantityUnits* m_units; // this dialog's own units, let go with it
   double m_openingPitchOffset = 0.0;
   double m_openingOrientationOffset = 0.0;
   std::array<VU21BitmapButton*, 2> m_buttons{};

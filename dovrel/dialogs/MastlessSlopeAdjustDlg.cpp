@@ -46,11 +46,11 @@ CMastlessSlopeAdjustDlg::CMastlessSlopeAdjustDlg(CSlopeSensor* sensor1, CSlopeSe
                                                  double angle1, double angle2, double angle3, double angle4,
                                                  CWnd* parent, UINT centreControlId)
     : CSensorAdjustDlg(implement, IDD, parent, centreControlId),
-      m_sensors{sensor1, sensor2, sensor3, sensor4, sensor5}, m_angles{angle1, angle2, angle3, angle4}
+      m_sensors{sensor1, sensor2, sensor3, sensor4, sensor5}, m_angles{angle1, angle2, angle3, angle4},
+      m_units(CQuantityUnits::LocalInstance())
 {
-  CQuantityUnits* units = CQuantityUnits::LocalInstance();
   for (CQuantityEdit* edit : std::initializer_list<CQuantityEdit*>{&m_gain, &m_cross, &m_fixed})
-    edit->SetUnits(units);
+    edit->SetUnits(m_units);
   m_gain.m_value = kNoKnobCount;
   m_cross.m_value = kNoValue;
   m_fixed.m_value = kNoValue;
@@ -58,6 +58,7 @@ CMastlessSlopeAdjustDlg::CMastlessSlopeAdjustDlg(CSlopeSensor* sensor1, CSlopeSe
 
 CMastlessSlopeAdjustDlg::~CMastlessSlopeAdjustDlg()
 {
+  CQuantityUnits::DestroyLocalInstance(m_units);
   sensordlg::EndKnob(m_knobWindow, m_knob);
   sensordlg::DeleteButtons(m_buttons);
 }

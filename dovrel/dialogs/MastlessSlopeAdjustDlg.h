@@ -11,6 +11,8 @@
 // source that tests replace.
 #pragma once
 
+class CQuantityUnits;
+
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/dialogs/SlopeControlDlg.h"
 #include "pemrin/CheckBox.h"
@@ -90,6 +92,7 @@ private:
 
   std::array<CSlopeSensor*, 5> m_sensors;
   std::array<double, 4> m_angles;
+  CQuantityUnits* m_units; // this dialog's own units, let go with it
   VU21CheckBox m_lockedBox;
   CIntegerEdit m_gain;
   CSlopeControlGradeEdit m_cross, m_fixed;
