@@ -180,7 +180,7 @@ void CLoaderBucket::SetRightEdgeAsPrimary(PointOfInterestType type)
 
 void CLoaderBucket::UpdateTrans(CGeoPoint& position, CString, double a, double b, bool, double c, double)
 {
-  m_trans.Set(m_origin, -a, b, c, position.Easting(), position.Northing(), position.Elevation(), 1.0, 0.0, 0.0);
+  SetPoseTrans(position, a, b, c);
 }
 
 bool CLoaderBucket::CalcControlData(CGeoSurfaceIterator* iterator)
@@ -204,10 +204,7 @@ bool CLoaderBucket::CalcControlData(CGeoSurfaceIterator* iterator)
     CSlopeSensor* crossSensor = m_crossSensor;
     double locked = 0.0;
     if (!crossSensor->LockedSlope(locked, false) && !m_in2D) {
-      CSlopeSensor* mainSensor = m_mainSensor;
-      double measured = 0.0;
-      mainSensor->GetSlope(measured);
-      mainSensor->SetDesignSlope(designMain);
+      m_mainSensor->SetDesignSlope(designMain);
       SetMainSlope(designMain);
     } else {
       double rotation = 0.0;
@@ -246,10 +243,7 @@ bool CLoaderBucket::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT style
 
 bool CLoaderBucket::EndMenuRequest(UINT id, int result, bool& changed)
 {
-  if (static_cast<int>(id) != m_controlMenuId)
-    return false;
-  CloseBladeControlDialog(result, changed);
-  return true;
+  return BladeEndMenuRequest(id, result, changed);
 }
 
 void CLoaderBucket::CalcTiltBucketPitchAndRollSingleAxis(double pitch, double roll, double a, double& outPitch)

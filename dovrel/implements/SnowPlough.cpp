@@ -28,7 +28,7 @@ void CSnowPlough::UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, cons
 
 void CSnowPlough::UpdateTrans(CGeoPoint& position, CString, double s1, double s2, bool, double angle, double)
 {
-  m_trans.Set(m_origin, -s1, s2, angle, position.Easting(), position.Northing(), position.Elevation(), 1.0, 0.0, 0.0);
+  SetPoseTrans(position, s1, s2, angle);
 }
 
 void CSnowPlough::UpdateParametersFromXML(CXMLMachineFile& file)
