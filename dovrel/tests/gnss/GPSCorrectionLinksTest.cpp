@@ -123,6 +123,38 @@ private:
   int& m_shutdowns;
 };
 
+// A receiver that reports whether it uses land or satellite corrections as the test says.
+class CorrectingGPS : public gnsstest::TestGPS {
+public:
+  using TestGPS::TestGPS;
+  bool UsesDifferentialCorrections() override { return corrections; }
+  bool UsesSatelliteBasedDifferentialCorrections() override { return satellite; }
+  bool corrections = false;
+  bool satellite = false;
+};
+
+// A close shuts the radio's rover side down only for a receiver that takes land corrections.
+TEST(RoverClose, ARoverWithCorrectionsShutsItsRadioDownOnClose)
+{
+  struct Case {
+    bool corrections, satellite;
+    int shutdowns;
+  };
+  for (const Case c : {Case{true, false, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.corrections << c.satellite);
+    int shutdowns = 0;
+    auto file = gnsstest::MachineFileWith(XMLGPS{});
+    CorrectingGPS gps(L"Body", *file, nullptr);
+    gps.corrections = c.corrections;
+    gps.satellite = c.satellite;
+    gps.SetRadio(new ShutdownCountingRadio(shutdowns, GPS_CORRECTION_CMR));
+    gps.ForceState(COMMS_CONNECTED);
+    gps.CloseComms();
+    EXPECT_EQ(shutdowns, c.shutdowns);
+    gps.SetRadio(nullptr);
+  }
+}
+
 class CorrectionLinks : public ReceiverOnTcp {
 protected:
   void SetUp() override { Connect(); }

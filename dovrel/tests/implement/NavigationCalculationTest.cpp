@@ -373,10 +373,13 @@ TEST_F(NavigationCalculationTest, AReaderNeverSeesHalfARecord)
         ++torn;
     }
   });
-  for (int i = 0; i < 300 || seen.load() == 0; ++i)
+  // At least 300 passes, and more until the reader has seen a record, within a bound: a
+  // calculation that never gives a station fails the test instead of hanging it.
+  for (int i = 0; i < 100000 && (i < 300 || seen.load() == 0); ++i)
     Calculate(kN0 + 10 + (i % 150), kE0 + 1, 51.0);
   stop = true;
   reader.join();
+  EXPECT_GT(seen.load(), 0);
   EXPECT_EQ(torn.load(), 0);
 }
 
