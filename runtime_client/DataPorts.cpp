@@ -114,7 +114,7 @@ void OutputPort::CallListeners(const Published& published, const Record& record)
       gone = true;
       continue;
     }
-    // A handler that throws loses this record alone (see EachHandlerOnItsOwn).
+    // A handler that throws loses this record alone (see PushData).
     try {
       listener->Handler();
     } catch (const std::exception&) {

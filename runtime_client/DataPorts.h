@@ -38,23 +38,6 @@ IDataFieldLoader<T>* CachedLoader(std::map<std::string, std::unique_ptr<IBaseDat
   return static_cast<IDataFieldLoader<T>*>(slot.get());
 }
 
-// Calls each handler of a record on its own: a handler that throws while reading the record (a
-// field its layout cannot answer: an element past the array's count, a text read as a number)
-// loses that record, the handlers after it still get it, and nothing that came from the network
-// ends the thread that delivers it.
-struct EachHandlerOnItsOwn {
-  using result_type = void;
-  template <class It> void operator()(It first, It last) const
-  {
-    for (; first != last; ++first) {
-      try {
-        *first;
-      } catch (const std::exception&) {
-      }
-    }
-  }
-};
-
 class OutputPort;
 
 // A field of an output port's records, resolved to its typed loader (offset rule and encoding)
@@ -92,8 +75,9 @@ public:
   // is disconnected (by itself, or by the scoped connection that holds it going).
   boost::signals2::connection ConnectUpdated(const std::function<void()>& slot);
   // Keeps a copy of the record (in storage kept from one record to the next), then calls the
-  // handlers on this thread, outside the lock, each on its own (EachHandlerOnItsOwn), in the
-  // order they were connected.
+  // handlers on this thread, outside the lock, in the order they were connected, each on its own:
+  // a handler that throws while reading the record (a field its layout cannot answer) loses that
+  // record alone, and nothing that came from the network ends the thread that delivers it.
   void PushData(const Record& record);
   // Loads the data-type description (a text that does not parse leaves none) and drops the cached
   // loaders, which belonged to the previous layout. Whether a data type is now loaded.

@@ -418,11 +418,6 @@ inline bool StartsComment(const CIEXMLParser::Text& tag)
 }
 } // namespace
 
-bool CIEXMLParser::OpensComment(const Text& tag)
-{
-  return StartsComment(tag);
-}
-
 namespace {
 // A comment that closes in its own token ("<!-- note -->", also when its lines were joined).
 bool IsWholeComment(const CIEXMLParser::Text& tag, const CIEXMLParser::Text& attributes)

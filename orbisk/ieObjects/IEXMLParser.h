@@ -90,7 +90,6 @@ private:
   void NextLine(Text& line, std::string_view& bytes);
   // One token as it stands, without passing over comments.
   bool ReadPlainToken(Text& tag, Text& attributes, Text& text);
-  static bool OpensComment(const Text& tag);
   // The first line's declaration names UTF-8 (or no encoding), in an 8-bit file.
   template <class C> bool AsksForUTF8(const C* chars, int length) const;
   // Consumes the declaration of the first line: the rest of its line waits to be read.

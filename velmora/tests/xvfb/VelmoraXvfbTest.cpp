@@ -982,8 +982,6 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
     const Box b = ColourBox(p, red);
     return !b.Empty() && b.left - cx > perimeter.left - cx + 10;
   });
-  if (zoomed.width > 0)
-    WritePpm(zoomed, m_work / "zoomed.ppm");
   ASSERT_GT(zoomed.width, 0) << "zoom in changed nothing";
   const Box after = ColourBox(zoomed, red);
   EXPECT_NEAR(after.left - cx, 2 * (perimeter.left - cx), 2);
