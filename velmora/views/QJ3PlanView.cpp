@@ -51,6 +51,18 @@ ON_UPDATE_COMMAND_UI(kCmdZoomInBar, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(kCmdZoomOut, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(kCmdZoomOutBar, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_EXTENTS, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+// Tools, keys and status panes; tool commands.
+// (end of tools)
+// Selection, zoom and grid tools.
+// (end of selection)
+// Cursor feedback.
+// (end of cursor feedback)
+// Editing commands and context menu.
+// (end of editing)
+// Draping and pivot line.
+// (end of draping and pivot line)
+// Life cycle, as-built layers; grid, TIN and site commands.
+// (end of life cycle)
 ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
@@ -102,18 +114,6 @@ CQJ3PlanView::~CQJ3PlanView()
 CQJ3Doc* CQJ3PlanView::GetDocument() const
 {
   return dynamic_cast<CQJ3Doc*>(m_pDocument);
-}
-
-BOOL CQJ3PlanView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
-{
-  // The context-menu commands (101-170) come with the context menu; until then the framework
-  // routes every command.
-  return CQJ3PlanViewLayers::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
-BOOL CQJ3PlanView::PreTranslateMessage(MSG* pMsg)
-{
-  return CQJ3PlanViewLayers::PreTranslateMessage(pMsg);
 }
 
 void CQJ3PlanView::SetCursorMode(planview_CursorMode mode)
@@ -175,18 +175,6 @@ BOOL CQJ3PlanView::OnEraseBkgnd(CDC*)
   return TRUE;
 }
 
-void CQJ3PlanView::OnContextMenu(CWnd*, CPoint) {}
-
-void CQJ3PlanView::OnLButtonDown(UINT nFlags, CPoint point)
-{
-  CPlanView::OnLButtonDown(nFlags, point);
-}
-
-void CQJ3PlanView::OnLButtonUp(UINT nFlags, CPoint point)
-{
-  CPlanView::OnLButtonUp(nFlags, point);
-}
-
 void CQJ3PlanView::OnNothing() {}
 
 void CQJ3PlanView::OnScaleBar()
@@ -207,12 +195,13 @@ void CQJ3PlanView::OnZoomExtents()
 
 void CQJ3PlanView::OnZoomIn()
 {
-  // The zoom history comes with the zoom tools.
+  PushZoomHistory();
   SetView(m_centre, m_scale * 2, m_rotation);
 }
 
 void CQJ3PlanView::OnZoomOut()
 {
+  PushZoomHistory();
   SetView(m_centre, m_scale * 0.5, m_rotation);
 }
 
@@ -314,7 +303,7 @@ void CQJ3PlanView::RebuildSurfaceIterators()
 
 void CQJ3PlanView::ZoomToExtents(int kinds)
 {
-  // The zoom history comes with the zoom tools.
+  PushZoomHistory();
   CQJ3Doc* doc = GetDocument();
   CQJ3File* project = doc ? doc->Project() : nullptr;
   SPlaneExtents extents;

@@ -108,6 +108,35 @@ public:
   virtual void OnLButtonDown(UINT nFlags, CPoint point);
   virtual void OnLButtonUp(UINT nFlags, CPoint point);
 
+  // ----- Tools, keys and status panes; tool commands (QJ3PlanViewTools.cpp) -----
+  // Ends the rotated-rectangle grid tool: tooltip emptied, "Ready", no tool, select mode, no
+  // rubber band, rotated-rectangle state 0, capture released, repaint at once.
+  void CancelRotatedGrid();
+  // The rotated-grid tool is active: rotated-rectangle mode with exactly that tool.
+  bool RotatedGridActive() const { return m_cursorMode == planview_RotatedRect && m_mouseState == toolGridRotated; }
+  // ----- end of tools -----
+
+  // ----- Selection, zoom and grid tools (QJ3PlanViewSelection.cpp) -----
+  // Appends the current scale and centre to the zoom history (at most 21 entries kept).
+  void PushZoomHistory();
+  // ----- end of selection -----
+
+  // ----- Cursor feedback and tooltips (QJ3PlanViewMouse.cpp) -----
+  // ----- end of cursor feedback -----
+
+  // ----- Editing commands (QJ3PlanViewEdit.cpp) and context menu (QJ3PlanViewContextMenu.cpp) -----
+  // ----- end of editing -----
+
+  // ----- Draping (QJ3PlanViewDrape.cpp) and pivot line (QJ3PlanViewPivot.cpp) -----
+  // Chains the selected polylines into the alignment "Pivot line", which replaces every alignment
+  // of the project; false (and nothing changed) when they do not chain.
+  bool BuildPivotLine();
+  // ----- end of draping and pivot line -----
+
+  // ----- Life cycle, as-built layers (QJ3PlanViewLifecycle.cpp); grid, TIN and site commands
+  // (QJ3PlanViewGrids.cpp) -----
+  // ----- end of life cycle -----
+
   // Draws the project into the frame buffer (or onto the printer while printing).
   void DrawProject();
   void DrawNorthArrow();
@@ -181,6 +210,18 @@ protected:
   afx_msg void OnZoomIn();
   afx_msg void OnZoomOut();
   afx_msg void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+  // Handlers of the tools, keys and status panes; tool commands.
+  // (end of tools' handlers)
+  // Handlers of the selection, zoom and grid tools.
+  // (end of selection handlers)
+  // Handlers of the cursor feedback.
+  // (end of cursor feedback handlers)
+  // Handlers of the editing commands and the context menu.
+  // (end of editing handlers)
+  // Handlers of draping and the pivot line.
+  // (end of draping and pivot line handlers)
+  // Handlers of the life cycle, as-built layers, grid, TIN and site commands.
+  // (end of life cycle handlers)
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -199,6 +240,14 @@ private:
   int PrinterPixels(double millimetres) const;
   // The pen of a line in the layer's colour: dashed when selected on screen; white prints black.
   void SelectLinePen(COLORREF colour, bool selected);
+
+  // Private state of the tools (keep each group's inside its own lines).
+  // (tools)
+  // (selection)
+  // (cursor feedback)
+  // (editing)
+  // (draping and pivot line)
+  // (life cycle)
 
   std::uint64_t m_drawPasses = 0;
   std::uint64_t m_extentQueries = 0;
