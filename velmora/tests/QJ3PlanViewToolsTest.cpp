@@ -76,6 +76,14 @@ private:
   WNDPROC m_old = nullptr;
 };
 
+// The base view's selection shapes, read through members of the view's own class.
+struct BaseShapes : CQJ3PlanView {
+  static constexpr auto polygon = &BaseShapes::m_polygonPoints;
+  static constexpr auto corner1 = &BaseShapes::m_rectCorner1;
+  static constexpr auto corner2 = &BaseShapes::m_rectCorner2;
+  static constexpr auto rotatedState = &BaseShapes::m_rotRectState;
+};
+
 class QJ3PlanViewToolsTest : public velmora::test::FrameFixture {
 protected:
   std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<ToolsApp>(); }
@@ -133,13 +141,18 @@ protected:
     ui.DoUpdate(target, TRUE);
     return ui;
   }
+  // A key press posted to the view and served as the program's loop serves it: the windows'
+  // pre-translation first, then the window itself.
   static void Key(CQJ3PlanView* view, UINT vk)
   {
-    MSG m{};
-    m.hwnd = view->m_hWnd;
-    m.message = WM_KEYDOWN;
-    m.wParam = vk;
-    view->PreTranslateMessage(&m);
+    view->PostMessage(WM_KEYDOWN, vk, 1);
+    view->PostMessage(WM_KEYUP, vk, 0xC0000001);
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+      if (!AfxPreTranslateMessage(&m)) {
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+      }
   }
   // The mouse over a world position (the base view follows it).
   static CPoint MoveTo(CQJ3PlanView* view, double east, double north)
@@ -249,8 +262,17 @@ TEST_F(QJ3PlanViewToolsTest, ToolCommandsSwitchTheToolsAndTheirCheckMarks)
     SCOPED_TRACE(c.what);
     Command(view, V::kCmdSelect);
     view->m_mouseState = 0;
+    (view->*BaseShapes::polygon).assign({geo_nee{10, 10, 0}, geo_nee{10, 20, 0}});
+    (view->*BaseShapes::corner1) = geo_nee{5, 5, 0};
     for (UINT id : c.commands)
       Command(view, id);
+    // Select empties the polygon; the polygon tool unsets the rubber band.
+    if (c.commands.back() == V::kCmdSelect || c.commands.back() == V::kCmdSurfaceTips) {
+      EXPECT_TRUE((view->*BaseShapes::polygon).empty());
+    }
+    if (c.mode == planview_Polygon) {
+      EXPECT_EQ((view->*BaseShapes::corner1).east, GEO_UNSET);
+    }
     EXPECT_EQ(view->m_mouseState, c.tools);
     EXPECT_TRUE(view->TestCursorMode(c.mode));
     EXPECT_EQ(Update(view, V::kCmdMeasure).checked, (c.tools & toolMeasure) ? 1 : 0);
@@ -354,7 +376,11 @@ TEST_F(QJ3PlanViewToolsTest, EscapeAndBreakEndTheToolAndClearEverySelection)
       Command(view, tool);
       ProjectOf(view).SelectPLine(m_layer, 0);
       ProjectOf(view).CurrentTin()->SelectedTriangles().push_back(1);
+      (view->*BaseShapes::polygon).assign({geo_nee{10, 10, 0}, geo_nee{10, 20, 0}});
+      (view->*BaseShapes::corner1) = geo_nee{5, 5, 0};
       Key(view, key);
+      EXPECT_TRUE((view->*BaseShapes::polygon).empty());
+      EXPECT_EQ((view->*BaseShapes::corner1).east, GEO_UNSET);
       EXPECT_EQ(view->m_mouseState, 0);
       EXPECT_EQ(ProjectOf(view).TotalNumberSelectedPLines(), 0u);
       EXPECT_TRUE(ProjectOf(view).CurrentTin()->SelectedTriangles().empty());
@@ -530,13 +556,21 @@ TEST_F(QJ3PlanViewToolsTest, EscRightReleaseAndFocusLossCancelTheRotatedGrid)
     frame->SetMessageText(L"Pick the corners");
     Command(view, CQJ3PlanView::kCmdGridFromRotatedRect);
     MoveTo(view, 40, 40);
+    // A rectangle half drawn.
+    (view->*BaseShapes::corner1) = geo_nee{40, 40, 0};
+    (view->*BaseShapes::corner2) = geo_nee{60, 70, 0};
+    (view->*BaseShapes::rotatedState) = 2;
     view->SendMessage(c.message, c.wParam, 0);
     if (c.cancels) {
+      EXPECT_EQ((view->*BaseShapes::corner1).east, GEO_UNSET);
+      EXPECT_EQ((view->*BaseShapes::corner2).north, GEO_UNSET);
+      EXPECT_EQ(view->*BaseShapes::rotatedState, 0);
       EXPECT_EQ(view->m_mouseState, 0);
       EXPECT_TRUE(view->TestCursorMode(planview_Select));
       EXPECT_STREQ(MessagePane(), L"Ready");
       EXPECT_TRUE(view->m_toolTipText.IsEmpty());
     } else {
+      EXPECT_EQ(view->*BaseShapes::rotatedState, 2);
       EXPECT_EQ(view->m_mouseState, toolGridRotated);
       EXPECT_TRUE(view->TestCursorMode(planview_RotatedRect));
     }
