@@ -154,6 +154,46 @@ TEST(REBFile, RecordsOfAnyLengthAndTheEndOfTheFile)
   EXPECT_EQ(reb.LoadNextEntity(type), 0);
 }
 
+// Whether the load stopped short of the file's end, and which entities it handed out before.
+TEST(REBFile, ALoadThatStopsBeforeTheEndSaysSoAndACutLastRecordIsNoEntity)
+{
+  wendlo::test::ScratchFolder folder;
+  const std::string a = PointRecord("A", "1000", "2000", "3000"), b = PointRecord("B", "4000", "5000", "6000");
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> points;
+    bool early;
+  } cases[] = {
+      {"every record read, CR LF ended", a + "\r\n" + b + "\r\n", {"A", "B"}, false},
+      {"a whole last record without a line end", a + "\n" + b, {"A", "B"}, false},
+      {"a trailing empty record", a + "\n" + b + "\n\n", {"A", "B"}, false},
+      {"an empty record with records after it", a + "\n\n" + b + "\n", {"A"}, true},
+      {"the file cut inside its last point", a + "\n" + b.substr(0, 25), {"A"}, true},
+      {"the file cut inside its last triangle", a + "\n" + TriangleRecord("A", "B", "C").substr(0, 44), {"A"}, true},
+      {"a short record of another type at the end", a + "\n12 job", {"A"}, false},
+      {"an empty file", "", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = folder.Write("early.reb", c.bytes);
+    CREBFile reb;
+    ASSERT_TRUE(reb.Open(path.wstring().c_str()));
+    int estimate = 0;
+    reb.StartLoad(estimate);
+    std::vector<std::string> points;
+    rebfile_EntityType type{};
+    while (reb.LoadNextEntity(type) == 1) {
+      geo_nee point{};
+      CString name;
+      if (reb.GetPointEntity(point, name))
+        points.push_back(Utf8(name));
+    }
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(reb.EndedEarly(), c.early);
+  }
+}
+
 TEST(REBFile, EstimateIsTheFileSizeOverFifty)
 {
   wendlo::test::ScratchFolder folder;
