@@ -1,6 +1,5 @@
 #include "wendlo/REBFile.h"
 
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>

@@ -115,7 +115,8 @@ TEST_F(RebTinImportCommand, AFileThatEndsEarlyIsReportedWithTheTinOfWhatWasRead)
   RunWithFile(*doc, file);
   ASSERT_EQ(doc->Project()->NumberOfTins(), 1u);
   EXPECT_EQ(doc->Project()->Tin(0)->NumberOfTriangles(), 1u);
-  const std::vector<std::wstring> said(Messages().begin() + static_cast<std::ptrdiff_t>(before), Messages().end());
+  const std::vector<std::wstring> said(Messages().begin() + static_cast<std::ptrdiff_t>(before),
+                                       Messages().end());
   EXPECT_EQ(said, (std::vector<std::wstring>{
                       L"The file ends early (an empty or cut record): the records after it were not read."}));
 }
