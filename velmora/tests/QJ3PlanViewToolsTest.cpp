@@ -528,6 +528,12 @@ TEST_F(QJ3PlanViewToolsTest, StatusPanesShowTheCursorAndTheSurfaceUnderIt)
         EXPECT_STREQ(Pane(661), CString(L"Offset ") + offset);
       }
     }
+    // A hidden TIN gives no elevation.
+    CQJ3File& project = ProjectOf(view);
+    project.Surface(project.ChildSurfaceIndex(0, project.CurrentTinIndex()))->SetFlags(0);
+    view->SetView(geo_nee{50, 50, 0}, 10, 0);
+    MoveTo(view, 50, 50);
+    EXPECT_TRUE(Pane(659).IsEmpty());
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
