@@ -82,6 +82,7 @@ struct BaseShapes : CQJ3PlanView {
   static constexpr auto corner1 = &BaseShapes::m_rectCorner1;
   static constexpr auto corner2 = &BaseShapes::m_rectCorner2;
   static constexpr auto rotatedState = &BaseShapes::m_rotRectState;
+  static constexpr auto rotatedCapture = &BaseShapes::m_rotRectCapture;
 };
 
 class QJ3PlanViewToolsTest : public velmora::test::FrameFixture {
@@ -585,6 +586,38 @@ TEST_F(QJ3PlanViewToolsTest, EscRightReleaseAndFocusLossCancelTheRotatedGrid)
   Command(view, CQJ3PlanView::kCmdMeasure);
   view->SendMessage(WM_RBUTTONUP, 0, 0);
   EXPECT_EQ(view->m_mouseState, toolMeasure);
+}
+
+// Switching to another tool in the middle of a rotated rectangle ends the rotated grid first:
+// the mouse is no longer captured and the rectangle is gone.
+TEST_F(QJ3PlanViewToolsTest, AnotherToolEndsAHalfDrawnRotatedRectangle)
+{
+  CQJ3PlanView* view = Open(WriteProject(false));
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    UINT command;
+    int tool;
+  };
+  const Case cases[] = {
+      {CQJ3PlanView::kCmdMeasure, toolMeasure},
+      {CQJ3PlanView::kCmdSurfaceTips, toolSurfaceTips},
+      {CQJ3PlanView::kCmdProfileTin, toolProfileLine},
+      {CQJ3PlanView::kCmdGridFromRect, toolGridRect},
+      {CQJ3PlanView::kCmdPan, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Command(view, CQJ3PlanView::kCmdGridFromRotatedRect);
+    view->SetCapture();
+    (view->*BaseShapes::rotatedCapture) = true;
+    (view->*BaseShapes::rotatedState) = 2;
+    Command(view, c.command);
+    EXPECT_EQ(view->m_mouseState, c.tool);
+    EXPECT_NE(::GetCapture(), view->m_hWnd);
+    EXPECT_FALSE(view->*BaseShapes::rotatedCapture);
+    EXPECT_EQ(view->*BaseShapes::rotatedState, 0);
+    ::ReleaseCapture();
+  }
 }
 
 // A profile view's position message re-centres the line square to the road on the new point

@@ -366,6 +366,9 @@ void CQJ3PlanView::ToggleTool(int tool)
     SetToolTipMode(1);
     return;
   }
+  // A rotated rectangle half drawn would keep the mouse captured under the new tool.
+  if (RotatedGridActive())
+    CancelRotatedGrid();
   m_toolTipText.Empty();
   m_mouseState = tool;
   OnToolTipModeChanged();
@@ -407,6 +410,8 @@ void CQJ3PlanView::OnViewProfile()
     SetToolTipMode(1);
     return;
   }
+  if (RotatedGridActive())
+    CancelRotatedGrid();
   SetCursorMode(planview_Select);
   m_toolTipText.Empty();
   m_mouseState = toolProfileLine;
