@@ -215,8 +215,11 @@ TEST_F(QJ3PlanViewToolsTest, TheCursorFollowsTheModeAndTheBackground)
     view->SetBackgroundColor(c.background);
     view->m_contextMenuOpen = c.menuOpen;
     ::SetCursor(wait);
-    EXPECT_TRUE(view->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
-    const HCURSOR expected = c.cursor ? ::LoadCursorW(program, c.cursor) : c.system ? ::LoadCursorW(nullptr, c.system) : wait;
+    EXPECT_TRUE(view->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view->m_hWnd),
+                                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    const HCURSOR expected = c.cursor   ? ::LoadCursorW(program, c.cursor)
+                             : c.system ? ::LoadCursorW(nullptr, c.system)
+                                        : wait;
     EXPECT_EQ(::GetCursor(), expected);
     if (c.cursor || c.system) {
       EXPECT_EQ(view->m_prevCursor, wait);
@@ -248,16 +251,24 @@ TEST_F(QJ3PlanViewToolsTest, ToolCommandsSwitchTheToolsAndTheirCheckMarks)
       {"profile on the TIN", {V::kCmdProfileTin}, toolProfileLine, planview_Polygon},
       // While the tool is on the command is disabled: a second "View profile" never reaches it.
       {"profile twice", {V::kCmdProfileTin, V::kCmdProfileAlignment}, toolProfileLine, planview_Polygon},
-      {"profile ends measuring", {V::kCmdMeasure, V::kCmdProfileAlignment}, toolProfileLine, planview_Polygon},
+      {"profile ends measuring",
+       {V::kCmdMeasure, V::kCmdProfileAlignment},
+       toolProfileLine,
+       planview_Polygon},
       {"grid rectangle", {V::kCmdGridFromRect}, toolGridRect, planview_Select},
       {"rotated grid", {V::kCmdGridFromRotatedRect}, toolGridRotated, planview_RotatedRect},
-      {"grid rectangle ends the rotated grid", {V::kCmdGridFromRotatedRect, V::kCmdGridFromRect}, toolGridRect,
+      {"grid rectangle ends the rotated grid",
+       {V::kCmdGridFromRotatedRect, V::kCmdGridFromRect},
+       toolGridRect,
        planview_Select},
       {"pan ends measuring", {V::kCmdMeasure, V::kCmdPan}, 0, planview_Pan},
       {"pan keeps the surface tips", {V::kCmdSurfaceTips, V::kCmdPan}, toolSurfaceTips, planview_Pan},
       {"pan ends the rotated grid", {V::kCmdGridFromRotatedRect, V::kCmdPan}, 0, planview_Pan},
       {"select ends measuring", {V::kCmdMeasure, V::kCmdSelect}, 0, planview_Select},
-      {"polygon ends the rotated grid", {V::kCmdGridFromRotatedRect, V::kCmdSelectPolygon}, 0, planview_Polygon},
+      {"polygon ends the rotated grid",
+       {V::kCmdGridFromRotatedRect, V::kCmdSelectPolygon},
+       0,
+       planview_Polygon},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -427,7 +438,12 @@ TEST_F(QJ3PlanViewToolsTest, EnterAndDeleteAskForEntityInfoAndCut)
   const Case cases[] = {
       {"enter, nothing selected", VK_RETURN, 0, false, false, {CQJ3PlanView::kCmdEntityInfo}},
       {"enter, a polyline selected", VK_RETURN, 0, true, false, {CQJ3PlanView::kCmdEntityInfo}},
-      {"enter, pivot tool, nothing selected", VK_RETURN, toolPivotLine, false, false, {CQJ3PlanView::kCmdEntityInfo}},
+      {"enter, pivot tool, nothing selected",
+       VK_RETURN,
+       toolPivotLine,
+       false,
+       false,
+       {CQJ3PlanView::kCmdEntityInfo}},
       // The pivot line is built from the polylines; no entity info then.
       {"enter, pivot tool, a polyline selected", VK_RETURN, toolPivotLine, true, false, {}},
       {"delete, nothing selected", VK_DELETE, 0, false, false, {}},
@@ -645,7 +661,8 @@ TEST_F(QJ3PlanViewToolsTest, ProfileMessagesMoveAndZoomTheLine)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto* record = new CQJ3PlanView::ProfilePositionRecord{CGeoPoint(geo_nee{c.north, c.east, 5}), c.azimuth, c.zoom};
+    auto* record =
+        new CQJ3PlanView::ProfilePositionRecord{CGeoPoint(geo_nee{c.north, c.east, 5}), c.azimuth, c.zoom};
     EXPECT_EQ(view->SendMessage(c.message, 0, reinterpret_cast<LPARAM>(record)), 0);
     EXPECT_NEAR(view->m_dragStart.north, c.start.north, 1e-9);
     EXPECT_NEAR(view->m_dragStart.east, c.start.east, 1e-9);

@@ -110,10 +110,10 @@ public:
 
   // ----- Tools, keys and status panes; tool commands (QJ3PlanViewTools.cpp) -----
   // Command ids of the tools.
-  static constexpr UINT kCmdPan = 32788, kCmdSelect = 32789, kCmdSelectPolygon = 32795, kCmdDeletePolylines = 32833,
-                        kCmdMeasure = 32986, kCmdSurfaceTips = 33148, kCmdProfileTin = 32980,
-                        kCmdProfileAlignment = 33089, kCmdGridFromRect = 33060, kCmdGridFromRotatedRect = 33087,
-                        kCmdEntityInfo = 32905;
+  static constexpr UINT kCmdPan = 32788, kCmdSelect = 32789, kCmdSelectPolygon = 32795,
+                        kCmdDeletePolylines = 32833, kCmdMeasure = 32986, kCmdSurfaceTips = 33148,
+                        kCmdProfileTin = 32980, kCmdProfileAlignment = 33089, kCmdGridFromRect = 33060,
+                        kCmdGridFromRotatedRect = 33087, kCmdEntityInfo = 32905;
   // Messages of a profile view: its line moved to a station, its line zoomed.
   static constexpr UINT kMsgProfilePosition = WM_USER + 1, kMsgProfileZoom = WM_USER + 2;
   // The record a profile view sends with them (made with new, deleted by the receiver).
@@ -128,7 +128,8 @@ public:
   static const wchar_t* CursorNameFor(planview_CursorMode mode, COLORREF background);
   // The two ends of a profile line of half length `half` through `centre` (elevation 0):
   // `start` lies behind the centre along the azimuth, `end` ahead of it.
-  static void ProfileLineEnds(const geo_nee& centre, double azimuth, double half, geo_nee& start, geo_nee& end);
+  static void ProfileLineEnds(const geo_nee& centre, double azimuth, double half, geo_nee& start,
+                              geo_nee& end);
   // The elevation under a plan position: the current TIN, else the current alignment, else the
   // current plane, each only when its surface entry is visible; unset (2e-308) when none covers.
   double ElevationUnder(const geo_nee& position);

@@ -503,7 +503,8 @@ void CQJ3PlanView::OnKillFocus(CWnd*)
 
 // ---- The profile view's messages ----
 
-void CQJ3PlanView::ProfileLineEnds(const geo_nee& centre, double azimuth, double half, geo_nee& start, geo_nee& end)
+void CQJ3PlanView::ProfileLineEnds(const geo_nee& centre, double azimuth, double half, geo_nee& start,
+                                   geo_nee& end)
 {
   const CGeoPoint from(geo_nee{centre.north, centre.east, centre.elev});
   CGeoLine back(from, geo_normalised_bearing(azimuth + std::numbers::pi), half, 0.0);
