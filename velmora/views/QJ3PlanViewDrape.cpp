@@ -236,8 +236,20 @@ bool CQJ3PlanView::DrapeRebuild(CQJ3File& project, CGeoTINIterator& tin, const s
   for (const PLineRef& ref : plines) {
     if (!Exists(project, ref))
       continue;
+    // A polyline that never meets the surface gets its own vertices back: the shift there and
+    // back is not exact.
+    qjfile_VertexList original;
+    for (std::uint16_t k = 0; k < project.PLineVCount(ref.layer, ref.pline); ++k) {
+      qjfile_PLVertex v;
+      project.GetPLineVertex(ref.layer, ref.pline, k, v);
+      original.push_back(v);
+    }
     project.OffsetPLine(ref.layer, ref.pline, kShift, 0.0);
-    found = DrapeOne(project, tin, ref.layer, ref.pline) || found;
+    if (!DrapeOne(project, tin, ref.layer, ref.pline)) {
+      project.SetPLine(ref.layer, ref.pline, original);
+      continue;
+    }
+    found = true;
     project.OffsetPLine(ref.layer, ref.pline, -kShift, 0.0);
   }
   return found;

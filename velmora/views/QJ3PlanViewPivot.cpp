@@ -4,6 +4,7 @@
 #include "velmora/views/QJ3PlanView.h"
 
 #include "platform/base/CodePage.h"
+#include "project/PLineChain.h"
 #include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
 #include "tessam/road/GeoRoad.h"
@@ -21,17 +22,6 @@
 #include <numbers>
 #include <utility>
 
-// One selected polyline as the chaining sees it: walked from its last vertex to its first when
-// reversed; start and end are its first and last vertex, swapped when reversed.
-struct qj3_pline_entry {
-  std::uint16_t layer = 0;
-  std::uint16_t pline = 0;
-  bool reversed = false;
-  bool placed = false;
-  geo_nee start{};
-  geo_nee end{};
-};
-
 namespace {
 // Ends closer than this (horizontal distance) join.
 constexpr double kJoinTolerance = 0.5;
@@ -42,47 +32,9 @@ constexpr double kStationInterval = 10.0;
 // The tooltip text of the picking: the tools' string "Select polyline".
 constexpr UINT kSelectPolylineTip = 967;
 
-using EntryArray = CArray<qj3_pline_entry, qj3_pline_entry&>;
-
 Poco::Logger& Log()
 {
   return Poco::Logger::get("Velmora.PlanView.PivotLine");
-}
-
-bool Near(const geo_nee& a, const geo_nee& b)
-{
-  return geo_horz_dist(a, b) <= kJoinTolerance;
-}
-
-// Takes the first unplaced entry that joins the chain (placed entries are 0 .. chained - 1) and
-// puts it at the front or the back; false when none joins.
-bool TakeNext(EntryArray& entries, INT_PTR chained)
-{
-  const geo_nee chainStart = entries.GetAt(0).start;
-  const geo_nee chainEnd = entries.GetAt(chained - 1).end;
-  for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
-    qj3_pline_entry e = entries.GetAt(i);
-    if (e.placed)
-      continue;
-    bool front = true;
-    if (Near(e.start, chainStart))
-      e.reversed = true;
-    else if (Near(e.end, chainStart))
-      e.reversed = false;
-    else if (Near(e.start, chainEnd))
-      front = false;
-    else if (Near(e.end, chainEnd))
-      front = false, e.reversed = true;
-    else
-      continue;
-    entries.RemoveAt(i);
-    if (e.reversed)
-      std::swap(e.start, e.end);
-    e.placed = true;
-    entries.InsertAt(front ? 0 : chained, e);
-    return true;
-  }
-  return false;
 }
 
 // The arc run the other way: from its end to its start on the same circle.
@@ -122,62 +74,41 @@ void AddArc(CGeoRoad& road, CGeoArc& arc, const geo_nee& a, const geo_nee& b, do
   AddElement(road, georoad_HorzArc, &arc, arc.GridArcLength(), a.elev, g);
 }
 
-// Walks one chained entry's segments into the road; the joints with its neighbours lie at the
-// middle of the gap between the ends.
-void AddEntry(CQJ3File& project, CGeoRoad& road, const EntryArray& entries, INT_PTR e, double& g)
+// The road's element of one segment of the chain walk: an arc when the segment's stored first
+// vertex has one (run the other way when the polyline is walked backwards), else a line.
+void AddSegment(CQJ3File& project, CGeoRoad& road, const qjfile_chain::Segment& s, double& g)
 {
-  const qj3_pline_entry& entry = entries.GetAt(e);
-  const int count = project.PLineVCount(entry.layer, entry.pline);
-  auto vertex = [&](int j) { return static_cast<std::uint16_t>(entry.reversed ? count - 1 - j : j); };
-  geo_nee b = entry.end;
-  for (int j = 0; j + 1 < count; ++j) {
-    const std::uint16_t ia = vertex(j), ib = vertex(j + 1);
-    geo_nee a = project.PLineNEZ(entry.layer, entry.pline, ia);
-    b = project.PLineNEZ(entry.layer, entry.pline, ib);
-    if (j == 0 && e > 0)
-      geo_grid_centroid(a, entries.GetAt(e - 1).end, a);
-    if (j + 2 == count && e + 1 < entries.GetSize())
-      geo_grid_centroid(b, entries.GetAt(e + 1).start, b);
-    CGeoArc arc;
-    if (project.GetPLineBulgeArc(entry.layer, entry.pline, std::min(ia, ib), arc)) {
-      if (entry.reversed)
-        Reverse(arc);
-      AddArc(road, arc, a, b, g);
-    } else {
-      CGeoLine line(a, b);
-      AddElement(road, georoad_HorzLine, &line, line.GridHDistance(), a.elev, g);
-    }
+  CGeoArc arc;
+  if (project.GetPLineBulgeArc(s.entry->layer, s.entry->pline, s.storedVertex, arc)) {
+    if (s.entry->reversed)
+      Reverse(arc);
+    AddArc(road, arc, s.from, s.to, g);
+    return;
   }
-  georoad_Error error{};
-  road.AddVertical(georoad_VertPoint, g, b.elev, 0.0, &error);
+  CGeoLine line(s.from, s.to);
+  AddElement(road, georoad_HorzLine, &line, line.GridHDistance(), s.from.elev, g);
 }
 } // namespace
 
 bool CQJ3PlanView::ChainPivotLine(CQJ3File& project, const std::vector<PLineRef>& plines, CGeoRoad& road)
 {
-  EntryArray entries;
+  std::vector<qj3_pline_entry> entries;
   for (const PLineRef& ref : plines) {
-    qjfile_PLVertex first;
-    if (!project.GetPLineVertex(ref.layer, ref.pline, 0, first))
-      AfxThrowInvalidArgException();
     qj3_pline_entry e;
-    e.layer = ref.layer;
-    e.pline = ref.pline;
-    e.start = first.nez;
-    e.end = project.PLineNEZ(ref.layer, ref.pline, static_cast<std::uint16_t>(project.PLineVCount(ref.layer, ref.pline) - 1));
-    entries.Add(e);
+    if (!qjfile_chain::MakeEntry(project, ref.layer, ref.pline, e))
+      AfxThrowInvalidArgException();
+    entries.push_back(e);
   }
-  if (entries.GetSize() == 0)
+  if (entries.empty() || !qjfile_chain::ChainEntries(entries, kJoinTolerance))
     return false;
-  entries.GetAt(0).placed = true;
-  for (INT_PTR chained = 1; chained < entries.GetSize(); ++chained)
-    if (!TakeNext(entries, chained))
-      return false;
-  const geo_nee& origin = entries.GetAt(0).start;
-  road.SetPOBInfo(0.0, origin.north, origin.east, kStationInterval, false);
+  road.SetPOBInfo(0.0, entries[0].start.north, entries[0].start.east, kStationInterval, false);
   double g = 0.0;
-  for (INT_PTR e = 0; e < entries.GetSize(); ++e)
-    AddEntry(project, road, entries, e, g);
+  qjfile_chain::WalkChain(
+      project, entries, [&](const qjfile_chain::Segment& s) { AddSegment(project, road, s, g); },
+      [&](const qj3_pline_entry&, const geo_nee& end, bool) {
+        georoad_Error error{};
+        road.AddVertical(georoad_VertPoint, g, end.elev, 0.0, &error);
+      });
   road.RebuildGeometryCache();
   return true;
 }
