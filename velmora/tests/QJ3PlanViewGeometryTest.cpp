@@ -219,6 +219,38 @@ TEST(DrapeRebuild, AnArcOverOneEdgeBecomesTwoPiecesOfTheSameCircle)
   }
 }
 
+// A straight followed by an arc and a straight again: the straight pieces stay straight and
+// every arc piece lies on the arc's circle, so the joints between the kinds keep the right bulge.
+TEST(DrapeRebuild, StraightsAndAnArcKeepTheirKindPieceByPiece)
+{
+  Site site(StripTin(3));
+  const geo_nee b{5, 12, 0}, c{5, 22, 0};
+  const double radius = 20.0, angle = 2.0 * std::asin(geo_horz_dist(b, c) / (2.0 * radius));
+  const PLineRef line = site.Add({{2, 5, 0, 0}, {12, 5, 0, Bulge(angle, false)}, {22, 5, 0, 0}, {28, 5, 0, 0}});
+  CGeoArc original;
+  ASSERT_TRUE(site.project.GetPLineBulgeArc(line.layer, line.pline, 1, original));
+  const geo_nee centre{original.CentrePt().Northing(), original.CentrePt().Easting(), 0};
+  ASSERT_TRUE(CQJ3PlanView::DrapeRebuild(site.project, site.iterator, {line}));
+  const auto v = site.Vertices(line);
+  ASSERT_GT(v.size(), 6u);
+  double arcAngle = 0.0;
+  for (std::size_t k = 0; k + 1 < v.size(); ++k) {
+    // (the sideways shift there and back moves the arc's ends by some 2e-5)
+    const bool onArc = v[k].nez.east >= 12 - 1e-4 && v[k + 1].nez.east <= 22 + 1e-4;
+    EXPECT_EQ(v[k].bulge != 0.0, onArc) << k << " at east " << v[k].nez.east;
+    if (!onArc)
+      continue;
+    CGeoArc piece;
+    ASSERT_TRUE(site.project.GetPLineBulgeArc(line.layer, line.pline, static_cast<std::uint16_t>(k), piece));
+    // (the shifted corner vertices are found within 1e-4, the offset's intersection tolerance)
+    EXPECT_NEAR(piece.CentrePt().Northing(), centre.north, 1e-4) << k;
+    EXPECT_NEAR(piece.CentrePt().Easting(), centre.east, 1e-4) << k;
+    arcAngle += 4.0 * std::atan(std::fabs(v[k].bulge));
+  }
+  EXPECT_NEAR(arcAngle, angle, 1e-6);
+  EXPECT_NEAR(v.back().nez.east, 28.0, 1e-5);
+}
+
 // ---- Pivot line chaining ----
 
 struct RoadElement {
