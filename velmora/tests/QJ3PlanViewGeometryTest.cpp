@@ -640,6 +640,13 @@ TEST_F(QJ3PlanViewGeometryTest, PivotLineToolToggles)
   EXPECT_EQ(view->m_toolTipMode, 1);
   Enabled(view, 32979, &check);
   EXPECT_EQ(check, 0);
+
+  // The rotated-grid tool ends first.
+  view->SetCursorMode(planview_RotatedRect);
+  view->m_mouseState = toolGridRotated;
+  view->SendMessage(WM_COMMAND, 32979, 0);
+  EXPECT_EQ(view->m_mouseState, toolPivotLine);
+  EXPECT_TRUE(view->TestCursorMode(planview_Select));
 }
 
 } // namespace
