@@ -122,10 +122,11 @@ TEST_P(DrapeStraight, RebuildAddsAVertexAtEachEdgeCrossing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrapeStraight,
-                         ::testing::Values(StraightCase{2, 18, {2, 5, 10, 15, 18}},  // three edges
-                                           StraightCase{2, 8, {2, 5, 8}},            // one edge
-                                           StraightCase{4.9995, 18, {4.9995, 10, 15, 18}}, // start on a crossing
-                                           StraightCase{2, 15.0006, {2, 5, 10, 15}}, // end on a crossing
+                         ::testing::Values(StraightCase{2, 18, {2, 5, 10, 15, 18}}, // three edges
+                                           StraightCase{2, 8, {2, 5, 8}},           // one edge
+                                           StraightCase{
+                                               4.9995, 18, {4.9995, 10, 15, 18}},     // start on a crossing
+                                           StraightCase{2, 15.0006, {2, 5, 10, 15}},  // end on a crossing
                                            StraightCase{18, 2, {18, 15, 10, 5, 2}})); // the other way
 
 // Vertices only: the two vertices take the plane's elevations and nothing is added.
@@ -226,7 +227,8 @@ TEST(DrapeRebuild, StraightsAndAnArcKeepTheirKindPieceByPiece)
   Site site(StripTin(3));
   const geo_nee b{5, 12, 0}, c{5, 22, 0};
   const double radius = 20.0, angle = 2.0 * std::asin(geo_horz_dist(b, c) / (2.0 * radius));
-  const PLineRef line = site.Add({{2, 5, 0, 0}, {12, 5, 0, Bulge(angle, false)}, {22, 5, 0, 0}, {28, 5, 0, 0}});
+  const PLineRef line =
+      site.Add({{2, 5, 0, 0}, {12, 5, 0, Bulge(angle, false)}, {22, 5, 0, 0}, {28, 5, 0, 0}});
   CGeoArc original;
   ASSERT_TRUE(site.project.GetPLineBulgeArc(line.layer, line.pline, 1, original));
   const geo_nee centre{original.CentrePt().Northing(), original.CentrePt().Easting(), 0};
@@ -286,8 +288,8 @@ geo_nee RoadEnd(CGeoRoad& road)
 
 struct ChainCase {
   const char* name;
-  bool firstForward;  // the first polyline digitised towards the middle one
-  bool lastForward;   // the last polyline digitised away from the middle one
+  bool firstForward; // the first polyline digitised towards the middle one
+  bool lastForward;  // the last polyline digitised away from the middle one
 };
 
 class PivotChain : public ::testing::TestWithParam<ChainCase> {};
@@ -299,8 +301,10 @@ TEST_P(PivotChain, PickedMiddleFirstLastChainInOrder)
   const ChainCase& c = GetParam();
   Site site(nullptr);
   const PLineRef middle = site.Add({{10, 0, 2, 0}, {20, 0, 3, 0}});
-  const PLineRef first = c.firstForward ? site.Add({{0, 0, 1, 0}, {10, 0, 2, 0}}) : site.Add({{10, 0, 2, 0}, {0, 0, 1, 0}});
-  const PLineRef last = c.lastForward ? site.Add({{20, 0, 3, 0}, {30, 0, 4, 0}}) : site.Add({{30, 0, 4, 0}, {20, 0, 3, 0}});
+  const PLineRef first =
+      c.firstForward ? site.Add({{0, 0, 1, 0}, {10, 0, 2, 0}}) : site.Add({{10, 0, 2, 0}, {0, 0, 1, 0}});
+  const PLineRef last =
+      c.lastForward ? site.Add({{20, 0, 3, 0}, {30, 0, 4, 0}}) : site.Add({{30, 0, 4, 0}, {20, 0, 3, 0}});
   CGeoRoad road;
   ASSERT_TRUE(CQJ3PlanView::ChainPivotLine(site.project, {middle, first, last}, road));
   const auto e = Elements(road);
@@ -321,7 +325,8 @@ TEST_P(PivotChain, PickedMiddleFirstLastChainInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PivotChain,
-                         ::testing::Values(ChainCase{"AllForward", true, true}, ChainCase{"FirstReversed", false, true},
+                         ::testing::Values(ChainCase{"AllForward", true, true},
+                                           ChainCase{"FirstReversed", false, true},
                                            ChainCase{"LastReversed", true, false},
                                            ChainCase{"BothReversed", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -175,7 +175,8 @@ bool DrapeOne(CQJ3File& project, CGeoTINIterator& tin, std::uint16_t l, std::uin
     const std::uint16_t next = static_cast<std::uint16_t>((k + 1u) % count);
     const geo_nee to = project.PLineNEZ(l, p, next);
     CGeoArc arc;
-    if (project.GetPLineBulgeArc(l, p, k, arc) && arc.GridArcLength() != GEO_UNSET && arc.GridArcLength() > 0) {
+    if (project.GetPLineBulgeArc(l, p, k, arc) && arc.GridArcLength() != GEO_UNSET &&
+        arc.GridArcLength() > 0) {
       v.bulge = 0.0;
       Append(list, v);
       found = ArcWalk(arc, list).Run(tin, to.elev) || found;
@@ -267,7 +268,8 @@ void CQJ3PlanView::OnDrapePolylines()
   CQJ3Doc* doc = GetDocument();
   if (!doc || !doc->Project())
     return;
-  const int answer = AfxMessageBox(velmora::ResourceString(IDS_DRAPE_NEW_VERTICES_QUESTION), MB_YESNOCANCEL | MB_ICONQUESTION);
+  const int answer = AfxMessageBox(velmora::ResourceString(IDS_DRAPE_NEW_VERTICES_QUESTION),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL)
     return;
   try {
@@ -276,8 +278,8 @@ void CQJ3PlanView::OnDrapePolylines()
     if (m_tinIterator.Surface() != project.CurrentTin())
       m_tinIterator.Set(project.CurrentTin());
     const std::vector<PLineRef> plines = SelectedPLines(project);
-    const bool found =
-        answer == IDYES ? DrapeRebuild(project, m_tinIterator, plines) : DrapeVertices(project, m_tinIterator, plines);
+    const bool found = answer == IDYES ? DrapeRebuild(project, m_tinIterator, plines)
+                                       : DrapeVertices(project, m_tinIterator, plines);
     if (!found)
       AfxMessageBox(velmora::ResourceString(IDS_DRAPE_NO_VERTEX_ON_TIN), MB_OK | MB_ICONEXCLAMATION);
   } catch (CException* e) {

@@ -133,7 +133,8 @@ bool CQJ3PlanView::BuildPivotLine()
     project.SetCurrentAlignmentIndex(0);
     project.RecalcPointSurfaceCuts(nullptr);
   } catch (CException* e) {
-    Log().error("building the pivot line: " + platform::ToUtf8(AfxExceptionMessage(e, L"framework exception")));
+    Log().error("building the pivot line: " +
+                platform::ToUtf8(AfxExceptionMessage(e, L"framework exception")));
     e->Delete();
     return false;
   } catch (const std::exception& e) {
