@@ -86,6 +86,11 @@ ON_COMMAND(kCmdGridFromRotatedRect, &CQJ3PlanView::OnGridFromRotatedRect)
 // Editing commands and context menu.
 // (end of editing)
 // Draping and pivot line.
+// 32921 "Drape polyline(s) onto TIN...", 32979 "Select pivot line".
+ON_COMMAND(32921, &CQJ3PlanView::OnDrapePolylines)
+ON_UPDATE_COMMAND_UI(32921, &CQJ3PlanView::OnUpdateDrapePolylines)
+ON_COMMAND(32979, &CQJ3PlanView::OnSelectPivotLine)
+ON_UPDATE_COMMAND_UI(32979, &CQJ3PlanView::OnUpdateSelectPivotLine)
 // (end of draping and pivot line)
 // Life cycle, as-built layers; grid, TIN and site commands.
 // (end of life cycle)

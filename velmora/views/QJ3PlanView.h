@@ -154,6 +154,25 @@ public:
   // ----- end of editing -----
 
   // ----- Draping (QJ3PlanViewDrape.cpp) and pivot line (QJ3PlanViewPivot.cpp) -----
+  // A polyline of the project: its layer and its index in the layer.
+  struct PLineRef {
+    std::uint16_t layer;
+    std::uint16_t pline;
+  };
+  // The project's selected polylines in selection order.
+  static std::vector<PLineRef> SelectedPLines(const CQJ3File& project);
+  // Gives every vertex of the polylines the elevation of the TIN under it where there is one;
+  // true when any vertex met the surface.
+  static bool DrapeVertices(CQJ3File& project, CGeoTINIterator& tin, const std::vector<PLineRef>& plines);
+  // Rebuilds the polylines on the TIN: a new vertex wherever a segment crosses a triangle edge,
+  // each at the surface's elevation, arcs split into arc pieces on the same circle, consecutive
+  // vertices within 0.001 merged. A polyline that nowhere meets the surface is left as it was;
+  // true when any polyline met it.
+  static bool DrapeRebuild(CQJ3File& project, CGeoTINIterator& tin, const std::vector<PLineRef>& plines);
+  // Chains the polylines end to end (ends within 0.5 m, joints at the middle of the gap) into the
+  // road's horizontal and vertical elements; false when they do not chain (the road is then
+  // partly built and must be discarded).
+  static bool ChainPivotLine(CQJ3File& project, const std::vector<PLineRef>& plines, CGeoRoad& road);
   // Chains the selected polylines into the alignment "Pivot line", which replaces every alignment
   // of the project; false (and nothing changed) when they do not chain.
   bool BuildPivotLine();
@@ -269,6 +288,10 @@ protected:
   // Handlers of the editing commands and the context menu.
   // (end of editing handlers)
   // Handlers of draping and the pivot line.
+  afx_msg void OnDrapePolylines();
+  afx_msg void OnUpdateDrapePolylines(CCmdUI* pCmdUI);
+  afx_msg void OnSelectPivotLine();
+  afx_msg void OnUpdateSelectPivotLine(CCmdUI* pCmdUI);
   // (end of draping and pivot line handlers)
   // Handlers of the life cycle, as-built layers, grid, TIN and site commands.
   // (end of life cycle handlers)
