@@ -11,6 +11,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewGeometryResource.h"
+#include "velmora/resources/PlanViewToolsResource.h"
 #include "zentha/Geodesy.h"
 
 #include <Poco/Logger.h>
@@ -29,8 +30,6 @@ constexpr double kJoinTolerance = 0.5;
 constexpr double kKinkAngle = 0.0001;
 constexpr double kKinkTangent = 0.005;
 constexpr double kStationInterval = 10.0;
-// The tooltip text of the picking: the tools' string "Select polyline".
-constexpr UINT kSelectPolylineTip = 967;
 
 Poco::Logger& Log()
 {
@@ -161,7 +160,7 @@ void CQJ3PlanView::OnSelectPivotLine()
   m_polygonClosed = FALSE;
   if (CQJ3Doc* doc = GetDocument(); doc && doc->Project())
     doc->Project()->ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
-  m_toolTipText = velmora::ResourceString(kSelectPolylineTip);
+  m_toolTipText = velmora::ResourceString(IDS_SELECT_POLYLINE);
   SetToolTipMode(2);
   SetView(m_centre, m_scale, m_rotation); // the cleared selection shows
 }

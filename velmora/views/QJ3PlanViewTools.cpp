@@ -6,6 +6,7 @@
 #include "tessam/GeoTIN.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
+#include "velmora/resources/PlanViewGeometryResource.h"
 #include "velmora/resources/PlanViewToolsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "zentha/DrawingHelpers.h"
@@ -315,7 +316,7 @@ void CQJ3PlanView::OnEnterKey()
       m_mouseState = 0;
       OnToolTipModeChanged();
       doc->UpdateAllViews(nullptr, 0, nullptr);
-      doc->PushUndoState(IDS_UNDO_PIVOT_LINE, IDS_REDO_PIVOT_LINE);
+      doc->PushUndoState(IDS_PIVOT_LINE_UNDO, IDS_PIVOT_LINE_REDO);
     }
     return;
   }
