@@ -62,7 +62,8 @@ protected:
 
   // Writes the project and opens it; its plan view, w x h pixels, centred on (east, north) at
   // `scale` pixels per metre.
-  CQJ3PlanView* Show(CQJ3File& project, const char* name, int w, int h, double east, double north, double scale)
+  CQJ3PlanView* Show(CQJ3File& project, const char* name, int w, int h, double east, double north,
+                     double scale)
   {
     const std::filesystem::path file = Folder() / name;
     if (!project.Write(Wide(file), nullptr))
@@ -110,8 +111,14 @@ protected:
   {
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, Pos(p));
   }
-  static void Move(CQJ3PlanView* view, CPoint p, UINT keys = 0) { view->SendMessage(WM_MOUSEMOVE, keys, Pos(p)); }
-  static void Release(CQJ3PlanView* view, CPoint p, UINT keys = 0) { view->SendMessage(WM_LBUTTONUP, keys, Pos(p)); }
+  static void Move(CQJ3PlanView* view, CPoint p, UINT keys = 0)
+  {
+    view->SendMessage(WM_MOUSEMOVE, keys, Pos(p));
+  }
+  static void Release(CQJ3PlanView* view, CPoint p, UINT keys = 0)
+  {
+    view->SendMessage(WM_LBUTTONUP, keys, Pos(p));
+  }
   // Press at a, drag to b with the button held, release at b.
   static void Drag(CQJ3PlanView* view, CPoint a, CPoint b)
   {

@@ -219,7 +219,8 @@ TEST_F(QJ3PlanViewMouseTest, TheSurfaceReadoutListsEverySurfaceUnderTheCursor)
       {"TIN and grid", 25, 25,
        L"TIN \"Ground\" : 10.000m\r\nGrid \"Passes\" : 12.000m\r\nGrid \"Passes\" (passes) : 3\r\n"
        L"Grid \"Passes\" (cut/fill) : 2.000m"},
-      {"2 pixels off the centre line", 70, 50.5, L"TIN \"Ground\" : 10.000m\r\nAlignment: \"Road\" : 20.000m"},
+      {"2 pixels off the centre line", 70, 50.5,
+       L"TIN \"Ground\" : 10.000m\r\nAlignment: \"Road\" : 20.000m"},
       {"4 pixels off the centre line", 70, 51, L"TIN \"Ground\" : 10.000m"},
       {"beyond the TIN, on the centre line", 90, 50, L"Alignment: \"Road\" : 20.000m"},
       {"nothing", 90, 90, L""},
@@ -270,8 +271,8 @@ TEST(QJ3PlanViewSiteClients, TheFirstClientUnderTheCursor)
     double east, north;
     int found;
   } cases[] = {
-      {0, 0, 2},      {5, 5, 2},      {11.5, 5, 2},  {12.5, 5, -1}, {5, -1.9, 2},
-      {50.9, 50, 3},  {50, 49.1, 3},  {51.1, 50, -1}, {30, 30, -1},
+      {0, 0, 2},     {5, 5, 2},     {11.5, 5, 2},   {12.5, 5, -1}, {5, -1.9, 2},
+      {50.9, 50, 3}, {50, 49.1, 3}, {51.1, 50, -1}, {30, 30, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CQJ3PlanView::SiteClientUnderCursor(clients, geo_nee{c.north, c.east, 0}, 4.0), c.found)

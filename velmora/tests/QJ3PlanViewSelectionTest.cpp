@@ -3,15 +3,20 @@
 // geometry the two grid tools propose.
 #include "velmora/tests/PlanViewMouseFixture.h"
 
+#include "platform/mfc/AfxExceptions.h"
+#include "rigvane/tests/support/KeptLogChannel.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
 #include "velmora/StringManager.h"
+
 #include "velmora/resources/VelmoraResource.h"
+#include <Poco/Logger.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace {
 
@@ -46,8 +51,8 @@ struct Counts {
 
 Counts Selected(const CQJ3File& project)
 {
-  return {project.TotalNumberSelectedPoints(), project.TotalNumberSelectedPLines(), project.TotalNumberSelectedLabels(),
-          project.NumberOfSelectedTriIndices()};
+  return {project.TotalNumberSelectedPoints(), project.TotalNumberSelectedPLines(),
+          project.TotalNumberSelectedLabels(), project.NumberOfSelectedTriIndices()};
 }
 
 void ClearAll(CQJ3File& project)
@@ -78,8 +83,8 @@ TEST_F(QJ3PlanViewSelectionTest, AReleaseWithinFourPixelsIsAClick)
   const struct {
     int dx, dy;
     bool click;
-  } cases[] = {{0, 0, true}, {4, 0, true}, {0, 4, true}, {0, -4, true}, {2, 3, true},
-               {5, 0, false}, {3, 3, false}, {0, -5, false}};
+  } cases[] = {{0, 0, true}, {4, 0, true},  {0, 4, true},  {0, -4, true},
+               {2, 3, true}, {5, 0, false}, {3, 3, false}, {0, -5, false}};
   const CPoint press = At(view, 20, 20) + CPoint(3, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
@@ -338,8 +343,24 @@ TEST(QJ3PlanViewGridGeometry, RotatedRectangles)
     double east, north, rotation;
     int columns, rows;
   } cases[] = {
-      {"base line north", {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}}, {100, 300}, {100, 180}, 0, 0, 0, 3, 4},
-      {"base line east", {{0, 0, 0}, {0, 40, 0}, {-25, 40, 0}, {-25, 0, 0}}, {100, 300}, {260, 300}, 0, -25, 0, 5, 3},
+      {"base line north",
+       {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}},
+       {100, 300},
+       {100, 180},
+       0,
+       0,
+       0,
+       3,
+       4},
+      {"base line east",
+       {{0, 0, 0}, {0, 40, 0}, {-25, 40, 0}, {-25, 0, 0}},
+       {100, 300},
+       {260, 300},
+       0,
+       -25,
+       0,
+       5,
+       3},
       {"turned 30 degrees", {south, fourth, n, w}, {200, 300}, {300, 250}, 100, 200, pi / 6, 3, 6},
   };
   for (const auto& c : cases) {
@@ -374,6 +395,37 @@ TEST_F(QJ3PlanViewSelectionTest, TheThirdRotatedRectangleClickProposesTheGrid)
   EXPECT_EQ(view->m_mouseState, 0);
   EXPECT_TRUE(view->TestCursorMode(planview_Select));
   EXPECT_EQ(Project(view).NumberOfGrids(), 0);
+}
+
+// What a handler's body throws (the framework's exceptions, the standard ones, anything else)
+// is logged with the handler's name and goes no further.
+TEST(QJ3PlanViewHandlers, AThrowingBodyIsLoggedAndStopped)
+{
+  Poco::Logger& log = Poco::Logger::get("Velmora.PlanView");
+  Poco::AutoPtr<rigvanetest::KeptLogChannel> kept(new rigvanetest::KeptLogChannel);
+  Poco::AutoPtr<Poco::Channel> previous(log.getChannel(), true);
+  log.setChannel(kept);
+  int ran = 0;
+  EXPECT_NO_THROW(CQJ3PlanView::RunGuarded("index", [&] {
+    ++ran;
+    AfxThrowInvalidArgException();
+  }));
+  EXPECT_NO_THROW(CQJ3PlanView::RunGuarded("vector", [&] {
+    ++ran;
+    throw std::out_of_range("vertex 7");
+  }));
+  EXPECT_NO_THROW(CQJ3PlanView::RunGuarded("other", [&] {
+    ++ran;
+    throw 7;
+  }));
+  CQJ3PlanView::RunGuarded("quiet", [&] { ++ran; });
+  log.setChannel(previous);
+  EXPECT_EQ(ran, 4);
+  const std::vector<std::string> texts = kept->Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].rfind("index: ", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[1], "vector: vertex 7");
+  EXPECT_EQ(texts[2], "other: unknown exception");
 }
 
 } // namespace

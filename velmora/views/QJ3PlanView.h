@@ -129,7 +129,8 @@ public:
   // The grid over a rotated rectangle: corners P1..P4 in world coordinates (base line P1 to P2,
   // P4 beside P1, P3 beside P2) and the window pixels of P1 and P2, which tell an axis-aligned
   // rectangle (same x or same y) from a rotated one.
-  static GridGeometry RotatedRectGridGeometry(const geo_nee (&corners)[4], CPoint pixel1, CPoint pixel2, double cell);
+  static GridGeometry RotatedRectGridGeometry(const geo_nee (&corners)[4], CPoint pixel1, CPoint pixel2,
+                                              double cell);
   // The geometry the last grid tool proposed for a new grid (no columns: none yet); the grid is
   // added only once the grid properties dialog confirms it, and that dialog is not part of the
   // program yet.

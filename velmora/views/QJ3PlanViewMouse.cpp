@@ -137,11 +137,12 @@ void CQJ3PlanView::MeasureFeedback(const geo_nee& cursor)
       second = m_units->FormatArea(polygon.ClosedArea(), 3, buffer, kTextBuffer);
       label = IDS_FEEDBACK_AREA;
     } else {
-      second = m_units->FormatBearing(geo_grid_bearing(m_polygonPoints.back(), cursor), buffer, kTextBuffer, 4);
+      second =
+          m_units->FormatBearing(geo_grid_bearing(m_polygonPoints.back(), cursor), buffer, kTextBuffer, 4);
     }
   }
-  m_toolTipText.Format(Text(IDS_FEEDBACK_MEASURE_TIP), Text(IDS_FEEDBACK_LENGTH).GetString(), length.GetString(),
-                       Text(label).GetString(), second.GetString());
+  m_toolTipText.Format(Text(IDS_FEEDBACK_MEASURE_TIP), Text(IDS_FEEDBACK_LENGTH).GetString(),
+                       length.GetString(), Text(label).GetString(), second.GetString());
   SetToolTipMode(2);
 }
 
@@ -152,12 +153,14 @@ void CQJ3PlanView::GridRectangleFeedback(UINT nFlags, const geo_nee& cursor)
   } else if (m_units) {
     // While the button is held the base view moves corner 2 to the cursor after this step: the
     // size shown is that of the rectangle the user sees.
-    const bool follows = (nFlags & MK_LBUTTON) || m_rectCorner2.east == GEO_UNSET || m_rectCorner2.north == GEO_UNSET;
+    const bool follows =
+        (nFlags & MK_LBUTTON) || m_rectCorner2.east == GEO_UNSET || m_rectCorner2.north == GEO_UNSET;
     const geo_nee& corner2 = follows ? cursor : m_rectCorner2;
     wchar_t width[kTextBuffer], height[kTextBuffer];
-    m_units->FormatHDistance(std::fabs(corner2.east - m_rectCorner1.east), m_units->HDistPrecision(), width, kTextBuffer);
-    m_units->FormatHDistance(std::fabs(corner2.north - m_rectCorner1.north), m_units->HDistPrecision(), height,
+    m_units->FormatHDistance(std::fabs(corner2.east - m_rectCorner1.east), m_units->HDistPrecision(), width,
                              kTextBuffer);
+    m_units->FormatHDistance(std::fabs(corner2.north - m_rectCorner1.north), m_units->HDistPrecision(),
+                             height, kTextBuffer);
     m_toolTipText.Format(Text(IDS_FEEDBACK_SIZE_TIP), Text(IDS_FEEDBACK_WIDTH).GetString(), width,
                          Text(IDS_FEEDBACK_HEIGHT).GetString(), height);
   }
@@ -166,7 +169,8 @@ void CQJ3PlanView::GridRectangleFeedback(UINT nFlags, const geo_nee& cursor)
 
 void CQJ3PlanView::RotatedRectangleFeedback(CPoint point)
 {
-  static const UINT prompts[3] = {IDS_FEEDBACK_ROTATED_ORIGIN, IDS_FEEDBACK_ROTATED_LENGTH, IDS_FEEDBACK_ROTATED_WIDTH};
+  static const UINT prompts[3] = {IDS_FEEDBACK_ROTATED_ORIGIN, IDS_FEEDBACK_ROTATED_LENGTH,
+                                  IDS_FEEDBACK_ROTATED_WIDTH};
   if (m_rotRectState < 0 || m_rotRectState > 2)
     return;
   if (CFrameWnd* frame = GetParentFrame())
@@ -280,7 +284,8 @@ void CQJ3PlanView::SurfaceReadout(const geo_nee& cursor)
   SetToolTipMode(m_toolTipText.IsEmpty() ? 0 : 2);
 }
 
-CString CQJ3PlanView::SurfaceReadoutLines(CQJ3File& project, CGeoSurfaceIterator& iterator, const geo_nee& cursor)
+CString CQJ3PlanView::SurfaceReadoutLines(CQJ3File& project, CGeoSurfaceIterator& iterator,
+                                          const geo_nee& cursor)
 {
   const int type = iterator.SurfaceType();
   CGeoPoint at(cursor);
@@ -314,7 +319,8 @@ CString CQJ3PlanView::SurfaceReadoutLines(CQJ3File& project, CGeoSurfaceIterator
   if (grid->FindGridCell(cursor.east, cursor.north, column, row) &&
       grid->GetValue(column, row, nullptr, nullptr, &passes, nullptr, nullptr)) {
     CString line;
-    line.Format(Text(IDS_FEEDBACK_PASSES_LINE), label.GetString(), name.GetString(), static_cast<int>(passes));
+    line.Format(Text(IDS_FEEDBACK_PASSES_LINE), label.GetString(), name.GetString(),
+                static_cast<int>(passes));
     text += L"\r\n" + line;
   }
   if (grid == project.CurrentGrid()) {

@@ -78,8 +78,8 @@ CQJ3PlanView::GridGeometry CQJ3PlanView::RectangleGridGeometry(const geo_nee& co
   return grid;
 }
 
-CQJ3PlanView::GridGeometry CQJ3PlanView::RotatedRectGridGeometry(const geo_nee (&p)[4], CPoint pixel1, CPoint pixel2,
-                                                                 double cell)
+CQJ3PlanView::GridGeometry CQJ3PlanView::RotatedRectGridGeometry(const geo_nee (&p)[4], CPoint pixel1,
+                                                                 CPoint pixel2, double cell)
 {
   GridGeometry grid;
   grid.cell = cell;
@@ -157,7 +157,8 @@ void CQJ3PlanView::ReleaseInSelectMode()
   if (PlanDistance(m_rectCorner1, m_rectCorner2) > kPickPixels / PixelScale()) {
     const geo_nee& c1 = m_rectCorner1;
     const geo_nee& c2 = m_rectCorner2;
-    SelectWithinPolygon({{c2.north, c2.east, 0}, {c1.north, c2.east, 0}, {c1.north, c1.east, 0}, {c2.north, c1.east, 0}});
+    SelectWithinPolygon(
+        {{c2.north, c2.east, 0}, {c1.north, c2.east, 0}, {c1.north, c1.east, 0}, {c2.north, c1.east, 0}});
     return;
   }
   ClickSelect();
@@ -184,7 +185,8 @@ void CQJ3PlanView::ClickSelect()
       project.TotalNumberSelectedPoints() == 0)
     project.SelectVisibleLabel(at, kLabelPickPixels / PixelScale());
   const bool nothing = project.TotalNumberSelectedPoints() == 0 && project.TotalNumberSelectedPLines() == 0 &&
-                       project.TotalNumberSelectedControlPoints() == 0 && project.TotalNumberSelectedLabels() == 0;
+                       project.TotalNumberSelectedControlPoints() == 0 &&
+                       project.TotalNumberSelectedLabels() == 0;
   if (nothing && (doc->m_nPlanDrawFlags & qj3display_TinTriangles))
     m_tinIterator.SelectTriangle(m_rectCorner1, 0);
 }
@@ -201,10 +203,11 @@ void CQJ3PlanView::SelectWithinPolygon(const std::vector<geo_nee>& vertices)
   project.SelectVisibleLabelsWithinPoly(vertices.data(), n, 0, kVisibleLayers);
   project.SelectVisibleControlWithinPoly(vertices.data(), n, 0);
   if (doc->m_nPlanDrawFlags & qj3display_TinTriangles) {
-    const auto [minEast, maxEast] = std::minmax_element(vertices.begin(), vertices.end(),
-                                                        [](const geo_nee& a, const geo_nee& b) { return a.east < b.east; });
-    const auto [minNorth, maxNorth] = std::minmax_element(
-        vertices.begin(), vertices.end(), [](const geo_nee& a, const geo_nee& b) { return a.north < b.north; });
+    const auto [minEast, maxEast] = std::minmax_element(
+        vertices.begin(), vertices.end(), [](const geo_nee& a, const geo_nee& b) { return a.east < b.east; });
+    const auto [minNorth, maxNorth] =
+        std::minmax_element(vertices.begin(), vertices.end(),
+                            [](const geo_nee& a, const geo_nee& b) { return a.north < b.north; });
     for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i) {
       const std::uint16_t entry = project.ChildSurfaceIndex(geosurf_TIN, i);
       CGeoTIN* tin = project.Tin(i);
