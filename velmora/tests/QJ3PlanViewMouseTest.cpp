@@ -64,7 +64,10 @@ TEST_F(QJ3PlanViewMouseTest, MeasuringShowsLengthWithBearingOrArea)
   Click(view, At(view, 30, 30));
   Move(view, At(view, 20, 30));
   Click(view, At(view, 20, 30));
-  Move(view, At(view, 20, 20));
+  // Near the first vertex (the base view marks it on the move before) the area shows already.
+  Move(view, At(view, 20, 20.25));
+  Move(view, At(view, 20, 20.25));
+  EXPECT_EQ(Str(view->m_toolTipText), L"Length 39.750m,\r\nArea 100.000m\u00B2");
   Click(view, At(view, 20, 20)); // closes the square
   Move(view, At(view, 23, 24));  // 5 m from the first vertex
   EXPECT_EQ(Str(view->m_toolTipText), L"Length 45.000m,\r\nArea 100.000m\u00B2");

@@ -316,6 +316,8 @@ TEST(QJ3PlanViewGridGeometry, RectangleCellsCountWholeCellsPlusOne)
       {{45, 97, 0}, {5, 2, 0}, 10, 2, 5, 10, 5},
       {{0, 0, 0}, {40, 100, 0}, 10, 0, 0, 11, 5},
       {{10, 10, 0}, {10.5, 10.5, 0}, 10, 10, 10, 1, 1},
+      {{0, 0, 0}, {40, 100, 0}, 0, 0, 0, 0, 0},                  // no cell size: no grid
+      {{0, 0, 0}, {40, 1e12, 0}, 1e-3, 0, 0, 2147483647, 40001}, // held at the int range
   };
   for (const auto& c : cases) {
     const auto grid = CQJ3PlanView::RectangleGridGeometry(c.c1, c.c2, c.cell);

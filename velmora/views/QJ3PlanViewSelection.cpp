@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -43,9 +44,15 @@ bool IsSet(const geo_nee& corner)
   return corner.north != GEO_UNSET && corner.east != GEO_UNSET;
 }
 
+// Whole cells along an extent, plus one. A cell that is not positive gives no cells; a count
+// beyond the int range is held at its top (the grid refuses such a size).
 int CellsOver(double extent, double cell)
 {
-  return static_cast<int>(std::floor(std::fabs(extent) / cell)) + 1;
+  if (!(cell > 0))
+    return 0;
+  const double cells = std::floor(std::fabs(extent) / cell) + 1;
+  constexpr int kMost = std::numeric_limits<int>::max();
+  return cells < static_cast<double>(kMost) ? static_cast<int>(cells) : kMost;
 }
 } // namespace
 
@@ -111,8 +118,8 @@ CQJ3PlanView::GridGeometry CQJ3PlanView::RotatedRectGridGeometry(const geo_nee (
   grid.east = w.east;
   grid.north = w.north;
   grid.rotation = std::atan(std::fabs(p[north].east - w.east) / std::fabs(p[north].north - w.north));
-  grid.columns = static_cast<int>(std::floor(PlanDistance(w, p[south]) / cell)) + 1;
-  grid.rows = static_cast<int>(std::floor(PlanDistance(w, p[north]) / cell)) + 1;
+  grid.columns = CellsOver(PlanDistance(w, p[south]), cell);
+  grid.rows = CellsOver(PlanDistance(w, p[north]), cell);
   return grid;
 }
 
