@@ -80,8 +80,12 @@ ON_COMMAND(kCmdGridFromRect, &CQJ3PlanView::OnGridFromRect)
 ON_COMMAND(kCmdGridFromRotatedRect, &CQJ3PlanView::OnGridFromRotatedRect)
 // (end of tools)
 // Selection, zoom and grid tools.
+ON_COMMAND(ID_ZOOM_PREVIOUS, &CQJ3PlanView::OnZoomPrevious)
+ON_UPDATE_COMMAND_UI(ID_ZOOM_PREVIOUS, &CQJ3PlanView::OnUpdateZoomPrevious)
+ON_COMMAND(ID_ZOOM_WINDOW, &CQJ3PlanView::OnZoomWindow)
 // (end of selection)
 // Cursor feedback.
+ON_WM_MOUSEMOVE()
 // (end of cursor feedback)
 // Editing commands and context menu.
 // (end of editing)

@@ -143,11 +143,66 @@ public:
   // ----- end of tools -----
 
   // ----- Selection, zoom and grid tools (QJ3PlanViewSelection.cpp) -----
+  // The arguments of CGeoZGrid::SetGrid for a new grid: origin, rotation (radians clockwise from
+  // grid north), cell size and the numbers of columns and rows.
+  struct GridGeometry {
+    double east = 0, north = 0, rotation = 0, cell = 0;
+    int columns = 0, rows = 0;
+  };
+  // The grid over a selection rectangle: origin at its least east and north, one more column
+  // (row) than whole cells fit into its east (north) extent.
+  static GridGeometry RectangleGridGeometry(const geo_nee& corner1, const geo_nee& corner2, double cell);
+  // The grid over a rotated rectangle: corners P1..P4 in world coordinates (base line P1 to P2,
+  // P4 beside P1, P3 beside P2) and the window pixels of P1 and P2, which tell an axis-aligned
+  // rectangle (same x or same y) from a rotated one.
+  static GridGeometry RotatedRectGridGeometry(const geo_nee (&corners)[4], CPoint pixel1, CPoint pixel2,
+                                              double cell);
+  // The geometry the last grid tool proposed for a new grid (no columns: none yet); the grid is
+  // added only once the grid properties dialog confirms it, and that dialog is not part of the
+  // program yet.
+  const GridGeometry& ProposedGrid() const { return m_proposedGrid; }
   // Appends the current scale and centre to the zoom history (at most 21 entries kept).
   void PushZoomHistory();
+  // "Zoom previous" is offered while the history holds more than one entry.
+  bool CanZoomPrevious() const { return m_zoomHistoryScales.GetCount() > 1; }
+  // Runs a handler's body; whatever it throws is logged and goes no further.
+  template <class Body> static void RunGuarded(const char* handler, Body&& body)
+  {
+    try {
+      body();
+    } catch (CException* e) {
+      LogHandlerFault(handler, e);
+    } catch (const std::exception& e) {
+      LogHandlerFault(handler, e.what());
+    } catch (...) {
+      LogHandlerFault(handler, "unknown exception");
+    }
+  }
+  static void LogHandlerFault(const char* handler, CException* e);
+  static void LogHandlerFault(const char* handler, const char* what);
   // ----- end of selection -----
 
   // ----- Cursor feedback and tooltips (QJ3PlanViewMouse.cpp) -----
+  // One site client as the machine tooltip reads it: whether it has a position, how it is drawn
+  // (1 footprint polygon, 2 point), where, and the texts of its tip.
+  struct SiteClientMark {
+    bool hasPosition = false;
+    int displayKind = 0;
+    geo_nee position{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    CGeoPolyLine footprint;
+    CString header1, header2, bracketed, description;
+    bool hasOperator = false, hasTask = false, hasActivity1 = false, hasActivity2 = false;
+    CString operatorText, taskText, activity1, activity2;
+    CString surfaceName, alignmentName, asBuiltLayer;
+  };
+  // The first client with a position under the cursor, -1 for none: a footprint client when the
+  // cursor lies inside its footprint grown by 8 pixels, a point client within 4 pixels of its
+  // position. A client of any other display kind is under the cursor nowhere.
+  static int SiteClientUnderCursor(const std::vector<SiteClientMark>& clients, const geo_nee& cursor,
+                                   double pixelsPerMetre);
+  // The machine tooltip of a client: its headers, bracketed text, description, then one line for
+  // each of operator, task, activity, surface, alignment and as-built layer that it has.
+  static CString SiteClientToolTip(const SiteClientMark& client);
   // ----- end of cursor feedback -----
 
   // ----- Editing commands (QJ3PlanViewEdit.cpp) and context menu (QJ3PlanViewContextMenu.cpp) -----
@@ -282,8 +337,12 @@ protected:
   afx_msg LRESULT OnProfileZoom(WPARAM wParam, LPARAM lParam);
   // (end of tools' handlers)
   // Handlers of the selection, zoom and grid tools.
+  afx_msg void OnZoomPrevious();
+  afx_msg void OnUpdateZoomPrevious(CCmdUI* pCmdUI);
+  afx_msg void OnZoomWindow();
   // (end of selection handlers)
   // Handlers of the cursor feedback.
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   // (end of cursor feedback handlers)
   // Handlers of the editing commands and the context menu.
   // (end of editing handlers)
@@ -333,7 +392,23 @@ private:
   // Anything selected: polylines, points, labels, control points or triangles of a TIN.
   bool AnythingSelected() const;
   // (selection)
+  double PixelScale() const { return m_printing ? m_printScale : m_scale; }
+  void ReleaseInSelectMode();
+  void ClickSelect();
+  void SelectWithinPolygon(const std::vector<geo_nee>& vertices);
+  void ReleaseGridRectangle();
+  bool ReleaseZoomWindow();
+  void ReleasePolygon();
+  void ReleaseRotatedRectangle();
+  GridGeometry m_proposedGrid;
   // (cursor feedback)
+  void MeasureFeedback(const geo_nee& cursor);
+  void GridRectangleFeedback(UINT nFlags, const geo_nee& cursor);
+  void RotatedRectangleFeedback(CPoint point);
+  void PlaceProfileLine(const geo_nee& cursor);
+  bool DragProfileLine(UINT nFlags, const geo_nee& cursor);
+  void SurfaceReadout(const geo_nee& cursor);
+  CString SurfaceReadoutLines(CQJ3File& project, CGeoSurfaceIterator& iterator, const geo_nee& cursor);
   // (editing)
   // (draping and pivot line)
   // (life cycle)
