@@ -11,6 +11,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewSelectionResource.h"
+#include "velmora/resources/PlanViewToolsResource.h"
 
 #include <Poco/Logger.h>
 
@@ -26,8 +27,6 @@ constexpr double kPickPixels = 4.0;
 constexpr double kLabelPickPixels = 10.0;
 // Every visible layer of the project file's selection calls.
 constexpr std::uint16_t kVisibleLayers = 0xFFFE;
-// The tools' string "Press 'Enter' to accept selection" (the tools' string table holds it).
-constexpr UINT kAcceptSelectionText = 968;
 
 Poco::Logger& ViewLog()
 {
@@ -170,7 +169,7 @@ void CQJ3PlanView::ReleaseInSelectMode()
   }
   ClickSelect();
   if ((m_mouseState & toolPivotLine) && doc->Project()->TotalNumberSelectedPLines() > 0) {
-    m_toolTipText = velmora::ResourceString(kAcceptSelectionText);
+    m_toolTipText = velmora::ResourceString(IDS_PRESS_ENTER_TO_ACCEPT);
     SetToolTipMode(1);
   }
   doc->UpdateAllViews(this, 0, nullptr);
