@@ -37,7 +37,8 @@ protected:
     CQJ3PlanView::s_clipboardForTests = nullptr;
     CQJ3PlanView::s_redrawPeriodMs = m_period;
   }
-  // Opens the project file and answers its plan view.
+  // Opens the project file and answers its plan view, showing the 100 m square of the site at
+  // 5 pixels per metre (the control points far away leave the extents too wide to aim at).
   CQJ3PlanView* Open(const std::filesystem::path& file)
   {
     CDocument* doc = AfxGetDocManager()->OpenDocumentFile(Wide(file));
@@ -45,7 +46,10 @@ protected:
       return nullptr;
     PumpMessages();
     POSITION pos = doc->GetFirstViewPosition();
-    return dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
+    auto* view = dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
+    if (view)
+      view->SetView(geo_nee{50, 50, 0}, 5.0, 0);
+    return view;
   }
   static CQJ3File& Project(CQJ3PlanView* view) { return view->GetDocument()->ProjectFile(); }
   // Message boxes from now on answer `reply`; their texts are kept in asked.

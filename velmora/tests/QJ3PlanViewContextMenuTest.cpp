@@ -3,7 +3,10 @@
 // the selection modes, and the items carried out through command messages, with undo.
 #include "velmora/tests/PlanViewEditFixture.h"
 
+#include "pemrin/ColorDlgIds.h"
+#include "platform/gui/Input.h"
 #include "platform/gui/Menu.h"
+#include "project/DesignDialogIds.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ModalScript.h"
@@ -59,6 +62,31 @@ protected:
     view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y));
     view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y));
   }
+  static void PressInActiveWindow(int id)
+  {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(::GetActiveWindow(), id), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  static void TypeInActiveWindow(int id, const wchar_t* text)
+  {
+    HWND edit = ::GetDlgItem(::GetActiveWindow(), id);
+    ::SetFocus(edit);
+    PumpMessages();
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (const wchar_t* c = text; *c; ++c)
+      platform::gui::InjectChar(*c);
+    PumpMessages();
+  }
+  // Carries out the item while the steps drive the dialog it opens; false when a dialog had to be
+  // cancelled for them.
+  static bool ChooseThrough(CQJ3PlanView* view, UINT id, std::vector<std::function<void()>> steps)
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run(steps);
+    view->SendMessage(WM_COMMAND, id, 0);
+    return !script.GaveUp();
+  }
   static void Clear(CQJ3File& p)
   {
     p.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
@@ -66,7 +94,8 @@ protected:
     p.CurrentTin()->ClearSelection();
   }
   // A project of the surfaces given (kind, name), each over the 100 m square, in that order.
-  std::filesystem::path WriteSurfaces(const char* file, const std::vector<std::pair<int, std::wstring>>& surfaces)
+  std::filesystem::path WriteSurfaces(const char* file,
+                                      const std::vector<std::pair<int, std::wstring>>& surfaces)
   {
     CQJ3File project;
     project.SetName(CString(L"Surfaces"));
@@ -100,7 +129,8 @@ TEST_F(QJ3PlanViewContextMenuTest, OnlyTheSelectionModesTrackAMenu)
   const struct {
     planview_CursorMode mode;
     bool tracked;
-  } cases[] = {{planview_Pan, false}, {planview_ZoomWindow, false}, {planview_Select, true}, {planview_Polygon, true}};
+  } cases[] = {
+      {planview_Pan, false}, {planview_ZoomWindow, false}, {planview_Select, true}, {planview_Polygon, true}};
   for (const auto& c : cases) {
     view->SetCursorMode(c.mode);
     bool ran = false, active = false, open = false;
@@ -157,7 +187,8 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
          p.SelectPLine(Layer(p, L"Lines"), 1);
        },
        with({166, 125, kSeparator, 109})},
-      {"a triangle", [](CQJ3File& p) { p.CurrentTin()->SelectedTriangles().push_back(0); },
+      {"a triangle",
+       [](CQJ3File& p) { p.CurrentTin()->SelectedTriangles().push_back(0); },
        {102, 112, 125, kSeparator, 109}},
       {"a control point", [](CQJ3File& p) { p.SelectControlPoint(0); }, {102, 125, kSeparator, 109}},
   };
@@ -223,7 +254,8 @@ TEST_F(QJ3PlanViewContextMenuTest, EightTinsListTheFirstSixInSurfaceOrder)
 // TINs, entry 2 of the surfaces) the active one.
 TEST_F(QJ3PlanViewContextMenuTest, TheItemOfTheSecondTinBehindAPlaneMakesItActive)
 {
-  CQJ3PlanView* view = Open(WriteSurfaces("mixed.qj3", {{geosurf_Plane, L"Level"}, {geosurf_TIN, L"A"}, {geosurf_TIN, L"B"}}));
+  CQJ3PlanView* view =
+      Open(WriteSurfaces("mixed.qj3", {{geosurf_Plane, L"Level"}, {geosurf_TIN, L"A"}, {geosurf_TIN, L"B"}}));
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(Project(view).CurrentTinIndex(), 0u);
   MoveTo(view, 50, 25);
@@ -250,7 +282,8 @@ TEST_F(QJ3PlanViewContextMenuTest, RevertToLayerColourCancelledChangesNothing)
   Answer(IDCANCEL);
   view->SendMessage(WM_COMMAND, 116, 0);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], L"All selected entities will be set to use their default layer color. Press OK to continue.");
+  EXPECT_EQ(asked[0],
+            L"All selected entities will be set to use their default layer color. Press OK to continue.");
   EXPECT_EQ(Project(view).PointIsColorSet(survey, 0), 1);
   EXPECT_EQ(UndoText(view), undoBefore);
   Answer(IDOK);
@@ -313,13 +346,17 @@ TEST_F(QJ3PlanViewContextMenuTest, ItemsRecordUndoSteps)
        [](CQJ3File& p) { return !(p.LayerState(Layer(p, L"Lines")) & qjfile_LayerVisible); },
        L"&Undo isolate layers\tCtrl+Z"},
       {168, [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
-       [](CQJ3File& p) { return p.PLineClosed(Layer(p, L"Lines"), 0) != 0; }, L"&Undo Close Polyline\tCtrl+Z"},
+       [](CQJ3File& p) { return p.PLineClosed(Layer(p, L"Lines"), 0) != 0; },
+       L"&Undo Close Polyline\tCtrl+Z"},
       {169, [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 1); },
-       [](CQJ3File& p) { return p.PLineClosed(Layer(p, L"Lines"), 1) == 0; }, L"&Undo Unclose Polyline\tCtrl+Z"},
+       [](CQJ3File& p) { return p.PLineClosed(Layer(p, L"Lines"), 1) == 0; },
+       L"&Undo Unclose Polyline\tCtrl+Z"},
       {165, [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
-       [](CQJ3File& p) { return p.NumberOfPLines(Layer(p, L"Lines"), 0) == 3; }, L"&Undo explode polyline\tCtrl+Z"},
+       [](CQJ3File& p) { return p.NumberOfPLines(Layer(p, L"Lines"), 0) == 3; },
+       L"&Undo explode polyline\tCtrl+Z"},
       {112, [](CQJ3File& p) { p.CurrentTin()->SelectedTriangles().push_back(0); },
-       [](CQJ3File& p) { return p.CurrentTin()->NumberOfTriangles() < 2; }, L"&Undo delete triangles\tCtrl+Z"},
+       [](CQJ3File& p) { return p.CurrentTin()->NumberOfTriangles() < 2; },
+       L"&Undo delete triangles\tCtrl+Z"},
   };
   for (const Case& c : cases) {
     Clear(Project(view));
@@ -349,6 +386,85 @@ TEST_F(QJ3PlanViewContextMenuTest, SelectAllOnLayerAndStaleItems)
     view->SendMessage(WM_COMMAND, stale, 0);
   EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
   EXPECT_EQ(Project(view).NumberOfPLines(qjfile_AllLayers, 0), 2u);
+}
+
+// The menu chosen with the keyboard: the first item of a point's menu hides its layer.
+TEST_F(QJ3PlanViewContextMenuTest, TheChosenItemIsCarriedOut)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection);
+  testsupport::ModalScript script(50);
+  script.Run({[] {
+    platform::gui::InjectKeyPress(VK_DOWN);
+    platform::gui::InjectKeyPress(VK_RETURN);
+  }});
+  view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(200, 200));
+  PumpMessages();
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_FALSE(Project(view).LayerState(Layer(Project(view), L"Survey")) & qjfile_LayerVisible);
+  EXPECT_EQ(UndoText(view), L"&Undo hide layers\tCtrl+Z");
+}
+
+// Edit point keeps the point as confirmed; Add point adds the named point at the cursor, at
+// elevation 0; Cancel records nothing.
+TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  const CString before = UndoText(view);
+  EXPECT_TRUE(ChooseThrough(view, 102, {[] { PressInActiveWindow(IDC_DESIGN_CANCEL); }}));
+  EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
+  EXPECT_EQ(UndoText(view), before);
+
+  MoveTo(view, 55, 45);
+  EXPECT_TRUE(ChooseThrough(
+      view, 102,
+      {[] { TypeInActiveWindow(IDC_DESIGN_NAME, L"N1"); }, [] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+  CQJ3File& p = Project(view);
+  ASSERT_EQ(p.NumberOfPoints(qjfile_AllLayers, 0), 4u);
+  const std::uint32_t added = p.NumberOfPoints(0, 0) - 1; // on layer 0, the last
+  EXPECT_EQ(CString(p.PointName(0, added)), L"N1");
+  EXPECT_NEAR(p.PointNEZ(0, added).east, 55.0, 0.5);
+  EXPECT_NEAR(p.PointNEZ(0, added).north, 45.0, 0.5);
+  EXPECT_DOUBLE_EQ(p.PointNEZ(0, added).elev, 0.0);
+  EXPECT_EQ(p.PointFlags(0, added) & 0x40009u, 0x40009u);
+  EXPECT_EQ(UndoText(view), L"&Undo edit point\tCtrl+Z");
+  Undo(view);
+  EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
+
+  CQJ3File& q = Project(view);
+  q.SelectPoint(Layer(q, L"Survey"), 1, qjfile_MainSelection);
+  EXPECT_TRUE(ChooseThrough(view, 101, {[] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+  EXPECT_EQ(Project(view).NumberOfPoints(Layer(Project(view), L"Survey"), 0), 3u);
+  EXPECT_EQ(CString(Project(view).PointName(Layer(Project(view), L"Survey"), 1)), L"S2");
+  EXPECT_EQ(UndoText(view), L"&Undo edit point\tCtrl+Z");
+}
+
+// The layer colour starts from the first selected polyline's layer (over the point's) and the
+// chosen colour goes to every selected entity's layer; the entity colour to the entities.
+TEST_F(QJ3PlanViewContextMenuTest, ColourItemsGoThroughTheColourDialog)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t survey = Layer(p, L"Survey"), lines = Layer(p, L"Lines");
+  p.SelectPoint(survey, 0, qjfile_MainSelection);
+  p.SelectPLine(lines, 0);
+  EXPECT_TRUE(ChooseThrough(view, 108, {[] { PressInActiveWindow(IDC_COLOR_OK); }}));
+  EXPECT_EQ(Project(view).LayerColorIdx(survey), Project(view).LayerColorIdx(lines))
+      << "the polyline's colour";
+  EXPECT_EQ(Project(view).LayerColorIdx(lines), 2u);
+  EXPECT_EQ(UndoText(view), L"&Undo change color\tCtrl+Z");
+  EXPECT_TRUE(ChooseThrough(
+      view, 115, {[] { PressInActiveWindow(10202 + 3); }, [] { PressInActiveWindow(IDC_COLOR_OK); }}));
+  CQJ3File& q = Project(view);
+  EXPECT_EQ(q.PointIsColorSet(survey, 0), 1);
+  EXPECT_EQ(q.PLineIsColorSet(lines, 0), 1);
+  EXPECT_EQ(q.PointColorIdx(survey, 0), q.PLineColorIdx(lines, 0));
+  EXPECT_EQ(q.PointIsColorSet(survey, 1), 0) << "not selected";
+  EXPECT_EQ(q.LayerColorIdx(lines), 2u) << "the layer keeps its colour";
 }
 
 } // namespace

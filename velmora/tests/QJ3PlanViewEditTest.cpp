@@ -47,21 +47,23 @@ TEST_F(QJ3PlanViewEditTest, CommandsAreEnabledByTheSelection)
   const Case cases[] = {
       {"nothing", [](CQJ3File&, CQJ3PlanView*) {}, false, false, false, false, false},
       {"a point", [this](CQJ3File& p, CQJ3PlanView*) { SelectFirstPoint(p); }, true, true, true, true, false},
-      {"a label alone", [](CQJ3File& p, CQJ3PlanView*) { p.SelectLabel(Layer(p, L"Lines"), 0); }, true, true, false,
-       false, false},
-      {"a control point", [](CQJ3File& p, CQJ3PlanView*) { p.SelectControlPoint(0); }, true, true, false, true, false},
-      {"a triangle", [](CQJ3File& p, CQJ3PlanView*) { p.CurrentTin()->SelectedTriangles().push_back(0); }, true, false,
+      {"a label alone", [](CQJ3File& p, CQJ3PlanView*) { p.SelectLabel(Layer(p, L"Lines"), 0); }, true, true,
+       false, false, false},
+      {"a control point", [](CQJ3File& p, CQJ3PlanView*) { p.SelectControlPoint(0); }, true, true, false,
+       true, false},
+      {"a triangle", [](CQJ3File& p, CQJ3PlanView*) { p.CurrentTin()->SelectedTriangles().push_back(0); },
+       true, false, false, true, false},
+      {"the closed square, no plane", [this](CQJ3File& p, CQJ3PlanView*) { SelectSquare(p); }, true, true,
        false, true, false},
-      {"the closed square, no plane", [this](CQJ3File& p, CQJ3PlanView*) { SelectSquare(p); }, true, true, false, true,
-       false},
       {"the closed square and a plane",
        [this](CQJ3File& p, CQJ3PlanView*) {
          AddPlane(p);
          SelectSquare(p);
        },
        true, true, false, true, true},
-      {"the open polyline and a plane", [](CQJ3File& p, CQJ3PlanView*) { p.SelectPLine(Layer(p, L"Lines"), 0); },
-       true, true, false, true, false},
+      {"the open polyline and a plane",
+       [](CQJ3File& p, CQJ3PlanView*) { p.SelectPLine(Layer(p, L"Lines"), 0); }, true, true, false, true,
+       false},
   };
   for (const Case& c : cases) {
     CQJ3File& p = Project(view);

@@ -126,8 +126,9 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
     const double pixelsPerMetre = m_printing ? m_printScale : m_scale;
     const bool unset = m_rectCorner1.north == GEO_UNSET || m_rectCorner1.east == GEO_UNSET ||
                        m_rectCorner2.north == GEO_UNSET || m_rectCorner2.east == GEO_UNSET;
-    const bool click = unset || std::hypot(m_rectCorner2.north - m_rectCorner1.north,
-                                           m_rectCorner2.east - m_rectCorner1.east) < kClickPixels / pixelsPerMetre;
+    const bool click =
+        unset || std::hypot(m_rectCorner2.north - m_rectCorner1.north,
+                            m_rectCorner2.east - m_rectCorner1.east) < kClickPixels / pixelsPerMetre;
     if (m_cursorMode == planview_Select && !points && !plines && click)
       AddItem(menu, kAddPoint, IDS_PV_MENU_ADD_POINT);
   }
@@ -171,11 +172,20 @@ void CQJ3PlanView::AddSurfaceItems(CMenu& menu, CQJ3File& project)
     std::vector<std::uint16_t>* list = nullptr;
     UINT first = 0, textId = 0;
     switch (surface->Type()) {
-    case geosurf_TIN: list = &m_menuTins, first = kFirstTin, textId = IDS_PV_MENU_ACTIVE_TIN; break;
-    case geosurf_Road: list = &m_menuAlignments, first = kFirstAlignment, textId = IDS_PV_MENU_ACTIVE_ALIGNMENT; break;
-    case geosurf_Plane: list = &m_menuPlanes, first = kFirstPlane, textId = IDS_PV_MENU_ACTIVE_PLANE; break;
-    case geosurf_Grid: list = &m_menuGrids, first = kFirstGrid, textId = IDS_PV_MENU_ACTIVE_GRID; break;
-    default: break;
+    case geosurf_TIN:
+      list = &m_menuTins, first = kFirstTin, textId = IDS_PV_MENU_ACTIVE_TIN;
+      break;
+    case geosurf_Road:
+      list = &m_menuAlignments, first = kFirstAlignment, textId = IDS_PV_MENU_ACTIVE_ALIGNMENT;
+      break;
+    case geosurf_Plane:
+      list = &m_menuPlanes, first = kFirstPlane, textId = IDS_PV_MENU_ACTIVE_PLANE;
+      break;
+    case geosurf_Grid:
+      list = &m_menuGrids, first = kFirstGrid, textId = IDS_PV_MENU_ACTIVE_GRID;
+      break;
+    default:
+      break;
     }
     if (list && list->size() < kListedPerKind) {
       CString text;
@@ -296,16 +306,16 @@ void CQJ3PlanView::EditPoint(CQJ3File& project, bool add)
   if (dialog.DoModal() != IDOK)
     return;
   if (add) {
-    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kAddedPointFlags, 0, 0,
-                     nullptr, &codes);
+    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kAddedPointFlags, 0,
+                     0, nullptr, &codes);
   } else if (dialog.m_layer == layer) {
-    project.SetPoint(layer, point, dialog.m_name, dialog.m_description, dialog.m_point, flags, created, colour,
-                     nullptr, &codes);
+    project.SetPoint(layer, point, dialog.m_name, dialog.m_description, dialog.m_point, flags, created,
+                     colour, nullptr, &codes);
   } else {
     project.DeletePoint(layer, point);
     project.PurgeDeletedPoints(nullptr);
-    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kEditedPointFlags, created,
-                     colour, nullptr, &codes);
+    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kEditedPointFlags,
+                     created, colour, nullptr, &codes);
   }
   NotifyAndRecord(0, IDS_PV_UNDO_EDIT_POINT, IDS_PV_REDO_EDIT_POINT);
 }
@@ -342,7 +352,8 @@ void CQJ3PlanView::ChangeColour(CQJ3File& project, bool layerColour)
 
 void CQJ3PlanView::RevertToLayerColour(CQJ3File& project)
 {
-  if (AfxMessageBox(velmora::ResourceString(IDS_PV_REVERT_TO_LAYER_COLOR_ASK), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+  if (AfxMessageBox(velmora::ResourceString(IDS_PV_REVERT_TO_LAYER_COLOR_ASK),
+                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
   const CQJ3SelectionSet& s = *project.Selection(qjfile_MainSelection);
   CWaitCursor wait;

@@ -120,7 +120,8 @@ void CQJ3PlanView::OnEditCut()
     CQJ3File& project = GetDocument()->ProjectFile();
     int answer = IDNO;
     if (project.TotalNumberSelectedControlPoints()) {
-      answer = AfxMessageBox(velmora::ResourceString(IDS_PV_CONFIRM_DELETE_CONTROL_POINTS), MB_YESNOCANCEL | MB_ICONQUESTION);
+      answer = AfxMessageBox(velmora::ResourceString(IDS_PV_CONFIRM_DELETE_CONTROL_POINTS),
+                             MB_YESNOCANCEL | MB_ICONQUESTION);
       if (answer == IDCANCEL)
         return;
     }
@@ -196,8 +197,9 @@ void CQJ3PlanView::OnUpdateEditPaste(CCmdUI* pCmdUI)
 {
   const CQJ3File* clipboard = ClipboardProject();
   const CQJ3File& project = GetDocument()->ProjectFile();
-  pCmdUI->Enable(clipboard && clipboard->Name() != project.Name() &&
-                 (clipboard->NumberOfPLines(qjfile_AllLayers, 0) || clipboard->NumberOfPoints(qjfile_AllLayers, 0)));
+  pCmdUI->Enable(
+      clipboard && clipboard->Name() != project.Name() &&
+      (clipboard->NumberOfPLines(qjfile_AllLayers, 0) || clipboard->NumberOfPoints(qjfile_AllLayers, 0)));
 }
 
 void CQJ3PlanView::OnSelectAll()
