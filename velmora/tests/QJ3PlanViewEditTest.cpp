@@ -286,4 +286,49 @@ TEST_F(QJ3PlanViewEditTest, EntityInfoOpensTheInformationWindow)
   info->GetParentFrame()->DestroyWindow();
 }
 
+// Printing prepares one page; a preparation that fails in print preview says why, one that
+// fails when printing leaves that to the print dialog.
+TEST_F(QJ3PlanViewEditTest, PrintingPreparesOnePageAndReportsAFailedPreview)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  const struct {
+    bool preview, printer, prepared, message;
+  } cases[] = {{false, true, true, false},
+               {true, true, true, false},
+               {true, false, false, true},
+               {false, false, false, false}};
+  for (const auto& c : cases) {
+    CPrintInfo info;
+    info.m_bPreview = c.preview;
+    if (!c.printer)
+      info.m_pPD.reset();
+    asked.clear();
+    Answer(IDOK);
+    EXPECT_EQ(view->OnPreparePrinting(&info) != FALSE, c.prepared) << c.preview << c.printer;
+    EXPECT_EQ(info.GetMaxPage(), 1u);
+    EXPECT_EQ(info.m_nNumPreviewPages, 1u);
+    ASSERT_EQ(asked.size(), c.message ? 1u : 0u) << c.preview << c.printer;
+    if (c.message)
+      EXPECT_EQ(asked[0],
+                L"Windows cannot print due to a problem with the current printer setup.\nTry one or more of "
+                L"the following:\n* Check the printer by printing a test page from Windows.\n* Make sure "
+                L"the printer is turned on and online.");
+  }
+}
+
+// Select all selects everything visible and ends the rotated-grid tool first.
+TEST_F(QJ3PlanViewEditTest, SelectAllEndsTheRotatedGridTool)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  view->SetCursorMode(planview_RotatedRect);
+  view->m_mouseState = toolGridRotated;
+  Command(view, kSelectAll);
+  EXPECT_FALSE(view->RotatedGridActive());
+  EXPECT_EQ(view->m_mouseState, 0);
+  EXPECT_EQ(Project(view).TotalNumberSelectedPoints(), 3u);
+  EXPECT_EQ(Project(view).TotalNumberSelectedPLines(), 2u);
+}
+
 } // namespace
