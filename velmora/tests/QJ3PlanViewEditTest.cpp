@@ -309,11 +309,12 @@ TEST_F(QJ3PlanViewEditTest, PrintingPreparesOnePageAndReportsAFailedPreview)
     EXPECT_EQ(info.GetMaxPage(), 1u);
     EXPECT_EQ(info.m_nNumPreviewPages, 1u);
     ASSERT_EQ(asked.size(), c.message ? 1u : 0u) << c.preview << c.printer;
-    if (c.message)
+    if (c.message) {
       EXPECT_EQ(asked[0],
                 L"Windows cannot print due to a problem with the current printer setup.\nTry one or more of "
                 L"the following:\n* Check the printer by printing a test page from Windows.\n* Make sure "
                 L"the printer is turned on and online.");
+    }
   }
 }
 
