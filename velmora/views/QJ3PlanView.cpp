@@ -11,6 +11,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/PlanViewCaches.h"
@@ -88,6 +89,26 @@ ON_COMMAND(ID_ZOOM_WINDOW, &CQJ3PlanView::OnZoomWindow)
 ON_WM_MOUSEMOVE()
 // (end of cursor feedback)
 // Editing commands and context menu.
+ON_COMMAND(57635, &CQJ3PlanView::OnEditCut) // cut
+ON_UPDATE_COMMAND_UI(57635, &CQJ3PlanView::OnUpdateEditCut)
+ON_COMMAND(57634, &CQJ3PlanView::OnEditCopy) // copy
+ON_UPDATE_COMMAND_UI(57634, &CQJ3PlanView::OnUpdateEditCopy)
+ON_COMMAND(57637, &CQJ3PlanView::OnEditPaste) // paste
+ON_UPDATE_COMMAND_UI(57637, &CQJ3PlanView::OnUpdateEditPaste)
+ON_COMMAND(32865, &CQJ3PlanView::OnSelectAll) // select all
+ON_UPDATE_COMMAND_UI(32865, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_COMMAND(32914, &CQJ3PlanView::OnDeletePoints)
+ON_UPDATE_COMMAND_UI(32914, &CQJ3PlanView::OnUpdateDeletePoints)
+ON_COMMAND(32917, &CQJ3PlanView::OnClipTinToSelection)
+ON_UPDATE_COMMAND_UI(32917, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_COMMAND(32937, &CQJ3PlanView::OnPlaneBoundaryFromSelection)
+ON_UPDATE_COMMAND_UI(32937, &CQJ3PlanView::OnUpdatePlaneBoundaryFromSelection)
+ON_COMMAND(32938, &CQJ3PlanView::OnPlaneBoundaryFromPolyline)
+ON_UPDATE_COMMAND_UI(32938, &CQJ3PlanView::OnUpdatePlaneBoundaryFromPolyline)
+ON_COMMAND(32939, &CQJ3PlanView::OnPlaneBoundaryRemove)
+ON_UPDATE_COMMAND_UI(32939, &CQJ3PlanView::OnUpdatePlaneBoundaryRemove)
+ON_COMMAND(32905, &CQJ3PlanView::OnEntityInfo)
+ON_UPDATE_COMMAND_UI(32905, &CQJ3PlanView::OnUpdateEntityInfo)
 // (end of editing)
 // Draping and pivot line.
 // 32921 "Drape polyline(s) onto TIN...", 32979 "Select pivot line".
@@ -373,9 +394,12 @@ void CQJ3PlanView::ZoomToExtents(int kinds)
 
 BOOL CQJ3PlanView::OnPreparePrinting(CPrintInfo* pInfo)
 {
+  // One page: the plan fits the sheet.
+  pInfo->m_nNumPreviewPages = 1;
+  pInfo->SetMaxPage(1);
   const BOOL ok = DoPreparePrinting(pInfo);
-  if (!ok && !pInfo->m_bPreview)
-    AfxMessageBox(L"Windows cannot print due to a problem with the current printer setup.", MB_ICONEXCLAMATION);
+  if (!ok && pInfo->m_bPreview)
+    AfxMessageBox(velmora::ResourceString(IDS_PV_PRINTER_SETUP_PROBLEM), MB_ICONEXCLAMATION);
   return ok;
 }
 

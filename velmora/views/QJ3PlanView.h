@@ -206,6 +206,18 @@ public:
   // ----- end of cursor feedback -----
 
   // ----- Editing commands (QJ3PlanViewEdit.cpp) and context menu (QJ3PlanViewContextMenu.cpp) -----
+  // The shape the selection tools drew, as a boundary at elevation 0: the rectangle's corners
+  // (N1, E1), (N1, E2), (N2, E2), (N2, E1) in select mode, the polygon's vertices without its
+  // closing vertex in polygon mode, nothing in any other mode.
+  std::vector<geo_nee> SelectionBoundary() const;
+  // The project that cut and copy fill and paste reads: the application's, unless a test set one.
+  CQJ3File* ClipboardProject() const;
+  static CQJ3File* s_clipboardForTests;
+  // Fills the context menu for the moment (the selection, the document kind, the surfaces under
+  // the cursor); the surface-index lists are renewed. False when the cursor mode offers no menu.
+  bool BuildContextMenu(CMenu& menu);
+  // Carries out a context-menu item (101-170); false for an id that is not one of them.
+  bool RunContextMenuItem(UINT id);
   // ----- end of editing -----
 
   // ----- Draping (QJ3PlanViewDrape.cpp) and pivot line (QJ3PlanViewPivot.cpp) -----
@@ -345,6 +357,24 @@ protected:
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   // (end of cursor feedback handlers)
   // Handlers of the editing commands and the context menu.
+  afx_msg void OnEditCut();
+  afx_msg void OnUpdateEditCut(CCmdUI* pCmdUI);
+  afx_msg void OnEditCopy();
+  afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
+  afx_msg void OnEditPaste();
+  afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  afx_msg void OnSelectAll();
+  afx_msg void OnDeletePoints();
+  afx_msg void OnUpdateDeletePoints(CCmdUI* pCmdUI);
+  afx_msg void OnClipTinToSelection();
+  afx_msg void OnPlaneBoundaryFromSelection();
+  afx_msg void OnUpdatePlaneBoundaryFromSelection(CCmdUI* pCmdUI);
+  afx_msg void OnPlaneBoundaryFromPolyline();
+  afx_msg void OnUpdatePlaneBoundaryFromPolyline(CCmdUI* pCmdUI);
+  afx_msg void OnPlaneBoundaryRemove();
+  afx_msg void OnUpdatePlaneBoundaryRemove(CCmdUI* pCmdUI);
+  afx_msg void OnEntityInfo();
+  afx_msg void OnUpdateEntityInfo(CCmdUI* pCmdUI);
   // (end of editing handlers)
   // Handlers of draping and the pivot line.
   afx_msg void OnDrapePolylines();
@@ -410,6 +440,22 @@ private:
   void SurfaceReadout(const geo_nee& cursor);
   CString SurfaceReadoutLines(CQJ3File& project, CGeoSurfaceIterator& iterator, const geo_nee& cursor);
   // (editing)
+  // Notifies every view of the document (no sender, no object) and records an undo step.
+  void NotifyAndRecord(LPARAM hint, UINT undoId, UINT redoId);
+  void SetPlanePerimeter(const CGeoPolyLine& perimeter);
+  bool CopySelectionToClipboard(bool withControlPoints);
+  void ShowEntityInfo();
+  // Pieces of the context menu.
+  void AddSelectionItems(CMenu& menu, const CQJ3File& project);
+  void AddSurfaceItems(CMenu& menu, CQJ3File& project);
+  bool RunSelectionItem(UINT id, CQJ3File& project);
+  bool RunPolylineItem(UINT id, CQJ3File& project);
+  bool RunSurfaceItem(UINT id, CQJ3File& project);
+  void EditPoint(CQJ3File& project, bool add);
+  void ChangeColour(CQJ3File& project, bool layerColour);
+  void RevertToLayerColour(CQJ3File& project);
+  void SelectAllOnLayers(CQJ3File& project);
+  void JoinPolylines(CQJ3File& project);
   // (draping and pivot line)
   // (life cycle)
 
