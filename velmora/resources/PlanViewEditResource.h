@@ -62,10 +62,5 @@
 #define IDS_PV_REDO_PLANE_BOUNDARY           868
 #define IDS_PV_PRINTER_SETUP_PROBLEM         265
 
-// The undo texts of deleting entities belong to the tools' string table; until it holds them
-// this table does (see PlanViewEdit.rc2).
-#ifndef IDS_UNDO_DELETE_ENTITIES
-#define PLANVIEW_EDIT_OWNS_DELETE_ENTITIES 1
-#define IDS_UNDO_DELETE_ENTITIES          765
-#define IDS_REDO_DELETE_ENTITIES          766
-#endif
+// The undo texts of deleting entities (765, 766) are the tools' string table's.
+#include "PlanViewToolsResource.h"

@@ -7,6 +7,7 @@
 
 #include "pemrin/QuantityUnits.h"
 #include "project/QJ3File.h"
+#include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/road/RoadSurfaceSupport.h"
 #include "velmora/MainFrame.h"
