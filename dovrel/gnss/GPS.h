@@ -435,6 +435,16 @@ public:
   // Blade fall, cross slope and heading, body fall, cross slope and heading.
   void GetMastlessParameters(double& bladeFall, double& bladeCross, double& bladeHeading, double& bodyFall,
                              double& bodyCross, double& bodyHeading);
+  // The last blade record, copied under the data lock: its time tag, system status, six floats
+  // (cross slope, fall, heading and three more), vector and solution type, and the blade IMU's
+  // status word. Before any record the status is 0, never the ready 2.
+  void GetRazorivRaw(unsigned& time, gps_DozerStatus& status, float& a1, float& a2, float& a3, float& a4, float& a5,
+                     float& a6, geo_vector& position, unsigned char& solution, unsigned short& statusWord) const;
+  // The last body record likewise: time tag, controller status, six floats, vector, body status
+  // and the three frame floats.
+  void GetRazorivBodyRaw(unsigned& time, gps_DozerControllerStatus& status, float& a1, float& a2, float& a3,
+                         float& a4, float& a5, float& a6, geo_vector& position, unsigned char& bodyStatus,
+                         float& a7, float& a8, float& a9) const;
   // The blade calibration value of `index` from the machine information; false when none.
   bool GetVodozoriBladeCalibrationData(int index, double& value) const;
   // False until a hydraulics message arrived; then bytes 0, 7, 1, 2, 3, byte 4 as a flag, 5, 6,
