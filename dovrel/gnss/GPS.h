@@ -1010,6 +1010,9 @@ protected:
   virtual void LogGPSMessage(const std::uint8_t* bytes, std::size_t length);
   // One calibration offset, kept in `stored` and sent.
   bool SetCalibrationOffset(jgps_CommandType command, double offset, double& stored);
+  // A heading offset the receiver accepted is also the value its getter holds (without asking),
+  // so a caller that reads the held value and sends it again keeps what it set last.
+  bool SetHeldCalibrationOffset(jgps_CommandType command, double offset, double& stored, int answerIndex);
   // One blade-corner offset (x and y as magnitudes), kept in `stored` when accepted.
   bool SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored);
   // The slope system is on and drives the receiver's valves (not slope-only).
