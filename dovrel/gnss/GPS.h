@@ -445,6 +445,9 @@ public:
   void GetRazorivBodyRaw(unsigned& time, gps_DozerControllerStatus& status, float& a1, float& a2, float& a3,
                          float& a4, float& a5, float& a6, geo_vector& position, unsigned char& bodyStatus,
                          float& a7, float& a8, float& a9) const;
+  // The frame IMU's view of them: the body record's time tag, the blade record's status and the
+  // body record's three frame floats.
+  void GetRazorivFrameRaw(unsigned& time, gps_DozerStatus& status, float& f1, float& f2, float& f3) const;
   // The blade calibration value of `index` from the machine information; false when none.
   bool GetVodozoriBladeCalibrationData(int index, double& value) const;
   // False until a hydraulics message arrived; then bytes 0, 7, 1, 2, 3, byte 4 as a flag, 5, 6,

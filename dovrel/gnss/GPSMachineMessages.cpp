@@ -307,6 +307,16 @@ void CGPS::GetRazorivBodyRaw(unsigned& time, gps_DozerControllerStatus& status, 
   bodyStatus = body.Second;
 }
 
+void CGPS::GetRazorivFrameRaw(unsigned& time, gps_DozerStatus& status, float& f1, float& f2, float& f3) const
+{
+  std::lock_guard lock(m_csPosition);
+  time = m_blade.Body.TimeTag;
+  status = static_cast<gps_DozerStatus>(m_blade.Blade.Second);
+  f1 = m_blade.Body.Frame[0];
+  f2 = m_blade.Body.Frame[1];
+  f3 = m_blade.Body.Frame[2];
+}
+
 bool CGPS::GetVodozoriBladeCalibrationData(int index, double& value) const
 {
   std::lock_guard lock(m_csPosition);

@@ -1,6 +1,6 @@
-// The receiver's raw inertial data of the blade and the body, as the calibration dialogs read
-// it: records sent by the receiver simulator over loopback TCP come back whole from the two
-// getters, and before any record the blade's status is not the ready one.
+// The receiver's raw inertial data of the blade, the body and the frame, as the calibration
+// dialogs read it: records sent by the receiver simulator over loopback TCP come back whole from
+// the getters, and before any record the blade's status is not the ready one.
 #include "GPSTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,15 @@ TEST_F(RazorivRawData, ABodyRecordWithItsFrameValuesComesBackWhole)
   const float expected[9] = {0.05f, 0.02f, 2.5f, 0.1f, 0.2f, 0.3f, 0.011f, -0.022f, 0.033f};
   for (int i = 0; i < 9; ++i)
     EXPECT_FLOAT_EQ(a[i], expected[i]) << i;
+
+  // The frame's view: the body's time tag and frame floats with the blade's status (none yet).
+  gps_DozerStatus blade = GPS_DOZER_STATUS_READY;
+  float f[3] = {};
+  gps->GetRazorivFrameRaw(time, blade, f[0], f[1], f[2]);
+  EXPECT_EQ(time, 99u);
+  EXPECT_NE(blade, GPS_DOZER_STATUS_READY);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FLOAT_EQ(f[i], expected[6 + i]) << i;
 }
 
 } // namespace razoriv_raw_data_test
