@@ -109,6 +109,32 @@ public:
   virtual void OnLButtonUp(UINT nFlags, CPoint point);
 
   // ----- Tools, keys and status panes; tool commands (QJ3PlanViewTools.cpp) -----
+  // Command ids of the tools.
+  static constexpr UINT kCmdPan = 32788, kCmdSelect = 32789, kCmdSelectPolygon = 32795,
+                        kCmdDeletePolylines = 32833, kCmdMeasure = 32986, kCmdSurfaceTips = 33148,
+                        kCmdProfileTin = 32980, kCmdProfileAlignment = 33089, kCmdGridFromRect = 33060,
+                        kCmdGridFromRotatedRect = 33087, kCmdEntityInfo = 32905;
+  // Messages of a profile view: its line moved to a station, its line zoomed.
+  static constexpr UINT kMsgProfilePosition = WM_USER + 1, kMsgProfileZoom = WM_USER + 2;
+  // The record a profile view sends with them (made with new, deleted by the receiver).
+  struct ProfilePositionRecord {
+    CGeoPoint point;
+    double azimuth;
+    double zoom;
+  };
+  // The cursor resource a cursor mode shows over a background: "PAN_CURSOR" for pan, the white
+  // or black selection cross for the selecting modes (white where the background's complement
+  // is white); null for a mode that leaves the cursor as it is.
+  static const wchar_t* CursorNameFor(planview_CursorMode mode, COLORREF background);
+  // The two ends of a profile line of half length `half` through `centre` (elevation 0):
+  // `start` lies behind the centre along the azimuth, `end` ahead of it.
+  static void ProfileLineEnds(const geo_nee& centre, double azimuth, double half, geo_nee& start,
+                              geo_nee& end);
+  // The elevation under a plan position: the current TIN, else the current alignment, else the
+  // current plane, each only when its surface entry is visible; unset (2e-308) when none covers.
+  double ElevationUnder(const geo_nee& position);
+  // The texts of the five status panes at the cursor (X, Y, Z, station, offset).
+  CString PaneText(UINT pane);
   // Ends the rotated-rectangle grid tool: tooltip emptied, "Ready", no tool, select mode, no
   // rubber band, rotated-rectangle state 0, capture released, repaint at once.
   void CancelRotatedGrid();
@@ -128,6 +154,25 @@ public:
   // ----- end of editing -----
 
   // ----- Draping (QJ3PlanViewDrape.cpp) and pivot line (QJ3PlanViewPivot.cpp) -----
+  // A polyline of the project: its layer and its index in the layer.
+  struct PLineRef {
+    std::uint16_t layer;
+    std::uint16_t pline;
+  };
+  // The project's selected polylines in selection order.
+  static std::vector<PLineRef> SelectedPLines(const CQJ3File& project);
+  // Gives every vertex of the polylines the elevation of the TIN under it where there is one;
+  // true when any vertex met the surface.
+  static bool DrapeVertices(CQJ3File& project, CGeoTINIterator& tin, const std::vector<PLineRef>& plines);
+  // Rebuilds the polylines on the TIN: a new vertex wherever a segment crosses a triangle edge,
+  // each at the surface's elevation, arcs split into arc pieces on the same circle, consecutive
+  // vertices within 0.001 merged. A polyline that nowhere meets the surface is left as it was;
+  // true when any polyline met it.
+  static bool DrapeRebuild(CQJ3File& project, CGeoTINIterator& tin, const std::vector<PLineRef>& plines);
+  // Chains the polylines end to end (ends within 0.5 m, joints at the middle of the gap) into the
+  // road's horizontal and vertical elements; false when they do not chain (the road is then
+  // partly built and must be discarded).
+  static bool ChainPivotLine(CQJ3File& project, const std::vector<PLineRef>& plines, CGeoRoad& road);
   // Chains the selected polylines into the alignment "Pivot line", which replaces every alignment
   // of the project; false (and nothing changed) when they do not chain.
   bool BuildPivotLine();
@@ -211,6 +256,30 @@ protected:
   afx_msg void OnZoomOut();
   afx_msg void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
   // Handlers of the tools, keys and status panes; tool commands.
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  afx_msg void OnPan();
+  afx_msg void OnUpdatePan(CCmdUI* pCmdUI);
+  afx_msg void OnSelect();
+  afx_msg void OnUpdateSelect(CCmdUI* pCmdUI);
+  afx_msg void OnSelectPolygon();
+  afx_msg void OnUpdateSelectPolygon(CCmdUI* pCmdUI);
+  afx_msg void OnDeletePolylines();
+  afx_msg void OnUpdateDeletePolylines(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePane(CCmdUI* pCmdUI);
+  afx_msg void OnMeasure();
+  afx_msg void OnUpdateMeasure(CCmdUI* pCmdUI);
+  afx_msg void OnSurfaceTips();
+  afx_msg void OnUpdateSurfaceTips(CCmdUI* pCmdUI);
+  afx_msg void OnViewProfile();
+  afx_msg void OnUpdateProfileTin(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateProfileAlignment(CCmdUI* pCmdUI);
+  afx_msg void OnGridFromRect();
+  afx_msg void OnGridFromRotatedRect();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg LRESULT OnProfilePosition(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnProfileZoom(WPARAM wParam, LPARAM lParam);
   // (end of tools' handlers)
   // Handlers of the selection, zoom and grid tools.
   // (end of selection handlers)
@@ -219,6 +288,10 @@ protected:
   // Handlers of the editing commands and the context menu.
   // (end of editing handlers)
   // Handlers of draping and the pivot line.
+  afx_msg void OnDrapePolylines();
+  afx_msg void OnUpdateDrapePolylines(CCmdUI* pCmdUI);
+  afx_msg void OnSelectPivotLine();
+  afx_msg void OnUpdateSelectPivotLine(CCmdUI* pCmdUI);
   // (end of draping and pivot line handlers)
   // Handlers of the life cycle, as-built layers, grid, TIN and site commands.
   // (end of life cycle handlers)
@@ -243,6 +316,22 @@ private:
 
   // Private state of the tools (keep each group's inside its own lines).
   // (tools)
+  // The toggle shared by measuring and surface tooltips.
+  void ToggleTool(int tool);
+  // The update of a "View profile" command: enabled with the surface and no profile line tool,
+  // checked with the surface and the tool.
+  void UpdateProfileCommand(CCmdUI* pCmdUI, bool hasSurface);
+  // Moves the profile line to a profile view's record with half length `half`, tells the other
+  // views with the hint and deletes the record.
+  void MoveProfileLine(ProfilePositionRecord* record, double half, LPARAM hint);
+  // The keys of PreTranslateMessage.
+  void OnEscapeKey();
+  void OnEnterKey();
+  void OnDeleteKey();
+  // The project selection and the triangle selection of every TIN cleared.
+  void ClearProjectAndTriangleSelection();
+  // Anything selected: polylines, points, labels, control points or triangles of a TIN.
+  bool AnythingSelected() const;
   // (selection)
   // (cursor feedback)
   // (editing)
