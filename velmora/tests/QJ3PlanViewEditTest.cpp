@@ -250,6 +250,8 @@ TEST_F(QJ3PlanViewEditTest, PlaneBoundaryFollowsThePolygonOrThePolyline)
   ASSERT_EQ(plane->Perimeter().size(), 3u) << "the closing vertex is left out";
   EXPECT_EQ(UndoText(view), L"&Undo plane boundary\tCtrl+Z");
 
+  // The closed polygon selected what lies inside it; the square alone is selected now.
+  Project(view).ClearSelection(0xFFFE, qjfile_MainSelection);
   SelectSquare(Project(view));
   ASSERT_TRUE(Enabled(view, kPlaneByPolyline));
   Command(view, kPlaneByPolyline);

@@ -6,10 +6,12 @@
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "platform/gui/Menu.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/road/RoadSurfaceSupport.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
@@ -599,9 +601,18 @@ TEST_F(QJ3PlanViewToolsTest, EscRightReleaseAndFocusLossCancelTheRotatedGrid)
       EXPECT_TRUE(view->TestCursorMode(planview_RotatedRect));
     }
   }
-  // The message only cancels that tool: measuring goes on.
+  // The message only cancels that tool: measuring goes on, and the release takes its default
+  // way, which opens the context menu (closed here as soon as it is up).
   Command(view, CQJ3PlanView::kCmdMeasure);
+  bool menuShown = false;
+  testsupport::ModalScript script(50);
+  script.Run({[&] {
+    menuShown = platform::gui::IsMenuActive();
+    ::EndMenu();
+  }});
   view->SendMessage(WM_RBUTTONUP, 0, 0);
+  script.Stop();
+  EXPECT_TRUE(menuShown);
   EXPECT_EQ(view->m_mouseState, toolMeasure);
 }
 
