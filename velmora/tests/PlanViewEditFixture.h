@@ -5,7 +5,7 @@
 
 #include "velmora/QJ3Doc.h"
 #include "velmora/tests/ControlPointFixture.h"
-#include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PlanViewFixture.h"
 #include "velmora/views/QJ3PlanView.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +16,17 @@
 
 namespace velmora::test {
 
-class PlanEditApp : public CWinAppEx {
-public:
-  PlanEditApp() : CWinAppEx(TRUE) {}
-};
-
-class PlanEditFixture : public FrameFixture {
+class PlanEditFixture : public PlanViewFixture {
 protected:
-  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<PlanEditApp>(); }
   void SetUp() override
   {
-    m_period = CQJ3PlanView::s_redrawPeriodMs;
-    CQJ3PlanView::s_redrawPeriodMs = 3600 * 1000; // ticks come from the test only
-    FrameFixture::SetUp();
+    PlanViewFixture::SetUp();
     CQJ3PlanView::s_clipboardForTests = &clipboard;
   }
   void TearDown() override
   {
-    FrameFixture::TearDown();
+    PlanViewFixture::TearDown();
     CQJ3PlanView::s_clipboardForTests = nullptr;
-    CQJ3PlanView::s_redrawPeriodMs = m_period;
   }
   // Opens the project file and answers its plan view, showing the 100 m square of the site at
   // 5 pixels per metre (the control points far away leave the extents too wide to aim at).
@@ -150,7 +141,6 @@ protected:
   std::vector<std::wstring> asked;
 
 private:
-  UINT m_period = 33;
 };
 
 } // namespace velmora::test

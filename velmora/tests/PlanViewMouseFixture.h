@@ -8,7 +8,7 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "velmora/QJ3Doc.h"
-#include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PlanViewFixture.h"
 #include "velmora/views/QJ3PlanView.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +28,11 @@ inline CGeoTIN* SquareTin(double side, double elevation)
   return tin;
 }
 
-class PlanViewMouseApp : public CWinAppEx {
-public:
-  PlanViewMouseApp() : CWinAppEx(TRUE) {}
-};
-
-class PlanViewMouseFixture : public FrameFixture {
+class PlanViewMouseFixture : public PlanViewFixture {
 protected:
-  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<PlanViewMouseApp>(); }
   // Metres and square metres for the tests' texts; the unit system is given back as it was.
   void SetUp() override
   {
-    m_period = CQJ3PlanView::s_redrawPeriodMs;
-    CQJ3PlanView::s_redrawPeriodMs = 3600 * 1000;
     CQuantityUnits& units = *CQuantityUnits::Instance();
     m_distance = units.HorizontalDistance();
     m_vertical = units.VerticalDistance();
@@ -48,16 +40,15 @@ protected:
     units.SetHorizontalDistance(hdist_Meters);
     units.SetVerticalDistance(vdist_Meters);
     units.SetArea(area_SquareMeters);
-    FrameFixture::SetUp();
+    PlanViewFixture::SetUp();
   }
   void TearDown() override
   {
-    FrameFixture::TearDown();
+    PlanViewFixture::TearDown();
     CQuantityUnits& units = *CQuantityUnits::Instance();
     units.SetHorizontalDistance(m_distance);
     units.SetVerticalDistance(m_vertical);
     units.SetArea(m_area);
-    CQJ3PlanView::s_redrawPeriodMs = m_period;
   }
 
   // Writes the project and opens it; its plan view, w x h pixels, centred on (east, north) at
@@ -142,7 +133,6 @@ protected:
     return ui.enabled;
   }
 
-  UINT m_period = 33;
   units_HorizontalDistance m_distance = hdist_Meters;
   units_VerticalDistance m_vertical = vdist_Meters;
   units_Area m_area = area_SquareMeters;

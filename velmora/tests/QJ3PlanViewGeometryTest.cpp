@@ -10,7 +10,7 @@
 #include "tessam/road/GeoRoad.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/PlanViewGeometryResource.h"
-#include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PlanViewFixture.h"
 #include "zentha/Geodesy.h"
 
 #include <gtest/gtest.h>
@@ -435,19 +435,11 @@ TEST(PivotLine, AnArcWalkedBackwardsRunsOnFromTheRoadsEnd)
 
 // ---- The commands in a plan view ----
 
-class GeometryApp : public CWinAppEx {
-public:
-  GeometryApp() : CWinAppEx(TRUE) {}
-};
-
-class QJ3PlanViewGeometryTest : public velmora::test::FrameFixture {
+class QJ3PlanViewGeometryTest : public velmora::test::PlanViewFixture {
 protected:
-  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<GeometryApp>(); }
   void SetUp() override
   {
-    m_period = CQJ3PlanView::s_redrawPeriodMs;
-    CQJ3PlanView::s_redrawPeriodMs = 3600 * 1000; // no tick of its own
-    FrameFixture::SetUp();
+    PlanViewFixture::SetUp();
     platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT type) {
       m_boxes.push_back({text ? text : L"", type});
       return m_answer;
@@ -455,8 +447,7 @@ protected:
   }
   void TearDown() override
   {
-    FrameFixture::TearDown();
-    CQJ3PlanView::s_redrawPeriodMs = m_period;
+    PlanViewFixture::TearDown();
   }
   // Opens a project whose current TIN is the 3-square strip, with one alignment of its own and
   // the polylines given (east, north pairs), all selected.
@@ -521,7 +512,6 @@ protected:
   };
   std::vector<Box> m_boxes;
   int m_answer = IDYES;
-  UINT m_period = 33;
 };
 
 // Yes rebuilds, No sets the elevations only, Cancel changes nothing; each answer but Cancel

@@ -10,7 +10,7 @@
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
-#include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PlanViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,6 @@ namespace {
 
 using velmora::test::PumpMessages;
 
-class PlanApp : public CWinAppEx {
-public:
-  PlanApp() : CWinAppEx(TRUE) {}
-};
-
 // The palette index of a colour in the project's palette.
 std::uint8_t PaletteIndex(const CQJ3File& project, COLORREF colour)
 {
@@ -38,31 +33,21 @@ std::uint8_t PaletteIndex(const CQJ3File& project, COLORREF colour)
   return 0;
 }
 
-class QJ3PlanViewTest : public velmora::test::FrameFixture {
+class QJ3PlanViewTest : public velmora::test::PlanViewFixture {
 protected:
-  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<PlanApp>(); }
   void SetUp() override
   {
-    m_period = CQJ3PlanView::s_redrawPeriodMs;
-    CQJ3PlanView::s_redrawPeriodMs = 3600 * 1000; // ticks come from the test only
-    FrameFixture::SetUp();
+    PlanViewFixture::SetUp();
   }
   void TearDown() override
   {
-    FrameFixture::TearDown();
-    CQJ3PlanView::s_redrawPeriodMs = m_period;
+    PlanViewFixture::TearDown();
   }
   // Opens the project file and answers its plan view.
   CQJ3PlanView* Open(const fs::path& file)
   {
-    CDocument* doc = AfxGetDocManager()->OpenDocumentFile(Wide(file));
-    if (!doc)
-      return nullptr;
-    PumpMessages();
-    POSITION pos = doc->GetFirstViewPosition();
-    return dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
+    return OpenPlanView(file);
   }
-  static void Tick(CQJ3PlanView* view) { view->SendMessage(WM_TIMER, 1, 0); }
   // A project with one point layer whose symbol is a 3 x 3 block at its centre (rows and
   // columns 7-9), holding the points given (east, north, flags).
   fs::path WritePointProject(const char* name, std::initializer_list<std::array<double, 3>> points)
@@ -92,7 +77,6 @@ protected:
     return n;
   }
 
-  UINT m_period = 33;
 };
 
 // The first tick draws without any request; ticks without requests draw nothing; ten requests

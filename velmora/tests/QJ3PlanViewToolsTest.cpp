@@ -15,7 +15,7 @@
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
-#include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PlanViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using velmora::test::PumpMessages;
-
-class ToolsApp : public CWinAppEx {
-public:
-  ToolsApp() : CWinAppEx(TRUE) {}
-};
 
 // What an update handler set.
 class StateUI : public CCmdUI {
@@ -88,19 +83,15 @@ struct BaseShapes : CQJ3PlanView {
   static constexpr auto rotatedCapture = &BaseShapes::m_rotRectCapture;
 };
 
-class QJ3PlanViewToolsTest : public velmora::test::FrameFixture {
+class QJ3PlanViewToolsTest : public velmora::test::PlanViewFixture {
 protected:
-  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<ToolsApp>(); }
   void SetUp() override
   {
-    m_period = CQJ3PlanView::s_redrawPeriodMs;
-    CQJ3PlanView::s_redrawPeriodMs = 3600 * 1000; // no redraw tick during a test
-    FrameFixture::SetUp();
+    PlanViewFixture::SetUp();
   }
   void TearDown() override
   {
-    FrameFixture::TearDown();
-    CQJ3PlanView::s_redrawPeriodMs = m_period;
+    PlanViewFixture::TearDown();
   }
 
   // The project: the fixture's TIN (a 100 m square at elevation 10), two polylines on a layer
@@ -129,12 +120,7 @@ protected:
   }
   CQJ3PlanView* Open(const fs::path& file)
   {
-    CDocument* doc = AfxGetDocManager()->OpenDocumentFile(Wide(file));
-    if (!doc)
-      return nullptr;
-    PumpMessages();
-    POSITION pos = doc->GetFirstViewPosition();
-    return dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
+    return OpenPlanView(file);
   }
   static CQJ3File& ProjectOf(CQJ3PlanView* view) { return *view->GetDocument()->Project(); }
   static void Command(CQJ3PlanView* view, UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
@@ -174,7 +160,6 @@ protected:
   }
   CString MessagePane() { return frame->StatusBar().GetPaneText(0); }
 
-  UINT m_period = 33;
   std::uint16_t m_layer = 0; // the polylines' layer
 };
 
@@ -390,7 +375,10 @@ TEST_F(QJ3PlanViewToolsTest, EscapeAndBreakEndTheToolAndClearEverySelection)
       SCOPED_TRACE(testing::Message() << "key " << key << " tool " << tool);
       Command(view, tool);
       ProjectOf(view).SelectPLine(m_layer, 0);
-      ProjectOf(view).CurrentTin()->SelectedTriangles().push_back(1);
+      // A triangle picked as a click picks it, so that it carries its selected mark.
+      geo_nee inside{70, 30, 0};
+      view->m_tinIterator.SelectTriangle(inside, 0);
+      ASSERT_EQ(ProjectOf(view).CurrentTin()->SelectedTriangles().size(), 1u);
       (view->*BaseShapes::polygon).assign({geo_nee{10, 10, 0}, geo_nee{10, 20, 0}});
       (view->*BaseShapes::corner1) = geo_nee{5, 5, 0};
       Key(view, key);
@@ -399,12 +387,15 @@ TEST_F(QJ3PlanViewToolsTest, EscapeAndBreakEndTheToolAndClearEverySelection)
       EXPECT_EQ(view->m_mouseState, 0);
       EXPECT_EQ(ProjectOf(view).TotalNumberSelectedPLines(), 0u);
       EXPECT_TRUE(ProjectOf(view).CurrentTin()->SelectedTriangles().empty());
+      // Cleared through and through: the same pick selects it again.
+      view->m_tinIterator.SelectTriangle(inside, 0);
+      EXPECT_EQ(ProjectOf(view).CurrentTin()->SelectedTriangles().size(), 1u);
+      ProjectOf(view).CurrentTin()->ClearSelection();
     }
 }
 
 // The profile line's first click starts the line at the cursor and says how to remove it;
-// Escape removes it and shows "Ready". The second click would open the profile window, which is
-// not part of the program yet: the line stays started.
+// Escape removes it and shows "Ready".
 TEST_F(QJ3PlanViewToolsTest, EscapeRemovesAStartedProfileLineAndShowsReady)
 {
   CQJ3PlanView* view = Open(WriteProject(false));
@@ -423,6 +414,25 @@ TEST_F(QJ3PlanViewToolsTest, EscapeRemovesAStartedProfileLineAndShowsReady)
   EXPECT_EQ(view->m_dragCurrent.east, GEO_UNSET);
   EXPECT_EQ(view->m_mouseState, 0);
   EXPECT_STREQ(MessagePane(), L"Ready");
+}
+
+// The second click ends the line at the cursor: two vertices, half its length kept, the pan tool
+// on for dragging it (its profile window comes with the profile view).
+TEST_F(QJ3PlanViewToolsTest, TheSecondClickEndsTheProfileLineAndLeavesItToPan)
+{
+  CQJ3PlanView* view = Open(WriteProject(false));
+  ASSERT_NE(view, nullptr);
+  Command(view, CQJ3PlanView::kCmdProfileTin);
+  for (const auto& [e, n] : {std::pair{30.0, 40.0}, std::pair{70.0, 40.0}}) {
+    const CPoint at = MoveTo(view, e, n);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  }
+  ASSERT_EQ(view->m_selectionPolygon.size(), 2u);
+  EXPECT_NEAR(view->m_dragCurrent.east, 70, 1.0 / view->Scale());
+  EXPECT_NEAR(view->m_halfSize, 20, 1.0 / view->Scale());
+  EXPECT_EQ(view->m_mouseState, toolProfileLine);
+  EXPECT_TRUE(view->TestCursorMode(planview_Pan));
 }
 
 // Enter without the pivot tool (or without selected polylines) asks for "Entity info"; Delete

@@ -32,19 +32,6 @@ bool AnySelected(const CQJ3File& project)
          project.TotalNumberSelectedControlPoints() || project.TotalNumberSelectedLabels();
 }
 
-// Runs a handler's body; what it throws is logged and the command ends.
-template <typename Body> void Guarded(const char* command, Body body)
-{
-  try {
-    body();
-  } catch (CException* e) {
-    e->Delete();
-    Poco::Logger::get("Velmora.PlanView").error("%s: the framework refused an index", std::string(command));
-  } catch (const std::exception& e) {
-    Poco::Logger::get("Velmora.PlanView").error("%s: %s", std::string(command), std::string(e.what()));
-  }
-}
-
 // A surface wrapper over a TIN it does not own: detached before it goes, on every path.
 struct BorrowedSurface : CGeoSurface {
   explicit BorrowedSurface(CGeoTIN* tin) : CGeoSurface(tin, geosurf_TIN) {}
@@ -116,7 +103,7 @@ bool CQJ3PlanView::CopySelectionToClipboard(bool withControlPoints)
 
 void CQJ3PlanView::OnEditCut()
 {
-  Guarded("cut", [this] {
+  RunGuarded("cut", [this] {
     CQJ3File& project = GetDocument()->ProjectFile();
     int answer = IDNO;
     if (project.TotalNumberSelectedControlPoints()) {
@@ -158,7 +145,7 @@ void CQJ3PlanView::OnUpdateEditCut(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnEditCopy()
 {
-  Guarded("copy", [this] { CopySelectionToClipboard(true); });
+  RunGuarded("copy", [this] { CopySelectionToClipboard(true); });
 }
 
 void CQJ3PlanView::OnUpdateEditCopy(CCmdUI* pCmdUI)
@@ -169,7 +156,7 @@ void CQJ3PlanView::OnUpdateEditCopy(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnEditPaste()
 {
-  Guarded("paste", [this] {
+  RunGuarded("paste", [this] {
     CQJ3File* clipboard = ClipboardProject();
     if (!clipboard)
       return;
@@ -204,7 +191,7 @@ void CQJ3PlanView::OnUpdateEditPaste(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnSelectAll()
 {
-  Guarded("select all", [this] {
+  RunGuarded("select all", [this] {
     if (RotatedGridActive())
       CancelRotatedGrid();
     CProgressBar bar(velmora::ResourceString(IDS_PV_BUILDING_SELECTION), 50, 100);
@@ -215,7 +202,7 @@ void CQJ3PlanView::OnSelectAll()
 
 void CQJ3PlanView::OnDeletePoints()
 {
-  Guarded("delete points", [this] {
+  RunGuarded("delete points", [this] {
     CQJ3File& project = GetDocument()->ProjectFile();
     if (project.TotalNumberSelectedPoints()) {
       project.DeleteSelectedPoints(qjfile_MainSelection);
@@ -233,7 +220,7 @@ void CQJ3PlanView::OnUpdateDeletePoints(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnClipTinToSelection()
 {
-  Guarded("clip TIN", [this] {
+  RunGuarded("clip TIN", [this] {
     CQJ3Doc* doc = GetDocument();
     CQJ3File& project = doc->ProjectFile();
     CGeoTIN* current = project.CurrentTin();
@@ -289,7 +276,7 @@ void CQJ3PlanView::SetPlanePerimeter(const CGeoPolyLine& perimeter)
 
 void CQJ3PlanView::OnPlaneBoundaryFromSelection()
 {
-  Guarded("plane boundary", [this] { SetPlanePerimeter(PolylineOf(SelectionBoundary())); });
+  RunGuarded("plane boundary", [this] { SetPlanePerimeter(PolylineOf(SelectionBoundary())); });
 }
 
 void CQJ3PlanView::OnUpdatePlaneBoundaryFromSelection(CCmdUI* pCmdUI)
@@ -300,7 +287,7 @@ void CQJ3PlanView::OnUpdatePlaneBoundaryFromSelection(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnPlaneBoundaryFromPolyline()
 {
-  Guarded("plane boundary", [this] {
+  RunGuarded("plane boundary", [this] {
     const CQJ3File& project = GetDocument()->ProjectFile();
     // Without a selected polyline there is no boundary to take (an index out of range would end
     // the program).
@@ -331,7 +318,7 @@ void CQJ3PlanView::OnUpdatePlaneBoundaryFromPolyline(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnPlaneBoundaryRemove()
 {
-  Guarded("plane boundary", [this] { SetPlanePerimeter(CGeoPolyLine()); });
+  RunGuarded("plane boundary", [this] { SetPlanePerimeter(CGeoPolyLine()); });
 }
 
 void CQJ3PlanView::OnUpdatePlaneBoundaryRemove(CCmdUI* pCmdUI)
@@ -356,7 +343,7 @@ void CQJ3PlanView::ShowEntityInfo()
 
 void CQJ3PlanView::OnEntityInfo()
 {
-  Guarded("entity info", [this] { ShowEntityInfo(); });
+  RunGuarded("entity info", [this] { ShowEntityInfo(); });
 }
 
 void CQJ3PlanView::OnUpdateEntityInfo(CCmdUI* pCmdUI)

@@ -34,11 +34,6 @@ const CString& Text(UINT id)
   return velmora::ResourceString(id);
 }
 
-double PlanDistance(const geo_nee& a, const geo_nee& b)
-{
-  return std::hypot(a.east - b.east, a.north - b.north);
-}
-
 bool IsSet(double value)
 {
   return value != GEO_UNSET && value != kNoElevation;
@@ -69,7 +64,7 @@ UINT SurfaceLabel(int type)
 // reach, and strictly between its ends.
 bool BesideLine(const geo_nee& start, const geo_nee& end, const geo_nee& cursor, double reach)
 {
-  const double length = PlanDistance(start, end);
+  const double length = geo_horz_dist(start, end);
   if (!(length > 0))
     return false;
   const double ue = (end.east - start.east) / length, un = (end.north - start.north) / length;
@@ -127,9 +122,9 @@ void CQJ3PlanView::MeasureFeedback(const geo_nee& cursor)
   CString length = L"?", second = L"?";
   UINT label = IDS_FEEDBACK_BEARING;
   if (!m_polygonPoints.empty() && m_units) {
-    double total = PlanDistance(m_polygonPoints.back(), cursor);
+    double total = geo_horz_dist(m_polygonPoints.back(), cursor);
     for (std::size_t i = 1; i < m_polygonPoints.size(); ++i)
-      total += PlanDistance(m_polygonPoints[i - 1], m_polygonPoints[i]);
+      total += geo_horz_dist(m_polygonPoints[i - 1], m_polygonPoints[i]);
     wchar_t buffer[kTextBuffer];
     length = m_units->FormatHDistance(total, m_units->HDistPrecision(), buffer, kTextBuffer);
     if (m_polygonClosed || m_polygonNearStart) {
@@ -185,8 +180,8 @@ void CQJ3PlanView::RotatedRectangleFeedback(CPoint point)
   WindowToWorld(m_rotRectPt4.x, m_rotRectPt4.y, p4.east, p4.north);
   // The width is the side from P1 to the corner beside it (P4); P3 lies across the diagonal.
   wchar_t width[kTextBuffer], height[kTextBuffer];
-  m_units->FormatHDistance(PlanDistance(p1, p4), m_units->HDistPrecision(), width, kTextBuffer);
-  m_units->FormatHDistance(PlanDistance(p1, p2), m_units->HDistPrecision(), height, kTextBuffer);
+  m_units->FormatHDistance(geo_horz_dist(p1, p4), m_units->HDistPrecision(), width, kTextBuffer);
+  m_units->FormatHDistance(geo_horz_dist(p1, p2), m_units->HDistPrecision(), height, kTextBuffer);
   m_toolTipText.Format(Text(IDS_FEEDBACK_SIZE_TIP), Text(IDS_FEEDBACK_WIDTH).GetString(), width,
                        Text(IDS_FEEDBACK_HEIGHT).GetString(), height);
   SetToolTipMode(2);
@@ -229,13 +224,13 @@ bool CQJ3PlanView::DragProfileLine(UINT nFlags, const geo_nee& cursor)
   const double reach = kHandlePixels / PixelScale();
   const int last = m_selectionPolygon.GetUpperBound();
   const bool startSet = IsSet(m_dragStart), endSet = IsSet(m_dragCurrent);
-  if (startSet && PlanDistance(cursor, m_dragStart) <= reach) {
+  if (startSet && geo_horz_dist(cursor, m_dragStart) <= reach) {
     if (dragging) {
       m_dragStart = cursor;
       m_selectionPolygon.SetAt(0, CGeoPoint(cursor));
     }
     m_pickedPoints.Add(CGeoPoint(m_dragStart));
-  } else if (endSet && PlanDistance(cursor, m_dragCurrent) <= reach) {
+  } else if (endSet && geo_horz_dist(cursor, m_dragCurrent) <= reach) {
     if (dragging) {
       m_dragCurrent = cursor;
       m_selectionPolygon.SetAt(last, CGeoPoint(cursor));
@@ -243,7 +238,7 @@ bool CQJ3PlanView::DragProfileLine(UINT nFlags, const geo_nee& cursor)
     m_pickedPoints.Add(CGeoPoint(m_dragCurrent));
   } else if (startSet && endSet && BesideLine(m_dragStart, m_dragCurrent, cursor, reach)) {
     if (dragging && m_panAnchor.north != GEO_UNSET && m_panAnchor.east != GEO_UNSET) {
-      const double distance = PlanDistance(m_panAnchor, cursor);
+      const double distance = geo_horz_dist(m_panAnchor, cursor);
       const double bearing = geo_grid_bearing(m_panAnchor, cursor);
       const geo_nee start = m_dragStart, end = m_dragCurrent;
       geo_grid_follow(start, bearing, distance, 0.0, m_dragStart);
@@ -258,7 +253,7 @@ bool CQJ3PlanView::DragProfileLine(UINT nFlags, const geo_nee& cursor)
   Invalidate(FALSE);
   if (m_pickedPoints.empty() || !dragging)
     return false;
-  m_halfSize = PlanDistance(m_dragStart, m_dragCurrent) / 2;
+  m_halfSize = geo_horz_dist(m_dragStart, m_dragCurrent) / 2;
   if (CQJ3Doc* doc = GetDocument())
     doc->UpdateAllViews(this, qj3hint_RedrawA, nullptr);
   return true;
@@ -355,7 +350,7 @@ int CQJ3PlanView::SiteClientUnderCursor(const std::vector<SiteClientMark>& clien
       if (grown.IsInside(at, 0.0))
         return static_cast<int>(i);
     } else if (client.displayKind == 2) {
-      if (PlanDistance(cursor, client.position) <= kPointClientPixels / pixelsPerMetre)
+      if (geo_horz_dist(cursor, client.position) <= kPointClientPixels / pixelsPerMetre)
         return static_cast<int>(i);
     }
     // A client drawn in any other way has no place on the plan to be under the cursor.

@@ -5,6 +5,7 @@
 // project. That dialog is not part of the program yet: the tools compute the grid's geometry,
 // keep it as the proposed grid and end themselves, and no grid is added.
 #include "velmora/views/QJ3PlanView.h"
+#include "zentha/Geodesy.h"
 
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
@@ -31,11 +32,6 @@ constexpr std::uint16_t kVisibleLayers = 0xFFFE;
 Poco::Logger& ViewLog()
 {
   return Poco::Logger::get("Velmora.PlanView");
-}
-
-double PlanDistance(const geo_nee& a, const geo_nee& b)
-{
-  return std::hypot(a.east - b.east, a.north - b.north);
 }
 
 bool IsSet(const geo_nee& corner)
@@ -117,8 +113,8 @@ CQJ3PlanView::GridGeometry CQJ3PlanView::RotatedRectGridGeometry(const geo_nee (
   grid.east = w.east;
   grid.north = w.north;
   grid.rotation = std::atan(std::fabs(p[north].east - w.east) / std::fabs(p[north].north - w.north));
-  grid.columns = CellsOver(PlanDistance(w, p[south]), cell);
-  grid.rows = CellsOver(PlanDistance(w, p[north]), cell);
+  grid.columns = CellsOver(geo_horz_dist(w, p[south]), cell);
+  grid.rows = CellsOver(geo_horz_dist(w, p[north]), cell);
   return grid;
 }
 
@@ -160,7 +156,7 @@ void CQJ3PlanView::ReleaseInSelectMode()
   CQJ3Doc* doc = GetDocument();
   if (!doc || !doc->Project())
     return;
-  if (PlanDistance(m_rectCorner1, m_rectCorner2) > kPickPixels / PixelScale()) {
+  if (geo_horz_dist(m_rectCorner1, m_rectCorner2) > kPickPixels / PixelScale()) {
     const geo_nee& c1 = m_rectCorner1;
     const geo_nee& c2 = m_rectCorner2;
     SelectWithinPolygon(
@@ -231,7 +227,7 @@ void CQJ3PlanView::SelectWithinPolygon(const std::vector<geo_nee>& vertices)
 void CQJ3PlanView::ReleaseGridRectangle()
 {
   CQJ3Doc* doc = GetDocument();
-  const bool tooSmall = PlanDistance(m_rectCorner1, m_rectCorner2) < kPickPixels / PixelScale();
+  const bool tooSmall = geo_horz_dist(m_rectCorner1, m_rectCorner2) < kPickPixels / PixelScale();
   if (!tooSmall && doc)
     m_proposedGrid = RectangleGridGeometry(m_rectCorner1, m_rectCorner2, doc->m_dGridInterval);
   m_rectCorner1.east = GEO_UNSET;
@@ -247,7 +243,7 @@ bool CQJ3PlanView::ReleaseZoomWindow()
 {
   if (!IsSet(m_rectCorner1) || !IsSet(m_rectCorner2))
     return true;
-  if (PlanDistance(m_rectCorner1, m_rectCorner2) < kPickPixels / PixelScale())
+  if (geo_horz_dist(m_rectCorner1, m_rectCorner2) < kPickPixels / PixelScale())
     return false;
   PushZoomHistory();
   m_centre.north = (m_rectCorner1.north + m_rectCorner2.north) / 2;

@@ -22,24 +22,7 @@
 namespace {
 
 constexpr UINT kVkBreak = 3, kVkEnter = 13, kVkEscape = 27, kVkDelete = 46;
-constexpr std::uint16_t kAllLayers = 0xFFFE;
-
-Poco::Logger& Log()
-{
-  return Poco::Logger::get("Velmora.PlanView");
-}
-
-// Runs one step of a handler; what it throws is logged and goes no further.
-template <typename Step> void Guarded(const char* what, Step step)
-{
-  try {
-    step();
-  } catch (const std::exception& error) {
-    Log().error(std::string(what) + ": " + error.what());
-  } catch (...) {
-    Log().error(std::string(what) + ": an unknown exception");
-  }
-}
+constexpr std::uint16_t kAllLayers = qjfile_AllLayers;
 
 bool WhiteComplement(COLORREF background)
 {
@@ -131,7 +114,7 @@ void CQJ3PlanView::OnDeletePolylines()
   CQJ3Doc* doc = GetDocument();
   if (!doc || !doc->Project())
     return;
-  Guarded("Delete polyline(s)", [&] {
+  RunGuarded("Delete polyline(s)", [&] {
     doc->Project()->DeleteSelectedPLines();
     doc->Project()->PurgeDeletedPLines();
     doc->UpdateAllViews(nullptr, 0, nullptr);
@@ -212,7 +195,7 @@ CString CQJ3PlanView::PaneText(UINT pane)
 void CQJ3PlanView::OnUpdatePane(CCmdUI* pCmdUI)
 {
   CString text;
-  Guarded("status pane", [&] { text = PaneText(pCmdUI->m_nID); });
+  RunGuarded("status pane", [&] { text = PaneText(pCmdUI->m_nID); });
   pCmdUI->SetText(text);
 }
 
@@ -221,7 +204,7 @@ void CQJ3PlanView::OnUpdatePane(CCmdUI* pCmdUI)
 BOOL CQJ3PlanView::PreTranslateMessage(MSG* pMsg)
 {
   if (pMsg && pMsg->message == WM_KEYDOWN) {
-    Guarded("plan view key", [&] {
+    RunGuarded("plan view key", [&] {
       switch (pMsg->wParam) {
       case kVkEscape:
       case kVkBreak:
@@ -250,7 +233,7 @@ void CQJ3PlanView::ClearProjectAndTriangleSelection()
   project->ClearSelection(kAllLayers, qjfile_MainSelection);
   for (std::uint16_t i = 0; i < project->NumberOfTins(); ++i)
     if (CGeoTIN* tin = project->Tin(i))
-      tin->SelectedTriangles().clear();
+      tin->ClearSelection(); // flags, lists and edges, under the TIN's lock
 }
 
 bool CQJ3PlanView::AnythingSelected() const
@@ -339,16 +322,23 @@ void CQJ3PlanView::OnDeleteKey()
 
 void CQJ3PlanView::OnLButtonDown(UINT nFlags, CPoint point)
 {
-  Guarded("left button down", [&] {
+  RunGuarded("left button down", [&] {
     if (m_mouseState == toolProfileLine && m_cursorMode == planview_Polygon) {
       if (m_selectionPolygon.empty()) {
         if (CFrameWnd* frame = GetParentFrame())
           frame->SetMessageText(velmora::ResourceString(IDS_PRESS_ESC_REMOVE_PROFILE));
         m_selectionPolygon.push_back(CGeoPoint(m_cursorWorld));
         m_dragStart = m_cursorWorld;
+      } else {
+        // The second click ends the line. Its profile frame, which would show the section along
+        // it, comes with the profile view; the line is kept, drawn and can be dragged in pan mode.
+        m_selectionPolygon.push_back(CGeoPoint(m_cursorWorld));
+        m_halfSize = geo_horz_dist(m_dragStart, m_dragCurrent) / 2;
+        if (CDocument* doc = GetDocument())
+          doc->UpdateAllViews(this, qj3hint_RedrawA, nullptr);
+        SetToolTipMode(1);
+        OnPan();
       }
-      // The second click opens the profile frame, which comes with the profile view; until then
-      // the started line stays as it is.
     }
     CPlanView::OnLButtonDown(nFlags, point);
     if (m_cursorMode != planview_Pan && !(nFlags & MK_CONTROL))
@@ -538,7 +528,7 @@ LRESULT CQJ3PlanView::OnProfilePosition(WPARAM, LPARAM lParam)
   auto* record = reinterpret_cast<ProfilePositionRecord*>(lParam);
   if (!record)
     return 0;
-  Guarded("profile position", [&] { MoveProfileLine(record, m_halfSize, 0x200); });
+  RunGuarded("profile position", [&] { MoveProfileLine(record, m_halfSize, 0x200); });
   delete record;
   return 0;
 }
@@ -552,7 +542,7 @@ LRESULT CQJ3PlanView::OnProfileZoom(WPARAM, LPARAM lParam)
   // keeps its length then.
   const double zoom = record->zoom;
   const double half = std::isfinite(zoom) && zoom > 0 ? m_halfSize / zoom : m_halfSize;
-  Guarded("profile zoom", [&] { MoveProfileLine(record, half, 0x400); });
+  RunGuarded("profile zoom", [&] { MoveProfileLine(record, half, 0x400); });
   delete record;
   return 0;
 }
