@@ -72,6 +72,10 @@ bool CTCPComms::Connect()
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   const linger noLinger{0, 1};
   setsockopt(s, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+  // Commands and their answers are small: each write goes out at once instead of waiting for
+  // the acknowledgement of the one before (about 40 ms whenever a command is written in pieces).
+  const int noDelay = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 
   u_long nonBlocking = 1;
   ioctlsocket(s, FIONBIO, &nonBlocking);

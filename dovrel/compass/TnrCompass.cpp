@@ -212,6 +212,11 @@ void CTnrCompass::ReadThread()
 
 void CTnrCompass::Stream()
 {
+  m_streaming.store(true);
+  struct Leaving {
+    std::atomic<bool>& streaming;
+    ~Leaving() { streaming.store(false); }
+  } leaving{m_streaming};
   std::string buffer;
   while (!Stopping()) {
     if (!InUse() || !Enabled()) {

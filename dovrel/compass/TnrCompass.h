@@ -88,6 +88,9 @@ public:
   // and then finds none in progress knows that reading was taken whole: its heading, its tick
   // and its calibration step.
   bool TakingReading() const;
+  // Whether the read thread has finished the configuration and reads the module's sentences:
+  // a sentence that comes before, while the last acknowledgement is read, is not looked at.
+  bool Streaming() const { return m_streaming.load(); }
 
 protected:
   // One reading: pitch and roll slopes (tangents), raw magnetometer X, Y, Z.
@@ -145,6 +148,7 @@ private:
   std::atomic<int> m_comPort{1};
   std::atomic<DWORD> m_lastDataTick{0};
   std::atomic<bool> m_hadReading{false};
+  std::atomic<bool> m_streaming{false}; // the read thread is in Stream()
   std::atomic<unsigned long long> m_readingsBegun{0}; // CalibrateData entered, then left
   std::atomic<unsigned long long> m_readingsTaken{0};
   CCommsAbstractionLayer* m_transport = nullptr; // replaced only while the read thread is stopped

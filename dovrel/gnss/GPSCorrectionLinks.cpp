@@ -240,7 +240,7 @@ int CGPS::PipePurgeComms()
   DWORD read = 0;
   do {
     read = 0;
-    if (!comms->ReadBytes(block, sizeof block, &read, static_cast<int>(m_waits.Read)))
+    if (!comms->ReadBytes(block, sizeof block, &read, static_cast<int>(m_waits.PipePurgeRead)))
       break;
   } while (read == sizeof block);
   m_nLastPurge.store(static_cast<int>(read));

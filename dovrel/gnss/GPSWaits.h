@@ -54,6 +54,9 @@ struct GPSWaits {
   DWORD PipeDrain = 500;
   DWORD PipeDrainRead = 50;
   DWORD PipeClosePause = 50;
+  // Each read of a purge of the link between pipe exchanges: the purge ends on the first read
+  // that finds less than a block, so a clean link costs one whole read (the stream read's length).
+  DWORD PipePurgeRead = 100;
   DWORD RadioAnswer = 1000;
   DWORD RadioSlowAnswer = 6000;
   // A pipe exchange reads until its answer comes or its time-out is up, the time counted in whole

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -72,6 +77,37 @@ bool TcpWrite(CTCPComms& comms, const std::string& text)
   return comms.WriteBytes(reinterpret_cast<const unsigned char*>(text.data()),
                           static_cast<DWORD>(text.size()), &written) &&
          written == text.size();
+}
+
+// The process's TCP sockets connected to `port` on loopback, and whether each sends its writes
+// at once (no waiting for the acknowledgement of the write before).
+std::vector<bool> SendsAtOnceTo(std::uint16_t port)
+{
+  std::vector<bool> found;
+  for (int fd = 0; fd < 4096; ++fd) {
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != port)
+      continue;
+    int on = 0;
+    socklen_t length = sizeof on;
+    found.push_back(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length) == 0 && on != 0);
+  }
+  return found;
+}
+
+TEST(TCPComms, WritesGoOutAtOnce)
+{
+  // A command written in two pieces would otherwise wait for the acknowledgement of the first:
+  // about 40 ms on every such exchange (each connect of a station over TCP took 45 ms of it).
+  TcpPeer receiver(ReceiverSession);
+  CTCPComms comms(TcpRecord(receiver.Port()));
+  comms.SetWaits(QuickWaits());
+  comms.LoginRequired(ReceiverLogin());
+  ASSERT_TRUE(comms.CommsOpen());
+  EXPECT_EQ(SendsAtOnceTo(receiver.Port()), std::vector<bool>{true});
+  EXPECT_TRUE(comms.CommsClose());
 }
 
 TEST(TCPComms, LogsInToAReceiverAndTalks)

@@ -221,7 +221,7 @@ void CKorvelmMCRadioDlg::OnTest()
     return;
   }
   m_testRunning = true;
-  SetTimer(kTestTimer, 100, nullptr);
+  SetTimer(kTestTimer, m_testTick, nullptr);
   SetDlgItemText(kTest, Text(IDS_STOP));
   m_station->StartRadioConnectionTest();
   Pause(m_testStartPause);

@@ -50,6 +50,8 @@ public:
     m_testStartPause = testStart;
     m_resetSettle = resetSettle;
   }
+  // How often the running test appends the radio's output (a tenth of a second).
+  void SetTestTick(UINT ms) { m_testTick = ms; }
   bool TestRunning() const { return m_testRunning; }
   const std::wstring& Output() const { return m_output; }
   int RememberedChannel() const { return m_channel; }
@@ -84,6 +86,7 @@ protected:
   bool m_inChannelChange = false;
   DWORD m_testStartPause = 500;
   DWORD m_resetSettle = 500;
+  UINT m_testTick = 100;
 };
 
 class CKorvelmMCRadioTovexDlg : public CKorvelmMCRadioDlg {

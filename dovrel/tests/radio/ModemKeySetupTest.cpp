@@ -384,7 +384,7 @@ TEST_F(ModemKeysThroughPipes, InternalUHFRefusesWhatItCannotRead)
   replies["%%print,modem/uhf/chrx"] = dovreltest::PrintReply("chrx", "15");
   replies["%%print,modem/uhf/gsmdial"] = dovreltest::PrintReply("gsmdial", "\"0123");
   replies["%%print,modem/uhf/type"] = dovreltest::PrintReply("type", "FM");
-  replies["allch\n"] = "no list\r\nOK\r\n";
+  replies["%%print,modem/uhf/allch\n"] = replies["allch\n"] = "no list\r\nOK\r\n";
   auto peer = Attach(replies);
   CRadioInternalUHF radio(L"CMR", 1, 38400);
   CHalvexUHFComms link(nullptr, gps.get(), &radio);

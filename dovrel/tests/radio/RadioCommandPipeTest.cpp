@@ -18,11 +18,11 @@ using dovreltest::LinkCommandRadio;
 
 RadioCommandWaits CommandPipeWaits()
 {
-  // The guard times short, but the wait before the escape three of the receiver's reads (20 ms
-  // in the fixture): its stream reader may still be in one read when the pipes open.
+  // The guard times short. The receiver's stream reader needs no wait before the escape: opening
+  // the pipe pair waits for a stream read in progress to end and no other begins while it is open.
   RadioCommandWaits waits;
   waits.EscapeAfter = waits.EscapeRetry = 20;
-  waits.EscapeBefore = waits.EscapePipeBefore = 60;
+  waits.EscapeBefore = waits.EscapePipeBefore = 1;
   waits.DataModeGuard = waits.SavePoll = waits.MapWait = waits.CommandWait = 10;
   waits.SearchEnd = 0;
   waits.PipeReply = 1500;

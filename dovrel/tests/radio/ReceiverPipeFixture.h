@@ -19,6 +19,9 @@ inline GPSWaits PipeWaits()
   waits.PipeDrainRead = 5;
   waits.PipeClosePause = 0;
   waits.Read = 20;
+  // The simulator answers at once: what an exchange left on the link is there before the next
+  // purge looks, which then ends after a few milliseconds of a clean link.
+  waits.PipePurgeRead = 5;
   waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
   return waits;
 }

@@ -1,6 +1,7 @@
 #include "dovrel/tests/support/ReceiverSimulator.h"
 
 #include "dovrel/gnss/GPSScrambler.h"
+#include "testsupport/SendAtOnce.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -1057,6 +1058,7 @@ void ReceiverSimulator::RunTcp()
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
       continue;
+    testsupport::SendAtOnce(fd);
     {
       std::lock_guard lock(writeLock_);
       if (fd_ >= 0)

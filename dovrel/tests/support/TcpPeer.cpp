@@ -1,4 +1,5 @@
 #include "dovrel/tests/support/TcpPeer.h"
+#include "testsupport/SendAtOnce.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -90,6 +91,7 @@ void TcpPeer::Run()
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
       continue;
+    testsupport::SendAtOnce(fd);
     ++connections_;
     Link link(fd, stop_);
     session_(link);

@@ -263,6 +263,7 @@ TEST_F(KorvelmRadioDialogs, TheTestShowsTheRadiosOutputUpToItsLimitAndStopResets
 {
   RadioDlg dlg(station.get(), nullptr, 0);
   Show(dlg);
+  dlg.SetTestTick(1); // twelve ticks in milliseconds, not in 1.2 s
   station->testOutput = std::wstring(99, L'x') + L"y";
   Press(dlg, CKorvelmMCRadioDlg::kTest);
   EXPECT_TRUE(dlg.TestRunning());

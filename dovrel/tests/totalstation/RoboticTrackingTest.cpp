@@ -42,6 +42,8 @@ TEST(RoboticTracking, StreamPublishesTrackedPositions)
 {
   StationRig<CHalvexRoboticTS> rig;
   ASSERT_TRUE(rig.Connect());
+  // The test waits for five messages: a stream every 10 ms, not every 100.
+  rig.peer.SetTrackingPeriod(std::chrono::milliseconds(10));
   Peer::Target t;
   t.horizontal = std::numbers::pi / 3.0;
   t.vertical = std::numbers::pi / 2.0;
@@ -103,6 +105,8 @@ TEST(RoboticTracking, BatteryCrossingThreeNotifiesEachTime)
 {
   StationRig<CHalvexRoboticTS> rig;
   ASSERT_TRUE(rig.Connect());
+  // The test waits for three messages after each change: a stream every 10 ms, not every 100.
+  rig.peer.SetTrackingPeriod(std::chrono::milliseconds(10));
   Peer::Target t;
   t.battery = '2';
   rig.peer.SetTarget(t);

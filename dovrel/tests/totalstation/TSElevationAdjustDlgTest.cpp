@@ -34,6 +34,7 @@ constexpr int kConnectingCancel = 19529;
 class AdjustedStation : public CTotalStation {
 public:
   using CTotalStation::CTotalStation;
+  using CTotalStation::Cancelled;
   // The offset is kept here: the station's own keeps it in its surface iterator, which needs a
   // surface.
   double AdditionalElevationOffset() override { return offset; }
@@ -113,6 +114,21 @@ public:
   int shown = 0;
 };
 
+// The station's pauses last until the station is closed (at most their length): the pause after a
+// failed open keeps the connecting dialog up until the operator gives up, then ends with the close.
+class PausedUntilClosed : public CStationClock {
+public:
+  explicit PausedUntilClosed(const AdjustedStation& station) : m_station(station) {}
+  void Sleep(DWORD ms) const override
+  {
+    testsupport::WaitFor([&] { return m_station.Cancelled(); }, std::chrono::milliseconds(ms),
+                         std::chrono::milliseconds(1));
+  }
+
+private:
+  const AdjustedStation& m_station;
+};
+
 class TSElevationAdjust : public dlgtest::DialogFixture {
 protected:
   void SetUp() override
@@ -135,6 +151,7 @@ protected:
     platform::mfc::SetMessageBoxHook({});
     DialogFixture::TearDown();
     station.reset();
+    pauses.reset();
     units.reset();
   }
   void Open(CTSElevationAdjustDlg& dlg)
@@ -194,6 +211,7 @@ protected:
   int answer = IDNO;
   CXMLMachineFile file;
   std::unique_ptr<AdjustedStation> station;
+  std::unique_ptr<PausedUntilClosed> pauses; // outlives the station it paces
   std::unique_ptr<AdjustedBlade> blade;
 };
 
@@ -499,6 +517,8 @@ TEST_F(TSElevationAdjust, TheInfoButtonShowsTheStatusPageOfAConnectedStation)
 TEST_F(TSElevationAdjust, AStationThatDoesNotConnectShowsNoStatusPage)
 {
   station->connected = false;
+  pauses = std::make_unique<PausedUntilClosed>(*station);
+  station->SetStationClock(pauses.get());
   AdjustStatusPage page;
   CTSElevationAdjustDlg dlg(station.get(), blade.get(), nullptr, 0);
   dlg.SetStatusDlg(&page);

@@ -13,19 +13,31 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// The folder the test registries live in: a memory-backed one when the machine has it, since
+// every change syncs the file and its folder and a disk's sync takes milliseconds (400 changes
+// in the two-process test spent about 4 s there), and the syncs are not what these tests check.
+std::string RegistryFolderTemplate()
+{
+  const char* memory = "/dev/shm";
+  struct stat st {};
+  const bool inMemory = ::stat(memory, &st) == 0 && S_ISDIR(st.st_mode) && ::access(memory, W_OK | X_OK) == 0;
+  return std::string(inMemory ? memory : "/tmp") + "/velmora-registry-XXXXXX";
+}
+
 // Points the registry at a file of its own for the duration of a test.
 class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    char templ[] = "/tmp/velmora-registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
+    std::string templ = RegistryFolderTemplate();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
     folder_ = templ;
     file_ = folder_ + "/registry.dat";
     ::setenv("VELMORA_REGISTRY_FILE", file_.c_str(), 1);

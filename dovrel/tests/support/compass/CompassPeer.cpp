@@ -81,6 +81,9 @@ bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading
   CompassReading sent;
   if (!ParseCompassSentence(sentence, sent))
     return false;
+  // A sentence sent before the compass streams falls with its last acknowledgement.
+  if (!testsupport::WaitFor([&] { return compass.Streaming(); }, patience, std::chrono::milliseconds(1)))
+    return false;
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < patience) {
     peer.Send(sentence);

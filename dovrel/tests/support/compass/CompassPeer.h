@@ -55,8 +55,9 @@ std::string SentenceOf(const std::string& body);
 
 class CompassPeer;
 
-// Sends `reading` to the compass until it has taken it (a sentence that comes while the compass
-// still reads its last acknowledgement is not looked at); false when it never did.
+// Sends `reading` to the compass until it has taken it, once the compass streams (a sentence
+// that comes while the compass still reads its last acknowledgement is not looked at); false
+// when it never did.
 // The compass's waits with the system's values but for the port's gap between bytes, which ends
 // each read once the peer's sentence is in: a millisecond or two instead of the port's 10 ms.
 CTnrCompass::Waits QuickPortWaits();

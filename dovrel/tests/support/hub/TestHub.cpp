@@ -1,6 +1,7 @@
 #include "dovrel/tests/support/hub/TestHub.h"
 
 #include "dovrel/vendrak/BaseMessage.h"
+#include "testsupport/SendAtOnce.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -310,6 +311,7 @@ void TestHub::Accept()
   const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
   if (client < 0)
     return;
+  testsupport::SendAtOnce(client);
   CloseClientLocked(); // one connection at a time: the program has given up the old one
   m_client.store(client);
   m_received.clear();

@@ -56,6 +56,8 @@ inline SlReplies SpreadSpectrumModem(bool plus, const std::string& firmware = "1
 inline SlReplies InternalUHFRadio()
 {
   const std::string uhf = "%%print,modem/uhf/";
+  static const std::string kChannelList =
+      "Channel:  0 438.000\r\nChannel:  3 438.075\r\nChannel:  7 438.175\r\nChannel: 12 438.300\r\nOK\r\n";
   return {{"++++\n", "OK\r\n"},
           {"\nato\n", "OK\r\n"},
           {"%%set,modem/uhf/", "OK\r\n"},
@@ -72,7 +74,10 @@ inline SlReplies InternalUHFRadio()
           {uhf + "gsmsndtime", PrintReply("gsmsndtime", "20")},
           {uhf + "gsmpin", PrintReply("gsmpin", "\"4711\"")},
           {uhf + "gsmdial", PrintReply("gsmdial", "\"0123456789\"")},
-          {"allch\n", "Channel:  0 438.000\r\nChannel:  3 438.075\r\nChannel:  7 438.175\r\nChannel: 12 438.300\r\nOK\r\n"}};
+          // The channel list: its print head and "allch" are written apart and come as one line
+          // or, behind the pipes, in the pieces the link delivers them in.
+          {uhf + "allch\n", kChannelList},
+          {"allch\n", kChannelList}};
 }
 
 // A modem-key radio on the far end of a pseudo-terminal: it hears only at its own rate and reads

@@ -4,6 +4,8 @@
 // Every wait ends when the bridge is destroyed, so a failing test never hangs on it.
 #pragma once
 
+#include "testsupport/SendAtOnce.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -71,6 +73,7 @@ private:
       const int link = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (link < 0)
         continue;
+      testsupport::SendAtOnce(link);
       // What the instrument sent to an earlier connection is not this one's.
       ::tcflush(m_slave, TCIOFLUSH);
       const bool stopped = Relay(link);
