@@ -163,6 +163,10 @@ TEST(DrapeRebuild, PolylinesOffTheTinStayAsTheyWere)
   }
   EXPECT_EQ(site.Vertices(line).size(), 5u);
   EXPECT_FALSE(CQJ3PlanView::DrapeRebuild(site.project, site.iterator, {off}));
+  // A closed ring off the TIN stays closed too.
+  const PLineRef ring = site.Add({{50, 5, 7, 0}, {55, 5, 7, 0}, {55, 8, 7, 0}}, true);
+  EXPECT_FALSE(CQJ3PlanView::DrapeRebuild(site.project, site.iterator, {ring}));
+  EXPECT_TRUE(site.project.PLineClosed(ring.layer, ring.pline));
 }
 
 // A closed triangle over the strip comes back closed without a repeat of its first vertex.
@@ -171,12 +175,14 @@ TEST(DrapeRebuild, AClosedPolylineDoesNotRepeatItsFirstVertex)
   Site site(StripTin(3));
   const PLineRef ring = site.Add({{2, 5, 0, 0}, {18, 5, 0, 0}, {18, 8, 0, 0}}, true);
   ASSERT_TRUE(CQJ3PlanView::DrapeRebuild(site.project, site.iterator, {ring}));
+  EXPECT_TRUE(site.project.PLineClosed(ring.layer, ring.pline));
   const auto v = site.Vertices(ring);
   ASSERT_GE(v.size(), 6u);
   EXPECT_GT(geo_horz_dist(v.back().nez, v.front().nez), 0.001);
   EXPECT_NEAR(v.front().nez.east, 2.0, 1e-5); // the sideways shift there and back is not exact
+  // (the shift back moves a closed ring's corners by up to 2e-5 m on a slope of about 0.1)
   for (const auto& x : v)
-    EXPECT_NEAR(x.nez.elev, PlaneZ(x.nez.east, x.nez.north), 1e-6);
+    EXPECT_NEAR(x.nez.elev, PlaneZ(x.nez.east, x.nez.north), 1e-5);
 }
 
 // An arc of radius 50 over the diagonal of one square becomes two arc pieces on the same circle,

@@ -13,6 +13,7 @@
 #include "tessam/GeoTIN.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/commands/LineworkCommands.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -50,7 +51,6 @@ enum : UINT {
 };
 constexpr std::size_t kListedPerKind = 6;
 constexpr double kClickPixels = 4.0;
-constexpr double kJoinTolerance = 0.001;
 constexpr std::uint32_t kEditedPointFlags = 0x40001;
 constexpr std::uint32_t kAddedPointFlags = 0x40009;
 
@@ -199,31 +199,21 @@ void CQJ3PlanView::AddSurfaceItems(CMenu& menu, CQJ3File& project)
 
 void CQJ3PlanView::OnContextMenu(CWnd*, CPoint point)
 {
-  try {
+  RunGuarded("context menu", [&] {
     CMenu menu;
     if (!BuildContextMenu(menu))
       return;
     m_contextMenuOpen = TRUE;
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, point.x, point.y, this);
-    m_contextMenuOpen = FALSE;
     menu.DestroyMenu();
-  } catch (...) {
-    m_contextMenuOpen = FALSE;
-    Log().error("context menu: could not be shown");
-  }
+  });
+  m_contextMenuOpen = FALSE;
 }
 
 BOOL CQJ3PlanView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
   if (nCode >= 0 && !pHandlerInfo && nID >= kFirstItem && nID <= kLastItem) {
-    try {
-      RunContextMenuItem(nID);
-    } catch (CException* e) {
-      e->Delete();
-      Log().error("context menu item %u: the framework refused an index", nID);
-    } catch (const std::exception& e) {
-      Log().error("context menu item %u: %s", nID, std::string(e.what()));
-    }
+    RunGuarded("context menu item", [&] { RunContextMenuItem(nID); });
   }
   return CQJ3PlanViewLayers::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -392,46 +382,34 @@ bool CQJ3PlanView::RunPolylineItem(UINT id, CQJ3File& project)
     JoinPolylines(project);
     return true;
   }
+  // The menu offers these with exactly one selected polyline; the selection may have gone since.
   if (project.TotalNumberSelectedPLines() != 1)
     return true;
-  const CQJ3SelectionSet* s = project.Selection(qjfile_MainSelection);
-  const std::uint16_t layer = s->plineLayers.GetAt(0), pline = s->plines.GetAt(0);
-  if (id == kExplode) {
-    project.ExplodePLine(layer, pline);
+  if (id == kExplode && velmora::commands::ExplodeSelectedPolyline(project))
     NotifyAndRecord(0, IDS_UNDO_EXPLODE_POLYLINE, IDS_REDO_EXPLODE_POLYLINE);
-  } else if (id == kClose) {
-    project.ClosePLine(layer, pline);
+  else if (id == kClose && velmora::commands::CloseSelectedPolyline(project))
     NotifyAndRecord(0, IDS_UNDO_CLOSE_POLYLINE, IDS_REDO_CLOSE_POLYLINE);
-  } else {
-    project.UnclosePLine(layer, pline);
+  else if (id == kUnclose && velmora::commands::UncloseSelectedPolyline(project))
     NotifyAndRecord(0, IDS_UNDO_UNCLOSE_POLYLINE, IDS_REDO_UNCLOSE_POLYLINE);
-  }
   return true;
 }
 
 void CQJ3PlanView::JoinPolylines(CQJ3File& project)
 {
-  if (project.TotalNumberSelectedPLines() < 2)
-    return;
-  const CQJ3SelectionSet* s = project.Selection(qjfile_MainSelection);
-  const std::uint16_t layer = s->plineLayers.GetAt(0);
-  std::vector<std::uint16_t> plines;
-  for (INT_PTR i = 0; i < s->plines.GetSize(); ++i) {
-    if (s->plineLayers[i] != layer) {
-      // Polylines of several layers are never joined in part.
-      AfxMessageBox(velmora::ResourceString(IDS_PV_POLYLINES_NOT_SAME_LAYER), MB_ICONSTOP);
-      return;
-    }
-    plines.push_back(s->plines[i]);
-  }
-  const std::uint16_t merged = project.MergePLines(layer, plines, kJoinTolerance);
-  if (merged == 0xFFFF) {
+  // Polylines of several layers are never joined in part: the layer message ends the item.
+  switch (velmora::commands::JoinSelectedPolylines(project)) {
+  case velmora::commands::PolylineJoin::Joined:
+    NotifyAndRecord(0, IDS_UNDO_JOIN_POLYLINE, IDS_REDO_JOIN_POLYLINE);
+    break;
+  case velmora::commands::PolylineJoin::OtherLayers:
+    AfxMessageBox(velmora::ResourceString(IDS_PV_POLYLINES_NOT_SAME_LAYER), MB_ICONSTOP);
+    break;
+  case velmora::commands::PolylineJoin::NotContiguous:
     AfxMessageBox(velmora::ResourceString(IDS_PV_POLYLINES_NOT_CONTIGUOUS), MB_ICONSTOP);
-    return;
+    break;
+  case velmora::commands::PolylineJoin::TooFew:
+    break;
   }
-  project.ClearPolylineSelection(qjfile_AllLayers, qjfile_MainSelection);
-  project.SelectPLine(layer, merged);
-  NotifyAndRecord(0, IDS_UNDO_JOIN_POLYLINE, IDS_REDO_JOIN_POLYLINE);
 }
 
 bool CQJ3PlanView::RunSurfaceItem(UINT id, CQJ3File& project)

@@ -19,17 +19,22 @@
 #include <exception>
 
 namespace {
+
+// Gives a polyline new vertices and keeps it closed when it was: the project file takes a closed
+// polyline's vertex list without a repeat of its first vertex, and the list alone would open it.
+void ReplaceVertices(CQJ3File& project, std::uint16_t layer, std::uint16_t pline, const qjfile_VertexList& list)
+{
+  const bool closed = project.PLineClosed(layer, pline) != 0;
+  project.SetPLine(layer, pline, list);
+  if (closed && !project.PLineClosed(layer, pline))
+    project.ClosePLine(layer, pline);
+}
 // The sideways shift before rebuilding (and back after), so that no vertex lies on an edge.
 constexpr double kShift = 2e-8;
 // Consecutive vertices closer than this (slope distance) are one.
 constexpr double kDuplicate = 0.001;
 // The chord error of the steps along an arc.
 constexpr double kArcChordError = 0.001;
-
-Poco::Logger& Log()
-{
-  return Poco::Logger::get("Velmora.PlanView.Drape");
-}
 
 // The TIN's elevation under a plan point (RobustElevation or Elevation), GEO_UNSET off it.
 double SurfaceAt(CGeoTINIterator& tin, const geo_nee& at, bool robust)
@@ -194,7 +199,7 @@ bool DrapeOne(CQJ3File& project, CGeoTINIterator& tin, std::uint16_t l, std::uin
     list.pop_back();
   if (!found || list.size() == 0)
     return false;
-  project.SetPLine(l, p, list);
+  ReplaceVertices(project, l, p, list);
   return true;
 }
 
@@ -247,7 +252,7 @@ bool CQJ3PlanView::DrapeRebuild(CQJ3File& project, CGeoTINIterator& tin, const s
     }
     project.OffsetPLine(ref.layer, ref.pline, kShift, 0.0);
     if (!DrapeOne(project, tin, ref.layer, ref.pline)) {
-      project.SetPLine(ref.layer, ref.pline, original);
+      ReplaceVertices(project, ref.layer, ref.pline, original);
       continue;
     }
     found = true;
@@ -272,7 +277,8 @@ void CQJ3PlanView::OnDrapePolylines()
                                    MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL)
     return;
-  try {
+  // Whatever happens, the views hear of it and the step can be undone.
+  RunGuarded("draping polylines", [&] {
     CWaitCursor wait;
     CQJ3File& project = *doc->Project();
     if (m_tinIterator.Surface() != project.CurrentTin())
@@ -282,12 +288,7 @@ void CQJ3PlanView::OnDrapePolylines()
                                        : DrapeVertices(project, m_tinIterator, plines);
     if (!found)
       AfxMessageBox(velmora::ResourceString(IDS_DRAPE_NO_VERTEX_ON_TIN), MB_OK | MB_ICONEXCLAMATION);
-  } catch (CException* e) {
-    Log().error("draping polylines: " + platform::ToUtf8(AfxExceptionMessage(e, L"framework exception")));
-    e->Delete();
-  } catch (const std::exception& e) {
-    Log().error(std::string("draping polylines: ") + e.what());
-  }
+  });
   doc->UpdateAllViews(nullptr, 0, nullptr);
   doc->PushUndoState(IDS_DRAPE_UNDO, IDS_DRAPE_REDO);
 }

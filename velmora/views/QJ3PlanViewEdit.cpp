@@ -2,6 +2,7 @@
 // TIN clipped to the selection boundary, the current plane's boundary and the entity
 // information window. Every change ends with the views notified and an undo step recorded.
 #include "velmora/views/QJ3PlanView.h"
+#include "tessam/BorrowedSurface.h"
 
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/WaitCursor.h"
@@ -31,14 +32,6 @@ bool AnySelected(const CQJ3File& project)
   return project.TotalNumberSelectedPoints() || project.TotalNumberSelectedPLines() ||
          project.TotalNumberSelectedControlPoints() || project.TotalNumberSelectedLabels();
 }
-
-// A surface wrapper over a TIN it does not own: detached before it goes, on every path.
-struct BorrowedSurface : CGeoSurface {
-  explicit BorrowedSurface(CGeoTIN* tin) : CGeoSurface(tin, geosurf_TIN) {}
-  ~BorrowedSurface() override { Set(nullptr, geosurf_None); }
-  BorrowedSurface(const BorrowedSurface&) = delete;
-  BorrowedSurface& operator=(const BorrowedSurface&) = delete;
-};
 
 CGeoPolyLine PolylineOf(const std::vector<geo_nee>& vertices)
 {
@@ -237,10 +230,11 @@ void CQJ3PlanView::OnClipTinToSelection()
       return; // a boundary that does not triangulate ends the command without a word
     auto clipped = std::make_unique<CGeoCutFillTIN>();
     {
-      BorrowedSurface design(outline.get());
-      BorrowedSurface existing(current);
+      // Both wrappers are detached from their TINs on every path, so neither TIN is freed twice.
+      CBorrowedSurface design(outline.get(), geosurf_TIN);
+      CBorrowedSurface existing(current, geosurf_TIN);
       CProgressBar bar(velmora::ResourceString(IDS_PV_GENERATING_TIN_SURFACE), 50, 100);
-      clipped->SetSurfaces(&design, &existing, &bar, false);
+      clipped->SetSurfaces(design.get(), existing.get(), &bar, false);
     }
     if (clipped->NumberOfTriangles() == 0) {
       AfxMessageBox(velmora::ResourceString(IDS_TIN_REGENERATE_FAILED), MB_ICONEXCLAMATION);

@@ -31,11 +31,6 @@ constexpr double kKinkAngle = 0.0001;
 constexpr double kKinkTangent = 0.005;
 constexpr double kStationInterval = 10.0;
 
-Poco::Logger& Log()
-{
-  return Poco::Logger::get("Velmora.PlanView.PivotLine");
-}
-
 // The arc run the other way: from its end to its start on the same circle.
 void Reverse(CGeoArc& arc)
 {
@@ -118,30 +113,28 @@ bool CQJ3PlanView::BuildPivotLine()
   if (!doc || !doc->Project())
     return false;
   CQJ3File& project = *doc->Project();
-  try {
+  bool built = false, touched = false;
+  RunGuarded("building the pivot line", [&] {
     auto road = std::make_unique<CGeoRoad>();
     road->SetName(velmora::ResourceString(IDS_PIVOT_LINE_NAME));
     if (!ChainPivotLine(project, SelectedPLines(project), *road)) {
       AfxMessageBox(velmora::ResourceString(IDS_PIVOT_LINES_NOT_CONTIGUOUS), MB_OK | MB_ICONERROR);
-      return false;
+      return;
     }
+    touched = true;
     while (project.NumberOfAlignments() > 0)
       if (!project.RemoveAlignment(0))
         break;
     project.AddAlignment(road.release(), 0xFFFF, 0x100, 0, 0);
-    project.SetCurrentAlignmentIndex(0);
+    // By its own place: an alignment that would not go stays ahead of it.
+    project.SetCurrentAlignmentIndex(static_cast<std::uint16_t>(project.NumberOfAlignments() - 1));
     project.RecalcPointSurfaceCuts(nullptr);
-  } catch (CException* e) {
-    Log().error("building the pivot line: " +
-                platform::ToUtf8(AfxExceptionMessage(e, L"framework exception")));
-    e->Delete();
-    return false;
-  } catch (const std::exception& e) {
-    Log().error(std::string("building the pivot line: ") + e.what());
-    return false;
-  }
-  doc->UpdateAllViews(nullptr, qj3hint_Alignments, nullptr);
-  return true;
+    built = true;
+  });
+  // Once the alignments were touched the views hear of it, whatever came after.
+  if (touched)
+    doc->UpdateAllViews(nullptr, qj3hint_Alignments, nullptr);
+  return built;
 }
 
 void CQJ3PlanView::OnSelectPivotLine()
