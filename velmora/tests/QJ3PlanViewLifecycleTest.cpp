@@ -12,6 +12,7 @@
 #include "AsBuiltClientView/RenderCache.h"
 #include "AsBuiltClientView/SurfaceUpdaterRemote.h"
 #include "AsBuiltClientView/TarvelloClient.h"
+#include "AsBuiltClientView/tests/support/RenderCacheFixtures.h"
 #include "AsBuiltClientViewOrvan/RenderCacheConfigureorvan.h"
 #include "AsBuiltCore/Initialize.h"
 #include "project/QJ3File.h"
@@ -19,6 +20,7 @@
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
 #include "testsupport/ModalScript.h"
+#include "testsupport/WaitFor.h"
 #include "velmora/AsBuiltProjectHandle.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
@@ -308,33 +310,28 @@ TEST_F(QJ3PlanViewLifecycleTest, TheWindowRegistersWithTheSiteClientAndLeavesAtT
 }
 
 // Workers posting 33237 and 33768 while the view is destroyed: the posts to the gone window are
-// dropped, nothing is reached through a freed view.
+// dropped, nothing is reached through a freed view. Every post is drained before the test ends.
 TEST_F(QJ3PlanViewLifecycleTest, WorkersPostingToAViewBeingDestroyedAreDropped)
 {
   CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
   ASSERT_NE(view, nullptr);
   const HWND window = view->GetSafeHwnd();
-  std::atomic<bool> stop{false};
+  constexpr int kPosts = 400;
   std::atomic<int> posted{0};
   std::thread poster([&] {
-    while (!stop.load()) {
-      ::PostMessageW(window, WM_COMMAND,
-                     (posted.load() % 2) ? ID_RENDER_CACHE_UPDATED : ID_RENDER_CONFIGURATION_CHANGED, 0);
-      posted.fetch_add(1);
-      std::this_thread::yield();
+    for (int i = 0; i < kPosts; ++i) {
+      ::PostMessageW(window, WM_COMMAND, (i % 2) ? ID_RENDER_CACHE_UPDATED : ID_RENDER_CONFIGURATION_CHANGED,
+                     0);
+      posted.store(i + 1);
     }
   });
-  while (posted.load() < 50)
+  while (posted.load() < kPosts / 4)
     std::this_thread::yield();
-  PumpMessages();
-  view->GetParentFrame()->SendMessage(WM_CLOSE);
-  const int after = posted.load();
-  while (posted.load() < after + 50)
-    std::this_thread::yield();
-  stop.store(true);
+  view->GetParentFrame()->SendMessage(WM_CLOSE); // while the worker goes on posting
   poster.join();
   PumpMessages();
   EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(posted.load(), kPosts);
 }
 
 // Activation moves the remote updates: between two views of one document nothing changes; to
@@ -451,4 +448,92 @@ TEST_F(QJ3PlanViewLifecycleTest, AsBuiltCellsGoIntoTheirGridByAge)
   EXPECT_EQ(change, kNone);
   ASSERT_TRUE(view->m_grid.GetValue(2, 3, &working, nullptr, nullptr, nullptr, nullptr));
   EXPECT_FLOAT_EQ(working, 4.0f);
+}
+
+// The render cache's content shows in the frame buffer: a cache configured with a pattern of
+// cells publishes, posts 33237, and the next tick draws the pattern under the plan; each posted
+// 33237 costs one drawing pass.
+TEST_F(QJ3PlanViewLifecycleTest, TheRenderCachePaintsIntoTheFrameBufferOnItsRedrawRequest)
+{
+  asbuilt_view_test::PatternLeaf::Register();
+  CQJ3File empty;
+  CQJ3PlanView* view = Open(empty, "empty.qj3");
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->m_renderCache, nullptr);
+  view->SendMessage(WM_TIMER, 1, 0);
+  const COLORREF back = view->BackgroundColor();
+  auto painted = [&] {
+    int n = 0;
+    for (int y = 20; y < 400; y += 37)
+      for (int x = 20; x < 600; x += 41)
+        n += (view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF) != back;
+    return n;
+  };
+  EXPECT_EQ(painted(), 0);
+  view->m_renderCache->Configure(asbuilt_view_test::PatternDocument(1.0, 1.0));
+  view->SetView(view->Centre(), view->Scale(), 0);
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        velmora::test::PumpMessages();
+        view->SendMessage(WM_TIMER, 1, 0);
+        return painted() > 100;
+      },
+      std::chrono::seconds(30)));
+
+  // Once drawn, every posted redraw request is one pass on the next tick.
+  view->SendMessage(WM_TIMER, 1, 0);
+  const std::uint64_t passes = view->DrawPasses();
+  for (int i = 0; i < 3; ++i)
+    view->PostMessage(WM_COMMAND, ID_RENDER_CACHE_UPDATED, 0);
+  velmora::test::PumpMessages();
+  view->SendMessage(WM_TIMER, 1, 0);
+  EXPECT_EQ(view->DrawPasses(), passes + 1);
+}
+
+// The current grid is drawn from its own surface entry (a TIN before it in the file does not
+// stand in for it) while no as-built layer is shown; a render mode with a chosen site layer
+// hides it.
+TEST_F(QJ3PlanViewLifecycleTest, TheCurrentGridShowsUntilAnAsBuiltLayerIsShown)
+{
+  CQJ3File project;
+  project.AddTin(velmora::test::SquareTin(100, 100, 10, 3), 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentTinIndex(0);
+  auto* grid = new CGeoZGrid;
+  grid->SetGrid(0.0, 0.0, 0.0, 1.0, 10, 10);
+  grid->SetType(geogrid_MultiColorElevations);
+  grid->SetBaseValue(0.0);
+  grid->SetColorInterval(1.0);
+  const float value = 5.0f;
+  for (int row = 0; row < 10; ++row)
+    for (int column = 0; column < 10; ++column)
+      grid->SetValue(column, row, &value, nullptr, nullptr, nullptr, nullptr);
+  project.AddGrid(grid, 0xFFFF, 0x100, 0, 0, nullptr);
+  project.SetCurrentGridIndex(0);
+  CQJ3PlanView* view = Open(project, "tingrid.qj3");
+  ASSERT_NE(view, nullptr);
+  CGeoZGrid& current = *view->GetDocument()->Project()->CurrentGrid();
+  const COLORREF cell = view->CellColour(5, 5, current);
+  ASSERT_NE(cell, static_cast<COLORREF>(-1));
+  int x = 0, y = 0;
+  view->WorldToWindow(5.5, 5.5, x, y);
+  auto colourAtCell = [&] {
+    // Grid cells are painted on a pass whose window content is queried anew.
+    std::fill(std::begin(view->m_newExtents), std::end(view->m_newExtents), 0.0);
+    view->SetView(view->Centre(), view->Scale(), 0);
+    view->SendMessage(WM_TIMER, 1, 0);
+    return view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF;
+  };
+  EXPECT_EQ(colourAtCell(), cell);
+
+  EXPECT_FALSE(view->AsBuiltLayerShown());
+  {
+    // The layer the site would have given, chosen without the stack's refresh.
+    auto project = ProjectOf(view);
+    std::lock_guard lock(project->lock);
+    project->chosenLayer = L"passes";
+  }
+  EXPECT_FALSE(view->AsBuiltLayerShown()) << "render mode none";
+  view->m_renderConfigure->renderMode = asbuilt_client_view_orvan::kPassCount;
+  EXPECT_TRUE(view->AsBuiltLayerShown());
+  view->m_renderConfigure->renderMode = asbuilt_client_view_orvan::kNone;
 }

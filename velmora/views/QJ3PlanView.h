@@ -152,6 +152,8 @@ public:
   void ApplyBackgroundColor(COLORREF colour);
   // The render configuration's current mode index; 0 without a configuration.
   int RenderMode() const;
+  // An as-built layer is shown: a render mode other than none and a current layer with a name.
+  bool AsBuiltLayerShown() const;
   // The polygon of the trim "Outside selection polygon": the rubber-band rectangle in select
   // mode, the base view's polygon (less its closing vertex) in polygon mode; empty otherwise.
   std::vector<geo_nee> SelectionTrimPolygon() const;
@@ -298,6 +300,8 @@ private:
   // (life cycle)
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
   void MakeRenderObjects();
+  // Paints the render cache's as-built tiles into the frame buffer (not while printing).
+  void DrawAsBuiltLayer();
   // Hands the configuration the document's as-built project and a callback that posts 33768.
   void BindRenderConfiguration();
   // This view's document is the active document of the main window.

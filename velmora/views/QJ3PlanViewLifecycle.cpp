@@ -350,3 +350,24 @@ void CQJ3PlanView::OnUpdateAsBuiltLayer(CCmdUI* pCmdUI)
   const bool chosen = current.kind == 2 ? current.name == list[k] : k == 0;
   pCmdUI->SetCheck(chosen ? 1 : 0);
 }
+
+void CQJ3PlanView::DrawAsBuiltLayer()
+{
+  if (!m_renderCacheRender || m_printing || !m_bits || !(m_scale > 0))
+    return;
+  try {
+    m_renderCacheRender->Render(m_centre.east, m_centre.north, m_rotation, 1.0 / m_scale, m_width, m_height,
+                                m_bits, m_stride, true);
+  } catch (const std::exception& failure) {
+    LogFailure("as-built drawing", &failure);
+  } catch (...) {
+    LogFailure("as-built drawing", nullptr);
+  }
+}
+
+bool CQJ3PlanView::AsBuiltLayerShown() const
+{
+  const auto project = AsBuiltProjectOf(GetDocument());
+  return m_renderCache && m_renderConfigure && m_renderConfigure->renderMode != 0 && project &&
+         !project->GetCurrentAsBuiltLayer().name.empty();
+}
