@@ -514,12 +514,15 @@ TEST_F(QJ3PlanViewLifecycleTest, TheCurrentGridShowsUntilAnAsBuiltLayerIsShown)
   CGeoZGrid& current = *view->GetDocument()->Project()->CurrentGrid();
   const COLORREF cell = view->CellColour(5, 5, current);
   ASSERT_NE(cell, static_cast<COLORREF>(-1));
+  // A fixed window: the grid's cells are 4 pixels.
+  const geo_nee centre{55, 55, 0};
+  view->SetView(centre, 4.0, 0);
   int x = 0, y = 0;
   view->WorldToWindow(5.5, 5.5, x, y);
   auto colourAtCell = [&] {
     // Grid cells are painted on a pass whose window content is queried anew.
     std::fill(std::begin(view->m_newExtents), std::end(view->m_newExtents), 0.0);
-    view->SetView(view->Centre(), view->Scale(), 0);
+    view->SetView(centre, 4.0, 0);
     view->SendMessage(WM_TIMER, 1, 0);
     return view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF;
   };
