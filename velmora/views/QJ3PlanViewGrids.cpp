@@ -16,7 +16,11 @@
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
+#include <Poco/Logger.h>
+
+#include <exception>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -55,6 +59,18 @@ bool ReachesInto(CGeoTIN& a, const CGeoTIN& b)
 bool TinsOverlap(CGeoTIN& merged, CGeoTIN& next)
 {
   return ReachesInto(merged, next) || ReachesInto(next, merged);
+}
+
+// Runs a command's edit; what it throws (an allocation that fails) is logged, the handler returns.
+template <typename Fn> void Logged(const char* what, Fn fn)
+{
+  try {
+    fn();
+  } catch (const std::exception& failure) {
+    Poco::Logger::get("Velmora.QJ3PlanView").error(std::string(what) + ": " + failure.what());
+  } catch (...) {
+    Poco::Logger::get("Velmora.QJ3PlanView").error(std::string(what) + ": unknown failure");
+  }
 }
 
 } // namespace
@@ -161,7 +177,7 @@ void CQJ3PlanView::OnTrimOutsidePolygon()
 {
   if (m_cursorMode == planview_Polygon && !m_polygonClosed)
     return;
-  TrimCurrentGrid(SelectionTrimPolygon());
+  Logged("grid trim", [&] { TrimCurrentGrid(SelectionTrimPolygon()); });
 }
 
 void CQJ3PlanView::OnUpdateTrimOutsidePolygon(CCmdUI* pCmdUI)
@@ -173,7 +189,7 @@ void CQJ3PlanView::OnUpdateTrimOutsidePolygon(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnTrimOutsidePolyline()
 {
-  TrimCurrentGrid(SelectedClosedPolyline());
+  Logged("grid trim", [&] { TrimCurrentGrid(SelectedClosedPolyline()); });
 }
 
 void CQJ3PlanView::OnUpdateTrimOutsidePolyline(CCmdUI* pCmdUI)
@@ -185,7 +201,7 @@ void CQJ3PlanView::OnUpdateTrimOutsidePolyline(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnMergeTins()
 {
-  MergeVisibleTins();
+  Logged("TIN merge", [&] { MergeVisibleTins(); });
 }
 
 void CQJ3PlanView::OnUpdateMergeTins(CCmdUI* pCmdUI)

@@ -328,7 +328,8 @@ void CQJ3PlanView::OnAsBuiltLayer(UINT id)
     return;
   const std::vector<std::wstring> list = AsBuiltLayerList(*project);
   const size_t k = id - ID_ASBUILT_LAYER_FIRST;
-  project->SetCurrentAsBuiltLayer(k < list.size() ? list[k] : std::wstring());
+  Guarded("as-built layer", m_renderConfigure.get(),
+          [&] { project->SetCurrentAsBuiltLayer(k < list.size() ? list[k] : std::wstring()); });
 }
 
 void CQJ3PlanView::OnUpdateAsBuiltLayer(CCmdUI* pCmdUI)
