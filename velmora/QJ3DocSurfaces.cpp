@@ -158,6 +158,8 @@ void CQJ3Doc::OnTinImportReb()
   std::unique_ptr<CGeoTIN> tin = ReadRebTinFile(
       dialog.GetPathName(), dialog.GetFileTitle(), [&bar](int percent) { bar.SetPos(percent); }, &error,
       &report);
+  if (report.endedEarly)
+    AfxMessageBox(Text(IDS_REB_ENDED_EARLY), MB_ICONEXCLAMATION);
   if (report.dropped > 0) {
     CString text;
     text.Format(Text(IDS_REB_RECORDS_DROPPED), static_cast<int>(report.dropped));

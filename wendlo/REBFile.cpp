@@ -1,6 +1,5 @@
 #include "wendlo/REBFile.h"
 
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +56,7 @@ bool CREBFile::Open(const wchar_t* path)
   Close();
   if (!path)
     return false;
+  m_endedEarly = false;
   std::wcsncpy(m_path, path, 259);
   m_path[259] = L'\0';
   return m_file.Open(path);
@@ -65,6 +65,7 @@ bool CREBFile::Open(const wchar_t* path)
 int CREBFile::StartLoad(int& count)
 {
   count = 0;
+  m_endedEarly = false;
   const long long estimate = m_file.Size() / 50;
   count = estimate > INT_MAX ? INT_MAX : static_cast<int>(estimate);
   return 1;
@@ -76,22 +77,54 @@ int CREBFile::LoadNextEntity(rebfile_EntityType& type)
     std::string record;
     std::size_t length = 0;
     char byte = 0;
-    bool any = false;
+    bool any = false, lineEnd = false;
     while (m_file.Next(byte)) {
       any = true;
-      if (byte == '\n')
+      if (byte == '\n') {
+        lineEnd = true;
         break;
+      }
       if (length++ < kUsedColumns)
         record.push_back(byte);
     }
-    if (!any || length == 0)
+    if (m_file.Failed())
+      m_endedEarly = true;
+    if (!any)
       return 0;
+    if (length == 0) {
+      // An empty record ends the load; records after it are not read, which the caller hears.
+      if (m_file.Next(byte))
+        m_endedEarly = true;
+      return 0;
+    }
+    if (!lineEnd && IsCut(record)) {
+      // The file stops inside its last record: what it holds of it is not an entity.
+      m_endedEarly = true;
+      return 0;
+    }
     if (ParseRecord(record.data(), record.size())) {
       type = static_cast<rebfile_EntityType>(m_entityType);
       return 1;
     }
     // A record of another type: the next one is read.
   }
+}
+
+bool CREBFile::IsCut(std::string_view record)
+{
+  if (!record.empty() && record.back() == '\r')
+    record.remove_suffix(1);
+  if (record.size() < 2)
+    return false;
+  const std::string_view kind = record.substr(0, 2);
+  std::size_t width = 0;
+  if (kind == "45")
+    width = 40; // name, east, north, elevation
+  else if (kind == "49")
+    width = 30; // two names
+  else if (kind == "58")
+    width = 50; // three names
+  return record.size() < width;
 }
 
 bool CREBFile::ParseRecord(const char* data, std::size_t length)

@@ -12,6 +12,7 @@
 #include "zentha/GeoTypes.h"
 
 #include <cstddef>
+#include <string_view>
 
 enum rebfile_EntityType : int {
   rebfile_Point = 0,
@@ -35,6 +36,9 @@ public:
   // Reads the next record of a known type; 0 at the end of the file, on an empty record or when
   // no file is open, else 1 with the entity's type.
   int LoadNextEntity(rebfile_EntityType& type);
+  // Whether the load stopped before the file's end: at an empty record with records after it, on
+  // a read error, or inside a last record that the file cuts short (it is not handed out).
+  bool EndedEarly() const { return m_endedEarly; }
   // 1 and the last point (metres) with its name when the current entity is a point, else 0.
   int GetPointEntity(geo_nee& point, CString& name) const;
   // 1 and the three names when the current entity is a triangle, else 0.
@@ -48,6 +52,10 @@ public:
   bool ParseRecord(const char* record, std::size_t length);
 
 private:
+  // A record of a known type shorter than its fixed columns (a point 40, a break line 30, a
+  // triangle 50).
+  static bool IsCut(std::string_view record);
+
   static constexpr int kNoEntity = -1;
   wchar_t m_path[260];
   int m_entityType = kNoEntity;
@@ -57,4 +65,5 @@ private:
   CString m_breakTo;
   CString m_triangle[3];
   CFileBytes m_file;
+  bool m_endedEarly = false;
 };

@@ -2,12 +2,13 @@
 // lines, as 8-bit lines and as CR-ended 8-bit lines (odd byte counts, lone surrogates, NUL bytes
 // and endless lines included); every reader must end and never touch memory it does not own. The
 // UTF-16 reader, which takes plain code units a word at a time, must also give the characters and
-// leave the file where a reader of one code unit at a time over the same bytes does.
+// leave the file where a reader of one code unit at a time over the same bytes does; and every
+// reader must give the same lines and positions over a plain file as over a file of another class.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `linereaders_fuzz corpus/orbisk-linereaders/`, the corpus seeded by
 // `VELMORA_FUZZ_SEEDS=corpus orbisk_tests`.
-#include "testsupport/FuzzScratch.h"
 #include "orbisk/ieObjects/IEFileText.h"
+#include "testsupport/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -120,16 +121,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (scratch.empty())
     return 0;
 
+  // Each mode reads a plain file (scanned in its own read-ahead block) and a file of another
+  // class (read through the reader's block): the lines and the positions after each must agree.
   for (int mode = 0; mode < 4; ++mode) {
-    CFile file;
-    if (!file.Open(scratch.c_str(), CFile::modeRead))
+    CFile plain;
+    CStdioFile other;
+    if (!plain.Open(scratch.c_str(), CFile::modeRead | CFile::shareDenyNone) ||
+        !other.Open(scratch.c_str(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
       return 0;
-    IEUtils::Text line;
-    const bool utf16 = mode < 2 ? IEUtils::IsUTF16File(file) || mode == 0 : false;
+    const bool utf16 = mode < 2 ? IEUtils::IsUTF16File(plain) || mode == 0 : false;
+    IEUtils::IsUTF16File(other); // the same seeks on both
+    auto read = [&](CFile& file, IEUtils::Text& line) {
+      return mode == 3 ? IEUtils::Read1Line(file, line) : IEUtils::ReadLine(file, line, utf16, mode == 1);
+    };
     // Every call consumes at least one byte or reports the end, so the file's size bounds it.
     for (std::size_t guard = 0; guard <= size + 1; ++guard) {
-      const bool more =
-          mode == 3 ? IEUtils::Read1Line(file, line) : IEUtils::ReadLine(file, line, utf16, mode == 1);
+      IEUtils::Text a, b;
+      const bool more = read(plain, a);
+      if (more != read(other, b) || a != b || plain.GetPosition() != other.GetPosition())
+        __builtin_trap();
       if (!more)
         break;
     }

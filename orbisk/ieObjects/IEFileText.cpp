@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace IEUtils {
@@ -18,7 +19,10 @@ namespace {
 
 constexpr int kPiece = 128;
 
-bool IsOpen(const CFile& file) { return file.m_hFile != CFile::hFileNull; }
+bool IsOpen(const CFile& file)
+{
+  return file.m_hFile != CFile::hFileNull;
+}
 
 bool StartsWith(CFile& file, const unsigned char* mark, UINT count)
 {
@@ -31,16 +35,21 @@ bool StartsWith(CFile& file, const unsigned char* mark, UINT count)
   return read == count && std::equal(mark, mark + count, bytes);
 }
 
-// A file read through a block buffer for the length of one reader call. A system read per byte
-// made reading a line cost a call per character; this reads blocks (small first, growing while a
-// long line goes on) and, when the reader ends, gives what it read past its last byte back with
-// one seek, so that the file's position is exactly after the last byte taken, for the Seek,
-// GetPosition and Read calls that callers mix with the readers.
+// A file read a block at a time for the length of one reader call. A plain CFile is scanned in
+// place in its own read-ahead block, so a line costs no copy and no seek. Any other file (a
+// CStdioFile, a handle without a file pointer) is read through a block of the reader's own
+// (small first, growing while a long line goes on); when the reader ends, what it read past its
+// last byte is given back with one seek. Either way the file's position is exactly after the last
+// byte taken, for the Seek, GetPosition and Read calls that callers mix with the readers.
 class BlockReader {
 public:
-  explicit BlockReader(CFile& file) : m_file(file) {}
+  explicit BlockReader(CFile& file) : m_file(file), m_inPlace(typeid(file) == typeid(CFile)) {}
   ~BlockReader()
   {
+    if (m_inPlace) {
+      Sync();
+      return;
+    }
     // Not after a failed read, whose exception is on its way out.
     if (m_end == m_pos || m_failed)
       return;
@@ -55,7 +64,7 @@ public:
 
   bool Byte(unsigned char& byte)
   {
-    if (m_pos == m_end && !Fill())
+    if (m_pos == m_end && !More())
       return false;
     byte = m_block[m_pos++];
     return true;
@@ -73,7 +82,7 @@ public:
   // Take(n) then takes the first n of them.
   bool Rest(const unsigned char*& bytes, std::size_t& count)
   {
-    if (m_pos == m_end && !Fill())
+    if (m_pos == m_end && !More())
       return false;
     bytes = m_block + m_pos;
     count = m_end - m_pos;
@@ -81,10 +90,49 @@ public:
   }
   void Take(std::size_t n) { m_pos += n; }
   // Puts back the last n bytes taken (n at most kKept).
-  void PutBack(std::size_t n) { m_pos -= n; }
+  void PutBack(std::size_t n)
+  {
+    if (!m_inPlace || m_pos >= n) {
+      m_pos -= n;
+      return;
+    }
+    // Bytes of the file's previous block: the file moves back to them.
+    Sync();
+    m_file.Seek(-static_cast<LONGLONG>(n), CFile::current);
+    m_block = nullptr;
+    m_pos = m_end = m_synced = 0;
+  }
 
 private:
   static constexpr std::size_t kKept = 4, kFirst = 128, kMost = 64 * 1024;
+
+  // The next bytes: the file's block in place, or a block of the reader's own.
+  bool More()
+  {
+    if (m_inPlace) {
+      Sync();
+      const unsigned char* bytes = nullptr;
+      const int held = m_file.PeekBlock(bytes);
+      if (held >= 0) {
+        m_block = bytes;
+        m_pos = m_synced = 0;
+        m_end = static_cast<std::size_t>(held);
+        return held > 0;
+      }
+      m_inPlace = false; // the file keeps no block (a pipe): the reader's own
+      m_block = m_first;
+      m_pos = m_end = 0;
+    }
+    return Fill();
+  }
+
+  // Tells the file what was taken of its block in place.
+  void Sync()
+  {
+    if (m_pos > m_synced)
+      m_file.SkipBlock(static_cast<UINT>(m_pos - m_synced));
+    m_synced = m_pos;
+  }
 
   bool Fill()
   {
@@ -103,7 +151,7 @@ private:
     std::memcpy(next, keep, kept);
     m_block = next;
     m_failed = true;
-    const UINT got = m_file.Read(m_block + kept, static_cast<UINT>(m_size));
+    const UINT got = m_file.Read(next + kept, static_cast<UINT>(m_size));
     m_failed = false;
     m_pos = kept;
     m_end = kept + got;
@@ -111,14 +159,19 @@ private:
   }
 
   CFile& m_file;
+  bool m_inPlace;
   unsigned char m_first[kKept + kFirst];
   std::vector<unsigned char> m_more;
-  unsigned char* m_block = m_first;
+  const unsigned char* m_block = m_first;
   std::size_t m_pos = 0, m_end = 0, m_size = 0;
+  std::size_t m_synced = 0; // bytes of the file's block already skipped in the file
   bool m_failed = false;
 };
 
-bool IsLineEnd(unsigned unit) { return unit == L'\r' || unit == L'\n'; }
+bool IsLineEnd(unsigned unit)
+{
+  return unit == L'\r' || unit == L'\n';
+}
 
 // The bytes of a line, gathered on the stack while the line is short.
 class LineBytes {
@@ -432,8 +485,8 @@ Text GetRootDir()
   return separator < 0 ? Text() : folder.Left(separator);
 }
 
-void FindAllFilesInFolder(qelv_templ::CQelvArray<WIN32_FIND_DATAW>& found, EFindFolder kinds, const Text& folder,
-                          const Text& pattern)
+void FindAllFilesInFolder(qelv_templ::CQelvArray<WIN32_FIND_DATAW>& found, EFindFolder kinds,
+                          const Text& folder, const Text& pattern)
 {
   found.RemoveAll();
   const Text search = pattern.IsEmpty() ? folder + L"\\*" : folder + L"\\*" + pattern;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,19 @@ protected:
 
 using Lines_ = std::vector<std::wstring>;
 
+// The readers scan a plain CFile in its own read-ahead block (64 KiB) and any other file through
+// a block of their own (128 bytes first): both are run, and the cases put line ends, surrogate
+// pairs and put-back bytes across both kinds of block end.
+struct FileKind {
+  const char* name;
+  std::unique_ptr<CFile> (*make)();
+};
+const FileKind kFileKinds[] = {
+    {"a plain file", [] { return std::make_unique<CFile>(); }},
+    {"a file of another class", []() -> std::unique_ptr<CFile> { return std::make_unique<CStdioFile>(); }},
+};
+constexpr UINT kOpenRead = CFile::modeRead | CFile::typeBinary;
+
 } // namespace
 
 TEST_F(IEFileText, Utf16LinesDecodeSurrogatePairsAndMarkLoneHalves)
@@ -68,8 +83,8 @@ TEST_F(IEFileText, WrittenTextReadsBackWhateverItsLength)
   std::wstring longLine(100000, L'x');
   longLine[127] = L'\U00010348'; // a pair across the first piece's end
   longLine[5000] = L'\x00E9';
-  const std::vector<std::wstring> written = {L"first", std::wstring(127, L'a'), std::wstring(128, L'b'), longLine, L"   ",
-                                             L"end"};
+  const std::vector<std::wstring> written = {
+      L"first", std::wstring(127, L'a'), std::wstring(128, L'b'), longLine, L"   ", L"end"};
   {
     CFile file;
     ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
@@ -205,31 +220,37 @@ TEST_F(IEFileText, EightBitLinesLeaveTheFileRightAfterTheLine)
       std::string(256, 'x') + "\n\r\rz",
       std::string(300, 'a') + "\r\n" + std::string(70000, 'b') + "\n" + "end",
       std::string(511, 'q') + "\n\n\n" + std::string(5, 'r'),
+      std::string(65535, 'x') + "\r\ny\r\n",  // a CR LF across the file's block end
+      std::string(65534, 'x') + "\r\nz\n",    // the byte after a line end the next block's first
+      std::string(65536, 'w') + "\n\r" + "v", // a long line ending in the next block
   };
-  for (const std::string& content : cases) {
-    for (const bool skipBlank : {false, true}) {
-      SCOPED_TRACE(content.substr(0, 20) + (skipBlank ? " skipping blank lines" : ""));
-      const std::wstring path = Store(content);
-      CFile file;
-      ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
-      std::size_t at = 0;
-      Text line;
-      while (ReadLine(file, line, false, skipBlank)) {
-        std::string expected;
-        at = NextLineStart(content, at, skipBlank, expected);
-        Text trimmed(expected.c_str(), static_cast<int>(expected.size()));
-        trimmed.Trim();
-        EXPECT_EQ(line,
-                  trimmed.IsEmpty() ? Text() : Text(expected.c_str(), static_cast<int>(expected.size())));
-        ASSERT_EQ(file.GetPosition(), at);
-        char next[6] = {};
-        const UINT got = file.Read(next, sizeof next);
-        ASSERT_EQ(std::string(next, got), content.substr(at, sizeof next));
-        file.Seek(-static_cast<LONGLONG>(got), CFile::current);
+  for (const FileKind& kind : kFileKinds)
+    for (const std::string& content : cases) {
+      for (const bool skipBlank : {false, true}) {
+        SCOPED_TRACE(std::string(kind.name) + ": " + content.substr(0, 20) +
+                     (skipBlank ? " skipping blank lines" : ""));
+        const std::wstring path = Store(content);
+        const std::unique_ptr<CFile> opened = kind.make();
+        CFile& file = *opened;
+        ASSERT_TRUE(file.Open(path.c_str(), kOpenRead));
+        std::size_t at = 0;
+        Text line;
+        while (ReadLine(file, line, false, skipBlank)) {
+          std::string expected;
+          at = NextLineStart(content, at, skipBlank, expected);
+          Text trimmed(expected.c_str(), static_cast<int>(expected.size()));
+          trimmed.Trim();
+          EXPECT_EQ(line,
+                    trimmed.IsEmpty() ? Text() : Text(expected.c_str(), static_cast<int>(expected.size())));
+          ASSERT_EQ(file.GetPosition(), at);
+          char next[6] = {};
+          const UINT got = file.Read(next, sizeof next);
+          ASSERT_EQ(std::string(next, got), content.substr(at, sizeof next));
+          file.Seek(-static_cast<LONGLONG>(got), CFile::current);
+        }
+        EXPECT_EQ(at, content.size());
       }
-      EXPECT_EQ(at, content.size());
     }
-  }
 }
 
 TEST_F(IEFileText, Read1LineAndUnicodeReadersLeaveTheFileRightAfterWhatTheyTook)
@@ -249,33 +270,39 @@ TEST_F(IEFileText, Read1LineAndUnicodeReadersLeaveTheFileRightAfterWhatTheyTook)
     EXPECT_EQ(file.Read(&rest, 1), 1u);
     EXPECT_EQ(rest, 'd');
   }
-  // 127 units, then a surrogate pair whose halves fall on both sides of the first block's end,
-  // a lone high half before an X there, and a long line.
-  const std::u16string first = std::u16string(127, u'a') + u"\U0001F600";
-  const std::u16string second = std::u16string(127, u'b') + u"\xD800X";
-  const std::u16string third(3000, u'c');
-  const std::string bytes = Utf16(first + u"\r\n" + second + u"\n" + third + u"\r\ntail");
-  const std::wstring path = Store(bytes, "u.txt");
-  CFile file;
-  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
-  Text line;
-  ASSERT_TRUE(ReadLine(file, line, true, false));
-  EXPECT_EQ(line, Text(std::wstring(127, L'a').c_str()) + Text(L"\U0001F600"));
-  EXPECT_EQ(file.GetPosition(), 2u * (first.size() + 2));
-  ASSERT_TRUE(ReadLine(file, line, true, false));
-  EXPECT_EQ(line, Text(std::wstring(127, L'b').c_str()) + Text(L"\xFFFDX"));
-  EXPECT_EQ(file.GetPosition(), 2u * (first.size() + 2 + second.size() + 1));
-  ASSERT_TRUE(ReadLine(file, line, true, false));
-  EXPECT_EQ(line.GetLength(), 3000);
-  const ULONGLONG tail = 2u * (first.size() + 2 + second.size() + 1 + third.size() + 2);
-  EXPECT_EQ(file.GetPosition(), tail);
-  wchar_t buffer[8];
-  ASSERT_NE(ReadUnicodeString(file, buffer, 2, false), nullptr);
-  EXPECT_STREQ(buffer, L"ta");
-  EXPECT_EQ(file.GetPosition(), tail + 4);
-  char rest[4] = {};
-  ASSERT_EQ(file.Read(rest, 4), 4u);
-  EXPECT_EQ(std::string(rest, 4), std::string("i\0l\0", 4));
+  // A surrogate pair whose halves fall on both sides of a block's end, a lone high half before an
+  // X there, and a long line: at the reader's own first block end (127 units in) and at the
+  // file's block end (32767 units in).
+  for (const FileKind& kind : kFileKinds)
+    for (const std::size_t lead : {std::size_t{127}, std::size_t{32767}}) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(lead) + " units before the pair");
+      const std::u16string first = std::u16string(lead, u'a') + u"\U0001F600";
+      const std::u16string second = std::u16string(lead == 127 ? 127 : 32764, u'b') + u"\xD800X";
+      const std::u16string third(3000, u'c');
+      const std::string bytes = Utf16(first + u"\r\n" + second + u"\n" + third + u"\r\ntail");
+      const std::wstring path = Store(bytes, "u.txt");
+      const std::unique_ptr<CFile> opened = kind.make();
+      CFile& file = *opened;
+      ASSERT_TRUE(file.Open(path.c_str(), kOpenRead));
+      Text line;
+      ASSERT_TRUE(ReadLine(file, line, true, false));
+      EXPECT_EQ(line, Text(std::wstring(lead, L'a').c_str()) + Text(L"\U0001F600"));
+      EXPECT_EQ(file.GetPosition(), 2u * (first.size() + 2));
+      ASSERT_TRUE(ReadLine(file, line, true, false));
+      EXPECT_EQ(line, Text(std::wstring(second.size() - 2, L'b').c_str()) + Text(L"\xFFFDX"));
+      EXPECT_EQ(file.GetPosition(), 2u * (first.size() + 2 + second.size() + 1));
+      ASSERT_TRUE(ReadLine(file, line, true, false));
+      EXPECT_EQ(line.GetLength(), 3000);
+      const ULONGLONG tail = 2u * (first.size() + 2 + second.size() + 1 + third.size() + 2);
+      EXPECT_EQ(file.GetPosition(), tail);
+      wchar_t buffer[8];
+      ASSERT_NE(ReadUnicodeString(file, buffer, 2, false), nullptr);
+      EXPECT_STREQ(buffer, L"ta");
+      EXPECT_EQ(file.GetPosition(), tail + 4);
+      char rest[4] = {};
+      ASSERT_EQ(file.Read(rest, 4), 4u);
+      EXPECT_EQ(std::string(rest, 4), std::string("i\0l\0", 4));
+    }
 }
 
 // The readers look at eight bytes (four UTF-16 units) at a time: a line end, a byte to decode or

@@ -250,21 +250,40 @@ UINT CFile::Read(void* buffer, UINT count)
     }
     return given + read;
   }
-  // A small request: the next block is read, and the request served from it. The block's place
-  // in the file is where the last one ended, or the handle's pointer; a handle that has none (a
-  // pipe, a device) is read as it stands, without a block.
+  // A small request: the next block is read, and the request served from it; a handle without
+  // a file pointer (a pipe, a device) is read as it stands, without a block.
+  bool failed = false;
+  if (!FillReadAhead(failed)) {
+    if (failed) {
+      if (given > 0)
+        return given;
+      ThrowLastError(m_strFileName);
+    }
+    if (!m_noReadAhead)
+      return given; // at the end: nothing is held, the handle stands at the logical position
+    if (!ReadFile(m_hFile, out + given, rest, &read, nullptr)) {
+      if (given > 0)
+        return given;
+      ThrowLastError(m_strFileName);
+    }
+    return given + read;
+  }
+  m_readAheadPos = std::min<UINT>(rest, m_readAheadEnd);
+  std::memcpy(out + given, m_readAhead.get(), m_readAheadPos);
+  return given + m_readAheadPos;
+}
+
+bool CFile::FillReadAhead(bool& failed)
+{
+  failed = false;
+  // The block's place in the file is where the last one ended, or the handle's pointer.
   ULONGLONG start = m_readAheadStart + m_readAheadEnd;
   if (m_readAheadEnd == 0) {
     LARGE_INTEGER zero{};
     LARGE_INTEGER position{};
     if (m_noReadAhead || !SetFilePointerEx(m_hFile, zero, &position, FILE_CURRENT)) {
       m_noReadAhead = true;
-      if (!ReadFile(m_hFile, out + given, rest, &read, nullptr)) {
-        if (given > 0)
-          return given;
-        ThrowLastError(m_strFileName);
-      }
-      return given + read;
+      return false;
     }
     start = static_cast<ULONGLONG>(position.QuadPart);
   }
@@ -272,18 +291,35 @@ UINT CFile::Read(void* buffer, UINT count)
     m_readAhead = std::make_unique<unsigned char[]>(kReadAheadSize);
   m_readAheadEnd = m_readAheadPos = 0;
   m_readAheadStart = 0;
+  DWORD read = 0;
   if (!ReadFile(m_hFile, m_readAhead.get(), kReadAheadSize, &read, nullptr)) {
-    if (given > 0)
-      return given;
-    ThrowLastError(m_strFileName);
+    failed = true;
+    return false;
   }
   if (read == 0)
-    return given; // at the end: nothing is held, the handle stands at the logical position
+    return false;
   m_readAheadStart = start;
   m_readAheadEnd = read;
-  m_readAheadPos = std::min<UINT>(rest, read);
-  std::memcpy(out + given, m_readAhead.get(), m_readAheadPos);
-  return given + m_readAheadPos;
+  return true;
+}
+
+int CFile::PeekBlock(const unsigned char*& bytes)
+{
+  if (m_readAheadPos == m_readAheadEnd) {
+    bool failed = false;
+    if (!FillReadAhead(failed)) {
+      if (failed)
+        ThrowLastError(m_strFileName);
+      return m_noReadAhead ? -1 : 0;
+    }
+  }
+  bytes = m_readAhead.get() + m_readAheadPos;
+  return static_cast<int>(m_readAheadEnd - m_readAheadPos);
+}
+
+void CFile::SkipBlock(UINT count)
+{
+  m_readAheadPos += std::min(count, m_readAheadEnd - m_readAheadPos);
 }
 
 void CFile::DropReadAhead()
@@ -318,7 +354,8 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
   if (m_readAheadEnd > 0 && (from == begin || from == current)) {
     // A target inside the block (its end included) moves within it.
     const ULONGLONG logical = m_readAheadStart + m_readAheadPos;
-    const bool near = from == begin || (offset > -LONGLONG(kReadAheadSize) * 2 && offset < LONGLONG(kReadAheadSize) * 2);
+    const bool near =
+        from == begin || (offset > -LONGLONG(kReadAheadSize) * 2 && offset < LONGLONG(kReadAheadSize) * 2);
     const LONGLONG target = from == begin ? offset : static_cast<LONGLONG>(logical) + (near ? offset : 0);
     if (near && target >= static_cast<LONGLONG>(m_readAheadStart) &&
         target <= static_cast<LONGLONG>(m_readAheadStart + m_readAheadEnd)) {

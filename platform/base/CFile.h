@@ -116,6 +116,13 @@ public:
 
   virtual BOOL Open(LPCWSTR fileName, UINT openFlags, CFileException* error = nullptr);
   virtual UINT Read(void* buffer, UINT count);
+  // For readers that scan bytes in place (a line reader): the bytes of the read-ahead block from
+  // the logical position on, reading the next block when none are left, as a small Read would.
+  // Their number; 0 at the end of the file; -1 when the handle keeps no block (a pipe), where
+  // Read is the way. SkipBlock(n) takes n of them, as a Read of n would. Only for a CFile
+  // object itself: a derived class's Read may hand out other bytes (CStdioFile's text mode).
+  int PeekBlock(const unsigned char*& bytes);
+  void SkipBlock(UINT count);
   virtual void Write(const void* buffer, UINT count);
   virtual ULONGLONG Seek(LONGLONG offset, UINT from);
   ULONGLONG SeekToEnd() { return Seek(0, end); }
@@ -154,6 +161,9 @@ protected:
 private:
   // Puts the handle's file pointer back at the logical position and forgets the block.
   void DropReadAhead();
+  // Reads the next block at the logical position; false at the end of the file, for a handle
+  // without a file pointer (m_noReadAhead then set) or on a read error (`failed` set).
+  bool FillReadAhead(bool& failed);
 
   std::unique_ptr<unsigned char[]> m_readAhead; // made on the first small read
   UINT m_readAheadEnd = 0;                      // bytes in the block

@@ -318,9 +318,11 @@ std::unique_ptr<CGeoTIN> ReadRebTinFile(const wchar_t* path, const CString& name
     if (progress && estimate > 0)
       progress(static_cast<int>(std::min<long long>(read * 100 / estimate, 100)));
   }
-  reb.Close();
-  if (report)
+  if (report) {
     report->dropped = builder.DroppedCount();
+    report->endedEarly = reb.EndedEarly();
+  }
+  reb.Close();
   return builder.Build(name, error);
 }
 

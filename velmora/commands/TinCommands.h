@@ -108,6 +108,7 @@ private:
 struct RebReadReport {
   bool opened = false;
   std::size_t dropped = 0;
+  bool endedEarly = false; // the records after an empty or cut record were not read
 };
 
 // Reads a REB triangle file into a TIN named name through the builder above; `progress` (when

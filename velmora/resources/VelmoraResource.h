@@ -311,6 +311,7 @@
 #define IDS_DRAWING_NO_LINEWORK 2707
 #define IDS_REB_RECORDS_DROPPED 2708
 #define IDS_REB_NO_TRIANGLES 2709
+#define IDS_REB_ENDED_EARLY 2710
 // The grid-surface settings key, formatted with string 465 as its one argument.
 #define IDS_GRID_SETTINGS_KEY 1801
 

@@ -100,6 +100,27 @@ TEST_F(RebTinImportCommand, RecordsNamingMissingPointsAreReportedAndNoTriangleAd
   }
 }
 
+// A file that stops early imports what it read before and says that the rest was not read.
+TEST_F(RebTinImportCommand, AFileThatEndsEarlyIsReportedWithTheTinOfWhatWasRead)
+{
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  const auto file = Folder() / "cut.reb";
+  std::ofstream(file, std::ios::binary) << "45      1          0         0      1000\r\n"
+                                           "45      2      10000         0      2000\r\n"
+                                           "45      3      10000     10000      3000\r\n"
+                                           "58                           1         2         3\r\n"
+                                           "58                           1         3   ";
+  const std::size_t before = Messages().size();
+  RunWithFile(*doc, file);
+  ASSERT_EQ(doc->Project()->NumberOfTins(), 1u);
+  EXPECT_EQ(doc->Project()->Tin(0)->NumberOfTriangles(), 1u);
+  const std::vector<std::wstring> said(Messages().begin() + static_cast<std::ptrdiff_t>(before),
+                                       Messages().end());
+  EXPECT_EQ(said, (std::vector<std::wstring>{
+                      L"The file ends early (an empty or cut record): the records after it were not read."}));
+}
+
 TEST_F(RebTinImportCommand, UnreadableFileAddsNothing)
 {
   auto doc = NewDocument(L".qj3");

@@ -1,5 +1,5 @@
-#include "testsupport/FuzzSeeds.h"
 #include "wendlo/REBFile.h"
+#include "testsupport/FuzzSeeds.h"
 #include "wendlo/tests/ImportTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +53,14 @@ struct RebPointCase {
 TEST(REBFile, PointRecordsGiveMetresAndNamesWithoutLeadingBlanks)
 {
   const std::vector<RebPointCase> cases = {
-    {PointRecord("P1", "12345", "67890", "1500"), 12.345, 67.89, 1.5, "P1"},
-    {PointRecord("1234567", "-250", "0", "-12"), -0.25, 0.0, -0.012, "1234567"},
-    // Trailing blanks of a name stay.
-    {"45  A1   " + Right("1000", 10) + Right("2000", 10) + Right("3000", 10), 1.0, 2.0, 3.0, "A1   "},
-    // A short record: what it lacks counts as 0.
-    {"45     P9 " + Right("5", 10), 0.005, 0.0, 0.0, "P9"},
-    // The carriage return of a CR LF line is not part of the last column.
-    {PointRecord("Q", "1", "2", "3") + "\r", 0.001, 0.002, 0.003, "Q"},
+      {PointRecord("P1", "12345", "67890", "1500"), 12.345, 67.89, 1.5, "P1"},
+      {PointRecord("1234567", "-250", "0", "-12"), -0.25, 0.0, -0.012, "1234567"},
+      // Trailing blanks of a name stay.
+      {"45  A1   " + Right("1000", 10) + Right("2000", 10) + Right("3000", 10), 1.0, 2.0, 3.0, "A1   "},
+      // A short record: what it lacks counts as 0.
+      {"45     P9 " + Right("5", 10), 0.005, 0.0, 0.0, "P9"},
+      // The carriage return of a CR LF line is not part of the last column.
+      {PointRecord("Q", "1", "2", "3") + "\r", 0.001, 0.002, 0.003, "Q"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -121,7 +121,8 @@ TEST(REBFile, RecordsOfOtherTypesAreSkippedSoNoEntityIsReportedTwice)
     if (reb.GetPointEntity(point, name))
       names.push_back(Utf8(name));
   }
-  EXPECT_EQ(types, (std::vector<int>{rebfile_Point, rebfile_Point, rebfile_Point, rebfile_Triangle, rebfile_Breakline}));
+  EXPECT_EQ(types, (std::vector<int>{rebfile_Point, rebfile_Point, rebfile_Point, rebfile_Triangle,
+                                     rebfile_Breakline}));
   EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "3"}));
 }
 
@@ -148,10 +149,55 @@ TEST(REBFile, RecordsOfAnyLengthAndTheEndOfTheFile)
   EXPECT_DOUBLE_EQ(point.north, 5.0);
   EXPECT_EQ(reb.LoadNextEntity(type), 0);
 
-  const auto stop = folder.Write("stop.reb", PointRecord("A", "1", "1", "1") + "\n\n" + PointRecord("B", "1", "1", "1") + "\n");
+  const auto stop = folder.Write("stop.reb", PointRecord("A", "1", "1", "1") + "\n\n" +
+                                                 PointRecord("B", "1", "1", "1") + "\n");
   ASSERT_TRUE(reb.Open(stop.wstring().c_str()));
   EXPECT_EQ(reb.LoadNextEntity(type), 1);
   EXPECT_EQ(reb.LoadNextEntity(type), 0);
+}
+
+// Whether the load stopped short of the file's end, and which entities it handed out before.
+TEST(REBFile, ALoadThatStopsBeforeTheEndSaysSoAndACutLastRecordIsNoEntity)
+{
+  wendlo::test::ScratchFolder folder;
+  const std::string a = PointRecord("A", "1000", "2000", "3000"),
+                    b = PointRecord("B", "4000", "5000", "6000");
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> points;
+    bool early;
+  } cases[] = {
+      {"every record read, CR LF ended", a + "\r\n" + b + "\r\n", {"A", "B"}, false},
+      {"a whole last record without a line end", a + "\n" + b, {"A", "B"}, false},
+      {"a trailing empty record", a + "\n" + b + "\n\n", {"A", "B"}, false},
+      {"an empty record with records after it", a + "\n\n" + b + "\n", {"A"}, true},
+      {"the file cut inside its last point", a + "\n" + b.substr(0, 25), {"A"}, true},
+      {"the file cut inside its last triangle",
+       a + "\n" + TriangleRecord("A", "B", "C").substr(0, 44),
+       {"A"},
+       true},
+      {"a short record of another type at the end", a + "\n12 job", {"A"}, false},
+      {"an empty file", "", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = folder.Write("early.reb", c.bytes);
+    CREBFile reb;
+    ASSERT_TRUE(reb.Open(path.wstring().c_str()));
+    int estimate = 0;
+    reb.StartLoad(estimate);
+    std::vector<std::string> points;
+    rebfile_EntityType type{};
+    while (reb.LoadNextEntity(type) == 1) {
+      geo_nee point{};
+      CString name;
+      if (reb.GetPointEntity(point, name))
+        points.push_back(Utf8(name));
+    }
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(reb.EndedEarly(), c.early);
+  }
 }
 
 TEST(REBFile, EstimateIsTheFileSizeOverFifty)

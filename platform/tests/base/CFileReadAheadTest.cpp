@@ -113,7 +113,8 @@ TEST_F(CFileReadAheadTest, WriteSetLengthAndFlushActAtTheLogicalPosition)
     // Read back across the written bytes: the block made before the write must not hide them.
     file.Seek(8, CFile::begin);
     ASSERT_EQ(file.Read(got, 10), 10u);
-    EXPECT_EQ(std::string(got, 10), bytes.substr(8, 2) + "XYZ" + bytes.substr(13, 2) + "ab" + bytes.substr(17, 1));
+    EXPECT_EQ(std::string(got, 10),
+              bytes.substr(8, 2) + "XYZ" + bytes.substr(13, 2) + "ab" + bytes.substr(17, 1));
   }
   std::string expected = bytes;
   expected.replace(10, 3, "XYZ");
@@ -158,8 +159,8 @@ TEST_F(CFileReadAheadTest, PipesAreReadWithoutABlock)
   ASSERT_EQ(::pipe(ends), 0);
   ASSERT_EQ(::write(ends[1], "line one\nline two\n", 18), 18);
   ::close(ends[1]);
-  HANDLE handle =
-      platform::RegisterHandle(std::make_shared<platform::FileObject>(ends[0], "", GENERIC_READ, 0ull, false));
+  HANDLE handle = platform::RegisterHandle(
+      std::make_shared<platform::FileObject>(ends[0], "", GENERIC_READ, 0ull, false));
   CFile file(handle);
   file.m_bCloseOnDelete = TRUE;
   char got[32];
@@ -167,6 +168,46 @@ TEST_F(CFileReadAheadTest, PipesAreReadWithoutABlock)
   ASSERT_EQ(file.Read(got + 5, 20), 13u);
   EXPECT_EQ(std::string(got, 18), "line one\nline two\n");
   EXPECT_EQ(file.Read(got, 5), 0u);
+}
+
+// Scanning the block in place hands out the same bytes as reads would, across block ends, and
+// keeps the logical position for every other call; a pipe keeps no block.
+TEST_F(CFileReadAheadTest, PeekingTheBlockInPlaceGivesTheBytesAReadWould)
+{
+  const std::string bytes = Pattern(CFile::kReadAheadSize * 2 + 1000);
+  const std::wstring path = Make("peek.bin", bytes);
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+  file.Seek(10, CFile::begin);
+  std::string seen;
+  const unsigned char* block = nullptr;
+  for (int held; (held = file.PeekBlock(block)) > 0;) {
+    // Take part of what is held each time, so that the block's end falls inside a take.
+    const UINT take = std::min<UINT>(static_cast<UINT>(held), 3000);
+    seen.append(reinterpret_cast<const char*>(block), take);
+    file.SkipBlock(take);
+    EXPECT_EQ(file.GetPosition(), 10 + seen.size());
+  }
+  EXPECT_EQ(seen, bytes.substr(10));
+  // Read, Seek and a further peek go on from the logical position.
+  file.Seek(CFile::kReadAheadSize - 2, CFile::begin);
+  ASSERT_GT(file.PeekBlock(block), 0);
+  EXPECT_EQ(block[0], static_cast<unsigned char>(bytes[CFile::kReadAheadSize - 2]));
+  file.SkipBlock(1);
+  char next = 0;
+  ASSERT_EQ(file.Read(&next, 1), 1u);
+  EXPECT_EQ(next, bytes[CFile::kReadAheadSize - 1]);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "abc", 3), 3);
+  ::close(ends[1]);
+  CFile pipe(platform::RegisterHandle(
+      std::make_shared<platform::FileObject>(ends[0], "", GENERIC_READ, 0ull, false)));
+  pipe.m_bCloseOnDelete = TRUE;
+  EXPECT_EQ(pipe.PeekBlock(block), -1);
+  char got[4];
+  EXPECT_EQ(pipe.Read(got, 4), 3u);
 }
 
 } // namespace
