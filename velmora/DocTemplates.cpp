@@ -4,6 +4,8 @@
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
+#include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -177,6 +179,8 @@ Qj3DocTemplate::~Qj3DocTemplate()
     if (m_hCameraMenu)
       ::DestroyMenu(m_hCameraMenu);
   }
+  if (!m_asBuiltInserted && m_hAsBuiltMenu)
+    ::DestroyMenu(m_hAsBuiltMenu);
 }
 
 CMenu* Qj3DocTemplate::ClientListMenu() const
@@ -237,6 +241,25 @@ void Qj3DocTemplate::BuildMenus()
     site->AppendMenu(MF_SEPARATOR);
     site->AppendMenu(MF_STRING, ID_TARVELLO_DATABASE_QUERY, velmora::ResourceString(IDS_TARVELLO_DATABASE_QUERY));
   }
+  // The as-built menu (its "Render Mode" and "AsBuilt Layer" pop-ups are filled by the plan frame
+  // when they open).
+  LPCWSTR asBuiltName = MAKEINTRESOURCE(IDR_ASBUILT_MENU);
+  if (HMENU resource = ::LoadMenuW(AfxFindResourceHandle(asBuiltName, RT_MENU), asBuiltName)) {
+    m_hAsBuiltMenu = ::GetSubMenu(resource, 0);
+    if (m_hAsBuiltMenu)
+      ::RemoveMenu(resource, 0, MF_BYPOSITION);
+    ::DestroyMenu(resource);
+  }
+  if (site && m_hAsBuiltMenu) {
+    site->AppendMenu(MF_SEPARATOR);
+    site->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(m_hAsBuiltMenu), velmora::ResourceString(IDS_ASBUILT_MENU));
+    m_asBuiltInserted = true;
+  }
+}
+
+CMenu* Qj3DocTemplate::AsBuiltMenu() const
+{
+  return CMenu::FromHandle(m_hAsBuiltMenu);
 }
 
 void RegisterDocTemplates()

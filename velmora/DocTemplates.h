@@ -36,6 +36,9 @@ public:
 
   CMenu* ClientListMenu() const;
   CMenu* CameraMenu() const;
+  // The "AsBuilt" pop-up of resource 1751 appended to the Tarvello3D menu (empty when the
+  // resource did not load).
+  CMenu* AsBuiltMenu() const;
 
 private:
   void BuildMenus();
@@ -44,6 +47,8 @@ private:
   HMENU m_hClientListMenu = nullptr;
   HMENU m_hCameraMenu = nullptr;
   bool m_menusInserted = false;
+  HMENU m_hAsBuiltMenu = nullptr;
+  bool m_asBuiltInserted = false;
 };
 
 // Whether a registered template opens files of the path's extension.

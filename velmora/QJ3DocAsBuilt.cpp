@@ -5,16 +5,13 @@
 
 #include "AsBuiltClientView/ClientView.h"
 #include "AsBuiltClientView/DesignMesh.h"
+#include "velmora/AsBuiltProjectHandle.h"
 #include "tessam/GeoTIN.h"
 #include "velmora/VelmoraApp.h"
 #include "zentha/GeoTypes.h"
 #include "project/QJ3File.h"
 
 #include <algorithm>
-
-struct AsBuiltProjectHandle {
-  std::shared_ptr<asbuilt_client_view::ClientView::Project> project;
-};
 
 namespace {
 
@@ -32,11 +29,20 @@ std::wstring AsBuiltKeyOf(const CString& path)
 
 std::shared_ptr<asbuilt_client_view::ClientView> ClientViewOfApp()
 {
-  CMyVelmoraApp* app = GetTheApp();
-  return app ? app->GetClientView() : nullptr;
+  return ProgramClientView();
 }
 
 } // namespace
+
+std::function<std::shared_ptr<asbuilt_client_view::ClientView>()> g_clientViewOverride;
+
+std::shared_ptr<asbuilt_client_view::ClientView> ProgramClientView()
+{
+  if (g_clientViewOverride)
+    return g_clientViewOverride();
+  CMyVelmoraApp* app = GetTheApp();
+  return app ? app->GetClientView() : nullptr;
+}
 
 void CQJ3Doc::CreateAsBuiltProject()
 {

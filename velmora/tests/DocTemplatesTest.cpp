@@ -86,7 +86,8 @@ TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 }
 
 // The project template's menu: the cameras and client list at the end of the Tarvello3D menu,
-// then the database query; the in-box and export items before their Frellon neighbours.
+// then the database query and the "AsBuilt" pop-up (render modes, as-built layers, "Configure
+// render modes..."); the in-box and export items before their Frellon neighbours.
 TEST_F(DocTemplatesTest, ProjectMenuGainsTheSiteEntries)
 {
   CMenu* menu = CMenu::FromHandle(Templates()[0]->m_hMenuShared);
@@ -94,15 +95,28 @@ TEST_F(DocTemplatesTest, ProjectMenuGainsTheSiteEntries)
   CMenu* site = menu->GetSubMenu(10);
   ASSERT_NE(site, nullptr);
   const int n = static_cast<int>(site->GetMenuItemCount());
-  ASSERT_GE(n, 5);
+  ASSERT_GE(n, 7);
   CString text;
-  site->GetMenuString(n - 4, text, MF_BYPOSITION);
+  site->GetMenuString(n - 6, text, MF_BYPOSITION);
   EXPECT_EQ(text, L"Site cameras");
-  site->GetMenuString(n - 3, text, MF_BYPOSITION);
+  site->GetMenuString(n - 5, text, MF_BYPOSITION);
   EXPECT_EQ(text, L"Tarvello3D client list");
-  ASSERT_NE(site->GetSubMenu(n - 3), nullptr);
-  EXPECT_EQ(site->GetSubMenu(n - 3)->GetMenuItemID(0), static_cast<UINT>(ID_SHOW_CLIENT_LIST));
-  EXPECT_EQ(site->GetMenuItemID(n - 1), static_cast<UINT>(ID_TARVELLO_DATABASE_QUERY));
+  ASSERT_NE(site->GetSubMenu(n - 5), nullptr);
+  EXPECT_EQ(site->GetSubMenu(n - 5)->GetMenuItemID(0), static_cast<UINT>(ID_SHOW_CLIENT_LIST));
+  EXPECT_EQ(site->GetMenuItemID(n - 3), static_cast<UINT>(ID_TARVELLO_DATABASE_QUERY));
+  EXPECT_EQ(site->GetMenuItemID(n - 2), 0u); // a separator
+  site->GetMenuString(n - 1, text, MF_BYPOSITION);
+  EXPECT_EQ(text, L"AsBuilt");
+  CMenu* asBuilt = site->GetSubMenu(n - 1);
+  ASSERT_NE(asBuilt, nullptr);
+  ASSERT_EQ(asBuilt->GetMenuItemCount(), 3u);
+  asBuilt->GetMenuString(0, text, MF_BYPOSITION);
+  EXPECT_EQ(text, L"Render Mode");
+  asBuilt->GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(text, L"AsBuilt Layer");
+  EXPECT_NE(asBuilt->GetSubMenu(0), nullptr);
+  EXPECT_NE(asBuilt->GetSubMenu(1), nullptr);
+  EXPECT_EQ(asBuilt->GetMenuItemID(2), 33236u);
   CMenu* file = menu->GetSubMenu(0);
   for (int i = 0; i + 1 < static_cast<int>(file->GetMenuItemCount()); ++i) {
     if (file->GetMenuItemID(i + 1) == ID_FILE_OPEN_HANDHELD) {

@@ -46,7 +46,7 @@ protected:
   // Opens the project file and answers its plan view.
   CQJ3PlanView* Open(const fs::path& file)
   {
-    return OpenPlanView(file);
+    return PlanViewFixture::Open(file);
   }
   // A project with one point layer whose symbol is a 3 x 3 block at its centre (rows and
   // columns 7-9), holding the points given (east, north, flags).

@@ -120,7 +120,7 @@ protected:
   }
   CQJ3PlanView* Open(const fs::path& file)
   {
-    return OpenPlanView(file);
+    return PlanViewFixture::Open(file);
   }
   static CQJ3File& ProjectOf(CQJ3PlanView* view) { return *view->GetDocument()->Project(); }
   static void Command(CQJ3PlanView* view, UINT id) { view->SendMessage(WM_COMMAND, id, 0); }

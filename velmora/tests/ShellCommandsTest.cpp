@@ -11,6 +11,7 @@
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -365,6 +366,19 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_IMPORT_CLIP_SECTIONS, "a current alignment"},
       {ID_IMPORT_INROADS_SECTIONS, "a current alignment"},
       {ID_IMPORT_SBG_SECTIONS, "a current alignment"},
+      // The plan view's commands of the selection, its boundaries and the as-built client: their
+      // own tests (QJ3PlanViewEditTest, QJ3PlanViewGridsTest, QJ3PlanViewLifecycleTest) run them.
+      {ID_MENU_DELETE_POINTS, "selected points (the linework's select-all comes after the points')"},
+      {ID_MENU_PLANE_BOUNDARY_POLYGON, "a current plane and a closed selection polygon"},
+      {ID_MENU_PLANE_BOUNDARY_POLYLINE, "a current plane and a selected closed polyline"},
+      {ID_MENU_PLANE_BOUNDARY_REMOVE, "a current plane with a boundary"},
+      {ID_GRID_TRIM_OUTSIDE_POLYLINE, "a current grid and a selected closed polyline"},
+      {ID_GRID_TRIM_OUTSIDE_POLYGON, "a current grid and a closed selection polygon"},
+      {ID_RENDER_MODE_FIRST, "the program's as-built client view"},
+      {ID_CONFIGURE_RENDER_MODES, "a render mode chosen"},
+      {ID_ASBUILT_LAYER_FIRST, "the program's as-built client view"},
+      {ID_EDIT_COPY, "the application's clipboard project"},
+      {ID_EDIT_PASTE, "clipboard content from another project"},
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
@@ -382,6 +396,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_TOOLS_COORD_CALCULATOR, L"coordinate calculator"},
       {ID_TOOLS_CUSTOM_PROJECTION, L"custom projection"},
       {ID_GRID_SURFACES, L"project editing dialogs"},
+      {ID_MENU_NEW_POLYLINE, L"project editing dialogs"},
+      {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
       {ID_CONVERT_POLYLINES_TO_POINTS, L"project editing dialogs"},
       {ID_SHOW_CLIENT_LIST, L"client list"},
       {ID_SHOW_MACHINE_CLIENTS, L"client list"},

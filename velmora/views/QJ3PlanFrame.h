@@ -5,6 +5,9 @@
 
 #include "platform/mfc/Afx.h"
 
+class CQJ3Doc;
+class CQJ3PlanView;
+
 class CQJ3PlanFrame : public CMDIChildWndEx {
   DECLARE_DYNCREATE(CQJ3PlanFrame)
 public:
@@ -14,6 +17,14 @@ public:
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   void ActivateFrame(int nCmdShow = -1) override;
   BOOL ActivatedOnce() const { return m_activatedOnce; }
+  // The "Render Mode" pop-up: one item per mode the view's render configuration offers (at most
+  // 10, id 33225 + mode); empty without a configuration.
+  static void FillRenderModeMenu(CMenu* menu, CQJ3PlanView* view);
+  // The "AsBuilt Layer" pop-up: "None" (33238) and the first nine site layer names of the
+  // document's as-built project (33238 + position); empty without a project.
+  static void FillAsBuiltLayerMenu(CMenu* menu, CQJ3Doc* doc);
+  // The menu text of a render mode.
+  static CString RenderModeText(int mode);
 
 protected:
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);

@@ -12,9 +12,12 @@
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/PlanViewEditResource.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/PlanViewCaches.h"
+#include "AsBuiltClientView/RenderCache.h"
+#include "velmora/VeskClientManager.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <algorithm>
@@ -118,6 +121,33 @@ ON_COMMAND(32979, &CQJ3PlanView::OnSelectPivotLine)
 ON_UPDATE_COMMAND_UI(32979, &CQJ3PlanView::OnUpdateSelectPivotLine)
 // (end of draping and pivot line)
 // Life cycle, as-built layers; grid, TIN and site commands.
+ON_WM_DESTROY()
+ON_REGISTERED_MESSAGE(WM_VESK_SERVER_CONNECTED, &CQJ3PlanView::OnSiteChanged)
+ON_REGISTERED_MESSAGE(WM_VESK_SERVER_DISCONNECTED, &CQJ3PlanView::OnSiteChanged)
+ON_REGISTERED_MESSAGE(WM_VESK_MACHINE_POSITION_UPDATED, &CQJ3PlanView::OnSiteChanged)
+ON_REGISTERED_MESSAGE(WM_VESK_CLIENT_LIST_UPDATED, &CQJ3PlanView::OnSiteChanged)
+ON_REGISTERED_MESSAGE(WM_VESK_ASBUILT_NOTIFICATION, &CQJ3PlanView::OnAsBuiltNotification)
+ON_COMMAND(ID_RENDER_CACHE_UPDATED, &CQJ3PlanView::OnRenderCacheUpdated)
+ON_COMMAND(ID_RENDER_CONFIGURATION_CHANGED, &CQJ3PlanView::OnRenderConfigurationChanged)
+ON_COMMAND(ID_BACKGROUND_COLOR, &CQJ3PlanView::OnBackgroundColor)
+ON_UPDATE_COMMAND_UI(ID_BACKGROUND_COLOR, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_SETUP, &CQJ3PlanView::OnUpdateDisabled)
+ON_COMMAND(ID_CONFIGURE_RENDER_MODES, &CQJ3PlanView::OnConfigureRenderModes)
+ON_UPDATE_COMMAND_UI(ID_CONFIGURE_RENDER_MODES, &CQJ3PlanView::OnUpdateConfigureRenderModes)
+ON_COMMAND_RANGE(ID_RENDER_MODE_FIRST, ID_RENDER_MODE_LAST, &CQJ3PlanView::OnRenderMode)
+ON_UPDATE_COMMAND_UI_RANGE(ID_RENDER_MODE_FIRST, ID_RENDER_MODE_LAST, &CQJ3PlanView::OnUpdateRenderMode)
+ON_COMMAND_RANGE(ID_ASBUILT_LAYER_FIRST, ID_ASBUILT_LAYER_LAST, &CQJ3PlanView::OnAsBuiltLayer)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ASBUILT_LAYER_FIRST, ID_ASBUILT_LAYER_LAST, &CQJ3PlanView::OnUpdateAsBuiltLayer)
+ON_UPDATE_COMMAND_UI(ID_GRID_SAME_AS_CURRENT, &CQJ3PlanView::OnUpdateDisabled)
+ON_UPDATE_COMMAND_UI(ID_GRID_SAME_AS_CURRENT_UPDATE, &CQJ3PlanView::OnUpdateCurrentGrid)
+ON_COMMAND(ID_GRID_TRIM_OUTSIDE_POLYGON, &CQJ3PlanView::OnTrimOutsidePolygon)
+ON_UPDATE_COMMAND_UI(ID_GRID_TRIM_OUTSIDE_POLYGON, &CQJ3PlanView::OnUpdateTrimOutsidePolygon)
+ON_COMMAND(ID_GRID_TRIM_OUTSIDE_POLYLINE, &CQJ3PlanView::OnTrimOutsidePolyline)
+ON_UPDATE_COMMAND_UI(ID_GRID_TRIM_OUTSIDE_POLYLINE, &CQJ3PlanView::OnUpdateTrimOutsidePolyline)
+ON_COMMAND(ID_TIN_MERGE_VISIBLE, &CQJ3PlanView::OnMergeTins)
+ON_UPDATE_COMMAND_UI(ID_TIN_MERGE_VISIBLE, &CQJ3PlanView::OnUpdateMergeTins)
+ON_UPDATE_COMMAND_UI(ID_TARVELLO_DATABASE_QUERY, &CQJ3PlanView::OnUpdateDisabled)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_TO_TARVELLO_CLIENTS, &CQJ3PlanView::OnUpdateDisabled)
 // (end of life cycle)
 ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)
@@ -196,15 +226,22 @@ void CQJ3PlanView::OnInitialUpdate()
   OnUpdate(this, qj3hint_InitialUpdate, nullptr);
   if (m_toolTipMode != 1)
     SetToolTipMode(1);
-  // The as-built render cache, its renderer and configuration, and the registrations with the
-  // site client and the dozer production come with the as-built layers.
+  MakeRenderObjects();
+  ApplyBackgroundColor(m_backgroundColor);
   m_timer = SetTimer(kRedrawTimer, s_redrawPeriodMs, nullptr);
+  // The dozer production's window list is not part of the program: only the site client's.
+  if (auto* manager = dynamic_cast<VeskClientManagerBase*>(AfxGetMainWnd())) {
+    manager->AddInterestedWindow(this);
+    m_registeredWithSite = true;
+  }
 }
 
 void CQJ3PlanView::SetView(const geo_nee& centre, double scale, double rotation)
 {
   CPlanView::SetView(centre, scale, rotation);
-  // The render cache's viewport follows the view once the as-built layers are part of the view.
+  if (m_renderCache && m_scale > 0)
+    m_renderCache->SetViewport(0, 0, m_centre.east, m_centre.north, m_rotation, m_width / m_scale,
+                               m_height / m_scale);
   ++m_requestedChange;
 }
 
@@ -269,8 +306,13 @@ void CQJ3PlanView::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
 void CQJ3PlanView::OnUpdate(CView*, LPARAM lHint, CObject*)
 {
   CQJ3Doc* doc = GetDocument();
-  if (lHint & qj3hint_AsBuilt)
-    return; // the as-built configuration applies itself once the view has one
+  if (lHint & qj3hint_AsBuilt) {
+    if (m_renderConfigure) {
+      BindRenderConfiguration();
+      OnRenderConfigurationChanged();
+    }
+    return;
+  }
   if (doc && (lHint & qj3hint_Units) && doc->Units())
     m_rotation = doc->Units()->Coords() == coords_XYZSouthAzimuth ? std::numbers::pi : 0.0;
   if (lHint == qj3hint_RedrawA || lHint == qj3hint_RedrawB) {

@@ -247,6 +247,36 @@ public:
 
   // ----- Life cycle, as-built layers (QJ3PlanViewLifecycle.cpp); grid, TIN and site commands
   // (QJ3PlanViewGrids.cpp) -----
+  // One as-built cell as the site client yields it.
+  struct AsBuiltCell {
+    std::uint8_t grid = 0; // the site identifier of the project grid
+    std::uint16_t column = 0, row = 0;
+    float value = 0;
+    std::uint64_t time = 0;
+    std::uint32_t word = 0;
+  };
+  // Takes one cell into the first project grid whose site identifier is the cell's: ignored when
+  // the stored value is newer; else the count grows by one, the change (new - old, the no-value
+  // float when either is missing) is stored, the working grid gets value minus the current TIN's
+  // elevation and the cell is drawn. True when a cell changed.
+  bool TakeAsBuiltCell(const AsBuiltCell& cell);
+  // Background colour: the base view's, then the render configuration's colour key and apply.
+  void ApplyBackgroundColor(COLORREF colour);
+  // The render configuration's current mode index; 0 without a configuration.
+  int RenderMode() const;
+  // An as-built layer is shown: a render mode other than none and a current layer with a name.
+  bool AsBuiltLayerShown() const;
+  // The polygon of the trim "Outside selection polygon": the rubber-band rectangle in select
+  // mode, the base view's polygon (less its closing vertex) in polygon mode; empty otherwise.
+  std::vector<geo_nee> SelectionTrimPolygon() const;
+  // Removes the current grid's data outside the polygon, under a progress bar; hint 0x40000 and
+  // an undo step. False (nothing changed) without a current grid or with fewer than 3 points.
+  bool TrimCurrentGrid(const std::vector<geo_nee>& polygon);
+  // Merges every visible TIN into a new current TIN named by the local date and time; hint
+  // 0x10000 and an undo step. False, the project unchanged, when nothing merges.
+  bool MergeVisibleTins();
+  // The view last activated among all plan views; null when none is left.
+  static CView* s_lastActivePlanView;
   // ----- end of life cycle -----
 
   // Draws the project into the frame buffer (or onto the printer while printing).
@@ -383,6 +413,26 @@ protected:
   afx_msg void OnUpdateSelectPivotLine(CCmdUI* pCmdUI);
   // (end of draping and pivot line handlers)
   // Handlers of the life cycle, as-built layers, grid, TIN and site commands.
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnSiteChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAsBuiltNotification(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnRenderCacheUpdated();
+  afx_msg void OnRenderConfigurationChanged();
+  afx_msg void OnBackgroundColor();
+  afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+  afx_msg void OnConfigureRenderModes();
+  afx_msg void OnUpdateConfigureRenderModes(CCmdUI* pCmdUI);
+  afx_msg void OnRenderMode(UINT id);
+  afx_msg void OnUpdateRenderMode(CCmdUI* pCmdUI);
+  afx_msg void OnAsBuiltLayer(UINT id);
+  afx_msg void OnUpdateAsBuiltLayer(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCurrentGrid(CCmdUI* pCmdUI);
+  afx_msg void OnTrimOutsidePolygon();
+  afx_msg void OnUpdateTrimOutsidePolygon(CCmdUI* pCmdUI);
+  afx_msg void OnTrimOutsidePolyline();
+  afx_msg void OnUpdateTrimOutsidePolyline(CCmdUI* pCmdUI);
+  afx_msg void OnMergeTins();
+  afx_msg void OnUpdateMergeTins(CCmdUI* pCmdUI);
   // (end of life cycle handlers)
   DECLARE_MESSAGE_MAP()
 
@@ -458,6 +508,17 @@ private:
   void JoinPolylines(CQJ3File& project);
   // (draping and pivot line)
   // (life cycle)
+  void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+  void MakeRenderObjects();
+  // Paints the render cache's as-built tiles into the frame buffer (not while printing).
+  void DrawAsBuiltLayer();
+  // Hands the configuration the document's as-built project and a callback that posts 33768.
+  void BindRenderConfiguration();
+  // This view's document is the active document of the main window.
+  bool DocumentIsActive() const;
+  // The polygon of the one selected polyline when it is closed; empty otherwise.
+  std::vector<geo_nee> SelectedClosedPolyline() const;
+  bool m_registeredWithSite = false;
 
   std::uint64_t m_drawPasses = 0;
   std::uint64_t m_extentQueries = 0;

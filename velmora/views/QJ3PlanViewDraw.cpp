@@ -133,7 +133,7 @@ void CQJ3PlanView::DrawProject()
       m_extentsValid = true;
       extentsChanged = true;
     }
-    // The as-built layer is painted here once the view has its render cache.
+    DrawAsBuiltLayer();
     DrawRegions(*project);
     const std::vector<CQJ3Surface*>& surfaces = project->Surfaces();
     for (size_t i = 0; i < surfaces.size(); ++i) {
@@ -142,10 +142,10 @@ void CQJ3PlanView::DrawProject()
         continue;
       DrawSurfaceOverlay(*project, flags, surfaces[i], &labelFont, surfaces[i]->Type());
     }
-    // The current grid shows while no as-built layer is shown, which is always so until the
-    // view has the as-built layers.
-    const std::uint16_t grid = project->CurrentGridIndex();
-    if (project->CurrentGrid() && grid < surfaces.size())
+    // The current grid shows while no as-built layer is shown. The grid's index among the grids
+    // is not its entry among the surfaces: the entry is looked up.
+    const std::uint16_t grid = project->ChildSurfaceIndex(geosurf_Grid, project->CurrentGridIndex());
+    if (project->CurrentGrid() && grid < surfaces.size() && !AsBuiltLayerShown())
       DrawSurfaceOverlay(*project, flags, surfaces[grid], &labelFont, geosurf_Grid);
     m_extentsValid = false;
   }

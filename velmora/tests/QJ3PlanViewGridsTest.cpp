@@ -1,0 +1,229 @@
+// The project plan view's grid and TIN commands on a headless screen: the merge of the visible
+// TINs, the removal of grid data outside the selection polygon or the selected closed polyline,
+// their update handlers, hints and undo steps; and the site commands that stay disabled.
+#include "velmora/views/QJ3PlanView.h"
+
+#include "project/QJ3File.h"
+#include "project/QJ3Surface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
+#include "velmora/DocTemplates.h"
+#include "velmora/MainFrame.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
+#include "velmora/resources/VelmoraResource.h"
+#include "velmora/tests/PlanViewFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reaches the base view's selection state the way the mouse tools leave it.
+struct GridsViewAccess : CQJ3PlanView {
+  static void Polygon(CQJ3PlanView& view, std::vector<geo_nee> points, BOOL closed)
+  {
+    view.*(&GridsViewAccess::m_cursorMode) = planview_Polygon;
+    view.*(&GridsViewAccess::m_polygonPoints) = std::move(points);
+    view.*(&GridsViewAccess::m_polygonClosed) = closed;
+  }
+  static void Rectangle(CQJ3PlanView& view, geo_nee a, geo_nee b)
+  {
+    view.*(&GridsViewAccess::m_cursorMode) = planview_Select;
+    view.*(&GridsViewAccess::m_rectCorner1) = a;
+    view.*(&GridsViewAccess::m_rectCorner2) = b;
+  }
+};
+
+using velmora::test::SquareTin;
+
+class QJ3PlanViewGridsTest : public velmora::test::PlanViewFixture {
+protected:
+  // A grid of 10 x 10 one-metre cells from (0, 0), every cell holding 5 m.
+  static CGeoZGrid* FullGrid()
+  {
+    auto* grid = new CGeoZGrid;
+    grid->SetGrid(0.0, 0.0, 0.0, 1.0, 10, 10);
+    const float value = 5.0f;
+    for (int row = 0; row < 10; ++row)
+      for (int column = 0; column < 10; ++column)
+        grid->SetValue(column, row, &value, nullptr, nullptr, nullptr, nullptr);
+    return grid;
+  }
+  static bool HasValue(CGeoZGrid& grid, int column, int row)
+  {
+    float value = 0;
+    return grid.GetValue(column, row, &value, nullptr, nullptr, nullptr, nullptr);
+  }
+  static BOOL Enabled(CQJ3PlanView* view, UINT id) { return Update(view, id).enabled; }
+};
+
+// One visible TIN (and a hidden one) merges into a copy named by the date and time that becomes
+// current: the TIN hint rebuilds the view, an undo step is recorded and the user is told.
+TEST_F(QJ3PlanViewGridsTest, OneVisibleTinMergesIntoANewCurrentCopy)
+{
+  CQJ3File project;
+  project.AddTin(SquareTin(0, 0, 10, 5), 0xFFFF, 0x100, 0, 0);
+  project.AddTin(SquareTin(0, 0, 10, 9), 0xFFFF, 0x200, 0, 0); // hidden, overlapping
+  project.SetCurrentTinIndex(0);
+  CQJ3PlanView* view = Open(project, "merge.qj3");
+  ASSERT_NE(view, nullptr);
+  CQJ3Doc* doc = view->GetDocument();
+  EXPECT_TRUE(Enabled(view, ID_TIN_MERGE_VISIBLE));
+  const size_t undo = doc->UndoFiles().size();
+  const std::uint64_t rebuilds = view->IteratorRebuilds();
+  Command(view, ID_TIN_MERGE_VISIBLE);
+  CQJ3File& after = *doc->Project();
+  ASSERT_EQ(after.NumberOfTins(), 3);
+  EXPECT_EQ(after.CurrentTinIndex(), 2);
+  CGeoTIN* merged = after.Tin(2);
+  EXPECT_EQ(merged->NumberOfTriangles(), 2u);
+  EXPECT_EQ(merged->NthPoint(0)->nee.elev, 5.0);
+  EXPECT_FALSE(merged->Name().IsEmpty());
+  EXPECT_NE(merged->Name(), after.Tin(0)->Name());
+  EXPECT_GT(view->IteratorRebuilds(), rebuilds);
+  EXPECT_EQ(doc->UndoFiles().size(), undo + 1);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(),
+            L"All visible TINs were merged into a new TIN surface (identified by current date/time). "
+            L"This TIN surface is now the \"current\" TIN.");
+}
+
+// Two overlapping visible TINs refuse with the message and leave the project as it was; without
+// a visible TIN the command is disabled.
+TEST_F(QJ3PlanViewGridsTest, OverlappingTinsRefuseAndHiddenOnesDisableTheMerge)
+{
+  CQJ3File project;
+  project.AddTin(SquareTin(0, 0, 10, 5), 0xFFFF, 0x100, 0, 0);
+  project.AddTin(SquareTin(5, 5, 10, 6), 0xFFFF, 0x100, 0, 0);
+  project.AddTin(SquareTin(50, 50, 10, 6), 0xFFFF, 0x200, 0, 0);
+  project.SetCurrentTinIndex(0);
+  CQJ3PlanView* view = Open(project, "overlap.qj3");
+  ASSERT_NE(view, nullptr);
+  CQJ3Doc* doc = view->GetDocument();
+  const size_t undo = doc->UndoFiles().size();
+  Command(view, ID_TIN_MERGE_VISIBLE);
+  EXPECT_EQ(doc->Project()->NumberOfTins(), 3);
+  EXPECT_EQ(doc->Project()->CurrentTinIndex(), 0);
+  EXPECT_EQ(doc->UndoFiles().size(), undo);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), L"Merging of triangle data failed! Make sure TINs do not overlap.");
+
+  CQJ3File hidden;
+  hidden.AddTin(SquareTin(0, 0, 10, 5), 0xFFFF, 0x200, 0, 0);
+  CQJ3PlanView* none = Open(hidden, "hidden.qj3");
+  ASSERT_NE(none, nullptr);
+  EXPECT_FALSE(Enabled(none, ID_TIN_MERGE_VISIBLE));
+}
+
+// "Outside selection polygon" is enabled only in polygon mode with a closed polygon of three
+// points or more over a project with a current grid.
+TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePoints)
+{
+  CQJ3File project;
+  project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
+  project.SetCurrentGridIndex(0);
+  CQJ3PlanView* view = Open(project, "grid.qj3");
+  ASSERT_NE(view, nullptr);
+  const geo_nee a{2, 2, 0}, b{2, 6, 0}, c{6, 6, 0}, d{6, 2, 0};
+  struct Case {
+    const char* what;
+    std::vector<geo_nee> points;
+    BOOL closed;
+    BOOL enabled;
+  } cases[] = {
+      {"two points", {a, b}, TRUE, FALSE},
+      {"three points, open", {a, b, c}, FALSE, FALSE},
+      {"four points, open", {a, b, c, d}, FALSE, FALSE},
+      {"three points, closed", {a, b, c}, TRUE, TRUE},
+      {"closed square", {a, b, c, d, a}, TRUE, TRUE},
+  };
+  for (const Case& k : cases) {
+    GridsViewAccess::Polygon(*view, k.points, k.closed);
+    EXPECT_EQ(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON), k.enabled) << k.what;
+  }
+  GridsViewAccess::Rectangle(*view, a, c);
+  EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON)) << "select mode";
+  EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT_UPDATE));
+  // Waiting for their dialogs and services: disabled.
+  const UINT waiting[] = {ID_GRID_SAME_AS_CURRENT, ID_TARVELLO_DATABASE_QUERY, ID_EXPORT_TO_TARVELLO_CLIENTS,
+                          ID_FILE_PRINT_SETUP};
+  for (UINT id : waiting)
+    EXPECT_FALSE(Enabled(view, id)) << id;
+
+  CQJ3File empty;
+  CQJ3PlanView* noGrid = Open(empty, "nogrid.qj3");
+  ASSERT_NE(noGrid, nullptr);
+  GridsViewAccess::Polygon(*noGrid, {a, b, c, d, a}, TRUE);
+  EXPECT_FALSE(Enabled(noGrid, ID_GRID_TRIM_OUTSIDE_POLYGON));
+  EXPECT_FALSE(Enabled(noGrid, ID_GRID_SAME_AS_CURRENT_UPDATE));
+}
+
+// Trimming outside the closed polygon keeps the cells inside and empties the rest; the grids hint
+// renews the view's working grid and the undo step is recorded. The rubber-band rectangle of
+// select mode trims the same way.
+TEST_F(QJ3PlanViewGridsTest, TrimOutsideThePolygonKeepsTheCellsInside)
+{
+  CQJ3File project;
+  project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
+  project.SetCurrentGridIndex(0);
+  CQJ3PlanView* view = Open(project, "trim.qj3");
+  ASSERT_NE(view, nullptr);
+  CQJ3Doc* doc = view->GetDocument();
+  CGeoZGrid& grid = *doc->Project()->CurrentGrid();
+  const geo_nee a{2, 2, 0}, b{2, 6, 0}, c{6, 6, 0}, d{6, 2, 0};
+  GridsViewAccess::Polygon(*view, {a, b, c, d, a}, TRUE);
+  const size_t undo = doc->UndoFiles().size();
+  const std::uint64_t rebuilds = view->IteratorRebuilds();
+  Command(view, ID_GRID_TRIM_OUTSIDE_POLYGON);
+  EXPECT_TRUE(HasValue(grid, 3, 3)); // centre (3.5, 3.5)
+  EXPECT_TRUE(HasValue(grid, 4, 4));
+  EXPECT_FALSE(HasValue(grid, 0, 0));
+  EXPECT_FALSE(HasValue(grid, 8, 3));
+  EXPECT_FALSE(HasValue(grid, 3, 8));
+  EXPECT_GT(view->IteratorRebuilds(), rebuilds);
+  EXPECT_EQ(doc->UndoFiles().size(), undo + 1);
+
+  EXPECT_TRUE(view->TrimCurrentGrid([&] {
+    GridsViewAccess::Rectangle(*view, geo_nee{3, 3, 0}, geo_nee{5, 5, 0});
+    return view->SelectionTrimPolygon();
+  }()));
+  EXPECT_TRUE(HasValue(grid, 3, 3));
+  EXPECT_FALSE(HasValue(grid, 2, 3));
+  EXPECT_EQ(doc->UndoFiles().size(), undo + 2);
+  EXPECT_FALSE(view->TrimCurrentGrid({a, b}));
+}
+
+// "Outside selected closed polyline" trims to exactly one selected closed polyline; an open one or
+// none leaves the command disabled.
+TEST_F(QJ3PlanViewGridsTest, TrimOutsideTheSelectedClosedPolyline)
+{
+  CQJ3File project;
+  project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
+  project.SetCurrentGridIndex(0);
+  const std::uint16_t layer = project.CreateNewLayer(L"Lines", 1, L"1", L"");
+  const geo_nee square[] = {{1, 1, 0}, {1, 4, 0}, {4, 4, 0}, {4, 1, 0}};
+  for (std::uint16_t closed : {1, 0}) {
+    const std::uint16_t pline = project.CreateNewPLine(layer, 0, closed, 1);
+    for (const geo_nee& vertex : square)
+      project.AddPLineVertex(layer, pline, vertex, 0.0);
+  }
+  CQJ3PlanView* view = Open(project, "pline.qj3");
+  ASSERT_NE(view, nullptr);
+  CQJ3File& file = *view->GetDocument()->Project();
+  EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYLINE)) << "nothing selected";
+  file.SelectPLine(layer, 1);
+  EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYLINE)) << "open";
+  file.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+  file.SelectPLine(layer, 0);
+  ASSERT_TRUE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYLINE));
+  Command(view, ID_GRID_TRIM_OUTSIDE_POLYLINE);
+  CGeoZGrid& grid = *file.CurrentGrid();
+  EXPECT_TRUE(HasValue(grid, 2, 2));
+  EXPECT_FALSE(HasValue(grid, 6, 6));
+}
+
+} // namespace
