@@ -637,10 +637,11 @@ void CPlanView::edge(float* edges, POINT* a, POINT* b)
   const POINT* lower = a->y < b->y ? b : a;
   const int rows = lower->y - upper->y;
   const float step = static_cast<float>(lower->x - upper->x) / static_cast<float>(std::max(rows - 1, 2));
-  float x = static_cast<float>(upper->x);
-  for (int row = upper->y; row < lower->y; ++row, x += step) {
-    if (row < 0)
-      continue;
+  // Rows above the buffer are stepped over at once: an edge from far outside (a cell at a high
+  // zoom) would otherwise walk up to billions of rows that are never drawn.
+  const int first = std::max(upper->y, 0);
+  float x = static_cast<float>(upper->x + static_cast<double>(step) * (static_cast<double>(first) - upper->y));
+  for (int row = first; row < lower->y; ++row, x += step) {
     if (row > m_height || static_cast<std::size_t>(row) >= m_leftEdges.size())
       break;
     edges[row] = x;

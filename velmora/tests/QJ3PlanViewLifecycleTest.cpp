@@ -520,13 +520,17 @@ TEST_F(QJ3PlanViewLifecycleTest, TheCurrentGridShowsUntilAnAsBuiltLayerIsShown)
   int x = 0, y = 0;
   view->WorldToWindow(5.5, 5.5, x, y);
   auto colourAtCell = [&] {
-    // Grid cells are painted on a pass whose window content is queried anew.
+    // A pass whose window content is queried anew.
     std::fill(std::begin(view->m_newExtents), std::end(view->m_newExtents), 0.0);
     view->SetView(centre, 4.0, 0);
     view->SendMessage(WM_TIMER, 1, 0);
     return view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF;
   };
   EXPECT_EQ(colourAtCell(), cell);
+  // An ordinary redraw of the same window paints the cells again.
+  view->SetView(centre, 4.0, 0);
+  view->SendMessage(WM_TIMER, 1, 0);
+  EXPECT_EQ(view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF, cell);
 
   EXPECT_FALSE(view->AsBuiltLayerShown());
   {
