@@ -9,6 +9,10 @@
 #include "platform/base/String.h"
 #include "platform/gui/WinUser.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace sensordlg {
 
 // The colour value that makes a button take its default.
@@ -93,6 +97,27 @@ inline CKnobEmuButtonDlg* MakeHiddenKnob(CWnd* owner, HWND& window)
   window = knob->m_hWnd;
   knob->Hide();
   return knob;
+}
+
+// The knob's step since the count seen last: false, with the count only remembered, for the first
+// count after a mode change and for a count equal to the last one. The caller remembers `count`
+// after a step.
+inline bool KnobStep(int& lastCount, int count, int& delta)
+{
+  if (lastCount == kNoKnobCount || count == lastCount) {
+    lastCount = count;
+    return false;
+  }
+  delta = count - lastCount;
+  return true;
+}
+
+// A slope turned by `delta` knob steps: atan(delta / 1000) (about 0.1 % of grade a step), held
+// within 45 degrees either way.
+inline double SlopeAfterKnob(double slope, int delta)
+{
+  const double quarter = std::numbers::pi / 4;
+  return std::clamp(slope + std::atan(delta / 1000.0), -quarter, quarter);
 }
 
 // Shows the on-screen knob 55 pixels left of and 27 pixels above the edit it dials.

@@ -131,6 +131,7 @@ BOOL CMastlessSlopeAdjustDlg::OnInitDialog()
   }
   m_openingFixed = 0.0;
   const bool locked = m_sensors[0] && m_sensors[0]->LockedSlope(m_openingFixed, false);
+  m_openingLocked = locked;
   m_lockedBox.SetCheck(locked ? BST_CHECKED : BST_UNCHECKED);
   if (!locked && m_implement) {
     CGeoPoint left, right;
@@ -163,8 +164,18 @@ void CMastlessSlopeAdjustDlg::OnTimer(UINT_PTR id)
   Show(m_cross);
 }
 
+void CMastlessSlopeAdjustDlg::SendPendingGain()
+{
+  if (!m_gainPending)
+    return;
+  m_gainPending = false;
+  if (m_gain.m_value != kNoKnobCount)
+    SendGain(static_cast<WORD>(m_gain.m_value));
+}
+
 void CMastlessSlopeAdjustDlg::EndMode()
 {
+  SendPendingGain();
   if (m_knob && ::IsWindow(m_knobWindow))
     m_knob->Hide();
   for (std::size_t i : {kGainButton, kFixedButton})
@@ -219,6 +230,7 @@ void CMastlessSlopeAdjustDlg::OnGainChanged()
   const int typed = static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
   m_gain.m_value = std::clamp(typed, 0, kMaxGain);
   SendGain(static_cast<WORD>(m_gain.m_value & 0xFFFF));
+  m_gainPending = false;
   if (m_gain.m_value != typed)
     Show(m_gain);
   m_changed = true;
@@ -238,20 +250,18 @@ LRESULT CMastlessSlopeAdjustDlg::OnKnob(WPARAM wParam, LPARAM)
   if (!wParam)
     return 0;
   const int count = *reinterpret_cast<const int*>(wParam);
-  if (m_lastKnobCount == kNoKnobCount || count == m_lastKnobCount) {
-    m_lastKnobCount = count;
+  int delta = 0;
+  if (!sensordlg::KnobStep(m_lastKnobCount, count, delta))
     return 0;
-  }
-  const int delta = count - m_lastKnobCount;
   const DWORD now = Now();
   if (m_mode == MODE_GAIN && m_gain.m_value != kNoKnobCount) {
     m_gain.m_value = std::clamp(m_gain.m_value + delta, 0, kMaxGain);
     Show(m_gain);
-    if (now - m_lastStep > kSendPause)
+    m_gainPending = now - m_lastStep <= kSendPause;
+    if (!m_gainPending)
       SendGain(static_cast<WORD>(m_gain.m_value));
   } else if (m_mode == MODE_FIXED && m_fixed.m_value != kNoValue) {
-    const double quarter = std::numbers::pi / 4;
-    m_fixed.m_value = std::clamp(m_fixed.m_value + std::atan(delta / 1000.0), -quarter, quarter);
+    m_fixed.m_value = sensordlg::SlopeAfterKnob(m_fixed.m_value, delta);
     Show(m_fixed);
   }
   m_lastStep = now;
@@ -271,7 +281,8 @@ void CMastlessSlopeAdjustDlg::OnCalibratedValues()
 bool CMastlessSlopeAdjustDlg::Unchanged()
 {
   const WORD gain = m_openingGain == kNoGain ? kNoGain : GainSourceValue();
-  return gain == m_openingGain && m_fixed.m_value == m_openingFixed;
+  const bool locked = m_lockedBox.GetCheck() == BST_CHECKED;
+  return gain == m_openingGain && m_fixed.m_value == m_openingFixed && locked == m_openingLocked;
 }
 
 bool CMastlessSlopeAdjustDlg::Finish()
@@ -302,6 +313,7 @@ void CMastlessSlopeAdjustDlg::OnOK()
 
 void CMastlessSlopeAdjustDlg::OnCancel()
 {
+  SendPendingGain();
   if (Unchanged()) {
     CSensorAdjustDlg::OnCancel();
     return;

@@ -5,7 +5,8 @@
 // and its controls are hidden). A button opens the read-only view of the inertial sensors'
 // calibrated values when a receiver is set. One "Set" button per value makes it editable and
 // knob-driven; a knob turned quickly in gain mode updates the edit at every step but sends the
-// gain only after a pause of more than a second.
+// gain only after a pause of more than a second, and the last gain of a quick turn when the mode
+// ends or the dialog closes. A change of the lock alone counts as a change at OK and Cancel.
 //
 // UI thread only: a 100 ms timer reads the blade sensor. The knob's pause is measured on a tick
 // source that tests replace.
@@ -86,7 +87,10 @@ private:
   void EndMode();
   // The OK steps; false when the locked slope has no value (the dialog stays open).
   bool Finish();
+  // True when the gain, the fixed slope and the lock are as they were at opening.
   bool Unchanged();
+  // Sends a gain the knob changed without sending it yet (the steps came too fast).
+  void SendPendingGain();
   void Show(CQuantityEdit& edit);
   DWORD Now() const;
 
@@ -102,6 +106,9 @@ private:
   DWORD m_lastStep = 0;
   WORD m_openingGain = kNoGain;
   double m_openingFixed = 0.0;
+  bool m_openingLocked = false;
+  // A knob-set gain not sent yet.
+  bool m_gainPending = false;
   bool m_hideFrame = false;
   CGPS* m_receiver = nullptr;
   CValveControlInterface* m_valves = nullptr;

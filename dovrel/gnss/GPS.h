@@ -435,6 +435,19 @@ public:
   // Blade fall, cross slope and heading, body fall, cross slope and heading.
   void GetMastlessParameters(double& bladeFall, double& bladeCross, double& bladeHeading, double& bodyFall,
                              double& bodyCross, double& bodyHeading);
+  // The last blade record, copied under the data lock: its time tag, system status, six floats
+  // (cross slope, fall, heading and three more), vector and solution type, and the blade IMU's
+  // status word. Before any record the status is 0, never the ready 2.
+  void GetRazorivRaw(unsigned& time, gps_DozerStatus& status, float& a1, float& a2, float& a3, float& a4, float& a5,
+                     float& a6, geo_vector& position, unsigned char& solution, unsigned short& statusWord) const;
+  // The last body record likewise: time tag, controller status, six floats, vector, body status
+  // and the three frame floats.
+  void GetRazorivBodyRaw(unsigned& time, gps_DozerControllerStatus& status, float& a1, float& a2, float& a3,
+                         float& a4, float& a5, float& a6, geo_vector& position, unsigned char& bodyStatus,
+                         float& a7, float& a8, float& a9) const;
+  // The frame IMU's view of them: the body record's time tag, the blade record's status and the
+  // body record's three frame floats.
+  void GetRazorivFrameRaw(unsigned& time, gps_DozerStatus& status, float& f1, float& f2, float& f3) const;
   // The blade calibration value of `index` from the machine information; false when none.
   bool GetVodozoriBladeCalibrationData(int index, double& value) const;
   // False until a hydraulics message arrived; then bytes 0, 7, 1, 2, 3, byte 4 as a flag, 5, 6,
@@ -1000,6 +1013,9 @@ protected:
   virtual void LogGPSMessage(const std::uint8_t* bytes, std::size_t length);
   // One calibration offset, kept in `stored` and sent.
   bool SetCalibrationOffset(jgps_CommandType command, double offset, double& stored);
+  // A heading offset the receiver accepted is also the value its getter holds (without asking),
+  // so a caller that reads the held value and sends it again keeps what it set last.
+  bool SetHeldCalibrationOffset(jgps_CommandType command, double offset, double& stored, int answerIndex);
   // One blade-corner offset (x and y as magnitudes), kept in `stored` when accepted.
   bool SetCornerOffset(jgps_CommandType command, double x, double y, double z, geo_vector* stored);
   // The slope system is on and drives the receiver's valves (not slope-only).

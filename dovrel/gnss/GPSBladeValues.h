@@ -10,6 +10,12 @@
 #include <deque>
 #include <map>
 
+// The blade-sensor system's status code of a blade record; 2 is the ready system whose data
+// callers take as valid.
+enum gps_DozerStatus : int { GPS_DOZER_STATUS_READY = 2 };
+// The hydraulics controller's status of a body record; 0 is a controller without a fault.
+enum gps_DozerControllerStatus : int { GPS_DOZER_CONTROLLER_OK = 0 };
+
 struct GPSBladeValues {
   // Blade navigation ("DN").
   jgps_DozerNav Blade;

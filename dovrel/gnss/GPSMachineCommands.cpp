@@ -363,6 +363,15 @@ bool CGPS::SetCalibrationOffset(jgps_CommandType command, double offset, double&
   return RetryOn(command, 5, {offset});
 }
 
+bool CGPS::SetHeldCalibrationOffset(jgps_CommandType command, double offset, double& stored, int answerIndex)
+{
+  if (!SetCalibrationOffset(command, offset, stored))
+    return false;
+  std::lock_guard lock(m_answerValueLock);
+  m_answers.Offsets[answerIndex] = offset;
+  return true;
+}
+
 bool CGPS::SetSlopeOffset(double offset)
 {
   // Without the slope system the offset belongs to the machine's own slope sensor, which the
@@ -378,13 +387,19 @@ bool CGPS::SetPitchOffset(double offset)
 }
 
 // The body's slope, pitch and yaw offsets, the frame's, then the blade's yaw offset.
-bool CGPS::SetYawOffset(double offset) { return SetCalibrationOffset(0x13C, offset, m_razorivOffsets[6]); }
+bool CGPS::SetYawOffset(double offset) { return SetHeldCalibrationOffset(0x13C, offset, m_razorivOffsets[6], 2); }
 bool CGPS::SetBodySlopeOffset(double offset) { return SetCalibrationOffset(0x13E, offset, m_razorivOffsets[0]); }
 bool CGPS::SetBodyPitchOffset(double offset) { return SetCalibrationOffset(0x141, offset, m_razorivOffsets[1]); }
-bool CGPS::SetBodyYawOffset(double offset) { return SetCalibrationOffset(0x143, offset, m_razorivOffsets[2]); }
+bool CGPS::SetBodyYawOffset(double offset)
+{
+  return SetHeldCalibrationOffset(0x143, offset, m_razorivOffsets[2], 5);
+}
 bool CGPS::SetFrameSlopeOffset(double offset) { return SetCalibrationOffset(0x17A, offset, m_razorivOffsets[3]); }
 bool CGPS::SetFramePitchOffset(double offset) { return SetCalibrationOffset(0x178, offset, m_razorivOffsets[4]); }
-bool CGPS::SetFrameYawOffset(double offset) { return SetCalibrationOffset(0x17C, offset, m_razorivOffsets[5]); }
+bool CGPS::SetFrameYawOffset(double offset)
+{
+  return SetHeldCalibrationOffset(0x17C, offset, m_razorivOffsets[5], 8);
+}
 
 double CGPS::BladeSlopeOffset() const
 {

@@ -274,6 +274,49 @@ void CGPS::GetMastlessParameters(double& bladeFall, double& bladeCross, double& 
   bodyHeading = m_blade.Body.Values[2];
 }
 
+void CGPS::GetRazorivRaw(unsigned& time, gps_DozerStatus& status, float& a1, float& a2, float& a3, float& a4,
+                         float& a5, float& a6, geo_vector& position, unsigned char& solution,
+                         unsigned short& statusWord) const
+{
+  std::lock_guard lock(m_csPosition);
+  const jgps_DozerNav& blade = m_blade.Blade;
+  time = blade.TimeTag;
+  status = static_cast<gps_DozerStatus>(blade.Second);
+  float* values[6] = {&a1, &a2, &a3, &a4, &a5, &a6};
+  for (int i = 0; i < 6; ++i)
+    *values[i] = blade.Values[i];
+  position = blade.Vector;
+  solution = blade.First;
+  statusWord = m_blade.IMUStatus;
+}
+
+void CGPS::GetRazorivBodyRaw(unsigned& time, gps_DozerControllerStatus& status, float& a1, float& a2, float& a3,
+                             float& a4, float& a5, float& a6, geo_vector& position, unsigned char& bodyStatus,
+                             float& a7, float& a8, float& a9) const
+{
+  std::lock_guard lock(m_csPosition);
+  const jgps_DozerNav& body = m_blade.Body;
+  time = body.TimeTag;
+  status = static_cast<gps_DozerControllerStatus>(body.First);
+  float* values[9] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9};
+  for (int i = 0; i < 6; ++i)
+    *values[i] = body.Values[i];
+  for (int i = 0; i < 3; ++i)
+    *values[6 + i] = body.Frame[i];
+  position = body.Vector;
+  bodyStatus = body.Second;
+}
+
+void CGPS::GetRazorivFrameRaw(unsigned& time, gps_DozerStatus& status, float& f1, float& f2, float& f3) const
+{
+  std::lock_guard lock(m_csPosition);
+  time = m_blade.Body.TimeTag;
+  status = static_cast<gps_DozerStatus>(m_blade.Blade.Second);
+  f1 = m_blade.Body.Frame[0];
+  f2 = m_blade.Body.Frame[1];
+  f3 = m_blade.Body.Frame[2];
+}
+
 bool CGPS::GetVodozoriBladeCalibrationData(int index, double& value) const
 {
   std::lock_guard lock(m_csPosition);

@@ -63,73 +63,24 @@ bool CExcavatorAttachment::SetPrimaryPOI(CString name)
   return CImplement::SetPrimaryPOI(name);
 }
 
-void CExcavatorAttachment::SetLeftAsPrimaryPOI()
-{
-  m_pois.SetPrimary(kLeft);
-  m_elevControlOffset = -Width() / 2;
-}
-
-void CExcavatorAttachment::SetMiddleAsPrimaryPOI()
-{
-  m_pois.SetPrimary(kMiddle);
-  m_elevControlOffset = 0.0;
-}
-
-void CExcavatorAttachment::SetRightAsPrimaryPOI()
-{
-  m_pois.SetPrimary(kRight);
-  m_elevControlOffset = Width() / 2;
-}
-
-bool CExcavatorAttachment::LeftIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kLeft;
-}
-
-bool CExcavatorAttachment::MiddleIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kMiddle;
-}
-
-bool CExcavatorAttachment::RightIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kRight;
-}
-
 void CExcavatorAttachment::SetLeftEdgeAsPrimary(PointOfInterestType type)
 {
-  if (type == POI_TYPE_CONTROL)
-    SetLeftAsPrimaryPOI();
-  else if (type == POI_TYPE_GUIDANCE)
-    m_steerControlOffset = -Width() / 2;
+  SetEdgeAsPrimary(-1, type);
 }
 
 void CExcavatorAttachment::SetMidEdgeAsPrimary(PointOfInterestType type)
 {
-  if (type == POI_TYPE_CONTROL)
-    SetMiddleAsPrimaryPOI();
-  else if (type == POI_TYPE_GUIDANCE)
-    m_steerControlOffset = 0.0;
+  SetEdgeAsPrimary(0, type);
 }
 
 void CExcavatorAttachment::SetRightEdgeAsPrimary(PointOfInterestType type)
 {
-  if (type == POI_TYPE_CONTROL)
-    SetRightAsPrimaryPOI();
-  else if (type == POI_TYPE_GUIDANCE)
-    m_steerControlOffset = Width() / 2;
+  SetEdgeAsPrimary(1, type);
 }
 
 void CExcavatorAttachment::SetElevControlOffsetFromMidPoint(double offset)
 {
-  m_elevControlOffset = offset;
-  const double half = Width() / 2;
-  if (offset == -half)
-    SetLeftAsPrimaryPOI();
-  else if (offset == half)
-    SetRightAsPrimaryPOI();
-  else
-    SetMiddleAsPrimaryPOI();
+  SelectEdgeOfOffset(offset);
 }
 
 void CExcavatorAttachment::EnableBestFitElevationControl(bool on)

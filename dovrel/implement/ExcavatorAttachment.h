@@ -64,13 +64,6 @@ public:
   double CalculatedDistance() const { return m_calculatedDistance; }
   double RotatorSensorAngleOffset() const { return m_rotatorSensorAngleOffset; }
 
-  void SetLeftAsPrimaryPOI();
-  void SetMiddleAsPrimaryPOI();
-  void SetRightAsPrimaryPOI();
-  bool LeftIsPrimaryPOI();
-  bool MiddleIsPrimaryPOI();
-  bool RightIsPrimaryPOI();
-
   // The roll of a tilting attachment from a single-axis inclinometer (fixed-point iteration).
   double CalcTiltingAttachmentPitchAndRollSingleAxis(double bodyRoll, double attachmentPitch, double previousRoll,
                                                      double sensorAngle, double rollOffset, double mountOffset);

@@ -740,6 +740,71 @@ void CImplement::SelectEdgePoint(int side, bool steerToo)
     m_steerControlOffset = offset;
 }
 
+bool CImplement::EdgeSelectionSteers() const
+{
+  return false;
+}
+
+void CImplement::SetLeftAsPrimaryPOI()
+{
+  SelectEdgePoint(-1, EdgeSelectionSteers());
+}
+
+void CImplement::SetMiddleAsPrimaryPOI()
+{
+  SelectEdgePoint(0, EdgeSelectionSteers());
+}
+
+void CImplement::SetRightAsPrimaryPOI()
+{
+  SelectEdgePoint(1, EdgeSelectionSteers());
+}
+
+bool CImplement::LeftIsPrimaryPOI()
+{
+  return GetPrimaryPOIName() == kLeft;
+}
+
+bool CImplement::MiddleIsPrimaryPOI()
+{
+  return GetPrimaryPOIName() == kMiddle;
+}
+
+bool CImplement::RightIsPrimaryPOI()
+{
+  return GetPrimaryPOIName() == kRight;
+}
+
+void CImplement::SelectEdgeOfOffset(double offset)
+{
+  SelectEdgePoint(EdgeOfOffset(offset), EdgeSelectionSteers());
+}
+
+void CImplement::SetEdgeAsPrimary(int side, PointOfInterestType type)
+{
+  if (type == POI_TYPE_CONTROL)
+    SelectEdgePoint(side, EdgeSelectionSteers());
+  else if (type == POI_TYPE_GUIDANCE)
+    m_steerControlOffset = side * Width() / 2;
+}
+
+void CImplement::UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, const CGeoPoint& right)
+{
+  m_pois.Set(kRight, kRightStringId, right, &m_trans, false, true);
+  m_pois.Set(kMiddle, kMiddleStringId, middle, &m_trans, false, true);
+  m_pois.Set(kLeft, kLeftStringId, left, &m_trans, false, true);
+}
+
+void CImplement::SetEdgePOIsAround(double ahead, double up)
+{
+  const CGeoPoint middle(ahead, 0.0, up);
+  CGeoLine toLeft(middle, geo_normalised_bearing(-std::numbers::pi / 2), Width() / 2, 0.0);
+  CGeoLine toRight(middle, geo_normalised_bearing(std::numbers::pi / 2), Width() / 2, 0.0);
+  m_pois.Set(kMiddle, kMiddleStringId, middle, &m_trans, true, true);
+  m_pois.Set(kLeft, kLeftStringId, toLeft.EndPt(), &m_trans, false, true);
+  m_pois.Set(kRight, kRightStringId, toRight.EndPt(), &m_trans, false, true);
+}
+
 int CImplement::EdgeOfOffset(double offset) const
 {
   if (offset == -Width() / 2)

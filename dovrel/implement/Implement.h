@@ -334,7 +334,30 @@ public:
   static double True2PerpSlope(double trueSlope, double main, double rotation);
   static double NormaliseSensorAngle(double angle);
 
+  // The edge-point operations of the implements with a left, middle and right cutting-edge
+  // point: each makes that point primary with the elevation control offset of its side (and the
+  // steering offset where EdgeSelectionSteers says so), or tells whether it is primary.
+  void SetLeftAsPrimaryPOI();
+  void SetMiddleAsPrimaryPOI();
+  void SetRightAsPrimaryPOI();
+  bool LeftIsPrimaryPOI();
+  bool MiddleIsPrimaryPOI();
+  bool RightIsPrimaryPOI();
+  // The three cutting-edge points in the implement's frame, none of them made primary.
+  void UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, const CGeoPoint& right);
+
 protected:
+  // Whether choosing an edge point moves the steering offset with the elevation one; false here.
+  virtual bool EdgeSelectionSteers() const;
+  // SetElevControlOffsetFromMidPoint of those implements: exactly -width/2 makes the left edge
+  // primary, +width/2 the right one, anything else the middle.
+  void SelectEdgeOfOffset(double offset);
+  // SetLeft/Mid/RightEdgeAsPrimary of those implements for `side` (-1, 0, +1): the control point
+  // selects the edge point, guidance moves the steering offset alone; other types do nothing.
+  void SetEdgeAsPrimary(int side, PointOfInterestType type);
+  // The middle cutting-edge point at (`ahead`, 0, `up`), primary when there is none yet, and the
+  // left and right ones half the width to either side.
+  void SetEdgePOIsAround(double ahead, double up);
   // The advanced wear data: per name seven values by default.
   bool AdvancedWearDataExists(const CString& name) const;
   std::vector<CString> AdvancedWearDataNames() const;

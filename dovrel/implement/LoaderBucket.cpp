@@ -100,43 +100,6 @@ void CLoaderBucket::GetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
   GetNamedAntennaOffsets(offsets, kMainAntenna, kAuxAntenna);
 }
 
-void CLoaderBucket::UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, const CGeoPoint& right)
-{
-  m_pois.Set(kRight, kRightStringId, right, &m_trans, false, true);
-  m_pois.Set(kMiddle, kMiddleStringId, middle, &m_trans, false, true);
-  m_pois.Set(kLeft, kLeftStringId, left, &m_trans, false, true);
-}
-
-void CLoaderBucket::SetLeftAsPrimaryPOI()
-{
-  SelectEdgePoint(-1, false);
-}
-
-void CLoaderBucket::SetMiddleAsPrimaryPOI()
-{
-  SelectEdgePoint(0, false);
-}
-
-void CLoaderBucket::SetRightAsPrimaryPOI()
-{
-  SelectEdgePoint(1, false);
-}
-
-bool CLoaderBucket::LeftIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kLeft;
-}
-
-bool CLoaderBucket::MiddleIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kMiddle;
-}
-
-bool CLoaderBucket::RightIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kRight;
-}
-
 bool CLoaderBucket::SetPrimaryPOI(CString name)
 {
   if (name == kLeft)
@@ -150,32 +113,22 @@ bool CLoaderBucket::SetPrimaryPOI(CString name)
 
 void CLoaderBucket::SetElevControlOffsetFromMidPoint(double offset)
 {
-  m_elevControlOffset = offset;
-  SelectEdgePoint(EdgeOfOffset(offset), false);
+  SelectEdgeOfOffset(offset);
 }
 
 void CLoaderBucket::SetLeftEdgeAsPrimary(PointOfInterestType type)
 {
-  if (type == POI_TYPE_CONTROL)
-    SetLeftAsPrimaryPOI();
-  else if (type == POI_TYPE_GUIDANCE)
-    m_steerControlOffset = -Width() / 2;
+  SetEdgeAsPrimary(-1, type);
 }
 
 void CLoaderBucket::SetMidEdgeAsPrimary(PointOfInterestType type)
 {
-  if (type == POI_TYPE_CONTROL)
-    SetMiddleAsPrimaryPOI();
-  else if (type == POI_TYPE_GUIDANCE)
-    m_steerControlOffset = 0.0;
+  SetEdgeAsPrimary(0, type);
 }
 
 void CLoaderBucket::SetRightEdgeAsPrimary(PointOfInterestType type)
 {
-  if (type == POI_TYPE_CONTROL)
-    SetRightAsPrimaryPOI();
-  else if (type == POI_TYPE_GUIDANCE)
-    m_steerControlOffset = Width() / 2;
+  SetEdgeAsPrimary(1, type);
 }
 
 void CLoaderBucket::UpdateTrans(CGeoPoint& position, CString, double a, double b, bool, double c, double)

@@ -56,14 +56,6 @@ public:
   XMLInclinometer TiltSensorConfig() const { return m_tiltSensor; }
   void SetTiltSensorConfig(XMLInclinometer config) { m_tiltSensor = config; }
 
-  // The three cutting-edge points in the bucket's frame.
-  void UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, const CGeoPoint& right);
-  void SetLeftAsPrimaryPOI();
-  void SetMiddleAsPrimaryPOI();
-  void SetRightAsPrimaryPOI();
-  bool LeftIsPrimaryPOI();
-  bool MiddleIsPrimaryPOI();
-  bool RightIsPrimaryPOI();
 
   // Pitch and roll of a tilt bucket from its dual-axis inclinometer's `pitch` and `roll` and the
   // body's angle `a`; `outPitch` and `outRoll` carry the previous results in and are left as

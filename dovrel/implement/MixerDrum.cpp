@@ -82,46 +82,15 @@ void CMixerDrum::SetupPOIs()
 
 void CMixerDrum::UpdatePOIs(double northing, double elevation)
 {
-  const CGeoPoint middle(northing, 0.0, elevation);
-  CGeoLine toLeft(middle, geo_normalised_bearing(-std::numbers::pi / 2), Width() / 2, 0.0);
-  CGeoLine toRight(middle, geo_normalised_bearing(std::numbers::pi / 2), Width() / 2, 0.0);
-  m_pois.Set(kMiddle, kMiddleStringId, middle, &m_trans, true, true);
-  m_pois.Set(kLeft, kLeftStringId, toLeft.EndPt(), &m_trans, false, true);
-  m_pois.Set(kRight, kRightStringId, toRight.EndPt(), &m_trans, false, true);
+  SetEdgePOIsAround(northing, elevation);
 }
 
-void CMixerDrum::SetLeftAsPrimaryPOI()
+bool CMixerDrum::EdgeSelectionSteers() const
 {
-  SelectEdgePoint(-1, true);
-}
-
-void CMixerDrum::SetMiddleAsPrimaryPOI()
-{
-  SelectEdgePoint(0, true);
-}
-
-void CMixerDrum::SetRightAsPrimaryPOI()
-{
-  SelectEdgePoint(1, true);
-}
-
-bool CMixerDrum::LeftIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kLeft;
-}
-
-bool CMixerDrum::MiddleIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kMiddle;
-}
-
-bool CMixerDrum::RightIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kRight;
+  return true;
 }
 
 void CMixerDrum::SetElevControlOffsetFromMidPoint(double offset)
 {
-  m_elevControlOffset = offset;
-  SelectEdgePoint(EdgeOfOffset(offset), true);
+  SelectEdgeOfOffset(offset);
 }

@@ -33,16 +33,12 @@ public:
   void SetupPOIs() override;
   virtual double DrumRadius();
 
-  void SetLeftAsPrimaryPOI();
-  void SetMiddleAsPrimaryPOI();
-  void SetRightAsPrimaryPOI();
-  bool LeftIsPrimaryPOI();
-  bool MiddleIsPrimaryPOI();
-  bool RightIsPrimaryPOI();
   // The three cutting-edge points from the drum centre's northing `n` and elevation `z`.
   void SetCuttingEdge(double n, double z) { UpdatePOIs(n, z); }
 
 protected:
+  // Choosing an edge point moves the steering offset too.
+  bool EdgeSelectionSteers() const override;
   virtual void UpdatePOIs(double northing, double elevation);
 
 private:

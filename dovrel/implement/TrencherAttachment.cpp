@@ -69,12 +69,12 @@ void TrencherAttachment::SetupPOIs()
 
 void TrencherAttachment::UpdatePOIs(double ahead, double up)
 {
-  const CGeoPoint middle(ahead, 0.0, up);
-  CGeoLine toLeft(middle, geo_normalised_bearing(-std::numbers::pi / 2), Width() / 2, 0.0);
-  CGeoLine toRight(middle, geo_normalised_bearing(std::numbers::pi / 2), Width() / 2, 0.0);
-  m_pois.Set(kMiddle, kMiddleStringId, middle, &m_trans, true, true);
-  m_pois.Set(kLeft, kLeftStringId, toLeft.EndPt(), &m_trans, false, true);
-  m_pois.Set(kRight, kRightStringId, toRight.EndPt(), &m_trans, false, true);
+  SetEdgePOIsAround(ahead, up);
+}
+
+bool TrencherAttachment::EdgeSelectionSteers() const
+{
+  return true;
 }
 
 void TrencherAttachment::PropogatePose(CGeoPoint& position, double heading, const CString& name)
@@ -162,40 +162,9 @@ bool TrencherAttachment::CalcControlData(CGeoSurfaceIterator* design)
   return valid;
 }
 
-void TrencherAttachment::SetLeftAsPrimaryPOI()
-{
-  SelectEdgePoint(-1, true);
-}
-
-void TrencherAttachment::SetMiddleAsPrimaryPOI()
-{
-  SelectEdgePoint(0, true);
-}
-
-void TrencherAttachment::SetRightAsPrimaryPOI()
-{
-  SelectEdgePoint(1, true);
-}
-
-bool TrencherAttachment::LeftIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kLeft;
-}
-
-bool TrencherAttachment::MiddleIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kMiddle;
-}
-
-bool TrencherAttachment::RightIsPrimaryPOI()
-{
-  return GetPrimaryPOIName() == kRight;
-}
-
 void TrencherAttachment::SetElevControlOffsetFromMidPoint(double offset)
 {
-  m_elevControlOffset = offset;
-  SelectEdgePoint(EdgeOfOffset(offset), true);
+  SelectEdgeOfOffset(offset);
 }
 
 void TrencherAttachment::SetOrientationSensor(OrientationSensor* sensor)

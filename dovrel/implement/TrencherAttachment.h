@@ -52,16 +52,12 @@ public:
   virtual void SetRadius(double radius);
   virtual void GetContactPoint(CGeoPoint& point);
 
-  void SetLeftAsPrimaryPOI();
-  void SetMiddleAsPrimaryPOI();
-  void SetRightAsPrimaryPOI();
-  bool LeftIsPrimaryPOI();
-  bool MiddleIsPrimaryPOI();
-  bool RightIsPrimaryPOI();
 
   ImplementComponent* Component() const { return m_component; }
 
 protected:
+  // Choosing an edge point moves the steering offset too.
+  bool EdgeSelectionSteers() const override;
   // The three edge points with their ahead and up values replaced; the wheel points stay.
   virtual void UpdatePOIs(double ahead, double up);
 

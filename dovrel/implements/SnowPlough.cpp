@@ -19,13 +19,6 @@ CString CSnowPlough::Identifier() const
   return StaticIdentifier();
 }
 
-void CSnowPlough::UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, const CGeoPoint& right)
-{
-  m_pois.Set(kRight, kRightStringId, right, &m_trans, false, true);
-  m_pois.Set(kMiddle, kMiddleStringId, middle, &m_trans, false, true);
-  m_pois.Set(kLeft, kLeftStringId, left, &m_trans, false, true);
-}
-
 void CSnowPlough::UpdateTrans(CGeoPoint& position, CString, double s1, double s2, bool, double angle, double)
 {
   SetPoseTrans(position, s1, s2, angle);

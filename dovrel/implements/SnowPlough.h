@@ -34,8 +34,6 @@ public:
   // The base calculation; the edge lines from each edge to the design along the blade's attitude.
   bool CalcMainFallSlopeElev(CGeoSurfaceIterator* iterator) override;
 
-  // The three edge points in the blade's frame.
-  void UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, const CGeoPoint& right);
   double Height() const { return m_height; }
   void SetHeight(double height) { m_height = height; }
   double ScoopWidth() const { return m_scoopWidth; }

@@ -1,2 +1,13 @@
 // String ids of the project plan view's draping and the pivot line.
 #pragma once
+
+#define IDS_DRAPE_NEW_VERTICES_QUESTION 840
+#define IDS_DRAPE_NO_VERTEX_ON_TIN 841
+#define IDS_DRAPE_UNDO 842
+#define IDS_DRAPE_REDO 843
+#define IDS_PIVOT_LINE_NAME 969
+#define IDS_PIVOT_LINE_UNDO 970
+#define IDS_PIVOT_LINE_REDO 971
+#define IDS_PIVOT_LINES_NOT_CONTIGUOUS 972
+#define ID_DRAPE_POLYLINES 32921
+#define ID_SELECT_PIVOT_LINE 32979

@@ -11,6 +11,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/PlanViewCaches.h"
@@ -52,14 +53,69 @@ ON_UPDATE_COMMAND_UI(kCmdZoomOut, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(kCmdZoomOutBar, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_EXTENTS, &CQJ3PlanView::OnUpdateAlwaysEnabled)
 // Tools, keys and status panes; tool commands.
+ON_WM_SETCURSOR()
+ON_WM_KEYDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_KILLFOCUS()
+ON_WM_MOUSEWHEEL()
+ON_MESSAGE(kMsgProfilePosition, &CQJ3PlanView::OnProfilePosition)
+ON_MESSAGE(kMsgProfileZoom, &CQJ3PlanView::OnProfileZoom)
+ON_COMMAND(kCmdPan, &CQJ3PlanView::OnPan)
+ON_UPDATE_COMMAND_UI(kCmdPan, &CQJ3PlanView::OnUpdatePan)
+ON_COMMAND(kCmdSelect, &CQJ3PlanView::OnSelect)
+ON_UPDATE_COMMAND_UI(kCmdSelect, &CQJ3PlanView::OnUpdateSelect)
+ON_COMMAND(kCmdSelectPolygon, &CQJ3PlanView::OnSelectPolygon)
+ON_UPDATE_COMMAND_UI(kCmdSelectPolygon, &CQJ3PlanView::OnUpdateSelectPolygon)
+ON_COMMAND(kCmdDeletePolylines, &CQJ3PlanView::OnDeletePolylines)
+ON_UPDATE_COMMAND_UI(kCmdDeletePolylines, &CQJ3PlanView::OnUpdateDeletePolylines)
+ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_VIEW_1, ID_INDICATOR_VIEW_5, &CQJ3PlanView::OnUpdatePane)
+ON_COMMAND(kCmdMeasure, &CQJ3PlanView::OnMeasure)
+ON_UPDATE_COMMAND_UI(kCmdMeasure, &CQJ3PlanView::OnUpdateMeasure)
+ON_COMMAND(kCmdSurfaceTips, &CQJ3PlanView::OnSurfaceTips)
+ON_UPDATE_COMMAND_UI(kCmdSurfaceTips, &CQJ3PlanView::OnUpdateSurfaceTips)
+ON_COMMAND(kCmdProfileTin, &CQJ3PlanView::OnViewProfile)
+ON_UPDATE_COMMAND_UI(kCmdProfileTin, &CQJ3PlanView::OnUpdateProfileTin)
+ON_COMMAND(kCmdProfileAlignment, &CQJ3PlanView::OnViewProfile)
+ON_UPDATE_COMMAND_UI(kCmdProfileAlignment, &CQJ3PlanView::OnUpdateProfileAlignment)
+ON_COMMAND(kCmdGridFromRect, &CQJ3PlanView::OnGridFromRect)
+ON_COMMAND(kCmdGridFromRotatedRect, &CQJ3PlanView::OnGridFromRotatedRect)
 // (end of tools)
 // Selection, zoom and grid tools.
+ON_COMMAND(ID_ZOOM_PREVIOUS, &CQJ3PlanView::OnZoomPrevious)
+ON_UPDATE_COMMAND_UI(ID_ZOOM_PREVIOUS, &CQJ3PlanView::OnUpdateZoomPrevious)
+ON_COMMAND(ID_ZOOM_WINDOW, &CQJ3PlanView::OnZoomWindow)
 // (end of selection)
 // Cursor feedback.
+ON_WM_MOUSEMOVE()
 // (end of cursor feedback)
 // Editing commands and context menu.
+ON_COMMAND(57635, &CQJ3PlanView::OnEditCut) // cut
+ON_UPDATE_COMMAND_UI(57635, &CQJ3PlanView::OnUpdateEditCut)
+ON_COMMAND(57634, &CQJ3PlanView::OnEditCopy) // copy
+ON_UPDATE_COMMAND_UI(57634, &CQJ3PlanView::OnUpdateEditCopy)
+ON_COMMAND(57637, &CQJ3PlanView::OnEditPaste) // paste
+ON_UPDATE_COMMAND_UI(57637, &CQJ3PlanView::OnUpdateEditPaste)
+ON_COMMAND(32865, &CQJ3PlanView::OnSelectAll) // select all
+ON_UPDATE_COMMAND_UI(32865, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_COMMAND(32914, &CQJ3PlanView::OnDeletePoints)
+ON_UPDATE_COMMAND_UI(32914, &CQJ3PlanView::OnUpdateDeletePoints)
+ON_COMMAND(32917, &CQJ3PlanView::OnClipTinToSelection)
+ON_UPDATE_COMMAND_UI(32917, &CQJ3PlanView::OnUpdateAlwaysEnabled)
+ON_COMMAND(32937, &CQJ3PlanView::OnPlaneBoundaryFromSelection)
+ON_UPDATE_COMMAND_UI(32937, &CQJ3PlanView::OnUpdatePlaneBoundaryFromSelection)
+ON_COMMAND(32938, &CQJ3PlanView::OnPlaneBoundaryFromPolyline)
+ON_UPDATE_COMMAND_UI(32938, &CQJ3PlanView::OnUpdatePlaneBoundaryFromPolyline)
+ON_COMMAND(32939, &CQJ3PlanView::OnPlaneBoundaryRemove)
+ON_UPDATE_COMMAND_UI(32939, &CQJ3PlanView::OnUpdatePlaneBoundaryRemove)
+ON_COMMAND(32905, &CQJ3PlanView::OnEntityInfo)
+ON_UPDATE_COMMAND_UI(32905, &CQJ3PlanView::OnUpdateEntityInfo)
 // (end of editing)
 // Draping and pivot line.
+// 32921 "Drape polyline(s) onto TIN...", 32979 "Select pivot line".
+ON_COMMAND(32921, &CQJ3PlanView::OnDrapePolylines)
+ON_UPDATE_COMMAND_UI(32921, &CQJ3PlanView::OnUpdateDrapePolylines)
+ON_COMMAND(32979, &CQJ3PlanView::OnSelectPivotLine)
+ON_UPDATE_COMMAND_UI(32979, &CQJ3PlanView::OnUpdateSelectPivotLine)
 // (end of draping and pivot line)
 // Life cycle, as-built layers; grid, TIN and site commands.
 // (end of life cycle)
@@ -338,9 +394,12 @@ void CQJ3PlanView::ZoomToExtents(int kinds)
 
 BOOL CQJ3PlanView::OnPreparePrinting(CPrintInfo* pInfo)
 {
+  // One page: the plan fits the sheet.
+  pInfo->m_nNumPreviewPages = 1;
+  pInfo->SetMaxPage(1);
   const BOOL ok = DoPreparePrinting(pInfo);
-  if (!ok && !pInfo->m_bPreview)
-    AfxMessageBox(L"Windows cannot print due to a problem with the current printer setup.", MB_ICONEXCLAMATION);
+  if (!ok && pInfo->m_bPreview)
+    AfxMessageBox(velmora::ResourceString(IDS_PV_PRINTER_SETUP_PROBLEM), MB_ICONEXCLAMATION);
   return ok;
 }
 

@@ -109,6 +109,32 @@ public:
   virtual void OnLButtonUp(UINT nFlags, CPoint point);
 
   // ----- Tools, keys and status panes; tool commands (QJ3PlanViewTools.cpp) -----
+  // Command ids of the tools.
+  static constexpr UINT kCmdPan = 32788, kCmdSelect = 32789, kCmdSelectPolygon = 32795,
+                        kCmdDeletePolylines = 32833, kCmdMeasure = 32986, kCmdSurfaceTips = 33148,
+                        kCmdProfileTin = 32980, kCmdProfileAlignment = 33089, kCmdGridFromRect = 33060,
+                        kCmdGridFromRotatedRect = 33087, kCmdEntityInfo = 32905;
+  // Messages of a profile view: its line moved to a station, its line zoomed.
+  static constexpr UINT kMsgProfilePosition = WM_USER + 1, kMsgProfileZoom = WM_USER + 2;
+  // The record a profile view sends with them (made with new, deleted by the receiver).
+  struct ProfilePositionRecord {
+    CGeoPoint point;
+    double azimuth;
+    double zoom;
+  };
+  // The cursor resource a cursor mode shows over a background: "PAN_CURSOR" for pan, the white
+  // or black selection cross for the selecting modes (white where the background's complement
+  // is white); null for a mode that leaves the cursor as it is.
+  static const wchar_t* CursorNameFor(planview_CursorMode mode, COLORREF background);
+  // The two ends of a profile line of half length `half` through `centre` (elevation 0):
+  // `start` lies behind the centre along the azimuth, `end` ahead of it.
+  static void ProfileLineEnds(const geo_nee& centre, double azimuth, double half, geo_nee& start,
+                              geo_nee& end);
+  // The elevation under a plan position: the current TIN, else the current alignment, else the
+  // current plane, each only when its surface entry is visible; unset (2e-308) when none covers.
+  double ElevationUnder(const geo_nee& position);
+  // The texts of the five status panes at the cursor (X, Y, Z, station, offset).
+  CString PaneText(UINT pane);
   // Ends the rotated-rectangle grid tool: tooltip emptied, "Ready", no tool, select mode, no
   // rubber band, rotated-rectangle state 0, capture released, repaint at once.
   void CancelRotatedGrid();
@@ -117,17 +143,103 @@ public:
   // ----- end of tools -----
 
   // ----- Selection, zoom and grid tools (QJ3PlanViewSelection.cpp) -----
+  // The arguments of CGeoZGrid::SetGrid for a new grid: origin, rotation (radians clockwise from
+  // grid north), cell size and the numbers of columns and rows.
+  struct GridGeometry {
+    double east = 0, north = 0, rotation = 0, cell = 0;
+    int columns = 0, rows = 0;
+  };
+  // The grid over a selection rectangle: origin at its least east and north, one more column
+  // (row) than whole cells fit into its east (north) extent.
+  static GridGeometry RectangleGridGeometry(const geo_nee& corner1, const geo_nee& corner2, double cell);
+  // The grid over a rotated rectangle: corners P1..P4 in world coordinates (base line P1 to P2,
+  // P4 beside P1, P3 beside P2) and the window pixels of P1 and P2, which tell an axis-aligned
+  // rectangle (same x or same y) from a rotated one.
+  static GridGeometry RotatedRectGridGeometry(const geo_nee (&corners)[4], CPoint pixel1, CPoint pixel2,
+                                              double cell);
+  // The geometry the last grid tool proposed for a new grid (no columns: none yet); the grid is
+  // added only once the grid properties dialog confirms it, and that dialog is not part of the
+  // program yet.
+  const GridGeometry& ProposedGrid() const { return m_proposedGrid; }
   // Appends the current scale and centre to the zoom history (at most 21 entries kept).
   void PushZoomHistory();
+  // "Zoom previous" is offered while the history holds more than one entry.
+  bool CanZoomPrevious() const { return m_zoomHistoryScales.GetCount() > 1; }
+  // Runs a handler's body; whatever it throws is logged and goes no further.
+  template <class Body> static void RunGuarded(const char* handler, Body&& body)
+  {
+    try {
+      body();
+    } catch (CException* e) {
+      LogHandlerFault(handler, e);
+    } catch (const std::exception& e) {
+      LogHandlerFault(handler, e.what());
+    } catch (...) {
+      LogHandlerFault(handler, "unknown exception");
+    }
+  }
+  static void LogHandlerFault(const char* handler, CException* e);
+  static void LogHandlerFault(const char* handler, const char* what);
   // ----- end of selection -----
 
   // ----- Cursor feedback and tooltips (QJ3PlanViewMouse.cpp) -----
+  // One site client as the machine tooltip reads it: whether it has a position, how it is drawn
+  // (1 footprint polygon, 2 point), where, and the texts of its tip.
+  struct SiteClientMark {
+    bool hasPosition = false;
+    int displayKind = 0;
+    geo_nee position{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    CGeoPolyLine footprint;
+    CString header1, header2, bracketed, description;
+    bool hasOperator = false, hasTask = false, hasActivity1 = false, hasActivity2 = false;
+    CString operatorText, taskText, activity1, activity2;
+    CString surfaceName, alignmentName, asBuiltLayer;
+  };
+  // The first client with a position under the cursor, -1 for none: a footprint client when the
+  // cursor lies inside its footprint grown by 8 pixels, a point client within 4 pixels of its
+  // position. A client of any other display kind is under the cursor nowhere.
+  static int SiteClientUnderCursor(const std::vector<SiteClientMark>& clients, const geo_nee& cursor,
+                                   double pixelsPerMetre);
+  // The machine tooltip of a client: its headers, bracketed text, description, then one line for
+  // each of operator, task, activity, surface, alignment and as-built layer that it has.
+  static CString SiteClientToolTip(const SiteClientMark& client);
   // ----- end of cursor feedback -----
 
   // ----- Editing commands (QJ3PlanViewEdit.cpp) and context menu (QJ3PlanViewContextMenu.cpp) -----
+  // The shape the selection tools drew, as a boundary at elevation 0: the rectangle's corners
+  // (N1, E1), (N1, E2), (N2, E2), (N2, E1) in select mode, the polygon's vertices without its
+  // closing vertex in polygon mode, nothing in any other mode.
+  std::vector<geo_nee> SelectionBoundary() const;
+  // The project that cut and copy fill and paste reads: the application's, unless a test set one.
+  CQJ3File* ClipboardProject() const;
+  static CQJ3File* s_clipboardForTests;
+  // Fills the context menu for the moment (the selection, the document kind, the surfaces under
+  // the cursor); the surface-index lists are renewed. False when the cursor mode offers no menu.
+  bool BuildContextMenu(CMenu& menu);
+  // Carries out a context-menu item (101-170); false for an id that is not one of them.
+  bool RunContextMenuItem(UINT id);
   // ----- end of editing -----
 
   // ----- Draping (QJ3PlanViewDrape.cpp) and pivot line (QJ3PlanViewPivot.cpp) -----
+  // A polyline of the project: its layer and its index in the layer.
+  struct PLineRef {
+    std::uint16_t layer;
+    std::uint16_t pline;
+  };
+  // The project's selected polylines in selection order.
+  static std::vector<PLineRef> SelectedPLines(const CQJ3File& project);
+  // Gives every vertex of the polylines the elevation of the TIN under it where there is one;
+  // true when any vertex met the surface.
+  static bool DrapeVertices(CQJ3File& project, CGeoTINIterator& tin, const std::vector<PLineRef>& plines);
+  // Rebuilds the polylines on the TIN: a new vertex wherever a segment crosses a triangle edge,
+  // each at the surface's elevation, arcs split into arc pieces on the same circle, consecutive
+  // vertices within 0.001 merged. A polyline that nowhere meets the surface is left as it was;
+  // true when any polyline met it.
+  static bool DrapeRebuild(CQJ3File& project, CGeoTINIterator& tin, const std::vector<PLineRef>& plines);
+  // Chains the polylines end to end (ends within 0.5 m, joints at the middle of the gap) into the
+  // road's horizontal and vertical elements; false when they do not chain (the road is then
+  // partly built and must be discarded).
+  static bool ChainPivotLine(CQJ3File& project, const std::vector<PLineRef>& plines, CGeoRoad& road);
   // Chains the selected polylines into the alignment "Pivot line", which replaces every alignment
   // of the project; false (and nothing changed) when they do not chain.
   bool BuildPivotLine();
@@ -211,14 +323,64 @@ protected:
   afx_msg void OnZoomOut();
   afx_msg void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
   // Handlers of the tools, keys and status panes; tool commands.
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  afx_msg void OnPan();
+  afx_msg void OnUpdatePan(CCmdUI* pCmdUI);
+  afx_msg void OnSelect();
+  afx_msg void OnUpdateSelect(CCmdUI* pCmdUI);
+  afx_msg void OnSelectPolygon();
+  afx_msg void OnUpdateSelectPolygon(CCmdUI* pCmdUI);
+  afx_msg void OnDeletePolylines();
+  afx_msg void OnUpdateDeletePolylines(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePane(CCmdUI* pCmdUI);
+  afx_msg void OnMeasure();
+  afx_msg void OnUpdateMeasure(CCmdUI* pCmdUI);
+  afx_msg void OnSurfaceTips();
+  afx_msg void OnUpdateSurfaceTips(CCmdUI* pCmdUI);
+  afx_msg void OnViewProfile();
+  afx_msg void OnUpdateProfileTin(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateProfileAlignment(CCmdUI* pCmdUI);
+  afx_msg void OnGridFromRect();
+  afx_msg void OnGridFromRotatedRect();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg LRESULT OnProfilePosition(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnProfileZoom(WPARAM wParam, LPARAM lParam);
   // (end of tools' handlers)
   // Handlers of the selection, zoom and grid tools.
+  afx_msg void OnZoomPrevious();
+  afx_msg void OnUpdateZoomPrevious(CCmdUI* pCmdUI);
+  afx_msg void OnZoomWindow();
   // (end of selection handlers)
   // Handlers of the cursor feedback.
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   // (end of cursor feedback handlers)
   // Handlers of the editing commands and the context menu.
+  afx_msg void OnEditCut();
+  afx_msg void OnUpdateEditCut(CCmdUI* pCmdUI);
+  afx_msg void OnEditCopy();
+  afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
+  afx_msg void OnEditPaste();
+  afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  afx_msg void OnSelectAll();
+  afx_msg void OnDeletePoints();
+  afx_msg void OnUpdateDeletePoints(CCmdUI* pCmdUI);
+  afx_msg void OnClipTinToSelection();
+  afx_msg void OnPlaneBoundaryFromSelection();
+  afx_msg void OnUpdatePlaneBoundaryFromSelection(CCmdUI* pCmdUI);
+  afx_msg void OnPlaneBoundaryFromPolyline();
+  afx_msg void OnUpdatePlaneBoundaryFromPolyline(CCmdUI* pCmdUI);
+  afx_msg void OnPlaneBoundaryRemove();
+  afx_msg void OnUpdatePlaneBoundaryRemove(CCmdUI* pCmdUI);
+  afx_msg void OnEntityInfo();
+  afx_msg void OnUpdateEntityInfo(CCmdUI* pCmdUI);
   // (end of editing handlers)
   // Handlers of draping and the pivot line.
+  afx_msg void OnDrapePolylines();
+  afx_msg void OnUpdateDrapePolylines(CCmdUI* pCmdUI);
+  afx_msg void OnSelectPivotLine();
+  afx_msg void OnUpdateSelectPivotLine(CCmdUI* pCmdUI);
   // (end of draping and pivot line handlers)
   // Handlers of the life cycle, as-built layers, grid, TIN and site commands.
   // (end of life cycle handlers)
@@ -243,9 +405,57 @@ private:
 
   // Private state of the tools (keep each group's inside its own lines).
   // (tools)
+  // The toggle shared by measuring and surface tooltips.
+  void ToggleTool(int tool);
+  // The update of a "View profile" command: enabled with the surface and no profile line tool,
+  // checked with the surface and the tool.
+  void UpdateProfileCommand(CCmdUI* pCmdUI, bool hasSurface);
+  // Moves the profile line to a profile view's record with half length `half`, tells the other
+  // views with the hint and deletes the record.
+  void MoveProfileLine(ProfilePositionRecord* record, double half, LPARAM hint);
+  // The keys of PreTranslateMessage.
+  void OnEscapeKey();
+  void OnEnterKey();
+  void OnDeleteKey();
+  // The project selection and the triangle selection of every TIN cleared.
+  void ClearProjectAndTriangleSelection();
+  // Anything selected: polylines, points, labels, control points or triangles of a TIN.
+  bool AnythingSelected() const;
   // (selection)
+  double PixelScale() const { return m_printing ? m_printScale : m_scale; }
+  void ReleaseInSelectMode();
+  void ClickSelect();
+  void SelectWithinPolygon(const std::vector<geo_nee>& vertices);
+  void ReleaseGridRectangle();
+  bool ReleaseZoomWindow();
+  void ReleasePolygon();
+  void ReleaseRotatedRectangle();
+  GridGeometry m_proposedGrid;
   // (cursor feedback)
+  void MeasureFeedback(const geo_nee& cursor);
+  void GridRectangleFeedback(UINT nFlags, const geo_nee& cursor);
+  void RotatedRectangleFeedback(CPoint point);
+  void PlaceProfileLine(const geo_nee& cursor);
+  bool DragProfileLine(UINT nFlags, const geo_nee& cursor);
+  void SurfaceReadout(const geo_nee& cursor);
+  CString SurfaceReadoutLines(CQJ3File& project, CGeoSurfaceIterator& iterator, const geo_nee& cursor);
   // (editing)
+  // Notifies every view of the document (no sender, no object) and records an undo step.
+  void NotifyAndRecord(LPARAM hint, UINT undoId, UINT redoId);
+  void SetPlanePerimeter(const CGeoPolyLine& perimeter);
+  bool CopySelectionToClipboard(bool withControlPoints);
+  void ShowEntityInfo();
+  // Pieces of the context menu.
+  void AddSelectionItems(CMenu& menu, const CQJ3File& project);
+  void AddSurfaceItems(CMenu& menu, CQJ3File& project);
+  bool RunSelectionItem(UINT id, CQJ3File& project);
+  bool RunPolylineItem(UINT id, CQJ3File& project);
+  bool RunSurfaceItem(UINT id, CQJ3File& project);
+  void EditPoint(CQJ3File& project, bool add);
+  void ChangeColour(CQJ3File& project, bool layerColour);
+  void RevertToLayerColour(CQJ3File& project);
+  void SelectAllOnLayers(CQJ3File& project);
+  void JoinPolylines(CQJ3File& project);
   // (draping and pivot line)
   // (life cycle)
 

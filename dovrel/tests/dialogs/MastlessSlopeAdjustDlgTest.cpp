@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace dialogtest;
 
@@ -134,4 +135,65 @@ TEST_F(MastlessSlope, CancelAnsweredNoSendsTheOpeningGainBack)
   EXPECT_EQ(cross.gain, 120);
   EXPECT_FALSE(dlg.Changed());
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+}
+
+TEST_F(MastlessSlope, TheLastGainOfAFastKnobTurnIsSentWhenTheModeEndsOrTheDialogCloses)
+{
+  struct Case {
+    const char* how;
+    std::function<void(CMastlessSlopeAdjustDlg&)> end;
+  } cases[] = {
+      {"Set again", [](CMastlessSlopeAdjustDlg& dlg) { ClickWindow(dlg.Button(Dlg::kGainSet)); }},
+      {"OK", [](CMastlessSlopeAdjustDlg& dlg) { ClickWindow(dlg.OkButton()); }},
+      {"Cancel, Yes", [this](CMastlessSlopeAdjustDlg& dlg) {
+         answer = IDYES;
+         ClickWindow(dlg.CancelButton());
+       }},
+  };
+  for (const Case& c : cases) {
+    cross.hasGain = true;
+    cross.gain = 100;
+    cross.gains.clear();
+    CMastlessSlopeAdjustDlg& dlg = Make();
+    Open(dlg);
+    ClickWindow(dlg.Button(Dlg::kGainSet));
+    Knob(dlg, 0);
+    now += 5000;
+    Knob(dlg, 2); // after a pause: sent
+    now += 50;
+    Knob(dlg, 7); // quick: shown, not sent yet
+    EXPECT_EQ(cross.gains, (std::vector<unsigned short>{102})) << c.how;
+    c.end(dlg);
+    EXPECT_EQ(cross.gains, (std::vector<unsigned short>{102, 107})) << c.how;
+    EXPECT_EQ(cross.gain, 107) << c.how;
+    Close(dlg);
+    dlg_.reset();
+  }
+}
+
+TEST_F(MastlessSlope, ChangingOnlyTheLockCountsAsAChange)
+{
+  // OK: the lock alone marks the dialog changed and is applied.
+  CMastlessSlopeAdjustDlg& dlg = Make();
+  Open(dlg);
+  ClickWindow(Item(dlg, Dlg::kLocked));
+  ClickWindow(dlg.OkButton());
+  EXPECT_TRUE(dlg.Changed());
+  double locked = 1.0;
+  ASSERT_TRUE(cross.LockedSlope(locked, false));
+  EXPECT_NEAR(locked, 0.0, 1e-12);
+  Close(dlg);
+  dlg_.reset();
+
+  // Cancel: the lock alone makes Cancel ask; No leaves the lock as it was.
+  cross.SetLockedSlope(false);
+  CMastlessSlopeAdjustDlg& again = Make();
+  Open(again);
+  ClickWindow(Item(again, Dlg::kLocked));
+  answer = IDNO;
+  ClickWindow(again.CancelButton());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Save changes ?");
+  EXPECT_FALSE(cross.LockedSlope(locked, false));
+  EXPECT_FALSE(again.Changed());
 }

@@ -228,6 +228,14 @@ TEST(MastlessBlade, AWidthChangeUnderAMillimetreKeepsThePoints)
   blade.SetLeftRightEdge(left, rightFar); // 2.1 mm from the last width, 3.0009
   ASSERT_TRUE(blade.GetPOI(CImplement::kLeft, l, false));
   EXPECT_NEAR(l.Easting(), -3.003 / 2, kTight);
+
+  // A change of exactly a millimetre rebuilds them: no width, then 0.001.
+  CMastlessBlade tie(L"Blade", *file);
+  tie.SetLeftRightEdge(left, left);
+  CGeoPoint millimetre(0.0, 0.001, 0.0);
+  tie.SetLeftRightEdge(left, millimetre);
+  ASSERT_TRUE(tie.GetPOI(CImplement::kLeft, l, false));
+  EXPECT_NEAR(l.Easting(), -0.0005, kTight);
 }
 
 TEST(MastlessBlade, TheBodyAntennasSetThePrimaryAndTheAuxiliaryOffsets)

@@ -223,10 +223,11 @@ TEST(Trencher, SlopesWithinAMilliradianOfEachOtherUseTheFrontPointOnly)
 {
   // Behind the crease the design is level; ahead it falls. Straight below the hub the design
   // lies a little higher above the wheel than below the leaning front point, but the rear point
-  // counts only where the two slopes differ by more than 0.001.
+  // counts only where the two slopes differ by more than 0.001: a difference of exactly 0.001
+  // keeps the front point.
   const struct {
     double fall, contactNorth;
-  } cases[] = {{0.0005, -0.0005}, {0.002, 0.0}};
+  } cases[] = {{0.0005, -0.0005}, {0.001, -0.001}, {0.002, 0.0}};
   auto file = MachineFileWith(L"");
   for (const auto& c : cases) {
     Design design = FallingAhead(c.fall);

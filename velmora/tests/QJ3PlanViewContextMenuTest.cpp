@@ -1,0 +1,470 @@
+// The project plan view's context menu on a headless screen: which items a right click offers
+// for the selection, the rubber band and the surfaces under the cursor, the menu tracked only in
+// the selection modes, and the items carried out through command messages, with undo.
+#include "velmora/tests/PlanViewEditFixture.h"
+
+#include "pemrin/ColorDlgIds.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/Menu.h"
+#include "project/DesignDialogIds.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoTIN.h"
+#include "testsupport/ModalScript.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using velmora::test::PumpMessages;
+
+constexpr UINT kSeparator = 0;
+
+class QJ3PlanViewContextMenuTest : public velmora::test::PlanEditFixture {
+protected:
+  struct Item {
+    UINT id;
+    std::wstring text;
+  };
+  static std::vector<Item> MenuOf(CQJ3PlanView* view)
+  {
+    std::vector<Item> items;
+    CMenu menu;
+    if (!view->BuildContextMenu(menu))
+      return items;
+    for (int i = 0; i < ::GetMenuItemCount(menu.m_hMenu); ++i) {
+      wchar_t text[128] = {};
+      ::GetMenuStringW(menu.m_hMenu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      items.push_back({::GetMenuItemID(menu.m_hMenu, i), text});
+    }
+    menu.DestroyMenu();
+    return items;
+  }
+  static std::vector<UINT> Ids(CQJ3PlanView* view)
+  {
+    std::vector<UINT> ids;
+    for (const Item& item : MenuOf(view))
+      ids.push_back(item.id);
+    return ids;
+  }
+  static bool Offers(CQJ3PlanView* view, UINT id)
+  {
+    const std::vector<UINT> ids = Ids(view);
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  // A press at a window point and its release `dx` pixels to the east.
+  static void DragPixels(CQJ3PlanView* view, int x, int y, int dx)
+  {
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y));
+  }
+  static void PressInActiveWindow(int id)
+  {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(::GetActiveWindow(), id), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  static void TypeInActiveWindow(int id, const wchar_t* text)
+  {
+    HWND edit = ::GetDlgItem(::GetActiveWindow(), id);
+    ::SetFocus(edit);
+    PumpMessages();
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (const wchar_t* c = text; *c; ++c)
+      platform::gui::InjectChar(*c);
+    PumpMessages();
+  }
+  // Carries out the item while the steps drive the dialog it opens; false when a dialog had to be
+  // cancelled for them.
+  static bool ChooseThrough(CQJ3PlanView* view, UINT id, std::vector<std::function<void()>> steps)
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run(steps);
+    view->SendMessage(WM_COMMAND, id, 0);
+    return !script.GaveUp();
+  }
+  static void Clear(CQJ3File& p)
+  {
+    p.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+    p.ClearControlPointSelection();
+    p.CurrentTin()->ClearSelection();
+  }
+  // A project of the surfaces given (kind, name), each over the 100 m square, in that order.
+  std::filesystem::path WriteSurfaces(const char* file,
+                                      const std::vector<std::pair<int, std::wstring>>& surfaces)
+  {
+    CQJ3File project;
+    project.SetName(CString(L"Surfaces"));
+    for (const auto& [kind, name] : surfaces) {
+      if (kind == geosurf_TIN) {
+        auto* tin = new CGeoTIN;
+        const double corners[] = {0, 0, 10, 100, 0, 10, 100, 100, 10, 0, 100, 10};
+        const int triangles[] = {0, 1, 2, 0, 2, 3};
+        tin->SetBasicTINData(corners, 4, triangles, 2, nullptr);
+        tin->SetName(CString(name.c_str()));
+        project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+      } else {
+        auto* plane = new CGeoPlane;
+        plane->SetName(CString(name.c_str()));
+        project.AddPlane(plane, 0xFFFF, 0x100, 0, 0);
+      }
+    }
+    project.SetCurrentTinIndex(0);
+    const std::filesystem::path path = Folder() / file;
+    EXPECT_TRUE(project.Write(Wide(path), nullptr));
+    return path;
+  }
+};
+
+// With the pan tool no menu is tracked; in select mode one is, and m_contextMenuOpen is set only
+// while it is up.
+TEST_F(QJ3PlanViewContextMenuTest, OnlyTheSelectionModesTrackAMenu)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  const struct {
+    planview_CursorMode mode;
+    bool tracked;
+  } cases[] = {
+      {planview_Pan, false}, {planview_ZoomWindow, false}, {planview_Select, true}, {planview_Polygon, true}};
+  for (const auto& c : cases) {
+    view->SetCursorMode(c.mode);
+    bool ran = false, active = false, open = false;
+    testsupport::ModalScript script(50);
+    script.Run({[&] {
+      ran = true;
+      active = platform::gui::IsMenuActive();
+      open = view->m_contextMenuOpen != FALSE;
+      ::EndMenu();
+    }});
+    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(200, 200));
+    EXPECT_EQ(ran, c.tracked) << c.mode;
+    EXPECT_EQ(active, c.tracked) << c.mode;
+    EXPECT_EQ(open, c.tracked) << c.mode;
+    EXPECT_FALSE(view->m_contextMenuOpen) << c.mode;
+    script.Stop();
+  }
+}
+
+// The items for each selection, in the menu's order (the cursor over the TIN "Ground").
+TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  MoveTo(view, 50, 25);
+  const std::vector<UINT> layerItems = {106, 111, 108, 115, 116, 110};
+  auto with = [&](std::vector<UINT> tail) {
+    std::vector<UINT> ids = layerItems;
+    ids.insert(ids.end(), tail.begin(), tail.end());
+    return ids;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CQJ3File&)> select;
+    std::vector<UINT> ids;
+  };
+  const Case cases[] = {
+      {"nothing", [](CQJ3File&) {}, {102, 125}},
+      {"one point", [](CQJ3File& p) { p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection); },
+       with({101, 125, kSeparator, 109})},
+      {"two points",
+       [](CQJ3File& p) {
+         p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection);
+         p.SelectPoint(Layer(p, L"Survey"), 1, qjfile_MainSelection);
+       },
+       with({125, kSeparator, 109})},
+      {"the open polyline", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
+       with({165, 168, 125, kSeparator, 109})},
+      {"the closed square", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 1); },
+       with({165, 169, 125, kSeparator, 109})},
+      {"two polylines",
+       [](CQJ3File& p) {
+         p.SelectPLine(Layer(p, L"Lines"), 0);
+         p.SelectPLine(Layer(p, L"Lines"), 1);
+       },
+       with({166, 125, kSeparator, 109})},
+      {"a triangle",
+       [](CQJ3File& p) { p.CurrentTin()->SelectedTriangles().push_back(0); },
+       {102, 112, 125, kSeparator, 109}},
+      {"a control point", [](CQJ3File& p) { p.SelectControlPoint(0); }, {102, 125, kSeparator, 109}},
+  };
+  for (const Case& c : cases) {
+    Clear(Project(view));
+    c.select(Project(view));
+    EXPECT_EQ(Ids(view), c.ids) << c.what;
+  }
+  Clear(Project(view));
+  const std::vector<Item> items = MenuOf(view);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, L"Add point...");
+  EXPECT_EQ(items[1].text, L"Set \"Ground\" as active tin");
+}
+
+// "Add point..." follows a click, not a drag: a rubber band under 4 pixels still counts as a
+// click; in polygon mode it is never offered.
+TEST_F(QJ3PlanViewContextMenuTest, AddPointFollowsAClickNotADrag)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(Offers(view, 102)) << "no rubber band yet";
+  const struct {
+    int dx;
+    bool offered;
+  } cases[] = {{0, true}, {3, true}, {5, false}, {40, false}};
+  for (const auto& c : cases) {
+    DragPixels(view, 300, 300, c.dx);
+    EXPECT_EQ(Offers(view, 102), c.offered) << c.dx;
+  }
+  DragPixels(view, 300, 300, 0);
+  view->SetCursorMode(planview_Polygon);
+  EXPECT_FALSE(Offers(view, 102));
+}
+
+// Eight TINs under the cursor: the first six are listed, in the order of the surfaces; the
+// 3D simulation items are not offered (the simulation view does not exist).
+TEST_F(QJ3PlanViewContextMenuTest, EightTinsListTheFirstSixInSurfaceOrder)
+{
+  std::vector<std::pair<int, std::wstring>> surfaces;
+  for (int i = 1; i <= 8; ++i)
+    surfaces.emplace_back(geosurf_TIN, L"T" + std::to_wstring(i));
+  CQJ3PlanView* view = Open(WriteSurfaces("tins.qj3", surfaces));
+  ASSERT_NE(view, nullptr);
+  MoveTo(view, 50, 25);
+  std::vector<Item> tins;
+  for (const Item& item : MenuOf(view)) {
+    EXPECT_FALSE(item.id >= 118 && item.id <= 123) << item.id;
+    if (item.id >= 125 && item.id <= 130)
+      tins.push_back(item);
+  }
+  ASSERT_EQ(tins.size(), 6u);
+  for (std::size_t k = 0; k < tins.size(); ++k) {
+    EXPECT_EQ(tins[k].id, 125 + k);
+    EXPECT_EQ(tins[k].text, L"Set \"T" + std::to_wstring(k + 1) + L"\" as active tin");
+  }
+  EXPECT_EQ(view->m_menuTins, (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5}));
+  view->SendMessage(WM_COMMAND, 130, 0);
+  EXPECT_EQ(Project(view).CurrentTinIndex(), 5u);
+}
+
+// A plane ahead of two TINs: the second TIN's item makes the second TIN (position 1 among the
+// TINs, entry 2 of the surfaces) the active one.
+TEST_F(QJ3PlanViewContextMenuTest, TheItemOfTheSecondTinBehindAPlaneMakesItActive)
+{
+  CQJ3PlanView* view =
+      Open(WriteSurfaces("mixed.qj3", {{geosurf_Plane, L"Level"}, {geosurf_TIN, L"A"}, {geosurf_TIN, L"B"}}));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(Project(view).CurrentTinIndex(), 0u);
+  MoveTo(view, 50, 25);
+  UINT second = 0;
+  for (const Item& item : MenuOf(view))
+    if (item.text == L"Set \"B\" as active tin")
+      second = item.id;
+  ASSERT_EQ(second, 126u);
+  view->SendMessage(WM_COMMAND, second, 0);
+  EXPECT_EQ(Project(view).CurrentTinIndex(), 1u);
+  EXPECT_EQ(CString(Project(view).CurrentTin()->Name()), L"B");
+}
+
+// Revert to the layer colour asks first: Cancel changes nothing, OK clears the own colours.
+TEST_F(QJ3PlanViewContextMenuTest, RevertToLayerColourCancelledChangesNothing)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t survey = Layer(p, L"Survey");
+  p.PointSetColorIdx(survey, 0, 9);
+  p.SelectPoint(survey, 0, qjfile_MainSelection);
+  const CString undoBefore = UndoText(view);
+  Answer(IDCANCEL);
+  view->SendMessage(WM_COMMAND, 116, 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0],
+            L"All selected entities will be set to use their default layer color. Press OK to continue.");
+  EXPECT_EQ(Project(view).PointIsColorSet(survey, 0), 1);
+  EXPECT_EQ(UndoText(view), undoBefore);
+  Answer(IDOK);
+  view->SendMessage(WM_COMMAND, 116, 0);
+  EXPECT_EQ(Project(view).PointIsColorSet(survey, 0), 0);
+  EXPECT_EQ(UndoText(view), L"&Undo change color\tCtrl+Z");
+}
+
+// Joining polylines of two layers stops at the layer message and changes nothing; two
+// polylines that meet become one, selected.
+TEST_F(QJ3PlanViewContextMenuTest, JoinStopsAtTheLayerMessageAndJoinsThoseThatMeet)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t lines = Layer(p, L"Lines"), survey = Layer(p, L"Survey");
+  const std::uint16_t other = p.CreateNewPLine(survey, 0, 0, 0);
+  p.AddPLineVertex(survey, other, geo_nee{60, 60, 1}, 0);
+  p.AddPLineVertex(survey, other, geo_nee{60, 40, 1}, 0);
+  const std::uint16_t tail = p.CreateNewPLine(lines, 0, 0, 0);
+  p.AddPLineVertex(lines, tail, geo_nee{60, 60, 1}, 0);
+  p.AddPLineVertex(lines, tail, geo_nee{60, 40, 1}, 0);
+  p.SelectPLine(lines, 0);
+  p.SelectPLine(survey, other);
+  Answer(IDOK);
+  view->SendMessage(WM_COMMAND, 166, 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], L"All polylines must all be on same layer!");
+  EXPECT_EQ(p.NumberOfPLines(lines, 0), 3u);
+  EXPECT_EQ(p.NumberOfPLines(survey, 0), 1u);
+
+  Clear(p);
+  p.SelectPLine(lines, 0);
+  p.SelectPLine(lines, tail);
+  asked.clear();
+  view->SendMessage(WM_COMMAND, 166, 0);
+  EXPECT_TRUE(asked.empty()) << (asked.empty() ? std::wstring() : asked[0]);
+  EXPECT_EQ(Project(view).NumberOfPLines(lines, 0), 2u);
+  EXPECT_EQ(Project(view).TotalNumberSelectedPLines(), 1u);
+  EXPECT_EQ(UndoText(view), L"&Undo join polyline\tCtrl+Z");
+}
+
+// The layer, polyline and triangle items change the project and record their undo steps; undo
+// brings the project back.
+TEST_F(QJ3PlanViewContextMenuTest, ItemsRecordUndoSteps)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    UINT id;
+    std::function<void(CQJ3File&)> select;
+    std::function<bool(CQJ3File&)> changed;
+    const wchar_t* undo;
+  };
+  const Case cases[] = {
+      {106, [](CQJ3File& p) { p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection); },
+       [](CQJ3File& p) { return !(p.LayerState(Layer(p, L"Survey")) & qjfile_LayerVisible); },
+       L"&Undo hide layers\tCtrl+Z"},
+      {111, [](CQJ3File& p) { p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection); },
+       [](CQJ3File& p) { return !(p.LayerState(Layer(p, L"Lines")) & qjfile_LayerVisible); },
+       L"&Undo isolate layers\tCtrl+Z"},
+      {168, [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
+       [](CQJ3File& p) { return p.PLineClosed(Layer(p, L"Lines"), 0) != 0; },
+       L"&Undo Close Polyline\tCtrl+Z"},
+      {169, [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 1); },
+       [](CQJ3File& p) { return p.PLineClosed(Layer(p, L"Lines"), 1) == 0; },
+       L"&Undo Unclose Polyline\tCtrl+Z"},
+      {165, [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
+       [](CQJ3File& p) { return p.NumberOfPLines(Layer(p, L"Lines"), 0) == 3; },
+       L"&Undo explode polyline\tCtrl+Z"},
+      {112, [](CQJ3File& p) { p.CurrentTin()->SelectedTriangles().push_back(0); },
+       [](CQJ3File& p) { return p.CurrentTin()->NumberOfTriangles() < 2; },
+       L"&Undo delete triangles\tCtrl+Z"},
+  };
+  for (const Case& c : cases) {
+    Clear(Project(view));
+    c.select(Project(view));
+    EXPECT_FALSE(c.changed(Project(view))) << c.id;
+    view->SendMessage(WM_COMMAND, c.id, 0);
+    EXPECT_TRUE(c.changed(Project(view))) << c.id;
+    EXPECT_EQ(UndoText(view), c.undo) << c.id;
+    Undo(view);
+    EXPECT_FALSE(c.changed(Project(view))) << c.id;
+  }
+}
+
+// "Select all on layer" selects every point, polyline and label of the selected entities'
+// layers; items that lost their entity (a stale command) do nothing and end the program never.
+TEST_F(QJ3PlanViewContextMenuTest, SelectAllOnLayerAndStaleItems)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection);
+  view->SendMessage(WM_COMMAND, 110, 0);
+  EXPECT_EQ(p.TotalNumberSelectedPoints(), 3u);
+  EXPECT_EQ(p.TotalNumberSelectedPLines(), 0u);
+  Clear(p);
+  for (UINT stale : {101u, 165u, 166u, 168u, 130u, 145u})
+    view->SendMessage(WM_COMMAND, stale, 0);
+  EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
+  EXPECT_EQ(Project(view).NumberOfPLines(qjfile_AllLayers, 0), 2u);
+}
+
+// The menu chosen with the keyboard: the first item of a point's menu hides its layer.
+TEST_F(QJ3PlanViewContextMenuTest, TheChosenItemIsCarriedOut)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection);
+  testsupport::ModalScript script(50);
+  script.Run({[] {
+    platform::gui::InjectKeyPress(VK_DOWN);
+    platform::gui::InjectKeyPress(VK_RETURN);
+  }});
+  view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(200, 200));
+  PumpMessages();
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_FALSE(Project(view).LayerState(Layer(Project(view), L"Survey")) & qjfile_LayerVisible);
+  EXPECT_EQ(UndoText(view), L"&Undo hide layers\tCtrl+Z");
+}
+
+// Edit point keeps the point as confirmed; Add point adds the named point at the cursor, at
+// elevation 0; Cancel records nothing.
+TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  const CString before = UndoText(view);
+  EXPECT_TRUE(ChooseThrough(view, 102, {[] { PressInActiveWindow(IDC_DESIGN_CANCEL); }}));
+  EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
+  EXPECT_EQ(UndoText(view), before);
+
+  MoveTo(view, 55, 45);
+  EXPECT_TRUE(ChooseThrough(
+      view, 102,
+      {[] { TypeInActiveWindow(IDC_DESIGN_NAME, L"N1"); }, [] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+  CQJ3File& p = Project(view);
+  ASSERT_EQ(p.NumberOfPoints(qjfile_AllLayers, 0), 4u);
+  const std::uint32_t added = p.NumberOfPoints(0, 0) - 1; // on layer 0, the last
+  EXPECT_EQ(CString(p.PointName(0, added)), L"N1");
+  EXPECT_NEAR(p.PointNEZ(0, added).east, 55.0, 0.5);
+  EXPECT_NEAR(p.PointNEZ(0, added).north, 45.0, 0.5);
+  EXPECT_DOUBLE_EQ(p.PointNEZ(0, added).elev, 0.0);
+  EXPECT_EQ(p.PointFlags(0, added) & 0x40009u, 0x40009u);
+  EXPECT_EQ(UndoText(view), L"&Undo edit point\tCtrl+Z");
+  Undo(view);
+  EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
+
+  CQJ3File& q = Project(view);
+  q.SelectPoint(Layer(q, L"Survey"), 1, qjfile_MainSelection);
+  EXPECT_TRUE(ChooseThrough(view, 101, {[] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+  EXPECT_EQ(Project(view).NumberOfPoints(Layer(Project(view), L"Survey"), 0), 3u);
+  EXPECT_EQ(CString(Project(view).PointName(Layer(Project(view), L"Survey"), 1)), L"S2");
+  EXPECT_EQ(UndoText(view), L"&Undo edit point\tCtrl+Z");
+}
+
+// The layer colour starts from the first selected polyline's layer (over the point's) and the
+// chosen colour goes to every selected entity's layer; the entity colour to the entities.
+TEST_F(QJ3PlanViewContextMenuTest, ColourItemsGoThroughTheColourDialog)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t survey = Layer(p, L"Survey"), lines = Layer(p, L"Lines");
+  p.SelectPoint(survey, 0, qjfile_MainSelection);
+  p.SelectPLine(lines, 0);
+  EXPECT_TRUE(ChooseThrough(view, 108, {[] { PressInActiveWindow(IDC_COLOR_OK); }}));
+  EXPECT_EQ(Project(view).LayerColorIdx(survey), Project(view).LayerColorIdx(lines))
+      << "the polyline's colour";
+  EXPECT_EQ(Project(view).LayerColorIdx(lines), 2u);
+  EXPECT_EQ(UndoText(view), L"&Undo change color\tCtrl+Z");
+  EXPECT_TRUE(ChooseThrough(
+      view, 115, {[] { PressInActiveWindow(10202 + 3); }, [] { PressInActiveWindow(IDC_COLOR_OK); }}));
+  CQJ3File& q = Project(view);
+  EXPECT_EQ(q.PointIsColorSet(survey, 0), 1);
+  EXPECT_EQ(q.PLineIsColorSet(lines, 0), 1);
+  EXPECT_EQ(q.PointColorIdx(survey, 0), q.PLineColorIdx(lines, 0));
+  EXPECT_EQ(q.PointIsColorSet(survey, 1), 0) << "not selected";
+  EXPECT_EQ(q.LayerColorIdx(lines), 2u) << "the layer keeps its colour";
+}
+
+} // namespace
