@@ -26,16 +26,6 @@ bool IsSet(double value)
   return value != kUnset;
 }
 
-bool Complete(CGeoPoint& point)
-{
-  return IsSet(point.Northing()) && IsSet(point.Easting()) && IsSet(point.Elevation());
-}
-
-bool Has2D(CGeoPoint& point)
-{
-  return IsSet(point.Northing()) && IsSet(point.Easting());
-}
-
 CGeoPoint UnsetPoint()
 {
   return CGeoPoint(kUnset, kUnset, kUnset);
@@ -53,13 +43,12 @@ CGeoRoad* AlignedRoad(CGeoRoadIterator* iterator)
 bool OffsetAndStation(const geo_nee& from, const geo_nee& to, const geo_nee& point, double& offset,
                       double& station)
 {
-  const double length = geo_horz_dist(from, to);
-  if (!(length > 0))
+  CGeoLine line{CGeoPoint(from), CGeoPoint(to)};
+  if (!(line.GridHDistance() > 0))
     return false;
-  const double un = (to.north - from.north) / length, ue = (to.east - from.east) / length;
-  const double dn = point.north - from.north, de = point.east - from.east;
-  station = dn * un + de * ue;
-  offset = de * un - dn * ue;
+  CGeoPoint at(point);
+  offset = line.GridOffset(at);
+  station = line.GridStation(at);
   return true;
 }
 
@@ -180,7 +169,7 @@ bool CNavigationData::CLPoint(CGeoRoadIterator* iterator, double station, double
   if (!AlignedRoad(iterator) || !IsSet(station) || !IsSet(offset))
     return false;
   iterator->CenterlinePoint(station, offset, 0.0, point, azimuth, nullptr, nullptr);
-  if (!Has2D(point))
+  if (!point.Ok2DGrid())
     return false;
   if (!IsSet(point.Elevation()))
     point.SetGridElevation(0.0);
@@ -254,7 +243,7 @@ double CNavigationData::TransitionStation(double station)
 bool CNavigationData::CalcCLStation(CGeoPoint& position, double heading)
 {
   CGeoRoadIterator* iterator = m_propulsion->StationingSurfaceIterator();
-  if (!AlignedRoad(iterator) || !Complete(position))
+  if (!AlignedRoad(iterator) || !position.Ok3DGrid())
     return false;
   Working& w = m_work;
   iterator->CenterlineDeltas(position, w.station, w.offset, w.deltaZ, w.azimuth, w.grade, nullptr);
@@ -309,7 +298,7 @@ bool CNavigationData::CalcXTrack(CGeoPoint& position)
   CGeoRoadIterator* steering = m_propulsion->SteeringSurfaceIterator();
   CGeoRoad* stationingRoad = AlignedRoad(stationing);
   CGeoRoad* steeringRoad = AlignedRoad(steering);
-  if (!stationingRoad || !steeringRoad || !Complete(position))
+  if (!stationingRoad || !steeringRoad || !position.Ok3DGrid())
     return false;
   Working& w = m_work;
   const double stations[3] = {w.station, m_targetStation, w.transitionStation};
@@ -415,7 +404,7 @@ bool CNavigationData::CalcIntersectionPoint(double station, double& steeringOffs
 bool CNavigationData::CalcTargetElevationToCurrentSurface(CGeoPoint point, double azimuth, double offset,
                                                           double& elevation, double& grade)
 {
-  if (!m_surface || !m_surface->Surface() || !m_surface->Surface()->IsAUsefulSurface() || !Has2D(point))
+  if (!m_surface || !m_surface->Surface() || !m_surface->Surface()->IsAUsefulSurface() || !point.Ok2DGrid())
     return false;
   // The surface is asked along the vertical: a place without a height is asked from 0.
   if (!IsSet(point.Elevation()))
@@ -433,14 +422,15 @@ bool CNavigationData::CalcTargetElevationToCurrentSurface(CGeoPoint point, doubl
 
 bool CNavigationData::CalcTargetElevation(CGeoPoint& position)
 {
-  if (!Complete(position))
+  if (!position.Ok3DGrid())
     return false;
   Working& w = m_work;
   double* elevation = w.elevation[NAVIGATION_ELEVATION_SURFACE];
   double* grade = w.placeGrade[NAVIGATION_ELEVATION_SURFACE];
-  CGeoPoint crossTrack(m_propulsion->NavigationTarget());
+  // The cross-track point of this pass, not the target the propulsion kept from the last one
+  // (which lags a moving machine by a pass, and may be another navigated point's).
   CalcTargetElevationToCurrentSurface(position, w.azimuth, w.offset, elevation[kPosition], grade[kPosition]);
-  CalcTargetElevationToCurrentSurface(crossTrack, w.azimuth, w.steerOffset[0], elevation[kCrossTrack],
+  CalcTargetElevationToCurrentSurface(w.crossTrackPoint, w.azimuth, w.steerOffset[0], elevation[kCrossTrack],
                                       grade[kCrossTrack]);
   CalcTargetElevationToCurrentSurface(w.targetPoint, w.targetAzimuth, w.steerOffset[1], elevation[kTarget],
                                       grade[kTarget]);
@@ -494,8 +484,8 @@ void CNavigationData::CalcUserGradeElevations()
   double* elevation = w.elevation[NAVIGATION_ELEVATION_USERDEFINED_GRADE];
   double* grade = w.placeGrade[NAVIGATION_ELEVATION_USERDEFINED_GRADE];
   CalcTargetElevationToUserdefinedGrade(m_lastPosition, w.azimuth, elevation[kPosition], grade[kPosition]);
-  CalcTargetElevationToUserdefinedGrade(CGeoPoint(m_propulsion->NavigationTarget()), w.azimuth,
-                                        elevation[kCrossTrack], grade[kCrossTrack]);
+  CalcTargetElevationToUserdefinedGrade(w.crossTrackPoint, w.azimuth, elevation[kCrossTrack],
+                                        grade[kCrossTrack]);
   CalcTargetElevationToUserdefinedGrade(w.targetPoint, w.targetAzimuth, elevation[kTarget], grade[kTarget]);
   CalcTargetElevationToUserdefinedGrade(w.transitionPoint, w.transitionAzimuth, elevation[kTransition],
                                         grade[kTransition]);
@@ -504,7 +494,7 @@ void CNavigationData::CalcUserGradeElevations()
 bool CNavigationData::CalcTargetElevationToUserdefinedGrade(CGeoPoint point, double azimuth,
                                                             double& elevation, double& grade)
 {
-  if (!m_gradeRoad->IsAUsefulSurface() || !Has2D(point))
+  if (!m_gradeRoad->IsAUsefulSurface() || !point.Ok2DGrid())
     return false;
   if (!IsSet(point.Elevation()))
     point.SetGridElevation(0.0);
@@ -555,7 +545,7 @@ bool CNavigationData::CalcTargetElevationToGradeBetween(double station, double o
   double azimuthA = kUnset, azimuthB = kUnset;
   stationing->CenterlinePoint(station, 0.0, 0.0, a, azimuthA, nullptr, nullptr);
   steering->CenterlinePoint(crossing, 0.0, 0.0, b, azimuthB, nullptr, nullptr);
-  if (!Complete(a) || !Complete(b))
+  if (!a.Ok3DGrid() || !b.Ok3DGrid())
     return false;
   CGeoLine line(a, b);
   CGeoPoint at;
@@ -655,7 +645,7 @@ bool CNavigationData::CalcTargetElevationToExtendedGrade(double station, double 
   CGeoPoint hit;
   double along = kUnset, across = kUnset;
   m_surface->Intersection(point, bearing, hit, along, across);
-  if (!Complete(hit) || !IsSet(along))
+  if (!hit.Ok3DGrid() || !IsSet(along))
     return false;
   elevation = hit.Elevation() + std::tan(along) * std::fabs(edge - offset);
   grade = along;
@@ -686,16 +676,16 @@ geo_nee CNavigationData::CalcDaylightPointRunning(double station, CGeoPoint& pos
     CLPoint(SteeringAt(station), station, side == 2 ? 0.0001 : -0.0001, start, azimuth);
   }
   }
-  if (!Complete(start) || !IsSet(position.Elevation()))
+  if (!start.Ok3DGrid() || !IsSet(position.Elevation()))
     return geo_nee{kUnset, kUnset, kUnset};
   // An unset vertical offset raises the level line by nothing.
   start.SetGridElevation(position.Elevation() + (IsSet(m_daylightVertical) ? m_daylightVertical : 0.0));
   CGeoPoint daylight, second;
   const bool found = m_surface->IntersectionHorizontal(start, daylight, second, false, nullptr);
   m_details.DaylightValue = found ? 1.0 : 0.0;
-  if (!found || !Has2D(daylight))
+  if (!found || !daylight.Ok2DGrid())
     return start.Grid();
-  if (Complete(second) && Complete(daylight)) {
+  if (second.Ok3DGrid() && daylight.Ok3DGrid()) {
     const geo_nee a = second.Grid(), b = daylight.Grid();
     m_details.DaylightDistance = std::sqrt(geo_horz_distSq(a, b) + (a.elev - b.elev) * (a.elev - b.elev));
   }
@@ -748,7 +738,7 @@ double CNavigationData::GetSurfaceCutFill()
 
 bool CNavigationData::CalcPointDeltas(CGeoPoint& target, CGeoPoint& position)
 {
-  if (!Has2D(target) || !Has2D(position))
+  if (!target.Ok2DGrid() || !position.Ok2DGrid())
     return false;
   CNavigationDetails& d = m_details;
   const geo_nee t = target.Grid(), p = position.Grid();
@@ -767,7 +757,7 @@ bool CNavigationData::CalcPointDeltas(CGeoPoint& target, CGeoPoint& position)
       d.TotalStationStation = geo_horz_dist(station, p);
     }
   }
-  if (!Complete(target) || !Complete(position))
+  if (!target.Ok3DGrid() || !position.Ok3DGrid())
     return false;
   d.VerticalDelta = target.Elevation() - position.Elevation();
   return true;
@@ -789,7 +779,7 @@ void CNavigationData::ChooseTarget(CGeoPoint& target)
   }
   if (m_useDaylight && m_targetMode != NAVIGATION_MODE_CLOSEST_STATION)
     target = column == kPosition ? w.daylightCurrent : w.daylightTarget;
-  if (!Has2D(target))
+  if (!target.Ok2DGrid())
     return;
   const double elevation = m_elevationMode == NAVIGATION_ELEVATION_SURFACE
                                ? w.elevation[NAVIGATION_ELEVATION_SURFACE][kPosition]
@@ -809,7 +799,7 @@ bool CNavigationData::CalculateNavigationVariables(CGeoPoint position, CPropulsi
                                                    bool storeStake)
 {
   CSingleLock lock(&m_lock, TRUE);
-  if (!Complete(position))
+  if (!position.Ok3DGrid())
     position = m_lastPosition;
   ResetWorking();
   m_lastPosition = position;
@@ -839,7 +829,7 @@ bool CNavigationData::Place(CGeoPoint& position, double heading, CGeoPoint& targ
   double& surfaceGrade = w.placeGrade[NAVIGATION_ELEVATION_SURFACE][kPosition];
   switch (m_method) {
   case NAVIGATION_METHOD_POINT:
-    if (Complete(position) &&
+    if (position.Ok3DGrid() &&
         CalcTargetElevationToCurrentSurface(position, heading, 0.0, surfaceElevation, surfaceGrade))
       m_details.SurfaceCutFill = position.Elevation() - surfaceElevation;
     target = CGeoPoint(m_targetAsSet);
@@ -868,7 +858,7 @@ void CNavigationData::FillDetails(CGeoPoint& position, CGeoPoint& target)
 {
   Working& w = m_work;
   CNavigationDetails& d = m_details;
-  if (Has2D(target))
+  if (target.Ok2DGrid())
     m_propulsion->SetNavigationTarget(target.Grid());
   const double vertical = d.VerticalDelta;
   d.PositionGrid = position.Grid();

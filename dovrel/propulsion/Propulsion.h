@@ -138,8 +138,8 @@ public:
   const CGeoPoint& FrontSoftWandPoint() const { return m_frontSoftWandPoint; }
   const CGeoPoint& RearSoftWandPoint() const { return m_rearSoftWandPoint; }
   const CGeoPoint& ControlPoint() const { return m_controlPoint; }
-  // The target of the design navigation, written at the end of each of its calculations and
-  // read back by the next one (unset before the first).
+  // The target of the design navigation, written at the end of each of its calculations (unset
+  // before the first), for the machine's steering to read.
   geo_nee NavigationTarget() const { return m_navigationTarget; }
   void SetNavigationTarget(const geo_nee& target) { m_navigationTarget = target; }
   const CGeoPoint& SteerPoint() const { return m_steerPoint; }

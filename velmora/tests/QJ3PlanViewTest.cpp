@@ -119,6 +119,33 @@ TEST_F(QJ3PlanViewTest, TheFirstTickDrawsAndTenRequestsBetweenTicksDrawOnce)
   EXPECT_EQ(view->DrawPasses(), before + 2);
 }
 
+// Triangles deleted while the window stays where it is: the next pass draws the TIN as it now
+// is (the view's selection of the TIN's tree is made again), not the lists of the tree before.
+TEST_F(QJ3PlanViewTest, ATinChangedUnderAStillWindowIsDrawnAsItNowIs)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  CGeoTIN* tin = view->GetDocument()->Project()->CurrentTin();
+  ASSERT_NE(tin, nullptr);
+  Tick(view);
+  // The square's diagonal (0, 0)-(100, 100) and its north side belong to the second triangle.
+  int x = 0, y = 0;
+  ASSERT_TRUE(view->WorldToWindow(50, 100, x, y));
+  const COLORREF edges = tin->TriangleColor() & 0xFFFFFF;
+  ASSERT_GT(PixelsNear(view, x, y, 2, edges), 0) << "the north side is drawn";
+  for (int round = 0; round < 3; ++round) // the tree changes more than once
+    tin->RebuildTinQuadTree();
+  tin->SelectedTriangles().clear();
+  tin->SelectedTriangles().push_back(1);
+  tin->DeleteSelectedTriangles();
+  view->SetView(view->Centre(), view->Scale(), 0);
+  Tick(view);
+  EXPECT_EQ(PixelsNear(view, x, y, 2, edges), 0) << "the deleted triangle's north side is still drawn";
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(view->WorldToWindow(50, 0, sx, sy));
+  EXPECT_GT(PixelsNear(view, sx, sy, 2, edges), 0) << "the remaining triangle's south side";
+}
+
 // Hints 32 and 64 only ask for a redraw; the as-built hint does nothing here; a TIN change
 // renews the iterators and the per-TIN selections.
 TEST_F(QJ3PlanViewTest, RedrawHintsRebuildNothing)

@@ -555,8 +555,7 @@ void CQJ3PlanViewLayers::DrawRegions(CQJ3File& project)
     TinQuadTree::Selection* selection = i < m_regionSelections.size() ? m_regionSelections[i].get() : nullptr;
     if (!selection)
       continue;
-    if (m_extentsValid)
-      selection->Select(m_drawnExtents.left, m_drawnExtents.top, m_drawnExtents.right, m_drawnExtents.bottom);
+    SelectDrawnWindow(*selection);
     const COLORREF colour = project.RegionColor(i);
     SetLineColor(colour);
     SetPolyColor(colour);
@@ -605,6 +604,14 @@ void CQJ3PlanViewLayers::DrawSurfaceOverlay(CQJ3File& project, std::uint32_t dis
   }
 }
 
+void CQJ3PlanViewLayers::SelectDrawnWindow(TinQuadTree::Selection& selection) const
+{
+  // The lists of a selection point into its tree's leaves: once the TIN changed (triangles
+  // deleted, the tree rebuilt) they are gone, so a window that did not move is selected again too.
+  if (m_extentsValid || !selection.IsValid())
+    selection.Select(m_drawnExtents.left, m_drawnExtents.top, m_drawnExtents.right, m_drawnExtents.bottom);
+}
+
 void CQJ3PlanViewLayers::DrawTinOverlay(CQJ3File&, std::uint32_t flags, CGeoTIN& tin, int tinIndex, CFont* font)
 {
   TinQuadTree::Selection* selection =
@@ -612,8 +619,7 @@ void CQJ3PlanViewLayers::DrawTinOverlay(CQJ3File&, std::uint32_t flags, CGeoTIN&
                                                           : nullptr;
   if (!selection)
     return;
-  if (m_extentsValid)
-    selection->Select(m_drawnExtents.left, m_drawnExtents.top, m_drawnExtents.right, m_drawnExtents.bottom);
+  SelectDrawnWindow(*selection);
 
   if (flags & (qj3display_TinTriangles | qj3display_BreakLines)) {
     selection->ForEach(1, [&](std::uint32_t e) {

@@ -168,6 +168,9 @@ protected:
 
 private:
   void DrawTinOverlay(CQJ3File& project, std::uint32_t displayFlags, CGeoTIN& tin, int tinIndex, CFont* font);
+  // Selects the drawn window's content in a TIN's selection when the window moved or the TIN's
+  // tree changed since the selection was made.
+  void SelectDrawnWindow(TinQuadTree::Selection& selection) const;
   void DrawPlaneOverlay(std::uint32_t displayFlags, CGeoPlane& plane, int planeIndex);
   void DrawUnboundedPlaneGrid(CGeoPlane& plane);
   void DrawGridOverlay(CQJ3File& project, std::uint32_t displayFlags, CGeoZGrid& grid);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 namespace navigationcalculationtest {
 namespace {
@@ -319,6 +320,29 @@ TEST_F(NavigationCalculationTest, TheStakeRecordKeepsTheLastStoredCalculation)
   EXPECT_NEAR(Details().Station, 60.0, kClose);
 }
 
+TEST_F(NavigationCalculationTest, TheGradeAtTheCrossTrackPointIsTakenOnThisPassNotTheLast)
+{
+  // A surface falling east 0.02 south of north kN0 + 90 and 0.05 north of kN0 + 110, each part a
+  // plane of its own.
+  std::vector<geo_nee> points;
+  for (double north : {-50.0, 90.0, 110.0, 400.0})
+    for (double east : {-200.0, 0.0, 200.0})
+      points.push_back(geo_nee{kN0 + north, kE0 + east, 50.0 + (north < 100 ? 0.02 : 0.05) * east});
+  Design banked{points};
+  ASSERT_TRUE(banked.Ok());
+  const struct {
+    double station;
+    double slope;
+  } passes[] = {{50.0, 0.02}, {200.0, 0.05}, {60.0, 0.02}};
+  for (const auto& pass : passes) {
+    ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + pass.station, kE0 + 1, 60.0), &track,
+                                                        0.0, banked.Iterator(), false));
+    const CNavigationDetails d = Details();
+    EXPECT_NEAR(d.Grade, std::atan(pass.slope), 1e-9) << pass.station;
+    EXPECT_NEAR(d.TargetGrade, std::atan(pass.slope), 1e-9) << "at the cross-track point " << pass.station;
+  }
+}
+
 TEST_F(NavigationCalculationTest, AnIncompletePositionIsReplacedByTheLastOne)
 {
   ASSERT_TRUE(Calculate(kN0 + 50, kE0, 51.0));
@@ -480,6 +504,62 @@ TEST_F(NavigationCalculationTest, ASteeringRoadBeginningJustPastThePerpendicular
   const CNavigationDetails d = Details();
   EXPECT_NEAR(d.TargetGrid.east, kE0 + 4.0, 1e-5);
   EXPECT_NEAR(d.TargetGrid.north, kN0 + 120.0, 1e-6);
+}
+
+TEST_F(NavigationCalculationTest, APerpendicularFallingShortOfTheSteeringRoadIsShiftedByAThousandthEachWay)
+{
+  // The perpendicular at the target station 120 runs east from the centre line, 1.5 times the
+  // position's offset long. A straight steering road at an angle crosses north kN0 + 120 at 3 east,
+  // so the line ends short of it, by a perpendicular gap the case gives (0.02 counts as met). The
+  // line shifted by 0.001 (to its right, south) and then by -0.002 (north of the first) ends
+  // 0.001 x sin(60 degrees) nearer the road, or farther, as the road leans. Where a line ends
+  // within reach, its end is the crossing: the steering offset is its length from the centre
+  // line, and the steering road's profile, rising 1 a metre from 70 at its start, gives the target
+  // the elevation of the station it was met at.
+  const double quarter = std::numbers::pi / 2, across = 3.0;
+  const struct {
+    const char* name;
+    double azimuth;      // of the steering road
+    double gap;          // perpendicular, from the unshifted line's end
+    double shiftedNorth; // of the line that met it; kNoValue when none did
+  } cases[] = {
+      {"met at once", quarter / 1.5, 0.019, 0.0},
+      {"the first shift south meets a road leaning east", quarter / 1.5, 0.0204, -0.001},
+      {"the second shift north meets a road leaning west", 2 * quarter / 1.5, 0.0204, 0.001},
+      {"beyond both shifts: no steering offset", quarter / 1.5, 0.022, kNoValue},
+  };
+  navigation.SetTargetNavigationMode(NAVIGATION_MODE_SPECIFIC_STATION);
+  navigation.SetTargetStation(120.0);
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_FEATURE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double un = std::cos(c.azimuth), ue = std::sin(c.azimuth);
+    // The steering road runs 100 and passes (kN0 + 120, kE0 + 3) at its station 50.
+    auto steering = std::make_unique<CGeoRoad>();
+    steering->SetName(L"Steering");
+    steering->SetPOBInfo(0.0, kN0 + 120 - 50 * un, kE0 + across - 50 * ue, 20.0, false);
+    CGeoLine line(steering->EndPtHorizontal(), c.azimuth, 100.0, 0.0);
+    steering->AddHorizontal(georoad_HorzLine, &line);
+    steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
+    steering->AddVertical(georoad_VertPoint, 100.0, 170.0, 0.0, nullptr);
+    track.SetSteeringSurface(steering.get(), false);
+    navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
+    const double shortBy = c.gap / std::fabs(un); // along the perpendicular
+    const double reach = across - shortBy, offset = reach / 1.5;
+    Calculate(kN0 + 50, kE0 + offset, 51.0);
+    const CNavigationDetails d = Details();
+    if (c.shiftedNorth == kNoValue) {
+      EXPECT_EQ(d.TargetGrid.north, kNoValue);
+      EXPECT_EQ(d.OffsetToGo, kNoValue);
+      continue;
+    }
+    const double steerOffset = std::hypot(reach, c.shiftedNorth);
+    const double metAt = 50.0 + c.shiftedNorth * un - shortBy * ue;
+    EXPECT_NEAR(d.TargetGrid.north, kN0 + 120.0, 1e-9) << "the target stays on its station";
+    EXPECT_NEAR(d.TargetGrid.east, kE0 + steerOffset, 1e-9);
+    EXPECT_NEAR(d.OffsetToGo, offset - steerOffset, 1e-9);
+    EXPECT_NEAR(d.TargetGrid.elev, 70.0 + metAt, 1e-6) << "the profile where the line met the road";
+  }
 }
 
 TEST_F(NavigationCalculationTest, TheUserGradeHangsFromTheCentreLineProfile)

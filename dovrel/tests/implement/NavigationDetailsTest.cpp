@@ -3,10 +3,13 @@
 // the values given by the position's source.
 #include "dovrel/implement/NavigationData.h"
 
+#include "dovrel/propulsion/2Track.h"
+#include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "tessam/GeoPoint.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace navigationdetailstest {
@@ -212,14 +215,29 @@ TEST(NavigationDetails, TheQualityTextFollowsTheFixFlags)
 
 TEST(NavigationDetails, AnUnknownQualityEmptiesTheTextAndThePositionGrid)
 {
+  // A calculation first gives the record a position grid, so that its unsetting is seen.
+  std::unique_ptr<CXMLMachineFile> file = implementtest::EmptyMachineFile();
+  C2Track track{*file};
+  implementtest::Design flat{0.0, 0.0, 100.0, 100.0, [](double, double) { return 10.0; }};
+  ASSERT_TRUE(flat.Ok());
   CNavigationData navigation;
+  navigation.SetNavigationMethod(NAVIGATION_METHOD_POINT);
+  navigation.SetTargetPoint(CGeoPoint(60.0, 50.0, 10.0), L"", L"", L"");
+  ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(50.0, 50.0, 11.0), &track, 0.0,
+                                                      flat.Iterator(), false));
   navigation.SetGPSQuality(0x06, 20, 3);
-  navigation.SetGPSQuality(0xFFFF, 20, 4);
   CNavigationDetails d;
   navigation.GetNavigationDetails(d);
-  EXPECT_TRUE(d.QualityText.IsEmpty());
+  ASSERT_EQ(d.PositionGrid.north, 50.0);
+  ASSERT_EQ(Text(d.QualityText), L"DGPS");
+
+  // 0xFFFF has every fix flag set: only its own rule gives no text rather than a fix's.
+  navigation.SetGPSQuality(0xFFFF, 20, 4);
+  navigation.GetNavigationDetails(d);
+  EXPECT_TRUE(d.QualityText.IsEmpty()) << Text(d.QualityText);
   EXPECT_TRUE(AllUnset(d.PositionGrid));
   EXPECT_EQ(d.QualityCount, 4) << "the count is always taken";
+  EXPECT_EQ(d.HorizontalDistance, 10.0) << "the rest of the record stays";
 }
 
 } // namespace navigationdetailstest

@@ -35,6 +35,22 @@ constexpr std::uint8_t kUid = 5;
 constexpr std::uint8_t kNode = 7;
 constexpr std::uint32_t kBothValid = 0x3000; // bit 12 pitch valid, bit 13 roll valid
 
+// The single-precision forms of the source's slopes.
+float CrossSlope(float pitch, float roll)
+{
+  return -std::asin(std::cos(pitch) * std::sin(roll));
+}
+float MainSlope(float pitch, float roll)
+{
+  const float ratio = std::sin(pitch) / std::cos(std::asin(std::cos(pitch) * std::sin(roll)));
+  return std::asin(std::fmax(-1.0f, std::fmin(1.0f, ratio)));
+}
+
+// Attitudes across the range, a steep one among them.
+constexpr struct {
+  float pitch, roll;
+} kAttitudes[] = {{0.1f, 0.2f}, {-0.3f, 0.05f}, {0.0f, -0.4f}, {1.2f, 1.3f}};
+
 class SarvinOrientationTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -72,6 +88,20 @@ protected:
         },
         kPatience, std::chrono::milliseconds(20)));
   }
+  // Feeds this pitch and roll and expects the slopes worked from them with `rollAdded` added to
+  // the roll and `pitchAdded` to the main slope, the cross slope mirrored into its sensor.
+  void ExpectSlopesOf(float pitch, float roll, float rollAdded, float pitchAdded)
+  {
+    Feed(pitch, roll);
+    double main = 0, cross = 0;
+    ASSERT_TRUE(source->GetMainSlope(main));
+    ASSERT_TRUE(source->GetCrossSlope(cross));
+    EXPECT_EQ(cross, static_cast<double>(CrossSlope(pitch, roll + rollAdded)));
+    EXPECT_EQ(main, static_cast<double>(MainSlope(pitch, roll + rollAdded) + pitchAdded));
+    double mirrored = 0;
+    source->GetCrossSlopeSensor()->GetSlope(mirrored);
+    EXPECT_EQ(mirrored, cross) << "mirrored";
+  }
 
   std::atomic<std::int64_t> now{1'700'000'000};
   std::uint64_t timestamp = 100;
@@ -82,17 +112,6 @@ protected:
   XMLInclinometer record;
   std::unique_ptr<OrientationSensor> source;
 };
-
-// The single-precision forms of the source's slopes.
-float CrossSlope(float pitch, float roll)
-{
-  return -std::asin(std::cos(pitch) * std::sin(roll));
-}
-float MainSlope(float pitch, float roll)
-{
-  const float ratio = std::sin(pitch) / std::cos(std::asin(std::cos(pitch) * std::sin(roll)));
-  return std::asin(std::fmax(-1.0f, std::fmin(1.0f, ratio)));
-}
 
 } // namespace
 
@@ -161,28 +180,35 @@ TEST_F(SarvinOrientationTest, SlopesAreWorkedFromPitchAndRollInSinglePrecision)
   record.RollOffset = 0.05;
   record.PitchOffset = -0.01;
   record.Orientation = 1;
-  const struct {
-    float pitch, roll;
-  } cases[] = {{0.1f, 0.2f}, {-0.3f, 0.05f}, {0.0f, -0.4f}, {1.2f, 1.3f}};
   Create(true);
   source->SetupFromXML(record);
   const float rollOffset = listed->GetRollOffset(), pitchOffset = listed->GetPitchOffset();
-  for (const auto& c : cases) {
+  for (const auto& c : kAttitudes) {
     SCOPED_TRACE(c.pitch);
-    Feed(c.pitch, c.roll);
-    double main = 0, cross = 0;
-    ASSERT_TRUE(source->GetMainSlope(main));
-    ASSERT_TRUE(source->GetCrossSlope(cross));
-    EXPECT_EQ(cross, static_cast<double>(CrossSlope(c.pitch, c.roll + rollOffset)));
-    EXPECT_EQ(main, static_cast<double>(MainSlope(c.pitch, c.roll + rollOffset) + pitchOffset));
-    double mirrored = 0;
-    source->GetCrossSlopeSensor()->GetSlope(mirrored);
-    EXPECT_EQ(mirrored, cross) << "mirrored";
+    ExpectSlopesOf(c.pitch, c.roll, rollOffset, pitchOffset);
   }
   Feed(0.1f, 0.2f, 0x1000);
   double slope = 0;
   EXPECT_FALSE(source->GetMainSlope(slope)) << "no valid roll";
   EXPECT_FALSE(source->GetCrossSlope(slope));
+}
+
+TEST_F(SarvinOrientationTest, AnAttitudeFilterGivesItsRollAsCorrectedAndItsPitchWithoutTheOffset)
+{
+  record.RollOffset = 0.05;
+  record.PitchOffset = -0.01;
+  Create(true);
+  source->SetupFromXML(record);
+  // The hub now lists the sensor on that node as its attitude filter.
+  hub.SetSensor(SensorInfo(kUid, true, vendrak::kCapAttitude, "incl", "AttitudeEKF", true, kNode));
+  ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience));
+  ASSERT_EQ(listed->GetType(), "AttitudeEKF");
+  ASSERT_NE(listed->GetRollOffset(), 0.0f) << "offsets the filter must leave out";
+  ASSERT_NE(listed->GetPitchOffset(), 0.0f);
+  for (const auto& c : kAttitudes) {
+    SCOPED_TRACE(c.pitch);
+    ExpectSlopesOf(c.pitch, c.roll, 0.0f, 0.0f);
+  }
 }
 
 TEST_F(SarvinOrientationTest, APitchOnlySourceGivesThePitchWithItsOffsetAndNoCrossSlope)
