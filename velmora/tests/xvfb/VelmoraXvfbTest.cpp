@@ -32,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -1029,4 +1030,235 @@ TEST_F(VelmoraOnX, AMineProjectOpensInThePlanViewWithItsOwnToolBar)
   ASSERT_FALSE(projectBar.empty()) << "the project's plan did not show";
   ASSERT_FALSE(mineBar.empty()) << "the mine project's plan did not show";
   EXPECT_NE(projectBar, mineBar) << "the mine project shows the project's tool bar";
+}
+
+namespace {
+
+// The plan of a project drawn on the map background, with the transform the plan view's fit gives
+// it: the TIN square's drawn width (100 m) gives the scale, the visible content's centre lies at
+// the client area's centre.
+struct DrawnPlan {
+  xgrab::Picture shot;
+  Box client;
+  double scale = 0;
+  double centreEast = 0, centreNorth = 0;
+  std::pair<int, int> Pixel(double east, double north) const
+  {
+    const int width = client.right - client.left + 1, height = client.bottom - client.top + 1;
+    const double x = width / 2 + scale * (east - centreEast), y = height / 2 - scale * (north - centreNorth);
+    return {client.left + static_cast<int>(x + 0.5), client.top + static_cast<int>(y + 0.5)};
+  }
+};
+
+// How many pixels of `colour` lie within 3 pixels of (x, y): a 5 x 5 point symbol lights 25.
+int LitAround(const xgrab::Picture& p, std::pair<int, int> at, std::uint32_t colour)
+{
+  int lit = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx)
+      lit += p.At(at.first + dx, at.second + dy) == colour;
+  return lit;
+}
+
+// A project of a TIN square (east 5000-5100, north 8000-8100, in the TIN colour) whose corner
+// elevations are 10, 20, 30 and 20, three points of a 5 x 5 symbol on layer "Marks" and an open
+// polyline on layer "Kerb" from (5010, 8050) to (5090, 8050), at elevation 0. A second TIN
+// ("Second") over the same square is added when asked.
+bool WriteToolsProject(const fs::path& file, COLORREF& pointColour, bool secondTin)
+{
+  CQJ3File project;
+  project.SetName(L"tools");
+  auto tinOver = [&](const wchar_t* name, double lift) {
+    auto* tin = new CGeoTIN;
+    const double corners[] = {5000, 8000, 10 + lift, 5100, 8000, 20 + lift, 5100, 8100, 30 + lift, 5000, 8100, 20 + lift};
+    const int triangles[] = {0, 1, 2, 0, 2, 3};
+    if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr))
+      return false;
+    tin->SetName(name);
+    tin->SetTriangleColor(kTinColour);
+    project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+    return true;
+  };
+  if (!tinOver(L"First", 0) || (secondTin && !tinOver(L"Second", 5)))
+    return false;
+  project.SetCurrentTinIndex(0);
+  const std::uint16_t points = project.CreateNewLayer(L"Marks", 3, L"1", L"");
+  std::uint16_t rows[16] = {};
+  for (int r = 6; r <= 10; ++r)
+    rows[r] = 0x07C0;
+  project.SetSymbol(points, rows);
+  for (const auto& [name, e, n] : {std::tuple{L"P1", 5020.0, 8020.0}, {L"P2", 5040.0, 8030.0}, {L"P3", 5080.0, 8080.0}}) {
+    CGeoPoint at(geo_nee{n, e, 0});
+    project.AddPointBasic(name, L"", at, points, qjfile_PtGrid, 0, 0);
+  }
+  pointColour = project.PointColor(points, 0);
+  const std::uint16_t lines = project.CreateNewLayer(L"Kerb", 5, L"1", L"");
+  const std::uint16_t pline = project.CreateNewPLine(lines, 0, 0, 0);
+  project.AddPLineVertex(lines, pline, geo_nee{8050, 5010, 0}, 0);
+  project.AddPLineVertex(lines, pline, geo_nee{8050, 5090, 0}, 0);
+  return project.Write(file.wstring().c_str(), nullptr) != 0;
+}
+
+} // namespace
+
+// The plan view's tools from the running program, with the real mouse and keys.
+class PlanToolsOnX : public VelmoraOnX {
+protected:
+  void SetUp() override
+  {
+    VelmoraOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  }
+  // Starts the program on `file` and waits for its plan; the plan's transform from the TIN square.
+  DrawnPlan OpenPlan(const fs::path& file, std::unique_ptr<Child>& program, std::string& window)
+  {
+    DrawnPlan plan;
+    program = StartProgram({file.string()});
+    const std::vector<std::string> windows = program->Started() ? WaitForWindows(1) : std::vector<std::string>();
+    if (windows.empty())
+      return plan;
+    window = windows.front();
+    const std::uint32_t background = ScreenColour(kMapBackground), tin = ScreenColour(kTinColour);
+    plan.shot = ScreenOnce([&](const xgrab::Picture& p) {
+      const Box client = ColourBox(p, background);
+      return !client.Empty() && client.right - client.left > 300 && !ColourBox(p, tin).Empty();
+    });
+    if (plan.shot.width == 0)
+      return plan;
+    plan.client = ColourBox(plan.shot, background);
+    const Box tinBox = ColourBox(plan.shot, tin);
+    plan.scale = (tinBox.right - tinBox.left) / 100.0;
+    CQJ3File project;
+    project.Read(file.wstring().c_str(), nullptr, nullptr);
+    SPlaneExtents extents;
+    project.GetVisibleExtents(extents, 127);
+    plan.centreEast = (extents.minEast + extents.maxEast) / 2;
+    plan.centreNorth = (extents.minNorth + extents.maxNorth) / 2;
+    return plan;
+  }
+  // A left-button drag over the program's screen from one point to another, in steps the view
+  // sees as moves with the button held.
+  bool Drag(std::pair<int, int> from, std::pair<int, int> to)
+  {
+    const auto origin = m_xvfb->ScreenWindowOrigin();
+    auto at = [&](std::pair<int, int> p) {
+      return std::to_string(origin.x + p.first) + " " + std::to_string(origin.y + p.second);
+    };
+    const std::pair<int, int> middle{(from.first + to.first) / 2, (from.second + to.second) / 2};
+    return m_xvfb->XDo("mousemove " + at(from) + " mousedown 1 mousemove " + at(middle) + " mousemove " + at(to) +
+                       " mouseup 1");
+  }
+  // Saves with Ctrl+S and waits for the file to change; then ends the program through File > Exit.
+  void SaveAndExit(Child& program, const std::string& window, const fs::path& file)
+  {
+    const auto written = fs::last_write_time(file);
+    Keys(window, "ctrl+s");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::last_write_time(file) != written; }, 60s, kGrabPause))
+        << "Ctrl+S wrote nothing";
+    ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
+    EXPECT_EQ(program.Wait(60s), 0);
+  }
+};
+
+// A rectangle dragged over two of the three points selects them; Delete cuts them from the plan
+// and Ctrl+Z brings them back where the view's transform puts them; the third stays throughout.
+TEST_F(PlanToolsOnX, DeletesTheDraggedPointsAndUndoBringsThemBack)
+{
+  COLORREF pointColour = 0;
+  const fs::path file = m_work / "tools.qj3";
+  ASSERT_TRUE(WriteToolsProject(file, pointColour, false));
+  std::unique_ptr<Child> program;
+  std::string window;
+  const DrawnPlan plan = OpenPlan(file, program, window);
+  ASSERT_GT(plan.shot.width, 0) << "the plan was not drawn";
+  const std::uint32_t colour = ScreenColour(pointColour);
+  const auto p1 = plan.Pixel(5020, 8020), p2 = plan.Pixel(5040, 8030), p3 = plan.Pixel(5080, 8080);
+  for (const auto& p : {p1, p2, p3})
+    ASSERT_GE(LitAround(plan.shot, p, colour), 20) << "a point's symbol is not where the plan puts it";
+
+  ASSERT_TRUE(Drag(plan.Pixel(5010, 8040), plan.Pixel(5050, 8010)));
+  const xgrab::Picture selected = ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan.shot, p) > 0u; }, 30s);
+  Keys(window, "Delete");
+  const xgrab::Picture cut = ScreenOnce([&](const xgrab::Picture& p) {
+    return LitAround(p, p1, colour) < 5 && LitAround(p, p2, colour) < 5 && LitAround(p, p3, colour) >= 20;
+  });
+  if (cut.width == 0)
+    WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "not-cut.ppm");
+  ASSERT_GT(cut.width, 0) << "Delete did not take the two dragged points away"
+                          << (selected.width > 0 ? "" : " (the drag changed nothing on the screen)");
+
+  Keys(window, "ctrl+z");
+  const xgrab::Picture back = ScreenOnce([&](const xgrab::Picture& p) {
+    return LitAround(p, p1, colour) >= 20 && LitAround(p, p2, colour) >= 20 && LitAround(p, p3, colour) >= 20;
+  });
+  ASSERT_GT(back.width, 0) << "Ctrl+Z did not bring the points back where they were";
+  ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
+  Keys(window, "n"); // the edited project is not saved
+  EXPECT_EQ(program->Wait(60s), 0);
+}
+
+// A right click over two TINs offers each as the active TIN: choosing the second and saving makes
+// it the file's current TIN.
+TEST_F(PlanToolsOnX, TheContextMenuMakesTheSecondTinActiveAndSaveKeepsIt)
+{
+  COLORREF pointColour = 0;
+  const fs::path file = m_work / "two.qj3";
+  ASSERT_TRUE(WriteToolsProject(file, pointColour, true));
+  std::unique_ptr<Child> program;
+  std::string window;
+  const DrawnPlan plan = OpenPlan(file, program, window);
+  ASSERT_GT(plan.shot.width, 0) << "the plan was not drawn";
+  const auto at = plan.Pixel(5070, 8060);
+  const auto origin = m_xvfb->ScreenWindowOrigin();
+  ASSERT_TRUE(m_xvfb->XDo("mousemove " + std::to_string(origin.x + at.first) + " " +
+                          std::to_string(origin.y + at.second) + " click 3"));
+  const xgrab::Picture menu = ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan.shot, p) > 300u; }, 30s);
+  ASSERT_GT(menu.width, 0) << "no context menu showed";
+  // The items without a selection, on a click: "Add point...", then one item per TIN under the
+  // cursor in surface order.
+  m_xvfb->XDo("key --delay 50 Down Down Down Return");
+  SaveAndExit(*program, window, file);
+  CQJ3File project;
+  ASSERT_TRUE(project.Read(file.wstring().c_str(), nullptr, nullptr));
+  ASSERT_NE(project.CurrentTin(), nullptr);
+  EXPECT_EQ(project.CurrentTin()->Name(), CString(L"Second"));
+}
+
+// A click on the polyline selects it; Linework > "Drape polyline(s) onto TIN..." answered Yes
+// rebuilds it on the current TIN (its vertices where it crosses the TIN's diagonal), and the saved
+// file's vertices carry the TIN's elevations.
+TEST_F(PlanToolsOnX, DrapesTheClickedPolylineOntoTheTinAndSaveKeepsIt)
+{
+  COLORREF pointColour = 0;
+  const fs::path file = m_work / "drape.qj3";
+  ASSERT_TRUE(WriteToolsProject(file, pointColour, false));
+  std::unique_ptr<Child> program;
+  std::string window;
+  const DrawnPlan plan = OpenPlan(file, program, window);
+  ASSERT_GT(plan.shot.width, 0) << "the plan was not drawn";
+  ASSERT_TRUE(m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), plan.Pixel(5070, 8050).first, plan.Pixel(5070, 8050).second));
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan.shot, p) > 0u; }, 30s).width, 0)
+      << "the click selected nothing";
+  ASSERT_TRUE(MenuCommand(window, "alt+l", "d")) << "the Linework menu did not open";
+  const xgrab::Picture asked = ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan.shot, p) > 1000u; }, 30s);
+  ASSERT_GT(asked.width, 0) << "no question showed";
+  Keys(window, "y");
+  SaveAndExit(*program, window, file);
+
+  CQJ3File project;
+  ASSERT_TRUE(project.Read(file.wstring().c_str(), nullptr, nullptr));
+  CGeoTIN* tin = project.CurrentTin();
+  ASSERT_NE(tin, nullptr);
+  const std::uint16_t kerb = project.NamedLayerIndex(L"Kerb");
+  ASSERT_EQ(project.NumberOfPLines(kerb, 0), 1);
+  const int vertices = project.PLineVCount(kerb, 0);
+  EXPECT_EQ(vertices, 3) << "the two ends and the crossing of the TIN's diagonal";
+  for (int v = 0; v < vertices; ++v) {
+    const geo_nee at = project.PLineNEZ(kerb, 0, static_cast<std::uint16_t>(v));
+    // The TIN's plane pieces: z = 10 + 0.1 (e - 5000) + 0.1 (n - 8000) on both triangles.
+    EXPECT_NEAR(at.elev, 10 + 0.1 * (at.east - 5000) + 0.1 * (at.north - 8000), 1e-6) << v;
+  }
 }
