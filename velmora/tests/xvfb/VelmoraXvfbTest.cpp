@@ -1242,7 +1242,8 @@ TEST_F(PlanToolsOnX, DrapesTheClickedPolylineOntoTheTinAndSaveKeepsIt)
   ASSERT_TRUE(m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), plan.Pixel(5070, 8050).first, plan.Pixel(5070, 8050).second));
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan.shot, p) > 0u; }, 30s).width, 0)
       << "the click selected nothing";
-  ASSERT_TRUE(MenuCommand(window, "alt+l", "d")) << "the Linework menu did not open";
+  // "Drape polyline(s) onto TIN..." is the Linework menu's last item.
+  ASSERT_TRUE(MenuCommand(window, "alt+l", "Up Return")) << "the Linework menu did not open";
   const xgrab::Picture asked = ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan.shot, p) > 1000u; }, 30s);
   ASSERT_GT(asked.width, 0) << "no question showed";
   Keys(window, "y");
