@@ -776,11 +776,11 @@ void CQJ3PlanViewLayers::DrawGridOverlay(CQJ3File& project, std::uint32_t flags,
 {
   // While the dozer production analysis runs its first grid is drawn in place of this one; the
   // production is not part of this program yet, so the grid is drawn as it is.
-  // The selection follows the window when it moved; the selected cells are painted on every
-  // pass, since each pass starts from an empty frame buffer (painting them only with a new
-  // selection left an ordinary redraw without its grid).
-  if (m_extentsValid)
-    grid.Select(m_drawnExtents.left, m_drawnExtents.top, m_drawnExtents.right, m_drawnExtents.bottom);
+  // Every pass selects and paints the cells of the drawn window: each pass starts from an empty
+  // frame buffer (painting them only on a pass with a new window query left an ordinary redraw
+  // without its grid), and a selection kept from an earlier pass may name cells of a grid that
+  // has been laid out anew since.
+  grid.Select(m_drawnExtents.left, m_drawnExtents.top, m_drawnExtents.right, m_drawnExtents.bottom);
   qj3paint_Record record{this, &grid};
   grid.IterateAllSelectedCells(&CQJ3PlanViewLayers::PaintGridCell, &record);
   if (flags & qj3display_GridOutline) {

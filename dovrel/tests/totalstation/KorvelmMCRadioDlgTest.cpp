@@ -263,14 +263,17 @@ TEST_F(KorvelmRadioDialogs, TheTestShowsTheRadiosOutputUpToItsLimitAndStopResets
 {
   RadioDlg dlg(station.get(), nullptr, 0);
   Show(dlg);
-  dlg.SetTestTick(1); // twelve ticks in milliseconds, not in 1.2 s
+  // The test's ticks come from here: its own timer waits an hour.
+  dlg.SetTestTick(3600 * 1000);
   station->testOutput = std::wstring(99, L'x') + L"y";
   Press(dlg, CKorvelmMCRadioDlg::kTest);
   EXPECT_TRUE(dlg.TestRunning());
   EXPECT_EQ(ItemText(dlg, CKorvelmMCRadioDlg::kTest), L"Stop");
   EXPECT_EQ(station->calls.back(), "test");
   // Each tick of the test's timer appends what the radio put out; the oldest text goes first.
-  ASSERT_TRUE(PumpUntil([&] { return station->testReads >= 12; }));
+  for (int tick = 0; tick < 12; ++tick)
+    dlg.SendMessage(WM_TIMER, CKorvelmMCRadioDlg::kTestTimer, 0);
+  ASSERT_GE(station->testReads, 12);
   EXPECT_EQ(dlg.Output().size(), CKorvelmMCRadioDlg::kOutputLimit);
   EXPECT_EQ(dlg.Output().back(), L'y');
   EXPECT_EQ(dlg.Output().find(L"Radio connected"), std::wstring::npos);
