@@ -415,6 +415,36 @@ COLORREF CQJ3PlanViewLayers::CellColour(int row, int column, CGeoZGrid& grid)
   }
 }
 
+namespace {
+
+// The grid point where cell boundaries `column` (0..NCols) and `row` (0..NRows) meet. The grid's
+// tables hold the boundaries of its first n columns and rows; the far corners of the last column
+// or row lie one step past them, on the line through the last two boundaries (or, for a grid one
+// cell across, one cell along its orientation).
+geo_nee GridBoundaryPoint(CGeoZGrid& grid, int column, int row)
+{
+  const int columns = grid.NCols(), rows = grid.NRows();
+  if (column < columns && row < rows)
+    return geo_nee{grid.GridNorthing(column, row), grid.GridEasting(column, row), 0.0};
+  if (column >= columns && columns >= 2) {
+    const geo_nee a = GridBoundaryPoint(grid, columns - 1, row), b = GridBoundaryPoint(grid, columns - 2, row);
+    return geo_nee{2 * a.north - b.north, 2 * a.east - b.east, 0.0};
+  }
+  if (row >= rows && rows >= 2) {
+    const geo_nee a = GridBoundaryPoint(grid, column, rows - 1), b = GridBoundaryPoint(grid, column, rows - 2);
+    return geo_nee{2 * a.north - b.north, 2 * a.east - b.east, 0.0};
+  }
+  const double c = grid.Interval(), o = grid.Orientation();
+  if (column >= columns) {
+    const geo_nee a = GridBoundaryPoint(grid, columns - 1, row);
+    return geo_nee{a.north - c * std::sin(o), a.east + c * std::cos(o), 0.0};
+  }
+  const geo_nee a = GridBoundaryPoint(grid, column, rows - 1);
+  return geo_nee{a.north + c * std::cos(o), a.east + c * std::sin(o), 0.0};
+}
+
+} // namespace
+
 bool CQJ3PlanViewLayers::PaintGridCell(int column, int row, void*, void* context)
 {
   auto* record = static_cast<qj3paint_Record*>(context);
@@ -428,12 +458,10 @@ bool CQJ3PlanViewLayers::PaintGridCell(int column, int row, void*, void* context
   if (colour == static_cast<COLORREF>(-1))
     return true;
   auto corner = [&](int i, int j) {
-    POINT p{0, 0};
+    const geo_nee at = GridBoundaryPoint(grid, j, i);
     int x = 0, y = 0;
-    view.WorldToWindow(grid.GridEasting(j, i), grid.GridNorthing(j, i), x, y);
-    p.x = x;
-    p.y = y;
-    return p;
+    view.WorldToWindow(at.east, at.north, x, y);
+    return POINT{x, y};
   };
   if (small) {
     view.SetLineColor(colour);
