@@ -335,8 +335,11 @@ TEST_F(RenderCaches, PassesRaceViewsConfigurationsReadersAndShutdown)
   });
   for (int i = 0; i < 20; ++i) {
     stack.cache->Configure(i % 5 == 4 ? std::string() : PatternDocument(1.0 + i % 3));
-    ASSERT_TRUE(testsupport::WaitFor([&, target = stack.updates + 1] { return stack.updates >= target || i % 5 == 4; },
-                                     kWaitLimit));
+    const bool updated = testsupport::WaitFor(
+        [&, target = stack.updates + 1] { return stack.updates >= target || i % 5 == 4; }, kWaitLimit);
+    EXPECT_TRUE(updated) << "configuration " << i;
+    if (!updated)
+      break; // the threads below are stopped and joined either way
   }
   stack.cache->Shutdown();
   const int after = stack.updates; // Shutdown returns after any callback that was running

@@ -490,6 +490,21 @@ TEST_F(PlanViewLayersTest, GridCellsDrawAsCentrePixelsFilledCellsOrBoth)
   std::memset(view->m_rows[0], 0, static_cast<std::size_t>(view->m_rows[1] - view->m_rows[0]) * view->m_rows.size());
   view->DrawGridCells(project, qj3display_GridCellsFilled, &grid, 3, 3, 0, 3);
   EXPECT_TRUE(view->LitSet().empty());
+  // The last row's and column's cell: its far corners lie one step past the grid's boundary
+  // tables, and it fills its own 10 m square (east and north 10 to 20), nothing beyond.
+  ASSERT_TRUE(grid.SetValue(3, 3, &elevation, nullptr, nullptr, nullptr, nullptr));
+  const auto last = [&] {
+    std::memset(view->m_rows[0], 0, static_cast<std::size_t>(view->m_rows[1] - view->m_rows[0]) * view->m_rows.size());
+    view->DrawGridCells(project, qj3display_GridCellsFilled, &grid, 3, 3, 3, 3);
+    return view->LitSet();
+  }();
+  EXPECT_NEAR(static_cast<double>(last.size()), 100.0, 25.0);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  view->WorldToWindow(10.0, 20.0, left, top);
+  view->WorldToWindow(20.0, 10.0, right, bottom);
+  for (const auto& [x, y] : last) {
+    EXPECT_TRUE(x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1) << x << " " << y;
+  }
 }
 
 TEST_F(PlanViewLayersTest, PointElevationsAreWrittenBesideTheirPixels)
