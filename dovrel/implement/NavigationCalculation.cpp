@@ -551,10 +551,12 @@ bool CNavigationData::CalcTargetElevationToGradeBetween(double station, double o
   CGeoPoint at;
   line.GridHorzPoint(offset, at);
   const double lineGrade = line.GeoidGrade();
-  if (!IsSet(at.Elevation()) || !IsSet(lineGrade) || std::tan(lineGrade) == 0.0)
+  if (!IsSet(at.Elevation()) || !IsSet(lineGrade))
     return false;
   elevation = at.Elevation();
-  grade = 1.0 / std::tan(lineGrade);
+  // A level line (two centre lines at one height, the usual case) keeps its elevation; only the
+  // grade, whose 1 / tan has no value there, stays unset.
+  grade = std::tan(lineGrade) == 0.0 ? kUnset : 1.0 / std::tan(lineGrade);
   return true;
 }
 

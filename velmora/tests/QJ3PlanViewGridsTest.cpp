@@ -189,7 +189,7 @@ TEST_F(QJ3PlanViewGridsTest, TrimOutsideThePolygonKeepsTheCellsInside)
 
   EXPECT_TRUE(view->TrimCurrentGrid([&] {
     GridsViewAccess::Rectangle(*view, geo_nee{3, 3, 0}, geo_nee{5, 5, 0});
-    return view->SelectionTrimPolygon();
+    return view->SelectionBoundary();
   }()));
   EXPECT_TRUE(HasValue(grid, 3, 3));
   EXPECT_FALSE(HasValue(grid, 2, 3));

@@ -266,9 +266,6 @@ public:
   int RenderMode() const;
   // An as-built layer is shown: a render mode other than none and a current layer with a name.
   bool AsBuiltLayerShown() const;
-  // The polygon of the trim "Outside selection polygon": the rubber-band rectangle in select
-  // mode, the base view's polygon (less its closing vertex) in polygon mode; empty otherwise.
-  std::vector<geo_nee> SelectionTrimPolygon() const;
   // Removes the current grid's data outside the polygon, under a progress bar; hint 0x40000 and
   // an undo step. False (nothing changed) without a current grid or with fewer than 3 points.
   bool TrimCurrentGrid(const std::vector<geo_nee>& polygon);

@@ -4,6 +4,7 @@
 // properties dialog, the site-database query for the outside query host and the send to site
 // clients for its wizard: their items stay disabled.
 #include "velmora/views/QJ3PlanView.h"
+#include "velmora/commands/LineworkCommands.h"
 
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/WaitCursor.h"
@@ -61,35 +62,7 @@ bool TinsOverlap(CGeoTIN& merged, CGeoTIN& next)
   return ReachesInto(merged, next) || ReachesInto(next, merged);
 }
 
-// Runs a command's edit; what it throws (an allocation that fails) is logged, the handler returns.
-template <typename Fn> void Logged(const char* what, Fn fn)
-{
-  try {
-    fn();
-  } catch (const std::exception& failure) {
-    Poco::Logger::get("Velmora.QJ3PlanView").error(std::string(what) + ": " + failure.what());
-  } catch (...) {
-    Poco::Logger::get("Velmora.QJ3PlanView").error(std::string(what) + ": unknown failure");
-  }
-}
-
 } // namespace
-
-std::vector<geo_nee> CQJ3PlanView::SelectionTrimPolygon() const
-{
-  std::vector<geo_nee> polygon;
-  if (m_cursorMode == planview_Select) {
-    const geo_nee& a = m_rectCorner1;
-    const geo_nee& b = m_rectCorner2;
-    if (a.north == GEO_UNSET || b.north == GEO_UNSET || a.east == GEO_UNSET || b.east == GEO_UNSET)
-      return polygon;
-    polygon = {{a.north, a.east, 0}, {a.north, b.east, 0}, {b.north, b.east, 0}, {b.north, a.east, 0}};
-  } else if (m_cursorMode == planview_Polygon && m_polygonPoints.size() > 1) {
-    for (size_t i = 0; i + 1 < m_polygonPoints.size(); ++i)
-      polygon.push_back({m_polygonPoints[i].north, m_polygonPoints[i].east, 0});
-  }
-  return polygon;
-}
 
 std::vector<geo_nee> CQJ3PlanView::SelectedClosedPolyline() const
 {
@@ -103,7 +76,8 @@ std::vector<geo_nee> CQJ3PlanView::SelectedClosedPolyline() const
     return polygon;
   const std::uint16_t layer = selection->plineLayers[0];
   const std::uint16_t pline = selection->plines[0];
-  if (layer >= project->NumberOfLayers() || !(project->PLineFlags(layer, pline) & 1))
+  if (layer >= project->NumberOfLayers() || pline >= project->NumberOfPLines(layer, 1) ||
+      !(project->PLineFlags(layer, pline) & 1))
     return polygon;
   for (std::uint16_t v = 0; v < project->PLineVCount(layer, pline); ++v)
     polygon.push_back(project->PLineNEZ(layer, pline, v));
@@ -122,8 +96,7 @@ bool CQJ3PlanView::TrimCurrentGrid(const std::vector<geo_nee>& points)
     CProgressBar bar(velmora::ResourceString(IDS_TRIMMING_GRID_DATA), 50, 100);
     grid->TrimToPolygon(polygon, true, &TrimProgress, &bar);
   }
-  doc->UpdateAllViews(nullptr, qj3hint_Grids, nullptr);
-  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  NotifyAndRecord(qj3hint_Grids, IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
   return true;
 }
 
@@ -161,8 +134,7 @@ bool CQJ3PlanView::MergeVisibleTins()
     return false;
   project->RecalcPointSurfaceCuts(nullptr);
   doc->UpdateAsBuiltDesignSurface();
-  doc->UpdateAllViews(nullptr, qj3hint_Tins, nullptr);
-  doc->PushUndoState(IDS_UNDO_TIN_GENERATION, IDS_REDO_TIN_GENERATION);
+  NotifyAndRecord(qj3hint_Tins, IDS_UNDO_TIN_GENERATION, IDS_REDO_TIN_GENERATION);
   AfxMessageBox(velmora::ResourceString(IDS_TINS_MERGED), MB_ICONEXCLAMATION);
   return true;
 }
@@ -177,7 +149,7 @@ void CQJ3PlanView::OnTrimOutsidePolygon()
 {
   if (m_cursorMode == planview_Polygon && !m_polygonClosed)
     return;
-  Logged("grid trim", [&] { TrimCurrentGrid(SelectionTrimPolygon()); });
+  RunGuarded("grid trim", [&] { TrimCurrentGrid(SelectionBoundary()); });
 }
 
 void CQJ3PlanView::OnUpdateTrimOutsidePolygon(CCmdUI* pCmdUI)
@@ -189,19 +161,19 @@ void CQJ3PlanView::OnUpdateTrimOutsidePolygon(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnTrimOutsidePolyline()
 {
-  Logged("grid trim", [&] { TrimCurrentGrid(SelectedClosedPolyline()); });
+  RunGuarded("grid trim", [&] { TrimCurrentGrid(SelectedClosedPolyline()); });
 }
 
 void CQJ3PlanView::OnUpdateTrimOutsidePolyline(CCmdUI* pCmdUI)
 {
   CQJ3Doc* doc = GetDocument();
   const bool grid = doc && doc->Project() && doc->Project()->CurrentGrid();
-  pCmdUI->Enable(grid && !SelectedClosedPolyline().empty());
+  pCmdUI->Enable(grid && velmora::commands::CanUnclosePolyline(*doc->Project()));
 }
 
 void CQJ3PlanView::OnMergeTins()
 {
-  Logged("TIN merge", [&] { MergeVisibleTins(); });
+  RunGuarded("TIN merge", [&] { MergeVisibleTins(); });
 }
 
 void CQJ3PlanView::OnUpdateMergeTins(CCmdUI* pCmdUI)

@@ -38,27 +38,17 @@ std::shared_ptr<asbuilt_client_view::ClientView::Project> AsBuiltProjectOf(const
   return doc && doc->m_asBuiltProject ? doc->m_asBuiltProject->project : nullptr;
 }
 
-void LogFailure(const char* where, const std::exception* failure)
-{
-  Poco::Logger* logger = RenderCacheConfigureLogger();
-  if (!logger)
-    logger = &Poco::Logger::get("Velmora.QJ3PlanView");
-  logger->error(std::string(where) + ": " + (failure ? failure->what() : "unknown failure"));
-}
-
-// Runs a call into the as-built configuration; what it throws is logged and the mode is None.
+// Runs a call into the as-built configuration in the view's guard; when it throws, the failure is
+// logged and the render mode becomes None.
 template <typename Fn>
 void Guarded(const char* where, asbuilt_client_view_orvan::RenderCacheConfigureorvan* configure, Fn fn)
 {
-  try {
+  bool done = false;
+  CQJ3PlanView::RunGuarded(where, [&] {
     fn();
-    return;
-  } catch (const std::exception& failure) {
-    LogFailure(where, &failure);
-  } catch (...) {
-    LogFailure(where, nullptr);
-  }
-  if (configure)
+    done = true;
+  });
+  if (!done && configure)
     configure->renderMode = asbuilt_client_view_orvan::kNone;
 }
 
@@ -356,14 +346,10 @@ void CQJ3PlanView::DrawAsBuiltLayer()
 {
   if (!m_renderCacheRender || m_printing || !m_bits || !(m_scale > 0))
     return;
-  try {
+  RunGuarded("as-built drawing", [&] {
     m_renderCacheRender->Render(m_centre.east, m_centre.north, m_rotation, 1.0 / m_scale, m_width, m_height,
                                 m_bits, m_stride, true);
-  } catch (const std::exception& failure) {
-    LogFailure("as-built drawing", &failure);
-  } catch (...) {
-    LogFailure("as-built drawing", nullptr);
-  }
+  });
 }
 
 bool CQJ3PlanView::AsBuiltLayerShown() const

@@ -599,6 +599,24 @@ TEST_F(NavigationCalculationTest, TheGradeBetweenRunsStraightFromOneCentreLineTo
   EXPECT_NEAR(d.OffsetToGo, 4.0 - 10.0, 1e-6);
 }
 
+// Two centre lines at one height: the level line between them keeps its elevation, its grade
+// (1 / tan 0) stays unset.
+TEST_F(NavigationCalculationTest, ALevelGradeBetweenKeepsItsElevation)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
+  steering->AddVertical(georoad_VertPoint, 0.0, 60.5, 0.0, nullptr);
+  steering->AddVertical(georoad_VertPoint, 300.0, 60.5, 0.0, nullptr);
+  track.SetSteeringSurface(steering.get(), false);
+  navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_GRADE_IN_BETWEEN);
+  ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 4, 66.0));
+  const CNavigationDetails d = Details();
+  EXPECT_NEAR(d.VerticalDelta, 66.0 - 60.5, 1e-6);
+  EXPECT_EQ(d.Grade, kNoValue);
+}
+
 TEST_F(NavigationCalculationTest, TheDaylightPointIsWhereALevelLineMeetsTheRoadSurface)
 {
   CGeoRoad* road = TemplatedRoad().release();
