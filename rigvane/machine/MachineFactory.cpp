@@ -209,7 +209,9 @@ CMachine* CMachineFactory::CreateMachine(const XMLMachine& header)
   // The temporary document holds the header, so the machine is built with the header's
   // settings (its virtual flag among them), not with a blank machine's.
   const auto temporary = NewDocumentFile();
+  // A new header leaves out some fields (the virtual flag among them); the rewrite puts them in.
   temporary->CreateHeader(header);
+  temporary->ModifyHeader(header, 0);
   const TypeEntry* entry = Resolve(header.Type);
   std::unique_ptr<CMachine> machine(entry ? entry->second(header.Name, temporary.get(), false)
                                           : CreateDefault(header.Name, *temporary));
