@@ -85,8 +85,12 @@ template <class Machine> Machine* CMachineFactory::CreateDirect(const CString& n
 
 CMachineFactory* CMachineFactory::Instance()
 {
-  if (!s_instance)
+  if (!s_instance) {
+    // The singleton is in place before the prototypes are made: a prototype that asks the
+    // factory (for its reverse switch) finds it instead of building another.
     s_instance = new CMachineFactory();
+    s_instance->RegisterBuiltTypes();
+  }
   return s_instance;
 }
 
@@ -99,7 +103,6 @@ void CMachineFactory::DestroyInstance()
 CMachineFactory::CMachineFactory()
 {
   CPositionSensorFactory::Instance()->SensorIdentifiers(m_sensorIdentifiers);
-  RegisterBuiltTypes();
   m_defaultType = CDefaultMachine::StaticIdentifier();
   RegisterReverseSwitches();
 }
