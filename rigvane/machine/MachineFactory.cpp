@@ -60,7 +60,8 @@ XMLMachine NamedHeader(CXMLMachineFile& file, const CString& name, const CString
 
 } // namespace
 
-template <class Machine> CMachine* CMachineFactory::CreatePlain(const CString& name, CXMLMachineFile* file, bool bare)
+template <class Machine>
+CMachine* CMachineFactory::CreatePlain(const CString& name, CXMLMachineFile* file, bool bare)
 {
   if (bare)
     return new Machine();
@@ -291,9 +292,10 @@ void CMachineFactory::GetSensorDisplayNames(const CString&, const CString& type,
                                             int& locationIndex)
 {
   const TypeEntry* entry = Find(type);
-  const MachineSensorConfiguration configuration = entry ? entry->first.sensors : CMachineFlags(nullptr, {}).sensors;
-  CPositionSensorFactory::Instance()->GetSensorDisplayNames(configuration, currentText, file, sensorTypes, locations,
-                                                            typeIndex, locationIndex);
+  const MachineSensorConfiguration configuration =
+      entry ? entry->first.sensors : CMachineFlags(nullptr, {}).sensors;
+  CPositionSensorFactory::Instance()->GetSensorDisplayNames(configuration, currentText, file, sensorTypes,
+                                                            locations, typeIndex, locationIndex);
 }
 
 CString CMachineFactory::MachineIdentifier(UINT stringId)
@@ -306,7 +308,10 @@ CString CMachineFactory::MachineIdentifier(UINT stringId)
 
 // ---- Modes ----
 
-void CMachineFactory::UseAgMachines(bool use) { m_agMode = use; }
+void CMachineFactory::UseAgMachines(bool use)
+{
+  m_agMode = use;
+}
 
 void CMachineFactory::SetRusmaneSimulatedLightBars(ILightBar* top, ILightBar* left, ILightBar* right)
 {
@@ -315,6 +320,15 @@ void CMachineFactory::SetRusmaneSimulatedLightBars(ILightBar* top, ILightBar* le
   m_rightLightBar = right;
 }
 
-ILightBar* CMachineFactory::RusmaneSimulatedTopLightBar() const { return m_topLightBar; }
-ILightBar* CMachineFactory::RusmaneSimulatedLeftLightBar() const { return m_leftLightBar; }
-ILightBar* CMachineFactory::RusmaneSimulatedRightLightBar() const { return m_rightLightBar; }
+ILightBar* CMachineFactory::RusmaneSimulatedTopLightBar() const
+{
+  return m_topLightBar;
+}
+ILightBar* CMachineFactory::RusmaneSimulatedLeftLightBar() const
+{
+  return m_leftLightBar;
+}
+ILightBar* CMachineFactory::RusmaneSimulatedRightLightBar() const
+{
+  return m_rightLightBar;
+}

@@ -1,11 +1,11 @@
 // The machine factory: which class a machine file or a header becomes, with and without the
 // availability filter, the type list of the setup wizard, the identifier of a display string,
 // the capability records and the sensor lists they hand to the position-sensor factory.
+#include "rigvane/machine/MachineFactory.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/machine/AgFormMachine.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/DefaultMachine.h"
-#include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
@@ -209,9 +209,13 @@ TEST_F(MachineFactoryTest, AStringIdNamesTheFirstTypeThatDisplaysIt)
     const wchar_t* identifier;
   };
   const Case cases[] = {
-      {13317, L"Custom Machine"}, {0, L"Default"},      {14280, L"Wheel Loader"}, {13081, L"AgFormMachine"},
-      {13835, L"Range Pole"},     {14237, L"TowScraper"}, // listed or not, available or not
-      {13195, L""},                                       // the bulldozers are not registered
+      {13317, L"Custom Machine"},
+      {0, L"Default"},
+      {14280, L"Wheel Loader"},
+      {13081, L"AgFormMachine"},
+      {13835, L"Range Pole"},
+      {14237, L"TowScraper"}, // listed or not, available or not
+      {13195, L""},           // the bulldozers are not registered
       {99999, L""},
   };
   for (const Case& c : cases)
@@ -255,7 +259,8 @@ TEST(MachineFlags, APrototypesAnswersFillTheFlagsAndOnlyTheSetsItAnsweredFor)
             (std::vector<int>{1, 1, 1, 0, 1, 1, 1, 0, 0}));
   EXPECT_FALSE(c.pzGPSAndLPS || c.LPSAndGPS || c.pzGPSAndGPS || c.quolvern || c.prismAndHobrisk);
   for (int set = 0; set < 17; ++set)
-    EXPECT_EQ(c.locations[set], set == 5 ? std::set<CString>(sensors.begin(), sensors.end()) : std::set<CString>())
+    EXPECT_EQ(c.locations[set],
+              set == 5 ? std::set<CString>(sensors.begin(), sensors.end()) : std::set<CString>())
         << "set " << set;
 }
 
@@ -299,8 +304,8 @@ TEST_F(MachineFactoryTest, TheSensorListsOfATypeFollowItsMappedRecord)
       {L"SnowGroomer", {L"GPS"}, {{3, L"Machine body"}, {18, L"Body Left and Right"}}},
       // The range pole is registered though not offered here: its record still answers.
       {L"Range Pole",
-       {L"GPS", L"pzGPS", L"HalvexAugmentedGPS", L"HalvexCodeDifferentialGPS", L"TotalStation", L"TotalStation",
-        L"BuildInGPSSSensor"},
+       {L"GPS", L"pzGPS", L"HalvexAugmentedGPS", L"HalvexCodeDifferentialGPS", L"TotalStation",
+        L"TotalStation", L"BuildInGPSSSensor"},
        {{8, L"Top of pole"}}},
       // An unregistered type: every sensor type of the "All" record, no mount at all.
       {L"Excavator",
@@ -314,7 +319,8 @@ TEST_F(MachineFactoryTest, TheSensorListsOfATypeFollowItsMappedRecord)
     std::vector<SensorTypePair> types;
     std::vector<SensorLocationPair> locations;
     int typeIndex = -1, locationIndex = -1;
-    Factory().GetSensorDisplayNames(L"Test", c.type, CString(), *file, types, locations, typeIndex, locationIndex);
+    Factory().GetSensorDisplayNames(L"Test", c.type, CString(), *file, types, locations, typeIndex,
+                                    locationIndex);
     std::vector<CString> identifiers;
     for (const SensorTypePair& type : types)
       identifiers.push_back(type.first);

@@ -50,9 +50,21 @@ const std::vector<TypeCase>& TypeCases()
       {&Make<CRangePole>, L"Range Pole", 13835, false, L"Range pole", {1, 1, 1, 0, 1, 1, 1, 0, 0}, {5}},
       {&Make<CWheelLoader>, L"Wheel Loader", 14280, true, L"Wheel Loader", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}},
       {&Make<CRotaryMixer>, L"Rotary Mixer", 13871, true, L"Rotary Mixer", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}},
-      {&Make<CSnowGroomer>, L"SnowGroomer", 14009, true, L"Snow Groomer", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 16}},
+      {&Make<CSnowGroomer>,
+       L"SnowGroomer",
+       14009,
+       true,
+       L"Snow Groomer",
+       {1, 0, 0, 0, 0, 0, 0, 0, 0},
+       {1, 16}},
       {&Make<CTowScraper>, L"TowScraper", 14237, false, L"Tow Scraper", {1, 1, 0, 0, 0, 0, 1, 0, 0}, {0}},
-      {&Make<CSurfaceMiner>, L"SurfaceMiner", 14037, true, L"Surface Miner", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {4}},
+      {&Make<CSurfaceMiner>,
+       L"SurfaceMiner",
+       14037,
+       true,
+       L"Surface Miner",
+       {1, 0, 0, 0, 0, 0, 0, 0, 0},
+       {4}},
       {&Make<CMiningDozer>, L"Mining Dozer", 13670, true, L"Mine Dozer", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {15}},
       {&Make<CMiningGrader>, L"Mining Grader", 13671, true, L"Mine Grader", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {6}},
   };
@@ -105,8 +117,9 @@ TEST(MachineTypes, SensorAnglesComeBackWithinOneTurnCorrectedAtMostOnceEachWay)
     double expected;
   };
   const Case cases[] = {
-      {4.0, 4.0 - 2 * kTypesPi},   {-4.0, -4.0 + 2 * kTypesPi}, {kTypesPi, kTypesPi},
-      {-kTypesPi, -kTypesPi},      {10.0, 10.0 - 2 * kTypesPi}, // still above pi
+      {4.0, 4.0 - 2 * kTypesPi},     {-4.0, -4.0 + 2 * kTypesPi},
+      {kTypesPi, kTypesPi},          {-kTypesPi, -kTypesPi},
+      {10.0, 10.0 - 2 * kTypesPi}, // still above pi
       {-10.0, -10.0 + 2 * kTypesPi}, {0.5, 0.5},
   };
   const std::vector<std::pair<const char*, double (*)(double)>> rules = {

@@ -1,6 +1,7 @@
 // The reverse switches the factory makes for a machine file, the two switch classes defined
 // beside it, the switch a machine takes when it reads its file, and the radio page's defaults
 // and radio list.
+#include "rigvane/machine/ReverseSwitches.h"
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/propulsion/DSRReverseSwitch.h"
@@ -11,7 +12,6 @@
 #include "platform/mfc/Wnd.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/NoReverseSwitch.h"
-#include "rigvane/machine/ReverseSwitches.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,15 +59,20 @@ TEST_F(ReverseSwitchFactory, TheFilesRecordNamesTheSwitchAndAnyOtherNameGivesNon
     const wchar_t* identifier;
   };
   const Case cases[] = {
-      {std::nullopt, true, L"None"}, {CString(L""), true, L"None"},         {CString(L"I2C"), true, L"None"},
-      {std::nullopt, false, L"None"}, {CString(L"None"), true, L"None"},    {CString(L"Kordel"), true, L"Kordel"},
+      {std::nullopt, true, L"None"},
+      {CString(L""), true, L"None"},
+      {CString(L"I2C"), true, L"None"},
+      {std::nullopt, false, L"None"},
+      {CString(L"None"), true, L"None"},
+      {CString(L"Kordel"), true, L"Kordel"},
       {CString(L"OrvanSquared"), true, L"None"}, // only code that names it makes one
   };
   for (const Case& c : cases) {
     auto file = SwitchFile(c.type);
     std::unique_ptr<CReverseSwitch> reverse(Factory().CreateReverseSwitch(c.withFile ? file.get() : nullptr));
     ASSERT_NE(reverse, nullptr);
-    EXPECT_EQ(reverse->Identifier(), CString(c.identifier)) << CStringA(c.type.value_or(L"(no record)")).GetString();
+    EXPECT_EQ(reverse->Identifier(), CString(c.identifier))
+        << CStringA(c.type.value_or(L"(no record)")).GetString();
     EXPECT_FALSE(reverse->ReverseSwitchInstalled());
     EXPECT_FALSE(reverse->PositionSensorReversing());
   }
@@ -153,7 +158,8 @@ TEST_F(ReverseSwitchFactory, RadioDefaultsTakeTheRadiosDefaultsAndKeepTypeAndMod
 TEST_F(ReverseSwitchFactory, TheRadioListIsThatOfTheFirstTwoAntennas)
 {
   CWnd parent;
-  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP, CRect(0, 0, 300, 300), nullptr, 0));
+  ASSERT_TRUE(
+      parent.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP, CRect(0, 0, 300, 300), nullptr, 0));
   VU21ComboBox combo, expected;
   ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 200, 200), &parent, 100));
   ASSERT_TRUE(expected.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 200, 200), &parent, 101));

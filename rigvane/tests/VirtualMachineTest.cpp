@@ -1,11 +1,11 @@
 // The virtual machine: the identity of the machine it wraps, the fixed answers of a machine
 // that is not here, the drawing that leaves the wrapped machine's render flags as they were,
 // its own window list, and the simulation step that moves the wrapped machine.
+#include "rigvane/machine/VirtualMachine.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/MachineFactory.h"
-#include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/smallmachines/WheelLoader.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 
@@ -179,7 +179,8 @@ TEST(VirtualMachine, TheFactoryWrapsTheFilesMachineUnderItsIdentifierAndName)
   ASSERT_TRUE(fixture.ReadFromFile(CString(path.wstring().c_str())));
   XMLMachine header;
   ASSERT_TRUE(fixture.ExtractHeader(header, 0));
-  std::unique_ptr<CVirtualMachine> machine(CMachineFactory::Instance()->CreateVirtualMachine(header.Name, &fixture));
+  std::unique_ptr<CVirtualMachine> machine(
+      CMachineFactory::Instance()->CreateVirtualMachine(header.Name, &fixture));
   CMachineFactory::DestroyInstance();
   ASSERT_NE(machine, nullptr);
   EXPECT_EQ(machine->Identifier(), header.Type);
