@@ -208,6 +208,37 @@ TEST_F(QJ3PlanViewLifecycleTest, AsBuiltLayerItemsChooseTheNamesInOrder)
   EXPECT_EQ(Update(view, ID_ASBUILT_LAYER_FIRST).checked, 1);
 }
 
+// The check mark goes to the item whose name is the current layer's, whatever its kind: a
+// template layer standing in under a site layer's name checks that name, one of another name
+// checks nothing, and "None" only the empty name.
+TEST_F(QJ3PlanViewLifecycleTest, TheCheckedLayerItemIsTheOneOfTheCurrentLayersName)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  GiveSiteLayers(view, {L"passes", L"lifts"}); // items: None, lifts, passes
+  struct Case {
+    const wchar_t* what;
+    const wchar_t* chosen;   // a site layer
+    const wchar_t* standing; // a template layer
+    int checked[3];
+  } cases[] = {
+      {L"no layer", L"", L"", {1, 0, 0}},
+      {L"site layer lifts", L"lifts", L"", {0, 1, 0}},
+      {L"template named as the site's passes", L"", L"passes", {0, 0, 1}},
+      {L"template of its own name", L"", L"compaction", {0, 0, 0}},
+  };
+  auto project = ProjectOf(view);
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(project->lock);
+      project->chosenLayer = c.chosen;
+      project->templateLayer = c.standing;
+    }
+    for (UINT k = 0; k < 3; ++k)
+      EXPECT_EQ(Update(view, ID_ASBUILT_LAYER_FIRST + k).checked, c.checked[k]) << c.what << " item " << k;
+  }
+}
+
 // The plan frame fills the as-built pop-ups: the modes the configuration offers, and "None" with
 // the first nine of twelve layer names.
 TEST_F(QJ3PlanViewLifecycleTest, TheFrameListsNoneAndTheFirstNineOfTwelveLayers)

@@ -344,10 +344,9 @@ void CQJ3PlanView::OnUpdateAsBuiltLayer(CCmdUI* pCmdUI)
     return;
   }
   pCmdUI->Enable(TRUE);
-  const asbuilt_client_view::LayerKey current = project->GetCurrentAsBuiltLayer();
-  // "None" is checked while no site layer is chosen (a template layer may stand in).
-  const bool chosen = current.kind == 2 ? current.name == list[k] : k == 0;
-  pCmdUI->SetCheck(chosen ? 1 : 0);
+  // The item of the current layer's name is checked, whichever kind of layer bears it ("None",
+  // the empty name, while no named layer is current).
+  pCmdUI->SetCheck(project->GetCurrentAsBuiltLayer().name == list[k] ? 1 : 0);
 }
 
 void CQJ3PlanView::DrawAsBuiltLayer()
